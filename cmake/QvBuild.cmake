@@ -1,0 +1,52 @@
+# Helpers shared by every folder of the build.
+#
+# qv_library(<name> [DEPS <targets...>])
+#   A static library of every .cpp file in the calling folder (not its sub-folders).
+#   The repository root is the include root: code includes "platform/forms.h",
+#   "net/system/encodings.h" and so on.
+#
+# qv_tests(<name> [DEPS <targets...>] [GUI])
+#   One GoogleTest executable of every .cpp file in the calling folder; each test case
+#   becomes a CTest test. Tests run headless (offscreen Qt platform) with their own
+#   XDG_CONFIG_HOME and TMPDIR below the build tree, so they never touch the user's settings.
+#   A folder that has its own main.cpp links GTest::gtest, otherwise GTest::gtest_main.
+
+function(qv_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(_sources)
+    add_library(${name} STATIC ${_sources} ${_headers})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+function(qv_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+  endif()
+  set(_home ${CMAKE_BINARY_DIR}/testhome/${name})
+  file(MAKE_DIRECTORY ${_home}/config ${_home}/tmp)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${_home}/config;TMPDIR=${_home}/tmp;QV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+include(GoogleTest)
