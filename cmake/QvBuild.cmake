@@ -41,12 +41,20 @@ function(qv_tests name)
   endif()
   set(_home ${CMAKE_BINARY_DIR}/testhome/${name})
   file(MAKE_DIRECTORY ${_home}/config ${_home}/tmp)
+  # The test environment is set by running every test through "cmake -E env": a list in
+  # the ENVIRONMENT property does not survive gtest_discover_tests (only its first entry
+  # would arrive).
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env
+      QT_QPA_PLATFORM=offscreen
+      XDG_CONFIG_HOME=${_home}/config
+      TMPDIR=${_home}/tmp
+      QV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      TIMEOUT 300
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${_home}/config;TMPDIR=${_home}/tmp;QV_TEST_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+      TIMEOUT 300)
 endfunction()
 
 include(GoogleTest)
