@@ -1,0 +1,701 @@
+#include "app/json/qjson.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "app/json/codepage.h"
+
+// ---------------------------------------------------------------------------------------
+// TQJSONVariant
+
+TQJSONVariant::TQJSONVariant(std::string_view ansi) : value_(qjson::AnsiToWide(ansi)) {}
+
+double TQJSONVariant::AsDouble() const {
+  switch (GetKind()) {
+    case Kind::Number:
+      return std::get<double>(value_);
+    case Kind::Boolean:
+      return std::get<bool>(value_) ? 1.0 : 0.0;
+    case Kind::String: {
+      std::string text = qjson::WideToAnsi(std::get<std::u16string>(value_));
+      auto first = text.data(), last = text.data() + text.size();
+      if (first != last && *first == '+') ++first;
+      double result = 0;
+      auto [ptr, ec] = std::from_chars(first, last, result);
+      if (ec == std::errc() && ptr == last && first != last) return result;
+      break;
+    }
+    case Kind::Null:
+      break;
+  }
+  throw EInvalidCast();
+}
+
+std::u16string TQJSONVariant::AsWideString() const {
+  switch (GetKind()) {
+    case Kind::String:
+      return std::get<std::u16string>(value_);
+    case Kind::Number:
+      return qjson::AnsiToWide(TQJSON::FormatNumber(std::get<double>(value_)));
+    case Kind::Boolean:
+      return std::get<bool>(value_) ? u"True" : u"False";
+    case Kind::Null:
+      break;
+  }
+  throw EInvalidCast();
+}
+
+bool TQJSONVariant::AsBoolean() const {
+  switch (GetKind()) {
+    case Kind::Boolean:
+      return std::get<bool>(value_);
+    case Kind::Number:
+      return std::get<double>(value_) != 0;
+    case Kind::String: {
+      std::u16string text = std::get<std::u16string>(value_);
+      for (auto& c : text)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      if (text == u"true") return true;
+      if (text == u"false") return false;
+      break;
+    }
+    case Kind::Null:
+      break;
+  }
+  throw EInvalidCast();
+}
+
+// ---------------------------------------------------------------------------------------
+// Values
+
+TQJSONbase* TQJSONbase::ChildByKey(const TQJSONVariant&) { return this; }
+
+TQJSONcustomlist::~TQJSONcustomlist() {
+  // Last child first.
+  while (!children_.empty()) children_.pop_back();
+}
+
+TQJSONbase* TQJSONcustomlist::ChildAt(int index) const {
+  if (index < 0 || index >= ChildCount()) return nullptr;
+  return children_[static_cast<std::size_t>(index)].get();
+}
+
+void TQJSONcustomlist::PutChildAt(int index, std::unique_ptr<TQJSONbase> value) {
+  if (index < 0 || index >= ChildCount()) return;
+  children_[static_cast<std::size_t>(index)] = std::move(value);
+}
+
+TQJSONbase* TQJSONcustomlist::ChildByKey(const TQJSONVariant& key) {
+  if (key.GetKind() == TQJSONVariant::Kind::Number) {
+    double number = key.AsDouble();
+    if (!(number >= INT_MIN && number <= INT_MAX)) return nullptr;
+    return ChildAt(static_cast<int>(number));
+  }
+  return this;
+}
+
+TQJSONbase* TQJSONcustomlist::GetChildWithName(int index, std::string& name) const {
+  name = std::to_string(index);
+  return ChildAt(index);
+}
+
+int TQJSONcustomlist::AppendChild(std::unique_ptr<TQJSONbase> value) {
+  if (!value) return -1;
+  children_.push_back(std::move(value));
+  return ChildCount() - 1;
+}
+
+void TQJSONcustomlist::RemoveChildAt(int index) {
+  if (index < 0 || index >= ChildCount()) return;
+  auto position = static_cast<std::size_t>(index);
+  children_[position].reset();
+  if (position + 1 != children_.size()) children_[position] = std::move(children_.back());
+  children_.pop_back();
+}
+
+int TQJSONcustomlist::PositionOf(const TQJSONbase* value) const {
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    if (children_[i].get() == value) return static_cast<int>(i);
+  return -1;
+}
+
+namespace {
+
+template <typename T>
+const T* TypedOrNull(const TQJSONbase* child) {
+  if (!child) return nullptr;
+  auto typed = dynamic_cast<const T*>(child);
+  if (!typed) throw EInvalidCast();
+  return typed;
+}
+
+}  // namespace
+
+int TQJSONcustomlist::IntAt(int index) const {
+  auto number = TypedOrNull<TQJSONnumber>(TypedChildAt(index));
+  if (!number) return 0;
+  long double value = std::trunc(number->Value());
+  if (!(value >= INT_MIN && value <= INT_MAX)) throw EInvalidCast();
+  return static_cast<int>(value);
+}
+
+std::string TQJSONcustomlist::StringAt(int index) const {
+  auto text = TypedOrNull<TQJSONstring>(TypedChildAt(index));
+  return text ? qjson::WideToAnsi(text->Value()) : std::string();
+}
+
+std::u16string TQJSONcustomlist::WideStringAt(int index) const {
+  auto text = TypedOrNull<TQJSONstring>(TypedChildAt(index));
+  return text ? text->Value() : std::u16string();
+}
+
+double TQJSONcustomlist::DoubleAt(int index) const {
+  auto number = TypedOrNull<TQJSONnumber>(TypedChildAt(index));
+  return number ? static_cast<double>(number->Value()) : 0.0;
+}
+
+bool TQJSONcustomlist::BooleanAt(int index) const {
+  auto flag = TypedOrNull<TQJSONboolean>(TypedChildAt(index));
+  return flag ? flag->Value() : false;
+}
+
+int TQJSONlist::AddText(std::string_view ansi) {
+  return AppendChild(std::make_unique<TQJSONstring>(qjson::AnsiToWide(ansi)));
+}
+
+TQJSONobject::~TQJSONobject() {
+  while (!children_.empty()) children_.pop_back();
+  name_index_.FreeAllNodes();
+}
+
+TQJSONbase* TQJSONobject::ChildByKey(const TQJSONVariant& key) {
+  if (key.GetKind() == TQJSONVariant::Kind::String) return FieldByName(key.AsWideString());
+  return TQJSONcustomlist::ChildByKey(key);
+}
+
+TQJSONbase* TQJSONobject::GetChildWithName(int index, std::string& name) const {
+  name = qjson::WideToAnsi(MemberNameAt(index));
+  return MemberValueAt(index);
+}
+
+int TQJSONobject::AppendChild(std::unique_ptr<TQJSONbase> value) {
+  if (!dynamic_cast<TQJSONobjectmethod*>(value.get())) return -1;
+  return TQJSONcustomlist::AppendChild(std::move(value));
+}
+
+void TQJSONobject::PutChildAt(int index, std::unique_ptr<TQJSONbase> value) {
+  if (!dynamic_cast<TQJSONobjectmethod*>(value.get())) return;
+  TQJSONcustomlist::PutChildAt(index, std::move(value));
+}
+
+int TQJSONobject::AddMember(std::u16string_view name, std::unique_ptr<TQJSONbase> value) {
+  if (!value) return -1;
+  int index = AppendChild(std::make_unique<TQJSONobjectmethod>(std::u16string(name), std::move(value)));
+  if (index >= 0 && keeps_name_index_) name_index_.AddName(name, index);
+  return index;
+}
+
+int TQJSONobject::AddMember(std::string_view name, std::unique_ptr<TQJSONbase> value) {
+  return AddMember(std::u16string_view(qjson::AnsiToWide(name)), std::move(value));
+}
+
+int TQJSONobject::AddTextMember(std::u16string_view name, std::string_view ansi) {
+  return AddMember(name, std::make_unique<TQJSONstring>(qjson::AnsiToWide(ansi)));
+}
+
+int TQJSONobject::AddTextMember(std::string_view name, std::string_view ansi) {
+  return AddMember(std::u16string_view(qjson::AnsiToWide(name)),
+                   std::make_unique<TQJSONstring>(qjson::AnsiToWide(ansi)));
+}
+
+int TQJSONobject::MemberIndex(std::u16string_view name) const {
+  if (keeps_name_index_) return name_index_.Find(name);
+  for (int i = 0; i < ChildCount(); ++i)
+    if (static_cast<const TQJSONobjectmethod*>(ChildAt(i))->Name() == name) return i;
+  return -1;
+}
+
+int TQJSONobject::MemberIndex(std::string_view name) const {
+  return MemberIndex(std::u16string_view(qjson::AnsiToWide(name)));
+}
+
+TQJSONbase* TQJSONobject::FieldByName(std::u16string_view name) const {
+  auto member = static_cast<const TQJSONobjectmethod*>(ChildAt(MemberIndex(name)));
+  return member ? member->Value() : nullptr;
+}
+
+TQJSONbase* TQJSONobject::FieldByName(std::string_view name) const {
+  return FieldByName(std::u16string_view(qjson::AnsiToWide(name)));
+}
+
+std::u16string TQJSONobject::MemberNameAt(int index) const {
+  auto member = static_cast<const TQJSONobjectmethod*>(ChildAt(index));
+  return member ? member->Name() : std::u16string();
+}
+
+TQJSONbase* TQJSONobject::MemberValueAt(int index) const {
+  std::u16string name = MemberNameAt(index);
+  if (name.empty()) return nullptr;
+  return FieldByName(name);
+}
+
+// ---------------------------------------------------------------------------------------
+// Parser
+
+namespace {
+
+// Deeper nesting than any message needs; it keeps hostile input from exhausting the stack.
+constexpr int kMaxDepth = 512;
+
+class Parser {
+public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  std::unique_ptr<TQJSONbase> Run(std::size_t start) {
+    pos_ = start;
+    auto value = Value();
+    if (!value || fatal_) return nullptr;
+    return value;
+  }
+
+  std::string Error() const {
+    char buffer[160];
+    std::snprintf(buffer, sizeof buffer, "JSON-Fehler bei Byte %zu: %s", error_pos_, error_reason_);
+    return buffer;
+  }
+
+private:
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  unsigned char Peek() const { return static_cast<unsigned char>(text_[pos_]); }
+
+  void SkipBlanks() {
+    while (!AtEnd() && Peek() <= 32) ++pos_;
+  }
+
+  std::nullptr_t Fail(std::size_t at, const char* reason) {
+    if (!have_error_ || at >= error_pos_) {
+      error_pos_ = at;
+      error_reason_ = reason;
+      have_error_ = true;
+    }
+    return nullptr;
+  }
+
+  std::nullptr_t Fatal(std::size_t at, const char* reason) {
+    if (!fatal_) {
+      error_pos_ = at;
+      error_reason_ = reason;
+      have_error_ = true;
+      fatal_ = true;
+    }
+    return nullptr;
+  }
+
+  bool Word(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+
+  // One value at the current position. On failure the position is unspecified; callers
+  // that go on restore it.
+  std::unique_ptr<TQJSONbase> Value() {
+    SkipBlanks();
+    if (AtEnd()) return Fail(pos_, "Text endet vor einem Wert");
+    switch (Peek()) {
+      case 't':
+        if (Word("true")) return std::make_unique<TQJSONboolean>(true);
+        break;
+      case 'f':
+        if (Word("false")) return std::make_unique<TQJSONboolean>(false);
+        break;
+      case 'n':
+        if (Word("null")) return std::make_unique<TQJSONnull>();
+        break;
+      case '"': {
+        std::u16string text;
+        if (!String(text)) return nullptr;
+        return std::make_unique<TQJSONstring>(std::move(text));
+      }
+      case '[':
+        return List();
+      case '{':
+        return Object();
+      default:
+        if (Peek() == '+' || Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) return Number();
+        break;
+    }
+    return Fail(pos_, "kein Wert");
+  }
+
+  bool Digits() {
+    std::size_t start = pos_;
+    while (!AtEnd() && Peek() >= '0' && Peek() <= '9') ++pos_;
+    return pos_ > start;
+  }
+
+  std::unique_ptr<TQJSONbase> Number() {
+    std::size_t start = pos_;
+    bool negative_exponent = false;
+    if (Peek() == '+' || Peek() == '-') ++pos_;
+    if (!Digits()) return Fail(pos_, "Ziffer erwartet");
+    if (!AtEnd() && Peek() == '.') {
+      ++pos_;
+      if (!Digits()) return Fail(pos_, "Ziffer nach '.' erwartet");
+    }
+    if (!AtEnd() && (Peek() == 'e' || Peek() == 'E')) {
+      ++pos_;
+      if (!AtEnd() && (Peek() == '+' || Peek() == '-')) negative_exponent = Peek() == '-', ++pos_;
+      if (!Digits()) return Fail(pos_, "Ziffer im Exponenten erwartet");
+    }
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + pos_;
+    if (*first == '+') ++first;
+    long double value = 0;
+    auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec == std::errc::result_out_of_range) {
+      if (!negative_exponent) return Fatal(start, "Zahl au\xDF" "erhalb des Wertebereichs");
+      value = *first == '-' ? -0.0L : 0.0L;  // too small: it is zero
+    } else if (ec != std::errc() || ptr != last) {
+      return Fatal(start, "Zahl nicht lesbar");
+    }
+    return std::make_unique<TQJSONnumber>(value);
+  }
+
+  static int HexDigit(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  // A string at the opening quote: the raw bytes up to the first unescaped quote,
+  // unescaped and decoded from UTF-8. Invalid UTF-8 makes the value empty, the parse
+  // goes on behind the closing quote.
+  bool String(std::u16string& out) {
+    std::size_t open = pos_;
+    std::size_t close = pos_ + 1;
+    // A backslash hides the byte behind it, so an escaped quote never ends the string.
+    while (close < text_.size() && text_[close] != '"') close += text_[close] == '\\' ? 2 : 1;
+    if (close >= text_.size()) {
+      Fail(open, "Zeichenkette ohne schlie\xDF" "endes Anf\xFChrungszeichen");
+      return false;
+    }
+    std::string_view raw = text_.substr(open + 1, close - open - 1);
+    pos_ = close + 1;
+
+    out.clear();
+    out.reserve(raw.size());
+    bool valid = true;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+      auto b = static_cast<unsigned char>(raw[i]);
+      if (b == '\\') {
+        auto e = static_cast<unsigned char>(raw[i + 1]);  // the scan keeps a byte behind it
+        i += 2;
+        switch (e) {
+          case '"': out.push_back(u'"'); break;
+          case '\'': out.push_back(u'\''); break;
+          case '/': out.push_back(u'/'); break;
+          case '\\': out.push_back(u'\\'); break;
+          case 'b': out.push_back(8); break;
+          case 'f': out.push_back(12); break;
+          case 'n': out.push_back(10); break;
+          case 'r': out.push_back(13); break;
+          case 't': out.push_back(9); break;
+          case 'u': {
+            unsigned code = 0;
+            for (int k = 0; k < 4; ++k) {
+              int digit = i + k < raw.size() ? HexDigit(static_cast<unsigned char>(raw[i + k])) : -1;
+              if (digit < 0) {
+                Fatal(open + 1 + i - 2, "ung\xFCltige \\u-Folge");
+                return false;
+              }
+              code = code * 16 + static_cast<unsigned>(digit);
+            }
+            i += 4;
+            out.push_back(static_cast<char16_t>(code));
+            break;
+          }
+          default:
+            break;  // unknown escape: both bytes are dropped
+        }
+        continue;
+      }
+      if (b < 0x80) {
+        out.push_back(b);
+        ++i;
+        continue;
+      }
+      // A multi-byte UTF-8 sequence.
+      unsigned code;
+      int more;
+      unsigned min;
+      if (b >= 0xC2 && b <= 0xDF) code = b & 0x1F, more = 1, min = 0x80;
+      else if (b >= 0xE0 && b <= 0xEF) code = b & 0x0F, more = 2, min = 0x800;
+      else if (b >= 0xF0 && b <= 0xF4) code = b & 0x07, more = 3, min = 0x10000;
+      else { valid = false; break; }
+      if (i + static_cast<std::size_t>(more) >= raw.size()) {
+        valid = false;
+        break;
+      }
+      for (int k = 1; k <= more; ++k) {
+        auto c = static_cast<unsigned char>(raw[i + k]);
+        if (c < 0x80 || c > 0xBF) { valid = false; break; }
+        code = (code << 6) | (c & 0x3F);
+      }
+      if (!valid || code < min || code > 0x10FFFF) { valid = false; break; }
+      i += static_cast<std::size_t>(more) + 1;
+      if (code >= 0x10000) {
+        code -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+      } else {
+        // Surrogates written one by one as three bytes, as older senders do, come back
+        // as the two units they stood for.
+        out.push_back(static_cast<char16_t>(code));
+      }
+    }
+    if (!valid) out.clear();
+    return true;
+  }
+
+  std::unique_ptr<TQJSONbase> List() {
+    if (++depth_ > kMaxDepth) return Fatal(pos_, "zu tief verschachtelt");
+    ++pos_;  // '['
+    auto list = std::make_unique<TQJSONlist>();
+    for (;;) {
+      std::size_t before = pos_;
+      auto element = Value();
+      if (fatal_) return nullptr;
+      if (!element) {
+        pos_ = before;
+        break;
+      }
+      list->AppendChild(std::move(element));
+      SkipBlanks();
+      if (!AtEnd() && Peek() == ',') ++pos_;
+    }
+    SkipBlanks();
+    if (AtEnd() || Peek() != ']') return Fail(pos_, "']' erwartet");
+    ++pos_;
+    --depth_;
+    return list;
+  }
+
+  std::unique_ptr<TQJSONbase> Object() {
+    if (++depth_ > kMaxDepth) return Fatal(pos_, "zu tief verschachtelt");
+    ++pos_;  // '{'
+    auto object = std::make_unique<TQJSONobject>(true);
+    for (;;) {
+      std::size_t before = pos_;
+      std::u16string name;
+      SkipBlanks();
+      bool ok = !AtEnd() && Peek() == '"' && String(name);
+      if (fatal_) return nullptr;
+      if (ok) {
+        SkipBlanks();
+        ok = !AtEnd() && Peek() == ':';
+        if (!ok) Fail(pos_, "':' erwartet");
+      }
+      std::unique_ptr<TQJSONbase> value;
+      if (ok) {
+        ++pos_;
+        value = Value();
+        if (fatal_) return nullptr;
+      }
+      if (!value) {
+        pos_ = before;
+        break;
+      }
+      object->AddMember(std::u16string_view(name), std::move(value));
+      SkipBlanks();
+      if (!AtEnd() && Peek() == ',') ++pos_;
+    }
+    SkipBlanks();
+    if (AtEnd() || Peek() != '}') return Fail(pos_, "'}' erwartet");
+    ++pos_;
+    --depth_;
+    return object;
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int depth_ = 0;
+  bool fatal_ = false;
+  bool have_error_ = false;
+  std::size_t error_pos_ = 0;
+  const char* error_reason_ = "";
+};
+
+}  // namespace
+
+std::unique_ptr<TQJSONbase> TQJSON::FromText(std::string_view text, std::string* error) {
+  std::size_t start = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
+  if (start >= text.size()) {
+    if (error) *error = "JSON-Fehler: leerer Text";
+    return nullptr;
+  }
+  Parser parser(text);
+  auto value = parser.Run(start);
+  if (!value && error) *error = parser.Error();
+  if (value && error) error->clear();
+  return value;
+}
+
+// ---------------------------------------------------------------------------------------
+// Writer
+
+std::string TQJSON::FormatNumber(long double value) {
+  if (!std::isfinite(value)) return "null";  // JSON has no form for these
+  if (value == 0) return "0";
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+  std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  bool negative = sci.front() == '-';
+  if (negative) sci.remove_prefix(1);
+  std::size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c != '.') digits.push_back(c);
+  int exponent = 0;
+  std::string_view exp_text = sci.substr(e + 1);
+  if (!exp_text.empty() && exp_text.front() == '+') exp_text.remove_prefix(1);
+  std::from_chars(exp_text.data(), exp_text.data() + exp_text.size(), exponent);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+  std::string out = negative ? "-" : "";
+  if (exponent < -5 || exponent >= 15) {
+    out += digits[0];
+    if (digits.size() > 1) out += '.' + digits.substr(1);
+    out += 'E';
+    out += std::to_string(exponent);
+  } else if (exponent >= 0) {
+    auto whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out += digits + std::string(whole - digits.size(), '0');
+    } else {
+      out += digits.substr(0, whole) + '.' + digits.substr(whole);
+    }
+  } else {
+    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  return out;
+}
+
+namespace {
+
+void WriteByte(std::string& out, unsigned char b) {
+  static const char kHex[] = "0123456789ABCDEF";
+  switch (b) {
+    case 8: out += "\\b"; return;
+    case 9: out += "\\t"; return;
+    case 10: out += "\\n"; return;
+    case 12: out += "\\f"; return;
+    case 13: out += "\\r"; return;
+    case '"': out += "\\\""; return;
+    case '/': out += "\\/"; return;
+    case '\\': out += "\\\\"; return;
+    default:
+      if (b < 32) {
+        out += "\\u00";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+      } else {
+        out += static_cast<char>(b);
+      }
+  }
+}
+
+void WriteString(std::string& out, std::u16string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += '"';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    unsigned code = text[i];
+    if (code < 0x80) {
+      WriteByte(out, static_cast<unsigned char>(code));
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code >= 0xD800 && code < 0xE000) {
+      if (code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+        unsigned full = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+        ++i;
+        out += static_cast<char>(0xF0 | (full >> 18));
+        out += static_cast<char>(0x80 | ((full >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((full >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (full & 0x3F));
+      } else {
+        // A lone surrogate has no UTF-8 form; the escape keeps it.
+        out += "\\u";
+        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 15];
+      }
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  out += '"';
+}
+
+void WriteValue(std::string& out, const TQJSONbase* value) {
+  if (!value) return;
+  switch (value->KindCode()) {
+    case jsNumber:
+      out += TQJSON::FormatNumber(static_cast<const TQJSONnumber*>(value)->Value());
+      return;
+    case jsString:
+      WriteString(out, static_cast<const TQJSONstring*>(value)->Value());
+      return;
+    case jsBoolean:
+      out += static_cast<const TQJSONboolean*>(value)->Value() ? "true" : "false";
+      return;
+    case jsNull:
+      out += "null";
+      return;
+    case jsList: {
+      out += '[';
+      int count = value->ChildCount();
+      for (int i = 0; i < count; ++i) {
+        if (i) out += ',';
+        WriteValue(out, value->ChildAt(i));
+      }
+      out += ']';
+      return;
+    }
+    case jsObject: {
+      out += '{';
+      int count = value->ChildCount();
+      for (int i = 0; i < count; ++i) {
+        if (i) out += ',';
+        auto member = static_cast<const TQJSONobjectmethod*>(value->ChildAt(i));
+        WriteString(out, member->Name());
+        out += ':';
+        WriteValue(out, member->Value());
+      }
+      out += '}';
+      return;
+    }
+    default:
+      if (auto member = dynamic_cast<const TQJSONobjectmethod*>(value)) {
+        WriteString(out, member->Name());
+        out += ':';
+        WriteValue(out, member->Value());
+      }
+      return;
+  }
+}
+
+}  // namespace
+
+std::string TQJSON::ToText(const TQJSONbase* value) {
+  std::string out;
+  out.reserve(256);
+  WriteValue(out, value);
+  return out;
+}
