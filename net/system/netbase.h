@@ -1,0 +1,50 @@
+// Base services of the internet library beside its exception tree: the lock type of the
+// library, the byte-array stream helper and the read-only file stream that keeps writers out.
+#pragma once
+
+#include "net/system/encodings.h"
+#include "platform/streams.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+// The one lock type of the library: a recursive critical section.
+class TNetCriticalSection {
+public:
+  TNetCriticalSection() = default;
+  TNetCriticalSection(const TNetCriticalSection&) = delete;
+  TNetCriticalSection& operator=(const TNetCriticalSection&) = delete;
+
+  void Enter() { mutex_.lock(); }
+  void Leave() { mutex_.unlock(); }
+  bool TryEnter() { return mutex_.try_lock(); }
+  void Acquire() { Enter(); }
+  void Release() { Leave(); }
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+  bool try_lock() { return TryEnter(); }
+
+private:
+  std::recursive_mutex mutex_;
+};
+
+// Moves bytes between streams and byte arrays. A null stream is a programming error
+// (EAssertionFailed); failures of the stream itself propagate unchanged.
+class TNetStreamHelperVCL {
+public:
+  // Reads count bytes (below 0: the rest of the stream) into the array from the offset on,
+  // lengthening (never shortening) the array; the number of bytes the stream gave.
+  static int ReadIntoBytes(TStream* stream, TNetBytes& bytes, int count = -1, int offset = 0);
+  // Writes the bytes from the offset on, at most count when count is 0 or more; the number
+  // of bytes the stream took.
+  static int WriteFromBytes(TStream* stream, const TNetBytes& bytes, int count = -1, int offset = 0);
+  static std::int64_t SeekStream(TStream* stream, std::int64_t offset, TSeekOrigin origin);
+};
+
+// A file opened for reading while other opens that want to write are kept out.
+class TNetReadFileExclusiveStream : public TFileStream {
+public:
+  explicit TNetReadFileExclusiveStream(const std::string& fileName)
+      : TFileStream(fileName, fmOpenRead | fmShareDenyWrite) {}
+};
