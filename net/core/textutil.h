@@ -1,0 +1,27 @@
+// Small text helpers shared by the connection and server classes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "net/system/encodings.h"
+
+namespace netcore {
+
+// Removes leading and trailing blanks and control characters (bytes up to 32).
+std::string TrimText(const std::string& s);
+// Strict decimal conversion of the trimmed text (optional sign); def when it is no number
+// or does not fit 32 bits.
+int StrToIntDef(const std::string& s, int def);
+// ASCII case-insensitive equality.
+bool SameTextIgnoringCase(const std::string& a, const std::string& b);
+// ASCII case-insensitive prefix test.
+bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
+std::string UpperCaseText(std::string s);
+
+// 8-bit text (in the ANSI encoding; unset: the system's ANSI code page) to bytes in the wire
+// encoding (unset: the library default, 7-bit ASCII), and back.
+TNetBytes EncodeText(const std::string& text, const INetTextEncoding& wire, const INetTextEncoding& ansi);
+std::string DecodeBytes(const TNetBytes& bytes, const INetTextEncoding& wire, const INetTextEncoding& ansi);
+
+}  // namespace netcore
