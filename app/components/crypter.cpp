@@ -33,7 +33,7 @@ constexpr std::size_t kMaxLength = 255;
 
 }  // namespace
 
-TCrypter::TCrypter() {
+TCrypter::TCrypter(TComponent* AOwner) : TComponent(AOwner) {
   Random().seed(static_cast<std::mt19937::result_type>(
       std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
-class TCrypter {
+#include "platform/component.h"
+
+class TCrypter : public TComponent {
 public:
   enum TAction { crEncrypt, crDecrypt };
 
   // Key and data empty; seeds the process's random generator from the clock.
-  TCrypter();
+  explicit TCrypter(TComponent* AOwner = nullptr);
 
   const std::string& KeyStr() const { return key_; }
   void SetKeyStr(std::string key) { key_ = std::move(key); }

@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
-class TCrypterPC1 {
+#include "platform/component.h"
+
+class TCrypterPC1 : public TComponent {
 public:
+  explicit TCrypterPC1(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+
   // The key that every sender and receiver of the JSON envelope uses.
   static constexpr std::string_view JsonKey = "brovikt.qz";
 

@@ -8,8 +8,12 @@
 #include <string>
 #include <string_view>
 
-class TGenSerials {
+#include "platform/component.h"
+
+class TGenSerials : public TComponent {
 public:
+  explicit TGenSerials(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+
   using TTimeStamp = std::chrono::local_time<std::chrono::milliseconds>;
 
   // The id for the given local date and time. A day number beyond FFFF takes more digits;

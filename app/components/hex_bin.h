@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
-class THexBin {
+#include "platform/component.h"
+
+class THexBin : public TComponent {
 public:
+  explicit THexBin(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+
   // Two upper-case hexadecimal digits per byte, pairs separated by one blank:
   // 0A FF 00. Empty input gives empty text.
   static std::string BytesToHexText(std::string_view bytes);

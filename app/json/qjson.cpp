@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/json/codepage.h"
+#include "platform/textconv.h"
 
 // ---------------------------------------------------------------------------------------
 // TQJSONVariant
 
-TQJSONVariant::TQJSONVariant(std::string_view ansi) : value_(qjson::AnsiToWide(ansi)) {}
+TQJSONVariant::TQJSONVariant(std::string_view ansi) : value_(Cp1252ToUtf16(ansi)) {}
 
 double TQJSONVariant::AsDouble() const {
   switch (GetKind()) {
@@ -20,7 +20,7 @@ double TQJSONVariant::AsDouble() const {
     case Kind::Boolean:
       return std::get<bool>(value_) ? 1.0 : 0.0;
     case Kind::String: {
-      std::string text = qjson::WideToAnsi(std::get<std::u16string>(value_));
+      std::string text = Utf16ToCp1252(std::get<std::u16string>(value_));
       auto first = text.data(), last = text.data() + text.size();
       if (first != last && *first == '+') ++first;
       double result = 0;
@@ -39,7 +39,7 @@ std::u16string TQJSONVariant::AsWideString() const {
     case Kind::String:
       return std::get<std::u16string>(value_);
     case Kind::Number:
-      return qjson::AnsiToWide(TQJSON::FormatNumber(std::get<double>(value_)));
+      return Cp1252ToUtf16(TQJSON::FormatNumber(std::get<double>(value_)));
     case Kind::Boolean:
       return std::get<bool>(value_) ? u"True" : u"False";
     case Kind::Null:
@@ -144,7 +144,7 @@ int TQJSONcustomlist::IntAt(int index) const {
 
 std::string TQJSONcustomlist::StringAt(int index) const {
   auto text = TypedOrNull<TQJSONstring>(TypedChildAt(index));
-  return text ? qjson::WideToAnsi(text->Value()) : std::string();
+  return text ? Utf16ToCp1252(text->Value()) : std::string();
 }
 
 std::u16string TQJSONcustomlist::WideStringAt(int index) const {
@@ -163,7 +163,7 @@ bool TQJSONcustomlist::BooleanAt(int index) const {
 }
 
 int TQJSONlist::AddText(std::string_view ansi) {
-  return AppendChild(std::make_unique<TQJSONstring>(qjson::AnsiToWide(ansi)));
+  return AppendChild(std::make_unique<TQJSONstring>(Cp1252ToUtf16(ansi)));
 }
 
 TQJSONobject::~TQJSONobject() {
@@ -177,7 +177,7 @@ TQJSONbase* TQJSONobject::ChildByKey(const TQJSONVariant& key) {
 }
 
 TQJSONbase* TQJSONobject::GetChildWithName(int index, std::string& name) const {
-  name = qjson::WideToAnsi(MemberNameAt(index));
+  name = Utf16ToCp1252(MemberNameAt(index));
   return MemberValueAt(index);
 }
 
@@ -199,16 +199,16 @@ int TQJSONobject::AddMember(std::u16string_view name, std::unique_ptr<TQJSONbase
 }
 
 int TQJSONobject::AddMember(std::string_view name, std::unique_ptr<TQJSONbase> value) {
-  return AddMember(std::u16string_view(qjson::AnsiToWide(name)), std::move(value));
+  return AddMember(std::u16string_view(Cp1252ToUtf16(name)), std::move(value));
 }
 
 int TQJSONobject::AddTextMember(std::u16string_view name, std::string_view ansi) {
-  return AddMember(name, std::make_unique<TQJSONstring>(qjson::AnsiToWide(ansi)));
+  return AddMember(name, std::make_unique<TQJSONstring>(Cp1252ToUtf16(ansi)));
 }
 
 int TQJSONobject::AddTextMember(std::string_view name, std::string_view ansi) {
-  return AddMember(std::u16string_view(qjson::AnsiToWide(name)),
-                   std::make_unique<TQJSONstring>(qjson::AnsiToWide(ansi)));
+  return AddMember(std::u16string_view(Cp1252ToUtf16(name)),
+                   std::make_unique<TQJSONstring>(Cp1252ToUtf16(ansi)));
 }
 
 int TQJSONobject::MemberIndex(std::u16string_view name) const {
@@ -219,7 +219,7 @@ int TQJSONobject::MemberIndex(std::u16string_view name) const {
 }
 
 int TQJSONobject::MemberIndex(std::string_view name) const {
-  return MemberIndex(std::u16string_view(qjson::AnsiToWide(name)));
+  return MemberIndex(std::u16string_view(Cp1252ToUtf16(name)));
 }
 
 TQJSONbase* TQJSONobject::FieldByName(std::u16string_view name) const {
@@ -228,7 +228,7 @@ TQJSONbase* TQJSONobject::FieldByName(std::u16string_view name) const {
 }
 
 TQJSONbase* TQJSONobject::FieldByName(std::string_view name) const {
-  return FieldByName(std::u16string_view(qjson::AnsiToWide(name)));
+  return FieldByName(std::u16string_view(Cp1252ToUtf16(name)));
 }
 
 std::u16string TQJSONobject::MemberNameAt(int index) const {

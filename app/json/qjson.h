@@ -17,6 +17,7 @@
 
 #include "app/json/bal_tree.h"
 #include "platform/invalid_cast.h"
+#include "platform/object.h"
 
 // The loose value that GetVariant and PutVariant exchange and that ChildByKey takes as key:
 // null, a boolean, a number or a wide string. 8-bit text is taken as Windows-1252.
@@ -52,12 +53,9 @@ private:
 
 enum TQJSONKind { jsBase = 0, jsNumber = 1, jsString = 2, jsBoolean = 3, jsNull = 4, jsList = 5, jsObject = 6 };
 
-class TQJSONbase {
+class TQJSONbase : public TObject {
 public:
   TQJSONbase() = default;
-  virtual ~TQJSONbase() = default;
-  TQJSONbase(const TQJSONbase&) = delete;
-  TQJSONbase& operator=(const TQJSONbase&) = delete;
 
   virtual TQJSONVariant GetVariant() const { return {}; }
   virtual void PutVariant(const TQJSONVariant&) {}
