@@ -1,0 +1,61 @@
+// One media file being played: demuxing and decoding with FFmpeg on a thread of its own,
+// pictures scaled to 32-bit frames and handed out at their presentation time, sound sent
+// to an AudioOutput in step with the pictures. It stands in for the inner working of the
+// closed Windows media-player library; mediaplayer.h is the face the application sees.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// A decoded picture: 32-bit pixels 0xffRRGGBB in native byte order, rows `stride` bytes apart.
+struct VideoFrame {
+  int width = 0;
+  int height = 0;
+  int stride = 0;
+  std::shared_ptr<uint8_t> pixels;
+};
+
+class MediaStream {
+public:
+  struct Info {
+    bool hasVideo = false;
+    int width = 0;              // coded picture size
+    int height = 0;
+    double displayAspect = 0;   // width / height as the picture is meant to be seen
+    bool hasAudio = false;
+    double duration = 0;        // seconds, 0 when unknown
+  };
+
+  // Opens the file (a path in the local file system encoding) and its decoders. Null, with
+  // a reason in `error`, when it cannot be opened or holds nothing that can be decoded.
+  static std::unique_ptr<MediaStream> Open(const std::string& path, std::string& error);
+
+  ~MediaStream();  // stops playing and waits for the threads
+  MediaStream(const MediaStream&) = delete;
+  MediaStream& operator=(const MediaStream&) = delete;
+
+  const Info& GetInfo() const;
+
+  // Receives each picture when it is due; called on the player's presentation thread.
+  // Set it before Play.
+  void SetFrameSink(std::function<void(const VideoFrame&)> sink);
+  // Size the pictures are scaled to (0 x 0: coded size). May change while playing.
+  void SetTargetSize(int width, int height);
+  // Sound goes to this ALSA device; an empty name, a missing device or a file without
+  // sound plays the pictures on their own clock.
+  void SetAudioDevice(const std::string& device);
+
+  // Starts playing from the beginning; does nothing while already playing.
+  void Play();
+  // Stops and waits until every thread of the stream has ended (bounded by a short wait).
+  void Stop();
+  // True from Play until Stop or until the end of the file has been presented.
+  bool Playing() const;
+
+private:
+  MediaStream();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,20 @@
+// Small media files made at test time with the FFmpeg encoders: pictures of solid colours,
+// optionally with a sine tone, or sound alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TestClip {
+  std::string container = "avi";       // FFmpeg muxer name: "avi", "matroska", "wav", ...
+  std::vector<uint32_t> colours;       // 0xRRGGBB, one run of pictures each; empty: no pictures
+  int framesPerColour = 5;
+  int fps = 10;
+  int width = 64;
+  int height = 48;
+  double audioSeconds = 0;             // length of a 440 Hz stereo tone; 0: no sound
+};
+
+// Writes the clip to `path` (a UTF-8 file name); false with a reason on failure.
+bool WriteTestClip(const std::string& path, const TestClip& clip, std::string& error);
