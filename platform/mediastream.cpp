@@ -16,6 +16,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/mem.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -517,7 +518,13 @@ std::unique_ptr<MediaStream> MediaStream::Open(const std::string& path, std::str
   }
   m.fmt->interrupt_callback.callback = &Impl::Interrupt;
   m.fmt->interrupt_callback.opaque = &m;
-  int r = avformat_open_input(&m.fmt, path.c_str(), nullptr, nullptr);  // frees fmt on failure
+  // The name is a local file and nothing else: no network address or pseudo-protocol in
+  // it (names can come from remote messages), and a file may not pull in other sources.
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  std::string url = "file:" + path;
+  int r = avformat_open_input(&m.fmt, url.c_str(), nullptr, &options);  // frees fmt on failure
+  av_dict_free(&options);
   if (r < 0) {
     error = "cannot open \"" + path + "\": " + AvError(r);
     return nullptr;

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -153,10 +154,15 @@ TEST_F(MediaPlayerTest, FilesThatCannotBePlayedLeaveNoStream) {
       {"letter.avi", "Sehr geehrte Damen und Herren,\r\nanbei die Ergebnisliste.\r\n", true},
   };
   // A stream that is loaded goes when the next load fails.
-  Load(RgbClip());
-  for (const Case& c : cases) {
+  std::string good = RgbClip();
+  Load(good);
+  std::string twice = "concat:" + good + "|" + good;  // names are files, never sources of other kinds
+  Case unsafe[] = {{twice.c_str(), {}, false}, {"http://127.0.0.1:9/clip.avi", {}, false}};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(unsafe), std::end(unsafe));
+  for (const Case& c : all) {
     SCOPED_TRACE(c.name);
-    QString path = dir_.filePath(c.name);
+    QString path = QString(c.name).contains(':') ? QString(c.name) : dir_.filePath(c.name);
     if (c.create) {
       QFile file(path);
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -179,6 +185,37 @@ TEST_F(MediaPlayerTest, FilesThatCannotBePlayedLeaveNoStream) {
   std::string answer;
   MediaPlayer::loadMediaFile(answer, "", panel_.get());
   EXPECT_FALSE(MediaPlayer::MediaStreamAvailable());
+}
+
+// A clip whose bytes after `keep` are overwritten with noise.
+QByteArray Damaged(const std::string& path, int keep) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QByteArray data = file.readAll();
+  for (qsizetype i = keep; i < data.size(); ++i) data[i] = static_cast<char>((i * 7919) & 0xff);
+  return data;
+}
+
+TEST_F(MediaPlayerTest, DamagedClips) {
+  std::string good = RgbClip(10);
+  auto write = [&](const char* name, const QByteArray& data) {
+    QString path = dir_.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    return path.toStdString();
+  };
+  // Header intact, nothing after it decodes: refused at load.
+  std::string answer;
+  MediaPlayer::loadMediaFile(answer, write("header-only.avi", Damaged(good, 2000)), panel_.get());
+  EXPECT_FALSE(MediaPlayer::MediaStreamAvailable());
+  EXPECT_NE(answer.find("decoded"), std::string::npos) << answer;
+
+  // Damaged after its first pictures: plays what it can and ends.
+  Load(write("cut.avi", Damaged(good, 6000)));
+  Play();
+  EXPECT_TRUE(Shows('R'));
+  EXPECT_TRUE(WaitFor([] { return !MediaPlayer::MediaStreamPlayed(); }, 5000));
 }
 
 TEST_F(MediaPlayerTest, PicturesReachThePanelInOrderAndInTime) {
