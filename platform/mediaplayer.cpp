@@ -3,6 +3,7 @@
 
 #include "platform/mediaplayer_qt.h"
 #include "platform/mediastream.h"
+#include "platform/textconv.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -126,18 +127,6 @@ Player& ThePlayer() {
   return player;
 }
 
-// File names arrive as Windows-1252 text; the file system takes UTF-8.
-std::string LocalPath(const std::string& name) {
-  static const char16_t kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::u16string wide;
-  wide.reserve(name.size());
-  for (unsigned char c : name) wide.push_back(c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : char16_t(c));
-  return QString::fromStdU16String(wide).toStdString();
-}
-
 }  // namespace
 
 namespace MediaPlayer {
@@ -146,7 +135,7 @@ void loadMediaFile(std::string& answer, const std::string& fileName, QWidget* pa
   Player& player = ThePlayer();
   player.Free();
   std::string error;
-  std::unique_ptr<MediaStream> stream = MediaStream::Open(LocalPath(fileName), error);
+  std::unique_ptr<MediaStream> stream = MediaStream::Open(Cp1252ToUtf8(fileName), error);
   if (!stream) {
     answer = error;
     return;

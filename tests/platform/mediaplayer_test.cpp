@@ -1,50 +1,29 @@
 #include "platform/mediaplayer.h"
 #include "platform/mediaplayer_qt.h"
 
+#include "pump.h"
 #include "testclip.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-
-void EnsureApplication() {
-  if (QCoreApplication::instance()) return;
-  static int argc = 1;
-  static char name[] = "test_platform";
-  static char* argv[] = {name, nullptr};
-  new QApplication(argc, argv);  // lives for the whole test program
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents();
-    QThread::msleep(5);
-  }
-  return true;
-}
 
 constexpr uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kBlue = 0x0000ff;
 
 // The colour at a point of the panel as the audience sees it: 'R', 'G', 'B' for a clear
 // primary, 'K' black, 'W' white, '?' anything else.
 char ColourAt(QWidget& panel, int x, int y) {
-  QCoreApplication::processEvents();
+  Application->ProcessMessages();
   QRgb c = panel.grab().toImage().pixel(x, y);
   int r = qRed(c), g = qGreen(c), b = qBlue(c);
   if (r > 200 && g > 200 && b > 200) return 'W';
@@ -58,7 +37,6 @@ char ColourAt(QWidget& panel, int x, int y) {
 class MediaPlayerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    EnsureApplication();
     ASSERT_TRUE(dir_.isValid());
     MediaPlayer::SetAudioDevice("");  // tests make no sound unless they ask for a device
     panel_ = std::make_unique<QWidget>();
@@ -98,11 +76,11 @@ protected:
   // Plays as the display does: size the picture to the panel, then start.
   void Play() {
     if (MediaPlayer::VideoAvailable()) MediaPlayer::setVideoPos(0, 0, panel_->width(), panel_->height());
-    QCoreApplication::processEvents();
+    Application->ProcessMessages();
     MediaPlayer::playMediaStream();
   }
   bool Shows(char colour, int timeoutMs = 3000) {
-    return WaitFor([&] { return ColourAt(*panel_, panel_->width() / 2, panel_->height() / 2) == colour; }, timeoutMs);
+    return PumpUntil([&] { return ColourAt(*panel_, panel_->width() / 2, panel_->height() / 2) == colour; }, timeoutMs);
   }
 
   QTemporaryDir dir_;
@@ -215,7 +193,7 @@ TEST_F(MediaPlayerTest, DamagedClips) {
   Load(write("cut.avi", Damaged(good, 6000)));
   Play();
   EXPECT_TRUE(Shows('R'));
-  EXPECT_TRUE(WaitFor([] { return !MediaPlayer::MediaStreamPlayed(); }, 5000));
+  EXPECT_TRUE(PumpUntil([] { return !MediaPlayer::MediaStreamPlayed(); }, 5000));
 }
 
 TEST_F(MediaPlayerTest, PicturesReachThePanelInOrderAndInTime) {
@@ -228,7 +206,7 @@ TEST_F(MediaPlayerTest, PicturesReachThePanelInOrderAndInTime) {
   ASSERT_TRUE(Shows('G'));
   EXPECT_GE(timer.elapsed(), 300);  // shown at their time, not as fast as they decode
   ASSERT_TRUE(Shows('B'));
-  EXPECT_TRUE(WaitFor([] { return !MediaPlayer::MediaStreamPlayed(); }, 3000));
+  EXPECT_TRUE(PumpUntil([] { return !MediaPlayer::MediaStreamPlayed(); }, 3000));
   EXPECT_GE(timer.elapsed(), 1300);
   // The last picture stays until the stream is freed.
   EXPECT_EQ(ColourAt(*panel_, 32, 24), 'B');
@@ -247,7 +225,7 @@ TEST_F(MediaPlayerTest, PictureKeepsItsAspectInsideTheGivenRectangle) {
   // Right half of the panel: a 100 x 100 area holding a 100 x 75 picture.
   MediaPlayer::setVideoPos(100, 0, 100, 100);
   MediaPlayer::playMediaStream();
-  ASSERT_TRUE(WaitFor([&] { return ColourAt(*panel_, 150, 50) == 'R'; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return ColourAt(*panel_, 150, 50) == 'R'; }, 3000));
   struct Point {
     int x, y;
     char colour;
@@ -260,7 +238,7 @@ TEST_F(MediaPlayerTest, PictureKeepsItsAspectInsideTheGivenRectangle) {
   for (const Point& p : points) EXPECT_EQ(ColourAt(*panel_, p.x, p.y), p.colour) << p.x << "," << p.y;
   // Moved while playing: the whole panel, wider than 4:3, gives bars left and right.
   MediaPlayer::setVideoPos(0, 0, 200, 100);
-  ASSERT_TRUE(WaitFor([&] { return ColourAt(*panel_, 50, 50) == 'R'; }, 3000));
+  ASSERT_TRUE(PumpUntil([&] { return ColourAt(*panel_, 50, 50) == 'R'; }, 3000));
   EXPECT_EQ(ColourAt(*panel_, 10, 50), 'K');
   EXPECT_EQ(ColourAt(*panel_, 190, 50), 'K');
 }
@@ -309,7 +287,7 @@ TEST_F(MediaPlayerTest, PanelDestroyedWhilePlaying) {
   Play();
   ASSERT_TRUE(Shows('R'));
   panel_.reset();
-  WaitFor([] { return false; }, 300);  // pictures keep coming with nowhere to go
+  PumpFor(300);  // pictures keep coming with nowhere to go
   EXPECT_TRUE(MediaPlayer::MediaStreamPlayed());
   MediaPlayer::freeMediaStream();
   EXPECT_FALSE(MediaPlayer::MediaStreamAvailable());
@@ -332,7 +310,7 @@ TEST_F(MediaPlayerTest, SoundDeviceOrNoneThePicturesKeepTheirTime) {
     ASSERT_TRUE(Shows('R'));
     ASSERT_TRUE(Shows('G'));
     ASSERT_TRUE(Shows('B'));
-    EXPECT_TRUE(WaitFor([] { return !MediaPlayer::MediaStreamPlayed(); }, 4000));
+    EXPECT_TRUE(PumpUntil([] { return !MediaPlayer::MediaStreamPlayed(); }, 4000));
     EXPECT_GE(timer.elapsed(), 1300);
 
     Load(sound);
@@ -340,7 +318,7 @@ TEST_F(MediaPlayerTest, SoundDeviceOrNoneThePicturesKeepTheirTime) {
     timer.restart();
     MediaPlayer::playMediaStream();
     EXPECT_TRUE(MediaPlayer::MediaStreamPlayed());
-    EXPECT_TRUE(WaitFor([] { return !MediaPlayer::MediaStreamPlayed(); }, 4000));
+    EXPECT_TRUE(PumpUntil([] { return !MediaPlayer::MediaStreamPlayed(); }, 4000));
     EXPECT_GE(timer.elapsed(), 800);
     EXPECT_EQ(ColourAt(*panel_, 32, 24), 'W');
   }
