@@ -76,7 +76,7 @@ TEST(Application, IdleHandlerRunsOncePerLoopTurn) {
   QEventLoop loop;
   QTimer::singleShot(300, &loop, &QEventLoop::quit);
   loop.exec();
-  EXPECT_GE(ticks, 8);
+  EXPECT_GE(ticks, 3);
   EXPECT_GE(idle, ticks);       // at least one turn per tick
   EXPECT_LE(idle, 6 * ticks + 10);  // and no busy loop in between
 

@@ -52,6 +52,7 @@ TEST(Timer, RestartSemantics) {
     PumpFor(80);  // most of the first period has passed
     c.restart(timer);
     const auto restarted = SteadyClock::now();
+    ticks = 0;  // a slow machine may have seen the first period end already
     EXPECT_TRUE(PumpUntil([&] { return ticks > 0; }));
     EXPECT_GE(MsSince(restarted), 110);
   }
