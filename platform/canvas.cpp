@@ -9,7 +9,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/qt_graphics.h"
-#include "platform/qt_text.h"
+#include "platform/qtext.h"
 
 QFont ToQFont(const TFont& font) {
   QFont f(QString::fromStdString(SubstituteFontFamily(font.Name())));
@@ -231,14 +231,14 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
 
 TSize TCanvas::TextExtent(const std::string& text) {
   const QFontMetrics fm(ToQFont(font_));
-  return {fm.horizontalAdvance(AnsiToQString(text)), fm.height()};
+  return {fm.horizontalAdvance(ToQString(text)), fm.height()};
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   QPainter* p = Painter();
   const QFont f = ToQFont(font_);
   const QFontMetrics fm(f);
-  const QString s = AnsiToQString(text);
+  const QString s = ToQString(text);
   const int w = fm.horizontalAdvance(s);
   if (p != nullptr) {
     p->save();
@@ -262,7 +262,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   if (brush_.Style() != TBrushStyle::bsClear) p->fillRect(ToQRect(r), ToQColor(brush_.Color()));
   p->setFont(f);
   p->setPen(ToQColor(font_.Color()));
-  p->drawText(QPoint(x, y + fm.ascent()), AnsiToQString(text));
+  p->drawText(QPoint(x, y + fm.ascent()), ToQString(text));
   p->restore();
 }
 
