@@ -5,34 +5,34 @@
 #include <QImage>
 #include <QPainter>
 
-#include <fstream>
-#include <iterator>
 
 #include "platform/qt_graphics.h"
+#include "platform/streams.h"
 
-namespace {
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw EInvalidGraphic("Cannot open file \"" + fileName + "\".");
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw EInvalidGraphic("Cannot read file \"" + fileName + "\".");
-  return data;
+
+void TGraphic::LoadFromFile(const std::string& fileName) {
+  TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(stream);
 }
 
-void WriteWholeFile(const std::string& fileName, const std::vector<std::uint8_t>& data) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-  if (!out) throw EInvalidGraphic("Cannot create file \"" + fileName + "\".");
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  out.close();
-  if (!out) throw EInvalidGraphic("Cannot write file \"" + fileName + "\".");
+void TGraphic::SaveToFile(const std::string& fileName) {
+  const std::vector<std::uint8_t> bytes = SaveToBytes();
+  TFileStream stream(fileName, fmCreate);
+  stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
-}  // namespace
+void TGraphic::LoadFromStream(TStream& stream) {
+  const std::int64_t size = stream.Size() - stream.Position();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
+  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  LoadFromBytes(bytes);
+}
 
-void TGraphic::LoadFromFile(const std::string& fileName) { LoadFromBytes(ReadWholeFile(fileName)); }
-
-void TGraphic::SaveToFile(const std::string& fileName) { WriteWholeFile(fileName, SaveToBytes()); }
+void TGraphic::SaveToStream(TStream& stream) {
+  const std::vector<std::uint8_t> bytes = SaveToBytes();
+  stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
 
 // The canvas of a bitmap draws on the bitmap's image.
 class TBitmap::BitmapCanvas : public TCanvas {

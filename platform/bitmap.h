@@ -13,6 +13,7 @@
 #include "platform/graphics.h"
 
 class QImage;
+class TStream;
 
 // A picture file or stream that is not of the expected kind or is damaged.
 class EInvalidGraphic : public Exception {
@@ -26,8 +27,12 @@ public:
   virtual int Width() const = 0;
   virtual int Height() const = 0;
   virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+  // File names are Windows-1252; a missing file raises EFOpenError (platform/streams.h).
   virtual void LoadFromFile(const std::string& fileName);
   virtual void SaveToFile(const std::string& fileName);
+  // From the stream's position to its end.
+  virtual void LoadFromStream(TStream& stream);
+  virtual void SaveToStream(TStream& stream);
   virtual void LoadFromBytes(const std::vector<std::uint8_t>& data) = 0;
   virtual std::vector<std::uint8_t> SaveToBytes() = 0;
   // Draws the picture scaled into the rectangle.

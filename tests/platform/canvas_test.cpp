@@ -12,6 +12,7 @@
 #include "platform/jpeg.h"
 #include "platform/picture.h"
 #include "platform/qt_graphics.h"
+#include "platform/streams.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TEST(Jpeg, DamagedOrForeignFilesRaiseAndKeepThePicture) {
   picture.SetGraphic(&b);
   EXPECT_THROW(picture.LoadFromFile((dir / "bad.jpg").string()), EJPEG);
   EXPECT_THROW(picture.LoadFromFile((dir / "x.gif").string()), EInvalidGraphic);
-  EXPECT_THROW(picture.LoadFromFile((dir / "missing.jpg").string()), EInvalidGraphic);
+  EXPECT_THROW(picture.LoadFromFile((dir / "missing.jpg").string()), EFOpenError);
   EXPECT_EQ(picture.Width(), 3);
 
   // A stream cut off after its header still yields a picture of the right size.
