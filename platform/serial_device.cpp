@@ -186,29 +186,11 @@ bool TSerialDevice::GetState(TDeviceControlBlock& block) {
   if (fd_ < 0) return Fail(EBADF), false;
   struct termios2 tio;
   if (ioctl(fd_, TCGETS2, &tio) != 0) return Fail(errno), false;
+  // The control block as set; only the rate comes from the driver, which may have rounded it.
+  // (A pseudo-terminal, for one, keeps neither data bits nor parity in its settings.)
   std::lock_guard<std::mutex> lock(mutex_);
-  block = shadow_;  // the values the driver does not keep
+  block = shadow_;
   block.BaudRate = tio.c_ospeed;
-  switch (tio.c_cflag & CSIZE) {
-    case CS5: block.ByteSize = 5; break;
-    case CS6: block.ByteSize = 6; break;
-    case CS7: block.ByteSize = 7; break;
-    default: block.ByteSize = 8; break;
-  }
-  if (!(tio.c_cflag & PARENB))
-    block.Parity = dcb::NoParity;
-  else if (tio.c_cflag & CMSPAR)
-    block.Parity = (tio.c_cflag & PARODD) ? dcb::MarkParity : dcb::SpaceParity;
-  else
-    block.Parity = (tio.c_cflag & PARODD) ? dcb::OddParity : dcb::EvenParity;
-  if (!(tio.c_cflag & CSTOPB))
-    block.StopBits = dcb::OneStopBit;
-  else
-    block.StopBits = block.ByteSize == 5 ? dcb::One5StopBits : dcb::TwoStopBits;
-  block.OutX = (tio.c_iflag & IXON) != 0;
-  block.InX = (tio.c_iflag & IXOFF) != 0;
-  block.XonChar = static_cast<char>(tio.c_cc[VSTART]);
-  block.XoffChar = static_cast<char>(tio.c_cc[VSTOP]);
   return true;
 }
 

@@ -61,12 +61,12 @@ void TIOQueue::Release(TIOBuffer* buffer) {
 
 TWaitResult TIOQueue::WaitForBuffer(int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (!buffers_.empty()) return TWaitResult::Signalled;
+  if (!buffers_.empty()) return TWaitResult::wrSignaled;
   const bool set = pushed_.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
                                     [this] { return signalled_; });
-  if (!set) return TWaitResult::TimedOut;
+  if (!set) return TWaitResult::wrTimeout;
   signalled_ = false;  // auto-reset
-  return TWaitResult::Signalled;
+  return TWaitResult::wrSignaled;
 }
 
 void TIOQueue::Clear() {

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <string>
 
+#include "platform/sync.h"
+
 // A queued buffer. The in-use flag marks a buffer that a reader has peeked at and not yet
 // released; the size is what it adds to its queue's byte count.
 class TIOBuffer {
@@ -72,8 +74,6 @@ private:
   uint32_t value_;
   std::unique_ptr<uint8_t[]> data_;
 };
-
-enum class TWaitResult { Signalled, TimedOut, Abandoned, Failed };
 
 // A queue of buffers with its own lock and an auto-reset event that every Push sets. A
 // consumer works on the first buffer with Peek and then releases it (clears its in-use flag)

@@ -153,7 +153,9 @@ uint32_t TSerBaseDispatcher::DrainPauseMs() {
   {
     TCriticalSectionGuard g(generalLock_);
     if (ReadControlBlock(block) != 0) block = dcb_;
-    baud = TranslateBaud(lastBaud_);
+    // The rate the device runs at: the last one set is stale when the open found the line
+    // already set as asked.
+    baud = TranslateBaud(block.BaudRate != 0 ? block.BaudRate : lastBaud_);
   }
   if (baud == 0) baud = 115200;
   uint32_t bits = block.ByteSize + 1 + (block.Parity != dcb::NoParity ? 1 : 0) + 1;
