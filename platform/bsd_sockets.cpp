@@ -16,6 +16,8 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <csignal>
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/sendfile.h>
@@ -876,6 +878,32 @@ int ws_WSARecvMsg(TWsSocket s, TWsMsg* wmsg, std::uint32_t* bytesReceived, void*
   return 0;
 }
 
+// sendfile has no MSG_NOSIGNAL: SIGPIPE is held back for the calling thread while it runs, and a
+// SIGPIPE it caused is taken off again, so a peer that went away never ends the process.
+class SigPipeGuard {
+public:
+  SigPipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigPipeGuard() {
+    if (!wasPending_) {
+      timespec zero{0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+
+private:
+  sigset_t pipe_, old_;
+  bool wasPending_ = false;
+};
+
 int ws_TransmitFile(TWsSocket s, int fileHandle, std::uint32_t, std::uint32_t, void*, void*, std::uint32_t) {
   struct stat st;
   if (fstat(fileHandle, &st) != 0) {
@@ -884,11 +912,13 @@ int ws_TransmitFile(TWsSocket s, int fileHandle, std::uint32_t, std::uint32_t, v
   }
   off_t offset = lseek(fileHandle, 0, SEEK_CUR);
   if (offset < 0) offset = 0;
+  SigPipeGuard guard;
   while (offset < st.st_size) {
     ssize_t r = ::sendfile(s, fileHandle, &offset, static_cast<size_t>(st.st_size - offset));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       SetErrno(TimeoutAwareErrno(s, errno));
+      lseek(fileHandle, offset, SEEK_SET);
       return 0;
     }
     if (r == 0) break;

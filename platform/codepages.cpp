@@ -1,5 +1,7 @@
 #include "platform/codepages.h"
 
+#include "platform/textconv.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,23 +14,10 @@ namespace {
 
 constexpr char16_t kReplacementChar = 0xFFFD;
 
-// Windows-1252 bytes 0x80..0x9F; the five undefined bytes keep their C1 code points.
-const char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-char16_t Cp1252ToUnit(std::uint8_t b) {
-  return (b >= 0x80 && b < 0xA0) ? kCp1252High[b - 0x80] : static_cast<char16_t>(b);
-}
+char16_t Cp1252ToUnit(std::uint8_t b) { return static_cast<char16_t>(Cp1252ToCodePoint(b)); }
 
 // -1 when the character has no Windows-1252 byte.
-int UnitToCp1252(char16_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return c;
-  for (int i = 0; i < 32; ++i)
-    if (kCp1252High[i] == c) return 0x80 + i;
-  return -1;
-}
+int UnitToCp1252(char16_t c) { return CodePointToCp1252(c); }
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }

@@ -1,5 +1,6 @@
 #include "platform/streams.h"
 
+#include "platform/textconv.h"
 #include "platform/winsock_errors.h"
 
 #include <algorithm>
@@ -10,32 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// The program's 8-bit file name (Windows-1252) as UTF-8 for the file system.
-std::string FileSystemName(const std::string& name) {
-  static const char16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string out;
-  for (unsigned char c : name) {
-    char32_t cp = (c >= 0x80 && c < 0xA0) ? high[c - 0x80] : c;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
 
 std::int64_t TStream::Size() {
   std::int64_t pos = Seek(0, TSeekOrigin::soCurrent);
@@ -110,7 +85,7 @@ void THandleStream::SetSize(std::int64_t newSize) {
 }
 
 TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : THandleStream(-1), fileName_(fileName) {
-  std::string path = FileSystemName(fileName);
+  std::string path = Cp1252ToUtf8(fileName);
   bool create = (mode & 0xFF00) == fmCreate;
   int flags = O_CLOEXEC;
   if (create) {

@@ -4,30 +4,13 @@
 
 #include "net/system/encodings.h"
 #include "platform/streams.h"
+#include "platform/sync.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 // The one lock type of the library: a recursive critical section.
-class TNetCriticalSection {
-public:
-  TNetCriticalSection() = default;
-  TNetCriticalSection(const TNetCriticalSection&) = delete;
-  TNetCriticalSection& operator=(const TNetCriticalSection&) = delete;
-
-  void Enter() { mutex_.lock(); }
-  void Leave() { mutex_.unlock(); }
-  bool TryEnter() { return mutex_.try_lock(); }
-  void Acquire() { Enter(); }
-  void Release() { Leave(); }
-  void lock() { Enter(); }
-  void unlock() { Leave(); }
-  bool try_lock() { return TryEnter(); }
-
-private:
-  std::recursive_mutex mutex_;
-};
+class TNetCriticalSection : public TCriticalSection {};
 
 // Moves bytes between streams and byte arrays. A null stream is a programming error
 // (EAssertionFailed); failures of the stream itself propagate unchanged.

@@ -1,6 +1,7 @@
 #include "net/system/protocol_text.h"
 
 #include "net/system/routines.h"
+#include "platform/textconv.h"
 
 #include <filesystem>
 #include <limits>
@@ -105,7 +106,7 @@ std::string MakeUniqueFileName(const std::string& directory, const std::string& 
     std::string hex = FormatEnglish("%.8x", {static_cast<unsigned long long>(number)});
     std::string name = base + hex + ext;
     std::error_code ec;
-    if (!std::filesystem::exists(name, ec)) return name;
+    if (!std::filesystem::exists(Cp1252ToUtf8(name), ec)) return name;
     number = number == std::numeric_limits<std::int64_t>::max() ? 0 : number + 1;
   }
 }
@@ -114,7 +115,7 @@ std::string TempDirectoryPath() {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::temp_directory_path(ec);
   if (ec || p.empty()) return {};
-  return WithTrailingDelimiter(p.string());
+  return WithTrailingDelimiter(Utf8ToCp1252(p.string()));
 }
 
 bool IsLeadByte(char) { return false; }

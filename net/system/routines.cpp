@@ -3,7 +3,9 @@
 #include "net/system/exceptions.h"
 #include "net/system/netbase.h"
 #include "platform/errors.h"
+#include "platform/textconv.h"
 #include "platform/thread_name.h"
+#include "platform/threads.h"
 #include "platform/winsock_errors.h"
 
 #include <cerrno>
@@ -561,12 +563,13 @@ void EnglishFormatSettings(TNetFormatSettings& s) {
 
 // ---- threads and system ----
 
-namespace {
-// Static initialisation runs on the main thread before main().
-const std::thread::id gMainThreadId = std::this_thread::get_id();
-}  // namespace
+bool CallerIsMainThread() { return CurrentThreadID() == MainThreadID(); }
 
-bool CallerIsMainThread() { return std::this_thread::get_id() == gMainThreadId; }
+bool CallerIsThread(const TThread* thread) { return thread != nullptr && CurrentThreadID() == thread->ThreadID(); }
+
+void SetThreadPriorityOf(TThread* thread, TThreadPriority priority) {
+  if (thread) thread->SetPriority(priority);
+}
 
 void SleepMs(unsigned milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -579,7 +582,7 @@ std::string WithTrailingDelimiter(const std::string& path) {
 
 bool DirectoryExistsOf(const std::string& path) {
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_directory(path, ec);
+  return !path.empty() && std::filesystem::is_directory(Cp1252ToUtf8(path), ec);
 }
 
 void RaiseLastSystemError() {

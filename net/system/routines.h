@@ -185,6 +185,10 @@ void EnglishFormatSettings(TNetFormatSettings& settings);
 // ---- threads and system ----
 
 bool CallerIsMainThread();
+class TThread;
+enum class TThreadPriority;
+bool CallerIsThread(const TThread* thread);
+void SetThreadPriorityOf(TThread* thread, TThreadPriority priority);
 void SleepMs(unsigned milliseconds);
 // Names the calling thread for debuggers and process lists.
 void NameThreadForDebugger(const std::string& name);

@@ -274,6 +274,11 @@ TEST(Routines, SystemQueries) {
   EXPECT_EQ(WithTrailingDelimiter("/tmp/"), "/tmp/");
   EXPECT_TRUE(DirectoryExistsOf(std::filesystem::temp_directory_path().string()));
   EXPECT_FALSE(DirectoryExistsOf("/no/such/dir/here"));
+  // 8-bit names reach the file system as UTF-8.
+  std::filesystem::path umlaut = std::filesystem::temp_directory_path() / "dir_\xC3\xA4";
+  std::filesystem::create_directories(umlaut);
+  EXPECT_TRUE(DirectoryExistsOf(std::filesystem::temp_directory_path().string() + "/dir_\xE4"));
+  std::filesystem::remove(umlaut);
   TNetFormatSettings s;
   EnglishFormatSettings(s);
   EXPECT_EQ(s.ShortMonthNames[11], "Dec");

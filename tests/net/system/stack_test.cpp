@@ -437,6 +437,22 @@ TEST_F(StackTest, WholeFileSender) {
   std::filesystem::remove(name);
 }
 
+TEST_F(StackTest, WholeFileToAPeerThatLeftDoesNotEndTheProcess) {
+  std::string name = (std::filesystem::temp_directory_path() / "whole_file_gone.bin").string();
+  std::ofstream(name, std::ios::binary) << std::string(8 << 20, 'x');
+  auto [client, server] = Pair();
+  // The peer closes with unread data, which resets the connection.
+  TNetBytes one(1);
+  S().SendBytes(client, B("x"));
+  S().CloseSocketHandle(server);
+  handles_.back() = NetInvalidSocket;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(GWholeFileSender(client, name), 0);
+  int code = S().LastSocketError();
+  EXPECT_TRUE(code == WSAECONNRESET || code == WSAESHUTDOWN) << code;
+  std::filesystem::remove(name);
+}
+
 TEST_F(StackTest, AddressTexts) {
   const std::uint8_t v4[4] = {192, 168, 0, 10};
   EXPECT_EQ(S().AddressToText(v4, Net_IPv4), "192.168.0.10");
