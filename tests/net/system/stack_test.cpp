@@ -496,6 +496,21 @@ TEST_F(StackTest, ErrorTextsAndChecksums) {
   EXPECT_EQ(S().ComputeChecksum(packet), 0);
 }
 
+TEST_F(StackTest, IPv6ChecksumCoversThePseudoHeader) {
+  if (!S().HasIPv6Support()) GTEST_SKIP() << "no IPv6 on this machine";
+  TNetStackSocketHandle h = Track(S().CreateSocketHandle(WS_SOCK_DGRAM, 0, Net_IPv6));
+  TNetBytes packet{128, 0, 0xAA, 0xAA, 0, 1, 0, 2, 'p', 'i', 'n', 'g'};  // an echo request
+  S().StoreChecksum(h, packet, Net_IPv6, 0, "::1", 2);
+  // Source ::1 (the route to ::1), destination ::1, length, next header 58, then the packet.
+  TNetBytes pseudo(40, 0);
+  pseudo[15] = 1;
+  pseudo[31] = 1;
+  pseudo[35] = static_cast<std::uint8_t>(packet.size());
+  pseudo[39] = 58;
+  for (std::uint8_t b : packet) pseudo.push_back(b);
+  EXPECT_EQ(S().ComputeChecksum(pseudo), 0);
+}
+
 TEST_F(StackTest, Services) {
   auto& bsd = S();
   EXPECT_EQ(bsd.ServicePort("ftp"), 21);
