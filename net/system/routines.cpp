@@ -289,8 +289,8 @@ void SplitText(const std::string& text, std::vector<std::string>& lines, bool tr
     work = text;
   }
   auto add = [&](int start, int length) {
-    std::string piece = work.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
-    lines.push_back(trim ? TrimText(piece) : piece);
+    std::string part = work.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
+    lines.push_back(trim ? TrimText(part) : part);
     if (positions) positions->push_back(start + offset);
   };
   int start = 1;

@@ -87,9 +87,9 @@ std::string FetchToken(std::string& text, const std::string& delimiter = " ", bo
 int TextPos(const std::string& sub, const std::string& text);
 // Position of the first occurrence at or after start (0 counts as 1); 0 when absent.
 int FindText(const std::string& sub, const std::string& text, int start);
-// Splits at the delimiter into lines (cleared first); empty pieces are skipped. With trim the
-// text and the pieces are trimmed of blanks and control characters. With positions, the
-// 1-based position of each piece in the given text is stored beside it.
+// Splits at the delimiter into lines (cleared first); empty parts are skipped. With trim the
+// text and the parts are trimmed of blanks and control characters. With positions, the
+// 1-based position of each part in the given text is stored beside it.
 void SplitText(const std::string& text, std::vector<std::string>& lines, bool trim,
                const std::string& delimiter = " ", std::vector<int>* positions = nullptr);
 std::string ReplaceText(const std::string& text, const std::string& oldPart, const std::string& newPart);
