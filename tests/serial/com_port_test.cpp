@@ -12,6 +12,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/application.h"
 #include "platform/system_errors.h"
 #include "platform/threads.h"
 #include "serial/com_port.h"
@@ -187,6 +188,12 @@ TEST_F(ComPortTest, FailedOpensRaiseTheirExceptionsAndLeaveThePortClosed) {
     EXPECT_EQ(port->ComWindow(), 0u);
     EXPECT_EQ(opened, 0);
   }
+
+  // Telephony hands this program no device.
+  auto tapi = NewPort(7);
+  tapi->SetTapiMode(tmOn);
+  EXPECT_THROW(tapi->SetOpen(true), ENotOpenedByTapi);
+  EXPECT_FALSE(tapi->Open());
 
   // A path that is no terminal: the system error of the open, as an I/O error.
   auto notATerminal = NewPort(9);
@@ -487,4 +494,39 @@ TEST_F(ComPortTest, CharactersWhoseAnnouncementTimedOutAreAnnouncedAgain) {
   pty.Write("late");
   std::this_thread::sleep_for(std::chrono::milliseconds(3500));
   EXPECT_TRUE(PumpUntil([&] { return received == "late"; }, 5000));
+}
+
+TEST_F(ComPortTest, AnOpenSetWhileLoadingHappensWhenLoadingEnds) {
+  auto port = NewPort();
+  int opens = 0;
+  port->OnPortOpen = [&](TObject*) { ++opens; };
+  port->BeginLoading();
+  port->SetOpen(true);
+  EXPECT_EQ(port->Dispatcher(), nullptr);  // only remembered
+  EXPECT_EQ(opens, 0);
+  port->Loaded();
+  EXPECT_EQ(opens, 1);
+  EXPECT_TRUE(port->Open());
+
+  // A failing open at the end of loading goes to the application's report.
+  std::vector<std::string> reports;
+  Application->OnException = [&](const std::exception& e) { reports.push_back(TApplication::ExceptionMessage(e)); };
+  settings.MapPort(42, "/dev/no-such-serial-device");
+  auto missing = NewPort(42);
+  missing->BeginLoading();
+  missing->SetOpen(true);
+  missing->Loaded();
+  Application->OnException = nullptr;
+  EXPECT_FALSE(missing->Open());
+  EXPECT_EQ(reports, std::vector<std::string>{"ie_BadId - Specified comport doesn't exist"});
+}
+
+TEST(ComDevicePath, PortNumbersNameTheDevicesOfTheSettingsOrTheDefaultOnes) {
+  ScopedSettings settings;
+  EXPECT_EQ(ComDevicePath(1), "/dev/ttyS0");
+  EXPECT_EQ(ComDevicePath(3), "/dev/ttyS2");
+  settings.MapPort(3, "/dev/ttyUSB0");
+  EXPECT_EQ(ComDevicePath(3), "/dev/ttyUSB0");
+  EXPECT_EQ(ComDevicePath(4), "/dev/ttyS3");
+  EXPECT_EQ(ComSettingName(3), "COM3");
 }
