@@ -1,6 +1,7 @@
 // The player's state (one stream) and the widget that shows its pictures (see mediaplayer.h).
 #include "platform/mediaplayer.h"
 
+#include "platform/controls.h"
 #include "platform/mediaplayer_qt.h"
 #include "platform/mediastream.h"
 #include "platform/textconv.h"
@@ -152,6 +153,10 @@ void loadMediaFile(std::string& answer, const std::string& fileName, QWidget* pa
     player.SizeTo(panel->rect());
   }
   answer.clear();
+}
+
+void loadMediaFile(std::string& answer, const std::string& fileName, TWinControl* panel) {
+  loadMediaFile(answer, fileName, panel ? panel->ClientWidget() : nullptr);
 }
 
 bool MediaStreamAvailable() { return ThePlayer().stream != nullptr; }

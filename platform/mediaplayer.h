@@ -4,13 +4,21 @@
 // the sound goes to the machine's default audio output when it has one (no sound device,
 // or no sound in the file, is not an error: the pictures then keep their own time).
 //
-// Loading needs the panel to draw into; see mediaplayer_qt.h. Every function is called on
-// the GUI thread and none of them throws.
+// Every function is called on the GUI thread and none of them throws.
 #pragma once
 
 #include <string>
 
+class TWinControl;
+
 namespace MediaPlayer {
+
+// Frees a stream that is loaded, then opens `fileName` (8-bit Windows-1252 text) for playing
+// in the panel's window. `answer` receives an empty text on success, else the reason of the
+// failure; a file that cannot be opened or decoded leaves no stream (MediaStreamAvailable()
+// false). With no panel the stream plays without showing its pictures. (mediaplayer_qt.h
+// takes a bare Qt widget instead.)
+void loadMediaFile(std::string& answer, const std::string& fileName, TWinControl* panel);
 
 // True when a loaded stream exists (a file that could not be opened or decoded leaves none).
 bool MediaStreamAvailable();

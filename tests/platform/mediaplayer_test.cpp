@@ -1,6 +1,9 @@
 #include "platform/mediaplayer.h"
 #include "platform/mediaplayer_qt.h"
 
+#include "platform/extctrls.h"
+#include "platform/forms.h"
+#include "platform/input.h"
 #include "pump.h"
 #include "testclip.h"
 
@@ -332,6 +335,34 @@ TEST_F(MediaPlayerTest, FileNamesAreWindows1252Text) {
   Load(name);
   Play();
   EXPECT_TRUE(Shows('G'));
+}
+
+TEST_F(MediaPlayerTest, PlaysInAPanelOfAForm) {
+  std::string path = RgbClip();
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 160, 120);
+  auto* panel = new TPanel(&form);
+  panel->SetParent(&form);
+  panel->SetBounds(0, 0, 160, 120);
+  panel->SetColor(clBlack);
+  int doubleClicks = 0;
+  panel->OnDblClick = [&](TObject*) { ++doubleClicks; };
+  form.Show();
+
+  std::string answer;
+  MediaPlayer::loadMediaFile(answer, path, panel);
+  ASSERT_TRUE(MediaPlayer::MediaStreamAvailable()) << answer;
+  MediaPlayer::setVideoPos(0, 0, panel->Width(), panel->Height());
+  MediaPlayer::playMediaStream();
+  QWidget& window = *panel->Widget();
+  EXPECT_TRUE(PumpUntil([&] { return ColourAt(window, 80, 60) == 'R'; }, 3000));
+  EXPECT_TRUE(PumpUntil([&] { return ColourAt(window, 80, 60) == 'G'; }, 3000));
+  // The picture takes no clicks: a double-click on it reaches the panel.
+  EXPECT_EQ(window.childAt(80, 60), nullptr);
+  SendDblClick(panel, 80, 60);
+  EXPECT_EQ(doubleClicks, 1);
+  MediaPlayer::freeMediaStream();
+  EXPECT_EQ(ColourAt(window, 80, 60), 'K');
 }
 
 }  // namespace
