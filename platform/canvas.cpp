@@ -2,9 +2,11 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/bitmap.h"
@@ -263,6 +265,41 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   p->setFont(f);
   p->setPen(ToQColor(font_.Color()));
   p->drawText(QPoint(x, y + fm.ascent()), ToQString(text));
+  p->restore();
+}
+
+void TCanvas::GradientFill(const TRect& r, TColor color1, std::uint8_t alpha1, TColor color2, std::uint8_t alpha2,
+                           bool horizontal) {
+  QPainter* p = Painter();
+  if (p == nullptr || r.IsEmpty()) return;
+  QColor c1 = ToQColor(color1), c2 = ToQColor(color2);
+  c1.setAlpha(alpha1);
+  c2.setAlpha(alpha2);
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  if (c1 == c2) {
+    p->fillRect(ToQRect(r), c1);
+  } else {
+    QLinearGradient g(QPointF(r.Left, r.Top), horizontal ? QPointF(r.Right, r.Top) : QPointF(r.Left, r.Bottom));
+    g.setColorAt(0, c1);
+    g.setColorAt(1, c2);
+    p->fillRect(ToQRect(r), QBrush(g));
+  }
+  p->restore();
+}
+
+void TCanvas::FrameRectAlpha(const TRect& r, TColor color, std::uint8_t alpha, int width) {
+  QPainter* p = Painter();
+  if (p == nullptr || r.IsEmpty() || width <= 0) return;
+  QColor c = ToQColor(color);
+  c.setAlpha(alpha);
+  const int w = std::min({width, r.Width(), r.Height()});
+  p->save();
+  p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p->fillRect(QRect(r.Left, r.Top, r.Width(), w), c);
+  p->fillRect(QRect(r.Left, r.Bottom - w, r.Width(), w), c);
+  p->fillRect(QRect(r.Left, r.Top + w, w, r.Height() - 2 * w), c);
+  p->fillRect(QRect(r.Right - w, r.Top + w, w, r.Height() - 2 * w), c);
   p->restore();
 }
 

@@ -4,6 +4,7 @@
 // top..bottom-1; a line does not draw its end point). Text is Windows-1252.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,13 @@ public:
   TSize TextExtent(const std::string& text);
   int TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int TextHeight(const std::string& text) { return TextExtent(text).cy; }
+
+  // A linear gradient from (color1, alpha1) to (color2, alpha2), left to right when horizontal,
+  // top to bottom otherwise, blended over what the surface shows (alpha 255 covers it).
+  void GradientFill(const TRect& r, TColor color1, std::uint8_t alpha1, TColor color2, std::uint8_t alpha2,
+                    bool horizontal);
+  // An outline of the given width in a colour with an alpha value.
+  void FrameRectAlpha(const TRect& r, TColor color, std::uint8_t alpha, int width);
 
   void Draw(int x, int y, TGraphic& graphic);
   void StretchDraw(const TRect& dest, TGraphic& graphic);

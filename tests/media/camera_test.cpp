@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "media/vs_camera.h"
+#include "media/vs_camview.h"
+#include "platform/application.h"
+#include "platform/forms.h"
+#include "platform/input.h"
+
+namespace {
+
+TVsMBitmap Solid(int w, int h, std::uint32_t bgra) {
+  TVsMBitmap b(w, h);
+  b.Fill(bgra);
+  return b;
+}
+
+TColor Shown(TVsCamView* view, int x, int y) {
+  Application->ProcessMessages();
+  TBitmap shot;
+  GrabControl(view, shot);
+  return shot.Canvas().Pixel(x, y);
+}
+
+}  // namespace
+
+TEST(Camera, PlayRecordsTheStartAndAnRtspAddressSwitchesTheDeviceType) {
+  TVsCamera camera(nullptr);
+  camera.SetDeviceType(vsdtHTTP);
+  camera.SetURL("http://192.0.2.10/cgi-bin/video.cgi?msubmenu=mjpg");
+  camera.Play();
+  EXPECT_EQ(camera.DeviceType(), vsdtHTTP);
+  EXPECT_EQ(camera.CameraState(), TVsCameraState::Starting);
+  EXPECT_FALSE(camera.IsPlaying());  // nothing delivers pictures yet
+  camera.Stop();
+  EXPECT_EQ(camera.CameraState(), TVsCameraState::Stopped);
+  EXPECT_TRUE(camera.Stopped());
+  camera.Stop();  // a second stop does nothing
+
+  camera.SetURL("proxy+RTSP://192.0.2.10/stream");
+  camera.Play();
+  EXPECT_EQ(camera.DeviceType(), vsdtRTSP);
+  EXPECT_FALSE(camera.Stopped());
+}
+
+TEST(CamView, ShowsTheFramesOfItsSourceAndNoVideoOtherwise) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  auto* camera = new TVsCamera(&form);
+  auto* view = new TVsCamView(&form);
+  view->SetParent(&form);
+  view->SetAlign(alClient);
+  view->SetShowFrameRect(false);
+  view->SetShowCaption(false);
+  view->SetLanguage(vsmlGerman);
+  view->SetVideoSource(camera);
+  form.Show();
+  EXPECT_EQ(view->NoVideoText(), "Kein Video");
+  EXPECT_EQ(Shown(view, 2, 2), clBlack);
+
+  camera->PushFrame(Solid(40, 20, 0xFF0000FFu));  // not started: ignored
+  EXPECT_FALSE(view->HasPicture());
+
+  camera->Play();
+  camera->PushFrame(Solid(40, 20, 0xFF0000FFu));  // blue, 2:1 fills the 2:1 view
+  EXPECT_TRUE(camera->IsPlaying());
+  EXPECT_EQ(Shown(view, 100, 50), clBlue);
+
+  camera->Stop();
+  EXPECT_FALSE(view->HasPicture());
+  EXPECT_EQ(Shown(view, 100, 10), clBlack);
+
+  delete camera;  // the view forgets a freed source
+  EXPECT_EQ(view->VideoSource(), nullptr);
+}
