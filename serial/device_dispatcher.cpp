@@ -38,6 +38,8 @@ void TDispThread::Execute() {
       d->ProcessQueues();
       d->PollTimerAndStatusTriggers();
       if (d->Killed() || d->ClosePending()) break;
+      // A full ring leaves the queue filled; wait a little for the reader instead of spinning.
+      if (d->RingFull()) WaitForPollEvents({&d->killEvent_}, 5);
     }
   } catch (const std::exception& e) {
     if (Application) Application->HandleException(e);

@@ -89,9 +89,15 @@ void TSerBaseDispatcher::Free() {
     ClosePort();
   // Threads still running after the close's bounded waits free the dispatcher when the last
   // one ends.
+  // Inside a trigger handler the dispatch thread waits for this very handler: no use waiting.
+  bool insideHandler;
+  {
+    TCriticalSectionGuard d(dispatchLock_);
+    insideHandler = handlersRunning_ > 0 && handlerThread_ == CurrentThreadID();
+  }
   TickTimer timer;
   SetTickTimer(timer, 36);
-  while (runningThreads_ > 0 && !TickTimerExpired(timer)) threadEndedEvent_.WaitFor(10);
+  while (!insideHandler && runningThreads_ > 0 && !TickTimerExpired(timer)) threadEndedEvent_.WaitFor(10);
   bool now;
   {
     std::lock_guard<std::mutex> lock(lifeMutex_);
@@ -271,6 +277,11 @@ uint32_t TSerBaseDispatcher::WaitingCount() {
   uint32_t count = dBufferFull_ ? kDispatchBufferSize : ((dHead_ - dTail_) & kRingMask);
   if (delivering_) count -= std::min(count, readAheadCount_);
   return count;
+}
+
+bool TSerBaseDispatcher::RingFull() {
+  TCriticalSectionGuard d(dispatchLock_);
+  return dBufferFull_;
 }
 
 int TSerBaseDispatcher::DiscardInput() {
@@ -514,7 +525,9 @@ bool TSerBaseDispatcher::CheckDataTriggers() {
       if (longest > 0) {
         const uint16_t length = LengthTrigger();
         const uint32_t upToHere = ((position - dTail_) & kRingMask) + 1;
-        if (length != 0 && newSinceNotify_ && upToHere > longest && upToHere - longest >= length) {
+        // (The owner may have taken characters directly before they were scanned.)
+        const bool waiting = upToHere <= WaitingCount();
+        if (length != 0 && newSinceNotify_ && waiting && upToHere > longest && upToHere - longest >= length) {
           announceBefore = true;
           beforeCount = static_cast<uint32_t>(upToHere - longest);
           newSinceNotify_ = false;

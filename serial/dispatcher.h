@@ -128,6 +128,7 @@ public:
   int PeekRingChar(uint32_t n, char& c);
   int GetChar(char& c);
   uint32_t WaitingCount();
+  bool RingFull();
   int PutBlock(const void* block, uint32_t length);
   uint32_t OutputFree();
   uint32_t OutputSize() const { return outQueueSize_; }
@@ -279,7 +280,7 @@ protected:
   uint32_t oHead_ = 0;
   uint32_t oTail_ = 0;
   bool oBufferFull_ = false;
-  bool outSentPending_ = false;
+  std::atomic<bool> outSentPending_{false};  // set under the output lock, taken under the general one
 
   uint32_t inQueueSize_ = 0;
   uint32_t outQueueSize_ = 0;

@@ -31,11 +31,11 @@ TEST(SerialBenchmark, LatencyFromTheLineToTheAvailEvent) {
   ScopedSettings settings;
   PtyPair pty;
   settings.MapPort(5, pty.SlavePath());
+  SteadyClock::time_point arrived;
+  size_t received = 0;
   TSerComPort port;
   port.SetComNumber(5);
   port.SetAutoOpen(false);
-  SteadyClock::time_point arrived;
-  size_t received = 0;
   port.OnTriggerAvail = [&](TObject*, uint16_t) {
     while (port.CharReady()) {
       port.GetChar();
@@ -67,11 +67,11 @@ TEST(SerialBenchmark, SustainedThroughput) {
   ScopedSettings settings;
   PtyPair pty;
   settings.MapPort(5, pty.SlavePath());
+  std::string received;
   TSerComPort port;
   port.SetComNumber(5);
   port.SetAutoOpen(false);
   port.SetBaud(115200);
-  std::string received;
   port.OnTriggerAvail = [&](TObject*, uint16_t) {
     while (port.CharReady()) received.push_back(port.GetChar());
   };

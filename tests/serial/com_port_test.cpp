@@ -52,10 +52,10 @@ std::string Sequence(size_t n, size_t from = 0) {
 }  // namespace
 
 TEST_F(ComPortTest, OpensReadsWritesAndClosesWithEventsOnTheOpeningThread) {
-  auto port = NewPort();
   std::vector<std::string> events;
   std::vector<bool> onMainThread;
   std::string received;
+  auto port = NewPort();
   port->OnPortOpen = [&](TObject* sender) {
     events.push_back("open");
     onMainThread.push_back(IsMainThread() && sender == port.get());
@@ -249,9 +249,9 @@ TEST_F(ComPortTest, CharacterOperationsNeedAnOpenPortAndWaitingCharacters) {
 }
 
 TEST_F(ComPortTest, AHandlerThatReadsPartOfABatchGetsTheRestWithTheNextArrival) {
-  auto port = NewPort();
   std::vector<uint16_t> counts;
   std::string received;
+  auto port = NewPort();
   port->OnTriggerAvail = [&](TObject*, uint16_t count) {
     counts.push_back(count);
     for (int i = 0; i < 2 && port->CharReady(); ++i) received.push_back(port->GetChar());
@@ -269,8 +269,9 @@ TEST_F(ComPortTest, AHandlerThatReadsPartOfABatchGetsTheRestWithTheNextArrival) 
 }
 
 TEST_F(ComPortTest, DataTimerAndStatusTriggersRaiseTheirEvents) {
-  auto port = NewPort();
   std::vector<std::string> seen;
+  uint16_t dataHandle = 0, timerHandle = 0, statusHandle = 0;
+  auto port = NewPort();
   port->OnTrigger = [&](TObject*, uint16_t msg, uint16_t, uint16_t) {
     seen.push_back("trigger " + std::to_string(msg - APW_TRIGGERAVAIL + 1));
   };
@@ -278,7 +279,6 @@ TEST_F(ComPortTest, DataTimerAndStatusTriggersRaiseTheirEvents) {
     for (uint16_t i = 0; i < count; ++i) port->GetChar();
     seen.push_back("avail");
   };
-  uint16_t dataHandle = 0, timerHandle = 0, statusHandle = 0;
   port->OnTriggerData = [&](TObject*, uint16_t handle) {
     EXPECT_EQ(handle, dataHandle);
     port->GetChar();  // the matched characters
@@ -318,9 +318,9 @@ TEST_F(ComPortTest, DataTimerAndStatusTriggersRaiseTheirEvents) {
 TEST_F(ComPortTest, ChangingTheNumberOfAnOpenPortReopensItWithItsTriggers) {
   PtyPair second;
   settings.MapPort(9, second.SlavePath());
-  auto port = NewPort();
   int opens = 0, closes = 0;
   std::vector<uint16_t> dataEvents;
+  auto port = NewPort();
   port->OnPortOpen = [&](TObject*) { ++opens; };
   port->OnPortClose = [&](TObject*) { ++closes; };
   port->OnTriggerAvail = [&](TObject*, uint16_t) {
@@ -344,9 +344,10 @@ TEST_F(ComPortTest, ChangingTheNumberOfAnOpenPortReopensItWithItsTriggers) {
 }
 
 TEST_F(ComPortTest, ClosingInsideTheAvailEventCompletesAfterTheEventAndAPendingOpenFollows) {
-  auto port = NewPort();
   int opens = 0, closes = 0;
   bool openInsideHandler = false;
+  std::string received;
+  auto port = NewPort();
   port->OnPortOpen = [&](TObject*) { ++opens; };
   port->OnPortClose = [&](TObject*) { ++closes; };
   port->OnTriggerAvail = [&](TObject*, uint16_t) {
@@ -368,15 +369,14 @@ TEST_F(ComPortTest, ClosingInsideTheAvailEventCompletesAfterTheEventAndAPendingO
   EXPECT_EQ(port->PortState(), TSerCustomComPort::psOpen);
 
   // It works as before.
-  std::string received;
   CollectInto(*port, received);
   pty.Write("after");
   ASSERT_TRUE(PumpUntil([&] { return received == "after"; }));
 }
 
 TEST_F(ComPortTest, ClosingDuringTrafficLosesNothingReceivedAndDoesNotHang) {
-  auto port = NewPort();
   std::string received;
+  auto port = NewPort();
   CollectInto(*port, received);
   port->SetOpen(true);
   const std::string sent = Sequence(200000);
@@ -399,8 +399,8 @@ TEST_F(ComPortTest, ClosingDuringTrafficLosesNothingReceivedAndDoesNotHang) {
 }
 
 TEST_F(ComPortTest, TheFarEndGoingAwayEndsThePortThreadsAndReportsADeviceError) {
-  auto port = NewPort();
   std::vector<std::pair<uint16_t, bool>> lineErrors;
+  auto port = NewPort();
   port->OnTriggerLineError = [&](TObject*, uint16_t error, bool lineBreak) {
     lineErrors.emplace_back(error, lineBreak);
   };
@@ -421,10 +421,10 @@ TEST_F(ComPortTest, TheFarEndGoingAwayEndsThePortThreadsAndReportsADeviceError) 
 TEST_F(ComPortTest, AHandoverThatTimesOutLosesAndRepeatsNoCharacter) {
   // The first event's handler keeps the port's thread busy for longer than the dispatch
   // thread waits for it, reading slowly while more characters arrive.
-  auto port = NewPort();
   std::string received;
   int events = 0;
   long long longestHandlerMs = 0;
+  auto port = NewPort();
   port->OnTriggerAvail = [&](TObject*, uint16_t) {
     ++events;
     const auto start = SteadyClock::now();
@@ -487,8 +487,8 @@ TEST_F(ComPortTest, SettingsSurviveCloseAndReopenAndTheFlowLevelsFollowTheQueueS
 TEST_F(ComPortTest, CharactersWhoseAnnouncementTimedOutAreAnnouncedAgain) {
   // The port's thread does not look at its messages for longer than the hand-over waits, so
   // the announcement is given up; the characters must not wait unannounced for the next ones.
-  auto port = NewPort();
   std::string received;
+  auto port = NewPort();
   CollectInto(*port, received);
   port->SetOpen(true);
   pty.Write("late");
@@ -497,8 +497,8 @@ TEST_F(ComPortTest, CharactersWhoseAnnouncementTimedOutAreAnnouncedAgain) {
 }
 
 TEST_F(ComPortTest, AnOpenSetWhileLoadingHappensWhenLoadingEnds) {
-  auto port = NewPort();
   int opens = 0;
+  auto port = NewPort();
   port->OnPortOpen = [&](TObject*) { ++opens; };
   port->BeginLoading();
   port->SetOpen(true);
@@ -529,4 +529,26 @@ TEST(ComDevicePath, PortNumbersNameTheDevicesOfTheSettingsOrTheDefaultOnes) {
   EXPECT_EQ(ComDevicePath(3), "/dev/ttyUSB0");
   EXPECT_EQ(ComDevicePath(4), "/dev/ttyS3");
   EXPECT_EQ(ComSettingName(3), "COM3");
+}
+
+TEST_F(ComPortTest, APortFreedInsideItsOwnEventGoesQuietly) {
+  auto port = NewPort();
+  port->OnTriggerAvail = [&](TObject*, uint16_t) { port.reset(); };
+  port->SetOpen(true);
+  pty.Write("x");
+  const auto start = SteadyClock::now();
+  ASSERT_TRUE(PumpUntil([&] { return port == nullptr; }));
+  EXPECT_LT(MsSince(start), 1500);
+  PumpFor(300);  // the dispatcher goes once its threads have ended
+  // The device is free again.
+  auto again = NewPort();
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        try {
+          again->SetOpen(true);
+        } catch (const EAlreadyOpen&) {
+        }
+        return again->Open();
+      },
+      3000));
 }
