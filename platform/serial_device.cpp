@@ -201,6 +201,8 @@ bool TSerialDevice::SetState(const TDeviceControlBlock& block) {
       block.StopBits > dcb::TwoStopBits || block.DtrControl > dcb::DtrControlHandshake ||
       block.RtsControl > dcb::RtsControlToggle)
     return Fail(EINVAL), false;
+  // The terminal interface has no DTR/DSR handshake; better refused than silently missing.
+  if (block.DtrControl == dcb::DtrControlHandshake || block.OutxDsrFlow) return Fail(EOPNOTSUPP), false;
   struct termios2 tio;
   if (ioctl(fd_, TCGETS2, &tio) != 0) return Fail(errno), false;
 

@@ -130,6 +130,13 @@ TEST(SerialDevice, ControlBlockBecomesTheTerminalSettings) {
   bad.ByteSize = 9;
   EXPECT_FALSE(device.SetState(bad));
   EXPECT_EQ(GetLastSystemError(), sys_error::InvalidParameter);
+  TDeviceControlBlock dsr;
+  dsr.OutxDsrFlow = true;  // no DTR/DSR handshake on this system
+  EXPECT_FALSE(device.SetState(dsr));
+  EXPECT_EQ(GetLastSystemError(), sys_error::NotSupported);
+  TDeviceControlBlock dtr;
+  dtr.DtrControl = dcb::DtrControlHandshake;
+  EXPECT_FALSE(device.SetState(dtr));
 }
 
 TEST(SerialDevice, ReadsAndWritesWithoutBlockingAndNoticesAClosedFarEnd) {

@@ -468,6 +468,8 @@ TEST_F(ComPortTest, SettingsSurviveCloseAndReopenAndTheFlowLevelsFollowTheQueueS
   port->SetOpen(true);
   EXPECT_TRUE(ReadLineSettings(pty.Slave()).rtsCts);
   EXPECT_TRUE(ReadLineSettings(pty.Slave()).xonXoff);
+  EXPECT_THROW(port->SetHWFlowOptions(hwfUseDTR), EInOutError);  // no DTR/DSR handshake here
+  EXPECT_EQ(port->HWFlowOptions(), hwfUseRTS | hwfRequireCTS);
   port->SetHWFlowOptions(0);
   port->SetSWFlowOptions(swfNone);
   EXPECT_FALSE(ReadLineSettings(pty.Slave()).rtsCts);
