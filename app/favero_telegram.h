@@ -1,0 +1,46 @@
+// Telegrams of the Favero scoreboard on the serial scoreboard port, and the alternation of
+// time and score telegrams that the scoreboard timer sends.
+//
+// Time telegram (11 bytes): 0x80, five characters of time text, four blanks, checksum.
+// Score telegram (12 bytes): 0x82, three characters left score, three characters right
+// score, four blanks, checksum.
+// Checksum: the sum of all bytes before it, modulo 256, masked with 0x7F (so it never looks
+// like a start byte). No other framing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+constexpr uint8_t kFaveroTimeStart = 0x80;
+constexpr uint8_t kFaveroScoreStart = 0x82;
+
+// The checksum byte of the bytes given.
+uint8_t FaveroChecksum(const std::string& bytes);
+// A score text as the scoreboard takes it: padded with blanks on the left to three
+// characters; a longer text keeps its last three.
+std::string FaveroScoreText(const std::string& score);
+// A time text padded with blanks on the left to five characters (a longer one stays whole).
+std::string FaveroTimeText(const std::string& time);
+// The telegrams; the texts are normalised as above, and of the time text only the first
+// five characters are sent.
+std::string FaveroTimeTelegram(const std::string& time);
+std::string FaveroScoreTelegram(const std::string& left, const std::string& right);
+
+// The alternation of the scoreboard telegrams: phase 0 sends the time next, phase 1 the
+// score.
+class TFaveroScoreboard {
+public:
+  int Phase() const { return phase_; }
+  void SetPhase(int value) { phase_ = value; }
+
+  // One scoreboard tick while the port is open. With a scoreboard type other than Favero
+  // (1) the phase goes back to 0 and nothing is sent; otherwise the telegram of the phase
+  // goes to send and the phase advances. An exception while building or sending is
+  // swallowed and leaves the phase, so the same telegram is tried again next tick.
+  void Tick(int scoreboardType, const std::string& left, const std::string& right, const std::string& time,
+            const std::function<void(const std::string&)>& send);
+
+private:
+  int phase_ = 0;
+};
