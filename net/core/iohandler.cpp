@@ -8,8 +8,6 @@
 #include "net/core/exceptions.h"
 #include "net/core/textutil.h"
 
-using netcore::DecodeBytes;
-using netcore::EncodeText;
 
 namespace {
 
@@ -200,7 +198,7 @@ std::string TNetIOHandler::ReadTextLine(const std::string& terminator, int timeo
   const INetTextEncoding ansi = AnsiEncoding(ansiEncoding);
   if (maxLength < 0) maxLength = maxLineLength_;
   const std::string term = terminator.empty() ? std::string("\n") : terminator;
-  const TNetBytes termBytes = EncodeText(term, wire, ansi);
+  const TNetBytes termBytes = netcore::EncodeText(term, wire, ansi);
   const int termLen = static_cast<int>(termBytes.size());
   readLnSplit_ = false;
   readLnTimedOut_ = false;
@@ -231,7 +229,7 @@ std::string TNetIOHandler::ReadTextLine(const std::string& terminator, int timeo
     inputBuffer_->TakeBytes(line, found + termLen);
     line.resize(static_cast<size_t>(found));
     if (term == "\n" && !line.empty() && line.back() == '\r') line.pop_back();
-    return DecodeBytes(line, wire, ansi);
+    return netcore::DecodeBytes(line, wire, ansi);
   }
 }
 
@@ -290,7 +288,7 @@ char TNetIOHandler::ReadTextChar(const INetTextEncoding& byteEncoding, const INe
     if (std::find(chars.begin(), chars.end(), u'\uFFFD') != chars.end()) continue;
     break;
   }
-  const std::string text = DecodeBytes(bytes, wire, ansi);
+  const std::string text = netcore::DecodeBytes(bytes, wire, ansi);
   return text.empty() ? '\0' : text[0];
 }
 
@@ -379,7 +377,7 @@ void TNetIOHandler::Capture(TStream* dest, int& lineCount, const std::string& de
         throw ENetMaxCaptureLineExceeded("Maximum number of line allowed exceeded");
       if (usesDotTransparency && line.compare(0, 2, "..") == 0) line.erase(0, 1);
       ++lineCount;
-      const TNetBytes bytes = EncodeText(line + "\r\n", WireEncoding(byteEncoding), AnsiEncoding(ansiEncoding));
+      const TNetBytes bytes = netcore::EncodeText(line + "\r\n", WireEncoding(byteEncoding), AnsiEncoding(ansiEncoding));
       if (!bytes.empty()) dest->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     }
   } catch (...) {
@@ -507,11 +505,11 @@ void TNetIOHandler::SendDirect(const TNetBytes& buffer, int length, int offset) 
 void TNetIOHandler::Write(const std::string& text, const INetTextEncoding& byteEncoding,
                           const INetTextEncoding& ansiEncoding) {
   if (text.empty()) return;
-  Write(EncodeText(text, WireEncoding(byteEncoding), AnsiEncoding(ansiEncoding)));
+  Write(netcore::EncodeText(text, WireEncoding(byteEncoding), AnsiEncoding(ansiEncoding)));
 }
 
 void TNetIOHandler::WriteChar(char c, const INetTextEncoding& byteEncoding, const INetTextEncoding& ansiEncoding) {
-  Write(EncodeText(std::string(1, c), WireEncoding(byteEncoding), AnsiEncoding(ansiEncoding)));
+  Write(netcore::EncodeText(std::string(1, c), WireEncoding(byteEncoding), AnsiEncoding(ansiEncoding)));
 }
 
 void TNetIOHandler::WriteByte(uint8_t value) { Write(TNetBytes{value}); }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "net/core/exceptions.h"
+#include "net/system/stack.h"
 #include "platform/threads.h"
 
 const char* NetStatusText(TNetStatus status) {
@@ -20,9 +21,15 @@ const char* NetStatusText(TNetStatus status) {
   return "%s";
 }
 
-TNetComponent::TNetComponent(TComponent* owner) : TNetBaseComponent(owner) {}
+TNetComponent::TNetComponent(TComponent* owner) : TNetBaseComponent(owner) { TNetStack::IncUsage(); }
 
-TNetComponent::~TNetComponent() { SetWorkTarget(nullptr); }
+TNetComponent::~TNetComponent() {
+  SetWorkTarget(nullptr);
+  try {
+    TNetStack::DecUsage();
+  } catch (...) {
+  }
+}
 
 void TNetComponent::SetWorkTarget(TNetComponent* target) {
   if (target == workTarget_) return;

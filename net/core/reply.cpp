@@ -3,8 +3,6 @@
 #include "net/core/exceptions.h"
 #include "net/core/textutil.h"
 
-using netcore::StrToIntDef;
-using netcore::TrimText;
 
 std::vector<std::string> SplitReplyText(const std::string& text) {
   std::vector<std::string> lines;
@@ -51,7 +49,7 @@ void TNetReply::SetCode(const std::string& code) {
   code_ = code;
 }
 
-int TNetReply::NumericCode() const { return StrToIntDef(code_, 0); }
+int TNetReply::NumericCode() const { return netcore::StrToIntDef(code_, 0); }
 
 void TNetReply::SetNumericCode(int code) { SetCode(std::to_string(code)); }
 
@@ -137,13 +135,13 @@ std::vector<std::string> TNetReplyRFC::ReplyAsText() const {
 void TNetReplyRFC::ReplyFromLines(const std::vector<std::string>& lines) {
   Clear();
   if (lines.empty()) return;
-  SetCode(TrimText(lines.front().substr(0, 3)));
+  SetCode(netcore::TrimText(lines.front().substr(0, 3)));
   for (const auto& line : lines) TextLines().push_back(line.size() > 4 ? line.substr(4) : std::string());
 }
 
 bool TNetReplyRFC::IsValidReplyCode(const std::string& code) const {
-  const int n = StrToIntDef(code, 0);
-  return (n >= 100 && n <= 999) || TrimText(code).empty();
+  const int n = netcore::StrToIntDef(code, 0);
+  return (n >= 100 && n <= 999) || netcore::TrimText(code).empty();
 }
 
 bool TNetReplyRFC::LineEndsReply(const std::string& line) const { return line.size() < 4 || line[3] == ' '; }

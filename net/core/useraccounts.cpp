@@ -2,19 +2,18 @@
 
 #include "net/core/textutil.h"
 
-using netcore::SameTextIgnoringCase;
 
 bool TNetUserAccount::CheckPassword(const std::string& password) const {
   const auto* accounts = dynamic_cast<const TNetUserAccounts*>(Collection());
   if (accounts != nullptr && accounts->CaseSensitivePasswords()) return password == password_;
-  return SameTextIgnoringCase(password, password_);
+  return netcore::SameTextIgnoringCase(password, password_);
 }
 
 TNetUserAccount* TNetUserAccounts::FindAccount(const std::string& userName) const {
   for (int i = 0; i < Count(); ++i) {
     TNetUserAccount* account = Items(i);
     const bool same = caseSensitiveUsernames_ ? account->UserName() == userName
-                                              : SameTextIgnoringCase(account->UserName(), userName);
+                                              : netcore::SameTextIgnoringCase(account->UserName(), userName);
     if (same) return account;
   }
   return nullptr;
