@@ -220,7 +220,7 @@ void TCustomForm::ApplyWindowFlags() {
       if (borderIcons_ & biMaximize) flags |= Qt::WindowMaximizeButtonHint;
       break;
   }
-  if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+  if (formStyle_ == fsStayOnTop || topMost_) flags |= Qt::WindowStaysOnTopHint;
   if (w->windowFlags() == flags) return;
   // Changing the flags hides a window; put it back as it was.
   const bool shown = w->isVisible();
@@ -246,9 +246,20 @@ void TCustomForm::SetBorderIcons(TBorderIcons Value) {
 }
 
 void TCustomForm::SetFormStyle(TFormStyle Value) {
-  if (Value == formStyle_) return;
+  if (Value == formStyle_ && !topMost_) return;
   formStyle_ = Value;
+  topMost_ = false;
   ApplyWindowFlags();
+}
+
+void TCustomForm::SetWindowTopMost(bool Value) {
+  if (Value == topMost_) return;
+  topMost_ = Value;
+  ApplyWindowFlags();
+}
+
+bool TCustomForm::WindowTopMost() const {
+  return (Widget()->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
 }
 
 void TCustomForm::SetWindowState(TWindowState Value) {
@@ -337,7 +348,8 @@ void TCustomForm::Show() {
 void TCustomForm::BringToFront() {
   QWidget* w = Widget();
   if (!w->isVisible()) return;
-  w->raise();
+  // The offscreen platform has no stacking order to change.
+  if (!IsHeadlessDisplay()) w->raise();
   w->activateWindow();
 }
 

@@ -73,7 +73,12 @@ public:
   TBorderIcons BorderIcons() const { return borderIcons_; }
   void SetBorderIcons(TBorderIcons Value);
   TFormStyle FormStyle() const { return formStyle_; }
+  // Also ends a stay-on-top state set with SetWindowTopMost.
   void SetFormStyle(TFormStyle Value);
+  // Keeps the window above the others without changing FormStyle (the window's own extended
+  // style, as the framework's forms have it beside their form style).
+  void SetWindowTopMost(bool Value);
+  bool WindowTopMost() const;
   TPosition Position() const { return position_; }
   void SetPosition(TPosition Value) { position_ = Value; }
   TWindowState WindowState() const { return windowState_; }
@@ -150,6 +155,7 @@ private:
   bool modal_ = false;
   bool placed_ = false;
   bool applyingFlags_ = false;
+  bool topMost_ = false;
 };
 
 class TForm : public TCustomForm {

@@ -1,0 +1,59 @@
+#include "app/dm.h"
+
+#include <cstdlib>
+#include <ctime>
+
+#include "app/components/crypter.h"
+#include "app/components/gen_serials.h"
+#include "app/components/sleeper.h"
+#include "app/components/zolt_tools.h"
+
+TDM* DM = nullptr;
+
+TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
+  Sleeper = new TSleeper(this);
+  Sleeper->SetName("Sleeper");
+  Sleeper->SetInterval(1000);
+  ZOLTTools = new TZOLTTools(this);
+  ZOLTTools->SetName("ZOLTTools");
+  OpenPicture = new TOpenDialog(this);
+  OpenPicture->SetName("OpenPicture");
+  OpenPicture->SetFilter("JPEG-Grafikdatei (*.jpg)|*.jpg, *.jpeg|Bitmaps (*.bmp)|*.bmp");
+  OpenPicture->SetTitle("Bild laden ...");
+  OpenVideo = new TOpenDialog(this);
+  OpenVideo->SetName("OpenVideo");
+  OpenVideo->SetFilter("Videos|*.*");
+  OpenVideo->SetTitle("Video laden ...");
+  Crypter = new TCrypter(this);
+  Crypter->SetName("Crypter");
+  GenSerials = new TGenSerials(this);
+  GenSerials->SetName("GenSerials");
+  TimerSec = new TTimer(this);
+  TimerSec->SetName("TimerSec");
+  TimerSec->SetInterval(200);
+  TimerSec->OnTimer = [this](TObject* s) { TimerSecTimer(s); };
+  OnDestroy = [this](TObject* s) { DataModuleDestroy(s); };
+  DataModuleCreate(this);
+}
+
+TDM::~TDM() {
+  if (DM == this) DM = nullptr;
+}
+
+void TDM::DataModuleCreate(TObject*) {
+  PulseValue = 16;
+  PulseRising = true;
+  JsonAccumulator.clear();
+  CosaAccumulator.clear();
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+}
+
+void TDM::DataModuleDestroy(TObject*) {}
+
+void TDM::TimerSecTimer(TObject*) {}
+
+void TDM::SetFtpServerActive(bool) {}
+
+void TDM::StopVideo() {}
+
+void TDM::ClearFtpFileAndFileName() {}

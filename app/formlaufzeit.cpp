@@ -1,0 +1,72 @@
+#include "app/formlaufzeit.h"
+
+#include "app/formdisplay.h"
+#include "app/formmain.h"
+
+TFormLaufzeit* FormLaufzeit = nullptr;
+
+TFormLaufzeit::TFormLaufzeit(TComponent* AOwner) : TForm(AOwner) {
+  SetCaption("Laufzeit");
+  SetColor(clBlack);
+  SetFormStyle(fsStayOnTop);
+  SetKeyPreview(true);
+  Constraints().SetMinWidth(70);
+  Constraints().SetMinHeight(40);
+  SetBounds(0, 0, 298, 214);
+  PnLaufzeit = new TPanel(this);
+  PnLaufzeit->SetName("PnLaufzeit");
+  PnLaufzeit->SetParent(this);
+  PnLaufzeit->SetBevelOuter(bvNone);
+  PnLaufzeit->SetCaption("");
+  PnLaufzeit->SetParentColor(true);
+  PnLaufzeit->SetBounds(0, 0, 298, 214);
+  ImLaufzeit = new TImage(this);
+  ImLaufzeit->SetName("ImLaufzeit");
+  ImLaufzeit->SetParent(PnLaufzeit);
+  ImLaufzeit->SetBounds(0, 0, 32, 32);
+  ImLaufzeit->SetTransparent(true);
+  ImLaufzeit->SetAutoSize(true);
+  PnLaufzeitWert = new TPanel(this);
+  PnLaufzeitWert->SetName("PnLaufzeitWert");
+  PnLaufzeitWert->SetParent(PnLaufzeit);
+  PnLaufzeitWert->SetBounds(4, 6, 289, 199);
+  PnLaufzeitWert->SetAlignment(taRightJustify);
+  PnLaufzeitWert->SetBevelInner(bvLowered);
+  PnLaufzeitWert->SetBevelWidth(2);
+  PnLaufzeitWert->SetBorderWidth(2);
+  PnLaufzeitWert->SetBorderStyle(bsSingle);
+  PnLaufzeitWert->SetCaption("00:00:00,00 ");
+  PnLaufzeitWert->SetColor(clNavy);
+  PnLaufzeitWert->Font().SetName("Arial");
+  PnLaufzeitWert->Font().SetStyle(fsBold);
+  PnLaufzeitWert->Font().SetColor(clCream);
+  TimerResize = new TTimer(this);
+  TimerResize->SetName("TimerResize");
+  TimerResize->SetEnabled(false);
+  TimerResize->SetInterval(33);
+  OnDblClick = [this](TObject* s) { FormDblClick(s); };
+  OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+  FormCreate(this);
+}
+
+TFormLaufzeit::~TFormLaufzeit() {
+  if (FormLaufzeit == this) FormLaufzeit = nullptr;
+}
+
+void TFormLaufzeit::FormCreate(TObject*) { SetBorderStyle(bsNone); }
+
+void TFormLaufzeit::FormDblClick(TObject*) {
+  if (FormDisplay != nullptr && FormDisplay->FormStyle() != fsNormal) FormDisplay->SetFormStyle(fsNormal);
+  if (FormMain != nullptr) {
+    FormMain->Show();
+    FormMain->BringToFront();
+    FormMain->Repaint();
+  }
+}
+
+void TFormLaufzeit::FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState) {
+  if (Key == VK_F10 || Key == VK_F11 || Key == VK_F12) {
+    FormDblClick(Sender);
+    Key = 0;
+  }
+}

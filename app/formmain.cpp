@@ -1,0 +1,594 @@
+#include "app/formmain.h"
+
+#include <filesystem>
+#include <type_traits>
+
+#include "app/components/about.h"
+#include "app/components/help_hook.h"
+#include "app/components/just_one.h"
+#include "app/components/regstry.h"
+#include "app/components/sleeper.h"
+#include "app/components/udp_morv.h"
+#include "app/components/version.h"
+#include "app/components/zolt_tools.h"
+#include "app/dm.h"
+#include "app/formcfg.h"
+#include "app/formdisplay.h"
+#include "app/formlaufzeit.h"
+#include "app/formliste.h"
+#include "app/formprt.h"
+#include "media/vs_camera.h"
+#include "platform/datetime.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+#include "serial/com_port.h"
+#include "slideshow/slideshow.h"
+
+TFormMain* FormMain = nullptr;
+bool KeepFront = false;
+TPreviousInstance* TFormMain::InstanceGuard = nullptr;
+const char* const TFormMain::HelpDeskBase = "https://helpdesk.example.invalid/";
+
+namespace {
+
+template <class T>
+T* Make(TFormMain* form, TWinControl* parent, const char* name) {
+  T* control = new T(form);
+  control->SetName(name);
+  if constexpr (std::is_base_of_v<TControl, T>)
+    if (parent != nullptr) control->SetParent(parent);
+  return control;
+}
+
+TMenuItem* Item(TFormMain* form, TMenuItem* parent, const char* name, const char* caption,
+                std::function<void(TObject*)> click = nullptr, TShortCut shortCut = scNone) {
+  auto* item = new TMenuItem(form);
+  item->SetName(name);
+  item->SetCaption(caption);
+  item->SetShortCut(shortCut);
+  item->OnClick = std::move(click);
+  parent->Add(item);
+  return item;
+}
+
+std::string WithoutExtension(const std::string& path) {
+  return std::filesystem::path(path).replace_extension().string();
+}
+
+}  // namespace
+
+TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
+  SetCaption("Quorvel Server Autoscale");
+  Font().SetName("Arial");
+  Font().SetHeight(-11);
+  SetKeyPreview(true);
+  Constraints().SetMinWidth(349);
+  Constraints().SetMinHeight(115);
+  SetBounds(100, 100, 428, 543);
+  BuildControls();
+  BuildMenus();
+  BuildDebugPanel();
+  Regstry1 = Make<TRegstry>(this, nullptr, "Regstry1");
+  About = Make<TAboutBoxDlg>(this, nullptr, "About");
+  About->SetComments("Stadion-Anzeigeserver f\xFCr LED-W\xE4nde");
+  About->SetCopyright("Copyright \xA9 ZOLT");
+  JustOne321 = new TJustOne32(this, InstanceGuard);
+  JustOne321->SetName("JustOne321");
+  auto timer = [this](const char* name, std::uint32_t interval, bool enabled) {
+    TTimer* t = new TTimer(this);
+    t->SetName(name);
+    t->SetEnabled(false);
+    t->SetInterval(interval);
+    t->SetEnabled(enabled);
+    return t;
+  };
+  TimerWaitForNet = timer("TimerWaitForNet", 1000, true);
+  TimerWaitForNet->OnTimer = [this](TObject* s) { TimerWaitForNetTimer(s); };
+  TimerKeepFront = timer("TimerKeepFront", 300, false);
+  TimerKeepFront->OnTimer = [this](TObject* s) { TimerKeepFrontTimer(s); };
+  TimerSerialScoreboard = timer("TimerSerialScoreboard", 300, true);
+  TimerSerialScoreboard->OnTimer = [this](TObject* s) { TimerSerialScoreboardTimer(s); };
+
+  OnShow = [this](TObject* s) { FormShow(s); };
+  OnHide = [this](TObject* s) { FormHide(s); };
+  OnResize = [this](TObject* s) { FormResize(s); };
+  OnCloseQuery = [this](TObject* s, bool& c) { FormCloseQuery(s, c); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+  OnDblClick = [this](TObject* s) { FormDblClick(s); };
+  OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
+  FormCreate(this);
+}
+
+TFormMain::~TFormMain() {
+  if (Application != nullptr) Application->OnIdle = nullptr;
+  delete hookHelp_;
+  hookHelp_ = nullptr;
+  if (FormMain == this) FormMain = nullptr;
+}
+
+void TFormMain::BuildControls() {
+  PSButton = Make<TPanel>(this, this, "PSButton");
+  PSButton->SetHeight(33);
+  PSButton->SetAlign(alTop);
+  PSButton->SetCaption("");
+  PSButton->OnDblClick = [this](TObject* s) { FormDblClick(s); };
+  int left = 4;
+  auto button = [&](const char* name, const char* hint, int group, std::function<void(TObject*)> click) {
+    auto* b = Make<TSpeedButton>(this, PSButton, name);
+    b->SetBounds(left, 4, 25, 25);
+    b->SetHint(hint);
+    b->SetShowHint(true);
+    b->SetGroupIndex(group);
+    b->SetFlat(true);
+    b->OnClick = std::move(click);
+    left += 27;
+    return b;
+  };
+  SBClearScreen = button("SBClearScreen", "Bildschirm l\xF6schen", 10, [this](TObject* s) { SBClearScreenClick(s); });
+  SBLoadPicture = button("SBLoadPicture", "Bild anzeigen", 10, [this](TObject* s) { SBLoadPictureClick(s); });
+  SBShowDigitalClock =
+      button("SBShowDigitalClock", "Digitaluhr anzeigen", 10, [this](TObject* s) { SBShowDigitalClockClick(s); });
+  SBShowDigitalClock->SetCaption("hh");
+  SBShowAnalogClock =
+      button("SBShowAnalogClock", "Analoguhr anzeigen", 10, [this](TObject* s) { SBShowAnalogClockClick(s); });
+  SBMJPEG = button("SBMJPEG", "IP- Kamera", 10, [this](TObject* s) { SBMJPEGClick(s); });
+  SBShowDisplayForm =
+      button("SBShowDisplayForm", "Display anzeigen ...", 0, [this](TObject* s) { SBShowDisplayFormClick(s); });
+  SBShowDisplayForm->SetVisible(false);
+  SBConfig = button("SBConfig", "Konfiguration", 0, [this](TObject* s) { Konfiguration1Click(s); });
+  SBLeft = button("SBLeft", "Bildseite", 0, [this](TObject* s) { SBNextPrevScreenClick(s); });
+  SBLeft->SetTag(-1);
+  SBNext = button("SBNext", "Bildseite", 0, [this](TObject* s) { SBNextPrevScreenClick(s); });
+  SBNext->SetTag(1);
+  BtnText2List = Make<TButton>(this, PSButton, "BtnText2List");
+  BtnText2List->SetBounds(left, 4, 60, 25);
+  BtnText2List->SetCaption("Text2List");
+  BtnText2List->OnClick = [this](TObject* s) { BtnText2ListClick(s); };
+  SBExit = Make<TSpeedButton>(this, PSButton, "SBExit");
+  SBExit->SetBounds(ClientWidth() - 25 - 10, 4, 25, 25);
+  SBExit->SetAnchors(akTop | akRight);
+  SBExit->SetHint("Beenden");
+  SBExit->SetShowHint(true);
+  SBExit->SetFlat(true);
+  SBExit->OnClick = [this](TObject* s) { SBExitClick(s); };
+
+  SBar = Make<TStatusBar>(this, this, "SBar");
+  SBar->Panels().Add()->SetWidth(200);
+  SBar->Panels().Add()->SetWidth(50);
+
+  LbTestSize = Make<TLabel>(this, this, "LbTestSize");
+  LbTestSize->SetAutoSize(true);
+  LbTestSize->SetBounds(8, 40, 60, 13);
+  LbTestSize->SetCaption("LbTestSize");
+  LbTestSize->SetVisible(false);
+}
+
+void TFormMain::BuildMenus() {
+  MainMenu1 = Make<TMainMenu>(this, nullptr, "MainMenu1");
+  TMenuItem* root = MainMenu1->Items();
+  Datei1 = Item(this, root, "Datei1", "&Datei");
+  Beenden1 = Item(this, Datei1, "Beenden1", "&Beenden", [this](TObject* s) { SBExitClick(s); });
+  Konfiguration1 = Item(this, root, "Konfiguration1", "Konfiguration", [this](TObject* s) { Konfiguration1Click(s); });
+  Hilfe1 = Item(this, root, "Hilfe1", "&Hilfe");
+  Hilfe2 = Item(this, Hilfe1, "Hilfe2", "&Hilfe", [this](TObject* s) { Hilfe2Click(s); }, ShortCut(VK_F1, 0));
+  KontrollmonitorAnzeigen = Item(this, Hilfe1, "KontrollmonitorAnzeigen", "Kontrollmonitor anzeigen",
+                                 [this](TObject* s) { KontrollmonitorAnzeigenClick(s); }, ShortCut(VK_F3, 0));
+  Item(this, Hilfe1, "N1", "-");
+  ProblemWunschanHelpDeskmelden1 =
+      Item(this, Hilfe1, "ProblemWunschanHelpDeskmelden1", "Problem/Wunsch an HelpDesk melden",
+           [this](TObject* s) { ProblemWunschanHelpDeskmelden1Click(s); });
+  Item(this, Hilfe1, "N2", "-");
+  ber1 = Item(this, Hilfe1, "ber1", "\xDC&ber", [this](TObject* s) { ber1Click(s); });
+  SetMenu(MainMenu1);
+
+  PMExit = Make<TPopupMenu>(this, nullptr, "PMExit");
+  TMenuItem* popup = PMExit->Items();
+  Ansicht1 = Item(this, popup, "Ansicht1", "Ansicht");
+  Ansicht1->SetEnabled(false);
+  Item(this, popup, "N3", "-");
+  ShowFormListe = Item(this, popup, "ShowFormListe", "Tabellendaten", [this](TObject* s) { ShowFormListeClick(s); });
+  Protokollbox1 = Item(this, popup, "Protokollbox1", "Protokollbox", [this](TObject* s) { Protokollbox1Click(s); });
+  Item(this, popup, "N4", "-");
+  SeparatesZeitdisplayanzeigen1 = Item(this, popup, "SeparatesZeitdisplayanzeigen1", "Separates Zeitdisplay anzeigen",
+                                       [this](TObject* s) { SeparatesZeitdisplayanzeigen1Click(s); });
+  SBExit->SetPopupMenu(PMExit);
+}
+
+void TFormMain::BuildDebugPanel() {
+  GBDebugPanel = Make<TGroupBox>(this, this, "GBDebugPanel");
+  GBDebugPanel->SetCaption("Debug- Panel");
+  GBDebugPanel->SetBounds(0, 33, 428, 440);
+  GBDebugPanel->SetAlign(alClient);
+  auto edit = [this](const char* name, int left, int top, int width, const char* text) {
+    TEdit* e = Make<TEdit>(this, GBDebugPanel, name);
+    e->SetBounds(left, top, width, 21);
+    e->SetText(text);
+    return e;
+  };
+  auto updown = [this](const char* name, TEdit* buddy, int max) {
+    TUpDown* u = Make<TUpDown>(this, GBDebugPanel, name);
+    u->SetMin(0);
+    u->SetMax(max);
+    u->SetAssociate(buddy);
+    u->SetPosition(0);
+    return u;
+  };
+  EdX = edit("EdX", 30, 24, 50, "0");
+  UDX = updown("UDX", EdX, 2048);
+  EdY = edit("EdY", 130, 24, 50, "0");
+  UDY = updown("UDY", EdY, 2000);
+  int left = 8;
+  auto button = [&](const char* name, const char* hint, std::function<void(TObject*)> click) {
+    auto* b = Make<TSpeedButton>(this, GBDebugPanel, name);
+    b->SetBounds(left, 52, 25, 25);
+    b->SetHint(hint);
+    b->SetShowHint(true);
+    b->OnClick = std::move(click);
+    left += 27;
+    return b;
+  };
+  SBPictClock = button("SBPictClock", "Hintergrund Clock", [this](TObject* s) { SBPictLoad(s); });
+  SBPictClock->SetTag(1);
+  SBPictFBall = button("SBPictFBall", "Hintergrund Fu\xDF" "ball", [this](TObject* s) { SBPictLoad(s); });
+  SBPictFBall->SetTag(2);
+  SBPictABall = button("SBPictABall", "Hintergrund American Football", [this](TObject* s) { SBPictLoad(s); });
+  SBPictABall->SetTag(3);
+  SBPictTextList = button("SBPictTextList", "Hintergrund Textliste", [this](TObject* s) { SBPictLoad(s); });
+  SBPictTextList->SetTag(4);
+  EdColWidths = edit("EdColWidths", 8, 84, 80, "11911");
+  EdAlign = edit("EdAlign", 96, 84, 80, "RRLLR");
+  EdAlign->SetCharCase(ecUpperCase);
+  EdMatchX = edit("EdMatchX", 184, 84, 80, "FFV%F");
+  EdMatchX->SetCharCase(ecUpperCase);
+  left = 272;
+  SBSend1 = button("SBSend1", "Senden via JSON", [this](TObject* s) { SBSend1Click(s); });
+  SBSend1->SetBounds(272, 82, 60, 25);
+  SBSend1->SetCaption("Senden");
+  EdTopL = edit("EdTopL", 8, 116, 250, "");
+  EdTopR = edit("EdTopR", 266, 116, 100, "");
+  left = 8;
+  SBShowPicture = button("SBShowPicture", "Hintergrund Clock", [this](TObject* s) { SBShowPictureClick(s); });
+  SBShowPicture->SetTop(400);
+  SBShowVideo = button("SBShowVideo", "Hintergrund Fu\xDF" "ball", [this](TObject* s) { SBShowVideoClick(s); });
+  SBShowVideo->SetTop(400);
+  SBWettbewerb = button("SBWettbewerb", "", [this](TObject* s) { SBWettbewerbClick(s); });
+  SBWettbewerb->SetBounds(left, 400, 80, 25);
+  SBWettbewerb->SetCaption("Wettbewerb");
+  SBSendList = button("SBSendList", "Senden via JSON", [this](TObject* s) { SBSendListClick(s); });
+  SBSendList->SetBounds(300, 400, 60, 25);
+  SBSendList->SetCaption("Senden");
+}
+
+// ---- settings (the settings store fills these)
+
+void TFormMain::ReadFromIni() {}
+
+void TFormMain::WriteToIni() {}
+
+// ---- creation, start-up and network start
+
+void TFormMain::FormCreate(TObject*) {
+  Application->SetShowMainForm(false);
+  FormResize(this);
+  FormatSettings.ShortDateFormat = "dd.mm.yyyy";
+  FormatSettings.ShortTimeFormat = "hh:nn";
+  KeepFront = false;
+  ScoreboardPhase = 0;
+  Application->SetHelpFile(WithoutExtension(Application->ExeName()) + ".chm");
+  hookHelp_ = new THookHelpSystem(Application->HelpFile(), "", 0);
+  Application->OnIdle = [this](bool& done) { AppOnIdleTask(done); };
+  SBNext->SetVisible(false);
+  if (!SBNext->Visible()) {
+    SBLeft->SetVisible(false);
+    BtnText2List->SetVisible(false);
+    GBDebugPanel->SetVisible(false);
+    SetHeight(115);
+    SetWidth(349);
+  }
+  SetVisible(true);
+  StartTimer = new TTimer(this);
+  StartTimer->SetInterval(1);
+  StartTimer->OnTimer = [this](TObject* s) { StartTimerTimer(s); };
+  StartTimer->SetEnabled(true);
+}
+
+void TFormMain::CreateControlMonitor(bool FromStartUp) {
+  FormControlMonitor = new TFormDisplay(this);
+  TFormDisplay* monitor = FormControlMonitor;
+  monitor->SetTag(FormDisplay->Tag());
+  monitor->Constraints().SetMaxWidth(800);
+  monitor->Constraints().SetMaxHeight(600);
+  monitor->SetWindowState(wsNormal);
+  monitor->SetBorderStyle(bsSizeable);
+  monitor->SetBorderIcons(biSystemMenu);
+  monitor->SetCaption("Kontrollmonitor");
+  if (FromStartUp) {
+    // The colours and table parameters reach the new instance.
+    ReadFromIni();
+  } else {
+    monitor->SetFormStyle(fsNormal);
+    monitor->SetPosition(poDefault);
+  }
+  monitor->SetLeft(Left() + Width() - 40);
+  monitor->SetTop(Top() + Height() - monitor->Height());
+}
+
+void TFormMain::StartTimerTimer(TObject*) {
+  // 1: the start timer runs once
+  delete StartTimer;
+  StartTimer = nullptr;
+  // 2-4: settings, then the wall
+  FormDisplay->SetTag(dpEmpty);
+  ReadFromIni();
+  FormDisplay->SetBorderStyle(FormCfg->CBShowFrame->Checked() ? bsSizeable : bsNone);
+  FormDisplay->Show();
+  // 5: the control monitor
+  if (FormControlMonitor == nullptr) CreateControlMonitor(true);
+  // 6: camera address and credentials of both displays
+  for (TFormDisplay* display : {FormDisplay, FormControlMonitor}) {
+    display->VsCamera1->SetURL(FormCfg->EdIPCamURL->Text());
+    display->VsCamera1->SetUserName(FormCfg->EdIPCamUser->Text());
+    display->VsCamera1->SetUserPassword(FormCfg->EdIPCamPasswd->Text());
+  }
+  // 7: the main window at the bottom left
+  FormMainShowParams();
+  // 8: lay both displays out
+  FormDisplay->SetTag(dpSlideShow);
+  for (TFormDisplay* display : {FormDisplay, FormControlMonitor}) {
+    display->TimerResizeTimer(display);
+    DM->Sleeper->Sleep(10);
+    display->ResizeContents();
+  }
+  // 9: the configuration dialog beside the main window
+  FormCfg->SetTop(Top() + 15);
+  FormCfg->SetLeft(Left() + 15);
+  if (FormCfg->Top() + FormCfg->Height() > Screen->Height())
+    FormCfg->SetTop(Screen->Height() - FormCfg->Height() - 40);
+  // 10: debug panel defaults
+  UDX->SetPosition(FormDisplay->Width());
+  UDY->SetPosition(FormDisplay->Height());
+  EdTopL->SetText("Allgemeine \xDC" "berschrift zur Anzeige");
+  EdTopR->SetText(FormatDateTime("dd.mm.yyyy", Now()));
+  // 11-13: analog clock, monitor hidden, keep-front on
+  SBShowAnalogClockClick(this);
+  FormControlMonitor->Hide();
+  TimerKeepFront->SetEnabled(true);
+}
+
+void TFormMain::TimerWaitForNetTimer(TObject*) {
+  TimerWaitForNet->SetEnabled(false);
+  if (DM->UDPMorvBin != nullptr && FormCfg->CBAllowBinaryRx->Checked() && !DM->UDPMorvBin->Active())
+    DM->UDPMorvBin->SetActive(true);
+  if (DM->UDPJson != nullptr && FormCfg->CBAllowJsonRx->Checked() && !DM->UDPJson->Active())
+    DM->UDPJson->SetActive(true);
+  if (DM->UDPCosa != nullptr && FormCfg->CBReceiveFromCosa->Checked() && !DM->UDPCosa->Active())
+    DM->UDPCosa->SetActive(true);
+  DM->SetFtpServerActive(true);
+  SBar->Panels()[0]->SetText("Host: " + TZOLTTools::GetLocalIP());
+}
+
+void TFormMain::TimerKeepFrontTimer(TObject*) { KeepFront = true; }
+
+void TFormMain::TimerSerialScoreboardTimer(TObject*) {}
+
+void TFormMain::AppOnIdleTask(bool& Done) {
+  if (KeepFront && !Visible()) {
+    if (FormDisplay != nullptr && FormDisplay->Visible() && FormDisplay->FormStyle() != fsNormal)
+      FormDisplay->BringToFront();
+    if (FormLaufzeit != nullptr && FormLaufzeit->Visible()) FormLaufzeit->BringToFront();
+  }
+  KeepFront = false;
+  Done = true;
+}
+
+// ---- window handlers
+
+void TFormMain::FormMainShowParams() {
+  SetLeft(5);
+  SetTop(Screen->Height() - Height() - 40);
+}
+
+void TFormMain::FormShow(TObject*) {
+  FormMainShowParams();
+  SetWindowState(wsNormal);
+}
+
+void TFormMain::FormResize(TObject*) { SBExit->SetLeft(PSButton->ClientWidth() - SBExit->Width() - 10); }
+
+void TFormMain::FormHide(TObject*) {}
+
+void TFormMain::FormCloseQuery(TObject*, bool&) { WriteToIni(); }
+
+void TFormMain::FormClose(TObject*, TCloseAction&) {
+  if (DM != nullptr) {
+    if (DM->UDPJson != nullptr) DM->UDPJson->SetActive(false);
+    if (DM->UDPCosa != nullptr) DM->UDPCosa->SetActive(false);
+    for (TSerComPort* port : {DM->SER, DM->SERTime}) {
+      try {
+        if (port != nullptr && port->Open()) {
+          port->SetOpen(false);
+          SBar->Panels()[1]->SetText("");
+        }
+      } catch (...) {
+      }
+    }
+    try {
+      DM->StopVideo();
+    } catch (...) {
+    }
+    if (DM->UDPMorvBin != nullptr) DM->UDPMorvBin->SetActive(false);
+    DM->SetFtpServerActive(false);
+  }
+  HHCloseAll();
+  delete hookHelp_;
+  hookHelp_ = nullptr;
+  if (FormControlMonitor != nullptr) {
+    TFormDisplay* monitor = FormControlMonitor;
+    FormControlMonitor = nullptr;
+    delete monitor;
+  }
+}
+
+void TFormMain::FormDblClick(TObject*) {
+  if (FormDisplay != nullptr) FormDisplay->SetFormStyle(fsStayOnTop);
+}
+
+void TFormMain::FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState) {
+  if (Key == VK_F10 || Key == VK_F11 || Key == VK_F12) {
+    if (FormDisplay != nullptr) FormDisplay->FormDblClick(Sender);
+    Key = 0;
+  }
+}
+
+// ---- page buttons
+
+void TFormMain::SBExitClick(TObject*) { Close(); }
+
+void TFormMain::SBClearScreenClick(TObject*) {
+  FormDisplay->SetTag(dpEmpty);
+  FormDisplay->FormShow(FormDisplay);
+  if (FormControlMonitor != nullptr) {
+    FormControlMonitor->SetTag(dpEmpty);
+    if (FormControlMonitor->Visible()) FormControlMonitor->FormShow(FormControlMonitor);
+  }
+}
+
+void TFormMain::ShowClock(int Page) {
+  for (TFormDisplay* display : {FormDisplay, FormControlMonitor}) {
+    if (display == nullptr) continue;
+    display->SetTag(Page);
+    display->Timer1->SetEnabled(true);
+    if (display == FormDisplay || Page == dpAnalogClock || display->Visible()) display->FormShow(display);
+    if (display->LbRunningTime->Caption().size() < 8) display->LbRunningTime->SetCaption("KELMOR");
+  }
+}
+
+void TFormMain::SBShowDigitalClockClick(TObject*) { ShowClock(dpRunningTime); }
+
+void TFormMain::SBShowAnalogClockClick(TObject*) { ShowClock(dpAnalogClock); }
+
+void TFormMain::SBLoadPictureClick(TObject*) {
+  DM->OpenPicture->SetFileName("*.jpg");
+  if (!DM->OpenPicture->Execute()) return;
+  TSlideShow* show = FormDisplay->SlideShow;
+  show->Picture().LoadFromFile(DM->OpenPicture->FileName());
+  if (show->Busy()) show->Stop();
+  show->Execute();
+  if (FormDisplay->Tag() != dpSlideShow) {
+    FormDisplay->SetTag(dpSlideShow);
+    FormDisplay->FormShow(FormDisplay);
+  }
+}
+
+void TFormMain::SBMJPEGClick(TObject*) {
+  FormDisplay->SetTag(dpIPCamera);
+  FormDisplay->VsCamera1->Play();
+  FormDisplay->FormShow(FormDisplay);
+  if (FormControlMonitor != nullptr) {
+    FormControlMonitor->SetTag(dpIPCamera);
+    FormControlMonitor->VsCamera1->Play();
+    if (FormControlMonitor->Visible()) FormControlMonitor->FormShow(FormControlMonitor);
+  }
+}
+
+void TFormMain::SBShowDisplayFormClick(TObject*) {
+  FormDisplay->SetLeft(0);
+  FormDisplay->SetTop(0);
+  FormDisplay->SetBorderStyle(FormCfg->CBShowFrame->Checked() ? bsSizeable : bsNone);
+  if (FormDisplay->Tag() > 9) {
+    FormDisplay->Show();
+    FormDisplay->BringToFront();
+  }
+  if (FormDisplay->FormStyle() != fsStayOnTop) FormDisplay->SetFormStyle(fsStayOnTop);
+  Hide();
+}
+
+// ---- menu entries
+
+void TFormMain::Protokollbox1Click(TObject*) {
+  FormPrt->Show();
+  FormPrt->SetLeft(Left() + Width());
+  FormPrt->SetTop(Top());
+}
+
+void TFormMain::ShowFormListeClick(TObject*) {
+  FormListe->SetLeft(Left() + 20);
+  FormListe->SetTop(Top() + 20);
+  FormListe->Show();
+}
+
+void TFormMain::SeparatesZeitdisplayanzeigen1Click(TObject*) {
+  FormLaufzeit->Show();
+  FormLaufzeit->BringToFront();
+}
+
+void TFormMain::KontrollmonitorAnzeigenClick(TObject*) {
+  if (FormControlMonitor == nullptr) CreateControlMonitor(false);
+  TFormDisplay* monitor = FormControlMonitor;
+  if (monitor->Visible()) {
+    monitor->Hide();
+    return;
+  }
+  monitor->SetFormStyle(fsNormal);
+  monitor->SetPosition(poDesigned);
+  monitor->SetTag(FormDisplay->Tag());
+  monitor->Constraints().SetMaxWidth(800);
+  monitor->Constraints().SetMaxHeight(600);
+  monitor->SetHeight(300);
+  monitor->SetWidth(400);
+  monitor->SetLeft(Left() + Width() - 40);
+  monitor->SetTop(Top() + Height() - monitor->Height());
+  monitor->Show();
+  monitor->ResizeContents();
+  monitor->SetTag(FormDisplay->Tag());
+}
+
+void TFormMain::Hilfe2Click(TObject*) {
+  std::error_code ec;
+  const std::string& file = Application->HelpFile();
+  if (!file.empty() && std::filesystem::exists(std::filesystem::path(file), ec)) {
+    if (hookHelp_ != nullptr) hookHelp_->ShowHelpContext(1);
+    return;
+  }
+  MessageBox(Handle(), "Hilfedatei \r\"" + file + "\"\r nicht verf\xFC" "gbar.", "Keine Hilfe",
+             MB_TOPMOST | MB_TASKMODAL | MB_ICONERROR);
+}
+
+void TFormMain::ber1Click(TObject*) {
+  About->SetVersion(GetVersionText());
+  About->SetProductName(std::filesystem::path(Application->ExeName()).stem().string());
+  About->Execute();
+}
+
+std::string TFormMain::HelpDeskAddress() {
+  const std::string version = GetVersionNumber();
+  return std::string(HelpDeskBase) + "htdocs/public/ticket/create_ticket.php" +
+         "?subject=" + UrlEncode("QuorvelServerVariable: ") +
+         "&options_foundatversion=" + UrlEncode("V" + version) +
+         "&message=" + UrlEncode("Zum QuorvelServerVariable (V" + version +
+                                 ") habe ich folgende Problemmeldung / folgenden Wunsch:<br>");
+}
+
+void TFormMain::ProblemWunschanHelpDeskmelden1Click(TObject*) {
+  Screen->SetCursor(crHourGlass);
+  try {
+    ShellExecuteOpen(HelpDeskAddress(), "");
+  } catch (...) {
+    Screen->SetCursor(crDefault);
+    throw;
+  }
+  Screen->SetCursor(crDefault);
+}
+
+void TFormMain::Konfiguration1Click(TObject*) {}
+
+// ---- the hidden debug controls (the test senders fill these)
+
+void TFormMain::SBNextPrevScreenClick(TObject*) {}
+void TFormMain::SBSend1Click(TObject*) {}
+void TFormMain::SBSendListClick(TObject*) {}
+void TFormMain::SBPictLoad(TObject*) {}
+void TFormMain::SBShowPictureClick(TObject*) {}
+void TFormMain::SBShowVideoClick(TObject*) {}
+void TFormMain::BtnText2ListClick(TObject*) {}
+void TFormMain::SBWettbewerbClick(TObject*) {}

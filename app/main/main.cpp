@@ -1,0 +1,21 @@
+// The program entry of the display server.
+#include <cstdio>
+#include <exception>
+
+#include "app/components/just_one.h"
+#include "app/program.h"
+#include "platform/application.h"
+#include "platform/gui_runtime.h"
+
+int main(int argc, char** argv) {
+  TGuiRuntime gui(argc, argv);
+  PreviousInstance().CheckPrevious();
+  try {
+    CreateProgram();
+    Application->Run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Quorvel Server: %s\n", Application->ExceptionMessage(e).c_str());
+    return 1;
+  }
+  return 0;
+}

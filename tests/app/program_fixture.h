@@ -1,0 +1,89 @@
+// A started program for the application tests: every form made as the program entry makes them,
+// the start-up sequence run, and every outside effect (message boxes, browser, help viewer, file
+// dialogs, the single-instance lock) recorded or kept inside the test's own temp directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/components/help_hook.h"
+#include "app/components/just_one.h"
+#include "app/dm.h"
+#include "app/formcfg.h"
+#include "app/formdisplay.h"
+#include "app/formmain.h"
+#include "app/program.h"
+#include "platform/application.h"
+#include "platform/dialogs.h"
+#include "platform/shell.h"
+
+inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) return false;
+    Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+  std::filesystem::path dir_;
+  std::unique_ptr<TPreviousInstance> instance_;
+  std::vector<TMessageBoxRequest> boxes;
+  std::vector<std::string> shellOpened;
+  std::vector<std::string> helpShown;
+  int helpClosed = 0;
+  std::string pictureToChoose;
+
+  void SetUp() override {
+    const char* tmp = std::getenv("TMPDIR");
+    dir_ = std::filesystem::path(tmp ? tmp : "/tmp") /
+           (std::string("program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    instance_ = std::make_unique<TPreviousInstance>("QuorvelServer", dir_.string());
+    TFormMain::InstanceGuard = instance_.get();
+    SetMessageBoxHandler([this](const TMessageBoxRequest& r) {
+      boxes.push_back(r);
+      return IDOK;
+    });
+    SetShellOpenHandler([this](const std::string& target) {
+      shellOpened.push_back(target);
+      return true;
+    });
+    SetHelpViewer([this](const std::string& file, int context) {
+      helpShown.push_back(file + "#" + std::to_string(context));
+      return 0;
+    });
+    SetHelpCloser([this] { ++helpClosed; });
+    SetOpenDialogHandler([this](TOpenDialog& d) {
+      if (pictureToChoose.empty()) return false;
+      d.SetFileName(pictureToChoose);
+      return true;
+    });
+    CreateProgram();
+  }
+
+  // Runs the message loop until the start-up sequence is over.
+  void Start() { ASSERT_TRUE(PumpUntil([] { return FormMain->TimerKeepFront->Enabled(); })); }
+
+  void TearDown() override {
+    Application->DestroyComponents();
+    TFormMain::InstanceGuard = nullptr;
+    SetMessageBoxHandler(nullptr);
+    SetShellOpenHandler(nullptr);
+    SetHelpViewer(nullptr);
+    SetHelpCloser(nullptr);
+    SetOpenDialogHandler(nullptr);
+    instance_.reset();
+  }
+};

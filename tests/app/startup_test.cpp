@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/formlaufzeit.h"
+#include "app/formliste.h"
+#include "app/formprt.h"
+#include "media/vs_camera.h"
+#include "platform/input.h"
+#include "platform/jpeg.h"
+#include "program_fixture.h"
+#include "slideshow/slideshow.h"
+
+using StartUp = ProgramTest;
+
+TEST_F(StartUp, ProgramEntryMakesTheFormsAndTheMainWindowStartsTheWall) {
+  EXPECT_EQ(Application->Title(), "Quorvel Server");
+  EXPECT_EQ(Application->MainForm(), FormMain);
+  for (TComponent* c : std::initializer_list<TComponent*>{FormMain, FormDisplay, DM, FormPrt, FormCfg, FormListe,
+                                                         FormLaufzeit})
+    ASSERT_NE(c, nullptr);
+  // Before the first tick: the main window shows, the wall does not, no monitor yet.
+  EXPECT_TRUE(FormMain->Visible());
+  EXPECT_FALSE(FormDisplay->Visible());
+  EXPECT_EQ(FormControlMonitor, nullptr);
+
+  FormCfg->EdIPCamURL->SetText("http://192.0.2.7/cgi-bin/video.cgi?msubmenu=mjpg");
+  FormCfg->EdIPCamUser->SetText("operator");
+  FormCfg->EdIPCamPasswd->SetText("secret");
+  Start();
+
+  EXPECT_EQ(FormMain->Caption(), "Quorvel Server Autoscale");
+  EXPECT_EQ(FormMain->Width(), 349);
+  EXPECT_EQ(FormMain->Height(), 115);
+  EXPECT_EQ(FormMain->Left(), 5);
+  EXPECT_EQ(FormMain->Top(), Screen->Height() - 115 - 40);
+  for (TControl* c : std::initializer_list<TControl*>{FormMain->SBNext, FormMain->SBLeft, FormMain->BtnText2List,
+                                                     FormMain->GBDebugPanel, FormMain->SBShowDisplayForm})
+    EXPECT_FALSE(c->Visible()) << c->Name();
+
+  EXPECT_TRUE(FormDisplay->Showing());
+  EXPECT_EQ(FormDisplay->Tag(), dpAnalogClock);
+  EXPECT_EQ(FormDisplay->PCDisplay->ActivePageIndex(), dpAnalogClock);
+  EXPECT_TRUE(FormDisplay->Timer1->Enabled());
+  EXPECT_EQ(FormDisplay->BorderStyle(), bsNone);  // CBShowFrame unchecked
+
+  ASSERT_NE(FormControlMonitor, nullptr);
+  EXPECT_FALSE(FormControlMonitor->Visible());
+  EXPECT_EQ(FormControlMonitor->Caption(), "Kontrollmonitor");
+  EXPECT_EQ(FormControlMonitor->PCDisplay->ActivePageIndex(), dpAnalogClock);
+  EXPECT_EQ(FormControlMonitor->Owner(), FormMain);
+
+  for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
+    EXPECT_EQ(d->VsCamera1->URL(), "http://192.0.2.7/cgi-bin/video.cgi?msubmenu=mjpg");
+    EXPECT_EQ(d->VsCamera1->UserName(), "operator");
+    EXPECT_EQ(d->VsCamera1->UserPassword(), "secret");
+  }
+  EXPECT_TRUE(FormMain->TimerKeepFront->Enabled());
+  EXPECT_EQ(FormMain->TimerKeepFront->Interval(), 300u);
+  for (TSpeedButton* b : {FormMain->SBClearScreen, FormMain->SBLoadPicture, FormMain->SBShowDigitalClock,
+                          FormMain->SBShowAnalogClock, FormMain->SBMJPEG})
+    EXPECT_FALSE(b->Down()) << b->Name();
+  EXPECT_EQ(FormMain->EdTopL->Text(), "Allgemeine \xDC" "berschrift zur Anzeige");
+  EXPECT_EQ(FormMain->UDX->Position(), FormDisplay->Width());
+  // The dialog sits 15 pixels right of and below the main window, moved up to stay on the screen.
+  EXPECT_EQ(FormCfg->Left(), FormMain->Left() + 15);
+  EXPECT_LE(FormCfg->Top() + FormCfg->Height(), Screen->Height());
+}
+
+TEST_F(StartUp, NetworkStartShowsTheHostAddressAboutOneSecondLater) {
+  Start();
+  EXPECT_TRUE(FormMain->TimerWaitForNet->Enabled());
+  ASSERT_TRUE(PumpUntil([] { return !FormMain->TimerWaitForNet->Enabled(); }, 5000));
+  const std::string status = FormMain->SBar->Panels()[0]->Text();
+  EXPECT_EQ(status.rfind("Host: ", 0), 0u) << status;
+  EXPECT_GT(status.size(), std::string("Host: ").size());
+}
+
+TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
+  Start();
+  for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
+    TLabel* cell = d->LbContentsXY[12][20];
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->Name(), "LbContentsX12Y20");
+    EXPECT_EQ(cell->Caption(), "LbContents");
+    EXPECT_EQ(cell->Parent(), d->Panel1);
+    EXPECT_EQ(cell->Font(), d->LbContents->Font());
+    EXPECT_TRUE(cell->Visible());
+    EXPECT_FALSE(d->LbContents->Visible());
+    EXPECT_EQ(d->LbContents->Name(), "LbContents");
+    // Athlete fields use the text table's cell font, whatever the panel prototypes say.
+    TLabel* field = d->P_LbQuadContents[3][7];
+    EXPECT_EQ(field->Name(), "P_LbQuadContentsX3Y7");
+    EXPECT_EQ(field->Parent(), d->PnQ42);
+    EXPECT_EQ(field->Font(), d->LbContents->Font());
+    EXPECT_EQ(d->LbLqContents[20]->Name(), "LbLqContents20");
+    EXPECT_EQ(d->LbEqHeader1->Caption(), "");  // emptied by the show handler
+    EXPECT_EQ(d->ColAligns, "rrllrlllllll");
+    EXPECT_EQ(d->ColMatchings, "ffv%f%%%%%%%");
+    EXPECT_EQ(d->ColWeights[3], 47);
+    d->ClearContents();
+    EXPECT_EQ(cell->Caption(), "");
+  }
+  EXPECT_NE(FormDisplay->LbContentsXY[1][1], FormControlMonitor->LbContentsXY[1][1]);
+}
+
+TEST_F(StartUp, BackgroundPictureShowsOnlyAnExistingFile) {
+  TImage* image = FormDisplay->ImFootball;
+  FormDisplay->BackgroundPicture(image, (dir_ / "missing.jpg").string());
+  EXPECT_FALSE(image->Visible());
+  TBitmap b;
+  b.SetSize(8, 8);
+  TJPEGImage jpeg;
+  jpeg.Assign(b);
+  const std::string file = (dir_ / "Background.jpg").string();
+  jpeg.SaveToFile(file);
+  FormDisplay->BackgroundPicture(image, file);
+  EXPECT_TRUE(image->Visible());
+  EXPECT_EQ(image->Picture().Width(), 8);
+  { std::ofstream(dir_ / "broken.jpg") << "no picture"; }
+  EXPECT_THROW(FormDisplay->BackgroundPicture(image, (dir_ / "broken.jpg").string()), EJPEG);
+}
