@@ -32,11 +32,12 @@ TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
   TimerSec->SetName("TimerSec");
   TimerSec->SetInterval(200);
   TimerSec->OnTimer = [this](TObject* s) { TimerSecTimer(s); };
-  OnDestroy = [this](TObject* s) { DataModuleDestroy(s); };
   DataModuleCreate(this);
 }
 
 TDM::~TDM() {
+  // The destroy handler runs while the data module is whole.
+  DataModuleDestroy(this);
   if (DM == this) DM = nullptr;
 }
 

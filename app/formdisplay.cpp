@@ -90,11 +90,12 @@ TFormDisplay::TFormDisplay(TComponent* AOwner) : TForm(AOwner) {
   OnResize = [this](TObject* s) { FormResize(s); };
   OnDblClick = [this](TObject* s) { FormDblClick(s); };
   OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
-  OnDestroy = [this](TObject* s) { FormDestroy(s); };
   FormCreate(this);
 }
 
 TFormDisplay::~TFormDisplay() {
+  // The destroy handler runs while the form is whole.
+  FormDestroy(this);
   if (FormControlMonitor == this) FormControlMonitor = nullptr;
   if (FormDisplay == this) FormDisplay = nullptr;
 }

@@ -564,7 +564,8 @@ TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 TWinControl::TWinControl(TComponent* AOwner, QWidget* AWidget) : TControl(AOwner, AWidget) {}
 
 TWinControl::~TWinControl() {
-  // Children go with their parent, as windows do.
+  // Children go with their parent, as windows do; nothing is laid out any more.
+  ++alignDisabled_;
   while (!controls_.empty()) {
     TControl* child = controls_.back();
     controls_.pop_back();

@@ -145,6 +145,13 @@ TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, new QvFormWin
 }
 
 TCustomForm::~TCustomForm() {
+  // A derived form has gone by now: its own handlers must not run any more.
+  OnResize = nullptr;
+  OnShow = nullptr;
+  OnHide = nullptr;
+  OnActivate = nullptr;
+  OnDeactivate = nullptr;
+  DisableAlign();
   if (OnDestroy) SafeCall([this] { OnDestroy(this); });
   Screen->RemoveForm(this);
   if (Application != nullptr && Application->MainForm() == this) Application->SetMainForm(nullptr);

@@ -112,6 +112,8 @@ public:
   bool IsShortCut(std::uint16_t Key, TShiftState Shift);
 
   TNotifyEvent OnCreate;
+  // Runs from the base destructor, when a derived form's members are gone already: a derived form
+  // runs its own destroy handler in its destructor instead.
   TNotifyEvent OnDestroy;
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
@@ -169,6 +171,8 @@ public:
   explicit TDataModule(TComponent* AOwner) : TComponent(AOwner) {}
   ~TDataModule() override;
   TNotifyEvent OnCreate;
+  // Runs from the base destructor, when a derived module's members are gone already: a derived
+  // module runs its own destroy handler in its destructor instead.
   TNotifyEvent OnDestroy;
 };
 
