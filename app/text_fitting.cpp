@@ -48,7 +48,7 @@ int LabelTextWidth(const TCustomLabel& Label) {
   return TextPixelWidth(Label.Font(), text.empty() ? std::string(" ") : text);
 }
 
-std::string TrimText(const std::string& Text) {
+std::string TrimLabelText(const std::string& Text) {
   std::size_t first = 0, last = Text.size();
   while (first < last && static_cast<unsigned char>(Text[first]) <= 32) ++first;
   while (last > first && static_cast<unsigned char>(Text[last - 1]) <= 32) --last;
@@ -107,7 +107,7 @@ int SmallestCountReaching(int Limit, const std::function<bool(int Count)>& Reach
 }
 
 int FontSizeForHeight(TFont& Font, int Height, const std::string& Text) {
-  const std::string text = TrimText(Text).empty() ? std::string("FFFF") : Text;
+  const std::string text = TrimLabelText(Text).empty() ? std::string("FFFF") : Text;
   auto reaches = [&](int size) {
     Font.SetSize(size);
     return TextPixelHeight(Font, text) >= Height;
@@ -123,7 +123,7 @@ int FontSizeForHeight(TFont& Font, int Height, const std::string& Text) {
 }
 
 int FontSizeForWidth(TFont& Font, int Width, const std::string& Text) {
-  const std::string text = TrimText(Text).empty() ? std::string("M") : Text;
+  const std::string text = TrimLabelText(Text).empty() ? std::string("M") : Text;
   const int present = Font.Size();
   if (TextPixelWidth(Font, text) <= Width) return present;
   const int fits = LargestFittingSizeBelow(present, [&](int size) {

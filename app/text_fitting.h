@@ -35,7 +35,7 @@ int TextPixelHeight(const TFont& Font, const std::string& Text);
 int LabelTextWidth(const TCustomLabel& Label);
 
 // The text without the characters of code 32 and below at either end.
-std::string TrimText(const std::string& Text);
+std::string TrimLabelText(const std::string& Text);
 
 // Sets the font to the smallest size from 6 up whose text height reaches Height (MaxFontSize at
 // most) and returns that size minus 2. An empty text is measured as "FFFF".

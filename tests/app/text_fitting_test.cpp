@@ -11,14 +11,14 @@ namespace {
 
 // The sizes the plain step-by-step searches give (reference, unbounded but for the test ranges).
 int LinearHeightSearch(TFont& font, int height, const std::string& text) {
-  const std::string t = TrimText(text).empty() ? "FFFF" : text;
+  const std::string t = TrimLabelText(text).empty() ? "FFFF" : text;
   font.SetSize(6);
   while (TextPixelHeight(font, t) < height) font.SetSize(font.Size() + 1);
   return font.Size() - 2;
 }
 
 int LinearWidthSearch(TFont& font, int width, const std::string& text) {
-  const std::string t = TrimText(text).empty() ? "M" : text;
+  const std::string t = TrimLabelText(text).empty() ? "M" : text;
   if (TextPixelWidth(font, t) <= width) return font.Size();
   // (Stopped where the sizes lose their meaning; the searched version has a floor instead.)
   while (TextPixelWidth(font, t) > width && font.Size() > -10) font.SetSize(font.Size() - 1);
@@ -27,9 +27,9 @@ int LinearWidthSearch(TFont& font, int width, const std::string& text) {
 }
 
 TEST(TextFitting, TrimDropsControlCharactersAndBlanks) {
-  EXPECT_EQ(TrimText("  a b \t\r\n"), "a b");
-  EXPECT_EQ(TrimText("\x01\x1F"), "");
-  EXPECT_EQ(TrimText("\xA0x\xA0"), "\xA0x\xA0");  // a no-break space is text
+  EXPECT_EQ(TrimLabelText("  a b \t\r\n"), "a b");
+  EXPECT_EQ(TrimLabelText("\x01\x1F"), "");
+  EXPECT_EQ(TrimLabelText("\xA0x\xA0"), "\xA0x\xA0");  // a no-break space is text
 }
 
 TEST(TextFitting, HeightSearchMatchesTheStepSearch) {
