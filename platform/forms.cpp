@@ -348,16 +348,18 @@ void TCustomForm::SetVisible(bool Value) {
 }
 
 void TCustomForm::Show() {
+  const bool wasShowing = Widget()->isVisible();
   SetVisible(true);
   BringToFront();
+  if (!wasShowing) Widget()->activateWindow();
 }
 
 void TCustomForm::BringToFront() {
   QWidget* w = Widget();
   if (!w->isVisible()) return;
-  // The offscreen platform has no stacking order to change.
+  // Above the other windows without taking the keyboard focus; the offscreen platform has no
+  // stacking order to change.
   if (!IsHeadlessDisplay()) w->raise();
-  w->activateWindow();
 }
 
 bool TCustomForm::CloseQuery() {

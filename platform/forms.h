@@ -96,7 +96,8 @@ public:
   void SetVisible(bool Value) override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   int ClientHeight() const override;
-  // Shows the form and brings it to the front.
+  // Shows the form and brings it to the front (a form that was hidden also becomes the active
+  // window).
   void Show();
   void Hide() { SetVisible(false); }
   // Shows the form modally and runs the message loop until ModalResult is set.
@@ -107,6 +108,7 @@ public:
   // Frees the form once the current event is over.
   void Release();
   bool CloseQuery();
+  // Raises the window above the others without taking the keyboard focus.
   void BringToFront();
   // True when a main-menu short-cut took the key.
   bool IsShortCut(std::uint16_t Key, TShiftState Shift);

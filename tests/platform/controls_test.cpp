@@ -464,3 +464,31 @@ TEST(Controls, FreeingAParentFreesItsChildren) {
   EXPECT_EQ(form.FindComponent("Inner"), nullptr);
   EXPECT_EQ(form.ControlCount(), 0);
 }
+
+TEST(Image, PicturePlacementFollowsCentreProportionalAndStretch) {
+  struct Case {
+    int pw, ph, cw, ch;
+    bool center, proportional, stretch;
+    TRect expected;
+  } cases[] = {
+      {200, 100, 400, 400, true, true, true, Rect(0, 100, 400, 300)},    // landscape, fitted
+      {100, 400, 400, 200, true, true, true, Rect(175, 0, 225, 200)},    // portrait, fitted
+      {200, 100, 400, 400, true, true, false, Rect(100, 150, 300, 250)},  // smaller: not enlarged
+      {800, 100, 400, 400, false, true, false, Rect(0, 0, 400, 50)},     // larger: shrunk
+      {200, 100, 400, 400, false, false, true, Rect(0, 0, 400, 400)},     // stretched out of shape
+      {200, 100, 400, 400, false, false, false, Rect(0, 0, 200, 100)},    // as it is
+  };
+  for (const Case& k : cases) {
+    TImage image(nullptr);
+    image.SetBounds(0, 0, k.cw, k.ch);
+    TBitmap b;
+    b.SetSize(k.pw, k.ph);
+    image.Picture().SetGraphic(&b);
+    image.SetCenter(k.center);
+    image.SetProportional(k.proportional);
+    image.SetStretch(k.stretch);
+    const TRect r = image.DestRect();
+    EXPECT_EQ(r, k.expected) << k.pw << "x" << k.ph << " in " << k.cw << "x" << k.ch << ": " << r.Left << ","
+                             << r.Top << "," << r.Right << "," << r.Bottom;
+  }
+}
