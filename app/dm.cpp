@@ -7,6 +7,8 @@
 #include "app/components/gen_serials.h"
 #include "app/components/sleeper.h"
 #include "app/components/zolt_tools.h"
+#include "app/display_frame_target.h"
+#include "app/json_keys.h"
 
 TDM* DM = nullptr;
 
@@ -32,6 +34,7 @@ TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
   TimerSec->SetName("TimerSec");
   TimerSec->SetInterval(200);
   TimerSec->OnTimer = [this](TObject* s) { TimerSecTimer(s); };
+  CreateLinks();
   DataModuleCreate(this);
 }
 
@@ -44,8 +47,6 @@ TDM::~TDM() {
 void TDM::DataModuleCreate(TObject*) {
   PulseValue = 16;
   PulseRising = true;
-  JsonAccumulator.clear();
-  CosaAccumulator.clear();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 }
 
