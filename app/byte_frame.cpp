@@ -4,6 +4,7 @@
 
 #include "app/components/crypter.h"
 #include "app/components/hex_bin.h"
+#include "platform/application.h"
 
 namespace {
 
@@ -121,7 +122,12 @@ void TByteFrameLink::HandlePending() {
     while (!pending_.empty()) {
       auto [frame, host] = std::move(pending_.front());
       pending_.pop_front();
-      HandleFrame(std::move(frame), host);
+      // A display operation that fails ends its frame, not the link.
+      try {
+        HandleFrame(std::move(frame), host);
+      } catch (const std::exception& e) {
+        Log("Rahmen abgebrochen: " + TApplication::ExceptionMessage(e));
+      }
     }
   } catch (...) {
     handling_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "app/components/hex_bin.h"
 #include "app/json/qjson.h"
 #include "app/json_link.h"
+#include "platform/application.h"
 #include "platform/codepages.h"
 #include "platform/textconv.h"
 
@@ -188,7 +190,12 @@ void TCosaAdapter::HandlePending() {
     while (!pending_.empty()) {
       std::string telegram = std::move(pending_.front());
       pending_.pop_front();
-      HandleCosaUdpMessage(telegram);
+      // A telegram that fails on its way ends there, not the adapter.
+      try {
+        HandleCosaUdpMessage(telegram);
+      } catch (const std::exception& e) {
+        Log("COSA: Telegramm abgebrochen: " + TApplication::ExceptionMessage(e));
+      }
     }
   } catch (...) {
     handling_ = false;

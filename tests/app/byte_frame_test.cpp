@@ -47,7 +47,10 @@ public:
   }
   void SetFontColor(int i, const std::string& label, TColor c) override { displays[i].fonts[label] = c; }
   void SetPanelColor(int i, const std::string& panel, TColor c) override { displays[i].panels[panel] = c; }
-  int RowCount(int i) override { return displays[i].rows; }
+  int RowCount(int i) override {
+    if (rows_throw) throw std::runtime_error("no rows");
+    return displays[i].rows;
+  }
   void StopVideo() override {
     ++stop_video;
     if (stop_throws) throw std::runtime_error("no video");
@@ -82,6 +85,7 @@ public:
   void SetRunningTimeText(bool is_large, const std::string& text) override { (is_large ? large : small) = text; }
   void WriteSettings() override { ++writes; }
   int CharsInLineWidth() override { return 300; }
+  bool rows_throw = false;
   std::string VersionText() override { return "00.02.21 (2023-AUG-19; 18:35)"; }
   void CloseServer() override { ++closes; }
   void Shutdown() override { ++shutdowns; }
@@ -335,6 +339,17 @@ TEST(ByteFrame, EveryFrameIsLoggedAndBadOnesDoNothing) {
   EXPECT_EQ(f.target.displays[0].caption_writes, 1);
   f.Send("\xD0\x03"s);
   EXPECT_EQ(f.target.displays[0].page, 3);
+}
+
+TEST(ByteFrame, AFailingDisplayEndsItsFrameButNotTheLink) {
+  FrameFixture f;
+  f.target.rows_throw = true;
+  f.Send("\x10\x43\x01" "x\xD0\x05"s);
+  f.target.rows_throw = false;
+  ASSERT_EQ(f.target.log.size(), 2u);
+  EXPECT_EQ(f.target.log[1], "Rahmen abgebrochen: no rows");
+  f.Send("\xD0\x05"s);
+  EXPECT_EQ(f.target.displays[0].page, 5);
 }
 
 TEST(ByteFrame, FramesArrivingDuringAFrameWaitTheirTurn) {

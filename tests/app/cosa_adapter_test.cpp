@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,14 @@ TEST(CosaAdapter, TelegramsArrivingDuringRunningTimeWaitTheirTurn) {
   f.cosa.Receive("CDC;WETB;one;CDC");
   EXPECT_EQ(order, (std::vector<std::string>{"   one   ", "   two   ", "  three  "}));
   EXPECT_EQ(deepest, 1);
+}
+
+TEST(CosaAdapter, AFailingTelegramDoesNotStopTheOthers) {
+  CosaFixture f;
+  f.cosa.OnRunningTime = [](const std::string&) { throw std::runtime_error("no display"); };
+  f.cosa.Receive("CDC;WETB;1;CDC CDC;HOME;CDC");
+  EXPECT_EQ(f.log, std::vector<std::string>{"COSA: Telegramm abgebrochen: no display"});
+  EXPECT_EQ(f.sent.size(), 1u);
 }
 
 TEST(CosaAdapter, SentMessageCarriesAFreshIdAndPassesTheJsonLink) {

@@ -71,14 +71,20 @@ private:
   std::uint16_t port_ = 0;
 };
 
-// A port the system has just given out and taken back.
-std::uint16_t FreePort() { return Peer().Port(); }
+// A port the system has just given out and taken back; never one of the program's own ports,
+// which a program started by another test may hold.
+std::uint16_t FreePort() {
+  for (;;) {
+    const std::uint16_t port = Peer().Port();
+    if (port != 57000 && port != 57001 && port != 65443 && port != 11990 && port != 11991) return port;
+  }
+}
 
 void PumpFor(int ms) { PumpUntil([] { return false; }, ms); }
 
 class Links : public ProgramTest {
 protected:
-  Peer controller_;  // the byte-frame controller; the program answers it on its port
+  Peer controller_{FreePort()};  // the byte-frame controller; the program answers it on its port
   Peer sender_;
   std::vector<int> shutdowns_;
 
