@@ -7,6 +7,7 @@
 #include "app/components/gen_serials.h"
 #include "app/components/sleeper.h"
 #include "app/components/zolt_tools.h"
+#include "platform/mediaplayer.h"
 #include "app/display_frame_target.h"
 #include "app/json_keys.h"
 
@@ -34,6 +35,7 @@ TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
   TimerSec->SetName("TimerSec");
   TimerSec->SetInterval(200);
   TimerSec->OnTimer = [this](TObject* s) { TimerSecTimer(s); };
+  CreateVideoTimers();
   CreateLinks();
   DataModuleCreate(this);
 }
@@ -41,6 +43,8 @@ TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
 TDM::~TDM() {
   // The destroy handler runs while the data module is whole.
   DataModuleDestroy(this);
+  // The stream draws into the wall's panel: it goes with the data module.
+  MediaPlayer::freeMediaStream();
   if (DM == this) DM = nullptr;
 }
 
@@ -56,6 +60,3 @@ void TDM::TimerSecTimer(TObject*) {}
 
 void TDM::SetFtpServerActive(bool) {}
 
-void TDM::StopVideo() {}
-
-void TDM::ClearFtpFileAndFileName() {}

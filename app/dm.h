@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/dialogs.h"
@@ -23,6 +24,8 @@ class TCosaAdapter;
 class TByteFrameLink;
 class TJsonKeys;
 class TDisplayFrameTarget;
+class TWinControl;
+class TControl;
 
 class TDM : public TDataModule {
 public:
@@ -66,10 +69,52 @@ public:
   void TimerSecTimer(TObject* Sender);
   // Switches the FTP server on or off.
   void SetFtpServerActive(bool Value);
-  // Stops the video that plays on the wall.
-  void StopVideo();
-  // Deletes the last uploaded file and forgets its name.
+  // --- videos on the wall and uploaded files (dm_video.cpp)
+  // One-shot 10 ms timers that start the current video in the wall's video panel, or in the
+  // set-and-game page's video area.
+  TTimer* TimerStartVideo;
+  TTimer* TimerSSStartVideo;
+  // The running-time popup's auto-off timer (10 s, off at creation).
+  TTimer* SEROffDelay;
+  // The video file the start timers play: named by a "VIDEO" key or handed over from an
+  // upload. It is never deleted by the server.
+  std::string CurrentVideoFileName;
+
+  // Loads the file for playing in the panel's window (a playing stream is stopped first).
+  void LoadVideo(const std::string& FileName, TWinControl* Panel);
+  // Starts the loaded stream, sized to the sizing panel; errors are swallowed.
+  void PlayVideo(TWinControl* Panel, TControl* SizingPanel);
+  // Stops the video that plays on the wall and frees its stream.
+  void StopVideo(TObject* Sender = nullptr);
+  // Makes the file the current video and starts it 10 ms later (set-and-game: in that page's
+  // video area).
+  void StartVideoFile(const std::string& FileName, bool SetAndGame);
+  void TimerStartVideoTimer(TObject* Sender);
+  void TimerSSStartVideoTimer(TObject* Sender);
+  // Hides the running-time popup and the separate running-time window unless the popup is
+  // permanently on.
+  void SEROffDelayTimer(TObject* Sender);
+
+  // The text-table background on the wall: the dimming overlay, and the last upload as the
+  // picture when it is a ".jpg" whose name contains "LIF 20", else "Background.jpg".
+  void ShowListBackgroundFile();
+  // Deletes the last upload and forgets its name; nothing when the file is gone, is not one of
+  // the server's own upload files, or is the video being played.
   void ClearFtpFileAndFileName();
+
+  // The last upload: the full path of the file the FTP server stored, empty when none. The FTP
+  // handlers write it on the connection's thread, so it is only reached through these.
+  std::string LastUploadFileName() const;
+  void SetLastUploadFileName(const std::string& FileName);
+  // The path an uploaded name is stored under: the temporary directory, "QuorvelServer_" and
+  // the name with every "/" removed.
+  static std::string UploadPath(const std::string& UploadedName);
+  // Whether the path names one of the server's own upload files (directly in the temporary
+  // directory, with the upload prefix).
+  static bool IsUploadPath(const std::string& FileName);
+  // Deletes the last upload when it is one of the server's own files and exists; the name is
+  // kept. False when nothing was deleted. Any thread.
+  bool DeleteLastUploadFile();
 
   // --- the input links
   void UDPMorvBinReceive(const std::string& Host, std::uint16_t Port, const char* Buffer, int Size);
@@ -94,6 +139,9 @@ public:
 
 private:
   void CreateLinks();
+  void CreateVideoTimers();
+  mutable std::mutex uploadLock_;
+  std::string lastUploadFileName_;
   std::unique_ptr<TJsonKeys> jsonKeys_;
   std::unique_ptr<TDisplayFrameTarget> frameTarget_;
 };

@@ -1,20 +1,80 @@
-// The keys of an accepted JSON message, applied to the wall display and the control monitor.
-// Each key of TJsonKeyHandler has its entry point here; the entry points this class does not
-// override leave their key alone.
+// TJsonKeys: what the keys of an accepted JSON message do to the wall display and, when it
+// exists, the control monitor: running time, text table and pictures, videos (wall only), the
+// page, window geometry and table layout, the clock caption, and the athlete panels of the
+// four-panel page and the fifth panel.
+//
+// Values of the wrong kind where a string or an integer is needed raise (EInvalidCast,
+// EConvertError) and end the handling of the message; missing members, missing files and
+// pictures that do not load change nothing.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/json_link.h"
+#include "platform/extctrls.h"
+#include "platform/graphics.h"
 
-class TJsonKeys : public TJsonKeyHandler {
-public:
-  // "SCR": the page of both displays. The value must be a string holding an integer (otherwise
-  // the message breaks off); it is held to 0..14. While the page block after a text page runs,
-  // only the text pages (4 and 11) are shown; showing one of them (re)starts the block.
-  void KeySCR(TQJSONbase& value, TJsonMessage& message) override;
+class TFormDisplay;
+class TLabel;
+class TImage;
+
+// The configuration the keys read (the configuration dialog's controls).
+struct TDisplayKeyConfig {
+  int BlockTextScreenSeconds = 0;  // page block after a text page (UDTimeBlockTextScreen)
+  int ClearPanelSeconds = 0;       // an athlete panel is blanked after this (UDTimeClearPanel)
+  bool AllowQPanel = true;         // panel messages may switch the page (CBAllowQPanel)
+  TColor Field7Color = clWhite;    // normal colour of an athlete panel's result field (CoBF7)
+  int ListOpacity = 120;           // dimming of the text-table background (UDOpacity)
+  bool UseSeparateScoreboard = false;  // running time in the separate window (CBUseSeparateScoreboard)
+  int DisplayAutoOffSeconds = 8;   // running-time popup off after this (UDTimeDisplayAutoAus)
 };
+
+// The configuration dialog's controls as the keys read them (defaults for controls the dialog
+// does not have).
+TDisplayKeyConfig DisplayKeyConfigFromDialog();
+// Reads the configuration for the keys; DisplayKeyConfigFromDialog unless replaced.
+extern std::function<TDisplayKeyConfig()> ReadDisplayKeyConfig;
 
 // The text as an integer: optional blanks before it, an optional sign, decimal digits. Anything
 // else raises EConvertError.
 int JsonStrToInt(const std::string& text);
+// A time of day "h:n" or "h:n:s" (optionally ".zzz") in seconds; false when unreadable.
+bool TryStrToTimeSeconds(const std::string& text, double& seconds);
+
+class TJsonKeys : public TJsonKeyHandler {
+public:
+  void KeyTIMESTR(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyTL(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyFBALL(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyAFBALL(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyJPICT(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyVIDEO(TQJSONbase& value, TJsonMessage& message) override;
+  void KeySCR(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyCLS(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyCLK(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyQPANEL(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyNEXTATHLETE(TQJSONbase& value, TJsonMessage& message) override;
+  void KeyMEASURED(TQJSONbase& value, TJsonMessage& message) override;
+  void PanelSwitch(TJsonMessage& message) override;
+
+  // The wall, then the control monitor when it exists.
+  static std::vector<TFormDisplay*> Displays();
+
+private:
+  void Pictures(TQJSONbase& value, const char* member, TImage* TFormDisplay::*image);
+  // Field f of athlete panel p on both displays.
+  void FitField(int p, int f, const std::string& text);
+  void FitAlignField(int p, int f, const std::string& text, TAlignment narrower, TAlignment wider);
+  void SetField(int p, int f, const std::string& text);
+  void SetFieldColor(int p, int f, TColor color);
+  void Countdown(int p, const std::string& countdown, TColor normal);
+};
+
+// Text fitting of the athlete panels: the label gets the trimmed text and a font size that fits
+// its height and, shrinking down to 70 % of that, its width.
+void FitTextToLabel(const std::string& text, TLabel& label);
+// As FitTextToLabel; the label is aligned `narrower` when the text is narrower than it,
+// `wider` otherwise.
+void FitTextAndAlignToLabel(const std::string& text, TLabel& label, TAlignment narrower, TAlignment wider);

@@ -1,0 +1,2 @@
+// The media tests' clip writer, shared with the application tests.
+#include "tests/platform/testclip.cpp"
