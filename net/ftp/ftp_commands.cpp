@@ -1,0 +1,774 @@
+// The command tables of the FTP server and the commands whose work is the answer itself:
+// HELP, FEAT, SITE, OPTS, SYST, CLNT, the TLS commands (refused without a TLS layer) and the
+// file, directory and listing commands for which this server has no events.
+#include "net/ftp/ftp_common.h"
+#include "net/ftp/ftp_exceptions.h"
+#include "net/ftp/ftp_internal.h"
+#include "net/ftp/ftp_server.h"
+#include "net/ftp/hashes.h"
+#include "platform/textconv.h"
+
+#include <algorithm>
+
+using namespace ftpserver;
+
+namespace {
+
+using Work = void (TNetFTPServer::*)(TNetCommand*);
+
+bool SortLess(const std::string& a, const std::string& b) { return AnsiUpperCase(a) < AnsiUpperCase(b); }
+
+}  // namespace
+
+TNetCommandHandler* TNetFTPServer::AddHandler(TNetCommandHandlers& table, const std::string& keyword, Work work,
+                                              int exceptionCode, const std::vector<std::string>& description) {
+  TNetCommandHandler* handler = table.Add();
+  handler->SetCommand(keyword);
+  if (work != nullptr) handler->OnCommand = [this, work](TNetCommand* command) { (this->*work)(command); };
+  if (exceptionCode > 0) handler->ExceptionReply().SetNumericCode(exceptionCode);
+  handler->Description() = description;
+  return handler;
+}
+
+void TNetFTPServer::InitializeCommandHandlers() {
+  TNetCommandHandlers& main = CommandHandlers();
+  struct Entry {
+    const char* keyword;
+    Work work;
+    int exceptionCode;
+    const char* description;
+  };
+  using S = TNetFTPServer;
+  const Entry entries[] = {
+      {"USER", &S::CommandUSER, 0, "Syntax: USER <sp> username"},
+      {"PASS", &S::CommandPASS, 0, "Syntax: PASS <sp> password"},
+      {"ACCT", &S::CommandACCT, 0, ""},
+      {"CWD", &S::CommandNotImplementedAfterLogin, 550, "Syntax: CWD [ <sp> directory-name ]"},
+      {"CDUP", &S::CommandNotImplementedAfterLogin, 550, "Syntax: CDUP (change to parent directory)"},
+      {"SMNT", nullptr, 0, "SMNT        (structure mount); unimplemented."},
+      {"QUIT", &S::CommandQUIT, 0, "Syntax: QUIT (terminate service)"},
+      {"REIN", &S::CommandREIN, 0, "Syntax: REIN (reinitialize server state)"},
+      {"PORT", &S::CommandPORT, 0, "Syntax: PORT <sp> b0, b1, b2, b3, b4"},
+      {"PASV", &S::CommandPASV, 0, "Syntax: PASV (set server in passive mode)"},
+      {"P@SW", &S::CommandPASV, 0, nullptr},
+      {"TYPE", &S::CommandTYPE, 0, "Syntax: TYPE <sp> [ A | E | I | L ]"},
+      {"STRU", &S::CommandSTRU, 0, "Syntax: STRU (specify file structure)"},
+      {"MODE", &S::CommandMODE, 501, "Syntax: MODE (specify transfer mode)"},
+      {"RETR", &S::CommandRETR, 550, "Syntax: RETR <sp> file-name"},
+      {"STOR", &S::CommandSTOR, 551, "Syntax: STOR <sp> file-name"},
+      {"STOU", &S::CommandSTOR, 551, "Syntax: STOU <sp> file-name"},
+      {"APPE", &S::CommandSTOR, 550, "Syntax: APPE <sp> file-name"},
+      {"ALLO", &S::CommandALLO, 550, "Syntax: ALLO allocate storage (vacuously)"},
+      {"REST", &S::CommandREST, 550, "Syntax: REST (restart command)"},
+      {"RNFR", &S::CommandNotImplementedAfterLogin, 550, "Syntax: RNFR <sp> file-name"},
+      {"RNTO", &S::CommandNotImplementedAfterLogin, 550, "Syntax: RNTO <sp> file-name"},
+      {"ABOR", &S::CommandABOR, 550, "Syntax: ABOR (abort operation)"},
+      {"DELE", &S::CommandFileActionNotTaken, 550, "Syntax: DELE <sp> file-name"},
+      {"RMD", &S::CommandNotImplementedAfterLogin, 550, "Syntax: RMD <sp> path-name"},
+      {"MKD", &S::CommandNotImplementedAfterLogin, 550, "Syntax: MKD <sp> path-name"},
+      {"PWD", &S::CommandPWD, 550, "Syntax: PWD (return current directory)"},
+      {"LIST", &S::CommandLIST, 450, "Syntax: LIST [ <sp> path-name ]"},
+      {"NLST", &S::CommandLIST, 450, "Syntax: NLST [ <sp> path-name ]"},
+      {"SITE", &S::CommandSITE, 501, "Syntax: SITE (site-specific commands)"},
+      {"SYST", &S::CommandSYST, 501, "Syntax: SYST (get type of operating system)"},
+      {"STAT", &S::CommandSTAT, 450, "Syntax: STAT [ <sp> path-name ]"},
+      {"NOOP", nullptr, 550, "Syntax: NOOP"},
+      {"XMKD", &S::CommandNotImplementedAfterLogin, 551, "Syntax: XMKD <sp> path-name"},
+      {"XCWD", &S::CommandNotImplementedAfterLogin, 550, "Syntax: XCWD [ <sp> directory-name ]"},
+      {"XRMD", &S::CommandNotImplementedAfterLogin, 551, "Syntax: XRMD <sp> path-name"},
+      {"XPWD", &S::CommandPWD, 502, "Syntax: PWD (return current directory)"},
+      {"XCUP", &S::CommandNotImplementedAfterLogin, 551, "Syntax: XCUP (change to parent directory)"},
+      {"FEAT", &S::CommandFEAT, 501, "Syntax: FEAT (returns feature list)"},
+      {"OPTS", &S::CommandOPTS, 501, "Syntax: OPTS <sp> command [<sp> options]"},
+      {"SIZE", &S::CommandNotUnderstoodAfterLogin, 550, "Syntax: SIZE <sp> path-name"},
+      {"EPSV", &S::CommandEPSV, 501, "Syntax: EPSV (returns port |||port|)"},
+      {"EPRT", &S::CommandEPRT, 501, "Syntax: EPRT <sp> |proto|addr|port|"},
+      {"MDTM", &S::CommandNotUnderstood, 550, "Syntax: MDTM <sp> path-name"},
+      {"AUTH", &S::CommandAUTH, 501, "Syntax: AUTH <sp> mechanism-name"},
+      {"PBSZ", &S::CommandPBSZ, 501, "Syntax: PBSZ <sp> protection buffer size"},
+      {"PROT", &S::CommandPROT, 501, "Syntax: PROT <sp> protection code"},
+      {"CCC", &S::CommandCCC, 0, "Syntax: CCC (clear command channel)"},
+      {"MIC", &S::CommandSecurityData, 0, "MIC         (integrity protected command); unimplemented."},
+      {"CONF", &S::CommandSecurityData, 0, "CONF        (confidentiality protected command); unimplemented."},
+      {"ENC", &S::CommandSecurityData, 0, "ENC         (privacy protected command); unimplemented."},
+      {"MLSD", &S::CommandNotUnderstood, 550, "Syntax: MLSD [ <sp> path-name ]"},
+      {"MLST", &S::CommandNotUnderstood, 550, "Syntax: MLST [ <sp> path-name ]"},
+      {"MFMT", &S::CommandNotUnderstoodAfterLogin, 550, "Syntax: MFMT [ATime] [Path-name]<CRLF>"},
+      {"MFCT", &S::CommandNotUnderstoodAfterLogin, 550, "Syntax: MFCT [ATime] [Path-name]"},
+      {"MFF", &S::CommandNotUnderstood, 550, "Syntax: MFF [ mff-facts ] SP path-name"},
+      {"MD5", &S::CommandNotUnderstoodAfterLogin, 504, "Syntax: MD5 [Pathname]"},
+      {"MMD5", &S::CommandNotUnderstoodAfterLogin, 504, "Syntax: MMD5 [Filepath1], [Filepath2] [...]"},
+      {"XCRC", &S::CommandNotUnderstood, 550, "Syntax: XCRC \"[file-name]\" [start] [finish]"},
+      {"COMB", &S::CommandNotImplemented, 550, "Syntax: COMB \"[file-name]\" [start] [finish]"},
+      {"SSCN", &S::CommandSSCN, 550, "Syntax: SSCN [ON|OFF]"},
+      {"CPSV", &S::CommandPASV, 0, "Syntax: CPSV (set server in passive mode with SSL Connect)"},
+      {"XMD5", &S::CommandNotUnderstood, 550, "Syntax: XMD5 \"[filename]\" [start] [finish]"},
+      {"XSHA1", &S::CommandNotUnderstood, 550, "Syntax: XSHA1 \"[filename]\" [start] [finish]"},
+      {"XSHA256", &S::CommandNotUnderstood, 550, "Syntax: XSHA256 \"[filename]\" [start] [finish]"},
+      {"XSHA512", &S::CommandNotUnderstood, 550, "Syntax: XSHA512 \"[filename]\" [start] [finish]"},
+      {"AVBL", &S::CommandFileActionNotTaken, 500,
+       "Syntax: AVBL [<sp> dirpath] (returns the number of bytes available for uploading in the directory or "
+       "current working directory)"},
+      {"DSIZ", &S::CommandFileActionNotTaken, 500,
+       "DSIZ [<sp> dirpath] (returns the number of bytes in the directory or current working directory, "
+       "including sub directories)"},
+      {"RMDA", &S::CommandFileActionNotTaken, 550,
+       "RMDA <sp> pathname (deletes (removes) the specified directory and it s contents)"},
+      {"CLNT", &S::CommandCLNT, 550, "Syntax: CLNT<space><clientname>"},
+      {"SPSV", &S::CommandPASV, 0, "Syntax: SPSV (set server in passive mode)"},
+      {"HOST", &S::CommandHOST, 504, "Syntax: HOST <sp> domain (select a domain prior to logging in)"},
+      {"MLFL", nullptr, 0, "MLFL        (mail file); unimplemented."},
+      {"MAIL", nullptr, 0, "MAIL        (mail to user); unimplemented."},
+      {"MSND", nullptr, 0, "MSND        (mail send to terminal); unimplemented."},
+      {"MSOM", nullptr, 0, "MSOM        (mail send to terminal or mailbox); unimplemented."},
+      {"MSAM", nullptr, 0, "MSAM        (mail send to terminal and mailbox); unimplemented."},
+      {"MRSQ", nullptr, 0, "MRSQ        (mail recipient scheme question); unimplemented."},
+      {"MRCP", nullptr, 0, "MRCP        (mail recipient); unimplemented."},
+      {"HELP", &S::CommandHELP, 0, "Syntax: HELP [ <sp> <string> ]"},
+      {"XAUT", &S::CommandXAUT, 0, "Syntax: XAUT <sp> 2 <sp> <encrypted username and password>"},
+  };
+  for (const Entry& e : entries) {
+    TNetCommandHandler* h = AddHandler(main, e.keyword, e.work, e.exceptionCode,
+                                       e.description != nullptr ? std::vector<std::string>{e.description}
+                                                                : std::vector<std::string>{});
+    const std::string k = e.keyword;
+    if (k == "QUIT") {
+      h->SetDisconnect(true);
+      h->NormalReply().StoreReply(221, "Goodbye.");
+    } else if (k == "P@SW") {
+      h->SetHelpVisible(false);
+    } else if (k == "SMNT" || k == "MLFL" || k == "MAIL" || k == "MSND" || k == "MSOM" || k == "MSAM" ||
+               k == "MRSQ" || k == "MRCP") {
+      h->SetHelpSuperScript("*");
+      h->NormalReply().StoreReply(502, NotImplementedText(k));
+    } else if (k == "MIC" || k == "CONF" || k == "ENC") {
+      h->SetHelpSuperScript("*");
+    } else if (k == "FEAT" || k == "MLST") {
+      static_cast<TNetReplyFTP&>(h->NormalReply()).SetReplyFormat(rfIndentMidLines);
+    } else if (k == "HELP") {
+      h->NormalReply().SetNumericCode(214);
+    } else if (k == "CLNT") {
+      h->NormalReply().StoreReply(200, "Noted.");
+    } else if (k == "NOOP") {
+      h->NormalReply().StoreReply(200, FormatEnglish("%s Command successful.", {"NOOP"}));
+    }
+  }
+  UpdateACCTHelp();
+
+  AddHandler(*transferCommands_, "ABOR", &S::CommandABOR, 550, {});
+  AddHandler(*transferCommands_, "STAT", &S::CommandSTAT, 450, {});
+
+  AddHandler(*siteCommands_, "HELP", &S::CommandSiteHELP, 501, {"Syntax: SITE HELP [ <sp> <string> ]"});
+  AddHandler(*siteCommands_, "ATTRIB", &S::CommandSiteATTRIB, 501, {"Syntax: SITE ATTRIB<SP>Attribs<SP>Filename"});
+  AddHandler(*siteCommands_, "UMASK", &S::CommandSiteUMASK, 501, {"Syntax: SITE UMASK"});
+  AddHandler(*siteCommands_, "CHMOD", &S::CommandSiteCHMOD, 501,
+             {"Syntax: SITE CHMOD<SP>Permission numbers<SP>Filename"});
+  AddHandler(*siteCommands_, "CHOWN", &S::CommandSiteCHOWN, 501,
+             {"Syntax: SITE CHOWN<SP>Owner[:Group]<SP>Filename<CRLF>"});
+  AddHandler(*siteCommands_, "CHGRP", &S::CommandSiteCHOWN, 501, {"Syntax: SITE CHGRP<SP>Group<SP>Filename<CRLF>"});
+  AddHandler(*siteCommands_, "DIRSTYLE", &S::CommandSiteDIRSTYLE, 501,
+             {"Syntax: SITE DIRSTYLE (toggle directory format)"});
+  AddHandler(*siteCommands_, "ZONE", &S::CommandSiteZONE, 530,
+             {"Syntax: SITE ZONE (returns the server offset from GMT)"});
+  TNetCommandHandler* utime =
+      AddHandler(*siteCommands_, "UTIME", &S::CommandSiteUTIME, 530,
+                 {"Syntax:  SITE UTIME <file> <access-time> <modification-time> <creation time>",
+                  "         Each timestamp must be in the format YYYYMMDDhhmmss"});
+  utime->NormalReply().StoreReply(200, "Date/time changed okay.");
+
+  AddHandler(*optsCommands_, "MLST", &S::CommandOptsMLST, 501, {});
+  AddHandler(*optsCommands_, "MODE Z", &S::CommandOptsModeZ, 501, {});
+  AddHandler(*optsCommands_, "UTF-8", &S::CommandOptsUTF8, 501, {});
+  AddHandler(*optsCommands_, "UTF8", &S::CommandOptsUTF8, 501, {});
+}
+
+void TNetFTPServer::UpdateACCTHelp() {
+  TNetCommandHandlers& main = CommandHandlers();
+  for (int i = 0; i < main.Count(); ++i) {
+    TNetCommandHandler* h = main.Items(i);
+    if (h->Command() != "ACCT") continue;
+    if (onUserAccount_) {
+      h->SetHelpSuperScript("");
+      h->Description() = {"Syntax: ACCT <SP> <account-information> <CRLF>"};
+    } else {
+      h->SetHelpSuperScript("*");
+      h->Description() = {"ACCT        (specify account); unimplemented."};
+    }
+    return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// HELP and FEAT
+
+bool TNetFTPServer::HelpOffers(const std::string& keyword) const {
+  const std::string k = AnsiUpperCase(keyword);
+  const bool fips = NetHashProvider().IsFIPSMode();
+  if (k == "AUTH") return UseTLS() == utUseRequireTLS || UseTLS() == utUseExplicitTLS;
+  if (k == "PBSZ" || k == "PROT" || k == "CCC" || k == "MIC" || k == "CONF" || k == "ENC" || k == "SSCN" ||
+      k == "CPSV")
+    return UseTLS() != utNoTLSSupport;
+  if (k == "HOST") return static_cast<bool>(OnHostCheck);
+  if (k == "XAUT") return xautEnabled_ && !fips;
+  // The checksum, time, size and space commands need events this server does not have.
+  static const char* const withoutEvents[] = {"SIZE", "MDTM", "MFMT", "MFF",    "MD5",     "MMD5", "XCRC",
+                                              "XMD5", "XSHA1", "XSHA256", "XSHA512", "COMB", "AVBL", "DSIZ",
+                                              "RMDA"};
+  for (const char* w : withoutEvents)
+    if (k == w) return false;
+  return true;
+}
+
+bool TNetFTPServer::HelpMarksUnimplemented(const std::string& keyword, std::string& fixedText) const {
+  struct Mark {
+    const char* keyword;
+    const char* text;
+  };
+  static const Mark marks[] = {
+      {"RETR", "RETR        (retrieve); unimplemented."},
+      {"STOR", "STOR        (store); unimplemented."},
+      {"STOU", "STOU        (store unique); unimplemented."},
+      {"APPE", "APPE        (append); unimplemented."},
+      {"RNFR", "RNFR        (rename from); unimplemented."},
+      {"RNTO", "RNTO        (rename to); unimplemented."},
+      {"DELE", "DELE        (delete); unimplemented."},
+      {"LIST", "LIST        (list); unimplemented."},
+      {"NLST", "NLIST       (name-list); unimplemented."},
+      {"CWD", "CWD         (change working directory); unimplemented."},
+      {"XCWD", "XCWD        (change working directory); unimplemented."},
+      {"CDUP", "CDUP        (change to parent directory); unimplemented."},
+      {"XCUP", "XCDUP       (change to parent directory); unimplemented."},
+      {"RMD", "RMD         (remove Directory); unimplemented."},
+      {"XRMD", "XRMD        (remove Directory); unimplemented."},
+      {"MKD", "MKD         (make Directory); unimplemented."},
+      {"XMKD", "XMKD        (make Directory); unimplemented."},
+  };
+  const std::string k = AnsiUpperCase(keyword);
+  for (const Mark& m : marks) {
+    if (k != m.keyword) continue;
+    bool implemented = false;
+    if (k == "RETR") implemented = static_cast<bool>(OnRetrieveFile);
+    if (k == "STOR" || k == "STOU" || k == "APPE") implemented = static_cast<bool>(OnStoreFile);
+    if (implemented) return false;
+    fixedText = m.text;
+    return true;
+  }
+  return false;
+}
+
+std::string TNetFTPServer::HelpColumns(const std::vector<std::string>& texts) {
+  const size_t n = texts.size();
+  if (n == 0) return std::string();
+  const auto field = [](const std::string& t) { return FormatEnglish("%-10s", {t}); };
+  std::string block;
+  if (n <= 5) {
+    block = "    ";
+    for (const auto& t : texts) block += field(t);
+    return block + "\r";
+  }
+  const size_t rows = n / 6, extra = n % 6;
+  for (size_t i = 0; i < rows; ++i) {
+    std::string line = "    ";
+    for (size_t c = 0; c < 6; ++c) line += field(texts[i + c * rows]);
+    if (i < extra && i + 6 * rows < n) line += field(texts[i + 6 * rows]);
+    block += line + "\r";
+  }
+  return block;
+}
+
+void TNetFTPServer::CommandHELP(TNetCommand* command) {
+  TNetCommandHandlers& main = CommandHandlers();
+  const std::string endOfHelp = endOfHelpLine_.empty() ? std::string("\r\n") : endOfHelpLine_;
+  if (command->Params().empty()) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < main.Count(); ++i) {
+      TNetCommandHandler* h = main.Items(i);
+      if (!h->HelpVisible() || !HelpOffers(h->Command())) continue;
+      std::string fixed;
+      texts.push_back(h->Command() + (HelpMarksUnimplemented(h->Command(), fixed) ? "*" : h->HelpSuperScript()));
+    }
+    std::stable_sort(texts.begin(), texts.end(), SortLess);
+    command->Reply().StoreReply(214, "The following commands are recognized (* => unimplemented, + => extension).\r\n" +
+                                         HelpColumns(texts) + endOfHelp);
+    return;
+  }
+  const std::string& asked = command->Params().front();
+  for (int i = 0; i < main.Count(); ++i) {
+    TNetCommandHandler* h = main.Items(i);
+    if (!SameTextIgnoringCase(h->Command(), asked)) continue;
+    if (h->HelpVisible() && HelpOffers(h->Command())) {
+      std::string fixed;
+      if (HelpMarksUnimplemented(h->Command(), fixed))
+        command->Reply().StoreReply(214, fixed);
+      else {
+        command->Reply().SetNumericCode(214);
+        command->Reply().SetText(h->Description());
+      }
+      return;
+    }
+    break;
+  }
+  command->Reply().StoreReply(502, FormatEnglish("Unknown command %s.", {AnsiUpperCase(asked)}));
+}
+
+void TNetFTPServer::CommandFEAT(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  const bool tlsHandler = ServerIOHandlerIsTLS();
+  const bool tls = UseTLS() != utNoTLSSupport;
+  const bool ipv4 = context->Binding() == nullptr || context->Binding()->IPVersion() == Net_IPv4;
+  std::vector<std::string> lines = {"Extensions supported:"};
+  const bool authLine = tlsHandler && UseTLS() != utUseImplicitTLS;
+  if (authLine) lines.push_back("AUTH TLS;AUTH TLS-C;SSL;TLS-P;");
+  if (tls) lines.push_back("CCC");
+  if (OnClientID) lines.push_back("CLNT");
+  if (tls && ipv4) lines.push_back("CPSV");
+  lines.push_back("EPRT");
+  lines.push_back("EPSV");
+  if (OnHostCheck) lines.push_back("HOST domain");
+  if (compressor_ != nullptr) lines.push_back("MODE Z");
+  lines.push_back(std::string("OPTS ") + (compressor_ != nullptr ? "MODE;" : "") + "UTF8");
+  if (tls) {
+    lines.push_back("PBSZ");
+    lines.push_back("PROT");
+  }
+  lines.push_back("REST STREAM");
+  std::string site = "SITE ZONE";
+  if (dirFormat_ == ftpdfDOS || dirFormat_ == ftpdfOSDependent) site += ";DIRSTYLE";
+  lines.push_back(site);
+  lines.push_back("SPSV");
+  if (tls) lines.push_back("SSCN");
+  if (pathProcessing_ != ftppCustom) lines.push_back("TVFS");
+  lines.push_back("UTF8");
+  std::string rfc = "RFC 959 2389 ";
+  if (context->SecurityOptions().InvalidPassDelay != 0) rfc += "2577 ";
+  rfc += "3659 ";
+  if (authLine) rfc += "4217 ";
+  lines.push_back(TrimText(rfc));
+  lines.push_back("End of extentions.");
+  command->Reply().SetNumericCode(211);
+  command->Reply().SetText(lines);
+}
+
+// ---------------------------------------------------------------------------------------------
+// SYST, CLNT
+
+void TNetFTPServer::CommandSYST(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (context->SecurityOptions().DisableSYSTCommand ||
+      (dirFormat_ == ftpdfCustom && TrimText(customSystID_).empty())) {
+    ReplyNotImplemented(command, "SYST");
+    return;
+  }
+  if (!context->CheckLoggedIn(command)) return;
+  std::string system;
+  switch (dirFormat_) {
+    case ftpdfDOS:
+    case ftpdfOSDependent: system = "Windows_NT"; break;
+    case ftpdfCustom: system = customSystID_; break;
+    case ftpdfUnix:
+    case ftpdfEPLF: system = "UNIX Type: L8"; break;
+  }
+  command->Reply().StoreReply(215, system);
+}
+
+void TNetFTPServer::CommandCLNT(TNetCommand* command) {
+  if (OnClientID) OnClientID(FTPContext(command), command->UnparsedParams());
+}
+
+// ---------------------------------------------------------------------------------------------
+// SITE
+
+void TNetFTPServer::CommandSITE(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  command->SetPerformReply(false);
+  std::string line = command->UnparsedParams();
+  if (siteCommands_->HandleCommand(context, line)) return;
+  auto reply = NewReply();
+  reply->Assign(ReplyUnknownCommand());
+  BuildNotUnderstood(*reply, "SITE " + command->UnparsedParams());
+  WriteReply(context, *reply);
+}
+
+void TNetFTPServer::CommandSiteHELP(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (!context->CheckLoggedIn(command)) return;
+  std::vector<std::string> texts;
+  if (dirFormat_ == ftpdfDOS || dirFormat_ == ftpdfOSDependent) texts.push_back("DIRSTYLE");
+  texts.push_back("ZONE");
+  command->Reply().StoreReply(214, "The following SITE commands are supported:\r\n" + HelpColumns(texts) +
+                                       (endOfHelpLine_.empty() ? std::string("\r\n") : endOfHelpLine_));
+}
+
+void TNetFTPServer::CommandSiteATTRIB(TNetCommand* command) {
+  // Also CHMOD: without their events the sub-command is not offered.
+  if (!FTPContext(command)->CheckLoggedIn(command)) return;
+  command->Reply().Assign(*replyUnknownSITCommand_);
+}
+
+void TNetFTPServer::CommandSiteCHMOD(TNetCommand* command) { CommandSiteATTRIB(command); }
+
+void TNetFTPServer::CommandSiteUMASK(TNetCommand* command) {
+  if (!FTPContext(command)->CheckLoggedIn(command)) return;
+  ReplyNotImplemented(command, command->CommandHandler()->Command());
+}
+
+void TNetFTPServer::CommandSiteCHOWN(TNetCommand* command) {
+  // Without an owner or group event nothing would change: not reported as success.
+  if (!FTPContext(command)->CheckLoggedIn(command)) return;
+  ReplyNotImplemented(command, command->CommandHandler()->Command());
+}
+
+void TNetFTPServer::CommandSiteDIRSTYLE(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (dirFormat_ != ftpdfDOS && dirFormat_ != ftpdfOSDependent) {
+    command->Reply().Assign(*replyUnknownSITCommand_);
+    return;
+  }
+  if (!context->CheckLoggedIn(command)) return;
+  if (!command->Params().empty()) return;
+  context->SetMSDOSDirStyle(!context->MSDOSDirStyle());
+  command->Reply().StoreReply(
+      200, FormatEnglish("MSDOS-like directory output is %s", {context->MSDOSDirStyle() ? "on" : "off"}));
+}
+
+void TNetFTPServer::CommandSiteZONE(TNetCommand* command) {
+  const int minutes = FTPMinutesFromGMT();
+  command->Reply().StoreReply(210, FormatEnglish(minutes < 0 ? "UTC%d" : "UTC+%d", {minutes}));
+}
+
+void TNetFTPServer::CommandSiteUTIME(TNetCommand* command) {
+  if (!FTPContext(command)->CheckLoggedIn(command)) return;
+  const std::vector<std::string>& params = command->Params();
+  if (params.empty() || !FTPTimeStampFieldsValid(params.front())) {
+    ReplyUnknownCommandFor(command, "SITE " + command->RawLine());
+    return;
+  }
+  // No time event: nothing would change.
+  ReplyNotImplemented(command, command->CommandHandler()->Command());
+}
+
+// ---------------------------------------------------------------------------------------------
+// OPTS
+
+void TNetFTPServer::CommandOPTS(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  command->Reply().Clear();
+  // MLST options need a listing event, which this server does not have.
+  if (FirstWordOf(command->UnparsedParams()) == "MLST") {
+    command->Reply().StoreReply(501, "Option not recognized.");
+    return;
+  }
+  std::string line = command->UnparsedParams();
+  if (optsCommands_->HandleCommand(context, line)) {
+    command->SetPerformReply(false);
+    return;
+  }
+  command->Reply().StoreReply(501, "Option not recognized.");
+}
+
+void TNetFTPServer::CommandOptsMLST(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  const std::string& param = command->UnparsedParams();
+  if (param.find(' ') != std::string::npos) {
+    command->Reply().StoreReply(501, FormatEnglish("Invalid %s options", {"MLST"}));
+    return;
+  }
+  struct Fact {
+    const char* name;
+    std::uint16_t flag;
+    TNetMLSDAttrs needs;  // 0: always selectable
+    const char* written;
+  };
+  static const Fact facts[] = {
+      {"size", mlsxSize, 0, "size;"},
+      {"type", mlsxType, 0, "type;"},
+      {"perm", mlsxPerm, mlsdPerms, "perm;"},
+      {"create", mlsxCreate, mlsdFileCreationTime, "create;"},
+      {"modify", mlsxModify, 0, "modify;"},
+      {"UNIX.mode", mlsxUnixMode, mlsdUnixModes, "UNIX.mode;"},
+      {"UNIX.owner", mlsxUnixOwner, mlsdUnixOwner, "UNIX.owner;"},
+      {"UNIX.group", mlsxUnixGroup, mlsdUnixGroup, "UNIX.group;"},
+      {"unique", mlsxUnique, mlsdUniqueID, "unique;"},
+      {"windows.lastaccesstime", mlsxLastAccess, mlsdFileLastAccessTime, "windows.lastaccesstime;"},
+      {"win32.ea", mlsxWin32Attributes, mlsdWin32Attributes, "win32.ea;"},
+      {"win32.dt", mlsxWin32DriveType, mlsdWin32DriveType, "Win32.dt;"},
+      {"win32.dl", mlsxWin32DriveLabel, mlstWin32DriveLabel, "Win32.dl;"},
+  };
+  std::vector<std::string> names;
+  SplitText(AnsiUpperCase(TrimText(param)), names, false, ";");
+  std::uint16_t selected = 0;
+  for (const std::string& n : names)
+    for (const Fact& f : facts)
+      if (SameTextIgnoringCase(n, f.name) && (f.needs == 0 || (mlsdFacts_ & f.needs) != 0)) selected |= f.flag;
+  context->SetMLSxFacts(selected);
+  std::string list;
+  for (const Fact& f : facts)
+    if (selected & f.flag) list += f.written;
+  command->Reply().StoreReply(200, TrimText(FormatEnglish("MLST OPTS %s", {list})));
+}
+
+void TNetFTPServer::CommandOptsModeZ(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  const auto resetValues = [context] {
+    context->SetZLibLevel(7);
+    context->SetZLibWindowBits(15);
+    context->SetZLibMemLevel(8);
+    context->SetZLibStrategy(0);
+  };
+  const auto settingsReply = [&] {
+    command->Reply().SetNumericCode(200);
+    command->Reply().SetText({"MODE Z ENGINE set to ZLIB.",
+                              "MODE Z LEVEL set to " + std::to_string(context->ZLibLevel()) + ".",
+                              "MODE Z METHOD set to 8."});
+  };
+  const auto refuse = [&] {
+    std::string after = command->RawLine();
+    const size_t at = AnsiUpperCase(after).find("MODE");
+    after = at == std::string::npos ? after : after.substr(at + 4);
+    const size_t first = after.find_first_not_of(' ');
+    after = first == std::string::npos ? std::string() : after.substr(first);
+    command->Reply().StoreReply(501, FormatEnglish("Invalid %s options", {after}));
+  };
+  const std::vector<std::string>& p = command->Params();
+  if (p.empty()) {
+    resetValues();
+    settingsReply();
+    return;
+  }
+  static const char* const known[] = {"ENGINE", "LEVEL", "METHOD", "BLOCKSIZE", "EXTRA"};
+  const auto isKnown = [](const std::string& name) {
+    for (const char* k : known)
+      if (SameTextIgnoringCase(name, k)) return true;
+    return false;
+  };
+  if (p.size() == 1 || (p.size() == 2 && !isKnown(p[0]))) {
+    refuse();
+    return;
+  }
+  bool valid = false, levelTaken = false;
+  for (size_t i = 0; i + 1 < p.size(); i += 2) {
+    const std::string name = AnsiUpperCase(p[i]);
+    const std::string& value = p[i + 1];
+    std::int64_t number = 0;
+    const bool numeric = TryTextToInt64(value, number);
+    if (name == "ENGINE") {
+      valid = true;
+    } else if (name == "LEVEL") {
+      if (numeric && number >= 0 && number <= 7) {
+        context->SetZLibLevel(static_cast<int>(number));
+        valid = levelTaken = true;
+      }
+    } else if (name == "METHOD" || name == "BLOCKSIZE") {
+      if (numeric) valid = true;
+    } else if (name == "EXTRA") {
+      if (SameTextIgnoringCase(value, "ON") || SameTextIgnoringCase(value, "OFF")) valid = true;
+    }
+  }
+  if (!valid) {
+    refuse();
+    return;
+  }
+  if (!levelTaken) resetValues();
+  settingsReply();
+}
+
+void TNetFTPServer::CommandOptsUTF8(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  TNetIOHandler* io = context->Connection()->IOHandler();
+  const std::string& param = command->UnparsedParams();
+  const std::string value = TrimText(param);
+  if (command->CommandHandler()->Command() == "UTF8") {
+    if (SameTextIgnoringCase(value, "ON")) {
+      context->SetUTF8Names(true);
+      io->SetDefStringEncoding(EncodingOfKind(EncodingUTF8));
+    } else if (SameTextIgnoringCase(value, "OFF")) {
+      context->SetUTF8Names(false);
+      io->SetDefStringEncoding(EncodingOfKind(Encoding8Bit));
+    } else {
+      command->Reply().StoreReply(501, FormatEnglish("Invalid %s options", {param}));
+    }
+    return;
+  }
+  if (value.empty()) {
+    context->SetUTF8Names(false);
+  } else if (SameTextIgnoringCase(value, "NLST")) {
+    context->SetUTF8Names(true);
+  } else {
+    command->Reply().StoreReply(501, FormatEnglish("Invalid %s options", {param}));
+    return;
+  }
+  io->SetDefStringEncoding(EncodingOfKind(EncodingUTF8));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TLS commands
+
+void TNetFTPServer::CommandAUTH(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  const std::string& param = command->UnparsedParams();
+  const auto pos = std::find(TLSAuthNames.begin(), TLSAuthNames.end(), param);
+  auto* tls = dynamic_cast<TNetSSLIOHandlerSocketBase*>(context->Connection()->IOHandler());
+  if (pos == TLSAuthNames.end() || tls == nullptr ||
+      (UseTLS() != utUseRequireTLS && UseTLS() != utUseExplicitTLS)) {
+    ReplyUnknownCommandFor(command);
+    return;
+  }
+  command->Reply().StoreReply(234, "AUTH Command OK. Initializing SSL");
+  command->SendReply();
+  tls->SetPassThrough(false);
+  context->SetProtectData(param == "SSL" || param == "TLS-P");
+  context->SetAuthMechanism("TLS");
+}
+
+void TNetFTPServer::CommandPBSZ(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (!ServerIOHandlerIsTLS()) {
+    ReplyUnknownCommandFor(command);
+    return;
+  }
+  const std::string param = TrimText(command->UnparsedParams());
+  if (param.empty()) {
+    command->Reply().StoreReply(501, FormatEnglish("Invalid number of arguments %s", {"PBSZ"}));
+  } else if (context->AuthMechanism().empty() && UseTLS() != utUseImplicitTLS) {
+    command->Reply().StoreReply(503, "AUTH Data required.");
+  } else if (context->ClearCommandChannel()) {
+    command->Reply().StoreReply(503, "Not permitted after CCC");
+  } else if (context->AuthMechanism() == "TLS" || UseTLS() == utUseImplicitTLS) {
+    command->Reply().StoreReply(200, "PBSZ Command OK. Protection buffer size set to 0.");
+    context->SetPBSZDone(true);
+  } else if (IsNumericText(param)) {
+    command->Reply().StoreReply(200, "PBSZ=0");
+    context->SetPBSZDone(true);
+  } else {
+    command->Reply().StoreReply(501, FormatEnglish("Error in parameters to %s", {"PBSZ"}));
+  }
+}
+
+void TNetFTPServer::CommandPROT(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (!ServerIOHandlerIsTLS()) {
+    ReplyNotImplemented(command, "PROT");
+    return;
+  }
+  const std::string& param = command->UnparsedParams();
+  if (context->ClearCommandChannel()) {
+    command->Reply().StoreReply(503, "Not permitted after CCC");
+  } else if (!context->PBSZDone()) {
+    command->Reply().StoreReply(503, "PBSZ Data Buffer Size required.");
+  } else if (param == "C") {
+    context->SetProtectData(false);
+    command->Reply().StoreReply(200, "PROT Command OK. Using Clear data connection");
+  } else if (param == "S" || param == "E") {
+    command->Reply().StoreReply(536, "Requested PROT level not supported by mechanism.");
+  } else if (param == "P") {
+    context->SetProtectData(true);
+    command->Reply().StoreReply(200, "PROT Command OK. Using Private data connection");
+  } else {
+    command->Reply().StoreReply(504, "Command not implemented for that parameter.");
+  }
+}
+
+void TNetFTPServer::CommandCCC(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (UseTLS() == utNoTLSSupport) {
+    ReplyUnknownCommandFor(command);
+    return;
+  }
+  if (!context->CheckLoggedIn(command)) return;
+  if (!context->SecurityOptions().PermitCCC) {
+    command->Reply().StoreReply(534, "Clear command channel is not permitted.");
+    return;
+  }
+  command->Reply().StoreReply(200, "Command channel switched to clear-text.");
+  command->SendReply();
+  if (auto* tls = dynamic_cast<TNetSSLIOHandlerSocketBase*>(context->Connection()->IOHandler()))
+    tls->SetPassThrough(true);
+  context->SetClearCommandChannel(true);
+}
+
+void TNetFTPServer::CommandSSCN(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (UseTLS() == utNoTLSSupport) {
+    ReplyNotImplemented(command, "SSCN");
+    return;
+  }
+  if (!context->CheckLoggedIn(command)) return;
+  const std::string param = TrimText(command->UnparsedParams());
+  if (SameTextIgnoringCase(param, "ON")) {
+    context->SetSSCNClientMethod(true);
+  } else if (SameTextIgnoringCase(param, "OFF")) {
+    context->SetSSCNClientMethod(false);
+  } else if (!param.empty()) {
+    command->Reply().StoreReply(504, "Command not implemented for that parameter.");
+    return;
+  }
+  command->Reply().StoreReply(200, context->SSCNClientMethod() ? "SSCN:CLIENT METHOD" : "SSCN:SERVER METHOD");
+}
+
+void TNetFTPServer::CommandSecurityData(TNetCommand* command) {
+  if (ServerIOHandlerIsTLS())
+    ReplyNotImplemented(command, command->CommandHandler()->Command());
+  else
+    ReplyUnknownCommandFor(command);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands whose events this server does not have
+
+void TNetFTPServer::CommandNotUnderstood(TNetCommand* command) { ReplyUnknownCommandFor(command); }
+
+void TNetFTPServer::CommandNotUnderstoodAfterLogin(TNetCommand* command) {
+  if (FTPContext(command)->CheckLoggedIn(command)) ReplyUnknownCommandFor(command);
+}
+
+void TNetFTPServer::CommandNotImplemented(TNetCommand* command) {
+  ReplyNotImplemented(command, command->CommandHandler()->Command());
+}
+
+void TNetFTPServer::CommandNotImplementedAfterLogin(TNetCommand* command) {
+  if (FTPContext(command)->CheckLoggedIn(command)) ReplyNotImplemented(command, command->CommandHandler()->Command());
+}
+
+void TNetFTPServer::CommandFileActionNotTaken(TNetCommand* command) {
+  if (!FTPContext(command)->Authenticated()) {
+    command->Reply().StoreReply(550, "Requested file action not taken.");
+    return;
+  }
+  ReplyNotImplemented(command, command->CommandHandler()->Command());
+}
+
+void TNetFTPServer::CommandPWD(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (!context->CheckLoggedIn(command)) return;
+  command->Reply().StoreReply(257, "\"" + Utf16ToCp1252(context->CurrentDir()) + "\" is working directory.");
+}
+
+void TNetFTPServer::CommandLIST(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  if (!context->CheckLoggedIn(command)) return;
+  if (context->DataChannel() == nullptr || context->DataChannelRefused()) {
+    command->Reply().StoreReply(425, "Can't open data connection.");
+    return;
+  }
+  if (dirFormat_ == ftpdfCustom) {
+    context->KillDataChannel();
+    ReplyNotImplemented(command, command->CommandHandler()->Command());
+    return;
+  }
+  // No listing event: refused, the prepared data channel stays for a later transfer.
+  throw ENetFTPServerNoOnListDirectory();
+}
+
+void TNetFTPServer::CommandSTAT(TNetCommand* command) {
+  TNetFTPServerContext* context = FTPContext(command);
+  const bool withPath = !TrimText(command->UnparsedParams()).empty();
+  if (!withPath && context->SecurityOptions().DisableSTATCommand) {
+    ReplyNotImplemented(command, "STAT");
+    return;
+  }
+  if (!context->CheckLoggedIn(command)) return;
+  TNetDataChannel* channel = context->DataChannel();
+  if (withPath && (channel == nullptr || channel->Stopped())) throw ENetFTPServerNoOnListDirectory();
+  command->Reply().SetNumericCode(211);
+  command->Reply().SetText({"System status", "End of Status"});
+}

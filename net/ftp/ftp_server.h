@@ -1,0 +1,284 @@
+// The FTP server component: a command server on the threaded TCP server, with every control
+// connection in a thread of its own and a TNetFTPServerContext carrying its login state,
+// transfer settings and data channel.
+//
+// The server keeps no file system of its own: uploads go into streams that the application
+// supplies through OnStoreFile (downloads through OnRetrieveFile). Directory listings and the
+// file, directory, time and checksum commands have no events here; they are answered as not
+// implemented, not understood or refused as the command table says.
+//
+// All events fire in the connection's thread.
+#pragma once
+
+#include "net/core/useraccounts.h"
+#include "net/ftp/compressor.h"
+#include "net/ftp/ftp_context.h"
+#include "net/ftp/ftp_reply.h"
+#include "net/ftp/tls_hooks.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum TNetFTPPathProcessing { ftppDOS, ftppUnix, ftpOSDependent, ftppCustom };
+enum TNetFTPDirFormat { ftpdfDOS, ftpdfUnix, ftpdfEPLF, ftpdfCustom, ftpdfOSDependent };
+
+enum TNetMLSDAttr : unsigned {
+  mlsdUniqueID = 1u << 0,
+  mlsdPerms = 1u << 1,
+  mlsdUnixModes = 1u << 2,
+  mlsdUnixOwner = 1u << 3,
+  mlsdUnixGroup = 1u << 4,
+  mlsdFileCreationTime = 1u << 5,
+  mlsdFileLastAccessTime = 1u << 6,
+  mlsdWin32Attributes = 1u << 7,
+  mlsdWin32DriveType = 1u << 8,
+  mlstWin32DriveLabel = 1u << 9,
+};
+using TNetMLSDAttrs = unsigned;
+
+using TOnFTPUserLoginEvent = std::function<void(TNetFTPServerContext* sender, const std::string& userName,
+                                                const std::string& password, bool& authenticated)>;
+using TOnFTPUserAccountEvent =
+    std::function<void(TNetFTPServerContext* sender, const std::string& userName, const std::string& password,
+                       const std::string& account, bool& authenticated)>;
+using TOnAfterUserLoginEvent = std::function<void(TNetFTPServerContext* sender)>;
+using TNetOnBanner = std::function<void(TNetFTPServerContext* sender, TNetReply& greeting)>;
+using TOnHostCheck = std::function<void(TNetFTPServerContext* sender, const std::string& host, bool& accepted)>;
+using TNetOnClientID = std::function<void(TNetFTPServerContext* sender, const std::string& id)>;
+using TNetOnQuerySSLPort = std::function<void(std::uint16_t port, bool& useSSL)>;
+// The application supplies the stream of an upload (or leaves it empty to refuse it); the
+// server owns and frees it.
+using TOnStoreFileEvent = std::function<void(TNetFTPServerContext* sender, const std::u16string& fileName,
+                                             bool append, std::unique_ptr<TStream>& stream)>;
+using TOnRetrieveFileEvent = std::function<void(TNetFTPServerContext* sender, const std::u16string& fileName,
+                                                std::unique_ptr<TStream>& stream)>;
+using TNetOnPASVRange = std::function<void(TNetFTPServerContext* sender, std::string& ip, std::uint16_t& portMin,
+                                           std::uint16_t& portMax, TNetIPVersion ipVersion)>;
+using TNetOnPASV = std::function<void(TNetFTPServerContext* sender, std::string& ip, std::uint16_t& port,
+                                      TNetIPVersion ipVersion)>;
+using TOnDataPortBind = std::function<void(TNetFTPServerContext* sender)>;
+
+class TNetFTPServer : public TNetExplicitTLSServer {
+public:
+  explicit TNetFTPServer(TComponent* owner = nullptr);
+  ~TNetFTPServer() override;
+
+  // --- properties
+  TNetReply& ReplyUnknownSITCommand() { return *replyUnknownSITCommand_; }
+  const std::vector<std::string>& AnonymousAccounts() const { return anonymousAccounts_; }
+  void SetAnonymousAccounts(const std::vector<std::string>& v) { anonymousAccounts_ = v; }
+  bool AllowAnonymousLogin() const { return allowAnonymousLogin_; }
+  void SetAllowAnonymousLogin(bool v) { allowAnonymousLogin_ = v; }
+  bool AnonymousPassStrictCheck() const { return anonymousPassStrictCheck_; }
+  void SetAnonymousPassStrictCheck(bool v) { anonymousPassStrictCheck_ = v; }
+  TNetCustomUserManager* UserAccounts() const { return userAccounts_; }
+  void SetUserAccounts(TNetCustomUserManager* v);
+  const std::string& SystemType() const { return systemType_; }
+  void SetSystemType(const std::string& v) { systemType_ = v; }
+  std::uint16_t DefaultDataPort() const { return defaultDataPort_; }
+  void SetDefaultDataPort(std::uint16_t v) { defaultDataPort_ = v; }
+  std::uint16_t PASVBoundPortMin() const { return pasvBoundPortMin_; }
+  void SetPASVBoundPortMin(std::uint16_t v);
+  std::uint16_t PASVBoundPortMax() const { return pasvBoundPortMax_; }
+  void SetPASVBoundPortMax(std::uint16_t v);
+  TNetFTPPathProcessing PathProcessing() const { return pathProcessing_; }
+  void SetPathProcessing(TNetFTPPathProcessing v) { pathProcessing_ = v; }
+  TNetFTPDirFormat DirFormat() const { return dirFormat_; }
+  void SetDirFormat(TNetFTPDirFormat v) { dirFormat_ = v; }
+  TNetMLSDAttrs MLSDFacts() const { return mlsdFacts_; }
+  void SetMLSDFacts(TNetMLSDAttrs v) { mlsdFacts_ = v; }
+  TNetFTPSecurityOptions& FTPSecurityOptions() { return securityOptions_; }
+  void SetFTPSecurityOptions(const TNetFTPSecurityOptions& v) { securityOptions_.CopySettingsFrom(v); }
+  TNetZLibCompressorBase* Compressor() const { return compressor_; }
+  void SetCompressor(TNetZLibCompressorBase* v);
+  const std::string& EndOfHelpLine() const { return endOfHelpLine_; }
+  void SetEndOfHelpLine(const std::string& v) { endOfHelpLine_ = v; }
+  const std::string& CustomSystID() const { return customSystID_; }
+  void SetCustomSystID(const std::string& v) { customSystID_ = v; }
+  bool XAUTEnabled() const { return xautEnabled_; }
+  void SetXAUTEnabled(bool v) { xautEnabled_ = v; }
+  TNetCommandHandlers& SITECommands() { return *siteCommands_; }
+  TNetCommandHandlers& TransferCommands() { return *transferCommands_; }
+  TNetCommandHandlers& OPTSCommands() { return *optsCommands_; }
+  // A control connection without a command line for this long (ms) is answered 421 and
+  // closed; a data connection that stays silent this long ends its transfer. 0: no limit.
+  int IdleTimeout() const { return idleTimeout_; }
+  void SetIdleTimeout(int v) { idleTimeout_ = v; }
+  // How long (ms) a passive data listener waits for the client; 0: no limit.
+  int DataConnectTimeout() const { return dataConnectTimeout_; }
+  void SetDataConnectTimeout(int v) { dataConnectTimeout_ = v; }
+
+  const TOnFTPUserAccountEvent& OnUserAccount() const { return onUserAccount_; }
+  // Ignored while a user manager is linked; rewrites the help of ACCT.
+  void SetOnUserAccount(TOnFTPUserAccountEvent v);
+
+  // --- events
+  TOnFTPUserLoginEvent OnUserLogin;
+  TOnAfterUserLoginEvent OnAfterUserLogin;
+  TNetOnBanner OnGreeting;
+  TNetOnBanner OnLoginSuccessBanner;
+  TNetOnBanner OnLoginFailureBanner;
+  TNetOnBanner OnQuitBanner;
+  TOnHostCheck OnHostCheck;
+  TNetOnClientID OnClientID;
+  TNetOnQuerySSLPort OnQuerySSLPort;
+  TOnStoreFileEvent OnStoreFile;
+  TOnRetrieveFileEvent OnRetrieveFile;
+  TNetOnPASVRange OnPASVBeforeBind;
+  TNetOnPASV OnPASVReply;
+  TOnDataPortBind OnDataPortBeforeBind;
+  TOnDataPortBind OnDataPortAfterBind;
+
+  // --- server steps
+  void ContextCreated(TNetContext* context) override;
+  void DoConnect(TNetContext* context) override;
+  void DoDisconnect(TNetContext* context) override;
+  void TerminateContext(TNetContext* context) override;
+  bool RunContextStep(TNetContext* context) override;
+
+  virtual void DoDataPortBeforeBind(TNetFTPServerContext* context);
+  virtual void DoDataChannelOperation(TNetCommand* command, bool tlsClient);
+  virtual void DoDataPortAfterBind(TNetFTPServerContext* context);
+  virtual bool QuerySSLPort(std::uint16_t port);
+
+  // The server path of a client path, resolved against the context's current directory.
+  std::string ResolvePath(TNetFTPServerContext* context, const std::string& path) const;
+  std::string NormalizeSlashes(const std::string& path) const;
+  std::string StripTrailingSlash(const std::string& path) const;
+  // The column layout of HELP and SITE HELP.
+  static std::string HelpColumns(const std::vector<std::string>& texts);
+
+protected:
+  void Notification(TComponent* component, TOperation operation) override;
+  void DoReplyUnknownCommand(TNetContext* context, const std::string& line) override;
+  void InitializeCommandHandlers() override;
+  std::string ReadCommandLine(TNetContext* context) override;
+  void ApplyUseTLS(TNetUseTLS value) override;
+
+private:
+  // --- replies
+  std::unique_ptr<TNetReply> NewReply() const;
+  // "'%s': command not understood." for the line, its first word upper-cased.
+  void BuildNotUnderstood(TNetReply& reply, const std::string& line) const;
+  // Answers the command's raw line as not understood and suppresses its own reply.
+  void ReplyUnknownCommandFor(TNetCommand* command) const;
+  void ReplyUnknownCommandFor(TNetCommand* command, const std::string& line) const;
+  static void ReplyNotImplemented(TNetCommand* command, const std::string& keyword);
+  static void ReplyLocalError(TNetCommand* command);
+  static void WriteReply(TNetFTPServerContext* context, TNetReply& reply);
+  void CloseAfterLoginFailure(TNetCommand* command);
+
+  // --- reading
+  std::string ReadTelnetLine(TNetFTPServerContext* context, int waitMs);
+  std::string XAUTGreetingText(TNetFTPServerContext* context, const TNetReply& greeting) const;
+
+  // --- login
+  bool TLSRequirementMet(TNetFTPServerContext* context) const;
+  bool IsAnonymousName(const std::string& name) const;
+  void AuthenticateLogin(TNetCommand* command, TNetFTPServerContext* context);
+  void CountFailedLogin(TNetCommand* command, TNetFTPServerContext* context, bool delay);
+  void CommandUSER(TNetCommand* command);
+  void CommandPASS(TNetCommand* command);
+  void CommandXAUT(TNetCommand* command);
+  void CommandACCT(TNetCommand* command);
+  void CommandHOST(TNetCommand* command);
+  void CommandREIN(TNetCommand* command);
+  void CommandQUIT(TNetCommand* command);
+
+  // --- table, help and options
+  TNetCommandHandler* AddHandler(TNetCommandHandlers& table, const std::string& keyword,
+                                 void (TNetFTPServer::*work)(TNetCommand*), int exceptionCode,
+                                 const std::vector<std::string>& description);
+  void UpdateACCTHelp();
+  bool HelpOffers(const std::string& keyword) const;
+  bool HelpMarksUnimplemented(const std::string& keyword, std::string& fixedText) const;
+  void CommandHELP(TNetCommand* command);
+  void CommandFEAT(TNetCommand* command);
+  void CommandSYST(TNetCommand* command);
+  void CommandCLNT(TNetCommand* command);
+  void CommandSITE(TNetCommand* command);
+  void CommandSiteHELP(TNetCommand* command);
+  void CommandSiteATTRIB(TNetCommand* command);
+  void CommandSiteUMASK(TNetCommand* command);
+  void CommandSiteCHMOD(TNetCommand* command);
+  void CommandSiteCHOWN(TNetCommand* command);
+  void CommandSiteDIRSTYLE(TNetCommand* command);
+  void CommandSiteZONE(TNetCommand* command);
+  void CommandSiteUTIME(TNetCommand* command);
+  void CommandOPTS(TNetCommand* command);
+  void CommandOptsMLST(TNetCommand* command);
+  void CommandOptsModeZ(TNetCommand* command);
+  void CommandOptsUTF8(TNetCommand* command);
+  void CommandAUTH(TNetCommand* command);
+  void CommandPBSZ(TNetCommand* command);
+  void CommandPROT(TNetCommand* command);
+  void CommandCCC(TNetCommand* command);
+  void CommandSSCN(TNetCommand* command);
+  void CommandSecurityData(TNetCommand* command);
+
+  // --- commands whose events this server does not have
+  // Answered as not understood (before any login check).
+  void CommandNotUnderstood(TNetCommand* command);
+  // Login check, then answered as not understood.
+  void CommandNotUnderstoodAfterLogin(TNetCommand* command);
+  // Answered as not implemented (before any login check).
+  void CommandNotImplemented(TNetCommand* command);
+  // Login check, then answered as not implemented.
+  void CommandNotImplementedAfterLogin(TNetCommand* command);
+  // 550 "Requested file action not taken." before login, else not implemented.
+  void CommandFileActionNotTaken(TNetCommand* command);
+  void CommandPWD(TNetCommand* command);
+  void CommandLIST(TNetCommand* command);
+  void CommandSTAT(TNetCommand* command);
+
+  // --- data channels and transfers
+  void CommandPORT(TNetCommand* command);
+  void CommandEPRT(TNetCommand* command);
+  void CommandPASV(TNetCommand* command);
+  void CommandEPSV(TNetCommand* command);
+  void CommandTYPE(TNetCommand* command);
+  void CommandSTRU(TNetCommand* command);
+  void CommandMODE(TNetCommand* command);
+  void CommandREST(TNetCommand* command);
+  void CommandALLO(TNetCommand* command);
+  void CommandSTOR(TNetCommand* command);
+  void CommandRETR(TNetCommand* command);
+  void CommandABOR(TNetCommand* command);
+  void RefusePORT(TNetCommand* command, TNetFTPServerContext* context, int code, const std::string& text);
+  // Makes a passive channel listening on the address and port range; the address and port bound.
+  void PreparePassive(TNetFTPServerContext* context, const std::string& ip, std::uint16_t portMin,
+                      std::uint16_t portMax, TNetIPVersion ipVersion, std::string& boundIP,
+                      std::uint16_t& boundPort);
+  // Opens the data connection; False when a refused passive peer already got its reply.
+  bool OpenDataConnection(TNetFTPServerContext* context, TNetDataChannel* channel, bool tlsClient);
+  void ExamineControl(TNetFTPServerContext* context, std::vector<std::string>& waiting);
+  void SendStream(TNetFTPServerContext* context, TNetDataChannel* channel, std::vector<std::string>& waiting);
+  void ReceiveStream(TNetFTPServerContext* context, TNetDataChannel* channel, std::vector<std::string>& waiting);
+
+  std::unique_ptr<TNetReply> replyUnknownSITCommand_;
+  std::vector<std::string> anonymousAccounts_{"anonymous", "ftp", "guest"};
+  bool allowAnonymousLogin_ = false;
+  bool anonymousPassStrictCheck_ = true;
+  TNetCustomUserManager* userAccounts_ = nullptr;
+  std::string systemType_;
+  std::uint16_t defaultDataPort_ = 20;
+  std::uint16_t pasvBoundPortMin_ = 0;
+  std::uint16_t pasvBoundPortMax_ = 0;
+  TNetFTPPathProcessing pathProcessing_ = ftpOSDependent;
+  TNetFTPDirFormat dirFormat_ = ftpdfUnix;
+  TNetMLSDAttrs mlsdFacts_ = 0;
+  TNetFTPSecurityOptions securityOptions_;
+  TNetZLibCompressorBase* compressor_ = nullptr;
+  std::string endOfHelpLine_;
+  std::string customSystID_;
+  bool xautEnabled_ = false;
+  int idleTimeout_ = 300000;
+  int dataConnectTimeout_ = 60000;
+  TOnFTPUserAccountEvent onUserAccount_;
+  std::unique_ptr<TNetCommandHandlers> siteCommands_;
+  std::unique_ptr<TNetCommandHandlers> transferCommands_;
+  std::unique_ptr<TNetCommandHandlers> optsCommands_;
+};

@@ -1,0 +1,139 @@
+#include "net/ftp/simple_server.h"
+
+#include "net/ftp/ftp_exceptions.h"
+#include "net/system/socket_list.h"
+
+#include <memory>
+
+TNetSimpleServer::TNetSimpleServer(TComponent* owner) : TNetTCPConnection(owner) {}
+
+TNetSimpleServer::~TNetSimpleServer() {
+  try {
+    CloseListenHandle();
+  } catch (...) {
+  }
+}
+
+void TNetSimpleServer::SetIPVersion(TNetIPVersion value) {
+  ipVersion_ = value;
+  if (Socket() != nullptr) Socket()->SetIPVersion(value);
+}
+
+TNetSocketHandle* TNetSimpleServer::Binding() const { return Socket() != nullptr ? Socket()->Binding() : nullptr; }
+
+void TNetSimpleServer::SetIOHandler(TNetIOHandler* handler) {
+  if (handler != nullptr && dynamic_cast<TNetIOHandlerSocket*>(handler) == nullptr)
+    throw ENetCannotUseNonSocketIOHandler();
+  TNetTCPConnection::SetIOHandler(handler);
+}
+
+void TNetSimpleServer::DoBeforeBind() {
+  if (OnBeforeBind) OnBeforeBind(this);
+}
+
+void TNetSimpleServer::DoAfterBind() {
+  if (OnAfterBind) OnAfterBind(this);
+}
+
+void TNetSimpleServer::Abort() { abortRequested_ = true; }
+
+void TNetSimpleServer::ResetState() {
+  abortRequested_ = false;
+  listening_ = false;
+}
+
+void TNetSimpleServer::BeginListen() {
+  ResetState();
+  if (IOHandler() == nullptr) CreateIOHandler();
+  TNetIOHandlerSocket* socket = Socket();
+  socket->SetIPVersion(ipVersion_);
+  socket->Open();
+  TNetSocketHandle* binding = socket->Binding();
+  try {
+    DoBeforeBind();
+    binding->SetIPVersion(ipVersion_);
+    binding->AllocateSocket(1, 0);
+    {
+      std::lock_guard<std::mutex> g(listenLock_);
+      listenHandle_ = binding->Handle();
+    }
+    binding->SetIP(boundIP_);
+    binding->SetPort(boundPort_);
+    binding->SetClientPortMin(boundPortMin_);
+    binding->SetClientPortMax(boundPortMax_);
+    if (reuseSocket_) binding->SetReuseSocket(rsTrue);
+    binding->BindToAddress();
+    DoAfterBind();
+  } catch (...) {
+    {
+      std::lock_guard<std::mutex> g(listenLock_);
+      listenHandle_ = NetInvalidSocket;
+    }
+    binding->CloseSocket();
+    throw;
+  }
+  binding->Listen(1);
+  listening_ = true;
+}
+
+bool TNetSimpleServer::WaitForConnection(int timeout) {
+  std::unique_ptr<TNetSocketList> list(TNetSocketList::NewSocketList());
+  list->AddHandle(listenHandle_);
+  const auto waitSlice = [&](int ms) {
+    if (abortRequested_) return false;
+    return list->SelectRead(ms);
+  };
+  if (timeout == -1) timeout = -2;
+  if (timeout < 0) {
+    for (;;) {
+      if (waitSlice(acceptWait_)) return true;
+      if (abortRequested_) return false;
+    }
+  }
+  while (timeout > acceptWait_) {
+    if (waitSlice(acceptWait_)) return true;
+    if (abortRequested_) return false;
+    timeout -= acceptWait_;
+  }
+  return waitSlice(timeout);
+}
+
+void TNetSimpleServer::CloseListenHandle() {
+  TNetStackSocketHandle handle;
+  {
+    std::lock_guard<std::mutex> g(listenLock_);
+    handle = listenHandle_;
+    listenHandle_ = NetInvalidSocket;
+  }
+  if (handle == NetInvalidSocket) return;
+  TNetSocketHandle* binding = Binding();
+  if (binding != nullptr && binding->HasSocketHandle() && binding->Handle() == handle) {
+    binding->CloseSocket();
+    return;
+  }
+  try {
+    GStackInstance->DisconnectSocket(handle);
+  } catch (...) {
+  }
+}
+
+void TNetSimpleServer::Listen(int timeout) {
+  if (!listening_) BeginListen();
+  bool ready = false;
+  bool accepted = false;
+  try {
+    ready = WaitForConnection(timeout) && !abortRequested_;
+    if (ready) {
+      accepted = Binding()->Accept(listenHandle_);
+      if (accepted) IOHandler()->AfterAccept();
+    }
+  } catch (...) {
+    listening_ = false;
+    CloseListenHandle();
+    throw;
+  }
+  // One connection only: the listening socket goes in every case.
+  listening_ = false;
+  CloseListenHandle();
+  if (!ready) throw ENetAcceptTimeout();
+}
