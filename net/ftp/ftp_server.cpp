@@ -352,17 +352,16 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
       tooLong = true;
   };
   while (!complete) {
-    if (io->InputBuffer()->Size() == 0) {
-      // A line that is never finished must not hold the connection for ever.
-      const std::int64_t start = SteadyMs();
-      bool got = false;
-      while (!got) {
-        if (!connection->Connected()) return std::string();
-        got = io->CheckForDataOnSource(250) && io->InputBuffer()->Size() > 0;
-        if (!got && idleTimeout_ > 0 && SteadyMs() - start > idleTimeout_) {
-          closeIdle();
-          return std::string();
-        }
+    // A line that is never finished must not hold the connection for ever.
+    const std::int64_t start = SteadyMs();
+    while (io->InputBuffer()->Size() == 0) {
+      // (Asking whether the connection is still there may itself receive bytes.)
+      if (!connection->Connected()) return std::string();
+      if (io->InputBuffer()->Size() > 0) break;
+      io->CheckForDataOnSource(250);
+      if (io->InputBuffer()->Size() == 0 && idleTimeout_ > 0 && SteadyMs() - start > idleTimeout_) {
+        closeIdle();
+        return std::string();
       }
     }
     const std::uint8_t b = io->ReadByte();

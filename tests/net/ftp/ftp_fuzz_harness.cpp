@@ -35,7 +35,7 @@ protected:
     output.append(buffer.begin() + offset, buffer.begin() + offset + length);
     return length;
   }
-  bool SourceIsAvailable() override { return Opened(); }
+  bool SourceIsAvailable() override { return Opened() && !ClosedGracefully(); }
   int CheckForError(int result) override { return result; }
   [[noreturn]] void RaiseForErrorCode(int code) override { throw ENetException("error " + std::to_string(code)); }
 
