@@ -38,24 +38,24 @@ std::string FaveroScoreTelegram(const std::string& left, const std::string& righ
                       FaveroScoreText(right) + kFourBlanks);
 }
 
-void TFaveroScoreboard::Tick(int scoreboardType, const std::string& left, const std::string& right,
-                             const std::string& time, const std::function<void(const std::string&)>& send) {
+void FaveroScoreboardTick(int& phase, int scoreboardType, const std::string& left, const std::string& right,
+                          const std::string& time, const std::function<void(const std::string&)>& send) {
   if (scoreboardType != 1) {
-    phase_ = 0;
+    phase = 0;
     return;
   }
   try {
-    switch (phase_) {
+    switch (phase) {
       case 0:
         send(FaveroTimeTelegram(time));
-        phase_ = 1;
+        phase = 1;
         break;
       case 1:
         send(FaveroScoreTelegram(left, right));
-        phase_ = 0;
+        phase = 0;
         break;
       default:
-        phase_ = 0;
+        phase = 0;
         break;
     }
   } catch (const std::exception&) {

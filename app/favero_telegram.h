@@ -27,20 +27,11 @@ std::string FaveroTimeText(const std::string& time);
 std::string FaveroTimeTelegram(const std::string& time);
 std::string FaveroScoreTelegram(const std::string& left, const std::string& right);
 
-// The alternation of the scoreboard telegrams: phase 0 sends the time next, phase 1 the
-// score.
-class TFaveroScoreboard {
-public:
-  int Phase() const { return phase_; }
-  void SetPhase(int value) { phase_ = value; }
-
-  // One scoreboard tick while the port is open. With a scoreboard type other than Favero
-  // (1) the phase goes back to 0 and nothing is sent; otherwise the telegram of the phase
-  // goes to send and the phase advances. An exception while building or sending is
-  // swallowed and leaves the phase, so the same telegram is tried again next tick.
-  void Tick(int scoreboardType, const std::string& left, const std::string& right, const std::string& time,
-            const std::function<void(const std::string&)>& send);
-
-private:
-  int phase_ = 0;
-};
+// One tick of the scoreboard timer while the port is open. The phase says which telegram is
+// next: 0 the time, 1 the score. With a scoreboard type other than Favero (1) the phase goes
+// back to 0 and nothing is sent; otherwise the telegram of the phase goes to send and the
+// phase advances (a phase out of range goes back to 0 without sending). An exception while
+// building or sending is swallowed and leaves the phase, so the same telegram is tried again
+// on the next tick.
+void FaveroScoreboardTick(int& phase, int scoreboardType, const std::string& left, const std::string& right,
+                          const std::string& time, const std::function<void(const std::string&)>& send);

@@ -9,12 +9,23 @@ std::string ComPortOnText(uint16_t comNumber) { return "COM " + std::to_string(c
 
 std::string ComPortOffText(uint16_t comNumber) { return "COM " + std::to_string(comNumber) + " aus."; }
 
+std::optional<TComLine> ScoreboardLine(int scoreboardType) {
+  if (scoreboardType == sbtFavero) return TComLine{19200, 8, 1, pOdd};
+  return std::nullopt;
+}
+
+std::optional<TComLine> TimeSourceLine(int protocol) {
+  switch (protocol) {
+    case tpOmegaUnt: return TComLine{9600, 7, 1, pEven};
+    case tpTimetronics: return TComLine{9600, 8, 1, pNone};
+    default: return std::nullopt;
+  }
+}
+
 namespace {
-void SetLine(TSerCustomComPort& port, int32_t baud, uint16_t dataBits, uint16_t stopBits, TParity parity) {
-  port.SetBaud(baud);
-  port.SetDataBits(dataBits);
-  port.SetStopBits(stopBits);
-  port.SetParity(parity);
+bool LineMatches(const TSerCustomComPort& port, const std::optional<TComLine>& line) {
+  return !line || (port.Baud() == line->Baud && port.DataBits() == line->DataBits &&
+                   port.StopBits() == line->StopBits && port.Parity() == line->Parity);
 }
 
 bool ChoiceVoid(const TSerCustomComPort& port, int portItem, int protocolItem) {
@@ -22,27 +33,16 @@ bool ChoiceVoid(const TSerCustomComPort& port, int portItem, int protocolItem) {
 }
 }  // namespace
 
-void ApplyScoreboardLineSettings(TSerCustomComPort& port, int scoreboardType) {
-  if (scoreboardType == sbtFavero) SetLine(port, 19200, 8, 1, pOdd);
-}
-
-void ApplyTimeSourceLineSettings(TSerCustomComPort& port, int protocol) {
-  switch (protocol) {
-    case tpOmegaUnt: SetLine(port, 9600, 7, 1, pEven); break;
-    case tpTimetronics: SetLine(port, 9600, 8, 1, pNone); break;
-    default: break;
-  }
-}
-
 bool ComPortDeviceLost(const TSerCustomComPort& port) {
   const TSerBaseDispatcher* dispatcher = port.Dispatcher();
   return port.PortState() == TSerCustomComPort::psOpen && dispatcher && dispatcher->Killed();
 }
 
-void CloseVoidComPort(TSerCustomComPort& port, int portItem, int protocolItem, const TPortStateProc& showState) {
+void CloseVoidComPort(TSerCustomComPort& port, int portItem, int protocolItem, TProtocolLineProc lineOf,
+                      const TPortStateProc& showState) {
   if (!port.Open()) return;
   const bool lost = ComPortDeviceLost(port);
-  if (!lost && !ChoiceVoid(port, portItem, protocolItem)) return;
+  if (!lost && !ChoiceVoid(port, portItem, protocolItem) && LineMatches(port, lineOf(protocolItem))) return;
   try {
     port.SetOpen(false);
     showState(lost ? ComPortOffText(port.ComNumber()) : std::string());
@@ -51,11 +51,16 @@ void CloseVoidComPort(TSerCustomComPort& port, int portItem, int protocolItem, c
   }
 }
 
-void OpenChosenComPort(TSerCustomComPort& port, int portItem, int protocolItem,
-                       const TLineSettingsProc& applyLineSettings, const TPortStateProc& showState) {
+void OpenChosenComPort(TSerCustomComPort& port, int portItem, int protocolItem, TProtocolLineProc lineOf,
+                       const TPortStateProc& showState) {
   if (protocolItem <= 0 || portItem <= 0 || port.Open()) return;
   try {
-    applyLineSettings(port, protocolItem);
+    if (const std::optional<TComLine> line = lineOf(protocolItem)) {
+      port.SetBaud(line->Baud);
+      port.SetDataBits(line->DataBits);
+      port.SetStopBits(line->StopBits);
+      port.SetParity(line->Parity);
+    }
     port.SetComNumber(static_cast<uint16_t>(portItem));
     port.SetOpen(true);
     showState(ComPortOnText(port.ComNumber()));

@@ -55,7 +55,7 @@ TEST(FaveroTelegram, TheChecksumNeverLooksLikeAStartByte) {
 }
 
 TEST(FaveroTelegram, TimeAndScoreAlternateAndAFailedSendIsRepeated) {
-  TFaveroScoreboard board;
+  int phase = 0;
   std::vector<std::string> sent;
   bool fail = false;
   auto send = [&](const std::string& telegram) {
@@ -65,32 +65,32 @@ TEST(FaveroTelegram, TimeAndScoreAlternateAndAFailedSendIsRepeated) {
   const std::string time = FaveroTimeTelegram("00:10");
   const std::string score = FaveroScoreTelegram("1", "2");
 
-  board.Tick(1, "1", "2", "00:10", send);
-  board.Tick(1, "1", "2", "00:10", send);
-  board.Tick(1, "1", "2", "00:10", send);
+  FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
+  FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
+  FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
   EXPECT_EQ(sent, (std::vector<std::string>{time, score, time}));
-  EXPECT_EQ(board.Phase(), 1);
+  EXPECT_EQ(phase, 1);
 
   // A refused send leaves the phase: the score telegram comes again.
   fail = true;
-  board.Tick(1, "1", "2", "00:10", send);
-  EXPECT_EQ(board.Phase(), 1);
+  FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
+  EXPECT_EQ(phase, 1);
   fail = false;
-  board.Tick(1, "1", "2", "00:10", send);
+  FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
   EXPECT_EQ(sent.back(), score);
   EXPECT_EQ(sent.size(), 4u);
 
   // Another scoreboard type sends nothing and starts over with the time.
-  board.SetPhase(1);
-  board.Tick(0, "1", "2", "00:10", send);
-  EXPECT_EQ(board.Phase(), 0);
+  phase = 1;
+  FaveroScoreboardTick(phase, 0, "1", "2", "00:10", send);
+  EXPECT_EQ(phase, 0);
   EXPECT_EQ(sent.size(), 4u);
 
   // A phase out of range is reset without sending.
-  board.SetPhase(7);
-  board.Tick(1, "1", "2", "00:10", send);
-  EXPECT_EQ(board.Phase(), 0);
+  phase = 7;
+  FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
+  EXPECT_EQ(phase, 0);
   EXPECT_EQ(sent.size(), 4u);
-  board.Tick(1, "1", "2", "00:10", send);
+  FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
   EXPECT_EQ(sent.back(), time);
 }

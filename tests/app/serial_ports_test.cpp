@@ -33,10 +33,10 @@ protected:
   }
   // One keep-front tick with the given choices.
   void Tick(int boardPort, int boardType, int timePort, int timeProtocol) {
-    CloseVoidComPort(scoreboard, boardPort, boardType, ShowState());
-    CloseVoidComPort(timeSource, timePort, timeProtocol, ShowState());
-    OpenChosenComPort(scoreboard, boardPort, boardType, ApplyScoreboardLineSettings, ShowState());
-    OpenChosenComPort(timeSource, timePort, timeProtocol, ApplyTimeSourceLineSettings, ShowState());
+    CloseVoidComPort(scoreboard, boardPort, boardType, ScoreboardLine, ShowState());
+    CloseVoidComPort(timeSource, timePort, timeProtocol, TimeSourceLine, ShowState());
+    OpenChosenComPort(scoreboard, boardPort, boardType, ScoreboardLine, ShowState());
+    OpenChosenComPort(timeSource, timePort, timeProtocol, TimeSourceLine, ShowState());
   }
   std::string LastState() const { return states.empty() ? "<none>" : states.back(); }
 
@@ -76,14 +76,16 @@ TEST_F(SerialPortsTest, EachProtocolOpensItsPortWithItsLineSettings) {
   EXPECT_EQ(LineBaud(omega.Slave()), 9600u);
   EXPECT_EQ(LineParityFlags(board.Slave()) & PARODD, static_cast<unsigned>(PARODD));
 
-  // Timetronics instead: the time port is opened again with its line; the scoreboard's line
-  // is not touched.
-  Tick(3, sbtFavero, 0, tpOmegaUnt);
-  EXPECT_FALSE(timeSource.Open());
+  // Timetronics on the same port: within one tick the port is closed and opened again with
+  // its line; the scoreboard's line is not touched.
+  states.clear();
   Tick(3, sbtFavero, 4, tpTimetronics);
   ASSERT_TRUE(timeSource.Open()) << LastState();
+  EXPECT_EQ(states, (std::vector<std::string>{"", "COM 4 ein."}));
   EXPECT_TRUE(same(lineOf(timeSource), Line{9600, 8, 1, pNone}));
   EXPECT_TRUE(same(lineOf(scoreboard), Line{19200, 8, 1, pOdd}));
+  Tick(3, sbtFavero, 4, tpTimetronics);
+  EXPECT_EQ(states.size(), 2u) << "a steady choice is left alone";
 }
 
 TEST_F(SerialPortsTest, ChangedAndClearedChoicesAreCarriedOutWithinOneTick) {
