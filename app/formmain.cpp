@@ -261,9 +261,7 @@ void TFormMain::BuildDebugPanel() {
 
 // ---- settings (the settings store fills these)
 
-void TFormMain::ReadFromIni() {}
 
-void TFormMain::WriteToIni() {}
 
 // ---- creation, start-up and network start
 
@@ -397,7 +395,6 @@ void TFormMain::FormResize(TObject*) { SBExit->SetLeft(PSButton->ClientWidth() -
 
 void TFormMain::FormHide(TObject*) {}
 
-void TFormMain::FormCloseQuery(TObject*, bool&) { WriteToIni(); }
 
 void TFormMain::FormClose(TObject*, TCloseAction&) {
   if (DM != nullptr) {
@@ -580,7 +577,6 @@ void TFormMain::ProblemWunschanHelpDeskmelden1Click(TObject*) {
   Screen->SetCursor(crDefault);
 }
 
-void TFormMain::Konfiguration1Click(TObject*) {}
 
 // ---- the hidden debug controls (the test senders fill these)
 

@@ -50,6 +50,8 @@ protected:
            (std::string("program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    // The settings file of this test alone.
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     instance_ = std::make_unique<TPreviousInstance>("QuorvelServer", dir_.string());
     TFormMain::InstanceGuard = instance_.get();
     SetMessageBoxHandler([this](const TMessageBoxRequest& r) {

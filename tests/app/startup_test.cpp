@@ -25,9 +25,14 @@ TEST_F(StartUp, ProgramEntryMakesTheFormsAndTheMainWindowStartsTheWall) {
   EXPECT_FALSE(FormDisplay->Visible());
   EXPECT_EQ(FormControlMonitor, nullptr);
 
+  // The camera's address and credentials come from the settings.
   FormCfg->EdIPCamURL->SetText("http://192.0.2.7/cgi-bin/video.cgi?msubmenu=mjpg");
   FormCfg->EdIPCamUser->SetText("operator");
   FormCfg->EdIPCamPasswd->SetText("secret");
+  FormMain->WriteToIni();
+  FormCfg->EdIPCamURL->SetText("");
+  FormCfg->EdIPCamUser->SetText("");
+  FormCfg->EdIPCamPasswd->SetText("");
   Start();
 
   EXPECT_EQ(FormMain->Caption(), "Quorvel Server Autoscale");
@@ -78,6 +83,10 @@ TEST_F(StartUp, NetworkStartShowsTheHostAddressAboutOneSecondLater) {
 }
 
 TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
+  // The table parameters at creation; the settings replace them at start-up.
+  EXPECT_EQ(FormDisplay->ColAligns, "rrllrlllllll");
+  EXPECT_EQ(FormDisplay->ColMatchings, "ffv%f%%%%%%%");
+  EXPECT_EQ(FormDisplay->ColWeights[3], 47);
   Start();
   for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
     TLabel* cell = d->LbContentsXY[12][20];
@@ -96,9 +105,9 @@ TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
     EXPECT_EQ(field->Font(), d->LbContents->Font());
     EXPECT_EQ(d->LbLqContents[20]->Name(), "LbLqContents20");
     EXPECT_EQ(d->LbEqHeader1->Caption(), "");  // emptied by the show handler
-    EXPECT_EQ(d->ColAligns, "rrllrlllllll");
-    EXPECT_EQ(d->ColMatchings, "ffv%f%%%%%%%");
-    EXPECT_EQ(d->ColWeights[3], 47);
+    EXPECT_EQ(d->ColAligns, "RRLLR");
+    EXPECT_EQ(d->ColMatchings, "FFV%F");
+    EXPECT_EQ(d->ColWeights[3], 9);
     d->ClearContents();
     EXPECT_EQ(cell->Caption(), "");
   }
