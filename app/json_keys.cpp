@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/display_frame_target.h"
 #include "app/dm.h"
 #include "app/formcfg.h"
 #include "app/formdisplay.h"
@@ -24,19 +23,13 @@
 TDisplayKeyConfig DisplayKeyConfigFromDialog() {
   TDisplayKeyConfig config;
   if (FormCfg == nullptr) return config;
-  auto updown = [](const char* name, int& value) {
-    if (auto* c = dynamic_cast<TUpDown*>(FormCfg->FindComponent(name))) value = c->Position();
-  };
-  auto check = [](const char* name, bool& value) {
-    if (auto* c = dynamic_cast<TCheckBox*>(FormCfg->FindComponent(name))) value = c->Checked();
-  };
-  config.BlockTextScreenSeconds = BlockTextScreenSeconds();
-  updown("UDTimeClearPanel", config.ClearPanelSeconds);
-  check("CBAllowQPanel", config.AllowQPanel);
-  if (auto* c = dynamic_cast<TColorBox*>(FormCfg->FindComponent("CoBF7"))) config.Field7Color = c->Selected();
-  updown("UDOpacity", config.ListOpacity);
-  check("CBUseSeparateScoreboard", config.UseSeparateScoreboard);
-  updown("UDTimeDisplayAutoAus", config.DisplayAutoOffSeconds);
+  config.BlockTextScreenSeconds = FormCfg->UDTimeBlockTextScreen->Position();
+  config.ClearPanelSeconds = FormCfg->UDTimeClearPanel->Position();
+  config.AllowQPanel = FormCfg->CBAllowQPanel->Checked();
+  config.Field7Color = FormCfg->CoBF[7]->Selected();
+  config.ListOpacity = FormCfg->UDOpacity->Position();
+  config.UseSeparateScoreboard = FormCfg->CBUseSeparateScoreboard->Checked();
+  config.DisplayAutoOffSeconds = FormCfg->UDTimeDisplayAutoAus->Position();
   return config;
 }
 

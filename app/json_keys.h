@@ -31,8 +31,8 @@ struct TDisplayKeyConfig {
   int DisplayAutoOffSeconds = 8;   // running-time popup off after this (UDTimeDisplayAutoAus)
 };
 
-// The configuration dialog's controls as the keys read them (defaults for controls the dialog
-// does not have).
+// The configuration dialog's controls as the keys read them (the defaults while there is no
+// dialog).
 TDisplayKeyConfig DisplayKeyConfigFromDialog();
 // Reads the configuration for the keys; DisplayKeyConfigFromDialog unless replaced.
 extern std::function<TDisplayKeyConfig()> ReadDisplayKeyConfig;

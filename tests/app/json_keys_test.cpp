@@ -29,7 +29,7 @@ protected:
     ASSERT_NE(FormControlMonitor, nullptr);
   }
   void TearDown() override {
-    ReadDisplayKeyConfig = [] { return TDisplayKeyConfig{}; };
+    ReadDisplayKeyConfig = DisplayKeyConfigFromDialog;
     ProgramTest::TearDown();
   }
 
@@ -372,6 +372,24 @@ TEST_F(AthletePanels, PanelSwitchArmsTheClearCountdownAndShowsThePage) {
       EXPECT_EQ(Field(d, c.panel, 2), "1") << "fields are filled in any case";
     }
   }
+}
+
+TEST_F(AthletePanels, SettingsComeFromTheConfigurationDialog) {
+  ReadDisplayKeyConfig = DisplayKeyConfigFromDialog;
+  FormCfg->UDTimeBlockTextScreen->SetPosition(0);
+  FormCfg->UDTimeClearPanel->SetPosition(45);
+  FormCfg->CBAllowQPanel->SetChecked(true);
+  FormCfg->CoBF[7]->SetSelected(clLime);
+  Panel(2, R"("MEASURED":[{"DISTANCE":"8,01"}])");
+  for (TFormDisplay* d : Both()) {
+    EXPECT_EQ(d->PCDisplay->ActivePageIndex(), dpQuadPanel);
+    EXPECT_EQ(d->TimerClearQ2->Tag(), 45);
+    EXPECT_EQ(d->P_LbQuadContents[2][7]->Font().Color(), clLime);
+  }
+  FormCfg->CBAllowQPanel->SetChecked(false);
+  for (TFormDisplay* d : Both()) d->PCDisplay->SetActivePageIndex(dpEmpty);
+  Panel(2, R"("MEASURED":[{"DISTANCE":"8,02"}])");
+  for (TFormDisplay* d : Both()) EXPECT_EQ(d->PCDisplay->ActivePageIndex(), dpEmpty);
 }
 
 TEST(JsonKeyTexts, IntegersAndTimes) {

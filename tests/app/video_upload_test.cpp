@@ -38,7 +38,7 @@ protected:
   void TearDown() override {
     if (DM != nullptr) DM->StopVideo();
     for (const std::string& u : uploads_) fs::remove(u);
-    ReadDisplayKeyConfig = [] { return TDisplayKeyConfig{}; };
+    ReadDisplayKeyConfig = DisplayKeyConfigFromDialog;
     MediaPlayer::SetAudioDevice("default");
     ProgramTest::TearDown();
   }
