@@ -37,6 +37,7 @@ TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
   TimerSec->OnTimer = [this](TObject* s) { TimerSecTimer(s); };
   CreateVideoTimers();
   CreateLinks();
+  CreateSerialPorts();
   DataModuleCreate(this);
 }
 

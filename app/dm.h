@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/time_source.h"
 #include "platform/dialogs.h"
 #include "platform/forms.h"
 #include "platform/timer.h"
@@ -46,6 +47,8 @@ public:
   // The scoreboard port and the running-time source port.
   TSerComPort* SER = nullptr;
   TSerComPort* SERTime = nullptr;
+  // The frame of the running-time source being assembled.
+  TTimeFrameAssembler UartFrames;
 
   // The running-time label's pulse (16..187) and its direction.
   int PulseValue = 16;
@@ -67,6 +70,14 @@ public:
   void DataModuleCreate(TObject* Sender);
   void DataModuleDestroy(TObject* Sender);
   void TimerSecTimer(TObject* Sender);
+  // The running-time source: reads every waiting character into the frame being assembled.
+  void SERTimeTriggerAvail(TObject* CP, std::uint16_t Count);
+  void SERTimePortOpen(TObject* Sender);
+  // Shows one running-time value in the wall's popup or in the separate running-time window,
+  // as the popup mode allows, and restarts the auto-off timer.
+  void HandleUartFrame(const std::string& Value);
+  // The scoreboard port is only written to: whatever it receives is thrown away.
+  void SERTriggerAvail(TObject* CP, std::uint16_t Count);
   // Switches the FTP server on or off.
   void SetFtpServerActive(bool Value);
   // --- videos on the wall and uploaded files (dm_video.cpp)
@@ -140,6 +151,7 @@ public:
 private:
   void CreateLinks();
   void CreateVideoTimers();
+  void CreateSerialPorts();
   mutable std::mutex uploadLock_;
   std::string lastUploadFileName_;
   std::unique_ptr<TJsonKeys> jsonKeys_;

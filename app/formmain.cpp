@@ -365,10 +365,6 @@ void TFormMain::TimerWaitForNetTimer(TObject*) {
   SBar->Panels()[0]->SetText("Host: " + TZOLTTools::GetLocalIP());
 }
 
-void TFormMain::TimerKeepFrontTimer(TObject*) { KeepFront = true; }
-
-void TFormMain::TimerSerialScoreboardTimer(TObject*) {}
-
 void TFormMain::AppOnIdleTask(bool& Done) {
   if (KeepFront && !Visible()) {
     if (FormDisplay != nullptr && FormDisplay->Visible() && FormDisplay->FormStyle() != fsNormal)

@@ -126,12 +126,12 @@ ScopedConfigHome::~ScopedConfigHome() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-void ScopedConfigHome::Write(const std::string& section, const std::string& name, const std::string& value) {
+void WriteProgramSetting(const std::string& section, const std::string& name, const std::string& value) {
   TSettingsStore store(TSettingsStore::DefaultFileName());
   store.WriteString(section, name, value);
   store.Flush();
 }
 
-void ScopedConfigHome::MapPort(uint16_t comNumber, const std::string& path) {
-  Write("Serial", "COM" + std::to_string(comNumber), path);
+void MapComPort(uint16_t comNumber, const std::string& path) {
+  WriteProgramSetting("Serial", "COM" + std::to_string(comNumber), path);
 }

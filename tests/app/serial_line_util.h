@@ -37,6 +37,11 @@ private:
 uint32_t LineBaud(int fd);
 unsigned LineParityFlags(int fd);
 
+// Writes a value into the program's settings file under the current XDG_CONFIG_HOME.
+void WriteProgramSetting(const std::string& section, const std::string& name, const std::string& value);
+// Points COM<n> at a device path (section Serial of the settings file).
+void MapComPort(uint16_t comNumber, const std::string& path);
+
 // Points XDG_CONFIG_HOME at a fresh directory while the object lives, so that the program's
 // settings file is the test's own.
 class ScopedConfigHome {
@@ -44,10 +49,6 @@ public:
   ScopedConfigHome();
   ~ScopedConfigHome();
   const std::string& Dir() const { return dir_; }
-  // Writes a value of the program's settings file.
-  void Write(const std::string& section, const std::string& name, const std::string& value);
-  // Points COM<n> at a device path.
-  void MapPort(uint16_t comNumber, const std::string& path);
 
 private:
   std::string dir_;

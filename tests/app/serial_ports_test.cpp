@@ -50,8 +50,8 @@ protected:
 
 TEST_F(SerialPortsTest, EachProtocolOpensItsPortWithItsLineSettings) {
   LinePty board, omega;
-  config.MapPort(3, board.SlavePath());
-  config.MapPort(4, omega.SlavePath());
+  MapComPort(3, board.SlavePath());
+  MapComPort(4, omega.SlavePath());
 
   Tick(3, sbtFavero, 4, tpOmegaUnt);
   ASSERT_TRUE(scoreboard.Open()) << LastState();
@@ -90,8 +90,8 @@ TEST_F(SerialPortsTest, EachProtocolOpensItsPortWithItsLineSettings) {
 
 TEST_F(SerialPortsTest, ChangedAndClearedChoicesAreCarriedOutWithinOneTick) {
   LinePty first, second;
-  config.MapPort(5, first.SlavePath());
-  config.MapPort(6, second.SlavePath());
+  MapComPort(5, first.SlavePath());
+  MapComPort(6, second.SlavePath());
 
   Tick(5, sbtFavero, 0, tpOmegaUnt);
   ASSERT_TRUE(scoreboard.Open());
@@ -121,7 +121,7 @@ TEST_F(SerialPortsTest, ChangedAndClearedChoicesAreCarriedOutWithinOneTick) {
 }
 
 TEST_F(SerialPortsTest, AFailedOpenShowsOffAndIsTriedAgainEveryTick) {
-  config.MapPort(9, config.Dir() + "/no-such-device");
+  MapComPort(9, config.Dir() + "/no-such-device");
   Tick(0, sbtNone, 9, tpTimetronics);
   EXPECT_FALSE(timeSource.Open());
   EXPECT_EQ(states, (std::vector<std::string>{"COM 9 aus."}));
@@ -130,7 +130,7 @@ TEST_F(SerialPortsTest, AFailedOpenShowsOffAndIsTriedAgainEveryTick) {
 
   // The device appears: the next tick opens it.
   LinePty device;
-  config.MapPort(9, device.SlavePath());
+  MapComPort(9, device.SlavePath());
   Tick(0, sbtNone, 9, tpTimetronics);
   EXPECT_TRUE(timeSource.Open());
   EXPECT_EQ(LastState(), "COM 9 ein.");
@@ -138,7 +138,7 @@ TEST_F(SerialPortsTest, AFailedOpenShowsOffAndIsTriedAgainEveryTick) {
 
 TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) {
   auto device = std::make_unique<LinePty>();
-  config.MapPort(2, device->SlavePath());
+  MapComPort(2, device->SlavePath());
   std::string received;
   timeSource.OnTriggerAvail = [&](TObject*, uint16_t) {
     while (timeSource.CharReady()) received.push_back(timeSource.GetChar());
@@ -157,7 +157,7 @@ TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) 
   EXPECT_EQ(LastState(), "COM 2 aus.");
 
   device = std::make_unique<LinePty>();
-  config.MapPort(2, device->SlavePath());
+  MapComPort(2, device->SlavePath());
   Tick(0, sbtNone, 2, tpOmegaUnt);
   ASSERT_TRUE(timeSource.Open());
   EXPECT_EQ(LastState(), "COM 2 ein.");
@@ -167,7 +167,7 @@ TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) 
 
 TEST_F(SerialPortsTest, ShutDownClosesOpenPortsAndClearsTheText) {
   LinePty board;
-  config.MapPort(1, board.SlavePath());
+  MapComPort(1, board.SlavePath());
   Tick(1, sbtFavero, 0, tpNone);
   ASSERT_TRUE(scoreboard.Open());
   CloseComPortAtExit(scoreboard, ShowState());
