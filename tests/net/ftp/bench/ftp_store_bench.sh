@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Upload throughput of the FTP server, side by side with vsftpd on another loopback port.
+#
+#   tests/net/ftp/bench/ftp_store_bench.sh [build-dir] [size-MiB] [rounds]
+#
+# Installs vsftpd when it is missing (Debian package; needs root or sudo), starts it with a
+# private configuration on 127.0.0.1, starts build/tests/net/ftp/ftp_bench_server, uploads the
+# same file (default 512 MiB) to each with curl in passive mode, several rounds in turn, and
+# prints the best time of each and the ratio. Tests never need this.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/../../../.." && pwd)"
+BUILD="${1:-$ROOT/build}"
+SIZE_MIB="${2:-512}"
+ROUNDS="${3:-3}"
+SERVER="$BUILD/tests/net/ftp/ftp_bench_server"
+
+[ -x "$SERVER" ] || { echo "build $SERVER first (cmake --build $BUILD --target ftp_bench_server)"; exit 1; }
+command -v curl >/dev/null || { echo "curl is missing"; exit 1; }
+
+VSFTPD="$(command -v vsftpd || true)"
+[ -z "$VSFTPD" ] && [ -x /usr/sbin/vsftpd ] && VSFTPD=/usr/sbin/vsftpd
+if [ -z "$VSFTPD" ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y -qq --no-install-recommends vsftpd >/dev/null
+  VSFTPD=/usr/sbin/vsftpd
+fi
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/ftpbench.XXXXXX")"
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+SOURCE="$WORK/source.bin"
+head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$SOURCE"
+
+# --- vsftpd: anonymous uploads into a directory of its own, as the launching user
+mkdir -p "$WORK/vsftpd/root/in" "$WORK/quorvel" "$WORK/empty"
+chmod 555 "$WORK/vsftpd/root"
+chmod 777 "$WORK/vsftpd/root/in"
+VPORT="$(free_port)"
+VPASV="$(free_port)"
+cat > "$WORK/vsftpd.conf" <<EOF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$VPORT
+run_as_launching_user=YES
+background=NO
+anonymous_enable=YES
+anon_root=$WORK/vsftpd/root
+no_anon_password=YES
+write_enable=YES
+anon_upload_enable=YES
+anon_umask=022
+local_enable=NO
+pasv_enable=YES
+pasv_address=127.0.0.1
+pasv_min_port=$VPASV
+pasv_max_port=$VPASV
+seccomp_sandbox=NO
+secure_chroot_dir=$WORK/empty
+xferlog_enable=NO
+use_localtime=NO
+EOF
+"$VSFTPD" "$WORK/vsftpd.conf" &
+PIDS+=($!)
+
+# --- this server
+QPORT="$(free_port)"
+"$SERVER" "$QPORT" "$WORK/quorvel" KELMOR bench > "$WORK/server.log" 2>&1 &
+PIDS+=($!)
+sleep 1
+
+upload() {  # url user:password -> seconds
+  local start end
+  start=$(date +%s.%N)
+  curl -sS --disable-epsv --ftp-pasv -u "$2" -T "$SOURCE" "$1" >/dev/null
+  end=$(date +%s.%N)
+  echo "$end - $start" | bc -l
+}
+
+best_q=""
+best_v=""
+for r in $(seq 1 "$ROUNDS"); do
+  tq=$(upload "ftp://127.0.0.1:$QPORT/round$r.bin" "KELMOR:bench")
+  cmp -s "$SOURCE" "$WORK/quorvel/round$r.bin" || { echo "upload to this server is not byte-exact"; exit 1; }
+  rm -f "$WORK/quorvel/round$r.bin"
+  tv=$(upload "ftp://127.0.0.1:$VPORT/in/round$r.bin" "anonymous:")
+  cmp -s "$SOURCE" "$WORK/vsftpd/root/in/round$r.bin" || { echo "upload to vsftpd is not byte-exact"; exit 1; }
+  rm -f "$WORK/vsftpd/root/in/round$r.bin"
+  printf 'round %d: this server %.3f s, vsftpd %.3f s\n' "$r" "$tq" "$tv"
+  if [ -z "$best_q" ] || (( $(echo "$tq < $best_q" | bc -l) )); then best_q=$tq; fi
+  if [ -z "$best_v" ] || (( $(echo "$tv < $best_v" | bc -l) )); then best_v=$tv; fi
+  sleep 1
+done
+
+mib_q=$(echo "$SIZE_MIB / $best_q" | bc -l)
+mib_v=$(echo "$SIZE_MIB / $best_v" | bc -l)
+ratio=$(echo "$mib_q / $mib_v" | bc -l)
+printf 'STOR %d MiB: this server %.0f MiB/s, vsftpd %.0f MiB/s, ratio %.2f\n' "$SIZE_MIB" "$mib_q" "$mib_v" "$ratio"
