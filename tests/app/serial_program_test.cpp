@@ -188,3 +188,18 @@ TEST_F(SerialProgram, AnUnpluggedDeviceIsShownOffAndItsPortReopenedWhenItIsBack)
   replugged.Write("D000200\r");
   ASSERT_TRUE(PumpUntil([&] { return WallValue() == "00:02,00"; })) << WallValue();
 }
+
+TEST_F(SerialProgram, ClosingTheProgramClosesBothPortsAndEmptiesTheState) {
+  Choose(kBoardCom, 1, kTimeCom, 2);
+  Start();
+  ASSERT_TRUE(PumpUntil([] { return DM->SER->Open() && DM->SERTime->Open(); }));
+  // What the scoreboard sends back is read and thrown away.
+  board.Write("\x06\x06\x06");
+  PumpUntil([] { return false; }, 300);
+  EXPECT_FALSE(DM->SER->CharReady());
+
+  FormMain->Close();
+  EXPECT_FALSE(DM->SER->Open());
+  EXPECT_FALSE(DM->SERTime->Open());
+  EXPECT_EQ(PortState(), "");
+}
