@@ -406,7 +406,7 @@ void TFormCfg::BuildTextTablePage() {
   PnDelimiterColor->SetColor(CLBDelimiter->Selected());
   EdContentsColor->Font().SetColor(CLBContents->Selected());
 
-  TGroupBox* view = Group(this, page, "GBTableView", "Tabellen- Ansicht", 8, 212, 350, 124);
+  TGroupBox* view = Group(this, page, "GBTableView", "Tabellen- Ansicht", 8, 212, 350, 136);
   NoteLabel(this, view, "Spaltenbreiten (prozentual, 1..9):", 8, 22);
   EdColWidths = Edit(this, view, "EdColWidths", 220, 18, 110);
   EdColWidths->SetText("11931");
@@ -419,7 +419,8 @@ void TFormCfg::BuildTextTablePage() {
   EdMatchX->SetCharCase(ecUpperCase);
   EdMatchX->SetText("FFV%F");
   for (TEdit* e : {EdColWidths, EdAlign, EdMatchX}) e->SetMaxLength(kStoredTextLength);
-  NoteLabel(this, view, "je 1 Zeichen je Spalte ** Matching: F:full; %:max. Breite; V:variabel [nur1x]", 8, 100);
+  NoteLabel(this, view, "je 1 Zeichen je Spalte", 8, 98);
+  NoteLabel(this, view, "** Matching: F:full; %:max. Breite; V:variabel [nur1x]", 8, 114);
 
   CLBHeader->OnChange = [this](TObject* s) { CLHeaderColorChange(s); };
   CLBDelimiter->OnChange = [this](TObject* s) { CLBDelimiterChange(s); };
@@ -430,9 +431,9 @@ void TFormCfg::BuildQuadPanelPage() {
   TTabSheet* page = TS5;
   NoteLabel(this, page, "4- geteilte Anzeige:", 8, 8, true);
 
-  TGroupBox* colors = Group(this, page, "GBQuadColors", "Farben (Neustart erforderlich)", 8, 26, 350, 268);
+  TGroupBox* colors = Group(this, page, "GBQuadColors", "Farben (Neustart erforderlich)", 8, 26, 350, 250);
   const int x0 = 8, x1 = 164;
-  auto row = [](int n) { return 16 + n * 25; };
+  auto row = [](int n) { return 16 + n * 23; };
   EdQHeaderC = Sample(this, colors, "EdQHeaderC", "\xDC" "berschriftszeile", x0, row(0));
   CoBF0 = ColorBox(this, colors, "CoBF0", x1, row(0), clRed, 0);
   PnQuadHeader = Make<TPanel>(this, colors, "PnQuadHeader");
@@ -451,7 +452,7 @@ void TFormCfg::BuildQuadPanelPage() {
   NoteLabel(this, colors, "Hintergrund WbName", x0, row(3) + 4);
   CoBB1 = ColorBox(this, colors, "CoBB1", x1, row(3), static_cast<TColor>(28348), 91);
 
-  TGroupBox* whole = Group(this, page, "GBGesamtansicht", "Gesamtansicht", 8, 298, 170, 96);
+  TGroupBox* whole = Group(this, page, "GBGesamtansicht", "Gesamtansicht", 8, 280, 170, 96);
   EdQHeader = Sample(this, whole, "EdQHeader", "\xDC" "berschrift", 8, 18, 154);
   for (int p = 1; p <= 4; ++p) {
     TPanel* panel = Make<TPanel>(this, whole, "PnGesamt" + std::to_string(p));
@@ -459,7 +460,7 @@ void TFormCfg::BuildQuadPanelPage() {
     panel->SetCaption("Panel " + std::to_string(p));
   }
 
-  TGroupBox* each = Group(this, page, "GBJedesPanel", "Jedes Panel enth\xE4lt:", 188, 298, 170, 150);
+  TGroupBox* each = Group(this, page, "GBJedesPanel", "Jedes Panel enth\xE4lt:", 188, 280, 170, 158);
   const char* short_[] = {"", "WbName", "StNr", "V.x", "Verein", "Name", "Platz", "Leistung"};
   for (int f = 1; f <= 7; ++f) {
     TEdit* e = Sample(this, each, "EdP" + std::to_string(f), short_[f], 8, 16 + (f - 1) * 19, 154);
@@ -467,10 +468,11 @@ void TFormCfg::BuildQuadPanelPage() {
     EdP[static_cast<std::size_t>(f)] = e;
   }
 
-  NoteLabel(this, page, "Hinweis:", 8, 398, true);
-  NoteLabel(this, page, "Mischfarben lassen sich mit dem", 8, 414);
-  NoteLabel(this, page, "obersten Eintrag der Farbbox einstellen.", 8, 428);
-  NoteLabel(this, page, "Weitere 4er- Panel- Einstellungen: Seite \"Netzwerk\"", 8, 448);
+  NoteLabel(this, page, "Hinweis:", 8, 376, true);
+  NoteLabel(this, page, "Mischfarben lassen sich mit dem", 8, 390);
+  NoteLabel(this, page, "obersten Eintrag der Farbbox", 8, 403);
+  NoteLabel(this, page, "einstellen.", 8, 416);
+  NoteLabel(this, page, "Weitere Einstellungen: \"Netzwerk\"", 8, 431);
 
   for (TColorBox* box : {CoBF0, CoBB99, CoBF[1], CoBF[2], CoBF[3], CoBF[4], CoBF[5], CoBF[6], CoBF[7], CoBB1})
     box->OnChange = [this](TObject* s) { CLQuadHeaderChange(s); };
