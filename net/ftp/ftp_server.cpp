@@ -302,8 +302,6 @@ void TNetFTPServer::TerminateContext(TNetContext* context) {
   TNetExplicitTLSServer::TerminateContext(context);
 }
 
-bool TNetFTPServer::RunContextStep(TNetContext* context) { return TNetExplicitTLSServer::RunContextStep(context); }
-
 // ---------------------------------------------------------------------------------------------
 // Reading command lines with Telnet handling
 

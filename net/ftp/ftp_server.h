@@ -137,7 +137,6 @@ public:
   void DoConnect(TNetContext* context) override;
   void DoDisconnect(TNetContext* context) override;
   void TerminateContext(TNetContext* context) override;
-  bool RunContextStep(TNetContext* context) override;
 
   virtual void DoDataPortBeforeBind(TNetFTPServerContext* context);
   virtual void DoDataChannelOperation(TNetCommand* command, bool tlsClient);

@@ -585,10 +585,21 @@ void TNetFTPServer::DoDataChannelOperation(TNetCommand* command, bool tlsClient)
     }
   } transferEnd{context};
 
+  // A stream grown to the size that ALLO announced keeps only what arrived.
+  const auto cutReceivedStream = [channel] {
+    TStream* stream = channel->DataStream;
+    if (stream == nullptr || channel->Direction != TNetDataChannel::TDirection::Receive) return;
+    try {
+      if (stream->Size() > stream->Position()) stream->SetSize(stream->Position());
+    } catch (const Exception&) {
+    }
+  };
   bool opened = false;
   try {
     opened = OpenDataConnection(context, channel, tlsClient);
+    if (!opened) cutReceivedStream();
   } catch (const ENetAcceptTimeout&) {
+    cutReceivedStream();
     // The client never opened the data connection: the transfer is refused, the control
     // connection goes on.
     context->SetDataChannelRefused(true);
@@ -600,6 +611,7 @@ void TNetFTPServer::DoDataChannelOperation(TNetCommand* command, bool tlsClient)
     }
     return;
   } catch (const Exception&) {
+    cutReceivedStream();
     context->Connection()->IOHandler()->WriteStrings(channel->ErrorReply().ReplyAsText(), false);
     throw;
   }

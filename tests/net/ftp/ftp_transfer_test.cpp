@@ -292,11 +292,15 @@ TEST_F(FtpTransferTimeouts, ClientThatNeverConnectsGets425) {
   ControlClient c;
   Connect(c);
   c.Login();
+  // The announced size does not stay on a file that received nothing.
+  EXPECT_EQ(c.Command("ALLO 1000000"), Lines{"200 ALLO Command successful."});
   ASSERT_EQ(c.Command("PASV").size(), 1u);
   EXPECT_EQ(c.Command("STOR x.bin"), Lines{k150});
   EXPECT_EQ(c.Reply(5000), Lines{"425 Can't open data connection."});
+  EXPECT_EQ(ReadFile(dir_ + "upload_x.bin"), "");
   EXPECT_EQ(c.Command("NOOP"), Lines{"200 NOOP Command successful."});
   EXPECT_EQ(UploadPasv(c, "y.bin", "y"), Lines{k226});
+  EXPECT_EQ(ReadFile(dir_ + "upload_y.bin"), "y");
 }
 
 class FtpSilentData : public FtpServerTest {
