@@ -118,7 +118,11 @@ TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : THan
     if (create) throw EFCreateError("Cannot create file \"" + fileName + "\". " + text);
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + text);
   }
-  if (create && ::ftruncate(handle_, 0) != 0) {
+  // Only a file that has contents is cut: truncating a new, empty file would make some file
+  // systems (ext4) flush everything written to it when it is closed.
+  struct stat st {};
+  const bool hasContents = ::fstat(handle_, &st) != 0 || st.st_size != 0;
+  if (create && hasContents && ::ftruncate(handle_, 0) != 0) {
     int err = errno;
     ::close(handle_);
     handle_ = -1;

@@ -255,7 +255,8 @@ TDateTime FTPTimeStampToDateTime(const std::string& text) {
   std::string offset;
   size_t at = rest.find('-');
   if (at != std::string::npos) {
-    offset = "-" + rest.substr(at + 1);
+    offset = rest.substr(at + 1);
+    offset.insert(offset.begin(), '-');
     rest.resize(at);
   }
   at = rest.find('+');

@@ -1,22 +1,23 @@
 #!/usr/bin/env bash
 # Upload throughput of the FTP server, side by side with vsftpd on another loopback port.
 #
-#   tests/net/ftp/bench/ftp_store_bench.sh [build-dir] [size-MiB] [rounds]
+#   bench/ftp_store_bench.sh [size-MiB] [rounds]
 #
-# Installs vsftpd when it is missing (Debian package; needs root or sudo), starts it with a
-# private configuration on 127.0.0.1, starts build/tests/net/ftp/ftp_bench_server, uploads the
+# Builds bench_ftp_server (release, in build-bench), installs vsftpd when it is missing (Debian
+# package; needs root or sudo), starts both with private configurations on 127.0.0.1, uploads the
 # same file (default 512 MiB) to each with curl in passive mode, several rounds in turn, and
 # prints the best time of each and the ratio. Tests never need this.
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "$0")/../../../.." && pwd)"
-BUILD="${1:-$ROOT/build}"
-SIZE_MIB="${2:-512}"
-ROUNDS="${3:-3}"
-SERVER="$BUILD/tests/net/ftp/ftp_bench_server"
-
-[ -x "$SERVER" ] || { echo "build $SERVER first (cmake --build $BUILD --target ftp_bench_server)"; exit 1; }
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+SIZE_MIB="${1:-512}"
+ROUNDS="${2:-5}"
+cd "$ROOT"
+cmake -S bench -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j4 --target bench_ftp_server
+SERVER="$ROOT/build-bench/bench_ftp_server"
 command -v curl >/dev/null || { echo "curl is missing"; exit 1; }
+command -v bc >/dev/null || { echo "bc is missing"; exit 1; }
 
 VSFTPD="$(command -v vsftpd || true)"
 [ -z "$VSFTPD" ] && [ -x /usr/sbin/vsftpd ] && VSFTPD=/usr/sbin/vsftpd

@@ -1,5 +1,5 @@
 // The FTP server as the data module runs it, storing uploads into a directory, for the
-// throughput comparison of ftp_store_bench.sh.
+// throughput comparison of bench/ftp_store_bench.sh.
 //   ftp_bench_server <port> <directory> <user> <password>
 // Runs until it receives SIGINT or SIGTERM.
 #include "net/core/useraccounts.h"
