@@ -38,13 +38,30 @@ TPoint ClockPoint(TPoint Centre, int AngleDegrees, int Radius) {
           Centre.Y + static_cast<int>(std::trunc(-std::cos(a) * Radius))};
 }
 
-TColor TPulse::Step() {
-  if (rising_) {
-    value_ += 3;
-    if (value_ > 185) rising_ = false;
+TColor PulseStep(int& Value, bool& Rising) {
+  if (Rising) {
+    Value += 3;
+    if (Value > 185) Rising = false;
   } else {
-    value_ -= 3;
-    if (value_ < 16) rising_ = true;
+    Value -= 3;
+    if (Value < 16) Rising = true;
   }
-  return static_cast<TColor>((value_ + 68) * 65536 + value_ * 256);
+  return static_cast<TColor>((Value + 68) * 65536 + Value * 256);
+}
+
+namespace {
+
+std::function<TDateTime()>& ClockSource() {
+  static std::function<TDateTime()> source;
+  return source;
+}
+
+}  // namespace
+
+TDateTime ClockNow() { return ClockSource() ? ClockSource()() : Now(); }
+
+std::function<TDateTime()> SetClockSource(std::function<TDateTime()> Source) {
+  std::function<TDateTime()> previous = std::move(ClockSource());
+  ClockSource() = std::move(Source);
+  return previous;
 }

@@ -1,7 +1,15 @@
 // The geometry of the analog clock and the pulse of the running-time page's small label.
 #pragma once
 
+#include <functional>
+
+#include "platform/datetime.h"
 #include "platform/graphics.h"
+
+// The time the clocks show: the system's time, or what a replaced source gives (tests).
+TDateTime ClockNow();
+// Replaces the source (an empty one restores the system's time) and returns the previous one.
+std::function<TDateTime()> SetClockSource(std::function<TDateTime()> Source);
 
 // Turns a time (hours 0..23) into the hands' angles in degrees, in place: hour × 30 + minute div 2,
 // minute × 6, second × 6. Angle 0 points up; angles grow clockwise.
@@ -32,10 +40,13 @@ TPoint ClockPoint(TPoint Centre, int AngleDegrees, int Radius);
 // The slowly pulsing colour of the running-time page's small label: the value runs up from 16 in
 // steps of 3 to above 185, then down to below 16, and again; the colour has no red, green = value,
 // blue = value + 68.
+// One tick of the pulse held in Value and Rising; returns the colour of the new value.
+TColor PulseStep(int& Value, bool& Rising);
+
 class TPulse {
 public:
   // One tick: the next value's colour.
-  TColor Step();
+  TColor Step() { return PulseStep(value_, rising_); }
   int Value() const { return value_; }
   bool Rising() const { return rising_; }
   void Reset() {

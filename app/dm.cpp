@@ -7,9 +7,13 @@
 #include "app/components/gen_serials.h"
 #include "app/components/sleeper.h"
 #include "app/components/zolt_tools.h"
-#include "platform/mediaplayer.h"
+#include "app/clock_face.h"
 #include "app/display_frame_target.h"
+#include "app/formdisplay.h"
+#include "app/formmain.h"
 #include "app/json_keys.h"
+#include "platform/datetime.h"
+#include "platform/mediaplayer.h"
 
 TDM* DM = nullptr;
 
@@ -57,7 +61,21 @@ void TDM::DataModuleCreate(TObject*) {
 
 void TDM::DataModuleDestroy(TObject*) {}
 
-void TDM::TimerSecTimer(TObject*) {}
+void TDM::TimerSecTimer(TObject*) {
+  // Writes only in clock mode, while the wall shows.
+  if (FormDisplay == nullptr || FormMain == nullptr || !FormDisplay->Visible()) return;
+  if (!FormMain->SBShowAnalogClock->Down() && !FormMain->SBShowDigitalClock->Down()) return;
+  const std::string& large = FormMain->ServerLargeText;
+  FormDisplay->LbRunningTime->SetCaption(large == "00:00:00" ? TimeToStr(ClockNow()) : large);
+  FormDisplay->LbButtonLabel->SetCaption(FormMain->ServerSmallText);
+  const TColor pulse = PulseStep(PulseValue, PulseRising);
+  FormDisplay->LbButtonLabel->Font().SetColor(pulse);
+  if (FormControlMonitor != nullptr) {
+    FormControlMonitor->LbRunningTime->SetCaption(FormDisplay->LbRunningTime->Caption());
+    FormControlMonitor->LbButtonLabel->SetCaption(FormMain->ServerSmallText);
+    FormControlMonitor->LbButtonLabel->Font().SetColor(pulse);
+  }
+}
 
 void TDM::SetFtpServerActive(bool) {}
 

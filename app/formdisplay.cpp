@@ -656,22 +656,6 @@ void TFormDisplay::TimerDeleteFtpBkndFileTimer(TObject*) {
   if (DM != nullptr) DM->ClearFtpFileAndFileName();
 }
 
-void TFormDisplay::Timer1Timer(TObject*) {}
-
-void TFormDisplay::PaintBox1PaintBuffer(TObject*) {
-  if (ClockBitmap == nullptr || ClockBitmap->Empty()) return;
-  PaintBox1->Canvas().Draw(0, 0, *ClockBitmap);
-}
-
-void TFormDisplay::TimerChange1sTag(TObject*) {}
-
-void TFormDisplay::ResizeContents() {
-  const int page = PCDisplay->ActivePageIndex();
-  PCDisplay->SetActivePageIndex(dpEmpty);
-  PCDisplay->SetActivePageIndex(page);
-  if (Tag() > 9) Show();
-}
-
 void TFormDisplay::Moved() { WindowMoved(); }
 
 void TFormDisplay::WindowMoved() {

@@ -207,13 +207,49 @@ public:
   void BackgroundPicture(TImage* Image, const std::string& FileName);
   // Empties the text-table and line-list captions (not the athlete panels).
   void ClearContents();
-  // One layout pass of this instance.
+  // One layout pass of this instance: every page (or, unless the empty page is active, the active
+  // one) placed and sized for the window, fonts fitted; the pass's duration goes to the protocol
+  // window.
   void ResizeContents();
+  // Horizontal layout of the text table (columns from the weights, which become percentages,
+  // and the alignment letters), the line list and the four-panel headline.
+  void MatchLabelWidthsToDisplay();
+  // The font size that fills a height with the text: the font is left 2 above the result.
+  int MatchFontSizeToPanelHeight(int Height, const std::string& Text, TFont& Font);
+  // The font's size when the text fits the width in it, else 2 below the largest size that fits;
+  // the font keeps the result.
+  int MatchFontSizeToPanelWidth(int Width, const std::string& Text, TFont& Font);
+  // Sets the label's caption (trimmed) and a font size that fills its height, smaller where the
+  // text would be wider than the label (not below 70 %).
+  void FitTextToLabelWidth(const std::string& Text, TLabel* Label, TLabel* TestLabel);
+  // As FitTextToLabelWidth, then aligns the label Narrower when the text is narrower than the
+  // label, else Wider.
+  void FillTextAndAlignToLabelWidth(const std::string& Text, TLabel* Label, TLabel* TestLabel, TAlignment Narrower,
+                                    TAlignment Wider);
+  // How many "M" fit the label's width in its font.
+  int HowManyCharsInLabelWidth(TLabel* Label, TLabel* TestLabel);
+  // One line of the analog clock from StartRadius to EndRadius at Angle (degrees, clockwise from
+  // the top), in the background colour or in Color.
+  void EraseClockHand(TPoint Centre, int Angle, int StartRadius, int EndRadius, int PenWidth);
+  void DrawClockHand(TPoint Centre, int Angle, int StartRadius, int EndRadius, int PenWidth, TColor Color);
 
 protected:
   void Moved() override;
 
 private:
+  // Row and column counts as the layout uses them (1..20, 1..12).
+  int TableRows() const;
+  int TableCols() const;
+  void LayoutRunningTime(int FormWidth, int FormHeight);
+  void LayoutTextTable();
+  void LayoutLineList();
+  void LayoutFootball();
+  void LayoutAmericanFootball();
+  void LayoutQuadPanels();
+  void LayoutAthleteFields(int Panel);
+  void LayoutPopup();
+  TColor AthleteHeadColor() const;
+
   void BuildPages();
   void CreateRuntimeLabels();
   TLabel* NewRuntimeLabel(TLabel* Prototype, TWinControl* Parent, const std::string& Name);

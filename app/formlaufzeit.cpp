@@ -2,6 +2,8 @@
 
 #include "app/formdisplay.h"
 #include "app/formmain.h"
+#include "app/text_fitting.h"
+#include "platform/color_key.h"
 
 TFormLaufzeit* FormLaufzeit = nullptr;
 
@@ -44,6 +46,9 @@ TFormLaufzeit::TFormLaufzeit(TComponent* AOwner) : TForm(AOwner) {
   TimerResize->SetName("TimerResize");
   TimerResize->SetEnabled(false);
   TimerResize->SetInterval(33);
+  TimerResize->OnTimer = [this](TObject* s) { TimerResizeTimer(s); };
+  OnResize = [this](TObject* s) { FormResize(s); };
+  OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDblClick = [this](TObject* s) { FormDblClick(s); };
   OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
   FormCreate(this);
@@ -53,7 +58,29 @@ TFormLaufzeit::~TFormLaufzeit() {
   if (FormLaufzeit == this) FormLaufzeit = nullptr;
 }
 
-void TFormLaufzeit::FormCreate(TObject*) { SetBorderStyle(bsNone); }
+void TFormLaufzeit::FormCreate(TObject*) {
+  SetBorderStyle(bsNone);
+  // Only the time panel shows: the window's black parts are left out.
+  SetColorKey(this, true, Color());
+}
+
+void TFormLaufzeit::FormResize(TObject*) { TimerResize->SetEnabled(true); }
+
+void TFormLaufzeit::TimerResizeTimer(TObject*) {
+  SetWidth(3 * Height());
+  PnLaufzeit->SetBounds(PnLaufzeit->Left(), PnLaufzeit->Top(), ClientWidth(), ClientHeight());
+  PnLaufzeitWert->SetHeight(PnLaufzeit->Height() - 15);
+  PnLaufzeitWert->SetWidth(PnLaufzeit->Width() - 9);
+  PnLaufzeitWert->SetCaption("00:00:00,00");
+  TFont& font = PnLaufzeitWert->Font();
+  font.SetSize(FontSizeForHeight(font, PnLaufzeitWert->Height(), PnLaufzeitWert->Caption()));
+  font.SetSize(FontSizeForWidth(font, PnLaufzeitWert->Width(), PnLaufzeitWert->Caption()));
+  PnLaufzeit->SetBounds(0, 0, PnLaufzeit->Width(), PnLaufzeit->Height());
+  TimerResize->SetEnabled(false);
+  UpdateColorKey(this);
+}
+
+void TFormLaufzeit::FormClose(TObject*, TCloseAction&) {}
 
 void TFormLaufzeit::FormDblClick(TObject*) {
   if (FormDisplay != nullptr && FormDisplay->FormStyle() != fsNormal) FormDisplay->SetFormStyle(fsNormal);

@@ -18,6 +18,11 @@ public:
   TTimer* TimerResize;
 
   void FormCreate(TObject* Sender);
+  void FormResize(TObject* Sender);
+  // 33 ms after a resize: the window three times as wide as high, the value panel filling it with
+  // the largest font that fits; the value shows "00:00:00,00" until the next time arrives.
+  void TimerResizeTimer(TObject* Sender);
+  void FormClose(TObject* Sender, TCloseAction& Action);
   void FormDblClick(TObject* Sender);
   void FormKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
 };

@@ -6,6 +6,8 @@
 #include "platform/comctrls.h"
 #include "platform/extctrls.h"
 #include "platform/forms.h"
+#include "platform/listview.h"
+#include "platform/stdctrls.h"
 
 class TFormListe : public TForm {
 public:
@@ -14,7 +16,15 @@ public:
   TPanel* PSButton;
   TSpeedButton* SBExit;
   TStatusBar* SBar;
+  TGroupBox* GBHeaders;  // "Überschriften"
+  TListView* LVHeaders;
+  TGroupBox* GBContents;  // "Inhalte"
+  TListView* LVContents;
   void SBExitClick(TObject* Sender);
+  // Refills both lists from the wall display's header and table labels and measures every
+  // column: each column's width, and its caption as decimal text, become 3 more than its widest
+  // text (at least 5) in the list's font.
+  void CalculateColumnWidths();
 };
 
 extern TFormListe* FormListe;

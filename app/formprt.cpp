@@ -1,5 +1,7 @@
 #include "app/formprt.h"
 
+#include <algorithm>
+
 TFormPrt* FormPrt = nullptr;
 
 TFormPrt::TFormPrt(TComponent* AOwner) : TForm(AOwner) {
@@ -18,4 +20,15 @@ TFormPrt::TFormPrt(TComponent* AOwner) : TForm(AOwner) {
 
 TFormPrt::~TFormPrt() {
   if (FormPrt == this) FormPrt = nullptr;
+}
+
+void TFormPrt::AddLine(const std::string& Text) {
+  HSLBPrt->Items().Add(Text);
+  KeepNewestLines(MaxLines);
+  HSLBPrt->SetItemIndex(HSLBPrt->Items().Count() - 1);
+}
+
+void TFormPrt::KeepNewestLines(int Count) {
+  TListBoxStrings& lines = HSLBPrt->Items();
+  while (lines.Count() > std::max(Count, 0)) lines.Delete(0);
 }

@@ -1,21 +1,34 @@
 #include "app/text_fitting.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "platform/canvas.h"
 #include "platform/stdctrls.h"
 
 namespace {
 
+// Measures with the font's metrics as the labels draw. A layout pass measures the same texts at
+// the same sizes again and again, and every new size costs the font engine a set-up, so the
+// extents are kept (the colour does not change them).
 class TScreenTextMeasurer : public TTextMeasurer {
 public:
   TSize TextExtent(const TFont& Font, const std::string& Text) override {
+    Key key{Font.Name(), Font.Height(), Font.Style(), static_cast<int>(Font.Pitch()), Text};
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    if (cache_.size() >= MaxEntries) cache_.clear();
     canvas_.Font().Assign(Font);
-    return canvas_.TextExtent(Text);
+    const TSize extent = canvas_.TextExtent(Text);
+    cache_.emplace(std::move(key), extent);
+    return extent;
   }
 
 private:
+  static constexpr std::size_t MaxEntries = 20000;
+  using Key = std::tuple<std::string, int, unsigned, int, std::string>;
   TCanvas canvas_;
+  std::map<Key, TSize> cache_;
 };
 
 TTextMeasurer* customMeasurer = nullptr;
@@ -43,10 +56,12 @@ int TextPixelHeight(const TFont& Font, const std::string& Text) {
   return CurrentTextMeasurer().TextExtent(Font, Text).cy;
 }
 
-int LabelTextWidth(const TCustomLabel& Label) {
+std::string LabelMeasuredText(const TCustomLabel& Label) {
   const std::string text = Label.DisplayText();
-  return TextPixelWidth(Label.Font(), text.empty() ? std::string(" ") : text);
+  return text.empty() ? std::string(" ") : text;
 }
+
+int LabelTextWidth(const TCustomLabel& Label) { return TextPixelWidth(Label.Font(), LabelMeasuredText(Label)); }
 
 std::string TrimLabelText(const std::string& Text) {
   std::size_t first = 0, last = Text.size();
@@ -108,9 +123,10 @@ int SmallestCountReaching(int Limit, const std::function<bool(int Count)>& Reach
 
 int FontSizeForHeight(TFont& Font, int Height, const std::string& Text) {
   const std::string text = TrimLabelText(Text).empty() ? std::string("FFFF") : Text;
+  TFont probe(Font);  // tried sizes do not reach the font's owner
   auto reaches = [&](int size) {
-    Font.SetSize(size);
-    return TextPixelHeight(Font, text) >= Height;
+    probe.SetSize(size);
+    return TextPixelHeight(probe, text) >= Height;
   };
   constexpr int first = 6;
   int size = first;
@@ -126,9 +142,10 @@ int FontSizeForWidth(TFont& Font, int Width, const std::string& Text) {
   const std::string text = TrimLabelText(Text).empty() ? std::string("M") : Text;
   const int present = Font.Size();
   if (TextPixelWidth(Font, text) <= Width) return present;
+  TFont probe(Font);
   const int fits = LargestFittingSizeBelow(present, [&](int size) {
-    Font.SetSize(size);
-    return TextPixelWidth(Font, text) <= Width;
+    probe.SetSize(size);
+    return TextPixelWidth(probe, text) <= Width;
   });
   const int size = std::max(MinFontSize, fits - 2);
   Font.SetSize(size);

@@ -31,6 +31,8 @@ TTextMeasurer& CurrentTextMeasurer();
 
 int TextPixelWidth(const TFont& Font, const std::string& Text);
 int TextPixelHeight(const TFont& Font, const std::string& Text);
+// The text a label's width is measured by: its caption as drawn, a blank when that is empty.
+std::string LabelMeasuredText(const TCustomLabel& Label);
 // The width an auto-sizing label has for its caption in its font, by the current measurer.
 int LabelTextWidth(const TCustomLabel& Label);
 

@@ -1,5 +1,5 @@
-// A text measurer with exact, known numbers for layout tests: a text of n characters (an empty text
-// counts as one) in a font of pixel size p is n × p × WidthTenthsPerChar / 10 pixels wide and
+// A text measurer with exact, known numbers for layout tests: a text of n characters in a font of
+// pixel size p is n × p × WidthTenthsPerChar / 10 pixels wide (an empty text 0) and
 // p × HeightTenths / 10 + HeightExtra pixels high.
 #pragma once
 
@@ -17,7 +17,7 @@ public:
   TSize TextExtent(const TFont& Font, const std::string& Text) override {
     ++calls;
     const int p = Font.PixelSize();
-    const int chars = Text.empty() ? 1 : static_cast<int>(Text.size());
+    const int chars = static_cast<int>(Text.size());
     return {chars * p * metrics_.WidthTenthsPerChar / 10, p * metrics_.HeightTenths / 10 + metrics_.HeightExtra};
   }
   int calls = 0;

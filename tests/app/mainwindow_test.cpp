@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "app/formlaufzeit.h"
 #include "app/formliste.h"
@@ -90,7 +91,10 @@ TEST_F(MainWindow, F3TogglesTheControlMonitorOnTheWallsPage) {
   ASSERT_NE(FormControlMonitor, nullptr);
   EXPECT_TRUE(FormControlMonitor->Visible());
   EXPECT_EQ(Page(FormControlMonitor), dpAnalogClock);
-  EXPECT_EQ(FormControlMonitor->Caption(), "Kontrollmonitor");
+  // Made with the caption "Kontrollmonitor"; the running analog clock then writes the time into
+  // the title of both displays.
+  EXPECT_TRUE(std::regex_match(FormControlMonitor->Caption(), std::regex(R"(\d\d:\d\d:\d\d)")))
+      << FormControlMonitor->Caption();
 }
 
 TEST_F(MainWindow, F10OnTheWallBringsTheMainWindowBackButNotOnTheMonitor) {
