@@ -86,6 +86,9 @@ TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
   // The table parameters at creation; the settings replace them at start-up.
   EXPECT_EQ(FormDisplay->ColAligns, "rrllrlllllll");
   EXPECT_EQ(FormDisplay->ColMatchings, "ffv%f%%%%%%%");
+  // As made, before the start-up's layout passes fit the fonts and turn the weights into
+  // percentages: athlete fields use the text table's cell font, whatever the panel prototypes say.
+  EXPECT_EQ(FormDisplay->P_LbQuadContents[3][7]->Font(), FormDisplay->LbContents->Font());
   EXPECT_EQ(FormDisplay->ColWeights[3], 47);
   Start();
   for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
@@ -98,16 +101,16 @@ TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
     EXPECT_TRUE(cell->Visible());
     EXPECT_FALSE(d->LbContents->Visible());
     EXPECT_EQ(d->LbContents->Name(), "LbContents");
-    // Athlete fields use the text table's cell font, whatever the panel prototypes say.
     TLabel* field = d->P_LbQuadContents[3][7];
     EXPECT_EQ(field->Name(), "P_LbQuadContentsX3Y7");
     EXPECT_EQ(field->Parent(), d->PnQ42);
-    EXPECT_EQ(field->Font(), d->LbContents->Font());
+    EXPECT_EQ(field->Font().Name(), d->LbContents->Font().Name());
     EXPECT_EQ(d->LbLqContents[20]->Name(), "LbLqContents20");
     EXPECT_EQ(d->LbEqHeader1->Caption(), "");  // emptied by the show handler
     EXPECT_EQ(d->ColAligns, "RRLLR");
     EXPECT_EQ(d->ColMatchings, "FFV%F");
-    EXPECT_EQ(d->ColWeights[3], 9);
+    // The weights from the settings, as the layout passes left them: percentages.
+    EXPECT_EQ(d->ColWeights[3], 9) << d->ColCount;
     d->ClearContents();
     EXPECT_EQ(cell->Caption(), "");
   }
