@@ -110,7 +110,7 @@ TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
     EXPECT_EQ(d->ColAligns, "RRLLR");
     EXPECT_EQ(d->ColMatchings, "FFV%F");
     // The weights from the settings, as the layout passes left them: percentages.
-    EXPECT_EQ(d->ColWeights[3], 9) << d->ColCount;
+    EXPECT_DOUBLE_EQ(d->ColWeights[3], 60) << d->ColCount;  // 9 of 1 1 9 3 1
     d->ClearContents();
     EXPECT_EQ(cell->Caption(), "");
   }
