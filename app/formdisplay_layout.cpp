@@ -372,4 +372,6 @@ void TFormDisplay::ResizeContents() {
   if (FormPrt != nullptr) FormPrt->AddLine("ResizeContents elapsed = " + std::to_string(elapsed) + " ms");
 }
 
-TColor TFormDisplay::AthleteHeadColor() const { return P_LbQuadContents[1][1]->Color(); }
+TColor TFormDisplay::AthleteHeadColor() const {
+  return FormCfg != nullptr ? FormCfg->CoBB1->Selected() : P_LbQuadContents[1][1]->Color();
+}

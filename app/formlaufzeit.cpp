@@ -1,5 +1,6 @@
 #include "app/formlaufzeit.h"
 
+#include "app/formcfg.h"
 #include "app/formdisplay.h"
 #include "app/formmain.h"
 #include "app/text_fitting.h"
@@ -48,6 +49,12 @@ TFormLaufzeit::TFormLaufzeit(TComponent* AOwner) : TForm(AOwner) {
   TimerResize->SetInterval(33);
   TimerResize->OnTimer = [this](TObject* s) { TimerResizeTimer(s); };
   OnResize = [this](TObject* s) { FormResize(s); };
+  OnShow = [this](TObject* s) { FormShow(s); };
+  // The panels cover the window: what happens over them counts as over the window.
+  for (TControl* c : std::initializer_list<TControl*>{this, PnLaufzeit, PnLaufzeitWert, ImLaufzeit}) {
+    c->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+    if (c != this) c->OnDblClick = [this](TObject* s) { FormDblClick(s); };
+  }
   OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
   OnDblClick = [this](TObject* s) { FormDblClick(s); };
   OnKeyDown = [this](TObject* s, std::uint16_t& k, TShiftState sh) { FormKeyDown(s, k, sh); };
@@ -64,7 +71,23 @@ void TFormLaufzeit::FormCreate(TObject*) {
   SetColorKey(this, true, Color());
 }
 
+void TFormLaufzeit::FormShow(TObject*) {
+  if (FormCfg != nullptr) {
+    SetLeft(FormCfg->UDLaufzeitX->Position());
+    SetTop(FormCfg->UDLaufzeitY->Position());
+    SetHeight(FormCfg->UDLaufzeitHeight->Position());
+  }
+  for (TControl* c : std::initializer_list<TControl*>{this, PnLaufzeit, PnLaufzeitWert}) c->SetDoubleBuffered(true);
+}
+
 void TFormLaufzeit::FormResize(TObject*) { TimerResize->SetEnabled(true); }
+
+void TFormLaufzeit::FormMouseMove(TObject*, TShiftState, int, int) {
+  if (FormCfg == nullptr) return;
+  FormCfg->UDLaufzeitX->SetPosition(Left());
+  FormCfg->UDLaufzeitY->SetPosition(Top());
+  FormCfg->UDLaufzeitHeight->SetPosition(Height());
+}
 
 void TFormLaufzeit::TimerResizeTimer(TObject*) {
   SetWidth(3 * Height());

@@ -18,7 +18,12 @@ public:
   TTimer* TimerResize;
 
   void FormCreate(TObject* Sender);
+  // Placed and sized as the configuration dialog says.
+  void FormShow(TObject* Sender);
   void FormResize(TObject* Sender);
+  // A moved or resized window writes its place and height back into the dialog, so that the
+  // settings keep them.
+  void FormMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   // 33 ms after a resize: the window three times as wide as high, the value panel filling it with
   // the largest font that fits; the value shows "00:00:00,00" until the next time arrives.
   void TimerResizeTimer(TObject* Sender);

@@ -128,6 +128,7 @@ TEST_F(DisplayLayout, ColumnsWithoutVKeepTheirShareOrShrinkFromTheLeft) {
 TEST_F(DisplayLayout, AthletePanelsAndFields) {
   StartWithWall(1000, 600);
   ScopedFakeMeasurer fake(FakeMetrics{10, 20, 0});
+  FormCfg->CoBB1->SetSelected(clMaroon);
   LayOutAll();
   // Four panels 496 × 254 below a 78-pixel headline, split by the lines at x 496 and y 340.
   EXPECT_EQ(BoxOf(wall->PnQ41), (Box{0, 84, 496, 254}));
@@ -144,7 +145,11 @@ TEST_F(DisplayLayout, AthletePanelsAndFields) {
   EXPECT_EQ(wall->P_LbQuadContents[3][7]->Alignment(), taRightJustify);
   EXPECT_TRUE(wall->P_LbQuadContents[3][7]->Font().Style() & fsBold);
   EXPECT_TRUE(wall->P_LbQuadContents[2][3]->Font().Style() & fsBold);
-  EXPECT_FALSE(wall->P_LbQuadContents[1][1]->Transparent());
+  // The competition field is opaque in the dialog's colour, on every panel.
+  for (int p = 1; p <= 5; ++p) {
+    EXPECT_FALSE(wall->P_LbQuadContents[p][1]->Transparent()) << p;
+    EXPECT_EQ(wall->P_LbQuadContents[p][1]->Color(), clMaroon) << p;
+  }
   // The fifth panel fills its page: 1000 × 600, g = 6.
   EXPECT_EQ(BoxOf(wall->P_LbQuadContents[5][1]), (Box{18, 6, 969, 90}));
 }

@@ -74,6 +74,25 @@ TEST_F(SideWindows, RunningTimeWindowFitsItsHeight) {
   EXPECT_TRUE(ColorKeyShows(window, window->PnLaufzeitWert->Left() + 20, window->PnLaufzeitWert->Top() + 20));
 }
 
+TEST_F(SideWindows, RunningTimeWindowKeepsItsPlaceInTheDialog) {
+  Start();
+  TFormLaufzeit* window = FormLaufzeit;
+  FormCfg->UDLaufzeitX->SetPosition(100);
+  FormCfg->UDLaufzeitY->SetPosition(50);
+  FormCfg->UDLaufzeitHeight->SetPosition(60);
+  window->Show();
+  EXPECT_EQ(window->Left(), 100);
+  EXPECT_EQ(window->Top(), 50);
+  EXPECT_EQ(window->Height(), 60);
+  EXPECT_TRUE(PumpUntil([&] { return window->Width() == 180; }));
+  // Moved and resized by the operator: the next mouse movement writes it back.
+  window->SetBounds(300, 70, 240, 80);
+  window->PnLaufzeitWert->DispatchMouseMove(0, 5, 5);
+  EXPECT_EQ(FormCfg->UDLaufzeitX->Position(), 300);
+  EXPECT_EQ(FormCfg->UDLaufzeitY->Position(), 70);
+  EXPECT_EQ(FormCfg->UDLaufzeitHeight->Position(), 80);
+}
+
 TEST_F(SideWindows, ProtocolKeepsTheNewest500Lines) {
   Start();
   FormPrt->HSLBPrt->Items().Clear();
