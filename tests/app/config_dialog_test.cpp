@@ -123,7 +123,8 @@ TEST_F(ConfigDialog, CancelAppliesNothingButTheControlsKeepTheirValues) {
     EXPECT_EQ(d->RowCount, 8);
     EXPECT_EQ(d->ColCount, 5);
     EXPECT_EQ(d->ColAligns, "RRLLR");
-    EXPECT_EQ(d->ColWeights[1], 1);
+    // The weights 1 1 9 3 1, as the layout passes keep them: shares of 100.
+    EXPECT_DOUBLE_EQ(d->ColWeights[1], 100.0 / 15);
     EXPECT_EQ(d->LbRunningTime->Font().Color(), clYellow);
     EXPECT_EQ(d->PnLaufzeit->Tag(), tag);
     EXPECT_NE(d->VsCamera1->URL(), "http://192.0.2.9/video");

@@ -237,11 +237,12 @@ TEST_F(Settings, FirstStartGivesTheDefaultsAndWritesNothing) {
   EXPECT_EQ(c->UDTimeDisplayAutoAus->Position(), 8);
   EXPECT_EQ(c->UDLaufzeitX->Position(), 20);
   EXPECT_EQ(c->UDLaufzeitHeight->Position(), 40);
-  const std::array<double, 13> weights = {0, 1, 1, 9, 3, 1, 5, 5, 5, 5, 5, 5, 5};
+  // The weights 1 1 9 3 1 of the five columns, as the layout passes keep them: shares of 100.
+  const std::array<double, 13> weights = {0, 100.0 / 15, 100.0 / 15, 60, 20, 100.0 / 15, 5, 5, 5, 5, 5, 5, 5};
   for (TFormDisplay* d : Displays()) {
     EXPECT_EQ(d->RowCount, 8);
     EXPECT_EQ(d->ColCount, 5);
-    EXPECT_EQ(d->ColWeights, weights);
+    for (int c = 0; c <= 12; ++c) EXPECT_DOUBLE_EQ(d->ColWeights[c], weights[c]) << c;
     EXPECT_EQ(d->ColAligns, "RRLLR");
     EXPECT_EQ(d->ColMatchings, "FFV%F");
     EXPECT_EQ(d->LbRunningTime->Font().Color(), clYellow);
@@ -282,7 +283,9 @@ TEST_F(Settings, StoredTextsAreReadTolerantly) {
   Store("Main", "ServerLargeText", std::string(300, '8'));  // too long to be read
   Start();
   EXPECT_FALSE(FormCfg->CBShowFrame->Checked());
-  EXPECT_EQ(FormDisplay->ColWeights, (std::array<double, 13>{0, 9, 1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}));
+  // Read as 9 1 5 5 5 ...; the layout passes turned the five columns' weights into shares of 100.
+  const std::array<double, 13> shares = {0, 36, 4, 20, 20, 20, 5, 5, 5, 5, 5, 5, 5};
+  for (int c = 0; c <= 12; ++c) EXPECT_DOUBLE_EQ(FormDisplay->ColWeights[c], shares[c]) << c;
   EXPECT_EQ(FormCfg->EdJsonIdPrefix->Text(), "TBQ");
   EXPECT_EQ(FormCfg->UDX->Position(), 0);
   EXPECT_EQ(FormCfg->UDTimeDisplayAutoAus->Position(), 12);
