@@ -16,17 +16,6 @@
 
 namespace {
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 enum class Kind { Section, Name, Value };
 
@@ -185,7 +174,7 @@ void TSettingsStore::Load() {
     const std::string value = Unescape(Trim(line.substr(eq + 1)));
     bool replaced = false;
     for (auto& kv : current->values) {
-      if (SameName(kv.first, name)) {
+      if (SameTextAscii(kv.first, name)) {
         kv.second = value;
         replaced = true;
         break;
@@ -261,13 +250,13 @@ bool TSettingsStore::Modified() const {
 
 TSettingsStore::Section* TSettingsStore::FindSection(const std::string& name) {
   for (Section& s : sections_)
-    if (SameName(s.name, name)) return &s;
+    if (SameTextAscii(s.name, name)) return &s;
   return nullptr;
 }
 
 const TSettingsStore::Section* TSettingsStore::FindSection(const std::string& name) const {
   for (const Section& s : sections_)
-    if (SameName(s.name, name)) return &s;
+    if (SameTextAscii(s.name, name)) return &s;
   return nullptr;
 }
 
@@ -286,7 +275,7 @@ void TSettingsStore::CreateSection(const std::string& Section) {
 bool TSettingsStore::EraseSection(const std::string& Section) {
   std::lock_guard<std::mutex> lock(mutex_);
   for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-    if (SameName(it->name, Section)) {
+    if (SameTextAscii(it->name, Section)) {
       sections_.erase(it);
       modified_ = true;
       return true;
@@ -312,7 +301,7 @@ bool TSettingsStore::ReadString(const std::string& Section, const std::string& N
   const TSettingsStore::Section* s = FindSection(Section);
   if (!s) return false;
   for (const auto& kv : s->values) {
-    if (SameName(kv.first, Name)) {
+    if (SameTextAscii(kv.first, Name)) {
       Value = kv.second;
       return true;
     }
@@ -334,7 +323,7 @@ void TSettingsStore::WriteString(const std::string& Section, const std::string& 
     s = &sections_.back();
   }
   for (auto& kv : s->values) {
-    if (SameName(kv.first, Name)) {
+    if (SameTextAscii(kv.first, Name)) {
       if (kv.second != Value) {
         kv.second = Value;
         modified_ = true;
@@ -351,7 +340,7 @@ bool TSettingsStore::DeleteValue(const std::string& Section, const std::string& 
   TSettingsStore::Section* s = FindSection(Section);
   if (!s) return false;
   for (auto it = s->values.begin(); it != s->values.end(); ++it) {
-    if (SameName(it->first, Name)) {
+    if (SameTextAscii(it->first, Name)) {
       s->values.erase(it);
       modified_ = true;
       return true;

@@ -8,6 +8,12 @@
 #include <string>
 #include <string_view>
 
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string& Out, char32_t CodePoint);
+// Equal texts when ASCII letters are compared without regard to case (names of components,
+// settings sections and values).
+bool SameTextAscii(std::string_view A, std::string_view B);
+
 // The Unicode code point of one Windows-1252 byte.
 char32_t Cp1252ToCodePoint(unsigned char Byte);
 // The Windows-1252 byte of a code point, or -1 when there is none.
