@@ -174,6 +174,9 @@ TEST_F(SerialProgram, AnUnpluggedDeviceIsShownOffAndItsPortReopenedWhenItIsBack)
   timer.Write("D000100\r");
   ASSERT_TRUE(PumpUntil([&] { return WallValue() == "00:01,00"; })) << WallValue();
 
+  // The device node goes with the device; a pty number freed by the unplug could otherwise be
+  // handed to another test's terminal running in parallel and opened here.
+  MapComPort(kTimeCom, (dir_ / "gone-tty").string());
   timer.Unplug();
   ASSERT_TRUE(WaitForState("COM 4 aus."));
   EXPECT_FALSE(DM->SERTime->Open());
