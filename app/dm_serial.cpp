@@ -41,6 +41,9 @@ void TDM::HandleUartFrame(const std::string& Value) {
   if (FormCfg != nullptr && FormCfg->CBUseSeparateScoreboard->Checked()) {
     if (FormLaufzeit != nullptr) {
       FormLaufzeit->SetVisible(true);
+      // Showing places the window and so starts its fit, which resets the shown time: fit it
+      // now, so that the value set below is not wiped a moment later.
+      if (FormLaufzeit->TimerResize->Enabled()) FormLaufzeit->TimerResizeTimer(FormLaufzeit);
       FormLaufzeit->PnLaufzeitWert->SetCaption(Value);
     }
   } else {

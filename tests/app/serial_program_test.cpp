@@ -161,6 +161,9 @@ TEST_F(SerialProgram, AutomaticModeShowsRunningValuesInTheSeparateWindowAndHides
       << FormLaufzeit->PnLaufzeitWert->Caption();
   EXPECT_FALSE(FormDisplay->PnLaufzeit->Visible());
   EXPECT_EQ(WallValue(), wallBefore);
+  // The window fits itself to its place once shown; the value survives that.
+  PumpUntil([] { return false; }, 300);
+  EXPECT_EQ(FormLaufzeit->PnLaufzeitWert->Caption(), "0:07.1");
 
   // One second after the last value the window goes off.
   ASSERT_TRUE(PumpUntil([] { return !FormLaufzeit->Visible(); }, 4000));
