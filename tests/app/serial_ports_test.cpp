@@ -147,6 +147,9 @@ TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) 
   ASSERT_TRUE(timeSource.Open());
   EXPECT_FALSE(ComPortDeviceLost(timeSource));
 
+  // The device node goes with the device (a freed terminal number may meanwhile be handed to
+  // a test running in parallel).
+  MapComPort(2, config.Dir() + "/gone-tty");
   device->Unplug();
   ASSERT_TRUE(PumpMessagesUntil([&] { return ComPortDeviceLost(timeSource); }));
   Tick(0, sbtNone, 2, tpOmegaUnt);
