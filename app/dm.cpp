@@ -42,12 +42,15 @@ TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
   CreateVideoTimers();
   CreateLinks();
   CreateSerialPorts();
+  CreateFtpServer();
   DataModuleCreate(this);
 }
 
 TDM::~TDM() {
   // The destroy handler runs while the data module is whole.
   DataModuleDestroy(this);
+  // No FTP connection may reach the handlers of a data module that is going.
+  SetFtpServerActive(false);
   // The stream draws into the wall's panel: it goes with the data module.
   MediaPlayer::freeMediaStream();
   if (DM == this) DM = nullptr;
@@ -77,5 +80,4 @@ void TDM::TimerSecTimer(TObject*) {
   }
 }
 
-void TDM::SetFtpServerActive(bool) {}
 

@@ -27,6 +27,11 @@ class TJsonKeys;
 class TDisplayFrameTarget;
 class TWinControl;
 class TControl;
+class TNetFTPServer;
+class TNetFTPServerContext;
+class TNetUserManager;
+class TNetContext;
+class TStream;
 
 class TDM : public TDataModule {
 public:
@@ -78,8 +83,27 @@ public:
   void HandleUartFrame(const std::string& Value);
   // The scoreboard port is only written to: whatever it receives is thrown away.
   void SERTriggerAvail(TObject* CP, std::uint16_t Count);
-  // Switches the FTP server on or off.
+  // --- FTP uploads (dm_ftp.cpp)
+  // The upload server (one connection at a time, uploads only) and its one account "KELMOR".
+  TNetFTPServer* NetFTPServer = nullptr;
+  TNetUserManager* NetUserManager1 = nullptr;
+  // The defaults of the settings "Port" and "DataPort" (21 and 20); the application tests use
+  // free ports.
+  static std::uint16_t FtpDefaultPort;
+  static std::uint16_t FtpDefaultDataPort;
+  // Switches the FTP server on or off. Switching on takes the port, the passive data port and
+  // the account's password from the settings (section "FTP": "Port", "DataPort", "Password").
+  // Neither raises: a server that cannot start is reported through the program's error report.
   void SetFtpServerActive(bool Value);
+  // The server's events, on the FTP connection's thread: a new upload becomes the last upload
+  // (the previous one is deleted once the new file exists); when a connection that stored an
+  // upload ends, the wall shows it (a ".jpg" as picture, anything else as video) on the GUI
+  // thread. The login event is linked but never fired while the account list is linked.
+  void NetFTPServerStoreFile(TNetFTPServerContext* ASender, const std::u16string& AFileName, bool AAppend,
+                             std::unique_ptr<TStream>& VStream);
+  void NetFTPServerDisconnect(TNetContext* AContext);
+  void NetFTPServerUserLogin(TNetFTPServerContext* ASender, const std::string& AUsername,
+                             const std::string& APassword, bool& AAuthenticated);
   // --- videos on the wall and uploaded files (dm_video.cpp)
   // One-shot 10 ms timers that start the current video in the wall's video panel, or in the
   // set-and-game page's video area.
@@ -152,6 +176,9 @@ private:
   void CreateLinks();
   void CreateVideoTimers();
   void CreateSerialPorts();
+  void CreateFtpServer();
+  // Orders the store and disconnect handlers of racing connections.
+  std::mutex ftpLock_;
   mutable std::mutex uploadLock_;
   std::string lastUploadFileName_;
   std::unique_ptr<TJsonKeys> jsonKeys_;

@@ -4,6 +4,11 @@
 set -u
 program="$1"
 [ -n "${XDG_RUNTIME_DIR:-}" ] && chmod 700 "$XDG_RUNTIME_DIR" 2>/dev/null
+# The FTP server on free ports instead of 21 and 20.
+if [ -n "${XDG_CONFIG_HOME:-}" ]; then
+  mkdir -p "$XDG_CONFIG_HOME/ZOLT"
+  printf '[FTP]\nPort=0\nDataPort=0\n' > "$XDG_CONFIG_HOME/ZOLT/$(basename "$program").ini"
+fi
 "$program" >"${TMPDIR:-/tmp}/program_run.log" 2>&1 &
 pid=$!
 sleep 4

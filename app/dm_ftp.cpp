@@ -1,0 +1,203 @@
+// The data module's FTP server: uploads of pictures and videos that the wall shows when the
+// uploading connection ends.
+//
+// The store and disconnect handlers run on the FTP connection's thread. They share the last
+// upload's name with the GUI thread (through its locked accessors) and with each other (under
+// ftpLock_, in case two connections race the connection count); everything they change on the
+// displays or in the media player is handed to the GUI thread.
+#include "app/dm.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/components/regstry.h"
+#include "app/formdisplay.h"
+#include "app/formmain.h"
+#include "net/core/useraccounts.h"
+#include "net/ftp/ftp_server.h"
+#include "platform/application.h"
+#include "platform/streams.h"
+#include "platform/textconv.h"
+#include "platform/threads.h"
+
+namespace {
+
+// The account of the upload server and the defaults of its settings.
+const char* const FtpUserName = "KELMOR";
+const char* const FtpDefaultPassword = "quorvel";
+const int SetAndGamePage = 8;
+
+// Marks the connection that stored an upload.
+class TUploadMark : public TNetTaskData {};
+
+std::filesystem::path NativePath(const std::string& fileName) { return std::filesystem::path(Cp1252ToUtf8(fileName)); }
+
+bool IsFile(const std::string& fileName) {
+  std::error_code ec;
+  return !fileName.empty() && std::filesystem::is_regular_file(NativePath(fileName), ec);
+}
+
+bool IsJpgName(const std::string& fileName) {
+  const std::size_t slash = fileName.find_last_of('/');
+  const std::size_t dot = fileName.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  std::string extension = fileName.substr(dot);
+  for (char& c : extension)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return extension == ".JPG";
+}
+
+std::string ProgramBaseName() {
+  std::string base = std::filesystem::path(TApplication::ExeName()).filename().string();
+  const auto dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.erase(dot);
+  return base.empty() ? "program" : base;
+}
+
+struct TFtpSettings {
+  std::uint16_t Port = 0;
+  std::uint16_t DataPort = 0;
+  std::string Password;
+};
+
+// The section "FTP" of the program's settings, read through the main window's settings
+// component (which keeps the file the rest of the program writes).
+TFtpSettings ReadFtpSettings() {
+  TFtpSettings settings;
+  TRegstry local;
+  TRegstry* reg = FormMain != nullptr && FormMain->Regstry1 != nullptr ? FormMain->Regstry1 : &local;
+  const std::string key = "Software\\ZOLT\\" + ProgramBaseName() + "\\FTP";
+  const auto port = [&](const char* name, std::uint16_t def) {
+    std::string text;
+    reg->ReadStringDef(key, name, text, std::to_string(def));
+    try {
+      const int value = std::stoi(text);
+      return value >= 0 && value <= 65535 ? static_cast<std::uint16_t>(value) : def;
+    } catch (...) {
+      return def;
+    }
+  };
+  settings.Port = port("Port", TDM::FtpDefaultPort);
+  settings.DataPort = port("DataPort", TDM::FtpDefaultDataPort);
+  reg->ReadStringDef(key, "Password", settings.Password, FtpDefaultPassword);
+  return settings;
+}
+
+}  // namespace
+
+std::uint16_t TDM::FtpDefaultPort = 21;
+std::uint16_t TDM::FtpDefaultDataPort = 20;
+
+void TDM::CreateFtpServer() {
+  NetUserManager1 = new TNetUserManager(this);
+  NetUserManager1->SetName("NetUserManager1");
+  TNetUserAccount* account = NetUserManager1->Accounts().Add();
+  account->SetUserName(FtpUserName);
+  account->SetPassword(FtpDefaultPassword);
+
+  NetFTPServer = new TNetFTPServer(this);
+  NetFTPServer->SetName("NetFTPServer");
+  NetFTPServer->SetDefaultPort(FtpDefaultPort);
+  NetFTPServer->SetMaxConnections(1);
+  NetFTPServer->Greeting().StoreReply(220, "Quorvel FTP-Server bereit.");
+  NetFTPServer->ExceptionReply().StoreReply(500, "Unknown Internal Error");
+  NetFTPServer->ReplyUnknownCommand().StoreReply(500, "Syntaxfehler, Anweisung nicht erkannt");
+  NetFTPServer->SetAllowAnonymousLogin(false);
+  NetFTPServer->SetAnonymousPassStrictCheck(true);
+  NetFTPServer->SetUserAccounts(NetUserManager1);
+  NetFTPServer->SetSystemType("WIN32");
+  NetFTPServer->SetDefaultDataPort(FtpDefaultDataPort);
+  NetFTPServer->OnStoreFile = [this](TNetFTPServerContext* c, const std::u16string& name, bool append,
+                                     std::unique_ptr<TStream>& stream) { NetFTPServerStoreFile(c, name, append, stream); };
+  NetFTPServer->OnDisconnect = [this](TNetContext* c) { NetFTPServerDisconnect(c); };
+  NetFTPServer->OnUserLogin = [this](TNetFTPServerContext* c, const std::string& user, const std::string& password,
+                                     bool& ok) { NetFTPServerUserLogin(c, user, password, ok); };
+}
+
+void TDM::SetFtpServerActive(bool Value) {
+  if (NetFTPServer == nullptr) return;
+  if (!Value) {
+    try {
+      NetFTPServer->SetActive(false);
+    } catch (const Exception&) {
+      // Closing goes on; a connection thread that did not end is cut loose by the server.
+    }
+    return;
+  }
+  if (NetFTPServer->Active()) return;
+  const TFtpSettings settings = ReadFtpSettings();
+  NetFTPServer->SetDefaultPort(settings.Port);
+  NetFTPServer->SetDefaultDataPort(settings.DataPort);
+  for (int i = 0; i < NetFTPServer->Bindings().Count(); ++i) NetFTPServer->Bindings().Items(i)->SetPort(settings.Port);
+  NetUserManager1->Accounts().Items(0)->SetPassword(settings.Password);
+  try {
+    NetFTPServer->SetActive(true);
+  } catch (const Exception& e) {
+    // The start-up goes on (the host address is still shown); the operator reads why uploads
+    // cannot come (on Linux typically the missing privilege for ports below 1024).
+    Application->HandleException(Exception("FTP-Server, Port " + std::to_string(settings.Port) + ": " + e.Message()));
+  }
+}
+
+void TDM::NetFTPServerStoreFile(TNetFTPServerContext* ASender, const std::u16string& AFileName, bool,
+                                std::unique_ptr<TStream>& VStream) {
+  std::string name;
+  for (char c : Utf16ToCp1252(AFileName))
+    if (c != '/') name += c;
+  // Too short, or a name no file should carry: refused (the client reads 550).
+  if (name.size() < 2) return;
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) return;
+
+  std::lock_guard<std::mutex> lock(ftpLock_);
+  const std::string path = UploadPath(name);
+  // The append flag is ignored: an append upload also replaces the file.
+  VStream = std::make_unique<TFileStream>(path, fmCreate);
+  // The previous upload goes only now that the new file exists (and is not the same file).
+  if (LastUploadFileName() != path) DeleteLastUploadFile();
+  SetLastUploadFileName(path);
+  ASender->SetData(std::make_unique<TUploadMark>());
+}
+
+void TDM::NetFTPServerDisconnect(TNetContext* AContext) {
+  try {
+    // Only a connection that stored an upload shows it.
+    if (AContext == nullptr || dynamic_cast<TUploadMark*>(AContext->Data()) == nullptr) return;
+    std::string name;
+    {
+      std::lock_guard<std::mutex> lock(ftpLock_);
+      name = LastUploadFileName();
+    }
+    if (!IsFile(name) || name.find("LIF 2") != std::string::npos) return;
+    const bool picture = IsJpgName(name);
+    TThread::Queue(nullptr, [name, picture] {
+      try {
+        if (DM == nullptr || FormDisplay == nullptr) return;
+        if (!picture) {
+          for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
+            if (d == nullptr) continue;
+            d->ImageJpg->Picture().Clear();
+            d->ImJpgSatzUndSpiel->Picture().Clear();
+          }
+          DM->StartVideoFile(name, FormDisplay->PCDisplay->ActivePageIndex() == SetAndGamePage);
+          FormDisplay->ImJpgSatzUndSpiel->SetVisible(false);
+          FormDisplay->PnVideoSatzUndSpiel->SetVisible(true);
+        } else {
+          DM->StopVideo();
+          FormDisplay->ImageJpg->Picture().LoadFromFile(name);
+          FormDisplay->ImJpgSatzUndSpiel->Picture().LoadFromFile(name);
+          FormDisplay->ImJpgSatzUndSpiel->SetVisible(true);
+          FormDisplay->PnVideoSatzUndSpiel->SetVisible(false);
+        }
+      } catch (...) {
+        // A damaged picture or a missing file: the wall keeps what it showed.
+      }
+    });
+  } catch (...) {
+  }
+}
+
+void TDM::NetFTPServerUserLogin(TNetFTPServerContext*, const std::string&, const std::string&, bool& AAuthenticated) {
+  AAuthenticated = true;
+  SetLastUploadFileName(std::string());
+}

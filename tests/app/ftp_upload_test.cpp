@@ -1,0 +1,291 @@
+// Uploads through the program's FTP server: where they are stored, what the wall shows when the
+// uploading connection ends, and which files go.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/components/regstry.h"
+#include "net/ftp/ftp_server.h"
+#include "platform/bitmap.h"
+#include "platform/jpeg.h"
+#include "platform/mediaplayer.h"
+#include "program_fixture.h"
+#include "tests/platform/testclip.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A plain-socket connection to 127.0.0.1.
+class Connection {
+public:
+  ~Connection() { Close(); }
+  bool Open(int port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return ::connect(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  }
+  void Send(const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  }
+  // One reply line (the last line of a multi-line reply), or "" after 10 s.
+  std::string Reply() {
+    for (;;) {
+      const size_t lf = pending_.find('\n');
+      if (lf != std::string::npos) {
+        std::string line = pending_.substr(0, lf);
+        pending_.erase(0, lf + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 4 && line[3] == '-') continue;
+        return line;
+      }
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 10000) <= 0) return "";
+      char buffer[4096];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return "";
+      pending_.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  std::string Command(const std::string& line) {
+    Send(line + "\r\n");
+    return Reply();
+  }
+  void Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+private:
+  int fd_ = -1;
+  std::string pending_;
+};
+
+std::string ReadFile(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class FtpUploads : public ProgramTest {
+protected:
+  std::vector<std::string> uploads_;
+  int port_ = 0;
+
+  void SetUp() override {
+    ProgramTest::SetUp();
+    MediaPlayer::SetAudioDevice("");
+    Start();
+    // The server comes up with the network, about a second after the start.
+    ASSERT_TRUE(PumpUntil([] { return DM->NetFTPServer->Active(); }));
+    port_ = DM->NetFTPServer->Bindings().Items(0)->Port();
+    ASSERT_NE(port_, 0);
+  }
+  void TearDown() override {
+    if (DM != nullptr) DM->StopVideo();
+    for (const std::string& u : uploads_) fs::remove(u);
+    MediaPlayer::SetAudioDevice("default");
+    ProgramTest::TearDown();
+  }
+
+  std::string Expected(const std::string& name) {
+    const std::string path = TDM::UploadPath(name);
+    uploads_.push_back(path);
+    return path;
+  }
+  void Login(Connection& c) {
+    ASSERT_TRUE(c.Open(port_));
+    ASSERT_EQ(c.Reply(), "220 Quorvel FTP-Server bereit.");
+    ASSERT_EQ(c.Command("USER KELMOR"), "331 User name okay, need password.");
+    ASSERT_EQ(c.Command("PASS quorvel"), "230 User logged in, proceed.");
+  }
+  // STOR over PASV; the final reply (or the refusal).
+  std::string Store(Connection& c, const std::string& name, const std::string& bytes) {
+    const std::string pasv = c.Command("PASV");
+    const size_t open = pasv.find('(');
+    if (pasv.rfind("227 ", 0) != 0 || open == std::string::npos) return pasv;
+    int h1, h2, h3, h4, p1, p2;
+    if (std::sscanf(pasv.c_str() + open, "(%d,%d,%d,%d,%d,%d)", &h1, &h2, &h3, &h4, &p1, &p2) != 6) return pasv;
+    Connection data;
+    if (!data.Open(p1 * 256 + p2)) return "no data connection";
+    const std::string preliminary = c.Command("STOR " + name);
+    if (preliminary.rfind("150 ", 0) != 0) return preliminary;
+    data.Send(bytes);
+    data.Close();
+    return c.Reply();
+  }
+  // A whole session: log in, store, quit; waits until the connection has ended.
+  std::string Upload(const std::string& name, const std::string& bytes) {
+    Connection c;
+    Login(c);
+    const std::string reply = Store(c, name, bytes);
+    c.Command("QUIT");
+    Ended();
+    return reply;
+  }
+  // Waits until the server has no connection left and the GUI ran what it was handed.
+  void Ended() {
+    ASSERT_TRUE(PumpUntil([] { return DM->NetFTPServer->Contexts().Count() == 0; }));
+    PumpUntil([] { return false; }, 100);
+  }
+  std::string JpegBytes() {
+    TBitmap bitmap;
+    bitmap.SetSize(20, 10);
+    bitmap.Canvas().Brush().SetColor(clBlue);
+    bitmap.Canvas().FillRect(TRect{0, 0, 20, 10});
+    TJPEGImage jpeg;
+    jpeg.Assign(bitmap);
+    const std::string file = (dir_ / "source.jpg").string();
+    jpeg.SaveToFile(file);
+    return ReadFile(file);
+  }
+};
+
+TEST_F(FtpUploads, PictureIsStoredAndShownOnTheWallWhenTheConnectionEnds) {
+  const std::string bytes = JpegBytes();
+  const std::string path = Expected("pic.jpg");
+  FormDisplay->ImJpgSatzUndSpiel->SetVisible(false);
+  FormDisplay->PnVideoSatzUndSpiel->SetVisible(true);
+  Connection c;
+  Login(c);
+  EXPECT_EQ(Store(c, "pic.jpg", bytes), "226 Closing data connection.");
+  EXPECT_EQ(ReadFile(path), bytes);
+  EXPECT_EQ(DM->LastUploadFileName(), path);
+  // Nothing is shown before the connection ends.
+  PumpUntil([] { return false; }, 100);
+  EXPECT_TRUE(FormDisplay->ImJpgSatzUndSpiel->Picture().Empty());
+  EXPECT_EQ(c.Command("QUIT"), "221 Goodbye.");
+  Ended();
+  EXPECT_FALSE(FormDisplay->ImageJpg->Picture().Empty());
+  EXPECT_FALSE(FormDisplay->ImJpgSatzUndSpiel->Picture().Empty());
+  EXPECT_TRUE(FormDisplay->ImJpgSatzUndSpiel->Visible());
+  EXPECT_FALSE(FormDisplay->PnVideoSatzUndSpiel->Visible());
+  // The control monitor keeps its pictures.
+  EXPECT_TRUE(FormControlMonitor->ImageJpg->Picture().Empty());
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FtpUploads, OtherFilesStartAsVideo) {
+  TestClip clip;
+  clip.colours = {0x0000FF};
+  clip.framesPerColour = 10;
+  const std::string source = (dir_ / "clip.mp4").string();
+  std::string error;
+  ASSERT_TRUE(WriteTestClip(source, clip, error)) << error;
+  const std::string path = Expected("clip.mp4");
+  // A picture shown before goes when the video comes.
+  const std::string picture = (dir_ / "before.jpg").string();
+  std::ofstream(picture, std::ios::binary) << JpegBytes();
+  FormDisplay->ImageJpg->Picture().LoadFromFile(picture);
+  ASSERT_FALSE(FormDisplay->ImageJpg->Picture().Empty());
+  EXPECT_EQ(Upload("clip.mp4", ReadFile(source)), "226 Closing data connection.");
+  EXPECT_EQ(DM->CurrentVideoFileName, path);
+  EXPECT_TRUE(FormDisplay->ImageJpg->Picture().Empty());
+  EXPECT_FALSE(FormDisplay->ImJpgSatzUndSpiel->Visible());
+  EXPECT_TRUE(FormDisplay->PnVideoSatzUndSpiel->Visible());
+  EXPECT_TRUE(PumpUntil([] { return MediaPlayer::MediaStreamAvailable(); }));
+}
+
+TEST_F(FtpUploads, NamesStayInTheTemporaryDirectory) {
+  struct Case {
+    std::string name, reply, stored;
+  };
+  const Case cases[] = {
+      {"../../x/evil.jpg", "226 Closing data connection.", "xevil.jpg"},
+      {"..\\..\\back.jpg", "226 Closing data connection.", "back.jpg"},
+      {"/a/b/c.bin", "226 Closing data connection.", "abc.bin"},
+      {"x", "550 Requested action aborted: local error in processing.", ""},
+      {std::string("bad\x01name.jpg"), "550 Requested action aborted: local error in processing.", ""},
+  };
+  for (const Case& k : cases) {
+    Connection c;
+    Login(c);
+    EXPECT_EQ(Store(c, k.name, "data"), k.reply) << k.name;
+    if (!k.stored.empty()) {
+      const std::string path = Expected(k.stored);
+      EXPECT_EQ(ReadFile(path), "data") << k.name;
+      EXPECT_EQ(DM->LastUploadFileName(), path) << k.name;
+      EXPECT_TRUE(TDM::IsUploadPath(path));
+    }
+    c.Command("QUIT");
+    Ended();
+  }
+}
+
+TEST_F(FtpUploads, PreviousUploadGoesOnlyWhenANewOneIsStored) {
+  const std::string first = Expected("first.bin");
+  const std::string second = Expected("second.bin");
+  EXPECT_EQ(Upload("first.bin", "1"), "226 Closing data connection.");
+  ASSERT_TRUE(fs::exists(first));
+  // A refused upload leaves the previous one.
+  EXPECT_EQ(Upload("z", "x"), "550 Requested action aborted: local error in processing.");
+  EXPECT_TRUE(fs::exists(first));
+  EXPECT_EQ(DM->LastUploadFileName(), first);
+  // The same name again replaces the file, which stays.
+  EXPECT_EQ(Upload("first.bin", "11"), "226 Closing data connection.");
+  EXPECT_EQ(ReadFile(first), "11");
+  EXPECT_EQ(Upload("second.bin", "2"), "226 Closing data connection.");
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_TRUE(fs::exists(second));
+}
+
+TEST_F(FtpUploads, OnlyAConnectionThatStoredSomethingShowsIt) {
+  const std::string bytes = JpegBytes();
+  Expected("shown.jpg");
+  EXPECT_EQ(Upload("shown.jpg", bytes), "226 Closing data connection.");
+  ASSERT_FALSE(FormDisplay->ImageJpg->Picture().Empty());
+  FormDisplay->ImageJpg->Picture().Clear();
+  // Logging in and out again does not bring the picture back.
+  Connection c;
+  Login(c);
+  c.Command("QUIT");
+  Ended();
+  EXPECT_TRUE(FormDisplay->ImageJpg->Picture().Empty());
+  // Nor does an upload whose name marks it as a list background.
+  const std::string background = Expected("LIF 20.jpg");
+  EXPECT_EQ(Upload("LIF 20.jpg", bytes), "226 Closing data connection.");
+  EXPECT_TRUE(fs::exists(background));
+  EXPECT_TRUE(FormDisplay->ImageJpg->Picture().Empty());
+}
+
+TEST_F(FtpUploads, PasswordComesFromTheSettings) {
+  Connection c;
+  Login(c);
+  c.Command("QUIT");
+  Ended();
+  const std::string key = "Software\\ZOLT\\" + fs::path(TApplication::ExeName()).stem().string() + "\\FTP";
+  FormMain->Regstry1->WriteValueText(key, "Password", "Anders-42");
+  DM->SetFtpServerActive(false);
+  DM->SetFtpServerActive(true);
+  ASSERT_TRUE(DM->NetFTPServer->Active());
+  port_ = DM->NetFTPServer->Bindings().Items(0)->Port();
+  Connection d;
+  ASSERT_TRUE(d.Open(port_));
+  EXPECT_EQ(d.Reply(), "220 Quorvel FTP-Server bereit.");
+  d.Command("USER kelmor");
+  EXPECT_EQ(d.Command("PASS quorvel"), "530 Not logged in.");
+  d.Command("USER KELMOR");
+  EXPECT_EQ(d.Command("PASS Anders-42"), "230 User logged in, proceed.");
+  EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
