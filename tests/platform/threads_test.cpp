@@ -215,13 +215,17 @@ TEST(Threads, NewStartsAThreadCreatedRunning) {
 
 TEST(Threads, DestroyingARunningThreadTerminatesAndWaits) {
   std::atomic<bool> sawTerminate{false};
+  std::atomic<bool> running{false};
   {
     LambdaThread t([&](LambdaThread& self) {
+      running = true;
       while (!self.Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       sawTerminate = true;
     });
     t.Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // On a loaded machine the body may take a while to begin; destroy it while it runs.
+    for (int i = 0; i < 5000 && !running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(running);
   }
   EXPECT_TRUE(sawTerminate);
 
