@@ -412,27 +412,19 @@ void TFormDisplay::BuildPages() {
   PnLaufzeitWert->SetBorderWidth(2);
   PnLaufzeitWert->SetBorderStyle(bsSingle);
 
-  auto timer = [this](const char* name, std::uint32_t interval, bool enabled) {
-    TTimer* t = new TTimer(this);
-    t->SetName(name);
-    t->SetEnabled(false);
-    t->SetInterval(interval);
-    t->SetEnabled(enabled);
-    return t;
-  };
-  TimerResize = timer("TimerResize", 50, false);
+  TimerResize = NewTimer(this, "TimerResize", 50, false);
   TimerResize->OnTimer = [this](TObject* s) { TimerResizeTimer(s); };
-  Timer1 = timer("Timer1", 50, false);
+  Timer1 = NewTimer(this, "Timer1", 50, false);
   Timer1->OnTimer = [this](TObject* s) { Timer1Timer(s); };
-  TimerBlockChange = timer("TimerBlockChange", 1000, true);
-  TimerClearQ1 = timer("TimerClearQ1", 1000, true);
-  TimerClearQ2 = timer("TimerClearQ2", 1000, true);
-  TimerClearQ3 = timer("TimerClearQ3", 1000, true);
-  TimerClearQ4 = timer("TimerClearQ4", 1000, true);
-  TimerClearQ5 = timer("TimerClearQ5", 1000, true);
+  TimerBlockChange = NewTimer(this, "TimerBlockChange", 1000, true);
+  TimerClearQ1 = NewTimer(this, "TimerClearQ1", 1000, true);
+  TimerClearQ2 = NewTimer(this, "TimerClearQ2", 1000, true);
+  TimerClearQ3 = NewTimer(this, "TimerClearQ3", 1000, true);
+  TimerClearQ4 = NewTimer(this, "TimerClearQ4", 1000, true);
+  TimerClearQ5 = NewTimer(this, "TimerClearQ5", 1000, true);
   for (TTimer* t : {TimerBlockChange, TimerClearQ1, TimerClearQ2, TimerClearQ3, TimerClearQ4, TimerClearQ5})
     t->OnTimer = [this](TObject* s) { TimerChange1sTag(s); };
-  TimerDeleteFtpBkndFile = timer("TimerDeleteFtpBkndFile", 1000, false);
+  TimerDeleteFtpBkndFile = NewTimer(this, "TimerDeleteFtpBkndFile", 1000, false);
   TimerDeleteFtpBkndFile->OnTimer = [this](TObject* s) { TimerDeleteFtpBkndFileTimer(s); };
 }
 

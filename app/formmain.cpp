@@ -74,19 +74,11 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
   About->SetCopyright("Copyright \xA9 ZOLT");
   JustOne321 = new TJustOne32(this, InstanceGuard);
   JustOne321->SetName("JustOne321");
-  auto timer = [this](const char* name, std::uint32_t interval, bool enabled) {
-    TTimer* t = new TTimer(this);
-    t->SetName(name);
-    t->SetEnabled(false);
-    t->SetInterval(interval);
-    t->SetEnabled(enabled);
-    return t;
-  };
-  TimerWaitForNet = timer("TimerWaitForNet", 1000, true);
+  TimerWaitForNet = NewTimer(this, "TimerWaitForNet", 1000, true);
   TimerWaitForNet->OnTimer = [this](TObject* s) { TimerWaitForNetTimer(s); };
-  TimerKeepFront = timer("TimerKeepFront", 300, false);
+  TimerKeepFront = NewTimer(this, "TimerKeepFront", 300, false);
   TimerKeepFront->OnTimer = [this](TObject* s) { TimerKeepFrontTimer(s); };
-  TimerSerialScoreboard = timer("TimerSerialScoreboard", 300, true);
+  TimerSerialScoreboard = NewTimer(this, "TimerSerialScoreboard", 300, true);
   TimerSerialScoreboard->OnTimer = [this](TObject* s) { TimerSerialScoreboardTimer(s); };
 
   OnShow = [this](TObject* s) { FormShow(s); };

@@ -48,3 +48,12 @@ void TTimer::Timer() {
   TNotifyEvent handler = OnTimer;
   if (handler) handler(this);
 }
+
+TTimer* NewTimer(TComponent* Owner, const char* Name, std::uint32_t Interval, bool Enabled) {
+  TTimer* t = new TTimer(Owner);
+  t->SetName(Name);
+  t->SetEnabled(false);
+  t->SetInterval(Interval);
+  t->SetEnabled(Enabled);
+  return t;
+}

@@ -34,3 +34,7 @@ private:
   std::uint32_t interval_ = 1000;
   HWND handle_ = 0;
 };
+
+// A named timer owned by Owner, as a form makes its design-time timers: the interval is set
+// while it is off, then it is switched on when Enabled says so.
+TTimer* NewTimer(TComponent* Owner, const char* Name, std::uint32_t Interval, bool Enabled);
