@@ -4,7 +4,7 @@
 
 #include "app/components/crypter.h"
 #include "app/components/hex_bin.h"
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 
 namespace {
 

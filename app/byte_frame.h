@@ -21,8 +21,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/component.h"
-#include "platform/graphics.h"
+#include "platform/base/component.h"
+#include "platform/graphics/graphics.h"
 
 class TCrypter;
 

@@ -3,8 +3,8 @@
 
 #include <functional>
 
-#include "platform/datetime.h"
-#include "platform/graphics.h"
+#include "platform/base/datetime.h"
+#include "platform/graphics/graphics.h"
 
 // The time the clocks show: the system's time, or what a replaced source gives (tests).
 TDateTime ClockNow();

@@ -13,9 +13,9 @@
 #include "app/components/hex_bin.h"
 #include "app/json/qjson.h"
 #include "app/json_link.h"
-#include "platform/application.h"
-#include "platform/codepages.h"
-#include "platform/textconv.h"
+#include "platform/kernel/application.h"
+#include "platform/base/codepages.h"
+#include "platform/base/textconv.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 // The result of translating one telegram.
 struct TCosaTranslation {

@@ -12,8 +12,8 @@
 #include "app/formdisplay.h"
 #include "app/formmain.h"
 #include "app/json_keys.h"
-#include "platform/datetime.h"
-#include "platform/mediaplayer.h"
+#include "platform/base/datetime.h"
+#include "platform/media/mediaplayer.h"
 
 TDM* DM = nullptr;
 

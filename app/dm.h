@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/time_source.h"
-#include "platform/dialogs.h"
-#include "platform/forms.h"
-#include "platform/timer.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/forms.h"
+#include "platform/kernel/timer.h"
 
 class TSleeper;
 class TZOLTTools;

@@ -15,10 +15,10 @@
 #include "app/formmain.h"
 #include "net/core/useraccounts.h"
 #include "net/ftp/ftp_server.h"
-#include "platform/application.h"
-#include "platform/streams.h"
-#include "platform/textconv.h"
-#include "platform/threads.h"
+#include "platform/kernel/application.h"
+#include "platform/base/streams.h"
+#include "platform/base/textconv.h"
+#include "platform/kernel/threads.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/formprt.h"
 #include "app/json_keys.h"
 #include "app/json_link.h"
-#include "platform/shutdown.h"
+#include "platform/os/shutdown.h"
 
 std::uint16_t TDM::BinaryRxPort = 57001;
 std::uint16_t TDM::BinaryTxPort = 57000;

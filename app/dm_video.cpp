@@ -16,9 +16,9 @@
 #include "app/formdisplay.h"
 #include "app/formlaufzeit.h"
 #include "app/json_keys.h"
-#include "platform/application.h"
-#include "platform/mediaplayer.h"
-#include "platform/textconv.h"
+#include "platform/kernel/application.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/base/textconv.h"
 #include "ui/smooth_label.h"
 
 namespace {

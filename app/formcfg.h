@@ -9,13 +9,13 @@
 #include <array>
 #include <string>
 
-#include "platform/buttons.h"
-#include "platform/combobox.h"
-#include "platform/comctrls.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
-#include "platform/treeview.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/combobox.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/gui/treeview.h"
 
 class TFormCfg : public TForm {
 public:

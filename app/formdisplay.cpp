@@ -9,7 +9,7 @@
 #include "capture/qxcap32.h"
 #include "media/vs_camera.h"
 #include "media/vs_camview.h"
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 #include "slideshow/slideshow.h"
 #include "ui/smooth_label.h"
 

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
-#include "platform/timer.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/kernel/timer.h"
 
 class TVsCamera;
 class TVsCamView;

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/clock_face.h"
-#include "platform/bitmap.h"
-#include "platform/datetime.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/base/datetime.h"
 
 void TFormDisplay::EraseClockHand(TPoint Centre, int Angle, int StartRadius, int EndRadius, int PenWidth) {
   DrawClockHand(Centre, Angle, StartRadius, EndRadius, PenWidth, ClockBackColor);

@@ -13,7 +13,7 @@
 #include "app/formprt.h"
 #include "app/table_layout.h"
 #include "app/text_fitting.h"
-#include "platform/listview.h"
+#include "platform/gui/listview.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/formdisplay.h"
 #include "app/formmain.h"
 #include "app/text_fitting.h"
-#include "platform/color_key.h"
+#include "platform/gui/color_key.h"
 
 TFormLaufzeit* FormLaufzeit = nullptr;
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/timer.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/kernel/timer.h"
 
 class TFormLaufzeit : public TForm {
 public:

@@ -2,12 +2,12 @@
 // every column, which the display layout reads back.
 #pragma once
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/listview.h"
-#include "platform/stdctrls.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/listview.h"
+#include "platform/gui/stdctrls.h"
 
 class TFormListe : public TForm {
 public:

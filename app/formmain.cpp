@@ -18,9 +18,9 @@
 #include "app/formliste.h"
 #include "app/formprt.h"
 #include "media/vs_camera.h"
-#include "platform/datetime.h"
-#include "platform/dialogs.h"
-#include "platform/shell.h"
+#include "platform/base/datetime.h"
+#include "platform/gui/dialogs.h"
+#include "platform/os/shell.h"
 #include "serial/com_port.h"
 #include "slideshow/slideshow.h"
 

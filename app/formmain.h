@@ -8,13 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
-#include "platform/timer.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/menus.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/kernel/timer.h"
 
 class TRegstry;
 class TAboutBoxDlg;

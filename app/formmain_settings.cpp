@@ -23,8 +23,8 @@
 #include "app/formdisplay.h"
 #include "app/formprt.h"
 #include "media/vs_camera.h"
-#include "platform/application.h"
-#include "platform/datetime.h"
+#include "platform/kernel/application.h"
+#include "platform/base/datetime.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
 
 class TFormPrt : public TForm {
 public:

@@ -12,13 +12,13 @@
 #include "app/formlaufzeit.h"
 #include "app/formmain.h"
 #include "app/text_fitting.h"
-#include "platform/combobox.h"
-#include "platform/comctrls.h"
-#include "platform/errors.h"
-#include "platform/extctrls.h"
-#include "platform/invalid_cast.h"
-#include "platform/stdctrls.h"
-#include "platform/textconv.h"
+#include "platform/gui/combobox.h"
+#include "platform/gui/comctrls.h"
+#include "platform/base/errors.h"
+#include "platform/gui/extctrls.h"
+#include "platform/base/invalid_cast.h"
+#include "platform/gui/stdctrls.h"
+#include "platform/base/textconv.h"
 
 TDisplayKeyConfig DisplayKeyConfigFromDialog() {
   TDisplayKeyConfig config;

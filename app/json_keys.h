@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/json_link.h"
-#include "platform/extctrls.h"
-#include "platform/graphics.h"
+#include "platform/gui/extctrls.h"
+#include "platform/graphics/graphics.h"
 
 class TFormDisplay;
 class TLabel;

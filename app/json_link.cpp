@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "platform/application.h"
-#include "platform/textconv.h"
-#include "platform/timer.h"
+#include "platform/kernel/application.h"
+#include "platform/base/textconv.h"
+#include "platform/kernel/timer.h"
 
 // The default entry points do nothing: a key without a handler is left alone.
 void TJsonKeyHandler::KeyTIMESTR(TQJSONbase&, TJsonMessage&) {}

@@ -30,7 +30,7 @@
 
 #include "app/components/crypter_pc1.h"
 #include "app/json/qjson.h"
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TTimer;
 

@@ -7,8 +7,8 @@
 #include "app/formliste.h"
 #include "app/formmain.h"
 #include "app/formprt.h"
-#include "platform/application.h"
-#include "platform/forms.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/forms.h"
 
 void CreateProgram() {
   Application->Initialize();

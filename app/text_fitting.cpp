@@ -4,8 +4,8 @@
 #include <map>
 #include <tuple>
 
-#include "platform/canvas.h"
-#include "platform/stdctrls.h"
+#include "platform/graphics/canvas.h"
+#include "platform/gui/stdctrls.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/graphics/graphics.h"
 
 class TCustomLabel;
 

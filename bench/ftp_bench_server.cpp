@@ -4,7 +4,7 @@
 // Runs until it receives SIGINT or SIGTERM.
 #include "net/core/useraccounts.h"
 #include "net/ftp/ftp_server.h"
-#include "platform/textconv.h"
+#include "platform/base/textconv.h"
 
 #include <atomic>
 #include <chrono>

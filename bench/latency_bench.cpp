@@ -28,9 +28,9 @@
 #include "app/formdisplay.h"
 #include "app/formmain.h"
 #include "app/program.h"
-#include "platform/application.h"
-#include "platform/dialogs.h"
-#include "platform/timer.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/dialogs.h"
+#include "platform/kernel/timer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "capture/qxcap32.h"
 
-#include "platform/application.h"
-#include "platform/video_device.h"
+#include "platform/kernel/application.h"
+#include "platform/media/video_device.h"
 
 TqxCap32::TqxCap32(TComponent* AOwner) : TCustomPanel(AOwner), device_(std::make_unique<TVideoCaptureDevice>()) {
   SetBounds(0, 0, 370, 280);

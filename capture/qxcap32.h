@@ -12,7 +12,7 @@
 #include <string>
 
 #include "media/vs_errors.h"
-#include "platform/extctrls.h"
+#include "platform/gui/extctrls.h"
 
 class TVideoCaptureDevice;
 

@@ -2,7 +2,7 @@
 #
 # qv_library(<name> [DEPS <targets...>])
 #   A static library of every .cpp file in the calling folder (not its sub-folders).
-#   The repository root is the include root: code includes "platform/forms.h",
+#   The repository root is the include root: code includes "platform/gui/forms.h",
 #   "net/system/encodings.h" and so on.
 #
 # qv_tests(<name> [DEPS <targets...>] [GUI])
@@ -58,3 +58,45 @@ function(qv_tests name)
 endfunction()
 
 include(GoogleTest)
+
+# qv_forbid_links(<target> LIBS <libraries...>)
+#   Fails the configuration when <target> reaches any of the libraries through its link
+#   dependencies, so a low layer cannot start pulling in the GUI or the media stack unnoticed.
+function(_qv_collect_links target out)
+  set(_seen ${${out}})
+  if(NOT TARGET ${target} OR ${target} IN_LIST _seen)
+    return()
+  endif()
+  list(APPEND _seen ${target})
+  get_target_property(_type ${target} TYPE)
+  set(_deps)
+  get_target_property(_iface ${target} INTERFACE_LINK_LIBRARIES)
+  if(_iface)
+    list(APPEND _deps ${_iface})
+  endif()
+  if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(_direct ${target} LINK_LIBRARIES)
+    if(_direct)
+      list(APPEND _deps ${_direct})
+    endif()
+  endif()
+  foreach(_dep IN LISTS _deps)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _dep "${_dep}")
+    _qv_collect_links(${_dep} _seen)
+  endforeach()
+  set(${out} ${_seen} PARENT_SCOPE)
+endfunction()
+
+function(qv_forbid_links target)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  set(_reached)
+  _qv_collect_links(${target} _reached)
+  foreach(_lib IN LISTS ARG_LIBS)
+    if(${_lib} IN_LIST _reached)
+      message(FATAL_ERROR "${target} must not link ${_lib}")
+    endif()
+  endforeach()
+endfunction()

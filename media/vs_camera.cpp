@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 
 TVsCamera::TVsCamera(TComponent* AOwner) : TVsVideoSource(AOwner) {}
 

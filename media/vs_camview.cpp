@@ -1,6 +1,6 @@
 #include "media/vs_camview.h"
 
-#include "platform/bitmap.h"
+#include "platform/graphics/bitmap.h"
 
 namespace {
 constexpr UINT WM_VS_NEWFRAME = WM_USER + 1;

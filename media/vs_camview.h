@@ -9,7 +9,7 @@
 
 #include "media/vs_bitmap.h"
 #include "media/vs_camera.h"
-#include "platform/controls.h"
+#include "platform/gui/controls.h"
 
 class TVsVideoSource;
 

@@ -1,7 +1,7 @@
 // The camera library's exception class, raised by its capture, decoder and device layers.
 #pragma once
 
-#include "platform/exception.h"
+#include "platform/base/exception.h"
 
 class EVsMediaError : public Exception {
 public:

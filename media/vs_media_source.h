@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "media/vs_bitmap.h"
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TVsCamView;
 

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "platform/messages.h"
+#include "platform/kernel/messages.h"
 
 uint32_t MillisecondClock() {
   using namespace std::chrono;

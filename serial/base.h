@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 // A time-out in ticks of 55 ms. Tick values run from 0 to kTickRange - 1 and wrap with the
 // 32-bit millisecond clock (about every 49.7 days).

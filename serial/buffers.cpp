@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/exception.h"
+#include "platform/base/exception.h"
 
 TDataBuffer::TDataBuffer(uint32_t size) {
   data_.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/sync.h"
+#include "platform/kernel/sync.h"
 
 // A queued buffer. The in-use flag marks a buffer that a reader has peeked at and not yet
 // released; the size is what it adds to its queue's byte count.

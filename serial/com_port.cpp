@@ -2,9 +2,9 @@
 
 #include <exception>
 
-#include "platform/application.h"
-#include "platform/settings_store.h"
-#include "platform/threads.h"
+#include "platform/kernel/application.h"
+#include "platform/os/settings_store.h"
+#include "platform/kernel/threads.h"
 #include "serial/device_dispatcher.h"
 #include "serial/errors.h"
 

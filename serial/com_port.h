@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/messages.h"
+#include "platform/base/component.h"
+#include "platform/kernel/messages.h"
 #include "serial/base.h"
 #include "serial/dispatcher.h"
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <thread>
 
-#include "platform/application.h"
-#include "platform/system_errors.h"
+#include "platform/kernel/application.h"
+#include "platform/os/system_errors.h"
 #include "serial/errors.h"
 
 namespace {

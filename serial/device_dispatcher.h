@@ -1,12 +1,12 @@
 // The device layer of a serial port: the dispatcher's device operations on a serial device
-// (platform/serial_device.h) and the four worker threads of an open port. The read thread
+// (platform/os/serial_device.h) and the four worker threads of an open port. The read thread
 // pulls received bytes from the driver into the receive queue, the status thread watches the
 // modem lines and line errors, the write thread puts the output ring on the line and the
 // dispatch thread moves received data into the dispatch ring and fires the triggers.
 #pragma once
 
-#include "platform/serial_device.h"
-#include "platform/threads.h"
+#include "platform/os/serial_device.h"
+#include "platform/kernel/threads.h"
 #include "serial/dispatcher.h"
 
 class TSerWin32Dispatcher;

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/application.h"
-#include "platform/system_errors.h"
-#include "platform/threads.h"
+#include "platform/kernel/application.h"
+#include "platform/os/system_errors.h"
+#include "platform/kernel/threads.h"
 #include "serial/errors.h"
 
 namespace {

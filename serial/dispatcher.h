@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/messages.h"
-#include "platform/object.h"
-#include "platform/serial_device.h"
-#include "platform/sync.h"
+#include "platform/kernel/messages.h"
+#include "platform/base/object.h"
+#include "platform/os/serial_device.h"
+#include "platform/kernel/sync.h"
 #include "serial/base.h"
 #include "serial/buffers.h"
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/system_errors.h"
+#include "platform/os/system_errors.h"
 #include "serial/dispatcher.h"
 #include "serial/errors.h"
 

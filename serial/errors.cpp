@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "platform/system_errors.h"
+#include "platform/os/system_errors.h"
 #include "serial/base.h"
 
 namespace {

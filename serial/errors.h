@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/exception.h"
+#include "platform/base/exception.h"
 #include "serial/exception_list.h"
 
 class TComponent;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 
 TCustomSlideShow::TCustomSlideShow(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 100, 100);

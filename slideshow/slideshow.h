@@ -10,9 +10,9 @@
 #include <functional>
 #include <memory>
 
-#include "platform/bitmap.h"
-#include "platform/controls.h"
-#include "platform/picture.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/gui/controls.h"
+#include "platform/graphics/picture.h"
 
 enum TBackgroundMode { bmNone, bmTiled, bmStretched, bmCentered };
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "platform/canvas.h"
-#include "platform/graphics.h"
-#include "platform/object.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/graphics.h"
+#include "platform/base/object.h"
 
 enum TQvGradientType {
   gtSolid,

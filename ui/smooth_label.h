@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/controls.h"
+#include "platform/gui/controls.h"
 #include "ui/gdip_fill.h"
 
 enum TQvSmoothLabelLocation {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/system_names.h"
+#include "platform/os/system_names.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/stdctrls.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
 
 class TAboutBox : public TForm {
 public:

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TCrypter : public TComponent {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TCrypterPC1 : public TComponent {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TGenSerials : public TComponent {
 public:

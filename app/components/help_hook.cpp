@@ -1,8 +1,8 @@
 #include "app/components/help_hook.h"
 
-#include "platform/application.h"
-#include "platform/dialogs.h"
-#include "platform/shell.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/dialogs.h"
+#include "platform/os/shell.h"
 
 namespace {
 

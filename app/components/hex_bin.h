@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class THexBin : public TComponent {
 public:

@@ -1,8 +1,8 @@
 #include "app/components/just_one.h"
 
-#include "platform/application.h"
-#include "platform/forms.h"
-#include "platform/single_instance.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/forms.h"
+#include "platform/os/single_instance.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TInstanceLock;
 

@@ -1,6 +1,6 @@
 #include "app/components/regstry.h"
 
-#include "platform/settings_store.h"
+#include "platform/os/settings_store.h"
 
 #include <cerrno>
 #include <cstring>

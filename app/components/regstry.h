@@ -19,8 +19,8 @@
 // or, between BeginUpdate and EndUpdate, all together at EndUpdate.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/exception.h"
+#include "platform/base/component.h"
+#include "platform/base/exception.h"
 
 #include <functional>
 #include <map>

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/application.h"
-#include "platform/timer.h"
+#include "platform/kernel/application.h"
+#include "platform/kernel/timer.h"
 
 namespace {
 

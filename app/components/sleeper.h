@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TTimer;
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <thread>
 
-#include "platform/application.h"
-#include "platform/udp_socket.h"
-#include "platform/winsock_errors.h"
+#include "platform/kernel/application.h"
+#include "platform/os/sockets/udp_socket.h"
+#include "platform/base/winsock_errors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TUdpSocket;
 

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/bsd_sockets.h"
+#include "platform/os/sockets/bsd_sockets.h"
 
 std::string TZOLTTools::GetTempDir() {
   std::error_code ec;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TZOLTTools : public TComponent {
 public:

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/textconv.h"
+#include "platform/base/textconv.h"
 
 // ---------------------------------------------------------------------------------------
 // TQJSONVariant

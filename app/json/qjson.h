@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "app/json/bal_tree.h"
-#include "platform/invalid_cast.h"
-#include "platform/object.h"
+#include "platform/base/invalid_cast.h"
+#include "platform/base/object.h"
 
 // The loose value that GetVariant and PutVariant exchange and that ChildByKey takes as key:
 // null, a boolean, a number or a wide string. 8-bit text is taken as Windows-1252.

@@ -4,8 +4,8 @@
 
 #include "app/components/just_one.h"
 #include "app/program.h"
-#include "platform/application.h"
-#include "platform/gui_runtime.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/gui_runtime.h"
 
 int main(int argc, char** argv) {
   TGuiRuntime gui(argc, argv);

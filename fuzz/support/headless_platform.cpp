@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
-#include "platform/application.h"
-#include "platform/timer.h"
+#include "platform/kernel/application.h"
+#include "platform/kernel/timer.h"
 
 TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner) {}
 TTimer::~TTimer() = default;

@@ -6,7 +6,7 @@
 // initial state however it is made.
 #pragma once
 
-#include "platform/component.h"
+#include "platform/base/component.h"
 
 class TNetInitializerComponent : public TComponent {
 public:

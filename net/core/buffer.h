@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/streams.h"
+#include "platform/base/streams.h"
 #include "net/system/encodings.h"
 
 class TNetBuffer {

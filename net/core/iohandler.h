@@ -23,7 +23,7 @@
 
 #include "net/core/buffer.h"
 #include "net/core/netcomponent.h"
-#include "platform/streams.h"
+#include "platform/base/streams.h"
 #include "net/system/encodings.h"
 
 class TNetConnectionIntercept;

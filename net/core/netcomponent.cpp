@@ -4,7 +4,7 @@
 
 #include "net/core/exceptions.h"
 #include "net/system/stack.h"
-#include "platform/threads.h"
+#include "platform/kernel/threads.h"
 
 const char* NetStatusText(TNetStatus status) {
   switch (status) {

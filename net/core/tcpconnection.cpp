@@ -8,7 +8,7 @@
 #include "net/core/exceptions.h"
 #include "net/core/textutil.h"
 #include "net/system/ip_address_text.h"
-#include "platform/threads.h"
+#include "platform/kernel/threads.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "net/core/iohandler.h"
 #include "net/core/reply.h"
 #include "net/core/sockethandle.h"
-#include "platform/object.h"
+#include "platform/base/object.h"
 
 class TNetIOHandlerSocket : public TNetIOHandler {
 public:

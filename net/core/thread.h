@@ -15,7 +15,7 @@
 #include <string>
 
 #include "net/core/threadsafe.h"
-#include "platform/threads.h"
+#include "platform/kernel/threads.h"
 
 class TNetThread;
 class TNetThreadWithTask;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "net/core/basecomponent.h"
-#include "platform/exception.h"
-#include "platform/sync.h"
+#include "platform/base/exception.h"
+#include "platform/kernel/sync.h"
 
 class TNetThreadSafe {
 public:

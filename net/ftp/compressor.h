@@ -4,7 +4,7 @@
 #pragma once
 
 #include "net/core/basecomponent.h"
-#include "platform/streams.h"
+#include "platform/base/streams.h"
 
 class TNetZLibCompressorBase : public TNetBaseComponent {
 public:

@@ -6,7 +6,7 @@
 #include "net/ftp/ftp_internal.h"
 #include "net/ftp/ftp_server.h"
 #include "net/ftp/hashes.h"
-#include "platform/textconv.h"
+#include "platform/base/textconv.h"
 
 #include <algorithm>
 

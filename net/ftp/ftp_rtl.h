@@ -4,7 +4,7 @@
 #pragma once
 
 #include "net/system/routines.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "net/ftp/ftp_common.h"
 #include "net/ftp/ftp_exceptions.h"
 #include "net/ftp/ftp_internal.h"
-#include "platform/textconv.h"
+#include "platform/base/textconv.h"
 
 #include <algorithm>
 #include <chrono>

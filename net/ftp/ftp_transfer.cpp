@@ -9,7 +9,7 @@
 #include "net/ftp/simple_server.h"
 #include "net/system/ip_address_text.h"
 #include "net/system/protocol_text.h"
-#include "platform/textconv.h"
+#include "platform/base/textconv.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "net/system/encodings.h"
-#include "platform/streams.h"
+#include "platform/base/streams.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "net/system/encodings.h"
 
 #include "net/system/exceptions.h"
-#include "platform/codepages.h"
+#include "platform/base/codepages.h"
 
 #include <algorithm>
 #include <atomic>

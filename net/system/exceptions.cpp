@@ -1,6 +1,6 @@
 #include "net/system/exceptions.h"
 
-#include "platform/winsock_errors.h"
+#include "platform/base/winsock_errors.h"
 
 ENetWinsockStubError::ENetWinsockStubError(std::uint32_t code, std::string_view titleTemplate,
                                            std::initializer_list<TNetFormatArg> args)

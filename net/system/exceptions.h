@@ -3,7 +3,7 @@
 #pragma once
 
 #include "net/system/format.h"
-#include "platform/exception.h"
+#include "platform/base/exception.h"
 
 #include <cstdint>
 #include <string>

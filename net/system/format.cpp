@@ -1,6 +1,6 @@
 #include "net/system/format.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "net/system/netbase.h"
 
 #include "net/system/routines.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 int TNetStreamHelperVCL::ReadIntoBytes(TStream* stream, TNetBytes& bytes, int count, int offset) {
   QV_ASSERT(stream != nullptr, "No stream");

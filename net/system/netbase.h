@@ -3,8 +3,8 @@
 #pragma once
 
 #include "net/system/encodings.h"
-#include "platform/streams.h"
-#include "platform/sync.h"
+#include "platform/base/streams.h"
+#include "platform/kernel/sync.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 #include "net/system/protocol_text.h"
 
 #include "net/system/routines.h"
-#include "platform/textconv.h"
+#include "platform/base/textconv.h"
 
 #include <filesystem>
 #include <limits>

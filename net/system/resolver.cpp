@@ -3,8 +3,8 @@
 #include "net/system/exceptions.h"
 #include "net/system/routines.h"
 #include "net/system/winsock2.h"
-#include "platform/errors.h"
-#include "platform/winsock_errors.h"
+#include "platform/base/errors.h"
+#include "platform/base/winsock_errors.h"
 
 #include <atomic>
 #include <cerrno>

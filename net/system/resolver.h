@@ -4,7 +4,7 @@
 // conversion of international host names to their ASCII form (libidn2).
 #pragma once
 
-#include "platform/bsd_sockets.h"
+#include "platform/os/sockets/bsd_sockets.h"
 
 #include <string>
 

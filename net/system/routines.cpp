@@ -2,11 +2,11 @@
 
 #include "net/system/exceptions.h"
 #include "net/system/netbase.h"
-#include "platform/errors.h"
-#include "platform/textconv.h"
-#include "platform/thread_name.h"
-#include "platform/threads.h"
-#include "platform/winsock_errors.h"
+#include "platform/base/errors.h"
+#include "platform/base/textconv.h"
+#include "platform/kernel/thread_name.h"
+#include "platform/kernel/threads.h"
+#include "platform/base/winsock_errors.h"
 
 #include <cerrno>
 #include <chrono>

@@ -12,7 +12,7 @@
 #include "net/system/exceptions.h"
 #include "net/system/netbase.h"
 #include "net/system/routines.h"
-#include "platform/bsd_sockets.h"
+#include "platform/os/sockets/bsd_sockets.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "net/system/winsock2.h"
 
-#include "platform/winsock_errors.h"
+#include "platform/base/winsock_errors.h"
 
 #include <mutex>
 

@@ -1,5 +1,5 @@
 // The Winsock 2 binding of the internet library. The socket functions are not linked at build
-// time: StartWinsock loads the socket library (platform/bsd_sockets.h stands in for WS2_32.DLL)
+// time: StartWinsock loads the socket library (platform/os/sockets/bsd_sockets.h stands in for WS2_32.DLL)
 // and starts it with version 2.2, and every function below is an entry point that binds itself
 // to the library's function on its first call. A missing library or function becomes an
 // ENetWinsockStubError at the moment it is needed, naming the library or the function; a
@@ -8,7 +8,7 @@
 #pragma once
 
 #include "net/system/exceptions.h"
-#include "platform/bsd_sockets.h"
+#include "platform/os/sockets/bsd_sockets.h"
 
 #include <array>
 #include <atomic>

@@ -4,8 +4,8 @@
 
 #include "app/clock_face.h"
 #include "app/formprt.h"
-#include "platform/bitmap.h"
-#include "platform/input.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/gui/input.h"
 #include "program_fixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "app/components/udp_morv.h"
 #include "media/vs_camera.h"
-#include "platform/settings_store.h"
-#include "platform/timer.h"
+#include "platform/os/settings_store.h"
+#include "platform/kernel/timer.h"
 #include "program_fixture.h"
 #include "ui/smooth_label.h"
 

@@ -16,9 +16,9 @@
 
 #include "app/components/regstry.h"
 #include "net/ftp/ftp_server.h"
-#include "platform/bitmap.h"
-#include "platform/jpeg.h"
-#include "platform/mediaplayer.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/media/mediaplayer.h"
 #include "program_fixture.h"
 #include "tests/platform/testclip.h"
 

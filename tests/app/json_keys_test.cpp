@@ -10,10 +10,10 @@
 #include "app/formlaufzeit.h"
 #include "app/json_keys.h"
 #include "app/json_link.h"
-#include "platform/bitmap.h"
-#include "platform/errors.h"
-#include "platform/invalid_cast.h"
-#include "platform/jpeg.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/base/errors.h"
+#include "platform/base/invalid_cast.h"
+#include "platform/graphics/jpeg.h"
 #include "program_fixture.h"
 
 namespace {

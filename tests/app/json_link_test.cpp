@@ -7,9 +7,9 @@
 
 #include "app/components/crypter_pc1.h"
 #include "app/json_link.h"
-#include "platform/exception.h"
-#include "platform/timer.h"
-#include "platform/textconv.h"
+#include "platform/base/exception.h"
+#include "platform/kernel/timer.h"
+#include "platform/base/textconv.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "app/display_frame_target.h"
 #include "app/formprt.h"
 #include "frame_peer.h"
-#include "platform/shutdown.h"
+#include "platform/os/shutdown.h"
 #include "program_fixture.h"
 
 namespace {

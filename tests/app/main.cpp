@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dm.h"
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,8 +9,8 @@
 #include "app/formprt.h"
 #include "app/components/udp_morv.h"
 #include "media/vs_camera.h"
-#include "platform/input.h"
-#include "platform/jpeg.h"
+#include "platform/gui/input.h"
+#include "platform/graphics/jpeg.h"
 #include "program_fixture.h"
 #include "slideshow/slideshow.h"
 

@@ -20,9 +20,9 @@
 #include "app/formdisplay.h"
 #include "app/formmain.h"
 #include "app/program.h"
-#include "platform/application.h"
-#include "platform/dialogs.h"
-#include "platform/shell.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/dialogs.h"
+#include "platform/os/shell.h"
 
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
   const auto start = std::chrono::steady_clock::now();

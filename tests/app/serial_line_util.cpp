@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/settings_store.h"
+#include "platform/kernel/application.h"
+#include "platform/os/settings_store.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

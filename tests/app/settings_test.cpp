@@ -16,7 +16,7 @@
 #include "app/components/regstry.h"
 #include "app/formprt.h"
 #include "media/vs_camera.h"
-#include "platform/settings_store.h"
+#include "platform/os/settings_store.h"
 #include "program_fixture.h"
 
 namespace fs = std::filesystem;

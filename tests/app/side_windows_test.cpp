@@ -3,7 +3,7 @@
 #include "app/formliste.h"
 #include "app/formprt.h"
 #include "app/text_fitting.h"
-#include "platform/color_key.h"
+#include "platform/gui/color_key.h"
 #include "program_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "app/formliste.h"
 #include "app/formprt.h"
 #include "media/vs_camera.h"
-#include "platform/input.h"
-#include "platform/jpeg.h"
+#include "platform/gui/input.h"
+#include "platform/graphics/jpeg.h"
 #include "program_fixture.h"
 #include "slideshow/slideshow.h"
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "capture/qxcap32.h"
-#include "platform/forms.h"
+#include "platform/gui/forms.h"
 
 TEST(Capture, ConnectingWithoutADriverRaisesACameraLibraryError) {
   for (int i = 0; i <= 9; ++i)

@@ -4,9 +4,9 @@
 
 #include "media/vs_camera.h"
 #include "media/vs_camview.h"
-#include "platform/application.h"
-#include "platform/forms.h"
-#include "platform/input.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Test entry: the Qt application object must exist before the tests run.
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

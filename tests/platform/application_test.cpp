@@ -1,8 +1,8 @@
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 
-#include "platform/messages.h"
-#include "platform/threads.h"
-#include "platform/timer.h"
+#include "platform/kernel/messages.h"
+#include "platform/kernel/threads.h"
+#include "platform/kernel/timer.h"
 #include "pump.h"
 
 #include <QEventLoop>

@@ -7,12 +7,12 @@
 #include <fstream>
 #include <string>
 
-#include "platform/bitmap.h"
-#include "platform/canvas.h"
-#include "platform/jpeg.h"
-#include "platform/picture.h"
-#include "platform/qt_graphics.h"
-#include "platform/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/qt_graphics.h"
+#include "platform/base/streams.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Colour-keyed windows: the key colour's pixels are left out of the window's shape.
 #include <gtest/gtest.h>
 
-#include "platform/color_key.h"
-#include "platform/extctrls.h"
+#include "platform/gui/color_key.h"
+#include "platform/gui/extctrls.h"
 #include "pump.h"
 
 namespace {

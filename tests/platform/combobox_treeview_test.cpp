@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/combobox.h"
-#include "platform/forms.h"
-#include "platform/treeview.h"
+#include "platform/gui/combobox.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/treeview.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/buttons.h"
-#include "platform/comctrls.h"
-#include "platform/dialogs.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/input.h"
-#include "platform/menus.h"
-#include "platform/stdctrls.h"
+#include "platform/gui/buttons.h"
+#include "platform/gui/comctrls.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
+#include "platform/gui/menus.h"
+#include "platform/gui/stdctrls.h"
 
 namespace {
 

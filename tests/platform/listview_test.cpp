@@ -1,10 +1,10 @@
 // The report-style list view: columns and items as a model, and what it draws.
 #include <gtest/gtest.h>
 
-#include "platform/bitmap.h"
-#include "platform/forms.h"
-#include "platform/input.h"
-#include "platform/listview.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
+#include "platform/gui/listview.h"
 
 namespace {
 

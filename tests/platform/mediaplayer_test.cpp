@@ -1,9 +1,9 @@
-#include "platform/mediaplayer.h"
-#include "platform/mediaplayer_qt.h"
+#include "platform/media/mediaplayer.h"
+#include "platform/media/mediaplayer_qt.h"
 
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/input.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
 #include "pump.h"
 #include "testclip.h"
 

@@ -1,6 +1,6 @@
-#include "platform/messages.h"
+#include "platform/kernel/messages.h"
 
-#include "platform/threads.h"
+#include "platform/kernel/threads.h"
 #include "pump.h"
 
 #include <QEventLoop>

@@ -1,7 +1,7 @@
 // Helpers shared by the platform tests.
 #pragma once
 
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 
 #include <chrono>
 #include <functional>

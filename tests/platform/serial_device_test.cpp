@@ -1,4 +1,4 @@
-#include "platform/serial_device.h"
+#include "platform/os/serial_device.h"
 
 #include <asm/termbits.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/system_errors.h"
+#include "platform/os/system_errors.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The shut-down request: replaceable, so that nothing here ever powers the machine off.
 #include <gtest/gtest.h>
 
-#include "platform/shutdown.h"
+#include "platform/os/shutdown.h"
 
 TEST(Shutdown, RequestGoesToTheInstalledHandler) {
   int requests = 0;

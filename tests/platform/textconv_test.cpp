@@ -1,5 +1,5 @@
-#include "platform/qtext.h"
-#include "platform/textconv.h"
+#include "platform/kernel/qtext.h"
+#include "platform/base/textconv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/threads.h"
+#include "platform/kernel/threads.h"
 
 #include "pump.h"
 

@@ -1,6 +1,6 @@
-#include "platform/timer.h"
+#include "platform/kernel/timer.h"
 
-#include "platform/threads.h"
+#include "platform/kernel/threads.h"
 #include "pump.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "platform/messages.h"
+#include "platform/kernel/messages.h"
 #include "serial/base.h"
 
 namespace {

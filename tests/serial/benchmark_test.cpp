@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 #include "serial/com_port.h"
 #include "serial_test_util.h"
 

@@ -12,9 +12,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/system_errors.h"
-#include "platform/threads.h"
+#include "platform/kernel/application.h"
+#include "platform/os/system_errors.h"
+#include "platform/kernel/threads.h"
 #include "serial/com_port.h"
 #include "serial/errors.h"
 #include "serial_test_util.h"

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/messages.h"
+#include "platform/kernel/messages.h"
 #include "serial/device_dispatcher.h"
 #include "serial/errors.h"
 

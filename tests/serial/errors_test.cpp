@@ -3,8 +3,8 @@
 #include <functional>
 #include <typeinfo>
 
-#include "platform/component.h"
-#include "platform/system_errors.h"
+#include "platform/base/component.h"
+#include "platform/os/system_errors.h"
 #include "serial/errors.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "platform/application.h"
+#include "platform/kernel/application.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -13,8 +13,8 @@
 #include <vector>
 #include <algorithm>
 
-#include "platform/application.h"
-#include "platform/settings_store.h"
+#include "platform/kernel/application.h"
+#include "platform/os/settings_store.h"
 
 long long MsSince(SteadyClock::time_point t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();

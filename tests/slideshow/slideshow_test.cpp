@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/forms.h"
-#include "platform/input.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
 #include "slideshow/slideshow.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "platform/application.h"
-#include "platform/extctrls.h"
-#include "platform/forms.h"
-#include "platform/input.h"
+#include "platform/kernel/application.h"
+#include "platform/gui/extctrls.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
 #include "ui/smooth_label.h"
 
 TEST(GDIPFill, SettersNotifyOnlyOnChange) {

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/components/about.h"
-#include "platform/timer.h"
+#include "platform/kernel/timer.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The settings component: key paths onto the per-user INI file, limits, defaults, damaged files.
 #include "app/components/regstry.h"
 
-#include "platform/settings_store.h"
+#include "platform/os/settings_store.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "app/components/sleeper.h"
 #include "app/components/zolt_tools.h"
-#include "platform/timer.h"
+#include "platform/kernel/timer.h"
 
 TEST(Sleeper, WaitsWhileTimersRun) {
   TSleeper sleeper(nullptr);

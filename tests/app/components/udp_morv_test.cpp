@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/components/udp_morv.h"
-#include "platform/application.h"
-#include "platform/udp_socket.h"
+#include "platform/kernel/application.h"
+#include "platform/os/sockets/udp_socket.h"
 
 namespace {
 

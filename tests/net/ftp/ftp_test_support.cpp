@@ -1,6 +1,6 @@
 #include "ftp_test_support.h"
 
-#include "platform/textconv.h"
+#include "platform/base/textconv.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

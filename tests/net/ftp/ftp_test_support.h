@@ -7,7 +7,7 @@
 
 #include "net/core/useraccounts.h"
 #include "net/ftp/ftp_server.h"
-#include "platform/streams.h"
+#include "platform/base/streams.h"
 
 #include <atomic>
 #include <mutex>

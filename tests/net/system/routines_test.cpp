@@ -1,6 +1,6 @@
 #include "net/system/exceptions.h"
 #include "net/system/routines.h"
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "net/system/socket_list.h"
 #include "net/system/stack.h"
 #include "net/system/winsock2.h"
-#include "platform/errors.h"
-#include "platform/winsock_errors.h"
+#include "platform/base/errors.h"
+#include "platform/base/winsock_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "net/system/winsock2.h"
-#include "platform/winsock_errors.h"
+#include "platform/base/winsock_errors.h"
 
 #include <gtest/gtest.h>
 

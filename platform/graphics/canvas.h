@@ -1,0 +1,104 @@
+// The drawing surface of bitmaps and custom-drawn controls. Stands in for the GDI device context
+// as the GUI framework wraps it: a current pen, brush and font, a pen position, and GDI's edge
+// rules (a rectangle from left/top to right/bottom covers the pixels left..right-1 and
+// top..bottom-1; a line does not draw its end point). Text is Windows-1252.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/graphics.h"
+
+class QPainter;
+class QPaintDevice;
+class TGraphic;
+
+class TCanvas {
+public:
+  TCanvas();
+  virtual ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TFont& Font() { return font_; }
+  TPen& Pen() { return pen_; }
+  TBrush& Brush() { return brush_; }
+
+  TPoint PenPos() const { return penPos_; }
+  void SetPenPos(TPoint p) { penPos_ = p; }
+  void MoveTo(int x, int y);
+  // A line from the pen position to (x, y), the end point excluded; the pen moves there.
+  void LineTo(int x, int y);
+  void Polyline(const std::vector<TPoint>& points);
+  void Polygon(const std::vector<TPoint>& points);
+  // Outline in the pen, interior in the brush.
+  void Rectangle(int left, int top, int right, int bottom);
+  void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }
+  void Ellipse(int left, int top, int right, int bottom);
+  void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
+  // The rectangle in the brush, no outline.
+  void FillRect(const TRect& r);
+  // A one-pixel frame in the brush colour.
+  void FrameRect(const TRect& r);
+
+  // Text with its top left corner at (x, y); the background is the brush unless the brush is
+  // clear. The pen moves to the end of the text.
+  void TextOut(int x, int y, const std::string& text);
+  // Text clipped to the rectangle, which is first filled with the brush unless it is clear.
+  void TextRect(const TRect& r, int x, int y, const std::string& text);
+  TSize TextExtent(const std::string& text);
+  int TextWidth(const std::string& text) { return TextExtent(text).cx; }
+  int TextHeight(const std::string& text) { return TextExtent(text).cy; }
+
+  // A linear gradient from (color1, alpha1) to (color2, alpha2), left to right when horizontal,
+  // top to bottom otherwise, blended over what the surface shows (alpha 255 covers it).
+  void GradientFill(const TRect& r, TColor color1, std::uint8_t alpha1, TColor color2, std::uint8_t alpha2,
+                    bool horizontal);
+  // An outline of the given width in a colour with an alpha value.
+  void FrameRectAlpha(const TRect& r, TColor color, std::uint8_t alpha, int width);
+
+  void Draw(int x, int y, TGraphic& graphic);
+  void StretchDraw(const TRect& dest, TGraphic& graphic);
+  void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
+
+  TColor Pixel(int x, int y);
+  void SetPixel(int x, int y, TColor color);
+
+  // Limits all drawing to the rectangle (the whole surface when empty).
+  void SetClipRect(const TRect& r);
+  TRect ClipRect() const;
+
+  // --- platform internals
+  // The painter for drawing now; begins painting on the surface when needed. Null when the
+  // surface cannot be drawn on at this moment (a control outside its paint event).
+  QPainter* Painter();
+  // Ends painting on an owned surface (before the surface is read, resized or copied).
+  void Release();
+  // Makes the canvas draw through an outside painter (a control's paint event); null unbinds.
+  void BindPainter(QPainter* painter, int width, int height);
+  // Makes the canvas draw on a device that it begins and ends painting on itself.
+  void BindDevice(QPaintDevice* device, int width, int height);
+  int SurfaceWidth() const { return width_; }
+  int SurfaceHeight() const { return height_; }
+
+protected:
+  // Called before the surface is drawn on (bitmaps end sharing their pixels here).
+  virtual void BeforeDraw() {}
+
+private:
+  void ApplyPen(QPainter& p);
+  void DrawThinLine(QPainter& p, int x0, int y0, int x1, int y1);
+
+  TFont font_;
+  TPen pen_;
+  TBrush brush_;
+  TPoint penPos_;
+  TRect clip_;
+  QPainter* painter_ = nullptr;
+  std::unique_ptr<QPainter> ownPainter_;
+  QPaintDevice* device_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};

@@ -1,0 +1,55 @@
+// JPEG pictures through libjpeg (6b interface): decoding into a 32-bit bitmap and encoding at a
+// chosen quality. Stands in for the GUI framework's TJPEGImage; no Qt image plugin is involved.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/bitmap.h"
+
+// A damaged or unsupported JPEG stream.
+class EJPEG : public EInvalidGraphic {
+public:
+  using EInvalidGraphic::EInvalidGraphic;
+};
+
+class TJPEGImage : public TGraphic {
+public:
+  TJPEGImage();
+  TJPEGImage(const TJPEGImage& other);
+  ~TJPEGImage() override;
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  bool Grayscale() const { return grayscale_; }
+  // 1..100; used when a bitmap is compressed.
+  int CompressionQuality() const { return quality_; }
+  void SetCompressionQuality(int quality);
+
+  // Takes the stream as it is; its header must be readable (the pixels are decoded on first use).
+  void LoadFromBytes(const std::vector<std::uint8_t>& data) override;
+  std::vector<std::uint8_t> SaveToBytes() override;
+  // Takes the pixels of a bitmap (compressed when saved).
+  void Assign(const TGraphic& source);
+  void Draw(TCanvas& canvas, const TRect& dest) override;
+  std::unique_ptr<TGraphic> Clone() const override;
+  // Decodes the stream (once) and returns the pixels.
+  const TBitmap& Bitmap() const;
+
+private:
+  std::vector<std::uint8_t> data_;
+  mutable std::unique_ptr<TBitmap> bitmap_;
+  int width_ = 0;
+  int height_ = 0;
+  bool grayscale_ = false;
+  int quality_ = 90;
+};
+
+// Plain routines over libjpeg, for callers that hold raw pixels (camera frames).
+// Decodes into rows of 32-bit pixels, blue in the lowest byte; throws EJPEG.
+void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& height,
+                std::vector<std::uint32_t>& pixels);
+// Encodes rows of 32-bit pixels (blue in the lowest byte); throws EJPEG.
+std::vector<std::uint8_t> EncodeJpeg(const std::uint32_t* pixels, int width, int height, int quality);

@@ -1,0 +1,67 @@
+#include "platform/graphics/picture.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string LowerExtension(const std::string& fileName) {
+  const std::size_t slash = fileName.find_last_of("/\\");
+  const std::size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
+  std::string ext = fileName.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+std::unique_ptr<TGraphic> GraphicForExtension(const std::string& fileName) {
+  const std::string ext = LowerExtension(fileName);
+  if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif")
+    return std::make_unique<TJPEGImage>();
+  if (ext == ".bmp") return std::make_unique<TBitmap>();
+  throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
+}
+
+}  // namespace
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::Changed() {
+  if (OnChange) OnChange(*this);
+}
+
+void TPicture::SetGraphic(const TGraphic* graphic) {
+  graphic_ = graphic != nullptr ? graphic->Clone() : nullptr;
+  Changed();
+}
+
+TBitmap& TPicture::Bitmap() {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(graphic_.get())) return *bitmap;
+  graphic_ = std::make_unique<TBitmap>();
+  Changed();
+  return static_cast<TBitmap&>(*graphic_);
+}
+
+void TPicture::LoadFromFile(const std::string& fileName) {
+  std::unique_ptr<TGraphic> graphic = GraphicForExtension(fileName);
+  graphic->LoadFromFile(fileName);
+  graphic_ = std::move(graphic);
+  Changed();
+}
+
+void TPicture::SaveToFile(const std::string& fileName) {
+  if (graphic_) graphic_->SaveToFile(fileName);
+}
+
+void TPicture::Assign(const TPicture& source) {
+  if (&source == this) return;
+  SetGraphic(source.graphic_.get());
+}
+
+void TPicture::Clear() {
+  if (!graphic_) return;
+  graphic_.reset();
+  Changed();
+}

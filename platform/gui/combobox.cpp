@@ -1,0 +1,223 @@
+#include "platform/gui/combobox.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QIcon>
+#include <QPixmap>
+
+#include "platform/kernel/application.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/qt_controls.h"
+#include "platform/graphics/qt_graphics.h"
+#include "platform/kernel/qtext.h"
+
+// ---- TComboBox
+
+TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QComboBox>()) {
+  clickOnRelease_ = false;
+  SetTabStop(true);
+  SetBounds(0, 0, 145, 21);
+  SetColor(clWindow);
+  auto* box = static_cast<QComboBox*>(Widget());
+  box->setEditable(true);
+  box->setMaxVisibleItems(dropDownCount_);
+  items_.OnItem = [this, box](int index, const std::string* text, int kind) {
+    quiet_ = true;
+    switch (kind) {
+      case 0: box->setItemText(index, ToQString(*text)); break;
+      case 1: box->insertItem(index, ToQString(*text)); break;
+      case 2: box->removeItem(index); break;
+      default: box->clear(); break;
+    }
+    if (style_ == csDropDownList && kind == 1 && box->count() == 1) box->setCurrentIndex(-1);
+    quiet_ = false;
+  };
+  QObject::connect(box, QOverload<int>::of(&QComboBox::activated),
+                   [this](int index) { SafeCall([this, index] { UserSelect(index); }); });
+  QObject::connect(box, &QComboBox::editTextChanged, [this, box](const QString& text) {
+    if (quiet_ || style_ == csDropDownList) return;
+    SafeCall([this, &text] {
+      const std::string t = FromQString(text);
+      if (t == Caption()) return;
+      SetCaption(t);
+      if (OnChange) OnChange(this);
+    });
+    (void)box;
+  });
+}
+
+void TComboBox::SetStyle(TComboBoxStyle Value) {
+  style_ = Value;
+  static_cast<QComboBox*>(Widget())->setEditable(Value == csDropDown);
+}
+
+int TComboBox::ItemIndex() const { return static_cast<QComboBox*>(Widget())->currentIndex(); }
+
+void TComboBox::SetIndexQuietly(int Index) {
+  auto* box = static_cast<QComboBox*>(Widget());
+  if (Index < 0 || Index >= box->count()) Index = -1;
+  quiet_ = true;
+  box->setCurrentIndex(Index);
+  quiet_ = false;
+  SetCaption(Index >= 0 ? items_.Strings(Index) : std::string());
+}
+
+void TComboBox::SetItemIndex(int Value) { SetIndexQuietly(Value); }
+
+void TComboBox::SetDropDownCount(int Value) {
+  dropDownCount_ = Value;
+  static_cast<QComboBox*>(Widget())->setMaxVisibleItems(Value > 0 ? Value : 1);
+}
+
+void TComboBox::UserSelect(int Index) {
+  if (Index < -1 || Index >= items_.Count()) return;
+  Select(Index);
+}
+
+void TComboBox::Select(int Index) {
+  SetIndexQuietly(Index);
+  if (OnChange) OnChange(this);
+}
+
+void TComboBox::ColorChanged() {
+  QPalette pal = Widget()->palette();
+  pal.setColor(QPalette::Base, ToQColor(Color()));
+  Widget()->setPalette(pal);
+  TWinControl::ColorChanged();
+}
+
+void TComboBox::FontChanged() {
+  QPalette pal = Widget()->palette();
+  pal.setColor(QPalette::Text, ToQColor(Font().Color()));
+  pal.setColor(QPalette::ButtonText, ToQColor(Font().Color()));
+  Widget()->setPalette(pal);
+  TWinControl::FontChanged();
+}
+
+// ---- TColorDialog
+
+namespace {
+TColorDialogHandler gColorDialogHandler;
+}
+
+TColorDialogHandler SetColorDialogHandler(TColorDialogHandler Handler) {
+  TColorDialogHandler previous = std::move(gColorDialogHandler);
+  gColorDialogHandler = std::move(Handler);
+  return previous;
+}
+
+bool TColorDialog::Execute() {
+  if (gColorDialogHandler) return gColorDialogHandler(*this);
+  if (IsHeadlessDisplay()) return false;
+  const QColor chosen = QColorDialog::getColor(ToQColor(color_), QApplication::activeWindow());
+  if (!chosen.isValid()) return false;
+  color_ = static_cast<TColor>(RGB(chosen.red(), chosen.green(), chosen.blue()));
+  return true;
+}
+
+// ---- TColorBox
+
+namespace {
+
+struct NamedColor {
+  TColor color;
+  const char* name;
+};
+
+const NamedColor kStandard[] = {
+    {clBlack, "Black"}, {clMaroon, "Maroon"}, {clGreen, "Green"},   {clOlive, "Olive"},
+    {clNavy, "Navy"},   {clPurple, "Purple"}, {clTeal, "Teal"},     {clGray, "Gray"},
+    {clSilver, "Silver"}, {clRed, "Red"},     {clLime, "Lime"},     {clYellow, "Yellow"},
+    {clBlue, "Blue"},   {clFuchsia, "Fuchsia"}, {clAqua, "Aqua"},   {clWhite, "White"},
+};
+const NamedColor kExtended[] = {
+    {clMoneyGreen, "Money Green"}, {clSkyBlue, "Sky Blue"}, {clCream, "Cream"}, {clMedGray, "Medium Gray"}};
+const NamedColor kSystem[] = {
+    {clScrollBar, "Scroll Bar"},   {clBackground, "Background"},   {clWindow, "Window"},
+    {clWindowText, "Window Text"}, {clBtnFace, "Button Face"},     {clBtnShadow, "Button Shadow"},
+    {clGrayText, "Gray Text"},     {clBtnText, "Button Text"},     {clBtnHighlight, "Button Highlight"},
+    {clHighlight, "Highlight"},    {clHighlightText, "Highlight Text"}, {clInfoBk, "Info Background"},
+};
+
+const char* const kCustomName = "Custom...";
+
+}  // namespace
+
+TColorBox::TColorBox(TComponent* AOwner) : TComboBox(AOwner) {
+  SetStyle(csDropDownList);
+  Populate();
+}
+
+void TColorBox::SetColorStyle(TColorBoxStyle Value) {
+  const TColor keep = Selected();
+  colorStyle_ = Value;
+  Populate();
+  SetSelected(keep);
+}
+
+void TColorBox::SetItemColor(int Index, TColor Color) {
+  colors_.at(static_cast<std::size_t>(Index)) = Color;
+  QPixmap swatch(16, 12);
+  swatch.fill(ToQColor(Color));
+  static_cast<QComboBox*>(Widget())->setItemIcon(Index, QIcon(swatch));
+}
+
+void TColorBox::Populate() {
+  Items().Clear();
+  colors_.clear();
+  auto add = [this](TColor color, const std::string& name) {
+    colors_.push_back(color);
+    Items().Add(name);
+    SetItemColor(ColorCount() - 1, color);
+  };
+  if (colorStyle_ & cbCustomColor) add(clBlack, kCustomName);
+  if (colorStyle_ & cbStandardColors)
+    for (const auto& c : kStandard) add(c.color, c.name);
+  if (colorStyle_ & cbExtendedColors)
+    for (const auto& c : kExtended) add(c.color, c.name);
+  if (colorStyle_ & cbSystemColors)
+    for (const auto& c : kSystem) add(c.color, c.name);
+  if (colorStyle_ & cbIncludeNone) add(clNone, "None");
+  if (colorStyle_ & cbIncludeDefault) add(clDefault, "Default");
+  lastIndex_ = -1;
+}
+
+TColor TColorBox::Selected() const {
+  const int index = ItemIndex();
+  return index >= 0 && index < ColorCount() ? Colors(index) : noneColor_;
+}
+
+void TColorBox::SetSelected(TColor Value) {
+  const int first = (colorStyle_ & cbCustomColor) ? 1 : 0;
+  for (int i = first; i < ColorCount(); ++i) {
+    if (Colors(i) == Value) {
+      SetIndexQuietly(i);
+      lastIndex_ = i;
+      return;
+    }
+  }
+  if (colorStyle_ & cbCustomColor) {
+    SetItemColor(0, Value);
+    SetIndexQuietly(0);
+    lastIndex_ = 0;
+  } else {
+    SetIndexQuietly(-1);
+    lastIndex_ = -1;
+  }
+}
+
+void TColorBox::Select(int Index) {
+  if ((colorStyle_ & cbCustomColor) && Index == 0) {
+    TColorDialog dialog(nullptr);
+    dialog.SetColor(Selected());
+    if (!dialog.Execute()) {
+      // Cancelled: the previous choice stays.
+      SetIndexQuietly(lastIndex_);
+      return;
+    }
+    SetItemColor(0, dialog.Color());
+  }
+  lastIndex_ = Index;
+  TComboBox::Select(Index);
+}

@@ -1,0 +1,360 @@
+// The control model of the GUI framework on Qt widgets. Stands in for the framework's TControl,
+// TWinControl, TGraphicControl and TCustomControl: every control is a component with a window
+// handle (window procedure, messages, Perform) and a Qt widget underneath. Geometry is in pixels
+// relative to the parent's client area; Align and Anchors lay children out; fonts, colours and
+// captions (Windows-1252) follow the parent unless set; keys arrive as virtual-key codes that a
+// handler can consume by setting the key to 0; every event handler runs through SafeCall.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/canvas.h"
+#include "platform/base/component.h"
+#include "platform/graphics/graphics.h"
+#include "platform/kernel/messages.h"
+
+class QWidget;
+class TWinControl;
+class TCustomForm;
+class TPopupMenu;
+
+// Border of a form (all values) or of a panel, edit or list (bsNone, bsSingle).
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+
+enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = unsigned;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TShiftStateFlag : unsigned {
+  ssShift = 1,
+  ssAlt = 2,
+  ssCtrl = 4,
+  ssLeft = 8,
+  ssRight = 16,
+  ssMiddle = 32,
+  ssDouble = 64
+};
+using TShiftState = unsigned;
+
+using TCursor = int;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crArrow = -2;
+constexpr TCursor crCross = -3;
+constexpr TCursor crIBeam = -4;
+constexpr TCursor crSizeWE = -9;
+constexpr TCursor crHourGlass = -11;
+constexpr TCursor crHandPoint = -21;
+
+using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
+using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+// Virtual-key codes ('0'..'9' and 'A'..'Z' are their ASCII codes).
+constexpr std::uint16_t VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_BACK = 0x08, VK_TAB = 0x09,
+                        VK_CLEAR = 0x0C, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
+                        VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B,
+                        VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
+                        VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
+                        VK_DOWN = 0x28, VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
+                        VK_HELP = 0x2F, VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D,
+                        VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SEPARATOR = 0x6C,
+                        VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70,
+                        VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75,
+                        VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79, VK_F11 = 0x7A,
+                        VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_OEM_1 = 0xBA,
+                        VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD,
+                        VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB,
+                        VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE, VK_OEM_102 = 0xE2;
+
+// Messages the controls understand through their window procedure.
+constexpr UINT CM_BASE = 0xB000;
+constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 4;
+constexpr UINT CM_COLORCHANGED = CM_BASE + 5;
+constexpr UINT CM_FONTCHANGED = CM_BASE + 6;
+constexpr UINT CM_VISIBLECHANGED = CM_BASE + 10;
+constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
+constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
+constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
+// The display rectangle of a page control: LParam points at a TRect holding the client rectangle,
+// WParam 0 asks for the display area inside it.
+constexpr UINT TCM_ADJUSTRECT = 0x1300 + 40;
+
+class TControl : public TComponent {
+public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  // Window handle and procedure. WindowProc may be replaced (keep the old one and call it).
+  HWND Handle() const { return handle_; }
+  TWndMethod WindowProc;
+  LRESULT Perform(UINT Msg, WPARAM WParam = 0, LPARAM LParam = 0);
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* AParent);
+  TCustomForm* GetParentForm() const;
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int Value) { SetBounds(Value, top_, width_, height_); }
+  void SetTop(int Value) { SetBounds(left_, Value, width_, height_); }
+  void SetWidth(int Value) { SetBounds(left_, top_, Value, height_); }
+  void SetHeight(int Value) { SetBounds(left_, top_, width_, Value); }
+  virtual void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+  TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
+  void SetBoundsRect(const TRect& R) { SetBounds(R.Left, R.Top, R.Width(), R.Height()); }
+  virtual int ClientWidth() const { return width_; }
+  virtual int ClientHeight() const { return height_; }
+  void SetClientWidth(int Value);
+  void SetClientHeight(int Value);
+  TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign Value);
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors Value) { anchors_ = Value; }
+
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool Value);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible and every parent visible (and, for a form, on the screen).
+  bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  virtual void SetEnabled(bool Value);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor Value);
+  bool ParentColor() const { return parentColor_; }
+  void SetParentColor(bool Value);
+  TFont& Font() { return font_; }
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& Value) { font_.Assign(Value); }
+  bool ParentFont() const { return parentFont_; }
+  void SetParentFont(bool Value);
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& Value);
+  const std::string& Text() const { return Caption(); }
+  void SetText(const std::string& Value) { SetCaption(Value); }
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& Value);
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool Value);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor Value);
+  TPopupMenu* PopupMenu() const { return popupMenu_; }
+  void SetPopupMenu(TPopupMenu* Value);
+  bool DoubleBuffered() const { return doubleBuffered_; }
+  void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
+
+  void Invalidate();
+  // Repaints at once.
+  void Repaint();
+  void Refresh() { Repaint(); }
+  void Update();
+  void BringToFront();
+  void SendToBack();
+  TPoint ClientToScreen(TPoint P) const;
+  TPoint ScreenToClient(TPoint P) const;
+  bool MouseCapture() const;
+  void SetMouseCapture(bool Value);
+
+  // Copies the published properties of a control of the same kind (not its name or parent):
+  // geometry, alignment, visibility, colours, font, caption, hint, tag, cursor, popup menu and the
+  // event handlers. Derived controls add theirs.
+  virtual void AssignProperties(const TControl& Source);
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TNotifyEvent OnResize;
+
+  virtual void Click();
+  virtual void DblClick();
+
+  // --- platform internals
+  QWidget* Widget() const { return widget_; }
+  // Called by the Qt glue.
+  void DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, bool Double);
+  void DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void DispatchMouseMove(TShiftState Shift, int X, int Y);
+  void DispatchPaint(void* QtPainter);
+  void DispatchResize(int W, int H);
+  void DispatchMove(int X, int Y);
+  void DispatchContextPopup(int ScreenX, int ScreenY);
+  virtual bool CustomPainted() const { return true; }
+  // The colour that fills the control before it paints; clNone paints nothing.
+  virtual TColor BackgroundColor() const { return color_; }
+  // The parent form changed visibility or the control was re-parented.
+  void SyncWidgetVisibility();
+
+protected:
+  // Subclasses that sit on a ready-made Qt widget create it and pass it here.
+  TControl(TComponent* AOwner, QWidget* AWidget);
+
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  // Whether a left click (press and release inside) runs Click; controls on native Qt widgets
+  // that report clicks themselves switch it off.
+  bool clickOnRelease_ = true;
+
+  virtual void WndProc(TMessage& Message);
+  virtual void Paint() {}
+  TCanvas& Canvas() { return canvas_; }
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  virtual void MouseMove(TShiftState Shift, int X, int Y);
+  virtual void Resize();
+  virtual void Moved() {}
+  virtual void FontChanged();
+  virtual void ColorChanged();
+  virtual void TextChanged();
+  virtual void EnabledChanged();
+  virtual void VisibleChanged();
+  virtual void ParentChanged() {}
+  // Re-sizes an auto-sizing control to its content.
+  virtual void AdjustSize() {}
+  // Applies the bounds to the widget.
+  virtual void UpdateWidgetGeometry();
+  // Asks the parent to lay out its aligned children again.
+  void RequestAlign();
+  // The widget's bounds as our geometry, after Qt changed them (a user resizing a window).
+  void TakeGeometry(int ALeft, int ATop, int AWidth, int AHeight);
+  void ParentFontChanged(const TFont& ParentFont);
+  void ParentColorChanged(TColor ParentColor);
+  bool InsideDispatch() const { return updatingFromWidget_ > 0; }
+  // Notes that the program moved the window now: the window system's move reports of the next
+  // moments answer that move and do not replace our position (they may still count a frame the
+  // window had a moment ago).
+  void MarkProgrammaticMove();
+
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool pressed_ = false;
+
+private:
+  friend class TWinControl;
+  void Init();
+
+  QWidget* widget_ = nullptr;
+  HWND handle_ = 0;
+  TWinControl* parent_ = nullptr;
+  TAlign align_ = alNone;
+  TAnchors anchors_ = akLeft | akTop;
+  bool visible_ = true;
+  bool enabled_ = true;
+  TColor color_ = clBtnFace;
+  bool parentColor_ = true;
+  TFont font_;
+  bool parentFont_ = true;
+  bool fontFromParent_ = false;
+  std::string caption_;
+  std::string hint_;
+  bool showHint_ = false;
+  TCursor cursor_ = crDefault;
+  TPopupMenu* popupMenu_ = nullptr;
+  bool doubleBuffered_ = false;
+  TCanvas canvas_;
+  int updatingFromWidget_ = 0;
+  std::int64_t lastProgrammaticMove_ = 0;
+  std::shared_ptr<bool> alive_;
+};
+
+// A control that cannot hold children or take the focus.
+class TGraphicControl : public TControl {
+public:
+  explicit TGraphicControl(TComponent* AOwner);
+  using TControl::Canvas;
+};
+
+class TWinControl : public TControl {
+public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int Index) const { return controls_.at(static_cast<std::size_t>(Index)); }
+  bool ContainsControl(const TControl* Control) const;
+
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool Value);
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int Value) { tabOrder_ = Value; }
+  virtual bool CanFocus() const;
+  virtual void SetFocus();
+  bool Focused() const;
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
+
+  // Lays out the aligned children and applies the anchors of the others.
+  void Realign();
+  void DisableAlign() { ++alignDisabled_; }
+  void EnableAlign();
+
+  void AssignProperties(const TControl& Source) override;
+
+  // --- platform internals
+  // The widget that children of this control live on.
+  virtual QWidget* ClientWidget() const { return Widget(); }
+  void InsertControl(TControl* Control);
+  void RemoveControl(TControl* Control);
+  void DispatchKeyDown(std::uint16_t& Key, TShiftState Shift);
+  void DispatchKeyUp(std::uint16_t& Key, TShiftState Shift);
+  void DispatchKeyPress(char& Key);
+  void DispatchEnter();
+  void DispatchExit();
+  void ClientResized();
+
+protected:
+  friend class TControl;
+  TWinControl(TComponent* AOwner, QWidget* AWidget);
+
+  virtual void KeyDown(std::uint16_t& Key, TShiftState Shift);
+  virtual void KeyUp(std::uint16_t& Key, TShiftState Shift);
+  virtual void KeyPress(char& Key);
+  virtual void DoEnter();
+  virtual void DoExit();
+  // The area that aligned children fill (the client rectangle less frames and tab strips).
+  virtual void AdjustClientRect(TRect& R);
+  void FontChanged() override;
+  void ColorChanged() override;
+  void Resize() override;
+
+private:
+  void AlignControls();
+  std::vector<TControl*> controls_;
+  bool tabStop_ = false;
+  int tabOrder_ = -1;
+  int alignDisabled_ = 0;
+  bool aligning_ = false;
+  int lastClientWidth_ = -1;
+  int lastClientHeight_ = -1;
+};
+
+// A windowed control that draws itself.
+class TCustomControl : public TWinControl {
+public:
+  explicit TCustomControl(TComponent* AOwner);
+  using TControl::Canvas;
+};
+
+// The virtual-key code of a Qt key (Qt::Key value), 0 when there is none.
+std::uint16_t VirtualKeyFromQtKey(int QtKey);
+// The Qt key of a virtual-key code (for synthesised input), 0 when there is none.
+int QtKeyFromVirtualKey(std::uint16_t Key);

@@ -1,0 +1,121 @@
+// Menus: items with captions ("&" marks the accelerator letter, "-" makes a separator), short-cut
+// keys, sub-menus, check marks and click events; the main menu of a form and popup menus. Stands
+// in for the framework's TMenuItem, TMainMenu and TPopupMenu on Qt menus. Short-cuts are matched
+// by the form's key routing before any control sees the key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/base/component.h"
+#include "platform/gui/controls.h"
+
+class QMenu;
+class QWidget;
+class TMenu;
+
+using TShortCut = std::uint16_t;
+constexpr TShortCut scShift = 0x2000;
+constexpr TShortCut scCtrl = 0x4000;
+constexpr TShortCut scAlt = 0x8000;
+constexpr TShortCut scNone = 0;
+
+TShortCut ShortCut(std::uint16_t Key, TShiftState Shift);
+// "F3", "Ctrl+S", "Shift+Del", ...
+std::string ShortCutToText(TShortCut Value);
+
+class TMenuItem : public TComponent {
+public:
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& Value);
+  bool IsLine() const { return caption_ == "-"; }
+  TShortCut ShortCut() const { return shortCut_; }
+  void SetShortCut(TShortCut Value);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool Value);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool Value);
+  bool Checked() const { return checked_; }
+  void SetChecked(bool Value);
+  bool RadioItem() const { return radioItem_; }
+  void SetRadioItem(bool Value) { radioItem_ = Value; }
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& Value) { hint_ = Value; }
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int Index) const { return items_.at(static_cast<std::size_t>(Index)); }
+  TMenuItem* Parent() const { return parent_; }
+  void Add(TMenuItem* Item);
+  void Insert(int Index, TMenuItem* Item);
+  void Remove(TMenuItem* Item);
+  int IndexOf(const TMenuItem* Item) const;
+  // The item (this or below) whose short-cut is the value, or null.
+  TMenuItem* FindShortCut(TShortCut Value);
+
+  // Runs OnClick when the item is enabled.
+  virtual void Click();
+  TNotifyEvent OnClick;
+
+  // --- platform internals
+  void SetMenu(TMenu* Menu) { menu_ = Menu; }
+  // Adds the item and its sub-items to a Qt menu.
+  void FillQMenu(QMenu* Menu);
+
+private:
+  void Changed();
+  TMenu* RootMenu() const;
+
+  std::string caption_;
+  TShortCut shortCut_ = scNone;
+  bool enabled_ = true;
+  bool visible_ = true;
+  bool checked_ = false;
+  bool radioItem_ = false;
+  std::string hint_;
+  std::vector<TMenuItem*> items_;
+  TMenuItem* parent_ = nullptr;
+  TMenu* menu_ = nullptr;
+};
+
+class TMenu : public TComponent {
+public:
+  explicit TMenu(TComponent* AOwner);
+  ~TMenu() override;
+  // The invisible root whose sub-items are the menu's entries.
+  TMenuItem* Items() const { return items_; }
+  // Runs the item that has the key's short-cut (enabled and visible, in enabled and visible
+  // sub-menus); true when one was found.
+  bool IsShortCut(std::uint16_t Key, TShiftState Shift);
+  // Called when an item changed.
+  virtual void MenuChanged() {}
+
+private:
+  TMenuItem* items_;
+};
+
+class TMainMenu : public TMenu {
+public:
+  explicit TMainMenu(TComponent* AOwner) : TMenu(AOwner) {}
+  void MenuChanged() override;
+  // --- platform internals
+  void FillMenuBar(QWidget* MenuBar);
+};
+
+class TPopupMenu : public TMenu {
+public:
+  explicit TPopupMenu(TComponent* AOwner) : TMenu(AOwner) {}
+  ~TPopupMenu() override;
+  // Shows the menu at a screen position; returns at once, the chosen item runs later.
+  virtual void Popup(int X, int Y);
+  bool AutoPopup() const { return autoPopup_; }
+  void SetAutoPopup(bool Value) { autoPopup_ = Value; }
+  TNotifyEvent OnPopup;
+
+private:
+  bool autoPopup_ = true;
+  QMenu* shown_ = nullptr;
+};

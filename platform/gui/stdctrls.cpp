@@ -1,0 +1,523 @@
+#include "platform/gui/stdctrls.h"
+
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+#include "platform/kernel/application.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/qt_controls.h"
+#include "platform/graphics/qt_graphics.h"
+#include "platform/kernel/qtext.h"
+
+namespace {
+
+std::string StripAccelerators(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') {
+        out += '&';
+        ++i;
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string cur;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      cur += text[i];
+    }
+  }
+  lines.push_back(cur);
+  return lines;
+}
+
+}  // namespace
+
+// ---- TCustomLabel
+
+TCustomLabel::TCustomLabel(TComponent* AOwner) : TGraphicControl(AOwner) { SetBounds(0, 0, 65, 17); }
+
+void TCustomLabel::SetAlignment(TAlignment Value) {
+  if (Value == alignment_) return;
+  alignment_ = Value;
+  Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout Value) {
+  if (Value == layout_) return;
+  layout_ = Value;
+  Invalidate();
+}
+
+void TCustomLabel::SetAutoSize(bool Value) {
+  if (Value == autoSize_) return;
+  autoSize_ = Value;
+  AdjustSize();
+}
+
+void TCustomLabel::SetTransparent(bool Value) {
+  if (Value == transparent_) return;
+  transparent_ = Value;
+  Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool Value) {
+  if (Value == wordWrap_) return;
+  wordWrap_ = Value;
+  AdjustSize();
+  Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool Value) {
+  if (Value == showAccelChar_) return;
+  showAccelChar_ = Value;
+  AdjustSize();
+  Invalidate();
+}
+
+std::string TCustomLabel::DisplayText() const {
+  return showAccelChar_ ? StripAccelerators(Caption()) : Caption();
+}
+
+std::vector<std::string> TCustomLabel::Lines(int MaxWidth) const {
+  std::vector<std::string> lines = SplitLines(DisplayText());
+  if (!wordWrap_ || MaxWidth <= 0) return lines;
+  const QFontMetrics fm(ToQFont(Font()));
+  std::vector<std::string> wrapped;
+  for (const std::string& line : lines) {
+    std::string cur;
+    std::size_t pos = 0;
+    while (pos <= line.size()) {
+      std::size_t next = line.find(' ', pos);
+      if (next == std::string::npos) next = line.size();
+      const std::string word = line.substr(pos, next - pos);
+      const std::string candidate = cur.empty() ? word : cur + " " + word;
+      if (!cur.empty() && fm.horizontalAdvance(ToQString(candidate)) > MaxWidth) {
+        wrapped.push_back(cur);
+        cur = word;
+      } else {
+        cur = candidate;
+      }
+      pos = next + 1;
+    }
+    wrapped.push_back(cur);
+  }
+  return wrapped;
+}
+
+TSize TCustomLabel::TextSize() const {
+  const QFontMetrics fm(ToQFont(Font()));
+  std::vector<std::string> lines = Lines(wordWrap_ ? Width() : 0);
+  int w = 0;
+  for (const std::string& line : lines)
+    w = std::max(w, fm.horizontalAdvance(ToQString(line.empty() && lines.size() == 1 ? " " : line)));
+  return {w, fm.height() * static_cast<int>(lines.size())};
+}
+
+void TCustomLabel::AdjustSize() {
+  if (!autoSize_ || adjusting_) return;
+  adjusting_ = true;
+  const TSize size = TextSize();
+  int left = Left();
+  const int width = wordWrap_ ? Width() : size.cx;
+  if (alignment_ == taRightJustify) left += Width() - width;
+  SetBounds(left, Top(), width, size.cy);
+  adjusting_ = false;
+}
+
+void TCustomLabel::Paint() {
+  QPainter* p = Canvas().Painter();
+  if (p == nullptr) return;
+  const QFont font = ToQFont(Font());
+  const QFontMetrics fm(font);
+  const std::vector<std::string> lines = Lines(Width());
+  const int lineHeight = fm.height();
+  const int textHeight = lineHeight * static_cast<int>(lines.size());
+  int y = 0;
+  if (layout_ == tlCenter) y = (Height() - textHeight) / 2;
+  if (layout_ == tlBottom) y = Height() - textHeight;
+  p->save();
+  p->setClipRect(QRect(0, 0, Width(), Height()));
+  p->setFont(font);
+  p->setPen(Enabled() ? ToQColor(Font().Color()) : ToQColor(clGrayText));
+  for (const std::string& line : lines) {
+    const QString text = ToQString(line);
+    const int w = fm.horizontalAdvance(text);
+    int x = 0;
+    if (alignment_ == taRightJustify) x = Width() - w;
+    if (alignment_ == taCenter) x = (Width() - w) / 2;
+    p->drawText(QPoint(x, y + fm.ascent()), text);
+    y += lineHeight;
+  }
+  p->restore();
+}
+
+void TCustomLabel::AssignProperties(const TControl& Source) {
+  if (auto* label = dynamic_cast<const TCustomLabel*>(&Source)) {
+    autoSize_ = false;  // the geometry comes from the source as it is
+    TGraphicControl::AssignProperties(Source);
+    alignment_ = label->alignment_;
+    layout_ = label->layout_;
+    transparent_ = label->transparent_;
+    wordWrap_ = label->wordWrap_;
+    showAccelChar_ = label->showAccelChar_;
+    autoSize_ = label->autoSize_;
+    AdjustSize();
+    Invalidate();
+    return;
+  }
+  TGraphicControl::AssignProperties(Source);
+}
+
+// ---- TButton
+
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QPushButton>()) {
+  clickOnRelease_ = false;
+  SetTabStop(true);
+  SetBounds(0, 0, 75, 25);
+  auto* button = static_cast<QPushButton*>(Widget());
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, [this] { SafeCall([this] { Click(); }); });
+}
+
+void TButton::SetDefault(bool Value) {
+  default_ = Value;
+  static_cast<QPushButton*>(Widget())->setDefault(Value);
+}
+
+void TButton::Click() {
+  if (modalResult_ != 0)
+    if (TCustomForm* form = GetParentForm()) form->SetModalResult(modalResult_);
+  TWinControl::Click();
+}
+
+void TButton::TextChanged() {
+  static_cast<QPushButton*>(Widget())->setText(ToQString(Caption()));
+  TWinControl::TextChanged();
+}
+
+void TButton::AssignProperties(const TControl& Source) {
+  TWinControl::AssignProperties(Source);
+  if (auto* b = dynamic_cast<const TButton*>(&Source)) {
+    modalResult_ = b->modalResult_;
+    SetDefault(b->default_);
+    cancel_ = b->cancel_;
+  }
+}
+
+// ---- TCheckBox
+
+TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QCheckBox>()) {
+  clickOnRelease_ = false;
+  SetTabStop(true);
+  SetBounds(0, 0, 97, 17);
+  auto* box = static_cast<QCheckBox*>(Widget());
+  QObject::connect(box, &QCheckBox::clicked, [this, box] {
+    SafeCall([this, box] {
+      const Qt::CheckState s = box->checkState();
+      SetState(s == Qt::Checked ? cbChecked : s == Qt::PartiallyChecked ? cbGrayed : cbUnchecked);
+    });
+  });
+}
+
+void TCheckBox::SetState(TCheckBoxState Value) {
+  auto* box = static_cast<QCheckBox*>(Widget());
+  const Qt::CheckState qs = Value == cbChecked ? Qt::Checked : Value == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
+  if (box->checkState() != qs) {
+    const bool blocked = box->blockSignals(true);
+    box->setCheckState(qs);
+    box->blockSignals(blocked);
+  }
+  if (Value == state_) return;
+  state_ = Value;
+  Click();
+}
+
+void TCheckBox::SetAllowGrayed(bool Value) {
+  allowGrayed_ = Value;
+  static_cast<QCheckBox*>(Widget())->setTristate(Value);
+}
+
+void TCheckBox::TextChanged() {
+  static_cast<QCheckBox*>(Widget())->setText(ToQString(Caption()));
+  TWinControl::TextChanged();
+}
+
+void TCheckBox::AssignProperties(const TControl& Source) {
+  TWinControl::AssignProperties(Source);
+  if (auto* b = dynamic_cast<const TCheckBox*>(&Source)) {
+    SetAllowGrayed(b->allowGrayed_);
+    auto click = std::move(OnClick);
+    SetState(b->state_);
+    OnClick = std::move(click);
+  }
+}
+
+// ---- TRadioButton
+
+TRadioButton::TRadioButton(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QRadioButton>()) {
+  clickOnRelease_ = false;
+  SetTabStop(true);
+  SetBounds(0, 0, 113, 17);
+  auto* radio = static_cast<QRadioButton*>(Widget());
+  radio->setAutoExclusive(false);
+  QObject::connect(radio, &QRadioButton::clicked, [this] { SafeCall([this] { SetChecked(true); }); });
+}
+
+void TRadioButton::SetChecked(bool Value) {
+  auto* radio = static_cast<QRadioButton*>(Widget());
+  if (radio->isChecked() != Value) {
+    const bool blocked = radio->blockSignals(true);
+    radio->setChecked(Value);
+    radio->blockSignals(blocked);
+  }
+  if (Value == checked_) return;
+  checked_ = Value;
+  if (!Value) return;
+  if (TWinControl* parent = Parent())
+    for (int i = 0; i < parent->ControlCount(); ++i)
+      if (auto* other = dynamic_cast<TRadioButton*>(parent->Controls(i)); other != nullptr && other != this)
+        other->SetChecked(false);
+  Click();
+}
+
+void TRadioButton::TextChanged() {
+  static_cast<QRadioButton*>(Widget())->setText(ToQString(Caption()));
+  TWinControl::TextChanged();
+}
+
+// ---- TEdit
+
+TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QLineEdit>()) {
+  clickOnRelease_ = false;
+  SetTabStop(true);
+  SetBounds(0, 0, 121, 21);
+  SetColor(clWindow);
+  auto* edit = static_cast<QLineEdit*>(Widget());
+  QObject::connect(edit, &QLineEdit::textEdited, [this, edit](const QString& text) {
+    SafeCall([this, edit, &text] {
+      QString t = text;
+      if (charCase_ == ecUpperCase) t = t.toUpper();
+      if (charCase_ == ecLowerCase) t = t.toLower();
+      if (t != text) {
+        const int pos = edit->cursorPosition();
+        edit->setText(t);
+        edit->setCursorPosition(pos);
+      }
+      fromWidget_ = true;
+      SetCaption(FromQString(t));
+      fromWidget_ = false;
+    });
+  });
+}
+
+void TEdit::TextChanged() {
+  auto* edit = static_cast<QLineEdit*>(Widget());
+  if (!fromWidget_) {
+    const QString text = ToQString(Caption());
+    if (edit->text() != text) edit->setText(text);
+  }
+  TWinControl::TextChanged();
+  if (OnChange) SafeCall([this] { OnChange(this); });
+}
+
+void TEdit::SetMaxLength(int Value) {
+  maxLength_ = Value < 0 ? 0 : Value;
+  static_cast<QLineEdit*>(Widget())->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+void TEdit::SetReadOnly(bool Value) {
+  readOnly_ = Value;
+  static_cast<QLineEdit*>(Widget())->setReadOnly(Value);
+}
+
+void TEdit::SetPasswordChar(char Value) {
+  passwordChar_ = Value;
+  static_cast<QLineEdit*>(Widget())->setEchoMode(Value != '\0' ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TEdit::SetCharCase(TEditCharCase Value) {
+  charCase_ = Value;
+  if (Value == ecUpperCase) SetCaption(FromQString(ToQString(Caption()).toUpper()));
+  if (Value == ecLowerCase) SetCaption(FromQString(ToQString(Caption()).toLower()));
+}
+
+void TEdit::SetBorderStyle(TBorderStyle Value) {
+  borderStyle_ = Value;
+  static_cast<QLineEdit*>(Widget())->setFrame(Value != bsNone);
+}
+
+void TEdit::SelectAll() { static_cast<QLineEdit*>(Widget())->selectAll(); }
+
+void TEdit::ApplyPalette() {
+  QPalette pal = Widget()->palette();
+  pal.setColor(QPalette::Base, ToQColor(Color()));
+  pal.setColor(QPalette::Text, ToQColor(Font().Color()));
+  Widget()->setPalette(pal);
+}
+
+void TEdit::ColorChanged() {
+  ApplyPalette();
+  TWinControl::ColorChanged();
+}
+
+void TEdit::FontChanged() {
+  ApplyPalette();
+  TWinControl::FontChanged();
+}
+
+void TEdit::AssignProperties(const TControl& Source) {
+  TWinControl::AssignProperties(Source);
+  if (auto* e = dynamic_cast<const TEdit*>(&Source)) {
+    SetMaxLength(e->maxLength_);
+    SetReadOnly(e->readOnly_);
+    SetPasswordChar(e->passwordChar_);
+    SetCharCase(e->charCase_);
+    SetBorderStyle(e->borderStyle_);
+    OnChange = e->OnChange;
+  }
+}
+
+// ---- TGroupBox
+
+TGroupBox::TGroupBox(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(0, 0, 185, 105); }
+
+void TGroupBox::AdjustClientRect(TRect& R) {
+  const QFontMetrics fm(ToQFont(Font()));
+  R.Top += fm.height();
+  R.Left += 2;
+  R.Right -= 2;
+  R.Bottom -= 2;
+}
+
+void TGroupBox::TextChanged() {
+  Realign();
+  TCustomControl::TextChanged();
+}
+
+void TGroupBox::Paint() {
+  QPainter* p = Canvas().Painter();
+  if (p == nullptr) return;
+  const QFont font = ToQFont(Font());
+  const QFontMetrics fm(font);
+  const int top = fm.height() / 2;
+  p->setPen(ToQColor(clBtnShadow));
+  p->drawRect(QRect(0, top, Width() - 2, Height() - top - 2));
+  p->setPen(ToQColor(clBtnHighlight));
+  p->drawRect(QRect(1, top + 1, Width() - 2, Height() - top - 2));
+  const std::string caption = Caption();
+  if (!caption.empty()) {
+    const QString text = ToQString(caption);
+    const int w = fm.horizontalAdvance(text);
+    p->fillRect(QRect(8, 0, w + 2, fm.height()), ToQColor(Color()));
+    p->setFont(font);
+    p->setPen(ToQColor(Font().Color()));
+    p->drawText(QPoint(9, fm.ascent()), text);
+  }
+}
+
+// ---- TListBoxStrings, TListBox
+
+void TListBoxStrings::SetStrings(int Index, const std::string& Text) {
+  lines_.at(static_cast<std::size_t>(Index)) = Text;
+  if (OnItem) OnItem(Index, &Text, 0);
+  if (OnChange) OnChange();
+}
+
+int TListBoxStrings::Add(const std::string& Text) {
+  Insert(Count(), Text);
+  return Count() - 1;
+}
+
+void TListBoxStrings::Insert(int Index, const std::string& Text) {
+  if (Index < 0 || Index > Count()) throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
+  lines_.insert(lines_.begin() + Index, Text);
+  if (OnItem) OnItem(Index, &Text, 1);
+  if (OnChange) OnChange();
+}
+
+void TListBoxStrings::Delete(int Index) {
+  if (Index < 0 || Index >= Count()) throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
+  lines_.erase(lines_.begin() + Index);
+  if (OnItem) OnItem(Index, nullptr, 2);
+  if (OnChange) OnChange();
+}
+
+void TListBoxStrings::Clear() {
+  lines_.clear();
+  if (OnItem) OnItem(-1, nullptr, 3);
+  if (OnChange) OnChange();
+}
+
+int TListBoxStrings::IndexOf(const std::string& Text) const {
+  auto it = std::find(lines_.begin(), lines_.end(), Text);
+  return it == lines_.end() ? -1 : static_cast<int>(it - lines_.begin());
+}
+
+void TListBoxStrings::BeginUpdate() {}
+void TListBoxStrings::EndUpdate() {}
+
+TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QListWidget>()) {
+  clickOnRelease_ = false;
+  SetTabStop(true);
+  SetBounds(0, 0, 121, 97);
+  SetColor(clWindow);
+  auto* list = static_cast<QListWidget*>(Widget());
+  list->setUniformItemSizes(true);
+  items_.OnItem = [list](int index, const std::string* text, int kind) {
+    switch (kind) {
+      case 0: list->item(index)->setText(ToQString(*text)); break;
+      case 1: list->insertItem(index, ToQString(*text)); break;
+      case 2: delete list->takeItem(index); break;
+      default: list->clear(); break;
+    }
+  };
+  QObject::connect(list, &QListWidget::itemClicked, [this] { SafeCall([this] { Click(); }); });
+}
+
+int TListBox::ItemIndex() const { return static_cast<QListWidget*>(Widget())->currentRow(); }
+
+void TListBox::SetItemIndex(int Value) {
+  auto* list = static_cast<QListWidget*>(Widget());
+  list->setCurrentRow(Value);
+  if (Value >= 0 && Value < list->count()) list->scrollToItem(list->item(Value));
+}
+
+int TListBox::TopIndex() const {
+  auto* list = static_cast<QListWidget*>(Widget());
+  QListWidgetItem* item = list->itemAt(1, 1);
+  return item != nullptr ? list->row(item) : 0;
+}
+
+void TListBox::SetTopIndex(int Value) {
+  auto* list = static_cast<QListWidget*>(Widget());
+  if (Value >= 0 && Value < list->count())
+    list->scrollToItem(list->item(Value), QAbstractItemView::PositionAtTop);
+}
+
+void TListBox::SetItemHeight(int Value) { itemHeight_ = Value; }
+
+void TListBox::ColorChanged() {
+  QPalette pal = Widget()->palette();
+  pal.setColor(QPalette::Base, ToQColor(Color()));
+  Widget()->setPalette(pal);
+  TWinControl::ColorChanged();
+}
