@@ -113,6 +113,8 @@ void InstallFormsGlue() {
   if (gGlueInstalled || QApplication::instance() == nullptr) return;
   gGlueInstalled = true;
   qApp->installEventFilter(new KeyRouter());
+  // Only Application->Terminate ends the program, not the closing of some last window.
+  QGuiApplication::setQuitOnLastWindowClosed(false);
   Application->MainFormShowHook = [] {
     if (auto* form = dynamic_cast<TCustomForm*>(Application->MainForm())) form->Show();
   };

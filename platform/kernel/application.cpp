@@ -8,7 +8,6 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QPointer>
 
 #include <cstdio>
@@ -105,9 +104,6 @@ void TApplication::Run() {
   if (Terminated()) return;
   if (showMainForm_ && MainFormShowHook) SafeCall(MainFormShowHook);
   if (IsMainThread() && QCoreApplication::instance()) {
-    // Only Terminate ends the program, not the closing of some last window.
-    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-      gui->setQuitOnLastWindowClosed(false);
     ProcessThreadMessages();
     while (!Terminated()) {
       QEventLoop loop;

@@ -1,6 +1,7 @@
 #include "platform/os/shell.h"
 
-#include <QDesktopServices>
+#include <QProcess>
+#include <QStringList>
 #include <QUrl>
 
 #include "platform/kernel/qtext.h"
@@ -21,7 +22,8 @@ bool ShellOpen(const std::string& Target) {
   const QString target = ToQString(Target);
   const QUrl url = target.contains("://") ? QUrl(target, QUrl::StrictMode) : QUrl::fromLocalFile(target);
   if (!url.isValid()) return false;
-  return QDesktopServices::openUrl(url);
+  // The desktop's own opener picks the program for the file type or URL scheme.
+  return QProcess::startDetached(QStringLiteral("xdg-open"), QStringList{url.toString(QUrl::FullyEncoded)});
 }
 
 std::string UrlEncode(const std::string& Text) {
