@@ -19,7 +19,7 @@
 #include "platform/kernel/application.h"
 #include "platform/media/mediaplayer.h"
 #include "platform/base/textconv.h"
-#include "ui/smooth_label.h"
+#include "ui/controls/smooth_label.h"
 
 namespace {
 

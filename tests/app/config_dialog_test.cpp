@@ -9,7 +9,7 @@
 #include "platform/os/settings_store.h"
 #include "platform/kernel/timer.h"
 #include "program_fixture.h"
-#include "ui/smooth_label.h"
+#include "ui/controls/smooth_label.h"
 
 namespace {
 

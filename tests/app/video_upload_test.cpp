@@ -17,7 +17,7 @@
 #include "platform/media/mediaplayer.h"
 #include "program_fixture.h"
 #include "tests/platform/testclip.h"
-#include "ui/smooth_label.h"
+#include "ui/controls/smooth_label.h"
 
 namespace fs = std::filesystem;
 

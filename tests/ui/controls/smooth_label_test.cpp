@@ -6,7 +6,7 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
-#include "ui/smooth_label.h"
+#include "ui/controls/smooth_label.h"
 
 TEST(GDIPFill, SettersNotifyOnlyOnChange) {
   TGDIPFill fill;

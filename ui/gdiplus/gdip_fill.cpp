@@ -1,4 +1,4 @@
-#include "ui/gdip_fill.h"
+#include "ui/gdiplus/gdip_fill.h"
 
 void TGDIPFill::Changed() {
   if (updateCount_ == 0 && OnChange) OnChange(this);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/gui/controls.h"
-#include "ui/gdip_fill.h"
+#include "ui/gdiplus/gdip_fill.h"
 
 enum TQvSmoothLabelLocation {
   plTopLeft,

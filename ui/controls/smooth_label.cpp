@@ -1,4 +1,4 @@
-#include "ui/smooth_label.h"
+#include "ui/controls/smooth_label.h"
 
 TQvSmoothLabelCaption::TQvSmoothLabelCaption(TQvSmoothLabel* Owner) : owner_(Owner) {
   font_.SetName("Tahoma");
