@@ -1,0 +1,156 @@
+// The Qt bridge of the control model: Qt events into control dispatches, widget disposal and
+// the cursor and shift-state translations.
+#include "platform/gui/qt_controls.h"
+
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include "platform/gui/menus.h"
+#include "platform/kernel/application.h"
+
+namespace {
+
+int gDispatchDepth = 0;
+
+struct DispatchScope {
+  DispatchScope() { ++gDispatchDepth; }
+  ~DispatchScope() { --gDispatchDepth; }
+};
+
+TMouseButton ButtonFromQt(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::RightButton: return mbRight;
+    case Qt::MiddleButton: return mbMiddle;
+    default: return mbLeft;
+  }
+}
+
+}  // namespace
+
+int ControlDispatchDepth() { return gDispatchDepth; }
+
+void DisposeWidget(QWidget* widget) {
+  if (widget == nullptr) return;
+  if (auto* bridge = dynamic_cast<ControlBridge*>(widget)) bridge->control = nullptr;
+  widget->hide();
+  if (gDispatchDepth > 0) {
+    widget->setParent(nullptr);
+    widget->deleteLater();
+  } else {
+    delete widget;
+  }
+}
+
+TShiftState ShiftFromQt(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+  TShiftState s = 0;
+  if (m & Qt::ShiftModifier) s |= ssShift;
+  if (m & Qt::AltModifier) s |= ssAlt;
+  if (m & Qt::ControlModifier) s |= ssCtrl;
+  if (b & Qt::LeftButton) s |= ssLeft;
+  if (b & Qt::RightButton) s |= ssRight;
+  if (b & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+TControl* ControlOfWidget(QWidget* widget) {
+  for (QWidget* w = widget; w != nullptr; w = w->parentWidget())
+    if (auto* bridge = dynamic_cast<ControlBridge*>(w))
+      if (bridge->control != nullptr) return bridge->control;
+  return nullptr;
+}
+
+Qt::CursorShape QtCursor(TCursor c) {
+  switch (c) {
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
+  TControl* control = bridge.control;
+  const bool custom = control->CustomPainted();
+  DispatchScope scope;
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+      auto* me = static_cast<QMouseEvent*>(e);
+      const QPoint p = me->position().toPoint();
+      control->DispatchMouseDown(ButtonFromQt(me->button()),
+                                 ShiftFromQt(me->modifiers(), me->buttons()), p.x(), p.y(),
+                                 e->type() == QEvent::MouseButtonDblClick);
+      if (custom) {
+        e->accept();
+        return true;
+      }
+      return false;
+    }
+    case QEvent::MouseButtonRelease: {
+      auto* me = static_cast<QMouseEvent*>(e);
+      const QPoint p = me->position().toPoint();
+      TShiftState shift = ShiftFromQt(me->modifiers(), me->buttons());
+      control->DispatchMouseUp(ButtonFromQt(me->button()), shift, p.x(), p.y());
+      if (custom) {
+        e->accept();
+        return true;
+      }
+      return false;
+    }
+    case QEvent::MouseMove: {
+      auto* me = static_cast<QMouseEvent*>(e);
+      const QPoint p = me->position().toPoint();
+      control->DispatchMouseMove(ShiftFromQt(me->modifiers(), me->buttons()), p.x(), p.y());
+      if (custom) {
+        e->accept();
+        return true;
+      }
+      return false;
+    }
+    case QEvent::ContextMenu: {
+      auto* ce = static_cast<QContextMenuEvent*>(e);
+      if (control->PopupMenu() != nullptr) {
+        control->DispatchContextPopup(ce->globalPos().x(), ce->globalPos().y());
+        return true;
+      }
+      return false;
+    }
+    case QEvent::Enter:
+      SafeCall([&] { control->Perform(CM_MOUSEENTER); });
+      return false;
+    case QEvent::Leave:
+      SafeCall([&] { control->Perform(CM_MOUSELEAVE); });
+      return false;
+    case QEvent::FocusIn:
+      if (auto* win = dynamic_cast<TWinControl*>(control)) win->DispatchEnter();
+      return false;
+    case QEvent::FocusOut:
+      if (auto* win = dynamic_cast<TWinControl*>(control)) win->DispatchExit();
+      return false;
+    case QEvent::Resize:
+      if (!bridge.clientRole) {
+        auto* re = static_cast<QResizeEvent*>(e);
+        control->DispatchResize(re->size().width(), re->size().height());
+      }
+      return false;
+    case QEvent::Move:
+      if (!bridge.clientRole && widget->isWindow()) {
+        control->DispatchMove(widget->pos().x(), widget->pos().y());
+      }
+      return false;
+    default:
+      return false;
+  }
+}
+
+void PaintControl(QWidget* widget, ControlBridge& bridge, QPaintEvent*) {
+  DispatchScope scope;
+  QPainter painter(widget);
+  bridge.control->DispatchPaint(&painter);
+}
