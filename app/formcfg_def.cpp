@@ -8,7 +8,7 @@
 #include "app/dm.h"
 #include "app/formdisplay.h"
 #include "app/formlaufzeit.h"
-#include "ui/smooth_label.h"
+#include "ui/controls/smooth_label.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "media/vs_camview.h"
 #include "platform/graphics/bitmap.h"
 #include "slideshow/slideshow.h"
-#include "ui/smooth_label.h"
+#include "ui/controls/smooth_label.h"
 
 namespace {
 
