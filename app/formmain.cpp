@@ -532,7 +532,7 @@ void TFormMain::Hilfe2Click(TObject*) {
   std::error_code ec;
   const std::string& file = Application->HelpFile();
   if (!file.empty() && std::filesystem::exists(std::filesystem::path(file), ec)) {
-    if (hookHelp_ != nullptr) hookHelp_->ShowHelpContext(1);
+    HelpViewer().ShowHelpContext(1);
     return;
   }
   MessageBox(Handle(), "Hilfedatei \r\"" + file + "\"\r nicht verf\xFC" "gbar.", "Keine Hilfe",

@@ -1,17 +1,30 @@
 #include "app/components/help_hook.h"
 
-#include "platform/kernel/application.h"
+#include <cstdio>
+#include <filesystem>
+
 #include "platform/gui/dialogs.h"
+#include "platform/kernel/application.h"
 #include "platform/os/shell.h"
 
 namespace {
 
 THelpViewer gViewer;
 THelpCloser gCloser;
+THelpEvent gOnHelp;
+// Keywords are handed over as text; the data of a HELP_KEY command points at it.
+std::string gKeyword;
 
 int DefaultViewer(const std::string& HelpFile, int) { return ShellOpen(HelpFile) ? 0 : 1; }
 
 std::string Title() { return Application != nullptr ? Application->Title() : ""; }
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Trimmed(std::string s) {
+  ReplaceAll(s, "%20", " ");
+  return StripChar(s, ' ');
+}
 
 }  // namespace
 
@@ -27,6 +40,19 @@ THelpCloser SetHelpCloser(THelpCloser Closer) {
   return previous;
 }
 
+THelpEvent& ApplicationOnHelp() { return gOnHelp; }
+
+bool ApplicationHelpCommand(uint16_t Command, intptr_t Data) {
+  bool callHelp = true;
+  bool handled = false;
+  if (gOnHelp) handled = gOnHelp(Command, Data, callHelp);
+  if (!callHelp) return handled;
+  // The standard help would run here; this system has none that serves the command.
+  DebugLog("ApplicationHelpCommand(" + HelpCommandText(Command) + ") has no viewer");
+  HHShowError(1);
+  return false;
+}
+
 std::string HHErrorText(int Code) {
   switch (Code) {
     case 0: return "";
@@ -40,10 +66,48 @@ std::string HHErrorText(int Code) {
 void HHShowError(int Code) {
   if (Code == 0) return;
   MessageBox(0, HHErrorText(Code), Title(), MB_ICONEXCLAMATION);
+  DebugLog("HHShowError(" + std::to_string(Code) + "), " + Quoted(HHErrorText(Code)));
 }
 
-int HHHelpContext(const std::string& HelpFile, int Context, const std::string&, int) {
-  return gViewer ? gViewer(HelpFile, Context) : DefaultViewer(HelpFile, Context);
+std::string MakeHelpTopicPath(const std::string& File, const std::string& Topic, const std::string& Window,
+                              int PrefixKind) {
+  const std::string file = Trimmed(File);
+  std::string topic = Trimmed(Topic);
+  const std::string window = Trimmed(Window);
+  std::string path;
+  if (!topic.empty()) {
+    topic = ConvertBackslashes(topic);
+    if (topic[0] != '/') topic = "/" + topic;
+    path = file.empty() ? topic : file + "::" + topic;
+  } else {
+    path = file;
+  }
+  if (!window.empty()) path += ">" + window;
+  if (PrefixKind == 1) return "mk:@MSITStore:" + path;
+  if (PrefixKind == 2) return "ms-its:" + path;
+  return path;
+}
+
+int ShowContext(const std::string& Path, int MapId, int HostType) {
+  DebugLog("ShowContext(" + Quoted(Path) + ", " + std::to_string(MapId) + ")");
+  int code = 0;
+  if (HostType == 0) {
+    // The viewer takes the help file; a window definition after ">" means nothing to it.
+    const std::string file = Path.substr(0, Path.find('>'));
+    code = gViewer ? gViewer(file, MapId) : DefaultViewer(file, MapId);
+  } else if (HostType == 1) {
+    code = 2;  // no stand-alone viewer programs on this system
+  } else if (HostType == 2) {
+    code = 3;
+  }
+  DebugLog("  returned - " + std::to_string(code));
+  return code;
+}
+
+int HHHelpContext(const std::string& HelpFile, int Context, const std::string& Window, int HostType) {
+  DebugLog("HHHelpContext(" + Quoted(HelpFile) + ", " + std::to_string(Context) + ", " + Quoted(Window) + ", " +
+           std::to_string(HostType) + ")");
+  return ShowContext(MakeHelpTopicPath(HelpFile, "", Window, HostType == 2 ? 1 : 0), Context, HostType);
 }
 
 void HHCloseAll() {
@@ -53,18 +117,85 @@ void HHCloseAll() {
 bool ShellExecuteOpen(const std::string& File, const std::string& Parameters) {
   const std::string target = Parameters.empty() ? File : File + " " + Parameters;
   if (ShellOpen(target)) return true;
-  MessageBox(0, "Function ShellExecute(" + File + ", " + Parameters + ")\rReturned: [Error:2] File Not Found",
-             Title(), MB_ICONEXCLAMATION);
+  DebugError("Function ShellExecute(" + File + ", " + Parameters + ")\rReturned: " + LastErrorText(2));
   return false;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Hook
+
 THookHelpSystem::THookHelpSystem(const std::string& ChmFile, const std::string& WindowDefinition, int HostType)
-    : chmFile_(ChmFile), windowDefinition_(WindowDefinition), hostType_(HostType) {}
+    : chmFile_(ChmFile), windowDefinition_(WindowDefinition), hostType_(HostType) {
+  savedHelpEvent_ = gOnHelp;
+  gOnHelp = [this](uint16_t command, intptr_t data, bool& callHelp) { return HelpHook(command, data, callHelp); };
+  DebugLog("THookHelpSystem.Create(" + Quoted(ChmFile) + "," + Quoted(WindowDefinition) + ", " +
+           std::to_string(HostType) + ")");
+}
 
 THookHelpSystem::~THookHelpSystem() {
   if (hostType_ == 0) HHCloseAll();
+  gOnHelp = savedHelpEvent_;
+  DebugLog("THookHelpSystem.Destroy");
+}
+
+bool THookHelpSystem::HelpHook(uint16_t Command, intptr_t Data, bool& CallHelp) {
+  DebugLog("THookHelpSystem.HelpHook(" + HelpCommandText(Command) + ", " + std::to_string(Data) + ")");
+  CallHelp = false;
+  switch (Command) {
+    case HELP_CONTEXT:
+      if (ContextCallback)
+        ContextCallback(static_cast<int>(Data));
+      else
+        ShowHelpContext(static_cast<int>(Data));
+      break;
+    case HELP_CONTEXTPOPUP:
+      if (PopupCallback)
+        PopupCallback(static_cast<int>(Data), popupX_, popupY_);
+      else
+        ShowHelpContext(static_cast<int>(Data));
+      break;
+    case HELP_SETPOPUP_POS:
+      // A 16-bit point pair: x in the low word, y in the high word.
+      popupX_ = static_cast<int16_t>(Data & 0xFFFF);
+      popupY_ = static_cast<int16_t>((Data >> 16) & 0xFFFF);
+      break;
+    default: CallHelp = true; break;
+  }
+  return true;
 }
 
 void THookHelpSystem::ShowHelpContext(int Context) {
   HHShowError(HHHelpContext(chmFile_, Context, windowDefinition_, hostType_));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Viewer adapter
+
+std::vector<std::string> THTMLHelpViewer::KeywordHelpList(const std::string& Keyword) const {
+  return {std::string(ViewerName) + ": " + Keyword};
+}
+
+bool THTMLHelpViewer::ShowKeywordHelp(const std::string& Keyword) {
+  gKeyword = Keyword.substr(0, 255);
+  return ApplicationHelpCommand(HELP_KEY, reinterpret_cast<intptr_t>(gKeyword.c_str()));
+}
+
+bool THTMLHelpViewer::ShowIndexAtKeyword(const std::string& Keyword) {
+  gKeyword = (Keyword + "zzz").substr(0, 255);
+  return ApplicationHelpCommand(HELP_KEY, reinterpret_cast<intptr_t>(gKeyword.c_str()));
+}
+
+bool THTMLHelpViewer::ShowHelpContext(int Context) { return ApplicationHelpCommand(HELP_CONTEXT, Context); }
+
+bool THTMLHelpViewer::ShowTableOfContents() { return ApplicationHelpCommand(HELP_CONTENTS, 0); }
+
+THTMLHelpViewer& HelpViewer() {
+  static THTMLHelpViewer viewer;
+  return viewer;
+}
+
+int SelectHelpViewer(const std::vector<std::string>& Names) {
+  for (int i = static_cast<int>(Names.size()) - 1; i >= 0; --i)
+    if (Names[static_cast<size_t>(i)] == THTMLHelpViewer::ViewerName) return i;
+  return -1;
 }

@@ -1,7 +1,10 @@
 // The program entry of the display server.
 #include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
+#include "app/components/help_kit.h"
 #include "app/components/just_one.h"
 #include "app/program.h"
 #include "platform/kernel/application.h"
@@ -10,12 +13,15 @@
 int main(int argc, char** argv) {
   TGuiRuntime gui(argc, argv);
   PreviousInstance().CheckPrevious();
+  HelpKitStart(Application->ExeName(), std::vector<std::string>(argv + 1, argv + argc));
   try {
     CreateProgram();
     Application->Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Quorvel Server: %s\n", Application->ExceptionMessage(e).c_str());
+    HelpKitStop();
     return 1;
   }
+  HelpKitStop();
   return 0;
 }
