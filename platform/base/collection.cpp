@@ -1,0 +1,130 @@
+#include "platform/base/collection.h"
+
+#include "platform/base/list.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
+
+TCollectionItem::~TCollectionItem() {
+  if (collection_) collection_->RemoveItem(this);
+}
+
+void TCollectionItem::SetCollection(TCollection* Value) {
+  if (Value == collection_) return;
+  if (collection_) collection_->RemoveItem(this);
+  if (Value) Value->InsertItem(this);
+}
+
+int TCollectionItem::Index() const {
+  if (!collection_) return -1;
+  const auto& items = collection_->items_;
+  const auto it = std::find(items.begin(), items.end(), this);
+  return it == items.end() ? -1 : static_cast<int>(it - items.begin());
+}
+
+void TCollectionItem::SetIndex(int Value) {
+  const int cur = Index();
+  if (cur < 0 || Value == cur) return;
+  auto& items = collection_->items_;
+  if (Value < 0 || Value >= static_cast<int>(items.size()))
+    throw EListError("List index out of bounds (" + std::to_string(Value) + ")");
+  items.erase(items.begin() + cur);
+  items.insert(items.begin() + Value, this);
+  Changed(true);
+}
+
+std::string TCollectionItem::DisplayName() const { return typeid(*this).name(); }
+
+void TCollectionItem::Changed(bool AllItems) {
+  if (collection_ && collection_->updateCount_ == 0) collection_->Update(AllItems ? nullptr : this);
+}
+
+TCollection::TCollection(TItemFactory Factory) : factory_(std::move(Factory)) {}
+
+TCollection::~TCollection() {
+  destroying_ = true;
+  updateCount_ = 1;
+  while (!items_.empty()) delete items_.back();
+}
+
+TCollectionItem* TCollection::Items(int Index) const {
+  if (Index < 0 || Index >= Count())
+    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
+  return items_[static_cast<std::size_t>(Index)];
+}
+
+TCollectionItem* TCollection::Add() {
+  TCollectionItem* item = factory_(this);
+  if (item->Collection() != this) item->SetCollection(this);
+  return item;
+}
+
+TCollectionItem* TCollection::Insert(int Index) {
+  BeginUpdate();
+  TCollectionItem* item = Add();
+  item->SetIndex(Index);
+  EndUpdate();
+  return item;
+}
+
+void TCollection::Delete(int Index) {
+  Notify(Items(Index), cnDeleting);
+  delete Items(Index);
+}
+
+void TCollection::Clear() {
+  if (items_.empty()) return;
+  BeginUpdate();
+  while (!items_.empty()) delete items_.back();
+  EndUpdate();
+}
+
+TCollectionItem* TCollection::FindItemID(int ID) const {
+  for (auto* item : items_)
+    if (item->id_ == ID) return item;
+  return nullptr;
+}
+
+void TCollection::BeginUpdate() { ++updateCount_; }
+
+void TCollection::EndUpdate() {
+  if (updateCount_ > 0 && --updateCount_ == 0) Changed();
+}
+
+void TCollection::Assign(const TPersistent* Source) {
+  if (const auto* src = dynamic_cast<const TCollection*>(Source)) {
+    if (src == this) return;
+    BeginUpdate();
+    Clear();
+    for (auto* item : src->items_) Add()->Assign(item);
+    EndUpdate();
+    return;
+  }
+  TPersistent::Assign(Source);
+}
+
+void TCollection::Update(TCollectionItem* Item) {
+  if (OnUpdate) OnUpdate(Item);
+}
+
+void TCollection::Changed() {
+  if (updateCount_ == 0 && !destroying_) Update(nullptr);
+}
+
+void TCollection::InsertItem(TCollectionItem* Item) {
+  items_.push_back(Item);
+  Item->collection_ = this;
+  Item->id_ = nextId_++;
+  Notify(Item, cnAdded);
+  Changed();
+}
+
+void TCollection::RemoveItem(TCollectionItem* Item) {
+  Notify(Item, cnExtracting);
+  const auto it = std::find(items_.begin(), items_.end(), Item);
+  if (it != items_.end()) items_.erase(it);
+  Item->collection_ = nullptr;
+  Changed();
+}

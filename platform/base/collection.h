@@ -1,0 +1,92 @@
+// Stands in for the framework's TCollection, TCollectionItem and TOwnedCollection: a list of
+// items of one class that the collection makes and frees. Changes are reported through Update
+// (the item that changed, or nullptr for the whole collection), held back while BeginUpdate
+// calls outnumber EndUpdate calls and reported once by the last EndUpdate.
+#pragma once
+
+#include "platform/base/persistent.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TCollection;
+
+class TCollectionItem : public TPersistent {
+public:
+  // Joins the collection (when given) at its end.
+  explicit TCollectionItem(TCollection* Collection);
+  // Leaves its collection.
+  ~TCollectionItem() override;
+
+  TCollection* Collection() const { return collection_; }
+  void SetCollection(TCollection* Value);
+  int Index() const;
+  void SetIndex(int Value);
+  int ID() const { return id_; }
+  virtual std::string DisplayName() const;
+
+protected:
+  // Reports the change of this item (or of all items) to the collection.
+  void Changed(bool AllItems);
+
+private:
+  friend class TCollection;
+  TCollection* collection_ = nullptr;
+  int id_ = 0;
+};
+
+enum TCollectionNotification { cnAdded, cnExtracting, cnDeleting };
+
+class TCollection : public TPersistent {
+public:
+  using TItemFactory = std::function<TCollectionItem*(TCollection*)>;
+  // The factory makes one item of the collection's item class (joined to the collection).
+  explicit TCollection(TItemFactory Factory);
+  ~TCollection() override;
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TCollectionItem* Items(int Index) const;
+  TCollectionItem* Add();
+  TCollectionItem* Insert(int Index);
+  void Delete(int Index);
+  void Clear();
+  TCollectionItem* FindItemID(int ID) const;
+
+  void BeginUpdate();
+  void EndUpdate();
+  int UpdateCount() const { return updateCount_; }
+
+  // Replaces the items by copies of the source's items (each through the item's Assign).
+  void Assign(const TPersistent* Source) override;
+
+  // Runs for every reported change while no update is open; nullptr stands for all items.
+  std::function<void(TCollectionItem* Item)> OnUpdate;
+
+protected:
+  virtual void Update(TCollectionItem* Item);
+  virtual void Notify(TCollectionItem* /*Item*/, TCollectionNotification /*Action*/) {}
+  void Changed();
+
+private:
+  friend class TCollectionItem;
+  void InsertItem(TCollectionItem* Item);
+  void RemoveItem(TCollectionItem* Item);
+
+  TItemFactory factory_;
+  std::vector<TCollectionItem*> items_;
+  int nextId_ = 0;
+  int updateCount_ = 0;
+  bool destroying_ = false;
+};
+
+// A collection that knows the object it belongs to.
+class TOwnedCollection : public TCollection {
+public:
+  TOwnedCollection(TPersistent* AOwner, TItemFactory Factory)
+      : TCollection(std::move(Factory)), owner_(AOwner) {}
+  TPersistent* Owner() const { return owner_; }
+
+private:
+  TPersistent* owner_;
+};

@@ -1,0 +1,87 @@
+#include "platform/base/date_values.h"
+
+#include "platform/base/errors.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// Days from 1 January 1970 of a civil date (proleptic Gregorian calendar).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = static_cast<unsigned>(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+// Day 0 of the date values, counted from 1 January 1970.
+const std::int64_t kEpochOffset = DaysFromCivil(1899, 12, 30);
+
+}  // namespace
+
+bool IsLeapYear(int Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
+
+int DaysInMonth(int Year, int Month) {
+  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (Month < 1 || Month > 12) return 0;
+  return Month == 2 && IsLeapYear(Year) ? 29 : days[Month - 1];
+}
+
+bool TryEncodeDate(int Year, int Month, int Day, double& Date) {
+  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1 || Day > DaysInMonth(Year, Month))
+    return false;
+  Date = static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) -
+                             kEpochOffset);
+  return true;
+}
+
+double EncodeDate(int Year, int Month, int Day) {
+  double d = 0;
+  if (!TryEncodeDate(Year, Month, Day, d)) throw EConvertError(kDateEncodeError);
+  return d;
+}
+
+bool TryEncodeTime(int Hour, int Min, int Sec, int MSec, double& Time) {
+  if (Hour < 0 || Hour > 23 || Min < 0 || Min > 59 || Sec < 0 || Sec > 59 || MSec < 0 || MSec > 999)
+    return false;
+  Time = (((Hour * 60.0 + Min) * 60.0 + Sec) * 1000.0 + MSec) / 86400000.0;
+  return true;
+}
+
+double EncodeTime(int Hour, int Min, int Sec, int MSec) {
+  double t = 0;
+  if (!TryEncodeTime(Hour, Min, Sec, MSec, t)) throw EConvertError(kTimeEncodeError);
+  return t;
+}
+
+void DecodeDate(double Date, int& Year, int& Month, int& Day) {
+  const auto days = static_cast<std::int64_t>(std::trunc(Date));
+  CivilFromDays(days + kEpochOffset, Year, Month, Day);
+}
+
+void DecodeTime(double Time, int& Hour, int& Min, int& Sec, int& MSec) {
+  double frac = std::fabs(Time - std::trunc(Time));
+  auto ms = static_cast<std::int64_t>(std::llround(frac * 86400000.0));
+  if (ms >= 86400000) ms = 86399999;
+  MSec = static_cast<int>(ms % 1000);
+  ms /= 1000;
+  Sec = static_cast<int>(ms % 60);
+  ms /= 60;
+  Min = static_cast<int>(ms % 60);
+  Hour = static_cast<int>(ms / 60);
+}

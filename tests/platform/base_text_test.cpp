@@ -1,0 +1,235 @@
+// Runtime text routines of the base layer: Format, number texts under both locales, Windows-1252
+// case mapping, the logical compare, date values, string lists and collections.
+#include "platform/base/collection.h"
+#include "platform/base/date_values.h"
+#include "platform/base/errors.h"
+#include "platform/base/fold_string.h"
+#include "platform/base/list.h"
+#include "platform/base/logical_compare.h"
+#include "platform/base/oem_text.h"
+#include "platform/base/strings.h"
+#include "platform/base/sysutils.h"
+#include "tests/support/locale_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+TEST(FormatText, TypesWidthPrecisionUnderBothLocales) {
+  {
+    ScopedLocale de(GermanLocale());
+    EXPECT_EQ(Format("%d|%5d|%-5d|%.3d", {42, 7, 7, 5}), "42|    7|7    |005");
+    EXPECT_EQ(Format("%f|%.1f|%n", {1.5, 2.25, 1234567.891}), "1,50|2,2|1.234.567,89");
+    EXPECT_EQ(Format("%g|%e", {0.5, 1234.5}), "0,5|1,23450000000000E+003");
+    EXPECT_EQ(Format("%x|%.4x|%u", {255, 255, -1}), "FF|00FF|4294967295");
+    EXPECT_EQ(Format("%s|%.2s|%6s|%%", {"abc", "abc", "ab"}), "abc|ab|    ab|%");
+    EXPECT_EQ(Format("%1:s %0:s %s", {"a", "b"}), "b a b");
+    EXPECT_EQ(Format("%*d", {4, 3}), "   3");
+  }
+  ScopedLocale en(EnglishLocale());
+  EXPECT_EQ(Format("%.2f|%n", {-0.004, -1234.5}), "0.00|-1,234.50");
+}
+
+TEST(FormatText, BadFormatsRaiseConvertError) {
+  for (const char* fmt : {"%d", "%s", "%q", "%", "%.d"}) {
+    SCOPED_TRACE(fmt);
+    EXPECT_THROW(Format(fmt, {1.5}), EConvertError);
+  }
+  EXPECT_THROW(Format("%d %d", {1}), EConvertError);
+}
+
+TEST(NumberText, FloatToStrKeepsFifteenDigits) {
+  ScopedLocale de(GermanLocale());
+  EXPECT_EQ(FloatToStr(0.1 + 0.2), "0,3");
+  EXPECT_EQ(FloatToStr(1.0 / 3), "0,333333333333333");
+  EXPECT_EQ(FloatToStr(-12345.678), "-12345,678");
+  EXPECT_EQ(FloatToStr(1e20), "1E20");
+  EXPECT_EQ(FloatToStr(1.5e-7), "1,5E-7");
+  EXPECT_EQ(FloatToStr(100), "100");
+  EXPECT_EQ(FloatToStr(0), "0");
+}
+
+TEST(NumberText, IntegerTextsAndFirstBadPosition) {
+  struct Case {
+    const char* text;
+    long long value;
+    int code;
+  } cases[] = {{"123", 123, 0},  {" -45", -45, 0}, {"$1F", 31, 0},  {"0x10", 16, 0},
+               {"12a", 0, 3},    {"", 0, 1},       {"-", 0, 2},     {"9223372036854775808", 0, 19},
+               {"+7", 7, 0},     {"1 ", 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    long long v = -1;
+    int code = -1;
+    Val(c.text, v, code);
+    EXPECT_EQ(code, c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(v, c.value);
+    }
+  }
+  EXPECT_EQ(StrToInt("-2147483648"), -2147483647 - 1);
+  EXPECT_THROW(StrToInt("2147483648"), EConvertError);
+  try {
+    StrToInt("x1");
+    FAIL();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message(), "'x1' is not a valid integer value");
+  }
+}
+
+TEST(NumberText, FloatParsingFollowsTheLocale) {
+  struct Case {
+    const char* text;
+    bool german, english;
+    double value;
+  } cases[] = {{"1,5", true, false, 1.5},   {"1.5", false, true, 1.5}, {" -2,5E3 ", true, false, -2500},
+               {"1.000,5", false, false, 0}, {"e5", false, false, 0},   {"", false, false, 0},
+               {"3", true, true, 3},         {"1e", false, false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    double v = 0;
+    {
+      ScopedLocale de(GermanLocale());
+      EXPECT_EQ(TryStrToFloat(c.text, v), c.german);
+      if (c.german) {
+        EXPECT_DOUBLE_EQ(v, c.value);
+      }
+    }
+    ScopedLocale en(EnglishLocale());
+    EXPECT_EQ(TryStrToFloat(c.text, v), c.english);
+    if (c.english) {
+      EXPECT_DOUBLE_EQ(v, c.value);
+    }
+  }
+  ScopedLocale en(EnglishLocale());
+  EXPECT_THROW(StrToFloat("1,5"), EConvertError);
+}
+
+TEST(AnsiText, CaseMappingAndCaseBlindCompare) {
+  // Windows-1252 bytes: straße äöü ÿ š é / ÄÖÜ É Œ / müller.
+  EXPECT_EQ(AnsiUpperCase("stra\xDF" "e \xE4\xF6\xFC \xFF \x9A \xE9"), "STRA\xDF" "E \xC4\xD6\xDC \x9F \x8A \xC9");
+  EXPECT_EQ(AnsiLowerCase("\xC4\xD6\xDC \xC9 \x8C"), "\xE4\xF6\xFC \xE9 \x9C");
+  EXPECT_EQ(AnsiCompareText("m\xFCller", "M\xDCLLER"), 0);
+  EXPECT_LT(AnsiCompareText("abc", "ABD"), 0);
+  EXPECT_GT(AnsiCompareText("abcd", "ABC"), 0);
+  EXPECT_EQ(UpCase('\xE4'), '\xE4');
+}
+
+TEST(LogicalCompare, DigitRunsAsNumbersRestCaseBlind) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    int result;
+  } cases[] = {{u"file2", u"file10", -1}, {u"File10", u"file9", 1}, {u"abc", u"ABC", 0},
+               {u"a01", u"a1", 0},        {u"a", u"a1", -1},         {u"x9y", u"x10a", -1},
+               {u"", u"", 0},             {u"b", u"a100", 1},        {u"Ärger", u"ärger", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::u16string(c.a).size());
+    EXPECT_EQ(StrCmpLogicalW(c.a, c.b), c.result);
+    EXPECT_EQ(StrCmpLogicalW(c.b, c.a), -c.result);
+  }
+  std::vector<std::u16string> names{u"img12", u"img2", u"IMG1", u"img10b", u"img10a"};
+  std::sort(names.begin(), names.end(),
+            [](const auto& a, const auto& b) { return StrCmpLogicalW(a, b) < 0; });
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"IMG1", u"img2", u"img10a", u"img10b", u"img12"}));
+}
+
+TEST(FoldText, CompositesSplitAndOemConverted) {
+  EXPECT_EQ(FoldComposite(u"Éa\u00DF\u0161"), std::u16string(u"E\u0301a\u00DFs\u030C"));
+  EXPECT_EQ(OemToAnsi("\x84\x94\x81\xE1"), "\xE4\xF6\xFC\xDF");
+}
+
+TEST(DateValues, EncodeDecodeAndImpossibleDates) {
+  EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0);
+  EXPECT_DOUBLE_EQ(EncodeDate(2000, 1, 1), 36526);
+  int y, m, d;
+  DecodeDate(EncodeDate(2024, 2, 29), y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20240229);
+  EXPECT_THROW(EncodeDate(2023, 2, 29), EConvertError);
+  EXPECT_THROW(EncodeDate(2023, 13, 1), EConvertError);
+  int h, n, s, ms;
+  DecodeTime(EncodeDate(2020, 1, 1) + EncodeTime(12, 30, 15, 250), h, n, s, ms);
+  EXPECT_EQ(h * 10000000 + n * 100000 + s * 1000 + ms, 123015250);
+  EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
+}
+
+TEST(StringList, CommaTextQuotesAndSplits) {
+  TStringList list;
+  list.SetCommaText("3, 5,7 \"a b\",\"q\"\"x\",");
+  EXPECT_EQ(list.Count(), 6);
+  EXPECT_EQ(list.Strings(3), "a b");
+  EXPECT_EQ(list.Strings(4), "q\"x");
+  EXPECT_EQ(list.Strings(5), "");
+  EXPECT_EQ(list.CommaText(), "3,5,7,\"a b\",\"q\"\"x\",\"\"");
+  TStringList copy;
+  copy.SetCommaText(list.CommaText());
+  EXPECT_EQ(copy.Text(), list.Text());
+}
+
+TEST(StringList, SortedDuplicatesCaseAndOwnedObjects) {
+  TStringList list;
+  list.SetSorted(true);
+  list.Add("b");
+  list.Add("A");
+  EXPECT_EQ(list.Add("a"), 0);  // ignored duplicate (case-blind)
+  EXPECT_EQ(list.Count(), 2);
+  list.SetDuplicates(dupError);
+  EXPECT_THROW(list.Add("B"), EStringListError);
+  list.SetCaseSensitive(true);
+  list.SetDuplicates(dupAccept);
+  list.Add("B");
+  EXPECT_EQ(list.CommaText(), "A,B,b");
+  EXPECT_THROW(list.Insert(0, "x"), EStringListError);
+
+  struct Counted : TObject {
+    explicit Counted(int& n) : n_(n) {}
+    ~Counted() override { ++n_; }
+    int& n_;
+  };
+  int freed = 0;
+  {
+    TStringList owning;
+    owning.SetOwnsObjects(true);
+    owning.AddObject("x", new Counted(freed));
+    owning.AddObject("y", new Counted(freed));
+    owning.Delete(0);
+    EXPECT_EQ(freed, 1);
+  }
+  EXPECT_EQ(freed, 2);
+}
+
+namespace {
+class NamedItem : public TCollectionItem {
+public:
+  using TCollectionItem::TCollectionItem;
+  std::string name;
+  void Assign(const TPersistent* Source) override {
+    if (auto* s = dynamic_cast<const NamedItem*>(Source)) name = s->name;
+  }
+};
+}  // namespace
+
+TEST(Collection, UpdatesHeldBackAndAssignCopies) {
+  TCollection c([](TCollection* owner) { return new NamedItem(owner); });
+  int updates = 0;
+  c.OnUpdate = [&](TCollectionItem*) { ++updates; };
+  c.Add();
+  EXPECT_EQ(updates, 1);
+  c.BeginUpdate();
+  c.Add();
+  c.Add();
+  c.Delete(0);
+  EXPECT_EQ(updates, 1);
+  c.EndUpdate();
+  EXPECT_EQ(updates, 2);
+  static_cast<NamedItem*>(c.Items(0))->name = "first";
+  TCollection d([](TCollection* owner) { return new NamedItem(owner); });
+  d.Assign(&c);
+  ASSERT_EQ(d.Count(), 2);
+  EXPECT_EQ(static_cast<NamedItem*>(d.Items(0))->name, "first");
+  delete d.Items(1);
+  EXPECT_EQ(d.Count(), 1);
+  EXPECT_THROW(d.Items(1), EListError);
+}
