@@ -1,0 +1,3 @@
+#include "platform/os/system_version.h"
+
+TSystemVersion GetSystemVersion() { return TSystemVersion{}; }

@@ -1,0 +1,8 @@
+// The one place where the user-interface library lets an error pass without raising it further
+// (a picture that cannot be read or drawn is simply not shown): it is written to the error
+// output with where it happened.
+#pragma once
+
+#include <exception>
+
+void SwallowUiError(const char* Where, const std::exception& Error);
