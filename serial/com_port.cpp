@@ -7,6 +7,7 @@
 #include "platform/kernel/threads.h"
 #include "serial/device_dispatcher.h"
 #include "serial/errors.h"
+#include "serial/port_probe.h"
 
 std::function<bool(uint16_t& comNumber)> ComPortPromptHook;
 
@@ -44,18 +45,53 @@ uint16_t SoftwareFlowWord(TSWFlowOptions value) {
   }
 }
 
-// The new value of a trace or log property (the recorders themselves are not kept).
-TTraceLogState NextTraceLogState(TTraceLogState old, TTraceLogState value, bool open) {
+// What a new trace or log value does to a recorder of the open port (see ApplyRecorder).
+struct TRecorderOps {
+  std::function<int()> Start;        // a fresh (or emptied) recorder
+  std::function<void()> Drop;
+  std::function<void()> Resume;
+  std::function<void()> Pause;
+  std::function<void()> Clear;
+  std::function<int(bool append)> Write;
+};
+
+// The new property value; the recorder follows it. Errors of the recorder are raised.
+TTraceLogState ApplyRecorder(const TComponent* port, TTraceLogState old, TTraceLogState value, bool open,
+                             const TRecorderOps& ops) {
   if (!open) return value == tlOn ? tlOn : tlOff;
   const bool running = old == tlOn || old == tlPause;
   switch (value) {
-    case tlOff: return tlOff;
-    case tlOn: return tlOn;
+    case tlOff:
+      if (running) ops.Drop();
+      return tlOff;
+    case tlOn:
+      if (old == tlPause)
+        ops.Resume();
+      else
+        CheckSerResult(port, ops.Start());
+      return tlOn;
     case tlDump:
-    case tlAppend: return tlOff;
-    case tlClear: return running ? old : tlOff;
-    case tlPause: return old == tlOn ? tlPause : (old == tlPause ? tlPause : tlOff);
-    case tlAppendAndContinue: return running ? tlOn : tlOff;
+    case tlAppend:
+      if (running) {
+        ops.Resume();
+        CheckSerResult(port, ops.Write(value == tlAppend));
+      }
+      return tlOff;
+    case tlClear:
+      if (!running) return tlOff;
+      ops.Clear();
+      return old;
+    case tlPause:
+      if (old == tlOn) {
+        ops.Pause();
+        return tlPause;
+      }
+      return old == tlPause ? tlPause : tlOff;
+    case tlAppendAndContinue:
+      if (!running) return tlOff;
+      ops.Resume();
+      CheckSerResult(port, ops.Write(true));
+      return tlOn;
   }
   return tlOff;
 }
@@ -129,6 +165,7 @@ void TSerCustomComPort::OpenPort() {
   if (tapiMode_ != tmOn) ValidateComNumber();
   dispatcher_ = CreateDispatcher();
   dispatcher_->SetDeviceName(ComDevicePath(comNumber_));
+  dispatcher_->SetLogDeviceName(FormatComDeviceName(comNumber_));
   try {
     // Telephony hands no call handle to this program.
     if (tapiMode_ == tmOn && callHandle_ == 0) RaiseSerResult(ecNotOpenedByTapi);
@@ -171,8 +208,18 @@ void TSerCustomComPort::OpenPort() {
 
 void TSerCustomComPort::ClosePort() {
   if (portState_ != psOpen) return;
-  SetTracing(tlDump);
-  SetLogging(tlDump);
+  // A dump that fails does not keep the port open: its error is raised once the port is closed.
+  std::exception_ptr dumpError;
+  try {
+    SetTracing(tlDump);
+  } catch (...) {
+    dumpError = std::current_exception();
+  }
+  try {
+    SetLogging(tlDump);
+  } catch (...) {
+    if (!dumpError) dumpError = std::current_exception();
+  }
   portState_ = psClosing;
   DoPortClosing();
   dispatcher_->SaveTriggers(savedTriggers_);
@@ -189,6 +236,7 @@ void TSerCustomComPort::ClosePort() {
     open_ = false;
   }
   DoPortClose();
+  if (dumpError) std::rethrow_exception(dumpError);
 }
 
 void TSerCustomComPort::CompleteDeferredClose() {
@@ -603,12 +651,40 @@ void TSerCustomComPort::SetPriorityBoost(int value) {
 
 void TSerCustomComPort::ApplyTracing(TTraceLogState value) {
   if (Closing()) return;
-  tracing_ = NextTraceLogState(tracing_, value, portState_ == psOpen);
+  TSerBaseDispatcher* d = dispatcher_;
+  TRecorderOps ops;
+  if (d != nullptr) {
+    ops.Start = [this, d] { return d->StartTraceBuffer(traceSize_); };
+    ops.Drop = [d] { d->DropTraceBuffer(); };
+    ops.Resume = [d] { d->ResumeTraceRecording(); };
+    ops.Pause = [d] { d->PauseTraceRecording(); };
+    ops.Clear = [d] { d->ResetTraceBuffer(); };
+    ops.Write = [this, d](bool append) { return d->WriteTraceFile(traceName_, append, traceHex_, traceAllHex_); };
+  }
+  // Off while the recorder changes: a failed start or write leaves it off.
+  const TTraceLogState old = tracing_;
+  tracing_ = tlOff;
+  tracing_ = ApplyRecorder(this, old, value, portState_ == psOpen && d != nullptr, ops);
 }
 
 void TSerCustomComPort::ApplyLogging(TTraceLogState value) {
   if (Closing()) return;
-  logging_ = NextTraceLogState(logging_, value, portState_ == psOpen);
+  TSerBaseDispatcher* d = dispatcher_;
+  TRecorderOps ops;
+  if (d != nullptr) {
+    ops.Start = [this, d] {
+      d->StartDispatchLog(logSize_);
+      return 0;
+    };
+    ops.Drop = [d] { d->DropDispatchLog(); };
+    ops.Resume = [d] { d->ResumeDispatchLog(); };
+    ops.Pause = [d] { d->PauseDispatchLog(); };
+    ops.Clear = [d] { d->ResetDispatchLog(); };
+    ops.Write = [this, d](bool append) { return d->WriteDispatchLogFile(logName_, append, logHex_, logAllHex_); };
+  }
+  const TTraceLogState old = logging_;
+  logging_ = tlOff;
+  logging_ = ApplyRecorder(this, old, value, portState_ == psOpen && d != nullptr, ops);
 }
 
 void TSerCustomComPort::SetTracing(TTraceLogState value) {
@@ -621,9 +697,26 @@ void TSerCustomComPort::SetLogging(TTraceLogState value) {
   ApplyLogging(value);
 }
 
-void TSerCustomComPort::SetTraceSize(uint32_t value) { traceSize_ = std::min<uint32_t>(value, 4000000); }
+void TSerCustomComPort::SetTraceSize(uint32_t value) {
+  // A size beyond the maximum is refused, never allocated.
+  if (value > kMaxTraceSize) RaiseSerResult(ecBadArgument);
+  traceSize_ = value;
+  if (portState_ != psOpen || dispatcher_ == nullptr || (tracing_ != tlOn && tracing_ != tlPause)) return;
+  const TTraceLogState old = tracing_;
+  dispatcher_->DropTraceBuffer();
+  tracing_ = tlOff;
+  if (old == tlOn) SetTracing(tlOn);
+}
 
-void TSerCustomComPort::SetLogSize(uint32_t value) { logSize_ = std::min<uint32_t>(value, 16000000); }
+void TSerCustomComPort::SetLogSize(uint32_t value) {
+  if (value > kMaxLogSize) RaiseSerResult(ecBadArgument);
+  logSize_ = value;
+  if (portState_ != psOpen || dispatcher_ == nullptr || (logging_ != tlOn && logging_ != tlPause)) return;
+  const TTraceLogState old = logging_;
+  dispatcher_->DropDispatchLog();
+  logging_ = tlOff;
+  if (old == tlOn) SetLogging(tlOn);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Triggers

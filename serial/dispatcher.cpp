@@ -187,6 +187,7 @@ int TSerBaseDispatcher::OpenPort(const std::string& name, uint32_t baud, uint8_t
     if (result != 0) break;
     RefreshLineError();
     openTime_ = MillisecondClock();
+    log_.SetOpenTime(openTime_);
     StartThreads();
     return 0;
   } while (false);

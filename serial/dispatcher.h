@@ -22,6 +22,7 @@
 #include "platform/kernel/sync.h"
 #include "serial/base.h"
 #include "serial/buffers.h"
+#include "serial/trace_log.h"
 
 class TSerCustomComPort;
 class TThread;
@@ -178,6 +179,32 @@ public:
   int PriorityBoost() const { return priorityBoost_; }
   virtual int PumpDispatcher() = 0;
 
+  // --- trace and dispatch log ------------------------------------------------------------
+  int StartTraceBuffer(uint32_t n) { return trace_.Start(n); }
+  void ResetTraceBuffer() { trace_.Reset(); }
+  void DropTraceBuffer() { trace_.Drop(); }
+  void ResumeTraceRecording() { trace_.Resume(); }
+  void PauseTraceRecording() { trace_.Pause(); }
+  void RecordTraceEntry(char kind, uint8_t byte) { trace_.Record(kind, byte); }
+  int WriteTraceFile(const std::string& name, bool append, bool hex, bool allHex) {
+    return trace_.WriteFile(name, append, hex, allHex);
+  }
+  void StartDispatchLog(uint32_t limit) { log_.Start(limit); }
+  void DropDispatchLog() { log_.Drop(); }
+  void ResumeDispatchLog() { log_.Resume(); }
+  void PauseDispatchLog() { log_.Pause(); }
+  void ResetDispatchLog() { log_.Reset(); }
+  void RecordDispatchEntry(uint8_t type, uint16_t subType, uint32_t size, const void* data, uint32_t value) {
+    log_.Record(type, subType, size, data, value);
+  }
+  // The device name the log file shows; the device path when none was set.
+  void SetLogDeviceName(const std::string& name) { logDeviceName_ = name; }
+  int WriteDispatchLogFile(const std::string& name, bool append, bool hex, bool allHex) {
+    return log_.WriteFile(name, append, hex, allHex, logDeviceName_.empty() ? deviceName_ : logDeviceName_);
+  }
+  const TTraceRecorder& Trace() const { return trace_; }
+  const TDispatchLog& DispatchLog() const { return log_; }
+
   // --- used by the threads ---------------------------------------------------------------
   void ProcessQueues();
   void PollTimerAndStatusTriggers();
@@ -323,6 +350,9 @@ protected:
   std::atomic<bool> releaseOnThreadEnd_{false};
 
   TIOQueue receiveQueue_;
+  TTraceRecorder trace_;
+  TDispatchLog log_;
+  std::string logDeviceName_;
 
   // Threads.
   TThread* readThread_ = nullptr;

@@ -32,6 +32,7 @@ void TSerBaseDispatcher::RegisterWndTriggerHandler(HWND window) {
   TCriticalSectionGuard g(generalLock_);
   wndHandlers_.push_back({window, false});
   deliveryNeeded_ = true;
+  log_.Record(ltHandlerAlloc, lsWindow, 0, nullptr, static_cast<uint32_t>(window));
 }
 
 void TSerBaseDispatcher::DeregisterWndTriggerHandler(HWND window) {
@@ -42,6 +43,7 @@ void TSerBaseDispatcher::DeregisterWndTriggerHandler(HWND window) {
     RecomputeDelivery(0);
     return;
   }
+  log_.Record(ltHandlerDispose, lsWindow, 0, nullptr, static_cast<uint32_t>(window));
   if (InDelivery()) {
     it->Removed = true;
     removedDuringDelivery_ = true;
@@ -143,6 +145,13 @@ bool TSerBaseDispatcher::SendTriggerToHandlers(UINT msg, WPARAM wParam, uint16_t
     TCriticalSectionGuard g(generalLock_);
     if (!deliveryNeeded_) return true;
     inDelivery_ = true;
+    switch (msg) {
+      case APW_TRIGGERAVAIL: log_.Record(ltTrigger, lsAvail, 0, nullptr, static_cast<uint32_t>(wParam)); break;
+      case APW_TRIGGERTIMER: log_.Record(ltTrigger, lsTimer, 0, nullptr, static_cast<uint32_t>(wParam)); break;
+      case APW_TRIGGERDATA: log_.Record(ltTrigger, lsData, 0, nullptr, static_cast<uint32_t>(wParam)); break;
+      case APW_TRIGGERSTATUS: log_.Record(ltTrigger, lsStatus, 0, nullptr, static_cast<uint32_t>(wParam)); break;
+      default: break;
+    }
     if (wndHandlers_.size() > 1 || portWindowInstalled_)
       for (const WndHandler& h : wndHandlers_)
         if (!h.Removed) windows.push_back(h.Window);

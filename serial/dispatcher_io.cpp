@@ -42,13 +42,17 @@ int TSerBaseDispatcher::GetChar(char& c) {
   if (delivering_) {
     ++readAheadCount_;
     const int r = PeekRingChar(readAheadCount_, c);
-    if (r < 0) --readAheadCount_;
+    if (r < 0)
+      --readAheadCount_;
+    else
+      trace_.Record('R', static_cast<uint8_t>(c));
     return r;
   }
   const int r = PeekRingChar(1, c);
   if (r == 0) {
     dTail_ = (dTail_ + 1) & kRingMask;
     dBufferFull_ = false;
+    trace_.Record('R', static_cast<uint8_t>(c));
   }
   return r;
 }
@@ -110,7 +114,11 @@ int TSerBaseDispatcher::PutBlock(const void* block, uint32_t length) {
     }
     outSentPending_ = true;
   }
-  if (!refused) return 0;
+  if (!refused) {
+    trace_.Record('T', static_cast<const uint8_t*>(block), length);
+    log_.Record(ltDispatch, lsWriteCom, length, block, length);
+    return 0;
+  }
   TCriticalSectionGuard g(generalLock_);
   if (lastError_ != -1) lastError_ |= static_cast<int>(errors & 0x1F);
   return ecPutBlockFail;
@@ -129,7 +137,10 @@ void TSerBaseDispatcher::DiscardOutput() { PurgeQueue(0); }
 bool TSerBaseDispatcher::FillDispatchBuffer() {
   TCriticalSectionGuard d(dispatchLock_);
   if (!dBuffer_) return false;
-  if (dBufferFull_) return true;
+  if (dBufferFull_) {
+    log_.Record(ltDispatch, lsStatus, 21, "Dispatch buffer full.", 0);
+    return true;
+  }
   const uint32_t n = ReceiveQueueUsed();
   {
     TCriticalSectionGuard g(generalLock_);
@@ -154,6 +165,7 @@ bool TSerBaseDispatcher::FillDispatchBuffer() {
       ReadFailed(-1);
       r = 0;
     }
+    if (r > 0 && log_.Logging()) log_.Record(ltDispatch, lsReadCom, r, dBuffer_.get() + dHead_, r);
     dHead_ += static_cast<uint32_t>(r);
     unscanned_ += static_cast<uint32_t>(r);
     if (static_cast<uint32_t>(r) < contiguous) second = 0;
@@ -166,6 +178,7 @@ bool TSerBaseDispatcher::FillDispatchBuffer() {
       ReadFailed(-1);
       r = 0;
     }
+    if (r > 0 && log_.Logging()) log_.Record(ltDispatch, lsReadCom, r, dBuffer_.get() + dHead_, r);
     dHead_ = (dHead_ + static_cast<uint32_t>(r)) & kRingMask;
     unscanned_ += static_cast<uint32_t>(r);
     if (r > 0) dBufferFull_ = dHead_ == dTail_;

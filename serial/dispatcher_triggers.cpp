@@ -22,6 +22,7 @@ constexpr uint32_t kRingMask = kDispatchBufferSize - 1;
 void TSerBaseDispatcher::SetLengthTrigger(uint16_t length) {
   TCriticalSectionGuard g(generalLock_);
   lengthTrigger_ = length;
+  log_.Record(ltTriggerDataChange, lsAvailLength, 0, nullptr, length);
 }
 
 uint16_t TSerBaseDispatcher::LengthTrigger() {

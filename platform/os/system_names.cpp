@@ -1,6 +1,7 @@
 #include "platform/os/system_names.h"
 
 #include <pwd.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <climits>
@@ -24,4 +25,10 @@ std::string GetLocalComputerName() {
   char name[HOST_NAME_MAX + 1] = {};
   if (::gethostname(name, sizeof(name) - 1) != 0) return {};
   return Utf8ToCp1252(name);
+}
+
+std::string GetOSVersionText() {
+  utsname names{};
+  if (::uname(&names) != 0) return "Unknown";
+  return Utf8ToCp1252(std::string(names.sysname) + " " + names.release);
 }
