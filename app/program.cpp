@@ -9,10 +9,13 @@
 #include "app/formprt.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/forms.h"
+#include "serial/dialog/com_select_form.h"
 
 void CreateProgram() {
   Application->Initialize();
   Application->SetTitle("Quorvel Server");
+  // A port without a number asks the user (the settings normally give every port one).
+  InstallComSelectDialog();
   CreateForm(FormMain);
   CreateForm(FormDisplay);
   CreateForm(DM);
