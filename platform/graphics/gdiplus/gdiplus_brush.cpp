@@ -1,0 +1,384 @@
+// Brushes of the flat drawing layer: solid, hatch (an 8 x 8 pattern per style), texture tiled
+// from the surface origin, linear gradients (optionally interpolated in linear light) and path
+// gradients from a centre colour to the outline's colours. Every brush but the solid one is drawn
+// by computing the colour of each covered pixel (see FillShape).
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/gdiplus/gdiplus_internal.h"
+
+namespace {
+
+constexpr int Bayer[8][8] = {{0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+                             {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
+                             {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
+                             {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21}};
+
+using Pattern = std::array<std::uint8_t, 8>;
+
+template <class F>
+Pattern Make(F set) {
+  Pattern p{};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      if (set(x, y)) p[y] |= static_cast<std::uint8_t>(0x80 >> x);
+  return p;
+}
+
+Pattern Percent(int percent) {
+  return Make([percent](int x, int y) { return Bayer[y][x] < percent * 64 / 100; });
+}
+
+int Mod(int a, int m) { return ((a % m) + m) % m; }
+
+std::array<Pattern, HatchStyleCount> MakeTable() {
+  std::array<Pattern, HatchStyleCount> t{};
+  t[0] = Make([](int, int y) { return y == 0; });                               // horizontal
+  t[1] = Make([](int x, int) { return x == 0; });                               // vertical
+  t[2] = Make([](int x, int y) { return x == y; });                             // forward diagonal
+  t[3] = Make([](int x, int y) { return x == 7 - y; });                         // backward diagonal
+  t[4] = Make([](int x, int y) { return x == 0 || y == 0; });                   // cross
+  t[5] = Make([](int x, int y) { return x == y || x == 7 - y; });               // diagonal cross
+  const int percents[] = {5, 10, 20, 25, 30, 40, 50, 60, 70, 75, 80, 90};       // 6 .. 17
+  for (int i = 0; i < 12; ++i) t[6 + i] = Percent(percents[i]);
+  t[18] = Make([](int x, int y) { return Mod(x - y, 4) == 0; });                // light downward diagonal
+  t[19] = Make([](int x, int y) { return Mod(x + y, 4) == 3; });                // light upward diagonal
+  t[20] = Make([](int x, int y) { return Mod(x - y, 4) < 2; });                 // dark downward diagonal
+  t[21] = Make([](int x, int y) { return Mod(x + y, 4) >= 2; });                // dark upward diagonal
+  t[22] = Make([](int x, int y) { return Mod(x - y, 8) < 3; });                 // wide downward diagonal
+  t[23] = Make([](int x, int y) { return Mod(x + y, 8) >= 5; });                // wide upward diagonal
+  t[24] = Make([](int x, int) { return x % 4 == 0; });                          // light vertical
+  t[25] = Make([](int, int y) { return y % 4 == 0; });                          // light horizontal
+  t[26] = Make([](int x, int) { return x % 2 == 0; });                          // narrow vertical
+  t[27] = Make([](int, int y) { return y % 2 == 0; });                          // narrow horizontal
+  t[28] = Make([](int x, int) { return x % 4 < 2; });                           // dark vertical
+  t[29] = Make([](int, int y) { return y % 4 < 2; });                           // dark horizontal
+  t[30] = Make([](int x, int y) { return y < 4 && Mod(x - y, 4) == 0; });       // dashed downward diagonal
+  t[31] = Make([](int x, int y) { return y < 4 && Mod(x + y, 4) == 3; });       // dashed upward diagonal
+  t[32] = Make([](int x, int y) { return (y == 0 && x < 4) || (y == 4 && x >= 4); });  // dashed horizontal
+  t[33] = Make([](int x, int y) { return (x == 0 && y < 4) || (x == 4 && y >= 4); });  // dashed vertical
+  t[34] = Pattern{0x80, 0x08, 0x40, 0x02, 0x10, 0x01, 0x20, 0x04};              // small confetti
+  t[35] = Pattern{0x8D, 0x0C, 0xC0, 0xD8, 0x1B, 0x03, 0x30, 0xB1};              // large confetti
+  t[36] = Pattern{0x81, 0x42, 0x24, 0x18, 0x81, 0x42, 0x24, 0x18};              // zig zag
+  t[37] = Pattern{0x00, 0x18, 0xA4, 0x03, 0x00, 0x18, 0xA4, 0x03};              // wave
+  t[38] = Pattern{0x01, 0x02, 0x04, 0x08, 0x18, 0x24, 0x42, 0x81};              // diagonal brick
+  t[39] = Pattern{0xFF, 0x80, 0x80, 0x80, 0xFF, 0x08, 0x08, 0x08};              // horizontal brick
+  t[40] = Pattern{0x88, 0x54, 0x22, 0x45, 0x88, 0x14, 0x22, 0x51};              // weave
+  t[41] = Pattern{0xAA, 0x55, 0xAA, 0x55, 0xF0, 0xF0, 0xF0, 0xF0};              // plaid
+  t[42] = Pattern{0x00, 0x10, 0x08, 0x10, 0x00, 0x01, 0x80, 0x01};              // divot
+  t[43] = Pattern{0xAA, 0x00, 0x80, 0x00, 0x80, 0x00, 0x80, 0x00};              // dotted grid
+  t[44] = Pattern{0x80, 0x00, 0x22, 0x00, 0x08, 0x00, 0x22, 0x00};              // dotted diamond
+  t[45] = Pattern{0x03, 0x84, 0x48, 0x30, 0x0C, 0x02, 0x01, 0x01};              // shingle
+  t[46] = Pattern{0xFF, 0x66, 0xFF, 0x99, 0xFF, 0x66, 0xFF, 0x99};              // trellis
+  t[47] = Pattern{0x77, 0x98, 0xF8, 0xF8, 0x77, 0x89, 0x8F, 0x8F};              // sphere
+  t[48] = Make([](int x, int y) { return x % 4 == 0 || y % 4 == 0; });          // small grid
+  t[49] = Make([](int x, int y) { return ((x / 2) + (y / 2)) % 2 == 0; });      // small checker board
+  t[50] = Make([](int x, int y) { return ((x / 4) + (y / 4)) % 2 == 0; });      // large checker board
+  t[51] = Pattern{0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41, 0x80};              // outlined diamond
+  t[52] = Pattern{0x10, 0x38, 0x7C, 0xFE, 0x7C, 0x38, 0x10, 0x00};              // solid diamond
+  return t;
+}
+
+ARGB Lerp(ARGB a, ARGB b, double t) {
+  ARGB out = 0;
+  for (int shift = 0; shift < 32; shift += 8) {
+    const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+    out |= static_cast<ARGB>(std::lround(ca + (cb - ca) * t)) << shift;
+  }
+  return out;
+}
+
+double ToLinear(int c) { return std::pow(c / 255.0, 2.2); }
+int FromLinear(double v) { return static_cast<int>(std::lround(std::pow(std::clamp(v, 0.0, 1.0), 1 / 2.2) * 255)); }
+
+ARGB LerpLinearLight(ARGB a, ARGB b, double t) {
+  const double alpha = ((a >> 24) & 0xFF) + (((b >> 24) & 0xFF) - double((a >> 24) & 0xFF)) * t;
+  ARGB out = static_cast<ARGB>(std::lround(alpha)) << 24;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double la = ToLinear((a >> shift) & 0xFF), lb = ToLinear((b >> shift) & 0xFF);
+    out |= static_cast<ARGB>(FromLinear(la + (lb - la) * t)) << shift;
+  }
+  return out;
+}
+
+double Wrap(double t, int mode) {
+  if (mode == 4) return std::clamp(t, 0.0, 1.0);
+  if (mode == 0 || mode == 2) return t - std::floor(t);
+  const double m = t - 2 * std::floor(t / 2);  // flipped tiles mirror every other period
+  return m > 1 ? 2 - m : m;
+}
+
+double Cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
+
+template <class B>
+B* Create(GpBrush** out) {
+  auto* b = new B;
+  *out = b;
+  return b;
+}
+
+bool Started(GpBrush** out) {
+  if (out != nullptr) *out = nullptr;
+  return GdiplusStarted();
+}
+
+}  // namespace
+
+const std::array<std::uint8_t, 8>& HatchPattern(int style) {
+  static const std::array<Pattern, HatchStyleCount> table = MakeTable();
+  return table[static_cast<std::size_t>(std::clamp(style, 0, HatchStyleCount - 1))];
+}
+
+ARGB GpHatchBrush::At(double, double, double px, double py) const {
+  const auto& p = HatchPattern(style);
+  const int x = Mod(static_cast<int>(std::floor(px)), 8), y = Mod(static_cast<int>(std::floor(py)), 8);
+  return (p[y] & (0x80 >> x)) != 0 ? fore : back;
+}
+
+ARGB GpTextureBrush::At(double, double, double px, double py) const {
+  if (image.isNull()) return 0;
+  const int x = Mod(static_cast<int>(std::floor(px)), image.width());
+  const int y = Mod(static_cast<int>(std::floor(py)), image.height());
+  return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+}
+
+ARGB GpLinearBrush::At(double wx, double wy, double, double) const {
+  constexpr int steps = 1024;
+  if (table.empty()) {
+    table.resize(steps + 1);
+    for (int i = 0; i <= steps; ++i)
+      table[i] = gamma ? LerpLinearLight(color1, color2, double(i) / steps) : Lerp(color1, color2, double(i) / steps);
+  }
+  const double t = Wrap(ax * wx + ay * wy + c, wrap);
+  return table[static_cast<std::size_t>(std::lround(t * steps))];
+}
+
+ARGB GpPathGradientBrush::At(double wx, double wy, double, double) const {
+  const QPointF p(wx, wy);
+  if (points.size() < 3) return 0;
+  const QPolygonF polygon(QList<QPointF>(points.begin(), points.end()));
+  if (!polygon.containsPoint(p, Qt::OddEvenFill)) return 0;
+  const QPointF d = p - centre;
+  double s = 1;
+  ARGB edge = surround.empty() ? 0xFFFFFFFF : surround.front();
+  if (std::abs(d.x()) > 1e-9 || std::abs(d.y()) > 1e-9) {
+    double best = -1;
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const QPointF a = points[i], e = points[(i + 1) % n] - a;
+      const double den = Cross(d, e);
+      if (std::abs(den) < 1e-12) continue;
+      const double k = Cross(a - centre, e) / den;
+      const double u = Cross(a - centre, d) / den;
+      if (u < -1e-9 || u > 1 + 1e-9 || k < 1 - 1e-6) continue;
+      if (best < 0 || k < best) {
+        best = k;
+        if (surround.size() > 1) {
+          const double f = (i + std::clamp(u, 0.0, 1.0)) / n * surround.size();
+          const std::size_t i0 = std::min(static_cast<std::size_t>(f), surround.size() - 1);
+          const std::size_t i1 = std::min(i0 + 1, surround.size() - 1);
+          edge = Lerp(surround[i0], surround[i1], f - std::floor(f));
+        }
+      }
+    }
+    if (best > 0) s = 1 - 1 / best;
+  }
+  if (!blendColors.empty()) {
+    if (s <= blendPositions.front()) return blendColors.front();
+    for (std::size_t i = 1; i < blendColors.size(); ++i)
+      if (s <= blendPositions[i]) {
+        const double span = blendPositions[i] - blendPositions[i - 1];
+        return Lerp(blendColors[i - 1], blendColors[i], span > 0 ? (s - blendPositions[i - 1]) / span : 1);
+      }
+    return blendColors.back();
+  }
+  return Lerp(edge, centreColor, s);
+}
+
+GpStatus GdipDeleteBrush(GpBrush* brush) {
+  if (brush == nullptr) return StatusInvalidParameter;
+  delete brush;
+  return StatusOk;
+}
+
+GpStatus GdipCreateSolidFill(ARGB color, GpBrush** brush) {
+  if (brush == nullptr) return StatusInvalidParameter;
+  if (!Started(brush)) return StatusNotInitialized;
+  Create<GpSolidBrush>(brush)->color = color;
+  return StatusOk;
+}
+
+GpStatus GdipCreateHatchBrush(int hatchStyle, ARGB foreColor, ARGB backColor, GpBrush** brush) {
+  if (brush == nullptr) return StatusInvalidParameter;
+  if (!Started(brush)) return StatusNotInitialized;
+  if (hatchStyle < 0 || hatchStyle >= HatchStyleCount) return StatusInvalidParameter;
+  auto* b = Create<GpHatchBrush>(brush);
+  b->style = hatchStyle;
+  b->fore = foreColor;
+  b->back = backColor;
+  return StatusOk;
+}
+
+GpStatus GdipCreateTexture(const GpImage* image, int wrapMode, GpBrush** brush) {
+  if (brush == nullptr) return StatusInvalidParameter;
+  if (!Started(brush)) return StatusNotInitialized;
+  if (image == nullptr || image->image.isNull() || wrapMode < 0 || wrapMode > 4) return StatusInvalidParameter;
+  auto* b = Create<GpTextureBrush>(brush);
+  b->image = image->image.convertToFormat(QImage::Format_ARGB32);
+  b->wrap = wrapMode;
+  return StatusOk;
+}
+
+GpStatus GdipCreateLineBrush(const GpPointF* point1, const GpPointF* point2, ARGB color1, ARGB color2, int wrapMode,
+                             GpBrush** brush) {
+  if (brush == nullptr) return StatusInvalidParameter;
+  if (!Started(brush)) return StatusNotInitialized;
+  if (point1 == nullptr || point2 == nullptr || wrapMode < 0 || wrapMode > 3) return StatusInvalidParameter;
+  const double dx = point2->X - point1->X, dy = point2->Y - point1->Y, len2 = dx * dx + dy * dy;
+  if (len2 <= 0) return StatusOutOfMemory;
+  auto* b = Create<GpLinearBrush>(brush);
+  b->ax = dx / len2;
+  b->ay = dy / len2;
+  b->c = -(point1->X * dx + point1->Y * dy) / len2;
+  b->color1 = color1;
+  b->color2 = color2;
+  b->wrap = wrapMode;
+  return StatusOk;
+}
+
+// Colour 1 on the side of the rectangle where the direction (cos, sin), taken in the rectangle's
+// own proportions when scalable, starts; colour 2 on the far corner.
+static GpStatus LineFromRect(const GpRectF* rect, ARGB color1, ARGB color2, double angle, bool scalable, int wrapMode,
+                             GpBrush** brush) {
+  if (brush == nullptr) return StatusInvalidParameter;
+  if (!Started(brush)) return StatusNotInitialized;
+  if (rect == nullptr || rect->Width <= 0 || rect->Height <= 0 || wrapMode < 0 || wrapMode > 3)
+    return rect != nullptr && (rect->Width <= 0 || rect->Height <= 0) ? StatusOutOfMemory : StatusInvalidParameter;
+  const double rad = angle * M_PI / 180.0;
+  double cx = std::cos(rad), cy = std::sin(rad);
+  if (std::abs(cx) < 1e-12) cx = 0;
+  if (std::abs(cy) < 1e-12) cy = 0;
+  const double sx = scalable ? 1.0 / rect->Width : 1.0, sy = scalable ? 1.0 / rect->Height : 1.0;
+  const double ax = cx * sx, ay = cy * sy;
+  double lo = 0, hi = 0;
+  bool first = true;
+  for (double u : {0.0, double(rect->Width)})
+    for (double v : {0.0, double(rect->Height)}) {
+      const double s = ax * u + ay * v;
+      lo = first ? s : std::min(lo, s);
+      hi = first ? s : std::max(hi, s);
+      first = false;
+    }
+  const double range = hi - lo;
+  if (range <= 0) return StatusOutOfMemory;
+  auto* b = Create<GpLinearBrush>(brush);
+  b->ax = ax / range;
+  b->ay = ay / range;
+  b->c = (-(ax * rect->X + ay * rect->Y) - lo) / range;
+  b->color1 = color1;
+  b->color2 = color2;
+  b->wrap = wrapMode;
+  return StatusOk;
+}
+
+GpStatus GdipCreateLineBrushFromRect(const GpRectF* rect, ARGB color1, ARGB color2, int mode, int wrapMode,
+                                     GpBrush** brush) {
+  static const double angles[] = {0, 90, 45, 135};
+  if (mode < 0 || mode > 3) {
+    if (brush != nullptr) *brush = nullptr;
+    return StatusInvalidParameter;
+  }
+  return LineFromRect(rect, color1, color2, angles[mode], true, wrapMode, brush);
+}
+
+GpStatus GdipCreateLineBrushFromRectWithAngle(const GpRectF* rect, ARGB color1, ARGB color2, float angle,
+                                              bool isAngleScalable, int wrapMode, GpBrush** brush) {
+  return LineFromRect(rect, color1, color2, angle, isAngleScalable, wrapMode, brush);
+}
+
+GpStatus GdipSetLineGammaCorrection(GpBrush* brush, bool useGammaCorrection) {
+  if (brush == nullptr || brush->kind != GpBrush::Linear) return StatusInvalidParameter;
+  auto* b = static_cast<GpLinearBrush*>(brush);
+  b->gamma = useGammaCorrection;
+  b->table.clear();
+  return StatusOk;
+}
+
+static GpPathGradientBrush* PathBrush(GpBrush* brush) {
+  return brush != nullptr && brush->kind == GpBrush::PathGradient ? static_cast<GpPathGradientBrush*>(brush)
+                                                                  : nullptr;
+}
+
+GpStatus GdipCreatePathGradientFromPath(const GpPath* path, GpBrush** brush) {
+  if (brush == nullptr) return StatusInvalidParameter;
+  if (!Started(brush)) return StatusNotInitialized;
+  if (path == nullptr) return StatusInvalidParameter;
+  const QList<QPolygonF> polygons = path->Shape().toFillPolygons();
+  if (polygons.isEmpty() || polygons.front().size() < 3) return StatusOutOfMemory;
+  auto* b = Create<GpPathGradientBrush>(brush);
+  QPolygonF outline = polygons.front();
+  if (outline.isClosed()) outline.removeLast();
+  b->points.assign(outline.begin(), outline.end());
+  QPointF sum;
+  for (const QPointF& p : b->points) sum += p;
+  b->centre = sum / static_cast<double>(b->points.size());
+  b->pointCount = path->path.elementCount();
+  return StatusOk;
+}
+
+GpStatus GdipSetPathGradientCenterColor(GpBrush* brush, ARGB color) {
+  auto* b = PathBrush(brush);
+  if (b == nullptr) return StatusInvalidParameter;
+  b->centreColor = color;
+  return StatusOk;
+}
+
+GpStatus GdipSetPathGradientCenterPoint(GpBrush* brush, const GpPointF* point) {
+  auto* b = PathBrush(brush);
+  if (b == nullptr || point == nullptr) return StatusInvalidParameter;
+  b->centre = QPointF(point->X, point->Y);
+  return StatusOk;
+}
+
+GpStatus GdipSetPathGradientCenterPointI(GpBrush* brush, const GpPoint* point) {
+  if (point == nullptr) return StatusInvalidParameter;
+  const GpPointF f{static_cast<float>(point->X), static_cast<float>(point->Y)};
+  return GdipSetPathGradientCenterPoint(brush, &f);
+}
+
+GpStatus GdipGetPathGradientPointCount(const GpBrush* brush, int* count) {
+  const auto* b = PathBrush(const_cast<GpBrush*>(brush));
+  if (b == nullptr || count == nullptr) return StatusInvalidParameter;
+  *count = b->pointCount;
+  return StatusOk;
+}
+
+GpStatus GdipSetPathGradientSurroundColorsWithCount(GpBrush* brush, const ARGB* colors, int* count) {
+  auto* b = PathBrush(brush);
+  if (b == nullptr || colors == nullptr || count == nullptr || *count < 1 || *count > b->pointCount)
+    return StatusInvalidParameter;
+  b->surround.assign(colors, colors + *count);
+  // Trailing repeats of the last colour mean the same as one.
+  while (b->surround.size() > 1 && b->surround[b->surround.size() - 2] == b->surround.back()) b->surround.pop_back();
+  return StatusOk;
+}
+
+GpStatus GdipSetPathGradientPresetBlend(GpBrush* brush, const ARGB* colors, const float* positions, int count) {
+  auto* b = PathBrush(brush);
+  if (b == nullptr || colors == nullptr || positions == nullptr || count < 2) return StatusInvalidParameter;
+  if (positions[0] != 0.0f || positions[count - 1] != 1.0f) return StatusInvalidParameter;
+  for (int i = 1; i < count; ++i)
+    if (positions[i] < positions[i - 1]) return StatusInvalidParameter;
+  b->blendColors.assign(colors, colors + count);
+  b->blendPositions.assign(positions, positions + count);
+  return StatusOk;
+}
+
+GpStatus GdipSetPathGradientWrapMode(GpBrush* brush, int wrapMode) {
+  auto* b = PathBrush(brush);
+  if (b == nullptr || wrapMode < 0 || wrapMode > 4) return StatusInvalidParameter;
+  b->wrap = wrapMode;
+  return StatusOk;
+}

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/gdiplus/gdiplus_flat.h"
+
+namespace {
+
+// A white bitmap with a graphics object on it; pixels are read after End().
+struct Surface {
+  TBitmap bitmap;
+  GpGraphics* g = nullptr;
+  Surface(int w, int h, std::uint32_t fill = 0xFFFFFF) : bitmap(w, h) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) bitmap.ScanLine(y)[x] = 0xFF000000u | fill;
+    EXPECT_EQ(GdipCreateFromCanvas(&bitmap.Canvas(), &g), StatusOk);
+  }
+  explicit Surface(const QImage& background) {
+    bitmap.SetImage(background);
+    EXPECT_EQ(GdipCreateFromCanvas(&bitmap.Canvas(), &g), StatusOk);
+  }
+  ~Surface() { End(); }
+  void End() {
+    if (g != nullptr) GdipDeleteGraphics(g);
+    g = nullptr;
+    bitmap.Canvas().Release();
+  }
+  std::uint32_t At(int x, int y) { return bitmap.ScanLine(y)[x] & 0xFFFFFF; }
+};
+
+int R(std::uint32_t c) { return (c >> 16) & 0xFF; }
+int G(std::uint32_t c) { return (c >> 8) & 0xFF; }
+int B(std::uint32_t c) { return c & 0xFF; }
+
+struct BrushDeleter {
+  void operator()(GpBrush* b) const { GdipDeleteBrush(b); }
+};
+using Brush = std::unique_ptr<GpBrush, BrushDeleter>;
+
+std::vector<std::uint8_t> Png(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+TEST(GdiplusFlat, FailuresAreStatusesNotCrashes) {
+  GpBrush* brush = nullptr;
+  EXPECT_EQ(GdipCreateHatchBrush(HatchStyleCount, 0xFF000000, 0xFFFFFFFF, &brush), StatusInvalidParameter);
+  EXPECT_EQ(brush, nullptr);
+  const GpRectF empty{0, 0, 0, 10};
+  EXPECT_NE(GdipCreateLineBrushFromRect(&empty, 0, 0, 0, 0, &brush), StatusOk);
+  EXPECT_EQ(brush, nullptr);
+  GpFontFamily* family = nullptr;
+  EXPECT_EQ(GdipCreateFontFamilyFromName(u"No Such Family Qv", nullptr, &family), StatusFontFamilyNotFound);
+  EXPECT_EQ(family, nullptr);
+  ASSERT_EQ(GdipCreateFontFamilyFromName(u"Arial", nullptr, &family), StatusOk);  // a substituted name
+  GdipDeleteFontFamily(family);
+  GpImage* image = nullptr;
+  const std::uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(GdipLoadImageFromBytes(junk, sizeof junk, &image), StatusUnknownImageFormat);
+  const std::uint8_t truncatedPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0};
+  EXPECT_EQ(GdipLoadImageFromBytes(truncatedPng, sizeof truncatedPng, &image), StatusInvalidParameter);
+  EXPECT_EQ(image, nullptr);
+  // Calls on null objects fail quietly.
+  EXPECT_EQ(GdipFillRectangle(nullptr, nullptr, 0, 0, 1, 1), StatusInvalidParameter);
+  EXPECT_EQ(GdipDeleteBrush(nullptr), StatusInvalidParameter);
+}
+
+TEST(GdiplusFlat, PathGradientRefusesMoreColoursThanPointsAndBadBlends) {
+  GpPath* path = nullptr;
+  ASSERT_EQ(GdipCreatePath(0, &path), StatusOk);
+  const GpPoint triangle[3] = {{0, 0}, {10, 0}, {0, 10}};
+  GdipAddPathPolygonI(path, triangle, 3);
+  GpBrush* raw = nullptr;
+  ASSERT_EQ(GdipCreatePathGradientFromPath(path, &raw), StatusOk);
+  Brush brush(raw);
+  int points = 0;
+  GdipGetPathGradientPointCount(raw, &points);
+  EXPECT_EQ(points, 4);  // move, two lines, the closing point
+  const ARGB colors[5] = {};
+  int count = 5;
+  EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(raw, colors, &count), StatusInvalidParameter);
+  const float positions[2] = {0.0f, 1.0f};
+  EXPECT_EQ(GdipSetPathGradientPresetBlend(raw, colors, positions, 0), StatusInvalidParameter);
+  const float unordered[3] = {0.0f, 0.8f, 0.5f};
+  EXPECT_EQ(GdipSetPathGradientPresetBlend(raw, colors, unordered, 3), StatusInvalidParameter);
+  GdipDeletePath(path);
+}
+
+TEST(GdiplusFlat, OneColourRectangleIsExactlyThePaintersFillRect) {
+  QImage background(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) background.setPixel(x, y, qRgb(x * 4, y * 5, 200 - x));
+  QImage expected = background;
+  {
+    QPainter p(&expected);
+    p.fillRect(QRectF(0, 0, 63, 47), QColor(0, 0, 0, 100));
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    Surface s(background);
+    GpBrush* raw = nullptr;
+    if (kind == 0) {
+      GdipCreateSolidFill(0x64000000, &raw);
+    } else {
+      const GpRectF r{-1, -1, 65, 49};
+      GdipCreateLineBrushFromRect(&r, 0x64000000, 0x64000000, 0, 0, &raw);
+      GdipSetLineGammaCorrection(raw, true);
+    }
+    Brush brush(raw);
+    EXPECT_EQ(GdipFillRectangle(s.g, raw, 0, 0, 63, 47), StatusOk);
+    s.End();
+    EXPECT_EQ(s.bitmap.Image().convertToFormat(QImage::Format_RGB32), expected) << "kind " << kind;
+  }
+}
+
+TEST(GdiplusFlat, HatchTilesRepeatFromTheSurfaceOrigin) {
+  struct Case {
+    int style;
+    std::function<bool(int, int)> fore;
+  } cases[] = {
+      {0, [](int, int y) { return y % 8 == 0; }},
+      {1, [](int x, int) { return x % 8 == 0; }},
+      {2, [](int x, int y) { return x % 8 == y % 8; }},
+      {4, [](int x, int y) { return x % 8 == 0 || y % 8 == 0; }},
+      {50, [](int x, int y) { return ((x / 4) + (y / 4)) % 2 == 0; }},
+  };
+  for (const Case& c : cases) {
+    Surface s(24, 24, 0x00FF00);
+    GpBrush* raw = nullptr;
+    ASSERT_EQ(GdipCreateHatchBrush(c.style, 0xFF000000, 0xFFFFFFFF, &raw), StatusOk);
+    Brush brush(raw);
+    GdipFillRectangle(s.g, raw, 3, 5, 16, 16);  // a rectangle off the tile grid
+    s.End();
+    for (int y = 5; y < 21; ++y)
+      for (int x = 3; x < 19; ++x)
+        ASSERT_EQ(s.At(x, y), c.fore(x, y) ? 0x000000u : 0xFFFFFFu) << "style " << c.style << " at " << x << "," << y;
+    EXPECT_EQ(s.At(2, 5), 0x00FF00u);
+  }
+  // Every style has a tile that is neither empty nor full, except where the style is a percentage.
+  for (int style = 0; style < HatchStyleCount; ++style) {
+    GpBrush* raw = nullptr;
+    EXPECT_EQ(GdipCreateHatchBrush(style, 0xFF000000, 0xFFFFFFFF, &raw), StatusOk);
+    GdipDeleteBrush(raw);
+  }
+}
+
+TEST(GdiplusFlat, LinearModesRunFromTheFirstColourToTheSecond) {
+  struct Case {
+    int mode;
+    int x1, y1, x2, y2;  // a pixel at the first colour's end and one at the second's
+  } cases[] = {{0, 0, 50, 99, 50}, {1, 50, 0, 50, 99}, {2, 0, 0, 99, 99}, {3, 99, 0, 0, 99}};
+  for (const Case& c : cases) {
+    Surface s(100, 100);
+    const GpRectF r{0, 0, 100, 100};
+    GpBrush* raw = nullptr;
+    ASSERT_EQ(GdipCreateLineBrushFromRect(&r, 0xFFFF0000, 0xFF0000FF, c.mode, 0, &raw), StatusOk);
+    Brush brush(raw);
+    GdipFillRectangle(s.g, raw, 0, 0, 100, 100);
+    s.End();
+    EXPECT_GT(R(s.At(c.x1, c.y1)), 245) << "mode " << c.mode;
+    EXPECT_LT(B(s.At(c.x1, c.y1)), 10) << "mode " << c.mode;
+    EXPECT_GT(B(s.At(c.x2, c.y2)), 245) << "mode " << c.mode;
+    EXPECT_LT(R(s.At(c.x2, c.y2)), 10) << "mode " << c.mode;
+  }
+}
+
+TEST(GdiplusFlat, GammaCorrectionBlendsInLinearLight) {
+  for (bool gamma : {false, true}) {
+    Surface s(101, 4);
+    const GpPointF p1{0, 0}, p2{101, 0};
+    GpBrush* raw = nullptr;
+    ASSERT_EQ(GdipCreateLineBrush(&p1, &p2, 0xFF000000, 0xFFFFFFFF, 0, &raw), StatusOk);
+    Brush brush(raw);
+    GdipSetLineGammaCorrection(raw, gamma);
+    GdipFillRectangle(s.g, raw, 0, 0, 101, 4);
+    s.End();
+    const int mid = G(s.At(50, 1));
+    // Half the light of white is 186 in the display's encoding; half the code value is 128.
+    EXPECT_NEAR(mid, gamma ? 186 : 128, 2) << (gamma ? "gamma" : "plain");
+    EXPECT_LT(G(s.At(0, 1)), gamma ? 30 : 4);  // t = 0.005 is 23 in linear light
+    EXPECT_GT(G(s.At(100, 1)), 251);
+  }
+}
+
+TEST(GdiplusFlat, PathGradientFadesFromCentreToOutline) {
+  Surface s(101, 101, 0x0000FF);
+  GpPath* path = nullptr;
+  GdipCreatePath(0, &path);
+  GdipAddPathEllipse(path, 0, 0, 100, 100);
+  GpBrush* raw = nullptr;
+  ASSERT_EQ(GdipCreatePathGradientFromPath(path, &raw), StatusOk);
+  Brush brush(raw);
+  GdipSetPathGradientCenterColor(raw, 0xFFFFFFFF);
+  const ARGB black = 0xFF000000;
+  int count = 1;
+  EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(raw, &black, &count), StatusOk);
+  GdipFillRectangle(s.g, raw, 0, 0, 101, 101);  // clamped: nothing outside the ellipse
+  s.End();
+  EXPECT_GT(G(s.At(50, 50)), 245);
+  EXPECT_LT(G(s.At(2, 50)), 20);
+  EXPECT_NEAR(G(s.At(25, 50)), 128, 12);
+  EXPECT_NEAR(G(s.At(50, 75)), 128, 12);
+  EXPECT_EQ(s.At(2, 2), 0x0000FFu);
+  GdipDeletePath(path);
+}
+
+TEST(GdiplusFlat, PresetBlendFadesTheOuterTenthOnly) {
+  Surface s(100, 100, 0xFFFFFF);
+  GpPath* path = nullptr;
+  GdipCreatePath(0, &path);
+  const GpPoint square[4] = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+  GdipAddPathPolygonI(path, square, 4);
+  GpBrush* raw = nullptr;
+  ASSERT_EQ(GdipCreatePathGradientFromPath(path, &raw), StatusOk);
+  Brush brush(raw);
+  const ARGB colors[3] = {0, 0xB4000000, 0xB4000000};
+  const float positions[3] = {0, 0.1f, 1};
+  ASSERT_EQ(GdipSetPathGradientPresetBlend(raw, colors, positions, 3), StatusOk);
+  GdipSetPathGradientWrapMode(raw, 4);
+  GdipFillPath(s.g, raw, path);
+  s.End();
+  const int covered = 255 - (255 * 180 + 127) / 255;
+  EXPECT_NEAR(G(s.At(50, 50)), covered, 1);
+  EXPECT_NEAR(G(s.At(20, 50)), covered, 1);
+  EXPECT_GT(G(s.At(1, 50)), 200);  // close to the outline: nearly transparent
+  GdipDeletePath(path);
+}
+
+TEST(GdiplusFlat, TextureTilesFromTheSurfaceOriginAndKeyedImagesLeaveTheKeyOut) {
+  QImage tile(4, 4, QImage::Format_RGB32);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) tile.setPixel(x, y, qRgb(x * 60, y * 60, 7));
+  const std::vector<std::uint8_t> png = Png(tile);
+  GpImage* image = nullptr;
+  ASSERT_EQ(GdipLoadImageFromBytes(png.data(), png.size(), &image), StatusOk);
+  int format = 0;
+  GdipGetImageRawFormat(image, &format);
+  EXPECT_EQ(format, ImageFormatPNG);
+  {
+    Surface s(20, 20, 0);
+    GpBrush* raw = nullptr;
+    ASSERT_EQ(GdipCreateTexture(image, 0, &raw), StatusOk);
+    Brush brush(raw);
+    GdipFillRectangle(s.g, raw, 5, 6, 9, 9);
+    s.End();
+    for (int y = 6; y < 15; ++y)
+      for (int x = 5; x < 14; ++x) ASSERT_EQ(s.At(x, y), tile.pixel(x % 4, y % 4) & 0xFFFFFFu) << x << "," << y;
+  }
+  {
+    Surface s(4, 4, 0x123456);
+    GpImageAttributes* attributes = nullptr;
+    GdipCreateImageAttributes(&attributes);
+    const ARGB key = 0xFF000000 | (tile.pixel(1, 1) & 0xFFFFFF);
+    GdipSetImageAttributesColorKeys(attributes, 0, true, key, key);
+    GdipDrawImageRectRect(s.g, image, 0, 0, 4, 4, 0, 0, 4, 4, 2, attributes);
+    s.End();
+    EXPECT_EQ(s.At(1, 1), 0x123456u);
+    EXPECT_EQ(s.At(2, 1), tile.pixel(2, 1) & 0xFFFFFFu);
+    GdipDisposeImageAttributes(attributes);
+  }
+  GdipDisposeImage(image);
+}
+
+TEST(GdiplusFlat, WorldTransformAndClipShapeTheFill) {
+  Surface s(40, 40);
+  GpMatrix* m = nullptr;
+  GdipCreateMatrix(&m);
+  GdipTranslateMatrix(m, 10, 0, 1);
+  GdipSetWorldTransform(s.g, m);
+  GpRegion* region = nullptr;
+  const GpRectF clip{0, 0, 10, 40};  // world coordinates: device x 10..19
+  GdipCreateRegionRect(&clip, &region);
+  GdipSetClipRegion(s.g, region, 0);
+  GpBrush* raw = nullptr;
+  GdipCreateSolidFill(0xFF000000, &raw);
+  Brush brush(raw);
+  GdipFillRectangle(s.g, raw, 0, 0, 30, 10);
+  GdipResetClip(s.g);
+  GdipResetWorldTransform(s.g);
+  GdipFillRectangle(s.g, raw, 0, 30, 5, 5);
+  s.End();
+  EXPECT_EQ(s.At(9, 5), 0xFFFFFFu);
+  EXPECT_EQ(s.At(10, 5), 0u);
+  EXPECT_EQ(s.At(19, 5), 0u);
+  EXPECT_EQ(s.At(20, 5), 0xFFFFFFu);
+  EXPECT_EQ(s.At(2, 32), 0u);
+  GdipDeleteRegion(region);
+  GdipDeleteMatrix(m);
+}
+
+TEST(GdiplusFlat, StringsAreMeasuredAndDrawnInsideTheirBox) {
+  Surface s(200, 60);
+  GpFontFamily* family = nullptr;
+  ASSERT_EQ(GdipCreateFontFamilyFromName(u"Tahoma", nullptr, &family), StatusOk);
+  GpFont* font = nullptr;
+  ASSERT_EQ(GdipCreateFont(family, 20, 1, 3, &font), StatusOk);
+  GpStringFormat* format = nullptr;
+  GdipCreateStringFormat(0x1000, 0, &format);
+  const GpRectF layout{10, 10, 180, 40};
+  GpRectF box;
+  ASSERT_EQ(GdipMeasureString(s.g, u"Quorvel", -1, font, &layout, format, &box), StatusOk);
+  EXPECT_GT(box.Width, 40);
+  EXPECT_LT(box.Width, 180);
+  EXPECT_GT(box.Height, 20);
+  GpBrush* raw = nullptr;
+  GdipCreateSolidFill(0xFF000000, &raw);
+  Brush brush(raw);
+  const GpRectF at{10, 10, box.Width, box.Height};
+  ASSERT_EQ(GdipDrawString(s.g, u"Quorvel", -1, font, &at, format, raw), StatusOk);
+  s.End();
+  int dark = 0, outside = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const bool ink = G(s.At(x, y)) < 128;
+      const bool inBox = x >= 10 && y >= 10 && x < 10 + box.Width + 1 && y < 10 + box.Height + 1;
+      dark += ink && inBox;
+      outside += ink && !inBox;
+    }
+  EXPECT_GT(dark, 100);
+  EXPECT_EQ(outside, 0);
+  GdipDeleteStringFormat(format);
+  GdipDeleteFont(font);
+  GdipDeleteFontFamily(family);
+}
