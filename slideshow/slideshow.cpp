@@ -1,44 +1,102 @@
 #include "slideshow/slideshow.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "platform/graphics/rastercopy.h"
+#include "platform/graphics/region.h"
 #include "platform/kernel/application.h"
+#include "slideshow/effects/effects.h"
 
-TCustomSlideShow::TCustomSlideShow(TComponent* AOwner) : TCustomControl(AOwner) {
+namespace {
+
+constexpr UINT WM_SHOW_FINISH = WM_USER + 1;    // the timer reached the end: finish on the GUI thread
+constexpr UINT WM_SHOW_PROGRESS = WM_USER + 2;  // a tick's progress notification
+constexpr UINT WM_SHOW_FRAME = WM_USER + 3;     // a new frame to put on the screen
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+TCustomSlideShow::TCustomSlideShow(TComponent* AOwner)
+    : TCustomControl(AOwner), timers_(&TPeriodicTimers::System()) {
   SetBounds(0, 0, 100, 100);
   SetColor(clWindow);
   picture_.OnChange = [this](TPicture&) {
-    if (OnChange) SafeCall([this] { OnChange(this); });
+    if (!destroying_) DoChange();
   };
-  bgPicture_.OnChange = [this](TPicture&) { Invalidate(); };
+  bgPicture_.OnChange = [this](TPicture&) {
+    if (bgMode_ == bmNone) return;
+    if (backgroundAsOld_ && old_) UpdateBackground();
+    Invalidate();
+  };
 }
 
-TCustomSlideShow::~TCustomSlideShow() = default;
+TCustomSlideShow::~TCustomSlideShow() {
+  destroying_ = true;
+  Stop();
+}
+
+// --- properties
 
 void TCustomSlideShow::SetBgMode(TBackgroundMode Value) {
+  if (Value == bgMode_) return;
   bgMode_ = Value;
+  if (bgPicture_.Empty()) return;
+  if (backgroundAsOld_ && old_) UpdateBackground();
   Invalidate();
 }
 
 void TCustomSlideShow::SetCenter(bool Value) {
+  if (Value == center_) return;
   center_ = Value;
   CalcPictureRect();
-  Invalidate();
+  if (!screen_.Empty()) Invalidate();
 }
 
 void TCustomSlideShow::SetProportional(bool Value) {
+  if (Value == proportional_) return;
   proportional_ = Value;
   CalcPictureRect();
-  Invalidate();
+  if (!screen_.Empty()) Invalidate();
 }
 
 void TCustomSlideShow::SetStretch(bool Value) {
+  if (Value == stretch_) return;
   stretch_ = Value;
   CalcPictureRect();
-  Invalidate();
+  if (!screen_.Empty()) Invalidate();
 }
 
-void TCustomSlideShow::SetStyle(int Value) { style_ = std::clamp(Value, 0, 176); }
+void TCustomSlideShow::SetStyle(int Value) {
+  if (Value < 0 || Value > EffectCount || Value == style_) return;
+  style_ = Value;
+  if (busy_ && manual_ && !stopping_) {
+    RenderFrame();
+    Invalidate();
+  }
+}
+
+std::string TCustomSlideShow::StyleName() const { return EffectName(style_); }
+
+void TCustomSlideShow::SetStyleName(const std::string& Value) {
+  const int style = FindEffect(Value);
+  if (style >= 0) SetStyle(style);
+}
+
+void TCustomSlideShow::SetManual(bool Value) {
+  if (Value == manual_) return;
+  manual_ = Value;
+  StopTimer();
+  if (!busy_)
+    progress_ = reverse_ ? 100 : 0;
+  else if (!manual_)
+    Animate();
+}
 
 void TCustomSlideShow::SetStep(int Value) {
   if (Value <= 0) Value = 1;
@@ -47,74 +105,198 @@ void TCustomSlideShow::SetStep(int Value) {
 }
 
 void TCustomSlideShow::SetFrameWidth(int Value) {
-  frameWidth_ = std::max(0, Value);
-  CalcPictureRect();
-  Invalidate();
+  Value = std::max(0, Value);
+  if (Value == frameWidth_) return;
+  frameWidth_ = Value;
+  if (!screen_.Empty()) {
+    CalcPictureRect();
+    Invalidate();
+  }
 }
 
 void TCustomSlideShow::SetFrameColor(TColor Value) {
+  if (Value == frameColor_) return;
   frameColor_ = Value;
-  Invalidate();
+  if (frameWidth_ != 0 && !screen_.Empty()) Invalidate();
 }
 
+// --- placing the picture
+
 void TCustomSlideShow::CalcPictureRect() {
-  const int cw = ClientWidth() - 2 * frameWidth_, ch = ClientHeight() - 2 * frameWidth_;
-  int a = sourceRect_.Width(), b = sourceRect_.Height();
-  if (proportional_ && a > 0 && b > 0 && (stretch_ || cw < a || ch < b)) {
-    if (static_cast<double>(ch) / b > static_cast<double>(cw) / a) {
-      b = MulDiv(b, cw, a);
+  {
+    std::lock_guard guard(lock_);
+    const int cw = ClientWidth() - 2 * frameWidth_, ch = ClientHeight() - 2 * frameWidth_;
+    int a = sourceRect_.Width(), b = sourceRect_.Height();
+    if (proportional_ && a > 0 && b > 0 && (stretch_ || cw < a || ch < b)) {
+      if (static_cast<double>(ch) / b > static_cast<double>(cw) / a) {
+        b = MulDiv(b, cw, a);
+        a = cw;
+      } else {
+        a = MulDiv(a, ch, b);
+        b = ch;
+      }
+    } else if (stretch_) {
       a = cw;
-    } else {
-      a = MulDiv(a, ch, b);
       b = ch;
     }
-  } else if (stretch_) {
-    a = cw;
-    b = ch;
+    int dx = frameWidth_, dy = frameWidth_;
+    if (center_) {
+      dx += (cw - a) / 2;
+      dy += (ch - b) / 2;
+    }
+    pictureRect_ = Bounds(dx, dy, a, b);
   }
-  int dx = frameWidth_, dy = frameWidth_;
-  if (center_) {
-    dx += (cw - a) / 2;
-    dy += (ch - b) / 2;
-  }
-  pictureRect_ = Bounds(dx, dy, a, b);
+  if (backgroundAsOld_ && old_) UpdateBackground();
+}
+
+// The old picture becomes the part of the background under the picture rectangle, scaled to
+// the picture's size.
+void TCustomSlideShow::UpdateBackground() {
+  std::lock_guard guard(lock_);
+  if (!old_) return;
+  const TRect r = pictureRect_;
+  if (r.IsEmpty()) return;
+  TBitmap back;
+  back.Canvas().Brush().SetColor(Color());
+  back.SetSize(std::max(ClientWidth(), r.Right), std::max(ClientHeight(), r.Bottom));
+  DrawBackground(back.Canvas(), ClientRect());
+  back.Canvas().Release();
+  StretchBits(*old_, 0, 0, old_->Width(), old_->Height(), back, r.Left, r.Top, r.Width(), r.Height());
+  if (busy_ && manual_ && !stopping_) RenderFrame();
 }
 
 void TCustomSlideShow::Resize() {
   CalcPictureRect();
+  if (!screen_.Empty()) Invalidate();
   TCustomControl::Resize();
 }
+
+// --- running a transition
 
 void TCustomSlideShow::Execute() {
   if (picture_.Empty() || busy_) return;
   busy_ = true;
   try {
-    const int w = picture_.Width(), h = picture_.Height();
-    old_ = std::make_unique<TBitmap>();
-    if (screen_.Width() == w && screen_.Height() == h) {
-      old_->Assign(screen_);
-    } else {
-      old_->Canvas().Brush().SetColor(Color());
-      old_->SetSize(w, h);
-    }
-    new_ = std::make_unique<TBitmap>();
-    new_->Canvas().Brush().SetColor(Color());
-    new_->SetSize(w, h);
-    new_->Canvas().Draw(0, 0, *picture_.Graphic());
-    screen_.SetSize(w, h);
-    sourceRect_ = Rect(0, 0, w, h);
-    CalcPictureRect();
-    screen_.Assign(*old_);
-    progress_ = reverse_ ? 100 : 0;
-    Invalidate();
-    if (OnStart) OnStart(this, *new_, *old_);
-    if (!manual_) SetProgress(reverse_ ? 0 : 100);
+    Prepare();
+    if (!manual_ && !stopping_) Animate();
   } catch (...) {
-    old_.reset();
-    new_.reset();
+    {
+      std::lock_guard guard(lock_);
+      old_.reset();
+      new_.reset();
+    }
     busy_ = false;
     throw;
   }
+}
+
+void TCustomSlideShow::Prepare() {
+  const int w = picture_.Width(), h = picture_.Height();
+  auto oldBitmap = std::make_unique<TBitmap>();
+  auto newBitmap = std::make_unique<TBitmap>();
+  const bool fromBackground = !overDraw_ || screen_.Empty() || screen_.Width() != w || screen_.Height() != h;
+  oldBitmap->Canvas().Brush().SetColor(Color());
+  if (fromBackground)
+    oldBitmap->SetSize(w, h);
+  else
+    oldBitmap->Assign(screen_);
+  newBitmap->Canvas().Brush().SetColor(Color());
+  newBitmap->SetSize(w, h);
+  {
+    auto hook = std::move(picture_.OnChange);
+    picture_.OnChange = nullptr;
+    try {
+      newBitmap->Canvas().Draw(0, 0, *picture_.Graphic());
+    } catch (...) {
+      picture_.OnChange = std::move(hook);
+      throw;
+    }
+    picture_.OnChange = std::move(hook);
+  }
+  newBitmap->Canvas().Release();
+  {
+    std::lock_guard guard(lock_);
+    backgroundAsOld_ = fromBackground;
+    old_ = std::move(oldBitmap);
+    new_ = std::move(newBitmap);
+    screen_.Canvas().Brush().SetColor(Color());
+    screen_.SetSize(w, h);
+    sourceRect_ = Rect(0, 0, w, h);
+    // One random pattern per transition for the styles that draw one.
+    seed_ = static_cast<std::uint32_t>(NowMs()) * 2654435761u + (run_ + 1) * 40503u;
+  }
+  CalcPictureRect();
+  {
+    std::lock_guard guard(lock_);
+    CopyBits(screen_, 0, 0, w, h, *old_, 0, 0);
+    progress_ = reverse_ ? 100 : 0;
+  }
+  Invalidate();
+  DoStart(*new_, *old_);
+}
+
+void TCustomSlideShow::Animate() {
+  lastTick_ = NowMs();
+  if (threaded_) {
+    StartTimer();
+    return;
+  }
+  while (AdvanceStep() && !manual_ && !stopping_) {
+    const std::int64_t start = NowMs();
+    do {
+      Application->ProcessMessages();
+      if (NowMs() - start < delay_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (NowMs() - start < delay_ && busy_);
+    if (!busy_) return;  // stopped by a handler
+  }
+  if (stopping_ || !manual_) Finish();
+}
+
+void TCustomSlideShow::StartTimer() {
+  if (timerId_ != 0 || HasState(csLoading)) return;
+  TTimerCaps caps;
+  if (timers_->GetCaps(caps)) {
+    if (caps.PeriodMax < delay_) delay_ = static_cast<std::uint16_t>(caps.PeriodMax);
+    if (delay_ / 10u < caps.PeriodMin && delay_ < caps.PeriodMin) delay_ = static_cast<std::uint16_t>(caps.PeriodMin);
+  }
+  // Without known limits the default period is used, so the transition still runs.
+  if (delay_ == 0) delay_ = 40;
+  const std::uint32_t resolution = std::max<std::uint32_t>(delay_ / 10u, caps.PeriodMin);
+  ticking_ = true;
+  timerId_ = timers_->Start(delay_, resolution, [this] { TimerTick(); });
+  if (timerId_ == 0) ticking_ = false;
+}
+
+void TCustomSlideShow::StopTimer() {
+  ticking_ = false;
+  if (timerId_ == 0) return;
+  const std::uint32_t id = timerId_;
+  timerId_ = 0;
+  timers_->Kill(id);  // waits for a tick that is still drawing
+  std::lock_guard guard(lock_);
+}
+
+void TCustomSlideShow::TimerTick() {
+  if (!ticking_) return;
+  if (!AdvanceStep()) {
+    ticking_ = false;
+    PostMessage(Handle(), WM_SHOW_FINISH, run_, 0);
+  }
+}
+
+bool TCustomSlideShow::AdvanceStep() {
+  const std::int64_t now = NowMs();
+  int d = step_;
+  if (exactTiming_) d = MulDiv(step_, static_cast<int>(now - lastTick_), std::max<int>(delay_, 1));
+  lastTick_ = now;
+  const int p = progress_;
+  int next;
+  if (reverse_)
+    next = d < p ? p - d : 0;
+  else
+    next = p < 100 - d ? p + d : 100;
+  SetProgress(next);
+  return reverse_ ? progress_ != 0 : progress_ != 100;
 }
 
 void TCustomSlideShow::SetProgress(int Value) {
@@ -123,53 +305,128 @@ void TCustomSlideShow::SetProgress(int Value) {
   if (!busy_ || Value == progress_) return;
   progress_ = Value;
   RenderFrame();
-  Invalidate();
-  if (OnProgress) OnProgress(this);
-  const bool atEnd = reverse_ ? progress_ == 0 : progress_ == 100;
-  if (atEnd && !manual_) Finish();
+  const bool fromTimer = threaded_ && !manual_;
+  if (fromTimer) {
+    // Qt paints widgets only on the GUI thread: the frame goes there as a queued repaint, in
+    // order before the progress notification.
+    PostMessage(Handle(), WM_SHOW_FRAME, run_, 0);
+    PostMessage(Handle(), WM_SHOW_PROGRESS, run_, 0);
+  } else {
+    Invalidate();
+    DoProgress();
+  }
 }
 
 void TCustomSlideShow::RenderFrame() {
+  std::lock_guard guard(lock_);
   if (!old_ || !new_) return;
-  const bool done = reverse_ ? progress_ == 0 : progress_ == 100;
-  screen_.Assign(done ? *new_ : *old_);
+  const int w = screen_.Width(), h = screen_.Height();
+  CopyBits(screen_, 0, 0, w, h, *old_, 0, 0);
+  if (OnBeforeNewFrame) OnBeforeNewFrame(this, *new_, screen_);
+  const int p = progress_;
+  if (p >= 100) {
+    CopyBits(screen_, 0, 0, w, h, *new_, 0, 0);
+  } else if (p > 0) {
+    if (style_ == 0)
+      DoCustomDraw(*new_, screen_);
+    else
+      RunEffect(style_, screen_, *new_, p, seed_);
+  }
+  if (OnAfterNewFrame) OnAfterNewFrame(this, *new_, screen_);
 }
 
 void TCustomSlideShow::Finish() {
-  if (!busy_) return;
-  old_.reset();
-  new_.reset();
-  busy_ = false;
-  Invalidate();
-  if (stopping_) {
-    if (OnStop) OnStop(this);
-  } else if (OnComplete) {
-    OnComplete(this);
+  {
+    std::lock_guard guard(lock_);
+    busy_ = false;
+    ++run_;
+    old_.reset();
+    new_.reset();
   }
+  Invalidate();
+  if (destroying_) return;
+  if (!stopping_) DoComplete();
+  DoStop();
 }
 
 void TCustomSlideShow::Stop() {
   if (!busy_ || stopping_) return;
   stopping_ = true;
-  Finish();
+  try {
+    StopTimer();
+    Finish();
+  } catch (...) {
+    stopping_ = false;
+    throw;
+  }
   stopping_ = false;
 }
 
 void TCustomSlideShow::Clear() {
   if (busy_ || screen_.Empty()) return;
-  screen_.SetSize(0, 0);
-  sourceRect_ = TRect{};
-  pictureRect_ = TRect{};
+  {
+    std::lock_guard guard(lock_);
+    screen_.SetSize(0, 0);
+    sourceRect_ = TRect{};
+    pictureRect_ = TRect{};
+  }
   Invalidate();
 }
 
+void TCustomSlideShow::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SHOW_FINISH:
+      if (busy_ && Message.WParam == run_) {
+        StopTimer();
+        Finish();
+      }
+      return;
+    case WM_SHOW_PROGRESS:
+      if (busy_ && Message.WParam == run_) DoProgress();
+      return;
+    case WM_SHOW_FRAME:
+      if (Message.WParam == run_) Invalidate();
+      return;
+    default: TCustomControl::WndProc(Message);
+  }
+}
+
+// --- events
+
+void TCustomSlideShow::DoChange() {
+  if (OnChange) OnChange(this);
+}
+void TCustomSlideShow::DoProgress() {
+  if (OnProgress) OnProgress(this);
+}
+void TCustomSlideShow::DoCustomDraw(TBitmap& APicture, TBitmap& AScreen) {
+  if (OnCustomDraw) OnCustomDraw(this, APicture, AScreen);
+}
+void TCustomSlideShow::DoComplete() {
+  if (OnComplete) OnComplete(this);
+}
+void TCustomSlideShow::DoStart(TBitmap& APicture, TBitmap& AScreen) {
+  if (OnStart) OnStart(this, APicture, AScreen);
+}
+void TCustomSlideShow::DoStop() {
+  if (OnStop) OnStop(this);
+}
+
+// --- painting
+
 void TCustomSlideShow::DrawBackground(TCanvas& Canvas, const TRect& R) {
-  Canvas.Brush().SetColor(Color());
-  Canvas.FillRect(R);
   TGraphic* bg = bgPicture_.Graphic();
-  if (bg == nullptr || bg->Empty() || bgMode_ == bmNone) return;
+  TBackgroundMode mode = bgMode_;
+  if (bg == nullptr || bg->Empty()) mode = bmNone;
+  if (mode != bmStretched) {
+    Canvas.Brush().SetColor(Color());
+    Canvas.FillRect(R);
+  }
+  if (mode == bmNone) return;
+  auto hook = std::move(bgPicture_.OnChange);
+  bgPicture_.OnChange = nullptr;
   const int bw = bg->Width(), bh = bg->Height();
-  switch (bgMode_) {
+  switch (mode) {
     case bmStretched: Canvas.StretchDraw(R, *bg); break;
     case bmCentered: Canvas.Draw(R.Left + (R.Width() - bw) / 2, R.Top + (R.Height() - bh) / 2, *bg); break;
     case bmTiled:
@@ -178,15 +435,29 @@ void TCustomSlideShow::DrawBackground(TCanvas& Canvas, const TRect& R) {
       break;
     default: break;
   }
+  bgPicture_.OnChange = std::move(hook);
 }
 
-void TCustomSlideShow::Paint() {
-  TCanvas& canvas = Canvas();
-  DrawBackground(canvas, ClientRect());
-  if (!screen_.Empty()) canvas.StretchDraw(pictureRect_, screen_);
-  if (frameWidth_ > 0 && !pictureRect_.IsEmpty()) {
-    canvas.Brush().SetColor(frameColor_);
-    for (int i = 1; i <= frameWidth_; ++i)
-      canvas.FrameRect(Rect(pictureRect_.Left - i, pictureRect_.Top - i, pictureRect_.Right + i, pictureRect_.Bottom + i));
+void TCustomSlideShow::DrawPicture(TCanvas& Canvas) {
+  std::lock_guard guard(lock_);
+  if (screen_.Empty()) {
+    DrawBackground(Canvas, ClientRect());
+    return;
   }
+  TRect r = pictureRect_;
+  StretchBitsToCanvas(Canvas, r, screen_, sourceRect_);
+  if (frameWidth_ != 0) {
+    r = Rect(r.Left - frameWidth_, r.Top - frameWidth_, r.Right + frameWidth_, r.Bottom + frameWidth_);
+    Canvas.Brush().SetColor(frameColor_);
+    for (int i = 0; i < frameWidth_; ++i)
+      Canvas.FrameRect(Rect(r.Left + i, r.Top + i, r.Right - i, r.Bottom - i));
+  }
+  TRegion rest(ClientRect());
+  rest.Combine(TRegion(r), TRegionOp::roDiff);
+  if (rest.IsEmpty()) return;
+  Canvas.SelectClipRegion(&rest);
+  DrawBackground(Canvas, ClientRect());
+  Canvas.SelectClipRegion(nullptr);
 }
+
+void TCustomSlideShow::Paint() { DrawPicture(Canvas()); }

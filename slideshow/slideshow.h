@@ -1,18 +1,28 @@
-// The picture show: a control that shows one picture and changes to the next through a
-// transition. Execute starts the change from what is shown to Picture; Stop ends a running one
-// where it is; Busy tells whether one runs. The picture is placed centred, proportionally and
-// stretched as the switches say, over the background (BgPicture by BgMode, or Color).
+// The picture show: a control that shows one picture and changes to the next through one of the
+// transition styles of slideshow/effects (or, for style 0, the OnCustomDraw handler). Execute
+// starts the change from what is shown to Picture; Stop ends a running one where it is; Busy
+// tells whether one runs. Progress runs from 0 to 100 (100 down to 0 with Reverse) by Step per
+// tick, on a periodic timer (Threaded, the default) or in a loop on the calling thread that keeps
+// the messages flowing; with Manual the caller sets Progress.
 //
-// The transition effects are not part of this build yet: every style changes at once (a cut),
-// and a Manual transition shows the old picture until its progress reaches 100.
+// With Threaded the frames are drawn on the timer's thread under the control's lock and shown by
+// a queued repaint on the GUI thread; OnBeforeNewFrame, OnAfterNewFrame and OnCustomDraw run on
+// the timer's thread, OnProgress, OnComplete and OnStop on the GUI thread. One complete run raises
+// OnStart; per tick OnBeforeNewFrame, OnAfterNewFrame, OnProgress; then OnComplete and OnStop.
+// Stop raises OnStop alone.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "platform/graphics/bitmap.h"
-#include "platform/gui/controls.h"
 #include "platform/graphics/picture.h"
+#include "platform/gui/controls.h"
+#include "platform/kernel/periodic_timer.h"
 
 enum TBackgroundMode { bmNone, bmTiled, bmStretched, bmCentered };
 
@@ -33,16 +43,29 @@ public:
   void SetProportional(bool Value);
   bool Stretch() const { return stretch_; }
   void SetStretch(bool Value);
+  // 0 draws through OnCustomDraw, 1..176 are the effect table's styles; others are ignored.
   int Style() const { return style_; }
   void SetStyle(int Value);
+  // "Custom" for style 0, else the table name; writing looks the name up (case ignored, the
+  // first match wins) and leaves the style alone when no name matches.
+  std::string StyleName() const;
+  void SetStyleName(const std::string& Value);
   bool Manual() const { return manual_; }
-  void SetManual(bool Value) { manual_ = Value; }
+  void SetManual(bool Value);
   bool Reverse() const { return reverse_; }
   void SetReverse(bool Value) { reverse_ = Value; }
+  bool ExactTiming() const { return exactTiming_; }
+  void SetExactTiming(bool Value) { exactTiming_ = Value; }
+  bool Threaded() const { return threaded_; }
+  void SetThreaded(bool Value) { threaded_ = Value; }
+  bool OverDraw() const { return overDraw_; }
+  void SetOverDraw(bool Value) { overDraw_ = Value; }
+  // Progress per tick: 0 is stored as 1, values above 100 as 99.
   int Step() const { return step_; }
   void SetStep(int Value);
+  // Milliseconds between ticks; the timer set-up fits it to the timer's limits.
   int Delay() const { return delay_; }
-  void SetDelay(int Value) { delay_ = Value; }
+  void SetDelay(int Value) { delay_ = static_cast<std::uint16_t>(Value); }
   int FrameWidth() const { return frameWidth_; }
   void SetFrameWidth(int Value);
   TColor FrameColor() const { return frameColor_; }
@@ -64,21 +87,45 @@ public:
   // The frame shown now (empty before the first transition).
   const TBitmap& ScreenBitmap() const { return screen_; }
 
+  // The timer service the threaded transitions tick on (the system's unless replaced; tests
+  // drive the ticks through their own). Null restores the system's.
+  void SetTimers(TPeriodicTimers* Timers) { timers_ = Timers != nullptr ? Timers : &TPeriodicTimers::System(); }
+
   TNotifyEvent OnChange;
   TNotifyEvent OnProgress;
   TNotifyEvent OnComplete;
   TNotifyEvent OnStop;
   TCustomDrawEvent OnStart;
+  TCustomDrawEvent OnCustomDraw;
+  TCustomDrawEvent OnBeforeNewFrame;
+  TCustomDrawEvent OnAfterNewFrame;
 
 protected:
   void Paint() override;
   void Resize() override;
+  void WndProc(TMessage& Message) override;
   virtual void DrawBackground(TCanvas& Canvas, const TRect& R);
-  void CalcPictureRect();
-  void RenderFrame();
-  void Finish();
+  virtual void DrawPicture(TCanvas& Canvas);
+  virtual void DoChange();
+  virtual void DoProgress();
+  virtual void DoCustomDraw(TBitmap& APicture, TBitmap& AScreen);
+  virtual void DoComplete();
+  virtual void DoStart(TBitmap& APicture, TBitmap& AScreen);
+  virtual void DoStop();
 
 private:
+  void Prepare();
+  void CalcPictureRect();
+  void UpdateBackground();
+  void Animate();
+  void StartTimer();
+  void StopTimer();
+  void TimerTick();
+  bool AdvanceStep();
+  void RenderFrame();
+  void Finish();
+  bool AtEnd() const { return reverse_ ? progress_ == 0 : progress_ == 100; }
+
   TPicture picture_;
   TPicture bgPicture_;
   TBackgroundMode bgMode_ = bmTiled;
@@ -88,18 +135,34 @@ private:
   int style_ = 51;
   bool manual_ = false;
   bool reverse_ = false;
+  bool exactTiming_ = false;
+  bool threaded_ = true;
+  bool overDraw_ = true;
   int step_ = 4;
-  int delay_ = 40;
+  std::uint16_t delay_ = 40;
   int frameWidth_ = 0;
   TColor frameColor_ = clGray;
-  bool busy_ = false;
+
+  std::atomic<bool> busy_{false};
   bool stopping_ = false;
-  int progress_ = 0;
+  bool destroying_ = false;
+  bool backgroundAsOld_ = false;
+  std::atomic<int> progress_{0};
+  // A transition's number: messages posted by an earlier transition are dropped.
+  std::atomic<std::uint32_t> run_{0};
+  std::atomic<bool> ticking_{false};
+  std::uint32_t seed_ = 0;
+
   TBitmap screen_;
   std::unique_ptr<TBitmap> old_;
   std::unique_ptr<TBitmap> new_;
   TRect sourceRect_;
   TRect pictureRect_;
+
+  TPeriodicTimers* timers_;
+  std::uint32_t timerId_ = 0;
+  std::int64_t lastTick_ = 0;
+  std::recursive_mutex lock_;
 };
 
 class TSlideShow : public TCustomSlideShow {

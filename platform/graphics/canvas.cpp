@@ -5,12 +5,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygon>
+#include <QRegion>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/qt_graphics.h"
+#include "platform/graphics/region.h"
 #include "platform/kernel/qtext.h"
 
 QFont ToQFont(const TFont& font) {
@@ -55,12 +57,31 @@ QPainter* TCanvas::Painter() {
   }
   if (painter_ != nullptr) {
     painter_->setRenderHint(QPainter::Antialiasing, false);
-    if (clip_.IsEmpty())
-      painter_->setClipping(false);
-    else
-      painter_->setClipRect(ToQRect(clip_));
+    ApplyClip();
   }
   return painter_;
+}
+
+void TCanvas::ApplyClip() {
+  if (clipRegion_) {
+    QRegion region = clipRegion_->QtRegion();
+    if (!clip_.IsEmpty()) region = region.intersected(ToQRect(clip_));
+    painter_->setClipRegion(region);
+  } else if (clip_.IsEmpty()) {
+    painter_->setClipping(false);
+  } else {
+    painter_->setClipRect(ToQRect(clip_));
+  }
+}
+
+void TCanvas::SelectClipRegion(const TRegion* region) {
+  if (region == nullptr) {
+    clipRegion_.reset();
+    clip_ = TRect{};
+  } else {
+    clipRegion_ = std::make_unique<TRegion>(*region);
+  }
+  if (painter_ != nullptr) ApplyClip();
 }
 
 void TCanvas::Release() {
@@ -73,12 +94,7 @@ void TCanvas::Release() {
 
 void TCanvas::SetClipRect(const TRect& r) {
   clip_ = r;
-  if (painter_ != nullptr) {
-    if (clip_.IsEmpty())
-      painter_->setClipping(false);
-    else
-      painter_->setClipRect(ToQRect(clip_));
-  }
+  if (painter_ != nullptr) ApplyClip();
 }
 
 TRect TCanvas::ClipRect() const { return clip_.IsEmpty() ? Rect(0, 0, width_, height_) : clip_; }

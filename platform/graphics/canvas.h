@@ -14,6 +14,7 @@
 class QPainter;
 class QPaintDevice;
 class TGraphic;
+class TRegion;
 
 class TCanvas {
 public:
@@ -69,6 +70,11 @@ public:
   // Limits all drawing to the rectangle (the whole surface when empty).
   void SetClipRect(const TRect& r);
   TRect ClipRect() const;
+  // Limits all drawing, and the raster copies of platform/graphics/rastercopy.h, to a copy of the
+  // region; null removes every clipping (the rectangle too).
+  void SelectClipRegion(const TRegion* region);
+  // The selected clipping region, null when none is selected.
+  const TRegion* ClipRegion() const { return clipRegion_.get(); }
 
   // --- platform internals
   // The painter for drawing now; begins painting on the surface when needed. Null when the
@@ -89,6 +95,7 @@ protected:
 
 private:
   void ApplyPen(QPainter& p);
+  void ApplyClip();
   void DrawThinLine(QPainter& p, int x0, int y0, int x1, int y1);
 
   TFont font_;
@@ -96,6 +103,7 @@ private:
   TBrush brush_;
   TPoint penPos_;
   TRect clip_;
+  std::unique_ptr<TRegion> clipRegion_;
   QPainter* painter_ = nullptr;
   std::unique_ptr<QPainter> ownPainter_;
   QPaintDevice* device_ = nullptr;

@@ -1,76 +1,314 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/kernel/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
+#include "platform/kernel/application.h"
 #include "slideshow/slideshow.h"
+#include "tests/platform/pump.h"
 
 namespace {
 
-TBitmap Picture(int w, int h, TColor c) {
+TBitmap Filled(int w, int h, TColor c) {
   TBitmap b;
   b.Canvas().Brush().SetColor(c);
   b.SetSize(w, h);
   return b;
 }
 
+// Ticks on demand: the test calls Tick() where the system timer's thread would.
+class FakeTimers : public TPeriodicTimers {
+public:
+  bool GetCaps(TTimerCaps& Caps) override {
+    Caps = {1, 1000000};
+    return capsReadable;
+  }
+  std::uint32_t Start(std::uint32_t Period, std::uint32_t, std::function<void()> Callback) override {
+    period = Period;
+    callback = std::move(Callback);
+    ++starts;
+    return 7;
+  }
+  void Kill(std::uint32_t Id) override {
+    if (Id == 7) callback = nullptr;
+  }
+  bool Running() const { return static_cast<bool>(callback); }
+  void Tick() {
+    if (callback) callback();
+    Application->ProcessMessages();
+  }
+  bool capsReadable = true;
+  std::uint32_t period = 0;
+  int starts = 0;
+  std::function<void()> callback;
+};
+
+// A shown form with one picture show on it, the old picture black, the new one white.
+class SlideShowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form.SetBounds(0, 0, 120, 90);
+    show = new TSlideShow(&form);
+    show->SetParent(&form);
+    show->SetBounds(0, 0, 120, 90);
+    show->SetColor(clBlack);
+    show->SetBgMode(bmNone);
+    show->SetStyle(119);
+    show->SetTimers(&timers);
+    show->OnStart = [this](TObject*, TBitmap&, TBitmap&) { events.push_back("start"); };
+    show->OnBeforeNewFrame = [this](TObject*, TBitmap&, TBitmap&) { events.push_back("before"); };
+    show->OnAfterNewFrame = [this](TObject*, TBitmap&, TBitmap&) { events.push_back("after"); };
+    show->OnProgress = [this](TObject*) {
+      events.push_back("progress");
+      progress.push_back(show->Progress());
+    };
+    show->OnComplete = [this](TObject*) { events.push_back("complete"); };
+    show->OnStop = [this](TObject*) { events.push_back("stop"); };
+    form.Show();
+  }
+
+  // Shows a picture completely (the old picture of the next transition).
+  void ShowFirst(TColor c, int w = 120, int h = 90) {
+    TBitmap b = Filled(w, h, c);
+    show->Picture().SetGraphic(&b);
+    show->Execute();
+    while (timers.Running()) timers.Tick();
+    events.clear();
+    progress.clear();
+  }
+
+  void SetNew(TColor c, int w = 120, int h = 90) {
+    TBitmap b = Filled(w, h, c);
+    show->Picture().SetGraphic(&b);
+  }
+
+  TColor ScreenPixel(int x, int y) { return const_cast<TBitmap&>(show->ScreenBitmap()).Canvas().Pixel(x, y); }
+
+  TForm form{nullptr};
+  TSlideShow* show = nullptr;
+  FakeTimers timers;
+  std::vector<std::string> events;
+  std::vector<int> progress;
+};
+
 }  // namespace
 
-TEST(SlideShow, ExecuteShowsThePictureCentredProportionallyAndStretched) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 400, 400);
-  form.SetColor(clBlack);
-  auto* show = new TSlideShow(&form);
-  show->SetParent(&form);
-  show->SetAlign(alClient);
-  show->SetColor(clBlack);
-  show->SetStyle(119);
+TEST_F(SlideShowTest, OneRunTicksByStepAndRaisesItsEventsInOrder) {
+  struct Case {
+    int step;
+    std::vector<int> last;  // the last three progress values
+    std::size_t ticks;
+  };
+  for (const Case& c : {Case{4, {92, 96, 100}, 25}, Case{7, {91, 98, 100}, 15}}) {
+    SCOPED_TRACE(c.step);
+    ShowFirst(clBlack);
+    show->SetStep(c.step);
+    SetNew(clWhite);
+    show->Execute();
+    EXPECT_TRUE(show->Busy());
+    EXPECT_EQ(timers.period, 40u);
+    EXPECT_EQ(ScreenPixel(60, 45), clBlack);
+    for (int i = 0; i < 200 && timers.Running(); ++i) timers.Tick();
+    EXPECT_FALSE(show->Busy());
+    ASSERT_EQ(progress.size(), c.ticks);
+    EXPECT_EQ(progress.front(), c.step);
+    EXPECT_EQ(std::vector<int>(progress.end() - 3, progress.end()), c.last);
+    ASSERT_EQ(events.size(), 1 + 3 * c.ticks + 2);
+    EXPECT_EQ(events.front(), "start");
+    for (std::size_t t = 0; t < c.ticks; ++t) {
+      EXPECT_EQ(events[1 + 3 * t], "before");
+      EXPECT_EQ(events[2 + 3 * t], "after");
+      EXPECT_EQ(events[3 + 3 * t], "progress");
+    }
+    EXPECT_EQ(events[events.size() - 2], "complete");
+    EXPECT_EQ(events.back(), "stop");
+    EXPECT_EQ(ScreenPixel(60, 45), clWhite);
+  }
+}
+
+TEST_F(SlideShowTest, MidwayTheFadeShowsGreyAndReverseRunsBackToTheOldPicture) {
+  ShowFirst(clBlack);
+  SetNew(clWhite);
+  show->SetManual(true);
+  show->Execute();
+  show->SetProgress(50);
+  EXPECT_EQ(ScreenPixel(10, 10), RGB(127, 127, 127));  // 0 + (255 x 128 >> 8)
+  show->SetProgress(100);  // a manual transition does not end by itself
+  EXPECT_TRUE(show->Busy());
+  EXPECT_EQ(ScreenPixel(10, 10), clWhite);
+  show->Stop();
+  show->SetManual(false);
+
+  ShowFirst(clBlack);
+  SetNew(clWhite);
+  show->SetReverse(true);
+  show->Execute();
+  EXPECT_EQ(show->Progress(), 100);
+  EXPECT_EQ(ScreenPixel(10, 10), clBlack);  // starts from the old picture
+  timers.Tick();
+  EXPECT_EQ(progress, std::vector<int>{96});
+  while (timers.Running()) timers.Tick();
+  EXPECT_EQ(progress.back(), 0);
+  EXPECT_EQ(ScreenPixel(10, 10), clBlack);
+  EXPECT_EQ(events.back(), "stop");
+}
+
+TEST_F(SlideShowTest, StopEndsWhereItIsWithOnStopAlone) {
+  ShowFirst(clBlack);
+  SetNew(clWhite);
+  show->Execute();
+  show->Execute();  // busy: ignored
+  for (int i = 0; i < 12; ++i) timers.Tick();
+  const TColor midway = ScreenPixel(10, 10);
+  auto late = timers.callback;  // a tick that comes after Stop
+  show->Stop();
+  EXPECT_FALSE(show->Busy());
+  EXPECT_FALSE(timers.Running());
+  EXPECT_EQ(events.back(), "stop");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "complete"), 0);
+  late();
+  Application->ProcessMessages();
+  EXPECT_EQ(ScreenPixel(10, 10), midway);
+  const std::size_t count = events.size();
+  show->Stop();  // nothing runs: nothing happens
+  EXPECT_EQ(events.size(), count);
+}
+
+TEST_F(SlideShowTest, PropertiesKeepTheirLimitsAndNamesFindStyles) {
+  show->SetStep(0);
+  EXPECT_EQ(show->Step(), 1);
+  show->SetStep(150);
+  EXPECT_EQ(show->Step(), 99);
+  show->SetStyle(177);
+  EXPECT_EQ(show->Style(), 119);
+  EXPECT_EQ(show->StyleName(), "Fade");
+  struct Case {
+    const char* name;
+    int style;
+  };
+  for (const Case& c : {Case{"fade", 119}, Case{"Expand from bottom", 18}, Case{"EXPAND IN FROM TOP", 25},
+                        Case{"Custom", 0}, Case{"no such style", 0}, Case{"Slide out from top", 176}}) {
+    show->SetStyleName(c.name);
+    EXPECT_EQ(show->Style(), c.style) << c.name;
+  }
+  EXPECT_EQ(show->StyleName(), "Slide out from top");
+}
+
+TEST_F(SlideShowTest, WithoutTimerLimitsTheDefaultPeriodStillRunsTheTransition) {
+  timers.capsReadable = false;
+  show->SetDelay(0);
+  ShowFirst(clBlack);
+  EXPECT_EQ(timers.period, 40u);
+  EXPECT_EQ(ScreenPixel(10, 10), clBlack);
+  EXPECT_FALSE(show->Busy());
+}
+
+TEST_F(SlideShowTest, ExecuteWithoutAPictureDoesNothing) {
+  show->Execute();
+  EXPECT_FALSE(show->Busy());
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(timers.starts, 0);
+}
+
+TEST_F(SlideShowTest, APictureOfAnotherSizeStartsFromTheBackground) {
+  show->SetColor(clBlue);
+  TBitmap bg = Filled(20, 20, clRed);
+  show->BgPicture().SetGraphic(&bg);
   show->SetBgMode(bmCentered);
+  ShowFirst(clLime);
+  SetNew(clWhite, 60, 45);  // placed at (0, 0), its own size
+  show->SetManual(true);
+  show->Execute();
+  EXPECT_EQ(show->PictureRect(), Rect(0, 0, 60, 45));
+  // The background graphic lies at (50, 35)-(70, 55): its corner shows under the picture.
+  EXPECT_EQ(ScreenPixel(55, 40), clRed);
+  EXPECT_EQ(ScreenPixel(10, 10), clBlue);
+  show->Stop();
+}
+
+TEST_F(SlideShowTest, PictureRectangleFollowsCenterProportionalAndStretch) {
+  struct Case {
+    bool center, proportional, stretch;
+    int w, h;
+    TRect expected;
+  };
+  // Client area 120 x 90.
+  for (const Case& c : {Case{true, true, true, 60, 30, Rect(0, 15, 120, 75)},
+                        Case{false, true, false, 60, 30, Rect(0, 0, 60, 30)},
+                        Case{true, true, false, 60, 30, Rect(30, 30, 90, 60)},
+                        Case{false, true, false, 240, 90, Rect(0, 0, 120, 45)},
+                        Case{false, false, true, 10, 10, Rect(0, 0, 120, 90)}}) {
+    show->SetCenter(c.center);
+    show->SetProportional(c.proportional);
+    show->SetStretch(c.stretch);
+    ShowFirst(clWhite, c.w, c.h);
+    EXPECT_EQ(show->PictureRect(), c.expected);
+  }
+  show->SetFrameWidth(5);
+  EXPECT_EQ(show->PictureRect(), Rect(5, 5, 115, 85));
+}
+
+TEST_F(SlideShowTest, TheWindowShowsTheFrameInsideThePictureRectangle) {
   show->SetCenter(true);
   show->SetProportional(true);
   show->SetStretch(true);
-  std::vector<std::string> events;
-  show->OnComplete = [&](TObject*) { events.push_back("complete"); };
-  show->OnStop = [&](TObject*) { events.push_back("stop"); };
-  form.Show();
-
-  show->Execute();  // no picture: nothing
-  EXPECT_TRUE(events.empty());
-
-  TBitmap red = Picture(200, 100, clRed);
-  show->Picture().SetGraphic(&red);
-  show->Execute();
-  EXPECT_FALSE(show->Busy());
-  EXPECT_EQ(events, (std::vector<std::string>{"complete"}));
-  EXPECT_EQ(show->PictureRect(), Rect(0, 100, 400, 300));
+  ShowFirst(clRed, 60, 30);
+  show->Invalidate();
   Application->ProcessMessages();
   TBitmap shot;
-  GrabControl(&form, shot);
-  EXPECT_EQ(shot.Canvas().Pixel(200, 200), clRed);
-  EXPECT_EQ(shot.Canvas().Pixel(200, 50), clBlack);
+  GrabControl(show, shot);
+  EXPECT_EQ(shot.Canvas().Pixel(60, 45), clRed);
+  EXPECT_EQ(shot.Canvas().Pixel(60, 5), clBlack);
 }
 
-TEST(SlideShow, StopEndsARunningTransitionWithoutCompleting) {
+TEST_F(SlideShowTest, ALoopOnTheCallingThreadRunsToTheEnd) {
+  show->SetThreaded(false);
+  show->SetDelay(1);
+  show->SetStep(25);
+  ShowFirst(clBlack);
+  SetNew(clWhite);
+  show->Execute();
+  EXPECT_FALSE(show->Busy());
+  EXPECT_EQ(progress, (std::vector<int>{25, 50, 75, 100}));
+  EXPECT_EQ(events.back(), "stop");
+  EXPECT_EQ(timers.starts, 0);
+  EXPECT_EQ(ScreenPixel(1, 1), clWhite);
+}
+
+TEST(SlideShowThreads, TheSystemTimerRunsTheTransitionAndStopWaitsForTheFrameBeingDrawn) {
   TForm form(nullptr);
   auto* show = new TSlideShow(&form);
   show->SetParent(&form);
-  show->SetManual(true);
-  int completes = 0, stops = 0;
-  show->OnComplete = [&](TObject*) { ++completes; };
-  show->OnStop = [&](TObject*) { ++stops; };
-  TBitmap blue = Picture(10, 10, clBlue);
-  show->Picture().SetGraphic(&blue);
+  show->SetStyle(119);
+  show->SetDelay(5);
+  form.Show();
+  TBitmap white = Filled(64, 48, clWhite);
+  show->Picture().SetGraphic(&white);
+  bool done = false;
+  show->OnComplete = [&](TObject*) { done = true; };
   show->Execute();
-  EXPECT_TRUE(show->Busy());
-  show->Execute();  // busy: ignored
-  show->SetProgress(40);
-  EXPECT_EQ(show->Progress(), 40);
+  ASSERT_TRUE(PumpUntil([&] { return done; }));
+  EXPECT_EQ(const_cast<TBitmap&>(show->ScreenBitmap()).Canvas().Pixel(5, 5), clWhite);
+
+  // A frame still being drawn on the timer's thread when Stop comes: Stop returns after it.
+  std::atomic<bool> inFrame{false}, entered{false};
+  show->OnAfterNewFrame = [&](TObject*, TBitmap&, TBitmap& screen) {
+    inFrame = true;
+    entered = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    screen.ScanLine(0)[0] = 0;  // the work bitmaps are still there
+    inFrame = false;
+  };
+  TBitmap black = Filled(64, 48, clBlack);
+  show->Picture().SetGraphic(&black);
+  show->Execute();
+  while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   show->Stop();
+  EXPECT_FALSE(inFrame);
   EXPECT_FALSE(show->Busy());
-  EXPECT_EQ(stops, 1);
-  EXPECT_EQ(completes, 0);
-  show->Stop();  // nothing runs: nothing happens
-  EXPECT_EQ(stops, 1);
 }

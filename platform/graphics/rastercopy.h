@@ -1,0 +1,21 @@
+// Raster copies between 32-bit bitmaps and onto canvases. Stands in for GDI's BitBlt and
+// StretchBlt with SRCCOPY in the COLORONCOLOR stretch mode: nearest pixels, no smoothing. A
+// negative destination width or height mirrors the copy; the origin is then the right or bottom
+// pixel of the destination (origin, origin - 1, ...). Parts of the destination outside the
+// bitmap are left out, as are destination pixels whose source lies outside the source bitmap,
+// and a clipping region selected on the destination's canvas limits what is written. Source
+// and destination may be the same bitmap: the result is as if the source were read first.
+#pragma once
+
+#include "platform/graphics/bitmap.h"
+
+class TRegion;
+
+// The w x h block of src at (sx, sy) to dst at (x, y).
+void CopyBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx, int sy);
+// src's rectangle (sx, sy, sw, sh) scaled onto dst's rectangle (x, y, w, h).
+void StretchBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx, int sy, int sw, int sh);
+// All of src (of dst's size) copied into dst where the region lies.
+void CopyBitsInRegion(TBitmap& dst, TBitmap& src, const TRegion& region);
+// src's rectangle scaled onto the canvas's rectangle with nearest pixels (a window's paint).
+void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source);
