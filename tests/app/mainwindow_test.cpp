@@ -13,6 +13,7 @@
 #include "platform/graphics/jpeg.h"
 #include "program_fixture.h"
 #include "slideshow/slideshow.h"
+#include "tests/slideshow/fake_timers.h"
 
 using MainWindow = ProgramTest;
 
@@ -145,6 +146,50 @@ TEST_F(MainWindow, PictureButtonRunsThePictureShowOnTheWallOnly) {
   FormMain->SBClearScreenClick(nullptr);
   FormMain->SBLoadPictureClick(nullptr);
   EXPECT_EQ(FormDisplay->Tag(), dpEmpty);
+}
+
+TEST_F(MainWindow, PicturesFadeIntoEachOtherOnTheWall) {
+  Start();
+  FakeTimers timers;
+  TSlideShow* show = FormDisplay->SlideShow;
+  show->SetTimers(&timers);
+  auto choose = [&](const char* name, TColor color) {
+    TBitmap b;
+    b.Canvas().Brush().SetColor(color);
+    b.SetSize(40, 30);
+    TJPEGImage jpeg;
+    jpeg.Assign(b);
+    pictureToChoose = (dir_ / name).string();
+    jpeg.SaveToFile(pictureToChoose);
+    SendClick(FormMain->SBLoadPicture);
+  };
+  auto wallCentre = [&] {
+    show->Repaint();
+    TBitmap shot;
+    GrabControl(show, shot);
+    return GetRValue(ColorToRGB(shot.Canvas().Pixel(shot.Width() / 2, shot.Height() / 2)));
+  };
+  choose("black.jpg", clBlack);
+  EXPECT_EQ(timers.period, 40u);
+  while (timers.Running()) timers.Tick();
+  EXPECT_LE(wallCentre(), 3);
+
+  choose("white.jpg", clWhite);
+  for (int i = 0; i < 12; ++i) timers.Tick();  // progress 48: about half way
+  EXPECT_EQ(Page(FormDisplay), dpSlideShow);
+  EXPECT_NEAR(wallCentre(), 122, 6);
+
+  int stops = 0;
+  show->OnStop = [&](TObject*) { ++stops; };
+  choose("black2.jpg", clBlack);  // during the fade: it stops and fades again from what it showed
+  EXPECT_EQ(stops, 1);
+  EXPECT_TRUE(show->Busy());
+  EXPECT_EQ(show->Progress(), 0);
+  EXPECT_NEAR(wallCentre(), 122, 6);
+  for (int i = 0; i < 25; ++i) timers.Tick();
+  EXPECT_FALSE(show->Busy());
+  EXPECT_LE(wallCentre(), 3);
+  show->SetTimers(nullptr);
 }
 
 TEST_F(MainWindow, HelpShowsTheHelpFileOrSaysItIsMissing) {

@@ -11,6 +11,7 @@
 #include "platform/kernel/application.h"
 #include "slideshow/slideshow.h"
 #include "tests/platform/pump.h"
+#include "tests/slideshow/fake_timers.h"
 
 namespace {
 
@@ -20,33 +21,6 @@ TBitmap Filled(int w, int h, TColor c) {
   b.SetSize(w, h);
   return b;
 }
-
-// Ticks on demand: the test calls Tick() where the system timer's thread would.
-class FakeTimers : public TPeriodicTimers {
-public:
-  bool GetCaps(TTimerCaps& Caps) override {
-    Caps = {1, 1000000};
-    return capsReadable;
-  }
-  std::uint32_t Start(std::uint32_t Period, std::uint32_t, std::function<void()> Callback) override {
-    period = Period;
-    callback = std::move(Callback);
-    ++starts;
-    return 7;
-  }
-  void Kill(std::uint32_t Id) override {
-    if (Id == 7) callback = nullptr;
-  }
-  bool Running() const { return static_cast<bool>(callback); }
-  void Tick() {
-    if (callback) callback();
-    Application->ProcessMessages();
-  }
-  bool capsReadable = true;
-  std::uint32_t period = 0;
-  int starts = 0;
-  std::function<void()> callback;
-};
 
 // A shown form with one picture show on it, the old picture black, the new one white.
 class SlideShowTest : public ::testing::Test {

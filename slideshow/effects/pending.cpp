@@ -1,3 +1,4 @@
+// Families still to come draw nothing: their styles show the old picture until the end.
 #include "slideshow/effects/families.h"
 
 void SlideEffect(int, const TEffectFrame&) {}
