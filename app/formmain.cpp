@@ -17,7 +17,7 @@
 #include "app/formlaufzeit.h"
 #include "app/formliste.h"
 #include "app/formprt.h"
-#include "media/vs_camera.h"
+#include "media/camera/vs_camera.h"
 #include "platform/base/datetime.h"
 #include "platform/gui/dialogs.h"
 #include "platform/os/shell.h"

@@ -22,7 +22,7 @@
 #include "app/formcfg.h"
 #include "app/formdisplay.h"
 #include "app/formprt.h"
-#include "media/vs_camera.h"
+#include "media/camera/vs_camera.h"
 #include "platform/kernel/application.h"
 #include "platform/base/datetime.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "media/vs_errors.h"
+#include "media/core/vs_errors.h"
 #include "platform/gui/extctrls.h"
 
 class TVideoCaptureDevice;

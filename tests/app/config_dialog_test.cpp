@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "app/components/udp_morv.h"
-#include "media/vs_camera.h"
+#include "media/camera/vs_camera.h"
 #include "platform/os/settings_store.h"
 #include "platform/kernel/timer.h"
 #include "program_fixture.h"

@@ -8,7 +8,7 @@
 #include "app/formliste.h"
 #include "app/formprt.h"
 #include "app/components/udp_morv.h"
-#include "media/vs_camera.h"
+#include "media/camera/vs_camera.h"
 #include "platform/gui/input.h"
 #include "platform/graphics/jpeg.h"
 #include "program_fixture.h"

@@ -15,7 +15,7 @@
 #include "app/components/hex_bin.h"
 #include "app/components/regstry.h"
 #include "app/formprt.h"
-#include "media/vs_camera.h"
+#include "media/camera/vs_camera.h"
 #include "platform/os/settings_store.h"
 #include "program_fixture.h"
 

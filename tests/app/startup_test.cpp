@@ -6,7 +6,7 @@
 #include "app/formlaufzeit.h"
 #include "app/formliste.h"
 #include "app/formprt.h"
-#include "media/vs_camera.h"
+#include "media/camera/vs_camera.h"
 #include "platform/gui/input.h"
 #include "platform/graphics/jpeg.h"
 #include "program_fixture.h"

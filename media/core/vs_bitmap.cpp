@@ -1,4 +1,4 @@
-#include "media/vs_bitmap.h"
+#include "media/core/vs_bitmap.h"
 
 #include <algorithm>
 

@@ -7,15 +7,14 @@
 #include <mutex>
 #include <string>
 
-#include "media/vs_bitmap.h"
-#include "media/vs_camera.h"
+#include "media/core/vs_bitmap.h"
+#include "media/core/vs_localize.h"
+#include "media/core/vs_media_source.h"
 #include "platform/gui/controls.h"
-
-class TVsVideoSource;
 
 enum TVsCamViewMode { vvmStretch, vvmAspect, vvmCenter };
 
-class TVsCamView : public TCustomControl {
+class TVsCamView : public TCustomControl, public TVsSourceView {
 public:
   explicit TVsCamView(TComponent* AOwner);
   ~TVsCamView() override;
@@ -40,11 +39,11 @@ public:
   std::string NoVideoText() const;
 
   // --- called by the source (any thread for ReceiveFrame)
-  void ReceiveFrame(const TVsMCustomBitmap& Frame);
-  void SourceStarting();
-  void SourceStopped();
-  void ClearPicture();
-  void SourceFreed(TVsVideoSource* Source);
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override;
+  void SourceStarting() override;
+  void SourceStopped() override;
+  void ClearPicture() override;
+  void SourceFreed(TVsVideoSource* Source) override;
 
 protected:
   void Paint() override;

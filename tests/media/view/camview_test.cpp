@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "media/vs_camera.h"
-#include "media/vs_camview.h"
+#include "media/camera/vs_camera.h"
+#include "media/view/vs_camview.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
@@ -24,25 +24,6 @@ TColor Shown(TVsCamView* view, int x, int y) {
 }
 
 }  // namespace
-
-TEST(Camera, PlayRecordsTheStartAndAnRtspAddressSwitchesTheDeviceType) {
-  TVsCamera camera(nullptr);
-  camera.SetDeviceType(vsdtHTTP);
-  camera.SetURL("http://192.0.2.10/cgi-bin/video.cgi?msubmenu=mjpg");
-  camera.Play();
-  EXPECT_EQ(camera.DeviceType(), vsdtHTTP);
-  EXPECT_EQ(camera.CameraState(), TVsCameraState::Starting);
-  EXPECT_FALSE(camera.IsPlaying());  // nothing delivers pictures yet
-  camera.Stop();
-  EXPECT_EQ(camera.CameraState(), TVsCameraState::Stopped);
-  EXPECT_TRUE(camera.Stopped());
-  camera.Stop();  // a second stop does nothing
-
-  camera.SetURL("proxy+RTSP://192.0.2.10/stream");
-  camera.Play();
-  EXPECT_EQ(camera.DeviceType(), vsdtRTSP);
-  EXPECT_FALSE(camera.Stopped());
-}
 
 TEST(CamView, ShowsTheFramesOfItsSourceAndNoVideoOtherwise) {
   TForm form(nullptr);

@@ -1,4 +1,4 @@
-#include "media/vs_camview.h"
+#include "media/view/vs_camview.h"
 
 #include "platform/graphics/bitmap.h"
 

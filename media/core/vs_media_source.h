@@ -6,10 +6,23 @@
 #include <mutex>
 #include <vector>
 
-#include "media/vs_bitmap.h"
+#include "media/core/vs_bitmap.h"
 #include "platform/base/component.h"
 
-class TVsCamView;
+class TVsVideoSource;
+
+// What a source needs of an attached camera view; the view control implements it.
+class TVsSourceView {
+public:
+  virtual ~TVsSourceView() = default;
+  // Any thread.
+  virtual void ReceiveFrame(const TVsMCustomBitmap& Frame) = 0;
+  virtual void SourceStarting() = 0;
+  virtual void SourceStopped() = 0;
+  virtual void ClearPicture() = 0;
+  // The source goes away; the view forgets it.
+  virtual void SourceFreed(TVsVideoSource* Source) = 0;
+};
 
 // Anything besides a view that takes the frames of a source (stream senders, recorders).
 class TVsFrameReceiver {
@@ -32,11 +45,11 @@ public:
   // Never below 0.0001.
   virtual void SetFramePerSec(double Value);
 
-  virtual void AddView(TVsCamView* View);
-  virtual void RemoveView(TVsCamView* View);
+  virtual void AddView(TVsSourceView* View);
+  virtual void RemoveView(TVsSourceView* View);
   virtual void AddReceiver(TVsFrameReceiver* Receiver);
   virtual void RemoveReceiver(TVsFrameReceiver* Receiver);
-  std::vector<TVsCamView*> Views() const;
+  std::vector<TVsSourceView*> Views() const;
 
   // Hands a finished picture to every view and receiver.
   void DeliverFrame(const TVsMCustomBitmap& Frame);
@@ -55,6 +68,6 @@ protected:
 private:
   double framePerSec_ = 25.0;
   mutable std::mutex lock_;
-  std::vector<TVsCamView*> views_;
+  std::vector<TVsSourceView*> views_;
   std::vector<TVsFrameReceiver*> receivers_;
 };

@@ -12,21 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "media/vs_errors.h"
-#include "media/vs_media_source.h"
+#include "media/core/vs_errors.h"
+#include "media/core/vs_localize.h"
+#include "media/core/vs_media_source.h"
 
 enum TVsDeviceType { vsdtIPCamera, vsdtWebCamera, vsdtDesktop, vsdtFile, vsdtRTSP, vsdtHTTP, vsdtUserData };
 enum TVsVideoFormat { vsvfMJPEG, vsvfH264, vsvfAVI_H264, vsvfMP4_H264, vsvfAVI_MPEG, vsvfMP4_MPEG };
-enum TVsMLanguage {
-  vsmlEnglish,
-  vsmlFrench,
-  vsmlGerman,
-  vsmlRussian,
-  vsmlSpanish,
-  vsmlPortugueseBr,
-  vsmlChineseSimplified,
-  vsmlChineseTraditional
-};
 enum TVsTimeOut { vstShort, vstMedium, vstLong, vstHuge };
 
 // Decoder settings of the FFmpeg path.

@@ -1,4 +1,4 @@
-#include "media/vs_camera.h"
+#include "media/camera/vs_camera.h"
 
 #include <algorithm>
 #include <cctype>
