@@ -81,7 +81,7 @@ void TBitmap::SetSize(int width, int height) {
   ReleaseCanvas();
   QImage next;
   if (width > 0 && height > 0) {
-    next = QImage(width, height, QImage::Format_RGB32);
+    next = QImage(width, height, static_cast<QImage::Format>(StorageFormat()));
     const TColor fill = canvas_ ? canvas_->Brush().Color() : clWhite;
     next.fill(ToQColor(fill));
     if (!image_->isNull()) {
@@ -104,8 +104,8 @@ TCanvas& TBitmap::Canvas() {
 
 std::uint32_t* TBitmap::ScanLine(int y) {
   ReleaseCanvas();
-  if (y < 0 || y >= Height()) throw EInvalidGraphic("Scan line index out of range");
-  return reinterpret_cast<std::uint32_t*>(image_->scanLine(y));
+  if (pixelFormat_ == TPixelFormat::pf8bit) throw EInvalidGraphic("An 8-bit bitmap has no 32-bit scan lines");
+  return reinterpret_cast<std::uint32_t*>(ScanLineBytes(y));
 }
 
 QImage& TBitmap::Image() {
@@ -123,15 +123,15 @@ void TBitmap::SetImage(const QImage& image) {
   if (image.isNull())
     *image_ = QImage();
   else
-    *image_ = image.convertToFormat(QImage::Format_RGB32);
+    *image_ = image.convertToFormat(static_cast<QImage::Format>(StorageFormat()));
   if (canvas_) canvas_->Rebind();
 }
 
 void TBitmap::Assign(const TGraphic& source) {
   if (&source == this) return;
   if (auto* bitmap = dynamic_cast<const TBitmap*>(&source)) {
-    SetImage(bitmap->Image().copy());
     pixelFormat_ = bitmap->pixelFormat_;
+    SetImage(bitmap->Image().copy());
     transparent_ = bitmap->transparent_;
     return;
   }

@@ -45,7 +45,9 @@ protected:
   bool transparent_ = false;
 };
 
-enum class TPixelFormat { pfDevice, pf24bit, pf32bit };
+// pf8bit keeps one grey byte per pixel (bitmap_grey.cpp); the others keep 32-bit pixels, and
+// pf24bit only records that the bitmap stands for a 24-bit one.
+enum class TPixelFormat { pfDevice, pf8bit, pf24bit, pf32bit };
 
 class TBitmap : public TGraphic {
 public:
@@ -62,11 +64,15 @@ public:
   // Keeps the pixels that stay inside; new pixels get the canvas brush colour.
   void SetSize(int width, int height);
   TPixelFormat PixelFormat() const { return pixelFormat_; }
-  void SetPixelFormat(TPixelFormat format) { pixelFormat_ = format; }
+  // Switching to or from pf8bit converts the pixels (colours become grey levels).
+  void SetPixelFormat(TPixelFormat format);
 
   TCanvas& Canvas();
-  // Row y of 32-bit pixels (0x00RRGGBB values, blue in the lowest byte).
+  // Row y of 32-bit pixels (0x00RRGGBB values, blue in the lowest byte); raises EInvalidGraphic
+  // for a pf8bit bitmap.
   std::uint32_t* ScanLine(int y);
+  // Row y as stored: one byte per pixel for pf8bit, four otherwise.
+  std::uint8_t* ScanLineBytes(int y);
 
   void Assign(const TGraphic& source);
   void LoadFromBytes(const std::vector<std::uint8_t>& data) override;  // BMP
@@ -82,6 +88,8 @@ public:
 private:
   class BitmapCanvas;
   void ReleaseCanvas();
+  // The QImage format that holds pixels of the current pixel format.
+  int StorageFormat() const;
   std::unique_ptr<QImage> image_;
   std::unique_ptr<BitmapCanvas> canvas_;
   TPixelFormat pixelFormat_ = TPixelFormat::pf32bit;

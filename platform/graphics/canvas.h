@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,11 @@ public:
   // The selected clipping region, null when none is selected.
   const TRegion* ClipRegion() const { return clipRegion_.get(); }
 
+  // Held by a thread while it uses the canvas (canvas_lock.cpp); recursive.
+  void Lock();
+  void Unlock();
+  bool TryLock();
+
   // --- platform internals
   // The painter for drawing now; begins painting on the surface when needed. Null when the
   // surface cannot be drawn on at this moment (a control outside its paint event).
@@ -109,4 +115,5 @@ private:
   QPaintDevice* device_ = nullptr;
   int width_ = 0;
   int height_ = 0;
+  std::recursive_mutex lock_;
 };

@@ -91,6 +91,10 @@ public:
   // wait keeps running Synchronize calls. Raises EThread for a FreeOnTerminate thread, for a
   // thread that never started, and when a thread waits for itself.
   int WaitFor();
+  // Waits at most TimeoutMs for the body and OnTerminate to have run (thread_end_wait.cpp):
+  // wrSignaled when they have, wrTimeout when not yet, wrError for a thread that never started or
+  // that waits for itself. Not for a FreeOnTerminate thread, which may be gone by then.
+  TWaitResult WaitForEnd(std::uint32_t TimeoutMs);
   // True once the body has returned.
   bool Finished() const { return finished_; }
   bool Started() const { return started_; }

@@ -306,3 +306,15 @@ TEST(Sync, CriticalSectionIsRecursiveAndExclusive) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(counter, 40000);
 }
+
+TEST(Threads, WaitForEndTimesOutWhileTheBodyRunsAndSignalsOnceItEnded) {
+  std::atomic<bool> release{false};
+  LambdaThread t([&](LambdaThread&) {
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_EQ(t.WaitForEnd(10), TWaitResult::wrError);  // never started
+  t.Start();
+  EXPECT_EQ(t.WaitForEnd(100), TWaitResult::wrTimeout);
+  release = true;
+  EXPECT_EQ(t.WaitForEnd(5000), TWaitResult::wrSignaled);
+}
