@@ -14,8 +14,6 @@
 #include <algorithm>
 
 #include "platform/kernel/application.h"
-#include "platform/gui/forms.h"
-#include "platform/gui/menus.h"
 #include "platform/gui/qt_controls.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/kernel/qtext.h"
@@ -48,7 +46,7 @@ void TControl::Init() {
 
 TControl::~TControl() {
   *alive_ = false;
-  if (popupMenu_ != nullptr) popupMenu_->RemoveFreeNotification(this);
+  SetPopupMenu(nullptr);
   if (parent_ != nullptr) parent_->RemoveControl(this);
   DeallocateHWnd(handle_);
   handle_ = 0;
@@ -68,22 +66,11 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 
 void TControl::WndProc(TMessage& Message) { DefWindowProc(Message); }
 
-void TControl::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
-}
-
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == parent_) return;
   if (AParent == this) throw EComponentError("A control cannot have itself as its parent");
   if (parent_ != nullptr) parent_->RemoveControl(this);
   if (AParent != nullptr) AParent->InsertControl(this);
-}
-
-TCustomForm* TControl::GetParentForm() const {
-  const TControl* c = this;
-  while (c->parent_ != nullptr) c = c->parent_;
-  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -205,13 +192,6 @@ void TControl::SetCursor(TCursor Value) {
     widget_->unsetCursor();
   else
     widget_->setCursor(QtCursor(Value));
-}
-
-void TControl::SetPopupMenu(TPopupMenu* Value) {
-  if (Value == popupMenu_) return;
-  if (popupMenu_ != nullptr) popupMenu_->RemoveFreeNotification(this);
-  popupMenu_ = Value;
-  if (popupMenu_ != nullptr) popupMenu_->FreeNotification(this);
 }
 
 void TControl::FontChanged() {
@@ -403,10 +383,6 @@ void TControl::DispatchMove(int X, int Y) {
   left_ = X;
   top_ = Y;
   SafeCall([this] { Moved(); });
-}
-
-void TControl::DispatchContextPopup(int ScreenX, int ScreenY) {
-  if (popupMenu_ != nullptr) SafeCall([&] { popupMenu_->Popup(ScreenX, ScreenY); });
 }
 
 // ---- TGraphicControl, TCustomControl

@@ -497,3 +497,17 @@ TCustomForm* TScreen::ActiveForm() const {
 void TScreen::RemoveForm(TCustomForm* Form) {
   forms_.erase(std::remove(forms_.begin(), forms_.end(), Form), forms_.end());
 }
+
+// ---- what the control base and the menus ask of forms (here, so that they need no forms)
+
+TCustomForm* TControl::GetParentForm() const {
+  const TControl* c = this;
+  while (c->parent_ != nullptr) c = c->parent_;
+  return dynamic_cast<TCustomForm*>(const_cast<TControl*>(c));
+}
+
+void TMainMenu::MenuChanged() {
+  // The forms that show this menu rebuild their menu bars.
+  for (int i = 0; i < Screen->FormCount(); ++i)
+    if (Screen->Forms(i)->Menu() == this) Screen->Forms(i)->RebuildMenuBar();
+}

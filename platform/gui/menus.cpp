@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "platform/kernel/application.h"
-#include "platform/gui/forms.h"
 #include "platform/kernel/qtext.h"
 
 TShortCut ShortCut(std::uint16_t Key, TShiftState Shift) {
@@ -191,12 +190,6 @@ bool TMenu::IsShortCut(std::uint16_t Key, TShiftState Shift) {
 
 // ---- TMainMenu
 
-void TMainMenu::MenuChanged() {
-  // The forms that show this menu rebuild their menu bars.
-  for (int i = 0; i < Screen->FormCount(); ++i)
-    if (Screen->Forms(i)->Menu() == this) Screen->Forms(i)->RebuildMenuBar();
-}
-
 void TMainMenu::FillMenuBar(QWidget* MenuBar) {
   auto* bar = static_cast<QMenuBar*>(MenuBar);
   // Menus being replaced may be running an action right now: free them later.
@@ -235,4 +228,22 @@ void TPopupMenu::Popup(int X, int Y) {
   shown_ = new QMenu();
   Items()->FillQMenu(shown_);
   shown_->popup(QPoint(X, Y));
+}
+
+// ---- the popup-menu link of a control (here, so that the control base needs no menus)
+
+void TControl::SetPopupMenu(TPopupMenu* Value) {
+  if (Value == popupMenu_) return;
+  if (popupMenu_ != nullptr) popupMenu_->RemoveFreeNotification(this);
+  popupMenu_ = Value;
+  if (popupMenu_ != nullptr) popupMenu_->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent == popupMenu_) popupMenu_ = nullptr;
+}
+
+void TControl::DispatchContextPopup(int ScreenX, int ScreenY) {
+  if (popupMenu_ != nullptr) SafeCall([&] { popupMenu_->Popup(ScreenX, ScreenY); });
 }

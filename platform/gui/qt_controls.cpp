@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#include "platform/gui/menus.h"
 #include "platform/kernel/application.h"
 
 namespace {

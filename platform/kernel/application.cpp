@@ -32,7 +32,11 @@ void DestroyApplicationComponents() {
 
 TApplication* Application = &gApplication;
 
-TApplication::TApplication() : TComponent(nullptr), glue_(std::make_unique<QtGlue>()) {}
+TApplication::TApplication() : TComponent(nullptr), glue_(std::make_unique<QtGlue>()) {
+  SetSafeCallHandler([](const std::exception& e) {
+    if (Application) Application->HandleException(e);
+  });
+}
 
 TApplication::~TApplication() {
   DestroyComponents();
@@ -169,14 +173,4 @@ void TApplication::ShowException(const std::exception& E) {
   }
   std::fprintf(stderr, "%s\n", Cp1252ToUtf8(message).c_str());
   std::fflush(stderr);
-}
-
-void SafeCall(const std::function<void()>& Fn) {
-  try {
-    Fn();
-  } catch (const std::exception& e) {
-    if (Application) Application->HandleException(e);
-  } catch (...) {
-    if (Application) Application->HandleException(Exception("Unknown exception"));
-  }
 }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/base/component.h"
+#include "platform/kernel/safe_call.h"
 
 #include <atomic>
 #include <exception>
@@ -98,5 +99,3 @@ private:
 
 extern TApplication* Application;
 
-// Runs Fn; an exception leaving it goes to Application->HandleException and does not propagate.
-void SafeCall(const std::function<void()>& Fn);

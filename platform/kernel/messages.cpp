@@ -1,7 +1,8 @@
 #include "platform/kernel/messages.h"
 
-#include "platform/kernel/application.h"
-#include "platform/kernel/threads.h"
+#include "platform/kernel/safe_call.h"
+#include "platform/kernel/sync.h"
+#include "platform/kernel/thread_id.h"
 #include "platform/kernel/wait_internal.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,13 @@ using platform_detail::Clock;
 using platform_detail::WakeSignal;
 
 namespace {
+
+std::atomic<TMainThreadHook> gMainThreadHook{nullptr};
+
+bool RunMainThreadHook() {
+  const TMainThreadHook hook = gMainThreadHook.load();
+  return hook != nullptr && hook();
+}
 
 struct SentState {
   enum Status { Pending, Running, Done, Abandoned, Failed };
@@ -309,7 +317,7 @@ namespace platform_detail {
 std::shared_ptr<WakeSignal> CurrentWakeSignal() { return CurrentMailbox()->signal; }
 
 void ServiceWhileWaiting() {
-  if (IsMainThread()) CheckSynchronize(0);
+  if (IsMainThread()) RunMainThreadHook();
   DeliverSentMessages(CurrentMailbox());
 }
 
@@ -528,10 +536,12 @@ bool KillTimer(HWND Wnd, std::uintptr_t IDEvent) {
   return found;
 }
 
+void SetMainThreadHook(TMainThreadHook Hook) { gMainThreadHook = Hook; }
+
 bool ProcessThreadMessages() {
   bool ran = false;
   const bool main = IsMainThread();
-  if (main) ran = CheckSynchronize(0);
+  if (main) ran = RunMainThreadHook();
   ran = DrainMailbox(CurrentMailbox()) || ran;
   if (main) RearmMainTimer();
   return ran;

@@ -109,3 +109,9 @@ bool KillTimer(HWND Wnd, std::uintptr_t IDEvent);
 // then due timers) without blocking. Returns true when something ran.
 // Application->ProcessMessages calls it; other code rarely needs it directly.
 bool ProcessThreadMessages();
+
+// What the GUI thread runs besides its messages each time it drains its queue or waits: the
+// thread layer installs its hand-over of Synchronize and Queue calls here, so the message queue
+// needs nothing of the layers above it. The hook returns true when something ran.
+using TMainThreadHook = bool (*)();
+void SetMainThreadHook(TMainThreadHook Hook);

@@ -1,12 +1,11 @@
 #include "platform/kernel/threads.h"
 
-#include "platform/kernel/application.h"
+#include "platform/kernel/messages.h"
+#include "platform/kernel/safe_call.h"
 #include "platform/kernel/wait_internal.h"
 
 #include <deque>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -23,8 +22,9 @@ std::deque<std::shared_ptr<SyncEntry>> gSyncQueue;
 
 thread_local TThread* tCurrentThread = nullptr;
 
-// Take the GUI thread's id during static initialisation, which runs on the process's first thread.
-const TThreadID gMainAtStartup = MainThreadID();
+// The GUI thread runs the handed-over calls whenever it drains its messages or waits.
+bool RunHandedOverCalls() { return CheckSynchronize(0); }
+[[maybe_unused]] const bool gHookInstalled = (SetMainThreadHook(&RunHandedOverCalls), true);
 
 bool SyncPending() {
   std::lock_guard<std::mutex> lock(gSyncMutex);
@@ -52,17 +52,7 @@ void RunEntry(const std::shared_ptr<SyncEntry>& entry) {
 
 }  // namespace
 
-TThreadID MainThreadID() {
-  static const TThreadID id = static_cast<TThreadID>(::gettid());
-  return id;
-}
-
-TThreadID CurrentThreadID() { return static_cast<TThreadID>(::gettid()); }
-
-bool IsMainThread() { return CurrentThreadID() == MainThreadID(); }
-
 bool CheckSynchronize(std::uint32_t TimeoutMs) {
-  (void)gMainAtStartup;
   if (!IsMainThread()) return false;
   if (TimeoutMs > 0 && !SyncPending()) {
     auto signal = platform_detail::CurrentWakeSignal();

@@ -20,6 +20,7 @@
 #include "platform/base/exception.h"
 #include "platform/base/object.h"
 #include "platform/kernel/sync.h"
+#include "platform/kernel/thread_id.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -36,14 +37,7 @@ public:
   using Exception::Exception;
 };
 
-using TThreadID = std::uint64_t;
-
 enum class TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
-
-// The id of the GUI thread (the thread that started the process) and of the calling thread.
-TThreadID MainThreadID();
-TThreadID CurrentThreadID();
-bool IsMainThread();
 
 // Runs the calls that other threads handed to the GUI thread with Synchronize or Queue. Only the
 // GUI thread runs them; elsewhere it returns false at once. Waits up to TimeoutMs for a first
