@@ -134,7 +134,8 @@ int ws_WSAStartup(std::uint16_t version, TWsData* data) {
   std::uint8_t major = version & 0xFF, minor = version >> 8;
   if (data) {
     std::memset(data, 0, sizeof *data);
-    data->wVersion = 0x0202;
+    // The version the caller will use: the one it asked for, at most 2.2.
+    data->wVersion = (major > 2 || (major == 2 && minor >= 2)) ? 0x0202 : version;
     data->wHighVersion = 0x0202;
     std::snprintf(data->szDescription, sizeof data->szDescription, "BSD sockets");
     std::snprintf(data->szSystemStatus, sizeof data->szSystemStatus, "Running");
