@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -72,3 +73,21 @@ private:
   std::string oldValue_;
   bool hadOld_ = false;
 };
+
+// A fresh folder below the temporary folder, removed with everything in it at the end.
+class ScopedTempDir {
+public:
+  ScopedTempDir();
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  // The path of a name inside the folder.
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+  std::string path_;
+};
+
+// The lines of a text file without their line ends (CR LF or LF).
+std::vector<std::string> ReadTextLines(const std::string& file);

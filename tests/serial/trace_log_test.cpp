@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,27 +17,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> ReadLines(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
+std::vector<std::string> ReadLines(const std::string& file) { return ReadTextLines(file); }
 
 // A folder of its own per test.
 class TraceFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("trace_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string File(const char* name) const { return (dir / name).string(); }
-  fs::path dir;
+  std::string File(const char* name) const { return dir.File(name); }
+  ScopedTempDir dir;
 };
 
 void RecordText(TTraceRecorder& trace, char kind, const std::string& text) {
@@ -121,7 +106,7 @@ TEST_F(TraceFiles, FailedWritesLeaveNoFileAndReportTheSystemError) {
   const int missing = trace.WriteFile(File("gone/a.trc"), false, true, false);
   EXPECT_LT(missing, 0);
   EXPECT_FALSE(trace.HasBuffer());  // a failed trace write drops the buffer
-  EXPECT_TRUE(fs::is_empty(dir));
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
   EXPECT_THROW(CheckSerResult(missing), EInOutError);
 
   // A full disk: the append fails when the data is flushed.
@@ -196,7 +181,6 @@ TEST_F(TraceFiles, LogKeepsItsDataBytesWithinTheLimitAndWrapsLongData) {
 class PortRecorders : public TraceFiles {
 protected:
   void SetUp() override {
-    TraceFiles::SetUp();
     settings.MapPort(7, pty.SlavePath());
     port = std::make_unique<TSerComPort>();
     port->SetComNumber(7);
