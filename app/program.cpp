@@ -10,12 +10,15 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/forms.h"
 #include "serial/dialog/com_select_form.h"
+#include "serial/winsock/ser_socket.h"
 
 void CreateProgram() {
   Application->Initialize();
   Application->SetTitle("Quorvel Server");
   // A port without a number asks the user (the settings normally give every port one).
   InstallComSelectDialog();
+  // The serial library's TCP device layer starts with the program (no port here uses it).
+  StartDeviceSocket();
   CreateForm(FormMain);
   CreateForm(FormDisplay);
   CreateForm(DM);

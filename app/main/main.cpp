@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/gui_runtime.h"
+#include "serial/winsock/ser_socket.h"
 
 int main(int argc, char** argv) {
   TGuiRuntime gui(argc, argv);
@@ -19,9 +20,11 @@ int main(int argc, char** argv) {
     Application->Run();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Quorvel Server: %s\n", Application->ExceptionMessage(e).c_str());
+    StopDeviceSocket();
     HelpKitStop();
     return 1;
   }
+  StopDeviceSocket();
   HelpKitStop();
   return 0;
 }

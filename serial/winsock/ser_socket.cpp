@@ -49,8 +49,9 @@ struct TSerSocket::Functions {
   WsFn::inet_addr inetAddr = nullptr;
 };
 
-TSerSocket::TSerSocket(TComponent* AOwner) : TSerBaseComponent(AOwner), fn_(std::make_unique<Functions>()) {
-  module_ = WsLoadLibrary("WS2_32.DLL");
+TSerSocket::TSerSocket(TComponent* AOwner, const char* libraryName)
+    : TSerBaseComponent(AOwner), fn_(std::make_unique<Functions>()) {
+  module_ = WsLoadLibrary(libraryName);
   bool all = module_ != nullptr;
   const auto bind = [&](auto& slot, const char* name) {
     slot = module_ ? reinterpret_cast<std::remove_reference_t<decltype(slot)>>(WsGetProcAddress(module_, name)) : nullptr;
@@ -220,7 +221,7 @@ void TSerSocket::NotifyWrite(TWsSocket s) {
 // ---------------------------------------------------------------------------------------------
 // Device socket
 
-TSerDeviceSocket::TSerDeviceSocket() = default;
+TSerDeviceSocket::TSerDeviceSocket(const char* libraryName) : TSerSocket(nullptr, libraryName) {}
 
 TSerDeviceSocket::~TSerDeviceSocket() {
   std::lock_guard<std::recursive_mutex> lock(lock_);
@@ -376,7 +377,15 @@ void TSerDeviceSocket::NotifyDisconnect(TWsSocket s) {
   TSerSocket::NotifyDisconnect(s);
 }
 
-TSerDeviceSocket& DeviceSocket() {
-  static TSerDeviceSocket socket;
-  return socket;
+namespace {
+std::unique_ptr<TSerDeviceSocket> gDeviceSocket;
 }
+
+TSerDeviceSocket& DeviceSocket() {
+  if (!gDeviceSocket) gDeviceSocket = std::make_unique<TSerDeviceSocket>();
+  return *gDeviceSocket;
+}
+
+void StartDeviceSocket() { DeviceSocket(); }
+
+void StopDeviceSocket() { gDeviceSocket.reset(); }

@@ -50,8 +50,9 @@ struct TWsSockAddrIn {
 
 class TSerSocket : public TSerBaseComponent {
 public:
-  // Binds the socket library and starts it (version 1.1).
-  explicit TSerSocket(TComponent* AOwner = nullptr);
+  // Binds the socket library of that name and starts it (version 1.1). Failures are only
+  // recorded as the start-up error.
+  explicit TSerSocket(TComponent* AOwner = nullptr, const char* libraryName = "WS2_32.DLL");
   ~TSerSocket() override;
 
   bool Loaded() const { return loaded_; }
@@ -108,7 +109,7 @@ class TSerWinsockDispatcher;
 // dispatcher, and the terminal type that Telnet connections report.
 class TSerDeviceSocket : public TSerSocket {
 public:
-  TSerDeviceSocket();
+  explicit TSerDeviceSocket(const char* libraryName = "WS2_32.DLL");
   ~TSerDeviceSocket() override;
 
   const std::string& TerminalType() const { return terminalType_; }
@@ -143,5 +144,8 @@ private:
   TWsConnection* cachedConnection_ = nullptr;
 };
 
-// The device socket, made on first use and freed at the end of the program.
+// The device socket of the process: made by StartDeviceSocket (or on first use) and freed by
+// StopDeviceSocket (or at the end of the program), once every port on the layer is closed.
 TSerDeviceSocket& DeviceSocket();
+void StartDeviceSocket();
+void StopDeviceSocket();

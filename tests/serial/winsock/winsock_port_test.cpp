@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,8 +17,6 @@
 #include "serial/com_port.h"
 #include "serial/winsock/winsock_dispatcher.h"
 #include "serial_test_util.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -97,22 +93,16 @@ protected:
 class TcpLayer : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("tcp_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     port = std::make_unique<TcpPort>();
     port->SetComNumber(9);
     port->SetAutoOpen(false);
-    port->SetLogName((dir / "APRO.LOG").string());
+    port->SetLogName(dir.File("APRO.LOG"));
     port->OnTriggerAvail = [this](TObject*, uint16_t) {
       while (port->CharReady()) received.push_back(port->GetChar());
     };
   }
-  void TearDown() override {
-    port.reset();
-    fs::remove_all(dir);
-  }
-  fs::path dir;
+  void TearDown() override { port.reset(); }
+  ScopedTempDir dir;
   std::unique_ptr<TcpPort> port;
   std::string received;
 };
@@ -167,10 +157,9 @@ TEST_F(TcpLayer, TelnetClientNegotiatesWithThePeerAndCarriesData) {
 
   port->SetOpen(false);
   // The negotiation in the dispatch log.
-  std::ifstream in(dir / "APRO.LOG");
   std::vector<std::string> telnet;
-  for (std::string line; std::getline(in, line);)
-    if (line.find("Telnet") == 10) telnet.push_back(line.substr(20, 14) + line.substr(44, line.size() - 45));
+  for (const std::string& line : ReadTextLines(dir.File("APRO.LOG")))
+    if (line.find("Telnet") == 10) telnet.push_back(line.substr(20, 14) + line.substr(44));
   const std::vector<std::string> expected = {
       "Recv DO       [Terminal Type]", "Sent WILL     [Terminal Type]", "Recv WILL     [Echo]", "Sent DO       [Echo]",
       "Recv DO       [Echo]",          "Sent WON'T    [Echo]",          "Sent Term     vt100"};
@@ -250,6 +239,29 @@ TEST_F(TcpLayer, AConnectionRefusedIsNoConnection) {
   port->PutString("x");
   EXPECT_FALSE(port->Tcp()->Connected());
   port->SetOpen(false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DeviceSocketStartUp, AMissingSocketLibraryIsOnlyRecordedUntilASocketIsWanted) {
+  TSerDeviceSocket missing("WSOCK32.DLL");
+  EXPECT_FALSE(missing.Loaded());
+  EXPECT_EQ(missing.StartupError(), ecWinsockLoad);
+  try {
+    missing.WsNewStreamSocket();
+    FAIL() << "no exception";
+  } catch (const ESerSocketException& e) {
+    EXPECT_EQ(e.Message(), "Winsock not initialized - Error loading Winsock DLL");
+  }
+
+  TSerDeviceSocket loaded;
+  EXPECT_TRUE(loaded.Loaded());
+  EXPECT_EQ(loaded.StartupError(), 0);
+  // Errors without an error event are raised with their text.
+  TWsSockAddrIn nowhere;
+  EXPECT_THROW(loaded.WsBind(-1, nowhere), ESerSocketException);
 }
 
 }  // namespace
