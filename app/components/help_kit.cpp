@@ -9,6 +9,8 @@
 #include "platform/base/datetime.h"
 #include "platform/gui/dialogs.h"
 #include "platform/kernel/application.h"
+#include "platform/os/file_version.h"
+#include "platform/os/system_names.h"
 #include "platform/os/system_errors.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +163,22 @@ std::string VersionText(const TFileVersion& V) {
          std::to_string(V.Build);
 }
 
+TFileVersion FileVersionOf(const std::string& File) {
+  TFixedFileVersion fixed;
+  TFileVersion v;
+  if (!GetFixedFileVersion(File, fixed)) return v;
+  v.Major = static_cast<uint16_t>(fixed.FileVersionMS >> 16);
+  v.Minor = static_cast<uint16_t>(fixed.FileVersionMS & 0xFFFF);
+  v.Release = static_cast<uint16_t>(fixed.FileVersionLS >> 16);
+  v.Build = static_cast<uint16_t>(fixed.FileVersionLS & 0xFFFF);
+  return v;
+}
+
+std::string GetFileVersionText(const std::string& File) {
+  TFixedFileVersion fixed;
+  return GetFixedFileVersion(File, fixed) ? VersionText(FileVersionOf(File)) : std::string();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Log file
 
@@ -187,8 +205,10 @@ void TDLogFile::WriteHeader() {
   WriteLine("=");
   WriteLine("!Log File:             \t" + fileName_);
   WriteLine("!Date:                 \t" + FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
+  WriteLine("!Operating System:      " + GetOSVersionText());
   WriteLine("-");
   WriteLine("!EXE Path =          " + gKit.ModulePath);
+  WriteLine("!EXE Version =       " + GetFileVersionText(gKit.ModulePath));
   std::string params;
   for (const std::string& p : gKit.Parameters) params += (params.empty() ? "" : " | ") + p;
   WriteLine("!Cmdline Param(s) =  " + params);
@@ -196,6 +216,12 @@ void TDLogFile::WriteHeader() {
   WriteLine("!_ModuleName =       " + gKit.ModuleName);
   WriteLine("!_ModuleDir =        " + gKit.ModuleDir);
   WriteLine("!_ModulePath =        " + gKit.ModulePath);
+  // No HTML Help control or browser component on this system: the help file opens with the
+  // desktop's handler.
+  WriteLine("!_hhInstalled =      " + BoolToYesNo(false));
+  WriteLine("!_hhVerStr =         ");
+  WriteLine("!_ieInstalled =      " + BoolToYesNo(false));
+  WriteLine("!_ieVerStr =         ");
   WriteLine("-");
 }
 

@@ -47,6 +47,10 @@ struct TFileVersion {
 // -1, 0 or 1 by major, minor, release and build.
 int CompareVersion(const TFileVersion& A, const TFileVersion& B);
 std::string VersionText(const TFileVersion& V);
+// The version data of a file: all 0 when it has none (Linux files have none).
+TFileVersion FileVersionOf(const std::string& File);
+// Its four numbers joined by dots; empty when the file has no version data.
+std::string GetFileVersionText(const std::string& File);
 
 // The kit's log file.
 class TDLogFile {

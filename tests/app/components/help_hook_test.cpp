@@ -159,6 +159,9 @@ TEST(HelpKitTexts, StringRoutines) {
   EXPECT_EQ(RepeatChar('=', 3), "===");
   EXPECT_EQ(CompareVersion({5, 2, 3669, 0}, {5, 2, 3626, 0}), 1);
   EXPECT_EQ(CompareVersion({4, 74, 0, 0}, {4, 74, 0, 0}), 0);
+  EXPECT_EQ(GetFileVersionText("C:\\Windows\\System32\\comctl32.dll"), "6.10.19041.1");
+  EXPECT_EQ(GetFileVersionText("/usr/bin/QuorvelServer"), "");
+  EXPECT_EQ(CompareVersion(FileVersionOf("/usr/bin/QuorvelServer"), {}), 0);
 }
 
 // A module folder of its own for the kit's log.
