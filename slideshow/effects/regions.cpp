@@ -1,0 +1,183 @@
+#include "slideshow/effects/regions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "slideshow/effects/random.h"
+
+namespace {
+
+int Round(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+}  // namespace
+
+void TComplexRegion::Clear() {
+  rects_.clear();
+  rects_.shrink_to_fit();
+  capacity_ = 0;
+  bounds_ = Rect(INT_MAX, INT_MAX, -INT_MAX, -INT_MAX);
+}
+
+void TComplexRegion::AddRect(int Left, int Top, int Right, int Bottom) {
+  if (Count() == capacity_) {
+    capacity_ += 500;
+    rects_.reserve(static_cast<std::size_t>(capacity_));
+  }
+  rects_.push_back(Rect(Left, Top, Right, Bottom));
+  bounds_.Left = std::min(bounds_.Left, Left);
+  bounds_.Top = std::min(bounds_.Top, Top);
+  bounds_.Right = std::max(bounds_.Right, Right);
+  bounds_.Bottom = std::max(bounds_.Bottom, Bottom);
+}
+
+std::optional<TRegion> TComplexRegion::CreateRegion() const {
+  if (rects_.empty()) return std::nullopt;
+  return TRegion::FromRects(rects_);
+}
+
+std::optional<TRegion> BarRegion(int ax, int ay, int W, int H, int RowMode, int ColumnMode) {
+  TComplexRegion r;
+  const int e = std::min(W, H) / 50 + 1;
+  if (RowMode != 0) {
+    if (ax <= W) {
+      for (int f = 0; f < H + e; f += 2 * e) {
+        if (RowMode == 1 || RowMode == 5) r.AddRect(W - ax, f, W, f + e);
+        if (RowMode == 2 || RowMode == 4) r.AddRect(0, f, ax, f + e);
+        if (RowMode == 3) {
+          r.AddRect(0, f + e, ax, f + 2 * e);
+          r.AddRect(W - ax, f, W, f + e);
+        }
+      }
+    } else {
+      for (int f = e; f < H + e; f += 2 * e) {
+        r.AddRect(0, f - e, W, f);
+        if (RowMode == 1 || RowMode == 4) r.AddRect(2 * W - ax, f, W, f + e);
+        if (RowMode == 2 || RowMode == 5) r.AddRect(0, f, ax - W, f + e);
+      }
+    }
+  }
+  if (ColumnMode != 0) {
+    if (ay <= H) {
+      for (int g = 0; g < W + e; g += 2 * e) {
+        if (ColumnMode == 1 || ColumnMode == 5) r.AddRect(g, H - ay, g + e, H);
+        if (ColumnMode == 2 || ColumnMode == 4) r.AddRect(g, 0, g + e, ay);
+        if (ColumnMode == 3) {
+          r.AddRect(g, H - ay, g + e, H);
+          r.AddRect(g + e, 0, g + 2 * e, ay);
+        }
+      }
+    } else {
+      for (int g = e; g < W + e; g += 2 * e) {
+        r.AddRect(g - e, 0, g, H);
+        if (ColumnMode == 1 || ColumnMode == 4) r.AddRect(g, 2 * H - ay, g + e, H);
+        if (ColumnMode == 2 || ColumnMode == 5) r.AddRect(g, 0, g + e, ay - H);
+      }
+    }
+  }
+  return r.CreateRegion();
+}
+
+std::optional<TRegion> ShredRegion(int ax, int ay, int W, int H, int RowMode, int ColumnMode) {
+  TComplexRegion r;
+  TEffectRandom& random = UnseededRandom();
+  const int e = std::min(W, H) / 200 + 1;
+  if (RowMode != 0) {
+    const int j = ax < W ? W / 10 : 0;
+    for (int o = 0; o < H; o += e) {
+      const int len = random.Random(2 * j) - j + ax;
+      const int bottom = o + e + H % e;
+      const int r2 = len / 2, m = W / 2;
+      switch (RowMode) {
+        case 1: r.AddRect(W - len, o, W, bottom); break;
+        case 2: r.AddRect(0, o, len, bottom); break;
+        case 3:
+          r.AddRect(m - r2, o, m, bottom);
+          r.AddRect(m, o, m + r2, bottom);
+          break;
+        case 4:
+          r.AddRect(W - r2, o, W, bottom);
+          r.AddRect(0, o, r2, bottom);
+          break;
+        default: break;
+      }
+    }
+  }
+  if (ColumnMode != 0) {
+    const int j = ay < H ? H / 10 : 0;
+    for (int o = 0; o < W; o += e) {
+      const int len = random.Random(2 * j) - j + ay;
+      const int right = o + e + W % e;
+      const int r2 = len / 2, m = H / 2;
+      switch (ColumnMode) {
+        case 1: r.AddRect(o, H - len, right, H); break;
+        case 2: r.AddRect(o, 0, right, len); break;
+        case 3:
+          r.AddRect(o, m - r2, right, m);
+          r.AddRect(o, m, right, m + r2);
+          break;
+        case 4:
+          r.AddRect(o, H - r2, right, H);
+          r.AddRect(o, 0, right, r2);
+          break;
+        default: break;
+      }
+    }
+  }
+  return r.CreateRegion();
+}
+
+std::optional<TRegion> SpeckleRegion(int ax, int ay, int W, int H, int RowMode, int ColumnMode) {
+  TComplexRegion r;
+  TEffectRandom& random = UnseededRandom();
+  // One direction: the solid part behind the edge, then cells ahead of it, denser near it.
+  auto speckles = [&](int extent, int along, int across, int mode, bool rows) {
+    const int g = extent < along ? along / 10 : 0;
+    const int c = std::max(g / 20, 2);
+    const int n = g / c, l = 3 * g / (4 * c);
+    const int half = c / 2;
+    for (int p = 0; p < across; p += half) {
+      auto add = [&](int a0, int a1) {
+        if (rows)
+          r.AddRect(a0, p, a1, p + c);
+        else
+          r.AddRect(p, a0, p + c, a1);
+      };
+      if (mode == 1)
+        add(along - extent, along);
+      else
+        add(0, extent);
+      for (int i = n; i >= 1; --i) {
+        const int k = random.Random(i);
+        if ((i <= l && k <= 1) || (i > l && k == 0)) {
+          const int a = mode == 1 ? along - extent - c * i : extent + c * i - c;
+          add(a, a + c);
+        }
+      }
+    }
+  };
+  if (RowMode == 1 || RowMode == 2) speckles(ax, W, H, RowMode, true);
+  if (ColumnMode == 1 || ColumnMode == 2) speckles(ay, H, W, ColumnMode, false);
+  return r.CreateRegion();
+}
+
+TRegion ArcRegion(int cx, int cy, int Radius, int Count, double EndAngle, double StartAngle) {
+  std::vector<TPoint> points;
+  points.reserve(static_cast<std::size_t>(std::max(Count, 0)) + 1);
+  points.push_back({cx, cy});
+  for (int k = 0; k < Count; ++k) {
+    const double a = StartAngle + k * (EndAngle - StartAngle) / Count;
+    points.push_back({cx + Round(Radius * std::cos(a)), cy + Round(Radius * std::sin(a))});
+  }
+  return TRegion::Polygon(points);
+}
+
+TRegion PolygonRegion(const std::vector<TPoint>& Points) { return TRegion::Polygon(Points); }
+
+void RotatePoints(std::vector<TPoint>& Points, int cx, int cy, double Angle) {
+  const double c = std::cos(Angle), s = std::sin(Angle);
+  for (TPoint& p : Points) {
+    const double dx = p.X - cx, dy = p.Y - cy;
+    p = {cx + Round(dx * c - dy * s), cy + Round(dx * s + dy * c)};
+  }
+}
