@@ -35,6 +35,26 @@ std::optional<TRegion> BandsAndColumns(const TEffectFrame& F, bool Horizontal, b
   return r.CreateRegion();
 }
 
+// Blinds every Extent pixels that open to Extent x Progress / 100 from one side: columns
+// (Vertical) or rows, from the left or top edge or, Backward, from the right or bottom edge.
+std::optional<TRegion> UnevenBlinds(const TEffectFrame& F, int Extent, bool Vertical, bool Backward) {
+  if (Extent <= 0) return std::nullopt;
+  const int a = MulDiv(Extent, F.Progress, 100), along = Vertical ? F.W : F.H;
+  TComplexRegion r;
+  auto add = [&](int from, int to) {
+    if (Vertical)
+      r.AddRect(from, 0, to, F.H);
+    else
+      r.AddRect(0, from, F.W, to);
+  };
+  if (Backward) {
+    for (int x = along; x > 0; x -= Extent) add(x - a, x);
+  } else {
+    for (int x = 0; x < along; x += Extent) add(x, x + a);
+  }
+  return r.CreateRegion();
+}
+
 }  // namespace
 
 void ShapeEffect(int Style, const TEffectFrame& F) {
@@ -83,32 +103,10 @@ void ShapeEffect(int Style, const TEffectFrame& F) {
       ClipWith(F, r.CreateRegion());
       break;
     }
-    case 139:
-    case 140: {
-      if (X <= 0) break;
-      const int a = MulDiv(X, P, 100);
-      TComplexRegion r;
-      if (Style == 139) {
-        for (int x = 0; x < W; x += X) r.AddRect(x, 0, x + a, H);
-      } else {
-        for (int x = W; x > 0; x -= X) r.AddRect(x - a, 0, x, H);
-      }
-      ClipWith(F, r.CreateRegion());
-      break;
-    }
-    case 141:
-    case 142: {
-      if (Y <= 0) break;
-      const int a = MulDiv(Y, P, 100);
-      TComplexRegion r;
-      if (Style == 141) {
-        for (int y = 0; y < H; y += Y) r.AddRect(0, y, W, y + a);
-      } else {
-        for (int y = H; y > 0; y -= Y) r.AddRect(0, y - a, W, y);
-      }
-      ClipWith(F, r.CreateRegion());
-      break;
-    }
+    case 139: ClipWith(F, UnevenBlinds(F, X, true, false)); break;
+    case 140: ClipWith(F, UnevenBlinds(F, X, true, true)); break;
+    case 141: ClipWith(F, UnevenBlinds(F, Y, false, false)); break;
+    case 142: ClipWith(F, UnevenBlinds(F, Y, false, true)); break;
     case 143: {
       const int n = std::min(W, H) / 10 + 1, a = MulDiv(n, P, 100);
       TComplexRegion r;
