@@ -46,7 +46,7 @@ void TVsCamera::Stop() {
 bool TVsCamera::IsPlaying() const { return state_ == TVsCameraState::Playing; }
 
 void TVsCamera::PushFrame(const TVsMCustomBitmap& Frame) {
-  if (stopping_ || Frame.Empty() || state_ == TVsCameraState::Stopped) return;
+  if (stopping_ || Frame.IsEmpty() || state_ == TVsCameraState::Stopped) return;
   TVsCameraState starting = TVsCameraState::Starting;
   state_.compare_exchange_strong(starting, TVsCameraState::Playing);
   if (firstFrame_.exchange(false)) {

@@ -1,23 +1,412 @@
 #include "media/core/vs_bitmap.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
-void TVsMCustomBitmap::SetSize(int Width, int Height) {
-  if (Width <= 0 || Height <= 0) {
-    width_ = height_ = 0;
-    pixels_.clear();
+#include "media/core/vs_graphics.h"
+#include "media/core/vs_threads.h"
+#include "platform/graphics/bitmap.h"
+
+namespace {
+
+// Rounded to the nearest integer, ties to the even neighbour.
+inline long long Near(double V) { return static_cast<long long>(std::nearbyint(V)); }
+
+inline std::uint8_t Byte(std::uint32_t V, int I) { return static_cast<std::uint8_t>(V >> (8 * I)); }
+
+// The 5- and 6-bit fields stretched to 8 bits (the top bits repeated below).
+inline std::uint8_t Expand5(unsigned V) { return static_cast<std::uint8_t>((V << 3) | (V >> 2)); }
+inline std::uint8_t Expand6(unsigned V) { return static_cast<std::uint8_t>((V << 2) | (V >> 4)); }
+
+}  // namespace
+
+TVsMCustomBitmap::TVsMCustomBitmap() : frameTime_(TickCount()) {}
+
+TVsMCustomBitmap::TVsMCustomBitmap(int W, int H) {
+  SetSize(W, H);
+  std::fill(pixels_.begin(), pixels_.end(), 0xFFFFFFFFu);
+  pixelsDirty_ = false;
+}
+
+TVsMCustomBitmap::TVsMCustomBitmap(const TVsMCustomBitmap& Source) : frameTime_(TickCount()) {
+  CopyFrom(Source);
+  pixelsDirty_ = canvasDirty_ = false;
+}
+
+TVsMCustomBitmap& TVsMCustomBitmap::operator=(const TVsMCustomBitmap& Source) {
+  if (&Source != this) CopyFrom(Source);
+  return *this;
+}
+
+TVsMCustomBitmap::~TVsMCustomBitmap() { SetSmoothImage(false); }
+
+std::uint32_t TVsMCustomBitmap::Now() const { return TickCount(); }
+
+void TVsMCustomBitmap::Reallocate() {
+  pixelsDirty_ = true;
+  const std::size_t count = GetPixelCount();
+  if (count != pixels_.size()) {
+    pixels_.resize(count, 0);
+    if (smoothImage_) ResetAverage();
+  }
+}
+
+void TVsMCustomBitmap::SetSize(int W, int H) {
+  W = std::max(W, 0);
+  H = std::max(H, 0);
+  if (W == width_ && H == height_) return;
+  width_ = W;
+  height_ = H;
+  Reallocate();
+}
+
+void TVsMCustomBitmap::SetWidth(int W) {
+  width_ = std::max(W, 0);
+  Reallocate();
+}
+
+void TVsMCustomBitmap::SetHeight(int H) {
+  height_ = std::max(H, 0);
+  Reallocate();
+}
+
+void TVsMCustomBitmap::FillBytes(std::size_t PixelIndex, std::size_t ByteCount, std::uint8_t Value) {
+  const std::size_t start = std::min(PixelIndex * 4, GetDataSize());
+  ByteCount = std::min(ByteCount, GetDataSize() - start);
+  std::memset(reinterpret_cast<std::uint8_t*>(pixels_.data()) + start, Value, ByteCount);
+  pixelsDirty_ = true;
+  if (smoothImage_) ResetAverage();
+}
+
+void TVsMCustomBitmap::Fill(std::uint8_t Value) {
+  if (IsEmpty()) return;
+  pixelsDirty_ = true;
+  std::memset(pixels_.data(), Value, GetDataSize());
+  if (smoothImage_) ResetAverage();
+}
+
+void TVsMCustomBitmap::FillRectWhite(const TRect& Rect) {
+  pixelsDirty_ = true;
+  TRect r;
+  if (!IntersectRects(r, Rect, GetBounds())) return;
+  for (int y = r.Top; y < r.Bottom; ++y) std::fill(ScanLine(y) + r.Left, ScanLine(y) + r.Right, 0xFFFFFFFFu);
+}
+
+bool TVsMCustomBitmap::LoadFromBits(int BitsPerPixel, int W, int H, const void* Bits, std::size_t BitsLength,
+                                    bool BottomUp, bool SwapRB) {
+  W = std::max(W, 0);
+  H = std::max(H, 0);
+  const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(W) * std::max(BitsPerPixel, 0) + 31) & ~31ull) / 8;
+  if (W > 0 && H > 0 && (Bits == nullptr || rowBytes * H > BitsLength)) return false;
+  pixelsDirty_ = true;
+  SetSize(W, H);
+  if (IsEmpty()) return true;
+  const auto* src = static_cast<const std::uint8_t*>(Bits);
+  auto sourceRow = [&](int y) { return src + static_cast<std::size_t>(BottomUp ? H - 1 - y : y) * rowBytes; };
+  switch (BitsPerPixel) {
+    case 32:
+      if (!BottomUp) {
+        std::memcpy(pixels_.data(), src, GetDataSize());
+        break;
+      }
+      for (int y = 0; y < H; ++y) {
+        const std::uint8_t* s = sourceRow(y);
+        std::uint32_t* d = ScanLine(y);
+        for (int x = 0; x < W; ++x, s += 4) d[x] = PackRGBA(s[0], s[1], s[2], SwapRB, s[3]);
+      }
+      break;
+    case 24:
+      for (int y = 0; y < H; ++y) {
+        const std::uint8_t* s = sourceRow(y);
+        std::uint32_t* d = ScanLine(y);
+        for (int x = 0; x < W; ++x, s += 3) d[x] = PackRGBA(s[0], s[1], s[2], SwapRB, 255);
+      }
+      break;
+    case 15:
+    case 16:
+      for (int y = 0; y < H; ++y) {
+        const std::uint8_t* s = sourceRow(y);
+        std::uint32_t* d = ScanLine(y);
+        for (int x = 0; x < W; ++x, s += 2) {
+          const unsigned w = s[0] | (s[1] << 8);
+          std::uint8_t r, g, b = Expand5(w & 31);
+          if (BitsPerPixel == 16) {
+            r = Expand5((w >> 11) & 31);
+            g = Expand6((w >> 5) & 63);
+          } else {
+            r = Expand5((w >> 10) & 31);
+            g = Expand5((w >> 5) & 31);
+          }
+          d[x] = PackRGBA(b, g, r, SwapRB, 255);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void TVsMCustomBitmap::CopyFrom(const TVsMCustomBitmap& Source) {
+  if (&Source == this) return;
+  pixelsDirty_ = true;
+  SetSize(Source.width_, Source.height_);
+  if (pixels_.empty()) return;
+  if (smoothImage_)
+    SmoothFrame(Source);
+  else
+    std::memcpy(pixels_.data(), Source.pixels_.data(), GetDataSize());
+}
+
+void TVsMCustomBitmap::LoadFromBitmap(TBitmap&, bool) {}
+
+void TVsMCustomBitmap::LoadFromGraphic(TGraphic& Graphic, bool BottomUp) {
+  if (auto* bitmap = dynamic_cast<TBitmap*>(&Graphic)) {
+    LoadFromBitmap(*bitmap, BottomUp);
     return;
   }
-  width_ = Width;
-  height_ = Height;
-  pixels_.assign(static_cast<std::size_t>(Width) * Height, 0xFF000000u);
+  TBitmap temporary;
+  temporary.Assign(Graphic);
+  LoadFromBitmap(temporary, BottomUp);
 }
 
-void TVsMCustomBitmap::Fill(std::uint32_t Pixel) { std::fill(pixels_.begin(), pixels_.end(), Pixel); }
+TBitmap* TVsMCustomBitmap::GetBitmap() { return cachedBitmap_.get(); }
 
-void TVsMCustomBitmap::Assign(const TVsMCustomBitmap& Source) {
-  if (&Source == this) return;
-  width_ = Source.width_;
-  height_ = Source.height_;
-  pixels_ = Source.pixels_;
+void TVsMCustomBitmap::CanvasChanged() { MarkNewFrame(); }
+
+void TVsMCustomBitmap::PrepareCanvas() { MarkNewFrame(); }
+
+void TVsMCustomBitmap::SyncCanvas() {
+  if (cachedBitmap_) {
+    if (canvasDirty_)
+      LoadFromBitmap(*cachedBitmap_, false);
+    else if (pixelsDirty_)
+      if (auto* vcl = dynamic_cast<TVsMBitmapVcl*>(this)) vcl->AssignTo(*cachedBitmap_);
+  }
+  pixelsDirty_ = canvasDirty_ = false;
 }
+
+void TVsMCustomBitmap::MarkNewFrame() {
+  frameTime_ = TickCount();
+  frameCounter_ = frameCounter_ >= 2147483646 ? 0 : frameCounter_ + 1;
+}
+
+void TVsMCustomBitmap::CopyRect(const TRect& DestRect, TVsMCustomBitmap& Source, const TRect& SrcRect,
+                                bool Transparent, std::uint32_t TransparentColor) {
+  TRect d, s;
+  if (!IntersectRects(d, DestRect, GetBounds()) || !IntersectRects(s, SrcRect, Source.GetBounds())) return;
+  Source.SyncCanvas();
+  pixelsDirty_ = true;
+  const int dw = d.Width(), dh = d.Height(), sw = s.Width(), sh = s.Height();
+  if (d == GetBounds() && s == Source.GetBounds() && width_ == Source.width_ && height_ == Source.height_ &&
+      !Transparent) {
+    CopyFrom(Source);
+    return;
+  }
+  if (dw == sw && dh == sh) {
+    for (int k = 0; k < sh; ++k) {
+      const std::uint32_t* from = Source.ScanLine(s.Top + k) + s.Left;
+      std::uint32_t* to = ScanLine(d.Top + k) + d.Left;
+      if (!Transparent) {
+        std::memmove(to, from, static_cast<std::size_t>(sw) * 4);
+      } else {
+        for (int c = 0; c < sw; ++c)
+          if (from[c] != TransparentColor) to[c] = from[c];
+      }
+    }
+    return;
+  }
+  const double xs = static_cast<double>(sw) / dw, ys = static_cast<double>(sh) / dh;
+  const bool reduce = xs >= 1 && ys >= 1;
+  const std::uint32_t* src = Source.pixels_.data();
+  for (int k = 0; k < dh; ++k) {
+    const long long row = s.Top + std::min<long long>(Near(k * ys), sh - 1);
+    const long long rowStart = row * Source.width_ + s.Left;
+    const long long rowLast = rowStart + sw - 1;
+    std::uint32_t* to = ScanLine(d.Top + k) + d.Left;
+    for (int c = 0; c < dw; ++c) {
+      if (reduce && xs >= 1.5) {
+        const long long i = Near(static_cast<double>(rowStart) + c * xs);
+        const std::uint32_t a = src[i], b = src[i < rowLast ? i + 1 : i];
+        if (Transparent && a == TransparentColor) continue;
+        std::uint32_t avg = 0xFF000000u;
+        for (int ch = 0; ch < 3; ++ch) avg |= static_cast<std::uint32_t>((Byte(a, ch) + Byte(b, ch)) / 2) << (8 * ch);
+        to[c] = avg;
+      } else {
+        const double off = reduce ? c * xs : std::min<double>(c * xs, sw - 1);
+        const std::uint32_t p = src[Near(static_cast<double>(rowStart) + off)];
+        if (Transparent && p == TransparentColor) continue;
+        to[c] = p;
+      }
+    }
+  }
+}
+
+void TVsMCustomBitmap::Draw(int X, int Y, TVsMCustomBitmap& Source, bool Transparent, std::uint32_t TransparentColor) {
+  CopyRect(MakeBounds(X, Y, Source.width_, Source.height_), Source, Source.GetBounds(), Transparent,
+           TransparentColor);
+}
+
+void TVsMCustomBitmap::StretchDraw(const TRect& DestRect, TVsMCustomBitmap& Source, bool Transparent,
+                                   std::uint32_t TransparentColor) {
+  CopyRect(DestRect, Source, Source.GetBounds(), Transparent, TransparentColor);
+}
+
+void TVsMCustomBitmap::DrawBitmap(int X, int Y, TBitmap& Bitmap, bool Transparent, std::uint32_t TransparentColor) {
+  TVsMBitmap wrapped(Bitmap);
+  Draw(X, Y, wrapped, Transparent, TransparentColor);
+}
+
+void TVsMCustomBitmap::SetSmoothImage(bool On) {
+  if (On == smoothImage_) return;
+  smoothImage_ = On;
+  if (On) {
+    smoothCount_ = 0;
+    smoothFrames_.clear();
+    ResetAverage();
+  } else {
+    smoothFrames_.clear();
+    smoothFrames_.shrink_to_fit();
+    smoothSums_.clear();
+    smoothSums_.shrink_to_fit();
+  }
+}
+
+void TVsMCustomBitmap::ResetAverage() {
+  smoothSums_.assign(GetPixelCount(), {0, 0, 0, 0});
+  smoothCount_ = 0;
+}
+
+void TVsMCustomBitmap::SmoothFrame(const TVsMCustomBitmap& Frame) {
+  const std::uint32_t now = Now();
+  if (TickDiff(now, lastSmoothTime_) > 100) ResetAverage();
+  lastSmoothTime_ = now;
+  if (smoothSums_.size() != GetPixelCount()) ResetAverage();
+  const bool full = smoothCount_ == 3;
+  if (!full) {
+    const std::size_t slot = static_cast<std::size_t>(smoothCount_);
+    if (slot >= smoothFrames_.size()) smoothFrames_.push_back(std::make_unique<TVsMCustomBitmap>());
+    smoothFrames_[slot]->CopyFrom(Frame);
+    ++smoothCount_;
+  }
+  const std::size_t count = GetPixelCount();
+  const std::uint32_t* in = Frame.pixels_.data();
+  std::uint32_t* out = pixels_.data();
+  auto takeFrame = [&] {
+    for (std::size_t i = 0; i < count; ++i)
+      for (int ch = 0; ch < 4; ++ch) smoothSums_[i][ch] = Byte(in[i], ch);
+    std::memcpy(out, in, count * 4);
+  };
+  if (!full && smoothCount_ == 1) {
+    takeFrame();
+    return;
+  }
+  const std::size_t threshold = static_cast<std::size_t>(Near(0.1 * static_cast<double>(count)));
+  std::size_t jumps = 0;
+  bool sceneChange = false;
+  std::uint32_t* oldest = nullptr;
+  if (full) {
+    std::rotate(smoothFrames_.begin(), smoothFrames_.begin() + 1, smoothFrames_.begin() + 3);
+    oldest = smoothFrames_[2]->pixels_.data();
+  }
+  const unsigned divisor = static_cast<unsigned>(smoothCount_);
+  for (std::size_t i = 0; i < count && !sceneChange; ++i) {
+    auto& sum = smoothSums_[i];
+    std::uint32_t avg = 0;
+    bool jumped = false;
+    for (int ch = 0; ch < 4; ++ch) {
+      if (full)
+        sum[ch] = static_cast<std::uint16_t>(sum[ch] + Byte(in[i], ch) - Byte(oldest[i], ch));
+      else
+        sum[ch] = static_cast<std::uint16_t>(sum[ch] + Byte(in[i], ch));
+      const unsigned a = sum[ch] / divisor;
+      if (std::abs(static_cast<int>(a) - static_cast<int>(Byte(out[i], ch))) > 10) jumped = true;
+      avg |= a << (8 * ch);
+    }
+    if (full) oldest[i] = in[i];
+    if (jumped && ++jumps > threshold) {
+      sceneChange = true;
+      break;
+    }
+    out[i] = avg;
+  }
+  if (!sceneChange) return;
+  takeFrame();
+  if (!full && smoothCount_ > 1) {
+    std::swap(smoothFrames_[0], smoothFrames_[static_cast<std::size_t>(smoothCount_) - 1]);
+  } else if (full) {
+    smoothFrames_[0]->CopyFrom(Frame);
+  }
+  smoothCount_ = 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void TVsMBitmapVcl::LoadFromBitmap(TBitmap& Bitmap, bool BottomUp) {
+  const int w = Bitmap.Width(), h = Bitmap.Height();
+  SetSize(w, h);
+  pixelsDirty_ = true;
+  if (IsEmpty()) return;
+  TCanvas& canvas = Bitmap.Canvas();
+  canvas.Lock();
+  try {
+    switch (Bitmap.PixelFormat()) {
+      case TPixelFormat::pf24bit:
+      case TPixelFormat::pfDevice:
+        for (int y = 0; y < h; ++y) {
+          const std::uint32_t* s = Bitmap.ScanLine(BottomUp ? h - 1 - y : y);
+          std::uint32_t* d = ScanLine(y);
+          for (int x = 0; x < w; ++x) d[x] = s[x] | 0xFF000000u;
+        }
+        break;
+      case TPixelFormat::pf32bit:
+        for (int y = 0; y < h; ++y) std::memcpy(ScanLine(y), Bitmap.ScanLine(y), static_cast<std::size_t>(w) * 4);
+        break;
+      case TPixelFormat::pf8bit:
+        for (int y = 0; y < h; ++y) {
+          const std::uint8_t* s = Bitmap.ScanLineBytes(BottomUp ? h - 1 - y : y);
+          std::uint32_t* d = ScanLine(y);
+          for (int x = 0; x < w; ++x) d[x] = PackRGBA(s[x], s[x], s[x], false, 255);
+        }
+        break;
+    }
+  } catch (...) {
+    canvas.Unlock();
+    throw;
+  }
+  canvas.Unlock();
+}
+
+void TVsMBitmapVcl::AssignTo(TBitmap& Bitmap) const {
+  if (Bitmap.Width() != Width() || Bitmap.Height() != Height()) Bitmap.SetSize(Width(), Height());
+  if (Bitmap.PixelFormat() != TPixelFormat::pf24bit) Bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  if (IsEmpty()) return;
+  TCanvas& canvas = Bitmap.Canvas();
+  canvas.Lock();
+  for (int y = 0; y < Height(); ++y) {
+    const std::uint32_t* s = ScanLine(y);
+    std::uint32_t* d = Bitmap.ScanLine(y);
+    for (int x = 0; x < Width(); ++x) d[x] = s[x] | 0xFF000000u;
+  }
+  canvas.Unlock();
+}
+
+TBitmap* TVsMBitmapVcl::GetBitmap() {
+  if (!cachedBitmap_) {
+    cachedBitmap_ = std::make_unique<TBitmap>();
+    cachedBitmap_->SetPixelFormat(TPixelFormat::pf24bit);
+    pixelsDirty_ = true;
+  }
+  if (pixelsDirty_) AssignTo(*cachedBitmap_);
+  pixelsDirty_ = canvasDirty_ = false;
+  return cachedBitmap_.get();
+}
+
+void TVsMBitmapVcl::CanvasChanged() {
+  if (!cachedBitmap_) return;
+  LoadFromBitmap(*cachedBitmap_, false);
+  pixelsDirty_ = canvasDirty_ = false;
+}
+
+void TVsMBitmapVcl::PrepareCanvas() { GetBitmap(); }

@@ -1,38 +1,154 @@
-// The camera library's picture type: 32-bit pixels with blue, green, red and alpha bytes in that
-// order (alpha 255 opaque), rows top-down without gaps. Frames travel in it from the sources to
-// the views.
+// The camera library's one picture type: 32-bit pixels with blue, green, red and alpha bytes in
+// that order (alpha 255 opaque), rows top-down without gaps (Stride = 4 * Width). Frames travel
+// in it from the sources through the pipeline to the views. It converts from raw frame memory
+// and platform bitmaps, copies rectangles with scaling, and can average the last three frames to
+// calm a noisy camera picture.
+//
+// TVsMBitmapVcl (TVsMBitmap is the class to create) keeps a platform TBitmap in step lazily for
+// the JPEG engines, canvases and painting: writing pixels marks the bitmap stale, drawing on the
+// bitmap's canvas marks the pixels stale (CanvasChanged or SetCanvasDirty).
+//
+// A buffer has no lock; its owner guards it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "platform/graphics/graphics.h"
+
+class TBitmap;
+class TGraphic;
 
 class TVsMCustomBitmap {
 public:
-  TVsMCustomBitmap() = default;
-  TVsMCustomBitmap(int Width, int Height) { SetSize(Width, Height); }
-  virtual ~TVsMCustomBitmap() = default;
+  // 0 x 0; FrameTime = now.
+  TVsMCustomBitmap();
+  // W x H, every byte 255 (white); FrameTime 0.
+  TVsMCustomBitmap(int W, int H);
+  // A plain copy of the pixels (smoothing off).
+  TVsMCustomBitmap(const TVsMCustomBitmap& Source);
+  TVsMCustomBitmap& operator=(const TVsMCustomBitmap& Source);
+  virtual ~TVsMCustomBitmap();
 
   int Width() const { return width_; }
   int Height() const { return height_; }
-  bool Empty() const { return width_ == 0 || height_ == 0; }
-  // New pixels are opaque black; a size of 0 in either direction empties the picture.
-  void SetSize(int Width, int Height);
-  // One pixel as 0xAARRGGBB (blue in the lowest byte).
+  int Stride() const { return 4 * width_; }
+  std::size_t GetPixelCount() const { return static_cast<std::size_t>(width_) * height_; }
+  std::size_t GetDataSize() const { return static_cast<std::size_t>(Stride()) * height_; }
+  TRect GetBounds() const { return TRect{0, 0, width_, height_}; }
+  bool IsEmpty() const { return width_ == 0 || height_ == 0; }
+
+  // Nothing when unchanged. The pixel array is reallocated only when the pixel count changes
+  // (kept values up to the shorter length, new ones 0); negative sizes count as 0.
+  virtual void SetSize(int W, int H);
+  void SetWidth(int W);
+  void SetHeight(int H);
+  // Row Y (no range check).
   std::uint32_t* ScanLine(int Y) { return pixels_.data() + static_cast<std::size_t>(Y) * width_; }
   const std::uint32_t* ScanLine(int Y) const { return pixels_.data() + static_cast<std::size_t>(Y) * width_; }
-  const std::vector<std::uint32_t>& Pixels() const { return pixels_; }
-  void Fill(std::uint32_t Pixel);
-  void FillRectWhite() { Fill(0xFFFFFFFFu); }
-  void Assign(const TVsMCustomBitmap& Source);
+  std::uint32_t* Pixels() { return pixels_.data(); }
+  const std::uint32_t* Pixels() const { return pixels_.data(); }
+  std::uint32_t Pixel(int X, int Y) const { return ScanLine(Y)[X]; }
+
+  void FillBytes(std::size_t PixelIndex, std::size_t ByteCount, std::uint8_t Value);
+  void Fill(std::uint8_t Value);
+  void FillWhite() { Fill(255); }
+  void FillRectWhite(const TRect& Rect);
+  void FillRectWhite() { FillRectWhite(GetBounds()); }
+
+  // Raw frame memory: H rows of ((W * BitsPerPixel + 31) & ~31) / 8 bytes, bottom row first when
+  // BottomUp; 32, 24, 16 (5-6-5) and 15 (5-5-5) bits; red and blue swapped with SwapRB (except
+  // for top-down 32 bits, which are copied as they are). False, and nothing changed, when
+  // BitsLength is shorter than those rows. Other depths only take the size.
+  bool LoadFromBits(int BitsPerPixel, int W, int H, const void* Bits, std::size_t BitsLength, bool BottomUp,
+                    bool SwapRB);
+  // Takes Source's size and pixels (averaged when smoothing is on); not its frame time or count.
+  void CopyFrom(const TVsMCustomBitmap& Source);
+  void Assign(const TVsMCustomBitmap& Source) { CopyFrom(Source); }
+
+  // Platform bitmaps (TVsMBitmapVcl); the base does nothing here.
+  virtual void LoadFromBitmap(TBitmap& Bitmap, bool BottomUp);
+  void LoadFromGraphic(TGraphic& Graphic, bool BottomUp);
+  virtual TBitmap* GetBitmap();
+  virtual void CanvasChanged();
+  virtual void PrepareCanvas();
+  void SyncCanvas();
+  void BeginUpdate() {}
+  void EndUpdate() {}
+  void MarkNewFrame();
+
+  // Copies SrcRect of Source into DestRect, both clipped to their buffers. Same size: row copies;
+  // otherwise nearest rows and columns, and a reduction by 1.5 or more across averages two
+  // neighbouring pixels (alpha 255). With Transparent, source pixels equal to TransparentColor
+  // leave the destination as it is.
+  void CopyRect(const TRect& DestRect, TVsMCustomBitmap& Source, const TRect& SrcRect, bool Transparent = false,
+                std::uint32_t TransparentColor = 0);
+  void Draw(int X, int Y, TVsMCustomBitmap& Source, bool Transparent = false, std::uint32_t TransparentColor = 0);
+  void StretchDraw(const TRect& DestRect, TVsMCustomBitmap& Source, bool Transparent = false,
+                   std::uint32_t TransparentColor = 0);
+  void DrawBitmap(int X, int Y, TBitmap& Bitmap, bool Transparent = false, std::uint32_t TransparentColor = 0);
+
+  // Temporal averaging of the frames CopyFrom brings: up to three frames that arrive within
+  // 100 ms of each other; a frame that differs from the shown picture in more than 10 % of its
+  // pixels (by more than 10 in a byte) is shown as it is and starts a new average.
+  bool SmoothImage() const { return smoothImage_; }
+  void SetSmoothImage(bool On);
+  void ResetAverage();
+  int SmoothCount() const { return smoothCount_; }
+
+  bool PixelsDirty() const { return pixelsDirty_; }
+  bool CanvasDirty() const { return canvasDirty_; }
+  // Whoever drew on GetBitmap()'s canvas says so here (or calls CanvasChanged).
+  void SetCanvasDirty(bool Value) { canvasDirty_ = Value; }
+  // Whoever wrote pixels through ScanLine says so here.
+  void MarkPixelsChanged() { pixelsDirty_ = true; }
+  std::uint32_t FrameTime() const { return frameTime_; }
+  int FrameCounter() const { return frameCounter_; }
+
+protected:
+  // The clock of the averaging (milliseconds, wrapping).
+  virtual std::uint32_t Now() const;
+  void SmoothFrame(const TVsMCustomBitmap& Frame);
+  void Reallocate();
+
+  std::unique_ptr<TBitmap> cachedBitmap_;
+  bool pixelsDirty_ = false;
+  bool canvasDirty_ = false;
 
 private:
   int width_ = 0;
   int height_ = 0;
   std::vector<std::uint32_t> pixels_;
+  bool smoothImage_ = false;
+  std::vector<std::unique_ptr<TVsMCustomBitmap>> smoothFrames_;
+  std::vector<std::array<std::uint16_t, 4>> smoothSums_;
+  int smoothCount_ = 0;
+  std::uint32_t lastSmoothTime_ = 0;
+  std::uint32_t frameTime_ = 0;
+  int frameCounter_ = 0;
 };
 
-// The class to create.
-class TVsMBitmap : public TVsMCustomBitmap {
+class TVsMBitmapVcl : public TVsMCustomBitmap {
 public:
   using TVsMCustomBitmap::TVsMCustomBitmap;
+  // Sized from the bitmap; pf24bit/pfDevice opaque, pf32bit as stored (BottomUp ignored), pf8bit
+  // grey levels; the bitmap's canvas is locked meanwhile.
+  void LoadFromBitmap(TBitmap& Bitmap, bool BottomUp) override;
+  // The cached pf24bit bitmap, brought up to date.
+  TBitmap* GetBitmap() override;
+  // The cached bitmap was drawn on: its pixels come back into the buffer.
+  void CanvasChanged() override;
+  void PrepareCanvas() override;
+  // Writes the pixels into Bitmap (resized, pf24bit, alpha dropped) under its canvas lock.
+  void AssignTo(TBitmap& Bitmap) const;
+  void AssignGraphic(TGraphic& Graphic) { LoadFromGraphic(Graphic, false); }
+};
+
+class TVsMBitmap : public TVsMBitmapVcl {
+public:
+  using TVsMBitmapVcl::TVsMBitmapVcl;
+  explicit TVsMBitmap(TBitmap& Bitmap) { LoadFromBitmap(Bitmap, false); pixelsDirty_ = canvasDirty_ = false; }
 };

@@ -144,7 +144,7 @@ void TVsCamView::Paint() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     repaintPending_ = false;
-    if (hasPicture_ && !picture_.Empty()) {
+    if (hasPicture_ && !picture_.IsEmpty()) {
       frame.SetSize(picture_.Width(), picture_.Height());
       for (int y = 0; y < picture_.Height(); ++y) {
         const std::uint32_t* src = picture_.ScanLine(y);

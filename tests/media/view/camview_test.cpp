@@ -12,7 +12,8 @@ namespace {
 
 TVsMBitmap Solid(int w, int h, std::uint32_t bgra) {
   TVsMBitmap b(w, h);
-  b.Fill(bgra);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.ScanLine(y)[x] = bgra;
   return b;
 }
 

@@ -1,0 +1,78 @@
+#include "media/core/vs_image_wrapper.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "media/core/vs_libjpeg.h"
+#include "media/core/vs_runtime.h"
+#include "platform/base/streams.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
+
+bool LoadIJL(const std::string& FileName) {
+  // No build of that library exists for this platform, so the load fails as for a missing file;
+  // should a file of that name load all the same, its calls are not bound and it is let go.
+  TDllHandle module = LoadDll(FileName);
+  FreeDll(module);
+  return false;
+}
+
+bool IJLAvailable() {
+  static const bool available = LoadIJL("IJL15.DLL");
+  return available;
+}
+
+TVsImageWrapper::TVsImageWrapper() { SetEngine(0); }
+
+void TVsImageWrapper::SetEngine(int E) {
+  engine_ = E;
+  decodeEngine_ = encodeEngine_ = 1;
+  if ((E == 0 || E == 2) && LibJpegAvailable())
+    decodeEngine_ = encodeEngine_ = 2;
+  else if ((E == 0 || E == 3) && IJLAvailable())
+    decodeEngine_ = encodeEngine_ = 3;
+}
+
+bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Target) {
+  TVsMBitmap& target = Target != nullptr ? *Target : bitmap_;
+  if (decodeEngine_ == 2) {
+    const bool ok = DecodeLibJpeg(Stream, Size, target, false);
+    if (!ok) decodeFailed_ = true;
+    return ok;
+  }
+  bool ok = false;
+  VsSwallow("JPEG decode", [&] {
+    const std::int64_t rest = std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0);
+    const std::int64_t count = Size < 1 ? rest : std::min(Size, rest);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+    if (count > 0) Stream.ReadBuffer(bytes.data(), count);
+    TJPEGImage jpeg;
+    jpeg.LoadFromBytes(bytes);
+    // The header is read; the pixels are not decoded yet.
+    if (static_cast<std::uint64_t>(jpeg.Width()) * static_cast<std::uint64_t>(jpeg.Height()) > LibJpegMaxPixels) return;
+    TBitmap& decoded = const_cast<TBitmap&>(jpeg.Bitmap());
+    ok = decoded.Width() != 0;
+    if (ok) {
+      decoded.SetPixelFormat(TPixelFormat::pf24bit);
+      target.LoadFromBitmap(decoded, false);
+    }
+  });
+  if (!ok) decodeFailed_ = true;
+  return ok;
+}
+
+bool TVsImageWrapper::Encode(TMemoryStream& Stream, TBitmap* Source, int Quality) {
+  TBitmap* source = Source != nullptr ? Source : bitmap_.GetBitmap();
+  if (source == nullptr) return false;
+  if (encodeEngine_ == 2) return EncodeLibJpeg(*source, Stream, Quality, "");
+  bool ok = false;
+  VsSwallow("JPEG encode", [&] {
+    TJPEGImage jpeg;
+    jpeg.Assign(*source);
+    jpeg.SetCompressionQuality(Quality);
+    const std::vector<std::uint8_t> bytes = jpeg.SaveToBytes();
+    Stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    ok = true;
+  });
+  return ok;
+}
