@@ -121,6 +121,8 @@ public:
   TColor BackgroundColor() const override { return clNone; }
   // A styler's style is taken and ignored.
   void ApplyStyle(DERIRerur) override {}
+  // Paints the fill and captions onto a canvas at the label's size (what Paint does).
+  void DrawLabel(TCanvas& Canvas);
 
   TNotifyEvent OnChange;
 
@@ -141,7 +143,6 @@ private:
     field = value;
     Changed();
   }
-  void DrawLabel(TCanvas& Canvas);
   void DrawCaption(TGPGraphics& G, TQvSmoothLabelCaption& C, int LeftOffset, int TopOffset, const GpRectF& R);
   void DoAutoSize();
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/base/streams.h"
+#include "platform/graphics/gdiplus/gdiplus_flat.h"
 
 namespace {
 
@@ -48,25 +49,9 @@ TPictureSize OnFile(const std::string& fileName, F reader) {
 }  // namespace
 
 TPictureSize JPEGSizeOf(const std::uint8_t* data, std::size_t size) {
-  const Bytes b(data, size);
-  if (!b.Has(0, 2) || b[0] != 0xFF || b[1] != 0xD8) return {};
-  std::size_t at = 2;
-  while (at < b.Size() && b[at] == 0xFF) {
-    ++at;
-    while (at < b.Size() && b[at] == 0xFF) ++at;  // fill bytes
-    if (at >= b.Size()) return {};
-    const std::uint8_t marker = b[at++];
-    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-      if (!b.Has(at, 7)) return {};
-      return Sized(b.BE16(at + 5), b.BE16(at + 3));
-    }
-    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (!b.Has(at, 2)) return {};
-    const std::uint32_t length = b.BE16(at);
-    if (length < 2) return {};  // a damaged segment length would never move on
-    at += length;
-  }
-  return {};
+  int w = 0, h = 0;
+  if (!JpegFrameSize(data, size, w, h)) return {};
+  return Sized(w, h);
 }
 
 TPictureSize PNGSizeOf(const std::uint8_t* data, std::size_t size) {

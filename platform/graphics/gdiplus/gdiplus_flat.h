@@ -223,3 +223,9 @@ GpStatus GdipSetImageAttributesColorKeys(GpImageAttributes* attributes, int adju
                                          ARGB high);
 // The format an encoded picture would decode as, from its first bytes.
 int GdipSniffImageFormat(const std::uint8_t* data, std::size_t size);
+// The size a JPEG stream's first frame header gives, without decoding; false when the stream has
+// none before its end (damaged segment lengths end the scan).
+bool JpegFrameSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+// Pictures of more pixels than this are not decoded (StatusOutOfMemory), whatever a small
+// damaged file claims.
+constexpr std::int64_t MaxImagePixels = 64 * 1024 * 1024;

@@ -12,6 +12,8 @@
 
 namespace {
 
+bool TooLarge(std::int64_t w, std::int64_t h) { return w <= 0 || h <= 0 || w * h > MaxImagePixels; }
+
 bool Starts(const std::uint8_t* d, std::size_t n, const char* sig, std::size_t len) {
   return n >= len && std::memcmp(d, sig, len) == 0;
 }
@@ -70,6 +72,8 @@ QImage FromBytes(const std::uint8_t* data, std::size_t size, const char* format)
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
   reader.setAutoTransform(false);
+  const QSize declared = reader.size();
+  if (declared.isValid() && TooLarge(declared.width(), declared.height())) return QImage();
   return reader.read();
 }
 
@@ -80,6 +84,30 @@ int PixelFormatOf(const QImage& image) {
 }
 
 }  // namespace
+
+bool JpegFrameSize(const std::uint8_t* d, std::size_t n, int& width, int& height) {
+  width = height = 0;
+  if (d == nullptr || n < 2 || d[0] != 0xFF || d[1] != 0xD8) return false;
+  std::size_t at = 2;
+  while (at < n && d[at] == 0xFF) {
+    ++at;
+    while (at < n && d[at] == 0xFF) ++at;  // fill bytes
+    if (at >= n) return false;
+    const std::uint8_t marker = d[at++];
+    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
+      if (n - at < 7) return false;
+      height = (d[at + 3] << 8) | d[at + 4];
+      width = (d[at + 5] << 8) | d[at + 6];
+      return true;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (n - at < 2) return false;
+    const std::size_t length = (std::size_t(d[at]) << 8) | d[at + 1];
+    if (length < 2) return false;  // a damaged length would never move on
+    at += length;
+  }
+  return false;
+}
 
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, QImage& out, int& pixelFormat) {
   TiffReader t(data, size);
@@ -106,14 +134,14 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, QImage& out, int& pi
       default: break;
     }
   }
-  if (width == 0 || height == 0 || width > 32768 || height > 32768 || samples < 1 || samples > 4) return false;
+  if (TooLarge(width, height) || samples < 1 || samples > 4) return false;
   for (std::uint32_t b : bits)
     if (b != 8) return false;
   if ((compression != 1 && compression != 32773) || offsets.empty() || offsets.size() != counts.size()) return false;
   (void)rowsPerStrip;
   const std::size_t want = std::size_t(width) * height * samples;
   std::vector<std::uint8_t> pixels;
-  pixels.reserve(want);
+  pixels.reserve(std::min<std::size_t>(want, size * 130));  // PackBits grows at most 128 times
   for (std::size_t s = 0; s < offsets.size() && pixels.size() < want; ++s) {
     if (!t.Has(offsets[s], counts[s])) return false;
     if (compression == 1)
@@ -164,6 +192,7 @@ GpStatus GdipLoadImageFromBytes(const std::uint8_t* data, std::size_t size, GpIm
     switch (format) {
       case ImageFormatJPEG: {
         int w = 0, h = 0;
+        if (JpegFrameSize(data, size, w, h) && TooLarge(w, h)) return StatusOutOfMemory;
         std::vector<std::uint32_t> pixels;
         DecodeJpeg(data, size, w, h, pixels);
         decoded = QImage(w, h, QImage::Format_ARGB32);

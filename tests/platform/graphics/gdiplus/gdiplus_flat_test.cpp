@@ -72,6 +72,9 @@ TEST(GdiplusFlat, FailuresAreStatusesNotCrashes) {
   const std::uint8_t truncatedPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0};
   EXPECT_EQ(GdipLoadImageFromBytes(truncatedPng, sizeof truncatedPng, &image), StatusInvalidParameter);
   EXPECT_EQ(image, nullptr);
+  // A few bytes claiming a 60000 x 60000 frame are refused before anything is allocated.
+  const std::uint8_t huge[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0xEA, 0x60, 0xEA, 0x60, 0x03, 0, 0, 0, 0};
+  EXPECT_EQ(GdipLoadImageFromBytes(huge, sizeof huge, &image), StatusOutOfMemory);
   // Calls on null objects fail quietly.
   EXPECT_EQ(GdipFillRectangle(nullptr, nullptr, 0, 0, 1, 1), StatusInvalidParameter);
   EXPECT_EQ(GdipDeleteBrush(nullptr), StatusInvalidParameter);
