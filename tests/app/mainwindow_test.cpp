@@ -13,7 +13,7 @@
 #include "platform/graphics/jpeg.h"
 #include "program_fixture.h"
 #include "slideshow/slideshow.h"
-#include "tests/slideshow/fake_timers.h"
+#include "tests/support/fake_timers.h"
 
 using MainWindow = ProgramTest;
 

@@ -11,7 +11,7 @@
 #include "platform/kernel/application.h"
 #include "slideshow/slideshow.h"
 #include "tests/platform/pump.h"
-#include "tests/slideshow/fake_timers.h"
+#include "tests/support/fake_timers.h"
 
 namespace {
 
