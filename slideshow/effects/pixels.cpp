@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 #include "platform/graphics/rastercopy.h"
 #include "slideshow/effects/blocks.h"
@@ -16,6 +17,8 @@ void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
   const std::int64_t ks = static_cast<std::int64_t>(std::sin(-t) * 65536);
   const std::int64_t kc = static_cast<std::int64_t>(std::cos(-t) * 65536);
   const int W = F.W, H = F.H;
+  std::vector<const std::uint32_t*> rows(static_cast<std::size_t>(H));
+  for (int y = 0; y < H; ++y) rows[static_cast<std::size_t>(y)] = F.Picture.ScanLine(y);
   for (int y = 0; y < H; ++y) {
     std::uint32_t* out = F.Screen.ScanLine(y);
     const std::int64_t w = H - y - OY;
@@ -24,7 +27,7 @@ void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
       const std::int64_t sx = OX + ((u * kc - w * ks) >> 16);
       const std::int64_t sb = OY + ((u * ks + w * kc) >> 16);
       if (sx >= 0 && sx < W && sb >= 0 && sb < H)
-        out[x] = F.Picture.ScanLine(H - 1 - static_cast<int>(sb))[sx];
+        out[x] = rows[static_cast<std::size_t>(H - 1 - sb)][sx];
     }
   }
 }
