@@ -69,6 +69,9 @@ TPanel* Line(TFormDisplay* form, TWinControl* parent, const char* name, int left
 TFormDisplay::TFormDisplay(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Display");
   SetColor(clBlack);
+  // Watched from afar on an LED wall (and repeated on the control monitor): smoothed text in grey
+  // levels, never the coloured sub-pixel smoothing meant for an LCD seen up close.
+  SetTextRendering(TTextRendering::trGreyscale);
   Constraints().SetMinWidth(80);
   Constraints().SetMinHeight(80);
   Font().SetName("MS Sans Serif");

@@ -11,6 +11,8 @@ TFormLaufzeit* FormLaufzeit = nullptr;
 TFormLaufzeit::TFormLaufzeit(TComponent* AOwner) : TForm(AOwner) {
   SetCaption("Laufzeit");
   SetColor(clBlack);
+  // Stands over the wall's picture: its text is smoothed like the wall's.
+  SetTextRendering(TTextRendering::trGreyscale);
   SetFormStyle(fsStayOnTop);
   SetKeyPreview(true);
   Constraints().SetMinWidth(70);

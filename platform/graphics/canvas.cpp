@@ -13,6 +13,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/graphics/region.h"
+#include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"
 
 QFont ToQFont(const TFont& font) {
@@ -262,9 +263,8 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
     p->save();
     if (brush_.Style() != TBrushStyle::bsClear)
       p->fillRect(QRect(x, y, w, fm.height()), ToQColor(brush_.Color()));
-    p->setFont(f);
     p->setPen(ToQColor(font_.Color()));
-    p->drawText(QPoint(x, y + fm.ascent()), s);
+    DrawTextLine(*p, f, QPointF(x, y + fm.ascent()), s, textRendering_);
     p->restore();
   }
   penPos_ = {x + w, y};
@@ -278,9 +278,8 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   p->save();
   p->setClipRect(ToQRect(r), Qt::IntersectClip);
   if (brush_.Style() != TBrushStyle::bsClear) p->fillRect(ToQRect(r), ToQColor(brush_.Color()));
-  p->setFont(f);
   p->setPen(ToQColor(font_.Color()));
-  p->drawText(QPoint(x, y + fm.ascent()), ToQString(text));
+  DrawTextLine(*p, f, QPointF(x, y + fm.ascent()), ToQString(text), textRendering_);
   p->restore();
 }
 

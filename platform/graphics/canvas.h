@@ -17,6 +17,11 @@ class QPaintDevice;
 class TGraphic;
 class TRegion;
 
+// How text is rasterised: with the desktop's font settings (smoothing, sub-pixel order), or
+// smoothed with grey levels only, never in the coloured sub-pixel mode of close-up LCD panels.
+// Where glyphs stand and how wide a text measures is the same for both.
+enum class TTextRendering { trDesktop, trGreyscale };
+
 class TCanvas {
 public:
   TCanvas();
@@ -51,6 +56,8 @@ public:
   // Text clipped to the rectangle, which is first filled with the brush unless it is clear.
   void TextRect(const TRect& r, int x, int y, const std::string& text);
   TSize TextExtent(const std::string& text);
+  TTextRendering TextRendering() const { return textRendering_; }
+  void SetTextRendering(TTextRendering value) { textRendering_ = value; }
   int TextWidth(const std::string& text) { return TextExtent(text).cx; }
   int TextHeight(const std::string& text) { return TextExtent(text).cy; }
 
@@ -110,6 +117,7 @@ private:
   TPoint penPos_;
   TRect clip_;
   std::unique_ptr<TRegion> clipRegion_;
+  TTextRendering textRendering_ = TTextRendering::trDesktop;
   QPainter* painter_ = nullptr;
   std::unique_ptr<QPainter> ownPainter_;
   QPaintDevice* device_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/graphics/qt_graphics.h"
+#include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
@@ -124,9 +125,8 @@ void TSpeedButton::Paint() {
     x += gw + gap;
   }
   if (tw > 0) {
-    p->setFont(font);
     p->setPen(ToQColor(Enabled() ? Font().Color() : clGrayText));
-    p->drawText(QPoint(x, (h - fm.height()) / 2 + y + fm.ascent()), text);
+    DrawTextLine(*p, font, QPointF(x, (h - fm.height()) / 2 + y + fm.ascent()), text, Canvas().TextRendering());
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/kernel/application.h"
 #include "platform/graphics/qt_graphics.h"
+#include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"
 #include "platform/gui/stdctrls.h"
 
@@ -78,7 +79,8 @@ void TStatusBar::Paint() {
     p->save();
     p->setClipRect(r.adjusted(1, 1, -1, -1));
     p->setPen(ToQColor(Font().Color()));
-    p->drawText(QPoint(x, r.top() + (r.height() - fm.height()) / 2 + fm.ascent()), s);
+    DrawTextLine(*p, font, QPointF(x, r.top() + (r.height() - fm.height()) / 2 + fm.ascent()), s,
+                 Canvas().TextRendering());
     p->restore();
   };
   if (simplePanel_ || panels_.Count() == 0) {
@@ -247,7 +249,7 @@ void TPageControl::Paint() {
     p->setPen(ToQColor(clBtnShadow));
     p->drawRect(r.adjusted(0, 0, -1, -1));
     p->setPen(ToQColor(Font().Color()));
-    p->drawText(QPoint(x + 6, 2 + (h - 2 - fm.height()) / 2 + fm.ascent()), text);
+    DrawTextLine(*p, font, QPointF(x + 6, 2 + (h - 2 - fm.height()) / 2 + fm.ascent()), text, Canvas().TextRendering());
     x += w + 2;
   }
 }

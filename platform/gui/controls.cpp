@@ -16,6 +16,7 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/qt_controls.h"
 #include "platform/graphics/qt_graphics.h"
+#include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"
 
 // ---- TControl
@@ -41,7 +42,7 @@ void TControl::Init() {
     if (!fontFromParent_) parentFont_ = false;
     FontChanged();
   };
-  widget_->setFont(ToQFont(font_));
+  widget_->setFont(RenderFont(ToQFont(font_), TTextRendering::trDesktop));
 }
 
 TControl::~TControl() {
@@ -195,7 +196,7 @@ void TControl::SetCursor(TCursor Value) {
 }
 
 void TControl::FontChanged() {
-  widget_->setFont(ToQFont(font_));
+  widget_->setFont(RenderFont(ToQFont(font_), TTextRendering::trDesktop));
   AdjustSize();
   Invalidate();
 }
@@ -357,6 +358,7 @@ void TControl::DispatchMouseMove(TShiftState Shift, int X, int Y) {
 void TControl::DispatchPaint(void* QtPainter) {
   auto* painter = static_cast<QPainter*>(QtPainter);
   canvas_.BindPainter(painter, width_, height_);
+  canvas_.SetTextRendering(TextRendering());
   canvas_.Font() = font_;
   canvas_.Brush().SetColor(color_ == clNone ? clBlack : color_);
   const TColor background = BackgroundColor();

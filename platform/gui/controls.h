@@ -102,6 +102,8 @@ public:
   TWinControl* Parent() const { return parent_; }
   virtual void SetParent(TWinControl* AParent);
   TCustomForm* GetParentForm() const;
+  // How the control's text is rasterised: as its form says (the desktop's way by default).
+  TTextRendering TextRendering() const;
 
   int Left() const { return left_; }
   int Top() const { return top_; }

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "platform/graphics/qt_graphics.h"
+#include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"
 
 namespace {
@@ -113,9 +114,8 @@ void TCustomPanel::Paint() {
   const int y = r.top() + (r.height() - fm.height()) / 2;
   p->save();
   p->setClipRect(r);
-  p->setFont(font);
   p->setPen(ToQColor(Font().Color()));
-  p->drawText(QPoint(x, y + fm.ascent()), text);
+  DrawTextLine(*p, font, QPointF(x, y + fm.ascent()), text, Canvas().TextRendering());
   p->restore();
 }
 

@@ -271,6 +271,12 @@ bool TCustomForm::WindowTopMost() const {
   return (Widget()->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
 }
 
+void TCustomForm::SetTextRendering(TTextRendering Value) {
+  if (Value == textRendering_) return;
+  textRendering_ = Value;
+  Invalidate();
+}
+
 void TCustomForm::SetWindowState(TWindowState Value) {
   windowState_ = Value;
   if (!Visible()) return;
@@ -499,6 +505,11 @@ void TScreen::RemoveForm(TCustomForm* Form) {
 }
 
 // ---- what the control base and the menus ask of forms (here, so that they need no forms)
+
+TTextRendering TControl::TextRendering() const {
+  const TCustomForm* form = GetParentForm();
+  return form != nullptr ? form->TextRendering() : TTextRendering::trDesktop;
+}
 
 TCustomForm* TControl::GetParentForm() const {
   const TControl* c = this;

@@ -83,6 +83,10 @@ public:
   void SetPosition(TPosition Value) { position_ = Value; }
   TWindowState WindowState() const { return windowState_; }
   void SetWindowState(TWindowState Value);
+  // How the text of the form's controls is rasterised (platform/graphics/canvas.h). Forms that an
+  // audience watches from afar take greyscale smoothing; the others follow the desktop.
+  TTextRendering TextRendering() const { return textRendering_; }
+  void SetTextRendering(TTextRendering Value);
   bool KeyPreview() const { return keyPreview_; }
   void SetKeyPreview(bool Value) { keyPreview_ = Value; }
   TMainMenu* Menu() const { return menu_; }
@@ -153,6 +157,7 @@ private:
   TPosition position_ = poDesigned;
   TWindowState windowState_ = wsNormal;
   bool keyPreview_ = false;
+  TTextRendering textRendering_ = TTextRendering::trDesktop;
   TMainMenu* menu_ = nullptr;
   TSizeConstraints constraints_;
   TModalResult modalResult_ = mrNone;

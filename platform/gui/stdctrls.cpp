@@ -14,6 +14,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/qt_controls.h"
 #include "platform/graphics/qt_graphics.h"
+#include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"
 
 namespace {
@@ -156,7 +157,6 @@ void TCustomLabel::Paint() {
   if (layout_ == tlBottom) y = Height() - textHeight;
   p->save();
   p->setClipRect(QRect(0, 0, Width(), Height()));
-  p->setFont(font);
   p->setPen(Enabled() ? ToQColor(Font().Color()) : ToQColor(clGrayText));
   for (const std::string& line : lines) {
     const QString text = ToQString(line);
@@ -164,7 +164,7 @@ void TCustomLabel::Paint() {
     int x = 0;
     if (alignment_ == taRightJustify) x = Width() - w;
     if (alignment_ == taCenter) x = (Width() - w) / 2;
-    p->drawText(QPoint(x, y + fm.ascent()), text);
+    DrawTextLine(*p, font, QPointF(x, y + fm.ascent()), text, Canvas().TextRendering());
     y += lineHeight;
   }
   p->restore();
@@ -428,9 +428,8 @@ void TGroupBox::Paint() {
     const QString text = ToQString(caption);
     const int w = fm.horizontalAdvance(text);
     p->fillRect(QRect(8, 0, w + 2, fm.height()), ToQColor(Color()));
-    p->setFont(font);
     p->setPen(ToQColor(Font().Color()));
-    p->drawText(QPoint(9, fm.ascent()), text);
+    DrawTextLine(*p, font, QPointF(9, fm.ascent()), text, Canvas().TextRendering());
   }
 }
 

@@ -63,11 +63,11 @@ TEST(ListView, DrawsHeaderRowsAndGridLines) {
   // Grid line at the right edge of column 1 below the header, background beside it.
   EXPECT_EQ(shot.Canvas().Pixel(119, header + 1), clSilver);
   EXPECT_EQ(shot.Canvas().Pixel(115, header + row * 3 + 5), clGray);
-  // Some text pixels in the first row.
+  // Some text pixels in the first row: white, or nearly so where the desktop smooths the glyphs.
   int white = 0;
   for (int x = 0; x < 60; ++x)
     for (int y = header; y < header + row - 1; ++y)
-      if (shot.Canvas().Pixel(x, y) == clWhite) ++white;
+      if (GetGValue(ColorToRGB(shot.Canvas().Pixel(x, y))) >= 0xE0) ++white;
   EXPECT_GT(white, 10);
 }
 

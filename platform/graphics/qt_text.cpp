@@ -1,0 +1,96 @@
+#include "platform/graphics/qt_text.h"
+
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
+
+namespace {
+
+QFont::StyleStrategy StrategyFor(TTextRendering Rendering) {
+  return Rendering == TTextRendering::trGreyscale
+             ? QFont::StyleStrategy(QFont::PreferMatch | QFont::PreferAntialias | QFont::NoSubpixelAntialias)
+             : QFont::PreferMatch;
+}
+
+// Whether the font engine behind a raw font smooths its glyphs with grey levels. A desktop that
+// switched smoothing off (fontconfig or the X resources) yields black-and-white glyphs even when
+// the font asks for smoothing; asked once per face and size.
+bool SmoothsGlyphs(const QRawFont& Raw) {
+  static QHash<QString, bool> known;
+  const QString key = Raw.familyName() + u'/' + Raw.styleName() + u'/' + QString::number(Raw.pixelSize());
+  const auto it = known.constFind(key);
+  if (it != known.constEnd()) return *it;
+  bool smooth = false;
+  const QList<quint32> glyphs = Raw.glyphIndexesForString(QStringLiteral("O"));
+  if (!glyphs.isEmpty()) {
+    const QImage map = Raw.alphaMapForGlyph(glyphs.first(), QRawFont::PixelAntialiasing)
+                           .convertToFormat(QImage::Format_Alpha8);
+    for (int y = 0; y < map.height() && !smooth; ++y) {
+      const uchar* line = map.constScanLine(y);
+      for (int x = 0; x < map.width(); ++x)
+        if (line[x] != 0 && line[x] != 255) {
+          smooth = true;
+          break;
+        }
+    }
+  }
+  known.insert(key, smooth);
+  return smooth;
+}
+
+// The glyphs of a run filled as outlines with the painter's smoothing: grey levels whatever the
+// font engine was told by the desktop.
+void FillGlyphOutlines(QPainter& Painter, const QPointF& Origin, const QGlyphRun& Run) {
+  const QRawFont raw = Run.rawFont();
+  const QList<quint32> glyphs = Run.glyphIndexes();
+  const QList<QPointF> positions = Run.positions();
+  QPainterPath path;
+  for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+    path.addPath(raw.pathForGlyph(glyphs[i]).translated(Origin + positions[i]));
+  Painter.save();
+  Painter.setRenderHint(QPainter::Antialiasing, true);
+  Painter.fillPath(path, Painter.pen().brush());
+  Painter.restore();
+}
+
+}  // namespace
+
+QFont RenderFont(const QFont& MetricsFont, TTextRendering Rendering) {
+  QFont f = MetricsFont;
+  f.setStyleStrategy(StrategyFor(Rendering));
+  return f;
+}
+
+void DrawTextLine(QPainter& Painter, const QFont& MetricsFont, const QPointF& Baseline, const QString& Text,
+                  TTextRendering Rendering) {
+  if (Text.isEmpty()) return;
+  QTextLayout layout(Text, MetricsFont);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  if (!line.isValid()) return;
+  const QPointF origin(Baseline.x(), Baseline.y() - line.ascent());
+  QHash<QString, QRawFont> renderFonts;
+  for (QGlyphRun run : line.glyphRuns()) {
+    // The run keeps the glyphs and places of the measuring font; only the rasterisation changes.
+    const QRawFont measured = run.rawFont();
+    auto it = renderFonts.find(measured.familyName());
+    if (it == renderFonts.end()) {
+      QFont face = RenderFont(MetricsFont, Rendering);
+      face.setFamily(measured.familyName());
+      it = renderFonts.insert(measured.familyName(), QRawFont::fromFont(face));
+    }
+    if (it->isValid()) run.setRawFont(*it);
+    if (Rendering == TTextRendering::trGreyscale && !SmoothsGlyphs(run.rawFont()))
+      FillGlyphOutlines(Painter, origin, run);
+    else
+      Painter.drawGlyphRun(origin, run);
+  }
+}
