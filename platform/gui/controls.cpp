@@ -29,7 +29,7 @@ TControl::TControl(TComponent* AOwner, QWidget* AWidget)
 }
 
 void TControl::Init() {
-  if (auto* bridge = dynamic_cast<ControlBridge*>(widget_)) bridge->control = this;
+  if (auto* bridge = dynamic_cast<ControlBridge*>(widget_)) bridge->Attach(this);
   widget_->setAttribute(Qt::WA_NoMousePropagation, false);
   WindowProc = [this](TMessage& m) { WndProc(m); };
   handle_ = AllocateHWnd([this](TMessage& m) {

@@ -105,6 +105,10 @@ public:
   // How the control's text is rasterised: as its form says (the desktop's way by default).
   TTextRendering TextRendering() const;
 
+  // True until the control's destruction begins. Whoever may outlive the control and still call
+  // into it (the Qt widgets that carry it) keeps this token and asks it before every call.
+  std::shared_ptr<const bool> LivenessToken() const { return alive_; }
+
   int Left() const { return left_; }
   int Top() const { return top_; }
   int Width() const { return width_; }

@@ -29,13 +29,12 @@ public:
 protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();
-    if (auto* form = dynamic_cast<TCustomForm*>(control)) form->DispatchCloseRequest();
+    if (auto* form = dynamic_cast<TCustomForm*>(Control())) form->DispatchCloseRequest();
   }
   bool event(QEvent* e) override {
-    if (control != nullptr) {
-      if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate)
-        if (auto* form = dynamic_cast<TCustomForm*>(control))
-          form->DispatchActivation(e->type() == QEvent::WindowActivate);
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate) {
+      if (auto* form = dynamic_cast<TCustomForm*>(Control()))
+        form->DispatchActivation(e->type() == QEvent::WindowActivate);
     }
     return QvWidget<QWidget>::event(e);
   }
@@ -130,7 +129,7 @@ void InstallFormsGlue() {
 TCustomForm::TCustomForm(TComponent* AOwner) : TWinControl(AOwner, new QvFormWindow()) {
   InstallFormsGlue();
   auto* client = new QvWidget<QWidget>(Widget());
-  client->control = this;
+  client->Attach(this);
   client->clientRole = true;
   client_ = client;
   Widget()->setAttribute(Qt::WA_DeleteOnClose, false);

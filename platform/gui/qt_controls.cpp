@@ -34,7 +34,7 @@ int ControlDispatchDepth() { return gDispatchDepth; }
 
 void DisposeWidget(QWidget* widget) {
   if (widget == nullptr) return;
-  if (auto* bridge = dynamic_cast<ControlBridge*>(widget)) bridge->control = nullptr;
+  if (auto* bridge = dynamic_cast<ControlBridge*>(widget)) bridge->Detach();
   widget->hide();
   if (gDispatchDepth > 0) {
     widget->setParent(nullptr);
@@ -58,7 +58,7 @@ TShiftState ShiftFromQt(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
 TControl* ControlOfWidget(QWidget* widget) {
   for (QWidget* w = widget; w != nullptr; w = w->parentWidget())
     if (auto* bridge = dynamic_cast<ControlBridge*>(w))
-      if (bridge->control != nullptr) return bridge->control;
+      if (TControl* control = bridge->Control()) return control;
   return nullptr;
 }
 
@@ -74,7 +74,8 @@ Qt::CursorShape QtCursor(TCursor c) {
 }
 
 bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
-  TControl* control = bridge.control;
+  TControl* control = bridge.Control();
+  if (control == nullptr) return false;
   const bool custom = control->CustomPainted();
   DispatchScope scope;
   switch (e->type()) {
@@ -149,7 +150,9 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
 }
 
 void PaintControl(QWidget* widget, ControlBridge& bridge, QPaintEvent*) {
+  TControl* control = bridge.Control();
+  if (control == nullptr) return;
   DispatchScope scope;
   QPainter painter(widget);
-  bridge.control->DispatchPaint(&painter);
+  control->DispatchPaint(&painter);
 }

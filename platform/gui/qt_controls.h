@@ -10,11 +10,25 @@
 
 // The link from a widget back to its control. A widget in the client role is the inner area of a
 // form: it paints the form and passes mouse and focus events, but not geometry.
+//
+// The link holds the control's liveness token, and Control() answers nullptr once the control's
+// destruction has begun: a widget can outlive its control (its deletion deferred while an event
+// is being dispatched, a child such as a form's client area deleted with it later, paint events
+// still queued), and every call through the bridge asks Control() first.
 class ControlBridge {
 public:
   virtual ~ControlBridge() = default;
-  TControl* control = nullptr;
+  TControl* Control() const { return alive_ != nullptr && *alive_ ? control_ : nullptr; }
+  void Attach(TControl* Control) {
+    control_ = Control;
+    alive_ = Control != nullptr ? Control->LivenessToken() : nullptr;
+  }
+  void Detach() { Attach(nullptr); }
   bool clientRole = false;
+
+private:
+  TControl* control_ = nullptr;
+  std::shared_ptr<const bool> alive_;
 };
 
 // Returns true when the event was consumed.
@@ -34,11 +48,11 @@ public:
 
 protected:
   bool event(QEvent* e) override {
-    if (control != nullptr && HandleControlEvent(this, *this, e)) return true;
+    if (this->Control() != nullptr && HandleControlEvent(this, *this, e)) return true;
     return Base::event(e);
   }
   void paintEvent(QPaintEvent* e) override {
-    if (control != nullptr && control->CustomPainted())
+    if (TControl* control = this->Control(); control != nullptr && control->CustomPainted())
       PaintControl(this, *this, e);
     else
       Base::paintEvent(e);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -15,6 +19,7 @@
 #include "platform/gui/input.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
+#include "pump.h"
 
 namespace {
 
@@ -491,4 +496,61 @@ TEST(Image, PicturePlacementFollowsCentreProportionalAndStretch) {
     EXPECT_EQ(r, k.expected) << k.pw << "x" << k.ph << " in " << k.cw << "x" << k.ch << ": " << r.Left << ","
                              << r.Top << "," << r.Right << "," << r.Bottom;
   }
+}
+
+namespace {
+
+// A form that counts the paints that reach it and tells when it is gone.
+class PaintCountingForm : public TForm {
+public:
+  PaintCountingForm(int& paints, bool& gone) : TForm(nullptr), paints_(paints), gone_(gone) {}
+  ~PaintCountingForm() override { gone_ = true; }
+
+protected:
+  void Paint() override { ++paints_; }
+
+private:
+  int& paints_;
+  bool& gone_;
+};
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at) {
+  QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+// A form freed from inside its own click handler: its window's deletion waits for the dispatch
+// to end, its client area goes with the window later, and paint events for the client area are
+// still queued. None of them may reach the freed form.
+TEST(FormBridge, AFormFreedInItsClickHandlerIsNotPaintedByQueuedEvents) {
+  int paints = 0;
+  bool gone = false;
+  auto* form = new PaintCountingForm(paints, gone);
+  form->SetBounds(20, 20, 200, 150);
+  form->Show();
+  QWidget* client = form->ClientWidget();
+  ASSERT_NE(client, nullptr);
+  QPointer<QWidget> window = form->Widget();
+  QPointer<QWidget> clientAlive = client;
+  ASSERT_TRUE(PumpUntil([&] { return paints > 0; }));
+  const int paintsWhileAlive = paints;
+
+  form->OnClick = [&](TObject*) {
+    for (int i = 0; i < 3; ++i)
+      QCoreApplication::postEvent(client, new QPaintEvent(QRect(0, 0, 50, 50)));
+    client->update();
+    delete form;
+  };
+  SendMouse(client, QEvent::MouseButtonPress, QPoint(10, 10));
+  SendMouse(client, QEvent::MouseButtonRelease, QPoint(10, 10));
+  ASSERT_TRUE(gone);
+
+  PumpUntil([&] { return window.isNull() && clientAlive.isNull(); }, 2000);
+  PumpFor(50);
+  EXPECT_EQ(paints, paintsWhileAlive);
+  EXPECT_TRUE(window.isNull());
+  EXPECT_TRUE(clientAlive.isNull());
 }
