@@ -1,0 +1,52 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/kernel/periodic_timer.h"
+
+using namespace std::chrono_literals;
+
+TEST(PeriodicTimer, TicksOnItsOwnThreadUntilKilledAndKillWaitsForARunningTick) {
+  TPeriodicTimers& timers = TPeriodicTimers::System();
+  TTimerCaps caps;
+  ASSERT_TRUE(timers.GetCaps(caps));
+  EXPECT_GE(caps.PeriodMax, caps.PeriodMin);
+  EXPECT_EQ(timers.Start(0, 0, [] {}), 0u);
+
+  std::atomic<int> ticks{0};
+  std::atomic<bool> inTick{false};
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> otherThread{true};
+  const std::uint32_t id = timers.Start(2, 1, [&] {
+    inTick = true;
+    if (std::this_thread::get_id() == caller) otherThread = false;
+    std::this_thread::sleep_for(5ms);
+    ++ticks;
+    inTick = false;
+  });
+  ASSERT_NE(id, 0u);
+  while (ticks < 3) std::this_thread::sleep_for(1ms);
+  while (!inTick) std::this_thread::sleep_for(100us);
+  timers.Kill(id);
+  EXPECT_FALSE(inTick);
+  EXPECT_TRUE(otherThread);
+  const int after = ticks;
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(ticks, after);
+  timers.Kill(id);  // gone: nothing
+}
+
+TEST(PeriodicTimer, ACallbackMayKillItsOwnTimer) {
+  TPeriodicTimers& timers = TPeriodicTimers::System();
+  std::atomic<int> ticks{0};
+  std::atomic<std::uint32_t> id{0};
+  id = timers.Start(1, 1, [&] {
+    ++ticks;
+    while (id == 0) std::this_thread::yield();
+    timers.Kill(id);
+  });
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(ticks, 1);
+}
