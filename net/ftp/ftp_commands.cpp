@@ -43,8 +43,8 @@ void TNetFTPServer::InitializeCommandHandlers() {
       {"USER", &S::CommandUSER, 0, "Syntax: USER <sp> username"},
       {"PASS", &S::CommandPASS, 0, "Syntax: PASS <sp> password"},
       {"ACCT", &S::CommandACCT, 0, ""},
-      {"CWD", &S::CommandNotImplementedAfterLogin, 550, "Syntax: CWD [ <sp> directory-name ]"},
-      {"CDUP", &S::CommandNotImplementedAfterLogin, 550, "Syntax: CDUP (change to parent directory)"},
+      {"CWD", &S::CommandCWD, 550, "Syntax: CWD [ <sp> directory-name ]"},
+      {"CDUP", &S::CommandCDUP, 550, "Syntax: CDUP (change to parent directory)"},
       {"SMNT", nullptr, 0, "SMNT        (structure mount); unimplemented."},
       {"QUIT", &S::CommandQUIT, 0, "Syntax: QUIT (terminate service)"},
       {"REIN", &S::CommandREIN, 0, "Syntax: REIN (reinitialize server state)"},
@@ -60,12 +60,12 @@ void TNetFTPServer::InitializeCommandHandlers() {
       {"APPE", &S::CommandSTOR, 550, "Syntax: APPE <sp> file-name"},
       {"ALLO", &S::CommandALLO, 550, "Syntax: ALLO allocate storage (vacuously)"},
       {"REST", &S::CommandREST, 550, "Syntax: REST (restart command)"},
-      {"RNFR", &S::CommandNotImplementedAfterLogin, 550, "Syntax: RNFR <sp> file-name"},
-      {"RNTO", &S::CommandNotImplementedAfterLogin, 550, "Syntax: RNTO <sp> file-name"},
+      {"RNFR", &S::CommandRNFR, 550, "Syntax: RNFR <sp> file-name"},
+      {"RNTO", &S::CommandRNTO, 550, "Syntax: RNTO <sp> file-name"},
       {"ABOR", &S::CommandABOR, 550, "Syntax: ABOR (abort operation)"},
-      {"DELE", &S::CommandFileActionNotTaken, 550, "Syntax: DELE <sp> file-name"},
-      {"RMD", &S::CommandNotImplementedAfterLogin, 550, "Syntax: RMD <sp> path-name"},
-      {"MKD", &S::CommandNotImplementedAfterLogin, 550, "Syntax: MKD <sp> path-name"},
+      {"DELE", &S::CommandDELE, 550, "Syntax: DELE <sp> file-name"},
+      {"RMD", &S::CommandRMD, 550, "Syntax: RMD <sp> path-name"},
+      {"MKD", &S::CommandMKD, 550, "Syntax: MKD <sp> path-name"},
       {"PWD", &S::CommandPWD, 550, "Syntax: PWD (return current directory)"},
       {"LIST", &S::CommandLIST, 450, "Syntax: LIST [ <sp> path-name ]"},
       {"NLST", &S::CommandLIST, 450, "Syntax: NLST [ <sp> path-name ]"},
@@ -73,17 +73,17 @@ void TNetFTPServer::InitializeCommandHandlers() {
       {"SYST", &S::CommandSYST, 501, "Syntax: SYST (get type of operating system)"},
       {"STAT", &S::CommandSTAT, 450, "Syntax: STAT [ <sp> path-name ]"},
       {"NOOP", nullptr, 550, "Syntax: NOOP"},
-      {"XMKD", &S::CommandNotImplementedAfterLogin, 551, "Syntax: XMKD <sp> path-name"},
-      {"XCWD", &S::CommandNotImplementedAfterLogin, 550, "Syntax: XCWD [ <sp> directory-name ]"},
-      {"XRMD", &S::CommandNotImplementedAfterLogin, 551, "Syntax: XRMD <sp> path-name"},
+      {"XMKD", &S::CommandMKD, 551, "Syntax: XMKD <sp> path-name"},
+      {"XCWD", &S::CommandCWD, 550, "Syntax: XCWD [ <sp> directory-name ]"},
+      {"XRMD", &S::CommandRMD, 551, "Syntax: XRMD <sp> path-name"},
       {"XPWD", &S::CommandPWD, 502, "Syntax: PWD (return current directory)"},
-      {"XCUP", &S::CommandNotImplementedAfterLogin, 551, "Syntax: XCUP (change to parent directory)"},
+      {"XCUP", &S::CommandCDUP, 551, "Syntax: XCUP (change to parent directory)"},
       {"FEAT", &S::CommandFEAT, 501, "Syntax: FEAT (returns feature list)"},
       {"OPTS", &S::CommandOPTS, 501, "Syntax: OPTS <sp> command [<sp> options]"},
-      {"SIZE", &S::CommandNotUnderstoodAfterLogin, 550, "Syntax: SIZE <sp> path-name"},
+      {"SIZE", &S::CommandSIZE, 550, "Syntax: SIZE <sp> path-name"},
       {"EPSV", &S::CommandEPSV, 501, "Syntax: EPSV (returns port |||port|)"},
       {"EPRT", &S::CommandEPRT, 501, "Syntax: EPRT <sp> |proto|addr|port|"},
-      {"MDTM", &S::CommandNotUnderstood, 550, "Syntax: MDTM <sp> path-name"},
+      {"MDTM", &S::CommandMDTM, 550, "Syntax: MDTM <sp> path-name"},
       {"AUTH", &S::CommandAUTH, 501, "Syntax: AUTH <sp> mechanism-name"},
       {"PBSZ", &S::CommandPBSZ, 501, "Syntax: PBSZ <sp> protection buffer size"},
       {"PROT", &S::CommandPROT, 501, "Syntax: PROT <sp> protection code"},
@@ -91,28 +91,28 @@ void TNetFTPServer::InitializeCommandHandlers() {
       {"MIC", &S::CommandSecurityData, 0, "MIC         (integrity protected command); unimplemented."},
       {"CONF", &S::CommandSecurityData, 0, "CONF        (confidentiality protected command); unimplemented."},
       {"ENC", &S::CommandSecurityData, 0, "ENC         (privacy protected command); unimplemented."},
-      {"MLSD", &S::CommandNotUnderstood, 550, "Syntax: MLSD [ <sp> path-name ]"},
-      {"MLST", &S::CommandNotUnderstood, 550, "Syntax: MLST [ <sp> path-name ]"},
-      {"MFMT", &S::CommandNotUnderstoodAfterLogin, 550, "Syntax: MFMT [ATime] [Path-name]<CRLF>"},
-      {"MFCT", &S::CommandNotUnderstoodAfterLogin, 550, "Syntax: MFCT [ATime] [Path-name]"},
-      {"MFF", &S::CommandNotUnderstood, 550, "Syntax: MFF [ mff-facts ] SP path-name"},
-      {"MD5", &S::CommandNotUnderstoodAfterLogin, 504, "Syntax: MD5 [Pathname]"},
-      {"MMD5", &S::CommandNotUnderstoodAfterLogin, 504, "Syntax: MMD5 [Filepath1], [Filepath2] [...]"},
-      {"XCRC", &S::CommandNotUnderstood, 550, "Syntax: XCRC \"[file-name]\" [start] [finish]"},
-      {"COMB", &S::CommandNotImplemented, 550, "Syntax: COMB \"[file-name]\" [start] [finish]"},
+      {"MLSD", &S::CommandMLSD, 550, "Syntax: MLSD [ <sp> path-name ]"},
+      {"MLST", &S::CommandMLST, 550, "Syntax: MLST [ <sp> path-name ]"},
+      {"MFMT", &S::CommandMFMT, 550, "Syntax: MFMT [ATime] [Path-name]<CRLF>"},
+      {"MFCT", &S::CommandMFCT, 550, "Syntax: MFCT [ATime] [Path-name]"},
+      {"MFF", &S::CommandMFF, 550, "Syntax: MFF [ mff-facts ] SP path-name"},
+      {"MD5", &S::CommandMD5, 504, "Syntax: MD5 [Pathname]"},
+      {"MMD5", &S::CommandMMD5, 504, "Syntax: MMD5 [Filepath1], [Filepath2] [...]"},
+      {"XCRC", &S::CommandXCRC, 550, "Syntax: XCRC \"[file-name]\" [start] [finish]"},
+      {"COMB", &S::CommandCOMB, 550, "Syntax: COMB \"[file-name]\" [start] [finish]"},
       {"SSCN", &S::CommandSSCN, 550, "Syntax: SSCN [ON|OFF]"},
       {"CPSV", &S::CommandPASV, 0, "Syntax: CPSV (set server in passive mode with SSL Connect)"},
-      {"XMD5", &S::CommandNotUnderstood, 550, "Syntax: XMD5 \"[filename]\" [start] [finish]"},
-      {"XSHA1", &S::CommandNotUnderstood, 550, "Syntax: XSHA1 \"[filename]\" [start] [finish]"},
-      {"XSHA256", &S::CommandNotUnderstood, 550, "Syntax: XSHA256 \"[filename]\" [start] [finish]"},
-      {"XSHA512", &S::CommandNotUnderstood, 550, "Syntax: XSHA512 \"[filename]\" [start] [finish]"},
-      {"AVBL", &S::CommandFileActionNotTaken, 500,
+      {"XMD5", &S::CommandXCRC, 550, "Syntax: XMD5 \"[filename]\" [start] [finish]"},
+      {"XSHA1", &S::CommandXCRC, 550, "Syntax: XSHA1 \"[filename]\" [start] [finish]"},
+      {"XSHA256", &S::CommandXCRC, 550, "Syntax: XSHA256 \"[filename]\" [start] [finish]"},
+      {"XSHA512", &S::CommandXCRC, 550, "Syntax: XSHA512 \"[filename]\" [start] [finish]"},
+      {"AVBL", &S::CommandAVBL, 500,
        "Syntax: AVBL [<sp> dirpath] (returns the number of bytes available for uploading in the directory or "
        "current working directory)"},
-      {"DSIZ", &S::CommandFileActionNotTaken, 500,
+      {"DSIZ", &S::CommandAVBL, 500,
        "DSIZ [<sp> dirpath] (returns the number of bytes in the directory or current working directory, "
        "including sub directories)"},
-      {"RMDA", &S::CommandFileActionNotTaken, 550,
+      {"RMDA", &S::CommandRMDA, 550,
        "RMDA <sp> pathname (deletes (removes) the specified directory and it s contents)"},
       {"CLNT", &S::CommandCLNT, 550, "Syntax: CLNT<space><clientname>"},
       {"SPSV", &S::CommandPASV, 0, "Syntax: SPSV (set server in passive mode)"},
@@ -210,12 +210,20 @@ bool TNetFTPServer::HelpOffers(const std::string& keyword) const {
     return UseTLS() != utNoTLSSupport;
   if (k == "HOST") return static_cast<bool>(OnHostCheck);
   if (k == "XAUT") return xautEnabled_ && !fips;
-  // The checksum, time, size and space commands need events this server does not have.
-  static const char* const withoutEvents[] = {"SIZE", "MDTM", "MFMT", "MFF",    "MD5",     "MMD5", "XCRC",
-                                              "XMD5", "XSHA1", "XSHA256", "XSHA512", "COMB", "AVBL", "DSIZ",
-                                              "RMDA"};
-  for (const char* w : withoutEvents)
-    if (k == w) return false;
+  // The checksum, time, size and space commands are offered only with their events.
+  const bool fileSystem = fileSystem_ != nullptr;
+  if (k == "SIZE") return fileSystem || static_cast<bool>(OnGetFileSize);
+  if (k == "MDTM") return fileSystem || static_cast<bool>(OnGetFileDate);
+  if (k == "MFMT") return fileSystem || static_cast<bool>(OnSetModifiedTime);
+  if (k == "MFF") return static_cast<bool>(OnSetModifiedTime) || static_cast<bool>(OnSetCreationTime);
+  if (k == "MD5" || k == "MMD5" || k == "XCRC" || k == "XMD5") return HasChecksumSource() && !fips;
+  if (k == "XSHA1") return HasChecksumSource();
+  if (k == "XSHA256") return HasChecksumSource() && TNetHashSHA256::ClassCanHash();
+  if (k == "XSHA512") return HasChecksumSource() && TNetHashSHA512::ClassCanHash();
+  if (k == "COMB") return fileSystem || static_cast<bool>(OnCombineFiles);
+  if (k == "AVBL") return static_cast<bool>(OnAvailDiskSpace);
+  if (k == "DSIZ") return static_cast<bool>(OnCompleteDirSize);
+  if (k == "RMDA") return static_cast<bool>(OnRemoveDirectoryTree);
   return true;
 }
 
@@ -246,9 +254,18 @@ bool TNetFTPServer::HelpMarksUnimplemented(const std::string& keyword, std::stri
   const std::string k = AnsiUpperCase(keyword);
   for (const Mark& m : marks) {
     if (k != m.keyword) continue;
+    const bool fileSystem = fileSystem_ != nullptr;
     bool implemented = false;
     if (k == "RETR") implemented = static_cast<bool>(OnRetrieveFile);
     if (k == "STOR" || k == "STOU" || k == "APPE") implemented = static_cast<bool>(OnStoreFile);
+    if (k == "RNFR" || k == "RNTO") implemented = fileSystem || static_cast<bool>(OnRenameFile);
+    if (k == "DELE") implemented = fileSystem || static_cast<bool>(OnDeleteFile);
+    if (k == "LIST" || k == "NLST")
+      implemented = fileSystem || static_cast<bool>(OnListDirectory) ||
+                    (dirFormat_ == ftpdfCustom && static_cast<bool>(OnCustomListDirectory));
+    if (k == "CWD" || k == "XCWD" || k == "CDUP" || k == "XCUP") implemented = HasDirectoryEvent(OnChangeDirectory);
+    if (k == "RMD" || k == "XRMD") implemented = HasDirectoryEvent(OnRemoveDirectory);
+    if (k == "MKD" || k == "XMKD") implemented = HasDirectoryEvent(OnMakeDirectory);
     if (implemented) return false;
     fixedText = m.text;
     return true;
@@ -319,26 +336,64 @@ void TNetFTPServer::CommandFEAT(TNetCommand* command) {
   std::vector<std::string> lines = {"Extensions supported:"};
   const bool authLine = tlsHandler && UseTLS() != utUseImplicitTLS;
   if (authLine) lines.push_back("AUTH TLS;AUTH TLS-C;SSL;TLS-P;");
+  const bool fileSystem = fileSystem_ != nullptr;
+  const bool listing = fileSystem || static_cast<bool>(OnListDirectory);
+  const std::string lsSwitches = ListSwitchesAllowed(context) ? "aT" : "";
+  if (OnAvailDiskSpace) lines.push_back("AVBL");
   if (tls) lines.push_back("CCC");
   if (OnClientID) lines.push_back("CLNT");
+  if (fileSystem || OnCombineFiles) lines.push_back("COMB target;source_list");
   if (tls && ipv4) lines.push_back("CPSV");
+  if (OnCompleteDirSize) lines.push_back("DSIZ");
   lines.push_back("EPRT");
   lines.push_back("EPSV");
   if (OnHostCheck) lines.push_back("HOST domain");
+  if (listing) lines.push_back("LIST -l" + lsSwitches);
+  if (fileSystem || OnGetFileDate) {
+    lines.push_back("MDTM");
+    if (OnSetModifiedTime) lines.push_back("MDTM YYYYMMDDHHMMSS filename");
+  }
+  if (OnSetCreationTime) lines.push_back("MFCT");
+  std::string mff;
+  if (OnSetCreationTime && (mlsdFacts_ & mlsdFileCreationTime)) mff += "Create;";
+  if (OnSetModifiedTime || fileSystem) mff += "Modify;";
+  if (OnSiteCHMOD) mff += "Unix.mode;";
+  if (OnSiteCHOWN) mff += "Unix.owner;";
+  if (OnSiteCHGRP) mff += "Unix.group;";
+  if (OnSiteUTIME && (mlsdFacts_ & mlsdFileLastAccessTime)) mff += "Windows.lastaccesstime;";
+  if (OnSetATTRIB) mff += "Win32.ea;";
+  if (!mff.empty()) lines.push_back("MFF " + mff);
+  if (OnSetModifiedTime || fileSystem) lines.push_back("MFMT");
+  if (listing) {
+    lines.push_back("MLSD");
+    lines.push_back(MLSTFactsLine(context));
+  }
   if (compressor_ != nullptr) lines.push_back("MODE Z");
-  lines.push_back(std::string("OPTS ") + (compressor_ != nullptr ? "MODE;" : "") + "UTF8");
+  lines.push_back(std::string("OPTS ") + (listing ? "MLST;" : "") + (compressor_ != nullptr ? "MODE;" : "") + "UTF8");
   if (tls) {
     lines.push_back("PBSZ");
     lines.push_back("PROT");
   }
   lines.push_back("REST STREAM");
+  if (OnRemoveDirectoryTree) lines.push_back("RMDA directoryname");
   std::string site = "SITE ZONE";
   if (dirFormat_ == ftpdfDOS || dirFormat_ == ftpdfOSDependent) site += ";DIRSTYLE";
   lines.push_back(site);
+  if (fileSystem || OnGetFileSize) lines.push_back("SIZE");
   lines.push_back("SPSV");
   if (tls) lines.push_back("SSCN");
+  if (listing) lines.push_back("STAT -l" + lsSwitches);
   if (pathProcessing_ != ftppCustom) lines.push_back("TVFS");
   lines.push_back("UTF8");
+  if (HasChecksumSource()) {
+    if (!NetHashProvider().IsFIPSMode()) {
+      lines.push_back("XCRC \"filename\" SP EP");
+      lines.push_back("XMD5 \"filename\" SP EP");
+    }
+    lines.push_back("XSHA1 \"filename\" SP EP");
+    if (TNetHashSHA256::ClassCanHash()) lines.push_back("XSHA256 \"filename\" SP EP");
+    if (TNetHashSHA512::ClassCanHash()) lines.push_back("XSHA512 \"filename\" SP EP");
+  }
   std::string rfc = "RFC 959 2389 ";
   if (context->SecurityOptions().InvalidPassDelay != 0) rfc += "2577 ";
   rfc += "3659 ";
@@ -453,8 +508,8 @@ void TNetFTPServer::CommandSiteUTIME(TNetCommand* command) {
 void TNetFTPServer::CommandOPTS(TNetCommand* command) {
   TNetFTPServerContext* context = FTPContext(command);
   command->Reply().Clear();
-  // MLST options need a listing event, which this server does not have.
-  if (FirstWordOf(command->UnparsedParams()) == "MLST") {
+  // MLST options need a listing.
+  if (FirstWordOf(command->UnparsedParams()) == "MLST" && fileSystem_ == nullptr && !OnListDirectory) {
     command->Reply().StoreReply(501, "Option not recognized.");
     return;
   }
@@ -713,62 +768,10 @@ void TNetFTPServer::CommandSecurityData(TNetCommand* command) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Commands whose events this server does not have
-
-void TNetFTPServer::CommandNotUnderstood(TNetCommand* command) { ReplyUnknownCommandFor(command); }
-
-void TNetFTPServer::CommandNotUnderstoodAfterLogin(TNetCommand* command) {
-  if (FTPContext(command)->CheckLoggedIn(command)) ReplyUnknownCommandFor(command);
-}
-
-void TNetFTPServer::CommandNotImplemented(TNetCommand* command) {
-  ReplyNotImplemented(command, command->CommandHandler()->Command());
-}
-
-void TNetFTPServer::CommandNotImplementedAfterLogin(TNetCommand* command) {
-  if (FTPContext(command)->CheckLoggedIn(command)) ReplyNotImplemented(command, command->CommandHandler()->Command());
-}
-
-void TNetFTPServer::CommandFileActionNotTaken(TNetCommand* command) {
-  if (!FTPContext(command)->Authenticated()) {
-    command->Reply().StoreReply(550, "Requested file action not taken.");
-    return;
-  }
-  ReplyNotImplemented(command, command->CommandHandler()->Command());
-}
+// PWD
 
 void TNetFTPServer::CommandPWD(TNetCommand* command) {
   TNetFTPServerContext* context = FTPContext(command);
   if (!context->CheckLoggedIn(command)) return;
   command->Reply().StoreReply(257, "\"" + Utf16ToCp1252(context->CurrentDir()) + "\" is working directory.");
-}
-
-void TNetFTPServer::CommandLIST(TNetCommand* command) {
-  TNetFTPServerContext* context = FTPContext(command);
-  if (!context->CheckLoggedIn(command)) return;
-  if (context->DataChannel() == nullptr || context->DataChannelRefused()) {
-    command->Reply().StoreReply(425, "Can't open data connection.");
-    return;
-  }
-  if (dirFormat_ == ftpdfCustom) {
-    context->KillDataChannel();
-    ReplyNotImplemented(command, command->CommandHandler()->Command());
-    return;
-  }
-  // No listing event: refused, the prepared data channel stays for a later transfer.
-  throw ENetFTPServerNoOnListDirectory();
-}
-
-void TNetFTPServer::CommandSTAT(TNetCommand* command) {
-  TNetFTPServerContext* context = FTPContext(command);
-  const bool withPath = !TrimText(command->UnparsedParams()).empty();
-  if (!withPath && context->SecurityOptions().DisableSTATCommand) {
-    ReplyNotImplemented(command, "STAT");
-    return;
-  }
-  if (!context->CheckLoggedIn(command)) return;
-  TNetDataChannel* channel = context->DataChannel();
-  if (withPath && (channel == nullptr || channel->Stopped())) throw ENetFTPServerNoOnListDirectory();
-  command->Reply().SetNumericCode(211);
-  command->Reply().SetText({"System status", "End of Status"});
 }

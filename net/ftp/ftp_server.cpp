@@ -82,6 +82,7 @@ void TNetFTPServer::Notification(TComponent* component, TOperation operation) {
   if (operation != TOperation::opRemove) return;
   if (component == userAccounts_) userAccounts_ = nullptr;
   if (component == compressor_) compressor_ = nullptr;
+  if (component == fileSystem_) fileSystem_ = nullptr;
 }
 
 void TNetFTPServer::SetUserAccounts(TNetCustomUserManager* v) {
@@ -158,8 +159,15 @@ std::string TNetFTPServer::StripTrailingSlash(const std::string& path) const {
 }
 
 std::string TNetFTPServer::ResolvePath(TNetFTPServerContext* context, const std::string& path) const {
-  if (pathProcessing_ == ftppCustom) return path;
-  return FTPProcessPath(Utf16ToCp1252(context->CurrentDir()), NormalizeSlashes(path), "/");
+  if (pathProcessing_ == ftppCustom) {
+    if (!OnCustomPathProcess) return path;
+    std::u16string custom = Cp1252ToUtf16(path);
+    OnCustomPathProcess(context, custom);
+    return Utf16ToCp1252(custom);
+  }
+  // ".." never climbs above the root.
+  const std::string resolved = FTPProcessPath(Utf16ToCp1252(context->CurrentDir()), NormalizeSlashes(path), "/");
+  return resolved.empty() ? std::string("/") : resolved;
 }
 
 // ---------------------------------------------------------------------------------------------

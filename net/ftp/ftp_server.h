@@ -13,6 +13,7 @@
 #include "net/core/useraccounts.h"
 #include "net/ftp/compressor.h"
 #include "net/ftp/ftp_context.h"
+#include "net/ftp/ftp_filesystem.h"
 #include "net/ftp/ftp_reply.h"
 #include "net/ftp/tls_hooks.h"
 
@@ -131,6 +132,38 @@ public:
   TNetOnPASV OnPASVReply;
   TOnDataPortBind OnDataPortBeforeBind;
   TOnDataPortBind OnDataPortAfterBind;
+  // File, directory and listing commands (a linked file system takes precedence).
+  TOnDirectoryEvent OnChangeDirectory;
+  TOnDirectoryEvent OnMakeDirectory;
+  TOnDirectoryEvent OnRemoveDirectory;
+  TOnDirectoryEvent OnRemoveDirectoryTree;
+  TOnFileEvent OnDeleteFile;
+  TOnRenameFileEvent OnRenameFile;
+  TOnGetFileSizeEvent OnGetFileSize;
+  TOnGetFileDateEvent OnGetFileDate;
+  TOnCheckFileEvent OnFileExistCheck;
+  TOnListDirectoryEvent OnListDirectory;
+  TOnCustomListDirectoryEvent OnCustomListDirectory;
+  TNetOnMLST OnMLST;
+  TNetOnFTPStatEvent OnStat;
+  TOnCustomPathProcess OnCustomPathProcess;
+  // File times, facts, checksums and space.
+  TOnSetFileDateEvent OnSetModifiedTime;
+  TOnSetFileDateEvent OnSetCreationTime;
+  TOnSetATTRIB OnSetATTRIB;
+  TOnSiteCHMOD OnSiteCHMOD;
+  TOnSiteCHOWN OnSiteCHOWN;
+  TOnSiteCHGRP OnSiteCHGRP;
+  TOnSiteUTIME OnSiteUTIME;
+  TOnCheckSumFile OnCRCFile;
+  TOnCacheChecksum OnMD5Cache;
+  TOnVerifyChecksum OnMD5Verify;
+  TOnCombineFiles OnCombineFiles;
+  TNetOnDirSizeInfo OnAvailDiskSpace;
+  TNetOnDirSizeInfo OnCompleteDirSize;
+
+  TNetFTPBaseFileSystem* FTPFileSystem() const { return fileSystem_; }
+  void SetFTPFileSystem(TNetFTPBaseFileSystem* v);
 
   // --- server steps
   void ContextCreated(TNetContext* context) override;
@@ -149,6 +182,12 @@ public:
   std::string StripTrailingSlash(const std::string& path) const;
   // The column layout of HELP and SITE HELP.
   static std::string HelpColumns(const std::vector<std::string>& texts);
+  // Whether the ls switches "a" and "T" apply to this connection's listings.
+  bool ListSwitchesAllowed(TNetFTPServerContext* context) const;
+  // The lines of a listing of the path; raises ENetFTPServerNoOnListDirectory without a
+  // listing event or file system.
+  void ListDirectory(TNetFTPServerContext* context, const std::string& path, const std::string& switches,
+                     const std::string& cmd, bool longForm, std::vector<std::u16string>& lines);
 
 protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -218,20 +257,46 @@ private:
   void CommandSSCN(TNetCommand* command);
   void CommandSecurityData(TNetCommand* command);
 
-  // --- commands whose events this server does not have
-  // Answered as not understood (before any login check).
-  void CommandNotUnderstood(TNetCommand* command);
-  // Login check, then answered as not understood.
-  void CommandNotUnderstoodAfterLogin(TNetCommand* command);
-  // Answered as not implemented (before any login check).
-  void CommandNotImplemented(TNetCommand* command);
-  // Login check, then answered as not implemented.
-  void CommandNotImplementedAfterLogin(TNetCommand* command);
-  // 550 "Requested file action not taken." before login, else not implemented.
-  void CommandFileActionNotTaken(TNetCommand* command);
+  // --- working directory and listings
   void CommandPWD(TNetCommand* command);
   void CommandLIST(TNetCommand* command);
   void CommandSTAT(TNetCommand* command);
+
+  // --- file, directory and listing commands
+  bool HasDirectoryEvent(const TOnDirectoryEvent& event) const { return fileSystem_ != nullptr || event; }
+  std::string ParentText(TNetFTPServerContext* context) const;
+  void CallChangeDirectory(TNetFTPServerContext* context, std::string& path);
+  void CommandCWD(TNetCommand* command);
+  void CommandCDUP(TNetCommand* command);
+  void CommandMKD(TNetCommand* command);
+  void CommandRMD(TNetCommand* command);
+  void CommandRMDA(TNetCommand* command);
+  void CommandDELE(TNetCommand* command);
+  void CommandRNFR(TNetCommand* command);
+  void CommandRNTO(TNetCommand* command);
+  void CommandSIZE(TNetCommand* command);
+  void CommandMDTM(TNetCommand* command);
+  void CommandMLSD(TNetCommand* command);
+  void CommandMLST(TNetCommand* command);
+  // Starts sending the lines over the prepared data channel after the preliminary reply.
+  void SendListing(TNetCommand* command, const std::vector<std::u16string>& lines, bool utf8,
+                   const std::string& preliminary);
+  std::string MLSTFactsLine(TNetFTPServerContext* context) const;
+
+  // --- file times, facts, checksums and space
+  void DoSetModifiedTime(TNetFTPServerContext* context, const std::string& fileName, TDateTime& time);
+  void DoSetCreationTime(TNetFTPServerContext* context, const std::string& fileName, TDateTime& time);
+  std::unique_ptr<TStream> DoGetCRCStream(TNetFTPServerContext* context, const std::string& fileName);
+  std::string FileMD5(TNetFTPServerContext* context, const std::string& fileName);
+  bool HasChecksumSource() const { return fileSystem_ != nullptr || OnCRCFile; }
+  void CommandMFMT(TNetCommand* command);
+  void CommandMFCT(TNetCommand* command);
+  void CommandMFF(TNetCommand* command);
+  void CommandXCRC(TNetCommand* command);
+  void CommandMD5(TNetCommand* command);
+  void CommandMMD5(TNetCommand* command);
+  void CommandCOMB(TNetCommand* command);
+  void CommandAVBL(TNetCommand* command);
 
   // --- data channels and transfers
   void CommandPORT(TNetCommand* command);
@@ -277,6 +342,7 @@ private:
   int idleTimeout_ = 300000;
   int dataConnectTimeout_ = 60000;
   TOnFTPUserAccountEvent onUserAccount_;
+  TNetFTPBaseFileSystem* fileSystem_ = nullptr;
   std::unique_ptr<TNetCommandHandlers> siteCommands_;
   std::unique_ptr<TNetCommandHandlers> transferCommands_;
   std::unique_ptr<TNetCommandHandlers> optsCommands_;
