@@ -185,7 +185,11 @@ void TNetFTPServer::CommandXCRC(TNetCommand* command) {
     ReplyUnknownCommandFor(command);
     return;
   }
-  if (!HasChecksumSource()) {
+  // A hash without a provider would answer an empty checksum as if it were one.
+  const bool available = keyword == "XSHA256"   ? TNetHashSHA256::ClassCanHash()
+                         : keyword == "XSHA512" ? TNetHashSHA512::ClassCanHash()
+                                                : true;
+  if (!HasChecksumSource() || !available) {
     ReplyUnknownCommandFor(command);
     return;
   }
