@@ -5,6 +5,7 @@
 
 #include "net/ftp/hashes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -209,6 +210,24 @@ TEST_F(FtpTree, ListingsOverTheDataChannelAndOnTheControlConnection) {
   EXPECT_EQ(c.Command("NLST -1 sub"), Lines{"125 Opening ASCII mode data connection for /bin/ls."});
   EXPECT_EQ(data.ReadAll(), "inner.txt\r\n");
   EXPECT_EQ(c.Reply(), Lines{"226 Closing data connection."});
+}
+
+TEST_F(FtpTree, FeatAndHelpOfferTheCommandsThatHaveEvents) {
+  ControlClient c;
+  Connect(c);
+  const Lines feat = c.Command("FEAT");
+  const auto has = [&feat](const std::string& line) {
+    return std::find(feat.begin(), feat.end(), line) != feat.end();
+  };
+  for (const char* line : {" AVBL", " COMB target;source_list", " DSIZ", " LIST -laT", " MDTM",
+                           " MDTM YYYYMMDDHHMMSS filename", " MFF Modify;", " MFMT", " MLSD",
+                           " MLST size*;Type*;Modify*", " OPTS MLST;UTF8", " RMDA directoryname", " SIZE",
+                           " STAT -laT", " XCRC \"filename\" SP EP", " XSHA1 \"filename\" SP EP"})
+    EXPECT_TRUE(has(line)) << line;
+  c.Login();
+  EXPECT_EQ(c.Command("OPTS MLST size;UNIX.mode;"), Lines{"200 MLST OPTS size;"});
+  EXPECT_EQ(c.Command("HELP SIZE"), Lines{"214 Syntax: SIZE <sp> path-name"});
+  EXPECT_EQ(c.Command("HELP CWD"), Lines{"214 Syntax: CWD [ <sp> directory-name ]"});
 }
 
 }  // namespace

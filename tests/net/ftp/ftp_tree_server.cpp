@@ -50,6 +50,9 @@ std::string GroupName(gid_t gid) {
 
 void Fail(const std::string& text) { throw Exception(text); }
 
+// File streams take 8-bit names.
+std::string StreamName(const std::string& utf8) { return Utf8ToCp1252(utf8); }
+
 }  // namespace
 
 std::string LocalPathOf(const std::string& root, const std::u16string& serverPath) {
@@ -162,14 +165,14 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
   };
   server.OnRetrieveFile = [local](TNetFTPServerContext*, const std::u16string& name, std::unique_ptr<TStream>& s) {
     if (!fs::is_regular_file(local(name))) Fail(Utf16ToCp1252(name) + ": No such file.");
-    s = std::make_unique<TFileStream>(local(name), fmOpenRead);
+    s = std::make_unique<TFileStream>(StreamName(local(name)), fmOpenRead);
   };
   server.OnStoreFile = [local](TNetFTPServerContext*, const std::u16string& name, bool append,
                                std::unique_ptr<TStream>& s) {
-    s = std::make_unique<TFileStream>(local(name), append && fs::exists(local(name)) ? fmOpenReadWrite : fmCreate);
+    s = std::make_unique<TFileStream>(StreamName(local(name)), append && fs::exists(local(name)) ? fmOpenReadWrite : fmCreate);
   };
   server.OnCRCFile = [local](TNetFTPServerContext*, const std::u16string& name, std::unique_ptr<TStream>& s) {
-    if (fs::is_regular_file(local(name))) s = std::make_unique<TFileStream>(local(name), fmOpenRead);
+    if (fs::is_regular_file(local(name))) s = std::make_unique<TFileStream>(StreamName(local(name)), fmOpenRead);
   };
   // The parts are checked before anything is written, and the target appears only complete.
   server.OnCombineFiles = [local](TNetFTPServerContext*, const std::u16string& target,
@@ -179,9 +182,9 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
       if (!fs::is_regular_file(local(p))) Fail(Utf16ToCp1252(p) + ": No such file.");
     const std::string partial = local(target) + ".combining";
     {
-      TFileStream out(partial, fmCreate);
+      TFileStream out(StreamName(partial), fmCreate);
       for (const auto& p : parts) {
-        TFileStream in(local(p), fmOpenRead);
+        TFileStream in(StreamName(local(p)), fmOpenRead);
         out.CopyFrom(in, 0);
       }
     }
