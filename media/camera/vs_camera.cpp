@@ -3,54 +3,287 @@
 #include <algorithm>
 #include <cctype>
 
+#include "media/core/vs_runtime.h"
 #include "platform/kernel/application.h"
 
-TVsCamera::TVsCamera(TComponent* AOwner) : TVsVideoSource(AOwner) {}
+namespace {
+
+TVsGrabThreadFactory& Factory() {
+  static TVsGrabThreadFactory factory;
+  return factory;
+}
+
+std::string Lower(std::string Text) {
+  std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return Text;
+}
+
+// "scheme://user:password@host/..." -> the user and password, and the address without them.
+void TakeUrlCredentials(std::string& Address, std::string& User, std::string& Password) {
+  const std::size_t scheme = Address.find("://");
+  const std::size_t start = scheme == std::string::npos ? 0 : scheme + 3;
+  const std::size_t end = Address.find_first_of("/?#", start);
+  const std::size_t at = Address.rfind('@', end == std::string::npos ? std::string::npos : end);
+  if (at == std::string::npos || at < start) return;
+  const std::string userInfo = Address.substr(start, at - start);
+  const std::size_t colon = userInfo.find(':');
+  User = userInfo.substr(0, colon);
+  Password = colon == std::string::npos ? std::string() : userInfo.substr(colon + 1);
+  Address.erase(start, at + 1 - start);
+}
+
+}  // namespace
+
+void TVsCamera::SetGrabThreadFactory(TVsGrabThreadFactory F) { Factory() = std::move(F); }
+
+TVsCamera::TVsCamera(TComponent* AOwner) : TVsVideoSource(AOwner) {
+  if (!Designing()) {
+    window_ = std::make_unique<TVsHandle>(AOwner);
+    window_->WindowProc = [this](TMessage& m) { WindowProc(m); };
+    window_->RegisterHandler(VSM_TEXT, [this](TMessage& m) { FrameInfoMessage(m); });
+    window_->SetTimerId(100);
+    window_->SetInterval(100);
+  }
+  busyCount_ = 0;
+  language_ = vsmlEnglish;
+}
 
 TVsCamera::~TVsCamera() {
-  if (state_ != TVsCameraState::Stopped) Stop();
+  destroying_ = true;
+  // Threads that clear the camera's reference when they end, and the command threads.
+  StopAndWaitCleared(commandThread_, 500);
+  StopAndWaitCleared(prepareThread_, 500);
+  StopAndWaitCleared(propertyThread_, 500);
+  StopAndWaitCleared(httpThread_, 500);
+  StopAndWaitCleared(rtspThread_, 500);
+  ++busyCount_;  // no request starts from now on
+  window_.reset();
 }
+
+TVsGrabThread* TVsCamera::CreateGrabThread(const TVsGrabThreadParams& Params) {
+  return Factory() ? Factory()(Params) : nullptr;
+}
+
+bool TVsCamera::FFmpegAvailable() const { return false; }
+
+bool TVsCamera::GStreamerAvailable() const { return false; }
+
+void TVsCamera::SetCommandMode(TVsSendMode Value) {
+  if (busyCount_ == 0) commandMode_ = Value;
+}
+
+void TVsCamera::SetDesktopZoomPercent(int Value) { desktopZoomPercent_ = std::clamp(Value, 1, 10000); }
 
 void TVsCamera::SetDeviceType(TVsDeviceType Value) {
   if (Value == deviceType_) return;
-  if (IsPlaying() || state_ == TVsCameraState::Starting) Stop();
-  deviceType_ = Value;
+  if (Designing() || HasState(csLoading)) {
+    deviceType_ = Value;
+    return;
+  }
+  ApplySourceType(Value, videoFormat_);
+}
+
+void TVsCamera::SetVideoFormat(TVsVideoFormat Value) {
+  if (Value == videoFormat_) return;
+  if (Designing() || HasState(csLoading)) {
+    videoFormat_ = Value;
+    return;
+  }
+  ApplySourceType(deviceType_, Value);
+}
+
+void TVsCamera::Loaded() {
+  TVsVideoSource::Loaded();
+  if (!Designing()) ApplySourceType(deviceType_, videoFormat_);
+}
+
+void TVsCamera::ApplyDeviceType() { SetDeviceType(deviceType_); }
+
+void TVsCamera::ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat) {
+  if (IsPlaying()) {
+    Stop();
+    WaitForGrabThreads();
+  }
+  deviceType_ = NewType;
+  videoFormat_ = NewFormat;
+  if (Designing()) return;
+  ClearStopped();
+  // The local sources and the GStreamer player of the new type would be built here; none of them
+  // is part of this build, and network types need nothing until Play.
+}
+
+void TVsCamera::WaitForGrabThreads() {
+  // The grab threads free themselves: wait until their end has cleared the reference.
+  while (httpThread_ != nullptr) SleepWithSync(500);
+  while (rtspThread_ != nullptr) SleepWithSync(500);
 }
 
 void TVsCamera::Play() {
-  std::string lower = url_;
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (deviceType_ == vsdtHTTP && lower.find("rtsp://") != std::string::npos) deviceType_ = vsdtRTSP;
-  if (state_ != TVsCameraState::Stopped) return;  // already started
-  stopped_ = false;
-  firstFrame_ = true;
-  state_ = TVsCameraState::Starting;
-  if (OnVideoStart) SafeCall([this] { OnVideoStart(this); });
+  if (Designing()) return;
+  ConfigurePipeline();
+  ClearStopped();
+  // Only an address that is an RTSP address makes an HTTP camera an RTSP one.
+  if (deviceType_ == vsdtHTTP && Lower(url_).rfind("rtsp://", 0) == 0) deviceType_ = vsdtRTSP;
+  switch (deviceType_) {
+    case vsdtIPCamera:
+      StartGrabThread();
+      break;
+    case vsdtRTSP:
+      if (stopping_)
+        ClearViews();
+      else if (ffmpeg_.UseFFMpeg && FFmpegAvailable())
+        StartGrabThread();
+      else
+        ClearViews();  // the GStreamer player is not part of this build
+      break;
+    case vsdtHTTP:
+      if (stopping_)
+        ClearViews();
+      else
+        StartGrabThread();  // picture list, FFmpeg or the thread's own MJPEG loop: the thread decides
+      break;
+    case vsdtWebCamera:
+    case vsdtDesktop:
+    case vsdtFile:
+    case vsdtUserData:
+      ClearViews();  // no local source in this build
+      break;
+  }
+}
+
+void TVsCamera::StartGrabThread() {
+  if (stopping_ || httpThread_ != nullptr || rtspThread_ != nullptr) return;
+  std::string address = url_;
+  if (address.empty()) return;  // the vendor interfaces know no stream address here
+  if (OnVideoStart) OnVideoStart(this);
+  std::string user = userName_, password = userPassword_;
+  if (address.find('@') != std::string::npos) TakeUrlCredentials(address, user, password);
+
+  TVsGrabThreadParams p;
+  p.Camera = this;
+  p.Rtsp = Lower(address).rfind("rtsp://", 0) == 0;
+  p.CycleVideoImages = cycleVideoImages_;
+  p.FramePerSec = FramePerSec();
+  p.UserName = user;
+  p.Password = password;
+  p.Port = cameraPort_;
+  p.URL = address;
+  p.Agent = agent_;
+  p.ImageIndex = imageIndex_;
+  p.ImageURLs = videoImagesURLs_;
+  TVsGrabThread* thread = CreateGrabThread(p);
+  if (thread == nullptr) {
+    // No grab thread in this build: the start is recorded and the views are told.
+    startRecorded_ = true;
+    framesArrived_ = false;
+    NotifyViewsStarting();
+    return;
+  }
+  (p.Rtsp ? rtspThread_ : httpThread_) = thread;
+  thread->SetFreeOnTerminate(true);
+  if (!p.Rtsp) thread->ImageIndexChanged = [this](int Index) { imageIndex_ = Index; };
+  thread->OnTerminate = [this](TObject* Sender) { StreamEnded(Sender); };
+  thread->DataReceivedHandler = frameInfoHandler_;
+  framesArrived_ = false;
   NotifyViewsStarting();
+  thread->Resume();
 }
 
 void TVsCamera::Stop() {
   if (stopping_ || stopped_) return;
   stopping_ = true;
-  const bool wasRunning = state_ != TVsCameraState::Stopped;
-  state_ = TVsCameraState::Stopped;
-  ClearViews();
+  bool stoppedAnything = false;
+  auto stopGrab = [&](TVsGrabThread* t) {
+    if (t == nullptr) return false;
+    VsSwallow("stopping a grab thread", [t] { t->Stop(); });
+    t->GotData = true;  // a stopped stream ends with status 0
+    return true;
+  };
+  switch (deviceType_) {
+    case vsdtIPCamera:
+      stoppedAnything = stopGrab(httpThread_) | stopGrab(rtspThread_);
+      for (TVsBaseThread* t : {prepareThread_, commandThread_, propertyThread_})
+        if (t != nullptr) {
+          t->Stop();
+          stoppedAnything = true;
+        }
+      break;
+    case vsdtRTSP:
+    case vsdtHTTP:
+      stoppedAnything = httpThread_ != nullptr ? stopGrab(httpThread_) : stopGrab(rtspThread_);
+      break;
+    default:
+      break;  // no local source in this build
+  }
+  if (startRecorded_.exchange(false)) stoppedAnything = true;
+  framesArrived_ = false;
+  ResetPipeline();
+  stopped_ = stoppedAnything;
   stopping_ = false;
-  if (wasRunning) {
-    stopped_ = true;
-    NotifyViewsStopped(0);
+}
+
+bool TVsCamera::IsPlaying() const {
+  switch (deviceType_) {
+    case vsdtIPCamera:
+    case vsdtRTSP:
+    case vsdtHTTP:
+      return httpThread_ != nullptr || rtspThread_ != nullptr;
+    default:
+      return false;
   }
 }
 
-bool TVsCamera::IsPlaying() const { return state_ == TVsCameraState::Playing; }
+TVsCameraState TVsCamera::CameraState() const {
+  if (!startRecorded_ && httpThread_ == nullptr && rtspThread_ == nullptr) return TVsCameraState::Stopped;
+  return framesArrived_ ? TVsCameraState::Playing : TVsCameraState::Starting;
+}
+
+void TVsCamera::StreamEnded(TObject* Thread) {
+  if (destroying_) {
+    if (Thread == httpThread_) httpThread_ = nullptr;
+    if (Thread == rtspThread_) rtspThread_ = nullptr;
+    return;
+  }
+  ClearStopped();
+  auto* grab = dynamic_cast<TVsGrabThread*>(Thread);
+  if (grab == nullptr || (grab != httpThread_ && grab != rtspThread_)) return;
+  lastStatus_ = grab->GotData;
+  (grab == httpThread_ ? httpThread_ : rtspThread_) = nullptr;
+  framesArrived_ = false;
+  const int status = lastStatus_ ? 0 : 1;
+  if (OnEndVideoStream) OnEndVideoStream(this, status);
+  NotifyViewsStopped(status);
+}
 
 void TVsCamera::PushFrame(const TVsMCustomBitmap& Frame) {
-  if (stopping_ || Frame.IsEmpty() || state_ == TVsCameraState::Stopped) return;
-  TVsCameraState starting = TVsCameraState::Starting;
-  state_.compare_exchange_strong(starting, TVsCameraState::Playing);
-  if (firstFrame_.exchange(false)) {
-    if (OnStartVideoStream) SafeCall([this] { OnStartVideoStream(this); });
-  }
+  if (stopping_ || Frame.IsEmpty() || CameraState() == TVsCameraState::Stopped) return;
+  if (!framesArrived_.exchange(true)) TThread::Queue(nullptr, [this] { DoStartVideoStream(); });
   DeliverFrame(Frame);
+}
+
+void TVsCamera::DoStartVideoStream() {
+  if (OnStartVideoStream) OnStartVideoStream(this);
+}
+
+void TVsCamera::NotifyViewsStarting() {
+  for (TVsSourceView* view : Views()) view->SourceStarting();
+}
+
+void TVsCamera::NotifyViewsStopped(int) {
+  for (TVsSourceView* view : Views()) view->SourceStopped();
+}
+
+void TVsCamera::ClearViews() {
+  for (TVsSourceView* view : Views()) view->ClearPicture();
+}
+
+void TVsCamera::ResetPipeline() { ClearViews(); }
+
+void TVsCamera::ConfigurePipeline() {}
+
+void TVsCamera::WindowProc(TMessage& Message) { DefWindowProc(Message); }
+
+void TVsCamera::FrameInfoMessage(TMessage& Message) {
+  const char* text = reinterpret_cast<const char*>(Message.LParam);
+  if (frameInfoHandler_) frameInfoHandler_(this, text != nullptr ? text : "", static_cast<std::int64_t>(Message.WParam));
 }

@@ -1,30 +1,98 @@
 // The camera component: the video source that the display pages show on their IP-camera page.
-// It holds the stream's address, credentials, device type and decoder settings, and starts and
-// stops the stream. Frames reach the attached views through the source base (DeliverFrame).
+// Its DeviceType chooses where pictures come from; Play starts that source, Stop asks it to stop
+// (without waiting), IsPlaying tells whether it runs. A network stream is read by a grab thread
+// that frees itself when it ends and reports through StreamEnded on the GUI thread; while one is
+// still ending, Play starts nothing.
 //
-// The grab threads that read an HTTP MJPEG or RTSP stream are not part of this build yet: Play
-// records the request (CameraState Starting, views told that a stream starts) but no source runs,
-// so IsPlaying stays false until a grab thread exists.
+// The grab threads themselves are built elsewhere and plug in through CreateGrabThread (the
+// registered factory). Without one, Play records the start (CameraState Starting, the views told
+// that a stream starts) and frames pushed with PushFrame reach the views. The local sources
+// (web camera, desktop, file, application frames) and the external decoders are not part of this
+// build: their device types clear the views.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "media/core/vs_errors.h"
 #include "media/core/vs_localize.h"
 #include "media/core/vs_media_source.h"
+#include "media/core/vs_messages.h"
+#include "media/core/vs_threads.h"
 
 enum TVsDeviceType { vsdtIPCamera, vsdtWebCamera, vsdtDesktop, vsdtFile, vsdtRTSP, vsdtHTTP, vsdtUserData };
 enum TVsVideoFormat { vsvfMJPEG, vsvfH264, vsvfAVI_H264, vsvfMP4_H264, vsvfAVI_MPEG, vsvfMP4_MPEG };
+enum TVsSendMode { vssmWait, vssmNoWait };
 enum TVsTimeOut { vstShort, vstMedium, vstLong, vstHuge };
+enum TVsJpegIntegrity { vsjiNone, vsjiFast, vsjiFull };
+enum TVsRotation { vsrNone, vsr90, vsr180, vsr270 };
+enum TVsDesktopMode { vsdmFull, vsdmRect, vsdmWindow };
+enum TVsProxyMode { vsmNoProxy, vsmHTTPProxy, vsmSocksProxy };
 
 // Decoder settings of the FFmpeg path.
 struct TVsFFMpegProperty {
   bool UseFFMpeg = false;
   std::int64_t ProbeSize = 0;
 };
+// Decoder settings of the GStreamer path.
+struct TVsGStreamerProperty {
+  bool UseGStreamer = false;
+};
+struct TVsProxyProperty {
+  TVsProxyMode Mode = vsmNoProxy;
+  std::string Host;
+  std::uint16_t Port = 8080;
+  std::string UserName;
+  std::string Password;
+};
+// The motion detector's settings, read by the draw stage.
+struct TVsGlobalMotionDetectorProperties {
+  bool Active = false;
+};
+
+class TVsCamera;
+
+// What a grab thread is started with.
+struct TVsGrabThreadParams {
+  TVsCamera* Camera = nullptr;
+  bool Rtsp = false;
+  bool CycleVideoImages = false;
+  double FramePerSec = 25.0;
+  std::string UserName;
+  std::string Password;
+  std::uint16_t Port = 0;
+  std::string URL;
+  std::string Agent;
+  int ImageIndex = 0;
+  std::vector<std::string> ImageURLs;
+};
+
+// Base of the HTTP and RTSP grab threads: made suspended, freed by itself when it ends.
+class TVsGrabThread : public TVsBaseThread {
+public:
+  explicit TVsGrabThread(TVsGrabThreadParams Params) : TVsBaseThread(true), params_(std::move(Params)) {}
+  const TVsGrabThreadParams& Params() const { return params_; }
+  // Set when the stream delivered data (or the thread was asked to stop): the end reports 0.
+  std::atomic<bool> GotData{false};
+  // The HTTP thread tells the camera where it is in the picture list.
+  std::function<void(int Index)> ImageIndexChanged;
+  std::function<void(TObject* Sender, const std::string& SourceName, std::int64_t DataSize)> DataReceivedHandler;
+
+private:
+  TVsGrabThreadParams params_;
+};
+
+using TVsGrabThreadFactory = std::function<TVsGrabThread*(const TVsGrabThreadParams& Params)>;
+
+using TVsCamDoneEvent = std::function<void(TObject* Sender, int Status)>;
+using TVsCamProgressEvent = std::function<void(TObject* Sender, int BytesRead)>;
+using TVsCamGetImageEvent = std::function<void(TObject* Sender, TVsMBitmap& Img)>;
+using TVsFrameInfoHandler = std::function<void(TObject* Sender, const std::string& SourceName, std::int64_t DataSize)>;
+using TVsOnLoginEvent = std::function<void(TObject* Sender, const std::string& Realm, std::string& UserName,
+                                           std::string& Password, bool& Proceed)>;
 
 enum class TVsCameraState { Stopped, Starting, Playing };
 
@@ -33,58 +101,202 @@ public:
   explicit TVsCamera(TComponent* AOwner);
   ~TVsCamera() override;
 
+  // The grab threads' maker, registered once by the library part that builds them.
+  static void SetGrabThreadFactory(TVsGrabThreadFactory Factory);
+
+  // --- published settings (fields unless noted)
   const std::string& Agent() const { return agent_; }
   void SetAgent(const std::string& Value) { agent_ = Value; }
   const std::string& URL() const { return url_; }
   void SetURL(const std::string& Value) { url_ = Value; }
+  const std::string& Filename() const { return filename_; }
+  void SetFilename(const std::string& Value) { filename_ = Value; }
+  std::uint16_t Latency() const { return latency_; }
+  void SetLatency(std::uint16_t Value) { latency_ = Value; }
+  bool SmoothImage() const { return smoothImage_; }
+  void SetSmoothImage(bool Value) { smoothImage_ = Value; }
+  const std::string& SourceFileName() const { return sourceFileName_; }
+  void SetSourceFileName(const std::string& Value) { sourceFileName_ = Value; }
+  bool UseTemplatesURLForIPCam() const { return useTemplatesURL_; }
+  void SetUseTemplatesURLForIPCam(bool Value) { useTemplatesURL_ = Value; }
+  const std::string& CameraHost() const { return cameraHost_; }
+  void SetCameraHost(const std::string& Value) { cameraHost_ = Value; }
+  std::uint16_t CameraPort() const { return cameraPort_; }
+  void SetCameraPort(std::uint16_t Value) { cameraPort_ = Value; }
+  std::uint16_t RTSPPort() const { return rtspPort_; }
+  void SetRTSPPort(std::uint16_t Value) { rtspPort_ = Value; }
+  std::uint16_t CameraChannel() const { return cameraChannel_; }
+  void SetCameraChannel(std::uint16_t Value) { cameraChannel_ = Value; }
+  std::uint16_t CameraSearchTimeOut() const { return cameraSearchTimeOut_; }
+  void SetCameraSearchTimeOut(std::uint16_t Value) { cameraSearchTimeOut_ = Value; }
+  std::uint16_t MaxCameraSearchThreadCount() const { return maxSearchThreads_; }
+  void SetMaxCameraSearchThreadCount(std::uint16_t Value) { maxSearchThreads_ = Value; }
   const std::string& UserName() const { return userName_; }
   void SetUserName(const std::string& Value) { userName_ = Value; }
   const std::string& UserPassword() const { return userPassword_; }
   void SetUserPassword(const std::string& Value) { userPassword_ = Value; }
+  TVsSendMode CommandMode() const { return commandMode_; }
+  // Ignored while a command runs.
+  void SetCommandMode(TVsSendMode Value);
+  TVsCamControl* GetCameraControl() const override { return cameraControl_; }
+  void SetCameraControl(TVsCamControl* Value) override { cameraControl_ = Value; }
   TVsDeviceType DeviceType() const { return deviceType_; }
+  // Switches the source (stopping a running one first); only stored while loading.
   void SetDeviceType(TVsDeviceType Value);
   TVsVideoFormat VideoFormat() const { return videoFormat_; }
-  void SetVideoFormat(TVsVideoFormat Value) { videoFormat_ = Value; }
-  const std::vector<std::string>& VideoImagesURLs() const { return videoImagesURLs_; }
-  void SetVideoImagesURLs(const std::vector<std::string>& Value) { videoImagesURLs_ = Value; }
+  void SetVideoFormat(TVsVideoFormat Value);
+  TVsDesktopMode DesktopMode() const { return desktopMode_; }
+  void SetDesktopMode(TVsDesktopMode Value) { desktopMode_ = Value; }
+  int DesktopZoomPercent() const { return desktopZoomPercent_; }
+  // 1 to 10000.
+  void SetDesktopZoomPercent(int Value);
+  TVsRotation Rotation() const { return rotation_; }
+  void SetRotation(TVsRotation Value) { rotation_ = Value; }
   bool CycleVideoImages() const { return cycleVideoImages_; }
   void SetCycleVideoImages(bool Value) { cycleVideoImages_ = Value; }
+  const std::vector<std::string>& VideoImagesURLs() const { return videoImagesURLs_; }
+  void SetVideoImagesURLs(const std::vector<std::string>& Value) { videoImagesURLs_ = Value; }
+  bool ToFile() const { return toFile_; }
+  void SetToFile(bool Value) { toFile_ = Value; }
+  TVsVideoResolution VideoResolution() const { return videoResolution_; }
+  void SetVideoResolution(TVsVideoResolution Value) { videoResolution_ = Value; }
+  TVsJpegIntegrity JpegIntegrity() const { return jpegIntegrity_; }
+  void SetJpegIntegrity(TVsJpegIntegrity Value) { jpegIntegrity_ = Value; }
+  TVsGStreamerProperty& GStreamerProperty() { return gstreamer_; }
+  void SetGStreamerProperty(const TVsGStreamerProperty* Value) { if (Value) gstreamer_ = *Value; }
+  TVsProxyProperty& ProxyProperty() { return proxy_; }
+  void SetProxyProperty(const TVsProxyProperty* Value) { if (Value) proxy_ = *Value; }
   TVsFFMpegProperty& FFMpegProperty() { return ffmpeg_; }
-  TVsMLanguage Language() const { return language_; }
-  void SetLanguage(TVsMLanguage Value) { language_ = Value; }
-  bool LoginPrompt() const { return loginPrompt_; }
-  void SetLoginPrompt(bool Value) { loginPrompt_ = Value; }
+  void SetFFMpegProperty(const TVsFFMpegProperty* Value) { if (Value) ffmpeg_ = *Value; }
+  TVsGlobalMotionDetectorProperties& MotionDetectorProperties() { return motion_; }
+  TVsTimeOut SearchHTTPTimeOut() const { return searchHTTPTimeOut_; }
+  void SetSearchHTTPTimeOut(TVsTimeOut Value) { searchHTTPTimeOut_ = Value; }
+  TVsTimeOut SearchRTSPTimeOut() const { return searchRTSPTimeOut_; }
+  void SetSearchRTSPTimeOut(TVsTimeOut Value) { searchRTSPTimeOut_ = Value; }
   TVsTimeOut MJPEGTimeOut() const { return mjpegTimeOut_; }
   void SetMJPEGTimeOut(TVsTimeOut Value) { mjpegTimeOut_ = Value; }
+  bool LoginPrompt() const { return loginPrompt_; }
+  void SetLoginPrompt(bool Value) { loginPrompt_ = Value; }
+  TVsMLanguage Language() const { return language_; }
+  void SetLanguage(TVsMLanguage Value) { language_ = Value; }
+  void SetFramePerSec(double Value) override { TVsVideoSource::SetFramePerSec(Value); }
 
-  // Starts the video of the device type with the current URL and credentials; an HTTP device
-  // whose address holds "rtsp://" plays as RTSP. Failures are not reported to the caller.
+  // --- events
+  TNotifyEvent OnVideoStart;          // a source is about to start (the starting thread)
+  TVsCamGetImageEvent OnGetImage;
+  TVsCamProgressEvent OnProgress;
+  std::function<void(TObject*, int Size, int BytesRead)> OnDownload;
+  TVsCamDoneEvent OnCommandStart;
+  TNotifyEvent OnStartVideoStream;    // the first picture of a stream
+  TNotifyEvent OnStartVideoFile;
+  TVsCamDoneEvent OnEndVideoStream;   // a stream ended: 0 stopped or delivered data, 1 no data
+  TVsCamDoneEvent OnEndVideoFile;
+  TVsCamDoneEvent OnDownloaded;
+  TVsCamDoneEvent OnMoved;
+  TVsCamDoneEvent OnSearchComplete;
+  TVsCamDoneEvent OnPrepared;
+  TVsCamDoneEvent OnSetProperty;
+  std::function<void(TObject*, const std::string&)> OnGStreamerLog;
+  TVsCamGetImageEvent OnNewImage;
+  TVsOnLoginEvent OnLogin;
+  std::function<void(TObject*, const std::string& URL)> OnLoginFailed;
+
+  // --- running
+  // Starts the source of DeviceType with the current URL and credentials. Nothing is reported:
+  // a source that cannot start shows as cleared views.
   void Play();
-  // Asks the running source to stop and clears the pictures; returns at once when a stop is under
-  // way already.
-  void Stop();
-  // True while the camera's source runs.
+  // Asks the running source to stop and clears the pictures; returns at once while a stop is
+  // under way or after one that stopped something (until the next Play or stream end).
+  void Stop() override;
   bool IsPlaying() const;
-  TVsCameraState CameraState() const { return state_.load(); }
-  // Hands a finished picture to the views (a local source or a decoder calls it).
+  TVsCameraState CameraState() const;
+  // Hands a finished picture to the views (a local source or a decoder calls it, any thread).
   void PushFrame(const TVsMCustomBitmap& Frame);
+  void ClearStopped() { stopped_ = false; }
+  void NotifyViewsStarting();
+  void NotifyViewsStopped(int Status);
+  void ClearViews();
+  // OnTerminate of the grab threads (GUI thread).
+  void StreamEnded(TObject* Thread);
+  void DoStartVideoStream();
+  void ResetPipeline();
+  void ConfigurePipeline();
+  void ApplyDeviceType() override;
+  void Loaded() override;
+  // The frame-data handler: the HTTP threads' 1034 texts end here.
+  void SetFrameInfoHandler(TVsFrameInfoHandler Handler) { frameInfoHandler_ = std::move(Handler); }
 
-  TNotifyEvent OnVideoStart;
-  TNotifyEvent OnStartVideoStream;
+  bool LastStatus() const { return lastStatus_; }
+  int ImageIndex() const { return imageIndex_; }
+  TVsGrabThread* HttpThread() const { return httpThread_; }
+  TVsGrabThread* RtspThread() const { return rtspThread_; }
+  HWND WindowHandle() const { return window_ ? window_->Handle() : 0; }
+  int BusyCount() const { return busyCount_; }
+
+protected:
+  // The external decoders' availability (the bindings answer; none in this build).
+  virtual bool FFmpegAvailable() const;
+  virtual bool GStreamerAvailable() const;
+  // Makes a grab thread through the registered factory; nullptr when none is registered.
+  virtual TVsGrabThread* CreateGrabThread(const TVsGrabThreadParams& Params);
 
 private:
+  void StartGrabThread();
+  void ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat);
+  void WaitForGrabThreads();
+  void WindowProc(TMessage& Message);
+  void FrameInfoMessage(TMessage& Message);
+  bool Designing() const { return HasState(csDesigning); }
+
   std::string agent_ = "IP Camera";
   std::string url_;
+  std::string filename_;
+  std::uint16_t latency_ = 1000;
+  bool smoothImage_ = false;
+  std::string sourceFileName_;
+  bool useTemplatesURL_ = true;
+  std::string cameraHost_;
+  std::uint16_t cameraPort_ = 0;
+  std::uint16_t rtspPort_ = 0;
+  std::uint16_t cameraChannel_ = 1;
+  std::uint16_t cameraSearchTimeOut_ = 3000;
+  std::uint16_t maxSearchThreads_ = 40;
   std::string userName_;
   std::string userPassword_;
+  TVsSendMode commandMode_ = vssmWait;
+  TVsCamControl* cameraControl_ = nullptr;
   TVsDeviceType deviceType_ = vsdtIPCamera;
   TVsVideoFormat videoFormat_ = vsvfMJPEG;
-  std::vector<std::string> videoImagesURLs_;
+  TVsDesktopMode desktopMode_ = vsdmFull;
+  int desktopZoomPercent_ = 100;
+  TVsRotation rotation_ = vsrNone;
   bool cycleVideoImages_ = false;
+  std::vector<std::string> videoImagesURLs_;
+  bool toFile_ = false;
+  TVsVideoResolution videoResolution_ = vsDefault;
+  TVsJpegIntegrity jpegIntegrity_ = vsjiNone;
+  TVsGStreamerProperty gstreamer_;
+  TVsProxyProperty proxy_;
   TVsFFMpegProperty ffmpeg_;
-  TVsMLanguage language_ = vsmlEnglish;
-  bool loginPrompt_ = false;
+  TVsGlobalMotionDetectorProperties motion_;
+  TVsTimeOut searchHTTPTimeOut_ = vstMedium;
+  TVsTimeOut searchRTSPTimeOut_ = vstMedium;
   TVsTimeOut mjpegTimeOut_ = vstMedium;
-  std::atomic<TVsCameraState> state_{TVsCameraState::Stopped};
-  std::atomic<bool> firstFrame_{true};
+  bool loginPrompt_ = false;
+  TVsMLanguage language_ = vsmlEnglish;
+
+  std::unique_ptr<TVsHandle> window_;
+  TVsGrabThread* httpThread_ = nullptr;
+  TVsGrabThread* rtspThread_ = nullptr;
+  TVsBaseThread* commandThread_ = nullptr;
+  TVsBaseThread* prepareThread_ = nullptr;
+  TVsBaseThread* propertyThread_ = nullptr;
+  int busyCount_ = -1;
+  bool lastStatus_ = false;
+  int imageIndex_ = 0;
+  bool destroying_ = false;
+  TVsFrameInfoHandler frameInfoHandler_;
+  // A start recorded without a grab thread (none registered).
+  std::atomic<bool> startRecorded_{false};
+  std::atomic<bool> framesArrived_{false};
 };

@@ -7,3 +7,9 @@ class EVsMediaError : public Exception {
 public:
   using Exception::Exception;
 };
+
+// A programming error caught at run time (an operation used against its contract).
+class EAssertionFailed : public Exception {
+public:
+  using Exception::Exception;
+};

@@ -1,7 +1,16 @@
 #include "media/core/vs_media_source.h"
 
 #include <algorithm>
+#include <cmath>
 
+TVsVideoResolution ResolutionFromSize(int Width, int Height) {
+  if (Width > 1280 && Height > 720) return vs1900_1280;
+  if (Width > 1024 && Height > 768) return vs1280_720;
+  if (Width > 640 && Height > 480) return vs1024_768;
+  if (Width > 320 && Height > 240) return vs640_480;
+  if (Width > 160 && Height > 120) return vs320_240;
+  return vs160_120;
+}
 
 TVsVideoSource::TVsVideoSource(TComponent* AOwner) : TVsMediaSource(AOwner) {}
 
@@ -17,24 +26,39 @@ TVsVideoSource::~TVsVideoSource() {
 
 void TVsVideoSource::SetFramePerSec(double Value) { framePerSec_ = std::max(0.0001, Value); }
 
+std::int64_t TVsVideoSource::GetIntFramePerSec() const {
+  return std::max<std::int64_t>(1, static_cast<std::int64_t>(std::nearbyint(framePerSec_)));
+}
+
+bool TVsVideoSource::IsFramePerSecStored() const { return std::fabs(framePerSec_ - 25.0) > 0.00001; }
+
+namespace {
+template <class T>
+void RemoveFirst(std::vector<T*>& List, T* Item, const char* What) {
+  auto it = std::find(List.begin(), List.end(), Item);
+  if (it == List.end()) throw EAssertionFailed(std::string(What) + " is not attached to the source");
+  List.erase(it);
+}
+}  // namespace
+
 void TVsVideoSource::AddView(TVsSourceView* View) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (std::find(views_.begin(), views_.end(), View) == views_.end()) views_.push_back(View);
+  views_.push_back(View);
 }
 
 void TVsVideoSource::RemoveView(TVsSourceView* View) {
   std::lock_guard<std::mutex> guard(lock_);
-  views_.erase(std::remove(views_.begin(), views_.end(), View), views_.end());
+  RemoveFirst(views_, View, "The view");
 }
 
 void TVsVideoSource::AddReceiver(TVsFrameReceiver* Receiver) {
   std::lock_guard<std::mutex> guard(lock_);
-  if (std::find(receivers_.begin(), receivers_.end(), Receiver) == receivers_.end()) receivers_.push_back(Receiver);
+  receivers_.push_back(Receiver);
 }
 
 void TVsVideoSource::RemoveReceiver(TVsFrameReceiver* Receiver) {
   std::lock_guard<std::mutex> guard(lock_);
-  receivers_.erase(std::remove(receivers_.begin(), receivers_.end(), Receiver), receivers_.end());
+  RemoveFirst(receivers_, Receiver, "The receiver");
 }
 
 std::vector<TVsSourceView*> TVsVideoSource::Views() const {
@@ -42,21 +66,14 @@ std::vector<TVsSourceView*> TVsVideoSource::Views() const {
   return views_;
 }
 
+std::vector<TVsFrameReceiver*> TVsVideoSource::Receivers() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return receivers_;
+}
+
 void TVsVideoSource::DeliverFrame(const TVsMCustomBitmap& Frame) {
   if (stopping_) return;
   std::lock_guard<std::mutex> guard(lock_);
   for (TVsSourceView* view : views_) view->ReceiveFrame(Frame);
   for (TVsFrameReceiver* receiver : receivers_) receiver->ReceiveFrame(Frame);
-}
-
-void TVsVideoSource::NotifyViewsStarting() {
-  for (TVsSourceView* view : Views()) view->SourceStarting();
-}
-
-void TVsVideoSource::NotifyViewsStopped(int) {
-  for (TVsSourceView* view : Views()) view->SourceStopped();
-}
-
-void TVsVideoSource::ClearViews() {
-  for (TVsSourceView* view : Views()) view->ClearPicture();
 }

@@ -1,15 +1,26 @@
 // The base of the camera library's video sources: the frame rate, the attached views and frame
-// receivers, and the stop flags. Views and receivers attach themselves on the GUI thread; a
-// source hands every finished frame to each of them (from any thread).
+// receivers, the recorders' list and the stop flags. Views and receivers attach themselves on the
+// GUI thread and detach before they go; a source hands every finished frame to each of them
+// (from any thread) and never frees them.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <vector>
 
 #include "media/core/vs_bitmap.h"
+#include "media/core/vs_errors.h"
 #include "platform/base/component.h"
 
 class TVsVideoSource;
+class TVsCamControl;
+
+// The picture sizes a camera, a source or a view asks for; vsDefault is the device's own size.
+enum TVsVideoResolution { vsDefault, vs160_120, vs320_240, vs640_480, vs1024_768, vs1280_720, vs1900_1280 };
+
+// The size class of a picture (first matching row: both sides above 1280 x 720, 1024 x 768, ...);
+// never vsDefault.
+TVsVideoResolution ResolutionFromSize(int Width, int Height);
 
 // What a source needs of an attached camera view; the view control implements it.
 class TVsSourceView {
@@ -34,6 +45,11 @@ public:
 class TVsMediaSource : public TComponent {
 public:
   explicit TVsMediaSource(TComponent* AOwner) : TComponent(AOwner) {}
+  // Recorders take the finished frames too; changed on the GUI thread only.
+  std::vector<TVsFrameReceiver*>& Recorders() { return recorders_; }
+
+private:
+  std::vector<TVsFrameReceiver*> recorders_;
 };
 
 class TVsVideoSource : public TVsMediaSource {
@@ -44,19 +60,30 @@ public:
   double FramePerSec() const { return framePerSec_; }
   // Never below 0.0001.
   virtual void SetFramePerSec(double Value);
+  // The rate rounded (ties to even), at least 1: what URL templates and cameras are given.
+  std::int64_t GetIntFramePerSec() const;
+  // Stored in form data only when it differs from 25.
+  bool IsFramePerSecStored() const;
+  virtual TVsCamControl* GetCameraControl() const { return nullptr; }
+  virtual void SetCameraControl(TVsCamControl*) {}
+  virtual int GetFrameCounter() const { return 0; }
+  virtual std::int64_t GetFrameTime() const { return 0; }
+  // Called by the source's settings objects when one of their values changes.
+  virtual void ApplyDeviceType() {}
 
+  // The same view may be added twice; removing takes the first occurrence. Removing a view or
+  // receiver that is not attached raises EAssertionFailed and changes nothing.
   virtual void AddView(TVsSourceView* View);
   virtual void RemoveView(TVsSourceView* View);
   virtual void AddReceiver(TVsFrameReceiver* Receiver);
   virtual void RemoveReceiver(TVsFrameReceiver* Receiver);
   std::vector<TVsSourceView*> Views() const;
+  std::vector<TVsFrameReceiver*> Receivers() const;
 
   // Hands a finished picture to every view and receiver.
   void DeliverFrame(const TVsMCustomBitmap& Frame);
-  // The views show "no picture" (a source starts, stops or is cleared).
-  void NotifyViewsStarting();
-  void NotifyViewsStopped(int Status);
-  void ClearViews();
+  // Asks the running source to stop.
+  virtual void Stop() = 0;
 
   bool Stopping() const { return stopping_; }
   bool Stopped() const { return stopped_; }

@@ -39,7 +39,7 @@ std::string FromUtf8(const std::string& Utf8Text) { return Utf8ToCp1252(Utf8Text
 
 std::string IntToText(std::int64_t Value) { return std::to_string(Value); }
 
-std::size_t TextPos(const std::string& Text, const std::string& Sub) {
+std::size_t VsTextPos(const std::string& Text, const std::string& Sub) {
   const std::size_t at = Text.find(Sub);
   return at == std::string::npos ? 0 : at + 1;
 }

@@ -22,7 +22,7 @@ std::string FromUtf8(const std::string& Utf8Text);
 
 std::string IntToText(std::int64_t Value);
 // 1-based position of Sub in Text, 0 when absent.
-std::size_t TextPos(const std::string& Text, const std::string& Sub);
+std::size_t VsTextPos(const std::string& Text, const std::string& Sub);
 
 // The count of the last completed one-second window; windows start at the first call after the
 // previous window ended.

@@ -197,8 +197,8 @@ TEST(VsRuntime, AddFolderToPathPutsAFolderInFrontOnlyOnce) {
   }
   ::setenv("PATH", old.c_str(), 1);
   EXPECT_EQ(GetFileSizeByName("/nonexistent/quorvel.bin"), -1);
-  EXPECT_EQ(TextPos("abcabc", "ca"), 3u);
-  EXPECT_EQ(TextPos("abc", "x"), 0u);
+  EXPECT_EQ(VsTextPos("abcabc", "ca"), 3u);
+  EXPECT_EQ(VsTextPos("abc", "x"), 0u);
   EXPECT_EQ(ToUtf8("\xE4"), "\xC3\xA4");
   EXPECT_EQ(FromUtf8("\xC3\xA4"), "\xE4");
 }

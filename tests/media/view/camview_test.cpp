@@ -44,9 +44,10 @@ TEST(CamView, ShowsTheFramesOfItsSourceAndNoVideoOtherwise) {
   camera->PushFrame(Solid(40, 20, 0xFF0000FFu));  // not started: ignored
   EXPECT_FALSE(view->HasPicture());
 
+  camera->SetURL("http://192.0.2.10/video");
   camera->Play();
   camera->PushFrame(Solid(40, 20, 0xFF0000FFu));  // blue, 2:1 fills the 2:1 view
-  EXPECT_TRUE(camera->IsPlaying());
+  EXPECT_EQ(camera->CameraState(), TVsCameraState::Playing);
   EXPECT_EQ(Shown(view, 100, 50), clBlue);
 
   camera->Stop();
