@@ -286,3 +286,36 @@ TEST(SlideShowThreads, TheSystemTimerRunsTheTransitionAndStopWaitsForTheFrameBei
   EXPECT_FALSE(inFrame);
   EXPECT_FALSE(show->Busy());
 }
+
+TEST_F(SlideShowTest, ExactTimingScalesTheStepByTheTimeThatPassed) {
+  ShowFirst(clBlack);
+  show->SetExactTiming(true);
+  SetNew(clWhite);
+  show->Execute();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  timers.Tick();  // 100 ms or more at 40 ms per step of 4
+  ASSERT_EQ(progress.size(), 1u);
+  EXPECT_GE(progress.front(), 10);
+  show->Stop();
+}
+
+TEST_F(SlideShowTest, StyleZeroDrawsThroughTheHandlerAndAStyleChangeRedrawsAManualFrame) {
+  ShowFirst(clBlack);
+  std::vector<int> drawnAt;
+  show->OnCustomDraw = [&](TObject*, TBitmap& picture, TBitmap& screen) {
+    drawnAt.push_back(show->Progress());
+    screen.ScanLine(0)[0] = picture.ScanLine(0)[0];
+  };
+  show->SetStyle(0);
+  EXPECT_EQ(show->StyleName(), "Custom");
+  show->SetManual(true);
+  SetNew(clWhite);
+  show->Execute();
+  show->SetProgress(30);
+  EXPECT_EQ(drawnAt, std::vector<int>{30});
+  EXPECT_EQ(ScreenPixel(0, 0), clWhite);
+  EXPECT_EQ(ScreenPixel(5, 5), clBlack);
+  show->SetStyle(119);  // the running manual frame is drawn again in the new style
+  EXPECT_EQ(ScreenPixel(5, 5), RGB(76, 76, 76));  // 255 x MulDiv(256, 30, 100) >> 8
+  show->Stop();
+}
