@@ -42,25 +42,6 @@ constexpr Entity kEntities[] = {
     {"&Ntilde;", '\xD1'},   {"&ntilde;", '\xF1'},   {"&ETH;", '\xD0'},
 };
 
-std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t p = 0, q;
-  while ((q = text.find(from, p)) != std::string_view::npos) {
-    out.append(text.substr(p, q - p));
-    out.append(to);
-    p = q + from.size();
-  }
-  out.append(text.substr(p));
-  return out;
-}
-
-std::string DecodeTable(std::string s) {
-  for (const auto& e : kEntities)
-    if (s.find('&') == std::string::npos) break;
-    else s = ReplaceAll(s, e.name, std::string_view(&e.ch, 1));
-  return s;
-}
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -210,19 +191,53 @@ std::string EncodeEntities(std::string_view Text, bool Full) {
   return out;
 }
 
-std::string DecodeEntities(std::string_view Text, bool Full) {
-  std::string s = ReplaceAll(Text, "&quot;", "\"");
-  s = ReplaceAll(s, "&amp;", "&");
-  s = ReplaceAll(s, "&gt;", ">");
-  s = ReplaceAll(s, "&lt;", "<");
-  return Full ? DecodeTable(std::move(s)) : s;
+namespace {
+
+// One left-to-right pass: every entity is replaced once, so a decoded "&" never starts another
+// entity ("&amp;lt;" gives "&lt;", the reverse of EncodeEntities).
+std::string DecodePass(std::string_view text, bool full, bool forDraw) {
+  struct Basic {
+    const char* name;
+    const char* text;
+  };
+  const Basic basic[] = {{"&quot;", "\""}, {"&amp;", forDraw ? "&&" : "&"}, {"&gt;", forDraw ? nullptr : ">"},
+                         {"&lt;", forDraw ? nullptr : "<"}};
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t amp = text.find('&', i);
+    if (amp == std::string_view::npos) break;
+    out.append(text.substr(i, amp - i));
+    std::size_t used = 0;
+    for (const auto& b : basic)
+      if (b.text && text.compare(amp, std::strlen(b.name), b.name) == 0) {
+        out += b.text;
+        used = std::strlen(b.name);
+        break;
+      }
+    if (!used && full)
+      for (const auto& e : kEntities)
+        if (text.compare(amp, std::strlen(e.name), e.name) == 0) {
+          out += e.ch;
+          used = std::strlen(e.name);
+          break;
+        }
+    if (!used) {
+      out += '&';
+      used = 1;
+    }
+    i = amp + used;
+  }
+  out.append(text.substr(std::min(i, text.size())));
+  return out;
 }
 
-std::string DecodeEntitiesForDraw(std::string_view Text, bool Full) {
-  std::string s = ReplaceAll(Text, "&quot;", "\"");
-  s = ReplaceAll(s, "&amp;", "&&");
-  return Full ? DecodeTable(std::move(s)) : s;
-}
+}  // namespace
+
+std::string DecodeEntities(std::string_view Text, bool Full) { return DecodePass(Text, Full, false); }
+
+std::string DecodeEntitiesForDraw(std::string_view Text, bool Full) { return DecodePass(Text, Full, true); }
 
 std::string DecodeNumericReferences(std::string_view Text) {
   std::string out;

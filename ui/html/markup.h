@@ -37,8 +37,9 @@ int ColorNameCount();
 
 // "&", double quote, "<" and ">" as entities; with Full every character of the entity table too.
 std::string EncodeEntities(std::string_view Text, bool Full);
-// "&quot;", "&amp;", "&gt;", "&lt;" (in this order) and with Full every name of the entity table
-// back to characters (names in exact case).
+// "&quot;", "&amp;", "&gt;", "&lt;" and with Full every name of the entity table back to
+// characters (names in exact case), each entity once, left to right: the reverse of
+// EncodeEntities.
 std::string DecodeEntities(std::string_view Text, bool Full);
 // As DecodeEntities, but "&amp;" becomes "&&" and "&lt;" and "&gt;" stay for the layout.
 std::string DecodeEntitiesForDraw(std::string_view Text, bool Full);

@@ -71,6 +71,10 @@ TEST(MarkupEntities, EncodeAndDecodeWithTheTable) {
   EXPECT_EQ(DecodeEntities("&lt;b&gt; &amp; &quot;", false), "<b> & \"");
   EXPECT_EQ(DecodeEntities("&EURO;&euro;", true), "&EURO;\x80");  // exact case
   EXPECT_EQ(DecodeEntitiesForDraw("a &amp; &lt;b&gt;", false), "a && &lt;b&gt;");
+  // Each entity is decoded once: an encoded entity name comes back as that name.
+  EXPECT_EQ(DecodeEntities("&amp;lt; &amp;nbsp; &amp;amp;", true), "&lt; &nbsp; &amp;");
+  EXPECT_EQ(DecodeEntities(EncodeEntities("&euro; &lt;", true), true), "&euro; &lt;");
+  EXPECT_EQ(DecodeEntities("& &x; &", true), "& &x; &");
   const std::string all = [] {
     std::string s;
     for (int c = 1; c < 256; ++c) s += static_cast<char>(c);
