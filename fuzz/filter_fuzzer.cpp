@@ -1,0 +1,20 @@
+// Filter conditions on arbitrary bytes: the first line is the condition, the rest the value. The
+// matcher must answer without crashing and quickly (the run's per-input time-out catches a
+// pattern that stalls it).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "ui/core/filter_match.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const std::size_t nl = input.find('\n');
+  const std::string condition = input.substr(0, nl);
+  const std::string value = nl == std::string::npos ? std::string() : input.substr(nl + 1);
+  MatchFilterExpression(condition, value, false);
+  MatchFilterExpression(condition, value, true);
+  double dt = 0;
+  ParseDateTimeLocal(value, dt);
+  return 0;
+}
