@@ -65,7 +65,15 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
   return m.Result;
 }
 
-void TControl::WndProc(TMessage& Message) { DefWindowProc(Message); }
+void TControl::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_SETREDRAW) {
+    // WParam 0 locks the window's drawing (nothing is painted); 1 unlocks it (the caller
+    // invalidates what changed meanwhile).
+    widget_->setUpdatesEnabled(Message.WParam != 0);
+    return;
+  }
+  DefWindowProc(Message);
+}
 
 void TControl::SetParent(TWinControl* AParent) {
   if (AParent == parent_) return;

@@ -3,6 +3,7 @@
 #include "platform/kernel/safe_call.h"
 #include "platform/kernel/sync.h"
 #include "platform/kernel/thread_id.h"
+#include "platform/kernel/tick_clock.h"
 #include "platform/kernel/wait_internal.h"
 
 #include <QCoreApplication>
@@ -242,7 +243,7 @@ bool DrainMailbox(const std::shared_ptr<Mailbox>& mb) {
     std::uint64_t serial;
   };
   std::vector<Due> due;
-  const auto now = Clock::now();
+  const auto now = TickNow();
   {
     std::lock_guard<std::mutex> lock(mb->mutex);
     for (const TimerRec& r : mb->timers)
@@ -253,9 +254,9 @@ bool DrainMailbox(const std::shared_ptr<Mailbox>& mb) {
     {
       std::lock_guard<std::mutex> lock(mb->mutex);
       for (TimerRec& r : mb->timers) {
-        if (r.wnd == d.wnd && r.id == d.id && r.serial == d.serial && r.due <= Clock::now()) {
+        if (r.wnd == d.wnd && r.id == d.id && r.serial == d.serial && r.due <= TickNow()) {
           r.due += std::chrono::milliseconds(r.interval);
-          const auto t = Clock::now();
+          const auto t = TickNow();
           if (r.due <= t) r.due = t + std::chrono::milliseconds(r.interval);
           fire = true;
           break;
@@ -301,7 +302,7 @@ void RearmMainTimer() {
     timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer.data(), &QTimer::timeout, [] { ProcessThreadMessages(); });
   }
-  const auto now = Clock::now();
+  const auto now = TickNow();
   long long ms = 0;
   if (next > now) {
     const auto us = std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
@@ -344,7 +345,7 @@ std::uint32_t MillisecondsToNextTimer() {
   if (mb->timers.empty()) return INFINITE;
   Clock::time_point next = mb->timers.front().due;
   for (const TimerRec& r : mb->timers) next = std::min(next, r.due);
-  const auto now = Clock::now();
+  const auto now = TickNow();
   if (next <= now) return 0;
   const auto us = std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
   return static_cast<std::uint32_t>(std::min<long long>((us + 999) / 1000, 0x7FFFFFFF));
@@ -498,7 +499,7 @@ std::uintptr_t SetTimer(HWND Wnd, std::uintptr_t IDEvent, std::uint32_t Elapse) 
   {
     std::lock_guard<std::mutex> lock(w.owner->mutex);
     if (w.owner->dead) return 0;
-    const auto due = Clock::now() + std::chrono::milliseconds(Elapse);
+    const auto due = TickNow() + std::chrono::milliseconds(Elapse);
     const std::uint64_t serial = gTimerSerial.fetch_add(1);
     bool found = false;
     for (TimerRec& r : w.owner->timers) {
