@@ -4,6 +4,7 @@
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
 
+#include <charconv>
 #include <cstring>
 #include <vector>
 
@@ -15,9 +16,48 @@ bool IsOperatorChar(char c) { return c == '&' || c == '|' || c == ';' || c == '^
 
 // --- comparisons
 
+// The text as a number after LocalToDotDecimal: blanks around it, a sign, digits with "." and an
+// exponent. Read from a buffer on the stack; longer texts are no number.
 bool ReadNumber(std::string_view text, double& v) {
-  if (text.empty()) return false;
-  return TryStrToFloat(LocalToDotDecimal(text), v, '.');
+  char buf[64];
+  std::size_t n = 0;
+  const char dec = FormatSettings.DecimalSeparator, thou = FormatSettings.ThousandSeparator;
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+  if (b == e) return false;
+  // Whole numbers of up to 18 digits without the float parser.
+  {
+    std::size_t i = b;
+    const bool negative = text[i] == '-';
+    if (text[i] == '-' || text[i] == '+') ++i;
+    if (i < e && e - i <= 18) {
+      long long whole = 0;
+      std::size_t k = i;
+      for (; k < e && text[k] >= '0' && text[k] <= '9'; ++k) whole = whole * 10 + (text[k] - '0');
+      if (k == e) {
+        v = static_cast<double>(negative ? -whole : whole);
+        return true;
+      }
+    }
+  }
+  for (std::size_t i = b; i < e; ++i) {
+    char c = text[i];
+    if (c == dec) c = '.';
+    else if (c == thou) continue;
+    if (n == sizeof buf) return false;
+    buf[n++] = c;
+  }
+  std::size_t i = 0;
+  if (i < n && (buf[i] == '+' || buf[i] == '-')) ++i;
+  if (i < n && buf[i] == '+') return false;
+  const char* first = buf + (buf[0] == '+' ? 1 : 0);
+  bool digits = false;
+  for (std::size_t k = i; k < n && buf[k] != 'e' && buf[k] != 'E'; ++k)
+    if (buf[k] >= '0' && buf[k] <= '9') digits = true;
+  if (!digits) return false;
+  const auto r = std::from_chars(first, buf + n, v);
+  return r.ec == std::errc() && r.ptr == buf + n;
 }
 
 int CompareBytes(std::string_view a, std::string_view b) {
@@ -69,50 +109,67 @@ std::string Operand(std::string_view p, std::size_t pos, bool& orEqual, bool any
 constexpr int kAny = -1;   // "?"
 constexpr int kStar = -2;  // "*"
 
-bool SegmentAt(std::string_view v, std::size_t at, const std::vector<int>& seg) {
-  if (at + seg.size() > v.size()) return false;
-  for (std::size_t k = 0; k < seg.size(); ++k)
+struct Segment {
+  std::size_t begin, size;  // in the element list
+};
+
+bool SegmentAt(std::string_view v, std::size_t at, const int* seg, std::size_t size) {
+  if (at + size > v.size()) return false;
+  for (std::size_t k = 0; k < size; ++k)
     if (seg[k] != kAny && seg[k] != static_cast<unsigned char>(v[at + k])) return false;
   return true;
 }
 
-bool WildcardMatch(const std::vector<int>& pattern, std::string_view v) {
-  std::vector<std::vector<int>> segs(1);
-  bool star = false;
-  for (int e : pattern) {
-    if (e == kStar) {
-      star = true;
-      segs.emplace_back();
-    } else {
-      segs.back().push_back(e);
-    }
+// Segments between stars: the first must start the value, the last end it, the others are
+// found leftmost in between (which is always a right choice), so the time is bounded by the
+// value's length times the pattern's length.
+bool WildcardMatch(const int* pattern, std::size_t count, Segment* segs, std::string_view v) {
+  std::size_t nsegs = 1;
+  segs[0] = {0, 0};
+  for (std::size_t i = 0; i < count; ++i) {
+    if (pattern[i] == kStar) segs[nsegs++] = {i + 1, 0};
+    else ++segs[nsegs - 1].size;
   }
-  if (!star) return segs[0].size() == v.size() && SegmentAt(v, 0, segs[0]);
-  const auto& first = segs.front();
-  const auto& last = segs.back();
-  if (first.size() + last.size() > v.size()) return false;
-  if (!SegmentAt(v, 0, first) || !SegmentAt(v, v.size() - last.size(), last)) return false;
-  std::size_t pos = first.size();
-  const std::size_t limit = v.size() - last.size();
-  for (std::size_t s = 1; s + 1 < segs.size(); ++s) {
-    const auto& seg = segs[s];
+  if (nsegs == 1) return segs[0].size == v.size() && SegmentAt(v, 0, pattern, segs[0].size);
+  const Segment first = segs[0], last = segs[nsegs - 1];
+  if (first.size + last.size > v.size()) return false;
+  if (!SegmentAt(v, 0, pattern + first.begin, first.size) ||
+      !SegmentAt(v, v.size() - last.size, pattern + last.begin, last.size))
+    return false;
+  std::size_t pos = first.size;
+  const std::size_t limit = v.size() - last.size;
+  for (std::size_t s = 1; s + 1 < nsegs; ++s) {
+    const Segment seg = segs[s];
     bool found = false;
-    for (; pos + seg.size() <= limit; ++pos)
-      if (SegmentAt(v, pos, seg)) {
+    for (; pos + seg.size <= limit; ++pos)
+      if (SegmentAt(v, pos, pattern + seg.begin, seg.size)) {
         found = true;
         break;
       }
     if (!found) return false;
-    pos += seg.size();
+    pos += seg.size;
   }
   return true;
 }
 
 bool PatternMatch(std::string_view p, std::string_view v) {
+  // Elements and segments on the stack for typed patterns, on the heap for long ones.
+  constexpr std::size_t kStack = 128;
+  int stackPattern[kStack];
+  Segment stackSegs[kStack + 1];
+  std::vector<int> heapPattern;
+  std::vector<Segment> heapSegs;
+  int* pattern = stackPattern;
+  Segment* segs = stackSegs;
+  if (p.size() > kStack) {
+    heapPattern.resize(p.size());
+    heapSegs.resize(p.size() + 1);
+    pattern = heapPattern.data();
+    segs = heapSegs.data();
+  }
+  std::size_t count = 0;
   const bool quotedStart = !p.empty() && p[0] == '"';
   bool negate = false;
-  std::vector<int> pattern;
-  pattern.reserve(p.size());
   for (std::size_t i = 0; i < p.size();) {
     const char c = p[i];
     if (c == '!' && !quotedStart) {
@@ -121,21 +178,21 @@ bool PatternMatch(std::string_view p, std::string_view v) {
     } else if (c == '"') {
       std::size_t e = i;
       while (e < p.size() && p[e] == '"') ++e;
-      for (std::size_t k = i + 1; k < e; ++k) pattern.push_back('"');
+      for (std::size_t k = i + 1; k < e; ++k) pattern[count++] = '"';
       i = e;
     } else if (c == '*') {
       while (i < p.size() && p[i] == '*') ++i;
-      pattern.push_back(kStar);
+      pattern[count++] = kStar;
     } else {
-      pattern.push_back(c == '?' ? kAny : static_cast<unsigned char>(c));
+      pattern[count++] = c == '?' ? kAny : static_cast<unsigned char>(c);
       ++i;
     }
   }
-  const bool matched = WildcardMatch(pattern, v);
+  const bool matched = WildcardMatch(pattern, count, segs, v);
   return negate ? !matched : matched;
 }
 
-bool Evaluate(std::string expr, std::string_view value, bool cs, int depth) {
+bool Evaluate(std::string_view expr, std::string_view value, bool cs, int depth) {
   bool result = false, have = false;
   char op = 0;
   auto combine = [&](bool r) {
@@ -149,11 +206,11 @@ bool Evaluate(std::string expr, std::string_view value, bool cs, int depth) {
       const std::size_t close = MatchingParenPos(expr);
       if (close > 0) {
         combine(Evaluate(expr.substr(1, close - 2), value, cs, depth + 1));
-        expr.erase(0, close);
+        expr.remove_prefix(close);
         if (expr.empty()) return result;
         if (IsOperatorChar(expr[0])) {
           op = expr[0];
-          expr.erase(0, 1);
+          expr.remove_prefix(1);
         } else {
           op = '&';  // text right after a group joins it as "and"
         }
@@ -166,9 +223,9 @@ bool Evaluate(std::string expr, std::string_view value, bool cs, int depth) {
       combine(MatchFilterTerm(expr, value, cs));
       return result;
     }
-    combine(MatchFilterTerm(std::string_view(expr).substr(0, pos), value, cs));
+    combine(MatchFilterTerm(expr.substr(0, pos), value, cs));
     op = found;
-    expr.erase(0, pos + 1);
+    expr.remove_prefix(pos + 1);
   }
 }
 
@@ -234,14 +291,14 @@ std::string LocalToDotDecimal(std::string_view Text) {
 }
 
 bool ParseDateTimeLocal(std::string_view Text, double& DateTime) {
-  const std::string fmt = AnsiUpperCase(FormatSettings.ShortDateFormat);
-  const std::size_t pd = fmt.find('D'), pm = fmt.find('M'), py = fmt.find('Y');
-  if (pd == std::string::npos || pm == std::string::npos || py == std::string::npos) return false;
   const char sep = FormatSettings.DateSeparator;
   const std::size_t s1 = Text.find(sep);
   if (s1 == std::string_view::npos) return false;
   const std::size_t s2 = Text.find(sep, s1 + 1);
   if (s2 == std::string_view::npos) return false;
+  const std::string fmt = AnsiUpperCase(FormatSettings.ShortDateFormat);
+  const std::size_t pd = fmt.find('D'), pm = fmt.find('M'), py = fmt.find('Y');
+  if (pd == std::string::npos || pm == std::string::npos || py == std::string::npos) return false;
   const std::string rest = Trim(Text.substr(s2 + 1));
   const std::size_t blank = rest.find(' ');
   int f[3];
@@ -284,8 +341,18 @@ bool ParseDateTimeLocal(std::string_view Text, double& DateTime) {
 
 bool MatchFilterCondition(std::string_view Pattern, std::string_view Value) {
   const std::string_view p = Pattern;
-  const std::size_t gtPos = FindCharOutsideQuotes(p, '>');
-  const std::size_t ltPos = FindCharOutsideQuotes(p, '<');
+  // The first of each special character outside double quotes, in one pass.
+  std::size_t gtPos = std::string_view::npos, ltPos = gtPos, notPos = gtPos, orPos = gtPos, andPos = gtPos;
+  bool quoted = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const char c = p[i];
+    if (!quoted) {
+      std::size_t* slot = c == '>' ? &gtPos : c == '<' ? &ltPos : c == '!' ? &notPos : c == '^' ? &orPos
+                                                                    : c == '&' ? &andPos : nullptr;
+      if (slot && *slot == std::string_view::npos) *slot = i;
+    }
+    if (c == '"') quoted = !quoted;
+  }
   const bool hasGtChar = gtPos != std::string_view::npos, hasLtChar = ltPos != std::string_view::npos;
   bool hasGt = hasGtChar, hasLt = hasLtChar, gt = false, lt = false;
   if (hasGtChar) {
@@ -300,12 +367,12 @@ bool MatchFilterCondition(std::string_view Pattern, std::string_view Value) {
     const int c = CompareValue(Value, o);
     lt = orEqual ? c <= 0 : c < 0;
   }
-  if (FindCharOutsideQuotes(p, '!') != std::string_view::npos) {
+  if (notPos != std::string_view::npos) {
     if (!hasGt) hasGt = gt = true;
     if (!hasLt) hasLt = lt = true;
   }
-  if (FindCharOutsideQuotes(p, '^') != std::string_view::npos && (hasGt || hasLt)) return gt || lt;
-  if (FindCharOutsideQuotes(p, '&') != std::string_view::npos && hasGt && hasLt) return gt && lt;
+  if (orPos != std::string_view::npos && (hasGt || hasLt)) return gt || lt;
+  if (andPos != std::string_view::npos && hasGt && hasLt) return gt && lt;
   if ((hasGtChar && gt) || (hasLtChar && lt)) return true;
   return PatternMatch(p, Value);
 }
@@ -313,11 +380,26 @@ bool MatchFilterCondition(std::string_view Pattern, std::string_view Value) {
 bool MatchFilterTerm(std::string_view Term, std::string_view Value, bool CaseSensitive) {
   if (Term == "\"\"") return Value.empty();
   if (CaseSensitive) return MatchFilterCondition(Term, Value);
-  return MatchFilterCondition(AnsiUpperCase(Term), AnsiUpperCase(Value));
+  std::string term(Term), value(Value);
+  for (char& c : term) c = AnsiUpperChar(c);
+  for (char& c : value) c = AnsiUpperChar(c);
+  return MatchFilterCondition(term, value);
 }
 
 bool MatchFilterExpression(std::string_view Condition, std::string_view Value, bool CaseSensitive) {
-  std::string expr = RemoveBlanksOutsideQuotes(Trim(Condition));
-  if (!expr.empty() && expr[0] == '=') expr.erase(0, 1);
-  return Evaluate(std::move(expr), Value, CaseSensitive, 0);
+  std::size_t b = 0, e = Condition.size();
+  while (b < e && static_cast<unsigned char>(Condition[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(Condition[e - 1]) <= ' ') --e;
+  std::string expr;
+  expr.reserve(e - b);
+  bool quoted = false;
+  for (std::size_t i = b; i < e; ++i) {
+    const char c = Condition[i];
+    if (c == '"') quoted = !quoted;
+    if (c == ' ' && !quoted) continue;
+    expr += c;
+  }
+  std::string_view view(expr);
+  if (!view.empty() && view[0] == '=') view.remove_prefix(1);
+  return Evaluate(view, Value, CaseSensitive, 0);
 }
