@@ -1,5 +1,7 @@
 #include "ui/core/cell_checker.h"
 
+#include "ui/core/component_link.h"
+
 TQvStringGridCheck::TQvStringGridCheck(TComponent* AOwner) : TComponent(AOwner) {}
 
 TQvStringGridCheck::~TQvStringGridCheck() { SetGrid(nullptr); }
@@ -14,14 +16,9 @@ std::string TQvStringGridCheck::Correct(int /*ACol*/, int /*ARow*/, const std::s
   return Value;
 }
 
-void TQvStringGridCheck::SetGrid(TComponent* Value) {
-  if (Value == grid_) return;
-  if (grid_) grid_->RemoveFreeNotification(this);
-  grid_ = Value;
-  if (grid_) grid_->FreeNotification(this);
-}
+void TQvStringGridCheck::SetGrid(TComponent* Value) { LinkComponent(this, grid_, Value); }
 
 void TQvStringGridCheck::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove && AComponent == grid_) grid_ = nullptr;
+  Unlinked(grid_, AComponent, Operation);
 }

@@ -1,5 +1,7 @@
 #include "ui/core/undo_recorder.h"
 
+#include "ui/core/component_link.h"
+
 void TUndoRedoItem::Assign(const TPersistent* Source) {
   const auto* src = dynamic_cast<const TUndoRedoItem*>(Source);
   if (!src) return;
@@ -18,16 +20,11 @@ TQvGridUndoRedo::TQvGridUndoRedo(TComponent* AOwner) : TComponent(AOwner) {}
 
 TQvGridUndoRedo::~TQvGridUndoRedo() { SetGrid(nullptr); }
 
-void TQvGridUndoRedo::SetGrid(TComponent* Value) {
-  if (Value == grid_) return;
-  if (grid_) grid_->RemoveFreeNotification(this);
-  grid_ = Value;
-  if (grid_) grid_->FreeNotification(this);
-}
+void TQvGridUndoRedo::SetGrid(TComponent* Value) { LinkComponent(this, grid_, Value); }
 
 void TQvGridUndoRedo::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove && AComponent == grid_) grid_ = nullptr;
+  Unlinked(grid_, AComponent, Operation);
 }
 
 void TQvGridUndoRedo::AddChange(int Col, int Row, const std::string& OrigValue, const std::string& Value) {
