@@ -85,6 +85,24 @@ constexpr UINT CM_VISIBLECHANGED = CM_BASE + 10;
 constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
+// Focus notices after the focus moved: the old control gets CM_EXIT, then the new one CM_ENTER.
+constexpr UINT CM_ENTER = CM_BASE + 41;
+constexpr UINT CM_EXIT = CM_BASE + 42;
+// WParam a virtual key (Tab, arrows, Enter, Escape): a control answering non-zero takes it as
+// an ordinary key instead of letting it move the focus.
+constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 43;
+
+// Answers to WM_GETDLGCODE: the keys a control takes itself instead of the form's navigation.
+constexpr LRESULT DLGC_WANTARROWS = 0x0001;
+constexpr LRESULT DLGC_WANTTAB = 0x0002;
+constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
+constexpr LRESULT DLGC_WANTCHARS = 0x0080;
+// Key data (LParam of the key messages): bit 22 marks the keypad's decimal key, bit 29 a held
+// Alt key.
+constexpr LPARAM KF_KEYPAD_DECIMAL = 0x00400000;
+constexpr LPARAM KF_ALTDOWN_DATA = 0x20000000;
+// The shift state of key messages: Shift and Ctrl as the keyboard reports them, Alt from bit 29.
+TShiftState KeyDataToShiftState(LPARAM KeyData);
 // The display rectangle of a page control: LParam points at a TRect holding the client rectangle,
 // WParam 0 asks for the display area inside it.
 constexpr UINT TCM_ADJUSTRECT = 0x1300 + 40;
@@ -207,6 +225,8 @@ public:
   virtual TColor BackgroundColor() const { return color_; }
   // The parent form changed visibility or the control was re-parented.
   void SyncWidgetVisibility();
+  // True while the control exists (for callers that may outlive it).
+  std::weak_ptr<bool> AliveToken() const { return alive_; }
 
 protected:
   // Subclasses that sit on a ready-made Qt widget create it and pass it here.
@@ -320,17 +340,26 @@ public:
   virtual QWidget* ClientWidget() const { return Widget(); }
   void InsertControl(TControl* Control);
   void RemoveControl(TControl* Control);
-  void DispatchKeyDown(std::uint16_t& Key, TShiftState Shift);
-  void DispatchKeyUp(std::uint16_t& Key, TShiftState Shift);
-  void DispatchKeyPress(char& Key);
-  void DispatchEnter();
-  void DispatchExit();
+  // Keys go through the window procedure as WM_KEYDOWN, WM_CHAR and WM_KEYUP (KeyData bit 22
+  // for the keypad's decimal key); a handler that sets the key to 0 consumes it.
+  void DispatchKeyDown(std::uint16_t& Key, TShiftState Shift, bool KeypadDecimal = false);
+  void DispatchKeyUp(std::uint16_t& Key, TShiftState Shift, bool KeypadDecimal = false);
+  void DispatchKeyPress(char& Key, bool KeypadDecimal = false);
+  // Whether the control takes the key itself (CM_WANTSPECIALKEY, then WM_GETDLGCODE) rather than
+  // leaving it to the form's focus navigation (Tab).
+  bool WantsSpecialKey(std::uint16_t Key);
+  // The window system moved the focus: the old control gets WM_KILLFOCUS at once, the new one
+  // WM_SETFOCUS, then the old one CM_EXIT and the new one CM_ENTER.
+  void DispatchFocusOut(bool FocusStaysInProgram);
+  void DispatchFocusIn();
   void ClientResized();
 
 protected:
   friend class TControl;
   TWinControl(TComponent* AOwner, QWidget* AWidget);
 
+  // WM_KEYDOWN, WM_KEYUP, WM_CHAR, CM_ENTER, CM_EXIT and WM_GETDLGCODE (0: no special keys).
+  void WndProc(TMessage& Message) override;
   virtual void KeyDown(std::uint16_t& Key, TShiftState Shift);
   virtual void KeyUp(std::uint16_t& Key, TShiftState Shift);
   virtual void KeyPress(char& Key);

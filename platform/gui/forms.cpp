@@ -62,8 +62,15 @@ protected:
     TCustomForm* form = target->GetParentForm();
     const TShiftState shift = ShiftFromQt(key->modifiers(), Qt::NoButton);
     std::uint16_t vk = VirtualKeyFromQtKey(key->key());
-    if ((key->modifiers() & Qt::KeypadModifier) && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9)
+    const bool keypad = (key->modifiers() & Qt::KeypadModifier) != 0;
+    if (keypad && key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9)
       vk = static_cast<std::uint16_t>(VK_NUMPAD0 + (key->key() - Qt::Key_0));
+    const bool keypadDecimal = keypad && (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma);
+    if (keypadDecimal) vk = VK_DECIMAL;
+    // Tab moves the focus unless the control claims it (CM_WANTSPECIALKEY, WM_GETDLGCODE); a
+    // claimed Tab never reaches the window system's focus chain.
+    const bool tab = vk == VK_TAB && !(shift & (ssCtrl | ssAlt));
+    const bool tabClaimed = tab && target != form && target->WantsSpecialKey(VK_TAB);
     QPointer<QWidget> guard(w);
     if (e->type() == QEvent::KeyRelease) {
       if (vk == 0) return false;
@@ -71,8 +78,9 @@ protected:
         form->DispatchKeyUp(vk, shift);
         if (vk == 0 || guard.isNull()) return true;
       }
-      target->DispatchKeyUp(vk, shift);
-      return vk == 0 || guard.isNull();
+      if (tab && !tabClaimed) return false;
+      target->DispatchKeyUp(vk, shift, keypadDecimal);
+      return vk == 0 || guard.isNull() || tabClaimed;
     }
     if (vk != 0) {
       bool taken = false;
@@ -82,10 +90,12 @@ protected:
         form->DispatchKeyDown(vk, shift);
         if (vk == 0 || guard.isNull()) return true;
       }
-      target->DispatchKeyDown(vk, shift);
+      if (tab && !tabClaimed) return false;
+      target->DispatchKeyDown(vk, shift, keypadDecimal);
       if (vk == 0 || guard.isNull()) return true;
     }
-    const QString text = key->text();
+    // A claimed Tab arrives as the character 9 as well, as keyboards send it.
+    const QString text = tabClaimed && key->text().isEmpty() ? QString("\t") : key->text();
     if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       const std::string ansi = FromQString(text);
       char ch = ansi.empty() ? '\0' : ansi[0];
@@ -94,11 +104,11 @@ protected:
           form->DispatchKeyPress(ch);
           if (ch == '\0' || guard.isNull()) return true;
         }
-        target->DispatchKeyPress(ch);
+        target->DispatchKeyPress(ch, keypadDecimal);
         if (ch == '\0' || guard.isNull()) return true;
       }
     }
-    return false;
+    return tabClaimed;
   }
 };
 

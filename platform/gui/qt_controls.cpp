@@ -2,6 +2,7 @@
 // the cursor and shift-state translations.
 #include "platform/gui/qt_controls.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -128,10 +129,14 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
       SafeCall([&] { control->Perform(CM_MOUSELEAVE); });
       return false;
     case QEvent::FocusIn:
-      if (auto* win = dynamic_cast<TWinControl*>(control)) win->DispatchEnter();
+      if (auto* win = dynamic_cast<TWinControl*>(control)) win->DispatchFocusIn();
       return false;
     case QEvent::FocusOut:
-      if (auto* win = dynamic_cast<TWinControl*>(control)) win->DispatchExit();
+      if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        // The focus moved on inside the program: the new control's focus notice follows.
+        QWidget* next = QApplication::focusWidget();
+        win->DispatchFocusOut(next != nullptr && next != widget);
+      }
       return false;
     case QEvent::Resize:
       if (!bridge.clientRole) {

@@ -1,5 +1,6 @@
 // TWinControl: windowed controls, their children, alignment and keyboard dispatch.
 #include "platform/gui/controls.h"
+#include "platform/gui/key_state.h"
 
 #include <QWidget>
 
@@ -210,22 +211,133 @@ void TWinControl::DoExit() {
   if (OnExit) OnExit(this);
 }
 
-void TWinControl::DispatchKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  SafeCall([&] { KeyDown(Key, Shift); });
+TShiftState KeyDataToShiftState(LPARAM KeyData) {
+  TShiftState shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
+  if (GetKeyState(VK_CONTROL) < 0) shift |= ssCtrl;
+  if (KeyData & KF_ALTDOWN_DATA) shift |= ssAlt;
+  return shift;
 }
 
-void TWinControl::DispatchKeyUp(std::uint16_t& Key, TShiftState Shift) {
-  SafeCall([&] { KeyUp(Key, Shift); });
+namespace {
+
+LPARAM KeyData(TShiftState Shift, bool KeypadDecimal) {
+  LPARAM data = 1;  // repeat count
+  if (Shift & ssAlt) data |= KF_ALTDOWN_DATA;
+  if (KeypadDecimal) data |= KF_KEYPAD_DECIMAL;
+  return data;
 }
 
-void TWinControl::DispatchKeyPress(char& Key) {
-  SafeCall([&] { KeyPress(Key); });
+// The control that lost the focus and still waits for its CM_EXIT (sent once the new control
+// has its WM_SETFOCUS).
+struct PendingExit {
+  TWinControl* control = nullptr;
+  std::weak_ptr<bool> alive;
+};
+PendingExit gPendingExit;
+
+}  // namespace
+
+void TWinControl::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+      auto key = static_cast<std::uint16_t>(Message.WParam);
+      const TShiftState shift = KeyDataToShiftState(Message.LParam);
+      if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) KeyDown(key, shift);
+      else KeyUp(key, shift);
+      Message.WParam = key;
+      Message.Result = key == 0 ? 1 : 0;
+      return;
+    }
+    case WM_CHAR: {
+      char ch = static_cast<char>(static_cast<unsigned char>(Message.WParam));
+      KeyPress(ch);
+      Message.WParam = static_cast<unsigned char>(ch);
+      Message.Result = ch == '\0' ? 1 : 0;
+      return;
+    }
+    case CM_ENTER:
+      DoEnter();
+      return;
+    case CM_EXIT:
+      DoExit();
+      return;
+    case WM_GETDLGCODE:
+    case CM_WANTSPECIALKEY:
+      Message.Result = 0;
+      return;
+    default:
+      TControl::WndProc(Message);
+  }
 }
 
-void TWinControl::DispatchEnter() {
-  SafeCall([this] { DoEnter(); });
+namespace {
+
+// Sends a message through the control's window procedure and gives the message back (the
+// procedure may change WParam).
+TMessage Send(TControl* Control, UINT Msg, WPARAM WParam, LPARAM LParam) {
+  TMessage m{Msg, WParam, LParam, 0};
+  if (Control->WindowProc) Control->WindowProc(m);
+  return m;
 }
 
-void TWinControl::DispatchExit() {
-  SafeCall([this] { DoExit(); });
+}  // namespace
+
+void TWinControl::DispatchKeyDown(std::uint16_t& Key, TShiftState Shift, bool KeypadDecimal) {
+  SafeCall([&] {
+    const UINT msg = (Shift & ssAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    Key = static_cast<std::uint16_t>(Send(this, msg, Key, KeyData(Shift, KeypadDecimal)).WParam);
+  });
+}
+
+void TWinControl::DispatchKeyUp(std::uint16_t& Key, TShiftState Shift, bool KeypadDecimal) {
+  SafeCall([&] {
+    const UINT msg = (Shift & ssAlt) ? WM_SYSKEYUP : WM_KEYUP;
+    Key = static_cast<std::uint16_t>(Send(this, msg, Key, KeyData(Shift, KeypadDecimal)).WParam);
+  });
+}
+
+void TWinControl::DispatchKeyPress(char& Key, bool KeypadDecimal) {
+  SafeCall([&] {
+    Key = static_cast<char>(static_cast<unsigned char>(
+        Send(this, WM_CHAR, static_cast<unsigned char>(Key), KeyData(0, KeypadDecimal)).WParam));
+  });
+}
+
+bool TWinControl::WantsSpecialKey(std::uint16_t Key) {
+  bool wants = false;
+  SafeCall([&] {
+    if (Perform(CM_WANTSPECIALKEY, Key) != 0) {
+      wants = true;
+      return;
+    }
+    const LRESULT code = Perform(WM_GETDLGCODE, Key);
+    if (code & DLGC_WANTALLKEYS) wants = true;
+    else if (Key == VK_TAB) wants = (code & DLGC_WANTTAB) != 0;
+    else if (Key >= VK_LEFT && Key <= VK_DOWN) wants = (code & DLGC_WANTARROWS) != 0;
+  });
+  return wants;
+}
+
+void TWinControl::DispatchFocusOut(bool FocusStaysInProgram) {
+  SafeCall([this] { Perform(WM_KILLFOCUS); });
+  if (FocusStaysInProgram) {
+    gPendingExit = PendingExit{this, AliveToken()};
+    return;
+  }
+  gPendingExit = PendingExit{};
+  SafeCall([this] { Perform(CM_EXIT); });
+}
+
+void TWinControl::DispatchFocusIn() {
+  SafeCall([this] { Perform(WM_SETFOCUS); });
+  const PendingExit pending = gPendingExit;
+  gPendingExit = PendingExit{};
+  const auto alive = pending.alive.lock();
+  if (pending.control != nullptr && pending.control != this && alive && *alive)
+    SafeCall([&] { pending.control->Perform(CM_EXIT); });
+  SafeCall([this] { Perform(CM_ENTER); });
 }

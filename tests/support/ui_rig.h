@@ -106,6 +106,10 @@ public:
       case WM_CHAR: return "WM_CHAR";
       case WM_TIMER: return "WM_TIMER";
       case WM_SETREDRAW: return "WM_SETREDRAW";
+      case WM_GETDLGCODE: return "WM_GETDLGCODE";
+      case CM_ENTER: return "CM_ENTER";
+      case CM_EXIT: return "CM_EXIT";
+      case CM_WANTSPECIALKEY: return "CM_WANTSPECIALKEY";
       case CM_MOUSEENTER: return "CM_MOUSEENTER";
       case CM_MOUSELEAVE: return "CM_MOUSELEAVE";
       case CM_ENABLEDCHANGED: return "CM_ENABLEDCHANGED";
