@@ -4,7 +4,6 @@
 
 namespace {
 
-const TickClockTimePoint kStart = std::chrono::steady_clock::now();
 std::atomic<bool> manual{false};
 // The manual clock as nanoseconds of the steady clock's epoch.
 std::atomic<long long> manualNow{0};
@@ -18,11 +17,6 @@ long long SinceEpoch(TickClockTimePoint t) {
 TickClockTimePoint TickNow() {
   if (!manual.load()) return std::chrono::steady_clock::now();
   return TickClockTimePoint(std::chrono::nanoseconds(manualNow.load()));
-}
-
-std::uint32_t GetTickCount() {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(TickNow() - kStart).count();
-  return static_cast<std::uint32_t>(ms);
 }
 
 void UseManualTickClock(bool Manual) {

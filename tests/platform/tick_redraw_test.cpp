@@ -7,6 +7,7 @@
 #include "platform/gui/message_beep.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/tick_clock.h"
+#include "platform/kernel/tickcount.h"
 #include "platform/kernel/timer.h"
 
 #include <gtest/gtest.h>
