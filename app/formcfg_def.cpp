@@ -1,5 +1,6 @@
 // Building the configuration dialog: its pages and their controls.
 #include "app/formcfg.h"
+#include "app/button_glyphs.h"
 
 #include <string>
 
@@ -177,6 +178,7 @@ void TFormCfg::BuildLedScreenPage() {
   SBMoveScreenX = Make<TSpeedButton>(this, page, "SBMoveScreenX");
   SBMoveScreenX->SetBounds(214, 35, 80, 23);
   SBMoveScreenX->SetCaption("X +");
+  SetButtonGlyph(SBMoveScreenX, TButtonGlyph::SecondScreen);
   SBMoveScreenX->SetHint("Display auf den zweiten Bildschirm schieben");
   SBMoveScreenX->SetShowHint(true);
 

@@ -1,4 +1,5 @@
 #include "app/formliste.h"
+#include "app/button_glyphs.h"
 
 #include <algorithm>
 
@@ -67,6 +68,7 @@ TFormListe::TFormListe(TComponent* AOwner) : TForm(AOwner) {
   SBExit->SetHint("Beenden");
   SBExit->SetShowHint(true);
   SBExit->OnClick = [this](TObject* s) { SBExitClick(s); };
+  SetButtonGlyph(SBExit, TButtonGlyph::Exit);
   SBar = new TStatusBar(this);
   SBar->SetName("SBar");
   SBar->SetParent(this);

@@ -1,4 +1,5 @@
 #include "app/formmain.h"
+#include "app/button_glyphs.h"
 
 #include <filesystem>
 #include <type_traits>
@@ -121,17 +122,26 @@ void TFormMain::BuildControls() {
   SBShowDigitalClock =
       button("SBShowDigitalClock", "Digitaluhr anzeigen", 10, [this](TObject* s) { SBShowDigitalClockClick(s); });
   SBShowDigitalClock->SetCaption("hh");
+  SetButtonGlyph(SBClearScreen, TButtonGlyph::ClearScreen);
+  SetButtonGlyph(SBLoadPicture, TButtonGlyph::Picture);
+  SetButtonGlyph(SBShowDigitalClock, TButtonGlyph::DigitalClock);
   SBShowAnalogClock =
       button("SBShowAnalogClock", "Analoguhr anzeigen", 10, [this](TObject* s) { SBShowAnalogClockClick(s); });
+  SetButtonGlyph(SBShowAnalogClock, TButtonGlyph::AnalogClock);
   SBMJPEG = button("SBMJPEG", "IP- Kamera", 10, [this](TObject* s) { SBMJPEGClick(s); });
+  SetButtonGlyph(SBMJPEG, TButtonGlyph::IPCamera);
   SBShowDisplayForm =
       button("SBShowDisplayForm", "Display anzeigen ...", 0, [this](TObject* s) { SBShowDisplayFormClick(s); });
   SBShowDisplayForm->SetVisible(false);
+  SetButtonGlyph(SBShowDisplayForm, TButtonGlyph::ShowDisplay);
   SBConfig = button("SBConfig", "Konfiguration", 0, [this](TObject* s) { Konfiguration1Click(s); });
+  SetButtonGlyph(SBConfig, TButtonGlyph::Configuration);
   SBLeft = button("SBLeft", "Bildseite", 0, [this](TObject* s) { SBNextPrevScreenClick(s); });
   SBLeft->SetTag(-1);
+  SetButtonGlyph(SBLeft, TButtonGlyph::PageLeft);
   SBNext = button("SBNext", "Bildseite", 0, [this](TObject* s) { SBNextPrevScreenClick(s); });
   SBNext->SetTag(1);
+  SetButtonGlyph(SBNext, TButtonGlyph::PageRight);
   BtnText2List = Make<TButton>(this, PSButton, "BtnText2List");
   BtnText2List->SetBounds(left, 4, 60, 25);
   BtnText2List->SetCaption("Text2List");
@@ -143,6 +153,7 @@ void TFormMain::BuildControls() {
   SBExit->SetShowHint(true);
   SBExit->SetFlat(true);
   SBExit->OnClick = [this](TObject* s) { SBExitClick(s); };
+  SetButtonGlyph(SBExit, TButtonGlyph::Exit);
 
   SBar = Make<TStatusBar>(this, this, "SBar");
   SBar->Panels().Add()->SetWidth(200);
@@ -221,12 +232,16 @@ void TFormMain::BuildDebugPanel() {
   };
   SBPictClock = button("SBPictClock", "Hintergrund Clock", [this](TObject* s) { SBPictLoad(s); });
   SBPictClock->SetTag(1);
+  SetButtonGlyph(SBPictClock, TButtonGlyph::BackgroundClock);
   SBPictFBall = button("SBPictFBall", "Hintergrund Fu\xDF" "ball", [this](TObject* s) { SBPictLoad(s); });
   SBPictFBall->SetTag(2);
+  SetButtonGlyph(SBPictFBall, TButtonGlyph::BackgroundFootball);
   SBPictABall = button("SBPictABall", "Hintergrund American Football", [this](TObject* s) { SBPictLoad(s); });
   SBPictABall->SetTag(3);
+  SetButtonGlyph(SBPictABall, TButtonGlyph::BackgroundAmericanFootball);
   SBPictTextList = button("SBPictTextList", "Hintergrund Textliste", [this](TObject* s) { SBPictLoad(s); });
   SBPictTextList->SetTag(4);
+  SetButtonGlyph(SBPictTextList, TButtonGlyph::BackgroundTextList);
   EdColWidths = edit("EdColWidths", 8, 84, 80, "11911");
   EdAlign = edit("EdAlign", 96, 84, 80, "RRLLR");
   EdAlign->SetCharCase(ecUpperCase);
@@ -236,19 +251,24 @@ void TFormMain::BuildDebugPanel() {
   SBSend1 = button("SBSend1", "Senden via JSON", [this](TObject* s) { SBSend1Click(s); });
   SBSend1->SetBounds(272, 82, 60, 25);
   SBSend1->SetCaption("Senden");
+  SetButtonGlyph(SBSend1, TButtonGlyph::Send);
   EdTopL = edit("EdTopL", 8, 116, 250, "");
   EdTopR = edit("EdTopR", 266, 116, 100, "");
   left = 8;
   SBShowPicture = button("SBShowPicture", "Hintergrund Clock", [this](TObject* s) { SBShowPictureClick(s); });
   SBShowPicture->SetTop(400);
+  SetButtonGlyph(SBShowPicture, TButtonGlyph::Picture);
   SBShowVideo = button("SBShowVideo", "Hintergrund Fu\xDF" "ball", [this](TObject* s) { SBShowVideoClick(s); });
   SBShowVideo->SetTop(400);
+  SetButtonGlyph(SBShowVideo, TButtonGlyph::Video);
   SBWettbewerb = button("SBWettbewerb", "", [this](TObject* s) { SBWettbewerbClick(s); });
   SBWettbewerb->SetBounds(left, 400, 80, 25);
   SBWettbewerb->SetCaption("Wettbewerb");
+  SetButtonGlyph(SBWettbewerb, TButtonGlyph::Competition);
   SBSendList = button("SBSendList", "Senden via JSON", [this](TObject* s) { SBSendListClick(s); });
   SBSendList->SetBounds(300, 400, 60, 25);
   SBSendList->SetCaption("Senden");
+  SetButtonGlyph(SBSendList, TButtonGlyph::Send);
 }
 
 // ---- settings (the settings store fills these)

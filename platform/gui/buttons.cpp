@@ -1,11 +1,52 @@
 #include "platform/gui/buttons.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "platform/graphics/qt_graphics.h"
 #include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"
+
+namespace {
+
+// The drawn glyph at the given pixel density; a disabled button's glyph is a light grey shape
+// of its own drawing, as the framework greys its glyphs.
+QImage RenderGlyph(const TGlyphPainter& painter, int width, int height, qreal ratio, bool enabled) {
+  const int pw = static_cast<int>(std::lround(width * ratio)), ph = static_cast<int>(std::lround(height * ratio));
+  QImage image(pw, ph, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    TCanvas canvas;
+    canvas.BindDevice(&image, pw, ph);
+    painter(canvas, Rect(0, 0, pw, ph));
+    canvas.Release();
+  }
+  if (!enabled) {
+    for (int y = 0; y < ph; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < pw; ++x) {
+        const QColor c = QColor::fromRgba(line[x]);
+        const int alpha = c.alpha();
+        if (alpha == 0) continue;
+        // Unpremultiplied luminance, lifted towards white; the shape keeps its alpha.
+        const int lum = (c.red() * 11 + c.green() * 16 + c.blue() * 5) / 32;
+        const int grey = 140 + lum * 100 / 255;
+        line[x] = qPremultiply(qRgba(grey, grey, grey, alpha * 3 / 4));
+      }
+    }
+  }
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+}  // namespace
 
 TSpeedButton::TSpeedButton(TComponent* AOwner) : TGraphicControl(AOwner) {
   SetBounds(0, 0, 23, 22);
@@ -55,6 +96,13 @@ void TSpeedButton::SetFlat(bool Value) {
 void TSpeedButton::SetGlyph(const TBitmap& Value) {
   glyph_.Assign(Value);
   glyph_.SetTransparent(true);
+  Invalidate();
+}
+
+void TSpeedButton::SetGlyphPainter(TGlyphPainter Painter, int Width, int Height) {
+  glyphPainter_ = std::move(Painter);
+  glyphWidth_ = std::max(1, Width);
+  glyphHeight_ = std::max(1, Height);
   Invalidate();
 }
 
@@ -114,19 +162,46 @@ void TSpeedButton::Paint() {
   const QFont font = ToQFont(Font());
   const QFontMetrics fm(font);
   const QString text = ToQString(Caption());
-  const int tw = text.isEmpty() ? 0 : fm.horizontalAdvance(text);
-  const int gw = glyph_.Empty() ? 0 : glyph_.Width(), gh = glyph_.Empty() ? 0 : glyph_.Height();
+  const int tw = text.isEmpty() ? 0 : fm.horizontalAdvance(text), th = text.isEmpty() ? 0 : fm.height();
+  const bool drawn = glyph_.Empty() && glyphPainter_;
+  int gw = 0, gh = 0;
+  if (!glyph_.Empty()) {
+    gw = glyph_.Width();
+    gh = glyph_.Height();
+  } else if (drawn) {
+    gw = glyphWidth_;
+    gh = glyphHeight_;
+  }
   const int gap = (gw > 0 && tw > 0) ? spacing_ : 0;
-  int x = (w - gw - gap - tw) / 2 + offset;
-  const int y = offset;
-  if (gw > 0) {
-    TRect dest = Bounds(x, (h - gh) / 2 + y, gw, gh);
-    Canvas().StretchDraw(dest, glyph_);
-    x += gw + gap;
+  int gx = 0, gy = 0, tx = 0, ty = 0;
+  if (layout_ == blGlyphTop || layout_ == blGlyphBottom) {
+    const int top = (h - gh - gap - th) / 2;
+    gx = (w - gw) / 2;
+    tx = (w - tw) / 2;
+    gy = layout_ == blGlyphTop ? top : top + th + gap;
+    ty = layout_ == blGlyphTop ? top + gh + gap : top;
+  } else {
+    const int left = (w - gw - gap - tw) / 2;
+    gy = (h - gh) / 2;
+    ty = (h - th) / 2;
+    gx = layout_ == blGlyphLeft ? left : left + tw + gap;
+    tx = layout_ == blGlyphLeft ? left + gw + gap : left;
+  }
+  gx += offset;
+  gy += offset;
+  tx += offset;
+  ty += offset;
+  if (drawn) {
+    // The density of the pixels painted into (a window's backing store, or a picture taken of it).
+    const QPaintDevice* target = p->paintEngine() != nullptr ? p->paintEngine()->paintDevice() : p->device();
+    const qreal ratio = target != nullptr ? target->devicePixelRatio() : 1.0;
+    p->drawImage(QPoint(gx, gy), RenderGlyph(glyphPainter_, gw, gh, ratio, Enabled()));
+  } else if (gw > 0) {
+    Canvas().StretchDraw(Bounds(gx, gy, gw, gh), glyph_);
   }
   if (tw > 0) {
     p->setPen(ToQColor(Enabled() ? Font().Color() : clGrayText));
-    DrawTextLine(*p, font, QPointF(x, (h - fm.height()) / 2 + y + fm.ascent()), text, Canvas().TextRendering());
+    DrawTextLine(*p, font, QPointF(tx, ty + fm.ascent()), text, Canvas().TextRendering());
   }
 }
 
@@ -138,6 +213,9 @@ void TSpeedButton::AssignProperties(const TControl& Source) {
     spacing_ = s->spacing_;
     glyph_.Assign(s->glyph_);
     glyph_.SetTransparent(true);
+    glyphPainter_ = s->glyphPainter_;
+    glyphWidth_ = s->glyphWidth_;
+    glyphHeight_ = s->glyphHeight_;
     allowAllUp_ = s->allowAllUp_;
     groupIndex_ = s->groupIndex_;
     SetDown(s->down_);

@@ -1,13 +1,20 @@
-// Speed buttons: tool-bar buttons that draw themselves, with an optional glyph. Buttons of one
+// Speed buttons: tool-bar buttons that draw themselves, with an optional glyph (a bitmap, or a
+// drawing made at paint time for the screen's pixel density; greyed while disabled). Buttons of one
 // parent with the same GroupIndex (not 0) exclude each other: pressing one puts it down and the
 // others up; a down button goes up again only when AllowAllUp is on. Calling Click from code runs
 // OnClick but does not put the button down. Stands in for the framework's TSpeedButton.
 #pragma once
 
+#include <functional>
+
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/controls.h"
 
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+// Draws a glyph into Area of the canvas. The canvas has the screen's own pixels: Area is the
+// glyph's size times the screen's pixel density, so the drawing is made for the pixels that show it.
+using TGlyphPainter = std::function<void(TCanvas& Canvas, const TRect& Area)>;
 
 class TSpeedButton : public TGraphicControl {
 public:
@@ -24,6 +31,9 @@ public:
   void SetFlat(bool Value);
   TBitmap& Glyph() { return glyph_; }
   void SetGlyph(const TBitmap& Value);
+  // A drawn glyph of Width x Height pixels, shown when Glyph() is empty.
+  void SetGlyphPainter(TGlyphPainter Painter, int Width = 16, int Height = 16);
+  bool HasGlyphPainter() const { return static_cast<bool>(glyphPainter_); }
   TButtonLayout Layout() const { return layout_; }
   void SetLayout(TButtonLayout Value);
   int Spacing() const { return spacing_; }
@@ -49,6 +59,9 @@ private:
   bool mouseInside_ = false;
   bool dragging_ = false;
   TBitmap glyph_;
+  TGlyphPainter glyphPainter_;
+  int glyphWidth_ = 16;
+  int glyphHeight_ = 16;
   TButtonLayout layout_ = blGlyphLeft;
   int spacing_ = 4;
   State state_ = State::Up;
