@@ -1,10 +1,14 @@
 #include "ftp_fuzz_harness.h"
 
 #include "net/core/useraccounts.h"
+#include "net/ftp/ftp_listoutput.h"
 #include "net/ftp/ftp_server.h"
+#include "platform/base/streams.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 
 namespace ftptest {
 namespace {
@@ -55,20 +59,118 @@ public:
     FTPSecurityOptions().InvalidPassDelay = 0;
     SetIdleTimeout(0);
     OnStoreFile = [](TNetFTPServerContext*, const std::u16string&, bool, std::unique_ptr<TStream>&) {};
+    ServeMemoryTree();
     InitializeCommandHandlers();
     for (const char* keyword : {"PORT", "EPRT", "PASV", "P@SW", "EPSV", "SPSV", "CPSV"})
       for (int i = 0; i < CommandHandlers().Count(); ++i)
         if (CommandHandlers().Items(i)->Command() == keyword) CommandHandlers().Items(i)->SetEnabled(false);
   }
 
+  // A small tree in memory, the same at the start of every session.
+  void ResetTree() {
+    dirs_ = {u"/", u"/sub"};
+    files_ = {{u"/a.txt", "0123456789"}, {u"/sub/b.bin", std::string(300, 'b')}};
+  }
+
 private:
+  [[noreturn]] static void Fail() { throw Exception("No such file or directory."); }
+
+  static std::u16string Parent(const std::u16string& path) {
+    const size_t slash = path.rfind(u'/');
+    return slash == 0 || slash == std::u16string::npos ? std::u16string(u"/") : path.substr(0, slash);
+  }
+  static std::u16string Trimmed(std::u16string path) {
+    while (path.size() > 1 && path.back() == u'/') path.pop_back();
+    return path;
+  }
+
+  // The file, directory, listing, time, checksum and space events over the tree.
+  void ServeMemoryTree() {
+    OnChangeDirectory = [this](TNetFTPServerContext*, std::u16string& dir) {
+      if (!dirs_.count(Trimmed(dir))) Fail();
+    };
+    OnMakeDirectory = [this](TNetFTPServerContext*, std::u16string& dir) {
+      if (!dirs_.count(Parent(Trimmed(dir))) || files_.count(Trimmed(dir))) Fail();
+      dirs_.insert(Trimmed(dir));
+    };
+    OnRemoveDirectory = [this](TNetFTPServerContext*, std::u16string& dir) {
+      if (Trimmed(dir) == u"/" || dirs_.erase(Trimmed(dir)) == 0) Fail();
+    };
+    OnRemoveDirectoryTree = OnRemoveDirectory;
+    OnDeleteFile = [this](TNetFTPServerContext*, const std::u16string& name) {
+      if (files_.erase(name) == 0) Fail();
+    };
+    OnRenameFile = [this](TNetFTPServerContext*, const std::u16string& from, const std::u16string& to) {
+      auto it = files_.find(from);
+      if (it == files_.end() || !dirs_.count(Parent(to))) Fail();
+      std::string bytes = it->second;
+      files_.erase(it);
+      files_[to] = bytes;
+    };
+    OnGetFileSize = [this](TNetFTPServerContext*, const std::u16string& name, std::int64_t& size) {
+      if (files_.count(name)) size = static_cast<std::int64_t>(files_[name].size());
+    };
+    OnGetFileDate = [this](TNetFTPServerContext*, const std::u16string& name, TDateTime& date) {
+      if (files_.count(name)) date = 45000.5;
+    };
+    OnSetModifiedTime = [this](TNetFTPServerContext*, const std::u16string& name, TDateTime&) {
+      if (!files_.count(name)) Fail();
+    };
+    OnSetCreationTime = OnSetModifiedTime;
+    OnFileExistCheck = [this](TNetFTPServerContext*, const std::u16string& name, bool& exists) {
+      exists = files_.count(name) > 0;
+    };
+    OnListDirectory = [this](TNetFTPServerContext*, const std::u16string& path, TNetFTPListOutput& listing,
+                             const std::string&, const std::string&) {
+      const std::u16string dir = Trimmed(path);
+      if (!dirs_.count(dir)) Fail();
+      for (const auto& d : dirs_)
+        if (d != dir && Parent(d) == dir) {
+          TNetFTPListOutputItem* item = listing.Add();
+          item->FileName = d.substr(d.rfind(u'/') + 1);
+          item->ItemType = ditDirectory;
+        }
+      for (const auto& f : files_)
+        if (Parent(f.first) == dir) {
+          TNetFTPListOutputItem* item = listing.Add();
+          item->FileName = f.first.substr(f.first.rfind(u'/') + 1);
+          item->Size = static_cast<std::int64_t>(f.second.size());
+          item->ModifiedDate = 45000.5;
+        }
+    };
+    OnCRCFile = [this](TNetFTPServerContext*, const std::u16string& name, std::unique_ptr<TStream>& stream) {
+      auto it = files_.find(name);
+      if (it == files_.end()) return;
+      auto memory = std::make_unique<TMemoryStream>();
+      memory->WriteBuffer(it->second.data(), static_cast<std::int64_t>(it->second.size()));
+      stream = std::move(memory);
+    };
+    OnCombineFiles = [this](TNetFTPServerContext*, const std::u16string& target,
+                            const std::vector<std::u16string>& parts) {
+      std::string bytes;
+      for (const auto& p : parts) {
+        if (!files_.count(p)) Fail();
+        bytes += files_[p];
+      }
+      files_[target] = bytes;
+    };
+    OnAvailDiskSpace = [this](TNetFTPServerContext*, const std::u16string& path, bool& isAFile, std::int64_t& space) {
+      isAFile = files_.count(path) > 0;
+      space = 1 << 20;
+    };
+    OnCompleteDirSize = OnAvailDiskSpace;
+  }
+
   TNetUserManager users_;
+  std::set<std::u16string> dirs_;
+  std::map<std::u16string, std::string> files_;
 };
 
 }  // namespace
 
 std::string RunFtpCommandSession(const std::uint8_t* data, std::size_t size) {
   static OfflineServer server;
+  server.ResetTree();
   auto* handler = new MemoryIOHandler(data, size);
   auto* connection = new TNetTCPConnection(nullptr);
   connection->SetIOHandler(handler);

@@ -34,7 +34,11 @@ TEST(FtpOfflineSession, GarbageNeverCrashes) {
   const std::vector<std::string> words = {"USER KELMOR", "PASS secret", "SITE", "OPTS", "HELP", "FEAT",  "STAT",
                                           "REST",        "ALLO R",      "MODE Z", "TYPE", "XAUT 2", "HOST", "REIN",
                                           "OPTS MODE Z LEVEL", "OPTS UTF8 ON", "\xFF\xFB", "\xFF\xF4", "\xFF\xFA",
-                                          "\r",  "\n", "\r\n", "\xFF", " ", "%s%d%n", "\0"};
+                                          "\r",  "\n", "\r\n", "\xFF", " ", "%s%d%n", "\0",
+                                          "CWD ..", "CDUP", "MKD x", "RMD x", "RMDA sub", "DELE a.txt", "RNFR a.txt",
+                                          "RNTO ../../b", "SIZE a.txt", "MDTM", "MFMT", "MFF", "MLST", "STAT -R",
+                                          "XCRC \"a.txt\"", "XMD5 a.txt", "MD5", "MMD5 \"", "COMB \"t\" \"",
+                                          "AVBL", "DSIZ", "LIST", "MLSD"};
   std::mt19937 random(1234);
   for (int round = 0; round < 300; ++round) {
     std::string input;
