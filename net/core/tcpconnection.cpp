@@ -7,6 +7,7 @@
 
 #include "net/core/exceptions.h"
 #include "net/core/textutil.h"
+#include "net/core/socks.h"
 #include "net/system/ip_address_text.h"
 #include "platform/kernel/threads.h"
 
@@ -218,8 +219,18 @@ bool TNetIOHandlerStack::Connected() {
 }
 
 void TNetIOHandlerStack::ConnectClient() {
+  TNetCustomTransparentProxy* proxy = TransparentProxy();
+  if (proxy == nullptr || !proxy->Enabled()) {
+    ConnectSocket(Host(), Port());
+    return;
+  }
+  // Through the proxy: the socket connects to it, and it negotiates the way to the target.
+  ConnectSocket(proxy->Host(), proxy->Port());
+  proxy->Connect(this, Host(), static_cast<std::uint16_t>(Port()), IPVersion());
+}
+
+void TNetIOHandlerStack::ConnectSocket(const std::string& host, int port) {
   TNetIOHandlerSocket::ConnectClient();
-  const std::string host = Host();
   const TNetIPVersion version = IPVersion();
   std::string address;
   if (version == Net_IPv6 && !CanonicalIPv6Text(host).empty()) {
@@ -230,7 +241,7 @@ void TNetIOHandlerStack::ConnectClient() {
     if (OnStatus) StatusChanged(hsResolving, {host});
     address = Stack().ResolveHostAddress(host, version);
   }
-  Binding()->SetPeerAddress(address, static_cast<uint16_t>(Port()), version);
+  Binding()->SetPeerAddress(address, static_cast<uint16_t>(port), version);
   if (OnStatus) StatusChanged(hsConnecting, {address});
 
   int timeout = ConnectTimeout();

@@ -18,6 +18,8 @@
 #include "net/core/sockethandle.h"
 #include "platform/base/object.h"
 
+class TNetCustomTransparentProxy;
+
 class TNetIOHandlerSocket : public TNetIOHandler {
 public:
   explicit TNetIOHandlerSocket(TComponent* owner = nullptr);
@@ -42,6 +44,9 @@ public:
 
   // The socket handle, made on the first Open.
   TNetSocketHandle* Binding() const { return binding_.get(); }
+  // A proxy that connections go through while it is enabled (not owned); none: direct.
+  TNetCustomTransparentProxy* TransparentProxy() const { return transparentProxy_; }
+  void SetTransparentProxy(TNetCustomTransparentProxy* v) { transparentProxy_ = v; }
 
   TNotifyEvent OnBeforeBind;
   TNotifyEvent OnAfterBind;
@@ -75,6 +80,7 @@ private:
   TNetReuseSocket reuseSocket_ = rsOSDependent;
   bool useNagle_ = true;
   std::unique_ptr<TNetSocketHandle> binding_;
+  TNetCustomTransparentProxy* transparentProxy_ = nullptr;
 };
 
 class TNetIOHandlerStack : public TNetIOHandlerSocket {
@@ -92,6 +98,9 @@ protected:
   int ReadDataFromSource(TNetBytes& buffer) override;
   int WriteDataToTarget(const TNetBytes& buffer, int offset, int length) override;
   void ConnectClient() override;
+
+private:
+  void ConnectSocket(const std::string& host, int port);
 };
 
 class TNetTCPConnection : public TNetComponent {
