@@ -97,7 +97,9 @@ bool TVsMCustomBitmap::LoadFromBits(int BitsPerPixel, int W, int H, const void* 
                                     bool BottomUp, bool SwapRB) {
   W = std::max(W, 0);
   H = std::max(H, 0);
-  const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(W) * std::max(BitsPerPixel, 0) + 31) & ~31ull) / 8;
+  // 15-bit pixels take two bytes like 16-bit ones.
+  const int storedBits = BitsPerPixel == 15 ? 16 : std::max(BitsPerPixel, 0);
+  const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(W) * storedBits + 31) & ~31ull) / 8;
   if (W > 0 && H > 0 && (Bits == nullptr || rowBytes * H > BitsLength)) return false;
   pixelsDirty_ = true;
   SetSize(W, H);

@@ -59,7 +59,8 @@ public:
   void FillRectWhite(const TRect& Rect);
   void FillRectWhite() { FillRectWhite(GetBounds()); }
 
-  // Raw frame memory: H rows of ((W * BitsPerPixel + 31) & ~31) / 8 bytes, bottom row first when
+  // Raw frame memory: H rows of ((W * BitsPerPixel + 31) & ~31) / 8 bytes (15 bits stored in 16),
+  // bottom row first when
   // BottomUp; 32, 24, 16 (5-6-5) and 15 (5-5-5) bits; red and blue swapped with SwapRB (except
   // for top-down 32 bits, which are copied as they are). False, and nothing changed, when
   // BitsLength is shorter than those rows. Other depths only take the size.

@@ -6,7 +6,6 @@
 #include "media/core/vs_libjpeg.h"
 #include "media/core/vs_runtime.h"
 #include "platform/base/streams.h"
-#include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 
 bool LoadIJL(const std::string& FileName) {
@@ -46,15 +45,20 @@ bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Tar
     const std::int64_t count = Size < 1 ? rest : std::min(Size, rest);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
     if (count > 0) Stream.ReadBuffer(bytes.data(), count);
+    // The platform codec: the header first (refusing oversized pictures), then the pixels.
     TJPEGImage jpeg;
     jpeg.LoadFromBytes(bytes);
-    // The header is read; the pixels are not decoded yet.
     if (static_cast<std::uint64_t>(jpeg.Width()) * static_cast<std::uint64_t>(jpeg.Height()) > LibJpegMaxPixels) return;
-    TBitmap& decoded = const_cast<TBitmap&>(jpeg.Bitmap());
-    ok = decoded.Width() != 0;
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    DecodeJpeg(bytes.data(), bytes.size(), w, h, pixels);
+    ok = w != 0 && h != 0 && pixels.size() >= static_cast<std::size_t>(w) * h;
     if (ok) {
-      decoded.SetPixelFormat(TPixelFormat::pf24bit);
-      target.LoadFromBitmap(decoded, false);
+      target.SetSize(w, h);
+      target.MarkPixelsChanged();
+      const std::uint32_t* s = pixels.data();
+      std::uint32_t* d = target.Pixels();
+      for (std::size_t i = 0, n = static_cast<std::size_t>(w) * h; i < n; ++i) d[i] = s[i] | 0xFF000000u;
     }
   });
   if (!ok) decodeFailed_ = true;

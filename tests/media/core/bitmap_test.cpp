@@ -81,6 +81,9 @@ TEST(VsBitmap, LoadFromBitsRefusesABufferShorterThanItsRows) {
   const std::vector<std::uint8_t> bits(23);  // 3 x 2 at 24 bits needs 24 bytes
   EXPECT_FALSE(b.LoadFromBits(24, 3, 2, bits.data(), bits.size(), false, false));
   EXPECT_FALSE(b.LoadFromBits(32, 1, 1, nullptr, 0, false, false));
+  // 15-bit pixels take two bytes: 17 of them need rows of 36 bytes, not 32.
+  const std::vector<std::uint8_t> row15(32);
+  EXPECT_FALSE(b.LoadFromBits(15, 17, 1, row15.data(), row15.size(), false, false));
   EXPECT_FALSE(b.LoadFromBits(32, 0x7FFFFFFF, 0x7FFFFFFF, bits.data(), bits.size(), false, false));
   EXPECT_EQ(b.Width(), 2);  // left as it was
   EXPECT_EQ(b.Pixel(1, 1), 0xFF112233u);
