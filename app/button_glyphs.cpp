@@ -101,7 +101,7 @@ void ClockFace(Grid& g, double l, double t, double r, double b) {
   g.Line(r - 2.5 * k, cy, r - k, cy, Ink);
   g.Line(cx, cy, cx - 3 * k, cy - 2.5 * k, Ink, k > 0.7 ? 1.5 : 1);  // hour hand at ten
   g.Line(cx, cy, cx + 3.5 * k, cy - 4 * k, Ink);                      // minute hand at two
-  g.Line(cx, cy, cx + 1 * k, cy + 4.5 * k, Alarm);                    // seconds
+  g.Oval(cx - 0.75 * k, cy - 0.75 * k, cx + 0.75 * k, cy + 0.75 * k, clNone, Alarm);
 }
 
 void Football(Grid& g, double l, double t, double r, double b) {
@@ -171,10 +171,7 @@ void Camera(Grid& g) {
   g.Shape({{11, 7}, {15, 4.5}, {15, 12.5}, {11, 10}}, Ink, Frame);
   g.Oval(3, 5.5, 9, 11.5, Ink, Sky);
   g.Oval(5, 7.5, 7, 9.5, clNone, Ink);
-  g.Oval(1.5, 1, 4.5, 4, clNone, Alarm);
-  // Two strokes of a signal: the picture leaves by the network.
-  g.Line(7, 1.5, 10, 1.5, Go);
-  g.Line(8, 3, 10, 3, Go);
+  g.Oval(8, 1.5, 10.5, 4, clNone, Alarm);  // the lamp that says it is sending
 }
 
 void Film(Grid& g) {
@@ -188,15 +185,17 @@ void Film(Grid& g) {
 }
 
 void DigitalStrip(Grid& g) {
-  // A flat display of 16 x 6 units with four digits and a colon, drawn as segment strokes.
+  // A flat display of 16 x 6 units showing "88:88" in segments.
   g.Fill(0, 0, 16, 6, Ink);
-  for (double x : {1.5, 4.5, 9.5, 12.5}) {
-    g.Fill(x, 1, x + 2, 1.6, Segment);
-    g.Fill(x, 4.4, x + 2, 5, Segment);
-    g.Fill(x + 1.5, 1, x + 2, 5, Segment);
+  for (double x : {1.0, 4.0, 9.5, 12.5}) {
+    g.Fill(x, 1, x + 2.5, 1.5, Segment);      // top
+    g.Fill(x, 2.5, x + 2.5, 3.5, Segment);    // middle
+    g.Fill(x, 4.5, x + 2.5, 5, Segment);      // bottom
+    g.Fill(x, 1, x + 0.5, 5, Segment);        // left
+    g.Fill(x + 2, 1, x + 2.5, 5, Segment);    // right
   }
-  g.Fill(7.7, 1.8, 8.3, 2.4, Segment);
-  g.Fill(7.7, 3.6, 8.3, 4.2, Segment);
+  g.Fill(7.5, 1.5, 8.5, 2.5, Segment);
+  g.Fill(7.5, 3.5, 8.5, 4.5, Segment);
 }
 
 void SendArrow(Grid& g) {
