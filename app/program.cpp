@@ -11,10 +11,12 @@
 #include "platform/gui/forms.h"
 #include "serial/dialog/com_select_form.h"
 #include "serial/winsock/ser_socket.h"
+#include "ui/style/xp_theme.h"
 
 void CreateProgram() {
   Application->Initialize();
   Application->SetTitle("Quorvel Server");
+  InitThemeLibrary();  // the visual-styles binding lives from here to the program's end
   // A port without a number asks the user (the settings normally give every port one).
   InstallComSelectDialog();
   // The serial library's TCP device layer starts with the program (no port here uses it).
