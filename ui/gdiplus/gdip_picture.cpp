@@ -1,5 +1,7 @@
 #include "ui/gdiplus/gdip_picture.h"
 
+#include <typeinfo>
+
 #include "platform/base/streams.h"
 #include "platform/graphics/picture.h"
 #include "ui/gdiplus/picture_headers.h"
@@ -37,9 +39,53 @@ ARGB BottomLeft(const std::vector<std::uint8_t>& data) {
 
 }  // namespace
 
-// --- TQvGDIPPicture
+// --- shared part
 
-TQvGDIPPicture::TQvGDIPPicture() = default;
+void TEncodedPicture::SaveToStream(TStream& stream) {
+  if (!data_.empty()) stream.WriteBuffer(data_.data(), static_cast<std::int64_t>(data_.size()));
+}
+
+bool TEncodedPicture::GetImageSizes() {
+  if (empty_ || data_.empty()) return false;
+  TGPImage image(data_.data(), data_.size());
+  if (image.LastStatus() != StatusOk) return false;
+  width_ = int(image.GetWidth());
+  height_ = int(image.GetHeight());
+  return true;
+}
+
+bool TEncodedPicture::ReadFile(const std::string& fileName) {
+  try {
+    TMemoryStream stream;
+    stream.LoadFromFile(fileName);
+    data_ = stream.Bytes();
+  } catch (const Exception&) {
+    empty_ = true;
+    return false;
+  }
+  empty_ = false;
+  return true;
+}
+
+bool TEncodedPicture::CopyFrom(const TGraphic& source) {
+  if (const auto* other = dynamic_cast<const TEncodedPicture*>(&source);
+      other != nullptr && typeid(*other) == typeid(*this)) {
+    if (other != this) data_ = other->data_;
+    return !data_.empty();
+  }
+  data_ = SavedBytes(source);
+  return true;
+}
+
+void TEncodedPicture::CopyStateTo(TEncodedPicture& copy) const {
+  copy.data_ = data_;
+  copy.empty_ = empty_;
+  copy.width_ = width_;
+  copy.height_ = height_;
+  copy.transparent_ = transparent_;
+}
+
+// --- TQvGDIPPicture
 
 void TQvGDIPPicture::Assign(const TGraphic* source) {
   empty_ = true;
@@ -49,13 +95,7 @@ void TQvGDIPPicture::Assign(const TGraphic* source) {
     Cleared();
     return;
   }
-  if (const auto* other = dynamic_cast<const TQvGDIPPicture*>(source)) {
-    if (other != this) data_ = other->data_;
-    empty_ = data_.empty();
-  } else {
-    data_ = SavedBytes(*source);
-    empty_ = false;
-  }
+  empty_ = !CopyFrom(*source);
   Changed();
   GetImageSizes();
 }
@@ -66,15 +106,7 @@ void TQvGDIPPicture::Assign(const TPicture* source) {
 }
 
 void TQvGDIPPicture::LoadFromFile(const std::string& fileName) {
-  try {
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    data_ = stream.Bytes();
-  } catch (const Exception&) {
-    empty_ = true;
-    return;
-  }
-  empty_ = false;
+  if (!ReadFile(fileName)) return;
   Cleared();
   const TPictureSize size = GetFileImageSizes(fileName);
   width_ = size.Width;
@@ -85,10 +117,7 @@ void TQvGDIPPicture::LoadFromFile(const std::string& fileName) {
 void TQvGDIPPicture::LoadFromStream(TStream& stream) {
   std::vector<std::uint8_t> bytes = ReadRest(stream);
   if (bytes.empty()) return;
-  data_ = std::move(bytes);
-  empty_ = false;
-  GetImageSizes();
-  Changed();
+  LoadFromBytes(bytes);
 }
 
 void TQvGDIPPicture::ReadData(TStream& stream) {
@@ -97,10 +126,6 @@ void TQvGDIPPicture::ReadData(TStream& stream) {
   data_ = std::move(bytes);
   empty_ = false;
   GetImageSizes();
-}
-
-void TQvGDIPPicture::SaveToStream(TStream& stream) {
-  if (!data_.empty()) stream.WriteBuffer(data_.data(), static_cast<std::int64_t>(data_.size()));
 }
 
 void TQvGDIPPicture::LoadFromBytes(const std::vector<std::uint8_t>& data) {
@@ -113,23 +138,10 @@ void TQvGDIPPicture::LoadFromBytes(const std::vector<std::uint8_t>& data) {
 
 std::unique_ptr<TGraphic> TQvGDIPPicture::Clone() const {
   auto copy = std::make_unique<TQvGDIPPicture>();
-  copy->data_ = data_;
-  copy->empty_ = empty_;
-  copy->width_ = width_;
-  copy->height_ = height_;
+  CopyStateTo(*copy);
   copy->transparentMode_ = transparentMode_;
   copy->transparentColor_ = transparentColor_;
-  copy->transparent_ = transparent_;
   return copy;
-}
-
-bool TQvGDIPPicture::GetImageSizes() {
-  if (empty_ || data_.empty()) return false;
-  TGPImage image(data_.data(), data_.size());
-  if (image.LastStatus() != StatusOk) return false;
-  width_ = int(image.GetWidth());
-  height_ = int(image.GetHeight());
-  return true;
 }
 
 void TQvGDIPPicture::Draw(TCanvas& canvas, const TRect& dest) {
@@ -184,16 +196,14 @@ void TGDIPPicture::Assign(const TGraphic* source) {
   if (source == nullptr) {
     data_.clear();
     Changed();
-    if (OnClear) OnClear(this);
+    Cleared();
     return;
   }
-  if (const auto* other = dynamic_cast<const TGDIPPicture*>(source)) {
-    if (other != this) data_ = other->data_;
-    empty_ = data_.empty();
-  } else {
-    data_ = SavedBytes(*source);
-    empty_ = dynamic_cast<const TBitmap*>(source) != nullptr && data_.empty();
-  }
+  const bool copied = CopyFrom(*source);
+  // A bitmap without bytes stays empty; any other graphic counts as a picture.
+  empty_ = dynamic_cast<const TGDIPPicture*>(source) != nullptr || dynamic_cast<const TBitmap*>(source) != nullptr
+               ? data_.empty() || !copied
+               : false;
   Changed();
   GetImageSizes();
 }
@@ -201,35 +211,18 @@ void TGDIPPicture::Assign(const TGraphic* source) {
 void TGDIPPicture::Assign(const TPicture* source) { Assign(source != nullptr ? source->Graphic() : nullptr); }
 
 void TGDIPPicture::LoadFromFile(const std::string& fileName) {
-  try {
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    data_ = stream.Bytes();
-  } catch (const Exception&) {
-    empty_ = true;
-    return;
-  }
+  if (!ReadFile(fileName)) return;
   fileName_ = fileName;
-  empty_ = false;
-  if (OnClear) OnClear(this);
+  Cleared();
   if (!GetImageSizes()) width_ = height_ = 0;
   Changed();
 }
 
-void TGDIPPicture::LoadFromStream(TStream& stream) {
-  data_ = ReadRest(stream);
-  empty_ = false;
-  GetImageSizes();
-  Changed();
-}
+void TGDIPPicture::LoadFromStream(TStream& stream) { LoadFromBytes(ReadRest(stream)); }
 
 void TGDIPPicture::ReadData(TStream& stream) {
   data_ = ReadRest(stream);
   empty_ = false;
-}
-
-void TGDIPPicture::SaveToStream(TStream& stream) {
-  if (!data_.empty()) stream.WriteBuffer(data_.data(), static_cast<std::int64_t>(data_.size()));
 }
 
 void TGDIPPicture::LoadFromBytes(const std::vector<std::uint8_t>& data) {
@@ -241,23 +234,11 @@ void TGDIPPicture::LoadFromBytes(const std::vector<std::uint8_t>& data) {
 
 std::unique_ptr<TGraphic> TGDIPPicture::Clone() const {
   auto copy = std::make_unique<TGDIPPicture>();
-  copy->data_ = data_;
+  CopyStateTo(*copy);
   copy->fileName_ = fileName_;
-  copy->empty_ = empty_;
-  copy->width_ = width_;
-  copy->height_ = height_;
   copy->transparentBitmap_ = transparentBitmap_;
   copy->angle_ = angle_;
   return copy;
-}
-
-bool TGDIPPicture::GetImageSizes() {
-  if (empty_ || data_.empty()) return false;
-  TGPImage image(data_.data(), data_.size());
-  if (image.LastStatus() != StatusOk) return false;
-  width_ = int(image.GetWidth());
-  height_ = int(image.GetHeight());
-  return true;
 }
 
 void TGDIPPicture::Draw(TCanvas& canvas, const TRect& dest) {
