@@ -143,8 +143,6 @@ HRESULT GetThemePartSize(HTHEME Theme, TCanvas*, int PartId, int StateId, const 
   return S_OK;
 }
 
-bool IsThemeActive() { return QApplication::style() != nullptr; }
-
 bool IsAppThemed() { return IsThemeActive(); }
 
 HRESULT GetCurrentThemeName(char16_t* FileName, int MaxChars, char16_t* ColorBuff, int MaxColorChars,

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -44,13 +45,15 @@ struct BrushDeleter {
 };
 using Brush = std::unique_ptr<GpBrush, BrushDeleter>;
 
-std::vector<std::uint8_t> Png(const QImage& image) {
+std::vector<std::uint8_t> Encoded(const QImage& image, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
+  image.save(&buffer, format);
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
+
+std::vector<std::uint8_t> Png(const QImage& image) { return Encoded(image, "PNG"); }
 
 }  // namespace
 
@@ -150,11 +153,24 @@ TEST(GdiplusFlat, HatchTilesRepeatFromTheSurfaceOrigin) {
         ASSERT_EQ(s.At(x, y), c.fore(x, y) ? 0x000000u : 0xFFFFFFu) << "style " << c.style << " at " << x << "," << y;
     EXPECT_EQ(s.At(2, 5), 0x00FF00u);
   }
-  // Every style has a tile that is neither empty nor full, except where the style is a percentage.
+  // Every style's tile has both colours in it, and no two styles share a tile.
+  std::vector<std::vector<bool>> tiles;
   for (int style = 0; style < HatchStyleCount; ++style) {
+    Surface s(8, 8);
     GpBrush* raw = nullptr;
-    EXPECT_EQ(GdipCreateHatchBrush(style, 0xFF000000, 0xFFFFFFFF, &raw), StatusOk);
-    GdipDeleteBrush(raw);
+    ASSERT_EQ(GdipCreateHatchBrush(style, 0xFF000000, 0xFFFFFFFF, &raw), StatusOk);
+    Brush brush(raw);
+    GdipFillRectangle(s.g, raw, 0, 0, 8, 8);
+    s.End();
+    std::vector<bool> tile;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) tile.push_back(s.At(x, y) == 0);
+    const auto fore = std::count(tile.begin(), tile.end(), true);
+    EXPECT_GT(fore, 0) << "style " << style;
+    EXPECT_LT(fore, 64) << "style " << style;
+    for (std::size_t other = 0; other < tiles.size(); ++other)
+      EXPECT_NE(tiles[other], tile) << "styles " << other << " and " << style;
+    tiles.push_back(tile);
   }
 }
 
@@ -273,6 +289,36 @@ TEST(GdiplusFlat, TextureTilesFromTheSurfaceOriginAndKeyedImagesLeaveTheKeyOut) 
     GdipDisposeImageAttributes(attributes);
   }
   GdipDisposeImage(image);
+}
+
+TEST(GdiplusFlat, DecodedFormatsReportTheirKindSizeAndPixels) {
+  QImage source(6, 5, QImage::Format_ARGB32);
+  source.fill(qRgba(10, 20, 30, 255));
+  source.setPixel(5, 4, qRgba(200, 100, 50, 255));
+  struct Case {
+    const char* writer;
+    int format;
+  } cases[] = {{"PNG", ImageFormatPNG}, {"BMP", ImageFormatBMP}, {"ICO", ImageFormatIcon}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = Encoded(source, c.writer);
+    ASSERT_FALSE(bytes.empty()) << c.writer;
+    EXPECT_EQ(GdipSniffImageFormat(bytes.data(), bytes.size()), c.format) << c.writer;
+    GpImage* image = nullptr;
+    ASSERT_EQ(GdipLoadImageFromBytes(bytes.data(), bytes.size(), &image), StatusOk) << c.writer;
+    unsigned w = 0, h = 0;
+    int format = 0;
+    GdipGetImageWidth(image, &w);
+    GdipGetImageHeight(image, &h);
+    GdipGetImageRawFormat(image, &format);
+    EXPECT_EQ(w, 6u);
+    EXPECT_EQ(h, 5u);
+    EXPECT_EQ(format, c.format);
+    ARGB pixel = 0;
+    EXPECT_EQ(GdipBitmapGetPixel(image, 5, 4, &pixel), StatusOk);
+    EXPECT_EQ(pixel, 0xFFC86432u) << c.writer;
+    EXPECT_EQ(GdipBitmapGetPixel(image, 6, 0, &pixel), StatusInvalidParameter);
+    GdipDisposeImage(image);
+  }
 }
 
 TEST(GdiplusFlat, WorldTransformAndClipShapeTheFill) {
