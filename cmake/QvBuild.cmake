@@ -5,11 +5,16 @@
 #   The repository root is the include root: code includes "platform/gui/forms.h",
 #   "net/system/encodings.h" and so on.
 #
-# qv_tests(<name> [DEPS <targets...>] [GUI])
+# qv_tests(<name> [DEPS <targets...>] [GUI | CORE])
 #   One GoogleTest executable of every .cpp file in the calling folder; each test case
 #   becomes a CTest test. Tests run headless (offscreen Qt platform) with their own
 #   XDG_CONFIG_HOME and TMPDIR below the build tree, so they never touch the user's settings.
-#   A folder that has its own main.cpp links GTest::gtest, otherwise GTest::gtest_main.
+#   Every test executable links the shared helpers of tests/support. A folder that has its own
+#   main.cpp links GTest::gtest; otherwise GUI tests (widgets, fonts, pictures) link the test
+#   entry that makes the Qt application object, CORE tests the one that makes the core
+#   application object, and the rest GTest::gtest_main.
+#   GUI test executables are listed in <build>/gui_tests.txt (name, executable, test home) and
+#   built by the target qv_gui_tests, for running each as one whole process.
 
 function(qv_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -27,7 +32,7 @@ function(qv_library name)
 endfunction()
 
 function(qv_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;CORE" "" "DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     return()
@@ -35,11 +40,20 @@ function(qv_tests name)
   add_executable(${name} ${_sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+    set(_main GTest::gtest)
+  elseif(ARG_GUI)
+    set(_main qv_test_main_gui)
+  elseif(ARG_CORE)
+    set(_main qv_test_main_core)
   else()
-    target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest_main GTest::gmock)
+    set(_main GTest::gtest_main)
   endif()
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} qv_test_support ${_main} GTest::gtest GTest::gmock)
   set(_home ${CMAKE_BINARY_DIR}/testhome/${name})
+  if(ARG_GUI)
+    set_property(GLOBAL APPEND PROPERTY QV_GUI_TESTS "${name}|$<TARGET_FILE:${name}>|${_home}")
+    add_dependencies(qv_gui_tests ${name})
+  endif()
   file(MAKE_DIRECTORY ${_home}/config ${_home}/tmp)
   # The test environment is set by running every test through "cmake -E env": a list in
   # the ENVIRONMENT property does not survive gtest_discover_tests (only its first entry

@@ -80,7 +80,6 @@ std::uint16_t FreePort() {
   }
 }
 
-void PumpFor(int ms) { PumpUntil([] { return false; }, ms); }
 
 class Links : public ProgramTest {
 protected:

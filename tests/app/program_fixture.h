@@ -23,16 +23,7 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/os/shell.h"
-
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  const auto start = std::chrono::steady_clock::now();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs)) return false;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+#include "tests/support/pump.h"
 
 class ProgramTest : public ::testing::Test {
 protected:

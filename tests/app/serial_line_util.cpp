@@ -19,29 +19,8 @@
 #include "platform/os/settings_store.h"
 
 namespace {
-using Clock = std::chrono::steady_clock;
-long long MsSince(Clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
+using Clock = SteadyClock;
 }  // namespace
-
-bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (MsSince(start) > timeoutMs) return false;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-void PumpMessagesFor(int ms) {
-  const auto start = Clock::now();
-  while (MsSince(start) < ms) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
 
 LinePty::LinePty() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);

@@ -7,9 +7,8 @@
 #include <functional>
 #include <string>
 
-// Runs the thread's messages until done() holds or the time has passed; answers done().
-bool PumpMessagesUntil(const std::function<bool()>& done, int timeoutMs = 5000);
-void PumpMessagesFor(int ms);
+#include "tests/support/pump.h"
+
 
 // A pseudo-terminal: the master is the device, the slave the port's device file.
 class LinePty {

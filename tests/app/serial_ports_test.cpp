@@ -151,7 +151,7 @@ TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) 
   // a test running in parallel).
   MapComPort(2, config.Dir() + "/gone-tty");
   device->Unplug();
-  ASSERT_TRUE(PumpMessagesUntil([&] { return ComPortDeviceLost(timeSource); }));
+  ASSERT_TRUE(PumpUntil([&] { return ComPortDeviceLost(timeSource); }));
   Tick(0, sbtNone, 2, tpOmegaUnt);
   EXPECT_FALSE(timeSource.Open());
   EXPECT_EQ(LastState(), "COM 2 aus.");
@@ -165,7 +165,7 @@ TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) 
   ASSERT_TRUE(timeSource.Open());
   EXPECT_EQ(LastState(), "COM 2 ein.");
   device->Write("abc");
-  EXPECT_TRUE(PumpMessagesUntil([&] { return received == "abc"; })) << received;
+  EXPECT_TRUE(PumpUntil([&] { return received == "abc"; })) << received;
 }
 
 TEST_F(SerialPortsTest, ShutDownClosesOpenPortsAndClearsTheText) {

@@ -16,7 +16,7 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/media/mediaplayer.h"
 #include "program_fixture.h"
-#include "tests/platform/testclip.h"
+#include "tests/support/media/testclip.h"
 #include "ui/controls/smooth_label.h"
 
 namespace fs = std::filesystem;

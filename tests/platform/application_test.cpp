@@ -3,7 +3,7 @@
 #include "platform/kernel/messages.h"
 #include "platform/kernel/threads.h"
 #include "platform/kernel/timer.h"
-#include "pump.h"
+#include "tests/support/pump.h"
 
 #include <QEventLoop>
 #include <QTimer>

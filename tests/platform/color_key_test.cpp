@@ -3,7 +3,7 @@
 
 #include "platform/gui/color_key.h"
 #include "platform/gui/extctrls.h"
-#include "pump.h"
+#include "tests/support/pump.h"
 
 namespace {
 

@@ -19,7 +19,8 @@
 #include "platform/gui/input.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
-#include "pump.h"
+#include "platform/kernel/application.h"
+#include "tests/support/pump.h"
 
 namespace {
 

@@ -4,8 +4,9 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
-#include "pump.h"
-#include "testclip.h"
+#include "platform/kernel/application.h"
+#include "tests/support/pump.h"
+#include "tests/support/media/testclip.h"
 
 #include <gtest/gtest.h>
 

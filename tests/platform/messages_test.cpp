@@ -1,7 +1,8 @@
 #include "platform/kernel/messages.h"
 
 #include "platform/kernel/threads.h"
-#include "pump.h"
+#include "platform/kernel/application.h"
+#include "tests/support/pump.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "platform/kernel/threads.h"
 
-#include "pump.h"
+#include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/kernel/timer.h"
 
 #include "platform/kernel/threads.h"
-#include "pump.h"
+#include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
 

@@ -17,28 +17,6 @@
 #include "platform/kernel/application.h"
 #include "platform/os/settings_store.h"
 
-long long MsSince(SteadyClock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
-}
-
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
-  const auto start = SteadyClock::now();
-  while (!done()) {
-    if (MsSince(start) > timeoutMs) return false;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-void PumpFor(int ms) {
-  const auto start = SteadyClock::now();
-  while (MsSince(start) < ms) {
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-}
-
 PtyPair::PtyPair() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {

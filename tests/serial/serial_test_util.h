@@ -10,12 +10,8 @@
 
 #include <gtest/gtest.h>
 
-using SteadyClock = std::chrono::steady_clock;
+#include "tests/support/pump.h"
 
-long long MsSince(SteadyClock::time_point t);
-// Runs the test thread's messages until done() holds or the time has passed; answers done().
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
-void PumpFor(int ms);
 
 // A pseudo-terminal: the master is the far end of the line, the slave the port's device. The
 // test keeps a descriptor of the slave to read its line settings.

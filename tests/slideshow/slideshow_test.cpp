@@ -10,7 +10,7 @@
 #include "platform/gui/input.h"
 #include "platform/kernel/application.h"
 #include "slideshow/slideshow.h"
-#include "tests/platform/pump.h"
+#include "tests/support/pump.h"
 #include "tests/support/fake_timers.h"
 
 namespace {

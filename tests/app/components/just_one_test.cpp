@@ -17,6 +17,7 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/forms.h"
 #include "platform/os/single_instance.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -25,16 +26,6 @@ std::string MakeTempDir() {
   std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/instXXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) return {};
   return pattern;
-}
-
-bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 10000) {
-  const auto start = std::chrono::steady_clock::now();
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(TimeoutMs)) return false;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
 }
 
 TEST(InstanceLock, OneHolderPerNameUntilReleased) {

@@ -11,24 +11,11 @@
 #include "app/components/udp_morv.h"
 #include "platform/kernel/application.h"
 #include "platform/os/sockets/udp_socket.h"
+#include "tests/support/pump.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-bool PumpUntil(const std::function<bool()>& done, int timeout_ms = 5000) {
-  auto start = std::chrono::steady_clock::now();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeout_ms)) return false;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-void PumpFor(int ms) {
-  PumpUntil([] { return false; }, ms);
-}
 
 struct Datagram {
   std::string host;

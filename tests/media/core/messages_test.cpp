@@ -8,18 +8,9 @@
 #include <vector>
 
 #include "platform/kernel/application.h"
+#include "tests/support/pump.h"
 
 namespace {
-
-bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Application->ProcessMessages();
-    CheckSynchronize(5);
-  }
-  return true;
-}
 
 // Waits (without running Synchronize calls) until the delivery thread has begun another one.
 void WaitForDeliveryStart(std::uint64_t Before) {

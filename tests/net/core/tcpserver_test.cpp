@@ -10,20 +10,11 @@
 #include "loopback_client.h"
 #include "net/core/exceptions.h"
 #include "net/core/tcpserver.h"
+#include "tests/support/pump.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 void BindLoopback(TNetCustomTCPServer& server) {
   TNetSocketHandle* b = server.Bindings().Add();

@@ -6,20 +6,11 @@
 
 #include "net/core/exceptions.h"
 #include "net/core/thread.h"
+#include "tests/support/pump.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class Pred>
-bool WaitUntil(Pred pred, std::chrono::milliseconds limit = 5000ms) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 TEST(ThreadSafe, IntegerAndListCounts) {
   TNetThreadSafeInteger i;

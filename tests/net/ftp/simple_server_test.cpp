@@ -2,6 +2,7 @@
 
 #include "net/ftp/ftp_exceptions.h"
 #include "net/ftp/simple_server.h"
+#include "tests/support/pump.h"
 
 #include <chrono>
 #include <thread>
@@ -9,10 +10,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 TEST(SimpleServer, AcceptsOneConnectionAndTalksOverIt) {
   TNetSimpleServer server;

@@ -3,6 +3,7 @@
 #include "net/system/winsock2.h"
 #include "platform/base/errors.h"
 #include "platform/base/winsock_errors.h"
+#include "tests/support/pump.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-long long MsSince(Clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
 
 TNetBytes B(const std::string& s) { return TNetBytes(s.begin(), s.end()); }
 

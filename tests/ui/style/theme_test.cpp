@@ -10,6 +10,7 @@
 #include "platform/kernel/application.h"
 #include "platform/os/settings_store.h"
 #include "ui/style/theme.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ const std::string Office15 = "Software\\Microsoft\\Office\\15.0\\Common";
 const std::string Office14 = "Software\\Microsoft\\Office\\14.0\\Common";
 const std::string Office12 = "Software\\Microsoft\\Office\\12.0\\Common";
 const std::string Personalize = "Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
-
-bool PumpUntil(const std::function<bool()>& done, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Application->ProcessMessages();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // Gives the running test a settings store of its own (tests of this file may run side by side).
 void OwnSettingsHome() {

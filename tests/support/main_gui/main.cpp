@@ -1,4 +1,6 @@
-// Test entry of the port selection dialog: a form needs the widget application object.
+// Test entry of the tests that need widgets, fonts or pictures: the Qt application object (on the
+// offscreen platform unless another is asked for) exists before the tests run, and the
+// application's components are freed before it goes away.
 #include <QApplication>
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-// Test entry of the TCP device layer: its service timer and the port's events run on the test
-// thread's message loop.
+// Test entry of the tests that need the thread's message loop but no GUI: the core Qt
+// application object exists before the tests run, and the application's components are freed
+// before it goes away.
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 

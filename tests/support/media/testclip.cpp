@@ -1,4 +1,4 @@
-#include "testclip.h"
+#include "tests/support/media/testclip.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

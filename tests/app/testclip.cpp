@@ -1,2 +1,0 @@
-// The media tests' clip writer, shared with the application tests.
-#include "tests/platform/testclip.cpp"
