@@ -9,6 +9,7 @@
 
 #include "media/camera/vs_camera.h"
 #include "platform/kernel/application.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -61,16 +62,6 @@ public:
   void ClearPicture() override { calls.push_back("clear"); }
   void SourceFreed(TVsVideoSource*) override { calls.push_back("freed"); }
 };
-
-bool PumpUntil(const std::function<bool()>& Done, int TimeoutMs = 5000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    Application->ProcessMessages();
-    CheckSynchronize(5);
-  }
-  return true;
-}
 
 }  // namespace
 
