@@ -412,7 +412,9 @@ int ws_select(int, TWsFdSet* readFds, TWsFdSet* writeFds, TWsFdSet* exceptFds, c
   for (;;) {
     int wait = -1;
     if (totalMs >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      // Rounded up: a wait that was asked for never becomes a zero wait (which would make a
+      // 1 ms wait in a loop spin the processor).
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       wait = left < 0 ? 0 : static_cast<int>(std::min<long long>(left, 0x7FFFFFFF));
     }
     r = ::poll(fds.data(), fds.size(), wait);
