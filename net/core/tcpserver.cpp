@@ -303,7 +303,30 @@ void TNetCustomTCPServer::ContextConnected(TNetContext* context) {
   DoConnect(context);
 }
 
+void TNetCustomTCPServer::ReleaseSlot(TNetContext* context) {
+  std::lock_guard<std::mutex> g(slotLock_);
+  if (!context->holdsSlot_) return;
+  context->holdsSlot_ = false;
+  --slotsInUse_;
+}
+
+bool TNetCustomTCPServer::ReclaimSlot(TNetContext* context) {
+  std::lock_guard<std::mutex> g(slotLock_);
+  if (context->holdsSlot_) return true;
+  if (maxConnections_ > 0 && slotsInUse_ >= maxConnections_) return false;
+  context->holdsSlot_ = true;
+  ++slotsInUse_;
+  return true;
+}
+
+int TNetCustomTCPServer::SlotsInUse() {
+  std::lock_guard<std::mutex> g(slotLock_);
+  return slotsInUse_;
+}
+
 void TNetCustomTCPServer::ContextDisconnected(TNetContext* context) {
+  // The slot is free as soon as the connection ends, before the disconnect handlers run.
+  ReleaseSlot(context);
   DoDisconnect(context);
   TNetTCPConnection* c = context->Connection();
   if (c != nullptr && c->IOHandler() != nullptr && c->IOHandler()->Intercept() != nullptr) {
@@ -480,6 +503,10 @@ void TNetCustomTCPServer::Shutdown() {
     liveContexts_.UnlockList();
     for (TNetContext* c : remaining) c->Detach();
     contexts_.Clear();
+    {
+      std::lock_guard<std::mutex> g(slotLock_);
+      slotsInUse_ = 0;
+    }
     if (scheduler_ != nullptr && implicitScheduler_) {
       TNetScheduler* s = scheduler_;
       if (s->Owner() != nullptr) s->Owner()->RemoveComponent(s);
@@ -522,16 +549,36 @@ void TNetCustomTCPServer::AcceptCycle(TNetListenerThread* thread) {
     connection->SetIOHandler(accepted);
     connection->SetManagedIOHandler(true);
     accepted = nullptr;
-    // Contexts are counted from the moment they are made, so that clients arriving faster than
-    // their threads start cannot pass the limit.
-    if (maxConnections_ > 0 && !contexts_.IsCountLessThan(static_cast<unsigned>(maxConnections_))) {
+    if (!useNagle_)
+      if (auto* socket = dynamic_cast<TNetIOHandlerSocket*>(connection->IOHandler())) socket->SetUseNagle(false);
+    // Connections are counted from the moment they are accepted, so that clients arriving
+    // faster than their threads start cannot pass the limit.
+    bool refused = false;
+    {
+      std::lock_guard<std::mutex> g(slotLock_);
+      if (maxConnections_ > 0 && slotsInUse_ >= maxConnections_)
+        refused = true;
+      else
+        ++slotsInUse_;
+    }
+    if (refused) {
       DoMaxConnectionsExceeded(connection->IOHandler());
       connection->Disconnect(true);
       delete connection;
       scheduler_->TerminateYarn(yarn);
       return;
     }
-    context = contextClass_(connection, &contexts_, yarn);
+    try {
+      context = contextClass_(connection, &contexts_, yarn);
+    } catch (...) {
+      std::lock_guard<std::mutex> g(slotLock_);
+      --slotsInUse_;
+      throw;
+    }
+    {
+      std::lock_guard<std::mutex> g(slotLock_);
+      context->holdsSlot_ = true;
+    }
     if (auto* sc = dynamic_cast<TNetServerContext*>(context)) sc->SetServer(this);
     {
       std::lock_guard<std::mutex> g(context->linkLock_);
@@ -547,6 +594,7 @@ void TNetCustomTCPServer::AcceptCycle(TNetListenerThread* thread) {
     scheduler_->StartYarn(yarn, context);
   } catch (const Exception& e) {
     if (context != nullptr) {
+      ReleaseSlot(context);
       context->SetOwnsConnection(false);
       delete context;
     }

@@ -62,6 +62,7 @@ private:
   bool ownsConnection_ = true;
   TNetContextList* contextList_;
   TNetContextList* liveList_ = nullptr;  // every context the server made that still exists
+  bool holdsSlot_ = false;                // counted against MaxConnections (under the server's slotLock_)
   std::function<void(TNetContext*)> onBeforeRun_;
   std::function<bool(TNetContext*)> onRun_;
   std::function<void(TNetContext*)> onAfterRun_;
@@ -167,6 +168,12 @@ public:
   virtual void SetScheduler(TNetScheduler* v);
 
   TNetContextList& Contexts() { return contexts_; }
+  // MaxConnections counts the connections that hold a slot: every connection from its accept
+  // until it ends or gives its slot back (a session that said goodbye, a client waiting out a
+  // login delay). A context that gave its slot back may take one again while one is free.
+  void ReleaseSlot(TNetContext* context);
+  bool ReclaimSlot(TNetContext* context);
+  int SlotsInUse();
   TNetThreadSafeList<TNetListenerThread>& ListenerThreads() { return listenerThreads_; }
   const TNetContextClass& ContextClass() const { return contextClass_; }
   void SetContextClass(TNetContextClass v) { contextClass_ = std::move(v); }
@@ -228,6 +235,8 @@ private:
   bool implicitScheduler_ = false;
   TNetContextList contexts_;
   TNetContextList liveContexts_;
+  std::mutex slotLock_;
+  int slotsInUse_ = 0;
   TNetContextClass contextClass_;
   TNetThreadSafeList<TNetListenerThread> listenerThreads_;
 };

@@ -202,6 +202,13 @@ public:
   // When the last command line arrived (for the idle time-out), steady milliseconds.
   std::int64_t LastActivity() const { return lastActivity_; }
   void SetLastActivity(std::int64_t v) { lastActivity_ = v; }
+  // When the connection was accepted, steady milliseconds (for the login deadline).
+  std::int64_t ConnectedAt() const { return connectedAt_; }
+  void SetConnectedAt(std::int64_t v) { connectedAt_ = v; }
+  // The final reply code of the last upload on this connection: 226 when it arrived whole,
+  // anything else (426, 425, 554, 0 before any) when not.
+  int LastStoreReply() const { return lastStoreReply_.load(); }
+  void SetLastStoreReply(int v) { lastStoreReply_.store(v); }
 
   void ResetSession() override;
   // True when logged in; otherwise the command's reply becomes 530 "Not logged in.".
@@ -242,5 +249,7 @@ private:
   int zlibMemLevel_ = 8;
   int zlibStrategy_ = 0;
   std::int64_t lastActivity_ = 0;
+  std::int64_t connectedAt_ = 0;
+  std::atomic<int> lastStoreReply_{0};
   bool transferActive_ = false;
 };

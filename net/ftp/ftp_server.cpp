@@ -45,6 +45,8 @@ TNetFTPServer::TNetFTPServer(TComponent* owner)
         return std::unique_ptr<TNetReplies>(std::make_unique<TNetRepliesFTP>(o));
       }) {
   SetDefaultPort(21);
+  // Replies go out at once instead of waiting for the client's delayed acknowledgement.
+  SetUseNagle(false);
   Greeting().StoreReply(220, "Quorvel FTP Server ready.");
   ReplyUnknownCommand().StoreReply(500, "Unknown Command");
   // No generic help handler: HELP is a command of the table.
@@ -246,6 +248,7 @@ void TNetFTPServer::ContextCreated(TNetContext* context) {
   if (mlsdFacts_ & mlstWin32DriveLabel) facts |= mlsxWin32DriveLabel;
   ctx->SetMLSxFacts(facts);
   ctx->SetLastActivity(SteadyMs());
+  ctx->SetConnectedAt(SteadyMs());
   TNetExplicitTLSServer::ContextCreated(context);
 }
 
@@ -338,9 +341,17 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
     }
     connection->Disconnect(true);
   };
+  // Only the command loop (not the look at the control connection during a transfer) counts
+  // time against the login deadline and silence against the idle time-out.
+  const auto loginOverdue = [&] {
+    return waitMs > 0 && loginTimeout_ > 0 && !context->Authenticated() &&
+           SteadyMs() - context->ConnectedAt() > loginTimeout_;
+  };
+  if (loginOverdue()) {
+    closeIdle();
+    return std::string();
+  }
   if (io->InputBuffer()->Size() == 0 && !io->CheckForDataOnSource(waitMs)) {
-    // Only the command loop (not the look at the control connection during a transfer)
-    // counts silence against the idle time-out.
     if (waitMs > 0 && idleTimeout_ > 0 && SteadyMs() - context->LastActivity() > idleTimeout_) closeIdle();
     return std::string();
   }
@@ -357,18 +368,24 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
     else
       tooLong = true;
   };
+  // A line must be complete within the line deadline from its first byte, however slowly its
+  // bytes drip in; and a client that is not logged in must not outlast the login deadline.
+  const std::int64_t lineStart = SteadyMs();
+  const auto lineOverdue = [&] { return lineTimeout_ > 0 && SteadyMs() - lineStart > lineTimeout_; };
   while (!complete) {
-    // A line that is never finished must not hold the connection for ever.
-    const std::int64_t start = SteadyMs();
     while (io->InputBuffer()->Size() == 0) {
       // (Asking whether the connection is still there may itself receive bytes.)
       if (!connection->Connected()) return std::string();
       if (io->InputBuffer()->Size() > 0) break;
-      io->CheckForDataOnSource(250);
-      if (io->InputBuffer()->Size() == 0 && idleTimeout_ > 0 && SteadyMs() - start > idleTimeout_) {
+      if (lineOverdue() || loginOverdue()) {
         closeIdle();
         return std::string();
       }
+      io->CheckForDataOnSource(250);
+    }
+    if (lineOverdue() || loginOverdue()) {
+      closeIdle();
+      return std::string();
     }
     const std::uint8_t b = io->ReadByte();
     switch (state) {
@@ -478,13 +495,42 @@ bool TNetFTPServer::IsAnonymousName(const std::string& name) const {
   return std::find(anonymousAccounts_.begin(), anonymousAccounts_.end(), lower) != anonymousAccounts_.end();
 }
 
+std::string TNetFTPServer::PeerAddress(TNetFTPServerContext* context) {
+  TNetSocketHandle* binding = context->Binding();
+  return binding != nullptr ? binding->PeerIP() : std::string();
+}
+
+bool TNetFTPServer::HoldWithoutSlot(TNetFTPServerContext* context, std::int64_t untilMs) {
+  if (untilMs <= SteadyMs()) return true;
+  // A client waiting out a delay must not keep the real user out.
+  ReleaseSlot(context);
+  TNetTCPConnection* connection = context->Connection();
+  while (SteadyMs() < untilMs) {
+    if (!Active() || !connection->Connected()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::min<std::int64_t>(100, untilMs - SteadyMs())));
+  }
+  return ReclaimSlot(context) && connection->Connected();
+}
+
+bool TNetFTPServer::WaitLoginTurn(TNetCommand* command, TNetFTPServerContext* context) {
+  const std::int64_t base = context->SecurityOptions().InvalidPassDelay;
+  if (base == 0) return true;
+  if (HoldWithoutSlot(context, loginGuard_.CheckAt(PeerAddress(context), base, SteadyMs()))) return true;
+  context->SetPassword(std::string());
+  CloseAfterLoginFailure(command);
+  return false;
+}
+
 void TNetFTPServer::CountFailedLogin(TNetCommand* command, TNetFTPServerContext* context, bool delay) {
   context->SetPassword(std::string());
   context->SetFailedLogins(context->FailedLogins() + 1);
   const TNetFTPSecurityOptions& options = context->SecurityOptions();
-  if (delay && options.InvalidPassDelay != 0)
-    std::this_thread::sleep_for(std::chrono::milliseconds(options.InvalidPassDelay));
-  if (options.PasswordAttempts != 0 && context->FailedLogins() >= options.PasswordAttempts)
+  bool holdOn = true;
+  if (delay && options.InvalidPassDelay != 0) {
+    // The delay grows with the failures of the client's address, on every connection.
+    holdOn = HoldWithoutSlot(context, loginGuard_.Failed(PeerAddress(context), options.InvalidPassDelay, SteadyMs()));
+  }
+  if (!holdOn || (options.PasswordAttempts != 0 && context->FailedLogins() >= options.PasswordAttempts))
     CloseAfterLoginFailure(command);
   else
     command->Reply().StoreReply(530, "Not logged in.");
@@ -501,6 +547,7 @@ void TNetFTPServer::AuthenticateLogin(TNetCommand* command, TNetFTPServerContext
   try {
     switch (context->UserType()) {
       case TNetFTPUserType::Anonymous: {
+        if (!WaitLoginTurn(command, context)) break;
         const std::string& password = context->Password();
         const bool ok = !password.empty() && (!anonymousPassStrictCheck_ ||
                                               password.find_first_of("@.") != std::string::npos);
@@ -509,6 +556,7 @@ void TNetFTPServer::AuthenticateLogin(TNetCommand* command, TNetFTPServerContext
           reply.StoreReply(230, "Anonymous user logged in, proceed.");
           successBanner(230);
           context->SetFailedLogins(0);
+          loginGuard_.Succeeded(PeerAddress(context));
         } else {
           context->SetUserType(TNetFTPUserType::NoUser);
           context->SetAuthenticated(false);
@@ -518,10 +566,12 @@ void TNetFTPServer::AuthenticateLogin(TNetCommand* command, TNetFTPServerContext
       }
       case TNetFTPUserType::Named:
         if (userAccounts_ != nullptr) {
+          if (!WaitLoginTurn(command, context)) break;
           const bool ok = userAccounts_->AuthenticateUser(context->UserName(), context->Password());
           context->SetAuthenticated(ok);
           if (ok) {
             context->SetFailedLogins(0);
+            loginGuard_.Succeeded(PeerAddress(context));
             reply.StoreReply(230, "User logged in, proceed.");
           } else {
             CountFailedLogin(command, context, true);
@@ -695,6 +745,8 @@ void TNetFTPServer::CommandREIN(TNetCommand* command) {
 }
 
 void TNetFTPServer::CommandQUIT(TNetCommand* command) {
+  // The session is over: a client that reconnects as soon as it reads 221 finds the slot free.
+  ReleaseSlot(command->Context());
   if (OnQuitBanner) OnQuitBanner(FTPContext(command), command->Reply());
   SetCodeKeepingText(command->Reply(), 221);
 }

@@ -15,6 +15,7 @@
 #include "net/ftp/ftp_context.h"
 #include "net/ftp/ftp_filesystem.h"
 #include "net/ftp/ftp_reply.h"
+#include "net/ftp/login_guard.h"
 #include "net/ftp/tls_hooks.h"
 
 #include <cstdint>
@@ -108,6 +109,16 @@ public:
   // closed; a data connection that stays silent this long ends its transfer. 0: no limit.
   int IdleTimeout() const { return idleTimeout_; }
   void SetIdleTimeout(int v) { idleTimeout_ = v; }
+  // A command line must be complete this long (ms) after its first byte, or the connection is
+  // answered 421 and closed; 0: no limit.
+  int LineTimeout() const { return lineTimeout_; }
+  void SetLineTimeout(int v) { lineTimeout_ = v; }
+  // A connection must have logged in this long (ms) after it was accepted, or it is answered
+  // 421 and closed; 0: no limit.
+  int LoginTimeout() const { return loginTimeout_; }
+  void SetLoginTimeout(int v) { loginTimeout_ = v; }
+  // Failed logins per client address, across connections.
+  TNetFTPLoginGuard& LoginGuard() { return loginGuard_; }
   // How long (ms) a passive data listener waits for the client; 0: no limit.
   int DataConnectTimeout() const { return dataConnectTimeout_; }
   void SetDataConnectTimeout(int v) { dataConnectTimeout_ = v; }
@@ -218,6 +229,13 @@ private:
   bool IsAnonymousName(const std::string& name) const;
   void AuthenticateLogin(TNetCommand* command, TNetFTPServerContext* context);
   void CountFailedLogin(TNetCommand* command, TNetFTPServerContext* context, bool delay);
+  // Waits for the address's turn before a delayed login check; false (with the connection
+  // refused) when the slot was taken meanwhile.
+  bool WaitLoginTurn(TNetCommand* command, TNetFTPServerContext* context);
+  // Sleeps until the time without holding the connection slot; false when the connection
+  // ended or the slot is no longer free afterwards.
+  bool HoldWithoutSlot(TNetFTPServerContext* context, std::int64_t untilMs);
+  static std::string PeerAddress(TNetFTPServerContext* context);
   void CommandUSER(TNetCommand* command);
   void CommandPASS(TNetCommand* command);
   void CommandXAUT(TNetCommand* command);
@@ -340,6 +358,9 @@ private:
   std::string customSystID_;
   bool xautEnabled_ = false;
   int idleTimeout_ = 300000;
+  int lineTimeout_ = 30000;
+  int loginTimeout_ = 60000;
+  TNetFTPLoginGuard loginGuard_;
   int dataConnectTimeout_ = 60000;
   TOnFTPUserAccountEvent onUserAccount_;
   TNetFTPBaseFileSystem* fileSystem_ = nullptr;

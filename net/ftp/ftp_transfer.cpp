@@ -30,6 +30,18 @@ std::string SupportedProtocols() {
   return v6 ? "2" : "1";
 }
 
+// Moves the stream to a restart position; false when the position lies beyond the stream's
+// end or the seek does not reach it.
+bool SeekRestart(TStream& stream, std::int64_t position) {
+  try {
+    if (position > stream.Size()) return false;
+    stream.SetPosition(position);
+    return stream.Position() == position;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
 void CopyReplyTo(const TNetReply& from, TNetReply& to) {
   to.StoreReply(from.NumericCode(), std::string());
   to.SetText(from.Text());
@@ -323,8 +335,15 @@ void TNetFTPServer::CommandMODE(TNetCommand* command) {
 void TNetFTPServer::CommandREST(TNetCommand* command) {
   TNetFTPServerContext* context = FTPContext(command);
   if (!context->CheckLoggedIn(command)) return;
-  const std::int64_t position = StrToInt64TrimmedDef(command->UnparsedParams(), 0);
-  context->SetRestartPosition(position > 0 ? position : 0);
+  // A position that is no number (or too large for one) is refused rather than taken as 0,
+  // which would overwrite the file from its start.
+  const std::int64_t position = StrToInt64TrimmedDef(command->UnparsedParams(), -1);
+  if (position < 0) {
+    context->SetRestartPosition(0);
+    command->Reply().StoreReply(501, "Syntax error in parameters or arguments.");
+    return;
+  }
+  context->SetRestartPosition(position);
   command->Reply().StoreReply(350, "Requested file action pending further information.");
 }
 
@@ -368,6 +387,7 @@ void TNetFTPServer::CommandSTOR(TNetCommand* command) {
     ReplyNotImplemented(command, keyword);
     return;
   }
+  context->SetLastStoreReply(0);
   std::unique_ptr<TStream> stream;
   try {
     OnStoreFile(context, Cp1252ToUtf16(resolved), append, stream);
@@ -381,13 +401,21 @@ void TNetFTPServer::CommandSTOR(TNetCommand* command) {
     ReplyLocalError(command);
     return;
   }
-  if (context->ALLOSize() > 0) stream->SetSize(context->ALLOSize());
-  if (append) {
-    stream->Seek(0, TSeekOrigin::soEnd);
-  } else {
-    stream->SetPosition(context->RestartPosition());
-    context->SetRestartPosition(0);
+  const std::int64_t restart = append ? 0 : context->RestartPosition();
+  if (!append) context->SetRestartPosition(0);
+  // An upload resumes at most at the end of what the file holds: a position beyond it would
+  // leave a hole (or fail to seek and write from the start while reporting success).
+  if (restart > 0 && !SeekRestart(*stream, restart)) {
+    context->KillDataChannel();
+    command->Reply().StoreReply(554, "Requested action not taken: invalid REST parameter.");
+    return;
   }
+  if (context->ALLOSize() > 0) {
+    const std::int64_t at = stream->Position();
+    stream->SetSize(context->ALLOSize());
+    stream->SetPosition(std::min(at, context->ALLOSize()));
+  }
+  if (append) stream->Seek(0, TSeekOrigin::soEnd);
   TNetDataChannel* channel = context->DataChannel();
   channel->Direction = TNetDataChannel::TDirection::Receive;
   channel->DataStream = stream.get();
@@ -424,8 +452,13 @@ void TNetFTPServer::CommandRETR(TNetCommand* command) {
     ReplyLocalError(command);
     return;
   }
-  stream->SetPosition(context->RestartPosition());
+  const std::int64_t restart = context->RestartPosition();
   context->SetRestartPosition(0);
+  if (restart > 0 && !SeekRestart(*stream, restart)) {
+    context->KillDataChannel();
+    command->Reply().StoreReply(554, "Requested action not taken: invalid REST parameter.");
+    return;
+  }
   TNetDataChannel* channel = context->DataChannel();
   channel->Direction = TNetDataChannel::TDirection::Send;
   channel->DataStream = stream.get();
@@ -640,6 +673,8 @@ void TNetFTPServer::DoDataChannelOperation(TNetCommand* command, bool tlsClient)
         CopyReplyTo(channel->ErrorReply(), channel->FinalReply());
       disconnectData();
     }
+    if (channel->Direction == TNetDataChannel::TDirection::Receive)
+      context->SetLastStoreReply(channel->FinalReply().NumericCode());
     if (channel->FinalReply().NumericCode() >= 1) {
       CopyReplyTo(channel->FinalReply(), command->Reply());
       command->SendReply();

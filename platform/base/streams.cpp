@@ -99,12 +99,25 @@ TFileStream::TFileStream(const std::string& fileName, std::uint32_t mode) : THan
   }
   // A new file is created without truncating first, so that a lock held by another open
   // protects its content.
+  const bool ownRegular = (mode & fmOwnRegularFile) != 0;
+  if (ownRegular) flags |= O_NOFOLLOW | O_NONBLOCK;
   handle_ = ::open(path.c_str(), create ? (flags & ~O_TRUNC) : flags, 0666);
   if (handle_ < 0) {
     int err = errno;
     std::string text = SystemErrorMessage(err);
     if (create) throw EFCreateError("Cannot create file \"" + fileName + "\". " + text);
     throw EFOpenError("Cannot open file \"" + fileName + "\". " + text);
+  }
+  if (ownRegular) {
+    struct stat own {};
+    if (::fstat(handle_, &own) != 0 || !S_ISREG(own.st_mode) || own.st_nlink > 1 || own.st_uid != ::geteuid()) {
+      ::close(handle_);
+      handle_ = -1;
+      const std::string text = "It is not a regular file of this user.";
+      if (create) throw EFCreateError("Cannot create file \"" + fileName + "\". " + text);
+      throw EFOpenError("Cannot open file \"" + fileName + "\". " + text);
+    }
+    ::fcntl(handle_, F_SETFL, ::fcntl(handle_, F_GETFL) & ~O_NONBLOCK);
   }
   std::uint32_t share = mode & 0xF0;
   int lock = 0;

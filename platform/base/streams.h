@@ -75,6 +75,9 @@ enum : std::uint32_t {
   fmShareDenyRead = 0x0030,
   fmShareDenyNone = 0x0040,
   fmCreate = 0xFF00,
+  // Added to a mode: a symbolic link is not followed, and only a regular file of this user that
+  // has no second name (hard link) is taken; anything else fails as the open would.
+  fmOwnRegularFile = 0x10000,
 };
 
 // A stream over an open file descriptor, which it does not close.

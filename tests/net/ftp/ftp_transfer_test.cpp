@@ -1,6 +1,8 @@
 // Data channels and uploads of the FTP server over plain sockets.
 #include "ftp_test_support.h"
 
+#include <filesystem>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -96,10 +98,37 @@ TEST_F(FtpTransfer, RestartPositionAndAppend) {
   ControlClient c;
   Connect(c);
   c.Login();
-  EXPECT_EQ(c.Command("REST 100"), Lines{"350 Requested file action pending further information."});
+  const Lines k350{"350 Requested file action pending further information."};
+  const Lines k554{"554 Requested action not taken: invalid REST parameter."};
+  // A position is refused when it is no number, and at the upload when it lies beyond the end
+  // of the file (every upload here starts a new file): nothing is written at offset 0 while
+  // 226 is reported, and no huge sparse file is made.
+  const std::pair<std::string, Lines> positions[] = {
+      {"REST 100", k554},
+      {"REST 1000000000000", k554},
+      {"REST 4611686018427387904", k554},
+      {"REST 99999999999999999999", {"501 Syntax error in parameters or arguments."}},
+      {"REST -5", {"501 Syntax error in parameters or arguments."}},
+      {"REST abc", {"501 Syntax error in parameters or arguments."}},
+  };
+  WriteFile(dir_ + "upload_r.bin", "old");
+  for (const auto& [command, upload] : positions) {
+    const Lines rest = c.Command(command);
+    if (rest != k350) {
+      EXPECT_EQ(rest, upload) << command;
+      continue;
+    }
+    const Lines pasv = c.Command("PASV");
+    RawConnection data;
+    ASSERT_TRUE(data.Connect("127.0.0.1", PortOf227(pasv.at(0))));
+    EXPECT_EQ(c.Command("STOR r.bin"), upload) << command;
+    EXPECT_LE(std::filesystem::file_size(dir_ + "upload_r.bin"), 4u) << command;
+  }
+  // A refused position is gone: the next upload starts at 0.
   EXPECT_EQ(UploadPasv(c, "r.bin", "data"), Lines{k226});
-  EXPECT_EQ(ReadFile(dir_ + "upload_r.bin"), std::string(100, '\0') + "data");
+  EXPECT_EQ(ReadFile(dir_ + "upload_r.bin"), "data");
   // The position is used once.
+  EXPECT_EQ(c.Command("REST 0"), k350);
   EXPECT_EQ(UploadPasv(c, "r.bin", "data"), Lines{k226});
   EXPECT_EQ(ReadFile(dir_ + "upload_r.bin"), "data");
 
