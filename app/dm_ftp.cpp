@@ -13,6 +13,7 @@
 #include "app/components/regstry.h"
 #include "app/formdisplay.h"
 #include "app/formmain.h"
+#include "app/formprt.h"
 #include "net/core/useraccounts.h"
 #include "net/ftp/ftp_server.h"
 #include "platform/kernel/application.h"
@@ -27,8 +28,12 @@ const char* const FtpUserName = "KELMOR";
 const char* const FtpDefaultPassword = "quorvel";
 const int SetAndGamePage = 8;
 
-// Marks the connection that stored an upload.
-class TUploadMark : public TNetTaskData {};
+// Marks the connection that stored an upload, with the file it stored.
+class TUploadMark : public TNetTaskData {
+public:
+  explicit TUploadMark(std::string path) : Path(std::move(path)) {}
+  const std::string Path;
+};
 
 std::filesystem::path NativePath(const std::string& fileName) { return std::filesystem::path(Cp1252ToUtf8(fileName)); }
 
@@ -130,6 +135,9 @@ void TDM::SetFtpServerActive(bool Value) {
   NetFTPServer->SetDefaultDataPort(settings.DataPort);
   for (int i = 0; i < NetFTPServer->Bindings().Count(); ++i) NetFTPServer->Bindings().Items(i)->SetPort(settings.Port);
   NetUserManager1->Accounts().Items(0)->SetPassword(settings.Password);
+  // The password every copy of the program ships with opens the wall to anyone on the network.
+  if (settings.Password == FtpDefaultPassword && FormPrt != nullptr)
+    FormPrt->AddLine("Warnung: Das FTP-Passwort ist noch das voreingestellte; bitte in den Einstellungen \xE4ndern.");
   try {
     NetFTPServer->SetActive(true);
   } catch (const Exception& e) {
@@ -151,24 +159,29 @@ void TDM::NetFTPServerStoreFile(TNetFTPServerContext* ASender, const std::u16str
 
   std::lock_guard<std::mutex> lock(ftpLock_);
   const std::string path = UploadPath(name);
-  // The append flag is ignored: an append upload also replaces the file.
-  VStream = std::make_unique<TFileStream>(path, fmCreate);
+  // The append flag is ignored: an append upload also replaces the file. A symbolic link, or
+  // anything but a file of our own, planted under the upload's name is refused, never written
+  // through.
+  VStream = std::make_unique<TFileStream>(path, fmCreate | fmOwnRegularFile);
   // The previous upload goes only now that the new file exists (and is not the same file).
   if (LastUploadFileName() != path) DeleteLastUploadFile();
   SetLastUploadFileName(path);
-  ASender->SetData(std::make_unique<TUploadMark>());
+  ASender->SetData(std::make_unique<TUploadMark>(path));
 }
 
 void TDM::NetFTPServerDisconnect(TNetContext* AContext) {
   try {
-    // Only a connection that stored an upload shows it.
-    if (AContext == nullptr || dynamic_cast<TUploadMark*>(AContext->Data()) == nullptr) return;
+    // Only a connection that stored an upload shows it, and only when the upload arrived whole
+    // (not one that ended with 426) and no later connection has replaced it meanwhile.
+    const auto* mark = AContext != nullptr ? dynamic_cast<TUploadMark*>(AContext->Data()) : nullptr;
+    const auto* ftp = dynamic_cast<TNetFTPServerContext*>(AContext);
+    if (mark == nullptr || ftp == nullptr || ftp->LastStoreReply() != 226) return;
     std::string name;
     {
       std::lock_guard<std::mutex> lock(ftpLock_);
       name = LastUploadFileName();
     }
-    if (!IsFile(name) || name.find("LIF 2") != std::string::npos) return;
+    if (name != mark->Path || !IsFile(name) || name.find("LIF 2") != std::string::npos) return;
     const bool picture = IsJpgName(name);
     TThread::Queue(nullptr, [name, picture] {
       try {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/components/regstry.h"
+#include "app/formprt.h"
 #include "net/ftp/ftp_server.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
@@ -73,6 +74,13 @@ public:
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
+  // Closes with a reset, as a client that breaks off does.
+  void Abort() {
+    if (fd_ < 0) return;
+    linger l{1, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+    Close();
+  }
 
 private:
   int fd_ = -1;
@@ -118,8 +126,9 @@ protected:
     ASSERT_EQ(c.Command("USER KELMOR"), "331 User name okay, need password.");
     ASSERT_EQ(c.Command("PASS quorvel"), "230 User logged in, proceed.");
   }
-  // STOR over PASV; the final reply (or the refusal).
-  std::string Store(Connection& c, const std::string& name, const std::string& bytes) {
+  // STOR over PASV; the final reply (or the refusal). With abort the data connection ends with
+  // a reset instead of a close.
+  std::string Store(Connection& c, const std::string& name, const std::string& bytes, bool abort = false) {
     const std::string pasv = c.Command("PASV");
     const size_t open = pasv.find('(');
     if (pasv.rfind("227 ", 0) != 0 || open == std::string::npos) return pasv;
@@ -130,7 +139,13 @@ protected:
     const std::string preliminary = c.Command("STOR " + name);
     if (preliminary.rfind("150 ", 0) != 0) return preliminary;
     data.Send(bytes);
-    data.Close();
+    if (abort) {
+      // Let the bytes arrive first, so that the server has started the file.
+      PumpUntil([] { return false; }, 100);
+      data.Abort();
+    } else {
+      data.Close();
+    }
     return c.Reply();
   }
   // A whole session: log in, store, quit; waits until the connection has ended.
@@ -265,6 +280,52 @@ TEST_F(FtpUploads, OnlyAConnectionThatStoredSomethingShowsIt) {
   EXPECT_EQ(Upload("LIF 20.jpg", bytes), "226 Closing data connection.");
   EXPECT_TRUE(fs::exists(background));
   EXPECT_TRUE(FormDisplay->ImageJpg->Picture().Empty());
+}
+
+TEST_F(FtpUploads, BrokenOffUploadIsNotShown) {
+  const std::string bytes = JpegBytes();
+  const std::string path = Expected("broken.jpg");
+  Connection c;
+  Login(c);
+  EXPECT_EQ(Store(c, "broken.jpg", bytes.substr(0, bytes.size() / 2), true), "426 Data connection closed abnormally.");
+  c.Command("QUIT");
+  Ended();
+  EXPECT_TRUE(FormDisplay->ImageJpg->Picture().Empty());
+  EXPECT_TRUE(FormDisplay->ImJpgSatzUndSpiel->Picture().Empty());
+  // A whole upload afterwards is shown as before.
+  EXPECT_EQ(Upload("broken.jpg", bytes), "226 Closing data connection.");
+  EXPECT_EQ(ReadFile(path), bytes);
+  EXPECT_FALSE(FormDisplay->ImageJpg->Picture().Empty());
+}
+
+TEST_F(FtpUploads, UploadNeverWritesThroughALinkPlantedUnderItsName) {
+  const std::string victim = (dir_ / "victim.txt").string();
+  std::ofstream(victim) << "keep";
+  const std::string planted = Expected("planted.jpg");
+  fs::remove(planted);
+  fs::create_symlink(victim, planted);
+  Connection c;
+  Login(c);
+  EXPECT_EQ(Store(c, "planted.jpg", "overwritten").substr(0, 4), "550 ");
+  c.Command("QUIT");
+  Ended();
+  EXPECT_EQ(ReadFile(victim), "keep");
+  EXPECT_TRUE(fs::is_symlink(planted));
+}
+
+TEST_F(FtpUploads, ProtocolWarnsWhileThePasswordIsTheDefault) {
+  const auto warnings = [] {
+    int n = 0;
+    TListBoxStrings& lines = FormPrt->HSLBPrt->Items();
+    for (int i = 0; i < lines.Count(); ++i) n += lines[i].find("FTP-Passwort") != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(warnings(), 1);
+  const std::string key = "Software\\ZOLT\\" + fs::path(TApplication::ExeName()).stem().string() + "\\FTP";
+  FormMain->Regstry1->WriteValueText(key, "Password", "Anders-42");
+  DM->SetFtpServerActive(false);
+  DM->SetFtpServerActive(true);
+  EXPECT_EQ(warnings(), 1);
 }
 
 TEST_F(FtpUploads, PasswordComesFromTheSettings) {
