@@ -202,8 +202,12 @@ void TDM::NetFTPServerDisconnect(TNetContext* AContext) {
           FormDisplay->ImJpgSatzUndSpiel->SetVisible(true);
           FormDisplay->PnVideoSatzUndSpiel->SetVisible(false);
         }
+      } catch (const Exception& e) {
+        // A damaged or oversized picture or a missing file: the wall keeps what it showed, the
+        // protocol says why.
+        if (FormPrt != nullptr) FormPrt->AddLine("Bild " + name + ": " + e.Message());
       } catch (...) {
-        // A damaged picture or a missing file: the wall keeps what it showed.
+        // Anything else: the wall keeps what it showed.
       }
     });
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 
 #include <jpeglib.h>
 
@@ -33,10 +34,16 @@ struct DecodeResult {
   bool grayscale = false;
 };
 
-// Returns false with the library's message on failure. With headerOnly only the size is read.
-// Kept free of objects with destructors between setjmp and the library calls.
-bool DecodeRaw(const std::uint8_t* data, std::size_t size, bool headerOnly, DecodeResult* result,
-               std::vector<std::uint32_t>* pixels, char* message) {
+// Where decoded pixels go: storage for width x height 32-bit pixels, rows back to back; null
+// when it cannot be had.
+using PixelStore = std::uint32_t* (*)(void* context, int width, int height);
+
+// Returns false with the library's message on failure. Without a store only the header is
+// read. scaleDenom (1, 2, 4 or 8) shrinks the picture while it is decoded; a decoded size beyond
+// maxPixels is refused before anything is allocated. Kept free of objects with destructors
+// between setjmp and the library calls.
+bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
+               DecodeResult* result, PixelStore store, void* storeContext, char* message) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -57,24 +64,38 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, bool headerOnly, Deco
   result->width = static_cast<int>(cinfo.image_width);
   result->height = static_cast<int>(cinfo.image_height);
   result->grayscale = cinfo.num_components == 1;
-  if (headerOnly) {
+  if (store == nullptr) {
     jpeg_destroy_decompress(&cinfo);
     return true;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-  jpeg_start_decompress(&cinfo);
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(scaleDenom);
+  jpeg_calc_output_dimensions(&cinfo);
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
+  if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > maxPixels) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "picture too large (%d x %d pixels)", width, height);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  std::uint32_t* pixels = store(storeContext, width, height);
+  row = static_cast<JSAMPROW>(std::malloc(static_cast<std::size_t>(width) * 4));
+  if (pixels == nullptr || row == nullptr) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "out of memory (%d x %d pixels)", width, height);
+    jpeg_destroy_decompress(&cinfo);
+    std::free(row);
+    return false;
+  }
+  jpeg_start_decompress(&cinfo);
   result->width = width;
   result->height = height;
-  pixels->assign(static_cast<std::size_t>(width) * height, 0);
-  row = static_cast<JSAMPROW>(std::malloc(static_cast<std::size_t>(width) * 4));
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
     JSAMPROW rows[1] = {row};
     jpeg_read_scanlines(&cinfo, rows, 1);
-    std::uint32_t* out = pixels->data() + static_cast<std::size_t>(y) * width;
+    std::uint32_t* out = pixels + static_cast<std::size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
       const unsigned char* px = row + x * 4;
       if (cmyk) {
@@ -91,6 +112,37 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, bool headerOnly, Deco
   jpeg_destroy_decompress(&cinfo);
   std::free(row);
   return true;
+}
+
+std::uint32_t* StoreInVector(void* context, int width, int height) {
+  auto* pixels = static_cast<std::vector<std::uint32_t>*>(context);
+  pixels->assign(static_cast<std::size_t>(width) * height, 0);
+  return pixels->data();
+}
+
+std::uint32_t* StoreInImage(void* context, int width, int height) {
+  auto* image = static_cast<QImage*>(context);
+  *image = QImage(width, height, QImage::Format_RGB32);
+  if (image->isNull() || image->bytesPerLine() != width * 4) return nullptr;
+  return reinterpret_cast<std::uint32_t*>(image->bits());
+}
+
+// The largest shrink (1/8, 1/4, 1/2, none) whose result still covers width x height, and no
+// larger than the decoded pixel limit allows.
+int ScaleDenomFor(int sourceWidth, int sourceHeight, int width, int height) {
+  for (int denom : {8, 4, 2}) {
+    const std::int64_t w = (sourceWidth + denom - 1) / denom, h = (sourceHeight + denom - 1) / denom;
+    if (w >= width && h >= height) return denom;
+  }
+  return 1;
+}
+
+int ScaleDenomWithin(int sourceWidth, int sourceHeight, std::int64_t maxPixels) {
+  for (int denom : {1, 2, 4}) {
+    const std::int64_t w = (sourceWidth + denom - 1) / denom, h = (sourceHeight + denom - 1) / denom;
+    if (w * h <= maxPixels) return denom;
+  }
+  return 8;
 }
 
 bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality,
@@ -133,7 +185,7 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& hei
   if (data == nullptr || size < 4) throw EJPEG("JPEG error #42: not a JPEG stream");
   DecodeResult result;
   char message[JMSG_LENGTH_MAX] = {0};
-  if (!DecodeRaw(data, size, false, &result, &pixels, message))
+  if (!DecodeRaw(data, size, 1, TJPEGImage::MaxPixels, &result, &StoreInVector, &pixels, message))
     throw EJPEG(std::string("JPEG error: ") + message);
   width = result.width;
   height = result.height;
@@ -159,7 +211,7 @@ TJPEGImage::TJPEGImage() = default;
 
 TJPEGImage::TJPEGImage(const TJPEGImage& other)
     : TGraphic(other), data_(other.data_), width_(other.width_), height_(other.height_),
-      grayscale_(other.grayscale_), quality_(other.quality_) {
+      grayscale_(other.grayscale_), quality_(other.quality_), decodedDenom_(other.decodedDenom_) {
   if (other.bitmap_) bitmap_ = std::make_unique<TBitmap>(*other.bitmap_);
 }
 
@@ -172,8 +224,13 @@ void TJPEGImage::SetCompressionQuality(int quality) {
 void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) {
   DecodeResult header;
   char message[JMSG_LENGTH_MAX] = {0};
-  if (data.size() < 4 || !DecodeRaw(data.data(), data.size(), true, &header, nullptr, message))
+  if (data.size() < 4 || !DecodeRaw(data.data(), data.size(), 1, MaxPixels, &header, nullptr, nullptr, message))
     throw EJPEG(std::string("JPEG error: ") + (message[0] ? message : "not a JPEG stream"));
+  // The header's numbers are checked before anything is made from them.
+  if (header.width <= 0 || header.height <= 0 ||
+      static_cast<std::int64_t>(header.width) * header.height > MaxPixels)
+    throw EJPEG("JPEG error: picture too large (" + std::to_string(header.width) + " x " +
+                std::to_string(header.height) + " pixels, at most " + std::to_string(MaxPixels) + ")");
   data_ = data;
   width_ = header.width;
   height_ = header.height;
@@ -203,6 +260,7 @@ void TJPEGImage::Assign(const TGraphic& source) {
     grayscale_ = jpeg->grayscale_;
     quality_ = jpeg->quality_;
     bitmap_ = jpeg->bitmap_ ? std::make_unique<TBitmap>(*jpeg->bitmap_) : nullptr;
+    decodedDenom_ = jpeg->decodedDenom_;
     return;
   }
   auto bitmap = std::make_unique<TBitmap>();
@@ -212,28 +270,37 @@ void TJPEGImage::Assign(const TGraphic& source) {
   height_ = bitmap->Height();
   grayscale_ = false;
   bitmap_ = std::move(bitmap);
+  decodedDenom_ = 1;
+}
+
+void TJPEGImage::Decode(int scaleDenom) const {
+  auto bitmap = std::make_unique<TBitmap>();
+  if (!data_.empty()) {
+    QImage image;
+    DecodeResult result;
+    char message[JMSG_LENGTH_MAX] = {0};
+    if (!DecodeRaw(data_.data(), data_.size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
+      throw EJPEG(std::string("JPEG error: ") + message);
+    bitmap->SetImage(image);
+  }
+  bitmap_ = std::move(bitmap);
+  decodedDenom_ = scaleDenom;
 }
 
 const TBitmap& TJPEGImage::Bitmap() const {
-  if (!bitmap_) {
-    auto bitmap = std::make_unique<TBitmap>();
-    if (!data_.empty()) {
-      int w = 0, h = 0;
-      std::vector<std::uint32_t> pixels;
-      DecodeJpeg(data_.data(), data_.size(), w, h, pixels);
-      QImage image(w, h, QImage::Format_RGB32);
-      for (int y = 0; y < h; ++y)
-        std::memcpy(image.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * w,
-                    static_cast<std::size_t>(w) * 4);
-      bitmap->SetImage(image);
-    }
-    bitmap_ = std::move(bitmap);
-  }
+  if (!bitmap_) Decode(ScaleDenomWithin(width_, height_, MaxDecodedPixels));
   return *bitmap_;
 }
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest) {
   if (Empty()) return;
+  // Decoded only as large as the place it is drawn into needs (libjpeg shrinks by 1/2, 1/4 or
+  // 1/8 while decoding): a small file that declares a huge picture costs little memory.
+  if (!data_.empty()) {
+    const int denom = std::max(ScaleDenomFor(width_, height_, dest.Width(), dest.Height()),
+                               ScaleDenomWithin(width_, height_, MaxDecodedPixels));
+    if (!bitmap_ || decodedDenom_ > denom) Decode(denom);
+  }
   const_cast<TBitmap&>(Bitmap()).Draw(canvas, dest);
 }
 

@@ -17,6 +17,11 @@ public:
 
 class TJPEGImage : public TGraphic {
 public:
+  // Pictures with more pixels than this are refused when loaded (EJPEG).
+  static constexpr std::int64_t MaxPixels = 200'000'000;
+  // Decoded pixels are kept below this by decoding shrunk (1/2, 1/4, 1/8).
+  static constexpr std::int64_t MaxDecodedPixels = 40'000'000;
+
   TJPEGImage();
   TJPEGImage(const TJPEGImage& other);
   ~TJPEGImage() override;
@@ -35,16 +40,20 @@ public:
   void Assign(const TGraphic& source);
   void Draw(TCanvas& canvas, const TRect& dest) override;
   std::unique_ptr<TGraphic> Clone() const override;
-  // Decodes the stream (once) and returns the pixels.
+  // Decodes the stream (once) and returns the pixels; a picture beyond MaxDecodedPixels comes
+  // shrunk. Drawing decodes only as large as the place it is drawn into.
   const TBitmap& Bitmap() const;
 
 private:
+  void Decode(int scaleDenom) const;
+
   std::vector<std::uint8_t> data_;
   mutable std::unique_ptr<TBitmap> bitmap_;
   int width_ = 0;
   int height_ = 0;
   bool grayscale_ = false;
   int quality_ = 90;
+  mutable int decodedDenom_ = 1;  // the shrink bitmap_ was decoded with
 };
 
 // Plain routines over libjpeg, for callers that hold raw pixels (camera frames).

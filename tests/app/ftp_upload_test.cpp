@@ -8,6 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QImage>
+#include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -326,6 +329,42 @@ TEST_F(FtpUploads, ProtocolWarnsWhileThePasswordIsTheDefault) {
   DM->SetFtpServerActive(false);
   DM->SetFtpServerActive(true);
   EXPECT_EQ(warnings(), 1);
+}
+
+// The resident memory of this process, in MiB.
+long ResidentMiB() {
+  long pages = 0, resident = 0;
+  std::ifstream("/proc/self/statm") >> pages >> resident;
+  return resident * ::sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+TEST_F(FtpUploads, PictureBombsNeitherExhaustMemoryNorReachTheWall) {
+  const std::vector<uint8_t> bomb = JpegDeclaringSize(12000, 12000);
+  Expected("bomb.jpg");
+  const long before = ResidentMiB();
+  EXPECT_EQ(Upload("bomb.jpg", std::string(bomb.begin(), bomb.end())), "226 Closing data connection.");
+  ASSERT_FALSE(FormDisplay->ImageJpg->Picture().Empty());
+  // Drawn on the wall's picture page: decoded whole it would take 576 MB (and twice that while
+  // copied).
+  FormDisplay->PCDisplay->SetActivePageIndex(5);
+  const QImage wall = FormDisplay->Widget()->grab().toImage();
+  EXPECT_FALSE(wall.isNull());
+  EXPECT_LE(FormDisplay->ImageJpg->Picture().Graphic() != nullptr
+                ? static_cast<TJPEGImage*>(FormDisplay->ImageJpg->Picture().Graphic())->Bitmap().Width()
+                : 0,
+            3000);
+  EXPECT_LT(ResidentMiB() - before, 150);
+
+  // Beyond the pixel limit the picture is refused and the protocol says so; the wall keeps
+  // what it showed.
+  const std::vector<uint8_t> huge = JpegDeclaringSize(65500, 65500);
+  Expected("huge.jpg");
+  EXPECT_EQ(Upload("huge.jpg", std::string(huge.begin(), huge.end())), "226 Closing data connection.");
+  EXPECT_EQ(FormDisplay->ImageJpg->Picture().Width(), 12000);
+  TListBoxStrings& lines = FormPrt->HSLBPrt->Items();
+  ASSERT_GT(lines.Count(), 0);
+  EXPECT_NE(lines[lines.Count() - 1].find("too large"), std::string::npos) << lines[lines.Count() - 1];
+  EXPECT_LT(ResidentMiB() - before, 150);
 }
 
 TEST_F(FtpUploads, PasswordComesFromTheSettings) {

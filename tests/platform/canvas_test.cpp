@@ -12,6 +12,7 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/qt_graphics.h"
+#include "testclip.h"
 #include "platform/base/streams.h"
 
 namespace {
@@ -248,4 +249,47 @@ TEST(Jpeg, DamagedOrForeignFilesRaiseAndKeepThePicture) {
   TJPEGImage cut;
   cut.LoadFromBytes(bytes);
   EXPECT_EQ(cut.Bitmap().Width(), 120);
+}
+
+TEST(Jpeg, SmallFileDeclaringAHugePictureCostsOnlyWhatItsPlaceNeeds) {
+  // 144 million pixels declared in a few hundred bytes: decoded whole that is 576 MB.
+  TJPEGImage bomb;
+  bomb.LoadFromBytes(JpegDeclaringSize(12000, 12000));
+  EXPECT_EQ(bomb.Width(), 12000);
+  struct Case {
+    int placeWidth, placeHeight, decodedWidth;
+  };
+  // The smallest shrink (1/8, 1/4, 1/2) that still covers the place; a larger place later
+  // decodes again, larger, a smaller one keeps what is there.
+  const Case cases[] = {{300, 200, 1500}, {2000, 1000, 3000}, {640, 480, 3000}};
+  for (const Case& k : cases) {
+    TBitmap place = Blank(k.placeWidth, k.placeHeight);
+    place.Canvas().StretchDraw(Rect(0, 0, k.placeWidth, k.placeHeight), bomb);
+    EXPECT_EQ(bomb.Bitmap().Width(), k.decodedWidth) << k.placeWidth;
+  }
+
+  // Beyond the pixel limit a picture is refused when loaded, before anything is allocated.
+  TJPEGImage huge;
+  EXPECT_THROW(huge.LoadFromBytes(JpegDeclaringSize(65500, 65500)), EJPEG);
+  EXPECT_TRUE(huge.Empty());
+  const std::vector<uint8_t> bytes = JpegDeclaringSize(65500, 65500);
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  EXPECT_THROW(DecodeJpeg(bytes.data(), bytes.size(), w, h, pixels), EJPEG);
+  EXPECT_TRUE(pixels.empty());
+
+  // An ordinary picture drawn small keeps its colours.
+  TBitmap b = Blank(64, 48);
+  b.Canvas().Brush().SetColor(RGB(200, 40, 30));
+  b.Canvas().FillRect(Rect(0, 0, 64, 48));
+  TJPEGImage source;
+  source.Assign(b);
+  TJPEGImage small;
+  small.LoadFromBytes(source.SaveToBytes());
+  TBitmap place = Blank(16, 12);
+  place.Canvas().StretchDraw(Rect(0, 0, 16, 12), small);
+  EXPECT_EQ(small.Bitmap().Width(), 16);
+  const auto c = ColorToRGB(place.Canvas().Pixel(8, 6));
+  EXPECT_NEAR(GetRValue(c), 200, 16);
+  EXPECT_NEAR(GetGValue(c), 40, 16);
 }

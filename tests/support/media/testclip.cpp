@@ -1,5 +1,7 @@
 #include "tests/support/media/testclip.h"
 
+#include "platform/graphics/jpeg.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -148,4 +150,19 @@ bool WriteTestClip(const std::string& path, const TestClip& clip, std::string& e
   if (ok && w.aenc) ok = w.Drain(w.aenc, w.ast, nullptr);
   if (!ok) error = "encoding failed";
   return ok;
+}
+
+std::vector<uint8_t> JpegDeclaringSize(int width, int height) {
+  std::vector<uint32_t> pixels(16 * 16, 0xFF3366CCu);
+  std::vector<uint8_t> bytes = EncodeJpeg(pixels.data(), 16, 16, 75);
+  // The frame header (SOF0): marker, length, precision, then height and width.
+  for (size_t i = 2; i + 8 < bytes.size(); ++i)
+    if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+      bytes[i + 5] = static_cast<uint8_t>(height >> 8);
+      bytes[i + 6] = static_cast<uint8_t>(height);
+      bytes[i + 7] = static_cast<uint8_t>(width >> 8);
+      bytes[i + 8] = static_cast<uint8_t>(width);
+      break;
+    }
+  return bytes;
 }

@@ -18,3 +18,7 @@ struct TestClip {
 
 // Writes the clip to `path` (a UTF-8 file name); false with a reason on failure.
 bool WriteTestClip(const std::string& path, const TestClip& clip, std::string& error);
+
+// A small, valid JPEG stream (a few hundred bytes) whose header declares width x height pixels,
+// as a hostile upload would: the scan data covers only a few blocks.
+std::vector<uint8_t> JpegDeclaringSize(int width, int height);
