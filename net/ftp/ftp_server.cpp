@@ -370,8 +370,13 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
   };
   // A line must be complete within the line deadline from its first byte, however slowly its
   // bytes drip in; and a client that is not logged in must not outlast the login deadline.
+  // (A line that stops arriving altogether ends with the idle time-out since its last byte.)
   const std::int64_t lineStart = SteadyMs();
-  const auto lineOverdue = [&] { return lineTimeout_ > 0 && SteadyMs() - lineStart > lineTimeout_; };
+  std::int64_t lastByte = lineStart;
+  const auto lineOverdue = [&] {
+    const std::int64_t now = SteadyMs();
+    return (lineTimeout_ > 0 && now - lineStart > lineTimeout_) || (idleTimeout_ > 0 && now - lastByte > idleTimeout_);
+  };
   while (!complete) {
     while (io->InputBuffer()->Size() == 0) {
       // (Asking whether the connection is still there may itself receive bytes.)
@@ -383,6 +388,7 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
       }
       io->CheckForDataOnSource(250);
     }
+    lastByte = SteadyMs();
     if (lineOverdue() || loginOverdue()) {
       closeIdle();
       return std::string();
