@@ -24,8 +24,6 @@ std::uint16_t TDM::CosaTxPort = 11990;
 
 namespace {
 
-constexpr int ProtocolLines = 500;
-
 TUDPMorv* MakeSocket(TDM* dm, const char* name, std::uint16_t rx, std::uint16_t tx, int tag) {
   auto* socket = new TUDPMorv(dm);
   socket->SetName(name);
@@ -133,9 +131,5 @@ void TDM::ShowCosaRunningTime(const std::string& Text) {
 }
 
 void TDM::AddProtocolLine(const std::string& Line) {
-  if (FormPrt == nullptr) return;
-  TListBox* list = FormPrt->HSLBPrt;
-  list->Items().Add(Line);
-  while (list->Items().Count() > ProtocolLines) list->Items().Delete(0);
-  list->SetItemIndex(list->Items().Count() - 1);
+  if (FormPrt != nullptr) FormPrt->AddLine(Line);
 }

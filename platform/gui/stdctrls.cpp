@@ -481,7 +481,21 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QListW
   SetColor(clWindow);
   auto* list = static_cast<QListWidget*>(Widget());
   list->setUniformItemSizes(true);
-  items_.OnItem = [list](int index, const std::string* text, int kind) {
+  items_.OnItem = [this, list](int index, const std::string* text, int kind) {
+    if (!WidgetShown()) {
+      if (!widgetStale_) pendingIndex_ = list->currentRow();
+      widgetStale_ = true;
+      // The selection moves with its item, as the widget's would.
+      if (kind == 1 && pendingIndex_ >= index) ++pendingIndex_;
+      if (kind == 2 && pendingIndex_ > index) --pendingIndex_;
+      else if (kind == 2 && pendingIndex_ == index) pendingIndex_ = -1;
+      if (kind == 3) pendingIndex_ = -1;
+      return;
+    }
+    if (widgetStale_) {
+      SyncWidget();
+      return;
+    }
     switch (kind) {
       case 0: list->item(index)->setText(ToQString(*text)); break;
       case 1: list->insertItem(index, ToQString(*text)); break;
@@ -490,23 +504,64 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QListW
     }
   };
   QObject::connect(list, &QListWidget::itemClicked, [this] { SafeCall([this] { Click(); }); });
+  // The widget catches up when it (or its window) is shown.
+  class ShowWatcher : public QObject {
+  public:
+    ShowWatcher(QObject* parent, TListBox* box) : QObject(parent), box_(box) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Show) box_->SyncWidget();
+      return false;
+    }
+
+  private:
+    TListBox* box_;
+  };
+  list->installEventFilter(new ShowWatcher(list, this));
 }
 
-int TListBox::ItemIndex() const { return static_cast<QListWidget*>(Widget())->currentRow(); }
+bool TListBox::WidgetShown() const { return Widget()->isVisible(); }
+
+void TListBox::SyncWidget() {
+  if (!widgetStale_) return;
+  widgetStale_ = false;
+  auto* list = static_cast<QListWidget*>(Widget());
+  QStringList lines;
+  lines.reserve(items_.Count());
+  for (int i = 0; i < items_.Count(); ++i) lines.push_back(ToQString(items_[i]));
+  list->clear();
+  list->addItems(lines);
+  const int index = pendingIndex_ < list->count() ? pendingIndex_ : -1;
+  list->setCurrentRow(index);
+  if (index >= 0) list->scrollToItem(list->item(index));
+}
+
+int TListBox::ItemIndex() const {
+  if (widgetStale_) return pendingIndex_ < items_.Count() ? pendingIndex_ : -1;
+  return static_cast<QListWidget*>(Widget())->currentRow();
+}
 
 void TListBox::SetItemIndex(int Value) {
   auto* list = static_cast<QListWidget*>(Widget());
+  if (!WidgetShown()) {
+    // Kept for the widget until it is shown; selecting does not lay the hidden list out.
+    pendingIndex_ = Value >= 0 && Value < items_.Count() ? Value : -1;
+    widgetStale_ = true;
+    return;
+  }
+  SyncWidget();
   list->setCurrentRow(Value);
   if (Value >= 0 && Value < list->count()) list->scrollToItem(list->item(Value));
 }
 
 int TListBox::TopIndex() const {
+  const_cast<TListBox*>(this)->SyncWidget();
   auto* list = static_cast<QListWidget*>(Widget());
   QListWidgetItem* item = list->itemAt(1, 1);
   return item != nullptr ? list->row(item) : 0;
 }
 
 void TListBox::SetTopIndex(int Value) {
+  SyncWidget();
   auto* list = static_cast<QListWidget*>(Widget());
   if (Value >= 0 && Value < list->count())
     list->scrollToItem(list->item(Value), QAbstractItemView::PositionAtTop);

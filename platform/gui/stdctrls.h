@@ -4,6 +4,7 @@
 // caption is.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,7 @@ public:
   std::function<void(int Index, const std::string* Text, int Kind)> OnItem;
 
 private:
-  std::vector<std::string> lines_;
+  std::deque<std::string> lines_;  // dropping the oldest line costs no shift of the others
 };
 
 class TListBox : public TWinControl {
@@ -203,6 +204,14 @@ protected:
   void ColorChanged() override;
 
 private:
+  // While the list is not on screen its items and selection change only here, at constant
+  // cost; the widget catches up in one go when it is shown (a hidden log list that takes a
+  // line per received frame would otherwise lay out all its rows each time).
+  void SyncWidget();
+  bool WidgetShown() const;
+
   TListBoxStrings items_;
   int itemHeight_ = 13;
+  bool widgetStale_ = false;
+  int pendingIndex_ = -1;
 };

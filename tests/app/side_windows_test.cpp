@@ -1,4 +1,6 @@
 // The table preview, the separate running-time window and the protocol window.
+#include <QListWidget>
+
 #include "app/formlaufzeit.h"
 #include "app/formliste.h"
 #include "app/formprt.h"
@@ -95,6 +97,8 @@ TEST_F(SideWindows, RunningTimeWindowKeepsItsPlaceInTheDialog) {
 
 TEST_F(SideWindows, ProtocolKeepsTheNewest500Lines) {
   Start();
+  ASSERT_FALSE(FormPrt->Visible());
+  auto* widget = static_cast<QListWidget*>(FormPrt->HSLBPrt->Widget());
   FormPrt->HSLBPrt->Items().Clear();
   for (int i = 1; i <= 600; ++i) FormPrt->AddLine("line " + std::to_string(i));
   TListBoxStrings& lines = FormPrt->HSLBPrt->Items();
@@ -102,9 +106,21 @@ TEST_F(SideWindows, ProtocolKeepsTheNewest500Lines) {
   EXPECT_EQ(lines[0], "line 101");
   EXPECT_EQ(lines[499], "line 600");
   EXPECT_EQ(FormPrt->HSLBPrt->ItemIndex(), 499);
+  // While the window is hidden a line costs nothing on screen: the list widget is not laid out
+  // for every line, it catches up when the window is shown.
+  EXPECT_NE(widget->count(), 500);
+  FormPrt->Show();
+  ASSERT_EQ(widget->count(), 500);
+  EXPECT_EQ(widget->item(0)->text(), QString("line 101"));
+  EXPECT_EQ(widget->currentRow(), 499);
+  // Shown, it follows each line at once.
+  FormPrt->AddLine("line 601");
+  EXPECT_EQ(widget->item(499)->text(), QString("line 601"));
+  EXPECT_EQ(widget->currentRow(), 499);
+  FormPrt->Hide();
   FormPrt->KeepNewestLines(3);
   EXPECT_EQ(lines.Count(), 3);
-  EXPECT_EQ(lines[0], "line 598");
+  EXPECT_EQ(lines[0], "line 599");
 }
 
 }  // namespace
