@@ -33,7 +33,20 @@ bool TUdpSocket::Create() {
   if (IsOpen()) Close();
   fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_UDP);
   if (fd_ < 0) return Fail();
+  // Room for bursts (a results system may send a whole table as a train of datagrams) while
+  // the GUI thread is busy: the default buffer drops at some thousand datagrams a second. The
+  // system caps the size at its maximum unless we may pass it; either way is fine.
+  int size = ReceiveBufferBytes;
+  if (::setsockopt(fd_, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   return true;
+}
+
+int TUdpSocket::ReceiveBufferSize() const {
+  int size = 0;
+  socklen_t length = sizeof size;
+  if (!IsOpen() || ::getsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, &length) != 0) return 0;
+  return size;
 }
 
 bool TUdpSocket::Bind(std::uint16_t port) {

@@ -18,6 +18,9 @@ public:
   TUdpSocket& operator=(const TUdpSocket&) = delete;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // The receive buffer a new socket asks for, and what the system granted (bytes).
+  static constexpr int ReceiveBufferBytes = 4 * 1024 * 1024;
+  int ReceiveBufferSize() const;
   // The Winsock number of the last failed call (0 when none failed yet).
   int LastError() const { return last_error_; }
 

@@ -108,6 +108,28 @@ TEST(UDPMorv, OversizeDatagramsAreReportedNotCut) {
   EXPECT_EQ(receiver.errors[0], std::make_pair(0, "UDPOnReceive: Message too long"s));
 }
 
+TEST(UDPMorv, BurstWhileTheGuiThreadIsBusyArrivesWhole) {
+  TUdpSocket probe;
+  ASSERT_TRUE(probe.Create());
+  if (probe.ReceiveBufferSize() < 2 * 1024 * 1024)
+    GTEST_SKIP() << "the system grants only " << probe.ReceiveBufferSize() << " bytes of receive buffer";
+  Endpoint receiver;
+  receiver.udp.SetActive(true);
+  ASSERT_TRUE(receiver.udp.Active());
+  std::uint32_t loopback = 0;
+  ASSERT_TRUE(ParseIPv4("127.0.0.1", loopback));
+  TUdpSocket sender;
+  ASSERT_TRUE(sender.Create());
+  // Nothing is read while the burst arrives; the default buffer held a few hundred of these.
+  const int count = 2000;
+  const std::string datagram(300, 'b');
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(sender.SendTo(loopback, receiver.udp.BoundPort(), datagram.data(), static_cast<int>(datagram.size())),
+              static_cast<int>(datagram.size()));
+  EXPECT_TRUE(PumpUntil([&] { return static_cast<int>(receiver.received.size()) == count; }));
+  EXPECT_EQ(static_cast<int>(receiver.received.size()), count);
+}
+
 TEST(UDPMorv, SendFailures) {
   Endpoint endpoint;
   endpoint.udp.SetTxPort(9);
