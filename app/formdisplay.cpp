@@ -27,6 +27,9 @@ std::string ProgramDirectory() {
 }  // namespace
 
 TFormDisplay::~TFormDisplay() {
+  // The page control outlives this part of the form (the base form frees it later) and must
+  // not call back into it then.
+  if (PCDisplay != nullptr) PCDisplay->WindowProc = pcDisplayOldWindowProc_;
   // The destroy handler runs while the form is whole.
   FormDestroy(this);
   if (FormControlMonitor == this) FormControlMonitor = nullptr;

@@ -362,7 +362,9 @@ void TNetCustomTCPServer::RaiseExceptionEvent(TNetContext* context, const Except
 }
 
 bool TNetCustomTCPServer::RunContextStep(TNetContext* context) {
-  if (OnExecute) OnExecute(context);
+  // The step runs its own copy of the handler: a thread cut loose by a stop that timed out may
+  // still be inside it when the server (and its OnExecute) is destroyed.
+  if (const TNetServerThreadEvent execute = OnExecute) execute(context);
   return context != nullptr && context->Connection() != nullptr && context->Connection()->Connected();
 }
 

@@ -79,8 +79,10 @@ struct Window {
   std::shared_ptr<TWndMethod> method;
 };
 
-std::mutex gWindowsMutex;
-std::unordered_map<HWND, Window> gWindows;
+// The window table lives as long as the process: a detached thread's thread-local mailbox may
+// be torn down (and walk the table) while or after static objects are destroyed at exit.
+std::mutex& gWindowsMutex = *new std::mutex;
+std::unordered_map<HWND, Window>& gWindows = *new std::unordered_map<HWND, Window>;
 std::atomic<HWND> gNextHandle{0x100};
 std::atomic<std::uint64_t> gTimerSerial{1};
 
