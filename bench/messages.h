@@ -4,12 +4,14 @@
 
 #include <string>
 
-inline std::string TableMessage() {
+// With uniqueKeys every line has a key of its own ("Line1".."Line20"): libraries that keep only
+// one member of a name then still hold the whole message, as a fair writing comparison needs.
+inline std::string TableMessage(bool uniqueKeys = false) {
   const std::string id = "TBQ22B65460";
   std::string text = "{\"JIDS\":\"" + id + "\",\"TL\":{\"Header\":[\"100m H\\u00fcrden Frauen - Finale\",\"\"],\"Lines\":{";
   for (int row = 0; row < 20; ++row) {
     if (row) text += ',';
-    text += "\"Line\":[";
+    text += uniqueKeys ? "\"Line" + std::to_string(row + 1) + "\":[" : std::string("\"Line\":[");
     for (int column = 0; column < 12; ++column) {
       if (column) text += ',';
       switch (column) {

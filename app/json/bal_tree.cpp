@@ -1,16 +1,13 @@
 #include "app/json/bal_tree.h"
 
-TlkBalTree::TlkBalTree() : nil_(new Node) {
+TlkBalTree::TlkBalTree() : nil_(&sentinel_) {
   nil_->left = nil_;
   nil_->right = nil_;
   nil_->level = 0;
   root_ = nil_;
 }
 
-TlkBalTree::~TlkBalTree() {
-  FreeAllNodes();
-  delete nil_;
-}
+TlkBalTree::~TlkBalTree() = default;
 
 // Left child on the same level: rotate right.
 TlkBalTree::Node* TlkBalTree::Skew(Node* node) {
@@ -34,7 +31,7 @@ TlkBalTree::Node* TlkBalTree::Split(Node* node) {
 TlkBalTree::Node* TlkBalTree::Insert(Node* node, std::u16string_view name, int index,
                                      bool& added) {
   if (node == nil_) {
-    Node* fresh = new Node;
+    Node* fresh = &nodes_.emplace_back();
     fresh->name.assign(name);
     fresh->index = index;
     fresh->level = 1;
@@ -70,14 +67,7 @@ int TlkBalTree::Find(std::u16string_view name) const {
   return -1;
 }
 
-void TlkBalTree::FreeSubtree(Node* node) {
-  if (node == nil_) return;
-  FreeSubtree(node->left);
-  FreeSubtree(node->right);
-  delete node;
-}
-
 void TlkBalTree::FreeAllNodes() {
-  FreeSubtree(root_);
+  nodes_.clear();
   root_ = nil_;
 }

@@ -1,10 +1,13 @@
 // TlkBalTree: the name index of a JSON object. A level-balanced binary search tree
 // (Andersson tree) that maps each member name to the index of the first member entered
 // under it. Names are ordered by their 16-bit code units. Empty links point to one
-// sentinel node per tree, whose links point to itself and whose level is 0.
+// sentinel node per tree, whose links point to itself and whose level is 0. The sentinel is
+// part of the tree and the nodes are kept in blocks of the tree's own, so a tree costs a few
+// allocations rather than one per name.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 
@@ -37,8 +40,9 @@ private:
   Node* Skew(Node* node);
   Node* Split(Node* node);
   Node* Insert(Node* node, std::u16string_view name, int index, bool& added);
-  void FreeSubtree(Node* node);
 
+  Node sentinel_;
   Node* nil_;
   Node* root_;
+  std::deque<Node> nodes_;  // every node but the sentinel; addresses stay put as it grows
 };

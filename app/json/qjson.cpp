@@ -387,25 +387,32 @@ private:
     std::string_view raw = text_.substr(open + 1, close - open - 1);
     pos_ = close + 1;
 
-    out.clear();
-    out.reserve(raw.size());
+    // Every byte sequence decodes to at most as many units as it has bytes, so the text is
+    // written into place and cut to its length at the end; runs of plain ASCII (most of every
+    // message) are widened in one go.
+    out.resize(raw.size());
+    char16_t* w = out.data();
     bool valid = true;
     std::size_t i = 0;
     while (i < raw.size()) {
+      std::size_t run = i;
+      while (run < raw.size() && static_cast<unsigned char>(raw[run]) < 0x80 && raw[run] != '\\') ++run;
+      for (; i < run; ++i) *w++ = static_cast<unsigned char>(raw[i]);
+      if (i >= raw.size()) break;
       auto b = static_cast<unsigned char>(raw[i]);
       if (b == '\\') {
         auto e = static_cast<unsigned char>(raw[i + 1]);  // the scan keeps a byte behind it
         i += 2;
         switch (e) {
-          case '"': out.push_back(u'"'); break;
-          case '\'': out.push_back(u'\''); break;
-          case '/': out.push_back(u'/'); break;
-          case '\\': out.push_back(u'\\'); break;
-          case 'b': out.push_back(8); break;
-          case 'f': out.push_back(12); break;
-          case 'n': out.push_back(10); break;
-          case 'r': out.push_back(13); break;
-          case 't': out.push_back(9); break;
+          case '"': *w++ = u'"'; break;
+          case '\'': *w++ = u'\''; break;
+          case '/': *w++ = u'/'; break;
+          case '\\': *w++ = u'\\'; break;
+          case 'b': *w++ = 8; break;
+          case 'f': *w++ = 12; break;
+          case 'n': *w++ = 10; break;
+          case 'r': *w++ = 13; break;
+          case 't': *w++ = 9; break;
           case 'u': {
             unsigned code = 0;
             for (int k = 0; k < 4; ++k) {
@@ -417,17 +424,12 @@ private:
               code = code * 16 + static_cast<unsigned>(digit);
             }
             i += 4;
-            out.push_back(static_cast<char16_t>(code));
+            *w++ = static_cast<char16_t>(code);
             break;
           }
           default:
             break;  // unknown escape: both bytes are dropped
         }
-        continue;
-      }
-      if (b < 0x80) {
-        out.push_back(b);
-        ++i;
         continue;
       }
       // A multi-byte UTF-8 sequence.
@@ -451,15 +453,15 @@ private:
       i += static_cast<std::size_t>(more) + 1;
       if (code >= 0x10000) {
         code -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 + (code >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + (code & 0x3FF)));
+        *w++ = static_cast<char16_t>(0xD800 + (code >> 10));
+        *w++ = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
       } else {
         // Surrogates written one by one as three bytes, as older senders do, come back
         // as the two units they stood for.
-        out.push_back(static_cast<char16_t>(code));
+        *w++ = static_cast<char16_t>(code);
       }
     }
-    if (!valid) out.clear();
+    out.resize(valid ? static_cast<std::size_t>(w - out.data()) : 0);
     return true;
   }
 
