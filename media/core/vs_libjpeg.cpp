@@ -53,6 +53,19 @@ struct ErrorManager {
 
 void QuietMessage(j_common_ptr) {}
 
+// Errors end the call through the manager's jump; messages stay quiet.
+jpeg_error_mgr* QuietErrors(const Binding& Lib, ErrorManager& Error) {
+  jpeg_error_mgr* err = Lib.jpeg_std_error(&Error.pub);
+  Error.pub.error_exit = ErrorExit;
+  Error.pub.output_message = QuietMessage;
+  return err;
+}
+
+template <class T>
+T* PermanentRecord(j_common_ptr Info) {
+  return static_cast<T*>(Info->mem->alloc_small(Info, JPOOL_PERMANENT, sizeof(T)));
+}
+
 struct SourceManager {
   jpeg_source_mgr pub;
   TStream* stream;
@@ -177,16 +190,13 @@ bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target,
   jpeg_decompress_struct info;
   ErrorManager error;
   std::vector<JSAMPLE> rowBuffer;
-  info.err = lib.jpeg_std_error(&error.pub);
-  error.pub.error_exit = ErrorExit;
-  error.pub.output_message = QuietMessage;
+  info.err = QuietErrors(lib, error);
   if (setjmp(error.jump) != 0) {
     lib.jpeg_destroy_decompress(&info);
     return false;
   }
   lib.jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
-  auto* src = static_cast<SourceManager*>(
-      info.mem->alloc_small(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(SourceManager)));
+  auto* src = PermanentRecord<SourceManager>(reinterpret_cast<j_common_ptr>(&info));
   src->pub.init_source = InitSource;
   src->pub.fill_input_buffer = FillInput;
   src->pub.skip_input_data = SkipInput;
@@ -238,16 +248,13 @@ bool EncodeLibJpeg(TBitmap& Bitmap, TStream& Stream, int Quality, const std::str
   jpeg_compress_struct info;
   ErrorManager error;
   std::vector<JSAMPLE> rowBuffer;
-  info.err = lib.jpeg_std_error(&error.pub);
-  error.pub.error_exit = ErrorExit;
-  error.pub.output_message = QuietMessage;
+  info.err = QuietErrors(lib, error);
   if (setjmp(error.jump) != 0) {
     lib.jpeg_destroy_compress(&info);
     return false;
   }
   lib.jpeg_CreateCompress(&info, JPEG_LIB_VERSION, sizeof(info));
-  auto* dst = static_cast<DestinationManager*>(
-      info.mem->alloc_small(reinterpret_cast<j_common_ptr>(&info), JPOOL_PERMANENT, sizeof(DestinationManager)));
+  auto* dst = PermanentRecord<DestinationManager>(reinterpret_cast<j_common_ptr>(&info));
   dst->pub.init_destination = InitDestination;
   dst->pub.empty_output_buffer = EmptyOutput;
   dst->pub.term_destination = TermDestination;
