@@ -660,7 +660,8 @@ bool InetCloseHandle(TInet* H) {
       H->HandleState = 1;
       break;
     default:
-      if (H->CloseAfter) {
+      // A socket through a proxy is tunnelled to one target: it is not pooled.
+      if (H->CloseAfter || !H->ProxyHost.empty()) {
         DropConnection(*H);
       } else {
         ReleaseConnection(*H);

@@ -409,7 +409,9 @@ bool OpenConnection(TInet& H) {
   H.BodyBuffer.clear();
   H.BodyPos = 0;
   if (TakePooledConnection(H)) return true;
-  const int fanOut = std::min(FreeConnectionSlots(H), std::max(H.SocketFanOut, 1));
+  // Spare sockets through a proxy would not be tunnelled; one is opened at a time there.
+  const int fanOut = std::min(FreeConnectionSlots(H),
+                              H.ProxyHost.empty() ? std::max(H.SocketFanOut, 1) : 1);
   if (fanOut <= 0) return false;
   std::uint32_t address;
   std::uint16_t port;

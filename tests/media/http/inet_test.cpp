@@ -355,3 +355,27 @@ TEST_F(InetTest, UnknownHostFailsWithoutBeingRemembered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Sockets, ConnectWithTimeoutAndMessageSize) {
+  ScriptedHttpServer server([](Conn& c, int) { c.WaitClosed(500); });
+  TVsSocket s = SockCreate(WS_AF_INET, WS_SOCK_STREAM, WS_IPPROTO_TCP);
+  ASSERT_NE(s, VS_NO_SOCKET);
+  EXPECT_TRUE(ConnectWithTimeout(s, MakeSockAddr(LookupAddress("127.0.0.1"), server.Port()), 1000));
+  EXPECT_EQ(SockMaxMessageSize(s, 0), 8192);  // a stream socket cannot tell
+  EXPECT_EQ(SockMaxMessageSize(s, 1500), 1500);
+  SockClose(s);
+  EXPECT_EQ(s, VS_NO_SOCKET);
+  // Nobody listens on the port of a closed socket: refused, not connected.
+  TVsSocket t = SockCreate(WS_AF_INET, WS_SOCK_STREAM, WS_IPPROTO_TCP);
+  std::uint16_t port = 0;
+  {
+    ScriptedHttpServer gone([](Conn&, int) {});
+    port = gone.Port();
+  }
+  EXPECT_FALSE(ConnectWithTimeout(t, MakeSockAddr(LookupAddress("127.0.0.1"), port), 1000));
+  SockClose(t);
+}
+
+}  // namespace
