@@ -225,8 +225,6 @@ public:
   virtual TColor BackgroundColor() const { return color_; }
   // The parent form changed visibility or the control was re-parented.
   void SyncWidgetVisibility();
-  // True while the control exists (for callers that may outlive it).
-  std::weak_ptr<bool> AliveToken() const { return alive_; }
 
 protected:
   // Subclasses that sit on a ready-made Qt widget create it and pass it here.

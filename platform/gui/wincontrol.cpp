@@ -232,7 +232,7 @@ LPARAM KeyData(TShiftState Shift, bool KeypadDecimal) {
 // has its WM_SETFOCUS).
 struct PendingExit {
   TWinControl* control = nullptr;
-  std::weak_ptr<bool> alive;
+  std::weak_ptr<const bool> alive;
 };
 PendingExit gPendingExit;
 
@@ -325,7 +325,7 @@ bool TWinControl::WantsSpecialKey(std::uint16_t Key) {
 void TWinControl::DispatchFocusOut(bool FocusStaysInProgram) {
   SafeCall([this] { Perform(WM_KILLFOCUS); });
   if (FocusStaysInProgram) {
-    gPendingExit = PendingExit{this, AliveToken()};
+    gPendingExit = PendingExit{this, LivenessToken()};
     return;
   }
   gPendingExit = PendingExit{};
