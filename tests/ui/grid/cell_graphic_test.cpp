@@ -2,6 +2,7 @@
 #include "ui/grid/cell_graphic.h"
 
 #include "platform/base/strings.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "ui/core/int_list.h"
 
@@ -19,6 +20,11 @@ int freedLists2 = 0;
 struct CountingIntList : TIntList {
   CountingIntList() : TIntList(0, 0) {}
   ~CountingIntList() override { ++freedLists2; }
+};
+
+int freedGraphics = 0;
+struct CountingGraphic : TBitmap {
+  ~CountingGraphic() override { ++freedGraphics; }
 };
 
 struct OwnershipCase {
@@ -56,6 +62,29 @@ TEST(CellGraphic, StringListsFreedAsTheKindSays) {
     }
     EXPECT_EQ(freedLists, c.freed ? 1 : 0) << "type " << c.type;
     if (!c.freed) delete list;
+  }
+}
+
+TEST(CellGraphic, BitmapsAndIconsFreedOnlyWhenCreated) {
+  struct Case {
+    TCellType type;
+    bool created, inIconSlot, freed;
+  } cases[] = {
+      {ctBitmap, true, false, true},  {ctBitmap, false, false, false}, {ctBitButton, true, false, true},
+      {ctIcon, true, true, true},     {ctIcon, false, true, false},    {ctIcon, true, false, false},
+      {ctProgress, true, true, false},
+  };
+  for (const auto& c : cases) {
+    freedGraphics = 0;
+    auto* graphic = new CountingGraphic;
+    {
+      TCellGraphic g;
+      g.SetCellType(c.type);
+      g.SetCellCreated(c.created);
+      (c.inIconSlot ? g.CellIcon : g.CellData) = static_cast<TGraphic*>(graphic);
+    }
+    EXPECT_EQ(freedGraphics, c.freed ? 1 : 0) << "type " << c.type;
+    if (!c.freed) delete graphic;
   }
 }
 
