@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 TEST(Application, ExeNameIsTheFullPathOfTheExecutable) {
@@ -137,32 +140,41 @@ TEST(Application, ProcessMessagesRunsPendingWorkWithoutBlocking) {
   DeallocateHWnd(wnd);
 }
 
-// Run shows the main form through the forms layer's hook and returns after Terminate; this leaves
-// the application terminated, so it is the last thing this test does.
-TEST(Application, RunUntilTerminate) {
-  bool shown = false;
-  Application->MainFormShowHook = [&] { shown = true; };
-  int handled = 0;
-  HWND wnd = AllocateHWnd([&](TMessage& m) {
-    ++handled;
-    if (m.WParam == 3) Application->Terminate();
-  });
-  // Terminate from another thread works as well: a worker posts the messages.
-  std::thread([&] {
-    for (WPARAM i = 1; i <= 3; ++i) PostMessage(wnd, WM_USER, i);
-  }).join();
-  QTimer::singleShot(5000, [] { Application->Terminate(); });  // a safety net only
-  const auto start = SteadyClock::now();
-  Application->Run();
-  EXPECT_LT(MsSince(start), 4000);
-  EXPECT_TRUE(shown);
-  EXPECT_EQ(handled, 3);
-  EXPECT_TRUE(Application->Terminated());
-  // Once terminated, HandleMessage and Run return at once.
-  Application->HandleMessage();
-  Application->Run();
-  Application->MainFormShowHook = nullptr;
-  DeallocateHWnd(wnd);
+// Run shows the main form through the forms layer's hook and returns after Terminate. A
+// terminated application stays terminated, so the test runs in a process of its own: the other
+// tests of this executable run in one process with it.
+TEST(ApplicationDeathTest, RunUntilTerminate) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        bool shown = false;
+        Application->MainFormShowHook = [&] { shown = true; };
+        int handled = 0;
+        HWND wnd = AllocateHWnd([&](TMessage& m) {
+          ++handled;
+          if (m.WParam == 3) Application->Terminate();
+        });
+        // Terminate from another thread works as well: a worker posts the messages.
+        std::thread([&] {
+          for (WPARAM i = 1; i <= 3; ++i) PostMessage(wnd, WM_USER, i);
+        }).join();
+        QTimer::singleShot(5000, [] { Application->Terminate(); });  // a safety net only
+        const auto start = SteadyClock::now();
+        Application->Run();
+        std::string failures;
+        if (MsSince(start) >= 4000) failures += "Run did not end at Terminate; ";
+        if (!shown) failures += "the main form was not shown; ";
+        if (handled != 3) failures += "handled " + std::to_string(handled) + " messages; ";
+        if (!Application->Terminated()) failures += "not terminated; ";
+        // Once terminated, HandleMessage and Run return at once.
+        Application->HandleMessage();
+        Application->Run();
+        Application->MainFormShowHook = nullptr;
+        DeallocateHWnd(wnd);
+        std::fprintf(stderr, "%s", failures.c_str());
+        std::exit(failures.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(Application, TitleAndOwnership) {
