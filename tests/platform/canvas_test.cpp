@@ -12,7 +12,7 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/qt_graphics.h"
-#include "testclip.h"
+#include "tests/support/media/testclip.h"
 #include "platform/base/streams.h"
 
 namespace {
