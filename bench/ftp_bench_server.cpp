@@ -1,7 +1,9 @@
 // The FTP server as the data module runs it, storing uploads into a directory, for the
-// throughput comparison of bench/ftp_store_bench.sh.
-//   ftp_bench_server <port> <directory> <user> <password>
+// throughput comparison of bench/ftp_store_bench.sh; with "tree" it serves the directory as the
+// tests' tree server does (downloads and listings, bench/ftp_retr_list_bench.sh).
+//   ftp_bench_server <port> <directory> <user> <password> [tree]
 // Runs until it receives SIGINT or SIGTERM.
+#include "ftp_tree_server.h"
 #include "net/core/useraccounts.h"
 #include "net/ftp/ftp_server.h"
 #include "platform/base/textconv.h"
@@ -19,8 +21,8 @@ void OnSignal(int) { stopRequested = true; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: %s <port> <directory> <user> <password>\n", argv[0]);
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: %s <port> <directory> <user> <password> [tree]\n", argv[0]);
     return 2;
   }
   const std::string directory = std::string(argv[2]) + "/";
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
       if (c != '/') name += c;
     if (name.size() >= 2) stream = std::make_unique<TFileStream>(directory + name, fmCreate);
   };
+  if (argc == 6) ftptest::ServeDirectoryTree(server, directory);
   TNetSocketHandle* binding = server.Bindings().Add();
   binding->SetIP("127.0.0.1");
   binding->SetPort(static_cast<std::uint16_t>(std::atoi(argv[1])));

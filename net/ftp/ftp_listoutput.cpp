@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -93,12 +94,11 @@ struct DirNode {
   const TNetFTPListOutputItem* item = nullptr;  // null for the top
   std::vector<std::unique_ptr<DirNode>> subDirs;
   std::vector<std::pair<std::u16string, const TNetFTPListOutputItem*>> files;
+  std::unordered_set<std::u16string> foldedPaths;  // the file paths, case-folded
 
-  bool HasFile(const std::u16string& p) const {
-    const std::u16string folded = CaseFolded(p);
-    for (const auto& f : files)
-      if (CaseFolded(f.first) == folded) return true;
-    return false;
+  // Adds the entry unless its path (ignoring case) is already listed.
+  void AddFile(const std::u16string& p, const TNetFTPListOutputItem* item) {
+    if (foldedPaths.insert(CaseFolded(p)).second) files.emplace_back(p, item);
   }
 
   // The node that holds the path's parent directory, or null.
@@ -308,7 +308,7 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
         node->item = item;
         parent->subDirs.push_back(std::move(node));
       }
-      if (!parent->HasFile(path)) parent->files.emplace_back(path, item);
+      parent->AddFile(path, item);
     }
   }
 

@@ -6,6 +6,7 @@
 #include "platform/base/textconv.h"
 
 #include <filesystem>
+#include <map>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -38,15 +39,28 @@ std::string Perms(mode_t m, int shift) {
   return s;
 }
 
-std::string UserName(uid_t uid) {
-  const passwd* p = ::getpwuid(uid);
-  return p != nullptr ? p->pw_name : std::to_string(uid);
-}
+// Owner and group names, looked up once per listing and id.
+struct NameCache {
+  std::map<uid_t, std::string> users;
+  std::map<gid_t, std::string> groups;
 
-std::string GroupName(gid_t gid) {
-  const group* g = ::getgrgid(gid);
-  return g != nullptr ? g->gr_name : std::to_string(gid);
-}
+  const std::string& User(uid_t uid) {
+    auto it = users.find(uid);
+    if (it != users.end()) return it->second;
+    passwd entry{}, *found = nullptr;
+    char buffer[1024];
+    ::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found);
+    return users[uid] = found != nullptr ? found->pw_name : std::to_string(uid);
+  }
+  const std::string& Group(gid_t gid) {
+    auto it = groups.find(gid);
+    if (it != groups.end()) return it->second;
+    group entry{}, *found = nullptr;
+    char buffer[1024];
+    ::getgrgid_r(gid, &entry, buffer, sizeof buffer, &found);
+    return groups[gid] = found != nullptr ? found->gr_name : std::to_string(gid);
+  }
+};
 
 void Fail(const std::string& text) { throw Exception(text); }
 
@@ -120,7 +134,8 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
     const std::string dir = local(path);
     struct stat self {};
     if (::stat(dir.c_str(), &self) != 0) Fail(Utf16ToCp1252(path) + ": No such file or directory.");
-    const auto add = [&listing](const std::string& name, const std::string& file) {
+    NameCache names;
+    const auto add = [&listing, &names](const std::string& name, const std::string& file) {
       struct stat st {};
       if (::lstat(file.c_str(), &st) != 0) return;
       TNetFTPListOutputItem* item = listing.Add();
@@ -128,8 +143,8 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
       item->Size = st.st_size;
       item->ModifiedDateGMT = ToDateTime(st.st_mtim);
       item->LinkCount = static_cast<int>(st.st_nlink);
-      item->OwnerName = UserName(st.st_uid);
-      item->GroupName = GroupName(st.st_gid);
+      item->OwnerName = names.User(st.st_uid);
+      item->GroupName = names.Group(st.st_gid);
       item->OwnerPermissions = Perms(st.st_mode, 6);
       item->GroupPermissions = Perms(st.st_mode, 3);
       item->OtherPermissions = Perms(st.st_mode, 0);

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Download throughput and listing time of the FTP server serving a directory tree, side by side
+# with vsftpd on another loopback port, both serving the same directory.
+#
+#   bench/ftp_retr_list_bench.sh [size-MiB] [entries] [rounds]
+#
+# Builds bench_ftp_server (release, in build-bench), installs vsftpd when it is missing (Debian
+# package; needs root or sudo), makes one file (default 512 MiB) and one directory of many empty
+# files (default 10000), and in every round downloads the file from each server (RETR) and lists
+# the directory on each (LIST) with curl in passive mode, in turn. Prints the median times and
+# the ratios. Tests never need this.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+SIZE_MIB="${1:-512}"
+ENTRIES="${2:-10000}"
+ROUNDS="${3:-5}"
+cd "$ROOT"
+cmake -S bench -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-bench -j3 --target bench_ftp_server
+SERVER="$ROOT/build-bench/bench_ftp_server"
+command -v curl >/dev/null || { echo "curl is missing"; exit 1; }
+
+VSFTPD="$(command -v vsftpd || true)"
+[ -z "$VSFTPD" ] && [ -x /usr/sbin/vsftpd ] && VSFTPD=/usr/sbin/vsftpd
+if [ -z "$VSFTPD" ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y -qq --no-install-recommends vsftpd >/dev/null
+  VSFTPD=/usr/sbin/vsftpd
+fi
+
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/ftpbench.XXXXXX")"
+PIDS=()
+cleanup() {
+  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  chmod -R u+w "$WORK" 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# --- the served directory: one big file and one directory of many entries
+DATA="$WORK/data"
+mkdir -p "$DATA/many" "$WORK/empty"
+head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$DATA/big.bin"
+(cd "$DATA/many" && seq -f "entry%06g.txt" 1 "$ENTRIES" | xargs touch)
+chmod -R a+rX "$DATA"
+chmod a-w "$DATA"
+
+VPORT="$(free_port)"
+VPASV="$(free_port)"
+cat > "$WORK/vsftpd.conf" <<CONF
+listen=YES
+listen_ipv6=NO
+listen_address=127.0.0.1
+listen_port=$VPORT
+run_as_launching_user=YES
+background=NO
+anonymous_enable=YES
+anon_root=$DATA
+no_anon_password=YES
+local_enable=NO
+pasv_enable=YES
+pasv_address=127.0.0.1
+pasv_min_port=$VPASV
+pasv_max_port=$VPASV
+seccomp_sandbox=NO
+secure_chroot_dir=$WORK/empty
+xferlog_enable=NO
+use_localtime=NO
+CONF
+"$VSFTPD" "$WORK/vsftpd.conf" &
+PIDS+=($!)
+
+QPORT="$(free_port)"
+"$SERVER" "$QPORT" "$DATA" KELMOR bench tree > "$WORK/server.log" 2>&1 &
+PIDS+=($!)
+sleep 1
+
+timed() {  # command... -> seconds
+  local start end
+  start=$(date +%s.%N)
+  "$@" >/dev/null
+  end=$(date +%s.%N)
+  python3 -c "print($end - $start)"
+}
+median() { python3 -c 'import sys, statistics; print(statistics.median(float(x) for x in sys.argv[1:]))' "$@"; }
+
+retr_q=(); retr_v=(); list_q=(); list_v=()
+for r in $(seq 1 "$ROUNDS"); do
+  retr_q+=("$(timed curl -sS --disable-epsv -u KELMOR:bench -o /dev/null "ftp://127.0.0.1:$QPORT/big.bin")")
+  retr_v+=("$(timed curl -sS --disable-epsv -u anonymous: -o /dev/null "ftp://127.0.0.1:$VPORT/big.bin")")
+  list_q+=("$(timed curl -sS --disable-epsv -u KELMOR:bench -o "$WORK/list_q.txt" "ftp://127.0.0.1:$QPORT/many/")")
+  list_v+=("$(timed curl -sS --disable-epsv -u anonymous: -o "$WORK/list_v.txt" "ftp://127.0.0.1:$VPORT/many/")")
+  [ "$(wc -l < "$WORK/list_q.txt")" -ge "$ENTRIES" ] || { echo "the listing of this server is short"; exit 1; }
+  printf 'round %d: RETR %.3f s / %.3f s, LIST %.3f s / %.3f s (this server / vsftpd)\n' "$r" \
+    "${retr_q[-1]}" "${retr_v[-1]}" "${list_q[-1]}" "${list_v[-1]}"
+  sleep 1
+done
+
+python3 - "$SIZE_MIB" "$ENTRIES" "$(median "${retr_q[@]}")" "$(median "${retr_v[@]}")" \
+  "$(median "${list_q[@]}")" "$(median "${list_v[@]}")" <<'PY'
+import sys
+size, entries, rq, rv, lq, lv = int(sys.argv[1]), int(sys.argv[2]), *map(float, sys.argv[3:])
+print(f'RETR {size} MiB: this server {size / rq:.0f} MiB/s, vsftpd {size / rv:.0f} MiB/s, '
+      f'throughput ratio {rv / rq:.2f}')
+print(f'LIST of {entries} entries: this server {lq * 1000:.0f} ms, vsftpd {lv * 1000:.0f} ms, '
+      f'time ratio {lq / lv:.2f}')
+PY
