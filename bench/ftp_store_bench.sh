@@ -63,6 +63,7 @@ anon_root=$WORK/vsftpd/root
 no_anon_password=YES
 write_enable=YES
 anon_upload_enable=YES
+anon_other_write_enable=YES
 anon_umask=022
 local_enable=NO
 pasv_enable=YES

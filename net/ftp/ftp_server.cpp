@@ -326,13 +326,16 @@ enum class TTelnetState { Data, AfterCR, Command, OptionWill, OptionDo, OptionDr
 }  // namespace
 
 std::string TNetFTPServer::ReadCommandLine(TNetContext* context) {
-  return ReadTelnetLine(static_cast<TNetFTPServerContext*>(context), 1);
+  // A silent client costs one wake-up every 50 ms; a closed socket ends the wait at once.
+  return ReadTelnetLine(static_cast<TNetFTPServerContext*>(context), 50);
 }
 
 std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int waitMs) {
   TNetTCPConnection* connection = context->Connection();
   TNetIOHandler* io = connection->IOHandler();
   const auto closeIdle = [&] {
+    // As after QUIT: the slot is free by the time the client reads the 421.
+    ReleaseSlot(context);
     auto reply = NewReply();
     reply->StoreReply(421, "Service not available, closing control connection.");
     try {
