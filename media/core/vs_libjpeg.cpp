@@ -293,6 +293,8 @@ bool EncodeLibJpeg(TBitmap& Bitmap, TStream& Stream, int Quality, const std::str
     if (lib.jpeg_write_scanlines(&info, &line, 1) != 1) break;
   }
   lib.jpeg_finish_compress(&info);
+  // The destination record lives in the compressor's pool: read it before the pool goes.
+  const bool written = !dst->failed;
   lib.jpeg_destroy_compress(&info);
-  return !dst->failed;
+  return written;
 }
