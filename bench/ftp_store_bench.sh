@@ -11,36 +11,10 @@
 # this.
 set -euo pipefail
 
-ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SIZE_MIB="${1:-512}"
 ROUNDS="${2:-5}"
-cd "$ROOT"
-cmake -S bench -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-bench -j3 --target bench_ftp_server
-SERVER="$ROOT/build-bench/bench_ftp_server"
-command -v curl >/dev/null || { echo "curl is missing"; exit 1; }
+source "$(dirname "$0")/ftp_bench_common.sh"
 command -v bc >/dev/null || { echo "bc is missing"; exit 1; }
-
-VSFTPD="$(command -v vsftpd || true)"
-[ -z "$VSFTPD" ] && [ -x /usr/sbin/vsftpd ] && VSFTPD=/usr/sbin/vsftpd
-if [ -z "$VSFTPD" ]; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get install -y -qq --no-install-recommends vsftpd >/dev/null
-  VSFTPD=/usr/sbin/vsftpd
-fi
-
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/ftpbench.XXXXXX")"
-PIDS=()
-cleanup() {
-  for p in "${PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 SOURCE="$WORK/source.bin"
 head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$SOURCE"
