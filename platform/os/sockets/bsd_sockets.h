@@ -10,7 +10,7 @@
 //   (WSAGetLastError; errno values are mapped by platform/base/winsock_errors.h);
 // - select takes sets of at most 64 handles and waits with poll, so handle numbers have no
 //   upper limit; closesocket also wakes threads that wait in accept, recv or select on the
-//   socket; send never raises SIGPIPE; a datagram larger than the buffer is reported with
+//   socket, and gives its number back only once they have left; send never raises SIGPIPE; a datagram larger than the buffer is reported with
 //   WSAEMSGSIZE instead of being cut silently;
 // - binding follows Windows: IPv6 sockets are IPv6-only (IPV6_V6ONLY), a TCP listener may bind
 //   a port whose old connections linger in TIME_WAIT, and the address-reuse option

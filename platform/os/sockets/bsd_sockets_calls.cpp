@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <ifaddrs.h>
 #include <mutex>
+#include <optional>
 #include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -182,21 +183,11 @@ TWsSocket ws_WSASocketA(int af, int type, int protocol, void*, std::uint32_t, st
   return ws_socket(af, type, protocol);
 }
 
-int ws_closesocket(TWsSocket s) {
-  if (!IsSocket(s)) {
-    SetError(WSAENOTSOCK);
-    return WS_SOCKET_ERROR;
-  }
-  // Wakes every thread blocked on the socket (accept, recv, poll), as closing does on Windows.
-  ::shutdown(s, SHUT_RDWR);
-  if (::close(s) != 0 && errno != EINTR) {
-    SetErrno(errno);
-    return WS_SOCKET_ERROR;
-  }
-  return 0;
-}
+int ws_closesocket(TWsSocket s) { return CloseSocketHandle(s); }
 
 int ws_shutdown(TWsSocket s, int how) {
+  SocketInUse use(s);
+  if (!use) return WS_SOCKET_ERROR;
   int h = how == WS_SD_RECEIVE ? SHUT_RD : how == WS_SD_SEND ? SHUT_WR : SHUT_RDWR;
   if (::shutdown(s, h) != 0) {
     SetErrno(errno);
@@ -225,6 +216,8 @@ int ws_listen(TWsSocket s, int backlog) {
 }
 
 TWsSocket ws_accept(TWsSocket s, void* addr, int* addrLen) {
+  SocketInUse use(s);
+  if (!use) return WS_INVALID_SOCKET;
   sockaddr_storage sa;
   socklen_t len = sizeof sa;
   int r;
@@ -243,6 +236,8 @@ TWsSocket ws_accept(TWsSocket s, void* addr, int* addrLen) {
 }
 
 int ws_connect(TWsSocket s, const void* addr, int addrLen) {
+  SocketInUse use(s);
+  if (!use) return WS_SOCKET_ERROR;
   sockaddr_storage sa;
   socklen_t len;
   if (!ToLinuxAddr(addr, addrLen, sa, len)) return WS_SOCKET_ERROR;
@@ -258,6 +253,8 @@ int ws_connect(TWsSocket s, const void* addr, int addrLen) {
 
 // recv and recvfrom through recvmsg, so that a cut datagram is reported as Winsock does.
 int ReceiveMessage(TWsSocket s, char* buf, int len, int flags, void* from, int* fromLen) {
+  SocketInUse use(s);
+  if (!use) return WS_SOCKET_ERROR;
   if (len < 0) {
     SetError(WSAEINVAL);
     return WS_SOCKET_ERROR;
@@ -293,6 +290,8 @@ int ws_recvfrom(TWsSocket s, char* buf, int len, int flags, void* from, int* fro
 }
 
 int ws_send(TWsSocket s, const char* buf, int len, int flags) {
+  SocketInUse use(s);
+  if (!use) return WS_SOCKET_ERROR;
   if (len < 0) {
     SetError(WSAEINVAL);
     return WS_SOCKET_ERROR;
@@ -309,6 +308,8 @@ int ws_send(TWsSocket s, const char* buf, int len, int flags) {
 }
 
 int ws_sendto(TWsSocket s, const char* buf, int len, int flags, const void* to, int toLen) {
+  SocketInUse use(s);
+  if (!use) return WS_SOCKET_ERROR;
   if (len < 0) {
     SetError(WSAEINVAL);
     return WS_SOCKET_ERROR;
@@ -398,6 +399,9 @@ int ws_select(int, TWsFdSet* readFds, TWsFdSet* writeFds, TWsFdSet* exceptFds, c
     SetError(WSAEINVAL);  // Winsock refuses a wait on no socket at all
     return WS_SOCKET_ERROR;
   }
+  std::optional<SocketInUse> uses[3 * WS_FD_SETSIZE];
+  for (std::size_t i = 0; i < fds.size(); ++i)
+    if (!uses[i].emplace(fds[i].fd)) return WS_SOCKET_ERROR;
   using Clock = std::chrono::steady_clock;
   long long totalMs = -1;
   if (timeout) {

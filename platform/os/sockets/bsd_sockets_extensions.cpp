@@ -31,6 +31,8 @@ namespace bsd_sockets_internal {
 // ---- extension functions ----
 
 int ws_WSARecvMsg(TWsSocket s, TWsMsg* wmsg, std::uint32_t* bytesReceived, void*, void*) {
+  SocketInUse use(s);
+  if (!use) return WS_SOCKET_ERROR;
   if (wmsg == nullptr) {
     SetError(WSAEFAULT);
     return WS_SOCKET_ERROR;
@@ -141,6 +143,8 @@ private:
 };
 
 int ws_TransmitFile(TWsSocket s, int fileHandle, std::uint32_t, std::uint32_t, void*, void*, std::uint32_t) {
+  SocketInUse use(s);
+  if (!use) return 0;
   struct stat st;
   if (fstat(fileHandle, &st) != 0) {
     SetErrno(errno);

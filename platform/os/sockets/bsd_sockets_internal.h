@@ -25,6 +25,25 @@ int TimeoutAwareErrno(int s, int err);
 int LinuxMsgFlags(int flags);
 int ReceiveMessage(TWsSocket s, char* buf, int len, int flags, void* from, int* fromLen);
 
+// Held for the length of a call on a socket, so that a closesocket meanwhile from another thread
+// shuts the socket down but leaves the close (and the number) until the call has left. False
+// (with WSAENOTSOCK set) when the socket is being closed.
+class SocketInUse {
+public:
+  explicit SocketInUse(TWsSocket s);
+  ~SocketInUse();
+  SocketInUse(const SocketInUse&) = delete;
+  SocketInUse& operator=(const SocketInUse&) = delete;
+  explicit operator bool() const { return entered_; }
+
+private:
+  TWsSocket s_;
+  std::atomic<std::uint32_t>* word_ = nullptr;
+  bool entered_ = false;
+};
+// closesocket: closes at once, or after the last call running on the socket has left.
+int CloseSocketHandle(TWsSocket s);
+
 // The calls handed out by the function table.
 int ws_WSAStartup(std::uint16_t version, TWsData* data);
 int ws_WSACleanup();
