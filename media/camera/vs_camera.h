@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "media/core/vs_jpeg_check.h"
 #include "media/core/vs_localize.h"
 #include "media/core/vs_media_source.h"
 #include "media/core/vs_messages.h"
@@ -27,8 +28,6 @@ enum TVsDeviceType { vsdtIPCamera, vsdtWebCamera, vsdtDesktop, vsdtFile, vsdtRTS
 enum TVsVideoFormat { vsvfMJPEG, vsvfH264, vsvfAVI_H264, vsvfMP4_H264, vsvfAVI_MPEG, vsvfMP4_MPEG };
 enum TVsSendMode { vssmWait, vssmNoWait };
 enum TVsTimeOut { vstShort, vstMedium, vstLong, vstHuge };
-enum TVsJpegIntegrity { vsjiNone, vsjiFast, vsjiFull };
-enum TVsRotation { vsrNone, vsr90, vsr180, vsr270 };
 enum TVsDesktopMode { vsdmFull, vsdmRect, vsdmWindow };
 enum TVsProxyMode { vsmNoProxy, vsmHTTPProxy, vsmSocksProxy };
 
@@ -47,10 +46,6 @@ struct TVsProxyProperty {
   std::uint16_t Port = 8080;
   std::string UserName;
   std::string Password;
-};
-// The motion detector's settings, read by the draw stage.
-struct TVsGlobalMotionDetectorProperties {
-  bool Active = false;
 };
 
 class TVsCamera;
@@ -168,7 +163,9 @@ public:
   void SetProxyProperty(const TVsProxyProperty* Value) { if (Value) proxy_ = *Value; }
   TVsFFMpegProperty& FFMpegProperty() { return ffmpeg_; }
   void SetFFMpegProperty(const TVsFFMpegProperty* Value) { if (Value) ffmpeg_ = *Value; }
-  TVsGlobalMotionDetectorProperties& MotionDetectorProperties() { return motion_; }
+  // The motion detection the draw stage runs while OnGetRegions is assigned (not owned).
+  TVsMotionAnalysis* MotionDetection() const { return motion_; }
+  void SetMotionDetection(TVsMotionAnalysis* Value) { motion_ = Value; }
   TVsTimeOut SearchHTTPTimeOut() const { return searchHTTPTimeOut_; }
   void SetSearchHTTPTimeOut(TVsTimeOut Value) { searchHTTPTimeOut_ = Value; }
   TVsTimeOut SearchRTSPTimeOut() const { return searchRTSPTimeOut_; }
@@ -184,6 +181,7 @@ public:
   // --- events
   TNotifyEvent OnVideoStart;          // a source is about to start (the starting thread)
   TVsCamGetImageEvent OnGetImage;
+  TVsGetRegionsEvent OnGetRegions;
   TVsCamProgressEvent OnProgress;
   std::function<void(TObject*, int Size, int BytesRead)> OnDownload;
   TVsCamDoneEvent OnCommandStart;
@@ -278,7 +276,7 @@ private:
   TVsGStreamerProperty gstreamer_;
   TVsProxyProperty proxy_;
   TVsFFMpegProperty ffmpeg_;
-  TVsGlobalMotionDetectorProperties motion_;
+  TVsMotionAnalysis* motion_ = nullptr;
   TVsTimeOut searchHTTPTimeOut_ = vstMedium;
   TVsTimeOut searchRTSPTimeOut_ = vstMedium;
   TVsTimeOut mjpegTimeOut_ = vstMedium;

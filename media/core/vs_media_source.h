@@ -5,11 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "media/core/vs_bitmap.h"
 #include "media/core/vs_errors.h"
+#include "media/core/vs_identity.h"
+#include "media/core/vs_image_wrapper.h"
 #include "platform/base/component.h"
 
 class TVsVideoSource;
@@ -40,7 +43,30 @@ class TVsFrameReceiver {
 public:
   virtual ~TVsFrameReceiver() = default;
   virtual void ReceiveFrame(const TVsMCustomBitmap& Frame) = 0;
+  // The camera's draw thread hands a receiver (a stream sender) its frame this way: Image holds
+  // the picture (the smoothed one when the camera smooths), Index and Guid name the stream. The
+  // image is reused for the next frame once the call returns.
+  virtual void SendImage(TVsImageWrapper& Image, TVsVideoSource* Source, std::uint16_t Index, const TGUID& Guid) {
+    (void)Source;
+    (void)Index;
+    (void)Guid;
+    ReceiveFrame(Image.GetBitmap());
+  }
 };
+
+// The motion analysis the camera's draw stage runs on every frame while OnGetRegions is
+// assigned. The detector compares the frame with its reference picture, finds the changed areas
+// and brings the reference up to date (the whole frame in test mode, the changed areas
+// otherwise); the draw stage then passes it to OnGetRegions.
+class TVsMotionAnalysis {
+public:
+  virtual ~TVsMotionAnalysis() = default;
+  // The number of changed areas found.
+  virtual int AnalyzeFrame(TVsMCustomBitmap& Frame) = 0;
+};
+
+// OnGetRegions of a camera: the draw thread, after the motion analysis of Frame.
+using TVsGetRegionsEvent = std::function<void(TObject* Sender, TVsMCustomBitmap& Frame, TVsMotionAnalysis& Detector)>;
 
 class TVsMediaSource : public TComponent {
 public:

@@ -1,0 +1,44 @@
+// The camera stream's byte handling: the input is cut into chunks (sizes from the first bytes)
+// and fed through the accumulation and cut of the decode stage, the picture counter over the
+// same chunks, and the JPEG check of every cut-out picture in both modes. Nothing may read
+// outside the input, a cut must lie inside the accumulated bytes, and the accumulation must
+// never grow beyond its cap.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "media/core/vs_jpeg_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
+  if (Size < 2) return 0;
+  const std::size_t chunk = 1 + (std::size_t(Data[0]) << 8 | Data[1]) % 4096;
+  Data += 2;
+  Size -= 2;
+  std::vector<std::uint8_t> accumulated;
+  std::uint8_t last = 0;
+  bool seeking = true, inPicture = false;
+  for (std::size_t at = 0; at < Size; at += chunk) {
+    const std::size_t n = at + chunk <= Size ? chunk : Size - at;
+    // An exact heap copy of the chunk, so an over-read is caught.
+    const std::vector<std::uint8_t> piece(Data + at, Data + at + n);
+    const int counted = CountMJPEGFrames(piece.data(), piece.size(), last, seeking, inPicture);
+    if (counted < 0 || std::size_t(counted) > n) __builtin_trap();
+    accumulated.insert(accumulated.end(), piece.begin(), piece.end());
+    const std::vector<std::uint8_t> view(accumulated);
+    const TVsJpegCut cut = FindNewestJpeg(view.data(), view.size());
+    if (cut.Consumed > view.size()) __builtin_trap();
+    if (cut.Found) {
+      if (cut.Start + cut.Length > view.size() || cut.Length < 4) __builtin_trap();
+      const std::vector<std::uint8_t> picture(view.begin() + std::ptrdiff_t(cut.Start),
+                                              view.begin() + std::ptrdiff_t(cut.Start + cut.Length));
+      for (TVsJpegIntegrity mode : {vsjiFast, vsjiFull}) {
+        std::int64_t start = 0, length = 0;
+        CheckJpegIntegrity(picture.data(), picture.size(), start, length, mode);
+        if (start < 0 || length < 0 || std::size_t(start + length) > picture.size()) __builtin_trap();
+      }
+    }
+    accumulated.erase(accumulated.begin(), accumulated.begin() + std::ptrdiff_t(cut.Consumed));
+    if (accumulated.size() > VS_MAX_ACCUMULATED) __builtin_trap();
+  }
+  return 0;
+}
