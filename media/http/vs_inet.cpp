@@ -5,7 +5,7 @@
 
 #include "media/core/vs_addresses.h"
 #include "media/core/vs_threads.h"
-#include "media/http/vs_md5.h"
+#include "platform/base/md5.h"
 #include "media/http/vs_url.h"
 #include "platform/base/sysutils.h"
 #include "platform/base/winsock_errors.h"

@@ -1,6 +1,6 @@
 #include "media/http/vs_inet.h"
 #include "media/http/vs_auth.h"
-#include "media/http/vs_md5.h"
+#include "platform/base/md5.h"
 #include "media/http/vs_url.h"
 
 #include <gtest/gtest.h>

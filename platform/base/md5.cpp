@@ -1,4 +1,4 @@
-#include "media/http/vs_md5.h"
+#include "platform/base/md5.h"
 
 #include <cstring>
 

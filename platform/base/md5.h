@@ -1,4 +1,5 @@
-// MD5 message digest (RFC 1321), used by the Digest login of the HTTP client.
+// MD5 message digest (RFC 1321): the Digest login of the HTTP client and the checksum commands
+// of the FTP server.
 #pragma once
 
 #include <cstddef>
