@@ -1,8 +1,8 @@
-// Hashes of streams for the checksum commands of the FTP server: CRC-32, MD4, MD5 and SHA-1
-// computed here, and SHA-256 / SHA-512, which only an external hashing provider could compute.
-// The provider is a set of replaceable operations that start as stubs reporting nothing
-// available, so the native computation is always taken and SHA-256 / SHA-512 report that they
-// cannot hash.
+// Hashes of streams for the checksum commands of the FTP server: CRC-32, MD4, MD5 (through the
+// platform's digest) and SHA-1 computed here, and SHA-256 / SHA-512, which only an external
+// hashing provider could compute. The provider is a set of replaceable operations that start as
+// stubs reporting nothing available, so the native computation is always taken and SHA-256 /
+// SHA-512 report that they cannot hash.
 #pragma once
 
 #include "net/system/encodings.h"
@@ -112,10 +112,11 @@ protected:
   std::array<std::uint32_t, 4> state_{};
 };
 
+// MD5 through the platform's digest (RFC 1321).
 class TNetHashMessageDigest5 : public TNetHashMessageDigest4 {
 protected:
   TNetHashAlgorithm Algorithm() const override { return TNetHashAlgorithm::MD5; }
-  void TransformBlock() override;
+  TNetBytes NativeHash(TStream& stream, std::int64_t size) override;
 };
 
 class TNetHashSHA1 : public TNetHashNativeAndIntF {
