@@ -132,6 +132,7 @@ TInet* InetOpen(std::string_view Agent, std::string_view Proxy) {
     }
   }
   VsWinsock();
+  StartPoolSweep();
   h->Abort = std::make_shared<std::uint8_t>(0);
   SetTimeOutProfile(h, vstMedium);
   h->HandleState = 1;

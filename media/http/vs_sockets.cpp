@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "media/core/vs_addresses.h"
 #include "media/core/vs_threads.h"
 #include "media/http/vs_inet.h"
 #include "platform/base/winsock_errors.h"
+#include "platform/kernel/thread_id.h"
+#include "platform/kernel/threads.h"
 #include "platform/kernel/timer.h"
 
 struct THostLock {
@@ -73,6 +76,7 @@ std::vector<TLookupInfo>& Names() {
 }
 
 constexpr std::uint32_t kPoolIdleMs = 10000;
+constexpr std::uint32_t kPoolSweepMs = 60000;
 
 // Copies the challenge state kept per host (not user, password and try count).
 void CopyChallenge(TVsMHeaderInfo& To, const TVsMHeaderInfo& From) {
@@ -515,13 +519,61 @@ void SweepPool() {
   }
 }
 
+namespace {
+
+std::mutex gSweepMutex;
+TTimer* gSweepTimer = nullptr;
+bool gSweepQueued = false;
+
+void CreateSweepTimer() {
+  std::lock_guard<std::mutex> lock(gSweepMutex);
+  gSweepQueued = false;
+  if (gSweepTimer != nullptr) return;
+  gSweepTimer = new TTimer(nullptr);
+  gSweepTimer->SetEnabled(false);
+  gSweepTimer->SetInterval(kPoolSweepMs);
+  gSweepTimer->OnTimer = [](TObject*) { SweepPool(); };
+  gSweepTimer->SetEnabled(true);
+}
+
+// The library's end at the end of the run: the sweep stops and the pooled sockets are closed.
+// Made after the pool and the socket calls, so it goes before them.
+struct TLibraryEnd {
+  ~TLibraryEnd() {
+    StopPoolSweep();
+    ClosePool();
+  }
+};
+
+}  // namespace
+
 void StartPoolSweep() {
-  static TTimer* timer = nullptr;
-  if (timer != nullptr) return;
-  timer = new TTimer(nullptr);
-  timer->SetInterval(60000);
-  timer->OnTimer = [](TObject*) { SweepPool(); };
-  timer->SetEnabled(true);
+  VsWinsock();
+  PooledConnectionCount(false);
+  static TLibraryEnd end;
+  if (IsMainThread()) {
+    CreateSweepTimer();
+    return;
+  }
+  std::lock_guard<std::mutex> lock(gSweepMutex);
+  if (gSweepTimer != nullptr || gSweepQueued) return;
+  gSweepQueued = true;
+  TThread::Queue(nullptr, CreateSweepTimer);
+}
+
+void StopPoolSweep() {
+  TTimer* timer;
+  {
+    std::lock_guard<std::mutex> lock(gSweepMutex);
+    timer = gSweepTimer;
+    gSweepTimer = nullptr;
+  }
+  delete timer;
+}
+
+bool PoolSweepRunning() {
+  std::lock_guard<std::mutex> lock(gSweepMutex);
+  return gSweepTimer != nullptr && gSweepTimer->Enabled();
 }
 
 int PooledConnectionCount(bool InUse) {

@@ -70,8 +70,13 @@ std::uint32_t LookupAddress(std::string_view Name);
 // Closes idle pooled sockets unused for more than 10 s. Runs every 60 s on the GUI thread
 // once the pool sweep is started.
 void SweepPool();
-// Starts the 60 s sweep timer (GUI thread).
+// Starts the 60 s sweep timer once per run, on the GUI thread (called from another thread, the
+// GUI thread makes it when it next runs its handed-over calls). The first InetOpen starts it; at
+// the end of the run it stops and the pooled sockets are closed.
 void StartPoolSweep();
+// Stops the sweep timer (the library's end; a later StartPoolSweep starts it again).
+void StopPoolSweep();
+bool PoolSweepRunning();
 
 // For tests and the library's end: pool records (in use, idle), and closing everything.
 int PooledConnectionCount(bool InUse);

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/base/sysutils.h"
+#include "platform/kernel/messages.h"
+#include "platform/kernel/tick_clock.h"
 
 #include "tests/support/scripted_http_server.h"
 
@@ -277,6 +282,51 @@ TEST_F(InetTest, KeptAliveSocketServesTheNextHandle) {
   AgePool(11000);
   SweepPool();
   EXPECT_EQ(PooledConnectionCount(false), 0);
+}
+
+// One opening with fan-out 4 connects four sockets: one serves the request, three wait idle in
+// the pool for the next handles; the library's 60 s sweep timer closes them once idle for 10 s.
+TEST_F(InetTest, FanOutSparesServeLaterHandlesUntilTheSweepTimerClosesThem) {
+  ScriptedHttpServer server(Always("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"));
+  TInet* h = InetOpen("");
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(PoolSweepRunning());  // started with the library, on this (the GUI) thread
+  SetTimeOutProfile(h, vstShort);
+  h->MaxConnections = 4;  // the fan-out of the opening
+  ASSERT_NE(InetConnect(h, "127.0.0.1", server.Port(), "", "", INET_SERVICE_HTTP), nullptr);
+  InetOpenRequest(h, "GET", "/");
+  ASSERT_TRUE(InetSendRequest(h));
+  EXPECT_EQ(PooledConnectionCount(true), 1);
+  EXPECT_EQ(PooledConnectionCount(false), 3);
+  for (int i = 0; i < 200 && server.Accepted() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(server.Accepted(), 4);
+  int status = 0;
+  EXPECT_TRUE(InetQueryStatus(h, status));
+  char body[16];
+  int count = 0;
+  EXPECT_TRUE(InetReadData(h, body, sizeof body, count));
+  InetCloseHandle(h);
+  InetCloseHandle(h);
+  InetCloseHandle(h);
+  EXPECT_EQ(PooledConnectionCount(true), 0);
+  EXPECT_EQ(PooledConnectionCount(false), 4);
+
+  // Three more handles take spares: no new connection.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(Get(server.Port(), "/again").body, "x");
+  EXPECT_EQ(server.Accepted(), 4);
+
+  UseManualTickClock(true);
+  AdvanceTickClock(5000);
+  ProcessThreadMessages();
+  EXPECT_EQ(PooledConnectionCount(false), 4);  // recently used: kept
+  // The timer comes due within 60 s; a second round makes sure the sockets are then idle > 10 s.
+  for (int round = 0; round < 2; ++round) {
+    AdvanceTickClock(61000);
+    ProcessThreadMessages();
+  }
+  UseManualTickClock(false);
+  EXPECT_EQ(PooledConnectionCount(false), 0);
+  EXPECT_EQ(PooledConnectionCount(true), 0);
 }
 
 TEST_F(InetTest, HostLimitRefusesAnotherConnection) {
