@@ -271,10 +271,18 @@ TEST_F(InetTest, ManyConnectionsHalvesTheHostLimit) {
   EXPECT_EQ(CachedConnectionLimit("127.0.0.1", server.Port()), 3);  // vstShort allows 6
 }
 
+// The server accepts on its own thread: waits until it has counted every pooled socket.
+int AcceptedPooled(ScriptedHttpServer& server) {
+  const int pooled = PooledConnectionCount(true) + PooledConnectionCount(false);
+  for (int i = 0; i < 300 && server.Accepted() < pooled; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return server.Accepted();
+}
+
 TEST_F(InetTest, KeptAliveSocketServesTheNextHandle) {
   ScriptedHttpServer server(Always("HTTP/1.1 200 OK\r\nContent-Length: 1\r\n\r\nx"));
   EXPECT_EQ(Get(server.Port(), "/1").body, "x");
-  const int accepted = server.Accepted();
+  const int accepted = AcceptedPooled(server);
   EXPECT_GE(accepted, 1);
   EXPECT_EQ(Get(server.Port(), "/2").body, "x");
   EXPECT_EQ(server.Accepted(), accepted);  // no new connection
@@ -298,8 +306,7 @@ TEST_F(InetTest, FanOutSparesServeLaterHandlesUntilTheSweepTimerClosesThem) {
   ASSERT_TRUE(InetSendRequest(h));
   EXPECT_EQ(PooledConnectionCount(true), 1);
   EXPECT_EQ(PooledConnectionCount(false), 3);
-  for (int i = 0; i < 200 && server.Accepted() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(server.Accepted(), 4);
+  EXPECT_EQ(AcceptedPooled(server), 4);
   int status = 0;
   EXPECT_TRUE(InetQueryStatus(h, status));
   char body[16];
@@ -356,7 +363,7 @@ TEST_F(InetTest, HostLimitRefusesAnotherConnection) {
   EXPECT_EQ(PooledConnectionCount(true), 8);
   TInet* refused = InetOpen("");
   SetTimeOutProfile(refused, vstShort);
-  const int before = server.Accepted();
+  const int before = AcceptedPooled(server);
   EXPECT_EQ(InetConnect(refused, "127.0.0.1", server.Port(), "", "", INET_SERVICE_HTTP), nullptr);
   EXPECT_EQ(server.Accepted(), before);
   InetCloseHandle(refused);
