@@ -1,0 +1,117 @@
+#include "platform/gui/grid/grid_axis.h"
+
+#include <algorithm>
+
+void TGridAxis::SetCount(int Value) {
+  Value = std::max(0, Value);
+  if (Value == count_) return;
+  if (!sizes_.empty()) sizes_.resize(static_cast<std::size_t>(Value), defaultSize_);
+  count_ = Value;
+  dirty_ = true;
+}
+
+void TGridAxis::SetDefaultSize(int Value) {
+  defaultSize_ = std::max(0, Value);
+  sizes_.clear();
+  sizes_.shrink_to_fit();
+  dirty_ = true;
+}
+
+void TGridAxis::SetLineWidth(int Value) {
+  Value = std::max(0, Value);
+  if (Value == lineWidth_) return;
+  lineWidth_ = Value;
+  dirty_ = true;
+}
+
+int TGridAxis::Size(int Index) const {
+  if (Index < 0 || Index >= count_) return 0;
+  return sizes_.empty() ? defaultSize_ : sizes_[static_cast<std::size_t>(Index)];
+}
+
+int TGridAxis::Extent(int Index) const {
+  const int s = Size(Index);
+  return s > 0 ? s + lineWidth_ : 0;
+}
+
+void TGridAxis::SetSize(int Index, int Value) {
+  if (Index < 0 || Index >= count_) return;
+  Value = std::max(0, Value);
+  if (Size(Index) == Value) return;
+  const int oldExtent = Extent(Index);
+  if (sizes_.empty()) sizes_.assign(static_cast<std::size_t>(count_), defaultSize_);
+  sizes_[static_cast<std::size_t>(Index)] = Value;
+  if (!dirty_) Add(Index, Extent(Index) - oldExtent);
+}
+
+void TGridAxis::Build() const {
+  tree_.assign(static_cast<std::size_t>(count_) + 1, 0);
+  for (int i = 0; i < count_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i) + 1;
+    tree_[k] += Extent(i);
+    const std::size_t parent = k + (k & (~k + 1));
+    if (parent <= static_cast<std::size_t>(count_)) tree_[parent] += tree_[k];
+  }
+  dirty_ = false;
+}
+
+void TGridAxis::Add(int Index, std::int64_t Delta) const {
+  for (std::size_t k = static_cast<std::size_t>(Index) + 1; k < tree_.size(); k += k & (~k + 1))
+    tree_[k] += Delta;
+}
+
+std::int64_t TGridAxis::Start(int Index) const {
+  Index = std::clamp(Index, 0, count_);
+  if (sizes_.empty()) {
+    const int e = defaultSize_ > 0 ? defaultSize_ + lineWidth_ : 0;
+    return static_cast<std::int64_t>(Index) * e;
+  }
+  if (dirty_) Build();
+  std::int64_t sum = 0;
+  for (std::size_t k = static_cast<std::size_t>(Index); k > 0; k -= k & (~k + 1)) sum += tree_[k];
+  return sum;
+}
+
+int TGridAxis::IndexAt(std::int64_t Offset) const {
+  if (Offset < 0) return -1;
+  if (sizes_.empty()) {
+    const int e = defaultSize_ > 0 ? defaultSize_ + lineWidth_ : 0;
+    if (e == 0) return count_;
+    return static_cast<int>(std::min<std::int64_t>(Offset / e, count_));
+  }
+  if (dirty_) Build();
+  // The largest k with Start(k) <= Offset: entry k holds the offset.
+  std::size_t pos = 0;
+  std::size_t step = 1;
+  while (step * 2 <= static_cast<std::size_t>(count_)) step *= 2;
+  std::int64_t rest = Offset;
+  for (; step > 0; step /= 2) {
+    const std::size_t next = pos + step;
+    if (next <= static_cast<std::size_t>(count_) && tree_[next] <= rest) {
+      pos = next;
+      rest -= tree_[next];
+    }
+  }
+  return static_cast<int>(pos);
+}
+
+void TGridAxis::Move(int From, int To) {
+  if (From == To || From < 0 || To < 0 || From >= count_ || To >= count_) return;
+  if (sizes_.empty()) return;
+  auto first = sizes_.begin();
+  if (From < To)
+    std::rotate(first + From, first + From + 1, first + To + 1);
+  else
+    std::rotate(first + To, first + From, first + From + 1);
+  dirty_ = true;
+}
+
+void TGridAxis::Exchange(int A, int B) {
+  if (A == B || A < 0 || B < 0 || A >= count_ || B >= count_ || sizes_.empty()) return;
+  const int ea = Extent(A), eb = Extent(B);
+  std::swap(sizes_[static_cast<std::size_t>(A)], sizes_[static_cast<std::size_t>(B)]);
+  if (!dirty_) {
+    Add(A, eb - ea);
+    Add(B, ea - eb);
+  }
+}

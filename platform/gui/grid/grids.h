@@ -1,0 +1,419 @@
+// The drawn grid: a custom-painted control showing a table of cells with fixed leading rows and
+// columns, scrolling, a current cell with a range selection, row and column sizing and moving by
+// the mouse, keyboard navigation and an in-place editor. TCustomGrid holds the geometry and the
+// interaction, TCustomDrawGrid hands the painting of each cell to an event, TStringGrid keeps a
+// text and an object per cell. docs/grid-engine.md gives the rules with their cases.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/base/exception.h"
+#include "platform/base/strings.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/grid/grid_axis.h"
+#include "platform/gui/grid/grid_store.h"
+#include "platform/gui/stdctrls.h"
+
+class QObject;
+
+enum TGridOption : std::uint32_t {
+  goFixedVertLine = 1u << 0,
+  goFixedHorzLine = 1u << 1,
+  goVertLine = 1u << 2,
+  goHorzLine = 1u << 3,
+  goRangeSelect = 1u << 4,
+  goDrawFocusSelected = 1u << 5,
+  goRowSizing = 1u << 6,
+  goColSizing = 1u << 7,
+  goRowMoving = 1u << 8,
+  goColMoving = 1u << 9,
+  goEditing = 1u << 10,
+  goTabs = 1u << 11,
+  goRowSelect = 1u << 12,
+  goAlwaysShowEditor = 1u << 13,
+  goThumbTracking = 1u << 14,
+};
+using TGridOptions = std::uint32_t;
+constexpr TGridOptions kDefaultGridOptions =
+    goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+
+enum TGridDrawStateFlag : unsigned { gdSelected = 1, gdFocused = 2, gdFixed = 4 };
+using TGridDrawState = unsigned;
+
+enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
+
+enum TGridScrollDirectionFlag : unsigned { sdLeft = 1, sdRight = 2, sdUp = 4, sdDown = 8 };
+using TGridScrollDirection = unsigned;
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+struct TGridCoord {
+  int X = 0;
+  int Y = 0;
+  friend bool operator==(const TGridCoord&, const TGridCoord&) = default;
+};
+
+struct TGridRect {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  friend bool operator==(const TGridRect&, const TGridRect&) = default;
+};
+
+// Scroll messages: WParam holds the code in its low word and the thumb position in its high word.
+constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_HSCROLL = 0x0114;
+constexpr UINT WM_VSCROLL = 0x0115;
+constexpr int SB_HORZ = 0, SB_VERT = 1;
+constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,
+              SB_THUMBTRACK = 5, SB_TOP = 6, SB_BOTTOM = 7, SB_ENDSCROLL = 8;
+constexpr WPARAM MakeScrollWParam(int Code, int Pos) {
+  return static_cast<WPARAM>((Code & 0xFFFF) | ((Pos & 0xFFFF) << 16));
+}
+// One notch of the mouse wheel.
+constexpr int WHEEL_DELTA = 120;
+
+// A mouse message as the grid's button and move handlers take it.
+struct TWMMouse {
+  UINT Msg = 0;
+  TShiftState Keys = 0;
+  int XPos = 0;
+  int YPos = 0;
+  LRESULT Result = 0;
+};
+
+struct TGridScrollInfo {
+  int Min = 0;
+  int Max = 0;
+  int Pos = 0;
+  bool Visible = false;
+};
+
+class EInvalidGridOperation : public Exception {
+public:
+  using Exception::Exception;
+};
+
+enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
+using TDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y,
+                                          TDragState State, bool& Accept)>;
+using TDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X, int Y)>;
+
+class TCustomGrid;
+
+// The editor shown over the current cell. It takes its text, length limit and mask from the grid
+// (UpdateContents) and hands the keys that move between cells back to the grid.
+class TInplaceEdit : public TEdit {
+public:
+  explicit TInplaceEdit(TComponent* AOwner);
+  TCustomGrid* Grid() const { return grid_; }
+  // The edit mask the grid gave for the cell; kept for a masked editor.
+  const std::string& EditMask() const { return editMask_; }
+  void SetEditMask(const std::string& Value) { editMask_ = Value; }
+  // Loads the current cell's text, limit and mask.
+  virtual void UpdateContents();
+  // Places the editor over the rectangle and shows it; Hide keeps the text.
+  void Move(const TRect& R);
+  virtual void Deselect();
+
+protected:
+  friend class TCustomGrid;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void WndProc(TMessage& Message) override;
+  TCustomGrid* grid_ = nullptr;
+  // The cell the editor was loaded for and the text it was loaded with.
+  int col_ = -1;
+  int row_ = -1;
+  std::string loaded_;
+
+private:
+  std::string editMask_;
+};
+
+class TCustomGrid : public TCustomControl {
+public:
+  explicit TCustomGrid(TComponent* AOwner);
+  ~TCustomGrid() override;
+
+  // --- counts and sizes
+  int ColCount() const { return cols_.Count(); }
+  void SetColCount(int Value);
+  int RowCount() const { return rows_.Count(); }
+  void SetRowCount(int Value);
+  int FixedCols() const { return fixedCols_; }
+  void SetFixedCols(int Value);
+  int FixedRows() const { return fixedRows_; }
+  void SetFixedRows(int Value);
+  int DefaultColWidth() const { return cols_.DefaultSize(); }
+  void SetDefaultColWidth(int Value);
+  int DefaultRowHeight() const { return rows_.DefaultSize(); }
+  void SetDefaultRowHeight(int Value);
+  int ColWidths(int Index) const { return cols_.Size(Index); }
+  void SetColWidths(int Index, int Value);
+  int RowHeights(int Index) const { return rows_.Size(Index); }
+  void SetRowHeights(int Index, int Value);
+  int GridLineWidth() const { return cols_.LineWidth(); }
+  void SetGridLineWidth(int Value);
+  TColor FixedColor() const { return fixedColor_; }
+  void SetFixedColor(TColor Value);
+  TGridOptions Options() const { return options_; }
+  void SetOptions(TGridOptions Value);
+  TScrollStyle ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(TScrollStyle Value);
+  bool UseRightToLeftAlignment() const { return rightToLeft_; }
+  void SetRightToLeft(bool Value);
+  // Sum of the widths (heights) of the fixed columns (rows) with their lines.
+  int FixedColsWidth() const;
+  int FixedRowsHeight() const;
+  // The widths (heights) of all columns (rows) with their lines.
+  std::int64_t GridWidthTotal() const { return cols_.Total(); }
+  std::int64_t GridHeightTotal() const { return rows_.Total(); }
+
+  // --- view
+  int TopRow() const { return topLeft_.Y; }
+  void SetTopRow(int Value);
+  int LeftCol() const { return topLeft_.X; }
+  void SetLeftCol(int Value);
+  int VisibleRowCount() const;
+  int VisibleColCount() const;
+  // The area the cells are laid out in; descendants may take room off it.
+  virtual TRect GridClientRect() const;
+  // The cell's rectangle in client coordinates; empty when it is out of view.
+  TRect CellRect(int ACol, int ARow) const;
+  // The cell under a client point; -1 for a coordinate outside the cells.
+  void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
+  TGridCoord MouseCoord(int X, int Y) const;
+  void InvalidateCell(int ACol, int ARow);
+  void InvalidateRow(int ARow);
+  void InvalidateCol(int ACol);
+  void InvalidateGrid() { Invalidate(); }
+  // The state of a scroll bar (SB_HORZ, SB_VERT) as the grid keeps it.
+  TGridScrollInfo ScrollInfo(int Bar) const;
+  // The row (column) the thumb position stands for.
+  int ThumbToIndex(int Bar, int Pos) const;
+
+  // --- current cell and selection
+  int Col() const { return current_.X; }
+  void SetCol(int Value) { MoveColRow(Value, current_.Y, true, true); }
+  int Row() const { return current_.Y; }
+  void SetRow(int Value) { MoveColRow(current_.X, Value, true, true); }
+  TGridRect Selection() const;
+  void SetSelection(const TGridRect& Value);
+  TGridCoord Anchor() const { return anchor_; }
+  // Moves the current cell (asking SelectCell first); MoveAnchor also moves the range's anchor,
+  // Show scrolls the cell into view.
+  void MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show);
+  TGridState GridState() const { return gridState_; }
+
+  // --- rows and columns
+  void MoveColumn(int FromIndex, int ToIndex);
+  void MoveRow(int FromIndex, int ToIndex);
+  void DeleteColumn(int ACol);
+  void DeleteRow(int ARow);
+  // Swaps two rows (contents and heights) without moving the ones between.
+  virtual void ExchangeRows(int ARow1, int ARow2);
+
+  // --- editing
+  bool EditorMode() const { return editorMode_; }
+  void SetEditorMode(bool Value);
+  TInplaceEdit* InplaceEditor() const { return editor_; }
+  void ShowEditor();
+  void ShowEditorChar(char Ch);
+  void HideEditor();
+  void InvalidateEditor();
+
+  // --- framework drag of the grid itself
+  // Starts a drag at once or after the mouse moved more than Threshold pixels (8 when below 0).
+  void BeginDrag(bool Immediate, int Threshold = -1);
+  void EndDrag(bool Drop);
+  bool Dragging() const { return dragActive_; }
+
+  TNotifyEvent OnTopLeftChanged;
+  TNotifyEvent OnStartDrag;
+  TEndDragEvent OnEndDrag;
+  TDragOverEvent OnDragOver;
+  TDragDropEvent OnDragDrop;
+
+  // --- message handlers (the base handling a descendant's own handler runs where it chooses)
+  virtual void WMLButtonDown(TWMMouse& Message);
+  virtual void WMLButtonUp(TWMMouse& Message);
+  virtual void WMMouseMove(TWMMouse& Message);
+  virtual void WMRButtonUp(TWMMouse& Message);
+  virtual void WMCancelMode(TMessage& Message);
+  virtual void WMTimer(TMessage& Message);
+  virtual void WMHScroll(TMessage& Message);
+  virtual void WMVScroll(TMessage& Message);
+  virtual void WMMouseWheel(TMessage& Message);
+
+protected:
+  void WndProc(TMessage& Message) override;
+  void Paint() override;
+  void Resize() override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void DoEnter() override;
+  void DoExit() override;
+
+  // Hooks of the grid's descendants, in the order the engine calls them.
+  virtual void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState);
+  virtual bool SelectCell(int ACol, int ARow);
+  virtual bool CanEditShow();
+  virtual bool CanEditModify();
+  virtual bool CanEditAcceptKey(char Key);
+  virtual TInplaceEdit* CreateEditor();
+  virtual std::string GetEditText(int ACol, int ARow);
+  virtual void SetEditText(int ACol, int ARow, const std::string& Value);
+  virtual std::string GetEditMask(int ACol, int ARow);
+  virtual int GetEditLimit();
+  virtual void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                               int& SizingOfs);
+  virtual void ColumnMoved(int FromIndex, int ToIndex);
+  virtual void RowMoved(int FromIndex, int ToIndex);
+  virtual void TopLeftChanged();
+  virtual void SizeChanged(int OldColCount, int OldRowCount);
+  virtual void ColWidthsChanged();
+  virtual void RowHeightsChanged();
+  virtual bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos);
+  virtual bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos);
+  virtual void ChangeScale(int M, int D);
+  virtual void TimedScroll(TGridScrollDirection Direction);
+  // Shows or hides the line that follows the mouse while a row or column is sized.
+  virtual void DrawSizingLine(TGridState State, int Pos, bool Visible);
+  // Shows or hides the mark of the place a moved row or column goes to.
+  virtual void DrawMoveLine(TGridState State, int Index, bool Visible);
+  virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+  virtual void DragDrop(TObject* Source, int X, int Y);
+  // Cells in the rectangle are about to be dropped (a count lowered); their objects are the
+  // descendant's to free.
+  virtual void ReleaseCellObjects(int Left, int Top, int Right, int Bottom);
+  // The store's share of moves and exchanges; the string grid moves its cells.
+  virtual void MoveCellContents(bool Columns, int FromIndex, int ToIndex);
+  virtual void ExchangeRowContents(int ARow1, int ARow2);
+  virtual void ResizeCellStore(int Cols, int Rows);
+
+  // Moves the current cell by one of the navigation keys; false when the key is not one.
+  bool NavigateKey(std::uint16_t Key, TShiftState Shift);
+  void UpdateScrollRange();
+  void UpdateEditor();
+  bool IsFixed(int ACol, int ARow) const { return ACol < fixedCols_ || ARow < fixedRows_; }
+  int MaxTopRow() const;
+  int MaxLeftCol() const;
+  void ScrollIntoView(int ACol, int ARow);
+  void MoveTopLeft(int ALeft, int ATop);
+
+  TGridState gridState_ = gsNormal;
+  int sizingIndex_ = -1;
+  int sizingPos_ = 0;
+  int sizingOfs_ = 0;
+  int moveIndex_ = -1;
+  int movePos_ = -1;
+
+private:
+  friend class TInplaceEdit;
+  struct AxisView;
+  void ClampCurrent();
+  int ColumnLeft(int ACol) const;  // left edge in layout coordinates (before mirroring)
+  int RowTop(int ARow) const;
+  int ColumnAt(int X) const;       // layout X (mirrored back) -> column or -1
+  int RowAt(int Y) const;
+  int NextShown(bool Columns, int From, int Step) const;
+  void UpdateSelectDrag(int X, int Y);
+  void StopTimer();
+  void FinishDrag(int X, int Y, bool Drop);
+  void InstallWheelFilter();
+
+  TGridAxis cols_;
+  TGridAxis rows_;
+  int fixedCols_ = 1;
+  int fixedRows_ = 1;
+  TColor fixedColor_ = clBtnFace;
+  TGridOptions options_ = kDefaultGridOptions;
+  TScrollStyle scrollBars_ = ssBoth;
+  bool rightToLeft_ = false;
+  TGridCoord topLeft_{1, 1};
+  TGridCoord current_{1, 1};
+  TGridCoord anchor_{1, 1};
+  bool editorMode_ = false;
+  TInplaceEdit* editor_ = nullptr;
+  bool timerActive_ = false;
+  TPoint lastMouse_{};
+  int wheelAccumulator_ = 0;
+  bool dragPending_ = false;
+  bool dragActive_ = false;
+  int dragThreshold_ = 8;
+  TPoint dragStart_{};
+  std::unique_ptr<QObject> wheelFilter_;
+};
+
+// A grid whose cells an event paints.
+using TDrawCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, const TRect& Rect,
+                                          TGridDrawState State)>;
+using TSelectCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& CanSelect)>;
+using TGetEditEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
+using TSetEditEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
+using TMovedEvent = std::function<void(TObject* Sender, int FromIndex, int ToIndex)>;
+
+class TCustomDrawGrid : public TCustomGrid {
+public:
+  using TCustomGrid::TCustomGrid;
+  TDrawCellEvent OnDrawCell;
+  TSelectCellEvent OnSelectCell;
+  TGetEditEvent OnGetEditText;
+  TGetEditEvent OnGetEditMask;
+  TSetEditEvent OnSetEditText;
+  TMovedEvent OnColumnMoved;
+  TMovedEvent OnRowMoved;
+
+protected:
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  bool SelectCell(int ACol, int ARow) override;
+  std::string GetEditText(int ACol, int ARow) override;
+  std::string GetEditMask(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void RowMoved(int FromIndex, int ToIndex) override;
+};
+
+class TDrawGrid : public TCustomDrawGrid {
+public:
+  using TCustomDrawGrid::TCustomDrawGrid;
+};
+
+// A drawn grid that keeps a text and an object per cell. Objects are never freed by the grid.
+class TStringGrid : public TDrawGrid {
+public:
+  explicit TStringGrid(TComponent* AOwner);
+
+  const std::string& Cells(int ACol, int ARow) const { return store_.Text(ACol, ARow); }
+  void SetCells(int ACol, int ARow, const std::string& Value);
+  TObject* Objects(int ACol, int ARow) const { return store_.Object(ACol, ARow); }
+  void SetObjects(int ACol, int ARow, TObject* Value);
+  // A copy of one row (column): texts with their objects.
+  std::unique_ptr<TStringList> Rows(int ARow) const;
+  void SetRows(int ARow, const TStrings& Value);
+  std::unique_ptr<TStringList> Cols(int ACol) const;
+  void SetCols(int ACol, const TStrings& Value);
+
+protected:
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  std::string GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
+  void MoveCellContents(bool Columns, int FromIndex, int ToIndex) override;
+  void ExchangeRowContents(int ARow1, int ARow2) override;
+  void ResizeCellStore(int Cols, int Rows) override;
+  const TGridCellStore& Store() const { return store_; }
+
+private:
+  TGridCellStore store_;
+};

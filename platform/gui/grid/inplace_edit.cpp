@@ -1,0 +1,80 @@
+// The in-place editor of the drawn grid.
+#include "platform/gui/grid/grids.h"
+
+TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TEdit(AOwner) {
+  SetBorderStyle(bsNone);
+  SetTabStop(false);
+  SetVisible(false);
+}
+
+void TInplaceEdit::UpdateContents() {
+  if (!grid_) return;
+  col_ = grid_->Col();
+  row_ = grid_->Row();
+  SetMaxLength(grid_->GetEditLimit());
+  editMask_ = grid_->GetEditMask(col_, row_);
+  loaded_ = grid_->GetEditText(col_, row_);
+  SetText(loaded_);
+  SetReadOnly(!grid_->CanEditModify());
+  SelectAll();
+}
+
+void TInplaceEdit::Move(const TRect& R) {
+  if (R.IsEmpty()) {
+    Hide();
+    return;
+  }
+  SetBoundsRect(R);
+  Show();
+  BringToFront();
+}
+
+void TInplaceEdit::Deselect() {
+  // Leaves the caret at the end of the text with nothing selected.
+  const std::string text = Text();
+  SetText(text);
+}
+
+void TInplaceEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_GETDLGCODE) {
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTCHARS |
+                     ((grid_ && (grid_->Options() & goTabs)) ? DLGC_WANTTAB : 0);
+    return;
+  }
+  TEdit::WndProc(Message);
+}
+
+void TInplaceEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  TEdit::KeyDown(Key, Shift);
+  if (!grid_ || Key == 0) return;
+  switch (Key) {
+    case VK_ESCAPE:
+      SetText(loaded_);
+      grid_->HideEditor();
+      Key = 0;
+      return;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_RETURN:
+      grid_->KeyDown(Key, Shift);
+      Key = 0;
+      return;
+    case VK_TAB:
+      if (grid_->Options() & goTabs) {
+        grid_->KeyDown(Key, Shift);
+        Key = 0;
+      }
+      return;
+    default: return;
+  }
+}
+
+void TInplaceEdit::KeyPress(char& Key) {
+  if (Key == '\r' || Key == '\t' || Key == 27) {
+    Key = 0;
+    return;
+  }
+  TEdit::KeyPress(Key);
+}

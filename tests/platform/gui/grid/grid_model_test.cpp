@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "grid_fixture.h"
+#include "platform/gui/grid/grid_axis.h"
+
+namespace {
+struct Token : TObject {};
+}  // namespace
+
+TEST(GridAxis, OffsetsAndHitsFollowSizesMovesAndExchangesLikeAPlainList) {
+  std::mt19937 rng(7);
+  TGridAxis axis;
+  axis.SetDefaultSize(10);
+  axis.SetLineWidth(1);
+  axis.SetCount(300);
+  std::vector<int> sizes(300, 10);
+  for (int step = 0; step < 2000; ++step) {
+    const int a = static_cast<int>(rng() % sizes.size()), b = static_cast<int>(rng() % sizes.size());
+    switch (rng() % 4) {
+      case 0: {
+        const int v = static_cast<int>(rng() % 4 == 0 ? 0 : rng() % 30);
+        axis.SetSize(a, v);
+        sizes[static_cast<std::size_t>(a)] = v;
+        break;
+      }
+      case 1: {
+        axis.Move(a, b);
+        const int v = sizes[static_cast<std::size_t>(a)];
+        sizes.erase(sizes.begin() + a);
+        sizes.insert(sizes.begin() + b, v);
+        break;
+      }
+      case 2:
+        axis.Exchange(a, b);
+        std::swap(sizes[static_cast<std::size_t>(a)], sizes[static_cast<std::size_t>(b)]);
+        break;
+      default: break;
+    }
+    // Compare starts and hits at a few places.
+    std::int64_t start = 0;
+    for (int i = 0; i < static_cast<int>(sizes.size()); ++i) {
+      const int extent = sizes[static_cast<std::size_t>(i)] > 0 ? sizes[static_cast<std::size_t>(i)] + 1 : 0;
+      if (i % 37 == step % 37) {
+        ASSERT_EQ(axis.Start(i), start) << "step " << step << " index " << i;
+        if (extent > 0) {
+          ASSERT_EQ(axis.IndexAt(start), i);
+          ASSERT_EQ(axis.IndexAt(start + extent - 1), i);
+        }
+      }
+      start += extent;
+    }
+    ASSERT_EQ(axis.Total(), start);
+    ASSERT_EQ(axis.IndexAt(start), 300);
+  }
+  axis.SetDefaultSize(5);  // drops every individual size
+  EXPECT_EQ(axis.Size(17), 5);
+  EXPECT_EQ(axis.Start(10), 60);
+}
+
+TEST(GridModel, CountChangesKeepTheRemainingCellsAndDropTheRest) {
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  Token t;
+  g.SetCells(1, 1, "a");
+  g.SetCells(4, 4, "corner");
+  g.SetObjects(4, 4, &t);
+  g.SetRowCount(3);
+  g.SetColCount(3);
+  EXPECT_EQ(g.Cells(1, 1), "a");
+  EXPECT_EQ(g.Cells(4, 4), "");  // outside: nothing
+  g.SetRowCount(5);
+  g.SetColCount(5);
+  EXPECT_EQ(g.Cells(1, 1), "a");
+  EXPECT_EQ(g.Cells(4, 4), "");
+  EXPECT_EQ(g.Objects(4, 4), nullptr);
+  // Writing outside the grid is ignored rather than growing anything.
+  g.SetCells(9, 9, "x");
+  EXPECT_EQ(g.Cells(9, 9), "");
+}
+
+TEST(GridModel, FixedCountsMustLeaveAScrollableRowAndColumn) {
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  EXPECT_THROW(g.SetFixedRows(5), EInvalidGridOperation);
+  EXPECT_THROW(g.SetFixedCols(-1), EInvalidGridOperation);
+  EXPECT_EQ(g.FixedRows(), 1);
+  g.SetRowCount(1);  // the fixed rows give way to a lower count
+  EXPECT_EQ(g.FixedRows(), 0);
+  EXPECT_EQ(g.Row(), 0);
+}
+
+TEST(GridModel, LoweringCountsClampsCurrentCellAndTopRow) {
+  GridStage s(200, 105);
+  TStringGrid& g = *s.grid;
+  g.SetRowCount(50);
+  g.SetRow(40);
+  EXPECT_GT(g.TopRow(), 30);
+  g.SetRowCount(10);
+  EXPECT_EQ(g.Row(), 9);
+  EXPECT_LE(g.TopRow(), 9);
+  EXPECT_EQ(g.TopRow(), 7);  // rows 7..9 fill the 80 pixels below the fixed row
+}
+
+TEST(GridModel, RowsAssignmentCopiesTextsAndObjects) {
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  Token t;
+  g.SetCells(0, 1, "x");
+  g.SetCells(2, 1, "y");
+  g.SetObjects(2, 1, &t);
+  auto copy = g.Rows(1);
+  g.SetRows(3, *copy);
+  EXPECT_EQ(g.Cells(2, 3), "y");
+  EXPECT_EQ(g.Objects(2, 3), &t);
+  g.SetCells(2, 1, "changed");
+  EXPECT_EQ(g.Cells(2, 3), "y");  // a copy, not a view
+  auto col = g.Cols(2);
+  EXPECT_EQ(col->Count(), 5);
+  EXPECT_EQ(col->Get(1), "changed");
+}
+
+TEST(GridModel, MovesCarryTextsObjectsSizesAndTheCurrentCell) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  Token t;
+  for (int r = 0; r < 5; ++r) g.SetCells(1, r, "r" + std::to_string(r));
+  g.SetObjects(2, 1, &t);
+  g.SetRowHeights(1, 40);
+  g.SetRow(1);
+  g.log.clear();
+  g.MoveRow(1, 3);
+  EXPECT_EQ(g.log, (std::vector<std::string>{"RowMoved 1,3"}));
+  EXPECT_EQ(g.Cells(1, 1), "r2");
+  EXPECT_EQ(g.Cells(1, 3), "r1");
+  EXPECT_EQ(g.Objects(2, 3), &t);
+  EXPECT_EQ(g.RowHeights(3), 40);
+  EXPECT_EQ(g.RowHeights(1), 24);
+  EXPECT_EQ(g.Row(), 3);
+
+  g.SetCells(3, 0, "head3");
+  g.MoveColumn(3, 1);
+  EXPECT_EQ(g.Cells(1, 0), "head3");
+  EXPECT_EQ(g.Cells(2, 3), "r1");
+
+  g.log.clear();
+  g.DeleteRow(2);  // through the row move, then one row less
+  EXPECT_EQ(g.log, (std::vector<std::string>{"RowMoved 2,4"}));
+  EXPECT_EQ(g.RowCount(), 4);
+  EXPECT_EQ(g.Cells(2, 2), "r1");
+}
+
+TEST(GridModel, ExchangeSwapsTwoRowsOnly) {
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  for (int r = 0; r < 5; ++r) g.SetCells(0, r, std::to_string(r));
+  g.SetRowHeights(1, 30);
+  g.ExchangeRows(1, 4);
+  EXPECT_EQ(g.Cells(0, 1), "4");
+  EXPECT_EQ(g.Cells(0, 4), "1");
+  EXPECT_EQ(g.Cells(0, 2), "2");
+  EXPECT_EQ(g.RowHeights(4), 30);
+  EXPECT_EQ(g.RowHeights(1), 24);
+}
+
+TEST(GridModel, DefaultRowHeightDropsIndividualHeights) {
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  g.SetRowHeights(2, 50);
+  g.SetRowHeights(3, 0);
+  g.SetDefaultRowHeight(30);
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(g.RowHeights(r), 30);
+}

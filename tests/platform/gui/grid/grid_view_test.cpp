@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include "grid_fixture.h"
+
+namespace {
+TRect R(int l, int t, int r, int b) { return Rect(l, t, r, b); }
+}  // namespace
+
+TEST(GridView, TopRowAndLeftColAreClampedToWhatCanScroll) {
+  GridStage s;  // 200 x 105: rows 1..3 fit whole below the fixed row, columns 1..2 right of it
+  LoggingGrid& g = *s.grid;
+  struct Case {
+    bool rows;
+    int value;
+    int expected;
+  } cases[] = {{true, 0, 1}, {true, 2, 2}, {true, 99, 2}, {false, -5, 1}, {false, 2, 2}, {false, 10, 3}};
+  for (const Case& c : cases) {
+    if (c.rows) {
+      g.SetTopRow(c.value);
+      EXPECT_EQ(g.TopRow(), c.expected) << "top row " << c.value;
+    } else {
+      g.SetLeftCol(c.value);
+      EXPECT_EQ(g.LeftCol(), c.expected) << "left col " << c.value;
+    }
+  }
+  EXPECT_EQ(g.VisibleRowCount(), 3);
+  EXPECT_EQ(g.VisibleColCount(), 2);
+  g.log.clear();
+  g.SetTopRow(2);  // no change: no notice
+  g.SetTopRow(1);
+  EXPECT_EQ(g.log, (std::vector<std::string>{"TopLeftChanged"}));
+}
+
+TEST(GridView, CellRectCoversShownAndPartlyShownCellsOnly) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  struct Case {
+    int col, row, top;
+    TRect expected;
+  } cases[] = {
+      {0, 0, 1, R(0, 0, 64, 24)},       {1, 1, 1, R(65, 25, 129, 49)},
+      {3, 1, 1, R(195, 25, 259, 49)},   // partly shown: whole rectangle
+      {4, 1, 1, {}},                    // right of the view
+      {1, 4, 1, R(65, 100, 129, 124)},  // partly shown last row
+      {1, 1, 2, {}},                    // scrolled above the view
+      {1, 2, 2, R(65, 25, 129, 49)},    {0, 2, 2, R(0, 25, 64, 49)},
+      {5, 0, 1, {}},                    {-1, 0, 1, {}},
+  };
+  for (const Case& c : cases) {
+    g.SetTopRow(c.top);
+    EXPECT_EQ(g.CellRect(c.col, c.row), c.expected) << c.col << "," << c.row << " top " << c.top;
+  }
+  g.SetTopRow(1);
+  g.SetRowHeights(2, 0);
+  EXPECT_EQ(g.CellRect(1, 2), TRect{});
+  EXPECT_EQ(g.CellRect(1, 3), R(65, 50, 129, 74));
+}
+
+TEST(GridView, MouseToCellGivesMinusOneOutsideTheCells) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  g.SetColCount(3);  // columns end at 195
+  struct Case {
+    int x, y, col, row;
+  } cases[] = {{0, 0, 0, 0},   {64, 24, 0, 0},   {65, 25, 1, 1},   {129, 49, 1, 1},
+               {194, 104, 2, 4}, {195, 10, -1, 0}, {10, 105, 0, -1}, {-1, -1, -1, -1}};
+  for (const Case& c : cases) {
+    int col = 0, row = 0;
+    g.MouseToCell(c.x, c.y, col, row);
+    EXPECT_EQ(col, c.col) << c.x << "," << c.y;
+    EXPECT_EQ(row, c.row) << c.x << "," << c.y;
+  }
+  g.SetRowHeights(2, 0);  // a hidden row is never hit
+  EXPECT_EQ(g.MouseCoord(70, 50).Y, 3);
+}
+
+TEST(GridView, RightToLeftMirrorsColumnsAndHits) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  g.SetRightToLeft(true);
+  EXPECT_EQ(g.CellRect(0, 0), R(136, 0, 200, 24));
+  EXPECT_EQ(g.CellRect(1, 1), R(71, 25, 135, 49));
+  EXPECT_EQ(g.MouseCoord(199, 0).X, 0);
+  EXPECT_EQ(g.MouseCoord(100, 30).X, 1);
+}
+
+TEST(GridView, ThumbOfALongGridMapsOntoRowsThroughTheSevenBitRange) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  g.SetRowCount(10000);  // 3 rows shown, last top row 9997
+  TGridScrollInfo info = g.ScrollInfo(SB_VERT);
+  EXPECT_TRUE(info.Visible);
+  EXPECT_EQ(info.Max, 127);
+  struct Case {
+    int code, pos, top;
+  } cases[] = {
+      {SB_THUMBPOSITION, 64, 5038},  // MulDiv(64, 10000 - 3 - 1, 127) + 1
+      {SB_LINEDOWN, 0, 5039},        {SB_PAGEUP, 0, 5036},
+      {SB_THUMBTRACK, 10, 5036},     // tracking is off: the view stays
+      {SB_BOTTOM, 0, 9997},          {SB_THUMBPOSITION, 127, 9997},
+      {SB_TOP, 0, 1},                {SB_LINEUP, 0, 1},
+  };
+  for (const Case& c : cases) {
+    g.Perform(WM_VSCROLL, MakeScrollWParam(c.code, c.pos));
+    EXPECT_EQ(g.TopRow(), c.top) << "code " << c.code << " pos " << c.pos;
+  }
+  g.SetTopRow(5038);
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Pos, 64);
+  g.SetOptions(g.Options() | goThumbTracking);
+  g.Perform(WM_VSCROLL, MakeScrollWParam(SB_THUMBTRACK, 0));
+  EXPECT_EQ(g.TopRow(), 1);
+
+  g.SetRowCount(20);  // short grid: one thumb step per row
+  info = g.ScrollInfo(SB_VERT);
+  EXPECT_EQ(info.Max, 16);
+  g.Perform(WM_VSCROLL, MakeScrollWParam(SB_THUMBPOSITION, 5));
+  EXPECT_EQ(g.TopRow(), 6);
+  g.SetRowCount(3);
+  EXPECT_FALSE(g.ScrollInfo(SB_VERT).Visible);
+}
+
+TEST(GridView, PaintDrawsEachShownCellOnceFixedFirst) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  s.Show();
+  g.SetRowHeights(2, 0);
+  g.logDraw = true;
+  g.Repaint();
+  Application->ProcessMessages();
+  // Rows 0, 1, 3, 4 (row 2 hidden) by columns 0..3 (column 3 partly shown).
+  std::vector<std::pair<int, int>> expected;
+  for (int r : {0, 1, 3, 4})
+    for (int c = 0; c <= 3; ++c) expected.emplace_back(c, r);
+  ASSERT_FALSE(g.drawn.empty());
+  std::vector<std::pair<int, int>> firstPass(g.drawn.begin(),
+                                             g.drawn.begin() + static_cast<long>(std::min(g.drawn.size(), expected.size())));
+  EXPECT_EQ(firstPass, expected);
+}
