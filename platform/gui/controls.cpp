@@ -1,6 +1,7 @@
 // TControl, TGraphicControl and TCustomControl: geometry, appearance, mouse and paint dispatch.
 #include "platform/gui/controls.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 
+#include "platform/base/sysutils.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/qt_controls.h"
 #include "platform/graphics/qt_graphics.h"
@@ -40,7 +42,7 @@ void TControl::Init() {
   });
   font_.OnChange = [this](TFont&) {
     if (!fontFromParent_) parentFont_ = false;
-    FontChanged();
+    Perform(CM_FONTCHANGED);
   };
   widget_->setFont(RenderFont(ToQFont(font_), TTextRendering::trDesktop));
 }
@@ -66,13 +68,53 @@ LRESULT TControl::Perform(UINT Msg, WPARAM WParam, LPARAM LParam) {
 }
 
 void TControl::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_SETREDRAW) {
-    // WParam 0 locks the window's drawing (nothing is painted); 1 unlocks it (the caller
-    // invalidates what changed meanwhile).
-    widget_->setUpdatesEnabled(Message.WParam != 0);
-    return;
+  switch (Message.Msg) {
+    case WM_SETREDRAW:
+      // WParam 0 locks the window's drawing (nothing is painted); 1 unlocks it (the caller
+      // invalidates what changed meanwhile).
+      widget_->setUpdatesEnabled(Message.WParam != 0);
+      return;
+    case CM_ENABLEDCHANGED: EnabledChanged(); return;
+    case CM_COLORCHANGED: ColorChanged(); return;
+    case CM_FONTCHANGED: FontChanged(); return;
+    case CM_TEXTCHANGED: TextChanged(); return;
+    case CM_VISIBLECHANGED: VisibleChanged(); return;
+    case CM_CURSORCHANGED:
+      if (cursor_ == crDefault)
+        widget_->unsetCursor();
+      else
+        widget_->setCursor(QtCursor(cursor_));
+      return;
+    case CM_PARENTCOLORCHANGED:
+      // WParam non-zero: LParam is the colour to take; else the parent's colour.
+      if (parentColor_) {
+        const TColor c = Message.WParam != 0 ? static_cast<TColor>(Message.LParam)
+                                             : (parent_ != nullptr ? parent_->Color() : color_);
+        if (c != color_) {
+          color_ = c;
+          Perform(CM_COLORCHANGED);
+        }
+      }
+      return;
+    case CM_PARENTFONTCHANGED:
+      if (parentFont_) {
+        const TFont* source = Message.WParam != 0 ? reinterpret_cast<const TFont*>(Message.LParam)
+                                                  : (parent_ != nullptr ? &parent_->Font() : nullptr);
+        if (source != nullptr && source != &font_) {
+          fontFromParent_ = true;
+          font_.Assign(*source);
+          fontFromParent_ = false;
+        }
+      }
+      return;
+    case CM_HINTSHOW:
+    case CM_CANCELMODE:
+    case CM_DIALOGCHAR:
+      Message.Result = 0;
+      return;
+    default:
+      DefWindowProc(Message);
   }
-  DefWindowProc(Message);
 }
 
 void TControl::SetParent(TWinControl* AParent) {
@@ -137,7 +179,7 @@ void TControl::SetVisible(bool Value) {
   if (Value == visible_) return;
   visible_ = Value;
   SyncWidgetVisibility();
-  VisibleChanged();
+  Perform(CM_VISIBLECHANGED, Value ? 1 : 0);
   if (align_ != alNone) RequestAlign();
 }
 
@@ -149,14 +191,14 @@ void TControl::SetEnabled(bool Value) {
   if (Value == enabled_) return;
   enabled_ = Value;
   widget_->setEnabled(Value);
-  EnabledChanged();
+  Perform(CM_ENABLEDCHANGED);
 }
 
 void TControl::SetColor(TColor Value) {
   parentColor_ = false;
   if (Value == color_) return;
   color_ = Value;
-  ColorChanged();
+  Perform(CM_COLORCHANGED);
 }
 
 void TControl::SetParentColor(bool Value) {
@@ -165,9 +207,7 @@ void TControl::SetParentColor(bool Value) {
 }
 
 void TControl::ParentColorChanged(TColor ParentColor) {
-  if (!parentColor_ || ParentColor == color_) return;
-  color_ = ParentColor;
-  ColorChanged();
+  Perform(CM_PARENTCOLORCHANGED, 1, static_cast<LPARAM>(ParentColor));
 }
 
 void TControl::SetParentFont(bool Value) {
@@ -176,16 +216,13 @@ void TControl::SetParentFont(bool Value) {
 }
 
 void TControl::ParentFontChanged(const TFont& ParentFont) {
-  if (!parentFont_) return;
-  fontFromParent_ = true;
-  font_.Assign(ParentFont);
-  fontFromParent_ = false;
+  Perform(CM_PARENTFONTCHANGED, 1, reinterpret_cast<LPARAM>(&ParentFont));
 }
 
 void TControl::SetCaption(const std::string& Value) {
   if (Value == caption_) return;
   caption_ = Value;
-  TextChanged();
+  Perform(CM_TEXTCHANGED);
 }
 
 void TControl::SetHint(const std::string& Value) {
@@ -196,11 +233,9 @@ void TControl::SetHint(const std::string& Value) {
 void TControl::SetShowHint(bool Value) { showHint_ = Value; }
 
 void TControl::SetCursor(TCursor Value) {
+  if (Value == cursor_) return;
   cursor_ = Value;
-  if (Value == crDefault)
-    widget_->unsetCursor();
-  else
-    widget_->setCursor(QtCursor(Value));
+  Perform(CM_CURSORCHANGED);
 }
 
 void TControl::FontChanged() {
@@ -337,6 +372,11 @@ void TControl::Resize() {
 void TControl::DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, bool Double) {
   if (!enabled_) return;
   auto alive = alive_;
+  // The control with the focus ends what it has open before the press is handled.
+  if (TControl* focused = ControlFocusedBeforePress()) {
+    SafeCall([&] { focused->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this)); });
+    if (!*alive) return;
+  }
   if (Double) {
     Shift |= ssDouble;
     if (Button == mbLeft) {
@@ -357,6 +397,36 @@ void TControl::DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, in
   SafeCall([&] { MouseUp(Button, Shift, X, Y); });
   if (!*alive || !click || !enabled_ || !clickOnRelease_) return;
   SafeCall([&] { Click(); });
+}
+
+bool TControl::DispatchHintShow(TPoint ClientPos, THintInfo& Info) {
+  if (!showHint_) return false;
+  Info = THintInfo{};
+  Info.HintControl = this;
+  Info.CursorPos = ClientPos;
+  Info.CursorRect = ClientRect();
+  const TPoint screen = ClientToScreen(ClientPos);
+  Info.HintPos = {screen.X, screen.Y + 20};
+  Info.HintStr = hint_;
+  LRESULT suppressed = 1;
+  SafeCall([&] { suppressed = Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)); });
+  return suppressed == 0 && !Info.HintStr.empty();
+}
+
+bool TControl::DialogChar(char Key, LPARAM KeyData) {
+  return Perform(CM_DIALOGCHAR, static_cast<unsigned char>(Key), KeyData) != 0;
+}
+
+bool IsAccel(char Key, const std::string& Caption) {
+  for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != '&') continue;
+    if (Caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    return AnsiUpperCase(std::string(1, Caption[i + 1])) == AnsiUpperCase(std::string(1, Key));
+  }
+  return false;
 }
 
 void TControl::DispatchMouseMove(TShiftState Shift, int X, int Y) {

@@ -52,6 +52,22 @@ constexpr TCursor crIBeam = -4;
 constexpr TCursor crSizeWE = -9;
 constexpr TCursor crHourGlass = -11;
 constexpr TCursor crHandPoint = -21;
+constexpr TCursor crNone = -1;
+constexpr TCursor crSizeNESW = -6;
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
+constexpr TCursor crUpArrow = -10;
+constexpr TCursor crDrag = -12;
+constexpr TCursor crNoDrop = -13;
+constexpr TCursor crHSplit = -14;
+constexpr TCursor crVSplit = -15;
+constexpr TCursor crMultiDrag = -16;
+constexpr TCursor crSQLWait = -17;
+constexpr TCursor crNo = -18;
+constexpr TCursor crAppStart = -19;
+constexpr TCursor crHelp = -20;
+constexpr TCursor crSizeAll = -22;
+constexpr TCursor crSize = crSizeAll;
 
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
@@ -91,6 +107,21 @@ constexpr UINT CM_EXIT = CM_BASE + 42;
 // WParam a virtual key (Tab, arrows, Enter, Escape): a control answering non-zero takes it as
 // an ordinary key instead of letting it move the focus.
 constexpr UINT CM_WANTSPECIALKEY = CM_BASE + 43;
+// A mouse button went down somewhere in the program (LParam the pressed TControl*): sent to the
+// control with the focus first, which ends what it has open (a drop-down list, a drag).
+constexpr UINT CM_CANCELMODE = CM_BASE + 50;
+// A character typed with Alt (WParam the character, LParam the key data), offered to every
+// visible, enabled control of the form, children first in their order, until one answers
+// non-zero (it took the character as its accelerator).
+constexpr UINT CM_DIALOGCHAR = CM_BASE + 51;
+// A hint is about to show (LParam a THintInfo* the control may change); non-zero suppresses it.
+constexpr UINT CM_HINTSHOW = CM_BASE + 52;
+// Property-change notices, sent through the control's window procedure after the change
+// (CM_ENABLEDCHANGED, CM_COLORCHANGED, CM_FONTCHANGED, CM_TEXTCHANGED and CM_VISIBLECHANGED
+// above; the parent's font or colour taken over; the cursor).
+constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 53;
+constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 54;
+constexpr UINT CM_CURSORCHANGED = CM_BASE + 55;
 
 // Answers to WM_GETDLGCODE: the keys a control takes itself instead of the form's navigation.
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;
@@ -106,6 +137,26 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 // The display rectangle of a page control: LParam points at a TRect holding the client rectangle,
 // WParam 0 asks for the display area inside it.
 constexpr UINT TCM_ADJUSTRECT = 0x1300 + 40;
+
+class TControl;
+
+// What a hint shows: filled before CM_HINTSHOW, which may change any of it.
+struct THintInfo {
+  TControl* HintControl = nullptr;
+  // Where the hint window's top left corner goes, in screen coordinates.
+  TPoint HintPos;
+  int HintMaxWidth = 0;
+  TColor HintColor = clInfoBk;
+  // The hint stays while the mouse is inside this rectangle (client coordinates).
+  TRect CursorRect;
+  // The mouse position in client coordinates.
+  TPoint CursorPos;
+  std::string HintStr;
+};
+
+// Whether Key is the accelerator of Caption: the character after a single "&" (compared without
+// case); "&&" is a plain "&".
+bool IsAccel(char Key, const std::string& Caption);
 
 class TControl : public TComponent {
 public:
@@ -210,6 +261,9 @@ public:
   virtual void Click();
   virtual void DblClick();
 
+  // Offers a character typed with Alt to the controls (CM_DIALOGCHAR); true when one took it.
+  bool DialogChar(char Key, LPARAM KeyData = 0);
+
   // --- platform internals
   QWidget* Widget() const { return widget_; }
   // Called by the Qt glue.
@@ -220,6 +274,8 @@ public:
   void DispatchResize(int W, int H);
   void DispatchMove(int X, int Y);
   void DispatchContextPopup(int ScreenX, int ScreenY);
+  // The window system asks for the hint at a point of the client area; false: no hint shows.
+  bool DispatchHintShow(TPoint ClientPos, THintInfo& Info);
   virtual bool CustomPainted() const { return true; }
   // The colour that fills the control before it paints; clNone paints nothing.
   virtual TColor BackgroundColor() const { return color_; }

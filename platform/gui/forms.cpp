@@ -93,6 +93,14 @@ protected:
       if (tab && !tabClaimed) return false;
       target->DispatchKeyDown(vk, shift, keypadDecimal);
       if (vk == 0 || guard.isNull()) return true;
+      // A letter or digit typed with Alt is offered to the form's controls as an accelerator.
+      if ((shift & ssAlt) && !(shift & ssCtrl) && form != nullptr &&
+          ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9'))) {
+        const char ch = static_cast<char>(vk >= 'A' && vk <= 'Z' ? vk + 32 : vk);
+        bool taken = false;
+        SafeCall([&] { taken = form->DialogChar(ch, KF_ALTDOWN_DATA | 1); });
+        if (taken || guard.isNull()) return true;
+      }
     }
     // A claimed Tab arrives as the character 9 as well, as keyboards send it.
     const QString text = tabClaimed && key->text().isEmpty() ? QString("\t") : key->text();

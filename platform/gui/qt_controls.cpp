@@ -9,8 +9,10 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QToolTip>
 
 #include "platform/kernel/application.h"
+#include "platform/kernel/qtext.h"
 
 namespace {
 
@@ -32,6 +34,27 @@ TMouseButton ButtonFromQt(Qt::MouseButton b) {
 }  // namespace
 
 int ControlDispatchDepth() { return gDispatchDepth; }
+
+namespace {
+
+// The last focus move made by a mouse press: Qt moves the focus before it delivers the press.
+struct MouseFocusMove {
+  TControl* from = nullptr;
+  TControl* to = nullptr;
+  std::weak_ptr<const bool> fromAlive;
+};
+MouseFocusMove gMouseFocusMove;
+
+}  // namespace
+
+TControl* ControlFocusedBeforePress() {
+  TControl* focused = ControlOfWidget(QApplication::focusWidget());
+  const MouseFocusMove move = gMouseFocusMove;
+  gMouseFocusMove = MouseFocusMove{};
+  const auto alive = move.fromAlive.lock();
+  if (move.from != nullptr && move.to == focused && alive && *alive) return move.from;
+  return focused;
+}
 
 void DisposeWidget(QWidget* widget) {
   if (widget == nullptr) return;
@@ -68,6 +91,21 @@ Qt::CursorShape QtCursor(TCursor c) {
     case crCross: return Qt::CrossCursor;
     case crIBeam: return Qt::IBeamCursor;
     case crSizeWE: return Qt::SizeHorCursor;
+    case crNone: return Qt::BlankCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crDrag:
+    case crMultiDrag: return Qt::DragMoveCursor;
+    case crNoDrop:
+    case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crSQLWait: return Qt::WaitCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crHelp: return Qt::WhatsThisCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
     case crHourGlass: return Qt::WaitCursor;
     case crHandPoint: return Qt::PointingHandCursor;
     default: return Qt::ArrowCursor;
@@ -122,6 +160,19 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
       }
       return false;
     }
+    case QEvent::ToolTip: {
+      auto* he = static_cast<QHelpEvent*>(e);
+      THintInfo info;
+      if (!control->DispatchHintShow({he->pos().x(), he->pos().y()}, info)) {
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+      }
+      const TRect& r = info.CursorRect;
+      QToolTip::showText(QPoint(info.HintPos.X, info.HintPos.Y), ToQString(info.HintStr), widget,
+                         QRect(r.Left, r.Top, r.Width(), r.Height()));
+      return true;
+    }
     case QEvent::Enter:
       SafeCall([&] { control->Perform(CM_MOUSEENTER); });
       return false;
@@ -132,6 +183,9 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
       if (auto* win = dynamic_cast<TWinControl*>(control)) win->DispatchFocusIn();
       return false;
     case QEvent::FocusOut:
+      if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
+        gMouseFocusMove = MouseFocusMove{control, ControlOfWidget(QApplication::focusWidget()),
+                                         control->LivenessToken()};
       if (auto* win = dynamic_cast<TWinControl*>(control)) {
         // The focus moved on inside the program: the new control's focus notice follows.
         QWidget* next = QApplication::focusWidget();

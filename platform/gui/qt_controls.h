@@ -60,3 +60,6 @@ protected:
 };
 
 Qt::CursorShape QtCursor(TCursor Cursor);
+// The control that had the focus when the mouse press being delivered began (Qt moves the
+// focus to the pressed widget first); null when none.
+TControl* ControlFocusedBeforePress();

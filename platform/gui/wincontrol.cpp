@@ -269,6 +269,20 @@ void TWinControl::WndProc(TMessage& Message) {
     case CM_WANTSPECIALKEY:
       Message.Result = 0;
       return;
+    case CM_DIALOGCHAR: {
+      // Offered to the children in their order until one takes it; a copy of the list, since a
+      // handler may change it.
+      const std::vector<TControl*> children = controls_;
+      Message.Result = 0;
+      for (TControl* c : children) {
+        if (!ContainsControl(c) || !c->Visible() || !c->Enabled()) continue;
+        if (c->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam) != 0) {
+          Message.Result = 1;
+          return;
+        }
+      }
+      return;
+    }
     default:
       TControl::WndProc(Message);
   }
