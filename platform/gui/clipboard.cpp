@@ -1,0 +1,58 @@
+#include "platform/gui/clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstring>
+
+#include "platform/graphics/dib_header.h"
+
+bool SetClipboardDib(const std::vector<std::uint8_t>& PackedDib) {
+  if (PackedDib.size() < sizeof(BITMAPINFOHEADER) || !QGuiApplication::clipboard()) return false;
+  BITMAPINFOHEADER h;
+  std::memcpy(&h, PackedDib.data(), sizeof h);
+  if (h.biSize < sizeof h || h.biSize > PackedDib.size()) return false;
+  // The picture reader wants a file: a 14-byte file header in front; the reader finds the
+  // pixels after the header and its colour table itself.
+  std::vector<std::uint8_t> file(14, 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  const std::uint32_t size = std::uint32_t(14 + PackedDib.size());
+  std::memcpy(file.data() + 2, &size, 4);
+  std::uint32_t tableBytes = 0;
+  if (h.biBitCount <= 8) tableBytes = 4 * (h.biClrUsed ? h.biClrUsed : (1u << h.biBitCount));
+  else if (h.biCompression == BI_BITFIELDS) tableBytes = 12;
+  const std::uint32_t offset = 14 + h.biSize + tableBytes;
+  std::memcpy(file.data() + 10, &offset, 4);
+  file.insert(file.end(), PackedDib.begin(), PackedDib.end());
+  QImage image;
+  if (!image.loadFromData(file.data(), int(file.size()), "BMP") || image.isNull()) return false;
+  QGuiApplication::clipboard()->setImage(image);
+  return true;
+}
+
+std::vector<std::uint8_t> GetClipboardDib() {
+  if (!QGuiApplication::clipboard()) return {};
+  const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888);
+  if (image.isNull()) return {};
+  const int w = image.width(), h = image.height();
+  const std::size_t stride = (std::size_t(w) * 3 + 3) & ~std::size_t(3);
+  BITMAPINFOHEADER header;
+  header.biWidth = w;
+  header.biHeight = h;
+  header.biBitCount = 24;
+  header.biSizeImage = std::uint32_t(stride * h);
+  std::vector<std::uint8_t> dib(sizeof header + stride * h, 0);
+  std::memcpy(dib.data(), &header, sizeof header);
+  for (int y = 0; y < h; ++y) {
+    const std::uint8_t* src = image.constScanLine(h - 1 - y);  // bottom row first
+    std::uint8_t* dst = dib.data() + sizeof header + stride * y;
+    for (int x = 0; x < w; ++x) {
+      dst[3 * x] = src[3 * x + 2];  // R G B -> B G R
+      dst[3 * x + 1] = src[3 * x + 1];
+      dst[3 * x + 2] = src[3 * x];
+    }
+  }
+  return dib;
+}

@@ -1,0 +1,12 @@
+// Stands in for the system clipboard's bitmap format (CF_DIB) over the window system's
+// clipboard: a frame goes in as a packed 24-bit DIB and comes out as one.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Puts a packed DIB (header, colour table, pixels) on the clipboard as a picture; false when the
+// block is not a DIB the picture reader takes.
+bool SetClipboardDib(const std::vector<std::uint8_t>& PackedDib);
+// The clipboard's picture as a packed 24-bit bottom-up DIB; empty when it holds none.
+std::vector<std::uint8_t> GetClipboardDib();
