@@ -262,10 +262,10 @@ void TByteFrameLink::ShowPage(int page) {
       }
       return;
     case 7:
-      for (int i = 0; i < instances; ++i) {
-        Target->SelectPage(i, 7);
-        Quietly([&] { Target->SetCaptureConnected(i, true); });
-      }
+      for (int i = 0; i < instances; ++i) Target->SelectPage(i, 7);
+      // One capture device serves one panel: the monitor connects first, so the wall, which
+      // connects last, takes the device over from it.
+      for (int i = instances - 1; i >= 0; --i) Quietly([&] { Target->SetCaptureConnected(i, true); });
       return;
     case 8:
       for (int i = 0; i < instances; ++i) {

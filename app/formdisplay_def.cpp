@@ -222,10 +222,11 @@ void TFormDisplay::BuildPages() {
   VideoCapture->SetAlign(alClient);
   VideoCapture->SetDriver(0);
   VideoCapture->SetLogo(true);
-  VideoCapture->Parameter().PreviewRate_mspf = 100;
-  VideoCapture->Parameter().CapTechnique = ctStreamIntoFile;
-  VideoCapture->Parameter().TimeLimit = 10;
-  VideoCapture->Parameter().TimeLimitEnabled = false;
+  VideoCapture->Parameter().SetPreviewRate_mspf(100);
+  VideoCapture->Parameter().SetCaptureRate_uspf(71428);
+  VideoCapture->Parameter().SetCapTechnique(ctStreamIntoFile);
+  VideoCapture->Parameter().SetTimeLimit(10);
+  VideoCapture->Parameter().SetTimeLimitEnabled(false);
   VideoCapture->SetCopyToClipBoard(false);
 
   // 8: set and game

@@ -66,9 +66,20 @@ public:
   }
   ~TCaptureWindow() override { Disconnect(); }
 
+  TCaptureMouseHook MouseHook;
+
 protected:
   void WndProc(TMessage& Message) override;
   void Paint() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+    if (MouseHook) MouseHook(TCaptureMouseKind::Down, Button, Shift, X, Y);
+  }
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override {
+    if (MouseHook) MouseHook(TCaptureMouseKind::Up, Button, Shift, X, Y);
+  }
+  void MouseMove(TShiftState Shift, int X, int Y) override {
+    if (MouseHook) MouseHook(TCaptureMouseKind::Move, mbLeft, Shift, X, Y);
+  }
 
 private:
   bool Connect(int Index);
@@ -566,5 +577,12 @@ bool capGetDriverDescription(int Index, std::string& Name, std::string& Version)
   if (!probe.Open(Index, reason)) return false;
   Name = probe.CardName();
   Version = probe.Info().VersionText();
+  return true;
+}
+
+bool SetCaptureWindowMouseHook(HWND Wnd, TCaptureMouseHook Hook) {
+  TCaptureWindow* window = WindowOf(Wnd);
+  if (!window) return false;
+  window->MouseHook = std::move(Hook);
   return true;
 }

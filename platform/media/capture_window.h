@@ -10,12 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/graphics/dib_header.h"
+#include "platform/gui/controls.h"
 #include "platform/kernel/messages.h"
-
-class TWinControl;
 
 constexpr UINT WM_CAP_START = WM_USER;
 constexpr UINT WM_CAP_SET_CALLBACK_ERROR = WM_CAP_START + 2;
@@ -136,3 +136,9 @@ bool MoveCaptureWindow(HWND Wnd, int X, int Y, int Width, int Height, bool Repai
 bool ShowCaptureWindow(HWND Wnd, bool Show);
 // Name and version text of capture driver Index (0..9); false when there is none.
 bool capGetDriverDescription(int Index, std::string& Name, std::string& Version);
+
+// Mouse input on a capture window, handed to whoever hooked it (window coordinates); the window
+// itself does nothing with it.
+enum class TCaptureMouseKind { Down, Up, Move };
+using TCaptureMouseHook = std::function<void(TCaptureMouseKind Kind, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+bool SetCaptureWindowMouseHook(HWND Wnd, TCaptureMouseHook Hook);
