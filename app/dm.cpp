@@ -13,9 +13,22 @@
 #include "app/formmain.h"
 #include "app/json_keys.h"
 #include "platform/base/datetime.h"
+#include "platform/base/swallow.h"
+#include "platform/kernel/threads.h"
 #include "platform/media/mediaplayer.h"
 
 TDM* DM = nullptr;
+
+namespace {
+
+// What a part of the program lets pass is named in the protocol window (from any thread).
+void SwallowToProtocol(const std::string& Line) {
+  TThread::Queue(nullptr, [Line] {
+    if (DM != nullptr) DM->AddProtocolLine(Line);
+  });
+}
+
+}  // namespace
 
 TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
   Sleeper = new TSleeper(this);
@@ -43,10 +56,12 @@ TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
   CreateLinks();
   CreateSerialPorts();
   CreateFtpServer();
+  SetSwallowSink(SwallowToProtocol);
   DataModuleCreate(this);
 }
 
 TDM::~TDM() {
+  SetSwallowSink(nullptr);
   // The destroy handler runs while the data module is whole.
   DataModuleDestroy(this);
   // No FTP connection may reach the handlers of a data module that is going.

@@ -7,6 +7,8 @@
 // displays or in the media player is handed to the GUI thread.
 #include "app/dm.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +20,7 @@
 #include "net/ftp/ftp_server.h"
 #include "platform/kernel/application.h"
 #include "platform/base/streams.h"
+#include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
 #include "platform/kernel/threads.h"
 
@@ -75,12 +78,13 @@ TFtpSettings ReadFtpSettings() {
   const auto port = [&](const char* name, std::uint16_t def) {
     std::string text;
     reg->ReadStringDef(key, name, text, std::to_string(def));
-    try {
-      const int value = std::stoi(text);
-      return value >= 0 && value <= 65535 ? static_cast<std::uint16_t>(value) : def;
-    } catch (...) {
-      return def;
-    }
+    // Leading blanks, an optional sign and digits, as the settings were always read; anything
+    // unreadable or outside 0..65535 is the default.
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE || value < 0 || value > 65535) return def;
+    return static_cast<std::uint16_t>(value);
   };
   settings.Port = port("Port", TDM::FtpDefaultPort);
   settings.DataPort = port("DataPort", TDM::FtpDefaultDataPort);
@@ -170,7 +174,7 @@ void TDM::NetFTPServerStoreFile(TNetFTPServerContext* ASender, const std::u16str
 }
 
 void TDM::NetFTPServerDisconnect(TNetContext* AContext) {
-  try {
+  Swallow("FTP upload: end of a connection", [&] {
     // Only a connection that stored an upload shows it, and only when the upload arrived whole
     // (not one that ended with 426) and no later connection has replaced it meanwhile.
     const auto* mark = AContext != nullptr ? dynamic_cast<TUploadMark*>(AContext->Data()) : nullptr;
@@ -184,34 +188,33 @@ void TDM::NetFTPServerDisconnect(TNetContext* AContext) {
     if (name != mark->Path || !IsFile(name) || name.find("LIF 2") != std::string::npos) return;
     const bool picture = IsJpgName(name);
     TThread::Queue(nullptr, [name, picture] {
-      try {
-        if (DM == nullptr || FormDisplay == nullptr) return;
-        if (!picture) {
-          for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
-            if (d == nullptr) continue;
-            d->ImageJpg->Picture().Clear();
-            d->ImJpgSatzUndSpiel->Picture().Clear();
+      Swallow("FTP upload: showing it", [&] {
+        try {
+          if (DM == nullptr || FormDisplay == nullptr) return;
+          if (!picture) {
+            for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
+              if (d == nullptr) continue;
+              d->ImageJpg->Picture().Clear();
+              d->ImJpgSatzUndSpiel->Picture().Clear();
+            }
+            DM->StartVideoFile(name, FormDisplay->PCDisplay->ActivePageIndex() == SetAndGamePage);
+            FormDisplay->ImJpgSatzUndSpiel->SetVisible(false);
+            FormDisplay->PnVideoSatzUndSpiel->SetVisible(true);
+          } else {
+            DM->StopVideo();
+            FormDisplay->ImageJpg->Picture().LoadFromFile(name);
+            FormDisplay->ImJpgSatzUndSpiel->Picture().LoadFromFile(name);
+            FormDisplay->ImJpgSatzUndSpiel->SetVisible(true);
+            FormDisplay->PnVideoSatzUndSpiel->SetVisible(false);
           }
-          DM->StartVideoFile(name, FormDisplay->PCDisplay->ActivePageIndex() == SetAndGamePage);
-          FormDisplay->ImJpgSatzUndSpiel->SetVisible(false);
-          FormDisplay->PnVideoSatzUndSpiel->SetVisible(true);
-        } else {
-          DM->StopVideo();
-          FormDisplay->ImageJpg->Picture().LoadFromFile(name);
-          FormDisplay->ImJpgSatzUndSpiel->Picture().LoadFromFile(name);
-          FormDisplay->ImJpgSatzUndSpiel->SetVisible(true);
-          FormDisplay->PnVideoSatzUndSpiel->SetVisible(false);
+        } catch (const Exception& e) {
+          // A damaged or oversized picture or a missing file: the wall keeps what it showed, the
+          // protocol says why.
+          if (FormPrt != nullptr) FormPrt->AddLine("Bild " + name + ": " + e.Message());
         }
-      } catch (const Exception& e) {
-        // A damaged or oversized picture or a missing file: the wall keeps what it showed, the
-        // protocol says why.
-        if (FormPrt != nullptr) FormPrt->AddLine("Bild " + name + ": " + e.Message());
-      } catch (...) {
-        // Anything else: the wall keeps what it showed.
-      }
+      });
     });
-  } catch (...) {
-  }
+  });
 }
 
 void TDM::NetFTPServerUserLogin(TNetFTPServerContext*, const std::string&, const std::string&, bool& AAuthenticated) {

@@ -18,6 +18,7 @@
 #include "app/json_keys.h"
 #include "platform/kernel/application.h"
 #include "platform/media/mediaplayer.h"
+#include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
 #include "ui/controls/smooth_label.h"
 
@@ -81,14 +82,13 @@ void TDM::LoadVideo(const std::string& FileName, TWinControl* Panel) {
 }
 
 void TDM::PlayVideo(TWinControl*, TControl* SizingPanel) {
-  try {
+  Swallow("video: play", [&] {
     if (!MediaPlayer::MediaStreamAvailable()) return;
     if (MediaPlayer::VideoAvailable() && SizingPanel != nullptr)
       MediaPlayer::setVideoPos(0, 0, SizingPanel->Width(), SizingPanel->Height());
     Application->ProcessMessages();
     MediaPlayer::playMediaStream();
-  } catch (...) {
-  }
+  });
 }
 
 void TDM::StopVideo(TObject*) {
@@ -139,18 +139,13 @@ void TDM::ShowListBackgroundFile() {
   const std::string background = ProgramDirectory() + "Background.jpg";
   const std::string upload = LastUploadFileName();
   auto showDefault = [&] {
-    try {
-      FormDisplay->BackgroundPicture(FormDisplay->ImTextliste, background);
-    } catch (...) {
+    if (!Swallow("list background", [&] { FormDisplay->BackgroundPicture(FormDisplay->ImTextliste, background); }))
       FormDisplay->ImTextliste->SetVisible(false);
-    }
   };
   if (UpperAscii(ExtensionOf(upload)) == ".JPG" && IsFile(upload) && upload.find("LIF 20") != std::string::npos) {
-    try {
-      FormDisplay->BackgroundPicture(FormDisplay->ImTextliste, upload);
-    } catch (...) {
+    if (!Swallow("list background from the upload",
+                 [&] { FormDisplay->BackgroundPicture(FormDisplay->ImTextliste, upload); }))
       showDefault();
-    }
   } else {
     showDefault();
   }

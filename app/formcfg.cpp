@@ -8,6 +8,7 @@
 #include "app/formdisplay.h"
 #include "app/formlaufzeit.h"
 #include "ui/controls/smooth_label.h"
+#include "platform/base/swallow.h"
 
 TFormCfg* FormCfg = nullptr;
 
@@ -51,10 +52,7 @@ void TFormCfg::FormShow(TObject*) {
     if (DM->UDPJson != nullptr) LbUdpJSON->SetCaption(PortsText(DM->UDPJson));
   }
   TVConfig->SetSelected(TVConfig->Items().GetFirstNode());
-  try {
-    if (TVConfig->CanFocus()) TVConfig->SetFocus();
-  } catch (...) {
-  }
+  Swallow("configuration dialog: focus", [&] { if (TVConfig->CanFocus()) TVConfig->SetFocus(); });
 }
 
 void TFormCfg::FormResize(TObject*) {
@@ -66,12 +64,11 @@ void TFormCfg::FormResize(TObject*) {
 void TFormCfg::FormClose(TObject*, TCloseAction&) {}
 
 void TFormCfg::ShowTab(int Index) {
-  try {
+  Swallow("configuration dialog: page", [&] {
     for (int i = 0; i < PCConfig->PageCount(); ++i) PCConfig->Pages(i)->SetTabVisible(false);
     if (Index < 0 || Index >= PCConfig->PageCount()) Index = 0;
     PCConfig->SetActivePageIndex(Index);
-  } catch (...) {
-  }
+  });
 }
 
 void TFormCfg::TVConfigChange(TObject*, TTreeNode* Node) {

@@ -24,6 +24,7 @@
 #include "platform/os/shell.h"
 #include "serial/com_port.h"
 #include "slideshow/slideshow.h"
+#include "platform/base/swallow.h"
 
 TFormMain* FormMain = nullptr;
 bool KeepFront = false;
@@ -409,18 +410,14 @@ void TFormMain::FormClose(TObject*, TCloseAction&) {
     if (DM->UDPJson != nullptr) DM->UDPJson->SetActive(false);
     if (DM->UDPCosa != nullptr) DM->UDPCosa->SetActive(false);
     for (TSerComPort* port : {DM->SER, DM->SERTime}) {
-      try {
+      Swallow("main window: closing a serial port", [&] {
         if (port != nullptr && port->Open()) {
           port->SetOpen(false);
           SBar->Panels()[1]->SetText("");
         }
-      } catch (...) {
-      }
+      });
     }
-    try {
-      DM->StopVideo();
-    } catch (...) {
-    }
+    Swallow("main window: stopping the video", [&] { DM->StopVideo(); });
     if (DM->UDPMorvBin != nullptr) DM->UDPMorvBin->SetActive(false);
     DM->SetFtpServerActive(false);
   }

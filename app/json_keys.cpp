@@ -19,6 +19,7 @@
 #include "platform/base/invalid_cast.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/base/textconv.h"
+#include "platform/base/swallow.h"
 
 TDisplayKeyConfig DisplayKeyConfigFromDialog() {
   TDisplayKeyConfig config;
@@ -54,11 +55,10 @@ bool IsFile(const std::string& fileName) {
 // Loads an existing picture file into the image; a picture that does not load leaves the image
 // as it was.
 void LoadPicture(TImage* image, const std::string& fileName) {
-  try {
+  Swallow("JSON picture", [&] {
     image->Picture().LoadFromFile(fileName);
     image->SetVisible(true);
-  } catch (...) {
-  }
+  });
 }
 
 std::string Lower(std::string text) {

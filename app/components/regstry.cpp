@@ -1,6 +1,7 @@
 #include "app/components/regstry.h"
 
 #include "platform/os/settings_store.h"
+#include "platform/base/swallow.h"
 
 #include <cerrno>
 #include <cstring>
@@ -78,10 +79,7 @@ TRegstry::TRegstry(TComponent* AOwner) : TComponent(AOwner), defaultValue_(Today
 TRegstry::~TRegstry() {
   for (auto& [name, entry] : files_) {
     if (!entry.Store) continue;
-    try {
-      entry.Store->Flush();
-    } catch (...) {
-    }
+    Swallow("settings: flush", [&] { entry.Store->Flush(); });
   }
 }
 

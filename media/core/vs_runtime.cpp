@@ -7,6 +7,7 @@
 
 #include "media/core/vs_threads.h"
 #include "platform/base/exception.h"
+#include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
 
 void AddFolderToPath(const std::string& Folder) {
@@ -68,13 +69,6 @@ double RateMeterAddAt(std::int32_t Amount, TVsRateMeter& Meter, std::uint32_t No
 double RateMeterAdd(std::int32_t Amount, TVsRateMeter& Meter) { return RateMeterAddAt(Amount, Meter, TickCount()); }
 
 void VsSwallow(const char* Where, const std::function<void()>& Fn) {
-  try {
-    Fn();
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "camera library: %s: %s (ignored)\n", Where, e.Message().c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "camera library: %s: %s (ignored)\n", Where, e.what());
-  } catch (...) {
-    std::fprintf(stderr, "camera library: %s: unknown exception (ignored)\n", Where);
-  }
+  const std::string where = std::string("camera library: ") + Where;
+  Swallow(where.c_str(), Fn);
 }

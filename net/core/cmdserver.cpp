@@ -4,6 +4,7 @@
 
 #include "net/core/exceptions.h"
 #include "net/core/textutil.h"
+#include "platform/base/swallow.h"
 
 
 // ---------------------------------------------------------------------------------------------
@@ -193,10 +194,7 @@ TNetCmdTCPServer::TNetCmdTCPServer(TComponent* owner, TNetReplyClass replyClass,
 
 TNetCmdTCPServer::~TNetCmdTCPServer() {
   // Connections use the table and the replies until the last of them has ended.
-  try {
-    SetActive(false);
-  } catch (...) {
-  }
+  Swallow("command server: stop", [&] { SetActive(false); });
 }
 
 std::unique_ptr<TNetReply> TNetCmdTCPServer::NewReply(int code, const std::string& text) {

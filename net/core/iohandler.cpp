@@ -7,6 +7,7 @@
 
 #include "net/core/exceptions.h"
 #include "net/core/textutil.h"
+#include "platform/base/swallow.h"
 
 
 namespace {
@@ -81,10 +82,7 @@ TNetIOHandler::TNetIOHandler(TComponent* owner) : TNetComponent(owner) {
 }
 
 TNetIOHandler::~TNetIOHandler() {
-  try {
-    TNetIOHandler::Close();
-  } catch (...) {
-  }
+  Swallow("I/O handler: close", [&] { TNetIOHandler::Close(); });
   SetIntercept(nullptr);
 }
 
@@ -431,18 +429,14 @@ std::string TNetIOHandler::ReadMaskedLine(char mask, bool echo, int tabWidth, in
 std::string TNetIOHandler::ReadUntilClosed(const INetTextEncoding& byteEncoding,
                                            const INetTextEncoding& ansiEncoding) {
   BeginWorkPhase(wmRead, 0);
-  try {
+  Swallow("I/O handler: reading until closed", [&] {
     if (Connected()) {
       while (ReceiveSome(false, 250, false) != 0) {
       }
     }
-  } catch (...) {
-  }
+  });
   std::string text;
-  try {
-    text = BufferedText(byteEncoding, ansiEncoding);
-  } catch (...) {
-  }
+  Swallow("I/O handler: buffered text", [&] { text = BufferedText(byteEncoding, ansiEncoding); });
   EndWorkPhase(wmRead);
   return text;
 }

@@ -5,6 +5,7 @@
 #include "net/core/exceptions.h"
 #include "net/system/stack.h"
 #include "platform/kernel/threads.h"
+#include "platform/base/swallow.h"
 
 const char* NetStatusText(TNetStatus status) {
   switch (status) {
@@ -25,10 +26,7 @@ TNetComponent::TNetComponent(TComponent* owner) : TNetBaseComponent(owner) { TNe
 
 TNetComponent::~TNetComponent() {
   SetWorkTarget(nullptr);
-  try {
-    TNetStack::DecUsage();
-  } catch (...) {
-  }
+  Swallow("network component: stack release", [&] { TNetStack::DecUsage(); });
 }
 
 void TNetComponent::SetWorkTarget(TNetComponent* target) {

@@ -2,6 +2,7 @@
 
 #include "net/core/exceptions.h"
 #include "net/core/netcomponent.h"
+#include "platform/base/swallow.h"
 
 namespace {
 
@@ -24,15 +25,9 @@ TNetSocketHandle::TNetSocketHandle(TNetCollection* collection) : TNetCollectionI
 }
 
 TNetSocketHandle::~TNetSocketHandle() {
-  try {
-    CloseSocket();
-  } catch (...) {
-  }
+  Swallow("socket handle: close", [&] { CloseSocket(); });
   readList_.reset();
-  try {
-    TNetStack::DecUsage();
-  } catch (...) {
-  }
+  Swallow("socket handle: stack release", [&] { TNetStack::DecUsage(); });
 }
 
 void TNetSocketHandle::SetIPVersion(TNetIPVersion v) {

@@ -10,6 +10,7 @@
 #include "net/core/socks.h"
 #include "net/system/ip_address_text.h"
 #include "platform/kernel/threads.h"
+#include "platform/base/swallow.h"
 
 namespace {
 
@@ -63,10 +64,7 @@ private:
 TNetIOHandlerSocket::TNetIOHandlerSocket(TComponent* owner) : TNetIOHandler(owner) {}
 
 TNetIOHandlerSocket::~TNetIOHandlerSocket() {
-  try {
-    if (binding_) binding_->CloseSocket();
-  } catch (...) {
-  }
+  Swallow("socket I/O handler: closing the socket", [&] { if (binding_) binding_->CloseSocket(); });
 }
 
 TNetReuseSocket TNetIOHandlerSocket::ReuseSocket() const { return binding_ ? binding_->ReuseSocket() : reuseSocket_; }
@@ -288,14 +286,8 @@ void TNetIOHandlerStack::ConnectSocket(const std::string& host, int port) {
 TNetTCPConnection::TNetTCPConnection(TComponent* owner) : TNetComponent(owner) { RecreateReplies(); }
 
 TNetTCPConnection::~TNetTCPConnection() {
-  try {
-    if (ioHandler_ != nullptr) ioHandler_->Close();
-  } catch (...) {
-  }
-  try {
-    SetIOHandler(nullptr);
-  } catch (...) {
-  }
+  Swallow("TCP connection: closing the I/O handler", [&] { if (ioHandler_ != nullptr) ioHandler_->Close(); });
+  Swallow("TCP connection: releasing the I/O handler", [&] { SetIOHandler(nullptr); });
   SetIntercept(nullptr);
 }
 
@@ -372,10 +364,7 @@ bool TNetTCPConnection::Connected() { return ioHandler_ != nullptr && ioHandler_
 
 void TNetTCPConnection::Disconnect(bool notifyPeer) {
   if (notifyPeer) {
-    try {
-      if (Connected()) DisconnectNotifyPeer();
-    } catch (...) {
-    }
+    Swallow("TCP connection: telling the peer", [&] { if (Connected()) DisconnectNotifyPeer(); });
   }
   if (ioHandler_ != nullptr && ioHandler_->Opened()) {
     StatusChanged(hsDisconnecting);
@@ -562,10 +551,7 @@ void TNetTCPClientCustom::Connect() {
     DoOnConnected();
   } catch (...) {
     if (IOHandler() != nullptr) {
-      try {
-        IOHandler()->Close();
-      } catch (...) {
-      }
+      Swallow("TCP connection: closing after a failed connect", [&] { IOHandler()->Close(); });
       if (ManagedIOHandler()) TNetTCPConnection::SetIOHandler(nullptr);
     }
     throw;

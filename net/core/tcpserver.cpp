@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "net/core/exceptions.h"
+#include "platform/base/swallow.h"
 
 // ---------------------------------------------------------------------------------------------
 // Contexts
@@ -194,14 +195,8 @@ TNetCustomTCPServer::TNetCustomTCPServer(TComponent* owner) : TNetComponent(owne
 }
 
 TNetCustomTCPServer::~TNetCustomTCPServer() {
-  try {
-    SetActive(false);
-  } catch (...) {
-  }
-  try {
-    SetIOHandler(nullptr);
-  } catch (...) {
-  }
+  Swallow("TCP server: stop", [&] { SetActive(false); });
+  Swallow("TCP server: releasing the I/O handler", [&] { SetIOHandler(nullptr); });
   SetIntercept(nullptr);
 }
 
@@ -225,10 +220,7 @@ void TNetCustomTCPServer::SetActive(bool value) {
       Startup();
     } catch (...) {
       active_ = true;
-      try {
-        SetActive(false);
-      } catch (...) {
-      }
+      Swallow("TCP server: stop after a failed start", [&] { SetActive(false); });
       throw;
     }
     active_ = true;
@@ -603,10 +595,7 @@ void TNetCustomTCPServer::AcceptCycle(TNetListenerThread* thread) {
     delete connection;
     delete accepted;
     if (yarn != nullptr) {
-      try {
-        scheduler_->TerminateYarn(yarn);
-      } catch (...) {
-      }
+      Swallow("TCP server: ending a listener's yarn", [&] { scheduler_->TerminateYarn(yarn); });
     }
     if (!thread->Stopped()) {
       DoListenException(thread, e);

@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "net/core/exceptions.h"
+#include "platform/base/swallow.h"
 
 namespace {
 
@@ -21,20 +22,14 @@ TNetThread::TNetThread(bool createSuspended, bool loop, const std::string& name)
 TNetThread::~TNetThread() {
   EnsureEnded();
   if (cleanupRequired_) {
-    try {
-      Cleanup();
-    } catch (...) {
-    }
+    Swallow("thread: clean-up", [&] { Cleanup(); });
   }
   if (yarn_ != nullptr) {
     TNetYarn* yarn = yarn_;
     yarn_ = nullptr;
     // This thread is going already: the release must not end or free it a second time.
     if (auto* yt = dynamic_cast<TNetYarnOfThread*>(yarn)) yt->SetThread(nullptr);
-    try {
-      delete yarn;
-    } catch (...) {
-    }
+    Swallow("thread: freeing its yarn", [&] { delete yarn; });
   }
   {
     std::lock_guard<std::mutex> g(lock_);  // a Start still inside the lock has finished
@@ -54,10 +49,7 @@ void TNetThread::EnsureEnded() {
   Terminate();
   parkCv_.notify_all();
   if (!FreeOnTerminate()) {
-    try {
-      WaitFor();
-    } catch (...) {
-    }
+    Swallow("thread: waiting for its end", [&] { WaitFor(); });
   }
 }
 
@@ -212,10 +204,7 @@ void TNetThread::Execute() {
   // A thread that was ended before its first cycle still gives its yarn back, so that no
   // scheduler waits for it.
   if (yarn_ != nullptr) {
-    try {
-      Cleanup();
-    } catch (...) {
-    }
+    Swallow("thread: clean-up after an early end", [&] { Cleanup(); });
   }
   if (!failure) return;
   try {
@@ -223,19 +212,13 @@ void TNetThread::Execute() {
   } catch (const Exception& e) {
     terminatingExceptionClass_ = typeid(e).name();
     terminatingException_ = e.Message();
-    try {
-      RaiseExceptionEvent(e);
-    } catch (...) {
-    }
+    Swallow("thread: exception event", [&] { RaiseExceptionEvent(e); });
   } catch (const std::exception& e) {
     // Not of the library's tree (allocation failure and the like): reported the same way
     // instead of ending the process.
     terminatingExceptionClass_ = typeid(e).name();
     terminatingException_ = e.what();
-    try {
-      RaiseExceptionEvent(Exception(e.what()));
-    } catch (...) {
-    }
+    Swallow("thread: exception event", [&] { RaiseExceptionEvent(Exception(e.what())); });
   } catch (...) {
     terminatingExceptionClass_ = "unknown";
   }
@@ -296,10 +279,7 @@ TNetSchedulerOfThread::TNetSchedulerOfThread(TComponent* owner) : TNetScheduler(
 }
 
 TNetSchedulerOfThread::~TNetSchedulerOfThread() {
-  try {
-    TerminateAllYarns();
-  } catch (...) {
-  }
+  Swallow("scheduler: ending its yarns", [&] { TerminateAllYarns(); });
 }
 
 TNetThreadWithTask* TNetSchedulerOfThread::NewThread() {
@@ -358,10 +338,7 @@ void TNetSchedulerOfThreadDefault::ReleaseYarn(TNetYarn* yarn) {
     thread->Start();  // it ends and frees itself
   } else {
     thread->Start();
-    try {
-      thread->WaitFor();
-    } catch (...) {
-    }
+    Swallow("scheduler: waiting for a thread", [&] { thread->WaitFor(); });
     delete thread;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "net/ftp/ftp_server.h"
 #include "net/ftp/simple_server.h"
+#include "platform/base/swallow.h"
 
 TNetFTPServerContextBase::TNetFTPServerContextBase(TNetTCPConnection* connection, TNetContextList* list,
                                                    TNetYarn* yarn)
@@ -85,10 +86,7 @@ TNetDataChannel::TNetDataChannel(bool passive, TNetFTPServer* server, bool requi
 }
 
 TNetDataChannel::~TNetDataChannel() {
-  try {
-    if (dataConnection_) dataConnection_->Disconnect(false);
-  } catch (...) {
-  }
+  Swallow("FTP data channel: disconnect", [&] { if (dataConnection_) dataConnection_->Disconnect(false); });
 }
 
 void TNetDataChannel::Stop() {
@@ -111,10 +109,7 @@ TNetFTPServerContext::TNetFTPServerContext(TNetTCPConnection* connection, TNetCo
 }
 
 TNetFTPServerContext::~TNetFTPServerContext() {
-  try {
-    KillDataChannel();
-  } catch (...) {
-  }
+  Swallow("FTP context: ending the data channel", [&] { KillDataChannel(); });
 }
 
 void TNetFTPServerContext::ResetSession() {

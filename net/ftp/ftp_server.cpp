@@ -4,6 +4,7 @@
 #include "net/ftp/ftp_exceptions.h"
 #include "net/ftp/ftp_internal.h"
 #include "platform/base/textconv.h"
+#include "platform/base/swallow.h"
 
 #include <algorithm>
 #include <chrono>
@@ -67,10 +68,7 @@ TNetFTPServer::TNetFTPServer(TComponent* owner)
 
 TNetFTPServer::~TNetFTPServer() {
   // Connections use the tables and options below until the last of them has ended.
-  try {
-    SetActive(false);
-  } catch (...) {
-  }
+  Swallow("FTP server: stop", [&] { SetActive(false); });
   SetUserAccounts(nullptr);
   SetCompressor(nullptr);
 }

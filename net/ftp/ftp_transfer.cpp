@@ -10,6 +10,7 @@
 #include "net/system/ip_address_text.h"
 #include "net/system/protocol_text.h"
 #include "platform/base/textconv.h"
+#include "platform/base/swallow.h"
 
 #include <algorithm>
 
@@ -611,10 +612,7 @@ void TNetFTPServer::DoDataChannelOperation(TNetCommand* command, bool tlsClient)
       context->KillDataChannel();
     }
     ~TransferEnd() {
-      try {
-        Finish();
-      } catch (...) {
-      }
+      Swallow("FTP transfer: finish", [&] { Finish(); });
     }
   } transferEnd{context};
 

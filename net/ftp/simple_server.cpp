@@ -2,16 +2,14 @@
 
 #include "net/ftp/ftp_exceptions.h"
 #include "net/system/socket_list.h"
+#include "platform/base/swallow.h"
 
 #include <memory>
 
 TNetSimpleServer::TNetSimpleServer(TComponent* owner) : TNetTCPConnection(owner) {}
 
 TNetSimpleServer::~TNetSimpleServer() {
-  try {
-    CloseListenHandle();
-  } catch (...) {
-  }
+  Swallow("simple server: closing the listening socket", [&] { CloseListenHandle(); });
 }
 
 void TNetSimpleServer::SetIPVersion(TNetIPVersion value) {
@@ -111,10 +109,9 @@ void TNetSimpleServer::CloseListenHandle() {
     binding->CloseSocket();
     return;
   }
-  try {
+  Swallow("simple server: disconnecting the listening socket", [&] {
     GStackInstance->DisconnectSocket(handle);
-  } catch (...) {
-  }
+  });
 }
 
 void TNetSimpleServer::Listen(int timeout) {

@@ -3,6 +3,7 @@
 #include "platform/kernel/messages.h"
 #include "platform/kernel/safe_call.h"
 #include "platform/kernel/wait_internal.h"
+#include "platform/base/swallow.h"
 
 #include <deque>
 #include <memory>
@@ -206,10 +207,7 @@ void TThread::ThreadProc(TThread* self) {
   }
   const bool freeIt = self->freeOnTerminate_;
   self->finished_ = true;
-  try {
-    self->DoTerminate();
-  } catch (...) {
-  }
+  Swallow("thread: terminate event", [&] { self->DoTerminate(); });
   if (freeIt) {
     delete self;
   } else {

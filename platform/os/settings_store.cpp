@@ -2,6 +2,7 @@
 
 #include "platform/kernel/application.h"
 #include "platform/base/textconv.h"
+#include "platform/base/swallow.h"
 
 #include <atomic>
 #include <cerrno>
@@ -114,10 +115,7 @@ std::string ErrnoText(int err) { return std::strerror(err); }
 TSettingsStore::TSettingsStore(std::string FileName) : fileName_(std::move(FileName)) { Load(); }
 
 TSettingsStore::~TSettingsStore() {
-  try {
-    Flush();
-  } catch (...) {
-  }
+  Swallow("settings store: flush", [&] { Flush(); });
 }
 
 std::string TSettingsStore::DefaultFileName() {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/formlaufzeit.h"
+#include "app/formprt.h"
 #include "app/json_keys.h"
 #include "app/json_link.h"
 #include "platform/graphics/bitmap.h"
@@ -228,8 +229,14 @@ TEST_F(JsonKeys, PicturesLoadOnBothDisplaysAndMissingFilesChangeLittle) {
   // A file that is no picture is ignored.
   const std::string broken = (dir_ / "broken.jpg").string();
   std::ofstream(broken) << "not a picture";
+  const int linesBefore = FormPrt->HSLBPrt->Items().Count();
   Apply(R"({"JPICT":[{"Pict":")" + broken + R"("},{"Pict":5}]})");
   for (TFormDisplay* d : Both()) EXPECT_EQ(d->ImageJpg->Picture().Width(), 16);
+  // ...but the protocol window says so, once for each display.
+  TListBoxStrings& lines = FormPrt->HSLBPrt->Items();
+  ASSERT_EQ(lines.Count(), linesBefore + 2);
+  for (int i = linesBefore; i < lines.Count(); ++i)
+    EXPECT_TRUE(lines[i].rfind("JSON picture: ", 0) == 0 && lines[i].ends_with(" (ignored)")) << lines[i];
 }
 
 class AthletePanels : public JsonKeys {
