@@ -1,6 +1,8 @@
 #include "net/core/socks.h"
 
 #include "net/core/iohandler.h"
+#include "net/core/sockethandle.h"
+#include "net/core/tcpconnection.h"
 #include "net/system/format.h"
 #include "net/system/ip_address_text.h"
 #include "net/system/stack.h"
@@ -104,6 +106,19 @@ TNetSocksReply ReadSocks4Reply(const TNetSocksReader& read) {
   return reply;
 }
 
+TNetSocksReply ReadSocks4BindReply(const TNetSocksReader& read) {
+  TNetBytes b;
+  read(b, 2);
+  TNetSocksReply reply;
+  reply.Code = b[1];
+  CheckSocks4Code(reply.Code);
+  read(b, 6);
+  reply.Port = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+  reply.Address = std::to_string(b[2]) + "." + std::to_string(b[3]) + "." + std::to_string(b[4]) + "." +
+                  std::to_string(b[5]);
+  return reply;
+}
+
 TNetSocksReply ReadSocks5Reply(const TNetSocksReader& read) {
   TNetBytes b;
   read(b, 4);
@@ -111,6 +126,7 @@ TNetSocksReply ReadSocks5Reply(const TNetSocksReader& read) {
   reply.Code = b[1];
   CheckSocks5Code(reply.Code);
   const int addressType = b[3];
+  reply.AddressType = addressType;
   switch (addressType) {
     case 1:
       read(b, 4);
@@ -140,6 +156,70 @@ TNetSocksReply ReadSocks5Reply(const TNetSocksReader& read) {
   read(b, 2);
   reply.Port = static_cast<std::uint16_t>((b[0] << 8) | b[1]);
   return reply;
+}
+
+void AddSocks5Address(TNetBytes& out, const std::string& host) {
+  if (const auto address = TNetIPAddress::MakeAddressObject(host)) {
+    out.push_back(address->AddrType == Net_IPv6 ? 4 : 1);
+    const TNetBytes bytes = address->GetHToNBytes();
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  } else {
+    const std::string name = host.substr(0, 255);
+    out.push_back(3);
+    out.push_back(static_cast<std::uint8_t>(name.size()));
+    AddBytes(out, name);
+  }
+}
+
+TNetBytes BuildSocksDatagram(const std::string& host, std::uint16_t port, const TNetBytes& data) {
+  TNetBytes out = {0, 0, 0};
+  AddSocks5Address(out, host);
+  AddPort(out, port);
+  out.insert(out.end(), data.begin(), data.end());
+  return out;
+}
+
+bool ParseSocksDatagram(const std::uint8_t* data, std::size_t size, TNetSocksDatagram& out) {
+  if (size <= 4) return true;
+  if (data[2] != 0) return false;  // fragments are not reassembled
+  std::size_t p = 4;
+  const auto have = [&](std::size_t n) { return size - p >= n; };
+  switch (data[3]) {
+    case 1:
+      if (!have(4)) return false;
+      out.Address = std::to_string(data[p]) + "." + std::to_string(data[p + 1]) + "." +
+                    std::to_string(data[p + 2]) + "." + std::to_string(data[p + 3]);
+      out.HasIPVersion = true;
+      out.IPVersion = Net_IPv4;
+      p += 4;
+      break;
+    case 3: {
+      if (!have(1)) return false;
+      const std::size_t length = data[p++];
+      if (!have(length)) return false;
+      out.Address.assign(reinterpret_cast<const char*>(data + p), length);
+      out.HasIPVersion = false;
+      p += length;
+      break;
+    }
+    case 4: {
+      if (!have(16)) return false;
+      TNetIPv6Address words{};
+      for (std::size_t i = 0; i < 8; ++i)
+        words[i] = static_cast<std::uint16_t>((data[p + 2 * i] << 8) | data[p + 2 * i + 1]);
+      out.Address = IPv6WordsToText(words);
+      out.HasIPVersion = true;
+      out.IPVersion = Net_IPv6;
+      p += 16;
+      break;
+    }
+    default: return false;
+  }
+  if (!have(2)) return false;
+  out.Port = static_cast<std::uint16_t>((data[p] << 8) | data[p + 1]);
+  p += 2;
+  out.Data.assign(data + p, data + size);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,6 +263,24 @@ bool TNetCustomTransparentProxy::Listen(TNetIOHandler*, int) {
   throw ENetTransparentProxyCantBind("Transparent proxy cannot bind.");
 }
 
+void TNetCustomTransparentProxy::OpenUDPRelay(TNetSocketHandle*, const std::string&, std::uint16_t, TNetIPVersion) {
+  throw ENetTransparentProxyUDPNotSupported("UDP Not supported by this proxy.");
+}
+
+void TNetCustomTransparentProxy::ReleaseUDPRelay(TNetSocketHandle*) {
+  throw ENetTransparentProxyUDPNotSupported("UDP Not supported by this proxy.");
+}
+
+int TNetCustomTransparentProxy::RecvFromUDP(TNetSocketHandle*, TNetBytes&, int, std::string&, std::uint16_t&,
+                                            TNetIPVersion&) {
+  throw ENetTransparentProxyUDPNotSupported("UDP Not supported by this proxy.");
+}
+
+void TNetCustomTransparentProxy::SendToUDP(TNetSocketHandle*, const std::string&, std::uint16_t, TNetIPVersion,
+                                           const TNetBytes&) {
+  throw ENetTransparentProxyUDPNotSupported("UDP Not supported by this proxy.");
+}
+
 void TNetCustomTransparentProxy::Assign(const TNetCustomTransparentProxy& source) {
   host_ = source.host_;
   password_ = source.password_;
@@ -194,7 +292,12 @@ void TNetCustomTransparentProxy::Assign(const TNetCustomTransparentProxy& source
 // ---------------------------------------------------------------------------------------------
 // SOCKS
 
-TNetSocksInfo::TNetSocksInfo(TComponent* owner) : TNetCustomTransparentProxy(owner) { SetPort(1080); }
+TNetSocksInfo::TNetSocksInfo(TComponent* owner)
+    : TNetCustomTransparentProxy(owner), udpHandler_(std::make_unique<TNetIOHandlerStack>(nullptr)) {
+  SetPort(1080);
+}
+
+TNetSocksInfo::~TNetSocksInfo() = default;
 
 void TNetSocksInfo::Assign(const TNetCustomTransparentProxy& source) {
   TNetCustomTransparentProxy::Assign(source);
@@ -214,8 +317,8 @@ void TNetSocksInfo::OpenProxiedConnection(TNetIOHandler* handler, const std::str
   }
 }
 
-void TNetSocksInfo::Socks4Connect(TNetIOHandler* handler, const std::string& host, std::uint16_t port) {
-  TNetBytes request = {4, 1};
+TNetBytes TNetSocksInfo::Socks4Request(int command, const std::string& host, std::uint16_t port) const {
+  TNetBytes request = {4, static_cast<std::uint8_t>(command)};
   AddPort(request, port);
   if (version_ == svSocks4) {
     const std::string ip = TNetStack::IsIPv4Text(host) ? host : GStackInstance->ResolveHostAddress(host, Net_IPv4);
@@ -231,7 +334,11 @@ void TNetSocksInfo::Socks4Connect(TNetIOHandler* handler, const std::string& hos
     AddBytes(request, host);
     request.push_back(0);
   }
-  handler->Write(request);  // one send
+  return request;
+}
+
+void TNetSocksInfo::Socks4Connect(TNetIOHandler* handler, const std::string& host, std::uint16_t port) {
+  handler->Write(Socks4Request(1, host, port));  // one send
   ReadSocks4Reply(HandlerReader(handler));
 }
 
@@ -257,18 +364,158 @@ void TNetSocksInfo::Socks5Authenticate(TNetIOHandler* handler) {
 void TNetSocksInfo::Socks5Connect(TNetIOHandler* handler, const std::string& host, std::uint16_t port) {
   Socks5Authenticate(handler);
   TNetBytes request = {5, 1, 0};
-  if (const auto address = TNetIPAddress::MakeAddressObject(host)) {
-    request.push_back(address->AddrType == Net_IPv6 ? 4 : 1);
-    const TNetBytes bytes = address->GetHToNBytes();
-    request.insert(request.end(), bytes.begin(), bytes.end());
-  } else {
-    const std::string name = host.substr(0, 255);
-    request.push_back(3);
-    request.push_back(static_cast<std::uint8_t>(name.size()));
-    AddBytes(request, name);
-  }
+  AddSocks5Address(request, host);
   AddPort(request, port);
   handler->Write(request);
   // The whole reply is read, so the next byte belongs to the target connection.
   ReadSocks5Reply(HandlerReader(handler));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bind and listen
+
+namespace {
+
+TNetIOHandlerSocket* SocketHandler(TNetIOHandler* handler) {
+  auto* socket = dynamic_cast<TNetIOHandlerSocket*>(handler);
+  if (socket == nullptr) throw ENetTransparentProxyCantBind("Transparent proxy cannot bind.");
+  return socket;
+}
+
+}  // namespace
+
+void TNetSocksInfo::ConnectForBind(TNetIOHandlerSocket* handler) {
+  // Directly to this proxy: the handler's own proxy is set aside for the connect.
+  TNetCustomTransparentProxy* proxy = handler->TransparentProxy();
+  handler->SetTransparentProxy(nullptr);
+  handler->SetHost(Host());
+  handler->SetPort(Port());
+  handler->SetIPVersion(IPVersion());
+  try {
+    handler->Open();
+  } catch (...) {
+    handler->SetTransparentProxy(proxy);
+    handler->Close();
+    throw;
+  }
+  handler->SetTransparentProxy(proxy);
+}
+
+std::string TNetSocksInfo::ReplyAddress(TNetIOHandlerSocket* handler, const TNetSocksReply& reply,
+                                        TNetIPVersion& version) const {
+  version = reply.IPVersion;
+  if (reply.AddressType != 3) return reply.Address;
+  version = handler->IPVersion();
+  return GStackInstance->ResolveHostAddress(reply.Address, version);
+}
+
+void TNetSocksInfo::BindToAddress(TNetIOHandler* handler, const std::string& host, std::uint16_t port,
+                                  TNetIPVersion) {
+  if (version_ == svNoSocks) return;
+  TNetIOHandlerSocket* socket = SocketHandler(handler);
+  ConnectForBind(socket);
+  const TNetSocksReader read = HandlerReader(socket);
+  if (version_ == svSocks5) {
+    Socks5Authenticate(socket);
+    TNetBytes request = {5, 2, 0};
+    AddSocks5Address(request, host);
+    AddPort(request, port);
+    socket->Write(request);
+    const TNetSocksReply reply = ReadSocks5Reply(read);
+    // Where the proxy listens: the address a peer has to connect to.
+    TNetIPVersion version;
+    const std::string address = ReplyAddress(socket, reply, version);
+    socket->Binding()->AttachBinding(address, reply.Port, version);
+    return;
+  }
+  socket->Write(Socks4Request(2, host, port));
+  const TNetSocksReply reply = ReadSocks4BindReply(read);
+  socket->Binding()->AttachBinding(reply.Address, reply.Port, Net_IPv4);
+}
+
+bool TNetSocksInfo::Listen(TNetIOHandler* handler, int timeoutMs) {
+  if (version_ == svNoSocks) return false;
+  TNetIOHandlerSocket* socket = SocketHandler(handler);
+  // The second reply may have come in with the first one and wait in the input buffer.
+  if (socket->InputBuffer()->Size() == 0 && !socket->Binding()->Select(timeoutMs)) return false;
+  const TNetSocksReader read = HandlerReader(socket);
+  if (version_ == svSocks5) {
+    const TNetSocksReply reply = ReadSocks5Reply(read);
+    TNetIPVersion version;
+    const std::string address = ReplyAddress(socket, reply, version);
+    socket->Binding()->SetPeerAddress(address, reply.Port, version);
+  } else {
+    const TNetSocksReply reply = ReadSocks4BindReply(read);
+    socket->Binding()->SetPeerAddress(reply.Address, reply.Port, Net_IPv4);
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// UDP
+
+void TNetSocksInfo::CheckUDPVersion() const {
+  if (version_ == svSocks4 || version_ == svSocks4A)
+    throw ENetSocksUDPNotSupportedBySOCKSVersion("UDP is not support in this SOCKS version.");
+}
+
+void TNetSocksInfo::OpenUDPRelay(TNetSocketHandle* handle, const std::string&, std::uint16_t,
+                                 TNetIPVersion ipVersion) {
+  CheckUDPVersion();
+  if (version_ != svSocks5) return;
+  TNetIOHandlerStack& tcp = *udpHandler_;
+  try {
+    tcp.SetHost(Host());
+    tcp.SetPort(Port());
+    tcp.SetIPVersion(IPVersion());
+    tcp.Open();
+    Socks5Authenticate(&tcp);
+    TNetBytes request = {5, 3, 0};
+    AddSocks5Address(request, ipVersion == Net_IPv6 ? "::0" : "0.0.0.0");
+    AddPort(request, 0);
+    tcp.Write(request);
+    const TNetSocksReply reply = ReadSocks5Reply(HandlerReader(&tcp));
+    // The relay listens on the proxy's address (the reply's address is often 0.0.0.0).
+    const TNetIPVersion relayVersion = reply.AddressType == 3 ? IPVersion() : reply.IPVersion;
+    handle->SetPeerAddress(tcp.Binding()->PeerIP(), reply.Port, relayVersion);
+    handle->Connect();
+  } catch (...) {
+    tcp.Close();
+    throw;
+  }
+}
+
+void TNetSocksInfo::ReleaseUDPRelay(TNetSocketHandle*) {
+  CheckUDPVersion();
+  if (version_ == svSocks5) udpHandler_->Close();
+}
+
+int TNetSocksInfo::RecvFromUDP(TNetSocketHandle* handle, TNetBytes& buffer, int timeoutMs, std::string& peerIP,
+                               std::uint16_t& peerPort, TNetIPVersion& ipVersion) {
+  CheckUDPVersion();
+  peerIP.clear();
+  peerPort = 0;
+  if (!handle->Select(timeoutMs)) {
+    ipVersion = Net_IPv4;
+    return 0;
+  }
+  TNetBytes datagram(buffer.size() + 200);
+  std::string senderIP;
+  std::uint16_t senderPort = 0;
+  TNetIPVersion senderVersion = Net_IPv4;
+  const int received = handle->ReceiveDatagramFrom(datagram, senderIP, senderPort, senderVersion);
+  TNetSocksDatagram parsed;
+  if (received <= 0 || !ParseSocksDatagram(datagram.data(), static_cast<std::size_t>(received), parsed)) return 0;
+  peerIP = parsed.Address;
+  peerPort = parsed.Port;
+  if (parsed.HasIPVersion) ipVersion = parsed.IPVersion;
+  const std::size_t count = std::min(parsed.Data.size(), buffer.size());
+  std::copy_n(parsed.Data.begin(), count, buffer.begin());
+  return static_cast<int>(count);
+}
+
+void TNetSocksInfo::SendToUDP(TNetSocketHandle* handle, const std::string& host, std::uint16_t port, TNetIPVersion,
+                              const TNetBytes& data) {
+  CheckUDPVersion();
+  handle->Send(BuildSocksDatagram(host, port, data));
 }

@@ -1,5 +1,6 @@
 #include "net/ftp/simple_server.h"
 
+#include "net/core/socks.h"
 #include "net/ftp/ftp_exceptions.h"
 #include "net/system/socket_list.h"
 #include "platform/base/swallow.h"
@@ -47,6 +48,13 @@ void TNetSimpleServer::BeginListen() {
   socket->SetIPVersion(ipVersion_);
   socket->Open();
   TNetSocketHandle* binding = socket->Binding();
+  if (TNetCustomTransparentProxy* proxy = EnabledProxy()) {
+    // The proxy binds a port of its own and reports it as the binding's local address.
+    binding->SetIP(boundIP_);
+    proxy->BindToAddress(socket, boundPort_);
+    listening_ = true;
+    return;
+  }
   try {
     DoBeforeBind();
     binding->SetIPVersion(ipVersion_);
@@ -74,12 +82,23 @@ void TNetSimpleServer::BeginListen() {
   listening_ = true;
 }
 
+TNetCustomTransparentProxy* TNetSimpleServer::EnabledProxy() const {
+  TNetIOHandlerSocket* socket = Socket();
+  if (socket == nullptr) return nullptr;
+  TNetCustomTransparentProxy* proxy = socket->TransparentProxy();
+  return proxy != nullptr && proxy->Enabled() ? proxy : nullptr;
+}
+
 bool TNetSimpleServer::WaitForConnection(int timeout) {
-  std::unique_ptr<TNetSocketList> list(TNetSocketList::NewSocketList());
-  list->AddHandle(listenHandle_);
+  TNetCustomTransparentProxy* proxy = EnabledProxy();
+  std::unique_ptr<TNetSocketList> list;
+  if (proxy == nullptr) {
+    list.reset(TNetSocketList::NewSocketList());
+    list->AddHandle(listenHandle_);
+  }
   const auto waitSlice = [&](int ms) {
     if (abortRequested_) return false;
-    return list->SelectRead(ms);
+    return proxy != nullptr ? proxy->Listen(Socket(), ms) : list->SelectRead(ms);
   };
   if (timeout == -1) timeout = -2;
   if (timeout < 0) {
@@ -116,6 +135,24 @@ void TNetSimpleServer::CloseListenHandle() {
 
 void TNetSimpleServer::Listen(int timeout) {
   if (!listening_) BeginListen();
+  if (EnabledProxy() != nullptr) {
+    // The connection to the proxy becomes the accepted connection once the proxy reports it.
+    bool ready = false;
+    try {
+      ready = WaitForConnection(timeout) && !abortRequested_;
+    } catch (...) {
+      listening_ = false;
+      IOHandler()->Close();
+      throw;
+    }
+    listening_ = false;
+    if (!ready) {
+      IOHandler()->Close();
+      throw ENetAcceptTimeout();
+    }
+    IOHandler()->AfterAccept();
+    return;
+  }
   bool ready = false;
   bool accepted = false;
   try {

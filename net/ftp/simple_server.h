@@ -1,6 +1,7 @@
 // A TCP connection that, instead of connecting out, listens on one socket, accepts exactly one
 // incoming connection and then behaves as an ordinary connection over the accepted socket.
-// The FTP server uses it for passive data connections.
+// The FTP server uses it for passive data connections. With an enabled transparent proxy on its
+// socket I/O handler, the proxy binds and listens in its place.
 #pragma once
 
 #include "net/core/tcpconnection.h"
@@ -56,6 +57,7 @@ protected:
   virtual void DoAfterBind();
 
 private:
+  TNetCustomTransparentProxy* EnabledProxy() const;
   bool WaitForConnection(int timeout);
   void CloseListenHandle();
 

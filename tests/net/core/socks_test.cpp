@@ -6,6 +6,7 @@
 #include "net/core/tcpconnection.h"
 #include "tests/support/scripted_socks_proxy.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,179 @@ TEST(Socks, RefusalsAndBrokenRepliesRaiseClearErrors) {
     EXPECT_EQ(ConnectThrough(socks, proxy, "10.0.0.1", 80).error, c.error);
     EXPECT_EQ(proxy.mismatch, "") << c.error;
   }
+}
+
+// A port bound on the proxy: the first reply tells where it listens (the binding's local
+// address), the second one, later, who connected (the peer); then the peer speaks.
+TEST(Socks, BindAndListenThroughTheProxy) {
+  struct Case {
+    const char* name;
+    TSocksVersion version;
+    std::vector<Step> steps;
+  };
+  const Bytes bound4 = B({0, 90, 0x1F, 0x90, 127, 0, 0, 1}), peer4 = B({0, 90, 0x30, 0x39, 10, 1, 2, 3});
+  const Case cases[] = {
+      {"socks 4", svSocks4,
+       {{B({4, 2, 0, 0, 0, 0, 0, 0}) + "kim" + B({0}), bound4}, {"", peer4, 300}}},
+      {"socks 4a", svSocks4A,
+       {{B({4, 2, 0, 0, 0, 0, 0, 1}) + "kim" + B({0}) + "0.0.0.0" + B({0}), bound4}, {"", peer4, 300}}},
+      {"socks 5", svSocks5,
+       {{B({5, 1, 0}), kMethodNone},
+        {B({5, 2, 0, 1, 0, 0, 0, 0, 0, 0}), B({5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x90})},
+        {"", B({5, 0, 0, 1, 10, 1, 2, 3, 0x30, 0x39}), 300}}},
+      {"socks 5, both replies in one piece", svSocks5,
+       {{B({5, 1, 0}), kMethodNone},
+        {B({5, 2, 0, 1, 0, 0, 0, 0, 0, 0}),
+         B({5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x90}) + B({5, 0, 0, 1, 10, 1, 2, 3, 0x30, 0x39})}}},
+  };
+  for (const Case& c : cases) {
+    ScriptedProxy proxy(c.steps);
+    TNetSocksInfo socks;
+    socks.SetVersion(c.version);
+    socks.SetUsername("kim");
+    socks.SetHost("127.0.0.1");
+    socks.SetPort(proxy.Port());
+    TNetIOHandlerStack io;
+    io.SetTransparentProxy(&socks);
+    io.SetReadTimeout(5000);
+    try {
+      socks.BindToAddress(&io, 0);
+      EXPECT_EQ(io.TransparentProxy(), &socks) << c.name;
+      EXPECT_EQ(io.Binding()->IP(), "127.0.0.1") << c.name;
+      EXPECT_EQ(io.Binding()->Port(), 8080) << c.name;
+      // Nothing yet: false, and nothing consumed; later the second reply arrives.
+      const bool delayed = c.steps.back().delayMs > 0;
+      EXPECT_EQ(socks.Listen(&io, 0), !delayed) << c.name;
+      if (delayed) {
+        EXPECT_TRUE(socks.Listen(&io, 5000)) << c.name;
+      }
+      EXPECT_EQ(io.Binding()->PeerIP(), "10.1.2.3") << c.name;
+      EXPECT_EQ(io.Binding()->PeerPort(), 12345) << c.name;
+      EXPECT_EQ(io.ReadTextLine(), "target") << c.name;
+    } catch (const Exception& e) {
+      ADD_FAILURE() << c.name << ": " << e.Message();
+    }
+    io.Close();
+    EXPECT_EQ(proxy.mismatch, "") << c.name;
+  }
+}
+
+TEST(Socks, RefusedOrBrokenBindsRaise) {
+  const Bytes bind4 = B({4, 2, 0, 0, 0, 0, 0, 0, 0});
+  const Bytes bind5 = B({5, 2, 0, 1, 0, 0, 0, 0, 0, 0});
+  const Bytes bound5 = B({5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x90});
+  struct Case {
+    TSocksVersion version;
+    std::vector<Step> steps;
+    std::string error;
+  };
+  const Case cases[] = {
+      {svSocks4, {{bind4, B({0, 91, 0, 0, 0, 0, 0, 0})}}, "Request rejected or failed."},
+      {svSocks4, {{bind4, B({0, 90, 0x1F})}}, "Socks server did not respond."},
+      {svSocks5, {{B({5, 1, 0}), kMethodNone}, {bind5, B({5, 7, 0, 1, 0, 0, 0, 0, 0, 0})}}, "Command not supported."},
+      // The second reply refuses, or the proxy goes away before it.
+      {svSocks4, {{bind4, B({0, 90, 0x1F, 0x90, 127, 0, 0, 1})}, {"", B({0, 91, 0, 0, 0, 0, 0, 0})}},
+       "Request rejected or failed."},
+      {svSocks5, {{B({5, 1, 0}), kMethodNone}, {bind5, bound5}, {"", B({5, 0, 0, 9, 1})}},
+       "Socks server did not respond."},
+      {svSocks5, {{B({5, 1, 0}), kMethodNone}, {bind5, bound5}}, "Socks server did not respond."},
+  };
+  for (const Case& c : cases) {
+    ScriptedProxy proxy(c.steps, false);
+    TNetSocksInfo socks;
+    socks.SetVersion(c.version);
+    socks.SetHost("127.0.0.1");
+    socks.SetPort(proxy.Port());
+    TNetIOHandlerStack io;
+    io.SetReadTimeout(5000);
+    std::string error;
+    try {
+      socks.BindToAddress(&io, 0);
+      socks.Listen(&io, 5000);
+    } catch (const Exception& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.error);
+    io.Close();
+  }
+}
+
+// The UDP relay of a SOCKS 5 proxy: the association runs over TCP, then every datagram goes to
+// the relay with the SOCKS header in front; answers are taken apart again.
+TEST(Socks, DatagramsThroughTheUdpRelay) {
+  const int relay = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(relay, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t len = sizeof a;
+  ::getsockname(relay, reinterpret_cast<sockaddr*>(&a), &len);
+  const int relayPort = ntohs(a.sin_port);
+
+  // The association's reply names 0.0.0.0: the relay is on the proxy's own address.
+  ScriptedProxy proxy({{B({5, 1, 0}), kMethodNone},
+                       {B({5, 3, 0, 1, 0, 0, 0, 0, 0, 0}), B({5, 0, 0, 1, 0, 0, 0, 0, relayPort >> 8, relayPort & 255})}});
+  TNetSocksInfo socks;
+  socks.SetVersion(svSocks5);
+  socks.SetHost("127.0.0.1");
+  socks.SetPort(proxy.Port());
+  TNetSocketHandle udp;
+  udp.AllocateSocket(2 /* datagram */);
+  socks.OpenUDPRelay(&udp, "", 0, Net_IPv4);
+  EXPECT_EQ(udp.PeerIP(), "127.0.0.1");
+  EXPECT_EQ(udp.PeerPort(), relayPort);
+
+  socks.SendToUDP(&udp, "10.0.0.9", 53, Net_IPv4, TNetBytes{'p', 'i', 'n', 'g'});
+  char got[64];
+  sockaddr_in from{};
+  socklen_t fromLen = sizeof from;
+  pollfd p{relay, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 5000), 1);
+  const ssize_t n = ::recvfrom(relay, got, sizeof got, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+  EXPECT_EQ(Bytes(got, static_cast<size_t>(std::max<ssize_t>(n, 0))), B({0, 0, 0, 1, 10, 0, 0, 9, 0, 53}) + "ping");
+
+  const auto answer = [&](const Bytes& datagram) {
+    ::sendto(relay, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+  };
+  struct Case {
+    Bytes datagram;
+    int length;
+    std::string data, peer;
+    std::uint16_t port;
+  };
+  const Case cases[] = {
+      {B({0, 0, 0, 3, 4}) + "name" + B({0, 7}) + "pong", 4, "pong", "name", 7},
+      // Longer than the buffer: cut, never written past it.
+      {B({0, 0, 0, 1, 10, 0, 0, 9, 0, 53}) + "a much longer answer", 8, "a much l", "10.0.0.9", 53},
+      {B({0, 0, 0, 1, 10, 0}), 0, "", "", 0},  // header cut short
+      {B({0, 0, 0}), 0, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    answer(c.datagram);
+    TNetBytes buffer(8, 0);
+    std::string peer = "x";
+    std::uint16_t port = 1;
+    TNetIPVersion version = Net_IPv6;
+    const int length = socks.RecvFromUDP(&udp, buffer, 5000, peer, port, version);
+    EXPECT_EQ(length, c.length) << c.peer;
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + std::max(length, 0)), c.data);
+    EXPECT_EQ(peer, c.peer);
+    EXPECT_EQ(port, c.port);
+  }
+  TNetBytes buffer(8, 0);
+  std::string peer = "x";
+  std::uint16_t port = 1;
+  TNetIPVersion version = Net_IPv6;
+  EXPECT_EQ(socks.RecvFromUDP(&udp, buffer, 50, peer, port, version), 0);  // nothing came
+  EXPECT_EQ(peer, "");
+  EXPECT_EQ(version, Net_IPv4);
+  socks.ReleaseUDPRelay(&udp);  // the proxy sees the association end
+  udp.CloseSocket();
+  ::close(relay);
+
+  TNetSocksInfo four;
+  four.SetVersion(svSocks4);
+  EXPECT_THROW(four.OpenUDPRelay(&udp, "", 0, Net_IPv4), ENetSocksUDPNotSupportedBySOCKSVersion);
 }
 
 TEST(Socks, WithoutAVersionConnectionsStayDirect) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "net/ftp/ftp_exceptions.h"
+#include "net/core/socks.h"
 #include "net/ftp/simple_server.h"
+#include "tests/support/scripted_socks_proxy.h"
 #include "tests/support/pump.h"
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -79,6 +82,54 @@ TEST(SimpleServer, WaitsEndWithATimeoutOrAnAbort) {
   EXPECT_THROW(unlimited.Listen(-1), ENetAcceptTimeout);
   aborter.join();
   EXPECT_LT(MsSince(start), 1500);
+}
+
+// With an enabled SOCKS proxy the listener binds on the proxy: the port it reports is the
+// proxy's, the accepted connection is the one to the proxy, and a wait without the proxy's
+// second reply ends as any accept time-out.
+TEST(SimpleServer, ListensThroughASocksProxy) {
+  using B = ScriptedProxy;
+  const std::vector<ScriptedProxy::Step> bind = {
+      {B::Of({5, 1, 0}), B::Of({5, 0})},
+      {B::Of({5, 2, 0, 1, 0, 0, 0, 0, 0, 0}), B::Of({5, 0, 0, 1, 127, 0, 0, 1, 0x9C, 0x41})}};
+  for (const bool peerComes : {true, false}) {
+    auto steps = bind;
+    if (peerComes)
+      steps.push_back({"", B::Of({5, 0, 0, 1, 10, 9, 8, 7, 0x04, 0x00}), 200});
+    else
+      steps.push_back({"", "", 1000});  // silent for longer than the wait
+    ScriptedProxy proxy(steps, peerComes);
+    TNetSocksInfo socks;
+    socks.SetVersion(svSocks5);
+    socks.SetHost("127.0.0.1");
+    socks.SetPort(proxy.Port());
+    TNetIOHandlerStack io;
+    io.SetTransparentProxy(&socks);
+    io.SetReadTimeout(5000);
+    TNetSimpleServer server;
+    server.SetIOHandler(&io);
+    server.SetAcceptWait(100);
+    server.BeginListen();
+    EXPECT_TRUE(server.Listening());
+    EXPECT_EQ(server.Binding()->IP(), "127.0.0.1");
+    EXPECT_EQ(server.Binding()->Port(), 40001);
+    if (peerComes) {
+      server.Listen(5000);
+      EXPECT_TRUE(server.Connected());
+      EXPECT_EQ(server.Binding()->PeerIP(), "10.9.8.7");
+      EXPECT_EQ(server.Binding()->PeerPort(), 1024);
+      EXPECT_EQ(server.IOHandler()->ReadTextLine(), "target");
+    } else {
+      const auto start = Clock::now();
+      EXPECT_THROW(server.Listen(300), ENetAcceptTimeout);
+      EXPECT_GE(MsSince(start), 250);
+      EXPECT_FALSE(server.Connected());
+    }
+    EXPECT_FALSE(server.Listening());
+    server.Disconnect();
+    server.SetIOHandler(nullptr);
+    EXPECT_EQ(proxy.mismatch, "");
+  }
 }
 
 TEST(SimpleServer, RefusesANonSocketIOHandler) {
