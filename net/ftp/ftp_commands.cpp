@@ -256,8 +256,8 @@ bool TNetFTPServer::HelpMarksUnimplemented(const std::string& keyword, std::stri
     if (k != m.keyword) continue;
     const bool fileSystem = fileSystem_ != nullptr;
     bool implemented = false;
-    if (k == "RETR") implemented = static_cast<bool>(OnRetrieveFile);
-    if (k == "STOR" || k == "STOU" || k == "APPE") implemented = static_cast<bool>(OnStoreFile);
+    if (k == "RETR") implemented = fileSystem || static_cast<bool>(OnRetrieveFile);
+    if (k == "STOR" || k == "STOU" || k == "APPE") implemented = fileSystem || static_cast<bool>(OnStoreFile);
     if (k == "RNFR" || k == "RNTO") implemented = fileSystem || static_cast<bool>(OnRenameFile);
     if (k == "DELE") implemented = fileSystem || static_cast<bool>(OnDeleteFile);
     if (k == "LIST" || k == "NLST")

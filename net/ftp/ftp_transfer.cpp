@@ -383,7 +383,7 @@ void TNetFTPServer::CommandSTOR(TNetCommand* command) {
   }
   const std::string resolved = ResolvePath(context, name);
   const bool append = keyword == "APPE";
-  if (!OnStoreFile) {
+  if (fileSystem_ == nullptr && !OnStoreFile) {
     context->KillDataChannel();
     ReplyNotImplemented(command, keyword);
     return;
@@ -391,7 +391,10 @@ void TNetFTPServer::CommandSTOR(TNetCommand* command) {
   context->SetLastStoreReply(0);
   std::unique_ptr<TStream> stream;
   try {
-    OnStoreFile(context, Cp1252ToUtf16(resolved), append, stream);
+    if (fileSystem_ != nullptr)
+      fileSystem_->StoreFile(context, Cp1252ToUtf16(resolved), append, stream);
+    else
+      OnStoreFile(context, Cp1252ToUtf16(resolved), append, stream);
   } catch (const Exception& e) {
     context->KillDataChannel();
     command->Reply().StoreReply(550, e.Message());
@@ -435,14 +438,17 @@ void TNetFTPServer::CommandRETR(TNetCommand* command) {
     return;
   }
   const std::string resolved = ResolvePath(context, command->UnparsedParams());
-  if (!OnRetrieveFile) {
+  if (fileSystem_ == nullptr && !OnRetrieveFile) {
     context->KillDataChannel();
     ReplyNotImplemented(command, "RETR");
     return;
   }
   std::unique_ptr<TStream> stream;
   try {
-    OnRetrieveFile(context, Cp1252ToUtf16(resolved), stream);
+    if (fileSystem_ != nullptr)
+      fileSystem_->RetrieveFile(context, Cp1252ToUtf16(resolved), stream);
+    else
+      OnRetrieveFile(context, Cp1252ToUtf16(resolved), stream);
   } catch (const Exception& e) {
     context->KillDataChannel();
     command->Reply().StoreReply(550, e.Message());

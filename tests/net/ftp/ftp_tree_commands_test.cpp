@@ -230,5 +230,81 @@ TEST_F(FtpTree, FeatAndHelpOfferTheCommandsThatHaveEvents) {
   EXPECT_EQ(c.Command("HELP CWD"), Lines{"214 Syntax: CWD [ <sp> directory-name ]"});
 }
 
+// A linked file system takes every file operation, downloads and uploads included, before any
+// event: the fixture's own upload event (kept assigned) sees nothing.
+class FtpTreeFileSystem : public FtpServerTest {
+protected:
+  void Configure() override {
+    root_ = dir_ + "fstree/";
+    fs::create_directories(root_ + "sub");
+    WriteFile(root_ + "a.txt", "0123456789abcdefghijklmnopqrstuvwxyz");
+    fileSystem_ = std::make_unique<TreeFileSystem>(root_);
+    server_.SetFTPFileSystem(fileSystem_.get());
+  }
+  void TearDown() override {
+    FtpServerTest::TearDown();
+    server_.SetFTPFileSystem(nullptr);
+  }
+
+  // A transfer command over a fresh PASV channel: the data sent (or received) and both replies.
+  Lines Transfer(ControlClient& c, const std::string& command, const std::string& upload, std::string& download) {
+    const Lines pasv = c.Command("PASV");
+    RawConnection data;
+    if (pasv.size() != 1 || !data.Connect("127.0.0.1", PortOf227(pasv[0]))) return {};
+    Lines replies = c.Command(command);
+    if (replies.empty() || replies[0].rfind("150", 0) != 0) return replies;
+    if (!upload.empty()) {
+      data.Send(upload);
+      data.Close();
+    } else {
+      download = data.ReadAll();
+    }
+    const Lines last = c.Reply();
+    replies.insert(replies.end(), last.begin(), last.end());
+    return replies;
+  }
+
+  std::string root_;
+  std::unique_ptr<TreeFileSystem> fileSystem_;
+};
+
+TEST_F(FtpTreeFileSystem, DownloadsUploadsAndFileCommandsGoToTheFileSystem) {
+  ControlClient c;
+  Connect(c);
+  c.Login();
+  const Lines done = {"150 File status okay; about to open data connection.", "226 Closing data connection."};
+  std::string got;
+  EXPECT_EQ(Transfer(c, "RETR a.txt", "", got), done);
+  EXPECT_EQ(got, "0123456789abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(c.Command("REST 30"), Lines{"350 Requested file action pending further information."});
+  EXPECT_EQ(Transfer(c, "RETR /a.txt", "", got), done);
+  EXPECT_EQ(got, "uvwxyz");
+  EXPECT_EQ(Transfer(c, "RETR ../missing", "", got), Lines{"550 /missing: No such file."});
+
+  EXPECT_EQ(Transfer(c, "STOR sub/up.bin", TestBytes(100000), got), done);
+  EXPECT_EQ(ReadFile(root_ + "sub/up.bin"), TestBytes(100000));
+  EXPECT_EQ(Transfer(c, "APPE sub/up.bin", "tail", got), done);
+  EXPECT_EQ(ReadFile(root_ + "sub/up.bin"), TestBytes(100000) + "tail");
+  EXPECT_TRUE(StoredNames().empty());  // the upload event was passed over
+
+  struct Step {
+    const char* command;
+    Lines reply;
+  };
+  const Step steps[] = {
+      {"SIZE sub/up.bin", {"213 100004"}},
+      {"CWD sub", {"250 CWD Command successful."}},
+      {"RNFR up.bin", {"350 Requested file action pending further information."}},
+      {"RNTO moved.bin", {"250 Ok"}},
+      {"DELE moved.bin", {"250 Requested file action okay, completed."}},
+      {"MKD new", {"257 Requested file action okay, completed."}},
+      {"RMD new", {"250 Requested file action okay, completed."}},
+      {"CWD /missing", {"550 /missing: No such directory."}},
+  };
+  for (const Step& s : steps) EXPECT_EQ(c.Command(s.command), s.reply) << s.command;
+  EXPECT_FALSE(fs::exists(root_ + "sub/moved.bin"));
+  EXPECT_GE(fileSystem_->calls.load(), 12);
+}
+
 }  // namespace
 }  // namespace ftptest

@@ -1,5 +1,6 @@
 #include "ftp_tree_server.h"
 
+#include "net/ftp/ftp_context.h"
 #include "net/ftp/ftp_listoutput.h"
 #include "platform/base/exception.h"
 #include "platform/base/streams.h"
@@ -223,6 +224,10 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
     for (const auto& e : fs::recursive_directory_iterator(l))
       if (e.is_regular_file()) space += static_cast<std::int64_t>(e.file_size());
   };
+}
+
+void TreeFileSystem::RenameFile(TNetFTPServerContext* c, const std::u16string& newName) {
+  Run(events_.OnRenameFile, c, Cp1252ToUtf16(c->RenameFrom()), newName);
 }
 
 }  // namespace ftptest
