@@ -18,7 +18,9 @@ TUndoRedoCollection::TUndoRedoCollection()
 
 TQvGridUndoRedo::TQvGridUndoRedo(TComponent* AOwner) : TComponent(AOwner) {}
 
-TQvGridUndoRedo::~TQvGridUndoRedo() { SetGrid(nullptr); }
+// The free notification of ~TComponent tells the grid, which drops its link to the recorder;
+// unlinking here first would cut that notice off.
+TQvGridUndoRedo::~TQvGridUndoRedo() = default;
 
 void TQvGridUndoRedo::SetGrid(TComponent* Value) { LinkComponent(this, grid_, Value); }
 

@@ -171,6 +171,10 @@ public:
   // Sum of the widths (heights) of the fixed columns (rows) with their lines.
   int FixedColsWidth() const;
   int FixedRowsHeight() const;
+  // Pixels from the left (top) edge of column (row) 0 to that of the given one, lines included,
+  // as if nothing were scrolled.
+  int ColumnStart(int ACol) const { return static_cast<int>(cols_.Start(ACol)); }
+  int RowStart(int ARow) const { return static_cast<int>(rows_.Start(ARow)); }
   // The widths (heights) of all columns (rows) with their lines.
   std::int64_t GridWidthTotal() const { return cols_.Total(); }
   std::int64_t GridHeightTotal() const { return rows_.Total(); }

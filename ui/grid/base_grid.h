@@ -1,0 +1,271 @@
+// The grid base: the drawn string grid with a property object per cell (looks, graphic, merge
+// span, editor settings) kept in the cell's object slot, merged cells, its own cell painting
+// (lines of any width and colour, selection looks, hover and active rows) and the virtual steps
+// through which the string grid supplies colours, fonts, display texts, column mapping and cell
+// contents.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/base/persistent.h"
+#include "platform/gui/grid/grids.h"
+#include "ui/grid/grid_types.h"
+
+class TBaseGrid;
+class TCellGraphic;
+class TQvGridUndoRedo;
+
+// The framework string grid under the grid base; it adds nothing.
+class TObjStringGrid : public TStringGrid {
+public:
+  using TStringGrid::TStringGrid;
+};
+
+class TCellProperties : public TPersistent {
+public:
+  TCellProperties(TBaseGrid* AGrid, int ACol, int ARow);
+
+  TBaseGrid* Grid() const { return grid_; }
+  int OwnerCol = 0;
+  int OwnerRow = 0;
+  std::intptr_t CellObject = 0;
+  TObject* Graphic = nullptr;
+  TBrushStyle BrushStyle = TBrushStyle::bsSolid;
+  int FontSize = 0;
+  TColor FontColor = clNone;
+  TFontStyles FontStyle = 0;
+  int CellSpanX = -1;
+  int BorderWidth = 0;
+  TColor BorderColor = 0;
+  TAlignment Alignment = taLeftJustify;
+  int PaintStamp = 0;
+  bool IsBaseCell = true;
+  std::uint8_t CalcKind = 0;
+  TObject* CalcData = nullptr;
+  int NodeLevel = 0;
+  TEditorType Editor = edNormal;
+  std::string FontName;
+  bool ReadOnly = false;
+  TCellGradientDirection GradientDirection = GradientVertical;
+  TControl* Control = nullptr;
+  bool SpanCollapsed = false;
+
+  // The row span; 0 while the merge is collapsed.
+  int CellSpanY() const { return SpanCollapsed ? 0 : cellSpanY_; }
+  void SetCellSpanY(int Value) { cellSpanY_ = Value; }
+  // The stored row span, whatever SpanCollapsed says.
+  int RawCellSpanY() const { return cellSpanY_; }
+  TColor BrushColor() const { return brushColor_; }
+  void SetBrushColor(TColor Value);
+  TColor BrushColorTo() const { return brushColorTo_; }
+  void SetBrushColorTo(TColor Value);
+  TVAlignment VAlignment() const { return vAlignment_; }
+  void SetVAlignment(TVAlignment Value);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool Value);
+
+  // The base cell of the merge this cell lies in, else the cell itself.
+  TPoint GetBaseCell(int ACol, int ARow) const;
+
+  void Assign(const TPersistent* Source) override;
+
+private:
+  friend class TBaseGrid;
+  void Changed();
+  TBaseGrid* grid_;
+  int cellSpanY_ = -1;
+  TColor brushColor_ = clNone;
+  TColor brushColorTo_ = clNone;
+  TVAlignment vAlignment_ = vtaTop;
+  bool wordWrap_ = true;
+};
+
+using TGetDisplTextEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
+using TGetDisplWideTextEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, std::u16string& Value)>;
+
+class TBaseGrid : public TObjStringGrid {
+public:
+  explicit TBaseGrid(TComponent* AOwner);
+  ~TBaseGrid() override;
+
+  // --- cell text
+  std::string GetCells(int ACol, int ARow);
+  void SetCells(int ACol, int ARow, const std::string& Value);
+  const std::string& GetPlainCell(int ACol, int ARow) const { return TStringGrid::Cells(ACol, ARow); }
+  void SetPlainCell(int ACol, int ARow, const std::string& Value) { TStringGrid::SetCells(ACol, ARow, Value); }
+
+  // --- property objects (real columns)
+  bool HasCellProperties(int ACol, int ARow) const;
+  TCellProperties* GetCellProperties(int ACol, int ARow);
+  TCellProperties* CreateCellProperties(int ACol, int ARow);
+  TCellProperties* GetExistingCellProperties(int ACol, int ARow) const;
+  void PutCellProperties(int ACol, int ARow, TCellProperties* Props);
+  void ReplaceCellProperties(int ACol, int ARow, TCellProperties* Props);
+  void FreeCellProperties(int ACol, int ARow);
+  void FreeCellPropertiesRange(int ALeft, int ATop, int ARight, int ABottom);
+  void FreeAllCellProperties();
+  void ClearCell(int ACol, int ARow);
+  void ClearRowCells(int ARow);
+  void ClearColumnCells(int ACol);
+  std::intptr_t GetCellObject(int ACol, int ARow) const;
+  void SetCellObject(int ACol, int ARow, std::intptr_t Value);
+  TObject* GetCellGraphic(int ACol, int ARow) const;
+  static TObject* GetPropertiesGraphic(const TCellProperties* Props);
+  void SetCellGraphic(int ACol, int ARow, TObject* Graphic);
+
+  // --- geometry and repainting
+  TRect CalcCellRect(int ACol, int ARow) const;
+  void RepaintCell(int ACol, int ARow);
+
+  // --- merged cells
+  virtual void MergeCells(int ACol, int ARow, int ColCount, int RowCount);
+  virtual void SplitCells(int ACol, int ARow);
+  TPoint GetBaseCell(int ACol, int ARow) const;
+  bool FindBaseCell(int ACol, int ARow, int& BaseCol, int& BaseRow) const;
+  bool IsBaseCell(int ACol, int ARow) const;
+  bool IsMergedCell(int ACol, int ARow) const;
+  bool IsMergedNonBaseCell(int ACol, int ARow) const;
+  bool HasColSpan(int ACol, int ARow) const;
+  bool HasRowSpan(int ACol, int ARow) const;
+  TPoint GetCellSpan(int ACol, int ARow) const;
+  TRect GetMergedCellRect(int ACol, int ARow) const;
+  TPoint GetMergedCellSize(int ACol, int ARow) const;
+  void SnapToBaseCell();
+  bool AreRowsMergedTogether(int ARow1, int ARow2) const;
+  int MergeCount() const { return mergeCount_; }
+
+  // --- painting
+  void PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState AState,
+                 bool WithContents);
+  void PaintMergedCell(TCanvas& ACanvas, int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+    PaintCell(ACanvas, ACol, ARow, ARect, AState, true);
+  }
+  void DrawCellBackground(TCanvas& ACanvas, int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+    PaintCell(ACanvas, ACol, ARow, ARect, AState, false);
+  }
+  int PaintPass() const { return paintPass_; }
+
+  // --- properties
+  bool ActiveRowShow() const { return activeRowShow_; }
+  void SetActiveRowShow(bool Value);
+  TColor ActiveRowColor() const { return activeRowColor_; }
+  void SetActiveRowColor(TColor Value);
+  bool DefaultDrawing() const { return defaultDrawing_; }
+  void SetDefaultDrawing(bool Value) { defaultDrawing_ = Value; }
+  int GetGridLineWidth() const { return gridLineWidth_; }
+  int GridLineWidth() const { return gridLineWidth_; }
+  void SetGridLineWidth(int Value);
+  TColor GridLineColor() const { return gridLineColor_; }
+  void SetGridLineColor(TColor Value);
+  int GridFixedLineWidth() const { return gridFixedLineWidth_; }
+  void SetGridFixedLineWidth(int Value);
+  TColor GridFixedLineColor() const { return gridFixedLineColor_; }
+  void SetGridFixedLineColor(TColor Value);
+  std::uint8_t SelectionLook() const { return selectionLook_; }
+  void SetSelectionLook(std::uint8_t Value);
+  bool HoverRow() const { return hoverRow_; }
+  void SetHoverRow(bool Value) { hoverRow_ = Value; }
+  TColor HoverRowColor() const { return hoverRowColor_; }
+  void SetHoverRowColor(TColor Value) { hoverRowColor_ = Value; }
+  TColor HoverRowColorTo() const { return hoverRowColorTo_; }
+  void SetHoverRowColorTo(TColor Value) { hoverRowColorTo_ = Value; }
+  THoverRowCells HoverRowCells() const { return hoverRowCells_; }
+  void SetHoverRowCells(THoverRowCells Value) { hoverRowCells_ = Value; }
+  int HoverRowIndex() const { return hoverRowIndex_; }
+  void SetHoverRowIndex(int Value) { hoverRowIndex_ = Value; }
+  TQvGridUndoRedo* UndoRedo() const { return undoRedo_; }
+  void SetUndoRedo(TQvGridUndoRedo* Value);
+  bool FooterInLastRow() const { return footerInLastRow_; }
+  void SetFooterInLastRow(bool Value) { footerInLastRow_ = Value; }
+  int DisplTextRowLimit() const { return displTextRowLimit_; }
+  void SetDisplTextRowLimit(int Value) { displTextRowLimit_ = Value; }
+  bool DefaultWordWrap() const { return defaultWordWrap_; }
+  void SetDefaultWordWrap(bool Value) { defaultWordWrap_ = Value; }
+  bool SelectionFill() const { return selectionFill_; }
+  void SetSelectionFill(bool Value) { selectionFill_ = Value; }
+  bool HasPropertyObjects() const { return hasPropertyObjects_; }
+  bool WritingPlainCell() const { return writingPlainCell_; }
+  TColor ActiveRowColorTo = clNone;
+  TColor ActiveRowColorMirror = clNone;
+  TColor ActiveRowColorMirrorTo = clNone;
+
+  TGetDisplTextEvent OnGetDisplText;
+  TGetDisplWideTextEvent OnGetDisplWideText;
+
+  // --- virtual steps of the string grid
+  virtual double GetScaleFactor() { return 1.0; }
+  virtual bool IsFixedCellAt(int, int) { return false; }
+  virtual int GetNodeIndent(int) { return 0; }
+  virtual bool HasNodes() { return false; }
+  virtual bool IsNodeRow(int) { return false; }
+  virtual bool IsSummaryRow(int) { return false; }
+  virtual void DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const TRect& ARect,
+                               TGridDrawState AState);
+  virtual void LastRowChanged() {}
+  virtual bool HasCheckBox(int, int) { return false; }
+  virtual void SetCheckBoxByText(int, int, const std::string&) {}
+  virtual void GetDisplText(int ACol, int ARow, std::string& Value);
+  virtual void GetDisplWideText(int ACol, int ARow, std::u16string& Value);
+  virtual void GetCellDrawStyle(int ACol, int ARow, TCellGradientDirection& Direction,
+                                bool& WordWrap, TVAlignment& VAlign, TAlignment& HAlign,
+                                TColor& ColorMirrorTo, TColor& ColorMirror, TColor& ColorTo,
+                                TBrush& ABrush, TFont& AFont);
+  virtual TAlignment GetDefaultAlignment() { return taLeftJustify; }
+  virtual void SizeRowToCell(int, int) {}
+  virtual bool HasCellBorderEvent() { return false; }
+  virtual bool GetNoSelectionFill() { return false; }
+  virtual void GetCellColors(int ACol, int ARow, TCellGradientDirection& Direction,
+                             bool& WordWrap, TVAlignment& VAlign, TAlignment& HAlign, TFont& AFont,
+                             TColor& ColorMirrorTo, TColor& ColorMirror, TColor& ColorTo,
+                             TBrush& ABrush, bool ColIsDisplay, bool ApplyDisjunct, bool Printing,
+                             TGridDrawState& AState);
+  virtual int ToRealCol(int ACol) const { return ACol; }
+  virtual int ToDisplCol(int ACol) const { return ACol; }
+  virtual int GetAllColCount() const { return ColCount(); }
+
+protected:
+  void Paint() override;
+  void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;
+  bool SelectCell(int ACol, int ARow) override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
+  void TopLeftChanged() override;
+  void ChangeScale(int M, int D) override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  void ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABottom) override;
+
+private:
+  friend class TCellProperties;
+  bool Destroying() const { return destroying_; }
+
+  bool defaultDrawing_ = false;
+  int gridLineWidth_ = 1;
+  TColor gridLineColor_ = clSilver;
+  TColor gridFixedLineColor_ = clGray;
+  int gridFixedLineWidth_ = 1;
+  int paintPass_ = 1;
+  bool footerInLastRow_ = false;
+  int displTextRowLimit_ = 0;
+  TQvGridUndoRedo* undoRedo_ = nullptr;
+  bool defaultWordWrap_ = true;
+  bool activeRowShow_ = false;
+  TColor activeRowColor_ = clInfoBk;
+  std::uint8_t selectionLook_ = 0;
+  std::unique_ptr<TFont> formatFont_;
+  std::unique_ptr<TBrush> formatBrush_;
+  int hoverRowIndex_ = -1;
+  bool hoverRow_ = false;
+  THoverRowCells hoverRowCells_ = hcNormal | hcSelected;
+  TColor hoverRowColor_ = clInfoBk;
+  TColor hoverRowColorTo_ = clNone;
+  bool selectionFill_ = true;
+  bool hasPropertyObjects_ = false;
+  int mergeCount_ = 0;
+  bool writingPlainCell_ = false;
+  bool destroying_ = false;
+};

@@ -1,0 +1,235 @@
+// Merged cells of the grid base: a merge lives in the span fields of its cells' property objects
+// (the base cell holds the spans, the others their offsets from it).
+#include <algorithm>
+
+#include "ui/grid/base_grid.h"
+
+void TBaseGrid::MergeCells(int ACol, int ARow, int Cols, int Rows) {
+  ++mergeCount_;
+  for (int c = ACol; c < ACol + Cols; ++c) {
+    for (int r = ARow; r < ARow + Rows; ++r) {
+      TCellProperties* p = GetCellProperties(c, r);
+      if (!p) continue;
+      if (c == ACol && r == ARow) {
+        p->IsBaseCell = true;
+        p->CellSpanX = Cols - 1;
+        p->SetCellSpanY(Rows - 1);
+      } else {
+        p->IsBaseCell = false;
+        p->CellSpanX = c - ACol;
+        p->SetCellSpanY(r - ARow);
+      }
+    }
+  }
+  for (int c = ACol; c < ACol + Cols; ++c)
+    for (int r = ARow; r < ARow + Rows; ++r) RepaintCell(ToDisplCol(c), r);
+}
+
+void TBaseGrid::SplitCells(int ACol, int ARow) {
+  TCellProperties* p = GetCellProperties(ACol, ARow);
+  if (p) {
+    const TPoint base = p->GetBaseCell(ACol, ARow);
+    const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+    const int spanX = bp ? std::max(0, bp->CellSpanX) : 0;
+    const int spanY = bp ? std::max(0, bp->CellSpanY()) : 0;
+    for (int c = base.X; c <= base.X + spanX; ++c) {
+      for (int r = base.Y; r <= base.Y + spanY; ++r) {
+        if (TCellProperties* q = GetExistingCellProperties(c, r)) {
+          q->IsBaseCell = true;
+          q->CellSpanX = -1;
+          q->SetCellSpanY(-1);
+        }
+        RepaintCell(ToDisplCol(c), r);
+      }
+    }
+  }
+  --mergeCount_;
+}
+
+TPoint TBaseGrid::GetBaseCell(int ACol, int ARow) const {
+  if (const TCellProperties* p = GetExistingCellProperties(ACol, ARow)) return p->GetBaseCell(ACol, ARow);
+  return {ACol, ARow};
+}
+
+bool TBaseGrid::FindBaseCell(int ACol, int ARow, int& BaseCol, int& BaseRow) const {
+  const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
+  if (!p || p->IsBaseCell) {
+    BaseCol = ACol;
+    BaseRow = ARow;
+    return true;
+  }
+  const TPoint base = p->GetBaseCell(ACol, ARow);
+  BaseCol = base.X;
+  BaseRow = base.Y;
+  return false;
+}
+
+bool TBaseGrid::IsBaseCell(int ACol, int ARow) const {
+  const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
+  return !p || p->IsBaseCell;
+}
+
+bool TBaseGrid::IsMergedCell(int ACol, int ARow) const {
+  const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
+  return p && (p->CellSpanX > 0 || p->CellSpanY() > 0);
+}
+
+bool TBaseGrid::IsMergedNonBaseCell(int ACol, int ARow) const {
+  return IsMergedCell(ACol, ARow) && !IsBaseCell(ACol, ARow);
+}
+
+bool TBaseGrid::HasColSpan(int ACol, int ARow) const {
+  const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
+  if (!p) return false;
+  const TPoint base = p->GetBaseCell(ACol, ARow);
+  const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+  return bp && bp->CellSpanX > 0;
+}
+
+bool TBaseGrid::HasRowSpan(int ACol, int ARow) const {
+  const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
+  if (!p) return false;
+  const TPoint base = p->GetBaseCell(ACol, ARow);
+  const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+  return bp && bp->CellSpanY() > 0;
+}
+
+TPoint TBaseGrid::GetCellSpan(int ACol, int ARow) const {
+  const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
+  if (!p || (p->CellSpanX == -1 && p->CellSpanY() <= 0)) return {0, 0};
+  const TPoint base = p->GetBaseCell(ACol, ARow);
+  const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+  if (!bp) return {0, 0};
+  return {bp->CellSpanX, bp->CellSpanY()};
+}
+
+TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
+  const int real = ToRealCol(ACol);
+  const TCellProperties* p = GetExistingCellProperties(real, ARow);
+  if (p && (p->CellSpanX != -1 || p->CellSpanY() > 0)) {
+    const TPoint base = p->GetBaseCell(real, ARow);
+    const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+    const int spanX = bp ? std::max(0, bp->CellSpanX) : 0;
+    const int spanY = bp ? std::max(0, bp->CellSpanY()) : 0;
+    const int displBase = ToDisplCol(base.X);
+    TRect r1 = CalcCellRect(displBase, base.Y);
+    if (r1.IsEmpty()) r1.Right = r1.Left + 1;
+    TRect r2 = CalcCellRect(displBase + spanX, base.Y + spanY);
+    if (r2.IsEmpty()) r2.Left = r2.Right - 1;
+    return Rect(std::min(r1.Left, r2.Left), std::min(r1.Top, r2.Top), std::max(r1.Right, r2.Right),
+                std::max(r1.Bottom, r2.Bottom));
+  }
+  if (p && p->Control) return CalcCellRect(ACol, ARow);
+  const TRect cell = CellRect(ACol, ARow);
+  return Bounds(cell.Left, cell.Top, ColWidths(ACol), RowHeights(ARow));
+}
+
+TPoint TBaseGrid::GetMergedCellSize(int ACol, int ARow) const {
+  TRect r = CalcCellRect(ACol, ARow);
+  if (IsMergedCell(ACol, ARow)) {
+    const TPoint base = GetBaseCell(ACol, ARow);
+    const TPoint span = GetCellSpan(ACol, ARow);
+    const TRect r1 = CalcCellRect(base.X, base.Y);
+    const TRect r2 = CalcCellRect(base.X + span.X, base.Y + span.Y);
+    r = Rect(std::min(r1.Left, r2.Left), std::min(r1.Top, r2.Top), std::max(r1.Right, r2.Right),
+             std::max(r1.Bottom, r2.Bottom));
+  }
+  return {r.Width(), r.Height()};
+}
+
+void TBaseGrid::SnapToBaseCell() {
+  const TCellProperties* p = GetExistingCellProperties(Col(), Row());
+  if (!p) return;
+  const TPoint base = p->GetBaseCell(Col(), Row());
+  if (base.X != Col()) SetCol(base.X);
+  if (base.Y != Row()) SetRow(base.Y);
+}
+
+bool TBaseGrid::AreRowsMergedTogether(int ARow1, int ARow2) const {
+  bool matched = false;
+  for (int c = 0; c < ColCount(); ++c) {
+    if (GetCellSpan(c, ARow1).Y <= 0 || GetCellSpan(c, ARow2).Y <= 0) continue;
+    if (GetBaseCell(c, ARow1).Y != GetBaseCell(c, ARow2).Y) return false;
+    matched = true;
+  }
+  return matched;
+}
+
+void TBaseGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  const TCellProperties* p = GetExistingCellProperties(Col(), Row());
+  TPoint base{Col(), Row()};
+  int spanX = 0, spanY = 0;
+  if (p) {
+    base = p->GetBaseCell(Col(), Row());
+    if (const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y)) {
+      spanX = bp->CellSpanX;
+      spanY = bp->CellSpanY();
+    }
+  }
+  // The current cell is put where the engine's one-cell step leaves the merge.
+  switch (Key) {
+    case VK_NEXT:
+      if (VisibleRowCount() + TopRow() - FixedRows() == RowCount() - 1 && footerInLastRow_ &&
+          RowCount() > 1)
+        SetRow(RowCount() - 2);
+      break;
+    case VK_LEFT:
+      if (p && base.X < Col() && FixedCols() < Col() && base.X > 0) SetCol(base.X - spanX);
+      break;
+    case VK_UP:
+      if (p && base.Y < Row() && FixedRows() < Row() && base.Y > 0) SetRow(base.Y - 1);
+      break;
+    case VK_RIGHT:
+      if (p && base.X + spanX >= Col() && Col() < ColCount() - 1 && base.X < ColCount() - 1 &&
+          base.X + p->CellSpanX < ColCount())
+        SetCol(base.X + p->CellSpanX);
+      break;
+    case VK_DOWN:
+      // To the merge's last row, so that the one-row step lands on the row right below it.
+      if (p && base.Y + spanY >= Row() && Row() < RowCount() - 1 && base.Y < RowCount() - 1 &&
+          base.Y + p->CellSpanY() + 1 < RowCount())
+        SetRow(base.Y + p->CellSpanY());
+      break;
+    default: break;
+  }
+  TObjStringGrid::KeyDown(Key, Shift);
+  SnapToBaseCell();
+}
+
+bool TBaseGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  const bool result = TObjStringGrid::DoMouseWheelDown(Shift, MousePos);
+  if (footerInLastRow_ && Row() < RowCount() - 1 && Row() - TopRow() > VisibleRowCount())
+    SetTopRow(TopRow() + 1);
+  SnapToBaseCell();
+  return result;
+}
+
+bool TBaseGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  const bool result = TObjStringGrid::DoMouseWheelUp(Shift, MousePos);
+  SnapToBaseCell();
+  return result;
+}
+
+void TBaseGrid::TopLeftChanged() {
+  TObjStringGrid::TopLeftChanged();
+  if (FixedCols() > 0)
+    for (int r = TopRow(); r <= TopRow() + VisibleRowCount() && r < RowCount(); ++r)
+      for (int c = 0; c < FixedCols(); ++c)
+        if (IsMergedCell(c, r)) RepaintCell(c, r);
+  if (FixedRows() > 0)
+    for (int c = LeftCol(); c <= LeftCol() + VisibleColCount() && c < ColCount(); ++c)
+      for (int r = 0; r < FixedRows(); ++r)
+        if (IsMergedCell(c, r)) RepaintCell(c, r);
+}
+
+bool TBaseGrid::SelectCell(int ACol, int ARow) {
+  if (UseRightToLeftAlignment()) {
+    const bool result = TObjStringGrid::SelectCell(ACol, ARow);
+    Invalidate();
+    return result;
+  }
+  RepaintCell(Col(), Row());
+  const bool result = TObjStringGrid::SelectCell(ACol, ARow);
+  RepaintCell(ACol, ARow);
+  return result;
+}
