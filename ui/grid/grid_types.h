@@ -25,3 +25,11 @@ enum THoverRowCell : unsigned {
   hcGroupSummary = 16,
 };
 using THoverRowCells = unsigned;
+
+#include "platform/base/exception.h"
+
+// Errors of the grid and its settings, with fixed English messages.
+class EQvGridError : public Exception {
+public:
+  using Exception::Exception;
+};
