@@ -211,6 +211,7 @@ void TCustomGrid::ExchangeRows(int ARow1, int ARow2) {
     return;
   rows_.Exchange(ARow1, ARow2);
   ExchangeRowContents(ARow1, ARow2);
+  ClampCurrent();  // the heights moved: the last top row may have changed
   Invalidate();
 }
 

@@ -164,6 +164,17 @@ TEST(GridModel, ExchangeSwapsTwoRowsOnly) {
   EXPECT_EQ(g.RowHeights(1), 24);
 }
 
+TEST(GridModel, ExchangingHeightsKeepsTheTopRowClamped) {
+  GridStage s;  // 80 pixels below the fixed row
+  TStringGrid& g = *s.grid;
+  g.SetRowCount(8);
+  g.SetRowHeights(7, 70);
+  g.SetTopRow(99);
+  EXPECT_EQ(g.TopRow(), 7);  // only the tall last row fits
+  g.ExchangeRows(1, 7);      // now the last rows are short: the top may not stay at 7
+  EXPECT_EQ(g.TopRow(), 5);
+}
+
 TEST(GridModel, DefaultRowHeightDropsIndividualHeights) {
   GridStage s;
   TStringGrid& g = *s.grid;
