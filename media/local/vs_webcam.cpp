@@ -514,75 +514,73 @@ void TVsWebCam::CloseDevice() {
   }
 }
 
+TVsSampleConversion ConvertWebCamSample(const TVsMediaSample& Sample, TVsMCustomBitmap& Frame,
+                                        std::vector<std::uint32_t>& Scratch) {
+  if (Sample.Size == 0 || !Sample.MediaType || !Sample.Buffer) return TVsSampleConversion::Skipped;
+  const BITMAPINFOHEADER* header = Sample.MediaType->BitmapHeader();
+  if (!header) return TVsSampleConversion::Skipped;
+  const long long w = std::llabs(header->biWidth), h = std::llabs(header->biHeight);
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return TVsSampleConversion::Skipped;
+  const int width = int(w), height = int(h);
+  const std::size_t length = std::min(Sample.ActualLength, Sample.Size);
+  const std::uint32_t fourCC = FourCCOfSubtype(Sample.MediaType->Subtype);
+  // A sample shorter than its format needs is dropped, never read past its end.
+  if (RawSampleBytes(fourCC, width, height) > length) return TVsSampleConversion::Dropped;
+  const std::uint8_t* buffer = Sample.Buffer;
+  bool converted = true;
+  switch (fourCC) {
+    case video_format::YUYV:
+    case video_format::YVYU:
+    case video_format::UYVY:
+    case video_format::NV12:
+    case video_format::I420:
+    case video_format::YV12:
+      Frame.SetSize(width, height);
+      if (fourCC == video_format::YUYV) ConvertYUY2(buffer, Frame.Pixels(), height, width);
+      else if (fourCC == video_format::YVYU) ConvertYVYU(buffer, Frame.Pixels(), height, width);
+      else if (fourCC == video_format::UYVY) ConvertUYVY(buffer, Frame.Pixels(), height, width);
+      else if (fourCC == video_format::NV12) ConvertNV12(buffer, Frame.Pixels(), height, width);
+      else if (fourCC == video_format::I420) ConvertI420(buffer, Frame.Pixels(), height, width);
+      else ConvertYV12(buffer, Frame.Pixels(), height, width);
+      Frame.MarkPixelsChanged();
+      break;
+    // The devices deliver their rows top-down.
+    case video_format::BGR24: converted = Frame.LoadFromBits(24, width, height, buffer, length, false, false); break;
+    case video_format::RGB24: converted = Frame.LoadFromBits(24, width, height, buffer, length, false, true); break;
+    case video_format::BGR32: converted = Frame.LoadFromBits(32, width, height, buffer, length, false, false); break;
+    case video_format::RGB565: converted = Frame.LoadFromBits(16, width, height, buffer, length, false, false); break;
+    case video_format::RGB555: converted = Frame.LoadFromBits(15, width, height, buffer, length, false, false); break;
+    case video_format::MJPEG:
+      try {
+        int jw = 0, jh = 0;
+        DecodeJpeg(buffer, length, jw, jh, Scratch);
+        Frame.SetSize(jw, jh);
+        std::memcpy(Frame.Pixels(), Scratch.data(), std::size_t(jw) * jh * 4);
+        Frame.MarkPixelsChanged();
+      } catch (const Exception&) {
+        converted = false;  // a damaged picture leaves the frame as it was
+      }
+      break;
+    default:
+      break;  // no converter: the frame keeps its contents
+  }
+  return converted ? TVsSampleConversion::Converted : TVsSampleConversion::Dropped;
+}
+
 HRESULT TVsWebCam::FrameHandler(const TVsMediaSample& Sample) {
   if (busy_ || (Application && Application->Terminated()) || !lock_.TryLock()) return S_OK;
   struct Release {
     TVsCriticalSection& s;
     ~Release() { s.Release(); }
   } release{lock_};
-  if (Sample.Size == 0 || !Sample.MediaType) return S_OK;
-  const BITMAPINFOHEADER* header = Sample.MediaType->BitmapHeader();
-  if (!header) return S_OK;
-  const int width = std::abs(header->biWidth), height = std::abs(header->biHeight);
-  if (width == 0 || height == 0) return S_OK;
-  const std::uint32_t fourCC = FourCCOfSubtype(Sample.MediaType->Subtype);
-  const std::size_t need = RawSampleBytes(fourCC, width, height);
-  if (need > Sample.ActualLength) {  // shorter than its format: never read past its end
-    ++samplesDropped_;
-    return S_OK;
-  }
-  const std::uint8_t* buffer = Sample.Buffer;
   {
     TVsLockGuard frameGuard(frameLock_);
-    frame_.SetCanvasDirty(false);
-    bool converted = true;
-    switch (fourCC) {
-      case video_format::YUYV:
-      case video_format::YVYU:
-      case video_format::UYVY:
-      case video_format::NV12:
-      case video_format::I420:
-      case video_format::YV12:
-        frame_.SetSize(width, height);
-        if (fourCC == video_format::YUYV) ConvertYUY2(buffer, frame_.Pixels(), height, width);
-        else if (fourCC == video_format::YVYU) ConvertYVYU(buffer, frame_.Pixels(), height, width);
-        else if (fourCC == video_format::UYVY) ConvertUYVY(buffer, frame_.Pixels(), height, width);
-        else if (fourCC == video_format::NV12) ConvertNV12(buffer, frame_.Pixels(), height, width);
-        else if (fourCC == video_format::I420) ConvertI420(buffer, frame_.Pixels(), height, width);
-        else ConvertYV12(buffer, frame_.Pixels(), height, width);
-        frame_.MarkPixelsChanged();
-        break;
-      // The devices deliver their rows top-down.
-      case video_format::BGR24:
-        converted = frame_.LoadFromBits(24, width, height, buffer, Sample.ActualLength, false, false);
-        break;
-      case video_format::RGB24:
-        converted = frame_.LoadFromBits(24, width, height, buffer, Sample.ActualLength, false, true);
-        break;
-      case video_format::BGR32:
-        converted = frame_.LoadFromBits(32, width, height, buffer, Sample.ActualLength, false, false);
-        break;
-      case video_format::RGB565:
-        converted = frame_.LoadFromBits(16, width, height, buffer, Sample.ActualLength, false, false);
-        break;
-      case video_format::RGB555:
-        converted = frame_.LoadFromBits(15, width, height, buffer, Sample.ActualLength, false, false);
-        break;
-      case video_format::MJPEG:
-        try {
-          int w = 0, h = 0;
-          DecodeJpeg(buffer, Sample.ActualLength, w, h, decoded_);
-          frame_.SetSize(w, h);
-          std::memcpy(frame_.Pixels(), decoded_.data(), std::size_t(w) * h * 4);
-          frame_.MarkPixelsChanged();
-        } catch (const Exception&) {
-          converted = false;  // a damaged picture leaves the frame as it was
-        }
-        break;
-      default:
-        break;  // no converter: the frame keeps its contents
+    const TVsSampleConversion result = ConvertWebCamSample(Sample, frame_, decoded_);
+    if (result == TVsSampleConversion::Skipped) return S_OK;
+    if (result == TVsSampleConversion::Dropped) {
+      ++samplesDropped_;
+      return S_OK;
     }
-    if (!converted) ++samplesDropped_;
     ++framesDelivered_;
     if (Camera) Camera->PushFrame(frame_);
   }

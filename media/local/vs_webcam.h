@@ -47,6 +47,14 @@ void ClassifySubtype(std::uint32_t FourCC, std::string& Name, std::uint8_t& Subt
 // Bits per pixel of a pixel format code (0 when unknown).
 int BitCountOfFourCC(std::uint32_t FourCC);
 
+enum class TVsSampleConversion { Converted, Dropped, Skipped };
+// Converts one sample by its media type's subtype into Frame (sized to the picture): the YUV
+// layouts, RGB and MJPEG. Skipped for samples without a usable bitmap header; Dropped for samples
+// shorter than their format needs and damaged pictures (Frame unchanged). A subtype without a
+// converter leaves Frame as it was and counts as converted.
+TVsSampleConversion ConvertWebCamSample(const TVsMediaSample& Sample, TVsMCustomBitmap& Frame,
+                                        std::vector<std::uint32_t>& Scratch);
+
 class TVsCustomWebCam : public TVsBaseThread {
 public:
   explicit TVsCustomWebCam(bool CreateSuspended);
