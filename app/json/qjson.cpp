@@ -5,6 +5,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
 
 #include "platform/base/textconv.h"
 
@@ -72,6 +75,42 @@ bool TQJSONVariant::AsBoolean() const {
 // Values
 
 TQJSONbase* TQJSONbase::ChildByKey(const TQJSONVariant&) { return this; }
+
+namespace {
+
+// Room behind a node for a parsed text: ASCII is widened sixteen bytes at a time.
+std::size_t UnitsRoom(const char* ascii, std::size_t count) { return ascii != nullptr && count < 16 ? 16 : count; }
+
+std::u16string_view StoreText(void* behind, const char* ascii, const char16_t* units, std::size_t count) {
+  auto* to = static_cast<char16_t*>(behind);
+  if (ascii != nullptr && count < 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ascii));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), _mm_unpackhi_epi8(bytes, _mm_setzero_si128()));
+  } else if (ascii != nullptr) {
+    for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<unsigned char>(ascii[i]);
+  } else {
+    if (count != 0) std::memcpy(to, units, count * sizeof(char16_t));
+  }
+  return std::u16string_view(to, count);
+}
+
+}  // namespace
+
+std::unique_ptr<TQJSONobjectmethod> TQJSONobjectmethod::CreateInline(const char* ascii, const char16_t* units,
+                                                                     std::size_t count) {
+  void* block = TQJSONbase::operator new(sizeof(TQJSONobjectmethod) + UnitsRoom(ascii, count) * sizeof(char16_t));
+  auto* member = ::new (block) TQJSONobjectmethod(InlineName{});
+  member->name_ = StoreText(member + 1, ascii, units, count);
+  return std::unique_ptr<TQJSONobjectmethod>(member);
+}
+
+std::unique_ptr<TQJSONstring> TQJSONstring::CreateInline(const char* ascii, const char16_t* units, std::size_t count) {
+  void* block = TQJSONbase::operator new(sizeof(TQJSONstring) + UnitsRoom(ascii, count) * sizeof(char16_t));
+  auto* text = ::new (block) TQJSONstring(InlineText{});
+  text->text_ = StoreText(text + 1, ascii, units, count);
+  return std::unique_ptr<TQJSONstring>(text);
+}
 
 TQJSONcustomlist::~TQJSONcustomlist() {
   // Last child first.
@@ -149,7 +188,7 @@ std::string TQJSONcustomlist::StringAt(int index) const {
 
 std::u16string TQJSONcustomlist::WideStringAt(int index) const {
   auto text = TypedOrNull<TQJSONstring>(TypedChildAt(index));
-  return text ? text->Value() : std::u16string();
+  return text ? std::u16string(text->Value()) : std::u16string();
 }
 
 double TQJSONcustomlist::DoubleAt(int index) const {
@@ -181,18 +220,33 @@ TQJSONbase* TQJSONobject::GetChildWithName(int index, std::string& name) const {
   return MemberValueAt(index);
 }
 
+void TQJSONobject::EnterPendingNames() {
+  if (!names_pending_) return;
+  names_pending_ = false;
+  for (int i = 0; i < ChildCount(); ++i)
+    name_index_.AddName(static_cast<const TQJSONobjectmethod*>(ChildAt(i))->Name(), i);
+}
+
 int TQJSONobject::AppendChild(std::unique_ptr<TQJSONbase> value) {
   if (!dynamic_cast<TQJSONobjectmethod*>(value.get())) return -1;
+  EnterPendingNames();
   return TQJSONcustomlist::AppendChild(std::move(value));
 }
 
 void TQJSONobject::PutChildAt(int index, std::unique_ptr<TQJSONbase> value) {
   if (!dynamic_cast<TQJSONobjectmethod*>(value.get())) return;
+  EnterPendingNames();
   TQJSONcustomlist::PutChildAt(index, std::move(value));
+}
+
+void TQJSONobject::RemoveChildAt(int index) {
+  EnterPendingNames();
+  TQJSONcustomlist::RemoveChildAt(index);
 }
 
 int TQJSONobject::AddMember(std::u16string_view name, std::unique_ptr<TQJSONbase> value) {
   if (!value) return -1;
+  EnterPendingNames();
   int index = AppendChild(std::make_unique<TQJSONobjectmethod>(std::u16string(name), std::move(value)));
   if (index >= 0 && keeps_name_index_) name_index_.AddName(name, index);
   return index;
@@ -212,7 +266,8 @@ int TQJSONobject::AddTextMember(std::string_view name, std::string_view ansi) {
 }
 
 int TQJSONobject::MemberIndex(std::u16string_view name) const {
-  if (keeps_name_index_) return name_index_.Find(name);
+  if (keeps_name_index_ && !names_pending_) return name_index_.Find(name);
+  if (keeps_name_index_ && name.empty()) return -1;
   for (int i = 0; i < ChildCount(); ++i)
     if (static_cast<const TQJSONobjectmethod*>(ChildAt(i))->Name() == name) return i;
   return -1;
@@ -233,13 +288,13 @@ TQJSONbase* TQJSONobject::FieldByName(std::string_view name) const {
 
 std::u16string TQJSONobject::MemberNameAt(int index) const {
   auto member = static_cast<const TQJSONobjectmethod*>(ChildAt(index));
-  return member ? member->Name() : std::u16string();
+  return member ? std::u16string(member->Name()) : std::u16string();
 }
 
 TQJSONbase* TQJSONobject::MemberValueAt(int index) const {
-  std::u16string name = MemberNameAt(index);
-  if (name.empty()) return nullptr;
-  return FieldByName(name);
+  auto member = static_cast<const TQJSONobjectmethod*>(ChildAt(index));
+  if (member == nullptr || member->Name().empty()) return nullptr;
+  return FieldByName(member->Name());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -250,9 +305,14 @@ namespace {
 // Deeper nesting than any message needs; it keeps hostile input from exhausting the stack.
 constexpr int kMaxDepth = 512;
 
-class Parser {
+}  // namespace
+
+// The elements of the lists and the members of the objects being read wait on one stack until
+// their container is complete; the container then takes them with one allocation of the
+// right size.
+class TQJSONParser {
 public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  explicit TQJSONParser(std::string_view text) : text_(text) { stack_.reserve(64); }
 
   std::unique_ptr<TQJSONbase> Run(std::size_t start) {
     pos_ = start;
@@ -316,9 +376,9 @@ private:
         if (Word("null")) return std::make_unique<TQJSONnull>();
         break;
       case '"': {
-        std::u16string text;
+        Text text;
         if (!String(text)) return nullptr;
-        return std::make_unique<TQJSONstring>(std::move(text));
+        return TQJSONstring::CreateInline(text.ascii, text.units, text.size);
       }
       case '[':
         return List();
@@ -372,36 +432,73 @@ private:
     return -1;
   }
 
-  // A string at the opening quote: the raw bytes up to the first unescaped quote,
-  // unescaped and decoded from UTF-8. Invalid UTF-8 makes the value empty, the parse
-  // goes on behind the closing quote.
-  bool String(std::u16string& out) {
-    std::size_t open = pos_;
-    std::size_t close = pos_ + 1;
-    // A backslash hides the byte behind it, so an escaped quote never ends the string.
-    while (close < text_.size() && text_[close] != '"') close += text_[close] == '\\' ? 2 : 1;
-    if (close >= text_.size()) {
-      Fail(open, "Zeichenkette ohne schlie\xDF" "endes Anf\xFChrungszeichen");
-      return false;
-    }
-    std::string_view raw = text_.substr(open + 1, close - open - 1);
-    pos_ = close + 1;
+  // A string read: plain ASCII in the text, or units in the scratch buffer.
+  struct Text {
+    const char* ascii = nullptr;
+    const char16_t* units = nullptr;
+    std::size_t size = 0;
+  };
 
-    // Every byte sequence decodes to at most as many units as it has bytes, so the text is
-    // written into place and cut to its length at the end; runs of plain ASCII (most of every
-    // message) are widened in one go.
-    out.resize(raw.size());
-    char16_t* w = out.data();
-    bool valid = true;
-    std::size_t i = 0;
-    while (i < raw.size()) {
-      std::size_t run = i;
-      while (run < raw.size() && static_cast<unsigned char>(raw[run]) < 0x80 && raw[run] != '\\') ++run;
-      for (; i < run; ++i) *w++ = static_cast<unsigned char>(raw[i]);
-      if (i >= raw.size()) break;
-      auto b = static_cast<unsigned char>(raw[i]);
+  // A string at the opening quote: the bytes up to the first unescaped quote (a backslash
+  // hides the byte behind it), unescaped and decoded from UTF-8 in one pass into the parser's
+  // scratch buffer, which holds a unit per byte of the text; out shows the text there (or, for
+  // short plain ASCII, in the text itself) until the next string is read. Invalid UTF-8 makes the value empty, the parse goes on behind the
+  // closing quote.
+  bool String(Text& out) {
+    const std::size_t open = pos_;
+    const char* const text = text_.data();
+    const std::size_t end = text_.size();
+    if (open + 17 <= end) {
+      // Most strings are short plain ASCII: taken from the text as they stand.
+      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + open + 1));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))), chunk)));
+      if (mask != 0) {
+        unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
+        if (text[open + 1 + plain] == '"') {
+          out = Text{text + open + 1, nullptr, plain};
+          pos_ = open + plain + 2;
+          return true;
+        }
+      }
+    }
+    char16_t* const start = Scratch();
+    char16_t* w = start;
+    std::size_t i = open + 1;
+    for (;;) {
+      // Plain ASCII, most of every message, sixteen bytes at a time: they are widened all at
+      // once, and the first quote, backslash or byte above 0x7F among them ends the run (the
+      // scratch has room for the units written behind it).
+      while (i + 16 <= end) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                                  _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))),
+                                     chunk);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(chunk, zero));
+        if (mask != 0) {
+          unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
+          w += plain;
+          i += plain;
+          break;
+        }
+        w += 16;
+        i += 16;
+      }
+      if (i >= end) return Unterminated(open);
+      auto b = static_cast<unsigned char>(text[i]);
+      if (b == '"') break;
+      if (b < 0x80 && b != '\\') {
+        *w++ = b;
+        ++i;
+        continue;
+      }
       if (b == '\\') {
-        auto e = static_cast<unsigned char>(raw[i + 1]);  // the scan keeps a byte behind it
+        if (i + 1 >= end) return Unterminated(open);
+        auto e = static_cast<unsigned char>(text[i + 1]);
+        std::size_t escape = i;
         i += 2;
         switch (e) {
           case '"': *w++ = u'"'; break;
@@ -416,9 +513,12 @@ private:
           case 'u': {
             unsigned code = 0;
             for (int k = 0; k < 4; ++k) {
-              int digit = i + k < raw.size() ? HexDigit(static_cast<unsigned char>(raw[i + k])) : -1;
+              int digit = i + k < end ? HexDigit(static_cast<unsigned char>(text[i + k])) : -1;
               if (digit < 0) {
-                Fatal(open + 1 + i - 2, "ung\xFCltige \\u-Folge");
+                // Cut short by the end of the string or of the text: the scan for the
+                // closing quote decides which message fits.
+                if (!ClosingQuote(escape + 2)) return Unterminated(open);
+                Fatal(escape, "ung\xFCltige \\u-Folge");
                 return false;
               }
               code = code * 16 + static_cast<unsigned>(digit);
@@ -439,17 +539,14 @@ private:
       if (b >= 0xC2 && b <= 0xDF) code = b & 0x1F, more = 1, min = 0x80;
       else if (b >= 0xE0 && b <= 0xEF) code = b & 0x0F, more = 2, min = 0x800;
       else if (b >= 0xF0 && b <= 0xF4) code = b & 0x07, more = 3, min = 0x10000;
-      else { valid = false; break; }
-      if (i + static_cast<std::size_t>(more) >= raw.size()) {
-        valid = false;
-        break;
-      }
-      for (int k = 1; k <= more; ++k) {
-        auto c = static_cast<unsigned char>(raw[i + k]);
-        if (c < 0x80 || c > 0xBF) { valid = false; break; }
+      else return Invalid(open, i, out);
+      bool valid = i + static_cast<std::size_t>(more) < end;
+      for (int k = 1; valid && k <= more; ++k) {
+        auto c = static_cast<unsigned char>(text[i + k]);
+        if (c < 0x80 || c > 0xBF) valid = false;
         code = (code << 6) | (c & 0x3F);
       }
-      if (!valid || code < min || code > 0x10FFFF) { valid = false; break; }
+      if (!valid || code < min || code > 0x10FFFF) return Invalid(open, i, out);
       i += static_cast<std::size_t>(more) + 1;
       if (code >= 0x10000) {
         code -= 0x10000;
@@ -461,70 +558,134 @@ private:
         *w++ = static_cast<char16_t>(code);
       }
     }
-    out.resize(valid ? static_cast<std::size_t>(w - out.data()) : 0);
+    pos_ = i + 1;
+    out = Text{nullptr, start, static_cast<std::size_t>(w - start)};
     return true;
+  }
+
+  // The position of the quote that ends a string, scanning from inside it; false at the end
+  // of the text.
+  bool ClosingQuote(std::size_t& i) const {
+    while (i < text_.size() && text_[i] != '"') i += text_[i] == '\\' ? 2 : 1;
+    return i < text_.size();
+  }
+  bool ClosingQuote(std::size_t&& i) const { return ClosingQuote(i); }
+
+  bool Unterminated(std::size_t open) {
+    Fail(open, "Zeichenkette ohne schlie\xDF" "endes Anf\xFChrungszeichen");
+    return false;
+  }
+
+  // Invalid UTF-8 at i: the string is empty, the parse goes on behind its closing quote.
+  bool Invalid(std::size_t open, std::size_t i, Text& out) {
+    if (!ClosingQuote(i)) return Unterminated(open);
+    pos_ = i + 1;
+    out = {};
+    return true;
+  }
+
+  // A unit for every byte of the text and sixteen more; kept by the thread for its next parses.
+  char16_t* Scratch() {
+    thread_local std::u16string scratch;
+    if (scratch.size() < text_.size() + 16) scratch.resize(text_.size() + 16);
+    return scratch.data();
+  }
+
+  // Moves the children waiting on the stack above base into the container.
+  void TakeChildren(TQJSONcustomlist& container, std::size_t base) {
+    container.children_.reserve(stack_.size() - base);
+    for (std::size_t i = base; i < stack_.size(); ++i) container.children_.push_back(std::move(stack_[i]));
+    stack_.resize(base);
   }
 
   std::unique_ptr<TQJSONbase> List() {
     if (++depth_ > kMaxDepth) return Fatal(pos_, "zu tief verschachtelt");
     ++pos_;  // '['
-    auto list = std::make_unique<TQJSONlist>();
+    std::size_t base = stack_.size();
     for (;;) {
       std::size_t before = pos_;
       auto element = Value();
-      if (fatal_) return nullptr;
+      if (fatal_) return Drop(base);
       if (!element) {
         pos_ = before;
         break;
       }
-      list->AppendChild(std::move(element));
+      stack_.push_back(std::move(element));
       SkipBlanks();
       if (!AtEnd() && Peek() == ',') ++pos_;
     }
     SkipBlanks();
-    if (AtEnd() || Peek() != ']') return Fail(pos_, "']' erwartet");
+    if (AtEnd() || Peek() != ']') {
+      Drop(base);
+      return Fail(pos_, "']' erwartet");
+    }
     ++pos_;
     --depth_;
+    auto list = std::make_unique<TQJSONlist>();
+    TakeChildren(*list, base);
     return list;
   }
 
   std::unique_ptr<TQJSONbase> Object() {
     if (++depth_ > kMaxDepth) return Fatal(pos_, "zu tief verschachtelt");
     ++pos_;  // '{'
-    auto object = std::make_unique<TQJSONobject>(true);
+    std::size_t base = stack_.size();
+    std::size_t name_units = 0;
     for (;;) {
       std::size_t before = pos_;
-      std::u16string name;
+      Text name;
       SkipBlanks();
       bool ok = !AtEnd() && Peek() == '"' && String(name);
-      if (fatal_) return nullptr;
+      if (fatal_) return Drop(base);
       if (ok) {
         SkipBlanks();
         ok = !AtEnd() && Peek() == ':';
         if (!ok) Fail(pos_, "':' erwartet");
       }
-      std::unique_ptr<TQJSONbase> value;
+      std::unique_ptr<TQJSONobjectmethod> member;
       if (ok) {
         ++pos_;
-        value = Value();
-        if (fatal_) return nullptr;
+        // Made before the value's strings reuse the scratch.
+        member = TQJSONobjectmethod::CreateInline(name.ascii, name.units, name.size);
+        member->value_ = Value();
+        if (fatal_) return Drop(base);
       }
-      if (!value) {
+      if (!member || !member->value_) {
         pos_ = before;
         break;
       }
-      object->AddMember(std::u16string_view(name), std::move(value));
+      name_units += name.size;
+      stack_.push_back(std::move(member));
       SkipBlanks();
       if (!AtEnd() && Peek() == ',') ++pos_;
     }
     SkipBlanks();
-    if (AtEnd() || Peek() != '}') return Fail(pos_, "'}' erwartet");
+    if (AtEnd() || Peek() != '}') {
+      Drop(base);
+      return Fail(pos_, "'}' erwartet");
+    }
     ++pos_;
     --depth_;
+    auto object = std::make_unique<TQJSONobject>(true);
+    std::size_t count = stack_.size() - base;
+    if (count <= static_cast<std::size_t>(TQJSONobject::kMembersFoundInOrder)) {
+      object->names_pending_ = count > 0;
+    } else {
+      object->name_index_.Reserve(count, name_units);
+      for (std::size_t i = base; i < stack_.size(); ++i)
+        object->name_index_.AddName(static_cast<TQJSONobjectmethod&>(*stack_[i]).name_, static_cast<int>(i - base));
+    }
+    TakeChildren(*object, base);
     return object;
   }
 
+  std::nullptr_t Drop(std::size_t base) {
+    stack_.resize(base);
+    return nullptr;
+  }
+
   std::string_view text_;
+  std::vector<std::unique_ptr<TQJSONbase>> stack_;
   std::size_t pos_ = 0;
   int depth_ = 0;
   bool fatal_ = false;
@@ -533,8 +694,6 @@ private:
   const char* error_reason_ = "";
 };
 
-}  // namespace
-
 std::unique_ptr<TQJSONbase> TQJSON::FromText(std::string_view text, std::string* error) {
   std::size_t start = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
@@ -542,7 +701,8 @@ std::unique_ptr<TQJSONbase> TQJSON::FromText(std::string_view text, std::string*
     if (error) *error = "JSON-Fehler: leerer Text";
     return nullptr;
   }
-  Parser parser(text);
+  qjson_pool::ArenaScope arena;
+  TQJSONParser parser(text);
   auto value = parser.Run(start);
   if (!value && error) *error = parser.Error();
   if (value && error) error->clear();

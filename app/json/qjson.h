@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/json/bal_tree.h"
+#include "app/json/node_pool.h"
 #include "platform/base/invalid_cast.h"
 #include "platform/base/object.h"
 
@@ -57,6 +58,10 @@ class TQJSONbase : public TObject {
 public:
   TQJSONbase() = default;
 
+  // Nodes come from the tree's node memory (app/json/node_pool.h).
+  static void* operator new(std::size_t size) { return qjson_pool::Allocate(size); }
+  static void operator delete(void* block) { qjson_pool::Release(block); }
+
   virtual TQJSONVariant GetVariant() const { return {}; }
   virtual void PutVariant(const TQJSONVariant&) {}
   // Lists and objects: the child at the index (for an object the member, not its value),
@@ -87,23 +92,36 @@ private:
   long double value_;
 };
 
+// The text of a parsed string is kept behind the node, in the same block; a text set later is
+// kept in a string of the node's own.
 class TQJSONstring : public TQJSONbase {
 public:
-  TQJSONstring() = default;
-  explicit TQJSONstring(std::u16string value) : value_(std::move(value)) {}
+  TQJSONstring() : text_(own_) {}
+  explicit TQJSONstring(std::u16string value) : own_(std::move(value)), text_(own_) {}
   static std::unique_ptr<TQJSONstring> CreateFromText(std::u16string value) {
     return std::make_unique<TQJSONstring>(std::move(value));
   }
-  const std::u16string& Value() const { return value_; }
-  void SetValue(std::u16string value) { value_ = std::move(value); }
+  std::u16string_view Value() const { return text_; }
+  void SetValue(std::u16string value) {
+    own_ = std::move(value);
+    text_ = own_;
+  }
 
-  TQJSONVariant GetVariant() const override { return value_; }
-  void PutVariant(const TQJSONVariant& value) override { value_ = value.AsWideString(); }
+  TQJSONVariant GetVariant() const override { return std::u16string(text_); }
+  void PutVariant(const TQJSONVariant& value) override { SetValue(value.AsWideString()); }
   int KindCode() const override { return jsString; }
   const char* KindName() const override { return "jsString"; }
 
 private:
-  std::u16string value_;
+  friend class TQJSONParser;
+  struct InlineText {};
+  explicit TQJSONstring(InlineText) {}
+  // A node with the text behind it: count units, or (ascii set) count bytes of plain ASCII
+  // that are followed by at least 16 - count readable bytes.
+  static std::unique_ptr<TQJSONstring> CreateInline(const char* ascii, const char16_t* units, std::size_t count);
+
+  std::u16string own_;
+  std::u16string_view text_;
 };
 
 class TQJSONboolean : public TQJSONbase {
@@ -156,10 +174,12 @@ public:
   bool BooleanAt(int index) const;
 
 protected:
+  friend class TQJSONParser;
+
   // The value the typed getters read: the child (list) or the member's value (object).
   virtual TQJSONbase* TypedChildAt(int index) const { return ChildAt(index); }
 
-  std::vector<std::unique_ptr<TQJSONbase>> children_;
+  std::vector<std::unique_ptr<TQJSONbase>, qjson_pool::NodeAllocator<std::unique_ptr<TQJSONbase>>> children_;
 };
 
 class TQJSONlist : public TQJSONcustomlist {
@@ -172,16 +192,24 @@ public:
   int AddText(std::string_view ansi);
 };
 
-// One member of an object: a name and an owned value (which may be absent).
+// One member of an object: a name and an owned value (which may be absent). The name of a
+// parsed member is kept behind the node, in the same block.
 class TQJSONobjectmethod : public TQJSONbase {
 public:
   TQJSONobjectmethod(std::u16string name, std::unique_ptr<TQJSONbase> value)
-      : name_(std::move(name)), value_(std::move(value)) {}
-  const std::u16string& Name() const { return name_; }
+      : own_name_(std::move(name)), name_(own_name_), value_(std::move(value)) {}
+  std::u16string_view Name() const { return name_; }
   TQJSONbase* Value() const { return value_.get(); }
 
 private:
-  std::u16string name_;
+  friend class TQJSONParser;
+  struct InlineName {};
+  explicit TQJSONobjectmethod(InlineName) {}
+  // A member without its value yet, its name behind the node (given as for TQJSONstring).
+  static std::unique_ptr<TQJSONobjectmethod> CreateInline(const char* ascii, const char16_t* units, std::size_t count);
+
+  std::u16string own_name_;
+  std::u16string_view name_;
   std::unique_ptr<TQJSONbase> value_;
 };
 
@@ -200,6 +228,7 @@ public:
   // Only members (TQJSONobjectmethod) are taken; other values are refused with -1.
   int AppendChild(std::unique_ptr<TQJSONbase> value) override;
   void PutChildAt(int index, std::unique_ptr<TQJSONbase> value) override;
+  void RemoveChildAt(int index) override;
 
   // Appends a member; an absent value is refused with -1. Names given as 8-bit text are
   // taken as Windows-1252.
@@ -223,7 +252,15 @@ protected:
   TQJSONbase* TypedChildAt(int index) const override { return MemberValueAt(index); }
 
 private:
+  friend class TQJSONParser;
+
+  // A parsed object of few members enters their names only when it is first changed; until
+  // then a lookup compares the names in order, which finds what the index would.
+  static constexpr int kMembersFoundInOrder = 16;
+  void EnterPendingNames();
+
   bool keeps_name_index_;
+  bool names_pending_ = false;
   TlkBalTree name_index_;
 };
 
