@@ -71,5 +71,5 @@ private:
   bool reuseSocket_ = false;
   std::mutex listenLock_;  // orders closing the listening socket against Abort
   TNetStackSocketHandle listenHandle_ = NetInvalidSocket;
-  bool listening_ = false;
+  std::atomic<bool> listening_{false};  // read by the server's thread while the connection's thread listens
 };

@@ -42,11 +42,14 @@ TEST(PeriodicTimer, ACallbackMayKillItsOwnTimer) {
   TPeriodicTimers& timers = TPeriodicTimers::System();
   std::atomic<int> ticks{0};
   std::atomic<std::uint32_t> id{0};
+  std::atomic<bool> done{false};
   id = timers.Start(1, 1, [&] {
     ++ticks;
     while (id == 0) std::this_thread::yield();
     timers.Kill(id);
+    done = true;  // the last touch of this test's variables by the detached timer thread
   });
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(ticks, 1);
+  while (!done) std::this_thread::sleep_for(1ms);
 }

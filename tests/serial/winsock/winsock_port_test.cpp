@@ -118,7 +118,7 @@ TEST_F(TcpLayer, TelnetClientNegotiatesWithThePeerAndCarriesData) {
   port->SetLogging(tlOn);
 
   std::string answers, echoed;
-  std::atomic<bool> done{false};
+  std::atomic<bool> answered{false}, done{false};  // each publishes the text written before it
   std::thread script([&] {
     const int fd = ::accept(peer.fd, nullptr, nullptr);
     // The peer asks for the terminal type, offers to echo and asks this side to echo.
@@ -126,6 +126,7 @@ TEST_F(TcpLayer, TelnetClientNegotiatesWithThePeerAndCarriesData) {
     answers = ReadSome(fd, 9);
     SendAll(fd, Bytes({255, 250, 24, 1, 255, 240}));
     answers += ReadSome(fd, 11);
+    answered = true;
     // Echo what arrives, Telnet bytes and all.
     echoed = ReadSome(fd, 10);
     SendAll(fd, echoed);
@@ -146,7 +147,7 @@ TEST_F(TcpLayer, TelnetClientNegotiatesWithThePeerAndCarriesData) {
   port->SetOpen(true);
   ASSERT_TRUE(port->Open());
   ASSERT_TRUE(PumpUntil([&] { return port->Tcp()->Connected(); }));
-  ASSERT_TRUE(PumpUntil([&] { return answers.size() >= 20; }));
+  ASSERT_TRUE(PumpUntil([&] { return answered.load(); }));
   EXPECT_EQ(answers, Bytes({255, 251, 24, 255, 253, 1, 255, 252, 1, 255, 250, 24, 0, 'v', 't', '1', '0', '0', 255, 240}));
 
   port->PutString(std::string("hi\xff\rx\r\n", 7));
