@@ -1,0 +1,310 @@
+#include "media/codec/vs_wavelet_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace wavelet {
+
+namespace {
+
+const double kInvSqrt2 = static_cast<double>(1.0L / std::sqrt(2.0L));
+
+// One forward level of the A x N region of Src (stride Stride) into Dst.
+void ForwardLevel(const double* Src, double* Dst, int A, int Stride, int N) {
+  const int a2 = A / 2, n2 = N / 2;
+  std::vector<double> rows(static_cast<std::size_t>(A) * N, 0.0);
+  for (int r = 0; r < N; ++r) {
+    const double* in = Src + static_cast<std::size_t>(r) * Stride;
+    double* out = rows.data() + static_cast<std::size_t>(r) * A;
+    for (int k = 0; k < a2; ++k) {
+      const double x0 = in[2 * k], x1 = in[2 * k + 1];
+      out[k] = (x0 + x1) * kInvSqrt2;
+      out[a2 + k] = (x0 - x1) * kInvSqrt2;
+    }
+  }
+  std::vector<double> cols(static_cast<std::size_t>(A) * N, 0.0);
+  for (int k = 0; k < n2; ++k) {
+    const double* r0 = rows.data() + static_cast<std::size_t>(2 * k) * A;
+    const double* r1 = r0 + A;
+    double* lo = cols.data() + static_cast<std::size_t>(k) * A;
+    double* hi = cols.data() + static_cast<std::size_t>(n2 + k) * A;
+    for (int j = 0; j < A; ++j) {
+      lo[j] = (r0[j] + r1[j]) * kInvSqrt2;
+      hi[j] = (r0[j] - r1[j]) * kInvSqrt2;
+    }
+  }
+  for (int r = 0; r < N; ++r)
+    std::memcpy(Dst + static_cast<std::size_t>(r) * Stride, cols.data() + static_cast<std::size_t>(r) * A,
+                sizeof(double) * A);
+}
+
+// The inverse of one pair k of H2 pairs. Lo(i) and Hi(i) read the low and high halves; the two
+// outputs are x0 and x1. Blend: inner pairs with zero detail borrow from their neighbours.
+template <class LoFn, class HiFn>
+inline void InversePair(int k, int h2, bool blend, LoFn Lo, HiFn Hi, double& x0, double& x1) {
+  const double lo = Lo(k), hi = Hi(k);
+  if (!blend || k == 0 || k == h2 - 1 || hi != 0) {
+    x0 = (lo + hi) * kInvSqrt2;
+    x1 = (lo - hi) * kInvSqrt2;
+    return;
+  }
+  const double prev = Lo(k - 1), next = Lo(k + 1);
+  if (Hi(k - 1) == 0 && next != lo && (k == h2 - 2 || next != Lo(k + 2)))
+    x0 = (0.2 * prev + 0.8 * lo) * kInvSqrt2;
+  else
+    x0 = lo * kInvSqrt2;
+  if (Hi(k + 1) == 0 && prev != lo && (k == 1 || prev != Lo(k - 2)))
+    x1 = (0.2 * next + 0.8 * lo) * kInvSqrt2;
+  else
+    x1 = lo * kInvSqrt2;
+}
+
+void InverseLevel(const double* Src, double* Dst, int A, int Stride, int N) {
+  const int a2 = A / 2, n2 = N / 2;
+  std::vector<double> cols(static_cast<std::size_t>(A) * N, 0.0);
+  const bool blendCols = N >= 4;
+  for (int k = 0; k < n2; ++k) {
+    double* out0 = cols.data() + static_cast<std::size_t>(2 * k) * A;
+    double* out1 = out0 + A;
+    for (int j = 0; j < A; ++j) {
+      const double* col = Src + j;
+      auto lo = [&](int i) { return col[static_cast<std::size_t>(i) * Stride]; };
+      auto hi = [&](int i) { return col[static_cast<std::size_t>(n2 + i) * Stride]; };
+      InversePair(k, n2, blendCols, lo, hi, out0[j], out1[j]);
+    }
+  }
+  std::vector<double> rows(static_cast<std::size_t>(A) * N, 0.0);
+  const bool blendRows = A >= 4;
+  for (int r = 0; r < N; ++r) {
+    const double* in = cols.data() + static_cast<std::size_t>(r) * A;
+    double* out = rows.data() + static_cast<std::size_t>(r) * A;
+    auto lo = [&](int i) { return in[i]; };
+    auto hi = [&](int i) { return in[a2 + i]; };
+    for (int k = 0; k < a2; ++k) InversePair(k, a2, blendRows, lo, hi, out[2 * k], out[2 * k + 1]);
+  }
+  for (int r = 0; r < N; ++r)
+    std::memcpy(Dst + static_cast<std::size_t>(r) * Stride, rows.data() + static_cast<std::size_t>(r) * A,
+                sizeof(double) * A);
+}
+
+// Calls Fn(row, first column, end column) for the rows of level band K (K = L + 1: low-low).
+template <class Fn>
+void ForEachBandRow(int W, int H, int K, int L, Fn fn) {
+  if (K > L) {
+    const int h = H >> (L + 1), w = W >> (L + 1);
+    for (int r = 0; r < h; ++r) fn(r, 0, w);
+    return;
+  }
+  const int h = H >> K, w = W >> K, hh = H >> (K + 1), hw = W >> (K + 1);
+  for (int r = 0; r < h; ++r) fn(r, r < hh ? hw : 0, w);
+}
+
+bool Finite(double V) { return std::isfinite(V); }
+
+std::int32_t RoundToInt(double V) {
+  // Callers keep |V| within 255; anything else is clamped before the conversion.
+  const double r = std::nearbyint(V);
+  if (!(r > -2147483648.0)) return 0;
+  if (r > 2147483647.0) return 2147483647;
+  return static_cast<std::int32_t>(r);
+}
+
+}  // namespace
+
+void WaveletForward(const double* Src, double* Dst, int A, int L, int Stride, int N) {
+  if (A <= 0 || N <= 0) return;
+  ForwardLevel(Src, Dst, A, Stride, N);
+  if (L > 0) WaveletForward(Dst, Dst, A / 2, L - 1, Stride, N / 2);
+}
+
+void WaveletInverse(double* Src, double* Dst, int A, int L, int Stride, int N) {
+  if (A <= 0 || N <= 0) return;
+  if (L > 0) WaveletInverse(Src, Src, A / 2, L - 1, Stride, N / 2);
+  InverseLevel(Src, Dst, A, Stride, N);
+}
+
+void ForwardColour(const double* R, const double* G, const double* B, int L, int W, int H, double* Y, double* U,
+                   double* V) {
+  const std::size_t n = static_cast<std::size_t>(W) * H;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double r = R[i], g = G[i], b = B[i];
+    const double y = 0.3 * r + 0.59 * g + 0.11 * b;
+    Y[i] = y;
+    U[i] = 0.493 * (b - y);
+    V[i] = 0.877 * (r - y);
+  }
+  WaveletForward(Y, Y, W, L, W, H);
+  WaveletForward(U, U, W, L, W, H);
+  WaveletForward(V, V, W, L, W, H);
+}
+
+void InverseColour(double* Y, double* U, double* V, int L, int W, int H, double* R, double* G, double* B) {
+  WaveletInverse(Y, Y, W, L, W, H);
+  WaveletInverse(U, U, W, L, W, H);
+  WaveletInverse(V, V, W, L, W, H);
+  const std::size_t n = static_cast<std::size_t>(W) * H;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double y = Y[i], u = U[i], v = V[i];
+    const double r = y + 1.140251 * v;
+    const double b = y + 2.028398 * u;
+    R[i] = r;
+    B[i] = b;
+    G[i] = (y - 0.3 * r - 0.11 * b) * 1.694915;
+  }
+}
+
+void ThresholdDetails(double* Plane, int W, int H, int L, double Threshold) {
+  const int lh = H >> (L + 1), lw = W >> (L + 1);
+  for (int r = 0; r < H; ++r) {
+    double* row = Plane + static_cast<std::size_t>(r) * W;
+    for (int c = 0; c < W; ++c) {
+      if (r < lh && c < lw) continue;
+      const double v = row[c];
+      if (!Finite(v) || (v != 0 && std::fabs(v) <= Threshold)) row[c] = 0;
+    }
+  }
+}
+
+void QuantizePlane(double* Coefficients, std::int32_t* Integers, int W, int H, int L, int Bits, double* ScaleTable) {
+  const std::size_t n = static_cast<std::size_t>(W) * H;
+  for (std::size_t i = 0; i < n; ++i)
+    if (!Finite(Coefficients[i])) Coefficients[i] = 0;
+  const double top = static_cast<double>((1 << Bits) - 1);
+  for (int k = 0; k <= L + 1; ++k) {
+    double lo = 1e8, hi = -1e8;
+    ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
+      const double* row = Coefficients + static_cast<std::size_t>(r) * W;
+      for (int c = c0; c < c1; ++c) {
+        lo = std::min(lo, row[c]);
+        hi = std::max(hi, row[c]);
+      }
+    });
+    const double peak = std::max(std::fabs(lo), std::fabs(hi));
+    const double scale = (lo == 0 && hi == 0) || peak == 0 ? 0.0 : top / peak;
+    ScaleTable[k] = scale;
+    ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
+      const double* row = Coefficients + static_cast<std::size_t>(r) * W;
+      std::int32_t* out = Integers + static_cast<std::size_t>(r) * W;
+      for (int c = c0; c < c1; ++c) out[c] = RoundToInt(row[c] * scale);
+    });
+  }
+}
+
+void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, int H, int L,
+                     const double* ScaleTable) {
+  for (int k = 0; k <= L + 1; ++k) {
+    const double scale = ScaleTable[k];
+    const double step = scale == 0 ? 0.0 : 1.0 / scale;
+    ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
+      const std::int32_t* in = Integers + static_cast<std::size_t>(r) * W;
+      double* out = Coefficients + static_cast<std::size_t>(r) * W;
+      for (int c = c0; c < c1; ++c) out[c] = step == 0 ? 0.0 : in[c] * step;
+    });
+  }
+}
+
+void EncodePlaneSymbols(const std::int32_t* Integers, int W, int H, int Bits, TPlaneSymbols& Out) {
+  Out.Symbols.clear();
+  Out.Values.clear();
+  const std::size_t n = static_cast<std::size_t>(W) * H;
+  const std::size_t longest = 4 * (std::size_t(1) << Bits) - 1;
+  const std::size_t shortest = static_cast<std::size_t>((Bits + 4) / 2);
+  const std::uint32_t mask = (1u << Bits) - 1;
+  std::size_t p = 0;
+  while (p < n) {
+    const std::int32_t v = Integers[p];
+    if (v != 0) {
+      Out.Symbols.push_back(v > 0 ? 2 : 3);
+      Out.Values.push_back(static_cast<std::uint8_t>(v > 0 ? v : -v));
+      ++p;
+      continue;
+    }
+    std::size_t run = 0;
+    while (run < longest && p + 1 + run < n - 1 && Integers[p + 1 + run] == 0) ++run;
+    if (run > shortest) {
+      Out.Symbols.push_back(1);
+      Out.Symbols.push_back(static_cast<std::uint8_t>(run >> Bits));
+      Out.Values.push_back(static_cast<std::uint8_t>(run & mask));
+      p += run + 1;
+    } else {
+      Out.Symbols.push_back(0);
+      ++p;
+    }
+  }
+}
+
+void DecodePlaneSymbols(const std::uint8_t* Symbols, std::size_t SymbolCount, const std::uint8_t* Values,
+                        std::size_t ValueCount, int Bits, int W, int H, std::int32_t* Integers) {
+  const std::size_t n = static_cast<std::size_t>(W) * H;
+  std::fill(Integers, Integers + n, 0);
+  std::size_t p = 0, s = 0, v = 0;
+  while (s < SymbolCount && p < n) {
+    const std::uint8_t symbol = Symbols[s++];
+    if (symbol == 0) {
+      Integers[p++] = 0;
+    } else if (symbol == 1) {
+      if (s >= SymbolCount || v >= ValueCount) return;
+      const std::size_t low = Values[v++];
+      const std::size_t high = Symbols[s++];
+      const std::size_t run = (high << Bits) + low;
+      // The encoder never lets a run cover the last coefficient.
+      if (p + run + 1 > n - 1) return;
+      p += run + 1;
+    } else {
+      if (v >= ValueCount) return;
+      const std::int32_t value = Values[v++];
+      Integers[p++] = symbol == 2 ? value : -value;
+    }
+  }
+}
+
+std::size_t PackedSymbolBytes(std::size_t Count) { return Count / 4 + (Count % 4 != 0 ? 1 : 0); }
+
+void PackSymbols(const std::vector<std::uint8_t>& Symbols, std::vector<std::uint8_t>& Out) {
+  Out.assign(PackedSymbolBytes(Symbols.size()), 0);
+  for (std::size_t i = 0; i < Symbols.size(); ++i) Out[i / 4] |= static_cast<std::uint8_t>((Symbols[i] & 3) << (2 * (i % 4)));
+}
+
+void UnpackSymbols(const std::uint8_t* Bytes, std::size_t Count, std::vector<std::uint8_t>& Symbols) {
+  Symbols.resize(Count);
+  for (std::size_t i = 0; i < Count; ++i) Symbols[i] = (Bytes[i / 4] >> (2 * (i % 4))) & 3;
+}
+
+std::size_t PackedValueBytes(std::size_t Count, int Bits) { return (Count * Bits + 7) / 8; }
+
+void PackValues(const std::vector<std::uint8_t>& Values, int Bits, std::vector<std::uint8_t>& Out) {
+  Out.assign(PackedValueBytes(Values.size(), Bits), 0);
+  if (Bits == 8) {
+    std::copy(Values.begin(), Values.end(), Out.begin());
+    return;
+  }
+  const std::uint32_t mask = (1u << Bits) - 1;
+  std::size_t bit = 0;
+  for (std::uint8_t value : Values) {
+    const std::uint32_t v = value & mask;
+    const std::size_t byte = bit / 8, shift = bit % 8;
+    Out[byte] |= static_cast<std::uint8_t>(v << shift);
+    if (shift + Bits > 8) Out[byte + 1] |= static_cast<std::uint8_t>(v >> (8 - shift));
+    bit += Bits;
+  }
+}
+
+void UnpackValues(const std::uint8_t* Bytes, std::size_t Count, int Bits, std::vector<std::uint8_t>& Values) {
+  Values.resize(Count);
+  if (Bits == 8) {
+    std::copy(Bytes, Bytes + Count, Values.begin());
+    return;
+  }
+  const std::uint32_t mask = (1u << Bits) - 1;
+  std::size_t bit = 0;
+  for (std::size_t i = 0; i < Count; ++i) {
+    const std::size_t byte = bit / 8, shift = bit % 8;
+    std::uint32_t v = Bytes[byte] >> shift;
+    if (shift + Bits > 8) v |= static_cast<std::uint32_t>(Bytes[byte + 1]) << (8 - shift);
+    Values[i] = static_cast<std::uint8_t>(v & mask);
+    bit += Bits;
+  }
+}
+
+}  // namespace wavelet

@@ -1,0 +1,61 @@
+// Numerical kernels of the wavelet picture codec: a multilevel two-dimensional Haar transform on
+// planes of doubles (Mallat band order) with a smoothing inverse, the RGB <-> YUV plane
+// transform, removal of small detail coefficients, per-band quantisation to small signed
+// integers with a table of scale factors, and the coder that turns a plane of integers into
+// 2-bit symbols (0 zero, 1 zero run, 2 positive, 3 negative) and fixed-width magnitudes.
+//
+// Levels L means L + 1 decomposition levels; level k works on (W >> k) x (H >> k). A scale table
+// holds L + 2 entries: the scale of each level band k = 0..L, then that of the low-low band.
+// All routines work on caller-owned buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace wavelet {
+
+inline constexpr int kMaxLevels = 16;     // L; a scale table then holds 18 entries
+inline constexpr int kMaxSide = 3000;     // widest and highest plane the coder takes
+inline constexpr int kScaleEntries = kMaxLevels + 2;
+
+// Forward transform of the A x N region (row stride Stride) with L + 1 levels; Src and Dst may be
+// the same plane. An odd last column or row is not read; its outputs are 0.
+void WaveletForward(const double* Src, double* Dst, int A, int L, int Stride, int N);
+// Inverse transform; reconstructs the coarser levels of Src in place first. Inner pairs whose
+// detail is 0 are blended with their neighbours instead of repeating the low-pass value.
+void WaveletInverse(double* Src, double* Dst, int A, int L, int Stride, int N);
+
+// R, G, B planes (W x H) into Y, U, V coefficient planes, and back (each may alias its partner).
+void ForwardColour(const double* R, const double* G, const double* B, int L, int W, int H, double* Y, double* U,
+                   double* V);
+void InverseColour(double* Y, double* U, double* V, int L, int W, int H, double* R, double* G, double* B);
+
+// Detail coefficients that are not finite, or with 0 < |c| <= Threshold, become 0.
+void ThresholdDetails(double* Plane, int W, int H, int L, double Threshold);
+
+// Each band's largest magnitude maps to 2^Bits - 1; ScaleTable gets L + 2 entries (0: band all 0).
+void QuantizePlane(double* Coefficients, std::int32_t* Integers, int W, int H, int L, int Bits, double* ScaleTable);
+void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, int H, int L,
+                     const double* ScaleTable);
+
+struct TPlaneSymbols {
+  std::vector<std::uint8_t> Symbols;  // one 2-bit symbol per entry
+  std::vector<std::uint8_t> Values;   // one Bits-wide magnitude per symbol 1, 2 or 3
+};
+void EncodePlaneSymbols(const std::int32_t* Integers, int W, int H, int Bits, TPlaneSymbols& Out);
+// Fills W x H integers from the symbols; integers not reached stay 0. A run reaching the last
+// coefficient, or a run without its length, ends the decoding.
+void DecodePlaneSymbols(const std::uint8_t* Symbols, std::size_t SymbolCount, const std::uint8_t* Values,
+                        std::size_t ValueCount, int Bits, int W, int H, std::int32_t* Integers);
+
+// Four symbols a byte, the first in bits 0-1.
+std::size_t PackedSymbolBytes(std::size_t Count);
+void PackSymbols(const std::vector<std::uint8_t>& Symbols, std::vector<std::uint8_t>& Out);
+void UnpackSymbols(const std::uint8_t* Bytes, std::size_t Count, std::vector<std::uint8_t>& Symbols);
+// Values of Bits bits, least significant bit first.
+std::size_t PackedValueBytes(std::size_t Count, int Bits);
+void PackValues(const std::vector<std::uint8_t>& Values, int Bits, std::vector<std::uint8_t>& Out);
+void UnpackValues(const std::uint8_t* Bytes, std::size_t Count, int Bits, std::vector<std::uint8_t>& Values);
+
+}  // namespace wavelet

@@ -1,0 +1,317 @@
+#include "media/codec/vs_wavelet.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/base/streams.h"
+
+using namespace wavelet;
+
+namespace {
+
+// Pictures made here: a colour gradient with a few shapes and a little noise, or pure noise.
+TVsMBitmap TestPicture(int w, int h, bool noise, unsigned seed = 7) {
+  TVsMBitmap b(w, h);
+  std::mt19937 rng(seed);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t r, g, bl;
+      if (noise) {
+        r = rng() & 255;
+        g = rng() & 255;
+        bl = rng() & 255;
+      } else {
+        r = x * 255 / w;
+        g = y * 255 / h;
+        bl = ((x + y) * 2) & 255;
+        const int dx = x - w / 3, dy = y - h / 2;
+        if (dx * dx + dy * dy < (h / 5) * (h / 5)) r = 230, g = 40, bl = 40;  // a disc
+        if (x > w * 2 / 3 && x < w * 5 / 6 && y > h / 4 && y < h * 3 / 4) r = g = bl = 20;  // a bar
+        const int n = static_cast<int>(rng() % 7) - 3;
+        r = std::clamp<int>(r + n, 0, 255);
+        g = std::clamp<int>(g + n, 0, 255);
+      }
+      b.ScanLine(y)[x] = 0xFF000000u | (r << 16) | (g << 8) | bl;
+    }
+  return b;
+}
+
+double Psnr(const TVsMCustomBitmap& a, const TVsMCustomBitmap& b, bool greyOnly) {
+  double sum = 0;
+  std::size_t n = 0;
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x)
+      for (int c = 0; c < (greyOnly ? 1 : 3); ++c) {
+        const int d = static_cast<int>((a.Pixel(x, y) >> (8 * c)) & 255) - static_cast<int>((b.Pixel(x, y) >> (8 * c)) & 255);
+        sum += d * d;
+        ++n;
+      }
+  const double mse = sum / n;
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+std::vector<std::uint8_t> Encode(const TVsMBitmap& picture, int quality, int depth = 24) {
+  TWavelet codec;
+  codec.SetBitDepth(depth);
+  codec.LoadBitmap(picture);
+  codec.ResetCodingParameters();
+  codec.SetQuality(quality);
+  TMemoryStream s;
+  codec.EncodeToStream(s);
+  return s.Bytes();
+}
+
+TEST(WaveletCoder, QualityTable) {
+  const struct {
+    int q, threshold, levels, y, u, v;
+  } rows[] = {{100, 0, 0, 8, 8, 8}, {90, 2, 0, 7, 7, 7}, {75, 5, 1, 6, 6, 6},
+              {50, 10, 3, 4, 4, 4}, {25, 15, 5, 3, 2, 2}, {0, 20, 7, 3, 1, 1}};
+  for (const auto& r : rows) {
+    TWavelet codec;
+    codec.SetQuality(r.q);
+    EXPECT_EQ(codec.Threshold(), r.threshold) << r.q;
+    EXPECT_EQ(codec.Levels(), r.levels) << r.q;
+    EXPECT_EQ(codec.ValueBitsY(), r.y) << r.q;
+    EXPECT_EQ(codec.ValueBitsU(), r.u) << r.q;
+    EXPECT_EQ(codec.ValueBitsV(), r.v) << r.q;
+  }
+}
+
+TEST(WaveletCoder, SymbolCoding) {
+  struct Case {
+    const char* name;
+    std::vector<std::int32_t> ints;
+    int bits;
+    std::vector<std::uint8_t> symbols, values;
+  };
+  std::vector<std::int32_t> elevenZerosThenFive(11, 0);
+  elevenZerosThenFive.push_back(5);
+  const std::vector<Case> cases = {
+      {"eleven zeros and a 5: one run of 10 + 1", elevenZerosThenFive, 8, {1, 0, 2}, {10, 5}},
+      {"three zeros are single symbols", {0, 0, 0, -3}, 8, {0, 0, 0, 3}, {3}},
+      {"a run never covers the last coefficient", std::vector<std::int32_t>(12, 0), 8, {1, 0, 0}, {10}},
+      {"a long run carries its high part in a symbol", std::vector<std::int32_t>(40, 0), 3, {1, 3, 1, 0, 0}, {7, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPlaneSymbols out;
+    EncodePlaneSymbols(c.ints.data(), static_cast<int>(c.ints.size()), 1, c.bits, out);
+    EXPECT_EQ(out.Symbols, c.symbols);
+    EXPECT_EQ(out.Values, c.values);
+    std::vector<std::int32_t> back(c.ints.size(), 99);
+    DecodePlaneSymbols(out.Symbols.data(), out.Symbols.size(), out.Values.data(), out.Values.size(), c.bits,
+                       static_cast<int>(c.ints.size()), 1, back.data());
+    EXPECT_EQ(back, c.ints);
+  }
+  // A forged run that would reach the last coefficient stops the decoding; the rest stays 0.
+  const std::uint8_t symbols[] = {2, 1, 0, 2};
+  const std::uint8_t values[] = {4, 200, 9};
+  std::vector<std::int32_t> out(8, 99);
+  DecodePlaneSymbols(symbols, 4, values, 3, 8, 8, 1, out.data());
+  EXPECT_EQ(out, (std::vector<std::int32_t>{4, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(WaveletCoder, PackingIsLeastSignificantFirst) {
+  std::vector<std::uint8_t> packed;
+  PackSymbols({1, 2, 3, 0, 2}, packed);
+  EXPECT_EQ(packed, (std::vector<std::uint8_t>{0x39, 0x02}));
+  PackValues({5, 3, 7}, 3, packed);  // 101 011 111 -> bits 0..8
+  EXPECT_EQ(packed, (std::vector<std::uint8_t>{0xDD, 0x01}));
+  std::vector<std::uint8_t> values;
+  UnpackValues(packed.data(), 3, 3, values);
+  EXPECT_EQ(values, (std::vector<std::uint8_t>{5, 3, 7}));
+}
+
+TEST(WaveletTransform, RoundTripAndBlending) {
+  const int w = 16, h = 8;
+  std::mt19937 rng(3);
+  std::vector<double> plane(w * h), coeff(w * h);
+  for (double& v : plane) v = 1 + rng() % 200;
+  WaveletForward(plane.data(), coeff.data(), w, 1, w, h);
+  std::vector<double> back(w * h);
+  WaveletInverse(coeff.data(), back.data(), w, 1, w, h);
+  // Noise leaves no zero detail, so the inverse is exact up to rounding.
+  for (int i = 0; i < w * h; ++i) EXPECT_NEAR(back[i], plane[i], 1e-9) << i;
+
+  // Rows of four pairs with zero detail and rising low-pass values: the inner pairs blend.
+  std::vector<double> row = {20, 40, 60, 80, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  std::vector<double> outRows(16);
+  WaveletInverse(row.data(), outRows.data(), 8, 0, 8, 2);
+  const double* outRow = outRows.data() + 8;  // both rows alike; the second one
+  EXPECT_NEAR(outRow[0], 10, 1e-9);
+  EXPECT_NEAR(outRow[1], 10, 1e-9);
+  EXPECT_NEAR(outRow[2], 18, 1e-9);  // 0.2 * 10 + 0.8 * 20
+  EXPECT_NEAR(outRow[3], 22, 1e-9);  // 0.2 * 30 + 0.8 * 20
+  EXPECT_NEAR(outRow[4], 28, 1e-9);
+  EXPECT_NEAR(outRow[5], 32, 1e-9);
+  EXPECT_NEAR(outRow[6], 40, 1e-9);
+
+  // A constant plane keeps only its low-low band.
+  std::vector<double> flat(w * h, 77.0);
+  std::vector<std::int32_t> ints(w * h);
+  double table[kScaleEntries];
+  WaveletForward(flat.data(), flat.data(), w, 1, w, h);
+  QuantizePlane(flat.data(), ints.data(), w, h, 1, 6, table);
+  EXPECT_EQ(table[0], 0);
+  EXPECT_EQ(table[1], 0);
+  EXPECT_GT(table[2], 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) EXPECT_EQ(ints[y * w + x] != 0, x < 4 && y < 2) << x << "," << y;
+}
+
+TEST(WaveletCodec, TwoByTwoColourStreamLayout) {
+  TVsMBitmap tiny(2, 2);
+  tiny.ScanLine(0)[0] = 0xFF102030u;
+  tiny.ScanLine(0)[1] = 0xFF405060u;
+  tiny.ScanLine(1)[0] = 0xFF708090u;
+  tiny.ScanLine(1)[1] = 0xFFA0B0C0u;
+  const std::vector<std::uint8_t> s = Encode(tiny, 100);
+  ASSERT_GE(s.size(), 36u + 48u);
+  EXPECT_EQ(std::string(s.begin(), s.begin() + 3), "HWL");
+  EXPECT_EQ(s[3] | s[4] << 8, 2);
+  EXPECT_EQ(s[5] | s[6] << 8, 2);
+  EXPECT_EQ(s[7], 24);
+  EXPECT_EQ(s[8], 0);  // one level
+  std::size_t sections = 0;
+  for (int p = 0; p < 3; ++p) {
+    auto le32 = [&](int at) { return s[at] | s[at + 1] << 8 | s[at + 2] << 16 | s[at + 3] << 24; };
+    const std::size_t symbols = le32(9 + 4 * p), values = le32(21 + 4 * p);
+    EXPECT_EQ(s[33 + p], 8);
+    sections += (symbols + 3) / 4 + values;  // 8-bit values
+  }
+  EXPECT_EQ(s.size(), 36u + 3 * 16 + sections);
+}
+
+TEST(WaveletCodec, LevelsFollowQualityAndPictureSize) {
+  const TVsMBitmap picture = TestPicture(640, 480, false);
+  for (const auto& [q, levels] : {std::pair{100, 0}, std::pair{0, 4}}) {
+    TWavelet codec;
+    codec.LoadBitmap(picture);
+    codec.ResetCodingParameters();
+    codec.SetQuality(q);
+    TMemoryStream s;
+    codec.EncodeToStream(s);
+    EXPECT_EQ(s.Memory()[8], levels) << q;
+    EXPECT_EQ(codec.MaximumLevels(), 4);
+  }
+}
+
+TEST(WaveletCodec, RoundTripQualityRisesWithTheSetting) {
+  struct Shot {
+    const char* name;
+    TVsMBitmap picture;
+    int depth;
+    double atLeastAt75;
+  };
+  const std::vector<Shot> shots = {
+      {"colour gradient and shapes", TestPicture(160, 120, false), 24, 30},
+      {"grey gradient and shapes", TestPicture(160, 120, false), 8, 30},
+      {"colour noise, odd size", TestPicture(61, 47, true), 24, 12},
+  };
+  for (const Shot& shot : shots) {
+    std::string record = shot.name;
+    double last = 0;
+    for (int q : {0, 25, 50, 75, 90, 100}) {
+      const std::vector<std::uint8_t> bytes = Encode(shot.picture, q, shot.depth);
+      TMemoryStream s;
+      s.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+      s.SetPosition(0);
+      TWavelet decoder;
+      ASSERT_TRUE(decoder.DecodeFromStream(s)) << shot.name << " Q " << q;
+      EXPECT_EQ(s.Position(), static_cast<std::int64_t>(bytes.size()));
+      const TVsMBitmap& out = decoder.GetBitmap();
+      ASSERT_EQ(out.Width(), shot.picture.Width());
+      ASSERT_EQ(out.Height(), shot.picture.Height());
+      const double psnr = Psnr(shot.picture, out, shot.depth == 8);
+      record += " Q" + std::to_string(q) + "=" + std::to_string(psnr).substr(0, 5) + "dB/" +
+                std::to_string(bytes.size()) + "B";
+      EXPECT_GE(psnr, last - 0.5) << shot.name << " Q " << q;
+      if (q == 75) {
+        EXPECT_GE(psnr, shot.atLeastAt75) << shot.name;
+      }
+      last = psnr;
+    }
+    RecordProperty(shot.name, record);
+    std::printf("%s\n", record.c_str());
+  }
+}
+
+TEST(WaveletCodec, PicturesFollowOneAnotherInOneStream) {
+  const TVsMBitmap first = TestPicture(64, 48, false, 1), second = TestPicture(32, 40, false, 2);
+  TMemoryStream s;
+  TWavelet coder;
+  for (const TVsMBitmap* p : {&first, &second}) {
+    coder.LoadBitmap(*p);
+    coder.ResetCodingParameters();
+    coder.SetQuality(90);
+    coder.EncodeToStream(s);
+  }
+  s.SetPosition(0);
+  TWavelet decoder;
+  ASSERT_TRUE(decoder.DecodeFromStream(s));
+  EXPECT_EQ(decoder.GetBitmap().Width(), 64);
+  EXPECT_GE(Psnr(first, decoder.GetBitmap(), false), 30);
+  ASSERT_TRUE(decoder.DecodeFromStream(s));
+  EXPECT_EQ(decoder.GetBitmap().Width(), 32);
+  EXPECT_GE(Psnr(second, decoder.GetBitmap(), false), 30);
+  EXPECT_EQ(s.Position(), s.Size());
+  EXPECT_FALSE(decoder.DecodeFromStream(s));
+}
+
+TEST(WaveletCodec, BadStreamsLeaveTheOutputAsItWas) {
+  const std::vector<std::uint8_t> good = Encode(TestPicture(40, 30, false), 75);
+  TWavelet decoder;
+  {
+    TMemoryStream s;
+    s.WriteBuffer(good.data(), static_cast<std::int64_t>(good.size()));
+    s.SetPosition(0);
+    ASSERT_TRUE(decoder.DecodeFromStream(s));
+  }
+  const TVsMBitmap before = decoder.GetBitmap();
+  auto forged = [&](std::size_t at, std::uint8_t value) {
+    std::vector<std::uint8_t> b = good;
+    b[at] = value;
+    return b;
+  };
+  auto le16 = [&](std::size_t at, int value) {
+    std::vector<std::uint8_t> b = good;
+    b[at] = value & 255;
+    b[at + 1] = value >> 8;
+    return b;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"shorter than a header", std::vector<std::uint8_t>(good.begin(), good.begin() + 35)},
+      {"one byte short", std::vector<std::uint8_t>(good.begin(), good.end() - 1)},
+      {"signature", forged(0, 'X')},
+      {"depth 16", forged(7, 16)},
+      {"levels 17", forged(8, 17)},
+      {"width 3001", le16(3, 3001)},
+      {"height 0", le16(5, 0)},
+      {"value bits 0", forged(33, 0)},
+      {"value bits 9", forged(35, 9)},
+      {"symbol count beyond the stream", forged(12, 0x40)},
+      {"value count beyond the stream", forged(28, 0x7F)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TMemoryStream s;
+    s.WriteBuffer(c.bytes.data(), static_cast<std::int64_t>(c.bytes.size()));
+    s.SetPosition(0);
+    EXPECT_FALSE(decoder.DecodeFromStream(s));
+    EXPECT_EQ(s.Position(), 0);
+    const TVsMBitmap& after = decoder.GetBitmap();
+    ASSERT_EQ(after.Width(), before.Width());
+    ASSERT_EQ(after.Height(), before.Height());
+    EXPECT_EQ(std::memcmp(after.Pixels(), before.Pixels(), before.GetDataSize()), 0);
+  }
+}
+
+}  // namespace
