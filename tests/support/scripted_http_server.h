@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -37,6 +38,15 @@ public:
           if (closed_ || std::chrono::steady_clock::now() >= deadline) return {};
         }
       }
+    }
+    // Exactly Count bytes (fewer when the peer closed or TimeoutMs passed), for binary peers.
+    std::string ReadBytes(std::size_t Count, int TimeoutMs = 3000) {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+      while (pending_.size() < Count && !server_.stop_ && std::chrono::steady_clock::now() < deadline)
+        if (!Receive(50) && closed_) break;
+      std::string out = pending_.substr(0, std::min(Count, pending_.size()));
+      pending_.erase(0, out.size());
+      return out;
     }
     void Send(std::string_view Bytes) {
       std::size_t sent = 0;
