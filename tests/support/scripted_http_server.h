@@ -57,6 +57,7 @@ public:
       }
     }
     void Close() { server_.fn_.shutdown(socket_, 1); }
+    bool Closed() const { return closed_; }
     // Waits until the peer closes (or TimeoutMs passes).
     void WaitClosed(int TimeoutMs = 3000) {
       auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);

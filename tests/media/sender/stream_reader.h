@@ -95,3 +95,33 @@ inline bool UnpackBody(const std::string& body, std::uint16_t flags, std::vector
   out.assign(body.begin(), body.end());
   return true;
 }
+
+// One data stream of a TCP connection: its header and its data, unpacked.
+struct ReceivedStream {
+  PacketHeader header;
+  std::vector<std::uint8_t> data;
+};
+
+// Splits the bytes of TCP connections into streams; keep-alives are counted. False when the
+// bytes do not parse (a cut-off last stream is left for later).
+inline bool SplitTcp(const std::string& bytes, std::vector<ReceivedStream>& streams, int& keepAlives) {
+  streams.clear();
+  keepAlives = 0;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (bytes.compare(at, 8, "CON_NULL") == 0) {
+      ++keepAlives;
+      at += 8;
+      continue;
+    }
+    const PacketHeader h = ReadPacketHeader(bytes.substr(at, 64));
+    if (h.length == 0) return bytes.size() - at < 19;
+    if (bytes.size() - at < h.length + h.size) return true;
+    ReceivedStream r;
+    r.header = h;
+    if (!UnpackBody(bytes.substr(at + h.length, h.size), h.flags, r.data)) return false;
+    streams.push_back(std::move(r));
+    at += h.length + h.size;
+  }
+  return true;
+}

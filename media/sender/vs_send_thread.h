@@ -1,0 +1,81 @@
+// The worker that owns one connection of a stream sender to its receiver: it opens a TCP, UDP or
+// HTTP POST connection (directly or through a proxy that must answer CONNECT with 200), takes
+// the data streams the sender queues, sends them as stream packets, keeps an idle TCP or HTTP
+// connection alive with "CON_NULL" and reports its state to the sender's notification target:
+// 1028 connecting, 1025 connected, 1027 connect, send or keep-alive failed, 1026 disconnected,
+// 1038 the kind of queued data changed, 1034 keep-alive bytes sent (value: the data type, or the
+// byte count for 1034).
+//
+// Pictures keep only the newest queued entry. A persistent thread serves its channel until a
+// send fails or the sender becomes inactive; a non-persistent one sends one batch and ends.
+// Threads free themselves; before it goes, a thread tells its sender (ThreadEnded).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/core/vs_threads.h"
+#include "media/sender/vs_stream_packets.h"
+
+class TStream;
+class TVsStreamSender;
+
+class TVsSendStreamThread : public TVsBaseThread {
+public:
+  explicit TVsSendStreamThread(bool CreateSuspended);
+  ~TVsSendStreamThread() override;
+
+  void Stop() override;
+
+  bool Connect();
+  void Disconnect();
+  bool SendKeepAlive();
+  // 0 queued, 1 the socket is closed.
+  int QueueData(TStream& Stream, const TGUID& FirstAddress, const TGUID& Sender, const TGUID& SecondAddress,
+                const TVsInfo& Info);
+
+  // Set by the sender before the thread runs.
+  TVsStreamSender* Owner = nullptr;
+  int DataType = vsdtPicture;
+  std::string Host;
+  std::uint16_t Port = 0;
+  TVsProtocolEx ConnectionKind = vspeTCP;
+  bool Persistent = true;
+  int RequestedPacketSize = 0;
+  int CompressionKind = 0;
+  int UDPPause = 0;
+  bool GUIDOption = false;
+  std::uint16_t PacketNumber = 65535;
+  TVsInfo Info;
+
+  int PacketSize() const { return packetSize_; }
+  TVsSocket Socket() const { return socket_; }
+  int FramesQueued();
+  int QueuedEntries();
+
+protected:
+  void Run() override;
+
+private:
+  struct Entry {
+    TGUID first, sender, second;
+    std::vector<std::uint8_t> data;
+  };
+  bool SendData(Entry& E);
+  bool SendText(const std::string& Text);
+  bool ReadProxyAnswer(int TimeOutMs);
+  void Post(UINT Id);
+  void ClearQueue();
+
+  std::mutex queueLock_;
+  std::mutex sendLock_;
+  std::deque<Entry> queue_;
+  int framesQueued_ = 0;
+  int packetSize_ = 0;
+  TVsSockAddr address_;
+  std::atomic<TVsSocket> socket_{0};  // 0 until connected, so data can be queued before; -1 once closed
+};

@@ -1,0 +1,228 @@
+#include "media/sender/vs_send_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "collecting_peer.h"
+#include "media/sender/vs_stream_sender.h"
+#include "platform/base/streams.h"
+#include "stream_reader.h"
+#include "tests/support/loopback_udp.h"
+#include "tests/support/pump.h"
+
+namespace {
+
+// Notifications of a sender, as they reach the GUI thread.
+struct Notes {
+  explicit Notes(TVsStreamSender& sender) : key(sender.NotifyTarget()) {
+    for (UINT id : {VSM_REPAINT, VSM_DISCONNECTED, VSM_VALUE, VSM_CONNECTING, VSM_TEXT, VSM_DATA_KIND})
+      MessagingSystem().RegisterHandler(key, id, [this, id](TMessage&) {
+        std::lock_guard<std::mutex> lock(m);
+        ids.push_back(static_cast<int>(id));
+      });
+  }
+  ~Notes() { MessagingSystem().UnregisterTarget(key); }
+  bool Has(int id) {
+    std::lock_guard<std::mutex> lock(m);
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+  }
+  TVsTargetKey key;
+  std::mutex m;
+  std::vector<int> ids;
+};
+
+// A whole-picture payload of the kind with the given interval field.
+TMemoryStream& Picture(TMemoryStream& s, int kind, std::uint32_t interval, const std::string& data) {
+  static const char* const marks[] = {"JG", "HW", "BM", "PN"};
+  s.Clear();
+  WritePicturePayload(s, marks[kind / 2], 10, interval, reinterpret_cast<const std::uint8_t*>(data.data()),
+                      data.size());
+  s.SetPosition(0);
+  return s;
+}
+
+void Configure(TVsStreamSender& sender, std::uint16_t port, TVsProtocolEx kind) {
+  sender.SetHost("127.0.0.1");
+  sender.SetPort(port);
+  sender.SetConnectionKind(kind);
+  sender.SetActive(true);
+  sender.SetSendParam(vsdtPicture, TVsSendParam{1400, 0});
+}
+
+TEST(SendThread, IdleTcpConnectionGetsKeepAlivesAndUdpNone) {
+  CollectingPeer peer;
+  LoopbackUdpReceiver udp;
+  TVsStreamSender tcpSender, udpSender;
+  Configure(tcpSender, peer.Port(), vspeTCP);
+  Configure(udpSender, udp.Port(), vspeUDP);
+  Notes notes(tcpSender);
+  TVsInfo info;
+  TMemoryStream s;
+  for (TVsStreamSender* sender : {&tcpSender, &udpSender}) {
+    TVsSendStreamThread* t = sender->GetSendThread(vsdtPicture, 0, true);
+    sender->PrepareThread(t, vsdtPicture, TGUID{}, TGUID{}, TGUID{}, &Picture(s, 0, 5, "first"), info);
+    ResumeIfSuspended(t);
+  }
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        std::vector<ReceivedStream> streams;
+        int keepAlives = 0;
+        return SplitTcp(peer.Bytes(), streams, keepAlives) && streams.size() == 1 && keepAlives >= 1;
+      },
+      4000));
+  EXPECT_FALSE(udp.Receive(1000).empty());  // the picture
+  EXPECT_TRUE(udp.Receive(300).empty());    // and nothing else
+  EXPECT_TRUE(PumpUntil([&] { return notes.Has(VSM_TEXT); }, 2000));
+  EXPECT_TRUE(notes.Has(VSM_CONNECTING));
+  EXPECT_TRUE(notes.Has(VSM_REPAINT));
+  tcpSender.StopThreads();
+  udpSender.StopThreads();
+  EXPECT_TRUE(PumpUntil([&] { return notes.Has(VSM_DISCONNECTED); }, 2000));
+}
+
+TEST(SendThread, OnlyTheNewestQueuedPictureIsSentWithItsIntervalCleared) {
+  CollectingPeer peer;
+  TVsStreamSender sender;
+  Configure(sender, peer.Port(), vspeTCP);
+  Notes notes(sender);
+  TVsSendStreamThread* t = sender.GetSendThread(vsdtPicture, 0, true);
+  TVsInfo jpeg, wavelet;
+  wavelet.Kind = 2;
+  TMemoryStream s;
+  sender.PrepareThread(t, vsdtPicture, TGUID{}, TGUID{}, TGUID{}, &Picture(s, 0, 40, "one"), jpeg);
+  sender.PrepareThread(t, vsdtPicture, TGUID{}, TGUID{}, TGUID{}, &Picture(s, 0, 40, "two"), jpeg);
+  EXPECT_EQ(t->QueuedEntries(), 1);
+  // Another kind of picture: the queue starts again and the sender hears of it.
+  sender.PrepareThread(t, vsdtPicture, TGUID{}, TGUID{}, TGUID{}, &Picture(s, 2, 40, "three"), wavelet);
+  EXPECT_EQ(t->QueuedEntries(), 1);
+  ResumeIfSuspended(t);
+  std::vector<ReceivedStream> streams;
+  ASSERT_TRUE(WaitUntil([&] {
+    int keepAlives = 0;
+    return SplitTcp(peer.Bytes(), streams, keepAlives) && !streams.empty();
+  }));
+  ASSERT_EQ(streams.size(), 1u);
+  EXPECT_EQ(streams[0].header.extra, 2);
+  const std::string data(streams[0].data.begin(), streams[0].data.end());
+  EXPECT_EQ(data.substr(0, 3), "HWB");
+  EXPECT_EQ(LE(data, 11, 4), 0u);  // interval
+  EXPECT_EQ(data.substr(15, 5), "three");
+  EXPECT_TRUE(PumpUntil([&] { return notes.Has(VSM_DATA_KIND); }, 2000));
+  sender.StopThreads();
+}
+
+TEST(SendThread, ProxyMustAnswerConnectWith200) {
+  for (const char* status : {"200", "403"}) {
+    SCOPED_TRACE(status);
+    std::string request;
+    std::mutex m;
+    CollectingPeer proxy([&](ScriptedHttpServer::Connection& c) {
+      const std::string line = c.ReadBytes(std::string("CONNECT camera.example:8081\r\n").size());
+      {
+        std::lock_guard<std::mutex> lock(m);
+        request = line;
+      }
+      c.Send(std::string("HTTP/1.1 ") + status + " Whatever\r\nServer: test\r\n\r\n");
+      return std::string(status) == "200";
+    });
+    TVsStreamSender sender;
+    Configure(sender, 8081, vspeTCP);
+    sender.SetHost("camera.example");
+    sender.SetProxyEnabled(true);
+    sender.SetProxyHost("127.0.0.1");
+    sender.SetProxyPort(proxy.Port());
+    Notes notes(sender);
+    EXPECT_TRUE(sender.SendStream(0, 0, 0, Picture(*std::make_unique<TMemoryStream>(), 0, 0, "pic")));
+    EXPECT_TRUE(WaitUntil([&] { return proxy.Closed() > 0 || !proxy.Bytes().empty(); }, 4000));
+    {
+      std::lock_guard<std::mutex> lock(m);
+      EXPECT_EQ(request, "CONNECT camera.example:8081\r\n");
+    }
+    if (std::string(status) == "200") {
+      std::vector<ReceivedStream> streams;
+      EXPECT_TRUE(WaitUntil([&] {
+        int keepAlives = 0;
+        return SplitTcp(proxy.Bytes(), streams, keepAlives) && streams.size() == 1;
+      }));
+    } else {
+      // Refused: the thread ends with 1027 and sends nothing.
+      EXPECT_TRUE(PumpUntil([&] { return notes.Has(VSM_VALUE); }, 3000));
+      EXPECT_TRUE(WaitUntil([&] { return sender.GetSendThread(vsdtPicture, 0, false) == nullptr; }));
+      EXPECT_EQ(proxy.Bytes(), "");
+    }
+    sender.StopThreads();
+  }
+}
+
+TEST(SendThread, ProxyWithoutPortGetsTheBareHost) {
+  std::string request;
+  std::mutex m;
+  CollectingPeer proxy([&](ScriptedHttpServer::Connection& c) {
+    const std::string line = c.ReadBytes(std::string("CONNECT camera.example\r\n").size());
+    std::lock_guard<std::mutex> lock(m);
+    request = line;
+    c.Send("HTTP/1.0 200 Connection established\r\n\r\n");
+    return true;
+  });
+  TVsStreamSender sender;
+  Configure(sender, 0, vspeTCP);
+  sender.SetHost("camera.example");
+  sender.SetProxyEnabled(true);
+  sender.SetProxyHost("127.0.0.1");
+  sender.SetProxyPort(proxy.Port());
+  TMemoryStream s;
+  EXPECT_TRUE(sender.SendStream(0, 0, 0, Picture(s, 0, 0, "pic")));
+  EXPECT_TRUE(WaitUntil([&] { return !proxy.Bytes().empty(); }));
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(request, "CONNECT camera.example\r\n");
+  sender.StopThreads();
+}
+
+TEST(SendThread, HttpConnectionStartsWithAPost) {
+  std::string post;
+  std::mutex m;
+  CollectingPeer server([&](ScriptedHttpServer::Connection& c) {
+    const std::string r = c.ReadRequest();
+    std::lock_guard<std::mutex> lock(m);
+    post = r;
+    return true;
+  });
+  TVsStreamSender sender;
+  Configure(sender, server.Port(), vspeHTTP);
+  TMemoryStream s;
+  EXPECT_TRUE(sender.SendStream(0, 0, 0, Picture(s, 0, 0, "posted")));
+  std::vector<ReceivedStream> streams;
+  EXPECT_TRUE(WaitUntil([&] {
+    int keepAlives = 0;
+    return SplitTcp(server.Bytes(), streams, keepAlives) && streams.size() == 1;
+  }));
+  std::lock_guard<std::mutex> lock(m);
+  EXPECT_EQ(post.rfind("POST http://127.0.0.1 HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: VsMedia\r\n", 0), 0u) << post;
+  EXPECT_NE(post.find("Content-Length: 0\r\nContent-Type: application/x-www-form-urlencoded\r\n\r\n"),
+            std::string::npos);
+  sender.StopThreads();
+}
+
+TEST(SendThread, NonPersistentThreadsSendOneBatchAndNumbersContinue) {
+  CollectingPeer peer;
+  TVsStreamSender sender;
+  Configure(sender, peer.Port(), vspeTCP);
+  sender.SetPersistent(vsdtPicture, false);
+  TMemoryStream s;
+  ASSERT_TRUE(sender.SendStream(0, 0, 0, Picture(s, 0, 0, "a")));
+  EXPECT_TRUE(WaitUntil([&] { return sender.GetSendThread(vsdtPicture, 0, false) == nullptr; }));
+  ASSERT_TRUE(sender.SendStream(0, 0, 0, Picture(s, 0, 0, "b")));
+  EXPECT_TRUE(WaitUntil([&] { return sender.GetSendThread(vsdtPicture, 0, false) == nullptr && peer.Accepted() == 2; }));
+  std::vector<ReceivedStream> streams;
+  ASSERT_TRUE(WaitUntil([&] {
+    int keepAlives = 0;
+    return SplitTcp(peer.Bytes(), streams, keepAlives) && streams.size() == 2;
+  }));
+  EXPECT_EQ(streams[0].header.number, 0);
+  EXPECT_EQ(streams[1].header.number, 1);
+}
+
+}  // namespace
