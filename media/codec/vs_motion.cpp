@@ -435,31 +435,32 @@ TVsMotionDetector* TVsGlobalMotionDetectorProperties::GetDetector() {
   if (!detector_) {
     detector_ = std::make_unique<TVsMotionDetector>();
     ApplyTo(detector_.get());
+    detector_->SetSettings(this);
   }
   return detector_.get();
 }
 
 void TVsGlobalMotionDetectorProperties::SettingsChanged() { ApplyTo(detector_.get()); }
 
-void RunMotionDetection(TVsGlobalMotionDetectorProperties& Settings, TVsMCustomBitmap& Frame, TObject* Sender,
-                        const TVsGetRegionsEvent& OnGetRegions) {
-  TVsMotionDetector& detector = *Settings.GetDetector();
-  detector.SetReinitialiseFlag(Settings.Changed());
-  Settings.SetChanged(false);
+int TVsMotionDetector::AnalyzeFrame(TVsMCustomBitmap& Frame) {
+  if (settings_ != nullptr) {
+    SetReinitialiseFlag(settings_->Changed());
+    settings_->SetChanged(false);
+  }
   std::unique_ptr<TVsMBitmap> diff;
-  const int n = detector.DetectMotion(Frame, detector.ReferenceFrame, diff);
-  if (Settings.TestMode() == vsstmChangedFragments) {
-    detector.ReferenceFrame.CopyFrom(Frame);
+  const int n = DetectMotion(Frame, ReferenceFrame, diff);
+  if (testMode_ == vsstmChangedFragments) {
+    ReferenceFrame.CopyFrom(Frame);
   } else {
     for (int i = 0; i < n; ++i) {
-      if (!detector.IsAreaValid(i)) continue;
-      const TRect r = detector.GetArea(i);
-      detector.ReferenceFrame.CopyRect(r, Frame, r);
+      if (!IsAreaValid(i)) continue;
+      const TRect r = GetArea(i);
+      ReferenceFrame.CopyRect(r, Frame, r);
     }
   }
   // A reference that is still empty, or of another size, takes the whole frame: area copies
   // only write where the reference has pixels.
-  if (detector.ReferenceFrame.Width() != Frame.Width() || detector.ReferenceFrame.Height() != Frame.Height())
-    detector.ReferenceFrame.CopyFrom(Frame);
-  if (OnGetRegions) OnGetRegions(Sender, Frame, detector);
+  if (ReferenceFrame.Width() != Frame.Width() || ReferenceFrame.Height() != Frame.Height())
+    ReferenceFrame.CopyFrom(Frame);
+  return n;
 }

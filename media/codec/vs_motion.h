@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "media/core/vs_bitmap.h"
+#include "media/core/vs_media_source.h"
 #include "platform/base/persistent.h"
 #include "platform/graphics/graphics.h"
 
 enum TVsChangedAreaProcessingMode { vscapmOriginalSize, vscapmAuto };
 enum TVsBoundsTestMode { vsstmNone, vsstmChangedFragments };
 
-class TVsMotionDetector {
+class TVsGlobalMotionDetectorProperties;
+
+class TVsMotionDetector : public TVsMotionAnalysis {
 public:
   TVsMotionDetector();
-  virtual ~TVsMotionDetector();
+  ~TVsMotionDetector() override;
   TVsMotionDetector(const TVsMotionDetector&) = delete;
   TVsMotionDetector& operator=(const TVsMotionDetector&) = delete;
 
@@ -29,6 +32,13 @@ public:
   // result entries (1 in test mode). In test mode DiffImage receives a new picture of the
   // frame's size showing the changed pixels and the areas' frames; otherwise it is reset.
   int DetectMotion(TVsMCustomBitmap& Frame, TVsMCustomBitmap& Previous, std::unique_ptr<TVsMBitmap>& DiffImage);
+
+  // The camera's draw stage step: the settings' pending change (when the detector belongs to a
+  // settings object) becomes the re-initialise flag, the frame is analysed against
+  // ReferenceFrame, and the reference takes the whole frame in test mode, else the changed areas
+  // (the whole frame while it is empty or of another size). Returns the number of entries.
+  int AnalyzeFrame(TVsMCustomBitmap& Frame) override;
+  void SetSettings(TVsGlobalMotionDetectorProperties* Settings) { settings_ = Settings; }
 
   // Area of result entry I; an empty rectangle for entries merged into others (and out of range).
   TRect GetArea(int I) const;
@@ -83,6 +93,7 @@ private:
   int labelCount_ = 0;
   int resultCount_ = 0;
   bool reinit_ = true;
+  TVsGlobalMotionDetectorProperties* settings_ = nullptr;
 };
 
 // The published settings of a detector.
@@ -143,7 +154,8 @@ class TVsGlobalMotionDetectorProperties : public TCustomVsMotionDetectorProperti
 public:
   using TCustomVsMotionDetectorProperties::TCustomVsMotionDetectorProperties;
 
-  // The held detector, made with these settings on first use.
+  // The held detector, made with these settings on first use; the camera's draw stage runs it
+  // (TVsCamera::SetMotionDetection) and hands it to OnGetRegions.
   TVsMotionDetector* GetDetector();
 
 protected:
@@ -160,10 +172,3 @@ public:
   virtual TVsGlobalMotionDetectorProperties* GetMotionDetectorProperties() = 0;
 };
 
-using TVsGetRegionsEvent =
-    std::function<void(TObject* Sender, TVsMCustomBitmap& AImg, TVsMotionDetector& ARegionObject)>;
-
-// One frame of the draw stage's motion step: runs the settings' detector on Frame, takes the
-// changed areas (the whole frame in test mode) into its reference and raises OnGetRegions.
-void RunMotionDetection(TVsGlobalMotionDetectorProperties& Settings, TVsMCustomBitmap& Frame, TObject* Sender,
-                        const TVsGetRegionsEvent& OnGetRegions);

@@ -287,7 +287,12 @@ void TVsStreamSender::LimitResolution(TVsImageInfo& Info, TVsMCustomBitmap& Pict
   Picture.CopyFrom(Info.Scratch);
 }
 
-void TVsStreamSender::SendImage(TVsVideoSource* Source, TVsImageWrapper& Wrapper, int Channel,
+void TVsStreamSender::ReceiveFrame(const TVsMCustomBitmap& Frame) {
+  frameWrapper_.GetBitmap().CopyFrom(Frame);
+  SendImage(frameWrapper_, mainSource_, 0, TGUID{});
+}
+
+void TVsStreamSender::SendImage(TVsImageWrapper& Wrapper, TVsVideoSource* Source, std::uint16_t Channel,
                                 const TGUID& FrameGuid) {
   if (!active_ || (sendSet_ & 1) == 0) return;
   int index = 0;

@@ -77,14 +77,17 @@ using TVsEncodeEvent =
 using TVsStreamStartedEvent = std::function<void(TObject* Sender, int SenderId, TVsSocket Socket, std::int64_t Size,
                                                  int Channel)>;
 
-class TVsStreamSender : public TComponent {
+class TVsStreamSender : public TComponent, public TVsFrameReceiver {
 public:
   explicit TVsStreamSender(TComponent* AOwner = nullptr);
   ~TVsStreamSender() override;
 
-  // One frame of Source (the draw stage: its camera, a wrapper holding a copy of the frame,
-  // channel 0, the frame's GUID).
-  void SendImage(TVsVideoSource* Source, TVsImageWrapper& Wrapper, int Channel, const TGUID& FrameGuid);
+  // One frame of Source (the draw stage: a wrapper holding a copy of the frame, its camera,
+  // channel 0, the frame's GUID). The wrapper's picture may come back smaller (resolution limit).
+  void SendImage(TVsImageWrapper& Wrapper, TVsVideoSource* Source, std::uint16_t Channel,
+                 const TGUID& FrameGuid) override;
+  // A frame without a source: sent as the main source's on channel 0.
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override;
   // Hands one payload to the channel's thread; false when it was not taken.
   bool SendStream(int Index, int Kind, std::uint32_t Time, TMemoryStream& Stream);
 
@@ -239,6 +242,7 @@ private:
   TCustomVsMotionDetectorProperties motionSettings_;
 
   std::mutex encodeLock_;
+  TVsImageWrapper frameWrapper_;
   bool busy_ = false;
   bool waveletBusy_ = false;
   bool started_ = false;

@@ -217,23 +217,30 @@ TEST(MotionDetector, DrawStageStepTakesChangesIntoTheReference) {
   TVsMBitmap frame = Solid(120, 80);
   int calls = 0;
   std::string seen;
-  TVsGetRegionsEvent handler = [&](TObject*, TVsMCustomBitmap& img, TVsMotionDetector& det) {
+  // As the draw stage does it: the analysis, then OnGetRegions with the detector.
+  TVsGetRegionsEvent handler = [&](TObject*, TVsMCustomBitmap& img, TVsMotionAnalysis& analysis) {
     ++calls;
     EXPECT_EQ(&img, &frame);
+    auto& det = dynamic_cast<TVsMotionDetector&>(analysis);
     seen = Text(ValidAreas(det, det.AreaCount()));
   };
-  RunMotionDetection(settings, frame, nullptr, handler);
+  TVsMotionAnalysis* motion = settings.GetDetector();
+  auto step = [&] {
+    motion->AnalyzeFrame(frame);
+    handler(nullptr, frame, *motion);
+  };
+  step();
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(seen, "(0,0,120,80)");  // the empty reference differs everywhere
   ASSERT_EQ(settings.GetDetector()->ReferenceFrame.Width(), 120);
 
   Paint(frame, TRect{30, 20, 70, 60}, 0xFF0000FFu);
-  RunMotionDetection(settings, frame, nullptr, handler);
+  step();
   EXPECT_EQ(seen, "(0,0,120,80)");  // the new area united with the held whole frame
   EXPECT_EQ(settings.GetDetector()->ReferenceFrame.Pixel(50, 40), 0xFF0000FFu);
-  RunMotionDetection(settings, frame, nullptr, handler);
+  step();
   EXPECT_EQ(seen, "(30,20,70,60)");  // held once more
-  RunMotionDetection(settings, frame, nullptr, handler);
+  step();
   EXPECT_EQ(seen, "");  // still scene
 }
 
