@@ -11,6 +11,8 @@
 
 #include <jpeglib.h>
 
+#include "jpeg_loops.h"
+
 #include "media/core/vs_image_wrapper.h"
 #include "platform/base/streams.h"
 #include "platform/graphics/jpeg.h"
@@ -33,34 +35,6 @@ std::vector<std::uint8_t> CameraLikePicture() {
   return EncodeJpeg(pixels.data(), w, h, 85);
 }
 
-// The plain loop: one libjpeg object per picture, one scan line at a time into a row buffer.
-void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& out) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  info.dct_method = JDCT_IFAST;
-  info.do_fancy_upsampling = FALSE;
-  info.do_block_smoothing = FALSE;
-  jpeg_start_decompress(&info);
-  const std::size_t row = static_cast<std::size_t>(info.output_width) * 3;
-  out.resize(row * info.output_height);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW line = out.data() + row * info.output_scanline;
-    jpeg_read_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -79,7 +53,7 @@ int main() {
   const int runs = 41;
   for (int i = 0; i < runs + 3; ++i) {  // the first three warm up
     auto t0 = Clock::now();
-    RawDecode(jpeg, raw);
+    RawJpegDecode(jpeg, raw, true);
     auto t1a = Clock::now();
     stream.SetPosition(0);
     const bool ok2 = engine2.Decode(stream, 0);

@@ -12,6 +12,8 @@
 
 #include <jpeglib.h>
 
+#include "jpeg_loops.h"
+
 #include "media/codec/vs_wavelet.h"
 #include "platform/base/streams.h"
 
@@ -77,25 +79,6 @@ std::vector<std::uint8_t> JpegEncode(const std::vector<std::uint8_t>& rgb, int w
   return out;
 }
 
-void JpegDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& out) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  jpeg_start_decompress(&info);
-  const std::size_t row = static_cast<std::size_t>(info.output_width) * 3;
-  out.resize(row * info.output_height);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW line = out.data() + row * info.output_scanline;
-    jpeg_read_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-}
-
 double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
   double sum = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -104,11 +87,6 @@ double Psnr(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>&
   }
   const double mse = sum / a.size();
   return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
@@ -134,14 +112,14 @@ void Run(int w, int h, int runs) {
   std::vector<std::uint8_t> jpeg, back;
   for (int q = 5; q <= 100; ++q) {
     jpeg = JpegEncode(rgb, w, h, q);
-    JpegDecode(jpeg, back);
+    RawJpegDecode(jpeg, back, false);
     if (Psnr(rgb, back) >= wPsnr) {
       jq = q;
       break;
     }
   }
   jpeg = JpegEncode(rgb, w, h, jq);
-  JpegDecode(jpeg, back);
+  RawJpegDecode(jpeg, back, false);
   const double jPsnr = Psnr(rgb, back);
 
   std::vector<double> we, wd, je, jd;
@@ -154,7 +132,7 @@ void Run(int w, int h, int runs) {
     auto t2 = Clock::now();
     const std::vector<std::uint8_t> j = JpegEncode(rgb, w, h, jq);
     auto t3 = Clock::now();
-    JpegDecode(j, back);
+    RawJpegDecode(j, back, false);
     auto t4 = Clock::now();
     if (i < 2) continue;
     we.push_back(Ms(t0, t1));

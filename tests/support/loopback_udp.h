@@ -7,24 +7,18 @@
 #include <type_traits>
 
 #include "platform/os/sockets/bsd_sockets.h"
+#include "tests/support/socket_library.h"
 
 class LoopbackUdpReceiver {
 public:
   LoopbackUdpReceiver() {
-    const TWsModule* m = WsLoadLibrary("WS2_32.DLL");
-    auto get = [&](auto& f, const char* name) {
-      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(WsGetProcAddress(m, name));
-    };
-    WsFn::WSAStartup startup;
-    get(startup, "WSAStartup");
-    TWsData data;
-    startup(0x0202, &data);
-    get(fn_.socket, "socket");
-    get(fn_.bind, "bind");
-    get(fn_.recv, "recv");
-    get(fn_.select, "select");
-    get(fn_.closesocket, "closesocket");
-    get(fn_.getsockname, "getsockname");
+    StartTestSockets();
+    GetSocketFunction(fn_.socket, "socket");
+    GetSocketFunction(fn_.bind, "bind");
+    GetSocketFunction(fn_.recv, "recv");
+    GetSocketFunction(fn_.select, "select");
+    GetSocketFunction(fn_.closesocket, "closesocket");
+    GetSocketFunction(fn_.getsockname, "getsockname");
     socket_ = fn_.socket(WS_AF_INET, WS_SOCK_DGRAM, WS_IPPROTO_UDP);
     std::uint8_t addr[16] = {WS_AF_INET, 0, 0, 0, 127, 0, 0, 1};
     fn_.bind(socket_, addr, sizeof addr);

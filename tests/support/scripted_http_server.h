@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/os/sockets/bsd_sockets.h"
+#include "tests/support/socket_library.h"
 
 class ScriptedHttpServer {
 public:
@@ -89,24 +90,17 @@ public:
   using Script = std::function<void(Connection&, int Index)>;
 
   explicit ScriptedHttpServer(Script Run) : script_(std::move(Run)) {
-    const TWsModule* m = WsLoadLibrary("WS2_32.DLL");
-    auto get = [&](auto& f, const char* name) {
-      f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(WsGetProcAddress(m, name));
-    };
-    WsFn::WSAStartup startup;
-    get(startup, "WSAStartup");
-    TWsData data;
-    startup(0x0202, &data);
-    get(fn_.socket, "socket");
-    get(fn_.bind, "bind");
-    get(fn_.listen, "listen");
-    get(fn_.accept, "accept");
-    get(fn_.recv, "recv");
-    get(fn_.send, "send");
-    get(fn_.select, "select");
-    get(fn_.shutdown, "shutdown");
-    get(fn_.closesocket, "closesocket");
-    get(fn_.getsockname, "getsockname");
+    StartTestSockets();
+    GetSocketFunction(fn_.socket, "socket");
+    GetSocketFunction(fn_.bind, "bind");
+    GetSocketFunction(fn_.listen, "listen");
+    GetSocketFunction(fn_.accept, "accept");
+    GetSocketFunction(fn_.recv, "recv");
+    GetSocketFunction(fn_.send, "send");
+    GetSocketFunction(fn_.select, "select");
+    GetSocketFunction(fn_.shutdown, "shutdown");
+    GetSocketFunction(fn_.closesocket, "closesocket");
+    GetSocketFunction(fn_.getsockname, "getsockname");
     listener_ = fn_.socket(WS_AF_INET, WS_SOCK_STREAM, WS_IPPROTO_TCP);
     std::uint8_t addr[16] = {WS_AF_INET, 0, 0, 0, 127, 0, 0, 1};
     fn_.bind(listener_, addr, sizeof addr);
