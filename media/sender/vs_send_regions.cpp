@@ -122,7 +122,11 @@ void TVsStreamSender::SendRegions(TVsImageInfo& Info, TVsMCustomBitmap& Frame, i
     std::uint32_t size = 0;
     WriteFrameCheck(key, 4, size);
     if (SendStream(SourceIndex, sendMode_, time, key)) {
-      Info.Reconstruction.CopyFrom(Frame);
+      // The receiver shows the decoded key frame, not the frame itself: differences that follow
+      // are taken against that.
+      if (ApplyRegionFrame(kRegionFrameFixed, key, key.Size(), Info.Reconstruction, Info.Wavelet, Info.Wrapper,
+                           sendMode_) < 1)
+        Info.Reconstruction.CopyFrom(Frame);
       Info.Previous.CopyFrom(Frame);
       Info.Sequence = next;
       Info.ClearCounters();

@@ -130,6 +130,20 @@ int TVsSendStreamThread::QueueData(TStream& Stream, const TGUID& FirstAddress, c
   bool kindChanged = false;
   {
     std::lock_guard<std::mutex> lock(queueLock_);
+    const bool regionFrame = DataType == vsdtPicture && NewInfo.Kind % 2 == 1;
+    if (regionFrame && SameInfoIdentity(DataType, Info, NewInfo) && !queue_.empty()) {
+      // Region frames build on one another: none may be left out. When too many wait, all go
+      // and the sender hears of it (it then starts again with a key frame).
+      if (static_cast<int>(queue_.size()) >= kMaxQueuedRegionFrames) {
+        queue_.clear();
+        framesQueued_ = 0;
+        return 2;
+      }
+      ++framesQueued_;
+      queue_.push_back(std::move(entry));
+      WakeEvent()->SetEvent();
+      return 0;
+    }
     if (DataType == vsdtPicture && !queue_.empty()) {
       // Only the newest picture is worth sending; its interval no longer follows the last sent.
       queue_.clear();
@@ -252,5 +266,11 @@ void TVsSendStreamThread::Run() {
   }
   socket_ = VS_NO_SOCKET;
   ClearQueue();
+}
+
+// Runs also for a thread stopped before its body began.
+void TVsSendStreamThread::DoTerminate() {
+  socket_ = VS_NO_SOCKET;
   if (Owner != nullptr) Owner->ThreadReport(this, true);
+  TVsBaseThread::DoTerminate();
 }

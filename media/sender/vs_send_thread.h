@@ -6,7 +6,7 @@
 // 1038 the kind of queued data changed, 1034 keep-alive bytes sent (value: the data type, or the
 // byte count for 1034).
 //
-// Pictures keep only the newest queued entry. A persistent thread serves its channel until a
+// Whole pictures keep only the newest queued entry; region frames are all sent, in order. A persistent thread serves its channel until a
 // send fails or the sender becomes inactive; a non-persistent one sends one batch and ends.
 // Threads free themselves; before it goes, a thread tells its sender (ThreadEnded).
 #pragma once
@@ -34,7 +34,11 @@ public:
   bool Connect();
   void Disconnect();
   bool SendKeepAlive();
-  // 0 queued, 1 the socket is closed.
+  // Region frames waiting at most; more drop them all.
+  static constexpr int kMaxQueuedRegionFrames = 50;
+
+  // 0 queued, 1 the socket is closed, 2 region frames were dropped (this one too): the receiver
+  // needs a key frame.
   int QueueData(TStream& Stream, const TGUID& FirstAddress, const TGUID& Sender, const TGUID& SecondAddress,
                 const TVsInfo& Info);
 
@@ -59,6 +63,8 @@ public:
 
 protected:
   void Run() override;
+  // Tells the sender the thread is gone (the thread frees itself afterwards).
+  void DoTerminate() override;
 
 private:
   struct Entry {

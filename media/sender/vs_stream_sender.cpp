@@ -121,7 +121,7 @@ TVsSendStreamThread* TVsStreamSender::GetSendThread(int DataType, int Channel, b
   return t;
 }
 
-void TVsStreamSender::PrepareThread(TVsSendStreamThread* Thread, int DataType, const TGUID& First,
+int TVsStreamSender::PrepareThread(TVsSendStreamThread* Thread, int DataType, const TGUID& First,
                                     const TGUID& Sender, const TGUID& Second, TMemoryStream* Stream,
                                     const TVsInfo& Info) {
   if (!Thread->Started()) {
@@ -131,10 +131,9 @@ void TVsStreamSender::PrepareThread(TVsSendStreamThread* Thread, int DataType, c
     Thread->ConnectionKind = connectionKind_;
     if (DataType != vsdtItems) Thread->CompressionKind = CompressionKind(DataType);
   }
-  if (Stream != nullptr) {
-    Stream->SetPosition(0);
-    Thread->QueueData(*Stream, First, Sender, Second, Info);
-  }
+  if (Stream == nullptr) return 0;
+  Stream->SetPosition(0);
+  return Thread->QueueData(*Stream, First, Sender, Second, Info);
 }
 
 void TVsStreamSender::ThreadReport(TVsSendStreamThread* Thread, bool Ending) {
@@ -206,9 +205,9 @@ bool TVsStreamSender::SendStream(int Index, int Kind, std::uint32_t /*Time*/, TM
   TVsSendStreamThread* thread = GetSendThread(vsdtPicture, Index, false);
   if (thread != nullptr && !Persistent(vsdtPicture)) return false;  // the last batch is still going out
   thread = GetSendThread(vsdtPicture, Index, true);
-  PrepareThread(thread, vsdtPicture, first, senderGUID_, second, &Stream, info);
+  const int queued = PrepareThread(thread, vsdtPicture, first, senderGUID_, second, &Stream, info);
   ResumeIfSuspended(thread);
-  return true;
+  return queued == 0;
 }
 
 int TVsStreamSender::ChooseAutomatic(TVsImageInfo& Info, TVsMCustomBitmap& Picture) {

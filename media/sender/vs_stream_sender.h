@@ -180,8 +180,9 @@ public:
 
   // Send threads per data type and channel.
   TVsSendStreamThread* GetSendThread(int DataType, int Channel, bool Create);
-  void PrepareThread(TVsSendStreamThread* Thread, int DataType, const TGUID& First, const TGUID& Sender,
-                     const TGUID& Second, TMemoryStream* Stream, const TVsInfo& Info);
+  // The QueueData result (0 when there is no stream).
+  int PrepareThread(TVsSendStreamThread* Thread, int DataType, const TGUID& First, const TGUID& Sender,
+                    const TGUID& Second, TMemoryStream* Stream, const TVsInfo& Info);
   // The thread of the pair (type, channel) has taken a batch (Ending false) or ends.
   void ThreadReport(TVsSendStreamThread* Thread, bool Ending);
   std::uint16_t StoredPacketNumber(int DataType, int Channel);
