@@ -1,0 +1,104 @@
+// The drop-down controls as the grid uses them before their pop-ups exist.
+#include <gtest/gtest.h>
+
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
+#include "tests/support/ui_rig.h"
+#include "ui/dropdown/dropdown.h"
+#include "ui/grid/base_grid.h"
+#include "ui/grid/look_settings.h"
+
+TEST(DropDown, StepGradientBandsRunFromTheFirstColourToTheSecond) {
+  TBitmap bmp;
+  bmp.SetSize(40, 32);
+  DrawStepGradient(bmp.Canvas(), RGB(0, 0, 0), RGB(255, 0, 0), false, Rect(0, 0, 40, 32), 4);
+  EXPECT_EQ(bmp.Canvas().Pixel(5, 0), RGB(0, 0, 0));
+  EXPECT_EQ(bmp.Canvas().Pixel(5, 9), RGB(85, 0, 0));
+  EXPECT_EQ(bmp.Canvas().Pixel(5, 31), RGB(255, 0, 0));
+  DrawStepGradient(bmp.Canvas(), clWhite, clBlack, true, Rect(0, 0, 40, 32), 0);  // one band
+  EXPECT_EQ(bmp.Canvas().Pixel(39, 31), clWhite);
+}
+
+TEST(DropDown, AltArrowsOpenAndCloseAndCancelRestoresTheText) {
+  TForm form(nullptr);
+  auto* d = new TQvCustomDropDown(&form);
+  d->SetParent(&form);
+  d->SetText("before");
+  form.Show();
+  d->SetFocus();
+  SendKey(d, VK_DOWN, ssAlt);
+  EXPECT_TRUE(d->DroppedDown());
+  d->SetText("typed");
+  d->CloseDropDown(true);
+  EXPECT_FALSE(d->DroppedDown());
+  EXPECT_EQ(d->GetText(), "before");
+  SendKey(d, VK_UP, ssAlt);
+  SendKey(d, VK_UP, ssAlt);
+  EXPECT_FALSE(d->DroppedDown());
+}
+
+TEST(DropDown, ComponentStyleAndColourSet) {
+  TQvCustomDropDown d(nullptr);
+  struct Case {
+    DERIRerur style;
+    TColor color, text;
+  } cases[] = {
+      {tsOffice2019White, RGB(0xFF, 0xFF, 0xFF), RGB(0x48, 0x46, 0x44)},
+      {tsOffice2019Gray, RGB(0xBE, 0xBB, 0xB8), RGB(0x25, 0x24, 0x23)},
+      {tsOffice2019Black, RGB(0x44, 0x44, 0x44), RGB(0xFF, 0xFF, 0xFF)},
+      {tsWindows10, clWindow, clWindowText},
+  };
+  for (const Case& c : cases) {
+    d.SetComponentStyle(c.style);
+    EXPECT_EQ(d.Color(), c.color) << c.style;
+    EXPECT_EQ(d.Font().Color(), c.text) << c.style;
+  }
+  d.SetColor(clRed);
+  d.SetComponentStyle(tsCustom);  // stored, nothing else
+  EXPECT_EQ(d.UIStyle(), tsCustom);
+  EXPECT_EQ(d.Color(), clRed);
+  TMetroColors colors{};
+  for (int i = 0; i < 15; ++i) colors[static_cast<std::size_t>(i)] = static_cast<TColor>(i + 1);
+  d.SetComponentColors(colors);
+  EXPECT_EQ(d.ButtonColor, 1);
+  EXPECT_EQ(d.ButtonColorHot, 10);
+  EXPECT_EQ(d.ButtonColorDown, 7);
+  EXPECT_EQ(d.BorderColor, 2);
+}
+
+TEST(DropDown, DetailPickerIndexSelectsTheCaption) {
+  TQvDetailDropDown d(nullptr);
+  d.Items().Add()->Caption = "one";
+  d.Items().Add()->Caption = "two";
+  int selects = 0;
+  d.OnSelect = [&](TObject*) { ++selects; };
+  d.SetItemIndex(1);
+  EXPECT_EQ(d.Text(), "two");
+  EXPECT_EQ(d.IndexOfCaption("one"), 0);
+  d.SetItemIndex(5);  // out of range: nothing
+  EXPECT_EQ(d.ItemIndex(), 1);
+  d.SetItemIndex(-1);
+  EXPECT_EQ(d.Text(), "");
+  EXPECT_EQ(selects, 1);
+}
+
+TEST(DropDown, DatePartKeepsTheTimeOfDay) {
+  TQvDateTimePicker p(nullptr);
+  p.SetDateTime(45000.75);
+  p.SetDate(45010.2);
+  EXPECT_DOUBLE_EQ(p.DateTime(), 45010.75);
+}
+
+TEST(DropDown, GridControlLookHoldsTheRegisteredLooks) {
+  RegisterDropDownAppearancesWithGrid();
+  TForm form(nullptr);
+  auto* grid = new TBaseGrid(&form);
+  TControlLook look(grid);
+  ASSERT_NE(look.DropDownHeader(), nullptr);
+  THeaderAppearance wanted(nullptr);
+  wanted.Caption = "Pick";
+  look.SetDropDownHeader(&wanted);
+  EXPECT_EQ(static_cast<THeaderAppearance*>(look.DropDownHeader())->Caption, "Pick");
+  EXPECT_EQ(static_cast<THeaderAppearance*>(look.DropDownHeader())->Owner(), grid);
+  RegisterDropDownAppearances(nullptr, nullptr);
+}

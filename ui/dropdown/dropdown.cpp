@@ -1,0 +1,147 @@
+#include "ui/dropdown/dropdown.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/canvas.h"
+#include "ui/grid/look_settings.h"
+
+void DrawStepGradient(TCanvas& Canvas, TColor FromColor, TColor ToColor, bool Direction, const TRect& R,
+                      int Bands) {
+  if (Bands <= 0) Bands = 1;
+  const std::uint32_t a = ColorToRGB(FromColor), b = ColorToRGB(ToColor);
+  const int extent = Direction ? R.Width() : R.Height();
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  for (int i = 0; i < Bands; ++i) {
+    auto mix = [&](int from, int to) {
+      return static_cast<std::uint8_t>(from + (Bands > 1 ? (to - from) * i / (Bands - 1) : 0));
+    };
+    Canvas.Brush().SetColor(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
+                                mix(GetBValue(a), GetBValue(b))));
+    const int start = extent * i / Bands, end = extent * (i + 1) / Bands;
+    if (end <= start) continue;
+    Canvas.FillRect(Direction ? Rect(R.Left + start, R.Top, R.Left + end, R.Bottom)
+                              : Rect(R.Left, R.Top + start, R.Right, R.Top + end));
+  }
+}
+
+namespace {
+template <class T>
+void CopyLook(T& Dest, const TPersistent* Source) {
+  const auto* src = dynamic_cast<const T*>(Source);
+  if (!src) return;
+  Dest.Color = src->Color;
+  Dest.ColorTo = src->ColorTo;
+  Dest.BorderColor = src->BorderColor;
+  Dest.Caption = src->Caption;
+  Dest.Visible = src->Visible;
+}
+}  // namespace
+
+void THeaderAppearance::Assign(const TPersistent* Source) { CopyLook(*this, Source); }
+void TFooterAppearance::Assign(const TPersistent* Source) { CopyLook(*this, Source); }
+
+void RegisterDropDownAppearancesWithGrid() {
+  RegisterDropDownAppearances(
+      [](TComponent* Owner) -> std::unique_ptr<TPersistent> { return std::make_unique<THeaderAppearance>(Owner); },
+      [](TComponent* Owner) -> std::unique_ptr<TPersistent> { return std::make_unique<TFooterAppearance>(Owner); });
+}
+
+// --- drop-down base
+
+TQvCustomDropDown::TQvCustomDropDown(TComponent* AOwner) : TEdit(AOwner), header_(this), footer_(this) {}
+TQvCustomDropDown::~TQvCustomDropDown() = default;
+
+void TQvCustomDropDown::SetDropDownWidth(int Value) {
+  if (dropDownWidth_ == Value) return;
+  dropDownWidth_ = Value;
+  popupSizeStale_ = true;
+}
+
+void TQvCustomDropDown::DoDropDown() {
+  if (droppedDown_) return;
+  textAtDrop_ = Text();
+  droppedDown_ = true;
+}
+
+void TQvCustomDropDown::CloseDropDown(bool Cancel) {
+  if (!droppedDown_) return;
+  droppedDown_ = false;
+  if (Cancel) TEdit::SetText(textAtDrop_);
+}
+
+void TQvCustomDropDown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  TEdit::KeyDown(Key, Shift);
+  if ((Shift & ssAlt) && (Key == VK_UP || Key == VK_DOWN)) {
+    if (droppedDown_)
+      CloseDropDown(false);
+    else
+      DoDropDown();
+    Key = 0;
+  }
+}
+
+void TQvCustomDropDown::KeyPress(char& Key) {
+  TEdit::KeyPress(Key);
+  if (Key == '\r') Key = 0;
+}
+
+void TQvCustomDropDown::SetComponentStyle(DERIRerur Style) {
+  uiStyle_ = Style;
+  if (Style == tsCustom) return;
+  TColor color = clWindow, text = clWindowText;
+  switch (Style) {
+    case tsOffice2019White: color = RGB(0xFF, 0xFF, 0xFF); text = RGB(0x48, 0x46, 0x44); break;
+    case tsOffice2019Gray: color = RGB(0xBE, 0xBB, 0xB8); text = RGB(0x25, 0x24, 0x23); break;
+    case tsOffice2019Black: color = RGB(0x44, 0x44, 0x44); text = RGB(0xFF, 0xFF, 0xFF); break;
+    default: break;
+  }
+  SetColor(color);
+  Font().SetColor(text);
+}
+
+void TQvCustomDropDown::SetComponentColors(const TMetroColors& Colors) {
+  ButtonColor = Colors[0];
+  ButtonColorHot = Colors[9];
+  ButtonColorDown = Colors[6];
+  BorderColor = Colors[1];
+}
+
+// --- kinds
+
+int TQvDetailDropDown::IndexOfCaption(const std::string& Text) {
+  for (int i = 0; i < items_.Count(); ++i)
+    if (items_.Items(i)->Caption == Text) return i;
+  return -1;
+}
+
+void TQvDetailDropDown::SetItemIndex(int Value) {
+  if (Value == itemIndex_) return;
+  if (Value == -1) {
+    itemIndex_ = -1;
+    SetPlainText("");
+    return;
+  }
+  if (Value < 0 || Value >= items_.Count()) return;
+  itemIndex_ = Value;
+  SetPlainText(items_.Items(Value)->Caption);
+  SelectAll();
+  Invalidate();
+  if (OnSelect) OnSelect(this);
+}
+
+std::string TQvMemoDropDown::GetMemoText() const { return lines_.Text(); }
+
+// --- date-time picker
+
+TQvDateTimePicker::TQvDateTimePicker(TComponent* AOwner) : TWinControl(AOwner) {}
+
+void TQvDateTimePicker::SetDate(double Value) {
+  const double timeOfDay = dateTime_ - std::floor(dateTime_);
+  dateTime_ = std::floor(Value) + timeOfDay;
+}
+
+void TQvDateTimePicker::DoExit() {
+  pendingEmptyDate_ = false;
+  TWinControl::DoExit();
+}

@@ -1,0 +1,84 @@
+// Parts of the string grid that its data features fill in: the floating footer, the OLE drop
+// source and target bound to the grid, and the filter-row editors. Each keeps its values and
+// answers neutrally until those features are built.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/base/component.h"
+#include "platform/gui/combobox.h"
+#include "platform/gui/stdctrls.h"
+
+class TBaseGrid;
+
+enum TFooterStyle { fsFixedLastRow, fsColumnPreview, fsCustomPreview, fsCustomPaint };
+
+using TCalcFooterEvent = std::function<void(TObject* Sender, int FromRow, int ToRow)>;
+
+class TFloatingFooter : public TComponent {
+public:
+  explicit TFloatingFooter(TBaseGrid* AGrid);
+  TBaseGrid* Grid() const { return grid_; }
+  bool Visible() const { return visible_; }
+  virtual void SetVisible(bool Value) { visible_ = Value; }
+  TFooterStyle FooterStyle = fsFixedLastRow;
+  bool CalculateHiddenRows = false;
+  bool CalculationEnabled = true;
+  TCalcFooterEvent OnCalcFooter;
+  TColor Color() const { return color_; }
+  virtual void SetColor(TColor Value) { color_ = Value; }
+
+private:
+  TBaseGrid* grid_;
+  bool visible_ = false;
+  TColor color_ = clBtnFace;
+};
+
+// The grid as a source of OLE drags.
+class TGridDropSource {
+public:
+  explicit TGridDropSource(TBaseGrid* AGrid) : grid_(AGrid) {}
+  virtual ~TGridDropSource() = default;
+  TBaseGrid* Grid() const { return grid_; }
+  virtual void DragDropStop() {}
+  virtual void CurrentEffect(int) {}
+  virtual void QueryDrag() {}
+
+private:
+  TBaseGrid* grid_;
+};
+
+// The grid as a target of OLE drops.
+class TGridDropTarget {
+public:
+  explicit TGridDropTarget(TBaseGrid* AGrid) : grid_(AGrid) {}
+  virtual ~TGridDropTarget() = default;
+  TBaseGrid* Grid() const { return grid_; }
+  virtual void DropText(TPoint, const std::string&) {}
+  virtual void DropCells(TPoint, const std::vector<std::uint8_t>&) {}
+  virtual void DropCol(TPoint, int) {}
+  virtual void DropRTF(TPoint, const std::string&) {}
+  virtual void DropFiles(TPoint, const std::vector<std::string>&) {}
+  virtual void DropURL(TPoint, const std::string&) {}
+  virtual void DragMouseMove(TPoint, bool& Allow) { Allow = false; }
+  virtual void DragMouseEnter() {}
+  virtual void DragMouseLeave() {}
+
+private:
+  TBaseGrid* grid_;
+};
+
+// The filter-row editors: CommitEdit ends the input and answers whether it was accepted.
+class TGridTransEdit : public TEdit {
+public:
+  using TEdit::TEdit;
+  virtual bool CommitEdit() { return true; }
+};
+
+class TGridTransCombo : public TComboBox {
+public:
+  using TComboBox::TComboBox;
+  virtual bool CommitEdit() { return true; }
+};

@@ -1,0 +1,199 @@
+// The string grid's operations that belong to its interaction, editing and data features and
+// that the grid's other parts call. The string grid takes both classes as bases next to
+// TBaseGrid and overrides what its features fill in; here each operation gives a neutral answer,
+// except the few that are complete as they stand (top row in range, current and top row,
+// search-bar height, version number, row exchange).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/grid/grids.h"
+#include "ui/grid/grid_types.h"
+
+class TBaseGrid;
+class TStream;
+class TStrings;
+
+// Interaction and editing: mouse, editors, sizing to content, hints, balloon, zoom.
+class TGridEditingServices {
+public:
+  explicit TGridEditingServices(TBaseGrid* Grid) : grid_(*Grid) {}
+  TGridEditingServices(const TGridEditingServices&) = delete;
+  TGridEditingServices& operator=(const TGridEditingServices&) = delete;
+  virtual ~TGridEditingServices() = default;
+
+  virtual void AutoSizeColumn(int, int) {}
+  virtual void AutoSizeColToContent(int, bool) {}
+  virtual void AutoSizeRow(int, int) {}
+  virtual void SizeRowToLines(int, int, int) {}
+  virtual int MaxCellLines(int) { return 1; }
+  virtual void SimulateCellClick(int, int, bool) {}
+  virtual std::string DoEllipsClick(const std::string& Text) { return Text; }
+  virtual void DoUnitChanged() {}
+  virtual void ShowCellControlEditor(const std::string&, const std::string&, const std::string&,
+                                     const std::string&, const TRect&, int, int, int) {}
+  virtual void EditorDone(WPARAM, LPARAM) {}
+  virtual void CloseCellEditor() {}
+  virtual void EditorKeyHandback(std::uint16_t, TShiftState) {}
+  virtual void PrepareCellHint(std::string&, THintInfo&) {}
+  virtual void GetRotatedTextRect(TRect&, TSize& Size, TVAlignment, TAlignment, const std::string&,
+                                  int) {
+    Size = {};
+  }
+  // max(scale factor, 1) x 34 pixels, rounded.
+  virtual int GetSearchFooterHeight();
+  virtual int GetTextMarginWidth() { return 0; }
+  virtual int GetTextMarginHeight() { return 0; }
+  // Major version in the top byte, then minor, release and build: 8.6.14.1.
+  virtual int GetVersionNumber() { return (8 << 24) | (6 << 16) | (14 << 8) | 1; }
+  virtual void InitBalloon() {}
+  virtual void DoneBalloon() {}
+  virtual void RepaintSelectionFrame(const TGridRect&) {}
+  virtual void SaveColumnProportions() {}
+  virtual void ShowFixedCellEditor(int, int, bool) {}
+  virtual void StartCellEdit() {}
+  // Exchanges two rows for the sort routines: here the engine's exchange of texts, objects and
+  // heights.
+  virtual void SwapRows(int Row1, int Row2);
+  virtual void UpdateCellControls(bool) {}
+  virtual void UpdateSearchFooter() {}
+  virtual void Zoom(int) {}
+  virtual void ResetZoom() {}
+  virtual TControl* GetDatePickerControl() { return nullptr; }
+
+protected:
+  TBaseGrid& grid_;
+};
+
+// Data features: rows and columns, nodes, hidden rows, filters, search, clipboard, streams,
+// column persistence, cell-graphic queries.
+class TGridDataServices {
+public:
+  explicit TGridDataServices(TBaseGrid* Grid) : grid_(*Grid) {}
+  TGridDataServices(const TGridDataServices&) = delete;
+  TGridDataServices& operator=(const TGridDataServices&) = delete;
+  virtual ~TGridDataServices() = default;
+
+  virtual void AddRow() {}
+  virtual void AutoSizeColumns(bool, int) {}
+  virtual void ClearRect(int, int, int, int) {}
+  virtual void ClearRows(int, int) {}
+  virtual double ColumnSum(int, int, int) { return 0; }
+  virtual double ColumnAvg(int, int, int) { return 0; }
+  virtual double ColumnMin(int, int, int) { return 0; }
+  virtual double ColumnMax(int, int, int) { return 0; }
+  virtual void CopySelectionToClipboard() {}
+  virtual void CutSelectionToClipboard() {}
+  virtual void PasteFromClipboard() {}
+  virtual TWinControl* CreateFooterPanel() { return nullptr; }
+  virtual void CreateMetroScrollBars() {}
+  virtual void DeleteRowRange(int, int) {}
+  virtual void InsertRows(int, int, bool) {}
+  virtual void ExpandAllNodes() {}
+  virtual void ExpandNode(int) {}
+  virtual void ContractNode(int) {}
+  virtual void ToggleNode(int) {}
+  virtual int GetNodeAddedRowCount(int, int) { return 0; }
+  virtual int FindPrefixInSortColumn(const std::string&) { return -1; }
+  virtual bool GetCellBalloon(int, int, int&, std::string&, std::string&) { return false; }
+  virtual void GetCellErrorRange(int, int, int& ErrFrom, int& ErrLen) { ErrFrom = ErrLen = 0; }
+  virtual int GetCellScrollBarPosition(int, int) { return -1; }
+  virtual void GetCellScrollBarRange(int, int, int& Page, int& Limit) { Page = Limit = -1; }
+  virtual void SetCellScrollBarPosition(int, int, int) {}
+  virtual void SetCellScrollBarRange(int, int, int, int) {}
+  virtual bool IsTextScrollBarCell(int, int) { return false; }
+  virtual bool GetColumnFilterList(int, bool, bool) { return false; }
+  // The engine's current row, its first shown scrollable row, and the current column.
+  virtual int GetCurrentRow();
+  virtual int GetTopRow();
+  virtual int GetCurrentRealCol();
+  // The row height of an expand cell: the default row height while the cell has no graphic.
+  virtual int GetExpandCellHeight(int, int, bool);
+  virtual std::u16string GetGridCellWideText(int, int) { return {}; }
+  virtual void SetGridCellWideText(int, int, const std::u16string&) {}
+  virtual bool IsWideTextCell(int, int) { return false; }
+  virtual int GetHiddenRowCount() { return 0; }
+  virtual void BuildHiddenRowCache() {}
+  virtual bool IsHiddenRowCached(int) { return false; }
+  virtual int GetNodeLevel(int) { return -1; }
+  virtual int GetNodeSpan(int) { return -1; }
+  virtual int GetParentNodeRow(int) { return -1; }
+  virtual TStrings* GetRadioGroupItems(int, int) { return nullptr; }
+  virtual void Group(int) {}
+  virtual void UnGroup() {}
+  virtual void MergeGroupRows() {}
+  virtual void UnmergeGroupRows() {}
+  virtual void InitOle() {}
+  // A non-fixed cell inside the selection rectangle (the disjunct lists come with the string
+  // grid).
+  virtual bool IsCellSelected(int ACol, int ARow);
+  virtual bool IsCheckBoxCell(int, int) { return false; }
+  virtual bool IsRadioCell(int, int) { return false; }
+  virtual bool GetRadioIndex(int, int, int& Index) {
+    Index = -1;
+    return false;
+  }
+  virtual bool IsNodeContracted(int) { return false; }
+  virtual bool IsScrollBarCell(int, int) { return false; }
+  virtual void LoadColumnSizes() {}
+  virtual void SaveColumnSizes() {}
+  virtual void LoadColumnPositions() {}
+  virtual void SaveColumnPositions() {}
+  virtual void NarrowDownFilter(const std::string&, unsigned, int) {}
+  virtual void RemoveAllFilters() {}
+  virtual void RemoveRowsWithControls(int, int) {}
+  virtual void SaveCellsToStream(TStream&) {}
+  virtual void SaveToTextStream(TStream&) {}
+  virtual void LoadFromTextStream(TStream&) {}
+  virtual void SearchFooterFindNext(TObject*) {}
+  virtual void SearchFooterFindPrevious(TObject*) {}
+  virtual void SearchFooterHighlight(TObject*) {}
+  virtual void SelectCellRange(int, int, int, int) {}
+  virtual void SetFilterActive(bool) {}
+  // Sets the top row only when FixedRows <= ARow <= RowCount - 1.
+  virtual void SetTopRowInRange(int ARow);
+  virtual void SplitColumnCells(int) {}
+  virtual void MergeColumnCells(int, bool) {}
+  virtual void UnhideHiddenRowRuns() {}
+  virtual void WriteCellWithUndo(int, int, const std::string&) {}
+  virtual void MarkRowsModified(int, int) {}
+  virtual bool GetAllowFmtClipboard() { return false; }
+  virtual void HideHoverButtonsForm() {}
+  virtual bool MatchFilter(int) { return true; }
+  virtual void ExtendSelectionToMerges() {}
+  virtual void EditorFormulaHook() {}
+  virtual void RemoveRows(int, int) {}
+  virtual void RemoveCols(int, int) {}
+  virtual void InsertCols(int, int) {}
+  virtual void TrimCells(int, int, int, int) {}
+  virtual void SubGroupByColumn(int) {}
+  virtual void RemoveGroupLevel() {}
+  virtual void SortByColumn(int) {}
+  virtual void SortByIndexColumns() {}
+  virtual void SortWithinNodes() {}
+  virtual void SortWithinNodesByIndex() {}
+  virtual void RestoreRowOrder() {}
+  virtual void BeforePaste() {}
+  virtual void AfterPaste() {}
+  virtual void InsertRowOutsideNodes(int) {}
+  virtual void RemoveRowOutsideNodes(int) {}
+  virtual void InsertRowInNode(int, int) {}
+  virtual void RemoveRowInNode(int) {}
+  virtual void SetFilterDropDownRow(int) {}
+  virtual void SetSelectionColor(TColor) {}
+  virtual void SetSelectionColorTo(TColor) {}
+  virtual void SetSelectionMirrorColor(TColor) {}
+  virtual void SetSelectionMirrorColorTo(TColor) {}
+  virtual void SetSelectionTextColor(TColor) {}
+  virtual void SetAutoSize(bool) {}
+  virtual void SetFlat(bool) {}
+
+protected:
+  TBaseGrid& grid_;
+};
+
+// Sets the grid's column order to 0..ColCount - 1 and records every column's width (the string
+// grid keeps the order; nothing to do for a grid without one).
+void ResetGridColumnOrder(TBaseGrid& Grid);
