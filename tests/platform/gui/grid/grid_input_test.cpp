@@ -308,3 +308,36 @@ TEST(GridMouse, FrameworkDragStartsBeyondTheThreshold) {
   EXPECT_FALSE(g.Dragging());
   EXPECT_EQ(target, nullptr);  // nobody accepted it
 }
+
+TEST(GridMouse, RightButtonReleaseRunsMouseUpWithoutEndingAState) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  s.Show();
+  TMouseButton seen = mbLeft;
+  g.OnMouseUp = [&](TObject*, TMouseButton B, TShiftState, int, int) { seen = B; };
+  g.log.clear();
+  s.Mouse(QEvent::MouseButtonRelease, 70, 30, Qt::RightButton);
+  EXPECT_EQ(g.log, (std::vector<std::string>{"MouseUp"}));
+  EXPECT_EQ(seen, mbRight);
+  EXPECT_EQ(g.Row(), 1);  // a right release selects nothing
+}
+
+TEST(GridMouse, MovingARowPastTheEdgeScrollsOnTheTimer) {
+  ManualClock clock;
+  GridStage s;  // 3 rows shown
+  LoggingGrid& g = *s.grid;
+  g.SetRowCount(20);
+  g.SetOptions(g.Options() | goRowMoving);
+  s.Show();
+  g.log.clear();
+  s.Press(10, 30);  // fixed column of row 1
+  EXPECT_EQ(g.GridState(), gsRowMoving);
+  s.MoveTo(10, 140);  // below the grid
+  clock.Advance(60);
+  clock.Advance(60);
+  EXPECT_EQ(g.TopRow(), 3);
+  s.Release(10, 140);
+  // The row goes to the last row the view shows after scrolling.
+  EXPECT_EQ(g.log.back(), "RowMoved 1,5");
+  EXPECT_EQ(g.GridState(), gsNormal);
+}
