@@ -174,12 +174,16 @@ public:
   int ImageIndex = -1;
 };
 
-class TDetailItems : public TCollection {
+// A collection that makes and hands out items of one class.
+template <class Item>
+class TItemCollection : public TCollection {
 public:
-  TDetailItems() : TCollection([](TCollection* C) { return new TDetailItem(C); }) {}
-  TDetailItem* Items(int Index) const { return static_cast<TDetailItem*>(TCollection::Items(Index)); }
-  TDetailItem* Add() { return static_cast<TDetailItem*>(TCollection::Add()); }
+  TItemCollection() : TCollection([](TCollection* C) { return new Item(C); }) {}
+  Item* Items(int Index) const { return static_cast<Item*>(TCollection::Items(Index)); }
+  Item* Add() { return static_cast<Item*>(TCollection::Add()); }
 };
+
+using TDetailItems = TItemCollection<TDetailItem>;
 
 class TQvDetailDropDown : public TQvCustomDropDown {
 public:
@@ -204,11 +208,9 @@ public:
   int ImageIndex = -1;
 };
 
-class TImageItems : public TCollection {
+class TImageItems : public TItemCollection<TImageItem> {
 public:
-  TImageItems() : TCollection([](TCollection* C) { return new TImageItem(C); }) {}
-  TImageItem* GetItem(int Index) const { return static_cast<TImageItem*>(TCollection::Items(Index)); }
-  TImageItem* Add() { return static_cast<TImageItem*>(TCollection::Add()); }
+  TImageItem* GetItem(int Index) const { return Items(Index); }
 };
 
 class TQvImagePickerDropDown : public TQvCustomDropDown {
