@@ -282,8 +282,10 @@ std::string FTPDateTimeToUnixText(TDateTime value) { return GeneralFloatText((va
 
 std::string FTPDateTimeToUnixTextGMT(TDateTime value) { return FTPDateTimeToUnixText(LocalToUTC(value)); }
 
-bool FTPWithinSixMonths(TDateTime value) {
-  const TNetDateTimeParts today = DecodeDateTime(TodayLocal());
+bool FTPWithinSixMonths(TDateTime value) { return FTPWithinSixMonths(value, TodayLocal()); }
+
+bool FTPWithinSixMonths(TDateTime value, TDateTime day) {
+  const TNetDateTimeParts today = DecodeDateTime(day);
   int limitYear = today.Year, limitMonth = today.Month - 6;
   if (today.Month <= 6) {
     limitYear = today.Year - 1;

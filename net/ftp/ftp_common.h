@@ -63,6 +63,8 @@ int FTPMinutesFromGMT();
 std::string FTPDateTimeToUnixText(TDateTime value);
 std::string FTPDateTimeToUnixTextGMT(TDateTime value);
 bool FTPWithinSixMonths(TDateTime value);
+// The same against the given day (local time) instead of today.
+bool FTPWithinSixMonths(TDateTime value, TDateTime today);
 
 // ---- Unix permissions ----
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -80,7 +81,23 @@ bool Executable(const TNetFTPListOutputItem& item) {
   return UnixPermissionsExecutable(OwnerPerms(item), GroupPerms(item), OtherPerms(item));
 }
 
-std::string TwoDigits(int v) { return FormatEnglish("%.2d", {v}); }
+// "%.Nd": at least the digits given, zeros in front.
+std::string Digits(long long v, size_t digits) {
+  std::string s = std::to_string(v < 0 ? -v : v);
+  if (s.size() < digits) s.insert(0, digits - s.size(), '0');
+  return v < 0 ? "-" + s : s;
+}
+std::string TwoDigits(int v) { return Digits(v, 2); }
+
+// "%Ns" and "%-Ns": blanks before (right-aligned) or after (left-aligned) up to the width.
+void AppendRight(std::string& out, const std::string& s, size_t width) {
+  if (s.size() < width) out.append(width - s.size(), ' ');
+  out += s;
+}
+void AppendLeft(std::string& out, const std::string& s, size_t width) {
+  out += s;
+  if (s.size() < width) out.append(width - s.size(), ' ');
+}
 
 // The GMT of an item's time pair: the GMT value when known, else the local one converted.
 TDateTime GMTOf(TDateTime gmt, TDateTime local) {
@@ -157,36 +174,78 @@ std::unique_ptr<TNetCollectionItem> TNetFTPListOutput::NewItem() {
 }
 
 TDateTime TNetFTPListOutput::LocalModTime(const TNetFTPListOutputItem& item) const {
-  return item.ModifiedDateGMT != 0 ? UTCToLocal(item.ModifiedDateGMT) : item.ModifiedDate;
+  if (item.ModifiedDateGMT == 0) return item.ModifiedDate;
+  return item.ModifiedDateGMT + (clock_.held ? clock_.utcOffset : UTCOffsetOfLocalTime());
 }
+
+bool TNetFTPListOutput::WithinSixMonths(TDateTime local) const {
+  return clock_.held ? FTPWithinSixMonths(local, clock_.today) : FTPWithinSixMonths(local);
+}
+
+TNetFTPListOutput::HeldClock::HeldClock(const TNetFTPListOutput& owner) : owner_(owner) {
+  owner_.clock_.utcOffset = UTCOffsetOfLocalTime();
+  owner_.clock_.today = TodayLocal();
+  owner_.clock_.held = true;
+}
+
+TNetFTPListOutput::HeldClock::~HeldClock() { owner_.clock_.held = false; }
 
 std::u16string TNetFTPListOutput::FormatUnixLine(const TNetFTPListOutputItem& item) const {
   std::string head;
-  if (HasSwitch('i')) head += FormatEnglish("%10s ", {std::to_string(item.Inode).substr(0, 10)});
-  if (HasSwitch('s')) head += FormatEnglish("%4d ", {item.NumberBlocks});
+  head.reserve(80);
+  if (HasSwitch('i')) {
+    AppendRight(head, std::to_string(item.Inode).substr(0, 10), 10);
+    head += ' ';
+  }
+  if (HasSwitch('s')) {
+    AppendRight(head, std::to_string(item.NumberBlocks), 4);
+    head += ' ';
+  }
   const std::int64_t size = item.ItemType == ditDirectory ? 512 : item.Size;
   head += item.ItemType == ditDirectory ? 'd' : item.ItemType == ditSymbolicLink ? 'l' : '-';
-  head += FormatEnglish("%3s%3s%3s %3d ", {OwnerPerms(item), GroupPerms(item), OtherPerms(item),
-                                           item.LinkCount == 0 ? 1 : item.LinkCount});
-  if (!HasSwitch('g')) head += FormatEnglish("%-8s ", {OwnerName(item)});
-  if (!HasSwitch('o')) head += FormatEnglish("%-8s ", {GroupName(item)});
-  head += FormatEnglish("%8d", {static_cast<long long>(size)});
+  AppendRight(head, OwnerPerms(item), 3);
+  AppendRight(head, GroupPerms(item), 3);
+  AppendRight(head, OtherPerms(item), 3);
+  head += ' ';
+  AppendRight(head, std::to_string(item.LinkCount == 0 ? 1 : item.LinkCount), 3);
+  head += ' ';
+  if (!HasSwitch('g')) {
+    AppendLeft(head, OwnerName(item), 8);
+    head += ' ';
+  }
+  if (!HasSwitch('o')) {
+    AppendLeft(head, GroupName(item), 8);
+    head += ' ';
+  }
+  AppendRight(head, std::to_string(static_cast<long long>(size)), 8);
   const TDateTime local = LocalModTime(item);
   const TNetDateTimeParts t = DecodeDateTime(local);
-  head += " " + FTPShortMonthNames[(t.Month >= 1 && t.Month <= 12) ? t.Month - 1 : 0] + " " + TwoDigits(t.Day);
-  if (HasSwitch('T'))
-    head += " " + TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second) + " " +
-            FormatEnglish("%.4d", {t.Year});
-  else if (FTPWithinSixMonths(local))
+  head += ' ';
+  head += FTPShortMonthNames[(t.Month >= 1 && t.Month <= 12) ? t.Month - 1 : 0];
+  head += ' ';
+  head += TwoDigits(t.Day);
+  if (HasSwitch('T')) {
+    head += " " + TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second) + " " + Digits(t.Year, 4);
+  } else if (WithinSixMonths(local)) {
     head += " " + TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
-  else
-    head += "  " + FormatEnglish("%.4d", {t.Year});
+  } else {
+    head += "  " + Digits(t.Year, 4);
+  }
   const bool quote = HasSwitch('Q');
-  std::u16string line = W(head) + u" ";
+  head += ' ';
+  std::u16string line;
+  line.reserve(head.size() + item.FileName.size() + item.LinkedItemName.size() + 10);
+  line = W(head);
   const std::u16string name = NamePart(item.FileName);
-  line += quote ? u"\"" + name + u"\"" : name;
-  if (IsLinkType(item.ItemType))
-    line += u" -> " + (quote ? u"\"" + item.LinkedItemName + u"\"" : item.LinkedItemName);
+  if (quote) line += u'"';
+  line += name;
+  if (quote) line += u'"';
+  if (IsLinkType(item.ItemType)) {
+    line += u" -> ";
+    if (quote) line += u'"';
+    line += item.LinkedItemName;
+    if (quote) line += u'"';
+  }
   if ((HasSwitch('F') || HasSwitch('p')) && (item.ItemType == ditDirectory || item.ItemType == ditSymbolicLinkDir))
     line += u"/";
   if (HasSwitch('F') && item.ItemType == ditFile && Executable(item)) line += u"*";
@@ -282,11 +341,13 @@ void TNetFTPListOutput::WriteListOutput(std::vector<std::u16string>& lines) { Wr
 void TNetFTPListOutput::WriteNlstOutput(std::vector<std::u16string>& lines) { WriteDirectory(lines, false); }
 
 void TNetFTPListOutput::WriteMlsxOutput(std::vector<std::u16string>& lines, std::uint16_t facts) {
+  const HeldClock clock(*this);
   lines.clear();
   for (int i = 0; i < Count(); ++i) lines.push_back(FormatMlsxFacts(*Items(i), facts));
 }
 
 void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool details) {
+  const HeldClock clock(*this);
   const bool includeNavigation = OutputStyle == flfUnix && HasSwitch('a') && !HasSwitch('A');
 
   // 1. The tree: directories first, then files, each in collection order.
@@ -318,9 +379,14 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
   const bool byTime = HasSwitch('t') || HasSwitch('u');
   const bool byExt = HasSwitch('X');
   const bool bySize = HasSwitch('S');
+  // The names are taken apart once, not in every comparison.
+  std::unordered_map<const TNetFTPListOutputItem*, std::u16string> names;
+  names.reserve(static_cast<size_t>(Count()));
+  for (int i = 0; i < Count(); ++i) names.emplace(Items(i), NamePart(Items(i)->FileName));
   const auto rank = [](const std::u16string& n) { return n == u"." ? 0 : n == u".." ? 1 : 2; };
   const auto nameLess = [&](const TNetFTPListOutputItem* a, const TNetFTPListOutputItem* b) {
-    const std::u16string na = NamePart(a->FileName), nb = NamePart(b->FileName);
+    const std::u16string& na = names.at(a);
+    const std::u16string& nb = names.at(b);
     if (rank(na) != rank(nb)) return rank(na) < rank(nb);
     return na < nb;
   };

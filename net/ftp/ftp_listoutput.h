@@ -94,4 +94,27 @@ protected:
   virtual void WriteDirectory(std::vector<std::u16string>& lines, bool details);
 
   bool HasSwitch(char c) const { return Switches.find(c) != std::string::npos; }
+  // The six-months rule of Unix lines against today (local time).
+  bool WithinSixMonths(TDateTime local) const;
+
+  // While a listing is written, the time-zone offset and today are taken once for all its lines
+  // (asking the system for each line costs a file-system check of the zone every time).
+  class HeldClock {
+  public:
+    explicit HeldClock(const TNetFTPListOutput& owner);
+    ~HeldClock();
+    HeldClock(const HeldClock&) = delete;
+    HeldClock& operator=(const HeldClock&) = delete;
+
+  private:
+    const TNetFTPListOutput& owner_;
+  };
+
+private:
+  struct Clock {
+    bool held = false;
+    TDateTime utcOffset = 0;
+    TDateTime today = 0;
+  };
+  mutable Clock clock_;
 };
