@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -136,9 +137,11 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
     struct stat self {};
     if (::stat(dir.c_str(), &self) != 0) Fail(Utf16ToCp1252(path) + ": No such file or directory.");
     NameCache names;
-    const auto add = [&listing, &names](const std::string& name, const std::string& file) {
+    // The entry's facts through the directory's descriptor when there is one (no path walk).
+    const auto add = [&listing, &names](const std::string& name, const std::string& file, int dirFd = -1) {
       struct stat st {};
-      if (::lstat(file.c_str(), &st) != 0) return;
+      if ((dirFd >= 0 ? ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) : ::lstat(file.c_str(), &st)) != 0)
+        return;
       TNetFTPListOutputItem* item = listing.Add();
       item->FileName = Utf8ToUtf16(name);
       item->Size = st.st_size;
@@ -167,7 +170,15 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
       add(fs::path(dir).filename().string(), dir);
       return;
     }
-    for (const auto& entry : fs::directory_iterator(dir)) add(entry.path().filename().string(), entry.path().string());
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) Fail(Utf16ToCp1252(path) + ": No such file or directory.");
+    const std::string prefix = dir.back() == '/' ? dir : dir + "/";
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      add(name, prefix + name, ::dirfd(d));
+    }
+    ::closedir(d);
   };
   server.OnMLST = [local](TNetFTPServerContext*, const std::u16string& path, TNetFTPListOutput& listing) {
     struct stat st {};
