@@ -18,7 +18,8 @@ using namespace ftpserver;
 
 namespace {
 
-constexpr std::int64_t SendBlockSize = 102400;
+// Downloads and listings go out in blocks of this size (fewer reads, sends and control checks).
+constexpr std::int64_t SendBlockSize = 1024 * 1024;
 // Received data is taken in blocks of this size straight from the socket.
 constexpr int ReceiveBlockSize = 256 * 1024;
 // How often the control connection is looked at while data arrives (ms).
