@@ -11,6 +11,9 @@
 #include "platform/base/streams.h"
 #include "platform/base/textconv.h"
 
+#include <algorithm>
+#include <cstring>
+
 using namespace ftpserver;
 
 namespace {
@@ -20,15 +23,49 @@ std::string A(const std::u16string& s) { return Utf16ToCp1252(s); }
 
 // The lines as wire bytes, each ended by CR LF: UTF-8, or 7-bit ASCII with "?" for the rest.
 void EncodeLines(const std::vector<std::u16string>& lines, bool utf8, std::string& out) {
+  size_t length = 0;
+  for (const std::u16string& line : lines) length += line.size() + 2;
+  out.reserve(length);
   for (const std::u16string& line : lines) {
     if (utf8) {
-      out += Utf16ToUtf8(line);
+      bool ascii = true;
+      for (char16_t c : line) ascii = ascii && c < 0x80;
+      if (ascii)
+        for (char16_t c : line) out += static_cast<char>(c);
+      else
+        out += Utf16ToUtf8(line);
     } else {
       for (char16_t c : line) out += c < 0x80 ? static_cast<char>(c) : '?';
     }
     out += "\r\n";
   }
 }
+
+// Reads the bytes of a text it does not own (a listing on its way out).
+class TTextReadStream : public TStream {
+public:
+  explicit TTextReadStream(const std::string& text) : text_(text) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    const std::int64_t n = std::max<std::int64_t>(0, std::min(count, Size() - position_));
+    if (n > 0) std::memcpy(buffer, text_.data() + position_, static_cast<size_t>(n));
+    position_ += n;
+    return n;
+  }
+  std::int64_t Write(const void*, std::int64_t) override { return 0; }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    const std::int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                              : origin == TSeekOrigin::soCurrent ? position_
+                                                                 : Size();
+    position_ = std::clamp<std::int64_t>(base + offset, 0, Size());
+    return position_;
+  }
+  std::int64_t Size() override { return static_cast<std::int64_t>(text_.size()); }
+  void SetSize(std::int64_t) override {}
+
+private:
+  const std::string& text_;
+  std::int64_t position_ = 0;
+};
 
 // Splits "-switches path" into its parts; a parameter not starting with "-" is all path.
 void SplitSwitches(const std::string& param, std::string& switches, std::string& path) {
@@ -301,9 +338,7 @@ void TNetFTPServer::SendListing(TNetCommand* command, const std::vector<std::u16
   // connection stays served (ABOR, STAT) while a long listing goes out.
   std::string bytes;
   EncodeLines(lines, utf8, bytes);
-  TMemoryStream stream;
-  if (!bytes.empty()) stream.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  stream.SetPosition(0);
+  TTextReadStream stream(bytes);
   TNetDataChannel* channel = context->DataChannel();
   channel->Direction = TNetDataChannel::TDirection::Send;
   channel->DataStream = &stream;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <unordered_map>
+#include <string_view>
 #include <unordered_set>
 
 namespace {
@@ -24,6 +24,13 @@ std::u16string StripLeadingDelimiter(const std::u16string& s) {
   size_t i = 0;
   while (i < s.size() && IsDelimiter(s[i])) ++i;
   return s.substr(i);
+}
+
+// The part after the last delimiter, as a view into the text.
+std::u16string_view NameView(const std::u16string& s) {
+  for (size_t i = s.size(); i > 0; --i)
+    if (IsDelimiter(s[i - 1])) return std::u16string_view(s).substr(i);
+  return s;
 }
 
 // The part after the last delimiter.
@@ -110,12 +117,12 @@ struct DirNode {
   std::u16string path;                         // without leading delimiter; empty for the top
   const TNetFTPListOutputItem* item = nullptr;  // null for the top
   std::vector<std::unique_ptr<DirNode>> subDirs;
-  std::vector<std::pair<std::u16string, const TNetFTPListOutputItem*>> files;
+  std::vector<const TNetFTPListOutputItem*> files;
   std::unordered_set<std::u16string> foldedPaths;  // the file paths, case-folded
 
   // Adds the entry unless its path (ignoring case) is already listed.
   void AddFile(const std::u16string& p, const TNetFTPListOutputItem* item) {
-    if (foldedPaths.insert(CaseFolded(p)).second) files.emplace_back(p, item);
+    if (foldedPaths.insert(CaseFolded(p)).second) files.push_back(item);
   }
 
   // The node that holds the path's parent directory, or null.
@@ -358,7 +365,7 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
       const bool isDir = item->ItemType == ditDirectory || item->ItemType == ditSymbolicLinkDir;
       if (isDir != (pass == 0)) continue;
       const std::u16string path = StripLeadingDelimiter(item->FileName);
-      const std::u16string name = NamePart(path);
+      const std::u16string_view name = NameView(path);
       const bool navigation = name == u"." || name == u"..";
       if (navigation && !includeNavigation) continue;
       DirNode* parent = top.NodeFor(path);
@@ -379,14 +386,10 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
   const bool byTime = HasSwitch('t') || HasSwitch('u');
   const bool byExt = HasSwitch('X');
   const bool bySize = HasSwitch('S');
-  // The names are taken apart once, not in every comparison.
-  std::unordered_map<const TNetFTPListOutputItem*, std::u16string> names;
-  names.reserve(static_cast<size_t>(Count()));
-  for (int i = 0; i < Count(); ++i) names.emplace(Items(i), NamePart(Items(i)->FileName));
-  const auto rank = [](const std::u16string& n) { return n == u"." ? 0 : n == u".." ? 1 : 2; };
+  // Names are compared in place, without copies.
+  const auto rank = [](std::u16string_view n) { return n == u"." ? 0 : n == u".." ? 1 : 2; };
   const auto nameLess = [&](const TNetFTPListOutputItem* a, const TNetFTPListOutputItem* b) {
-    const std::u16string& na = names.at(a);
-    const std::u16string& nb = names.at(b);
+    const std::u16string_view na = NameView(a->FileName), nb = NameView(b->FileName);
     if (rank(na) != rank(nb)) return rank(na) < rank(nb);
     return na < nb;
   };
@@ -410,7 +413,7 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
   };
   std::function<void(DirNode&)> sortNode = [&](DirNode& node) {
     std::stable_sort(node.files.begin(), node.files.end(),
-                     [&](const auto& a, const auto& b) { return ordered(a.second, b.second); });
+                     [&](const auto* a, const auto* b) { return ordered(a, b); });
     std::stable_sort(node.subDirs.begin(), node.subDirs.end(),
                      [&](const auto& a, const auto& b) { return ordered(a->item, b->item); });
     for (auto& sub : node.subDirs) sortNode(*sub);
@@ -433,7 +436,7 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
   // Widest name form of a node (and, recursing, of its sub-directories).
   std::function<size_t(const DirNode&)> widest = [&](const DirNode& node) {
     size_t w = 0;
-    for (const auto& f : node.files) w = std::max(w, FormatNlstLine(*f.second).size());
+    for (const auto& f : node.files) w = std::max(w, FormatNlstLine(*f).size());
     if (recursive)
       for (const auto& sub : node.subDirs) w = std::max(w, widest(*sub));
     return w;
@@ -448,19 +451,19 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
   const auto writeEntries = [&](const DirNode& node) {
     switch (layout) {
       case '1':
-        for (const auto& f : node.files) lines.push_back(FormatNlstLine(*f.second));
+        for (const auto& f : node.files) lines.push_back(FormatNlstLine(*f));
         break;
       case 'x':
       case 'C': {
         const size_t w = widest(node);
         if (w >= 40) {
-          for (const auto& f : node.files) lines.push_back(FormatNlstLine(*f.second));
+          for (const auto& f : node.files) lines.push_back(FormatNlstLine(*f));
           break;
         }
         const size_t perLine = 79 / (w + 2);
         const size_t count = node.files.size();
         const auto cell = [&](size_t index) {
-          std::u16string s = FormatNlstLine(*node.files[index].second);
+          std::u16string s = FormatNlstLine(*node.files[index]);
           s.resize(w, u' ');
           return s + u"  ";
         };
@@ -487,7 +490,7 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
       case 'm': {
         std::u16string line;
         for (size_t i = 0; i < node.files.size(); ++i) {
-          std::u16string part = FormatNlstLine(*node.files[i].second);
+          std::u16string part = FormatNlstLine(*node.files[i]);
           if (i + 1 < node.files.size()) part += u",";
           if (!line.empty() && line.size() + 1 + part.size() > 79) {
             lines.push_back(line);
@@ -501,18 +504,18 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
       }
       case 'f':
         for (const auto& f : node.files)
-          if (f.second->ItemType == ditDirectory) lines.push_back(NamePart(f.second->FileName));
+          if (f->ItemType == ditDirectory) lines.push_back(NamePart(f->FileName));
         break;
       default: {
         if (OutputStyle == flfUnix && ExportTotalLine) {
           long long total = 0;
-          for (const auto& f : node.files) total += f.second->NumberBlocks;
+          for (const auto& f : node.files) total += f->NumberBlocks;
           lines.push_back(W(FormatEnglish("total %d", {total})));
         }
         for (const auto& f : node.files)
-          lines.push_back(OutputStyle == flfDos    ? FormatDosLine(*f.second)
-                          : OutputStyle == flfEPLF ? FormatEplfLine(*f.second)
-                                                   : FormatUnixLine(*f.second));
+          lines.push_back(OutputStyle == flfDos    ? FormatDosLine(*f)
+                          : OutputStyle == flfEPLF ? FormatEplfLine(*f)
+                                                   : FormatUnixLine(*f));
       }
     }
   };

@@ -228,7 +228,8 @@ TEST(Socks, DatagramsThroughTheUdpRelay) {
 
   // The association's reply names 0.0.0.0: the relay is on the proxy's own address.
   ScriptedProxy proxy({{B({5, 1, 0}), kMethodNone},
-                       {B({5, 3, 0, 1, 0, 0, 0, 0, 0, 0}), B({5, 0, 0, 1, 0, 0, 0, 0, relayPort >> 8, relayPort & 255})}});
+                       {B({5, 3, 0, 1, 0, 0, 0, 0, 0, 0}),
+                        B({5, 0, 0, 1, 0, 0, 0, 0, relayPort >> 8, relayPort & 255})}});
   TNetSocksInfo socks;
   socks.SetVersion(svSocks5);
   socks.SetHost("127.0.0.1");

@@ -23,7 +23,9 @@ class TreeFileSystem : public TNetFTPBaseFileSystem {
 public:
   explicit TreeFileSystem(const std::string& root) { ServeDirectoryTree(events_, root); }
 
-  void ChangeDirectory(TNetFTPServerContext* c, std::u16string& dir) override { Run(events_.OnChangeDirectory, c, dir); }
+  void ChangeDirectory(TNetFTPServerContext* c, std::u16string& dir) override {
+    Run(events_.OnChangeDirectory, c, dir);
+  }
   void GetFileSize(TNetFTPServerContext* c, const std::u16string& name, std::int64_t& size) override {
     Run(events_.OnGetFileSize, c, name, size);
   }
