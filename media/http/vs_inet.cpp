@@ -296,7 +296,7 @@ void ParseHttpResponse(TInet& H) {
       SplitUrlPort(location, 80, host, path, port);
       host = LowerHost(host);
     }
-    if (path.empty()) path = "/";
+    if (path.empty()) path.assign(1, '/');  // not = "/": GCC 12 at -O3 warns falsely about it
     auto samePlace = [&](const std::string& h, const std::string& p, int pt) {
       return h == host && p == path && (pt == 0 ? 80 : pt) == port;
     };
