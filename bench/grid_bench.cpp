@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
@@ -43,19 +44,35 @@ void FillView(TBaseGrid& Grid, int Top) {
     for (int c = 0; c < Grid.ColCount(); ++c) Grid.SetCells(c, r, CellText(c, r));
 }
 
-double MedianPaintMs(TBaseGrid& Grid, int Top) {
-  Grid.SetTopRow(Top);
-  FillView(Grid, Grid.TopRow());
-  TBitmap shot;
-  GrabControl(&Grid, shot);  // warm-up
-  std::vector<double> times;
-  for (int i = 0; i < 9; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    GrabControl(&Grid, shot);
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+double Median(std::vector<double> Times) {
+  std::sort(Times.begin(), Times.end());
+  return Times[Times.size() / 2];
+}
+
+double PaintMs(TBaseGrid& Grid, TBitmap& Shot) {
+  Grid.Show();
+  const auto start = std::chrono::steady_clock::now();
+  GrabControl(&Grid, Shot);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  Grid.Hide();
+  return ms;
+}
+
+// Both grids at their place, painted in turns so that the machine's load falls on both alike.
+std::pair<double, double> MedianPaintMs(TBaseGrid& Big, int BigTop, TBaseGrid& Small, int SmallTop) {
+  for (auto [grid, top] : {std::pair{&Big, BigTop}, std::pair{&Small, SmallTop}}) {
+    grid->SetTopRow(top);
+    FillView(*grid, grid->TopRow());
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  TBitmap shot;
+  PaintMs(Big, shot);  // warm-up
+  PaintMs(Small, shot);
+  std::vector<double> big, small;
+  for (int i = 0; i < 15; ++i) {
+    big.push_back(PaintMs(Big, shot));
+    small.push_back(PaintMs(Small, shot));
+  }
+  return {Median(big), Median(small)};
 }
 
 std::size_t HeapInUse() {
@@ -74,21 +91,17 @@ int main(int argc, char** argv) {
     auto big = MakeGrid(form, 1000000);
     auto small = MakeGrid(form, 1000);
     big->Hide();
+    small->Hide();
     form.Show();
-    std::printf("Full 1920x1080 paint, 20 columns, median of 9 (ms)\n");
+    std::printf("Full 1920x1080 paint, 20 columns, median of 15 (ms)\n");
     struct Place {
       const char* name;
       int bigTop, smallTop;
     } places[] = {{"top", 1, 1}, {"middle", 500000, 500}, {"end", 1000000, 1000}};
     for (const Place& p : places) {
-      small->Show();
-      big->Hide();
-      const double s = MedianPaintMs(*small, p.smallTop);
-      small->Hide();
-      big->Show();
-      const double b = MedianPaintMs(*big, p.bigTop);
-      std::printf("  %-7s 1,000,000 rows %8.2f   1,000 rows %8.2f   ratio %.2f (goal <= 1.2)\n", p.name, b, s,
-                  b / s);
+      const auto [b, sm] = MedianPaintMs(*big, p.bigTop, *small, p.smallTop);
+      std::printf("  %-7s 1,000,000 rows %8.2f   1,000 rows %8.2f   ratio %.2f (goal <= 1.2)\n", p.name, b, sm,
+                  b / sm);
     }
   }
 

@@ -44,7 +44,14 @@ void TGridAxis::SetSize(int Index, int Value) {
   if (!dirty_) Add(Index, Extent(Index) - oldExtent);
 }
 
+std::int64_t TGridAxis::Remember(int Index, std::int64_t Start) const {
+  memo_[memoNext_] = {Index, Start};
+  memoNext_ ^= 1;
+  return Start;
+}
+
 void TGridAxis::Build() const {
+  ForgetStarts();
   tree_.assign(static_cast<std::size_t>(count_) + 1, 0);
   for (int i = 0; i < count_; ++i) {
     const std::size_t k = static_cast<std::size_t>(i) + 1;
@@ -56,6 +63,7 @@ void TGridAxis::Build() const {
 }
 
 void TGridAxis::Add(int Index, std::int64_t Delta) const {
+  ForgetStarts();
   for (std::size_t k = static_cast<std::size_t>(Index) + 1; k < tree_.size(); k += k & (~k + 1))
     tree_[k] += Delta;
 }
@@ -67,9 +75,13 @@ std::int64_t TGridAxis::Start(int Index) const {
     return static_cast<std::int64_t>(Index) * e;
   }
   if (dirty_) Build();
+  for (const Memo& m : memo_) {
+    if (m.index == Index) return m.start;
+    if (m.index >= 0 && m.index + 1 == Index) return Remember(Index, m.start + Extent(m.index));
+  }
   std::int64_t sum = 0;
   for (std::size_t k = static_cast<std::size_t>(Index); k > 0; k -= k & (~k + 1)) sum += tree_[k];
-  return sum;
+  return Remember(Index, sum);
 }
 
 int TGridAxis::IndexAt(std::int64_t Offset) const {

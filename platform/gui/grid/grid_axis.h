@@ -37,6 +37,7 @@ public:
 private:
   void Build() const;
   void Add(int Index, std::int64_t Delta) const;
+  std::int64_t Remember(int Index, std::int64_t Start) const;
 
   int count_ = 0;
   int defaultSize_ = 24;
@@ -44,4 +45,14 @@ private:
   std::vector<int> sizes_;                     // empty while every entry has the default size
   mutable std::vector<std::int64_t> tree_;     // Fenwick tree over the extents (1-based)
   mutable bool dirty_ = true;
+  // The last starts asked for: painting asks for the same few (the top row, the row being
+  // painted and the one after it) over and over, and the tree of a long axis is far apart in
+  // memory.
+  struct Memo {
+    int index = -1;
+    std::int64_t start = 0;
+  };
+  mutable Memo memo_[2];
+  mutable int memoNext_ = 0;
+  void ForgetStarts() const { memo_[0].index = memo_[1].index = -1; }
 };
