@@ -163,8 +163,7 @@ TVsFilterGraph::TVsFilterGraph(TComponent* AOwner) : TComponent(AOwner) {}
 TVsFilterGraph::~TVsFilterGraph() {
   SetActive(false);
   for (IVsFilterComponent* c : std::vector<IVsFilterComponent*>(attached_))
-    if (auto* g = dynamic_cast<TVsSampleGrabber*>(c)) g->SetFilterGraph(nullptr);
-    else if (auto* f = dynamic_cast<TVsFilter*>(c)) f->SetFilterGraph(nullptr);
+    if (auto* component = dynamic_cast<TVsFilterComponent*>(c)) component->SetFilterGraph(nullptr);
 }
 
 void TVsFilterGraph::SetActive(bool Value) {
@@ -252,16 +251,9 @@ void TVsFilterGraph::DetachFilter(IVsFilterComponent* Component) {
   if (attached_.empty()) attachList_.reset();
 }
 
-// --- sample grabber
+// --- filter components
 
-TVsSampleGrabber::TVsSampleGrabber(TComponent* AOwner) : TComponent(AOwner) {
-  mediaType_.SetSubtype(MediaSubtypeOf(VideoFourCC('B', 'G', 'R', '3')));
-  mediaType_.SetFormatType(FORMAT_VideoInfo);
-}
-
-TVsSampleGrabber::~TVsSampleGrabber() { SetFilterGraph(nullptr); }
-
-void TVsSampleGrabber::SetFilterGraph(TVsFilterGraph* Value) {
+void TVsFilterComponent::SetFilterGraph(TVsFilterGraph* Value) {
   if (Value == graph_) return;
   if (graph_) {
     graph_->RemoveFreeNotification(this);
@@ -274,13 +266,19 @@ void TVsSampleGrabber::SetFilterGraph(TVsFilterGraph* Value) {
   }
 }
 
-void TVsSampleGrabber::Notification(TComponent* AComponent, TOperation Operation) {
+void TVsFilterComponent::Notification(TComponent* AComponent, TOperation Operation) {
   TComponent::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove && AComponent == graph_) {
-    graph_ = nullptr;
-    inGraph_ = false;
-  }
+  if (Operation == TOperation::opRemove && AComponent == graph_) graph_ = nullptr;
 }
+
+// --- sample grabber
+
+TVsSampleGrabber::TVsSampleGrabber(TComponent* AOwner) : TVsFilterComponent(AOwner) {
+  mediaType_.SetSubtype(MediaSubtypeOf(VideoFourCC('B', 'G', 'R', '3')));
+  mediaType_.SetFormatType(FORMAT_VideoInfo);
+}
+
+TVsSampleGrabber::~TVsSampleGrabber() { SetFilterGraph(nullptr); }
 
 namespace {
 // The media type of the frames a device delivers.
@@ -357,27 +355,9 @@ HRESULT TVsSampleGrabber::BufferCB(double SampleTime, const std::uint8_t* Buffer
 
 // --- device filter
 
-TVsFilter::TVsFilter(TComponent* AOwner) : TComponent(AOwner) {}
+TVsFilter::TVsFilter(TComponent* AOwner) : TVsFilterComponent(AOwner) {}
 
 TVsFilter::~TVsFilter() { SetFilterGraph(nullptr); }
-
-void TVsFilter::SetFilterGraph(TVsFilterGraph* Value) {
-  if (Value == graph_) return;
-  if (graph_) {
-    graph_->RemoveFreeNotification(this);
-    graph_->DetachFilter(this);
-  }
-  graph_ = Value;
-  if (graph_) {
-    graph_->FreeNotification(this);
-    graph_->AttachFilter(this);
-  }
-}
-
-void TVsFilter::Notification(TComponent* AComponent, TOperation Operation) {
-  TComponent::Notification(AComponent, Operation);
-  if (Operation == TOperation::opRemove && AComponent == graph_) graph_ = nullptr;
-}
 
 void TVsFilter::NotifyFilter(int Operation) {
   switch (Operation) {

@@ -178,7 +178,20 @@ private:
   bool running_ = false;
 };
 
-class TVsSampleGrabber : public TComponent, public IVsFilterComponent {
+// A component that attaches its filter to a graph component.
+class TVsFilterComponent : public TComponent, public IVsFilterComponent {
+public:
+  using TComponent::TComponent;
+  TVsFilterGraph* FilterGraph() const { return graph_; }
+  // Detaches from the old graph and attaches to the new one.
+  void SetFilterGraph(TVsFilterGraph* Value);
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+  TVsFilterGraph* graph_ = nullptr;
+};
+
+class TVsSampleGrabber : public TVsFilterComponent {
 public:
   using TVsOnBufferEvent = std::function<void(TObject* Sender, double SampleTime, const std::uint8_t* pBuffer, int BufferLen)>;
   using TVsOnSampleEvent = std::function<HRESULT(TObject* Sender, double SampleTime, const TVsMediaSample& Sample)>;
@@ -188,8 +201,6 @@ public:
 
   TVsOnBufferEvent OnBuffer;
   TVsOnSampleEvent OnSample;
-  TVsFilterGraph* FilterGraph() const { return graph_; }
-  void SetFilterGraph(TVsFilterGraph* Value);
   TVsMediaType& MediaType() { return mediaType_; }
   // The accepted media type applied again; 1 without a grabber control (not in a graph).
   HRESULT UpdateMediaType();
@@ -202,36 +213,26 @@ public:
   HRESULT SampleCB(double SampleTime, const TVsMediaSample& Sample);
   HRESULT BufferCB(double SampleTime, const std::uint8_t* Buffer, int Length);
 
-protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
 private:
   std::mutex lock_;
-  TVsFilterGraph* graph_ = nullptr;
   TVsMediaType mediaType_;
   TVsMediaType connected_;
   bool inGraph_ = false;
 };
 
-class TVsFilter : public TComponent, public IVsFilterComponent {
+class TVsFilter : public TVsFilterComponent {
 public:
   explicit TVsFilter(TComponent* AOwner);
   ~TVsFilter() override;
 
   TVsBaseFilter& BaseFilter() { return baseFilter_; }
-  TVsFilterGraph* FilterGraph() const { return graph_; }
-  void SetFilterGraph(TVsFilterGraph* Value);
   // The device bound from BaseFilter while the graph is active.
   TVideoCaptureDevice* Device() const { return device_.get(); }
 
   std::string GetName() const override { return Name().empty() ? "CaptureFilter" : Name(); }
   void NotifyFilter(int Operation) override;
 
-protected:
-  void Notification(TComponent* AComponent, TOperation Operation) override;
-
 private:
   TVsBaseFilter baseFilter_;
-  TVsFilterGraph* graph_ = nullptr;
   std::unique_ptr<TVideoCaptureDevice> device_;
 };

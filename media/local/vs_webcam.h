@@ -178,6 +178,8 @@ private:
   TVsMVideoDevice* Device(int Index) const;
   TVideoCaptureDevice* CaptureDevice() const;
   void CheckSupported(int P);
+  // The device's value and automatic mode of property P; raises for unsupported or refused reads.
+  void ReadProperty(int P, int& Value, bool& Auto);
   void RunAgain(int WasState);
 
   TVsCriticalSection lock_;

@@ -143,12 +143,16 @@ void TVsWebCam::CheckSupported(int P) {
   if (P < 0 || P > 31 || !HasBit(GetCapabilities(), P) || P > 16) throw EVsMediaError(NotSupported);
 }
 
-int TVsWebCam::GetProperty(int P) {
+void TVsWebCam::ReadProperty(int P, int& Value, bool& Auto) {
   CheckSupported(P);
   TVideoCaptureDevice* device = CaptureDevice();
+  if (!device || !device->GetControl(static_cast<TVideoControl>(P), Value, Auto)) throw EVsMediaError(AccessFailed);
+}
+
+int TVsWebCam::GetProperty(int P) {
   int value = 0;
   bool automatic = false;
-  if (!device || !device->GetControl(static_cast<TVideoControl>(P), value, automatic)) throw EVsMediaError(AccessFailed);
+  ReadProperty(P, value, automatic);
   return value;
 }
 
@@ -159,22 +163,17 @@ void TVsWebCam::SetProperty(int P, int Value) {
 }
 
 bool TVsWebCam::GetPropertyAuto(int P) {
-  CheckSupported(P);
-  TVideoCaptureDevice* device = CaptureDevice();
   int value = 0;
   bool automatic = false;
-  if (!device || !device->GetControl(static_cast<TVideoControl>(P), value, automatic)) throw EVsMediaError(AccessFailed);
+  ReadProperty(P, value, automatic);
   return automatic;
 }
 
 void TVsWebCam::SetPropertyAuto(int P, bool Auto) {
-  CheckSupported(P);
-  TVideoCaptureDevice* device = CaptureDevice();
   int value = 0;
   bool automatic = false;
-  if (!device || !device->GetControl(static_cast<TVideoControl>(P), value, automatic) ||
-      !device->SetControl(static_cast<TVideoControl>(P), value, Auto))
-    throw EVsMediaError(AccessFailed);
+  ReadProperty(P, value, automatic);
+  if (!CaptureDevice()->SetControl(static_cast<TVideoControl>(P), value, Auto)) throw EVsMediaError(AccessFailed);
 }
 
 void TVsWebCam::GetPropertyRange(int P, int& Min, int& Max, int& Step, int& Flags) {
