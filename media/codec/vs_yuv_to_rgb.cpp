@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -74,52 +75,125 @@ inline std::uint32_t Pixel(const Chroma& c, int Y) {
   return b | (g << 8) | (r << 16);
 }
 
+// One row of pixels from its luma bytes and the per-pixel chroma terms (16.16 fixed point, the
+// rounding half already added). TieMask is 1 where green ends exactly on a half: half-up then
+// becomes half-to-even by clearing the result's lowest bit. Written as plain loops over arrays
+// so that the compiler turns them into vector code; built for AVX2 as well where it runs.
+__attribute__((target_clones("avx2", "default")))
+void RowPixels(const std::uint8_t* Luma, const std::int32_t* Blue, const std::int32_t* Green,
+               const std::int32_t* Red, const std::int32_t* TieMask, std::uint32_t* Destination, int Count) {
+  for (int x = 0; x < Count; ++x) {
+    const std::int32_t y = std::int32_t(Luma[x]) << 16;
+    std::int32_t b = (y + Blue[x]) >> 16;
+    std::int32_t g = (y + Green[x]) >> 16;
+    std::int32_t r = (y + Red[x]) >> 16;
+    g -= g & TieMask[x];
+    b = b < 0 ? 0 : (b > 255 ? 255 : b);
+    g = g < 0 ? 0 : (g > 255 ? 255 : g);
+    r = r < 0 ? 0 : (r > 255 ? 255 : r);
+    Destination[x] = std::uint32_t(b) | (std::uint32_t(g) << 8) | (std::uint32_t(r) << 16);
+  }
+}
+
+// The same for pixel pairs that share one chroma sample: pair k is pixels 2k and 2k + 1.
+__attribute__((target_clones("avx2", "default")))
+void RowPairs(const std::uint8_t* Luma, const std::int32_t* Blue, const std::int32_t* Green, const std::int32_t* Red,
+              const std::int32_t* TieMask, std::uint32_t* Destination, int Pairs) {
+  for (int k = 0; k < Pairs; ++k) {
+    for (int i = 0; i < 2; ++i) {
+      const std::int32_t y = std::int32_t(Luma[2 * k + i]) << 16;
+      std::int32_t b = (y + Blue[k]) >> 16;
+      std::int32_t g = (y + Green[k]) >> 16;
+      std::int32_t r = (y + Red[k]) >> 16;
+      g -= g & TieMask[k];
+      b = b < 0 ? 0 : (b > 255 ? 255 : b);
+      g = g < 0 ? 0 : (g > 255 ? 255 : g);
+      r = r < 0 ? 0 : (r > 255 ? 255 : r);
+      Destination[2 * k + i] = std::uint32_t(b) | (std::uint32_t(g) << 8) | (std::uint32_t(r) << 16);
+    }
+  }
+}
+
+// The chroma terms of one row, one entry per pixel; one set per thread, grown to the widest
+// frame it has seen, so converting allocates nothing once a size has been seen.
+struct RowTerms {
+  std::vector<std::int32_t> blue, green, red, tie;
+  std::vector<std::uint8_t> luma;
+  void Reserve(int W) {
+    if (blue.size() >= std::size_t(W)) return;
+    blue.resize(std::size_t(W));
+    green.resize(std::size_t(W));
+    red.resize(std::size_t(W));
+    tie.resize(std::size_t(W));
+    luma.resize(std::size_t(W));
+  }
+  void Set(const Tables& t, int X, int U, int V) {
+    blue[std::size_t(X)] = t.blueU[U] + 32768;
+    green[std::size_t(X)] = 32768 - t.greenU[U] - t.greenV[V];
+    red[std::size_t(X)] = t.redV[V] + 32768;
+    tie[std::size_t(X)] = t.tieV[U] == V ? 1 : 0;
+  }
+};
+
+RowTerms& Terms(int W) {
+  thread_local RowTerms terms;
+  terms.Reserve(W);
+  return terms;
+}
+
 // Packed 4:2:2 with the byte positions of Y0, Y1, U and V inside each 4-byte group.
 template <int Y0, int Y1, int U, int V>
 void ConvertPacked(const std::uint8_t* Source, std::uint32_t* Destination, int H, int W) {
   if (W <= 0 || H <= 0) return;
   const Tables& t = T();
   const int pairs = W / 2;
+  RowTerms& terms = Terms(W);
   for (int y = 0; y < H; ++y) {
     const std::uint8_t* s = Source + std::size_t(2) * W * y;
-    std::uint32_t* d = Destination + std::size_t(W) * y;
-    for (int k = 0; k < pairs; ++k, s += 4, d += 2) {
-      const Chroma c = MakeChroma(t, s[U], s[V]);
-      d[0] = Pixel(c, s[Y0]);
-      d[1] = Pixel(c, s[Y1]);
+    for (int k = 0; k < pairs; ++k, s += 4) {
+      terms.Set(t, k, s[U], s[V]);
+      terms.luma[std::size_t(2 * k)] = s[Y0];
+      terms.luma[std::size_t(2 * k + 1)] = s[Y1];
     }
+    RowPairs(terms.luma.data(), terms.blue.data(), terms.green.data(), terms.red.data(), terms.tie.data(),
+             Destination + std::size_t(W) * y, pairs);
   }
 }
 
 // 4:2:0 with chroma sample (x div 2, y div 2) at UPlane/VPlane + row * ChromaStride + col * Step.
 // A last odd column or row shares the chroma of the one before it; a frame without a chroma
-// sample (one pixel wide or high) is grey.
+// sample (one pixel wide or high) is grey. The chroma terms of a chroma row serve both luma rows.
 void ConvertPlanar(const std::uint8_t* Luma, const std::uint8_t* UPlane, const std::uint8_t* VPlane,
                    std::size_t ChromaStride, int Step, std::uint32_t* Destination, int H, int W) {
   if (W <= 0 || H <= 0) return;
   const Tables& t = T();
   const int cw = W / 2;
   const int ch = H / 2;
+  RowTerms& terms = Terms(W);
+  int termsRow = -1;
   for (int y = 0; y < H; ++y) {
-    const std::uint8_t* l = Luma + std::size_t(W) * y;
-    std::uint32_t* d = Destination + std::size_t(W) * y;
-    if (cw == 0 || ch == 0) {
-      const Chroma grey = MakeChroma(t, 128, 128);
-      for (int x = 0; x < W; ++x) d[x] = Pixel(grey, l[x]);
+    const int row = (cw == 0 || ch == 0) ? -2 : std::min(y / 2, ch - 1);
+    if (row != termsRow) {
+      termsRow = row;
+      if (row == -2) {
+        for (int x = 0; x < W; ++x) terms.Set(t, x, 128, 128);
+      } else {
+        const std::uint8_t* u = UPlane + ChromaStride * std::size_t(row);
+        const std::uint8_t* v = VPlane + ChromaStride * std::size_t(row);
+        for (int k = 0; k < cw; ++k) terms.Set(t, k, u[k * Step], v[k * Step]);
+        if (W & 1) terms.Set(t, cw, u[(cw - 1) * Step], v[(cw - 1) * Step]);
+      }
+    }
+    if (row == -2) {
+      RowPixels(Luma + std::size_t(W) * y, terms.blue.data(), terms.green.data(), terms.red.data(), terms.tie.data(),
+                Destination + std::size_t(W) * y, W);
       continue;
     }
-    const std::size_t row = ChromaStride * std::size_t(std::min(y / 2, ch - 1));
-    const std::uint8_t* u = UPlane + row;
-    const std::uint8_t* v = VPlane + row;
-    for (int k = 0; k < cw; ++k) {
-      const Chroma c = MakeChroma(t, u[k * Step], v[k * Step]);
-      d[2 * k] = Pixel(c, l[2 * k]);
-      d[2 * k + 1] = Pixel(c, l[2 * k + 1]);
-    }
-    if (W & 1) {
-      const int k = cw - 1;
-      d[W - 1] = Pixel(MakeChroma(t, u[k * Step], v[k * Step]), l[W - 1]);
-    }
+    std::uint32_t* d = Destination + std::size_t(W) * y;
+    const std::uint8_t* l = Luma + std::size_t(W) * y;
+    RowPairs(l, terms.blue.data(), terms.green.data(), terms.red.data(), terms.tie.data(), d, cw);
+    if (W & 1) RowPixels(l + W - 1, &terms.blue[std::size_t(cw)], &terms.green[std::size_t(cw)], &terms.red[std::size_t(cw)],
+                         &terms.tie[std::size_t(cw)], d + W - 1, 1);
   }
 }
 
