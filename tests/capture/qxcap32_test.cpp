@@ -359,3 +359,20 @@ TEST(Capture, WindowPlacementByScaleOrder) {
   EXPECT_EQ(d.x(), 30);
   EXPECT_EQ(d.ScaleOrder(), soFitInPower2);
 }
+
+TEST(Capture, MouseOnTheCaptureWindowReachesThePanelInPanelCoordinates) {
+  PanelFixture f(320, 240);
+  f.cap->SetBounds(0, 0, 700, 500);
+  std::vector<std::pair<int, int>> downs;
+  f.cap->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int X, int Y) { downs.push_back({X, Y}); };
+  f.cap->CapWndDimensions().SetCenter(true);
+  f.cap->SetConnected(true);
+  ASSERT_TRUE(f.cap->Connected());
+  f.cap->CapWndDimensions().SetScaleOrder(soOriginalSize);  // 320 x 240 centred at (190, 130)
+  TControl* window = nullptr;
+  for (int i = 0; i < f.cap->ControlCount(); ++i)
+    if (f.cap->Controls(i)->Handle() == f.cap->CaptureWindow()) window = f.cap->Controls(i);
+  ASSERT_NE(window, nullptr);
+  window->DispatchMouseDown(mbLeft, TShiftState{}, 5, 7, false);
+  EXPECT_EQ(downs, (std::vector<std::pair<int, int>>{{195, 137}}));
+}
