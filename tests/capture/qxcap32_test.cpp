@@ -156,8 +156,8 @@ TEST(Capture, ManualGrabIntoMemoryDeliversExactlyOneFrame) {
   f.cap->OnFrame = [&](TObject*, VIDEOHDR*) { ++frames; };
   f.cap->SetCapOrder(coStart);
   EXPECT_TRUE(f.cap->ManualCaptureActive());
-  PumpFor(100);  // preview frames reach OnFrame but are no grabs
-  EXPECT_GT(frames, 1);
+  // Preview frames reach OnFrame but are no grabs.
+  EXPECT_TRUE(PumpUntil([&] { return frames > 1; }, 5000));
   EXPECT_EQ(dibs, 0);
   f.cap->SetCapOrder(coGrab);
   PumpFor(100);
@@ -209,7 +209,7 @@ TEST(Capture, StreamingOrdersIntoMemoryAndIntoAFile) {
   f.cap->Parameter().SetCapTechnique(ctStreamIntoFile);
   f.cap->Parameter().SetBufferFile(capture);
   f.cap->SetCapOrder(coStart);
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return f.cap->IsCapturing() && f.cap->Status().dwCurrentVideoFrame >= 2; }, 5000));
   f.cap->SetCapOrder(coStop);
   f.cap->Parameter().SetSaveFile(saved);  // a new save file is saved at once
   EXPECT_TRUE(std::filesystem::exists(saved));

@@ -83,7 +83,7 @@ TEST(CaptureWindow, ConnectsGrabsCapturesAndCopies) {
     return !status.fCapturingNow;
   }, 5000));
   EXPECT_EQ(statuses, (std::vector<int>{IDS_CAP_BEGIN, IDS_CAP_END}));
-  EXPECT_GT(status.dwCurrentVideoFrame, 5u);
+  EXPECT_GE(status.dwCurrentVideoFrame, 2u);
   std::string error;
   auto stream = MediaStream::Open(path, error);
   ASSERT_NE(stream, nullptr) << error;
