@@ -1,6 +1,7 @@
 #include "capture/qxdib.h"
 
 #include <cstring>
+#include <limits>
 
 #include "platform/base/streams.h"
 #include "platform/graphics/bitmap.h"
@@ -32,7 +33,9 @@ std::int64_t DibImageSize(const BITMAPINFOHEADER& Header) {
   if (Header.biCompression != BI_RGB) return Header.biSizeImage;
   const std::int64_t width = Header.biWidth < 0 ? -std::int64_t(Header.biWidth) : Header.biWidth;
   const std::int64_t height = Header.biHeight < 0 ? -std::int64_t(Header.biHeight) : Header.biHeight;
-  return ((std::int64_t(Header.biBitCount) * width + 31) / 32) * 4 * height;
+  const std::int64_t row = ((std::int64_t(Header.biBitCount) * width + 31) / 32) * 4;
+  if (row > 0 && height > std::numeric_limits<std::int64_t>::max() / row) return -1;
+  return row * height;
 }
 
 const std::uint8_t* DibBits(const BITMAPINFOHEADER& Header) {

@@ -20,7 +20,8 @@ class TBitmap;
 // larger than any frame (a biClrUsed beyond 256 entries).
 std::int64_t DibHeaderSize(const BITMAPINFOHEADER& Header);
 // The size of the pixel data: biSizeImage for compressed formats, otherwise rows padded to 4
-// bytes times the number of rows (a top-down DIB's negative height counts by its magnitude).
+// bytes times the number of rows (a top-down DIB's negative height counts by its magnitude); -1 for
+// a size beyond any count of bytes.
 std::int64_t DibImageSize(const BITMAPINFOHEADER& Header);
 // The pixels of a packed DIB: Header's address plus DibHeaderSize.
 const std::uint8_t* DibBits(const BITMAPINFOHEADER& Header);

@@ -34,6 +34,7 @@ TEST(Dib, HeaderAndImageSizes) {
       {Header(3, 2, 16), 40, 16},
       {Header(3, 2, 32, BI_BITFIELDS), 40 + 12, 0},  // compressed: biSizeImage (0 here)
       {Header(2, 2, 8, BI_RGB, 100000), -1, 8},       // a table no frame can have
+      {Header(0x7FFFFFFF, 0x7FFFFFFF, 0xFFFF), 40, -1},  // more bytes than can be counted
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DibHeaderSize(c.h), c.headerSize) << c.h.biWidth << "x" << c.h.biHeight << "x" << c.h.biBitCount;
