@@ -36,7 +36,8 @@ double GetDouble(const std::uint8_t* P) {
 std::uint8_t ToByte(double V) {
   if (!(V > 0)) return 0;  // NaN too
   if (V >= 255) return 255;
-  return static_cast<std::uint8_t>(std::nearbyint(V));
+  constexpr double kMagic = 6755399441055744.0;  // rounds to nearest, halves to even
+  return static_cast<std::uint8_t>((V + kMagic) - kMagic);
 }
 
 // The odd last column and row are not carried by the transform; they repeat their neighbour
@@ -193,7 +194,8 @@ bool TWavelet::DecodeFromStream(TStream& Stream) {
   const std::uint8_t* p = data.data() + kHeaderSize;
   for (int i = 0; i < count; ++i)
     for (int k = 0; k < L + 2; ++k, p += 8) planes_[i].scale[k] = GetDouble(p);
-  std::vector<std::uint8_t> symbols, values;
+  std::vector<std::uint8_t>& symbols = symbolBuffer_;
+  std::vector<std::uint8_t>& values = valueBuffer_;
   for (int i = 0; i < count; ++i) {
     const PlaneSection& s = sections[i];
     UnpackSymbols(p, s.symbols, symbols);

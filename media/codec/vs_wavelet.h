@@ -77,4 +77,5 @@ private:
   double threshold_ = 0;
   int bitsY_ = 6, bitsU_ = 8, bitsV_ = 8;
   Plane planes_[3];
+  std::vector<std::uint8_t> symbolBuffer_, valueBuffer_;
 };

@@ -10,81 +10,107 @@ namespace {
 
 const double kInvSqrt2 = static_cast<double>(1.0L / std::sqrt(2.0L));
 
+// Two scratch planes per thread, reused by every level and call (allocating and clearing
+// planes of a large picture per level would cost more than the transform itself).
+double* Scratch(int Which, std::size_t Size) {
+  thread_local std::vector<double> planes[2];
+  std::vector<double>& p = planes[Which];
+  if (p.size() < Size) p.resize(Size);
+  return p.data();
+}
+
 // One forward level of the A x N region of Src (stride Stride) into Dst.
 void ForwardLevel(const double* Src, double* Dst, int A, int Stride, int N) {
   const int a2 = A / 2, n2 = N / 2;
-  std::vector<double> rows(static_cast<std::size_t>(A) * N, 0.0);
+  double* rows = Scratch(0, static_cast<std::size_t>(A) * N);
   for (int r = 0; r < N; ++r) {
     const double* in = Src + static_cast<std::size_t>(r) * Stride;
-    double* out = rows.data() + static_cast<std::size_t>(r) * A;
+    double* out = rows + static_cast<std::size_t>(r) * A;
+    if (A % 2 == 1) out[A - 1] = 0;
     for (int k = 0; k < a2; ++k) {
       const double x0 = in[2 * k], x1 = in[2 * k + 1];
       out[k] = (x0 + x1) * kInvSqrt2;
       out[a2 + k] = (x0 - x1) * kInvSqrt2;
     }
   }
-  std::vector<double> cols(static_cast<std::size_t>(A) * N, 0.0);
+  double* cols = Scratch(1, static_cast<std::size_t>(A) * N);
+  if (N % 2 == 1) std::fill(cols + static_cast<std::size_t>(N - 1) * A, cols + static_cast<std::size_t>(N) * A, 0.0);
   for (int k = 0; k < n2; ++k) {
-    const double* r0 = rows.data() + static_cast<std::size_t>(2 * k) * A;
+    const double* r0 = rows + static_cast<std::size_t>(2 * k) * A;
     const double* r1 = r0 + A;
-    double* lo = cols.data() + static_cast<std::size_t>(k) * A;
-    double* hi = cols.data() + static_cast<std::size_t>(n2 + k) * A;
+    double* lo = cols + static_cast<std::size_t>(k) * A;
+    double* hi = cols + static_cast<std::size_t>(n2 + k) * A;
     for (int j = 0; j < A; ++j) {
       lo[j] = (r0[j] + r1[j]) * kInvSqrt2;
       hi[j] = (r0[j] - r1[j]) * kInvSqrt2;
     }
   }
   for (int r = 0; r < N; ++r)
-    std::memcpy(Dst + static_cast<std::size_t>(r) * Stride, cols.data() + static_cast<std::size_t>(r) * A,
+    std::memcpy(Dst + static_cast<std::size_t>(r) * Stride, cols + static_cast<std::size_t>(r) * A,
                 sizeof(double) * A);
-}
-
-// The inverse of one pair k of H2 pairs. Lo(i) and Hi(i) read the low and high halves; the two
-// outputs are x0 and x1. Blend: inner pairs with zero detail borrow from their neighbours.
-template <class LoFn, class HiFn>
-inline void InversePair(int k, int h2, bool blend, LoFn Lo, HiFn Hi, double& x0, double& x1) {
-  const double lo = Lo(k), hi = Hi(k);
-  if (!blend || k == 0 || k == h2 - 1 || hi != 0) {
-    x0 = (lo + hi) * kInvSqrt2;
-    x1 = (lo - hi) * kInvSqrt2;
-    return;
-  }
-  const double prev = Lo(k - 1), next = Lo(k + 1);
-  if (Hi(k - 1) == 0 && next != lo && (k == h2 - 2 || next != Lo(k + 2)))
-    x0 = (0.2 * prev + 0.8 * lo) * kInvSqrt2;
-  else
-    x0 = lo * kInvSqrt2;
-  if (Hi(k + 1) == 0 && prev != lo && (k == 1 || prev != Lo(k - 2)))
-    x1 = (0.2 * next + 0.8 * lo) * kInvSqrt2;
-  else
-    x1 = lo * kInvSqrt2;
 }
 
 void InverseLevel(const double* Src, double* Dst, int A, int Stride, int N) {
   const int a2 = A / 2, n2 = N / 2;
-  std::vector<double> cols(static_cast<std::size_t>(A) * N, 0.0);
+  double* cols = Scratch(0, static_cast<std::size_t>(A) * N);
+  if (N % 2 == 1) std::fill(cols + static_cast<std::size_t>(N - 1) * A, cols + static_cast<std::size_t>(N) * A, 0.0);
   const bool blendCols = N >= 4;
+  // Columns, a whole row pair at a time: the same rule as InversePair, with row pointers.
+  auto row = [&](int i) { return Src + static_cast<std::size_t>(i) * Stride; };
   for (int k = 0; k < n2; ++k) {
-    double* out0 = cols.data() + static_cast<std::size_t>(2 * k) * A;
+    double* out0 = cols + static_cast<std::size_t>(2 * k) * A;
     double* out1 = out0 + A;
+    const double* lo = row(k);
+    const double* hi = row(n2 + k);
+    if (!blendCols || k == 0 || k == n2 - 1) {
+      for (int j = 0; j < A; ++j) {
+        out0[j] = (lo[j] + hi[j]) * kInvSqrt2;
+        out1[j] = (lo[j] - hi[j]) * kInvSqrt2;
+      }
+      continue;
+    }
+    const double* loPrev = row(k - 1);
+    const double* loNext = row(k + 1);
+    const double* hiPrev = row(n2 + k - 1);
+    const double* hiNext = row(n2 + k + 1);
+    const bool firstInner = k == 1, lastInner = k == n2 - 2;
+    const double* loPrev2 = firstInner ? loPrev : row(k - 2);
+    const double* loNext2 = lastInner ? loNext : row(k + 2);
     for (int j = 0; j < A; ++j) {
-      const double* col = Src + j;
-      auto lo = [&](int i) { return col[static_cast<std::size_t>(i) * Stride]; };
-      auto hi = [&](int i) { return col[static_cast<std::size_t>(n2 + i) * Stride]; };
-      InversePair(k, n2, blendCols, lo, hi, out0[j], out1[j]);
+      const double l = lo[j], h = hi[j], p = loPrev[j], nx = loNext[j];
+      // Without branches: with h = 0 the plain step gives l / sqrt 2 as the rule's "otherwise".
+      const bool zero = h == 0;
+      const bool blend0 = zero & (hiPrev[j] == 0) & (nx != l) & (lastInner | (nx != loNext2[j]));
+      const bool blend1 = zero & (hiNext[j] == 0) & (p != l) & (firstInner | (p != loPrev2[j]));
+      out0[j] = (blend0 ? 0.2 * p + 0.8 * l : l + h) * kInvSqrt2;
+      out1[j] = (blend1 ? 0.2 * nx + 0.8 * l : l - h) * kInvSqrt2;
     }
   }
-  std::vector<double> rows(static_cast<std::size_t>(A) * N, 0.0);
+  double* rows = Scratch(1, static_cast<std::size_t>(A) * N);
   const bool blendRows = A >= 4;
   for (int r = 0; r < N; ++r) {
-    const double* in = cols.data() + static_cast<std::size_t>(r) * A;
-    double* out = rows.data() + static_cast<std::size_t>(r) * A;
-    auto lo = [&](int i) { return in[i]; };
-    auto hi = [&](int i) { return in[a2 + i]; };
-    for (int k = 0; k < a2; ++k) InversePair(k, a2, blendRows, lo, hi, out[2 * k], out[2 * k + 1]);
+    const double* in = cols + static_cast<std::size_t>(r) * A;
+    double* out = rows + static_cast<std::size_t>(r) * A;
+    if (A % 2 == 1) out[A - 1] = 0;
+    const double* lo = in;
+    const double* hi = in + a2;
+    for (int k = 0; k < a2; ++k) {
+      const double l = lo[k], h = hi[k];
+      if (!blendRows || k == 0 || k == a2 - 1) {
+        out[2 * k] = (l + h) * kInvSqrt2;
+        out[2 * k + 1] = (l - h) * kInvSqrt2;
+        continue;
+      }
+      const double p = lo[k - 1], nx = lo[k + 1];
+      const bool zero = h == 0;
+      const bool blend0 = zero & (hi[k - 1] == 0) & (nx != l) & ((k == a2 - 2) | (nx != lo[std::min(k + 2, a2 - 1)]));
+      const bool blend1 = zero & (hi[k + 1] == 0) & (p != l) & ((k == 1) | (p != lo[std::max(k - 2, 0)]));
+      out[2 * k] = (blend0 ? 0.2 * p + 0.8 * l : l + h) * kInvSqrt2;
+      out[2 * k + 1] = (blend1 ? 0.2 * nx + 0.8 * l : l - h) * kInvSqrt2;
+    }
   }
   for (int r = 0; r < N; ++r)
-    std::memcpy(Dst + static_cast<std::size_t>(r) * Stride, rows.data() + static_cast<std::size_t>(r) * A,
+    std::memcpy(Dst + static_cast<std::size_t>(r) * Stride, rows + static_cast<std::size_t>(r) * A,
                 sizeof(double) * A);
 }
 
@@ -103,11 +129,14 @@ void ForEachBandRow(int W, int H, int K, int L, Fn fn) {
 bool Finite(double V) { return std::isfinite(V); }
 
 std::int32_t RoundToInt(double V) {
-  // Callers keep |V| within 255; anything else is clamped before the conversion.
-  const double r = std::nearbyint(V);
-  if (!(r > -2147483648.0)) return 0;
-  if (r > 2147483647.0) return 2147483647;
-  return static_cast<std::int32_t>(r);
+  // Nearest, halves to even: adding and taking away 1.5 * 2^52 leaves the rounded value (in the
+  // default rounding mode) without a library call. Callers keep |V| within 255; anything else
+  // is clamped before the conversion.
+  if (!(V > -2147483648.0)) return 0;
+  if (V > 2147483647.0) return 2147483647;
+  constexpr double kMagic = 6755399441055744.0;
+  const double shifted = V + kMagic;
+  return static_cast<std::int32_t>(shifted - kMagic);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -221,8 +222,33 @@ TEST(SendThread, NonPersistentThreadsSendOneBatchAndNumbersContinue) {
     int keepAlives = 0;
     return SplitTcp(peer.Bytes(), streams, keepAlives) && streams.size() == 2;
   }));
-  EXPECT_EQ(streams[0].header.number, 0);
-  EXPECT_EQ(streams[1].header.number, 1);
+  // The peer reads its two connections on two threads: their order here is not the sending order.
+  std::vector<int> numbers = {streams[0].header.number, streams[1].header.number};
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SendThread, RegionFramesAreAllKeptUpToTheirLimit) {
+  TVsSendStreamThread t(true);  // never started: nothing leaves the queue
+  TVsInfo regions;
+  regions.Kind = 1;
+  TMemoryStream s;
+  for (int i = 0; i < TVsSendStreamThread::kMaxQueuedRegionFrames; ++i) {
+    s.Clear();
+    WriteRegionFrameStart(s, 8, 8, 0, 40, 0);
+    WriteRegionFrameEnd(s);
+    s.SetPosition(0);
+    ASSERT_EQ(t.QueueData(s, TGUID{}, TGUID{}, TGUID{}, regions), 0);
+  }
+  EXPECT_EQ(t.QueuedEntries(), TVsSendStreamThread::kMaxQueuedRegionFrames);
+  s.SetPosition(0);
+  // One more: all go, and the caller learns that the receiver needs a key frame.
+  EXPECT_EQ(t.QueueData(s, TGUID{}, TGUID{}, TGUID{}, regions), 2);
+  EXPECT_EQ(t.QueuedEntries(), 0);
 }
 
 }  // namespace

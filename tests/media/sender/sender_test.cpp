@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -307,6 +308,37 @@ TEST(StreamSender, DifferenceCodingUnderTheSixteenBitLimit) {
   TVsImageInfo* info = rig.sender.FindImageInfo(TGUID{}, 0);
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(std::memcmp(shown.Pixels(), info->Reconstruction.Pixels(), shown.GetDataSize()), 0);
+}
+
+TEST(StreamSender, RegionFrameNotTakenLeavesTheReconstructionAndForcesAKeyFrame) {
+  // A proxy that never answers keeps the one non-persistent thread of the channel busy.
+  std::atomic<bool> release{false};
+  CollectingPeer silent([&](ScriptedHttpServer::Connection&) {
+    WaitUntil([&] { return release.load(); }, 10000);
+    return false;
+  });
+  Rig rig;
+  rig.sender.SetSendMode(5);  // bitmap regions: exact pictures
+  rig.sender.SetPersistent(vsdtPicture, false);
+  rig.sender.SetProxyEnabled(true);
+  rig.sender.SetProxyHost("127.0.0.1");
+  rig.sender.SetProxyPort(silent.Port());
+  rig.Send(Scene(96, 64));  // the key frame is taken (queued)
+  TVsImageInfo* info = rig.sender.FindImageInfo(TGUID{}, 0);
+  ASSERT_NE(info, nullptr);
+  const TVsMBitmap before = info->Reconstruction;
+  EXPECT_EQ(info->Sequence, 1);
+  rig.Send(Scene(96, 64, 30, 20));  // refused: the thread still runs
+  EXPECT_EQ(std::memcmp(before.Pixels(), info->Reconstruction.Pixels(), before.GetDataSize()), 0);
+  EXPECT_TRUE(info->ForcedKey);
+  release = true;
+  ASSERT_TRUE(WaitUntil([&] { return rig.sender.GetSendThread(vsdtPicture, 0, false) == nullptr; }, 15000));
+  rig.sender.SetProxyEnabled(false);
+  rig.Send(Scene(96, 64, 30, 20));
+  ASSERT_TRUE(rig.WaitStreams(1));
+  const RegionFrame f = ParseFrame(rig.Streams()[0].data);
+  EXPECT_TRUE(IsKey(f));  // the receiver starts again from a whole picture
+  EXPECT_EQ(f.sequence, 2);
 }
 
 }  // namespace
