@@ -130,13 +130,13 @@ TEST(Socks, BindAndListenThroughTheProxy) {
   const Bytes bound4 = B({0, 90, 0x1F, 0x90, 127, 0, 0, 1}), peer4 = B({0, 90, 0x30, 0x39, 10, 1, 2, 3});
   const Case cases[] = {
       {"socks 4", svSocks4,
-       {{B({4, 2, 0, 0, 0, 0, 0, 0}) + "kim" + B({0}), bound4}, {"", peer4, 300}}},
+       {{B({4, 2, 0, 0, 0, 0, 0, 0}) + "kim" + B({0}), bound4}, {"", peer4, 700}}},
       {"socks 4a", svSocks4A,
-       {{B({4, 2, 0, 0, 0, 0, 0, 1}) + "kim" + B({0}) + "0.0.0.0" + B({0}), bound4}, {"", peer4, 300}}},
+       {{B({4, 2, 0, 0, 0, 0, 0, 1}) + "kim" + B({0}) + "0.0.0.0" + B({0}), bound4}, {"", peer4, 700}}},
       {"socks 5", svSocks5,
        {{B({5, 1, 0}), kMethodNone},
         {B({5, 2, 0, 1, 0, 0, 0, 0, 0, 0}), B({5, 0, 0, 1, 127, 0, 0, 1, 0x1F, 0x90})},
-        {"", B({5, 0, 0, 1, 10, 1, 2, 3, 0x30, 0x39}), 300}}},
+        {"", B({5, 0, 0, 1, 10, 1, 2, 3, 0x30, 0x39}), 700}}},
       {"socks 5, both replies in one piece", svSocks5,
        {{B({5, 1, 0}), kMethodNone},
         {B({5, 2, 0, 1, 0, 0, 0, 0, 0, 0}),
