@@ -322,15 +322,16 @@ TEST_F(InetTest, FanOutSparesServeLaterHandlesUntilTheSweepTimerClosesThem) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Get(server.Port(), "/again").body, "x");
   EXPECT_EQ(server.Accepted(), 4);
 
+  // The sweep restarted on a clock the test moves: it runs 60 s later, not before.
   UseManualTickClock(true);
-  AdvanceTickClock(5000);
+  StopPoolSweep();
+  EXPECT_FALSE(PoolSweepRunning());
+  StartPoolSweep();
+  AdvanceTickClock(59000);
   ProcessThreadMessages();
-  EXPECT_EQ(PooledConnectionCount(false), 4);  // recently used: kept
-  // The timer comes due within 60 s; a second round makes sure the sockets are then idle > 10 s.
-  for (int round = 0; round < 2; ++round) {
-    AdvanceTickClock(61000);
-    ProcessThreadMessages();
-  }
+  EXPECT_EQ(PooledConnectionCount(false), 4);
+  AdvanceTickClock(1000);
+  ProcessThreadMessages();
   UseManualTickClock(false);
   EXPECT_EQ(PooledConnectionCount(false), 0);
   EXPECT_EQ(PooledConnectionCount(true), 0);
