@@ -16,6 +16,8 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   SetParentColor(false);
   SetBounds(0, 0, 320, 120);
   InstallWheelFilter();
+  CreateScrollBars();
+  UpdateScrollRange();
 }
 
 void TCustomGrid::WndProc(TMessage& Message) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gui/grid/grids.h"
+#include "platform/gui/grid/grid_scrollbars.h"
 
 TCustomGrid::~TCustomGrid() = default;
 
@@ -151,7 +152,11 @@ void TCustomGrid::ClampCurrent() {
 
 // --- view
 
-TRect TCustomGrid::GridClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+TRect TCustomGrid::GridClientRect() const {
+  const int extent = ScrollBarExtent();
+  return Rect(0, 0, std::max(0, ClientWidth() - (vbarShown_ ? extent : 0)),
+              std::max(0, ClientHeight() - (hbarShown_ ? extent : 0)));
+}
 
 namespace {
 // The smallest first scrollable entry from which entry Last is shown whole in Avail pixels.
@@ -347,9 +352,6 @@ int TCustomGrid::ThumbToIndex(int Bar, int Pos) const {
   return MulDiv(std::clamp(Pos, 0, 127), span, 127) + fixed;
 }
 
-void TCustomGrid::UpdateScrollRange() {
-  // The bars' state is computed on demand (ScrollInfo); nothing is cached here.
-}
 
 namespace {
 int ScrollTarget(int Code, int Pos, int Current, int Page, int First, int Last,

@@ -18,6 +18,7 @@
 #include "platform/gui/stdctrls.h"
 
 class QObject;
+class QScrollBar;
 
 enum TGridOption : std::uint32_t {
   goFixedVertLine = 1u << 0,
@@ -199,6 +200,8 @@ public:
   void InvalidateGrid() { Invalidate(); }
   // The state of a scroll bar (SB_HORZ, SB_VERT) as the grid keeps it.
   TGridScrollInfo ScrollInfo(int Bar) const;
+  // Whether the bar is shown at the edge of the grid (it takes its room off GridClientRect).
+  bool ScrollBarShown(int Bar) const { return Bar == SB_VERT ? vbarShown_ : hbarShown_; }
   // The row (column) the thumb position stands for.
   int ThumbToIndex(int Bar, int Pos) const;
 
@@ -357,6 +360,14 @@ private:
   int dragThreshold_ = 8;
   TPoint dragStart_{};
   std::unique_ptr<QObject> wheelFilter_;
+  void CreateScrollBars();
+  void ScrollBarAction(int Bar, int Action);
+  void ScrollBarReleased(int Bar);
+  QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
+  bool vbarShown_ = false;
+  bool hbarShown_ = false;
+  bool updatingBars_ = false;
 };
 
 // A grid whose cells an event paints.

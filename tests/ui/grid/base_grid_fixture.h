@@ -23,7 +23,8 @@ public:
   void LastRowChanged() override { ++lastRowChanges; }
 };
 
-// Columns 64 wide, rows 24 high, cells abutting (the base draws its lines inside the cells).
+// Columns 64 wide, rows 24 high, cells abutting (the base draws its lines inside the cells); no
+// scroll bars.
 struct BaseGridStage {
   std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
   CountingBaseGrid* grid;
@@ -35,6 +36,7 @@ struct BaseGridStage {
     grid->SetDefaultColWidth(64);
     grid->SetDefaultRowHeight(24);
     grid->SetColor(clWhite);
+    grid->SetScrollBars(ssNone);
   }
   void Show() {
     form->Show();

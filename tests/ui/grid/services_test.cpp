@@ -21,6 +21,7 @@ TEST(GridServices, TopRowInRangeAndTheCurrentRowQueries) {
   auto* g = new ServedGrid(&form);
   g->SetParent(&form);
   g->SetBounds(0, 0, 200, 105);
+  g->SetScrollBars(ssNone);
   g->SetDefaultRowHeight(24);
   g->SetRowCount(20);
   struct Case {

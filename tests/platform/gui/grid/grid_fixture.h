@@ -66,6 +66,7 @@ protected:
 };
 
 // Columns 64 wide and rows 24 high with 1-pixel lines: column c starts at 65 * c, row r at 25 * r.
+// No scroll bars unless a test asks for them, so the whole grid shows cells.
 struct GridStage {
   std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
   LoggingGrid* grid;
@@ -76,6 +77,7 @@ struct GridStage {
     grid->SetBounds(0, 0, Width, Height);
     grid->SetDefaultColWidth(64);
     grid->SetDefaultRowHeight(24);
+    grid->SetScrollBars(ssNone);
   }
   void Show() {
     form->Show();

@@ -89,7 +89,6 @@ TEST(GridView, ThumbOfALongGridMapsOntoRowsThroughTheSevenBitRange) {
   LoggingGrid& g = *s.grid;
   g.SetRowCount(10000);  // 3 rows shown, last top row 9997
   TGridScrollInfo info = g.ScrollInfo(SB_VERT);
-  EXPECT_TRUE(info.Visible);
   EXPECT_EQ(info.Max, 127);
   struct Case {
     int code, pos, top;
@@ -116,7 +115,7 @@ TEST(GridView, ThumbOfALongGridMapsOntoRowsThroughTheSevenBitRange) {
   g.Perform(WM_VSCROLL, MakeScrollWParam(SB_THUMBPOSITION, 5));
   EXPECT_EQ(g.TopRow(), 6);
   g.SetRowCount(3);
-  EXPECT_FALSE(g.ScrollInfo(SB_VERT).Visible);
+  EXPECT_EQ(g.ScrollInfo(SB_VERT).Max, 0);
 }
 
 TEST(GridView, PaintDrawsEachShownCellOnceFixedFirst) {
@@ -135,4 +134,35 @@ TEST(GridView, PaintDrawsEachShownCellOnceFixedFirst) {
   std::vector<std::pair<int, int>> firstPass(g.drawn.begin(),
                                              g.drawn.begin() + static_cast<long>(std::min(g.drawn.size(), expected.size())));
   EXPECT_EQ(firstPass, expected);
+}
+
+TEST(GridView, ScrollBarsTakeTheirRoomAndDriveTheView) {
+  GridStage s(200, 105);
+  LoggingGrid& g = *s.grid;
+  g.SetColCount(3);  // 195 wide: fits without a vertical bar
+  g.SetRowCount(4);  // 100 high: fits
+  g.SetScrollBars(ssBoth);
+  s.Show();
+  EXPECT_FALSE(g.ScrollBarShown(SB_VERT));
+  EXPECT_FALSE(g.ScrollBarShown(SB_HORZ));
+  g.SetRowCount(40);  // a vertical bar, whose room makes the columns need a horizontal one too
+  EXPECT_TRUE(g.ScrollBarShown(SB_VERT));
+  EXPECT_TRUE(g.ScrollBarShown(SB_HORZ));
+  const TRect client = g.GridClientRect();
+  EXPECT_LT(client.Right, 195);
+  EXPECT_LT(client.Bottom, 105);
+  // A click below the vertical thumb pages down.
+  QWidget* bar = g.Widget()->childAt(client.Right + 3, client.Bottom / 2);
+  ASSERT_NE(bar, nullptr);
+  const QPointF at(3, bar->height() * 3 / 4);  // on the track, below the thumb
+  QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(bar, &press);
+  QApplication::sendEvent(bar, &release);
+  EXPECT_GT(g.TopRow(), 1);
+  EXPECT_EQ(g.TopRow(), 1 + g.VisibleRowCount());
+  g.SetRowCount(3);
+  EXPECT_FALSE(g.ScrollBarShown(SB_VERT));
 }

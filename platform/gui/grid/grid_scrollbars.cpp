@@ -1,0 +1,93 @@
+// The drawn grid's scroll bars: two Qt scroll bars on the grid's widget, shown when there is
+// something to scroll. Their actions come to the grid as scroll messages; the grid sets their
+// range and position after every change of the view.
+#include "platform/gui/grid/grid_scrollbars.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWidget>
+
+#include "platform/gui/grid/grids.h"
+
+int ScrollBarExtent() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+void TCustomGrid::CreateScrollBars() {
+  vbar_ = new QScrollBar(Qt::Vertical, Widget());
+  hbar_ = new QScrollBar(Qt::Horizontal, Widget());
+  auto alive = LivenessToken();
+  for (QScrollBar* bar : {vbar_, hbar_}) {
+    const int which = bar == vbar_ ? SB_VERT : SB_HORZ;
+    bar->hide();
+    bar->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, bar, [this, alive, which](int Action) {
+      if (*alive) ScrollBarAction(which, Action);
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, bar, [this, alive, which] {
+      if (*alive) ScrollBarReleased(which);
+    });
+  }
+}
+
+void TCustomGrid::ScrollBarAction(int Bar, int Action) {
+  if (updatingBars_) return;
+  QScrollBar* bar = Bar == SB_VERT ? vbar_ : hbar_;
+  int code = -1;
+  switch (Action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove:
+      // Without thumb tracking the thumb follows the mouse and the view waits for the release.
+      if (!(Options() & goThumbTracking)) return;
+      code = SB_THUMBTRACK;
+      break;
+    default: return;
+  }
+  Perform(Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MakeScrollWParam(code, bar->sliderPosition()));
+  // The bar shows where the view went, not where its own step would have put it.
+  bar->setSliderPosition(ScrollInfo(Bar).Pos);
+}
+
+void TCustomGrid::ScrollBarReleased(int Bar) {
+  QScrollBar* bar = Bar == SB_VERT ? vbar_ : hbar_;
+  Perform(Bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MakeScrollWParam(SB_THUMBPOSITION, bar->sliderPosition()));
+  UpdateScrollRange();
+}
+
+void TCustomGrid::UpdateScrollRange() {
+  if (updatingBars_ || !vbar_) return;
+  updatingBars_ = true;
+  // Each bar takes room from the other direction: settle which are needed.
+  for (int round = 0; round < 3; ++round) {
+    const bool v = ScrollInfo(SB_VERT).Visible, h = ScrollInfo(SB_HORZ).Visible;
+    if (v == vbarShown_ && h == hbarShown_) break;
+    vbarShown_ = v;
+    hbarShown_ = h;
+  }
+  const int extent = ScrollBarExtent();
+  const TRect client = GridClientRect();
+  for (QScrollBar* bar : {vbar_, hbar_}) {
+    const bool vert = bar == vbar_;
+    const bool shown = vert ? vbarShown_ : hbarShown_;
+    if (!shown) {
+      bar->hide();
+      continue;
+    }
+    const TGridScrollInfo info = ScrollInfo(vert ? SB_VERT : SB_HORZ);
+    bar->setRange(info.Min, info.Max);
+    bar->setPageStep(std::max(1, vert ? VisibleRowCount() : VisibleColCount()));
+    if (!bar->isSliderDown()) bar->setValue(info.Pos);
+    if (vert)
+      bar->setGeometry(client.Right, 0, extent, client.Bottom);
+    else
+      bar->setGeometry(0, client.Bottom, client.Right, extent);
+    bar->show();
+  }
+  updatingBars_ = false;
+  // The room the bars took may leave the view beyond its last top row.
+  ClampCurrent();
+}
