@@ -110,6 +110,15 @@ void TCustomGrid::Paint() {
       DrawCell(c, r, cell, state);
     }
   }
+  if (sizingLine_ >= 0 && (gridState_ == gsColSizing || gridState_ == gsRowSizing)) {
+    canvas.Brush().SetColor(clBlack);
+    if (gridState_ == gsColSizing) {
+      const int x = rightToLeft_ ? client.Left + client.Right - 1 - sizingLine_ : sizingLine_;
+      canvas.FillRect(Rect(x, client.Top, x + 1, client.Bottom));
+    } else {
+      canvas.FillRect(Rect(client.Left, sizingLine_, client.Right, sizingLine_ + 1));
+    }
+  }
 }
 
 void TCustomGrid::DrawCell(int, int, const TRect&, TGridDrawState) {}

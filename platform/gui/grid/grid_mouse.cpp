@@ -258,7 +258,11 @@ void TCustomGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, i
   }
 }
 
-void TCustomGrid::DrawSizingLine(TGridState, int, bool) {}
+// The line shows where the border goes while the mouse drags it; the next paint draws it.
+void TCustomGrid::DrawSizingLine(TGridState, int Pos, bool Visible) {
+  sizingLine_ = Visible ? Pos : -1;
+  Invalidate();
+}
 void TCustomGrid::DrawMoveLine(TGridState, int, bool) {}
 
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

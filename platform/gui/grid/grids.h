@@ -368,6 +368,7 @@ private:
   bool vbarShown_ = false;
   bool hbarShown_ = false;
   bool updatingBars_ = false;
+  int sizingLine_ = -1;  // layout position of the sizing line, -1 while none is shown
 };
 
 // A grid whose cells an event paints.

@@ -341,3 +341,28 @@ TEST(GridMouse, MovingARowPastTheEdgeScrollsOnTheTimer) {
   EXPECT_EQ(g.log.back(), "RowMoved 1,5");
   EXPECT_EQ(g.GridState(), gsNormal);
 }
+
+TEST(GridMouse, TheSizingLineFollowsTheMouseUntilRelease) {
+  TForm form(nullptr);
+  auto* g = new TStringGrid(&form);  // the engine's own line, no logging override
+  g->SetParent(&form);
+  g->SetBounds(0, 0, 200, 105);
+  g->SetScrollBars(ssNone);
+  g->SetDefaultColWidth(64);
+  g->SetDefaultRowHeight(24);
+  g->SetColor(clWhite);
+  g->SetOptions(g->Options() | goColSizing);
+  form.Show();
+  auto mouse = [&](QEvent::Type type, int x, int y) {
+    QMouseEvent e(type, QPointF(x, y), g->Widget()->mapToGlobal(QPointF(x, y)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->Widget(), &e);
+  };
+  mouse(QEvent::MouseButtonPress, 130, 10);
+  mouse(QEvent::MouseMove, 160, 10);
+  EXPECT_EQ(ControlPicture(g).Pixel(160, 60), clBlack);
+  mouse(QEvent::MouseButtonRelease, 160, 10);
+  EXPECT_NE(ControlPicture(g).Pixel(160, 60), clBlack);
+  EXPECT_EQ(g->ColWidths(1), 94);
+}
