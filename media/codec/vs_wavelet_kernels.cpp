@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace wavelet {
 
 namespace {
@@ -76,7 +80,33 @@ void InverseLevel(const double* Src, double* Dst, int A, int Stride, int N) {
     const bool firstInner = k == 1, lastInner = k == n2 - 2;
     const double* loPrev2 = firstInner ? loPrev : row(k - 2);
     const double* loNext2 = lastInner ? loNext : row(k + 2);
-    for (int j = 0; j < A; ++j) {
+    int j = 0;
+#if defined(__SSE2__)
+    // Two columns at a time; the comparisons and the selection give the scalar results bit for
+    // bit (no fused multiply-add either way).
+    const __m128d inv = _mm_set1_pd(kInvSqrt2), c2 = _mm_set1_pd(0.2), c8 = _mm_set1_pd(0.8);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d all = _mm_cmpeq_pd(zero, zero);
+    const __m128d lastAll = lastInner ? all : zero, firstAll = firstInner ? all : zero;
+    for (; j + 2 <= A; j += 2) {
+      const __m128d l = _mm_loadu_pd(lo + j), h = _mm_loadu_pd(hi + j);
+      const __m128d p = _mm_loadu_pd(loPrev + j), nx = _mm_loadu_pd(loNext + j);
+      const __m128d z = _mm_cmpeq_pd(h, zero);
+      const __m128d b0 = _mm_and_pd(_mm_and_pd(z, _mm_cmpeq_pd(_mm_loadu_pd(hiPrev + j), zero)),
+                                    _mm_and_pd(_mm_cmpneq_pd(nx, l),
+                                               _mm_or_pd(lastAll, _mm_cmpneq_pd(nx, _mm_loadu_pd(loNext2 + j)))));
+      const __m128d b1 = _mm_and_pd(_mm_and_pd(z, _mm_cmpeq_pd(_mm_loadu_pd(hiNext + j), zero)),
+                                    _mm_and_pd(_mm_cmpneq_pd(p, l),
+                                               _mm_or_pd(firstAll, _mm_cmpneq_pd(p, _mm_loadu_pd(loPrev2 + j)))));
+      const __m128d m0 = _mm_add_pd(_mm_mul_pd(c2, p), _mm_mul_pd(c8, l));
+      const __m128d m1 = _mm_add_pd(_mm_mul_pd(c2, nx), _mm_mul_pd(c8, l));
+      const __m128d r0 = _mm_or_pd(_mm_and_pd(b0, m0), _mm_andnot_pd(b0, _mm_add_pd(l, h)));
+      const __m128d r1 = _mm_or_pd(_mm_and_pd(b1, m1), _mm_andnot_pd(b1, _mm_sub_pd(l, h)));
+      _mm_storeu_pd(out0 + j, _mm_mul_pd(r0, inv));
+      _mm_storeu_pd(out1 + j, _mm_mul_pd(r1, inv));
+    }
+#endif
+    for (; j < A; ++j) {
       const double l = lo[j], h = hi[j], p = loPrev[j], nx = loNext[j];
       // Without branches: with h = 0 the plain step gives l / sqrt 2 as the rule's "otherwise".
       const bool zero = h == 0;
