@@ -20,6 +20,16 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   UpdateScrollRange();
 }
 
+void TCustomGrid::SetParent(TWinControl* AParent) {
+  TCustomControl::SetParent(AParent);
+  if (AParent && !handleCreated_) CreateHandle();
+}
+
+void TCustomGrid::CreateHandle() {
+  handleCreated_ = true;
+  CreateWnd();
+}
+
 void TCustomGrid::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_GETDLGCODE:

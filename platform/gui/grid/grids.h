@@ -247,6 +247,11 @@ public:
   TDragOverEvent OnDragOver;
   TDragDropEvent OnDragDrop;
 
+  // The grid's window comes into being when it first gets a parent: CreateHandle runs once and
+  // calls CreateWnd, where descendants start what needs the window (timers, registrations).
+  void SetParent(TWinControl* AParent) override;
+  bool HandleCreated() const { return handleCreated_; }
+
   // --- message handlers (the base handling a descendant's own handler runs where it chooses)
   virtual void WMLButtonDown(TWMMouse& Message);
   virtual void WMLButtonUp(TWMMouse& Message);
@@ -259,6 +264,8 @@ public:
   virtual void WMMouseWheel(TMessage& Message);
 
 protected:
+  virtual void CreateHandle();
+  virtual void CreateWnd() {}
   void WndProc(TMessage& Message) override;
   void Paint() override;
   void Resize() override;
@@ -368,7 +375,8 @@ private:
   bool vbarShown_ = false;
   bool hbarShown_ = false;
   bool updatingBars_ = false;
-  int sizingLine_ = -1;  // layout position of the sizing line, -1 while none is shown
+  int sizingLine_ = -1;
+  bool handleCreated_ = false;  // layout position of the sizing line, -1 while none is shown
 };
 
 // A grid whose cells an event paints.

@@ -183,3 +183,18 @@ TEST(GridModel, DefaultRowHeightDropsIndividualHeights) {
   g.SetDefaultRowHeight(30);
   for (int r = 0; r < 5; ++r) EXPECT_EQ(g.RowHeights(r), 30);
 }
+
+TEST(GridModel, WindowStepsRunOnceWhenTheGridFirstGetsAParent) {
+  struct WindowGrid : TStringGrid {
+    using TStringGrid::TStringGrid;
+    int created = 0;
+    void CreateWnd() override { ++created; }
+  };
+  TForm form(nullptr), other(nullptr);
+  auto* g = new WindowGrid(&form);
+  EXPECT_EQ(g->created, 0);
+  g->SetParent(&form);
+  g->SetParent(&other);
+  EXPECT_EQ(g->created, 1);
+  EXPECT_TRUE(g->HandleCreated());
+}
