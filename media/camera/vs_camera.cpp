@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "media/camera/vs_grab_http.h"
+#include "media/core/vs_login.h"
 #include "media/core/vs_runtime.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
 
 namespace {
@@ -43,6 +47,8 @@ TVsCamera::TVsCamera(TComponent* AOwner) : TVsVideoSource(AOwner) {
     window_->RegisterHandler(VSM_TEXT, [this](TMessage& m) { FrameInfoMessage(m); });
     window_->SetTimerId(100);
     window_->SetInterval(100);
+    windowKey_ = static_cast<TVsTargetKey>(window_->GetHandle());
+    pipeline_ = std::make_unique<TVsGetData>(this, TGUID{});
   }
   busyCount_ = 0;
   language_ = vsmlEnglish;
@@ -57,11 +63,19 @@ TVsCamera::~TVsCamera() {
   StopAndWaitCleared(httpThread_, 500);
   StopAndWaitCleared(rtspThread_, 500);
   ++busyCount_;  // no request starts from now on
+  if (pipeline_) {
+    pipeline_->Decode().OnStreamStart = nullptr;
+    TVsGetData* pipeline = pipeline_.release();
+    StopAndFreeThread(pipeline);
+  }
   window_.reset();
 }
 
 TVsGrabThread* TVsCamera::CreateGrabThread(const TVsGrabThreadParams& Params) {
-  return Factory() ? Factory()(Params) : nullptr;
+  if (Factory())
+    if (TVsGrabThread* thread = Factory()(Params)) return thread;
+  if (Params.Rtsp) return nullptr;
+  return new TVsCamHTTPGetThread(Params);
 }
 
 bool TVsCamera::FFmpegAvailable() const { return false; }
@@ -180,6 +194,7 @@ void TVsCamera::StartGrabThread() {
     return;
   }
   (p.Rtsp ? rtspThread_ : httpThread_) = thread;
+  if (pipeline_) pipeline_->StartStages();
   thread->SetFreeOnTerminate(true);
   if (!p.Rtsp) thread->ImageIndexChanged = [this](int Index) { imageIndex_ = Index; };
   thread->OnTerminate = [this](TObject* Sender) { StreamEnded(Sender); };
@@ -256,9 +271,10 @@ void TVsCamera::StreamEnded(TObject* Thread) {
 }
 
 void TVsCamera::PushFrame(const TVsMCustomBitmap& Frame) {
-  if (stopping_ || Frame.IsEmpty() || CameraState() == TVsCameraState::Stopped) return;
+  if (stopping_ || Frame.IsEmpty() || CameraState() == TVsCameraState::Stopped || !pipeline_) return;
   if (!framesArrived_.exchange(true)) TThread::Queue(nullptr, [this] { DoStartVideoStream(); });
-  DeliverFrame(Frame);
+  pipeline_->StartStages();
+  pipeline_->Draw().AddFrame(Frame);
 }
 
 void TVsCamera::DoStartVideoStream() {
@@ -277,13 +293,131 @@ void TVsCamera::ClearViews() {
   for (TVsSourceView* view : Views()) view->ClearPicture();
 }
 
-void TVsCamera::ResetPipeline() { ClearViews(); }
+void TVsCamera::ResetPipeline() {
+  if (pipeline_) pipeline_->Clear();
+  ClearViews();
+}
 
-void TVsCamera::ConfigurePipeline() {}
+void TVsCamera::ConfigurePipeline() {
+  if (!pipeline_) return;
+  TVsDecodeImage& decode = pipeline_->Decode();
+  decode.StreamStarted = false;
+  decode.OnStreamStart = [this] {
+    framesArrived_ = true;
+    DoStartVideoStream();
+  };
+  decode.JpegIntegrity = jpegIntegrity_;
+  decode.SetFrameRate(FramePerSec());
+  TVsDrawImage& draw = pipeline_->Draw();
+  draw.SetOnGetImage(OnGetImage);
+  draw.SetOnGetRegions(OnGetRegions);
+  draw.SetMotionDetection(motion_);
+  draw.SetSmoothImage(smoothImage_);
+  draw.SetRotation(rotation_);
+  draw.SetLatency(latency_);
+}
+
+void TVsCamera::SetLatency(std::uint16_t Value) {
+  latency_ = Value;
+  if (pipeline_) pipeline_->Draw().SetLatency(Value);
+}
+
+void TVsCamera::SetSmoothImage(bool Value) {
+  smoothImage_ = Value;
+  if (pipeline_ && !Designing()) pipeline_->Draw().SetSmoothImage(Value);
+}
+
+void TVsCamera::SetRotation(TVsRotation Value) {
+  rotation_ = Value;
+  if (pipeline_ && !Designing()) pipeline_->Draw().SetRotation(Value);
+}
+
+void TVsCamera::SetJpegIntegrity(TVsJpegIntegrity Value) {
+  jpegIntegrity_ = Value;
+  if (pipeline_) pipeline_->Decode().JpegIntegrity = Value;
+}
+
+void TVsCamera::SetToFile(bool Value) {
+  if (Value == toFile_) return;
+  toFile_ = Value;
+  if (pipeline_) pipeline_->Draw().SetToFile(filename_, Value);
+}
+
+void TVsCamera::SetMotionDetection(TVsMotionAnalysis* Value) {
+  motion_ = Value;
+  if (pipeline_) pipeline_->Draw().SetMotionDetection(Value);
+}
+
+void TVsCamera::SetOnGetRegions(TVsGetRegionsEvent Handler) {
+  OnGetRegions = std::move(Handler);
+  if (pipeline_) pipeline_->Draw().SetOnGetRegions(OnGetRegions);
+}
+
+void TVsCamera::SetFramePerSec(double Value) {
+  TVsVideoSource::SetFramePerSec(Value);
+  if (pipeline_) pipeline_->Decode().SetFrameRate(FramePerSec());
+  if (httpThread_ != nullptr) httpThread_->SetFrameRate(FramePerSec());
+  if (rtspThread_ != nullptr) rtspThread_->SetFrameRate(FramePerSec());
+}
+
+int TVsCamera::GetFrameCounter() const {
+  TVsMBitmap last;
+  return pipeline_ && pipeline_->Draw().CopyLastFrame(last) ? last.FrameCounter() : 0;
+}
+
+std::int64_t TVsCamera::GetFrameTime() const { return pipeline_ ? pipeline_->Draw().LastFrameTime() : 0; }
+
+void TVsCamera::DoLogin(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,
+                        bool& Proceed) {
+  if (OnLogin) {
+    OnLogin(Sender, Realm, UserName, Password, Proceed);
+    return;
+  }
+  Proceed = ShowLoginDialog(Realm, UserName, Password);
+}
+
+bool TVsCamera::ShowLoginDialog(const std::string& Caption, std::string& UserName, std::string& Password) {
+  TfrmVsLogin form(Application);
+  form.Localize(language_);
+  form.SetCaption(Caption);
+  form.txtUsername->SetText(UserName);
+  form.txtPassword->SetText(Password);
+  if (form.ShowModal() != mrOk) return false;
+  UserName = form.txtUsername->Text();
+  Password = form.txtPassword->Text();
+  return true;
+}
 
 void TVsCamera::WindowProc(TMessage& Message) { DefWindowProc(Message); }
 
 void TVsCamera::FrameInfoMessage(TMessage& Message) {
   const char* text = reinterpret_cast<const char*>(Message.LParam);
   if (frameInfoHandler_) frameInfoHandler_(this, text != nullptr ? text : "", static_cast<std::int64_t>(Message.WParam));
+}
+
+bool TVsCamera::GetCaptionInfo(int Language, TCaptionInfo& Info) const {
+  const auto language = static_cast<TVsMLanguage>(Language);
+  Info = TCaptionInfo{};
+  Info.UrlEmpty = url_.empty();
+  std::string address;
+  switch (deviceType_) {
+    case vsdtIPCamera:
+      if (!url_.empty())
+        address = " [" + url_ + "]";
+      else if (!cameraHost_.empty())
+        address = " [" + cameraHost_ + (cameraPort_ != 0 ? ":" + std::to_string(cameraPort_) : "") + "]";
+      break;
+    case vsdtWebCamera: address = " [" + LanguageString(language, 9) + "]"; break;
+    case vsdtDesktop: address = " [" + LanguageString(language, 10) + "]"; break;
+    case vsdtFile: {
+      const std::size_t slash = sourceFileName_.find_last_of("/\\");
+      address = " [" + (slash == std::string::npos ? sourceFileName_ : sourceFileName_.substr(slash + 1)) + "]";
+      break;
+    }
+    case vsdtRTSP:
+    case vsdtHTTP: address = " [" + url_ + "]"; break;
+    case vsdtUserData: break;
+  }
+  Info.Address = address;
+  return true;
 }

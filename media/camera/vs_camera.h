@@ -4,8 +4,11 @@
 // that frees itself when it ends and reports through StreamEnded on the GUI thread; while one is
 // still ending, Play starts nothing.
 //
-// The grab threads themselves are built elsewhere and plug in through CreateGrabThread (the
-// registered factory). Without one, Play records the start (CameraState Starting, the views told
+// Every picture goes through the camera's frame pipeline (vs_pipeline.h): received bytes through
+// its get-data stage, finished pictures (PushFrame) straight to its draw stage, which hands them
+// to the views, receivers and recorders on its own thread. HTTP streams are read by the camera's
+// own grab thread (vs_grab_http.h); other grab threads (RTSP) plug in through the registered
+// factory. Without a grab thread Play records the start (CameraState Starting, the views told
 // that a stream starts) and frames pushed with PushFrame reach the views. The local sources
 // (web camera, desktop, file, application frames) and the external decoders are not part of this
 // build: their device types clear the views.
@@ -23,11 +26,12 @@
 #include "media/core/vs_media_source.h"
 #include "media/core/vs_messages.h"
 #include "media/core/vs_threads.h"
+#include "media/camera/vs_pipeline.h"
+#include "media/http/vs_inet.h"
 
 enum TVsDeviceType { vsdtIPCamera, vsdtWebCamera, vsdtDesktop, vsdtFile, vsdtRTSP, vsdtHTTP, vsdtUserData };
 enum TVsVideoFormat { vsvfMJPEG, vsvfH264, vsvfAVI_H264, vsvfMP4_H264, vsvfAVI_MPEG, vsvfMP4_MPEG };
 enum TVsSendMode { vssmWait, vssmNoWait };
-enum TVsTimeOut { vstShort, vstMedium, vstLong, vstHuge };
 enum TVsDesktopMode { vsdmFull, vsdmRect, vsdmWindow };
 enum TVsProxyMode { vsmNoProxy, vsmHTTPProxy, vsmSocksProxy };
 
@@ -75,6 +79,8 @@ public:
   // The HTTP thread tells the camera where it is in the picture list.
   std::function<void(int Index)> ImageIndexChanged;
   std::function<void(TObject* Sender, const std::string& SourceName, std::int64_t DataSize)> DataReceivedHandler;
+  // The camera's frame rate changed.
+  virtual void SetFrameRate(double Rate) { (void)Rate; }
 
 private:
   TVsGrabThreadParams params_;
@@ -84,7 +90,6 @@ using TVsGrabThreadFactory = std::function<TVsGrabThread*(const TVsGrabThreadPar
 
 using TVsCamDoneEvent = std::function<void(TObject* Sender, int Status)>;
 using TVsCamProgressEvent = std::function<void(TObject* Sender, int BytesRead)>;
-using TVsCamGetImageEvent = std::function<void(TObject* Sender, TVsMBitmap& Img)>;
 using TVsFrameInfoHandler = std::function<void(TObject* Sender, const std::string& SourceName, std::int64_t DataSize)>;
 using TVsOnLoginEvent = std::function<void(TObject* Sender, const std::string& Realm, std::string& UserName,
                                            std::string& Password, bool& Proceed)>;
@@ -107,9 +112,10 @@ public:
   const std::string& Filename() const { return filename_; }
   void SetFilename(const std::string& Value) { filename_ = Value; }
   std::uint16_t Latency() const { return latency_; }
-  void SetLatency(std::uint16_t Value) { latency_ = Value; }
+  // The draw stage's replay window in ms; 0 keeps one frame.
+  void SetLatency(std::uint16_t Value);
   bool SmoothImage() const { return smoothImage_; }
-  void SetSmoothImage(bool Value) { smoothImage_ = Value; }
+  void SetSmoothImage(bool Value);
   const std::string& SourceFileName() const { return sourceFileName_; }
   void SetSourceFileName(const std::string& Value) { sourceFileName_ = Value; }
   bool UseTemplatesURLForIPCam() const { return useTemplatesURL_; }
@@ -146,17 +152,18 @@ public:
   // 1 to 10000.
   void SetDesktopZoomPercent(int Value);
   TVsRotation Rotation() const { return rotation_; }
-  void SetRotation(TVsRotation Value) { rotation_ = Value; }
+  void SetRotation(TVsRotation Value);
   bool CycleVideoImages() const { return cycleVideoImages_; }
   void SetCycleVideoImages(bool Value) { cycleVideoImages_ = Value; }
   const std::vector<std::string>& VideoImagesURLs() const { return videoImagesURLs_; }
   void SetVideoImagesURLs(const std::vector<std::string>& Value) { videoImagesURLs_ = Value; }
   bool ToFile() const { return toFile_; }
-  void SetToFile(bool Value) { toFile_ = Value; }
+  // Starts (a new file named Filename) or ends the MJPEG file of the shown pictures.
+  void SetToFile(bool Value);
   TVsVideoResolution VideoResolution() const { return videoResolution_; }
   void SetVideoResolution(TVsVideoResolution Value) { videoResolution_ = Value; }
   TVsJpegIntegrity JpegIntegrity() const { return jpegIntegrity_; }
-  void SetJpegIntegrity(TVsJpegIntegrity Value) { jpegIntegrity_ = Value; }
+  void SetJpegIntegrity(TVsJpegIntegrity Value);
   TVsGStreamerProperty& GStreamerProperty() { return gstreamer_; }
   void SetGStreamerProperty(const TVsGStreamerProperty* Value) { if (Value) gstreamer_ = *Value; }
   TVsProxyProperty& ProxyProperty() { return proxy_; }
@@ -165,7 +172,7 @@ public:
   void SetFFMpegProperty(const TVsFFMpegProperty* Value) { if (Value) ffmpeg_ = *Value; }
   // The motion detection the draw stage runs while OnGetRegions is assigned (not owned).
   TVsMotionAnalysis* MotionDetection() const { return motion_; }
-  void SetMotionDetection(TVsMotionAnalysis* Value) { motion_ = Value; }
+  void SetMotionDetection(TVsMotionAnalysis* Value);
   TVsTimeOut SearchHTTPTimeOut() const { return searchHTTPTimeOut_; }
   void SetSearchHTTPTimeOut(TVsTimeOut Value) { searchHTTPTimeOut_ = Value; }
   TVsTimeOut SearchRTSPTimeOut() const { return searchRTSPTimeOut_; }
@@ -176,12 +183,14 @@ public:
   void SetLoginPrompt(bool Value) { loginPrompt_ = Value; }
   TVsMLanguage Language() const { return language_; }
   void SetLanguage(TVsMLanguage Value) { language_ = Value; }
-  void SetFramePerSec(double Value) override { TVsVideoSource::SetFramePerSec(Value); }
+  // Also paces the decode stage and the running grab thread.
+  void SetFramePerSec(double Value) override;
 
   // --- events
   TNotifyEvent OnVideoStart;          // a source is about to start (the starting thread)
   TVsCamGetImageEvent OnGetImage;
-  TVsGetRegionsEvent OnGetRegions;
+  TVsGetRegionsEvent OnGetRegions;   // the draw thread; set with SetOnGetRegions while playing
+  void SetOnGetRegions(TVsGetRegionsEvent Handler);
   TVsCamProgressEvent OnProgress;
   std::function<void(TObject*, int Size, int BytesRead)> OnDownload;
   TVsCamDoneEvent OnCommandStart;
@@ -223,6 +232,44 @@ public:
   void Loaded() override;
   // The frame-data handler: the HTTP threads' 1034 texts end here.
   void SetFrameInfoHandler(TVsFrameInfoHandler Handler) { frameInfoHandler_ = std::move(Handler); }
+
+  // The login question of a grab thread: OnLogin when assigned, else the login dialog.
+  void DoLogin(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,
+               bool& Proceed);
+  bool ShowLoginDialog(const std::string& Caption, std::string& UserName, std::string& Password);
+
+  // --- URL templates and command requests (vs_camera_commands.cpp)
+  // Replaces "IPADDRESS", "[WIDTH]", "[HEIGHT]", "[CHANNEL]", "[FPS]", "[USERNAME]" and
+  // "[PASSWORD]" (any case) by the camera's values; vsDefault removes the size parts.
+  void ExpandUrlTemplate(const std::string& Template, std::string& Url) const;
+  void EnterBusy() { ++busyCount_; }
+  void LeaveBusy() { --busyCount_; }
+  bool IsBusy() const { return busyCount_ != 0; }
+  // One GET on the caller's thread; refused while busy or for other device types than
+  // vsdtIPCamera.
+  bool HttpCheck(const std::string& Url);
+  void HttpGetText(const std::string& Url, std::string& Response);
+  // A GET (two with ExecuteCommand2) on a command thread; vssmWait waits for it, vssmNoWait
+  // answers true at once and reports through the end handler.
+  bool ExecuteCommand(const std::string& Url, std::uint8_t CommandCode,
+                      std::function<void(TObject* Thread)> DoneHandler = nullptr);
+  bool ExecuteCommand2(const std::string& Url1, const std::string& Url2,
+                       std::function<void(TObject* Thread)> DoneHandler, std::uint8_t CommandCode);
+  // ExecuteCommand with CommandDone (OnMoved reports the outcome).
+  bool SendCommand(const std::string& Url, std::uint8_t CommandCode);
+  void DefaultCommandDone(TObject* Thread);
+  void CommandDone(TObject* Thread);
+  void ReportSetProperty(bool Success);
+  TVsBaseThread* CommandThread() const { return commandThread_; }
+
+  // The frame pipeline (nullptr at design time).
+  TVsGetData* Pipeline() const { return pipeline_.get(); }
+  int GetFrameCounter() const override;
+  bool GetCaptionInfo(int Language, TCaptionInfo& Info) const override;
+  bool SourcePlaying() const override { return IsPlaying(); }
+  std::int64_t GetFrameTime() const override;
+  // The key of the camera's hidden window for posted messages (0 at design time).
+  TVsTargetKey WindowKey() const { return windowKey_; }
 
   bool LastStatus() const { return lastStatus_; }
   int ImageIndex() const { return imageIndex_; }
@@ -284,6 +331,8 @@ private:
   TVsMLanguage language_ = vsmlEnglish;
 
   std::unique_ptr<TVsHandle> window_;
+  TVsTargetKey windowKey_ = 0;
+  std::unique_ptr<TVsGetData> pipeline_;
   TVsGrabThread* httpThread_ = nullptr;
   TVsGrabThread* rtspThread_ = nullptr;
   TVsBaseThread* commandThread_ = nullptr;

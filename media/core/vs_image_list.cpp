@@ -111,6 +111,12 @@ void TVsImageList::Purge(std::uint32_t MaxAge, std::uint32_t Now) {
   }
 }
 
+void TVsImageList::TakeAll(std::vector<std::unique_ptr<TVsImageItem>>& Items) {
+  std::lock_guard<std::recursive_mutex> guard(lock_);
+  for (auto& item : items_) Items.push_back(std::move(item));
+  items_.clear();
+}
+
 void TVsImageList::Clear() {
   Purge(0, 0);
   ClearSenderClocks();

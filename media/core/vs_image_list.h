@@ -61,6 +61,8 @@ public:
   void Purge(std::uint32_t MaxAge, std::uint32_t Now);
   // Purge(0, 0), then every sender clock goes.
   void Clear();
+  // Moves every item out, in order, leaving the list empty.
+  void TakeAll(std::vector<std::unique_ptr<TVsImageItem>>& Items);
 
 private:
   mutable std::recursive_mutex lock_;

@@ -77,3 +77,18 @@ void TVsVideoSource::DeliverFrame(const TVsMCustomBitmap& Frame) {
   for (TVsSourceView* view : views_) view->ReceiveFrame(Frame);
   for (TVsFrameReceiver* receiver : receivers_) receiver->ReceiveFrame(Frame);
 }
+
+void TVsVideoSource::ForEachView(const std::function<void(TVsSourceView&)>& Fn) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (TVsSourceView* view : views_) Fn(*view);
+}
+
+void TVsVideoSource::ForEachReceiver(const std::function<void(TVsFrameReceiver&)>& Fn) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (TVsFrameReceiver* receiver : receivers_) Fn(*receiver);
+}
+
+bool TVsVideoSource::HasViewsOrReceivers() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return !views_.empty() || !receivers_.empty();
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "media/core/vs_bitmap.h"
@@ -92,6 +93,21 @@ public:
   bool IsFramePerSecStored() const;
   virtual TVsCamControl* GetCameraControl() const { return nullptr; }
   virtual void SetCameraControl(TVsCamControl*) {}
+  // What a view's caption shows of a camera; false for sources that are not cameras. Address is
+  // the address part (" [...]", trimmed), Alias the camera's alias, UrlEmpty whether the camera
+  // has no URL.
+  struct TCaptionInfo {
+    std::string Address;
+    std::string Alias;
+    bool UrlEmpty = true;
+  };
+  virtual bool GetCaptionInfo(int Language, TCaptionInfo& Info) const {
+    (void)Language;
+    (void)Info;
+    return false;
+  }
+  // A camera that plays.
+  virtual bool SourcePlaying() const { return false; }
   virtual int GetFrameCounter() const { return 0; }
   virtual std::int64_t GetFrameTime() const { return 0; }
   // Called by the source's settings objects when one of their values changes.
@@ -108,6 +124,11 @@ public:
 
   // Hands a finished picture to every view and receiver.
   void DeliverFrame(const TVsMCustomBitmap& Frame);
+  // Runs Fn for every view (receiver) while holding the lists' lock, so a view that detaches
+  // waits until the call to it has returned. Fn must not attach or detach.
+  void ForEachView(const std::function<void(TVsSourceView&)>& Fn);
+  void ForEachReceiver(const std::function<void(TVsFrameReceiver&)>& Fn);
+  bool HasViewsOrReceivers() const;
   // Asks the running source to stop.
   virtual void Stop() = 0;
 

@@ -1,19 +1,76 @@
 #include "media/view/vs_camview.h"
 
-#include "platform/graphics/bitmap.h"
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/datetime.h"
+#include "platform/graphics/rastercopy.h"
+#include "platform/kernel/timer.h"
 
 namespace {
-constexpr UINT WM_VS_NEWFRAME = WM_USER + 1;
+
+int R(double X) { return static_cast<int>(std::nearbyint(X)); }
+
+std::string Trim(const std::string& Text) {
+  const std::size_t first = Text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return Text.substr(first, Text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+TRect CamViewVideoRect(const TRect& Area, int PictureW, int PictureH, TVsCamViewMode Mode) {
+  const int a = std::max(0, Area.Right - Area.Left), b = std::max(0, Area.Bottom - Area.Top);
+  const int c = PictureW, d = PictureH;
+  if (a == 0 || b == 0 || c <= 0 || d <= 0) return Area;
+  switch (Mode) {
+    case vvmNormal: return Bounds(Area.Left, Area.Top, c, d);
+    case vvmCenter: return Bounds(Area.Left + R((a - c) / 2.0), Area.Top + R((b - d) / 2.0), c, d);
+    case vvmCut:
+      if (static_cast<double>(d) / b >= static_cast<double>(c) / a) {
+        const int h = R(static_cast<double>(a) * d / c);
+        return Bounds(Area.Left, Area.Top + R((b - h) / 2.0), a, h);
+      } else {
+        const int w = R(static_cast<double>(b) * c / d);
+        return Bounds(Area.Left + R((a - w) / 2.0), Area.Top, w, b);
+      }
+    case vvmAspect:
+      if (static_cast<double>(a) / b >= static_cast<double>(c) / d) {
+        const int w = R(static_cast<double>(b) * c / d);
+        return Bounds(Area.Left + R((a - w) / 2.0), Area.Top, w, b);
+      } else {
+        const int h = R(static_cast<double>(a) * d / c);
+        return Bounds(Area.Left, Area.Top + R((b - h) / 2.0), a, h);
+      }
+    case vvmStretch: break;
+  }
+  return Area;
 }
 
 TVsCamView::TVsCamView(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 320, 240);
-  SetColor(clBlack);
+  SetColor(static_cast<TColor>(0xE7BE9F));
+  SetDoubleBuffered(true);
   captionFont_.SetName("Tahoma");
   captionFont_.SetHeight(-11);
+  if (!HasState(csDesigning)) {
+    key_ = reinterpret_cast<TVsTargetKey>(this);
+    MessagingSystem().RegisterHandler(key_, VSM_REPAINT, [this](TMessage& M) { RepaintMessage(M.WParam != 0); });
+    staleTimer_ = new TTimer(this);
+    staleTimer_->SetEnabled(false);
+    staleTimer_->SetInterval(5000);
+    staleTimer_->OnTimer = [this](TObject*) { StaleCheckTick(); };
+  }
 }
 
-TVsCamView::~TVsCamView() { SetVideoSource(nullptr); }
+TVsCamView::~TVsCamView() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    destroying_ = true;
+  }
+  if (key_ != 0) MessagingSystem().UnregisterTarget(key_);
+  SetVideoSource(nullptr);
+}
 
 void TVsCamView::SetVideoSource(TVsVideoSource* Value) {
   if (Value == source_) return;
@@ -26,7 +83,13 @@ void TVsCamView::SetVideoSource(TVsVideoSource* Value) {
     source_->AddView(this);
     source_->FreeNotification(this);
   }
+  if (destroying_) return;
   ClearPicture();
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    hasPicture_ = source_ != nullptr && source_->SourcePlaying() && !picture_.IsEmpty();
+  }
+  RepaintAll();
 }
 
 void TVsCamView::Notification(TComponent* AComponent, TOperation Operation) {
@@ -43,36 +106,67 @@ void TVsCamView::SourceFreed(TVsVideoSource* Source) {
 void TVsCamView::SetShowCaption(bool Value) {
   if (Value == showCaption_) return;
   showCaption_ = Value;
-  Repaint();
+  Invalidate();
+}
+
+void TVsCamView::SetCaptionHeight(int Value) {
+  if (Value == captionHeight_) return;
+  captionHeight_ = Value;
+  Invalidate();
+}
+
+void TVsCamView::SetCaptionColor(TColor Value) {
+  if (Value == captionColor_) return;
+  captionColor_ = Value;
+  RepaintAll();
+}
+
+void TVsCamView::SetCaptionParts(TVsCameraCaptionParts Value) {
+  if (Value == captionParts_) return;
+  captionParts_ = Value;
+  Invalidate();
 }
 
 void TVsCamView::SetShowFrameRect(bool Value) {
   if (Value == showFrameRect_) return;
   showFrameRect_ = Value;
-  Repaint();
+  Invalidate();
+}
+
+void TVsCamView::SetFocusLineColor(TColor Value) {
+  if (Value == focusLineColor_) return;
+  focusLineColor_ = Value;
+  RepaintAll();
+}
+
+void TVsCamView::SetHoverLineColor(TColor Value) {
+  if (Value == hoverLineColor_) return;
+  hoverLineColor_ = Value;
+  RepaintAll();
 }
 
 void TVsCamView::SetTitle(const std::string& Value) {
   if (Value == title_) return;
   title_ = Value;
-  Repaint();
+  Invalidate();
 }
 
 void TVsCamView::SetLanguage(TVsMLanguage Value) {
   if (Value == language_) return;
   language_ = Value;
-  Invalidate();
+  RepaintAll();
 }
 
 void TVsCamView::SetIsInFocus(bool Value) {
+  if (Value == isInFocus_) return;
   isInFocus_ = Value;
-  Invalidate();
+  RepaintAll();
 }
 
 void TVsCamView::SetViewMode(TVsCamViewMode Value) {
   if (Value == viewMode_) return;
   viewMode_ = Value;
-  Invalidate();
+  RepaintAll();
 }
 
 bool TVsCamView::HasPicture() const {
@@ -80,41 +174,93 @@ bool TVsCamView::HasPicture() const {
   return hasPicture_;
 }
 
-std::string TVsCamView::NoVideoText() const {
-  switch (language_) {
-    case vsmlGerman: return "Kein Video";
-    case vsmlFrench: return "Pas de vid\xE9" "o";
-    case vsmlSpanish: return "Sin v\xED" "deo";
-    case vsmlPortugueseBr: return "Sem v\xED" "deo";
-    default: return "No Video";
-  }
+std::string TVsCamView::NoVideoText() const { return LanguageString(language_, 8); }
+
+TRect TVsCamView::CaptionRect() const {
+  const int h = std::max(captionHeight_, 10) * ScreenPixelsPerInch / 96;
+  return Rect(0, 0, Width(), h);
 }
 
-void TVsCamView::ReceiveFrame(const TVsMCustomBitmap& Frame) {
-  bool post = false;
+TRect TVsCamView::VideoArea() const {
+  TRect area = Rect(0, 0, Width(), Height());
+  if (showCaption_) area.Top = std::min(area.Bottom, CaptionRect().Bottom);
+  return area;
+}
+
+TRect TVsCamView::VideoRect() const {
+  int w, h;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    // A frame waits for the paint of the one before it.
-    if (repaintPending_) return;
-    picture_.Assign(Frame);
-    hasPicture_ = true;
-    repaintPending_ = true;
-    post = true;
+    w = picture_.Width();
+    h = picture_.Height();
   }
-  if (post) PostMessage(Handle(), WM_VS_NEWFRAME);
+  return CamViewVideoRect(VideoArea(), w, h, viewMode_);
 }
 
-void TVsCamView::WndProc(TMessage& Message) {
-  if (Message.Msg == WM_VS_NEWFRAME) {
-    Invalidate();
-    return;
+bool TVsCamView::CanPaint() const { return Parent() != nullptr; }
+
+void TVsCamView::ReceiveFrame(const TVsMCustomBitmap& Frame) {
+  if (TakeFrame(Frame)) PostRepaint(false);
+}
+
+void TVsCamView::ReceiveFrameFrom(const TVsMCustomBitmap& Frame, const std::string& Guid, std::uint16_t Index) {
+  if (!allowEmptyGUID_ && (Guid != guidFrom_ || Index != indexFrom_)) return;
+  ReceiveFrame(Frame);
+}
+
+bool TVsCamView::TakeFrame(const TVsMCustomBitmap& Frame) {
+  std::lock_guard<std::mutex> guard(lock_);
+  // The previous picture has not been painted yet: this frame is dropped.
+  if (destroying_ || pending_) return false;
+  if (!CanPaint() || source_ == nullptr || source_->Stopped() || Frame.IsEmpty()) return false;
+  hasPicture_ = true;
+  picture_.CopyFrom(Frame);
+  pending_ = true;
+  firstFrame_ = true;
+  ++frameCount_;
+  ++framesTaken_;
+  return true;
+}
+
+void TVsCamView::PostRepaint(bool Whole) {
+  if (destroying_ || key_ == 0) return;
+  MessagingSystem().PostMessage(key_, VSM_REPAINT, std::nullopt, Whole ? 1 : 0);
+}
+
+void TVsCamView::RepaintMessage(bool Whole) {
+  if (destroying_) return;
+  if (!rememberLastFrame_ && staleTimer_ != nullptr && !staleTimer_->Enabled()) staleTimer_->SetEnabled(true);
+  if (Whole) RepaintAll();
+  else RepaintVideo();
+}
+
+void TVsCamView::RepaintVideo() {
+  // The clock in the caption changes with every picture.
+  if (captionParts_ & CaptionPart(vsccpTime)) Invalidate();
+  else InvalidateRect(VideoArea());
+}
+
+void TVsCamView::StaleCheckTick() {
+  bool forget = false;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (frameCount_ == 0) {
+      forget = true;
+      hasPicture_ = false;
+      pending_ = false;
+      picture_.SetSize(0, 0);
+    } else {
+      hasPicture_ = true;
+      frameCount_ = 0;
+    }
   }
-  TCustomControl::WndProc(Message);
+  // No repaint: the next paint for any reason shows "No Video".
+  if (forget && staleTimer_ != nullptr) staleTimer_->SetEnabled(false);
 }
 
 void TVsCamView::SourceStarting() {
   ClearPicture();
-  Invalidate();
+  RepaintAll();
 }
 
 void TVsCamView::SourceStopped() {
@@ -122,66 +268,122 @@ void TVsCamView::SourceStopped() {
     std::lock_guard<std::mutex> guard(lock_);
     hasPicture_ = false;
   }
-  Invalidate();
+  RepaintAll();
 }
 
 void TVsCamView::ClearPicture() {
+  if (!CanPaint()) return;
+  bool had;
   {
     std::lock_guard<std::mutex> guard(lock_);
-    picture_.SetSize(0, 0);
+    if (destroying_) return;
+    had = hasPicture_;
     hasPicture_ = false;
-    repaintPending_ = false;
+    pending_ = false;
+    picture_.SetSize(0, 0);
   }
-  Invalidate();
+  if (had) RepaintAll();
 }
 
 void TVsCamView::Paint() {
   TCanvas& canvas = Canvas();
-  const int w = Width(), h = Height();
-  canvas.Brush().SetColor(Color());
-  canvas.FillRect(Rect(0, 0, w, h));
-  TBitmap frame;
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    repaintPending_ = false;
-    if (hasPicture_ && !picture_.IsEmpty()) {
-      frame.SetSize(picture_.Width(), picture_.Height());
-      for (int y = 0; y < picture_.Height(); ++y) {
-        const std::uint32_t* src = picture_.ScanLine(y);
-        std::uint32_t* dst = frame.ScanLine(y);
-        for (int x = 0; x < picture_.Width(); ++x) dst[x] = src[x] | 0xFF000000u;
-      }
-    }
+  std::lock_guard<std::mutex> guard(lock_);
+  if (destroying_) return;
+  ++paints_;
+  if (hasPicture_ && !picture_.IsEmpty() && (firstFrame_ || rememberLastFrame_)) DrawPicture(canvas);
+  else DrawNoVideo(canvas);
+  DrawFrameLine(canvas);
+  DrawCaption(canvas);
+  pending_ = false;
+}
+
+void TVsCamView::DrawPicture(TCanvas& Canvas) {
+  const int w = picture_.Width(), h = picture_.Height();
+  if (shown_.Width() != w || shown_.Height() != h) shown_.SetSize(w, h);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* src = picture_.ScanLine(y);
+    std::uint32_t* dst = shown_.ScanLine(y);
+    for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
   }
-  if (frame.Empty()) {
-    canvas.Font() = Font();
-    canvas.Brush().SetStyle(TBrushStyle::bsClear);
-    const std::string text = NoVideoText();
-    const TSize size = canvas.TextExtent(text);
-    canvas.TextOut((w - size.cx) / 2, (h - size.cy) / 2, text);
-    canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  const TRect area = VideoArea();
+  const TRect video = CamViewVideoRect(area, w, h, viewMode_);
+  const bool sameSize = video.Right - video.Left == w && video.Bottom - video.Top == h;
+  StretchBitsToCanvas(Canvas, video, shown_, Rect(0, 0, w, h), !sameSize);
+  // The margins around the picture inside the area.
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  Canvas.Brush().SetColor(Color());
+  const TRect margins[] = {
+      Rect(area.Left, area.Top, area.Right, std::min(area.Bottom, video.Top)),
+      Rect(area.Left, std::max(area.Top, video.Bottom), area.Right, area.Bottom),
+      Rect(area.Left, std::max(area.Top, video.Top), std::min(area.Right, video.Left), std::min(area.Bottom, video.Bottom)),
+      Rect(std::max(area.Left, video.Right), std::max(area.Top, video.Top), area.Right, std::min(area.Bottom, video.Bottom)),
+  };
+  for (const TRect& m : margins)
+    if (m.Right > m.Left && m.Bottom > m.Top) Canvas.FillRect(m);
+}
+
+void TVsCamView::DrawNoVideo(TCanvas& Canvas) {
+  const TRect area = VideoArea();
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  Canvas.Brush().SetColor(Color());
+  Canvas.FillRect(area);
+  Canvas.Font() = Font();
+  Canvas.Brush().SetStyle(TBrushStyle::bsClear);
+  const std::string text = NoVideoText();
+  const TSize size = Canvas.TextExtent(text);
+  Canvas.SetClipRect(area);
+  Canvas.TextOut(area.Left + (area.Right - area.Left - size.cx) / 2, area.Top + (area.Bottom - area.Top - size.cy) / 2,
+                 text);
+  Canvas.SetClipRect(TRect{});
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+}
+
+TColor TVsCamView::LineColor() const {
+  if (isInFocus_ && focusLineColor_ != clNone) return focusLineColor_;
+  return captionColor_;
+}
+
+void TVsCamView::DrawFrameLine(TCanvas& Canvas) {
+  const TColor color = LineColor();
+  if (!showFrameRect_ || color == clNone) return;
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  Canvas.Brush().SetColor(color);
+  Canvas.FrameRect(VideoArea());
+}
+
+std::string TVsCamView::CaptionText() const {
+  std::string text = title_;
+  const bool date = captionParts_ & CaptionPart(vsccpDate), time = captionParts_ & CaptionPart(vsccpTime);
+  const std::string dateText = date ? DateToStr(Now()) : std::string(), timeText = time ? TimeToStr(Now()) : std::string();
+  TVsVideoSource::TCaptionInfo info;
+  if (source_ != nullptr && source_->GetCaptionInfo(language_, info)) {
+    const bool address = captionParts_ & CaptionPart(vsccpAddress), alias = captionParts_ & CaptionPart(vsccpAlias);
+    if (address) text = Trim(text + info.Address);
+    if (alias && info.UrlEmpty && !info.Alias.empty()) text = Trim(text + " <" + info.Alias + ">");
+    const bool separated = address || (alias && info.UrlEmpty);
+    if (date) text += (separated ? " - " : "") + dateText;
+    if (time) text += (date ? " " : separated ? " - " : "") + timeText;
   } else {
-    TRect dest = Rect(0, 0, w, h);
-    const int fw = frame.Width(), fh = frame.Height();
-    if (viewMode_ == vvmAspect && fw > 0 && fh > 0) {
-      int dw = w, dh = static_cast<int>(static_cast<long long>(w) * fh / fw);
-      if (dh > h) {
-        dh = h;
-        dw = static_cast<int>(static_cast<long long>(h) * fw / fh);
-      }
-      dest = Bounds((w - dw) / 2, (h - dh) / 2, dw, dh);
-    } else if (viewMode_ == vvmCenter) {
-      dest = Bounds((w - fw) / 2, (h - fh) / 2, fw, fh);
-    }
-    canvas.StretchDraw(dest, frame);
+    if (date) text += (text.empty() ? "" : " - ") + dateText;
+    if (time) text += (date ? " " : text.empty() ? "" : " - ") + timeText;
   }
-  if (showFrameRect_) {
-    canvas.Brush().SetColor(isInFocus_ ? clLime : clGray);
-    canvas.FrameRect(Rect(0, 0, w, h));
-  }
-  if (showCaption_ && !title_.empty()) {
-    canvas.Font() = captionFont_;
-    canvas.Brush().SetColor(clBlack);
-    canvas.TextOut(4, 2, title_);
-  }
+  return text;
+}
+
+void TVsCamView::DrawCaption(TCanvas& Canvas) {
+  if (!showCaption_) return;
+  const TRect bar = CaptionRect();
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  Canvas.Brush().SetColor(captionColor_);
+  Canvas.FillRect(bar);
+  const std::string text = CaptionText();
+  if (text.empty()) return;
+  Canvas.Font() = captionFont_;
+  Canvas.Brush().SetStyle(TBrushStyle::bsClear);
+  const TRect box = Rect(10, 4, bar.Right, bar.Bottom);
+  const TSize size = Canvas.TextExtent(text);
+  Canvas.SetClipRect(box);
+  Canvas.TextOut(box.Left, box.Top + (box.Bottom - box.Top - size.cy) / 2, text);
+  Canvas.SetClipRect(TRect{});
+  Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
 }

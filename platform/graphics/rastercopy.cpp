@@ -108,13 +108,13 @@ void CopyBitsInRegion(TBitmap& dst, TBitmap& src, const TRegion& region) {
   }
 }
 
-void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source) {
+void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source, bool smooth) {
   if (dest.IsEmpty() || source.IsEmpty() || src.Empty()) return;
   QPainter* p = canvas.Painter();
   if (p == nullptr) return;
   const QImage& image = src.Image();
   p->save();
-  p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   p->setCompositionMode(QPainter::CompositionMode_Source);
   p->drawImage(ToQRect(dest), image, ToQRect(source));
   p->restore();

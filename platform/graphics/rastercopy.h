@@ -17,5 +17,6 @@ void CopyBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx, in
 void StretchBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx, int sy, int sw, int sh);
 // All of src (of dst's size) copied into dst where the region lies.
 void CopyBitsInRegion(TBitmap& dst, TBitmap& src, const TRegion& region);
-// src's rectangle scaled onto the canvas's rectangle with nearest pixels (a window's paint).
-void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source);
+// src's rectangle scaled onto the canvas's rectangle with nearest pixels (a window's paint), or,
+// with smooth, filtered (GDI's HALFTONE stretch mode).
+void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source, bool smooth = false);

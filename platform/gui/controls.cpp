@@ -257,6 +257,8 @@ void TControl::VisibleChanged() {}
 
 void TControl::Invalidate() { widget_->update(); }
 
+void TControl::InvalidateRect(const TRect& R) { widget_->update(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+
 void TControl::Repaint() {
   if (widget_->isVisible())
     widget_->repaint();

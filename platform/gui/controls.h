@@ -235,6 +235,8 @@ public:
   void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
 
   void Invalidate();
+  // Only the rectangle (client coordinates) is painted again.
+  void InvalidateRect(const TRect& R);
   // Repaints at once.
   void Repaint();
   void Refresh() { Repaint(); }

@@ -13,6 +13,7 @@
 #include "platform/graphics/jpeg.h"
 #include "program_fixture.h"
 #include "slideshow/slideshow.h"
+#include "tests/support/camera/mjpeg_camera_server.h"
 #include "tests/support/fake_timers.h"
 
 using MainWindow = ProgramTest;
@@ -24,6 +25,10 @@ int Page(TFormDisplay* d) { return d->PCDisplay->ActivePageIndex(); }
 }  // namespace
 
 TEST_F(MainWindow, PageButtonsSwitchBothDisplays) {
+  // The cameras that the camera button starts stream from a loopback camera.
+  MjpegCameraServer server;
+  FormCfg->EdIPCamURL->SetText(server.Url());
+  FormMain->WriteToIni();
   Start();
   struct Case {
     TSpeedButton* TFormMain::*button;
@@ -53,8 +58,9 @@ TEST_F(MainWindow, PageButtonsSwitchBothDisplays) {
   // The clock buttons run both clock timers; the camera button starts both cameras.
   EXPECT_TRUE(FormDisplay->Timer1->Enabled());
   EXPECT_TRUE(FormControlMonitor->Timer1->Enabled());
-  EXPECT_EQ(FormDisplay->VsCamera1->CameraState(), TVsCameraState::Starting);
-  EXPECT_EQ(FormControlMonitor->VsCamera1->CameraState(), TVsCameraState::Starting);
+  EXPECT_NE(FormDisplay->VsCamera1->CameraState(), TVsCameraState::Stopped);
+  EXPECT_NE(FormControlMonitor->VsCamera1->CameraState(), TVsCameraState::Stopped);
+  EXPECT_TRUE(FormDisplay->VsCamera1->IsPlaying());
 }
 
 TEST_F(MainWindow, ClockPagesKeepALongRunningTimeAndReplaceAShortOne) {

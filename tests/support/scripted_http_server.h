@@ -49,13 +49,15 @@ public:
       pending_.erase(0, out.size());
       return out;
     }
-    void Send(std::string_view Bytes) {
+    // False when the peer is gone.
+    bool Send(std::string_view Bytes) {
       std::size_t sent = 0;
       while (sent < Bytes.size()) {
         int r = server_.fn_.send(socket_, Bytes.data() + sent, int(Bytes.size() - sent), 0);
-        if (r <= 0) return;
+        if (r <= 0) return false;
         sent += std::size_t(r);
       }
+      return true;
     }
     void Close() { server_.fn_.shutdown(socket_, 1); }
     bool Closed() const { return closed_; }

@@ -262,9 +262,9 @@ TEST(Camera, DestructionWaitsForARunningGrabThread) {
 }
 
 TEST(Camera, WithoutGrabThreadsPlayRecordsTheStart) {
+  // RTSP streams have no grab thread in this build (HTTP ones have the camera's own).
   TVsCamera camera(nullptr);
-  camera.SetDeviceType(vsdtHTTP);
-  camera.SetURL("http://192.0.2.10/cgi-bin/video.cgi?msubmenu=mjpg");
+  camera.SetURL("rtsp://127.0.0.1:9/stream");
   camera.Play();
   EXPECT_EQ(camera.CameraState(), TVsCameraState::Starting);
   EXPECT_FALSE(camera.IsPlaying());

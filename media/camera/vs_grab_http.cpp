@@ -1,0 +1,273 @@
+#include "media/camera/vs_grab_http.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "media/camera/vs_pipeline.h"
+#include "media/core/vs_messages.h"
+#include "media/core/vs_runtime.h"
+#include "media/http/vs_url.h"
+
+std::atomic<int> LoginAttemptCount{5};
+
+namespace {
+
+constexpr int kReadBufferSize = 1048576;
+constexpr std::uint32_t kMaxBackoff = 1000;
+
+std::uint32_t IntervalOf(double Rate) {
+  return static_cast<std::uint32_t>(std::nearbyint(1000.0 / std::max(Rate, 0.0001)));
+}
+
+}  // namespace
+
+// ---- shared part
+
+TVsCamThreadWithFFMPEG::TVsCamThreadWithFFMPEG(TVsGrabThreadParams Params)
+    : TVsGrabThread(std::move(Params)),
+      camera_(this->Params().Camera),
+      frameInterval_(IntervalOf(this->Params().FramePerSec)),
+      user_(this->Params().UserName),
+      password_(this->Params().Password) {
+  SetFreeOnTerminate(true);
+}
+
+void TVsCamThreadWithFFMPEG::Stop() {
+  TVsGrabThread::Stop();
+  stopping_ = true;
+  std::lock_guard<std::mutex> guard(handleLock_);
+  if (abort_) *abort_ = 1;
+}
+
+void TVsCamThreadWithFFMPEG::SetFrameRate(double Rate) { frameInterval_ = IntervalOf(Rate); }
+
+void TVsCamThreadWithFFMPEG::SetActiveHandle(TInet* Handle) {
+  std::lock_guard<std::mutex> guard(handleLock_);
+  abort_ = Handle != nullptr ? Handle->Abort : nullptr;
+  if (abort_ && stopping_) *abort_ = 1;
+}
+
+void TVsCamThreadWithFFMPEG::Run() {
+  NameThreadForDebugging();
+  // The camera configured its pipeline before it started the thread.
+  GotData = false;
+  // The external decoder is not available in this build: the thread's own loop plays the
+  // stream.
+  GrabLoop();
+  SetActiveHandle(nullptr);
+}
+
+bool TVsCamThreadWithFFMPEG::LoginSync(const std::string& Realm, std::string& User, std::string& Password,
+                                       bool ProxyQuestion) {
+  bool proceed = ProxyQuestion;
+  Synchronize([&] {
+    if (ProxyQuestion && !camera_->OnLogin) {
+      proceed = camera_->ShowLoginDialog(Realm, User, Password);
+      return;
+    }
+    camera_->DoLogin(camera_, Realm, User, Password, proceed);
+  });
+  return proceed;
+}
+
+void TVsCamThreadWithFFMPEG::PostDataReceived(const std::string& Host, int Count) {
+  if (DataReceivedHandler && camera_->WindowKey() != 0)
+    PostTextMessage(camera_->WindowKey(), Host, static_cast<std::uint32_t>(Count));
+}
+
+// ---- HTTP loop
+
+TVsCamHTTPGetThread::TVsCamHTTPGetThread(TVsGrabThreadParams Params)
+    : TVsCamThreadWithFFMPEG(std::move(Params)), imageIndex_(this->Params().ImageIndex) {}
+
+void TVsCamHTTPGetThread::Stop() {
+  ImageIndexChanged = nullptr;
+  TVsCamThreadWithFFMPEG::Stop();
+}
+
+std::string TVsCamHTTPGetThread::NextPath(const std::string& BasePath) {
+  if (!Params().CycleVideoImages) return BasePath;
+  const std::vector<std::string>& list = Params().ImageURLs;
+  std::string path = BasePath;
+  if (!list.empty()) {
+    const int count = static_cast<int>(list.size());
+    if (imageIndex_ < 0 || imageIndex_ >= count) imageIndex_ = 0;
+    path = BasePath + list[static_cast<std::size_t>(imageIndex_)];
+    imageIndex_ = (imageIndex_ + 1) % count;
+  }
+  const int index = imageIndex_;
+  Synchronize([this, index] {
+    if (ImageIndexChanged) ImageIndexChanged(index);
+  });
+  return path;
+}
+
+void TVsCamHTTPGetThread::GrabLoop() {
+  const std::string& url = Params().URL;
+  std::string host, basePath;
+  int port = 80;
+  SplitUrlPort(url, 80, host, basePath, port);
+  if (url.empty() || host.empty()) return;
+  host_ = host;
+  int attempts = std::max(LoginAttemptCount.load(), 1);
+  const TVsProxyProperty proxy = camera_->ProxyProperty();
+  proxyUser_ = proxy.UserName;
+  proxyPassword_ = proxy.Password;
+  buffer_.resize(kReadBufferSize);
+
+  bool reconnect = true;
+  while (reconnect && !stopping_ && !Terminated()) {
+    reconnect = false;
+    decodeErrors_ = 0;
+    errorSeen_ = false;
+    // The proxy named in the camera's proxy settings.
+    std::string proxyText;
+    if (proxy.Mode != vsmNoProxy && !proxy.Host.empty())
+      proxyText = proxy.Port != 0 ? proxy.Host + ":" + std::to_string(proxy.Port) : proxy.Host;
+    const std::string& agent = Params().Agent;
+    TInet* base = InetOpen(agent, proxyText);
+    if (base == nullptr) break;
+    SetActiveHandle(base);
+    if (!proxyUser_.empty()) {
+      InetSetOption(base, INET_OPTION_PROXY_USERNAME, proxyUser_);
+      InetSetOption(base, INET_OPTION_PROXY_PASSWORD, proxyPassword_);
+    }
+    if (!stopping_) {
+      SetTimeOutProfile(base, camera_->MJPEGTimeOut());
+      TInet* connection = InetConnect(base, host, static_cast<std::uint16_t>(port), user_, password_, INET_SERVICE_HTTP);
+      int sendFailures = 0;
+      while (connection != nullptr && !stopping_ && !Terminated()) {
+        const PassEnd end = RequestPass(connection, NextPath(basePath), attempts, sendFailures);
+        if (end == PassEnd::Leave) break;
+        if (end == PassEnd::Reconnect) {
+          reconnect = true;
+          ++reconnects_;
+          break;
+        }
+      }
+      if (connection != nullptr) InetCloseHandle(connection);
+    }
+    SetActiveHandle(nullptr);
+    InetCloseHandle(base);
+  }
+}
+
+TVsCamHTTPGetThread::PassEnd TVsCamHTTPGetThread::RequestPass(TInet* Connection, const std::string& Path,
+                                                               int& Attempts, int& SendFailures) {
+  TInet* request = InetOpenRequest(Connection, "GET", Path);
+  PassEnd end = PassEnd::Next;
+  if (!stopping_ && request != nullptr && InetSendRequest(request)) {
+    SendFailures = 0;
+    int status = 0;
+    InetQueryStatus(request, status);
+    bool loginFailed = false, ok = false;
+    if (status == 401 || status == 407) {
+      const bool proxyQuestion = status == 407;
+      std::string& user = proxyQuestion ? proxyUser_ : user_;
+      std::string& password = proxyQuestion ? proxyPassword_ : password_;
+      const TVsMHeaderInfo& info = proxyQuestion ? request->ProxyAuth : request->Server;
+      bool confirmed = false;
+      if (camera_->LoginPrompt() || proxyQuestion) confirmed = LoginSync(info.Realm, user, password, proxyQuestion);
+      if (Attempts == 0 || !confirmed) {
+        loginFailed = true;
+      } else {
+        --Attempts;
+        InetSetOption(Connection, proxyQuestion ? INET_OPTION_PROXY_USERNAME : INET_OPTION_USERNAME, user);
+        InetSetOption(Connection, proxyQuestion ? INET_OPTION_PROXY_PASSWORD : INET_OPTION_PASSWORD, password);
+        (proxyQuestion ? request->ProxyAuth : request->Server).TryCount = 0;
+      }
+    } else if (status == 403 || status == 404 || status == 405 || status == 500 || status == 501) {
+      stopping_ = true;
+    } else {
+      ok = true;
+      Attempts = LoginAttemptCount;
+    }
+    if (loginFailed) {
+      if (camera_->OnLoginFailed) VsSwallow("OnLoginFailed of a camera", [&] { camera_->OnLoginFailed(camera_, Params().URL); });
+      InetCloseHandle(request);
+      return PassEnd::Leave;
+    }
+    if (!stopping_ && ok) {
+      int bytes = 0;
+      TVsGetData* pipeline = camera_->Pipeline();
+      const std::uint64_t decodedBefore = pipeline != nullptr ? pipeline->Decode().Decoded() : 0;
+      if (ReadLoop(request, bytes)) {
+        end = PassEnd::Reconnect;
+        // A stream that closed without a picture (an error page) is asked again after a pause
+        // that grows to about a second, not at once.
+        if (pipeline != nullptr && pipeline->Decode().Decoded() == decodedBefore) {
+          BackOff();
+        } else {
+          backoff_ = 0;
+        }
+      }
+      // A stream stopped on request counts as delivered.
+      GotData = bytes != 0 || stopping_;
+    }
+  } else if (!stopping_) {
+    if (++SendFailures >= 5) end = PassEnd::Leave;
+    else
+      BackOff();
+  }
+  if (request != nullptr) InetCloseHandle(request);
+  if (stopping_ || Terminated() || request == nullptr) return end == PassEnd::Reconnect ? end : PassEnd::Leave;
+  return end;
+}
+
+void TVsCamHTTPGetThread::BackOff() {
+  // 50, 100, 200, ... up to about a second while failures follow each other.
+  backoff_ = std::min(kMaxBackoff, backoff_ == 0 ? 50u : backoff_ * 2);
+  for (std::uint32_t slept = 0; slept < backoff_ && !stopping_; slept += 10) SleepWithSync(10);
+}
+
+bool TVsCamHTTPGetThread::ReadLoop(TInet* Request, int& requestBytes) {
+  requestBytes = 0;
+  TVsGetData* pipeline = camera_->Pipeline();
+  while (!stopping_ && !Terminated()) {
+    int count = 0;
+    if (!InetReadData(Request, buffer_.data(), kReadBufferSize, count)) {
+      // A read that failed (time-out, socket error): the next GET follows after a pause.
+      BackOff();
+      break;
+    }
+    if (count == 0) return true;
+    PostDataReceived(host_, count);
+    // Chunks reach the pipeline at most once per frame interval.
+    std::uint32_t now = TickCount();
+    if (!paced_) {
+      paced_ = true;
+      paceTick_ = now;
+    }
+    const std::uint32_t interval = frameInterval_;
+    const std::uint32_t since = now - paceTick_;
+    if (since < interval && !Terminated()) {
+      const std::uint32_t wait = std::max<std::uint32_t>(1, interval - since);
+      for (std::uint32_t slept = 0; slept < wait && !stopping_;) {
+        const std::uint32_t step = std::min<std::uint32_t>(wait - slept, 20);
+        SleepWithSync(step);
+        slept += step;
+      }
+    }
+    paceTick_ = now;
+    if (pipeline != nullptr) {
+      pipeline->AppendBytes(buffer_.data(), static_cast<std::size_t>(count));
+      if (pipeline->Decode().ErrorFlag.exchange(false)) {
+        if (!errorSeen_ || now - lastErrorTick_ > 60000)
+          decodeErrors_ = 0;
+        else
+          ++decodeErrors_;
+        errorSeen_ = true;
+        if (decodeErrors_ > 5) return true;
+        lastErrorTick_ = now;
+      }
+    }
+    requestBytes += count;
+    if (camera_->OnProgress) {
+      const int bytes = requestBytes;
+      Synchronize([this, bytes] {
+        if (camera_->OnProgress) camera_->OnProgress(this, bytes);
+      });
+    }
+  }
+  return false;
+}

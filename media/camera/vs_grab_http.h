@@ -1,0 +1,82 @@
+// The grab threads of network cameras. TVsCamThreadWithFFMPEG holds what the HTTP and RTSP
+// threads share: the decoder-first run (while the external decoder is not available the thread
+// runs its own loop), login questions and byte reports. TVsCamHTTPGetThread runs the camera's own
+// HTTP loop: GET requests through the camera library's client whose response bodies (an MJPEG
+// stream or single pictures) go chunk by chunk, unparsed, into the camera's frame pipeline. It
+// answers 401 and 407, cycles through a list of picture paths, paces its reads by the frame rate,
+// reconnects after a closed stream or repeated decode errors, and backs off after failed reads.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/camera/vs_camera.h"
+#include "media/http/vs_inet.h"
+
+// The number of login questions a grab thread may ask after 401 or 407.
+extern std::atomic<int> LoginAttemptCount;
+
+class TVsCamThreadWithFFMPEG : public TVsGrabThread {
+public:
+  explicit TVsCamThreadWithFFMPEG(TVsGrabThreadParams Params);
+  // Terminate request, the stopping flag, and every network wait of the thread gives up.
+  void Stop() override;
+  // 1000 / Rate ms, rounded; the loop uses it from its next read on.
+  void SetFrameRate(double Rate) override;
+  std::uint32_t FrameInterval() const { return frameInterval_; }
+  bool Stopping() const { return stopping_; }
+
+protected:
+  void Run() override;
+  virtual void GrabLoop() = 0;
+  // Asks the camera's OnLogin (or its dialog) on the main thread; false when the answer is no.
+  bool LoginSync(const std::string& Realm, std::string& User, std::string& Password, bool ProxyQuestion);
+  // Message 1034 to the camera with the host and the byte count.
+  void PostDataReceived(const std::string& Host, int Count);
+  // The handle whose waits Stop cuts short (the thread sets and clears it).
+  void SetActiveHandle(TInet* Handle);
+
+  TVsCamera* camera_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<std::uint32_t> frameInterval_;
+  std::string user_, password_, proxyUser_, proxyPassword_;
+
+private:
+  std::mutex handleLock_;
+  std::shared_ptr<std::uint8_t> abort_;
+};
+
+class TVsCamHTTPGetThread : public TVsCamThreadWithFFMPEG {
+public:
+  explicit TVsCamHTTPGetThread(TVsGrabThreadParams Params);
+  void Stop() override;
+  // Reconnects so far (new connection after a closed stream or decode errors).
+  int Reconnects() const { return reconnects_; }
+
+protected:
+  void GrabLoop() override;
+
+private:
+  enum class PassEnd { Next, Leave, Reconnect };
+  PassEnd RequestPass(TInet* Connection, const std::string& Path, int& Attempts, int& SendFailures);
+  // True when the stream should be reconnected.
+  bool ReadLoop(TInet* Request, int& RequestBytes);
+  std::string NextPath(const std::string& BasePath);
+  // Waits before the next request after a failure, longer each time (to about a second).
+  void BackOff();
+
+  std::string host_;
+  std::uint32_t paceTick_ = 0;
+  bool paced_ = false;
+  int decodeErrors_ = 0;
+  std::uint32_t lastErrorTick_ = 0;
+  bool errorSeen_ = false;
+  int imageIndex_;
+  std::uint32_t backoff_ = 0;
+  std::atomic<int> reconnects_{0};
+  std::vector<std::uint8_t> buffer_;
+};

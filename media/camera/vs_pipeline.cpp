@@ -1,0 +1,434 @@
+#include "media/camera/vs_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "media/core/vs_runtime.h"
+
+namespace {
+
+// ms per picture at Rate, rounded (halves to even).
+std::uint32_t IntervalOf(double Rate) {
+  return static_cast<std::uint32_t>(std::nearbyint(1000.0 / std::max(Rate, 0.0001)));
+}
+
+}  // namespace
+
+// ---- common ground
+
+TVsPipelineStage::TVsPipelineStage() : TVsBaseThread(true) { CreateWakeEvent(); }
+
+void TVsPipelineStage::Stop() {
+  TVsBaseThread::Stop();
+  stopEvent_.SetEvent();
+  WakeEvent()->SetEvent();
+}
+
+void TVsPipelineStage::Abort() {
+  Clear();
+  Stop();
+}
+
+bool TVsPipelineStage::SleepUnlessStopped(std::uint32_t Milliseconds) {
+  return stopEvent_.WaitFor(Milliseconds) != TWaitResult::wrSignaled && !Terminated();
+}
+
+bool TVsPipelineStage::WaitForWork(std::uint32_t Timeout) {
+  for (;;) {
+    const TWaitResult r = WakeEvent()->WaitFor(Timeout);
+    if (Terminated()) return false;
+    if (r != TWaitResult::wrSignaled && r != TWaitResult::wrTimeout) return false;
+    if (!busy_) return true;
+    SleepUnlessStopped(50);
+  }
+}
+
+// ---- draw stage
+
+TVsDrawImage::TVsDrawImage(TVsVideoSource* Source, const TGUID& Guid)
+    : source_(Source), guid_(Guid), startTick_(TickCount()) {}
+
+TVsDrawImage::~TVsDrawImage() {
+  std::lock_guard<std::mutex> guard(inputLock_);
+  input_.Purge(0, 0);
+}
+
+void TVsDrawImage::SetOnGetImage(TVsCamGetImageEvent Handler) {
+  std::lock_guard<std::mutex> guard(settingsLock_);
+  onGetImage_ = std::move(Handler);
+}
+
+void TVsDrawImage::SetOnGetRegions(TVsGetRegionsEvent Handler) {
+  std::lock_guard<std::mutex> guard(settingsLock_);
+  onGetRegions_ = std::move(Handler);
+}
+
+void TVsDrawImage::SetMotionDetection(TVsMotionAnalysis* Detector) {
+  std::lock_guard<std::mutex> guard(settingsLock_);
+  motion_ = Detector;
+}
+
+bool TVsDrawImage::HasGetImageHandler() const {
+  std::lock_guard<std::mutex> guard(settingsLock_);
+  return static_cast<bool>(onGetImage_);
+}
+
+bool TVsDrawImage::CopyLastFrame(TVsMCustomBitmap& Out) const {
+  std::lock_guard<std::mutex> guard(lastFrameLock_);
+  if (!lastFrame_) return false;
+  Out.CopyFrom(*lastFrame_);
+  return true;
+}
+
+std::uint32_t TVsDrawImage::LastFrameTime() const {
+  std::lock_guard<std::mutex> guard(lastFrameLock_);
+  return lastFrame_ ? lastFrame_->FrameTime() : 0;
+}
+
+void TVsDrawImage::AddFrame(const TVsMCustomBitmap& Bitmap) {
+  if (Bitmap.IsEmpty() || Terminated()) return;
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    {
+      std::lock_guard<std::mutex> last(lastFrameLock_);
+      if (!lastFrame_) lastFrame_ = std::make_unique<TVsMBitmap>();
+      lastFrame_->CopyFrom(Bitmap);
+    }
+    const std::uint32_t now = StageTime();
+    std::uint32_t gap = added_ ? now - lastAddTick_ : 0;
+    if (gap > 1000) gap = 0;
+    added_ = true;
+    lastAddTick_ = now;
+    TVsQueueHeader header;
+    header.Sender = guid_;
+    input_.Store(header, 0, false, latency_ > 0 ? 50 : 1, gap, now, 0, Bitmap);
+  }
+  WakeEvent()->SetEvent();
+}
+
+void TVsDrawImage::SetToFile(const std::string& FileName, bool On) {
+  TVsLockGuard guard(fileLock_);
+  fileName_ = FileName;
+  toFile_ = On;
+  if (!On)
+    file_.reset();
+  else if (!file_)
+    file_ = std::make_unique<TFileStream>(FileName, fmCreate);
+}
+
+void TVsDrawImage::Run() {
+  NameThreadForDebugging();
+  while (WaitForWork(INFINITE)) Pass();
+}
+
+void TVsDrawImage::Pass() {
+  TVsLockGuard stage(stageLock_);
+  TVsLockGuard draw(drawLock_);
+  DrawQueued();
+}
+
+void TVsDrawImage::DrawQueued() {
+  std::vector<std::unique_ptr<TVsImageItem>> frames;
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    input_.TakeAll(frames);
+  }
+  if (frames.empty()) return;
+  // Recorded time replayed: walking back from the newest, frames are drawn while their gaps add
+  // up to no more than Latency; a gap of 0 (a pause) starts the window.
+  std::size_t first = 0;
+  const int latency = latency_;
+  if (latency > 0) {
+    std::int64_t sum = 0;
+    first = frames.size() - 1;
+    while (first > 0) {
+      const std::uint32_t gap = frames[first]->Interval;
+      if (gap == 0) break;
+      sum += gap;
+      if (sum > latency) break;
+      --first;
+    }
+  } else {
+    first = frames.size() - 1;
+  }
+  for (std::size_t i = first; i < frames.size() && !Terminated(); ++i) DrawOne(*frames[i]);
+}
+
+void TVsDrawImage::DrawOne(TVsImageItem& Frame) {
+  TVsCamGetImageEvent onGetImage;
+  TVsGetRegionsEvent onGetRegions;
+  TVsMotionAnalysis* motion;
+  {
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    onGetImage = onGetImage_;
+    onGetRegions = onGetRegions_;
+    motion = motion_;
+  }
+  TVsMBitmap* bitmap = &Frame.Picture;
+  if (smooth_) {
+    if (!smoothWrapper_) {
+      smoothWrapper_ = std::make_unique<TVsImageWrapper>();
+      smoothWrapper_->GetBitmap().SetSmoothImage(true);
+    }
+    smoothWrapper_->GetBitmap().CopyFrom(*bitmap);
+    bitmap = &smoothWrapper_->GetBitmap();
+  }
+  RotatePixelBuffer(*bitmap, rotation_);
+  if (motion != nullptr && onGetRegions) {
+    VsSwallow("motion analysis of a camera frame", [&] {
+      motion->AnalyzeFrame(*bitmap);
+      onGetRegions(source_, *bitmap, *motion);
+    });
+  }
+  if (onGetImage) VsSwallow("OnGetImage of a camera", [&] { onGetImage(source_, *bitmap); });
+  {
+    TVsLockGuard guard(fileLock_);
+    if (file_) VsSwallow("writing the camera's MJPEG file", [&] { WriteMJPEGFrame(*file_, *bitmap); });
+  }
+  // A burst of queued frames replays at about twice its recorded speed; a live stream (one frame
+  // per pass) is not held back.
+  const std::uint32_t now = TickCount();
+  const std::uint32_t gap = Frame.Interval, half = gap / 2, since = now - lastDrawTick_;
+  if (latency_ > 0 && since < gap && half > since && half - since > 10) SleepUnlessStopped(half - since);
+  lastDrawTick_ = now;
+
+  source_->ForEachView([&](TVsSourceView& view) {
+    VsSwallow("a camera view taking a frame", [&] { view.ReceiveFrame(*bitmap); });
+  });
+  TVsImageWrapper* image = nullptr;
+  source_->ForEachReceiver([&](TVsFrameReceiver& receiver) {
+    if (image == nullptr) {
+      if (smooth_ && smoothWrapper_) {
+        image = smoothWrapper_.get();
+      } else {
+        if (!senderWrapper_) senderWrapper_ = std::make_unique<TVsImageWrapper>();
+        senderWrapper_->GetBitmap().CopyFrom(*bitmap);
+        image = senderWrapper_.get();
+      }
+    }
+    VsSwallow("a frame receiver of a camera", [&] { receiver.SendImage(*image, source_, 0, guid_); });
+  });
+  for (TVsFrameReceiver* recorder : source_->Recorders())
+    VsSwallow("a recorder of a camera", [&] { recorder->ReceiveFrame(*bitmap); });
+  ++delivered_;
+}
+
+void TVsDrawImage::Clear() {
+  busy_ = true;
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    input_.Purge(0, 0);
+  }
+  {
+    TVsLockGuard stage(stageLock_);
+    queue_.Purge(0, 0);
+  }
+  busy_ = false;
+}
+
+// ---- decode stage
+
+TVsDecodeImage::TVsDecodeImage(TVsVideoSource* Source, const TGUID& Guid)
+    : source_(Source), draw_(std::make_unique<TVsDrawImage>(Source, Guid)) {}
+
+TVsDecodeImage::~TVsDecodeImage() {
+  TVsDrawImage* draw = draw_.release();
+  StopAndFreeThread(draw);
+}
+
+void TVsDecodeImage::PutData(const std::uint8_t* Data, std::size_t Count, int Bits, int Width, int Height, bool Raw) {
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    if (Raw != inputRaw_) input_.clear();
+    inputRaw_ = Raw;
+    inBits_ = Bits;
+    inWidth_ = Width;
+    inHeight_ = Height;
+    if (Raw) input_.assign(Data, Data + Count);
+    else input_.insert(input_.end(), Data, Data + Count);
+  }
+  WakeEvent()->SetEvent();
+}
+
+void TVsDecodeImage::SetFrameRate(double Rate) { frameRate_ = Rate; }
+
+void TVsDecodeImage::Run() {
+  NameThreadForDebugging();
+  while (WaitForWork(INFINITE)) {
+    TVsLockGuard stage(stageLock_);
+    TakeInput();
+    if (raw_) DecodeRaw();
+    else DecodeAccumulated();
+  }
+}
+
+void TVsDecodeImage::TakeInput() {
+  std::lock_guard<std::mutex> guard(inputLock_);
+  if (!input_.empty()) {
+    if (inputRaw_ != raw_) accumulated_.clear();
+    raw_ = inputRaw_;
+    rawBits_ = inBits_;
+    rawWidth_ = inWidth_;
+    rawHeight_ = inHeight_;
+    if (raw_) accumulated_.swap(input_);
+    else accumulated_.insert(accumulated_.end(), input_.begin(), input_.end());
+    input_.clear();
+  }
+  WakeEvent()->ResetEvent();
+}
+
+void TVsDecodeImage::DecodeAccumulated() {
+  TVsJpegCut cut = FindNewestJpeg(accumulated_.data(), accumulated_.size());
+  if (cut.Found) {
+    // Decoding keeps to the frame rate; what arrives meanwhile is cut again, so the newest
+    // picture is the one decoded.
+    const std::uint32_t interval = IntervalOf(frameRate_);
+    const std::uint32_t now = TickCount(), since = now - lastDecodeTick_;
+    if (decodedOnce_ && since < interval && interval - since > 10) {
+      if (!SleepUnlessStopped(interval - since)) return;
+      TakeInput();
+      cut = FindNewestJpeg(accumulated_.data(), accumulated_.size());
+    }
+    decodedOnce_ = true;
+    lastDecodeTick_ = now;
+    if (cut.Found) DecodeFrame(cut.Start, cut.Length);
+  }
+  accumulated_.erase(accumulated_.begin(), accumulated_.begin() + static_cast<std::ptrdiff_t>(cut.Consumed));
+}
+
+bool TVsDecodeImage::HasConsumers() const {
+  return draw_->HasGetImageHandler() || source_->HasViewsOrReceivers() || !source_->Recorders().empty();
+}
+
+void TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length) {
+  if (Terminated() || Length == 0) return;
+  const std::uint8_t* jpeg = accumulated_.data() + Start;
+  const TVsJpegIntegrity mode = JpegIntegrity;
+  if (mode != vsjiNone) {
+    std::int64_t s = 0, l = 0;
+    if (!CheckJpegIntegrity(jpeg, Length, s, l, mode)) return;
+  }
+  if (Terminated()) return;
+  if (!StreamStarted) {
+    Synchronize([this] {
+      StreamStarted = true;
+      if (OnStreamStart) OnStreamStart();
+    });
+  }
+  if (!HasConsumers()) return;
+  picture_.Clear();
+  picture_.WriteBuffer(jpeg, static_cast<std::int64_t>(Length));
+  picture_.SetPosition(0);
+  bool ok = false;
+  VsSwallow("decoding a camera picture", [&] { ok = wrapper_.Decode(picture_, static_cast<std::int64_t>(Length)); });
+  if (ok) {
+    ++decoded_;
+    draw_->AddFrame(wrapper_.GetBitmap());
+  }
+  if (wrapper_.DecodeFailed() || !ok) {
+    ErrorFlag = true;
+    wrapper_.SetDecodeFailed(false);
+  }
+}
+
+void TVsDecodeImage::DecodeRaw() {
+  if (accumulated_.empty()) return;
+  TVsMBitmap& b = wrapper_.GetBitmap();
+  if (b.LoadFromBits(rawBits_, rawWidth_, rawHeight_, accumulated_.data(), accumulated_.size(), true, false))
+    draw_->AddFrame(b);
+  accumulated_.clear();
+}
+
+void TVsDecodeImage::Clear() {
+  busy_ = true;
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    input_.clear();
+  }
+  {
+    TVsLockGuard stage(stageLock_);
+    accumulated_.clear();
+    wrapper_.GetBitmap().FillRectWhite();
+    draw_->Clear();
+  }
+  busy_ = false;
+}
+
+// ---- get-data stage
+
+TVsGetData::TVsGetData(TVsVideoSource* Source, const TGUID& Guid)
+    : decode_(std::make_unique<TVsDecodeImage>(Source, Guid)) {
+  work_.reserve(8912);
+}
+
+TVsGetData::~TVsGetData() {
+  TVsDecodeImage* decode = decode_.release();
+  StopAndFreeThread(decode);
+}
+
+void TVsGetData::StartStages() {
+  if (started_) return;
+  started_ = true;
+  ResumeIfSuspended(this);
+  ResumeIfSuspended(decode_.get());
+  ResumeIfSuspended(&decode_->Draw());
+}
+
+void TVsGetData::AppendBytes(const std::uint8_t* Data, std::size_t Count) {
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    if (Terminated()) return;
+    if (raw_) input_.clear();
+    raw_ = false;
+    input_.insert(input_.end(), Data, Data + Count);
+  }
+  WakeEvent()->SetEvent();
+}
+
+void TVsGetData::PutRawFrame(const std::uint8_t* Data, std::size_t Count, int Height, int Width, int Bits) {
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    if (Terminated()) return;
+    raw_ = true;
+    bits_ = Bits;
+    width_ = Width;
+    height_ = Height;
+    input_.assign(Data, Data + Count);
+  }
+  WakeEvent()->SetEvent();
+}
+
+void TVsGetData::Run() {
+  NameThreadForDebugging();
+  while (WaitForWork(INFINITE)) {
+    TVsLockGuard stage(stageLock_);
+    bool raw;
+    int bits, width, height;
+    {
+      std::lock_guard<std::mutex> guard(inputLock_);
+      work_.swap(input_);
+      input_.clear();
+      raw = raw_;
+      bits = bits_;
+      width = width_;
+      height = height_;
+      WakeEvent()->ResetEvent();
+    }
+    if (!work_.empty()) decode_->PutData(work_.data(), work_.size(), bits, width, height, raw);
+    work_.clear();
+  }
+}
+
+void TVsGetData::Clear() {
+  busy_ = true;
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    input_.clear();
+  }
+  {
+    TVsLockGuard stage(stageLock_);
+    work_.clear();
+    decode_->Clear();
+  }
+  busy_ = false;
+}

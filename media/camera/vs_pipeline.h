@@ -1,0 +1,188 @@
+// The frame pipeline of a camera: three worker threads.
+//   TVsGetData     takes the bytes a grab thread received (or one raw picture) and hands them on
+//                  in batches;
+//   TVsDecodeImage accumulates the bytes, cuts out the newest complete JPEG, optionally checks it,
+//                  paces decoding to the frame rate and decodes it; older pictures of the batch
+//                  are dropped;
+//   TVsDrawImage   queues decoded pictures (and those pushed by local sources) and hands each to
+//                  smoothing, rotation, motion analysis, OnGetImage, the MJPEG file, the views,
+//                  the receivers and the recorders, on its own thread.
+// Pictures are dropped, never queued without bound: the decode stage takes one picture of what
+// accumulated, the draw stage keeps at most 51 frames per source (1 with Latency 0), and a view
+// takes a frame only when it has painted the previous one.
+//
+// Locks, outer to inner: a stage's own lock, its input lock, the next stage's input lock; the
+// draw lock is held while frames are delivered, and the source's list lock inside it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/core/vs_image_list.h"
+#include "media/core/vs_image_wrapper.h"
+#include "media/core/vs_jpeg_check.h"
+#include "media/core/vs_media_source.h"
+#include "media/core/vs_threads.h"
+#include "platform/base/streams.h"
+
+using TVsCamGetImageEvent = std::function<void(TObject* Sender, TVsMBitmap& Img)>;
+
+// Common ground of the three stages: a wake event, a stop event that cuts sleeps short, and the
+// busy flag that holds the loop while buffers are cleared.
+class TVsPipelineStage : public TVsBaseThread {
+public:
+  TVsPipelineStage();
+  void Stop() override;
+  void Abort() override;
+  virtual void Clear() = 0;
+
+protected:
+  // False when the stage was stopped meanwhile.
+  bool SleepUnlessStopped(std::uint32_t Milliseconds);
+  bool WaitForWork(std::uint32_t Timeout);
+  TEvent stopEvent_{true, false};
+  std::atomic<bool> busy_{false};
+};
+
+class TVsDrawImage : public TVsPipelineStage {
+public:
+  // Source: whose views, receivers and recorders get the frames (the Sender of the events).
+  TVsDrawImage(TVsVideoSource* Source, const TGUID& Guid);
+  ~TVsDrawImage() override;
+
+  // Any thread. An empty bitmap is ignored.
+  void AddFrame(const TVsMCustomBitmap& Bitmap);
+  // Off closes the file (it stays); on creates it anew when it is not open.
+  void SetToFile(const std::string& FileName, bool On);
+  void SetOnGetImage(TVsCamGetImageEvent Handler);
+  void SetOnGetRegions(TVsGetRegionsEvent Handler);
+  void SetMotionDetection(TVsMotionAnalysis* Detector);
+  void SetSmoothImage(bool On) { smooth_ = On; }
+  void SetRotation(TVsRotation Value) { rotation_ = Value; }
+  // ms of recorded time replayed; 0 keeps one frame per source.
+  void SetLatency(int Value) { latency_ = Value; }
+  int Latency() const { return latency_; }
+  bool HasGetImageHandler() const;
+  // A copy of the last frame added; false before the first.
+  bool CopyLastFrame(TVsMCustomBitmap& Out) const;
+  std::uint32_t LastFrameTime() const;
+  void Clear() override;
+  // Frames handed to the consumers so far.
+  std::uint64_t Delivered() const { return delivered_; }
+
+protected:
+  void Run() override;
+
+private:
+  void Pass();
+  void DrawQueued();
+  void DrawOne(TVsImageItem& Frame);
+  std::uint32_t StageTime() const { return TickCount() - startTick_; }
+
+  TVsVideoSource* source_;
+  TGUID guid_;
+  TVsImageList input_, queue_;
+  std::mutex inputLock_;
+  TVsCriticalSection stageLock_, fileLock_, drawLock_;
+  mutable std::mutex settingsLock_;
+  TVsCamGetImageEvent onGetImage_;
+  TVsGetRegionsEvent onGetRegions_;
+  TVsMotionAnalysis* motion_ = nullptr;
+  std::atomic<bool> smooth_{false};
+  std::atomic<TVsRotation> rotation_{vsrNone};
+  std::atomic<int> latency_{1000};
+  std::unique_ptr<TFileStream> file_;
+  std::string fileName_;
+  bool toFile_ = false;
+  std::uint32_t startTick_;
+  std::uint32_t lastAddTick_ = 0;
+  bool added_ = false;
+  std::uint32_t lastDrawTick_ = 0;
+  mutable std::mutex lastFrameLock_;
+  std::unique_ptr<TVsMBitmap> lastFrame_;
+  std::unique_ptr<TVsImageWrapper> smoothWrapper_, senderWrapper_;
+  TVsMBitmap work_;
+  std::atomic<std::uint64_t> delivered_{0};
+};
+
+class TVsDecodeImage : public TVsPipelineStage {
+public:
+  TVsDecodeImage(TVsVideoSource* Source, const TGUID& Guid);
+  ~TVsDecodeImage() override;
+
+  // JPEG bytes are appended; a raw picture replaces what waits.
+  void PutData(const std::uint8_t* Data, std::size_t Count, int Bits, int Width, int Height, bool Raw);
+  void SetFrameRate(double Rate);
+  TVsDrawImage& Draw() { return *draw_; }
+  std::atomic<TVsJpegIntegrity> JpegIntegrity{vsjiNone};
+  // Set after a picture that could not be decoded; the HTTP grab thread reads and clears it.
+  std::atomic<bool> ErrorFlag{false};
+  // The first picture of the current stream has been reported.
+  std::atomic<bool> StreamStarted{false};
+  // Main thread, at the first picture of a stream (through Synchronize).
+  std::function<void()> OnStreamStart;
+  // Pictures decoded and pictures cut out so far.
+  std::uint64_t Decoded() const { return decoded_; }
+  void Clear() override;
+
+protected:
+  void Run() override;
+
+private:
+  void TakeInput();
+  void DecodeAccumulated();
+  void DecodeFrame(std::size_t Start, std::size_t Length);
+  void DecodeRaw();
+  bool HasConsumers() const;
+
+  TVsVideoSource* source_;
+  std::unique_ptr<TVsDrawImage> draw_;
+  std::mutex inputLock_;
+  TVsCriticalSection stageLock_;
+  std::vector<std::uint8_t> input_, accumulated_;
+  bool inputRaw_ = false, raw_ = false;
+  int rawBits_ = 0, rawWidth_ = 0, rawHeight_ = 0;
+  int inBits_ = 0, inWidth_ = 0, inHeight_ = 0;
+  std::atomic<double> frameRate_{25.0};
+  std::uint32_t lastDecodeTick_ = 0;
+  bool decodedOnce_ = false;
+  TVsImageWrapper wrapper_;
+  TMemoryStream picture_;
+  std::atomic<std::uint64_t> decoded_{0};
+};
+
+class TVsGetData : public TVsPipelineStage {
+public:
+  // Makes the decode stage, which makes the draw stage; all three suspended until Start.
+  TVsGetData(TVsVideoSource* Source, const TGUID& Guid);
+  ~TVsGetData() override;
+
+  // Resumes the three stages (get-data, decode, draw) once.
+  void StartStages();
+  bool StagesStarted() const { return started_; }
+  // Grab thread: one received chunk.
+  void AppendBytes(const std::uint8_t* Data, std::size_t Count);
+  // One raw picture (rows bottom-up) replacing whatever waits.
+  void PutRawFrame(const std::uint8_t* Data, std::size_t Count, int Height, int Width, int Bits);
+  TVsDecodeImage& Decode() { return *decode_; }
+  TVsDrawImage& Draw() { return decode_->Draw(); }
+  // Empties every buffer and queue of the three stages (main thread safe).
+  void Clear() override;
+
+protected:
+  void Run() override;
+
+private:
+  std::unique_ptr<TVsDecodeImage> decode_;
+  std::mutex inputLock_;
+  TVsCriticalSection stageLock_;
+  std::vector<std::uint8_t> input_, work_;
+  bool raw_ = false;
+  int bits_ = 0, width_ = 0, height_ = 0;
+  bool started_ = false;
+};

@@ -1,0 +1,238 @@
+// A camera playing a loopback MJPEG camera through its own HTTP grab thread, frame pipeline and
+// a real camera view.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+
+#include "media/camera/vs_grab_http.h"
+#include "platform/kernel/thread_id.h"
+#include "tests/support/camera/camera_rig.h"
+#include "tests/support/camera/mjpeg_camera_server.h"
+
+namespace {
+
+constexpr std::uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00;
+
+struct Ends {
+  std::atomic<int> count{0};
+  std::atomic<int> status{-1};
+  void Attach(TVsCamera& Camera) {
+    Camera.OnEndVideoStream = [this](TObject*, int Status) {
+      status = Status;
+      ++count;
+    };
+  }
+};
+
+}  // namespace
+
+TEST(CameraStream, ColourArrivesAndFollowsInEveryFraming) {
+  struct Case {
+    const char* name;
+    MjpegCameraOptions options;
+  } cases[] = {
+      {"one picture per write", {}},
+      {"pictures split across writes", [] { MjpegCameraOptions o; o.splitFrames = true; return o; }()},
+      {"three pictures per write", [] { MjpegCameraOptions o; o.threePerWrite = true; o.intervalMs = 20; return o; }()},
+      {"doubled end marker", [] { MjpegCameraOptions o; o.doubledEoi = true; return o; }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MjpegCameraServer server(c.options);
+    CameraRig rig;
+    int starts = 0, progress = 0;
+    rig.camera->OnStartVideoStream = [&](TObject*) { ++starts; };
+    rig.camera->OnProgress = [&](TObject*, int) { ++progress; };
+    rig.camera->SetURL(server.Url());
+    rig.camera->Play();
+    EXPECT_EQ(rig.camera->CameraState(), TVsCameraState::Starting);
+    ASSERT_TRUE(rig.Shows(kBlue));
+    server.SetColour(kRed);
+    ASSERT_TRUE(rig.Shows(kRed));
+    server.SetColour(kGreen);
+    ASSERT_TRUE(rig.Shows(kGreen));
+    EXPECT_EQ(starts, 1);
+    EXPECT_GT(progress, 0);
+    EXPECT_EQ(rig.camera->CameraState(), TVsCameraState::Playing);
+    EXPECT_EQ(server.StreamsStarted(), 1);
+  }
+}
+
+TEST(CameraStream, ReconnectsAfterTheServerClosesAndAfterRepeatedCorruptPictures) {
+  {
+    MjpegCameraOptions o;
+    o.closeAfter = 4;
+    MjpegCameraServer server(o);
+    CameraRig rig;
+    Ends ends;
+    ends.Attach(*rig.camera);
+    rig.camera->SetURL(server.Url());
+    rig.camera->Play();
+    ASSERT_TRUE(rig.Shows(kBlue));
+    ASSERT_TRUE(PumpUntil([&] { return server.StreamsStarted() >= 3; }));
+    server.SetColour(kRed);
+    EXPECT_TRUE(rig.Shows(kRed));  // the picture resumes after reconnecting
+    EXPECT_EQ(ends.count, 0);      // a reconnect is not reported
+    EXPECT_TRUE(rig.camera->IsPlaying());
+  }
+  {
+    MjpegCameraOptions o;
+    o.intervalMs = 30;
+    MjpegCameraServer server(o);
+    CameraRig rig;
+    rig.camera->SetFramePerSec(100);
+    rig.camera->SetURL(server.Url());
+    rig.camera->Play();
+    ASSERT_TRUE(rig.Shows(kBlue));
+    const std::uint64_t good = server.PicturesSent();
+    server.SetCorrupt(true);
+    ASSERT_TRUE(PumpUntil([&] { return server.StreamsStarted() >= 2; }, 15000));
+    // Decode errors are counted per decoded picture: six are forgiven, the seventh reconnects.
+    EXPECT_GE(server.PicturesSent() - good, 7u);
+    server.SetCorrupt(false);
+    server.SetColour(kGreen);
+    EXPECT_TRUE(rig.Shows(kGreen));
+    EXPECT_EQ(rig.view->NoVideoText(), "Kein Video");
+  }
+}
+
+TEST(CameraStream, ErrorStatusesEndTheStreamAndA503IsAskedAgainWithPauses) {
+  for (int status : {403, 404, 405, 500, 501}) {
+    SCOPED_TRACE(status);
+    MjpegCameraOptions o;
+    o.status = status;
+    MjpegCameraServer server(o);
+    CameraRig rig;
+    Ends ends;
+    ends.Attach(*rig.camera);
+    rig.camera->SetURL(server.Url());
+    rig.camera->Play();
+    ASSERT_TRUE(PumpUntil([&] { return ends.count == 1; }));
+    EXPECT_EQ(ends.status, 1);
+    EXPECT_EQ(server.Requests().size(), 1u);  // no reconnect
+    EXPECT_FALSE(rig.camera->IsPlaying());
+    EXPECT_FALSE(rig.view->HasPicture());
+  }
+  MjpegCameraOptions o;
+  o.status = 503;
+  MjpegCameraServer server(o);
+  CameraRig rig;
+  rig.camera->SetURL(server.Url());
+  rig.camera->Play();
+  PumpFor(1200);
+  // The error body is read as stream data, then asked for again: 50, 100, 200, 400 ms pauses.
+  const std::size_t asked = server.Requests().size();
+  EXPECT_GE(asked, 3u);
+  EXPECT_LE(asked, 8u);
+  EXPECT_TRUE(rig.camera->IsPlaying());
+}
+
+TEST(CameraStream, LoginWithStoredCredentialsOrOnLoginAndFailedLogins) {
+  for (auto login : {MjpegCameraOptions::Basic, MjpegCameraOptions::Digest}) {
+    SCOPED_TRACE(login);
+    MjpegCameraOptions o;
+    o.login = login;
+    MjpegCameraServer server(o);
+    {
+      // Stored credentials: the client answers the challenge itself.
+      CameraRig rig;
+      rig.camera->SetURL(server.Url());
+      rig.camera->SetUserName("cam");
+      rig.camera->SetUserPassword("secret");
+      rig.camera->Play();
+      EXPECT_TRUE(rig.Shows(kBlue));
+    }
+    {
+      // Wrong password without a login prompt: OnLoginFailed on the grab thread, then the end.
+      CameraRig rig;
+      Ends ends;
+      ends.Attach(*rig.camera);
+      std::atomic<int> failed{0};
+      std::string failedUrl;
+      rig.camera->OnLoginFailed = [&](TObject* Sender, const std::string& Url) {
+        EXPECT_EQ(Sender, rig.camera);
+        EXPECT_FALSE(IsMainThread());
+        failedUrl = Url;
+        ++failed;
+      };
+      rig.camera->SetURL(server.Url());
+      rig.camera->SetUserName("cam");
+      rig.camera->SetUserPassword("wrong");
+      rig.camera->Play();
+      ASSERT_TRUE(PumpUntil([&] { return ends.count == 1; }));
+      EXPECT_EQ(failed, 1);
+      EXPECT_EQ(failedUrl, server.Url());
+      EXPECT_EQ(ends.status, 1);
+      EXPECT_FALSE(rig.view->HasPicture());
+    }
+    {
+      // The login prompt: OnLogin gives the credentials.
+      CameraRig rig;
+      int asked = 0;
+      rig.camera->SetLoginPrompt(true);
+      rig.camera->OnLogin = [&](TObject*, const std::string& Realm, std::string& User, std::string& Password,
+                                bool& Proceed) {
+        ++asked;
+        EXPECT_EQ(Realm, "camera");
+        User = "cam";
+        Password = "secret";
+        Proceed = true;
+      };
+      rig.camera->SetURL(server.Url());
+      rig.camera->Play();
+      EXPECT_TRUE(rig.Shows(kBlue));
+      EXPECT_EQ(asked, 1);
+    }
+  }
+}
+
+TEST(CameraStream, StopThenPlayAndDestructionMidStream) {
+  MjpegCameraServer server;
+  CameraRig rig;
+  Ends ends;
+  ends.Attach(*rig.camera);
+  rig.camera->SetURL(server.Url());
+  rig.camera->Play();
+  ASSERT_TRUE(rig.Shows(kBlue));
+  rig.camera->Stop();
+  EXPECT_FALSE(rig.view->HasPicture());
+  ASSERT_TRUE(PumpUntil([&] { return ends.count == 1; }));
+  EXPECT_EQ(ends.status, 0);  // stopped on request
+  EXPECT_TRUE(rig.Shows(0x000000));
+  server.SetColour(kRed);
+  rig.camera->Play();
+  EXPECT_TRUE(rig.Shows(kRed));
+
+  // The camera goes while its stream runs; the view forgets it.
+  delete rig.camera;
+  EXPECT_EQ(rig.view->VideoSource(), nullptr);
+  rig.camera = new TVsCamera(rig.form.get());
+  PumpFor(100);
+}
+
+TEST(CameraStream, FrameRatePacesReadsAndAFaultyHandlerDoesNotStopTheDrawThread) {
+  MjpegCameraServer server;
+  CameraRig rig;
+  std::atomic<int> calls{0};
+  rig.camera->OnGetImage = [&](TObject*, TVsMBitmap&) {
+    ++calls;
+    throw std::runtime_error("handler fault");
+  };
+  rig.camera->SetFramePerSec(15);
+  rig.camera->SetURL(server.Url());
+  rig.camera->Play();
+  auto* thread = dynamic_cast<TVsCamHTTPGetThread*>(rig.camera->HttpThread());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(thread->FrameInterval(), 67u);
+  ASSERT_TRUE(rig.Shows(kBlue));
+  rig.camera->SetFramePerSec(30);
+  EXPECT_EQ(thread->FrameInterval(), 33u);
+  rig.camera->SetFramePerSec(25);
+  EXPECT_EQ(thread->FrameInterval(), 40u);
+  const int before = calls;
+  server.SetColour(kRed);
+  EXPECT_TRUE(rig.Shows(kRed));
+  PumpFor(500);
+  EXPECT_GE(calls, before + 4);  // every frame still reaches the handler
+}
