@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "media/http/vs_md5.h"
+#include "platform/base/md5.h"
 #include "media/http/vs_url.h"
 #include "platform/graphics/jpeg.h"
 #include "tests/support/scripted_http_server.h"
