@@ -82,17 +82,20 @@ MjpegCameraServer::MjpegCameraServer(MjpegCameraOptions Options) : options_(std:
         }
         const std::uint64_t index = sent_++;
         const std::uint32_t colour = ColourOf ? ColourOf(index) : colour_.load();
-        std::vector<std::uint8_t> jpeg = Picture(colour);
-        if (corrupt_) {
+        const std::vector<std::uint8_t>& ready = Pictures != nullptr ? (*Pictures)[index % Pictures->size()] : Picture(colour);
+        std::string part = "--myboundary\r\nContent-Type: image/jpeg\r\nContent-Length: ";
+        std::vector<std::uint8_t> broken;
+        if (corrupt_ && Pictures == nullptr) {
+          broken.assign(200, 0x5A);
           // Markers around bytes that are no JPEG.
-          jpeg.assign(200, 0x5A);
-          jpeg[0] = 0xFF;
-          jpeg[1] = 0xD8;
-          jpeg[198] = 0xFF;
-          jpeg[199] = 0xD9;
+          broken[0] = 0xFF;
+          broken[1] = 0xD8;
+          broken[198] = 0xFF;
+          broken[199] = 0xD9;
         }
-        std::string part = "--myboundary\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
-                           "\r\n\r\n";
+        const std::vector<std::uint8_t>& jpeg = broken.empty() ? ready : broken;
+        part.reserve(jpeg.size() + 128);
+        part += std::to_string(jpeg.size()) + "\r\n\r\n";
         part.append(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
         if (options_.doubledEoi) part += "\xFF\xD9";
         part += "\r\n";

@@ -47,6 +47,9 @@ public:
   void SetCorrupt(bool On) { corrupt_ = On; }
   // Called with the index of each picture right before its bytes are written (benchmarks).
   std::function<void(std::uint64_t Index)> OnPictureSent;
+  // When set, picture Index is (*Pictures)[Index % size] (ready JPEGs; colour and corrupt
+  // switches do not apply).
+  const std::vector<std::vector<std::uint8_t>>* Pictures = nullptr;
   // When set, gives the colour of picture Index (instead of SetColour).
   std::function<std::uint32_t(std::uint64_t Index)> ColourOf;
 

@@ -1,0 +1,198 @@
+// The live camera road from the network to the view: 1920x1080 MJPEG pictures sent by a loopback
+// camera as fast as the socket takes them, through the camera's grab thread, frame pipeline and
+// a camera view's frame intake (frame rate set high, so pacing does not limit), counted as
+// pictures taken by the view per second; next to a plain libjpeg decode loop of the same
+// pictures in the same run. Rounds alternate; prints medians and the ratio view / raw.
+// Also: the time from the server's write of a picture to the view's painted pixels at 30 pictures
+// per second (median and 95th percentile), and the process's resident memory over 10000 pictures.
+#include <QApplication>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "platform/gui/input.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/kernel/application.h"
+#include "tests/support/camera/camera_rig.h"
+#include "tests/support/camera/mjpeg_camera_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kW = 1920, kH = 1080;
+
+// A camera-like picture: gradients with noise, tinted by Rgb so a view shows which one it is.
+std::vector<std::uint8_t> Picture(std::uint32_t Rgb, std::uint32_t Seed) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH);
+  std::uint32_t noise = Seed;
+  const int tr = Rgb >> 16 & 255, tg = Rgb >> 8 & 255, tb = Rgb & 255;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      noise = noise * 1103515245u + 12345u;
+      const int n = (noise >> 16) & 7;
+      const int r = std::min(255, tr * 7 / 8 + (x * 32 / kW) + n), g = std::min(255, tg * 7 / 8 + (y * 32 / kH) + n),
+                b = std::min(255, tb * 7 / 8 + n);
+      pixels[static_cast<std::size_t>(y) * kW + x] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
+    }
+  return EncodeJpeg(pixels.data(), kW, kH, 85);
+}
+
+void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& out) {
+  jpeg_decompress_struct info;
+  jpeg_error_mgr err;
+  info.err = jpeg_std_error(&err);
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_RGB;
+  info.dct_method = JDCT_IFAST;
+  info.do_fancy_upsampling = FALSE;
+  jpeg_start_decompress(&info);
+  const std::size_t row = static_cast<std::size_t>(info.output_width) * 3;
+  out.resize(row * info.output_height);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW line = out.data() + row * info.output_scanline;
+    jpeg_read_scanlines(&info, &line, 1);
+  }
+  jpeg_finish_decompress(&info);
+  jpeg_destroy_decompress(&info);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double Percentile(std::vector<double> v, double P) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<std::size_t>(P * static_cast<double>(v.size())))];
+}
+
+double Seconds(Clock::time_point Since) { return std::chrono::duration<double>(Clock::now() - Since).count(); }
+
+long ResidentKb() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * 4;
+}
+
+const std::uint32_t kPalette[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF, 0x808080};
+
+double RawRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double ForSeconds) {
+  std::vector<std::uint8_t> out;
+  const auto start = Clock::now();
+  std::size_t n = 0;
+  while (Seconds(start) < ForSeconds) RawDecode(Pictures[n++ % Pictures.size()], out);
+  return static_cast<double>(n) / Seconds(start);
+}
+
+double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double ForSeconds) {
+  MjpegCameraOptions o;
+  o.intervalMs = 0;
+  MjpegCameraServer server(o);
+  server.Pictures = &Pictures;
+  CameraRig rig(192, 108);
+  rig.camera->SetFramePerSec(1000);
+  rig.camera->SetURL(server.Url());
+  rig.camera->Play();
+  const auto warm = Clock::now();
+  while (rig.view->FramesTaken() < 3 && Seconds(warm) < 10) Application->ProcessMessages();
+  const std::uint64_t first = rig.view->FramesTaken();
+  const auto start = Clock::now();
+  while (Seconds(start) < ForSeconds) Application->ProcessMessages();
+  const double rate = static_cast<double>(rig.view->FramesTaken() - first) / Seconds(start);
+  rig.camera->Stop();
+  return rate;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (int i = 0; i < 8; ++i) pictures.push_back(Picture(kPalette[i], 1234u + static_cast<std::uint32_t>(i)));
+  std::printf("camera stream: %dx%d MJPEG, %zu KB per picture\n", kW, kH, pictures[0].size() / 1024);
+
+  std::vector<double> raw, view;
+  for (int round = 0; round < 5; ++round) {
+    raw.push_back(RawRate(pictures, 2.0));
+    view.push_back(ViewRate(pictures, 3.0));
+    std::printf("  round %d: raw decode %.1f/s, view intake %.1f/s\n", round + 1, raw.back(), view.back());
+  }
+  std::printf("pictures per second: raw libjpeg %.1f, grab thread + pipeline + view %.1f, ratio %.2f\n", Median(raw),
+              Median(view), Median(view) / Median(raw));
+
+  // Latency at 30 pictures per second: server write to painted pixels.
+  {
+    MjpegCameraOptions o;
+    o.intervalMs = 33;
+    MjpegCameraServer server(o);
+    server.Pictures = &pictures;
+    std::mutex lock;
+    std::vector<Clock::time_point> sentAt;
+    server.OnPictureSent = [&](std::uint64_t Index) {
+      std::lock_guard<std::mutex> guard(lock);
+      if (sentAt.size() <= Index) sentAt.resize(Index + 1);
+      sentAt[Index] = Clock::now();
+    };
+    CameraRig rig(192, 108);
+    rig.camera->SetFramePerSec(30);
+    rig.camera->SetLatency(0);
+    rig.camera->SetURL(server.Url());
+    rig.camera->Play();
+    std::vector<double> latencies;
+    std::uint32_t last = 0xFFFFFFFF;
+    const auto start = Clock::now();
+    while (Seconds(start) < 12 && latencies.size() < 300) {
+      Application->ProcessMessages();
+      const std::uint32_t shown = rig.ShownRgb();
+      if (CameraRig::Near(shown, last, 40)) continue;
+      const auto now = Clock::now();
+      // The newest picture sent whose colour this is.
+      std::lock_guard<std::mutex> guard(lock);
+      for (std::size_t i = sentAt.size(); i-- > 0;) {
+        if (!CameraRig::Near(shown, kPalette[i % 8], 48)) continue;
+        if (Seconds(start) > 1) latencies.push_back(std::chrono::duration<double, std::milli>(now - sentAt[i]).count());
+        last = shown;
+        break;
+      }
+    }
+    rig.camera->Stop();
+    if (!latencies.empty())
+      std::printf("write-to-paint latency at 30/s: median %.1f ms, 95th percentile %.1f ms (%zu pictures)\n",
+                  Median(latencies), Percentile(latencies, 0.95), latencies.size());
+  }
+
+  // Memory over 10000 pictures.
+  {
+    MjpegCameraOptions o;
+    o.intervalMs = 0;
+    MjpegCameraServer server(o);
+    server.Pictures = &pictures;
+    CameraRig rig(192, 108);
+    rig.camera->SetFramePerSec(1000);
+    rig.camera->SetURL(server.Url());
+    rig.camera->Play();
+    long at1000 = 0, peak = 0;
+    const auto start = Clock::now();
+    while (server.PicturesSent() < 10000 && Seconds(start) < 300) {
+      Application->ProcessMessages();
+      if (at1000 == 0 && server.PicturesSent() >= 1000) at1000 = ResidentKb();
+      peak = std::max(peak, ResidentKb());
+    }
+    std::printf("resident memory: %ld KB after 1000 pictures, %ld KB after %llu, peak %ld KB (%.0f s)\n", at1000,
+                ResidentKb(), static_cast<unsigned long long>(server.PicturesSent()), peak, Seconds(start));
+    rig.camera->Stop();
+  }
+  Application->DestroyComponents();
+  return 0;
+}

@@ -1,0 +1,161 @@
+// The camera's frame pipeline fed directly with stream bytes, as the grab thread feeds it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <vector>
+
+#include "media/camera/vs_camera.h"
+#include "platform/base/streams.h"
+#include "tests/support/camera/mjpeg_camera_server.h"
+#include "tests/support/pump.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A view that records what reaches it on the draw thread.
+class FrameLog : public TVsSourceView {
+public:
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override {
+    std::lock_guard<std::mutex> guard(lock);
+    colours.push_back(Frame.Pixel(Frame.Width() / 2, Frame.Height() / 2) & 0xFFFFFF);
+    sizes.push_back({Frame.Width(), Frame.Height()});
+  }
+  void SourceStarting() override {}
+  void SourceStopped() override {}
+  void ClearPicture() override {}
+  void SourceFreed(TVsVideoSource*) override {}
+  std::size_t Count() {
+    std::lock_guard<std::mutex> guard(lock);
+    return colours.size();
+  }
+  std::uint32_t Last() {
+    std::lock_guard<std::mutex> guard(lock);
+    return colours.empty() ? 0xDEAD : colours.back();
+  }
+  std::mutex lock;
+  std::vector<std::uint32_t> colours;
+  std::vector<std::pair<int, int>> sizes;
+};
+
+bool Near(std::uint32_t A, std::uint32_t B) {
+  for (int s : {0, 8, 16})
+    if (std::abs(int(A >> s & 0xFF) - int(B >> s & 0xFF)) > 24) return false;
+  return true;
+}
+
+Bytes Jpeg(std::uint32_t Rgb) { return MjpegCameraServer::SolidJpeg(Rgb, 64, 48); }
+
+struct PipelineRig {
+  TVsCamera camera{nullptr};
+  FrameLog log;
+  int starts = 0;
+  PipelineRig() {
+    camera.AddView(&log);
+    camera.OnStartVideoStream = [this](TObject*) { ++starts; };
+    camera.SetFramePerSec(1000);
+  }
+  void Start() {
+    camera.ConfigurePipeline();
+    camera.Pipeline()->StartStages();
+  }
+  ~PipelineRig() {
+    camera.RemoveView(&log);
+  }
+  void Feed(const Bytes& B) { camera.Pipeline()->AppendBytes(B.data(), B.size()); }
+};
+
+}  // namespace
+
+TEST(CameraPipeline, CutsPicturesAcrossChunksAndShowsTheNewestOfABatch) {
+  PipelineRig rig;
+  rig.Start();
+  const Bytes blue = Jpeg(0x0000FF), green = Jpeg(0x00FF00), red = Jpeg(0xFF0000);
+  // A chunk that ends inside a picture: nothing until the rest arrives.
+  rig.Feed(Bytes(blue.begin(), blue.begin() + 100));
+  PumpFor(150);
+  EXPECT_EQ(rig.log.Count(), 0u);
+  rig.Feed(Bytes(blue.begin() + 100, blue.end()));
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x0000FF));
+  EXPECT_EQ(rig.starts, 1);
+  // Three pictures in one chunk: one decode, the newest.
+  Bytes three = green;
+  three.insert(three.end(), blue.begin(), blue.end());
+  three.insert(three.end(), red.begin(), red.end());
+  three.insert(three.end(), {0xFF, 0xD9});  // a doubled end marker is dropped with it
+  rig.Feed(three);
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 2; }));
+  PumpFor(100);
+  EXPECT_EQ(rig.log.Count(), 2u);
+  EXPECT_TRUE(Near(rig.log.Last(), 0xFF0000));
+  rig.Feed(green);
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 3; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x00FF00));
+  EXPECT_EQ(rig.starts, 1);  // once per stream
+}
+
+TEST(CameraPipeline, IntegrityCheckDropsTruncatedPicturesAndDecodeErrorsAreFlagged) {
+  PipelineRig rig;
+  rig.camera.SetJpegIntegrity(vsjiFast);
+  rig.Start();
+  const Bytes blue = Jpeg(0x0000FF);
+  // The end marker comes, but the picture lacks its middle: the walk fails, nothing is shown.
+  Bytes holed(blue.begin(), blue.begin() + static_cast<std::ptrdiff_t>(blue.size() / 3));
+  holed.insert(holed.end(), {0xFF, 0xD9});
+  rig.Feed(holed);
+  PumpFor(200);
+  EXPECT_EQ(rig.log.Count(), 0u);
+  EXPECT_EQ(rig.starts, 0);
+  EXPECT_FALSE(rig.camera.Pipeline()->Decode().ErrorFlag);
+  // Without the check the decoder gets bytes that are no picture: the error flag is set.
+  rig.camera.SetJpegIntegrity(vsjiNone);
+  Bytes junk(300, 0x5A);
+  junk[0] = 0xFF, junk[1] = 0xD8, junk[298] = 0xFF, junk[299] = 0xD9;
+  rig.Feed(junk);
+  EXPECT_TRUE(PumpUntil([&] { return rig.camera.Pipeline()->Decode().ErrorFlag.load(); }));
+  rig.Feed(blue);
+  EXPECT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
+}
+
+TEST(CameraPipeline, RotationFileOutputAndLatencyZero) {
+  PipelineRig rig;
+  const std::string file = (std::filesystem::temp_directory_path() / "camera_pipeline_test.mjpg").string();
+  std::filesystem::remove(file);
+  rig.camera.SetRotation(vsr90);
+  rig.camera.SetFilename(file);
+  rig.camera.SetToFile(true);
+  rig.camera.SetToFile(true);  // on twice: one file
+  rig.Start();
+  rig.Feed(Jpeg(0x00FF00));
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
+  {
+    std::lock_guard<std::mutex> guard(rig.log.lock);
+    EXPECT_EQ(rig.log.sizes[0], std::make_pair(48, 64));  // a quarter turn
+  }
+  rig.camera.SetToFile(false);
+  const std::uintmax_t size = std::filesystem::file_size(file);
+  EXPECT_GT(size, 100u);
+  TMemoryStream written;
+  written.LoadFromFile(file);
+  const std::string text(reinterpret_cast<const char*>(written.Memory()), 30);
+  EXPECT_EQ(text, "--myboundary\r\nContent-length: ");
+  rig.camera.SetToFile(true);  // off and on again: a new file
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  rig.camera.SetToFile(false);
+  std::filesystem::remove(file);
+
+  // Latency 0: pushed frames wait as one per source; every frame shown is the newest pushed.
+  rig.camera.SetLatency(0);
+  TVsMBitmap frame(8, 8);
+  rig.camera.SetURL("rtsp://127.0.0.1:9/stream");
+  rig.camera.Play();
+  for (std::uint32_t v : {0x101010u, 0x202020u, 0x303030u}) {
+    frame.Fill(static_cast<std::uint8_t>(v & 0xFF));
+    rig.camera.PushFrame(frame);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Last() == 0x303030u; }));
+  rig.camera.Stop();
+}
