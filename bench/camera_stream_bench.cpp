@@ -15,8 +15,7 @@
 #include <mutex>
 #include <vector>
 
-#include <jpeglib.h>
-
+#include "jpeg_loops.h"
 #include "platform/gui/input.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/kernel/application.h"
@@ -44,32 +43,6 @@ std::vector<std::uint8_t> Picture(std::uint32_t Rgb, std::uint32_t Seed) {
   return EncodeJpeg(pixels.data(), kW, kH, 85);
 }
 
-void RawDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& out) {
-  jpeg_decompress_struct info;
-  jpeg_error_mgr err;
-  info.err = jpeg_std_error(&err);
-  jpeg_create_decompress(&info);
-  jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
-  jpeg_read_header(&info, TRUE);
-  info.out_color_space = JCS_RGB;
-  info.dct_method = JDCT_IFAST;
-  info.do_fancy_upsampling = FALSE;
-  jpeg_start_decompress(&info);
-  const std::size_t row = static_cast<std::size_t>(info.output_width) * 3;
-  out.resize(row * info.output_height);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW line = out.data() + row * info.output_scanline;
-    jpeg_read_scanlines(&info, &line, 1);
-  }
-  jpeg_finish_decompress(&info);
-  jpeg_destroy_decompress(&info);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 double Percentile(std::vector<double> v, double P) {
   std::sort(v.begin(), v.end());
   return v[std::min(v.size() - 1, static_cast<std::size_t>(P * static_cast<double>(v.size())))];
@@ -86,11 +59,20 @@ long ResidentKb() {
 
 const std::uint32_t kPalette[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF, 0x808080};
 
+// The camera of a small view playing a loopback camera that sends the prepared pictures.
+void PlayPictures(MjpegCameraServer& Server, CameraRig& Rig, const std::vector<std::vector<std::uint8_t>>& Pictures,
+                  double FramePerSec) {
+  Server.Pictures = &Pictures;
+  Rig.camera->SetFramePerSec(FramePerSec);
+  Rig.camera->SetURL(Server.Url());
+  Rig.camera->Play();
+}
+
 double RawRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double ForSeconds) {
   std::vector<std::uint8_t> out;
   const auto start = Clock::now();
   std::size_t n = 0;
-  while (Seconds(start) < ForSeconds) RawDecode(Pictures[n++ % Pictures.size()], out);
+  while (Seconds(start) < ForSeconds) RawJpegDecode(Pictures[n++ % Pictures.size()], out, true);
   return static_cast<double>(n) / Seconds(start);
 }
 
@@ -98,11 +80,8 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   MjpegCameraOptions o;
   o.intervalMs = 0;
   MjpegCameraServer server(o);
-  server.Pictures = &Pictures;
   CameraRig rig(192, 108);
-  rig.camera->SetFramePerSec(1000);
-  rig.camera->SetURL(server.Url());
-  rig.camera->Play();
+  PlayPictures(server, rig, Pictures, 1000);
   const auto warm = Clock::now();
   while (rig.view->FramesTaken() < 3 && Seconds(warm) < 10) Application->ProcessMessages();
   const std::uint64_t first = rig.view->FramesTaken();
@@ -136,7 +115,6 @@ int main(int argc, char** argv) {
     MjpegCameraOptions o;
     o.intervalMs = 33;
     MjpegCameraServer server(o);
-    server.Pictures = &pictures;
     std::mutex lock;
     std::vector<Clock::time_point> sentAt;
     server.OnPictureSent = [&](std::uint64_t Index) {
@@ -145,10 +123,8 @@ int main(int argc, char** argv) {
       sentAt[Index] = Clock::now();
     };
     CameraRig rig(192, 108);
-    rig.camera->SetFramePerSec(30);
     rig.camera->SetLatency(0);
-    rig.camera->SetURL(server.Url());
-    rig.camera->Play();
+    PlayPictures(server, rig, pictures, 30);
     std::vector<double> latencies;
     std::uint32_t last = 0xFFFFFFFF;
     const auto start = Clock::now();
@@ -177,11 +153,8 @@ int main(int argc, char** argv) {
     MjpegCameraOptions o;
     o.intervalMs = 0;
     MjpegCameraServer server(o);
-    server.Pictures = &pictures;
     CameraRig rig(192, 108);
-    rig.camera->SetFramePerSec(1000);
-    rig.camera->SetURL(server.Url());
-    rig.camera->Play();
+    PlayPictures(server, rig, pictures, 1000);
     long at1000 = 0, peak = 0;
     const auto start = Clock::now();
     while (server.PicturesSent() < 10000 && Seconds(start) < 300) {
