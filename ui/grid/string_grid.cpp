@@ -1,0 +1,469 @@
+#include "ui/grid/string_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/datetime.h"
+#include "platform/base/strings.h"
+#include "platform/base/sysutils.h"
+#include "ui/core/cell_text.h"
+#include "ui/html/control_tags.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+constexpr unsigned kVersionNumber = (8u << 24) | (6u << 16) | (14u << 8) | 1u;
+
+std::string EscapedNewlinesToCR(std::string Text) {
+  for (std::size_t p = Text.find("\\n"); p != std::string::npos; p = Text.find("\\n", p + 1))
+    Text.replace(p, 2, "\r");
+  return Text;
+}
+}  // namespace
+
+TQvStringGrid::TQvStringGrid(TComponent* AOwner)
+    : TBaseGrid(AOwner),
+      columnSize_(std::make_unique<TColumnSize>(this)),
+      floatingFooter_(std::make_unique<TFloatingFooter>(this)),
+      syncGrid_(std::make_unique<TSyncGrid>(this)),
+      mouseActions_(std::make_unique<TMouseActions>()),
+      fixedFont_(std::make_unique<TFont>()),
+      activeCellFont_(std::make_unique<TFont>()),
+      columnHeaders_(std::make_unique<TStringList>()),
+      rowHeaders_(std::make_unique<TStringList>()) {
+  fixedFont_->SetName("MS Sans Serif");
+  fixedFont_->SetHeight(-11);
+  fixedFont_->SetStyle(fsBold);
+  activeCellFont_->SetStyle(fsBold);
+  columnHeaders_->OnChange = [this](TObject*) { ApplyColumnHeaders(); };
+  rowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
+
+  SetBounds(Left(), Top(), 400, 250);
+  TBaseGrid::SetDefaultRowHeight(22);
+  fixedRowHeight_ = 22;
+  SetScrollBars(ssBoth);
+  SetDefaultWordWrap(true);
+  SetRowCount(10);
+  SetColCount(TBaseGrid::ColCount());
+  fixedRowsAsked_ = TBaseGrid::FixedRows();
+  fixedColsAsked_ = TBaseGrid::FixedCols();
+}
+
+TQvStringGrid::~TQvStringGrid() { destroying_ = true; }
+
+void TQvStringGrid::SetFixedFont(const TFont& Value) {
+  fixedFont_->Assign(Value);
+  Invalidate();
+}
+
+// --- typed values
+
+void TQvStringGrid::SetCellInt(int ACol, int ARow, int Value) {
+  SetCells(ACol, ARow, IntToStr(Value));
+  if (hiddenColCount_ > 0) RepaintCell(RealToDisplCol(ACol), ARow);
+}
+
+int TQvStringGrid::GetCellInt(int ACol, int ARow) {
+  std::string s = Trim(GetCells(ACol, ARow));
+  if (s.empty() || s == "-") return 0;
+  if (s.find(FormatSettings.DecimalSeparator) != std::string::npos ||
+      s.find(FormatSettings.ThousandSeparator) != std::string::npos) {
+    // Read in the locale's number form, like GetCellFloat, then round to the nearest integer.
+    double v = 0;
+    if (!TryStrToFloat(NormalizeNumberText(s), v, '.') || !std::isfinite(v) ||
+        std::fabs(v) > 2147483647.0)
+      throw EQvGridError("Cell does not contain integer value");
+    return static_cast<int>(std::lround(v));
+  }
+  long long v = 0;
+  int code = 0;
+  Val(s, v, code);
+  if (code != 0 || v > 2147483647LL || v < -2147483648LL)
+    throw EQvGridError("Cell does not contain integer value");
+  return static_cast<int>(v);
+}
+
+void TQvStringGrid::SetCellFloat(int ACol, int ARow, double Value) {
+  SetCells(ACol, ARow, Format(FloatFormat, {Value}));
+}
+
+double TQvStringGrid::GetCellFloat(int ACol, int ARow) {
+  std::string s = Trim(NormalizeNumberText(StripHTML(GetCells(ACol, ARow))));
+  if (s.empty() || s == "-") return 0.0;
+  double v = 0;
+  if (!TryStrToFloat(s, v, '.')) throw EQvGridError("Cell does not contain a float value");
+  return v;
+}
+
+// --- dimensions
+
+void TQvStringGrid::SetRowCount(int Value) {
+  if (OnRowCountChange && Value != RowCount()) OnRowCountChange(this, RowCount(), Value);
+  const int old = RowCount();
+  // A shrinking grid loses its last rows: the floating footer row is copied before it goes.
+  std::vector<std::string> footer;
+  const bool moveFooter = floatingFooter_->Visible() && old > 0 && Value > 0 && Value != old;
+  if (moveFooter)
+    for (int c = 0; c < TBaseGrid::ColCount(); ++c) footer.push_back(GetPlainCell(c, old - 1));
+  if (Col() >= ColCount() || Row() >= Value) {
+    const int r = std::max(0, std::min(TBaseGrid::FixedRows(), Value - 1));
+    if (TBaseGrid::FixedCols() < ColCount()) MoveColRow(TBaseGrid::FixedCols(), r, true, false);
+  }
+  TBaseGrid::SetRowCount(Value);
+  for (int r = static_cast<int>(rowHeightsKept_.size()); r < RowCount(); ++r)
+    rowHeightsKept_.push_back(RowHeights(r));
+  if (fixedRowsAsked_ < RowCount() && FixedRowAlways) TBaseGrid::SetFixedRows(fixedRowsAsked_);
+  maxRowCount_ = std::max(maxRowCount_, Value);
+  SetDisplTextRowLimit(Value);
+  if (moveFooter) {
+    if (old < Value) ClearRowCells(old - 1);
+    for (int c = 0; c < static_cast<int>(footer.size()) && c < TBaseGrid::ColCount(); ++c)
+      SetPlainCell(c, Value - 1, footer[c]);
+    CalcFooterColumn(-1);
+  }
+}
+
+void TQvStringGrid::SetColCount(int Value) {
+  TBaseGrid::SetColCount(Value);
+  const std::size_t all = static_cast<std::size_t>(ColCount() + hiddenColCount_);
+  colVisible_.resize(all, true);
+  hiddenColWidths_.resize(all, 0);
+  if (fixedColsAsked_ < ColCount() && FixedColAlways) TBaseGrid::SetFixedCols(fixedColsAsked_);
+  maxColCount_ = std::max(maxColCount_, Value);
+  for (int c = static_cast<int>(colWidthsKept_.size()); c < ColCount(); ++c)
+    colWidthsKept_.push_back(ColWidths(c));
+}
+
+int TQvStringGrid::FixedRows() const {
+  const int n = TBaseGrid::FixedRows();
+  return n == 0 && FixedRowAlways ? 1 : n;
+}
+
+int TQvStringGrid::FixedCols() const {
+  const int n = TBaseGrid::FixedCols();
+  return n == 0 && FixedColAlways ? 1 : n;
+}
+
+void TQvStringGrid::SetFixedRows(int Value) {
+  int n = Value;
+  if (n >= RowCount() && FixedRowAlways) n = RowCount() - 1;
+  TBaseGrid::SetFixedRows(std::max(0, n));
+  if (!(ComponentState() & csLoading)) fixedRowsAsked_ = Value;
+}
+
+void TQvStringGrid::SetFixedCols(int Value) {
+  int n = Value;
+  if (n >= ColCount() && FixedColAlways) n = ColCount() - 1;
+  TBaseGrid::SetFixedCols(std::max(0, n));
+  if (!(ComponentState() & csLoading)) fixedColsAsked_ = Value;
+}
+
+void TQvStringGrid::SetFixedFooters(int Value) {
+  fixedFooters_ = Value;
+  Invalidate();
+}
+
+void TQvStringGrid::SetFixedRightCols(int Value) {
+  fixedRightCols_ = Value;
+  Invalidate();
+}
+
+void TQvStringGrid::SetFixedRowHeight(int Value) {
+  fixedRowHeight_ = Value;
+  if (ComponentState() & csLoading) return;
+  for (int r = 0; r < TBaseGrid::FixedRows(); ++r) SetRowHeights(r, Value);
+}
+
+void TQvStringGrid::SetFixedColWidth(int Value) {
+  if ((ComponentState() & csLoading) || Value == DefaultColWidth()) return;
+  for (int c = 0; c < TBaseGrid::FixedCols(); ++c) SetColWidths(c, Value);
+}
+
+void TQvStringGrid::SetDefaultRowHeight(int Value) {
+  TBaseGrid::SetDefaultRowHeight(Value);
+  if ((ComponentState() & csDesigning) && !(ComponentState() & csLoading)) fixedRowHeight_ = Value;
+}
+
+void TQvStringGrid::SetDefaultAlignment(TAlignment Value) {
+  if (defaultAlignment_ == Value) return;
+  defaultAlignment_ = Value;
+  Invalidate();
+}
+
+void TQvStringGrid::SetWordWrap(bool Value) {
+  SetDefaultWordWrap(Value);
+  wordWrap_ = Value;
+  Invalidate();
+}
+
+int TQvStringGrid::GetFixedColsWidth() const {
+  int w = 0;
+  for (int c = 0; c < TBaseGrid::FixedCols(); ++c) w += ColWidths(c);
+  for (int c = std::max(0, ColCount() - fixedRightCols_ - 1); c < ColCount(); ++c)
+    w += ColWidths(c);
+  return w;
+}
+
+// --- headers and version
+
+void TQvStringGrid::SetColumnHeaders(const TStrings& Value) {
+  columnHeaders_->Assign(&Value);
+  if (TBaseGrid::FixedRows() > 0) ClearHeaderRow();
+  ApplyColumnHeaders();
+}
+
+void TQvStringGrid::ClearHeaderRow() {
+  if (RowCount() == 0) return;
+  for (int c = 0; c < TBaseGrid::ColCount(); ++c) SetCells(c, 0, "");
+}
+
+void TQvStringGrid::ApplyColumnHeaders() {
+  if (TBaseGrid::FixedRows() == 0) return;
+  const int n = std::min(columnHeaders_->Count(), TBaseGrid::ColCount());
+  for (int i = 0; i < n; ++i) SetCells(i, 0, EscapedNewlinesToCR(columnHeaders_->Get(i)));
+}
+
+void TQvStringGrid::SetRowHeaders(const TStrings& Value) {
+  rowHeaders_->Assign(&Value);
+  ApplyRowHeaders();
+}
+
+void TQvStringGrid::ApplyRowHeaders() {
+  if (TBaseGrid::FixedCols() == 0) return;
+  const int n = std::min(rowHeaders_->Count(), RowCount());
+  for (int i = 0; i < n; ++i) SetCells(0, i, EscapedNewlinesToCR(rowHeaders_->Get(i)));
+}
+
+unsigned TQvStringGrid::GetVersionNumber() { return kVersionNumber; }
+
+std::string TQvStringGrid::GetVersion() const {
+  const unsigned v = GetVersionNumber();
+  return IntToStr(v >> 24) + "." + IntToStr((v >> 16) & 0xFF) + "." + IntToStr((v >> 8) & 0xFF) +
+         "." + IntToStr(v & 0xFF);
+}
+
+// --- current cell
+
+void TQvStringGrid::SetCurrentCol(int ACol) {
+  const int old = Col();
+  SetCol(ACol);
+  lastSelection_ = Selection();
+  TStringGrid* partner = syncGrid_->Grid();
+  if (Col() == old || !partner || !syncGrid_->SelectionColumn()) return;
+  if (auto* qv = dynamic_cast<TQvStringGrid*>(partner)) {
+    TNotifyEvent click = std::move(qv->OnClick);
+    qv->OnClick = nullptr;
+    qv->SetCurrentCol(Col());
+    qv->OnClick = std::move(click);
+  } else {
+    partner->SetCol(Col());
+  }
+}
+
+void TQvStringGrid::SetCurrentRow(int ARow) {
+  const int fixedCols = TBaseGrid::FixedCols();
+  if (Col() < 0 || Col() >= ColCount()) {
+    TGridRect r{fixedCols, ARow, fixedCols, ARow};
+    if (Options() & goRowSelect) r.Right = ColCount() - 1;
+    SetSelection(r);
+  }
+  const int row = std::max(ARow, TBaseGrid::FixedRows());
+  const int old = Row();
+  SetRow(row);
+  if (Row() != lastReportedRow_ && OnRowUpdate) {
+    OnRowUpdate(this, lastReportedRow_, Row());
+    lastReportedRow_ = Row();
+  }
+  TStringGrid* partner = syncGrid_->Grid();
+  if (Row() != old && partner && syncGrid_->SelectionRow()) {
+    if (auto* qv = dynamic_cast<TQvStringGrid*>(partner)) {
+      TNotifyEvent click = std::move(qv->OnClick);
+      qv->OnClick = nullptr;
+      qv->SetCurrentRow(Row());
+      qv->OnClick = std::move(click);
+    } else {
+      partner->SetRow(Row());
+    }
+  }
+  lastSelection_ = Selection();
+}
+
+// --- hidden columns
+
+bool TQvStringGrid::ColVisible(int ARealCol) const {
+  if (ARealCol < 0 || ARealCol >= static_cast<int>(colVisible_.size())) return true;
+  return colVisible_[ARealCol];
+}
+
+void TQvStringGrid::SetColVisible(int ARealCol, bool Visible) {
+  if (ARealCol < 0 || ARealCol >= static_cast<int>(colVisible_.size())) return;
+  if (colVisible_[ARealCol] == Visible) return;
+  colVisible_[ARealCol] = Visible;
+  hiddenColCount_ += Visible ? -1 : 1;
+}
+
+int TQvStringGrid::RealToDisplCol(int ARealCol) const {
+  if (ARealCol >= GetAllColCount() || hiddenColCount_ == 0) return ARealCol;
+  int hidden = 0;
+  for (int c = 0; c < ARealCol; ++c)
+    if (!ColVisible(c)) ++hidden;
+  return ARealCol - hidden;
+}
+
+int TQvStringGrid::DisplToRealCol(int ADisplCol) const {
+  if (ADisplCol >= GetAllColCount() || hiddenColCount_ == 0) return ADisplCol;
+  int seen = 0;
+  for (int c = 0; c < GetAllColCount(); ++c) {
+    if (!ColVisible(c)) continue;
+    if (seen == ADisplCol) return c;
+    ++seen;
+  }
+  return ADisplCol;
+}
+
+// --- exchange block
+
+int TQvStringGrid::GetExchangeStartCol() const {
+  return ExchangeFixedCells || ExchangeFixedCols ? 0 : TBaseGrid::FixedCols();
+}
+int TQvStringGrid::GetExchangeStartRow() const {
+  return ExchangeFixedCells || ExchangeFixedRows ? 0 : TBaseGrid::FixedRows();
+}
+int TQvStringGrid::GetExchangeEndCol() const {
+  return ExchangeFixedCells || ExchangeFixedCols ? ColCount() - 1
+                                                 : ColCount() - fixedRightCols_ - 1;
+}
+int TQvStringGrid::GetExchangeEndRow() const {
+  return ExchangeFixedCells || ExchangeFixedRows ? RowCount() - 1 : RowCount() - fixedFooters_ - 1;
+}
+int TQvStringGrid::GetExchangeColCount() const {
+  return ExchangeFixedCells || ExchangeFixedCols
+             ? ColCount()
+             : ColCount() - TBaseGrid::FixedCols() - fixedRightCols_;
+}
+int TQvStringGrid::GetExchangeRowCount() const {
+  return ExchangeFixedCells || ExchangeFixedRows
+             ? RowCount()
+             : RowCount() - TBaseGrid::FixedRows() - fixedFooters_;
+}
+
+// --- floating footer
+
+double TQvStringGrid::ColumnSum(int ACol, int FromRow, int ToRow) {
+  double sum = 0;
+  for (int r = FromRow; r <= ToRow; ++r) sum += GetCellFloat(ACol, r);
+  return sum;
+}
+
+void TQvStringGrid::CalcFooter(int ACol) {
+  if (!floatingFooter_->Visible() || floatingFooter_->FooterStyle != fsFixedLastRow ||
+      !floatingFooter_->CalculationEnabled || RowCount() == 0)
+    return;
+  const int footRow = RowCount() - 1;
+  const int first = ACol == -1 ? 0 : ACol;
+  const int last = ACol == -1 ? GetAllColCount() - 1 : ACol;
+  const int h = floatingFooter_->CalculateHiddenRows ? HiddenRowCountForFooter() : 0;
+  const int fromRow = TBaseGrid::FixedRows();
+  const int toRow = h + RowCount() - 2;
+  for (int c = first; c <= last && c < TBaseGrid::ColCount(); ++c) {
+    const TCellProperties* p = GetExistingCellProperties(c, footRow);
+    if (!p || p->CalcKind == 0) continue;
+    switch (p->CalcKind & 0x7F) {
+      case 1:
+        SetCellFloat(c, footRow, ColumnSum(c, fromRow, toRow));
+        break;
+      case 2: {
+        const int n = toRow - fromRow + 1;
+        SetCellFloat(c, footRow, n > 0 ? ColumnSum(c, fromRow, toRow) / n : 0.0);
+        break;
+      }
+      case 3:
+        SetCellInt(c, footRow, h + RowCount() - TBaseGrid::FixedRows() - 1);
+        break;
+      case 4:
+      case 5: {
+        if (toRow < fromRow) break;
+        double v = GetCellFloat(c, fromRow);
+        for (int r = fromRow + 1; r <= toRow; ++r)
+          v = (p->CalcKind & 0x7F) == 4 ? std::min(v, GetCellFloat(c, r))
+                                        : std::max(v, GetCellFloat(c, r));
+        SetCellFloat(c, footRow, v);
+        break;
+      }
+      case 7: {
+        std::string s;
+        if (OnFooterCalc) {
+          OnFooterCalc(this, c, h + RowCount() - 1, s);
+          SetCells(c, footRow, s);
+        } else {
+          SetCells(c, footRow, "");
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+}
+
+// --- column stretching
+
+bool TQvStringGrid::ColumnSizeAllowed(int ACol) {
+  bool allow = true;
+  if (OnColumnSize) OnColumnSize(this, ACol, allow);
+  return allow;
+}
+
+void TQvStringGrid::StretchColumns() { StretchColumn(columnSize_->StretchColumn(), -1); }
+
+void TQvStringGrid::StretchColumn(int ACol, int AWidth) {
+  if ((ComponentState() & csLoading) || destroying_) return;
+  if (ACol < -1 || ACol >= ColCount()) return;
+  const TRect client = GridClientRect();
+  if (AWidth == -1) AWidth = client.Right - client.Left;
+  if (ACol == -1) ACol = ColCount() - 1;
+  if (ColCount() == 0 || !columnSize_->Stretch() || stretching_) return;
+  stretching_ = true;
+  stretchReady_ = false;
+  struct Done {
+    TQvStringGrid* g;
+    ~Done() {
+      g->stretchReady_ = true;
+      g->stretching_ = false;
+    }
+  } done{this};
+
+  if (ColCount() == 1) {
+    if (ColumnSizeAllowed(0)) SetColWidths(0, client.Right);
+    return;
+  }
+  const int fixedCols = TBaseGrid::FixedCols();
+  if (columnSize_->StretchAll()) {
+    const int n = ColCount() - fixedCols - fixedRightCols_;
+    if (n <= 0) return;
+    int r = AWidth;
+    for (int c = 0; c < fixedCols; ++c) r -= ColWidths(c);
+    for (int c = ColCount() - fixedRightCols_; c < ColCount(); ++c) r -= ColWidths(c);
+    const int each = r / n;
+    int rest = r % n;
+    for (int c = fixedCols; c < ColCount() - fixedRightCols_; ++c) {
+      const int w = rest > 0 ? each + 1 : each;
+      if (rest > 0) --rest;
+      if (ColumnSizeAllowed(c)) SetColWidths(c, w);
+    }
+    return;
+  }
+  int others = 0;
+  for (int c = 0; c < ColCount(); ++c)
+    if (c != ACol) others += ColWidths(c);
+  if (client.Right < others) {
+    if (LeftCol() == fixedCols && ColumnSizeAllowed(ACol)) SetColWidths(ACol, DefaultColWidth());
+  } else if (ColumnSizeAllowed(ACol)) {
+    SetColWidths(ACol, AWidth - others);
+  }
+}
+
+void TQvStringGrid::ColWidthsChanged() {
+  if (stretchReady_ && Parent()) StretchColumn(columnSize_->StretchColumn(), -1);
+  TBaseGrid::ColWidthsChanged();
+}
