@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/forms.h"
 #include "ui/grid/base_grid.h"
 
 namespace {
@@ -68,10 +67,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Bytes in(data, size);
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 300, 200);
-  auto* g = new TBaseGrid(&form);
-  g->SetParent(&form);
+  // A grid without a form: the steps need no window around it.
+  auto grid = std::make_unique<TBaseGrid>(nullptr);
+  TBaseGrid* g = grid.get();
   g->SetBounds(0, 0, 280, 180);
   g->SetOptions(g->Options() | goRangeSelect | goColSizing | goRowSizing | goColMoving | goRowMoving);
   Model m;
