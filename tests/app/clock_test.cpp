@@ -6,7 +6,7 @@
 #include "app/formprt.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/input.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "media/camera/vs_camera.h"
 #include "platform/os/settings_store.h"
 #include "platform/kernel/timer.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "ui/controls/smooth_label.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "app/formprt.h"
 #include "app/text_fitting.h"
 #include "fake_measurer.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 

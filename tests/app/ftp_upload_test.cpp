@@ -23,7 +23,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/media/mediaplayer.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/media/testclip.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "platform/base/errors.h"
 #include "platform/base/invalid_cast.h"
 #include "platform/graphics/jpeg.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 

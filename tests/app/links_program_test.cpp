@@ -18,7 +18,7 @@
 #include "app/formprt.h"
 #include "frame_peer.h"
 #include "platform/os/shutdown.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/gui/comctrls.h"
 #include "platform/gui/extctrls.h"
 #include "platform/gui/input.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "ui/controls/smooth_label.h"
 
 namespace {

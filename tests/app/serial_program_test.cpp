@@ -8,7 +8,7 @@
 
 #include "app/favero_telegram.h"
 #include "app/formlaufzeit.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "serial/com_port.h"
 #include "serial_line_util.h"
 

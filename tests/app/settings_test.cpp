@@ -17,7 +17,7 @@
 #include "app/formprt.h"
 #include "media/camera/vs_camera.h"
 #include "platform/os/settings_store.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;

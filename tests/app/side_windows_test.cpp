@@ -6,7 +6,7 @@
 #include "app/formprt.h"
 #include "app/text_fitting.h"
 #include "platform/gui/color_key.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 

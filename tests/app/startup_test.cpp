@@ -9,7 +9,7 @@
 #include "media/camera/vs_camera.h"
 #include "platform/gui/input.h"
 #include "platform/graphics/jpeg.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "slideshow/slideshow.h"
 
 using StartUp = ProgramTest;

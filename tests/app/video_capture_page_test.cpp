@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "capture/qxcap32.h"
-#include "tests/app/program_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/fake_cameras.h"
 #include "tests/support/ui_rig.h"
 

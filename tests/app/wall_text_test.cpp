@@ -5,7 +5,7 @@
 
 #include "app/formlaufzeit.h"
 #include "ui/controls/smooth_label.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 
 namespace {
 

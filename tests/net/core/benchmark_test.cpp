@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "loopback_client.h"
+#include "tests/support/loopback_client.h"
 #include "net/core/cmdserver.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "loopback_client.h"
+#include "tests/support/loopback_client.h"
 #include "net/core/cmdserver.h"
 #include "net/core/exceptions.h"
 

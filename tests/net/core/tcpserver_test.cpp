@@ -7,7 +7,7 @@
 #include <set>
 #include <thread>
 
-#include "loopback_client.h"
+#include "tests/support/loopback_client.h"
 #include "net/core/exceptions.h"
 #include "net/core/tcpserver.h"
 #include "tests/support/pump.h"
