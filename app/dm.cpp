@@ -30,7 +30,7 @@ void SwallowToProtocol(const std::string& Line) {
 
 }  // namespace
 
-TDM::TDM(TComponent* AOwner) : TDataModule(AOwner) {
+TDM::TDM(TComponent* AOwner, const TProgramSetup& Setup) : TDataModule(AOwner), setup_(Setup) {
   Sleeper = new TSleeper(this);
   Sleeper->SetName("Sleeper");
   Sleeper->SetInterval(1000);
@@ -69,6 +69,10 @@ TDM::~TDM() {
   // The stream draws into the wall's panel: it goes with the data module.
   MediaPlayer::freeMediaStream();
   if (DM == this) DM = nullptr;
+}
+
+TDisplayKeyConfig TDM::DisplayKeyConfig() const {
+  return setup_.DisplayKeyConfig ? setup_.DisplayKeyConfig() : DisplayKeyConfigFromDialog();
 }
 
 void TDM::DataModuleCreate(TObject*) {

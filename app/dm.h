@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/program_setup.h"
 #include "app/time_source.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
@@ -35,7 +36,7 @@ class TStream;
 
 class TDM : public TDataModule {
 public:
-  explicit TDM(TComponent* AOwner);
+  explicit TDM(TComponent* AOwner, const TProgramSetup& Setup = {});
   ~TDM() override;
 
   TSleeper* Sleeper;
@@ -63,14 +64,12 @@ public:
   TCosaAdapter* CosaAdapter = nullptr;
   TByteFrameLink* ByteFrameLink = nullptr;
 
-  // The ports of the three sockets, taken when the data module is made. The program keeps the
-  // defaults (byte frames in 57001 and out 57000, JSON 65443 both ways, COSA in 11991); tests
-  // move them to free ports.
-  static std::uint16_t BinaryRxPort;
-  static std::uint16_t BinaryTxPort;
-  static std::uint16_t JsonPort;
-  static std::uint16_t CosaRxPort;
-  static std::uint16_t CosaTxPort;
+  // What the data module was made with: the ports of the three sockets and the FTP server's
+  // default ports.
+  const TProgramSetup& Setup() const { return setup_; }
+  // The configuration the JSON keys and the text-table background follow now: the setup's, or
+  // the configuration dialog's controls.
+  TDisplayKeyConfig DisplayKeyConfig() const;
 
   void DataModuleCreate(TObject* Sender);
   void DataModuleDestroy(TObject* Sender);
@@ -87,13 +86,10 @@ public:
   // The upload server (one connection at a time, uploads only) and its one account "KELMOR".
   TNetFTPServer* NetFTPServer = nullptr;
   TNetUserManager* NetUserManager1 = nullptr;
-  // The defaults of the settings "Port" and "DataPort" (21 and 20); the application tests use
-  // free ports.
-  static std::uint16_t FtpDefaultPort;
-  static std::uint16_t FtpDefaultDataPort;
   // Switches the FTP server on or off. Switching on takes the port, the passive data port and
   // the account's password from the settings (section "FTP": "Port", "DataPort", "Password").
-  // Neither raises: a server that cannot start is reported through the program's error report.
+  // The setup gives the defaults of "Port" and "DataPort" (21 and 20). Neither raises: a server
+  // that cannot start is reported through the program's error report.
   void SetFtpServerActive(bool Value);
   // The server's events, on the FTP connection's thread: a new upload becomes the last upload
   // (the previous one is deleted once the new file exists); when a connection that stored an
@@ -173,6 +169,7 @@ public:
   void AddProtocolLine(const std::string& Line);
 
 private:
+  const TProgramSetup setup_;
   void CreateLinks();
   void CreateVideoTimers();
   void CreateSerialPorts();

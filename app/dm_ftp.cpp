@@ -70,7 +70,7 @@ struct TFtpSettings {
 
 // The section "FTP" of the program's settings, read through the main window's settings
 // component (which keeps the file the rest of the program writes).
-TFtpSettings ReadFtpSettings() {
+TFtpSettings ReadFtpSettings(const TProgramSetup& setup) {
   TFtpSettings settings;
   TRegstry local;
   TRegstry* reg = FormMain != nullptr && FormMain->Regstry1 != nullptr ? FormMain->Regstry1 : &local;
@@ -86,16 +86,13 @@ TFtpSettings ReadFtpSettings() {
     if (end == text.c_str() || errno == ERANGE || value < 0 || value > 65535) return def;
     return static_cast<std::uint16_t>(value);
   };
-  settings.Port = port("Port", TDM::FtpDefaultPort);
-  settings.DataPort = port("DataPort", TDM::FtpDefaultDataPort);
+  settings.Port = port("Port", setup.FtpDefaultPort);
+  settings.DataPort = port("DataPort", setup.FtpDefaultDataPort);
   reg->ReadStringDef(key, "Password", settings.Password, FtpDefaultPassword);
   return settings;
 }
 
 }  // namespace
-
-std::uint16_t TDM::FtpDefaultPort = 21;
-std::uint16_t TDM::FtpDefaultDataPort = 20;
 
 void TDM::CreateFtpServer() {
   NetUserManager1 = new TNetUserManager(this);
@@ -106,7 +103,7 @@ void TDM::CreateFtpServer() {
 
   NetFTPServer = new TNetFTPServer(this);
   NetFTPServer->SetName("NetFTPServer");
-  NetFTPServer->SetDefaultPort(FtpDefaultPort);
+  NetFTPServer->SetDefaultPort(setup_.FtpDefaultPort);
   NetFTPServer->SetMaxConnections(1);
   NetFTPServer->Greeting().StoreReply(220, "Quorvel FTP-Server bereit.");
   NetFTPServer->ExceptionReply().StoreReply(500, "Unknown Internal Error");
@@ -115,7 +112,7 @@ void TDM::CreateFtpServer() {
   NetFTPServer->SetAnonymousPassStrictCheck(true);
   NetFTPServer->SetUserAccounts(NetUserManager1);
   NetFTPServer->SetSystemType("WIN32");
-  NetFTPServer->SetDefaultDataPort(FtpDefaultDataPort);
+  NetFTPServer->SetDefaultDataPort(setup_.FtpDefaultDataPort);
   NetFTPServer->OnStoreFile = [this](TNetFTPServerContext* c, const std::u16string& name, bool append,
                                      std::unique_ptr<TStream>& stream) { NetFTPServerStoreFile(c, name, append, stream); };
   NetFTPServer->OnDisconnect = [this](TNetContext* c) { NetFTPServerDisconnect(c); };
@@ -134,7 +131,7 @@ void TDM::SetFtpServerActive(bool Value) {
     return;
   }
   if (NetFTPServer->Active()) return;
-  const TFtpSettings settings = ReadFtpSettings();
+  const TFtpSettings settings = ReadFtpSettings(setup_);
   NetFTPServer->SetDefaultPort(settings.Port);
   NetFTPServer->SetDefaultDataPort(settings.DataPort);
   for (int i = 0; i < NetFTPServer->Bindings().Count(); ++i) NetFTPServer->Bindings().Items(i)->SetPort(settings.Port);

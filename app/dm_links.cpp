@@ -16,12 +16,6 @@
 #include "app/json_link.h"
 #include "platform/os/shutdown.h"
 
-std::uint16_t TDM::BinaryRxPort = 57001;
-std::uint16_t TDM::BinaryTxPort = 57000;
-std::uint16_t TDM::JsonPort = 65443;
-std::uint16_t TDM::CosaRxPort = 11991;
-std::uint16_t TDM::CosaTxPort = 11990;
-
 namespace {
 
 TUDPMorv* MakeSocket(TDM* dm, const char* name, std::uint16_t rx, std::uint16_t tx, int tag) {
@@ -40,20 +34,20 @@ std::string JsonIdPrefix() { return FormCfg ? FormCfg->EdJsonIdPrefix->Text() : 
 }  // namespace
 
 void TDM::CreateLinks() {
-  UDPMorvBin = MakeSocket(this, "UDPMorvBin", BinaryRxPort, BinaryTxPort, 0);
+  UDPMorvBin = MakeSocket(this, "UDPMorvBin", setup_.BinaryRxPort, setup_.BinaryTxPort, 0);
   UDPMorvBin->OnReceive = [this](const std::string& host, std::uint16_t port, const char* buffer, int size) {
     UDPMorvBinReceive(host, port, buffer, size);
   };
-  UDPJson = MakeSocket(this, "UDPJson", JsonPort, JsonPort, 1);
+  UDPJson = MakeSocket(this, "UDPJson", setup_.JsonPort, setup_.JsonPort, 1);
   UDPJson->OnReceive = [this](const std::string& host, std::uint16_t port, const char* buffer, int size) {
     UDPJsonReceive(host, port, buffer, size);
   };
-  UDPCosa = MakeSocket(this, "UDPCosa", CosaRxPort, CosaTxPort, 4);
+  UDPCosa = MakeSocket(this, "UDPCosa", setup_.CosaRxPort, setup_.CosaTxPort, 4);
   UDPCosa->OnReceive = [this](const std::string& host, std::uint16_t port, const char* buffer, int size) {
     UDPCosaReceive(host, port, buffer, size);
   };
 
-  jsonKeys_ = std::make_unique<TJsonKeys>();
+  jsonKeys_ = std::make_unique<TJsonKeys>([this] { return DisplayKeyConfig(); });
   JsonLink = new TJsonLink(this);
   JsonLink->SetName("JsonLink");
   JsonLink->GetPrefix = JsonIdPrefix;
@@ -75,7 +69,7 @@ void TDM::CreateLinks() {
   ByteFrameLink = new TByteFrameLink(this);
   ByteFrameLink->SetName("ByteFrameLink");
   ByteFrameLink->SetCrypter(Crypter);
-  ByteFrameLink->SetReplyPort(BinaryTxPort);
+  ByteFrameLink->SetReplyPort(setup_.BinaryTxPort);
   ByteFrameLink->Target = frameTarget_.get();
   ByteFrameLink->OnSend = [this](const std::string& host, std::uint16_t port, const std::string& datagram) {
     UDPMorvBin->SetTxIPAddr(host);

@@ -132,7 +132,7 @@ void TDM::ShowListBackgroundFile() {
   TGDIPFill& fill = FormDisplay->QvSmooLb->Fill();
   fill.SetColor(clBlack);
   fill.SetColorTo(fill.Color());
-  const int opacity = std::clamp(ReadDisplayKeyConfig().ListOpacity, 0, 255);
+  const int opacity = std::clamp(DisplayKeyConfig().ListOpacity, 0, 255);
   fill.SetOpacity(static_cast<std::uint8_t>(opacity));
   fill.SetOpacityTo(fill.Opacity());
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/dm.h"
 #include "app/formcfg.h"
@@ -34,7 +35,6 @@ TDisplayKeyConfig DisplayKeyConfigFromDialog() {
   return config;
 }
 
-std::function<TDisplayKeyConfig()> ReadDisplayKeyConfig = DisplayKeyConfigFromDialog;
 
 namespace {
 
@@ -165,6 +165,8 @@ void FitTextAndAlignToLabel(const std::string& text, TLabel& label, TAlignment n
 
 // --- displays
 
+TJsonKeys::TJsonKeys(std::function<TDisplayKeyConfig()> Config) : config_(std::move(Config)) {}
+
 std::vector<TFormDisplay*> TJsonKeys::Displays() {
   std::vector<TFormDisplay*> result;
   if (FormDisplay != nullptr) result.push_back(FormDisplay);
@@ -177,7 +179,7 @@ std::vector<TFormDisplay*> TJsonKeys::Displays() {
 void TJsonKeys::KeyTIMESTR(TQJSONbase& value, TJsonMessage&) {
   const std::string t = RequireString(&value);
   if (FormDisplay == nullptr) return;
-  const TDisplayKeyConfig config = ReadDisplayKeyConfig();
+  const TDisplayKeyConfig config = config_();
   const auto mode = FormDisplay->PnLaufzeit->Tag();
   const bool show = mode == 1 || (mode != 0 && !t.empty() && t.find(" 0,0 ") == std::string::npos &&
                                   t.find(" 0.0 ") == std::string::npos);
@@ -289,7 +291,7 @@ void TJsonKeys::KeySCR(TQJSONbase& value, TJsonMessage&) {
   int page = JsonStrToInt(RequireString(&value));
   if (FormDisplay == nullptr) return;
   page = std::clamp(page, 0, DisplayPageCount - 1);
-  const int block = ReadDisplayKeyConfig().BlockTextScreenSeconds;
+  const int block = config_().BlockTextScreenSeconds;
   if (block == 0 || FormDisplay->TimerBlockChange->Tag() == 0 || page == dpTextTable || page == dpLineList) {
     for (TFormDisplay* d : Displays()) {
       d->PCDisplay->SetActivePageIndex(page);
@@ -443,7 +445,7 @@ void TJsonKeys::KeyQPANEL(TQJSONbase& value, TJsonMessage& message) {
 void TJsonKeys::KeyNEXTATHLETE(TQJSONbase& value, TJsonMessage& message) {
   const int c = message.Panel;
   if (c <= 0 || value.ChildCount() == 0) return;
-  const TColor normal = ReadDisplayKeyConfig().Field7Color;
+  const TColor normal = config_().Field7Color;
   SetFieldColor(c, 7, normal);
   SetField(c, 6, " ");
   SetField(c, 7, " ");
@@ -479,7 +481,7 @@ void TJsonKeys::KeyNEXTATHLETE(TQJSONbase& value, TJsonMessage& message) {
 void TJsonKeys::KeyMEASURED(TQJSONbase& value, TJsonMessage& message) {
   const int c = message.Panel;
   if (c <= 0 || value.ChildCount() == 0) return;
-  const TColor normal = ReadDisplayKeyConfig().Field7Color;
+  const TColor normal = config_().Field7Color;
   for (int k = 0; k < value.ChildCount(); ++k) {
     TQJSONbase* element = value.ChildAt(k);
     std::string countdown;
@@ -512,7 +514,7 @@ void TJsonKeys::KeyMEASURED(TQJSONbase& value, TJsonMessage& message) {
 void TJsonKeys::PanelSwitch(TJsonMessage& message) {
   const int c = message.Panel;
   if (c <= 0) return;
-  const TDisplayKeyConfig config = ReadDisplayKeyConfig();
+  const TDisplayKeyConfig config = config_();
   if (!config.AllowQPanel) return;
   for (TFormDisplay* d : Displays()) {
     if (config.ClearPanelSeconds > 0) ClearTimer(d, c)->SetTag(config.ClearPanelSeconds);

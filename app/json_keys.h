@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/json_link.h"
+#include "app/program_setup.h"
 #include "platform/gui/extctrls.h"
 #include "platform/graphics/graphics.h"
 
@@ -20,22 +21,9 @@ class TFormDisplay;
 class TLabel;
 class TImage;
 
-// The configuration the keys read (the configuration dialog's controls).
-struct TDisplayKeyConfig {
-  int BlockTextScreenSeconds = 0;  // page block after a text page (UDTimeBlockTextScreen)
-  int ClearPanelSeconds = 0;       // an athlete panel is blanked after this (UDTimeClearPanel)
-  bool AllowQPanel = true;         // panel messages may switch the page (CBAllowQPanel)
-  TColor Field7Color = clWhite;    // normal colour of an athlete panel's result field (CoBF7)
-  int ListOpacity = 120;           // dimming of the text-table background (UDOpacity)
-  bool UseSeparateScoreboard = false;  // running time in the separate window (CBUseSeparateScoreboard)
-  int DisplayAutoOffSeconds = 8;   // running-time popup off after this (UDTimeDisplayAutoAus)
-};
-
 // The configuration dialog's controls as the keys read them (the defaults while there is no
 // dialog).
 TDisplayKeyConfig DisplayKeyConfigFromDialog();
-// Reads the configuration for the keys; DisplayKeyConfigFromDialog unless replaced.
-extern std::function<TDisplayKeyConfig()> ReadDisplayKeyConfig;
 
 // The text as an integer: optional blanks before it, an optional sign, decimal digits. Anything
 // else raises EConvertError.
@@ -45,6 +33,9 @@ bool TryStrToTimeSeconds(const std::string& text, double& seconds);
 
 class TJsonKeys : public TJsonKeyHandler {
 public:
+  // Config is asked whenever a key needs the configuration (it may change between messages).
+  explicit TJsonKeys(std::function<TDisplayKeyConfig()> Config);
+
   void KeyTIMESTR(TQJSONbase& value, TJsonMessage& message) override;
   void KeyTL(TQJSONbase& value, TJsonMessage& message) override;
   void KeyFBALL(TQJSONbase& value, TJsonMessage& message) override;
@@ -63,6 +54,7 @@ public:
   static std::vector<TFormDisplay*> Displays();
 
 private:
+  std::function<TDisplayKeyConfig()> config_;
   void Pictures(TQJSONbase& value, const char* member, TImage* TFormDisplay::*image);
   // Field f of athlete panel p on both displays.
   void FitField(int p, int f, const std::string& text);

@@ -13,7 +13,7 @@
 #include "serial/winsock/ser_socket.h"
 #include "ui/style/xp_theme.h"
 
-void CreateProgram() {
+void CreateProgram(const TProgramSetup& Setup) {
   Application->Initialize();
   Application->SetTitle("Quorvel Server");
   InitThemeLibrary();  // the visual-styles binding lives from here to the program's end
@@ -23,7 +23,7 @@ void CreateProgram() {
   StartDeviceSocket();
   CreateForm(FormMain);
   CreateForm(FormDisplay);
-  CreateForm(DM);
+  CreateForm(DM, Setup);
   CreateForm(FormPrt);
   CreateForm(FormCfg);
   CreateForm(FormListe);

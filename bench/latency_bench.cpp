@@ -195,16 +195,19 @@ bool Pump(const std::function<bool()>& done, int timeout_ms = 5000) {
 // The program, started once for all benchmarks, with every receiver on a free port.
 struct Program {
   std::unique_ptr<TPreviousInstance> instance;
+  TProgramSetup setup;
   bool ready = false;
 
-  explicit Program(const std::filesystem::path& dir) {
-    TDM::JsonPort = FreePort();
-    TDM::BinaryRxPort = FreePort();
-    TDM::CosaRxPort = FreePort();
+  // The status answers go to replyPort (the sender process).
+  Program(const std::filesystem::path& dir, std::uint16_t replyPort) {
+    setup.BinaryTxPort = replyPort;
+    setup.JsonPort = FreePort();
+    setup.BinaryRxPort = FreePort();
+    setup.CosaRxPort = FreePort();
     instance = std::make_unique<TPreviousInstance>("QuorvelServer", dir.string());
     TFormMain::InstanceGuard = instance.get();
     SetMessageBoxHandler([](const TMessageBoxRequest&) { return IDOK; });
-    CreateProgram();
+    CreateProgram(setup);
     if (!Pump([] { return FormMain->TimerKeepFront->Enabled(); }, 20000)) return;
     FormCfg->CBAllowBinaryRx->SetChecked(true);
     FormCfg->CBAllowJsonRx->SetChecked(true);
@@ -258,14 +261,14 @@ void ByteFrameToWallPixels(benchmark::State& state) {
   FormDisplay->PCDisplay->SetActivePageIndex(dpRunningTime);
   Pump([] { return false; }, 300);
   TByteFrameLink encoder;
-  DatagramsToWall(state, FormDisplay->LbRunningTime, TDM::BinaryRxPort, [&](int n) {
+  DatagramsToWall(state, FormDisplay->LbRunningTime, program->setup.BinaryRxPort, [&](int n) {
     return encoder.EncodeDatagram("k3y", "\x10\x11" + std::string(n % 2 ? "12:34.5" : "67:89.0"));
   });
 }
 
 void JsonToWallPixels(benchmark::State& state) {
   if (!program || !program->ready) return state.SkipWithError("program not started");
-  DatagramsToWall(state, FormDisplay->PCDisplay, TDM::JsonPort, [](int n) {
+  DatagramsToWall(state, FormDisplay->PCDisplay, program->setup.JsonPort, [](int n) {
     // The two text pages alternate, so the page block after a text page never holds one back.
     const int page = n % 2 ? 11 : 4;
     char id[16];
@@ -298,7 +301,7 @@ void StatusRoundTrip(benchmark::State& state) {
   for (auto _ : state) {
     // Interleaved halves, so a change of the machine's load falls on both sides.
     for (int half = 0; half < 2; ++half) {
-      if (!rounds(TDM::BinaryRxPort, ours)) return state.SkipWithError("a status query was not answered");
+      if (!rounds(program->setup.BinaryRxPort, ours)) return state.SkipWithError("a status query was not answered");
       if (!rounds(echoPort, plain)) return state.SkipWithError("the echo server did not answer");
     }
   }
@@ -328,11 +331,11 @@ void FramesPerSecondWithoutLoss(benchmark::State& state) {
   double lost = 0, seconds = 0;
   for (auto _ : state) {
     received = 0;
-    sender.Request('F', TDM::BinaryRxPort, frame, kCount, kRate);
+    sender.Request('F', program->setup.BinaryRxPort, frame, kCount, kRate);
     if (!Turns(sender.AnswerFd(), [&] { return sender.AnswerReady(); }, 30000)) break;
     seconds = static_cast<double>(sender.Answer()) / 1e9;
     const std::uint64_t frames = received;  // the query below is not one of them
-    sender.Request('R', TDM::BinaryRxPort, query);
+    sender.Request('R', program->setup.BinaryRxPort, query);
     if (!Turns(sender.AnswerFd(), [&] { return sender.AnswerReady(); }, 30000)) break;
     if (sender.Answer() == 0) {
       DM->UDPMorvBin->OnReceive = original;
@@ -365,9 +368,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   const std::uint16_t replyPort = FreePort();
-  TDM::BinaryTxPort = replyPort;  // the status answers go to the sender process
   gReplyPort = std::to_string(replyPort);
-  program = new Program(dir);
+  program = new Program(dir, replyPort);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   Application->DestroyComponents();

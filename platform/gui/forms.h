@@ -5,6 +5,8 @@
 // Closing the application's main form ends the program.
 #pragma once
 
+#include <utility>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -224,13 +226,14 @@ extern TScreen* Screen;
 
 // Creates a form or data module owned by the application. The reference is set before the
 // constructor runs, so code running during the construction can compare against it. The first
-// form created this way becomes the main form.
-template <class T>
-void CreateForm(T*& Reference) {
+// form created this way becomes the main form. Arguments after the reference follow the owner
+// into the constructor.
+template <class T, class... Args>
+void CreateForm(T*& Reference, Args&&... Arguments) {
   void* memory = ::operator new(sizeof(T));
   Reference = static_cast<T*>(memory);
   try {
-    new (memory) T(Application);
+    new (memory) T(Application, std::forward<Args>(Arguments)...);
   } catch (...) {
     Reference = nullptr;
     ::operator delete(memory);

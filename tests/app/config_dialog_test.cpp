@@ -16,19 +16,11 @@ namespace {
 class ConfigDialog : public ProgramTest {
 protected:
   void SetUp() override {
-    TDM::BinaryRxPort = TDM::BinaryTxPort = TDM::JsonPort = TDM::CosaRxPort = TDM::CosaTxPort = 0;
+    setup_.BinaryRxPort = setup_.BinaryTxPort = setup_.JsonPort = setup_.CosaRxPort = setup_.CosaTxPort = 0;
     ProgramTest::SetUp();
     Start();
     // The receivers are on once the network start has run.
     ASSERT_TRUE(PumpUntil([] { return !FormMain->TimerWaitForNet->Enabled(); }, 5000));
-  }
-  void TearDown() override {
-    ProgramTest::TearDown();
-    TDM::BinaryRxPort = 57001;
-    TDM::BinaryTxPort = 57000;
-    TDM::JsonPort = 65443;
-    TDM::CosaRxPort = 11991;
-    TDM::CosaTxPort = 11990;
   }
 
   // Opens the dialog from the main window; while it is shown the operator does Edit and then

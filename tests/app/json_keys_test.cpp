@@ -21,17 +21,16 @@ namespace {
 
 class JsonKeys : public ProgramTest {
 protected:
+  // The configuration the program's keys follow: config, or, once fromDialog is set, the
+  // configuration dialog's controls as in the program.
   TDisplayKeyConfig config;
+  bool fromDialog = false;
 
   void SetUp() override {
+    setup_.DisplayKeyConfig = [this] { return fromDialog ? DisplayKeyConfigFromDialog() : config; };
     ProgramTest::SetUp();
-    ReadDisplayKeyConfig = [this] { return config; };
     Start();
     ASSERT_NE(FormControlMonitor, nullptr);
-  }
-  void TearDown() override {
-    ReadDisplayKeyConfig = DisplayKeyConfigFromDialog;
-    ProgramTest::TearDown();
   }
 
   // Applies the message as the link does after accepting it.
@@ -382,7 +381,7 @@ TEST_F(AthletePanels, PanelSwitchArmsTheClearCountdownAndShowsThePage) {
 }
 
 TEST_F(AthletePanels, SettingsComeFromTheConfigurationDialog) {
-  ReadDisplayKeyConfig = DisplayKeyConfigFromDialog;
+  fromDialog = true;
   FormCfg->UDTimeBlockTextScreen->SetPosition(0);
   FormCfg->UDTimeClearPanel->SetPosition(45);
   FormCfg->CBAllowQPanel->SetChecked(true);

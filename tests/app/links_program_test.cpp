@@ -3,12 +3,6 @@
 // sockets sit on free ports for the test; the defaults stay for the program.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "app/components/crypter_pc1.h"
@@ -24,74 +18,17 @@ namespace {
 
 using namespace std::string_literals;
 
-// A UDP socket on 127.0.0.1 (port 0: one the system picks).
-class Peer {
-public:
-  explicit Peer(std::uint16_t port = 0) {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Peer() { ::close(fd_); }
-  bool Bound() const { return bound_; }
-  std::uint16_t Port() const { return port_; }
-
-  void SendTo(std::uint16_t port, const std::string& datagram) const {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(port);
-    ::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-  }
-  // One datagram, waiting for it while the program's messages run; empty after the time-out.
-  std::string Receive(int timeout_ms = 5000) const {
-    std::string datagram;
-    PumpUntil(
-        [&] {
-          pollfd p{fd_, POLLIN, 0};
-          if (::poll(&p, 1, 0) <= 0) return false;
-          char buffer[9000];
-          ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-          if (n >= 0) datagram.assign(buffer, static_cast<std::size_t>(n));
-          return true;
-        },
-        timeout_ms);
-    return datagram;
-  }
-
-private:
-  int fd_ = -1;
-  bool bound_ = false;
-  std::uint16_t port_ = 0;
-};
-
-// A port the system has just given out and taken back; never one of the program's own ports,
-// which a program started by another test may hold.
-std::uint16_t FreePort() {
-  for (;;) {
-    const std::uint16_t port = Peer().Port();
-    if (port != 57000 && port != 57001 && port != 65443 && port != 11990 && port != 11991) return port;
-  }
-}
-
-
 class Links : public ProgramTest {
 protected:
-  Peer controller_{FreePort()};  // the byte-frame controller; the program answers it on its port
-  Peer sender_;
+  UdpPeer controller_{FreeProgramPort()};  // the byte-frame controller; the program answers it on its port
+  UdpPeer sender_;
   std::vector<int> shutdowns_;
 
   void SetUp() override {
-    TDM::BinaryTxPort = controller_.Port();
-    TDM::JsonPort = FreePort();
-    TDM::BinaryRxPort = FreePort();
-    TDM::CosaRxPort = FreePort();
+    setup_.BinaryTxPort = controller_.Port();
+    setup_.JsonPort = FreeProgramPort();
+    setup_.BinaryRxPort = FreeProgramPort();
+    setup_.CosaRxPort = FreeProgramPort();
     SetShutdownHandler([this] {
       shutdowns_.push_back(1);
       return true;
@@ -101,10 +38,6 @@ protected:
   void TearDown() override {
     ProgramTest::TearDown();
     SetShutdownHandler(nullptr);
-    TDM::BinaryRxPort = 57001;
-    TDM::BinaryTxPort = 57000;
-    TDM::JsonPort = 65443;
-    TDM::CosaRxPort = 11991;
   }
 
   // Starts the program with every receiver allowed and waits for the network start.
@@ -126,24 +59,24 @@ protected:
     return FormDisplay->PCDisplay->ActivePageIndex() == page &&
            FormControlMonitor->PCDisplay->ActivePageIndex() == page;
   }
-  void SendFrame(const std::string& frame) { controller_.SendTo(TDM::BinaryRxPort, PeerEncode("\x03k3y", frame)); }
+  void SendFrame(const std::string& frame) { controller_.SendTo(setup_.BinaryRxPort, PeerEncode("\x03k3y", frame)); }
 };
 
 TEST_F(Links, JsonMessageFromAPeerSwitchesBothDisplays) {
   StartNetwork();
   ASSERT_FALSE(BothShow(4));
-  sender_.SendTo(TDM::JsonPort, "{\"JIDS\":\"TBQ22B65460\",\"SCR\":\"4\",\"SDIJ\":\"TBQ22B65460\"}"s + '\0');
+  sender_.SendTo(setup_.JsonPort, "{\"JIDS\":\"TBQ22B65460\",\"SCR\":\"4\",\"SDIJ\":\"TBQ22B65460\"}"s + '\0');
   EXPECT_TRUE(PumpUntil([] { return BothShow(4); }, 5000));
 
   // Garbage, then an enveloped message: the link goes on.
-  sender_.SendTo(TDM::JsonPort, "{\"JIDS\" garbage");
+  sender_.SendTo(setup_.JsonPort, "{\"JIDS\" garbage");
   const std::string plain = "{\"JIDS\":\"TBQ22B65461\",\"SCR\":\"2\",\"SDIJ\":\"TBQ22B65461\"}"s + '\0';
-  sender_.SendTo(TDM::JsonPort, "{\"JSCrypt\":\"" + TCrypterPC1().EncryptToLetters(TCrypterPC1::JsonKey, plain) + "\"}");
+  sender_.SendTo(setup_.JsonPort, "{\"JSCrypt\":\"" + TCrypterPC1().EncryptToLetters(TCrypterPC1::JsonKey, plain) + "\"}");
   EXPECT_TRUE(PumpUntil([] { return BothShow(2); }, 5000));
 
   // A foreign sender's message is not taken.
-  sender_.SendTo(TDM::JsonPort, "{\"JIDS\":\"XYZ22B65462\",\"SCR\":\"5\",\"SDIJ\":\"XYZ22B65462\"}");
-  sender_.SendTo(TDM::JsonPort, "{\"JIDS\":\"TBQ22B65463\",\"SCR\":\"3\",\"SDIJ\":\"TBQ22B65463\"}");
+  sender_.SendTo(setup_.JsonPort, "{\"JIDS\":\"XYZ22B65462\",\"SCR\":\"5\",\"SDIJ\":\"XYZ22B65462\"}");
+  sender_.SendTo(setup_.JsonPort, "{\"JIDS\":\"TBQ22B65463\",\"SCR\":\"3\",\"SDIJ\":\"TBQ22B65463\"}");
   EXPECT_TRUE(PumpUntil([] { return BothShow(3); }, 5000));
 }
 
@@ -194,23 +127,23 @@ TEST_F(Links, ShutdownAndCloseServer) {
 
 TEST_F(Links, CosaTelegramsReachBothDisplays) {
   StartNetwork();
-  sender_.SendTo(TDM::CosaRxPort, "CDC;HOME;CDC");
+  sender_.SendTo(setup_.CosaRxPort, "CDC;HOME;CDC");
   ASSERT_TRUE(PumpUntil([] { return BothShow(0); }, 5000));
 
   // The running time is written directly, with blanks around a short text.
-  sender_.SendTo(TDM::CosaRxPort, "CDC;WETB;12.3;CDC");
+  sender_.SendTo(setup_.CosaRxPort, "CDC;WETB;12.3;CDC");
   ASSERT_TRUE(PumpUntil([] { return BothShow(1); }, 5000));
   for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) EXPECT_EQ(d->LbRunningTime->Caption(), "  12.3  ");
 
   // A table in two datagrams shows the table page.
-  sender_.SendTo(TDM::CosaRxPort, "CDC;STRT;100 m;Vorl\xC3\xA4ufe;1;");
-  sender_.SendTo(TDM::CosaRxPort, "1;Meier;TV Bonn;GER;CDC");
+  sender_.SendTo(setup_.CosaRxPort, "CDC;STRT;100 m;Vorl\xC3\xA4ufe;1;");
+  sender_.SendTo(setup_.CosaRxPort, "1;Meier;TV Bonn;GER;CDC");
   ASSERT_TRUE(PumpUntil([] { return BothShow(4); }, 5000));
 
   // With COSA reception switched off the socket still takes datagrams, and nothing happens.
   FormCfg->CBReceiveFromCosa->SetChecked(false);
-  sender_.SendTo(TDM::CosaRxPort, "CDC;HOME;CDC");
-  sender_.SendTo(TDM::JsonPort, "{\"JIDS\":\"TBQ22B65464\",\"SCR\":\"2\",\"SDIJ\":\"TBQ22B65464\"}");
+  sender_.SendTo(setup_.CosaRxPort, "CDC;HOME;CDC");
+  sender_.SendTo(setup_.JsonPort, "{\"JIDS\":\"TBQ22B65464\",\"SCR\":\"2\",\"SDIJ\":\"TBQ22B65464\"}");
   ASSERT_TRUE(PumpUntil([] { return BothShow(2); }, 5000));
   PumpFor(300);
   EXPECT_TRUE(BothShow(2));

@@ -10,7 +10,9 @@
 #include "app/serial_ports.h"
 #include "app/time_source.h"
 #include "serial/com_port.h"
-#include "serial_line_util.h"
+#include "tests/support/config_home.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ protected:
 }  // namespace
 
 TEST_F(SerialPortsTest, EachProtocolOpensItsPortWithItsLineSettings) {
-  LinePty board, omega;
+  PtyPair board, omega;
   MapComPort(3, board.SlavePath());
   MapComPort(4, omega.SlavePath());
 
@@ -72,9 +74,9 @@ TEST_F(SerialPortsTest, EachProtocolOpensItsPortWithItsLineSettings) {
   EXPECT_TRUE(same(lineOf(scoreboard), Line{19200, 8, 1, pOdd}));
   EXPECT_TRUE(same(lineOf(timeSource), Line{9600, 7, 1, pEven}));
   // Rate and odd parity reach the devices (a pseudo-terminal keeps both).
-  EXPECT_EQ(LineBaud(board.Slave()), 19200u);
-  EXPECT_EQ(LineBaud(omega.Slave()), 9600u);
-  EXPECT_EQ(LineParityFlags(board.Slave()) & PARODD, static_cast<unsigned>(PARODD));
+  EXPECT_EQ(ReadLineSettings(board.Slave()).baud, 19200u);
+  EXPECT_EQ(ReadLineSettings(omega.Slave()).baud, 9600u);
+  EXPECT_EQ(ReadLineSettings(board.Slave()).cflag & PARODD, static_cast<unsigned>(PARODD));
 
   // Timetronics on the same port: within one tick the port is closed and opened again with
   // its line; the scoreboard's line is not touched.
@@ -89,7 +91,7 @@ TEST_F(SerialPortsTest, EachProtocolOpensItsPortWithItsLineSettings) {
 }
 
 TEST_F(SerialPortsTest, ChangedAndClearedChoicesAreCarriedOutWithinOneTick) {
-  LinePty first, second;
+  PtyPair first, second;
   MapComPort(5, first.SlavePath());
   MapComPort(6, second.SlavePath());
 
@@ -129,7 +131,7 @@ TEST_F(SerialPortsTest, AFailedOpenShowsOffAndIsTriedAgainEveryTick) {
   EXPECT_EQ(states.size(), 2u) << "each failed attempt writes the text again";
 
   // The device appears: the next tick opens it.
-  LinePty device;
+  PtyPair device;
   MapComPort(9, device.SlavePath());
   Tick(0, sbtNone, 9, tpTimetronics);
   EXPECT_TRUE(timeSource.Open());
@@ -137,7 +139,7 @@ TEST_F(SerialPortsTest, AFailedOpenShowsOffAndIsTriedAgainEveryTick) {
 }
 
 TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) {
-  auto device = std::make_unique<LinePty>();
+  auto device = std::make_unique<PtyPair>();
   MapComPort(2, device->SlavePath());
   std::string received;
   timeSource.OnTriggerAvail = [&](TObject*, uint16_t) {
@@ -159,7 +161,7 @@ TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) 
   EXPECT_FALSE(timeSource.Open()) << "still unplugged";
   EXPECT_EQ(LastState(), "COM 2 aus.");
 
-  device = std::make_unique<LinePty>();
+  device = std::make_unique<PtyPair>();
   MapComPort(2, device->SlavePath());
   Tick(0, sbtNone, 2, tpOmegaUnt);
   ASSERT_TRUE(timeSource.Open());
@@ -169,7 +171,7 @@ TEST_F(SerialPortsTest, AnUnpluggedDeviceClosesItsPortWhichReopensWhenItIsBack) 
 }
 
 TEST_F(SerialPortsTest, ShutDownClosesOpenPortsAndClearsTheText) {
-  LinePty board;
+  PtyPair board;
   MapComPort(1, board.SlavePath());
   Tick(1, sbtFavero, 0, tpNone);
   ASSERT_TRUE(scoreboard.Open());

@@ -10,7 +10,9 @@
 #include "app/formlaufzeit.h"
 #include "tests/support/program_fixture.h"
 #include "serial/com_port.h"
-#include "serial_line_util.h"
+#include "tests/support/config_home.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -70,8 +72,8 @@ protected:
     return telegrams;
   }
 
-  LinePty board;
-  LinePty timer;
+  PtyPair board;
+  PtyPair timer;
 };
 
 }  // namespace
@@ -84,7 +86,7 @@ TEST_F(SerialProgram, TheScoreboardGetsTimeAndScoreInTurnFromTheWallsPage) {
   FormDisplay->LbToreLinks->SetCaption("3");
   FormDisplay->LbToreRechts->SetCaption("12");
   ASSERT_TRUE(WaitForState("COM 3 ein."));
-  EXPECT_EQ(LineBaud(board.Slave()), 19200u);
+  EXPECT_EQ(ReadLineSettings(board.Slave()).baud, 19200u);
 
   // Football: blank time, the goals. About one telegram every 300 ms, strictly alternating and
   // starting with the time.
@@ -187,7 +189,7 @@ TEST_F(SerialProgram, AnUnpluggedDeviceIsShownOffAndItsPortReopenedWhenItIsBack)
   EXPECT_EQ(PortState(), "COM 4 aus.");
   EXPECT_FALSE(DM->SERTime->Open());
 
-  LinePty replugged;
+  PtyPair replugged;
   MapComPort(kTimeCom, replugged.SlavePath());
   ASSERT_TRUE(WaitForState("COM 4 ein."));
   EXPECT_TRUE(DM->SERTime->Open());

@@ -28,16 +28,8 @@ class Settings : public ProgramTest {
 protected:
   void SetUp() override {
     // Datagram sockets on ports of the system's choice.
-    TDM::BinaryRxPort = TDM::BinaryTxPort = TDM::JsonPort = TDM::CosaRxPort = TDM::CosaTxPort = 0;
+    setup_.BinaryRxPort = setup_.BinaryTxPort = setup_.JsonPort = setup_.CosaRxPort = setup_.CosaTxPort = 0;
     ProgramTest::SetUp();
-  }
-  void TearDown() override {
-    ProgramTest::TearDown();
-    TDM::BinaryRxPort = 57001;
-    TDM::BinaryTxPort = 57000;
-    TDM::JsonPort = 65443;
-    TDM::CosaRxPort = 11991;
-    TDM::CosaTxPort = 11990;
   }
 
   static std::string File() { return TSettingsStore::DefaultFileName(); }

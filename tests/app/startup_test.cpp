@@ -75,7 +75,10 @@ TEST_F(StartUp, ProgramEntryMakesTheFormsAndTheMainWindowStartsTheWall) {
 
 TEST_F(StartUp, NetworkStartShowsTheHostAddressAboutOneSecondLater) {
   Start();
-  EXPECT_TRUE(FormMain->TimerWaitForNet->Enabled());
+  // Unless the start-up took longer than the timer's second (a loaded machine), it still waits.
+  if (MsSince(created_) < FormMain->TimerWaitForNet->Interval()) {
+    EXPECT_TRUE(FormMain->TimerWaitForNet->Enabled());
+  }
   ASSERT_TRUE(PumpUntil([] { return !FormMain->TimerWaitForNet->Enabled(); }, 5000));
   const std::string status = FormMain->SBar->Panels()[0]->Text();
   EXPECT_EQ(status.rfind("Host: ", 0), 0u) << status;

@@ -29,16 +29,15 @@ protected:
   std::vector<std::string> uploads_;
 
   void SetUp() override {
+    setup_.DisplayKeyConfig = [this] { return config; };
     ProgramTest::SetUp();
     MediaPlayer::SetAudioDevice("");
-    ReadDisplayKeyConfig = [this] { return config; };
     Start();
     ASSERT_NE(FormControlMonitor, nullptr);
   }
   void TearDown() override {
     if (DM != nullptr) DM->StopVideo();
     for (const std::string& u : uploads_) fs::remove(u);
-    ReadDisplayKeyConfig = DisplayKeyConfigFromDialog;
     MediaPlayer::SetAudioDevice("default");
     ProgramTest::TearDown();
   }

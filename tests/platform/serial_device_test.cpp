@@ -14,44 +14,15 @@
 #include <thread>
 
 #include "platform/os/system_errors.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
-// A pseudo-terminal pair; the slave stands for the serial device.
-struct Pty {
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master);
-    unlockpt(master);
-    char name[128];
-    ptsname_r(master, name, sizeof name);
-    path = name;
-    // Kept open so the test can read the line settings even after the device locked it.
-    watcher = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-  }
-  ~Pty() {
-    if (master >= 0) close(master);
-    if (watcher >= 0) close(watcher);
-  }
-  termios2 Settings() const {
-    termios2 t{};
-    ioctl(watcher, TCGETS2, &t);
-    return t;
-  }
-  int master = -1;
-  int watcher = -1;
-  std::string path;
-};
-
-// Whether this kernel keeps data bits and parity in a pseudo-terminal's settings (newer ones
-// force 8 bits without parity there).
-bool PtyKeepsCharacterFormat() {
-  Pty pty;
-  termios2 t = pty.Settings();
-  t.c_cflag = (t.c_cflag & ~CSIZE) | CS7 | PARENB;
-  ioctl(pty.watcher, TCSETS2, &t);
-  t = pty.Settings();
-  return (t.c_cflag & CSIZE) == CS7 && (t.c_cflag & PARENB);
+// The terminal settings of the pair's slave (the serial device).
+termios2 Settings(const PtyPair& pty) {
+  termios2 t{};
+  ioctl(pty.Slave(), TCGETS2, &t);
+  return t;
 }
 
 }  // namespace
@@ -63,13 +34,13 @@ TEST(SerialDevice, OpenFailuresGiveTheSystemErrorsThePortTranslates) {
   EXPECT_FALSE(device.Open("/dev/null"));  // not a terminal
   EXPECT_EQ(GetLastSystemError(), sys_error::BadUnit);
 
-  Pty pty;
-  ASSERT_TRUE(device.Open(pty.path));
+  PtyPair pty;
+  ASSERT_TRUE(device.Open(pty.SlavePath()));
   TSerialDevice second;
-  EXPECT_FALSE(second.Open(pty.path));  // exclusive, also within one process
+  EXPECT_FALSE(second.Open(pty.SlavePath()));  // exclusive, also within one process
   EXPECT_EQ(GetLastSystemError(), sys_error::AccessDenied);
   device.Close();
-  EXPECT_TRUE(second.Open(pty.path));
+  EXPECT_TRUE(second.Open(pty.SlavePath()));
 }
 
 TEST(SerialDevice, ControlBlockBecomesTheTerminalSettings) {
@@ -90,9 +61,9 @@ TEST(SerialDevice, ControlBlockBecomesTheTerminalSettings) {
       {250000, 5, dcb::NoParity, dcb::One5StopBits, false, false, false, CS5, 0, true},
   };
   const bool formatKept = PtyKeepsCharacterFormat();
-  Pty pty;
+  PtyPair pty;
   TSerialDevice device;
-  ASSERT_TRUE(device.Open(pty.path));
+  ASSERT_TRUE(device.Open(pty.SlavePath()));
   for (const Case& c : cases) {
     TDeviceControlBlock block;
     block.BaudRate = c.baud;
@@ -106,7 +77,7 @@ TEST(SerialDevice, ControlBlockBecomesTheTerminalSettings) {
     block.XonChar = 0x11;
     block.XoffChar = 0x13;
     ASSERT_TRUE(device.SetState(block)) << c.baud;
-    const termios2 t = pty.Settings();
+    const termios2 t = Settings(pty);
     EXPECT_EQ(t.c_ospeed, c.baud);
     EXPECT_EQ(t.c_ispeed, c.baud);
     if (formatKept) {
@@ -140,14 +111,14 @@ TEST(SerialDevice, ControlBlockBecomesTheTerminalSettings) {
 }
 
 TEST(SerialDevice, ReadsAndWritesWithoutBlockingAndNoticesAClosedFarEnd) {
-  Pty pty;
+  PtyPair pty;
   TSerialDevice device;
-  ASSERT_TRUE(device.Open(pty.path));
+  ASSERT_TRUE(device.Open(pty.SlavePath()));
   char buffer[64];
   EXPECT_EQ(device.Read(buffer, sizeof buffer), 0);  // nothing waits: no blocking
   EXPECT_EQ(device.WaitReadable({}, 30), TSerialDevice::wrTimeout);
 
-  ASSERT_EQ(write(pty.master, "\x00\x11\r\nab", 6), 6);
+  ASSERT_EQ(write(pty.Master(), "\x00\x11\r\nab", 6), 6);
   ASSERT_EQ(device.WaitReadable({}, 2000), TSerialDevice::wrReady);
   std::string got;
   while (got.size() < 6) {
@@ -160,22 +131,21 @@ TEST(SerialDevice, ReadsAndWritesWithoutBlockingAndNoticesAClosedFarEnd) {
 
   EXPECT_EQ(device.Write("xyz\n", 4), 4);
   char echo[8] = {};
-  pollfd p{pty.master, POLLIN, 0};
+  pollfd p{pty.Master(), POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 2000), 1);
-  EXPECT_EQ(read(pty.master, echo, sizeof echo), 4);
+  EXPECT_EQ(read(pty.Master(), echo, sizeof echo), 4);
   EXPECT_EQ(std::string(echo, 4), "xyz\n");
 
-  close(pty.master);
-  pty.master = -1;
+  pty.CloseMaster();
   EXPECT_EQ(device.WaitReadable({}, 2000), TSerialDevice::wrReady);
   EXPECT_EQ(device.Read(buffer, sizeof buffer), -1);
   EXPECT_EQ(GetLastSystemError(), sys_error::GenFailure);
 }
 
 TEST(SerialDevice, WaitsEndWhenAnEventIsSet) {
-  Pty pty;
+  PtyPair pty;
   TSerialDevice device;
-  ASSERT_TRUE(device.Open(pty.path));
+  ASSERT_TRUE(device.Open(pty.SlavePath()));
   TPollEvent stop(true, false);
   TPollEvent other(false, false);
   std::thread setter([&] {
@@ -193,9 +163,9 @@ TEST(SerialDevice, WaitsEndWhenAnEventIsSet) {
 }
 
 TEST(SerialDevice, LinesAndErrorsOfADeviceWithoutModemLinesReadAsNone) {
-  Pty pty;
+  PtyPair pty;
   TSerialDevice device;
-  ASSERT_TRUE(device.Open(pty.path));
+  ASSERT_TRUE(device.Open(pty.SlavePath()));
   uint32_t lines = 0xFF;
   EXPECT_TRUE(device.GetModemStatus(lines));
   EXPECT_EQ(lines, 0u);

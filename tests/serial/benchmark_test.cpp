@@ -11,7 +11,9 @@
 
 #include "platform/kernel/application.h"
 #include "serial/com_port.h"
-#include "serial_test_util.h"
+#include "tests/support/config_home.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ bool Spin(const std::function<bool()>& done, int timeoutMs) {
 }  // namespace
 
 TEST(SerialBenchmark, LatencyFromTheLineToTheAvailEvent) {
-  ScopedSettings settings;
+  ScopedConfigHome settings;
   PtyPair pty;
   settings.MapPort(5, pty.SlavePath());
   SteadyClock::time_point arrived;
@@ -64,7 +66,7 @@ TEST(SerialBenchmark, LatencyFromTheLineToTheAvailEvent) {
 }
 
 TEST(SerialBenchmark, SustainedThroughput) {
-  ScopedSettings settings;
+  ScopedConfigHome settings;
   PtyPair pty;
   settings.MapPort(5, pty.SlavePath());
   std::string received;

@@ -17,7 +17,9 @@
 #include "platform/kernel/threads.h"
 #include "serial/com_port.h"
 #include "serial/errors.h"
-#include "serial_test_util.h"
+#include "tests/support/config_home.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -39,7 +41,7 @@ protected:
     };
   }
 
-  ScopedSettings settings;
+  ScopedConfigHome settings;
   PtyPair pty;
 };
 
@@ -524,7 +526,7 @@ TEST_F(ComPortTest, AnOpenSetWhileLoadingHappensWhenLoadingEnds) {
 }
 
 TEST(ComDevicePath, PortNumbersNameTheDevicesOfTheSettingsOrTheDefaultOnes) {
-  ScopedSettings settings;
+  ScopedConfigHome settings;
   EXPECT_EQ(ComDevicePath(1), "/dev/ttyS0");
   EXPECT_EQ(ComDevicePath(3), "/dev/ttyS2");
   settings.MapPort(3, "/dev/ttyUSB0");

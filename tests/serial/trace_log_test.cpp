@@ -11,7 +11,9 @@
 #include "serial/com_port.h"
 #include "serial/errors.h"
 #include "serial/trace_log.h"
-#include "serial_test_util.h"
+#include "tests/support/config_home.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/pump.h"
 
 namespace fs = std::filesystem;
 
@@ -191,7 +193,7 @@ protected:
       while (port->CharReady()) received.push_back(port->GetChar());
     };
   }
-  ScopedSettings settings;
+  ScopedConfigHome settings;
   PtyPair pty;
   std::unique_ptr<TSerComPort> port;
   std::string received;

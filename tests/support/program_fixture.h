@@ -1,6 +1,8 @@
 // A started program for the application tests: every form made as the program entry makes them,
 // the start-up sequence run, and every outside effect (message boxes, browser, help viewer, file
-// dialogs, the single-instance lock) recorded or kept inside the test's own temp directory.
+// dialogs, the single-instance lock) recorded or kept inside the test's own temp directory. The
+// program starts with setup_: its FTP server on ports of the system's choice, the datagram links
+// on the program's own ports unless a test sets others before ProgramTest::SetUp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +25,16 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/os/shell.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/pump.h"
+
+// A datagram port the system has just given out; never one of the program's own ports, which a
+// program started by another test may hold.
+inline std::uint16_t FreeProgramPort() {
+  const TProgramSetup defaults;
+  return FreeUdpPort({defaults.BinaryRxPort, defaults.BinaryTxPort, defaults.JsonPort, defaults.CosaRxPort,
+                      defaults.CosaTxPort});
+}
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -34,6 +45,14 @@ protected:
   std::vector<std::string> helpShown;
   int helpClosed = 0;
   std::string pictureToChoose;
+  // When the program's forms began to be made (its timers start from then on).
+  SteadyClock::time_point created_;
+  TProgramSetup setup_ = [] {
+    TProgramSetup setup;
+    setup.FtpDefaultPort = 0;
+    setup.FtpDefaultDataPort = 0;
+    return setup;
+  }();
 
   void SetUp() override {
     const char* tmp = std::getenv("TMPDIR");
@@ -63,7 +82,8 @@ protected:
       d.SetFileName(pictureToChoose);
       return true;
     });
-    CreateProgram();
+    created_ = SteadyClock::now();
+    CreateProgram(setup_);
   }
 
   // Runs the message loop until the start-up sequence is over.

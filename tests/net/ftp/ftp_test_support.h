@@ -74,8 +74,6 @@ void WriteFile(const std::string& name, const std::string& bytes);
 bool FileExists(const std::string& name);
 // A unique fresh directory below the test's temp directory, with a trailing "/".
 std::string MakeTempDir(const std::string& label);
-// A port that was free a moment ago.
-int FreePort();
 bool HasIPv6Loopback();
 // Bytes 0..255 repeated and mixed, of the given size.
 std::string TestBytes(size_t size, unsigned seed = 1);

@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include "tests/support/loopback_peer.h"
+
 namespace ftptest {
 namespace {
 
@@ -350,7 +352,7 @@ TEST_F(FtpSilentData, SilentDataConnectionEndsTheTransfer) {
 
 class FtpPortRange : public FtpServerTest {
   void Configure() override {
-    rangeStart_ = FreePort() & ~15;
+    rangeStart_ = FreeTcpPort() & ~15;
     if (rangeStart_ < 20000) rangeStart_ = 40000;
     server_.SetPASVBoundPortMax(static_cast<std::uint16_t>(rangeStart_ + 10));
     server_.SetPASVBoundPortMin(static_cast<std::uint16_t>(rangeStart_));
@@ -373,7 +375,7 @@ TEST_F(FtpPortRange, PassiveListenerTakesAPortOfTheRange) {
 
 class FtpFixedDataPort : public FtpServerTest {
   void Configure() override {
-    dataPort_ = FreePort();
+    dataPort_ = FreeTcpPort();
     server_.SetDefaultDataPort(static_cast<std::uint16_t>(dataPort_));
   }
 

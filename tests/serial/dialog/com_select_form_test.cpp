@@ -12,7 +12,9 @@
 #include "serial/dialog/com_select_form.h"
 #include "serial/errors.h"
 #include "serial/port_probe.h"
-#include "serial_test_util.h"
+#include "tests/support/config_home.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ protected:
     return items;
   }
 
-  ScopedSettings settings;
+  ScopedConfigHome settings;
   PtyPair port1, port3, port51;
   TSerialDevice holder;  // holds port 3 "in another program"
 };

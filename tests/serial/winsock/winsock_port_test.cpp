@@ -16,7 +16,9 @@
 
 #include "serial/com_port.h"
 #include "serial/winsock/winsock_dispatcher.h"
-#include "serial_test_util.h"
+#include "tests/support/config_home.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/pump.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "serial_test_util.h"
+#include "tests/support/pty_pair.h"
 
 #include <asm/termbits.h>
 #include <fcntl.h>
@@ -6,16 +6,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-#include <vector>
-#include <algorithm>
 
-#include "platform/kernel/application.h"
-#include "platform/os/settings_store.h"
+#include "tests/support/pump.h"
 
 PtyPair::PtyPair() {
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -33,27 +30,30 @@ PtyPair::PtyPair() {
   if (slave_ < 0) ADD_FAILURE() << "cannot open " << name;
 }
 
-PtyPair::~PtyPair() {
-  CloseMaster();
-  if (slave_ >= 0) close(slave_);
-}
+PtyPair::~PtyPair() { Unplug(); }
 
 void PtyPair::CloseMaster() {
   if (master_ >= 0) close(master_);
   master_ = -1;
 }
 
+void PtyPair::Unplug() {
+  CloseMaster();
+  if (slave_ >= 0) close(slave_);
+  slave_ = -1;
+}
+
 void PtyPair::Write(const std::string& bytes) {
-  size_t done = 0;
+  std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     ASSERT_GT(n, 0) << "write to the master failed: " << errno;
-    done += static_cast<size_t>(n);
+    done += static_cast<std::size_t>(n);
   }
 }
 
-std::string PtyPair::Read(size_t count, int timeoutMs) {
+std::string PtyPair::Read(std::size_t count, int timeoutMs) {
   std::string result;
   const auto start = SteadyClock::now();
   while (result.size() < count) {
@@ -62,9 +62,22 @@ std::string PtyPair::Read(size_t count, int timeoutMs) {
     pollfd p{master_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
     char buffer[4096];
-    ssize_t n = read(master_, buffer, std::min(sizeof buffer, count - result.size()));
+    const ssize_t n = read(master_, buffer, std::min(sizeof buffer, count - result.size()));
     if (n <= 0) break;
-    result.append(buffer, static_cast<size_t>(n));
+    result.append(buffer, static_cast<std::size_t>(n));
+  }
+  return result;
+}
+
+std::string PtyPair::ReadAvailable() {
+  std::string result;
+  for (;;) {
+    pollfd p{master_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) break;
+    char buffer[4096];
+    const ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    result.append(buffer, static_cast<std::size_t>(n));
   }
   return result;
 }
@@ -97,35 +110,6 @@ LineSettings ReadLineSettings(int fd) {
   return s;
 }
 
-ScopedSettings::ScopedSettings() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/serialcfgXXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed";
-  dir_ = buffer.data();
-  if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
-    hadOld_ = true;
-    oldValue_ = old;
-  }
-  setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-}
-
-ScopedSettings::~ScopedSettings() {
-  if (hadOld_)
-    setenv("XDG_CONFIG_HOME", oldValue_.c_str(), 1);
-  else
-    unsetenv("XDG_CONFIG_HOME");
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
-
-void ScopedSettings::MapPort(uint16_t comNumber, const std::string& path) {
-  TSettingsStore store(TSettingsStore::DefaultFileName());
-  store.WriteString("Serial", "COM" + std::to_string(comNumber), path);
-  store.Flush();
-}
-
 bool PtyKeepsCharacterFormat() {
   PtyPair pty;
   struct termios2 t;
@@ -143,28 +127,4 @@ unsigned ParityFlags(char parity) {
     case 'S': return CMSPAR;
     default: return 0;
   }
-}
-
-ScopedTempDir::ScopedTempDir() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/serialtestXXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) ADD_FAILURE() << "mkdtemp failed";
-  path_ = buffer.data();
-}
-
-ScopedTempDir::~ScopedTempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::vector<std::string> ReadTextLines(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
 }
