@@ -203,7 +203,9 @@ TEST_F(SettingsStoreTest, DefaultFileNameFollowsXdgConfigHome) {
   const char* old = std::getenv("XDG_CONFIG_HOME");
   const std::string saved = old ? old : "";
   ::setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-  EXPECT_EQ(TSettingsStore::DefaultFileName(), (dir_ / "ZOLT" / "test_platform.ini").string());
+  // Named after the running program, here the test executable.
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+  EXPECT_EQ(TSettingsStore::DefaultFileName(), (dir_ / "ZOLT" / (program + ".ini")).string());
   ::setenv("XDG_CONFIG_HOME", "", 1);
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   EXPECT_EQ(TSettingsStore::DefaultFileName("QuorvelServer"), home + "/.config/ZOLT/QuorvelServer.ini");
