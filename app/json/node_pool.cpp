@@ -1,77 +1,54 @@
 #include "app/json/node_pool.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <new>
 
 namespace qjson_pool {
 
-struct Arena;
-
-namespace {
-
-constexpr std::size_t kHeader = 16;  // keeps the node behind it aligned as new would
-constexpr std::size_t kBlockBytes = 32 * 1024;
-constexpr std::size_t kLargestCut = 2048;  // larger nodes come from the general allocator
-
-struct Header {
-  Arena* arena;  // nullptr: from the general allocator
-};
-
 struct Block {
   Block* next;
-  std::size_t size;
 };
 
-}  // namespace
-
-struct Arena {
-  std::size_t live = 1;  // the nodes cut from it, and the parse while it runs
-  Block* blocks = nullptr;
-  char* cut = nullptr;
-  char* end = nullptr;
-};
+thread_local constinit ArenaCursor tArenaCursor = {nullptr, nullptr, nullptr};
 
 namespace {
 
+constexpr std::size_t kBlockBytes = 32 * 1024;
+
+constexpr std::size_t Round(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+
 // Plain data, so it stays usable after the thread's destructors ran.
-struct ThreadState {
-  Arena* current;
-  Block* spare;  // a block of kBlockBytes kept for the next arena
+struct SpareBlock {
+  Block* block;
   bool closed;
 };
-thread_local ThreadState tState;
+thread_local constinit SpareBlock tSpare = {nullptr, false};
 
 struct SpareCloser {
   bool armed = false;  // set on first use: registers the destructor for the thread's end
   ~SpareCloser() {
-    if (tState.spare != nullptr) ::operator delete(tState.spare);
-    tState.spare = nullptr;
-    tState.closed = true;
+    if (tSpare.block != nullptr) ::operator delete(tSpare.block);
+    tSpare.block = nullptr;
+    tSpare.closed = true;
   }
 };
 thread_local SpareCloser tCloser;
 
-Block* NewBlock(std::size_t size) {
-  ThreadState& state = tState;
-  Block* block;
-  if (size == kBlockBytes && state.spare != nullptr) {
-    block = state.spare;
-    state.spare = nullptr;
-  } else {
-    block = static_cast<Block*>(::operator new(size));
-  }
-  block->size = size;
+Block* NewBlock() {
+  Block* block = tSpare.block;
+  if (block != nullptr)
+    tSpare.block = nullptr;
+  else
+    block = static_cast<Block*>(::operator new(kBlockBytes));
   return block;
 }
 
 void FreeBlocks(Block* block) {
-  ThreadState& state = tState;
   while (block != nullptr) {
     Block* next = block->next;
-    if (block->size == kBlockBytes && state.spare == nullptr && !state.closed) {
+    if (tSpare.block == nullptr && !tSpare.closed) {
       tCloser.armed = true;
-      state.spare = block;
+      tSpare.block = block;
     } else {
       ::operator delete(block);
     }
@@ -84,60 +61,51 @@ void Unref(Arena* arena) {
   FreeBlocks(arena->blocks);  // the arena itself lives in its first block
 }
 
-constexpr std::size_t Round(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
-
-void* Cut(Arena* arena, std::size_t bytes) {
-  if (static_cast<std::size_t>(arena->end - arena->cut) < bytes) {
-    Block* block = NewBlock(kBlockBytes);
-    block->next = arena->blocks;
-    arena->blocks = block;
-    arena->cut = reinterpret_cast<char*>(block) + Round(sizeof(Block));
-    arena->end = reinterpret_cast<char*>(block) + kBlockBytes;
-  }
-  void* at = arena->cut;
-  arena->cut += bytes;
-  return at;
+// A new block for the current arena; the cursor moves into it.
+void Extend(ArenaCursor& cursor) {
+  Block* block = NewBlock();
+  block->next = cursor.arena->blocks;
+  cursor.arena->blocks = block;
+  cursor.cut = reinterpret_cast<char*>(block) + Round(sizeof(Block));
+  cursor.end = reinterpret_cast<char*>(block) + kBlockBytes;
 }
 
 }  // namespace
 
-void* Allocate(std::size_t size) {
-  Arena* arena = tState.current;
-  if (arena != nullptr && size <= kLargestCut) {
-    char* raw = static_cast<char*>(Cut(arena, kHeader + Round(size)));
-    reinterpret_cast<Header*>(raw)->arena = arena;
-    ++arena->live;
-    return raw + kHeader;
+void* AllocateElsewhere(std::size_t size) {
+  ArenaCursor& cursor = tArenaCursor;
+  if (cursor.arena != nullptr && size <= kLargestCut) {
+    Extend(cursor);
+    return Allocate(size);
   }
   char* raw = static_cast<char*>(::operator new(kHeader + size));
-  reinterpret_cast<Header*>(raw)->arena = nullptr;
+  *reinterpret_cast<Arena**>(raw) = nullptr;
   return raw + kHeader;
 }
 
 void Release(void* node) noexcept {
   if (node == nullptr) return;
   char* raw = static_cast<char*>(node) - kHeader;
-  Arena* arena = reinterpret_cast<Header*>(raw)->arena;
+  Arena* arena = *reinterpret_cast<Arena**>(raw);
   if (arena == nullptr)
     ::operator delete(raw);
   else
     Unref(arena);
 }
 
-ArenaScope::ArenaScope() : outer_(tState.current) {
-  Block* block = NewBlock(kBlockBytes);
+ArenaScope::ArenaScope() : outer_(tArenaCursor) {
+  Block* block = NewBlock();
   block->next = nullptr;
   char* start = reinterpret_cast<char*>(block) + Round(sizeof(Block));
-  arena_ = ::new (start) Arena();
-  arena_->blocks = block;
-  arena_->cut = start + Round(sizeof(Arena));
-  arena_->end = reinterpret_cast<char*>(block) + kBlockBytes;
-  tState.current = arena_;
+  Arena* arena = ::new (start) Arena();
+  arena->blocks = block;
+  tArenaCursor = ArenaCursor{arena, start + Round(sizeof(Arena)), reinterpret_cast<char*>(block) + kBlockBytes};
 }
 
 ArenaScope::~ArenaScope() {
-  tState.current = outer_;
-  Unref(arena_);
+  Arena* arena = tArenaCursor.arena;
+  tArenaCursor = outer_;
+  Unref(arena);
 }
 
 }  // namespace qjson_pool

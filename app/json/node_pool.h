@@ -14,7 +14,38 @@
 
 namespace qjson_pool {
 
-void* Allocate(std::size_t size);
+struct Arena {
+  std::size_t live = 1;  // the nodes cut from it, and the parse while it runs
+  struct Block* blocks = nullptr;
+};
+
+// Where the thread's current arena cuts its next node; arena is nullptr outside a parse.
+struct ArenaCursor {
+  Arena* arena;
+  char* cut;
+  char* end;
+};
+extern thread_local constinit ArenaCursor tArenaCursor;
+
+inline constexpr std::size_t kHeader = 16;  // keeps the node behind it aligned as new would
+inline constexpr std::size_t kLargestCut = 2048;  // larger nodes come from the general allocator
+
+// From a new arena block, or from the general allocator.
+void* AllocateElsewhere(std::size_t size);
+
+inline void* Allocate(std::size_t size) {
+  ArenaCursor& cursor = tArenaCursor;
+  const std::size_t bytes = kHeader + ((size + 15) & ~std::size_t{15});
+  if (cursor.arena != nullptr && bytes <= static_cast<std::size_t>(cursor.end - cursor.cut)) {
+    char* raw = cursor.cut;
+    cursor.cut += bytes;
+    *reinterpret_cast<Arena**>(raw) = cursor.arena;
+    ++cursor.arena->live;
+    return raw + kHeader;
+  }
+  return AllocateElsewhere(size);
+}
+
 void Release(void* block) noexcept;
 
 // An allocator for the containers of a tree (the children of lists and objects), so they come
@@ -40,8 +71,7 @@ public:
   ArenaScope& operator=(const ArenaScope&) = delete;
 
 private:
-  struct Arena* arena_;
-  struct Arena* outer_;
+  ArenaCursor outer_;
 };
 
 }  // namespace qjson_pool

@@ -451,15 +451,15 @@ private:
     if (open + 17 <= end) {
       // Most strings are short plain ASCII: taken from the text as they stand.
       __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + open + 1));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')), _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))), chunk)));
-      if (mask != 0) {
+      __m128i quotes = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(quotes, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))), chunk)));
+      unsigned first = mask & (0u - mask);  // the first quote, backslash or byte above 0x7F
+      if (first & static_cast<unsigned>(_mm_movemask_epi8(quotes))) {
         unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
-        if (text[open + 1 + plain] == '"') {
-          out = Text{text + open + 1, nullptr, plain};
-          pos_ = open + plain + 2;
-          return true;
-        }
+        out = Text{text + open + 1, nullptr, plain};
+        pos_ = open + plain + 2;
+        return true;
       }
     }
     char16_t* const start = Scratch();

@@ -96,15 +96,18 @@ private:
 // kept in a string of the node's own.
 class TQJSONstring : public TQJSONbase {
 public:
-  TQJSONstring() : text_(own_) {}
-  explicit TQJSONstring(std::u16string value) : own_(std::move(value)), text_(own_) {}
+  TQJSONstring() = default;
+  explicit TQJSONstring(std::u16string value) { SetValue(std::move(value)); }
   static std::unique_ptr<TQJSONstring> CreateFromText(std::u16string value) {
     return std::make_unique<TQJSONstring>(std::move(value));
   }
   std::u16string_view Value() const { return text_; }
   void SetValue(std::u16string value) {
-    own_ = std::move(value);
-    text_ = own_;
+    if (own_)
+      *own_ = std::move(value);
+    else
+      own_ = std::make_unique<std::u16string>(std::move(value));
+    text_ = *own_;
   }
 
   TQJSONVariant GetVariant() const override { return std::u16string(text_); }
@@ -120,7 +123,7 @@ private:
   // that are followed by at least 16 - count readable bytes.
   static std::unique_ptr<TQJSONstring> CreateInline(const char* ascii, const char16_t* units, std::size_t count);
 
-  std::u16string own_;
+  std::unique_ptr<std::u16string> own_;  // a text set after the node was made
   std::u16string_view text_;
 };
 
@@ -197,7 +200,7 @@ public:
 class TQJSONobjectmethod : public TQJSONbase {
 public:
   TQJSONobjectmethod(std::u16string name, std::unique_ptr<TQJSONbase> value)
-      : own_name_(std::move(name)), name_(own_name_), value_(std::move(value)) {}
+      : own_name_(std::make_unique<std::u16string>(std::move(name))), name_(*own_name_), value_(std::move(value)) {}
   std::u16string_view Name() const { return name_; }
   TQJSONbase* Value() const { return value_.get(); }
 
@@ -208,7 +211,7 @@ private:
   // A member without its value yet, its name behind the node (given as for TQJSONstring).
   static std::unique_ptr<TQJSONobjectmethod> CreateInline(const char* ascii, const char16_t* units, std::size_t count);
 
-  std::u16string own_name_;
+  std::unique_ptr<std::u16string> own_name_;  // the name of a member made by the program
   std::u16string_view name_;
   std::unique_ptr<TQJSONbase> value_;
 };
