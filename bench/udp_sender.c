@@ -10,6 +10,8 @@
  *   'R'  send and wait for one datagram back (up to 2 s); answer: round trip in ns, 0 on time-out
  *   'F'  send count copies at an even rate; answer: the ns the sending took
  * End of input ends the process. */
+#include "udp_loopback.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -44,17 +46,10 @@ static void Answer(uint64_t value) {
 
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
-  int fd = socket(AF_INET, SOCK_DGRAM, 0);
-  struct sockaddr_in self = {0};
-  self.sin_family = AF_INET;
-  self.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  self.sin_port = htons((unsigned short)atoi(argv[1]));
+  struct sockaddr_in self;
+  int fd = BoundLoopbackSocket(argv[1], "bench_udp_sender", &self);
   int buffer = 4 << 20;
   setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
-  if (fd < 0 || bind(fd, (struct sockaddr*)&self, sizeof self) != 0) {
-    perror("bench_udp_sender");
-    return 1;
-  }
   static char datagram[65536], reply[65536];
   for (;;) {
     char mode;
