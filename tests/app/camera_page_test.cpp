@@ -9,7 +9,7 @@
 #include "media/view/vs_camview.h"
 #include "platform/gui/input.h"
 #include "platform/gui/stdctrls.h"
-#include "program_fixture.h"
+#include "tests/support/program_fixture.h"
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 
