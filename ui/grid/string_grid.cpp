@@ -95,6 +95,10 @@ double TQvStringGrid::GetCellFloat(int ACol, int ARow) {
   return v;
 }
 
+void TQvStringGrid::SetCellDate(int ACol, int ARow, TDateTime Value) {
+  SetCells(ACol, ARow, DateToStr(Value));
+}
+
 // --- dimensions
 
 void TQvStringGrid::SetRowCount(int Value) {
@@ -248,13 +252,20 @@ void TQvStringGrid::SetCurrentCol(int ACol) {
   const int old = Col();
   SetCol(ACol);
   lastSelection_ = Selection();
+  if (Col() != old && syncGrid_->SelectionColumn()) SyncPartner(false);
+}
+
+void TQvStringGrid::SyncPartner(bool Rows) {
   TStringGrid* partner = syncGrid_->Grid();
-  if (Col() == old || !partner || !syncGrid_->SelectionColumn()) return;
+  if (!partner) return;
   if (auto* qv = dynamic_cast<TQvStringGrid*>(partner)) {
     TNotifyEvent click = std::move(qv->OnClick);
     qv->OnClick = nullptr;
-    qv->SetCurrentCol(Col());
+    if (Rows) qv->SetCurrentRow(Row());
+    else qv->SetCurrentCol(Col());
     qv->OnClick = std::move(click);
+  } else if (Rows) {
+    partner->SetRow(Row());
   } else {
     partner->SetCol(Col());
   }
@@ -274,17 +285,7 @@ void TQvStringGrid::SetCurrentRow(int ARow) {
     OnRowUpdate(this, lastReportedRow_, Row());
     lastReportedRow_ = Row();
   }
-  TStringGrid* partner = syncGrid_->Grid();
-  if (Row() != old && partner && syncGrid_->SelectionRow()) {
-    if (auto* qv = dynamic_cast<TQvStringGrid*>(partner)) {
-      TNotifyEvent click = std::move(qv->OnClick);
-      qv->OnClick = nullptr;
-      qv->SetCurrentRow(Row());
-      qv->OnClick = std::move(click);
-    } else {
-      partner->SetRow(Row());
-    }
-  }
+  if (Row() != old && syncGrid_->SelectionRow()) SyncPartner(true);
   lastSelection_ = Selection();
 }
 
@@ -345,6 +346,36 @@ int TQvStringGrid::GetExchangeRowCount() const {
   return ExchangeFixedCells || ExchangeFixedRows
              ? RowCount()
              : RowCount() - TBaseGrid::FixedRows() - fixedFooters_;
+}
+
+// --- rows and content
+
+void TQvStringGrid::GetCellsBoundingRect(TRect& R) {
+  R = TRect{0, 0, 0, 0};
+  bool any = false;
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < TBaseGrid::ColCount(); ++c) {
+      if (GetPlainCell(c, r).empty()) continue;
+      if (!any) {
+        R = TRect{c, r, c, r};
+        any = true;
+      }
+      R.Left = std::min(R.Left, c);
+      R.Right = std::max(R.Right, c);
+      R.Bottom = r;
+    }
+}
+
+bool TQvStringGrid::IsOnSizingBorder(int X, int Y) const {
+  int col = -1, row = -1;
+  MouseToCell(X, Y, col, row);
+  if (col < 0 || row < 0) return false;
+  const TRect r = CellRect(col, row);
+  const bool onCol = row <= TBaseGrid::FixedRows() && (Options() & goColSizing) &&
+                     (std::abs(X - r.Left) < 4 || std::abs(X - r.Right) < 4);
+  const bool onRow = col <= TBaseGrid::FixedCols() && (Options() & goRowSizing) &&
+                     (std::abs(Y - r.Top) < 4 || std::abs(Y - r.Bottom) < 4);
+  return onCol || onRow;
 }
 
 // --- floating footer

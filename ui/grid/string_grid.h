@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/datetime.h"
 #include "ui/grid/base_grid.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_settings_host.h"
@@ -42,6 +43,7 @@ public:
   int GetCellInt(int ACol, int ARow);
   void SetCellFloat(int ACol, int ARow, double Value);
   double GetCellFloat(int ACol, int ARow);
+  void SetCellDate(int ACol, int ARow, TDateTime Value);
 
   // --- dimensions
   int RowCount() const { return TBaseGrid::RowCount(); }
@@ -112,6 +114,14 @@ public:
   int GetExchangeColCount() const;
   int GetExchangeRowCount() const;
 
+  // --- rows and content
+  virtual void AddRow() { SetRowCount(RowCount() + 1); }
+  // The smallest block holding every non-empty cell; (0, 0, 0, 0) when all are empty.
+  virtual void GetCellsBoundingRect(TRect& R);
+  // Whether a client point lies within 4 pixels of a border the user may drag.
+  bool IsOnSizingBorder(int X, int Y) const;
+  bool GetNoSelectionFill() override { return false; }
+
   // --- floating footer
   virtual void CalcFooter(int ACol);
   virtual void CalcFooterColumn(int ACol) { CalcFooter(ACol); }
@@ -147,7 +157,8 @@ protected:
   double ColumnSum(int ACol, int FromRow, int ToRow);
 
 private:
-  void AfterRowCountChange(int OldCount, int Value);
+  // Hands the current row or column on to the synchronised grid, its click handler detached.
+  void SyncPartner(bool Rows);
   int HiddenRowCountForFooter() const { return 0; }
 
   std::unique_ptr<TColumnSize> columnSize_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -401,4 +402,62 @@ TEST(StringGridStretch, TooWideColumnsAndBadIndexes) {
   // The others are wider than the client: scrolled fully left the column gets the default width.
   g.ColumnSize()->SetStretch(true);
   EXPECT_EQ(g.ColWidths(4), 64);
+}
+
+TEST(StringGridContent, BoundingRectOfTheFilledCells) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(6);
+  TRect r{9, 9, 9, 9};
+  g.GetCellsBoundingRect(r);
+  EXPECT_EQ(r, (TRect{0, 0, 0, 0}));
+  g.SetCells(3, 2, "a");
+  g.SetCells(1, 5, "b");
+  g.SetCells(4, 4, "c");
+  g.GetCellsBoundingRect(r);
+  EXPECT_EQ(r, (TRect{1, 2, 4, 5}));
+  g.AddRow();
+  EXPECT_EQ(g.RowCount(), 11);
+}
+
+TEST(StringGridContent, SizingBordersOnlyWhereTheUserMayDrag) {
+  StringGridStage s(300, 200);
+  TQvStringGrid& g = *s.grid;
+  g.SetColCount(4);
+  g.SetFixedRows(1);
+  g.SetFixedCols(1);
+  g.SetDefaultColWidth(64);
+  s.Show();
+  const TRect fixed = g.CellRect(0, 0);
+  const TRect inner = g.CellRect(2, 3);
+  struct Case {
+    TGridOptions options;
+    int x, y;
+    bool expected;
+  };
+  const Case cases[] = {
+      {goColSizing | goRowSizing, fixed.Right - 2, fixed.Top + 10, true},
+      {goRowSizing, fixed.Right - 2, fixed.Top + 10, false},
+      {goColSizing | goRowSizing, fixed.Left + 20, fixed.Top + 10, false},
+      {goColSizing | goRowSizing, inner.Right - 2, inner.Top + 10, false},  // not in a header
+      {goRowSizing, fixed.Left + 20, fixed.Bottom - 1, true},
+      {goColSizing | goRowSizing, 299, 199, false},  // outside the cells
+  };
+  for (const Case& c : cases) {
+    g.SetOptions(c.options);
+    EXPECT_EQ(g.IsOnSizingBorder(c.x, c.y), c.expected) << c.x << "," << c.y;
+  }
+}
+
+TEST(StringGridValues, DateCellsUseTheLocaleDateForm) {
+  ScopedLocale de(GermanLocale());
+  TQvStringGrid g(nullptr);
+  std::tm t{};
+  t.tm_year = 124;
+  t.tm_mon = 2;
+  t.tm_mday = 9;
+  t.tm_hour = 12;
+  t.tm_isdst = -1;
+  const TDateTime d = std::chrono::system_clock::from_time_t(std::mktime(&t));
+  g.SetCellDate(1, 1, d);
+  EXPECT_EQ(g.GetCells(1, 1), "09.03.2024");
 }
