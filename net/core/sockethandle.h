@@ -92,7 +92,8 @@ private:
   bool useNagle_ = true;
   bool broadcastEnabled_ = false;
 
-  TNetStackSocketHandle handle_ = NetInvalidSocket;
+  // Read without the lock by the threads that receive and accept while another may close it.
+  std::atomic<TNetStackSocketHandle> handle_{NetInvalidSocket};
   std::atomic<bool> hasSocketHandle_{false};
   std::string peerIP_;
   uint16_t peerPort_ = 0;
