@@ -164,6 +164,24 @@ int CountMJPEGFrames(const std::uint8_t* Data, std::size_t Count, std::uint8_t& 
   return pictures;
 }
 
+namespace {
+
+// The last FF D8 that starts before To and at or after From; To when there is none.
+std::size_t FindSoiBackwards(const std::uint8_t* Data, std::size_t From, std::size_t To) {
+  for (std::size_t i = To; i-- > From + 1;)
+    if (Data[i] == 0xD8 && Data[i - 1] == 0xFF) return i - 1;
+  return To;
+}
+
+// Only repeated FF D9 between From and To.
+bool OnlyEndMarkers(const std::uint8_t* Data, std::size_t From, std::size_t To) {
+  for (std::size_t i = From; i < To; i += 2)
+    if (i + 1 >= To || Data[i] != 0xFF || Data[i + 1] != 0xD9) return false;
+  return true;
+}
+
+}  // namespace
+
 TVsJpegCut FindNewestJpeg(const std::uint8_t* Data, std::size_t Size) {
   TVsJpegCut cut;
   if (Size < 2) return cut;
@@ -179,29 +197,31 @@ TVsJpegCut FindNewestJpeg(const std::uint8_t* Data, std::size_t Size) {
     return cut;
   }
   const std::size_t limit = last + 2;
-  std::size_t first = FindSoi(Data, 0, limit);
-  if (first >= limit) {
-    cut.Consumed = limit;
-  } else {
-    std::size_t at = first;
-    while (at < limit) {
-      const std::size_t end = WalkToEnd(Data, limit, at);
-      if (end != 0) {
-        cut.Found = true;
-        cut.Start = at;
-        cut.Length = end - at;
-        cut.Consumed = end;
-        at = FindSoi(Data, end, limit);
-      } else {
-        at = FindSoi(Data, at + 2, limit);
-      }
+  cut.Consumed = limit;
+  // Backwards from the last end marker: the first start marker whose picture walks to it (a
+  // thumbnail inside a picture ends earlier and is passed over). Only the newest picture is
+  // walked, so a large batch costs no more than its last picture.
+  std::size_t at = limit;
+  for (int tries = 0; tries < 8; ++tries) {
+    at = FindSoiBackwards(Data, 0, at);
+    if (at >= limit) break;
+    const std::size_t end = WalkToEnd(Data, limit, at);
+    if (end != 0 && OnlyEndMarkers(Data, end, limit)) {
+      cut.Found = true;
+      cut.Start = at;
+      cut.Length = end - at;
+      break;
     }
-    if (!cut.Found) {
-      // Nothing walks cleanly: hand the whole stretch to the decoder, which judges it.
+    if (at == 0) break;
+  }
+  if (!cut.Found) {
+    // Nothing walks cleanly: the stretch from the first start marker goes to the decoder, which
+    // judges it.
+    const std::size_t first = FindSoi(Data, 0, limit);
+    if (first < limit) {
       cut.Found = true;
       cut.Start = first;
       cut.Length = limit - first;
-      cut.Consumed = limit;
     }
   }
   if (cut.Consumed + 1 < Size && Data[cut.Consumed] == 0xFF && Data[cut.Consumed + 1] == 0xD9) cut.Consumed += 2;

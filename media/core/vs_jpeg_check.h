@@ -42,12 +42,12 @@ struct TVsJpegCut {
 };
 // Pictures that never end are given up at this size.
 inline constexpr std::size_t VS_MAX_ACCUMULATED = 16u * 1024 * 1024;
-// Looks at Data as an MJPEG byte stream: finds the last complete FF D9, walks the pictures before
-// it (segments by their lengths, so thumbnails inside a picture do not cut it) and answers the
-// newest one that ends in a complete end-of-image marker. Bytes through that picture are consumed
-// (and a doubled FF D9 after it). When no picture walks cleanly, the stretch from the first FF D8
-// to the last FF D9 is answered and everything through that FF D9 is consumed; without an FF D9
-// nothing is consumed unless Size reached VS_MAX_ACCUMULATED, when all of it is.
+// Looks at Data as an MJPEG byte stream: finds the last complete FF D9 and, searching back from
+// it, the picture that walks to it segment by segment (so a thumbnail inside a picture does not
+// cut it): the newest complete picture. Everything through that FF D9 is consumed (and a doubled
+// FF D9 after it). When no picture walks cleanly, the stretch from the first FF D8 to the last
+// FF D9 is answered; without an FF D9 nothing is consumed unless Size reached
+// VS_MAX_ACCUMULATED, when all of it is.
 TVsJpegCut FindNewestJpeg(const std::uint8_t* Data, std::size_t Size);
 
 // Appends one MJPEG file part: "--myboundary\r\nContent-length: ", the JPEG length in decimal,
