@@ -157,6 +157,7 @@ int TVsSendStreamThread::QueueData(TStream& Stream, const TGUID& FirstAddress, c
     }
     Info = NewInfo;
     ++framesQueued_;
+    if (DataType == vsdtItems) ++itemsQueued_;
     if (!queue_.empty() && SameGUID(queue_.back().first, FirstAddress) && SameGUID(queue_.back().sender, Sender) &&
         SameGUID(queue_.back().second, SecondAddress))
       queue_.back().data.insert(queue_.back().data.end(), entry.data.begin(), entry.data.end());
@@ -175,6 +176,11 @@ int TVsSendStreamThread::QueueData(TStream& Stream, const TGUID& FirstAddress, c
 int TVsSendStreamThread::FramesQueued() {
   std::lock_guard<std::mutex> lock(queueLock_);
   return framesQueued_;
+}
+
+std::uint32_t TVsSendStreamThread::ItemsQueued() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  return itemsQueued_;
 }
 
 int TVsSendStreamThread::QueuedEntries() {
@@ -210,6 +216,13 @@ bool TVsSendStreamThread::SendData(Entry& E) {
     s.NotifyWindow = Owner->NotifyTarget();
     s.Statistics = Owner->Statistics();
   }
+  if (DataType == vsdtFile && Owner != nullptr && Owner->OnPacketSent) {
+    TVsStreamSender* owner = Owner;
+    const TGUID sender = E.sender, first = E.first, second = E.second;
+    s.PacketSent = [owner, sender, first, second](TVsSocket Socket, const TVsInfo& Info, int Type) {
+      owner->OnPacketSent(owner, owner->SenderId(), sender, first, second, Socket, Info, Type);
+    };
+  }
   s.Terminated = [this] { return Terminated(); };
   TMemoryStream data;
   if (!E.data.empty()) data.WriteBuffer(E.data.data(), static_cast<std::int64_t>(E.data.size()));
@@ -238,9 +251,11 @@ void TVsSendStreamThread::Run() {
       // that data like a wake-up does.
       if (wait != TWaitResult::wrSignaled && wait != TWaitResult::wrTimeout) break;
       std::deque<Entry> batch;
+      std::uint32_t itemsTaken;
       {
         std::lock_guard<std::mutex> lock(queueLock_);
         batch.swap(queue_);
+        itemsTaken = itemsQueued_;
       }
       if (Owner != nullptr && Persistent) Owner->ThreadReport(this, false);
       bool ok = true;
@@ -256,6 +271,11 @@ void TVsSendStreamThread::Run() {
           }
           Owner->CountSentFrames(frames);
         }
+      }
+      if (ok && DataType == vsdtItems) {
+        // The items of the batch are out: the sender reports them now, not when the thread ends.
+        itemsSent_ = itemsTaken;
+        if (Owner != nullptr) Owner->ThreadReport(this, false);
       }
       goOn = !Terminated() && Persistent && ok && (Owner == nullptr || Owner->Active());
     }

@@ -60,6 +60,9 @@ public:
   TVsSocket Socket() const { return socket_; }
   int FramesQueued();
   int QueuedEntries();
+  // Named items (data type 8): queued so far, and how many of those have been sent.
+  std::uint32_t ItemsQueued();
+  std::uint32_t ItemsSent() const { return itemsSent_; }
 
 protected:
   void Run() override;
@@ -81,6 +84,8 @@ private:
   std::mutex sendLock_;
   std::deque<Entry> queue_;
   int framesQueued_ = 0;
+  std::uint32_t itemsQueued_ = 0;
+  std::atomic<std::uint32_t> itemsSent_{0};
   int packetSize_ = 0;
   TVsSockAddr address_;
   std::atomic<TVsSocket> socket_{0};  // 0 until connected, so data can be queued before; -1 once closed

@@ -77,6 +77,7 @@ void FrameChunk(const std::uint8_t* Data, std::size_t Length, std::vector<std::u
 }
 
 std::int64_t SendStreamPackets(TVsPacketSender& S, std::uint16_t& PacketNumber, TVsInfo& Info, TStream& Data) {
+  const std::int64_t start = Data.Position();
   std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<std::int64_t>(Data.Size() - Data.Position(), 0)));
   if (!data.empty()) Data.ReadBuffer(data.data(), static_cast<std::int64_t>(data.size()));
   const bool udp = S.ConnectionKind == vspeUDP;
@@ -125,7 +126,11 @@ std::int64_t SendStreamPackets(TVsPacketSender& S, std::uint16_t& PacketNumber, 
     if (S.Terminated && S.Terminated()) break;
     buffer.clear();
     if (udp || i == 0) {
-      if (S.DataType == vsdtFile) Info.File.Position = static_cast<std::int64_t>(rawOffsets[i]);
+      if (S.DataType == vsdtFile) {
+        // Where this packet's data lies in the file, and the file's size.
+        Info.File.Position = start + static_cast<std::int64_t>(rawOffsets[i]);
+        Info.File.Size = Data.Size();
+      }
       const std::int64_t remaining = udp ? static_cast<std::int64_t>(data.size() - rawOffsets[i]) : whole;
       buffer.resize(header.size());
       buffer.resize(BuildPacketHeader(buffer.data(), 0, packetSize, S.DataType, udp ? 1 : 0, S.GUIDOption, Info,

@@ -137,12 +137,51 @@ int TVsStreamSender::PrepareThread(TVsSendStreamThread* Thread, int DataType, co
 }
 
 void TVsStreamSender::ThreadReport(TVsSendStreamThread* Thread, bool Ending) {
+  if (Thread->DataType == vsdtItems) ReportItems(Thread, Ending);
   std::lock_guard<std::mutex> lock(threadLock_);
   const std::pair<int, int> key{Thread->DataType, Thread->Info.Channel};
   packetNumbers_[key] = Thread->PacketNumber;
   if (!Ending) return;
   auto it = threads_.find(key);
   if (it != threads_.end() && it->second == Thread) threads_.erase(it);
+}
+
+std::uint32_t TVsStreamSender::QueueItem(int Channel, const std::string& Name, TMemoryStream& Stream) {
+  if (!active_) return 0;
+  TGUID first, second;
+  if (!firstGUIDText_.empty()) first = firstGUID_;
+  if (!secondGUIDText_.empty()) second = secondGUID_;
+  std::lock_guard<std::mutex> lock(itemLock_);
+  TVsSendStreamThread* thread = GetSendThread(vsdtItems, Channel, true);
+  TVsInfo info;
+  info.Channel = static_cast<std::uint16_t>(Channel);
+  if (PrepareThread(thread, vsdtItems, first, senderGUID_, second, &Stream, info) != 0) return 0;
+  waitingItems_.push_back(WaitingItem{thread, thread->ItemsQueued(), ++itemNumber_, Name, Channel});
+  ResumeIfSuspended(thread);
+  return itemNumber_;
+}
+
+int TVsStreamSender::WaitingItems() {
+  std::lock_guard<std::mutex> lock(itemLock_);
+  return static_cast<int>(waitingItems_.size());
+}
+
+// Items the thread has sent are reported and forgotten; when the thread ends, the rest of its
+// items are forgotten unreported (they were never sent).
+void TVsStreamSender::ReportItems(TVsSendStreamThread* Thread, bool Ending) {
+  std::vector<WaitingItem> sent;
+  {
+    std::lock_guard<std::mutex> lock(itemLock_);
+    const std::uint32_t done = Thread->ItemsSent();
+    auto keep = std::stable_partition(waitingItems_.begin(), waitingItems_.end(), [&](const WaitingItem& w) {
+      return w.thread != Thread || (w.ticket > done && !Ending);
+    });
+    for (auto it = keep; it != waitingItems_.end(); ++it)
+      if (it->ticket <= done) sent.push_back(std::move(*it));
+    waitingItems_.erase(keep, waitingItems_.end());
+  }
+  if (!OnItemSent) return;
+  for (const WaitingItem& w : sent) OnItemSent(this, senderId_, w.number, w.name, w.channel);
 }
 
 std::uint16_t TVsStreamSender::StoredPacketNumber(int DataType, int Channel) {

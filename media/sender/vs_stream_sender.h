@@ -76,6 +76,13 @@ using TVsEncodeEvent =
     std::function<void(TObject* Sender, TMemoryStream& Stream, int Encoding, int SourceIndex, std::int64_t& Size)>;
 using TVsStreamStartedEvent = std::function<void(TObject* Sender, int SenderId, TVsSocket Socket, std::int64_t Size,
                                                  int Channel)>;
+// One packet of a file stream has gone out; Info holds the file's position and size in it.
+using TVsPacketSentEvent =
+    std::function<void(TObject* Sender, int SenderId, const TGUID& SenderGuid, const TGUID& FirstAddress,
+                       const TGUID& SecondAddress, TVsSocket Socket, const TVsInfo& Info, int DataType)>;
+// A named item queued with QueueItem has been sent whole.
+using TVsItemSentEvent =
+    std::function<void(TObject* Sender, int SenderId, std::uint32_t Number, const std::string& Name, int Channel)>;
 
 class TVsStreamSender : public TComponent, public TVsFrameReceiver {
 public:
@@ -171,6 +178,8 @@ public:
 
   TVsEncodeEvent OnEncode;
   TVsStreamStartedEvent OnStreamStarted;
+  TVsPacketSentEvent OnPacketSent;  // data type 16
+  TVsItemSentEvent OnItemSent;      // data type 8
   // Milliseconds, for the time fields and the key-frame pause; TickCount by default.
   std::function<std::uint64_t()> Clock;
 
@@ -180,6 +189,10 @@ public:
 
   // Send threads per data type and channel.
   TVsSendStreamThread* GetSendThread(int DataType, int Channel, bool Create);
+  // Queues a named item (data type 8) on the channel's thread; its number (counted from 1 per
+  // sender) comes back with OnItemSent once the item has gone out. 0 when it was not taken.
+  std::uint32_t QueueItem(int Channel, const std::string& Name, TMemoryStream& Stream);
+  int WaitingItems();
   // The QueueData result (0 when there is no stream).
   int PrepareThread(TVsSendStreamThread* Thread, int DataType, const TGUID& First, const TGUID& Sender,
                     const TGUID& Second, TMemoryStream* Stream, const TVsInfo& Info);
@@ -255,4 +268,17 @@ private:
   std::map<std::pair<int, int>, TVsSendStreamThread*> threads_;
   std::map<std::pair<int, int>, std::uint16_t> packetNumbers_;
   TVsRateMeter rateMeter_;
+
+  // Items queued and not yet reported: the thread carrying each and its place in that thread's
+  // count of queued items.
+  struct WaitingItem {
+    TVsSendStreamThread* thread;
+    std::uint32_t ticket, number;
+    std::string name;
+    int channel;
+  };
+  void ReportItems(TVsSendStreamThread* Thread, bool Ending);
+  std::mutex itemLock_;
+  std::vector<WaitingItem> waitingItems_;
+  std::uint32_t itemNumber_ = 0;
 };

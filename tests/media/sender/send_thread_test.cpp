@@ -252,3 +252,130 @@ TEST(SendThread, RegionFramesAreAllKeptUpToTheirLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SentItem {
+  std::uint32_t number;
+  std::string name;
+  int channel;
+};
+
+struct ItemLog {
+  explicit ItemLog(TVsStreamSender& sender) {
+    sender.OnItemSent = [this](TObject*, int, std::uint32_t number, const std::string& name, int channel) {
+      std::lock_guard<std::mutex> lock(m);
+      items.push_back({number, name, channel});
+    };
+  }
+  std::vector<SentItem> Items() {
+    std::lock_guard<std::mutex> lock(m);
+    return items;
+  }
+  std::mutex m;
+  std::vector<SentItem> items;
+};
+
+TMemoryStream& Bytes(TMemoryStream& s, const std::string& data) {
+  s.Clear();
+  s.WriteBuffer(data.data(), static_cast<std::int64_t>(data.size()));
+  s.SetPosition(0);
+  return s;
+}
+
+TEST(SendThread, ItemsAreReportedOnceSentInQueueOrder) {
+  for (bool persistent : {true, false}) {
+    SCOPED_TRACE(persistent);
+    CollectingPeer peer;
+    TVsStreamSender sender;
+    Configure(sender, peer.Port(), vspeTCP);
+    sender.SetPersistent(vsdtItems, persistent);
+    ItemLog log(sender);
+    TMemoryStream s;
+    EXPECT_EQ(sender.QueueItem(2, "first", Bytes(s, "item-one")), 1u);
+    EXPECT_EQ(sender.QueueItem(2, "second", Bytes(s, "item-two")), 2u);
+    EXPECT_EQ(sender.QueueItem(2, "third", Bytes(s, "item-three")), 3u);
+    ASSERT_TRUE(WaitUntil([&] { return log.Items().size() == 3; }, 4000));
+    const std::vector<SentItem> items = log.Items();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(items[i].number, static_cast<std::uint32_t>(i + 1));
+      EXPECT_EQ(items[i].channel, 2);
+    }
+    EXPECT_EQ(items[0].name, "first");
+    EXPECT_EQ(items[2].name, "third");
+    EXPECT_EQ(sender.WaitingItems(), 0);
+    // Reported only once the bytes are on the wire.
+    EXPECT_TRUE(WaitUntil([&] { return peer.Bytes().find("item-three") != std::string::npos; }));
+    sender.StopThreads();
+    EXPECT_EQ(log.Items().size(), 3u);
+  }
+}
+
+TEST(SendThread, ItemsOfAThreadThatNeverSentAreDroppedUnreported) {
+  CollectingPeer proxy([](ScriptedHttpServer::Connection& c) {
+    c.ReadBytes(std::string("CONNECT camera.example:8081\r\n").size());
+    c.Send("HTTP/1.1 403 Forbidden\r\n\r\n");
+    return false;
+  });
+  TVsStreamSender sender;
+  Configure(sender, 8081, vspeTCP);
+  sender.SetHost("camera.example");
+  sender.SetProxyEnabled(true);
+  sender.SetProxyHost("127.0.0.1");
+  sender.SetProxyPort(proxy.Port());
+  ItemLog log(sender);
+  TMemoryStream s;
+  EXPECT_EQ(sender.QueueItem(0, "lost", Bytes(s, "never")), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return sender.GetSendThread(vsdtItems, 0, false) == nullptr; }, 4000));
+  EXPECT_EQ(sender.WaitingItems(), 0);
+  EXPECT_TRUE(log.Items().empty());
+  sender.SetActive(false);
+  EXPECT_EQ(sender.QueueItem(0, "inactive", Bytes(s, "no")), 0u);
+}
+
+TEST(SendThread, FileStreamsReportEveryPacketWithItsPlaceInTheFile) {
+  LoopbackUdpReceiver udp;
+  TVsStreamSender sender;
+  Configure(sender, udp.Port(), vspeUDP);
+  sender.SetSendParam(vsdtFile, TVsSendParam{1000, 0});
+  sender.SetSenderGUID("{01234567-89AB-CDEF-0123-456789ABCDEF}");
+  struct Packet {
+    std::int64_t position, size;
+    int type;
+    bool senderGuid;
+  };
+  std::mutex m;
+  std::vector<Packet> packets;
+  TGUID expected;
+  StrToGUIDOrNull(sender.SenderGUID(), expected);
+  sender.OnPacketSent = [&](TObject*, int, const TGUID& guid, const TGUID&, const TGUID&, TVsSocket,
+                            const TVsInfo& info, int type) {
+    std::lock_guard<std::mutex> lock(m);
+    packets.push_back({info.File.Position, info.File.Size, type, SameGUID(guid, expected)});
+  };
+  TVsSendStreamThread* t = sender.GetSendThread(vsdtFile, 1, true);
+  TVsInfo info;
+  info.Channel = 1;
+  info.File.Name = u"clip.bin";
+  TMemoryStream s;
+  sender.PrepareThread(t, vsdtFile, TGUID{}, expected, TGUID{}, &Bytes(s, std::string(2500, 'f')), info);
+  ResumeIfSuspended(t);
+  EXPECT_FALSE(udp.Receive(2000).empty());
+  ASSERT_TRUE(WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(m);
+    return packets.size() >= 3 && packets.back().position + 1000 > 2500;
+  }));
+  std::lock_guard<std::mutex> lock(m);
+  std::int64_t previous = -1;
+  for (const Packet& p : packets) {
+    EXPECT_GT(p.position, previous);
+    EXPECT_EQ(p.size, 2500);
+    EXPECT_EQ(p.type, vsdtFile);
+    EXPECT_TRUE(p.senderGuid);
+    previous = p.position;
+  }
+  EXPECT_EQ(packets.front().position, 0);
+  sender.StopThreads();
+}
+
+}  // namespace
