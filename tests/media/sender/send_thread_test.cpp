@@ -53,6 +53,15 @@ void Configure(TVsStreamSender& sender, std::uint16_t port, TVsProtocolEx kind) 
   sender.SetSendParam(vsdtPicture, TVsSendParam{1400, 0});
 }
 
+// TCP to camera.example at Port, through the loopback proxy at ProxyPort.
+void ConfigureThroughProxy(TVsStreamSender& sender, std::uint16_t port, std::uint16_t proxyPort) {
+  Configure(sender, port, vspeTCP);
+  sender.SetHost("camera.example");
+  sender.SetProxyEnabled(true);
+  sender.SetProxyHost("127.0.0.1");
+  sender.SetProxyPort(proxyPort);
+}
+
 TEST(SendThread, IdleTcpConnectionGetsKeepAlivesAndUdpNone) {
   CollectingPeer peer;
   LoopbackUdpReceiver udp;
@@ -130,11 +139,7 @@ TEST(SendThread, ProxyMustAnswerConnectWith200) {
       return std::string(status) == "200";
     });
     TVsStreamSender sender;
-    Configure(sender, 8081, vspeTCP);
-    sender.SetHost("camera.example");
-    sender.SetProxyEnabled(true);
-    sender.SetProxyHost("127.0.0.1");
-    sender.SetProxyPort(proxy.Port());
+    ConfigureThroughProxy(sender, 8081, proxy.Port());
     Notes notes(sender);
     EXPECT_TRUE(sender.SendStream(0, 0, 0, Picture(*std::make_unique<TMemoryStream>(), 0, 0, "pic")));
     EXPECT_TRUE(WaitUntil([&] { return proxy.Closed() > 0 || !proxy.Bytes().empty(); }, 4000));
@@ -169,11 +174,7 @@ TEST(SendThread, ProxyWithoutPortGetsTheBareHost) {
     return true;
   });
   TVsStreamSender sender;
-  Configure(sender, 0, vspeTCP);
-  sender.SetHost("camera.example");
-  sender.SetProxyEnabled(true);
-  sender.SetProxyHost("127.0.0.1");
-  sender.SetProxyPort(proxy.Port());
+  ConfigureThroughProxy(sender, 0, proxy.Port());
   TMemoryStream s;
   EXPECT_TRUE(sender.SendStream(0, 0, 0, Picture(s, 0, 0, "pic")));
   EXPECT_TRUE(WaitUntil([&] { return !proxy.Bytes().empty(); }));
@@ -318,11 +319,7 @@ TEST(SendThread, ItemsOfAThreadThatNeverSentAreDroppedUnreported) {
     return false;
   });
   TVsStreamSender sender;
-  Configure(sender, 8081, vspeTCP);
-  sender.SetHost("camera.example");
-  sender.SetProxyEnabled(true);
-  sender.SetProxyHost("127.0.0.1");
-  sender.SetProxyPort(proxy.Port());
+  ConfigureThroughProxy(sender, 8081, proxy.Port());
   ItemLog log(sender);
   TMemoryStream s;
   EXPECT_EQ(sender.QueueItem(0, "lost", Bytes(s, "never")), 1u);
