@@ -4,6 +4,10 @@
 #include <array>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // The chroma terms in 16.16 fixed point. Blue and red never fall exactly between two whole
@@ -75,27 +79,11 @@ inline std::uint32_t Pixel(const Chroma& c, int Y) {
   return b | (g << 8) | (r << 16);
 }
 
-// One row of pixels from its luma bytes and the per-pixel chroma terms (16.16 fixed point, the
-// rounding half already added). TieMask is 1 where green ends exactly on a half: half-up then
-// becomes half-to-even by clearing the result's lowest bit. Written as plain loops over arrays
-// so that the compiler turns them into vector code; built for AVX2 as well where it runs.
-__attribute__((target_clones("avx2", "default")))
-void RowPixels(const std::uint8_t* Luma, const std::int32_t* Blue, const std::int32_t* Green,
-               const std::int32_t* Red, const std::int32_t* TieMask, std::uint32_t* Destination, int Count) {
-  for (int x = 0; x < Count; ++x) {
-    const std::int32_t y = std::int32_t(Luma[x]) << 16;
-    std::int32_t b = (y + Blue[x]) >> 16;
-    std::int32_t g = (y + Green[x]) >> 16;
-    std::int32_t r = (y + Red[x]) >> 16;
-    g -= g & TieMask[x];
-    b = b < 0 ? 0 : (b > 255 ? 255 : b);
-    g = g < 0 ? 0 : (g > 255 ? 255 : g);
-    r = r < 0 ? 0 : (r > 255 ? 255 : r);
-    Destination[x] = std::uint32_t(b) | (std::uint32_t(g) << 8) | (std::uint32_t(r) << 16);
-  }
-}
-
-// The same for pixel pairs that share one chroma sample: pair k is pixels 2k and 2k + 1.
+// One row of pixels from its luma bytes and the chroma terms of its pixel pairs (16.16 fixed
+// point, the rounding half already added): pair k is pixels 2k and 2k + 1. TieMask is 1 where
+// green ends exactly on a half: half-up then becomes half-to-even by clearing the result's lowest
+// bit. Written as plain loops over arrays so that the compiler turns them into vector code;
+// built for AVX2 as well where it runs.
 __attribute__((target_clones("avx2", "default")))
 void RowPairs(const std::uint8_t* Luma, const std::int32_t* Blue, const std::int32_t* Green, const std::int32_t* Red,
               const std::int32_t* TieMask, std::uint32_t* Destination, int Pairs) {
@@ -118,9 +106,14 @@ void RowPairs(const std::uint8_t* Luma, const std::int32_t* Blue, const std::int
 // frame it has seen, so converting allocates nothing once a size has been seen.
 struct RowTerms {
   std::vector<std::int32_t> blue, green, red, tie;
+  std::vector<std::int16_t> blue16, green16, red16, tie16;  // whole-number terms of the planar layouts
   std::vector<std::uint8_t> luma;
   void Reserve(int W) {
     if (blue.size() >= std::size_t(W)) return;
+    blue16.resize(std::size_t(W));
+    green16.resize(std::size_t(W));
+    red16.resize(std::size_t(W));
+    tie16.resize(std::size_t(W));
     blue.resize(std::size_t(W));
     green.resize(std::size_t(W));
     red.resize(std::size_t(W));
@@ -132,6 +125,12 @@ struct RowTerms {
     green[std::size_t(X)] = 32768 - t.greenU[U] - t.greenV[V];
     red[std::size_t(X)] = t.redV[V] + 32768;
     tie[std::size_t(X)] = t.tieV[U] == V ? 1 : 0;
+  }
+  void Set16(const Tables& t, int X, int U, int V) {
+    blue16[std::size_t(X)] = std::int16_t((t.blueU[U] + 32768) >> 16);
+    green16[std::size_t(X)] = std::int16_t((32768 - t.greenU[U] - t.greenV[V]) >> 16);
+    red16[std::size_t(X)] = std::int16_t((t.redV[V] + 32768) >> 16);
+    tie16[std::size_t(X)] = t.tieV[U] == V ? 1 : 0;
   }
 };
 
@@ -160,9 +159,135 @@ void ConvertPacked(const std::uint8_t* Source, std::uint32_t* Destination, int H
   }
 }
 
+// One pixel from whole-number chroma terms: Y is whole, so (Y << 16) + term rounded down is
+// Y + (term >> 16), which keeps every sum within 16 bits and lets twice as many pixels go
+// through each vector step.
+inline std::uint32_t WholePixel(std::int16_t Y, std::int16_t B, std::int16_t G, std::int16_t R, std::int16_t Tie) {
+  std::int16_t b = std::int16_t(Y + B);
+  std::int16_t g = std::int16_t(Y + G);
+  std::int16_t r = std::int16_t(Y + R);
+  g = std::int16_t(g - (g & Tie));
+  b = b < 0 ? 0 : (b > 255 ? 255 : b);
+  g = g < 0 ? 0 : (g > 255 ? 255 : g);
+  r = r < 0 ? 0 : (r > 255 ? 255 : r);
+  return std::uint32_t(std::uint8_t(b)) | (std::uint32_t(std::uint8_t(g)) << 8) | (std::uint32_t(std::uint8_t(r)) << 16);
+}
+
+__attribute__((target_clones("avx2", "default")))
+void OneRowPixels(const std::uint8_t* __restrict Luma, const std::int16_t* __restrict Blue,
+                  const std::int16_t* __restrict Green, const std::int16_t* __restrict Red,
+                  const std::int16_t* __restrict TieMask, std::uint32_t* __restrict Destination, int Count) {
+  for (int x = 0; x < Count; ++x) Destination[x] = WholePixel(Luma[x], Blue[x], Green[x], Red[x], TieMask[x]);
+}
+
+// Two rows that share one set of per-pixel chroma terms, each term loaded once for both. With
+// SSE2 eight pixels of each row go through at a time: the saturating pack to bytes is exactly
+// the clamp to 0..255, and byte interleaving builds the 32-bit pixels.
+void TwoRowPixels(const std::uint8_t* __restrict Luma0, const std::uint8_t* __restrict Luma1,
+                  const std::int16_t* __restrict Blue, const std::int16_t* __restrict Green,
+                  const std::int16_t* __restrict Red, const std::int16_t* __restrict TieMask,
+                  std::uint32_t* __restrict Destination0, std::uint32_t* __restrict Destination1, int Count) {
+  int x = 0;
+#if defined(__x86_64__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; x + 8 <= Count; x += 8) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Blue + x));
+    const __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Green + x));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Red + x));
+    const __m128i tie = _mm_loadu_si128(reinterpret_cast<const __m128i*>(TieMask + x));
+    const __m128i y0 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Luma0 + x)), zero);
+    const __m128i y1 = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(Luma1 + x)), zero);
+    __m128i g0 = _mm_add_epi16(y0, g);
+    __m128i g1 = _mm_add_epi16(y1, g);
+    g0 = _mm_sub_epi16(g0, _mm_and_si128(g0, tie));
+    g1 = _mm_sub_epi16(g1, _mm_and_si128(g1, tie));
+    const __m128i blue = _mm_packus_epi16(_mm_add_epi16(y0, b), _mm_add_epi16(y1, b));  // row 0, then row 1
+    const __m128i green = _mm_packus_epi16(g0, g1);
+    const __m128i red = _mm_packus_epi16(_mm_add_epi16(y0, r), _mm_add_epi16(y1, r));
+    const __m128i bg0 = _mm_unpacklo_epi8(blue, green), bg1 = _mm_unpackhi_epi8(blue, green);
+    const __m128i r0 = _mm_unpacklo_epi8(red, zero), r1 = _mm_unpackhi_epi8(red, zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Destination0 + x), _mm_unpacklo_epi16(bg0, r0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Destination0 + x + 4), _mm_unpackhi_epi16(bg0, r0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Destination1 + x), _mm_unpacklo_epi16(bg1, r1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Destination1 + x + 4), _mm_unpackhi_epi16(bg1, r1));
+  }
+#endif
+  for (; x < Count; ++x) {
+    const std::int16_t b = Blue[x], g = Green[x], r = Red[x], tie = TieMask[x];
+    Destination0[x] = WholePixel(Luma0[x], b, g, r, tie);
+    Destination1[x] = WholePixel(Luma1[x], b, g, r, tie);
+  }
+}
+
+// The whole-number chroma terms of a row of pixel pairs, pair k (pixels 2k and 2k + 1) from
+// chroma sample k: here pairs First..Pairs - 1, with U and V pointing at sample First and the
+// next sample Step bytes on.
+void ChromaRowScalar(const Tables& t, const std::uint8_t* U, const std::uint8_t* V, int Step, RowTerms& Terms, int First,
+                     int Pairs) {
+  for (int k = First; k < Pairs; ++k, U += Step, V += Step) {
+    Terms.Set16(t, 2 * k, *U, *V);
+    Terms.Set16(t, 2 * k + 1, *U, *V);
+  }
+}
+
+#if defined(__x86_64__)
+// A pixel pair takes its term twice: both 16-bit halves of one 32-bit lane.
+__attribute__((target("avx2"))) inline void StorePairs(std::int16_t* To, __m256i Value) {
+  const __m256i low = _mm256_set1_epi32(0xFFFF);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(To), _mm256_or_si256(_mm256_and_si256(Value, low), _mm256_slli_epi32(Value, 16)));
+}
+
+// The same eight chroma samples at a time, computed rather than looked up. Each term is the
+// equation's value rounded half up, floor((n + half) / denominator): the numerators are whole
+// numbers below 2^24, exact in single precision, and no quotient lies closer to a whole number
+// than 1 / 10000 without being one, far more than the division's rounding error. Green is
+// flagged where it ends exactly on a half (its numerator divides evenly).
+__attribute__((target("avx2"))) void ChromaRowAvx2(const Tables& t, const std::uint8_t* U, const std::uint8_t* V, int Step,
+                                                   RowTerms& Terms, int Pairs) {
+  const __m256i bias = _mm256_set1_epi32(128), low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1);
+  int k = 0;
+  for (; k + 8 <= Pairs; k += 8) {
+    __m256i u, v;
+    if (Step == 1) {
+      u = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(U + k)));
+      v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(V + k)));
+    } else {  // U, V byte pairs: V is the byte after U
+      const __m256i pairs = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(U + 2 * k)));
+      u = _mm256_and_si256(pairs, low);
+      v = _mm256_srli_epi32(pairs, 16);
+    }
+    const __m256 fu = _mm256_cvtepi32_ps(_mm256_sub_epi32(u, bias));
+    const __m256 fv = _mm256_cvtepi32_ps(_mm256_sub_epi32(v, bias));
+    const __m256 nb = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(1779.0f), fu), _mm256_set1_ps(500.0f));
+    const __m256 nr = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(14075.0f), fv), _mm256_set1_ps(5000.0f));
+    const __m256 ng = _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(5000.0f), _mm256_mul_ps(_mm256_set1_ps(3455.0f), fu)),
+                                    _mm256_mul_ps(_mm256_set1_ps(7169.0f), fv));
+    const __m256 qb = _mm256_floor_ps(_mm256_div_ps(nb, _mm256_set1_ps(1000.0f)));
+    const __m256 qr = _mm256_floor_ps(_mm256_div_ps(nr, _mm256_set1_ps(10000.0f)));
+    const __m256 qg = _mm256_floor_ps(_mm256_div_ps(ng, _mm256_set1_ps(10000.0f)));
+    const __m256i tie = _mm256_and_si256(
+        _mm256_castps_si256(_mm256_cmp_ps(_mm256_mul_ps(qg, _mm256_set1_ps(10000.0f)), ng, _CMP_EQ_OQ)), one);
+    StorePairs(Terms.blue16.data() + 2 * k, _mm256_cvtps_epi32(qb));
+    StorePairs(Terms.green16.data() + 2 * k, _mm256_cvtps_epi32(qg));
+    StorePairs(Terms.red16.data() + 2 * k, _mm256_cvtps_epi32(qr));
+    StorePairs(Terms.tie16.data() + 2 * k, tie);
+  }
+  ChromaRowScalar(t, U + k * Step, V + k * Step, Step, Terms, k, Pairs);
+}
+#endif
+
+void ChromaRow(const Tables& t, const std::uint8_t* U, const std::uint8_t* V, int Step, RowTerms& Terms, int Pairs) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return ChromaRowAvx2(t, U, V, Step, Terms, Pairs);
+#endif
+  ChromaRowScalar(t, U, V, Step, Terms, 0, Pairs);
+}
+
 // 4:2:0 with chroma sample (x div 2, y div 2) at UPlane/VPlane + row * ChromaStride + col * Step.
 // A last odd column or row shares the chroma of the one before it; a frame without a chroma
-// sample (one pixel wide or high) is grey. The chroma terms of a chroma row serve both luma rows.
+// sample (one pixel wide or high) is grey. The chroma terms of a chroma row are spread to one
+// entry per pixel once and then serve both luma rows in one pass.
 void ConvertPlanar(const std::uint8_t* Luma, const std::uint8_t* UPlane, const std::uint8_t* VPlane,
                    std::size_t ChromaStride, int Step, std::uint32_t* Destination, int H, int W) {
   if (W <= 0 || H <= 0) return;
@@ -170,31 +295,27 @@ void ConvertPlanar(const std::uint8_t* Luma, const std::uint8_t* UPlane, const s
   const int cw = W / 2;
   const int ch = H / 2;
   RowTerms& terms = Terms(W);
-  int termsRow = -1;
-  for (int y = 0; y < H; ++y) {
-    const int row = (cw == 0 || ch == 0) ? -2 : std::min(y / 2, ch - 1);
-    if (row != termsRow) {
-      termsRow = row;
-      if (row == -2) {
-        for (int x = 0; x < W; ++x) terms.Set(t, x, 128, 128);
-      } else {
-        const std::uint8_t* u = UPlane + ChromaStride * std::size_t(row);
-        const std::uint8_t* v = VPlane + ChromaStride * std::size_t(row);
-        for (int k = 0; k < cw; ++k) terms.Set(t, k, u[k * Step], v[k * Step]);
-        if (W & 1) terms.Set(t, cw, u[(cw - 1) * Step], v[(cw - 1) * Step]);
-      }
-    }
-    if (row == -2) {
-      RowPixels(Luma + std::size_t(W) * y, terms.blue.data(), terms.green.data(), terms.red.data(), terms.tie.data(),
-                Destination + std::size_t(W) * y, W);
-      continue;
-    }
-    std::uint32_t* d = Destination + std::size_t(W) * y;
-    const std::uint8_t* l = Luma + std::size_t(W) * y;
-    RowPairs(l, terms.blue.data(), terms.green.data(), terms.red.data(), terms.tie.data(), d, cw);
-    if (W & 1) RowPixels(l + W - 1, &terms.blue[std::size_t(cw)], &terms.green[std::size_t(cw)], &terms.red[std::size_t(cw)],
-                         &terms.tie[std::size_t(cw)], d + W - 1, 1);
+  const auto rows = [&](int Y, int Count) {
+    const std::uint8_t* l = Luma + std::size_t(W) * Y;
+    std::uint32_t* d = Destination + std::size_t(W) * Y;
+    if (Count == 2)
+      TwoRowPixels(l, l + W, terms.blue16.data(), terms.green16.data(), terms.red16.data(), terms.tie16.data(), d, d + W, W);
+    else
+      OneRowPixels(l, terms.blue16.data(), terms.green16.data(), terms.red16.data(), terms.tie16.data(), d, W);
+  };
+  if (cw == 0 || ch == 0) {
+    for (int x = 0; x < W; ++x) terms.Set16(t, x, 128, 128);
+    for (int y = 0; y < H; ++y) rows(y, 1);
+    return;
   }
+  for (int row = 0; row < ch; ++row) {
+    const std::uint8_t* u = UPlane + ChromaStride * std::size_t(row);
+    const std::uint8_t* v = VPlane + ChromaStride * std::size_t(row);
+    ChromaRow(t, u, v, Step, terms, cw);
+    if (W & 1) terms.Set16(t, W - 1, u[(cw - 1) * Step], v[(cw - 1) * Step]);
+    rows(2 * row, 2);
+  }
+  if (H & 1) rows(H - 1, 1);
 }
 
 }  // namespace

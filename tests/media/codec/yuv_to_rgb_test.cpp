@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -117,6 +118,46 @@ TEST(YuvToRgb, PlanarLayoutsTakeChromaAtHalfResolution) {
     l.convert(l.frame.data(), out.data(), H, W);
     EXPECT_EQ(out, expected) << l.name;
   }
+}
+
+// The planar converters compute their chroma terms on a road of their own (eight samples at a
+// time where the processor allows): every U, V pair with every Y, through planes of U and V and
+// through interleaved pairs, in a frame of odd size whose chroma rows do not divide into eights.
+TEST(YuvToRgb, PlanarConvertersMatchTheExactEquationsForEveryValue) {
+  const int CW = 259, CH = 256, W = 2 * CW + 1, H = 2 * CH + 1;
+  const auto chromaU = [](int Col) { return std::uint8_t(Col % 256); };
+  const auto chromaV = [](int Row) { return std::uint8_t(Row); };
+  const std::size_t area = std::size_t(W) * H;
+  std::vector<std::uint8_t> i420(YuvFrameSize(TVsYuvLayout::I420, W, H)), nv12(YuvFrameSize(TVsYuvLayout::NV12, W, H));
+  for (int row = 0; row < CH; ++row)
+    for (int col = 0; col < CW; ++col) {
+      i420[area + std::size_t(row) * CW + col] = chromaU(col);
+      i420[area + area / 4 + std::size_t(row) * CW + col] = chromaV(row);  // V at W H + (W H) div 4
+      nv12[area + std::size_t(row) * W + 2 * col] = chromaU(col);
+      nv12[area + std::size_t(row) * W + 2 * col + 1] = chromaV(row);
+    }
+  std::vector<std::uint32_t> out(area);
+  int mismatches = 0;
+  for (int pass = 0; pass < 64; ++pass) {  // each 2 x 2 block takes Y 4 pass .. 4 pass + 3
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) i420[std::size_t(y) * W + x] = nv12[std::size_t(y) * W + x] = std::uint8_t(4 * pass + 2 * (y % 2) + x % 2);
+    struct Layout {
+      const char* name;
+      void (*convert)(const std::uint8_t*, std::uint32_t*, int, int);
+      const std::vector<std::uint8_t>* frame;
+    };
+    for (const auto& [name, convert, frame] : {Layout{"I420", ConvertI420, &i420}, Layout{"NV12", ConvertNV12, &nv12}}) {
+      convert(frame->data(), out.data(), H, W);
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const int Y = (*frame)[std::size_t(y) * W + x];
+          const std::uint32_t expected = Reference(Y, chromaU(std::min(x / 2, CW - 1)), chromaV(std::min(y / 2, CH - 1)));
+          if (out[std::size_t(y) * W + x] != expected && ++mismatches < 5)
+            ADD_FAILURE() << name << " at " << x << "," << y << " Y " << Y << std::hex << " got " << out[std::size_t(y) * W + x] << " want " << expected;
+        }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 // Frames of odd size stay inside their frame size: every converter is run on a buffer of
