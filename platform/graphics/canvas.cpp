@@ -237,14 +237,26 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
 void TCanvas::Ellipse(int left, int top, int right, int bottom) {
   QPainter* p = Painter();
   if (p == nullptr) return;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
   if (right - left < 1 || bottom - top < 1) return;
+  // Pixel-exact inside the bounding box, as GDI draws it: the interior in the brush, a ring of
+  // the pen's width in the pen.
+  const QRegion outer(QRect(left, top, right - left, bottom - top), QRegion::Ellipse);
+  QRegion ring;
+  if (pen_.Style() != TPenStyle::psClear) {
+    const int w = std::max(1, pen_.Width());
+    const QRect inner(left + w, top + w, right - left - 2 * w, bottom - top - 2 * w);
+    ring = inner.isValid() && !inner.isEmpty() ? outer.subtracted(QRegion(inner, QRegion::Ellipse)) : outer;
+  }
   p->save();
-  ApplyPen(*p);
-  if (brush_.Style() == TBrushStyle::bsClear)
-    p->setBrush(Qt::NoBrush);
-  else
-    p->setBrush(ToQColor(brush_.Color()));
-  p->drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+  if (pen_.Mode() == TPenMode::pmXor) p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  if (brush_.Style() != TBrushStyle::bsClear) {
+    const QColor c = ToQColor(brush_.Color());
+    for (const QRect& r : outer.subtracted(ring)) p->fillRect(r, c);
+  }
+  const QColor pc = ToQColor(pen_.Color());
+  for (const QRect& r : ring) p->fillRect(r, pc);
   p->restore();
 }
 
@@ -261,7 +273,13 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   const int w = fm.horizontalAdvance(s);
   if (p != nullptr) {
     p->save();
-    if (brush_.Style() != TBrushStyle::bsClear)
+    if (font_.Orientation() != 0) {
+      // Turned about the text's top left corner, counter-clockwise.
+      p->translate(x, y);
+      p->rotate(-font_.Orientation() / 10.0);
+      p->translate(-x, -y);
+    }
+    if (brush_.Style() != TBrushStyle::bsClear && bkMode_ != TRANSPARENT)
       p->fillRect(QRect(x, y, w, fm.height()), ToQColor(brush_.Color()));
     p->setPen(ToQColor(font_.Color()));
     DrawTextLine(*p, f, QPointF(x, y + fm.ascent()), s, textRendering_);
@@ -277,7 +295,8 @@ void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
   const QFontMetrics fm(f);
   p->save();
   p->setClipRect(ToQRect(r), Qt::IntersectClip);
-  if (brush_.Style() != TBrushStyle::bsClear) p->fillRect(ToQRect(r), ToQColor(brush_.Color()));
+  if (brush_.Style() != TBrushStyle::bsClear && bkMode_ != TRANSPARENT)
+    p->fillRect(ToQRect(r), ToQColor(brush_.Color()));
   p->setPen(ToQColor(font_.Color()));
   DrawTextLine(*p, f, QPointF(x, y + fm.ascent()), ToQString(text), textRendering_);
   p->restore();

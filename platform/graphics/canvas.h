@@ -14,8 +14,15 @@
 
 class QPainter;
 class QPaintDevice;
+class TBitmap;
 class TGraphic;
 class TRegion;
+
+// Text background modes (SetBkMode).
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+enum class TFillStyle { fsSurface, fsBorder };
 
 // How text is rasterised: with the desktop's font settings (smoothing, sub-pixel order), or
 // smoothed with grey levels only, never in the coloured sub-pixel mode of close-up LCD panels.
@@ -46,6 +53,8 @@ public:
   void Ellipse(int left, int top, int right, int bottom);
   void Ellipse(const TRect& r) { Ellipse(r.Left, r.Top, r.Right, r.Bottom); }
   // The rectangle in the brush, no outline.
+  // A rectangle with corners rounded by an ellipse of cornerWidth x cornerHeight (canvas_ops.cpp).
+  void RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
   void FillRect(const TRect& r);
   // A one-pixel frame in the brush colour.
   void FrameRect(const TRect& r);
@@ -74,6 +83,23 @@ public:
 
   TColor Pixel(int x, int y);
   void SetPixel(int x, int y, TColor color);
+
+  // OPAQUE (the default): text cells are filled with the brush unless it is clear; TRANSPARENT:
+  // text never fills its background.
+  int BkMode() const { return bkMode_; }
+  void SetBkMode(int mode) { bkMode_ = mode; }
+  // Fills with the brush from (x, y): fsSurface the area of pixels of colour color connected to
+  // it, fsBorder the area bounded by pixels of colour color. Only bitmap surfaces can be read;
+  // false on any other surface or when the start lies outside (canvas_ops.cpp).
+  bool FloodFill(int x, int y, TColor color, TFillStyle style);
+  // Copies a part of the bitmap, its pixels of colour color replaced by the brush colour.
+  void BrushCopy(const TRect& dest, TBitmap& bitmap, const TRect& source, TColor color);
+  // A dotted frame drawn by inverting every other pixel: drawn twice, it is gone.
+  void DrawFocusRect(const TRect& r);
+  // Saves pen, brush, font, text background mode and clipping; RestoreState with the answer
+  // brings them back (with -1 the last saved state).
+  int SaveState();
+  void RestoreState(int id);
 
   // Limits all drawing to the rectangle (the whole surface when empty).
   void SetClipRect(const TRect& r);
@@ -118,6 +144,9 @@ private:
   TRect clip_;
   std::unique_ptr<TRegion> clipRegion_;
   TTextRendering textRendering_ = TTextRendering::trDesktop;
+  int bkMode_ = OPAQUE;
+  struct SavedState;
+  std::vector<std::shared_ptr<SavedState>> saved_;
   QPainter* painter_ = nullptr;
   std::unique_ptr<QPainter> ownPainter_;
   QPaintDevice* device_ = nullptr;

@@ -48,7 +48,7 @@ TFont::TFont() : name_("MS Sans Serif"), height_(-11) {}
 
 TFont::TFont(const TFont& other)
     : name_(other.name_), height_(other.height_), style_(other.style_), color_(other.color_),
-      pitch_(other.pitch_) {}
+      pitch_(other.pitch_), orientation_(other.orientation_) {}
 
 TFont& TFont::operator=(const TFont& other) {
   Assign(other);
@@ -63,6 +63,7 @@ void TFont::Assign(const TFont& source) {
   style_ = source.style_;
   color_ = source.color_;
   pitch_ = source.pitch_;
+  orientation_ = source.orientation_;
   Changed();
 }
 
@@ -97,6 +98,12 @@ void TFont::SetColor(TColor color) {
 void TFont::SetPitch(TFontPitch pitch) {
   if (pitch == pitch_) return;
   pitch_ = pitch;
+  Changed();
+}
+
+void TFont::SetOrientation(int tenths) {
+  if (tenths == orientation_) return;
+  orientation_ = tenths;
   Changed();
 }
 

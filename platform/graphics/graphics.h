@@ -121,6 +121,10 @@ public:
   void SetColor(TColor color);
   TFontPitch Pitch() const { return pitch_; }
   void SetPitch(TFontPitch pitch);
+  // The angle of the text's baseline in tenths of a degree, counter-clockwise (escapement and
+  // orientation); 0 is horizontal.
+  int Orientation() const { return orientation_; }
+  void SetOrientation(int tenths);
   // Character height in pixels, as used for drawing.
   int PixelSize() const;
 
@@ -129,7 +133,7 @@ public:
 
   friend bool operator==(const TFont& a, const TFont& b) {
     return a.name_ == b.name_ && a.height_ == b.height_ && a.style_ == b.style_ &&
-           a.color_ == b.color_ && a.pitch_ == b.pitch_;
+           a.color_ == b.color_ && a.pitch_ == b.pitch_ && a.orientation_ == b.orientation_;
   }
 
 private:
@@ -139,6 +143,7 @@ private:
   TFontStyles style_ = 0;
   TColor color_ = clWindowText;
   TFontPitch pitch_ = TFontPitch::fpDefault;
+  int orientation_ = 0;
 };
 
 // The family of installed fonts that draws a font name of a form definition ("Arial" draws with

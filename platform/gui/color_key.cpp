@@ -96,3 +96,7 @@ bool ColorKeyShows(TCustomForm* Form, int X, int Y) {
   const QRegion mask = Form->Widget()->mask();
   return mask.isEmpty() || mask.contains(QPoint(X, Y));
 }
+
+void SetFormOpacity(TCustomForm* Form, std::uint8_t Alpha) {
+  if (Form != nullptr) Form->Widget()->setWindowOpacity(Alpha / 255.0);
+}

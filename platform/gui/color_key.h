@@ -14,3 +14,5 @@ bool ColorKeyEnabled(TCustomForm* Form);
 void UpdateColorKey(TCustomForm* Form);
 // Whether the point of the form (form coordinates) shows: always true without a colour key.
 bool ColorKeyShows(TCustomForm* Form, int X, int Y);
+// The opacity of the whole window (the layered window's constant alpha), 255 opaque.
+void SetFormOpacity(TCustomForm* Form, std::uint8_t Alpha);

@@ -329,6 +329,26 @@ TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QLineEdit>()
   });
 }
 
+void TEdit::WndProc(TMessage& Message) {
+  if (Message.Msg != EM_POSFROMCHAR) {
+    TWinControl::WndProc(Message);
+    return;
+  }
+  auto* edit = static_cast<QLineEdit*>(Widget());
+  const int index = static_cast<int>(Message.WParam);
+  if (index < 0 || index >= edit->text().size()) {
+    Message.Result = -1;
+    return;
+  }
+  // The caret's rectangle with the caret before that character.
+  const int saved = edit->cursorPosition();
+  edit->setCursorPosition(index);
+  const QRect r = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  edit->setCursorPosition(saved);
+  const int x = r.x() + r.width() / 2;  // the rectangle stands centred on the caret
+  Message.Result = static_cast<LRESULT>((static_cast<std::uint32_t>(r.y()) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFF));
+}
+
 void TEdit::TextChanged() {
   auto* edit = static_cast<QLineEdit*>(Widget());
   if (!fromWidget_) {

@@ -120,6 +120,11 @@ private:
   bool checked_ = false;
 };
 
+// Asks an edit where a character stands: WParam the character's index, the answer the client
+// position of its left edge, x in the low and y in the high 16 bits; -1 for an index past the
+// text.
+constexpr UINT EM_POSFROMCHAR = 0x00D6;
+
 class TEdit : public TWinControl {
 public:
   explicit TEdit(TComponent* AOwner);
@@ -141,6 +146,7 @@ public:
   TNotifyEvent OnChange;
 
 protected:
+  void WndProc(TMessage& Message) override;
   void TextChanged() override;
   void ColorChanged() override;
   void FontChanged() override;
