@@ -1,0 +1,699 @@
+#include "ui/html/html_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/base/sysutils.h"
+#include "platform/graphics/draw_text.h"
+#include "ui/html/html_layout.h"
+#include "ui/html/html_picture.h"
+#include "ui/html/markup.h"
+#include "ui/style/xp_theme.h"
+
+using namespace html_layout;
+
+namespace {
+
+TColor gHighlightBackground = clHighlight;
+TColor gHighlightText = clHighlightText;
+
+int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
+
+// Entities of a text fragment: "&nbsp;", "&lt;", "&gt;" and the table's names become their
+// characters, once, left to right; "&&" (an escaped "&") is kept as it is.
+std::string DecodeFragment(const std::string& frag) {
+  if (frag.find('&') == std::string::npos) return frag;
+  std::string out;
+  out.reserve(frag.size());
+  for (std::size_t i = 0; i < frag.size();) {
+    if (frag[i] != '&') {
+      out += frag[i++];
+      continue;
+    }
+    if (i + 1 < frag.size() && frag[i + 1] == '&') {
+      out += "&&";
+      i += 2;
+      continue;
+    }
+    const std::size_t semi = frag.find(';', i);
+    if (semi != std::string::npos && semi - i <= 10) {
+      const std::string entity = frag.substr(i, semi - i + 1);
+      std::string decoded;
+      if (entity == "&nbsp;") decoded = " ";
+      else if (entity == "&lt;") decoded = "<";
+      else if (entity == "&gt;") decoded = ">";
+      else decoded = DecodeEntities(entity, true);
+      if (decoded != entity) {
+        out += decoded;
+        i = semi + 1;
+        continue;
+      }
+    }
+    out += frag[i++];
+  }
+  return out;
+}
+
+// The leading digits of a value (a non-numeric value reads as its leading digits, none as 0).
+int LeadingInt(const std::string& v, bool& ok) {
+  std::size_t i = 0;
+  while (i < v.size() && v[i] == ' ') ++i;
+  bool neg = false;
+  if (i < v.size() && (v[i] == '-' || v[i] == '+')) neg = v[i++] == '-';
+  long long n = 0;
+  const std::size_t start = i;
+  while (i < v.size() && v[i] >= '0' && v[i] <= '9' && n < 100000000) n = n * 10 + (v[i++] - '0');
+  ok = i > start;
+  return static_cast<int>(neg ? -n : n);
+}
+
+std::string Upper(const std::string& s) { return AnsiUpperCase(s); }
+
+// A fragment as plain text: the escaped "&&" is one "&".
+std::string Plain(const std::string& frag) {
+  std::string out;
+  out.reserve(frag.size());
+  for (std::size_t i = 0; i < frag.size(); ++i) {
+    out += frag[i];
+    if (frag[i] == '&' && i + 1 < frag.size() && frag[i + 1] == '&') ++i;
+  }
+  return out;
+}
+
+int TextHeightOf(TCanvas& c, const std::string& s) { return c.TextHeight(s); }
+
+int FragmentWidth(Call& call, const std::string& frag) {
+  TRect r = Rect(0, 0, 10000, 1000);
+  DrawTextEx(*call.canvas, frag, r, (call.drawFlags & ~DT_END_ELLIPSIS) | DT_CALCRECT);
+  return r.Width();
+}
+
+void Anchor(Pass& p, bool start) {
+  Call& call = p.call;
+  State& s = p.state;
+  TFont& f = s.font;
+  const int number = start ? s.anchorCount + 1 : s.anchorNumber;
+  const bool hovered = number == call.hoverAnchor;
+  const bool styled = !(call.hoverStyle && !hovered);
+  if (start) {
+    s.anchorCount = number;
+    s.anchorNumber = number;
+    s.anchor = true;
+    p.anchorStartX = p.x;
+    if (styled) {
+      f.SetStyle(f.Style() | fsUnderline);
+      if (call.hoverColor != clNone) {
+        s.anchorSavedBackground = s.background;
+        s.background = call.hoverColor;
+      }
+      if (call.hoverFontColor != clNone) f.SetColor(call.hoverFontColor);
+    }
+    if (!call.selected && !(call.hoverStyle && hovered && call.hoverFontColor != clNone)) f.SetColor(call.urlColor);
+    return;
+  }
+  if (!s.anchor) return;
+  s.anchor = false;
+  if (!p.paint && p.anchorHitHere && p.hitNumber == number) p.hitRight = p.x;
+  if (styled) {
+    f.SetStyle(f.Style() & ~fsUnderline);
+    if (call.hoverColor != clNone) s.background = s.anchorSavedBackground;
+  }
+  if (!call.selected) f.SetColor(call.baseFont.Color());
+  if (p.paint && number == call.focusAnchor + 1) {
+    const int th = call.canvas->TextHeight("gh");
+    call.canvas->Brush().SetStyle(TBrushStyle::bsSolid);
+    call.canvas->DrawFocusRect(Rect(p.anchorStartX - 1, p.line.Bottom - th, p.x + 1, p.line.Bottom));
+  }
+}
+
+// Applies a tag's effect; answers false when the tag made the line full (it stays for the next).
+bool ApplyTag(Pass& p, const std::string& tag) {
+  Call& call = p.call;
+  State& s = p.state;
+  TFont& f = s.font;
+  const std::string up = Upper(tag);
+  switch (IdentifyMarkupTag(tag)) {
+    case TMarkupTag::Anchor:
+      Anchor(p, true);
+      s.href = GetMarkupAttribute(tag, "HREF", true);
+      s.title = GetMarkupAttribute(tag, "TITLE", true);
+      if (p.paint && s.anchorNumber == call.focusAnchor + 1) *call.focusAnchorValue = s.href;
+      break;
+    case TMarkupTag::EndAnchor: Anchor(p, false); break;
+    case TMarkupTag::Bold: f.SetStyle(f.Style() | fsBold); break;
+    case TMarkupTag::EndBold: f.SetStyle(f.Style() & ~fsBold); break;
+    case TMarkupTag::Italic: f.SetStyle(f.Style() | fsItalic); break;
+    case TMarkupTag::EndItalic: f.SetStyle(f.Style() & ~fsItalic); break;
+    case TMarkupTag::Underline: f.SetStyle(f.Style() | fsUnderline); break;
+    case TMarkupTag::EndUnderline: f.SetStyle(f.Style() & ~fsUnderline); break;
+    case TMarkupTag::StrikeOut: f.SetStyle(f.Style() | fsStrikeOut); break;
+    case TMarkupTag::EndStrikeOut: f.SetStyle(f.Style() & ~fsStrikeOut); break;
+    case TMarkupTag::LineBreak:
+      if (!p.paint) *call.plainText += '\r';
+      p.lineBreak = true;
+      break;
+    case TMarkupTag::Rule: {
+      p.lineBreak = true;
+      if (p.paint) {
+        const std::string c = GetMarkupAttribute(tag, "COLOR", true);
+        call.canvas->Pen().SetStyle(TPenStyle::psSolid);
+        call.canvas->Pen().SetWidth(1);
+        call.canvas->Pen().SetColor(c.empty() ? clBlack : ColorFromValue(c));
+        call.canvas->MoveTo(p.line.Left, p.line.Bottom + 1);
+        call.canvas->LineTo(p.line.Right, p.line.Bottom + 1);
+      }
+      break;
+    }
+    case TMarkupTag::Blink:
+      s.blink = true;
+      if (!call.blinkOn) f.SetColor(call.startBrush);
+      break;
+    case TMarkupTag::EndColor:
+      s.blink = false;
+      f.SetColor(call.baseFont.Color());
+      break;
+    case TMarkupTag::Body: {
+      const std::string attrs = up.size() > 5 ? up.substr(5) : std::string();
+      const std::string family = GetMarkupAttribute(tag.size() > 5 ? tag.substr(5) : std::string(), "FONT-FAMILY", true);
+      if (!family.empty()) f.SetName(family);
+      auto cssValue = [&](const char* name) {
+        const std::size_t at = attrs.find(name);
+        if (at == std::string::npos) return std::string();
+        std::size_t from = at + std::string(name).size() + 1;
+        std::size_t to = attrs.find_first_of(";'\"", from);
+        return from < attrs.size() ? attrs.substr(from, to == std::string::npos ? std::string::npos : to - from)
+                                   : std::string();
+      };
+      std::string size = cssValue("FONT-SIZE");
+      if (size.size() > 2 && size.compare(size.size() - 2, 2, "PT") == 0) size.resize(size.size() - 2);
+      bool ok = false;
+      const int pt = LeadingInt(size, ok);
+      if (ok && pt > 0) f.SetSize(pt);
+      const std::string style = cssValue("FONT-STYLE");
+      if (style.rfind("BOLD", 0) == 0) f.SetStyle(fsBold);
+      else if (style.rfind("ITALIC", 0) == 0) f.SetStyle(fsItalic);
+      if (p.paint) {
+        const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", true);
+        if (!bg.empty() && (bg[0] == '#' || Upper(bg).rfind("CL", 0) == 0)) {
+          call.canvas->Brush().SetStyle(TBrushStyle::bsSolid);
+          call.canvas->Brush().SetColor(ColorFromValue(bg));
+          call.canvas->FillRect(call.rect);
+        }
+        const std::string picture = GetMarkupAttribute(tag, "BACKGROUND", true);
+        TGraphic* g = nullptr;
+        if (!picture.empty() && picture.find(':') == std::string::npos && call.container != nullptr)
+          g = call.container->PictureByName(picture);
+        else if (picture.find("://") != std::string::npos && call.cache != nullptr)
+          g = call.cache->FindByIdentifier(picture);
+        if (g != nullptr && !g->Empty()) {
+          const int saved = call.canvas->SaveState();
+          call.canvas->SetClipRect(call.rect);
+          for (int ty = call.rect.Top; ty < call.rect.Bottom; ty += g->Height())
+            for (int tx = call.rect.Left; tx < call.rect.Right; tx += g->Width())
+              call.canvas->StretchDraw(Bounds(tx, ty, g->Width(), g->Height()), *g);
+          call.canvas->RestoreState(saved);
+        }
+      }
+      break;
+    }
+    case TMarkupTag::Control: return ControlTag(p, tag);
+    case TMarkupTag::Image: return ImageTag(p, tag);
+    case TMarkupTag::Error: s.error = true; break;
+    case TMarkupTag::EndError: s.error = false; break;
+    case TMarkupTag::Font: {
+      s.fontStack.push_back({f.Name(), f.Height(), f.Color(), s.background});
+      const std::string face = GetMarkupAttribute(tag, "FACE", true);
+      if (!face.empty()) f.SetName(face);
+      if (!call.selected) {
+        const std::string color = GetMarkupAttribute(tag, " COLOR", false);
+        if (!color.empty()) f.SetColor(ColorFromValue(color));
+        if (p.paint) {
+          const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", false);
+          if (!bg.empty()) s.background = ColorFromValue(bg);
+        }
+      }
+      const std::string style = GetMarkupAttribute(tag, "STYLE", false);
+      bool ok = false;
+      if (style.rfind("FONT-SIZE:", 0) == 0) {
+        const int pt = LeadingInt(style.substr(10), ok);
+        if (ok && pt > 0) f.SetSize(pt);
+      } else {
+        const std::size_t at = up.find("SIZE");
+        if (at != std::string::npos) {
+          std::string v = up.substr(at + 4);
+          const std::size_t eq = v.find_first_not_of(" =\"");
+          v = eq == std::string::npos ? std::string() : v.substr(eq);
+          const int n = LeadingInt(v, ok);
+          static const int sizes[] = {8, 10, 12, 14, 16};
+          if (ok && n >= 1 && n <= 5) f.SetSize(sizes[n - 1]);
+          else if (ok && n > 0 && n < 1000) f.SetSize(std::max(1, RoundEven(n * call.scale)));
+        }
+      }
+      break;
+    }
+    case TMarkupTag::EndFont: {
+      State::SavedFont saved{call.baseFont.Name(), call.baseFont.Height(), call.baseFont.Color(), clNone};
+      if (!s.fontStack.empty()) {
+        saved = s.fontStack.back();
+        s.fontStack.pop_back();
+      }
+      f.SetName(saved.name);
+      f.SetHeight(saved.height);
+      if (!call.selected) {
+        f.SetColor(saved.color);
+        if (p.paint) s.background = saved.background;
+      }
+      break;
+    }
+    case TMarkupTag::Highlight:
+      s.highlight = true;
+      s.savedHiColor = f.Color();
+      s.savedHiBackground = s.background;
+      f.SetColor(gHighlightText);
+      s.background = gHighlightBackground;
+      break;
+    case TMarkupTag::EndHighlight:
+      if (s.highlight) {
+        f.SetColor(s.savedHiColor);
+        s.background = s.savedHiBackground;
+      }
+      s.highlight = false;
+      break;
+    case TMarkupTag::Indent: {
+      const std::size_t at = up.find('X', 2);
+      if (at == std::string::npos) break;
+      const std::string v = GetMarkupAttribute(up.substr(at), "X", false);
+      bool ok = false;
+      const int n = LeadingInt(v, ok);
+      if (!ok) break;
+      double factor = call.print ? call.resFactor * (p.paint ? 1 : 3) : call.scale;
+      if (call.print && !p.paint) factor = call.resFactor * 3;
+      const int at_x = RoundEven(n * factor);
+      p.width = std::max(p.width, at_x);
+      p.x = p.line.Left + at_x;
+      break;
+    }
+    case TMarkupTag::ListItem: {
+      if (p.listItemOnLine) {
+        p.full = true;
+        return false;
+      }
+      p.listItemOnLine = true;
+      const int level = std::max(1, s.listLevel);
+      const int bulletX = p.line.Left + 12 * (level - 1);
+      p.x = bulletX + 12;
+      p.width += 12 * level;
+      ListBullet(p, tag, bulletX);
+      break;
+    }
+    case TMarkupTag::EndListItem: p.lineBreak = true; break;
+    case TMarkupTag::OrderedList:
+    case TMarkupTag::UnorderedList:
+      ++s.listLevel;
+      s.listCounters.resize(static_cast<std::size_t>(s.listLevel), 0);
+      s.listCounters.back() = IdentifyMarkupTag(tag) == TMarkupTag::OrderedList ? 1 : 0;
+      if (!p.lineText.empty() || p.itemOnLine) p.lineBreak = true;
+      break;
+    case TMarkupTag::EndOrderedList:
+      if (s.listLevel > 0) --s.listLevel;
+      break;
+    case TMarkupTag::EndUnorderedList:
+      if (s.listLevel > 0) --s.listLevel;
+      else f.SetStyle(f.Style() & ~fsUnderline);
+      break;
+    case TMarkupTag::Paragraph: {
+      const std::string align = GetMarkupAttribute(tag, "ALIGN", false);
+      if (align == "RIGHT") s.align = p.info.align = 1;
+      else if (align == "CENTER") s.align = p.info.align = 2;
+      else if (align == "LEFT") s.align = p.info.align = 0;
+      bool ok = false;
+      const int indent = LeadingInt(GetMarkupAttribute(tag, "INDENT", false), ok);
+      if (ok) s.indent = p.info.indent = indent;
+      std::string lh = GetMarkupAttribute(tag, "LINE-HEIGHT", false);
+      if (!lh.empty()) {
+        std::replace(lh.begin(), lh.end(), ',', '.');
+        const double v = std::atof(lh.c_str());
+        s.lineFactor = p.info.factor = v > 0 && v < 100 ? v : 1.0;
+      }
+      const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", false);
+      if (!bg.empty()) {
+        s.paragraphBackground = ColorFromValue(bg);
+        if (p.paint) {
+          call.canvas->Brush().SetStyle(TBrushStyle::bsSolid);
+          call.canvas->Brush().SetColor(s.paragraphBackground);
+          call.canvas->FillRect(Rect(p.line.Left, p.line.Top, p.line.Right, p.line.Bottom));
+        }
+      }
+      break;
+    }
+    case TMarkupTag::EndParagraph:
+      p.lineBreak = true;
+      s.align = 0;
+      s.lineFactor = 1.0;
+      s.paragraphBackground = clNone;
+      break;
+    case TMarkupTag::Rotate: {
+      const std::size_t a = up.find('A', 2);
+      if (a == std::string::npos) break;
+      const std::size_t q1 = up.find('"', a);
+      const std::size_t q2 = q1 == std::string::npos ? q1 : up.find('"', q1 + 1);
+      if (q2 == std::string::npos) break;
+      bool ok = false;
+      const int deg = LeadingInt(up.substr(q1 + 1, q2 - q1 - 1), ok);
+      if (ok) f.SetOrientation(10 * (deg % 3600));
+      break;
+    }
+    case TMarkupTag::EndRotate: f.SetOrientation(0); break;
+    case TMarkupTag::Span: {
+      const std::string style = GetMarkupAttribute(tag, "STYLE", false);
+      const std::size_t at = style.find("BACKGROUND-COLOR:");
+      if (at != std::string::npos) {
+        const std::string v = style.substr(at + 17);
+        if (!v.empty() && v[0] == '#') s.background = HexColor(v);
+      }
+      break;
+    }
+    case TMarkupTag::EndSpan: s.background = clNone; break;
+    case TMarkupTag::Shadow: s.shadow = true; break;
+    case TMarkupTag::EndShadow: s.shadow = false; break;
+    case TMarkupTag::Subscript: s.sub = true; break;
+    case TMarkupTag::Superscript: s.sup = true; break;
+    case TMarkupTag::EndSubSup: s.sub = s.sup = false; break;
+    case TMarkupTag::Hidden: s.hidden = true; break;
+    case TMarkupTag::EndHidden: s.hidden = false; break;
+    default: break;
+  }
+  return true;
+}
+
+void Fragment(Pass& p, const std::string& raw, std::size_t& pos, std::size_t next) {
+  Call& call = p.call;
+  State& s = p.state;
+  TCanvas& c = *call.canvas;
+  const std::string frag = DecodeFragment(raw);
+  if (frag.empty()) {
+    pos = next;
+    return;
+  }
+  c.Font().Assign(s.font);
+  const int th = TextHeightOf(c, frag);
+  if (!p.paint) {
+    p.info.height = std::max(p.info.height, th);
+    if (s.sub) p.info.subRoom = std::max(p.info.subRoom, th / 4);
+    if (s.sup) p.info.supRoom = std::max(p.info.supRoom, th / 4);
+    p.info.textHeight = th;
+  }
+  if (s.hidden) {
+    if (!p.paint) *call.plainText += Plain(frag);
+    pos = next;
+    return;
+  }
+  const int fw = FragmentWidth(call, frag);
+  if (!p.paint) {
+    const int available = p.line.Width();
+    const bool fits = p.width + fw < available || fw >= available ||
+                      (!p.lineText.empty() && p.lineText.back() != ' ');
+    if (!fits && call.wordWrap) {
+      p.full = true;
+      return;
+    }
+    *call.plainText += Plain(frag);
+    if (s.anchor && call.x >= p.x && call.x < p.x + fw) {
+      p.anchorHitHere = true;
+      p.hitNumber = s.anchorNumber;
+      p.hitHref = s.href;
+      p.hitTitle = s.title;
+      p.hitLeft = p.anchorStartX;
+      p.hitRight = p.x + fw;
+    }
+    if (!fits) p.info.textEnds = true;  // without word wrap the rest of the text is dropped
+    p.width += fw;
+    p.trailingBlank = frag.back() == ' ' ? c.TextWidth(" ") : 0;
+    p.lineText += frag;
+    p.x += fw;
+    pos = next;
+    if (!fits) p.full = true;
+    return;
+  }
+  // Painting.
+  int bottom = p.line.Bottom - p.info.subRoom - p.info.offset;
+  if (s.sup) bottom -= p.info.supRoom;
+  if (s.sub) bottom += p.info.subRoom;
+  TRect r = Rect(p.x, p.line.Top, p.line.Right, bottom);
+  if (s.background != clNone) {
+    c.Brush().SetStyle(TBrushStyle::bsSolid);
+    c.Brush().SetColor(s.background);
+    c.FillRect(Rect(p.x, bottom - th, std::min(p.x + fw, p.line.Right), bottom));
+  }
+  c.Brush().SetStyle(TBrushStyle::bsClear);
+  if (s.shadow) {
+    c.Font().SetColor(call.shadowColor);
+    TRect sr = Rect(r.Left + call.shadowOffset, r.Top + call.shadowOffset, r.Right + call.shadowOffset,
+                    r.Bottom + call.shadowOffset);
+    DrawTextEx(c, frag, sr, call.drawFlags);
+    c.Font().SetColor(s.font.Color());
+  }
+  DrawTextEx(c, frag, r, call.drawFlags);
+  if (s.error) {
+    c.Pen().SetStyle(TPenStyle::psSolid);
+    c.Pen().SetWidth(1);
+    c.Pen().SetColor(clRed);
+    int ex = p.x & ~1;
+    bool up = (p.x % 4) >= 2;
+    c.MoveTo(ex, up ? bottom - 1 : bottom + 1);
+    while (ex < p.x + fw) {
+      ex += 2;
+      up = !up;
+      c.LineTo(ex, up ? bottom - 1 : bottom + 1);
+    }
+  }
+  if (s.anchor && s.anchorNumber == call.focusAnchor + 1) *call.focusAnchorValue = s.href;
+  p.x += fw;
+  pos = next;
+}
+
+// One pass over one line of Text from Start.
+void HTMLDrawLine(Pass& p, std::size_t start) {
+  Call& call = p.call;
+  const std::string& text = *call.text;
+  const std::size_t end = p.paint ? p.info.end : text.size();
+  p.x = p.line.Left;
+  p.anchorStartX = p.line.Left;
+  if (p.paint && p.state.paragraphBackground != clNone) {
+    call.canvas->Pen().SetColor(p.state.paragraphBackground);
+    call.canvas->Brush().SetStyle(TBrushStyle::bsSolid);
+    call.canvas->Brush().SetColor(p.state.paragraphBackground);
+    call.canvas->FillRect(p.line);
+  }
+  std::size_t pos = start;
+  while (pos < end && !p.lineBreak && !p.full) {
+    const std::size_t lt = text.find('<', pos);
+    const std::size_t stop = std::min(lt, end);
+    std::size_t fragEnd = stop;
+    if (call.wordWrap) {
+      const std::size_t blank = text.find(' ', pos);
+      if (blank < stop) fragEnd = blank + 1;
+    }
+    if (fragEnd > pos) {
+      Fragment(p, text.substr(pos, fragEnd - pos), pos, fragEnd);
+      continue;
+    }
+    // At a tag.
+    if (lt + 2 >= text.size()) {
+      pos = end;
+      if (!p.paint) p.info.textEnds = true;
+      break;
+    }
+    const std::size_t gt = text.find('>', lt);
+    const std::size_t tagEnd = gt == std::string::npos ? text.size() : gt + 1;
+    const std::string tag = text.substr(lt, tagEnd - lt);
+    if (!ApplyTag(p, tag)) break;  // the line is full: the tag stays for the next line
+    pos = std::min(tagEnd, std::max(end, tagEnd));
+  }
+  if (!p.paint && p.state.anchor && p.anchorHitHere && p.hitNumber == p.state.anchorNumber) p.hitRight = p.x;
+  if (!p.paint) {
+    // A line that took nothing still moves on by one character, so the layout always ends.
+    if (pos == start && start < text.size()) pos = start + 1;
+    p.info.end = std::min(pos, text.size());
+    p.info.width = std::max(0, p.width - p.trailingBlank);
+  } else if (p.state.anchor && p.state.anchorNumber == call.focusAnchor + 1) {
+    const int th = call.canvas->TextHeight("gh");
+    call.canvas->DrawFocusRect(Rect(p.anchorStartX - 1, p.line.Bottom - th, p.x + 1, p.line.Bottom));
+  }
+}
+
+}  // namespace
+
+void SetHTMLHighlightColors(TColor Background, TColor Text) {
+  gHighlightBackground = Background;
+  gHighlightText = Text;
+}
+
+unsigned ApplyBiDiFlags(unsigned Flags, TBiDiMode) { return Flags; }
+
+std::string MaskPassword(const std::string& Text) { return std::string(Text.size(), '*'); }
+
+bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomImageList* Images, int X, int Y,
+                    int FocusAnchor, int HoverAnchor, int ShadowOffset, bool ControlQuery, bool MeasureOnly,
+                    bool Print, bool Selected, bool BlinkOn, bool HoverStyle, bool WordWrap, bool ControlDown,
+                    const std::string& ControlDownId, double ResFactor, TColor URLColor, TColor HoverColor,
+                    TColor HoverFontColor, TColor ShadowColor, std::string& AnchorValue, std::string& PlainText,
+                    std::string& FocusAnchorValue, std::string& AnchorTitle, int& Width, int& Height,
+                    int& AnchorCount, int& MouseAnchor, TRect& HoverRect, TRect& ControlRect, std::string& ControlId,
+                    std::string& ControlValue, std::string& ControlType, THTMLPictureCache* PictureCache,
+                    TPictureContainer* PictureContainer, HWND WindowHandle, double Scale, TBiDiMode BiDiMode) {
+  AnchorValue.clear();
+  PlainText.clear();
+  FocusAnchorValue.clear();
+  AnchorTitle.clear();
+  Width = Height = AnchorCount = 0;
+  MouseAnchor = -1;
+  HoverRect = TRect{};
+  ControlRect = TRect{};
+  ControlValue.clear();
+  ControlType.clear();
+  const std::string queryId = ControlId;
+  if (!ControlQuery) ControlId.clear();
+  if (Canvas == nullptr) return false;
+  TCanvas& c = *Canvas;
+
+  Call call;
+  call.canvas = Canvas;
+  call.rect = R;
+  call.images = Images;
+  call.x = X;
+  call.y = Y;
+  call.focusAnchor = FocusAnchor;
+  call.hoverAnchor = HoverAnchor;
+  call.shadowOffset = ShadowOffset;
+  call.controlQuery = ControlQuery;
+  call.measureOnly = MeasureOnly;
+  call.print = Print;
+  call.selected = Selected;
+  call.blinkOn = BlinkOn;
+  call.hoverStyle = HoverStyle;
+  call.wordWrap = WordWrap;
+  call.controlDown = ControlDown;
+  call.controlDownId = ControlDownId;
+  call.resFactor = std::max(1.0, ResFactor);
+  call.scale = Scale > 0 ? Scale : 1.0;
+  call.urlColor = URLColor;
+  call.hoverColor = HoverColor;
+  call.hoverFontColor = HoverFontColor;
+  call.shadowColor = ShadowColor;
+  call.cache = PictureCache;
+  call.container = PictureContainer;
+  call.window = WindowHandle;
+  call.anchorValue = &AnchorValue;
+  call.plainText = &PlainText;
+  call.focusAnchorValue = &FocusAnchorValue;
+  call.anchorTitle = &AnchorTitle;
+  call.mouseAnchor = &MouseAnchor;
+  call.hoverRect = &HoverRect;
+  call.controlRect = &ControlRect;
+  call.controlId = &ControlId;
+  call.controlValue = &ControlValue;
+  call.controlType = &ControlType;
+  call.queryId = queryId;
+  call.themed = ThemeLibraryLoaded && IsThemeActivePtr != nullptr && IsThemeActivePtr();
+
+  // Set-up: pen, brush and font come back at the end.
+  const TColor penColor = c.Pen().Color();
+  const int penWidth = c.Pen().Width();
+  const TColor brushColor = c.Brush().Color();
+  const TBrushStyle brushStyle = c.Brush().Style();
+  const int bkMode = c.BkMode();
+  const TFont savedFont = c.Font();
+  call.baseFont = c.Font();
+  call.startBrush = brushColor;
+  c.SetBkMode(TRANSPARENT);
+  call.drawFlags = ApplyBiDiFlags(DT_BOTTOM | DT_SINGLELINE | DT_EXPANDTABS | DT_EXTERNALLEADING |
+                                      (WordWrap ? 0u : DT_END_ELLIPSIS),
+                                  BiDiMode);
+
+  // Text preparation: entities once, hash marks, numeric references, line breaks.
+  std::string text = Text;
+  if (text.find('&') != std::string::npos) text = DecodeEntitiesForDraw(text, true);
+  text = LineBreaksToMarkup(DecodeNumericReferences(RemoveHashMarks(text)));
+  call.text = &text;
+
+  bool result = false;
+  State state;
+  state.font = c.Font();
+  TRect lineRect = R;
+  lineRect.Left += 1;
+  int y = R.Top;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const State atStart = state;
+    c.Font().Assign(state.font);
+    const int gh = c.TextHeight("gh");
+    LineInfo info;
+    info.height = gh;
+    info.align = state.align;
+    info.indent = state.indent;
+    info.factor = state.lineFactor;
+    Pass measure{call, state, false, Rect(lineRect.Left, y, lineRect.Right, y + gh), info};
+    HTMLDrawLine(measure, pos);
+
+    const int h = RoundEven(info.height * info.factor);
+    TRect draw = Rect(lineRect.Left, y, lineRect.Right, y + h + info.supRoom + info.subRoom);
+    if (info.align == 1 && lineRect.Right - info.width > draw.Left) draw.Left = lineRect.Right - info.width;
+    else if (info.align == 2 && lineRect.Width() - info.width > 0) draw.Left += (lineRect.Width() - info.width) / 2;
+    draw.Left += info.indent;
+
+    bool controlHit = info.itemHit;
+    if (!MeasureOnly) {
+      state = atStart;
+      Pass paint{call, state, true, draw, info};
+      if (!ControlQuery) {
+        HTMLDrawLine(paint, pos);
+      } else {
+        // Measures and hit-tests again without drawing.
+        LineInfo again = info;
+        Pass query{call, state, false, draw, again};
+        std::string plainCopy = PlainText;
+        HTMLDrawLine(query, pos);
+        PlainText = plainCopy;
+        controlHit = controlHit || again.itemHit;
+      }
+      // Floats end once the next line passes them.
+      lineRect.Left = R.Left + 1 + call.leftReserve;
+      lineRect.Right = R.Right - call.rightReserve;
+      if (call.floatBottom != 0 && R.Top + call.floatBottom < y + h) {
+        call.leftReserve = call.rightReserve = call.floatBottom = 0;
+        lineRect.Left = R.Left + 1;
+        lineRect.Right = R.Right;
+      }
+      // The anchor under the test point, when the point lies within the line's text height.
+      const int bottom = draw.Bottom - info.offset;
+      if (measure.anchorHitHere && Y >= bottom - gh && Y <= bottom) {
+        result = true;
+        const int shift = draw.Left - measure.line.Left;
+        AnchorValue = measure.hitHref;
+        AnchorTitle = measure.hitTitle;
+        MouseAnchor = measure.hitNumber;
+        HoverRect = Rect(measure.hitLeft + shift, draw.Top, measure.hitRight + shift, bottom);
+      }
+      if (controlHit) result = true;
+    }
+    Width = std::max(Width, info.width);
+    y += h + info.supRoom + info.subRoom;
+    Height += h + info.supRoom + info.subRoom;
+    pos = info.textEnds ? text.size() : info.end;
+    if (!MeasureOnly && y + gh > R.Bottom) break;
+  }
+  AnchorCount = state.anchorCount;
+  if (Height == 0) {
+    c.Font().Assign(savedFont);
+    Height = c.TextHeight("gh");
+  }
+  c.Pen().SetColor(penColor);
+  c.Pen().SetWidth(penWidth);
+  c.Brush().SetColor(brushColor);
+  c.Brush().SetStyle(brushStyle);
+  c.SetBkMode(bkMode);
+  c.Font().Assign(savedFont);
+  return MeasureOnly ? false : result;
+}
