@@ -492,8 +492,8 @@ void HTMLDrawLine(Pass& p, std::size_t start) {
     const std::size_t stop = std::min(lt, end);
     std::size_t fragEnd = stop;
     if (call.wordWrap) {
-      const std::size_t blank = text.find(' ', pos);
-      if (blank < stop) fragEnd = blank + 1;
+      const std::size_t blank = std::string_view(text).substr(pos, stop - pos).find(' ');
+      if (blank != std::string_view::npos) fragEnd = pos + blank + 1;
     }
     if (fragEnd > pos) {
       Fragment(p, text.substr(pos, fragEnd - pos), pos, fragEnd);
@@ -509,7 +509,7 @@ void HTMLDrawLine(Pass& p, std::size_t start) {
     const std::size_t tagEnd = gt == std::string::npos ? text.size() : gt + 1;
     const std::string tag = text.substr(lt, tagEnd - lt);
     if (!ApplyTag(p, tag)) break;  // the line is full: the tag stays for the next line
-    pos = std::min(tagEnd, std::max(end, tagEnd));
+    pos = tagEnd;
   }
   if (!p.paint && p.state.anchor && p.anchorHitHere && p.hitNumber == p.state.anchorNumber) p.hitRight = p.x;
   if (!p.paint) {
@@ -652,7 +652,8 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
       } else {
         // Measures and hit-tests again without drawing.
         LineInfo again = info;
-        Pass query{call, state, false, draw, again};
+        // As wide as the measured line, so that everything found there fits again.
+        Pass query{call, state, false, Rect(draw.Left, draw.Top, draw.Left + lineRect.Width(), draw.Bottom), again};
         std::string plainCopy = PlainText;
         HTMLDrawLine(query, pos);
         PlainText = plainCopy;

@@ -371,3 +371,39 @@ TEST(HtmlPictures, GifFramesAndSources) {
   EXPECT_NE(container.BitmapByName("logo"), nullptr);  // the first one is freed (ASan would tell)
   EXPECT_EQ(container.BitmapByName("none"), nullptr);
 }
+
+TEST(HtmlLayout, ListsScriptsAndFontSizes) {
+  Cell cell(200, 100);
+  const int gh = cell.GH();
+  const int th = cell.C().TextHeight("2");
+  TFont big = cell.C().Font();
+  big.SetSize(16);
+  TBitmap probe(10, 10);
+  probe.Canvas().Font().Assign(big);
+  struct Case {
+    const char* text;
+    int height;
+    int width;  // -1: not checked
+  } cases[] = {
+      {"<UL><LI>a<LI>b</UL>", 2 * gh, 12 + cell.C().TextWidth("a")},
+      {"<UL><LI>a<UL><LI>b</UL></UL>", 2 * gh, 24 + cell.C().TextWidth("b")},
+      {"x<SUB>2</SUB>", gh + th / 4, -1},
+      {"x<SUP>2</SUP>", gh + th / 4, -1},
+      {"<FONT SIZE=\"5\">big</FONT>", probe.Canvas().TextHeight("big"), probe.Canvas().TextWidth("big")},
+      {"a<HR>b", 2 * gh, -1},
+      {"<IN x=\"40\">a", gh, 40 + cell.C().TextWidth("a")},
+  };
+  for (const Case& c : cases) {
+    HtmlCall h;
+    h.measureOnly = true;
+    h.Run(cell.C(), c.text, Rect(0, 0, 200, 100));
+    EXPECT_EQ(h.height, c.height) << c.text;
+    if (c.width >= 0) {
+      EXPECT_EQ(h.width, c.width) << c.text;
+    }
+  }
+  // Bullets and numbers are drawn left of the item text.
+  HtmlCall ol;
+  ol.Run(cell.C(), "<OL><LI>a<LI>b</OL>", Rect(0, 0, 200, 100));
+  EXPECT_GT(cell.Ink(Rect(0, 0, 13, 2 * gh)), 0);
+}

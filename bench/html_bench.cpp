@@ -1,0 +1,93 @@
+// Cell markup: DrawHTMLMarkup laying out and painting typical grid cells (bold, italic, a font
+// colour, an anchor, a line break; 40 to 120 characters in a 120 x 22 cell) into an image, next
+// to QTextDocument (setHtml, then drawContents) on the same markup. Both sides run in one
+// process on the same texts, alternating, in rounds; the medians of cells per second and their
+// ratio are printed (goal: at least 3 times QTextDocument's cells per second).
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/bitmap.h"
+#include "tests/support/html_call.h"
+
+namespace {
+
+constexpr int W = 120, H = 22, Rounds = 9, Passes = 20;
+
+const std::vector<std::string> kCells = {
+    "<b>Team</b> <i>Blau</i> <font color=\"#FF0000\">3:1</font><br>Halbzeit",
+    "Tor: <a href=\"p17\">M&uuml;ller</a> <b>17'</b>",
+    "<font color=\"#0000FF\">Wechsel</font> <i>Nr. 9</i> f&uuml;r <b>Nr. 11</b><br><a href=\"info\">Details</a>",
+    "<b>Nachspielzeit</b> <font color=\"#008000\">+4</font> Minuten <i>laut Schiedsrichter</i>",
+    "<i>Zuschauer</i> <b>41.250</b><br><font color=\"#800080\">ausverkauft</font> <a href=\"stat\">Statistik</a>",
+    "<b>Gelb</b> f&uuml;r <a href=\"p4\">Schmidt</a> (<i>Foulspiel</i>) in der <font color=\"#FF8000\">63.</font> "
+    "Minute<br>zweite Verwarnung",
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+template <class F>
+double CellsPerSecond(F paintAll) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < Passes; ++i) paintAll();
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return Passes * static_cast<double>(kCells.size()) / s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  TBitmap cell(W, H);
+  TCanvas& canvas = cell.Canvas();
+  canvas.Font().SetName("DejaVu Sans");
+  canvas.Font().SetHeight(-11);
+  QImage image(W, H, QImage::Format_RGB32);
+  QFont font("DejaVu Sans");
+  font.setPixelSize(11);
+
+  auto ours = [&] {
+    for (const std::string& text : kCells) {
+      canvas.Brush().SetColor(clWhite);
+      canvas.FillRect(Rect(0, 0, W, H));
+      HtmlCall call;
+      call.Run(canvas, text, Rect(0, 0, W, H));
+    }
+    canvas.Release();
+  };
+  auto theirs = [&] {
+    for (const std::string& text : kCells) {
+      image.fill(Qt::white);
+      QTextDocument doc;
+      doc.setDefaultFont(font);
+      doc.setDocumentMargin(0);
+      doc.setHtml(QString::fromLatin1(text.c_str()));
+      doc.setTextWidth(W);
+      QPainter p(&image);
+      doc.drawContents(&p, QRectF(0, 0, W, H));
+    }
+  };
+  ours();
+  theirs();
+  std::vector<double> a, b;
+  for (int r = 0; r < Rounds; ++r) {
+    a.push_back(CellsPerSecond(ours));
+    b.push_back(CellsPerSecond(theirs));
+  }
+  const double ma = Median(a), mb = Median(b);
+  std::printf("html cells: DrawHTMLMarkup %.0f cells/s, QTextDocument %.0f cells/s (medians of %d rounds), ratio %.2f "
+              "(goal >= 3)\n",
+              ma, mb, Rounds, ma / mb);
+  return 0;
+}
