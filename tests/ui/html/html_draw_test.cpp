@@ -407,3 +407,23 @@ TEST(HtmlLayout, ListsScriptsAndFontSizes) {
   ol.Run(cell.C(), "<OL><LI>a<LI>b</OL>", Rect(0, 0, 200, 100));
   EXPECT_GT(cell.Ink(Rect(0, 0, 13, 2 * gh)), 0);
 }
+
+TEST(HtmlLayout, MalformedMarkupIsHarmless) {
+  const char* texts[] = {"<", "a<", "a<b", "<<<<", "<A HREF=\"x", "</A></A></FONT></P></UL></OL>", "&", "&#",
+                         "&&#65;", "&amp", "<CONTROL ", "<CONTROL TYPE=\"CHECK\"", "<IMG SRC=\"IDX:99999999999\">",
+                         "<FONT SIZE=\"99999999\">x", "<P LINE-HEIGHT=\"1e308\">x", "<IN x=\"-5\">x",
+                         "<R a=\"-7200\">x</R>", "<LI><LI><LI>", "\t\t<BR>\r\r\n", "<BODY FONT-SIZE:>x"};
+  for (const char* t : texts) {
+    for (int mode = 0; mode < 3; ++mode) {
+      Cell cell(64, 48);
+      HtmlCall h;
+      h.measureOnly = mode == 0;
+      h.controlQuery = mode == 1;
+      h.x = 5;
+      h.y = 5;
+      h.Run(cell.C(), t, Rect(0, 0, 64, 48));
+      EXPECT_GE(h.width, 0) << t;
+      EXPECT_GT(h.height, 0) << t;
+    }
+  }
+}
