@@ -16,7 +16,9 @@
 #include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"
 
-QFont ToQFont(const TFont& font) {
+namespace {
+
+QFont MakeQFont(const TFont& font) {
   QFont f(QString::fromStdString(SubstituteFontFamily(font.Name())));
   f.setPixelSize(font.PixelSize());
   f.setBold((font.Style() & fsBold) != 0);
@@ -28,6 +30,26 @@ QFont ToQFont(const TFont& font) {
   f.setHintingPreference(QFont::PreferFullHinting);
   f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferMatch | QFont::NoAntialias));
   return f;
+}
+
+}  // namespace
+
+QFont ToQFont(const TFont& font) {
+  // The last fonts asked for, per thread: making a QFont resolves its family each time.
+  struct Entry {
+    std::string name;
+    int height;
+    TFontStyles style;
+    TFontPitch pitch;
+    QFont font;
+  };
+  thread_local std::vector<Entry> cache;
+  for (const Entry& e : cache)
+    if (e.height == font.Height() && e.style == font.Style() && e.pitch == font.Pitch() && e.name == font.Name())
+      return e.font;
+  if (cache.size() >= 16) cache.erase(cache.begin());
+  cache.push_back({font.Name(), font.Height(), font.Style(), font.Pitch(), MakeQFont(font)});
+  return cache.back().font;
 }
 
 TCanvas::TCanvas() = default;

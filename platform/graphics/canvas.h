@@ -96,6 +96,10 @@ public:
   void BrushCopy(const TRect& dest, TBitmap& bitmap, const TRect& source, TColor color);
   // A dotted frame drawn by inverting every other pixel: drawn twice, it is gone.
   void DrawFocusRect(const TRect& r);
+  // Combines the clipping with a region (roOr, roAnd, roXor, roDiff) as ExtSelectClipRgn does;
+  // without clipping the surface counts as the current clipping.
+  void CombineClipRegion(const TRegion& region, int op);
+  void ExcludeClipRect(const TRect& r);
   // Saves pen, brush, font, text background mode and clipping; RestoreState with the answer
   // brings them back (with -1 the last saved state).
   int SaveState();

@@ -142,3 +142,13 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidt
   p->drawRoundedRect(QRect(left, top, right - left - 1, bottom - top - 1), cornerWidth / 2.0, cornerHeight / 2.0);
   p->restore();
 }
+
+void TCanvas::CombineClipRegion(const TRegion& region, int op) {
+  TRegion current = clipRegion_ ? *clipRegion_ : TRegion(ClipRect());
+  if (clipRegion_ && !clip_.IsEmpty()) current.Combine(TRegion(clip_), TRegionOp::roAnd);
+  current.Combine(region, static_cast<TRegionOp>(op));
+  clip_ = TRect{};
+  SelectClipRegion(&current);
+}
+
+void TCanvas::ExcludeClipRect(const TRect& r) { CombineClipRegion(TRegion(r), static_cast<int>(TRegionOp::roDiff)); }

@@ -138,18 +138,19 @@ int DrawLines(TCanvas& canvas, const QString& text, TRect& r, unsigned format) {
       parts.push_back(para);
     for (QString& part : parts) {
       Line line;
-      if (format & DT_NOPREFIX)
+      if ((format & DT_NOPREFIX) || !part.contains(u'&'))
         line.text = part;
       else
         line.text = StripPrefix(part, line.prefixAt);
       if ((format & DT_WORDBREAK) && !single) {
         while (line.text.endsWith(u' ')) line.text.chop(1);
       }
-      if ((format & DT_END_ELLIPSIS) && m.Width(line.text) > width) {
+      line.width = m.Width(line.text);
+      if ((format & DT_END_ELLIPSIS) && line.width > width) {
         line.text = Ellipsis(line.text, width, m);
         if (line.prefixAt >= line.text.size() - 3) line.prefixAt = -1;
+        line.width = m.Width(line.text);
       }
-      line.width = m.Width(line.text);
       lines.push_back(line);
     }
   }
@@ -186,7 +187,7 @@ int DrawLines(TCanvas& canvas, const QString& text, TRect& r, unsigned format) {
     if (fill) p->fillRect(QRect(x, y, line.width, lineHeight), ToQColor(canvas.Brush().Color()));
     p->setPen(color);
     const int baseline = y + m.Metrics().ascent();
-    if (m.Width(line.text) == m.Metrics().horizontalAdvance(line.text)) {
+    if (!(format & DT_EXPANDTABS) || !line.text.contains(u'\t')) {
       DrawTextLine(*p, qf, QPointF(x, baseline), line.text, canvas.TextRendering());
     } else {
       // Tab stops: each piece placed on its own.

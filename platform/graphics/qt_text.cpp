@@ -83,9 +83,18 @@ void DrawTextLine(QPainter& Painter, const QFont& MetricsFont, const QPointF& Ba
     const QRawFont measured = run.rawFont();
     auto it = renderFonts.find(measured.familyName());
     if (it == renderFonts.end()) {
-      QFont face = RenderFont(MetricsFont, Rendering);
-      face.setFamily(measured.familyName());
-      it = renderFonts.insert(measured.familyName(), QRawFont::fromFont(face));
+      // Making a raw font lays out a sample text: each one is made once per thread.
+      thread_local QHash<QString, QRawFont> made;
+      const QString key = MetricsFont.key() + u'|' + measured.familyName() + u'|' +
+                          QString::number(static_cast<int>(Rendering));
+      auto known = made.find(key);
+      if (known == made.end()) {
+        QFont face = RenderFont(MetricsFont, Rendering);
+        face.setFamily(measured.familyName());
+        if (made.size() > 256) made.clear();
+        known = made.insert(key, QRawFont::fromFont(face));
+      }
+      it = renderFonts.insert(measured.familyName(), *known);
     }
     if (it->isValid()) run.setRawFont(*it);
     if (Rendering == TTextRendering::trGreyscale && !SmoothsGlyphs(run.rawFont()))

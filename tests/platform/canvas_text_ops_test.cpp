@@ -5,7 +5,9 @@
 #include <algorithm>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/draw_edge.h"
 #include "platform/graphics/draw_text.h"
+#include "platform/graphics/region.h"
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/resources.h"
 #include "platform/gui/forms.h"
@@ -181,4 +183,29 @@ TEST(EditPositions, PositionFromCharGrowsAlongTheText) {
   EXPECT_NE(p0, -1);
   EXPECT_GT(p3 & 0xFFFF, p0 & 0xFFFF);
   EXPECT_EQ(edit.Perform(EM_POSFROMCHAR, 6), -1);
+}
+
+TEST(CanvasOps, EdgesAndCombinedClipping) {
+  TBitmap b = White(10, 10);
+  TRect r = Rect(0, 0, 10, 10);
+  EXPECT_TRUE(DrawEdge(b.Canvas(), r, EDGE_SUNKEN, BF_RECT | BF_ADJUST));
+  EXPECT_EQ(r, Rect(2, 2, 8, 8));
+  EXPECT_EQ(b.Canvas().Pixel(0, 5), static_cast<TColor>(ColorToRGB(clBtnShadow)));
+  EXPECT_EQ(b.Canvas().Pixel(9, 5), static_cast<TColor>(ColorToRGB(clBtnHighlight)));
+  EXPECT_EQ(b.Canvas().Pixel(5, 5), clWhite);
+  TRect top = Rect(0, 0, 10, 10);
+  TBitmap t = White(10, 10);
+  DrawEdge(t.Canvas(), top, BDR_RAISEDINNER, BF_TOP);
+  EXPECT_EQ(CountColor(t, clWhite, Rect(0, 1, 10, 10)), 90);  // only the top line
+
+  // Excluding a rectangle and or-ing another: only their difference and union get paint.
+  TBitmap c = White(10, 10);
+  c.Canvas().SetClipRect(Rect(0, 0, 5, 10));
+  c.Canvas().ExcludeClipRect(Rect(0, 0, 5, 5));
+  c.Canvas().CombineClipRegion(TRegion(Rect(8, 8, 10, 10)), static_cast<int>(TRegionOp::roOr));
+  c.Canvas().Brush().SetColor(clRed);
+  c.Canvas().FillRect(Rect(0, 0, 10, 10));
+  EXPECT_EQ(CountColor(c, clRed, Rect(0, 0, 10, 10)), 25 + 4);
+  EXPECT_EQ(c.Canvas().Pixel(2, 2), clWhite);
+  EXPECT_EQ(c.Canvas().Pixel(9, 9), clRed);
 }

@@ -81,9 +81,11 @@ std::string Plain(const std::string& frag) {
   return out;
 }
 
-int TextHeightOf(TCanvas& c, const std::string& s) { return c.TextHeight(s); }
+// The line height of the current font (the same for every text, so nothing is measured).
+int TextHeightOf(TCanvas& c) { return c.TextHeight(std::string()); }
 
 int FragmentWidth(Call& call, const std::string& frag) {
+  if (frag.find_first_of("&\t") == std::string::npos) return call.canvas->TextWidth(frag);
   TRect r = Rect(0, 0, 10000, 1000);
   DrawTextEx(*call.canvas, frag, r, (call.drawFlags & ~DT_END_ELLIPSIS) | DT_CALCRECT);
   return r.Width();
@@ -397,7 +399,7 @@ void Fragment(Pass& p, const std::string& raw, std::size_t& pos, std::size_t nex
     return;
   }
   c.Font().Assign(s.font);
-  const int th = TextHeightOf(c, frag);
+  const int th = TextHeightOf(c);
   if (!p.paint) {
     p.info.height = std::max(p.info.height, th);
     if (s.sub) p.info.subRoom = std::max(p.info.subRoom, th / 4);
@@ -409,7 +411,15 @@ void Fragment(Pass& p, const std::string& raw, std::size_t& pos, std::size_t nex
     pos = next;
     return;
   }
-  const int fw = FragmentWidth(call, frag);
+  // The painting pass takes the widths its line's measuring pass found, fragment by fragment.
+  int fw = 0;
+  if (!p.paint) {
+    fw = FragmentWidth(call, frag);
+  } else if (p.fragment < p.info.widths.size()) {
+    fw = p.info.widths[p.fragment++];
+  } else {
+    fw = FragmentWidth(call, frag);
+  }
   if (!p.paint) {
     const int available = p.line.Width();
     const bool fits = p.width + fw < available || fw >= available ||
@@ -419,6 +429,7 @@ void Fragment(Pass& p, const std::string& raw, std::size_t& pos, std::size_t nex
       return;
     }
     *call.plainText += Plain(frag);
+    p.info.widths.push_back(fw);
     if (s.anchor && call.x >= p.x && call.x < p.x + fw) {
       p.anchorHitHere = true;
       p.hitNumber = s.anchorNumber;
@@ -628,7 +639,7 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
   while (pos < text.size()) {
     const State atStart = state;
     c.Font().Assign(state.font);
-    const int gh = c.TextHeight("gh");
+    const int gh = TextHeightOf(c);
     LineInfo info;
     info.height = gh;
     info.align = state.align;

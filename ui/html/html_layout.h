@@ -50,6 +50,7 @@ struct LineInfo {
   bool anchorHit = false;
   bool itemHit = false;  // a control or an anchored picture under the test point
   int textHeight = 0;    // of the last text fragment
+  std::vector<int> widths;  // of the text fragments that stayed on the line, in order
 };
 
 struct Call {
@@ -106,6 +107,7 @@ struct Pass {
   std::string lineText;
   int trailingBlank = 0;
   int anchorStartX = 0;
+  std::size_t fragment = 0;  // the next fragment's place in info.widths (painting)
   // The anchor under the test point's x on this line (measuring).
   bool anchorHitHere = false;
   int hitNumber = 0;
