@@ -214,10 +214,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
   for (const TPoint& pt : points) poly << QPoint(pt.X, pt.Y);
   p->save();
   ApplyPen(*p);
-  if (brush_.Style() == TBrushStyle::bsClear)
-    p->setBrush(Qt::NoBrush);
-  else
-    p->setBrush(ToQColor(brush_.Color()));
+  SetShapeBrush(*p, brush_);
   p->drawPolygon(poly);
   p->restore();
 }

@@ -134,10 +134,7 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidt
   if (p == nullptr || right - left < 1 || bottom - top < 1) return;
   p->save();
   ApplyPen(*p);
-  if (brush_.Style() == TBrushStyle::bsClear)
-    p->setBrush(Qt::NoBrush);
-  else
-    p->setBrush(ToQColor(brush_.Color()));
+  SetShapeBrush(*p, brush_);
   p->setClipRect(QRect(left, top, right - left, bottom - top), Qt::IntersectClip);
   p->drawRoundedRect(QRect(left, top, right - left - 1, bottom - top - 1), cornerWidth / 2.0, cornerHeight / 2.0);
   p->restore();

@@ -36,7 +36,7 @@ QString StripPrefix(const QString& s, int& prefixAt) {
 class Measurer {
 public:
   Measurer(const QFont& font, bool expandTabs) : fm_(font), expandTabs_(expandTabs) {
-    tab_ = std::max(1, 8 * fm_.averageCharWidth());
+    if (expandTabs_) tab_ = std::max(1, 8 * fm_.averageCharWidth());
   }
   int Width(const QString& s) const {
     if (!expandTabs_ || !s.contains(u'\t')) return fm_.horizontalAdvance(s);
@@ -223,6 +223,23 @@ int DrawTextEx(TCanvas& Canvas, std::string_view Text, TRect& R, unsigned Format
 
 int DrawTextExW(TCanvas& Canvas, std::u16string_view Text, TRect& R, unsigned Format) {
   return DrawLines(Canvas, ToQString(Text), R, Format);
+}
+
+void DrawTextLineAt(TCanvas& Canvas, int X, int Bottom, std::string_view Text, bool ExternalLeading) {
+  QPainter* p = Canvas.Painter();
+  if (p == nullptr || Text.empty()) return;
+  const QFont qf = ToQFont(Canvas.Font());
+  const QFontMetrics fm(qf);
+  const int top = Bottom - fm.height() - (ExternalLeading ? std::max(0, fm.leading()) : 0);
+  p->save();
+  if (Canvas.Font().Orientation() != 0) {
+    p->translate(X, top);
+    p->rotate(-Canvas.Font().Orientation() / 10.0);
+    p->translate(-X, -top);
+  }
+  p->setPen(ToQColor(Canvas.Font().Color()));
+  DrawTextLine(*p, qf, QPointF(X, top + fm.ascent()), ToQString(Text), Canvas.TextRendering());
+  p->restore();
 }
 
 TSize TextExtentW(TCanvas& Canvas, std::u16string_view Text) {

@@ -25,6 +25,10 @@ constexpr unsigned DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2,
 int DrawTextEx(TCanvas& Canvas, std::string_view Text, TRect& R, unsigned Format);
 int DrawTextExW(TCanvas& Canvas, std::u16string_view Text, TRect& R, unsigned Format);
 
+// One line of text as DrawTextEx draws it with DT_SINGLELINE | DT_BOTTOM | DT_NOCLIP, its cell's
+// bottom at Bottom and its left edge at X, without measuring it first (no prefix, no tabs).
+void DrawTextLineAt(TCanvas& Canvas, int X, int Bottom, std::string_view Text, bool ExternalLeading);
+
 // The size of a UTF-16 text in the canvas font.
 TSize TextExtentW(TCanvas& Canvas, std::u16string_view Text);
 // The line height of the canvas font, with the font's external leading when asked.

@@ -22,5 +22,14 @@ inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.
 
 inline TRect FromQRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
 
+// The painter's brush for shapes: none for a clear brush, else the brush colour.
+template <class Painter>
+void SetShapeBrush(Painter& p, const TBrush& brush) {
+  if (brush.Style() == TBrushStyle::bsClear)
+    p.setBrush(Qt::NoBrush);
+  else
+    p.setBrush(ToQColor(brush.Color()));
+}
+
 // The Qt font that draws a font description (family substituted, pixel size, style).
 QFont ToQFont(const TFont& font);

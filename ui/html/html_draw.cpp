@@ -465,7 +465,13 @@ void Fragment(Pass& p, const std::string& raw, std::size_t& pos, std::size_t nex
     DrawTextEx(c, frag, sr, call.drawFlags);
     c.Font().SetColor(s.font.Color());
   }
-  DrawTextEx(c, frag, r, call.drawFlags);
+  // A fragment that fits, without prefix or tab, is drawn straight at its place.
+  const bool plain = p.x + fw <= p.line.Right && frag.find_first_of("&\t") == std::string::npos &&
+                     !(call.drawFlags & DT_RTLREADING);
+  if (plain)
+    DrawTextLineAt(c, p.x, bottom, frag, true);
+  else
+    DrawTextEx(c, frag, r, call.drawFlags);
   if (s.error) {
     c.Pen().SetStyle(TPenStyle::psSolid);
     c.Pen().SetWidth(1);
