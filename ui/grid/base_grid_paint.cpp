@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "ui/grid/base_grid.h"
-#include "ui/grid/cell_fill.h"
+#include "ui/style/paint_utils.h"
 
 namespace {
 struct SelectionColors {
@@ -150,14 +150,14 @@ void TBaseGrid::PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGr
     const bool focused = Focused() || (InplaceEditor() && InplaceEditor()->Focused()) ||
                          (Options() & goDrawFocusSelected);
     const SelectionColors& c = kLookColors[focused ? selectionLook_ - 1 : 3];
-    grid_fill::DrawSelectionGradient(ACanvas, c.from, c.to, part, r, Color(), c.innerCorner, c.border,
+    DrawSelectionGradient(ACanvas, c.from, c.to, part, r, Color(), c.innerCorner, c.border,
                                      c.innerBottom, c.innerTop, c.mirrorTo, c.mirror);
   } else if (!((fixed || selected) && GetNoSelectionFill())) {
     const TColor brush = ACanvas.Brush().Color();
     if (mirrorTo == clNone)
-      grid_fill::DrawGradient(ACanvas, brush, to, dir == GradientHorizontal, ARect, 64);
+      DrawGradient(ACanvas, brush, to, dir == GradientHorizontal, ARect, 64);
     else
-      grid_fill::DrawCellBackgroundGradient(ACanvas, ARect, brush, true, false, clNone, dir, mirrorTo,
+      DrawCellBackgroundGradient(ACanvas, ARect, brush, true, false, clNone, dir, mirrorTo,
                                             mirror, to);
   }
 
