@@ -259,6 +259,8 @@ void TVsCamera::StreamEnded(TObject* Thread) {
     if (Thread == rtspThread_) rtspThread_ = nullptr;
     return;
   }
+  // Pictures the stream read between the stop and its end are dropped, not shown after it.
+  if (stopped_) ResetPipeline();
   ClearStopped();
   auto* grab = dynamic_cast<TVsGrabThread*>(Thread);
   if (grab == nullptr || (grab != httpThread_ && grab != rtspThread_)) return;

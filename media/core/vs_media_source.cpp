@@ -72,8 +72,9 @@ std::vector<TVsFrameReceiver*> TVsVideoSource::Receivers() const {
 }
 
 void TVsVideoSource::DeliverFrame(const TVsMCustomBitmap& Frame) {
-  if (stopping_) return;
+  // Checked under the lock: a stop that clears the views after this cannot be overtaken by a frame.
   std::lock_guard<std::mutex> guard(lock_);
+  if (stopping_ || stopped_) return;
   for (TVsSourceView* view : views_) view->ReceiveFrame(Frame);
   for (TVsFrameReceiver* receiver : receivers_) receiver->ReceiveFrame(Frame);
 }

@@ -4,6 +4,8 @@
 // (from any thread) and never frees them.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -136,8 +138,8 @@ public:
   bool Stopped() const { return stopped_; }
 
 protected:
-  bool stopping_ = false;
-  bool stopped_ = false;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> stopped_{false};
 
 private:
   double framePerSec_ = 25.0;
