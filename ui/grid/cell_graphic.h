@@ -6,6 +6,7 @@
 
 #include "platform/base/persistent.h"
 #include "platform/graphics/graphics.h"
+#include "platform/gui/stdctrls.h"  // TCheckBoxState
 
 #include <cstdint>
 #include <string>
@@ -18,7 +19,7 @@ class TStrings;
 class TIntList;
 class TFilePicture;
 
-enum TCellType {
+enum TCellType : int {
   ctBitmap, ctIcon, ctNone, ctImageList, ctCheckBox, ctDataCheckBox, ctRotated, ctDataImage,
   ctNode, ctRadio, ctEmpty, ctImages, ctPicture, ctFilePicture, ctValue, ctProgress, ctComment,
   ctButton, ctBitButton, ctVirtCheckBox, ctRowCheckBox, ctProgressPie, ctSummary,
@@ -47,7 +48,6 @@ private:
 
 enum TCellHAlign { haLeft, haRight, haCenter, haBeforeText, haAfterText, haFull };
 enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull };
-enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
 
 // The cell-drawing interface of ctInterface cells.
 class IGridCellDraw {

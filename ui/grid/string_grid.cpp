@@ -21,36 +21,6 @@ std::string EscapedNewlinesToCR(std::string Text) {
 }
 }  // namespace
 
-TQvStringGrid::TQvStringGrid(TComponent* AOwner)
-    : TBaseGrid(AOwner),
-      columnSize_(std::make_unique<TColumnSize>(this)),
-      floatingFooter_(std::make_unique<TFloatingFooter>(this)),
-      syncGrid_(std::make_unique<TSyncGrid>(this)),
-      mouseActions_(std::make_unique<TMouseActions>()),
-      fixedFont_(std::make_unique<TFont>()),
-      activeCellFont_(std::make_unique<TFont>()),
-      columnHeaders_(std::make_unique<TStringList>()),
-      rowHeaders_(std::make_unique<TStringList>()) {
-  fixedFont_->SetName("MS Sans Serif");
-  fixedFont_->SetHeight(-11);
-  fixedFont_->SetStyle(fsBold);
-  activeCellFont_->SetStyle(fsBold);
-  columnHeaders_->OnChange = [this](TObject*) { ApplyColumnHeaders(); };
-  rowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
-
-  SetBounds(Left(), Top(), 400, 250);
-  TBaseGrid::SetDefaultRowHeight(22);
-  fixedRowHeight_ = 22;
-  SetScrollBars(ssBoth);
-  SetDefaultWordWrap(true);
-  SetRowCount(10);
-  SetColCount(TBaseGrid::ColCount());
-  fixedRowsAsked_ = TBaseGrid::FixedRows();
-  fixedColsAsked_ = TBaseGrid::FixedCols();
-}
-
-TQvStringGrid::~TQvStringGrid() { destroying_ = true; }
-
 void TQvStringGrid::SetFixedFont(const TFont& Value) {
   fixedFont_->Assign(Value);
   Invalidate();

@@ -12,11 +12,40 @@
 #include "ui/grid/base_grid.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_settings_host.h"
+#include "ui/grid/string_grid_types.h"
+#include "ui/style/style_if.h"
 
+enum TCellType : int;
+
+class TAutoColor;
+class TBackGround;
+class TBalloonSettings;
+class TBands;
+class TCellNode;
 class TColumnSize;
+class TControlLook;
+class TDragDropSettings;
+class TDragScrollOptions;
+class TFilterDropDown;
+class TFilterEdit;
+class TFocusHelper;
+class TGridProgressAppearance;
+class TGrouping;
+class THTMLSettings;
+class THoverButtons;
+class TIntList;
 class TMouseActions;
-class TSyncGrid;
+class TNavigation;
+class TPrintSettings;
+class TQvHintInfo;
+class TSearchFooter;
+class TShowModified;
+class TSizeWhileTyping;
+class TSortIndexList;
+class TSortSettings;
 class TStringList;
+class TSyncGrid;
+class TTimer;
 
 using TRowCountChangeEvent = std::function<void(TObject* Sender, int FromCount, int ToCount)>;
 using TRowChangedEvent = std::function<void(TObject* Sender, int OldRow, int NewRow)>;
@@ -29,14 +58,165 @@ public:
   explicit TQvStringGrid(TComponent* AOwner);
   ~TQvStringGrid() override;
 
-  // --- owned settings
-  TColumnSize* ColumnSize() const { return columnSize_.get(); }
+  // ==== construction: owned settings objects (created by the constructor, copied by Assign)
+  TAutoColor* AutoColor() const { return autoColor_.get(); }
+  TFocusHelper* FocusHelper() const { return focusHelper_.get(); }
+  TSearchFooter* SearchFooter() const { return searchFooter_.get(); }
   TFloatingFooter* FloatingFooter() const { return floatingFooter_.get(); }
-  TSyncGrid* SyncGrid() const { return syncGrid_.get(); }
+  TPrintSettings* PrintSettings() const { return printSettings_.get(); }
+  THTMLSettings* HTMLSettings() const { return htmlSettings_.get(); }
+  TSortSettings* SortSettings() const { return sortSettings_.get(); }
+  TDragDropSettings* DragDropSettings() const { return dragDropSettings_.get(); }
+  TDragScrollOptions* DragScrollOptions() const { return dragScrollOptions_.get(); }
+  TControlLook* ControlLook() const { return controlLook_.get(); }
+  TNavigation* Navigation() const { return navigation_.get(); }
+  TColumnSize* ColumnSize() const { return columnSize_.get(); }
+  TCellNode* CellNode() const { return cellNode_.get(); }
+  TBands* Bands() const { return bands_.get(); }
+  TSizeWhileTyping* SizeWhileTyping() const { return sizeWhileTyping_.get(); }
   TMouseActions* MouseActions() const { return mouseActions_.get(); }
+  TGrouping* Grouping() const { return grouping_.get(); }
+  TBackGround* BackGround() const { return backGround_.get(); }
+  TGridProgressAppearance* ProgressAppearance() const { return progressAppearance_.get(); }
+  TSyncGrid* SyncGrid() const { return syncGrid_.get(); }
+  TBalloonSettings* Balloon() const { return balloon_.get(); }
+  TShowModified* ShowModified() const { return showModified_.get(); }
+  TQvHintInfo* OfficeHint() const { return officeHint_.get(); }
+  TFilterDropDown* FilterDropDown() const { return filterDropDown_.get(); }
+  TFilterEdit* FilterEdit() const { return filterEdit_.get(); }
+  THoverButtons* HoverButtons() const { return hoverButtons_.get(); }
   TFont* FixedFont() const { return fixedFont_.get(); }
   void SetFixedFont(const TFont& Value);
   TFont* ActiveCellFont() const { return activeCellFont_.get(); }
+  TStringList* LookupItems() const { return lookupItems_.get(); }
+  // Copies the list; null is ignored.
+  void SetLookupItems(const TStrings* Value);
+
+  // ==== construction: owned lists
+  TIntList* SelectedCells() const { return selectedCells_.get(); }
+  TIntList* SelectedRowList() const { return selectedRows_.get(); }
+  TIntList* ModifiedRows() const { return modifiedRows_.get(); }
+  TIntList* DisabledRows() const { return disabledRows_.get(); }
+  TIntList* MergedColumns() const { return mergedColumns_.get(); }
+  TIntList* ColumnOrder() const { return columnOrder_.get(); }
+  TIntList* ColumnProportions() const { return columnProportions_.get(); }
+  TIntList* IgnoredColumns() const { return ignoredColumns_.get(); }
+  TIntList* InitialRowOrder() const { return initialRowOrder_.get(); }
+  TSortIndexList* SortIndexes() const { return sortIndexes_.get(); }
+
+  // ==== construction: published state with defaults of its own
+  TGridLook Look = glXP;
+  DERIRerur UIStyle = tsCustom;
+  TInvalidEntryIcon InvalidEntryIcon = ieWarning;
+  std::string InvalidEntryTitle;
+  std::string InvalidEntryText;
+  TScrollType ScrollType = ssNormal;
+  TColor ScrollColor = clNone;
+  int ScrollWidth = 17;
+  bool ScrollProportional = false;
+  bool ScrollSynch = false;
+  TScrollHintType ScrollHints = shNone;
+  TScrollBarAlways ScrollBarAlways = saNone;
+  TColor BorderColor() const { return borderColor_; }
+  void SetBorderColor(TColor Value);
+  TColor HintColor = clInfoBk;
+  TColor HighlightColor = clHighlight;
+  TColor HighlightTextColor = clHighlightText;
+  TColor SelectionColorTo = clNone;
+  TColor SelectionMirrorColor = clNone;
+  TColor SelectionMirrorColorTo = clNone;
+  bool SelectionColorMixer = false;
+  int SelectionColorMixerFactor = 50;
+  bool SelectionRTFKeep = false;
+  bool SelectionResizer = false;
+  bool SelectionRectangle = false;
+  bool ShowDesignHelper = true;
+  bool ShowFocusedSelectionColor = true;
+  bool UseFixedFont = true;
+  bool UseInternalHintClass = true;
+  bool UseSelectionTextColor = true;
+  bool ActiveCellShow = false;
+  bool AnchorHint = false;
+  bool AutoFilterUpdate = true;
+  bool AutoHideSelection = false;
+  bool AutoNumAlign = false;
+  bool AutoThemeAdapt = false;
+  TEditorType DefaultEditor = edNormal;
+  bool EditWithTags = false;
+  bool EnableBlink = false;
+  bool EnableHTML = true;
+  bool EnableWheel = true;
+  bool EnhRowColMove = true;
+  bool EnhTextSize = false;
+  bool ExcelStyleDecimalSeparator = false;
+  bool FilterDropDownAuto = false;
+  bool FilterDropDownCheck = false;
+  bool FilterDropDownCheckUnCheckAll = true;
+  std::string FilterDropDownClear = "(All)";
+  TFilterDropDownColumns FilterDropDownColumns = fdNormal;
+  bool FilterDropDownMultiCol = true;
+  int FilterDropDownRow = 0;
+  bool FilterNormalCellsOnly = true;
+  bool FilterActive = false;
+  bool FixedAsButtons = false;
+  bool Flat = false;
+  bool HideFocusRect = false;
+  THoverFixedCells HoverFixedCells = hfNone;
+  bool HintShowCells = false;
+  bool HintShowLargeText = false;
+  THintShowLargeTextPos HintShowLargeTextPos = hpCell;
+  bool HintShowSizing = false;
+  bool Hovering = false;
+  bool HTMLHint = false;
+  bool HTMLKeepLineBreak = true;
+  bool IntelliPan = false;
+  bool IntelliZoom = true;
+  bool IntegralHeight = false;
+  bool Lookup = false;
+  bool LookupCaseSensitive = false;
+  bool LookupHistory = false;
+  int MaxComboLength = 0;
+  int MaxEditLength = 0;
+  bool Multilinecells = false;
+  bool OemConvert = false;
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool Value) { autoSize_ = Value; }
+  bool URLEdit = false;
+  bool URLFull = false;
+  bool URLShow = false;
+  bool URLShowInText = false;
+  bool URLUnderline = true;
+  bool URLUnderlineOnHover = false;
+  TVAlignment VAlignment = vtaTop;
+  std::string ValidChars;
+  std::string EditMask;
+  double ScaleFactor = 1.0;
+  double ZoomFactor = 1.0;
+  bool DroppedAtDesignTime = false;
+  bool StylePending = false;
+  int UpdateCount = 0;
+  // The Windows XP flag: cleared after the window exists unless themes are active.
+  bool IsWinXP = true;
+
+  // ==== lifecycle: copying, loading, the window
+  // Copies another string grid (any other source changes nothing).
+  void Assign(const TObject* Source);
+  // Copies the dimensions and the texts of every cell of another string grid.
+  virtual void CopyCellsFrom(TStringGrid* Grid);
+  void Loaded() override;
+  void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // Hides or shows the scroll bars by ScrollBarAlways; with Force a bar that has nothing to
+  // scroll is hidden.
+  void UpdateScrollBarVisibility(bool Force);
+  // Lines per wheel step (the system's setting; a page when that asks for pages).
+  virtual void UpdateWheelScrollLines(bool Query);
+  int WheelScrollLines() const { return wheelScrollLines_; }
+  std::string GetEditMask(int ACol, int ARow) override;
+  static TCustomForm* FindParentForm(TControl* Control);
+  void FireButtonClick();
+  // The window timer that drives blinking, hover and delayed work.
+  static constexpr std::uintptr_t kTickTimer = 111;
+  static constexpr std::uint32_t kTickTimerPeriod = 500;
 
   // --- typed values (real columns)
   void SetCellInt(int ACol, int ARow, int Value);
@@ -145,6 +325,107 @@ public:
   TColor URLColor = clBlue;
   bool ShowSelection = true;
 
+  // ==== event dispatch: one virtual operation per event or question
+  virtual void DoCanEditCell(int ACol, int ARow, bool& CanEdit);
+  virtual void DoCanSort(int ACol, bool& DoSort);
+  virtual void DoSearchFooterAction(const std::string& Value, int ACol, int ARow,
+                                    TSearchAction Action);
+  virtual void DoSearchFooterSearch(const std::string& Value, std::string& Result);
+  virtual void DoSearchFooterSearchEnd(bool ContinueFromStart);
+  virtual void DoButtonClick(int ACol, int ARow);
+  virtual void DoExpandClick(int ACol, int ARow, bool Expanded);
+  virtual void DoComboCloseUp(int ARow, int ACol);
+  virtual void DoComboDropDown(int ARow, int ACol);
+  virtual void DoGetCellCursor(int ACol, int ARow, int X, int Y);
+  virtual void DoGridHint(int ACol, int ARow, std::string& Hint, std::u16string& WideHint);
+  virtual void DoGetCellColor(int ACol, int ARow, TGridDrawState AState, TBrush& ABrush,
+                              TFont& AFont);
+  virtual void DoGetCellPrintColor(int ACol, int ARow, TGridDrawState AState, TBrush& ABrush,
+                                   TFont& AFont);
+  virtual void DoGetCellBorder(int ACol, int ARow, TPen& APen, TCellBorders& Borders);
+  virtual void DoGetCellPrintBorder(int ACol, int ARow, TPen& APen, TCellBorders& Borders);
+  virtual void DoGetAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
+  virtual void DoGetFormat(int ACol, TSortStyle& AStyle, std::string& Prefix,
+                           std::string& Suffix);
+  virtual void GetEditorTypeForSpin(int ACol, int ARow, TEditorType& AEditor);
+  virtual void GetEditorType(int ACol, int ARow, TEditorType& AEditor);
+  virtual bool IsEditorTypeNone(int ACol, int ARow, TEditorType& AEditor);
+  virtual void IsFixedCell(int ACol, int ARow, bool& IsFixed);
+  virtual void CanEditCell(int ACol, int ARow, bool& CanEdit);
+  virtual void DoIsPasswordCell(int ACol, int ARow, bool& IsPassword);
+  virtual void DoGetWordWrap(int ACol, int ARow, bool& WordWrap);
+  virtual bool HasComboBox(int ACol, int ARow, TEditorType AEditor);
+  virtual bool HasEditBtn(int ACol, int ARow, TEditorType AEditor);
+  virtual bool HasSpinEdit(int ACol, int ARow, TEditorType AEditor);
+  virtual bool HasFilterEdit(int ACol, int ARow);
+  virtual void DoFilterEditUpdate(int ACol, const std::string& Condition, TFilterType Type);
+  virtual void GetCheckTrue(int ACol, int ARow, std::string& Value);
+  virtual void GetCheckFalse(int ACol, int ARow, std::string& Value);
+  virtual void DoCanAddRow(bool& CanAdd);
+  virtual void DoCanAddCol(bool& CanAdd);
+  virtual void DoCanInsertRow(int ARow, bool& CanInsert);
+  virtual void DoCheckBoxChange(int ACol, int ARow, bool State);
+  virtual bool DoRatingChange(int ACol, int ARow, double NewRate);
+  virtual void DoImageSelect(int Index);
+  virtual void DoColorSelect(TColor Color, const std::string& Value);
+  virtual void DoRichEditSelectionChange();
+  virtual void GetFloatFormat(int ACol, int ARow, std::string& Format);
+  TAlignment GetDefaultAlignment() override { return DefaultAlignment(); }
+  // The editor kind of a cell: its own (property object) or DefaultEditor, then the handler's.
+  TEditorType CellEditorKind(int ACol, int ARow, TEditorType AEditor, bool ForSpin);
+  // What a cell shows beside its text: its graphic's kind, ctEmpty without one.
+  virtual TCellType GetCellType(int ACol, int ARow);
+  bool GetCellReadOnly(int ACol, int ARow) const;
+  bool ApplyDisabledFont = true;
+  // Forces editing where the options do not allow it (set by the editing features).
+  bool ForceEditing = false;
+  // Answers the DropDown flag of a custom editor link (no link: no drop-down).
+  std::function<bool()> EditLinkDropDown;
+
+  TCanEditCellEvent OnCanEditCell;
+  TCanSortEvent OnCanSort;
+  TSearchFooterActionEvent OnSearchFooterAction;
+  TSearchFooterSearchEvent OnSearchFooterSearch;
+  TSearchFooterSearchEndEvent OnSearchFooterSearchEnd;
+  TButtonClickEvent OnButtonClick;
+  TExpandClickEvent OnExpandClick;
+  TRowColEvent OnComboCloseUp;
+  TRowColEvent OnComboDropDown;
+  TGetCellCursorEvent OnGetCellCursor;
+  TGridHintEvent OnGridHint;
+  TGridWideHintEvent OnGridWideHint;
+  TOfficeHintEvent OnOfficeHint;
+  TGridColorEvent OnGetCellColor;
+  TGridColorEvent OnGetCellPrintColor;
+  TGridBorderEvent OnGetCellBorder;
+  TGridBorderEvent OnGetCellPrintBorder;
+  TGridAlignEvent OnGetAlignment;
+  TGetFormatEvent OnGetFormat;
+  TGetEditorTypeEvent OnGetEditorType;
+  TFilterEditUpdateEvent OnFilterEditUpdate;
+  TIsPasswordCellEvent OnIsPasswordCell;
+  TGetWordWrapEvent OnGetWordWrap;
+  THasEditorEvent OnHasComboBox;
+  THasEditorEvent OnHasEditBtn;
+  THasEditorEvent OnHasSpinEdit;
+  THasFilterEvent OnHasFilterEdit;
+  TIsFixedCellEvent OnIsFixedCell;
+  TGetCheckEvent OnGetCheckTrue;
+  TGetCheckEvent OnGetCheckFalse;
+  TCanAddEvent OnCanAddRow;
+  TCanAddEvent OnCanAddCol;
+  TCanInsertRowEvent OnCanInsertRow;
+  TCheckBoxChangeEvent OnCheckBoxChange;
+  TRatingChangeEvent OnRatingChange;
+  TImageSelectEvent OnImageSelect;
+  TColorSelectEvent OnColorSelect;
+  TNotifyEvent OnRichEditSelectionChange;
+  TFloatFormatEvent OnGetFloatFormat;
+  // The image and colour drop-down editors' current choice (set by those editors).
+  int ImageEditorIndex = -1;
+  TColor ColorEditorColor = clNone;
+
+  // ==== dimensions and values: events
   TRowCountChangeEvent OnRowCountChange;
   TRowChangedEvent OnRowUpdate;
   TColumnSizeEvent OnColumnSize;
@@ -156,19 +437,61 @@ protected:
   // The in-memory statistics of a column over rows FromRow..ToRow (real columns).
   double ColumnSum(int ACol, int FromRow, int ToRow);
 
+  void CreateWnd() override;
+  void Resize() override;
+
 private:
   // Hands the current row or column on to the synchronised grid, its click handler detached.
   void SyncPartner(bool Rows);
   int HiddenRowCountForFooter() const { return 0; }
 
-  std::unique_ptr<TColumnSize> columnSize_;
+  void WireSettings();
+
+  std::unique_ptr<TAutoColor> autoColor_;
+  std::unique_ptr<TFocusHelper> focusHelper_;
+  std::unique_ptr<TSearchFooter> searchFooter_;
   std::unique_ptr<TFloatingFooter> floatingFooter_;
-  std::unique_ptr<TSyncGrid> syncGrid_;
+  std::unique_ptr<TPrintSettings> printSettings_;
+  std::unique_ptr<THTMLSettings> htmlSettings_;
+  std::unique_ptr<TSortSettings> sortSettings_;
+  std::unique_ptr<TDragDropSettings> dragDropSettings_;
+  std::unique_ptr<TDragScrollOptions> dragScrollOptions_;
+  std::unique_ptr<TControlLook> controlLook_;
+  std::unique_ptr<TNavigation> navigation_;
+  std::unique_ptr<TColumnSize> columnSize_;
+  std::unique_ptr<TCellNode> cellNode_;
+  std::unique_ptr<TBands> bands_;
+  std::unique_ptr<TSizeWhileTyping> sizeWhileTyping_;
   std::unique_ptr<TMouseActions> mouseActions_;
+  std::unique_ptr<TGrouping> grouping_;
+  std::unique_ptr<TBackGround> backGround_;
+  std::unique_ptr<TGridProgressAppearance> progressAppearance_;
+  std::unique_ptr<TSyncGrid> syncGrid_;
+  std::unique_ptr<TBalloonSettings> balloon_;
+  std::unique_ptr<TShowModified> showModified_;
+  std::unique_ptr<TQvHintInfo> officeHint_;
+  std::unique_ptr<TFilterDropDown> filterDropDown_;
+  std::unique_ptr<TFilterEdit> filterEdit_;
+  std::unique_ptr<THoverButtons> hoverButtons_;
   std::unique_ptr<TFont> fixedFont_;
   std::unique_ptr<TFont> activeCellFont_;
   std::unique_ptr<TStringList> columnHeaders_;
   std::unique_ptr<TStringList> rowHeaders_;
+  std::unique_ptr<TStringList> lookupItems_;
+  std::unique_ptr<TIntList> selectedCells_;
+  std::unique_ptr<TIntList> selectedRows_;
+  std::unique_ptr<TIntList> modifiedRows_;
+  std::unique_ptr<TIntList> disabledRows_;
+  std::unique_ptr<TIntList> mergedColumns_;
+  std::unique_ptr<TIntList> columnOrder_;
+  std::unique_ptr<TIntList> columnProportions_;
+  std::unique_ptr<TIntList> ignoredColumns_;
+  std::unique_ptr<TIntList> initialRowOrder_;
+  std::unique_ptr<TSortIndexList> sortIndexes_;
+  TColor borderColor_ = clGray;
+  bool autoSize_ = false;
+  int wheelScrollLines_ = 0;
+  TCursor loadedCursor_ = crDefault;
 
   std::vector<int> rowHeightsKept_;
   std::vector<int> colWidthsKept_;

@@ -1,0 +1,228 @@
+// The string grid's lifecycle: owned objects and defaults, destruction of a fully used grid,
+// copying from another grid, loading, the tick timer and integral height.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/base/strings.h"
+#include "platform/gui/forms.h"
+#include "platform/kernel/application.h"
+#include "tests/support/ui_rig.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/look_settings.h"
+#include "ui/grid/output_settings.h"
+#include "ui/grid/string_grid.h"
+#include "ui/style/hint_info.h"
+
+namespace {
+
+// A cell graphic that counts the instances alive.
+struct CountedGraphic : TCellGraphic {
+  static int live;
+  CountedGraphic() { ++live; }
+  ~CountedGraphic() override { --live; }
+};
+int CountedGraphic::live = 0;
+
+// Records the window timers the grid receives.
+class TimerGrid : public TQvStringGrid {
+public:
+  using TQvStringGrid::TQvStringGrid;
+  std::vector<std::uintptr_t> ticks;
+  void WMTimer(TMessage& Message) override {
+    ticks.push_back(Message.WParam);
+    TQvStringGrid::WMTimer(Message);
+  }
+};
+
+}  // namespace
+
+TEST(StringGridConstruction, OwnsEverySettingsObjectWithItsDefaults) {
+  TQvStringGrid g(nullptr);
+  const std::vector<const void*> owned = {
+      g.AutoColor(), g.FocusHelper(), g.SearchFooter(), g.FloatingFooter(), g.PrintSettings(),
+      g.HTMLSettings(), g.SortSettings(), g.DragDropSettings(), g.DragScrollOptions(),
+      g.ControlLook(), g.Navigation(), g.ColumnSize(), g.CellNode(), g.Bands(),
+      g.SizeWhileTyping(), g.MouseActions(), g.Grouping(), g.BackGround(),
+      g.ProgressAppearance(), g.SyncGrid(), g.Balloon(), g.ShowModified(), g.OfficeHint(),
+      g.FilterDropDown(), g.FilterEdit(), g.HoverButtons(), g.FixedFont(), g.ActiveCellFont(),
+      g.ColumnHeaders(), g.RowHeaders(), g.LookupItems(), g.SelectedCells(), g.ModifiedRows(),
+      g.DisabledRows(), g.MergedColumns(), g.SortIndexes()};
+  for (std::size_t i = 0; i < owned.size(); ++i) EXPECT_NE(owned[i], nullptr) << i;
+
+  EXPECT_EQ(g.Look, glXP);
+  EXPECT_EQ(g.UIStyle, tsCustom);
+  EXPECT_EQ(g.InvalidEntryIcon, ieWarning);
+  EXPECT_EQ(g.ScrollType, ssNormal);
+  EXPECT_EQ(g.ScrollColor, clNone);
+  EXPECT_EQ(g.FilterDropDownClear, "(All)");
+  EXPECT_TRUE(g.FilterDropDownMultiCol);
+  EXPECT_TRUE(g.FilterNormalCellsOnly);
+  EXPECT_TRUE(g.AutoFilterUpdate);
+  EXPECT_TRUE(g.EnableHTML && g.EnableWheel && g.EnhRowColMove && g.IntelliZoom);
+  EXPECT_TRUE(g.HTMLKeepLineBreak && g.URLUnderline && g.UseFixedFont);
+  EXPECT_TRUE(g.ShowSelection && g.ShowDesignHelper && g.ShowFocusedSelectionColor);
+  EXPECT_EQ(g.SelectionColorMixerFactor, 50);
+  EXPECT_EQ(g.SelectionColorTo, clNone);
+  EXPECT_EQ(g.HintColor, clInfoBk);
+  EXPECT_EQ(g.HighlightColor, clHighlight);
+  EXPECT_EQ(g.ActiveCellColor, clGray);
+  EXPECT_EQ(g.DisabledFontColor, clSilver);
+  EXPECT_EQ(g.BorderColor(), static_cast<TColor>(0xB99D7F));
+  EXPECT_EQ(g.PasswordChar, '*');
+  EXPECT_EQ(g.ScaleFactor, 1.0);
+  EXPECT_EQ(g.DefaultEditor, edNormal);
+  EXPECT_EQ(g.VAlignment, vtaTop);
+  EXPECT_TRUE(g.ActiveCellFont()->Style() & fsBold);
+  EXPECT_FALSE(g.AutoSize());
+}
+
+// Every graphic the cells own is freed once, whether its cell stayed, was merged over or lay
+// in a column that is hidden when the grid goes.
+TEST(StringGridConstruction, DestructionFreesEveryOwnedCellObjectOnce) {
+  CountedGraphic::live = 0;
+  {
+    TForm form(nullptr);
+    auto* g = new TQvStringGrid(&form);
+    g->SetParent(&form);
+    g->SetColCount(6);
+    g->SetRowCount(12);
+    for (int r = 0; r < 12; ++r)
+      for (int c = 0; c < 6; c += 2) g->SetCellGraphic(c, r, new CountedGraphic);
+    g->CreateCellProperties(1, 1)->FontColor = clRed;
+    g->MergeCells(0, 0, 2, 2);
+    g->SetColVisible(4, false);
+    g->SetCells(3, 3, "text");
+    EXPECT_EQ(CountedGraphic::live, 36);
+    // Rows cut off release their cells' objects at once.
+    g->SetRowCount(10);
+    EXPECT_EQ(CountedGraphic::live, 30);
+    delete g;
+    EXPECT_EQ(CountedGraphic::live, 0);
+  }
+  EXPECT_EQ(CountedGraphic::live, 0);
+}
+
+TEST(StringGridCopy, AssignCopiesLayoutAndCellsButNotRowHeadersOrFixedFont) {
+  TQvStringGrid src(nullptr), dst(nullptr);
+  src.SetColCount(4);
+  src.SetRowCount(6);
+  src.SetFixedCols(1);
+  src.SetColWidths(2, 91);
+  src.SetRowHeights(3, 33);
+  src.SetCells(1, 2, "copied");
+  src.SetCells(3, 5, "last");
+  src.SelectionColor = clRed;
+  src.ColumnSize()->SetStretchColumn(3);
+  src.MouseActions()->SetRangeSelectAndEdit(true);
+  src.FixedFont()->SetName("Courier");
+  TStringList headers;
+  headers.Add("r0");
+  src.SetRowHeaders(headers);
+  src.LookupItems()->Add("alpha");
+
+  dst.Assign(&src);
+  EXPECT_EQ(dst.ColCount(), 4);
+  EXPECT_EQ(dst.RowCount(), 6);
+  EXPECT_EQ(dst.FixedCols(), 1);
+  EXPECT_EQ(dst.ColWidths(2), 91);
+  EXPECT_EQ(dst.RowHeights(3), 33);
+  EXPECT_EQ(dst.GetCells(1, 2), "copied");
+  EXPECT_EQ(dst.GetCells(3, 5), "last");
+  EXPECT_EQ(dst.SelectionColor, clRed);
+  EXPECT_EQ(dst.ColumnSize()->StretchColumn(), 3);
+  EXPECT_TRUE(dst.MouseActions()->RangeSelectAndEdit());
+  EXPECT_EQ(dst.LookupItems()->Count(), 1);
+  EXPECT_EQ(dst.RowHeaders()->Count(), 0);
+  EXPECT_EQ(dst.FixedFont()->Name(), "MS Sans Serif");
+
+  // Another kind of source changes nothing.
+  TStringList other;
+  dst.Assign(&other);
+  EXPECT_EQ(dst.GetCells(1, 2), "copied");
+  dst.Assign(nullptr);
+  EXPECT_EQ(dst.ColCount(), 4);
+}
+
+TEST(StringGridCopy, CopyCellsFromTakesDimensionsAndTexts) {
+  TQvStringGrid src(nullptr), dst(nullptr);
+  src.SetColCount(3);
+  src.SetRowCount(4);
+  src.SetCells(2, 3, "x");
+  dst.SetCells(0, 0, "old");
+  dst.CopyCellsFrom(&src);
+  EXPECT_EQ(dst.ColCount(), 3);
+  EXPECT_EQ(dst.RowCount(), 4);
+  EXPECT_EQ(dst.GetCells(2, 3), "x");
+  EXPECT_EQ(dst.GetCells(0, 0), "");
+}
+
+TEST(StringGridLoading, LoadedMovesAlwaysShowEditorToNavigationAndNotesCounts) {
+  TQvStringGrid g(nullptr);
+  g.BeginLoading();
+  g.SetOptions(g.Options() | goAlwaysShowEditor | goEditing);
+  g.SetRowCount(4);
+  g.SetFixedRows(2);
+  TStringList headers;
+  headers.Add("A");
+  headers.Add("B");
+  g.ColumnHeaders()->Assign(&headers);
+  g.Loaded();
+  EXPECT_TRUE(g.Navigation()->AlwaysEdit());
+  EXPECT_FALSE(g.Options() & goAlwaysShowEditor);
+  EXPECT_TRUE(g.Options() & goEditing);
+  EXPECT_EQ(g.GetCells(1, 0), "B");
+  EXPECT_EQ(g.MaxRowCount(), 4);
+  // The asked fixed rows are the loaded ones: the grid gets them back after shrinking.
+  g.FixedRowAlways = true;
+  g.SetRowCount(2);
+  g.SetRowCount(5);
+  EXPECT_EQ(g.FixedRows(), 2);
+}
+
+TEST(StringGridWindow, TickTimerRunsEveryHalfSecondOnceTheWindowExists) {
+  ManualClock clock;
+  TForm form(nullptr);
+  auto* g = new TimerGrid(&form);
+  Application->ProcessMessages();
+  clock.Advance(600);
+  EXPECT_TRUE(g->ticks.empty());  // no window yet: no timer
+  g->SetParent(&form);
+  clock.Advance(499);
+  EXPECT_TRUE(g->ticks.empty());
+  clock.Advance(1);
+  ASSERT_EQ(g->ticks.size(), 1u);
+  EXPECT_EQ(g->ticks[0], TQvStringGrid::kTickTimer);
+  clock.Advance(500);
+  clock.Advance(500);
+  EXPECT_EQ(g->ticks.size(), 3u);
+}
+
+TEST(StringGridWindow, IntegralHeightKeepsWholeRows) {
+  struct Case {
+    bool integral;
+    int asked, expected;
+  } cases[] = {{true, 105, 100}, {true, 119, 100}, {true, 120, 120}, {false, 105, 105}};
+  for (const Case& c : cases) {
+    TQvStringGrid g(nullptr);
+    g.SetColCount(2);
+    g.SetDefaultRowHeight(20);
+    g.IntegralHeight = c.integral;
+    g.SetBounds(0, 0, 300, c.asked);
+    EXPECT_EQ(g.Height(), c.expected) << c.asked;
+  }
+}
+
+TEST(StringGridWindow, FindParentFormWalksUpToTheForm) {
+  TForm form(nullptr);
+  auto* g = new TQvStringGrid(&form);
+  EXPECT_EQ(TQvStringGrid::FindParentForm(g), nullptr);
+  g->SetParent(&form);
+  EXPECT_EQ(TQvStringGrid::FindParentForm(g), &form);
+  EXPECT_EQ(TQvStringGrid::FindParentForm(&form), &form);
+}

@@ -1,0 +1,335 @@
+// The string grid's lifecycle: construction with its defaults and owned objects, destruction,
+// copying from another grid, the steps after loading and after the window exists, integral
+// height and the wheel's line count.
+#include <algorithm>
+
+#include "platform/base/strings.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/visual_styles.h"
+#include "platform/kernel/messages.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/look_settings.h"
+#include "ui/grid/output_settings.h"
+#include "ui/grid/string_grid.h"
+#include "ui/style/hint_info.h"
+#include "ui/style/theme.h"
+
+namespace {
+// Lines a wheel step scrolls when the system asks for pages (-1) is answered by the view.
+constexpr int kSystemWheelScrollLines = 3;
+}  // namespace
+
+TQvStringGrid::TQvStringGrid(TComponent* AOwner)
+    : TBaseGrid(AOwner),
+      autoColor_(std::make_unique<TAutoColor>()),
+      focusHelper_(std::make_unique<TFocusHelper>()),
+      searchFooter_(std::make_unique<TSearchFooter>(false)),
+      floatingFooter_(std::make_unique<TFloatingFooter>(this)),
+      printSettings_(std::make_unique<TPrintSettings>()),
+      htmlSettings_(std::make_unique<THTMLSettings>()),
+      sortSettings_(std::make_unique<TSortSettings>(this)),
+      dragDropSettings_(std::make_unique<TDragDropSettings>(this)),
+      dragScrollOptions_(std::make_unique<TDragScrollOptions>()),
+      controlLook_(std::make_unique<TControlLook>(this)),
+      navigation_(std::make_unique<TNavigation>()),
+      columnSize_(std::make_unique<TColumnSize>(this)),
+      cellNode_(std::make_unique<TCellNode>(this)),
+      bands_(std::make_unique<TBands>()),
+      sizeWhileTyping_(std::make_unique<TSizeWhileTyping>()),
+      mouseActions_(std::make_unique<TMouseActions>()),
+      grouping_(std::make_unique<TGrouping>()),
+      backGround_(std::make_unique<TBackGround>(this)),
+      progressAppearance_(std::make_unique<TGridProgressAppearance>()),
+      syncGrid_(std::make_unique<TSyncGrid>(this)),
+      balloon_(std::make_unique<TBalloonSettings>()),
+      showModified_(std::make_unique<TShowModified>()),
+      officeHint_(std::make_unique<TQvHintInfo>()),
+      filterDropDown_(std::make_unique<TFilterDropDown>(false)),
+      filterEdit_(std::make_unique<TFilterEdit>(this)),
+      hoverButtons_(std::make_unique<THoverButtons>(this)),
+      fixedFont_(std::make_unique<TFont>()),
+      activeCellFont_(std::make_unique<TFont>()),
+      columnHeaders_(std::make_unique<TStringList>()),
+      rowHeaders_(std::make_unique<TStringList>()),
+      lookupItems_(std::make_unique<TStringList>()),
+      selectedCells_(std::make_unique<TIntList>(0, 0)),
+      selectedRows_(std::make_unique<TIntList>(0, 0)),
+      modifiedRows_(std::make_unique<TIntList>(0, 0)),
+      disabledRows_(std::make_unique<TIntList>(0, 0)),
+      mergedColumns_(std::make_unique<TIntList>(0, 0)),
+      columnOrder_(std::make_unique<TIntList>(0, 0)),
+      columnProportions_(std::make_unique<TIntList>(0, 0)),
+      ignoredColumns_(std::make_unique<TIntList>(0, 0)),
+      initialRowOrder_(std::make_unique<TIntList>(0, 0)),
+      sortIndexes_(std::make_unique<TSortIndexList>(0, 0)) {
+  fixedFont_->SetName("MS Sans Serif");
+  fixedFont_->SetHeight(-11);
+  fixedFont_->SetStyle(fsBold);
+  activeCellFont_->SetStyle(fsBold);
+  WireSettings();
+
+  SetRowCount(10);
+  SetBounds(Left(), Top(), 400, 250);
+  SetScrollBars(ssBoth);
+  SetDefaultWordWrap(true);
+  SetColCount(TBaseGrid::ColCount());
+  SetDefaultRowHeight(22);
+  fixedRowHeight_ = DefaultRowHeight();
+  fixedRowsAsked_ = TBaseGrid::FixedRows();
+  fixedColsAsked_ = TBaseGrid::FixedCols();
+  borderColor_ = static_cast<TColor>(0xB99D7F);  // RGB (127, 157, 185)
+  ScrollWidth = 17;
+}
+
+void TQvStringGrid::WireSettings() {
+  auto repaint = [this](TObject*) {
+    if (!destroying_) Invalidate();
+  };
+  fixedFont_->OnChange = [this](TFont&) {
+    if (!destroying_) Invalidate();
+  };
+  activeCellFont_->OnChange = fixedFont_->OnChange;
+  bands_->OnChange = repaint;
+  progressAppearance_->OnChange = repaint;
+  filterDropDown_->OnChange = repaint;
+  showModified_->OnChange = [this](TObject*) { RepaintCell(0, Row()); };
+  columnHeaders_->OnChange = [this](TObject*) { ApplyColumnHeaders(); };
+  rowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
+  mouseActions_->OnSelectionStyleChange = repaint;
+  mouseActions_->IsDesigning = [this] { return (ComponentState() & csDesigning) != 0; };
+  sortIndexes_->OnChange = [this](TIntList*, int, int) {
+    if (!destroying_ && Parent()) Invalidate();
+  };
+}
+
+TQvStringGrid::~TQvStringGrid() {
+  destroying_ = true;
+  // Hidden columns come back so that the cells kept under them are freed with the others.
+  for (int c = 0; c < static_cast<int>(colVisible_.size()); ++c) SetColVisible(c, true);
+  sortIndexes_->OnChange = nullptr;
+  fixedFont_->OnChange = nullptr;
+  activeCellFont_->OnChange = nullptr;
+  columnHeaders_->OnChange = nullptr;
+  rowHeaders_->OnChange = nullptr;
+  if (Handle()) KillTimer(Handle(), kTickTimer);
+  SetCursor(loadedCursor_);
+}
+
+void TQvStringGrid::SetLookupItems(const TStrings* Value) {
+  if (Value) lookupItems_->Assign(Value);
+}
+
+void TQvStringGrid::SetBorderColor(TColor Value) {
+  if (borderColor_ == Value) return;
+  borderColor_ = Value;
+  if (Parent()) Invalidate();
+}
+
+// --- copying
+
+void TQvStringGrid::Assign(const TObject* Source) {
+  const auto* src = dynamic_cast<const TQvStringGrid*>(Source);
+  if (!src || src == this) return;
+  Font().Assign(src->Font());
+  ActiveCellColor = src->ActiveCellColor;
+  ActiveCellColorTo = src->ActiveCellColorTo;
+  activeCellFont_->Assign(*src->activeCellFont_);
+  ActiveCellShow = src->ActiveCellShow;
+  autoColor_->Assign(src->autoColor_.get());
+  SetActiveRowShow(src->ActiveRowShow());
+  SetAlign(src->Align());
+  filterDropDown_->Assign(src->filterDropDown_.get());
+  AnchorHint = src->AnchorHint;
+  autoSize_ = src->autoSize_;
+  mouseActions_->Assign(src->mouseActions_.get());
+  navigation_->Assign(src->navigation_.get());
+  grouping_->Assign(src->grouping_.get());
+  searchFooter_->Assign(src->searchFooter_.get());
+  printSettings_->Assign(src->printSettings_.get());
+  htmlSettings_->Assign(src->htmlSettings_.get());
+  bands_->Assign(src->bands_.get());
+  backGround_->Assign(src->backGround_.get());
+  cellNode_->Assign(src->cellNode_.get());
+  sortSettings_->Assign(src->sortSettings_.get());
+  dragScrollOptions_->Assign(src->dragScrollOptions_.get());
+  dragDropSettings_->Assign(src->dragDropSettings_.get());
+  progressAppearance_->Assign(src->progressAppearance_.get());
+  columnSize_->Assign(src->columnSize_.get());
+  syncGrid_->Assign(src->syncGrid_.get());
+  focusHelper_->Assign(src->focusHelper_.get());
+  filterEdit_->Assign(src->filterEdit_.get());
+  hoverButtons_->Assign(src->hoverButtons_.get());
+  showModified_->Assign(src->showModified_.get());
+  controlLook_->Assign(src->controlLook_.get());
+  balloon_->Assign(src->balloon_.get());
+  officeHint_->Assign(src->officeHint_.get());
+  FixedRowAlways = src->FixedRowAlways;
+
+  SetColCount(src->ColCount());
+  SetRowCount(src->RowCount());
+  SetFixedRows(src->FixedRows());
+  SetFixedCols(src->FixedCols());
+  SetDefaultColWidth(src->DefaultColWidth());
+  SetDefaultRowHeight(src->DefaultRowHeight());
+  SetFixedRowHeight(src->FixedRowHeight());
+  SetFixedColWidth(src->FixedColWidth());
+  InvalidEntryTitle = src->InvalidEntryTitle;
+  InvalidEntryIcon = src->InvalidEntryIcon;
+  InvalidEntryText = src->InvalidEntryText;
+  SetOptions(src->Options());
+  for (int c = 0; c < ColCount() && c < src->ColCount(); ++c) SetColWidths(c, src->ColWidths(c));
+  SetColumnHeaders(*src->columnHeaders_);
+  for (int r = 0; r < RowCount() && r < src->RowCount(); ++r) SetRowHeights(r, src->RowHeights(r));
+  ScrollProportional = src->ScrollProportional;
+  ScrollSynch = src->ScrollSynch;
+  ScrollHints = src->ScrollHints;
+  ScrollBarAlways = src->ScrollBarAlways;
+  SetScrollBars(src->ScrollBars());
+  ScrollColor = src->ScrollColor;
+  ScrollType = src->ScrollType;
+  ScrollWidth = src->ScrollWidth;
+  Look = src->Look;
+  SetBorderColor(src->BorderColor());
+  SelectionColor = src->SelectionColor;
+  SelectionColorTo = src->SelectionColorTo;
+  SelectionMirrorColor = src->SelectionMirrorColor;
+  SelectionMirrorColorTo = src->SelectionMirrorColorTo;
+  SelectionTextColor = src->SelectionTextColor;
+  SelectionRTFKeep = src->SelectionRTFKeep;
+  SelectionResizer = src->SelectionResizer;
+  AutoFilterUpdate = src->AutoFilterUpdate;
+  AutoHideSelection = src->AutoHideSelection;
+  AutoNumAlign = src->AutoNumAlign;
+  AutoThemeAdapt = src->AutoThemeAdapt;
+  DefaultEditor = src->DefaultEditor;
+  DisabledFontColor = src->DisabledFontColor;
+  EditWithTags = src->EditWithTags;
+  EnableHTML = src->EnableHTML;
+  EnableBlink = src->EnableBlink;
+  EnhRowColMove = src->EnhRowColMove;
+  EnhTextSize = src->EnhTextSize;
+  ExcelStyleDecimalSeparator = src->ExcelStyleDecimalSeparator;
+  FilterDropDownAuto = src->FilterDropDownAuto;
+  FilterDropDownCheck = src->FilterDropDownCheck;
+  FilterDropDownCheckUnCheckAll = src->FilterDropDownCheckUnCheckAll;
+  FilterDropDownClear = src->FilterDropDownClear;
+  FilterDropDownColumns = src->FilterDropDownColumns;
+  FilterDropDownMultiCol = src->FilterDropDownMultiCol;
+  FilterDropDownRow = src->FilterDropDownRow;
+  FixedAsButtons = src->FixedAsButtons;
+  SetFixedFooters(src->FixedFooters());
+  SetFixedRightCols(src->FixedRightCols());
+  SetGridLineColor(src->GridLineColor());
+  SetGridLineWidth(src->GridLineWidth());
+  HighlightColor = src->HighlightColor;
+  HighlightTextColor = src->HighlightTextColor;
+  HintColor = src->HintColor;
+  HintShowCells = src->HintShowCells;
+  HintShowLargeText = src->HintShowLargeText;
+  HintShowLargeTextPos = src->HintShowLargeTextPos;
+  Hovering = src->Hovering;
+  SetHoverRow(src->HoverRow());
+  SetHoverRowColor(src->HoverRowColor());
+  SetHoverRowColorTo(src->HoverRowColorTo());
+  IntelliZoom = src->IntelliZoom;
+  IntelliPan = src->IntelliPan;
+  IntegralHeight = src->IntegralHeight;
+  HTMLHint = src->HTMLHint;
+  HTMLKeepLineBreak = src->HTMLKeepLineBreak;
+  LookupHistory = src->LookupHistory;
+  Lookup = src->Lookup;
+  SetLookupItems(src->lookupItems_.get());
+  LookupCaseSensitive = src->LookupCaseSensitive;
+  MaxComboLength = src->MaxComboLength;
+  MaxEditLength = src->MaxEditLength;
+  Multilinecells = src->Multilinecells;
+  CopyCellsFrom(const_cast<TQvStringGrid*>(src));
+}
+
+void TQvStringGrid::CopyCellsFrom(TStringGrid* Grid) {
+  auto* src = dynamic_cast<TQvStringGrid*>(Grid);
+  if (!src || src == this) return;
+  SetColCount(src->ColCount());
+  SetRowCount(src->RowCount());
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < ColCount(); ++c) SetPlainCell(c, r, src->GetPlainCell(c, r));
+  Invalidate();
+}
+
+// --- loading and the window
+
+void TQvStringGrid::Loaded() {
+  TBaseGrid::Loaded();
+  loadedCursor_ = Cursor();
+  ApplyColumnHeaders();
+  ApplyRowHeaders();
+  fixedRowsAsked_ = TBaseGrid::FixedRows();
+  fixedColsAsked_ = TBaseGrid::FixedCols();
+  maxColCount_ = ColCount();
+  maxRowCount_ = RowCount();
+  if (Options() & goAlwaysShowEditor) {
+    navigation_->SetAlwaysEdit(true);
+    SetOptions(Options() & ~goAlwaysShowEditor);
+  }
+  searchFooter_->SetAutoThemeAdapt(AutoThemeAdapt);
+  UpdateScrollBarVisibility(false);
+  lastSelection_ = TGridRect{-1, -1, -1, -1};
+}
+
+void TQvStringGrid::CreateWnd() {
+  if (destroying_) return;
+  TBaseGrid::CreateWnd();
+  if (!Parent()) return;
+  ScaleFactor = GetControlDPIScale(this, &Canvas());
+  if (Handle()) SetTimer(Handle(), kTickTimer, kTickTimerPeriod);
+  if (!IsThemeActive()) IsWinXP = false;
+  UpdateWheelScrollLines(true);
+}
+
+void TQvStringGrid::Resize() {
+  TBaseGrid::Resize();
+  if ((backGround_->Display() == bdGradientHorz || backGround_->Display() == bdGradientVert) &&
+      backGround_->ColorTo() != clNone)
+    Invalidate();
+  UpdateScrollBarVisibility(false);
+  UpdateWheelScrollLines(false);
+}
+
+void TQvStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+  if (IntegralHeight && UpdateCount == 0 && DefaultRowHeight() > 0) {
+    const int s = VisibleColCount() + TBaseGrid::FixedCols() < ColCount() ? ScrollWidth : 0;
+    // The drawn grid has no frame of its own: no border pixels to count.
+    const int b = 0;
+    AHeight = s + 2 * b + DefaultRowHeight() * ((AHeight - s - b) / DefaultRowHeight());
+  }
+  TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
+void TQvStringGrid::UpdateScrollBarVisibility(bool) {
+  // The engine shows a bar exactly while its direction has something to scroll, which is what
+  // both the forced and the unforced update ask for.
+}
+
+void TQvStringGrid::UpdateWheelScrollLines(bool) {
+  wheelScrollLines_ = kSystemWheelScrollLines;
+  if (wheelScrollLines_ == -1) wheelScrollLines_ = VisibleRowCount();
+}
+
+std::string TQvStringGrid::GetEditMask(int ACol, int ARow) {
+  std::string s = EditMask;
+  if (OnGetEditMask) OnGetEditMask(this, ACol, ARow, s);
+  return s;
+}
+
+TCustomForm* TQvStringGrid::FindParentForm(TControl* Control) {
+  for (TControl* c = Control; c; c = c->Parent())
+    if (auto* f = dynamic_cast<TCustomForm*>(c)) return f;
+  return nullptr;
+}
+
+void TQvStringGrid::FireButtonClick() {
+  if (OnButtonClick) OnButtonClick(this, Col(), Row());
+}

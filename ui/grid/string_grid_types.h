@@ -1,0 +1,77 @@
+// Enumerations and event types of the string grid.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/base/persistent.h"
+#include "platform/graphics/graphics.h"
+#include "platform/gui/grid/grids.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_types.h"
+
+class TQvHintInfo;
+
+enum TGridLook {
+  glStandard, glSoft, glClassic, glZUV, glXP, glListView, glVista, glWin7, glOffice2007, glCustom,
+};
+enum TInvalidEntryIcon { ieNone, ieInfo, ieWarning, ieError };
+enum TScrollType { ssNormal, ssFlat, ssEncarta, ssMetro };
+enum TScrollHintType { shNone, shVertical, shHorizontal, shBoth };
+enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
+enum THoverFixedCells { hfNone, hfAll, hfFixedRows, hfFixedColumns };
+enum THintShowLargeTextPos { hpCell, hpCursor };
+enum TSearchAction { saFindFirst, saFindPrevious, saFindNext };
+enum TFilterType {
+  ftStartsWith, ftEndsWith, ftContains, ftNotContains, ftEqual, ftNotEqual, ftLargerThan,
+  ftSmallerThan, ftClear, ftNone,
+};
+enum TCellBorder : unsigned { cbTop = 1, cbLeft = 2, cbRight = 4, cbBottom = 8 };
+using TCellBorders = unsigned;
+
+// --- events fired by the dispatch operations (parameters as the handlers receive them)
+using TCanEditCellEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& CanEdit)>;
+using TCanSortEvent = std::function<void(TObject* Sender, int ACol, bool& DoSort)>;
+using TSearchFooterActionEvent = std::function<void(TObject* Sender, const std::string& Value,
+                                                    int ACol, int ARow, TSearchAction Action)>;
+using TSearchFooterSearchEvent = std::function<void(TObject* Sender, std::string& Value)>;
+using TSearchFooterSearchEndEvent = std::function<void(TObject* Sender, bool ContinueFromStart)>;
+using TButtonClickEvent = std::function<void(TObject* Sender, int ACol, int ARow)>;
+using TRowColEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
+using TGridColorEvent = std::function<void(TObject* Sender, int ARow, int ACol,
+                                           TGridDrawState AState, TBrush& ABrush, TFont& AFont)>;
+using TGridBorderEvent =
+    std::function<void(TObject* Sender, int ARow, int ACol, TPen& APen, TCellBorders& Borders)>;
+using TGetFormatEvent = std::function<void(TObject* Sender, int ACol, TSortStyle& AStyle,
+                                           std::string& aPrefix, std::string& aSuffix)>;
+using TGetEditorTypeEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TEditorType& AEditor)>;
+using TFilterEditUpdateEvent = std::function<void(TObject* Sender, int ACol,
+                                                  const std::string& Condition, TFilterType Type)>;
+using TIsPasswordCellEvent =
+    std::function<void(TObject* Sender, int ARow, int ACol, bool& IsPassword)>;
+using TGetWordWrapEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& WordWrap)>;
+using TCanAddEvent = std::function<void(TObject* Sender, bool& CanAdd)>;
+using TCanInsertRowEvent = std::function<void(TObject* Sender, int ARow, bool& CanInsert)>;
+using TCheckBoxChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool State)>;
+using TRatingChangeEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, double NewRate, bool& Allow)>;
+using TImageSelectEvent = std::function<void(TObject* Sender, int ACol, int ARow, int Index)>;
+using TColorSelectEvent = std::function<void(TObject* Sender, int ACol, int ARow, TColor Color,
+                                             const std::string& Value)>;
+using TGridAlignEvent = std::function<void(TObject* Sender, int ARow, int ACol, TAlignment& HAlign,
+                                           TVAlignment& VAlign)>;
+using TGridHintEvent = std::function<void(TObject* Sender, int ARow, int ACol, std::string& Hint)>;
+using TGridWideHintEvent =
+    std::function<void(TObject* Sender, int ARow, int ACol, std::u16string& Hint)>;
+using TOfficeHintEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TQvHintInfo& OfficeHint)>;
+using TGetCellCursorEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, int X, int Y, int& ACursor)>;
+using TExpandClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool Expanded)>;
+using THasEditorEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& Has)>;
+using THasFilterEvent = std::function<void(TObject* Sender, int ACol, bool& HasFilter)>;
+using TIsFixedCellEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& IsFixed)>;
+using TGetCheckEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
+using TFloatFormatEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& IsFloat,
+                                             std::string& FloatFormat)>;
