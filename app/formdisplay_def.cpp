@@ -342,7 +342,8 @@ void TFormDisplay::BuildPages() {
   VsCamera1->SetDeviceType(vsdtHTTP);
   VsCamera1->SetAgent("IP Camera");
   VsCamera1->SetFramePerSec(30);
-  VsCamera1->FFMpegProperty().ProbeSize = 5000000;
+  VsCamera1->FFMpegProperty().SetProbeSize(5000000);
+  VsCamera1->FFMpegProperty().SetUseFFMpeg(false);  // the wall reads its camera with the own MJPEG loop
   VsCamera1->SetUserName("admin");
   VsCamera1->SetURL("http://192.168.1.100/cgi-bin/video.cgi?msubmenu=mjpg");
   VsCamera1->SetVideoImagesURLs({"192.168.1.100/cgi-bin/video.cgi?msubmenu=jpg"});

@@ -145,7 +145,7 @@ void TVsCamera::Play() {
     case vsdtRTSP:
       if (stopping_)
         ClearViews();
-      else if (ffmpeg_.UseFFMpeg && FFmpegAvailable())
+      else if (ffmpeg_.UseFFMpeg() && FFmpegAvailable())
         StartGrabThread();
       else
         ClearViews();  // the GStreamer player is not part of this build

@@ -26,6 +26,7 @@
 #include "media/core/vs_media_source.h"
 #include "media/core/vs_messages.h"
 #include "media/core/vs_threads.h"
+#include "media/camera/vs_decoder_settings.h"
 #include "media/camera/vs_pipeline.h"
 #include "media/http/vs_inet.h"
 
@@ -35,15 +36,6 @@ enum TVsSendMode { vssmWait, vssmNoWait };
 enum TVsDesktopMode { vsdmFull, vsdmRect, vsdmWindow };
 enum TVsProxyMode { vsmNoProxy, vsmHTTPProxy, vsmSocksProxy };
 
-// Decoder settings of the FFmpeg path.
-struct TVsFFMpegProperty {
-  bool UseFFMpeg = false;
-  std::int64_t ProbeSize = 0;
-};
-// Decoder settings of the GStreamer path.
-struct TVsGStreamerProperty {
-  bool UseGStreamer = false;
-};
 struct TVsProxyProperty {
   TVsProxyMode Mode = vsmNoProxy;
   std::string Host;
@@ -165,11 +157,15 @@ public:
   TVsJpegIntegrity JpegIntegrity() const { return jpegIntegrity_; }
   void SetJpegIntegrity(TVsJpegIntegrity Value);
   TVsGStreamerProperty& GStreamerProperty() { return gstreamer_; }
-  void SetGStreamerProperty(const TVsGStreamerProperty* Value) { if (Value) gstreamer_ = *Value; }
+  void SetGStreamerProperty(const TVsGStreamerProperty* Value) { if (Value) gstreamer_.Assign(Value); }
   TVsProxyProperty& ProxyProperty() { return proxy_; }
   void SetProxyProperty(const TVsProxyProperty* Value) { if (Value) proxy_ = *Value; }
   TVsFFMpegProperty& FFMpegProperty() { return ffmpeg_; }
-  void SetFFMpegProperty(const TVsFFMpegProperty* Value) { if (Value) ffmpeg_ = *Value; }
+  void SetFFMpegProperty(const TVsFFMpegProperty* Value) { if (Value) ffmpeg_.Assign(Value); }
+  // The GStreamer player the camera drives (nullptr while none is made); the camera owns it.
+  TVsGStreamerPlayerLink* GStreamerPlayer() const { return gstreamerPlayer_.get(); }
+  void SetGStreamerPlayer(std::unique_ptr<TVsGStreamerPlayerLink> Player) { gstreamerPlayer_ = std::move(Player); }
+  void ReleaseGStreamer() { gstreamerPlayer_.reset(); }
   // The motion detection the draw stage runs while OnGetRegions is assigned (not owned).
   TVsMotionAnalysis* MotionDetection() const { return motion_; }
   void SetMotionDetection(TVsMotionAnalysis* Value);
@@ -279,7 +275,9 @@ public:
   int BusyCount() const { return busyCount_; }
 
 protected:
-  // The external decoders' availability (the bindings answer; none in this build).
+  friend class TVsGStreamerProperty;
+  friend class TVsFFMpegProperty;
+  // The external decoders' availability (the bindings answer).
   virtual bool FFmpegAvailable() const;
   virtual bool GStreamerAvailable() const;
   // Makes a grab thread through the registered factory; nullptr when none is registered.
@@ -320,9 +318,10 @@ private:
   bool toFile_ = false;
   TVsVideoResolution videoResolution_ = vsDefault;
   TVsJpegIntegrity jpegIntegrity_ = vsjiNone;
-  TVsGStreamerProperty gstreamer_;
+  TVsGStreamerProperty gstreamer_{this};
   TVsProxyProperty proxy_;
-  TVsFFMpegProperty ffmpeg_;
+  TVsFFMpegProperty ffmpeg_{this};
+  std::unique_ptr<TVsGStreamerPlayerLink> gstreamerPlayer_;
   TVsMotionAnalysis* motion_ = nullptr;
   TVsTimeOut searchHTTPTimeOut_ = vstMedium;
   TVsTimeOut searchRTSPTimeOut_ = vstMedium;

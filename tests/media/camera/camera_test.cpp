@@ -150,7 +150,7 @@ TEST(Camera, PlayStartsTheGrabThreadOfTheDeviceTypeAndAddress) {
     camera.AddView(&view);
     camera.SetDeviceType(c.type);
     camera.SetURL(c.url);
-    camera.FFMpegProperty().UseFFMpeg = c.useFFmpeg;
+    camera.FFMpegProperty().SetUseFFMpeg(c.useFFmpeg);
     camera.ffmpeg = c.ffmpegAvailable;
     camera.Play();
     EXPECT_EQ(camera.DeviceType(), c.typeAfter);
