@@ -204,6 +204,12 @@ void TMouseActions::Assign(const TPersistent* Source) {
 
 // --- partner grid
 
+void TSyncGrid::SetGrid(TStringGrid* Value) {
+  if (Value && Value == owner_) return;
+  fGrid = Value;
+  if (fGrid && owner_) owner_->FreeNotification(fGrid);
+}
+
 void TSyncGrid::Assign(const TPersistent* Source) {
   const auto* src = dynamic_cast<const TSyncGrid*>(Source);
   if (!src) return;

@@ -256,11 +256,9 @@ public:
   void Assign(const TPersistent* Source) override;
   TStringGrid* Owner() const { return owner_; }
   TStringGrid* Grid() const { return fGrid; }
-  // The owning grid itself is never its own partner: such a value is ignored.
-  void SetGrid(TStringGrid* Value) {
-    if (Value && Value == owner_) return;
-    fGrid = Value;
-  }
+  // The owning grid itself is never its own partner: such a value is ignored. The owner is told
+  // when the partner goes, so that it drops the partner.
+  void SetGrid(TStringGrid* Value);
   QV_STORED(bool, ScrollVertical, false)
   QV_STORED(bool, ScrollHorizontal, false)
   QV_STORED(bool, SelectionRow, false)

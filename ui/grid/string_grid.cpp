@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "platform/base/datetime.h"
 #include "platform/base/strings.h"
@@ -10,6 +11,7 @@
 #include "ui/html/control_tags.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/core/int_list.h"
 
 namespace {
 constexpr unsigned kVersionNumber = (8u << 24) | (6u << 16) | (14u << 8) | 1u;
@@ -396,9 +398,32 @@ void TQvStringGrid::CalcFooter(int ACol) {
         if (OnFooterCalc) {
           OnFooterCalc(this, c, h + RowCount() - 1, s);
           SetCells(c, footRow, s);
+        } else if (floatingFooter_->OnCalcFooter) {
+          floatingFooter_->OnCalcFooter(this, fromRow, toRow);
         } else {
           SetCells(c, footRow, "");
         }
+        break;
+      }
+      case 8: {
+        std::set<std::string> distinct;
+        for (int r = fromRow; r <= toRow; ++r) distinct.insert(GetCells(c, r));
+        SetCellInt(c, footRow, static_cast<int>(distinct.size()));
+        break;
+      }
+      case 9: {
+        const int n = toRow - fromRow + 1;
+        if (n <= 0) {
+          SetCellFloat(c, footRow, 0.0);
+          break;
+        }
+        const double mean = ColumnSum(c, fromRow, toRow) / n;
+        double sq = 0;
+        for (int r = fromRow; r <= toRow; ++r) {
+          const double d = GetCellFloat(c, r) - mean;
+          sq += d * d;
+        }
+        SetCellFloat(c, footRow, std::sqrt(sq / n));
         break;
       }
       default:
@@ -467,4 +492,42 @@ void TQvStringGrid::StretchColumn(int ACol, int AWidth) {
 void TQvStringGrid::ColWidthsChanged() {
   if (stretchReady_ && Parent()) StretchColumn(columnSize_->StretchColumn(), -1);
   TBaseGrid::ColWidthsChanged();
+}
+
+// --- current cell helpers, fonts and notifications
+
+bool TQvStringGrid::IsIgnoredColumn(int ACol) const { return ignoredColumns_->HasValue(ACol); }
+
+void TQvStringGrid::ScreenToCell(TPoint P, int& ACol, int& ARow) const {
+  const TPoint client = ScreenToClient(P);
+  MouseToCell(client.X, client.Y, ACol, ARow);
+}
+
+void TQvStringGrid::SetSelectionRect(const TGridRect& R) {
+  SetSelection(R);
+  if (ActiveCellShow) Invalidate();
+  if (ActiveRowShow()) RepaintCell(Col(), R.Bottom);
+}
+
+void TQvStringGrid::GetCellFont(TFont& AFont, bool Fixed, bool Unscaled) {
+  if (Fixed && UseFixedFont) {
+    AFont.Assign(*fixedFont_);
+    return;
+  }
+  AFont.Assign(Font());
+  if (Unscaled && ScaleFactor != 0)
+    AFont.SetHeight(static_cast<int>(std::lround(AFont.Height() / ScaleFactor)));
+}
+
+void TQvStringGrid::SetActiveCellFont(const TFont* Value) {
+  if (!Value) return;
+  activeCellFont_->Assign(*Value);
+  Invalidate();
+}
+
+void TQvStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == TOperation::opRemove && !destroying_ && syncGrid_ &&
+      syncGrid_->Grid() == AComponent)
+    syncGrid_->SetGrid(nullptr);
+  TBaseGrid::Notification(AComponent, Operation);
 }

@@ -273,6 +273,17 @@ public:
   void SetCurrentCol(int ACol);
   virtual void SetCurrentRow(int ARow);
 
+  // Columns that sorting and header clicks skip.
+  bool IsIgnoredColumn(int ACol) const;
+  // The cell under a point given in screen coordinates (-1 outside the cells).
+  void ScreenToCell(TPoint P, int& ACol, int& ARow) const;
+  TGridRect GetSelectionRect() const { return Selection(); }
+  void SetSelectionRect(const TGridRect& R);
+  // FixedFont for fixed cells (with UseFixedFont), else the grid's font, unscaled on request.
+  virtual void GetCellFont(TFont& AFont, bool Fixed, bool Unscaled);
+  // Ignores null.
+  void SetActiveCellFont(const TFont* Value);
+
   // --- hidden columns: display and real indexes
   int HiddenColCount() const { return hiddenColCount_; }
   bool ColVisible(int ARealCol) const;
@@ -439,6 +450,7 @@ protected:
 
   void CreateWnd() override;
   void Resize() override;
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   // Hands the current row or column on to the synchronised grid, its click handler detached.

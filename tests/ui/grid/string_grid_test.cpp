@@ -276,6 +276,40 @@ TEST(StringGridCurrent, SynchronisedGridsFollowEachOtherWithoutRecursion) {
   EXPECT_EQ(clicks, 0);
 }
 
+// A partner that goes first must not leave a dangling link: the next row change would use it.
+TEST(StringGridCurrent, PartnerThatIsFreedIsDropped) {
+  TQvStringGrid a(nullptr);
+  a.SetColCount(4);
+  a.SyncGrid()->SetSelectionRow(true);
+  {
+    TQvStringGrid b(nullptr);
+    b.SetColCount(4);
+    a.SyncGrid()->SetGrid(&b);
+    a.SetCurrentRow(3);
+    EXPECT_EQ(b.Row(), 3);
+  }
+  EXPECT_EQ(a.SyncGrid()->Grid(), nullptr);
+  a.SetCurrentRow(5);
+  EXPECT_EQ(a.Row(), 5);
+}
+
+TEST(StringGridCurrent, CellFontForFixedAndScaledCells) {
+  TQvStringGrid g(nullptr);
+  g.Font().SetName("Tahoma");
+  g.Font().SetHeight(-22);
+  TFont f;
+  g.GetCellFont(f, true, false);
+  EXPECT_EQ(f.Name(), "MS Sans Serif");
+  g.UseFixedFont = false;
+  g.GetCellFont(f, true, false);
+  EXPECT_EQ(f.Name(), "Tahoma");
+  g.ScaleFactor = 2.0;
+  g.GetCellFont(f, false, true);
+  EXPECT_EQ(f.Height(), -11);
+  g.GetCellFont(f, false, false);
+  EXPECT_EQ(f.Height(), -22);
+}
+
 TEST(StringGridColumns, DisplayAndRealColumnsWithHiddenColumns) {
   TQvStringGrid g(nullptr);
   g.SetColCount(5);
@@ -345,6 +379,27 @@ TEST(StringGridFooter, FooterRowIsCalculatedAndFollowsTheLastRow) {
   // Shrinking keeps the footer texts too: they are copied before the rows are cut off.
   g.SetRowCount(6);
   EXPECT_EQ(g.GetCells(0, 5), "Total");
+}
+
+TEST(StringGridFooter, DistinctCountAndStandardDeviation) {
+  ScopedLocale en(EnglishLocale());
+  TQvStringGrid g(nullptr);
+  g.SetColCount(3);
+  g.SetFixedRows(1);
+  g.SetRowCount(6);
+  const char* texts[] = {"2", "4", "4", "6"};
+  for (int r = 1; r <= 4; ++r) {
+    g.SetCells(1, r, texts[r - 1]);
+    g.SetCells(2, r, texts[r - 1]);
+  }
+  g.FloatingFooter()->SetVisible(true);
+  g.CreateCellProperties(1, 5)->CalcKind = 8;
+  g.CreateCellProperties(2, 5)->CalcKind = 9;
+  g.CreateCellProperties(0, 5)->CalcKind = 3;
+  g.CalcFooterColumn(-1);
+  EXPECT_EQ(g.GetCells(1, 5), "3");
+  EXPECT_EQ(g.GetCells(2, 5), "1.41");  // population deviation of 2, 4, 4, 6
+  EXPECT_EQ(g.GetCells(0, 5), "4");
 }
 
 TEST(StringGridStretch, OneColumnOrAllColumnsFillTheClientWidth) {
