@@ -46,6 +46,8 @@ class TSortSettings;
 class TStringList;
 class TSyncGrid;
 class TTimer;
+class TEditLink;
+class THoverButtonsCollectionItem;
 
 using TRowCountChangeEvent = std::function<void(TObject* Sender, int FromCount, int ToCount)>;
 using TRowChangedEvent = std::function<void(TObject* Sender, int OldRow, int NewRow)>;
@@ -436,6 +438,75 @@ public:
   int ImageEditorIndex = -1;
   TColor ColorEditorColor = clNone;
 
+  // ==== event hooks of editing and keys, display text
+  virtual void DoClickCell(int ACol, int ARow);
+  virtual void DoClickSort(int ACol);
+  virtual void DoCheckBoxClick(int ACol, int ARow, bool State);
+  virtual void DoClipboardPasteDone(TGridRect CellRect);
+  virtual void DoGetEditorProp(int ACol, int ARow, TEditLink* AEditLink);
+  virtual void DoPrintGetPageNum(int PageNum, int PageColNum, std::string& PageNumString);
+  virtual bool DoColumnSize(int ACol) { return ColumnSizeAllowed(ACol); }
+  virtual bool DoCanShowFixedDropDown(int ACol);
+  virtual void DoProgressColor(int ACol, int ARow, TColor& ColorFG, TColor& ColorBK,
+                               TColor& TextColorFG, TColor& TextColorBK);
+  // Button: the hover button whose Tag is its item's index.
+  virtual void DoHoverButtonClick(TControl* Button);
+  virtual void DoSelectionChanged(int ALeft, int ATop, int ARight, int ABottom);
+  virtual void DoDragBegin();
+  virtual void DoDragEnd();
+  virtual void ColumnChanged(int ACol) { CalcFooterColumn(ACol); }
+  virtual void AllColumnsChanged() { CalcFooterColumn(-1); }
+  virtual bool SelectionVisible();
+  virtual void GoToFirstRow() { SetCurrentRow(TBaseGrid::FixedRows()); }
+  virtual void RefreshGrid() { Invalidate(); }
+  virtual void DisableEditing() { SetOptions(Options() & ~goEditing); }
+  virtual bool GetDesigning(bool& Designing);
+  virtual void SuspendRowHeightsChanged() { rowHeightsSuspended_ = true; }
+  virtual void ResumeRowHeightsChanged() { rowHeightsSuspended_ = false; }
+  virtual bool TabAdvanceAllowed() { return true; }
+  virtual bool WantsTabFromEditor();
+  // Inserts an empty row at ARow.
+  virtual void InsertRowAt(int ARow);
+  // Removes row ARow; the only data row of a grid without FixedRowAlways is emptied instead.
+  virtual void DeleteRowAt(int ARow);
+  bool HasCellBorderEvent() override { return static_cast<bool>(OnGetCellBorder); }
+  // Hooks without a body here, there for descendants.
+  virtual void SelectAllHook(const TGridRect&) {}
+  virtual void EditorKeyDownHook(std::uint16_t&, TShiftState) {}
+  virtual void EditorWMKeyDownHook(TMessage&) {}
+  virtual void FloatingFooterVisibilityHook() {}
+  virtual void WheelActionChanged() {}
+  virtual void NavigationChanged() {}
+  virtual void ColumnHeadersChanging() {}
+  virtual void F2Hook() {}
+  // Links wrapped as anchors (URLShowInText) and group counts after node rows' texts.
+  void GetDisplText(int ACol, int ARow, std::string& Value) override;
+  // Node rows: the rows a node spans and those added to it later (none without nodes).
+  virtual int GetNodeSpan(int) { return -1; }
+  virtual int GetNodeAddedRowCount(int, int) { return 0; }
+
+  TRowColClickEvent OnClickCell;
+  TColClickEvent OnClickSort;
+  TCheckBoxChangeEvent OnCheckBoxClick;
+  TClipboardDoneEvent OnClipboardPasteDone;
+  TGetEditorPropEvent OnGetEditorProp;
+  // The internal handlers the grid drop-down sets.
+  std::function<void(int ACol, int ARow)> EditorPropHook;
+  std::function<void()> DragBeginHook;
+  std::function<void()> DragEndHook;
+  TPrintPageNumEvent OnPrintGetPageNum;
+  TCanShowFixedDropDownEvent OnCanShowFixedDropDown;
+  TProgressColorEvent OnProgressColor;
+  THoverButtonClickEvent OnHoverButtonClick;
+  TSelectionChangedEvent OnSelectionChanged;
+  TCellValidateEvent OnCellValidate;
+  TCellValidateWideEvent OnCellValidateWide;
+  TAutoDeleteRowEvent OnAutoDeleteRow;
+  // The row the hover buttons belong to.
+  int HoverButtonRow = -1;
+  bool SelectionChangePending = false;
+  bool RowHeightsSuspended() const { return rowHeightsSuspended_; }
+
   // ==== dimensions and values: events
   TRowCountChangeEvent OnRowCountChange;
   TRowChangedEvent OnRowUpdate;
@@ -451,6 +522,7 @@ protected:
   void CreateWnd() override;
   void Resize() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  void RowHeightsChanged() override;
 
 private:
   // Hands the current row or column on to the synchronised grid, its click handler detached.
@@ -502,6 +574,7 @@ private:
   std::unique_ptr<TSortIndexList> sortIndexes_;
   TColor borderColor_ = clGray;
   bool autoSize_ = false;
+  bool rowHeightsSuspended_ = false;
   int wheelScrollLines_ = 0;
   TCursor loadedCursor_ = crDefault;
 

@@ -96,7 +96,12 @@ void TQvStringGrid::WireSettings() {
   progressAppearance_->OnChange = repaint;
   filterDropDown_->OnChange = repaint;
   showModified_->OnChange = [this](TObject*) { RepaintCell(0, Row()); };
-  columnHeaders_->OnChange = [this](TObject*) { ApplyColumnHeaders(); };
+  columnHeaders_->OnChange = [this](TObject*) {
+    ColumnHeadersChanging();
+    ApplyColumnHeaders();
+  };
+  mouseActions_->OnWheelChange = [this](TObject*) { WheelActionChanged(); };
+  navigation_->OnChange = [this](TObject*) { NavigationChanged(); };
   rowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
   mouseActions_->OnSelectionStyleChange = repaint;
   mouseActions_->IsDesigning = [this] { return (ComponentState() & csDesigning) != 0; };

@@ -11,6 +11,8 @@
 #include "ui/grid/grid_types.h"
 
 class TQvHintInfo;
+class TEditLink;
+class THoverButtonsCollectionItem;
 
 enum TGridLook {
   glStandard, glSoft, glClassic, glZUV, glXP, glListView, glVista, glWin7, glOffice2007, glCustom,
@@ -75,3 +77,23 @@ using TIsFixedCellEvent = std::function<void(TObject* Sender, int ARow, int ACol
 using TGetCheckEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 using TFloatFormatEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool& IsFloat,
                                              std::string& FloatFormat)>;
+using TRowColClickEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
+using TColClickEvent = std::function<void(TObject* Sender, int ACol)>;
+using TClipboardDoneEvent = std::function<void(TObject* Sender, TGridRect CellRect)>;
+using TGetEditorPropEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TEditLink* AEditLink)>;
+using TPrintPageNumEvent = std::function<void(TObject* Sender, int PageNum, int PageColNum,
+                                              std::string& PageNumString)>;
+using TCanShowFixedDropDownEvent = std::function<void(TObject* Sender, int ACol, bool& CanShow)>;
+using TProgressColorEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, TColor& ColorFG, TColor& ColorBK,
+                       TColor& TextColorFG, TColor& TextColorBK)>;
+using THoverButtonClickEvent =
+    std::function<void(TObject* Sender, int ARow, THoverButtonsCollectionItem* AButton)>;
+using TSelectionChangedEvent =
+    std::function<void(TObject* Sender, int ALeft, int ATop, int ARight, int ABottom)>;
+using TCellValidateEvent = std::function<void(TObject* Sender, int ACol, int ARow,
+                                              std::string& Value, bool& Valid)>;
+using TCellValidateWideEvent = std::function<void(TObject* Sender, int ACol, int ARow,
+                                                  std::u16string& Value, bool& Valid)>;
+using TAutoDeleteRowEvent = std::function<void(TObject* Sender, int ARow)>;
