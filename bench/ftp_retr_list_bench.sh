@@ -24,30 +24,7 @@ head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$DATA/big.bin"
 chmod -R a+rX "$DATA"
 chmod a-w "$DATA"
 
-VPORT="$(free_port)"
-VPASV="$(free_port)"
-cat > "$WORK/vsftpd.conf" <<CONF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$VPORT
-run_as_launching_user=YES
-background=NO
-anonymous_enable=YES
-anon_root=$DATA
-no_anon_password=YES
-local_enable=NO
-pasv_enable=YES
-pasv_address=127.0.0.1
-pasv_min_port=$VPASV
-pasv_max_port=$VPASV
-seccomp_sandbox=NO
-secure_chroot_dir=$WORK/empty
-xferlog_enable=NO
-use_localtime=NO
-CONF
-"$VSFTPD" "$WORK/vsftpd.conf" &
-PIDS+=($!)
+start_vsftpd "$DATA"
 
 QPORT="$(free_port)"
 "$SERVER" "$QPORT" "$DATA" KELMOR bench tree > "$WORK/server.log" 2>&1 &

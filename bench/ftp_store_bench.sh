@@ -23,34 +23,7 @@ head -c "$((SIZE_MIB * 1024 * 1024))" /dev/urandom > "$SOURCE"
 mkdir -p "$WORK/vsftpd/root/in" "$WORK/quorvel" "$WORK/empty"
 chmod 555 "$WORK/vsftpd/root"
 chmod 777 "$WORK/vsftpd/root/in"
-VPORT="$(free_port)"
-VPASV="$(free_port)"
-cat > "$WORK/vsftpd.conf" <<EOF
-listen=YES
-listen_ipv6=NO
-listen_address=127.0.0.1
-listen_port=$VPORT
-run_as_launching_user=YES
-background=NO
-anonymous_enable=YES
-anon_root=$WORK/vsftpd/root
-no_anon_password=YES
-write_enable=YES
-anon_upload_enable=YES
-anon_other_write_enable=YES
-anon_umask=022
-local_enable=NO
-pasv_enable=YES
-pasv_address=127.0.0.1
-pasv_min_port=$VPASV
-pasv_max_port=$VPASV
-seccomp_sandbox=NO
-secure_chroot_dir=$WORK/empty
-xferlog_enable=NO
-use_localtime=NO
-EOF
-"$VSFTPD" "$WORK/vsftpd.conf" &
-PIDS+=($!)
+start_vsftpd "$WORK/vsftpd/root" write_enable=YES anon_upload_enable=YES anon_other_write_enable=YES anon_umask=022
 
 # --- this server
 QPORT="$(free_port)"

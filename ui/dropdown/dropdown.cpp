@@ -25,21 +25,22 @@ void DrawStepGradient(TCanvas& Canvas, TColor FromColor, TColor ToColor, bool Di
   }
 }
 
-namespace {
-template <class T>
-void CopyLook(T& Dest, const TPersistent* Source) {
-  const auto* src = dynamic_cast<const T*>(Source);
-  if (!src) return;
-  Dest.Color = src->Color;
-  Dest.ColorTo = src->ColorTo;
-  Dest.BorderColor = src->BorderColor;
-  Dest.Caption = src->Caption;
-  Dest.Visible = src->Visible;
+void TDropDownBandAppearance::CopyLook(const TDropDownBandAppearance& Source) {
+  Color = Source.Color;
+  ColorTo = Source.ColorTo;
+  BorderColor = Source.BorderColor;
+  Caption = Source.Caption;
+  Visible = Source.Visible;
 }
-}  // namespace
 
-void THeaderAppearance::Assign(const TPersistent* Source) { CopyLook(*this, Source); }
-void TFooterAppearance::Assign(const TPersistent* Source) { CopyLook(*this, Source); }
+// A header takes only a header's look, a footer only a footer's.
+void THeaderAppearance::Assign(const TPersistent* Source) {
+  if (const auto* src = dynamic_cast<const THeaderAppearance*>(Source)) CopyLook(*src);
+}
+
+void TFooterAppearance::Assign(const TPersistent* Source) {
+  if (const auto* src = dynamic_cast<const TFooterAppearance*>(Source)) CopyLook(*src);
+}
 
 void RegisterDropDownAppearancesWithGrid() {
   RegisterDropDownAppearances(

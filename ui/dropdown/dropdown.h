@@ -24,34 +24,34 @@ class TQvColGrid;  // the grid shown by the grid drop-down (derived from the str
 void DrawStepGradient(TCanvas& Canvas, TColor FromColor, TColor ToColor, bool Direction, const TRect& R,
                       int Bands);
 
-class THeaderAppearance : public TPersistent {
+// The look of a drop-down's header or footer band.
+class TDropDownBandAppearance : public TPersistent {
 public:
-  explicit THeaderAppearance(TComponent* AOwner) : owner_(AOwner) {}
-  void Assign(const TPersistent* Source) override;
+  explicit TDropDownBandAppearance(TComponent* AOwner) : owner_(AOwner) {}
   TComponent* Owner() const { return owner_; }
   TColor Color = clBtnFace;
   TColor ColorTo = clNone;
   TColor BorderColor = clNone;
   std::string Caption;
   bool Visible = false;
+
+protected:
+  void CopyLook(const TDropDownBandAppearance& Source);
 
 private:
   TComponent* owner_;
 };
 
-class TFooterAppearance : public TPersistent {
+class THeaderAppearance : public TDropDownBandAppearance {
 public:
-  explicit TFooterAppearance(TComponent* AOwner) : owner_(AOwner) {}
+  using TDropDownBandAppearance::TDropDownBandAppearance;
   void Assign(const TPersistent* Source) override;
-  TComponent* Owner() const { return owner_; }
-  TColor Color = clBtnFace;
-  TColor ColorTo = clNone;
-  TColor BorderColor = clNone;
-  std::string Caption;
-  bool Visible = false;
+};
 
-private:
-  TComponent* owner_;
+class TFooterAppearance : public TDropDownBandAppearance {
+public:
+  using TDropDownBandAppearance::TDropDownBandAppearance;
+  void Assign(const TPersistent* Source) override;
 };
 
 // Registers the two looks as the makers the grid's control look uses (call once at start-up).

@@ -31,12 +31,48 @@ TColor FormColorOf(DERIRerur s) {
 
 }  // namespace
 
-// --- form styler
+// --- what both stylers share
 
-TQvFormStyler::TQvFormStyler(TComponent* AOwner) : TComponent(AOwner) {
+TQvStylerBase::TQvStylerBase(TComponent* AOwner, TColor InitialAppColor)
+    : TComponent(AOwner), appColor_(InitialAppColor) {
   if (!HasState(csDesigning))
     themeWindow_ = std::make_unique<TThemeNotifierWindow>(WM_THEMECHANGED, [this] { ThemeChanged(); });
 }
+
+void TQvStylerBase::SetAutoThemeAdapt(bool Value) {
+  autoThemeAdapt_ = Value;
+  ThemeChanged();
+}
+
+void TQvStylerBase::SetMetroStyle(TMetroStyle Value) {
+  if (Value == metroStyle_) return;
+  metroStyle_ = Value;
+  UpdateMetro();
+}
+
+void TQvStylerBase::SetMetroColor(TColor Value) {
+  if (Value == metroColor_) return;
+  metroColor_ = Value;
+  UpdateMetro();
+}
+
+void TQvStylerBase::SetMetroTextColor(TColor Value) {
+  if (Value == metroTextColor_) return;
+  metroTextColor_ = Value;
+  UpdateMetro();
+}
+
+void TQvStylerBase::DoChange() {
+  if (OnChange) OnChange(this);
+}
+
+void TQvStylerBase::ThemeChanged() {
+  if (autoThemeAdapt_) SetStyle(DetectSystemStyle(false));
+}
+
+// --- form styler
+
+TQvFormStyler::TQvFormStyler(TComponent* AOwner) : TQvStylerBase(AOwner, clBlack) {}
 
 TQvFormStyler::~TQvFormStyler() {
   if (!HasState(csDesigning) && appStyle_ != nullptr) appStyle_->RemoveFormStyler(this);
@@ -60,33 +96,10 @@ void TQvFormStyler::SetEnabled(bool Value) {
   if (enabled_) ApplyStyle();
 }
 
-void TQvFormStyler::SetAutoThemeAdapt(bool Value) {
-  autoThemeAdapt_ = Value;
-  ThemeChanged();
-}
-
 void TQvFormStyler::SetMetro(bool Value) {
   if (Value == metro_) return;
   metro_ = Value;
   if (metro_) UpdateMetro();
-}
-
-void TQvFormStyler::SetMetroStyle(TMetroStyle Value) {
-  if (Value == metroStyle_) return;
-  metroStyle_ = Value;
-  UpdateMetro();
-}
-
-void TQvFormStyler::SetMetroColor(TColor Value) {
-  if (Value == metroColor_) return;
-  metroColor_ = Value;
-  UpdateMetro();
-}
-
-void TQvFormStyler::SetMetroTextColor(TColor Value) {
-  if (Value == metroTextColor_) return;
-  metroTextColor_ = Value;
-  UpdateMetro();
 }
 
 void TQvFormStyler::SetAppStyle(TQvAppStyler* Value) {
@@ -254,20 +267,9 @@ void TQvFormStyler::UpdateMetro() {
   if (style_ == tsCustom && metro_) ApplyMetro(metroColors_);
 }
 
-void TQvFormStyler::DoChange() {
-  if (OnChange) OnChange(this);
-}
-
-void TQvFormStyler::ThemeChanged() {
-  if (autoThemeAdapt_) SetStyle(DetectSystemStyle(false));
-}
-
 // --- application styler
 
-TQvAppStyler::TQvAppStyler(TComponent* AOwner) : TComponent(AOwner) {
-  if (!HasState(csDesigning))
-    themeWindow_ = std::make_unique<TThemeNotifierWindow>(WM_THEMECHANGED, [this] { ThemeChanged(); });
-}
+TQvAppStyler::TQvAppStyler(TComponent* AOwner) : TQvStylerBase(AOwner, clNone) {}
 
 TQvAppStyler::~TQvAppStyler() {
   for (TQvFormStyler* f : std::vector<TQvFormStyler*>(formStylers_)) f->SetAppStyle(nullptr);
@@ -296,32 +298,9 @@ void TQvAppStyler::SetEnabled(bool Value) {
   if (enabled_) ApplyToFormStylers();
 }
 
-void TQvAppStyler::SetAutoThemeAdapt(bool Value) {
-  autoThemeAdapt_ = Value;
-  ThemeChanged();
-}
-
 void TQvAppStyler::SetMetro(bool Value) {
   if (Value == metro_) return;
   metro_ = Value;
-  UpdateMetro();
-}
-
-void TQvAppStyler::SetMetroStyle(TMetroStyle Value) {
-  if (Value == metroStyle_) return;
-  metroStyle_ = Value;
-  UpdateMetro();
-}
-
-void TQvAppStyler::SetMetroColor(TColor Value) {
-  if (Value == metroColor_) return;
-  metroColor_ = Value;
-  UpdateMetro();
-}
-
-void TQvAppStyler::SetMetroTextColor(TColor Value) {
-  if (Value == metroTextColor_) return;
-  metroTextColor_ = Value;
   UpdateMetro();
 }
 
@@ -366,14 +345,6 @@ void TQvAppStyler::UpdateMetro() {
   if (!Quiet())
     for (TQvFormStyler* f : std::vector<TQvFormStyler*>(formStylers_)) f->ApplyMetro(metroColors_);
   DoChange();
-}
-
-void TQvAppStyler::DoChange() {
-  if (OnChange) OnChange(this);
-}
-
-void TQvAppStyler::ThemeChanged() {
-  if (autoThemeAdapt_) SetStyle(DetectSystemStyle(false));
 }
 
 // --- queries

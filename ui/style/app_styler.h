@@ -18,34 +18,63 @@ class TQvAppStyler;
 using TApplyStyleEvent = std::function<void(TObject* Sender, TComponent* AComponent, bool& Allow)>;
 using TAppliedStyleEvent = std::function<void(TObject* Sender, TComponent* AComponent)>;
 
-class TQvFormStyler : public TComponent {
+// What both stylers share: the chosen style and application colour, following the desktop
+// style, and the metro colour scheme.
+class TQvStylerBase : public TComponent {
 public:
-  explicit TQvFormStyler(TComponent* AOwner);
-  ~TQvFormStyler() override;
-
   DERIRerur Style() const { return style_; }
-  void SetStyle(DERIRerur Value);
+  virtual void SetStyle(DERIRerur Value) = 0;
   TColor AppColor() const { return appColor_; }
-  void SetAppColor(TColor Value);
-  TQvAppStyler* AppStyle() const { return appStyle_; }
-  void SetAppStyle(TQvAppStyler* Value);
   bool AutoThemeAdapt() const { return autoThemeAdapt_; }
   void SetAutoThemeAdapt(bool Value);
   bool Enabled() const { return enabled_; }
-  void SetEnabled(bool Value);
   bool Metro() const { return metro_; }
-  void SetMetro(bool Value);
   TMetroStyle MetroStyle() const { return metroStyle_; }
   void SetMetroStyle(TMetroStyle Value);
   TColor MetroColor() const { return metroColor_; }
   void SetMetroColor(TColor Value);
   TColor MetroTextColor() const { return metroTextColor_; }
   void SetMetroTextColor(TColor Value);
+  std::string Version() const { return "2.4.0.1"; }
+  const TMetroColors& MetroColors() const { return metroColors_; }
+  // Follows the desktop style while AutoThemeAdapt is set.
+  void ThemeChanged();
+
+  TNotifyEvent OnChange;
+
+protected:
+  TQvStylerBase(TComponent* AOwner, TColor InitialAppColor);
+  virtual void UpdateMetro() = 0;
+  virtual void DoChange();
+
+  DERIRerur style_ = tsCustom;
+  TColor appColor_;
+  bool autoThemeAdapt_ = false;
+  bool enabled_ = true;
+  bool metro_ = false;
+  TMetroStyle metroStyle_ = msLight;
+  TColor metroColor_ = clHighlight;
+  TColor metroTextColor_ = clBlack;
+  TMetroColors metroColors_ = InitMetroColors();
+
+private:
+  std::unique_ptr<TThemeNotifierWindow> themeWindow_;
+};
+
+class TQvFormStyler : public TQvStylerBase {
+public:
+  explicit TQvFormStyler(TComponent* AOwner);
+  ~TQvFormStyler() override;
+
+  void SetStyle(DERIRerur Value) override;
+  void SetAppColor(TColor Value);
+  TQvAppStyler* AppStyle() const { return appStyle_; }
+  void SetAppStyle(TQvAppStyler* Value);
+  void SetEnabled(bool Value);
+  void SetMetro(bool Value);
   TComboBox* ComboBox() const { return comboBox_; }
   // Fills the combo box with the style names and lets it choose the style.
   void SetComboBox(TComboBox* Value);
-  std::string Version() const { return "2.4.0.1"; }
-  const TMetroColors& MetroColors() const { return metroColors_; }
   void SetMetroColors(const TMetroColors& Value) { metroColors_ = Value; }
 
   // The styles a user can choose, with their display names ("Office 2003 Blue" ... "Custom").
@@ -54,18 +83,14 @@ public:
   void Loaded() override;
   void ApplyStyle();
   void ApplyMetro(const TMetroColors& Colors);
-  // Follows the desktop style while AutoThemeAdapt is set.
-  void ThemeChanged();
 
   TApplyStyleEvent OnApplyStyle;
   TAppliedStyleEvent OnAppliedStyle;
   TApplyStyleEvent OnApplyColorTones;
   TAppliedStyleEvent OnAppliedColorTones;
-  TNotifyEvent OnChange;
 
 protected:
-  virtual void UpdateMetro();
-  virtual void DoChange();
+  void UpdateMetro() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
@@ -76,72 +101,34 @@ private:
   void ApplyMetroToComponents(TComponent* Container, const TMetroColors& Colors);
   void ComboChange();
 
-  DERIRerur style_ = tsCustom;
-  TColor appColor_ = clBlack;
   TQvAppStyler* appStyle_ = nullptr;
-  bool autoThemeAdapt_ = false;
-  bool enabled_ = true;
-  bool metro_ = false;
-  TMetroStyle metroStyle_ = msLight;
-  TColor metroColor_ = clHighlight;
-  TColor metroTextColor_ = clBlack;
   TComboBox* comboBox_ = nullptr;
-  TMetroColors metroColors_ = InitMetroColors();
-  std::unique_ptr<TThemeNotifierWindow> themeWindow_;
 };
 
-class TQvAppStyler : public TComponent {
+class TQvAppStyler : public TQvStylerBase {
 public:
   explicit TQvAppStyler(TComponent* AOwner);
   ~TQvAppStyler() override;
 
-  DERIRerur Style() const { return style_; }
-  void SetStyle(DERIRerur Value);
-  TColor AppColor() const { return appColor_; }
+  void SetStyle(DERIRerur Value) override;
   void SetAppColor(TColor Value);
-  bool AutoThemeAdapt() const { return autoThemeAdapt_; }
-  void SetAutoThemeAdapt(bool Value);
-  bool Enabled() const { return enabled_; }
   void SetEnabled(bool Value);
-  bool Metro() const { return metro_; }
   void SetMetro(bool Value);
-  TMetroStyle MetroStyle() const { return metroStyle_; }
-  void SetMetroStyle(TMetroStyle Value);
-  TColor MetroColor() const { return metroColor_; }
-  void SetMetroColor(TColor Value);
-  TColor MetroTextColor() const { return metroTextColor_; }
-  void SetMetroTextColor(TColor Value);
-  std::string Version() const { return "2.4.0.1"; }
-  const TMetroColors& MetroColors() const { return metroColors_; }
 
   void AddFormStyler(TQvFormStyler* Styler);
   void RemoveFormStyler(TQvFormStyler* Styler);
   int FormStylerCount() const { return int(formStylers_.size()); }
   void Assign(const TObject* Source);
   void Loaded() override;
-  void ThemeChanged();
-
-  TNotifyEvent OnChange;
 
 protected:
-  virtual void UpdateMetro();
-  virtual void DoChange();
+  void UpdateMetro() override;
 
 private:
   void ApplyToFormStylers();
   bool Quiet() const { return HasState(csLoading) || HasState(csDesigning); }
 
-  DERIRerur style_ = tsCustom;
-  TColor appColor_ = clNone;
-  bool autoThemeAdapt_ = false;
-  bool enabled_ = true;
-  bool metro_ = false;
-  TMetroStyle metroStyle_ = msLight;
-  TColor metroColor_ = clHighlight;
-  TColor metroTextColor_ = clBlack;
-  TMetroColors metroColors_ = InitMetroColors();
   std::vector<TQvFormStyler*> formStylers_;
-  std::unique_ptr<TThemeNotifierWindow> themeWindow_;
 };
 
 // The style of the first enabled form styler (with a style other than tsCustom) on the
