@@ -367,6 +367,9 @@ void TFormMain::StartTimerTimer(TObject*) {
 }
 
 void TFormMain::TimerWaitForNetTimer(TObject*) {
+  // On a slow start this second can pass before the start-up tick has read the settings; the
+  // receive switches are not known yet, so wait for the next tick.
+  if (StartTimer != nullptr) return;
   TimerWaitForNet->SetEnabled(false);
   if (DM->UDPMorvBin != nullptr && FormCfg->CBAllowBinaryRx->Checked() && !DM->UDPMorvBin->Active())
     DM->UDPMorvBin->SetActive(true);

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
+#include "app/components/udp_morv.h"
 #include "app/formlaufzeit.h"
 #include "app/formliste.h"
 #include "app/formprt.h"
@@ -83,6 +85,28 @@ TEST_F(StartUp, NetworkStartShowsTheHostAddressAboutOneSecondLater) {
   const std::string status = FormMain->SBar->Panels()[0]->Text();
   EXPECT_EQ(status.rfind("Host: ", 0), 0u) << status;
   EXPECT_GT(status.size(), std::string("Host: ").size());
+}
+
+// The JSON receiver on a port of the test's own.
+class SlowStart : public ProgramTest {
+protected:
+  void SetUp() override {
+    setup_.JsonPort = 0;
+    ProgramTest::SetUp();
+  }
+};
+
+TEST_F(SlowStart, OpensTheReceiversTheSettingsAllow) {
+  // JSON receiving allowed in the settings, the switch off until they are read.
+  FormCfg->CBAllowJsonRx->SetChecked(true);
+  FormMain->WriteToIni();
+  FormCfg->CBAllowJsonRx->SetChecked(false);
+  // Both the start-up tick and the network second are due when the loop first runs.
+  std::this_thread::sleep_for(std::chrono::milliseconds(FormMain->TimerWaitForNet->Interval() + 100));
+  Start();
+  ASSERT_TRUE(PumpUntil([] { return !FormMain->TimerWaitForNet->Enabled(); }, 5000));
+  EXPECT_TRUE(FormCfg->CBAllowJsonRx->Checked());
+  EXPECT_TRUE(DM->UDPJson->Active());
 }
 
 TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
