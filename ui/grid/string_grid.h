@@ -10,8 +10,11 @@
 
 #include "platform/base/datetime.h"
 #include "ui/grid/base_grid.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/grid_paint_types.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_settings_host.h"
+#include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid_types.h"
 #include "ui/style/style_if.h"
 
@@ -507,6 +510,72 @@ public:
   bool SelectionChangePending = false;
   bool RowHeightsSuspended() const { return rowHeightsSuspended_; }
 
+  // ==== painting: colours and layers (grid_paint*.cpp), alignment and number formats
+  // (grid_format.cpp), edit texts and cell accessors (grid_cell_access.cpp)
+  TFormatType FormatType() const { return formatType_; }
+  void SetFormatType(TFormatType Value);
+  const TGridLookColors& LookColors() const { return lookColors_; }
+  void SetFixedGradientColors(const TFixedCellColors& C) override;
+  void SetFixedHoverColors(const TFixedCellColors& C) override;
+  void SetFixedDownColors(const TFixedCellColors& C) override;
+  // Points added to every cell font (zooming); 0 by default.
+  int ZoomStep = 0;
+
+  void GetCellAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
+  virtual void GetFormattedCellText(int ACol, int ARow, std::string& Text);
+  virtual void GetRawCellText(int ACol, int ARow, std::string& Text);
+  virtual void GetFormulaDisplayText(int ACol, int ARow, std::string& Text);
+  void GetCellColors(int ACol, int ARow, TCellGradientDirection& Direction, bool& WordWrap,
+                     TVAlignment& VAlign, TAlignment& HAlign, TFont& AFont, TColor& ColorMirrorTo,
+                     TColor& ColorMirror, TColor& ColorTo, TBrush& ABrush, bool ColIsDisplay,
+                     bool ApplyDisjunct, bool Printing, TGridDrawState& AState) override;
+  void GetCellDrawStyle(int ACol, int ARow, TCellGradientDirection& Direction, bool& WordWrap,
+                        TVAlignment& VAlign, TAlignment& HAlign, TColor& ColorMirrorTo, TColor& ColorMirror,
+                        TColor& ColorTo, TBrush& ABrush, TFont& AFont) override;
+  void ApplyCellFont(int ACol, int ARow, TBrush& ABrush, TFont& AFont, TGridDrawState AState);
+  void DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const TRect& ARect,
+                       TGridDrawState AState) override;
+  TCellGraphic* GetCellGraphicLayout(int ACol, int ARow, TCellVAlign& VAlign, TCellHAlign& HAlign,
+                                     bool& TextFlag, int& Height, int& Width);
+  void DrawCheck(TCanvas& ACanvas, const TRect& R, bool Checked, TCheckBoxState TriState, bool IsTriState,
+                 TControlStyle Style, bool Grayed, bool Enabled);
+  void DrawRadio(TCanvas& ACanvas, const TRect& R, bool Reverse, double Scale, TControlStyle Style, int ARow,
+                 int ACol, bool Selected, const TStrings* Items, bool Disabled, bool Horizontal, int Index,
+                 int Count);
+  // Value limited to 0..100 (rounded).
+  static int ClampPercent(double Value);
+  // The filled percentage of an XP progress bar: the value held within the range; an empty
+  // range fills nothing.
+  static int XPProgressPercent(int Value, int Minimum, int Maximum);
+  static TColor MixColors(TColor Color1, TColor Color2, int Percent);
+  static TColor GetSelectionMixColor(TColor Selection, TColor Cell, bool Mixer, int Factor);
+
+  std::string GetCurrentCellText();
+  void SetCurrentCellText(const std::string& Value);
+  std::string GetCurrentCellDisplayText();
+  std::string GetStoredCellText(int ACol, int ARow) { return GetPlainCell(ACol, ARow); }
+  void SetCurrentEditText(const std::string& Value);
+  std::string GetPlainCellText(int ACol, int ARow);
+  bool HasCellControls(int ACol, int ARow);
+  TColor GetCellColor(int ACol, int ARow);
+  void SetCellColor(int ACol, int ARow, TColor Value);
+  void SetCellColorTo(int ACol, int ARow, TColor Value);
+  void SetCellFontColor(int ACol, int ARow, TColor Value);
+  TControl* GetCellControl(int ACol, int ARow);
+  void SetRowColor(int ARow, TColor Value);
+  void SetRowColorTo(int ARow, TColor Value);
+  void SetRowFontColor(int ARow, TColor Value);
+  int GetColCountWithHidden() const { return ColCount() + hiddenColCount_; }
+  int GetLastRowIndex() const { return RowCount() - 1; }
+  // A cell without graphic and comment.
+  bool IsPlainCell(int ACol, int ARow) const;
+  void RepaintRow(int ARow);
+
+  TGridGradientEvent OnGetCellGradient;
+  TGridBorderPropEvent OnGetCellBorderProp;
+  TCustomCellDrawEvent OnCustomCellBkgDraw;
+  TCustomCellDrawEvent OnCustomCellDraw;
+
   // ==== dimensions and values: events
   TRowCountChangeEvent OnRowCountChange;
   TRowChangedEvent OnRowUpdate;
@@ -515,6 +584,8 @@ public:
   TNotifyEvent OnClick;
 
 protected:
+  std::string GetEditText(int ACol, int ARow) override;
+  void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void ColWidthsChanged() override;
   // The in-memory statistics of a column over rows FromRow..ToRow (real columns).
   double ColumnSum(int ACol, int FromRow, int ToRow);
@@ -530,6 +601,17 @@ private:
   int HiddenRowCountForFooter() const { return 0; }
 
   void WireSettings();
+
+  // The painting steps of DrawCellContent (grid_paint.cpp, grid_paint_text.cpp,
+  // grid_paint_graphic.cpp) and their shared state.
+  struct TCellPaint;
+  void DrawCellText(TCellPaint& P);
+  void DrawCellBorders(TCanvas& ACanvas, int ACol, int ARow, TRect R);
+  void DrawCellGraphic(TCellPaint& P);
+  // The cell's number, Default when the text holds none.
+  double GetCellFloatOr(int ACol, int ARow, double Default);
+  TFormatType formatType_ = ftVCL;
+  TGridLookColors lookColors_;
 
   std::unique_ptr<TAutoColor> autoColor_;
   std::unique_ptr<TFocusHelper> focusHelper_;

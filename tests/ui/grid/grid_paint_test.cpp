@@ -1,0 +1,240 @@
+// Cell painting of the string grid: where a cell's colours come from (later sources win), the
+// order of the layers, the text layer's kinds and rules, and the focus rectangle.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "paint_stage.h"
+#include "tests/support/ui_rig.h"
+#include "ui/grid/cell_graphic.h"
+
+namespace {
+
+struct Colors {
+  TColor brush;
+  TColor font;
+  TGridDrawState state;
+};
+
+Colors Resolve(TQvStringGrid& g, int c, int r, bool ApplyDisjunct = true) {
+  TCellGradientDirection dir = GradientVertical;
+  bool wrap = true;
+  TVAlignment va = vtaTop;
+  TAlignment ha = taLeftJustify;
+  TFont font;
+  TBrush brush;
+  TColor mt = clNone, m = clNone, t = clNone;
+  TGridDrawState st = 0;
+  g.GetCellColors(c, r, dir, wrap, va, ha, font, mt, m, t, brush, true, ApplyDisjunct, false, st);
+  return {brush.Color(), font.Color(), st};
+}
+
+TEST(GridPaintColors, LaterSourcesWin) {
+  // Each row adds one more source on cell (2, 2); the expected colours are what wins then.
+  struct Step {
+    const char* what;
+    std::function<void(TQvStringGrid&)> apply;
+    TColor brush;
+    TColor font;
+  };
+  const TColor band1 = RGB(10, 20, 30), band2 = RGB(40, 50, 60), own = RGB(200, 100, 0);
+  const Step steps[] = {
+      {"grid colour", [](TQvStringGrid&) {}, clWhite, clWindowText},
+      {"bands", [&](TQvStringGrid& g) {
+         g.Bands()->SetPrimaryColor(band1);
+         g.Bands()->SetSecondaryColor(band2);
+         g.Bands()->SetActive(true);
+       }, band2, clWindowText},
+      {"auto colour", [](TQvStringGrid& g) {
+         g.SetCells(2, 2, "-5");
+         g.AutoColor()->NegativeNumber().SetBkgColor(clAqua);
+         g.AutoColor()->NegativeNumber().SetTextColor(clRed);
+       }, clAqua, clRed},
+      {"cell property", [&](TQvStringGrid& g) { g.SetCellColor(2, 2, own); }, own, clRed},
+      {"colour event", [](TQvStringGrid& g) {
+         g.OnGetCellColor = [](TObject*, int, int, TGridDrawState, TBrush& B, TFont& F) {
+           B.SetColor(clLime);
+           F.SetColor(clPurple);
+         };
+       }, clLime, clPurple},
+      {"gradient event", [](TQvStringGrid& g) {
+         g.OnGetCellGradient = [](TObject*, int, int, TColor& C, TColor&, TColor&, TColor&, TCellGradientDirection&) {
+           C = clTeal;
+         };
+       }, clTeal, clPurple},
+      {"selection", [](TQvStringGrid& g) {
+         g.SelectionColorMixer = false;
+         g.SetSelection(TGridRect{1, 1, 3, 3});
+       }, 0xEACAB6, clBlack},
+      {"disabled grid", [](TQvStringGrid& g) { g.SetEnabled(false); }, 0xEACAB6, clSilver},
+  };
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  s.Show();
+  for (const Step& step : steps) {
+    step.apply(g);
+    const Colors c = Resolve(g, 2, 2);
+    EXPECT_EQ(c.brush, step.brush) << step.what;
+    EXPECT_EQ(c.font, step.font) << step.what;
+  }
+}
+
+TEST(GridPaintColors, FixedCellsBandsAndOwnColours) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetFixedColor(clBtnFace);
+  g.SetFixedFooters(1);
+  g.Bands()->SetPrimaryColor(clYellow);
+  g.Bands()->SetSecondaryColor(clAqua);
+  g.Bands()->SetPrimaryLength(2);
+  g.Bands()->SetSecondaryLength(1);
+  g.Bands()->SetActive(true);
+  // Rows 1, 2 primary, 3 secondary, 4 primary; the footer row 5 and fixed cells the fixed colour.
+  const TColor expected[] = {clBtnFace, clYellow, clYellow, clAqua, clYellow, clBtnFace};
+  for (int r = 0; r < 6; ++r) EXPECT_EQ(Resolve(g, 2, r).brush, expected[r]) << r;
+  EXPECT_EQ(Resolve(g, 0, 2).brush, clBtnFace);
+  EXPECT_TRUE(Resolve(g, 0, 2).state & gdFixed);
+
+  // In a fixed row a plain cell keeps its own colour; a progress cell shows the fixed colour.
+  g.SetCellColor(1, 0, clRed);
+  EXPECT_EQ(Resolve(g, 1, 0).brush, clRed);
+  EXPECT_FALSE(Resolve(g, 1, 0).state & gdFixed);
+  auto* progress = new TCellGraphic;
+  progress->SetCellType(ctProgress);
+  g.SetCellGraphic(2, 0, progress);
+  g.SetCellColor(2, 0, clRed);
+  EXPECT_EQ(Resolve(g, 2, 0).brush, clBtnFace);
+}
+
+TEST(GridPaintColors, SelectionMixesWithTheCellsColour) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SelectionColor = RGB(0, 0, 200);
+  g.Bands()->SetPrimaryColor(RGB(200, 100, 0));
+  g.Bands()->SetSecondaryColor(RGB(200, 100, 0));
+  g.Bands()->SetActive(true);
+  g.SetSelection(TGridRect{1, 1, 3, 3});
+  g.SelectionColorMixer = true;
+  struct Case {
+    int factor;
+    TColor brush;
+  } cases[] = {{50, RGB(100, 50, 100)}, {100, RGB(0, 0, 200)}, {0, RGB(200, 100, 0)}};
+  for (const Case& c : cases) {
+    g.SelectionColorMixerFactor = c.factor;
+    EXPECT_EQ(Resolve(g, 2, 2).brush, c.brush) << c.factor;
+    EXPECT_TRUE(Resolve(g, 2, 2).state & gdSelected);
+  }
+  EXPECT_FALSE(Resolve(g, 2, 2, false).state & gdSelected);  // the content pass does not select
+}
+
+TEST(GridPaintColors, MixColorsRules) {
+  struct Case {
+    TColor c1, c2;
+    int percent;
+    TColor mixed;
+  } cases[] = {
+      {RGB(255, 0, 0), RGB(0, 0, 255), 100, RGB(255, 0, 0)}, {RGB(255, 0, 0), RGB(0, 0, 255), 0, RGB(0, 0, 255)},
+      {clNone, RGB(0, 0, 255), 50, RGB(0, 0, 255)},         {RGB(255, 0, 0), clNone, 50, RGB(255, 0, 0)},
+      {RGB(255, 0, 0), RGB(0, 0, 255), 25, RGB(64, 0, 191)}, {RGB(1, 1, 1), RGB(2, 2, 2), 50, RGB(2, 2, 2)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TQvStringGrid::MixColors(c.c1, c.c2, c.percent), c.mixed) << c.percent;
+}
+
+// The pixels near one colour in a rectangle.
+int Ink(const ControlPicture& p, const TRect& R, TColor Color) { return CountNear(p, R, Color); }
+
+TEST(GridPaintText, LayersAndTheFocusRectangle) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(1, 1, "WWWW");
+  g.SetCells(2, 1, "WWWW");
+  g.GetCellProperties(2, 1)->FontColor = clRed;
+  TRect drawn{};
+  g.OnCustomCellDraw = [&drawn](TObject*, TCanvas& C, int ACol, int ARow, TGridDrawState, const TRect& R, bool) {
+    if (ACol == 2 && ARow == 1) {
+      drawn = R;
+      C.Brush().SetColor(clBlue);
+      C.FillRect(Rect(R.Left, R.Top, R.Left + 10, R.Bottom));
+    }
+  };
+  s.Show();
+  g.SetFocus();
+  g.SetCurrentCol(3);
+  g.SetCurrentRow(3);
+  ControlPicture p(&g);
+  const TRect c2 = s.Cell(2, 1);
+  // The text is drawn although the event is assigned; the event paints over it.
+  EXPECT_GT(Ink(p, Rect(c2.Left + 10, c2.Top, c2.Right, c2.Bottom), clRed), 10);
+  EXPECT_EQ(p.Count(clBlue, Rect(drawn.Left, drawn.Top, drawn.Left + 10, drawn.Bottom)), 10 * drawn.Height());
+
+  // The focus rectangle in the current cell only, not with HideFocusRect.
+  const TRect cur = s.Cell(3, 3);
+  ControlPicture focus(&g);
+  const int dotted = focus.Count(clBlack, cur);
+  EXPECT_GT(dotted, 20);
+  g.HideFocusRect = true;
+  ControlPicture hidden(&g);
+  EXPECT_EQ(hidden.Count(clBlack, cur), 0);
+}
+
+TEST(GridPaintText, TextKindsAndRules) {
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(1, 120);
+  g.SetColWidths(2, 120);
+  g.SetWordWrap(false);
+  g.SetRowCount(7);
+  s.Show();
+  g.SetCurrentCol(3);
+  g.SetCurrentRow(6);
+  auto inkOf = [&](int c, int r, const std::string& text) {
+    g.SetCells(c, r, text);
+    ControlPicture p(&g);
+    const TRect R = s.Cell(c, r);
+    return CountNot(p, Rect(R.Left, R.Top, R.Right - 1, R.Bottom - 1), clWhite);
+  };
+  // Only the first line of "a" CR "b" without word wrap or multi-line cells.
+  EXPECT_EQ(inkOf(1, 5, "a\rb"), inkOf(2, 5, "a"));
+  // A password cell shows its password characters.
+  g.OnIsPasswordCell = [](TObject*, int, int ACol, bool& P) { P = ACol == 1; };
+  EXPECT_EQ(inkOf(1, 2, "abc"), inkOf(2, 2, "***"));
+  g.OnIsPasswordCell = nullptr;
+  // A link without its scheme; mini-HTML without its tags; wide text as its characters.
+  g.URLShow = true;
+  g.URLUnderline = false;
+  g.URLColor = clBlack;
+  EXPECT_EQ(inkOf(1, 3, "http://ab.c"), inkOf(2, 3, "ab.c"));
+  g.URLShow = false;
+  EXPECT_GT(inkOf(1, 4, "<b>bold</b>"), inkOf(2, 4, "bold"));
+  EXPECT_GT(inkOf(1, 4, "<b>bold</b>"), 0);
+}
+
+TEST(GridPaintText, LongTextAndFilterRowPlaceholder) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetWordWrap(false);
+  g.EnhTextSize = true;
+  g.SetCells(1, 1, "a text much wider than the cell");
+  s.Show();
+  ControlPicture p(&g);
+  const TRect R = s.Cell(1, 1);
+  EXPECT_GT(CountNear(p, Rect(R.Left, R.Top, R.Right - 6, R.Bottom - 1), clBlack), 20);
+
+  // An empty filter-row cell shows its filter type name in grey.
+  g.FilterEdit()->TypeNames().Add("Contains");
+  g.FilterEdit()->SetRow(1);
+  g.FilterEdit()->SetEnabled(true);
+  g.SetCells(2, 1, "");
+  ControlPicture f(&g);
+  const TRect F = s.Cell(2, 1);
+  const int grey = CountNear(f, F, static_cast<TColor>(0x808080), 30);
+  EXPECT_GT(grey, 10);
+  g.SetCells(2, 1, "x");
+  ControlPicture typed(&g);
+  EXPECT_LT(CountNear(typed, Rect(F.Left, F.Top, F.Right - 1, F.Bottom - 1), static_cast<TColor>(0x808080), 30),
+            grey / 3);
+  EXPECT_GT(CountNear(typed, F, clBlack), 3);
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// A cell's contents over the background the grid base painted: the fixed-cell looks, the
+// custom background event, the text, the cell borders, the bevels of fixed cells, the graphic,
+// the drawing events and the focus rectangle, in that order.
+#include <algorithm>
+#include <memory>
+
+#include "platform/graphics/draw_text.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/grid_paint_state.h"
+#include "ui/style/paint_utils.h"
+
+void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
+  TCellPaint P;
+  P.Canvas = &ACanvas;
+  P.DisplCol = ACol;
+  P.Col = DisplToRealCol(ACol);
+  P.Row = ARow;
+  P.Rect = ARect;
+
+  TCellGradientDirection dir = GradientVertical;
+  TColor mirrorTo = clNone, mirror = clNone, to = clNone;
+  P.WordWrap = WordWrap();
+  GetCellColors(ACol, ARow, dir, P.WordWrap, P.VAlign, P.HAlign, ACanvas.Font(), mirrorTo, mirror, to,
+                ACanvas.Brush(), true, false, false, AState);
+  P.State = AState;
+
+  P.Graphic = GetCellGraphicLayout(P.Col, ARow, P.GraphicVAlign, P.GraphicHAlign, P.TextFlag, P.GraphicHeight,
+                                   P.GraphicWidth);
+
+  if ((AState & gdSelected) && !(AState & gdFocused) && SelectionColor == clNone)
+    ACanvas.Brush().SetColor(clHighlight);
+  if (ZoomStep != 0) {
+    const int size = ACanvas.Font().Size() + ZoomStep;
+    ACanvas.Font().SetSize(size == 0 ? 1 : size);
+  }
+  P.BrushColor = ACanvas.Brush().Color();
+  P.FontColor = ACanvas.Font().Color();
+  P.Fixed = IsFixedCellAt(ACol, ARow) || ACol < FixedCols() || ARow < FixedRows();
+  if (P.Fixed && ARow == HoverRowIndex() && (HoverRowCells() & hcFixed)) P.Fixed = false;
+
+  // Fixed cells in the gradient looks.
+  const bool gradientLook = Look == glZUV || Look == glXP || Look == glVista || Look == glWin7 ||
+                            Look == glOffice2007;
+  if (P.Fixed && gradientLook) {
+    const TColor frame = Look == glVista ? clWhite : clNone;
+    if (Look != glXP) {
+      P.Rect.Right -= 1;
+      P.Rect.Bottom -= 1;
+    }
+    TSortSettings& ss = *SortSettings();
+    const bool sortHeader = ARow < FixedRows() && ss.Column() != -1 && ss.Column() == P.Col &&
+                            ss.HeaderColor() != clNone && (P.Col >= FixedCols() || ss.FixedCols());
+    if (ActiveCellShow && ((ACol < FixedCols() && ARow == Row()) || (ARow < FixedRows() && ACol == Col()))) {
+      DrawCellBackgroundGradient(ACanvas, P.Rect, ActiveCellColor, true, false, clNone, GradientVertical, clNone,
+                                 clNone, ActiveCellColorTo);
+    } else if (sortHeader) {
+      DrawCellBackgroundGradient(ACanvas, P.Rect, ss.HeaderColor(), true, false, frame, GradientVertical,
+                                 ss.HeaderMirrorColorTo(), ss.HeaderMirrorColor(), ss.HeaderColorTo());
+    } else if (!Flat && (to != clNone || mirror != clNone || frame != clNone)) {
+      DrawCellBackgroundGradient(ACanvas, P.Rect, P.BrushColor, true, false, frame, GradientVertical, mirrorTo,
+                                 mirror, to);
+    }
+  }
+
+  if (OnCustomCellBkgDraw) OnCustomCellBkgDraw(this, ACanvas, P.Col, ARow, AState, P.Rect, false);
+
+  const int savedRight = P.Rect.Right;
+  DrawCellText(P);
+  P.Rect.Right = savedRight;
+  ACanvas.Brush().SetColor(P.BrushColor);
+  ACanvas.Font().SetColor(P.FontColor);
+
+  DrawCellBorders(ACanvas, ACol, ARow,
+                  Rect(P.Rect.Left - 1, P.Rect.Top - 1, P.Rect.Right + 1, P.Rect.Bottom + 1));
+
+  // Bevels of fixed cells that are not filter-row cells.
+  const bool filterCell = FilterEdit()->Enabled() && ARow == FilterEdit()->Row();
+  if (P.Fixed && !filterCell && !Flat) {
+    const TRect r = P.Rect;
+    if (Look == glClassic) {
+      ACanvas.Pen().SetColor(clBtnShadow);
+      ACanvas.MoveTo(r.Right - 1, r.Top);
+      ACanvas.LineTo(r.Right - 1, r.Bottom - 1);
+      ACanvas.LineTo(r.Left - 1, r.Bottom - 1);
+      ACanvas.Pen().SetColor(clBtnHighlight);
+      ACanvas.MoveTo(r.Left, r.Bottom - 2);
+      ACanvas.LineTo(r.Left, r.Top);
+      ACanvas.LineTo(r.Right - 1, r.Top);
+    } else if ((Look == glZUV || Look == glXP) && (Options() & goFixedHorzLine)) {
+      ACanvas.Pen().SetColor(DarkenColorHalf(FixedColor()));
+      ACanvas.MoveTo(r.Left, r.Bottom);
+      ACanvas.LineTo(r.Right, r.Bottom);
+      ACanvas.Pen().SetColor(clWhite);
+      ACanvas.MoveTo(r.Left, r.Bottom - 1);
+      ACanvas.LineTo(r.Left, r.Top);
+      ACanvas.LineTo(r.Right, r.Top);
+    }
+  }
+
+  // The graphic; fixed cells place it one pixel lower.
+  if (P.Graphic) {
+    TCellPaint G = P;
+    if (P.Fixed) G.Rect.Top += 1;
+    DrawCellGraphic(G);
+  }
+
+  if (OnDrawCell) {
+    TRect r = P.Rect;
+    r.Right -= GridLineWidth();
+    r.Bottom -= GridLineWidth();
+    OnDrawCell(this, ACol, ARow, r, AState);
+  }
+  if (OnCustomCellDraw) OnCustomCellDraw(this, ACanvas, P.Col, ARow, AState, P.Rect, false);
+
+  // The focus rectangle of the current cell (or of the merge that covers it).
+  if (!HideFocusRect && Focused() && !P.Fixed) {
+    const TPoint cur = GetBaseCell(DisplToRealCol(Col()), Row());
+    if (cur.X == P.Col && cur.Y == ARow) {
+      const int g = GridLineWidth() - 1;
+      const TRect r = Rect(P.Rect.Left - g, P.Rect.Top - g, P.Rect.Right + g - 1, P.Rect.Bottom + g - 1);
+      ACanvas.Font().SetColor(clBlack);
+      ACanvas.Brush().SetColor(clWhite);
+      ACanvas.DrawFocusRect(r);
+    }
+  }
+}
+
+void TQvStringGrid::DrawCellBorders(TCanvas& ACanvas, int ACol, int ARow, TRect R) {
+  TCellBorders borders = 0;
+  TPen pen;
+  pen.Assign(ACanvas.Pen());
+  const int real = DisplToRealCol(ACol);
+  DoGetCellBorder(real, ARow, pen, borders);
+  if (borders == 0) return;
+  TPen saved;
+  saved.Assign(ACanvas.Pen());
+  TPen left, top, right, bottom;
+  for (TPen* p : {&left, &top, &right, &bottom}) p->Assign(pen);
+  if (OnGetCellBorderProp) OnGetCellBorderProp(this, ARow, real, left, top, right, bottom);
+  const bool fixed = ACol < FixedCols() || ARow < FixedRows();
+  if (fixed) {
+    R.Top += 1;
+  } else {
+    R.Left -= 1;
+    R.Bottom -= 1;
+  }
+  int f = 0;
+  if (Options() & goVertLine) {
+    R.Left += (pen.Width() + 1) / 2;
+    R.Right -= (pen.Width() + 1) / 2;
+  }
+  if (Options() & goHorzLine) {
+    f = (pen.Width() + 1) / 2;
+    R.Top += f;
+    R.Bottom -= f;
+  }
+  auto line = [&](const TPen& p, int x0, int y0, int x1, int y1) {
+    ACanvas.Pen().Assign(p);
+    ACanvas.MoveTo(x0, y0);
+    ACanvas.LineTo(x1, y1);
+  };
+  if (borders & cbLeft) line(left, std::max(0, R.Left), R.Top - f - 1, std::max(0, R.Left), R.Bottom);
+  if (borders & cbRight) line(right, R.Right - 1, R.Top - f - 1, R.Right - 1, R.Bottom);
+  if (borders & cbTop) {
+    const int y = GridLineWidth() == 0 ? R.Top + 1 : std::max(0, R.Top - GridLineWidth());
+    line(top, R.Left - 1, y, R.Right - 1, y);
+  }
+  if (borders & cbBottom) line(bottom, R.Left, R.Bottom, R.Right, R.Bottom);
+  ACanvas.Pen().Assign(saved);
+}

@@ -1,0 +1,580 @@
+// The graphic layer of a cell: the size and placement of the cell's graphic, and its painting
+// by kind (bitmaps, check boxes, radio buttons and groups, nodes, progress bars and pies, range
+// indicators, ratings, shapes, buttons, pictures, rotated text, drawing objects) with the
+// comment mark.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/base/strings.h"
+#include "platform/base/sysutils.h"
+#include "ui/core/cell_text.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/draw_edge.h"
+#include "platform/graphics/draw_text.h"
+#include "platform/gui/frame_control.h"
+#include "platform/gui/theme_parts.h"
+#include "platform/gui/visual_styles.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/grid_paint_state.h"
+#include "ui/grid/grid_resources.h"
+#include "ui/style/paint_utils.h"
+
+namespace {
+int Scaled(int V, double S) { return static_cast<int>(std::lround(V * S)); }
+
+bool IsCheckKind(TCellType T) {
+  return T == ctCheckBox || T == ctDataCheckBox || T == ctVirtCheckBox || T == ctRowCheckBox ||
+         T == ctRadioButton || T == ctTriStateCheckBox;
+}
+
+TGraphic* SlotGraphic(const TCellSlot& Slot) { return SlotObject<TGraphic>(Slot); }
+
+TColor SlotColor(const TCellSlot& Slot, TColor Default) {
+  return std::holds_alternative<std::int32_t>(Slot) ? static_cast<TColor>(SlotValue(Slot)) : Default;
+}
+}  // namespace
+
+double TQvStringGrid::GetCellFloatOr(int ACol, int ARow, double Default) {
+  std::string text = GetCells(ACol, ARow);
+  double v = 0;
+  const std::string t = Trim(text);
+  if (t.empty() || !TryStrToFloat(NormalizeNumberText(t), v, '.') || !std::isfinite(v)) return Default;
+  return v;
+}
+
+int TQvStringGrid::ClampPercent(double Value) {
+  if (!(Value > 0)) return 0;
+  return Value >= 100 ? 100 : static_cast<int>(std::lround(Value));
+}
+
+int TQvStringGrid::XPProgressPercent(int Value, int Minimum, int Maximum) {
+  if (Maximum == Minimum) return 0;
+  const int lo = std::min(Minimum, Maximum), hi = std::max(Minimum, Maximum);
+  const double v = std::clamp(Value, lo, hi);
+  return ClampPercent((v - Minimum) / static_cast<double>(Maximum - Minimum) * 100.0);
+}
+
+TCellGraphic* TQvStringGrid::GetCellGraphicLayout(int ACol, int ARow, TCellVAlign& VAlign, TCellHAlign& HAlign,
+                                                  bool& TextFlag, int& Height, int& Width) {
+  VAlign = vaTop;
+  HAlign = haLeft;
+  TextFlag = true;
+  Height = Width = 0;
+  auto* g = dynamic_cast<TCellGraphic*>(GetCellGraphic(ACol, ARow));
+  if (!g) return nullptr;
+  VAlign = g->CellVAlign();
+  HAlign = g->CellHAlign();
+  const double s = GetScaleFactor();
+  switch (g->CellType()) {
+    case ctBitmap:
+    case ctIcon:
+      if (TGraphic* b = SlotGraphic(g->CellType() == ctIcon ? g->CellIcon : g->CellData)) {
+        Width = b->Width();
+        Height = b->Height();
+      }
+      break;
+    case ctCheckBox:
+    case ctTriStateCheckBox:
+      Width = Height = Scaled(ControlLook()->CheckSize(), s);
+      break;
+    case ctDataCheckBox:
+    case ctVirtCheckBox:
+    case ctRowCheckBox:
+      Width = Height = Scaled(ControlLook()->CheckSize(), s);
+      TextFlag = false;
+      break;
+    case ctRotated:
+    case ctRadio:
+    case ctProgress:
+    case ctRangeIndicator:
+    case ctXPProgress:
+      TextFlag = false;
+      break;
+    case ctPicture:
+    case ctFilePicture: {
+      const TPoint span = GetMergedCellSize(RealToDisplCol(ACol), ARow);
+      TSize size{0, 0};
+      g->FitPictureSize(span.X - kTextOffset.X, span.Y - kTextOffset.Y, size);
+      Width = size.cx;
+      Height = size.cy;
+      break;
+    }
+    case ctButton:
+    case ctBitButton:
+    case ctVirtButton:
+      Width = Scaled(g->CellIndex() & 0xFFFF, s);
+      Height = Scaled((g->CellIndex() >> 16) & 0xFFFF, s);
+      break;
+    case ctProgressPie:
+      Width = Height = 20;
+      break;
+    case ctRadioButton:
+      Width = Height = ControlLook()->RadioSize() + 4;
+      break;
+    case ctShape: {
+      const int d = std::min(ColWidths(RealToDisplCol(ACol)), RowHeights(ARow)) - 2 * kTextOffset.Y;
+      Width = Height = std::max(0, d);
+      break;
+    }
+    case ctRating:
+      Width = 18 * g->CellAngle();
+      Height = 16;
+      TextFlag = false;
+      break;
+    default:
+      break;
+  }
+  return g;
+}
+
+void TQvStringGrid::DrawCheck(TCanvas& ACanvas, const TRect& R, bool Checked, TCheckBoxState TriState,
+                              bool IsTriState, TControlStyle Style, bool Grayed, bool Enabled) {
+  RegisterGridResourceBitmaps();
+  TControlLook& cl = *ControlLook();
+  const bool look = Enabled || cl.NoDisabledCheckRadioLook() || cl.CheckAlwaysActive();
+  if (Style == csTheme && !IsThemeActive()) Style = csClassic;
+  if (IsTriState) {
+    Checked = TriState == cbChecked;
+    if (TriState == cbGrayed) Grayed = true;
+  }
+  const double s = GetScaleFactor();
+  const TColor back = ACanvas.Brush().Color();
+  switch (Style) {
+    case csWinXP:
+      DrawResourceBitmapScaled(ACanvas, back, R, 1.0, Checked ? (look ? "QSGCHK05" : "QSGCHK07")
+                                                              : (look ? "QSGCHK06" : "QSGCHK08"));
+      break;
+    case csZUV:
+      DrawResourceBitmapScaled(ACanvas, back, R, 1.0, Checked ? (look ? "QSGCHK01" : "QSGCHK03")
+                                                              : (look ? "QSGCHK02" : "QSGCHK04"));
+      break;
+    case csKestrel: {
+      TRect r = R;
+      ACanvas.Brush().SetColor(look ? clBtnFace : clBtnShadow);
+      ACanvas.Pen().SetColor(clBtnFace);
+      ACanvas.Rectangle(r);
+      ACanvas.Pen().SetColor(clBtnHighlight);
+      ACanvas.MoveTo(r.Left, r.Bottom - 1);
+      ACanvas.LineTo(r.Left, r.Top);
+      ACanvas.LineTo(r.Right, r.Top);
+      ACanvas.Pen().SetColor(clBtnShadow);
+      ACanvas.MoveTo(r.Right - 1, r.Top);
+      ACanvas.LineTo(r.Right - 1, r.Bottom - 1);
+      ACanvas.LineTo(r.Left, r.Bottom - 1);
+      if (Checked) {
+        r.Top -= 1;
+        r.Bottom -= 1;
+        const int half = cl.CheckSize() / 2;
+        ACanvas.Pen().SetColor(look ? cl.Color() : static_cast<TColor>(0x808080));
+        ACanvas.MoveTo(r.Left + 2, r.Top + half + 1);
+        ACanvas.LineTo(r.Left + 2, r.Bottom - 1);
+        ACanvas.MoveTo(r.Left + 3, r.Top + half);
+        ACanvas.LineTo(r.Left + 3, r.Bottom - 2);
+        ACanvas.MoveTo(r.Left + 2, r.Bottom - 1);
+        ACanvas.LineTo(r.Right - 2, r.Top + 3);
+        ACanvas.MoveTo(r.Left + 3, r.Bottom - 1);
+        ACanvas.LineTo(r.Right - 1, r.Top + 3);
+      }
+      break;
+    }
+    case csGlyph: {
+      TBitmap& glyph = Checked ? cl.CheckedGlyph() : cl.UnCheckedGlyph();
+      if (!glyph.Empty()) DrawScaledTransparentBitmap(ACanvas, glyph, back, 1.0, R);
+      break;
+    }
+    case csTheme: {
+      const HTHEME theme = OpenThemeData(Handle(), u"button");
+      const int state = Grayed ? (look ? 9 : 12) : Checked ? (look ? 5 : 8) : (look ? 1 : 4);
+      TSize size{cl.CheckSize(), cl.CheckSize()};
+      GetThemePartSize(theme, &ACanvas, 3, 5, nullptr, 1, &size);
+      const TRect r = Bounds(R.Left, R.Top, size.cx, size.cy);
+      DrawThemeBackground(theme, &ACanvas, 3, state, &r, nullptr);
+      CloseThemeData(theme);
+      break;
+    }
+    default: {
+      unsigned state = DFCS_BUTTONCHECK;
+      if (Checked) state |= DFCS_CHECKED;
+      if (Grayed) state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
+      if (Style == csFlat) state |= DFCS_FLAT;
+      if (!look) state |= DFCS_INACTIVE;
+      const int size = Scaled(cl.CheckSize(), s);
+      const TRect r = Bounds(R.Left + (R.Width() - size) / 2, R.Top + (R.Height() - size) / 2, size, size);
+      DrawFrameControl(ACanvas, r, DFC_BUTTON, state);
+      break;
+    }
+  }
+}
+
+void TQvStringGrid::DrawRadio(TCanvas& ACanvas, const TRect& R, bool Reverse, double Scale, TControlStyle Style,
+                              int ARow, int ACol, bool Selected, const TStrings* Items, bool Disabled,
+                              bool Horizontal, int Index, int Count) {
+  RegisterGridResourceBitmaps();
+  TControlLook& cl = *ControlLook();
+  if (cl.NoDisabledCheckRadioLook() || cl.RadioAlwaysActive()) Disabled = false;
+  if (Style == csTheme && !IsThemeActive()) Style = csClassic;
+  const bool classic = Style == csClassic || Style == csFlat;
+  const int size = classic ? cl.RadioSize() : 16;
+  const int oldBk = ACanvas.BkMode();
+  ACanvas.SetBkMode(TRANSPARENT);
+  const int lineHeight = std::max(size, ACanvas.TextHeight("gh"));
+  const int d = Reverse ? -1 : 1;
+  const std::string cellText = GetCells(ACol, ARow);
+  const bool shown = ShowSelection && SelectionColor != clNone;
+  if (Selected && shown && SelectionTextColor != clNone) ACanvas.Font().SetColor(SelectionTextColor);
+  int o = 0;
+  for (int i = 1; i <= Count; ++i) {
+    std::string caption;
+    if (Items && i - 1 < Items->Count()) caption = Items->Strings(i - 1);
+    const bool on = (Index == -1 && Items && caption == cellText) || i == Index + 1;
+    int left, top;
+    TPoint captionAt;
+    const int box = static_cast<int>(std::lround(Scale * size));
+    if (Horizontal) {
+      left = R.Left + 2 + (i - 1) * size + o;
+      top = R.Top + (R.Height() - size) / 2;
+      captionAt = Point(left + box, top - 2);
+    } else if (Items) {
+      left = R.Left + 2;
+      top = R.Top + (i - 1) * lineHeight * d + 2;
+      captionAt = Point(R.Left + 2 + static_cast<int>(std::lround(Scale * (size + 4))),
+                        R.Top + (i - 1) * lineHeight * d);
+    } else {
+      left = R.Left + (R.Width() - box) / 2;
+      top = R.Top + (i - 1) * lineHeight * d + 2;
+    }
+    const TRect br = Bounds(left, top, box, box);
+    switch (Style) {
+      case csWinXP:
+        DrawResourceBitmapScaled(ACanvas, ACanvas.Brush().Color(), br, 1.0,
+                                 on ? (Disabled ? "QSGRAD07" : "QSGRAD05") : (Disabled ? "QSGRAD08" : "QSGRAD06"));
+        break;
+      case csZUV:
+        DrawResourceBitmapScaled(ACanvas, ACanvas.Brush().Color(), br, 1.0,
+                                 on ? (Disabled ? "QSGRAD03" : "QSGRAD01") : (Disabled ? "QSGRAD04" : "QSGRAD02"));
+        break;
+      case csGlyph: {
+        TBitmap& glyph = on ? cl.RadioOnGlyph() : cl.RadioOffGlyph();
+        if (!glyph.Empty()) DrawScaledTransparentBitmap(ACanvas, glyph, ACanvas.Brush().Color(), 1.0, br);
+        break;
+      }
+      case csKestrel: {
+        const TColor brush = ACanvas.Brush().Color();
+        ACanvas.Brush().SetColor(clBtnFace);
+        ACanvas.Pen().SetColor(clBtnFace);
+        ACanvas.Polygon({Point(left + 2, top + 8), Point(left + 8, top + 2), Point(left + 14, top + 8),
+                         Point(left + 8, top + 14)});
+        const TColor a = on ? static_cast<TColor>(0x808080) : clWhite, b = on ? clWhite : static_cast<TColor>(0x808080);
+        ACanvas.Pen().SetColor(a);
+        ACanvas.MoveTo(left + 8, top + 14);
+        ACanvas.LineTo(left + 2, top + 8);
+        ACanvas.LineTo(left + 8, top + 2);
+        ACanvas.Pen().SetColor(b);
+        ACanvas.LineTo(left + 14, top + 8);
+        ACanvas.LineTo(left + 8, top + 14);
+        if (on) {
+          ACanvas.Brush().SetColor(cl.Color());
+          ACanvas.Pen().SetColor(cl.Color());
+          ACanvas.Polygon({Point(left + 6, top + 8), Point(left + 8, top + 6), Point(left + 10, top + 8),
+                           Point(left + 8, top + 10)});
+        }
+        ACanvas.Brush().SetColor(brush);
+        break;
+      }
+      case csTheme: {
+        const HTHEME theme = OpenThemeData(Handle(), u"button");
+        const int state = on ? (Disabled ? 8 : 5) : (Disabled ? 4 : 1);
+        DrawThemeBackground(theme, &ACanvas, 2, state, &br, nullptr);
+        CloseThemeData(theme);
+        break;
+      }
+      default: {
+        unsigned state = DFCS_BUTTONRADIO;
+        if (Style == csFlat) state |= DFCS_FLAT;
+        if (Disabled) state |= DFCS_INACTIVE;
+        if (on) state |= DFCS_CHECKED;
+        const int sq = Style == csFlat ? box + 2 : box;
+        DrawFrameControl(ACanvas, Bounds(left, top, sq, sq), DFC_BUTTON, state);
+        break;
+      }
+    }
+    if (!caption.empty() && (Horizontal || Items)) {
+      ACanvas.TextOut(captionAt.X, captionAt.Y, caption);
+      if (Horizontal) o += ACanvas.TextWidth(caption);
+    }
+  }
+  ACanvas.SetBkMode(oldBk);
+}
+
+void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
+  TCanvas& C = *P.Canvas;
+  TCellGraphic& g = *P.Graphic;
+  const TCellType kind = g.CellType();
+  const int W = P.GraphicWidth, H = P.GraphicHeight;
+  const int T = P.TextWidth;
+  TRect R = P.Rect;
+
+  // 1. Margins.
+  if (kind != ctNode && kind != ctProgress && kind != ctRangeIndicator && kind != ctXPProgress) {
+    R.Left += kTextOffset.X - 1;
+    R.Right -= kTextOffset.X - 1;
+    R.Top += kTextOffset.Y - 1;
+    R.Bottom -= kTextOffset.Y - 1;
+  }
+  // 2. Horizontal placement.
+  const int width = R.Width();
+  int x = R.Left + 1, right = 0;
+  switch (P.GraphicHAlign) {
+    case haLeft: x = R.Left + 1; break;
+    case haRight: x = R.Right - W - 1; break;
+    case haCenter: x = W < width ? R.Left + (width - W) / 2 : R.Left + 1; break;
+    case haFull: x = R.Left; break;
+    case haBeforeText:
+      if (P.HAlign == taRightJustify) x = std::max(R.Left + 1, R.Right - T - W);
+      else if (P.HAlign == taCenter) x = std::max(R.Left + 1, R.Left + (width - T - W) / 2);
+      break;
+    case haAfterText:
+      if (P.HAlign == taLeftJustify) x = R.Left + T;
+      else if (P.HAlign == taRightJustify) x = R.Right - W - 1;
+      else x = std::max(R.Left + 1, R.Left + T + (width - T - W) / 2);
+      break;
+  }
+  right = P.GraphicHAlign == haFull ? R.Right : x + W;
+  // 3. Check boxes follow the text's vertical alignment when it differs from the grid's.
+  TCellVAlign va = P.GraphicVAlign;
+  if (IsCheckKind(kind) && P.VAlign != VAlignment)
+    va = P.VAlign == vtaTop ? vaTop : P.VAlign == vtaCenter ? vaCenter : vaBottom;
+  // 4. Vertical placement.
+  const int height = R.Height();
+  int y = R.Top + 1, bottom = 0;
+  switch (va) {
+    case vaBottom: y = R.Bottom - H - 1; bottom = R.Bottom - 1; break;
+    case vaCenter: y = H < height ? R.Top + (height - H) / 2 : R.Top + 1; bottom = y + H; break;
+    case vaUnderText: y = R.Bottom - H; bottom = R.Bottom; break;
+    case vaFull: y = R.Top; bottom = R.Bottom; break;
+    default: y = R.Top + 1; bottom = y + H; break;
+  }
+
+  bool canEdit = true;
+  DoCanEditCell(P.Col, P.Row, canEdit);
+  TControlLook& cl = *ControlLook();
+  const double s = GetScaleFactor();
+
+  // 5. By kind.
+  switch (kind) {
+    case ctBitmap:
+    case ctIcon:
+      if (TGraphic* b = SlotGraphic(kind == ctIcon ? g.CellIcon : g.CellData)) {
+        if (kind == ctBitmap && g.CellTransparent()) b->SetTransparent(true);
+        C.Draw(x, y, *b);
+      }
+      break;
+    case ctCheckBox:
+    case ctDataCheckBox:
+    case ctVirtCheckBox:
+    case ctRowCheckBox:
+    case ctTriStateCheckBox:
+    case ctRadioButton: {
+      if (OnGetAlignment) {
+        const bool own = kind == ctDataCheckBox || kind == ctVirtCheckBox || kind == ctRowCheckBox;
+        if (P.HAlign == taRightJustify) x = own ? R.Right - W - 1 : R.Right - T - W - 1;
+        else if (P.HAlign == taCenter)
+          x = (own || T < 1) ? R.Left + std::max(0, R.Right - W - R.Left) / 2
+                             : R.Left + std::max(0, R.Right - T - R.Left) / 2 - W;
+        else x = R.Left + 1;
+        x = std::max(x, R.Left + 1);
+      }
+      const TRect box = Rect(x, y, x + W, y + H);
+      if (kind == ctRadioButton) {
+        const int rs = cl.RadioSize();
+        DrawRadio(C, Bounds(x + kTextOffset.X, y, rs, rs), false, 1.0, cl.ControlStyle(), P.Row, P.Col, false,
+                  nullptr, !canEdit, false, g.CellBoolean() ? 0 : -2, 1);
+      } else if (kind == ctTriStateCheckBox) {
+        DrawCheck(C, box, false, g.CellCheckBoxState(), true, cl.ControlStyle(), g.CellAngle() > 0, canEdit);
+      } else if (kind == ctDataCheckBox || kind == ctVirtCheckBox) {
+        std::string checkTrue;
+        GetCheckTrue(P.Col, P.Row, checkTrue);
+        DrawCheck(C, box, GetCells(P.Col, P.Row) == checkTrue, cbUnchecked, false, cl.ControlStyle(), false,
+                  canEdit);
+      } else {
+        DrawCheck(C, box, g.CellBoolean(), cbUnchecked, false, cl.ControlStyle(), g.CellAngle() > 0, canEdit);
+      }
+      break;
+    }
+    case ctRadio: {
+      const TStrings* items = SlotObject<TStrings>(g.CellData);
+      const int count = items ? items->Count() : 0;
+      DrawRadio(C, R, false, 1.0, cl.ControlStyle(), P.Row, P.Col, (P.State & gdSelected) != 0, items, !canEdit,
+                g.CellBoolean(), g.CellIndex(), count);
+      break;
+    }
+    case ctNode: {
+      const int level = GetNodeIndent(P.Row);
+      TRect r = P.Rect;
+      r.Left += level + 4;
+      const bool contracted = std::holds_alternative<bool>(g.CellVariant) ? std::get<bool>(g.CellVariant)
+                                                                           : g.CellBoolean();
+      C.Brush().SetColor(clWhite);
+      C.Pen().SetColor(clGray);
+      const int top = r.Top + std::max(0, r.Height() - 8) / 2;
+      C.Rectangle(r.Left, top, r.Left + 9, top + 9);
+      C.Pen().SetColor(clBlack);
+      C.MoveTo(r.Left + 2, top + 4);
+      C.LineTo(r.Left + 7, top + 4);
+      if (contracted) {
+        C.MoveTo(r.Left + 4, top + 2);
+        C.LineTo(r.Left + 4, top + 7);
+      }
+      break;
+    }
+    case ctProgress: {
+      // A set bar height keeps the bar at the top of the cell.
+      const TRect bar = cl.ProgressHeight() >= 1
+                            ? Rect(R.Left, R.Top, R.Right, R.Top + 4 + Scaled(cl.ProgressHeight(), s))
+                            : R;
+      const double value = GetCellFloatOr(P.Col, P.Row, 0);
+      const bool themed = (cl.ControlStyle() == csWinXP || cl.ControlStyle() == csTheme) && IsThemeActive() &&
+                          cl.ProgressXP();
+      if (themed) {
+        const HTHEME theme = OpenThemeData(Handle(), u"Progress");
+        TRect back = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(), R.Right - cl.ProgressMarginX(),
+                          R.Bottom - cl.ProgressMarginY());
+        DrawThemeBackground(theme, &C, PP_BAR, 0, &back, nullptr);
+        TRect fill = Rect(back.Left + 2, back.Top + 2, back.Right - 2, back.Bottom - 2);
+        fill.Right = fill.Left + static_cast<int>(std::lround(ClampPercent(value) * fill.Width() / 100.0));
+        if (fill.Right > fill.Left) DrawThemeBackground(theme, &C, PP_CHUNK, 1, &fill, nullptr);
+        CloseThemeData(theme);
+        break;
+      }
+      TColor fg = SlotColor(g.CellData, clRed), bk = SlotColor(g.CellIcon, clWhite);
+      TColor tfg = g.CellBoolean() ? static_cast<TColor>(g.CellIndex()) : static_cast<TColor>(ColorToRGB(fg) ^ 0xFFFFFF);
+      TColor tbk = g.CellBoolean() ? static_cast<TColor>(g.CellAngle()) : static_cast<TColor>(ColorToRGB(bk) ^ 0xFFFFFF);
+      DoProgressColor(P.Col, P.Row, fg, bk, tfg, tbk);
+      DrawProgressBar(C, bar, fg, false, cl.ProgressBorderColor(), g.CellText(), g.CellValue(), g.CellErrLen(),
+                      g.CellErrFrom(), cl.ProgressMarginY(), cl.ProgressMarginX(), value, tbk, bk, tfg);
+      break;
+    }
+    case ctProgressPie:
+      DrawProgressPie(C, Bounds(x, y, 20, 20), static_cast<TColor>(g.CellErrFrom()), false, g.CellAngle());
+      break;
+    case ctRangeIndicator: {
+      const TRect r = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(), R.Right - cl.ProgressMarginX(),
+                           R.Bottom - cl.ProgressMarginY());
+      DrawRangeIndicator(C, r, static_cast<int>(std::lround(GetCellFloatOr(P.Col, P.Row, 0))),
+                         SlotColor(g.CellIcon, clGreen), SlotColor(g.CellData, clRed), g.CellBoolean(), g.CellIndex());
+      break;
+    }
+    case ctXPProgress: {
+      TGridProgressAppearance& pa = *ProgressAppearance();
+      TXPProgressStyle st;
+      st.Level0Color = pa.Level0Color(); st.Level0ColorTo = pa.Level0ColorTo();
+      st.Level1Color = pa.Level1Color(); st.Level1ColorTo = pa.Level1ColorTo();
+      st.Level2Color = pa.Level2Color(); st.Level2ColorTo = pa.Level2ColorTo();
+      st.Level3Color = pa.Level3Color(); st.Level3ColorTo = pa.Level3ColorTo();
+      st.Level1Perc = pa.Level1Perc(); st.Level2Perc = pa.Level2Perc();
+      st.ShowBorder = pa.ShowBorder(); st.BorderColor = pa.BorderColor();
+      st.Stacked = pa.Stacked(); st.ShowPercentage = pa.ShowPercentage();
+      st.CompletionSmooth = pa.CompletionSmooth(); st.ShowGradient = pa.ShowGradient();
+      st.Steps = pa.Steps(); st.CompleteFontColor = pa.CompleteFontColor();
+      st.Font.Assign(Font());
+      st.UnCompleteColor = pa.UnCompleteColor() == clNone ? Color() : pa.UnCompleteColor();
+      const TRect r = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(),
+                           R.Right - cl.ProgressMarginX() - 1, R.Bottom - cl.ProgressMarginY() - 1);
+      const int value = static_cast<int>(std::lround(GetCellFloatOr(P.Col, P.Row, 0)));
+      DrawXPProgress(C, r, XPProgressPercent(value, g.CellErrFrom(), g.CellErrLen()), st);
+      break;
+    }
+    case ctRating: {
+      const double rating = std::round(2 * GetCellFloatOr(P.Col, P.Row, 0)) / 2;
+      for (int i = 1; i <= g.CellAngle(); ++i) {
+        const int sx = x + 18 * (i - 1);
+        DrawShape(C, sx, y, clBlack, i > rating ? SlotColor(g.CellData, clWhite) : static_cast<TColor>(g.CellIndex()),
+                  13, 16, 16);
+        if (i > rating && rating > i - 1) DrawShape(C, sx, y, clBlack, static_cast<TColor>(g.CellIndex()), 18, 16, 16);
+      }
+      break;
+    }
+    case ctShape:
+      DrawShape(C, x, y, SlotColor(g.CellData, clBlack), static_cast<TColor>(g.CellIndex()), g.CellAngle() & 0xFF,
+                bottom - y - 1, right - x - 1);
+      break;
+    case ctButton:
+    case ctBitButton:
+    case ctExpand:
+    case ctVirtButton: {
+      TRect br = kind == ctExpand ? Rect(R.Right - 13, R.Top, R.Right, R.Top + 13) : Rect(x, y, x + W, y + H);
+      g.SetCellValue(((br.Top - P.Rect.Top) << 16) | ((br.Left - P.Rect.Left) & 0xFFFF));
+      const bool enabled = cl.NoDisabledButtonLook() || canEdit;
+      const int look = cl.FlatButton() ? blFlat : (IsThemeActive() ? blThemed : blClassic);
+      int state = g.CellBoolean() ? bsPressedState : bsNormalState;
+      if (!enabled && kind != ctExpand) state = bsDisabledState;
+      TButtonColors colors;
+      DrawThemedButton(C, Handle(), br, "", cl.ButtonPrefix(), colors, state, look);
+      if (g.CellBoolean()) br = Rect(br.Left + 1, br.Top + 1, br.Right + 1, br.Bottom + 1);
+      if (kind == ctExpand) {
+        const bool expanded = std::holds_alternative<bool>(g.CellVariant) && std::get<bool>(g.CellVariant);
+        C.Pen().SetColor(clBlack);
+        const int r = R.Right, t = R.Top;
+        if (!expanded) C.Polyline({Point(r - 10, t + 5), Point(r - 7, t + 8), Point(r - 3, t + 4)});
+        else C.Polyline({Point(r - 10, t + 8), Point(r - 7, t + 5), Point(r - 3, t + 9)});
+        break;
+      }
+      const std::string& caption = g.CellText();
+      TRect cr = br;
+      if (TGraphic* glyph = kind == ctBitButton ? SlotGraphic(g.CellData) : nullptr; glyph && !glyph->Empty()) {
+        int gy = (br.Height() - glyph->Height()) / 2;
+        if (gy < 1) gy = 3;
+        glyph->SetTransparent(true);
+        if (!caption.empty() || glyph->Width() >= br.Width()) {
+          C.Draw(br.Left + 3, br.Top + gy, *glyph);
+          cr.Left += 3 + glyph->Width() + 4;
+        } else {
+          C.Draw(br.Left + (br.Width() - glyph->Width()) / 2, br.Top + gy, *glyph);
+        }
+      }
+      if (!caption.empty()) {
+        cr.Left += 1;
+        const int oldBk = C.BkMode();
+        C.SetBkMode(TRANSPARENT);
+        unsigned flags = caption.find('\r') != std::string::npos ? DT_WORDBREAK : DT_SINGLELINE;
+        if (!cl.ButtonPrefix()) flags |= DT_NOPREFIX;
+        DrawTextEx(C, caption, cr, flags | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
+        C.SetBkMode(oldBk);
+      }
+      break;
+    }
+    case ctPicture:
+      if (TPicture* pic = SlotObject<TPicture>(g.CellData)) {
+        TRect pr = Rect(x, y, right, bottom);
+        if (!(Options() & goVertLine)) pr.Left -= 1;
+        if (!(Options() & goHorzLine)) pr.Top -= 2;
+        if (TGraphic* pg = pic->Graphic()) {
+          if (g.CellAngle() != 0) C.StretchDraw(pr, *pg);
+          else C.Draw(pr.Left, pr.Top, *pg);
+        }
+      }
+      break;
+    case ctInterface:
+      if (IGridCellDraw* d = SlotObject<IGridCellDraw>(g.CellData))
+        d->Draw(C, Rect(R.Left - 1, R.Top - 1, R.Right, R.Bottom), P.Col, P.Row, (P.State & gdSelected) != 0,
+                GetCells(P.Col, P.Row));
+      break;
+    default:
+      break;
+  }
+
+  // 6. The comment mark, in the corner of the cell.
+  if (!g.CellComment().empty() || (kind == ctPicture && !g.CellText().empty())) {
+    TColor color = cl.CommentColor();
+    if (!g.CellComment().empty() && static_cast<TColor>(g.CellIndex()) != clNone) color = g.CommentColor();
+    if (color != clNone) {
+      const int rr = R.Right + kTextOffset.X, tt = R.Top - kTextOffset.Y;
+      C.Brush().SetColor(color);
+      C.Pen().SetColor(color);
+      C.Polygon({Point(rr - 8, tt + 1), Point(rr - 3, tt + 1), Point(rr - 3, tt + 6)});
+      C.Brush().SetColor(Color());
+    }
+  }
+}

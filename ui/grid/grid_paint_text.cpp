@@ -1,0 +1,217 @@
+// The text layer of a cell: selection colours, the text in its kind (plain, link, formula,
+// password, mini-HTML, wide), margins and room for the graphic, wrapping, ellipsis and
+// multi-line cells, the filter row's placeholder and the sort indicator.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/draw_text.h"
+#include "ui/core/cell_text.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/grid_paint_state.h"
+#include "ui/grid/grid_text_draw.h"
+#include "ui/html/html_draw.h"
+#include "ui/style/paint_utils.h"
+
+namespace {
+constexpr unsigned kHAlignFlags[3] = {DT_LEFT, DT_RIGHT, DT_CENTER};
+constexpr unsigned kVAlignFlags[3] = {DT_TOP, DT_VCENTER, DT_BOTTOM};
+constexpr std::size_t kSingleLineLimit = 4096;
+
+bool IsCheckKind(const TCellGraphic* G) {
+  if (!G) return false;
+  switch (G->CellType()) {
+    case ctCheckBox: case ctDataCheckBox: case ctVirtCheckBox: case ctRowCheckBox: case ctTriStateCheckBox:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The lines of a text broken at CR, LF or CR LF.
+std::vector<std::string> SplitLines(const std::string& Text) {
+  std::vector<std::string> lines(1);
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else {
+      lines.back() += c;
+    }
+  }
+  return lines;
+}
+}  // namespace
+
+int DrawGridHTML(TCanvas& Canvas, const std::string& Text, const TRect& R, TColor LinkColor, bool WordWrap,
+                 bool MeasureOnly, HWND Window, double Scale, int* Height) {
+  std::string anchor, plain, focusAnchor, title, controlId, controlValue, controlType;
+  int width = 0, height = 0, anchors = 0, mouseAnchor = -1;
+  TRect hover{}, controlRect{};
+  DrawHTMLMarkup(&Canvas, Text, R, nullptr, R.Left, R.Top, -1, -1, 1, false, MeasureOnly, false, false, false, false,
+                 WordWrap, false, "", 1.0, LinkColor, clNone, clNone, static_cast<TColor>(0x808080), anchor, plain,
+                 focusAnchor, title, width, height, anchors, mouseAnchor, hover, controlRect, controlId, controlValue,
+                 controlType, nullptr, nullptr, Window, Scale, bdLeftToRight);
+  if (Height) *Height = height;
+  return width;
+}
+
+unsigned GridTextFlags(const std::string& Text, TAlignment HAlign, TVAlignment VAlign, bool WordWrap,
+                       bool MultiLineCells, bool EnhTextSize, std::string& Shown) {
+  Shown = Text;
+  unsigned flags = DT_EDITCONTROL;
+  const bool oneLine = !MultiLineCells || SplitLines(Text).size() <= 1;
+  if (oneLine && !WordWrap) {
+    const std::size_t br = Shown.find_first_of("\r\n");
+    if (br != std::string::npos) Shown.erase(br);
+    flags = DT_SINGLELINE;
+    if (EnhTextSize) flags |= DT_END_ELLIPSIS;
+  }
+  if (WordWrap && !MultiLineCells && EnhTextSize) flags |= DT_END_ELLIPSIS;
+  flags |= DT_EXPANDTABS | DT_NOPREFIX | kHAlignFlags[HAlign] | kVAlignFlags[VAlign];
+  flags |= WordWrap ? (DT_WORDBREAK | DT_EDITCONTROL) : DT_SINGLELINE;
+  return flags;
+}
+
+void TQvStringGrid::DrawCellText(TCellPaint& P) {
+  TCanvas& C = *P.Canvas;
+  const double scale = GetScaleFactor();
+
+  // 1. Selection colours.
+  TColor linkColor = URLColor;
+  const bool shown = ShowSelection && SelectionColor != clNone && (!AutoHideSelection || Focused());
+  if ((P.State & gdSelected) && !IsFixedCellAt(P.DisplCol, P.Row)) {
+    if (shown) {
+      C.Brush().SetColor(SelectionColor);
+      if (SelectionTextColor != clNone && Enabled() && UseSelectionTextColor) {
+        C.Font().SetColor(SelectionTextColor);
+        linkColor = SelectionTextColor;
+      }
+    } else if (!Focused() || IsCheckKind(P.Graphic)) {
+      C.Brush().SetColor(P.BrushColor);
+      C.Font().SetColor(P.FontColor);
+    }
+  }
+
+  // 2, 4. The text and its kind.
+  std::string text;
+  GetFormattedCellText(P.Col, P.Row, text);
+  int kind = GetCellTextKind(text, EnableHTML);
+  if (kind == ctkFormula) {
+    GetFormulaDisplayText(P.Col, P.Row, text);
+    kind = GetCellTextKind(text, EnableHTML);
+  }
+  bool password = false;
+  DoIsPasswordCell(P.Col, P.Row, password);
+  if (password) text.assign(text.size(), PasswordChar);
+
+  // 5. The text rectangle.
+  TRect r = P.Rect;
+  if (IsFixedCellAt(P.DisplCol, P.Row)) {
+    r.Left += GridLineWidth();
+    r.Top += GridLineWidth();
+  }
+
+  // 11. Placement.
+  if (!P.TextFlag) return;
+  r.Left += kTextOffset.X;
+  r.Right -= kTextOffset.X;
+  r.Top += kTextOffset.Y;
+  P.LineHeight = C.TextHeight("hg");
+  const int W = P.GraphicWidth, H = P.GraphicHeight;
+  if (P.Graphic) {
+    if (P.GraphicHAlign == haBeforeText) r.Left += W;
+    if (P.GraphicHAlign == haAfterText) r.Right -= W;
+    if (P.GraphicVAlign == vaAboveText) r.Top += H;
+    if (P.GraphicVAlign == vaUnderText) r.Bottom -= H;
+  }
+  std::string placeholder;
+  TFilterEdit& fe = *FilterEdit();
+  const bool filterCell = fe.Enabled() && P.Row == fe.Row();
+  if (filterCell) {
+    r.Left += static_cast<int>(std::lround(18 * scale));
+    if (fe.TypeNames().Count() > 0) placeholder = fe.TypeNames().Strings(0);
+  }
+
+  if (kind == ctkHtml) {
+    r.Left -= 1;
+    const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr);
+    P.TextWidth = w + 2;
+    return;
+  }
+  if (kind == ctkRichText) {
+    // Rich text is shown by the rich edit; the cell keeps its colour.
+    if (!((P.State & gdSelected) && !(P.State & gdFocused) && SelectionColor == clNone)) {
+      C.Pen().SetColor(C.Brush().Color());
+      C.FillRect(r);
+    }
+    return;
+  }
+  if (kind == ctkWide) {
+    const std::u16string wide = DecodeWideCellText(text);
+    unsigned flags = kVAlignFlags[P.VAlign] | kHAlignFlags[P.HAlign];
+    flags |= (P.WordWrap || Multilinecells) ? (DT_END_ELLIPSIS | DT_NOPREFIX | DT_WORDBREAK)
+                                            : (DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
+    C.Brush().SetStyle(TBrushStyle::bsClear);
+    DrawTextExW(C, wide, r, flags);
+    C.Brush().SetStyle(TBrushStyle::bsSolid);
+    return;
+  }
+
+  // 15. Plain, link and formula texts.
+  const bool link = URLShow && IsUrl(text);
+  const TFontStyles style = C.Font().Style();
+  if (link) {
+    if (!URLFull) StripUrlScheme(text);
+    if (URLUnderline) C.Font().SetStyle(style | fsUnderline);
+    C.Font().SetColor(linkColor);
+  }
+  std::string shownText;
+  unsigned flags = GridTextFlags(text, P.HAlign, P.VAlign, P.WordWrap, Multilinecells, EnhTextSize, shownText);
+  const int oldBk = C.BkMode();
+  C.SetBkMode(TRANSPARENT);
+  if (P.Graphic && !shownText.empty()) {
+    TRect m = r;
+    DrawTextEx(C, shownText, m, flags | DT_CALCRECT);
+    P.TextWidth = m.Width() + 2;
+  }
+  const std::vector<std::string> lines = SplitLines(shownText);
+  if (Multilinecells && lines.size() > 1) {
+    TRect m = r;
+    DrawTextEx(C, "gh", m, DT_CALCRECT | DT_SINGLELINE);
+    const int lh = m.Height();
+    const int total = lh * static_cast<int>(lines.size());
+    TRect lr = r;
+    if (flags & DT_VCENTER) lr.Top = r.Top + (r.Height() - total) / 2;
+    else if (flags & DT_BOTTOM) lr.Top = r.Bottom - total;
+    const unsigned lineFlags = flags & ~(DT_VCENTER | DT_BOTTOM);
+    for (const std::string& line : lines) {
+      TRect one = lr;
+      const int h = DrawTextEx(C, line.empty() ? std::string() : line, one, lineFlags);
+      lr.Top += h > 0 ? h : lh;
+    }
+  } else {
+    std::string out = shownText;
+    const TFontStyles before = C.Font().Style();
+    const TColor beforeColor = C.Font().Color();
+    if (out.empty() && !placeholder.empty()) {
+      out = placeholder;
+      C.Font().SetStyle(fsItalic);
+      C.Font().SetColor(static_cast<TColor>(0x808080));
+    } else if (filterCell) {
+      C.Font().SetStyle(0);
+      C.Font().SetColor(clBlack);
+    }
+    if ((flags & DT_SINGLELINE) && out.size() > kSingleLineLimit) out.resize(kSingleLineLimit);
+    if ((C.Font().Style() & fsItalic) && (flags & DT_RIGHT)) out += ' ';
+    if ((flags & DT_END_ELLIPSIS) && !(flags & (DT_RIGHT | DT_CENTER)) &&
+        out.find_first_not_of(' ') != std::string::npos && C.TextWidth(out) > r.Width())
+      out += "     ";
+    DrawTextEx(C, out, r, flags);
+    C.Font().SetStyle(before);
+    C.Font().SetColor(beforeColor);
+  }
+  C.SetBkMode(oldBk);
+  if (link && URLUnderline) C.Font().SetStyle(style);
+}
