@@ -4,10 +4,13 @@
 // comment mark.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/base/strings.h"
 #include "platform/base/sysutils.h"
 #include "ui/core/cell_text.h"
+#include "ui/core/file_picture.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/draw_edge.h"
@@ -556,6 +559,52 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
         }
       }
       break;
+    case ctFilePicture:
+      if (const TFilePicture* fp = SlotObject<TFilePicture>(g.CellData)) fp->Draw(C, Rect(x, y, right, bottom));
+      break;
+    case ctRotated: {
+      // The text turned about its start; a turned multi-line text advances one line height per
+      // line across the cell.
+      std::string text;
+      GetFormattedCellText(P.Col, P.Row, text);
+      std::vector<std::string> lines;
+      std::size_t from = 0;
+      const bool multi = std::abs(g.CellAngle()) == 90 && (Multilinecells || P.WordWrap);
+      for (std::size_t i = 0; i <= text.size(); ++i)
+        if (i == text.size() || (multi && (text[i] == '\r' || text[i] == '\n'))) {
+          if (i > from || i == text.size()) lines.push_back(text.substr(from, i - from));
+          from = i + 1;
+        }
+      if (!multi && !lines.empty()) {
+        const std::size_t br = lines[0].find_first_of("\r\n");
+        if (br != std::string::npos) lines[0].erase(br);
+      }
+      const int lh = C.TextHeight("hg");
+      const int total = lh * static_cast<int>(lines.size());
+      int sx = R.Left + 1;
+      if (P.HAlign == taCenter) sx = R.Left + (R.Width() - total) / 2;
+      else if (P.HAlign == taRightJustify) sx = R.Right - total - 1;
+      const int sy = g.CellAngle() > 0 ? R.Bottom - 2 : R.Top + 2;
+      const int oldOrientation = C.Font().Orientation();
+      C.Font().SetOrientation(g.CellAngle() * 10);
+      const int oldBk = C.BkMode();
+      C.SetBkMode(TRANSPARENT);
+      const TRect oldClip = C.ClipRect();
+      TRect clip = Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+      if (!oldClip.IsEmpty())
+        clip = Rect(std::max(clip.Left, oldClip.Left), std::max(clip.Top, oldClip.Top),
+                    std::min(clip.Right, oldClip.Right), std::min(clip.Bottom, oldClip.Bottom));
+      C.SetClipRect(clip);
+      for (const std::string& line : lines) {
+        TRect tr = Rect(sx, sy, sx + 1, sy + 1);
+        DrawTextEx(C, line, tr, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+        sx += lh;
+      }
+      C.SetClipRect(oldClip);
+      C.SetBkMode(oldBk);
+      C.Font().SetOrientation(oldOrientation);
+      break;
+    }
     case ctInterface:
       if (IGridCellDraw* d = SlotObject<IGridCellDraw>(g.CellData))
         d->Draw(C, Rect(R.Left - 1, R.Top - 1, R.Right, R.Bottom), P.Col, P.Row, (P.State & gdSelected) != 0,

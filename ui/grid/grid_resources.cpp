@@ -35,7 +35,7 @@ void CheckBitmap(TBitmap& B, bool Xp, bool Checked, bool Enabled) {
   TCanvas& c = B.Canvas();
   const TColor frame = !Enabled ? RGB(0xB0, 0xB0, 0xB0) : Xp ? RGB(0x1C, 0x51, 0x80) : RGB(0x40, 0x40, 0x40);
   c.Pen().SetColor(frame);
-  c.Brush().SetColor(Enabled ? clWhite : RGB(0xF0, 0xF0, 0xF0));
+  c.Brush().SetColor(Enabled ? clWhite : Xp ? RGB(0xF4, 0xF3, 0xEE) : RGB(0xF0, 0xF0, 0xF0));
   if (Xp)
     c.RoundRect(1, 1, 14, 14, 3, 3);
   else
@@ -47,7 +47,7 @@ void RadioBitmap(TBitmap& B, bool Xp, bool On, bool Enabled) {
   Blank(B, 16, 16);
   TCanvas& c = B.Canvas();
   c.Pen().SetColor(!Enabled ? RGB(0xB0, 0xB0, 0xB0) : Xp ? RGB(0x1C, 0x51, 0x80) : RGB(0x40, 0x40, 0x40));
-  c.Brush().SetColor(Enabled ? clWhite : RGB(0xF0, 0xF0, 0xF0));
+  c.Brush().SetColor(Enabled ? clWhite : Xp ? RGB(0xF4, 0xF3, 0xEE) : RGB(0xF0, 0xF0, 0xF0));
   c.Ellipse(1, 1, 14, 14);
   if (On) {
     const TColor dot = !Enabled ? RGB(0xA0, 0xA0, 0xA0) : Xp ? RGB(0x21, 0xA1, 0x21) : clBlack;

@@ -1,0 +1,286 @@
+// The cell graphics of the string grid: every kind placed in its cell and nothing outside it,
+// the check box looks, progress percentages and the drawn resource bitmaps.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "paint_stage.h"
+#include "platform/base/strings.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/picture.h"
+#include "platform/graphics/resources.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/grid_resources.h"
+
+namespace {
+
+class RedBlock : public IGridCellDraw {
+public:
+  void Draw(TCanvas& C, const TRect& R, int, int, bool, const std::string&) override {
+    C.Brush().SetColor(clRed);
+    C.FillRect(Rect(R.Left + 2, R.Top + 2, R.Left + 8, R.Top + 8));
+  }
+};
+
+TBitmap* RedBitmap() {
+  auto* b = new TBitmap(10, 10);
+  b->Canvas().Brush().SetColor(clRed);
+  b->Canvas().FillRect(Rect(0, 0, 10, 10));
+  return b;
+}
+
+// A record of that kind with what the kind needs to show something.
+TCellGraphic* Record(TCellType Type, std::unique_ptr<TPicture>& Picture, std::unique_ptr<TStringList>& Items,
+                     RedBlock& Block) {
+  auto* g = new TCellGraphic;
+  g->SetCellType(Type);
+  switch (Type) {
+    case ctBitmap: g->CellData = static_cast<TGraphic*>(RedBitmap()); g->SetCellCreated(true); break;
+    case ctIcon: g->CellIcon = static_cast<TGraphic*>(RedBitmap()); g->SetCellCreated(true); break;
+    case ctCheckBox: case ctRowCheckBox: g->SetCellBoolean(true); break;
+    case ctRadio:
+      Items = std::make_unique<TStringList>();
+      Items->Add("A");
+      Items->Add("B");
+      g->CellData = static_cast<TStrings*>(Items.get());
+      g->SetCellIndex(1);
+      break;
+    case ctPicture: {
+      Picture = std::make_unique<TPicture>();
+      std::unique_ptr<TBitmap> b(RedBitmap());
+      Picture->SetGraphic(b.get());
+      g->CellData = Picture.get();
+      break;
+    }
+    case ctProgress: case ctXPProgress: g->SetCellErrFrom(0); g->SetCellErrLen(100); g->SetCellValue(1); break;
+    case ctButton: case ctBitButton: case ctVirtButton: g->SetCellIndex((16 << 16) | 30); break;
+    case ctProgressPie: g->SetCellAngle(60); g->SetCellErrFrom(clRed); break;
+    case ctRangeIndicator: g->SetCellIndex(100); g->CellData = std::int32_t{clRed}; g->CellIcon = std::int32_t{clGreen}; break;
+    case ctInterface: g->CellData = static_cast<IGridCellDraw*>(&Block); break;
+    case ctShape: g->SetCellIndex(clRed); g->CellData = std::int32_t{clBlack}; g->SetCellAngle(1); break;
+    case ctRating: g->SetCellAngle(3); g->SetCellIndex(clYellow); g->CellData = std::int32_t{clWhite}; break;
+    case ctRotated: g->SetCellAngle(90); break;
+    case ctTriStateCheckBox: g->SetCellCheckBoxState(cbChecked); break;
+    default: break;
+  }
+  return g;
+}
+
+int CountDiff(const ControlPicture& A, const ControlPicture& B, const TRect& R, bool Inside) {
+  int n = 0;
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width(); ++x) {
+      const bool in = x >= R.Left && x < R.Right && y >= R.Top && y < R.Bottom;
+      if (in == Inside && A.Pixel(x, y) != B.Pixel(x, y)) ++n;
+    }
+  return n;
+}
+
+TEST(GridGraphic, EveryKindStaysInsideItsCell) {
+  // Kinds that show nothing by themselves (images without an image list, empty, value, comment,
+  // summary, scroll bar, balloon, a file picture without file, a container picture without
+  // container).
+  const TCellTypes silent{ctImageList, ctDataImage, ctImages, ctNone, ctEmpty, ctValue, ctComment, ctSummary,
+                          ctScrollbar, ctBalloon, ctFilePicture, ctDataPicture};
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(2, 90);
+  g.SetRowHeights(2, 40);
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  const TRect cell = s.Cell(2, 2);
+  for (int t = 0; t < kCellTypeCount; ++t) {
+    const auto type = static_cast<TCellType>(t);
+    g.SetCells(2, 2, type == ctRotated ? "turned" : "50");
+    g.FreeCellProperties(2, 2);
+    ControlPicture before(&g);
+    std::unique_ptr<TPicture> picture;
+    std::unique_ptr<TStringList> items;
+    RedBlock block;
+    g.SetCellGraphic(2, 2, Record(type, picture, items, block));
+    g.SetCells(2, 2, type == ctRotated ? "turned" : "50");
+    ControlPicture after(&g);
+    EXPECT_EQ(CountDiff(before, after, cell, false), 0) << "kind " << t;
+    if (!silent.Contains(type)) {
+      EXPECT_GT(CountDiff(before, after, cell, true), 5) << "kind " << t;
+    }
+    g.FreeCellProperties(2, 2);
+  }
+}
+
+TEST(GridGraphic, PlacementBesideTheText) {
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(2, 120);
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  // A bitmap after a left-aligned text starts right of the text; with no text at the left.
+  auto firstRed = [&](const std::string& text) {
+    g.FreeCellProperties(2, 2);
+    g.SetCells(2, 2, text);
+    auto* gr = new TCellGraphic;
+    gr->SetCellType(ctBitmap);
+    gr->CellData = static_cast<TGraphic*>(RedBitmap());
+    gr->SetCellCreated(true);
+    gr->SetCellHAlign(haAfterText);
+    g.SetCellGraphic(2, 2, gr);
+    g.SetCells(2, 2, text);
+    ControlPicture p(&g);
+    const TRect c = s.Cell(2, 2);
+    for (int x = c.Left; x < c.Right; ++x)
+      for (int y = c.Top; y < c.Bottom; ++y)
+        if (p.Pixel(x, y) == clRed) return x - c.Left;
+    return -1;
+  };
+  const int empty = firstRed(" ");
+  const int after = firstRed("abc");
+  EXPECT_GE(empty, 0);
+  EXPECT_LE(empty, 4);
+  EXPECT_GT(after, empty + 10);
+}
+
+QImage Paint(TQvStringGrid&, std::function<void(TCanvas&)> Fn) {
+  TBitmap b(24, 24);
+  b.Canvas().Brush().SetColor(clWhite);
+  b.Canvas().FillRect(Rect(0, 0, 24, 24));
+  Fn(b.Canvas());
+  b.Canvas().Release();
+  return b.Image().copy();
+}
+
+TEST(GridGraphic, CheckBoxLooks) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  s.Show();
+  for (TControlStyle style : {csClassic, csFlat, csWinXP, csKestrel, csZUV, csTheme}) {
+    auto check = [&](bool Checked, bool Enabled, TCheckBoxState Tri = cbUnchecked, bool IsTri = false) {
+      return Paint(g, [&](TCanvas& C) {
+        g.DrawCheck(C, Rect(2, 2, 18, 18), Checked, Tri, IsTri, style, false, Enabled);
+      });
+    };
+    const QImage on = check(true, true), off = check(false, true);
+    EXPECT_NE(on, off) << style;
+    EXPECT_EQ(check(false, true, cbChecked, true), on) << style;  // the tri-state checked look
+    if (style == csClassic || style == csFlat || style == csTheme) {
+      EXPECT_NE(check(false, true, cbGrayed, true), off) << style;  // the mixed look
+    }
+    if (style == csWinXP || style == csZUV) {
+      EXPECT_NE(check(true, false), on) << style;
+      g.ControlLook()->SetCheckAlwaysActive(true);
+      EXPECT_EQ(check(true, false), on) << style;
+      g.ControlLook()->SetCheckAlwaysActive(false);
+    }
+  }
+  // Glyphs: nothing without them, the glyph with them.
+  const QImage blank = Paint(g, [](TCanvas&) {});
+  EXPECT_EQ(Paint(g, [&](TCanvas& C) { g.DrawCheck(C, Rect(2, 2, 18, 18), true, cbUnchecked, false, csGlyph, false, true); }),
+            blank);
+  std::unique_ptr<TBitmap> glyph(RedBitmap());
+  glyph->Canvas().SetPixel(0, 0, clWhite);  // the transparent colour
+  g.ControlLook()->SetCheckedGlyph(*glyph);
+  EXPECT_NE(Paint(g, [&](TCanvas& C) { g.DrawCheck(C, Rect(2, 2, 18, 18), true, cbUnchecked, false, csGlyph, false, true); }),
+            blank);
+}
+
+TEST(GridGraphic, RadioGroupSelectsByIndexOrText) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  s.Show();
+  TStringList items;
+  items.Add("one");
+  items.Add("two");
+  items.Add("three");
+  auto radios = [&](int Index) {
+    return Paint(g, [&](TCanvas& C) {
+      g.DrawRadio(C, Rect(0, 0, 24, 24), false, 1.0, csClassic, 1, 1, false, nullptr, false, true, Index, 2);
+    });
+  };
+  EXPECT_NE(radios(0), radios(1));
+  EXPECT_NE(radios(0), radios(-2));
+  // Index -1: the item whose caption equals the cell text, none when no caption matches.
+  g.SetCells(1, 1, "two");
+  auto byText = [&]() {
+    TBitmap b(200, 60);
+    b.Canvas().Brush().SetColor(clWhite);
+    b.Canvas().FillRect(Rect(0, 0, 200, 60));
+    g.DrawRadio(b.Canvas(), Rect(0, 0, 200, 60), false, 1.0, csWinXP, 1, 1, false, &items, false, false, -1, 3);
+    b.Canvas().Release();
+    return b.Image().copy();
+  };
+  const QImage two = byText();
+  g.SetCells(1, 1, "none");
+  const QImage none = byText();
+  g.SetCells(1, 1, "two");
+  EXPECT_NE(two, none);
+  EXPECT_EQ(byText(), two);
+}
+
+TEST(GridGraphic, ProgressPercentages) {
+  struct Case {
+    double value;
+    int percent;
+  } clamps[] = {{150, 100}, {-5, 0}, {49.6, 50}, {100, 100}, {0, 0}};
+  for (const Case& c : clamps) EXPECT_EQ(TQvStringGrid::ClampPercent(c.value), c.percent) << c.value;
+  struct XP {
+    int value, minimum, maximum, percent;
+  } xps[] = {
+      {50, 0, 100, 50}, {150, 0, 100, 100}, {0, 50, 100, 0},  // below the minimum: empty, not full
+      {75, 50, 100, 50}, {5, 10, 10, 0},                       // an empty range: an empty bar
+      {25, 100, 0, 75},
+  };
+  for (const XP& x : xps)
+    EXPECT_EQ(TQvStringGrid::XPProgressPercent(x.value, x.minimum, x.maximum), x.percent)
+        << x.value << " in " << x.minimum << ".." << x.maximum;
+}
+
+TEST(GridGraphic, XPProgressWithAnEmptyRangePaintsAnEmptyBar) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.ProgressAppearance()->SetShowPercentage(false);
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  auto paint = [&](int from, int to, const char* value) {
+    g.FreeCellProperties(2, 2);
+    auto* gr = new TCellGraphic;
+    gr->SetCellType(ctXPProgress);
+    gr->SetCellErrFrom(from);
+    gr->SetCellErrLen(to);
+    g.SetCellGraphic(2, 2, gr);
+    g.SetCells(2, 2, value);
+    ControlPicture p(&g);
+    const TRect c = s.Cell(2, 2);
+    return CountNear(p, c, g.ProgressAppearance()->Level0Color(), 40);
+  };
+  EXPECT_EQ(paint(10, 10, "10"), 0);
+  EXPECT_EQ(paint(50, 100, "0"), 0);
+  EXPECT_GT(paint(0, 100, "50"), 20);
+}
+
+TEST(GridGraphic, ResourceBitmapsAreDrawn) {
+  RegisterGridResourceBitmaps();
+  std::vector<std::string> names;
+  for (int i = 1; i <= 8; ++i) {
+    names.push_back("QSGCHK0" + std::to_string(i));
+    names.push_back("QSGRAD0" + std::to_string(i));
+  }
+  for (const char* n : {"QSGLEAFOPEN", "QSGLEAFCLOSE", "XPNODEO", "XPNODEC", "QSGFILT"}) names.push_back(n);
+  for (int k = 0; k < 9; ++k) names.push_back(GridFilterTypeResourceNames()[k]);
+  std::vector<QImage> seen;
+  for (const std::string& n : names) {
+    TBitmap b;
+    ASSERT_TRUE(LoadResourceBitmap(n, b)) << n;
+    EXPECT_FALSE(b.Empty()) << n;
+    b.Canvas().Release();
+    const QImage img = b.Image().copy();
+    for (const QImage& other : seen) EXPECT_NE(img, other) << n << " looks like another bitmap";
+    seen.push_back(img);
+  }
+}
+
+}  // namespace
