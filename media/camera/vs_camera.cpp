@@ -50,6 +50,7 @@ TVsCamera::TVsCamera(TComponent* AOwner) : TVsVideoSource(AOwner) {
     windowKey_ = static_cast<TVsTargetKey>(window_->GetHandle());
     pipeline_ = std::make_unique<TVsGetData>(this, TGUID{});
   }
+  CreateParameterObjects();
   busyCount_ = 0;
   language_ = vsmlEnglish;
 }

@@ -26,6 +26,7 @@
 #include "media/core/vs_media_source.h"
 #include "media/core/vs_messages.h"
 #include "media/core/vs_threads.h"
+#include "media/camera/vs_cam_params.h"
 #include "media/camera/vs_decoder_settings.h"
 #include "media/camera/vs_pipeline.h"
 #include "media/http/vs_inet.h"
@@ -238,6 +239,7 @@ public:
   // Replaces "IPADDRESS", "[WIDTH]", "[HEIGHT]", "[CHANNEL]", "[FPS]", "[USERNAME]" and
   // "[PASSWORD]" (any case) by the camera's values; vsDefault removes the size parts.
   void ExpandUrlTemplate(const std::string& Template, std::string& Url) const;
+  // The count is changed by the GUI thread and by parameter threads: atomically.
   void EnterBusy() { ++busyCount_; }
   void LeaveBusy() { --busyCount_; }
   bool IsBusy() const { return busyCount_ != 0; }
@@ -257,6 +259,34 @@ public:
   void CommandDone(TObject* Thread);
   void ReportSetProperty(bool Success);
   TVsBaseThread* CommandThread() const { return commandThread_; }
+
+  // --- the camera's own settings and their threads (vs_camera_params.cpp)
+  // Model bits naming the camera's vendor dialect (0: none; nothing is read or written then).
+  std::uint16_t ModelFlags() const { return modelFlags_; }
+  void SetModelFlags(std::uint16_t Value) { modelFlags_ = Value; }
+  TVsUserAccess AccessLevel() const { return accessLevel_; }
+  void SetAccessLevel(TVsUserAccess Value) { accessLevel_ = Value; }
+  std::uint8_t ApiVariant() const { return apiVariant_; }
+  void SetApiVariant(std::uint8_t Value) { apiVariant_ = Value; }
+  // The script that lists and updates parameters of cameras with an axis-cgi interface.
+  const std::string& ParamScript() const { return paramScript_; }
+  void SetParamScript(const std::string& Value) { paramScript_ = Value; }
+  std::uint8_t DLinkPathVariant() const { return dlinkPathVariant_; }
+  void SetDLinkPathVariant(std::uint8_t Value) { dlinkPathVariant_ = Value; }
+  // User slots the camera reported in its last user list.
+  int UserSlotCount() const { return userSlotCount_; }
+  void SetUserSlotCount(int Value) { userSlotCount_ = Value; }
+  TVsCameraParameters* Parameters() const { return parameters_.get(); }
+  TVsCamUserCollection* Users() const { return users_.get(); }
+  TVsImageSettings& ImageSettings() { return imageSettings_; }
+  // Starts the thread that reads every setting through the vendor dialect.
+  void ReadParameters();
+  // Sends one write request of a group on a property thread.
+  void WriteParameter(std::uint8_t GroupCode, const std::string& Url);
+  void ReadParametersDone(TObject* Thread);
+  void WriteParameterDone(TObject* Thread);
+  TVsBaseThread* PrepareThread() const { return prepareThread_; }
+  TVsBaseThread* PropertyThread() const { return propertyThread_; }
 
   // The frame pipeline (nullptr at design time).
   TVsGetData* Pipeline() const { return pipeline_.get(); }
@@ -337,11 +367,21 @@ private:
   TVsBaseThread* commandThread_ = nullptr;
   TVsBaseThread* prepareThread_ = nullptr;
   TVsBaseThread* propertyThread_ = nullptr;
-  int busyCount_ = -1;
+  std::atomic<int> busyCount_{-1};
   bool lastStatus_ = false;
   int imageIndex_ = 0;
   bool destroying_ = false;
   TVsFrameInfoHandler frameInfoHandler_;
+  std::uint16_t modelFlags_ = 0;
+  TVsUserAccess accessLevel_ = uaNone;
+  std::uint8_t apiVariant_ = 0;
+  std::string paramScript_;
+  std::uint8_t dlinkPathVariant_ = 0;
+  int userSlotCount_ = 0;
+  std::unique_ptr<TVsCamUserCollection> users_;
+  std::unique_ptr<TVsCameraParameters> parameters_;
+  TVsImageSettings imageSettings_;
+  void CreateParameterObjects();
   // A start recorded without a grab thread (none registered).
   std::atomic<bool> startRecorded_{false};
   std::atomic<bool> framesArrived_{false};
