@@ -63,6 +63,7 @@ TVsCamera::~TVsCamera() {
   StopAndWaitCleared(propertyThread_, 500);
   StopAndWaitCleared(httpThread_, 500);
   StopAndWaitCleared(rtspThread_, 500);
+  ReleaseGStreamer();
   ++busyCount_;  // no request starts from now on
   if (pipeline_) {
     pipeline_->Decode().OnStreamStart = nullptr;
@@ -81,7 +82,46 @@ TVsGrabThread* TVsCamera::CreateGrabThread(const TVsGrabThreadParams& Params) {
 
 bool TVsCamera::FFmpegAvailable() const { return false; }
 
-bool TVsCamera::GStreamerAvailable() const { return false; }
+namespace {
+TVsDecoderHooks& GStreamerHooks() {
+  static TVsDecoderHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+void TVsCamera::SetGStreamerHooks(TVsDecoderHooks Hooks) { GStreamerHooks() = std::move(Hooks); }
+
+bool TVsCamera::GStreamerAvailable() const {
+  return !Designing() && GStreamerHooks().Available && GStreamerHooks().Available();
+}
+
+bool TVsCamera::EnsureGStreamerPlayer() {
+  if (gstPlayer_) return true;
+  if (!gstreamer_.UseGStreamer || (deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) || !GStreamerAvailable() ||
+      !GStreamerHooks().Create)
+    return false;
+  gstPlayer_.reset(GStreamerHooks().Create(this));
+  if (gstPlayer_) gstPlayer_->Configure(false);
+  return gstPlayer_ != nullptr;
+}
+
+void TVsCamera::ReleaseGStreamer() {
+  if (!gstPlayer_) return;
+  gstPlayer_->RequestStop(true);
+  gstPlayer_.reset();
+}
+
+void TVsCamera::StartGStreamer() {
+  if (OnVideoStart) OnVideoStart(this);
+  if (pipeline_) pipeline_->StartStages();
+  framesArrived_ = false;
+  NotifyViewsStarting();
+  gstPlayer_->Configure(true);
+}
+
+bool TVsCamera::GStreamerActive() const {
+  return gstPlayer_ && gstreamer_.UseGStreamer && gstPlayer_->IsActive();
+}
 
 void TVsCamera::SetCommandMode(TVsSendMode Value) {
   if (busyCount_ == 0) commandMode_ = Value;
@@ -123,8 +163,9 @@ void TVsCamera::ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat)
   videoFormat_ = NewFormat;
   if (Designing()) return;
   ClearStopped();
-  // The local sources and the GStreamer player of the new type would be built here; none of them
-  // is part of this build, and network types need nothing until Play.
+  // The local sources of the new type would be built here; none of them is part of this build.
+  if (deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) ReleaseGStreamer();
+  else EnsureGStreamerPlayer();
 }
 
 void TVsCamera::WaitForGrabThreads() {
@@ -148,12 +189,17 @@ void TVsCamera::Play() {
         ClearViews();
       else if (ffmpeg_.UseFFMpeg() && FFmpegAvailable())
         StartGrabThread();
+      else if (gstreamer_.UseGStreamer && EnsureGStreamerPlayer())
+        StartGStreamer();
       else
-        ClearViews();  // the GStreamer player is not part of this build
+        ClearViews();
       break;
     case vsdtHTTP:
       if (stopping_)
         ClearViews();
+      else if (!cycleVideoImages_ && !(ffmpeg_.UseFFMpeg && FFmpegAvailable()) && gstreamer_.UseGStreamer &&
+               EnsureGStreamerPlayer())
+        StartGStreamer();
       else
         StartGrabThread();  // picture list, FFmpeg or the thread's own MJPEG loop: the thread decides
       break;
@@ -227,6 +273,10 @@ void TVsCamera::Stop() {
     case vsdtRTSP:
     case vsdtHTTP:
       stoppedAnything = httpThread_ != nullptr ? stopGrab(httpThread_) : stopGrab(rtspThread_);
+      if (!stoppedAnything && gstPlayer_ && gstreamer_.UseGStreamer && GStreamerAvailable()) {
+        gstPlayer_->RequestStop(true);
+        stoppedAnything = true;
+      }
       break;
     default:
       break;  // no local source in this build
@@ -243,14 +293,15 @@ bool TVsCamera::IsPlaying() const {
     case vsdtIPCamera:
     case vsdtRTSP:
     case vsdtHTTP:
-      return httpThread_ != nullptr || rtspThread_ != nullptr;
+      return httpThread_ != nullptr || rtspThread_ != nullptr || GStreamerActive();
     default:
       return false;
   }
 }
 
 TVsCameraState TVsCamera::CameraState() const {
-  if (!startRecorded_ && httpThread_ == nullptr && rtspThread_ == nullptr) return TVsCameraState::Stopped;
+  if (!startRecorded_ && httpThread_ == nullptr && rtspThread_ == nullptr && !GStreamerActive())
+    return TVsCameraState::Stopped;
   return framesArrived_ ? TVsCameraState::Playing : TVsCameraState::Starting;
 }
 

@@ -81,6 +81,22 @@ private:
 
 using TVsGrabThreadFactory = std::function<TVsGrabThread*(const TVsGrabThreadParams& Params)>;
 
+// A decoder that plays the camera's network stream itself (the GStreamer player), made through
+// the hooks its library registers.
+class TVsCameraDecoder {
+public:
+  virtual ~TVsCameraDecoder() = default;
+  // Copies the camera's address, credentials, settings and handlers in; Start starts it.
+  virtual void Configure(bool Start) = 0;
+  // Answers whether it was active; Wait waits (running Synchronize calls) until it is idle.
+  virtual bool RequestStop(bool Wait) = 0;
+  virtual bool IsActive() const = 0;
+};
+struct TVsDecoderHooks {
+  std::function<bool()> Available;
+  std::function<TVsCameraDecoder*(TVsCamera* Camera)> Create;
+};
+
 using TVsCamDoneEvent = std::function<void(TObject* Sender, int Status)>;
 using TVsCamProgressEvent = std::function<void(TObject* Sender, int BytesRead)>;
 using TVsFrameInfoHandler = std::function<void(TObject* Sender, const std::string& SourceName, std::int64_t DataSize)>;
@@ -96,6 +112,12 @@ public:
 
   // The grab threads' maker, registered once by the library part that builds them.
   static void SetGrabThreadFactory(TVsGrabThreadFactory Factory);
+  // The GStreamer player's library registers its availability test and maker here.
+  static void SetGStreamerHooks(TVsDecoderHooks Hooks);
+  // The camera's player (owned), when one was made for a network stream with UseGStreamer.
+  TVsCameraDecoder* GStreamerPlayer() const { return gstPlayer_.get(); }
+  // Ends and frees the player.
+  void ReleaseGStreamer();
 
   // --- published settings (fields unless noted)
   const std::string& Agent() const { return agent_; }
@@ -309,12 +331,19 @@ protected:
   friend class TVsFFMpegProperty;
   // The external decoders' availability (the bindings answer).
   virtual bool FFmpegAvailable() const;
+public:
   virtual bool GStreamerAvailable() const;
+
+protected:
   // Makes a grab thread through the registered factory; nullptr when none is registered.
   virtual TVsGrabThread* CreateGrabThread(const TVsGrabThreadParams& Params);
 
 private:
   void StartGrabThread();
+  // Makes the player for a network stream when UseGStreamer is set and GStreamer is available.
+  bool EnsureGStreamerPlayer();
+  void StartGStreamer();
+  bool GStreamerActive() const;
   void ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat);
   void WaitForGrabThreads();
   void WindowProc(TMessage& Message);
@@ -364,6 +393,7 @@ private:
   std::unique_ptr<TVsGetData> pipeline_;
   TVsGrabThread* httpThread_ = nullptr;
   TVsGrabThread* rtspThread_ = nullptr;
+  std::unique_ptr<TVsCameraDecoder> gstPlayer_;
   TVsBaseThread* commandThread_ = nullptr;
   TVsBaseThread* prepareThread_ = nullptr;
   TVsBaseThread* propertyThread_ = nullptr;

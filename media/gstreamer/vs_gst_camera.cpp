@@ -1,0 +1,82 @@
+#include "media/gstreamer/vs_gst_camera.h"
+
+#include "media/core/vs_runtime.h"
+
+std::uint8_t GstSourceKindOf(TVsDeviceType Type, TVsVideoFormat Format) {
+  if (Type == vsdtRTSP) return 1;
+  return Format == vsvfMJPEG ? 2 : 4;
+}
+
+std::uint8_t GstCapsKindOf(TVsVideoFormat Format) {
+  switch (Format) {
+    case vsvfMJPEG: return 3;
+    case vsvfH264: return 4;
+    case vsvfAVI_H264: return 5;
+    case vsvfMP4_H264: return 8;
+    case vsvfAVI_MPEG: return 6;
+    case vsvfMP4_MPEG: return 7;
+  }
+  return 3;
+}
+
+TVsGstCameraPlayer::TVsGstCameraPlayer(TVsCamera* Camera, TVsGstBinding* Binding)
+    : camera_(Camera), player_(std::make_unique<TVsMGstreamer>(true, Camera, Binding)) {
+  player_->Resume();
+}
+
+TVsGstCameraPlayer::~TVsGstCameraPlayer() {
+  player_->OnStatus = nullptr;
+  player_->OnFrame = nullptr;
+  player_->OnRawFrame = nullptr;
+  player_->OnBufferInfo = nullptr;
+  player_->OnNeedData = nullptr;
+  player_->RequestStop(true);
+  player_.reset();
+}
+
+void TVsGstCameraPlayer::Configure(bool Start) {
+  TVsCamera* c = camera_;
+  if (c->HttpThread() || c->RtspThread()) return;
+  TVsMGstreamer& p = *player_;
+  TVsGstSettings& s = p.Settings();
+  s.InputCaps.Kind = GstCapsKindOf(c->VideoFormat());
+  p.SetSourceType(GstSourceKindOf(c->DeviceType(), c->VideoFormat()));
+  s.UserName = c->UserName();
+  s.Password = c->UserPassword();
+  p.SetLocation(c->URL());
+  p.SetPort(c->DeviceType() == vsdtRTSP ? c->RTSPPort() : c->CameraPort());
+  p.SetVideoResolution(c->VideoResolution());
+  const TVsProxyProperty& proxy = c->ProxyProperty();
+  s.ProxyUsed = proxy.Mode == vsmHTTPProxy;
+  s.ProxyHost = proxy.Host;
+  s.ProxyPort = proxy.Port;
+  s.ProxyUser = proxy.UserName;
+  s.ProxyPassword = proxy.Password;
+
+  p.OnFrame = [this](TObject*, const TVsMCustomBitmap& Frame) {
+    if (camera_->Stopping() || !player_->IsActive()) return;
+    VsSwallow("TVsCamera.GStreamerFrame", [&] { camera_->PushFrame(Frame); });
+  };
+  p.OnLog = [this](TObject*, const std::string& Text) {
+    if (camera_->OnGStreamerLog) camera_->OnGStreamerLog(camera_, Text);
+  };
+  p.OnEndVideoStream = [this](TObject*, int Status) {
+    if (camera_->OnEndVideoStream) camera_->OnEndVideoStream(camera_, Status);
+    camera_->NotifyViewsStopped(Status);
+  };
+  p.OnLoginFailed = [this](TObject*, const std::string& Url) {
+    if (camera_->OnLoginFailed) camera_->OnLoginFailed(camera_, Url);
+  };
+  if (c->LoginPrompt())
+    p.OnLogin = [this](TObject* Sender, const std::string& Realm, std::string& User, std::string& Password,
+                       bool& Proceed) { camera_->DoLogin(Sender, Realm, User, Password, Proceed); };
+  else
+    p.OnLogin = nullptr;
+  p.SettingsChanged();
+  if (Start) p.RequestStart();
+}
+
+void RegisterGStreamerPlayer() {
+  TVsCamera::SetGStreamerHooks(
+      {[] { return GStreamerAvailable(); }, [](TVsCamera* Camera) { return new TVsGstCameraPlayer(Camera); }});
+}
