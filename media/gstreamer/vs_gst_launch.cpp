@@ -28,6 +28,34 @@ std::string GstQuote(const std::string& Value) {
   return out;
 }
 
+bool GstQuotable(const std::string& Value) {
+  for (char c : Value)
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+namespace {
+
+// The address with the characters that cannot stand in quotes percent-encoded.
+std::string QuotableUrl(const std::string& Url) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string out;
+  for (char c : Url) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 0) break;
+    if (c == '"' || c == '\\' || b < 0x20 || b == 0x7F) {
+      out += '%';
+      out += hex[b >> 4];
+      out += hex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string GstFloatText(double Value) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.15g", Value);
@@ -36,7 +64,7 @@ std::string GstFloatText(double Value) {
   return text;
 }
 
-std::string GstSourcePart(TVsGstSettings& S) {
+std::string GstSourcePart(TVsGstSettings& S, TVsGstDeferred* Deferred) {
   std::string scheme, host, port, user, password, path;
   SplitUrl(S.Location, scheme, host, port, user, password, path);
   if (port.empty() && S.Port != 0) port = std::to_string(S.Port);
@@ -51,7 +79,7 @@ std::string GstSourcePart(TVsGstSettings& S) {
     S.SourceKind = 5;
   else if (lowScheme == "http://")
     S.SourceKind = 4;
-  const std::string location = scheme + host + (port.empty() ? std::string() : ":" + port) + path;
+  const std::string location = QuotableUrl(scheme + host + (port.empty() ? std::string() : ":" + port) + path);
 
   std::string text;
   if (S.SourceKind == 1) {
@@ -65,12 +93,23 @@ std::string GstSourcePart(TVsGstSettings& S) {
   } else {
     text = "souphttpsrc location=" + GstQuote(location);
   }
-  if (!user.empty()) text += " user-id=" + GstQuote(user);
-  if (!password.empty()) text += " user-pw=" + GstQuote(password);
+  bool named = false;
+  auto add = [&](const char* Property, const std::string& Value) {
+    if (GstQuotable(Value)) {
+      text += std::string(" ") + Property + "=" + GstQuote(Value);
+      return;
+    }
+    if (!Deferred) return;
+    Deferred->emplace_back(Property, Value.substr(0, Value.find('\0')));
+    if (!named) text += std::string(" name=") + kGstSourceName;
+    named = true;
+  };
+  if (!user.empty()) add("user-id", user);
+  if (!password.empty()) add("user-pw", password);
   if (S.ProxyUsed && !S.ProxyHost.empty()) {
-    text += " proxy=" + GstQuote(S.ProxyHost + (S.ProxyPort != 0 ? ":" + std::to_string(S.ProxyPort) : ""));
-    if (!S.ProxyUser.empty()) text += " proxy-id=" + GstQuote(S.ProxyUser);
-    if (!S.ProxyPassword.empty()) text += " proxy-pw=" + GstQuote(S.ProxyPassword);
+    add("proxy", S.ProxyHost + (S.ProxyPort != 0 ? ":" + std::to_string(S.ProxyPort) : ""));
+    if (!S.ProxyUser.empty()) add("proxy-id", S.ProxyUser);
+    if (!S.ProxyPassword.empty()) add("proxy-pw", S.ProxyPassword);
   }
   return text;
 }
@@ -113,12 +152,12 @@ std::string GstCapsPart(const TVsGstSettings& S) {
   return text;
 }
 
-std::string GstLaunchText(TVsGstSettings& S) {
+std::string GstLaunchText(TVsGstSettings& S, TVsGstDeferred* Deferred) {
   std::string head;
   if (!S.LaunchString.empty())
     head = S.LaunchString;
   else {
-    head = GstSourcePart(S);  // first: the address may change the source kind
+    head = GstSourcePart(S, Deferred);  // first: the address may change the source kind
     head += " ! " + GstDecoderPart(S);
   }
   if (!S.LaunchStringMiddle.empty()) {

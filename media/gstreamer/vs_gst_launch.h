@@ -1,12 +1,15 @@
 // What the player asks the framework to build: the settings it copies from the camera, the two
 // caps records, and the 1.0 launch text (source part, decoder part, scale part, caps part and the
-// app sink named "mysink"). Values from outside (address, user names, passwords, proxy) are
-// written quoted with their quotes and backslashes escaped, so none can end its property or add
-// an element.
+// app sink named "mysink"). Values from outside (address, user names, passwords, proxy) never
+// leave their property: they are written in double quotes, the address with quotes, backslashes
+// and control characters percent-encoded; a credential holding any of those is not written at
+// all but set on the source element (named "vssource") after the text is parsed.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 enum TVsGVideoScaleMethod { vsgvfNearest, vsgvfBilinear, vsgvf4Tap, vsgvfLanzos };
 
@@ -78,17 +81,24 @@ struct TVsGstSettings {
 
 // Double-quoted, with '"' and '\' escaped by a backslash; a NUL ends the value.
 std::string GstQuote(const std::string& Value);
+// Whether a value can stand in double quotes as it is (no quote, backslash or control character).
+bool GstQuotable(const std::string& Value);
+// Properties set on the source element after parsing: name and value (8-bit text).
+using TVsGstDeferred = std::vector<std::pair<std::string, std::string>>;
+// The name the source element gets when properties are deferred.
+inline constexpr const char* kGstSourceName = "vssource";
 // The run-time float-to-text conversion with its first "," turned into ".".
 std::string GstFloatText(double Value);
 
 // The parts of the launch text. SourcePart may change Settings.SourceKind from the address's
 // scheme ("rtsp://" 1, "udp://" 5, "http://" 4).
-std::string GstSourcePart(TVsGstSettings& Settings);
+// Deferred receives the credentials that cannot be written (without it they are left out).
+std::string GstSourcePart(TVsGstSettings& Settings, TVsGstDeferred* Deferred = nullptr);
 std::string GstDecoderPart(const TVsGstSettings& Settings);
 std::string GstScalePart(const TVsGstSettings& Settings);
 std::string GstCapsPart(const TVsGstSettings& Settings);
 // The whole text, in the program's 8-bit text (the player converts it to UTF-8).
-std::string GstLaunchText(TVsGstSettings& Settings);
+std::string GstLaunchText(TVsGstSettings& Settings, TVsGstDeferred* Deferred = nullptr);
 
 // The 0.10 raw caps format name of a format byte (1 "I420" ... 44 "I422_10BE"), else empty.
 std::string GstFormatName(int Format);

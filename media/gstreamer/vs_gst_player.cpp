@@ -209,7 +209,8 @@ bool TVsMGstreamer::BuildAndPlay() {
 
 bool TVsMGstreamer::Build10() {
   TVsGstApi& a = Api();
-  const std::string text = ToUtf8(GstLaunchText(settings_));
+  TVsGstDeferred deferred;
+  const std::string text = ToUtf8(GstLaunchText(settings_, &deferred));
   Log(text);
   TVsGError* error = nullptr;
   pipeline_ = a.gst_parse_launch(text.c_str(), &error);
@@ -220,6 +221,13 @@ bool TVsMGstreamer::Build10() {
     return false;
   }
   if (!pipeline_) return false;
+  if (!deferred.empty()) {
+    void* source = a.gst_bin_get_by_name(pipeline_, kGstSourceName);
+    if (!source) return false;
+    for (const auto& [property, value] : deferred)
+      a.g_object_set(source, property.c_str(), ToUtf8(value).c_str(), static_cast<void*>(nullptr));
+    a.gst_object_unref(source);
+  }
   sink_ = a.gst_bin_get_by_name(pipeline_, "mysink");
   if (!sink_) return false;
   sinkCallbacks_ = TVsGstAppSinkCallbacks{};

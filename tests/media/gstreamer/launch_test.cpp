@@ -176,18 +176,30 @@ TEST(GstLaunchText, ScalePartWords) {
   }
 }
 
-TEST(GstLaunchText, OutsideValuesStayQuotedInTheirProperty) {
+TEST(GstLaunchText, OutsideValuesStayInTheirProperty) {
   TVsGstSettings s;
   s.SourceKind = 2;
   s.InputCaps.Kind = 3;
-  s.Location = "http://cam/a\" ! filesink location=/tmp/x name=\"y";
-  s.UserName = "us\\\"er";
+  s.Location = "http://cam/a\" ! filesink location=/tmp/x name=\"y\\";
+  s.UserName = "us\\\" ! fakesink name=\"er";
   s.Password = std::string("pw\0rest", 7);
-  const std::string part = GstSourcePart(s);
-  EXPECT_EQ(part,
-            "souphttpsrc location=\"http://cam/a\\\" ! filesink location=/tmp/x name=\\\"y\" user-id=\"us\\\\\\\"er\" "
-            "user-pw=\"pw\"");
-  EXPECT_EQ(GstQuote(""), "\"\"");
+  s.ProxyUsed = true;
+  s.ProxyHost = "proxy";
+  s.ProxyUser = "line\nbreak";
+  s.ProxyPassword = "plain pw!";
+  const std::string address = "souphttpsrc location=\"http://cam/a%22 ! filesink location=/tmp/x name=%22y%5C\"";
+  TVsGstDeferred deferred;
+  TVsGstSettings copy = s;
+  EXPECT_EQ(GstSourcePart(copy, &deferred),
+            address + " name=vssource proxy=\"proxy\" proxy-pw=\"plain pw!\"");
+  EXPECT_EQ(deferred, (TVsGstDeferred{{"user-id", "us\\\" ! fakesink name=\"er"},
+                                      {"user-pw", "pw"},
+                                      {"proxy-id", "line\nbreak"}}));
+  copy = s;
+  EXPECT_EQ(GstSourcePart(copy), address + " proxy=\"proxy\" proxy-pw=\"plain pw!\"");
+  EXPECT_EQ(GstQuote("a\"b\\"), "\"a\\\"b\\\\\"");
+  EXPECT_TRUE(GstQuotable("p@ss word!,="));
+  EXPECT_FALSE(GstQuotable("tab\there"));
 }
 
 TEST(GstLaunchText, DecoderPartsAndFormatNames) {

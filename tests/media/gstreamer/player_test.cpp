@@ -187,6 +187,22 @@ TEST_F(GstCameraTest, RightPasswordAfterARefusalPlays) {
   EXPECT_GE(server.LoginsRefused(), 1);
 }
 
+TEST_F(GstCameraTest, PasswordWithQuoteAndBackslashReachesTheCamera) {
+  MjpegCameraOptions options;
+  options.login = MjpegCameraOptions::Basic;
+  options.password = "se\\\" ! fakesink name=\"x\\";
+  MjpegCameraServer server(options);
+  server.SetColour(0x10A0A0);
+  CameraRig rig;
+  rig.camera->SetUserName("cam");
+  rig.camera->SetUserPassword(options.password);
+  rig.camera->GStreamerProperty().UseGStreamer = true;
+  rig.camera->SetURL(server.Url());
+  rig.camera->Play();
+  // The first request goes out without credentials; the answer to its 401 carries them.
+  EXPECT_TRUE(rig.Shows(0x10A0A0));
+}
+
 TEST_F(GstCameraTest, WithoutGStreamerTheCameraTakesItsOwnLoop) {
   TVsCamera::SetGStreamerHooks({[] {
                                   TVsGstBinding missing;
