@@ -96,19 +96,13 @@ bool TVsCamera::GStreamerAvailable() const {
 }
 
 bool TVsCamera::EnsureGStreamerPlayer() {
-  if (gstPlayer_) return true;
-  if (!gstreamer_.UseGStreamer || (deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) || !GStreamerAvailable() ||
+  if (gstreamerPlayer_) return true;
+  if (!gstreamer_.UseGStreamer() || (deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) || !GStreamerAvailable() ||
       !GStreamerHooks().Create)
     return false;
-  gstPlayer_.reset(GStreamerHooks().Create(this));
-  if (gstPlayer_) gstPlayer_->Configure(false);
-  return gstPlayer_ != nullptr;
-}
-
-void TVsCamera::ReleaseGStreamer() {
-  if (!gstPlayer_) return;
-  gstPlayer_->RequestStop(true);
-  gstPlayer_.reset();
+  gstreamerPlayer_.reset(GStreamerHooks().Create(this));
+  if (gstreamerPlayer_) gstreamerPlayer_->Configure(false);
+  return gstreamerPlayer_ != nullptr;
 }
 
 void TVsCamera::StartGStreamer() {
@@ -116,11 +110,11 @@ void TVsCamera::StartGStreamer() {
   if (pipeline_) pipeline_->StartStages();
   framesArrived_ = false;
   NotifyViewsStarting();
-  gstPlayer_->Configure(true);
+  gstreamerPlayer_->Configure(true);
 }
 
 bool TVsCamera::GStreamerActive() const {
-  return gstPlayer_ && gstreamer_.UseGStreamer && gstPlayer_->IsActive();
+  return gstreamerPlayer_ && gstreamer_.UseGStreamer() && gstreamerPlayer_->IsActive();
 }
 
 void TVsCamera::SetCommandMode(TVsSendMode Value) {
@@ -189,7 +183,7 @@ void TVsCamera::Play() {
         ClearViews();
       else if (ffmpeg_.UseFFMpeg() && FFmpegAvailable())
         StartGrabThread();
-      else if (gstreamer_.UseGStreamer && EnsureGStreamerPlayer())
+      else if (gstreamer_.UseGStreamer() && EnsureGStreamerPlayer())
         StartGStreamer();
       else
         ClearViews();
@@ -197,7 +191,7 @@ void TVsCamera::Play() {
     case vsdtHTTP:
       if (stopping_)
         ClearViews();
-      else if (!cycleVideoImages_ && !(ffmpeg_.UseFFMpeg && FFmpegAvailable()) && gstreamer_.UseGStreamer &&
+      else if (!cycleVideoImages_ && !(ffmpeg_.UseFFMpeg() && FFmpegAvailable()) && gstreamer_.UseGStreamer() &&
                EnsureGStreamerPlayer())
         StartGStreamer();
       else
@@ -273,8 +267,8 @@ void TVsCamera::Stop() {
     case vsdtRTSP:
     case vsdtHTTP:
       stoppedAnything = httpThread_ != nullptr ? stopGrab(httpThread_) : stopGrab(rtspThread_);
-      if (!stoppedAnything && gstPlayer_ && gstreamer_.UseGStreamer && GStreamerAvailable()) {
-        gstPlayer_->RequestStop(true);
+      if (!stoppedAnything && gstreamerPlayer_ && gstreamer_.UseGStreamer() && GStreamerAvailable()) {
+        gstreamerPlayer_->RequestStop(true);
         stoppedAnything = true;
       }
       break;

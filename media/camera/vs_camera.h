@@ -81,20 +81,10 @@ private:
 
 using TVsGrabThreadFactory = std::function<TVsGrabThread*(const TVsGrabThreadParams& Params)>;
 
-// A decoder that plays the camera's network stream itself (the GStreamer player), made through
-// the hooks its library registers.
-class TVsCameraDecoder {
-public:
-  virtual ~TVsCameraDecoder() = default;
-  // Copies the camera's address, credentials, settings and handlers in; Start starts it.
-  virtual void Configure(bool Start) = 0;
-  // Answers whether it was active; Wait waits (running Synchronize calls) until it is idle.
-  virtual bool RequestStop(bool Wait) = 0;
-  virtual bool IsActive() const = 0;
-};
+// The GStreamer player's library: whether GStreamer is there, and the maker of a player.
 struct TVsDecoderHooks {
   std::function<bool()> Available;
-  std::function<TVsCameraDecoder*(TVsCamera* Camera)> Create;
+  std::function<TVsGStreamerPlayerLink*(TVsCamera* Camera)> Create;
 };
 
 using TVsCamDoneEvent = std::function<void(TObject* Sender, int Status)>;
@@ -114,10 +104,6 @@ public:
   static void SetGrabThreadFactory(TVsGrabThreadFactory Factory);
   // The GStreamer player's library registers its availability test and maker here.
   static void SetGStreamerHooks(TVsDecoderHooks Hooks);
-  // The camera's player (owned), when one was made for a network stream with UseGStreamer.
-  TVsCameraDecoder* GStreamerPlayer() const { return gstPlayer_.get(); }
-  // Ends and frees the player.
-  void ReleaseGStreamer();
 
   // --- published settings (fields unless noted)
   const std::string& Agent() const { return agent_; }
@@ -331,10 +317,7 @@ protected:
   friend class TVsFFMpegProperty;
   // The external decoders' availability (the bindings answer).
   virtual bool FFmpegAvailable() const;
-public:
   virtual bool GStreamerAvailable() const;
-
-protected:
   // Makes a grab thread through the registered factory; nullptr when none is registered.
   virtual TVsGrabThread* CreateGrabThread(const TVsGrabThreadParams& Params);
 
@@ -393,7 +376,6 @@ private:
   std::unique_ptr<TVsGetData> pipeline_;
   TVsGrabThread* httpThread_ = nullptr;
   TVsGrabThread* rtspThread_ = nullptr;
-  std::unique_ptr<TVsCameraDecoder> gstPlayer_;
   TVsBaseThread* commandThread_ = nullptr;
   TVsBaseThread* prepareThread_ = nullptr;
   TVsBaseThread* propertyThread_ = nullptr;

@@ -27,6 +27,8 @@ public:
   virtual void RequestStart() = 0;
   // Takes every value of the settings object (the one that changed among them).
   virtual void TakeSettings(const TVsGStreamerProperty& Settings) = 0;
+  // Takes the camera's address, credentials, format, settings and handlers; Start starts it.
+  virtual void Configure(bool Start) { (void)Start; }
 };
 
 class TVsGStreamerProperty : public TPersistent {

@@ -45,7 +45,7 @@ void TVsGstCameraPlayer::Configure(bool Start) {
   s.Password = c->UserPassword();
   p.SetLocation(c->URL());
   p.SetPort(c->DeviceType() == vsdtRTSP ? c->RTSPPort() : c->CameraPort());
-  p.SetVideoResolution(c->VideoResolution());
+  TakeSettings(c->GStreamerProperty());
   const TVsProxyProperty& proxy = c->ProxyProperty();
   s.ProxyUsed = proxy.Mode == vsmHTTPProxy;
   s.ProxyHost = proxy.Host;
@@ -56,6 +56,10 @@ void TVsGstCameraPlayer::Configure(bool Start) {
   p.OnFrame = [this](TObject*, const TVsMCustomBitmap& Frame) {
     if (camera_->Stopping() || !player_->IsActive()) return;
     VsSwallow("TVsCamera.GStreamerFrame", [&] { camera_->PushFrame(Frame); });
+  };
+  p.OnRawFrame = [this](TObject*, const void* Bits, std::size_t Count, int Bpp, int Width, int Height) {
+    if (TVsGetData* pipeline = camera_->Pipeline())
+      pipeline->PutRawFrame(static_cast<const std::uint8_t*>(Bits), Count, Height, Width, Bpp);
   };
   p.OnLog = [this](TObject*, const std::string& Text) {
     if (camera_->OnGStreamerLog) camera_->OnGStreamerLog(camera_, Text);
@@ -74,6 +78,33 @@ void TVsGstCameraPlayer::Configure(bool Start) {
     p.OnLogin = nullptr;
   p.SettingsChanged();
   if (Start) p.RequestStart();
+}
+
+void TVsGstCameraPlayer::TakeSettings(const TVsGStreamerProperty& G) {
+  TVsGstSettings& s = player_->Settings();
+  s.BufferSize = G.BufferSize();
+  s.Latency = G.Latency();
+  s.KBitrate = G.KBitrate();
+  s.Threads = G.Threads();
+  s.SlicedThreads = G.SlicedThreads();
+  s.UseVideoScale = G.UseVideoScale();
+  s.UseVsCameraBuffer = G.UseVsCameraBuffer();
+  s.UseQueue = G.UseQueue();
+  s.DropFrameDelayThreshold = G.DropFrameDelayThreshold();
+  s.AddBorders = G.AddBorders();
+  s.Dither = G.Dither();
+  s.Envelope = G.Envelope() / 100.0;
+  s.Sharpen = G.Sharpen() / 100.0;
+  s.Sharpness = G.Sharpness() / 100.0;
+  s.Method = G.Method();
+  s.LaunchString = G.LaunchString();
+  s.LaunchStringMiddle = G.LaunchStringMiddle();
+  if (s.UseVideoScale && G.VideoWidth() != 0 && G.VideoHeight() != 0) {
+    s.OutputCaps.Width = s.InputCaps.Width = G.VideoWidth();
+    s.OutputCaps.Height = s.InputCaps.Height = G.VideoHeight();
+  } else {
+    player_->SetVideoResolution(camera_->VideoResolution());
+  }
 }
 
 void RegisterGStreamerPlayer() {

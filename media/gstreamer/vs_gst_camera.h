@@ -8,12 +8,14 @@
 #include "media/camera/vs_camera.h"
 #include "media/gstreamer/vs_gst_player.h"
 
-class TVsGstCameraPlayer : public TVsCameraDecoder {
+class TVsGstCameraPlayer : public TVsGStreamerPlayerLink {
 public:
   explicit TVsGstCameraPlayer(TVsCamera* Camera, TVsGstBinding* Binding = nullptr);
   ~TVsGstCameraPlayer() override;
   void Configure(bool Start) override;
-  bool RequestStop(bool Wait) override { return player_->RequestStop(Wait); }
+  void TakeSettings(const TVsGStreamerProperty& Settings) override;
+  void RequestStop(bool Wait) override { player_->RequestStop(Wait); }
+  void RequestStart() override { player_->RequestStart(); }
   bool IsActive() const override { return player_->IsActive(); }
   TVsMGstreamer& Player() { return *player_; }
 

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-enum TVsGVideoScaleMethod { vsgvfNearest, vsgvfBilinear, vsgvf4Tap, vsgvfLanzos };
+#include "media/core/vs_decoder_types.h"
+
 
 // Input and output picture description. Kind: 0 raw, 1 raw RGB, 2 raw YUV, 3 JPEG, 4 H.264,
 // 5 AVI with H.264, 6 AVI with MPEG-4, 7 MP4 with MPEG-4, 8 MP4 with H.264, 9 MPEG-4 file.

@@ -133,6 +133,14 @@ TEST(DecoderSettings, AChangedGStreamerValueGoesIntoTheCamerasPlayer) {
   EXPECT_EQ(player->launchSeen, "videotestsrc ! fakesink");
   log.clear();
   camera.SetDeviceType(vsdtFile);
+  // The switch stops and releases the network camera's player; one a file camera holds is
+  // not restarted by a new text.
+  EXPECT_EQ(camera.GStreamerPlayer(), nullptr);
+  owned = std::make_unique<FakePlayer>(log);
+  player = owned.get();
+  player->active = true;
+  camera.SetGStreamerPlayer(std::move(owned));
+  log.clear();
   p.SetLaunchStringMiddle("videoconvert");
   EXPECT_EQ(log, std::vector<std::string>{"take"});
 

@@ -124,7 +124,7 @@ TEST_F(GstCameraTest, MjpegCameraShowsItsColourThroughThePlayer) {
   CameraRig rig;
   std::vector<std::string> log;
   rig.camera->OnGStreamerLog = [&](TObject*, const std::string& Text) { log.push_back(Text); };
-  rig.camera->GStreamerProperty().UseGStreamer = true;
+  rig.camera->GStreamerProperty().SetUseGStreamer(true);
   rig.camera->SetURL(server.Url());
   rig.camera->Play();
   ASSERT_NE(rig.camera->GStreamerPlayer(), nullptr);
@@ -158,7 +158,7 @@ TEST_F(GstCameraTest, RefusedLoginEndsInLoginFailed) {
       Proceed = true;
     };
     rig.camera->OnLoginFailed = [&](TObject*, const std::string& Url) { failed.push_back(Url); };
-    rig.camera->GStreamerProperty().UseGStreamer = true;
+    rig.camera->GStreamerProperty().SetUseGStreamer(true);
     rig.camera->SetURL(server.Url());
     rig.camera->Play();
     ASSERT_TRUE(PumpUntil([&] { return !failed.empty(); }, 20000)) << "prompt " << c.prompt;
@@ -180,7 +180,7 @@ TEST_F(GstCameraTest, RightPasswordAfterARefusalPlays) {
     Password = "secret";
     Proceed = true;
   };
-  rig.camera->GStreamerProperty().UseGStreamer = true;
+  rig.camera->GStreamerProperty().SetUseGStreamer(true);
   rig.camera->SetURL(server.Url());
   rig.camera->Play();
   EXPECT_TRUE(rig.Shows(0x3050E0));
@@ -196,7 +196,7 @@ TEST_F(GstCameraTest, PasswordWithQuoteAndBackslashReachesTheCamera) {
   CameraRig rig;
   rig.camera->SetUserName("cam");
   rig.camera->SetUserPassword(options.password);
-  rig.camera->GStreamerProperty().UseGStreamer = true;
+  rig.camera->GStreamerProperty().SetUseGStreamer(true);
   rig.camera->SetURL(server.Url());
   rig.camera->Play();
   // The first request goes out without credentials; the answer to its 401 carries them.
@@ -213,7 +213,7 @@ TEST_F(GstCameraTest, WithoutGStreamerTheCameraTakesItsOwnLoop) {
   MjpegCameraServer server;
   server.SetColour(0xE0E020);
   CameraRig rig;
-  rig.camera->GStreamerProperty().UseGStreamer = true;
+  rig.camera->GStreamerProperty().SetUseGStreamer(true);
   rig.camera->SetURL(server.Url());
   rig.camera->Play();
   EXPECT_EQ(rig.camera->GStreamerPlayer(), nullptr);
