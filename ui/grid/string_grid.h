@@ -21,6 +21,7 @@
 enum TCellType : int;
 
 class TAutoColor;
+class TGridFocusWindow;
 class TBackGround;
 class TBalloonSettings;
 class TBands;
@@ -575,6 +576,18 @@ public:
   TGridBorderPropEvent OnGetCellBorderProp;
   TCustomCellDrawEvent OnCustomCellBkgDraw;
   TCustomCellDrawEvent OnCustomCellDraw;
+  TNotifyEvent OnPainted;
+  TBorderStyle BorderStyle = bsSingle;
+  // The dotted line of a dragged column (X) or row (Y) border, inverted over the picture: the
+  // same call again takes it away.
+  void DrawColSizingLine(int X);
+  void DrawRowSizingLine(int Y);
+  // The focus helper's frame around a cell rectangle (client coordinates), following the
+  // current cell, and hidden.
+  void ShowFocusHelper(const TRect& R);
+  void MoveFocusHelper();
+  void HideFocusHelper();
+  TGridFocusWindow* FocusWindow() const { return focusWindow_; }
 
   // ==== dimensions and values: events
   TRowCountChangeEvent OnRowCountChange;
@@ -584,6 +597,11 @@ public:
   TNotifyEvent OnClick;
 
 protected:
+  void Paint() override;
+  void PaintBorder();
+  void DrawSizingLine(TGridState State, int Pos, bool Visible) override;
+  void DoEnter() override;
+  void DoExit() override;
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void ColWidthsChanged() override;
@@ -611,6 +629,14 @@ private:
   // The cell's number, Default when the text holds none.
   double GetCellFloatOr(int ACol, int ARow, double Default);
   TFormatType formatType_ = ftVCL;
+  struct TSizingLine {
+    bool Column;
+    int Pos;
+  };
+  std::vector<TSizingLine> sizingLines_;
+  void ToggleSizingLine(bool Column, int Pos);
+  TGridFocusWindow* focusWindow_ = nullptr;  // owned as a component
+  TRect focusCell_{};
   TGridLookColors lookColors_;
 
   std::unique_ptr<TAutoColor> autoColor_;

@@ -1,0 +1,98 @@
+// What the grid paints over its cells: the dotted sizing lines, the coloured border and the
+// focus helper's frame that follows the current cell.
+#include <gtest/gtest.h>
+
+#include "paint_stage.h"
+#include "platform/gui/layered_window.h"
+#include "ui/controls/grid_focus_window.h"
+
+namespace {
+
+bool SamePicture(const ControlPicture& A, const ControlPicture& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height()) return false;
+  for (int y = 0; y < A.Height(); ++y)
+    for (int x = 0; x < A.Width(); ++x)
+      if (A.Pixel(x, y) != B.Pixel(x, y)) return false;
+  return true;
+}
+
+TEST(GridPaintPass, SizingLineDrawnTwiceLeavesThePictureAsItWas) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(1, 1, "text under the line");
+  s.Show();
+  ControlPicture before(&g);
+  g.DrawColSizingLine(100);
+  ControlPicture with(&g);
+  EXPECT_FALSE(SamePicture(before, with));
+  int changed = 0;
+  for (int y = 0; y < with.Height(); ++y) {
+    EXPECT_EQ(with.Pixel(99, y), before.Pixel(99, y));
+    if (with.Pixel(100, y) != before.Pixel(100, y)) ++changed;
+  }
+  EXPECT_GT(changed, with.Height() / 4);  // dotted
+  EXPECT_LT(changed, with.Height());
+  g.DrawColSizingLine(100);
+  EXPECT_TRUE(SamePicture(before, ControlPicture(&g)));
+  g.DrawRowSizingLine(30);
+  g.DrawRowSizingLine(30);
+  EXPECT_TRUE(SamePicture(before, ControlPicture(&g)));
+}
+
+TEST(GridPaintPass, BorderOnlyInTheLooksThatHaveIt) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetBorderColor(clRed);
+  s.Show();
+  struct Case {
+    TGridLook look;
+    bool flat;
+    bool border;
+  } cases[] = {{glStandard, false, false}, {glClassic, false, false}, {glXP, false, true},
+               {glSoft, false, true},      {glXP, true, false},        {glCustom, true, true}};
+  for (const Case& c : cases) {
+    g.Look = c.look;
+    g.Flat = c.flat;
+    ControlPicture p(&g);
+    EXPECT_EQ(p.Pixel(1, 60) == clRed, c.border) << c.look << " " << c.flat;
+    EXPECT_EQ(p.Pixel(150, 1) == clRed, c.border) << c.look << " " << c.flat;
+  }
+  g.Look = glXP;
+  g.Flat = false;
+  g.UpdateCount = 1;
+  EXPECT_NE(ControlPicture(&g).Pixel(1, 60), clRed);
+  g.UpdateCount = 0;
+}
+
+TEST(GridPaintPass, FocusHelperFollowsTheCurrentCell) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.FocusHelper()->SetEnabled(true);
+  s.Show();
+  g.SetFocus();
+  Application->ProcessMessages();
+  TGridFocusWindow* w = g.FocusWindow();
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->Visible());
+  EXPECT_TRUE(LayeredState(w).ClickThrough);
+  const TRect c11 = g.CellRect(1, 1);
+  TPoint at = w->ClientToScreen(Point(0, 0));
+  TPoint cell = g.ClientToScreen(Point(c11.Left, c11.Top));
+  EXPECT_EQ(at.X, cell.X - 4);
+  EXPECT_EQ(at.Y, cell.Y - 4);
+  EXPECT_EQ(w->Width(), c11.Width() + 9);
+
+  g.SetCurrentCol(3);
+  g.SetCurrentRow(2);
+  ControlPicture repaint(&g);
+  const TRect c32 = g.CellRect(3, 2);
+  at = w->ClientToScreen(Point(0, 0));
+  cell = g.ClientToScreen(Point(c32.Left, c32.Top));
+  EXPECT_EQ(at.X, cell.X - 4);
+  EXPECT_EQ(at.Y, cell.Y - 4);
+
+  g.HideFocusHelper();
+  EXPECT_FALSE(w->Visible());
+}
+
+}  // namespace

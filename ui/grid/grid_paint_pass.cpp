@@ -1,0 +1,120 @@
+// What the string grid paints over its cells: the frame of the cell being edited, the coloured
+// border, the dotted lines that follow a dragged column or row border, and the focus helper's
+// soft frame around the current cell in its own window.
+#include <algorithm>
+#include <memory>
+
+#include "ui/controls/grid_focus_window.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/string_grid.h"
+
+void TQvStringGrid::Paint() {
+  Canvas().Pen().SetStyle(TPenStyle::psSolid);
+  Canvas().Brush().SetStyle(TBrushStyle::bsSolid);
+  TBaseGrid::Paint();
+  TCanvas& c = Canvas();
+  // The frame of the cell under edit.
+  if (InplaceEditor() && InplaceEditor()->Visible()) {
+    const bool lines = GridLineWidth() >= 1 && (Options() & (goHorzLine | goVertLine));
+    c.Pen().SetColor(lines ? GridLineColor() : Color());
+    c.Brush().SetStyle(TBrushStyle::bsClear);
+    c.Rectangle(GetMergedCellRect(Col(), Row()));
+    c.Brush().SetStyle(TBrushStyle::bsSolid);
+  }
+  c.Pen().SetColor(clBlack);
+  PaintBorder();
+  // The dotted lines of a dragged border, inverted over what lies below.
+  for (const TSizingLine& l : sizingLines_) {
+    TPen saved;
+    saved.Assign(c.Pen());
+    c.Pen().SetColor(clWhite);
+    c.Pen().SetStyle(TPenStyle::psDot);
+    c.Pen().SetMode(TPenMode::pmXor);
+    c.Pen().SetWidth(1);
+    if (l.Column) {
+      const int bottom = std::max(Height(), CellRect(0, RowCount() - 1).Bottom);
+      c.MoveTo(l.Pos, 0);
+      c.LineTo(l.Pos, bottom);
+    } else {
+      const int right = std::max(Width(), CellRect(ColCount() - 1, 0).Right);
+      c.MoveTo(0, l.Pos);
+      c.LineTo(right, l.Pos);
+    }
+    c.Pen().Assign(saved);
+  }
+  if (focusWindow_ && focusWindow_->Visible()) MoveFocusHelper();
+  if (OnPainted) OnPainted(this);
+}
+
+void TQvStringGrid::PaintBorder() {
+  const bool look = Look == glSoft || Look >= glZUV;
+  if (!look || BorderStyle == bsNone || BorderColor() == clNone || (Flat && Look != glCustom)) return;
+  if (UpdateCount > 0) return;
+  TCanvas& c = Canvas();
+  const int w = Width(), h = Height();
+  c.Pen().SetColor(BorderColor());
+  c.Polyline({Point(1, h), Point(1, 1), Point(w - 2, 1), Point(w - 2, h - 2), Point(1, h - 2)});
+  if (Parent()) {
+    c.Pen().SetColor(Parent()->Color());
+    c.Polyline({Point(0, h), Point(0, 0), Point(w - 1, 0), Point(w - 1, h - 1), Point(0, h - 1)});
+  }
+}
+
+void TQvStringGrid::ToggleSizingLine(bool Column, int Pos) {
+  const auto it = std::find_if(sizingLines_.begin(), sizingLines_.end(),
+                               [&](const TSizingLine& l) { return l.Column == Column && l.Pos == Pos; });
+  if (it != sizingLines_.end())
+    sizingLines_.erase(it);
+  else
+    sizingLines_.push_back({Column, Pos});
+  Invalidate();
+}
+
+void TQvStringGrid::DrawColSizingLine(int X) { ToggleSizingLine(true, X); }
+void TQvStringGrid::DrawRowSizingLine(int Y) { ToggleSizingLine(false, Y); }
+
+void TQvStringGrid::DrawSizingLine(TGridState State, int Pos, bool Visible) {
+  const bool column = State == gsColSizing;
+  const bool shown = std::any_of(sizingLines_.begin(), sizingLines_.end(),
+                                 [&](const TSizingLine& l) { return l.Column == column && l.Pos == Pos; });
+  if (Visible != shown) ToggleSizingLine(column, Pos);
+}
+
+void TQvStringGrid::ShowFocusHelper(const TRect& R) {
+  if (!focusWindow_) focusWindow_ = new TGridFocusWindow(this);
+  focusCell_ = R;
+  focusWindow_->ShowAroundCell(Rect(ClientToScreen(Point(R.Left, R.Top)).X, ClientToScreen(Point(R.Left, R.Top)).Y,
+                                    ClientToScreen(Point(R.Right, R.Bottom)).X,
+                                    ClientToScreen(Point(R.Right, R.Bottom)).Y));
+}
+
+void TQvStringGrid::MoveFocusHelper() {
+  const bool visible = Col() >= LeftCol() && Col() <= LeftCol() + VisibleColCount() - 1 && Row() >= TopRow() &&
+                       Row() <= TopRow() + VisibleRowCount() - 1;
+  if (!visible) {
+    HideFocusHelper();
+    return;
+  }
+  const TRect r = GetMergedCellRect(Col(), Row());
+  if (focusWindow_ && focusWindow_->Visible() && r == focusCell_) {
+    // Same size: only the window moves (the grid itself may have moved on the screen).
+    const TPoint at = ClientToScreen(Point(r.Left - 4, r.Top - 4));
+    focusWindow_->SetBounds(at.X, at.Y, r.Width() + 9, r.Height() + 9);
+    return;
+  }
+  ShowFocusHelper(r);
+}
+
+void TQvStringGrid::HideFocusHelper() {
+  if (focusWindow_) focusWindow_->Hide();
+}
+
+void TQvStringGrid::DoEnter() {
+  TBaseGrid::DoEnter();
+  if (FocusHelper()->Enabled()) MoveFocusHelper();
+}
+
+void TQvStringGrid::DoExit() {
+  TBaseGrid::DoExit();
+  HideFocusHelper();
+}
