@@ -4,8 +4,11 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QIcon>
+#include <QAbstractItemView>
+#include <QLineEdit>
 #include <QPixmap>
 
+#include "platform/base/sysutils.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/qt_controls.h"
@@ -14,7 +17,27 @@
 
 // ---- TComboBox
 
-TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QComboBox>()) {
+namespace {
+
+// The combo widget that reports the opening and closing of its list.
+class QvComboBox : public QvWidget<QComboBox> {
+public:
+  void showPopup() override {
+    auto* combo = dynamic_cast<TComboBox*>(Control());
+    if (combo != nullptr) combo->DispatchDropDown();
+    QComboBox::showPopup();
+  }
+  void hidePopup() override {
+    const bool wasOpen = view() != nullptr && view()->isVisible();
+    QComboBox::hidePopup();
+    auto* combo = dynamic_cast<TComboBox*>(Control());
+    if (combo != nullptr && wasOpen) combo->DispatchCloseUp();
+  }
+};
+
+}  // namespace
+
+TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QvComboBox()) {
   clickOnRelease_ = false;
   SetTabStop(true);
   SetBounds(0, 0, 145, 21);
@@ -49,7 +72,110 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QCom
 
 void TComboBox::SetStyle(TComboBoxStyle Value) {
   style_ = Value;
-  static_cast<QComboBox*>(Widget())->setEditable(Value == csDropDown);
+  auto* box = ComboWidget();
+  box->setEditable(Value != csDropDownList);
+  if (box->lineEdit() != nullptr) box->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+QComboBox* TComboBox::ComboWidget() const { return static_cast<QComboBox*>(Widget()); }
+
+QLineEdit* TComboBox::EditWidget() const { return ComboWidget()->lineEdit(); }
+
+bool TComboBox::DroppedDown() const { return dropped_; }
+
+void TComboBox::SetDroppedDown(bool Value) {
+  if (Value == dropped_) return;
+  if (Value) ComboWidget()->showPopup();
+  else ComboWidget()->hidePopup();
+}
+
+void TComboBox::DispatchDropDown() {
+  if (dropped_) return;
+  dropped_ = true;
+  SafeCall([this] { Notify(CBN_DROPDOWN); });
+  QComboBox* box = ComboWidget();
+  box->view()->setMinimumWidth(std::max(droppedWidth_, Width()));
+}
+
+void TComboBox::DispatchCloseUp() {
+  if (!dropped_) return;
+  dropped_ = false;
+  SafeCall([this] { Notify(CBN_CLOSEUP); });
+}
+
+void TComboBox::Notify(unsigned Code) {
+  Perform(CN_COMMAND, MakeWParam(0, Code), static_cast<LPARAM>(Handle()));
+  if (TWinControl* parent = Parent()) parent->Perform(WM_COMMAND, MakeWParam(0, Code), static_cast<LPARAM>(Handle()));
+}
+
+void TComboBox::WndProc(TMessage& Message) {
+  if (Message.Msg == CN_COMMAND) {
+    switch (HiWord(Message.WParam)) {
+      case CBN_DROPDOWN:
+        if (OnDropDown) OnDropDown(this);
+        break;
+      case CBN_CLOSEUP:
+        if (OnCloseUp) OnCloseUp(this);
+        break;
+      case CBN_SELCHANGE:
+        if (OnSelect) OnSelect(this);
+        break;
+      default: break;
+    }
+    return;
+  }
+  TWinControl::WndProc(Message);
+}
+
+void TComboBox::SetItemHeight(int Value) {
+  if (Value <= 0) return;
+  itemHeight_ = Value;
+}
+
+void TComboBox::SetDroppedWidth(int Value) { droppedWidth_ = Value > 0 ? Value : 0; }
+
+void TComboBox::SetMaxLength(int Value) {
+  maxLength_ = Value < 0 ? 0 : Value;
+  if (QLineEdit* edit = EditWidget()) edit->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+int TComboBox::SelStart() const {
+  QLineEdit* edit = EditWidget();
+  if (edit == nullptr) return 0;
+  return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
+void TComboBox::SetSelStart(int Value) {
+  if (QLineEdit* edit = EditWidget()) edit->setCursorPosition(Value);
+}
+
+int TComboBox::SelLength() const {
+  QLineEdit* edit = EditWidget();
+  return edit != nullptr ? static_cast<int>(edit->selectionLength()) : 0;
+}
+
+void TComboBox::SetSelLength(int Value) {
+  if (QLineEdit* edit = EditWidget()) edit->setSelection(SelStart(), Value);
+}
+
+std::string TComboBox::SelText() const {
+  QLineEdit* edit = EditWidget();
+  return edit != nullptr ? FromQString(edit->selectedText()) : std::string();
+}
+
+void TComboBox::SelectAll() {
+  if (QLineEdit* edit = EditWidget()) edit->selectAll();
+}
+
+int TComboBox::FindStringExact(const std::string& Text, int Start) const {
+  const int n = items_.Count();
+  if (n == 0) return -1;
+  const int first = Start < -1 || Start >= n ? 0 : Start + 1;
+  for (int k = 0; k < n; ++k) {
+    const int i = (first + k) % n;
+    if (AnsiSameText(items_[i], Text)) return i;
+  }
+  return -1;
 }
 
 int TComboBox::ItemIndex() const { return static_cast<QComboBox*>(Widget())->currentIndex(); }
@@ -77,6 +203,7 @@ void TComboBox::UserSelect(int Index) {
 
 void TComboBox::Select(int Index) {
   SetIndexQuietly(Index);
+  Notify(CBN_SELCHANGE);
   if (OnChange) OnChange(this);
 }
 

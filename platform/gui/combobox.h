@@ -12,7 +12,17 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/stdctrls.h"
 
-enum TComboBoxStyle { csDropDown, csDropDownList };
+// csSimple: an edit above a list that is always open; csDropDown: an edit with a drop-down list;
+// csDropDownList: only the list's choice shows.
+enum TComboBoxStyle { csDropDown, csDropDownList, csSimple };
+
+class QComboBox;
+class QLineEdit;
+
+// The reflected command notices of a combo box: CN_COMMAND with the notice code (CBN_DROPDOWN,
+// CBN_CLOSEUP, CBN_SELCHANGE) in the high word goes through the combo's own window procedure
+// before the parent gets WM_COMMAND with the same code.
+constexpr UINT CN_COMMAND = 0xBC00 + WM_COMMAND;
 
 class TComboBox : public TWinControl {
 public:
@@ -26,14 +36,46 @@ public:
   void SetItemIndex(int Value);
   int DropDownCount() const { return dropDownCount_; }
   void SetDropDownCount(int Value);
+  // Whether the list is open; opening and closing send CBN_DROPDOWN and CBN_CLOSEUP.
+  bool DroppedDown() const;
+  void SetDroppedDown(bool Value);
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int Value);
+  // The width of the drop-down list (at least the combo's width).
+  int DroppedWidth() const { return droppedWidth_; }
+  void SetDroppedWidth(int Value);
+  int MaxLength() const { return maxLength_; }
+  void SetMaxLength(int Value);
+  // Selection in the edit part (csDropDown, csSimple).
+  int SelStart() const;
+  void SetSelStart(int Value);
+  int SelLength() const;
+  void SetSelLength(int Value);
+  std::string SelText() const;
+  void SelectAll();
+  // The index of the item whose text equals Text (ignoring case) from Start + 1 on, wrapping
+  // round; -1 when none.
+  int FindStringExact(const std::string& Text, int Start = -1) const;
   bool CustomPainted() const override { return false; }
 
   TNotifyEvent OnChange;
+  TNotifyEvent OnDropDown;
+  TNotifyEvent OnCloseUp;
+  // The user chose an item from the list.
+  TNotifyEvent OnSelect;
 
   // --- platform internals: the user chose item Index (as the drop-down list does).
   void UserSelect(int Index);
+  QComboBox* ComboWidget() const;
+  // The edit part, null for csDropDownList.
+  QLineEdit* EditWidget() const;
+  void DispatchDropDown();
+  void DispatchCloseUp();
 
 protected:
+  void WndProc(TMessage& Message) override;
+  // Sends a command notice: CN_COMMAND to the combo itself, then WM_COMMAND to the parent.
+  void Notify(unsigned Code);
   void ColorChanged() override;
   void FontChanged() override;
   // Item Index was chosen by the user; the colour box hooks in here.
@@ -44,7 +86,11 @@ private:
   TListBoxStrings items_;
   TComboBoxStyle style_ = csDropDown;
   int dropDownCount_ = 8;
+  int itemHeight_ = 16;
+  int droppedWidth_ = 0;
+  int maxLength_ = 0;
   bool quiet_ = false;
+  bool dropped_ = false;
 };
 
 class TColorDialog : public TComponent {

@@ -123,6 +123,31 @@ constexpr UINT CM_PARENTFONTCHANGED = CM_BASE + 53;
 constexpr UINT CM_PARENTCOLORCHANGED = CM_BASE + 54;
 constexpr UINT CM_CURSORCHANGED = CM_BASE + 55;
 
+// Commands and notices of the standard controls: WM_COMMAND carries the notice code in the high
+// and the id in the low 16 bits of WParam and the sender's handle in LParam (a menu command: code
+// 0, the item's id); WM_NOTIFY carries a pointer to a TNMHdr in LParam.
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
+constexpr UINT EN_CHANGE = 0x0300;
+constexpr UINT CBN_SELCHANGE = 1;
+constexpr UINT CBN_DROPDOWN = 7;
+constexpr UINT CBN_CLOSEUP = 8;
+struct TNMHdr {
+  HWND hwndFrom = 0;
+  std::uintptr_t idFrom = 0;
+  int code = 0;
+};
+constexpr WPARAM MakeWParam(unsigned Low, unsigned High) {
+  return static_cast<WPARAM>((Low & 0xFFFF) | ((High & 0xFFFF) << 16));
+}
+constexpr unsigned LoWord(std::uintptr_t Value) { return static_cast<unsigned>(Value & 0xFFFF); }
+constexpr unsigned HiWord(std::uintptr_t Value) { return static_cast<unsigned>((Value >> 16) & 0xFFFF); }
+
 // Answers to WM_GETDLGCODE: the keys a control takes itself instead of the form's navigation.
 constexpr LRESULT DLGC_WANTARROWS = 0x0001;
 constexpr LRESULT DLGC_WANTTAB = 0x0002;
@@ -401,6 +426,11 @@ public:
   void DispatchKeyDown(std::uint16_t& Key, TShiftState Shift, bool KeypadDecimal = false);
   void DispatchKeyUp(std::uint16_t& Key, TShiftState Shift, bool KeypadDecimal = false);
   void DispatchKeyPress(char& Key, bool KeypadDecimal = false);
+  // A typed character outside Windows-1252 for a control that keeps wide text: WM_CHAR carries
+  // its UTF-16 code (the 8-bit handlers see 255, see WndProc).
+  void DispatchWideKeyPress(char16_t& Key, bool KeypadDecimal = false);
+  // Whether typed characters outside Windows-1252 reach the control as their UTF-16 code.
+  virtual bool WantsWideChars() const { return false; }
   // Whether the control takes the key itself (CM_WANTSPECIALKEY, then WM_GETDLGCODE) rather than
   // leaving it to the form's focus navigation (Tab).
   bool WantsSpecialKey(std::uint16_t Key);

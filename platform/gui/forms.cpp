@@ -1,5 +1,7 @@
 #include "platform/gui/forms.h"
 
+#include "platform/base/textconv.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 
+#include "platform/base/textconv.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/qt_controls.h"
@@ -104,6 +107,13 @@ protected:
     }
     // A claimed Tab arrives as the character 9 as well, as keyboards send it.
     const QString text = tabClaimed && key->text().isEmpty() ? QString("\t") : key->text();
+    if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        text[0].unicode() > 255 && CodePointToCp1252(text[0].unicode()) < 0 && target->WantsWideChars()) {
+      char16_t wide = text[0].unicode();
+      // A control that keeps wide text inserts the character itself.
+      target->DispatchWideKeyPress(wide, keypadDecimal);
+      return true;
+    }
     if (text.size() == 1 && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
       const std::string ansi = FromQString(text);
       char ch = ansi.empty() ? '\0' : ansi[0];

@@ -14,6 +14,8 @@ std::int16_t GetKeyState(int VirtualKey) {
     case 0xA4:  // VK_LMENU
       down = mods.testFlag(Qt::AltModifier);
       break;
+    case VK_LBUTTON: down = QGuiApplication::mouseButtons().testFlag(Qt::LeftButton); break;
+    case VK_RBUTTON: down = QGuiApplication::mouseButtons().testFlag(Qt::RightButton); break;
     default: break;
   }
   return down ? static_cast<std::int16_t>(0x8000) : 0;

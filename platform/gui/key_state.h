@@ -5,5 +5,6 @@
 
 #include <cstdint>
 
-// VK_SHIFT, VK_CONTROL, VK_MENU and VK_LMENU; other keys report 0.
+// VK_SHIFT, VK_CONTROL, VK_MENU, VK_LMENU and the mouse buttons VK_LBUTTON and VK_RBUTTON;
+// other keys report 0.
 std::int16_t GetKeyState(int VirtualKey);

@@ -142,7 +142,13 @@ TMenuItem* TMenuItem::FindShortCut(TShortCut Value) {
 }
 
 void TMenuItem::Click() {
-  if (enabled_ && OnClick) OnClick(this);
+  if (!enabled_) return;
+  if (command_ != 0)
+    if (auto* popup = dynamic_cast<TPopupMenu*>(RootMenu()); popup != nullptr && popup->CommandWindow() != nullptr) {
+      popup->CommandWindow()->Perform(WM_COMMAND, MakeWParam(static_cast<unsigned>(command_), 0), 0);
+      return;
+    }
+  if (OnClick) OnClick(this);
 }
 
 void TMenuItem::FillQMenu(QMenu* Menu) {
@@ -220,6 +226,24 @@ void TMainMenu::FillMenuBar(QWidget* MenuBar) {
 
 TPopupMenu::~TPopupMenu() {
   if (shown_ != nullptr) shown_->deleteLater();
+}
+
+void TPopupMenu::SetCommandWindow(TControl* Value) {
+  if (Value == commandWindow_) return;
+  if (commandWindow_ != nullptr) commandWindow_->RemoveFreeNotification(this);
+  commandWindow_ = Value;
+  if (commandWindow_ != nullptr) commandWindow_->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TMenu::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent == commandWindow_) commandWindow_ = nullptr;
+}
+
+QMenu* TPopupMenu::ShownMenu() const { return shown_ != nullptr && shown_->isVisible() ? shown_ : nullptr; }
+
+void TPopupMenu::CloseUp() {
+  if (shown_ != nullptr) shown_->hide();
 }
 
 void TPopupMenu::Popup(int X, int Y) {

@@ -45,6 +45,10 @@ public:
   void SetRadioItem(bool Value) { radioItem_ = Value; }
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& Value) { hint_ = Value; }
+  // The id a popup menu with a command window sends as WM_COMMAND when the item is chosen
+  // (0: the item runs OnClick).
+  int Command() const { return command_; }
+  void SetCommand(int Value) { command_ = Value; }
 
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int Index) const { return items_.at(static_cast<std::size_t>(Index)); }
@@ -76,6 +80,7 @@ private:
   bool checked_ = false;
   bool radioItem_ = false;
   std::string hint_;
+  int command_ = 0;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;
@@ -113,9 +118,22 @@ public:
   virtual void Popup(int X, int Y);
   bool AutoPopup() const { return autoPopup_; }
   void SetAutoPopup(bool Value) { autoPopup_ = Value; }
+  // The window that receives WM_COMMAND (WParam: the item's Command id, notice code 0) when an
+  // item with a command id is chosen; the menu forgets it when that control goes.
+  TControl* CommandWindow() const { return commandWindow_; }
+  void SetCommandWindow(TControl* Value);
+  // Closes the menu if it is shown.
+  void CloseUp();
   TNotifyEvent OnPopup;
+
+  // --- platform internals: the menu on the screen, null when none is shown.
+  QMenu* ShownMenu() const;
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   bool autoPopup_ = true;
   QMenu* shown_ = nullptr;
+  TControl* commandWindow_ = nullptr;
 };

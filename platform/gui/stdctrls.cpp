@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -304,118 +303,6 @@ void TRadioButton::TextChanged() {
   TWinControl::TextChanged();
 }
 
-// ---- TEdit
-
-TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QLineEdit>()) {
-  clickOnRelease_ = false;
-  SetTabStop(true);
-  SetBounds(0, 0, 121, 21);
-  SetColor(clWindow);
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  QObject::connect(edit, &QLineEdit::textEdited, [this, edit](const QString& text) {
-    SafeCall([this, edit, &text] {
-      QString t = text;
-      if (charCase_ == ecUpperCase) t = t.toUpper();
-      if (charCase_ == ecLowerCase) t = t.toLower();
-      if (t != text) {
-        const int pos = edit->cursorPosition();
-        edit->setText(t);
-        edit->setCursorPosition(pos);
-      }
-      fromWidget_ = true;
-      SetCaption(FromQString(t));
-      fromWidget_ = false;
-    });
-  });
-}
-
-void TEdit::WndProc(TMessage& Message) {
-  if (Message.Msg != EM_POSFROMCHAR) {
-    TWinControl::WndProc(Message);
-    return;
-  }
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  const int index = static_cast<int>(Message.WParam);
-  if (index < 0 || index >= edit->text().size()) {
-    Message.Result = -1;
-    return;
-  }
-  // The caret's rectangle with the caret before that character.
-  const int saved = edit->cursorPosition();
-  edit->setCursorPosition(index);
-  const QRect r = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-  edit->setCursorPosition(saved);
-  const int x = r.x() + r.width() / 2;  // the rectangle stands centred on the caret
-  Message.Result = static_cast<LRESULT>((static_cast<std::uint32_t>(r.y()) << 16) | (static_cast<std::uint32_t>(x) & 0xFFFF));
-}
-
-void TEdit::TextChanged() {
-  auto* edit = static_cast<QLineEdit*>(Widget());
-  if (!fromWidget_) {
-    const QString text = ToQString(Caption());
-    if (edit->text() != text) edit->setText(text);
-  }
-  TWinControl::TextChanged();
-  if (OnChange) SafeCall([this] { OnChange(this); });
-}
-
-void TEdit::SetMaxLength(int Value) {
-  maxLength_ = Value < 0 ? 0 : Value;
-  static_cast<QLineEdit*>(Widget())->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
-}
-
-void TEdit::SetReadOnly(bool Value) {
-  readOnly_ = Value;
-  static_cast<QLineEdit*>(Widget())->setReadOnly(Value);
-}
-
-void TEdit::SetPasswordChar(char Value) {
-  passwordChar_ = Value;
-  static_cast<QLineEdit*>(Widget())->setEchoMode(Value != '\0' ? QLineEdit::Password : QLineEdit::Normal);
-}
-
-void TEdit::SetCharCase(TEditCharCase Value) {
-  charCase_ = Value;
-  if (Value == ecUpperCase) SetCaption(FromQString(ToQString(Caption()).toUpper()));
-  if (Value == ecLowerCase) SetCaption(FromQString(ToQString(Caption()).toLower()));
-}
-
-void TEdit::SetBorderStyle(TBorderStyle Value) {
-  borderStyle_ = Value;
-  static_cast<QLineEdit*>(Widget())->setFrame(Value != bsNone);
-}
-
-void TEdit::SelectAll() { static_cast<QLineEdit*>(Widget())->selectAll(); }
-
-void TEdit::ApplyPalette() {
-  QPalette pal = Widget()->palette();
-  pal.setColor(QPalette::Base, ToQColor(Color()));
-  pal.setColor(QPalette::Text, ToQColor(Font().Color()));
-  Widget()->setPalette(pal);
-}
-
-void TEdit::ColorChanged() {
-  ApplyPalette();
-  TWinControl::ColorChanged();
-}
-
-void TEdit::FontChanged() {
-  ApplyPalette();
-  TWinControl::FontChanged();
-}
-
-void TEdit::AssignProperties(const TControl& Source) {
-  TWinControl::AssignProperties(Source);
-  if (auto* e = dynamic_cast<const TEdit*>(&Source)) {
-    SetMaxLength(e->maxLength_);
-    SetReadOnly(e->readOnly_);
-    SetPasswordChar(e->passwordChar_);
-    SetCharCase(e->charCase_);
-    SetBorderStyle(e->borderStyle_);
-    OnChange = e->OnChange;
-  }
-}
-
 // ---- TGroupBox
 
 TGroupBox::TGroupBox(TComponent* AOwner) : TCustomControl(AOwner) { SetBounds(0, 0, 185, 105); }
@@ -469,6 +356,7 @@ int TListBoxStrings::Add(const std::string& Text) {
 void TListBoxStrings::Insert(int Index, const std::string& Text) {
   if (Index < 0 || Index > Count()) throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
   lines_.insert(lines_.begin() + Index, Text);
+  objects_.insert(objects_.begin() + Index, nullptr);
   if (OnItem) OnItem(Index, &Text, 1);
   if (OnChange) OnChange();
 }
@@ -476,12 +364,14 @@ void TListBoxStrings::Insert(int Index, const std::string& Text) {
 void TListBoxStrings::Delete(int Index) {
   if (Index < 0 || Index >= Count()) throw EComponentError("List index out of bounds (" + std::to_string(Index) + ")");
   lines_.erase(lines_.begin() + Index);
+  objects_.erase(objects_.begin() + Index);
   if (OnItem) OnItem(Index, nullptr, 2);
   if (OnChange) OnChange();
 }
 
 void TListBoxStrings::Clear() {
   lines_.clear();
+  objects_.clear();
   if (OnItem) OnItem(-1, nullptr, 3);
   if (OnChange) OnChange();
 }
@@ -489,6 +379,17 @@ void TListBoxStrings::Clear() {
 int TListBoxStrings::IndexOf(const std::string& Text) const {
   auto it = std::find(lines_.begin(), lines_.end(), Text);
   return it == lines_.end() ? -1 : static_cast<int>(it - lines_.begin());
+}
+
+int TListBoxStrings::AddObject(const std::string& Text, TObject* Object) {
+  const int index = Add(Text);
+  objects_[static_cast<std::size_t>(index)] = Object;
+  return index;
+}
+
+int TListBoxStrings::IndexOfObject(const TObject* Object) const {
+  auto it = std::find(objects_.begin(), objects_.end(), Object);
+  return it == objects_.end() ? -1 : static_cast<int>(it - objects_.begin());
 }
 
 void TListBoxStrings::BeginUpdate() {}

@@ -124,10 +124,24 @@ private:
 // position of its left edge, x in the low and y in the high 16 bits; -1 for an index past the
 // text.
 constexpr UINT EM_POSFROMCHAR = 0x00D6;
+// Asks an edit which character stands at a client point (LParam: x low, y high 16 bits); the
+// answer is the character's index (the text's length behind its end).
+constexpr UINT EM_CHARFROMPOS = 0x00D7;
 
-class TEdit : public TWinControl {
+class QLineEdit;
+class TBalloonTip;
+
+// A single-line edit. Typed characters arrive as WM_CHAR and are inserted by the edit itself
+// after KeyPress and OnKeyPress had their say, so a handler that replaces the character decides
+// what goes in and one that sets it to #0 drops it. Paste, cut, copy, clear and undo run through
+// the window procedure as WM_PASTE, WM_CUT, WM_COPY, WM_CLEAR and WM_UNDO from the keys
+// (Ctrl+V, Shift+Ins, Ctrl+X, Shift+Del, Ctrl+C, Ctrl+Ins, Ctrl+Z) and the context menu alike, so
+// a derived edit can refuse them. Every change of the text sends WM_COMMAND with EN_CHANGE to the
+// parent and runs OnChange.
+class TCustomEdit : public TWinControl {
 public:
-  explicit TEdit(TComponent* AOwner);
+  explicit TCustomEdit(TComponent* AOwner);
+  ~TCustomEdit() override;
   int MaxLength() const { return maxLength_; }
   void SetMaxLength(int Value);
   bool ReadOnly() const { return readOnly_; }
@@ -138,27 +152,90 @@ public:
   void SetCharCase(TEditCharCase Value);
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle Value);
+  TAlignment Alignment() const { return alignment_; }
+  void SetAlignment(TAlignment Value);
+  // Entering the edit by the keyboard selects the whole text (default on).
+  bool AutoSelect() const { return autoSelect_; }
+  void SetAutoSelect(bool Value) { autoSelect_ = Value; }
+  // Set by every change the user makes; cleared when the program sets the text.
+  bool Modified() const;
+  void SetModified(bool Value);
+
+  // Selection: SelStart is its first character, SelLength its length. SetSel puts the anchor at
+  // Anchor and the caret at Caret, so the caret may stand at either end.
+  int SelStart() const;
+  void SetSelStart(int Value);
+  int SelLength() const;
+  void SetSelLength(int Value);
+  std::string SelText() const;
+  // Replaces the selection (respecting MaxLength).
+  void SetSelText(const std::string& Value);
+  void SetSel(int Anchor, int Caret);
+  int CaretPos() const;
   void SelectAll();
+  void ClearSelection();
+  void CopyToClipboard() { Perform(WM_COPY); }
+  void CutToClipboard() { Perform(WM_CUT); }
+  void PasteFromClipboard() { Perform(WM_PASTE); }
+  // The index of the character at a client point, and the client point of a character's left
+  // edge (-1, -1 past the text).
+  int CharFromPos(TPoint P);
+  TPoint PosFromChar(int Index);
+  // The rectangle (client coordinates) the text is laid out in; the edit's client rectangle until
+  // one is set.
+  TRect FormatRect() const;
+  void SetFormatRect(const TRect& R);
+
+  // A balloon pointing at the caret; it does not take the focus and goes on the next key.
+  void ShowBalloonTip(const std::string& Title, const std::string& Text, int Icon = 1);
+  void HideBalloonTip();
+  TBalloonTip* BalloonTip() const { return balloon_; }
+
   bool CustomPainted() const override { return false; }
   void AssignProperties(const TControl& Source) override;
 
   // Runs after every change of the text, by the user or by the program.
   TNotifyEvent OnChange;
 
+  // --- platform internals
+  QLineEdit* LineWidget() const;
+  // The context menu asks which of its entries can run.
+  bool CanUndo() const;
+
 protected:
   void WndProc(TMessage& Message) override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void TextChanged() override;
   void ColorChanged() override;
   void FontChanged() override;
+  void Resize() override;
+  // Inserts a typed character that KeyPress left standing (Backspace deletes); wide characters
+  // above 255 come as their UTF-16 code.
+  virtual void InsertTypedChar(char16_t Char);
+  // Takes the widget's text after the user changed it.
+  void TakeWidgetText();
+  // Whether the left mouse button is down now.
+  static bool LeftButtonDown();
 
 private:
   void ApplyPalette();
+  void ApplyFormatRect();
   int maxLength_ = 0;
   bool readOnly_ = false;
   char passwordChar_ = '\0';
   TEditCharCase charCase_ = ecNormal;
   TBorderStyle borderStyle_ = bsSingle;
+  TAlignment alignment_ = taLeftJustify;
+  bool autoSelect_ = true;
   bool fromWidget_ = false;
+  bool hasFormatRect_ = false;
+  TRect formatRect_;
+  TBalloonTip* balloon_ = nullptr;
+};
+
+class TEdit : public TCustomEdit {
+public:
+  explicit TEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
 };
 
 class TGroupBox : public TCustomControl {
@@ -183,6 +260,11 @@ public:
   void Delete(int Index);
   void Clear();
   int IndexOf(const std::string& Text) const;
+  // An object reference kept with each line (null by default; not owned).
+  TObject* Objects(int Index) const { return objects_.at(static_cast<std::size_t>(Index)); }
+  void SetObjects(int Index, TObject* Object) { objects_.at(static_cast<std::size_t>(Index)) = Object; }
+  int AddObject(const std::string& Text, TObject* Object);
+  int IndexOfObject(const TObject* Object) const;
   void BeginUpdate();
   void EndUpdate();
   std::function<void()> OnChange;
@@ -191,6 +273,7 @@ public:
 
 private:
   std::deque<std::string> lines_;  // dropping the oldest line costs no shift of the others
+  std::deque<TObject*> objects_;
 };
 
 class TListBox : public TWinControl {

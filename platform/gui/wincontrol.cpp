@@ -253,9 +253,13 @@ void TWinControl::WndProc(TMessage& Message) {
       return;
     }
     case WM_CHAR: {
-      char ch = static_cast<char>(static_cast<unsigned char>(Message.WParam));
+      // A wide character (above 255) shows as 255 to the 8-bit key handlers; when they leave it
+      // standing the wide character comes back, any other answer replaces it.
+      const auto code = static_cast<unsigned>(Message.WParam & 0xFFFF);
+      char ch = static_cast<char>(static_cast<unsigned char>(code > 255 ? 255 : code));
       KeyPress(ch);
-      Message.WParam = static_cast<unsigned char>(ch);
+      const auto answer = static_cast<unsigned char>(ch);
+      Message.WParam = code > 255 && answer == 255 ? code : answer;
       Message.Result = ch == '\0' ? 1 : 0;
       return;
     }
@@ -318,6 +322,12 @@ void TWinControl::DispatchKeyPress(char& Key, bool KeypadDecimal) {
   SafeCall([&] {
     Key = static_cast<char>(static_cast<unsigned char>(
         Send(this, WM_CHAR, static_cast<unsigned char>(Key), KeyData(0, KeypadDecimal)).WParam));
+  });
+}
+
+void TWinControl::DispatchWideKeyPress(char16_t& Key, bool KeypadDecimal) {
+  SafeCall([&] {
+    Key = static_cast<char16_t>(Send(this, WM_CHAR, Key, KeyData(0, KeypadDecimal)).WParam & 0xFFFF);
   });
 }
 

@@ -15,6 +15,8 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
 
@@ -39,6 +41,17 @@ inline int RunUiTests(int argc, char** argv) {
   const int rc = RUN_ALL_TESTS();
   Application->DestroyComponents();
   return rc;
+}
+
+// Types each character of Text as the keyboard does (a key press carrying the character, no key
+// code) into the widget that has the focus in the window of Target.
+inline void TypeText(TControl* Target, const QString& Text) {
+  QWidget* window = Target->Widget()->window();
+  for (const QChar c : Text) {
+    QWidget* w = window->focusWidget() != nullptr ? window->focusWidget() : Target->Widget();
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+  }
 }
 
 // The tick clock stands still for the test; Advance moves it and runs the due timers.
