@@ -4,6 +4,8 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "media/camera/vs_camera.h"
@@ -122,7 +124,11 @@ TEST(CameraPipeline, IntegrityCheckDropsTruncatedPicturesAndDecodeErrorsAreFlagg
 
 TEST(CameraPipeline, RotationFileOutputAndLatencyZero) {
   PipelineRig rig;
-  const std::string file = (std::filesystem::temp_directory_path() / "camera_pipeline_test.mjpg").string();
+  // A name of its own, so parallel runs of this test do not share the file.
+  const std::string file = (std::filesystem::temp_directory_path() /
+                            ("camera_pipeline_" + std::to_string(std::random_device{}()) + "_" +
+                             std::to_string(reinterpret_cast<std::uintptr_t>(&rig)) + ".mjpg"))
+                               .string();
   std::filesystem::remove(file);
   rig.camera.SetRotation(vsr90);
   rig.camera.SetFilename(file);
