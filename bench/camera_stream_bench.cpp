@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "jpeg_loops.h"
 #include "platform/gui/input.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/kernel/application.h"
+#include "media/camera/vs_pipeline.h"
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 
@@ -68,6 +70,13 @@ void PlayPictures(MjpegCameraServer& Server, CameraRig& Rig, const std::vector<s
   Rig.camera->Play();
 }
 
+// The GUI thread's messages (repaints), without spinning: a busy loop here would take the CPU
+// the pipeline's threads need.
+void Pump() {
+  Application->ProcessMessages();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 double RawRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double ForSeconds) {
   std::vector<std::uint8_t> out;
   const auto start = Clock::now();
@@ -83,11 +92,18 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   CameraRig rig(192, 108);
   PlayPictures(server, rig, Pictures, 1000);
   const auto warm = Clock::now();
-  while (rig.view->FramesTaken() < 3 && Seconds(warm) < 10) Application->ProcessMessages();
-  const std::uint64_t first = rig.view->FramesTaken();
+  while (rig.view->FramesReceived() < 3 && Seconds(warm) < 10) Pump();
+  TVsGetData& pipeline = *rig.camera->Pipeline();
+  const std::uint64_t first = rig.view->FramesReceived(), taken = rig.view->FramesTaken(),
+                      decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent();
   const auto start = Clock::now();
-  while (Seconds(start) < ForSeconds) Application->ProcessMessages();
-  const double rate = static_cast<double>(rig.view->FramesTaken() - first) / Seconds(start);
+  while (Seconds(start) < ForSeconds) Pump();
+  const double seconds = Seconds(start);
+  const double rate = static_cast<double>(rig.view->FramesReceived() - first) / seconds;
+  std::printf("    sent %.0f/s, decoded %.0f/s, painted %.0f/s\n",
+              static_cast<double>(server.PicturesSent() - sent) / seconds,
+              static_cast<double>(pipeline.Decode().Decoded() - decoded) / seconds,
+              static_cast<double>(rig.view->FramesTaken() - taken) / seconds);
   rig.camera->Stop();
   return rate;
 }
@@ -158,7 +174,7 @@ int main(int argc, char** argv) {
     long at1000 = 0, peak = 0;
     const auto start = Clock::now();
     while (server.PicturesSent() < 10000 && Seconds(start) < 300) {
-      Application->ProcessMessages();
+      Pump();
       if (at1000 == 0 && server.PicturesSent() >= 1000) at1000 = ResidentKb();
       peak = std::max(peak, ResidentKb());
     }

@@ -7,6 +7,9 @@
 
 namespace {
 
+// Pixels the draw stage keeps queued per source at most (the frame count limit applies too).
+constexpr std::size_t kQueuedPixelBytes = 128u * 1024 * 1024;
+
 // ms per picture at Rate, rounded (halves to even).
 std::uint32_t IntervalOf(double Rate) {
   return static_cast<std::uint32_t>(std::nearbyint(1000.0 / std::max(Rate, 0.0001)));
@@ -74,10 +77,28 @@ bool TVsDrawImage::HasGetImageHandler() const {
 }
 
 bool TVsDrawImage::CopyLastFrame(TVsMCustomBitmap& Out) const {
-  std::lock_guard<std::mutex> guard(lastFrameLock_);
+  // The newest frame still queued, else the copy the draw thread took of the newest it drew.
+  std::lock_guard<std::mutex> guard(inputLock_);
+  input_.Lock();
+  const int count = input_.Count();
+  if (count > 0) Out.CopyFrom(input_.Item(count - 1).Picture);
+  input_.Unlock();
+  if (count > 0) return true;
+  std::lock_guard<std::mutex> last(lastFrameLock_);
+  if (drawing_ != nullptr) {
+    Out.CopyFrom(drawing_->Picture);
+    return true;
+  }
   if (!lastFrame_) return false;
   Out.CopyFrom(*lastFrame_);
   return true;
+}
+
+int TVsDrawImage::QueueDepth(std::size_t Bytes) const {
+  if (latency_ <= 0) return 1;
+  // Depth n holds n + 1 frames.
+  const std::size_t fit = Bytes == 0 ? 51 : kQueuedPixelBytes / Bytes;
+  return static_cast<int>(std::clamp<std::size_t>(fit, 2, 51) - 1);
 }
 
 std::uint32_t TVsDrawImage::LastFrameTime() const {
@@ -87,12 +108,25 @@ std::uint32_t TVsDrawImage::LastFrameTime() const {
 
 void TVsDrawImage::AddFrame(const TVsMCustomBitmap& Bitmap) {
   if (Bitmap.IsEmpty() || Terminated()) return;
+  Store(&Bitmap, nullptr);
+}
+
+void TVsDrawImage::AddFrameTaking(TVsMCustomBitmap& Bitmap) {
+  if (Bitmap.IsEmpty() || Terminated()) return;
+  Store(nullptr, &Bitmap);
+  if (!Bitmap.IsEmpty()) return;
+  std::lock_guard<std::mutex> guard(spareLock_);
+  Bitmap.SwapPixels(spare_);
+}
+
+void TVsDrawImage::Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take) {
+  const TVsMCustomBitmap& picture = Copy != nullptr ? *Copy : *Take;
   {
     std::lock_guard<std::mutex> guard(inputLock_);
     {
+      // Its frame time tells when the first frame came; the draw thread copies the pictures.
       std::lock_guard<std::mutex> last(lastFrameLock_);
       if (!lastFrame_) lastFrame_ = std::make_unique<TVsMBitmap>();
-      lastFrame_->CopyFrom(Bitmap);
     }
     const std::uint32_t now = StageTime();
     std::uint32_t gap = added_ ? now - lastAddTick_ : 0;
@@ -101,7 +135,11 @@ void TVsDrawImage::AddFrame(const TVsMCustomBitmap& Bitmap) {
     lastAddTick_ = now;
     TVsQueueHeader header;
     header.Sender = guid_;
-    input_.Store(header, 0, false, latency_ > 0 ? 50 : 1, gap, now, 0, Bitmap);
+    const int depth = QueueDepth(picture.GetDataSize());
+    if (Take != nullptr)
+      input_.StoreTaking(header, 0, false, depth, gap, now, 0, *Take);
+    else
+      input_.Store(header, 0, false, depth, gap, now, 0, *Copy);
   }
   WakeEvent()->SetEvent();
 }
@@ -130,10 +168,25 @@ void TVsDrawImage::Pass() {
 void TVsDrawImage::DrawQueued() {
   std::vector<std::unique_ptr<TVsImageItem>> frames;
   {
-    std::lock_guard<std::mutex> guard(inputLock_);
+    std::unique_lock<std::mutex> input(inputLock_);
     input_.TakeAll(frames);
+    if (frames.empty()) return;
+    // The newest frame as it was added stays the last frame; handed over under the input lock so
+    // that CopyLastFrame always finds it. When a consumer may turn or draw on the frames it is
+    // copied now, else its pixels move over once the batch is drawn.
+    std::lock_guard<std::mutex> last(lastFrameLock_);
+    input.unlock();
+    if (!lastFrame_) lastFrame_ = std::make_unique<TVsMBitmap>();
+    bool changing;
+    {
+      std::lock_guard<std::mutex> settings(settingsLock_);
+      changing = rotation_ != vsrNone || onGetImage_ || (motion_ != nullptr && onGetRegions_);
+    }
+    if (changing)
+      lastFrame_->CopyFrom(frames.back()->Picture);
+    else
+      drawing_ = frames.back().get();
   }
-  if (frames.empty()) return;
   // Recorded time replayed: walking back from the newest, frames are drawn while their gaps add
   // up to no more than Latency; a gap of 0 (a pause) starts the window.
   std::size_t first = 0;
@@ -152,6 +205,17 @@ void TVsDrawImage::DrawQueued() {
     first = frames.size() - 1;
   }
   for (std::size_t i = first; i < frames.size() && !Terminated(); ++i) DrawOne(*frames[i]);
+  TVsMBitmap& drawn = frames.back()->Picture;
+  {
+    std::lock_guard<std::mutex> last(lastFrameLock_);
+    if (drawing_ != nullptr) {
+      lastFrame_->SwapPixels(drawn);
+      drawing_ = nullptr;
+    }
+  }
+  // A drawn buffer goes back to the decode stage.
+  std::lock_guard<std::mutex> guard(spareLock_);
+  if (spare_.IsEmpty() && !drawn.IsEmpty()) spare_.SwapPixels(drawn);
 }
 
 void TVsDrawImage::DrawOne(TVsImageItem& Frame) {
@@ -164,6 +228,13 @@ void TVsDrawImage::DrawOne(TVsImageItem& Frame) {
     onGetRegions = onGetRegions_;
     motion = motion_;
   }
+  const TVsRotation rotation = rotation_;
+  if (&Frame == drawing_ && (rotation != vsrNone || onGetImage || (motion != nullptr && onGetRegions))) {
+    // A consumer came that changes the frame: the last frame is copied before.
+    std::lock_guard<std::mutex> last(lastFrameLock_);
+    lastFrame_->CopyFrom(Frame.Picture);
+    drawing_ = nullptr;
+  }
   TVsMBitmap* bitmap = &Frame.Picture;
   if (smooth_) {
     if (!smoothWrapper_) {
@@ -173,7 +244,7 @@ void TVsDrawImage::DrawOne(TVsImageItem& Frame) {
     smoothWrapper_->GetBitmap().CopyFrom(*bitmap);
     bitmap = &smoothWrapper_->GetBitmap();
   }
-  RotatePixelBuffer(*bitmap, rotation_);
+  RotatePixelBuffer(*bitmap, rotation);
   if (motion != nullptr && onGetRegions) {
     VsSwallow("motion analysis of a camera frame", [&] {
       motion->AnalyzeFrame(*bitmap);
@@ -217,6 +288,14 @@ void TVsDrawImage::Clear() {
   busy_ = true;
   {
     std::lock_guard<std::mutex> guard(inputLock_);
+    // The last frame added stays the last frame.
+    input_.Lock();
+    if (input_.Count() > 0) {
+      std::lock_guard<std::mutex> last(lastFrameLock_);
+      if (!lastFrame_) lastFrame_ = std::make_unique<TVsMBitmap>();
+      lastFrame_->CopyFrom(input_.Item(input_.Count() - 1).Picture);
+    }
+    input_.Unlock();
     input_.Purge(0, 0);
   }
   {
@@ -237,6 +316,9 @@ TVsDecodeImage::~TVsDecodeImage() {
 }
 
 void TVsDecodeImage::PutData(const std::uint8_t* Data, std::size_t Count, int Bits, int Width, int Height, bool Raw) {
+  // A batch that holds a complete picture makes everything older stale: the decode stage would
+  // drop it anyway, so it is not queued (nor copied) here.
+  const TVsJpegCut cut = Raw ? TVsJpegCut{} : FindNewestJpeg(Data, Count);
   {
     std::lock_guard<std::mutex> guard(inputLock_);
     if (Raw != inputRaw_) input_.clear();
@@ -244,8 +326,19 @@ void TVsDecodeImage::PutData(const std::uint8_t* Data, std::size_t Count, int Bi
     inBits_ = Bits;
     inWidth_ = Width;
     inHeight_ = Height;
-    if (Raw) input_.assign(Data, Data + Count);
-    else input_.insert(input_.end(), Data, Data + Count);
+    if (Raw) {
+      input_.assign(Data, Data + Count);
+    } else if (cut.Walked) {
+      input_.assign(Data + cut.Start, Data + Count);
+      inputFresh_ = true;
+    } else {
+      if (input_.size() + Count > VS_MAX_ACCUMULATED) {
+        // A picture that never ends: its bytes go.
+        input_.clear();
+        inputFresh_ = true;
+      }
+      input_.insert(input_.end(), Data, Data + Count);
+    }
   }
   WakeEvent()->SetEvent();
 }
@@ -270,9 +363,10 @@ void TVsDecodeImage::TakeInput() {
     rawBits_ = inBits_;
     rawWidth_ = inWidth_;
     rawHeight_ = inHeight_;
-    if (raw_) accumulated_.swap(input_);
+    if (raw_ || inputFresh_) accumulated_.swap(input_);
     else accumulated_.insert(accumulated_.end(), input_.begin(), input_.end());
     input_.clear();
+    inputFresh_ = false;
   }
   WakeEvent()->ResetEvent();
 }
@@ -320,10 +414,11 @@ void TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length) {
   picture_.WriteBuffer(jpeg, static_cast<std::int64_t>(Length));
   picture_.SetPosition(0);
   bool ok = false;
-  VsSwallow("decoding a camera picture", [&] { ok = wrapper_.Decode(picture_, static_cast<std::int64_t>(Length)); });
+  VsSwallow("decoding a camera picture",
+            [&] { ok = wrapper_.Decode(picture_, static_cast<std::int64_t>(Length), &frame_); });
   if (ok) {
     ++decoded_;
-    draw_->AddFrame(wrapper_.GetBitmap());
+    draw_->AddFrameTaking(frame_);
   }
   if (wrapper_.DecodeFailed() || !ok) {
     ErrorFlag = true;
@@ -333,9 +428,8 @@ void TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length) {
 
 void TVsDecodeImage::DecodeRaw() {
   if (accumulated_.empty()) return;
-  TVsMBitmap& b = wrapper_.GetBitmap();
-  if (b.LoadFromBits(rawBits_, rawWidth_, rawHeight_, accumulated_.data(), accumulated_.size(), true, false))
-    draw_->AddFrame(b);
+  if (frame_.LoadFromBits(rawBits_, rawWidth_, rawHeight_, accumulated_.data(), accumulated_.size(), true, false))
+    draw_->AddFrameTaking(frame_);
   accumulated_.clear();
 }
 
@@ -344,11 +438,13 @@ void TVsDecodeImage::Clear() {
   {
     std::lock_guard<std::mutex> guard(inputLock_);
     input_.clear();
+    inputFresh_ = false;
   }
   {
     TVsLockGuard stage(stageLock_);
     accumulated_.clear();
     wrapper_.GetBitmap().FillRectWhite();
+    frame_.FillRectWhite();
     draw_->Clear();
   }
   busy_ = false;
@@ -378,7 +474,8 @@ void TVsGetData::AppendBytes(const std::uint8_t* Data, std::size_t Count) {
   {
     std::lock_guard<std::mutex> guard(inputLock_);
     if (Terminated()) return;
-    if (raw_) input_.clear();
+    // Bytes the get-data thread has not taken for this long are stale.
+    if (raw_ || input_.size() + Count > VS_MAX_ACCUMULATED) input_.clear();
     raw_ = false;
     input_.insert(input_.end(), Data, Data + Count);
   }

@@ -7,9 +7,12 @@
 //   TVsDrawImage   queues decoded pictures (and those pushed by local sources) and hands each to
 //                  smoothing, rotation, motion analysis, OnGetImage, the MJPEG file, the views,
 //                  the receivers and the recorders, on its own thread.
-// Pictures are dropped, never queued without bound: the decode stage takes one picture of what
-// accumulated, the draw stage keeps at most 51 frames per source (1 with Latency 0), and a view
-// takes a frame only when it has painted the previous one.
+// Pictures are dropped, never queued without bound: a batch that holds a complete picture
+// replaces whatever waited for the decode stage, the decode stage takes one picture of what
+// accumulated, the draw stage keeps at most 51 frames per source (1 with Latency 0; fewer when
+// the frames are large: about 128 MB of pixels per source), and a view takes a frame only when
+// it has painted the previous one. Decoded pictures travel to the draw stage without copies:
+// their pixel buffers are handed over and the draw stage returns a drawn one for reuse.
 //
 // Locks, outer to inner: a stage's own lock, its input lock, the next stage's input lock; the
 // draw lock is held while frames are delivered, and the source's list lock inside it.
@@ -57,6 +60,9 @@ public:
 
   // Any thread. An empty bitmap is ignored.
   void AddFrame(const TVsMCustomBitmap& Bitmap);
+  // The same, taking Bitmap's pixels instead of copying them; Bitmap gets back a buffer to
+  // reuse (a frame that was replaced or already drawn), or is left empty.
+  void AddFrameTaking(TVsMCustomBitmap& Bitmap);
   // Off closes the file (it stays); on creates it anew when it is not open.
   void SetToFile(const std::string& FileName, bool On);
   void SetOnGetImage(TVsCamGetImageEvent Handler);
@@ -68,6 +74,8 @@ public:
   void SetLatency(int Value) { latency_ = Value; }
   int Latency() const { return latency_; }
   bool HasGetImageHandler() const;
+  // Frames queued for a source whose pictures have Bytes of pixels each (the Depth of the queue).
+  int QueueDepth(std::size_t Bytes) const;
   // A copy of the last frame added; false before the first.
   bool CopyLastFrame(TVsMCustomBitmap& Out) const;
   std::uint32_t LastFrameTime() const;
@@ -80,14 +88,16 @@ protected:
 
 private:
   void Pass();
+  void Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take);
   void DrawQueued();
   void DrawOne(TVsImageItem& Frame);
   std::uint32_t StageTime() const { return TickCount() - startTick_; }
 
   TVsVideoSource* source_;
   TGUID guid_;
-  TVsImageList input_, queue_;
-  std::mutex inputLock_;
+  mutable TVsImageList input_;
+  TVsImageList queue_;
+  mutable std::mutex inputLock_;
   TVsCriticalSection stageLock_, fileLock_, drawLock_;
   mutable std::mutex settingsLock_;
   TVsCamGetImageEvent onGetImage_;
@@ -104,9 +114,15 @@ private:
   bool added_ = false;
   std::uint32_t lastDrawTick_ = 0;
   mutable std::mutex lastFrameLock_;
+  // Made at the first frame (its frame time tells when); holds the newest frame drawn.
   std::unique_ptr<TVsMBitmap> lastFrame_;
+  // The newest frame of the batch being drawn while no consumer changes it; its pixels move to
+  // lastFrame_ when the batch is done.
+  const TVsImageItem* drawing_ = nullptr;
   std::unique_ptr<TVsImageWrapper> smoothWrapper_, senderWrapper_;
-  TVsMBitmap work_;
+  // A drawn frame's pixel buffer waiting to be decoded into again.
+  std::mutex spareLock_;
+  TVsMBitmap spare_;
   std::atomic<std::uint64_t> delivered_{0};
 };
 
@@ -145,6 +161,8 @@ private:
   std::mutex inputLock_;
   TVsCriticalSection stageLock_;
   std::vector<std::uint8_t> input_, accumulated_;
+  // The input starts with a complete picture: what accumulated before it is stale.
+  bool inputFresh_ = false;
   bool inputRaw_ = false, raw_ = false;
   int rawBits_ = 0, rawWidth_ = 0, rawHeight_ = 0;
   int inBits_ = 0, inWidth_ = 0, inHeight_ = 0;
@@ -152,6 +170,8 @@ private:
   std::uint32_t lastDecodeTick_ = 0;
   bool decodedOnce_ = false;
   TVsImageWrapper wrapper_;
+  // The buffer pictures are decoded into before they are handed to the draw stage.
+  TVsMBitmap frame_;
   TMemoryStream picture_;
   std::atomic<std::uint64_t> decoded_{0};
 };

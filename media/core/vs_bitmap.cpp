@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "media/core/vs_graphics.h"
 #include "media/core/vs_threads.h"
@@ -159,6 +160,14 @@ void TVsMCustomBitmap::CopyFrom(const TVsMCustomBitmap& Source) {
     SmoothFrame(Source);
   else
     std::memcpy(pixels_.data(), Source.pixels_.data(), GetDataSize());
+}
+
+void TVsMCustomBitmap::SwapPixels(TVsMCustomBitmap& Other) {
+  if (&Other == this) return;
+  std::swap(width_, Other.width_);
+  std::swap(height_, Other.height_);
+  pixels_.swap(Other.pixels_);
+  pixelsDirty_ = Other.pixelsDirty_ = true;
 }
 
 void TVsMCustomBitmap::LoadFromBitmap(TBitmap&, bool) {}

@@ -69,6 +69,9 @@ public:
   // Takes Source's size and pixels (averaged when smoothing is on); not its frame time or count.
   void CopyFrom(const TVsMCustomBitmap& Source);
   void Assign(const TVsMCustomBitmap& Source) { CopyFrom(Source); }
+  // Exchanges size and pixels with Other without copying (frames handed from stage to stage);
+  // both are marked changed. Frame time, counter and smoothing stay with each buffer.
+  void SwapPixels(TVsMCustomBitmap& Other);
 
   // Platform bitmaps (TVsMBitmapVcl); the base does nothing here.
   virtual void LoadFromBitmap(TBitmap& Bitmap, bool BottomUp);

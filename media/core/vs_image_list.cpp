@@ -50,6 +50,18 @@ void TVsImageList::Delete(int Index) {
 TVsImageItem& TVsImageList::Store(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, int Depth,
                                   std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra,
                                   const TVsMCustomBitmap& Picture) {
+  return StoreItem(Header, Stream, Resync, Depth, Interval, Time, Extra, &Picture, nullptr);
+}
+
+TVsImageItem& TVsImageList::StoreTaking(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, int Depth,
+                                        std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra,
+                                        TVsMCustomBitmap& Picture) {
+  return StoreItem(Header, Stream, Resync, Depth, Interval, Time, Extra, nullptr, &Picture);
+}
+
+TVsImageItem& TVsImageList::StoreItem(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, int Depth,
+                                      std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra,
+                                      const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
   auto same = [&](const TVsImageItem& item) { return item.Stream == Stream && SameGUID(item.Header.Sender, Header.Sender); };
   if (Depth == 1) {
@@ -58,7 +70,10 @@ TVsImageItem& TVsImageList::Store(const TVsQueueHeader& Header, std::uint16_t St
         item->Extra = Extra;
         item->Time = Time;
         item->Interval = Interval;
-        item->Picture.CopyFrom(Picture);
+        if (Take != nullptr)
+          item->Picture.SwapPixels(*Take);
+        else
+          item->Picture.CopyFrom(*Copy);
         return *item;
       }
   } else {
@@ -74,12 +89,18 @@ TVsImageItem& TVsImageList::Store(const TVsQueueHeader& Header, std::uint16_t St
         break;
       }
   }
-  return Add(Header, Stream, Resync, Interval, Time, Extra, Picture);
+  return AddItem(Header, Stream, Resync, Interval, Time, Extra, Copy, Take);
 }
 
 TVsImageItem& TVsImageList::Add(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync,
                                 std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra,
                                 const TVsMCustomBitmap& Picture) {
+  return AddItem(Header, Stream, Resync, Interval, Time, Extra, &Picture, nullptr);
+}
+
+TVsImageItem& TVsImageList::AddItem(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync,
+                                    std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra,
+                                    const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take) {
   TVsImageItem* item;
   {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -88,7 +109,12 @@ TVsImageItem& TVsImageList::Add(const TVsQueueHeader& Header, std::uint16_t Stre
     item->Extra = Extra;
     item->Time = Time;
     item->Interval = Interval;
-    item->Picture.CopyFrom(Picture);
+    if (Take != nullptr) {
+      item->Picture.SwapPixels(*Take);
+      Take->SetSize(0, 0);
+    } else {
+      item->Picture.CopyFrom(*Copy);
+    }
   }
   UpdateSenderClock(Header.Sender, Time, Resync);
   return *item;

@@ -56,6 +56,10 @@ public:
                       std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra, const TVsMCustomBitmap& Picture);
   TVsImageItem& Add(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, std::uint32_t Interval,
                     std::uint32_t Time, std::uint32_t Extra, const TVsMCustomBitmap& Picture);
+  // Store that takes Picture's pixels instead of copying them; Picture gets back the pixels of
+  // the frame it replaced (Depth 1), else it is left empty.
+  TVsImageItem& StoreTaking(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, int Depth,
+                            std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra, TVsMCustomBitmap& Picture);
   // MaxAge 0 removes every frame. Otherwise, newest first, frames due more than MaxAge + 100 ms
   // before Now (0: the current tick) are removed; the walk stops at a frame without a sender clock.
   void Purge(std::uint32_t MaxAge, std::uint32_t Now);
@@ -65,6 +69,12 @@ public:
   void TakeAll(std::vector<std::unique_ptr<TVsImageItem>>& Items);
 
 private:
+  TVsImageItem& StoreItem(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, int Depth,
+                          std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra, const TVsMCustomBitmap* Copy,
+                          TVsMCustomBitmap* Take);
+  TVsImageItem& AddItem(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, std::uint32_t Interval,
+                        std::uint32_t Time, std::uint32_t Extra, const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take);
+
   mutable std::recursive_mutex lock_;
   std::vector<std::unique_ptr<TVsImageItem>> items_;
 };

@@ -208,6 +208,7 @@ TVsJpegCut FindNewestJpeg(const std::uint8_t* Data, std::size_t Size) {
     const std::size_t end = WalkToEnd(Data, limit, at);
     if (end != 0 && OnlyEndMarkers(Data, end, limit)) {
       cut.Found = true;
+      cut.Walked = true;
       cut.Start = at;
       cut.Length = end - at;
       break;

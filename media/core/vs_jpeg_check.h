@@ -36,6 +36,7 @@ int CountMJPEGFrames(const std::uint8_t* Data, std::size_t Count, std::uint8_t& 
 // The newest complete picture of accumulated MJPEG bytes.
 struct TVsJpegCut {
   bool Found = false;        // Start and Length name a picture
+  bool Walked = false;       // and it walked segment by segment to its end marker
   std::size_t Start = 0;
   std::size_t Length = 0;
   std::size_t Consumed = 0;  // bytes to drop from the front after this pass (0: wait for more)

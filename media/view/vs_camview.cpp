@@ -200,6 +200,7 @@ TRect TVsCamView::VideoRect() const {
 bool TVsCamView::CanPaint() const { return Parent() != nullptr; }
 
 void TVsCamView::ReceiveFrame(const TVsMCustomBitmap& Frame) {
+  ++framesReceived_;
   if (TakeFrame(Frame)) PostRepaint(false);
 }
 

@@ -8,6 +8,7 @@
 // forgotten.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -81,6 +82,8 @@ public:
   TRect VideoRect() const;
   // The caption text as painted now.
   std::string CaptionText() const;
+  // Frames its source handed to the view since it was made (taken or dropped).
+  std::uint64_t FramesReceived() const { return framesReceived_; }
   // Frames taken since the view was made.
   std::uint64_t FramesTaken() const { return framesTaken_; }
   // Paints done (each clears the pending frame).
@@ -144,6 +147,7 @@ private:
   bool firstFrame_ = false;
   bool pending_ = false;
   int frameCount_ = 0;
+  std::atomic<std::uint64_t> framesReceived_{0};
   std::uint64_t framesTaken_ = 0;
   std::uint64_t paints_ = 0;
   bool destroying_ = false;

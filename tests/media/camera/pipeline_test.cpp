@@ -165,3 +165,65 @@ TEST(CameraPipeline, RotationFileOutputAndLatencyZero) {
   ASSERT_TRUE(PumpUntil([&] { return rig.log.Last() == 0x303030u; }));
   rig.camera.Stop();
 }
+
+TEST(CameraPipeline, AFreshPictureOutrunsAStalePartOneAndTheLastFrameStaysAsAdded) {
+  PipelineRig rig;
+  rig.Start();
+  const Bytes blue = Jpeg(0x0000FF), green = Jpeg(0x00FF00), red = Jpeg(0xFF0000);
+  // The first half of a picture waits; then a chunk with a complete picture and the start of the
+  // next: the complete one is shown, the stale half is no decode error.
+  rig.Feed(Bytes(blue.begin(), blue.begin() + static_cast<std::ptrdiff_t>(blue.size() / 2)));
+  PumpFor(50);
+  Bytes chunk = green;
+  chunk.insert(chunk.end(), red.begin(), red.begin() + 50);
+  rig.Feed(chunk);
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x00FF00));
+  rig.Feed(Bytes(red.begin() + 50, red.end()));
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 2; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0xFF0000));
+  EXPECT_FALSE(rig.camera.Pipeline()->Decode().ErrorFlag);
+
+  // Buffers travel between the stages and come back: every frame shows its own picture, and the
+  // last frame is the newest one as it was added, also while consumers turn the frames.
+  TVsDrawImage& draw = rig.camera.Pipeline()->Draw();
+  TVsMBitmap last;
+  const struct {
+    TVsRotation rotation;
+    std::uint32_t colour;
+  } steps[] = {{vsrNone, 0x0000FF}, {vsrNone, 0x00FF00}, {vsr90, 0xFF0000}, {vsr90, 0x0000FF}, {vsrNone, 0x00FF00}};
+  std::size_t count = rig.log.Count();
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.colour);
+    rig.camera.SetRotation(step.rotation);
+    rig.Feed(Jpeg(step.colour));
+    ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == count + 1; }));
+    ++count;
+    EXPECT_TRUE(Near(rig.log.Last(), step.colour));
+    ASSERT_TRUE(draw.CopyLastFrame(last));
+    EXPECT_EQ(std::make_pair(last.Width(), last.Height()), std::make_pair(64, 48));
+    EXPECT_TRUE(Near(last.Pixel(32, 24) & 0xFFFFFF, step.colour));
+  }
+  // Stopping empties the queues but keeps the last frame.
+  rig.camera.Pipeline()->Clear();
+  ASSERT_TRUE(draw.CopyLastFrame(last));
+  EXPECT_TRUE(Near(last.Pixel(32, 24) & 0xFFFFFF, 0x00FF00));
+}
+
+TEST(CameraPipeline, TheDrawQueueHoldsFewerFramesWhenTheyAreLarge) {
+  PipelineRig rig;
+  TVsDrawImage& draw = rig.camera.Pipeline()->Draw();
+  const struct {
+    int latency, width, height, depth;
+  } cases[] = {
+      {1000, 64, 48, 50},     // the frame count limit
+      {1000, 640, 480, 50},   //
+      {1000, 1920, 1080, 15}, // about 128 MB of pixels
+      {1000, 7680, 4320, 1},  // one frame waits
+      {0, 64, 48, 1},         // Latency 0 keeps one frame
+  };
+  for (const auto& c : cases) {
+    draw.SetLatency(c.latency);
+    EXPECT_EQ(draw.QueueDepth(static_cast<std::size_t>(c.width) * c.height * 4), c.depth) << c.width << "x" << c.height;
+  }
+}
