@@ -102,7 +102,10 @@ bool TryParseUInt32(std::string_view Text, std::uint32_t& Value) {
 std::optional<std::string> KeyText(std::string_view Answer, std::string_view Name) {
   if (!HasKeyValue(Answer, Name)) return std::nullopt;
   std::string value = GetKeyValue(Answer, Name);
+  // Lines that end in CR LF: the CR is no part of the value, nor are quotes around it.
   while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
   return value;
 }
 
