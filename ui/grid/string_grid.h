@@ -18,7 +18,6 @@
 #include "ui/grid/string_grid_types.h"
 #include "ui/style/style_if.h"
 
-enum TCellType : int;
 
 class TAutoColor;
 class TGridFocusWindow;
@@ -50,6 +49,9 @@ class TSortSettings;
 class TStringList;
 class TSyncGrid;
 class TTimer;
+class TFilter;
+class TGridItems;
+class TCustomImageList;
 class TEditLink;
 class THoverButtonsCollectionItem;
 
@@ -299,6 +301,7 @@ public:
   int ToRealCol(int ACol) const override { return DisplToRealCol(ACol); }
   int ToDisplCol(int ACol) const override { return RealToDisplCol(ACol); }
   int GetAllColCount() const override { return ColCount() + hiddenColCount_; }
+  int StoredColCount() const override { return GetAllColCount(); }
 
   // --- the block copy, paste and the text streams exchange
   bool ExchangeFixedCells = true;
@@ -441,6 +444,64 @@ public:
   // The image and colour drop-down editors' current choice (set by those editors).
   int ImageEditorIndex = -1;
   TColor ColorEditorColor = clNone;
+
+  // ==== cell kinds: check boxes, radio and image cells; hidden columns and rows
+  TFilter* Filter() const { return filter_.get(); }
+  // The hidden rows, one item per row taken out of the grid.
+  TGridItems* HiddenRowItems() const { return hiddenRows_.get(); }
+  bool IsDestroying() const { return destroying_; }
+  // Hands a key that an editor passes on to the grid's own key handling.
+  void HandEditorKey(std::uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); }
+  TCustomImageList* GridImages() const { return gridImages_; }
+  void SetGridImages(TCustomImageList* Value) { gridImages_ = Value; }
+  virtual bool IsPlainCell(int ACol, int ARow);
+  // Check box, radio and button cells, judged by their base cell: not edited as text.
+  bool IsControlCell(int ACol, int ARow);
+  TIntList* GetCellImages(int ACol, int ARow);
+  bool GetRotatedAngle(int ACol, int ARow, int& Angle);
+  bool GetImageIdx(int ACol, int ARow, int& Index);
+  void SetImageIdx(int ACol, int ARow, int Index);
+  void AddImageIdx(int ACol, int ARow, int Index, TCellHAlign HAlign, TCellVAlign VAlign);
+  // The cell's graphic record (or, in column 0 with HotmailRowSelect, the shared row check box).
+  TBaseCellGraphic* CellGraphicRecord(int ACol, int ARow);
+  // Makes the cell a new, empty graphic record (the old one is freed).
+  TCellGraphic* NewCellGraphic(int ACol, int ARow);
+  bool GetCheckBoxState(int ACol, int ARow, bool& State);
+  bool GetCheckBoxDrawState(int ACol, int ARow, int& State);
+  bool SetCheckBoxState(int ACol, int ARow, bool State);
+  bool SetTriStateCheckBoxState(int ACol, int ARow, TCheckBoxState State);
+  bool ChangeCheckBoxState(int ACol, int ARow, bool State);
+  virtual bool ToggleCheckBox(int ACol, int ARow, bool Ask);
+  bool ForceToggleCheckBox(int ACol, int ARow) { return ToggleCheckBox(ACol, ARow, false); }
+  virtual bool SelectRadioButton(int ACol, int ARow, bool Ask);
+  void SelectNextRadio(int ACol, int ARow, bool Ask);
+  // Row selection of check-box rows (column 0 with HotmailRowSelect).
+  bool GetRowSelected(int ARow) const;
+  void SetRowSelected(int ARow, bool Value);
+  void HideColumn(int ACol) { HideColumns(ACol, ACol); }
+  void HideColumns(int FromCol, int ToCol);
+  void UnHideColumn(int ACol) { UnHideColumns(ACol, ACol); }
+  void UnHideColumns(int FromCol, int ToCol);
+  void UnHideAllColumns() { UnHideColumns(0, GetAllColCount() - 1); }
+  bool IsHiddenColumn(int ARealCol) const;
+  int GetHiddenColCount() const { return hiddenColCount_; }
+  int HiddenRowCount() const;
+  int DisplToRealRow(int ADisplRow) const;
+  int RealToDisplRow(int ARealRow) const;
+  int ToRealRow(int ADisplRow) const { return DisplToRealRow(ADisplRow); }
+  int ToDisplRow(int ARealRow) const { return RealToDisplRow(ARealRow); }
+  void SuppressRow(int ARow) { SuppressRows(ARow, ARow); }
+  void SuppressRows(int FromRow, int ToRow);
+  bool IsRowSuppressed(int ARow) const { return RowHeights(ARow) == 0; }
+  void UnSuppressRows(int FromRow, int ToRow);
+  void UnSuppressOpenRows();
+  void UnSuppressAllRows();
+  virtual bool IsNodeContracted(int) { return false; }
+  virtual int GetParentNodeRow(int) { return -1; }
+  virtual bool IsGrouped() { return false; }
+  // A narrow-down text filter is under way (check boxes then keep their Boolean).
+  bool NarrowDownActive = false;
+  TCheckBoxEvent OnCheckBoxCanToggle;
 
   // ==== event hooks of editing and keys, display text
   virtual void DoClickCell(int ACol, int ARow);
@@ -612,6 +673,8 @@ protected:
   void Resize() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void RowHeightsChanged() override;
+  void ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABottom) override;
+  void ResizeCellStore(int Cols, int Rows) override;
 
 private:
   // Hands the current row or column on to the synchronised grid, its click handler detached.
@@ -680,6 +743,12 @@ private:
   std::unique_ptr<TIntList> ignoredColumns_;
   std::unique_ptr<TIntList> initialRowOrder_;
   std::unique_ptr<TSortIndexList> sortIndexes_;
+  std::unique_ptr<TFilter> filter_;
+  std::unique_ptr<TGridItems> hiddenRows_;
+  std::unique_ptr<TCellGraphic> rowCheckGraphic_;
+  std::vector<bool> rowSelected_;
+  TCustomImageList* gridImages_ = nullptr;
+  bool hidingColumns_ = false;
   TColor borderColor_ = clGray;
   bool autoSize_ = false;
   bool rowHeightsSuspended_ = false;

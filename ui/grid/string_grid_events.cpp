@@ -118,11 +118,6 @@ void TQvStringGrid::DoRichEditSelectionChange() {
 
 // --- dispatchers with decisions of their own
 
-TCellType TQvStringGrid::GetCellType(int ACol, int ARow) {
-  const auto* g = dynamic_cast<const TBaseCellGraphic*>(GetCellGraphic(ACol, ARow));
-  return g ? g->CellType() : ctEmpty;
-}
-
 bool TQvStringGrid::GetCellReadOnly(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
   return p && p->ReadOnly;

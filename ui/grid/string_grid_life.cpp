@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "platform/base/strings.h"
+#include "platform/base/swallow.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/visual_styles.h"
 #include "platform/kernel/messages.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/output_settings.h"
@@ -64,7 +66,9 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       columnProportions_(std::make_unique<TIntList>(0, 0)),
       ignoredColumns_(std::make_unique<TIntList>(0, 0)),
       initialRowOrder_(std::make_unique<TIntList>(0, 0)),
-      sortIndexes_(std::make_unique<TSortIndexList>(0, 0)) {
+      sortIndexes_(std::make_unique<TSortIndexList>(0, 0)),
+      filter_(std::make_unique<TFilter>(this)),
+      hiddenRows_(std::make_unique<TGridItems>()) {
   fixedFont_->SetName("MS Sans Serif");
   fixedFont_->SetHeight(-11);
   fixedFont_->SetStyle(fsBold);
@@ -111,9 +115,9 @@ void TQvStringGrid::WireSettings() {
 }
 
 TQvStringGrid::~TQvStringGrid() {
-  destroying_ = true;
   // Hidden columns come back so that the cells kept under them are freed with the others.
-  for (int c = 0; c < static_cast<int>(colVisible_.size()); ++c) SetColVisible(c, true);
+  Swallow("TQvStringGrid::~TQvStringGrid", [this] { UnHideAllColumns(); });
+  destroying_ = true;
   sortIndexes_->OnChange = nullptr;
   fixedFont_->OnChange = nullptr;
   activeCellFont_->OnChange = nullptr;

@@ -97,3 +97,5 @@ using TCellValidateEvent = std::function<void(TObject* Sender, int ACol, int ARo
 using TCellValidateWideEvent = std::function<void(TObject* Sender, int ACol, int ARow,
                                                   std::u16string& Value, bool& Valid)>;
 using TAutoDeleteRowEvent = std::function<void(TObject* Sender, int ARow)>;
+using TCheckBoxEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool State,
+                                          bool& Allow)>;

@@ -470,7 +470,7 @@ TStringGrid::TStringGrid(TComponent* AOwner) : TDrawGrid(AOwner) {
 }
 
 void TStringGrid::SetCells(int ACol, int ARow, const std::string& Value) {
-  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return;
+  if (ACol < 0 || ARow < 0 || ACol >= StoredColCount() || ARow >= RowCount()) return;
   store_.SetText(ACol, ARow, Value);
   InvalidateCell(ACol, ARow);
 }

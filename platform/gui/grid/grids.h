@@ -420,7 +420,11 @@ public:
   explicit TStringGrid(TComponent* AOwner);
 
   const std::string& Cells(int ACol, int ARow) const { return store_.Text(ACol, ARow); }
+  // Writes a cell of one of the first StoredColCount columns (others are ignored).
   void SetCells(int ACol, int ARow, const std::string& Value);
+  // The columns the store holds: ColCount here; a descendant that keeps columns out of view
+  // (with their cells) counts those too.
+  virtual int StoredColCount() const { return ColCount(); }
   TObject* Objects(int ACol, int ARow) const { return store_.Object(ACol, ARow); }
   void SetObjects(int ACol, int ARow, TObject* Value);
   // A copy of one row (column): texts with their objects.

@@ -96,7 +96,7 @@ TEST(StringGridConstruction, DestructionFreesEveryOwnedCellObjectOnce) {
       for (int c = 0; c < 6; c += 2) g->SetCellGraphic(c, r, new CountedGraphic);
     g->CreateCellProperties(1, 1)->FontColor = clRed;
     g->MergeCells(0, 0, 2, 2);
-    g->SetColVisible(4, false);
+    g->HideColumn(4);
     g->SetCells(3, 3, "text");
     EXPECT_EQ(CountedGraphic::live, 36);
     // Rows cut off release their cells' objects at once.

@@ -1,0 +1,188 @@
+#include "ui/grid/grid_support.h"
+
+#include "ui/grid/string_grid.h"
+
+// --- hidden-row items
+
+TGridItem::TGridItem(TCollection* Collection)
+    : TCollectionItem(Collection), items_(std::make_unique<TStringList>()) {}
+
+TGridItem::~TGridItem() = default;
+
+void TGridItem::SetItems(const TStrings* Value) {
+  if (Value == items_.get()) return;
+  if (Value)
+    items_->Assign(Value);
+  else
+    items_->Clear();
+}
+
+void TGridItem::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TGridItem*>(Source);
+  if (!src) return;
+  idx_ = src->idx_;
+  height_ = src->height_;
+  level_ = src->level_;
+  items_->Assign(src->items_.get());
+}
+
+TGridItems::TGridItems() : TCollection([](TCollection* C) { return new TGridItem(C); }) {}
+
+// --- filter conditions
+
+void TFilterData::SetColumn(int Value) {
+  column_ = static_cast<std::int16_t>(Value);
+  Changed(false);
+}
+
+void TFilterData::SetCondition(const std::string& Value) {
+  condition_ = Value;
+  Changed(false);
+}
+
+void TFilterData::SetConditionFromType(const std::string& Value) {
+  const std::string v = Value.find(' ') != std::string::npos ? "\"" + Value + "\"" : Value;
+  switch (FilterType) {
+    case ftStartsWith: SetCondition(v + "*"); break;
+    case ftEndsWith: SetCondition("*" + v); break;
+    case ftContains: SetCondition("*" + v + "*"); break;
+    case ftNotContains: SetCondition("!*" + v + "*"); break;
+    case ftEqual: SetCondition(v); break;
+    case ftNotEqual: SetCondition("!" + v); break;
+    case ftLargerThan: SetCondition(">" + v); break;
+    case ftSmallerThan: SetCondition("<" + v); break;
+    default: break;
+  }
+}
+
+void TFilterData::Assign(const TPersistent* Source) {
+  const auto* src = dynamic_cast<const TFilterData*>(Source);
+  if (!src || src == this) return;
+  column_ = src->column_;
+  condition_ = src->condition_;
+  CaseSensitive = src->CaseSensitive;
+  Data = src->Data;
+  Prefix = src->Prefix;
+  Suffix = src->Suffix;
+  Operation = src->Operation;
+  RemoveAccented = src->RemoveAccented;
+  Changed(false);
+}
+
+TFilter::TFilter(TQvStringGrid* AGrid)
+    : TCollection([](TCollection* C) { return new TFilterData(C); }), grid_(AGrid) {}
+
+TFilterData* TFilter::Add() {
+  auto* item = static_cast<TFilterData*>(TCollection::Add());
+  item->Operation = Count() == 1 ? foNONE : foAND;
+  return item;
+}
+
+TFilterData* TFilter::GetColumnFilter(int Column) {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->Column() == Column) return Items(i);
+  TFilterData* item = Add();
+  item->SetColumn(Column);
+  return item;
+}
+
+void TFilter::RemoveColumnFilter(int Column) {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (Items(i)->Column() == Column) Delete(i);
+  if (grid_) grid_->RepaintCell(grid_->RealToDisplCol(Column), 0);
+}
+
+TFilterType TFilter::GetColumnFilterType(int Column) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->Column() == Column) return Items(i)->FilterType;
+  return ftContains;
+}
+
+bool TFilter::HasColumnFilter(int Column) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->Column() == Column) return true;
+  return false;
+}
+
+void TFilter::Update(TCollectionItem* Item) {
+  TCollection::Update(Item);
+  if (grid_ && !grid_->IsDestroying() && grid_->RowCount() > 0)
+    for (int c = 0; c < grid_->ColCount(); ++c) grid_->RepaintCell(c, 0);
+}
+
+// --- editor links
+
+TEditLink::TEditLink(TComponent* AOwner) : TComponent(AOwner) {}
+
+bool TEditLink::KeyGoesToGrid(std::uint16_t Key) const {
+  switch (Key) {
+    case VK_TAB: return !WantTab;
+    case VK_RETURN: return !WantKeyReturn;
+    case VK_ESCAPE: return !WantKeyEscape;
+    case VK_PRIOR:
+    case VK_NEXT: return !WantKeyPriorNext;
+    case VK_END: return !WantKeyHomeEnd;
+    case VK_LEFT:
+    case VK_RIGHT: return !WantKeyLeftRight;
+    case VK_UP:
+    case VK_DOWN: return !WantKeyUpDown;
+    default: return false;
+  }
+}
+
+void TEditLink::HandleEditorKey(std::uint16_t& Key, TShiftState Shift) {
+  if (!KeyGoesToGrid(Key) || !grid_) return;
+  if (Key == VK_ESCAPE) WriteEditorText(StartText);
+  std::string text;
+  ReadEditorText(text);
+  if (Key != VK_ESCAPE) StoreValue(text);
+  SetEditorVisible(false);
+  HideEditor();
+  if (grid_->CanFocus()) grid_->SetFocus();
+  if (Key == VK_ESCAPE || Key == VK_RETURN) {
+    Key = 0;
+    return;
+  }
+  grid_->HandEditorKey(Key, Shift);
+  Key = 0;
+}
+
+void TEditLink::FinishEdit() {
+  std::string text;
+  ReadEditorText(text);
+  StoreValue(text);
+  SetEditorVisible(false);
+  if (EditStyle == esPopup && grid_ && grid_->CanFocus()) grid_->SetFocus();
+}
+
+void TEditLink::FocusEditor(bool Show) {
+  TWinControl* c = GetEditorControl();
+  if (Show && c) {
+    c->SetVisible(true);
+    c->SetEnabled(true);
+    if (c->CanFocus()) c->SetFocus();
+  } else if (!Show && grid_ && grid_->CanFocus()) {
+    grid_->SetFocus();
+  }
+}
+
+void TEditLink::PlaceEditor(const TRect& R) {
+  TWinControl* c = GetEditorControl();
+  if (!c) return;
+  const int line = grid_ ? grid_->GridLineWidth() : 0;
+  c->SetBounds(R.Left, R.Top, R.Right - R.Left - line, R.Bottom - R.Top - line);
+}
+
+void TEditLink::SetEditorVisible(bool Visible) {
+  if (TWinControl* c = GetEditorControl()) c->SetVisible(Visible);
+}
+
+void TEditLink::HideEditor() {
+  TWinControl* c = GetEditorControl();
+  if (c && EditStyle == esInplace && grid_) c->SetVisible(false);
+}
+
+void TEditLink::StoreValue(const std::string& Text) {
+  if (!grid_) return;
+  grid_->SetCells(grid_->ToRealCol(grid_->Col()), grid_->Row(), Text);
+}

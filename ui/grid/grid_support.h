@@ -1,0 +1,158 @@
+// Small classes that serve the string grid: hidden-row items, column filter conditions and the
+// base of editors that an application writes itself.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/base/collection.h"
+#include "platform/base/component.h"
+#include "platform/base/strings.h"
+#include "platform/gui/controls.h"
+#include "ui/grid/string_grid_types.h"
+
+class TQvStringGrid;
+
+// One hidden row: its real index, its height before it was hidden, its texts and node level.
+class TGridItem : public TCollectionItem {
+public:
+  explicit TGridItem(TCollection* Collection);
+  ~TGridItem() override;
+  int Idx() const { return idx_; }
+  void SetIdx(int Value) { idx_ = Value; }
+  int Height() const { return height_; }
+  void SetHeight(int Value) { height_ = Value; }
+  int Level() const { return level_; }
+  void SetLevel(int Value) { level_ = Value; }
+  TStrings& Items() { return *items_; }
+  const TStrings& Items() const { return *items_; }
+  // Copies the given texts; the item keeps its own list (null empties it).
+  void SetItems(const TStrings* Value);
+  void Assign(const TPersistent* Source) override;
+
+private:
+  int idx_ = 0;
+  int height_ = 0;
+  int level_ = 0;
+  std::unique_ptr<TStringList> items_;
+};
+
+// The hidden rows of a grid.
+class TGridItems : public TCollection {
+public:
+  TGridItems();
+  TGridItem* Items(int Index) const { return static_cast<TGridItem*>(TCollection::Items(Index)); }
+  TGridItem* Add() { return static_cast<TGridItem*>(TCollection::Add()); }
+};
+
+enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
+enum TFilterCells { fcVirtual, fcNormal, fcStripHTML, fcCalculated, fcRow };
+
+class TFilterData : public TCollectionItem {
+public:
+  explicit TFilterData(TCollection* Collection) : TCollectionItem(Collection) {}
+  int Column() const { return column_; }
+  void SetColumn(int Value);
+  const std::string& Condition() const { return condition_; }
+  void SetCondition(const std::string& Value);
+  bool CaseSensitive = true;
+  std::string Suffix;
+  std::string Prefix;
+  TFilterOperation Operation = foSHORT;
+  TFilterCells Data = fcVirtual;
+  TFilterMethod Method = fmExpression;
+  bool Enabled = true;
+  bool RemoveAccented = false;
+  TFilterType FilterType = ftNone;
+  // Sets Condition from the filter row's value by FilterType (quoted when it holds a blank);
+  // the kinds without a pattern leave Condition as it was.
+  void SetConditionFromType(const std::string& Value);
+  // Copies another filter condition (not Method, Enabled or FilterType); any other source and
+  // null are ignored.
+  void Assign(const TPersistent* Source) override;
+
+private:
+  std::int16_t column_ = 0;
+  std::string condition_;
+};
+
+// The column filter conditions of a grid.
+class TFilter : public TCollection {
+public:
+  explicit TFilter(TQvStringGrid* AGrid);
+  TFilterData* Items(int Index) const { return static_cast<TFilterData*>(TCollection::Items(Index)); }
+  // The only item gets foNONE, every later one foAND.
+  TFilterData* Add();
+  // The column's first condition; a new one when it has none.
+  TFilterData* GetColumnFilter(int Column);
+  // Deletes every condition of the column and repaints its header cell.
+  void RemoveColumnFilter(int Column);
+  // The filter type of the column's first condition, ftContains without one.
+  TFilterType GetColumnFilterType(int Column) const;
+  bool HasColumnFilter(int Column) const;
+  TQvStringGrid* GetOwner() const { return grid_; }
+
+protected:
+  void Update(TCollectionItem* Item) override;
+
+private:
+  TQvStringGrid* grid_;
+};
+
+enum TEditStyle { esInplace, esPopup };
+
+// The base of a cell editor that the application writes itself (edCustom): which keys stay
+// with the editor, how the editor is placed and how its text goes to the cell.
+class TEditLink : public TComponent {
+public:
+  explicit TEditLink(TComponent* AOwner);
+
+  bool WantKeyLeftRight = false;
+  bool WantKeyUpDown = false;
+  bool WantKeyHomeEnd = false;
+  bool WantKeyPriorNext = false;
+  bool WantKeyReturn = false;
+  bool WantKeyEscape = false;
+  TEditStyle EditStyle = esInplace;
+  int PopupWidth = 0;
+  int PopupHeight = 0;
+  bool AutoPopupWidth = false;
+  int PopupLeft = -1;
+  int PopupTop = -1;
+  bool DropDown = false;
+  // Tab stays with the editor.
+  bool WantTab = false;
+
+  TQvStringGrid* Grid() const { return grid_; }
+  void SetGrid(TQvStringGrid* Value) { grid_ = Value; }
+  int EditCol = -1;
+  int EditRow = -1;
+  // The cell's text when editing started (Esc brings it back).
+  std::string StartText;
+
+  // Whether the key goes to the grid; keys that stay with the editor leave it untouched.
+  bool KeyGoesToGrid(std::uint16_t Key) const;
+  // Hands Tab, Enter, Esc, page, End and arrow keys to the grid unless the link wants them:
+  // Esc brings the start text back; the text is stored; the editor hides and the grid takes the
+  // key. Key becomes 0 when the grid took it.
+  virtual void HandleEditorKey(std::uint16_t& Key, TShiftState Shift);
+  virtual TWinControl* GetEditorControl() { return nullptr; }
+  virtual void CreateEditorControl(TWinControl*) {}
+  virtual void PopupClosed() {}
+  // Stores the editor's text into the edited cell and hides the editor.
+  virtual void FinishEdit();
+  virtual void FocusEditor(bool Show);
+  virtual void PlaceEditor(const TRect& R);
+  virtual void SetEditorVisible(bool Visible);
+  virtual void ApplyProperties() {}
+  virtual void ApplyCellLook(TColor, const TFont&) {}
+  virtual void ReadEditorText(std::string& Text) { Text.clear(); }
+  virtual void WriteEditorText(const std::string&) {}
+  void HideEditor();
+  // Writes the text into the grid's current cell.
+  void StoreValue(const std::string& Text);
+
+private:
+  TQvStringGrid* grid_ = nullptr;
+};
