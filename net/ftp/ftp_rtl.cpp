@@ -19,6 +19,8 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
+inline namespace ftp_dates {
+
 TDateTime EncodeDate(int year, int month, int day) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
     throw EConvertError("Invalid argument to date encode");
@@ -88,6 +90,8 @@ TNetDateTimeParts DecodeDateTime(TDateTime value) {
   p.Day = static_cast<int>(d) + 1;
   return p;
 }
+
+}  // namespace ftp_dates
 
 TDateTime NowLocal() {
   const auto now = std::chrono::system_clock::now();

@@ -27,6 +27,9 @@ struct TNetDateTimeParts {
   int Hour = 0, Minute = 0, Second = 0, MilliSecond = 0;
 };
 
+// The FTP code's own encoders (they take 24:00:00.000 as the end of the day, as listings and
+// time stamps of other servers may say), apart from the platform's stricter ones.
+inline namespace ftp_dates {
 // Raise EConvertError "Invalid argument to date encode" / "Invalid argument to time encode"
 // for impossible fields. An hour of 24 is taken when minutes, seconds and milliseconds are 0.
 TDateTime EncodeDate(int year, int month, int day);
@@ -34,6 +37,7 @@ TDateTime EncodeTime(int hour, int minute, int second, int milliSecond);
 // Date plus time, the time counting backwards for days before 30 December 1899.
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int milliSecond);
 TNetDateTimeParts DecodeDateTime(TDateTime value);
+}  // namespace ftp_dates
 
 // The current local date and time, and today's date alone.
 TDateTime NowLocal();
