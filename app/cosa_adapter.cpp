@@ -13,6 +13,7 @@
 #include "app/components/hex_bin.h"
 #include "app/json/qjson.h"
 #include "app/json_link.h"
+#include "app/json_messages.h"
 #include "platform/kernel/application.h"
 #include "platform/base/codepages.h"
 #include "platform/base/textconv.h"
@@ -73,57 +74,16 @@ private:
 // A table message: the header and up to eight lines of five cells, padded to eight lines.
 class TTableMessage {
 public:
-  using TLine = std::array<std::string, 5>;
-  void Add(TLine line) {
+  void Add(TJsonTableLine line) {
     if (lines_.size() < TCosaAdapter::TableLines) lines_.push_back(std::move(line));
   }
   std::string Build(const std::string& id, const std::string& header) const {
-    auto message = std::make_unique<TQJSONobject>();
-    message->AddTextMember("JIDS", id);
-    auto table = std::make_unique<TQJSONobject>();
-    auto head = std::make_unique<TQJSONlist>();
-    head->AddText(header);
-    head->AddText("");
-    table->AddMember("Header", std::move(head));
-    auto lines = std::make_unique<TQJSONobject>();
-    for (int i = 0; i < TCosaAdapter::TableLines; ++i) {
-      auto line = std::make_unique<TQJSONlist>();
-      for (int c = 0; c < 5; ++c) line->AddText(i < static_cast<int>(lines_.size()) ? lines_[i][c] : std::string());
-      lines->AddMember("Line", std::move(line));
-    }
-    table->AddMember("Lines", std::move(lines));
-    message->AddMember("TL", std::move(table));
-    message->AddTextMember("SCR", "4");
-    message->AddTextMember("SDIJ", id);
-    return TQJSON::ToText(message.get());
+    return JsonTableMessage(id, header, "", lines_);
   }
 
 private:
-  std::vector<TLine> lines_;
+  std::vector<TJsonTableLine> lines_;
 };
-
-std::string PageMessage(const std::string& id, const char* page) {
-  TQJSONobject message;
-  message.AddTextMember("JIDS", id);
-  message.AddTextMember("SCR", page);
-  message.AddTextMember("SDIJ", id);
-  return TQJSON::ToText(&message);
-}
-
-// "JPICT" or "VIDEO" with one file, and the page that shows it.
-std::string FileMessage(const std::string& id, const char* key, const char* member, const std::string& file,
-                        const char* page) {
-  TQJSONobject message;
-  message.AddTextMember("JIDS", id);
-  auto list = std::make_unique<TQJSONlist>();
-  auto element = std::make_unique<TQJSONobject>();
-  element->AddTextMember(member, file);
-  list->AddElement(std::move(element));
-  message.AddMember(key, std::move(list));
-  message.AddTextMember("SCR", page);
-  message.AddTextMember("SDIJ", id);
-  return TQJSON::ToText(&message);
-}
 
 // Title 1, or both titles with a blank between them when neither is empty.
 std::string Title(TFields& fields) {
@@ -231,13 +191,13 @@ TCosaTranslation TCosaAdapter::Translate(std::string_view telegram, const std::s
     return result;
   };
 
-  if (command == "BLNK" || command == "HOME") return message(PageMessage(id, "0"));
+  if (command == "BLNK" || command == "HOME") return message(JsonPageMessage(id, "0"));
 
   if (command == "PICT" || command == "VIDEO") {
     std::string file = fields.Text();
     if (file.empty() || !FileExists || !FileExists(file)) return result;
-    if (command == "PICT") return message(FileMessage(id, "JPICT", "Pict", file, "5"));
-    return message(FileMessage(id, "VIDEO", "Video", file, "6"));
+    if (command == "PICT") return message(JsonFileMessage(id, "JPICT", "Pict", file, "5"));
+    return message(JsonFileMessage(id, "VIDEO", "Video", file, "6"));
   }
 
   TTableMessage table;
