@@ -236,10 +236,12 @@ public:
 protected:
   void Moved() override;
 
-private:
+public:
   // Row and column counts as the layout uses them (1..20, 1..12).
   int TableRows() const;
   int TableCols() const;
+
+private:
   void LayoutRunningTime(int FormWidth, int FormHeight);
   void LayoutTextTable();
   void LayoutLineList();

@@ -24,6 +24,8 @@
 #include "platform/os/shell.h"
 #include "serial/com_port.h"
 #include "slideshow/slideshow.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
 #include "platform/base/swallow.h"
 
 TFormMain* FormMain = nullptr;
@@ -255,6 +257,17 @@ void TFormMain::BuildDebugPanel() {
   SetButtonGlyph(SBSend1, TButtonGlyph::Send);
   EdTopL = edit("EdTopL", 8, 116, 250, "");
   EdTopR = edit("EdTopR", 266, 116, 100, "");
+  QSG = Make<TQvStringGrid>(this, GBDebugPanel, "QSG");
+  QSG->SetBounds(8, 144, 412, 248);
+  QSG->SetRowCount(8);
+  QSG->SetFixedRows(0);
+  QSG->SetFixedCols(0);
+  QSG->SetDefaultColWidth(40);
+  QSG->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect | goEditing);
+  QSG->Font().SetName("Tahoma");
+  QSG->Font().SetHeight(-11);
+  QSG->Font().SetColor(clNavy);
+  QSG->ColumnSize()->SetStretchColumn(0);
   left = 8;
   SBShowPicture = button("SBShowPicture", "Hintergrund Clock", [this](TObject* s) { SBShowPictureClick(s); });
   SBShowPicture->SetTop(400);
@@ -360,6 +373,7 @@ void TFormMain::StartTimerTimer(TObject*) {
   UDY->SetPosition(FormDisplay->Height());
   EdTopL->SetText("Allgemeine \xDC" "berschrift zur Anzeige");
   EdTopR->SetText(FormatDateTime("dd.mm.yyyy", Now()));
+  FillSampleRows();
   // 11-13: analog clock, monitor hidden, keep-front on
   SBShowAnalogClockClick(this);
   FormControlMonitor->Hide();
@@ -584,15 +598,3 @@ void TFormMain::ProblemWunschanHelpDeskmelden1Click(TObject*) {
   }
   Screen->SetCursor(crDefault);
 }
-
-
-// ---- the hidden debug controls (the test senders fill these)
-
-void TFormMain::SBNextPrevScreenClick(TObject*) {}
-void TFormMain::SBSend1Click(TObject*) {}
-void TFormMain::SBSendListClick(TObject*) {}
-void TFormMain::SBPictLoad(TObject*) {}
-void TFormMain::SBShowPictureClick(TObject*) {}
-void TFormMain::SBShowVideoClick(TObject*) {}
-void TFormMain::BtnText2ListClick(TObject*) {}
-void TFormMain::SBWettbewerbClick(TObject*) {}

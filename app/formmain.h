@@ -76,7 +76,7 @@ public:
   TSpeedButton* SBSend1;
   TEdit* EdTopL;
   TEdit* EdTopR;
-  TQvStringGrid* QSG = nullptr;  // the sample list grid, once the string grid exists
+  TQvStringGrid* QSG;
   TSpeedButton* SBShowPicture;
   TSpeedButton* SBShowVideo;
   TSpeedButton* SBWettbewerb;
@@ -158,6 +158,13 @@ private:
   void BuildControls();
   void BuildMenus();
   void BuildDebugPanel();
+  // The debug panel's sample rows of QSG, made at start-up.
+  void FillSampleRows();
+  // A fresh message id with the configured sender prefix.
+  static std::string NewTestMessageId();
+  // Sends a test message through the program's own JSON input (enciphered); a text too long for
+  // the link's buffers is refused with a line in the protocol window.
+  static void SendTestMessage(const std::string& Text);
   THookHelpSystem* hookHelp_ = nullptr;
 };
 
