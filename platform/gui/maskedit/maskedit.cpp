@@ -15,7 +15,12 @@ QLineEdit* LineEdit(const TControl* Control) { return static_cast<QLineEdit*>(Co
 
 }  // namespace
 
-TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TEdit(AOwner) {}
+TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
+
+void TCustomMaskEdit::AssignProperties(const TControl& Source) {
+  TCustomEdit::AssignProperties(Source);
+  if (auto* e = dynamic_cast<const TCustomMaskEdit*>(&Source)) SetEditMask(e->EditMask());
+}
 
 void TCustomMaskEdit::SetEditMask(const std::string& Value) {
   const std::string value = Text();
@@ -37,7 +42,6 @@ void TCustomMaskEdit::SetEditText(const std::string& Value) {
   laying_ = true;
   SetCaption(IsMasked() ? mask_.LayText(Value) : Value);
   laying_ = false;
-  modified_ = false;
 }
 
 std::string TCustomMaskEdit::Text() const {
@@ -48,23 +52,6 @@ void TCustomMaskEdit::SetText(const std::string& Value) {
   laying_ = true;
   SetCaption(IsMasked() ? mask_.FormatText(Value) : Value);
   laying_ = false;
-  modified_ = false;
-}
-
-int TCustomMaskEdit::SelStart() const {
-  const QLineEdit* e = LineEdit(this);
-  return e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
-}
-
-int TCustomMaskEdit::SelLength() const {
-  const QLineEdit* e = LineEdit(this);
-  return e->hasSelectedText() ? e->selectionLength() : 0;
-}
-
-void TCustomMaskEdit::SetSel(int Start, int Length) {
-  const int n = static_cast<int>(Caption().size());
-  Start = std::clamp(Start, 0, n);
-  ShowSelection(Start, std::clamp(Length, 0, n - Start));
 }
 
 void TCustomMaskEdit::ShowSelection(int Start, int Length) {
@@ -83,7 +70,7 @@ bool TCustomMaskEdit::Validate(const std::string& Value, int& Pos) const {
 }
 
 void TCustomMaskEdit::ValidateEdit() {
-  if (!IsMasked() || !modified_) return;
+  if (!IsMasked() || !Modified()) return;
   int pos = 0;
   if (Validate(EditText(), pos)) return;
   if (!Focused() && CanFocus()) SetFocus();
@@ -103,27 +90,17 @@ void TCustomMaskEdit::Push(const TMaskEditBuffer& Buffer) {
     laying_ = true;
     SetCaption(Buffer.Text());
     laying_ = false;
-    modified_ = true;
+    SetModified(true);
   }
   ShowSelection(Buffer.SelStart(), Buffer.SelLength());
 }
 
 void TCustomMaskEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
-  TEdit::KeyDown(Key, Shift);
+  TCustomEdit::KeyDown(Key, Shift);
   if (Key == 0 || !IsMasked() || (Shift & ssAlt)) return;
   const bool ctrl = (Shift & ssCtrl) != 0;
   const bool shift = (Shift & ssShift) != 0;
-  const bool editable = !ReadOnly();
   TMaskEditBuffer b = Pull();
-  auto cut = [&] {
-    if (b.SelLength() == 0) return;
-    QGuiApplication::clipboard()->setText(
-        ToQString(Caption().substr(static_cast<std::size_t>(b.SelStart()), static_cast<std::size_t>(b.SelLength()))));
-    if (editable) b.ClearSelection();
-  };
-  auto paste = [&] {
-    if (editable) b.Paste(FromQString(QGuiApplication::clipboard()->text()));
-  };
   switch (Key) {
     case VK_LEFT:
     case VK_RIGHT:
@@ -136,26 +113,17 @@ void TCustomMaskEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
       else b.MoveEnd();
       break;
     case VK_BACK:
-      if (editable) b.Backspace();
+      if (!ReadOnly()) b.Backspace();
       break;
     case VK_DELETE:
-      if (shift) cut();
-      else if (editable) b.Delete();
+      if (shift && !ctrl) return;  // cut
+      if (!ReadOnly() && !ctrl) b.Delete();
       break;
     case VK_INSERT:
-      if (ctrl) return;  // copy
-      if (shift) paste();
+      if (shift || ctrl) return;  // paste, copy
       break;
-    case 'V':
-      if (!ctrl) return;
-      paste();
-      break;
-    case 'X':
-      if (!ctrl) return;
-      cut();
-      break;
-    // The edit's own undo and word or line deletions would bypass the mask.
-    case 'Z': case 'Y': case 'K': case 'U': case 'W': case 'H':
+    // The edit's own redo and word or line deletions would bypass the mask (Ctrl+Z is undo).
+    case 'Y': case 'K': case 'U': case 'W': case 'H':
       if (!ctrl) return;
       break;
     default:
@@ -165,25 +133,57 @@ void TCustomMaskEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   Key = 0;
 }
 
-void TCustomMaskEdit::KeyPress(char& Key) {
-  TEdit::KeyPress(Key);
-  if (Key == '\0' || !IsMasked()) return;
-  const auto c = static_cast<unsigned char>(Key);
-  if (c == '\b') {  // Backspace did its work as a key
-    Key = '\0';
+void TCustomMaskEdit::InsertTypedChar(char16_t Char) {
+  if (!IsMasked()) {
+    TCustomEdit::InsertTypedChar(Char);
     return;
   }
-  if (c < 0x20) return;  // Enter, Escape and Tab go on
-  if (!ReadOnly()) {
-    TMaskEditBuffer b = Pull();
-    if (!b.TypeChar(Key)) MessageBeep(0);
-    Push(b);
+  if (ReadOnly()) return;
+  TMaskEditBuffer b = Pull();
+  if (Char == 8)
+    b.Backspace();
+  else if (Char > 255 || !b.TypeChar(static_cast<char>(Char)))
+    MessageBeep(0);
+  Push(b);
+}
+
+void TCustomMaskEdit::WndProc(TMessage& Message) {
+  if (!IsMasked()) {
+    TCustomEdit::WndProc(Message);
+    return;
   }
-  Key = '\0';
+  switch (Message.Msg) {
+    case WM_PASTE:
+      if (!ReadOnly()) {
+        TMaskEditBuffer b = Pull();
+        b.Paste(FromQString(QGuiApplication::clipboard()->text()));
+        Push(b);
+      }
+      return;
+    case WM_CUT:
+    case WM_CLEAR: {
+      TMaskEditBuffer b = Pull();
+      if (b.SelLength() == 0) return;
+      if (Message.Msg == WM_CUT) {
+        if (PasswordChar() != '\0') return;
+        QGuiApplication::clipboard()->setText(ToQString(
+            Caption().substr(static_cast<std::size_t>(b.SelStart()), static_cast<std::size_t>(b.SelLength()))));
+      }
+      if (!ReadOnly()) {
+        b.ClearSelection();
+        Push(b);
+      }
+      return;
+    }
+    case WM_UNDO:
+      return;  // the edit's own undo knows nothing of the mask
+    default:
+      TCustomEdit::WndProc(Message);
+  }
 }
 
 void TCustomMaskEdit::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  TEdit::MouseUp(Button, Shift, X, Y);
+  TCustomEdit::MouseUp(Button, Shift, X, Y);
   if (!IsMasked() || SelLength() > 0) return;
   TMaskEditBuffer b = Pull();
   b.SetCaret(b.SelStart());
@@ -196,12 +196,12 @@ void TCustomMaskEdit::DoEnter() {
     b.SetCaret(b.SelStart());
     ShowSelection(b.SelStart(), b.SelLength());
   }
-  TEdit::DoEnter();
+  TCustomEdit::DoEnter();
 }
 
 void TCustomMaskEdit::DoExit() {
   ValidateEdit();
-  TEdit::DoExit();
+  TCustomEdit::DoExit();
 }
 
 void TCustomMaskEdit::TextChanged() {
@@ -215,9 +215,8 @@ void TCustomMaskEdit::TextChanged() {
       laying_ = false;
       QLineEdit* e = LineEdit(this);
       if (FromQString(e->text()) != laid) e->setText(ToQString(laid));
-      modified_ = true;
       return;
     }
   }
-  TEdit::TextChanged();
+  TCustomEdit::TextChanged();
 }

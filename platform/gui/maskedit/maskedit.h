@@ -3,7 +3,8 @@
 // mask's empty mark; typing overwrites the character under the caret (shown as a one-character
 // selection) and skips the literals, Backspace and Delete empty positions instead of closing
 // them up, and pasted or assigned text goes through the mask character by character. Without a
-// mask it is a plain edit.
+// mask it is a plain edit. The selection (SelStart, SelLength) counts characters of the edit
+// text; a one-character selection is the caret of a masked edit.
 #pragma once
 
 #include <string>
@@ -18,7 +19,7 @@ public:
   using Exception::Exception;
 };
 
-class TCustomMaskEdit : public TEdit {
+class TCustomMaskEdit : public TCustomEdit {
 public:
   explicit TCustomMaskEdit(TComponent* AOwner);
 
@@ -37,16 +38,6 @@ public:
   // See TEditMask::FormatText.
   void SetText(const std::string& Value);
 
-  // The selection in characters of the edit text; a one-character selection is the caret of a
-  // masked edit.
-  int SelStart() const;
-  int SelLength() const;
-  void SetSel(int Start, int Length);
-
-  // Whether the user changed the text since it was last assigned.
-  bool Modified() const { return modified_; }
-  void SetModified(bool Value) { modified_ = Value; }
-
   // True when every required position of the edit text Value holds a character; else Pos is the
   // first one that does not.
   virtual bool Validate(const std::string& Value, int& Pos) const;
@@ -55,9 +46,13 @@ public:
   // the focus.
   virtual void ValidateEdit();
 
+  void AssignProperties(const TControl& Source) override;
+
 protected:
+  // With a mask: WM_PASTE, WM_CUT and WM_CLEAR go through the mask; WM_UNDO does nothing.
+  void WndProc(TMessage& Message) override;
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
-  void KeyPress(char& Key) override;
+  void InsertTypedChar(char16_t Char) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void DoEnter() override;
   void DoExit() override;
@@ -72,7 +67,6 @@ private:
   void ShowSelection(int Start, int Length);
 
   TEditMask mask_;
-  bool modified_ = false;
   bool laying_ = false;
 };
 

@@ -110,7 +110,7 @@ TEST_F(MaskEditFixture, ClipboardKeysGoThroughTheMask) {
   QGuiApplication::clipboard()->setText("1x2-34");
   SendKey(edit, 'V', ssCtrl);
   EXPECT_EQ(edit->EditText(), "12-34");
-  edit->SetSel(1, 3);
+  edit->SetSel(1, 4);
   SendKey(edit, 'X', ssCtrl);
   EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "2-3");
   EXPECT_EQ(edit->EditText(), "1_-_4");
@@ -121,6 +121,19 @@ TEST_F(MaskEditFixture, ClipboardKeysGoThroughTheMask) {
   // The edit's own undo would bring back a text the mask did not make.
   SendKey(edit, 'Z', ssCtrl);
   EXPECT_EQ(edit->EditText(), "19-_4");
+  // The commands of the context menu take the same road.
+  edit->SetSel(0, 2);
+  edit->Perform(WM_CLEAR);
+  EXPECT_EQ(edit->EditText(), "__-_4");
+  QGuiApplication::clipboard()->setText("5:6");  // the colon fits nowhere and is dropped
+  edit->Perform(WM_PASTE);
+  EXPECT_EQ(edit->EditText(), "56-_4");
+  // A character beyond the code page fits no position.
+  ClearMessageBeepLog();
+  edit->SetSel(0, 1);
+  edit->Perform(WM_CHAR, 0x4E2D);
+  EXPECT_EQ(edit->EditText(), "56-_4");
+  EXPECT_EQ(MessageBeepLog().size(), 1u);
 }
 
 TEST_F(MaskEditFixture, ReadOnlyRefusesChangesButMoves) {
