@@ -16,6 +16,7 @@
 #include "ui/grid/look_settings.h"
 #include "ui/grid/output_settings.h"
 #include "ui/grid/string_grid.h"
+#include "ui/grid/string_grid_init.h"
 #include "ui/style/hint_info.h"
 #include "ui/style/theme.h"
 
@@ -69,6 +70,9 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       sortIndexes_(std::make_unique<TSortIndexList>(0, 0)),
       filter_(std::make_unique<TFilter>(this)),
       hiddenRows_(std::make_unique<TGridItems>()) {
+  // The grids' shared state is set up with the first grid and stays for the process.
+  static const bool initialized = (InitializeGrids(), true);
+  (void)initialized;
   fixedFont_->SetName("MS Sans Serif");
   fixedFont_->SetHeight(-11);
   fixedFont_->SetStyle(fsBold);
@@ -118,6 +122,7 @@ TQvStringGrid::~TQvStringGrid() {
   // Hidden columns come back so that the cells kept under them are freed with the others.
   Swallow("TQvStringGrid::~TQvStringGrid", [this] { UnHideAllColumns(); });
   destroying_ = true;
+  if (FocusHelperGrid() == this) SetFocusHelperGrid(nullptr);
   sortIndexes_->OnChange = nullptr;
   fixedFont_->OnChange = nullptr;
   activeCellFont_->OnChange = nullptr;
@@ -310,8 +315,7 @@ void TQvStringGrid::Resize() {
 void TQvStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   if (IntegralHeight && UpdateCount == 0 && DefaultRowHeight() > 0) {
     const int s = VisibleColCount() + TBaseGrid::FixedCols() < ColCount() ? ScrollWidth : 0;
-    // The drawn grid has no frame of its own: no border pixels to count.
-    const int b = 0;
+    const int b = BorderStyle == bsSingle ? 2 : 0;
     AHeight = s + 2 * b + DefaultRowHeight() * ((AHeight - s - b) / DefaultRowHeight());
   }
   TBaseGrid::SetBounds(ALeft, ATop, AWidth, AHeight);

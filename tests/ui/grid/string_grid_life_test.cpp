@@ -2,11 +2,15 @@
 // copying from another grid, loading, the tick timer and integral height.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/base/strings.h"
+#include "platform/gui/clipboard_formats.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/window_watch.h"
 #include "platform/kernel/application.h"
 #include "tests/support/ui_rig.h"
 #include "ui/core/int_list.h"
@@ -17,6 +21,8 @@
 #include "ui/grid/look_settings.h"
 #include "ui/grid/output_settings.h"
 #include "ui/grid/string_grid.h"
+#include "ui/grid/string_grid_init.h"
+#include "ui/controls/grid_focus_window.h"
 #include "ui/style/hint_info.h"
 
 namespace {
@@ -207,7 +213,7 @@ TEST(StringGridWindow, IntegralHeightKeepsWholeRows) {
   struct Case {
     bool integral;
     int asked, expected;
-  } cases[] = {{true, 105, 100}, {true, 119, 100}, {true, 120, 120}, {false, 105, 105}};
+  } cases[] = {{true, 105, 104}, {true, 121, 104}, {true, 122, 124}, {false, 105, 105}};
   for (const Case& c : cases) {
     TQvStringGrid g(nullptr);
     g.SetColCount(2);
@@ -225,4 +231,54 @@ TEST(StringGridWindow, FindParentFormWalksUpToTheForm) {
   g->SetParent(&form);
   EXPECT_EQ(TQvStringGrid::FindParentForm(g), &form);
   EXPECT_EQ(TQvStringGrid::FindParentForm(&form), &form);
+}
+
+TEST(StringGridShared, MessagesAndClipboardFormatAreRegisteredByName) {
+  const TGridMessages& m = GridMessages();
+  const UINT ids[] = {m.CellsClipboardFormat, m.EditDone, m.EditShow, m.EditInvalid,
+                      m.EditProp, m.DatePickerShiftFocus, m.FilterEditUpdate};
+  for (UINT id : ids) EXPECT_GE(id, 0xC000u);
+  std::set<UINT> distinct(std::begin(ids), std::end(ids));
+  EXPECT_EQ(distinct.size(), 7u);
+  // Any other part of the program asking by name gets the same ids.
+  EXPECT_EQ(RegisterWindowMessage("GridEditShow"), m.EditShow);
+  EXPECT_EQ(RegisterWindowMessage("filtereditupdate"), m.FilterEditUpdate);
+  EXPECT_EQ(RegisterClipboardFormat("TQvStringGrid Cells"), m.CellsClipboardFormat);
+  EXPECT_EQ(ClipboardFormatMimeType(m.CellsClipboardFormat),
+            "application/x-qv-tqvstringgrid-cells");
+}
+
+TEST(StringGridShared, CellStreamsTravelOnTheClipboardUnderTheirFormat) {
+  const UINT format = GridMessages().CellsClipboardFormat;
+  const std::vector<std::uint8_t> bytes = {0, 1, 2, 255, 'x'};
+  ASSERT_TRUE(SetClipboardFormatData(format, bytes));
+  EXPECT_TRUE(ClipboardHasFormat(format));
+  EXPECT_EQ(GetClipboardFormatData(format), bytes);
+  EXPECT_FALSE(SetClipboardFormatData(0x1234, bytes));  // never registered
+  EXPECT_TRUE(GetClipboardFormatData(0x1234).empty());
+}
+
+// Whenever a window moves, the grid whose focus frame shows puts the frame back on its cell;
+// a grid that goes is forgotten.
+TEST(StringGridShared, FocusFrameGridIsToldOfMovingWindowsAndForgottenWhenFreed) {
+  TForm form(nullptr);
+  form.SetBounds(10, 10, 300, 200);
+  auto* g = new TQvStringGrid(&form);
+  g->SetParent(&form);
+  form.Show();
+  Application->ProcessMessages();
+  EXPECT_GT(WindowPlacementListenerCount(), 0);
+  SetFocusHelperGrid(g);
+  g->MoveFocusHelper();
+  ASSERT_NE(g->FocusWindow(), nullptr);
+  form.SetBounds(60, 10, 300, 200);
+  Application->ProcessMessages();
+  const int before = g->FocusWindow()->Left();
+  form.SetBounds(110, 10, 300, 200);
+  Application->ProcessMessages();
+  EXPECT_EQ(g->FocusWindow()->Left(), before + 50);
+  delete g;
+  EXPECT_EQ(FocusHelperGrid(), nullptr);
+  form.SetBounds(20, 10, 300, 200);
+  Application->ProcessMessages();
 }
