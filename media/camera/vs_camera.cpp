@@ -64,6 +64,7 @@ TVsCamera::~TVsCamera() {
   StopAndWaitCleared(httpThread_, 500);
   StopAndWaitCleared(rtspThread_, 500);
   ReleaseGStreamer();
+  localSource_.reset();
   ++busyCount_;  // no request starts from now on
   if (pipeline_) {
     pipeline_->Decode().OnStreamStart = nullptr;
@@ -90,6 +91,25 @@ TVsDecoderHooks& GStreamerHooks() {
 }  // namespace
 
 void TVsCamera::SetGStreamerHooks(TVsDecoderHooks Hooks) { GStreamerHooks() = std::move(Hooks); }
+
+namespace {
+TVsLocalSourceMaker& LocalSourceMaker() {
+  static TVsLocalSourceMaker maker;
+  return maker;
+}
+}  // namespace
+
+void TVsCamera::SetLocalSourceMaker(TVsLocalSourceMaker Maker) { LocalSourceMaker() = std::move(Maker); }
+
+void TVsCamera::SetDesktopMode(TVsDesktopMode Value) {
+  desktopMode_ = Value;
+  if (localSource_ && deviceType_ == vsdtDesktop) localSource_->SetDesktopMode(Value);
+}
+
+void TVsCamera::SetVideoResolution(TVsVideoResolution Value) {
+  videoResolution_ = Value;
+  if (localSource_) localSource_->SetVideoResolution(Value);
+}
 
 bool TVsCamera::GStreamerAvailable() const {
   return !Designing() && GStreamerHooks().Available && GStreamerHooks().Available();
@@ -121,7 +141,10 @@ void TVsCamera::SetCommandMode(TVsSendMode Value) {
   if (busyCount_ == 0) commandMode_ = Value;
 }
 
-void TVsCamera::SetDesktopZoomPercent(int Value) { desktopZoomPercent_ = std::clamp(Value, 1, 10000); }
+void TVsCamera::SetDesktopZoomPercent(int Value) {
+  desktopZoomPercent_ = std::clamp(Value, 1, 10000);
+  if (localSource_) localSource_->SetZoomPercent(desktopZoomPercent_);
+}
 
 void TVsCamera::SetDeviceType(TVsDeviceType Value) {
   if (Value == deviceType_) return;
@@ -158,8 +181,11 @@ void TVsCamera::ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat)
   if (Designing()) return;
   ClearStopped();
   // The local sources of the new type would be built here; none of them is part of this build.
+  localSource_.reset();
   if (deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) ReleaseGStreamer();
   else EnsureGStreamerPlayer();
+  if ((deviceType_ == vsdtDesktop || deviceType_ == vsdtUserData) && LocalSourceMaker())
+    localSource_.reset(LocalSourceMaker()(this, deviceType_));
 }
 
 void TVsCamera::WaitForGrabThreads() {
@@ -197,10 +223,18 @@ void TVsCamera::Play() {
       else
         StartGrabThread();  // picture list, FFmpeg or the thread's own MJPEG loop: the thread decides
       break;
-    case vsdtWebCamera:
     case vsdtDesktop:
-    case vsdtFile:
     case vsdtUserData:
+      if (localSource_ && !stopping_) {
+        startRecorded_ = true;
+        framesArrived_ = false;
+        localSource_->Start();
+      } else {
+        ClearViews();
+      }
+      break;
+    case vsdtWebCamera:
+    case vsdtFile:
       ClearViews();  // no local source in this build
       break;
   }
@@ -272,6 +306,13 @@ void TVsCamera::Stop() {
         stoppedAnything = true;
       }
       break;
+    case vsdtDesktop:
+    case vsdtUserData:
+      if (localSource_) {
+        localSource_->Stop();
+        stoppedAnything = true;
+      }
+      break;
     default:
       break;  // no local source in this build
   }
@@ -288,6 +329,9 @@ bool TVsCamera::IsPlaying() const {
     case vsdtRTSP:
     case vsdtHTTP:
       return httpThread_ != nullptr || rtspThread_ != nullptr || GStreamerActive();
+    case vsdtDesktop:
+    case vsdtUserData:
+      return localSource_ && localSource_->IsRunning();
     default:
       return false;
   }
@@ -406,6 +450,7 @@ void TVsCamera::SetFramePerSec(double Value) {
   if (pipeline_) pipeline_->Decode().SetFrameRate(FramePerSec());
   if (httpThread_ != nullptr) httpThread_->SetFrameRate(FramePerSec());
   if (rtspThread_ != nullptr) rtspThread_->SetFrameRate(FramePerSec());
+  if (localSource_) localSource_->SetFramePerSec(FramePerSec());
 }
 
 int TVsCamera::GetFrameCounter() const {

@@ -81,6 +81,24 @@ private:
 
 using TVsGrabThreadFactory = std::function<TVsGrabThread*(const TVsGrabThreadParams& Params)>;
 
+using TVsFrameInfoHandler = std::function<void(TObject* Sender, const std::string& SourceName, std::int64_t DataSize)>;
+
+// A frame source of this machine (desktop, application-painted frames), made by the library
+// that builds them for the device types it knows.
+class TVsLocalSourceLink {
+public:
+  virtual ~TVsLocalSourceLink() = default;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  virtual bool IsRunning() const = 0;
+  virtual void SetFramePerSec(double Value) = 0;
+  virtual void SetZoomPercent(int Value) = 0;
+  virtual void SetDesktopMode(TVsDesktopMode Value) = 0;
+  virtual void SetVideoResolution(TVsVideoResolution Value) = 0;
+  virtual void SetFrameInfoHandler(const TVsFrameInfoHandler& Handler) = 0;
+};
+using TVsLocalSourceMaker = std::function<TVsLocalSourceLink*(TVsCamera* Camera, TVsDeviceType Type)>;
+
 // The GStreamer player's library: whether GStreamer is there, and the maker of a player.
 struct TVsDecoderHooks {
   std::function<bool()> Available;
@@ -89,7 +107,6 @@ struct TVsDecoderHooks {
 
 using TVsCamDoneEvent = std::function<void(TObject* Sender, int Status)>;
 using TVsCamProgressEvent = std::function<void(TObject* Sender, int BytesRead)>;
-using TVsFrameInfoHandler = std::function<void(TObject* Sender, const std::string& SourceName, std::int64_t DataSize)>;
 using TVsOnLoginEvent = std::function<void(TObject* Sender, const std::string& Realm, std::string& UserName,
                                            std::string& Password, bool& Proceed)>;
 
@@ -104,6 +121,10 @@ public:
   static void SetGrabThreadFactory(TVsGrabThreadFactory Factory);
   // The GStreamer player's library registers its availability test and maker here.
   static void SetGStreamerHooks(TVsDecoderHooks Hooks);
+  // The local sources' library registers its maker here.
+  static void SetLocalSourceMaker(TVsLocalSourceMaker Maker);
+  // The desktop or user-data source of the camera (owned), when its device type has one.
+  TVsLocalSourceLink* LocalSource() const { return localSource_.get(); }
 
   // --- published settings (fields unless noted)
   const std::string& Agent() const { return agent_; }
@@ -148,7 +169,7 @@ public:
   TVsVideoFormat VideoFormat() const { return videoFormat_; }
   void SetVideoFormat(TVsVideoFormat Value);
   TVsDesktopMode DesktopMode() const { return desktopMode_; }
-  void SetDesktopMode(TVsDesktopMode Value) { desktopMode_ = Value; }
+  void SetDesktopMode(TVsDesktopMode Value);
   int DesktopZoomPercent() const { return desktopZoomPercent_; }
   // 1 to 10000.
   void SetDesktopZoomPercent(int Value);
@@ -162,7 +183,7 @@ public:
   // Starts (a new file named Filename) or ends the MJPEG file of the shown pictures.
   void SetToFile(bool Value);
   TVsVideoResolution VideoResolution() const { return videoResolution_; }
-  void SetVideoResolution(TVsVideoResolution Value) { videoResolution_ = Value; }
+  void SetVideoResolution(TVsVideoResolution Value);
   TVsJpegIntegrity JpegIntegrity() const { return jpegIntegrity_; }
   void SetJpegIntegrity(TVsJpegIntegrity Value);
   TVsGStreamerProperty& GStreamerProperty() { return gstreamer_; }
@@ -236,7 +257,11 @@ public:
   void ApplyDeviceType() override;
   void Loaded() override;
   // The frame-data handler: the HTTP threads' 1034 texts end here.
-  void SetFrameInfoHandler(TVsFrameInfoHandler Handler) { frameInfoHandler_ = std::move(Handler); }
+  void SetFrameInfoHandler(TVsFrameInfoHandler Handler) {
+    frameInfoHandler_ = std::move(Handler);
+    if (localSource_) localSource_->SetFrameInfoHandler(frameInfoHandler_);
+  }
+  const TVsFrameInfoHandler& GetFrameInfoHandler() const { return frameInfoHandler_; }
 
   // The login question of a grab thread: OnLogin when assigned, else the login dialog.
   void DoLogin(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,
@@ -364,6 +389,7 @@ private:
   TVsProxyProperty proxy_;
   TVsFFMpegProperty ffmpeg_{this};
   std::unique_ptr<TVsGStreamerPlayerLink> gstreamerPlayer_;
+  std::unique_ptr<TVsLocalSourceLink> localSource_;
   TVsMotionAnalysis* motion_ = nullptr;
   TVsTimeOut searchHTTPTimeOut_ = vstMedium;
   TVsTimeOut searchRTSPTimeOut_ = vstMedium;

@@ -1,0 +1,100 @@
+#include "platform/media/screen_grab.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+
+#include <cstring>
+
+#include "platform/gui/controls.h"
+#include "platform/gui/forms.h"
+#include "platform/kernel/application.h"
+#include "platform/kernel/threads.h"
+
+namespace {
+
+void OnGuiThread(const std::function<void()>& Fn) { TThread::Synchronize(nullptr, Fn); }
+
+TRect ToRect(const QRect& R) { return Rect(R.x(), R.y(), R.x() + R.width(), R.y() + R.height()); }
+
+}  // namespace
+
+TRect VirtualDesktopRect() {
+  TRect r{};
+  OnGuiThread([&] {
+    QRect all;
+    for (QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
+    r = ToRect(all);
+  });
+  return r;
+}
+
+std::vector<TScreenMonitor> ScreenMonitors() {
+  std::vector<TScreenMonitor> out;
+  OnGuiThread([&] {
+    QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    std::stable_sort(screens.begin(), screens.end(), [primary](QScreen* a, QScreen* b) {
+      return a == primary && b != primary;
+    });
+    int n = 0;
+    for (QScreen* s : screens) out.push_back({n++, ToRect(s->geometry())});
+  });
+  return out;
+}
+
+bool MainWindowRect(TRect& Result) {
+  bool ok = false;
+  OnGuiThread([&] {
+    auto* form = dynamic_cast<TControl*>(Application ? Application->MainForm() : nullptr);
+    if (!form) return;
+    Result = form->BoundsRect();
+    ok = true;
+  });
+  return ok;
+}
+
+bool GrabScreenRect(const TRect& Area, int OutWidth, int OutHeight, TScreenPixels& Pixels) {
+  const int w = Area.Right - Area.Left, h = Area.Bottom - Area.Top;
+  if (w <= 0 || h <= 0 || OutWidth <= 0 || OutHeight <= 0) return false;
+  QImage image;
+  OnGuiThread([&] {
+    const QRect want(Area.Left, Area.Top, w, h);
+    QImage whole(w, h, QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    bool single = false;
+    for (QScreen* s : QGuiApplication::screens()) {
+      const QRect g = s->geometry();
+      if (g.contains(want)) {
+        whole = s->grabWindow(0, want.x() - g.x(), want.y() - g.y(), w, h).toImage();
+        single = true;
+        break;
+      }
+    }
+    if (!single) {
+      QPainter p(&whole);
+      for (QScreen* s : QGuiApplication::screens()) {
+        const QRect part = s->geometry().intersected(want);
+        if (part.isEmpty()) continue;
+        const QRect g = s->geometry();
+        p.drawPixmap(part.topLeft() - want.topLeft(),
+                     s->grabWindow(0, part.x() - g.x(), part.y() - g.y(), part.width(), part.height()));
+      }
+    }
+    image = std::move(whole);
+  });
+  if (image.isNull()) return false;
+  if (image.width() != OutWidth || image.height() != OutHeight)
+    image = image.scaled(OutWidth, OutHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  image = image.convertToFormat(QImage::Format_BGR888);
+  const std::size_t stride = (static_cast<std::size_t>(OutWidth) * 3 + 3) & ~std::size_t{3};
+  Pixels.Width = OutWidth;
+  Pixels.Height = OutHeight;
+  Pixels.Bits.resize(stride * static_cast<std::size_t>(OutHeight));
+  for (int y = 0; y < OutHeight; ++y)
+    std::memcpy(Pixels.Bits.data() + stride * static_cast<std::size_t>(y), image.constScanLine(y),
+                static_cast<std::size_t>(OutWidth) * 3);
+  return true;
+}

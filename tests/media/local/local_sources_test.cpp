@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "media/local/vs_local_sources.h"
+#include "platform/gui/forms.h"
+#include "platform/kernel/application.h"
+#include "tests/support/pump.h"
+
+namespace {
+
+// A screen of two 64 x 32 monitors side by side; pixel (x, y) has blue = x, green = y, red 77.
+class FakeScreen : public TVsScreenAccess {
+public:
+  bool haveWindow = false;
+  TRect window{10, 5, 30, 25};
+  std::atomic<int> grabs{0};
+  TRect lastArea{};
+  int lastW = 0, lastH = 0;
+  TRect DesktopRect() override { return {0, 0, 128, 32}; }
+  std::vector<TScreenMonitor> Monitors() override { return {{0, {0, 0, 64, 32}}, {1, {64, 0, 128, 32}}}; }
+  bool MainWindowRect(TRect& R) override {
+    if (haveWindow) R = window;
+    return haveWindow;
+  }
+  bool Grab(const TRect& Area, int W, int H, TScreenPixels& P) override {
+    lastArea = Area;
+    lastW = W;
+    lastH = H;
+    ++grabs;
+    const std::size_t stride = (static_cast<std::size_t>(W) * 3 + 3) & ~std::size_t{3};
+    P.Width = W;
+    P.Height = H;
+    P.Bits.assign(stride * H, 0);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        std::uint8_t* p = P.Bits.data() + stride * y + x * 3;
+        p[0] = static_cast<std::uint8_t>(Area.Left + x);
+        p[1] = static_cast<std::uint8_t>(Area.Top + y);
+        p[2] = 77;
+      }
+    return true;
+  }
+};
+
+// A camera whose pushed frames are counted (its views are not needed here).
+struct CountingCamera {
+  std::unique_ptr<TVsCamera> camera = std::make_unique<TVsCamera>(nullptr);
+  std::atomic<int> frames{0};
+  std::mutex lock;
+  TVsMBitmap last;
+  CountingCamera() {
+    camera->SetFrameInfoHandler(nullptr);
+  }
+};
+
+TEST(LocalSources, IntervalFromTheFrameRate) {
+  TVsUserVideoPlayer source(true, nullptr);
+  struct Case {
+    double fps;
+    int interval;
+  };
+  for (const Case& c : std::vector<Case>{{25, 40}, {16, 62}, {3000, 1}, {1, 1000}, {0.5, 2000}, {24, 42}}) {
+    source.SetFramePerSec(c.fps);
+    EXPECT_EQ(source.Interval(), c.interval) << c.fps;
+  }
+  source.SetZoomPercent(0);
+  source.SetZoomPercent(10001);
+  EXPECT_EQ(source.ZoomPercent(), 100);
+  source.SetZoomPercent(10000);
+  EXPECT_EQ(source.ZoomPercent(), 10000);
+}
+
+TEST(LocalSources, ZoomedSizes) {
+  struct Case {
+    int w, h, zoom, outW, outH;
+  };
+  for (const Case& c : std::vector<Case>{{1366, 768, 50, 683, 384},
+                                         {1366, 768, 200, 2732, 1536},
+                                         {1366, 768, 100, 1366, 768},
+                                         {5, 3, 50, 2, 2},  // 2.5 and 1.5: ties to even
+                                         {7, 7, 1, 0, 0}}) {
+    int w = 0, h = 0;
+    TVsDesktop::ZoomedSize(c.w, c.h, c.zoom, w, h);
+    EXPECT_EQ(w, c.outW) << c.w << "x" << c.h << " at " << c.zoom;
+    EXPECT_EQ(h, c.outH) << c.w << "x" << c.h << " at " << c.zoom;
+  }
+}
+
+TEST(LocalSources, DesktopSourcesAndAreas) {
+  FakeScreen screen;
+  TVsDesktop desktop(true, nullptr, &screen);
+  desktop.BuildSourceList();
+  EXPECT_EQ(desktop.SourceNames(), (std::vector<std::string>{"Desktop 128x32", "Monitor 0 64x32", "Monitor 1 64x32"}));
+  EXPECT_EQ(desktop.CaptureArea(), (TRect{0, 0, 128, 32}));
+  desktop.SelectSource(3);  // no such monitor
+  EXPECT_EQ(desktop.SourceIndex(), 0);
+  desktop.SelectSource(2);
+  EXPECT_EQ(desktop.CaptureArea(), (TRect{64, 0, 128, 32}));
+  desktop.SetDesktopMode(vsdmWindow);  // no main window: the whole desktop
+  EXPECT_EQ(desktop.CaptureArea(), (TRect{0, 0, 128, 32}));
+  screen.haveWindow = true;
+  desktop.SetDesktopMode(vsdmWindow);
+  EXPECT_EQ(desktop.CaptureArea(), screen.window);
+  desktop.SetDesktopMode(vsdmRect);
+  EXPECT_EQ(desktop.CaptureArea(), desktop.FixedRect());
+  EXPECT_EQ(desktop.Brightness(), 128);
+  EXPECT_EQ(desktop.Contrast(), 128);
+  std::string name = "x";
+  desktop.GetSourceName(-1, name);
+  EXPECT_EQ(name, "");
+}
+
+class LocalSourceCameraTest : public ::testing::Test {
+protected:
+  FakeScreen screen;
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  TVsCamera* camera = nullptr;
+  std::atomic<int> frames{0};
+  std::mutex lock;
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<std::uint32_t> firstPixels;
+
+  void SetUp() override {
+    RegisterLocalSources(&screen);
+    camera = new TVsCamera(form.get());
+    camera->SetFrameInfoHandler([this](TObject*, const std::string&, std::int64_t) { ++frames; });
+  }
+  void TearDown() override {
+    TVsCamera::SetLocalSourceMaker(nullptr);
+    form.reset();
+  }
+  // The last frame the camera's draw stage holds.
+  TVsMBitmap LastFrame() {
+    TVsMBitmap last;
+    camera->Pipeline()->Draw().CopyLastFrame(last);
+    return last;
+  }
+};
+
+TEST_F(LocalSourceCameraTest, DesktopFramesAtTheZoomAndStopStartOnTheSameSource) {
+  camera->SetDesktopZoomPercent(50);
+  camera->SetFramePerSec(50);
+  camera->SetDeviceType(vsdtDesktop);
+  TVsLocalSourceLink* link = camera->LocalSource();
+  ASSERT_NE(link, nullptr);
+  EXPECT_FALSE(camera->IsPlaying());
+  PumpFor(100);
+  EXPECT_EQ(screen.grabs.load(), 0);  // idle until started
+  camera->Play();
+  EXPECT_TRUE(camera->IsPlaying());
+  ASSERT_TRUE(PumpUntil([&] { return frames >= 3; }, 5000));
+  EXPECT_EQ(screen.lastW, 64);
+  EXPECT_EQ(screen.lastH, 16);
+  ASSERT_TRUE(PumpUntil([&] { return LastFrame().Width() == 64; }, 3000));
+  const TVsMBitmap shot = LastFrame();
+  EXPECT_EQ(shot.Height(), 16);
+  EXPECT_EQ(shot.Pixel(5, 3), 0xFF4D0305u);  // blue 5, green 3, red 77
+
+  camera->Stop();
+  EXPECT_FALSE(camera->IsPlaying());
+  PumpFor(100);
+  const int stopped = frames;
+  PumpFor(150);
+  EXPECT_EQ(frames.load(), stopped);
+  camera->SetFramePerSec(25);  // a rate change keeps the loop
+  camera->Play();
+  EXPECT_EQ(camera->LocalSource(), link);
+  EXPECT_TRUE(PumpUntil([&] { return frames >= stopped + 3; }, 5000));
+  EXPECT_TRUE(camera->IsPlaying());
+}
+
+TEST_F(LocalSourceCameraTest, UserFramesOfTheResolutionSizeEachInterval) {
+  std::atomic<int> asked{0};
+  std::pair<int, int> askedSize{0, 0};
+  camera->OnNewImage = [&](TObject*, TVsMBitmap& Img) {
+    askedSize = {Img.Width(), Img.Height()};
+    Img.Fill(0x40);
+    ++asked;
+  };
+  camera->SetVideoResolution(vs320_240);
+  camera->SetFramePerSec(25);
+  camera->SetDeviceType(vsdtUserData);
+  auto* adapter = dynamic_cast<TVsLocalSourceAdapter*>(camera->LocalSource());
+  ASSERT_NE(adapter, nullptr);
+  std::vector<std::uint32_t> waits;
+  std::mutex waitsLock;
+  adapter->Source().OnWait = [&](std::uint32_t W) {
+    std::lock_guard<std::mutex> g(waitsLock);
+    waits.push_back(W);
+  };
+  camera->Play();
+  ASSERT_TRUE(PumpUntil([&] { return asked >= 5; }, 5000));
+  EXPECT_EQ(askedSize, (std::pair<int, int>{320, 240}));
+  EXPECT_GE(frames.load(), 4);
+  std::lock_guard<std::mutex> g(waitsLock);
+  ASSERT_GE(waits.size(), 3u);
+  for (std::size_t i = 1; i < waits.size(); ++i) EXPECT_LE(waits[i], 40u) << i;
+  EXPECT_GE(waits.back(), 30u);  // the frame is cheap: nearly the whole interval is waited
+}
+
+TEST_F(LocalSourceCameraTest, UserSourceWithoutHandlerMakesNoFrames) {
+  camera->SetFramePerSec(100);
+  camera->SetDeviceType(vsdtUserData);
+  camera->Play();
+  PumpFor(200);
+  EXPECT_EQ(frames.load(), 0);
+  EXPECT_TRUE(camera->IsPlaying());
+  camera->SetDeviceType(vsdtHTTP);
+  EXPECT_EQ(camera->LocalSource(), nullptr);
+}
+
+// The platform's own screen: the offscreen screen composes its windows, so a shown form of a
+// known colour is what the grab finds at its place.
+TEST(LocalSources, PlatformGrabSeesAShownWindow) {
+  TForm form(nullptr);
+  form.SetBounds(40, 30, 120, 90);
+  form.SetColor(static_cast<TColor>(0x2080E0));  // red E0, green 80, blue 20
+  form.Show();
+  PumpFor(200);
+  TRect area{};
+  TScreenPixels pixels;
+  const TRect inner = form.ClientRect();
+  (void)inner;
+  area = {60, 60, 100, 90};
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        if (!GrabScreenRect(area, 40, 30, pixels)) return false;
+        const std::uint8_t* p = pixels.Bits.data() + ((40 * 3 + 3) & ~3) * 15 + 20 * 3;
+        return p[0] == 0x20 && p[1] == 0x80 && p[2] == 0xE0;
+      },
+      3000));
+  // Halved with smoothing: the same colour inside.
+  ASSERT_TRUE(GrabScreenRect(area, 20, 15, pixels));
+  const std::uint8_t* p = pixels.Bits.data() + ((20 * 3 + 3) & ~3) * 7 + 10 * 3;
+  EXPECT_EQ(p[2], 0xE0);
+  EXPECT_FALSE(GrabScreenRect({0, 0, 0, 10}, 10, 10, pixels));
+  EXPECT_FALSE(ScreenMonitors().empty());
+  EXPECT_GT(VirtualDesktopRect().Right, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The time a frame took comes off the next wait; a frame longer than the interval waits 1 ms.
+TEST_F(LocalSourceCameraTest, SlowFramesShortenTheNextWait) {
+  struct Case {
+    int frameMs;
+    std::uint32_t low, high;
+  };
+  for (const Case& c : std::vector<Case>{{15, 14, 26}, {60, 1, 1}}) {
+    std::atomic<int> asked{0};
+    camera->OnNewImage = [&](TObject*, TVsMBitmap&) {
+      ++asked;
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.frameMs));
+    };
+    camera->SetFramePerSec(25);
+    camera->SetDeviceType(vsdtUserData);
+    auto* adapter = dynamic_cast<TVsLocalSourceAdapter*>(camera->LocalSource());
+    ASSERT_NE(adapter, nullptr);
+    std::vector<std::uint32_t> waits;
+    std::mutex waitsLock;
+    adapter->Source().OnWait = [&](std::uint32_t W) {
+      std::lock_guard<std::mutex> g(waitsLock);
+      if (asked > 0) waits.push_back(W);
+    };
+    camera->Play();
+    ASSERT_TRUE(PumpUntil([&] { return asked >= 4; }, 5000));
+    camera->SetDeviceType(vsdtHTTP);  // ends the source
+    ASSERT_GE(waits.size(), 2u);
+    for (std::size_t i = 1; i < waits.size(); ++i) {
+      EXPECT_GE(waits[i], c.low) << c.frameMs << " ms frames, wait " << i;
+      EXPECT_LE(waits[i], c.high) << c.frameMs << " ms frames, wait " << i;
+    }
+  }
+}
+
+}  // namespace
