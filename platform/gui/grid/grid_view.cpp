@@ -312,6 +312,8 @@ TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
 }
 
 void TCustomGrid::InvalidateCell(int ACol, int ARow) {
+  // A grid not on the screen paints whole when it is shown: nothing to mark before.
+  if (!Showing()) return;
   if (!CellRect(ACol, ARow).IsEmpty()) Invalidate();
 }
 
