@@ -376,6 +376,13 @@ void TCustomGrid::ShowEditor() {
 void TCustomGrid::ShowEditorChar(char Ch) {
   ShowEditor();
   if (!editorMode_ || !editor_) return;
+  if (editor_->IsMasked()) {
+    // The character goes through the mask from the first position, as if typed there.
+    editor_->SetText("");
+    editor_->SetSel(0, 0);
+    editor_->InsertTypedChar(static_cast<unsigned char>(Ch));
+    return;
+  }
   editor_->SetText(std::string(1, Ch));
   editor_->Deselect();
 }

@@ -15,6 +15,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/grid/grid_axis.h"
 #include "platform/gui/grid/grid_store.h"
+#include "platform/gui/maskedit/maskedit.h"
 #include "platform/gui/stdctrls.h"
 
 class QObject;
@@ -109,14 +110,11 @@ class TCustomGrid;
 
 // The editor shown over the current cell. It takes its text, length limit and mask from the grid
 // (UpdateContents) and hands the keys that move between cells back to the grid.
-class TInplaceEdit : public TEdit {
+class TInplaceEdit : public TCustomMaskEdit {
 public:
   explicit TInplaceEdit(TComponent* AOwner);
   TCustomGrid* Grid() const { return grid_; }
-  // The edit mask the grid gave for the cell; kept for a masked editor.
-  const std::string& EditMask() const { return editMask_; }
-  void SetEditMask(const std::string& Value) { editMask_ = Value; }
-  // Loads the current cell's text, limit and mask.
+  // Loads the current cell's text, limit and mask (the edit mask the grid gives for the cell).
   virtual void UpdateContents();
   // Places the editor over the rectangle and shows it; Hide keeps the text.
   void Move(const TRect& R);
@@ -132,9 +130,6 @@ protected:
   int col_ = -1;
   int row_ = -1;
   std::string loaded_;
-
-private:
-  std::string editMask_;
 };
 
 class TCustomGrid : public TCustomControl {

@@ -1,7 +1,7 @@
 // The in-place editor of the drawn grid.
 #include "platform/gui/grid/grids.h"
 
-TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TEdit(AOwner) {
+TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   SetBorderStyle(bsNone);
   SetTabStop(false);
   SetVisible(false);
@@ -12,7 +12,7 @@ void TInplaceEdit::UpdateContents() {
   col_ = grid_->Col();
   row_ = grid_->Row();
   SetMaxLength(grid_->GetEditLimit());
-  editMask_ = grid_->GetEditMask(col_, row_);
+  SetEditMask(grid_->GetEditMask(col_, row_));
   loaded_ = grid_->GetEditText(col_, row_);
   SetText(loaded_);
   SetReadOnly(!grid_->CanEditModify());
@@ -30,9 +30,19 @@ void TInplaceEdit::Move(const TRect& R) {
 }
 
 void TInplaceEdit::Deselect() {
-  // Leaves the caret at the end of the text with nothing selected.
+  // Leaves the caret at the end of the text with nothing selected; under a mask on the first
+  // empty position, where typing goes on.
   const std::string text = Text();
   SetText(text);
+  if (!IsMasked()) return;
+  const std::string& edit = EditText();
+  int pos = Mask().NextInput(0);
+  while (pos < Mask().Length() && edit[static_cast<std::size_t>(pos)] != Mask().Blank())
+    pos = Mask().NextInput(pos + 1);
+  if (pos < Mask().Length())
+    SetSel(pos + 1, pos);
+  else
+    SetSel(pos, pos);
 }
 
 void TInplaceEdit::WndProc(TMessage& Message) {
@@ -41,11 +51,11 @@ void TInplaceEdit::WndProc(TMessage& Message) {
                      ((grid_ && (grid_->Options() & goTabs)) ? DLGC_WANTTAB : 0);
     return;
   }
-  TEdit::WndProc(Message);
+  TCustomMaskEdit::WndProc(Message);
 }
 
 void TInplaceEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
-  TEdit::KeyDown(Key, Shift);
+  TCustomMaskEdit::KeyDown(Key, Shift);
   if (!grid_ || Key == 0) return;
   switch (Key) {
     case VK_ESCAPE:
@@ -76,5 +86,5 @@ void TInplaceEdit::KeyPress(char& Key) {
     Key = 0;
     return;
   }
-  TEdit::KeyPress(Key);
+  TCustomMaskEdit::KeyPress(Key);
 }
