@@ -2,6 +2,8 @@
 // the date and time routines.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "media/camera/vs_camera.h"
 #include "media/vendor/vs_ip_camera_api.h"
 #include "media/vendor/vs_vendor_common.h"
@@ -176,4 +178,20 @@ TEST(CameraParameters, WritesAndReadsRunOnThreadsWithoutWaiting) {
   EXPECT_EQ(statuses, std::vector<int>{0});
   EXPECT_EQ(camera.PropertyThread(), nullptr);
   EXPECT_EQ(server.Paths().back(), "/get_params.cgi");  // the device group read back
+}
+
+TEST(CameraParameters, BusyCountChangesFromTwoThreadsAddUp) {
+  // A parameter thread and the GUI thread raise and lower the count at the same time.
+  TVsCamera camera(nullptr);
+  auto work = [&] {
+    for (int i = 0; i < 200000; ++i) {
+      camera.EnterBusy();
+      camera.LeaveBusy();
+    }
+  };
+  std::thread other(work);
+  work();
+  other.join();
+  EXPECT_EQ(camera.BusyCount(), 0);
+  EXPECT_FALSE(camera.IsBusy());
 }

@@ -25,10 +25,10 @@ struct V1Camera {
 };
 
 const char* const kParams =
-    "var id='00A1B2';\r\nvar sys_ver='11.37.2.49';\r\nvar alias='Gate';\r\nvar now=3661;\r\nvar tz=-3600;\r\n"
+    "var wifi_ssid='homenet';\r\nvar sys_ver='11.37.2.49';\r\nvar alias='Gate';\r\nvar now=3661;\r\nvar tz=-3600;\r\n"
     "var ntp_enable=1;\r\nvar ntp_svr='time.nist.gov';\r\nvar ip='10.0.0.9';\r\nvar mask='255.255.0.0';\r\n"
     "var gateway='10.0.0.1';\r\nvar dns='10.0.0.2';\r\nvar port=8080;\r\nvar wifi_enable=1;\r\n"
-    "var wifi_ssid='homenet';\r\nvar wifi_encrypt=1;\r\nvar wifi_defkey=1;\r\nvar wifi_key1='k1';\r\n"
+    "var id='00A1B2';\r\nvar wifi_encrypt=1;\r\nvar wifi_defkey=1;\r\nvar wifi_key1='k1';\r\n"
     "var wifi_key1_bits=1;\r\nvar wifi_key2='';\r\nvar wifi_key3='k3';\r\nvar pppoe_enable=0;\r\n"
     "var mail_svr='smtp.x';\r\nvar mail_user='mu';\r\nvar mail_receiver1='a@x';\r\nvar mail_receiver3='c@x';\r\n"
     "var ftp_svr='ftp.x';\r\nvar ftp_upload_interval=0;\r\nvar alarm_motion_armed=1;\r\n"
