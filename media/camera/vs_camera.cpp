@@ -65,6 +65,7 @@ TVsCamera::~TVsCamera() {
   StopAndWaitCleared(rtspThread_, 500);
   ReleaseGStreamer();
   localSource_.reset();
+  ReleaseWebCam();
   ++busyCount_;  // no request starts from now on
   if (pipeline_) {
     pipeline_->Decode().OnStreamStart = nullptr;
@@ -97,6 +98,11 @@ TVsLocalSourceMaker& LocalSourceMaker() {
   static TVsLocalSourceMaker maker;
   return maker;
 }
+
+TVsWebCamMaker& WebCamMaker() {
+  static TVsWebCamMaker maker;
+  return maker;
+}
 }  // namespace
 
 void TVsCamera::SetLocalSourceMaker(TVsLocalSourceMaker Maker) { LocalSourceMaker() = std::move(Maker); }
@@ -106,7 +112,21 @@ void TVsCamera::SetDesktopMode(TVsDesktopMode Value) {
   if (localSource_ && deviceType_ == vsdtDesktop) localSource_->SetDesktopMode(Value);
 }
 
+void TVsCamera::SetWebCamMaker(TVsWebCamMaker Maker) { WebCamMaker() = std::move(Maker); }
+
+void TVsCamera::CreateWebCam() {
+  if (webCam_ || !WebCamMaker()) return;
+  // Without a chosen device the first one of the system's list is opened.
+  webCam_.reset(WebCamMaker()(this, std::max(webCamDeviceIndex_, 0)));
+}
+
+void TVsCamera::ReleaseWebCam() {
+  webCamStarted_ = false;
+  webCam_.reset();
+}
+
 void TVsCamera::SetVideoResolution(TVsVideoResolution Value) {
+  if (webCam_ && deviceType_ == vsdtWebCamera && webCam_->SetVideoResolution(Value) != Value) return;
   videoResolution_ = Value;
   if (localSource_) localSource_->SetVideoResolution(Value);
 }
@@ -179,9 +199,11 @@ void TVsCamera::ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat)
   deviceType_ = NewType;
   videoFormat_ = NewFormat;
   if (Designing()) return;
+  ReleaseWebCam();
   ClearStopped();
-  // The local sources of the new type would be built here; none of them is part of this build.
+  // The local source of the new type.
   localSource_.reset();
+  if (deviceType_ == vsdtWebCamera) CreateWebCam();
   if (deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) ReleaseGStreamer();
   else EnsureGStreamerPlayer();
   if ((deviceType_ == vsdtDesktop || deviceType_ == vsdtUserData) && LocalSourceMaker())
@@ -189,6 +211,7 @@ void TVsCamera::ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat)
 }
 
 void TVsCamera::WaitForGrabThreads() {
+  while (webCam_ && webCam_->Busy()) SleepWithSync(500);
   // The grab threads free themselves: wait until their end has cleared the reference.
   while (httpThread_ != nullptr) SleepWithSync(500);
   while (rtspThread_ != nullptr) SleepWithSync(500);
@@ -223,6 +246,15 @@ void TVsCamera::Play() {
       else
         StartGrabThread();  // picture list, FFmpeg or the thread's own MJPEG loop: the thread decides
       break;
+    case vsdtWebCamera:
+      if (webCam_ && !stopping_ && httpThread_ == nullptr && rtspThread_ == nullptr && !gstreamerPlayer_) {
+        if (pipeline_) pipeline_->StartStages();
+        webCamStarted_ = true;
+        webCam_->StartCapture();
+      } else {
+        ClearViews();
+      }
+      break;
     case vsdtDesktop:
     case vsdtUserData:
       if (localSource_ && !stopping_) {
@@ -233,7 +265,6 @@ void TVsCamera::Play() {
         ClearViews();
       }
       break;
-    case vsdtWebCamera:
     case vsdtFile:
       ClearViews();  // no local source in this build
       break;
@@ -313,6 +344,13 @@ void TVsCamera::Stop() {
         stoppedAnything = true;
       }
       break;
+    case vsdtWebCamera:
+      webCamStarted_ = false;
+      if (webCam_) {
+        webCam_->StopCapture();
+        stoppedAnything = true;
+      }
+      break;
     default:
       break;  // no local source in this build
   }
@@ -332,13 +370,15 @@ bool TVsCamera::IsPlaying() const {
     case vsdtDesktop:
     case vsdtUserData:
       return localSource_ && localSource_->IsRunning();
+    case vsdtWebCamera:
+      return webCam_ && (webCam_->IsRunning() || webCam_->Busy());
     default:
       return false;
   }
 }
 
 TVsCameraState TVsCamera::CameraState() const {
-  if (!startRecorded_ && httpThread_ == nullptr && rtspThread_ == nullptr && !GStreamerActive())
+  if (!startRecorded_ && !webCamStarted_ && httpThread_ == nullptr && rtspThread_ == nullptr && !GStreamerActive())
     return TVsCameraState::Stopped;
   return framesArrived_ ? TVsCameraState::Playing : TVsCameraState::Starting;
 }
@@ -451,6 +491,7 @@ void TVsCamera::SetFramePerSec(double Value) {
   if (httpThread_ != nullptr) httpThread_->SetFrameRate(FramePerSec());
   if (rtspThread_ != nullptr) rtspThread_->SetFrameRate(FramePerSec());
   if (localSource_) localSource_->SetFramePerSec(FramePerSec());
+  if (webCam_) webCam_->SetFramePerSec(FramePerSec());
 }
 
 int TVsCamera::GetFrameCounter() const {

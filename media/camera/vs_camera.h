@@ -9,9 +9,9 @@
 // to the views, receivers and recorders on its own thread. HTTP streams are read by the camera's
 // own grab thread (vs_grab_http.h); other grab threads (RTSP) plug in through the registered
 // factory. Without a grab thread Play records the start (CameraState Starting, the views told
-// that a stream starts) and frames pushed with PushFrame reach the views. The local sources
-// (web camera, desktop, file, application frames) and the external decoders are not part of this
-// build: their device types clear the views.
+// that a stream starts) and frames pushed with PushFrame reach the views. The web camera plugs in
+// through its registered maker (vs_webcam_link.h) and pushes its frames, as the local sources do
+// through theirs.
 #pragma once
 
 #include <atomic>
@@ -29,6 +29,7 @@
 #include "media/camera/vs_cam_params.h"
 #include "media/camera/vs_decoder_settings.h"
 #include "media/camera/vs_pipeline.h"
+#include "media/camera/vs_webcam_link.h"
 #include "media/http/vs_inet.h"
 
 enum TVsDeviceType { vsdtIPCamera, vsdtWebCamera, vsdtDesktop, vsdtFile, vsdtRTSP, vsdtHTTP, vsdtUserData };
@@ -125,6 +126,8 @@ public:
   static void SetLocalSourceMaker(TVsLocalSourceMaker Maker);
   // The desktop or user-data source of the camera (owned), when its device type has one.
   TVsLocalSourceLink* LocalSource() const { return localSource_.get(); }
+  // The web-camera library registers the maker of web cameras here.
+  static void SetWebCamMaker(TVsWebCamMaker Maker);
 
   // --- published settings (fields unless noted)
   const std::string& Agent() const { return agent_; }
@@ -183,7 +186,12 @@ public:
   // Starts (a new file named Filename) or ends the MJPEG file of the shown pictures.
   void SetToFile(bool Value);
   TVsVideoResolution VideoResolution() const { return videoResolution_; }
+  // A web camera takes the value; the camera keeps it only when the web camera has it then.
   void SetVideoResolution(TVsVideoResolution Value);
+  // The system device a web-camera camera opens (-1: the first one).
+  int WebCamDeviceIndex() const { return webCamDeviceIndex_; }
+  void SetWebCamDeviceIndex(int Value) { webCamDeviceIndex_ = Value; }
+  TVsWebCamLink* WebCam() const { return webCam_.get(); }
   TVsJpegIntegrity JpegIntegrity() const { return jpegIntegrity_; }
   void SetJpegIntegrity(TVsJpegIntegrity Value);
   TVsGStreamerProperty& GStreamerProperty() { return gstreamer_; }
@@ -350,6 +358,9 @@ private:
   void StartGrabThread();
   // Makes the player for a network stream when UseGStreamer is set and GStreamer is available.
   bool EnsureGStreamerPlayer();
+  // The web camera of a vsdtWebCamera camera, made by the registered maker.
+  void CreateWebCam();
+  void ReleaseWebCam();
   void StartGStreamer();
   bool GStreamerActive() const;
   void ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat);
@@ -390,6 +401,10 @@ private:
   TVsFFMpegProperty ffmpeg_{this};
   std::unique_ptr<TVsGStreamerPlayerLink> gstreamerPlayer_;
   std::unique_ptr<TVsLocalSourceLink> localSource_;
+  std::unique_ptr<TVsWebCamLink> webCam_;
+  int webCamDeviceIndex_ = -1;
+  // Capture was started and not stopped since: pushed frames are taken.
+  std::atomic<bool> webCamStarted_{false};
   TVsMotionAnalysis* motion_ = nullptr;
   TVsTimeOut searchHTTPTimeOut_ = vstMedium;
   TVsTimeOut searchRTSPTimeOut_ = vstMedium;

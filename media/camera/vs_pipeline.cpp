@@ -116,7 +116,11 @@ void TVsDrawImage::AddFrameTaking(TVsMCustomBitmap& Bitmap) {
   Store(nullptr, &Bitmap);
   if (!Bitmap.IsEmpty()) return;
   std::lock_guard<std::mutex> guard(spareLock_);
-  Bitmap.SwapPixels(spare_);
+  for (TVsMBitmap& spare : spares_)
+    if (!spare.IsEmpty()) {
+      Bitmap.SwapPixels(spare);
+      return;
+    }
 }
 
 void TVsDrawImage::Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take) {
@@ -205,17 +209,22 @@ void TVsDrawImage::DrawQueued() {
     first = frames.size() - 1;
   }
   for (std::size_t i = first; i < frames.size() && !Terminated(); ++i) DrawOne(*frames[i]);
-  TVsMBitmap& drawn = frames.back()->Picture;
   {
     std::lock_guard<std::mutex> last(lastFrameLock_);
     if (drawing_ != nullptr) {
-      lastFrame_->SwapPixels(drawn);
+      lastFrame_->SwapPixels(frames.back()->Picture);
       drawing_ = nullptr;
     }
   }
-  // A drawn buffer goes back to the decode stage.
+  // Drawn buffers go back to the decode stage.
   std::lock_guard<std::mutex> guard(spareLock_);
-  if (spare_.IsEmpty() && !drawn.IsEmpty()) spare_.SwapPixels(drawn);
+  std::size_t next = frames.size();
+  for (TVsMBitmap& spare : spares_) {
+    if (!spare.IsEmpty()) continue;
+    while (next > 0 && frames[next - 1]->Picture.IsEmpty()) --next;
+    if (next == 0) break;
+    spare.SwapPixels(frames[--next]->Picture);
+  }
 }
 
 void TVsDrawImage::DrawOne(TVsImageItem& Frame) {

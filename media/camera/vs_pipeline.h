@@ -120,9 +120,9 @@ private:
   // lastFrame_ when the batch is done.
   const TVsImageItem* drawing_ = nullptr;
   std::unique_ptr<TVsImageWrapper> smoothWrapper_, senderWrapper_;
-  // A drawn frame's pixel buffer waiting to be decoded into again.
+  // Drawn frames' pixel buffers waiting to be decoded into again.
   std::mutex spareLock_;
-  TVsMBitmap spare_;
+  TVsMBitmap spares_[2];
   std::atomic<std::uint64_t> delivered_{0};
 };
 

@@ -236,3 +236,45 @@ TEST(CameraStream, FrameRatePacesReadsAndAFaultyHandlerDoesNotStopTheDrawThread)
   PumpFor(500);
   EXPECT_GE(calls, before + 4);  // every frame still reaches the handler
 }
+
+TEST(CameraStream, CycleVideoImagesAsksTheListsPathsInTurn) {
+  MjpegCameraOptions o;
+  o.closeAfter = 1;  // one picture per request
+  o.intervalMs = 0;
+  MjpegCameraServer server(o);
+  auto paths = [&] {
+    std::vector<std::string> out;
+    for (const std::string& r : server.Requests()) out.push_back(r.substr(4, r.find(' ', 4) - 4));
+    return out;
+  };
+  CameraRig rig;
+  rig.camera->SetCycleVideoImages(true);
+  rig.camera->SetVideoImagesURLs({"a.jpg", "b.jpg", "c.jpg"});
+  rig.camera->SetURL(server.Url("/img/"));
+  rig.camera->Play();
+  ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 4; }, 8000));
+  EXPECT_TRUE(rig.Shows(kBlue));
+  rig.camera->Stop();
+  std::vector<std::string> seen = paths();
+  seen.resize(4);
+  EXPECT_EQ(seen, (std::vector<std::string>{"/img/a.jpg", "/img/b.jpg", "/img/c.jpg", "/img/a.jpg"}));
+  // The camera keeps where the list stands; the next stream goes on from there.
+  ASSERT_TRUE(PumpUntil([&] { return rig.camera->HttpThread() == nullptr; }, 5000));
+  const int index = rig.camera->ImageIndex();
+  const std::size_t before = server.Requests().size();
+  static const char* const names[] = {"a.jpg", "b.jpg", "c.jpg"};
+  rig.camera->Play();
+  ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() > before; }, 8000));
+  rig.camera->Stop();
+  EXPECT_EQ(paths()[before], std::string("/img/") + names[index]);
+
+  // An empty list: every request asks the address's own path.
+  ASSERT_TRUE(PumpUntil([&] { return rig.camera->HttpThread() == nullptr; }, 5000));
+  rig.camera->SetVideoImagesURLs({});
+  const std::size_t start = server.Requests().size();
+  rig.camera->Play();
+  ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= start + 2; }, 8000));
+  rig.camera->Stop();
+  EXPECT_EQ(paths()[start], "/img/");
+  EXPECT_EQ(paths()[start + 1], "/img/");
+}
