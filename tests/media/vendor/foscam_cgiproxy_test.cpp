@@ -283,3 +283,30 @@ TEST(FoscamCgiProxy, PreparationReadsEveryGroupInOrder) {
   EXPECT_EQ(prepared, 1);
   EXPECT_EQ(server.Paths().size(), before);
 }
+
+TEST(FoscamCgiProxy, AlarmGroupIsWrittenInThreeRequests) {
+  FakeVendorCamera server([](const std::string&) { return std::optional<std::string>("<result>0</result>"); });
+  TVsCamera camera(nullptr);
+  server.Point(camera, 0x0001, 1);
+  std::vector<int> statuses;
+  camera.OnSetProperty = [&](TObject*, int Status) { statuses.push_back(Status); };
+  ASSERT_TRUE(camera.Parameters()->Alarm->WriteToCamera());
+  std::vector<std::string> commands;
+  for (const std::string& p : server.Paths()) {
+    const std::size_t at = p.find("cmd=") + 4;
+    commands.push_back(p.substr(at, p.find('&', at) - at));
+  }
+  // Each write is read back (the four alarm queries) before the next one goes out.
+  const std::vector<std::string> readBack = {"getLocalAlarmRecordConfig", "getSnapConfig", "getIOAlarmConfig",
+                                             "getMotionDetectConfig"};
+  std::vector<std::string> expected;
+  for (const char* write : {"setMotionDetectConfig", "setLocalAlarmRecordConfig", "setSnapConfig"}) {
+    expected.push_back(write);
+    expected.insert(expected.end(), readBack.begin(), readBack.end());
+  }
+  EXPECT_EQ(commands, expected);
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0, 0}));
+  // Users beyond the list are refused without a request.
+  EXPECT_FALSE(TVsIPCameraAPI::ChangeUser(&camera, 2, 5));
+  EXPECT_EQ(server.Paths().size(), expected.size());
+}

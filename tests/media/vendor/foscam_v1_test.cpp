@@ -335,3 +335,35 @@ TEST(FoscamV1, DateTimeReadThroughTheCamera) {
   EXPECT_NEAR(camera.Parameters()->DateTime->CameraNow(), 25569.0, 1.0 / 24);
   EXPECT_EQ(server.Paths(), std::vector<std::string>{"/get_params.cgi"});
 }
+
+TEST(FoscamV1, PreparationReadsPictureParametersAndMisc) {
+  FakeVendorCamera server([](const std::string& Path) -> std::optional<std::string> {
+    if (Path.rfind("/get_camera_params.cgi", 0) == 0)
+      return std::string("var resolution=8;\nvar brightness=100;\nvar contrast=5;\nvar mode=1;\nvar flip=3;\n");
+    if (Path.rfind("/get_params.cgi", 0) == 0) return std::string(kParams);
+    if (Path.rfind("/get_misc.cgi", 0) == 0) return std::string("var led_mode=1;\nvar ptz_patrol_rate=20;\n");
+    return std::nullopt;
+  });
+  TVsCamera camera(nullptr);
+  server.Point(camera, 0x0001);
+  camera.SetUserName("admin");
+  camera.SetUserPassword("pw");
+  int prepared = -1;
+  camera.OnPrepared = [&](TObject*, int Status) { prepared = Status; };
+  camera.ReadParameters();
+  EXPECT_EQ(prepared, 0);
+  EXPECT_EQ(server.Paths(), (std::vector<std::string>{"/get_camera_params.cgi?user=admin&pwd=pw",
+                                                      "/get_params.cgi?user=admin&pwd=pw",
+                                                      "/get_misc.cgi?user=admin&pwd=pw"}));
+  EXPECT_EQ(camera.VideoResolution(), vs320_240);
+  EXPECT_EQ(camera.ImageSettings().Brightness, 100);
+  EXPECT_EQ(camera.ImageSettings().Orientation, 3);
+  EXPECT_EQ(camera.Parameters()->Alias, "Gate");
+  EXPECT_TRUE(camera.Parameters()->UPnPEnabled);
+  EXPECT_EQ(camera.Users()->Count(), 2);
+  EXPECT_EQ(camera.Parameters()->PTZ->LedMode, 1);
+  EXPECT_EQ(camera.Parameters()->PTZ->PatrolRate, 80);
+  EXPECT_FALSE(camera.IsBusy());
+  // Nothing read comes back as a write.
+  EXPECT_EQ(server.Paths().size(), 3u);
+}
