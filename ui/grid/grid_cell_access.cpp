@@ -43,8 +43,6 @@ void TQvStringGrid::SetCurrentEditText(const std::string& Value) {
   SetEditText(RealToDisplCol(base.X), base.Y, Value);
 }
 
-std::string TQvStringGrid::GetPlainCellText(int ACol, int ARow) { return StripHTML(GetCells(ACol, ARow)); }
-
 bool TQvStringGrid::HasCellControls(int ACol, int ARow) { return HasControlTag(GetCells(ACol, ARow)); }
 
 TColor TQvStringGrid::GetCellColor(int ACol, int ARow) {

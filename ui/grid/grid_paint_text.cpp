@@ -141,11 +141,13 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     return;
   }
   if (kind == ctkRichText) {
-    // Rich text is shown by the rich edit; the cell keeps its colour.
     if (!((P.State & gdSelected) && !(P.State & gdFocused) && SelectionColor == clNone)) {
       C.Pen().SetColor(C.Brush().Color());
       C.FillRect(r);
     }
+    C.Brush().SetStyle(TBrushStyle::bsClear);
+    DrawRichTextCell(P.Col, P.Row, r, C, P.State);
+    C.Brush().SetStyle(TBrushStyle::bsSolid);
     return;
   }
   if (kind == ctkWide) {

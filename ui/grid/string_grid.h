@@ -21,6 +21,7 @@
 
 class TAutoColor;
 class TGridFocusWindow;
+class TRichEdit;
 class TBackGround;
 class TBalloonSettings;
 class TBands;
@@ -649,6 +650,16 @@ public:
   void MoveFocusHelper();
   void HideFocusHelper();
   TGridFocusWindow* FocusWindow() const { return focusWindow_; }
+  // Rich-text cells: a cell loaded into a rich edit, a rich edit's content as RTF (without NUL
+  // characters), and a rich cell painted into a rectangle.
+  void CellToRichEdit(int ACol, int ARow, TRichEdit* RichEdit);
+  std::string RichEditToString(TRichEdit* RichEdit);
+  void DrawRichTextCell(int ACol, int ARow, const TRect& R, TCanvas& ACanvas, TGridDrawState AState);
+  // The size the cell's text needs as painting would draw it (ButtonRoom: 17 pixels less room;
+  // WordWrapped: wrapped in the room there is; Unbounded: no width limit).
+  void MeasureCellText(int ADisplCol, int ARealCol, TSize& Size, bool ButtonRoom, bool WordWrapped,
+                       bool Unbounded, int ARow);
+  void GetCellTextExtent(int ACol, int ARow, TSize& Size, bool ButtonRoom, bool WordWrapped);
 
   // ==== dimensions and values: events
   TRowCountChangeEvent OnRowCountChange;
@@ -699,6 +710,10 @@ private:
   std::vector<TSizingLine> sizingLines_;
   void ToggleSizingLine(bool Column, int Pos);
   TGridFocusWindow* focusWindow_ = nullptr;  // owned as a component
+  // The hidden rich edit through which rich-text cells are read, measured and painted.
+  TRichEdit* RichCellEdit();
+  TRichEdit* richCellEdit_ = nullptr;  // owned as a component
+  std::unique_ptr<TBitmap> measureBitmap_;
   TRect focusCell_{};
   TGridLookColors lookColors_;
 
