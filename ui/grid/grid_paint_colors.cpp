@@ -33,28 +33,29 @@ TColor TQvStringGrid::GetSelectionMixColor(TColor Selection, TColor Cell, bool M
   return Mixer ? MixColors(Selection, Cell, Factor) : Selection;
 }
 
+// From, To and the borders come only when set; the mirror colours always.
 void TQvStringGrid::SetFixedGradientColors(const TFixedCellColors& C) {
-  lookColors_.Fixed = C.From;
-  lookColors_.FixedTo = C.To;
+  if (C.From != clNone) lookColors_.Fixed = C.From;
+  if (C.To != clNone) lookColors_.FixedTo = C.To;
   lookColors_.FixedMirror = C.MirrorFrom;
   lookColors_.FixedMirrorTo = C.MirrorTo;
   Invalidate();
 }
 
 void TQvStringGrid::SetFixedHoverColors(const TFixedCellColors& C) {
-  lookColors_.Hover = C.From;
-  lookColors_.HoverTo = C.To;
+  if (C.From != clNone) lookColors_.Hover = C.From;
+  if (C.To != clNone) lookColors_.HoverTo = C.To;
   lookColors_.HoverMirror = C.MirrorFrom;
   lookColors_.HoverMirrorTo = C.MirrorTo;
-  lookColors_.HoverBorder = C.Border;
+  if (C.Border != clNone) lookColors_.HoverBorder = C.Border;
 }
 
 void TQvStringGrid::SetFixedDownColors(const TFixedCellColors& C) {
-  lookColors_.Down = C.From;
-  lookColors_.DownTo = C.To;
+  if (C.From != clNone) lookColors_.Down = C.From;
+  if (C.To != clNone) lookColors_.DownTo = C.To;
   lookColors_.DownMirror = C.MirrorFrom;
   lookColors_.DownMirrorTo = C.MirrorTo;
-  lookColors_.DownBorder = C.Border;
+  if (C.Border != clNone) lookColors_.DownBorder = C.Border;
 }
 
 void TQvStringGrid::ApplyCellFont(int ACol, int ARow, TBrush& ABrush, TFont& AFont, TGridDrawState AState) {

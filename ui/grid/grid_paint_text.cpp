@@ -118,7 +118,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   r.Left += kTextOffset.X;
   r.Right -= kTextOffset.X;
   r.Top += kTextOffset.Y;
-  P.LineHeight = C.TextHeight("hg");
+  if (P.Graphic) P.LineHeight = C.TextHeight("hg");
   const int W = P.GraphicWidth, H = P.GraphicHeight;
   if (P.Graphic) {
     if (P.GraphicHAlign == haBeforeText) r.Left += W;

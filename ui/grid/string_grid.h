@@ -581,6 +581,13 @@ public:
   void SetFixedGradientColors(const TFixedCellColors& C) override;
   void SetFixedHoverColors(const TFixedCellColors& C) override;
   void SetFixedDownColors(const TFixedCellColors& C) override;
+  // Looks and colour styles (grid_looks.cpp).
+  void SetLook(TGridLook Value);
+  static void GetLookName(TGridLook ALook, std::string& Name);
+  virtual void ApplyStyleColors(DERIRerur Style, TColor AppColor);
+  virtual void ApplyStyleColorsDefault(DERIRerur Style);
+  void ApplyUIStyle(DERIRerur Style, TColor AppColor);
+  void SetUIStyle(DERIRerur Style);
   // Points added to every cell font (zooming); 0 by default.
   int ZoomStep = 0;
 

@@ -1,0 +1,116 @@
+// Looks and colour styles: the key colours each writes and the selection it paints.
+#include <gtest/gtest.h>
+
+#include "paint_stage.h"
+#include "ui/grid/grid_options.h"
+
+namespace {
+
+constexpr TColor Hex(std::uint32_t v) {
+  return RGB(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v));
+}
+
+TEST(GridLooks, LooksWriteTheirColours) {
+  struct Case {
+    TGridLook look;
+    TColor selection;
+    TColor fixedFrom;  // the fixed colour painting reads (LookColors)
+    int selectionLook;
+    DERIRerur style;
+  } cases[] = {
+      {glStandard, clHighlight, clBtnFace, 0, tsCustom},
+      {glXP, Hex(0xB6CAEA), clWhite, 0, tsCustom},
+      {glZUV, Hex(0xB6CAEA), clWhite, 0, tsCustom},
+      {glVista, Hex(0xB6CAEA), clWhite, 1, tsWindowsVista},
+      {glWin7, Hex(0xB6CAEA), Hex(0xFAFCFD), 2, tsWindows7},
+      {glOffice2007, Hex(0xF1C15E), Hex(0xF6F9FB), 3, tsOffice2007Luna},
+  };
+  for (const Case& c : cases) {
+    PaintStage s;
+    TQvStringGrid& g = *s.grid;
+    g.Look = glClassic;
+    g.UIStyle = tsCustom;
+    g.SetLook(c.look);
+    EXPECT_EQ(g.Look, c.look);
+    EXPECT_EQ(g.SelectionColor, c.selection) << c.look;
+    EXPECT_EQ(g.LookColors().Fixed, static_cast<TColor>(ColorToRGB(c.fixedFrom))) << c.look;
+    EXPECT_EQ(g.SelectionLook(), c.selectionLook) << c.look;
+    EXPECT_EQ(g.UIStyle, c.style) << c.look;
+    EXPECT_EQ(g.BorderColor(), Hex(0x7F9DB9)) << c.look;
+  }
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetLook(glVista);
+  EXPECT_EQ(g.LookColors().Hover, Hex(0xE3F7FF));
+  EXPECT_EQ(g.LookColors().HoverBorder, Hex(0x93C9E3));
+  g.SelectionColor = clRed;
+  g.SetLook(glVista);  // the same look again changes nothing
+  EXPECT_EQ(g.SelectionColor, clRed);
+  std::string name = "unchanged";
+  TQvStringGrid::GetLookName(glCustom, name);
+  EXPECT_EQ(name, "unchanged");
+  TQvStringGrid::GetLookName(glXP, name);
+  EXPECT_EQ(name, "Windows XP");
+}
+
+TEST(GridLooks, StylesWriteTheirColours) {
+  struct Case {
+    DERIRerur style;
+    TColor selection, selectionText, gridLine, fixedLine, fixed;
+  } cases[] = {
+      {tsOffice2003Blue, Hex(0xFBE694), clBlack, Hex(0xC0C0C0), Hex(0x808080), Hex(0xCBE1FC)},
+      {tsOffice2007Luna, Hex(0xF1C15E), clBlack, Hex(0xEBEDF1), Hex(0xA4BBD1), Hex(0xF6F9FB)},
+      {tsWindows8, Hex(0x26A0DA), clWhite, Hex(0xDADBDC), Hex(0xDADBDC), Hex(0xF5F6F7)},
+      {tsOffice2010Black, Hex(0xB7DBFF), clBlack, Hex(0xC0C0C0), Hex(0x444444), Hex(0x6A6A6A)},
+      {tsOffice2013Gray, Hex(0x26A0DA), clWhite, Hex(0xABABAB), Hex(0xABABAB), Hex(0xF3F3F3)},
+      {tsOffice2016Gray, Hex(0xC6C6C6), clBlack, Hex(0xD4D4D4), Hex(0xD3D3D3), Hex(0x6A6A6A)},
+      {tsOffice2019Black, Hex(0x605E5C), clWhite, Hex(0xD4D4D4), Hex(0x999999), Hex(0x262626)},
+  };
+  for (const Case& c : cases) {
+    PaintStage s;
+    TQvStringGrid& g = *s.grid;
+    g.SetUIStyle(c.style);
+    EXPECT_EQ(g.UIStyle, c.style);
+    EXPECT_EQ(g.SelectionColor, c.selection) << c.style;
+    EXPECT_EQ(g.SelectionTextColor, c.selectionText) << c.style;
+    EXPECT_EQ(g.GridLineColor(), c.gridLine) << c.style;
+    EXPECT_EQ(g.GridFixedLineColor(), c.fixedLine) << c.style;
+    EXPECT_EQ(g.LookColors().Fixed, c.fixed) << c.style;
+    EXPECT_EQ(g.SearchFooter()->Color(), c.fixed) << c.style;
+  }
+}
+
+TEST(GridLooks, ApplicationColourAndCustomStyle) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.ApplyUIStyle(tsOffice2016White, Hex(0x0078D7));
+  EXPECT_EQ(g.ControlLook()->FixedGradientHoverFrom(), Hex(0x00C0FF));  // lightened by 60 %, capped
+  EXPECT_EQ(g.ActiveCellFont()->Color(), Hex(0x0078D7));
+  g.ApplyUIStyle(tsOffice2016White, clNone);
+  EXPECT_EQ(g.ControlLook()->FixedGradientHoverFrom(), clWhite);
+
+  const TColor before = g.SelectionColor;
+  g.ScrollType = ssMetro;
+  g.SetUIStyle(tsCustom);
+  EXPECT_EQ(g.UIStyle, tsCustom);
+  EXPECT_EQ(g.SelectionColor, before);
+  EXPECT_EQ(g.ScrollType, ssMetro);
+  g.SetUIStyle(tsWindows7);
+  EXPECT_EQ(g.ScrollType, ssNormal);
+}
+
+TEST(GridLooks, SelectionIsPaintedInTheStylesColour) {
+  for (DERIRerur style : {tsOffice2003Blue, tsWindows8, tsOffice2010Blue, tsOffice2019Gray}) {
+    PaintStage s;
+    TQvStringGrid& g = *s.grid;
+    g.SetUIStyle(style);
+    g.SelectionColorTo = clNone;
+    g.SetSelection(TGridRect{1, 1, 3, 3});
+    s.Show();
+    ControlPicture p(&g);
+    const TRect c = s.Cell(2, 2);
+    EXPECT_EQ(p.Pixel(c.Left + 10, c.Top + 10), static_cast<TColor>(ColorToRGB(g.SelectionColor))) << style;
+  }
+}
+
+}  // namespace
