@@ -508,6 +508,10 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
     case ctExpand:
     case ctVirtButton: {
       TRect br = kind == ctExpand ? Rect(R.Right - 13, R.Top, R.Right, R.Top + 13) : Rect(x, y, x + W, y + H);
+      // A button never reaches beyond its cell (a size from the record may be anything).
+      br = Rect(std::max(br.Left, P.Rect.Left), std::max(br.Top, P.Rect.Top), std::min(br.Right, P.Rect.Right),
+                std::min(br.Bottom, P.Rect.Bottom));
+      if (br.IsEmpty()) break;
       g.SetCellValue(((br.Top - P.Rect.Top) << 16) | ((br.Left - P.Rect.Left) & 0xFFFF));
       const bool enabled = cl.NoDisabledButtonLook() || canEdit;
       const int look = cl.FlatButton() ? blFlat : (IsThemeActive() ? blThemed : blClassic);

@@ -6,6 +6,8 @@
 
 #include "platform/graphics/draw_text.h"
 #include "ui/core/cell_text.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/grid_paint_state.h"
@@ -74,6 +76,73 @@ unsigned GridTextFlags(const std::string& Text, TAlignment HAlign, TVAlignment V
   return flags;
 }
 
+bool TQvStringGrid::IsSortIndicatorCell(int ARealCol, int ARow) {
+  TSortSettings& ss = *SortSettings();
+  if (!ss.Show() || ARow != ss.Row() || FixedRows() < 1) return false;
+  if (RealToDisplCol(ARealCol) < FixedCols() && !ss.FixedCols()) return false;
+  return ss.Column() == ARealCol || SortIndexes()->FindIndex(ARealCol) >= 0;
+}
+
+bool TQvStringGrid::SortIndicatorShown(int ARealCol) {
+  const int position = SortIndexes()->FindIndex(ARealCol);
+  return position < 1 || SortSettings()->IndexShow();
+}
+
+void TQvStringGrid::DrawSortIndicator(TCanvas& ACanvas, int ACol, int Y, int X) {
+  TSortSettings& ss = *SortSettings();
+  const double s = GetScaleFactor();
+  auto sc = [s](int v) { return static_cast<int>(std::lround(v * s)); };
+  const TColor brush = ACanvas.Brush().Color();
+  ACanvas.Pen().SetColor(clBlack);
+  ACanvas.Pen().SetWidth(1);
+  ACanvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  if (ss.IndexShow()) {
+    const int position = SortIndexes()->FindIndex(ACol);
+    if (position < 0) return;
+    const int q = sc(7), r = sc(4), d = sc(9);
+    const bool glyphs = !ss.IndexUpGlyph().Empty() && !ss.IndexDownGlyph().Empty();
+    const bool descending = !SortIndexes()->IsAscending(position);
+    if (glyphs) {
+      TBitmap& glyph = descending ? ss.IndexUpGlyph() : ss.IndexDownGlyph();
+      glyph.SetTransparent(true);
+      ACanvas.Draw(X - 7, Y - 7, glyph);
+    } else {
+      ACanvas.Brush().SetColor(ss.IndexColor());
+      if (descending)
+        ACanvas.Polygon({Point(X - q, Y - r), Point(X + q, Y - r), Point(X, Y + d)});
+      else
+        ACanvas.Polygon({Point(X - q, Y + d), Point(X + q, Y + d), Point(X, Y - r)});
+    }
+    const TFont saved = ACanvas.Font();
+    const int oldBk = ACanvas.BkMode();
+    ACanvas.SetBkMode(TRANSPARENT);
+    ACanvas.Font().SetColor(clBlack);
+    ACanvas.Font().SetSize(std::max(1, sc(6)));
+    ACanvas.Font().SetStyle(0);
+    const int shift = descending ? 0 : 1;
+    TRect nr = Rect(X - q, Y - r + shift, X + q, Y + d + shift);
+    DrawTextEx(ACanvas, std::to_string(position + 1), nr, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    ACanvas.Font().Assign(saved);
+    ACanvas.SetBkMode(oldBk);
+  } else {
+    const int q = sc(4), r = sc(2), d = sc(5);
+    const bool glyphs = !ss.UpGlyph().Empty() && !ss.DownGlyph().Empty();
+    const bool descending = ss.Direction() == sdDescending;
+    if (glyphs) {
+      TBitmap& glyph = descending ? ss.DownGlyph() : ss.UpGlyph();
+      glyph.SetTransparent(true);
+      ACanvas.Draw(X - 4, Y - 4, glyph);
+    } else {
+      ACanvas.Brush().SetColor(clBlack);
+      if (descending)
+        ACanvas.Polygon({Point(X - q, Y - r), Point(X + q, Y - r), Point(X, Y + d)});
+      else
+        ACanvas.Polygon({Point(X - q, Y + d), Point(X + q, Y + d), Point(X, Y - r)});
+    }
+  }
+  ACanvas.Brush().SetColor(brush);
+}
+
 void TQvStringGrid::DrawCellText(TCellPaint& P) {
   TCanvas& C = *P.Canvas;
   const double scale = GetScaleFactor();
@@ -134,10 +203,16 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     if (fe.TypeNames().Count() > 0) placeholder = fe.TypeNames().Strings(0);
   }
 
+  const bool sortCell = IsSortIndicatorCell(P.Col, P.Row);
+  auto sortY = [&](const TRect& tr) {
+    return P.VAlign == vtaTop ? tr.Top + 8 : P.VAlign == vtaBottom ? tr.Bottom - 8 : (tr.Top + tr.Bottom) / 2;
+  };
   if (kind == ctkHtml) {
     r.Left -= 1;
+    if (sortCell) r.Right -= 10;
     const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr);
     P.TextWidth = w + 2;
+    if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), r.Right + 2);
     return;
   }
   if (kind == ctkRichText) {
@@ -152,16 +227,20 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   }
   if (kind == ctkWide) {
     const std::u16string wide = DecodeWideCellText(text);
+    if (sortCell) r.Right -= 10;
     unsigned flags = kVAlignFlags[P.VAlign] | kHAlignFlags[P.HAlign];
     flags |= (P.WordWrap || Multilinecells) ? (DT_END_ELLIPSIS | DT_NOPREFIX | DT_WORDBREAK)
                                             : (DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
     C.Brush().SetStyle(TBrushStyle::bsClear);
     DrawTextExW(C, wide, r, flags);
     C.Brush().SetStyle(TBrushStyle::bsSolid);
+    if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), r.Right + 3);
     return;
   }
 
-  // 15. Plain, link and formula texts.
+  // 15. Plain, link and formula texts; centred text in the sort row leaves room for the mark.
+  if (sortCell && P.HAlign == taCenter) r.Left += 10;
+  const TRect textRect = r;
   const bool link = URLShow && IsUrl(text);
   const TFontStyles style = C.Font().Style();
   if (link) {
@@ -215,5 +294,13 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     C.Font().SetColor(beforeColor);
   }
   C.SetBkMode(oldBk);
+  if (sortCell && SortIndicatorShown(P.Col)) {
+    const int reserved = P.Graphic && P.GraphicHAlign == haLeft ? P.GraphicWidth : 0;
+    const int w = std::max(0, std::min(textRect.Width() - reserved - 16, C.TextWidth(shownText)));
+    const int x = P.HAlign == taLeftJustify    ? textRect.Left + w + reserved + 10
+                  : P.HAlign == taRightJustify ? textRect.Right - w - 10
+                                               : textRect.Left + 8;
+    DrawSortIndicator(C, P.Col, sortY(P.Rect), x);
+  }
   if (link && URLUnderline) C.Font().SetStyle(style);
 }

@@ -614,6 +614,9 @@ public:
                  int Count);
   // Value limited to 0..100 (rounded).
   static int ClampPercent(double Value);
+  // The sort mark of a column centred at (X, Y): a triangle or glyph by the sort direction, or
+  // with IndexShow the column's place in the sort index list.
+  void DrawSortIndicator(TCanvas& ACanvas, int ACol, int Y, int X);
   // The filled percentage of an XP progress bar: the value held within the range; an empty
   // range fills nothing.
   static int XPProgressPercent(int Value, int Minimum, int Maximum);
@@ -707,6 +710,8 @@ private:
   void DrawCellText(TCellPaint& P);
   void DrawCellBorders(TCanvas& ACanvas, int ACol, int ARow, TRect R);
   void DrawCellGraphic(TCellPaint& P);
+  bool IsSortIndicatorCell(int ARealCol, int ARow);
+  bool SortIndicatorShown(int ARealCol);
   // The cell's number, Default when the text holds none.
   double GetCellFloatOr(int ACol, int ARow, double Default);
   TFormatType formatType_ = ftVCL;

@@ -112,6 +112,22 @@ TEST(GridGraphic, EveryKindStaysInsideItsCell) {
   }
 }
 
+TEST(GridGraphic, OversizedButtonStaysInItsCell) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  ControlPicture before(&g);
+  auto* b = new TCellGraphic;
+  b->SetCellType(ctButton);
+  b->SetCellIndex((60000 << 16) | 60000);  // a size from the record far beyond the cell
+  g.SetCellGraphic(2, 2, b);
+  ControlPicture after(&g);
+  EXPECT_EQ(CountDiff(before, after, s.Cell(2, 2), false), 0);
+  EXPECT_GT(CountDiff(before, after, s.Cell(2, 2), true), 5);
+}
+
 TEST(GridGraphic, PlacementBesideTheText) {
   PaintStage s(400, 144);
   TQvStringGrid& g = *s.grid;

@@ -7,6 +7,7 @@
 
 #include "paint_stage.h"
 #include "tests/support/ui_rig.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 
 namespace {
@@ -235,6 +236,70 @@ TEST(GridPaintText, LongTextAndFilterRowPlaceholder) {
   EXPECT_LT(CountNear(typed, Rect(F.Left, F.Top, F.Right - 1, F.Bottom - 1), static_cast<TColor>(0x808080), 30),
             grey / 3);
   EXPECT_GT(CountNear(typed, F, clBlack), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of one pure colour in a rectangle and the widths of the first and the last row
+// that hold any.
+struct Shape {
+  int topWidth = 0, bottomWidth = 0, pixels = 0;
+};
+Shape ShapeOf(const ControlPicture& P, const TRect& R, TColor Color) {
+  Shape s;
+  int first = -1;
+  for (int y = R.Top; y < R.Bottom; ++y) {
+    int n = 0;
+    for (int x = R.Left; x < R.Right; ++x)
+      if (P.Pixel(x, y) == Color) ++n;
+    s.pixels += n;
+    if (n > 0) {
+      if (first < 0) {
+        first = y;
+        s.topWidth = n;
+      }
+      s.bottomWidth = n;
+    }
+  }
+  return s;
+}
+
+TEST(GridPaintText, SortIndicatorPointsByDirection) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(2, 0, "Name");
+  g.SortSettings()->SetColumn(2);
+  g.SortSettings()->SetShow(true);
+  s.Show();
+  const TRect head = s.Cell(2, 0);
+  g.SortSettings()->SetDirection(sdAscending);
+  ControlPicture up(&g);
+  Shape a = ShapeOf(up, Rect(head.Left + 36, head.Top, head.Right - 1, head.Bottom - 2), clBlack);
+  ASSERT_GT(a.pixels, 10);
+  EXPECT_LT(a.topWidth, a.bottomWidth);  // pointing up
+  g.SortSettings()->SetDirection(sdDescending);
+  ControlPicture down(&g);
+  Shape d = ShapeOf(down, Rect(head.Left + 36, head.Top, head.Right - 1, head.Bottom - 2), clBlack);
+  EXPECT_GT(d.topWidth, d.bottomWidth);  // pointing down
+  // Another column shows no mark.
+  const TRect other = s.Cell(3, 0);
+  EXPECT_EQ(ShapeOf(down, other, clBlack).pixels, 0);
+
+  // The index marks: the first sort column descending, the second ascending, in IndexColor.
+  g.SortSettings()->SetIndexShow(true);
+  g.SortSettings()->SetIndexColor(clYellow);
+  g.SetCells(3, 0, "Ort");
+  g.SortIndexes()->AddIndex(2, false);
+  g.SortIndexes()->AddIndex(3, true);
+  ControlPicture idx(&g);
+  Shape first = ShapeOf(idx, Rect(head.Left + 36, head.Top, head.Right - 1, head.Bottom - 2), clYellow);
+  Shape second = ShapeOf(idx, Rect(other.Left + 20, other.Top, other.Right - 1, other.Bottom - 2), clYellow);
+  ASSERT_GT(first.pixels, 10);
+  ASSERT_GT(second.pixels, 10);
+  EXPECT_GT(first.topWidth, first.bottomWidth);
+  EXPECT_LT(second.topWidth, second.bottomWidth);
 }
 
 }  // namespace
