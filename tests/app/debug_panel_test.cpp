@@ -9,6 +9,7 @@
 #include "app/components/udp_morv.h"
 #include "app/formprt.h"
 #include "app/json/qjson.h"
+#include "platform/graphics/jpeg.h"
 #include "tests/support/loopback_udp.h"
 #include "tests/support/program_fixture.h"
 #include "ui/grid/interaction_settings.h"
@@ -141,6 +142,17 @@ TEST_F(DebugPanel, MessagesCarryTheirMembersInOrderWithOneFreshId) {
 }
 
 TEST_F(DebugPanel, PictureSendersAskForAFileAndCheckItExistsWhereTheyShowIt) {
+  TBitmap b;
+  b.Canvas().Brush().SetColor(clRed);
+  b.SetSize(20, 10);
+  TJPEGImage jpeg;
+  jpeg.Assign(b);
+  pictureToChoose = (dir_ / "shown.jpg").string();
+  jpeg.SaveToFile(pictureToChoose);
+  FormMain->SBShowPicture->Click();
+  ASSERT_TRUE(PumpUntil([] { return WallPage() == 5; }, 5000));
+  EXPECT_EQ(FormDisplay->ImageJpg->Picture().Width(), 20);
+
   pictureToChoose = (dir_ / "missing.jpg").string();
   LoopbackUdpReceiver peer;
   DM->UDPJson->SetTxPort(peer.Port());
