@@ -334,6 +334,9 @@ public:
   int GetFrameCounter() const override;
   bool GetCaptionInfo(int Language, TCaptionInfo& Info) const override;
   bool SourcePlaying() const override { return IsPlaying(); }
+  void OfferVideoResolution(TVsVideoResolution Value) override {
+    if (Value != videoResolution_) SetVideoResolution(Value);
+  }
   std::int64_t GetFrameTime() const override;
   // The key of the camera's hidden window for posted messages (0 at design time).
   TVsTargetKey WindowKey() const { return windowKey_; }

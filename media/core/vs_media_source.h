@@ -110,6 +110,8 @@ public:
   }
   // A camera that plays.
   virtual bool SourcePlaying() const { return false; }
+  // A view asks for the resolution that suits its size; a camera takes it when it differs.
+  virtual void OfferVideoResolution(TVsVideoResolution Value) { (void)Value; }
   virtual int GetFrameCounter() const { return 0; }
   virtual std::int64_t GetFrameTime() const { return 0; }
   // Called by the source's settings objects when one of their values changes.

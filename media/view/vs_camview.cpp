@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/datetime.h"
+#include "platform/graphics/draw_text.h"
 #include "platform/graphics/rastercopy.h"
 #include "platform/kernel/timer.h"
 
@@ -45,6 +46,15 @@ TRect CamViewVideoRect(const TRect& Area, int PictureW, int PictureH, TVsCamView
     case vvmStretch: break;
   }
   return Area;
+}
+
+TVsVideoResolution OptimalVideoResolution(int Width, int Height) {
+  if (Width > 1280 && Height > 720) return vs1900_1280;
+  if (Width > 1024 && Height > 768) return vs1280_720;
+  if (Width > 640 && Height > 480) return vs1024_768;
+  if (Width > 320 && Height > 240) return vs640_480;
+  if (Width < 161 || Height < 121) return vs160_120;
+  return vs320_240;
 }
 
 TVsCamView::TVsCamView(TComponent* AOwner) : TCustomControl(AOwner) {
@@ -163,6 +173,75 @@ void TVsCamView::SetIsInFocus(bool Value) {
   RepaintAll();
 }
 
+void TVsCamView::SetUseOptimalVideoResolution(bool Value) {
+  useOptimalResolution_ = Value;
+  if (!Value || HasState(csDesigning) || source_ == nullptr) return;
+  const TRect video = VideoRect();
+  source_->OfferVideoResolution(OptimalVideoResolution(video.Right - video.Left, video.Bottom - video.Top));
+}
+
+void TVsCamView::Resize() {
+  TCustomControl::Resize();
+  SetUseOptimalVideoResolution(useOptimalResolution_);
+}
+
+void TVsCamView::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) {
+    const bool inside = Message.Msg == CM_MOUSEENTER;
+    if (inside != mouseInside_) {
+      mouseInside_ = inside;
+      RepaintAll();
+    }
+  }
+  TCustomControl::WndProc(Message);
+}
+
+void TVsCamView::Assign(const TVsCamView& Source) {
+  if (&Source == this) return;
+  SetAnchors(Source.Anchors());
+  SetAlign(Source.Align());
+  SetCursor(Source.Cursor());
+  SetEnabled(Source.Enabled());
+  SetColor(Source.Color());
+  autoSize_ = Source.autoSize_;
+  SetFont(Source.Font());
+  captionFont_.Assign(Source.captionFont_);
+  SetParentFont(Source.ParentFont());
+  SetDoubleBuffered(Source.DoubleBuffered());
+  SetHint(Source.Hint());
+  SetPopupMenu(Source.PopupMenu());
+  SetShowHint(Source.ShowHint());
+  allowEmptyGUID_ = Source.allowEmptyGUID_;
+  captionColor_ = Source.captionColor_;
+  focusLineColor_ = Source.focusLineColor_;
+  hoverLineColor_ = Source.hoverLineColor_;
+  SetVideoSource(Source.source_);
+  useOptimalResolution_ = Source.useOptimalResolution_;
+  viewMode_ = Source.viewMode_;
+  rememberLastFrame_ = Source.rememberLastFrame_;
+  guidFrom_ = Source.guidFrom_;
+  indexFrom_ = Source.indexFrom_;
+  title_ = Source.title_;
+  captionParts_ = Source.captionParts_;
+  showCaption_ = Source.showCaption_;
+  captionHeight_ = Source.captionHeight_;
+  showFrameRect_ = Source.showFrameRect_;
+  language_ = Source.language_;
+  OnClick = Source.OnClick;
+  OnDblClick = Source.OnDblClick;
+  OnMouseDown = Source.OnMouseDown;
+  OnMouseMove = Source.OnMouseMove;
+  OnMouseUp = Source.OnMouseUp;
+  SetIsInFocus(Source.isInFocus_);
+  RepaintAll();
+}
+
+void TVsCamView::ChangeScale(int M, int D) {
+  if (D == 0) return;
+  captionFont_.SetHeight(static_cast<int>(std::lround(static_cast<double>(captionFont_.Height()) * M / D)));
+  Invalidate();
+}
+
 void TVsCamView::SetViewMode(TVsCamViewMode Value) {
   if (Value == viewMode_) return;
   viewMode_ = Value;
@@ -230,9 +309,21 @@ void TVsCamView::PostRepaint(bool Whole) {
 
 void TVsCamView::RepaintMessage(bool Whole) {
   if (destroying_) return;
+  FitToPicture();
   if (!rememberLastFrame_ && staleTimer_ != nullptr && !staleTimer_->Enabled()) staleTimer_->SetEnabled(true);
   if (Whole) RepaintAll();
   else RepaintVideo();
+}
+
+void TVsCamView::FitToPicture() {
+  if (!autoSize_ || Align() == alClient) return;
+  int w, h;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    w = picture_.Width();
+    h = picture_.Height();
+  }
+  if (w > 0 && h > 0 && (w != Width() || h != Height())) SetBounds(Left(), Top(), w, h);
 }
 
 void TVsCamView::RepaintVideo() {
@@ -262,6 +353,7 @@ void TVsCamView::StaleCheckTick() {
 void TVsCamView::SourceStarting() {
   ClearPicture();
   RepaintAll();
+  SetUseOptimalVideoResolution(useOptimalResolution_);
 }
 
 void TVsCamView::SourceStopped() {
@@ -332,15 +424,18 @@ void TVsCamView::DrawNoVideo(TCanvas& Canvas) {
   Canvas.Brush().SetStyle(TBrushStyle::bsClear);
   const std::string text = NoVideoText();
   const TSize size = Canvas.TextExtent(text);
+  // Centred; a text wider than the area ends in an ellipsis.
+  const int left = area.Left + (area.Right - area.Left - size.cx) / 2, top = area.Top + (area.Bottom - area.Top - size.cy) / 2;
+  TRect box = Rect(std::max(left, area.Left), top, std::min(left + size.cx, area.Right), top + size.cy);
   Canvas.SetClipRect(area);
-  Canvas.TextOut(area.Left + (area.Right - area.Left - size.cx) / 2, area.Top + (area.Bottom - area.Top - size.cy) / 2,
-                 text);
+  DrawTextEx(Canvas, text, box, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   Canvas.SetClipRect(TRect{});
   Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
 }
 
 TColor TVsCamView::LineColor() const {
   if (isInFocus_ && focusLineColor_ != clNone) return focusLineColor_;
+  if (mouseInside_ && hoverLineColor_ != clNone) return hoverLineColor_;
   return captionColor_;
 }
 
@@ -381,10 +476,9 @@ void TVsCamView::DrawCaption(TCanvas& Canvas) {
   if (text.empty()) return;
   Canvas.Font() = captionFont_;
   Canvas.Brush().SetStyle(TBrushStyle::bsClear);
-  const TRect box = Rect(10, 4, bar.Right, bar.Bottom);
-  const TSize size = Canvas.TextExtent(text);
+  TRect box = Rect(10, 4, bar.Right, bar.Bottom);
   Canvas.SetClipRect(box);
-  Canvas.TextOut(box.Left, box.Top + (box.Bottom - box.Top - size.cy) / 2, text);
+  DrawTextEx(Canvas, text, box, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
   Canvas.SetClipRect(TRect{});
   Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
 }

@@ -31,6 +31,8 @@ constexpr TVsCameraCaptionParts CaptionPart(TVsCameraCaptionPart P) { return sta
 
 // Where a picture of PictureW x PictureH lands in Area by Mode; the whole area when a side is 0.
 TRect CamViewVideoRect(const TRect& Area, int PictureW, int PictureH, TVsCamViewMode Mode);
+// The camera resolution that suits a picture shown Width x Height pixels large.
+TVsVideoResolution OptimalVideoResolution(int Width, int Height);
 
 class TVsCamView : public TCustomControl, public TVsSourceView {
 public:
@@ -64,7 +66,18 @@ public:
   bool RememberLastFrame() const { return rememberLastFrame_; }
   void SetRememberLastFrame(bool Value) { rememberLastFrame_ = Value; }
   bool UseOptimalVideoResolution() const { return useOptimalResolution_; }
-  void SetUseOptimalVideoResolution(bool Value) { useOptimalResolution_ = Value; }
+  // On: the source is offered the resolution that suits VideoRect (also at every resize and
+  // stream start).
+  void SetUseOptimalVideoResolution(bool Value);
+  // On: the view takes the size of the pictures (unless it fills its parent).
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool Value) { autoSize_ = Value; }
+  // The mouse is over the view: the frame line shows HoverLineColor.
+  bool MouseInside() const { return mouseInside_; }
+  // Takes the settings, colours, source and handlers of another view.
+  void Assign(const TVsCamView& Source);
+  // The view is scaled by M / D: the caption font with it.
+  void ChangeScale(int M, int D);
   bool AllowEmptyGUID() const { return allowEmptyGUID_; }
   void SetAllowEmptyGUID(bool Value) { allowEmptyGUID_ = Value; }
   const std::string& GUIDFrom() const { return guidFrom_; }
@@ -105,6 +118,8 @@ public:
 
 protected:
   void Paint() override;
+  void WndProc(TMessage& Message) override;
+  void Resize() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   TColor BackgroundColor() const override { return clNone; }
 
@@ -118,6 +133,7 @@ private:
   void DrawNoVideo(TCanvas& Canvas);
   void DrawFrameLine(TCanvas& Canvas);
   void DrawCaption(TCanvas& Canvas);
+  void FitToPicture();
   TColor LineColor() const;
   bool CanPaint() const;
 
@@ -135,6 +151,8 @@ private:
   TVsCamViewMode viewMode_ = vvmAspect;
   bool rememberLastFrame_ = true;
   bool useOptimalResolution_ = false;
+  bool autoSize_ = false;
+  bool mouseInside_ = false;
   bool allowEmptyGUID_ = true;
   std::string guidFrom_;
   std::uint16_t indexFrom_ = 0;

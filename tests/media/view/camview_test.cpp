@@ -173,3 +173,135 @@ TEST(CamView, CaptionTexts) {
   view->SetLanguage(vsmlGerman);
   EXPECT_EQ(view->NoVideoText(), "Kein Video");
 }
+
+TEST(CamView, TheFrameLineShowsFocusBeforeHoverBeforeTheCaptionColour) {
+  TForm form(nullptr);
+  form.SetBounds(400, 400, 200, 150);  // away from the pointer
+  auto* view = new TVsCamView(&form);
+  view->SetParent(&form);
+  view->SetAlign(alClient);
+  view->SetColor(clBlack);
+  view->SetShowCaption(false);
+  view->SetCaptionColor(clBlue);
+  view->SetFocusLineColor(clRed);
+  view->SetHoverLineColor(clLime);
+  form.Show();
+  const struct {
+    bool focus, hover;
+    TColor hoverColour, line;
+  } cases[] = {
+      {false, false, clLime, clBlue}, {false, true, clLime, clLime}, {true, true, clLime, clRed},
+      {true, false, clLime, clRed},   {false, true, clNone, clBlue},
+  };
+  for (const auto& c : cases) {
+    view->SetHoverLineColor(c.hoverColour);
+    view->SetIsInFocus(c.focus);
+    view->Perform(c.hover ? CM_MOUSEENTER : CM_MOUSELEAVE);
+    EXPECT_EQ(view->MouseInside(), c.hover);
+    EXPECT_TRUE(PumpUntil([&] { return Shown(view, 0, 75) == c.line; }, 2000))
+        << "focus " << c.focus << " hover " << c.hover << " shown " << std::hex << Shown(view, 0, 75);
+  }
+}
+
+TEST(CamView, AutoSizeFollowsThePictureUnlessTheViewFillsItsParent) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* camera = new TVsCamera(&form);
+  auto* view = new TVsCamView(&form);
+  view->SetParent(&form);
+  view->SetBounds(10, 10, 100, 100);
+  view->SetAutoSize(true);
+  view->SetVideoSource(camera);
+  form.Show();
+  camera->SetURL("rtsp://127.0.0.1:9/stream");
+  camera->Play();
+  view->ReceiveFrame(Solid(64, 48, 0xFFFF0000u));
+  EXPECT_TRUE(PumpUntil([&] { return view->Width() == 64 && view->Height() == 48; }, 2000));
+  EXPECT_EQ(view->Left(), 10);
+  // Filling the parent, it keeps the parent's size.
+  view->SetAlign(alClient);
+  PumpFor(50);
+  const int w = view->Width();
+  view->ReceiveFrame(Solid(32, 24, 0xFF00FF00u));
+  EXPECT_EQ(view->FramesTaken(), 2u);
+  PumpFor(100);
+  EXPECT_EQ(view->Width(), w);
+  camera->Stop();
+}
+
+TEST(CamView, OptimalResolutionFollowsTheShownSize) {
+  const struct {
+    int w, h;
+    TVsVideoResolution resolution;
+  } cases[] = {
+      {1281, 721, vs1900_1280}, {1281, 720, vs1024_768}, {1025, 769, vs1280_720}, {641, 481, vs1024_768},
+      {640, 481, vs640_480},    {321, 241, vs640_480},   {320, 240, vs320_240},   {161, 121, vs320_240},
+      {160, 600, vs160_120},    {600, 120, vs160_120},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OptimalVideoResolution(c.w, c.h), c.resolution) << c.w << "x" << c.h;
+
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 700, 560);
+  auto* camera = new TVsCamera(&form);
+  auto* view = new TVsCamView(&form);
+  view->SetParent(&form);
+  view->SetBounds(0, 0, 700, 520);  // video area 700 x 500
+  view->SetVideoSource(camera);
+  form.Show();
+  EXPECT_EQ(camera->VideoResolution(), vsDefault);
+  view->SetUseOptimalVideoResolution(true);
+  EXPECT_EQ(camera->VideoResolution(), vs1024_768);
+  view->SetBounds(0, 0, 150, 140);  // a resize asks again
+  EXPECT_EQ(camera->VideoResolution(), vs160_120);
+}
+
+TEST(CamView, AssignTakesTheSettingsAndChangeScaleTheCaptionFont) {
+  TForm form(nullptr);
+  auto* camera = new TVsCamera(&form);
+  auto* a = new TVsCamView(&form);
+  auto* b = new TVsCamView(&form);
+  a->SetVideoSource(camera);
+  a->SetTitle("Cam");
+  a->SetCaptionParts(CaptionPart(vsccpTime));
+  a->SetCaptionHeight(30);
+  a->SetShowCaption(false);
+  a->SetShowFrameRect(false);
+  a->SetViewMode(vvmCut);
+  a->SetLanguage(vsmlGerman);
+  a->SetCaptionColor(clRed);
+  a->SetHoverLineColor(clLime);
+  a->SetFocusLineColor(clBlue);
+  a->SetRememberLastFrame(false);
+  a->SetAllowEmptyGUID(false);
+  a->SetGUIDFrom("{G}");
+  a->SetIndexFrom(3);
+  a->SetIsInFocus(true);
+  a->SetAutoSize(true);
+  a->CaptionFont().SetHeight(-20);
+  int clicks = 0;
+  a->OnClick = [&](TObject*) { ++clicks; };
+  b->Assign(*a);
+  EXPECT_EQ(b->VideoSource(), camera);
+  EXPECT_EQ(b->Title(), "Cam");
+  EXPECT_EQ(b->CaptionParts(), CaptionPart(vsccpTime));
+  EXPECT_EQ(b->CaptionHeight(), 30);
+  EXPECT_FALSE(b->ShowCaption());
+  EXPECT_FALSE(b->ShowFrameRect());
+  EXPECT_EQ(b->ViewMode(), vvmCut);
+  EXPECT_EQ(b->Language(), vsmlGerman);
+  EXPECT_EQ(b->CaptionColor(), clRed);
+  EXPECT_EQ(b->HoverLineColor(), clLime);
+  EXPECT_EQ(b->FocusLineColor(), clBlue);
+  EXPECT_FALSE(b->RememberLastFrame());
+  EXPECT_FALSE(b->AllowEmptyGUID());
+  EXPECT_EQ(b->GUIDFrom(), "{G}");
+  EXPECT_EQ(b->IndexFrom(), 3);
+  EXPECT_TRUE(b->IsInFocus());
+  EXPECT_TRUE(b->AutoSize());
+  EXPECT_EQ(b->CaptionFont().Height(), -20);
+  b->OnClick(b);
+  EXPECT_EQ(clicks, 1);
+  b->ChangeScale(3, 2);
+  EXPECT_EQ(b->CaptionFont().Height(), -30);
+}
