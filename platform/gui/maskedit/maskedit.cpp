@@ -26,8 +26,14 @@ void TCustomMaskEdit::SetEditMask(const std::string& Value) {
   const std::string value = Text();
   mask_ = TEditMask(Value);
   ApplyMaskToWidget();
+  LayCaption(IsMasked() ? mask_.FormatText(value) : value);
+}
+
+void TCustomMaskEdit::LayCaption(const std::string& Value) {
+  // A length limit set after the mask must not cut the edit text.
+  if (IsMasked()) ApplyMaskToWidget();
   laying_ = true;
-  SetCaption(IsMasked() ? mask_.FormatText(value) : value);
+  SetCaption(Value);
   laying_ = false;
 }
 
@@ -39,9 +45,7 @@ void TCustomMaskEdit::ApplyMaskToWidget() {
 }
 
 void TCustomMaskEdit::SetEditText(const std::string& Value) {
-  laying_ = true;
-  SetCaption(IsMasked() ? mask_.LayText(Value) : Value);
-  laying_ = false;
+  LayCaption(IsMasked() ? mask_.LayText(Value) : Value);
 }
 
 std::string TCustomMaskEdit::Text() const {
@@ -49,9 +53,7 @@ std::string TCustomMaskEdit::Text() const {
 }
 
 void TCustomMaskEdit::SetText(const std::string& Value) {
-  laying_ = true;
-  SetCaption(IsMasked() ? mask_.FormatText(Value) : Value);
-  laying_ = false;
+  LayCaption(IsMasked() ? mask_.FormatText(Value) : Value);
 }
 
 void TCustomMaskEdit::ShowSelection(int Start, int Length) {
@@ -87,9 +89,7 @@ TMaskEditBuffer TCustomMaskEdit::Pull() const {
 
 void TCustomMaskEdit::Push(const TMaskEditBuffer& Buffer) {
   if (Buffer.Text() != Caption()) {
-    laying_ = true;
-    SetCaption(Buffer.Text());
-    laying_ = false;
+    LayCaption(Buffer.Text());
     SetModified(true);
   }
   ShowSelection(Buffer.SelStart(), Buffer.SelLength());
@@ -210,9 +210,7 @@ void TCustomMaskEdit::TextChanged() {
   if (IsMasked() && !laying_) {
     const std::string laid = mask_.LayText(Caption());
     if (laid != Caption()) {
-      laying_ = true;
-      SetCaption(laid);
-      laying_ = false;
+      LayCaption(laid);
       QLineEdit* e = LineEdit(this);
       if (FromQString(e->text()) != laid) e->setText(ToQString(laid));
       return;

@@ -64,6 +64,8 @@ private:
   // Shows the buffer's text and selection; a changed text counts as the user's change.
   void Push(const TMaskEditBuffer& Buffer);
   void ApplyMaskToWidget();
+  // Sets the caption without laying it over the mask again.
+  void LayCaption(const std::string& Value);
   void ShowSelection(int Start, int Length);
 
   TEditMask mask_;

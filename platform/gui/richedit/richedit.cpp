@@ -24,6 +24,12 @@ constexpr int kFontNameProperty = QTextFormat::UserProperty + 1;
 
 enum : unsigned { kName = 1, kSize = 2, kStyle = 4, kColor = 8, kAll = 15 };
 
+// The rich edit's widget, with its text area's margins open to the control.
+class RichWidget : public QvWidget<QTextEdit> {
+public:
+  void SetMargins(int Left, int Top, int Right, int Bottom) { setViewportMargins(Left, Top, Right, Bottom); }
+};
+
 QTextEdit* Editor(const TRichEdit* Control) { return static_cast<QTextEdit*>(Control->Widget()); }
 
 QTextCharFormat ToCharFormat(const TRichFormat& f, unsigned Fields = kAll) {
@@ -161,7 +167,7 @@ void TTextAttributes::Assign(const TFont& Font) {
 // ---- TRichEdit
 
 TRichEdit::TRichEdit(TComponent* AOwner)
-    : TWinControl(AOwner, new QvWidget<QTextEdit>()),
+    : TWinControl(AOwner, new RichWidget()),
       selAttributes_(this, TTextAttributes::atSelected),
       defAttributes_(this, TTextAttributes::atDefaultText) {
   clickOnRelease_ = false;
@@ -315,6 +321,30 @@ void TRichEdit::SetBorderStyle(TBorderStyle Value) {
   Editor(this)->setFrameShape(Value == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
 }
 
+TRect TRichEdit::FormatRect() const { return hasFormatRect_ ? formatRect_ : ClientRect(); }
+
+void TRichEdit::SetFormatRect(const TRect& R) {
+  hasFormatRect_ = true;
+  formatRect_ = R;
+  ApplyFormatRect();
+}
+
+void TRichEdit::ApplyFormatRect() {
+  if (!hasFormatRect_) return;
+  auto* w = static_cast<RichWidget*>(Widget());
+  // The margins count from the text area inside the frame.
+  const int frame = w->frameWidth();
+  const TRect& r = formatRect_;
+  w->SetMargins(std::max(0, r.Left - frame), std::max(0, r.Top - frame),
+                std::max(0, ClientWidth() - frame - r.Right), std::max(0, ClientHeight() - frame - r.Bottom));
+  w->document()->setDocumentMargin(0);
+}
+
+void TRichEdit::Resize() {
+  ApplyFormatRect();
+  TWinControl::Resize();
+}
+
 void TRichEdit::ApplyPalette() {
   QTextEdit* e = Editor(this);
   QPalette pal = e->palette();
@@ -371,8 +401,9 @@ TSize TRichEdit::RequestedSize() const {
   std::unique_ptr<QTextDocument> doc(Editor(this)->document()->clone());
   doc->setDocumentMargin(0);
   if (wordWrap_) {
-    doc->setTextWidth(std::max(1, ClientWidth()));
-    return TSize{std::max(1, ClientWidth()), static_cast<int>(std::ceil(doc->size().height()))};
+    const int width = std::max(1, FormatRect().Width());
+    doc->setTextWidth(width);
+    return TSize{width, static_cast<int>(std::ceil(doc->size().height()))};
   }
   doc->setTextWidth(-1);
   return TSize{static_cast<int>(std::ceil(doc->idealWidth())), static_cast<int>(std::ceil(doc->size().height()))};

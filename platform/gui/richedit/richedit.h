@@ -88,12 +88,17 @@ public:
   TBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TBorderStyle Value);
 
+  // The rectangle (client coordinates) the text is laid out in; the client rectangle until one
+  // is set.
+  TRect FormatRect() const;
+  void SetFormatRect(const TRect& R);
+
   // Paints the text from character FirstChar on, wrapped to the rectangle's width and clipped
   // to it, onto the canvas; answers the first character that did not fit (the text's length
   // when all of it did).
   int PaintTo(TCanvas& Canvas, const TRect& Rect, int FirstChar = 0) const;
-  // The size the text asks for: wrapped to the control's width with WordWrap, else as wide as
-  // its longest line.
+  // The size the text asks for: wrapped to the width of the formatting rectangle with WordWrap,
+  // else as wide as its longest line.
   TSize RequestedSize() const;
   // Fires OnResizeRequest with the requested size now.
   void RequestSize();
@@ -112,10 +117,12 @@ protected:
   void TextChanged() override;
   void FontChanged() override;
   void ColorChanged() override;
+  void Resize() override;
 
 private:
   friend class TTextAttributes;
   void ApplyPalette();
+  void ApplyFormatRect();
   void ContentChanged();
   void SelectionMoved();
 
@@ -129,4 +136,6 @@ private:
   int lastSelStart_ = -1;
   int lastSelLength_ = -1;
   TSize lastRequest_{-1, -1};
+  bool hasFormatRect_ = false;
+  TRect formatRect_;
 };

@@ -184,6 +184,11 @@ TEST_F(MaskEditFixture, TextSetBehindTheMaskIsLaidOverIt) {
   EXPECT_EQ(edit->EditText(), "9_-__");
   EXPECT_EQ(WidgetText(), "9_-__");
   EXPECT_EQ(line->maxLength(), 5);
+  // A length limit below the mask's cuts nothing.
+  edit->SetMaxLength(2);
+  edit->SetText("12-34");
+  EXPECT_EQ(WidgetText(), "12-34");
+  EXPECT_EQ(edit->Text(), "12-34");
 }
 
 TEST_F(MaskEditFixture, LeavingAnIncompleteChangedEditFails) {

@@ -122,6 +122,32 @@ TEST_F(RichEditFixture, BoldRunAsksForMoreWidth) {
   EXPECT_GT(edit->RequestedSize().cy, bold.cy);
 }
 
+TEST_F(RichEditFixture, FormattingRectangleHoldsTheText) {
+  edit->SetBorderStyle(bsNone);
+  edit->SetRichText(PlainToRich(std::string(60, 'W'), Fmt("Arial", 20, fsBold, RGB(0, 0, 0))));
+  EXPECT_EQ(edit->FormatRect(), edit->ClientRect());
+  const TRect r = Rect(40, 30, 140, 150);
+  edit->SetFormatRect(r);
+  EXPECT_EQ(edit->FormatRect(), r);
+  // Wrapped to the rectangle's width.
+  EXPECT_EQ(edit->RequestedSize().cx, r.Width());
+  Application->ProcessMessages();
+  ControlPicture pic(edit);
+  int left = pic.Width(), top = pic.Height(), right = -1;
+  for (int y = 0; y < pic.Height(); ++y)
+    for (int x = 0; x < pic.Width() - 20; ++x) {  // the scroll bar at the right aside
+      const TColor c = pic.Pixel(x, y);
+      if (GetRValue(static_cast<std::uint32_t>(c)) > 100) continue;
+      left = std::min(left, x);
+      top = std::min(top, y);
+      right = std::max(right, x);
+    }
+  ASSERT_GE(right, 0);
+  EXPECT_GE(left, r.Left);
+  EXPECT_GE(top, r.Top);
+  EXPECT_LT(right, r.Right);
+}
+
 TEST_F(RichEditFixture, NoticesOfChangeSizeAndSelection) {
   int changes = 0, selections = 0;
   std::vector<TRect> requests;
