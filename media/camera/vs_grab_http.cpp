@@ -8,8 +8,6 @@
 #include "media/core/vs_runtime.h"
 #include "media/http/vs_url.h"
 
-std::atomic<int> LoginAttemptCount{5};
-
 namespace {
 
 constexpr int kReadBufferSize = 1048576;

@@ -15,10 +15,8 @@
 #include <vector>
 
 #include "media/camera/vs_camera.h"
+#include "media/core/vs_runtime.h"
 #include "media/http/vs_inet.h"
-
-// The number of login questions a grab thread may ask after 401 or 407.
-extern std::atomic<int> LoginAttemptCount;
 
 class TVsCamThreadWithFFMPEG : public TVsGrabThread {
 public:

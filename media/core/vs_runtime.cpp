@@ -10,6 +10,8 @@
 #include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
 
+std::atomic<int> LoginAttemptCount{5};
+
 void AddFolderToPath(const std::string& Folder) {
   if (Folder.empty()) return;
   std::string folder = Folder;

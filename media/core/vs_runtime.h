@@ -3,11 +3,15 @@
 // and the one place where the library swallows an exception on purpose.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 
 #include "platform/os/dynlib.h"
+
+// The number of login questions a stream reader may ask after 401 or 407 (5).
+extern std::atomic<int> LoginAttemptCount;
 
 // Puts Folder (one trailing '/' removed) in front of PATH unless an entry of PATH, split at ':',
 // already equals it (with or without a trailing '/'). Entries keep their blanks.

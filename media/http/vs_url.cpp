@@ -166,6 +166,51 @@ std::string UrlEncode(std::string_view Text) {
   return out;
 }
 
+std::string UrlEncodeUserInfo(std::string_view Text) {
+  std::string out;
+  for (char c : AnsiToUtf8Text(Text)) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '-' || b == '.' ||
+        b == '_' || b == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += HexDigit(b >> 4);
+      out += HexDigit(b & 15);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string UrlDecodeUserInfo(std::string_view Text) {
+  std::string out;
+  bool decoded = false;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (Text[i] == '%' && i + 2 < Text.size()) {
+      const int hi = HexValue(Text[i + 1]), lo = HexValue(Text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+        decoded = true;
+        continue;
+      }
+    }
+    out += Text[i];
+  }
+  return decoded ? Utf8ToAnsiText(out) : out;
+}
+
 char HexDigit(int Value) {
   if (Value < 0 || Value > 15) return '?';
   return "0123456789ABCDEF"[Value];

@@ -24,6 +24,11 @@ std::string RemoveUrlCredentials(std::string_view Url);
 std::string HostWithPort(std::string_view Host, std::uint16_t Port);
 // Percent-encoded UTF-8: controls up to CR, blank, '"', '%', '\'', '+' and all bytes from 0x80.
 std::string UrlEncode(std::string_view Text);
+// A user name or password for the user information of a URL: percent-encoded UTF-8 of every byte
+// but letters, digits and "-._~", so "@", ":" and "/" cannot end it early.
+std::string UrlEncodeUserInfo(std::string_view Text);
+// %XX sequences back to bytes (UTF-8 back to the program's text); other text unchanged.
+std::string UrlDecodeUserInfo(std::string_view Text);
 std::string AnsiToUtf8Text(std::string_view Text);
 std::string Utf8ToAnsiText(std::string_view Text);
 

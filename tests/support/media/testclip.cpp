@@ -6,6 +6,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -38,6 +39,8 @@ struct Writer {
       int r = avcodec_receive_packet(enc, pkt);
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
       if (r < 0) return false;
+      // A picture lasts one frame (the MP4 muxer's edit list ends after the last one's duration).
+      if (pkt->duration == 0 && enc->codec_type == AVMEDIA_TYPE_VIDEO) pkt->duration = 1;
       av_packet_rescale_ts(pkt, enc->time_base, st->time_base);
       pkt->stream_index = st->index;
       if (av_interleaved_write_frame(oc, pkt) < 0) return false;
@@ -55,15 +58,26 @@ bool WriteTestClip(const std::string& path, const TestClip& clip, std::string& e
   }
   bool globalHeader = w.oc->oformat->flags & AVFMT_GLOBALHEADER;
   if (!clip.colours.empty()) {
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    const AVCodec* codec = avcodec_find_encoder_by_name(clip.videoCodec.c_str());
+    if (codec == nullptr) {
+      error = "no encoder " + clip.videoCodec;
+      return false;
+    }
+    const bool mjpeg = codec->id == AV_CODEC_ID_MJPEG;
     w.venc = avcodec_alloc_context3(codec);
     w.venc->width = clip.width;
     w.venc->height = clip.height;
-    w.venc->pix_fmt = AV_PIX_FMT_YUV420P;
+    w.venc->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
     w.venc->time_base = AVRational{1, clip.fps};
     w.venc->framerate = AVRational{clip.fps, 1};
-    w.venc->gop_size = 1;
-    w.venc->qmax = 4;
+    if (codec->id == AV_CODEC_ID_H264) {
+      w.venc->gop_size = 50;
+      w.venc->max_b_frames = 0;  // no reordering: MP4 keeps every picture inside its edit list
+      av_opt_set(w.venc->priv_data, "preset", "veryfast", 0);
+    } else {
+      w.venc->gop_size = 1;
+      w.venc->qmax = 4;
+    }
     if (globalHeader) w.venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(w.venc, codec, nullptr) < 0) {
       error = "cannot open the picture encoder";
@@ -107,7 +121,7 @@ bool WriteTestClip(const std::string& path, const TestClip& clip, std::string& e
   long nextAudio = 0;
   SwsContext* sws = nullptr;
   if (w.venc)
-    sws = sws_getContext(clip.width, clip.height, AV_PIX_FMT_RGB32, clip.width, clip.height, AV_PIX_FMT_YUV420P,
+    sws = sws_getContext(clip.width, clip.height, AV_PIX_FMT_RGB32, clip.width, clip.height, w.venc->pix_fmt,
                          SWS_BILINEAR, nullptr, nullptr, nullptr);
   std::vector<uint32_t> rgb(static_cast<size_t>(clip.width) * clip.height);
   bool ok = true;
@@ -119,7 +133,13 @@ bool WriteTestClip(const std::string& path, const TestClip& clip, std::string& e
     if (videoTime <= audioTime) {
       uint32_t colour = clip.colours[nextVideo / clip.framesPerColour] | 0xff000000u;
       std::fill(rgb.begin(), rgb.end(), colour);
-      frame->format = AV_PIX_FMT_YUV420P;
+      if (clip.pattern)
+        for (int y = 0; y < clip.height; ++y)
+          for (int x = 0; x < clip.width; ++x) {
+            const unsigned v = static_cast<unsigned>((x * 3 + y * 5 + nextVideo * 7) ^ (x * y + nextVideo)) & 0xFF;
+            rgb[static_cast<size_t>(y) * clip.width + x] = colour ^ (v | v << 8 | (v >> 1) << 16);
+          }
+      frame->format = w.venc->pix_fmt;
       frame->width = clip.width;
       frame->height = clip.height;
       av_frame_get_buffer(frame.get(), 0);

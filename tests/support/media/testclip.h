@@ -14,6 +14,8 @@ struct TestClip {
   int width = 64;
   int height = 48;
   double audioSeconds = 0;             // length of a 440 Hz stereo tone; 0: no sound
+  std::string videoCodec = "mpeg4";    // FFmpeg encoder name: "mpeg4", "mjpeg", "libx264"
+  bool pattern = false;                // a moving pattern over the colour instead of a flat picture
 };
 
 // Writes the clip to `path` (a UTF-8 file name); false with a reason on failure.

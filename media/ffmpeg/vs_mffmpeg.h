@@ -1,0 +1,123 @@
+// TVsMFFMPEG: one FFmpeg input (a network URL or a video file) read, decoded and handed over
+// picture by picture. Play runs the whole open/read/decode/close sequence on the calling thread
+// and returns when the stream ends, fails or is aborted; the first video stream is decoded,
+// converted to 32-bit BGRA straight into the output bitmap and given to OnFrame, paced by the
+// pictures' time stamps. Abort (any thread) stops the run at its next packet and cuts a blocking
+// FFmpeg call; a blocking call also gives up by itself 20 s after it began.
+//
+// State: 0 FFmpeg unusable, 1 ready, 2 opening, 3 playing, 4 ended after playing, 5 failed.
+// A run goes 2, 3, 4, 1 (a stream that ends or breaks) or 2, 5, 1 (an error of the table).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/core/vs_bitmap.h"
+#include "media/core/vs_threads.h"
+#include "media/ffmpeg/vs_ffmpeg_access.h"
+#include "media/ffmpeg/vs_ffmpeg_options.h"
+#include "platform/base/object.h"
+
+class TStrings;
+
+// Error numbers of ReportError (the output side uses 7-17, 28 and 29).
+enum : int {
+  vsfeOpenInput = 1, vsfeStreamInfo = 2, vsfeNoVideoStream = 3, vsfeOpenCodec = 4, vsfeScaler = 5,
+  vsfeFrameAlloc = 6, vsfeCodecNotFound = 7, vsfeCodecContext = 8, vsfeRawPicture = 9, vsfeEncodeFrame = 10,
+  vsfeDecode = 11, vsfeSampleFormat = 12, vsfeSampleBuffer = 13, vsfeAudioFrame = 14, vsfeWriteFrame = 15,
+  vsfeOpenOutput = 16, vsfeOpenOutputFile = 17, vsfeFormatContext = 28, vsfeWritable = 29
+};
+
+// FFmpeg's end of file, and the result of an input that ended before its first packet.
+constexpr std::int32_t VsFFmpegEof = static_cast<std::int32_t>(0xDFB9B0BBu);
+constexpr std::int32_t VsFFmpegEmptyInput = static_cast<std::int32_t>(0xA0475542u);
+constexpr std::int32_t VsFFmpegHttp401 = static_cast<std::int32_t>(0xCECFCB08u);
+
+// The text of an error number (empty for numbers without one), "%s" not yet filled.
+std::string FFmpegErrorMessage(int Number);
+
+class TVsMFFMPEG : public TObject, public TVsFFmpegSourceSettings {
+public:
+  TVsMFFMPEG(TObject* Owner, bool OwnLock);
+  ~TVsMFFMPEG() override;
+
+  void Play();
+  void Abort() { aborted_ = true; }
+  bool IsPlaying() const { return state_ == 3; }
+  // Keeps a copy of the "name=value" lines for the next open.
+  void SetOptions(const TStrings* List);
+  void SetState(std::uint8_t NewState);
+  // LastError := Number; the number's text with Args put in for its "%s"; state 5; OnText.
+  void ReportError(int Number, const std::vector<std::string>& Args = {});
+  // The URL to open: the configured port (RtspPort for rtsp://, else HttpPort) unless the URL
+  // names one, the URL's own credentials replacing the configured ones (kept for later runs),
+  // and the credentials put in percent-encoded.
+  std::string BuildUrl(const std::string& Text);
+
+  std::uint8_t State() const { return state_; }
+  std::int32_t LastError() const { return lastError_; }
+  bool Aborted() const { return aborted_; }
+  TVsCriticalSection* Lock() const { return lock_.get(); }
+
+  // Pacing: DelayWindow > 0 averages the last delays; FrameDrop lets late pictures be dropped
+  // (never more than 5 in a row).
+  int DelayWindow = 0;
+  bool FrameDrop = false;
+
+  std::function<void(TObject* Sender, int State)> OnStatus;
+  std::function<void(TObject* Sender, int Number, const std::string& Text)> OnText;
+  std::function<void(TObject* Sender)> OnEnded;
+  // A decoded picture; false stops the run.
+  std::function<bool(TObject* Sender, TVsMBitmap& Bitmap)> OnFrame;
+  std::function<void(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,
+                     bool& Proceed)>
+      OnLogin;
+  std::function<void(TObject* Sender, const std::string& Url)> OnLoginFailed;
+
+  // Answers 1 (give up) when the running call began more than 20 s ago or the object was aborted.
+  static int InterruptCallback(void* Opaque);
+
+private:
+  void Run(const std::string& PlayUrl);
+  bool OpenStream(const std::string& PlayUrl);
+  bool OpenInput(std::string Url);
+  bool ReadAndDecode();
+  // One decoded picture through pacing, conversion and OnFrame; false ends the run.
+  bool ShowPicture(const AVPacket* Packet);
+  bool PrepareOutput(const AVFrame* Frame);
+  void CloseStream();
+  double SyncVideoClock(AVRational TimeBase, int RepeatCount, double Time);
+  double ComputeFrameDelay();
+  int SmoothDelay(int Ms);
+  void Stamp() { activity_ = TickCount(); }
+
+  TObject* owner_;
+  std::unique_ptr<TVsCriticalSection> lock_;
+  std::atomic<std::uint8_t> state_{0};
+  std::int32_t lastError_ = 0;
+  std::atomic<bool> aborted_{false};
+  std::atomic<std::uint32_t> activity_{0};
+
+  // Decoder state between open and close.
+  AVFormatContext* format_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  int videoIndex_ = -1;
+  AVStream* stream_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  int scalerWidth_ = 0, scalerHeight_ = 0, scalerFormat_ = -1;
+  TFFPictureBlock picture_;
+  std::unique_ptr<TVsMBitmap> bitmap_;
+  bool firstPacket_ = false;
+
+  // Clock state (seconds).
+  double videoClock_ = 0, frameTimer_ = 0, lastTimeStamp_ = 0, lastDelay_ = 0, currentFrameTime_ = 0;
+  int dropCounter_ = 0;
+  std::vector<int> delayHistory_;
+  int delayFill_ = 0;
+};
