@@ -1,4 +1,5 @@
 #include "media/http/vs_inet.h"
+#include "media/http/vs_rtsp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -371,7 +372,7 @@ bool ReadResponse(TInet& H) {
   if (H.Protocol == 0) {
     ParseHttpResponse(H);
   } else {
-    H.Status = ParseStatusLine(H.ResponseHeader, "RTSP");
+    ParseRtspResponse(H, H.Status);
   }
   H.LastResult = H.Status;
   H.Busy = H.Status == 503;

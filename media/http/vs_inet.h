@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "media/http/vs_auth.h"
 #include "media/http/vs_sockets.h"
@@ -24,6 +25,17 @@ inline constexpr int INET_OPTION_PROXY_PASSWORD = 44;
 inline constexpr std::size_t INET_MAX_HEADER = 64 * 1024;
 
 struct THostLock;
+
+// One media section of an RTSP session description and its negotiated transport.
+struct TVsMChannelRTSP {
+  std::string MediaType;  // first word of the m= line: video, audio, ...
+  std::string Control;    // the section's a=control value (a track URL or a relative name)
+  std::string Transport;  // from the SETUP answer: "RTP/" up to the first ";"
+  int ClientPort = 0;     // set before SETUP, replaced by its answer
+  int ServerPort = 0;
+  int ChannelNumber = -1; // the caller's number within the media kind; -1 unused
+  bool Playing = false;
+};
 
 struct TInet {
   TVsSocket Socket = VS_NO_SOCKET;
@@ -74,6 +86,12 @@ struct TInet {
   bool BodyDone = false;
   bool Tunnelled = false;
   int Status = 0;
+  // RTSP conversation (vs_rtsp.h).
+  std::string RtspUrl;
+  std::string ContentBase;
+  std::string RtspSession;
+  int ChannelIndex = -1;  // the channel the next SETUP, PLAY or TEARDOWN is about; -1 none
+  std::vector<TVsMChannelRTSP> Channels;
 };
 
 // Agent may be empty ("VSMEDIA" is sent then); Proxy is "host" (port 8080) or "host:port".
