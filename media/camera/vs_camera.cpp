@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "media/camera/vs_grab_http.h"
+#include "media/camera/vs_grab_rtsp.h"
 #include "media/core/vs_login.h"
 #include "media/core/vs_runtime.h"
 #include "platform/gui/dialogs.h"
@@ -78,11 +79,11 @@ TVsCamera::~TVsCamera() {
 TVsGrabThread* TVsCamera::CreateGrabThread(const TVsGrabThreadParams& Params) {
   if (Factory())
     if (TVsGrabThread* thread = Factory()(Params)) return thread;
-  if (Params.Rtsp) return nullptr;
+  if (Params.Rtsp) return new TVsCamRTSPGetThread(Params);
   return new TVsCamHTTPGetThread(Params);
 }
 
-bool TVsCamera::FFmpegAvailable() const { return false; }
+bool TVsCamera::FFmpegAvailable() const { return !Designing() && ::FFmpegAvailable(); }
 
 namespace {
 TVsDecoderHooks& GStreamerHooks() {

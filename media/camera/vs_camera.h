@@ -351,6 +351,9 @@ public:
 protected:
   friend class TVsGStreamerProperty;
   friend class TVsFFMpegProperty;
+  friend class TVsCamThreadWithFFMPEG;
+  friend class TVsCamRTSPGetThread;
+  friend class TVsCamHTTPGetThread;
   // The external decoders' availability (the bindings answer).
   virtual bool FFmpegAvailable() const;
   virtual bool GStreamerAvailable() const;

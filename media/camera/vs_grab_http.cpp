@@ -30,9 +30,12 @@ TVsCamThreadWithFFMPEG::TVsCamThreadWithFFMPEG(TVsGrabThreadParams Params)
   SetFreeOnTerminate(true);
 }
 
+TVsCamThreadWithFFMPEG::~TVsCamThreadWithFFMPEG() = default;
+
 void TVsCamThreadWithFFMPEG::Stop() {
   TVsGrabThread::Stop();
   stopping_ = true;
+  if (ffmpeg_) ffmpeg_->Abort();
   std::lock_guard<std::mutex> guard(handleLock_);
   if (abort_) *abort_ = 1;
 }
@@ -49,10 +52,95 @@ void TVsCamThreadWithFFMPEG::Run() {
   NameThreadForDebugging();
   // The camera configured its pipeline before it started the thread.
   GotData = false;
-  // The external decoder is not available in this build: the thread's own loop plays the
-  // stream.
-  GrabLoop();
+  if (ffmpeg_) {
+    RunFFmpeg();
+    if (ffmpegResult_ != 0 && camera_->VideoFormat() == vsvfMJPEG) GrabLoop();
+  } else {
+    GrabLoop();
+  }
   SetActiveHandle(nullptr);
+}
+
+void TVsCamThreadWithFFMPEG::CreateFFmpegObject() {
+  ffmpeg_ = std::make_unique<TVsMFFMPEG>(camera_, false);
+  TVsFFMpegProperty& p = camera_->FFMpegProperty();
+  TVsMFFMPEG& f = *ffmpeg_;
+  f.Threads = p.Threads();
+  f.RTSPTransport = p.RTSPTransport();
+  f.RTSPFlags = p.RTSPFlags();
+  f.TimeOut = p.TimeOut();
+  f.Video = p.Video();
+  f.Audio = p.Audio();
+  f.MaxDelay = p.MaxDelay();
+  f.STimeout = p.STimeout();
+  f.RecvBufferSize = p.RecvBufferSize();
+  f.TcpNodelay = p.TcpNodelay();
+  f.BufferSize = p.UdpFifoBufferSize();
+  f.OverrunNonfatal = p.OverrunNonfatal();
+  f.UseVideoScale = p.UseVideoScale();
+  f.VideoWidth = p.VideoWidth();
+  f.VideoHeight = p.VideoHeight();
+  f.VideoFilter = p.VideoFilter();
+  f.ProbeSize = p.ProbeSize();
+  f.UseFFMpegProperty = p.UseFFMpegProperty();
+  f.SetOptions(p.HasCustomProperties() ? p.CustomProperties() : nullptr);
+  f.FrameDrop = p.FrameDrop();
+  PrepareFFmpegRun();
+}
+
+void TVsCamThreadWithFFMPEG::PrepareFFmpegRun() {
+  TVsMFFMPEG& f = *ffmpeg_;
+  camera_->ExpandUrlTemplate(Params().URL, f.Url);
+  f.UserName = user_;
+  f.Password = password_;
+  f.HttpPort = Params().Port;
+  f.RtspPort = camera_->RTSPPort();
+  const TVsProxyProperty proxy = camera_->ProxyProperty();
+  f.ProxyUsed = proxy.Mode != vsmNoProxy;
+  f.ProxyHost = proxy.Host;
+  f.ProxyPort = proxy.Port;
+  f.ProxyUserName = proxy.UserName;
+  f.ProxyPassword = proxy.Password;
+  f.OnStatus = [this](TObject*, int State) {
+    // The first picture reports the stream start (PushFrame); an end detaches the pictures.
+    if (State == 4 || State == 5) DetachFFmpegFrames();
+  };
+  f.OnText = nullptr;  // errors end the run; their texts are not shown
+  f.OnFrame = [this](TObject*, TVsMBitmap& Bitmap) { return FFmpegFrame(Bitmap); };
+  if (camera_->LoginPrompt())
+    f.OnLogin = [this](TObject*, const std::string& Realm, std::string& User, std::string& Password, bool& Proceed) {
+      Proceed = LoginSync(Realm, User, Password, false);
+    };
+  else
+    f.OnLogin = nullptr;
+  f.OnLoginFailed = [this](TObject*, const std::string& Url) {
+    Synchronize([this, Url] {
+      if (camera_->OnLoginFailed) camera_->OnLoginFailed(camera_, Url);
+    });
+  };
+}
+
+void TVsCamThreadWithFFMPEG::RunFFmpeg() {
+  if (Params().URL.empty()) return;
+  PrepareFFmpegRun();
+  ffmpegResult_ = VsFFmpegEof;
+  while (!stopping_ && !Terminated() && ffmpegResult_ == VsFFmpegEof) {
+    ffmpeg_->Play();
+    ffmpegResult_ = ffmpeg_->LastError();
+    if (ffmpegResult_ == VsFFmpegEof)
+      ffmpeg_->OnFrame = [this](TObject*, TVsMBitmap& Bitmap) { return FFmpegFrame(Bitmap); };
+  }
+}
+
+bool TVsCamThreadWithFFMPEG::FFmpegFrame(TVsMBitmap& Bitmap) {
+  if (stopping_ || Terminated()) return false;
+  if (camera_->Pipeline() == nullptr) return false;
+  VsSwallow("a decoded picture", [&] { camera_->PushFrame(Bitmap); });
+  return true;
+}
+
+void TVsCamThreadWithFFMPEG::DetachFFmpegFrames() {
+  if (ffmpeg_) ffmpeg_->OnFrame = nullptr;
 }
 
 bool TVsCamThreadWithFFMPEG::LoginSync(const std::string& Realm, std::string& User, std::string& Password,
@@ -76,7 +164,10 @@ void TVsCamThreadWithFFMPEG::PostDataReceived(const std::string& Host, int Count
 // ---- HTTP loop
 
 TVsCamHTTPGetThread::TVsCamHTTPGetThread(TVsGrabThreadParams Params)
-    : TVsCamThreadWithFFMPEG(std::move(Params)), imageIndex_(this->Params().ImageIndex) {}
+    : TVsCamThreadWithFFMPEG(std::move(Params)), imageIndex_(this->Params().ImageIndex) {
+  if (!this->Params().CycleVideoImages && camera_->FFMpegProperty().UseFFMpeg() && camera_->FFmpegAvailable())
+    CreateFFmpegObject();
+}
 
 void TVsCamHTTPGetThread::Stop() {
   ImageIndexChanged = nullptr;

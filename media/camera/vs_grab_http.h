@@ -16,11 +16,18 @@
 
 #include "media/camera/vs_camera.h"
 #include "media/core/vs_runtime.h"
+#include "media/ffmpeg/vs_mffmpeg.h"
 #include "media/http/vs_inet.h"
 
 class TVsCamThreadWithFFMPEG : public TVsGrabThread {
 public:
   explicit TVsCamThreadWithFFMPEG(TVsGrabThreadParams Params);
+  ~TVsCamThreadWithFFMPEG() override;
+  // The FFmpeg object of the decoder-first run (nullptr when FFmpeg is not used) and the result of
+  // its last run (AVERROR_EOF plays again; another value other than 0 falls back to the own loop
+  // for MJPEG cameras).
+  TVsMFFMPEG* FFmpeg() const { return ffmpeg_.get(); }
+  std::int32_t FFmpegResult() const { return ffmpegResult_; }
   // Terminate request, the stopping flag, and every network wait of the thread gives up.
   void Stop() override;
   // 1000 / Rate ms, rounded; the loop uses it from its next read on.
@@ -31,6 +38,13 @@ public:
 protected:
   void Run() override;
   virtual void GrabLoop() = 0;
+  // The FFmpeg object with the camera's decoder and proxy settings.
+  void CreateFFmpegObject();
+  // Plays the stream through FFmpeg again while it ends with end-of-file.
+  void RunFFmpeg();
+  void PrepareFFmpegRun();
+  bool FFmpegFrame(TVsMBitmap& Bitmap);
+  void DetachFFmpegFrames();
   // Asks the camera's OnLogin (or its dialog) on the main thread; false when the answer is no.
   bool LoginSync(const std::string& Realm, std::string& User, std::string& Password, bool ProxyQuestion);
   // Message 1034 to the camera with the host and the byte count.
@@ -46,6 +60,8 @@ protected:
 private:
   std::mutex handleLock_;
   std::shared_ptr<std::uint8_t> abort_;
+  std::unique_ptr<TVsMFFMPEG> ffmpeg_;
+  std::int32_t ffmpegResult_ = 0;
 };
 
 class TVsCamHTTPGetThread : public TVsCamThreadWithFFMPEG {

@@ -77,3 +77,24 @@ TEST_F(CameraPage, WrongPasswordLeavesKeinVideoAndTheProgramRunsOn) {
   SendClick(FormMain->SBShowDigitalClock);
   EXPECT_EQ(FormDisplay->PCDisplay->ActivePageIndex(), dpRunningTime);
 }
+
+TEST_F(CameraPage, WithFFmpegSwitchedOnThePageShowsTheSameStreamThroughIt) {
+  MjpegCameraOptions o;
+  o.login = MjpegCameraOptions::Digest;
+  o.user = "operator";
+  o.password = "pin@va:ke";
+  MjpegCameraServer server(o);
+  server.SetColour(kOrange);
+  StartWithCamera(server.Url(), "operator", "pin@va:ke");
+  // The wall keeps FFmpeg off; this test switches it on before the page plays.
+  EXPECT_FALSE(FormDisplay->VsCamera1->FFMpegProperty().UseFFMpeg());
+  FormDisplay->VsCamera1->FFMpegProperty().SetUseFFMpeg(true);
+  SendClick(FormMain->SBMJPEG);
+  EXPECT_EQ(FormDisplay->PCDisplay->ActivePageIndex(), dpIPCamera);
+  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), kOrange); }));
+  server.SetColour(0x0000FF);
+  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), 0x0000FF); }));
+  bool throughFFmpeg = false;
+  for (const std::string& r : server.Requests()) throughFFmpeg |= r.find("User-Agent: Lavf") != std::string::npos;
+  EXPECT_TRUE(throughFFmpeg);
+}

@@ -261,16 +261,19 @@ TEST(Camera, DestructionWaitsForARunningGrabThread) {
   EXPECT_TRUE(destroyed);
 }
 
-TEST(Camera, WithoutGrabThreadsPlayRecordsTheStart) {
-  // RTSP streams have no grab thread in this build (HTTP ones have the camera's own).
+TEST(Camera, AnRtspStreamNobodyAnswersEndsWithStatusOne) {
+  // FFmpeg fails first, then the thread's own RTSP loop finds no server: the stream ends by itself.
   TVsCamera camera(nullptr);
+  std::vector<int> ends;
+  camera.OnEndVideoStream = [&](TObject*, int Status) { ends.push_back(Status); };
   camera.SetURL("rtsp://127.0.0.1:9/stream");
   camera.Play();
-  EXPECT_EQ(camera.CameraState(), TVsCameraState::Starting);
+  EXPECT_NE(camera.RtspThread(), nullptr);
+  EXPECT_TRUE(camera.IsPlaying());
+  ASSERT_TRUE(PumpUntil([&] { return !ends.empty(); }, 30000));
+  EXPECT_EQ(ends, std::vector<int>{1});
   EXPECT_FALSE(camera.IsPlaying());
-  camera.Stop();
   EXPECT_EQ(camera.CameraState(), TVsCameraState::Stopped);
-  EXPECT_TRUE(camera.Stopped());
 }
 
 TEST(Camera, FrameTextsReachTheFrameInfoHandler) {

@@ -12,6 +12,15 @@
 
 namespace {
 
+// A camera without grab threads: a started stream takes its frames by PushFrame.
+class PushCamera : public TVsCamera {
+public:
+  using TVsCamera::TVsCamera;
+
+protected:
+  TVsGrabThread* CreateGrabThread(const TVsGrabThreadParams&) override { return nullptr; }
+};
+
 TVsMBitmap Solid(int w, int h, std::uint32_t bgra) {
   TVsMBitmap b(w, h);
   for (int y = 0; y < h; ++y)
@@ -31,7 +40,7 @@ TColor Shown(TVsCamView* view, int x, int y) {
 TEST(CamView, ShowsTheFramesOfItsSourceAndNoVideoOtherwise) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 200, 100);
-  auto* camera = new TVsCamera(&form);
+  auto* camera = new PushCamera(&form);
   auto* view = new TVsCamView(&form);
   view->SetParent(&form);
   view->SetAlign(alClient);
@@ -47,7 +56,7 @@ TEST(CamView, ShowsTheFramesOfItsSourceAndNoVideoOtherwise) {
   camera->PushFrame(Solid(40, 20, 0xFF0000FFu));  // not started: ignored
   EXPECT_FALSE(view->HasPicture());
 
-  camera->SetURL("rtsp://127.0.0.1:9/stream");  // no grab thread for it: frames come by PushFrame
+  camera->SetURL("rtsp://127.0.0.1:9/stream");  // no grab thread: frames come by PushFrame
   camera->Play();
   camera->PushFrame(Solid(40, 20, 0xFF0000FFu));  // blue, 2:1 fills the 2:1 view
   EXPECT_EQ(camera->CameraState(), TVsCameraState::Playing);
@@ -91,7 +100,7 @@ TEST(CamView, PlacementOfA640x480PictureIn400x400PerMode) {
 TEST(CamView, PaintsThePictureWithMarginsAndDropsFramesUntilPainted) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 400, 420);
-  auto* camera = new TVsCamera(&form);
+  auto* camera = new PushCamera(&form);
   auto* view = new TVsCamView(&form);
   view->SetParent(&form);
   view->SetBounds(0, 0, 400, 420);

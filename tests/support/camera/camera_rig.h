@@ -30,6 +30,8 @@ struct CameraRig {
     view->SetLanguage(vsmlGerman);
     view->SetVideoSource(camera);
     camera->SetDeviceType(vsdtHTTP);
+    // The camera's own HTTP loop reads the stream; a test that wants FFmpeg switches it on.
+    camera->FFMpegProperty().SetUseFFMpeg(false);
     form->Show();
   }
   ~CameraRig() {

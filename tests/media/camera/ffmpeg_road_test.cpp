@@ -1,0 +1,182 @@
+// Network cameras through FFmpeg, and the RTSP grab thread's own control exchange.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/camera/vs_grab_rtsp.h"
+#include "tests/support/camera/camera_rig.h"
+#include "tests/support/camera/mjpeg_camera_server.h"
+#include "tests/support/pump.h"
+#include "tests/support/scripted_http_server.h"
+
+namespace {
+
+constexpr std::uint32_t kOrange = 0xFF8000;
+
+bool AnyRequestHas(const std::vector<std::string>& Requests, const std::string& Text) {
+  for (const std::string& r : Requests)
+    if (r.find(Text) != std::string::npos) return true;
+  return false;
+}
+
+// A camera whose RTSP grab thread offers client ports to its own loop.
+class PortCamera : public TVsCamera {
+public:
+  using TVsCamera::TVsCamera;
+  int videoPort = 0, audioPort = 0;
+  TVsCamRTSPGetThread* made = nullptr;
+
+protected:
+  TVsGrabThread* CreateGrabThread(const TVsGrabThreadParams& Params) override {
+    auto* t = new TVsCamRTSPGetThread(Params);
+    t->VideoClientPort = videoPort;
+    t->AudioClientPort = audioPort;
+    made = t;
+    return t;
+  }
+};
+
+using Conn = ScriptedHttpServer::Connection;
+
+const std::string kSdp =
+    "v=0\r\ns=cam\r\nt=0 0\r\nm=video 0 RTP/AVP 26\r\na=control:trackID=1\r\n"
+    "m=audio 0 RTP/AVP 0\r\na=control:trackID=2\r\n";
+
+std::string Ok(int CSeq, const std::string& Headers, const std::string& Body = {}) {
+  std::string a = "RTSP/1.0 200 OK\r\nCSeq: " + std::to_string(CSeq) + "\r\n" + Headers;
+  if (!Body.empty()) a += "Content-Length: " + std::to_string(Body.size()) + "\r\n";
+  return a + "\r\n" + Body;
+}
+
+// Answers every request of the conversation with 200 and the values the client needs.
+ScriptedHttpServer::Script RtspCamera() {
+  return [](Conn& c, int) {
+    int cseq = 0;
+    for (std::string r = c.ReadRequest(10000); !r.empty(); r = c.ReadRequest(10000)) {
+      ++cseq;
+      if (r.rfind("DESCRIBE", 0) == 0)
+        c.Send(Ok(cseq, "Content-Base: rtsp://cam/live/\r\n", kSdp));
+      else if (r.rfind("SETUP", 0) == 0)
+        c.Send(Ok(cseq, "Transport: RTP/AVP;unicast;client_port=6000-6001;server_port=7000-7001\r\nSession: 42;timeout=60\r\n"));
+      else
+        c.Send(Ok(cseq, "Session: 42;timeout=60\r\n"));
+    }
+  };
+}
+
+}  // namespace
+
+TEST(CameraFFmpeg, AnHttpCameraPlaysThroughFFmpegWhenItIsSwitchedOn) {
+  MjpegCameraOptions o;
+  o.login = MjpegCameraOptions::Basic;
+  o.user = "cam";
+  o.password = "s@c:ret/1";
+  MjpegCameraServer server(o);
+  server.SetColour(kOrange);
+  CameraRig rig;
+  std::vector<int> ends;
+  rig.camera->OnEndVideoStream = [&](TObject*, int Status) { ends.push_back(Status); };
+  rig.camera->FFMpegProperty().SetUseFFMpeg(true);
+  rig.camera->SetURL(server.Url());
+  rig.camera->SetUserName("cam");
+  rig.camera->SetUserPassword("s@c:ret/1");
+  rig.camera->Play();
+  auto* thread = dynamic_cast<TVsCamThreadWithFFMPEG*>(rig.camera->HttpThread());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_NE(thread->FFmpeg(), nullptr);
+  EXPECT_TRUE(rig.Shows(kOrange));
+  server.SetColour(0x00FF00);
+  EXPECT_TRUE(rig.Shows(0x00FF00));
+  EXPECT_TRUE(AnyRequestHas(server.Requests(), "User-Agent: Lavf"));
+  rig.camera->Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !ends.empty(); }));
+  EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+TEST(CameraFFmpeg, AChangedFFmpegSettingRestartsTheStream) {
+  MjpegCameraServer server;
+  server.SetColour(kOrange);
+  CameraRig rig;
+  rig.camera->FFMpegProperty().SetUseFFMpeg(true);
+  rig.camera->SetURL(server.Url());
+  rig.camera->Play();
+  ASSERT_TRUE(rig.Shows(kOrange));
+  TVsGrabThread* first = rig.camera->HttpThread();
+  rig.camera->FFMpegProperty().SetThreads(2);
+  EXPECT_TRUE(rig.camera->IsPlaying());
+  EXPECT_NE(rig.camera->HttpThread(), nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return server.StreamsStarted() >= 2; }));
+  (void)first;
+  server.SetColour(0x0000FF);
+  EXPECT_TRUE(rig.Shows(0x0000FF));
+}
+
+TEST(CameraRtsp, TheOwnLoopNegotiatesPortsAndTearsDownOnStop) {
+  ScriptedHttpServer server(RtspCamera());
+  PortCamera camera(nullptr);
+  camera.FFMpegProperty().SetUseFFMpeg(false);
+  camera.videoPort = 5000;
+  camera.audioPort = 5002;
+  camera.SetAgent("Cam Agent");
+  camera.SetUserName("admin");
+  camera.SetUserPassword("pw");
+  const std::string port = std::to_string(server.Port());
+  camera.SetURL("rtsp://127.0.0.1:" + port + "/live");
+  std::vector<int> ends;
+  camera.OnEndVideoStream = [&](TObject*, int Status) { ends.push_back(Status); };
+  camera.Play();
+  ASSERT_NE(camera.made, nullptr);
+  // OPTIONS, DESCRIBE, two SETUPs, PLAY of the video track, PLAY and TEARDOWN of the audio track.
+  ASSERT_TRUE(WaitUntil([&] { return server.Requests().size() >= 7; }));
+  camera.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !ends.empty(); }));
+  const std::string url = "rtsp://admin:pw@127.0.0.1:" + port + "/live";
+  const std::string tail = "User-Agent: Cam Agent\r\n\r\n";
+  const std::string session = "Session: 42;timeout=60\r\nRange: npt=0.000-\r\n";
+  const std::vector<std::string> expected = {
+      "OPTIONS " + url + " RTSP/1.0\r\nCSeq: 1\r\n" + tail,
+      "DESCRIBE " + url + " RTSP/1.0\r\nCSeq: 2\r\nAccept: application/sdp\r\n" + tail,
+      "SETUP rtsp://cam/live/trackID=1 RTSP/1.0\r\nCSeq: 3\r\nTransport: RTP/AVP;unicast;client_port=5000-5001\r\n" + tail,
+      "SETUP rtsp://cam/live/trackID=2 RTSP/1.0\r\nCSeq: 4\r\nTransport: RTP/AVP;unicast;client_port=5002-5003\r\n" + tail,
+      "PLAY rtsp://cam/live/ RTSP/1.0\r\nCSeq: 5\r\n" + session + tail,
+      "PLAY rtsp://cam/live/ RTSP/1.0\r\nCSeq: 6\r\n" + session + tail,
+      "TEARDOWN rtsp://cam/live/ RTSP/1.0\r\nCSeq: 7\r\n" + session + tail,
+      "TEARDOWN rtsp://cam/live/ RTSP/1.0\r\nCSeq: 8\r\n" + session + tail,
+  };
+  EXPECT_EQ(server.Requests(), expected);
+  EXPECT_EQ(ends, std::vector<int>{0});
+}
+
+TEST(CameraRtsp, WithoutPortsTheLoopAsksAgainOnlyAfterAPause) {
+  ScriptedHttpServer server(RtspCamera());
+  PortCamera camera(nullptr);
+  camera.FFMpegProperty().SetUseFFMpeg(false);
+  camera.SetURL("rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/live");
+  camera.Play();
+  PumpFor(1500);
+  int options = 0;
+  for (const std::string& r : server.Requests()) options += r.rfind("OPTIONS", 0) == 0;
+  EXPECT_GE(options, 2);
+  EXPECT_LE(options, 4);  // 250, 500 ms pauses: never a tight loop
+  camera.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !camera.IsPlaying(); }));
+}
+
+TEST(CameraRtsp, ARefusedOptionsEndsTheStreamWithStatusOne) {
+  ScriptedHttpServer server([](Conn& c, int) {
+    while (!c.ReadRequest().empty()) c.Send("RTSP/1.0 404 Not Found\r\nCSeq: 1\r\n\r\n");
+  });
+  PortCamera camera(nullptr);
+  camera.FFMpegProperty().SetUseFFMpeg(false);
+  camera.SetURL("rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/live");
+  std::vector<int> ends;
+  camera.OnEndVideoStream = [&](TObject*, int Status) { ends.push_back(Status); };
+  camera.Play();
+  ASSERT_TRUE(PumpUntil([&] { return !ends.empty(); }));
+  EXPECT_EQ(ends, std::vector<int>{1});
+  ASSERT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(server.Requests()[0].rfind("OPTIONS rtsp://127.0.0.1:", 0), 0u);
+}
