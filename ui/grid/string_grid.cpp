@@ -81,6 +81,7 @@ void TQvStringGrid::SetRowCount(int Value) {
   const bool moveFooter = floatingFooter_->Visible() && old > 0 && Value > 0 && Value != old;
   if (moveFooter)
     for (int c = 0; c < TBaseGrid::ColCount(); ++c) footer.push_back(GetPlainCell(c, old - 1));
+  if (RowCount() == TBaseGrid::FixedRows() && FixedRowAlways && selectionHidden_) RestoreSelection();
   if (Col() >= ColCount() || Row() >= Value) {
     const int r = std::max(0, std::min(TBaseGrid::FixedRows(), Value - 1));
     if (TBaseGrid::FixedCols() < ColCount()) MoveColRow(TBaseGrid::FixedCols(), r, true, false);

@@ -504,6 +504,34 @@ public:
   bool NarrowDownActive = false;
   TCheckBoxEvent OnCheckBoxCanToggle;
 
+  // ==== moves, scrolling a cell into view, hidden selection, automatic merges
+  // Position 0: the cell in the middle; 1: at the bottom (right) edge; 2: at the top (left)
+  // edge; other values only bring it into view.
+  void ScrollCellInView(int ACol, int ARow, int Position);
+  // Moves a display column; the column filters follow their columns.
+  void MoveColumn(int FromIndex, int ToIndex);
+  // Moves a row; its modified mark goes with it.
+  void MoveRow(int FromIndex, int ToIndex);
+  // Moves Count rows from FromIndex so that they stand before row ToIndex as it stood before
+  // the move; texts and the rows' property objects travel together.
+  void MoveRowBlock(int FromIndex, int ToIndex, int Count);
+  void HideSelection();
+  void RestoreSelection();
+  bool IsSelectionHidden() const;
+  bool SelectionHidden() const { return selectionHidden_; }
+  void SplitAllCells();
+  void AutoMergeColumns();
+  // Merges the runs of equal, non-empty texts of a column below the fixed rows.
+  virtual void MergeColumnCells(int ACol, bool MainMerge);
+  virtual void SplitColumnCells(int ACol);
+  // Navigation skips fixed cells (SkipFixedCells) or cells it may not edit (SkipReadOnly).
+  static bool IsCellSkipped(TQvStringGrid& Grid, int ACol, int ARow);
+  int GetNodeIndent(int ARow) override;
+  bool IsSortIndicatorCell(int ACol, int ARow);
+  // Modified rows: one mark per row (ShowModified).
+  bool RowModified(int ARow) const;
+  void SetRowModified(int ARow, bool Value);
+
   // ==== event hooks of editing and keys, display text
   virtual void DoClickCell(int ACol, int ARow);
   virtual void DoClickSort(int ACol);
@@ -776,6 +804,8 @@ private:
   std::vector<bool> rowSelected_;
   TCustomImageList* gridImages_ = nullptr;
   bool hidingColumns_ = false;
+  bool selectionHidden_ = false;
+  TGridRect hiddenSelection_{};
   TColor borderColor_ = clGray;
   bool autoSize_ = false;
   bool rowHeightsSuspended_ = false;

@@ -113,6 +113,11 @@ void TQvStringGrid::WireSettings() {
   rowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
   mouseActions_->OnSelectionStyleChange = repaint;
   mouseActions_->IsDesigning = [this] { return (ComponentState() & csDesigning) != 0; };
+  mergedColumns_->OnChange = [this](TIntList*, int, int) {
+    if (destroying_) return;
+    SplitAllCells();
+    AutoMergeColumns();
+  };
   sortIndexes_->OnChange = [this](TIntList*, int, int) {
     if (!destroying_ && Parent()) Invalidate();
   };

@@ -1,0 +1,172 @@
+// The string grid's moves, scrolling a cell into view, the hidden selection and automatic merges.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/forms.h"
+#include "platform/kernel/application.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+std::vector<std::string> Column(TQvStringGrid& g, int Col) {
+  std::vector<std::string> v;
+  for (int r = 0; r < g.RowCount(); ++r) v.push_back(g.GetCells(Col, r));
+  return v;
+}
+
+}  // namespace
+
+TEST(StringGridMoves, RowBlockMovesTextsWithTheirPropertyObjects) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(2);
+  g.SetRowCount(8);
+  for (int r = 0; r < 8; ++r) g.SetCells(0, r, "r" + std::to_string(r));
+  TCellGraphic* box = g.NewCellGraphic(1, 2);
+  box->SetCellType(ctCheckBox);
+  box->SetCellBoolean(true);
+  g.CreateCellProperties(0, 3)->FontColor = clRed;
+
+  g.MoveRowBlock(2, 6, 2);
+  EXPECT_EQ(Column(g, 0),
+            (std::vector<std::string>{"r0", "r1", "r4", "r5", "r2", "r3", "r6", "r7"}));
+  // The check box of r2 and the colour of r3 went with their rows.
+  EXPECT_EQ(g.GetCellGraphic(1, 4), box);
+  EXPECT_EQ(g.GetCellGraphic(1, 2), nullptr);
+  ASSERT_NE(g.GetExistingCellProperties(0, 5), nullptr);
+  EXPECT_EQ(g.GetExistingCellProperties(0, 5)->FontColor, clRed);
+  EXPECT_EQ(g.GetExistingCellProperties(0, 5)->OwnerRow, 5);
+
+  // And back upwards.
+  g.MoveRowBlock(4, 2, 2);
+  EXPECT_EQ(Column(g, 0),
+            (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+  EXPECT_EQ(g.GetCellGraphic(1, 2), box);
+  // Nothing for an empty block, the same place or a block beyond the grid.
+  g.MoveRowBlock(2, 2, 3);
+  g.MoveRowBlock(2, 5, 0);
+  g.MoveRowBlock(6, 1, 5);
+  EXPECT_EQ(g.GetCells(0, 6), "r6");
+}
+
+TEST(StringGridMoves, ModifiedMarkFollowsItsRow) {
+  TQvStringGrid g(nullptr);
+  g.ShowModified()->SetEnabled(true);
+  g.SetRowModified(2, true);
+  g.MoveRow(2, 5);
+  EXPECT_FALSE(g.RowModified(2));
+  EXPECT_TRUE(g.RowModified(5));
+}
+
+TEST(StringGridMoves, ColumnFiltersFollowTheirColumns) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(5);
+  g.Filter()->GetColumnFilter(3)->SetCondition("three");
+  g.Filter()->GetColumnFilter(1)->SetCondition("one");
+  g.Filter()->GetColumnFilter(4)->SetCondition("four");
+  g.SetCells(3, 0, "c3");
+  g.MoveColumn(3, 1);
+  EXPECT_EQ(g.GetCells(1, 0), "c3");
+  EXPECT_EQ(g.Filter()->Items(0)->Column(), 1);
+  EXPECT_EQ(g.Filter()->Items(1)->Column(), 2);
+  EXPECT_EQ(g.Filter()->Items(2)->Column(), 4);
+  g.MoveColumn(1, 3);
+  EXPECT_EQ(g.Filter()->Items(0)->Column(), 3);
+  EXPECT_EQ(g.Filter()->Items(1)->Column(), 1);
+}
+
+TEST(StringGridMoves, ScrollCellInViewPlacesTheRow) {
+  struct Case {
+    int position, row, top;
+  } cases[] = {{0, 15, 10}, {1, 15, 6}, {2, 15, 10}, {7, 15, 1}, {0, 3, 1}};
+  for (const Case& c : cases) {
+    TForm form(nullptr);
+    auto* g = new TQvStringGrid(&form);
+    g->SetParent(&form);
+    g->SetScrollBars(ssNone);
+    g->SetColCount(3);
+    g->SetRowCount(20);
+    g->SetFixedRows(1);
+    g->SetDefaultRowHeight(20);
+    g->SetBounds(0, 0, 300, 20 * 11);  // the fixed row and 10 rows
+    ASSERT_EQ(g->VisibleRowCount(), 10);
+    // Position 2 asks for top row 15, limited to 11 (20 - 10 + 1); the view then keeps the last
+    // row whole, at top row 10.
+    g->ScrollCellInView(1, c.row, c.position);
+    EXPECT_EQ(g->TopRow(), c.top) << c.position << " " << c.row;
+    if (c.row == 15) {
+      EXPECT_EQ(g->Row(), c.row);
+    }
+  }
+}
+
+TEST(StringGridMoves, HiddenSelectionComesBackOrFallsToTheFirstCell) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(5);
+  g.SetFixedRows(1);
+  g.SetFixedCols(1);
+  g.SetOptions(g.Options() | goRangeSelect);
+  g.SetSelection(TGridRect{2, 3, 3, 6});
+  g.HideSelection();
+  EXPECT_TRUE(g.IsSelectionHidden());
+  g.RestoreSelection();
+  EXPECT_FALSE(g.IsSelectionHidden());
+  EXPECT_EQ(g.Selection().Top, 3);
+  EXPECT_EQ(g.Selection().Bottom, 6);
+  g.HideSelection();
+  g.SetRowCount(4);
+  g.RestoreSelection();
+  EXPECT_EQ(g.Selection().Left, 1);
+  EXPECT_EQ(g.Selection().Top, 1);
+}
+
+TEST(StringGridMoves, MergeColumnsListMergesEqualRunsAgain) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(3);
+  g.SetRowCount(7);
+  g.SetFixedRows(1);
+  const char* col1[] = {"h", "a", "a", "a", "b", "b", "c"};
+  for (int r = 0; r < 7; ++r) {
+    g.SetCells(1, r, col1[r]);
+    g.SetCells(2, r, "same");
+  }
+  g.MergeCells(0, 1, 1, 3);
+  g.MergedColumns()->Add(1);
+  EXPECT_FALSE(g.IsMergedCell(0, 2));  // earlier merges are split
+  EXPECT_TRUE(g.IsBaseCell(1, 1));
+  EXPECT_EQ(g.GetCellSpan(1, 1).Y, 2);
+  EXPECT_TRUE(g.IsMergedCell(1, 5));
+  EXPECT_FALSE(g.IsMergedCell(1, 6));
+  EXPECT_FALSE(g.IsMergedCell(2, 3));
+  g.MergedColumns()->Add(2);
+  EXPECT_TRUE(g.IsMergedCell(2, 6));
+  EXPECT_FALSE(g.IsMergedCell(2, 0));  // fixed rows stay apart
+}
+
+TEST(StringGridMoves, SkippedCellsAndSortIndicator) {
+  TQvStringGrid g(nullptr);
+  g.SetFixedRows(1);
+  g.SetFixedCols(1);
+  EXPECT_TRUE(TQvStringGrid::IsCellSkipped(g, 0, 3));
+  EXPECT_FALSE(TQvStringGrid::IsCellSkipped(g, 2, 3));
+  g.Navigation()->SetSkipFixedCells(false);
+  g.Navigation()->SetSkipReadOnly(true);
+  g.GetCellProperties(2, 3)->ReadOnly = true;
+  g.SetOptions(g.Options() | goEditing);
+  EXPECT_TRUE(TQvStringGrid::IsCellSkipped(g, 2, 3));
+  EXPECT_FALSE(TQvStringGrid::IsCellSkipped(g, 2, 4));
+
+  g.SortSettings()->SetShow(true);
+  EXPECT_TRUE(g.IsSortIndicatorCell(2, 0));
+  EXPECT_FALSE(g.IsSortIndicatorCell(2, 1));
+  g.SetRowCount(2);  // every row fixed but one
+  EXPECT_FALSE(g.IsSortIndicatorCell(2, 0));
+}

@@ -1,0 +1,201 @@
+// The string grid's moves of columns, rows and row blocks (filters and modified marks follow),
+// scrolling a cell into view, the hidden selection and the automatic merges of listed columns.
+#include <algorithm>
+
+#include "ui/core/int_list.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+
+// --- scrolling a cell into view
+
+void TQvStringGrid::ScrollCellInView(int ACol, int ARow, int Position) {
+  if (ACol >= ColCount() || ARow >= RowCount() || ACol < 0 || ARow < 0) return;
+  const int fixedCols = TBaseGrid::FixedCols(), fixedRows = TBaseGrid::FixedRows();
+  int left = LeftCol();
+  if (ACol < LeftCol() || ACol >= LeftCol() + VisibleColCount()) {
+    if (selectionHidden_) RestoreSelection();
+    if (ACol >= fixedCols && ACol < GetAllColCount()) SetCurrentCol(ACol);
+    switch (Position) {
+      case 0: left = ACol - VisibleColCount() / 2; break;
+      case 1: left = ACol + 1 - VisibleColCount(); break;
+      case 2: left = ACol; break;
+      default: break;
+    }
+    left = std::max(left, fixedCols);
+  }
+  int top = TopRow();
+  if (ARow < TopRow() || ARow >= TopRow() + VisibleRowCount()) {
+    if (ARow >= fixedRows && ARow < RowCount() + HiddenRowCount()) SetCurrentRow(ARow);
+    switch (Position) {
+      case 0: top = ARow - VisibleRowCount() / 2; break;
+      case 1: top = ARow - VisibleRowCount() + 1; break;
+      case 2: top = ARow; break;
+      default: break;
+    }
+    top = std::max(top, fixedRows);
+  }
+  left = std::min(left, ColCount() - VisibleColCount() + 1);
+  if (fixedCols + VisibleColCount() < ColCount()) SetLeftCol(std::max(left, fixedCols));
+  top = std::min(top, RowCount() - VisibleRowCount() + 1);
+  if (fixedRows + VisibleRowCount() >= RowCount()) return;
+  SetTopRow(std::max(top, fixedRows));
+}
+
+// --- moves
+
+void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
+  if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= ColCount() ||
+      ToIndex >= ColCount())
+    return;
+  const bool enh = EnhRowColMove;
+  EnhRowColMove = true;
+  const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
+  TBaseGrid::MoveColumn(FromIndex, ToIndex);
+  for (int i = 0; i < filter_->Count(); ++i) {
+    TFilterData* f = filter_->Items(i);
+    const int c = f->Column();
+    if (c == realFrom)
+      f->SetColumn(realTo);
+    else if (realTo < realFrom && c >= realTo && c < realFrom)
+      f->SetColumn(c + 1);
+    else if (realTo > realFrom && c > realFrom && c <= realTo)
+      f->SetColumn(c - 1);
+  }
+  EnhRowColMove = enh;
+}
+
+bool TQvStringGrid::RowModified(int ARow) const {
+  return ARow >= 0 && ARow < modifiedRows_->Count() && modifiedRows_->Items(ARow) != 0;
+}
+
+void TQvStringGrid::SetRowModified(int ARow, bool Value) {
+  if (ARow < 0) return;
+  while (modifiedRows_->Count() <= ARow) modifiedRows_->Insert(modifiedRows_->Count(), 0);
+  if (RowModified(ARow) == Value) return;
+  modifiedRows_->SetItem(ARow, Value ? 1 : 0);
+  RepaintCell(0, ARow);
+}
+
+void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {
+  if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= RowCount() ||
+      ToIndex >= RowCount())
+    return;
+  if (showModified_->Enabled()) {
+    while (modifiedRows_->Count() < RowCount() + 1) modifiedRows_->Insert(modifiedRows_->Count(), 0);
+    const int mark = modifiedRows_->Items(FromIndex);
+    modifiedRows_->DeleteAt(FromIndex);
+    modifiedRows_->Insert(ToIndex, mark);
+  }
+  TBaseGrid::MoveRow(FromIndex, ToIndex);
+  // The property objects know their cell: they follow their new rows.
+  for (int r = std::min(FromIndex, ToIndex); r <= std::max(FromIndex, ToIndex); ++r)
+    for (int c = 0; c < GetAllColCount(); ++c)
+      if (TCellProperties* p = GetExistingCellProperties(c, r)) p->OwnerRow = r;
+}
+
+void TQvStringGrid::MoveRowBlock(int FromIndex, int ToIndex, int Count) {
+  if (FromIndex == ToIndex || Count <= 0) return;
+  if (FromIndex < 0 || FromIndex + Count > RowCount() || ToIndex < 0 || ToIndex > RowCount())
+    return;
+  const int target = FromIndex + Count < ToIndex ? ToIndex - Count : ToIndex;
+  if (target == FromIndex) return;
+  // Row by row through the engine's move, which carries each row's texts, objects (the
+  // property objects with their check boxes, graphics and colours) and height.
+  if (target > FromIndex) {
+    for (int i = 0; i < Count; ++i) MoveRow(FromIndex, std::min(target + Count - 1, RowCount() - 1));
+  } else {
+    for (int i = 0; i < Count; ++i) MoveRow(FromIndex + i, target + i);
+  }
+}
+
+// --- hidden selection
+
+void TQvStringGrid::HideSelection() {
+  if (!selectionHidden_) hiddenSelection_ = Selection();
+  selectionHidden_ = true;
+  Invalidate();
+}
+
+bool TQvStringGrid::IsSelectionHidden() const {
+  // The engine keeps its selection inside the cells: the hidden state is the grid's own.
+  return selectionHidden_;
+}
+
+void TQvStringGrid::RestoreSelection() {
+  selectionHidden_ = false;
+  const TGridRect& r = hiddenSelection_;
+  if (r.Top >= 0 && r.Left >= 0 && r.Top < RowCount() && r.Left < ColCount() &&
+      r.Bottom < RowCount() && r.Right < ColCount()) {
+    SetSelectionRect(r);
+    return;
+  }
+  const int top = FixedRowAlways && TBaseGrid::FixedRows() == RowCount() ? 0 : TBaseGrid::FixedRows();
+  const int left = FixedColAlways && TBaseGrid::FixedCols() == ColCount() ? 0 : TBaseGrid::FixedCols();
+  SetSelectionRect(TGridRect{left, top, left, top});
+}
+
+// --- automatic merges
+
+void TQvStringGrid::SplitColumnCells(int ACol) {
+  for (int r = 0; r < RowCount(); ++r)
+    if (IsMergedCell(ACol, r) && IsBaseCell(ACol, r)) SplitCells(ACol, r);
+}
+
+void TQvStringGrid::MergeColumnCells(int ACol, bool) {
+  if (ACol < 0 || ACol >= GetAllColCount()) return;
+  int r = TBaseGrid::FixedRows();
+  const int last = RowCount() - fixedFooters_;
+  while (r < last) {
+    const std::string& text = GetPlainCell(ACol, r);
+    int end = r + 1;
+    while (end < last && !text.empty() && GetPlainCell(ACol, end) == text && !IsMergedCell(ACol, end))
+      ++end;
+    if (end - r > 1 && !IsMergedCell(ACol, r)) MergeCells(ACol, r, 1, end - r);
+    r = end;
+  }
+}
+
+void TQvStringGrid::SplitAllCells() {
+  for (int c = 0; c < ColCount(); ++c) SplitColumnCells(c);
+}
+
+void TQvStringGrid::AutoMergeColumns() {
+  for (int i = 0; i < mergedColumns_->Count(); ++i) MergeColumnCells(mergedColumns_->Items(i), i == 0);
+}
+
+// --- questions of navigation and painting
+
+bool TQvStringGrid::IsCellSkipped(TQvStringGrid& Grid, int ACol, int ARow) {
+  if (Grid.navigation_->SkipFixedCells()) {
+    bool fixed = false;
+    Grid.IsFixedCell(ACol, ARow, fixed);
+    return fixed;
+  }
+  if (Grid.navigation_->SkipReadOnly()) {
+    bool can = true;
+    Grid.CanEditCell(ACol, ARow, can);
+    return !can;
+  }
+  return false;
+}
+
+int TQvStringGrid::GetNodeIndent(int ARow) {
+  if (!HasNodes() || ARow < 0) return 0;
+  const TCellProperties* p = GetExistingCellProperties(cellNode_->NodeColumn(), ARow);
+  return p ? p->NodeLevel * cellNode_->NodeIndent() : 0;
+}
+
+bool TQvStringGrid::IsSortIndicatorCell(int ACol, int ARow) {
+  const int sortRow = sortSettings_->Row();
+  bool covers;
+  if (IsMergedCell(ACol, ARow)) {
+    const TPoint span = GetCellSpan(ACol, ARow);
+    covers = sortRow >= ARow && sortRow <= ARow + std::max(0, span.Y);
+  } else {
+    covers = ARow == sortRow;
+  }
+  return covers && sortSettings_->Show() && TBaseGrid::FixedRows() + 1 < RowCount();
+}
