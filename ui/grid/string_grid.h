@@ -527,7 +527,6 @@ public:
   // Navigation skips fixed cells (SkipFixedCells) or cells it may not edit (SkipReadOnly).
   static bool IsCellSkipped(TQvStringGrid& Grid, int ACol, int ARow);
   int GetNodeIndent(int ARow) override;
-  bool IsSortIndicatorCell(int ACol, int ARow);
   // Modified rows: one mark per row (ShowModified).
   bool RowModified(int ARow) const;
   void SetRowModified(int ARow, bool Value);

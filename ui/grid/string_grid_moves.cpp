@@ -187,15 +187,3 @@ int TQvStringGrid::GetNodeIndent(int ARow) {
   const TCellProperties* p = GetExistingCellProperties(cellNode_->NodeColumn(), ARow);
   return p ? p->NodeLevel * cellNode_->NodeIndent() : 0;
 }
-
-bool TQvStringGrid::IsSortIndicatorCell(int ACol, int ARow) {
-  const int sortRow = sortSettings_->Row();
-  bool covers;
-  if (IsMergedCell(ACol, ARow)) {
-    const TPoint span = GetCellSpan(ACol, ARow);
-    covers = sortRow >= ARow && sortRow <= ARow + std::max(0, span.Y);
-  } else {
-    covers = ARow == sortRow;
-  }
-  return covers && sortSettings_->Show() && TBaseGrid::FixedRows() + 1 < RowCount();
-}

@@ -151,7 +151,7 @@ TEST(StringGridMoves, MergeColumnsListMergesEqualRunsAgain) {
   EXPECT_FALSE(g.IsMergedCell(2, 0));  // fixed rows stay apart
 }
 
-TEST(StringGridMoves, SkippedCellsAndSortIndicator) {
+TEST(StringGridMoves, SkippedCells) {
   TQvStringGrid g(nullptr);
   g.SetFixedRows(1);
   g.SetFixedCols(1);
@@ -164,9 +164,4 @@ TEST(StringGridMoves, SkippedCellsAndSortIndicator) {
   EXPECT_TRUE(TQvStringGrid::IsCellSkipped(g, 2, 3));
   EXPECT_FALSE(TQvStringGrid::IsCellSkipped(g, 2, 4));
 
-  g.SortSettings()->SetShow(true);
-  EXPECT_TRUE(g.IsSortIndicatorCell(2, 0));
-  EXPECT_FALSE(g.IsSortIndicatorCell(2, 1));
-  g.SetRowCount(2);  // every row fixed but one
-  EXPECT_FALSE(g.IsSortIndicatorCell(2, 0));
 }
