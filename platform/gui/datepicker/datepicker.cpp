@@ -161,6 +161,7 @@ TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner, new P
 }
 
 TDateTimePicker::~TDateTimePicker() {
+  droppedDown_ = false;  // closing the calendar now reports nothing
   if (popup_ != nullptr) {
     popup_->removeEventFilter(popup_->findChild<PopupWatch*>());
     delete popup_;

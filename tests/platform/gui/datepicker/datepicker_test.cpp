@@ -166,6 +166,16 @@ TEST_F(PickerFixture, CalendarDropsDownAndReportsInOrder) {
   EXPECT_EQ(log, closed);
 }
 
+TEST_F(PickerFixture, FreedWithItsCalendarOpen) {
+  Keys({VK_F4});
+  ASSERT_TRUE(picker->DroppedDown());
+  log.clear();
+  delete picker;
+  picker = nullptr;
+  Application->ProcessMessages();
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(PickerFixture, TimeKindAndUpDownMode) {
   picker->SetKind(dtkTime);
   picker->SetFormat("HH:mm:ss");
