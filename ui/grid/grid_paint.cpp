@@ -7,6 +7,7 @@
 #include "platform/graphics/draw_text.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/grid_paint_state.h"
 #include "ui/style/paint_utils.h"
 
@@ -61,6 +62,14 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
       DrawCellBackgroundGradient(ACanvas, P.Rect, P.BrushColor, true, false, frame, GradientVertical, mirrorTo,
                                  mirror, to);
     }
+  }
+
+  // The bar of a modified row.
+  if (ShowModified()->Enabled() && ACol == 0 && ModifiedRows()->HasValue(ARow)) {
+    ACanvas.Brush().SetColor(ShowModified()->Color());
+    ACanvas.Pen().SetColor(ShowModified()->Color());
+    ACanvas.Rectangle(P.Rect.Right - 4, P.Rect.Top, P.Rect.Right, P.Rect.Bottom);
+    ACanvas.Brush().SetColor(P.BrushColor);
   }
 
   if (OnCustomCellBkgDraw) OnCustomCellBkgDraw(this, ACanvas, P.Col, ARow, AState, P.Rect, false);

@@ -6,6 +6,7 @@
 
 #include "platform/base/sysutils.h"
 #include "ui/core/cell_text.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/cell_graphic.h"
@@ -184,11 +185,36 @@ void TQvStringGrid::GetCellColors(int ACol, int ARow, TCellGradientDirection& Di
     ABrush.SetColor(c);
   }
 
-  // 13. The selection.
+  // 12. Disjunct row selection: the selected rows paint selected, the others not.
   const bool shown = ShowSelection && SelectionColor != clNone && (!AutoHideSelection || Focused());
   const bool fixedNow = (AState & gdFixed) != 0;
+  TMouseActions& ma = *MouseActions();
+  const bool disjunctRows = ma.DisjunctRowSelect();
+  const int testRow = (disjunctRows && ma.RowSelectPersistent()) || DisabledRows()->Count() > 0
+                          ? DisplToRealRow(ARow)
+                          : ARow;
+  auto paintSelected = [&](bool mix) {
+    const bool plain = ABrush.Color() == Color();
+    ABrush.SetColor(plain || !mix ? SelectionColor
+                                  : GetSelectionMixColor(SelectionColor, ABrush.Color(), SelectionColorMixer,
+                                                         SelectionColorMixerFactor));
+    ColorTo = SelectionColorTo;
+    ColorMirror = SelectionMirrorColor;
+    ColorMirrorTo = SelectionMirrorColorTo;
+    if (SelectionTextColor != clNone) AFont.SetColor(SelectionTextColor);
+  };
+  if (ApplyDisjunct && !Printing && shown && !fixedNow && disjunctRows) {
+    if (GetRowSelected(testRow)) {
+      AState = gdSelected;
+      paintSelected(true);
+    } else {
+      AState &= ~gdSelected;
+    }
+  }
+
+  // 13. The selection.
   bool inSelection = false;
-  if (ApplyDisjunct && !Printing && shown && !fixedNow) {
+  if (ApplyDisjunct && !Printing && shown && !fixedNow && !disjunctRows && !ma.DisjunctColSelect()) {
     const TGridRect sel = Selection();
     inSelection = displ >= std::min(sel.Left, sel.Right) && displ <= std::max(sel.Left, sel.Right) &&
                   ARow >= std::min(sel.Top, sel.Bottom) && ARow <= std::max(sel.Top, sel.Bottom);
@@ -197,19 +223,18 @@ void TQvStringGrid::GetCellColors(int ACol, int ARow, TCellGradientDirection& Di
       inSelection = false;
   }
   if (inSelection) {
-    ABrush.SetColor(ABrush.Color() == Color()
-                        ? SelectionColor
-                        : GetSelectionMixColor(SelectionColor, ABrush.Color(), SelectionColorMixer,
-                                               SelectionColorMixerFactor));
-    ColorTo = SelectionColorTo;
-    ColorMirror = SelectionMirrorColor;
-    ColorMirrorTo = SelectionMirrorColorTo;
-    if (SelectionTextColor != clNone) AFont.SetColor(SelectionTextColor);
+    paintSelected(true);
     AState |= gdSelected;
   }
 
-  // 15. Disabled text.
-  if (ApplyDisabledFont && !Enabled()) AFont.SetColor(DisabledFontColor);
+  // 15. Disabled text: cells of a disabled row, every cell of a disabled grid.
+  if (ApplyDisabledFont && ((DisabledRows()->Count() > 0 && DisabledRows()->HasValue(testRow)) || !Enabled()))
+    AFont.SetColor(DisabledFontColor);
+
+  // 16. A selected row other than the current one, without a gradient, shows a shade darker.
+  if (disjunctRows && (AState & gdSelected) && ARow != Row() && SelectionColorTo == clNone &&
+      ShowFocusedSelectionColor)
+    ABrush.SetColor(ChangeColorBrightness(ABrush.Color(), -10));
 
   // 17. Word wrap and alignment.
   DoGetWordWrap(real, ARow, WordWrap);

@@ -303,3 +303,37 @@ TEST(GridPaintText, SortIndicatorPointsByDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridPaintColors, DisjunctRowsDisabledRowsAndModifiedBar) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SelectionColor = RGB(100, 100, 200);
+  g.MouseActions()->SetDisjunctRowSelect(true);
+  g.SetRowSelected(2, true);
+  g.SetRowSelected(4, true);
+  g.SetCurrentRow(4);
+  // A selected row is painted selected, a shade darker unless it is the current row; the range
+  // selection does not count.
+  EXPECT_EQ(Resolve(g, 2, 2).state, static_cast<TGridDrawState>(gdSelected));
+  EXPECT_EQ(Resolve(g, 2, 2).brush, RGB(90, 90, 180));
+  EXPECT_EQ(Resolve(g, 2, 4).brush, RGB(100, 100, 200));
+  EXPECT_EQ(Resolve(g, 2, 3).brush, clWhite);
+  EXPECT_FALSE(Resolve(g, 2, 3).state & gdSelected);
+
+  g.DisabledRows()->Add(3);
+  EXPECT_EQ(Resolve(g, 2, 3).font, g.DisabledFontColor);
+  EXPECT_NE(Resolve(g, 2, 1).font, g.DisabledFontColor);
+
+  g.ShowModified()->SetEnabled(true);
+  g.ShowModified()->SetColor(clRed);
+  g.ModifiedRows()->Add(2);
+  s.Show();
+  ControlPicture p(&g);
+  const TRect m = s.Cell(0, 2), n = s.Cell(0, 3);
+  EXPECT_GT(p.Count(clRed, Rect(m.Right - 6, m.Top, m.Right, m.Bottom)), 20);
+  EXPECT_EQ(p.Count(clRed, Rect(n.Right - 6, n.Top, n.Right, n.Bottom)), 0);
+}
+
+}  // namespace
