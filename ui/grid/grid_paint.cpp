@@ -111,7 +111,17 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
   if (P.Graphic) {
     TCellPaint G = P;
     if (P.Fixed) G.Rect.Top += 1;
-    DrawCellGraphic(G);
+    // Whatever the record says, the graphic stays within its cell.
+    const TRect oldClip = ACanvas.ClipRect();
+    TRect clip = Rect(P.Rect.Left - 1, P.Rect.Top - 1, P.Rect.Right + 1, P.Rect.Bottom + 1);
+    if (!oldClip.IsEmpty())
+      clip = Rect(std::max(clip.Left, oldClip.Left), std::max(clip.Top, oldClip.Top),
+                  std::min(clip.Right, oldClip.Right), std::min(clip.Bottom, oldClip.Bottom));
+    if (!clip.IsEmpty()) {
+      ACanvas.SetClipRect(clip);
+      DrawCellGraphic(G);
+      ACanvas.SetClipRect(oldClip);
+    }
   }
 
   if (OnDrawCell) {

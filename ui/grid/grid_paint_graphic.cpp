@@ -20,6 +20,7 @@
 #include "platform/gui/visual_styles.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/data_settings.h"
 #include "ui/grid/grid_paint_state.h"
 #include "ui/grid/grid_resources.h"
 #include "ui/style/paint_utils.h"
@@ -414,22 +415,73 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
       break;
     }
     case ctNode: {
-      const int level = GetNodeIndent(P.Row);
+      TCellNode& cn = *CellNode();
+      const int N = GetNodeIndent(P.Row), I = cn.NodeIndent();
+      const bool contracted = IsNodeContracted(P.Row) || g.CellBoolean();
       TRect r = P.Rect;
-      r.Left += level + 4;
-      const bool contracted = std::holds_alternative<bool>(g.CellVariant) ? std::get<bool>(g.CellVariant)
-                                                                           : g.CellBoolean();
-      C.Brush().SetColor(clWhite);
-      C.Pen().SetColor(clGray);
-      const int top = r.Top + std::max(0, r.Height() - 8) / 2;
-      C.Rectangle(r.Left, top, r.Left + 9, top + 9);
-      C.Pen().SetColor(clBlack);
-      C.MoveTo(r.Left + 2, top + 4);
-      C.LineTo(r.Left + 7, top + 4);
-      if (contracted) {
-        C.MoveTo(r.Left + 4, top + 2);
-        C.LineTo(r.Left + 4, top + 7);
+      r.Left = std::max(P.Rect.Left, r.Left + N - I / 2 - 4);  // a top-level node starts in its cell
+      // The glyphs' background: the cell's colour, or the selection's.
+      TColor back = C.Brush().Color();
+      if (back == clNone) back = FixedCols() == 0 ? Color() : FixedColor();
+      if (ShowSelection && SelectionColor != clNone && (P.State & gdSelected)) back = SelectionColor;
+      const double s = GetScaleFactor();
+      switch (cn.NodeType()) {
+        case cnLeaf: {
+          RegisterGridResourceBitmaps();
+          const TRect lr = Rect(r.Left, r.Top + (r.Height() - 12) / 2, r.Right, r.Bottom);
+          DrawResourceBitmapScaled(C, back, lr, s, contracted ? "QSGLEAFCLOSE" : "QSGLEAFOPEN");
+          break;
+        }
+        case cnXP: {
+          RegisterGridResourceBitmaps();
+          const int dx = 4 - static_cast<int>(std::lround((s - 1) * 4));
+          const TRect xr = Rect(r.Left + dx, r.Top + (r.Height() - 10) / 2, r.Right, r.Bottom);
+          DrawResourceBitmapScaled(C, back, xr, s, contracted ? "XPNODEC" : "XPNODEO");
+          break;
+        }
+        case cnGlyph:
+          if (!cn.ExpandGlyph().Empty() && !cn.ContractGlyph().Empty()) {
+            TBitmap& glyph = contracted ? cn.ContractGlyph() : cn.ExpandGlyph();
+            glyph.SetTransparent(true);
+            C.Draw(r.Left, r.Top + (r.Height() - cn.ContractGlyph().Height()) / 2, glyph);
+            break;
+          }
+          [[fallthrough]];
+        default: {
+          if (cn.NodeType() == cn3D) {
+            C.Brush().SetColor(cn.Color());
+            C.FillRect(r);
+            C.Pen().SetColor(clWhite);
+            C.MoveTo(r.Left, r.Bottom - 1);
+            C.LineTo(r.Left, r.Top);
+            C.LineTo(r.Right, r.Top);
+            C.Pen().SetColor(static_cast<TColor>(0x808080));
+            C.MoveTo(r.Right - 1, r.Top);
+            C.LineTo(r.Right - 1, r.Bottom - 1);
+            C.LineTo(r.Left, r.Bottom - 1);
+          }
+          C.Brush().SetColor(cn.Color());
+          const int left = r.Left + 4, top = r.Top + std::max(0, r.Height() - 8) / 2;
+          if (cn.NodeType() == cnFlat) {
+            C.Pen().SetColor(cn.NodeColor());
+            C.Rectangle(left, top, left + 9, top + 9);
+            C.MoveTo(left + 2, top + 4);
+            C.LineTo(left + 7, top + 4);
+            if (contracted) {
+              C.MoveTo(left + 4, top + 2);
+              C.LineTo(left + 4, top + 7);
+            }
+          } else {
+            TRect box = Rect(left, top, left + 9, top + 9);
+            C.FillRect(box);
+            DrawEdge(C, box, contracted ? EDGE_RAISED : EDGE_SUNKEN, BF_RECT | BF_SOFT);
+          }
+          break;
+        }
       }
+      if (cn.NodeType() == cnLeaf || cn.NodeType() == cnXP ||
+          (cn.NodeType() == cnGlyph && !cn.ExpandGlyph().Empty() && !cn.ContractGlyph().Empty()))
+        return;  // these looks carry no comment mark
       break;
     }
     case ctProgress: {

@@ -300,3 +300,41 @@ TEST(GridGraphic, ResourceBitmapsAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridGraphic, NodesInEveryLook) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  const TRect cell = s.Cell(1, 2);
+  ControlPicture empty(&g);
+  std::unique_ptr<TBitmap> open(RedBitmap()), closed(RedBitmap());
+  for (TBitmap* b : {open.get(), closed.get()}) {  // the transparent colour in the corners
+    b->Canvas().SetPixel(0, 0, clWhite);
+    b->Canvas().SetPixel(0, 9, clWhite);
+  }
+  closed->Canvas().SetPixel(5, 5, clBlue);
+  g.CellNode()->SetExpandGlyph(*open);
+  g.CellNode()->SetContractGlyph(*closed);
+  for (TNodeType type : {cnFlat, cn3D, cnGlyph, cnLeaf, cnXP}) {
+    g.CellNode()->SetNodeType(type);
+    auto paint = [&](bool contracted) {
+      g.FreeCellProperties(1, 2);
+      auto* n = new TCellGraphic;
+      n->SetCellType(ctNode);
+      n->SetCellBoolean(contracted);
+      g.SetCellGraphic(1, 2, n);
+      return ControlPicture(&g);
+    };
+    const ControlPicture expanded = paint(false), contracted = paint(true);
+    EXPECT_GT(CountDiff(empty, expanded, cell, true), 5) << type;
+    EXPECT_EQ(CountDiff(empty, expanded, cell, false), 0) << type;
+    EXPECT_GT(CountDiff(expanded, contracted, cell, true), 0) << type;
+  }
+  g.FreeCellProperties(1, 2);
+}
+
+}  // namespace
