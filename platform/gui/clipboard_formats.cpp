@@ -44,6 +44,19 @@ std::string ClipboardFormatMimeType(UINT Format) {
   return "application/x-qv-" + name;
 }
 
+UINT ClipboardFormatOfMimeType(const std::string& MimeType) {
+  static const std::string prefix = "application/x-qv-";
+  if (MimeType.compare(0, prefix.size(), prefix) != 0) return 0;
+  std::vector<UINT> ids;
+  {
+    std::lock_guard<std::mutex> lock(NamesMutex());
+    for (const auto& entry : Names()) ids.push_back(entry.first);
+  }
+  for (UINT id : ids)
+    if (ClipboardFormatMimeType(id) == MimeType) return id;
+  return 0;
+}
+
 bool SetClipboardFormatData(UINT Format, const std::vector<std::uint8_t>& Data) {
   const std::string mime = ClipboardFormatMimeType(Format);
   if (mime.empty()) return false;

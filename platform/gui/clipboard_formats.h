@@ -17,6 +17,8 @@ std::string ClipboardFormatName(UINT Format);
 // "application/x-qv-" and the name in lower case, every character other than a letter or a
 // digit as '-'; empty for an unknown format.
 std::string ClipboardFormatMimeType(UINT Format);
+// The registered format whose private mime type this is; 0 when none.
+UINT ClipboardFormatOfMimeType(const std::string& MimeType);
 // Puts the bytes on the clipboard under the format (alone); false for an unknown format.
 bool SetClipboardFormatData(UINT Format, const std::vector<std::uint8_t>& Data);
 // The clipboard's bytes of the format; empty when it holds none.

@@ -8,16 +8,13 @@
 #include <cstdint>
 
 #include "platform/graphics/graphics.h"
+#include "platform/gui/com_results.h"
 #include "platform/gui/visual_styles.h"
 #include "platform/kernel/messages.h"
 
 class TCanvas;
 
 using HTHEME = std::uintptr_t;
-using HRESULT = std::int32_t;
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT E_HANDLE = static_cast<HRESULT>(0x80070006);
-constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 
 // Parts and states of the classes, as the library's painters pass them.
 enum : int { BP_PUSHBUTTON = 1, BP_RADIOBUTTON = 2, BP_CHECKBOX = 3 };
