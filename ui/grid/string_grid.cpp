@@ -84,7 +84,7 @@ void TQvStringGrid::SetRowCount(int Value) {
   if (RowCount() == TBaseGrid::FixedRows() && FixedRowAlways && selectionHidden_) RestoreSelection();
   if (Col() >= ColCount() || Row() >= Value) {
     const int r = std::max(0, std::min(TBaseGrid::FixedRows(), Value - 1));
-    if (TBaseGrid::FixedCols() < ColCount()) MoveColRow(TBaseGrid::FixedCols(), r, true, false);
+    if (TBaseGrid::FixedCols() < ColCount()) SelectSingleCell(TBaseGrid::FixedCols(), r);
   }
   TBaseGrid::SetRowCount(Value);
   for (int r = static_cast<int>(rowHeightsKept_.size()); r < RowCount(); ++r)

@@ -476,9 +476,6 @@ public:
   bool ForceToggleCheckBox(int ACol, int ARow) { return ToggleCheckBox(ACol, ARow, false); }
   virtual bool SelectRadioButton(int ACol, int ARow, bool Ask);
   void SelectNextRadio(int ACol, int ARow, bool Ask);
-  // Row selection of check-box rows (column 0 with HotmailRowSelect).
-  bool GetRowSelected(int ARow) const;
-  void SetRowSelected(int ARow, bool Value);
   void HideColumn(int ACol) { HideColumns(ACol, ACol); }
   void HideColumns(int FromCol, int ToCol);
   void UnHideColumn(int ACol) { UnHideColumns(ACol, ACol); }
@@ -528,8 +525,48 @@ public:
   static bool IsCellSkipped(TQvStringGrid& Grid, int ACol, int ARow);
   int GetNodeIndent(int ARow) override;
   // Modified rows: one mark per row (ShowModified).
-  bool RowModified(int ARow) const;
+  bool GetRowModified(int ARow) const;
   void SetRowModified(int ARow, bool Value);
+
+  // ==== selection lists and row states
+  // Disjunct row selection (with MouseActions.DisjunctRowSelect), else rows of the selection
+  // rectangle; rows out of range raise EQvGridError.
+  bool GetRowSelected(int ARow);
+  void SetRowSelected(int ARow, bool State);
+  void ClearRowSelection();
+  bool SyncRowSelection(bool Force);
+  void SelectRows(int FirstRow, int Count);
+  void SelectAllRows() { SelectRows(TBaseGrid::FixedRows(), RowCount() - TBaseGrid::FixedRows()); }
+  void ResetSelection();
+  int GetSelectedRowCount();
+  // The selected rows in the order they were selected.
+  TIntList* SelectionOrder() const { return selectedRows_.get(); }
+  bool LastRowSelectionChanged() const { return lastRowSelectionChanged_; }
+  bool GetColSelected(int ACol);
+  void SetColSelected(int ACol, bool State);
+  void ClearColSelection();
+  void SyncColSelection(bool Force);
+  bool GetRowEnabled(int ARow) const;
+  void SetRowEnabled(int ARow, bool State);
+  bool RowsEnabledChanged = false;
+  void RepaintCol(int ACol);
+  void RepaintCellRange(const TGridRect& R);
+  void GotoCell(int ACol, int ARow) { MoveColRow(ACol, ARow, true, true); }
+  void MoveToCell(int ACol, int ARow) {
+    SetCurrentRow(ARow);
+    SetCurrentCol(ACol);
+  }
+  void SelectSingleCell(int ACol, int ARow);
+  TGridRect SelectionAnchor() const { return selectionAnchor_; }
+  void SearchFooterShown() {}
+  virtual std::string GetColumnCheckTrueText(int) { return CheckTrueText; }
+  virtual std::string GetColumnCheckFalseText(int) { return CheckFalseText; }
+  // While set, row selection changes fire no OnSelectionChanged.
+  bool SuppressSelectionNotify = false;
+  TDisjunctSelectEvent OnRowDisjunctSelect;
+  TDisjunctSelectedEvent OnRowDisjunctSelected;
+  TDisjunctSelectEvent OnColDisjunctSelect;
+  TDisjunctSelectedEvent OnColDisjunctSelected;
 
   // ==== event hooks of editing and keys, display text
   virtual void DoClickCell(int ACol, int ARow);
@@ -801,6 +838,9 @@ private:
   std::unique_ptr<TGridItems> hiddenRows_;
   std::unique_ptr<TCellGraphic> rowCheckGraphic_;
   std::vector<bool> rowSelected_;
+  std::vector<bool> colSelected_;
+  bool lastRowSelectionChanged_ = false;
+  TGridRect selectionAnchor_{-1, -1, -1, -1};
   TCustomImageList* gridImages_ = nullptr;
   bool hidingColumns_ = false;
   bool selectionHidden_ = false;

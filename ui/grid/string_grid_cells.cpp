@@ -102,23 +102,6 @@ void TQvStringGrid::AddImageIdx(int ACol, int ARow, int Index, TCellHAlign HAlig
   RepaintCell(RealToDisplCol(ACol), ARow);
 }
 
-// --- row selection of row check boxes
-
-bool TQvStringGrid::GetRowSelected(int ARow) const {
-  return ARow >= 0 && ARow < static_cast<int>(rowSelected_.size()) && rowSelected_[ARow];
-}
-
-void TQvStringGrid::SetRowSelected(int ARow, bool Value) {
-  if (ARow < 0) return;
-  if (ARow >= static_cast<int>(rowSelected_.size())) {
-    if (!Value) return;
-    rowSelected_.resize(ARow + 1, false);
-  }
-  if (rowSelected_[ARow] == Value) return;
-  rowSelected_[ARow] = Value;
-  RepaintCell(0, ARow);
-}
-
 // --- check boxes
 
 bool TQvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State) {

@@ -67,16 +67,16 @@ void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
   EnhRowColMove = enh;
 }
 
-bool TQvStringGrid::RowModified(int ARow) const {
+bool TQvStringGrid::GetRowModified(int ARow) const {
   return ARow >= 0 && ARow < modifiedRows_->Count() && modifiedRows_->Items(ARow) != 0;
 }
 
 void TQvStringGrid::SetRowModified(int ARow, bool Value) {
   if (ARow < 0) return;
   while (modifiedRows_->Count() <= ARow) modifiedRows_->Insert(modifiedRows_->Count(), 0);
-  if (RowModified(ARow) == Value) return;
+  if (GetRowModified(ARow) == Value) return;
   modifiedRows_->SetItem(ARow, Value ? 1 : 0);
-  RepaintCell(0, ARow);
+  RepaintCell(0, RealToDisplRow(ARow));
 }
 
 void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {

@@ -99,3 +99,6 @@ using TCellValidateWideEvent = std::function<void(TObject* Sender, int ACol, int
 using TAutoDeleteRowEvent = std::function<void(TObject* Sender, int ARow)>;
 using TCheckBoxEvent = std::function<void(TObject* Sender, int ACol, int ARow, bool State,
                                           bool& Allow)>;
+using TDisjunctSelectEvent =
+    std::function<void(TObject* Sender, int Index, bool State, bool& Allow)>;
+using TDisjunctSelectedEvent = std::function<void(TObject* Sender, int Index)>;

@@ -62,8 +62,8 @@ TEST(StringGridMoves, ModifiedMarkFollowsItsRow) {
   g.ShowModified()->SetEnabled(true);
   g.SetRowModified(2, true);
   g.MoveRow(2, 5);
-  EXPECT_FALSE(g.RowModified(2));
-  EXPECT_TRUE(g.RowModified(5));
+  EXPECT_FALSE(g.GetRowModified(2));
+  EXPECT_TRUE(g.GetRowModified(5));
 }
 
 TEST(StringGridMoves, ColumnFiltersFollowTheirColumns) {

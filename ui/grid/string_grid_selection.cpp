@@ -1,0 +1,184 @@
+// The string grid's disjunct row and column selection, the modified and disabled row states,
+// the repaint helpers they use and the small moves of the current cell.
+#include <algorithm>
+
+#include "platform/base/sysutils.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/string_grid.h"
+
+// --- rows
+
+bool TQvStringGrid::GetRowSelected(int ARow) {
+  const bool persistent = mouseActions_->RowSelectPersistent();
+  if ((ARow < 0 || ARow >= RowCount() + HiddenRowCount()) && !persistent)
+    throw EQvGridError("Invalid row " + IntToStr(ARow) + " accessed");
+  if (mouseActions_->DisjunctRowSelect()) {
+    if (ARow < 0) return false;
+    const std::size_t need = static_cast<std::size_t>(std::max(RowCount(), ARow + 1));
+    if (rowSelected_.size() < need) rowSelected_.resize(need, false);
+    return rowSelected_[ARow];
+  }
+  const TGridRect s = Selection();
+  return ARow >= std::min(s.Top, s.Bottom) && ARow <= std::max(s.Top, s.Bottom);
+}
+
+void TQvStringGrid::SetRowSelected(int ARow, bool State) {
+  lastRowSelectionChanged_ = false;
+  if (ARow < 0 || (ARow >= RowCount() + HiddenRowCount() && RowCount() > FixedRows()))
+    throw EQvGridError("Invalid row accessed");
+  const bool beyond = ARow >= static_cast<int>(rowSelected_.size());
+  if (!beyond && rowSelected_[ARow] == State) return;
+  bool allow = true;
+  if (OnRowDisjunctSelect) OnRowDisjunctSelect(this, ARow, State, allow);
+  if (!allow) return;
+  if (beyond) rowSelected_.resize(static_cast<std::size_t>(ARow) + 1, false);
+  if (rowSelected_[ARow] != State) {
+    RepaintRow(RealToDisplRow(ARow));
+    lastRowSelectionChanged_ = true;
+  }
+  rowSelected_[ARow] = State;
+  if (State) {
+    if (!selectedRows_->HasValue(ARow) && ARow >= TBaseGrid::FixedRows()) selectedRows_->Add(ARow);
+  } else {
+    selectedRows_->DeleteValue(ARow);
+  }
+  if (mouseActions_->DisjunctRowSelect() && ARow == Row() && !SuppressSelectionNotify &&
+      OnSelectionChanged)
+    OnSelectionChanged(this, 0, ARow, ColCount() - 1, ARow);
+  if (ShowFocusedSelectionColor) Invalidate();
+  if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, ARow);
+}
+
+void TQvStringGrid::ClearRowSelection() {
+  for (int r = 0; r < static_cast<int>(rowSelected_.size()); ++r) {
+    if (!rowSelected_[r]) continue;
+    RepaintRow(r);
+    rowSelected_[r] = false;
+    if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, r);
+  }
+  selectedRows_->Clear();
+}
+
+bool TQvStringGrid::SyncRowSelection(bool Force) {
+  TGridRect s = Selection();
+  if (s.Top == selectionAnchor_.Top) return false;
+  s.Bottom = std::min(s.Bottom, RowCount() - fixedFooters_ - 1);
+  const int top = std::min(s.Top, s.Bottom), bottom = std::max(s.Top, s.Bottom);
+  bool changed = false;
+  for (int r = TBaseGrid::FixedRows(); r < RowCount(); ++r) {
+    const bool inside = r >= top && r <= bottom;
+    if (!inside && !Force) continue;
+    SetRowSelected(mouseActions_->RowSelectPersistent() ? DisplToRealRow(r) : r, inside);
+    changed = changed || lastRowSelectionChanged_;
+  }
+  if (HiddenRowCount() > 0) Invalidate();
+  selectionAnchor_ = Selection();
+  return changed;
+}
+
+void TQvStringGrid::SelectRows(int FirstRow, int Count) {
+  Count = std::min(Count, RowCount() - FirstRow);
+  if (Count <= 0 || FirstRow < 0) return;
+  if (!mouseActions_->DisjunctRowSelect()) {
+    SetSelection(TGridRect{TBaseGrid::FixedCols(), FirstRow, ColCount() - 1, FirstRow + Count - 1});
+    return;
+  }
+  for (int r = FirstRow; r < FirstRow + Count && r < RowCount(); ++r)
+    SetRowSelected(mouseActions_->RowSelectPersistent() ? DisplToRealRow(r) : r, true);
+}
+
+void TQvStringGrid::ResetSelection() {
+  ClearRowSelection();
+  if (!mouseActions_->DisjunctRowSelect()) HideSelection();
+  Invalidate();
+}
+
+int TQvStringGrid::GetSelectedRowCount() {
+  if (mouseActions_->DisjunctRowSelect()) {
+    const int n = std::min(RowCount() + HiddenRowCount(), static_cast<int>(rowSelected_.size()));
+    return static_cast<int>(std::count(rowSelected_.begin(), rowSelected_.begin() + n, true));
+  }
+  if (Options() & goRowSelect) {
+    const TGridRect s = Selection();
+    return s.Bottom - s.Top + (s.Top < RowCount() ? 1 : 0);
+  }
+  return 0;
+}
+
+// --- columns
+
+bool TQvStringGrid::GetColSelected(int ACol) {
+  if (ACol < 0 || ACol >= GetAllColCount()) throw EQvGridError("Invalid column accessed");
+  if (colSelected_.size() <= static_cast<std::size_t>(ACol)) colSelected_.resize(ACol + 1, false);
+  return colSelected_[ACol];
+}
+
+void TQvStringGrid::SetColSelected(int ACol, bool State) {
+  if (ACol < 0 || ACol >= ColCount()) throw EQvGridError("Invalid column accessed");
+  const bool beyond = ACol >= static_cast<int>(colSelected_.size());
+  if (!beyond && colSelected_[ACol] == State) return;
+  bool allow = true;
+  if (OnColDisjunctSelect) OnColDisjunctSelect(this, ACol, State, allow);
+  if (!allow) return;
+  if (beyond) colSelected_.resize(static_cast<std::size_t>(ACol) + 1, false);
+  if (colSelected_[ACol] != State) RepaintCol(ACol);
+  colSelected_[ACol] = State;
+  if (OnColDisjunctSelected) OnColDisjunctSelected(this, ACol);
+}
+
+void TQvStringGrid::ClearColSelection() {
+  for (int c = 0; c < static_cast<int>(colSelected_.size()); ++c) {
+    if (!colSelected_[c]) continue;
+    RepaintCol(c);
+    colSelected_[c] = false;
+    if (OnColDisjunctSelected) OnColDisjunctSelected(this, c);
+  }
+}
+
+void TQvStringGrid::SyncColSelection(bool Force) {
+  const TGridRect s = Selection();
+  const int left = std::min(s.Left, s.Right), right = std::max(s.Left, s.Right);
+  for (int c = TBaseGrid::FixedCols(); c < ColCount(); ++c) {
+    const bool inside = c >= left && c <= right;
+    if (inside || Force) SetColSelected(c, inside);
+  }
+}
+
+// --- row states
+
+bool TQvStringGrid::GetRowEnabled(int ARow) const {
+  return ARow < 0 || ARow >= disabledRows_->Count() || disabledRows_->Items(ARow) == 0;
+}
+
+void TQvStringGrid::SetRowEnabled(int ARow, bool State) {
+  if (ARow < 0) return;
+  // A disabled row does not stay current: the first enabled other row takes over.
+  if (ARow == Row() && !State) {
+    for (int r = TBaseGrid::FixedRows(); r < RowCount(); ++r)
+      if (r != ARow && GetRowEnabled(r)) {
+        SetCurrentRow(r);
+        break;
+      }
+  }
+  while (disabledRows_->Count() <= ARow) disabledRows_->Insert(disabledRows_->Count(), 0);
+  disabledRows_->SetItem(ARow, State ? 0 : 1);
+  RowsEnabledChanged = true;
+  RepaintRow(ARow);
+}
+
+// --- repainting and the current cell
+
+void TQvStringGrid::RepaintCol(int ACol) {
+  if (ACol >= 0 && ACol < ColCount() && Showing()) Invalidate();
+}
+
+void TQvStringGrid::RepaintCellRange(const TGridRect& R) {
+  if (R.Left < 0 || R.Top < 0 || R.Right < 0 || R.Bottom < 0) return;
+  if (Showing()) Invalidate();
+}
+
+void TQvStringGrid::SelectSingleCell(int ACol, int ARow) {
+  SetSelection(TGridRect{ACol, ARow, ACol, ARow});
+  selectionAnchor_ = Selection();
+}
