@@ -160,8 +160,10 @@ bool TCustomGrid::SelectCell(int, int) { return true; }
 
 void TCustomGrid::MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show) {
   if (ACol < fixedCols_ || ARow < fixedRows_ || ACol >= ColCount() || ARow >= RowCount()) return;
-  if (!SelectCell(ACol, ARow)) return;
   const bool moved = !(current_ == TGridCoord{ACol, ARow});
+  // A masked editor's incomplete text keeps the editor on its cell (ValidateEdit raises).
+  if (moved && editorMode_ && editor_ && editor_->Visible()) editor_->ValidateEdit();
+  if (!SelectCell(ACol, ARow)) return;
   current_ = {ACol, ARow};
   if (MoveAnchor || !(options_ & goRangeSelect)) anchor_ = current_;
   if (Show) ScrollIntoView(ACol, ARow);
@@ -317,8 +319,10 @@ void TCustomGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     return;
   }
   if ((options_ & goEditing) && (Key == VK_F2 || Key == VK_RETURN)) {
-    if (editorMode_ && Key == VK_RETURN)
+    if (editorMode_ && Key == VK_RETURN) {
+      if (editor_ && editor_->Visible()) editor_->ValidateEdit();
       HideEditor();
+    }
     else
       ShowEditor();
     Key = 0;

@@ -268,7 +268,10 @@ void TCustomGrid::DrawMoveLine(TGridState, int, bool) {}
 void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   lastMouse_ = {X, Y};
   if (Button == mbLeft) {
-    if (editorMode_) HideEditor();
+    if (editorMode_) {
+      if (editor_ && editor_->Visible()) editor_->ValidateEdit();
+      HideEditor();
+    }
     TGridState state = gsNormal;
     int index = -1, pos = 0, ofs = 0;
     CalcSizingState(X, Y, state, index, pos, ofs);

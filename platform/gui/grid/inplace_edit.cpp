@@ -13,8 +13,9 @@ void TInplaceEdit::UpdateContents() {
   row_ = grid_->Row();
   SetMaxLength(grid_->GetEditLimit());
   SetEditMask(grid_->GetEditMask(col_, row_));
-  loaded_ = grid_->GetEditText(col_, row_);
-  SetText(loaded_);
+  SetText(grid_->GetEditText(col_, row_));
+  // As the editor gives it back: a masked text unchanged by the user is no change.
+  loaded_ = Text();
   SetReadOnly(!grid_->CanEditModify());
   SelectAll();
 }
