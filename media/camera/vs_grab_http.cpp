@@ -6,6 +6,7 @@
 #include "media/camera/vs_pipeline.h"
 #include "media/core/vs_messages.h"
 #include "media/core/vs_runtime.h"
+#include "media/http/vs_auth.h"
 #include "media/http/vs_url.h"
 
 namespace {
@@ -245,10 +246,17 @@ TVsCamHTTPGetThread::PassEnd TVsCamHTTPGetThread::RequestPass(TInet* Connection,
                                                                int& Attempts, int& SendFailures) {
   TInet* request = InetOpenRequest(Connection, "GET", Path);
   PassEnd end = PassEnd::Next;
-  if (!stopping_ && request != nullptr && InetSendRequest(request)) {
+  bool sent = !stopping_ && request != nullptr && InetSendRequest(request);
+  // A proxy that refused to open the tunnel without a login answers like a 407 to the request.
+  const bool tunnelRefused = !sent && !stopping_ && request != nullptr && !request->ProxyHost.empty() &&
+                             !request->Tunnelled && request->Status == 407;
+  if (sent || tunnelRefused) {
     SendFailures = 0;
-    int status = 0;
-    InetQueryStatus(request, status);
+    int status = 407;
+    if (sent)
+      InetQueryStatus(request, status);
+    else
+      ParseChallenge(request->ResponseHeader, request->Server, request->ProxyAuth);  // the proxy's realm
     bool loginFailed = false, ok = false;
     if (status == 401 || status == 407) {
       const bool proxyQuestion = status == 407;

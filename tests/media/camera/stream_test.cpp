@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "media/camera/vs_grab_http.h"
+#include "media/http/vs_url.h"
 #include "platform/kernel/thread_id.h"
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
+#include "tests/support/scripted_http_server.h"
 
 namespace {
 
@@ -277,4 +283,71 @@ TEST(CameraStream, CycleVideoImagesAsksTheListsPathsInTurn) {
   rig.camera->Stop();
   EXPECT_EQ(paths()[start], "/img/");
   EXPECT_EQ(paths()[start + 1], "/img/");
+}
+
+namespace {
+
+// An HTTP proxy in front of a camera of its own: CONNECT is refused with 407 until it carries the
+// proxy login "pu:pp"; then the tunnel's request gets an MJPEG stream of green.
+struct TunnelProxy {
+  std::atomic<int> refusals{0};
+  std::mutex lock;
+  std::vector<std::string> targets;
+  ScriptedHttpServer server{[this](ScriptedHttpServer::Connection& c, int) {
+    for (;;) {
+      const std::string request = c.ReadRequest(5000);
+      if (request.empty()) return;
+      if (request.rfind("CONNECT ", 0) == 0) {
+        {
+          std::lock_guard<std::mutex> guard(lock);
+          targets.push_back(request.substr(8, request.find(' ', 8) - 8));
+        }
+        const bool login = request.find("Proxy-Authorization: Basic " + Base64Encode("pu:pp")) != std::string::npos;
+        if (!login) ++refusals;
+        if (!c.Send(login ? "HTTP/1.1 200 Connection established\r\n\r\n"
+                          : "HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm=\"proxy\"\r\n"
+                            "Content-Length: 0\r\n\r\n"))
+          return;
+        continue;
+      }
+      if (!c.Send("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=b\r\n\r\n")) return;
+      const std::vector<std::uint8_t> jpeg = MjpegCameraServer::SolidJpeg(kGreen, 64, 48);
+      for (int i = 0; i < 200; ++i) {
+        std::string part = "--b\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) + "\r\n\r\n";
+        part.append(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+        part += "\r\n";
+        if (!c.Send(part)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      }
+      return;
+    }
+  }};
+};
+
+}  // namespace
+
+TEST(CameraStream, AProxyLoginIsAskedThroughOnLoginAndTheStreamGoesThroughTheProxy) {
+  TunnelProxy proxy;
+  CameraRig rig;
+  TVsProxyProperty settings;
+  settings.Mode = vsmHTTPProxy;
+  settings.Host = "127.0.0.1";
+  settings.Port = proxy.server.Port();
+  rig.camera->SetProxyProperty(&settings);
+  std::vector<std::string> realms;
+  rig.camera->OnLogin = [&](TObject*, const std::string& Realm, std::string& User, std::string& Password, bool& Proceed) {
+    realms.push_back(Realm);
+    EXPECT_TRUE(Proceed);  // a proxy question starts as yes
+    User = "pu";
+    Password = "pp";
+  };
+  // The camera's own address is the tunnel's target, not a proxy.
+  rig.camera->SetURL("http://127.0.0.1:9/video.mjpg");
+  rig.camera->Play();
+  EXPECT_TRUE(rig.Shows(kGreen));
+  EXPECT_EQ(realms, std::vector<std::string>{"proxy"});
+  EXPECT_GE(proxy.refusals, 1);
+  std::lock_guard<std::mutex> guard(proxy.lock);
+  ASSERT_FALSE(proxy.targets.empty());
+  EXPECT_EQ(proxy.targets[0], "127.0.0.1:9");
 }
