@@ -59,7 +59,10 @@ TVsMFFMPEG::TVsMFFMPEG(TObject* Owner, bool OwnLock) : owner_(Owner) {
 }
 
 TVsMFFMPEG::~TVsMFFMPEG() {
-  if (FFmpegAvailable() && FFmpegProcs().avformat_network_deinit) SetState(0);
+  if (FFmpegAvailable()) {
+    CloseOutput();
+    if (FFmpegProcs().avformat_network_deinit) SetState(0);
+  }
 }
 
 void TVsMFFMPEG::SetOptions(const TStrings* List) {

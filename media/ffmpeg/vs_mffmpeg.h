@@ -81,6 +81,28 @@ public:
   // Answers 1 (give up) when the running call began more than 20 s ago or the object was aborted.
   static int InterruptCallback(void* Opaque);
 
+  // --- output side (vs_mffmpeg_output.cpp): one video stream encoded into a file. Every output
+  // operation runs under the object's lock when it has one.
+  // Opens the container named by the file's extension ("mpeg" when none fits), adds the video
+  // stream, opens its encoder and writes the header; false (with an error of the table) otherwise.
+  bool OpenOutput(const std::string& FileName);
+  // One picture (asked from OnGetVideoFrame) encoded and written.
+  void EncodeStep();
+  // Drains the encoder, writes the trailer and frees the output.
+  void CloseOutput();
+  bool OutputClosed() const { return outputClosed_; }
+  bool WithVideo = true;
+  bool WithAudio = false;  // no audio source feeds the recorder in this system
+  int VideoCodecId = AV_CODEC_ID_NONE;  // none: the container's default
+  int OutWidth = 720, OutHeight = 576;
+  std::int64_t VideoBitRate = 800000;
+  int FrameRate = 25;  // 0 or less is taken as 1
+  int PixelFormat = AV_PIX_FMT_YUV420P;
+  // Fills a BGRA frame of the encoder's size with the picture to encode.
+  std::function<void(AVFrame* Frame)> OnGetVideoFrame;
+  int EncoderWidth() const;
+  int EncoderHeight() const;
+
 private:
   void Run(const std::string& PlayUrl);
   bool OpenStream(const std::string& PlayUrl);
@@ -114,6 +136,23 @@ private:
   TFFPictureBlock picture_;
   std::unique_ptr<TVsMBitmap> bitmap_;
   bool firstPacket_ = false;
+
+  // Output side.
+  bool AddVideoStream(int CodecId);
+  bool OpenVideo();
+  bool OpenOutputFile(const std::string& FileName);
+  bool WriteVideoFrame(const AVFrame* Frame);
+  void FreeOutput();
+  bool outputClosed_ = true;
+  AVFormatContext* output_ = nullptr;
+  AVCodecContext* videoEncoder_ = nullptr;
+  AVStream* videoStream_ = nullptr;
+  AVFrame* videoFrame_ = nullptr;
+  AVFrame* bgraFrame_ = nullptr;
+  SwsContext* encodeScaler_ = nullptr;
+  AVPacket* outPacket_ = nullptr;
+  std::int64_t nextPts_ = 0;
+  bool encodeVideo_ = false;
 
   // Clock state (seconds).
   double videoClock_ = 0, frameTimer_ = 0, lastTimeStamp_ = 0, lastDelay_ = 0, currentFrameTime_ = 0;
