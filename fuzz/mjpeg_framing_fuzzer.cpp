@@ -9,12 +9,38 @@
 
 #include "media/core/vs_jpeg_check.h"
 
+namespace {
+
+// One pass of the decode stage over the accumulated bytes: the cut must lie inside them, a
+// cut-out picture is checked in both modes, the consumed bytes go.
+void CutPass(std::vector<std::uint8_t>& Accumulated) {
+  const std::vector<std::uint8_t> view(Accumulated);
+  const TVsJpegCut cut = FindNewestJpeg(view.data(), view.size());
+  if (cut.Consumed > view.size() || (cut.Walked && !cut.Found)) __builtin_trap();
+  if (cut.Found) {
+    if (cut.Start + cut.Length > view.size() || cut.Length < 4) __builtin_trap();
+    const std::vector<std::uint8_t> picture(view.begin() + std::ptrdiff_t(cut.Start),
+                                            view.begin() + std::ptrdiff_t(cut.Start + cut.Length));
+    for (TVsJpegIntegrity mode : {vsjiFast, vsjiFull}) {
+      std::int64_t start = 0, length = 0;
+      CheckJpegIntegrity(picture.data(), picture.size(), start, length, mode);
+      if (start < 0 || length < 0 || std::size_t(start + length) > picture.size()) __builtin_trap();
+    }
+  }
+  Accumulated.erase(Accumulated.begin(), Accumulated.begin() + std::ptrdiff_t(cut.Consumed));
+  if (Accumulated.size() > VS_MAX_ACCUMULATED) __builtin_trap();
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   if (Size < 2) return 0;
   const std::size_t chunk = 1 + (std::size_t(Data[0]) << 8 | Data[1]) % 4096;
   Data += 2;
   Size -= 2;
-  std::vector<std::uint8_t> accumulated;
+  // Two decode stages: one appends every chunk; the other, as the stage's input does, lets a
+  // chunk that holds a complete picture replace what waited.
+  std::vector<std::uint8_t> accumulated, fresh;
   std::uint8_t last = 0;
   bool seeking = true, inPicture = false;
   for (std::size_t at = 0; at < Size; at += chunk) {
@@ -24,21 +50,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const int counted = CountMJPEGFrames(piece.data(), piece.size(), last, seeking, inPicture);
     if (counted < 0 || std::size_t(counted) > n) __builtin_trap();
     accumulated.insert(accumulated.end(), piece.begin(), piece.end());
-    const std::vector<std::uint8_t> view(accumulated);
-    const TVsJpegCut cut = FindNewestJpeg(view.data(), view.size());
-    if (cut.Consumed > view.size()) __builtin_trap();
-    if (cut.Found) {
-      if (cut.Start + cut.Length > view.size() || cut.Length < 4) __builtin_trap();
-      const std::vector<std::uint8_t> picture(view.begin() + std::ptrdiff_t(cut.Start),
-                                              view.begin() + std::ptrdiff_t(cut.Start + cut.Length));
-      for (TVsJpegIntegrity mode : {vsjiFast, vsjiFull}) {
-        std::int64_t start = 0, length = 0;
-        CheckJpegIntegrity(picture.data(), picture.size(), start, length, mode);
-        if (start < 0 || length < 0 || std::size_t(start + length) > picture.size()) __builtin_trap();
-      }
+    CutPass(accumulated);
+    const TVsJpegCut newest = FindNewestJpeg(piece.data(), piece.size());
+    if (newest.Walked) {
+      if (!newest.Found || newest.Start + newest.Length > n) __builtin_trap();
+      fresh.assign(piece.begin() + std::ptrdiff_t(newest.Start), piece.end());
+    } else {
+      fresh.insert(fresh.end(), piece.begin(), piece.end());
     }
-    accumulated.erase(accumulated.begin(), accumulated.begin() + std::ptrdiff_t(cut.Consumed));
-    if (accumulated.size() > VS_MAX_ACCUMULATED) __builtin_trap();
+    CutPass(fresh);
   }
   return 0;
 }
