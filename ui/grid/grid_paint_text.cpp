@@ -143,6 +143,60 @@ void TQvStringGrid::DrawSortIndicator(TCanvas& ACanvas, int ACol, int Y, int X) 
   ACanvas.Brush().SetColor(brush);
 }
 
+void TQvStringGrid::PaintCellBackground(TCellPaint& P, bool SelectionShown) {
+  const TCellProperties* props = GetExistingCellProperties(P.Col, P.Row);
+  TBackGround& bg = *BackGround();
+  TCanvas& C = *P.Canvas;
+  const bool fixedCell = P.DisplCol < FixedCols() || P.Row < FixedRows();
+  const bool named = bg.Cells() == bcAll || (fixedCell ? bg.Cells() == bcFixed : bg.Cells() == bcNormal);
+  const bool selected = (P.State & gdSelected) && SelectionShown;
+  if (!named || selected) return;
+  const int gl = GridLineWidth();
+  if (!bg.Bitmap().Empty()) {
+    if (props && props->BrushColor() != clNone) return;
+    TBitmap& bmp = bg.Bitmap();
+    const TRect cell = Rect(P.Rect.Left - (gl - 1), P.Rect.Top - (gl - 1), P.Rect.Right, P.Rect.Bottom);
+    const int bw = bmp.Width(), bh = bmp.Height();
+    if (bg.Display() != bdTile) {
+      const TRect pic = Rect(bg.Left(), bg.Top(), bg.Left() + bw, bg.Top() + bh);
+      const TRect o = Rect(std::max(pic.Left, cell.Left), std::max(pic.Top, cell.Top), std::min(pic.Right, cell.Right),
+                           std::min(pic.Bottom, cell.Bottom));
+      if (!o.IsEmpty()) C.CopyRect(o, bmp.Canvas(), Rect(o.Left - pic.Left, o.Top - pic.Top, o.Right - pic.Left, o.Bottom - pic.Top));
+      return;
+    }
+    // Tiles continue across the cells from the first counted column and row.
+    int ox = 0, oy = 0;
+    const bool normalOnly = bg.Cells() == bcNormal;
+    for (int c = normalOnly ? FixedCols() : 0; c < P.DisplCol; ++c) ox += ColWidths(c);
+    for (int r = normalOnly ? FixedRows() : 0; r < P.Row; ++r) oy += RowHeights(r);
+    ox %= bw;
+    oy %= bh;
+    for (int y = cell.Top - 1, sy = oy; y < cell.Bottom; y += bh - sy, sy = 0)
+      for (int x = cell.Left - 1, sx = ox; x < cell.Right; x += bw - sx, sx = 0) {
+        const int w = std::min(bw - sx, cell.Right - x), h = std::min(bh - sy, cell.Bottom - y);
+        C.CopyRect(Rect(x, y, x + w, y + h), bmp.Canvas(), Rect(sx, sy, sx + w, sy + h));
+      }
+    return;
+  }
+  if (bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert) {
+    if (props && props->BrushColor() != clNone && P.Graphic) {
+      const TCellType k = P.Graphic->CellType();
+      if (k != ctCheckBox && k != ctDataCheckBox && k != ctRadio && k != ctButton && k != ctBitButton &&
+          k != ctRadioButton && k != ctVirtButton)
+        return;
+    } else if (props && props->BrushColor() != clNone) {
+      return;
+    }
+    const bool horz = bg.Display() == bdGradientHorz;
+    TRect r = Rect(P.Rect.Left - 1, P.Rect.Top - gl, P.Rect.Right, P.Rect.Bottom + gl - 1);
+    if (!(Options() & goHorzLine)) r.Bottom += 1;
+    const int extent = std::max(1, horz ? Width() : Height());
+    const TColor from = InterpolateColor(bg.Color(), bg.ColorTo(), 0, horz ? r.Left : r.Top, extent);
+    const TColor to = InterpolateColor(bg.Color(), bg.ColorTo(), 0, horz ? r.Right : r.Bottom, extent);
+    DrawGradient(C, from, to, horz, r, 128);
+  }
+}
+
 void TQvStringGrid::DrawCellText(TCellPaint& P) {
   TCanvas& C = *P.Canvas;
   const double scale = GetScaleFactor();
@@ -180,6 +234,53 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   if (IsFixedCellAt(P.DisplCol, P.Row)) {
     r.Left += GridLineWidth();
     r.Top += GridLineWidth();
+  }
+
+  // 9. The background picture or gradient, for cells without a colour of their own.
+  PaintCellBackground(P, shown);
+
+  // 10. The outline of the selection through this cell.
+  if (SelectionRectangle && !IsFixedCellAt(P.DisplCol, P.Row) && !P.Fixed) {
+    const TGridRect sel = Selection();
+    const int left = std::min(sel.Left, sel.Right), right = std::max(sel.Left, sel.Right);
+    const int top = std::min(sel.Top, sel.Bottom), bottom = std::max(sel.Top, sel.Bottom);
+    const TPoint base = GetBaseCell(P.Col, P.Row);
+    const int dc = RealToDisplCol(base.X), dr = base.Y;
+    if (dc >= left && dc <= right && dr >= top && dr <= bottom) {
+      const int pw = (Options() & (goHorzLine | goVertLine)) ? 2 : 1;
+      const int gl = GridLineWidth();
+      const TRect R = P.Rect;
+      C.Pen().SetColor(clBlack);
+      C.Pen().SetWidth(pw);
+      const TPoint span = GetCellSpan(base.X, base.Y);
+      const bool lastCol = dc + std::max(0, span.X) >= right, lastRow = dr + std::max(0, span.Y) >= bottom;
+      const int xl = R.Left - gl + (pw == 2 ? 1 : 0), xr = R.Right - 1;
+      const int yt = R.Top - gl + (pw == 2 ? 1 : 0), yb = R.Bottom - (pw == 1 ? 1 : 0);
+      const int hx0 = dc == left ? xl : R.Left - 1, hx1 = lastCol ? xr : R.Right + 1;
+      if (dc == left) {
+        C.MoveTo(xl, yt);
+        C.LineTo(xl, yb);
+      }
+      if (lastCol) {
+        C.MoveTo(xr, yt);
+        C.LineTo(xr, yb);
+      }
+      if (dr == top) {
+        C.MoveTo(hx0, yt);
+        C.LineTo(hx1, yt);
+      }
+      if (lastRow) {
+        C.MoveTo(hx0, yb);
+        C.LineTo(hx1, yb);
+      }
+      if (SelectionResizer && lastCol && lastRow) {
+        const int q = static_cast<int>(std::lround(4 * scale));
+        C.Brush().SetColor(clBlack);
+        C.FillRect(Rect(R.Right - q, R.Bottom - q, R.Right, R.Bottom));
+        C.Brush().SetColor(P.BrushColor);
+      }
+      C.Pen().SetWidth(1);
+    }
   }
 
   // 11. Placement.

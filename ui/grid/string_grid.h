@@ -775,6 +775,7 @@ private:
   void DrawCellBorders(TCanvas& ACanvas, int ACol, int ARow, TRect R);
   void DrawCellGraphic(TCellPaint& P);
   bool IsSortIndicatorCell(int ARealCol, int ARow);
+  void PaintCellBackground(TCellPaint& P, bool SelectionShown);
   bool SortIndicatorShown(int ARealCol);
   // The cell's number, Default when the text holds none.
   double GetCellFloatOr(int ACol, int ARow, double Default);

@@ -337,3 +337,57 @@ TEST(GridPaintColors, DisjunctRowsDisabledRowsAndModifiedBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridPaintText, SelectionOutlineAndResizer) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SelectionRectangle = true;
+  g.SelectionResizer = true;
+  g.SelectionColor = clWhite;  // only the outline is black
+  g.SetSelection(TGridRect{1, 1, 3, 3});
+  s.Show();
+  ControlPicture p(&g);
+  const TRect first = s.Cell(1, 2), middle = s.Cell(2, 2), last = s.Cell(3, 3);
+  EXPECT_GT(p.Count(clBlack, Rect(first.Left - 1, first.Top + 4, first.Left + 2, first.Bottom - 4)), 10);
+  EXPECT_EQ(p.Count(clBlack, Rect(middle.Left - 1, middle.Top + 2, middle.Right - 2, middle.Bottom - 2)), 0);
+  EXPECT_GT(p.Count(clBlack, Rect(last.Right - 6, last.Bottom - 6, last.Right, last.Bottom)), 12);  // resizer
+  g.SelectionRectangle = false;
+  ControlPicture none(&g);
+  EXPECT_EQ(none.Count(clBlack, Rect(first.Left - 1, first.Top + 4, first.Left + 2, first.Bottom - 4)), 0);
+}
+
+TEST(GridPaintText, BackgroundPictureAndGradient) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  TBitmap pic(100, 40);
+  pic.Canvas().Brush().SetColor(clRed);
+  pic.Canvas().FillRect(Rect(0, 0, 100, 40));
+  pic.Canvas().Release();
+  g.BackGround()->SetBitmap(pic);
+  g.BackGround()->SetDisplay(bdFixed);
+  g.BackGround()->SetLeft(64);
+  g.BackGround()->SetTop(24);
+  s.Show();
+  ControlPicture placed(&g);
+  EXPECT_EQ(placed.Pixel(80, 30), clRed);    // cell (1, 1) under the picture
+  EXPECT_EQ(placed.Pixel(250, 100), clWhite);  // cell (3, 4) beyond it
+  g.SetCellColor(1, 1, clAqua);               // a cell colour of its own wins
+  EXPECT_EQ(ControlPicture(&g).Pixel(80, 30), clAqua);
+  g.SetCellColor(1, 1, clNone);
+
+  g.BackGround()->SetDisplay(bdTile);
+  ControlPicture tiled(&g);
+  EXPECT_EQ(tiled.Pixel(250, 100), clRed);
+
+  g.BackGround()->SetBitmap(TBitmap());
+  g.BackGround()->SetDisplay(bdGradientHorz);
+  g.BackGround()->SetColor(clBlack);
+  g.BackGround()->SetColorTo(clWhite);
+  ControlPicture grad(&g);
+  const TColor l = grad.Pixel(70, 30), r = grad.Pixel(290, 30);
+  EXPECT_LT(l & 0xFF, r & 0xFF);  // darker at the left, lighter at the right
+}
+
+}  // namespace
