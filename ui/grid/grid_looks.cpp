@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/graphics/resources.h"
+#include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/style/paint_utils.h"
+#include "ui/style/theme.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -365,3 +370,57 @@ void TQvStringGrid::ApplyStyleColors(DERIRerur Style, TColor AppColor) {
   SearchFooter()->SetColorTo(lookColors_.FixedMirrorTo);
   Invalidate();
 }
+
+void TQvStringGrid::ApplyMetroStyle(const TMetroColors& M) {
+  metroColors_ = M;
+  metroInUse_ = true;
+  SetLook(glClassic);
+  Flat = true;
+  ScrollType = ssMetro;
+  SetFixedColor(M[3]);
+  FixedFont()->SetColor(M[5]);
+  const std::string ui = GetDefaultUIFontName();
+  FixedFont()->SetName(ui);
+  Font().SetName(ui);
+  SetColor(M[0]);
+  Font().SetColor(M[2]);
+  SelectionColor = M[6];
+  SelectionTextColor = M[8];
+  SelectionColorTo = clNone;
+  SetGridLineColor(Hex(0xE6E6E6));
+  SetGridFixedLineColor(ChangeColorBrightness(M[3], -20));
+  BorderStyle = bsNone;
+  TControlLook& cl = *ControlLook();
+  cl.SetControlStyle(csGlyph);
+  const char* const names[4] = {"metrocheckon", "metrocheckoff", "metroradiooff", "metroradioon"};
+  TBitmap glyphs[4];
+  for (int i = 0; i < 4; ++i) LoadResourceBitmap(names[i], glyphs[i]);
+  cl.SetCheckedGlyph(glyphs[0]);
+  cl.SetUnCheckedGlyph(glyphs[1]);
+  cl.SetRadioOffGlyph(glyphs[2]);
+  cl.SetRadioOnGlyph(glyphs[3]);
+  cl.SetFlatButton(true);
+  FloatingFooter()->SetColor(M[3]);
+  SearchFooter()->SetColor(M[3]);
+  SearchFooter()->SetColorTo(M[3]);
+  CellNode()->SetNodeType(cnFlat);
+  Invalidate();
+}
+
+void TQvStringGrid::FollowSystemStyle() {
+  if (SettingsDesigning()) return;
+  static const DERIRerur kByIndex[19] = {
+      tsOffice2003Blue,   tsOffice2003Silver, tsOffice2003Olive,     tsOffice2003Classic, tsOffice2007Luna,
+      tsOffice2007Silver, tsOffice2007Obsidian, tsOffice2010Blue,    tsOffice2010Silver,  tsOffice2010Black,
+      tsOffice2013White,  tsOffice2013LightGray, tsOffice2013Gray,   tsOffice2016White,   tsOffice2016Gray,
+      tsOffice2016Black,  tsOffice2019White,  tsOffice2019Gray,      tsOffice2019Black};
+  const int index = GetThemeStyleIndex();
+  if (index == lastSystemStyle_) return;
+  lastSystemStyle_ = index;
+  if (index >= 0 && index < 19) SetUIStyle(kByIndex[index]);
+}
+
+void TQvStringGrid::ApplyStyle(DERIRerur Style) { SetUIStyle(Style); }
+void TQvStringGrid::ApplyStyleWithAppColor(DERIRerur Style, TColor AppColor) { ApplyUIStyle(Style, AppColor); }
+void TQvStringGrid::SetAppColor(TColor) { SetUIStyle(UIStyle); }
+void TQvStringGrid::ApplyMetroColors(const TMetroColors& Colors) { ApplyMetroStyle(Colors); }

@@ -62,7 +62,11 @@ using TColumnSizeEvent = std::function<void(TObject* Sender, int ACol, bool& All
 using TCalcFooterValueEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 
-class TQvStringGrid : public TBaseGrid, public IGridSettingsHost {
+class TQvStringGrid : public TBaseGrid,
+                      public IGridSettingsHost,
+                      public IComponentStyle,
+                      public IComponentStyleAppColor,
+                      public IMetroStyle {
 public:
   explicit TQvStringGrid(TComponent* AOwner);
   ~TQvStringGrid() override;
@@ -652,6 +656,16 @@ public:
   virtual void ApplyStyleColorsDefault(DERIRerur Style);
   void ApplyUIStyle(DERIRerur Style, TColor AppColor);
   void SetUIStyle(DERIRerur Style);
+  // The metro colours a form styler passes (positions 1..15 at 0..14), and the detected system
+  // style followed when it changes.
+  void ApplyMetroStyle(const TMetroColors& Colors);
+  void FollowSystemStyle();
+  bool MetroInUse() const { return metroInUse_; }
+  const TMetroColors& MetroColors() const { return metroColors_; }
+  void ApplyStyle(DERIRerur Style) override;
+  void ApplyStyleWithAppColor(DERIRerur Style, TColor AppColor) override;
+  void SetAppColor(TColor AppColor) override;
+  void ApplyMetroColors(const TMetroColors& Colors) override;
   // Points added to every cell font (zooming); 0 by default.
   int ZoomStep = 0;
 
@@ -793,6 +807,9 @@ private:
   std::unique_ptr<TBitmap> measureBitmap_;
   TRect focusCell_{};
   TGridLookColors lookColors_;
+  TMetroColors metroColors_{};
+  bool metroInUse_ = false;
+  int lastSystemStyle_ = -1;
 
   std::unique_ptr<TAutoColor> autoColor_;
   std::unique_ptr<TFocusHelper> focusHelper_;

@@ -1,8 +1,10 @@
-// Looks and colour styles: the key colours each writes and the selection it paints.
+// Looks and colour styles: the key colours each writes, the selection it paints, and a form
+// styler restyling the grid.
 #include <gtest/gtest.h>
 
 #include "paint_stage.h"
 #include "ui/grid/grid_options.h"
+#include "ui/style/app_styler.h"
 
 namespace {
 
@@ -111,6 +113,34 @@ TEST(GridLooks, SelectionIsPaintedInTheStylesColour) {
     const TRect c = s.Cell(2, 2);
     EXPECT_EQ(p.Pixel(c.Left + 10, c.Top + 10), static_cast<TColor>(ColorToRGB(g.SelectionColor))) << style;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridLooks, AFormStylerRestylesTheGrid) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  auto* styler = new TQvFormStyler(s.form.get());
+  styler->SetStyle(tsOffice2007Luna);
+  EXPECT_EQ(g.UIStyle, tsOffice2007Luna);
+  EXPECT_EQ(g.SelectionColor, Hex(0xF1C15E));
+
+  const TMetroColors m = MakeMetroColors(true, clBlue);
+  styler->ApplyMetro(m);
+  EXPECT_TRUE(g.MetroInUse());
+  EXPECT_EQ(g.Look, glClassic);
+  EXPECT_TRUE(g.Flat);
+  EXPECT_EQ(g.ScrollType, ssMetro);
+  EXPECT_EQ(g.Color(), m[0]);
+  EXPECT_EQ(g.FixedColor(), m[3]);
+  EXPECT_EQ(g.SelectionColor, m[6]);
+  EXPECT_EQ(g.ControlLook()->ControlStyle(), csGlyph);
+  EXPECT_EQ(g.BorderStyle, bsNone);
+  // The next style takes the metro scroll bars back.
+  g.SetUIStyle(tsOffice2010Blue);
+  EXPECT_EQ(g.ScrollType, ssNormal);
 }
 
 }  // namespace
