@@ -395,7 +395,7 @@ void TVsCamera::StreamEnded(TObject* Thread) {
   ClearStopped();
   auto* grab = dynamic_cast<TVsGrabThread*>(Thread);
   if (grab == nullptr || (grab != httpThread_ && grab != rtspThread_)) return;
-  lastStatus_ = grab->GotData;
+  lastStatus_ = grab->GotData.load();
   (grab == httpThread_ ? httpThread_ : rtspThread_) = nullptr;
   framesArrived_ = false;
   const int status = lastStatus_ ? 0 : 1;

@@ -342,6 +342,8 @@ public:
   TVsTargetKey WindowKey() const { return windowKey_; }
 
   bool LastStatus() const { return lastStatus_; }
+  // The decoders report their outcome here (a GStreamer error clears it).
+  void SetLastStatus(bool Value) { lastStatus_ = Value; }
   int ImageIndex() const { return imageIndex_; }
   TVsGrabThread* HttpThread() const { return httpThread_; }
   TVsGrabThread* RtspThread() const { return rtspThread_; }
@@ -427,7 +429,7 @@ private:
   TVsBaseThread* prepareThread_ = nullptr;
   TVsBaseThread* propertyThread_ = nullptr;
   std::atomic<int> busyCount_{-1};
-  bool lastStatus_ = false;
+  std::atomic<bool> lastStatus_{false};
   int imageIndex_ = 0;
   bool destroying_ = false;
   TVsFrameInfoHandler frameInfoHandler_;

@@ -61,6 +61,8 @@ void TVsGstCameraPlayer::Configure(bool Start) {
     if (TVsGetData* pipeline = camera_->Pipeline())
       pipeline->PutRawFrame(static_cast<const std::uint8_t*>(Bits), Count, Height, Width, Bpp);
   };
+  p.OnStatus = [this](TObject*, int Status) { camera_->SetLastStatus(Status != 4); };
+  p.OnError = [this](TObject*, int, const std::string&) { camera_->SetLastStatus(false); };
   p.OnLog = [this](TObject*, const std::string& Text) {
     if (camera_->OnGStreamerLog) camera_->OnGStreamerLog(camera_, Text);
   };

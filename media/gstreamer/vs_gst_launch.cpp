@@ -67,6 +67,10 @@ std::string GstFloatText(double Value) {
 std::string GstSourcePart(TVsGstSettings& S, TVsGstDeferred* Deferred) {
   std::string scheme, host, port, user, password, path;
   SplitUrl(S.Location, scheme, host, port, user, password, path);
+  // Only a port number goes into the text (an address's "-4" or "99999" is not one).
+  if (port.find_first_not_of("0123456789") != std::string::npos || port.size() > 5 ||
+      (!port.empty() && std::stoi(port) > 65535))
+    port.clear();
   if (port.empty() && S.Port != 0) port = std::to_string(S.Port);
   if (user.empty()) {
     user = S.UserName;

@@ -60,6 +60,15 @@ TEST(GstLaunchText, WholeTextsForTheSourceKinds) {
        "udpsrc port=5000 caps=application/x-rtp,encoding-name=H264,payload=96 ! rtph264depay ! h264parse ! "
        "avdec_h264 ! videoconvert ! videoscale  ! " + kCaps + " ! appsink name=mysink",
        5},
+      {"udp with a port that is no number",
+       [](TVsGstSettings& s) {
+         s.Location = "udp://:-4";
+         s.Port = 5004;
+         s.InputCaps.Kind = 3;
+       },
+       "udpsrc port=5004 caps=application/x-rtp,encoding-name=JPEG ! rtpjpegdepay ! jpegparse ! jpegdec ! "
+       "videoconvert ! videoscale  ! " + kCaps + " ! appsink name=mysink",
+       5},
       {"udp with host, jpeg",
        [](TVsGstSettings& s) {
          s.Location = "udp://239.1.1.1:5004";
