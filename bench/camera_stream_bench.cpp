@@ -1,8 +1,10 @@
 // The live camera road from the network to the view: 1920x1080 MJPEG pictures sent by a loopback
 // camera as fast as the socket takes them, through the camera's grab thread, frame pipeline and
 // a camera view's frame intake (frame rate set high, so pacing does not limit), counted as
-// pictures taken by the view per second; next to a plain libjpeg decode loop of the same
-// pictures in the same run. Rounds alternate; prints medians and the ratio view / raw.
+// pictures handed to the view per second (the view itself takes one per paint: shown as
+// "painted", with the pictures sent and decoded); next to a plain libjpeg decode loop of the same
+// pictures in the same run. Rounds alternate; prints medians and the ratio view / raw, and the
+// machine's load average, which decides how much CPU the pipeline's threads get.
 // Also: the time from the server's write of a picture to the view's painted pixels at 30 pictures
 // per second (median and 95th percentile), and the process's resident memory over 10000 pictures.
 #include <QApplication>
@@ -11,10 +13,16 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "jpeg_loops.h"
 #include "platform/gui/input.h"
@@ -77,11 +85,42 @@ void Pump() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// CPU seconds the calling thread has used.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// CPU seconds used by the process's thread of that name (from /proc; 0 when there is none).
+double NamedThreadCpuSeconds(const std::string& Name) {
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || line.substr(open + 1, close - open - 1) != Name)
+      continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+      if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  return 0;
+}
+
+// CPU ms per picture of the raw loop and of the pipeline's decode thread, per round.
+std::vector<double> rawCpuMs, decodeCpuMs;
+
 double RawRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double ForSeconds) {
   std::vector<std::uint8_t> out;
   const auto start = Clock::now();
+  const double cpu = ThreadCpuSeconds();
   std::size_t n = 0;
   while (Seconds(start) < ForSeconds) RawJpegDecode(Pictures[n++ % Pictures.size()], out, true);
+  rawCpuMs.push_back((ThreadCpuSeconds() - cpu) * 1000 / static_cast<double>(n));
   return static_cast<double>(n) / Seconds(start);
 }
 
@@ -96,9 +135,13 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   TVsGetData& pipeline = *rig.camera->Pipeline();
   const std::uint64_t first = rig.view->FramesReceived(), taken = rig.view->FramesTaken(),
                       decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent();
+  const double cpu = NamedThreadCpuSeconds("TVsDecodeImage");
   const auto start = Clock::now();
   while (Seconds(start) < ForSeconds) Pump();
   const double seconds = Seconds(start);
+  const std::uint64_t decodedNow = pipeline.Decode().Decoded() - decoded;
+  if (decodedNow > 0)
+    decodeCpuMs.push_back((NamedThreadCpuSeconds("TVsDecodeImage") - cpu) * 1000 / static_cast<double>(decodedNow));
   const double rate = static_cast<double>(rig.view->FramesReceived() - first) / seconds;
   std::printf("    sent %.0f/s, decoded %.0f/s, painted %.0f/s\n",
               static_cast<double>(server.PicturesSent() - sent) / seconds,
@@ -125,6 +168,16 @@ int main(int argc, char** argv) {
   }
   std::printf("pictures per second: raw libjpeg %.1f, grab thread + pipeline + view %.1f, ratio %.2f\n", Median(raw),
               Median(view), Median(view) / Median(raw));
+  // What a picture costs the decode thread next to the raw loop: the rate a free core would give.
+  if (!decodeCpuMs.empty())
+    std::printf("CPU per picture: raw loop %.2f ms, decode thread %.2f ms (raw / decode %.2f)\n", Median(rawCpuMs),
+                Median(decodeCpuMs), Median(rawCpuMs) / Median(decodeCpuMs));
+  {
+    std::ifstream load("/proc/loadavg");
+    double one = 0;
+    load >> one;
+    std::printf("load average during the run: %.1f on %u cores\n", one, std::thread::hardware_concurrency());
+  }
 
   // Latency at 30 pictures per second: server write to painted pixels.
   {
