@@ -493,6 +493,78 @@ void TQvStringGrid::StretchColumn(int ACol, int AWidth) {
 void TQvStringGrid::ColWidthsChanged() {
   if (stretchReady_ && Parent()) StretchColumn(columnSize_->StretchColumn(), -1);
   TBaseGrid::ColWidthsChanged();
+  if (sizing_.ColSizing && mouseActions_->AllColumnSize() && sizing_.StartWidth > 0 &&
+      sizing_.Col >= 0 && sizing_.Col < ColCount()) {
+    sizing_.ColSizing = false;
+    const double ratio = static_cast<double>(ColWidths(sizing_.Col)) / sizing_.StartWidth;
+    for (int c = TBaseGrid::FixedCols(); c < ColCount(); ++c)
+      if (c != sizing_.Col) SetColWidths(c, static_cast<int>(std::lround(ColWidths(c) * ratio)));
+    sizing_.ColSizing = true;
+  }
+  if (sizing_.ColSizing) {
+    const int col = sizing_.Col;
+    if (OnEndColumnSize) OnEndColumnSize(this, col);
+    if (col >= 0 && col < ColCount()) {
+      int w = ColWidths(col);
+      DoUpdateColumnSize(col, w);
+      if (w != ColWidths(col)) {
+        sizing_.ColSizing = false;
+        SetColWidths(col, w);
+      }
+    }
+    if (sizing_.ColSizing) {
+      sizing_.Col = -1;
+      sizing_.Row = -1;
+    }
+  }
+  sizing_.ColSizing = false;
+}
+
+void TQvStringGrid::RowHeightsChanged() {
+  if (rowHeightsSuspended_) return;
+  TBaseGrid::RowHeightsChanged();
+  if (sizing_.RowSizing && mouseActions_->AllRowSize() && sizing_.StartHeight > 0 &&
+      sizing_.Row >= 0 && sizing_.Row < RowCount()) {
+    sizing_.RowSizing = false;
+    const int current = Row();
+    const double ratio = static_cast<double>(RowHeights(sizing_.Row)) / sizing_.StartHeight;
+    const int fixedRows = TBaseGrid::FixedRows();
+    std::vector<int> fixedHeights;
+    for (int r = 0; r < fixedRows; ++r) fixedHeights.push_back(RowHeights(r));
+    rowHeightsSuspended_ = true;
+    for (int r = fixedRows; r < RowCount(); ++r)
+      if (r != sizing_.Row) SetRowHeights(r, static_cast<int>(std::lround(RowHeights(r) * ratio)));
+    if (fixedRows < RowCount()) TBaseGrid::SetDefaultRowHeight(RowHeights(fixedRows));
+    for (int r = 0; r < fixedRows; ++r) SetRowHeights(r, fixedHeights[r]);
+    rowHeightsSuspended_ = false;
+    SetCurrentRow(current);
+    sizing_.RowSizing = true;
+  }
+  if (sizing_.RowSizing) {
+    if (OnEndRowSize) OnEndRowSize(this, sizing_.Row);
+    sizing_.Col = -1;
+    sizing_.Row = -1;
+  }
+  sizing_.RowSizing = false;
+}
+
+void TQvStringGrid::DoUpdateColumnSize(int ACol, int& AWidth) {
+  if (OnUpdateColumnSize) OnUpdateColumnSize(this, ACol, AWidth);
+}
+
+void TQvStringGrid::DoUpdateAutoColumnSize(int ACol, int& AWidth) {
+  if (OnUpdateColumnSize) OnUpdateColumnSize(this, ACol, AWidth);
+}
+
+void TQvStringGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                                    int& SizingOfs) {
+  TBaseGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs);
+  sizing_.ColSizing = State == gsColSizing;
+  sizing_.RowSizing = State == gsRowSizing;
+  sizing_.Col = sizing_.ColSizing ? Index : -1;
+  sizing_.Row = sizing_.RowSizing ? Index : -1;
+  sizing_.StartWidth = sizing_.ColSizing ? ColWidths(Index) : 0;
+  sizing_.StartHeight = sizing_.RowSizing ? RowHeights(Index) : 0;
 }
 
 // --- current cell helpers, fonts and notifications
@@ -531,4 +603,9 @@ void TQvStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
       syncGrid_->Grid() == AComponent)
     syncGrid_->SetGrid(nullptr);
   TBaseGrid::Notification(AComponent, Operation);
+}
+
+void TQvStringGrid::WMCancelMode(TMessage& Message) {
+  sizing_.ColSizing = sizing_.RowSizing = false;
+  TBaseGrid::WMCancelMode(Message);
 }

@@ -505,6 +505,13 @@ public:
   bool NarrowDownActive = false;
   TCheckBoxEvent OnCheckBoxCanToggle;
 
+  // ==== column stretching and sizing reactions
+  virtual void DoUpdateColumnSize(int ACol, int& AWidth);
+  virtual void DoUpdateAutoColumnSize(int ACol, int& AWidth);
+  TColumnEvent OnEndColumnSize;
+  TColumnWidthEvent OnUpdateColumnSize;
+  TRowEvent OnEndRowSize;
+
   // ==== moves, scrolling a cell into view, hidden selection, automatic merges
   // Position 0: the cell in the middle; 1: at the bottom (right) edge; 2: at the top (left)
   // edge; other values only bring it into view.
@@ -772,6 +779,10 @@ protected:
   void Resize() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void RowHeightsChanged() override;
+  void WMCancelMode(TMessage& Message) override;
+  // Notes which column or row the user starts to size, and its size then.
+  void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
+                       int& SizingOfs) override;
   void ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABottom) override;
   void ResizeCellStore(int Cols, int Rows) override;
 
@@ -862,6 +873,10 @@ private:
   TCustomImageList* gridImages_ = nullptr;
   bool hidingColumns_ = false;
   bool selectionHidden_ = false;
+  struct {
+    int Col = -1, Row = -1, StartWidth = 0, StartHeight = 0;
+    bool ColSizing = false, RowSizing = false;
+  } sizing_;
   TGridRect hiddenSelection_{};
   TColor borderColor_ = clGray;
   bool autoSize_ = false;

@@ -92,10 +92,6 @@ void TQvStringGrid::DeleteRowAt(int ARow) {
   if (OnAutoDeleteRow) OnAutoDeleteRow(this, ARow);
 }
 
-void TQvStringGrid::RowHeightsChanged() {
-  if (rowHeightsSuspended_) return;
-  TBaseGrid::RowHeightsChanged();
-}
 
 void TQvStringGrid::GetDisplText(int ACol, int ARow, std::string& Value) {
   TBaseGrid::GetDisplText(ACol, ARow, Value);

@@ -102,3 +102,6 @@ using TCheckBoxEvent = std::function<void(TObject* Sender, int ACol, int ARow, b
 using TDisjunctSelectEvent =
     std::function<void(TObject* Sender, int Index, bool State, bool& Allow)>;
 using TDisjunctSelectedEvent = std::function<void(TObject* Sender, int Index)>;
+using TColumnEvent = std::function<void(TObject* Sender, int ACol)>;
+using TColumnWidthEvent = std::function<void(TObject* Sender, int ACol, int& AWidth)>;
+using TRowEvent = std::function<void(TObject* Sender, int ARow)>;
