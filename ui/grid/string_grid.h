@@ -12,7 +12,9 @@
 #include "ui/grid/base_grid.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_paint_types.h"
+#include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_scroll.h"
 #include "ui/grid/grid_settings_host.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid_types.h"
@@ -50,6 +52,9 @@ class TSortSettings;
 class TStringList;
 class TSyncGrid;
 class TTimer;
+class THintWindow;
+class TScrollControl;
+class TPopupMenu;
 class TFilter;
 class TGridItems;
 class TCustomImageList;
@@ -337,6 +342,93 @@ public:
   void StretchColumn(int ACol, int AWidth);
   void StretchColumns() override;
   virtual bool ColumnSizeAllowed(int ACol);
+
+  // ==== event hooks, cell save and load texts, filter row (string_grid_cell_io.cpp)
+  virtual void DoIntelliZoom();
+  virtual void DoFilterShow(int ACol, bool& Allow);
+  virtual void DoFilterClose(int ACol);
+  virtual void DoBeforeFilter();
+  virtual void DoFilterDone();
+  virtual void DoFixedEdit(int ACol, int ARow, TGridFixedCellEditor& AEditor, TStrings* Values);
+  virtual void DoHoverButtonsShow(int X, int Y, bool& Allow);
+  // Runs OnLoadCell, then stores the text as the cell's plain text (no merge mapping, no events).
+  virtual void DoLoadCell(int ACol, int ARow, std::string Value);
+  // The text a save routine writes for the cell.
+  virtual std::string GetCellSaveText(int ACol, int ARow);
+  // Progress of long operations and of pasting; nothing here.
+  virtual void OperationProgress(int Kind, int Value);
+  virtual void PasteProgress(int Kind, int Value);
+  virtual bool FooterScrollSuppressed();
+  // Turns the filter row's text of the column into its filter condition and applies the filter.
+  void ApplyFilterEdit(int ACol, TFilterType Kind);
+  // The filter-kind menu: one item per FilterEdit.TypeNames entry (at most nine), each with its
+  // index as Tag; the menu's Tag is the column. A click applies the item's kind to that column.
+  TPopupMenu* FilterKindMenu(int ACol);
+  void FilterKindMenuClick(TObject* Sender);
+  TNotifyEvent OnIntelliZoom;
+  std::function<void(TObject* Sender, int ACol, bool& Allow)> OnFilterShow;
+  std::function<void(TObject* Sender, int ACol)> OnFilterClose;
+  TNotifyEvent OnBeforeFilter;
+  TNotifyEvent OnFilterDone;
+  std::function<void(TObject* Sender, int ACol, int ARow, TGridFixedCellEditor& AEditor, TStrings* Values)>
+      OnFixedEdit;
+  std::function<void(TObject* Sender, int X, int Y, bool& Allow)> OnHoverButtonsShow;
+  std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)> OnLoadCell;
+  std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)> OnSaveCell;
+
+  // ==== scrolling (grid_scroll.cpp)
+  // The framework's scroll bar setting.
+  TScrollStyle GetScrollBars() const { return ScrollBars(); }
+  // Writers of the scroll fields above that apply the value at once.
+  void SetScrollType(TScrollType Value);
+  void SetScrollColor(TColor Value);
+  void SetScrollWidth(int Value);
+  void SetScrollHints(TScrollHintType Value);
+  void SetScrollProportional(bool Value);
+  // The flat scroll bars of the common-controls library, each function looked up when called:
+  // where the library has none, the normal bars stay and every call does nothing.
+  bool FlatScrollBarsInitialised() const;
+  void InitFlatScrollBars();
+  void DoneFlatScrollBars();
+  void FlatSetScrollProp(int Index, int Value);
+  int FlatSetScrollInfo(int Bar, const TWindowScrollInfo& Info, bool Redraw);
+  void FlatShowScrollBar(int Bar, bool Show);
+  void ApplyFlatScrollStyle();
+  void ApplyFlatScrollColor();
+  void ApplyFlatScrollWidth();
+  void SyncFlatVScroll();
+  void SyncFlatHScroll();
+  void UpdateFlatScrollBars();
+  // The thin bars of the metro scroll type (SB_HORZ, SB_VERT); null unless it is on.
+  TScrollControl* MetroScrollControl(int Bar) const;
+  void PlaceMetroScrollControls();
+  // Proportional thumbs: the information given to the window's bar (see WindowScrollInfo).
+  void UpdateProportionalHScroll();
+  void UpdateProportionalVScroll();
+  TWindowScrollInfo WindowScrollInfo(int Bar) const;
+  // The hint shown while the thumb of the bar (SB_HORZ, SB_VERT) is dragged to Pos.
+  std::string ScrollHintText(int Bar, int Pos);
+  THintWindow* ScrollHintWindow() const;
+  bool ScrollHintShowing() const;
+  // The scroll bar over a ctScrollbar cell; its scroll messages carry it in LParam.
+  void ShowCellScrollBar(int ACol, int ARow, int Min, int Max, int Position);
+  void HideCellScrollBar();
+  TCellScrollBar* CellScrollBar() const;
+  LPARAM CellScrollBarSource() const;
+  int LastScrollCode() const;
+  void WMHScroll(TMessage& Message) override;
+  void WMVScroll(TMessage& Message) override;
+  // Drag scrolling near the edges: the timer waits InitialDelay, then steps every RepeatDelay.
+  TTimer* DragScrollTimerObject() const;
+  TDragScrollDirection PendingDragScroll() const;
+  void DragScrollTimer();
+  // The glide after a quick swipe: ten steps of Step (+1 or -1) rows or columns at 10 ms.
+  void StartSwipeScroll(int Step, bool Columns);
+  void SwipeScrollTimer();
+  bool SwipeScrolling() const;
+  TScrollHintEvent OnScrollHint;
+  TScrollCellEvent OnScrollCell;
+  TDragScrollEvent OnDragScroll;
 
   // --- plain state with defaults of its own
   std::string CheckTrueText = "Y";
@@ -764,6 +856,8 @@ public:
   TNotifyEvent OnClick;
 
 protected:
+  // Scrolls while something is dragged near the edges (grid_scroll.cpp).
+  void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
   void Paint() override;
   void PaintBorder();
   void DrawSizingLine(TGridState State, int Pos, bool Visible) override;
@@ -903,4 +997,8 @@ private:
   bool stretching_ = false;
   bool stretchReady_ = true;
   bool destroying_ = false;
+  // Scrolling state (grid_scroll.cpp), made when first needed.
+  struct TScrollState;
+  mutable std::shared_ptr<TScrollState> scroll_;
+  TScrollState& Scroll() const;
 };

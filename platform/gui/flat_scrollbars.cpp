@@ -1,0 +1,3 @@
+#include "platform/gui/flat_scrollbars.h"
+
+void* FindFlatScrollBarFunction(const char*) { return nullptr; }

@@ -1,0 +1,278 @@
+// The string grid's scrolling: proportional thumbs, thumb-tracking hints and synchronous
+// scrolling, the cell scroll bar, drag scrolling near the edges and the swipe glide.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/forms.h"
+#include "platform/gui/hint_windows.h"
+#include "platform/kernel/application.h"
+#include "platform/kernel/timer.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+class ScrollGrid : public TQvStringGrid {
+public:
+  using TQvStringGrid::DragOver;
+  using TQvStringGrid::TQvStringGrid;
+};
+
+// A grid of 20 columns and 1000 rows on a form, 400 x 300.
+struct ScrollStage {
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  ScrollGrid* grid;
+  ScrollStage() {
+    form->SetBounds(0, 0, 420, 320);
+    grid = new ScrollGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 400, 300);
+    grid->SetColCount(20);
+    grid->SetRowCount(1000);
+    grid->SetDefaultColWidth(64);
+    grid->SetDefaultRowHeight(20);
+  }
+  void VScroll(int Code, int Pos, LPARAM Source = 0) {
+    grid->Perform(WM_VSCROLL, MakeScrollWParam(Code, Pos), Source);
+  }
+};
+
+}  // namespace
+
+TEST(ScrollArithmetic, ProportionalThumbs) {
+  struct Case {
+    const char* name;
+    bool vertical;
+    int avail, fixed, total, before, current;
+    bool changes;
+    TWindowScrollInfo info;
+  };
+  const std::vector<Case> cases = {
+      // f = 435 / 2000: Max = (f + 127) / (1 - f), the page Max - 126.
+      {"long grid at its start", false, 500, 65, 2000, 0, 9, true, {0, 162, 36, 0}},
+      {"long grid scrolled", false, 500, 65, 2000, 1000, 9, true, {0, 162, 36, 85}},
+      {"all columns fit", false, 500, 65, 435, 0, 9, false, {}},
+      {"no scrolling columns", false, 500, 65, 0, 0, 9, false, {}},
+      // f = 0.9999: the page would be far above 10000.
+      {"page of 10000 or more", false, 10064, 65, 10000, 0, 9, false, {}},
+      {"rows, top", true, 300, 21, 20001, 0, 0, true, {0, 128, 2, 0}},
+      {"rows, scrolled", true, 300, 21, 20001, 10000, 0, true, {0, 128, 2, 64}},
+      {"rows fit", true, 300, 21, 279, 0, 0, false, {}},
+      {"no rows", true, 300, 21, 0, 0, 0, false, {}},
+      // Taller than its rows, yet not every row in view (the fixed rows take room): thumb at 127.
+      {"rows taller than the total", true, 300, 100, 250, 0, 0, true, {0, 639, 513, 127}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto thumb = c.vertical ? ProportionalVThumb(c.avail, c.fixed, c.total, c.before)
+                                  : ProportionalHThumb(c.avail, c.fixed, c.total, c.before, c.current);
+    ASSERT_EQ(thumb.has_value(), c.changes);
+    if (c.changes) {
+      EXPECT_EQ(*thumb, c.info);
+    }
+  }
+}
+
+TEST(ScrollArithmetic, ThumbToCellAndCellScrollBar) {
+  // Position 4 over 127 rows to scroll, one fixed row: row 5.
+  EXPECT_EQ(ThumbPosToCell(4, 1 + 10 + 127, 10, 1), 5);
+  EXPECT_EQ(ThumbPosToCell(127, 1 + 10 + 500, 10, 1), 501);
+  EXPECT_EQ(ThumbPosToCell(0, 50, 10, 2), 2);
+
+  struct Case {
+    int code, pos, from, to;
+    bool changed;
+  };
+  const std::vector<Case> cases = {
+      {SB_LINEDOWN, 0, 100, 100, false},  // at its maximum
+      {SB_LINEDOWN, 0, 95, 100, true},   {SB_LINEUP, 0, 50, 40, true},      {SB_LINEUP, 0, 0, 0, false},
+      {SB_PAGEDOWN, 0, 0, 100, true},    {SB_PAGEUP, 0, 100, 0, true},      {SB_THUMBTRACK, 33, 0, 33, true},
+      {SB_THUMBTRACK, 500, 0, 100, true}, {SB_ENDSCROLL, 0, 20, 20, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " from " << c.from);
+    TCellScrollBar bar;
+    bar.Position = c.from;
+    EXPECT_EQ(bar.Scroll(c.code, c.pos), c.changed);
+    EXPECT_EQ(bar.Position, c.to);
+  }
+}
+
+TEST(GridScroll, ThumbTrackingHintAndSynch) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  g.SetScrollHints(shVertical);
+  ASSERT_NE(g.ScrollHintWindow(), nullptr);
+  const int span = g.RowCount() - g.VisibleRowCount() - g.FixedRows();
+  int hintRow = -1;
+  g.OnScrollHint = [&](TObject*, int ARow, std::string& Text) {
+    hintRow = ARow;
+    if (ARow > 900) Text += " (end)";
+  };
+  stage.VScroll(SB_THUMBTRACK, 4);
+  EXPECT_EQ(hintRow, MulDiv(4, span, 127) + 1);
+  EXPECT_EQ(g.ScrollHintWindow()->Hint(), "Row : " + std::to_string(hintRow));
+  EXPECT_TRUE(g.ScrollHintShowing());
+  EXPECT_EQ(g.LastScrollCode(), SB_THUMBTRACK);
+  stage.VScroll(SB_THUMBTRACK, 127);
+  EXPECT_EQ(g.ScrollHintWindow()->Hint(), "Row : " + std::to_string(span + 1) + " (end)");
+  stage.VScroll(SB_ENDSCROLL, 0);
+  EXPECT_FALSE(g.ScrollHintShowing());
+  EXPECT_FALSE(g.ScrollHintWindow()->Showing());
+  // The horizontal thumb shows no hint with vertical hints only.
+  g.Perform(WM_HSCROLL, MakeScrollWParam(SB_THUMBTRACK, 3), 0);
+  EXPECT_FALSE(g.ScrollHintShowing());
+
+  // With ScrollSynch the top row follows the thumb at once.
+  g.ScrollSynch = true;
+  g.SetTopRow(1);
+  stage.VScroll(SB_THUMBTRACK, 64);
+  EXPECT_EQ(g.TopRow(), MulDiv(64, span, 127) + 1);
+  g.SetLeftCol(1);
+  const int colSpan = g.ColCount() - g.VisibleColCount() - g.FixedCols();
+  g.Perform(WM_HSCROLL, MakeScrollWParam(SB_THUMBTRACK, 127), 0);
+  EXPECT_EQ(g.LeftCol(), colSpan + 1);
+}
+
+TEST(GridScroll, CellScrollBarMovesTheCellValue) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  TCellGraphic* graphic = g.NewCellGraphic(2, 3);
+  ASSERT_NE(graphic, nullptr);
+  graphic->SetCellType(ctScrollbar);
+  g.ShowCellScrollBar(2, 3, 0, 100, 95);
+  std::vector<std::string> fired;
+  g.OnScrollCell = [&](TObject*, int ACol, int ARow, int Pos, int Min, int Max) {
+    fired.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + ":" + std::to_string(Pos) + " " +
+                    std::to_string(Min) + ".." + std::to_string(Max));
+  };
+  const int top = g.TopRow();
+  EXPECT_EQ(g.Perform(WM_VSCROLL, MakeScrollWParam(SB_LINEDOWN, 0), g.CellScrollBarSource()), 1);
+  EXPECT_EQ(graphic->CellIndex(), 100);
+  // At its maximum a further step changes nothing and tells nobody; the grid itself never moved.
+  EXPECT_EQ(g.Perform(WM_VSCROLL, MakeScrollWParam(SB_LINEDOWN, 0), g.CellScrollBarSource()), 0);
+  EXPECT_EQ(fired, std::vector<std::string>{"2,3:100 0..100"});
+  EXPECT_EQ(g.TopRow(), top);
+}
+
+TEST(GridScroll, ProportionalThumbOnTheGrid) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  g.SetColCount(3);  // 3 x 64 fit in 400
+  const TWindowScrollInfo before = g.WindowScrollInfo(SB_HORZ);
+  g.SetScrollProportional(true);
+  EXPECT_EQ(g.WindowScrollInfo(SB_HORZ), before);
+  // A thousand rows of 20 in 300: a small page at the top.
+  const TWindowScrollInfo v = g.WindowScrollInfo(SB_VERT);
+  EXPECT_EQ(v.Page, v.Max - 126);
+  EXPECT_GT(v.Page, 0);
+  EXPECT_EQ(v.Pos, 0);
+  g.SetColCount(40);
+  g.UpdateProportionalHScroll();
+  const TWindowScrollInfo h = g.WindowScrollInfo(SB_HORZ);
+  EXPECT_GT(h.Page, 0);
+  EXPECT_EQ(h.Page, h.Max - 126);
+}
+
+TEST(GridScroll, FlatStylesKeepTheNormalBars) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  for (TScrollType type : {ssFlat, ssEncarta}) {
+    g.SetScrollType(type);
+    EXPECT_EQ(g.ScrollType, type);
+    EXPECT_FALSE(g.FlatScrollBarsInitialised());
+    EXPECT_EQ(g.ScrollBars(), ssBoth);
+    g.SetScrollColor(clRed);
+    g.SetScrollWidth(9);
+    g.UpdateFlatScrollBars();
+    EXPECT_EQ(g.FlatSetScrollInfo(SB_VERT, g.WindowScrollInfo(SB_VERT), true), 0);
+  }
+  g.SetScrollType(ssNormal);
+  EXPECT_EQ(g.ScrollBars(), ssBoth);
+}
+
+TEST(GridScroll, DragScrollMarginsAndDelays) {
+  ScrollStage stage;
+  ScrollGrid& g = *stage.grid;
+  TDragScrollOptions& options = *g.DragScrollOptions();
+  bool accept = true;
+  // Inactive: no timer.
+  g.DragOver(nullptr, 200, 5, dsDragMove, accept);
+  EXPECT_EQ(g.DragScrollTimerObject(), nullptr);
+
+  options.SetActive(true);
+  options.Delays().SetInitialDelay(700);
+  options.Delays().SetRepeatDelay(120);
+  struct Case {
+    int x, y;
+    TDragScrollDirection dirs;
+  };
+  const std::vector<Case> cases = {{200, 5, dsdUp},   {200, 295, dsdDown},           {5, 150, dsdLeft},
+                                   {395, 150, dsdRight}, {5, 5, dsdUp | dsdLeft}, {200, 150, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+    g.DragOver(nullptr, c.x, c.y, dsDragEnter, accept);
+    EXPECT_EQ(g.PendingDragScroll(), c.dirs);
+    if (c.dirs == 0) {
+      EXPECT_EQ(g.DragScrollTimerObject(), nullptr);
+    } else {
+      ASSERT_NE(g.DragScrollTimerObject(), nullptr);
+      EXPECT_EQ(g.DragScrollTimerObject()->Interval(), 700u);
+    }
+    g.DragOver(nullptr, 0, 0, dsDragLeave, accept);
+    EXPECT_EQ(g.DragScrollTimerObject(), nullptr);
+  }
+
+  // Near the bottom: the first step waits the initial delay, the next ones the repeat delay.
+  g.SetTopRow(10);
+  g.DragOver(nullptr, 200, 295, dsDragMove, accept);
+  g.DragScrollTimer();
+  EXPECT_EQ(g.TopRow(), 11);
+  EXPECT_EQ(g.DragScrollTimerObject()->Interval(), 120u);
+  // Still near the edge: the running timer keeps its repeat delay.
+  g.DragOver(nullptr, 200, 296, dsDragMove, accept);
+  EXPECT_EQ(g.DragScrollTimerObject()->Interval(), 120u);
+  // The handler may turn the step around or veto it.
+  g.OnDragScroll = [](TObject*, int, int, TDragScrollDirection& Dir, bool&) { Dir = dsdUp; };
+  g.DragScrollTimer();
+  EXPECT_EQ(g.TopRow(), 10);
+  g.OnDragScroll = [](TObject*, int, int, TDragScrollDirection&, bool& Can) { Can = false; };
+  g.DragScrollTimer();
+  EXPECT_EQ(g.TopRow(), 10);
+  g.OnDragScroll = nullptr;
+  // At the first scrolling row an upward step stops.
+  g.SetTopRow(1);
+  g.DragOver(nullptr, 200, 2, dsDragMove, accept);
+  g.DragScrollTimer();
+  EXPECT_EQ(g.TopRow(), 1);
+  // Switched off meanwhile: the next tick stops the timer and scrolls nothing.
+  g.DragOver(nullptr, 200, 295, dsDragMove, accept);
+  options.SetActive(false);
+  g.DragScrollTimer();
+  EXPECT_EQ(g.TopRow(), 1);
+  ASSERT_NE(g.DragScrollTimerObject(), nullptr);
+  EXPECT_FALSE(g.DragScrollTimerObject()->Enabled());
+  g.DragOver(nullptr, 200, 295, dsDragMove, accept);
+  EXPECT_EQ(g.DragScrollTimerObject(), nullptr);
+}
+
+TEST(GridScroll, SwipeGlidesTenSteps) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  g.SetTopRow(50);
+  g.StartSwipeScroll(1, false);
+  EXPECT_TRUE(g.SwipeScrolling());
+  for (int i = 0; i < 12; ++i) g.SwipeScrollTimer();
+  EXPECT_EQ(g.TopRow(), 60);
+  EXPECT_FALSE(g.SwipeScrolling());
+  // Backwards it stops at the first scrolling column.
+  g.SetLeftCol(4);
+  g.StartSwipeScroll(-1, true);
+  for (int i = 0; i < 10; ++i) g.SwipeScrollTimer();
+  EXPECT_EQ(g.LeftCol(), g.FixedCols());
+  EXPECT_FALSE(g.SwipeScrolling());
+}
