@@ -207,7 +207,7 @@ void TVsCamera::ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat)
   if (deviceType_ == vsdtWebCamera) CreateWebCam();
   if (deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) ReleaseGStreamer();
   else EnsureGStreamerPlayer();
-  if ((deviceType_ == vsdtDesktop || deviceType_ == vsdtUserData) && LocalSourceMaker())
+  if ((deviceType_ == vsdtDesktop || deviceType_ == vsdtUserData || deviceType_ == vsdtFile) && LocalSourceMaker())
     localSource_.reset(LocalSourceMaker()(this, deviceType_));
 }
 
@@ -267,7 +267,14 @@ void TVsCamera::Play() {
       }
       break;
     case vsdtFile:
-      ClearViews();  // no local source in this build
+      // A new player for the file at every start (the link makes it).
+      if (localSource_ && !stopping_ && !sourceFileName_.empty()) {
+        startRecorded_ = true;
+        framesArrived_ = false;
+        localSource_->Start();
+      } else {
+        ClearViews();
+      }
       break;
   }
 }
@@ -340,6 +347,7 @@ void TVsCamera::Stop() {
       break;
     case vsdtDesktop:
     case vsdtUserData:
+    case vsdtFile:
       if (localSource_) {
         localSource_->Stop();
         stoppedAnything = true;
@@ -370,6 +378,7 @@ bool TVsCamera::IsPlaying() const {
       return httpThread_ != nullptr || rtspThread_ != nullptr || GStreamerActive();
     case vsdtDesktop:
     case vsdtUserData:
+    case vsdtFile:
       return localSource_ && localSource_->IsRunning();
     case vsdtWebCamera:
       return webCam_ && (webCam_->IsRunning() || webCam_->Busy());

@@ -1,4 +1,5 @@
 #include "media/local/vs_local_sources.h"
+#include "media/local/vs_player.h"
 
 #include <cmath>
 
@@ -258,6 +259,7 @@ void TVsLocalSourceAdapter::SetDesktopMode(TVsDesktopMode Value) {
 
 void RegisterLocalSources(TVsScreenAccess* Screen) {
   TVsCamera::SetLocalSourceMaker([Screen](TVsCamera* Camera, TVsDeviceType Type) -> TVsLocalSourceLink* {
+    if (Type == vsdtFile) return new TVsFilePlayerLink(Camera);
     if (Type != vsdtDesktop && Type != vsdtUserData) return nullptr;
     return new TVsLocalSourceAdapter(Camera, Type, Screen);
   });

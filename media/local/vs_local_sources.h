@@ -164,6 +164,6 @@ private:
   TVsCustomBase* source_;
 };
 
-// Makes cameras of device types vsdtDesktop and vsdtUserData produce frames (Screen: the screen
+// Makes cameras of device types vsdtDesktop, vsdtUserData and vsdtFile produce frames (Screen: the screen
 // the desktop sources grab, the platform's when null).
 void RegisterLocalSources(TVsScreenAccess* Screen = nullptr);

@@ -164,6 +164,7 @@ struct AudioItem {
   bool eof = false;
   double pts = 0;
   long frames = 0;
+  long scaledUpTo = 0;  // frames before this have had volume and balance applied
   std::vector<int16_t> samples;
 };
 
@@ -207,6 +208,8 @@ struct MediaStream::Impl {
   Info info;
   std::function<void(const VideoFrame&)> sink;
   std::atomic<uint64_t> targetSize{0};
+  std::atomic<double> volume{1.0};
+  std::atomic<double> balance{0.0};
   std::string audioDevice;
 
   StopSignal stop;
@@ -475,7 +478,16 @@ struct MediaStream::Impl {
         } else if (late > kMaxAudioLate) {
           done += std::clamp(static_cast<long>(late * outRate), 1L, item.frames - done);
         } else {
-          long written = output.Write(item.samples.data() + done * outChannels, item.frames - done);
+          int16_t* chunk = item.samples.data() + done * outChannels;
+          const double v = volume.load(), b = balance.load();
+          if (v != 1.0 || b != 0.0) {
+            // Scaled once per chunk position: a chunk written in parts is not scaled twice.
+            if (done >= item.scaledUpTo) {
+              MediaStream::ApplyVolumeBalance(chunk, item.frames - done, outChannels, v, b);
+              item.scaledUpTo = item.frames;
+            }
+          }
+          long written = output.Write(chunk, item.frames - done);
           if (written > 0) done += written;
           else if (written == 0) output.WaitWritable(20);
         }
@@ -584,6 +596,23 @@ void MediaStream::SetTargetSize(int width, int height) {
 }
 
 void MediaStream::SetAudioDevice(const std::string& device) { impl_->audioDevice = device; }
+
+void MediaStream::SetVolume(double volume) { impl_->volume = std::clamp(volume, 0.0, 1.0); }
+double MediaStream::Volume() const { return impl_->volume; }
+void MediaStream::SetBalance(double balance) { impl_->balance = std::clamp(balance, -1.0, 1.0); }
+double MediaStream::Balance() const { return impl_->balance; }
+
+void MediaStream::ApplyVolumeBalance(int16_t* samples, long frames, int channels, double volume, double balance) {
+  volume = std::clamp(volume, 0.0, 1.0);
+  balance = std::clamp(balance, -1.0, 1.0);
+  const double left = volume * std::min(1.0, 1.0 - balance), right = volume * std::min(1.0, 1.0 + balance);
+  for (long f = 0; f < frames; ++f)
+    for (int c = 0; c < channels; ++c) {
+      const double gain = channels == 2 ? (c == 0 ? left : right) : volume;
+      int16_t& s = samples[f * channels + c];
+      s = static_cast<int16_t>(std::lround(s * gain));
+    }
+}
 
 void MediaStream::Play() {
   Impl& m = *impl_;

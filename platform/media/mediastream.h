@@ -47,12 +47,23 @@ public:
   // sound plays the pictures on their own clock.
   void SetAudioDevice(const std::string& device);
 
+  // Loudness 0 (silent) .. 1 (as recorded) and balance -1 (left only) .. 1 (right only), 0 both
+  // sides as recorded; values outside are clamped. May change while playing.
+  void SetVolume(double volume);
+  double Volume() const;
+  void SetBalance(double balance);
+  double Balance() const;
+
   // Starts playing from the beginning; does nothing while already playing.
   void Play();
   // Stops and waits until every thread of the stream has ended (bounded by a short wait).
   void Stop();
   // True from Play until Stop or until the end of the file has been presented.
   bool Playing() const;
+
+  // Interleaved 16-bit samples scaled by the volume; with two channels the side the balance
+  // leans away from is turned down.
+  static void ApplyVolumeBalance(int16_t* samples, long frames, int channels, double volume, double balance);
 
 private:
   MediaStream();
