@@ -402,6 +402,9 @@ public:
   virtual bool CanFocus() const;
   virtual void SetFocus();
   bool Focused() const;
+  // Moves the focus to the next (or previous) control of the window in the tab order, as Tab
+  // does; false when there is none.
+  bool SelectNextControl(bool Forward = true);
 
   TNotifyEvent OnEnter;
   TNotifyEvent OnExit;

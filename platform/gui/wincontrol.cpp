@@ -325,6 +325,20 @@ void TWinControl::DispatchKeyPress(char& Key, bool KeypadDecimal) {
   });
 }
 
+bool TWinControl::SelectNextControl(bool Forward) {
+  QWidget* self = Widget();
+  QWidget* next = Forward ? self->nextInFocusChain() : self->previousInFocusChain();
+  while (next != nullptr && next != self) {
+    if (next->window() == self->window() && next->isVisible() && next->isEnabled() &&
+        (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+      next->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+    next = Forward ? next->nextInFocusChain() : next->previousInFocusChain();
+  }
+  return false;
+}
+
 void TWinControl::DispatchWideKeyPress(char16_t& Key, bool KeypadDecimal) {
   SafeCall([&] {
     Key = static_cast<char16_t>(Send(this, WM_CHAR, Key, KeyData(0, KeypadDecimal)).WParam & 0xFFFF);
