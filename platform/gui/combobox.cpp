@@ -6,6 +6,9 @@
 #include <QIcon>
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QPixmap>
 
 #include "platform/base/sysutils.h"
@@ -32,6 +35,17 @@ public:
     QComboBox::hidePopup();
     auto* combo = dynamic_cast<TComboBox*>(Control());
     if (combo != nullptr && wasOpen) combo->DispatchCloseUp();
+  }
+  void paintEvent(QPaintEvent* e) override {
+    auto* combo = dynamic_cast<TComboBox*>(Control());
+    if (combo != nullptr && combo->PaintsOver()) PaintControl(this, *this, e);
+    else QComboBox::paintEvent(e);
+  }
+  void PaintNative(QPainter* painter) {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    style()->drawComplexControl(QStyle::CC_ComboBox, &option, painter, this);
+    style()->drawControl(QStyle::CE_ComboBoxLabel, &option, painter, this);
   }
 };
 
@@ -75,6 +89,12 @@ void TComboBox::SetStyle(TComboBoxStyle Value) {
   auto* box = ComboWidget();
   box->setEditable(Value != csDropDownList);
   if (box->lineEdit() != nullptr) box->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
+}
+
+int VerticalScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+void TComboBox::PaintWindow() {
+  if (QPainter* p = Canvas().Painter()) static_cast<QvComboBox*>(Widget())->PaintNative(p);
 }
 
 QComboBox* TComboBox::ComboWidget() const { return static_cast<QComboBox*>(Widget()); }
@@ -165,6 +185,52 @@ std::string TComboBox::SelText() const {
 
 void TComboBox::SelectAll() {
   if (QLineEdit* edit = EditWidget()) edit->selectAll();
+}
+
+std::u16string TComboBox::WideItemText(int Index) const {
+  QComboBox* box = ComboWidget();
+  if (Index < 0 || Index >= box->count()) return {};
+  return FromQStringWide(box->itemText(Index));
+}
+
+void TComboBox::SetWideItemText(int Index, const std::u16string& Text) {
+  QComboBox* box = ComboWidget();
+  if (Index < 0 || Index >= box->count()) return;
+  quiet_ = true;
+  box->setItemText(Index, ToQString(std::u16string_view(Text)));
+  quiet_ = false;
+}
+
+std::u16string TComboBox::WideText() const {
+  if (QLineEdit* edit = EditWidget()) return FromQStringWide(edit->text());
+  return FromQStringWide(ComboWidget()->currentText());
+}
+
+void TComboBox::SetWideText(const std::u16string& Text) {
+  const QString text = ToQString(std::u16string_view(Text));
+  if (QLineEdit* edit = EditWidget()) {
+    quiet_ = true;
+    edit->setText(text);
+    quiet_ = false;
+    SetCaption(FromQString(text));
+    return;
+  }
+  const int index = ComboWidget()->findText(text);
+  SetIndexQuietly(index);
+}
+
+void TComboBox::InsertWideText(const std::u16string& Text) {
+  QLineEdit* edit = EditWidget();
+  if (edit == nullptr) return;
+  edit->insert(ToQString(std::u16string_view(Text)));
+}
+
+int TComboBox::FindWideStringExact(const std::u16string& Text) const {
+  const QString text = ToQString(std::u16string_view(Text));
+  QComboBox* box = ComboWidget();
+  for (int i = 0; i < box->count(); ++i)
+    if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0) return i;
+  return -1;
 }
 
 int TComboBox::FindStringExact(const std::string& Text, int Start) const {

@@ -57,12 +57,24 @@ public:
   // round; -1 when none.
   int FindStringExact(const std::string& Text, int Start = -1) const;
   bool CustomPainted() const override { return false; }
+  // A combo that paints over the window's own look answers true: Paint then runs instead of the
+  // window system's painting and calls PaintWindow for it where it wants it.
+  virtual bool PaintsOver() const { return false; }
 
   TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
   // The user chose an item from the list.
   TNotifyEvent OnSelect;
+
+  // UTF-16 forms of the texts as the window holds them: an item, the edit part's (or the chosen
+  // item's) text, typing into the edit part, and the exact (case-insensitive) search.
+  std::u16string WideItemText(int Index) const;
+  void SetWideItemText(int Index, const std::u16string& Text);
+  std::u16string WideText() const;
+  void SetWideText(const std::u16string& Text);
+  void InsertWideText(const std::u16string& Text);
+  int FindWideStringExact(const std::u16string& Text) const;
 
   // --- platform internals: the user chose item Index (as the drop-down list does).
   void UserSelect(int Index);
@@ -74,6 +86,9 @@ public:
 
 protected:
   void WndProc(TMessage& Message) override;
+  // Paints the combo as the window system draws it (frame, text, drop-down button) on the
+  // control's canvas; a derived combo that paints itself calls it for the window's own look.
+  void PaintWindow();
   // Sends a command notice: CN_COMMAND to the combo itself, then WM_COMMAND to the parent.
   void Notify(unsigned Code);
   void ColorChanged() override;
@@ -92,6 +107,9 @@ private:
   bool quiet_ = false;
   bool dropped_ = false;
 };
+
+// The width of the system's vertical scroll bar.
+int VerticalScrollBarWidth();
 
 class TColorDialog : public TComponent {
 public:

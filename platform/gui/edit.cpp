@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -25,6 +26,31 @@ namespace {
 // procedure, as the keys do.
 class QvLineEdit : public QvWidget<QLineEdit> {
 protected:
+  // A committed input-method string arrives as one WM_CHAR per character, so the key handlers
+  // see (and may drop) each of them; the composition in progress stays the widget's own.
+  void inputMethodEvent(QInputMethodEvent* e) override {
+    auto* edit = dynamic_cast<TCustomEdit*>(Control());
+    if (edit == nullptr || e->commitString().isEmpty()) {
+      QLineEdit::inputMethodEvent(e);
+      return;
+    }
+    const QString commit = e->commitString();
+    QInputMethodEvent rest(e->preeditString(), e->attributes());
+    rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&rest);
+    const std::shared_ptr<const bool> alive = edit->LivenessToken();
+    for (const QChar c : commit) {
+      if (!*alive) return;
+      const int cp1252 = CodePointToCp1252(c.unicode());
+      if (cp1252 < 0 && edit->WantsWideChars()) {
+        char16_t wide = c.unicode();
+        edit->DispatchWideKeyPress(wide);
+      } else {
+        char ch = cp1252 < 0 ? '?' : static_cast<char>(cp1252);
+        edit->DispatchKeyPress(ch);
+      }
+    }
+  }
   void contextMenuEvent(QContextMenuEvent* e) override {
     auto* edit = dynamic_cast<TCustomEdit*>(Control());
     if (edit == nullptr) {
@@ -105,7 +131,21 @@ void TCustomEdit::TakeWidgetText() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{fromWidget_};
-  SetCaption(FromQString(t));
+  const std::u16string wide = FromQStringWide(t);
+  if (wide == shownText_) return;
+  shownText_ = wide;
+  const std::string ansi = FromQString(t);
+  // Wide characters outside Windows-1252 leave the 8-bit text alike ("?"): the change is
+  // reported all the same.
+  if (ansi == Caption()) TextChanged();
+  else SetCaption(ansi);
+}
+
+std::u16string TCustomEdit::WidgetText() const { return FromQStringWide(LineWidget()->text()); }
+
+void TCustomEdit::SetWidgetText(const std::u16string& Value) {
+  LineWidget()->setText(ToQString(std::u16string_view(Value)));
+  TakeWidgetText();
 }
 
 void TCustomEdit::InsertTypedChar(char16_t Char) {
@@ -207,6 +247,7 @@ void TCustomEdit::TextChanged() {
     const QString text = ToQString(Caption());
     if (edit->text() != text) edit->setText(text);
     edit->setModified(false);
+    shownText_ = FromQStringWide(text);
   }
   TWinControl::TextChanged();
   if (TWinControl* parent = Parent())

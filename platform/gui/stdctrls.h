@@ -214,6 +214,9 @@ protected:
   virtual void InsertTypedChar(char16_t Char);
   // Takes the widget's text after the user changed it.
   void TakeWidgetText();
+  // The text as the widget holds it (UTF-16), and setting it there (the 8-bit text follows).
+  std::u16string WidgetText() const;
+  void SetWidgetText(const std::u16string& Value);
   // Whether the left mouse button is down now.
   static bool LeftButtonDown();
 
@@ -230,6 +233,7 @@ private:
   bool fromWidget_ = false;
   bool hasFormatRect_ = false;
   TRect formatRect_;
+  std::u16string shownText_;  // the widget's text as last reported
   TBalloonTip* balloon_ = nullptr;
 };
 
