@@ -2,9 +2,11 @@
 // custom background event, the text, the cell borders, the bevels of fixed cells, the graphic,
 // the drawing events and the focus rectangle, in that order.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "platform/graphics/draw_text.h"
+#include "platform/gui/visual_styles.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/core/int_list.h"
@@ -75,6 +77,40 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
   if (OnCustomCellBkgDraw) OnCustomCellBkgDraw(this, ACanvas, P.Col, ARow, AState, P.Rect, false);
 
   const int savedRight = P.Rect.Right;
+  // Editor buttons shown without editing: combo, edit-button and spin cells.
+  TControlLook& cl = *ControlLook();
+  if (!P.Fixed && (cl.DropDownAlwaysVisible() || cl.SpinButtonsAlwaysVisible())) {
+    int look = cl.FlatButton() ? blFlat : IsThemeActive() ? blThemed : blClassic;
+    if (Flat && metroInUse_) look = blCustom;
+    bool canEdit = true;
+    CanEditCell(P.Col, ARow, canEdit);
+    const int state = canEdit ? bsNormalState : bsDisabledState;
+    TEditorType editor = DefaultEditor;
+    GetEditorType(P.Col, ARow, editor);
+    TButtonColors colors;
+    if (metroInUse_) {
+      colors[1] = metroColors_[0];
+      colors[2] = metroColors_[1];
+      colors[7] = metroColors_[6];
+      colors[10] = metroColors_[9];
+    }
+    const double scale = GetScaleFactor();
+    TRect& r = P.Rect;
+    if (cl.DropDownAlwaysVisible() && HasComboBox(P.Col, ARow, editor)) {
+      DrawComboButton(ACanvas, Handle(), Rect(r.Left - 2, r.Top - 1, r.Right + 1, r.Bottom), scale, colors, state, look);
+      r.Right -= static_cast<int>(std::lround(cl.DropDownButtonWidth() * scale));
+    } else if (cl.DropDownAlwaysVisible() && HasEditBtn(P.Col, ARow, editor)) {
+      DrawThemedButton(ACanvas, Handle(), Rect(r.Right - cl.DropDownButtonWidth() - 3, r.Top - 1, r.Right - 1, r.Bottom - 1),
+                       "...", cl.ButtonPrefix(), colors, state, look);
+      r.Right -= cl.DropDownButtonWidth();
+    }
+    if (cl.SpinButtonsAlwaysVisible() && HasSpinEdit(ACol, ARow, editor)) {
+      DrawSpinButtons(ACanvas, Handle(), r, scale, colors, state, look);
+      r.Right -= static_cast<int>(std::lround(16 * scale));
+    }
+    ACanvas.Brush().SetColor(P.BrushColor);
+    ACanvas.Font().SetColor(P.FontColor);
+  }
   DrawCellText(P);
   P.Rect.Right = savedRight;
   ACanvas.Brush().SetColor(P.BrushColor);

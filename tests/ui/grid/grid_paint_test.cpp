@@ -391,3 +391,39 @@ TEST(GridPaintText, BackgroundPictureAndGradient) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridPaintText, EditorButtonsShownWithoutEditing) {
+  struct Case {
+    TEditorType editor;
+    bool dropDown, spin;
+  } cases[] = {{edComboList, true, false}, {edEditBtn, true, false}, {edSpinEdit, false, true}};
+  for (const Case& c : cases) {
+    PaintStage s;
+    TQvStringGrid& g = *s.grid;
+    g.SetDefaultAlignment(taRightJustify);
+    g.SetCells(2, 2, "42");
+    s.Show();
+    const TRect cell = s.Cell(2, 2);
+    const TRect buttonArea = Rect(cell.Right - 14, cell.Top + 3, cell.Right - 3, cell.Bottom - 3);
+    ControlPicture plain(&g);
+    g.DefaultEditor = c.editor;
+    g.ControlLook()->SetDropDownAlwaysVisible(c.dropDown);
+    g.ControlLook()->SetSpinButtonsAlwaysVisible(c.spin);
+    ControlPicture buttons(&g);
+    int changed = 0;
+    for (int y = buttonArea.Top; y < buttonArea.Bottom; ++y)
+      for (int x = buttonArea.Left; x < buttonArea.Right; ++x)
+        if (plain.Pixel(x, y) != buttons.Pixel(x, y)) ++changed;
+    EXPECT_GT(changed, 20) << c.editor;
+    // The text moves left of the button.
+    EXPECT_EQ(CountNear(buttons, Rect(cell.Left, cell.Top, cell.Right - 17, cell.Bottom), clBlack, 40) > 0, true)
+        << c.editor;
+    // Fixed cells show none.
+    EXPECT_EQ(ControlPicture(&g).Pixel(s.Cell(0, 2).Right - 8, s.Cell(0, 2).Top + 12),
+              plain.Pixel(s.Cell(0, 2).Right - 8, s.Cell(0, 2).Top + 12));
+  }
+}
+
+}  // namespace
