@@ -13,6 +13,11 @@
 #include "ui/grid/grid_paint_state.h"
 #include "ui/style/paint_utils.h"
 
+namespace {
+// The direction argument of the cell-background painter for top-to-bottom fills.
+constexpr int kVerticalFill = 1;
+}  // namespace
+
 void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const TRect& ARect, TGridDrawState AState) {
   TCellPaint P;
   P.Canvas = &ACanvas;
@@ -54,14 +59,47 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
     TSortSettings& ss = *SortSettings();
     const bool sortHeader = ARow < FixedRows() && ss.Column() != -1 && ss.Column() == P.Col &&
                             ss.HeaderColor() != clNone && (P.Col >= FixedCols() || ss.FixedCols());
-    if (ActiveCellShow && ((ACol < FixedCols() && ARow == Row()) || (ARow < FixedRows() && ACol == Col()))) {
-      DrawCellBackgroundGradient(ACanvas, P.Rect, ActiveCellColor, true, false, clNone, GradientVertical, clNone,
+    const bool moving = MovingColumn >= 0;
+    const bool hovered = IsFixedHoverCell(ACol, ARow) &&
+                         ((FixedHoverPos == Point(ACol, ARow) && !moving) || MovingColumn == ACol) &&
+                         !SettingsDesigning();
+    if (hovered) {
+      const TGridLookColors& lc = lookColors_;
+      P.Rect.Bottom += 1;
+      const bool dropDown = ControlLook()->FixedDropDownButton() && DoCanShowFixedDropDown(P.Col);
+      auto fill = [&](const TRect& r, bool down) {
+        if (down)
+          DrawCellBackgroundGradient(ACanvas, r, lc.Down, true, false, lc.DownBorder, kVerticalFill, lc.DownMirrorTo,
+                                     lc.DownMirror, lc.DownTo);
+        else
+          DrawCellBackgroundGradient(ACanvas, r, lc.Hover, true, false, lc.HoverBorder, kVerticalFill,
+                                     lc.HoverMirrorTo, lc.HoverMirror, lc.HoverTo);
+      };
+      if (!FixedCellPressed || moving) {
+        fill(P.Rect, false);
+      } else if (dropDown) {
+        const TRect button = Rect(P.Rect.Right - 16, P.Rect.Top, P.Rect.Right, P.Rect.Bottom);
+        const TRect rest = Rect(P.Rect.Left, P.Rect.Top, P.Rect.Right - 16, P.Rect.Bottom);
+        fill(button, FixedDropDownPressed);
+        fill(rest, !FixedDropDownPressed);
+      } else {
+        fill(P.Rect, true);
+      }
+      if (dropDown) {
+        ACanvas.Pen().SetColor(FixedCellPressed ? lc.DownBorder : lc.HoverBorder);
+        ACanvas.MoveTo(P.Rect.Right - 16, P.Rect.Top);
+        ACanvas.LineTo(P.Rect.Right - 16, P.Rect.Bottom);
+        DrawDownTriangle(ACanvas, P.Rect.Right - 8, P.Rect.Top + 8, clBlack);
+        P.Rect.Right -= 16;
+      }
+    } else if (ActiveCellShow && ((ACol < FixedCols() && ARow == Row()) || (ARow < FixedRows() && ACol == Col()))) {
+      DrawCellBackgroundGradient(ACanvas, P.Rect, ActiveCellColor, true, false, clNone, kVerticalFill, clNone,
                                  clNone, ActiveCellColorTo);
     } else if (sortHeader) {
-      DrawCellBackgroundGradient(ACanvas, P.Rect, ss.HeaderColor(), true, false, frame, GradientVertical,
+      DrawCellBackgroundGradient(ACanvas, P.Rect, ss.HeaderColor(), true, false, frame, kVerticalFill,
                                  ss.HeaderMirrorColorTo(), ss.HeaderMirrorColor(), ss.HeaderColorTo());
     } else if (!Flat && (to != clNone || mirror != clNone || frame != clNone)) {
-      DrawCellBackgroundGradient(ACanvas, P.Rect, P.BrushColor, true, false, frame, GradientVertical, mirrorTo,
+      DrawCellBackgroundGradient(ACanvas, P.Rect, P.BrushColor, true, false, frame, kVerticalFill, mirrorTo,
                                  mirror, to);
     }
   }
@@ -223,4 +261,13 @@ void TQvStringGrid::DrawCellBorders(TCanvas& ACanvas, int ACol, int ARow, TRect 
   }
   if (borders & cbBottom) line(bottom, R.Left, R.Bottom, R.Right, R.Bottom);
   ACanvas.Pen().Assign(saved);
+}
+
+bool TQvStringGrid::IsFixedHoverCell(int ACol, int ARow) {
+  bool is = false;
+  if (HoverFixedCells == hfNone) return false;
+  if (ACol < FixedCols()) is = HoverFixedCells == hfAll || HoverFixedCells == hfFixedColumns;
+  if (ARow < FixedRows()) is = is || HoverFixedCells == hfAll || HoverFixedCells == hfFixedRows;
+  if (OnIsFixedHoverCell) OnIsFixedHoverCell(this, ARow, ACol, is);
+  return is;
 }

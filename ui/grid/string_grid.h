@@ -826,6 +826,15 @@ public:
   TCustomCellDrawEvent OnCustomCellBkgDraw;
   TCustomCellDrawEvent OnCustomCellDraw;
   TNotifyEvent OnPainted;
+  // Fixed cells under the mouse: whether a cell shows hovering, and the state the mouse
+  // handling keeps for painting (the hovered display cell, a pressed header and its drop-down
+  // part, the column being moved; -1 when none).
+  virtual bool IsFixedHoverCell(int ACol, int ARow);
+  TIsFixedCellEvent OnIsFixedHoverCell;
+  TPoint FixedHoverPos{-1, -1};
+  bool FixedCellPressed = false;
+  bool FixedDropDownPressed = false;
+  int MovingColumn = -1;
   TBorderStyle BorderStyle = bsSingle;
   // The dotted line of a dragged column (X) or row (Y) border, inverted over the picture: the
   // same call again takes it away.

@@ -427,3 +427,42 @@ TEST(GridPaintText, EditorButtonsShownWithoutEditing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridPaintColors, HoveredAndPressedHeaders) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetLook(glXP);  // hover #D1D0CF.., pressed #888786..
+  g.HoverFixedCells = hfAll;
+  g.FixedHoverPos = Point(2, 0);
+  s.Show();
+  const TRect h = s.Cell(2, 0), other = s.Cell(3, 0);
+  auto near = [](TColor a, TColor b) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 20) return false;
+    return true;
+  };
+  const TColor hover = RGB(0xD1, 0xD0, 0xCF), down = RGB(0x88, 0x87, 0x86);
+  ControlPicture p(&g);
+  EXPECT_TRUE(near(p.Pixel(h.Left + 20, h.Top + 2), hover));
+  EXPECT_FALSE(near(p.Pixel(other.Left + 20, other.Top + 2), hover));
+
+  g.FixedCellPressed = true;
+  ControlPicture pressed(&g);
+  EXPECT_TRUE(near(pressed.Pixel(h.Left + 20, h.Top + 2), down));
+
+  // With a drop-down part pressed: the part in the pressed colours, the rest hovered.
+  g.ControlLook()->SetFixedDropDownButton(true);
+  g.FixedDropDownPressed = true;
+  ControlPicture part(&g);
+  EXPECT_TRUE(near(part.Pixel(h.Right - 4, h.Top + 2), down));
+  EXPECT_TRUE(near(part.Pixel(h.Left + 20, h.Top + 2), hover));
+  // Nothing hovers with HoverFixedCells off.
+  g.HoverFixedCells = hfNone;
+  g.FixedCellPressed = false;
+  ControlPicture off(&g);
+  EXPECT_FALSE(near(off.Pixel(h.Left + 20, h.Top + 2), hover));
+}
+
+}  // namespace
