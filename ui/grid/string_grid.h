@@ -561,8 +561,19 @@ public:
   void AddImageIdx(int ACol, int ARow, int Index, TCellHAlign HAlign, TCellVAlign VAlign);
   // The cell's graphic record (or, in column 0 with HotmailRowSelect, the shared row check box).
   TBaseCellGraphic* CellGraphicRecord(int ACol, int ARow);
-  // Makes the cell a new, empty graphic record (the old one is freed).
+  // Makes the cell a new, empty graphic record (the old one is freed); null outside the grid.
   TCellGraphic* NewCellGraphic(int ACol, int ARow);
+  // The cell's graphic; in column 0 with HotmailRowSelect the shared row check box, prepared
+  // for the row (row 0: all, some or none of the data rows selected).
+  virtual TCellGraphic* GetCellGraphicObject(int ACol, int ARow);
+  // Takes the graphic off the cell; frees it unless it is a virtual or row check box.
+  bool RemoveCellGraphic(int ACol, int ARow);
+  bool RemoveCellGraphicOfType(int ACol, int ARow, TCellType CellType);
+  virtual void GetCellGraphicSize(int ACol, int ARow, TPoint& Size);
+  virtual void GetCellGraphicSizeEx(int ACol, int ARow, TPoint& Size, int Margin);
+  // The width and height the cell's graphic takes (0 for kinds without a size of their own).
+  virtual void MeasureCellGraphic(TCanvas& ACanvas, int ACol, TPoint& Size, double Scale,
+                                  int Margin, int ARow);
   bool GetCheckBoxState(int ACol, int ARow, bool& State);
   bool GetCheckBoxDrawState(int ACol, int ARow, int& State);
   bool SetCheckBoxState(int ACol, int ARow, bool State);

@@ -33,12 +33,6 @@ TBaseCellGraphic* TQvStringGrid::CellGraphicRecord(int ACol, int ARow) {
   return dynamic_cast<TBaseCellGraphic*>(GetCellGraphic(ACol, ARow));
 }
 
-TCellGraphic* TQvStringGrid::NewCellGraphic(int ACol, int ARow) {
-  auto* g = new TCellGraphic;
-  SetCellGraphic(ACol, ARow, g);
-  return g;
-}
-
 TCellType TQvStringGrid::GetCellType(int ACol, int ARow) {
   if (ACol < 0 || ARow < 0) return ctEmpty;
   if (ACol == 0 && mouseActions_->HotmailRowSelect()) return ctRowCheckBox;

@@ -1,0 +1,190 @@
+// The string grid's cell graphics: finding a cell's graphic (the shared row check box of
+// check-box rows included), replacing and removing graphics, and the size each kind takes.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/image_list.h"
+#include "platform/graphics/picture.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/look_settings.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+int Round(double V) { return static_cast<int>(std::lround(V)); }
+
+bool TextBeside(const TBaseCellGraphic& G) {
+  return G.CellHAlign() == haBeforeText || G.CellHAlign() == haAfterText;
+}
+bool TextAboveBelow(const TBaseCellGraphic& G) {
+  return G.CellVAlign() == vaUnderText || G.CellVAlign() == vaAboveText;
+}
+}  // namespace
+
+TCellGraphic* TQvStringGrid::GetCellGraphicObject(int ACol, int ARow) {
+  if (ACol == 0 && mouseActions_->HotmailRowSelect()) {
+    if (!rowCheckGraphic_) rowCheckGraphic_ = std::make_unique<TCellGraphic>();
+    TCellGraphic& g = *rowCheckGraphic_;
+    g.SetCellType(ctRowCheckBox);
+    if (ARow == 0) {
+      const int data = RowCount() - TBaseGrid::FixedRows();
+      const int selected = GetSelectedRowCount();
+      g.SetCellAngle(selected > 0 && selected < data ? 1 : 0);
+      g.SetCellBoolean(selected >= data);
+    } else {
+      g.SetCellAngle(0);
+      const int real = DisplToRealRow(ARow);
+      g.SetCellBoolean(real >= 0 && real < RowCount() + HiddenRowCount() && GetRowSelected(real));
+    }
+    g.SetCellTransparent(controlLook_->ControlStyle() == csFlat);
+    return &g;
+  }
+  if (ACol < 0 || ARow < 0) return nullptr;
+  return dynamic_cast<TCellGraphic*>(GetCellGraphic(ACol, ARow));
+}
+
+bool TQvStringGrid::RemoveCellGraphic(int ACol, int ARow) {
+  TObject* g = GetCellGraphic(ACol, ARow);
+  if (!g) return false;
+  SetCellGraphic(ACol, ARow, nullptr);
+  const auto* cg = dynamic_cast<TBaseCellGraphic*>(g);
+  if (!cg || (cg->CellType() != ctVirtCheckBox && cg->CellType() != ctRowCheckBox)) delete g;
+  if (!destroying_) RepaintCell(RealToDisplCol(ACol), ARow);
+  return true;
+}
+
+bool TQvStringGrid::RemoveCellGraphicOfType(int ACol, int ARow, TCellType CellType) {
+  return GetCellType(ACol, ARow) == CellType && RemoveCellGraphic(ACol, ARow);
+}
+
+TCellGraphic* TQvStringGrid::NewCellGraphic(int ACol, int ARow) {
+  TObject* old = GetCellGraphic(ACol, ARow);
+  auto* g = new TCellGraphic;
+  SetCellGraphic(ACol, ARow, g);
+  if (!GetCellGraphic(ACol, ARow)) {
+    // The cell lies outside the grid: nothing holds the new graphic.
+    delete g;
+    return nullptr;
+  }
+  delete old;
+  if (hiddenColCount_ > 0 && RealToDisplCol(ACol) != ACol) RepaintCell(RealToDisplCol(ACol), ARow);
+  return g;
+}
+
+void TQvStringGrid::GetCellGraphicSize(int ACol, int ARow, TPoint& Size) {
+  GetCellGraphicSizeEx(ACol, ARow, Size, 0);
+}
+
+void TQvStringGrid::GetCellGraphicSizeEx(int ACol, int ARow, TPoint& Size, int Margin) {
+  MeasureCellGraphic(Canvas(), ACol, Size, 1.0, Margin, ARow);
+}
+
+void TQvStringGrid::MeasureCellGraphic(TCanvas& ACanvas, int ACol, TPoint& Size, double Scale,
+                                       int Margin, int ARow) {
+  Size = TPoint{0, 0};
+  TCellGraphic* g = GetCellGraphicObject(ACol, ARow);
+  if (!g) return;
+  if (Scale <= 0) Scale = 1.0;
+  const std::string text = GetCells(ACol, ARow);
+  const bool empty = text.empty();
+  const double dpi = ScaleFactor > 0 ? ScaleFactor : 1.0;
+  int w = 0, h = 0;
+  bool autoSized = false;
+  switch (g->CellType()) {
+    case ctBitmap:
+    case ctIcon: {
+      const TGraphic* pic = SlotObject<TGraphic>(g->CellType() == ctIcon ? g->CellIcon : g->CellData);
+      if (!pic && g->CellType() == ctIcon) pic = SlotObject<TGraphic>(g->CellData);
+      if (pic) {
+        if (TextBeside(*g) || empty) w = pic->Width();
+        if (g->CellType() == ctIcon || TextAboveBelow(*g) || empty) h = pic->Height();
+      }
+      break;
+    }
+    case ctImageList:
+    case ctDataImage:
+      if (gridImages_) {
+        if (TextBeside(*g) || empty) w = gridImages_->Width();
+        if (TextAboveBelow(*g) || empty) h = gridImages_->Height();
+      }
+      break;
+    case ctCheckBox:
+    case ctDataCheckBox:
+    case ctVirtCheckBox:
+    case ctRowCheckBox:
+    case ctTriStateCheckBox:
+      w = h = Round(controlLook_->CheckSize() * dpi);
+      break;
+    case ctRadio: {
+      const TStrings* items = SlotObject<TStrings>(g->CellData);
+      const int n = items ? items->Count() : 0;
+      const int th = ACanvas.TextHeight("gh");
+      if (g->CellBoolean()) {
+        for (int i = 0; i < n; ++i) w += ACanvas.TextWidth(items->Get(i)) + 12;
+        h = th;
+      } else {
+        int widest = 0;
+        for (int i = 0; i < n; ++i) widest = std::max(widest, ACanvas.TextWidth(items->Get(i)));
+        w = std::max(12, widest + 12);
+        h = std::max(16, Round((th + 3) * n / Scale));
+      }
+      break;
+    }
+    case ctImages: {
+      const TIntList* list = SlotObject<TIntList>(g->CellData);
+      const int n = list ? list->Count() : 0;
+      const int iw = gridImages_ ? gridImages_->Width() : 0, ih = gridImages_ ? gridImages_->Height() : 0;
+      if (g->CellBoolean()) {
+        w = n * iw;
+        h = ih;
+      } else {
+        w = iw;
+        h = n * ih;
+      }
+      break;
+    }
+    case ctPicture:
+    case ctFilePicture: {
+      const TPoint cell = GetMergedCellSize(RealToDisplCol(ACol), ARow);
+      TSize fit{0, 0};
+      g->FitPictureSize(cell.X - 1, cell.Y - 1 - Margin, fit);
+      w = fit.cx;
+      h = fit.cy;
+      break;
+    }
+    case ctButton:
+    case ctBitButton:
+    case ctVirtButton: {
+      const unsigned idx = static_cast<unsigned>(g->CellIndex());
+      w = Round((idx & 0xFFFF) * dpi);
+      h = Round((idx >> 16) * dpi);
+      if (!empty) {
+        if (g->CellHAlign() == haCenter) w = 0;
+        if (g->CellHAlign() == haFull) w = Round((ACanvas.TextWidth(g->CellText()) + 4) / Scale);
+        if (!TextAboveBelow(*g) && !TextBeside(*g)) h = 0;
+        if (TextAboveBelow(*g)) w = 0;
+      } else if (g->CellHAlign() == haFull) {
+        w = Round((ACanvas.TextWidth(g->CellText()) + 8) / Scale);
+        autoSized = !g->CellText().empty();
+      }
+      break;
+    }
+    case ctProgressPie: w = h = 20; break;
+    case ctRadioButton: w = h = controlLook_->RadioSize(); break;
+    case ctShape: w = h = DefaultRowHeight() - 4; break;
+    case ctRating:
+      w = g->CellAngle() * 18;
+      h = 16;
+      autoSized = true;
+      break;
+    default: break;
+  }
+  if (!autoSized) {
+    const TRect r = GetMergedCellRect(RealToDisplCol(ACol), ARow);
+    if (g->CellVAlign() == vaFull) h = r.Bottom - r.Top;
+    if (g->CellHAlign() == haFull) w = r.Right - r.Left;
+  }
+  Size = TPoint{w, h};
+}
