@@ -1,0 +1,114 @@
+// The grid's small controls: the search text box, the filter value list and the in-cell edit
+// control's editor.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/forms.h"
+#include "platform/gui/message_beep.h"
+#include "ui/grid/drop_lists.h"
+#include "ui/grid/search_panel.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+class KeyedRetEdit : public TRetEdit {
+public:
+  using TRetEdit::KeyDown;
+  using TRetEdit::TRetEdit;
+};
+}  // namespace
+
+TEST(RetEdit, EnterSearchesForwardCtrlEnterBackward) {
+  TForm form(nullptr);
+  auto* edit = new KeyedRetEdit(&form);
+  edit->SetParent(&form);
+  edit->SetText("needle");
+  std::vector<std::string> log;
+  edit->OnReturn = [&](TObject*) { log.push_back("forward"); };
+  edit->OnCtrlReturn = [&](TObject*) { log.push_back("backward"); };
+  edit->OnKeyPress = [&](TObject*, char& Key) { log.push_back("char " + std::to_string(static_cast<int>(Key))); };
+  ClearMessageBeepLog();
+  std::uint16_t key = VK_RETURN;
+  edit->DispatchKeyDown(key, 0);
+  EXPECT_EQ(key, 0);
+  key = VK_RETURN;
+  edit->KeyDown(key, ssCtrl);  // the modifier as the window system reports it
+  EXPECT_EQ(key, 0);
+  char ch = '\r';
+  edit->DispatchKeyPress(ch);
+  EXPECT_EQ(ch, 0);
+  ch = '\n';
+  edit->DispatchKeyPress(ch);
+  EXPECT_EQ(log, (std::vector<std::string>{"forward", "backward", "char 13", "char 10"}));
+  EXPECT_EQ(edit->Text(), "needle");
+  EXPECT_TRUE(MessageBeepLog().empty());
+  // Other keys are the edit's own.
+  key = VK_LEFT;
+  edit->DispatchKeyDown(key, 0);
+  EXPECT_EQ(log.size(), 4u);
+}
+
+TEST(DropList, ClosesOnPickEscapeAndPressesOutside) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 300);
+  auto* grid = new TQvStringGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 300, 300);
+  auto* list = new TDropList(grid);
+  list->SetParent(&form);
+  list->SetBounds(50, 100, 120, 80);
+  list->Items().Add("one");
+  list->Items().Add("two");
+  list->Show();
+  std::vector<std::string> log;
+  list->OnSelect = [&](TObject*, int Index) { log.push_back("select " + std::to_string(Index)); };
+  list->OnClose = [&](TObject*) { log.push_back("close"); };
+  grid->OnFilterClose = [&](TObject*, int ACol) { log.push_back("filter closed " + std::to_string(ACol)); };
+
+  list->SetItemIndex(1);
+  std::uint16_t key = VK_RETURN;
+  list->DispatchKeyDown(key, 0);
+  EXPECT_FALSE(list->Visible());
+  list->Show();
+  key = VK_ESCAPE;
+  list->DispatchKeyDown(key, 0);
+  EXPECT_FALSE(list->Visible());
+  list->Show();
+  list->DispatchMouseUp(mbLeft, 0, 5, 5);
+  EXPECT_FALSE(list->Visible());
+  EXPECT_EQ(log, (std::vector<std::string>{"select 1", "close", "select 1"}));
+
+  // A press on the header cell just above the list keeps it; anywhere else closes it.
+  const TPoint origin = list->ClientToScreen(TPoint{0, 0});
+  struct Case {
+    int dx, dy;
+    bool closes;
+  };
+  for (const Case& c : std::vector<Case>{{10, -10, false}, {10, 10, false}, {10, -25, true}, {130, 10, true},
+                                         {10, 85, true}, {-5, 10, true}})
+    EXPECT_EQ(list->ClosesAt(TPoint{origin.X + c.dx, origin.Y + c.dy}), c.closes) << c.dx << "," << c.dy;
+}
+
+TEST(ControlEdit, EnterLeavesForTheGridTabStaysItsOwn) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 200);
+  auto* grid = new TQvStringGrid(&form);
+  grid->SetParent(&form);
+  auto* edit = new TControlEdit(grid);
+  edit->SetParent(grid);
+  EXPECT_EQ(edit->Perform(CM_WANTSPECIALKEY, VK_RETURN), 0);
+  EXPECT_EQ(edit->Perform(CM_WANTSPECIALKEY, VK_TAB), 1);
+  edit->SetText("x");
+  for (char typed : {'\r', '\t'}) {
+    char key = typed;
+    edit->DispatchKeyPress(key);
+    EXPECT_EQ(key, 0);
+  }
+  EXPECT_EQ(edit->Text(), "x");
+  // Typing still edits.
+  char letter = 'a';
+  edit->DispatchKeyPress(letter);
+  EXPECT_NE(edit->Text().find('a'), std::string::npos);
+}

@@ -1,0 +1,61 @@
+#include "ui/grid/drop_lists.h"
+
+#include "platform/gui/cursor_pos.h"
+#include "ui/grid/string_grid.h"
+
+bool TDropList::ClosesAt(TPoint ScreenPoint) const {
+  const TPoint origin = ClientToScreen(TPoint{0, 0});
+  const TRect area = Rect(origin.X, origin.Y - 20, origin.X + Width(), origin.Y + Height());
+  return !(ScreenPoint.X >= area.Left && ScreenPoint.X < area.Right && ScreenPoint.Y >= area.Top &&
+           ScreenPoint.Y < area.Bottom);
+}
+
+void TDropList::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_CANCELMODE) {
+    if (ClosesAt(GetCursorPos())) {
+      if (auto* grid = dynamic_cast<TQvStringGrid*>(Owner())) grid->DoFilterClose(Column);
+      Column = -1;
+      Hide();
+    }
+    return;
+  }
+  TListBox::WndProc(Message);
+}
+
+void TDropList::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  if (Key == VK_RETURN) {
+    Hide();
+    if (OnSelect) OnSelect(this, ItemIndex());
+    return;
+  }
+  if (Key == VK_ESCAPE) {
+    Hide();
+    if (OnClose) OnClose(this);
+    return;
+  }
+  TListBox::KeyDown(Key, Shift);
+}
+
+void TDropList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TListBox::MouseUp(Button, Shift, X, Y);
+  Hide();
+  if (OnSelect) OnSelect(this, ItemIndex());
+}
+
+void TControlEdit::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_WANTSPECIALKEY && (Message.WParam == VK_RETURN || Message.WParam == VK_TAB)) {
+    Message.Result = Message.WParam == VK_TAB ? 1 : 0;
+    return;
+  }
+  TMaskEdit::WndProc(Message);
+}
+
+void TControlEdit::KeyPress(char& Key) {
+  auto* grid = dynamic_cast<TQvStringGrid*>(Parent());
+  if (grid != nullptr && (Key == '\r' || Key == '\t')) {
+    Key = 0;
+    if (grid->CanFocus()) grid->SetFocus();
+    return;
+  }
+  TMaskEdit::KeyPress(Key);
+}
