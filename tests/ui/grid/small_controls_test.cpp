@@ -8,6 +8,10 @@
 
 #include "platform/gui/forms.h"
 #include "platform/gui/message_beep.h"
+#include "platform/gui/no_activate_window.h"
+#include "ui/grid/no_active_form.h"
+
+#include <QWidget>
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
@@ -111,4 +115,16 @@ TEST(ControlEdit, EnterLeavesForTheGridTabStaysItsOwn) {
   char letter = 'a';
   edit->DispatchKeyPress(letter);
   EXPECT_NE(edit->Text().find('a'), std::string::npos);
+}
+
+TEST(NoActiveForm, NeverTakesTheActivation) {
+  TForm owner(nullptr);
+  TNoActiveForm form(&owner);
+  EXPECT_TRUE(IsNoActivatePopup(&form));
+  EXPECT_EQ(form.Perform(WM_MOUSEACTIVATE), MA_NOACTIVATE);
+  EXPECT_EQ(form.Perform(WM_ACTIVATE, 1), 1);
+  form.SetBounds(10, 10, 60, 20);
+  form.Show();
+  EXPECT_TRUE(IsNoActivatePopup(&form));
+  EXPECT_FALSE(form.Widget()->hasFocus());
 }
