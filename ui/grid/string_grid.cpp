@@ -10,6 +10,7 @@
 #include "ui/core/cell_text.h"
 #include "ui/html/control_tags.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/core/int_list.h"
 
@@ -36,7 +37,7 @@ void TQvStringGrid::SetCellInt(int ACol, int ARow, int Value) {
 }
 
 int TQvStringGrid::GetCellInt(int ACol, int ARow) {
-  std::string s = Trim(GetCells(ACol, ARow));
+  std::string s = Trim(GetPlainCellText(ACol, ARow));
   if (s.empty() || s == "-") return 0;
   if (s.find(FormatSettings.DecimalSeparator) != std::string::npos ||
       s.find(FormatSettings.ThousandSeparator) != std::string::npos) {
@@ -65,6 +66,28 @@ double TQvStringGrid::GetCellFloat(int ACol, int ARow) {
   double v = 0;
   if (!TryStrToFloat(s, v, '.')) throw EQvGridError("Cell does not contain a float value");
   return v;
+}
+
+double TQvStringGrid::GetAllCellFloat(int ACol, int ARealRow) {
+  std::string s = Trim(NormalizeNumberText(GetAllCellText(ACol, ARealRow)));
+  if (s.empty() || s == "-") return 0.0;
+  double v = 0;
+  if (!TryStrToFloat(s, v, '.')) throw EQvGridError("Cell does not contain a float value");
+  return v;
+}
+
+std::string TQvStringGrid::GetAllCellText(int ACol, int ARealRow) {
+  const int row = RealToDisplRow(ARealRow);
+  if (HiddenRowCount() > 0 && DisplToRealRow(row) != ARealRow) {
+    // A hidden row: its texts are kept with its item.
+    for (int i = 0; i < hiddenRows_->Count(); ++i) {
+      TGridItem* item = hiddenRows_->Items(i);
+      if (item->Idx() == ARealRow)
+        return ACol >= 0 && ACol < item->Items().Count() ? item->Items().Get(ACol) : std::string();
+    }
+    return {};
+  }
+  return GetCells(ACol, row);
 }
 
 void TQvStringGrid::SetCellDate(int ACol, int ARow, TDateTime Value) {
@@ -159,6 +182,7 @@ void TQvStringGrid::SetFixedColWidth(int Value) {
 void TQvStringGrid::SetDefaultRowHeight(int Value) {
   TBaseGrid::SetDefaultRowHeight(Value);
   if ((ComponentState() & csDesigning) && !(ComponentState() & csLoading)) fixedRowHeight_ = Value;
+  footerHeight_ = Value;
 }
 
 void TQvStringGrid::SetDefaultAlignment(TAlignment Value) {
@@ -202,7 +226,13 @@ void TQvStringGrid::ApplyColumnHeaders() {
 
 void TQvStringGrid::SetRowHeaders(const TStrings& Value) {
   rowHeaders_->Assign(&Value);
+  if ((ComponentState() & csDesigning) && TBaseGrid::FixedCols() > 0) ClearHeaderColumn();
   ApplyRowHeaders();
+}
+
+void TQvStringGrid::ClearHeaderColumn() {
+  if (TBaseGrid::ColCount() == 0) return;
+  for (int r = 0; r < RowCount(); ++r) SetCells(0, r, "");
 }
 
 void TQvStringGrid::ApplyRowHeaders() {

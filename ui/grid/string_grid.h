@@ -242,6 +242,9 @@ public:
   void SetCellFloat(int ACol, int ARow, double Value);
   double GetCellFloat(int ACol, int ARow);
   void SetCellDate(int ACol, int ARow, TDateTime Value);
+  // The float of a cell by its real row (hidden rows included).
+  double GetAllCellFloat(int ACol, int ARealRow);
+  std::string GetAllCellText(int ACol, int ARealRow);
 
   // --- dimensions
   int RowCount() const { return TBaseGrid::RowCount(); }
@@ -263,6 +266,8 @@ public:
   int FixedColWidth() const { return TBaseGrid::ColWidths(0); }
   void SetFixedColWidth(int Value);
   virtual void SetDefaultRowHeight(int Value);
+  // The floating footer's height: the default row height.
+  int FooterHeight() const { return footerHeight_; }
   TAlignment DefaultAlignment() const { return defaultAlignment_; }
   void SetDefaultAlignment(TAlignment Value);
   bool WordWrap() const { return wordWrap_; }
@@ -279,6 +284,7 @@ public:
   void SetColumnHeaders(const TStrings& Value);
   void ApplyColumnHeaders();
   void ClearHeaderRow();
+  void ClearHeaderColumn();
   TStringList* RowHeaders() const { return rowHeaders_.get(); }
   void SetRowHeaders(const TStrings& Value);
   void ApplyRowHeaders();
@@ -994,6 +1000,7 @@ private:
   TGridRect hiddenSelection_{};
   TColor borderColor_ = clGray;
   bool autoSize_ = false;
+  int footerHeight_ = 22;
   bool rowHeightsSuspended_ = false;
   int wheelScrollLines_ = 0;
   TCursor loadedCursor_ = crDefault;

@@ -1,6 +1,8 @@
 #include "ui/grid/string_grid_init.h"
 
+#include "platform/base/logical_compare.h"
 #include "platform/gui/clipboard_formats.h"
+#include "ui/core/cell_text.h"
 #include "platform/gui/window_watch.h"
 #include "ui/grid/string_grid.h"
 
@@ -70,4 +72,8 @@ void SetFocusHelperGrid(TQvStringGrid* Grid) { State().focusHelperGrid = Grid; }
 std::string& GridHintFontName() {
   static std::string name;
   return name;
+}
+
+int NaturalCompareStr(const std::string& A, const std::string& B) {
+  return StrCmpLogicalW(DecodeWideCellText(A), DecodeWideCellText(B));
 }

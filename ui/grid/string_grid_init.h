@@ -31,5 +31,8 @@ TQvStringGrid* FocusHelperGrid();
 void SetFocusHelperGrid(TQvStringGrid* Grid);
 // The font name drawn hints of wide text use.
 std::string& GridHintFontName();
+// Texts compared the way people sort names with numbers: "item2" before "item10" (negative, 0
+// or positive).
+int NaturalCompareStr(const std::string& A, const std::string& B);
 // The link prefixes the grid recognises in cell texts.
 extern const char* const kGridUrlPrefixes[7];

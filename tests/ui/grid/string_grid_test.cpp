@@ -14,7 +14,9 @@
 #include "platform/kernel/application.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
+#include "ui/grid/string_grid_init.h"
 
 namespace {
 
@@ -515,4 +517,29 @@ TEST(StringGridValues, DateCellsUseTheLocaleDateForm) {
   const TDateTime d = std::chrono::system_clock::from_time_t(std::mktime(&t));
   g.SetCellDate(1, 1, d);
   EXPECT_EQ(g.GetCells(1, 1), "09.03.2024");
+}
+
+TEST(StringGridValues, MarkupAndHiddenRowsInTypedReads) {
+  ScopedLocale en(EnglishLocale());
+  TQvStringGrid g(nullptr);
+  g.SetCells(1, 1, "<b>12</b>");
+  EXPECT_EQ(g.GetCellInt(1, 1), 12);
+  g.SetCells(1, 2, "2.5");
+  EXPECT_DOUBLE_EQ(g.GetAllCellFloat(1, 2), 2.5);
+  // A row taken out of the grid still reads through its real index.
+  TGridItem* hidden = g.HiddenRowItems()->Add();
+  hidden->SetIdx(1);
+  TStringList texts;
+  texts.Add("1e");
+  texts.Add("7.25");
+  hidden->SetItems(&texts);
+  EXPECT_DOUBLE_EQ(g.GetAllCellFloat(1, 1), 7.25);
+  EXPECT_THROW(g.GetAllCellFloat(0, 1), EQvGridError);
+  EXPECT_DOUBLE_EQ(g.GetAllCellFloat(1, 3), 2.5);  // real row 3 shows as row 2
+}
+
+TEST(StringGridValues, NaturalCompareOrdersNumbersByValue) {
+  EXPECT_LT(NaturalCompareStr("item2", "item10"), 0);
+  EXPECT_GT(NaturalCompareStr("item10", "item2"), 0);
+  EXPECT_EQ(NaturalCompareStr("Item7", "item7"), 0);
 }
