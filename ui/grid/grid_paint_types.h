@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/graphics/canvas.h"
 #include "platform/gui/grid/grids.h"
@@ -26,3 +27,5 @@ using TGridBorderPropEvent = std::function<void(TObject* Sender, int ARow, int A
                                                 TPen& TopPen, TPen& RightPen, TPen& BottomPen)>;
 using TCustomCellDrawEvent = std::function<void(TObject* Sender, TCanvas& Canvas, int ACol, int ARow,
                                                 TGridDrawState AState, const TRect& ARect, bool Printing)>;
+using TGridBalloonEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& ATitle,
+                                             std::string& AText, int& AIcon)>;

@@ -863,6 +863,9 @@ public:
   void MoveFocusHelper();
   void HideFocusHelper();
   TGridFocusWindow* FocusWindow() const { return focusWindow_; }
+  // Balloon tool tips: the title, text and icon of a cell's balloon as the balloon shows them.
+  void BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon);
+  TGridBalloonEvent OnCellBalloon;
   // Rich-text cells: a cell loaded into a rich edit, a rich edit's content as RTF (without NUL
   // characters), and a rich cell painted into a rectangle.
   void CellToRichEdit(int ACol, int ARow, TRichEdit* RichEdit);
@@ -886,6 +889,9 @@ protected:
   void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
   void Paint() override;
   void PaintBorder();
+  void WndProc(TMessage& Message) override;
+  // WM_NOTIFY: the balloon window's text requests.
+  void WMNotify(TMessage& Message);
   void DrawSizingLine(TGridState State, int Pos, bool Visible) override;
   void DoEnter() override;
   void DoExit() override;
@@ -937,6 +943,9 @@ private:
   TRichEdit* richCellEdit_ = nullptr;  // owned as a component
   std::unique_ptr<TBitmap> measureBitmap_;
   TRect focusCell_{};
+  std::string balloonText_;
+  std::string balloonTitle_;
+  TPoint balloonCell_{-1, -1};
   TGridLookColors lookColors_;
   TMetroColors metroColors_{};
   bool metroInUse_ = false;

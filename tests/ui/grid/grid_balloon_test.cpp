@@ -1,0 +1,81 @@
+// Balloon tool tips of the grid: the text and title a balloon shows for a cell, and the answer
+// to the balloon window's text request.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+
+#include <string>
+
+#include "paint_stage.h"
+#include "platform/gui/tooltip_notify.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+
+TEST(GridBalloon, TextShapedForTheBalloon) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  struct Case {
+    std::string cell;
+    std::string shown;
+  } cases[] = {
+      {std::string(2000, 'x'), std::string(1021, 'x') + "..."},
+      {"a\tb\t", "a b "},
+      {"\t\r\n\tlead", "lead"},
+      {"<b>bold</b> text", "bold text"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    g.SetCells(1, 1, c.cell);
+    std::string title, text;
+    int icon = 0;
+    g.BalloonContent(1, 1, title, text, icon);
+    EXPECT_EQ(text, c.shown);
+    EXPECT_EQ(title, " ");
+    EXPECT_EQ(icon, 1);
+  }
+  g.Balloon()->SetShowCell(false);
+  std::string title, text;
+  int icon = 0;
+  g.SetCells(1, 1, "hidden");
+  g.BalloonContent(1, 1, title, text, icon);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(title, "");
+  g.OnCellBalloon = [](TObject*, int, int, std::string& T, std::string& X, int& I) {
+    T = std::string(150, 't');
+    X = "from the event";
+    I = 3;
+  };
+  g.BalloonContent(1, 1, title, text, icon);
+  EXPECT_EQ(text, "from the event");
+  EXPECT_EQ(title, std::string(97, 't') + "...");
+  EXPECT_EQ(icon, 3);
+}
+
+TEST(GridBalloon, TextRequestIsAnsweredForTheCellUnderTheMouse) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.Balloon()->SetEnable(true);
+  g.SetCells(2, 3, "under the mouse");
+  s.Show();
+  const TRect c = s.Cell(2, 3);
+  const TPoint at = g.ClientToScreen(Point(c.Left + 5, c.Top + 5));
+  QCursor::setPos(at.X, at.Y);
+  TNMTTDispInfo info;
+  info.hdr.code = TTN_NEEDTEXTA;
+  g.Perform(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.Text, nullptr);
+  EXPECT_STREQ(info.Text, "under the mouse");
+  // Show and pop notices are taken without an answer; a disabled balloon answers nothing.
+  TNMTTDispInfo show;
+  show.hdr.code = TTN_SHOW;
+  g.Perform(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&show));
+  EXPECT_EQ(show.Text, nullptr);
+  g.Balloon()->SetEnable(false);
+  TNMTTDispInfo off;
+  off.hdr.code = TTN_NEEDTEXTA;
+  g.Perform(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&off));
+  EXPECT_EQ(off.Text, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Balloon tool tips: the text and title the balloon window asks for when the mouse rests on a
+// cell, shaped to what a balloon can show.
+#include "platform/gui/cursor_pos.h"
+#include "platform/gui/richedit/richedit.h"
+#include "platform/gui/tooltip_notify.h"
+#include "ui/core/cell_text.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+#include "ui/html/control_tags.h"
+
+namespace {
+constexpr std::size_t kMaxBalloonText = 1024;
+constexpr std::size_t kMaxBalloonTitle = 100;
+
+std::string Narrow(const std::u16string& Wide) {
+  std::string s;
+  for (char16_t c : Wide) s += c < 256 ? static_cast<char>(c) : '?';
+  return s;
+}
+}  // namespace
+
+void TQvStringGrid::BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon) {
+  Text.clear();
+  if (ACol >= 0 && ARow >= 0) {
+    const std::string cell = GetCells(ACol, ARow);
+    switch (GetCellTextKind(cell, EnableHTML)) {
+      case ctkHtml: Text = StripHTML(cell); break;
+      case ctkRichText: Text = GetPlainCellText(ACol, ARow); break;
+      case ctkWide: Text = Narrow(DecodeWideCellText(cell)); break;
+      default: Text = cell; break;
+    }
+  }
+  Icon = 1;
+  Title.assign(1, ' ');
+  if (!Balloon()->ShowCell()) {
+    Title.clear();
+    Text.clear();
+  }
+  if (OnCellBalloon) OnCellBalloon(this, ACol, ARow, Title, Text, Icon);
+  // Leading tabs and line breaks are dropped, the other tabs show as blanks; long texts are cut.
+  const std::size_t start = Text.find_first_not_of("\t\n\r");
+  Text.erase(0, start == std::string::npos ? Text.size() : start);
+  for (char& c : Text)
+    if (c == '\t') c = ' ';
+  auto cut = [](std::string& S, std::size_t Max) {
+    if (S.size() <= Max) return;
+    S.resize(Max - 3);
+    S.append(3, '.');
+  };
+  cut(Text, kMaxBalloonText);
+  cut(Title, kMaxBalloonTitle);
+}
+
+void TQvStringGrid::WMNotify(TMessage& Message) {
+  auto* hdr = reinterpret_cast<TNMHdr*>(Message.LParam);
+  if (!hdr) return;
+  if (hdr->code == TTN_SHOW || hdr->code == TTN_POP) return;
+  if (hdr->code != TTN_NEEDTEXTA || !Balloon()->Enable()) {
+    TBaseGrid::WndProc(Message);
+    return;
+  }
+  const TPoint p = ScreenToClient(GetCursorPos());
+  int col = -1, row = -1;
+  MouseToCell(p.X, p.Y, col, row);
+  if (col >= 0 && row >= 0) {
+    const TPoint base = GetBaseCell(DisplToRealCol(col), row);
+    col = base.X;
+    row = base.Y;
+    if (FloatingFooter()->Visible() && row == RowCount() - 1) col = row = -1;
+  }
+  std::string title;
+  int icon = 1;
+  BalloonContent(col, row, title, balloonText_, icon);
+  balloonCell_ = Point(col, row);
+  reinterpret_cast<TNMTTDispInfo*>(hdr)->Text = balloonText_.c_str();
+  balloonTitle_ = title;
+  const HWND tip = hdr->hwndFrom;
+  SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 300);
+  if (Balloon()->TextColor() != clNone) SendMessage(tip, TTM_SETTIPTEXTCOLOR, ColorToRGB(Balloon()->TextColor()), 0);
+  if (Balloon()->BackgroundColor() != clNone)
+    SendMessage(tip, TTM_SETTIPBKCOLOR, ColorToRGB(Balloon()->BackgroundColor()), 0);
+  SendMessage(tip, TTM_SETTITLEA, static_cast<WPARAM>(icon), reinterpret_cast<LPARAM>(balloonTitle_.c_str()));
+}
+
+void TQvStringGrid::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_NOTIFY) {
+    WMNotify(Message);
+    return;
+  }
+  TBaseGrid::WndProc(Message);
+}
