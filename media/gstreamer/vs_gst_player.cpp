@@ -235,6 +235,8 @@ bool TVsMGstreamer::Build10() {
   sinkCallbacks_.NewSample = &NewSampleThunk;
   a.gst_app_sink_set_callbacks(sink_, &sinkCallbacks_, this, nullptr);
   a.g_object_set(sink_, "drop", 0, static_cast<void*>(nullptr));
+  // A live camera is shown as its pictures arrive, not held back to their time stamps.
+  a.g_object_set(sink_, "sync", 0, static_cast<void*>(nullptr));
   return true;
 }
 

@@ -13,8 +13,8 @@ public:
   TRect DesktopRect() override { return VirtualDesktopRect(); }
   std::vector<TScreenMonitor> Monitors() override { return ScreenMonitors(); }
   bool MainWindowRect(TRect& Rect) override { return ::MainWindowRect(Rect); }
-  bool Grab(const TRect& Area, int Width, int Height, TScreenPixels& Pixels) override {
-    return GrabScreenRect(Area, Width, Height, Pixels);
+  bool Grab(const TRect& Area, int Width, int Height, std::uint32_t* Into) override {
+    return GrabScreenRect(Area, Width, Height, Into);
   }
 };
 
@@ -194,9 +194,10 @@ void TVsDesktop::ProduceFrame() {
   const int srcW = area.Right - area.Left, srcH = area.Bottom - area.Top;
   int outW = 0, outH = 0;
   ZoomedSize(srcW, srcH, zoomPercent_, outW, outH);
-  if (!screen_.Grab(area, outW, outH, pixels_)) return;
-  if (!frame_.LoadFromBits(24, pixels_.Width, pixels_.Height, pixels_.Bits.data(), pixels_.Bits.size(), false, false))
-    return;
+  if (outW <= 0 || outH <= 0) return;
+  frame_.SetSize(outW, outH);
+  if (!screen_.Grab(area, outW, outH, frame_.Pixels())) return;
+  frame_.MarkPixelsChanged();
   if (brightness_ != 128 || contrast_ != 128) AdjustBrightnessContrast(frame_, brightness_, contrast_);
   Deliver("Desktop");
 }

@@ -26,7 +26,8 @@ public:
   virtual TRect DesktopRect() = 0;
   virtual std::vector<TScreenMonitor> Monitors() = 0;
   virtual bool MainWindowRect(TRect& Rect) = 0;
-  virtual bool Grab(const TRect& Area, int Width, int Height, TScreenPixels& Pixels) = 0;
+  // Width x Height pixels (blue, green, red, 255) of Area into Into.
+  virtual bool Grab(const TRect& Area, int Width, int Height, std::uint32_t* Into) = 0;
 };
 TVsScreenAccess& PlatformScreenAccess();
 
@@ -125,7 +126,6 @@ private:
   std::atomic<TVsDesktopMode> desktopMode_{vsdmFull};
   TRect fixedRect_{};
   std::vector<TScreenMonitor> monitors_;
-  TScreenPixels pixels_;
 };
 
 class TVsUserVideoPlayer : public TVsCustomBase {

@@ -56,45 +56,42 @@ bool MainWindowRect(TRect& Result) {
   return ok;
 }
 
-bool GrabScreenRect(const TRect& Area, int OutWidth, int OutHeight, TScreenPixels& Pixels) {
+bool GrabScreenRect(const TRect& Area, int OutWidth, int OutHeight, std::uint32_t* Into) {
   const int w = Area.Right - Area.Left, h = Area.Bottom - Area.Top;
-  if (w <= 0 || h <= 0 || OutWidth <= 0 || OutHeight <= 0) return false;
+  if (w <= 0 || h <= 0 || OutWidth <= 0 || OutHeight <= 0 || !Into) return false;
   QImage image;
   OnGuiThread([&] {
     const QRect want(Area.Left, Area.Top, w, h);
-    QImage whole(w, h, QImage::Format_RGB32);
-    whole.fill(Qt::black);
-    bool single = false;
     for (QScreen* s : QGuiApplication::screens()) {
       const QRect g = s->geometry();
       if (g.contains(want)) {
-        whole = s->grabWindow(0, want.x() - g.x(), want.y() - g.y(), w, h).toImage();
-        single = true;
-        break;
+        image = s->grabWindow(0, want.x() - g.x(), want.y() - g.y(), w, h).toImage();
+        return;
       }
     }
-    if (!single) {
-      QPainter p(&whole);
-      for (QScreen* s : QGuiApplication::screens()) {
-        const QRect part = s->geometry().intersected(want);
-        if (part.isEmpty()) continue;
-        const QRect g = s->geometry();
-        p.drawPixmap(part.topLeft() - want.topLeft(),
-                     s->grabWindow(0, part.x() - g.x(), part.y() - g.y(), part.width(), part.height()));
-      }
+    // Across screens or partly outside them: composed on black.
+    QImage whole(w, h, QImage::Format_RGB32);
+    whole.fill(Qt::black);
+    QPainter p(&whole);
+    for (QScreen* s : QGuiApplication::screens()) {
+      const QRect part = s->geometry().intersected(want);
+      if (part.isEmpty()) continue;
+      const QRect g = s->geometry();
+      p.drawPixmap(part.topLeft() - want.topLeft(),
+                   s->grabWindow(0, part.x() - g.x(), part.y() - g.y(), part.width(), part.height()));
     }
+    p.end();
     image = std::move(whole);
   });
   if (image.isNull()) return false;
   if (image.width() != OutWidth || image.height() != OutHeight)
     image = image.scaled(OutWidth, OutHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  image = image.convertToFormat(QImage::Format_BGR888);
-  const std::size_t stride = (static_cast<std::size_t>(OutWidth) * 3 + 3) & ~std::size_t{3};
-  Pixels.Width = OutWidth;
-  Pixels.Height = OutHeight;
-  Pixels.Bits.resize(stride * static_cast<std::size_t>(OutHeight));
-  for (int y = 0; y < OutHeight; ++y)
-    std::memcpy(Pixels.Bits.data() + stride * static_cast<std::size_t>(y), image.constScanLine(y),
-                static_cast<std::size_t>(OutWidth) * 3);
+  if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+  const std::size_t row = static_cast<std::size_t>(OutWidth) * 4;
+  auto* out = reinterpret_cast<std::uint8_t*>(Into);
+  if (static_cast<std::size_t>(image.bytesPerLine()) == row)
+    std::memcpy(out, image.constBits(), row * static_cast<std::size_t>(OutHeight));
+  else
+    for (int y = 0; y < OutHeight; ++y) std::memcpy(out + row * static_cast<std::size_t>(y), image.constScanLine(y), row);
   return true;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -28,21 +29,20 @@ public:
     if (haveWindow) R = window;
     return haveWindow;
   }
-  bool Grab(const TRect& Area, int W, int H, TScreenPixels& P) override {
+  bool Grab(const TRect& Area, int W, int H, std::uint32_t* Into) override {
     lastArea = Area;
     lastW = W;
     lastH = H;
     ++grabs;
-    const std::size_t stride = (static_cast<std::size_t>(W) * 3 + 3) & ~std::size_t{3};
-    P.Width = W;
-    P.Height = H;
-    P.Bits.assign(stride * H, 0);
+    const std::size_t stride = static_cast<std::size_t>(W) * 4;
+    auto* bits = reinterpret_cast<std::uint8_t*>(Into);
     for (int y = 0; y < H; ++y)
       for (int x = 0; x < W; ++x) {
-        std::uint8_t* p = P.Bits.data() + stride * y + x * 3;
+        std::uint8_t* p = bits + stride * y + x * 4;
         p[0] = static_cast<std::uint8_t>(Area.Left + x);
         p[1] = static_cast<std::uint8_t>(Area.Top + y);
         p[2] = 77;
+        p[3] = 255;
       }
     return true;
   }
@@ -223,23 +223,14 @@ TEST(LocalSources, PlatformGrabSeesAShownWindow) {
   form.SetColor(static_cast<TColor>(0x2080E0));  // red E0, green 80, blue 20
   form.Show();
   PumpFor(200);
-  TRect area{};
-  TScreenPixels pixels;
-  const TRect inner = form.ClientRect();
-  (void)inner;
-  area = {60, 60, 100, 90};
+  const TRect area{60, 60, 100, 90};
+  std::vector<std::uint32_t> pixels(40 * 30);
   ASSERT_TRUE(PumpUntil(
-      [&] {
-        if (!GrabScreenRect(area, 40, 30, pixels)) return false;
-        const std::uint8_t* p = pixels.Bits.data() + ((40 * 3 + 3) & ~3) * 15 + 20 * 3;
-        return p[0] == 0x20 && p[1] == 0x80 && p[2] == 0xE0;
-      },
-      3000));
+      [&] { return GrabScreenRect(area, 40, 30, pixels.data()) && pixels[15 * 40 + 20] == 0xFFE08020u; }, 3000));
   // Halved with smoothing: the same colour inside.
-  ASSERT_TRUE(GrabScreenRect(area, 20, 15, pixels));
-  const std::uint8_t* p = pixels.Bits.data() + ((20 * 3 + 3) & ~3) * 7 + 10 * 3;
-  EXPECT_EQ(p[2], 0xE0);
-  EXPECT_FALSE(GrabScreenRect({0, 0, 0, 10}, 10, 10, pixels));
+  ASSERT_TRUE(GrabScreenRect(area, 20, 15, pixels.data()));
+  EXPECT_EQ(pixels[7 * 20 + 10], 0xFFE08020u);
+  EXPECT_FALSE(GrabScreenRect({0, 0, 0, 10}, 10, 10, pixels.data()));
   EXPECT_FALSE(ScreenMonitors().empty());
   EXPECT_GT(VirtualDesktopRect().Right, 0);
 }
@@ -250,33 +241,38 @@ namespace {
 
 // The time a frame took comes off the next wait; a frame longer than the interval waits 1 ms.
 TEST_F(LocalSourceCameraTest, SlowFramesShortenTheNextWait) {
-  struct Case {
-    int frameMs;
-    std::uint32_t low, high;
-  };
-  for (const Case& c : std::vector<Case>{{15, 14, 26}, {60, 1, 1}}) {
-    std::atomic<int> asked{0};
+  for (int frameMs : {15, 60}) {
+    std::mutex m;
+    std::vector<long long> took;      // each frame's time in the handler
+    std::vector<std::uint32_t> waits;  // the wait after each frame
     camera->OnNewImage = [&](TObject*, TVsMBitmap&) {
-      ++asked;
-      std::this_thread::sleep_for(std::chrono::milliseconds(c.frameMs));
+      const auto start = std::chrono::steady_clock::now();
+      std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+      std::lock_guard<std::mutex> g(m);
+      took.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                         .count());
     };
     camera->SetFramePerSec(25);
     camera->SetDeviceType(vsdtUserData);
     auto* adapter = dynamic_cast<TVsLocalSourceAdapter*>(camera->LocalSource());
     ASSERT_NE(adapter, nullptr);
-    std::vector<std::uint32_t> waits;
-    std::mutex waitsLock;
     adapter->Source().OnWait = [&](std::uint32_t W) {
-      std::lock_guard<std::mutex> g(waitsLock);
-      if (asked > 0) waits.push_back(W);
+      std::lock_guard<std::mutex> g(m);
+      if (waits.size() < took.size()) waits.push_back(W);
     };
     camera->Play();
-    ASSERT_TRUE(PumpUntil([&] { return asked >= 4; }, 5000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+          std::lock_guard<std::mutex> g(m);
+          return waits.size() >= 4;
+        },
+        5000));
     camera->SetDeviceType(vsdtHTTP);  // ends the source
-    ASSERT_GE(waits.size(), 2u);
-    for (std::size_t i = 1; i < waits.size(); ++i) {
-      EXPECT_GE(waits[i], c.low) << c.frameMs << " ms frames, wait " << i;
-      EXPECT_LE(waits[i], c.high) << c.frameMs << " ms frames, wait " << i;
+    std::lock_guard<std::mutex> g(m);
+    for (std::size_t i = 0; i < waits.size(); ++i) {
+      const long long expected = std::max(1LL, 40 - took[i]);
+      EXPECT_LE(waits[i], expected + 1) << frameMs << " ms frames, wait " << i;
+      EXPECT_GE(waits[i], std::max(1LL, expected - 8)) << frameMs << " ms frames, wait " << i;
     }
   }
 }
