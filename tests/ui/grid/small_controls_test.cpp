@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "platform/gui/forms.h"
+#include "tests/support/ui_rig.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/grid_button.h"
+#include "ui/grid/grid_options.h"
 #include "platform/gui/message_beep.h"
 #include "platform/gui/no_activate_window.h"
 #include "ui/grid/no_active_form.h"
@@ -127,4 +131,82 @@ TEST(NoActiveForm, NeverTakesTheActivation) {
   form.Show();
   EXPECT_TRUE(IsNoActivatePopup(&form));
   EXPECT_FALSE(form.Widget()->hasFocus());
+}
+
+TEST(SearchPanel, TypingEnablesTheSearchButtonsAndKeysSearch) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 700, 300);
+  auto* grid = new TQvStringGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 700, 300);
+  grid->SearchFooter()->SetFindNextCaption("Weiter");
+  grid->SearchFooter()->SetHintFindPrev("Zurück suchen");
+  grid->SearchFooter()->SetMatchCaseCaption("Groß/klein");
+  auto* panel = new TSearchPanel(grid);
+  panel->SetParent(grid);
+  panel->SetBounds(0, 260, 700, 40);
+  panel->Arrange();
+  std::vector<std::string> log;
+  panel->OnForwardClick = [&](TObject* Sender) { log.push_back(Sender == panel ? "forward" : "?"); };
+  panel->OnBackwardClick = [&](TObject*) { log.push_back("backward"); };
+  panel->OnEditChange = [&](TObject*) { log.push_back("change"); };
+  panel->OnExitClick = [&](TObject*) { log.push_back("exit"); };
+  panel->OnHighlightClick = [&](TObject*) { log.push_back("highlight"); };
+  panel->OnMatchCaseClick = [&](TObject*) { log.push_back("case"); };
+
+  TQvGridButton* buttons[] = {panel->FindNextButton(), panel->FindPrevButton(), panel->HighlightButton()};
+  for (TQvGridButton* b : buttons) EXPECT_FALSE(b->Enabled());
+  panel->EditControl()->SetText("Tor");
+  for (TQvGridButton* b : buttons) EXPECT_TRUE(b->Enabled());
+  panel->EditControl()->SetText("");
+  for (TQvGridButton* b : buttons) EXPECT_FALSE(b->Enabled());
+  EXPECT_EQ(log, (std::vector<std::string>{"change", "change"}));
+  log.clear();
+
+  std::uint16_t key = VK_RETURN;
+  panel->EditControl()->DispatchKeyDown(key, 0);
+  panel->FindNextButton()->Click();
+  panel->FindPrevButton()->Click();
+  panel->CloseButton()->Click();
+  panel->HighlightButton()->Click();
+  panel->MatchCaseCheck()->Click();
+  EXPECT_EQ(log, (std::vector<std::string>{"forward", "forward", "backward", "exit", "highlight", "case"}));
+
+  // Places at scale 1 and the footer's texts.
+  EXPECT_EQ(panel->EditControl()->Left(), 25);
+  EXPECT_EQ(panel->FindNextButton()->Left(), 140);
+  EXPECT_EQ(panel->FindPrevButton()->Left(), 235);
+  EXPECT_EQ(panel->HighlightButton()->Left(), 330);
+  EXPECT_EQ(panel->CloseButton()->BoundsRect(), Rect(5, 7, 19, 21));
+  EXPECT_EQ(panel->MatchCaseCheck()->Left(), 425);
+  EXPECT_EQ(panel->FindNextButton()->Caption(), "Weiter");
+  EXPECT_EQ(panel->FindPrevButton()->Hint(), "Zurück suchen");
+  EXPECT_TRUE(panel->FindPrevButton()->ShowHint());
+  EXPECT_FALSE(panel->FindNextButton()->ShowHint());
+  EXPECT_EQ(panel->MatchCaseCheck()->Caption(), "Groß/klein");
+  EXPECT_EQ(panel->ResultLabel()->Left(), 425 + panel->MatchCaseCheck()->Width() + 8);
+  EXPECT_FALSE(panel->FindNextButton()->Glyph().Empty());
+}
+
+TEST(SearchPanel, PaintsAGradientUnderAGridLine) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 500, 200);
+  auto* grid = new TQvStringGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 500, 200);
+  grid->SetGridLineColor(clRed);
+  auto* panel = new TSearchPanel(grid);
+  panel->SetParent(grid);
+  panel->SetBounds(0, 100, 500, 64);
+  panel->SetColor(clWhite);
+  panel->SetColorTo(clBlack);
+  form.Show();
+  const ControlPicture shot(panel);
+  EXPECT_EQ(shot.Pixel(200, 0), clRed);
+  const TColor top = shot.Pixel(480, 3), bottom = shot.Pixel(480, 60);
+  EXPECT_GT(top & 0xFF, bottom & 0xFF);
+  panel->SetColorTo(clNone);
+  const ControlPicture plain(panel);
+  EXPECT_EQ(plain.Pixel(480, 3), clWhite);
+  EXPECT_EQ(plain.Pixel(480, 60), clWhite);
 }
