@@ -128,7 +128,7 @@ void TQsgEditButton::ButtonReleased() {
 
 // ---- TQsgEditBtn
 
-TQsgEditBtn::TQsgEditBtn(TComponent* AOwner) : TCustomEdit(AOwner) {
+TQsgEditBtn::TQsgEditBtn(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   button_ = new TQsgEditButton(this);
   button_->SetBounds(0, 0, 18, 18);
   button_->SetParent(this);
@@ -147,7 +147,7 @@ TQsgEditBtn::~TQsgEditBtn() {
 }
 
 void TQsgEditBtn::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomEdit::Notification(AComponent, Operation);
+  TCustomMaskEdit::Notification(AComponent, Operation);
   if (Operation == TOperation::opRemove && AComponent == button_) button_ = nullptr;
 }
 
@@ -213,11 +213,11 @@ void TQsgEditBtn::Resize() {
     return;
   }
   LayoutButton();
-  TCustomEdit::Resize();
+  TCustomMaskEdit::Resize();
 }
 
 void TQsgEditBtn::KeyDown(std::uint16_t& Key, TShiftState Shift) {
-  TCustomEdit::KeyDown(Key, Shift);
+  TCustomMaskEdit::KeyDown(Key, Shift);
   if (Key == VK_F4 && !(Shift & (ssCtrl | ssAlt))) ClickButton(this);
 }
 
@@ -236,7 +236,7 @@ void TQsgEditBtn::WndProc(TMessage& Message) {
       break;
     default: break;
   }
-  TCustomEdit::WndProc(Message);
+  TCustomMaskEdit::WndProc(Message);
 }
 
 // ---- TQsgUnitEditBtn

@@ -14,6 +14,7 @@
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/picture.h"
 #include "platform/gui/buttons.h"
+#include "platform/gui/maskedit/maskedit.h"
 #include "platform/gui/stdctrls.h"
 
 class TPopupMenu;
@@ -78,7 +79,7 @@ private:
   int numGlyphs_ = 1;
 };
 
-class TQsgEditBtn : public TCustomEdit {
+class TQsgEditBtn : public TCustomMaskEdit {
 public:
   explicit TQsgEditBtn(TComponent* AOwner);
   ~TQsgEditBtn() override;

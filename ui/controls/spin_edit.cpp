@@ -317,7 +317,7 @@ void TQsgSpinButton::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 
 // ---- TQsgSpinEdit
 
-TQsgSpinEdit::TQsgSpinEdit(TComponent* AOwner) : TCustomEdit(AOwner) {
+TQsgSpinEdit::TQsgSpinEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   button_ = new TQsgSpinButton(this);
   button_->SetBounds(0, 0, 15, 17);
   button_->SetParent(this);
@@ -339,7 +339,7 @@ TQsgSpinEdit::~TQsgSpinEdit() {
 }
 
 void TQsgSpinEdit::Notification(TComponent* AComponent, TOperation Operation) {
-  TCustomEdit::Notification(AComponent, Operation);
+  TCustomMaskEdit::Notification(AComponent, Operation);
   if (Operation == TOperation::opRemove && AComponent == button_) button_ = nullptr;
 }
 
@@ -456,7 +456,7 @@ void TQsgSpinEdit::SetPrecision(int Value) {
 }
 
 void TQsgSpinEdit::Loaded() {
-  TCustomEdit::Loaded();
+  TCustomMaskEdit::Loaded();
   if (spinType_ == sptDate) SetText(FormatDateValue(FormatSettings.ShortDateFormat, storedDate_));
   if (spinType_ == sptTime) SetText(TimeText(storedTime_));
   SetSpinType(spinType_);
@@ -602,11 +602,11 @@ void TQsgSpinEdit::KeyPress(char& Key) {
     Key = 0;
     MessageBeep(0);
   }
-  if (Key != 0) TCustomEdit::KeyPress(Key);
+  if (Key != 0) TCustomMaskEdit::KeyPress(Key);
 }
 
 void TQsgSpinEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
-  TCustomEdit::KeyDown(Key, Shift);
+  TCustomMaskEdit::KeyDown(Key, Shift);
   if (Key == VK_RETURN && returnIsTab_) {
     Key = 0;
     SelectNextControl(!(Shift & ssShift));
@@ -642,12 +642,12 @@ void TQsgSpinEdit::WndProc(TMessage& Message) {
       if (AutoSelect() && (!LeftButtonDown() || !editorEnabled_)) SelectAll();
       break;
     case CM_EXIT:
-      TCustomEdit::WndProc(Message);
+      TCustomMaskEdit::WndProc(Message);
       RangeCheck();
       return;
     default: break;
   }
-  TCustomEdit::WndProc(Message);
+  TCustomMaskEdit::WndProc(Message);
 }
 
 void TQsgSpinEdit::RangeCheck() {
@@ -699,5 +699,5 @@ void TQsgSpinEdit::Resize() {
     return;
   }
   LayoutButton();
-  TCustomEdit::Resize();
+  TCustomMaskEdit::Resize();
 }

@@ -9,6 +9,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/buttons.h"
+#include "platform/gui/maskedit/maskedit.h"
 #include "platform/gui/stdctrls.h"
 
 class TTimer;
@@ -118,7 +119,7 @@ private:
   bool adjusting_ = false;
 };
 
-class TQsgSpinEdit : public TCustomEdit {
+class TQsgSpinEdit : public TCustomMaskEdit {
 public:
   explicit TQsgSpinEdit(TComponent* AOwner);
   ~TQsgSpinEdit() override;
