@@ -112,3 +112,16 @@ void TQsgUniEditBtn::WndProc(TMessage& Message) {
   }
   TCustomUNIEdit::WndProc(Message);
 }
+
+// ---- TQsgUniCustomMemo
+
+TQsgUniCustomMemo::TQsgUniCustomMemo(TComponent* AOwner) : TCustomMemo(AOwner) {
+  SetWantReturns(false);
+  SetWantTabs(false);
+  SetBounds(0, 0, 200, 100);
+}
+
+void TQsgUniCustomMemo::SetText(const std::u16string& Value) {
+  if (WidgetText() == Value) return;
+  SetWidgetText(Value);
+}

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/gui/memo.h"
 #include "platform/gui/stdctrls.h"
 #include "ui/controls/edit_button.h"
 
@@ -63,4 +64,18 @@ private:
   bool isWinXP_ = false;
   bool rightAlign_ = false;
   int unitWidth_ = 0;
+};
+
+// The multi-line wide edit; Enter and Tab go in only when the grid's memo editor asks for them.
+class TQsgUniCustomMemo : public TCustomMemo {
+public:
+  explicit TQsgUniCustomMemo(TComponent* AOwner);
+  std::u16string Text() const { return WidgetText(); }
+  void SetText(const std::u16string& Value);
+  bool WantsWideChars() const override { return true; }
+};
+
+class TQsgUniMemo : public TQsgUniCustomMemo {
+public:
+  explicit TQsgUniMemo(TComponent* AOwner) : TQsgUniCustomMemo(AOwner) {}
 };

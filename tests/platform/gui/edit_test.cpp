@@ -4,6 +4,7 @@
 #include "platform/gui/combobox.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/hint_windows.h"
+#include "platform/gui/memo.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
 #include "tests/support/pump.h"
@@ -298,4 +299,35 @@ TEST_F(EditFixture, ComboReportsDropDownCloseUpAndSelectionInOrder) {
   EXPECT_EQ(combo->SelLength(), 3);
   combo->SetStyle(csDropDownList);
   EXPECT_EQ(combo->EditWidget(), nullptr);
+}
+
+TEST_F(EditFixture, MemoTypesLinesAndReportsChanges) {
+  auto* memo = new TMemo(form.get());
+  memo->SetParent(form.get());
+  memo->SetBounds(10, 40, 200, 80);
+  memo->SetText("Heim\r\nGast");
+  EXPECT_FALSE(memo->Modified());
+  EXPECT_EQ(memo->LineCount(), 2);
+  EXPECT_EQ(memo->Lines(1), "Gast");
+  memo->SetFocus();
+  PumpUntil([&] { return memo->Focused(); }, 2000);
+  memo->SetSel(4, 4);
+  commands.clear();
+  memo->OnKeyPress = [](TObject*, char& key) {
+    if (key == 'x') key = 0;
+  };
+  TypeText(memo, "!x\r");
+  EXPECT_EQ(memo->Text(), "Heim!\r\n\r\nGast");
+  EXPECT_TRUE(memo->Modified());
+  EXPECT_EQ(commands.size(), 2u) << "one change notice per change";
+  memo->SetMaxLength(static_cast<int>(memo->Text().size()) - 2);
+  TypeText(memo, "y");
+  EXPECT_EQ(memo->Text(), "Heim!\r\n\r\nGast") << "full: nothing more goes in";
+  memo->SetMaxLength(0);
+  memo->SetReadOnly(true);
+  TypeText(memo, "z\b");
+  EXPECT_EQ(memo->Text(), "Heim!\r\n\r\nGast");
+  memo->SetSel(0, 4);
+  EXPECT_EQ(memo->SelText(), "Heim");
+  EXPECT_EQ(memo->CaretPos(), 4);
 }

@@ -181,3 +181,33 @@ TEST_F(WideFixture, WideComboKeepsItsItemsAndText) {
   EXPECT_EQ(combo->Text(), u"中a");
   EXPECT_EQ(seen, (std::vector<int>{255, 'a'}));
 }
+
+TEST_F(WideFixture, WideMemoTakesReturnsAndTabsOnlyWhenAsked) {
+  auto* memo = new TQsgUniMemo(form.get());
+  memo->SetParent(form.get());
+  memo->SetTop(50);
+  EXPECT_EQ(memo->Width(), 200);
+  EXPECT_EQ(memo->Height(), 100);
+  memo->SetText(u"北\r\n京");
+  EXPECT_EQ(memo->LineCount(), 2);
+  EXPECT_EQ(memo->Text(), u"北\r\n京");
+  memo->SetFocus();
+  PumpUntil([&] { return memo->Focused(); }, 2000);
+  memo->SetSel(4, 4);
+  std::vector<int> seen;
+  memo->OnKeyPress = [&](TObject*, char& key) { seen.push_back(static_cast<unsigned char>(key)); };
+  TypeText(memo, QString::fromUtf8("市\r"));
+  EXPECT_EQ(memo->Text(), u"北\r\n京市") << "Enter is not the memo's";
+  memo->SetWantReturns(true);
+  TypeText(memo, QString::fromUtf8("\r中"));
+  EXPECT_EQ(memo->Text(), u"北\r\n京市\r\n中");
+  EXPECT_EQ(seen, (std::vector<int>{255, '\r', '\r', 255}));
+  EXPECT_EQ(memo->Perform(WM_GETDLGCODE) & DLGC_WANTTAB, 0);
+  memo->SetWantTabs(true);
+  EXPECT_NE(memo->Perform(WM_GETDLGCODE) & DLGC_WANTTAB, 0);
+  memo->SetSel(0, 1);
+  EXPECT_EQ(memo->SelLength(), 1);
+  memo->SetWordWrap(false);
+  memo->SetScrollBars(ssBoth);
+  EXPECT_EQ(memo->Text(), u"北\r\n京市\r\n中") << "style changes keep the text";
+}
