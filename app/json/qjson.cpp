@@ -312,7 +312,10 @@ constexpr int kMaxDepth = 512;
 // right size.
 class TQJSONParser {
 public:
-  explicit TQJSONParser(std::string_view text) : text_(text) { stack_.reserve(64); }
+  explicit TQJSONParser(std::string_view text) : text_(text), stack_(Stack()) { stack_.clear(); }
+  ~TQJSONParser() { stack_.clear(); }
+  TQJSONParser(const TQJSONParser&) = delete;
+  TQJSONParser& operator=(const TQJSONParser&) = delete;
 
   std::unique_ptr<TQJSONbase> Run(std::size_t start) {
     pos_ = start;
@@ -684,8 +687,14 @@ private:
     return nullptr;
   }
 
+  // The waiting children; the thread keeps the vector's room for its next parses.
+  static std::vector<std::unique_ptr<TQJSONbase>>& Stack() {
+    thread_local std::vector<std::unique_ptr<TQJSONbase>> stack;
+    return stack;
+  }
+
   std::string_view text_;
-  std::vector<std::unique_ptr<TQJSONbase>> stack_;
+  std::vector<std::unique_ptr<TQJSONbase>>& stack_;
   std::size_t pos_ = 0;
   int depth_ = 0;
   bool fatal_ = false;
