@@ -590,8 +590,11 @@ bool SkipLineEnd(TInet& H) {
 
 bool InetReadData(TInet* H, void* Buffer, int Size, int& Count) {
   Count = 0;
-  if (H == nullptr || H->Socket == VS_NO_SOCKET || Size <= 0) return false;
-  std::memset(Buffer, 0, std::size_t(Size));
+  if (H == nullptr || H->Socket == VS_NO_SOCKET || Size <= 0) {
+    // Without a connection the caller finds an empty buffer; a read only writes what it read.
+    if (Buffer != nullptr && Size > 0) std::memset(Buffer, 0, std::size_t(Size));
+    return false;
+  }
   char* out = static_cast<char*>(Buffer);
   if (H->BodyDone) return true;
   if (H->ContentLength >= 0 && !H->Chunked) {
