@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "platform/graphics/draw_text.h"
+#include "platform/gui/theme_parts.h"
 #include "platform/gui/visual_styles.h"
+#include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/core/int_list.h"
@@ -104,6 +106,26 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
     }
   }
 
+  // List-view headers: the platform's header look, normal or hot.
+  if (P.Fixed && Look == glListView && !Flat) {
+    if (IsThemeActive()) {
+      TRect hr = P.Rect;
+      hr.Bottom += 1;
+      const HTHEME theme = OpenThemeData(Handle(), u"header");
+      const bool hot = FixedHoverPos == Point(ACol, ARow);
+      DrawThemeBackground(theme, &ACanvas, HP_HEADERITEM, hot ? (FixedCellPressed ? 3 : 2) : 1, &hr, nullptr);
+      CloseThemeData(theme);
+      ACanvas.Pen().SetColor(clWhite);
+      ACanvas.MoveTo(hr.Left, hr.Top);
+      ACanvas.LineTo(hr.Right, hr.Top);
+    } else {
+      ACanvas.Brush().SetColor(clBtnFace);
+      ACanvas.Pen().SetColor(clWhite);
+      ACanvas.Rectangle(P.Rect);
+    }
+    ACanvas.Brush().SetColor(P.BrushColor);
+  }
+
   // The bar of a modified row.
   if (ShowModified()->Enabled() && ACol == 0 && ModifiedRows()->HasValue(ARow)) {
     ACanvas.Brush().SetColor(ShowModified()->Color());
@@ -178,7 +200,63 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
       ACanvas.MoveTo(r.Left, r.Bottom - 1);
       ACanvas.LineTo(r.Left, r.Top);
       ACanvas.LineTo(r.Right, r.Top);
+    } else if (Look == glSoft) {
+      // A raised bevel on the sides whose fixed lines are on.
+      const bool horz = (Options() & goFixedHorzLine) != 0, vert = (Options() & goFixedVertLine) != 0;
+      ACanvas.Pen().SetColor(!Flat ? DarkenColorHalf(FixedColor()) : clBlack);
+      if (horz) {
+        ACanvas.MoveTo(r.Left, r.Bottom - 1);
+        ACanvas.LineTo(r.Right, r.Bottom - 1);
+      }
+      if (vert) {
+        ACanvas.MoveTo(r.Right - 1, r.Top);
+        ACanvas.LineTo(r.Right - 1, r.Bottom);
+      }
+      if (!Flat) {
+        ACanvas.Pen().SetColor(clWhite);
+        if (horz) {
+          ACanvas.MoveTo(r.Left, r.Top);
+          ACanvas.LineTo(r.Right - 1, r.Top);
+        }
+        if (vert) {
+          ACanvas.MoveTo(r.Left, r.Top);
+          ACanvas.LineTo(r.Left, r.Bottom - 1);
+        }
+      }
     }
+  }
+  // Right fixed columns outside the classic look draw their own lines.
+  if (ACol >= ColCount() - FixedRightCols() && Look != glClassic && !!Flat) {
+    const TRect r = P.Rect;
+    ACanvas.Pen().SetColor(Flat ? static_cast<TColor>(0x808080) : clBlack);
+    if (Options() & goFixedHorzLine) {
+      ACanvas.MoveTo(r.Left, r.Bottom - 1);
+      ACanvas.LineTo(r.Right, r.Bottom - 1);
+    }
+    if (Options() & goFixedVertLine) {
+      ACanvas.MoveTo(r.Left, r.Top);
+      ACanvas.LineTo(r.Left, r.Bottom);
+    }
+  }
+
+  // Tree lines of the node column below the fixed rows.
+  TCellNode& cn = *CellNode();
+  if (HasNodes() && cn.ShowTree() && P.Col == cn.NodeColumn() && ARow >= FixedRows()) {
+    const int indent = GetNodeIndent(ARow), I = cn.NodeIndent();
+    const int x = P.Rect.Left + indent + I / 2 - I + 2;
+    const int mid = (P.Rect.Top + P.Rect.Bottom) / 2;
+    ACanvas.Pen().SetColor(cn.TreeColor());
+    ACanvas.Pen().SetWidth(1);
+    if (indent / std::max(1, I) > 0) {
+      ACanvas.MoveTo(x, mid);
+      ACanvas.LineTo(cn.ShowTreeFull() ? P.Rect.Right : P.Rect.Left + indent + 4, mid);
+    }
+    if (indent > 0) {
+      const bool last = ARow + 1 >= RowCount() || GetNodeIndent(ARow + 1) < indent;
+      ACanvas.MoveTo(x, P.Rect.Top);
+      ACanvas.LineTo(x, last ? mid : P.Rect.Bottom + 4);
+    }
+    ACanvas.Pen().SetColor(clBlack);
   }
 
   // The graphic; fixed cells place it one pixel lower.

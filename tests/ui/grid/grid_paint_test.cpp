@@ -466,3 +466,57 @@ TEST(GridPaintColors, HoveredAndPressedHeaders) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grid whose rows 2 and 3 are one level down in a tree.
+class TreeGrid : public TQvStringGrid {
+public:
+  using TQvStringGrid::TQvStringGrid;
+  bool HasNodes() override { return true; }
+  int GetNodeIndent(int ARow) override { return ARow == 2 || ARow == 3 ? 12 : 0; }
+};
+
+TEST(GridPaintColors, TreeLinesRightFixedColumnsAndListViewHeaders) {
+  PaintStage s;
+  auto* t = new TreeGrid(s.form.get());
+  t->SetParent(s.form.get());
+  t->SetScrollBars(ssNone);
+  t->SetBounds(0, 0, 320, 144);
+  t->SetDefaultColWidth(64);
+  t->SetDefaultRowHeight(24);
+  t->SetColor(clWhite);
+  t->Look = glStandard;
+  t->SetColCount(5);
+  t->SetRowCount(6);
+  t->CellNode()->SetTreeColor(clRed);
+  s.grid->SetVisible(false);
+  s.Show();
+  ControlPicture p(t);
+  const TRect r2 = t->CellRect(0, 2), r4 = t->CellRect(0, 4);  // the node column is column 0
+  EXPECT_GT(p.Count(clRed, r2), 10);   // a level-1 row has its lines
+  EXPECT_EQ(p.Count(clRed, r4), 0);    // a top-level row has none
+  EXPECT_EQ(p.Count(clRed, t->CellRect(1, 2)), 0);  // only in the node column
+
+  TQvStringGrid& g = *s.grid;
+  g.SetVisible(true);
+  t->SetVisible(false);
+  g.SetFixedRightCols(1);
+  g.Flat = true;
+  ControlPicture flat(&g);
+  const TRect rc = s.Cell(4, 2);
+  EXPECT_GT(flat.Count(static_cast<TColor>(0x808080), Rect(rc.Left, rc.Top, rc.Left + 3, rc.Bottom)), 10);
+
+  g.Flat = false;
+  ControlPicture standard(&g);
+  g.Look = glListView;
+  ControlPicture list(&g);
+  const TRect h = s.Cell(2, 0);
+  int differ = 0;
+  for (int y = h.Top; y < h.Bottom - 1; ++y)
+    for (int x = h.Left; x < h.Right - 1; ++x)
+      if (list.Pixel(x, y) != standard.Pixel(x, y)) ++differ;
+  EXPECT_GT(differ, 10);
+}
+
+}  // namespace
