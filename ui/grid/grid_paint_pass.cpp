@@ -7,6 +7,7 @@
 #include "ui/controls/grid_focus_window.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
+#include "ui/grid/string_grid_init.h"
 
 void TQvStringGrid::Paint() {
   Canvas().Pen().SetStyle(TPenStyle::psSolid);
@@ -82,6 +83,7 @@ void TQvStringGrid::DrawSizingLine(TGridState State, int Pos, bool Visible) {
 
 void TQvStringGrid::ShowFocusHelper(const TRect& R) {
   if (!focusWindow_) focusWindow_ = new TGridFocusWindow(this);
+  SetFocusHelperGrid(this);
   focusCell_ = R;
   focusWindow_->ShowAroundCell(Rect(ClientToScreen(Point(R.Left, R.Top)).X, ClientToScreen(Point(R.Left, R.Top)).Y,
                                     ClientToScreen(Point(R.Right, R.Bottom)).X,
@@ -107,6 +109,7 @@ void TQvStringGrid::MoveFocusHelper() {
 
 void TQvStringGrid::HideFocusHelper() {
   if (focusWindow_) focusWindow_->Hide();
+  if (FocusHelperGrid() == this) SetFocusHelperGrid(nullptr);
 }
 
 void TQvStringGrid::DoEnter() {

@@ -268,8 +268,8 @@ TEST(StringGridShared, FocusFrameGridIsToldOfMovingWindowsAndForgottenWhenFreed)
   form.Show();
   Application->ProcessMessages();
   EXPECT_GT(WindowPlacementListenerCount(), 0);
-  SetFocusHelperGrid(g);
   g->MoveFocusHelper();
+  EXPECT_EQ(FocusHelperGrid(), g);  // the grid whose frame shows
   ASSERT_NE(g->FocusWindow(), nullptr);
   form.SetBounds(60, 10, 300, 200);
   Application->ProcessMessages();
