@@ -115,6 +115,7 @@ void TQvStringGrid::SetRowCount(int Value) {
   if (fixedRowsAsked_ < RowCount() && FixedRowAlways) TBaseGrid::SetFixedRows(fixedRowsAsked_);
   maxRowCount_ = std::max(maxRowCount_, Value);
   SetDisplTextRowLimit(Value);
+  UpdateScrollBarVisibility(false);
   if (moveFooter) {
     if (old < Value) ClearRowCells(old - 1);
     for (int c = 0; c < static_cast<int>(footer.size()) && c < TBaseGrid::ColCount(); ++c)
@@ -130,6 +131,7 @@ void TQvStringGrid::SetColCount(int Value) {
   hiddenColWidths_.resize(all, 0);
   if (fixedColsAsked_ < ColCount() && FixedColAlways) TBaseGrid::SetFixedCols(fixedColsAsked_);
   maxColCount_ = std::max(maxColCount_, Value);
+  UpdateScrollBarVisibility(false);
   for (int c = static_cast<int>(colWidthsKept_.size()); c < ColCount(); ++c)
     colWidthsKept_.push_back(ColWidths(c));
 }

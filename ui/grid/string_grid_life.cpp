@@ -327,8 +327,10 @@ void TQvStringGrid::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 void TQvStringGrid::UpdateScrollBarVisibility(bool) {
-  // The engine shows a bar exactly while its direction has something to scroll, which is what
-  // both the forced and the unforced update ask for.
+  // The engine shows a bar while its direction has something to scroll and hides it otherwise
+  // (what a forced update asks for); ScrollBarAlways keeps a bar shown, disabled, without.
+  SetKeepScrollBar(SB_VERT, ScrollBarAlways == saVert || ScrollBarAlways == saBoth);
+  SetKeepScrollBar(SB_HORZ, ScrollBarAlways == saHorz || ScrollBarAlways == saBoth);
 }
 
 void TQvStringGrid::UpdateWheelScrollLines(bool) {

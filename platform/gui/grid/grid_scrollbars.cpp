@@ -78,6 +78,8 @@ void TCustomGrid::UpdateScrollRange() {
       continue;
     }
     const TGridScrollInfo info = ScrollInfo(vert ? SB_VERT : SB_HORZ);
+    // A bar kept shown with nothing to scroll is disabled.
+    bar->setEnabled(info.Max > info.Min);
     bar->setRange(info.Min, info.Max);
     bar->setPageStep(std::max(1, vert ? VisibleRowCount() : VisibleColCount()));
     if (!bar->isSliderDown()) bar->setValue(info.Pos);
@@ -90,4 +92,9 @@ void TCustomGrid::UpdateScrollRange() {
   updatingBars_ = false;
   // The room the bars took may leave the view beyond its last top row.
   ClampCurrent();
+}
+
+bool TCustomGrid::ScrollBarEnabled(int Bar) const {
+  const QScrollBar* bar = Bar == SB_VERT ? vbar_ : hbar_;
+  return bar && bar->isEnabled();
 }

@@ -322,6 +322,13 @@ void TCustomGrid::InvalidateCol(int) { Invalidate(); }
 
 // --- scroll bars
 
+void TCustomGrid::SetKeepScrollBar(int Bar, bool Value) {
+  bool& flag = Bar == SB_VERT ? vbarAlways_ : hbarAlways_;
+  if (flag == Value) return;
+  flag = Value;
+  UpdateScrollRange();
+}
+
 TGridScrollInfo TCustomGrid::ScrollInfo(int Bar) const {
   TGridScrollInfo info;
   const bool vert = Bar == SB_VERT;
@@ -330,7 +337,7 @@ TGridScrollInfo TCustomGrid::ScrollInfo(int Bar) const {
   const int pos = (vert ? topLeft_.Y : topLeft_.X) - fixed;
   const int range = last - fixed;
   const bool wanted = scrollBars_ == ssBoth || scrollBars_ == (vert ? ssVertical : ssHorizontal);
-  info.Visible = wanted && range > 0;
+  info.Visible = wanted && (range > 0 || (vert ? vbarAlways_ : hbarAlways_));
   if (range <= 0) return info;
   if (range <= 127) {
     info.Max = range;

@@ -197,6 +197,11 @@ public:
   TGridScrollInfo ScrollInfo(int Bar) const;
   // Whether the bar is shown at the edge of the grid (it takes its room off GridClientRect).
   bool ScrollBarShown(int Bar) const { return Bar == SB_VERT ? vbarShown_ : hbarShown_; }
+  // Keeps a bar (SB_VERT, SB_HORZ) shown while its direction has nothing to scroll; it is then
+  // disabled. Off: the bar shows only while there is something to scroll.
+  void SetKeepScrollBar(int Bar, bool Value);
+  bool KeepScrollBar(int Bar) const { return Bar == SB_VERT ? vbarAlways_ : hbarAlways_; }
+  bool ScrollBarEnabled(int Bar) const;
   // The row (column) the thumb position stands for.
   int ThumbToIndex(int Bar, int Pos) const;
 
@@ -368,6 +373,8 @@ private:
   QScrollBar* vbar_ = nullptr;
   QScrollBar* hbar_ = nullptr;
   bool vbarShown_ = false;
+  bool vbarAlways_ = false;
+  bool hbarAlways_ = false;
   bool hbarShown_ = false;
   bool updatingBars_ = false;
   int sizingLine_ = -1;

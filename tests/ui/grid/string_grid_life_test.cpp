@@ -282,3 +282,28 @@ TEST(StringGridShared, FocusFrameGridIsToldOfMovingWindowsAndForgottenWhenFreed)
   form.SetBounds(20, 10, 300, 200);
   Application->ProcessMessages();
 }
+
+TEST(StringGridWindow, ScrollBarAlwaysKeepsABarShownAndDisabled) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 420, 300);
+  auto* g = new TQvStringGrid(&form);
+  g->SetParent(&form);
+  g->SetBounds(0, 0, 400, 250);
+  g->SetColCount(2);
+  g->SetRowCount(3);
+  form.Show();
+  Application->ProcessMessages();
+  EXPECT_FALSE(g->ScrollBarShown(SB_VERT));  // everything fits
+  g->ScrollBarAlways = saVert;
+  g->UpdateScrollBarVisibility(false);
+  EXPECT_TRUE(g->ScrollBarShown(SB_VERT));
+  EXPECT_FALSE(g->ScrollBarEnabled(SB_VERT));
+  EXPECT_FALSE(g->ScrollBarShown(SB_HORZ));
+  g->SetRowCount(100);
+  g->UpdateScrollBarVisibility(false);
+  EXPECT_TRUE(g->ScrollBarEnabled(SB_VERT));
+  g->ScrollBarAlways = saNone;
+  g->SetRowCount(3);
+  g->UpdateScrollBarVisibility(true);
+  EXPECT_FALSE(g->ScrollBarShown(SB_VERT));
+}
