@@ -240,7 +240,7 @@ TEST(StringGridShared, MessagesAndClipboardFormatAreRegisteredByName) {
   for (UINT id : ids) EXPECT_GE(id, 0xC000u);
   std::set<UINT> distinct(std::begin(ids), std::end(ids));
   EXPECT_EQ(distinct.size(), 7u);
-  // Any other part of the program asking by name gets the same ids.
+  // Any other code asking by name gets the same ids.
   EXPECT_EQ(RegisterWindowMessage("GridEditShow"), m.EditShow);
   EXPECT_EQ(RegisterWindowMessage("filtereditupdate"), m.FilterEditUpdate);
   EXPECT_EQ(RegisterClipboardFormat("TQvStringGrid Cells"), m.CellsClipboardFormat);
