@@ -45,12 +45,14 @@ TVsMGstreamer::TVsMGstreamer(bool CreateSuspended, TObject* Camera, TVsGstBindin
 }
 
 TVsMGstreamer::~TVsMGstreamer() {
-  if (IsActive()) Teardown();
+  // The thread leaves its bus loop and tears the pipeline down itself; it must end while this
+  // object's members still live.
+  stopRequested_ = true;
   Terminate();
   WakeEvent()->SetEvent();
-  // The thread must end while this object's members still live.
   ResumeIfSuspended(this);
   WaitFor();
+  if (IsActive()) Teardown();
 }
 
 void TVsMGstreamer::RequestStart() {

@@ -109,6 +109,22 @@ TEST(GstPlayer, StopEndsAPlayingPipeline) {
   EXPECT_EQ(frames.load(), after);
 }
 
+// A player freed while its pipeline plays ends the pipeline on its own thread first.
+TEST(GstPlayer, FreedWhilePlaying) {
+  if (!HaveGStreamer()) GTEST_SKIP() << "GStreamer not installed";
+  std::atomic<int> frames{0};
+  auto player = std::make_unique<TVsMGstreamer>(true, nullptr);
+  player->OnFrame = [&](TObject*, const TVsMCustomBitmap&) { ++frames; };
+  player->Resume();
+  player->Settings().LaunchString = "videotestsrc is-live=true ! video/x-raw,width=16,height=16,framerate=100/1";
+  player->RequestStart();
+  ASSERT_TRUE(PumpUntil([&] { return frames > 2; }, 10000));
+  player.reset();
+  const int after = frames;
+  PumpFor(100);
+  EXPECT_EQ(frames.load(), after);
+}
+
 class GstCameraTest : public ::testing::Test {
 protected:
   void SetUp() override {
