@@ -87,6 +87,24 @@ void TQvCustomDropDown::KeyPress(char& Key) {
   if (Key == '\r') Key = 0;
 }
 
+void TQvCustomDropDown::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_WANTSPECIALKEY: CMWantSpecialKey(Message); return;
+    case WM_SETFOCUS: WMSetFocus(Message); return;
+    default: TEdit::WndProc(Message); return;
+  }
+}
+
+void TQvCustomDropDown::CMWantSpecialKey(TMessage& Message) {
+  TEdit::WndProc(Message);
+  if (Message.WParam == VK_ESCAPE && droppedDown_) Message.Result = 1;
+}
+
+void TQvCustomDropDown::WMSetFocus(TMessage& Message) {
+  TEdit::WndProc(Message);
+  if (!editorEnabled_) Invalidate();
+}
+
 void TQvCustomDropDown::SetComponentStyle(DERIRerur Style) {
   uiStyle_ = Style;
   if (Style == tsCustom) return;

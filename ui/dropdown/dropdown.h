@@ -17,7 +17,15 @@
 #include "ui/style/style_if.h"
 
 class TCanvas;
-class TQvColGrid;  // the grid shown by the grid drop-down (derived from the string grid)
+// Two different tables carry the name TQvColGrid: the multi-column drop-down's table (a platform
+// string grid drawn from the drop-down's items) and the grid drop-down's grid (a string grid of
+// ui/grid). Each lives in its own namespace.
+namespace multicolumn_dropdown {
+class TQvColGrid;
+}
+namespace grid_dropdown {
+class TQvColGrid;
+}
 
 // Fills R with Bands bands (1 when 0) of colours running from FromColor to ToColor; Direction
 // false stacks them top to bottom, true left to right.
@@ -101,6 +109,13 @@ protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   virtual void Change() {}
+  void WndProc(TMessage& Message) override;
+  // CM_WANTSPECIALKEY (WParam the key): the edit's own answer, and Esc is claimed while the
+  // pop-up is open. The grid's drop-down editors call it from their own handling.
+  virtual void CMWantSpecialKey(TMessage& Message);
+  // WM_SETFOCUS: the edit's own handling; with the edit part disabled the control repaints
+  // (its focused text is painted, not edited).
+  virtual void WMSetFocus(TMessage& Message);
 
 private:
   bool droppedDown_ = false;
@@ -162,7 +177,7 @@ class TCustomQvGridDropDown : public TQvMultiColumnDropDown {
 public:
   using TQvMultiColumnDropDown::TQvMultiColumnDropDown;
   // The grid shown in the pop-up; none until the grid drop-down's work makes it.
-  virtual TQvColGrid* GetGrid() const { return nullptr; }
+  virtual grid_dropdown::TQvColGrid* GetGrid() const { return nullptr; }
   bool FixedRowAlways = false;
 };
 

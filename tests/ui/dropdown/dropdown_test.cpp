@@ -1,6 +1,10 @@
 // The drop-down controls as the grid uses them before their pop-ups exist.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
 #include "tests/support/ui_rig.h"
@@ -101,4 +105,50 @@ TEST(DropDown, GridControlLookHoldsTheRegisteredLooks) {
   EXPECT_EQ(static_cast<THeaderAppearance*>(look.DropDownHeader())->Caption, "Pick");
   EXPECT_EQ(static_cast<THeaderAppearance*>(look.DropDownHeader())->Owner(), grid);
   RegisterDropDownAppearances(nullptr, nullptr);
+}
+
+namespace {
+
+// Records the message steps a drop-down editor of the grid overrides, then runs the base step.
+class RecordingDropDown : public TQvCustomDropDown {
+public:
+  using TQvCustomDropDown::TQvCustomDropDown;
+  std::vector<std::string> log;
+
+protected:
+  void CMWantSpecialKey(TMessage& Message) override {
+    log.push_back("want " + std::to_string(Message.WParam));
+    TQvCustomDropDown::CMWantSpecialKey(Message);
+  }
+  void WMSetFocus(TMessage& Message) override {
+    log.push_back("setfocus");
+    TQvCustomDropDown::WMSetFocus(Message);
+  }
+};
+
+}  // namespace
+
+TEST(DropDown, SpecialKeyAndFocusStepsReachTheOverrides) {
+  TForm form(nullptr);
+  auto* d = new RecordingDropDown(&form);
+  d->SetParent(&form);
+  form.Show();
+  d->DispatchFocusIn();  // as the window system reports the focus coming in
+  EXPECT_NE(std::find(d->log.begin(), d->log.end(), "setfocus"), d->log.end());
+
+  // Esc is the control's own only while the pop-up is open; Tab stays the form's.
+  const struct {
+    bool dropped;
+    std::uint16_t key;
+    bool claimed;
+  } cases[] = {{false, VK_ESCAPE, false}, {true, VK_ESCAPE, true}, {true, VK_TAB, false}, {false, VK_TAB, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dropped << " " << c.key);
+    if (c.dropped) d->DoDropDown();
+    else d->CloseDropDown(false);
+    d->log.clear();
+    EXPECT_EQ(d->WantsSpecialKey(c.key), c.claimed);
+    ASSERT_FALSE(d->log.empty());
+    EXPECT_EQ(d->log.front(), "want " + std::to_string(c.key));
+  }
 }
