@@ -84,3 +84,25 @@ TEST(GridEditor, IncompleteMaskedTextKeepsTheEditorOnItsCell) {
   EXPECT_EQ(g.Row(), 2);
   EXPECT_EQ(g.Cells(1, 1), "12:30");
 }
+
+TEST(GridEditor, LineBreaksOfACellSurviveTheEditor) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  g.SetOptions(g.Options() | goEditing);
+  g.SetCells(1, 1, "first\r\nsecond");
+  s.Show();
+  SendKey(&g, VK_F2);
+  ASSERT_TRUE(g.EditorMode());
+  TInplaceEdit* e = g.InplaceEditor();
+  EXPECT_EQ(e->Text(), "first\r\nsecond");
+  SendKey(e, VK_RETURN);
+  EXPECT_EQ(g.Cells(1, 1), "first\r\nsecond");
+  EXPECT_EQ(g.Row(), 1);
+  SendKey(&g, VK_F2);
+  EXPECT_TRUE(g.EditorMode());
+  SendKey(e, VK_END);
+  SendKey(e, 'Z');
+  EXPECT_EQ(e->Text(), "first\r\nsecondz");
+  SendKey(e, VK_RETURN);
+  EXPECT_EQ(g.Cells(1, 1), "first\r\nsecondz");
+}
