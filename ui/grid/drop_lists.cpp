@@ -59,3 +59,21 @@ void TControlEdit::KeyPress(char& Key) {
   }
   TMaskEdit::KeyPress(Key);
 }
+
+void TControlCombo::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_WANTSPECIALKEY && Message.WParam == VK_TAB) {
+    Message.Result = 1;
+    return;
+  }
+  TQsgComboBox::WndProc(Message);
+}
+
+void TControlCombo::KeyPress(char& Key) {
+  if (Key == '\r' || Key == '\t') {
+    Key = 0;
+    auto* grid = dynamic_cast<TQvStringGrid*>(Parent());
+    if (grid != nullptr && grid->CanFocus()) grid->SetFocus();
+    return;
+  }
+  TQsgComboBox::KeyPress(Key);
+}

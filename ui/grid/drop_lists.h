@@ -6,6 +6,7 @@
 
 #include "platform/gui/maskedit/maskedit.h"
 #include "platform/gui/stdctrls.h"
+#include "ui/controls/combo_box.h"
 
 using TDropSelectEvent = std::function<void(TObject* Sender, int ItemIndex)>;
 
@@ -33,6 +34,16 @@ protected:
 class TControlEdit : public TMaskEdit {
 public:
   explicit TControlEdit(TComponent* AOwner) : TMaskEdit(AOwner) {}
+
+protected:
+  void WndProc(TMessage& Message) override;
+  void KeyPress(char& Key) override;
+};
+
+// The editor of an in-cell combo control: Enter and Tab leave it for the grid.
+class TControlCombo : public TQsgComboBox {
+public:
+  explicit TControlCombo(TComponent* AOwner) : TQsgComboBox(AOwner) {}
 
 protected:
   void WndProc(TMessage& Message) override;

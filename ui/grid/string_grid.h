@@ -54,6 +54,11 @@ class TSyncGrid;
 class TTimer;
 class THintWindow;
 class TScrollControl;
+class TSearchPanel;
+class TDropList;
+class TControlEdit;
+class TControlCombo;
+class TNoActiveForm;
 class TPopupMenu;
 class TFilter;
 class TGridItems;
@@ -381,6 +386,14 @@ public:
   std::function<void(TObject* Sender, int X, int Y, bool& Allow)> OnHoverButtonsShow;
   std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)> OnLoadCell;
   std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)> OnSaveCell;
+
+  // ==== small owned controls (grid_small_controls.cpp): made by the constructor
+  TSearchPanel* SearchPanel() const { return searchPanel_; }
+  TDropList* FilterList() const { return filterList_; }
+  // Outside design time only; null otherwise.
+  TControlEdit* ControlEditor() const { return controlEdit_; }
+  TControlCombo* ControlComboEditor() const { return controlCombo_; }
+  TNoActiveForm* HoverButtonsForm() const { return hoverForm_; }
 
   // ==== scrolling (grid_scroll.cpp)
   // The framework's scroll bar setting.
@@ -1033,6 +1046,13 @@ private:
   bool stretching_ = false;
   bool stretchReady_ = true;
   bool destroying_ = false;
+  // The small controls, owned as components.
+  void CreateSmallControls();
+  TSearchPanel* searchPanel_ = nullptr;
+  TDropList* filterList_ = nullptr;
+  TControlEdit* controlEdit_ = nullptr;
+  TControlCombo* controlCombo_ = nullptr;
+  TNoActiveForm* hoverForm_ = nullptr;
   // Scrolling state (grid_scroll.cpp), made when first needed.
   struct TScrollState;
   mutable std::shared_ptr<TScrollState> scroll_;

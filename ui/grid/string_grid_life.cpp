@@ -121,6 +121,7 @@ void TQvStringGrid::WireSettings() {
   sortIndexes_->OnChange = [this](TIntList*, int, int) {
     if (!destroying_ && Parent()) Invalidate();
   };
+  CreateSmallControls();
 }
 
 TQvStringGrid::~TQvStringGrid() {

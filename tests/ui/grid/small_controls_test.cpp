@@ -210,3 +210,27 @@ TEST(SearchPanel, PaintsAGradientUnderAGridLine) {
   EXPECT_EQ(plain.Pixel(480, 3), clWhite);
   EXPECT_EQ(plain.Pixel(480, 60), clWhite);
 }
+
+TEST(GridSmallControls, MadeHiddenWithTheGrid) {
+  TForm form(nullptr);
+  auto* grid = new TQvStringGrid(&form);
+  grid->SetParent(&form);
+  ASSERT_NE(grid->SearchPanel(), nullptr);
+  EXPECT_FALSE(grid->SearchPanel()->Visible());
+  EXPECT_EQ(grid->SearchPanel()->Owner(), grid);
+  ASSERT_NE(grid->FilterList(), nullptr);
+  EXPECT_FALSE(grid->FilterList()->Visible());
+  EXPECT_EQ(grid->FilterList()->Parent(), grid);
+  ASSERT_NE(grid->ControlEditor(), nullptr);
+  EXPECT_FALSE(grid->ControlEditor()->Enabled());
+  ASSERT_NE(grid->ControlComboEditor(), nullptr);
+  EXPECT_FALSE(grid->ControlComboEditor()->Visible());
+  ASSERT_NE(grid->HoverButtonsForm(), nullptr);
+  EXPECT_EQ(grid->HoverButtonsForm()->BoundsRect(), Rect(0, 0, 200, 22));
+  EXPECT_TRUE(IsNoActivatePopup(grid->HoverButtonsForm()));
+  // The combo editor keeps Tab and leaves on Enter.
+  EXPECT_EQ(grid->ControlComboEditor()->Perform(CM_WANTSPECIALKEY, VK_TAB), 1);
+  char key = '\r';
+  grid->ControlComboEditor()->DispatchKeyPress(key);
+  EXPECT_EQ(key, 0);
+}

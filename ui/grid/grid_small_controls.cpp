@@ -1,0 +1,35 @@
+// The small controls a string grid owns besides its settings: the search panel, the filter value
+// list, and outside design time the in-cell control editors and the hover buttons' form.
+#include "platform/gui/no_activate_window.h"
+#include "ui/grid/drop_lists.h"
+#include "ui/grid/no_active_form.h"
+#include "ui/grid/search_panel.h"
+#include "ui/grid/string_grid.h"
+
+void TQvStringGrid::CreateSmallControls() {
+  searchPanel_ = new TSearchPanel(this);
+  searchPanel_->SetDoubleBuffered(true);
+  searchPanel_->SetParent(this);
+  searchPanel_->SetBounds(0, 0, 0, 0);
+  searchPanel_->Hide();
+  filterList_ = new TDropList(this);
+  filterList_->SetParent(this);
+  filterList_->SetBounds(0, 0, 0, 0);
+  filterList_->Hide();
+  filterList_->OnClose = [this](TObject*) {
+    if (CanFocus()) SetFocus();
+  };
+  if (HasState(csDesigning)) return;
+  controlEdit_ = new TControlEdit(this);
+  controlEdit_->SetParent(this);
+  controlEdit_->Hide();
+  controlEdit_->SetEnabled(false);
+  controlCombo_ = new TControlCombo(this);
+  controlCombo_->SetParent(this);
+  controlCombo_->Hide();
+  controlCombo_->SetEnabled(false);
+  hoverForm_ = new TNoActiveForm(this);
+  hoverForm_->SetBorderStyle(bsNone);
+  MakeNoActivatePopup(hoverForm_);  // the border style set the window's flags anew
+  hoverForm_->SetBounds(0, 0, 200, 22);
+}
