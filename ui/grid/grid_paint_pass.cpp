@@ -3,9 +3,12 @@
 // soft frame around the current cell in its own window.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ui/controls/grid_focus_window.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/look_settings.h"
+#include "ui/style/paint_utils.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
 
@@ -23,6 +26,7 @@ void TQvStringGrid::Paint() {
     c.Brush().SetStyle(TBrushStyle::bsSolid);
   }
   c.Pen().SetColor(clBlack);
+  if (!BackGround()->Bitmap().Empty() || BackGround()->ColorTo() != clNone) PaintEmptyArea();
   PaintBorder();
   // The dotted lines of a dragged border, inverted over what lies below.
   for (const TSizingLine& l : sizingLines_) {
@@ -45,6 +49,54 @@ void TQvStringGrid::Paint() {
   }
   if (focusWindow_ && focusWindow_->Visible()) MoveFocusHelper();
   if (OnPainted) OnPainted(this);
+}
+
+void TQvStringGrid::PaintEmptyArea() {
+  TBackGround& bg = *BackGround();
+  const bool gradient = bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert;
+  if (gradient && bg.ColorTo() == clNone) return;
+  const bool moreCols = LeftCol() + VisibleColCount() < ColCount();
+  const bool moreRows = TopRow() + VisibleRowCount() < RowCount();
+  if (moreCols && moreRows) return;
+  const TRect client = GridClientRect();
+  int bottom = client.Bottom;
+  if (FloatingFooter()->Visible()) bottom -= RowHeights(RowCount() - 1);
+  const int gl = GridLineWidth();
+  std::vector<TRect> strips;
+  const TRect lastCol = CellRect(ColCount() - 1, TopRow());
+  if (!lastCol.IsEmpty() && lastCol.Right + gl < client.Right)
+    strips.push_back(Rect(lastCol.Right + gl, client.Top, client.Right, bottom));
+  const TRect lastRow = CellRect(LeftCol(), RowCount() - 1);
+  if (!lastRow.IsEmpty() && lastRow.Bottom + gl < bottom)
+    strips.push_back(Rect(client.Left, lastRow.Bottom + gl, client.Right, bottom));
+  TCanvas& c = Canvas();
+  const TRect oldClip = c.ClipRect();
+  for (const TRect& strip : strips) {
+    c.SetClipRect(strip);
+    if (bg.Bitmap().Empty()) {
+      if (gradient) DrawGradient(c, bg.Color(), bg.ColorTo(), bg.Display() == bdGradientHorz, client, 128);
+    } else if (bg.Display() != bdTile) {
+      TBitmap& bmp = bg.Bitmap();
+      const TRect pic = Rect(bg.Left(), bg.Top(), bg.Left() + bmp.Width(), bg.Top() + bmp.Height());
+      const TRect o = Rect(std::max(pic.Left, strip.Left), std::max(pic.Top, strip.Top),
+                           std::min(pic.Right, strip.Right), std::min(pic.Bottom, strip.Bottom));
+      if (!o.IsEmpty())
+        c.CopyRect(o, bmp.Canvas(), Rect(o.Left - pic.Left, o.Top - pic.Top, o.Right - pic.Left, o.Bottom - pic.Top));
+    } else if (bg.Cells() != bcFixed) {
+      TBitmap& bmp = bg.Bitmap();
+      TPoint origin{client.Left, client.Top};
+      if (bg.Cells() == bcNormal) {
+        const TRect first = CellRect(FixedCols(), FixedRows());
+        origin = Point(first.Left + 2, first.Top + 2);
+      }
+      const int bw = bmp.Width(), bh = bmp.Height();
+      const int x0 = origin.X - ((origin.X - strip.Left + bw - 1) / bw) * bw;
+      const int y0 = origin.Y - ((origin.Y - strip.Top + bh - 1) / bh) * bh;
+      for (int y = y0; y < strip.Bottom; y += bh)
+        for (int x = x0; x < strip.Right; x += bw) c.CopyRect(Rect(x, y, x + bw, y + bh), bmp.Canvas(), Rect(0, 0, bw, bh));
+    }
+  }
+  c.SetClipRect(oldClip);
 }
 
 void TQvStringGrid::PaintBorder() {

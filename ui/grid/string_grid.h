@@ -902,6 +902,8 @@ protected:
   void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
   void Paint() override;
   void PaintBorder();
+  // The background picture or gradient right of the last column and below the last row.
+  void PaintEmptyArea();
   void WndProc(TMessage& Message) override;
   // WM_NOTIFY: the balloon window's text requests.
   void WMNotify(TMessage& Message);

@@ -96,3 +96,35 @@ TEST(GridPaintPass, FocusHelperFollowsTheCurrentCell) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridPaintPass, EmptyAreaShowsTheBackground) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetColCount(3);
+  g.SetRowCount(3);  // cells end at (192, 72); the rest of the 320 x 144 window is empty
+  g.BackGround()->SetDisplay(bdGradientHorz);
+  g.BackGround()->SetColor(clBlack);
+  g.BackGround()->SetColorTo(clWhite);
+  g.BackGround()->SetCells(bcFixed);  // behind fixed cells and the empty area only
+  s.Show();
+  ControlPicture p(&g);
+  const TColor right = p.Pixel(300, 30), below = p.Pixel(20, 120);
+  EXPECT_GT(right & 0xFF, 180u);  // light at the right of the gradient
+  EXPECT_LT(below & 0xFF, 60u);   // dark at its left
+  EXPECT_EQ(p.Pixel(100, 30), clWhite);  // cells keep their colour
+
+  TBitmap pic(400, 200);
+  pic.Canvas().Brush().SetColor(clRed);
+  pic.Canvas().FillRect(Rect(0, 0, 400, 200));
+  pic.Canvas().Release();
+  g.BackGround()->SetBitmap(pic);
+  g.BackGround()->SetDisplay(bdFixed);
+  ControlPicture placed(&g);
+  EXPECT_EQ(placed.Pixel(300, 30), clRed);
+  EXPECT_EQ(placed.Pixel(20, 120), clRed);
+  EXPECT_EQ(placed.Pixel(100, 30), clWhite);
+}
+
+}  // namespace
