@@ -58,6 +58,21 @@ public:
                                                 std::uint16_t ModelKind) = 0;
   virtual TVsBaseCamThread* CreateSetPropertyThread(TVsCamera& Camera, const std::string& Url,
                                                     std::uint8_t Group) = 0;
+  // Pan/tilt: the start request(s) of a move code (false when the model has no such move; Url2
+  // only when the move takes two requests), the stop request (empty: none), and whether the
+  // model moves one step per request for the code.
+  virtual bool GetPTZMoveUrls(TVsCamera& Camera, int Move, std::string& Url1, std::string& Url2) {
+    (void)Camera, (void)Move, (void)Url1, (void)Url2;
+    return false;
+  }
+  virtual std::string GetPTZStopUrl(TVsCamera& Camera, int Move) {
+    (void)Camera, (void)Move;
+    return {};
+  }
+  virtual bool IsPTZStepMove(TVsCamera& Camera, int Move) {
+    (void)Camera, (void)Move;
+    return false;
+  }
 };
 
 // The registered vendor interface (nullptr until one registers).

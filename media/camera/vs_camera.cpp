@@ -532,7 +532,13 @@ bool TVsCamera::ShowLoginDialog(const std::string& Caption, std::string& UserNam
   return true;
 }
 
-void TVsCamera::WindowProc(TMessage& Message) { DefWindowProc(Message); }
+void TVsCamera::WindowProc(TMessage& Message) {
+  if (Message.Msg == WM_TIMER && Message.WParam == 100) {
+    RepeatMove();
+    return;
+  }
+  DefWindowProc(Message);
+}
 
 void TVsCamera::FrameInfoMessage(TMessage& Message) {
   const char* text = reinterpret_cast<const char*>(Message.LParam);

@@ -301,6 +301,44 @@ public:
   void ReportSetProperty(bool Success);
   TVsBaseThread* CommandThread() const { return commandThread_; }
 
+  // --- pan/tilt moves (vs_camera_moves.cpp)
+  // Move codes: 0 home, 1 pan patrol, 2 tilt patrol, 3 left, 4 up, 5 right, 6 down, 7 up-left,
+  // 8 up-right, 9 down-left, 10 down-right. An IP camera sends its vendor's request for the code
+  // (mirrored by the picture's orientation); a web camera steps its own pan/tilt control. A stop
+  // that comes while the start request is on its way is sent when that request has succeeded;
+  // cameras that move one step per request (and web cameras) repeat the held direction every
+  // 100 ms until it is stopped.
+  bool StartMove(std::uint8_t Code);
+  bool StopMove(std::uint8_t Code);
+  bool MoveLeft() { return StartMove(3); }
+  bool StopLeft() { return StopMove(3); }
+  bool MoveRight() { return StartMove(5); }
+  bool StopRight() { return StopMove(5); }
+  bool MoveUp() { return StartMove(4); }
+  bool StopUp() { return StopMove(4); }
+  bool MoveDown() { return StartMove(6); }
+  bool StopDown() { return StopMove(6); }
+  bool MoveUpLeft() { return StartMove(7); }
+  bool MoveUpRight() { return StartMove(8); }
+  bool MoveDownLeft() { return StartMove(9); }
+  bool MoveDownRight() { return StartMove(10); }
+  bool MoveHome() { return StartMove(0); }
+  // Only while playing with the pan/tilt capability (0x0800); a web camera also answers whether
+  // it can still move that way.
+  bool CanMove(std::uint8_t Code);
+  // The capability word: the vendor's words of groups 0, 14 and 13 for an IP camera, else the
+  // parameters' allowed capabilities with 0x0600 (0x0E00 for a web camera with pan or tilt).
+  std::uint16_t GetCapabilities();
+  // End handler of move requests (main thread).
+  void MoveDone(TObject* Thread);
+  // One step of the repeat timer.
+  void RepeatMove();
+  bool RepeatActive() const { return repeatActive_; }
+  // The code with its left/right (orientation bit 1) and up/down (bit 0) swapped.
+  std::uint8_t MirrorMove(std::uint8_t Code) const;
+  // Installed by the pan/tilt pad it serves.
+  TVsCamDoneEvent MoveDoneHandler;
+
   // --- the camera's own settings and their threads (vs_camera_params.cpp)
   // Model bits naming the camera's vendor dialect (0: none; nothing is read or written then).
   std::uint16_t ModelFlags() const { return modelFlags_; }
@@ -374,6 +412,14 @@ private:
   void ApplySourceType(TVsDeviceType NewType, TVsVideoFormat NewFormat);
   void WaitForGrabThreads();
   void WindowProc(TMessage& Message);
+  bool MarkStart(std::uint8_t Code, bool Latched);
+  bool CanStop(std::uint8_t Code) const;
+  bool TakeStop(std::uint8_t Code);
+  bool HeldDirection(std::uint8_t& Code) const;
+  void StartRepeat();
+  void ResetMoves();
+  // Clears Moving and Outstanding of the code's directions (a start that sent nothing).
+  void ResetDirectionsOf(std::uint8_t Code);
   void FrameInfoMessage(TMessage& Message);
   bool Designing() const { return HasState(csDesigning); }
 
@@ -442,6 +488,12 @@ private:
   std::unique_ptr<TVsCamUserCollection> users_;
   std::unique_ptr<TVsCameraParameters> parameters_;
   TVsImageSettings imageSettings_;
+  // Per move direction 1 to 6 (index 0 unused).
+  bool moving_[7] = {};
+  bool outstanding_[7] = {};
+  bool stopSent_[7] = {};
+  bool stopPending_[7] = {};
+  bool repeatActive_ = false;
   void CreateParameterObjects();
   // A start recorded without a grab thread (none registered).
   std::atomic<bool> startRecorded_{false};

@@ -3,6 +3,7 @@
 // web-camera camera has no source and Play clears its views.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "media/core/vs_media_source.h"
@@ -24,6 +25,10 @@ public:
   virtual TVsVideoResolution SetVideoResolution(TVsVideoResolution Value) = 0;
   // Bit 0 pan, bit 1 tilt.
   virtual int GetCapabilities() = 0;
+  // One step of the pan/tilt control in the direction of a move code (0: back home), and
+  // whether the camera can still move that way.
+  virtual bool MoveCamera(std::uint8_t Code) { (void)Code; return false; }
+  virtual bool CanMoveCamera(std::uint8_t Code) { (void)Code; return false; }
 };
 
 // Makes the web camera of Camera (settings and handlers taken from it) and opens the device

@@ -21,6 +21,8 @@ public:
   void SetFramePerSec(double Value) override { cam_->SetFramePerSec(Value); }
   TVsVideoResolution SetVideoResolution(TVsVideoResolution Value) override;
   int GetCapabilities() override { return cam_->GetCapabilities(); }
+  bool MoveCamera(std::uint8_t Code) override { return cam_->MoveCamera(Code); }
+  bool CanMoveCamera(std::uint8_t Code) override { return cam_->CanMoveCamera(Code); }
   TVsWebCam& WebCam() { return *cam_; }
 
 private:

@@ -229,6 +229,11 @@ public:
   }
   std::string GetWriteUrl(TVsCamera& C, std::uint8_t G, int N) override { return TVsIPCameraAPI::GetWriteUrl(&C, G, N); }
   bool ChangeUser(TVsCamera& C, int Op, int Index) override { return TVsIPCameraAPI::ChangeUser(&C, Op, Index); }
+  bool GetPTZMoveUrls(TVsCamera& C, int Move, std::string& Url1, std::string& Url2) override {
+    return TVsIPCameraAPI::GetPTZMoveUrls(&C, Move, Url1, Url2);
+  }
+  std::string GetPTZStopUrl(TVsCamera& C, int Move) override { return TVsIPCameraAPI::GetPTZStopUrl(&C, Move); }
+  bool IsPTZStepMove(TVsCamera& C, int Move) override { return TVsIPCameraAPI::IsPTZStepMove(&C, Move); }
   TVsBaseCamThread* CreatePrepareThread(TVsCamera& C, std::uint8_t Variant, std::uint16_t Kind) override {
     return new TPrepareThread(&C, true, Variant, Kind);
   }

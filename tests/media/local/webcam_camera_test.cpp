@@ -41,8 +41,9 @@ struct WebCamCameraFixture {
   FakeCameraScope fake;
   TVsCamera camera{nullptr};
   ColourLog log;
-  WebCamCameraFixture() {
+  explicit WebCamCameraFixture(std::vector<TFakeVideoControl> Controls = {}) {
     TFakeVideoDeviceSpec spec;
+    spec.Controls = std::move(Controls);
     spec.Modes = {{video_format::RGB24, 640, 480, {{1, 30}}}, {video_format::RGB24, 320, 240, {{1, 30}}}};
     spec.R = 0, spec.G = 255, spec.B = 0;
     spec.FramePeriodMs = 20;
@@ -130,4 +131,58 @@ TEST(WebCamCamera, WithoutADeviceOrWithoutTheMakerPlayClearsTheViews) {
     camera.Play();
     EXPECT_FALSE(camera.IsPlaying());
   }
+}
+
+TEST(WebCamCamera, MovesStepThePanAndTiltControls) {
+  WebCamCameraFixture f({{TVideoControl::Pan, -180, 180, 10, 0, 0, false, false},
+                         {TVideoControl::Tilt, -90, 90, 5, 0, 0, false, false}});
+  f.camera.SetDeviceType(vsdtWebCamera);
+  ASSERT_NE(f.camera.WebCam(), nullptr);
+  auto pan = [&] { return f.fake.backend->ControlValue(0, TVideoControl::Pan); };
+  auto tilt = [&] { return f.fake.backend->ControlValue(0, TVideoControl::Tilt); };
+  EXPECT_FALSE(f.camera.CanMove(3));  // not playing
+  f.camera.Play();
+  EXPECT_TRUE(f.camera.CanMove(0));
+  EXPECT_TRUE(f.camera.CanMove(3));
+
+  // A held direction repeats its step until the stop.
+  ASSERT_TRUE(f.camera.MoveLeft());
+  EXPECT_EQ(pan(), -10);
+  EXPECT_TRUE(f.camera.RepeatActive());
+  ASSERT_TRUE(PumpUntil([&] { return pan() <= -30; }, 5000));
+  EXPECT_FALSE(f.camera.StopLeft());  // a web camera's stop reports nothing
+  EXPECT_FALSE(f.camera.RepeatActive());
+  const int held = pan();
+  PumpFor(300);
+  EXPECT_EQ(pan(), held);
+
+  // Up and right held together step as the diagonal.
+  ASSERT_TRUE(f.camera.MoveUp());
+  ASSERT_TRUE(f.camera.MoveRight());
+  EXPECT_EQ(tilt(), 5);
+  EXPECT_EQ(pan(), held + 10);
+  f.camera.RepeatMove();
+  EXPECT_EQ(tilt(), 10);
+  EXPECT_EQ(pan(), held + 20);
+  f.camera.StopUp();
+  EXPECT_FALSE(f.camera.RepeatActive());
+
+  // Home returns both controls to their defaults and starts no repeat.
+  ASSERT_TRUE(f.camera.MoveHome());
+  EXPECT_EQ(pan(), 0);
+  EXPECT_EQ(tilt(), 0);
+  EXPECT_FALSE(f.camera.RepeatActive());
+}
+
+TEST(WebCamCamera, AWebCameraWithoutPanOrTiltDoesNotMove) {
+  WebCamCameraFixture f;
+  f.camera.SetDeviceType(vsdtWebCamera);
+  f.camera.Play();
+  EXPECT_EQ(f.camera.GetCapabilities() & 0x0800, 0);
+  EXPECT_FALSE(f.camera.CanMove(0));
+  EXPECT_FALSE(f.camera.MoveLeft());
+  EXPECT_FALSE(f.camera.MoveHome());
+  EXPECT_FALSE(f.camera.RepeatActive());
+  // The refused step left nothing held: no stop has anything to end.
+  EXPECT_FALSE(f.camera.StopLeft());
 }
