@@ -423,6 +423,7 @@ TListBox::TListBox(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QListW
       case 2: delete list->takeItem(index); break;
       default: list->clear(); break;
     }
+    if (kind <= 1) WidgetRowsChanged(index);
   };
   QObject::connect(list, &QListWidget::itemClicked, [this] { SafeCall([this] { Click(); }); });
   // The widget catches up when it (or its window) is shown.
@@ -454,6 +455,7 @@ void TListBox::SyncWidget() {
   const int index = pendingIndex_ < list->count() ? pendingIndex_ : -1;
   list->setCurrentRow(index);
   if (index >= 0) list->scrollToItem(list->item(index));
+  WidgetRowsChanged(-1);
 }
 
 int TListBox::ItemIndex() const {
@@ -495,4 +497,58 @@ void TListBox::ColorChanged() {
   pal.setColor(QPalette::Base, ToQColor(Color()));
   Widget()->setPalette(pal);
   TWinControl::ColorChanged();
+}
+
+// ---- TCheckListBox
+
+TCheckListBox::TCheckListBox(TComponent* AOwner) : TListBox(AOwner) {
+  auto rows = Items().OnItem;
+  Items().OnItem = [this, rows](int index, const std::string* text, int kind) {
+    // The states first, so that the widget's new row shows its own.
+    if (kind == 1) states_.insert(states_.begin() + index, cbUnchecked);
+    if (kind == 2) states_.erase(states_.begin() + index);
+    if (kind == 3) states_.clear();
+    rows(index, text, kind);
+  };
+  auto* list = static_cast<QListWidget*>(Widget());
+  QObject::connect(list, &QListWidget::itemChanged, [this, list](QListWidgetItem* item) {
+    if (showing_) return;
+    const int index = list->row(item);
+    SafeCall([this, index] { UserToggled(index); });
+  });
+}
+
+TCheckBoxState TCheckListBox::State(int Index) const { return states_.at(static_cast<std::size_t>(Index)); }
+
+void TCheckListBox::SetState(int Index, TCheckBoxState Value) {
+  states_.at(static_cast<std::size_t>(Index)) = Value;
+  ShowState(Index);
+}
+
+void TCheckListBox::ShowState(int Index) {
+  auto* list = static_cast<QListWidget*>(Widget());
+  QListWidgetItem* item = list->item(Index);
+  if (item == nullptr || list->count() != Items().Count()) return;
+  showing_ = true;
+  item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+  const TCheckBoxState s = states_.at(static_cast<std::size_t>(Index));
+  item->setCheckState(s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+  showing_ = false;
+}
+
+void TCheckListBox::WidgetRowsChanged(int Index) {
+  if (Index >= 0) {
+    ShowState(Index);
+    return;
+  }
+  for (int i = 0; i < Items().Count(); ++i) ShowState(i);
+}
+
+void TCheckListBox::UserToggled(int Index) {
+  if (Index < 0 || Index >= Items().Count()) return;
+  TCheckBoxState& s = states_.at(static_cast<std::size_t>(Index));
+  // Unchecked, checked, then grayed when that is allowed.
+  s = s == cbUnchecked ? cbChecked : (s == cbChecked && allowGrayed_) ? cbGrayed : cbUnchecked;
+  ShowState(Index);
+  if (OnClickCheck) OnClickCheck(this);
 }

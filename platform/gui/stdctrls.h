@@ -295,6 +295,8 @@ public:
 
 protected:
   void ColorChanged() override;
+  // The widget's rows were made again or one of them changed (Index -1: all of them).
+  virtual void WidgetRowsChanged(int /*Index*/) {}
 
 private:
   // While the list is not on screen its items and selection change only here, at constant
@@ -307,4 +309,30 @@ private:
   int itemHeight_ = 13;
   bool widgetStale_ = false;
   int pendingIndex_ = -1;
+};
+
+// A list box whose items carry check boxes. The states move with their items; the user's
+// toggling runs OnClickCheck.
+class TCheckListBox : public TListBox {
+public:
+  explicit TCheckListBox(TComponent* AOwner);
+  bool Checked(int Index) const { return State(Index) == cbChecked; }
+  void SetChecked(int Index, bool Value) { SetState(Index, Value ? cbChecked : cbUnchecked); }
+  TCheckBoxState State(int Index) const;
+  void SetState(int Index, TCheckBoxState Value);
+  bool AllowGrayed() const { return allowGrayed_; }
+  void SetAllowGrayed(bool Value) { allowGrayed_ = Value; }
+  TNotifyEvent OnClickCheck;
+
+  // --- platform internals: the user toggled the check box of a row.
+  void UserToggled(int Index);
+
+protected:
+  void WidgetRowsChanged(int Index) override;
+
+private:
+  void ShowState(int Index);
+  std::deque<TCheckBoxState> states_;
+  bool allowGrayed_ = false;
+  bool showing_ = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/gui/hint_windows.h"
 #include "platform/gui/memo.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/scrollbar.h"
 #include "platform/gui/stdctrls.h"
 #include "tests/support/pump.h"
 #include "tests/support/ui_rig.h"
@@ -330,4 +331,54 @@ TEST_F(EditFixture, MemoTypesLinesAndReportsChanges) {
   memo->SetSel(0, 4);
   EXPECT_EQ(memo->SelText(), "Heim");
   EXPECT_EQ(memo->CaretPos(), 4);
+}
+
+TEST_F(EditFixture, ScrollBarMovesWithinItsRange) {
+  auto* bar = new TScrollBar(form.get());
+  bar->SetParent(form.get());
+  bar->SetBounds(10, 150, 150, 17);
+  std::vector<std::string> log;
+  bar->OnChange = [&](TObject*) { log.push_back("change " + std::to_string(bar->Position())); };
+  bar->OnScroll = [&](TObject*, TScrollCode code, int& pos) {
+    log.push_back("scroll " + std::to_string(code) + " " + std::to_string(pos));
+    if (code == scBottom) pos = 90;  // the handler may hold the bar back
+  };
+  bar->SetParams(50, 0, 100);
+  bar->SetLargeChange(20);
+  bar->UserScroll(scLineDown, 0);
+  bar->UserScroll(scPageUp, 0);
+  bar->UserScroll(scBottom, 0);
+  bar->SetPosition(500);
+  EXPECT_EQ(bar->Position(), 100);
+  bar->SetParams(10, 20, 5);
+  EXPECT_EQ(bar->Max(), 100) << "a range the wrong way round is refused";
+  EXPECT_EQ(log, (std::vector<std::string>{"change 50", "scroll 1 51", "change 51", "scroll 2 31", "change 31",
+                                           "scroll 7 100", "change 90", "change 100"}));
+  bar->SetKind(sbVertical);
+  EXPECT_EQ(bar->Width(), 17);
+}
+
+TEST_F(EditFixture, CheckListStatesMoveWithTheirItems) {
+  auto* list = new TCheckListBox(form.get());
+  list->SetParent(form.get());
+  list->SetBounds(10, 40, 150, 100);
+  list->Items().Add("Nord");
+  list->Items().Add("Ost");
+  list->SetChecked(1, true);
+  list->Items().Insert(0, "West");
+  EXPECT_FALSE(list->Checked(0));
+  EXPECT_TRUE(list->Checked(2));
+  list->Items().Delete(1);
+  EXPECT_TRUE(list->Checked(1));
+  int clicks = 0;
+  list->OnClickCheck = [&](TObject*) { ++clicks; };
+  list->SetAllowGrayed(true);
+  list->UserToggled(1);
+  EXPECT_EQ(list->State(1), cbGrayed);
+  list->UserToggled(1);
+  EXPECT_EQ(list->State(1), cbUnchecked);
+  EXPECT_EQ(clicks, 2);
+  list->Items().Clear();
+  list->Items().Add("Sued");
+  EXPECT_FALSE(list->Checked(0));
 }
