@@ -1,7 +1,9 @@
 // The small controls a string grid owns besides its settings: the search panel, the filter value
 // list, and outside design time the in-cell control editors and the hover buttons' form.
 #include "platform/gui/no_activate_window.h"
+#include "ui/core/drag_drop.h"
 #include "ui/grid/drop_lists.h"
+#include "ui/grid/header_drag_button.h"
 #include "ui/grid/no_active_form.h"
 #include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
@@ -20,6 +22,9 @@ void TQvStringGrid::CreateSmallControls() {
     if (CanFocus()) SetFocus();
   };
   if (HasState(csDesigning)) return;
+  headerDragButton_ = new THeaderDragButton(this);
+  headerDragButton_->SetGrid(this);
+  headerDragButton_->Hide();
   controlEdit_ = new TControlEdit(this);
   controlEdit_->SetParent(this);
   controlEdit_->Hide();
@@ -33,3 +38,5 @@ void TQvStringGrid::CreateSmallControls() {
   MakeNoActivatePopup(hoverForm_);  // the border style set the window's flags anew
   hoverForm_->SetBounds(0, 0, 200, 22);
 }
+
+void TQvStringGrid::SetRichTextDrop(bool Value) { SetAllowRTFDrop(Value); }

@@ -59,6 +59,7 @@ class TDropList;
 class TControlEdit;
 class TControlCombo;
 class TNoActiveForm;
+class THeaderDragButton;
 class TPopupMenu;
 class TFilter;
 class TGridItems;
@@ -394,6 +395,9 @@ public:
   TControlEdit* ControlEditor() const { return controlEdit_; }
   TControlCombo* ControlComboEditor() const { return controlCombo_; }
   TNoActiveForm* HoverButtonsForm() const { return hoverForm_; }
+  THeaderDragButton* HeaderDragButton() const { return headerDragButton_; }
+  // Rich text is offered and taken by drag and drop (DragDropSettings.OleDropRTF).
+  void SetRichTextDrop(bool Value) override;
 
   // ==== scrolling (grid_scroll.cpp)
   // The framework's scroll bar setting.
@@ -1055,6 +1059,7 @@ private:
   TControlEdit* controlEdit_ = nullptr;
   TControlCombo* controlCombo_ = nullptr;
   TNoActiveForm* hoverForm_ = nullptr;
+  THeaderDragButton* headerDragButton_ = nullptr;
   // Scrolling state (grid_scroll.cpp), made when first needed.
   struct TScrollState;
   mutable std::shared_ptr<TScrollState> scroll_;

@@ -16,7 +16,10 @@
 #include "ui/grid/no_active_form.h"
 
 #include <QWidget>
+#include "ui/core/drag_drop.h"
 #include "ui/grid/drop_lists.h"
+#include "ui/grid/header_drag_button.h"
+#include "ui/grid/interaction_settings.h"
 #include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
 
@@ -233,4 +236,32 @@ TEST(GridSmallControls, MadeHiddenWithTheGrid) {
   char key = '\r';
   grid->ControlComboEditor()->DispatchKeyPress(key);
   EXPECT_EQ(key, 0);
+}
+
+TEST(HeaderDragButton, PaintsTheCaptionOnTheFixedColour) {
+  TForm form(nullptr);
+  auto* grid = new TQvStringGrid(&form);
+  grid->SetParent(&form);
+  grid->SetFixedColor(clYellow);
+  THeaderDragButton* button = grid->HeaderDragButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Grid(), grid);
+  EXPECT_FALSE(button->Visible());
+  button->SetBounds(0, 0, 80, 22);
+  button->SetCaption("Tribune Nord mit sehr langem Namen");
+  const ControlPicture plain(button);
+  EXPECT_GT(plain.Count(clYellow, Rect(2, 2, 78, 20)), 0);
+  // Text drawn, within the button (ended with an ellipsis).
+  EXPECT_LT(plain.Count(clYellow, Rect(2, 2, 78, 20)), 76 * 18);
+  button->SetCaption("<b>HTML</b>");
+  const ControlPicture html(button);
+  EXPECT_LT(html.Count(clYellow, Rect(2, 2, 78, 20)), 76 * 18);
+}
+
+TEST(DragDropSettings, RichTextDropFollowsTheGridSetting) {
+  TQvStringGrid grid(nullptr);
+  grid.DragDropSettings()->SetOleDropRTF(true);
+  EXPECT_TRUE(AllowRTFDrop());
+  grid.DragDropSettings()->SetOleDropRTF(false);
+  EXPECT_FALSE(AllowRTFDrop());
 }
