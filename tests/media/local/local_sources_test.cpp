@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "media/local/vs_local_sources.h"
@@ -176,29 +176,41 @@ TEST_F(LocalSourceCameraTest, DesktopFramesAtTheZoomAndStopStartOnTheSameSource)
 }
 
 TEST_F(LocalSourceCameraTest, UserFramesOfTheResolutionSizeEachInterval) {
-  std::atomic<int> asked{0};
-  std::pair<int, int> askedSize{0, 0};
-  camera->OnNewImage = [&](TObject*, TVsMBitmap& Img) {
-    askedSize = {Img.Width(), Img.Height()};
+  // What the source thread's handlers write lives as long as the handlers do (the thread may
+  // run on until the camera is freed after the test body).
+  struct Seen {
+    std::atomic<int> asked{0};
+    std::mutex lock;
+    std::pair<int, int> askedSize{0, 0};
+    std::vector<std::uint32_t> waits;
+  };
+  auto seen = std::make_shared<Seen>();
+  camera->OnNewImage = [seen](TObject*, TVsMBitmap& Img) {
+    {
+      std::lock_guard<std::mutex> g(seen->lock);
+      seen->askedSize = {Img.Width(), Img.Height()};
+    }
     Img.Fill(0x40);
-    ++asked;
+    ++seen->asked;
   };
   camera->SetVideoResolution(vs320_240);
   camera->SetFramePerSec(25);
   camera->SetDeviceType(vsdtUserData);
   auto* adapter = dynamic_cast<TVsLocalSourceAdapter*>(camera->LocalSource());
   ASSERT_NE(adapter, nullptr);
-  std::vector<std::uint32_t> waits;
-  std::mutex waitsLock;
-  adapter->Source().OnWait = [&](std::uint32_t W) {
-    std::lock_guard<std::mutex> g(waitsLock);
-    waits.push_back(W);
+  adapter->Source().OnWait = [seen](std::uint32_t W) {
+    std::lock_guard<std::mutex> g(seen->lock);
+    seen->waits.push_back(W);
   };
   camera->Play();
-  ASSERT_TRUE(PumpUntil([&] { return asked >= 5; }, 5000));
-  EXPECT_EQ(askedSize, (std::pair<int, int>{320, 240}));
+  ASSERT_TRUE(PumpUntil([&] { return seen->asked >= 5; }, 5000));
   EXPECT_GE(frames.load(), 4);
-  std::lock_guard<std::mutex> g(waitsLock);
+  std::vector<std::uint32_t> waits;
+  {
+    std::lock_guard<std::mutex> g(seen->lock);
+    EXPECT_EQ(seen->askedSize, (std::pair<int, int>{320, 240}));
+    waits = seen->waits;
+  }
   ASSERT_GE(waits.size(), 3u);
   for (std::size_t i = 1; i < waits.size(); ++i) EXPECT_LE(waits[i], 40u) << i;
   EXPECT_GE(waits.back(), 30u);  // the frame is cheap: nearly the whole interval is waited
