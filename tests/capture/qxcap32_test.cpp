@@ -121,9 +121,10 @@ TEST(Capture, ConnectShowsTheLivePictureAndDisconnectGoesBlack) {
 }
 
 TEST(Capture, SecondPanelOnTheSameDriverMakesTheFirstLetGo) {
+  // Made before the panels: their handlers run once more when the panels disconnect as they go.
+  std::vector<std::string> order;
   PanelFixture f;
   TqxCap32* second = f.MakePanel();
-  std::vector<std::string> order;
   f.cap->OnConnected = [&](TObject*, bool s) { order.push_back(s ? "first on" : "first off"); };
   second->OnConnected = [&](TObject*, bool s) { order.push_back(s ? "second on" : "second off"); };
   f.cap->SetConnected(true);
