@@ -42,6 +42,39 @@ void TDropList::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (OnSelect) OnSelect(this, ItemIndex());
 }
 
+TDropCheckList::TDropCheckList(TComponent* AOwner) : TCheckListBox(AOwner) {
+  OnClickCheck = [this](TObject*) {
+    if (OnSelect) OnSelect(this, ItemIndex());
+  };
+}
+
+bool TDropCheckList::ClosesAt(TPoint ScreenPoint) const {
+  const TPoint origin = ClientToScreen(TPoint{0, 0});
+  return !(ScreenPoint.X >= origin.X && ScreenPoint.X < origin.X + Width() && ScreenPoint.Y >= origin.Y &&
+           ScreenPoint.Y < origin.Y + Height());
+}
+
+void TDropCheckList::WndProc(TMessage& Message) {
+  if (Message.Msg == CM_CANCELMODE) {
+    if (ClosesAt(GetCursorPos())) {
+      if (auto* grid = dynamic_cast<TQvStringGrid*>(Owner())) grid->DoFilterClose(Column);
+      Column = -1;
+      Hide();
+    }
+    return;
+  }
+  TCheckListBox::WndProc(Message);
+}
+
+void TDropCheckList::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  if (Key == VK_ESCAPE) {
+    Hide();
+    if (OnClose) OnClose(this);
+    return;
+  }
+  TCheckListBox::KeyDown(Key, Shift);
+}
+
 void TControlEdit::WndProc(TMessage& Message) {
   if (Message.Msg == CM_WANTSPECIALKEY && (Message.WParam == VK_RETURN || Message.WParam == VK_TAB)) {
     Message.Result = Message.WParam == VK_TAB ? 1 : 0;

@@ -30,6 +30,22 @@ protected:
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
 };
 
+// The check list of a filter: ticking an item fires OnSelect with the item index; Esc closes it
+// with OnClose; a press outside it (no allowance above) closes it with the grid's filter-closed
+// notice; picks by mouse or Enter keep it open.
+class TDropCheckList : public TCheckListBox {
+public:
+  explicit TDropCheckList(TComponent* AOwner);
+  TDropSelectEvent OnSelect;
+  TNotifyEvent OnClose;
+  int Column = -1;
+  bool ClosesAt(TPoint ScreenPoint) const;
+
+protected:
+  void WndProc(TMessage& Message) override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+};
+
 // The editor of an in-cell edit control: Enter leaves it for the grid, Tab stays its own key.
 class TControlEdit : public TMaskEdit {
 public:

@@ -21,6 +21,11 @@ void TQvStringGrid::CreateSmallControls() {
   filterList_->OnClose = [this](TObject*) {
     if (CanFocus()) SetFocus();
   };
+  filterCheckList_ = new TDropCheckList(this);
+  filterCheckList_->SetParent(this);
+  filterCheckList_->SetBounds(0, 0, 0, 0);
+  filterCheckList_->Hide();
+  filterCheckList_->OnClose = filterList_->OnClose;
   if (HasState(csDesigning)) return;
   headerDragButton_ = new THeaderDragButton(this);
   headerDragButton_->SetGrid(this);

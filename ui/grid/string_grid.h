@@ -56,6 +56,7 @@ class THintWindow;
 class TScrollControl;
 class TSearchPanel;
 class TDropList;
+class TDropCheckList;
 class TControlEdit;
 class TControlCombo;
 class TNoActiveForm;
@@ -391,6 +392,7 @@ public:
   // ==== small owned controls (grid_small_controls.cpp): made by the constructor
   TSearchPanel* SearchPanel() const { return searchPanel_; }
   TDropList* FilterList() const { return filterList_; }
+  TDropCheckList* FilterCheckList() const { return filterCheckList_; }
   // Outside design time only; null otherwise.
   TControlEdit* ControlEditor() const { return controlEdit_; }
   TControlCombo* ControlComboEditor() const { return controlCombo_; }
@@ -1056,6 +1058,7 @@ private:
   void CreateSmallControls();
   TSearchPanel* searchPanel_ = nullptr;
   TDropList* filterList_ = nullptr;
+  TDropCheckList* filterCheckList_ = nullptr;
   TControlEdit* controlEdit_ = nullptr;
   TControlCombo* controlCombo_ = nullptr;
   TNoActiveForm* hoverForm_ = nullptr;

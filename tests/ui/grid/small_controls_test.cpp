@@ -265,3 +265,36 @@ TEST(DragDropSettings, RichTextDropFollowsTheGridSetting) {
   grid.DragDropSettings()->SetOleDropRTF(false);
   EXPECT_FALSE(AllowRTFDrop());
 }
+
+TEST(DropCheckList, TicksSelectEscapeClosesNoAllowanceAbove) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 300);
+  auto* grid = new TQvStringGrid(&form);
+  grid->SetParent(&form);
+  TDropCheckList* list = grid->FilterCheckList();
+  ASSERT_NE(list, nullptr);
+  EXPECT_FALSE(list->Visible());
+  list->SetParent(&form);
+  list->SetBounds(50, 100, 120, 80);
+  list->Items().Add("one");
+  list->Items().Add("two");
+  list->Show();
+  std::vector<std::string> log;
+  list->OnSelect = [&](TObject*, int Index) { log.push_back("select " + std::to_string(Index)); };
+  list->OnClose = [&](TObject*) { log.push_back("close"); };
+  list->SetItemIndex(1);
+  list->UserToggled(1);
+  EXPECT_TRUE(list->Checked(1));
+  EXPECT_TRUE(list->Visible());
+  std::uint16_t key = VK_RETURN;
+  list->DispatchKeyDown(key, 0);
+  list->DispatchMouseUp(mbLeft, 0, 5, 5);
+  EXPECT_TRUE(list->Visible());
+  key = VK_ESCAPE;
+  list->DispatchKeyDown(key, 0);
+  EXPECT_FALSE(list->Visible());
+  EXPECT_EQ(log, (std::vector<std::string>{"select 1", "close"}));
+  const TPoint origin = list->ClientToScreen(TPoint{0, 0});
+  EXPECT_TRUE(list->ClosesAt(TPoint{origin.X + 10, origin.Y - 10}));
+  EXPECT_FALSE(list->ClosesAt(TPoint{origin.X + 10, origin.Y + 10}));
+}
