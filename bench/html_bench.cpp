@@ -2,7 +2,9 @@
 // colour, an anchor, a line break; 40 to 120 characters in a 120 x 22 cell) into an image, next
 // to QTextDocument (setHtml, then drawContents) on the same markup. Both sides run in one
 // process on the same texts, alternating, in rounds; the medians of cells per second and their
-// ratio are printed (goal: at least 3 times QTextDocument's cells per second).
+// ratio are printed (goal: at least 3 times QTextDocument's cells per second). A grid repaints
+// the same cells again and again; a second measurement gives every cell of every pass a text not
+// seen before (a running number appended), so that nothing measured or laid out earlier helps.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -39,7 +41,7 @@ double Median(std::vector<double> v) {
 template <class F>
 double CellsPerSecond(F paintAll) {
   const auto t0 = std::chrono::steady_clock::now();
-  for (int i = 0; i < Passes; ++i) paintAll();
+  for (int i = 0; i < Passes; ++i) paintAll(kCells);
   const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return Passes * static_cast<double>(kCells.size()) / s;
 }
@@ -57,8 +59,8 @@ int main(int argc, char** argv) {
   QFont font("DejaVu Sans");
   font.setPixelSize(11);
 
-  auto ours = [&] {
-    for (const std::string& text : kCells) {
+  auto ours = [&](const std::vector<std::string>& cells) {
+    for (const std::string& text : cells) {
       canvas.Brush().SetColor(clWhite);
       canvas.FillRect(Rect(0, 0, W, H));
       HtmlCall call;
@@ -66,8 +68,8 @@ int main(int argc, char** argv) {
     }
     canvas.Release();
   };
-  auto theirs = [&] {
-    for (const std::string& text : kCells) {
+  auto theirs = [&](const std::vector<std::string>& cells) {
+    for (const std::string& text : cells) {
       image.fill(Qt::white);
       QTextDocument doc;
       doc.setDefaultFont(font);
@@ -78,16 +80,35 @@ int main(int argc, char** argv) {
       doc.drawContents(&p, QRectF(0, 0, W, H));
     }
   };
-  ours();
-  theirs();
-  std::vector<double> a, b;
+  ours(kCells);
+  theirs(kCells);
+  // Fresh texts: each cell with a number no other cell of the run has.
+  int serial = 0;
+  auto fresh = [&] {
+    std::vector<std::string> cells;
+    for (const std::string& text : kCells) cells.push_back(text + " <i>" + std::to_string(++serial) + "</i>");
+    return cells;
+  };
+  auto freshPerSecond = [&](auto& paint) {
+    std::vector<std::vector<std::string>> passes;
+    for (int i = 0; i < Passes; ++i) passes.push_back(fresh());
+    const auto t0 = std::chrono::steady_clock::now();
+    for (const auto& cells : passes) paint(cells);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return Passes * static_cast<double>(kCells.size()) / s;
+  };
+  std::vector<double> a, b, fa, fb;
   for (int r = 0; r < Rounds; ++r) {
     a.push_back(CellsPerSecond(ours));
     b.push_back(CellsPerSecond(theirs));
+    fa.push_back(freshPerSecond(ours));
+    fb.push_back(freshPerSecond(theirs));
   }
-  const double ma = Median(a), mb = Median(b);
+  const double ma = Median(a), mb = Median(b), fma = Median(fa), fmb = Median(fb);
   std::printf("html cells: DrawHTMLMarkup %.0f cells/s, QTextDocument %.0f cells/s (medians of %d rounds), ratio %.2f "
               "(goal >= 3)\n",
               ma, mb, Rounds, ma / mb);
+  std::printf("html cells, fresh texts: DrawHTMLMarkup %.0f cells/s, QTextDocument %.0f cells/s, ratio %.2f\n", fma,
+              fmb, fma / fmb);
   return 0;
 }

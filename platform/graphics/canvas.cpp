@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/qt_graphics.h"
@@ -280,8 +282,27 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
 }
 
 TSize TCanvas::TextExtent(const std::string& text) {
+  // Extents measured before, per thread, by font and text: cells and labels measure the same
+  // texts again at every paint, and shaping a text costs far more than finding it here.
+  thread_local std::unordered_map<std::string, TSize> known;
+  std::string key;
+  key.reserve(font_.Name().size() + text.size() + 16);
+  key += font_.Name();
+  key += '\0';
+  key += std::to_string(font_.Height());
+  key += '/';
+  key += std::to_string(static_cast<int>(font_.Style()));
+  key += '/';
+  key += std::to_string(static_cast<int>(font_.Pitch()));
+  key += '\0';
+  key += text;
+  const auto it = known.find(key);
+  if (it != known.end()) return it->second;
   const QFontMetrics fm(ToQFont(font_));
-  return {fm.horizontalAdvance(ToQString(text)), fm.height()};
+  const TSize size{fm.horizontalAdvance(ToQString(text)), fm.height()};
+  if (known.size() >= 4096) known.clear();
+  known.emplace(std::move(key), size);
+  return size;
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {

@@ -65,9 +65,31 @@ QFont RenderFont(const QFont& MetricsFont, TTextRendering Rendering) {
   return f;
 }
 
-void DrawTextLine(QPainter& Painter, const QFont& MetricsFont, const QPointF& Baseline, const QString& Text,
-                  TTextRendering Rendering) {
-  if (Text.isEmpty()) return;
+namespace {
+
+// A line of text laid out once: its glyph runs with their rasterising fonts, for the next time
+// the same text is drawn in the same font (grid cells repaint the same texts over and over).
+struct LaidOutLine {
+  qreal ascent = 0;
+  QList<QGlyphRun> runs;
+  QList<bool> outlines;  // per run: filled as outlines (grey levels the engine would not give)
+};
+
+struct LineKey {
+  QFont font;
+  QString text;
+  int rendering;
+  bool operator==(const LineKey& o) const {
+    return rendering == o.rendering && text == o.text && font == o.font;
+  }
+};
+
+size_t qHash(const LineKey& k, size_t seed = 0) {
+  return ::qHash(k.text, seed) ^ (::qHash(k.font, seed) * 31u) ^ static_cast<size_t>(k.rendering);
+}
+
+LaidOutLine LayOutLine(const QFont& MetricsFont, const QString& Text, TTextRendering Rendering) {
+  LaidOutLine out;
   QTextLayout layout(Text, MetricsFont);
   QTextOption option;
   option.setWrapMode(QTextOption::NoWrap);
@@ -75,8 +97,8 @@ void DrawTextLine(QPainter& Painter, const QFont& MetricsFont, const QPointF& Ba
   layout.beginLayout();
   QTextLine line = layout.createLine();
   layout.endLayout();
-  if (!line.isValid()) return;
-  const QPointF origin(Baseline.x(), Baseline.y() - line.ascent());
+  if (!line.isValid()) return out;
+  out.ascent = line.ascent();
   QHash<QString, QRawFont> renderFonts;
   for (QGlyphRun run : line.glyphRuns()) {
     // The run keeps the glyphs and places of the measuring font; only the rasterisation changes.
@@ -97,9 +119,29 @@ void DrawTextLine(QPainter& Painter, const QFont& MetricsFont, const QPointF& Ba
       it = renderFonts.insert(measured.familyName(), *known);
     }
     if (it->isValid()) run.setRawFont(*it);
-    if (Rendering == TTextRendering::trGreyscale && !SmoothsGlyphs(run.rawFont()))
-      FillGlyphOutlines(Painter, origin, run);
+    out.outlines.append(Rendering == TTextRendering::trGreyscale && !SmoothsGlyphs(run.rawFont()));
+    out.runs.append(run);
+  }
+  return out;
+}
+
+}  // namespace
+
+void DrawTextLine(QPainter& Painter, const QFont& MetricsFont, const QPointF& Baseline, const QString& Text,
+                  TTextRendering Rendering) {
+  if (Text.isEmpty()) return;
+  thread_local QHash<LineKey, LaidOutLine> lines;
+  LineKey key{MetricsFont, Text, static_cast<int>(Rendering)};
+  auto it = lines.constFind(key);
+  if (it == lines.constEnd()) {
+    if (lines.size() >= 2048) lines.clear();
+    it = lines.insert(std::move(key), LayOutLine(MetricsFont, Text, Rendering));
+  }
+  const QPointF origin(Baseline.x(), Baseline.y() - it->ascent);
+  for (qsizetype i = 0; i < it->runs.size(); ++i) {
+    if (it->outlines[i])
+      FillGlyphOutlines(Painter, origin, it->runs[i]);
     else
-      Painter.drawGlyphRun(origin, run);
+      Painter.drawGlyphRun(origin, it->runs[i]);
   }
 }
