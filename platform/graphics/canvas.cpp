@@ -60,6 +60,9 @@ TCanvas::~TCanvas() { Release(); }
 
 void TCanvas::BindPainter(QPainter* painter, int width, int height) {
   Release();
+  if (painter_ != nullptr && painter_->isActive() && (appliedOrg_.X != 0 || appliedOrg_.Y != 0))
+    painter_->translate(-appliedOrg_.X, -appliedOrg_.Y);
+  appliedOrg_ = TPoint{};
   painter_ = painter;
   width_ = width;
   height_ = height;
@@ -82,9 +85,24 @@ QPainter* TCanvas::Painter() {
   }
   if (painter_ != nullptr) {
     painter_->setRenderHint(QPainter::Antialiasing, false);
+    ApplyViewportOrg();
     ApplyClip();
   }
   return painter_;
+}
+
+void TCanvas::ApplyViewportOrg() {
+  if (viewportOrg_.X == appliedOrg_.X && viewportOrg_.Y == appliedOrg_.Y) return;
+  painter_->translate(viewportOrg_.X - appliedOrg_.X, viewportOrg_.Y - appliedOrg_.Y);
+  appliedOrg_ = viewportOrg_;
+}
+
+void TCanvas::SetViewportOrg(int x, int y) {
+  viewportOrg_ = {x, y};
+  if (painter_ != nullptr) {
+    ApplyViewportOrg();
+    ApplyClip();
+  }
 }
 
 void TCanvas::ApplyClip() {
@@ -114,6 +132,7 @@ void TCanvas::Release() {
     ownPainter_->end();
     ownPainter_.reset();
     painter_ = nullptr;
+    appliedOrg_ = TPoint{};
   }
 }
 
@@ -393,12 +412,14 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRe
   auto* image = dynamic_cast<QImage*>(source.device_);
   QPainter* p = Painter();
   if (p == nullptr || image == nullptr) return;
-  p->drawImage(ToQRect(dest), *image, ToQRect(sourceRect));
+  p->drawImage(ToQRect(dest), *image, ToQRect(sourceRect).translated(source.viewportOrg_.X, source.viewportOrg_.Y));
 }
 
 TColor TCanvas::Pixel(int x, int y) {
   Release();
   auto* image = dynamic_cast<QImage*>(device_);
+  x += viewportOrg_.X;
+  y += viewportOrg_.Y;
   if (image == nullptr || !image->valid(x, y)) return clNone;
   return FromQColor(QColor::fromRgb(image->pixel(x, y)));
 }

@@ -105,6 +105,11 @@ public:
   int SaveState();
   void RestoreState(int id);
 
+  // The surface point where the drawing coordinates (0, 0) lie: every drawing, clipping and pixel
+  // read afterwards is moved by it. Saved and restored with SaveState.
+  void SetViewportOrg(int x, int y);
+  TPoint GetViewportOrg() const { return viewportOrg_; }
+
   // Limits all drawing to the rectangle (the whole surface when empty).
   void SetClipRect(const TRect& r);
   TRect ClipRect() const;
@@ -139,12 +144,16 @@ protected:
 private:
   void ApplyPen(QPainter& p);
   void ApplyClip();
+  // Moves the painter's coordinates by the change of the viewport origin since it last did.
+  void ApplyViewportOrg();
   void DrawThinLine(QPainter& p, int x0, int y0, int x1, int y1);
 
   TFont font_;
   TPen pen_;
   TBrush brush_;
   TPoint penPos_;
+  TPoint viewportOrg_;
+  TPoint appliedOrg_;  // the translation the current painter carries from us
   TRect clip_;
   std::unique_ptr<TRegion> clipRegion_;
   TTextRendering textRendering_ = TTextRendering::trDesktop;

@@ -16,6 +16,7 @@ struct TCanvas::SavedState {
   TPen pen;
   TBrush brush;
   int bkMode = OPAQUE;
+  TPoint viewportOrg;
   TRect clip;
   std::unique_ptr<TRegion> region;
 };
@@ -23,9 +24,13 @@ struct TCanvas::SavedState {
 bool TCanvas::FloodFill(int x, int y, TColor color, TFillStyle style) {
   Release();
   auto* image = dynamic_cast<QImage*>(device_);
+  x += viewportOrg_.X;
+  y += viewportOrg_.Y;
   if (image == nullptr || !image->valid(x, y) || brush_.Style() == TBrushStyle::bsClear) return false;
   const int w = image->width(), h = image->height();
   TRect limit = ClipRect();
+  if (!clip_.IsEmpty()) limit = Rect(limit.Left + viewportOrg_.X, limit.Top + viewportOrg_.Y,
+                                     limit.Right + viewportOrg_.X, limit.Bottom + viewportOrg_.Y);
   limit.Left = std::max(limit.Left, 0);
   limit.Top = std::max(limit.Top, 0);
   limit.Right = std::min(limit.Right, w);
@@ -109,6 +114,7 @@ int TCanvas::SaveState() {
   state->pen.Assign(pen_);
   state->brush.Assign(brush_);
   state->bkMode = bkMode_;
+  state->viewportOrg = viewportOrg_;
   state->clip = clip_;
   if (clipRegion_) state->region = std::make_unique<TRegion>(*clipRegion_);
   saved_.push_back(std::move(state));
@@ -125,6 +131,7 @@ void TCanvas::RestoreState(int id) {
   pen_.Assign(state->pen);
   brush_.Assign(state->brush);
   bkMode_ = state->bkMode;
+  SetViewportOrg(state->viewportOrg.X, state->viewportOrg.Y);
   SelectClipRegion(state->region.get());
   SetClipRect(state->clip);
 }
