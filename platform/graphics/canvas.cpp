@@ -304,6 +304,10 @@ TSize TCanvas::TextExtent(const std::string& text) {
   // Extents measured before, per thread, by font and text: cells and labels measure the same
   // texts again at every paint, and shaping a text costs far more than finding it here.
   thread_local std::unordered_map<std::string, TSize> known;
+  if (text.size() > 256) {  // long texts are rarely measured twice: not kept
+    const QFontMetrics fm(ToQFont(font_));
+    return {fm.horizontalAdvance(ToQString(text)), fm.height()};
+  }
   std::string key;
   key.reserve(font_.Name().size() + text.size() + 16);
   key += font_.Name();

@@ -130,6 +130,19 @@ LaidOutLine LayOutLine(const QFont& MetricsFont, const QString& Text, TTextRende
 void DrawTextLine(QPainter& Painter, const QFont& MetricsFont, const QPointF& Baseline, const QString& Text,
                   TTextRendering Rendering) {
   if (Text.isEmpty()) return;
+  auto draw = [&](const LaidOutLine& line) {
+    const QPointF origin(Baseline.x(), Baseline.y() - line.ascent);
+    for (qsizetype i = 0; i < line.runs.size(); ++i) {
+      if (line.outlines[i])
+        FillGlyphOutlines(Painter, origin, line.runs[i]);
+      else
+        Painter.drawGlyphRun(origin, line.runs[i]);
+    }
+  };
+  if (Text.size() > 256) {  // long lines are rarely drawn twice: not kept
+    draw(LayOutLine(MetricsFont, Text, Rendering));
+    return;
+  }
   thread_local QHash<LineKey, LaidOutLine> lines;
   LineKey key{MetricsFont, Text, static_cast<int>(Rendering)};
   auto it = lines.constFind(key);
@@ -137,11 +150,5 @@ void DrawTextLine(QPainter& Painter, const QFont& MetricsFont, const QPointF& Ba
     if (lines.size() >= 2048) lines.clear();
     it = lines.insert(std::move(key), LayOutLine(MetricsFont, Text, Rendering));
   }
-  const QPointF origin(Baseline.x(), Baseline.y() - it->ascent);
-  for (qsizetype i = 0; i < it->runs.size(); ++i) {
-    if (it->outlines[i])
-      FillGlyphOutlines(Painter, origin, it->runs[i]);
-    else
-      Painter.drawGlyphRun(origin, it->runs[i]);
-  }
+  draw(*it);
 }

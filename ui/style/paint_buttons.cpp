@@ -183,7 +183,10 @@ void DrawErrorUnderline(TWinControl* Parent, TCanvas& Canvas, const std::string&
     to = position(Start + Length - 1, pastEnd);
     if (pastEnd) to.Y = from.Y;
   }
+  // The edit's positions are within R.
   const int y = R.Top + from.Y + YOffset;
+  from.X += R.Left;
+  to.X += R.Left;
   Canvas.Pen().SetStyle(TPenStyle::psSolid);
   Canvas.Pen().SetColor(clRed);
   Canvas.Pen().SetWidth(2);

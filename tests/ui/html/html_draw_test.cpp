@@ -427,3 +427,30 @@ TEST(HtmlLayout, MalformedMarkupIsHarmless) {
     }
   }
 }
+
+TEST(HtmlImages, SystemIconsTakeTheirSizes) {
+  // The gap of two pixels after a picture is part of the line's width, as with image list pictures.
+  struct Case {
+    const char* markup;
+    int width, height;
+  } cases[] = {
+      {"<IMG SRC=\"SSYS:0\">", 18, 16},
+      {"<IMG SRC=\"ssys:1\">", 18, 16},
+      {"<IMG SRC=\"LSYS:1\">", 34, 32},
+      {"<IMG SRC=\"LSYS:/no/such/file.txt\">", 34, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.markup);
+    Cell cell(200, 60);
+    HtmlCall h;
+    h.Run(cell.C(), c.markup, Rect(0, 0, 200, 60));
+    EXPECT_EQ(h.width, c.width);
+    EXPECT_EQ(h.height, std::max(c.height, cell.GH()));
+    EXPECT_GT(cell.Ink(Rect(0, 0, c.width, c.height)), 0);
+    EXPECT_EQ(cell.Ink(Rect(c.width, 0, 200, 60)), 0);
+    HtmlCall measure;
+    measure.measureOnly = true;
+    measure.Run(cell.C(), c.markup, Rect(0, 0, 200, 60));
+    EXPECT_EQ(measure.width, c.width);
+  }
+}
