@@ -9,6 +9,7 @@
 #include <typeinfo>
 
 #include "media/camera/vs_camera.h"
+#include "platform/base/date_values.h"
 #include "platform/base/datetime.h"
 #include "platform/base/strings.h"
 
@@ -33,46 +34,17 @@ TVsCameraVendor* CameraVendor() { return Vendor(); }
 
 // ---- date values
 
-namespace {
-
-// Days since 1 January 1970 of a civil date, and back.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
-}
-
-}  // namespace
-
 bool VsTryEncodeDateTime(int Year, int Month, int Day, int Hour, int Minute, int Second, TVsDateTime& Value) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (Year < 1 || Year > 9999 || Month < 1 || Month > 12 || Day < 1) return false;
-  const bool leap = (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
-  if (Day > kDays[Month - 1] + (Month == 2 && leap ? 1 : 0)) return false;
-  if (Hour < 0 || Hour > 23 || Minute < 0 || Minute > 59 || Second < 0 || Second > 59) return false;
-  const double days = static_cast<double>(DaysFromCivil(Year, static_cast<unsigned>(Month), static_cast<unsigned>(Day)) + 25569);
-  Value = days + (Hour * 3600 + Minute * 60 + Second) / 86400.0;
+  double date = 0, time = 0;
+  if (!TryEncodeDate(Year, Month, Day, date) || !TryEncodeTime(Hour, Minute, Second, 0, time)) return false;
+  Value = date + time;
   return true;
 }
 
 void VsDecodeDateTime(TVsDateTime Value, int& Year, int& Month, int& Day, int& Hour, int& Minute, int& Second) {
   const std::int64_t seconds = DateTimeToSeconds(Value);
-  CivilFromDays(seconds / 86400 - 25569 - (seconds % 86400 < 0 ? 1 : 0), Year, Month, Day);
+  const std::int64_t days = seconds / 86400 - (seconds % 86400 < 0 ? 1 : 0);
+  DecodeDate(static_cast<double>(days), Year, Month, Day);
   std::int64_t rest = seconds % 86400;
   if (rest < 0) rest += 86400;
   Hour = static_cast<int>(rest / 3600);
