@@ -128,6 +128,21 @@ void TQsgEditButton::ButtonReleased() {
 
 // ---- TQsgEditBtn
 
+bool EditorOffTakesMessage(TMessage& Message, bool EditorEnabled, bool ReadOnly) {
+  switch (Message.Msg) {
+    case WM_CHAR:
+      if (EditorEnabled) return false;
+      Message.WParam = 0;
+      Message.Result = 1;
+      return true;
+    case WM_PASTE:
+    case WM_CUT:
+      return !EditorEnabled || ReadOnly;
+    default:
+      return false;
+  }
+}
+
 TQsgEditBtn::TQsgEditBtn(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   button_ = new TQsgEditButton(this);
   button_->SetBounds(0, 0, 18, 18);
@@ -222,20 +237,7 @@ void TQsgEditBtn::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TQsgEditBtn::WndProc(TMessage& Message) {
-  switch (Message.Msg) {
-    case WM_CHAR:
-      if (!editorEnabled_) {
-        Message.WParam = 0;
-        Message.Result = 1;
-        return;
-      }
-      break;
-    case WM_PASTE:
-    case WM_CUT:
-      if (!editorEnabled_ || ReadOnly()) return;
-      break;
-    default: break;
-  }
+  if (EditorOffTakesMessage(Message, editorEnabled_, ReadOnly())) return;
   TCustomMaskEdit::WndProc(Message);
 }
 

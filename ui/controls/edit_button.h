@@ -41,6 +41,11 @@ private:
   bool mouseIn_ = false;
 };
 
+// For an edit with a button whose editor can be switched off: true when the edit takes the
+// message itself — typed characters are swallowed while the editor is off, paste and cut do
+// nothing while it is off or the edit is read-only.
+bool EditorOffTakesMessage(TMessage& Message, bool EditorEnabled, bool ReadOnly);
+
 class TQsgEditButton : public TWinControl {
 public:
   explicit TQsgEditButton(TComponent* AOwner);

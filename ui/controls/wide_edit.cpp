@@ -96,20 +96,7 @@ void TQsgUniEditBtn::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TQsgUniEditBtn::WndProc(TMessage& Message) {
-  switch (Message.Msg) {
-    case WM_CHAR:
-      if (!editorEnabled_) {
-        Message.WParam = 0;
-        Message.Result = 1;
-        return;
-      }
-      break;
-    case WM_PASTE:
-    case WM_CUT:
-      if (!editorEnabled_ || ReadOnly()) return;
-      break;
-    default: break;
-  }
+  if (EditorOffTakesMessage(Message, editorEnabled_, ReadOnly())) return;
   TCustomUNIEdit::WndProc(Message);
 }
 
