@@ -17,16 +17,12 @@
 
 #include "media/ffmpeg/vs_mffmpeg.h"
 #include "tests/support/media/testclip.h"
+#include "bench_stats.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int Runs = 7;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 double Seconds(Clock::time_point Start) { return std::chrono::duration<double>(Clock::now() - Start).count(); }
 

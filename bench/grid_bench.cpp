@@ -20,6 +20,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
 #include "ui/grid/base_grid.h"
+#include "bench_stats.h"
 
 namespace {
 
@@ -42,11 +43,6 @@ std::unique_ptr<TBaseGrid> MakeGrid(TForm& Form, int Rows) {
 void FillView(TBaseGrid& Grid, int Top) {
   for (int r = Top; r < std::min(Grid.RowCount(), Top + 60); ++r)
     for (int c = 0; c < Grid.ColCount(); ++c) Grid.SetCells(c, r, CellText(c, r));
-}
-
-double Median(std::vector<double> Times) {
-  std::sort(Times.begin(), Times.end());
-  return Times[Times.size() / 2];
 }
 
 double PaintMs(TBaseGrid& Grid, TBitmap& Shot) {

@@ -22,6 +22,7 @@
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
+#include "bench_stats.h"
 
 namespace {
 
@@ -52,18 +53,6 @@ public:
     return QString::fromStdString(TextOf(i.column(), i.row()));
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double Millis(F f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 }  // namespace
 

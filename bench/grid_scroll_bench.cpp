@@ -21,6 +21,7 @@
 #include "platform/gui/forms.h"
 #include "platform/kernel/application.h"
 #include "ui/grid/string_grid.h"
+#include "bench_stats.h"
 
 namespace {
 
@@ -37,18 +38,6 @@ public:
     return QString::fromStdString(TextOf(i.column(), i.row()));
   }
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double Millis(F f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
 
 }  // namespace
 

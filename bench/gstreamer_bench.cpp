@@ -24,6 +24,7 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/kernel/application.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
+#include "bench_stats.h"
 
 namespace {
 
@@ -45,11 +46,6 @@ std::vector<std::uint8_t> Picture(std::uint32_t Seed) {
 }
 
 double Seconds(Clock::time_point Since) { return std::chrono::duration<double>(Clock::now() - Since).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void Pump(double ForSeconds) {
   const auto start = Clock::now();

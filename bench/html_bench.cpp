@@ -18,6 +18,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "tests/support/html_call.h"
+#include "bench_stats.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ const std::vector<std::string> kCells = {
     "<b>Gelb</b> f&uuml;r <a href=\"p4\">Schmidt</a> (<i>Foulspiel</i>) in der <font color=\"#FF8000\">63.</font> "
     "Minute<br>zweite Verwarnung",
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 template <class F>
 double CellsPerSecond(F paintAll) {

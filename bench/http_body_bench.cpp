@@ -10,15 +10,11 @@
 
 #include "media/http/vs_inet.h"
 #include "tests/support/scripted_http_server.h"
+#include "bench_stats.h"
 
 namespace {
 
 constexpr std::size_t kBodySize = 256u << 20;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 double Seconds(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

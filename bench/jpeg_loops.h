@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include "bench_stats.h"
 
 // Fast: integer DCT without fancy upsampling or block smoothing (what camera decoders choose).
 inline void RawJpegDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std::uint8_t>& out, bool Fast) {
@@ -35,7 +36,3 @@ inline void RawJpegDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std
   jpeg_destroy_decompress(&info);
 }
 
-inline double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}

@@ -13,6 +13,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "ui/controls/smooth_label.h"
+#include "bench_stats.h"
 
 namespace {
 
@@ -30,11 +31,6 @@ double Time(F paint) {
   const auto t0 = std::chrono::steady_clock::now();
   for (int i = 0; i < Paints; ++i) paint();
   return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / Paints;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

@@ -15,15 +15,11 @@
 #include <vector>
 
 #include "platform/gui/richedit/rtf.h"
+#include "bench_stats.h"
 
 namespace {
 
 constexpr int Rounds = 7;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // Runs of varying format until the RTF is at least 1 MB.
 TRichText MixedDocument() {

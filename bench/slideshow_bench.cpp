@@ -17,17 +17,13 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/rastercopy.h"
 #include "slideshow/effects/effects.h"
+#include "bench_stats.h"
 
 namespace {
 
 constexpr int kW = 1920, kH = 1080, kRounds = 5, kFrames = 12;
 
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // A picture with detail everywhere, so no effect profits from flat colour.
 TBitmap Pattern(int seed) {

@@ -12,22 +12,11 @@
 #include <vector>
 
 #include "ui/grid/string_grid.h"
+#include "bench_stats.h"
 
 namespace {
 
 constexpr int kRows = 1000000, kCols = 5, kRuns = 5;
-
-double Median(std::vector<double> Times) {
-  std::sort(Times.begin(), Times.end());
-  return Times[Times.size() / 2];
-}
-
-template <class F>
-double TimeMs(F&& Fn) {
-  const auto start = std::chrono::steady_clock::now();
-  Fn();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 }  // namespace
 
@@ -49,7 +38,7 @@ int main(int argc, char** argv) {
       auto g = std::make_unique<TQvStringGrid>(nullptr);
       g->SetColCount(kCols);
       g->SetRowCount(kRows);
-      grid.push_back(TimeMs([&] {
+      grid.push_back(Millis([&] {
         std::size_t i = 0;
         for (int r = 0; r < kRows; ++r)
           for (int c = 0; c < kCols; ++c) g->SetCells(c, r, texts[i++]);
@@ -58,7 +47,7 @@ int main(int argc, char** argv) {
     }
     {
       auto m = std::make_unique<QStandardItemModel>(kRows, kCols);
-      model.push_back(TimeMs([&] {
+      model.push_back(Millis([&] {
         std::size_t i = 0;
         for (int r = 0; r < kRows; ++r)
           for (int c = 0; c < kCols; ++c) m->setItem(r, c, new QStandardItem(qtexts[i++]));

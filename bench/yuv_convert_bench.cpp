@@ -13,16 +13,12 @@ extern "C" {
 #include <vector>
 
 #include "media/codec/vs_yuv_to_rgb.h"
+#include "bench_stats.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int W = 1920, H = 1080, Runs = 41;
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 struct Layout {
   const char* name;
