@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "platform/base/textconv.h"
+#include "platform/gui/clipboard_keys.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/gui/hint_windows.h"
 #include "platform/gui/qt_controls.h"
@@ -85,16 +86,6 @@ protected:
     delete menu;
   }
 };
-
-bool IsClipboardKey(std::uint16_t Key, TShiftState Shift, UINT& Msg) {
-  const TShiftState mods = Shift & (ssShift | ssCtrl | ssAlt);
-  if ((mods == ssCtrl && Key == 'V') || (mods == ssShift && Key == VK_INSERT)) Msg = WM_PASTE;
-  else if ((mods == ssCtrl && Key == 'X') || (mods == ssShift && Key == VK_DELETE)) Msg = WM_CUT;
-  else if ((mods == ssCtrl && Key == 'C') || (mods == ssCtrl && Key == VK_INSERT)) Msg = WM_COPY;
-  else if (mods == ssCtrl && Key == 'Z') Msg = WM_UNDO;
-  else return false;
-  return true;
-}
 
 }  // namespace
 
@@ -216,13 +207,7 @@ void TCustomEdit::WndProc(TMessage& Message) {
       HideBalloonTip();
       TWinControl::WndProc(Message);
       // A clipboard key that no key handler took becomes its command.
-      UINT msg = 0;
-      const auto key = static_cast<std::uint16_t>(Message.WParam);
-      if (key != 0 && IsClipboardKey(key, KeyDataToShiftState(Message.LParam), msg)) {
-        Message.WParam = 0;
-        Message.Result = 1;
-        Perform(msg);
-      }
+      PerformClipboardKey(*this, Message);
       return;
     }
     case EM_POSFROMCHAR: {

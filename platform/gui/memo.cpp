@@ -10,22 +10,13 @@
 #include <algorithm>
 
 #include "platform/base/textconv.h"
+#include "platform/gui/clipboard_keys.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/gui/qt_controls.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"
 
 namespace {
-
-bool IsClipboardKey(std::uint16_t Key, TShiftState Shift, UINT& Msg) {
-  const TShiftState mods = Shift & (ssShift | ssCtrl | ssAlt);
-  if ((mods == ssCtrl && Key == 'V') || (mods == ssShift && Key == VK_INSERT)) Msg = WM_PASTE;
-  else if ((mods == ssCtrl && Key == 'X') || (mods == ssShift && Key == VK_DELETE)) Msg = WM_CUT;
-  else if ((mods == ssCtrl && Key == 'C') || (mods == ssCtrl && Key == VK_INSERT)) Msg = WM_COPY;
-  else if (mods == ssCtrl && Key == 'Z') Msg = WM_UNDO;
-  else return false;
-  return true;
-}
 
 // The memo's text with CR LF line breaks, as the program keeps it.
 QString WithCrLf(const QString& Text) {
@@ -193,13 +184,8 @@ void TCustomMemo::WndProc(TMessage& Message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       TWinControl::WndProc(Message);
-      UINT msg = 0;
-      const auto key = static_cast<std::uint16_t>(Message.WParam);
-      if (key != 0 && IsClipboardKey(key, KeyDataToShiftState(Message.LParam), msg)) {
-        Message.WParam = 0;
-        Message.Result = 1;
-        Perform(msg);
-      }
+      // A clipboard key that no key handler took becomes its command.
+      PerformClipboardKey(*this, Message);
       return;
     }
     case WM_GETDLGCODE:
