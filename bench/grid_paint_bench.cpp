@@ -4,7 +4,6 @@
 // (QWidget::render into an image of the same size). Both run in one process, alternating, in
 // rounds; the medians of the milliseconds per repaint and their ratio are printed (goal: at most
 // 16 ms per repaint).
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -23,6 +22,7 @@
 #include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
 #include "bench_stats.h"
+#include "text_table_model.h"
 
 namespace {
 
@@ -43,16 +43,6 @@ std::string TextOf(int c, int r) {
     default: return "Logo";
   }
 }
-
-class TextModel : public QAbstractTableModel {
-public:
-  int rowCount(const QModelIndex&) const override { return Rows; }
-  int columnCount(const QModelIndex&) const override { return Cols; }
-  QVariant data(const QModelIndex& i, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    return QString::fromStdString(TextOf(i.column(), i.row()));
-  }
-};
 
 }  // namespace
 
@@ -106,7 +96,7 @@ int main(int argc, char** argv) {
   form.Show();
   Application->ProcessMessages();
 
-  TextModel model;
+  TextTableModel model(Rows, Cols, TextOf);
   QTableView view;
   view.setModel(&model);
   view.horizontalHeader()->hide();

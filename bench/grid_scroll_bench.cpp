@@ -5,7 +5,6 @@
 // and the view rendered the same way. Both run in one process, alternating, over the same thumb
 // positions in rounds; the medians of the milliseconds per step and their ratio are printed
 // (goal: at most 1.0 times QTableView's time per step).
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
 #include <QImage>
@@ -22,22 +21,13 @@
 #include "platform/kernel/application.h"
 #include "ui/grid/string_grid.h"
 #include "bench_stats.h"
+#include "text_table_model.h"
 
 namespace {
 
 constexpr int W = 1920, H = 1080, Cols = 5, ColW = W / Cols, RowH = 22, Rows = 1000000, Rounds = 5;
 
 std::string TextOf(int c, int r) { return "Tribune " + std::to_string(r) + " / Block " + std::to_string(c); }
-
-class TextModel : public QAbstractTableModel {
-public:
-  int rowCount(const QModelIndex&) const override { return Rows; }
-  int columnCount(const QModelIndex&) const override { return Cols; }
-  QVariant data(const QModelIndex& i, int role) const override {
-    if (role != Qt::DisplayRole) return {};
-    return QString::fromStdString(TextOf(i.column(), i.row()));
-  }
-};
 
 }  // namespace
 
@@ -62,7 +52,7 @@ int main(int argc, char** argv) {
   form.Show();
   Application->ProcessMessages();
 
-  TextModel model;
+  TextTableModel model(Rows, Cols, TextOf);
   QTableView view;
   view.setModel(&model);
   view.horizontalHeader()->hide();
