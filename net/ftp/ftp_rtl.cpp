@@ -1,5 +1,7 @@
 #include "net/ftp/ftp_rtl.h"
 
+#include "platform/base/date_values.h"
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -10,34 +12,22 @@ constexpr std::int64_t MSecsPerDay = 24LL * 60 * 60 * 1000;
 // Days from 1 January 0001 to 30 December 1899 in the proleptic Gregorian calendar.
 constexpr std::int64_t DateDelta = 693594;
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int DaysInMonth(int year, int month) {
-  static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
 }  // namespace
 
 inline namespace ftp_dates {
 
+// The platform's encoders, except that 24:00:00.000 is the end of the day.
 TDateTime EncodeDate(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-    throw EConvertError("Invalid argument to date encode");
-  std::int64_t days = day;
-  for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
-  const std::int64_t y = year - 1;
-  days += y * 365 + y / 4 - y / 100 + y / 400;
-  return static_cast<double>(days - DateDelta);
+  double date = 0;
+  if (!TryEncodeDate(year, month, day, date)) throw EConvertError(kDateEncodeError);
+  return date;
 }
 
 TDateTime EncodeTime(int hour, int minute, int second, int milliSecond) {
-  const bool endOfDay = hour == 24 && minute == 0 && second == 0 && milliSecond == 0;
-  if (!endOfDay && (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-                    milliSecond < 0 || milliSecond > 999))
-    throw EConvertError("Invalid argument to time encode");
-  const std::int64_t ms = ((static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second) * 1000 + milliSecond;
-  return static_cast<double>(ms) / static_cast<double>(MSecsPerDay);
+  if (hour == 24 && minute == 0 && second == 0 && milliSecond == 0) return 1.0;
+  double time = 0;
+  if (!TryEncodeTime(hour, minute, second, milliSecond, time)) throw EConvertError(kTimeEncodeError);
+  return time;
 }
 
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int milliSecond) {
