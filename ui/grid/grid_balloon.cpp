@@ -82,7 +82,7 @@ void TQvStringGrid::WMNotify(TMessage& Message) {
   SendMessage(tip, TTM_SETTITLEA, static_cast<WPARAM>(icon), reinterpret_cast<LPARAM>(balloonTitle_.c_str()));
 }
 
-void TQvStringGrid::WndProc(TMessage& Message) {
+void TQvStringGrid::OwnWndProc(TMessage& Message) {
   if (Message.Msg == WM_NOTIFY) {
     WMNotify(Message);
     return;

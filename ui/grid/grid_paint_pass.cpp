@@ -164,12 +164,12 @@ void TQvStringGrid::HideFocusHelper() {
   if (FocusHelperGrid() == this) SetFocusHelperGrid(nullptr);
 }
 
-void TQvStringGrid::DoEnter() {
+void TQvStringGrid::OwnDoEnter() {
   TBaseGrid::DoEnter();
   if (FocusHelper()->Enabled()) MoveFocusHelper();
 }
 
-void TQvStringGrid::DoExit() {
+void TQvStringGrid::OwnDoExit() {
   TBaseGrid::DoExit();
   HideFocusHelper();
 }

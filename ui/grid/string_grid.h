@@ -67,6 +67,7 @@ class TGridItems;
 class TCustomImageList;
 class TEditLink;
 class THoverButtonsCollectionItem;
+class TGridEditing;
 
 using TRowCountChangeEvent = std::function<void(TObject* Sender, int FromCount, int ToCount)>;
 using TRowChangedEvent = std::function<void(TObject* Sender, int OldRow, int NewRow)>;
@@ -707,6 +708,16 @@ public:
   TDisjunctSelectEvent OnColDisjunctSelect;
   TDisjunctSelectedEvent OnColDisjunctSelected;
 
+  // ==== in-place editing (grid_editing.h): the editing the grid was made with (never null after
+  // construction) and the editing operations its parts call
+  TGridEditing* Editing() const { return editing_.get(); }
+  bool EditorActive() const;
+  void EndEditing();
+  void StartCellEdit();
+  void EditDone(int ACol, int ARow);
+  void HandleEditorKey(std::uint16_t Key, TShiftState Shift);
+  void ClickCell(int ACol, int ARow, bool Release);
+
   // ==== event hooks of editing and keys, display text
   virtual void DoClickCell(int ACol, int ARow);
   virtual void DoClickSort(int ACol);
@@ -916,6 +927,16 @@ protected:
   void DrawSizingLine(TGridState State, int Pos, bool Visible) override;
   void DoEnter() override;
   void DoExit() override;
+  // The editing hooks, handed to Editing().
+  bool SelectCell(int ACol, int ARow) override;
+  bool CanEditShow() override;
+  TInplaceEdit* CreateEditor() override;
+  int GetEditLimit() override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void Click() override;
+  void DblClick() override;
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void ColWidthsChanged() override;
@@ -934,6 +955,12 @@ protected:
   void ResizeCellStore(int Cols, int Rows) override;
 
 private:
+  friend class TGridEditing;
+  // The grid's own handling under the editing hooks.
+  void OwnWndProc(TMessage& Message);
+  void OwnDoEnter();
+  void OwnDoExit();
+  std::unique_ptr<TGridEditing> editing_;
   // Hands the current row or column on to the synchronised grid, its click handler detached.
   void SyncPartner(bool Rows);
   int HiddenRowCountForFooter() const { return 0; }

@@ -10,6 +10,7 @@
 #include "platform/kernel/messages.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
@@ -90,6 +91,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
   fixedColsAsked_ = TBaseGrid::FixedCols();
   borderColor_ = static_cast<TColor>(0xB99D7F);  // RGB (127, 157, 185)
   ScrollWidth = 17;
+  editing_ = MakeGridEditing(*this);
 }
 
 void TQvStringGrid::WireSettings() {

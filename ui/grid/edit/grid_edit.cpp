@@ -1,0 +1,16 @@
+// The editor cycle's life with its grid and its registration.
+#include "ui/grid/edit/grid_edit.h"
+
+#include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/string_grid.h"
+
+void RegisterGridEditingWithGrid() {
+  RegisterGridEditing([](TQvStringGrid& Grid) -> std::unique_ptr<TGridEditing> {
+    return std::make_unique<TGridEditCycle>(Grid);
+  });
+}
+
+TGridEditCycle::TGridEditCycle(TQvStringGrid& Grid)
+    : TGridEditing(Grid), editors_(std::make_unique<TGridEditors>(Grid)) {}
+
+TGridEditCycle::~TGridEditCycle() = default;

@@ -1,0 +1,85 @@
+// The string grid's in-place editing as a part of its own. The grid hands its editing hooks
+// (selecting a cell, showing the editor, making the editor, keys and characters, focus, its
+// window messages) to one TGridEditing object that each grid makes at construction through the
+// maker registered at start-up. Without a registered maker the object gives the grid base's and
+// the engine's own answers. The editing library above ui/grid (ui/grid/edit) registers the full
+// editor cycle; ui/grid never links it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/gui/controls.h"
+
+class TInplaceEdit;
+class TQvStringGrid;
+
+class TGridEditing {
+public:
+  explicit TGridEditing(TQvStringGrid& Grid) : grid_(Grid) {}
+  TGridEditing(const TGridEditing&) = delete;
+  TGridEditing& operator=(const TGridEditing&) = delete;
+  virtual ~TGridEditing() = default;
+
+  TQvStringGrid& Grid() const { return grid_; }
+
+  // --- the grid's hooks; each default runs the grid's inherited step
+  virtual bool SelectCell(int ACol, int ARow) { return InheritedSelectCell(ACol, ARow); }
+  virtual bool CanEditShow() { return InheritedCanEditShow(); }
+  virtual TInplaceEdit* CreateEditor() { return InheritedCreateEditor(); }
+  virtual int GetEditLimit() { return InheritedGetEditLimit(); }
+  virtual void KeyDown(std::uint16_t& Key, TShiftState Shift) { InheritedKeyDown(Key, Shift); }
+  virtual void KeyUp(std::uint16_t& Key, TShiftState Shift) { InheritedKeyUp(Key, Shift); }
+  virtual void KeyPress(char& Key) { InheritedKeyPress(Key); }
+  virtual void Click() { InheritedClick(); }
+  virtual void DblClick() { InheritedDblClick(); }
+  virtual void DoEnter() { InheritedDoEnter(); }
+  virtual void DoExit() { InheritedDoExit(); }
+  // The grid's window procedure offers every message here first; true when it was taken (the
+  // grid's own handling then does not run).
+  virtual bool WndProc(TMessage&) { return false; }
+
+  // --- editing operations the grid's other parts call (neutral: nothing is being edited)
+  // Whether an edit is open (the text editor or a special editor).
+  virtual bool EditorActive() const { return false; }
+  // Ends an open edit, committing its value.
+  virtual void EndEditing() {}
+  // Opens the editor on the current cell.
+  virtual void StartCellEdit() { InheritedShowEditor(); }
+  // The editing-done step for a cell (display column, row).
+  virtual void EditDone(int, int) {}
+  // Continues a key an in-cell editor hands back.
+  virtual void HandleEditorKey(std::uint16_t& Key, TShiftState Shift) { InheritedKeyDown(Key, Shift); }
+  // Clicks a cell as the mouse would (press and, with Release, release) without firing the
+  // grid's mouse events.
+  virtual void ClickCell(int, int, bool) {}
+
+protected:
+  // The grid's own steps, for the hooks above and their replacements.
+  bool InheritedSelectCell(int ACol, int ARow);
+  bool InheritedCanEditShow();
+  TInplaceEdit* InheritedCreateEditor();
+  int InheritedGetEditLimit();
+  void InheritedKeyDown(std::uint16_t& Key, TShiftState Shift);
+  void InheritedKeyUp(std::uint16_t& Key, TShiftState Shift);
+  void InheritedKeyPress(char& Key);
+  void InheritedClick();
+  void InheritedDblClick();
+  void InheritedDoEnter();
+  void InheritedDoExit();
+  void InheritedWndProc(TMessage& Message);
+  void InheritedShowEditor();
+  void InheritedMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  void InheritedMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+
+  TQvStringGrid& grid_;
+};
+
+using TGridEditingMaker = std::function<std::unique_ptr<TGridEditing>(TQvStringGrid& Grid)>;
+
+// Sets the maker every string grid made from now on takes its editing from (empty: the neutral
+// editing).
+void RegisterGridEditing(TGridEditingMaker Maker);
+// The editing a new grid gets: the registered maker's, else the neutral one.
+std::unique_ptr<TGridEditing> MakeGridEditing(TQvStringGrid& Grid);

@@ -1,0 +1,92 @@
+// The string grid's editing hooks and operations, handed to the editing it was made with (the
+// grid's own steps while that does not exist yet, during construction and destruction).
+#include "ui/grid/grid_editing.h"
+#include "ui/grid/string_grid.h"
+
+bool TQvStringGrid::EditorActive() const { return editing_ && editing_->EditorActive(); }
+
+void TQvStringGrid::EndEditing() {
+  if (editing_) editing_->EndEditing();
+}
+
+void TQvStringGrid::StartCellEdit() {
+  if (editing_) editing_->StartCellEdit();
+}
+
+void TQvStringGrid::EditDone(int ACol, int ARow) {
+  if (editing_) editing_->EditDone(ACol, ARow);
+}
+
+void TQvStringGrid::HandleEditorKey(std::uint16_t Key, TShiftState Shift) {
+  if (editing_) editing_->HandleEditorKey(Key, Shift);
+}
+
+void TQvStringGrid::ClickCell(int ACol, int ARow, bool Release) {
+  if (editing_) editing_->ClickCell(ACol, ARow, Release);
+}
+
+void TQvStringGrid::WndProc(TMessage& Message) {
+  if (editing_ && editing_->WndProc(Message)) return;
+  OwnWndProc(Message);
+}
+
+void TQvStringGrid::DoEnter() {
+  if (editing_)
+    editing_->DoEnter();
+  else
+    OwnDoEnter();
+}
+
+void TQvStringGrid::DoExit() {
+  if (editing_)
+    editing_->DoExit();
+  else
+    OwnDoExit();
+}
+
+bool TQvStringGrid::SelectCell(int ACol, int ARow) {
+  return editing_ ? editing_->SelectCell(ACol, ARow) : TBaseGrid::SelectCell(ACol, ARow);
+}
+
+bool TQvStringGrid::CanEditShow() { return editing_ ? editing_->CanEditShow() : TBaseGrid::CanEditShow(); }
+
+TInplaceEdit* TQvStringGrid::CreateEditor() {
+  return editing_ ? editing_->CreateEditor() : TBaseGrid::CreateEditor();
+}
+
+int TQvStringGrid::GetEditLimit() { return editing_ ? editing_->GetEditLimit() : TBaseGrid::GetEditLimit(); }
+
+void TQvStringGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  if (editing_)
+    editing_->KeyDown(Key, Shift);
+  else
+    TBaseGrid::KeyDown(Key, Shift);
+}
+
+void TQvStringGrid::KeyUp(std::uint16_t& Key, TShiftState Shift) {
+  if (editing_)
+    editing_->KeyUp(Key, Shift);
+  else
+    TBaseGrid::KeyUp(Key, Shift);
+}
+
+void TQvStringGrid::KeyPress(char& Key) {
+  if (editing_)
+    editing_->KeyPress(Key);
+  else
+    TBaseGrid::KeyPress(Key);
+}
+
+void TQvStringGrid::Click() {
+  if (editing_)
+    editing_->Click();
+  else
+    TBaseGrid::Click();
+}
+
+void TQvStringGrid::DblClick() {
+  if (editing_)
+    editing_->DblClick();
+  else
+    TBaseGrid::DblClick();
+}
