@@ -123,7 +123,7 @@ bool TVsSendStreamThread::SendKeepAlive() {
 int TVsSendStreamThread::QueueData(TStream& Stream, const TGUID& FirstAddress, const TGUID& Sender,
                                    const TGUID& SecondAddress, const TVsInfo& NewInfo) {
   if (socket_ == VS_NO_SOCKET) return 1;
-  Entry entry{FirstAddress, Sender, SecondAddress, {}};
+  Entry entry{FirstAddress, Sender, SecondAddress, {}, NewInfo};
   const std::int64_t remaining = std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0);
   entry.data.resize(static_cast<std::size_t>(remaining));
   if (remaining > 0) Stream.ReadBuffer(entry.data.data(), remaining);
@@ -159,9 +159,10 @@ int TVsSendStreamThread::QueueData(TStream& Stream, const TGUID& FirstAddress, c
     ++framesQueued_;
     if (DataType == vsdtItems) ++itemsQueued_;
     if (!queue_.empty() && SameGUID(queue_.back().first, FirstAddress) && SameGUID(queue_.back().sender, Sender) &&
-        SameGUID(queue_.back().second, SecondAddress))
+        SameGUID(queue_.back().second, SecondAddress)) {
       queue_.back().data.insert(queue_.back().data.end(), entry.data.begin(), entry.data.end());
-    else
+      queue_.back().info = NewInfo;
+    } else
       queue_.push_back(std::move(entry));
   }
   if (kindChanged) {
@@ -171,6 +172,11 @@ int TVsSendStreamThread::QueueData(TStream& Stream, const TGUID& FirstAddress, c
   }
   WakeEvent()->SetEvent();
   return 0;
+}
+
+int TVsSendStreamThread::Channel() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  return Info.Channel;
 }
 
 int TVsSendStreamThread::FramesQueued() {
@@ -194,7 +200,66 @@ void TVsSendStreamThread::ClearQueue() {
   framesQueued_ = 0;
 }
 
-bool TVsSendStreamThread::SendData(Entry& E) {
+bool TVsSendStreamThread::SetPendingStream(std::unique_ptr<TStream> Stream, const TGUID& FirstAddress,
+                                           const TGUID& Sender, const TGUID& SecondAddress, const TVsInfo& NewInfo) {
+  if (Stream == nullptr || socket_ == VS_NO_SOCKET) return false;
+  {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    if (pending_ != nullptr) return false;
+    pendingOrigin_ = Stream->Position();
+    pending_ = std::move(Stream);
+    pendingIds_ = Entry{FirstAddress, Sender, SecondAddress, {}, NewInfo};
+    pendingStart_ = true;
+  }
+  WakeEvent()->SetEvent();
+  return true;
+}
+
+bool TVsSendStreamThread::HasPendingStream() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  return pending_ != nullptr;
+}
+
+bool TVsSendStreamThread::SendPendingPart() {
+  // Only this thread frees the pending stream; the sender only sets a new one when none is left.
+  TStream* stream;
+  {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    stream = pending_.get();
+  }
+  Entry& ids = pendingIds_;
+  if (!SendData(*stream, PendingPartSize, ids.first, ids.sender, ids.second, ids.info)) return false;
+  const std::int64_t size = stream->Size();
+  if (pendingStart_) {
+    pendingStart_ = false;
+    if (pendingOrigin_ == 0 && Owner != nullptr && Owner->OnStreamStarted)
+      Owner->OnStreamStarted(Owner, Owner->SenderId(), ids.sender, ids.first, ids.second, socket_, size,
+                             ids.info.Channel);
+  }
+  if (stream->Position() < size) {
+    WakeEvent()->SetEvent();  // the next part goes at once
+    return true;
+  }
+  if (Owner != nullptr && Owner->OnStreamSent)
+    Owner->OnStreamSent(Owner, Owner->SenderId(), ids.sender, ids.first, ids.second, socket_, size, ids.info.Channel);
+  std::unique_ptr<TStream> done;
+  {
+    std::lock_guard<std::mutex> lock(queueLock_);
+    done = std::move(pending_);
+    pendingStart_ = true;
+  }
+  return true;
+}
+
+bool TVsSendStreamThread::SendEntry(Entry& E) {
+  TMemoryStream data;
+  if (!E.data.empty()) data.WriteBuffer(E.data.data(), static_cast<std::int64_t>(E.data.size()));
+  data.SetPosition(0);
+  return SendData(data, -1, E.first, E.sender, E.second, E.info);
+}
+
+bool TVsSendStreamThread::SendData(TStream& Data, std::int64_t Count, const TGUID& First, const TGUID& Sender,
+                                   const TGUID& Second, TVsInfo& DataInfo) {
   std::lock_guard<std::mutex> lock(sendLock_);
   TVsPacketSender s;
   s.Socket = socket_;
@@ -207,9 +272,9 @@ bool TVsSendStreamThread::SendData(Entry& E) {
   if (ConnectionKind == vspeUDP) s.Params.PacketSize = std::min(s.Params.PacketSize, 65507);
   packetSize_ = s.Params.PacketSize;
   s.GUIDOption = GUIDOption;
-  s.FirstAddressGUID = E.first;
-  s.SenderGUID = E.sender;
-  s.SecondAddressGUID = E.second;
+  s.FirstAddressGUID = First;
+  s.SenderGUID = Sender;
+  s.SecondAddressGUID = Second;
   s.UDPPause = UDPPause;
   if (Owner != nullptr) {
     s.LogStream = Owner->LogStream();
@@ -218,16 +283,13 @@ bool TVsSendStreamThread::SendData(Entry& E) {
   }
   if (DataType == vsdtFile && Owner != nullptr && Owner->OnPacketSent) {
     TVsStreamSender* owner = Owner;
-    const TGUID sender = E.sender, first = E.first, second = E.second;
+    const TGUID sender = Sender, first = First, second = Second;
     s.PacketSent = [owner, sender, first, second](TVsSocket Socket, const TVsInfo& Info, int Type) {
       owner->OnPacketSent(owner, owner->SenderId(), sender, first, second, Socket, Info, Type);
     };
   }
   s.Terminated = [this] { return Terminated(); };
-  TMemoryStream data;
-  if (!E.data.empty()) data.WriteBuffer(E.data.data(), static_cast<std::int64_t>(E.data.size()));
-  data.SetPosition(0);
-  return SendStreamPackets(s, PacketNumber, Info, data) > 0;
+  return SendStreamPackets(s, PacketNumber, DataInfo, Data, Count) > 0;
 }
 
 void TVsSendStreamThread::Run() {
@@ -238,10 +300,11 @@ void TVsSendStreamThread::Run() {
     while (goOn) {
       const TWaitResult wait = WakeEvent()->WaitFor(ConnectionKind == vspeUDP ? INFINITE : 1000);
       if (Terminated()) break;
-      bool empty;
+      bool empty, pending;
       {
         std::lock_guard<std::mutex> lock(queueLock_);
-        empty = queue_.empty();
+        pending = pending_ != nullptr;
+        empty = queue_.empty() && !pending;
       }
       if (wait == TWaitResult::wrTimeout && empty) {
         goOn = SendKeepAlive();
@@ -250,6 +313,15 @@ void TVsSendStreamThread::Run() {
       // A time-out with data queued (the wake-up consumed between the wait and the check) sends
       // that data like a wake-up does.
       if (wait != TWaitResult::wrSignaled && wait != TWaitResult::wrTimeout) break;
+      if (pending) {
+        const bool ok = SendPendingPart();
+        if (ok && QueuedEntries() > 0) WakeEvent()->SetEvent();  // data queued meanwhile goes next
+        if (Owner != nullptr && Persistent) Owner->ThreadReport(this, false);
+        // Even a thread that is not persistent stays until its whole stream is out.
+        goOn = !Terminated() && ok && (Persistent || HasPendingStream() || QueuedEntries() > 0) &&
+               (Owner == nullptr || Owner->Active());
+        continue;
+      }
       std::deque<Entry> batch;
       std::uint32_t itemsTaken;
       {
@@ -260,7 +332,7 @@ void TVsSendStreamThread::Run() {
       if (Owner != nullptr && Persistent) Owner->ThreadReport(this, false);
       bool ok = true;
       for (Entry& e : batch) {
-        ok = SendData(e);
+        ok = SendEntry(e);
         if (!ok) break;
         if (DataType == vsdtPicture && Owner != nullptr) {
           int frames;
@@ -286,6 +358,8 @@ void TVsSendStreamThread::Run() {
   }
   socket_ = VS_NO_SOCKET;
   ClearQueue();
+  std::lock_guard<std::mutex> lock(queueLock_);
+  pending_.reset();
 }
 
 // Runs also for a thread stopped before its body began.

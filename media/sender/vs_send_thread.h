@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ public:
   // needs a key frame.
   int QueueData(TStream& Stream, const TGUID& FirstAddress, const TGUID& Sender, const TGUID& SecondAddress,
                 const TVsInfo& Info);
+  // A whole stream (owned from here on) sent from its position in parts of PendingPartSize bytes,
+  // ahead of queued data; the sender hears when its first part and when all of it is out. False
+  // (and the stream freed) while another one is still pending or the socket is closed.
+  bool SetPendingStream(std::unique_ptr<TStream> Stream, const TGUID& FirstAddress, const TGUID& Sender,
+                        const TGUID& SecondAddress, const TVsInfo& Info);
+  bool HasPendingStream();
+  static constexpr std::int64_t PendingPartSize = 65536;
 
   // Set by the sender before the thread runs.
   TVsStreamSender* Owner = nullptr;
@@ -58,6 +66,8 @@ public:
 
   int PacketSize() const { return packetSize_; }
   TVsSocket Socket() const { return socket_; }
+  // The channel it serves (Info is written by QueueData on the sender's thread).
+  int Channel();
   int FramesQueued();
   int QueuedEntries();
   // Named items (data type 8): queued so far, and how many of those have been sent.
@@ -73,8 +83,14 @@ private:
   struct Entry {
     TGUID first, sender, second;
     std::vector<std::uint8_t> data;
+    TVsInfo info;
   };
-  bool SendData(Entry& E);
+  // Count bytes of Data from its position (all when negative).
+  bool SendData(TStream& Data, std::int64_t Count, const TGUID& First, const TGUID& Sender, const TGUID& Second,
+                TVsInfo& Info);
+  bool SendEntry(Entry& E);
+  // Sends the next part of the pending stream; false when the send failed.
+  bool SendPendingPart();
   bool SendText(const std::string& Text);
   bool ReadProxyAnswer(int TimeOutMs);
   void Post(UINT Id);
@@ -83,6 +99,10 @@ private:
   std::mutex queueLock_;
   std::mutex sendLock_;
   std::deque<Entry> queue_;
+  std::unique_ptr<TStream> pending_;
+  Entry pendingIds_;             // GUIDs and description of the pending stream (no data)
+  std::int64_t pendingOrigin_ = 0;  // its position when handed over
+  bool pendingStart_ = true;     // its next part is the first
   int framesQueued_ = 0;
   std::uint32_t itemsQueued_ = 0;
   std::atomic<std::uint32_t> itemsSent_{0};

@@ -76,9 +76,12 @@ void FrameChunk(const std::uint8_t* Data, std::size_t Length, std::vector<std::u
   std::memcpy(&Out[at + 6 + size], "mcED", 4);
 }
 
-std::int64_t SendStreamPackets(TVsPacketSender& S, std::uint16_t& PacketNumber, TVsInfo& Info, TStream& Data) {
+std::int64_t SendStreamPackets(TVsPacketSender& S, std::uint16_t& PacketNumber, TVsInfo& Info, TStream& Data,
+                               std::int64_t Count) {
   const std::int64_t start = Data.Position();
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(std::max<std::int64_t>(Data.Size() - Data.Position(), 0)));
+  std::int64_t available = std::max<std::int64_t>(Data.Size() - start, 0);
+  if (Count >= 0) available = std::min(available, Count);
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(available));
   if (!data.empty()) Data.ReadBuffer(data.data(), static_cast<std::int64_t>(data.size()));
   const bool udp = S.ConnectionKind == vspeUDP;
   int kind = S.CompressionKind;

@@ -39,6 +39,16 @@ inline constexpr int vsdtFormatData = 2;
 inline constexpr int vsdtOtherData = 4;
 inline constexpr int vsdtItems = 8;
 inline constexpr int vsdtFile = 16;
+// 0..4 for the data types above, for settings kept per type.
+inline int DataTypeSlot(int DataType) {
+  switch (DataType) {
+    case vsdtPicture: return 0;
+    case vsdtFormatData: return 1;
+    case vsdtOtherData: return 2;
+    case vsdtItems: return 3;
+    default: return 4;
+  }
+}
 
 // Per data type: packet size in bytes (0 asks the socket) and a pause in ms after each send call.
 struct TVsSendParam {
@@ -72,10 +82,11 @@ struct TVsPacketSender {
   std::function<bool()> Terminated;
 };
 
-// Sends the stream's bytes from its position to the end. Returns the bytes sent (headers and
-// framing included), or -1 after a failed send (1027 posted with the data type).
+// Sends the stream's bytes from its position to the end (at most Count of them when Count is not
+// negative); file packets tell their place in the whole stream. Returns the bytes sent (headers
+// and framing included), or -1 after a failed send (1027 posted with the data type).
 std::int64_t SendStreamPackets(TVsPacketSender& Sender, std::uint16_t& PacketNumber, TVsInfo& Info,
-                               TStream& Data);
+                               TStream& Data, std::int64_t Count = -1);
 
 // One chunk framed for chunk compression (deflated, or raw with a negative length).
 void FrameChunk(const std::uint8_t* Data, std::size_t Length, std::vector<std::uint8_t>& Out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/sender/vs_local_receiver.h"
 #include "media/sender/vs_send_thread.h"
 #include "platform/base/streams.h"
 #include "platform/graphics/bitmap.h"
@@ -42,22 +43,14 @@ TVsStreamSender::TVsStreamSender(TComponent* AOwner)
 
 TVsStreamSender::~TVsStreamSender() { StopThreads(); }
 
-int TVsStreamSender::TypeSlot(int DataType) {
-  switch (DataType) {
-    case vsdtPicture: return 0;
-    case vsdtFormatData: return 1;
-    case vsdtOtherData: return 2;
-    case vsdtItems: return 3;
-    default: return 4;
-  }
+TVsSendParam TVsStreamSender::SendParam(int DataType) const { return params_[DataTypeSlot(DataType)]; }
+void TVsStreamSender::SetSendParam(int DataType, const TVsSendParam& Value) {
+  params_[DataTypeSlot(DataType)] = Value;
 }
-
-TVsSendParam TVsStreamSender::SendParam(int DataType) const { return params_[TypeSlot(DataType)]; }
-void TVsStreamSender::SetSendParam(int DataType, const TVsSendParam& Value) { params_[TypeSlot(DataType)] = Value; }
-bool TVsStreamSender::Persistent(int DataType) const { return persistent_[TypeSlot(DataType)]; }
-void TVsStreamSender::SetPersistent(int DataType, bool Value) { persistent_[TypeSlot(DataType)] = Value; }
-int TVsStreamSender::CompressionKind(int DataType) const { return compression_[TypeSlot(DataType)]; }
-void TVsStreamSender::SetCompressionKind(int DataType, int Value) { compression_[TypeSlot(DataType)] = Value; }
+bool TVsStreamSender::Persistent(int DataType) const { return persistent_[DataTypeSlot(DataType)]; }
+void TVsStreamSender::SetPersistent(int DataType, bool Value) { persistent_[DataTypeSlot(DataType)] = Value; }
+int TVsStreamSender::CompressionKind(int DataType) const { return compression_[DataTypeSlot(DataType)]; }
+void TVsStreamSender::SetCompressionKind(int DataType, int Value) { compression_[DataTypeSlot(DataType)] = Value; }
 
 void TVsStreamSender::SetSenderGUID(const std::string& Value) {
   StrToGUIDOrNull(Value, senderGUID_);
@@ -139,11 +132,59 @@ int TVsStreamSender::PrepareThread(TVsSendStreamThread* Thread, int DataType, co
 void TVsStreamSender::ThreadReport(TVsSendStreamThread* Thread, bool Ending) {
   if (Thread->DataType == vsdtItems) ReportItems(Thread, Ending);
   std::lock_guard<std::mutex> lock(threadLock_);
-  const std::pair<int, int> key{Thread->DataType, Thread->Info.Channel};
+  const std::pair<int, int> key{Thread->DataType, Thread->Channel()};
   packetNumbers_[key] = Thread->PacketNumber;
   if (!Ending) return;
   auto it = threads_.find(key);
   if (it != threads_.end() && it->second == Thread) threads_.erase(it);
+}
+
+void TVsStreamSender::StreamGUIDs(TGUID& First, TGUID& Second) const {
+  First = TGUID{};
+  Second = TGUID{};
+  if (!firstGUIDText_.empty()) First = firstGUID_;
+  else if (!secondGUIDText_.empty()) Second = secondGUID_;
+}
+
+bool TVsStreamSender::DeliverLocally(int DataType, int Channel, const TVsInfo& Info, TStream& Stream,
+                                     const std::string& ItemName) {
+  if (localReceiver_ == nullptr) return false;
+  TGUID first, second;
+  if (DataType == vsdtItems) {
+    if (!firstGUIDText_.empty()) first = firstGUID_;
+    if (!secondGUIDText_.empty()) second = secondGUID_;
+  } else {
+    StreamGUIDs(first, second);
+  }
+  // Items whose names mark them as the system's own always go uncompressed.
+  bool compressed = CompressionKind(DataType) != 0;
+  if (DataType == vsdtItems)
+    for (const char* prefix : {"VS_", "VSS_", "VSSU_"})
+      if (ItemName.rfind(prefix, 0) == 0) compressed = false;
+  TVsInfo info = Info;
+  info.Channel = static_cast<std::uint16_t>(Channel);
+  int skipped = 0;
+  const int served =
+      localReceiver_->Deliver(DataType, senderGUID_, first, second, sendMode_, compressed, info, &Stream, &skipped);
+  // A region frame builds on the one before: one that a connection let pass is not taken, so the
+  // sender starts again from a key frame.
+  if (DataType == vsdtPicture && Info.Kind % 2 == 1 && skipped > 0) return false;
+  return served >= 0;
+}
+
+bool TVsStreamSender::SendWholeStream(int DataType, int Channel, std::unique_ptr<TStream> Stream,
+                                      const TVsInfo& Info) {
+  if (!active_ || Stream == nullptr) return false;
+  TVsInfo info = Info;
+  info.Channel = static_cast<std::uint16_t>(Channel);
+  if (localDelivery_) return DeliverLocally(DataType, Channel, info, *Stream, "");
+  TGUID first, second;
+  StreamGUIDs(first, second);
+  TVsSendStreamThread* thread = GetSendThread(DataType, Channel, true);
+  PrepareThread(thread, DataType, first, senderGUID_, second, nullptr, info);
+  if (!thread->SetPendingStream(std::move(Stream), first, senderGUID_, second, info)) return false;
+  ResumeIfSuspended(thread);
+  return true;
 }
 
 std::uint32_t TVsStreamSender::QueueItem(int Channel, const std::string& Name, TMemoryStream& Stream) {
@@ -151,10 +192,22 @@ std::uint32_t TVsStreamSender::QueueItem(int Channel, const std::string& Name, T
   TGUID first, second;
   if (!firstGUIDText_.empty()) first = firstGUID_;
   if (!secondGUIDText_.empty()) second = secondGUID_;
-  std::lock_guard<std::mutex> lock(itemLock_);
-  TVsSendStreamThread* thread = GetSendThread(vsdtItems, Channel, true);
   TVsInfo info;
   info.Channel = static_cast<std::uint16_t>(Channel);
+  if (localDelivery_) {
+    // Handed over in place: reported as sent at once.
+    Stream.SetPosition(0);
+    if (!DeliverLocally(vsdtItems, Channel, info, Stream, Name)) return 0;
+    std::uint32_t number;
+    {
+      std::lock_guard<std::mutex> lock(itemLock_);
+      number = ++itemNumber_;
+    }
+    if (OnItemSent) OnItemSent(this, senderId_, number, Name, Channel);
+    return number;
+  }
+  std::lock_guard<std::mutex> lock(itemLock_);
+  TVsSendStreamThread* thread = GetSendThread(vsdtItems, Channel, true);
   if (PrepareThread(thread, vsdtItems, first, senderGUID_, second, &Stream, info) != 0) return 0;
   waitingItems_.push_back(WaitingItem{thread, thread->ItemsQueued(), ++itemNumber_, Name, Channel});
   ResumeIfSuspended(thread);
@@ -236,11 +289,14 @@ std::uint32_t TVsStreamSender::IntervalField(std::uint64_t Now) {
 bool TVsStreamSender::SendStream(int Index, int Kind, std::uint32_t /*Time*/, TMemoryStream& Stream) {
   if (!active_ || (sendSet_ & 1) == 0) return false;
   TGUID first, second;
-  if (!firstGUIDText_.empty()) first = firstGUID_;
-  else if (!secondGUIDText_.empty()) second = secondGUID_;
+  StreamGUIDs(first, second);
   TVsInfo info;
   info.Channel = static_cast<std::uint16_t>(Index);
   info.Kind = static_cast<std::uint8_t>(Kind);
+  if (localDelivery_) {
+    Stream.SetPosition(0);
+    return DeliverLocally(vsdtPicture, Index, info, Stream, "");
+  }
   TVsSendStreamThread* thread = GetSendThread(vsdtPicture, Index, false);
   if (thread != nullptr && !Persistent(vsdtPicture)) return false;  // the last batch is still going out
   thread = GetSendThread(vsdtPicture, Index, true);

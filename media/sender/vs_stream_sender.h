@@ -28,6 +28,8 @@
 #include "media/sender/vs_stream_packets.h"
 
 class TMemoryStream;
+class TStream;
+class TVsLocalReceiver;
 class TVsSendStreamThread;
 
 // The sender's state per (sender GUID, source index): its copies of the pictures and its coders.
@@ -74,8 +76,11 @@ struct TVsSenderSource {
 // Rewrites an encoded picture: Stream holds the data; Size may be lowered to cut it.
 using TVsEncodeEvent =
     std::function<void(TObject* Sender, TMemoryStream& Stream, int Encoding, int SourceIndex, std::int64_t& Size)>;
-using TVsStreamStartedEvent = std::function<void(TObject* Sender, int SenderId, TVsSocket Socket, std::int64_t Size,
-                                                 int Channel)>;
+// A whole stream handed over with SendWholeStream has started (its first part is out) or has
+// been sent completely. Size: the stream's size.
+using TVsStreamEvent =
+    std::function<void(TObject* Sender, int SenderId, const TGUID& SenderGuid, const TGUID& FirstAddress,
+                       const TGUID& SecondAddress, TVsSocket Socket, std::int64_t Size, int Channel)>;
 // One packet of a file stream has gone out; Info holds the file's position and size in it.
 using TVsPacketSentEvent =
     std::function<void(TObject* Sender, int SenderId, const TGUID& SenderGuid, const TGUID& FirstAddress,
@@ -95,8 +100,14 @@ public:
                  const TGUID& FrameGuid) override;
   // A frame without a source: sent as the main source's on channel 0.
   void ReceiveFrame(const TVsMCustomBitmap& Frame) override;
-  // Hands one payload to the channel's thread; false when it was not taken.
+  // Hands one payload to the channel's thread (or to the local receiver); false when it was not
+  // taken.
   bool SendStream(int Index, int Kind, std::uint32_t Time, TMemoryStream& Stream);
+  // Hands a whole stream of the data type (the sender owns it from here on) to the channel's
+  // thread, which sends it from its position in parts ahead of queued data and frees it when all
+  // is out (OnStreamStarted, OnStreamSent). With local delivery the receiver gets it at once.
+  // False when it was not taken (inactive, or the channel's thread still has one to send).
+  bool SendWholeStream(int DataType, int Channel, std::unique_ptr<TStream> Stream, const TVsInfo& Info);
 
   // Connection.
   bool Active() const { return active_; }
@@ -121,6 +132,11 @@ public:
   void SetProxyHost(const std::string& Value) { proxyHost_ = Value; }
   std::uint16_t ProxyPort() const { return proxyPort_; }
   void SetProxyPort(std::uint16_t Value) { proxyPort_ = Value; }
+  // Local delivery: streams go to the local receiver (in this process) instead of a connection.
+  bool LocalDelivery() const { return localDelivery_; }
+  void SetLocalDelivery(bool Value) { localDelivery_ = Value; }
+  TVsLocalReceiver* LocalReceiver() const { return localReceiver_; }
+  void SetLocalReceiver(TVsLocalReceiver* Value) { localReceiver_ = Value; }
   // Per data type (1, 2, 4, 8, 16).
   TVsSendParam SendParam(int DataType) const;
   void SetSendParam(int DataType, const TVsSendParam& Value);
@@ -177,7 +193,8 @@ public:
   TCustomVsMotionDetectorProperties& MotionSettings() { return motionSettings_; }
 
   TVsEncodeEvent OnEncode;
-  TVsStreamStartedEvent OnStreamStarted;
+  TVsStreamEvent OnStreamStarted;
+  TVsStreamEvent OnStreamSent;
   TVsPacketSentEvent OnPacketSent;  // data type 16
   TVsItemSentEvent OnItemSent;      // data type 8
   // Milliseconds, for the time fields and the key-frame pause; TickCount by default.
@@ -218,7 +235,10 @@ private:
                          int SourceIndex, bool Difference);
   int ChooseAutomatic(TVsImageInfo& Info, TVsMCustomBitmap& Picture);
   void LimitResolution(TVsImageInfo& Info, TVsMCustomBitmap& Picture);
-  static int TypeSlot(int DataType);
+  // The stream's three GUIDs: the sender's; the first address's when set, else the second's.
+  void StreamGUIDs(TGUID& First, TGUID& Second) const;
+  // Local delivery of one stream: true when the receiver took it.
+  bool DeliverLocally(int DataType, int Channel, const TVsInfo& Info, TStream& Stream, const std::string& ItemName);
 
   bool active_ = false;
   std::string host_;
@@ -231,6 +251,8 @@ private:
   bool proxyEnabled_ = false;
   std::string proxyHost_;
   std::uint16_t proxyPort_ = 0;
+  bool localDelivery_ = false;
+  TVsLocalReceiver* localReceiver_ = nullptr;
   TVsSendParam params_[5];
   bool persistent_[5] = {true, true, true, true, true};
   int compression_[5] = {};

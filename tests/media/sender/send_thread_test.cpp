@@ -375,4 +375,109 @@ TEST(SendThread, FileStreamsReportEveryPacketWithItsPlaceInTheFile) {
   sender.StopThreads();
 }
 
+// A whole file stream handed over at once goes out in parts, each a TCP stream of its own whose
+// header tells the part's place in the file; the receiver puts the file together again.
+TEST(SendThread, WholeFileStreamsGoOutInPartsOverTcp) {
+  const std::int64_t size = 2 * TVsSendStreamThread::PendingPartSize + 18928;
+  std::string file(static_cast<std::size_t>(size), '\0');
+  unsigned seed = 7;
+  for (std::size_t i = 0; i < file.size(); ++i) {
+    seed = seed * 1103515245u + 12345u;
+    file[i] = static_cast<char>(i % 3 == 0 ? seed >> 24 : 'x');  // deflate shrinks it, not to nothing
+  }
+  struct Case {
+    int compression;
+    bool persistent;
+    std::int64_t origin;  // where the stream stands when handed over
+  };
+  for (const Case c : {Case{0, true, 0}, Case{1, true, 0}, Case{2, false, 0}, Case{0, true, 100000}}) {
+    SCOPED_TRACE(testing::Message() << "compression " << c.compression << " persistent " << c.persistent
+                                    << " origin " << c.origin);
+    CollectingPeer peer;
+    TVsStreamSender sender;
+    Configure(sender, peer.Port(), vspeTCP);
+    sender.SetSendParam(vsdtFile, TVsSendParam{1400, 0});
+    sender.SetCompressionKind(vsdtFile, c.compression);
+    sender.SetPersistent(vsdtFile, c.persistent);
+    std::mutex m;
+    std::vector<std::string> events;
+    auto record = [&](const char* what) {
+      return [&, what](TObject*, int, const TGUID&, const TGUID&, const TGUID&, TVsSocket socket, std::int64_t total,
+                       int channel) {
+        std::lock_guard<std::mutex> lock(m);
+        events.push_back(std::string(what) + " " + std::to_string(total) + " " + std::to_string(channel) +
+                         (socket > 0 ? "" : " no socket"));
+      };
+    };
+    sender.OnStreamStarted = record("started");
+    sender.OnStreamSent = record("sent");
+    auto stream = std::make_unique<TMemoryStream>();
+    stream->WriteBuffer(file.data(), size);
+    stream->SetPosition(c.origin);
+    TVsInfo info;
+    info.File.Name = u"/srv/clips/clip.bin";
+    ASSERT_TRUE(sender.SendWholeStream(vsdtFile, 3, std::move(stream), info));
+
+    const std::size_t parts =
+        static_cast<std::size_t>((size - c.origin + TVsSendStreamThread::PendingPartSize - 1) /
+                                 TVsSendStreamThread::PendingPartSize);
+    std::vector<ReceivedStream> streams;
+    ASSERT_TRUE(WaitUntil([&] {
+      int keepAlives = 0;
+      return SplitTcp(peer.Bytes(), streams, keepAlives) && streams.size() == parts;
+    }, 5000));
+    std::string rebuilt = file.substr(0, static_cast<std::size_t>(c.origin));
+    int lastNumber = -1;  // every buffer of a part counts as a packet
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+      const PacketHeader& h = streams[i].header;
+      EXPECT_EQ(h.flags & 0xFF, vsdtFile);
+      EXPECT_EQ(h.channel, 3);
+      EXPECT_GT(h.number, lastNumber);
+      lastNumber = h.number;
+      EXPECT_EQ(h.fileName, u"clip.bin");
+      EXPECT_EQ(h.fileSize, static_cast<std::uint64_t>(size));
+      EXPECT_EQ(h.filePosition, rebuilt.size());
+      rebuilt.append(streams[i].data.begin(), streams[i].data.end());
+    }
+    EXPECT_TRUE(rebuilt == file);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::mutex> lock(m);
+      return !events.empty() && events.back().rfind("sent", 0) == 0;
+    }));
+    const std::string total = std::to_string(size);
+    std::vector<std::string> expected;
+    if (c.origin == 0) expected.push_back("started " + total + " 3");  // only a stream sent from its start
+    expected.push_back("sent " + total + " 3");
+    {
+      std::lock_guard<std::mutex> lock(m);
+      EXPECT_EQ(events, expected);
+    }
+    if (c.persistent) {
+      // The same connection takes the next stream.
+      auto next = std::make_unique<TMemoryStream>();
+      next->WriteBuffer("tail", 4);
+      next->SetPosition(0);
+      ASSERT_TRUE(sender.SendWholeStream(vsdtFile, 3, std::move(next), info));
+      ASSERT_TRUE(WaitUntil([&] {
+        int keepAlives = 0;
+        return SplitTcp(peer.Bytes(), streams, keepAlives) && streams.size() == parts + 1;
+      }));
+      EXPECT_EQ(peer.Accepted(), 1);
+      EXPECT_EQ(std::string(streams.back().data.begin(), streams.back().data.end()), "tail");
+    } else {
+      EXPECT_TRUE(WaitUntil([&] { return sender.GetSendThread(vsdtFile, 3, false) == nullptr; }));
+    }
+    sender.StopThreads();
+  }
+}
+
+TEST(SendThread, OnlyOneWholeStreamWaitsAtATime) {
+  TVsSendStreamThread t(true);  // never started: the first stream stays pending
+  TVsInfo info;
+  EXPECT_TRUE(t.SetPendingStream(std::make_unique<TMemoryStream>(), TGUID{}, TGUID{}, TGUID{}, info));
+  EXPECT_TRUE(t.HasPendingStream());
+  EXPECT_FALSE(t.SetPendingStream(std::make_unique<TMemoryStream>(), TGUID{}, TGUID{}, TGUID{}, info));
+  EXPECT_FALSE(t.SetPendingStream(nullptr, TGUID{}, TGUID{}, TGUID{}, info));
+}
+
 }  // namespace

@@ -17,6 +17,9 @@ struct PacketHeader {
   std::uint64_t size = 0;
   std::size_t length = 0;  // header bytes, extra included (pictures: one kind byte)
   std::uint8_t extra = 0;
+  // Files: the name (UTF-16 code units), the data's place in the file and the file's size.
+  std::u16string fileName;
+  std::uint64_t filePosition = 0, fileSize = 0;
 };
 
 inline std::uint64_t LE(const std::string& s, std::size_t at, int bytes) {
@@ -25,7 +28,7 @@ inline std::uint64_t LE(const std::string& s, std::size_t at, int bytes) {
   return v;
 }
 
-// A picture packet's header; length 0 when the mark is missing.
+// A packet's header; length 0 when the mark is missing or the header is cut short.
 inline PacketHeader ReadPacketHeader(const std::string& p) {
   PacketHeader h;
   if (p.size() < 19 || p.compare(0, 4, "mdBD") != 0) return h;
@@ -33,11 +36,27 @@ inline PacketHeader ReadPacketHeader(const std::string& p) {
   std::size_t at = 6;
   for (std::uint16_t bit : {0x100, 0x200, 0x400})
     if (h.flags & bit) at += 16;
+  if (p.size() < at + 13) return h;
   h.channel = std::uint16_t(LE(p, at, 2));
   h.number = std::uint16_t(LE(p, at + 2, 2));
   h.size = LE(p, at + 4, 8);
-  h.extra = std::uint8_t(p[at + 12]);
-  h.length = at + 13;
+  at += 12;
+  if (h.flags & 1) {
+    h.extra = std::uint8_t(p[at]);
+    at += 1;
+  } else if (h.flags & 2) {
+    at += 3;
+  } else if (h.flags & 16) {
+    const std::size_t nameBytes = std::uint8_t(p[at]);
+    if (p.size() < at + 1 + nameBytes + 32) return h;
+    for (std::size_t i = 0; i < nameBytes / 2; ++i) h.fileName += char16_t(LE(p, at + 1 + 2 * i, 2));
+    at += 1 + nameBytes + 16;
+    h.filePosition = LE(p, at, 8);
+    h.fileSize = LE(p, at + 8, 8);
+    at += 16;
+  }
+  if (p.size() < at) return h;
+  h.length = at;
   return h;
 }
 
@@ -114,8 +133,13 @@ inline bool SplitTcp(const std::string& bytes, std::vector<ReceivedStream>& stre
       at += 8;
       continue;
     }
-    const PacketHeader h = ReadPacketHeader(bytes.substr(at, 64));
-    if (h.length == 0) return bytes.size() - at < 19;
+    const PacketHeader h = ReadPacketHeader(bytes.substr(at, 400));
+    if (h.length == 0) {
+      // A header or keep-alive cut off at the end is left for later; anything else is wrong.
+      const std::string rest = bytes.substr(at, 8);
+      return std::string("CON_NULL").compare(0, rest.size(), rest) == 0 ||
+             (rest.size() >= 4 ? rest.compare(0, 4, "mdBD") == 0 : std::string("mdBD").compare(0, rest.size(), rest) == 0);
+    }
     if (bytes.size() - at < h.length + h.size) return true;
     ReceivedStream r;
     r.header = h;
