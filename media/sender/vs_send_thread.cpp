@@ -130,6 +130,7 @@ int TVsSendStreamThread::QueueData(TStream& Stream, const TGUID& FirstAddress, c
   bool kindChanged = false;
   {
     std::lock_guard<std::mutex> lock(queueLock_);
+    if (closing_) return 1;  // the thread has sent its last batch: the data would be lost
     const bool regionFrame = DataType == vsdtPicture && NewInfo.Kind % 2 == 1;
     if (regionFrame && SameInfoIdentity(DataType, Info, NewInfo) && !queue_.empty()) {
       // Region frames build on one another: none may be left out. When too many wait, all go
@@ -194,18 +195,12 @@ int TVsSendStreamThread::QueuedEntries() {
   return static_cast<int>(queue_.size());
 }
 
-void TVsSendStreamThread::ClearQueue() {
-  std::lock_guard<std::mutex> lock(queueLock_);
-  queue_.clear();
-  framesQueued_ = 0;
-}
-
 bool TVsSendStreamThread::SetPendingStream(std::unique_ptr<TStream> Stream, const TGUID& FirstAddress,
                                            const TGUID& Sender, const TGUID& SecondAddress, const TVsInfo& NewInfo) {
   if (Stream == nullptr || socket_ == VS_NO_SOCKET) return false;
   {
     std::lock_guard<std::mutex> lock(queueLock_);
-    if (pending_ != nullptr) return false;
+    if (pending_ != nullptr || closing_) return false;
     pendingOrigin_ = Stream->Position();
     pending_ = std::move(Stream);
     pendingIds_ = Entry{FirstAddress, Sender, SecondAddress, {}, NewInfo};
@@ -213,6 +208,17 @@ bool TVsSendStreamThread::SetPendingStream(std::unique_ptr<TStream> Stream, cons
   }
   WakeEvent()->SetEvent();
   return true;
+}
+
+bool TVsSendStreamThread::Closing() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  return closing_;
+}
+
+bool TVsSendStreamThread::CloseWhenIdle() {
+  std::lock_guard<std::mutex> lock(queueLock_);
+  if (queue_.empty() && pending_ == nullptr) closing_ = true;
+  return closing_;
 }
 
 bool TVsSendStreamThread::HasPendingStream() {
@@ -317,9 +323,10 @@ void TVsSendStreamThread::Run() {
         const bool ok = SendPendingPart();
         if (ok && QueuedEntries() > 0) WakeEvent()->SetEvent();  // data queued meanwhile goes next
         if (Owner != nullptr && Persistent) Owner->ThreadReport(this, false);
-        // Even a thread that is not persistent stays until its whole stream is out.
-        goOn = !Terminated() && ok && (Persistent || HasPendingStream() || QueuedEntries() > 0) &&
-               (Owner == nullptr || Owner->Active());
+        goOn = !Terminated() && ok && (Owner == nullptr || Owner->Active());
+        // Even a thread that is not persistent stays until its whole stream and what was queued
+        // meanwhile are out.
+        if (goOn && !Persistent) goOn = !CloseWhenIdle();
         continue;
       }
       std::deque<Entry> batch;
@@ -349,16 +356,20 @@ void TVsSendStreamThread::Run() {
         itemsSent_ = itemsTaken;
         if (Owner != nullptr) Owner->ThreadReport(this, false);
       }
-      goOn = !Terminated() && Persistent && ok && (Owner == nullptr || Owner->Active());
+      goOn = !Terminated() && ok && (Owner == nullptr || Owner->Active());
+      // A thread that is not persistent ends after its batch unless more was queued meanwhile.
+      if (goOn && !Persistent) goOn = !CloseWhenIdle();
     }
     Disconnect();
   } else if (socket_ > 0) {
     TVsSocket s = socket_;
     SockClose(s);
   }
-  socket_ = VS_NO_SOCKET;
-  ClearQueue();
   std::lock_guard<std::mutex> lock(queueLock_);
+  closing_ = true;
+  socket_ = VS_NO_SOCKET;
+  queue_.clear();
+  framesQueued_ = 0;
   pending_.reset();
 }
 

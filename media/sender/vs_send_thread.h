@@ -38,7 +38,7 @@ public:
   // Region frames waiting at most; more drop them all.
   static constexpr int kMaxQueuedRegionFrames = 50;
 
-  // 0 queued, 1 the socket is closed, 2 region frames were dropped (this one too): the receiver
+  // 0 queued, 1 the socket is closed or the thread takes no more data, 2 region frames were dropped (this one too): the receiver
   // needs a key frame.
   int QueueData(TStream& Stream, const TGUID& FirstAddress, const TGUID& Sender, const TGUID& SecondAddress,
                 const TVsInfo& Info);
@@ -48,6 +48,8 @@ public:
   bool SetPendingStream(std::unique_ptr<TStream> Stream, const TGUID& FirstAddress, const TGUID& Sender,
                         const TGUID& SecondAddress, const TVsInfo& Info);
   bool HasPendingStream();
+  // The thread takes no more data (it ends, or has sent its last batch).
+  bool Closing();
   static constexpr std::int64_t PendingPartSize = 65536;
 
   // Set by the sender before the thread runs.
@@ -94,7 +96,8 @@ private:
   bool SendText(const std::string& Text);
   bool ReadProxyAnswer(int TimeOutMs);
   void Post(UINT Id);
-  void ClearQueue();
+  // A thread that is not persistent: true (and no data taken from now on) when nothing is left.
+  bool CloseWhenIdle();
 
   std::mutex queueLock_;
   std::mutex sendLock_;
@@ -103,6 +106,7 @@ private:
   Entry pendingIds_;             // GUIDs and description of the pending stream (no data)
   std::int64_t pendingOrigin_ = 0;  // its position when handed over
   bool pendingStart_ = true;     // its next part is the first
+  bool closing_ = false;
   int framesQueued_ = 0;
   std::uint32_t itemsQueued_ = 0;
   std::atomic<std::uint32_t> itemsSent_{0};

@@ -129,10 +129,30 @@ int TVsStreamSender::PrepareThread(TVsSendStreamThread* Thread, int DataType, co
   return Thread->QueueData(*Stream, First, Sender, Second, Info);
 }
 
+TVsSendStreamThread* TVsStreamSender::ReplaceClosingThread(TVsSendStreamThread* Thread, int DataType, int Channel) {
+  {
+    std::lock_guard<std::mutex> lock(threadLock_);
+    auto it = threads_.find({DataType, Channel});
+    if (it != threads_.end() && it->second == Thread) {
+      threads_.erase(it);
+      leaving_.push_back(Thread);
+      // A closing thread sends nothing more (its count was final before it closed).
+      packetNumbers_[{DataType, Channel}] = Thread->PacketNumber;
+    }
+  }
+  return GetSendThread(DataType, Channel, true);
+}
+
 void TVsStreamSender::ThreadReport(TVsSendStreamThread* Thread, bool Ending) {
   if (Thread->DataType == vsdtItems) ReportItems(Thread, Ending);
   std::lock_guard<std::mutex> lock(threadLock_);
   const std::pair<int, int> key{Thread->DataType, Thread->Channel()};
+  auto leaving = std::find(leaving_.begin(), leaving_.end(), Thread);
+  if (leaving != leaving_.end()) {
+    // Replaced while ending: its successor counts the packets from here on.
+    if (Ending) leaving_.erase(leaving);
+    return;
+  }
   packetNumbers_[key] = Thread->PacketNumber;
   if (!Ending) return;
   auto it = threads_.find(key);
@@ -181,6 +201,7 @@ bool TVsStreamSender::SendWholeStream(int DataType, int Channel, std::unique_ptr
   TGUID first, second;
   StreamGUIDs(first, second);
   TVsSendStreamThread* thread = GetSendThread(DataType, Channel, true);
+  if (thread->Closing()) thread = ReplaceClosingThread(thread, DataType, Channel);
   PrepareThread(thread, DataType, first, senderGUID_, second, nullptr, info);
   if (!thread->SetPendingStream(std::move(Stream), first, senderGUID_, second, info)) return false;
   ResumeIfSuspended(thread);
@@ -208,7 +229,12 @@ std::uint32_t TVsStreamSender::QueueItem(int Channel, const std::string& Name, T
   }
   std::lock_guard<std::mutex> lock(itemLock_);
   TVsSendStreamThread* thread = GetSendThread(vsdtItems, Channel, true);
-  if (PrepareThread(thread, vsdtItems, first, senderGUID_, second, &Stream, info) != 0) return 0;
+  int queued = PrepareThread(thread, vsdtItems, first, senderGUID_, second, &Stream, info);
+  if (queued == 1 && thread->Closing()) {
+    thread = ReplaceClosingThread(thread, vsdtItems, Channel);
+    queued = PrepareThread(thread, vsdtItems, first, senderGUID_, second, &Stream, info);
+  }
+  if (queued != 0) return 0;
   waitingItems_.push_back(WaitingItem{thread, thread->ItemsQueued(), ++itemNumber_, Name, Channel});
   ResumeIfSuspended(thread);
   return itemNumber_;
@@ -247,6 +273,7 @@ void TVsStreamSender::StopThreads() {
   std::vector<TVsSendStreamThread*> unstarted;
   {
     std::lock_guard<std::mutex> lock(threadLock_);
+    for (TVsSendStreamThread* t : leaving_) t->Stop();
     for (auto it = threads_.begin(); it != threads_.end();) {
       TVsSendStreamThread* t = it->second;
       if (!t->Started()) {
@@ -263,7 +290,7 @@ void TVsStreamSender::StopThreads() {
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(threadLock_);
-      if (threads_.empty()) return;
+      if (threads_.empty() && leaving_.empty()) return;
     }
     SleepWithSync(5);
   }

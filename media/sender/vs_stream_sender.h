@@ -213,6 +213,8 @@ public:
   // The QueueData result (0 when there is no stream).
   int PrepareThread(TVsSendStreamThread* Thread, int DataType, const TGUID& First, const TGUID& Sender,
                     const TGUID& Second, TMemoryStream* Stream, const TVsInfo& Info);
+  // A thread of the pair that takes no more data gives up its slot to a new one (which is returned).
+  TVsSendStreamThread* ReplaceClosingThread(TVsSendStreamThread* Thread, int DataType, int Channel);
   // The thread of the pair (type, channel) has taken a batch (Ending false) or ends.
   void ThreadReport(TVsSendStreamThread* Thread, bool Ending);
   std::uint16_t StoredPacketNumber(int DataType, int Channel);
@@ -288,6 +290,7 @@ private:
 
   std::mutex threadLock_;
   std::map<std::pair<int, int>, TVsSendStreamThread*> threads_;
+  std::vector<TVsSendStreamThread*> leaving_;  // replaced, still ending: waited for like the others
   std::map<std::pair<int, int>, std::uint16_t> packetNumbers_;
   TVsRateMeter rateMeter_;
 

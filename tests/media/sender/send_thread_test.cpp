@@ -312,6 +312,45 @@ TEST(SendThread, ItemsAreReportedOnceSentInQueueOrder) {
   }
 }
 
+// A thread that is not persistent ends after its batch: an item offered while it ends must go
+// out on a new thread, never be taken and then dropped.
+TEST(SendThread, ItemsOfferedWhileAThreadEndsAreAllSent) {
+  // UDP with a pause after each packet: every batch takes a while, so items arrive while one goes.
+  LoopbackUdpReceiver udp;
+  TVsStreamSender sender;
+  Configure(sender, udp.Port(), vspeUDP);
+  sender.SetSendParam(vsdtItems, TVsSendParam{1000, 0});
+  sender.SetUDPPause(1);
+  sender.SetPersistent(vsdtItems, false);
+  ItemLog log(sender);
+  constexpr int kItems = 40;
+  TMemoryStream s;
+  for (int i = 0; i < kItems; ++i) {
+    EXPECT_NE(sender.QueueItem(0, "item", Bytes(s, std::string(4000, char('a' + i % 26)))), 0u) << i;
+    SleepWithSync(static_cast<std::uint32_t>(i % 5));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return log.Items().size() == kItems; }, 8000)) << log.Items().size();
+  EXPECT_EQ(sender.WaitingItems(), 0);
+  sender.StopThreads();
+}
+
+TEST(SendThread, AThreadThatTakesNoMoreDataRefusesIt) {
+  CollectingPeer peer;
+  TVsSendStreamThread t(true);
+  t.Host = "127.0.0.1";
+  t.Port = peer.Port();
+  t.Persistent = false;
+  t.RequestedPacketSize = 1400;
+  TMemoryStream s;
+  ASSERT_EQ(t.QueueData(Bytes(s, "last batch"), TGUID{}, TGUID{}, TGUID{}, TVsInfo{}), 0);
+  t.Start();
+  ASSERT_TRUE(WaitUntil([&] { return t.Closing(); }));
+  EXPECT_EQ(t.QueueData(Bytes(s, "too late"), TGUID{}, TGUID{}, TGUID{}, TVsInfo{}), 1);
+  EXPECT_FALSE(t.SetPendingStream(std::make_unique<TMemoryStream>(), TGUID{}, TGUID{}, TGUID{}, TVsInfo{}));
+  t.WaitFor();
+  EXPECT_TRUE(WaitUntil([&] { return peer.Bytes().find("last batch") != std::string::npos; }));
+}
+
 TEST(SendThread, ItemsOfAThreadThatNeverSentAreDroppedUnreported) {
   CollectingPeer proxy([](ScriptedHttpServer::Connection& c) {
     c.ReadBytes(std::string("CONNECT camera.example:8081\r\n").size());
