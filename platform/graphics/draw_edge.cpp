@@ -2,9 +2,6 @@
 
 namespace {
 
-constexpr TColor cl3DDkShadow = static_cast<TColor>(0x80000015);
-constexpr TColor cl3DLight = static_cast<TColor>(0x80000016);
-
 // One ring of the edge: top-left colour, bottom-right colour.
 void Ring(TCanvas& c, TRect& r, unsigned flags, TColor topLeft, TColor bottomRight) {
   auto line = [&](TColor color, int x0, int y0, int x1, int y1) {

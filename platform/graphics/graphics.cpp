@@ -18,6 +18,8 @@ std::uint32_t SystemColor(int index) {
     case 17: return 0x808080;  // grey text
     case 18: return 0x000000;  // button text
     case 20: return 0xFFFFFF;  // button highlight
+    case 21: return 0x404040;  // 3-D dark shadow
+    case 22: return 0xC8D0D4;  // 3-D light
     case 24: return 0xE1FFFF;  // tool tip background
     default: return 0xC8D0D4;
   }

@@ -8,9 +8,9 @@
 #include "platform/gui/cursor_pos.h"
 #include "platform/gui/flat_scrollbars.h"
 #include "platform/gui/grid/grid_scrollbars.h"
-#include "platform/gui/hint_windows.h"
 #include "platform/kernel/timer.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/html_hint_window.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/scroll_control.h"
 #include "ui/grid/string_grid.h"
@@ -73,7 +73,7 @@ bool TCellScrollBar::Scroll(int Code, int Pos) {
 struct TQvStringGrid::TScrollState {
   bool flatInitialised = false;
   TWindowScrollInfo info[2];
-  std::unique_ptr<THintWindow> hint;
+  std::unique_ptr<THTMLHintWindow> hint;
   bool hintShowing = false;
   int lastCode = -1;
   std::unique_ptr<TCellScrollBar> cellBar;
@@ -248,7 +248,11 @@ void TQvStringGrid::SetScrollWidth(int Value) {
 void TQvStringGrid::SetScrollHints(TScrollHintType Value) {
   if (Value == ScrollHints) return;
   ScrollHints = Value;
-  if (Value != shNone && HandleCreated() && !Scroll().hint) Scroll().hint = std::make_unique<THintWindow>();
+  if (Value != shNone && HandleCreated()) CreateScrollHintWindow();
+}
+
+void TQvStringGrid::CreateScrollHintWindow() {
+  if (!Scroll().hint) Scroll().hint = std::make_unique<THTMLHintWindow>(this);
 }
 
 void TQvStringGrid::SetScrollProportional(bool Value) {
@@ -329,11 +333,11 @@ std::string TQvStringGrid::ScrollHintText(int Bar, int Pos) {
   return text;
 }
 
-THintWindow* TQvStringGrid::ScrollHintWindow() const { return scroll_ ? scroll_->hint.get() : nullptr; }
+THTMLHintWindow* TQvStringGrid::ScrollHintWindow() const { return scroll_ ? scroll_->hint.get() : nullptr; }
 bool TQvStringGrid::ScrollHintShowing() const { return scroll_ && scroll_->hintShowing; }
 
 namespace {
-void ShowScrollHint(THintWindow& Hint, const std::string& Text, TColor Color) {
+void ShowScrollHint(THTMLHintWindow& Hint, const std::string& Text, TColor Color) {
   TRect r = Hint.CalcHintRect(100, Text);
   const TPoint at = GetCursorPos();
   r = Bounds(at.X + 10, at.Y, r.Width(), r.Height());

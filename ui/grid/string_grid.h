@@ -52,7 +52,7 @@ class TSortSettings;
 class TStringList;
 class TSyncGrid;
 class TTimer;
-class THintWindow;
+class THTMLHintWindow;
 class TScrollControl;
 class TSearchPanel;
 class TDropList;
@@ -434,7 +434,9 @@ public:
   TWindowScrollInfo WindowScrollInfo(int Bar) const;
   // The hint shown while the thumb of the bar (SB_HORZ, SB_VERT) is dragged to Pos.
   std::string ScrollHintText(int Bar, int Pos);
-  THintWindow* ScrollHintWindow() const;
+  THTMLHintWindow* ScrollHintWindow() const;
+  // Creates the scroll hint window unless there is one.
+  void CreateScrollHintWindow();
   bool ScrollHintShowing() const;
   // The scroll bar over a ctScrollbar cell; its scroll messages carry it in LParam.
   void ShowCellScrollBar(int ACol, int ARow, int Min, int Max, int Position);

@@ -305,6 +305,7 @@ void TQvStringGrid::CreateWnd() {
   if (destroying_) return;
   TBaseGrid::CreateWnd();
   if (!Parent()) return;
+  if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
   if (Handle()) SetTimer(Handle(), kTickTimer, kTickTimerPeriod);
   if (!IsThemeActive()) IsWinXP = false;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gui/forms.h"
-#include "platform/gui/hint_windows.h"
+#include "ui/grid/html_hint_window.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/timer.h"
 #include "ui/grid/cell_graphic.h"
@@ -117,6 +117,7 @@ TEST(GridScroll, ThumbTrackingHintAndSynch) {
   EXPECT_EQ(hintRow, MulDiv(4, span, 127) + 1);
   EXPECT_EQ(g.ScrollHintWindow()->Hint(), "Row : " + std::to_string(hintRow));
   EXPECT_TRUE(g.ScrollHintShowing());
+  EXPECT_EQ(g.ScrollHintWindow()->Color(), g.HintColor);
   EXPECT_EQ(g.LastScrollCode(), SB_THUMBTRACK);
   stage.VScroll(SB_THUMBTRACK, 127);
   EXPECT_EQ(g.ScrollHintWindow()->Hint(), "Row : " + std::to_string(span + 1) + " (end)");
