@@ -77,17 +77,29 @@ double TQvStringGrid::GetAllCellFloat(int ACol, int ARealRow) {
 }
 
 std::string TQvStringGrid::GetAllCellText(int ACol, int ARealRow) {
-  const int row = RealToDisplRow(ARealRow);
-  if (HiddenRowCount() > 0 && DisplToRealRow(row) != ARealRow) {
-    // A hidden row: its texts are kept with its item.
-    for (int i = 0; i < hiddenRows_->Count(); ++i) {
-      TGridItem* item = hiddenRows_->Items(i);
-      if (item->Idx() == ARealRow)
-        return ACol >= 0 && ACol < item->Items().Count() ? item->Items().Get(ACol) : std::string();
-    }
-    return {};
+  if (ACol < 0 || ARealRow < 0) return {};
+  if (TStrings* items = GetHiddenRowItems(ARealRow)) {
+    // A hidden row keeps its texts with its item; a short list grows to the column.
+    while (items->Count() <= ACol) items->Add("");
+    std::string text = items->Get(ACol);
+    GetDisplText(ACol, ARealRow, text);
+    return text;
   }
-  return GetCells(ACol, row);
+  return GetCells(ACol, RealToDisplRow(ARealRow));
+}
+
+TCellProperties* TQvStringGrid::GetAllCellProperties(int ACol, int ARealRow) {
+  if (ACol < 0 || ARealRow < 0) return nullptr;
+  if (TStrings* items = GetHiddenRowItems(ARealRow))
+    // Beyond the stored entries the hidden row has no properties for the column.
+    return ACol < items->Count() ? dynamic_cast<TCellProperties*>(items->GetObject(ACol)) : nullptr;
+  return GetExistingCellProperties(ACol, RealToDisplRow(ARealRow));
+}
+
+TStrings* TQvStringGrid::GetHiddenRowItems(int ARealRow) const {
+  for (int i = 0; i < HiddenRowCount(); ++i)
+    if (TGridItem* item = hiddenRows_->Items(i); item->Idx() == ARealRow) return &item->Items();
+  return nullptr;
 }
 
 void TQvStringGrid::SetCellDate(int ACol, int ARow, TDateTime Value) {

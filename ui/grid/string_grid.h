@@ -252,7 +252,14 @@ public:
   void SetCellDate(int ACol, int ARow, TDateTime Value);
   // The float of a cell by its real row (hidden rows included).
   double GetAllCellFloat(int ACol, int ARealRow);
+  // The text of a cell by its real row; a hidden row's text comes from its item, through the
+  // display-text hook.
   std::string GetAllCellText(int ACol, int ARealRow);
+  // The properties of a cell by its real row (a hidden row's from its item); null when the cell
+  // has none. Creates nothing.
+  TCellProperties* GetAllCellProperties(int ACol, int ARealRow);
+  // The cell texts (with their properties as objects) of a hidden row; null for a shown row.
+  TStrings* GetHiddenRowItems(int ARealRow) const;
 
   // --- dimensions
   int RowCount() const { return TBaseGrid::RowCount(); }

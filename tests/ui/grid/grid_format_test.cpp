@@ -8,6 +8,7 @@
 #include "tests/support/locale_fixture.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
 
 namespace {
 
@@ -207,6 +208,37 @@ TEST(GridCellAccess, RowColoursClearedKeepWhatCellsStillCarry) {
   EXPECT_EQ(g.GetCellProperties(4, 3)->BrushColorTo(), clGreen);
   g.SetRowColorTo(3, clNone);
   EXPECT_FALSE(g.HasCellProperties(1, 3));
+}
+
+TEST(GridCellAccess, HiddenRowsReadThroughTheirItems) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(1, 2, "shown");
+  g.SetCellColor(1, 2, clRed);
+  // Real row 1 is taken out of the grid: two stored texts, the second with properties.
+  TGridItem* hidden = g.HiddenRowItems()->Add();
+  hidden->SetIdx(1);
+  hidden->Items().Add("a");
+  TCellProperties props(&g, 1, 1);
+  hidden->Items().AddObject("b", &props);
+  g.OnGetDisplText = [](TObject*, int, int ARow, std::string& Value) {
+    if (ARow == 1) Value += "!";
+  };
+  EXPECT_EQ(g.GetAllCellText(1, 1), "b!");
+  EXPECT_EQ(g.GetAllCellProperties(1, 1), &props);
+  EXPECT_EQ(g.GetAllCellProperties(0, 1), nullptr);
+  // A column beyond the stored entries: no properties (no index error) and an empty text,
+  // the list padded up to that column.
+  EXPECT_EQ(g.GetAllCellProperties(4, 1), nullptr);
+  EXPECT_EQ(g.GetAllCellText(3, 1), "!");
+  EXPECT_EQ(hidden->Items().Count(), 4);
+  // A shown row by its real index: real row 3 is display row 2.
+  EXPECT_EQ(g.GetAllCellText(1, 3), "shown");
+  EXPECT_EQ(g.GetAllCellProperties(1, 3), g.GetExistingCellProperties(1, 2));
+  EXPECT_EQ(g.GetAllCellProperties(2, 3), nullptr);
+  EXPECT_EQ(g.GetAllCellText(-1, 3), "");
+  EXPECT_EQ(g.GetHiddenRowItems(3), nullptr);
+  hidden->Items().Clear();
 }
 
 }  // namespace
