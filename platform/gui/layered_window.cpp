@@ -40,7 +40,9 @@ void MakeLayeredPopup(TWinControl* Control) {
   if (!w || PainterOf(Control)) return;
   const bool shown = w->isVisible();
   w->setParent(nullptr);
-  w->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
+  // A tool-tip window: above the others, kept out of the task bar, and never activated on any
+  // platform (a plain tool window takes the activation where the platform ignores the hint).
+  w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput |
                     Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
   w->setAttribute(Qt::WA_TranslucentBackground, true);
   w->setAttribute(Qt::WA_ShowWithoutActivating, true);
@@ -74,7 +76,8 @@ TLayeredState LayeredState(const TWinControl* Control) {
   s.ClickThrough = (f & Qt::WindowTransparentForInput) && w->testAttribute(Qt::WA_TransparentForMouseEvents);
   s.NoActivate = (f & Qt::WindowDoesNotAcceptFocus) && w->testAttribute(Qt::WA_ShowWithoutActivating);
   s.TopMost = (f & Qt::WindowStaysOnTopHint) != 0;
-  s.ToolWindow = (f & Qt::Tool) == Qt::Tool;
+  const Qt::WindowFlags type = f & Qt::WindowType_Mask;
+  s.ToolWindow = type == Qt::Tool || type == Qt::ToolTip;
   s.Opacity = lp->Opacity;
   return s;
 }

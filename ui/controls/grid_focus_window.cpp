@@ -158,6 +158,7 @@ TGridFocusWindow::TGridFocusWindow(TComponent* AOwner) : TCustomControl(AOwner) 
   SetBounds(0, 0, 0, 0);
   SetColor(clRed);
   MakeLayeredPopup(this);
+  Hide();  // until it has a picture to show
 }
 
 void TGridFocusWindow::ShowPicture(const TGridAlphaMask& Picture, TPoint ScreenPos) {

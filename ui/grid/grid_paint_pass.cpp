@@ -134,7 +134,7 @@ void TQvStringGrid::DrawSizingLine(TGridState State, int Pos, bool Visible) {
 }
 
 void TQvStringGrid::ShowFocusHelper(const TRect& R) {
-  if (!focusWindow_) focusWindow_ = new TGridFocusWindow(this);
+  if (!focusWindow_) return;  // none at design time
   SetFocusHelperGrid(this);
   focusCell_ = R;
   focusWindow_->ShowAroundCell(Rect(ClientToScreen(Point(R.Left, R.Top)).X, ClientToScreen(Point(R.Left, R.Top)).Y,

@@ -1,8 +1,13 @@
 // The small controls a string grid owns besides its settings: the search panel, the filter value
-// list, and outside design time the in-cell control editors and the hover buttons' form.
+// list, the filter-type glyphs, and outside design time the focus frame's window, the in-cell
+// control editors and the hover buttons' form.
+#include "platform/graphics/image_list.h"
+#include "platform/graphics/resources.h"
 #include "platform/gui/no_activate_window.h"
+#include "ui/controls/grid_focus_window.h"
 #include "ui/core/drag_drop.h"
 #include "ui/grid/drop_lists.h"
+#include "ui/grid/grid_resources.h"
 #include "ui/grid/header_drag_button.h"
 #include "ui/grid/no_active_form.h"
 #include "ui/grid/search_panel.h"
@@ -26,7 +31,16 @@ void TQvStringGrid::CreateSmallControls() {
   filterCheckList_->SetBounds(0, 0, 0, 0);
   filterCheckList_->Hide();
   filterCheckList_->OnClose = filterList_->OnClose;
+  // The glyphs of the filter types, in the order of TFilterType; white is transparent.
+  RegisterGridResourceBitmaps();
+  sortIndicatorGlyphs_ = new TImageList(this);
+  for (int k = 0; k < 9; ++k) {
+    TBitmap glyph;
+    LoadResourceBitmap(GridFilterTypeResourceNames()[k], glyph);
+    sortIndicatorGlyphs_->AddMasked(glyph, clWhite);
+  }
   if (HasState(csDesigning)) return;
+  focusWindow_ = new TGridFocusWindow(this);
   headerDragButton_ = new THeaderDragButton(this);
   headerDragButton_->SetGrid(this);
   headerDragButton_->Hide();

@@ -901,7 +901,10 @@ public:
   void ShowFocusHelper(const TRect& R);
   void MoveFocusHelper();
   void HideFocusHelper();
+  // Made by the constructor outside design time; null at design time.
   TGridFocusWindow* FocusWindow() const { return focusWindow_; }
+  // The nine filter-type glyphs (by TFilterType) of the filter row and its menu.
+  TCustomImageList* SortIndicatorGlyphs() const { return sortIndicatorGlyphs_; }
   // Balloon tool tips: the title, text and icon of a cell's balloon as the balloon shows them.
   void BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon);
   TGridBalloonEvent OnCellBalloon;
@@ -995,6 +998,7 @@ private:
   std::vector<TSizingLine> sizingLines_;
   void ToggleSizingLine(bool Column, int Pos);
   TGridFocusWindow* focusWindow_ = nullptr;  // owned as a component
+  TCustomImageList* sortIndicatorGlyphs_ = nullptr;  // owned as a component
   // The hidden rich edit through which rich-text cells are read, measured and painted.
   TRichEdit* RichCellEdit();
   TRichEdit* richCellEdit_ = nullptr;  // owned as a component

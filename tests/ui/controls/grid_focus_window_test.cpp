@@ -109,10 +109,13 @@ TEST(GridFocusWindow, ShowsItsPictureWithoutTakingClicksOrFocus) {
   EXPECT_TRUE(s.TopMost);
   EXPECT_TRUE(s.ToolWindow);
   EXPECT_EQ(w->Color(), clRed);
+  EXPECT_FALSE(w->Showing());  // nothing to show yet
 
   w->ShowAroundCell(Rect(50, 60, 114, 84));
   Application->ProcessMessages();
   EXPECT_TRUE(w->Visible());
+  EXPECT_TRUE(w->Showing());
+  EXPECT_FALSE(w->Focused());
   EXPECT_EQ(LayeredState(w).Opacity, 230);
   TBitmap pic = LayeredPicture(w);
   ASSERT_EQ(pic.Width(), 64 + 9);

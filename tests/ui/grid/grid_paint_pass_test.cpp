@@ -74,6 +74,8 @@ TEST(GridPaintPass, FocusHelperFollowsTheCurrentCell) {
   TGridFocusWindow* w = g.FocusWindow();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->Visible());
+  EXPECT_TRUE(w->Showing());
+  EXPECT_TRUE(g.Focused());  // showing the frame took no focus from the grid
   EXPECT_TRUE(LayeredState(w).ClickThrough);
   const TRect c11 = g.CellRect(1, 1);
   TPoint at = w->ClientToScreen(Point(0, 0));

@@ -22,6 +22,9 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
+#include "platform/graphics/image_list.h"
+#include "platform/graphics/resources.h"
+#include "ui/controls/grid_focus_window.h"
 
 namespace {
 class KeyedRetEdit : public TRetEdit {
@@ -236,6 +239,37 @@ TEST(GridSmallControls, MadeHiddenWithTheGrid) {
   char key = '\r';
   grid->ControlComboEditor()->DispatchKeyPress(key);
   EXPECT_EQ(key, 0);
+  // The focus frame's window waits hidden; the nine filter-type glyphs are ready.
+  ASSERT_NE(grid->FocusWindow(), nullptr);
+  EXPECT_FALSE(grid->FocusWindow()->Visible());
+  EXPECT_EQ(grid->FocusWindow()->Owner(), grid);
+  ASSERT_NE(grid->SortIndicatorGlyphs(), nullptr);
+  EXPECT_EQ(grid->SortIndicatorGlyphs()->Count(), 9);
+  // Each glyph is the named resource with white left transparent.
+  TBitmap drawn(16, 16), resource;
+  drawn.Canvas().Brush().SetColor(clLime);
+  drawn.Canvas().FillRect(Rect(0, 0, 16, 16));
+  grid->SortIndicatorGlyphs()->Draw(drawn.Canvas(), 0, 0, ftClear);
+  ASSERT_TRUE(LoadResourceBitmap("BQVGRDCLEAR", resource));
+  int same = 0, other = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const TColor r = resource.Canvas().Pixel(x, y), d = drawn.Canvas().Pixel(x, y);
+      if (r == clWhite) other += d != clLime;
+      else same += d == r;
+    }
+  EXPECT_GT(same, 10);
+  EXPECT_EQ(other, 0);
+}
+
+TEST(GridSmallControls, NoFocusWindowAtDesignTime) {
+  TForm form(nullptr);
+  form.SetDesigning(true);
+  auto* grid = new TQvStringGrid(&form);
+  EXPECT_EQ(grid->FocusWindow(), nullptr);
+  EXPECT_EQ(grid->ControlEditor(), nullptr);
+  EXPECT_EQ(grid->SortIndicatorGlyphs()->Count(), 9);
+  grid->ShowFocusHelper(Rect(0, 0, 10, 10));  // nothing to show it in
 }
 
 TEST(HeaderDragButton, PaintsTheCaptionOnTheFixedColour) {
