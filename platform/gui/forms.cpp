@@ -517,7 +517,7 @@ void TScreen::SetCursor(TCursor Value) {
   if (Value == cursor_) return;
   if (cursor_ != crDefault) QApplication::restoreOverrideCursor();
   cursor_ = Value;
-  if (cursor_ != crDefault) QApplication::setOverrideCursor(QCursor(QtCursor(cursor_)));
+  if (cursor_ != crDefault) QApplication::setOverrideCursor(QtCursor(cursor_));
 }
 
 TCustomForm* TScreen::ActiveForm() const {

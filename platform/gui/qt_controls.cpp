@@ -11,6 +11,7 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
+#include "platform/gui/custom_cursors.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"
 
@@ -86,7 +87,8 @@ TControl* ControlOfWidget(QWidget* widget) {
   return nullptr;
 }
 
-Qt::CursorShape QtCursor(TCursor c) {
+QCursor QtCursor(TCursor c) {
+  if (const QCursor* custom = CustomQtCursor(c)) return *custom;
   switch (c) {
     case crCross: return Qt::CrossCursor;
     case crIBeam: return Qt::IBeamCursor;

@@ -2,6 +2,7 @@
 // to them. Included only by platform sources.
 #pragma once
 
+#include <QCursor>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QWidget>
@@ -59,7 +60,8 @@ protected:
   }
 };
 
-Qt::CursorShape QtCursor(TCursor Cursor);
+// The built-in shape of a cursor number, or the picture registered under it (custom_cursors.h).
+QCursor QtCursor(TCursor Cursor);
 // The control that had the focus when the mouse press being delivered began (Qt moves the
 // focus to the pressed widget first); null when none.
 TControl* ControlFocusedBeforePress();
