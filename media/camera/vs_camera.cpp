@@ -57,6 +57,7 @@ TVsCamera::TVsCamera(TComponent* AOwner) : TVsVideoSource(AOwner) {
 }
 
 TVsCamera::~TVsCamera() {
+  SetCameraControl(nullptr);
   destroying_ = true;
   // Threads that clear the camera's reference when they end, and the command threads.
   StopAndWaitCleared(commandThread_, 500);

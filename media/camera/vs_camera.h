@@ -107,6 +107,15 @@ struct TVsDecoderHooks {
 };
 
 using TVsCamDoneEvent = std::function<void(TObject* Sender, int Status)>;
+
+// The pan/tilt pad lives above the camera library: the pad hands the camera the calls a camera
+// makes on the pad it is linked to (before any camera can be linked to one).
+struct TVsCamControlCalls {
+  void (*AddCamera)(TVsCamControl* Control, TVsCamera* Camera) = nullptr;
+  void (*RemoveCamera)(TVsCamControl* Control, TVsCamera* Camera) = nullptr;
+  TComponent* (*Component)(TVsCamControl* Control) = nullptr;
+};
+void SetCamControlCalls(const TVsCamControlCalls& Calls);
 using TVsCamProgressEvent = std::function<void(TObject* Sender, int BytesRead)>;
 using TVsOnLoginEvent = std::function<void(TObject* Sender, const std::string& Realm, std::string& UserName,
                                            std::string& Password, bool& Proceed)>;
@@ -165,7 +174,8 @@ public:
   // Ignored while a command runs.
   void SetCommandMode(TVsSendMode Value);
   TVsCamControl* GetCameraControl() const override { return cameraControl_; }
-  void SetCameraControl(TVsCamControl* Value) override { cameraControl_ = Value; }
+  // Leaves the old pad and joins the new one, which then steers this camera too.
+  void SetCameraControl(TVsCamControl* Value) override;
   TVsDeviceType DeviceType() const { return deviceType_; }
   // Switches the source (stopping a running one first); only stored while loading.
   void SetDeviceType(TVsDeviceType Value);
@@ -389,6 +399,7 @@ public:
   int BusyCount() const { return busyCount_; }
 
 protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
   friend class TVsGStreamerProperty;
   friend class TVsFFMpegProperty;
   friend class TVsCamThreadWithFFMPEG;

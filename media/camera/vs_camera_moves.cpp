@@ -1,5 +1,7 @@
 // Pan/tilt moves of the camera: per-direction state, the vendor's move and stop requests, the
 // web camera's steps and the 100 ms repeat of cameras that move one step per request.
+#include <algorithm>
+
 #include "media/camera/vs_cam_vendor.h"
 #include "media/camera/vs_camera.h"
 #include "media/camera/vs_camera_commands.h"
@@ -19,7 +21,39 @@ void DiagonalParts(std::uint8_t Code, std::uint8_t& Vertical, std::uint8_t& Hori
   Horizontal = Code == 7 || Code == 9 ? 3 : 5;
 }
 
+TVsCamControlCalls& PadCalls() {
+  static TVsCamControlCalls calls;
+  return calls;
+}
+
 }  // namespace
+
+void SetCamControlCalls(const TVsCamControlCalls& Calls) { PadCalls() = Calls; }
+
+void TVsCamera::SetCameraControl(TVsCamControl* Value) {
+  if (Value == cameraControl_) return;
+  const TVsCamControlCalls& calls = PadCalls();
+  if (cameraControl_ != nullptr && calls.Component != nullptr) {
+    RemoveFreeNotification(calls.Component(cameraControl_));
+    calls.RemoveCamera(cameraControl_, this);
+  }
+  cameraControl_ = Value;
+  if (cameraControl_ != nullptr && calls.Component != nullptr) {
+    FreeNotification(calls.Component(cameraControl_));
+    calls.AddCamera(cameraControl_, this);
+  }
+}
+
+void TVsCamera::Notification(TComponent* AComponent, TOperation Operation) {
+  TVsVideoSource::Notification(AComponent, Operation);
+  const TVsCamControlCalls& calls = PadCalls();
+  if (Operation == TOperation::opRemove && cameraControl_ != nullptr && calls.Component != nullptr &&
+      AComponent == calls.Component(cameraControl_)) {
+    // The pad is going: it is not called any more.
+    cameraControl_ = nullptr;
+    MoveDoneHandler = nullptr;
+  }
+}
 
 std::uint8_t TVsCamera::MirrorMove(std::uint8_t Code) const {
   const int bits = imageSettings_.Orientation;
@@ -171,6 +205,11 @@ void TVsCamera::MoveDone(TObject* Thread) {
   const int status = lastStatus_ ? 0 : 1;
   if (OnMoved) OnMoved(this, status);
   if (MoveDoneHandler) MoveDoneHandler(this, status);
+  // A view's handler may detach views: each is asked only while it is still attached.
+  for (TVsSourceView* view : Views()) {
+    const std::vector<TVsSourceView*> now = Views();
+    if (std::find(now.begin(), now.end(), view) != now.end()) view->DoEndMove(this, status);
+  }
   const bool succeeded = lastStatus_;
   auto finish = [&](std::uint8_t d) {
     outstanding_[d] = false;

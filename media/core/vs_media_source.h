@@ -39,6 +39,11 @@ public:
   virtual void ClearPicture() = 0;
   // The source goes away; the view forgets it.
   virtual void SourceFreed(TVsVideoSource* Source) = 0;
+  // A pan/tilt move request of the camera Camera finished (main thread).
+  virtual void DoEndMove(TObject* Camera, int Status) {
+    (void)Camera;
+    (void)Status;
+  }
 };
 
 // Anything besides a view that takes the frames of a source (stream senders, recorders).

@@ -16,20 +16,22 @@ std::optional<std::uint8_t> CamPadDirectionOf(const TVsCamPadFlags& F) {
   return std::nullopt;
 }
 
-TVsCamPadFlags CamPadHitTest(int W, int H, int X, int Y) {
+TVsCamPadFlags CamDirectionsAround(int X, int Y, int CX, int CY, int HomeRadius, bool WithHome) {
   TVsCamPadFlags f;
-  const int cx = W / 2, cy = H / 2;
-  const int m = (W * 45) / 100;
-  const int dx = X - cx, dy = Y - cy;
-  f.Home = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) < m / 2;
+  const int dx = X - CX, dy = Y - CY;
+  f.Home = WithHome && std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy) < HomeRadius;
   const double t = std::tan(M_PI / 3);
-  const int lh = static_cast<int>(std::lround(t * std::abs(dx)));
-  const int lv = static_cast<int>(std::lround(t * std::abs(dy)));
-  f.Left = !f.Home && X < cx && std::abs(dy) <= lh;
-  f.Right = !f.Home && X > cx && std::abs(dy) <= lh;
-  f.Up = !f.Home && Y < cy && std::abs(dx) <= lv;
-  f.Down = !f.Home && Y > cy && std::abs(dx) <= lv;
+  const long lh = std::lround(t * std::abs(dx));
+  const long lv = std::lround(t * std::abs(dy));
+  f.Left = !f.Home && X < CX && std::abs(dy) <= lh;
+  f.Right = !f.Home && X > CX && std::abs(dy) <= lh;
+  f.Up = !f.Home && Y < CY && std::abs(dx) <= lv;
+  f.Down = !f.Home && Y > CY && std::abs(dx) <= lv;
   return f;
+}
+
+TVsCamPadFlags CamPadHitTest(int W, int H, int X, int Y) {
+  return CamDirectionsAround(X, Y, W / 2, H / 2, ((W * 45) / 100) / 2, true);
 }
 
 TVsCamPadGeometry CamPadGeometry(int W, int H) {

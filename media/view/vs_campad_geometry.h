@@ -17,6 +17,11 @@ struct TVsCamPadFlags {
 // right+down 10; left 3; right 5; up 4; down 6); nothing without a flag.
 std::optional<std::uint8_t> CamPadDirectionOf(const TVsCamPadFlags& Flags);
 
+// The directions of (X, Y) seen from (CX, CY): home only when nearer than HomeRadius (and
+// WithHome); else each direction whose 120-degree sector around its axis holds the point, so a
+// point between 30 and 60 degrees off an axis has two.
+TVsCamPadFlags CamDirectionsAround(int X, int Y, int CX, int CY, int HomeRadius, bool WithHome);
+
 // The elements under (X, Y): inside the home disc only home; else each arrow whose 120-degree
 // sector around its axis holds the point.
 TVsCamPadFlags CamPadHitTest(int W, int H, int X, int Y);

@@ -70,6 +70,11 @@ TVsCamView::TVsCamView(TComponent* AOwner) : TCustomControl(AOwner) {
     staleTimer_->SetEnabled(false);
     staleTimer_->SetInterval(5000);
     staleTimer_->OnTimer = [this](TObject*) { StaleCheckTick(); };
+    buttonTimer_ = new TTimer(this);
+    buttonTimer_->SetEnabled(false);
+    buttonTimer_->SetInterval(1000);
+    buttonTimer_->OnTimer = [this](TObject*) { FullScreenButtonTimer(); };
+    LoadCamViewCursors();
   }
 }
 
@@ -79,6 +84,7 @@ TVsCamView::~TVsCamView() {
     destroying_ = true;
   }
   if (key_ != 0) MessagingSystem().UnregisterTarget(key_);
+  CloseFullScreen();
   SetVideoSource(nullptr);
 }
 
@@ -171,6 +177,7 @@ void TVsCamView::SetIsInFocus(bool Value) {
   if (Value == isInFocus_) return;
   isInFocus_ = Value;
   RepaintAll();
+  if (OnChangeFocus) OnChangeFocus(this);
 }
 
 void TVsCamView::SetUseOptimalVideoResolution(bool Value) {
@@ -186,13 +193,7 @@ void TVsCamView::Resize() {
 }
 
 void TVsCamView::WndProc(TMessage& Message) {
-  if (Message.Msg == CM_MOUSEENTER || Message.Msg == CM_MOUSELEAVE) {
-    const bool inside = Message.Msg == CM_MOUSEENTER;
-    if (inside != mouseInside_) {
-      mouseInside_ = inside;
-      RepaintAll();
-    }
-  }
+  if (MovesMessage(Message)) return;
   TCustomControl::WndProc(Message);
 }
 
@@ -217,6 +218,7 @@ void TVsCamView::Assign(const TVsCamView& Source) {
   hoverLineColor_ = Source.hoverLineColor_;
   SetVideoSource(Source.source_);
   useOptimalResolution_ = Source.useOptimalResolution_;
+  camMoveMode_ = Source.camMoveMode_;
   viewMode_ = Source.viewMode_;
   rememberLastFrame_ = Source.rememberLastFrame_;
   guidFrom_ = Source.guidFrom_;
@@ -232,6 +234,16 @@ void TVsCamView::Assign(const TVsCamView& Source) {
   OnMouseDown = Source.OnMouseDown;
   OnMouseMove = Source.OnMouseMove;
   OnMouseUp = Source.OnMouseUp;
+  OnKeyDown = Source.OnKeyDown;
+  OnKeyUp = Source.OnKeyUp;
+  OnKeyPress = Source.OnKeyPress;
+  OnEnter = Source.OnEnter;
+  OnExit = Source.OnExit;
+  OnChangeFocus = Source.OnChangeFocus;
+  OnMouseEnter = Source.OnMouseEnter;
+  OnMouseLeave = Source.OnMouseLeave;
+  OnBeginMove = Source.OnBeginMove;
+  OnEndMove = Source.OnEndMove;
   SetIsInFocus(Source.isInFocus_);
   RepaintAll();
 }
@@ -292,6 +304,8 @@ bool TVsCamView::TakeFrame(const TVsMCustomBitmap& Frame) {
   std::lock_guard<std::mutex> guard(lock_);
   // The previous picture has not been painted yet: this frame is dropped.
   if (destroying_ || pending_) return false;
+  // While the full-screen copy shows the pictures this view is skipped.
+  if (fullScreen_) return false;
   if (!CanPaint() || source_ == nullptr || source_->Stopped() || Frame.IsEmpty()) return false;
   hasPicture_ = true;
   picture_.CopyFrom(Frame);
@@ -387,6 +401,7 @@ void TVsCamView::Paint() {
   else DrawNoVideo(canvas);
   DrawFrameLine(canvas);
   DrawCaption(canvas);
+  DrawFullScreenButton(canvas);
   pending_ = false;
 }
 

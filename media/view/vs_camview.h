@@ -6,10 +6,16 @@
 // the caption bar and the frame line, and shows "No Video" in the view's language while there
 // is no picture. Without RememberLastFrame a picture that is not renewed for 5 to 10 seconds is
 // forgotten.
+//
+// The view also steers a pan/tilt camera (vs_camview_moves.cpp): a press or an arrow key moves
+// the camera towards the mouse (seen from the centre) or along a drag, a move cursor shows the
+// direction under the mouse, the frame line marks focus and hover, and a button in the corner
+// opens a borderless full-screen copy of the view, closed again by the button or Escape.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,10 +24,30 @@
 #include "media/core/vs_localize.h"
 #include "media/core/vs_media_source.h"
 #include "media/core/vs_messages.h"
+#include "media/view/vs_campad_geometry.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/controls.h"
 
 class TTimer;
+class TForm;
+class TVsCamera;
+
+enum TVsCamMoveMode { vcmmNone, vcmmToCursor, vcmmDrag };
+// Sender the view whose pictures go full screen.
+using TVsFullScreenEvent = std::function<void(TObject* Sender, bool AShow)>;
+using TVsCamMoveDoneEvent = std::function<void(TObject* Sender, int Status)>;
+
+// The move cursors, registered under these numbers when the first view is made.
+constexpr TCursor crCamLeft = 1982, crCamRight = 1983, crCamUp = 1984, crCamDown = 1985, crCamLeftDown = 1986,
+                  crCamLeftUp = 1987, crCamRightDown = 1988, crCamRightUp = 1989, crCamCenter = 1990,
+                  crCamStop = 1991;
+void LoadCamViewCursors();
+// The cursor of a direction set (crDefault without one).
+TCursor CamViewCursorOf(const TVsCamPadFlags& Flags);
+// The directions of (X, Y) seen from (CX, CY) in a video area AreaWidth wide: within 30 degrees
+// of an axis that direction, between 30 and 60 degrees both; with WithHome, a point inside the
+// home circle (radius (AreaWidth * 45 / 100) / 2) is home only.
+TVsCamPadFlags CamViewDirections(int X, int Y, int CX, int CY, int AreaWidth, bool WithHome);
 
 enum TVsCamViewMode { vvmNormal, vvmCenter, vvmCut, vvmAspect, vvmStretch };
 
@@ -78,6 +104,10 @@ public:
   void Assign(const TVsCamView& Source);
   // The view is scaled by M / D: the caption font with it.
   void ChangeScale(int M, int D);
+  TVsCamMoveMode CamMoveMode() const { return camMoveMode_; }
+  void SetCamMoveMode(TVsCamMoveMode Value) { camMoveMode_ = Value; }
+  bool AllowFullScreen() const { return allowFullScreen_; }
+  void SetAllowFullScreen(bool Value) { allowFullScreen_ = Value; }
   bool AllowEmptyGUID() const { return allowEmptyGUID_; }
   void SetAllowEmptyGUID(bool Value) { allowEmptyGUID_ = Value; }
   const std::string& GUIDFrom() const { return guidFrom_; }
@@ -116,12 +146,49 @@ public:
   // The picture check (also run by its 5 s timer).
   void StaleCheckTick();
 
+  // --- moves, focus and full screen (vs_camview_moves.cpp)
+  // A move request of the camera finished (Sender the camera): OnEndMove, then the held
+  // direction is commanded again.
+  void DoEndMove(TObject* Camera, int Status) override;
+  // The direction being commanded and the one under the mouse.
+  const TVsCamPadFlags& ActiveDirections() const { return active_; }
+  const TVsCamPadFlags& HoverDirections() const { return hover_; }
+  // Where the press of a drag was; (-1, -1) while no button is held.
+  TPoint DragOrigin() const { return dragOrigin_; }
+  bool FullScreenButtonShown() const { return buttonShown_; }
+  bool FullScreenButtonHover() const { return buttonHover_; }
+  TRect FullScreenButtonRect() const;
+  // Hides the button 3 s after the last mouse move (its 1000 ms timer).
+  void FullScreenButtonTimer();
+  // Opens the full-screen copy, or closes it when open.
+  void ToggleFullScreen();
+  // The pictures go to this view's full-screen copy (set on the view that opened it).
+  bool FullScreen() const { return fullScreen_; }
+  // The borderless window of the copy: on the view that opened it and on the copy itself.
+  TForm* FullScreenForm() const { return fullScreenForm_; }
+  TVsCamView* FullScreenCopy() const { return fullScreenCopy_; }
+  // Takes the other view's picture and its state.
+  void CopyPictureFrom(const TVsCamView& Source);
+
+  TNotifyEvent OnChangeFocus;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+  // Sender the camera.
+  TNotifyEvent OnBeginMove;
+  TVsCamMoveDoneEvent OnEndMove;
+  TVsFullScreenEvent OnFullScreen;
+
 protected:
   void Paint() override;
   void WndProc(TMessage& Message) override;
   void Resize() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   TColor BackgroundColor() const override { return clNone; }
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
 
 private:
   bool TakeFrame(const TVsMCustomBitmap& Frame);
@@ -136,6 +203,24 @@ private:
   void FitToPicture();
   TColor LineColor() const;
   bool CanPaint() const;
+  // The source as a camera that may be steered now (playing, with pan/tilt); null otherwise.
+  TVsCamera* SteerableCamera() const;
+  TVsCamera* SourceCamera() const;
+  TPoint VideoCentre() const;
+  void StartMove();
+  void StopMove();
+  void ShowMoveCursor(const TVsCamPadFlags& Flags);
+  void ResetInput();
+  // The window procedure's share of this file: true when the message was handled.
+  bool MovesMessage(TMessage& Message);
+  void MouseEntered();
+  void MouseLeft();
+  void DrawFullScreenButton(TCanvas& Canvas);
+  // The copy leaves the source and forgets its window; this view takes the pictures again.
+  void DetachFullScreen();
+  void FullScreenClosed();
+  // The view goes while its copy is open: the window goes with it.
+  void CloseFullScreen();
 
   TVsVideoSource* source_ = nullptr;
   bool showCaption_ = true;
@@ -171,4 +256,18 @@ private:
   bool destroying_ = false;
   TVsTargetKey key_ = 0;
   TTimer* staleTimer_ = nullptr;
+
+  TVsCamMoveMode camMoveMode_ = vcmmDrag;
+  bool allowFullScreen_ = false;
+  TVsCamPadFlags active_, hover_;
+  TPoint dragOrigin_{-1, -1};
+  bool buttonShown_ = false;
+  bool buttonHover_ = false;
+  std::uint32_t lastMouseMove_ = 0;
+  TTimer* buttonTimer_ = nullptr;
+  std::atomic<bool> fullScreen_{false};
+  TForm* fullScreenForm_ = nullptr;
+  TVsCamView* fullScreenCopy_ = nullptr;
+  // The view that opened this copy.
+  TVsCamView* homeView_ = nullptr;
 };

@@ -73,6 +73,29 @@ TEST(CameraMoves, StopWhileTheStartIsOutstandingIsSentAfterIt) {
   EXPECT_EQ(c.server.Paths().size(), 3u);
 }
 
+TEST(CameraMoves, EveryAttachedViewHearsThatAMoveFinished) {
+  struct EndLog : TVsSourceView {
+    void ReceiveFrame(const TVsMCustomBitmap&) override {}
+    void SourceStarting() override {}
+    void SourceStopped() override {}
+    void ClearPicture() override {}
+    void SourceFreed(TVsVideoSource*) override {}
+    void DoEndMove(TObject* Camera, int Status) override { ends.push_back({Camera, Status}); }
+    std::vector<std::pair<TObject*, int>> ends;
+  };
+  MoveCamera c(VS_MODEL_FOSCAM);
+  EndLog first, second;
+  c.camera.AddView(&first);
+  c.camera.AddView(&second);
+  ASSERT_TRUE(c.camera.MoveLeft());
+  ASSERT_TRUE(c.WaitMoves(1));
+  const std::vector<std::pair<TObject*, int>> expected = {{&c.camera, 0}};
+  EXPECT_EQ(first.ends, expected);
+  EXPECT_EQ(second.ends, expected);
+  c.camera.RemoveView(&first);
+  c.camera.RemoveView(&second);
+}
+
 TEST(CameraMoves, AFailedStartDropsTheWaitingStop) {
   std::uint16_t deadPort = 0;
   {
