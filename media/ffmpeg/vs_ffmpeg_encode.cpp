@@ -5,7 +5,9 @@
 #include <cstring>
 #include <thread>
 
+#include "media/core/vs_errors.h"
 #include "media/core/vs_runtime.h"
+#include "platform/base/streams.h"
 
 TVsFFMpegEncode::TVsFFMpegEncode(TObject* Owner, const std::string& FileName, int FrameRate)
     : TVsBaseThread(true), owner_(Owner), fileName_(FileName), period_(1000 / std::max(FrameRate, 1)) {
@@ -14,6 +16,9 @@ TVsFFMpegEncode::TVsFFMpegEncode(TObject* Owner, const std::string& FileName, in
     encoder_ = std::make_unique<TVsMFFMPEG>(this, true);
     encoder_->FrameRate = std::max(FrameRate, 1);
     encoder_->OnGetVideoFrame = [this](AVFrame* Frame) { CopyFrame(Frame); };
+    encoder_->OnGetAudioSamples = [this](std::uint8_t* Buffer, int& Count, bool Flush) {
+      TakeAudio(Buffer, Count, Flush);
+    };
   }
 }
 
@@ -31,6 +36,42 @@ void TVsFFMpegEncode::PutFrame(const TVsMCustomBitmap& Bitmap) {
   std::lock_guard<std::mutex> guard(inputLock_);
   input_ = Bitmap;
   newFrame_ = true;
+}
+
+void TVsFFMpegEncode::PutAudio(const void* Samples, int Bytes) {
+  if (Bytes <= 0) return;
+  TMemoryStream data;
+  data.WriteBuffer(Samples, Bytes);
+  TMemoryStream* const streams[8] = {&data};
+  std::lock_guard<std::mutex> guard(audioInputLock_);
+  audioInput_.AppendStreams(streams, Bytes);
+}
+
+void TVsFFMpegEncode::ClearAudio() {
+  {
+    std::lock_guard<std::mutex> guard(audioInputLock_);
+    audioInput_.Clear();
+  }
+  std::lock_guard<std::mutex> guard(audioOutputLock_);
+  audioOutput_.Clear();
+}
+
+void TVsFFMpegEncode::TakeAudio(std::uint8_t* Buffer, int& Count, bool Flush) {
+  if (Count <= 0) return;
+  std::lock_guard<std::mutex> guard(audioOutputLock_);
+  if (audioOutput_.Length() > 0) {
+    const int format = TVsMFFMPEG::PackedSampleFormat(encoder_->InputSampleFormat);
+    const int frameBytes = BytesPerSample(format) * ChannelCountOfLayout(ChannelLayoutOfCount(encoder_->InputChannels));
+    const int wanted = frameBytes * Count;
+    if (encoder_->InputBufferBytes() < wanted) throw EVsMediaError("Too small input buffer for audio encoding");
+    const int available = std::min(audioOutput_.Length(), wanted);
+    if (available >= wanted || Flush) {
+      Count = available / frameBytes;
+      audioOutput_.Extract(Buffer, Count * frameBytes, 0);
+      return;
+    }
+  }
+  Count = 0;
 }
 
 void TVsFFMpegEncode::Stop() {
@@ -62,12 +103,25 @@ void TVsFFMpegEncode::Run() {
   }
 }
 
-void TVsFFMpegEncode::Tick() {
-  if (!encoder_ || !newFrame_) return;
+bool TVsFFMpegEncode::PrepareStep() {
+  const bool withAudio = encoder_->WithAudio;
+  if (withAudio) {
+    std::lock_guard<std::mutex> in(audioInputLock_);
+    if (audioInput_.Length() > 0) {
+      std::lock_guard<std::mutex> out(audioOutputLock_);
+      audioOutput_.Append(audioInput_);
+      audioInput_.Clear();
+    }
+  }
   {
     std::scoped_lock guard(inputLock_, encodeLock_);
     encode_ = input_;
   }
+  return withAudio || newFrame_;
+}
+
+void TVsFFMpegEncode::Tick() {
+  if (!encoder_ || !PrepareStep()) return;
   encoder_->EncodeStep();
   ++steps_;
 }

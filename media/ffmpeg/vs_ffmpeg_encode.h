@@ -1,6 +1,7 @@
-// The recording thread: owns an FFmpeg output, keeps the newest picture handed to it and encodes
-// one picture per frame period at a steady rate (the newest again when none came since), from the
-// first picture on. Stop closes the output (trailer written) before the thread ends.
+// The recording thread: owns an FFmpeg output, keeps the newest picture handed to it and the
+// sound not yet encoded, and runs one encoding step per frame period at a steady rate: the newest
+// picture (again when none came since) from the first picture on, and with sound every period the
+// sound that has come. Stop closes the output (trailer written) before the thread ends.
 #pragma once
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "media/core/vs_image_list.h"
 #include "media/ffmpeg/vs_mffmpeg.h"
 
 class TVsFFMpegEncode : public TVsBaseThread {
@@ -21,6 +23,10 @@ public:
   bool OpenFile();
   // The newest picture (copied).
   void PutFrame(const TVsMCustomBitmap& Bitmap);
+  // Sound to record: interleaved samples in the encoder's input format, rate and channels.
+  void PutAudio(const void* Samples, int Bytes);
+  // Forgets the sound not yet encoded.
+  void ClearAudio();
   void Stop() override;
 
   TVsMFFMPEG* Encoder() const { return encoder_.get(); }
@@ -34,6 +40,12 @@ protected:
 
 private:
   void Tick();
+  // Moves the sound that came to the encoder's side and takes the newest picture; true when a
+  // step is due (sound is recorded, or a picture has come).
+  bool PrepareStep();
+  // The encoder's sound callback: Count samples (per channel) into Buffer when that many are
+  // there, or what is left when Flush; else Count 0.
+  void TakeAudio(std::uint8_t* Buffer, int& Count, bool Flush);
   // The picture into the encoder's BGRA frame: rows of the codec's width, a larger picture cropped
   // at its right and bottom edge.
   void CopyFrame(AVFrame* Frame);
@@ -43,6 +55,8 @@ private:
   int period_;
   std::mutex inputLock_, encodeLock_;
   TVsMCustomBitmap input_, encode_;
+  std::mutex audioInputLock_, audioOutputLock_;
+  TVsMTrack audioInput_{1}, audioOutput_{1};
   std::atomic<bool> newFrame_{false};
   std::atomic<std::int64_t> steps_{0};
   std::unique_ptr<TVsMFFMPEG> encoder_;

@@ -50,13 +50,22 @@ void TVsFileRecorder::CreateEncoder() {
   if (TVsMFFMPEG* f = encoder->Encoder()) {
     const int level = FFmpegApiLevel();
     f->WithVideo = video_ && videoSource_ != nullptr;
-    f->WithAudio = false;
+    f->WithAudio = audio_ && audioSource_ != nullptr;
     f->VideoCodecId = FFVideoCodecOfKind(level, videoCodec_);
     f->VideoBitRate = videoBitRate_;
     f->OutWidth = width_;
     f->OutHeight = height_;
     f->FrameRate = std::max(frameRate_, 1);
     f->PixelFormat = (videoCodec_ & 0x7F) == 6 ? FFMjpegEncoderPixelFormat(level) : FFDefaultEncoderPixelFormat(level);
+    f->AudioCodecId = FFAudioCodecOfKind(level, audioCodec_, sampleFormatKind_);
+    f->SampleFormat = SampleFormatOfKind(sampleFormatKind_);
+    f->AudioBitRate = audioBitRate_;
+    f->SampleRate = sampleRate_;
+    f->Channels = channels_;
+    f->ChannelLayout = ChannelLayoutOfCount(channels_);
+    f->InputSampleFormat = inputSampleFormat_;
+    f->InputSampleRate = inputSampleRate_;
+    f->InputChannels = inputChannels_;
   }
   encoder->OpenFile();
   std::lock_guard<std::mutex> guard(encoderLock_);
@@ -113,6 +122,11 @@ void TVsFileRecorder::AddFrame(const TVsMCustomBitmap& Bitmap, const TGUID& Guid
     return;
   }
   FireRecordStarted();
+}
+
+void TVsFileRecorder::AddAudio(const void* Samples, int Bytes) {
+  std::lock_guard<std::mutex> guard(encoderLock_);
+  if (encoder_ != nullptr && !encoder_->IsFinished()) encoder_->PutAudio(Samples, Bytes);
 }
 
 void TVsFileRecorder::FireRecordStarted() {

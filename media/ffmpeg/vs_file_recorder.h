@@ -1,6 +1,6 @@
 // TVsFileRecorder: records the pictures of one video source into a file through the recording
 // thread. Switching Active on makes and starts the thread with the recorder's codec, size,
-// bit-rate and frame-rate settings; switching it off stops and frees it. The source's draw stage
+// bit-rate, frame-rate and sound settings; switching it off stops and frees it. The source's draw stage
 // hands every finished picture over (as a recorder of the source); pictures of the recording size
 // (after dropping an odd last column or row) go in as they are; a picture of another size either
 // restarts the recording at its size (RestartOnSizeChange; that picture itself is not recorded)
@@ -47,6 +47,33 @@ public:
   void SetFrameRate(int Value) { frameRate_ = Value; }
   bool RestartOnSizeChange() const { return restartOnSizeChange_; }
   void SetRestartOnSizeChange(bool Value) { restartOnSizeChange_ = Value; }
+  // Sound: recorded when Audio is set and an audio source is connected. The source hands its
+  // samples over with AddAudio, in the input format, rate and channels set here.
+  TObject* AudioSource() const { return audioSource_; }
+  void SetAudioSource(TObject* Value) { audioSource_ = Value; }
+  bool Audio() const { return audio_; }
+  void SetAudio(bool Value) { audio_ = Value; }
+  // Audio codec kinds: see FFAudioCodecOfKind; anything else: the container's default codec.
+  int AudioCodec() const { return audioCodec_; }
+  void SetAudioCodec(int Value) { audioCodec_ = Value; }
+  // 1 S16, 2 S32, 3 FLT, 4 DBL, anything else U8.
+  int SampleFormatKind() const { return sampleFormatKind_; }
+  void SetSampleFormatKind(int Value) { sampleFormatKind_ = Value; }
+  std::int64_t AudioBitRate() const { return audioBitRate_; }
+  void SetAudioBitRate(std::int64_t Value) { audioBitRate_ = Value; }
+  int SampleRate() const { return sampleRate_; }
+  void SetSampleRate(int Value) { sampleRate_ = Value; }
+  int Channels() const { return channels_; }
+  void SetChannels(int Value) { channels_ = Value; }
+  // What the audio source delivers (an FFmpeg sample format; interleaved).
+  int InputSampleFormat() const { return inputSampleFormat_; }
+  void SetInputSampleFormat(int Value) { inputSampleFormat_ = Value; }
+  int InputSampleRate() const { return inputSampleRate_; }
+  void SetInputSampleRate(int Value) { inputSampleRate_ = Value; }
+  int InputChannels() const { return inputChannels_; }
+  void SetInputChannels(int Value) { inputChannels_ = Value; }
+  // Samples of the audio source for the running recording (dropped while none runs).
+  void AddAudio(const void* Samples, int Bytes);
   // Registry form of the camera's GUID whose pictures are taken; empty: any camera.
   const std::string& CameraGuid() const { return cameraGuid_; }
   void SetCameraGuid(const std::string& Value) { cameraGuid_ = Value; }
@@ -83,6 +110,16 @@ private:
   bool restartOnSizeChange_ = false;
   std::string cameraGuid_;
   std::uint16_t index_ = 0;
+  TObject* audioSource_ = nullptr;
+  bool audio_ = true;
+  int audioCodec_ = 0;
+  int sampleFormatKind_ = 1;
+  std::int64_t audioBitRate_ = 64000;
+  int sampleRate_ = 44100;
+  int channels_ = 1;
+  int inputSampleFormat_ = 1;  // S16
+  int inputSampleRate_ = 44100;
+  int inputChannels_ = 1;
 
   std::mutex encoderLock_;  // the encoder between the GUI thread and the draw stage's thread
   TVsFFMpegEncode* encoder_ = nullptr;

@@ -81,27 +81,58 @@ public:
   // Answers 1 (give up) when the running call began more than 20 s ago or the object was aborted.
   static int InterruptCallback(void* Opaque);
 
-  // --- output side (vs_mffmpeg_output.cpp): one video stream encoded into a file. Every output
-  // operation runs under the object's lock when it has one.
-  // Opens the container named by the file's extension ("mpeg" when none fits), adds the video
-  // stream, opens its encoder and writes the header; false (with an error of the table) otherwise.
+  // --- output side (vs_mffmpeg_output.cpp): a video and an audio stream encoded into a file and
+  // written interleaved. Every output operation runs under the object's lock when it has one.
+  // Opens the container named by the file's extension ("mpeg" when none fits), adds the streams
+  // asked for whose encoders exist, opens them and writes the header; false (with an error of the
+  // table) otherwise.
   bool OpenOutput(const std::string& FileName);
-  // One picture (asked from OnGetVideoFrame) encoded and written.
+  // One picture (asked from OnGetVideoFrame) encoded and written, then the sound that is there
+  // (asked from OnGetAudioSamples), resampled to the encoder's format.
   void EncodeStep();
-  // Drains the encoder, writes the trailer and frees the output.
+  // Drains both encoders (the last sound asked for with Flush), writes the trailer and frees the
+  // output.
   void CloseOutput();
   bool OutputClosed() const { return outputClosed_; }
+  // Streams still being encoded (a write error stops its stream only).
+  bool EncodingVideo() const { return encodeVideo_; }
+  bool EncodingAudio() const { return encodeAudio_; }
   bool WithVideo = true;
-  bool WithAudio = false;  // no audio source feeds the recorder in this system
+  bool WithAudio = true;
   int VideoCodecId = AV_CODEC_ID_NONE;  // none: the container's default
   int OutWidth = 720, OutHeight = 576;
   std::int64_t VideoBitRate = 800000;
   int FrameRate = 25;  // 0 or less is taken as 1
   int PixelFormat = AV_PIX_FMT_YUV420P;
+  // Sound the encoder makes (each replaced by the nearest the encoder offers) and sound the input
+  // delivers: interleaved samples (a planar input format is read as its interleaved form). The
+  // channel count follows the layout the encoder gets.
+  int AudioCodecId = AV_CODEC_ID_NONE;  // none: the container's default
+  std::int64_t AudioBitRate = 64000;
+  int SampleRate = 44100;
+  int Channels = 1;
+  int SampleFormat = AV_SAMPLE_FMT_FLTP;
+  std::uint64_t ChannelLayout = 3;
+  int InputSampleFormat = AV_SAMPLE_FMT_S16;
+  int InputSampleRate = 44100;
+  int InputChannels = 1;
+  // Samples per encoder frame, and bytes the input must deliver per frame (0 while no sound
+  // stream is open).
+  int AudioFrameSize() const { return audioFrameSize_; }
+  int InputBufferBytes() const { return inputBufferBytes_; }
   // Fills a BGRA frame of the encoder's size with the picture to encode.
   std::function<void(AVFrame* Frame)> OnGetVideoFrame;
+  // Fills Buffer with up to Count input samples (per channel) and sets Count to the number
+  // delivered; Flush: the recording ends, deliver what is left.
+  std::function<void(std::uint8_t* Buffer, int& Count, bool Flush)> OnGetAudioSamples;
   int EncoderWidth() const;
   int EncoderHeight() const;
+  // The sound encoder's rate, format and channel count (0 while none is open).
+  int EncoderSampleRate() const;
+  int EncoderSampleFormat() const;
+  int EncoderChannels() const;
+  // The interleaved form of a sample format (packed formats stay as they are).
+  static int PackedSampleFormat(int Format);
 
 private:
   void Run(const std::string& PlayUrl);
@@ -138,10 +169,21 @@ private:
   bool firstPacket_ = false;
 
   // Output side.
+  // A stream of the output with an encoder context for the codec; nullptr after an error.
+  AVCodecContext* NewEncoderStream(int CodecId, AVStream*& Stream);
   bool AddVideoStream(int CodecId);
+  bool AddAudioStream(int CodecId);
   bool OpenVideo();
+  bool OpenAudio();
   bool OpenOutputFile(const std::string& FileName);
   bool WriteVideoFrame(const AVFrame* Frame);
+  bool GetAudioFrame(int& Count, bool Flush);
+  // Count input samples of the input frame resampled and encoded in encoder frames; Count 0
+  // drains the resampler and the encoder.
+  bool WriteAudioFrame(int Count);
+  bool EncodeAudioFrame(int Samples);
+  // Sends Frame (nullptr: the end) to the encoder and writes every packet it gives.
+  bool EncodeAndWrite(AVCodecContext* Encoder, AVStream* Stream, const AVFrame* Frame, int SendError);
   void FreeOutput();
   bool outputClosed_ = true;
   AVFormatContext* output_ = nullptr;
@@ -153,6 +195,14 @@ private:
   AVPacket* outPacket_ = nullptr;
   std::int64_t nextPts_ = 0;
   bool encodeVideo_ = false;
+  AVCodecContext* audioEncoder_ = nullptr;
+  AVStream* audioStream_ = nullptr;
+  AVFrame* audioFrame_ = nullptr;    // the encoder's format, filled up to audioFill_
+  AVFrame* audioInput_ = nullptr;    // one frame of input samples
+  SwrContext* resampler_ = nullptr;
+  int audioFrameSize_ = 0, audioFill_ = 0, inputBufferBytes_ = 0;
+  std::int64_t audioNextPts_ = 0, samplesCounted_ = 0;
+  bool encodeAudio_ = false;
 
   // Clock state (seconds).
   double videoClock_ = 0, frameTimer_ = 0, lastTimeStamp_ = 0, lastDelay_ = 0, currentFrameTime_ = 0;

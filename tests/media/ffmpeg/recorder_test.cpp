@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,42 +37,32 @@ struct ReadBack {
   std::vector<std::uint32_t> centres;  // 0xRRGGBB of each picture's centre
 };
 
-ReadBack Read(const std::string& Path) {
-  ReadBack r;
+// Decodes the file's first stream of the type with the FFmpeg libraries directly: Parameters
+// sees the stream's parameters, Frame every decoded frame. False when there is no such stream.
+bool DecodeStream(const std::string& Path, AVMediaType Type,
+                  const std::function<void(const AVCodecParameters&)>& Parameters,
+                  const std::function<void(const AVFrame&)>& Frame) {
   AVFormatContext* f = nullptr;
-  if (avformat_open_input(&f, Path.c_str(), nullptr, nullptr) < 0) return r;
+  if (avformat_open_input(&f, Path.c_str(), nullptr, nullptr) < 0) return false;
   avformat_find_stream_info(f, nullptr);
-  const int vi = av_find_best_stream(f, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  if (vi < 0) {
+  const int index = av_find_best_stream(f, Type, -1, -1, nullptr, 0);
+  if (index < 0) {
     avformat_close_input(&f);
-    return r;
+    return false;
   }
-  const AVCodec* dec = avcodec_find_decoder(f->streams[vi]->codecpar->codec_id);
+  const AVCodecParameters* par = f->streams[index]->codecpar;
+  Parameters(*par);
+  const AVCodec* dec = avcodec_find_decoder(par->codec_id);
   AVCodecContext* c = avcodec_alloc_context3(dec);
-  avcodec_parameters_to_context(c, f->streams[vi]->codecpar);
+  avcodec_parameters_to_context(c, par);
   avcodec_open2(c, dec, nullptr);
   AVPacket* p = av_packet_alloc();
   AVFrame* fr = av_frame_alloc();
   auto take = [&] {
-    while (avcodec_receive_frame(c, fr) >= 0) {
-      ++r.frames;
-      r.width = fr->width;
-      r.height = fr->height;
-      std::uint32_t pixel = 0;
-      std::uint8_t* dst[1] = {reinterpret_cast<std::uint8_t*>(&pixel)};
-      int dstStride[1] = {4};
-      SwsContext* s = sws_getContext(fr->width, fr->height, static_cast<AVPixelFormat>(fr->format), fr->width,
-                                     fr->height, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-      std::vector<std::uint32_t> rows(static_cast<std::size_t>(fr->width) * fr->height);
-      dst[0] = reinterpret_cast<std::uint8_t*>(rows.data());
-      dstStride[0] = fr->width * 4;
-      sws_scale(s, fr->data, fr->linesize, 0, fr->height, dst, dstStride);
-      sws_freeContext(s);
-      r.centres.push_back(rows[static_cast<std::size_t>(fr->height / 2) * fr->width + fr->width / 2] & 0xFFFFFF);
-    }
+    while (avcodec_receive_frame(c, fr) >= 0) Frame(*fr);
   };
   while (av_read_frame(f, p) >= 0) {
-    if (p->stream_index == vi && avcodec_send_packet(c, p) >= 0) take();
+    if (p->stream_index == index && avcodec_send_packet(c, p) >= 0) take();
     av_packet_unref(p);
   }
   avcodec_send_packet(c, nullptr);
@@ -79,7 +71,81 @@ ReadBack Read(const std::string& Path) {
   av_packet_free(&p);
   avcodec_free_context(&c);
   avformat_close_input(&f);
+  return true;
+}
+
+ReadBack Read(const std::string& Path) {
+  ReadBack r;
+  DecodeStream(Path, AVMEDIA_TYPE_VIDEO, [](const AVCodecParameters&) {}, [&](const AVFrame& fr) {
+    ++r.frames;
+    r.width = fr.width;
+    r.height = fr.height;
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(fr.width) * fr.height);
+    std::uint8_t* dst[1] = {reinterpret_cast<std::uint8_t*>(rows.data())};
+    int dstStride[1] = {fr.width * 4};
+    SwsContext* s = sws_getContext(fr.width, fr.height, static_cast<AVPixelFormat>(fr.format), fr.width, fr.height,
+                                   AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+    sws_scale(s, fr.data, fr.linesize, 0, fr.height, dst, dstStride);
+    sws_freeContext(s);
+    r.centres.push_back(rows[static_cast<std::size_t>(fr.height / 2) * fr.width + fr.width / 2] & 0xFFFFFF);
+  });
   return r;
+}
+
+// The sound of a recorded file, decoded with the FFmpeg libraries directly and turned into mono
+// floating-point samples at the file's rate.
+struct SoundBack {
+  int codec = AV_CODEC_ID_NONE, rate = 0, channels = 0;
+  std::vector<float> samples;  // the first channel
+};
+
+SoundBack ReadSound(const std::string& Path) {
+  SoundBack r;
+  DecodeStream(
+      Path, AVMEDIA_TYPE_AUDIO,
+      [&](const AVCodecParameters& par) {
+        r.codec = par.codec_id;
+        r.rate = par.sample_rate;
+        r.channels = par.ch_layout.nb_channels;
+      },
+      [&](const AVFrame& fr) {
+        const AVSampleFormat format = static_cast<AVSampleFormat>(fr.format);
+        const int step = av_sample_fmt_is_planar(format) ? 1 : fr.ch_layout.nb_channels;
+        for (int i = 0; i < fr.nb_samples; ++i) {
+          const std::uint8_t* at =
+              fr.extended_data[0] + static_cast<std::ptrdiff_t>(i) * step * av_get_bytes_per_sample(format);
+          float v = 0;
+          switch (av_get_packed_sample_fmt(format)) {
+            case AV_SAMPLE_FMT_S16: v = *reinterpret_cast<const std::int16_t*>(at) / 32768.0f; break;
+            case AV_SAMPLE_FMT_S32: v = static_cast<float>(*reinterpret_cast<const std::int32_t*>(at) / 2147483648.0); break;
+            case AV_SAMPLE_FMT_FLT: v = *reinterpret_cast<const float*>(at); break;
+            case AV_SAMPLE_FMT_DBL: v = static_cast<float>(*reinterpret_cast<const double*>(at)); break;
+            default: v = (*at - 128) / 128.0f; break;
+          }
+          r.samples.push_back(v);
+        }
+      });
+  return r;
+}
+
+// A tone of Hz at Rate, Seconds long, as interleaved 16-bit samples of Channels channels (every
+// channel the same).
+std::vector<std::int16_t> Tone(int Hz, int Rate, double Seconds, int Channels) {
+  std::vector<std::int16_t> s;
+  const int n = static_cast<int>(Rate * Seconds);
+  for (int i = 0; i < n; ++i)
+    for (int ch = 0; ch < Channels; ++ch)
+      s.push_back(static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * Hz * i / Rate)));
+  return s;
+}
+
+// Upward zero crossings per second over the middle of the sound (away from encoder warm-up).
+double Frequency(const std::vector<float>& S, int Rate) {
+  const std::size_t from = S.size() / 5, to = S.size() * 4 / 5;
+  int crossings = 0;
+  for (std::size_t i = from + 1; i < to; ++i)
+    if (S[i - 1] < 0 && S[i] >= 0) ++crossings;
+  return to > from ? crossings * static_cast<double>(Rate) / static_cast<double>(to - from) : 0;
 }
 
 bool Near(std::uint32_t A, std::uint32_t B, int Tolerance = 24) {
@@ -146,6 +212,69 @@ TEST(FileRecorder, PicturesOfKnownColoursComeBackFromTheFile) {
     ASSERT_GE(r.centres.size(), 4u);
     EXPECT_TRUE(Near(r.centres.front(), 0xFF0000)) << std::hex << r.centres.front();
     EXPECT_TRUE(Near(r.centres.back(), 0x0000FF)) << std::hex << r.centres.back();
+    fs::remove(path);
+  }
+}
+
+// Sound handed to the recorder comes back from the file: resampled to the encoder's rate and
+// layout, as long as it was given, at its pitch; the pictures are recorded beside it.
+TEST(FileRecorder, SoundIsResampledEncodedAndComesBackFromTheFile) {
+  ASSERT_TRUE(FFmpegAvailable());
+  struct Case {
+    const char* name;
+    int audioKind, sampleKind, rate, channels;  // the encoder's sound
+    int inputRate, inputChannels;               // what the source delivers (16-bit)
+    int expectCodec;
+  };
+  for (const Case& c : {Case{"aac.mp4", 10, 3, 44100, 2, 44100, 1, AV_CODEC_ID_AAC},
+                        Case{"mp2.mpg", 0, 1, 48000, 2, 44100, 2, AV_CODEC_ID_MP2},
+                        Case{"pcm.avi", 1, 1, 22050, 1, 32000, 2, AV_CODEC_ID_PCM_S16LE}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempName(c.name);
+    TVsCamera camera(nullptr);
+    TComponent microphone(nullptr);
+    TVsFileRecorder rec(nullptr);
+    rec.SetVideoSource(&camera);
+    rec.SetAudioSource(&microphone);
+    rec.SetFileName(path);
+    rec.SetVideoCodec(c.name[0] == 'a' ? 5 : 0);
+    rec.SetWidth(64);
+    rec.SetHeight(48);
+    rec.SetAudioCodec(c.audioKind);
+    rec.SetSampleFormatKind(c.sampleKind);
+    rec.SetSampleRate(c.rate);
+    rec.SetChannels(c.channels);
+    rec.SetAudioBitRate(128000);
+    rec.SetInputSampleRate(c.inputRate);
+    rec.SetInputChannels(c.inputChannels);
+    rec.SetActive(true);
+    ASSERT_TRUE(rec.IsRecording());
+    TVsMFFMPEG* encoder = rec.Encoder()->Encoder();
+    EXPECT_EQ(encoder->EncoderSampleRate(), c.rate);
+    EXPECT_EQ(encoder->EncoderChannels(), c.channels);
+    rec.ReceiveFrame(Solid(64, 48, 0x00FF00));
+    // 1.2 s of a 440 Hz tone in pieces of 40 ms, handed over as a source would.
+    const std::vector<std::int16_t> tone = Tone(440, c.inputRate, 1.2, c.inputChannels);
+    const std::size_t piece = static_cast<std::size_t>(c.inputRate / 25 * c.inputChannels);
+    for (std::size_t at = 0; at < tone.size(); at += piece) {
+      const std::size_t n = std::min(piece, tone.size() - at);
+      rec.AddAudio(tone.data() + at, static_cast<int>(n * sizeof(std::int16_t)));
+      if (at % (piece * 8) == 0) Sleep(40);
+    }
+    Sleep(200);
+    rec.SetActive(false);
+
+    const SoundBack s = ReadSound(path);
+    EXPECT_EQ(s.codec, c.expectCodec);
+    EXPECT_EQ(s.rate, c.rate);
+    EXPECT_EQ(s.channels, c.channels);
+    const double seconds = static_cast<double>(s.samples.size()) / std::max(s.rate, 1);
+    EXPECT_GT(seconds, 1.15);  // nothing lost, the end flushed
+    EXPECT_LT(seconds, 1.3);   // only encoder warm-up and padding added
+    EXPECT_NEAR(Frequency(s.samples, std::max(s.rate, 1)), 440, 10) << seconds << " s";
+    const ReadBack r = Read(path);
+    ASSERT_GE(r.frames, 1);
+    EXPECT_TRUE(Near(r.centres.back(), 0x00FF00)) << std::hex << r.centres.back();
     fs::remove(path);
   }
 }
