@@ -11,8 +11,6 @@
 
 class QPlainTextEdit;
 
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
 class TCustomMemo : public TWinControl {
 public:
   explicit TCustomMemo(TComponent* AOwner);

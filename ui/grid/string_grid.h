@@ -11,6 +11,7 @@
 #include "platform/base/datetime.h"
 #include "ui/grid/base_grid.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/editor_events.h"
 #include "ui/grid/grid_paint_types.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
@@ -79,7 +80,8 @@ class TQvStringGrid : public TBaseGrid,
                       public IGridSettingsHost,
                       public IComponentStyle,
                       public IComponentStyleAppColor,
-                      public IMetroStyle {
+                      public IMetroStyle,
+                      public TGridEditorEvents {
 public:
   explicit TQvStringGrid(TComponent* AOwner);
   ~TQvStringGrid() override;
@@ -728,6 +730,11 @@ public:
   void ClickCell(int ACol, int ARow, bool Release);
 
   // ==== event hooks of editing and keys, display text
+  // The text an edit-with-button editor shows after its button: OnEllipsClick's answer for the
+  // current cell (real column), else the text unchanged.
+  virtual std::string DoEllipsClick(const std::string& Text);
+  // The unit edit's unit changed: OnUnitChanged for the current cell.
+  virtual void DoUnitChanged(const std::string& NewUnit);
   virtual void DoClickCell(int ACol, int ARow);
   virtual void DoClickSort(int ACol);
   virtual void DoCheckBoxClick(int ACol, int ARow, bool State);

@@ -7,6 +7,14 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
+std::string TQvStringGrid::DoEllipsClick(const std::string& Text) {
+  std::string s = Text;
+  if (OnEllipsClick) OnEllipsClick(this, DisplToRealCol(Col()), Row(), s);
+  return s;
+}
+void TQvStringGrid::DoUnitChanged(const std::string& NewUnit) {
+  if (OnUnitChanged) OnUnitChanged(this, Col(), Row(), NewUnit);
+}
 void TQvStringGrid::DoClickCell(int ACol, int ARow) {
   if (OnClickCell) OnClickCell(this, ARow, ACol);
 }

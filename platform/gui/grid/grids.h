@@ -50,8 +50,6 @@ enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, 
 enum TGridScrollDirectionFlag : unsigned { sdLeft = 1, sdRight = 2, sdUp = 4, sdDown = 8 };
 using TGridScrollDirection = unsigned;
 
-enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
-
 struct TGridCoord {
   int X = 0;
   int Y = 0;

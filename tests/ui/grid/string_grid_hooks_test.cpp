@@ -97,6 +97,24 @@ TEST(StringGridHooks, SmallAnswersWithAndWithoutHandlers) {
   EXPECT_TRUE(g.SelectionChangePending);
 }
 
+TEST(StringGridHooks, EllipsisClickNamesTheRealColumnAndKeepsTheHandlersText) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(5);
+  g.HideColumn(1);  // display column 2 is real column 3
+  g.SetCurrentCol(2);
+  g.SetCurrentRow(3);
+  EXPECT_EQ(g.DoEllipsClick("abc"), "abc");
+  int col = -1, row = -1;
+  g.OnEllipsClick = [&](TObject*, int ACol, int ARow, std::string& S) {
+    col = ACol;
+    row = ARow;
+    S += "!";
+  };
+  EXPECT_EQ(g.DoEllipsClick("abc"), "abc!");
+  EXPECT_EQ(col, 3);
+  EXPECT_EQ(row, 3);
+}
+
 TEST(StringGridHooks, SelectionVisibleFollowsFocusOnlyWithAutoHide) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 300, 200);
