@@ -3,10 +3,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 
 #include <cstring>
 
 #include "platform/graphics/dib_header.h"
+#include "platform/kernel/qtext.h"
 
 bool SetClipboardDib(const std::vector<std::uint8_t>& PackedDib) {
   if (PackedDib.size() < sizeof(BITMAPINFOHEADER) || !QGuiApplication::clipboard()) return false;
@@ -55,4 +57,18 @@ std::vector<std::uint8_t> GetClipboardDib() {
     }
   }
   return dib;
+}
+
+std::string GetClipboardText() {
+  if (!QGuiApplication::clipboard()) return {};
+  return FromQString(QGuiApplication::clipboard()->text());
+}
+
+bool ClipboardHasText() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  return clipboard && clipboard->mimeData() && clipboard->mimeData()->hasText();
+}
+
+void SetClipboardText(const std::string& Text) {
+  if (QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(ToQString(Text));
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/gui/controls.h"
 
@@ -72,6 +73,10 @@ protected:
   void InheritedShowEditor();
   void InheritedMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   void InheritedMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  // The grid's edit-text steps: the text an editor gets for a cell and the text it gives back
+  // (display column; the framework's edit-text events fire).
+  std::string GridGetEditText(int ACol, int ARow);
+  void GridSetEditText(int ACol, int ARow, const std::string& Value);
 
   TQvStringGrid& grid_;
 };

@@ -69,6 +69,7 @@ class TCustomImageList;
 class TEditLink;
 class THoverButtonsCollectionItem;
 class TGridEditing;
+class TQvStringGridCheck;
 
 using TRowCountChangeEvent = std::function<void(TObject* Sender, int FromCount, int ToCount)>;
 using TRowChangedEvent = std::function<void(TObject* Sender, int OldRow, int NewRow)>;
@@ -728,6 +729,33 @@ public:
   void EditDone(int ACol, int ARow);
   void HandleEditorKey(std::uint16_t Key, TShiftState Shift);
   void ClickCell(int ACol, int ARow, bool Release);
+  // Corrects and marks committed texts (not owned).
+  TQvStringGridCheck* CellChecker = nullptr;
+  TEditCellDoneEvent OnEditCellDone;
+  TNotifyEvent OnEditingDone;
+  TBeforeEditEvent OnBeforeEdit;
+  TCellChangingEvent OnCellChanging;
+  TChangingEvent OnColChanging;
+  TChangingEvent OnRowChanging;
+  TAutoAdvanceEvent OnAutoAdvance;
+  TCellsChangedEvent OnCellsChanged;
+  TEditChangeEvent OnEditChange;
+  TClipboardEvent OnClipboardCut;
+  TClipboardEvent OnClipboardCopy;
+  TClipboardEvent OnClipboardPaste;
+  TClipboardDoneEvent OnClipboardCutDone;
+  TClipboardDoneEvent OnClipboardCopyDone;
+  TClipboardBeforePasteEvent OnClipboardBeforePasteCell;
+  TClipboardAfterPasteEvent OnClipboardAfterPasteCell;
+  TSetEditWideTextEvent OnSetEditWideText;
+  TRowEvent OnAutoAddRow;
+  TRowEvent OnAutoInsertRow;
+  TColumnEvent OnAutoInsertCol;
+  TCanInsertRowEvent OnCanDeleteRow;
+  TRadioClickEvent OnRadioClick;
+  TButtonClickEvent OnRadioButtonClick;
+  TRowColEvent OnDblClickCell;
+  TNotifyEvent OnFilterEditDone;
 
   // ==== event hooks of editing and keys, display text
   // The text an edit-with-button editor shows after its button: OnEllipsClick's answer for the

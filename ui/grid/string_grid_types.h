@@ -105,3 +105,22 @@ using TDisjunctSelectedEvent = std::function<void(TObject* Sender, int Index)>;
 using TColumnEvent = std::function<void(TObject* Sender, int ACol)>;
 using TColumnWidthEvent = std::function<void(TObject* Sender, int ACol, int& AWidth)>;
 using TRowEvent = std::function<void(TObject* Sender, int ARow)>;
+// In-place editing.
+using TEditCellDoneEvent = std::function<void(TObject* Sender, int ACol, int ARow)>;
+using TBeforeEditEvent = std::function<void(TObject* Sender, int ARow, int ACol, bool& Allow)>;
+using TCellChangingEvent = std::function<void(TObject* Sender, int OldRow, int OldCol, int NewRow,
+                                              int NewCol, bool& Allow)>;
+using TChangingEvent = std::function<void(TObject* Sender, int OldIndex, int NewIndex, bool& Allow)>;
+using TAutoAdvanceEvent = std::function<void(TObject* Sender, int OldRow, int OldCol, int& NewRow,
+                                             int& NewCol, bool& Allow)>;
+using TCellsChangedEvent = std::function<void(TObject* Sender, TRect R)>;
+using TEditChangeEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
+using TClipboardEvent = std::function<void(TObject* Sender, bool& Allow)>;
+using TClipboardBeforePasteEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value, bool& Allow)>;
+using TClipboardAfterPasteEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
+using TSetEditWideTextEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, const std::u16string& Value)>;
+using TRadioClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, int AIdx)>;

@@ -4,13 +4,25 @@
 // every string grid made afterwards; the program calls it once at start-up.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include "platform/gui/grid/grids.h"
 #include "ui/grid/grid_editing.h"
+#include "ui/grid/grid_types.h"
 
 class TGridEditors;
+class TQvInplaceEdit;
 
 void RegisterGridEditingWithGrid();
+
+// Sets the top row only when FixedRows <= ARow <= RowCount - 1.
+void SetTopRowInRange(TQvStringGrid& Grid, int ARow);
+
+// The text kinds: edited in the grid's text editor, which applies the kind's character rules.
+bool IsTextEditorType(TEditorType Type);
 
 class TGridEditCycle : public TGridEditing {
 public:
@@ -19,7 +31,181 @@ public:
 
   // The special editors the grid owns (grid_editors.h).
   TGridEditors& Editors() const { return *editors_; }
+  // The grid's text editor; null until the grid first showed it.
+  TQvInplaceEdit* TextEditor() const;
+
+  // ==== the grid's hooks (edit_cycle.cpp, grid_keys.cpp, enter_advance.cpp)
+  bool SelectCell(int ACol, int ARow) override;
+  bool CanEditShow() override;
+  TInplaceEdit* CreateEditor() override;
+  int GetEditLimit() override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void Click() override;
+  bool WndProc(TMessage& Message) override;
+
+  // ==== editing operations (edit_cycle.cpp)
+  bool EditorActive() const override { return editorActive_; }
+  void EndEditing() override;
+  void StartCellEdit() override;
+  void EditDone(int ACol, int ARow) override;
+  void HandleEditorKey(std::uint16_t& Key, TShiftState Shift) override;
+  void ClickCell(int ACol, int ARow, bool Release) override;
+
+  // --- queries and small steps of the cycle
+  // Cells are display columns unless the name says real.
+  bool IsFixedCellAt(int ACol, int ARow);
+  bool DoBeforeEdit(int ACol, int ARow);
+  bool IsPasswordCell(int ACol, int ARow);
+  void RestoreEditText();
+  // Real column.
+  void RememberEditStart(int ACol, int ARow);
+  // Real column: editing is possible at all and the cell allows it.
+  bool IsCellEditable(int ACol, int ARow);
+  bool CellAllowsEdit(int ACol, int ARow);
+  void DoCellChanging(int ACol, int ARow, bool& Allow);
+  TEditorType CurrentEditorType() const { return editorType_; }
+  void SetCurrentEditorType(TEditorType Value) { editorType_ = Value; }
+  bool EditStarted() const { return editStarted_; }
+  bool EditingSuspended() const { return editingSuspended_; }
+  bool InvalidPending() const { return invalidPending_; }
+  const std::string& RestoreText() const { return restoreText_; }
+  const std::string& EditStartText() const { return startText_; }
+  const std::string& LastSelectedText() const { return lastSelectedText_; }
+  char TypedChar() const { return typedChar_; }
+  void SetTypedChar(char Value) { typedChar_ = Value; }
+  // While set, SelectCell accepts every cell at once (code that moves the current cell itself).
+  bool SelectionBypass() const { return selectionBypass_; }
+  void SetSelectionBypass(bool Value) { selectionBypass_ = Value; }
+  TControl* ActiveEditorControl() const { return activeEditor_; }
+
+  // Wide cells: the cell's text in the wide-cell form (real column).
+  std::u16string WideCellText(int ACol, int ARow);
+  void SetWideCellText(int ACol, int ARow, const std::u16string& Value);
+  bool IsWideCell(int ACol, int ARow);
+
+  // ==== placement of the special editors (edit_placement.cpp)
+  // Fills, places and focuses the special editor of the current editor type over the cell
+  // (display column).
+  void ShowCellEditor(int ACol, int ARow);
+
+  // ==== commit and validation (edit_commit.cpp)
+  // Display column.
+  void CommitCellEditor(int ACol, int ARow);
+  // Real column.
+  virtual void StoreEditValue(int ACol, int ARow, const std::string& Value);
+  virtual bool ValidateEditText(const std::string& Value);
+  virtual bool ValidateEditWideText(const std::u16string& Value);
+  virtual void DoCellsChanged(const TRect& R);
+  bool Committing() const { return committing_; }
+  bool EditingDoneRunning() const { return editingDoneRunning_; }
+  // The text last validated, as the checker and the event left it.
+  const std::string& ValidatedValue() const { return validatedValue_; }
+  // Validates even an unchanged text (set by the mouse handling).
+  void SetForceValidation(bool Value) { forceValidation_ = Value; }
+  bool Modified() const { return modified_; }
+  void SetModified(bool Value) { modified_ = Value; }
+  // The next validation accepts without running (a multi-line Enter).
+  void DropPendingValidation() { editStarted_ = false; }
+  // Puts the start text back as the value a later validation compares against.
+  void SetEditStartText(const std::string& Value) { startText_ = Value; }
+  // The invalid-entry balloon at the editor.
+  void ShowInvalidEntryBalloon();
+
+  // ==== Enter and incremental goto (enter_advance.cpp)
+  void AdvanceAfterEnter(int ACol, int ARow, bool Force, bool AutoEdit, bool Forward,
+                         bool Repeated, bool Edit);
+  // The goto prefix and its age in ticks of the grid's 500 ms timer.
+  const std::string& GotoPrefix() const { return gotoPrefix_; }
+  // One tick of the grid's timer: the prefix goes after four ticks without a key.
+  void GotoTick();
+  // Forgets the start cell of an Enter advance (a single cell was selected).
+  void ResetAdvanceStart() { advanceStart_ = {-1, -1}; }
+
+  // ==== Tab advance and navigation queries (tab_advance.cpp)
+  bool TabAdvance(bool Backward);
+  bool CanEnterCell(int ACol, int ARow);
+  int FirstEnterableCol(int ARow);
+  int LastEnterableCol(int ARow);
+  int GetFirstColumn();
+  int GetVisibleRightFixedCols();
+  int FirstVisibleRow();
+  int FirstVisibleCol();
+  int LastVisibleRow();
+  int LastVisibleCol();
+  int ClampVisibleCol(int ACol);
+  int NextVisibleCol(int ACol, bool Forward);
+  int NextVisibleRow(int ARow);
+  void NextEditableCell(int ACol, int ARow, TPoint& Cell);
+  void MoveToCell(int ACol, int ARow);
+
+  // ==== keys (grid_keys.cpp)
+  void WMKeyDown(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void WMKeyUp(TMessage& Message);
+  bool IsLastDataRow();
+  void AppendRowAtEnd();
+  void NotifySelectionChange();
 
 private:
+  void EditInvalidMessage(int ACol, int ARow);
+  void EditDoneMessage(int ACol, int ARow);
+  void MoveBackToEditCell();
+  void CommitSpecialEditor(int ARealCol, int ARow);
+  bool ConsumeKey(TMessage& Message, std::uint16_t Key, TShiftState Shift);
+  bool AllowTabMove(int OldCol, int OldRow, int NewCol, int NewRow);
+  void MoveWithBypass(int ACol, int ARow);
+  bool TabForwardRowWise();
+  bool TabForwardColumnWise();
+  void TabBackwardRowWise();
+  void TabBackwardColumnWise();
+  bool PassTabToParent();
+  int LastDataRow();
+
   std::unique_ptr<TGridEditors> editors_;
+
+  // The cycle's state.
+  TEditorType editorType_ = edNormal;
+  bool editorActive_ = false;
+  bool editStarted_ = false;
+  bool specialShown_ = false;
+  bool editingDonePending_ = false;
+  bool validating_ = false;
+  bool selectionBypass_ = false;
+  bool editingSuspended_ = false;
+  bool invalidPending_ = false;
+  bool textEditorChosen_ = false;
+  bool editorShown_ = false;
+  bool endingEdit_ = false;
+  bool keyFromEditor_ = false;
+  bool enterHandling_ = false;
+  bool advanceMoving_ = false;
+  std::string restoreText_;
+  std::string lastSelectedText_;
+  std::string invalidText_;
+  int editCol_ = -1;
+  int editRow_ = -1;
+  std::string startText_;
+  std::u16string wideStartText_;
+  char typedChar_ = 0;
+  TControl* activeEditor_ = nullptr;
+  int lastReportedRow_ = -1;
+
+  // Commit and validation.
+  bool committing_ = false;
+  bool editingDoneRunning_ = false;
+  bool forceValidation_ = false;
+  bool modified_ = false;
+  bool dblClickOnlyMemory_ = false;
+  bool dblClickOnlyPending_ = false;
+  std::string validatedValue_;
+
+  // Enter, goto and Tab.
+  TPoint advanceStart_{-1, -1};
+  std::string gotoPrefix_;
+  int gotoAge_ = 0;
+  TPoint tabGuard_{-1, -1};
+  bool tabAgain_ = false;
+  TGridRect lastNotified_{};
 };

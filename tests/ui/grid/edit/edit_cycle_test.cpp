@@ -1,0 +1,153 @@
+// The road of one edited cell through the grid: opening, typing, committing, refusing,
+// restoring and leaving, with the order of the events it fires.
+#include <gtest/gtest.h>
+
+#include "platform/gui/hint_windows.h"
+#include "tests/ui/grid/edit/edit_stage.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+TEST(EditCycle, OpenTypeAndEnterCommitsWithItsEventsInOrder) {
+  // The three ways of opening an editor on cell (1,1) that holds "old".
+  enum Open { byF2, byEnter, byTyping };
+  for (Open open : {byF2, byEnter, byTyping}) {
+    SCOPED_TRACE(open);
+    EditStage stage;
+    stage.grid->SetCells(1, 1, "old");
+    stage.Show();
+    stage.Record();
+    if (open == byF2) stage.Key(VK_F2);
+    if (open == byEnter) stage.Key(VK_RETURN);
+    if (open != byTyping) {
+      ASSERT_TRUE(stage.EditorShown());
+      EXPECT_EQ(stage.Editor()->Text(), "old");
+      stage.Editor()->SelectAll();
+    }
+    stage.Type("new");
+    ASSERT_TRUE(stage.EditorShown());
+    EXPECT_EQ(stage.Editor()->Text(), "new");
+    stage.Key(VK_RETURN);
+    EXPECT_FALSE(stage.EditorShown());
+    EXPECT_EQ(stage.grid->Cells(1, 1), "new");
+    EXPECT_EQ(stage.events, (Events{"BeforeEdit", "Validate 1,1 new", "CellsChanged", "EditingDone",
+                                    "EditCellDone 1,1"}));
+  }
+}
+
+TEST(EditCycle, EscRestoresTheTextTheCellHadAndClosesTheEditor) {
+  EditStage stage;
+  stage.grid->SetCells(2, 2, "keep");
+  stage.grid->SetCol(2);
+  stage.grid->SetRow(2);
+  stage.Show();
+  stage.Record();
+  stage.Type("zz");
+  ASSERT_TRUE(stage.EditorShown());
+  stage.Key(VK_ESCAPE);
+  EXPECT_FALSE(stage.EditorShown());
+  EXPECT_EQ(stage.grid->Cells(2, 2), "keep");
+  for (const std::string& e : stage.events) EXPECT_EQ(e.rfind("Validate", 0), std::string::npos) << e;
+}
+
+TEST(EditCycle, AValueTheHandlerRefusesStaysInTheEditorAndTheCellKeepsItsStartText) {
+  EditStage stage;
+  stage.grid->SetCells(1, 1, "10");
+  stage.Show();
+  stage.grid->OnCellValidate = [](TObject*, int, int, std::string& Value, bool& Valid) {
+    Valid = Value.find_first_not_of("0123456789") == std::string::npos;
+  };
+  stage.Key(VK_F2);
+  stage.Editor()->SelectAll();
+  stage.Type("ab");
+  stage.Key(VK_RETURN);
+  EXPECT_TRUE(stage.EditorShown());
+  EXPECT_EQ(stage.grid->Row(), 1);
+  EXPECT_EQ(stage.grid->Cells(1, 1), "10");
+  // A value the handler takes is committed at the next Enter.
+  stage.Editor()->SelectAll();
+  stage.Type("42");
+  stage.Key(VK_RETURN);
+  EXPECT_FALSE(stage.EditorShown());
+  EXPECT_EQ(stage.grid->Cells(1, 1), "42");
+}
+
+TEST(EditCycle, ARefusalWhileLeavingByMouseReopensTheEditorWithTheRefusedTextSelectedAndTheBalloon) {
+  EditStage stage;
+  stage.grid->SetCells(1, 1, "10");
+  stage.grid->InvalidEntryTitle = "Falsche Eingabe";
+  stage.grid->InvalidEntryText = "Nur Ziffern";
+  stage.grid->InvalidEntryIcon = ieError;
+  stage.Show();
+  stage.grid->OnCellValidate = [](TObject*, int, int, std::string& Value, bool& Valid) {
+    Valid = Value.find_first_not_of("0123456789") == std::string::npos;
+  };
+  stage.Key(VK_F2);
+  stage.Editor()->SelectAll();
+  stage.Type("x1");
+  const TRect target = stage.grid->CellRect(3, 3);
+  SendClick(stage.grid, target.Left + 5, target.Top + 5);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Col(), 1);
+  EXPECT_EQ(stage.grid->Row(), 1);
+  ASSERT_TRUE(stage.EditorShown());
+  EXPECT_EQ(stage.Editor()->Text(), "x1");
+  EXPECT_EQ(stage.Editor()->SelText(), "x1");
+  ASSERT_NE(stage.Editor()->BalloonTip(), nullptr);
+  EXPECT_TRUE(stage.Editor()->BalloonTip()->Showing());
+  EXPECT_EQ(stage.Editor()->BalloonTip()->Title(), "Falsche Eingabe");
+  EXPECT_EQ(stage.Editor()->BalloonTip()->Icon(), 3);
+  EXPECT_FALSE(stage.Cycle().InvalidPending());
+}
+
+TEST(EditCycle, LosingTheFocusCommitsOnceAndEndsTheEditOnce) {
+  EditStage stage;
+  stage.grid->SetCells(1, 2, "a");
+  stage.grid->SetRow(2);
+  stage.Show();
+  stage.Record();
+  stage.Type("b");
+  ASSERT_TRUE(stage.EditorShown());
+  stage.other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Cells(1, 2), "b");
+  // The editing-done step runs first and ends the edit, which validates the text.
+  EXPECT_EQ(stage.events, (Events{"BeforeEdit", "EditingDone", "Validate 1,2 b", "CellsChanged",
+                                  "EditCellDone 1,2"}));
+  EXPECT_FALSE(stage.grid->EditorActive());
+}
+
+TEST(EditCycle, AnUnchangedTextPassesWithoutValidation) {
+  EditStage stage;
+  stage.grid->SetCells(1, 1, "same");
+  stage.Show();
+  stage.Record();
+  stage.Key(VK_F2);
+  stage.Key(VK_RETURN);
+  EXPECT_EQ(stage.events, (Events{"BeforeEdit", "EditingDone", "EditCellDone 1,1"}));
+}
+
+TEST(EditCycle, ReadOnlyCellsAndEditorTypeNoneOpenNoEditor) {
+  EditStage stage;
+  stage.grid->SetCells(1, 1, "ro");
+  stage.grid->OnCanEditCell = [](TObject*, int ARow, int ACol, bool& CanEdit) {
+    if (ACol == 1 && ARow == 1) CanEdit = false;
+  };
+  stage.grid->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& Editor) {
+    if (ACol == 2) Editor = edNone;
+  };
+  stage.Show();
+  stage.Key(VK_F2);
+  EXPECT_FALSE(stage.EditorShown());
+  stage.Type("q");
+  EXPECT_EQ(stage.grid->Cells(1, 1), "ro");
+  stage.grid->SetCol(2);
+  stage.Key(VK_F2);
+  EXPECT_FALSE(stage.EditorShown());
+  stage.grid->SetCol(3);
+  stage.Key(VK_F2);
+  EXPECT_TRUE(stage.EditorShown());
+}
+
+}  // namespace

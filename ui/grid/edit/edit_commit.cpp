@@ -1,0 +1,191 @@
+// Closing an edit: the editor's value stored into its cell by editor type, validation of the
+// edited text (cell checker, validation events, undo record, change notices), refusal with the
+// invalid-entry balloon.
+#include "platform/base/swallow.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "ui/core/cell_checker.h"
+#include "ui/core/undo_recorder.h"
+#include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/edit/inplace_edit.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+// Sets a flag for a scope and puts the value it had back at the end, also when a handler raises.
+class FlagScope {
+public:
+  FlagScope(bool& Flag, bool Value) : flag_(Flag), old_(Flag) { flag_ = Value; }
+  ~FlagScope() { flag_ = old_; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+  bool& flag_;
+  bool old_;
+};
+
+}  // namespace
+
+void TGridEditCycle::StoreEditValue(int ACol, int ARow, const std::string& Value) {
+  GridSetEditText(grid_.RealToDisplCol(ACol), ARow, Value);
+  grid_.SetCells(ACol, ARow, Value);
+}
+
+void TGridEditCycle::CommitCellEditor(int ACol, int ARow) {
+  if (grid_.IsDestroying()) return;
+  specialShown_ = false;
+  committing_ = true;
+  activeEditor_ = nullptr;
+  if (grid_.FocusHelper()->Enabled()) grid_.HideFocusHelper();
+  const int real = grid_.DisplToRealCol(ACol);
+  typedChar_ = 0;
+  Swallow("TGridEditCycle::CommitCellEditor", [&] {
+    if (editorType_ == edPassword) {
+      editorType_ = edNormal;
+      if (TQvInplaceEdit* editor = TextEditor()) editor->SetPasswordChar('\0');
+    } else if (!IsTextEditorType(editorType_) && editorType_ != edNone) {
+      CommitSpecialEditor(real, ARow);
+    }
+    // The editing-done step of the special editors.
+    if (editorType_ != edNormal && editorType_ != edCapital && editorType_ != edValidChars &&
+        editingDonePending_) {
+      FlagScope running(editingDoneRunning_, true);
+      EditDone(ACol, ARow);
+    }
+  });
+  committing_ = false;
+  editingDonePending_ = false;
+}
+
+void TGridEditCycle::CommitSpecialEditor(int, int) {
+  // The special editors store nothing until their kinds are placed (ShowCellEditor).
+  editorActive_ = false;
+}
+
+void TGridEditCycle::DoCellsChanged(const TRect& R) {
+  if (grid_.OnCellsChanged) grid_.OnCellsChanged(&grid_, R);
+  grid_.CalcFooterColumn(-1);
+}
+
+bool TGridEditCycle::ValidateEditText(const std::string& Value) {
+  if (!editStarted_ || validating_) return true;
+  editStarted_ = false;
+  validating_ = true;
+  bool valid = true;
+  const int col = editCol_, row = editRow_;
+  validatedValue_ = Value;
+  Swallow("TGridEditCycle::ValidateEditText", [&] {
+    std::string value = Value;
+    if (value != startText_ || forceValidation_) {
+      const bool changed = value != startText_;
+      TNavigation* nav = grid_.Navigation();
+      const bool advance = nav->AdvanceOnEnter();
+      nav->SetAdvanceOnEnter(false);
+      TQvStringGridCheck* checker = grid_.CellChecker;
+      if (checker && checker->AutoCorrect()) value = checker->Correct(col, row, value);
+      if (grid_.OnCellValidate) grid_.OnCellValidate(&grid_, col, row, value, valid);
+      if (checker && checker->AutoMarkError()) value = checker->MarkError(col, row, value);
+      if (value != startText_) {
+        modified_ = true;
+        if (grid_.FixedCols() > 0) {
+          grid_.SetRowModified(grid_.Row(), true);
+          if (grid_.ShowModified()->Enabled()) grid_.RepaintCell(0, grid_.Row());
+        }
+      }
+      if (valid) grid_.ColumnChanged(col);
+      if (checker && checker->AutoMarkError()) value = checker->MarkError(col, row, value);
+      if (valid && grid_.UndoRedo()) grid_.UndoRedo()->AddChange(col, row, startText_, value);
+      if (valid && changed) DoCellsChanged(TRect{col, row, col, row});
+      nav->SetAdvanceOnEnter(advance);
+      validatedValue_ = value;
+      if (valid) {
+        grid_.SetCells(col, row, value);
+        const TPoint base = grid_.GetBaseCell(col, row);
+        if (base.X != col || base.Y != row) grid_.SetCells(base.X, base.Y, value);
+      } else {
+        enterHandling_ = false;
+        dblClickOnlyMemory_ = grid_.MouseActions()->EditOnDblClickOnly();
+        dblClickOnlyPending_ = true;
+        grid_.MouseActions()->SetEditOnDblClickOnly(false);
+        grid_.HideEditor();
+        if (value != Value) {
+          grid_.SetCells(col, row, value);
+        } else {
+          if (editorActive_) validating_ = false;
+          grid_.SetCells(col, row, startText_);
+        }
+        MoveBackToEditCell();
+        if (value == Value && grid_.Col() != grid_.RealToDisplCol(col)) grid_.InvalidateEditor();
+        if (!grid_.InvalidEntryText.empty() || !grid_.InvalidEntryTitle.empty()) ShowInvalidEntryBalloon();
+      }
+      startText_ = grid_.GetPlainCell(col, row);
+    } else if (dblClickOnlyPending_) {
+      // Only a refusal switched the setting off; a grid never refused keeps the user's.
+      grid_.MouseActions()->SetEditOnDblClickOnly(dblClickOnlyMemory_);
+      dblClickOnlyPending_ = false;
+    }
+  });
+  RememberEditStart(grid_.DisplToRealCol(grid_.Col()), grid_.Row());
+  validating_ = false;
+  if (valid && grid_.FocusHelper()->Enabled()) grid_.HideFocusHelper();
+  return valid;
+}
+
+bool TGridEditCycle::ValidateEditWideText(const std::u16string& Value) {
+  if (!editStarted_ || validating_) return true;
+  editStarted_ = false;
+  validating_ = true;
+  bool valid = true;
+  const int col = editCol_, row = editRow_;
+  Swallow("TGridEditCycle::ValidateEditWideText", [&] {
+    if (Value != wideStartText_ || forceValidation_) {
+      const bool changed = Value != wideStartText_;
+      grid_.ColumnChanged(col);
+      std::u16string text = Value;
+      if (grid_.OnCellValidateWide) grid_.OnCellValidateWide(&grid_, col, row, text, valid);
+      if (valid) {
+        SetWideCellText(col, row, text);
+      } else {
+        grid_.HideEditor();
+        SetWideCellText(col, row, text != Value ? text : wideStartText_);
+        MoveBackToEditCell();
+        if (text == Value && grid_.Col() != grid_.RealToDisplCol(col)) grid_.InvalidateEditor();
+      }
+      if (changed) {
+        modified_ = true;
+        if (grid_.ShowModified()->Enabled() && grid_.FixedCols() > 0) {
+          grid_.SetRowModified(row, true);
+          grid_.RepaintCell(0, row);
+        }
+      }
+      if (valid && changed) DoCellsChanged(TRect{col, row, col, row});
+      wideStartText_ = WideCellText(col, row);
+    }
+  });
+  RememberEditStart(grid_.DisplToRealCol(grid_.Col()), grid_.Row());
+  validating_ = false;
+  return valid;
+}
+
+void TGridEditCycle::ShowInvalidEntryBalloon() {
+  const int icon = static_cast<int>(grid_.InvalidEntryIcon);
+  TCustomForm* form = TQvStringGrid::FindParentForm(&grid_);
+  while (form && form->Parent()) {
+    TCustomForm* outer = TQvStringGrid::FindParentForm(form->Parent());
+    if (!outer) break;
+    form = outer;
+  }
+  const bool formActive = !form || form->Active();
+  TControl* target = nullptr;
+  if (!specialShown_ && editorActive_ && formActive)
+    target = TextEditor();
+  else
+    target = activeEditor_;
+  if (auto* edit = dynamic_cast<TCustomEdit*>(target))
+    edit->ShowBalloonTip(grid_.InvalidEntryTitle, grid_.InvalidEntryText, icon);
+}

@@ -1,0 +1,399 @@
+// The grid's keys before the engine sees them: scroll-only navigation, Home and End, skipping
+// fixed and read-only cells, control cells with Space, Tab advance, clipboard short cuts, row
+// insertion and deletion, select-all; whether a typed character starts editing; opening the
+// editor on Enter and F2 release in range-select-and-edit mode.
+#include "platform/gui/forms.h"
+#include "platform/gui/key_state.h"
+#include "ui/core/cell_text.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/look_settings.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+TShiftState CurrentShift() {
+  TShiftState shift = 0;
+  if (GetKeyState(VK_SHIFT) & 0x8000) shift |= ssShift;
+  if (GetKeyState(VK_CONTROL) & 0x8000) shift |= ssCtrl;
+  if (GetKeyState(VK_MENU) & 0x8000) shift |= ssAlt;
+  return shift;
+}
+
+bool HasControlTagText(TQvStringGrid& Grid, int ARealCol, int ARow) {
+  const std::string text = Grid.GetCells(ARealCol, ARow);
+  if (GetCellTextKind(text, Grid.EnableHTML) != ctkHtml) return false;
+  std::string upper = text;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper.find("<CONTROL") != std::string::npos;
+}
+
+}  // namespace
+
+bool TGridEditCycle::IsLastDataRow() {
+  const int last = grid_.FloatingFooter()->Visible() ? grid_.RowCount() - 2
+                                                     : grid_.RowCount() - grid_.FixedFooters() - 1;
+  return grid_.Row() == last;
+}
+
+void TGridEditCycle::AppendRowAtEnd() {
+  TQvStringGrid& g = grid_;
+  bool canAdd = true;
+  g.DoCanAddRow(canAdd);
+  if (!canAdd) return;
+  const bool footer = g.FloatingFooter()->Visible();
+  if (footer) {
+    std::vector<std::string> kept;
+    const int last = g.RowCount() - 1;
+    for (int c = 0; c < g.GetAllColCount(); ++c) kept.push_back(g.GetPlainCell(c, last));
+    g.SetRowCount(g.RowCount() + 1);
+    for (int c = 0; c < g.GetAllColCount(); ++c) {
+      g.SetPlainCell(c, g.RowCount() - 2, "");
+      g.SetPlainCell(c, g.RowCount() - 1, kept[static_cast<std::size_t>(c)]);
+    }
+  } else {
+    g.SetRowCount(g.RowCount() + 1);
+    for (int c = 0; c < g.GetAllColCount(); ++c) g.SetPlainCell(c, g.RowCount() - 1, "");
+  }
+  if (footer || g.FixedFooters() > 0) g.SetRow(std::min(g.Row() + 1, g.RowCount() - 1));
+  if (footer) g.CalcFooterColumn(-1);
+  if (g.OnAutoAddRow) g.OnAutoAddRow(&g, g.RowCount() - g.FixedFooters() - 1);
+}
+
+void TGridEditCycle::NotifySelectionChange() {
+  const TGridRect sel = grid_.Selection();
+  if (sel == lastNotified_) return;
+  if (!grid_.MouseActions()->DisjunctRowSelect()) grid_.DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
+  lastNotified_ = sel;
+}
+
+bool TGridEditCycle::ConsumeKey(TMessage& Message, std::uint16_t Key, TShiftState Shift) {
+  if (grid_.OnKeyDown) grid_.OnKeyDown(&grid_, Key, Shift);
+  Message.WParam = 0;
+  Message.Result = 1;
+  return true;
+}
+
+void TGridEditCycle::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  // Enter opens and ends the editor as a character (KeyPress), after the advance had its say.
+  if (Key == VK_RETURN) return;
+  InheritedKeyDown(Key, Shift);
+}
+
+void TGridEditCycle::KeyUp(std::uint16_t& Key, TShiftState Shift) { InheritedKeyUp(Key, Shift); }
+
+void TGridEditCycle::WMKeyDown(TMessage& Message) {
+  TQvStringGrid& g = grid_;
+  TNavigation* nav = g.Navigation();
+  TMouseActions* mouse = g.MouseActions();
+  const auto key = static_cast<std::uint16_t>(Message.WParam);
+  const TShiftState shift = KeyDataToShiftState(Message.LParam) | CurrentShift();
+  const bool ctrl = (shift & ssCtrl) != 0, shiftDown = (shift & ssShift) != 0, alt = (shift & ssAlt) != 0;
+  lastNotified_ = g.Selection();
+  const int col = g.Col(), row = g.Row();
+  const int real = g.DisplToRealCol(col);
+  const int visibleRows = g.VisibleRowCount();
+
+  // Scroll-only navigation: the view moves, the current cell stays.
+  if (nav->MoveScrollOnly()) {
+    bool taken = true;
+    switch (key) {
+      case VK_PRIOR: SetTopRowInRange(g, std::max(g.FixedRows(), g.TopRow() - visibleRows)); break;
+      case VK_NEXT:
+        if (g.TopRow() + visibleRows < g.RowCount()) SetTopRowInRange(g, g.TopRow() + visibleRows);
+        break;
+      case VK_END: SetTopRowInRange(g, g.RowCount() - visibleRows); break;
+      case VK_HOME: SetTopRowInRange(g, g.FixedRows()); break;
+      case VK_UP:
+        if (g.TopRow() > g.FixedRows()) SetTopRowInRange(g, g.TopRow() - 1);
+        break;
+      case VK_DOWN:
+        if (g.TopRow() + visibleRows < g.RowCount()) SetTopRowInRange(g, g.TopRow() + 1);
+        break;
+      default: taken = false; break;
+    }
+    if (taken) {
+      Message.Result = 1;
+      return;
+    }
+  }
+
+  const bool enterOrF2 = key == VK_RETURN || key == VK_F2;
+  if (enterOrF2 && mouse->EditOnDblClickOnly() && !(g.Options() & goEditing)) {
+    const bool range = mouse->RangeSelectAndEdit();
+    mouse->SetRangeSelectAndEdit(true);
+    if (IsCellEditable(real, row)) g.SetOptions(g.Options() | goEditing);
+    mouse->SetRangeSelectAndEdit(range);
+  }
+  if (enterOrF2 && mouse->RangeSelectAndEdit() && !(g.Options() & goEditing) && !IsCellEditable(real, row)) {
+    ConsumeKey(Message, key, shift);
+    return;
+  }
+  if (enterOrF2 && (g.Options() & goEditing) && !IsCellEditable(real, row)) {
+    ConsumeKey(Message, key, shift);
+    return;
+  }
+  if (enterOrF2 && HasControlTagText(g, real, row)) {
+    Message.Result = 1;
+    return;
+  }
+
+  // Control cells: Space toggles a check box and steps a radio group.
+  if ((key == VK_SPACE || key == VK_RETURN) && g.IsControlCell(real, row)) {
+    bool canEdit = (g.Options() & goEditing) || mouse->RangeSelectAndEdit();
+    g.CanEditCell(real, row, canEdit);
+    TControlLook* look = g.ControlLook();
+    const TCellType type = g.GetCellType(real, row);
+    if ((canEdit || look->CheckAlwaysActive()) && key == VK_SPACE && type == ctCheckBox) {
+      g.ToggleCheckBox(real, row, true);
+      if (g.ShowModified()->Enabled()) {
+        g.SetRowModified(row, true);
+        g.RepaintCell(0, row);
+      }
+      bool state = false;
+      g.GetCheckBoxState(real, row, state);
+      g.DoCheckBoxClick(col, row, state);
+    }
+    if ((canEdit || look->RadioAlwaysActive()) && key == VK_SPACE && type == ctRadio) {
+      g.SelectNextRadio(real, row, true);
+      int index = -1;
+      if (TCellGraphic* graphic = g.GetCellGraphicObject(real, row)) index = graphic->CellIndex();
+      if (g.OnRadioClick) g.OnRadioClick(&g, real, row, index);
+    }
+    if (canEdit && type == ctButton) g.DoButtonClick(col, row);
+    g.RepaintCell(col, row);
+  }
+
+  // Home and End by the navigation setting.
+  if ((key == VK_HOME || key == VK_END) && nav->HomeEndKey() == heFirstLastCell && !ctrl &&
+      !(key == VK_END && shiftDown)) {
+    if (key == VK_HOME)
+      g.MoveColRow(g.FixedCols(), g.FixedRows(), true, true);
+    else
+      g.MoveColRow(g.ColCount() - 1, g.RowCount() - 1, true, true);
+    g.SnapToBaseCell();
+    if (g.OnKeyDown) {
+      std::uint16_t k = key;
+      g.OnKeyDown(&g, k, shift);
+    }
+    NotifySelectionChange();
+    Message.Result = 0;
+    return;
+  }
+
+  // Tab walks the grid; the engine never sees it.
+  if (key == VK_TAB && !ctrl && (g.Options() & goTabs)) {
+    TabAdvance(shiftDown);
+    if (g.Selection() != lastNotified_) {
+      const TGridRect sel = g.Selection();
+      g.DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
+    }
+    Message.Result = 1;
+    return;
+  }
+
+  // Skipping fixed and read-only cells.
+  std::uint16_t k = key;
+  if (nav->SkipFixedCells() || nav->SkipReadOnly()) {
+    auto skipped = [&](int ACol, int ARow) { return TQvStringGrid::IsCellSkipped(g, ACol, ARow); };
+    bool left = key == VK_LEFT, right = key == VK_RIGHT;
+    if (g.UseRightToLeftAlignment()) std::swap(left, right);
+    auto fire = [&]() -> bool {
+      std::uint16_t fired = key;
+      if (g.OnKeyDown) g.OnKeyDown(&g, fired, shift);
+      return fired == key;
+    };
+    if (left && col > g.FixedCols() && skipped(col - 1, row)) {
+      if (fire()) {
+        for (int c = col - 1; c >= g.FixedCols(); --c)
+          if (!skipped(c, row)) {
+            g.SetCol(c);
+            break;
+          }
+      }
+      k = 0;
+    } else if (right && col < g.ColCount() - g.FixedRightCols() - 1 && skipped(col + 1, row)) {
+      if (fire()) {
+        for (int c = col + 1; c <= g.ColCount() - g.FixedRightCols() - 1; ++c)
+          if (!skipped(c, row)) {
+            g.SetCol(c);
+            break;
+          }
+      }
+      k = 0;
+    } else if (key == VK_UP && row > g.FixedRows() && skipped(col, row - 1)) {
+      if (fire()) {
+        for (int r = row - 1; r >= g.FixedRows(); --r)
+          if (!skipped(col, r) || (g.Options() & goRowSelect)) {
+            g.SetRow(r);
+            break;
+          }
+      }
+      k = 0;
+    } else if (key == VK_DOWN && row < g.RowCount() - g.FixedFooters() - 1 && skipped(col, row + 1)) {
+      if (fire()) {
+        for (int r = row + 1; r <= g.RowCount() - g.FixedFooters() - 1; ++r)
+          if (!skipped(col, r) || (g.Options() & goRowSelect)) {
+            g.SetRow(r);
+            break;
+          }
+      }
+      k = 0;
+    }
+  }
+  if (k == VK_DOWN && IsLastDataRow() && nav->AppendOnArrowDown()) AppendRowAtEnd();
+  if (g.SelectionRectangle && g.Selection() != lastNotified_) {
+    g.Invalidate();
+    lastNotified_ = g.Selection();
+  }
+
+  // The engine's key handling (it moves the current cell and calls KeyDown).
+  if (k != 0) {
+    Message.WParam = k;
+    InheritedWndProc(Message);
+    k = static_cast<std::uint16_t>(Message.WParam);
+  }
+
+  // Clipboard short cuts.
+  if (nav->AllowClipboardShortCuts()) {
+    bool allow = true;
+    const TGridRect sel = g.Selection();
+    if ((ctrl && key == 'X') || (shiftDown && key == VK_DELETE)) {
+      if (g.OnClipboardCut) g.OnClipboardCut(&g, allow);
+      if (allow && g.OnClipboardCutDone) g.OnClipboardCutDone(&g, sel);
+      return;
+    }
+    if ((ctrl && key == 'V') || (shiftDown && key == VK_INSERT)) {
+      if (g.OnClipboardPaste) g.OnClipboardPaste(&g, allow);
+      return;
+    }
+    if ((ctrl && key == 'C') || (ctrl && key == VK_INSERT)) {
+      if (g.OnClipboardCopy) g.OnClipboardCopy(&g, allow);
+      if (allow && g.OnClipboardCopyDone) g.OnClipboardCopyDone(&g, sel);
+      return;
+    }
+  }
+
+  // Inserting and deleting rows.
+  if (key == VK_INSERT && !ctrl && !shiftDown && !alt && nav->AllowInsertRow()) {
+    bool canInsert = true;
+    g.DoCanInsertRow(g.Row(), canInsert);
+    if (!canInsert) return;
+    int at = g.Row();
+    int newRow = at;
+    if (nav->InsertPosition() == pInsertAfter) {
+      if (g.FixedRowAlways && g.RowCount() == g.FixedRows()) {
+        newRow = 1;
+      } else {
+        at = g.Row() + 1;
+        newRow = at < g.RowCount() + 1 ? at : g.Row();
+      }
+    }
+    g.InsertRowAt(at);
+    if (g.OnAutoInsertRow) g.OnAutoInsertRow(&g, at);
+    modified_ = true;
+    if (newRow < g.RowCount()) g.SetRow(newRow);
+    g.CalcFooterColumn(-1);
+  }
+  if (ctrl && key == 'A' && (g.Options() & (goRowSelect | goRangeSelect))) {
+    const TGridRect all{g.FixedCols(), g.FixedRows(), g.ColCount() - g.FixedRightCols() - 1,
+                        g.RowCount() - g.FixedFooters() - 1};
+    if (mouse->DisjunctRowSelect()) {
+      g.SelectAllRows();
+    } else {
+      g.SetSelection(all);
+    }
+    g.DoSelectionChanged(all.Left, all.Top, all.Right, all.Bottom);
+  }
+  if (key == VK_DELETE && !alt && !shiftDown && nav->AllowDeleteRow() && g.RowCount() > g.FixedRows() + g.FixedFooters()) {
+    const int realRow = g.Row();
+    bool canDelete = true;
+    if (g.OnCanDeleteRow) g.OnCanDeleteRow(&g, realRow, canDelete);
+    if (!canDelete) return;
+    for (int c = 0; c < g.GetAllColCount(); ++c) g.SetCells(c, realRow, "");
+    g.DeleteRowAt(realRow);
+    if (g.FloatingFooter()->Visible() && g.Row() == g.RowCount() - 1) g.SetRow(g.RowCount() - 2);
+    RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());
+    modified_ = true;
+    g.CalcFooterColumn(-1);
+  }
+  if (enterOrF2) {
+    RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());
+    if (key == VK_F2) g.F2Hook();
+  }
+  NotifySelectionChange();
+}
+
+void TGridEditCycle::WMChar(TMessage& Message) {
+  TQvStringGrid& g = grid_;
+  TNavigation* nav = g.Navigation();
+  TMouseActions* mouse = g.MouseActions();
+  char ch = static_cast<char>(static_cast<unsigned char>(Message.WParam & 0xFF));
+  const int real = g.DisplToRealCol(g.Col()), row = g.Row();
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  if (HasControlTagText(g, real, row)) {
+    Message.Result = 1;
+    return;
+  }
+  bool canEdit = true;
+  g.CanEditCell(real, row, canEdit);
+  if (mouse->EditOnDblClickOnly() && canEdit) g.SetOptions(g.Options() | goEditing);
+  if (!canEdit) {
+    if (g.OnKeyPress) g.OnKeyPress(&g, ch);
+    Message.WParam = static_cast<unsigned char>(ch);
+    Message.Result = 1;
+    return;
+  }
+  if (nav->AllowClipboardShortCuts() && ctrl && (ch == 3 || ch == 22 || ch == 24)) {
+    Message.WParam = 0;
+    return;
+  }
+  if (ch == 1 && ctrl) {
+    Message.WParam = 0;
+    Message.Result = 1;
+    return;
+  }
+  if (mouse->RangeSelectAndEdit() && !g.IsControlCell(real, row) && IsCellEditable(real, row) && ch != 9 &&
+      ch != 27 && !ctrl) {
+    if (g.OnKeyPress) g.OnKeyPress(&g, ch);
+    typedChar_ = ch;
+    g.SetOptions(g.Options() | goEditing);
+    InheritedWndProc(Message);
+    return;
+  }
+  if (ch == '.' && (Message.LParam & KF_KEYPAD_DECIMAL) && g.ExcelStyleDecimalSeparator)
+    ch = FormatSettings.DecimalSeparator;
+  const unsigned char c = static_cast<unsigned char>(ch);
+  if ((g.Options() & goEditing) && ch != 9 && (c == 8 || c >= 32)) {
+    if (g.OnKeyPress) g.OnKeyPress(&g, ch);
+    typedChar_ = ch;
+    if (ch != 0 && !g.IsControlCell(real, row)) {
+      // The first character goes through the editor's own filter, as if typed there.
+      g.ShowEditor();
+      if (TInplaceEdit* editor = g.InplaceEditor(); editor && g.EditorMode() && editor->Visible()) {
+        editor->SetText("");
+        editor->Perform(WM_CHAR, static_cast<unsigned char>(ch), Message.LParam);
+      }
+      Message.WParam = 0;
+      Message.Result = 1;
+      return;
+    }
+  }
+  Message.WParam = static_cast<unsigned char>(ch);
+  InheritedWndProc(Message);
+}
+
+void TGridEditCycle::WMKeyUp(TMessage& Message) {
+  InheritedWndProc(Message);
+  TQvStringGrid& g = grid_;
+  const auto key = static_cast<std::uint16_t>(Message.WParam);
+  if (g.MouseActions()->RangeSelectAndEdit() && !(g.Options() & goEditing) && (key == VK_RETURN || key == VK_F2) &&
+      IsCellEditable(g.DisplToRealCol(g.Col()), g.Row())) {
+    g.SetOptions(g.Options() | goEditing);
+    StartCellEdit();
+  }
+}

@@ -1,0 +1,82 @@
+// The string grid's text editor: the engine's in-place editor with the cell's colours and font,
+// a character filter and length limit per text editor type, a paste under the same rules,
+// autocomplete from the grid's lookup list, validation before the cell is left, the caret walk
+// into the neighbouring cells and the end of the edit when the focus leaves.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/gui/grid/grids.h"
+#include "ui/grid/grid_types.h"
+
+class TGridEditCycle;
+class TQvStringGrid;
+
+class TQvInplaceEdit : public TInplaceEdit {
+public:
+  explicit TQvInplaceEdit(TQvStringGrid* AGrid);
+
+  // The most characters the editor takes; 0 or less: no limit (the grid's MaxEditLength).
+  int LengthLimit() const { return lengthLimit_; }
+  void SetLengthLimit(int Value);
+  bool VAlign() const { return vAlign_; }
+  void SetVAlign(bool Value);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool Value) { wordWrap_ = Value; }
+  // Set while the grid loads a text into the editor (no OnEditChange then).
+  bool Loading() const { return loading_; }
+
+  void UpdateContents() override;
+  // Whether a text may stand in a cell of the editor type as a paste gives it (the character
+  // rules applied to a whole text); Text may be converted (case).
+  bool AcceptPastedText(std::string& Text) const;
+  // The character filter of the current editor type: false when the character is refused (it
+  // may be converted, Ch becomes 0 when dropped silently).
+  bool FilterChar(char& Ch);
+
+protected:
+  void WndProc(TMessage& Message) override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
+  void KeyPress(char& Key) override;
+  void TextChanged() override;
+  void Resize() override;
+  void DblClick() override;
+
+private:
+  TQvStringGrid& Grid() const { return *qvGrid_; }
+  TGridEditCycle& Cycle() const;
+  TEditorType EditorType() const;
+  // Returns true when the message was taken.
+  bool WMKeyDown(TMessage& Message);
+  void WMChar(TMessage& Message);
+  void WMPaste();
+  void WMKillFocus(TMessage& Message);
+  void WMSetFocus(TMessage& Message);
+  void ApplyLooks();
+  void PlaceEditor();
+  void DoLookup();
+  // A refused text: the validated value shown, all selected or the caret at the end, the
+  // previous value put back for the next validation.
+  void ShowRefused(const std::string& Previous);
+  bool WalkToCell(bool Left);
+
+  TQvStringGrid* qvGrid_;
+  int lengthLimit_ = 0;
+  bool vAlign_ = false;
+  bool wordWrap_ = false;
+  bool loading_ = false;
+  bool autoComplete_ = true;
+  bool focusedSinceShown_ = false;
+  bool killFocusSuspended_ = false;
+  bool placing_ = false;
+  bool appendPending_ = false;
+  int keyDownSelStart_ = 0;
+  int keyDownSelLength_ = 0;
+  int keyDownCaret_ = 0;
+  std::uint16_t lastKey_ = 0;
+  int editCol_ = -1;
+  int editRealCol_ = -1;
+  int editRow_ = -1;
+};
