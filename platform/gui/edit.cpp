@@ -1,93 +1,25 @@
-// The single-line edit on a Qt line edit: typed characters, clipboard commands and text changes
-// pass through the window procedure first.
+// The edit on a Qt line edit (and, showing lines, the lines box over it): typed characters,
+// clipboard commands and text changes pass through the window procedure first.
 #include "platform/gui/stdctrls.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
+#include <QClipboard>
 #include <QGuiApplication>
-#include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QMenu>
-#include <QPointer>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <algorithm>
 
 #include "platform/base/textconv.h"
 #include "platform/gui/clipboard_keys.h"
+#include "platform/gui/edit_box.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/gui/hint_windows.h"
-#include "platform/gui/qt_controls.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"
 
-namespace {
-
-// The line edit whose context menu entries for the clipboard go through the control's window
-// procedure, as the keys do.
-class QvLineEdit : public QvWidget<QLineEdit> {
-protected:
-  // A committed input-method string arrives as one WM_CHAR per character, so the key handlers
-  // see (and may drop) each of them; the composition in progress stays the widget's own.
-  void inputMethodEvent(QInputMethodEvent* e) override {
-    auto* edit = dynamic_cast<TCustomEdit*>(Control());
-    if (edit == nullptr || e->commitString().isEmpty()) {
-      QLineEdit::inputMethodEvent(e);
-      return;
-    }
-    const QString commit = e->commitString();
-    QInputMethodEvent rest(e->preeditString(), e->attributes());
-    rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());
-    QLineEdit::inputMethodEvent(&rest);
-    const std::shared_ptr<const bool> alive = edit->LivenessToken();
-    for (const QChar c : commit) {
-      if (!*alive) return;
-      const int cp1252 = CodePointToCp1252(c.unicode());
-      if (cp1252 < 0 && edit->WantsWideChars()) {
-        char16_t wide = c.unicode();
-        edit->DispatchWideKeyPress(wide);
-      } else {
-        char ch = cp1252 < 0 ? '?' : static_cast<char>(cp1252);
-        edit->DispatchKeyPress(ch);
-      }
-    }
-  }
-  void contextMenuEvent(QContextMenuEvent* e) override {
-    auto* edit = dynamic_cast<TCustomEdit*>(Control());
-    if (edit == nullptr) {
-      QLineEdit::contextMenuEvent(e);
-      return;
-    }
-    QPointer<QMenu> menu = createStandardContextMenu();
-    const std::shared_ptr<const bool> alive = edit->LivenessToken();
-    // The standard menu lists undo, redo, cut, copy, paste, delete and select all (separators
-    // aside); the clipboard entries are sent to the control instead.
-    const struct {
-      const char* name;
-      UINT msg;
-    } routes[] = {{"edit-undo", WM_UNDO}, {"edit-redo", 0},      {"edit-cut", WM_CUT},        {"edit-copy", WM_COPY},
-                  {"edit-paste", WM_PASTE}, {"edit-delete", WM_CLEAR}, {"select-all", 0}};
-    QList<QAction*> entries;
-    for (QAction* action : menu->actions())
-      if (!action->isSeparator()) entries.push_back(action);
-    if (entries.size() == static_cast<qsizetype>(std::size(routes))) {
-      for (qsizetype i = 0; i < entries.size(); ++i) {
-        QAction* action = entries[i];
-        action->setObjectName(QLatin1String(routes[i].name));
-        const UINT msg = routes[i].msg;
-        if (msg == 0) continue;
-        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, [edit, alive, msg] {
-          if (*alive) SafeCall([&] { edit->Perform(msg); });
-        });
-      }
-    }
-    menu->exec(e->globalPos());
-    delete menu;
-  }
-};
-
-}  // namespace
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner, new QvLineEdit()) {
   clickOnRelease_ = false;
@@ -105,17 +37,26 @@ QLineEdit* TCustomEdit::LineWidget() const { return static_cast<QLineEdit*>(Widg
 bool TCustomEdit::LeftButtonDown() { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }
 
 void TCustomEdit::TakeWidgetText() {
-  auto* edit = LineWidget();
-  const QString text = edit->text();
+  QvEditLines* lines = LinesWidget();
+  const QString text = lines ? lines->EditText() : LineWidget()->text();
   QString t = text;
   if (charCase_ == ecUpperCase) t = t.toUpper();
   if (charCase_ == ecLowerCase) t = t.toLower();
   if (t != text) {
-    const int pos = edit->cursorPosition();
-    const bool modified = edit->isModified();
-    edit->setText(t);
-    edit->setCursorPosition(pos);
-    edit->setModified(modified);
+    if (lines) {
+      const int anchor = lines->Anchor(), caret = lines->Caret();
+      const bool modified = lines->document()->isModified();
+      lines->SetEditText(t);
+      lines->SetSel(anchor, caret);
+      lines->document()->setModified(modified);
+    } else {
+      auto* edit = LineWidget();
+      const int pos = edit->cursorPosition();
+      const bool modified = edit->isModified();
+      edit->setText(t);
+      edit->setCursorPosition(pos);
+      edit->setModified(modified);
+    }
   }
   fromWidget_ = true;
   struct Reset {
@@ -132,15 +73,49 @@ void TCustomEdit::TakeWidgetText() {
   else SetCaption(ansi);
 }
 
-std::u16string TCustomEdit::WidgetText() const { return FromQStringWide(LineWidget()->text()); }
+std::u16string TCustomEdit::WidgetText() const {
+  if (QvEditLines* lines = LinesWidget()) return FromQStringWide(lines->EditText());
+  return FromQStringWide(LineWidget()->text());
+}
 
 void TCustomEdit::SetWidgetText(const std::u16string& Value) {
-  LineWidget()->setText(ToQString(std::u16string_view(Value)));
+  const QString text = ToQString(std::u16string_view(Value));
+  if (QvEditLines* lines = LinesWidget()) lines->SetEditText(text);
+  else LineWidget()->setText(text);
   TakeWidgetText();
+}
+
+std::string TCustomEdit::ShownText() const {
+  if (QvEditLines* lines = LinesWidget()) return FromQString(lines->EditText());
+  return FromQString(LineWidget()->text());
+}
+
+void TCustomEdit::ReplaceShownText(const std::string& Value) {
+  if (QvEditLines* lines = LinesWidget()) lines->SetEditText(ToQString(Value));
+  else LineWidget()->setText(ToQString(Value));
+}
+
+void TCustomEdit::SetWidgetLimits(int Limit, bool AcceptDrops) {
+  LineWidget()->setMaxLength(Limit > 0 ? Limit : 32767);
+  LineWidget()->setAcceptDrops(AcceptDrops);
+  if (lines_ != nullptr) lines_->setAcceptDrops(AcceptDrops);
 }
 
 void TCustomEdit::InsertTypedChar(char16_t Char) {
   if (readOnly_) return;
+  if (QvEditLines* lines = LinesWidget()) {
+    if (Char == 8) {
+      QTextCursor c = lines->textCursor();
+      c.deletePreviousChar();
+      lines->setTextCursor(c);
+    } else {
+      const char32_t code = Char <= 255 ? Cp1252ToCodePoint(static_cast<unsigned char>(Char)) : Char;
+      lines->InsertText(code <= 0xFFFF ? QString(QChar(static_cast<char16_t>(code))) : QString());
+    }
+    lines->document()->setModified(true);
+    TakeWidgetText();
+    return;
+  }
   auto* edit = LineWidget();
   if (Char == 8) {
     edit->backspace();
@@ -159,42 +134,53 @@ void TCustomEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) { TWinControl::
 
 void TCustomEdit::WndProc(TMessage& Message) {
   auto* edit = LineWidget();
+  QvEditLines* lines = LinesWidget();
   switch (Message.Msg) {
     case WM_CHAR: {
       TWinControl::WndProc(Message);
       const auto ch = static_cast<char16_t>(Message.WParam & 0xFFFF);
-      if (ch == 8 || ch >= 32) {
+      if (ch == 8 || ch >= 32 || (lines && (ch == '\n' || (ch == '\r' && wantReturns_)))) {
         InsertTypedChar(ch);
         // Taken: the window system must not insert the key's own text as well.
         Message.WParam = 0;
+        Message.Result = 1;
+      } else if (lines && ch == '\r') {
+        Message.WParam = 0;  // no line break without WantReturns
         Message.Result = 1;
       }
       return;
     }
     case WM_PASTE:
       if (!readOnly_) {
-        edit->paste();
+        if (lines) lines->InsertText(QGuiApplication::clipboard()->text());
+        else edit->paste();
         TakeWidgetText();
       }
       return;
     case WM_CUT:
       if (!readOnly_ && passwordChar_ == '\0') {
-        edit->cut();
+        if (lines) lines->cut();
+        else edit->cut();
         TakeWidgetText();
       }
       return;
     case WM_COPY:
-      if (passwordChar_ == '\0') edit->copy();
+      if (lines) lines->copy();
+      else if (passwordChar_ == '\0') edit->copy();
       return;
     case WM_CLEAR:
-      if (!readOnly_ && edit->hasSelectedText()) {
+      if (!readOnly_ && lines && lines->textCursor().hasSelection()) {
+        lines->textCursor().removeSelectedText();
+        TakeWidgetText();
+      } else if (!readOnly_ && !lines && edit->hasSelectedText()) {
         edit->del();
         TakeWidgetText();
       }
       return;
     case WM_UNDO:
       if (!readOnly_) {
-        edit->undo();
+        if (lines) lines->undo();
+        else edit->undo();
         TakeWidgetText();
       }
       return;
@@ -221,17 +207,25 @@ void TCustomEdit::WndProc(TMessage& Message) {
       Message.Result = CharFromPos({static_cast<std::int16_t>(Message.LParam & 0xFFFF),
                                     static_cast<std::int16_t>((Message.LParam >> 16) & 0xFFFF)});
       return;
+    case EM_GETLINECOUNT: Message.Result = LineCount(); return;
+    case EM_LINEINDEX: Message.Result = LineIndex(static_cast<int>(Message.WParam)); return;
+    case EM_LINEFROMCHAR: Message.Result = LineFromChar(static_cast<int>(Message.WParam)); return;
     default:
       TWinControl::WndProc(Message);
   }
 }
 
 void TCustomEdit::TextChanged() {
-  auto* edit = LineWidget();
   if (!fromWidget_) {
     const QString text = ToQString(Caption());
-    if (edit->text() != text) edit->setText(text);
-    edit->setModified(false);
+    if (QvEditLines* lines = LinesWidget()) {
+      if (lines->EditText() != text) lines->SetEditText(text);
+      lines->document()->setModified(false);
+    } else {
+      auto* edit = LineWidget();
+      if (edit->text() != text) edit->setText(text);
+      edit->setModified(false);
+    }
     shownText_ = FromQStringWide(text);
   }
   TWinControl::TextChanged();
@@ -240,11 +234,20 @@ void TCustomEdit::TextChanged() {
   if (OnChange) SafeCall([this] { OnChange(this); });
 }
 
-bool TCustomEdit::Modified() const { return LineWidget()->isModified(); }
+bool TCustomEdit::Modified() const {
+  if (QvEditLines* lines = LinesWidget()) return lines->document()->isModified();
+  return LineWidget()->isModified();
+}
 
-void TCustomEdit::SetModified(bool Value) { LineWidget()->setModified(Value); }
+void TCustomEdit::SetModified(bool Value) {
+  if (QvEditLines* lines = LinesWidget()) lines->document()->setModified(Value);
+  else LineWidget()->setModified(Value);
+}
 
-bool TCustomEdit::CanUndo() const { return LineWidget()->isUndoAvailable(); }
+bool TCustomEdit::CanUndo() const {
+  if (QvEditLines* lines = LinesWidget()) return lines->document()->isUndoAvailable();
+  return LineWidget()->isUndoAvailable();
+}
 
 void TCustomEdit::SetMaxLength(int Value) {
   maxLength_ = Value < 0 ? 0 : Value;
@@ -254,11 +257,14 @@ void TCustomEdit::SetMaxLength(int Value) {
 void TCustomEdit::SetReadOnly(bool Value) {
   readOnly_ = Value;
   LineWidget()->setReadOnly(Value);
+  if (lines_ != nullptr) lines_->setReadOnly(Value);
 }
 
 void TCustomEdit::SetPasswordChar(char Value) {
+  const bool before = LinesWidget() != nullptr;
   passwordChar_ = Value;
   LineWidget()->setEchoMode(Value != '\0' ? QLineEdit::Password : QLineEdit::Normal);
+  if (before != LinesWanted()) SwitchTextBox(before);
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase Value) {
@@ -270,40 +276,61 @@ void TCustomEdit::SetCharCase(TEditCharCase Value) {
 void TCustomEdit::SetBorderStyle(TBorderStyle Value) {
   borderStyle_ = Value;
   LineWidget()->setFrame(Value != bsNone);
+  if (lines_ != nullptr) ApplyLinesLook();
 }
 
 void TCustomEdit::SetAlignment(TAlignment Value) {
   alignment_ = Value;
   const Qt::Alignment h = Value == taRightJustify ? Qt::AlignRight : Value == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
   LineWidget()->setAlignment(h | Qt::AlignVCenter);
+  if (lines_ != nullptr) ApplyLinesLook();
 }
 
 int TCustomEdit::SelStart() const {
+  if (QvEditLines* lines = LinesWidget()) return std::min(lines->Anchor(), lines->Caret());
   auto* edit = LineWidget();
   return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
 }
 
 void TCustomEdit::SetSelStart(int Value) {
+  if (QvEditLines* lines = LinesWidget()) {
+    lines->SetSel(Value, Value);
+    return;
+  }
   auto* edit = LineWidget();
   edit->setCursorPosition(std::clamp(Value, 0, static_cast<int>(edit->text().size())));
 }
 
-int TCustomEdit::SelLength() const { return static_cast<int>(LineWidget()->selectionLength()); }
+int TCustomEdit::SelLength() const {
+  if (QvEditLines* lines = LinesWidget()) return std::abs(lines->Caret() - lines->Anchor());
+  return static_cast<int>(LineWidget()->selectionLength());
+}
 
 void TCustomEdit::SetSelLength(int Value) {
   const int start = SelStart();
-  const int len = static_cast<int>(LineWidget()->text().size());
+  const int len = static_cast<int>(WidgetText().size());
   SetSel(start, std::clamp(start + Value, 0, len));
 }
 
-std::string TCustomEdit::SelText() const { return FromQString(LineWidget()->selectedText()); }
+std::string TCustomEdit::SelText() const {
+  if (QvEditLines* lines = LinesWidget()) {
+    const int a = SelStart();
+    return FromQString(lines->EditText().mid(a, SelLength()));
+  }
+  return FromQString(LineWidget()->selectedText());
+}
 
 void TCustomEdit::SetSelText(const std::string& Value) {
-  LineWidget()->insert(ToQString(Value));
+  if (QvEditLines* lines = LinesWidget()) lines->InsertText(ToQString(Value));
+  else LineWidget()->insert(ToQString(Value));
   TakeWidgetText();
 }
 
 void TCustomEdit::SetSel(int Anchor, int Caret) {
+  if (QvEditLines* lines = LinesWidget()) {
+    lines->SetSel(Anchor, Caret);
+    return;
+  }
   auto* edit = LineWidget();
   const int len = static_cast<int>(edit->text().size());
   Anchor = std::clamp(Anchor, 0, len);
@@ -312,15 +339,34 @@ void TCustomEdit::SetSel(int Anchor, int Caret) {
   else edit->setSelection(Anchor, Caret - Anchor);
 }
 
-int TCustomEdit::CaretPos() const { return LineWidget()->cursorPosition(); }
+int TCustomEdit::CaretPos() const {
+  if (QvEditLines* lines = LinesWidget()) return lines->Caret();
+  return LineWidget()->cursorPosition();
+}
 
-void TCustomEdit::SelectAll() { LineWidget()->selectAll(); }
+void TCustomEdit::SelectAll() {
+  if (QvEditLines* lines = LinesWidget()) lines->SetSel(0, lines->EditLength());
+  else LineWidget()->selectAll();
+}
 
 void TCustomEdit::ClearSelection() { Perform(WM_CLEAR); }
 
-int TCustomEdit::CharFromPos(TPoint P) { return LineWidget()->cursorPositionAt(QPoint(P.X, P.Y)); }
+int TCustomEdit::CharFromPos(TPoint P) {
+  if (QvEditLines* lines = LinesWidget()) {
+    const QPoint inView = lines->viewport()->mapFrom(lines, QPoint(P.X, P.Y));
+    return lines->ToEdit(lines->cursorForPosition(inView).position());
+  }
+  return LineWidget()->cursorPositionAt(QPoint(P.X, P.Y));
+}
 
 TPoint TCustomEdit::PosFromChar(int Index) {
+  if (QvEditLines* lines = LinesWidget()) {
+    if (Index < 0 || Index >= lines->EditLength()) return {-1, -1};
+    QTextCursor c(lines->document());
+    c.setPosition(lines->ToBox(Index));
+    const QPoint p = lines->viewport()->mapTo(lines, lines->cursorRect(c).topLeft());
+    return {p.x(), p.y()};
+  }
   auto* edit = LineWidget();
   if (Index < 0 || Index >= edit->text().size()) return {-1, -1};
   // The caret's rectangle with the caret before that character.
@@ -344,6 +390,7 @@ void TCustomEdit::SetFormatRect(const TRect& R) {
 }
 
 void TCustomEdit::ApplyFormatRect() {
+  if (lines_ != nullptr) ApplyLinesLook();
   if (!hasFormatRect_) return;
   const TRect c = ClientRect();
   LineWidget()->setTextMargins(std::max(0, formatRect_.Left - c.Left), std::max(0, formatRect_.Top - c.Top),
@@ -393,6 +440,9 @@ void TCustomEdit::AssignProperties(const TControl& Source) {
     SetCharCase(e->charCase_);
     SetBorderStyle(e->borderStyle_);
     SetAlignment(e->alignment_);
+    SetWordWrap(e->wordWrap_);
+    SetWantReturns(e->wantReturns_);
+    SetMultiLine(e->multiLine_);
     autoSelect_ = e->autoSelect_;
     OnChange = e->OnChange;
   }

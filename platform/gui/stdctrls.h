@@ -127,8 +127,15 @@ constexpr UINT EM_POSFROMCHAR = 0x00D6;
 // Asks an edit which character stands at a client point (LParam: x low, y high 16 bits); the
 // answer is the character's index (the text's length behind its end).
 constexpr UINT EM_CHARFROMPOS = 0x00D7;
+// Line queries of an edit (see TCustomEdit::LineCount, LineIndex, LineFromChar): the number of
+// lines; the index of a line's first character (WParam the line, -1 the caret's); the line of a
+// character (WParam its index, -1 the caret).
+constexpr UINT EM_GETLINECOUNT = 0x00BA;
+constexpr UINT EM_LINEINDEX = 0x00BB;
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;
 
 class QLineEdit;
+class QvEditLines;
 class TBalloonTip;
 
 // A single-line edit. Typed characters arrive as WM_CHAR and are inserted by the edit itself
@@ -138,6 +145,13 @@ class TBalloonTip;
 // (Ctrl+V, Shift+Ins, Ctrl+X, Shift+Del, Ctrl+C, Ctrl+Ins, Ctrl+Z) and the context menu alike, so
 // a derived edit can refuse them. Every change of the text sends WM_COMMAND with EN_CHANGE to the
 // parent and runs OnChange.
+//
+// A multi-line edit (MultiLine) shows its text in lines, CR LF between them in the text; with
+// WordWrap the lines wrap at the edit's width, else they run on to the right. A typed Enter
+// (the character 13) makes a line break only with WantReturns; a line feed (the character 10,
+// Ctrl+Enter) always does. Up, Down, Home and End move the caret within the lines. Positions
+// (SelStart, CaretPos, the line queries) count a line break as its two characters. An edit
+// with a password character shows one line whatever MultiLine says.
 class TCustomEdit : public TWinControl {
 public:
   explicit TCustomEdit(TComponent* AOwner);
@@ -186,6 +200,19 @@ public:
   TRect FormatRect() const;
   void SetFormatRect(const TRect& R);
 
+  bool MultiLine() const { return multiLine_; }
+  void SetMultiLine(bool Value);
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool Value);
+  bool WantReturns() const { return wantReturns_; }
+  void SetWantReturns(bool Value) { wantReturns_ = Value; }
+  // Lines as shown: a wrapped line counts once per row it takes; a one-line edit has one line.
+  int LineCount() const;
+  // The index of a line's first character (-1: the caret's line); -1 past the last line.
+  int LineIndex(int Line = -1) const;
+  // The line a character stands on (-1: the caret).
+  int LineFromChar(int Index = -1) const;
+
   // A balloon pointing at the caret; it does not take the focus and goes on the next key.
   void ShowBalloonTip(const std::string& Title, const std::string& Text, int Icon = 1);
   void HideBalloonTip();
@@ -199,6 +226,8 @@ public:
 
   // --- platform internals
   QLineEdit* LineWidget() const;
+  // The lines box while the edit shows lines, else null.
+  QvEditLines* LinesWidget() const;
   // The context menu asks which of its entries can run.
   bool CanUndo() const;
 
@@ -219,10 +248,22 @@ protected:
   void SetWidgetText(const std::u16string& Value);
   // Whether the left mouse button is down now.
   static bool LeftButtonDown();
+  // The text as the widget shows it (CR LF between lines), and replacing it there without a
+  // change report (the caption stays).
+  std::string ShownText() const;
+  void ReplaceShownText(const std::string& Value);
+  // The widget's own length limit (0: none) and whether it takes dropped text.
+  void SetWidgetLimits(int Limit, bool AcceptDrops);
 
 private:
   void ApplyPalette();
   void ApplyFormatRect();
+  // Whether MultiLine and PasswordChar ask for the lines box.
+  bool LinesWanted() const { return multiLine_ && passwordChar_ == '\0'; }
+  // Shows the other of the two widgets (the lines box, or the line widget when FromLines), the
+  // text, selection, modified mark and focus carried over.
+  void SwitchTextBox(bool FromLines);
+  void ApplyLinesLook();
   int maxLength_ = 0;
   bool readOnly_ = false;
   char passwordChar_ = '\0';
@@ -235,6 +276,10 @@ private:
   TRect formatRect_;
   std::u16string shownText_;  // the widget's text as last reported
   TBalloonTip* balloon_ = nullptr;
+  bool multiLine_ = false;
+  bool wordWrap_ = false;
+  bool wantReturns_ = false;
+  QvEditLines* lines_ = nullptr;  // made on the first switch to lines; a child of the line widget
 };
 
 class TEdit : public TCustomEdit {

@@ -106,8 +106,11 @@ using TEndDragEvent = std::function<void(TObject* Sender, TObject* Target, int X
 
 class TCustomGrid;
 
-// The editor shown over the current cell. It takes its text, length limit and mask from the grid
-// (UpdateContents) and hands the keys that move between cells back to the grid.
+// The editor shown over the current cell: a multi-line edit (its lines do not wrap unless
+// WordWrap is set) that takes its text, length limit and mask from the grid (UpdateContents) and
+// hands the keys that move between cells back to the grid: Up, Down, PgUp, PgDn, Tab with
+// goTabs, and Enter. Ctrl+Enter, and Enter with WantReturns, type a line break instead (not
+// under an edit mask); a password editor shows one line.
 class TInplaceEdit : public TCustomMaskEdit {
 public:
   explicit TInplaceEdit(TComponent* AOwner);

@@ -5,6 +5,7 @@ TInplaceEdit::TInplaceEdit(TComponent* AOwner) : TCustomMaskEdit(AOwner) {
   SetBorderStyle(bsNone);
   SetTabStop(false);
   SetVisible(false);
+  SetMultiLine(true);
 }
 
 void TInplaceEdit::UpdateContents() {
@@ -64,11 +65,17 @@ void TInplaceEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
       grid_->HideEditor();
       Key = 0;
       return;
+    case VK_RETURN:
+      // A line break stays in a multi-line editor: Ctrl+Enter always, Enter with WantReturns.
+      if (LinesWidget() != nullptr && !IsMasked() && ((Shift & ssCtrl) || WantReturns()) && !(Shift & ssAlt))
+        return;
+      grid_->KeyDown(Key, Shift);
+      Key = 0;
+      return;
     case VK_UP:
     case VK_DOWN:
     case VK_PRIOR:
     case VK_NEXT:
-    case VK_RETURN:
       grid_->KeyDown(Key, Shift);
       Key = 0;
       return;
@@ -83,7 +90,10 @@ void TInplaceEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 }
 
 void TInplaceEdit::KeyPress(char& Key) {
-  if (Key == '\r' || Key == '\t' || Key == 27) {
+  // Enter and the line feed of Ctrl+Enter type line breaks only where the key-down left them
+  // to the editor; Tab and Esc are the grid's.
+  const bool lines = LinesWidget() != nullptr && !IsMasked();
+  if ((Key == '\r' && !(lines && WantReturns())) || (Key == '\n' && !lines) || Key == '\t' || Key == 27) {
     Key = 0;
     return;
   }

@@ -2,18 +2,11 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLineEdit>
 
 #include <algorithm>
 
 #include "platform/gui/message_beep.h"
 #include "platform/kernel/qtext.h"
-
-namespace {
-
-QLineEdit* LineEdit(const TControl* Control) { return static_cast<QLineEdit*>(Control->Widget()); }
-
-}  // namespace
 
 TCustomMaskEdit::TCustomMaskEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
 
@@ -38,10 +31,8 @@ void TCustomMaskEdit::LayCaption(const std::string& Value) {
 }
 
 void TCustomMaskEdit::ApplyMaskToWidget() {
-  QLineEdit* e = LineEdit(this);
-  e->setMaxLength(IsMasked() ? mask_.Length() : (MaxLength() > 0 ? MaxLength() : 32767));
   // A drop would bypass the mask.
-  e->setAcceptDrops(!IsMasked());
+  SetWidgetLimits(IsMasked() ? mask_.Length() : MaxLength(), !IsMasked());
 }
 
 void TCustomMaskEdit::SetEditText(const std::string& Value) {
@@ -57,13 +48,10 @@ void TCustomMaskEdit::SetText(const std::string& Value) {
 }
 
 void TCustomMaskEdit::ShowSelection(int Start, int Length) {
-  QLineEdit* e = LineEdit(this);
-  if (Length == 0)
-    e->setCursorPosition(Start);
-  else if (Length == 1)
-    e->setSelection(Start + 1, -1);  // the caret stands before the selected character
+  if (Length == 1)
+    SetSel(Start + 1, Start);  // the caret stands before the selected character
   else
-    e->setSelection(Start, Length);
+    SetSel(Start, Start + Length);
 }
 
 bool TCustomMaskEdit::Validate(const std::string& Value, int& Pos) const {
@@ -211,8 +199,7 @@ void TCustomMaskEdit::TextChanged() {
     const std::string laid = mask_.LayText(Caption());
     if (laid != Caption()) {
       LayCaption(laid);
-      QLineEdit* e = LineEdit(this);
-      if (FromQString(e->text()) != laid) e->setText(ToQString(laid));
+      if (ShownText() != laid) ReplaceShownText(laid);
       return;
     }
   }
