@@ -213,12 +213,67 @@ void TVsPlayer::SetBalance(int Value) {
 }
 
 int TVsPlayer::GetVideoWidth() const {
+  std::lock_guard<std::mutex> guard(streamLock_);
   return stream_ ? stream_->GetInfo().width : 0;
 }
 
 int TVsPlayer::GetVideoHeight() const {
+  std::lock_guard<std::mutex> guard(streamLock_);
   return stream_ ? stream_->GetInfo().height : 0;
 }
+
+double TVsPlayer::GetDuration() const {
+  std::lock_guard<std::mutex> guard(streamLock_);
+  return stream_ ? stream_->GetInfo().duration : -1.0;
+}
+
+double TVsPlayer::GetPosition() const {
+  std::lock_guard<std::mutex> guard(streamLock_);
+  return stream_ ? stream_->Position() : -1.0;
+}
+
+void TVsPlayer::SetPosition(double Seconds) {
+  std::lock_guard<std::mutex> guard(streamLock_);
+  if (stream_) stream_->SetPosition(Seconds);
+}
+
+double TVsPlayer::GetRate() const {
+  std::lock_guard<std::mutex> guard(streamLock_);
+  return stream_ ? stream_->Rate() : -1.0;
+}
+
+void TVsPlayer::SetRate(double Rate) {
+  std::lock_guard<std::mutex> guard(streamLock_);
+  if (stream_) stream_->SetRate(Rate);
+}
+
+void TVsPlayer::SetVideoResolution(TVsVideoResolution Value) {
+  {
+    std::lock_guard<std::mutex> guard(streamLock_);
+    if (!stream_) {
+      videoResolution_ = Value;
+      return;
+    }
+  }
+  // Never blocks on the lock for long: up to 50 tries 50 ms apart.
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    if (streamLock_.try_lock()) {
+      std::lock_guard<std::mutex> guard(streamLock_, std::adopt_lock);
+      busy_ = true;
+      if (stream_ && stream_->Playing()) {
+        const double at = stream_->Position();
+        stream_->Stop();
+        stream_->SetPosition(at);
+        stream_->Play();
+      }
+      busy_ = false;
+      return;
+    }
+    SleepWithSync(50);
+  }
+}
+
+void TVsPlayer::SetFramePerSec(double) { SetVideoResolution(videoResolution_); }
 
 // --- the camera's link
 
@@ -244,6 +299,8 @@ void TVsFilePlayerLink::Start() {
   player_->OnEndVideoStream = camera_->OnEndVideoStream;
   player_->OnStartVideoFile = camera_->OnStartVideoFile;
   player_->FrameInfoHandler = camera_->GetFrameInfoHandler();
+  player_->SetVideoResolution(camera_->VideoResolution());
+  player_->SetFramePerSec(camera_->FramePerSec());
   player_->OpenFile();
   ResumeIfSuspended(player_);
   player_->RequestPlay();
@@ -254,6 +311,14 @@ void TVsFilePlayerLink::Stop() {
 }
 
 bool TVsFilePlayerLink::IsRunning() const { return player_ && player_->IsPlaying(); }
+
+void TVsFilePlayerLink::SetFramePerSec(double Value) {
+  if (player_) player_->SetFramePerSec(Value);
+}
+
+void TVsFilePlayerLink::SetVideoResolution(TVsVideoResolution Value) {
+  if (player_) player_->SetVideoResolution(Value);
+}
 
 void TVsFilePlayerLink::SetFrameInfoHandler(const TVsFrameInfoHandler& Handler) {
   if (player_) player_->FrameInfoHandler = Handler;

@@ -46,6 +46,19 @@ public:
   int GetBalance() const { return balance_; }
   int GetVideoWidth() const;
   int GetVideoHeight() const;
+  // The media stream road: length, position (seconds) and speed; -1 without a stream (the
+  // FFmpeg road among them). The setters do nothing without a stream.
+  double GetDuration() const;
+  double GetPosition() const;
+  void SetPosition(double Seconds);
+  double GetRate() const;
+  void SetRate(double Rate);
+  // Without a stream the value is kept; with one the value is not kept and a playing stream is
+  // stopped and started again where it stood (given up when the player stays busy 2.5 s).
+  void SetVideoResolution(TVsVideoResolution Value);
+  TVsVideoResolution VideoResolution() const { return videoResolution_; }
+  // The rate itself is not used: the resolution is set again.
+  void SetFramePerSec(double Value);
 
   TNotifyEvent OnVideoStart;
   TNotifyEvent OnStartVideoStream;
@@ -73,7 +86,8 @@ private:
   std::atomic<bool> firstFrameSeen_{false};
   std::unique_ptr<TVsMFFMPEG> decoder_;
   std::unique_ptr<MediaStream> stream_;
-  std::mutex streamLock_;
+  mutable std::mutex streamLock_;
+  TVsVideoResolution videoResolution_ = vsDefault;
   int volumeLevel_ = 0;
   int balance_ = 50;
 };
@@ -86,10 +100,10 @@ public:
   void Start() override;
   void Stop() override;
   bool IsRunning() const override;
-  void SetFramePerSec(double) override {}
+  void SetFramePerSec(double Value) override;
   void SetZoomPercent(int) override {}
   void SetDesktopMode(TVsDesktopMode) override {}
-  void SetVideoResolution(TVsVideoResolution) override {}
+  void SetVideoResolution(TVsVideoResolution Value) override;
   void SetFrameInfoHandler(const TVsFrameInfoHandler& Handler) override;
   TVsPlayer* Player() const { return player_; }
 

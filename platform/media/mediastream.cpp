@@ -74,7 +74,8 @@ private:
   bool raised_ = false;
 };
 
-// The play clock: stream time in seconds, running from the first item presented.
+// The play clock: stream time in seconds, running from the first item presented at the
+// clock's rate.
 class PlayClock {
 public:
   void Reset() {
@@ -88,16 +89,38 @@ public:
     base_ = pts;
     origin_ = SteadyClock::now();
   }
+  bool Started() const {
+    std::lock_guard lock(mutex_);
+    return started_;
+  }
   double Now() const {
     std::lock_guard lock(mutex_);
-    if (!started_) return -std::numeric_limits<double>::infinity();
-    return base_ + std::chrono::duration<double>(SteadyClock::now() - origin_).count();
+    return NowLocked();
+  }
+  // A new rate from now on (the time reached so far stays).
+  void SetRate(double rate) {
+    std::lock_guard lock(mutex_);
+    if (started_) {
+      base_ = NowLocked();
+      origin_ = SteadyClock::now();
+    }
+    rate_ = rate;
+  }
+  double Rate() const {
+    std::lock_guard lock(mutex_);
+    return rate_;
   }
 
 private:
+  double NowLocked() const {
+    if (!started_) return -std::numeric_limits<double>::infinity();
+    return base_ + rate_ * std::chrono::duration<double>(SteadyClock::now() - origin_).count();
+  }
+
   mutable std::mutex mutex_;
   bool started_ = false;
   double base_ = 0;
+  double rate_ = 1.0;
   SteadyClock::time_point origin_;
 };
 
@@ -221,6 +244,11 @@ struct MediaStream::Impl {
   std::thread audioThread;
   std::atomic<int> presenters{0};
   bool playedBefore = false;
+  // Where the next run starts (NaN: from the beginning); decoded items before it are dropped.
+  double startAt = std::numeric_limits<double>::quiet_NaN();
+  double dropBefore = -std::numeric_limits<double>::infinity();
+  // Where the last run stood when it stopped.
+  std::atomic<double> stoppedAt{0.0};
 
   ~Impl() {
     sws_freeContext(sws);
@@ -319,6 +347,24 @@ struct MediaStream::Impl {
     nextAudioPts = 0;
   }
 
+  // Moves the input to Seconds into the stream; the pictures and sound before it are decoded
+  // (to reach it exactly) but not presented.
+  void SeekTo(double seconds) {
+    const int64_t start = fmt->start_time != AV_NOPTS_VALUE ? fmt->start_time : 0;
+    const int64_t target = start + static_cast<int64_t>(seconds * AV_TIME_BASE);
+    if (avformat_seek_file(fmt, -1, std::numeric_limits<int64_t>::min(), target, target, 0) < 0 &&
+        av_seek_frame(fmt, -1, target, AVSEEK_FLAG_BACKWARD) < 0) {
+      Rewind();  // no seeking in this file: from the beginning, dropping up to the target
+    } else {
+      if (vdec) avcodec_flush_buffers(vdec);
+      if (adec) avcodec_flush_buffers(adec);
+      if (swr) swr_free(&swr);
+    }
+    nextVideoPts = 0;
+    nextAudioPts = 0;
+    dropBefore = static_cast<double>(start) / AV_TIME_BASE + seconds - 0.001;
+  }
+
   static double Seconds(int64_t ts, AVRational base) {
     return ts == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN() : ts * av_q2d(base);
   }
@@ -329,6 +375,7 @@ struct MediaStream::Impl {
     if (std::isnan(item.pts)) item.pts = nextVideoPts;
     item.duration = frameDuration;
     nextVideoPts = item.pts + item.duration;
+    if (item.pts + item.duration <= dropBefore) return true;  // before the position asked for
     if (sink && f->width > 0 && f->height > 0) {
       uint64_t target = targetSize.load();
       int w = static_cast<int>(target >> 32), h = static_cast<int>(target & 0xffffffffu);
@@ -384,6 +431,11 @@ struct MediaStream::Impl {
       swrInFormat = f->format;
       swrInRate = f->sample_rate;
     }
+    {
+      const double pts = Seconds(f->best_effort_timestamp, fmt->streams[audioIndex]->time_base);
+      if (!std::isnan(pts) && pts + static_cast<double>(f->nb_samples) / std::max(f->sample_rate, 1) <= dropBefore)
+        return true;  // before the position asked for
+    }
     int capacity = swr_get_out_samples(swr, f->nb_samples);
     if (capacity <= 0) return true;
     AudioItem item;
@@ -435,7 +487,7 @@ struct MediaStream::Impl {
     for (;;) {
       double ahead = pts - clock.Now();
       if (ahead <= 0) return !stop.Raised();
-      if (!stop.SleepFor(std::min(ahead, 0.05))) return false;
+      if (!stop.SleepFor(std::min(ahead / clock.Rate(), 0.05))) return false;
     }
   }
 
@@ -454,6 +506,7 @@ struct MediaStream::Impl {
       if (sink && item.frame.pixels) sink(item.frame);
       end = item.pts + item.duration;
     }
+    NoteEnd();
     presenters.fetch_sub(1);
   }
 
@@ -471,10 +524,11 @@ struct MediaStream::Impl {
         double pts = item.pts + static_cast<double>(done) / outRate;
         // How far behind the clock the sound heard right now is.
         double late = clock.Now() - (pts - output.Delay());
-        if (late < -kMaxAudioEarly || (!output.IsOpen() && late < 0)) {
-          stop.SleepFor(std::min(-late, 0.05));
-        } else if (!output.IsOpen()) {
-          done = item.frames;  // no sound device: the sound is just kept in time
+        const bool heard = output.IsOpen() && clock.Rate() == 1.0;
+        if (late < -kMaxAudioEarly || (!heard && late < 0)) {
+          stop.SleepFor(std::min(-late / clock.Rate(), 0.05));
+        } else if (!heard) {
+          done = item.frames;  // no sound device, or another speed: the sound is just kept in time
         } else if (late > kMaxAudioLate) {
           done += std::clamp(static_cast<long>(late * outRate), 1L, item.frames - done);
         } else {
@@ -503,7 +557,15 @@ struct MediaStream::Impl {
       }
     }
     output.Close();
+    NoteEnd();
     presenters.fetch_sub(1);
+  }
+
+  // A run that ended by itself stands where its clock stopped.
+  void NoteEnd() {
+    if (stop.Raised() || !clock.Started()) return;
+    const double now = std::max(clock.Now(), 0.0);
+    stoppedAt = info.duration > 0 ? std::min(now, info.duration) : now;
   }
 
   void JoinThreads() {
@@ -618,7 +680,10 @@ void MediaStream::Play() {
   Impl& m = *impl_;
   if (Playing()) return;
   m.JoinThreads();  // threads of an earlier run that reached the end
-  if (m.playedBefore) m.Rewind();
+  m.dropBefore = -std::numeric_limits<double>::infinity();
+  if (!std::isnan(m.startAt)) m.SeekTo(m.startAt);
+  else if (m.playedBefore) m.Rewind();
+  m.startAt = std::numeric_limits<double>::quiet_NaN();
   m.playedBefore = true;
   m.stop.Reset();
   m.clock.Reset();
@@ -632,6 +697,7 @@ void MediaStream::Play() {
 
 void MediaStream::Stop() {
   Impl& m = *impl_;
+  if (m.clock.Started() && Playing()) m.stoppedAt = std::max(m.clock.Now(), 0.0);
   m.stop.Raise();
   m.videoQueue.Abort();
   m.audioQueue.Abort();
@@ -640,3 +706,31 @@ void MediaStream::Stop() {
 }
 
 bool MediaStream::Playing() const { return impl_->presenters.load() > 0; }
+
+double MediaStream::Position() const {
+  const Impl& m = *impl_;
+  if (Playing() && m.clock.Started()) {
+    const double now = std::max(m.clock.Now(), 0.0);
+    return m.info.duration > 0 ? std::min(now, m.info.duration) : now;
+  }
+  return m.stoppedAt;
+}
+
+void MediaStream::SetPosition(double seconds) {
+  Impl& m = *impl_;
+  double target = std::max(seconds, 0.0);
+  if (m.info.duration > 0) target = std::min(target, m.info.duration);
+  const bool wasPlaying = Playing();
+  if (wasPlaying) Stop();
+  m.startAt = target;
+  m.stoppedAt = target;
+  if (wasPlaying) Play();
+}
+
+bool MediaStream::SetRate(double rate) {
+  if (!(rate > 0 && rate <= 16)) return false;
+  impl_->clock.SetRate(rate);
+  return true;
+}
+
+double MediaStream::Rate() const { return impl_->clock.Rate(); }

@@ -54,8 +54,19 @@ public:
   void SetBalance(double balance);
   double Balance() const;
 
-  // Starts playing from the beginning; does nothing while already playing.
+  // Starts playing from the beginning, or from the position set with SetPosition since the
+  // last run; does nothing while already playing.
   void Play();
+  // Seconds into the stream: where the play clock stands while playing, else where it stopped
+  // (0 before the first run).
+  double Position() const;
+  // Moves to Seconds (clamped to the stream's length when known): a playing stream goes on
+  // from there, a stopped one starts there at the next Play.
+  void SetPosition(double seconds);
+  // Playing speed, 1 as recorded; changes take effect at once. Rates of 0 or less, or above 16,
+  // are refused (false). Away from 1 the sound is left out and the pictures keep the pace.
+  bool SetRate(double rate);
+  double Rate() const;
   // Stops and waits until every thread of the stream has ended (bounded by a short wait).
   void Stop();
   // True from Play until Stop or until the end of the file has been presented.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -112,4 +113,132 @@ TEST(FilePlayer, AFileCameraPlaysItsFileThroughEitherRoad) {
     camera.RemoveView(&view);
   }
   fs::remove(path);
+}
+
+namespace {
+
+// A clip of three seconds: red, blue, green, one second each.
+std::string ThreeColourClip() {
+  TestClip clip;
+  clip.colours = {0xE00000, 0x0000E0, 0x00E000};
+  clip.framesPerColour = 25;
+  clip.fps = 25;
+  const std::string path =
+      (fs::temp_directory_path() / ("player-seek-" + std::to_string(getpid()) + ".avi")).string();
+  std::string error;
+  EXPECT_TRUE(WriteTestClip(path, clip, error)) << error;
+  return path;
+}
+
+// The stream of a playing file camera, through the media stream road.
+struct StreamRig {
+  std::string path = ThreeColourClip();
+  TVsCamera camera{nullptr};
+  CountingView view;
+  TVsPlayer* player = nullptr;
+  StreamRig() {
+    RegisterLocalSources();
+    camera.AddView(&view);
+    camera.FFMpegProperty().SetUseFFMpeg(false);
+    camera.SetSourceFileName(path);
+    camera.SetDeviceType(vsdtFile);
+    camera.Play();
+    auto* link = dynamic_cast<TVsFilePlayerLink*>(camera.LocalSource());
+    if (link != nullptr) player = link->Player();
+  }
+  ~StreamRig() {
+    camera.Stop();
+    camera.RemoveView(&view);
+    fs::remove(path);
+  }
+};
+
+}  // namespace
+
+TEST(FilePlayer, LengthPositionAndRateBelongToTheMediaStreamRoad) {
+  RegisterLocalSources();
+  const std::string path = ThreeColourClip();
+  for (bool useFFmpeg : {true, false}) {
+    SCOPED_TRACE(useFFmpeg);
+    TVsCamera camera(nullptr);
+    camera.FFMpegProperty().SetUseFFMpeg(useFFmpeg);
+    TVsPlayer player(true, &camera, path);
+    EXPECT_EQ(player.GetDuration(), -1.0);  // nothing opened yet
+    player.SetVideoResolution(vs320_240);
+    EXPECT_EQ(player.VideoResolution(), vs320_240);  // kept while there is no stream
+    ASSERT_TRUE(player.OpenFile());
+    if (useFFmpeg) {
+      for (double v : {player.GetDuration(), player.GetPosition(), player.GetRate()}) EXPECT_EQ(v, -1.0);
+      continue;
+    }
+    EXPECT_NEAR(player.GetDuration(), 3.0, 0.1);
+    EXPECT_EQ(player.GetPosition(), 0.0);
+    EXPECT_EQ(player.GetRate(), 1.0);
+    for (double refused : {0.0, -1.0, 20.0}) {
+      player.SetRate(refused);
+      EXPECT_EQ(player.GetRate(), 1.0) << refused;
+    }
+    player.SetPosition(99);
+    EXPECT_NEAR(player.GetPosition(), 3.0, 0.1);  // clamped to the length
+  }
+  fs::remove(path);
+}
+
+TEST(FilePlayer, AStoppedStreamStartsWhereItWasPut) {
+  const std::string path = ThreeColourClip();
+  std::string error;
+  std::unique_ptr<MediaStream> stream = MediaStream::Open(path, error);
+  ASSERT_NE(stream, nullptr) << error;
+  std::mutex m;
+  std::vector<std::uint32_t> centres;
+  stream->SetFrameSink([&](const VideoFrame& f) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(f.pixels.get() + static_cast<std::ptrdiff_t>(f.height / 2) * f.stride);
+    std::lock_guard<std::mutex> lock(m);
+    centres.push_back(row[f.width / 2] & 0xFFFFFF);
+  });
+  stream->SetPosition(2.2);
+  EXPECT_DOUBLE_EQ(stream->Position(), 2.2);
+  stream->Play();
+  ASSERT_TRUE(WaitUntil([&] { return !stream->Playing(); }, 5000));
+  std::lock_guard<std::mutex> lock(m);
+  ASSERT_FALSE(centres.empty());
+  for (std::uint32_t c : centres) EXPECT_TRUE(Near(c, 0x00E000)) << std::hex << c;  // green only
+  EXPECT_LE(centres.size(), 21u);
+  EXPECT_GT(stream->Position(), 2.8);  // it ran to the end
+  fs::remove(path);
+}
+
+TEST(FilePlayer, APlayingStreamJumpsToAPositionAndKeepsItOverAResolutionChange) {
+  StreamRig rig;
+  ASSERT_NE(rig.player, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return rig.view.frames >= 3; }));
+  EXPECT_TRUE(Near(rig.view.centre, 0xE00000)) << std::hex << rig.view.centre.load();
+  EXPECT_LT(rig.player->GetPosition(), 1.0);
+  rig.player->SetPosition(2.0);
+  EXPECT_GE(rig.player->GetPosition(), 2.0);
+  int before = rig.view.frames;
+  ASSERT_TRUE(PumpUntil([&] { return rig.view.frames >= before + 3; }));
+  EXPECT_TRUE(Near(rig.view.centre, 0x00E000)) << std::hex << rig.view.centre.load();  // green: the third second
+
+  rig.player->SetPosition(1.0);
+  // A new resolution starts the stream again where it stood, not at its beginning.
+  rig.camera.SetVideoResolution(vs320_240);
+  EXPECT_GE(rig.player->GetPosition(), 1.0);
+  before = rig.view.frames;
+  ASSERT_TRUE(PumpUntil([&] { return rig.view.frames >= before + 3; }));
+  EXPECT_TRUE(Near(rig.view.centre, 0x0000E0)) << std::hex << rig.view.centre.load();  // blue
+  EXPECT_TRUE(rig.camera.IsPlaying());
+}
+
+TEST(FilePlayer, AFasterRateEndsTheFileSooner) {
+  StreamRig rig;
+  ASSERT_NE(rig.player, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return rig.view.frames >= 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  rig.player->SetRate(4);
+  EXPECT_EQ(rig.player->GetRate(), 4.0);
+  ASSERT_TRUE(PumpUntil([&] { return !rig.camera.IsPlaying(); }, 5000));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.6);  // three seconds of pictures at four times the speed
+  EXPECT_GT(seconds, 0.4);
 }
