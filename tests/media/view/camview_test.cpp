@@ -8,25 +8,10 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
+#include "tests/support/camera/push_camera.h"
 #include "tests/support/pump.h"
 
 namespace {
-
-// A camera without grab threads: a started stream takes its frames by PushFrame.
-class PushCamera : public TVsCamera {
-public:
-  using TVsCamera::TVsCamera;
-
-protected:
-  TVsGrabThread* CreateGrabThread(const TVsGrabThreadParams&) override { return nullptr; }
-};
-
-TVsMBitmap Solid(int w, int h, std::uint32_t bgra) {
-  TVsMBitmap b(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.ScanLine(y)[x] = bgra;
-  return b;
-}
 
 TColor Shown(TVsCamView* view, int x, int y) {
   Application->ProcessMessages();
