@@ -5,6 +5,7 @@
 
 #include "platform/base/datetime.h"
 #include "platform/graphics/draw_text.h"
+#include "platform/graphics/opengl/gl_context.h"
 #include "platform/graphics/rastercopy.h"
 #include "platform/kernel/timer.h"
 
@@ -84,6 +85,7 @@ TVsCamView::~TVsCamView() {
     destroying_ = true;
   }
   if (key_ != 0) MessagingSystem().UnregisterTarget(key_);
+  GLDestroy();
   CloseFullScreen();
   SetVideoSource(nullptr);
 }
@@ -225,6 +227,8 @@ void TVsCamView::Assign(const TVsCamView& Source) {
   indexFrom_ = Source.indexFrom_;
   title_ = Source.title_;
   captionParts_ = Source.captionParts_;
+  // The value only: the copy's renderer is not started.
+  renderMode_ = Source.renderMode_;
   showCaption_ = Source.showCaption_;
   captionHeight_ = Source.captionHeight_;
   showFrameRect_ = Source.showFrameRect_;
@@ -309,6 +313,7 @@ bool TVsCamView::TakeFrame(const TVsMCustomBitmap& Frame) {
   if (!CanPaint() || source_ == nullptr || source_->Stopped() || Frame.IsEmpty()) return false;
   hasPicture_ = true;
   picture_.CopyFrom(Frame);
+  if (glActive_) PrepareTexture(Frame);
   pending_ = true;
   firstFrame_ = true;
   ++frameCount_;
@@ -397,10 +402,14 @@ void TVsCamView::Paint() {
   std::lock_guard<std::mutex> guard(lock_);
   if (destroying_) return;
   ++paints_;
-  if (hasPicture_ && !picture_.IsEmpty() && (firstFrame_ || rememberLastFrame_)) DrawPicture(canvas);
-  else DrawNoVideo(canvas);
-  DrawFrameLine(canvas);
-  DrawCaption(canvas);
+  const bool picture = hasPicture_ && !picture_.IsEmpty() && (firstFrame_ || rememberLastFrame_);
+  // The hardware renderer draws the caption and the frame line with the picture.
+  if (!(picture && glActive_ && GLPaint(canvas))) {
+    if (picture) DrawPicture(canvas);
+    else DrawNoVideo(canvas);
+    DrawFrameLine(canvas);
+    DrawCaption(canvas);
+  }
   DrawFullScreenButton(canvas);
   pending_ = false;
 }

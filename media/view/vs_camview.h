@@ -31,6 +31,18 @@
 class TTimer;
 class TForm;
 class TVsCamera;
+class TGLContext;
+
+enum TVsMRenderMode { vsmrmSoftware, vsmrmOpenGL, vsmrmDirectX, vsmrmAuto };
+// The largest power of two not above Value, at least 2 and at most 1024.
+int FloorPowerOfTwo(int Value);
+// The size a FrameW x FrameH picture is kept at for a video rectangle of VideoW x VideoH: its own
+// size, or, when the renderer takes only power-of-two textures, the power-of-two target whenever
+// either side differs from it.
+TSize CamViewTextureSize(int FrameW, int FrameH, int VideoW, int VideoH, bool PowerOfTwoOnly);
+// Whether the renderers may be tried: OpenGL yes (the context may still fail), DirectDraw never.
+bool OpenGLAvailable();
+bool DirectXAvailable();
 
 enum TVsCamMoveMode { vcmmNone, vcmmToCursor, vcmmDrag };
 // Sender the view whose pictures go full screen.
@@ -104,6 +116,17 @@ public:
   void Assign(const TVsCamView& Source);
   // The view is scaled by M / D: the caption font with it.
   void ChangeScale(int M, int D);
+  // The renderer in use (vsmrmAuto never stays; a renderer that cannot start reads back as
+  // vsmrmSoftware). Without a picture "No Video" is drawn in software in every mode.
+  TVsMRenderMode RenderMode() const { return renderMode_; }
+  void SetRenderMode(TVsMRenderMode Value);
+  // 0 software, 1 OpenGL, 2 DirectDraw.
+  int ActiveRenderer() const { return glActive_ ? 1 : 0; }
+  // The OpenGL driver takes textures of any size.
+  bool TextureRectangle() const { return textureRectangle_; }
+  // The size of the picture as the renderer takes it (the frame's own size in software).
+  TSize TextureSize() const;
+  std::uint64_t HardwarePaints() const { return hardwarePaints_; }
   TVsCamMoveMode CamMoveMode() const { return camMoveMode_; }
   void SetCamMoveMode(TVsCamMoveMode Value) { camMoveMode_ = Value; }
   bool AllowFullScreen() const { return allowFullScreen_; }
@@ -211,6 +234,14 @@ private:
   void StopMove();
   void ShowMoveCursor(const TVsCamPadFlags& Flags);
   void ResetInput();
+  // --- the OpenGL renderer (vs_camview_render.cpp)
+  bool GLCreate();
+  void GLDestroy();
+  // Draws the picture, the caption and the frame line; false when the context failed.
+  bool GLPaint(TCanvas& Canvas);
+  void RenderCaptionLayer();
+  // The renderer's copy of a frame (power-of-two sized when it needs it); under the lock.
+  void PrepareTexture(const TVsMCustomBitmap& Frame);
   // The window procedure's share of this file: true when the message was handled.
   bool MovesMessage(TMessage& Message);
   void MouseEntered();
@@ -256,6 +287,16 @@ private:
   bool destroying_ = false;
   TVsTargetKey key_ = 0;
   TTimer* staleTimer_ = nullptr;
+
+  TVsMRenderMode renderMode_ = vsmrmSoftware;
+  std::atomic<bool> glActive_{false};
+  bool textureRectangle_ = false;
+  std::unique_ptr<TGLContext> gl_;
+  unsigned textures_[4] = {};
+  TVsMBitmap texture_;  // empty: the picture itself is uploaded
+  TBitmap captionLayer_;
+  TBitmap glImage_;
+  std::uint64_t hardwarePaints_ = 0;
 
   TVsCamMoveMode camMoveMode_ = vcmmDrag;
   bool allowFullScreen_ = false;
