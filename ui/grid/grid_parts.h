@@ -50,26 +50,6 @@ private:
   TBaseGrid* grid_;
 };
 
-// The grid as a target of OLE drops.
-class TGridDropTarget {
-public:
-  explicit TGridDropTarget(TBaseGrid* AGrid) : grid_(AGrid) {}
-  virtual ~TGridDropTarget() = default;
-  TBaseGrid* Grid() const { return grid_; }
-  virtual void DropText(TPoint, const std::string&) {}
-  virtual void DropCells(TPoint, const std::vector<std::uint8_t>&) {}
-  virtual void DropCol(TPoint, int) {}
-  virtual void DropRTF(TPoint, const std::string&) {}
-  virtual void DropFiles(TPoint, const std::vector<std::string>&) {}
-  virtual void DropURL(TPoint, const std::string&) {}
-  virtual void DragMouseMove(TPoint, bool& Allow) { Allow = false; }
-  virtual void DragMouseEnter() {}
-  virtual void DragMouseLeave() {}
-
-private:
-  TBaseGrid* grid_;
-};
-
 // The filter-row editors: CommitEdit ends the input and answers whether it was accepted.
 class TGridTransEdit : public TEdit {
 public:

@@ -5,6 +5,7 @@
 #include "platform/graphics/resources.h"
 #include "platform/gui/no_activate_window.h"
 #include "ui/controls/grid_focus_window.h"
+#include "ui/core/arrow_window.h"
 #include "ui/core/drag_drop.h"
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_resources.h"
@@ -41,6 +42,8 @@ void TQvStringGrid::CreateSmallControls() {
   }
   if (HasState(csDesigning)) return;
   focusWindow_ = new TGridFocusWindow(this);
+  for (std::uint8_t direction = 0; direction < 4; ++direction)
+    arrowWindows_[direction] = new TArrowWindow(this, direction);
   headerDragButton_ = new THeaderDragButton(this);
   headerDragButton_->SetGrid(this);
   headerDragButton_->Hide();

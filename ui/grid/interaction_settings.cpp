@@ -60,6 +60,13 @@ void TDragDropSettings::SetOleDropTarget(bool Value) {
   }
 }
 
+void TDragDropSettings::RegisterAgain() {
+  IGridSettingsHost* h = HostOf(grid_);
+  if (!fOleDropTarget || !h || h->SettingsDesigning()) return;
+  if (registered_) h->RevokeDropTarget();
+  registered_ = h->RegisterDropTarget();
+}
+
 void TDragDropSettings::Assign(const TPersistent* Source) {
   const auto* src = dynamic_cast<const TDragDropSettings*>(Source);
   if (!src) return;

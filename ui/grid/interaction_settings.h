@@ -72,6 +72,8 @@ public:
   int DragStartRow = -1;
   int DragOffset = 0;
   bool DropTargetRegistered() const { return registered_; }
+  // Registers the grid's drop target again for a new window (revoked first when it was).
+  void RegisterAgain();
 
 private:
   TBaseGrid* grid_;

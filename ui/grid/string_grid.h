@@ -54,6 +54,9 @@ class TStringList;
 class TSyncGrid;
 class TTimer;
 class THTMLHintWindow;
+class TArrowWindow;
+class TStream;
+class TGridDropTarget;
 class TScrollControl;
 class TSearchPanel;
 class TDropList;
@@ -411,6 +414,31 @@ public:
   THeaderDragButton* HeaderDragButton() const { return headerDragButton_; }
   // Rich text is offered and taken by drag and drop (DragDropSettings.OleDropRTF).
   void SetRichTextDrop(bool Value) override;
+  // The four drop arrows (directions 0 to 3: up, down, right, left); outside design time only.
+  TArrowWindow* ArrowWindow(int Direction) const {
+    return Direction >= 0 && Direction < 4 ? arrowWindows_[Direction] : nullptr;
+  }
+
+  // ==== the grid as a drop target (grid_drop_target.cpp)
+  // Made and registered for the grid's window by DragDropSettings.OleDropTarget.
+  TGridDropTarget* DropTarget() const { return dropTarget_.get(); }
+  bool RegisterDropTarget() override;
+  void RevokeDropTarget() override;
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& Data, bool& Allow)> OnOleDrop;
+  std::function<void(TObject* Sender, const TGridRect& ARect)> OnOleDropped;
+  std::function<void(TObject* Sender, int ARow, int ACol, int DropCol)> OnOleDropCol;
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& FileName, bool& Allow)> OnOleDropFile;
+  std::function<void(TObject* Sender, int ARow, int ACol, TStrings* Files)> OnOleDropFiles;
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& URL, bool& Allow)> OnOleDropURL;
+  std::function<void(TObject* Sender, int ARow, int ACol, bool& Allow)> OnOleDragOver;
+  // What a drop places at a cell, filled in by the grid's data features: a text of TAB-separated
+  // fields and CR-ended lines, a grid cell stream, a CSV file, a workbook's active sheet.
+  virtual void PasteTextAt(int, int, const std::string&) {}
+  virtual void LoadCellsFromStream(TStream&, int, int) {}
+  virtual void ImportCSV(const std::string&) {}
+  virtual void ImportWorkbook(const std::string&) {}
+  // Count empty rows before ARow.
+  virtual void InsertRows(int ARow, int Count, bool);
 
   // ==== scrolling (grid_scroll.cpp)
   // The framework's scroll bar setting.
@@ -1138,6 +1166,8 @@ private:
   TControlCombo* controlCombo_ = nullptr;
   TNoActiveForm* hoverForm_ = nullptr;
   THeaderDragButton* headerDragButton_ = nullptr;
+  TArrowWindow* arrowWindows_[4] = {nullptr, nullptr, nullptr, nullptr};  // owned as components
+  std::shared_ptr<TGridDropTarget> dropTarget_;
   // Scrolling state (grid_scroll.cpp), made when first needed.
   struct TScrollState;
   mutable std::shared_ptr<TScrollState> scroll_;

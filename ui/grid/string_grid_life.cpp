@@ -10,6 +10,7 @@
 #include "platform/kernel/messages.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
@@ -137,6 +138,7 @@ TQvStringGrid::~TQvStringGrid() {
   columnHeaders_->OnChange = nullptr;
   rowHeaders_->OnChange = nullptr;
   if (Handle()) KillTimer(Handle(), kTickTimer);
+  if (dragDropSettings_->DropTargetRegistered()) RevokeDropTarget();
   SetCursor(loadedCursor_);
 }
 
@@ -297,6 +299,11 @@ void TQvStringGrid::Loaded() {
     SetOptions(Options() & ~goAlwaysShowEditor);
   }
   searchFooter_->SetAutoThemeAdapt(AutoThemeAdapt);
+  if (dropTarget_) {
+    dropTarget_->SetAcceptText(dragDropSettings_->OleAcceptText());
+    dropTarget_->SetAcceptFiles(dragDropSettings_->OleAcceptFiles());
+    dropTarget_->SetAcceptURLs(dragDropSettings_->OleAcceptURLs());
+  }
   UpdateScrollBarVisibility(false);
   lastSelection_ = TGridRect{-1, -1, -1, -1};
 }
@@ -306,6 +313,7 @@ void TQvStringGrid::CreateWnd() {
   TBaseGrid::CreateWnd();
   if (!Parent()) return;
   if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
+  dragDropSettings_->RegisterAgain();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
   if (Handle()) SetTimer(Handle(), kTickTimer, kTickTimerPeriod);
   if (!IsThemeActive()) IsWinXP = false;

@@ -1,0 +1,313 @@
+#include "ui/grid/grid_drop_target.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/gui/ole_drag_drop.h"
+#include "platform/kernel/tickcount.h"
+#include "ui/core/arrow_window.h"
+#include "ui/grid/header_drag_button.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+
+void GetTextDimensions(const std::string& Text, int& Columns, int& Rows) {
+  Columns = 0;
+  int lines = 0;
+  std::size_t pos = 0;
+  bool counted = false;
+  while (pos < Text.size()) {
+    std::size_t end = Text.find('\r', pos);
+    const bool last = end == std::string::npos;
+    if (last) end = Text.size();
+    const std::string_view line(Text.data() + pos, end - pos);
+    const int fields = static_cast<int>(std::count(line.begin(), line.end(), '\t')) + 1;
+    if (!line.empty() || pos == 0 || !counted) {
+      ++lines;
+      counted = true;
+      Columns = std::max(Columns, fields);
+    }
+    if (last) break;
+    pos = end + 1;
+    if (pos < Text.size() && Text[pos] == '\n') ++pos;
+  }
+  Rows = std::max(0, lines - 1);
+}
+
+namespace {
+
+// The arrows: the row arrow points right at a row's left edge; the column pair points down from
+// above a column's top and up from its bottom.
+constexpr int kRowArrow = 2;
+constexpr int kUpperColArrow = 1;
+constexpr int kLowerColArrow = 0;
+
+void HideArrow(TQvStringGrid& Grid, int Direction) {
+  if (TArrowWindow* arrow = Grid.ArrowWindow(Direction)) arrow->Hide();
+}
+
+void ShowArrow(TQvStringGrid& Grid, int Direction, int X, int Y) {
+  TArrowWindow* arrow = Grid.ArrowWindow(Direction);
+  if (arrow == nullptr) return;
+  const TPoint at = Grid.ClientToScreen(TPoint{X, Y});
+  arrow->SetBounds(at.X, at.Y, 11, 11);
+  arrow->Show();
+}
+
+void SetTopRowInRange(TQvStringGrid& Grid, int ARow) {
+  if (ARow >= Grid.FixedRows() && ARow <= Grid.RowCount() - 1) Grid.SetTopRow(ARow);
+}
+
+void HideHeaderDragButton(TQvStringGrid& Grid) {
+  if (THeaderDragButton* button = Grid.HeaderDragButton()) button->Hide();
+}
+
+}  // namespace
+
+void TGridDropTarget::CellAt(TPoint Screen, int& ACol, int& ARow, TPoint& Client) const {
+  Client = grid_->ScreenToClient(Screen);
+  grid_->MouseToCell(Client.X, Client.Y, ACol, ARow);
+}
+
+bool TGridDropTarget::AppendAt(const TPoint& Client, bool Column, int& ACol, int& ARow) const {
+  const TDragDropSettings& settings = *grid_->DragDropSettings();
+  if (ARow != -1 || Column || !settings.OleEntireRows() || !settings.OleAppendRows()) return false;
+  const int last = grid_->RowCount() - 1;
+  if (last < 0 || Client.Y < grid_->CellRect(grid_->FixedCols(), last).Bottom) return false;
+  ACol = grid_->FixedCols();
+  ARow = last;
+  return true;
+}
+
+void TGridDropTarget::InsertRowsFor(bool Append, int& ARow, int Count) {
+  if (!grid_->DragDropSettings()->OleInsertRows() || Count <= 0) return;
+  const int top = grid_->TopRow();
+  if (Append) {
+    grid_->SetRowCount(grid_->RowCount() + Count);
+    ++ARow;
+  } else {
+    grid_->InsertRows(ARow, Count, false);
+  }
+  SetTopRowInRange(*grid_, top > grid_->FixedRows() ? top + 1 : top);
+}
+
+void TGridDropTarget::HideRowArrows() {
+  HideArrow(*grid_, kRowArrow);
+  HideArrow(*grid_, kUpperColArrow);
+}
+
+bool TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
+  TQvStringGrid& g = *grid_;
+  const TDragDropSettings& settings = *g.DragDropSettings();
+  int col = -1, row = -1;
+  TPoint client;
+  CellAt(Pt, col, row, client);
+  const bool append = AppendAt(client, false, col, row);
+  if (settings.OleEntireRows()) col = 0;
+  int columns = 0, rows = 0;
+  GetTextDimensions(Text, columns, rows);
+  const int count = rows + 1;
+  const bool rowSelect = (g.Options() & goRowSelect) != 0;
+  if (rowSelect) col = settings.OleEntireRows() ? 0 : g.FixedCols();
+  bool allow = true;
+  if (g.OnOleDrop) g.OnOleDrop(&g, row, col, Text, allow);
+  if (!allow) {
+    HideRowArrows();
+    HideHeaderDragButton(g);
+    return false;
+  }
+  if (row == 0 && g.FixedRowAlways && g.RowCount() == 1) row = 1;
+  InsertRowsFor(append, row, count);
+  g.PasteTextAt(col, row, Text);
+  TGridRect block;
+  block.Left = std::max(col, g.FixedCols());
+  block.Top = row;
+  block.Bottom = row + count - 1;
+  block.Right = rowSelect ? block.Left + columns - g.FixedCols() : block.Left + columns - 1;
+  if (block.Top >= 0 && block.Right >= block.Left) {
+    TGridRect shown = block;
+    shown.Right = std::min(shown.Right, g.ColCount() - 1);
+    shown.Bottom = std::min(shown.Bottom, g.RowCount() - 1);
+    if (shown.Right >= shown.Left && shown.Bottom >= shown.Top) g.SetSelection(shown);
+  }
+  HideRowArrows();
+  HideHeaderDragButton(g);
+  if (g.OnOleDropped) g.OnOleDropped(&g, block);
+  return true;
+}
+
+void TGridDropTarget::DropCells(TPoint Pt, TMemoryStream& Stream) {
+  TQvStringGrid& g = *grid_;
+  Stream.Seek(0, TSeekOrigin::soBeginning);
+  int col = -1, row = -1;
+  TPoint client;
+  CellAt(Pt, col, row, client);
+  if (g.DragDropSettings()->OleEntireRows()) col = 0;
+  AppendAt(client, false, col, row);
+  g.LoadCellsFromStream(Stream, col, row);
+  HideRowArrows();
+  HideHeaderDragButton(g);
+  if (g.OnOleDropped) g.OnOleDropped(&g, g.Selection());
+}
+
+void TGridDropTarget::DropCol(TPoint Pt, int Index) {
+  TQvStringGrid& g = *grid_;
+  int col = -1, row = -1;
+  TPoint client;
+  CellAt(Pt, col, row, client);
+  if (col == -1) col = g.ColCount();
+  HideArrow(g, kUpperColArrow);
+  HideArrow(g, kLowerColArrow);
+  HideHeaderDragButton(g);
+  if (g.DragDropSettings()->OleColumnReorder()) {
+    col = std::min(col, g.ColCount() - 1);
+    if (Index >= 0 && Index < g.ColCount() && Index != col) {
+      const bool enhanced = g.EnhRowColMove;
+      g.EnhRowColMove = true;
+      g.MoveColumn(Index, col);
+      g.EnhRowColMove = enhanced;
+    }
+  }
+  if (g.OnOleDropCol) g.OnOleDropCol(&g, row, col, Index);
+}
+
+namespace {
+// Rich text and URLs become the text of the cell under the point.
+void DropAsCellText(TQvStringGrid& Grid, TPoint Screen, const std::string& Text, bool Url) {
+  const TPoint client = Grid.ScreenToClient(Screen);
+  int col = -1, row = -1;
+  Grid.MouseToCell(client.X, client.Y, col, row);
+  bool allow = true;
+  if (Url) {
+    if (Grid.OnOleDropURL) Grid.OnOleDropURL(&Grid, row, col, Text, allow);
+  } else if (Grid.OnOleDrop) {
+    Grid.OnOleDrop(&Grid, row, col, Text, allow);
+  }
+  if (allow && col >= 0 && row >= 0) Grid.SetCells(col, row, Text);
+}
+
+std::string Upper(std::string Text) {
+  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return Text;
+}
+}  // namespace
+
+void TGridDropTarget::DropRTF(TPoint Pt, const std::string& Text) {
+  DropAsCellText(*grid_, Pt, Text, false);
+  HideRowArrows();
+}
+
+void TGridDropTarget::DropURL(TPoint Pt, const std::string& URL) {
+  DropAsCellText(*grid_, Pt, URL, true);
+  HideRowArrows();
+}
+
+void TGridDropTarget::DropFiles(TPoint Pt, TStrings& Files) {
+  TQvStringGrid& g = *grid_;
+  int col = -1, row = -1;
+  TPoint client;
+  CellAt(Pt, col, row, client);
+  if (Files.Count() == 1) {
+    const std::string name = Files.Strings(0);
+    bool allow = true;
+    if (g.OnOleDropFile) g.OnOleDropFile(&g, row, col, name, allow);
+    if (allow) {
+      const std::string upper = Upper(name);
+      if (upper.find(".CSV") != std::string::npos) {
+        bool csv = true;
+        if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, csv);
+        if (csv) g.ImportCSV(name);
+      }
+      if (upper.find(".XLS") != std::string::npos) {
+        bool xls = true;
+        if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, xls);
+        if (xls) g.ImportWorkbook(name);
+      }
+    }
+  } else if (g.OnOleDropFiles) {
+    g.OnOleDropFiles(&g, row, col, &Files);
+  }
+  HideRowArrows();
+}
+
+void TGridDropTarget::DragMouseMove(TPoint Pt, bool& Allow, std::uint8_t Formats) {
+  TQSGDropTarget::DragMouseMove(Pt, Allow, Formats);
+  TQvStringGrid& g = *grid_;
+  const TDragDropSettings& settings = *g.DragDropSettings();
+  const bool column = (Formats & dfCol) != 0;
+  int col = -1, row = -1;
+  TPoint client;
+  CellAt(Pt, col, row, client);
+  const bool append = AppendAt(client, column, col, row);
+  Allow = col >= 0 && row >= 0;
+
+  if (Allow && !column) {
+    if ((row == 0 && g.TopRow() > g.FixedRows()) || (client.Y < 8 && g.FixedRows() == 0 && g.TopRow() > 0))
+      SetTopRowInRange(g, g.TopRow() - 1);
+    else if (row == g.TopRow() + g.VisibleRowCount())
+      SetTopRowInRange(g, g.TopRow() + 1);
+    // Sideways at most once per tick of the grid's timer.
+    const std::uint32_t now = GetTickCount();
+    if (now - lastSideScroll_ >= TQvStringGrid::kTickTimerPeriod) {
+      if (col == 0 && g.LeftCol() > g.FixedCols()) {
+        g.SetLeftCol(g.LeftCol() - 1);
+        lastSideScroll_ = now;
+      } else if (col == g.LeftCol() + g.VisibleColCount() && col < g.ColCount()) {
+        g.SetLeftCol(g.LeftCol() + 1);
+        lastSideScroll_ = now;
+      }
+    }
+  }
+
+  if (!column) {
+    if (row >= 0 && row < g.FixedRows() && !(g.RowCount() == 1 && g.FixedRowAlways)) Allow = false;
+  } else if (col < 0 || row < 0) {
+    col = g.ColCount();
+    row = 0;
+    Allow = true;
+  } else {
+    Allow = row < g.FixedRows() && col >= g.FixedCols();
+  }
+  if (Formats & (dfFiles | dfCells)) Allow = true;
+  if (!(Formats & dfFiles) && (col < 0 || row < 0)) Allow = false;
+  if ((Formats & (dfURL | dfURL2)) && settings.OleAcceptURLs()) Allow = true;
+  if (g.OnOleDragOver) g.OnOleDragOver(&g, row, col, Allow);
+
+  HideArrow(g, kRowArrow);
+  HideArrow(g, kUpperColArrow);
+  HideArrow(g, kLowerColArrow);
+  if (!Allow) return;
+  if (column) {
+    const TRect r = g.CellRect(std::min(col, g.ColCount() - 1), row);
+    const int x = col >= g.ColCount() ? r.Right : r.Left;
+    ShowArrow(g, kUpperColArrow, x, r.Top - 8);
+    ShowArrow(g, kLowerColArrow, x, r.Bottom);
+  } else if (row >= 0) {
+    int target = row;
+    if (target == 0 && g.FixedRowAlways) target = 1;
+    const TRect r = g.CellRect(settings.OleEntireRows() ? g.FixedCols() : std::max(col, 0), target);
+    ShowArrow(g, kRowArrow, r.Left - 10, append ? r.Bottom : r.Top);
+  }
+}
+
+void TGridDropTarget::DragMouseLeave() {
+  HideArrow(*grid_, kRowArrow);
+  HideArrow(*grid_, kUpperColArrow);
+  HideArrow(*grid_, kLowerColArrow);
+}
+
+// --- the grid's side
+
+bool TQvStringGrid::RegisterDropTarget() {
+  dropTarget_ = std::make_shared<TGridDropTarget>(this);
+  const TDragDropSettings& settings = *DragDropSettings();
+  dropTarget_->SetAcceptText(settings.OleAcceptText());
+  dropTarget_->SetAcceptFiles(settings.OleAcceptFiles());
+  dropTarget_->SetAcceptURLs(settings.OleAcceptURLs());
+  return RegisterDragDrop(this, dropTarget_) == S_OK;
+}
+
+void TQvStringGrid::RevokeDropTarget() { RevokeDragDrop(this); }
+
+void TQvStringGrid::InsertRows(int ARow, int Count, bool) {
+  for (int i = 0; i < Count; ++i) InsertRowAt(ARow);
+}
