@@ -1,6 +1,6 @@
 // The small controls a string grid owns besides its settings: the search panel, the filter value
-// list, the filter-type glyphs, and outside design time the focus frame's window, the in-cell
-// control editors and the hover buttons' form.
+// list, the filter-type glyphs, and outside design time the focus frame's window, the drop
+// arrows, the in-cell control editors and the hover buttons' form.
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/resources.h"
 #include "platform/gui/no_activate_window.h"
