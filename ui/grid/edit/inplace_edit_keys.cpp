@@ -404,8 +404,9 @@ void TQvInplaceEdit::WMChar(TMessage& Message) {
   }
   Message.WParam = static_cast<unsigned char>(ch);
   const int caret = SelStart();
+  const std::string before = Text();
   TInplaceEdit::WndProc(Message);
-  if (type == edMixedCase && Message.WParam != 0 && c >= 32) {
+  if (type == edMixedCase && Text() != before && c >= 32) {
     loading_ = true;
     const std::string mixed = ToMixedCase(Text());
     loading_ = false;

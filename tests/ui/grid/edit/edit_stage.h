@@ -81,8 +81,18 @@ struct EditStage {
     }
     Application->ProcessMessages();
   }
+  // Each character pressed and released on the focused control.
   void Type(const std::string& Text) {
-    TypeText(grid, QString::fromLatin1(Text.c_str()));
+    for (const char c : Text) {
+      const QString text(QChar(static_cast<unsigned char>(c)));
+      const int qtKey = c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : QChar(static_cast<unsigned char>(c)).toUpper().unicode();
+      QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : grid->Widget();
+      QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+      QApplication::sendEvent(w, &press);
+      QWidget* after = QApplication::focusWidget() ? QApplication::focusWidget() : grid->Widget();
+      QKeyEvent release(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+      QApplication::sendEvent(after, &release);
+    }
     Application->ProcessMessages();
   }
   // Records the editing events under short names.
