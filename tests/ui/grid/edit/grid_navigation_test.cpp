@@ -1,0 +1,274 @@
+// Moving through the grid by keys: Tab across read-only and merged cells, the Enter advance in
+// each direction, the grid's own keys and the incremental goto in the sorted column.
+#include <gtest/gtest.h>
+
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "tests/ui/grid/edit/edit_stage.h"
+
+namespace {
+
+TPoint Current(const EditStage& Stage) { return {Stage.grid->Col(), Stage.grid->Row()}; }
+
+// Columns 1..4 and rows 1..4 hold data; (2,1) is read-only and (3,1) spans to column 4.
+struct TabStage : EditStage {
+  TabStage() {
+    grid->SetOptions(grid->Options() | goTabs);
+    grid->GetCellProperties(2, 1)->ReadOnly = true;
+    grid->MergeCells(3, 1, 2, 1);
+    Show();
+  }
+};
+
+TEST(TabAdvance, TabSkipsReadOnlyCellsAndMergesAndWrapsBothWays) {
+  TabStage stage;
+  const TPoint forward[] = {{3, 1}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {1, 3}};
+  for (const TPoint& p : forward) {
+    stage.Key(VK_TAB);
+    EXPECT_EQ(Current(stage), p);
+  }
+  const TPoint backward[] = {{4, 2}, {3, 2}, {2, 2}, {1, 2}, {3, 1}, {1, 1}};
+  for (const TPoint& p : backward) {
+    stage.Key(VK_TAB, ssShift);
+    EXPECT_EQ(Current(stage), p);
+  }
+  // From the first data cell backwards to the last, and from there forwards to the first.
+  stage.Key(VK_TAB, ssShift);
+  EXPECT_EQ(Current(stage), (TPoint{4, 5}));
+  stage.Key(VK_TAB);
+  EXPECT_EQ(Current(stage), (TPoint{1, 1}));
+}
+
+TEST(TabAdvance, AnOpenEditIsCommittedBeforeTabMovesOn) {
+  TabStage stage;
+  stage.Type("x");
+  ASSERT_TRUE(stage.EditorShown());
+  stage.Key(VK_TAB);
+  EXPECT_EQ(stage.grid->Cells(1, 1), "x");
+  EXPECT_EQ(Current(stage), (TPoint{3, 1}));
+}
+
+TEST(TabAdvance, StopsAfterOneRoundWhenNoCellMayBeEntered) {
+  TabStage stage;
+  stage.grid->OnCanEditCell = [](TObject*, int, int, bool& CanEdit) { CanEdit = false; };
+  stage.Key(VK_TAB);
+  stage.Key(VK_TAB, ssShift);
+  // The walk came back and stopped; the grid still answers.
+  EXPECT_GE(stage.grid->Col(), 1);
+  EXPECT_GE(stage.grid->Row(), 1);
+}
+
+TEST(TabAdvance, AKeyHandlerThatChangesTabKeepsTheCell) {
+  TabStage stage;
+  stage.grid->OnKeyDown = [](TObject*, std::uint16_t& Key, TShiftState) {
+    if (Key == VK_TAB) Key = 0;
+  };
+  stage.Key(VK_TAB);
+  EXPECT_EQ(Current(stage), (TPoint{1, 1}));
+}
+
+struct AdvanceCase {
+  TAdvanceDirection direction;
+  TPoint from;
+  bool forward;
+  bool loop;
+  TPoint to;
+};
+
+TEST(EnterAdvance, MovesByDirectionWrapsAndStopsAtTheEndOfARow) {
+  const AdvanceCase cases[] = {
+      {adLeftRight, {1, 1}, true, true, {2, 1}},
+      {adLeftRight, {4, 1}, true, true, {1, 2}},
+      {adLeftRight, {4, 5}, true, true, {1, 1}},
+      {adLeftRight, {4, 5}, true, false, {4, 5}},
+      {adLeftRight, {1, 2}, false, true, {4, 1}},
+      {adTopBottom, {1, 1}, true, true, {1, 2}},
+      {adTopBottom, {1, 5}, true, true, {2, 1}},
+      {adTopBottom, {2, 1}, false, true, {1, 5}},
+      {adLeftRightInRow, {4, 2}, true, false, {4, 2}},
+      {adLeftRightInRow, {4, 2}, true, true, {1, 2}},
+      {adTopBottomInCol, {2, 5}, true, true, {2, 1}},
+  };
+  for (const AdvanceCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.direction) + " from " + std::to_string(c.from.X) + "," + std::to_string(c.from.Y));
+    EditStage stage;
+    stage.Show();
+    TNavigation* nav = stage.grid->Navigation();
+    nav->SetAdvanceOnEnter(true);
+    nav->SetAdvanceDirection(c.direction);
+    nav->SetAdvanceOnEnterLoop(c.loop);
+    stage.grid->MoveColRow(c.from.X, c.from.Y, true, true);
+    stage.Cycle().AdvanceAfterEnter(c.from.X, c.from.Y, false, false, c.forward, false, false);
+    EXPECT_EQ(Current(stage), c.to);
+  }
+}
+
+TEST(EnterAdvance, EnterInTheEditorCommitsAndMovesOnAndAtTheEndAsksForANewRow) {
+  EditStage stage;
+  stage.Show();
+  TNavigation* nav = stage.grid->Navigation();
+  nav->SetAdvanceOnEnter(true);
+  nav->SetAdvanceInsert(true);
+  std::vector<int> added;
+  stage.grid->OnAutoAddRow = [&](TObject*, int ARow) { added.push_back(ARow); };
+  stage.Type("a");
+  stage.Key(VK_RETURN);
+  EXPECT_EQ(stage.grid->Cells(1, 1), "a");
+  EXPECT_EQ(Current(stage), (TPoint{2, 1}));
+  // The last cell of the last row: a row is added when OnCanAddRow allows it.
+  bool allow = false;
+  stage.grid->OnCanAddRow = [&](TObject*, bool& CanAdd) { CanAdd = allow; };
+  stage.grid->MoveColRow(4, 5, true, true);
+  stage.Cycle().AdvanceAfterEnter(4, 5, false, false, true, false, false);
+  EXPECT_EQ(stage.grid->RowCount(), 6);
+  EXPECT_EQ(Current(stage), (TPoint{4, 5}));
+  allow = true;
+  stage.Cycle().AdvanceAfterEnter(4, 5, false, false, true, false, false);
+  EXPECT_EQ(stage.grid->RowCount(), 7);
+  EXPECT_EQ(added, (std::vector<int>{6}));
+  EXPECT_EQ(Current(stage), (TPoint{1, 6}));
+}
+
+TEST(EnterAdvance, AnAutoAdvanceHandlerMayRedirectOrRefuseTheMove) {
+  EditStage stage;
+  stage.Show();
+  stage.grid->Navigation()->SetAdvanceOnEnter(true);
+  bool allow = true;
+  stage.grid->OnAutoAdvance = [&](TObject*, int, int, int& NewRow, int& NewCol, bool& Allow) {
+    NewRow = 3;
+    NewCol = 3;
+    Allow = allow;
+  };
+  stage.Cycle().AdvanceAfterEnter(1, 1, false, false, true, false, false);
+  EXPECT_EQ(Current(stage), (TPoint{3, 3}));
+  allow = false;
+  stage.Cycle().AdvanceAfterEnter(3, 3, false, false, true, false, false);
+  EXPECT_EQ(Current(stage), (TPoint{3, 3}));
+}
+
+TEST(GridKeys, KeysTheGridTakesBeforeTheEngine) {
+  EditStage stage(5, 30);
+  stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+  stage.Show();
+  TNavigation* nav = stage.grid->Navigation();
+
+  // Scroll-only navigation moves the view, not the cell.
+  nav->SetMoveScrollOnly(true);
+  stage.Key(VK_DOWN);
+  EXPECT_EQ(stage.grid->TopRow(), 2);
+  EXPECT_EQ(Current(stage), (TPoint{1, 1}));
+  nav->SetMoveScrollOnly(false);
+
+  // Home and End go to the first and the last cell.
+  nav->SetHomeEndKey(heFirstLastCell);
+  stage.grid->MoveColRow(3, 3, true, true);
+  stage.Key(VK_HOME);
+  EXPECT_EQ(Current(stage), (TPoint{1, 1}));
+  stage.Key(VK_END);
+  EXPECT_EQ(Current(stage), (TPoint{4, 29}));
+
+  // Insert and Delete by their settings.
+  stage.Key(VK_INSERT);
+  EXPECT_EQ(stage.grid->RowCount(), 30);
+  nav->SetAllowInsertRow(true);
+  std::vector<int> inserted;
+  stage.grid->OnAutoInsertRow = [&](TObject*, int ARow) { inserted.push_back(ARow); };
+  stage.grid->MoveColRow(1, 2, true, true);
+  stage.Key(VK_INSERT);
+  EXPECT_EQ(stage.grid->RowCount(), 31);
+  EXPECT_EQ(inserted, (std::vector<int>{2}));
+  nav->SetAllowDeleteRow(true);
+  stage.grid->SetCells(1, 2, "gone");
+  stage.grid->SetCells(1, 3, "stays");
+  stage.Key(VK_DELETE);
+  EXPECT_EQ(stage.grid->RowCount(), 30);
+  EXPECT_EQ(stage.grid->Cells(1, 2), "stays");
+
+  // Ctrl+A selects the data cells.
+  stage.Key('A', ssCtrl);
+  EXPECT_EQ(stage.grid->Selection(), (TGridRect{1, 1, 4, 29}));
+
+  // Down on the last row appends a row with AppendOnArrowDown.
+  nav->SetAppendOnArrowDown(true);
+  stage.grid->MoveColRow(1, 29, true, true);
+  stage.Key(VK_DOWN);
+  EXPECT_EQ(stage.grid->RowCount(), 31);
+}
+
+TEST(GridKeys, SpaceTogglesACheckBoxCellOnlyWhereItMayBeEdited) {
+  EditStage stage;
+  stage.grid->SetCells(2, 2, "N");
+  TCellGraphic* check = stage.grid->NewCellGraphic(2, 2);
+  check->SetCellType(ctCheckBox);
+  stage.grid->MoveColRow(2, 2, true, true);
+  stage.Show();
+  std::vector<bool> clicks;
+  stage.grid->OnCheckBoxClick = [&](TObject*, int, int, bool State) { clicks.push_back(State); };
+  stage.Key(VK_SPACE);
+  bool state = false;
+  stage.grid->GetCheckBoxState(2, 2, state);
+  EXPECT_TRUE(state);
+  EXPECT_EQ(clicks, (std::vector<bool>{true}));
+  stage.grid->GetCellProperties(2, 2)->ReadOnly = true;
+  stage.Key(VK_SPACE);
+  stage.grid->GetCheckBoxState(2, 2, state);
+  EXPECT_TRUE(state);
+  stage.grid->ControlLook()->SetCheckAlwaysActive(true);
+  stage.Key(VK_SPACE);
+  stage.grid->GetCheckBoxState(2, 2, state);
+  EXPECT_FALSE(state);
+}
+
+TEST(GridKeys, ClipboardKeysReachTheGridsEventsAndNeverTheEditor) {
+  EditStage stage;
+  stage.grid->Navigation()->SetAllowClipboardShortCuts(true);
+  stage.Show();
+  std::vector<std::string> seen;
+  stage.grid->OnClipboardCopy = [&](TObject*, bool&) { seen.push_back("copy"); };
+  stage.grid->OnClipboardCopyDone = [&](TObject*, TGridRect) { seen.push_back("copied"); };
+  stage.grid->OnClipboardPaste = [&](TObject*, bool& Allow) {
+    seen.push_back("paste");
+    Allow = false;
+  };
+  stage.grid->OnClipboardCut = [&](TObject*, bool&) { seen.push_back("cut"); };
+  stage.Key('C', ssCtrl);
+  stage.Key('V', ssCtrl);
+  stage.Key('X', ssCtrl);
+  EXPECT_EQ(seen, (std::vector<std::string>{"copy", "copied", "paste", "cut"}));
+  EXPECT_FALSE(stage.EditorShown());
+}
+
+TEST(IncrementalGoto, TypedLettersFindTheRowInTheSortedColumnUntilTwoSecondsPass) {
+  ManualClock clock;
+  EditStage stage;
+  stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+  const char* names[] = {"Anna", "Bernd", "Bert", "Carla", "Berta"};
+  for (int r = 1; r <= 5; ++r) stage.grid->SetCells(1, r, names[r - 1]);
+  stage.grid->SortSettings()->SetColumn(1);
+  TNavigation* nav = stage.grid->Navigation();
+  nav->SetAutoGotoWhenSorted(true);
+  nav->SetAutoGotoIncremental(true);
+  stage.Show();
+  stage.Type("ber");
+  EXPECT_EQ(stage.grid->Row(), 2);
+  stage.Type("t");
+  EXPECT_EQ(stage.grid->Row(), 3);
+  EXPECT_EQ(stage.Cycle().GotoPrefix(), "bert");
+  for (int i = 0; i < 5; ++i) clock.Advance(500);
+  EXPECT_EQ(stage.Cycle().GotoPrefix(), "");
+  stage.Type("c");
+  EXPECT_EQ(stage.grid->Row(), 4);
+}
+
+TEST(IncrementalGoto, WithEditingOnTypingNeverJumps) {
+  EditStage stage;
+  stage.grid->SetCells(1, 3, "Bert");
+  stage.grid->SortSettings()->SetColumn(1);
+  stage.grid->Navigation()->SetAutoGotoWhenSorted(true);
+  stage.Show();
+  stage.Type("b");
+  EXPECT_EQ(stage.grid->Row(), 1);
+}
+
+}  // namespace
