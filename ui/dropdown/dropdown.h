@@ -272,7 +272,9 @@ public:
   TControl* Control = nullptr;
 };
 
-enum TDateTimeKind { dkDate, dkTime, dkDateTime };
+// The parts the drop-down date-time picker shows; named apart from the platform picker's kind so
+// that both pickers can be used in one source file.
+enum TQvDateTimeKind { dkDate, dkTime, dkDateTime };
 
 class TQvDateTimePicker : public TWinControl {
 public:
@@ -283,8 +285,8 @@ public:
   virtual double GetDateTime() const { return dateTime_; }
   // Sets the date and keeps the time of day.
   virtual void SetDate(double Value);
-  TDateTimeKind Kind() const { return kind_; }
-  virtual void SetKind(TDateTimeKind Value) { kind_ = Value; }
+  TQvDateTimeKind Kind() const { return kind_; }
+  virtual void SetKind(TQvDateTimeKind Value) { kind_ = Value; }
   TBorderStyle BorderStyle = bsSingle;
   int MinimumWidth = 0;
   bool Checked = true;
@@ -300,7 +302,7 @@ protected:
 
 private:
   double dateTime_ = 0;
-  TDateTimeKind kind_ = dkDateTime;
+  TQvDateTimeKind kind_ = dkDateTime;
   TWinControl* timePart_ = nullptr;
   bool pendingEmptyDate_ = false;
 };

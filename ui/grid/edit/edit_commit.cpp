@@ -7,6 +7,7 @@
 #include "ui/core/cell_checker.h"
 #include "ui/core/undo_recorder.h"
 #include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/edit/placement_dropdown.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
@@ -62,8 +63,10 @@ void TGridEditCycle::CommitCellEditor(int ACol, int ARow) {
   editingDonePending_ = false;
 }
 
-void TGridEditCycle::CommitSpecialEditor(int, int) {
-  // The special editors store nothing until their kinds are placed (ShowCellEditor).
+void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
+  // The special editors other than the drop-downs store nothing until their kinds are placed
+  // (ShowCellEditor).
+  if (editorActive_) CommitDropDownEditor(*editors_, editorType_, ACol, ARow, restoreText_);
   editorActive_ = false;
 }
 

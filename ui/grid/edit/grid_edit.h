@@ -47,6 +47,8 @@ public:
 
   // ==== editing operations (edit_cycle.cpp)
   bool EditorActive() const override { return editorActive_; }
+  // The special editors set and clear the flag themselves when they hand the focus on.
+  void SetEditorActive(bool Value) { editorActive_ = Value; }
   void EndEditing() override;
   void StartCellEdit() override;
   void EditDone(int ACol, int ARow) override;
@@ -102,6 +104,8 @@ public:
   bool EditingDoneRunning() const { return editingDoneRunning_; }
   // The text last validated, as the checker and the event left it.
   const std::string& ValidatedValue() const { return validatedValue_; }
+  // A combo that hands a key back stores its text as the value to commit.
+  void SetValidatedValue(const std::string& Value) { validatedValue_ = Value; }
   // Validates even an unchanged text (set by the mouse handling).
   void SetForceValidation(bool Value) { forceValidation_ = Value; }
   bool Modified() const { return modified_; }

@@ -1,0 +1,308 @@
+// The grid's special editors: which exist when, the owner they need, the character filters of
+// the numeric editors, the date picker's range, the spin editor's value keys, and the road of a
+// drop-down editor from opening to its commit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "platform/base/date_values.h"
+#include "platform/base/invalid_cast.h"
+#include "tests/support/locale_fixture.h"
+#include "tests/ui/grid/edit/edit_stage.h"
+#include "ui/controls/date_texts.h"
+#include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/date_wrappers.h"
+#include "ui/grid/edit/dropdown_wrappers.h"
+#include "ui/grid/edit/editor_wrappers.h"
+#include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/string_grid_init.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+
+TEST(GridEditors, TheCommonEditorsComeWithTheGridTheOthersOnFirstUseOnce) {
+  EditStage stage;
+  TGridEditors& e = stage.Cycle().Editors();
+  const std::vector<TWinControl*> common = {
+      reinterpret_cast<TWinControl*>(e.Combo()),      reinterpret_cast<TWinControl*>(e.EditBtn()),
+      reinterpret_cast<TWinControl*>(e.UnitEditBtn()), reinterpret_cast<TWinControl*>(e.UniEdit()),
+      reinterpret_cast<TWinControl*>(e.UniMemo()),    reinterpret_cast<TWinControl*>(e.UniEditBtn()),
+      reinterpret_cast<TWinControl*>(e.UniCombo()),   reinterpret_cast<TWinControl*>(e.CheckBox()),
+      reinterpret_cast<TWinControl*>(e.Button())};
+  EXPECT_EQ(static_cast<TControl*>(e.Combo())->Parent(), stage.grid);
+  EXPECT_FALSE(static_cast<TControl*>(e.EditBtn())->Visible());
+  EXPECT_FALSE(static_cast<TControl*>(e.EditBtn())->Enabled());
+  EXPECT_EQ(e.EditBtn()->ButtonCaption(), "...");
+  EXPECT_EQ(e.UnitEditBtn()->ButtonCaption(), "...");
+  for (TWinControl* c : common) EXPECT_NE(c, nullptr);
+
+  // Nothing made on first use exists before it is asked for.
+  EXPECT_FALSE(e.SpinMade());
+  EXPECT_FALSE(e.DatePickerMade());
+  EXPECT_FALSE(e.DateTimePickerMade());
+  for (int i = 0; i < TGridEditors::kDropDownKinds; ++i) EXPECT_EQ(e.DropDownMade(i), nullptr) << i;
+
+  TGridSpin* spin = e.GetSpinEditor();
+  EXPECT_EQ(e.GetSpinEditor(), spin);
+  EXPECT_EQ(static_cast<TControl*>(spin)->Parent(), stage.grid);
+  TGridCalculatorDropDown* calc = e.GetCalculatorDropDownEditor();
+  EXPECT_EQ(e.GetCalculatorDropDownEditor(), calc);
+  EXPECT_TRUE(calc->EditorEnabled());
+  EXPECT_EQ(e.DateTimePickerMade(), false);
+  int made = 0;
+  for (int i = 0; i < TGridEditors::kDropDownKinds; ++i) made += e.DropDownMade(i) != nullptr;
+  EXPECT_EQ(made, 1);
+}
+
+TEST(GridEditors, AnEditorNeedsAStringGridAsItsOwner) {
+  TForm form(nullptr);
+  const std::vector<std::function<void()>> makers = {
+      [&] { new TGridEditBtn(&form); },       [&] { new TGridUnitEditBtn(&form); },
+      [&] { new TGridUniEdit(&form); },       [&] { new TGridUniMemo(&form); },
+      [&] { new TGridCheckBox(&form); },      [&] { new TGridButton(&form); },
+      [&] { new TGridCombo(&form); },         [&] { new TGridSpin(&form); },
+      [&] { new TGridDatePicker(&form); },    [&] { new TGridColorDropDown(&form); },
+      [&] { new TGridCalculatorDropDown(&form); }};
+  for (std::size_t i = 0; i < makers.size(); ++i) EXPECT_THROW(makers[i](), EInvalidCast) << i;
+}
+
+TEST(EditorCharFilter, NumericAndFloatEditorsUnderGermanAndEnglishSettings) {
+  struct Case {
+    bool german;
+    bool fl;
+    char key;
+    const char* text;
+    int selStart;
+    const char* selText;
+    bool ctrl;
+    bool allowed;
+    bool beep;
+  } cases[] = {
+      {true, false, '5', "12", 2, "", false, true, false},
+      {true, false, '-', "12", 2, "", false, false, true},   // "-" only in front
+      {true, false, '-', "", 0, "", false, true, false},
+      {true, false, '-', "-1", 0, "", false, false, true},   // a second "-"
+      {true, false, 'a', "1", 1, "", false, false, true},
+      {true, true, ',', "1,5", 3, "", false, false, false},  // a second decimal separator: dropped silently
+      {true, true, ',', "1,5", 0, "1,5", false, true, false},  // ... unless the selection holds the first
+      {true, true, '.', "1", 1, "", false, false, false},    // the thousand separator never goes in
+      {false, true, '.', "1", 1, "", false, true, false},    // English: "." is the decimal separator
+      {false, true, ',', "1", 1, "", false, false, false},
+      {true, true, 'x', "1", 1, "", false, false, false},    // letters: silently
+      {true, true, 'v', "1", 1, "", true, true, false},      // ... except with Ctrl (clipboard keys)
+      {true, true, '-', "1", 1, "", false, false, true},
+      {true, true, '-', "-1", 0, "-1", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.key) + " into \"" + c.text + "\"");
+    ScopedLocale locale(c.german ? GermanLocale() : EnglishLocale());
+    bool beep = false;
+    EXPECT_EQ(NumericEditorCharAllowed(c.key, c.fl, c.text, c.selStart, c.selText, c.ctrl, beep), c.allowed);
+    EXPECT_EQ(beep, c.beep);
+  }
+}
+
+TEST(GridDatePicker, ACellDateOutsideTheRangeOpensOnTheNearestBound) {
+  ScopedLocale locale(GermanLocale());
+  EditStage stage;
+  TGridDatePicker* picker = stage.Cycle().Editors().GetDatePickerEditor();
+  const double min = EncodeDate(2024, 3, 10), max = EncodeDate(2024, 3, 20);
+  const double today = std::floor(NowValue());
+  struct Case {
+    const char* text;
+    double minDate, maxDate;
+    double expected;  // -1: today
+  } cases[] = {
+      {"25.03.2024", min, max, max},           // after the range: the last day, not the one before
+      {"01.03.2024", min, max, min},           // before it: the first day, not the one after
+      {"10.03.2024", min, max, min},           // on the first day: stays
+      {"15.03.2024", min, max, EncodeDate(2024, 3, 15)},
+      {"15.03.2024", 0, 0, EncodeDate(2024, 3, 15)},
+      {"", today + 30, 0, today + 30},         // empty, only a future first day
+      {"", 0, today - 30, today - 30},         // empty, the range over already
+      {"", 0, 0, -1},
+      {"no date", 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    picker->SetMinDate(0);
+    picker->SetMaxDate(0);
+    picker->SetMinDate(c.minDate);
+    picker->SetMaxDate(c.maxDate);
+    picker->LoadCellDate(c.text);
+    EXPECT_EQ(std::floor(picker->Date()), c.expected < 0 ? today : c.expected);
+  }
+  EXPECT_EQ(TGridDatePicker::ClampToRange(max + 0.5, min, max), max);
+  EXPECT_EQ(TGridDatePicker::ClampToRange(min - 3, min, max), min);
+}
+
+// A spin editor opened by hand on the current cell as the placement does.
+TGridSpin* OpenSpin(EditStage& Stage, int Value) {
+  TGridSpin* spin = Stage.Cycle().Editors().GetSpinEditor();
+  Stage.Show();
+  const int col = Stage.grid->Col(), row = Stage.grid->Row();
+  Stage.Cycle().SetCurrentEditorType(edSpinEdit);
+  Stage.Cycle().SetEditorActive(true);
+  Stage.Cycle().RememberEditStart(col, row);
+  Stage.Cycle().ShowCellEditor(col, row);
+  const TRect r = Stage.grid->CellRect(col, row);
+  spin->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+  spin->SetEnabled(true);
+  spin->SetVisible(true);
+  spin->SetValue(Value);
+  spin->SetFocus();
+  Application->ProcessMessages();
+  return spin;
+}
+
+TEST(GridSpin, PageKeysStayWithinTheBoundsHomeAndEndJumpAndTheEventTellsTheDirection) {
+  EditStage stage;
+  stage.grid->SetCells(1, 1, "95");
+  TGridSpin* spin = OpenSpin(stage, 95);
+  spin->SetIncrement(10);
+  std::vector<bool> directions;
+  stage.grid->OnSpinClick = [&](TObject*, int, int, int, bool UpDown) { directions.push_back(UpDown); };
+  struct Step {
+    std::uint16_t key;
+    int value;
+  } steps[] = {{VK_PRIOR, 95}, {VK_NEXT, 85}, {VK_HOME, 100}, {VK_END, 0}};
+  for (const Step& s : steps) {
+    spin->Perform(WM_KEYDOWN, s.key, 0);
+    EXPECT_EQ(spin->Value(), s.value) << s.key;
+  }
+  EXPECT_EQ(directions, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST(GridSpin, UpHandsTheKeyBackAfterValidationAndLeavesTheValue) {
+  EditStage stage;
+  stage.grid->SetCells(1, 2, "7");
+  stage.grid->SetRow(2);
+  TGridSpin* spin = OpenSpin(stage, 7);
+  spin->SetValue(8);
+  Events validated;
+  stage.grid->OnCellValidate = [&](TObject*, int, int, std::string& Value, bool&) { validated.push_back(Value); };
+  spin->Perform(WM_KEYDOWN, VK_UP, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(validated, Events{"8"});
+  EXPECT_EQ(stage.grid->Cells(1, 2), "8");
+  EXPECT_EQ(stage.grid->Row(), 1);
+  EXPECT_EQ(spin->Value(), 8);
+  EXPECT_TRUE(stage.grid->Focused());
+}
+
+// The drop-down road through the grid: F2 on a cell of a drop-down type.
+struct DropDownStage : EditStage {
+  explicit DropDownStage(TEditorType Type, const std::string& Text = "12") {
+    grid->DefaultEditor = Type;
+    grid->SetCells(1, 1, Text);
+    Show();
+    Record();
+    doneMessages = 0;
+    const UINT done = GridMessages().EditDone;
+    TWndMethod old = grid->WindowProc;
+    grid->WindowProc = [this, old, done](TMessage& M) {
+      if (M.Msg == done) ++doneMessages;
+      old(M);
+    };
+  }
+  ~DropDownStage() { grid->WindowProc = nullptr; }
+  int doneMessages = 0;
+};
+
+TEST(DropDownEditors, F2OpensTheDropDownOverTheCellWithItsTextAndFocus) {
+  DropDownStage stage(edCalculatorDropDown);
+  stage.Key(VK_F2);
+  TGridCalculatorDropDown* d = stage.Cycle().Editors().GetCalculatorDropDownEditor();
+  ASSERT_TRUE(d->Visible());
+  EXPECT_TRUE(d->Focused());
+  EXPECT_EQ(d->GetText(), "12");
+  const TRect r = stage.grid->CellRect(1, 1);
+  EXPECT_EQ(d->Left(), r.Left);
+  EXPECT_EQ(d->Top(), r.Top);
+  EXPECT_EQ(d->Width(), r.Width() - 1);
+  EXPECT_EQ(stage.Cycle().ActiveEditorControl(), d);
+  EXPECT_TRUE(stage.grid->EditorActive());
+}
+
+TEST(DropDownEditors, EnterCommitsOnceEscBringsTheCellBackARefusalKeepsTheEditorOpen) {
+  enum Way { enter, escape, refused };
+  for (Way way : {enter, escape, refused}) {
+    SCOPED_TRACE(way);
+    DropDownStage stage(edTimePickerDropDown, "10:00");
+    if (way == refused)
+      stage.grid->OnCellValidate = [&](TObject*, int, int, std::string& Value, bool& Valid) {
+        stage.events.push_back("Validate " + Value);
+        Valid = false;
+      };
+    stage.Key(VK_F2);
+    TGridTimepickerDropDown* d = stage.Cycle().Editors().GetTimePickerDropDownEditor();
+    ASSERT_TRUE(d->Visible());
+    d->SetPlainText("11:30");
+    stage.Key(way == escape ? VK_ESCAPE : VK_RETURN);
+    Application->ProcessMessages();
+    if (way == refused) {
+      EXPECT_TRUE(d->Visible());
+      EXPECT_TRUE(stage.Cycle().Editors().ValidationFailed);
+      EXPECT_EQ(stage.grid->Row(), 1);
+      continue;
+    }
+    EXPECT_FALSE(d->Visible());
+    EXPECT_EQ(stage.grid->Cells(1, 1), way == enter ? "11:30" : "10:00");
+    EXPECT_EQ(stage.doneMessages, 1);
+    EXPECT_EQ(std::count(stage.events.begin(), stage.events.end(), "EditingDone"), 1);
+    EXPECT_TRUE(stage.grid->Focused());
+    EXPECT_FALSE(stage.grid->EditorActive());
+  }
+}
+
+TEST(DropDownEditors, UpWithThePopUpOpenCommitsWithoutMovingAltDownOpensIt) {
+  DropDownStage stage(edControlDropDown, "a");
+  stage.grid->SetRow(2);
+  stage.grid->SetCells(1, 2, "a");
+  stage.Key(VK_F2);
+  TGridControlDropDown* d = stage.Cycle().Editors().GetControlDropDownEditor();
+  ASSERT_TRUE(d->Visible());
+  d->Perform(WM_KEYDOWN, VK_DOWN, KF_ALTDOWN_DATA);
+  EXPECT_TRUE(d->DroppedDown());
+  EXPECT_EQ(stage.grid->Row(), 2);
+  d->SetPlainText("b");
+  d->Perform(WM_KEYDOWN, VK_UP, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Cells(1, 2), "b");
+  EXPECT_EQ(stage.grid->Row(), 2);
+  EXPECT_FALSE(d->Visible());
+}
+
+TEST(DropDownEditors, AMoveByTheArrowWithTheDropDownOpenPostsEditDoneOnce) {
+  DropDownStage stage(edDetailDropDown, "x");
+  stage.Key(VK_F2);
+  TGridDetailPickerDropDown* d = stage.Cycle().Editors().GetDetailDropDownEditor();
+  ASSERT_TRUE(d->Visible());
+  d->SetPlainText("y");
+  d->Perform(WM_KEYDOWN, VK_DOWN, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Cells(1, 1), "y");
+  EXPECT_EQ(stage.grid->Row(), 2);
+  EXPECT_EQ(stage.doneMessages, 1);
+  EXPECT_FALSE(d->Visible());
+}
+
+TEST(DropDownEditors, ATypedKeyOpensTheDropDownAndArrivesInIt) {
+  DropDownStage stage(edControlDropDown, "");
+  stage.Type("7");
+  TGridControlDropDown* d = stage.Cycle().Editors().GetControlDropDownEditor();
+  ASSERT_TRUE(d->Visible());
+  EXPECT_EQ(d->GetText(), "7");
+}
+
+TEST(DropDownEditors, AColourCellWithoutColourOpensOnTheGridColour) {
+  DropDownStage stage(edColorPickerDropDown, "");
+  stage.grid->SetColor(static_cast<TColor>(0x123456));
+  stage.Key(VK_F2);
+  EXPECT_EQ(stage.Cycle().Editors().GetColorDropDownEditor()->SelectedColor(), static_cast<TColor>(0x123456));
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// The drop-down editors and the date-time picker editor of a string grid, made on first use.
+#include "ui/grid/edit/dropdown_wrappers.h"
+#include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/look_settings.h"
+#include "ui/grid/string_grid.h"
+
+template <class Wrapper>
+Wrapper* TGridEditors::DropDown(int Index) {
+  if (dropDowns_[Index]) return static_cast<Wrapper*>(dropDowns_[Index]);
+  auto* d = new Wrapper(&grid_);
+  d->SetVisible(false);
+  d->SetParent(&grid_);
+  d->SetComponentStyle(grid_.UIStyle);
+  if (grid_.MetroInUse()) d->SetComponentColors(grid_.MetroColors());
+  dropDowns_[Index] = d;
+  return d;
+}
+
+TGridTrackbarDropDown* TGridEditors::GetTrackbarDropDownEditor() {
+  const bool made = dropDowns_[0] != nullptr;
+  auto* d = DropDown<TGridTrackbarDropDown>(0);
+  if (!made) d->SetEditorEnabled(true);
+  return d;
+}
+
+TGridMemoDropDown* TGridEditors::GetMemoDropDownEditor() {
+  const bool made = dropDowns_[1] != nullptr;
+  auto* d = DropDown<TGridMemoDropDown>(1);
+  if (!made) {
+    TQvStringGrid& g = grid_;
+    d->OnChange = [&g, d](TObject*) { g.SetCurrentEditText(d->EditorText()); };
+  }
+  return d;
+}
+
+TGridCalculatorDropDown* TGridEditors::GetCalculatorDropDownEditor() {
+  const bool made = dropDowns_[2] != nullptr;
+  auto* d = DropDown<TGridCalculatorDropDown>(2);
+  if (!made) d->SetEditorEnabled(true);
+  return d;
+}
+
+TGridTimepickerDropDown* TGridEditors::GetTimePickerDropDownEditor() {
+  return DropDown<TGridTimepickerDropDown>(3);
+}
+
+TGridDetailPickerDropDown* TGridEditors::GetDetailDropDownEditor() {
+  return DropDown<TGridDetailPickerDropDown>(4);
+}
+
+TGridGridDropDown* TGridEditors::GetGridDropDownEditor() { return DropDown<TGridGridDropDown>(5); }
+
+TGridColorDropDown* TGridEditors::GetColorDropDownEditor() {
+  const bool made = dropDowns_[6] != nullptr;
+  auto* d = DropDown<TGridColorDropDown>(6);
+  if (!made) d->AddDefaultColors();
+  return d;
+}
+
+TGridImageDropDown* TGridEditors::GetImageDropDownEditor() { return DropDown<TGridImageDropDown>(7); }
+
+TGridQvGridDropDown* TGridEditors::GetQvGridDropDownEditor() { return DropDown<TGridQvGridDropDown>(8); }
+
+TGridControlDropDown* TGridEditors::GetControlDropDownEditor() { return DropDown<TGridControlDropDown>(9); }
+
+TGridDateTimePicker* TGridEditors::GetDateTimePickerEditor() {
+  if (dateTimePicker_) return dateTimePicker_;
+  dateTimePicker_ = new TGridDateTimePicker(&grid_);
+  dateTimePicker_->SetVisible(false);
+  dateTimePicker_->SetEnabled(false);
+  dateTimePicker_->SetParent(&grid_);
+  dateTimePicker_->AutoTab = true;
+  TQvStringGrid& g = grid_;
+  TGridDateTimePicker* picker = dateTimePicker_;
+  picker->OnCloseUp = [&g](TObject*) {
+    if (g.OnDatePickerCloseUp) g.OnDatePickerCloseUp(&g, g.Row(), g.Col());
+  };
+  picker->OnChange = [&g, picker](TObject*) {
+    if (g.OnDateTimeChange) g.OnDateTimeChange(&g, g.Col(), g.Row(), picker->GetDateTime());
+  };
+  return dateTimePicker_;
+}
