@@ -424,3 +424,9 @@ void TQvStringGrid::ApplyStyle(DERIRerur Style) { SetUIStyle(Style); }
 void TQvStringGrid::ApplyStyleWithAppColor(DERIRerur Style, TColor AppColor) { ApplyUIStyle(Style, AppColor); }
 void TQvStringGrid::SetAppColor(TColor) { SetUIStyle(UIStyle); }
 void TQvStringGrid::ApplyMetroColors(const TMetroColors& Colors) { ApplyMetroStyle(Colors); }
+
+TButtonColors TQvStringGrid::MetroButtonColors() const {
+  TButtonColors colors;
+  if (metroInUse_) colors.Colors = metroColors_;
+  return colors;
+}

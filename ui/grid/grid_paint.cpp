@@ -147,13 +147,7 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
     const int state = canEdit ? bsNormalState : bsDisabledState;
     TEditorType editor = DefaultEditor;
     GetEditorType(P.Col, ARow, editor);
-    TButtonColors colors;
-    if (metroInUse_) {
-      colors[1] = metroColors_[0];
-      colors[2] = metroColors_[1];
-      colors[7] = metroColors_[6];
-      colors[10] = metroColors_[9];
-    }
+    const TButtonColors colors = MetroButtonColors();
     const double scale = GetScaleFactor();
     TRect& r = P.Rect;
     if (cl.DropDownAlwaysVisible() && HasComboBox(P.Col, ARow, editor)) {

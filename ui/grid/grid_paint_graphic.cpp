@@ -28,6 +28,10 @@
 namespace {
 int Scaled(int V, double S) { return static_cast<int>(std::lround(V * S)); }
 
+// The record's caption colour of each button state (normal, hot, pressed, disabled): each state
+// keeps fill, border and text in three places of the fifteen.
+constexpr int kMetroTextColor[4] = {3, 12, 9, 15};
+
 bool IsCheckKind(TCellType T) {
   return T == ctCheckBox || T == ctDataCheckBox || T == ctVirtCheckBox || T == ctRowCheckBox ||
          T == ctRadioButton || T == ctTriStateCheckBox;
@@ -566,10 +570,13 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
       if (br.IsEmpty()) break;
       g.SetCellValue(((br.Top - P.Rect.Top) << 16) | ((br.Left - P.Rect.Left) & 0xFFFF));
       const bool enabled = cl.NoDisabledButtonLook() || canEdit;
-      const int look = cl.FlatButton() ? blFlat : (IsThemeActive() ? blThemed : blClassic);
-      int state = g.CellBoolean() ? bsPressedState : bsNormalState;
+      int look = cl.FlatButton() ? blFlat : (IsThemeActive() ? blThemed : blClassic);
+      if (Flat && metroInUse_) look = blCustom;
+      int state = g.CellBoolean()                                   ? bsPressedState
+                  : HoverButtonCell == Point(P.DisplCol, P.Row) ? bsHotState
+                                                                    : bsNormalState;
       if (!enabled && kind != ctExpand) state = bsDisabledState;
-      TButtonColors colors;
+      const TButtonColors colors = MetroButtonColors();
       DrawThemedButton(C, Handle(), br, "", cl.ButtonPrefix(), colors, state, look);
       if (g.CellBoolean()) br = Rect(br.Left + 1, br.Top + 1, br.Right + 1, br.Bottom + 1);
       if (kind == ctExpand) {
@@ -597,6 +604,8 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
         cr.Left += 1;
         const int oldBk = C.BkMode();
         C.SetBkMode(TRANSPARENT);
+        // The custom look writes in the record's text colour of the state.
+        if (look == blCustom) C.Font().SetColor(colors[kMetroTextColor[state]]);
         unsigned flags = caption.find('\r') != std::string::npos ? DT_WORDBREAK : DT_SINGLELINE;
         if (!cl.ButtonPrefix()) flags |= DT_NOPREFIX;
         DrawTextEx(C, caption, cr, flags | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);

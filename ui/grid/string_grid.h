@@ -23,6 +23,7 @@
 
 
 class TAutoColor;
+struct TButtonColors;
 class TGridFocusWindow;
 class TRichEdit;
 class TBackGround;
@@ -880,6 +881,11 @@ public:
   void FollowSystemStyle();
   bool MetroInUse() const { return metroInUse_; }
   const TMetroColors& MetroColors() const { return metroColors_; }
+  // The button colours the custom (metro) button look paints with: the metro record as it
+  // stands (fill, border and text of the normal, hot, pressed and disabled states).
+  TButtonColors MetroButtonColors() const;
+  // The button cell under the mouse (display column), painted hot; (-1, -1) for none.
+  TPoint HoverButtonCell{-1, -1};
   void ApplyStyle(DERIRerur Style) override;
   void ApplyStyleWithAppColor(DERIRerur Style, TColor AppColor) override;
   void SetAppColor(TColor AppColor) override;

@@ -2,7 +2,11 @@
 // styler restyling the grid.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "paint_stage.h"
+#include "tests/support/ui_rig.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
 #include "ui/style/app_styler.h"
 
@@ -141,6 +145,57 @@ TEST(GridLooks, AFormStylerRestylesTheGrid) {
   // The next style takes the metro scroll bars back.
   g.SetUIStyle(tsOffice2010Blue);
   EXPECT_EQ(g.ScrollType, ssNormal);
+}
+
+}  // namespace
+
+namespace {
+
+// Button cells and always-visible editor buttons of a metro grid take the record's colours by
+// state: fill #1 normal, #10 hot, #7 pressed; the caption #3 while normal.
+TEST(GridLooks, MetroButtonsPaintInTheRecordsColours) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  TMetroColors m = MakeMetroColors(true, RGB(0, 0, 200));
+  m[0] = RGB(250, 240, 10);   // button colour
+  m[2] = RGB(200, 0, 0);      // text colour
+  m[9] = RGB(0, 150, 0);      // hot
+  m[6] = RGB(0, 0, 150);      // pressed
+  g.ApplyMetroStyle(m);
+  g.ScrollType = ssNormal;
+  g.SetScrollBars(ssNone);
+  g.SetColor(clWhite);
+  auto* b = new TCellGraphic;
+  b->SetCellType(ctButton);
+  b->SetCellIndex((18 << 16) | 50);
+  b->SetCellText("WWW");
+  g.SetCellGraphic(2, 2, b);
+  g.DefaultEditor = edComboList;
+  g.ControlLook()->SetDropDownAlwaysVisible(true);
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  const TRect c = s.Cell(2, 2);
+  const TRect inside = Rect(c.Left + 3, c.Top + 3, c.Left + 50, c.Top + 18);
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    TColor fill;
+  } cases[] = {
+      {"normal", [] {}, m[0]},
+      {"hot", [&] { g.HoverButtonCell = Point(2, 2); }, m[9]},
+      {"pressed", [&] { b->SetCellBoolean(true); }, m[6]},
+  };
+  for (const Case& k : cases) {
+    k.set();
+    ControlPicture p(&g);
+    EXPECT_GT(p.Count(k.fill, inside), 200) << k.what;
+    if (k.fill == m[0]) EXPECT_GT(CountNear(p, inside, m[2], 50), 10) << k.what;  // caption
+  }
+  // A combo cell's always-visible button in the same look.
+  ControlPicture p(&g);
+  const TRect combo = s.Cell(3, 3);
+  EXPECT_GT(p.Count(m[0], Rect(combo.Right - 16, combo.Top, combo.Right, combo.Bottom)), 40);
 }
 
 }  // namespace
