@@ -185,14 +185,18 @@ void TQvStringGrid::GetCellColors(int ACol, int ARow, TCellGradientDirection& Di
     ABrush.SetColor(c);
   }
 
-  // 12. Disjunct row selection: the selected rows paint selected, the others not.
+  // 12. Disjunct selection: the selected rows (or columns) paint selected, the others not.
+  // While the mouse selects a range the current row (column) waits for the release, and the
+  // range it sweeps over shows selected.
   const bool shown = ShowSelection && SelectionColor != clNone && (!AutoHideSelection || Focused());
   const bool fixedNow = (AState & gdFixed) != 0;
   TMouseActions& ma = *MouseActions();
   const bool disjunctRows = ma.DisjunctRowSelect();
+  const bool disjunctCols = ma.DisjunctColSelect();
   const int testRow = (disjunctRows && ma.RowSelectPersistent()) || DisabledRows()->Count() > 0
                           ? DisplToRealRow(ARow)
                           : ARow;
+  const TColor afterEvents = ABrush.Color(), fontAfterEvents = AFont.Color();
   auto paintSelected = [&](bool mix) {
     const bool plain = ABrush.Color() == Color();
     ABrush.SetColor(plain || !mix ? SelectionColor
@@ -203,18 +207,25 @@ void TQvStringGrid::GetCellColors(int ACol, int ARow, TCellGradientDirection& Di
     ColorMirrorTo = SelectionMirrorColorTo;
     if (SelectionTextColor != clNone) AFont.SetColor(SelectionTextColor);
   };
-  if (ApplyDisjunct && !Printing && shown && !fixedNow && disjunctRows) {
-    if (GetRowSelected(testRow)) {
+  const bool arrivedSelected = (AState & gdSelected) != 0;
+  auto disjunct = [&](bool listed, bool current, bool mix) {
+    if ((listed && !(MouseRangeSelecting && current)) || (MouseRangeSelecting && !listed && arrivedSelected)) {
       AState = gdSelected;
-      paintSelected(true);
+      paintSelected(mix);
     } else {
       AState &= ~gdSelected;
     }
+  };
+  if (ApplyDisjunct && !Printing && shown && !fixedNow) {
+    if (disjunctRows)
+      disjunct(GetRowSelected(testRow), ARow == Row(), true);
+    else if (disjunctCols && ARow >= FixedRows())
+      disjunct(displ >= 0 && displ < ColCount() && GetColSelected(displ), displ == Col(), false);
   }
 
   // 13. The selection.
   bool inSelection = false;
-  if (ApplyDisjunct && !Printing && shown && !fixedNow && !disjunctRows && !ma.DisjunctColSelect()) {
+  if (ApplyDisjunct && !Printing && shown && !fixedNow && !disjunctRows && !disjunctCols) {
     const TGridRect sel = Selection();
     inSelection = displ >= std::min(sel.Left, sel.Right) && displ <= std::max(sel.Left, sel.Right) &&
                   ARow >= std::min(sel.Top, sel.Bottom) && ARow <= std::max(sel.Top, sel.Bottom);
@@ -222,9 +233,21 @@ void TQvStringGrid::GetCellColors(int ACol, int ARow, TCellGradientDirection& Di
     if (!(Options() & (goRowSelect | goDrawFocusSelected)) && displ == Col() && ARow == Row())
       inSelection = false;
   }
-  if (inSelection) {
+  if (inSelection || (arrivedSelected && MouseRangeSelecting && shown)) {
     paintSelected(true);
     AState |= gdSelected;
+  }
+
+  // 14. Disjunct cells: the listed cells paint selected; the current cell only when listed.
+  if (ma.DisjunctCellSelect() && shown && !fixedNow) {
+    if (IsInSelectedCells(displ, ARow)) {
+      paintSelected(true);
+      AState |= gdSelected;
+    } else if (displ == Col() && ARow == Row()) {
+      AState &= ~gdSelected;
+      ABrush.SetColor(afterEvents);
+      AFont.SetColor(fontAfterEvents);
+    }
   }
 
   // 15. Disabled text: cells of a disabled row, every cell of a disabled grid.

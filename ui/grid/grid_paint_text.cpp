@@ -204,7 +204,13 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   // 1. Selection colours.
   TColor linkColor = URLColor;
   const bool shown = ShowSelection && SelectionColor != clNone && (!AutoHideSelection || Focused());
-  if ((P.State & gdSelected) && !IsFixedCellAt(P.DisplCol, P.Row)) {
+  TMouseActions& ma = *MouseActions();
+  const int listRow = ma.RowSelectPersistent() ? DisplToRealRow(P.Row) : P.Row;
+  const bool rowListed = ma.DisjunctRowSelect() && listRow >= 0 && GetRowSelected(listRow);
+  const bool selected = (P.State & gdSelected) ||
+                        (rowListed && (Options() & goRowSelect) && P.DisplCol >= FixedCols() &&
+                         P.DisplCol <= ColCount() - FixedRightCols() - 1);
+  if (selected && !IsFixedCellAt(P.DisplCol, P.Row)) {
     if (shown) {
       C.Brush().SetColor(SelectionColor);
       if (SelectionTextColor != clNone && Enabled() && UseSelectionTextColor) {
@@ -228,6 +234,20 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   bool password = false;
   DoIsPasswordCell(P.Col, P.Row, password);
   if (password) text.assign(text.size(), PasswordChar);
+
+  // 8. In a disjunct selection a cell of a row (column) that is not selected shows its own
+  // colours, whatever the range selection says.
+  const bool normalCell = P.DisplCol >= FixedCols() && P.Row >= FixedRows();
+  if (normalCell && !MouseRangeSelecting &&
+      ((ma.DisjunctRowSelect() && !rowListed) ||
+       (ma.DisjunctColSelect() && !(P.DisplCol < ColCount() && GetColSelected(P.DisplCol))))) {
+    linkColor = URLColor;
+    C.Brush().SetColor(Color());
+    C.Font().SetColor(Font().Color());
+    // The hook scales the height again.
+    C.Font().SetHeight(static_cast<int>(std::lround(C.Font().Height() / ScaleFactor)));
+    DoGetCellColor(P.DisplCol, P.Row, P.State, C.Brush(), C.Font());
+  }
 
   // 5. The text rectangle.
   TRect r = P.Rect;

@@ -126,7 +126,13 @@ public:
   void SetLookupItems(const TStrings* Value);
 
   // ==== construction: owned lists
+  // Disjunct cell selection: one entry per selected cell, SelectedCellKey (display column,
+  // row).
   TIntList* SelectedCells() const { return selectedCells_.get(); }
+  static int SelectedCellKey(int ACol, int ARow) {
+    return static_cast<int>((static_cast<unsigned>(ARow) << 16) | (static_cast<unsigned>(ACol) & 0xFFFFu));
+  }
+  bool IsInSelectedCells(int ACol, int ARow) const;
   TIntList* SelectedRowList() const { return selectedRows_.get(); }
   TIntList* ModifiedRows() const { return modifiedRows_.get(); }
   TIntList* DisabledRows() const { return disabledRows_.get(); }
@@ -957,6 +963,8 @@ public:
   virtual bool IsFixedHoverCell(int ACol, int ARow);
   TIsFixedCellEvent OnIsFixedHoverCell;
   TPoint FixedHoverPos{-1, -1};
+  // A range selection by the mouse is under way (set by the mouse handling).
+  bool MouseRangeSelecting = false;
   bool FixedCellPressed = false;
   bool FixedDropDownPressed = false;
   int MovingColumn = -1;

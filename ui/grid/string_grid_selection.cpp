@@ -182,3 +182,7 @@ void TQvStringGrid::SelectSingleCell(int ACol, int ARow) {
   SetSelection(TGridRect{ACol, ARow, ACol, ARow});
   selectionAnchor_ = Selection();
 }
+
+bool TQvStringGrid::IsInSelectedCells(int ACol, int ARow) const {
+  return selectedCells_->Count() > 0 && selectedCells_->HasValue(SelectedCellKey(ACol, ARow));
+}

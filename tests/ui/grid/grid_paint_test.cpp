@@ -18,7 +18,7 @@ struct Colors {
   TGridDrawState state;
 };
 
-Colors Resolve(TQvStringGrid& g, int c, int r, bool ApplyDisjunct = true) {
+Colors Resolve(TQvStringGrid& g, int c, int r, bool ApplyDisjunct = true, TGridDrawState Arrived = 0) {
   TCellGradientDirection dir = GradientVertical;
   bool wrap = true;
   TVAlignment va = vtaTop;
@@ -26,7 +26,7 @@ Colors Resolve(TQvStringGrid& g, int c, int r, bool ApplyDisjunct = true) {
   TFont font;
   TBrush brush;
   TColor mt = clNone, m = clNone, t = clNone;
-  TGridDrawState st = 0;
+  TGridDrawState st = Arrived;
   g.GetCellColors(c, r, dir, wrap, va, ha, font, mt, m, t, brush, true, ApplyDisjunct, false, st);
   return {brush.Color(), font.Color(), st};
 }
@@ -305,6 +305,58 @@ TEST(GridPaintText, SortIndicatorPointsByDirection) {
 }  // namespace
 
 namespace {
+
+TEST(GridPaintColors, DisjunctColumnsCellsAndMouseRanges) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  const TColor sel = RGB(100, 100, 200), band = RGB(200, 100, 0);
+  g.SelectionColor = sel;
+  g.SelectionColorMixer = true;  // a disjunct column is never mixed
+  g.Bands()->SetPrimaryColor(band);
+  g.Bands()->SetSecondaryColor(band);
+  g.Bands()->SetActive(true);
+  g.MouseActions()->SetDisjunctColSelect(true);
+  g.SetColSelected(2, true);
+  g.SetColSelected(3, true);
+  g.SetSelection(TGridRect{1, 1, 4, 4});  // the range selection does not count
+  g.SetCurrentCol(3);
+  ASSERT_EQ(g.Col(), 3);
+  struct Case {
+    int col, row;
+    bool ranging;
+    TGridDrawState arrived;
+    bool selected;
+  } cases[] = {
+      {2, 2, false, 0, true},  {3, 2, false, 0, true},  {4, 2, false, 0, false},
+      {2, 0, false, 0, false},                             // fixed rows stay out
+      {3, 2, true, 0, false},                              // the current column waits for the release
+      {4, 2, true, gdSelected, true},                      // swept over by the mouse
+      {4, 2, true, 0, false},
+  };
+  for (const Case& c : cases) {
+    g.MouseRangeSelecting = c.ranging;
+    const Colors r = Resolve(g, c.col, c.row, true, c.arrived);
+    EXPECT_EQ((r.state & gdSelected) != 0, c.selected) << c.col << "," << c.row << " " << c.ranging;
+    if (c.selected) EXPECT_EQ(r.brush, sel) << c.col;
+  }
+  g.MouseRangeSelecting = false;
+
+  // Disjunct cells: the listed cells paint selected (mixed), the current cell only when listed.
+  g.MouseActions()->SetDisjunctColSelect(false);
+  g.MouseActions()->SetDisjunctCellSelect(true);
+  g.SelectedCells()->Add(TQvStringGrid::SelectedCellKey(1, 1));
+  g.SelectedCells()->Add(TQvStringGrid::SelectedCellKey(4, 3));
+  g.SetCurrentCol(2);
+  g.SetCurrentRow(2);
+  g.SetSelection(TGridRect{2, 2, 2, 2});
+  EXPECT_TRUE(Resolve(g, 1, 1).state & gdSelected);
+  EXPECT_EQ(Resolve(g, 1, 1).brush, TQvStringGrid::MixColors(sel, band, 50));
+  EXPECT_TRUE(Resolve(g, 4, 3).state & gdSelected);
+  const Colors current = Resolve(g, 2, 2, true, gdSelected);
+  EXPECT_FALSE(current.state & gdSelected);
+  EXPECT_EQ(current.brush, band);
+  EXPECT_FALSE(Resolve(g, 3, 3).state & gdSelected);
+}
 
 TEST(GridPaintColors, DisjunctRowsDisabledRowsAndModifiedBar) {
   PaintStage s;
