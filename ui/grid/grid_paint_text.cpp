@@ -12,7 +12,10 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/grid_paint_state.h"
 #include "ui/grid/grid_text_draw.h"
+#include "ui/controls/check_box.h"
+#include "ui/grid/search_panel.h"
 #include "ui/html/html_draw.h"
+#include "ui/html/markup.h"
 #include "ui/style/paint_utils.h"
 
 namespace {
@@ -143,6 +146,23 @@ void TQvStringGrid::DrawSortIndicator(TCanvas& ACanvas, int ACol, int Y, int X) 
   ACanvas.Brush().SetColor(brush);
 }
 
+void TQvStringGrid::HighlightSearchText(const TCellPaint& P, std::string& Text) {
+  TSearchFooter& sf = *SearchFooter();
+  if (!sf.Visible() || !searchPanel_) return;
+  TRetEdit* edit = searchPanel_->EditControl();
+  if (!edit || !(edit->Focused() || sf.AlwaysHighLight())) return;
+  const std::string& search = edit->Text();
+  if (search.empty() || P.Row < FixedRows() || P.Row > RowCount() - FixedFooters() - 1) return;
+  if (sf.SearchColumn() == -1 ? (P.Col < FixedCols() || P.Col > GetColCountWithHidden() - FixedRightCols() - 1)
+                              : P.Col != sf.SearchColumn())
+    return;
+  const bool matchCase = searchPanel_->MatchCaseCheck() && searchPanel_->MatchCaseCheck()->Checked();
+  std::string marked;
+  // A text without a match stays as it is (its characters are not turned into entities).
+  if (HighlightTextInHTML(Text, search, "hi", marked, sf.HighLight() == hFullCell, matchCase) > 0)
+    Text = std::move(marked);
+}
+
 void TQvStringGrid::PaintCellBackground(TCellPaint& P, bool SelectionShown) {
   const TCellProperties* props = GetExistingCellProperties(P.Col, P.Row);
   TBackGround& bg = *BackGround();
@@ -226,6 +246,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   // 2, 4. The text and its kind.
   std::string text;
   GetFormattedCellText(P.Col, P.Row, text);
+  HighlightSearchText(P, text);
   int kind = GetCellTextKind(text, EnableHTML);
   if (kind == ctkFormula) {
     GetFormulaDisplayText(P.Col, P.Row, text);

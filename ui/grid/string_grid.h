@@ -1064,6 +1064,9 @@ private:
   void DrawCellGraphic(TCellPaint& P);
   bool IsSortIndicatorCell(int ARealCol, int ARow);
   void PaintCellBackground(TCellPaint& P, bool SelectionShown);
+  // Marks the search bar's text in a searched cell's text (the whole text with full-cell
+  // highlighting) while the search bar has the focus or always highlights.
+  void HighlightSearchText(const TCellPaint& P, std::string& Text);
   bool SortIndicatorShown(int ARealCol);
   // The cell's number, Default when the text holds none.
   double GetCellFloatOr(int ACol, int ARow, double Default);

@@ -8,7 +8,9 @@
 #include "paint_stage.h"
 #include "tests/support/ui_rig.h"
 #include "ui/core/int_list.h"
+#include "ui/controls/check_box.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/search_panel.h"
 
 namespace {
 
@@ -569,6 +571,58 @@ TEST(GridPaintColors, TreeLinesRightFixedColumnsAndListViewHeaders) {
     for (int x = h.Left; x < h.Right - 1; ++x)
       if (list.Pixel(x, y) != standard.Pixel(x, y)) ++differ;
   EXPECT_GT(differ, 10);
+}
+
+}  // namespace
+
+namespace {
+
+// The search bar's text is marked in the cells it searches, while the bar has the focus or
+// always highlights.
+TEST(GridPaintText, SearchTextHighlighted) {
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetWordWrap(false);
+  const TColor hi = static_cast<TColor>(ColorToRGB(clHighlight));
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(5);
+  g.SearchFooter()->SetVisible(true);
+  g.SearchPanel()->EditControl()->SetText("ab");
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    int col;
+    std::string text;
+    bool marked;
+  } cases[] = {
+      {"focus elsewhere", [] {}, 1, "xxabxx", false},
+      {"always", [&] { g.SearchFooter()->SetAlwaysHighLight(true); }, 1, "xxabxx", true},
+      {"no match", [] {}, 1, "x<y", false},
+      {"any case", [] {}, 2, "xxABxx", true},
+      {"match case", [&] { g.SearchPanel()->MatchCaseCheck()->SetChecked(true); }, 2, "xxABxx", false},
+      {"case matches", [] {}, 2, "xxabxx", true},
+      {"other column", [&] { g.SearchFooter()->SetSearchColumn(1); }, 2, "xxabxx", false},
+      {"search column", [] {}, 1, "xxabxx", true},
+      {"full cell only", [&] { g.SearchFooter()->SetHighLight(hFullCell); }, 1, "xxabxx", false},
+      {"whole text", [] {}, 1, "ab", true},
+      {"fixed row", [&] { g.SearchFooter()->SetSearchColumn(-1); }, 3, "ab", false},
+  };
+  for (const Case& c : cases) {
+    c.set();
+    const int row = std::string(c.what) == "fixed row" ? 0 : 2;
+    g.SetCells(c.col, row, c.text);
+    ControlPicture p(&g);
+    const TRect R = s.Cell(c.col, row);
+    EXPECT_EQ(p.Count(hi, R) > 10, c.marked) << c.what;
+    g.SetCells(c.col, row, "");
+  }
+  // Without the highlight tag the text "x<y" is drawn as it stands.
+  g.SetCells(1, 3, "x<y");
+  g.SetCells(2, 3, "x<y");
+  g.SearchFooter()->SetSearchColumn(1);
+  ControlPicture p(&g);
+  EXPECT_EQ(CountNot(p, s.Cell(1, 3), clWhite), CountNot(p, s.Cell(2, 3), clWhite));
 }
 
 }  // namespace
