@@ -397,6 +397,9 @@ public:
   int ControlCount() const { return static_cast<int>(controls_.size()); }
   TControl* Controls(int Index) const { return controls_.at(static_cast<std::size_t>(Index)); }
   bool ContainsControl(const TControl* Control) const;
+  // Paints the control and its children into a canvas with the top-left corner at (X, Y),
+  // whether the control is shown or not.
+  void PaintTo(TCanvas& Canvas, int X, int Y);
 
   bool TabStop() const { return tabStop_; }
   void SetTabStop(bool Value);

@@ -2,6 +2,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/key_state.h"
 
+#include <QPainter>
 #include <QWidget>
 
 #include <algorithm>
@@ -14,6 +15,14 @@
 TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
 
 TWinControl::TWinControl(TComponent* AOwner, QWidget* AWidget) : TControl(AOwner, AWidget) {}
+
+void TWinControl::PaintTo(TCanvas& Canvas, int X, int Y) {
+  QPainter* painter = Canvas.Painter();
+  if (painter == nullptr) return;
+  painter->save();
+  Widget()->render(painter, QPoint(X, Y));
+  painter->restore();
+}
 
 TWinControl::~TWinControl() {
   // Children go with their parent, as windows do; nothing is laid out any more.

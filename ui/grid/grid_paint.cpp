@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/graphics/draw_text.h"
+#include "platform/gui/scrollbar.h"
 #include "platform/gui/theme_parts.h"
 #include "platform/gui/visual_styles.h"
 #include "ui/grid/data_settings.h"
@@ -27,6 +28,24 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
   P.Col = DisplToRealCol(ACol);
   P.Row = ARow;
   P.Rect = ARect;
+  P.FilterGlyph = ARow == FilterDropDownRow && GetColumnFilterList(P.Col, true, false);
+
+  // A cell scroll bar at the right: the text scrolls by its position.
+  if (IsScrollBarCell(P.Col, ARow)) {
+    TScrollBar& bar = CellPaintScrollBar();
+    int page = 0, limit = 0;
+    GetCellScrollBarRange(P.Col, ARow, page, limit);
+    if (limit > page) {
+      bar.SetPageSize(page);
+      bar.SetParams(GetCellScrollBarPosition(P.Col, ARow), 0, limit);
+    } else {
+      bar.SetPosition(GetCellScrollBarPosition(P.Col, ARow));
+    }
+    P.ScrollOffset = bar.Position();
+    bar.SetBounds(bar.Left(), bar.Top(), bar.Width(), P.Rect.Height());
+    P.Rect.Right -= bar.Width();
+    bar.PaintTo(ACanvas, P.Rect.Right, P.Rect.Top);
+  }
 
   TCellGradientDirection dir = GradientVertical;
   TColor mirrorTo = clNone, mirror = clNone, to = clNone;
@@ -289,6 +308,16 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
       ACanvas.DrawFocusRect(r);
     }
   }
+}
+
+TScrollBar& TQvStringGrid::CellPaintScrollBar() {
+  if (!cellPaintBar_) {
+    cellPaintBar_ = new TScrollBar(this);
+    cellPaintBar_->SetKind(sbVertical);
+    cellPaintBar_->SetVisible(false);
+    cellPaintBar_->SetParent(this);
+  }
+  return *cellPaintBar_;
 }
 
 void TQvStringGrid::DrawCellBorders(TCanvas& ACanvas, int ACol, int ARow, TRect R) {

@@ -24,6 +24,10 @@ struct TQvStringGrid::TCellPaint {
   TCellHAlign GraphicHAlign = haLeft;
   TCellVAlign GraphicVAlign = vaTop;
   bool TextFlag = true;
+  // The filter drop-down row's column has values to filter by: the header shows the glyph.
+  bool FilterGlyph = false;
+  // How far a cell scroll bar has moved the cell's text up.
+  int ScrollOffset = 0;
   // Handed back by the text layer: the measured text width (+ 2) and the height of "hg".
   int TextWidth = 0;
   int LineHeight = 0;

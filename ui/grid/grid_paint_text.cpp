@@ -8,7 +8,9 @@
 #include "ui/core/cell_text.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
+#include "platform/graphics/image_list.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/grid_paint_state.h"
 #include "ui/grid/grid_text_draw.h"
@@ -252,6 +254,8 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     GetFormulaDisplayText(P.Col, P.Row, text);
     kind = GetCellTextKind(text, EnableHTML);
   }
+  int errFrom = 0, errLen = 0;
+  GetCellErrorRange(P.Col, P.Row, errFrom, errLen);
   bool password = false;
   DoIsPasswordCell(P.Col, P.Row, password);
   if (password) text.assign(text.size(), PasswordChar);
@@ -277,8 +281,41 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     r.Top += GridLineWidth();
   }
 
+  // A scrolled cell's text moves up, held within the cell.
+  const TRect savedClip = C.ClipRect();
+  struct ClipBack {
+    TCanvas& C;
+    TRect Clip;
+    bool Set;
+    ~ClipBack() {
+      if (Set) C.SetClipRect(Clip);
+    }
+  } clipBack{C, savedClip, P.ScrollOffset > 0};
+  if (P.ScrollOffset > 0) {
+    TRect clip = P.Rect;
+    if (!savedClip.IsEmpty())
+      clip = Rect(std::max(clip.Left, savedClip.Left), std::max(clip.Top, savedClip.Top),
+                  std::min(clip.Right, savedClip.Right), std::min(clip.Bottom, savedClip.Bottom));
+    C.SetClipRect(clip);
+    r.Top -= P.ScrollOffset;
+  }
+
   // 9. The background picture or gradient, for cells without a colour of their own.
   PaintCellBackground(P, shown);
+
+  // 6. The filter glyph at the top right, the active one while the column is filtered.
+  if (P.FilterGlyph) {
+    TBitmap& glyph = Filter()->HasColumnFilter(P.Col) ? FilterDropDown()->GlyphActive() : FilterDropDown()->Glyph();
+    if (glyph.Empty()) {
+      DrawResourceBitmapScaled(C, FixedColor(), Rect(r.Right - 16, r.Top, r.Right, r.Top + 16), scale, "QSGFILT");
+    } else {
+      TBitmap shown24;
+      shown24.Assign(glyph);
+      if (shown24.PixelFormat() == TPixelFormat::pf32bit) shown24.SetPixelFormat(TPixelFormat::pf24bit);
+      shown24.SetTransparent(true);
+      C.Draw(r.Right - shown24.Width(), r.Top, shown24);
+    }
+  }
 
   // 10. The outline of the selection through this cell.
   if (SelectionRectangle && !IsFixedCellAt(P.DisplCol, P.Row) && !P.Fixed) {
@@ -339,10 +376,13 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   }
   std::string placeholder;
   TFilterEdit& fe = *FilterEdit();
-  const bool filterCell = fe.Enabled() && P.Row == fe.Row();
+  const bool filterCell = HasFilterEdit(P.Col, P.Row);
   if (filterCell) {
+    // The column's filter type: its glyph, and its name while nothing is typed.
+    const TFilterType type = Filter()->GetColumnFilterType(P.Col);
+    if (sortIndicatorGlyphs_) sortIndicatorGlyphs_->Draw(C, r.Left, r.Top + 1, type);
     r.Left += static_cast<int>(std::lround(18 * scale));
-    if (fe.TypeNames().Count() > 0) placeholder = fe.TypeNames().Strings(0);
+    if (type < fe.TypeNames().Count()) placeholder = fe.TypeNames().Strings(type);
   }
 
   const bool sortCell = IsSortIndicatorCell(P.Col, P.Row);
@@ -350,6 +390,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     return P.VAlign == vtaTop ? tr.Top + 8 : P.VAlign == vtaBottom ? tr.Bottom - 8 : (tr.Top + tr.Bottom) / 2;
   };
   if (kind == ctkHtml) {
+    if (P.FilterGlyph) r.Right -= 18;
     r.Left -= 1;
     if (sortCell) r.Right -= 10;
     const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr);
@@ -394,6 +435,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   unsigned flags = GridTextFlags(text, P.HAlign, P.VAlign, P.WordWrap, Multilinecells, EnhTextSize, shownText);
   const int oldBk = C.BkMode();
   C.SetBkMode(TRANSPARENT);
+  if (P.FilterGlyph) r.Right -= 16;
   if (P.Graphic && !shownText.empty()) {
     TRect m = r;
     DrawTextEx(C, shownText, m, flags | DT_CALCRECT);
@@ -434,6 +476,9 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     DrawTextEx(C, out, r, flags);
     C.Font().SetStyle(before);
     C.Font().SetColor(beforeColor);
+    // 7. The marked error span, underlined in red.
+    if (errLen > 0 && P.Graphic && (P.Graphic->CellType() == ctEmpty || P.Graphic->CellType() == ctValue))
+      DrawErrorUnderline(this, C, out, errLen, errFrom, C.TextHeight("hg"), r);
   }
   C.SetBkMode(oldBk);
   if (sortCell && SortIndicatorShown(P.Col)) {

@@ -59,6 +59,7 @@ class TArrowWindow;
 class TStream;
 class TGridDropTarget;
 class TScrollControl;
+class TScrollBar;
 class TSearchPanel;
 class TDropList;
 class TDropCheckList;
@@ -410,6 +411,14 @@ public:
   std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)> OnLoadCell;
   std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)> OnSaveCell;
 
+  // The values column ACol (real) offers for filtering, in FilterValues: those OnGetColumnFilter
+  // gives, else with FilterDropDownAuto the check texts of a check-box column or the distinct
+  // trimmed texts of the normal and hidden rows (quoted when they hold a blank and the filter
+  // method reads expressions). StopAtFirst: one value is enough. True when there is any.
+  virtual bool GetColumnFilterList(int ACol, bool StopAtFirst, bool Refresh);
+  TStringList* FilterValues() const { return filterValues_.get(); }
+  std::function<void(TObject* Sender, int Column, TStrings* Filter)> OnGetColumnFilter;
+
   // ==== small owned controls (grid_small_controls.cpp): made by the constructor
   TSearchPanel* SearchPanel() const { return searchPanel_; }
   TDropList* FilterList() const { return filterList_; }
@@ -647,6 +656,14 @@ public:
   // The width and height the cell's graphic takes (0 for kinds without a size of their own).
   virtual void MeasureCellGraphic(TCanvas& ACanvas, int ACol, TPoint& Size, double Scale,
                                   int Margin, int ARow);
+  // The marked error span of a cell's text (its graphic's CellErrFrom and CellErrLen; 0, 0
+  // without a graphic).
+  virtual void GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen);
+  // Cell scroll bars (ctScrollbar; the merge's base cell decides): the position (CellIndex, -1
+  // for none), the page (CellAngle) and the limit (CellErrFrom), (-1, -1) for none.
+  virtual bool IsScrollBarCell(int ACol, int ARow);
+  virtual int GetCellScrollBarPosition(int ACol, int ARow);
+  virtual void GetCellScrollBarRange(int ACol, int ARow, int& Page, int& Limit);
   bool GetCheckBoxState(int ACol, int ARow, bool& State);
   bool GetCheckBoxDrawState(int ACol, int ARow, int& State);
   bool SetCheckBoxState(int ACol, int ARow, bool State);
@@ -1079,6 +1096,9 @@ private:
   void ToggleSizingLine(bool Column, int Pos);
   TGridFocusWindow* focusWindow_ = nullptr;  // owned as a component
   TCustomImageList* sortIndicatorGlyphs_ = nullptr;  // owned as a component
+  // The vertical bar painted into scroll-bar cells, made when first needed.
+  TScrollBar& CellPaintScrollBar();
+  TScrollBar* cellPaintBar_ = nullptr;  // owned as a component
   // The hidden rich edit through which rich-text cells are read, measured and painted.
   TRichEdit* RichCellEdit();
   TRichEdit* richCellEdit_ = nullptr;  // owned as a component
@@ -1123,6 +1143,7 @@ private:
   std::unique_ptr<TStringList> columnHeaders_;
   std::unique_ptr<TStringList> rowHeaders_;
   std::unique_ptr<TStringList> lookupItems_;
+  std::unique_ptr<TStringList> filterValues_;
   std::unique_ptr<TIntList> selectedCells_;
   std::unique_ptr<TIntList> selectedRows_;
   std::unique_ptr<TIntList> modifiedRows_;

@@ -188,3 +188,35 @@ void TQvStringGrid::MeasureCellGraphic(TCanvas& ACanvas, int ACol, TPoint& Size,
   }
   Size = TPoint{w, h};
 }
+
+// --- queries of painting: the error span and the cell scroll bar
+
+void TQvStringGrid::GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen) {
+  const auto* g = dynamic_cast<const TCellGraphic*>(GetCellGraphic(ACol, ARow));
+  ErrFrom = g ? g->CellErrFrom() : 0;
+  ErrLen = g ? g->CellErrLen() : 0;
+}
+
+bool TQvStringGrid::IsScrollBarCell(int ACol, int ARow) {
+  const auto* g = dynamic_cast<const TCellGraphic*>(GetCellGraphic(ACol, ARow));
+  return g && g->CellType() == ctScrollbar;
+}
+
+namespace {
+const TCellGraphic* ScrollBarGraphic(TQvStringGrid& Grid, int ACol, int ARow) {
+  const TPoint base = Grid.GetBaseCell(ACol, ARow);
+  const auto* g = dynamic_cast<const TCellGraphic*>(Grid.GetCellGraphic(base.X, base.Y));
+  return g && g->CellType() == ctScrollbar ? g : nullptr;
+}
+}  // namespace
+
+int TQvStringGrid::GetCellScrollBarPosition(int ACol, int ARow) {
+  const TCellGraphic* g = ScrollBarGraphic(*this, ACol, ARow);
+  return g ? g->CellIndex() : -1;
+}
+
+void TQvStringGrid::GetCellScrollBarRange(int ACol, int ARow, int& Page, int& Limit) {
+  const TCellGraphic* g = ScrollBarGraphic(*this, ACol, ARow);
+  Page = g ? g->CellAngle() : -1;
+  Limit = g ? g->CellErrFrom() : -1;
+}

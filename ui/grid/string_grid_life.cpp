@@ -60,6 +60,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       columnHeaders_(std::make_unique<TStringList>()),
       rowHeaders_(std::make_unique<TStringList>()),
       lookupItems_(std::make_unique<TStringList>()),
+      filterValues_(std::make_unique<TStringList>()),
       selectedCells_(std::make_unique<TIntList>(0, 0)),
       selectedRows_(std::make_unique<TIntList>(0, 0)),
       modifiedRows_(std::make_unique<TIntList>(0, 0)),
@@ -79,6 +80,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
   fixedFont_->SetHeight(-11);
   fixedFont_->SetStyle(fsBold);
   activeCellFont_->SetStyle(fsBold);
+  filterValues_->SetSorted(true);  // duplicates ignored
   WireSettings();
 
   SetRowCount(10);

@@ -190,7 +190,9 @@ TEST(GridLooks, MetroButtonsPaintInTheRecordsColours) {
     k.set();
     ControlPicture p(&g);
     EXPECT_GT(p.Count(k.fill, inside), 200) << k.what;
-    if (k.fill == m[0]) EXPECT_GT(CountNear(p, inside, m[2], 50), 10) << k.what;  // caption
+    if (k.fill == m[0]) {
+      EXPECT_GT(CountNear(p, inside, m[2], 50), 10) << k.what;  // caption
+    }
   }
   // A combo cell's always-visible button in the same look.
   ControlPicture p(&g);

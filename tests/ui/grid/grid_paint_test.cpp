@@ -10,6 +10,8 @@
 #include "ui/core/int_list.h"
 #include "ui/controls/check_box.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/search_panel.h"
 
 namespace {
@@ -339,7 +341,9 @@ TEST(GridPaintColors, DisjunctColumnsCellsAndMouseRanges) {
     g.MouseRangeSelecting = c.ranging;
     const Colors r = Resolve(g, c.col, c.row, true, c.arrived);
     EXPECT_EQ((r.state & gdSelected) != 0, c.selected) << c.col << "," << c.row << " " << c.ranging;
-    if (c.selected) EXPECT_EQ(r.brush, sel) << c.col;
+    if (c.selected) {
+      EXPECT_EQ(r.brush, sel) << c.col;
+    }
   }
   g.MouseRangeSelecting = false;
 
@@ -623,6 +627,161 @@ TEST(GridPaintText, SearchTextHighlighted) {
   g.SearchFooter()->SetSearchColumn(1);
   ControlPicture p(&g);
   EXPECT_EQ(CountNot(p, s.Cell(1, 3), clWhite), CountNot(p, s.Cell(2, 3), clWhite));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridPaintText, FilterValuesOfAColumn) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(1, 1, " b ");
+  g.SetCells(1, 2, "a");
+  g.SetCells(1, 3, "b");
+  g.SetCells(1, 4, "two words");
+  g.SetFixedFooters(1);
+  g.SetCells(1, 5, "footer");
+  TGridItem* hidden = g.HiddenRowItems()->Add();
+  hidden->SetIdx(9);
+  hidden->Items().Add("");
+  hidden->Items().Add("c");
+  // Without automatic lists and without the event a column offers nothing.
+  EXPECT_FALSE(g.GetColumnFilterList(1, false, false));
+  g.FilterDropDownAuto = true;
+  EXPECT_TRUE(g.GetColumnFilterList(1, false, false));
+  EXPECT_EQ(g.FilterValues()->CommaText(), "\"\"\"two words\"\"\",a,b,c");
+  EXPECT_TRUE(g.GetColumnFilterList(1, true, false));
+  EXPECT_EQ(g.FilterValues()->Count(), 1);
+  EXPECT_FALSE(g.GetColumnFilterList(3, false, false));  // an empty column
+  // A check-box column offers the check texts.
+  g.FilterDropDown()->SetTextChecked("on");
+  g.FilterDropDown()->SetTextUnChecked("off");
+  auto* check = new TCellGraphic;
+  check->SetCellType(ctCheckBox);
+  g.SetCellGraphic(2, 1, check);
+  EXPECT_TRUE(g.GetColumnFilterList(2, false, false));
+  EXPECT_EQ(g.FilterValues()->Count(), 2);
+  // The event's values come first.
+  g.OnGetColumnFilter = [](TObject*, int, TStrings* F) { F->Add("x"); };
+  EXPECT_TRUE(g.GetColumnFilterList(3, false, false));
+  EXPECT_EQ(g.FilterValues()->CommaText(), "x");
+  hidden->Items().Clear();
+}
+
+TEST(GridPaintText, FilterGlyphAndFilterTypeOfTheFilterRow) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(2, 2, "value");
+  g.SetFixedColor(clWhite);
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(5);
+  const TRect h2 = s.Cell(2, 0), h3 = s.Cell(3, 0);
+  auto funnel = [&](const ControlPicture& p, const TRect& h) {
+    return p.Count(clBlack, Rect(h.Right - 17, h.Top, h.Right, h.Top + 16));
+  };
+  EXPECT_EQ(funnel(ControlPicture(&g), h2), 0);
+  g.FilterDropDownAuto = true;
+  ControlPicture p(&g);
+  EXPECT_GT(funnel(p, h2), 15);  // a column with values
+  EXPECT_EQ(funnel(p, h3), 0);   // an empty column
+  // A glyph of its own, the active one while the column is filtered.
+  TBitmap own(10, 10), active(10, 10);
+  own.Canvas().Brush().SetColor(clRed);
+  own.Canvas().FillRect(Rect(0, 0, 10, 10));
+  own.Canvas().SetPixel(0, 9, clWhite);  // the transparent corner
+  active.Canvas().Brush().SetColor(clBlue);
+  active.Canvas().FillRect(Rect(0, 0, 10, 10));
+  active.Canvas().SetPixel(0, 9, clWhite);
+  g.FilterDropDown()->SetGlyph(own);
+  g.FilterDropDown()->SetGlyphActive(active);
+  EXPECT_GT(ControlPicture(&g).Count(clRed, Rect(h2.Right - 12, h2.Top, h2.Right, h2.Top + 12)), 50);
+  g.Filter()->GetColumnFilter(2)->SetCondition("v*");
+  EXPECT_GT(ControlPicture(&g).Count(clBlue, Rect(h2.Right - 12, h2.Top, h2.Right, h2.Top + 12)), 50);
+
+  // The filter-edit row shows each column's filter type glyph and name.
+  g.FilterEdit()->TypeNames().SetCommaText("Starts,Ends,Contains,NotContains,Equal");
+  g.FilterEdit()->SetRow(1);
+  g.FilterEdit()->SetEnabled(true);
+  g.Filter()->GetColumnFilter(3)->FilterType = ftEqual;
+  g.Filter()->GetColumnFilter(2)->FilterType = ftContains;
+  ControlPicture f(&g);
+  const TRect c2 = s.Cell(2, 1), c3 = s.Cell(3, 1);
+  EXPECT_GT(f.Count(clNavy, Rect(c2.Left, c2.Top, c2.Left + 18, c2.Bottom)), 5);
+  EXPECT_GT(f.Count(clNavy, Rect(c3.Left, c3.Top, c3.Left + 18, c3.Bottom)), 5);
+  // Different glyphs and names for "Contains" and "Equal".
+  int differ = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x)
+      differ += f.Pixel(c2.Left + x, c2.Top + 1 + y) != f.Pixel(c3.Left + x, c3.Top + 1 + y);
+  EXPECT_GT(differ, 3);
+  EXPECT_NE(CountNear(f, Rect(c2.Left + 18, c2.Top, c2.Right, c2.Bottom), static_cast<TColor>(0x808080), 30),
+            CountNear(f, Rect(c3.Left + 18, c3.Top, c3.Right, c3.Bottom), static_cast<TColor>(0x808080), 30));
+}
+
+TEST(GridPaintText, ErrorSpanUnderlinedInRed) {
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(1, 150);
+  g.SetCells(1, 2, "wrong word here");
+  s.Show();
+  g.SetCurrentCol(2);
+  g.SetCurrentRow(1);
+  const TRect R = s.Cell(1, 2);
+  EXPECT_EQ(ControlPicture(&g).Count(clRed, R), 0);
+  auto* mark = new TCellGraphic;
+  mark->SetCellType(ctEmpty);
+  mark->SetCellErrFrom(6);
+  mark->SetCellErrLen(4);
+  g.SetCellGraphic(1, 2, mark);
+  g.RepaintCell(1, 2);
+  ControlPicture p(&g);
+  int left = R.Right, right = R.Left;
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x)
+      if (p.Pixel(x, y) == clRed) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_LT(left, right);
+  // Under "word" only: right of "wrong ", left of " here".
+  EXPECT_GT(left, R.Left + 2 + g.Canvas().TextWidth("wrong") );
+  EXPECT_LT(right, R.Left + 2 + g.Canvas().TextWidth("wrong word") + 6);
+}
+
+TEST(GridPaintText, ScrollBarCellScrollsItsText) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetRowHeights(2, 40);
+  g.SetCells(1, 2, "A");
+  g.SetCells(2, 2, "A");
+  auto* bar = new TCellGraphic;
+  bar->SetCellType(ctScrollbar);
+  bar->SetCellAngle(40);     // page
+  bar->SetCellErrFrom(100);  // limit
+  g.SetCellGraphic(1, 2, bar);
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(5);
+  const TRect R = s.Cell(1, 2), plain = s.Cell(2, 2);
+  auto inkTop = [](const ControlPicture& p, const TRect& r, int right) {
+    for (int y = r.Top; y < r.Bottom - 1; ++y)
+      for (int x = r.Left; x < right; ++x)
+        if (p.Pixel(x, y) != clWhite) return y - r.Top;
+    return -1;
+  };
+  ControlPicture p(&g);
+  // The bar stands at the right of the cell.
+  EXPECT_GT(CountNot(p, Rect(R.Right - 12, R.Top + 2, R.Right - 2, R.Bottom - 2), clWhite), 50);
+  EXPECT_EQ(inkTop(p, R, R.Right - 20), inkTop(p, plain, plain.Right - 20));
+  // Moved by 3: the text stands 3 pixels higher and stays inside its cell.
+  bar->SetCellIndex(3);
+  g.Invalidate();
+  ControlPicture moved(&g);
+  ASSERT_GE(inkTop(moved, plain, plain.Right - 20), 3);
+  EXPECT_EQ(inkTop(moved, R, R.Right - 20), inkTop(moved, plain, plain.Right - 20) - 3);
+  EXPECT_EQ(CountNot(moved, s.Cell(1, 1), clWhite), CountNot(p, s.Cell(1, 1), clWhite));
 }
 
 }  // namespace
