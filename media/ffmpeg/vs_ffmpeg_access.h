@@ -20,6 +20,12 @@ int FFVideoCodecOfKind(int Level, int Kind);
 // 10 AAC, 11 RealAudio 1.0, 12 G.723.1, 13 Speex, 14 WavPack, 15 ALAC, 16 AMR narrow band.
 int FFAudioCodecOfKind(int Level, int Kind, int SampleKind);
 
+// Whether an output format with these flags takes raw pictures (flag 0x20, known up to level 3;
+// later generations have no such formats and give the bit no meaning).
+inline bool FFRawPictureOutput(int Level, int Flags) { return Level < 4 && (Flags & 0x20) != 0; }
+// The size of the picture block a raw-picture packet hands over.
+inline constexpr int FFRawPictureBlockSize = 64;
+
 // A frame's display time stamp: its best-effort time stamp, else its packet's decoding time stamp;
 // an unset value counts as 0; 0 falls back to the packet's pts, then its dts.
 std::int64_t FFFrameTimeStamp(const AVFrame* Frame, const AVPacket* Packet);

@@ -326,6 +326,25 @@ bool TVsMFFMPEG::EncodeAndWrite(AVCodecContext* Encoder, AVStream* Stream, const
 }
 
 bool TVsMFFMPEG::WriteVideoFrame(const AVFrame* Frame) {
+  if (Frame != nullptr && FFRawPictureOutput(FFmpegApiLevel(), output_->oformat->flags)) {
+    // The picture goes out as it is: one key-frame packet carrying its first plane.
+    const TFFmpegProcs& ff = FFmpegProcs();
+    outPacket_->flags |= AV_PKT_FLAG_KEY;
+    outPacket_->stream_index = videoStream_->index;
+    outPacket_->data = Frame->data[0];
+    outPacket_->size = FFRawPictureBlockSize;
+    outPacket_->pts = outPacket_->dts = Frame->pts;
+    ff.av_packet_rescale_ts(outPacket_, videoEncoder_->time_base, videoStream_->time_base);
+    const int r = ff.av_interleaved_write_frame(output_, outPacket_);
+    outPacket_->data = nullptr;
+    outPacket_->size = 0;
+    ff.av_packet_unref(outPacket_);
+    if (r < 0) {
+      ReportError(vsfeWriteFrame, {FFmpegErrorText(r)});
+      return false;
+    }
+    return true;
+  }
   return EncodeAndWrite(videoEncoder_, videoStream_, Frame, vsfeEncodeFrame);
 }
 

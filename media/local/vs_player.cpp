@@ -214,12 +214,12 @@ void TVsPlayer::SetBalance(int Value) {
 
 int TVsPlayer::GetVideoWidth() const {
   std::lock_guard<std::mutex> guard(streamLock_);
-  return stream_ ? stream_->GetInfo().width : 0;
+  return stream_ ? stream_->GetInfo().width : decoder_ ? decoder_->VideoWidth : 0;
 }
 
 int TVsPlayer::GetVideoHeight() const {
   std::lock_guard<std::mutex> guard(streamLock_);
-  return stream_ ? stream_->GetInfo().height : 0;
+  return stream_ ? stream_->GetInfo().height : decoder_ ? decoder_->VideoHeight : 0;
 }
 
 double TVsPlayer::GetDuration() const {

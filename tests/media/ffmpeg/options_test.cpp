@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "media/core/vs_errors.h"
 #include "media/ffmpeg/vs_ffmpeg_access.h"
@@ -159,6 +160,9 @@ TEST(FFmpegAccess, ValueRoutinesPerLevel) {
   EXPECT_EQ(FFMjpegEncoderPixelFormat(0), 12);
   EXPECT_EQ(FFMjpegEncoderPixelFormat(4), AV_PIX_FMT_YUVJ420P);
   EXPECT_EQ(FFDefaultEncoderPixelFormat(3), 0);
+  // Raw-picture outputs exist only in the older generations.
+  for (auto [level, flags, raw] : {std::tuple{0, 0x20, true}, {3, 0x61, true}, {3, 0x41, false}, {4, 0x20, false}})
+    EXPECT_EQ(FFRawPictureOutput(level, flags), raw) << level << " " << flags;
   struct Video {
     int kind, l2, l3, l4;
   };
