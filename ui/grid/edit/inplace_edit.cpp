@@ -13,6 +13,8 @@
 
 TQvInplaceEdit::TQvInplaceEdit(TQvStringGrid* AGrid) : TInplaceEdit(AGrid), qvGrid_(AGrid) {
   SetAutoSelect(false);
+  // Enter reaches the editor as a character; whether it makes a line break is decided there.
+  SetWantReturns(true);
 }
 
 TGridEditCycle& TQvInplaceEdit::Cycle() const { return static_cast<TGridEditCycle&>(*qvGrid_->Editing()); }
@@ -34,7 +36,7 @@ void TQvInplaceEdit::UpdateContents() {
   loading_ = true;
   TInplaceEdit::UpdateContents();
   loading_ = false;
-  wordWrap_ = Grid().WordWrap();
+  SetWordWrap(Grid().WordWrap());
   SetPasswordChar(EditorType() == edPassword ? Grid().PasswordChar : '\0');
   SetLengthLimit(Grid().MaxEditLength);
   ApplyLooks();

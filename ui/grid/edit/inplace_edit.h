@@ -23,7 +23,11 @@ public:
   bool VAlign() const { return vAlign_; }
   void SetVAlign(bool Value);
   bool WordWrap() const { return wordWrap_; }
-  void SetWordWrap(bool Value) { wordWrap_ = Value; }
+  // The editor's lines wrap at the cell's width.
+  void SetWordWrap(bool Value) {
+    wordWrap_ = Value;
+    TInplaceEdit::SetWordWrap(Value);
+  }
   // Set while the grid loads a text into the editor (no OnEditChange then).
   bool Loading() const { return loading_; }
 

@@ -169,8 +169,8 @@ bool TQvInplaceEdit::WMKeyDown(TMessage& Message) {
     if (g.CanFocus()) g.SetFocus();
     return consume();
   }
-  if (key == VK_UP || key == VK_DOWN) {
-    // One line: the caret is always on the first and on the last line.
+  if ((key == VK_UP && LineFromChar() == 0) || (key == VK_DOWN && LineFromChar() >= LineCount() - 1)) {
+    // The caret leaves the cell from its first or last line.
     g.SetCurrentEditText(Text());
     if (!cycle.ValidateEditText(Text())) {
       ShowRefused(previous);
@@ -204,6 +204,8 @@ void TQvInplaceEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     autoComplete_ = true;
   if (Key == VK_RETURN && !g.Navigation()->AllowCtrlEnter() && (g.WordWrap() || g.Multilinecells))
     Cycle().DropPendingValidation();
+  // Up and Down move the caret between the editor's lines until it stands on the first or last.
+  if ((Key == VK_UP && LineFromChar() > 0) || (Key == VK_DOWN && LineFromChar() < LineCount() - 1)) return;
   g.EditorKeyDownHook(Key, Shift);
   if (Key == VK_RETURN) {
     // Enter ends the edit as a character (KeyPress), the way the grid advances after it.
