@@ -38,7 +38,19 @@ public:
   Measurer(const QFont& font, bool expandTabs) : fm_(font), expandTabs_(expandTabs) {
     if (expandTabs_) tab_ = std::max(1, 8 * fm_.averageCharWidth());
   }
+  // The last text measured is kept: a line is often asked for again as it stands.
   int Width(const QString& s) const {
+    if (hasLast_ && s == last_) return lastWidth_;
+    lastWidth_ = Measure(s);
+    last_ = s;
+    hasLast_ = true;
+    return lastWidth_;
+  }
+  const QFontMetrics& Metrics() const { return fm_; }
+  int Tab() const { return tab_; }
+
+private:
+  int Measure(const QString& s) const {
     if (!expandTabs_ || !s.contains(u'\t')) return fm_.horizontalAdvance(s);
     int x = 0;
     qsizetype start = 0;
@@ -51,14 +63,20 @@ public:
     }
     return x;
   }
-  const QFontMetrics& Metrics() const { return fm_; }
-  int Tab() const { return tab_; }
 
-private:
   QFontMetrics fm_;
   bool expandTabs_;
   int tab_ = 8;
+  mutable QString last_;
+  mutable int lastWidth_ = 0;
+  mutable bool hasLast_ = false;
 };
+
+QString WithoutTrailingBlanks(const QString& s) {
+  qsizetype n = s.size();
+  while (n > 0 && s[n - 1] == u' ') --n;
+  return s.left(n);
+}
 
 // Breaks one paragraph at blanks so that each line fits the width; a word wider than the width
 // stays whole unless EDITCONTROL breaks it by characters.
@@ -67,6 +85,11 @@ void BreakWords(const QString& para, int width, bool breakLongWords, const Measu
   qsizetype i = 0;
   if (para.isEmpty()) {
     out.push_back(QString());
+    return;
+  }
+  // A paragraph that fits as it stands is one line (measured once, as it will be drawn).
+  if (m.Width(WithoutTrailingBlanks(para)) <= width) {
+    out.push_back(para);
     return;
   }
   while (i < para.size()) {
