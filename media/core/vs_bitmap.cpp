@@ -123,7 +123,19 @@ bool TVsMCustomBitmap::LoadFromBits(int BitsPerPixel, int W, int H, const void* 
       for (int y = 0; y < H; ++y) {
         const std::uint8_t* s = sourceRow(y);
         std::uint32_t* d = ScanLine(y);
-        for (int x = 0; x < W; ++x, s += 3) d[x] = PackRGBA(s[0], s[1], s[2], SwapRB, 255);
+        if (SwapRB) {
+          for (int x = 0; x < W; ++x, s += 3) d[x] = PackRGBA(s[0], s[1], s[2], true, 255);
+          continue;
+        }
+        static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+        // Four bytes read at once (the fourth is the next pixel's), all but the row's last pixel.
+        int x = 0;
+        for (; x + 1 < W; ++x) {
+          std::uint32_t v;
+          std::memcpy(&v, s + 3 * static_cast<std::size_t>(x), 4);
+          d[x] = v | 0xFF000000u;
+        }
+        for (; x < W; ++x) d[x] = PackRGBA(s[3 * x], s[3 * x + 1], s[3 * x + 2], false, 255);
       }
       break;
     case 15:
