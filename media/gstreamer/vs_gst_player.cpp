@@ -239,6 +239,18 @@ bool TVsMGstreamer::Build10() {
   a.g_object_set(sink_, "drop", 0, static_cast<void*>(nullptr));
   // A live camera is shown as its pictures arrive, not held back to their time stamps.
   a.g_object_set(sink_, "sync", 0, static_cast<void*>(nullptr));
+  if (!handover_)
+    handover_ = std::make_unique<TVsGstHandover>(
+        [this](const TVsGstPicture& P) {
+          TVsGstApi& api = Api();
+          void* buffer = api.gst_sample_get_buffer(P.Sample);
+          TVsGstMapInfo map{};
+          if (buffer && api.gst_buffer_map(buffer, &map, 1)) {
+            DeliverBits(map.Data, map.Size, P.Bpp, P.Width, P.Height);
+            api.gst_buffer_unmap(buffer, &map);
+          }
+        },
+        [this](const TVsGstPicture& P) { Api().gst_mini_object_unref(P.Sample); });
   return true;
 }
 
@@ -274,7 +286,10 @@ bool TVsMGstreamer::Teardown() {
     TVsGstAppSrcCallbacks none{};
     a.gst_app_src_set_callbacks(source_, &none, nullptr, nullptr);
   }
+  if (handover_) handover_->BeginStop();
   if (pipeline_) a.gst_element_set_state(pipeline_, kStateNull);
+  // No picture of this pipeline is delivered after it stopped.
+  if (handover_) handover_->Drain();
   if (bus_) a.gst_object_unref(bus_);
   // At 1.0 the sink came with a reference of its own (by name).
   if (sink_ && !binding_->Is010()) a.gst_object_unref(sink_);
@@ -305,6 +320,8 @@ void TVsMGstreamer::HandleBusMessage(void* Message) {
   const int type = static_cast<TVsGstMessageHead*>(Message)->Type;
   switch (type) {
     case kMessageEos:
+      // Every picture before the end is out before the end is reported.
+      if (handover_) handover_->Flush();
       Log("loop quit");
       SetStatus(2);
       RequestStop(false);
@@ -408,7 +425,11 @@ int TVsMGstreamer::OnNewBuffer() {
         }
         const char* format = a.gst_structure_get_string(s, "format");
         const int bpp = PictureBpp(w, h, depth, bits, red, green, blue, format ? format : "");
-        if (bpp && (settings_.UseVsCameraBuffer ? bool(OnRawFrame) : bool(OnFrame))) {
+        if (bpp && handover_ && !settings_.UseVsCameraBuffer && !SyncFrames && OnFrame) {
+          // Converted and delivered on the hand-over thread, which releases the sample.
+          handover_->Offer({sample, bpp, w, h});
+          sample = nullptr;
+        } else if (bpp && (settings_.UseVsCameraBuffer ? bool(OnRawFrame) : bool(OnFrame))) {
           TVsGstMapInfo map{};
           if (a.gst_buffer_map(buffer, &map, 1)) {
             DeliverBits(map.Data, map.Size, bpp, w, h);
@@ -417,7 +438,7 @@ int TVsMGstreamer::OnNewBuffer() {
         }
       }
     }
-    a.gst_mini_object_unref(sample);
+    if (sample) a.gst_mini_object_unref(sample);
   });
   return 0;
 }

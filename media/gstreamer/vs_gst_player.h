@@ -17,6 +17,7 @@
 #include "media/core/vs_media_source.h"
 #include "media/core/vs_threads.h"
 #include "media/gstreamer/vs_gst_binding.h"
+#include "media/gstreamer/vs_gst_handover.h"
 #include "media/gstreamer/vs_gst_launch.h"
 #include "platform/base/object.h"
 
@@ -122,4 +123,7 @@ private:
   std::mutex frameLock_;
   TVsMBitmap bitmap_;
   TVsVideoResolution videoResolution_ = vsDefault;
+  // Pictures for OnFrame are converted off the streaming thread (not with SyncFrames or the
+  // camera's raw buffer). Last: it goes first.
+  std::unique_ptr<TVsGstHandover> handover_;
 };
