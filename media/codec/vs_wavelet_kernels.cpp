@@ -37,21 +37,18 @@ void ForwardLevel(const double* Src, double* Dst, int A, int Stride, int N) {
       out[a2 + k] = (x0 - x1) * kInvSqrt2;
     }
   }
-  double* cols = Scratch(1, static_cast<std::size_t>(A) * N);
-  if (N % 2 == 1) std::fill(cols + static_cast<std::size_t>(N - 1) * A, cols + static_cast<std::size_t>(N) * A, 0.0);
+  // Src is taken whole into the scratch rows: the columns go straight into Dst (which may be Src).
   for (int k = 0; k < n2; ++k) {
     const double* r0 = rows + static_cast<std::size_t>(2 * k) * A;
     const double* r1 = r0 + A;
-    double* lo = cols + static_cast<std::size_t>(k) * A;
-    double* hi = cols + static_cast<std::size_t>(n2 + k) * A;
+    double* lo = Dst + static_cast<std::size_t>(k) * Stride;
+    double* hi = Dst + static_cast<std::size_t>(n2 + k) * Stride;
     for (int j = 0; j < A; ++j) {
       lo[j] = (r0[j] + r1[j]) * kInvSqrt2;
       hi[j] = (r0[j] - r1[j]) * kInvSqrt2;
     }
   }
-  for (int r = 0; r < N; ++r)
-    std::memcpy(Dst + static_cast<std::size_t>(r) * Stride, cols + static_cast<std::size_t>(r) * A,
-                sizeof(double) * A);
+  if (N % 2 == 1) std::fill_n(Dst + static_cast<std::size_t>(N - 1) * Stride, A, 0.0);
 }
 
 void InverseLevel(const double* Src, double* Dst, int A, int Stride, int N) {
@@ -116,32 +113,61 @@ void InverseLevel(const double* Src, double* Dst, int A, int Stride, int N) {
       out1[j] = (blend1 ? 0.2 * nx + 0.8 * l : l - h) * kInvSqrt2;
     }
   }
-  double* rows = Scratch(1, static_cast<std::size_t>(A) * N);
+  // The columns are taken whole into the scratch plane: the rows go straight into Dst.
   const bool blendRows = A >= 4;
   for (int r = 0; r < N; ++r) {
     const double* in = cols + static_cast<std::size_t>(r) * A;
-    double* out = rows + static_cast<std::size_t>(r) * A;
+    double* out = Dst + static_cast<std::size_t>(r) * Stride;
     if (A % 2 == 1) out[A - 1] = 0;
     const double* lo = in;
     const double* hi = in + a2;
-    for (int k = 0; k < a2; ++k) {
+    auto plain = [&](int k) {
+      out[2 * k] = (lo[k] + hi[k]) * kInvSqrt2;
+      out[2 * k + 1] = (lo[k] - hi[k]) * kInvSqrt2;
+    };
+    if (!blendRows) {
+      for (int k = 0; k < a2; ++k) plain(k);
+      continue;
+    }
+    plain(0);
+    // The rule of the columns along the row: scalar at the first and last inner pair, two pairs
+    // at a time between them (interleaved on the way out), bit for bit the same results.
+    auto blended = [&](int k) {
       const double l = lo[k], h = hi[k];
-      if (!blendRows || k == 0 || k == a2 - 1) {
-        out[2 * k] = (l + h) * kInvSqrt2;
-        out[2 * k + 1] = (l - h) * kInvSqrt2;
-        continue;
-      }
       const double p = lo[k - 1], nx = lo[k + 1];
       const bool zero = h == 0;
       const bool blend0 = zero & (hi[k - 1] == 0) & (nx != l) & ((k == a2 - 2) | (nx != lo[std::min(k + 2, a2 - 1)]));
       const bool blend1 = zero & (hi[k + 1] == 0) & (p != l) & ((k == 1) | (p != lo[std::max(k - 2, 0)]));
       out[2 * k] = (blend0 ? 0.2 * p + 0.8 * l : l + h) * kInvSqrt2;
       out[2 * k + 1] = (blend1 ? 0.2 * nx + 0.8 * l : l - h) * kInvSqrt2;
+    };
+    int k = 1;
+    if (k < a2 - 1) blended(k++);
+#if defined(__SSE2__)
+    {
+      const __m128d inv = _mm_set1_pd(kInvSqrt2), c2 = _mm_set1_pd(0.2), c8 = _mm_set1_pd(0.8);
+      const __m128d zero = _mm_setzero_pd();
+      // Pairs k, k + 1 with neither the first (k = 1) nor the last (a2 - 2) inner position.
+      for (; k + 1 < a2 - 2; k += 2) {
+        const __m128d l = _mm_loadu_pd(lo + k), h = _mm_loadu_pd(hi + k);
+        const __m128d p = _mm_loadu_pd(lo + k - 1), nx = _mm_loadu_pd(lo + k + 1);
+        const __m128d z = _mm_cmpeq_pd(h, zero);
+        const __m128d b0 = _mm_and_pd(_mm_and_pd(z, _mm_cmpeq_pd(_mm_loadu_pd(hi + k - 1), zero)),
+                                      _mm_and_pd(_mm_cmpneq_pd(nx, l), _mm_cmpneq_pd(nx, _mm_loadu_pd(lo + k + 2))));
+        const __m128d b1 = _mm_and_pd(_mm_and_pd(z, _mm_cmpeq_pd(_mm_loadu_pd(hi + k + 1), zero)),
+                                      _mm_and_pd(_mm_cmpneq_pd(p, l), _mm_cmpneq_pd(p, _mm_loadu_pd(lo + k - 2))));
+        const __m128d m0 = _mm_add_pd(_mm_mul_pd(c2, p), _mm_mul_pd(c8, l));
+        const __m128d m1 = _mm_add_pd(_mm_mul_pd(c2, nx), _mm_mul_pd(c8, l));
+        const __m128d r0 = _mm_mul_pd(_mm_or_pd(_mm_and_pd(b0, m0), _mm_andnot_pd(b0, _mm_add_pd(l, h))), inv);
+        const __m128d r1 = _mm_mul_pd(_mm_or_pd(_mm_and_pd(b1, m1), _mm_andnot_pd(b1, _mm_sub_pd(l, h))), inv);
+        _mm_storeu_pd(out + 2 * k, _mm_unpacklo_pd(r0, r1));
+        _mm_storeu_pd(out + 2 * k + 2, _mm_unpackhi_pd(r0, r1));
+      }
     }
+#endif
+    for (; k < a2 - 1; ++k) blended(k);
+    plain(a2 - 1);
   }
-  for (int r = 0; r < N; ++r)
-    std::memcpy(Dst + static_cast<std::size_t>(r) * Stride, rows + static_cast<std::size_t>(r) * A,
-                sizeof(double) * A);
 }
 
 // Calls Fn(row, first column, end column) for the rows of level band K (K = L + 1: low-low).
