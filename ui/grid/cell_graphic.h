@@ -54,6 +54,11 @@ class IGridCellDraw {
 public:
   virtual ~IGridCellDraw() = default;
   virtual void Draw(TCanvas& Canvas, const TRect& Rect, int Col, int Row, bool Selected, const std::string& Data) = 0;
+  // The size the drawing takes in the cell (text goes beside it).
+  virtual int GetWidth() { return 0; }
+  virtual int GetHeight() { return 0; }
+  // True: drawn under the cell's text, before it; false: over it, with the other graphics.
+  virtual bool IsBackground() { return false; }
 };
 
 // The record's two object-or-value slots: empty, a 32-bit value (mostly a colour) or an object of

@@ -184,6 +184,15 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
     ACanvas.Brush().SetColor(P.BrushColor);
     ACanvas.Font().SetColor(P.FontColor);
   }
+  // A drawing object that asks to be under the text comes first.
+  IGridCellDraw* drawObject =
+      P.Graphic && P.Graphic->CellType() == ctInterface ? SlotObject<IGridCellDraw>(P.Graphic->CellData) : nullptr;
+  const bool drawnFirst = drawObject && drawObject->IsBackground();
+  if (drawnFirst) {
+    TCellPaint G = P;
+    G.Rect = Rect(P.Rect.Left - 1, P.Rect.Top - 1, P.Rect.Right + 1, P.Rect.Bottom + 1);
+    DrawCellGraphic(G);
+  }
   DrawCellText(P);
   P.Rect.Right = savedRight;
   ACanvas.Brush().SetColor(P.BrushColor);
@@ -273,7 +282,7 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
   }
 
   // The graphic; fixed cells place it one pixel lower.
-  if (P.Graphic) {
+  if (P.Graphic && !drawnFirst) {
     TCellPaint G = P;
     if (P.Fixed) G.Rect.Top += 1;
     // Whatever the record says, the graphic stays within its cell.

@@ -131,6 +131,12 @@ TCellGraphic* TQvStringGrid::GetCellGraphicLayout(int ACol, int ARow, TCellVAlig
       Height = 16;
       TextFlag = false;
       break;
+    case ctInterface:
+      if (IGridCellDraw* d = SlotObject<IGridCellDraw>(g->CellData)) {
+        Width = d->GetWidth();
+        Height = d->GetHeight();
+      }
+      break;
     default:
       break;
   }

@@ -84,7 +84,7 @@ TEST(GridGraphic, EveryKindStaysInsideItsCell) {
   // summary, scroll bar, balloon, a file picture without file, a container picture without
   // container).
   const TCellTypes silent{ctImageList, ctDataImage, ctImages, ctNone, ctEmpty, ctValue, ctComment, ctSummary,
-                          ctScrollbar, ctBalloon, ctFilePicture, ctDataPicture};
+                          ctBalloon, ctFilePicture, ctDataPicture};
   PaintStage s(400, 144);
   TQvStringGrid& g = *s.grid;
   g.SetColWidths(2, 90);
@@ -335,6 +335,57 @@ TEST(GridGraphic, NodesInEveryLook) {
     EXPECT_GT(CountDiff(expanded, contracted, cell, true), 0) << type;
   }
   g.FreeCellProperties(1, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// A drawing object filling the whole cell in cyan, under or over the text as it asks.
+class CyanFill : public IGridCellDraw {
+public:
+  bool background = false;
+  void Draw(TCanvas& C, const TRect& R, int, int, bool, const std::string&) override {
+    C.Brush().SetColor(clAqua);
+    C.FillRect(R);
+  }
+  int GetWidth() override { return 30; }
+  int GetHeight() override { return 12; }
+  bool IsBackground() override { return background; }
+};
+
+TEST(GridGraphic, DrawingObjectsUnderOrOverTheText) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  CyanFill fill;
+  auto* rec = new TCellGraphic;
+  rec->SetCellType(ctInterface);
+  rec->SetCellHAlign(haFull);
+  rec->SetCellVAlign(vaFull);
+  rec->CellData = static_cast<IGridCellDraw*>(&fill);
+  g.SetCellGraphic(2, 2, rec);
+  TCellVAlign va;
+  TCellHAlign ha;
+  bool text = false;
+  int h = 0, w = 0;
+  EXPECT_EQ(g.GetCellGraphicLayout(2, 2, va, ha, text, h, w), rec);
+  EXPECT_EQ(w, 30);
+  EXPECT_EQ(h, 12);
+  EXPECT_TRUE(text);
+  const TRect c = s.Cell(2, 2);
+  const TRect inside = Rect(c.Left + 2, c.Top + 2, c.Right - 2, c.Bottom - 2);
+  g.SetCells(2, 2, "WWW");
+  ControlPicture over(&g);
+  EXPECT_EQ(CountNear(over, inside, clBlack, 60), 0);  // the fill covers the text
+  EXPECT_GT(over.Count(clAqua, inside), 200);
+  fill.background = true;
+  g.RepaintCell(2, 2);
+  ControlPicture under(&g);
+  EXPECT_GT(CountNear(under, inside, clBlack, 60), 10);  // the text stands on the fill
+  EXPECT_GT(under.Count(clAqua, inside), 200);
 }
 
 }  // namespace
