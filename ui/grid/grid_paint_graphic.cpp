@@ -356,6 +356,13 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
       break;
   }
   right = P.GraphicHAlign == haFull ? R.Right : x + W;
+  // Right to left the cell is read from the right: the graphic stands mirrored in it.
+  const bool rtl = UseRightToLeftAlignment();
+  auto mirror = [&](int& Left, int Width) {
+    if (rtl) Left = R.Left + R.Right - Left - Width;
+  };
+  mirror(x, right - x);
+  if (P.GraphicHAlign != haFull) right = x + W;
   // 3. Check boxes follow the text's vertical alignment when it differs from the grid's.
   TCellVAlign va = P.GraphicVAlign;
   if (IsCheckKind(kind) && P.VAlign != VAlignment)
@@ -399,6 +406,7 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
                              : R.Left + std::max(0, R.Right - T - R.Left) / 2 - W;
         else x = R.Left + 1;
         x = std::max(x, R.Left + 1);
+        mirror(x, W);
       }
       const TRect box = Rect(x, y, x + W, y + H);
       if (kind == ctRadioButton) {

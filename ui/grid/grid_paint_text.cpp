@@ -148,6 +148,10 @@ void TQvStringGrid::DrawSortIndicator(TCanvas& ACanvas, int ACol, int Y, int X) 
   ACanvas.Brush().SetColor(brush);
 }
 
+int TQvStringGrid::MirroredX(const TRect& Cell, int X, int Width) const {
+  return UseRightToLeftAlignment() ? Cell.Left + Cell.Right - X - Width : X;
+}
+
 void TQvStringGrid::HighlightSearchText(const TCellPaint& P, std::string& Text) {
   TSearchFooter& sf = *SearchFooter();
   if (!sf.Visible() || !searchPanel_) return;
@@ -307,13 +311,14 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   if (P.FilterGlyph) {
     TBitmap& glyph = Filter()->HasColumnFilter(P.Col) ? FilterDropDown()->GlyphActive() : FilterDropDown()->Glyph();
     if (glyph.Empty()) {
-      DrawResourceBitmapScaled(C, FixedColor(), Rect(r.Right - 16, r.Top, r.Right, r.Top + 16), scale, "QSGFILT");
+      const int x = MirroredX(P.Rect, r.Right - 16, 16);
+      DrawResourceBitmapScaled(C, FixedColor(), Rect(x, r.Top, x + 16, r.Top + 16), scale, "QSGFILT");
     } else {
       TBitmap shown24;
       shown24.Assign(glyph);
       if (shown24.PixelFormat() == TPixelFormat::pf32bit) shown24.SetPixelFormat(TPixelFormat::pf24bit);
       shown24.SetTransparent(true);
-      C.Draw(r.Right - shown24.Width(), r.Top, shown24);
+      C.Draw(MirroredX(P.Rect, r.Right - shown24.Width(), shown24.Width()), r.Top, shown24);
     }
   }
 
@@ -380,7 +385,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   if (filterCell) {
     // The column's filter type: its glyph, and its name while nothing is typed.
     const TFilterType type = Filter()->GetColumnFilterType(P.Col);
-    if (sortIndicatorGlyphs_) sortIndicatorGlyphs_->Draw(C, r.Left, r.Top + 1, type);
+    if (sortIndicatorGlyphs_) sortIndicatorGlyphs_->Draw(C, MirroredX(P.Rect, r.Left, 16), r.Top + 1, type);
     r.Left += static_cast<int>(std::lround(18 * scale));
     if (type < fe.TypeNames().Count()) placeholder = fe.TypeNames().Strings(type);
   }
@@ -395,7 +400,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     if (sortCell) r.Right -= 10;
     const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr);
     P.TextWidth = w + 2;
-    if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), r.Right + 2);
+    if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), MirroredX(P.Rect, r.Right + 2, 0));
     return;
   }
   if (kind == ctkRichText) {
@@ -417,7 +422,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     C.Brush().SetStyle(TBrushStyle::bsClear);
     DrawTextExW(C, wide, r, flags);
     C.Brush().SetStyle(TBrushStyle::bsSolid);
-    if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), r.Right + 3);
+    if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), MirroredX(P.Rect, r.Right + 3, 0));
     return;
   }
 
@@ -436,6 +441,14 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   const int oldBk = C.BkMode();
   C.SetBkMode(TRANSPARENT);
   if (P.FilterGlyph) r.Right -= 16;
+  // Right to left: the text reads from the right, its alignment and its room mirrored.
+  if (UseRightToLeftAlignment()) {
+    flags |= DT_RTLREADING;
+    if (flags & DT_RIGHT) flags &= ~DT_RIGHT;
+    else if (!(flags & DT_CENTER)) flags |= DT_RIGHT;
+    const int left = MirroredX(P.Rect, r.Left, r.Width());
+    r = Rect(left, r.Top, left + r.Width(), r.Bottom);
+  }
   if (P.Graphic && !shownText.empty()) {
     TRect m = r;
     DrawTextEx(C, shownText, m, flags | DT_CALCRECT);
@@ -487,7 +500,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     const int x = P.HAlign == taLeftJustify    ? textRect.Left + w + reserved + 10
                   : P.HAlign == taRightJustify ? textRect.Right - w - 10
                                                : textRect.Left + 8;
-    DrawSortIndicator(C, P.Col, sortY(P.Rect), x);
+    DrawSortIndicator(C, P.Col, sortY(P.Rect), MirroredX(P.Rect, x, 0));
   }
   if (link && URLUnderline) C.Font().SetStyle(style);
 }

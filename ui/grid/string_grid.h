@@ -1084,6 +1084,8 @@ private:
   // Marks the search bar's text in a searched cell's text (the whole text with full-cell
   // highlighting) while the search bar has the focus or always highlights.
   void HighlightSearchText(const TCellPaint& P, std::string& Text);
+  // Right to left: where something of that width starting at X stands mirrored in the cell.
+  int MirroredX(const TRect& Cell, int X, int Width) const;
   bool SortIndicatorShown(int ARealCol);
   // The cell's number, Default when the text holds none.
   double GetCellFloatOr(int ACol, int ARow, double Default);

@@ -389,3 +389,74 @@ TEST(GridGraphic, DrawingObjectsUnderOrOverTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The horizontal extent of the pixels near a colour in a rectangle.
+std::pair<int, int> InkSpan(const ControlPicture& P, const TRect& R, TColor Color) {
+  int left = R.Right, right = R.Left - 1;
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x)
+      if (CountNear(P, Rect(x, y, x + 1, y + 1), Color, 60) > 0) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  return {left, right};
+}
+
+TEST(GridGraphic, RightToLeftMirrorsTextGraphicAndSortMark) {
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(2, 120);
+  g.SetWordWrap(false);
+  g.SetCells(2, 1, "WW");
+  g.SetCells(2, 0, "WW");
+  g.SortSettings()->SetColumn(2);
+  g.SortSettings()->SetShow(true);
+  auto* bmp = new TCellGraphic;
+  bmp->SetCellType(ctBitmap);
+  bmp->CellData = static_cast<TGraphic*>(RedBitmap());
+  bmp->SetCellCreated(true);
+  bmp->SetCellHAlign(haLeft);
+  g.SetCellGraphic(2, 2, bmp);
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  struct Spans {
+    std::pair<int, int> text, red, mark;
+    TRect cell;
+  };
+  auto measure = [&] {
+    Spans sp;
+    ControlPicture p(&g);
+    sp.cell = s.Cell(2, 1);
+    sp.text = InkSpan(p, Rect(sp.cell.Left, sp.cell.Top, sp.cell.Right - 1, sp.cell.Bottom - 1), clBlack);
+    const TRect c2 = s.Cell(2, 2);
+    sp.red = {p.Count(clRed, Rect(c2.Left, c2.Top, c2.Left + 20, c2.Bottom)),
+              p.Count(clRed, Rect(c2.Right - 20, c2.Top, c2.Right, c2.Bottom))};
+    const TRect h = s.Cell(2, 0);
+    const auto head = InkSpan(p, Rect(h.Left, h.Top, h.Right - 1, h.Bottom - 2), clBlack);
+    sp.mark = {head.first - h.Left, h.Right - head.second};
+    return sp;
+  };
+  const Spans ltr = measure();
+  ASSERT_LT(ltr.text.first, ltr.text.second);
+  EXPECT_LT(ltr.text.first - ltr.cell.Left, 10);  // left-aligned text at the left
+  EXPECT_GT(ltr.red.first, 50);                    // the bitmap at the left
+  EXPECT_EQ(ltr.red.second, 0);
+  // The header's text and its sort mark right of it: a span from the left edge.
+  EXPECT_LT(ltr.mark.first, 10);
+  EXPECT_GT(ltr.mark.second, 60);
+
+  g.SetRightToLeft(true);
+  const Spans rtl = measure();
+  ASSERT_LT(rtl.text.first, rtl.text.second);
+  EXPECT_LT(rtl.cell.Right - rtl.text.second, 10);  // at the right now
+  EXPECT_EQ(rtl.red.first, 0);
+  EXPECT_GT(rtl.red.second, 50);
+  // The header's text at the right and its mark left of it: the same span from the right edge.
+  EXPECT_NEAR(rtl.mark.second, ltr.mark.first + 1, 2);
+  EXPECT_NEAR(rtl.mark.first, ltr.mark.second - 1, 2);
+}
+
+}  // namespace
