@@ -87,7 +87,11 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QvComboBox())
 void TComboBox::SetStyle(TComboBoxStyle Value) {
   style_ = Value;
   auto* box = ComboWidget();
+  // The edit part a list style drops goes at once: left to a later deletion it would take the
+  // focus away from the combo when it goes (a focus loss the combo never had).
+  QLineEdit* dropped = Value == csDropDownList ? box->lineEdit() : nullptr;
   box->setEditable(Value != csDropDownList);
+  delete dropped;
   if (box->lineEdit() != nullptr) box->lineEdit()->setMaxLength(maxLength_ > 0 ? maxLength_ : 32767);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/gui/stdctrls.h"
 #include "ui/core/cell_checker.h"
 #include "ui/core/undo_recorder.h"
+#include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/placement_dropdown.h"
 #include "ui/grid/edit/grid_editors.h"
@@ -63,10 +65,83 @@ void TGridEditCycle::CommitCellEditor(int ACol, int ARow) {
   editingDonePending_ = false;
 }
 
+namespace {
+
+// Hides an editor between edits.
+void Close(TControl* Editor) {
+  if (!Editor) return;
+  Editor->SetEnabled(false);
+  Editor->SetVisible(false);
+}
+
+}  // namespace
+
 void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
-  // The special editors other than the drop-downs store nothing until their kinds are placed
-  // (ShowCellEditor).
-  if (editorActive_) CommitDropDownEditor(*editors_, editorType_, ACol, ARow, restoreText_);
+  TGridEditors& editors = *editors_;
+  switch (editorType_) {
+    case edSpinEdit:
+    case edFloatSpinEdit:
+    case edTimeSpinEdit:
+    case edDateSpinEdit: {
+      TGridSpin& spin = *editors.GetSpinEditor();
+      const std::string text = spin.Text();
+      if (spin.AllowEmptyValue() && text.find_first_not_of(' ') == std::string::npos)
+        StoreEditValue(ACol, ARow, "");
+      else if (editorType_ == edSpinEdit)
+        grid_.SetCellInt(ACol, ARow, spin.Value());
+      else if (editorType_ == edFloatSpinEdit)
+        grid_.SetCellFloat(ACol, ARow, spin.FloatValue());
+      else
+        StoreEditValue(ACol, ARow, text);
+      Close(&spin);
+      break;
+    }
+    case edComboEdit:
+    case edComboList:
+      if (editorActive_) StoreEditValue(ACol, ARow, editors.Combo()->Text());
+      Close(editors.Combo());
+      break;
+    case edEditBtn:
+    case edNumericEditBtn:
+    case edFloatEditBtn:
+    case edMaskEditBtn:
+      if (editorActive_) StoreEditValue(ACol, ARow, editors.EditBtn()->Text());
+      Close(editors.EditBtn());
+      break;
+    case edCheckBox:
+    case edDataCheckBox: {
+      std::string text;
+      if (editors.CheckBox()->Checked())
+        grid_.GetCheckTrue(ACol, ARow, text);
+      else
+        grid_.GetCheckFalse(ACol, ARow, text);
+      StoreEditValue(ACol, ARow, text);
+      Close(editors.CheckBox());
+      break;
+    }
+    case edButton:
+      Close(editors.Button());
+      break;
+    case edUnitEditBtn:
+    case edNumericUnitEditBtn:
+    case edFloatUnitEditBtn:
+      StoreEditValue(ACol, ARow, editors.UnitEditBtn()->Text() + editors.UnitEditBtn()->UnitID());
+      Close(editors.UnitEditBtn());
+      break;
+    case edUniEdit:
+    case edUniMemo: {
+      const std::u16string text =
+          editorType_ == edUniEdit ? editors.UniEdit()->Text() : editors.UniMemo()->Text();
+      if (grid_.OnSetEditWideText) grid_.OnSetEditWideText(&grid_, ACol, ARow, text);
+      SetWideCellText(ACol, ARow, text);
+      Close(editorType_ == edUniEdit ? static_cast<TControl*>(editors.UniEdit())
+                                     : static_cast<TControl*>(editors.UniMemo()));
+      break;
+    }
+    default:
+      if (editorActive_) CommitDropDownEditor(editors, editorType_, ACol, ARow, restoreText_);
+      break;
+  }
   editorActive_ = false;
 }
 

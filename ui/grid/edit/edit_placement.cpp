@@ -1,9 +1,62 @@
 // Placing the special editor of the current editor type over its cell: the frame every type
 // shares (flags, the cell's merged rectangle, the typed character), then the type's own steps.
+#include "platform/base/datetime.h"
+#include "platform/base/sysutils.h"
+#include "ui/controls/date_texts.h"
+#include "ui/core/cell_text.h"
+#include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/date_wrappers.h"
+#include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/edit/placement_dropdown.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_paint_state.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
+
+namespace {
+
+// The cell's place and looks as every editor takes them.
+struct TPlace {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  int RealCol = 0;
+  TColor Color = clWindow;
+};
+
+void Place(TControl& Editor, const TPlace& P) {
+  Editor.SetBounds(P.Left, P.Top, P.Width, P.Height);
+}
+
+// A typed character that started the edit goes to the editor as if typed there.
+void RepostTypedChar(TControl& Editor, char Typed) {
+  if (Typed != 0) PostMessage(Editor.Handle(), WM_CHAR, static_cast<unsigned char>(Typed), 0);
+}
+
+// A cell's number as the float spin reads it: leading characters that are no part of a number
+// and the thousand separators dropped, the decimal separator as ".".
+std::string SpinNumberText(const std::string& Text) {
+  std::string out;
+  const char decimal = FormatSettings.DecimalSeparator, thousand = FormatSettings.ThousandSeparator;
+  std::size_t i = 0;
+  while (i < Text.size() && !IsDigitChar(Text[i]) && Text[i] != '-' && Text[i] != decimal) ++i;
+  for (; i < Text.size(); ++i) {
+    const char c = Text[i];
+    if (c == thousand) continue;
+    out += c == decimal ? '.' : c;
+  }
+  return out;
+}
+
+void ShowAndFocus(TWinControl& Editor, TColor Color) {
+  Editor.SetVisible(true);
+  Editor.SetEnabled(true);
+  Editor.SetColor(Color);
+  if (Editor.CanFocus()) Editor.SetFocus();
+}
+
+}  // namespace
 
 void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
   editStarted_ = true;
@@ -11,9 +64,155 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
   editingDonePending_ = true;
   activeEditor_ = nullptr;
   enterHandling_ = editorType_ != edCustom;
+  TGridEditors& editors = *editors_;
+  const int real = grid_.DisplToRealCol(ACol);
+  TPlace p;
+  {
+    TRect r = grid_.GetMergedCellRect(real, ARow);
+    if (grid_.UseRightToLeftAlignment()) ++r.Left;
+    p.Left = r.Left;
+    p.Top = r.Top;
+    p.Width = r.Right - r.Left - 1;
+    p.Height = r.Bottom - r.Top - 1;
+    p.RealCol = real;
+    p.Color = grid_.GetCellColor(real, ARow) != clNone ? grid_.GetCellColor(real, ARow) : grid_.Color();
+  }
+  const std::string editText = GridGetEditText(ACol, ARow);
+  switch (editorType_) {
+    case edCheckBox: {
+      TGridCheckBox& box = *editors.CheckBox();
+      editorActive_ = true;
+      Place(box, p);
+      box.SetEnabled(true);
+      std::string trueText;
+      grid_.GetCheckTrue(real, ARow, trueText);
+      box.SetChecked(editText == trueText);
+      ShowAndFocus(box, p.Color);
+      activeEditor_ = &box;
+      break;
+    }
+    case edButton: {
+      TGridButton& button = *editors.Button();
+      editorActive_ = true;
+      button.SetBounds(p.Left - 1, p.Top - 1, p.Width + 2, p.Height + 2);
+      button.SetCaption(editText);
+      grid_.DoGetEditorProp(real, ARow, nullptr);
+      ShowAndFocus(button, p.Color);
+      activeEditor_ = &button;
+      break;
+    }
+    case edSpinEdit:
+    case edFloatSpinEdit:
+    case edTimeSpinEdit:
+    case edDateSpinEdit: {
+      TGridSpin& spin = *editors.GetSpinEditor();
+      editorActive_ = true;
+      Place(spin, p);
+      spin.SetExcelStyleDecimalSeparator(grid_.ExcelStyleDecimalSeparator);
+      grid_.DoGetEditorProp(real, ARow, nullptr);
+      if (editorType_ == edSpinEdit) {
+        spin.SetSpinType(sptNormal);
+        int value = 0;
+        spin.SetValue(TryStrToInt(editText, value) ? value : 0);
+      } else if (editorType_ == edFloatSpinEdit) {
+        spin.SetSpinType(sptFloat);
+        double value = 0;
+        TryStrToFloat(SpinNumberText(editText), value, '.');
+        spin.SetFloatValue(value);
+      } else if (editorType_ == edTimeSpinEdit) {
+        spin.SetSpinType(sptTime);
+        spin.SetText(editText);
+      } else {
+        spin.SetSpinType(sptDate);
+        double value = 0;
+        spin.SetDateValue(!editText.empty() && TryTextToDateTime(editText, value) ? value : NowValue());
+      }
+      ShowAndFocus(spin, p.Color);
+      RepostTypedChar(spin, typedChar_);
+      activeEditor_ = &spin;
+      break;
+    }
+    case edComboEdit:
+    case edComboList: {
+      TGridCombo& combo = *editors.Combo();
+      editorActive_ = true;
+      combo.SetDropDownCount(grid_.ControlLook()->DropDownCount());
+      combo.SetStyle(editorType_ == edComboEdit ? csDropDown : csDropDownList);
+      grid_.DoGetEditorProp(real, ARow, nullptr);
+      Place(combo, p);
+      if (editorType_ == edComboEdit) {
+        combo.SetText(editText);
+        combo.SetMaxLength(grid_.MaxComboLength);
+      } else {
+        int index = combo.Items().IndexOf(grid_.GetCells(real, ARow));
+        if (index < 0) index = combo.Items().IndexOf(editText);
+        if (index < 0 && grid_.Navigation()->AutoComboSelect() && combo.Items().Count() > 0) index = 0;
+        combo.SetItemIndex(index);
+      }
+      ShowAndFocus(combo, p.Color);
+      if (grid_.Navigation()->AutoComboDropSize()) combo.SizeDropDownWidth();
+      if (grid_.MouseActions()->DirectComboDrop() || grid_.ControlLook()->DropDownAlwaysVisible())
+        combo.SetDroppedDown(true);
+      RepostTypedChar(combo, typedChar_);
+      activeEditor_ = &combo;
+      break;
+    }
+    case edEditBtn:
+    case edNumericEditBtn:
+    case edFloatEditBtn:
+    case edMaskEditBtn: {
+      TGridEditBtn& edit = *editors.EditBtn();
+      editorActive_ = true;
+      Place(edit, p);
+      edit.SetEditMask(editorType_ == edMaskEditBtn ? grid_.GetEditMask(real, ARow) : std::string());
+      edit.SetText(editText);
+      edit.SetMaxLength(grid_.MaxEditLength);
+      edit.SetButtonWidth(grid_.ControlLook()->DropDownButtonWidth() + 2);
+      grid_.DoGetEditorProp(real, ARow, nullptr);
+      ShowAndFocus(edit, p.Color);
+      RepostTypedChar(edit, typedChar_);
+      activeEditor_ = &edit;
+      break;
+    }
+    case edUnitEditBtn:
+    case edNumericUnitEditBtn:
+    case edFloatUnitEditBtn: {
+      TGridUnitEditBtn& edit = *editors.UnitEditBtn();
+      editorActive_ = true;
+      Place(edit, p);
+      edit.SetMaxLength(grid_.MaxEditLength);
+      edit.SetUnitID("");
+      edit.SetText("");
+      edit.SetTextWithUnit(editText);
+      grid_.DoGetEditorProp(real, ARow, nullptr);
+      ShowAndFocus(edit, p.Color);
+      RepostTypedChar(edit, typedChar_);
+      activeEditor_ = &edit;
+      break;
+    }
+    case edUniEdit:
+    case edUniMemo: {
+      const TPoint offset = kTextOffset;
+      TWinControl* edit = editorType_ == edUniEdit ? static_cast<TWinControl*>(editors.UniEdit())
+                                                   : static_cast<TWinControl*>(editors.UniMemo());
+      editorActive_ = true;
+      edit->SetBounds(p.Left + offset.X + 1, p.Top + offset.Y + 1,
+                      p.Width - 2 * offset.X - 2, p.Height - 2 * offset.Y - 2);
+      std::u16string text = WideCellText(real, ARow);
+      if (editorType_ == edUniEdit)
+        editors.UniEdit()->SetText(text);
+      else
+        editors.UniMemo()->SetText(text);
+      ShowAndFocus(*edit, p.Color);
+      RepostTypedChar(*edit, typedChar_);
+      activeEditor_ = edit;
+      break;
+    }
+    default:
+      break;
+  }
   if (IsDropDownEditorType(editorType_)) {
     editorActive_ = true;
-    const int real = grid_.DisplToRealCol(ACol);
     const TRect r = grid_.GetMergedCellRect(real, ARow);
     TDropDownCell cell;
     cell.Col = ACol;

@@ -1,0 +1,121 @@
+// The special editors the cycle places over a cell: which instance opens for an editor type,
+// where it stands, what it shows of the cell and what the commit stores.
+#include <gtest/gtest.h>
+
+#include "tests/support/locale_fixture.h"
+#include "tests/ui/grid/edit/edit_stage.h"
+#include "ui/core/cell_text.h"
+#include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/editor_wrappers.h"
+#include "ui/grid/edit/grid_editors.h"
+
+namespace {
+
+struct TypeStage : EditStage {
+  explicit TypeStage(TEditorType Type, const std::string& Text) {
+    grid->DefaultEditor = Type;
+    grid->SetCells(2, 2, Text);
+    grid->MoveColRow(2, 2, true, true);
+    Show();
+  }
+  TGridEditors& Editors() { return Cycle().Editors(); }
+  // The editor opens on the cell; it stands where the cell is, less its last pixel.
+  void Open(TControl* Expected) {
+    Key(VK_F2);
+    EXPECT_EQ(Cycle().ActiveEditorControl(), Expected);
+    EXPECT_TRUE(Expected->Visible());
+    EXPECT_TRUE(grid->EditorActive());
+    EXPECT_FALSE(EditorShown()) << "the text editor stays hidden";
+    const TRect cell = grid->GetMergedCellRect(2, 2);
+    if (grid->DefaultEditor == edButton)
+      EXPECT_EQ(Expected->BoundsRect(), (TRect{cell.Left - 1, cell.Top - 1, cell.Right, cell.Bottom}));
+    else
+      EXPECT_EQ(Expected->BoundsRect(), (TRect{cell.Left, cell.Top, cell.Right - 1, cell.Bottom - 1}));
+  }
+  std::string Commit() {
+    grid->EndEditing();
+    Application->ProcessMessages();
+    EXPECT_FALSE(grid->EditorActive());
+    return grid->Cells(2, 2);
+  }
+};
+
+TEST(EditorTypes, CheckBoxShowsAndStoresTheGridsCheckTexts) {
+  TypeStage stage(edCheckBox, "N");
+  TGridCheckBox* box = stage.Editors().CheckBox();
+  stage.Open(box);
+  EXPECT_FALSE(box->Checked());
+  box->SetChecked(true);
+  EXPECT_EQ(stage.Commit(), "Y");
+  EXPECT_FALSE(box->Visible());
+}
+
+TEST(EditorTypes, SpinEditorsReadTheCellAndStoreTheirValue) {
+  {
+    TypeStage stage(edSpinEdit, "letters");
+    stage.Open(stage.Editors().GetSpinEditor());
+    EXPECT_EQ(stage.Editors().GetSpinEditor()->Value(), 0);
+    stage.Editors().GetSpinEditor()->SetValue(7);
+    EXPECT_EQ(stage.Commit(), "7");
+  }
+  struct FloatCase {
+    TFormatSettings locale;
+    std::string cell;
+    std::string stored;
+  };
+  const FloatCase floats[] = {{GermanLocale(), "1.234,5", "1234,50"}, {EnglishLocale(), "1,234.5", "1234.50"}};
+  for (const FloatCase& c : floats) {
+    SCOPED_TRACE(c.cell);
+    ScopedLocale locale(c.locale);
+    TypeStage stage(edFloatSpinEdit, c.cell);
+    TGridSpin* spin = stage.Editors().GetSpinEditor();
+    spin->SetMaxFloatValue(10000);
+    stage.Open(spin);
+    EXPECT_DOUBLE_EQ(spin->FloatValue(), 1234.5);
+    EXPECT_EQ(stage.Commit(), c.stored);
+  }
+}
+
+TEST(EditorTypes, ListComboSelectsTheCellsItemAndStoresTheChosenOne) {
+  TypeStage stage(edComboList, "B");
+  TGridCombo* combo = stage.Editors().Combo();
+  for (const char* item : {"A", "B", "C"}) combo->Items().Add(item);
+  stage.Open(combo);
+  EXPECT_EQ(combo->ItemIndex(), 1);
+  combo->SetItemIndex(2);
+  EXPECT_EQ(stage.Commit(), "C");
+}
+
+TEST(EditorTypes, EditWithButtonAndPushButton) {
+  {
+    TypeStage stage(edEditBtn, "x");
+    TGridEditBtn* edit = stage.Editors().EditBtn();
+    stage.Open(edit);
+    EXPECT_EQ(edit->Text(), "x");
+    edit->SetText("y");
+    EXPECT_EQ(stage.Commit(), "y");
+  }
+  {
+    TypeStage stage(edButton, "Go");
+    TGridButton* button = stage.Editors().Button();
+    stage.Open(button);
+    EXPECT_EQ(button->Caption(), "Go");
+    EXPECT_EQ(stage.Commit(), "Go");
+  }
+}
+
+TEST(EditorTypes, WideEditorsShowAndStoreTheWideCellText) {
+  TypeStage stage(edUniEdit, EncodeWideCellText(u"\u03a9mega"));
+  TGridUniEdit* edit = stage.Editors().UniEdit();
+  std::u16string handed;
+  stage.grid->OnSetEditWideText = [&](TObject*, int, int, const std::u16string& Value) { handed = Value; };
+  stage.Key(VK_F2);
+  EXPECT_EQ(stage.Cycle().ActiveEditorControl(), edit);
+  EXPECT_EQ(edit->Text(), u"\u03a9mega");
+  edit->SetText(u"\u03b1\u03b2");
+  stage.grid->EndEditing();
+  EXPECT_EQ(handed, u"\u03b1\u03b2");
+  EXPECT_EQ(DecodeWideCellText(stage.grid->Cells(2, 2)), u"\u03b1\u03b2");
+}
+
+}  // namespace
