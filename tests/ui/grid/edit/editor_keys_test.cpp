@@ -19,12 +19,17 @@ using Events = std::vector<std::string>;
 // state, the editor over the cell with the cell's text, shown, enabled and focused.
 template <class Editor>
 Editor* OpenByHand(EditStage& Stage, Editor* E, TEditorType Type) {
+  Stage.grid->DefaultEditor = Type;
   Stage.Show();
   const int col = Stage.grid->Col(), row = Stage.grid->Row();
-  Stage.Cycle().SetCurrentEditorType(Type);
-  Stage.Cycle().SetEditorActive(true);
-  Stage.Cycle().RememberEditStart(col, row);
-  Stage.Cycle().ShowCellEditor(col, row);
+  // The cycle's own road first (F2): it takes the restore text and places the editors it knows.
+  Stage.Key(VK_F2);
+  if (!Stage.grid->EditorActive()) {
+    Stage.Cycle().SetCurrentEditorType(Type);
+    Stage.Cycle().SetEditorActive(true);
+    Stage.Cycle().RememberEditStart(col, row);
+    Stage.Cycle().ShowCellEditor(col, row);
+  }
   const TRect r = Stage.grid->CellRect(col, row);
   E->SetBounds(r.Left, r.Top, r.Width(), r.Height());
   E->SetEnabled(true);
