@@ -1059,6 +1059,8 @@ protected:
                        int& SizingOfs) override;
   void ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABottom) override;
   void ResizeCellStore(int Cols, int Rows) override;
+  // Columns move in the store by their real indices; hidden columns keep their neighbours.
+  void MoveCellContents(bool Columns, int FromIndex, int ToIndex) override;
 
 private:
   friend class TGridEditing;

@@ -413,6 +413,28 @@ void TQvStringGrid::ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABot
   TBaseGrid::ReleaseCellObjects(ALeft, ATop, ARight, ABottom);
 }
 
+namespace {
+template <class T>
+void MoveEntry(std::vector<T>& List, int From, int To) {
+  if (From < 0 || To < 0 || From >= static_cast<int>(List.size()) || To >= static_cast<int>(List.size())) return;
+  const T value = List[From];
+  List.erase(List.begin() + From);
+  List.insert(List.begin() + To, value);
+}
+}  // namespace
+
+void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
+  if (!Columns || hiddenColCount_ == 0) {
+    TBaseGrid::MoveCellContents(Columns, FromIndex, ToIndex);
+    return;
+  }
+  // The display columns as they stood before the move.
+  const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
+  TBaseGrid::MoveCellContents(true, realFrom, realTo);
+  MoveEntry(colVisible_, realFrom, realTo);
+  MoveEntry(hiddenColWidths_, realFrom, realTo);
+}
+
 void TQvStringGrid::ResizeCellStore(int Cols, int Rows) {
   TBaseGrid::ResizeCellStore(Cols + hiddenColCount_, Rows);
 }

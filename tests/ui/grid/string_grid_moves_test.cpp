@@ -83,6 +83,37 @@ TEST(StringGridMoves, ColumnFiltersFollowTheirColumns) {
   EXPECT_EQ(g.Filter()->Items(1)->Column(), 1);
 }
 
+// Moving a shown column past a hidden one: the hidden column keeps its neighbours, its cells and
+// its width, and the moved column takes its texts and width along.
+TEST(StringGridMoves, ColumnMovesAcrossHiddenColumns) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(6);
+  for (int c = 0; c < 6; ++c) {
+    g.SetCells(c, 1, "c" + std::to_string(c));
+    g.SetColWidths(c, 40 + c);
+  }
+  g.HideColumn(2);
+  ASSERT_EQ(g.ColCount(), 5);
+  g.MoveColumn(3, 1);  // display 3 is real column 4
+  EXPECT_EQ(g.ColWidths(1), 44);
+  EXPECT_EQ(g.DisplToRealCol(1), 1);
+  EXPECT_TRUE(g.IsHiddenColumn(3));
+  g.UnHideAllColumns();
+  ASSERT_EQ(g.ColCount(), 6);
+  const char* order[] = {"c0", "c4", "c1", "c2", "c3", "c5"};
+  const int widths[] = {40, 44, 41, 42, 43, 45};
+  for (int c = 0; c < 6; ++c) {
+    EXPECT_EQ(g.GetCells(c, 1), order[c]) << c;
+    EXPECT_EQ(g.ColWidths(c), widths[c]) << c;
+  }
+  // And the other way, past the hidden column to the right.
+  g.HideColumn(2);
+  g.MoveColumn(0, 3);  // c0 after display 3 (real 4, c3)
+  g.UnHideAllColumns();
+  const char* after[] = {"c4", "c1", "c2", "c3", "c0", "c5"};
+  for (int c = 0; c < 6; ++c) EXPECT_EQ(g.GetCells(c, 1), after[c]) << c;
+}
+
 TEST(StringGridMoves, ScrollCellInViewPlacesTheRow) {
   struct Case {
     int position, row, top;
