@@ -260,10 +260,16 @@ void TQvStringGrid::SetScrollProportional(bool Value) {
   if (Value) {
     UpdateProportionalVScroll();
     UpdateProportionalHScroll();
-  } else if (FlatScrollBarsInitialised() && ScrollType == ssNormal) {
-    DoneFlatScrollBars();
-    Scroll().info[SB_HORZ].Page = 0;
-    Scroll().info[SB_VERT].Page = 0;
+  } else {
+    if (FlatScrollBarsInitialised() && ScrollType == ssNormal) {
+      DoneFlatScrollBars();
+      Scroll().info[SB_HORZ].Page = 0;
+      Scroll().info[SB_VERT].Page = 0;
+    }
+    // The window's bars give up the proportional page in any case (else the thumbs would keep
+    // their proportional size after the switch).
+    SetScrollPage(SB_HORZ, 0);
+    SetScrollPage(SB_VERT, 0);
   }
 }
 
@@ -298,6 +304,7 @@ void TQvStringGrid::UpdateProportionalHScroll() {
                                         WindowScrollInfo(SB_HORZ).Pos);
   if (!thumb) return;
   Scroll().info[SB_HORZ] = *thumb;
+  SetScrollPage(SB_HORZ, thumb->Page);
   SyncFlatHScroll();
 }
 
@@ -319,6 +326,7 @@ void TQvStringGrid::UpdateProportionalVScroll() {
                                         static_cast<int>(std::min<long long>(before, INT32_MAX)));
   if (!thumb) return;
   Scroll().info[SB_VERT] = *thumb;
+  SetScrollPage(SB_VERT, thumb->Page);
   SyncFlatVScroll();
 }
 

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/gui/grid/grids.h"
 
 int ScrollBarExtent() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
@@ -81,7 +83,8 @@ void TCustomGrid::UpdateScrollRange() {
     // A bar kept shown with nothing to scroll is disabled.
     bar->setEnabled(info.Max > info.Min);
     bar->setRange(info.Min, info.Max);
-    bar->setPageStep(std::max(1, vert ? VisibleRowCount() : VisibleColCount()));
+    const int page = ScrollPage(vert ? SB_VERT : SB_HORZ);
+    bar->setPageStep(std::max(1, page > 0 ? page : vert ? VisibleRowCount() : VisibleColCount()));
     if (!bar->isSliderDown()) bar->setValue(info.Pos);
     if (vert)
       bar->setGeometry(client.Right, 0, extent, client.Bottom);
@@ -92,6 +95,15 @@ void TCustomGrid::UpdateScrollRange() {
   updatingBars_ = false;
   // The room the bars took may leave the view beyond its last top row.
   ClampCurrent();
+}
+
+void TCustomGrid::SetScrollPage(int Bar, int Page) {
+  if (Bar != SB_VERT && Bar != SB_HORZ) return;
+  int& page = Bar == SB_VERT ? vbarPage_ : hbarPage_;
+  Page = std::max(0, Page);
+  if (page == Page) return;
+  page = Page;
+  UpdateScrollRange();
 }
 
 bool TCustomGrid::ScrollBarEnabled(int Bar) const {

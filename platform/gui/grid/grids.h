@@ -203,6 +203,11 @@ public:
   void SetKeepScrollBar(int Bar, bool Value);
   bool KeepScrollBar(int Bar) const { return Bar == SB_VERT ? vbarAlways_ : hbarAlways_; }
   bool ScrollBarEnabled(int Bar) const;
+  // The page a bar's thumb stands for, in the bar's positions: the thumb covers Page of the
+  // range's length plus Page. 0, the default, takes the rows (columns) in view as the page.
+  // Range and position stay the grid's (ScrollInfo).
+  int ScrollPage(int Bar) const { return Bar == SB_VERT ? vbarPage_ : hbarPage_; }
+  void SetScrollPage(int Bar, int Page);
   // The row (column) the thumb position stands for.
   int ThumbToIndex(int Bar, int Pos) const;
 
@@ -377,6 +382,8 @@ private:
   bool vbarAlways_ = false;
   bool hbarAlways_ = false;
   bool hbarShown_ = false;
+  int vbarPage_ = 0;
+  int hbarPage_ = 0;
   bool updatingBars_ = false;
   int sizingLine_ = -1;
   bool handleCreated_ = false;  // layout position of the sizing line, -1 while none is shown

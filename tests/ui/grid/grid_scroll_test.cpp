@@ -177,6 +177,13 @@ TEST(GridScroll, ProportionalThumbOnTheGrid) {
   const TWindowScrollInfo h = g.WindowScrollInfo(SB_HORZ);
   EXPECT_GT(h.Page, 0);
   EXPECT_EQ(h.Page, h.Max - 126);
+  // The window's bars show those pages, and give them up when the thumbs are no longer
+  // proportional.
+  EXPECT_EQ(g.ScrollPage(SB_VERT), v.Page);
+  EXPECT_EQ(g.ScrollPage(SB_HORZ), h.Page);
+  g.SetScrollProportional(false);
+  EXPECT_EQ(g.ScrollPage(SB_VERT), 0);
+  EXPECT_EQ(g.ScrollPage(SB_HORZ), 0);
 }
 
 TEST(GridScroll, FlatStylesKeepTheNormalBars) {

@@ -2,6 +2,8 @@
 
 #include "grid_fixture.h"
 
+#include <QScrollBar>
+
 namespace {
 TRect R(int l, int t, int r, int b) { return Rect(l, t, r, b); }
 }  // namespace
@@ -165,4 +167,30 @@ TEST(GridView, ScrollBarsTakeTheirRoomAndDriveTheView) {
   EXPECT_EQ(g.TopRow(), 1 + g.VisibleRowCount());
   g.SetRowCount(3);
   EXPECT_FALSE(g.ScrollBarShown(SB_VERT));
+}
+
+TEST(GridView, AGivenPageSizesTheThumbAndLeavesRangeAndPosition) {
+  GridStage s(200, 105);
+  LoggingGrid& g = *s.grid;
+  g.SetColCount(3);
+  g.SetRowCount(1000);
+  g.SetScrollBars(ssVertical);
+  s.Show();
+  g.SetTopRow(500);
+  const TRect client = g.GridClientRect();
+  auto* bar = qobject_cast<QScrollBar*>(g.Widget()->childAt(client.Right + 3, client.Bottom / 2));
+  ASSERT_NE(bar, nullptr);
+  const int pos = bar->value();
+  EXPECT_EQ(bar->maximum(), 127);
+  EXPECT_EQ(bar->pageStep(), g.VisibleRowCount());
+  g.SetScrollPage(SB_VERT, 40);
+  EXPECT_EQ(bar->pageStep(), 40);
+  EXPECT_EQ(bar->maximum(), 127);
+  EXPECT_EQ(bar->value(), pos);
+  // The page holds while the view moves; 0 gives the rows in view again.
+  g.SetTopRow(900);
+  EXPECT_EQ(bar->pageStep(), 40);
+  EXPECT_EQ(g.ScrollPage(SB_VERT), 40);
+  g.SetScrollPage(SB_VERT, 0);
+  EXPECT_EQ(bar->pageStep(), g.VisibleRowCount());
 }
