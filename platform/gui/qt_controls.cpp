@@ -7,11 +7,13 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QMoveEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QToolTip>
 
 #include "platform/gui/custom_cursors.h"
+#include "platform/gui/paint_area.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"
 
@@ -210,10 +212,16 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
   }
 }
 
-void PaintControl(QWidget* widget, ControlBridge& bridge, QPaintEvent*) {
+void PaintControl(QWidget* widget, ControlBridge& bridge, QPaintEvent* event) {
   TControl* control = bridge.Control();
   if (control == nullptr) return;
   DispatchScope scope;
+  TRect area{};
+  if (event != nullptr) {
+    const QRect r = event->rect();
+    area = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  }
+  const TPaintAreaScope painting(area);
   QPainter painter(widget);
   control->DispatchPaint(&painter);
 }

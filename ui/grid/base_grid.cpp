@@ -306,7 +306,8 @@ TRect TBaseGrid::CalcCellRect(int ACol, int ARow) const {
 
 void TBaseGrid::RepaintCell(int ACol, int ARow) {
   if (!Parent()) return;
-  if (!GetMergedCellRect(ACol, ARow).IsEmpty()) Invalidate();
+  const TRect r = GetMergedCellRect(ACol, ARow);
+  if (!r.IsEmpty()) InvalidateRect(r);
 }
 
 // --- properties

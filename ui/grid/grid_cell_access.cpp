@@ -1,5 +1,7 @@
 // Cell texts for the editors and the current cell, plain texts, and the per-cell and per-row
 // colours, font colours, read-only flags and controls.
+#include <algorithm>
+
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/string_grid.h"
 #include "ui/html/control_tags.h"
@@ -77,9 +79,39 @@ bool TQvStringGrid::IsPlainCell(int ACol, int ARow) const {
   return !g || (g->CellType() == ctNone && g->CellComment().empty());
 }
 
+namespace {
+// The smallest rectangle around both; an empty one adds nothing.
+TRect Union(const TRect& A, const TRect& B) {
+  if (A.IsEmpty()) return B;
+  if (B.IsEmpty()) return A;
+  return Rect(std::min(A.Left, B.Left), std::min(A.Top, B.Top), std::max(A.Right, B.Right),
+              std::max(A.Bottom, B.Bottom));
+}
+}  // namespace
+
 void TQvStringGrid::RepaintRow(int ARow) {
-  if (ARow < 0 || ARow >= RowCount()) return;
-  Invalidate();
+  if (ARow < 0 || ARow >= RowCount() || !Parent()) return;
+  const int last = std::min(ColCount() - 1, LeftCol() + VisibleColCount());
+  const TRect band = Union(GetMergedCellRect(0, ARow), GetMergedCellRect(last, ARow));
+  if (!band.IsEmpty()) InvalidateRect(band);
+}
+
+void TQvStringGrid::RepaintCol(int ACol) {
+  if (ACol < 0 || ACol >= ColCount() || !Parent()) return;
+  const int last = std::min(RowCount() - 1, TopRow() + VisibleRowCount());
+  const TRect band = Union(CellRect(ACol, TopRow()), CellRect(ACol, last));
+  if (!band.IsEmpty()) InvalidateRect(band);
+}
+
+void TQvStringGrid::RepaintCellRange(const TGridRect& R) {
+  if (R.Left < 0 || R.Top < 0 || R.Right < 0 || R.Bottom < 0 || !Parent()) return;
+  const TRect first = GetMergedCellRect(R.Left, R.Top);
+  const TRect second = GetMergedCellRect(std::min(R.Right, VisibleColCount() + FixedCols()), R.Bottom);
+  // A corner off screen: the whole grid.
+  if (first.IsEmpty() || second.IsEmpty())
+    Invalidate();
+  else
+    InvalidateRect(Union(first, second));
 }
 
 void TQvStringGrid::SetRowColor(int ARow, TColor Value) {

@@ -169,15 +169,6 @@ void TQvStringGrid::SetRowEnabled(int ARow, bool State) {
 
 // --- repainting and the current cell
 
-void TQvStringGrid::RepaintCol(int ACol) {
-  if (ACol >= 0 && ACol < ColCount() && Showing()) Invalidate();
-}
-
-void TQvStringGrid::RepaintCellRange(const TGridRect& R) {
-  if (R.Left < 0 || R.Top < 0 || R.Right < 0 || R.Bottom < 0) return;
-  if (Showing()) Invalidate();
-}
-
 void TQvStringGrid::SelectSingleCell(int ACol, int ARow) {
   SetSelection(TGridRect{ACol, ARow, ACol, ARow});
   selectionAnchor_ = Selection();

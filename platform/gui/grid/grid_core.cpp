@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gui/grid/grids.h"
+#include "platform/gui/paint_area.h"
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   cols_.SetDefaultSize(64);
@@ -89,6 +90,12 @@ void TCustomGrid::Paint() {
   const bool focused = Focused() || (editor_ && editor_->Focused());
   TCanvas& canvas = Canvas();
   const int lw = GridLineWidth();
+  // Cells wholly outside the part being painted are skipped (their drawing would be clipped).
+  const TRect area = CurrentPaintArea();
+  auto outside = [&](const TRect& Cell) {
+    return !area.IsEmpty() && (Cell.Right + lw <= area.Left || Cell.Left - lw >= area.Right ||
+                               Cell.Bottom + lw <= area.Top || Cell.Top >= area.Bottom);
+  };
   for (const auto& [r, y] : rows) {
     for (const auto& [c, x] : cols) {
       TRect cell = Bounds(client.Left + x, client.Top + y, cols_.Size(c), rows_.Size(r));
@@ -97,6 +104,7 @@ void TCustomGrid::Paint() {
         cell.Right = client.Left + client.Right - cell.Left;
         cell.Left = l;
       }
+      if (outside(cell)) continue;
       TGridDrawState state = 0;
       const bool fixed = IsFixed(c, r);
       if (fixed) {
