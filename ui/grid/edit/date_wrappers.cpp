@@ -125,7 +125,10 @@ void TGridDatePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
         Repaint();
       }))
     return;
-  if (!dropped_) grid_.HandBack(Key, Shift);
+  if (dropped_) return;
+  grid_.HandBack(Key, Shift);
+  // The grid took the key: it goes no further (not on to the grid's window a second time).
+  Key = 0;
 }
 
 void TGridDatePicker::DoExit() {

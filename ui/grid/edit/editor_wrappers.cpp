@@ -100,6 +100,8 @@ void TGridEditBtn::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     return;
   if (Key == VK_ESCAPE) SetText(grid_.SavedText());
   grid_.HandBack(Key, Shift);
+  // The grid took the key: it goes no further (not on to the grid's window a second time).
+  Key = 0;
 }
 
 void TGridEditBtn::KeyUp(std::uint16_t& Key, TShiftState Shift) {

@@ -2,6 +2,8 @@
 // restoring and leaving, with the order of the events it fires.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/gui/hint_windows.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 
@@ -148,6 +150,33 @@ TEST(EditCycle, ReadOnlyCellsAndEditorTypeNoneOpenNoEditor) {
   stage.grid->SetCol(3);
   stage.Key(VK_F2);
   EXPECT_TRUE(stage.EditorShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditCycle, AMoveWithASpecialEditorOpenEndsTheEditOnce) {
+  EditStage stage;
+  stage.grid->DefaultEditor = edEditBtn;
+  stage.grid->Navigation()->SetAlwaysEdit(true);
+  stage.grid->SetCells(1, 1, "a");
+  stage.Show();
+  stage.Record();
+  stage.Key(VK_F2);
+  ASSERT_TRUE(stage.grid->EditorActive());
+  TControl* editor = stage.Cycle().ActiveEditorControl();
+  ASSERT_NE(editor, nullptr);
+  stage.Key(VK_DOWN);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Row(), 2);
+  EXPECT_FALSE(editor->Visible());
+  const auto count = [&stage](const std::string& Name) {
+    return std::count_if(stage.events.begin(), stage.events.end(),
+                         [&Name](const std::string& E) { return E.rfind(Name, 0) == 0; });
+  };
+  EXPECT_EQ(count("EditingDone"), 1);
+  EXPECT_EQ(count("EditCellDone"), 1);
 }
 
 }  // namespace
