@@ -10,12 +10,15 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/gui_runtime.h"
 #include "serial/winsock/ser_socket.h"
+#include "ui/grid/edit/grid_edit.h"
 
 int main(int argc, char** argv) {
   TGuiRuntime gui(argc, argv);
   PreviousInstance().CheckPrevious();
   HelpKitStart(Application->ExeName(), std::vector<std::string>(argv + 1, argv + argc));
   try {
+    // Grids edit their cells in place from the first one on.
+    RegisterGridEditingWithGrid();
     CreateProgram();
     Application->Run();
   } catch (const std::exception& e) {
