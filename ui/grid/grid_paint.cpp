@@ -125,6 +125,22 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
     }
   }
 
+  // The row indicator in the first column of the current row; the rest of the cell moves right
+  // of it until the borders are drawn.
+  int indicatorShift = 0;
+  TBitmap& indicator = *rowIndicator_;
+  if (P.Col == 0 && ARow == Row() && FixedCols() > 0 && !indicator.Empty() &&
+      !(FixedRowAlways && RowCount() <= FixedRows())) {
+    const int h = indicator.Height();
+    const int y = VAlignment == vtaTop      ? P.Rect.Top
+                  : VAlignment == vtaCenter ? P.Rect.Top + (P.Rect.Height() - h) / 2
+                                            : P.Rect.Bottom - h;
+    indicator.SetTransparent(true);
+    ACanvas.Draw(P.Rect.Left + 2, y, indicator);
+    indicatorShift = indicator.Width();
+    P.Rect.Left += indicatorShift;
+  }
+
   // List-view headers: the platform's header look, normal or hot.
   if (P.Fixed && Look == glListView && !Flat) {
     if (IsThemeActive()) {
@@ -200,6 +216,7 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
 
   DrawCellBorders(ACanvas, ACol, ARow,
                   Rect(P.Rect.Left - 1, P.Rect.Top - 1, P.Rect.Right + 1, P.Rect.Bottom + 1));
+  P.Rect.Left -= indicatorShift;
 
   // Bevels of fixed cells that are not filter-row cells.
   const bool filterCell = FilterEdit()->Enabled() && ARow == FilterEdit()->Row();

@@ -119,6 +119,9 @@ public:
   TFilterDropDown* FilterDropDown() const { return filterDropDown_.get(); }
   TFilterEdit* FilterEdit() const { return filterEdit_.get(); }
   THoverButtons* HoverButtons() const { return hoverButtons_.get(); }
+  // The picture shown in the first column of the current row (nothing while empty).
+  TBitmap* RowIndicator() const { return rowIndicator_.get(); }
+  void SetRowIndicator(const TBitmap& Value);
   TFont* FixedFont() const { return fixedFont_.get(); }
   void SetFixedFont(const TFont& Value);
   TFont* ActiveCellFont() const { return activeCellFont_.get(); }
@@ -1143,6 +1146,7 @@ private:
   std::unique_ptr<TFilterEdit> filterEdit_;
   std::unique_ptr<THoverButtons> hoverButtons_;
   std::unique_ptr<TFont> fixedFont_;
+  std::unique_ptr<TBitmap> rowIndicator_;
   std::unique_ptr<TFont> activeCellFont_;
   std::unique_ptr<TStringList> columnHeaders_;
   std::unique_ptr<TStringList> rowHeaders_;

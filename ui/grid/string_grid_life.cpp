@@ -56,6 +56,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       filterEdit_(std::make_unique<TFilterEdit>(this)),
       hoverButtons_(std::make_unique<THoverButtons>(this)),
       fixedFont_(std::make_unique<TFont>()),
+      rowIndicator_(std::make_unique<TBitmap>()),
       activeCellFont_(std::make_unique<TFont>()),
       columnHeaders_(std::make_unique<TStringList>()),
       rowHeaders_(std::make_unique<TStringList>()),
@@ -146,6 +147,11 @@ TQvStringGrid::~TQvStringGrid() {
 
 void TQvStringGrid::SetLookupItems(const TStrings* Value) {
   if (Value) lookupItems_->Assign(Value);
+}
+
+void TQvStringGrid::SetRowIndicator(const TBitmap& Value) {
+  rowIndicator_->Assign(Value);
+  Invalidate();
 }
 
 void TQvStringGrid::SetBorderColor(TColor Value) {

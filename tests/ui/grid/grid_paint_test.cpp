@@ -785,3 +785,39 @@ TEST(GridPaintText, ScrollBarCellScrollsItsText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridPaintText, RowIndicatorInTheCurrentRow) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetFixedColor(clWhite);
+  TBitmap arrow(8, 8);
+  arrow.Canvas().Brush().SetColor(clRed);
+  arrow.Canvas().FillRect(Rect(0, 0, 8, 8));
+  arrow.Canvas().SetPixel(0, 7, clWhite);  // the transparent corner
+  g.SetRowIndicator(arrow);
+  g.SetCells(0, 2, "W");
+  g.SetCells(0, 3, "W");
+  s.Show();
+  g.SetCurrentCol(2);
+  g.SetCurrentRow(2);
+  ControlPicture p(&g);
+  const TRect cur = s.Cell(0, 2), other = s.Cell(0, 3);
+  EXPECT_GT(p.Count(clRed, Rect(cur.Left + 2, cur.Top, cur.Left + 10, cur.Top + 8)), 50);  // at the top left
+  EXPECT_EQ(p.Count(clRed, other), 0);
+  // The text moves right of the picture.
+  auto firstInk = [&](const TRect& r) {
+    for (int x = r.Left; x < r.Right; ++x)
+      for (int y = r.Top; y < r.Bottom - 1; ++y)
+        if (CountNear(p, Rect(x, y, x + 1, y + 1), clBlack, 60) > 0) return x - r.Left;
+    return -1;
+  };
+  EXPECT_EQ(firstInk(cur), firstInk(other) + 8);
+  g.VAlignment = vtaBottom;
+  g.RepaintCell(0, 2);
+  ControlPicture bottom(&g);
+  EXPECT_GT(bottom.Count(clRed, Rect(cur.Left + 2, cur.Bottom - 9, cur.Left + 10, cur.Bottom)), 50);
+}
+
+}  // namespace
