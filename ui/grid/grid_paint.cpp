@@ -334,6 +334,7 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
       ACanvas.DrawFocusRect(r);
     }
   }
+  DrawDesignColumnNumber(ACanvas, P.Col, ARow, P.Rect);
 }
 
 TScrollBar& TQvStringGrid::CellPaintScrollBar() {

@@ -48,6 +48,7 @@ void TQvStringGrid::Paint() {
     c.Pen().Assign(saved);
   }
   if (focusWindow_ && focusWindow_->Visible()) MoveFocusHelper();
+  PaintDesignHelper();
   if (OnPainted) OnPainted(this);
 }
 

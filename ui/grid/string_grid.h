@@ -174,6 +174,8 @@ public:
   bool SelectionResizer = false;
   bool SelectionRectangle = false;
   bool ShowDesignHelper = true;
+  // The design panel's switch of column numbers in row 0.
+  bool DesignColumnNumbers = false;
   bool ShowFocusedSelectionColor = true;
   bool UseFixedFont = true;
   bool UseInternalHintClass = true;
@@ -1002,6 +1004,18 @@ public:
   TGridFocusWindow* FocusWindow() const { return focusWindow_; }
   // The nine filter-type glyphs (by TFilterType) of the filter row and its menu.
   TCustomImageList* SortIndicatorGlyphs() const { return sortIndicatorGlyphs_; }
+  // The quick configuration panel at design time (grid_design_panel.cpp): painted after the
+  // cells; the entry at a point (1 editing, 2 column numbers, 3 look, 4 close, -1 none); a click
+  // on an entry; the designer's hit test (hover; 1 when the click is the panel's).
+  virtual void PaintDesignHelper();
+  int DesignHelperHitTest(int X, int Y);
+  virtual void DesignHelperClick(int X, int Y);
+  int DesignHitTest(int X, int Y);
+  int DesignHelperHover() const { return designHover_; }
+  // The look menu of the panel: the looks with their command ids, the current one checked.
+  TPopupMenu* DesignLookMenu();
+  // Runs after the panel toggled editing; nothing here.
+  virtual void DesignEditingToggled() {}
   // Balloon tool tips: the title, text and icon of a cell's balloon as the balloon shows them.
   void BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon);
   TGridBalloonEvent OnCellBalloon;
@@ -1100,6 +1114,10 @@ private:
     int Pos;
   };
   std::vector<TSizingLine> sizingLines_;
+  bool DesignHelperShown() const;
+  int DesignHelperLineHeight();
+  void DrawDesignColumnNumber(TCanvas& ACanvas, int ARealCol, int ARow, const TRect& R);
+  int designHover_ = -1;
   void ToggleSizingLine(bool Column, int Pos);
   TGridFocusWindow* focusWindow_ = nullptr;  // owned as a component
   TCustomImageList* sortIndicatorGlyphs_ = nullptr;  // owned as a component

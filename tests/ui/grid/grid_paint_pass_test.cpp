@@ -4,6 +4,8 @@
 
 #include "paint_stage.h"
 #include "platform/gui/layered_window.h"
+#include "platform/gui/menus.h"
+#include "tests/support/ui_rig.h"
 #include "ui/controls/grid_focus_window.h"
 
 namespace {
@@ -127,6 +129,76 @@ TEST(GridPaintPass, EmptyAreaShowsTheBackground) {
   EXPECT_EQ(placed.Pixel(300, 30), clRed);
   EXPECT_EQ(placed.Pixel(20, 120), clRed);
   EXPECT_EQ(placed.Pixel(100, 30), clWhite);
+}
+
+}  // namespace
+
+namespace {
+
+// The quick configuration panel: painted only in a form designer, its entries hit and clicked.
+TEST(GridPaintPass, DesignPanelAtDesignTime) {
+  PaintStage running;
+  running.Show();
+  const TRect corner = Rect(320 - 140, 144 - 20, 320 - 10, 144 - 2);
+  EXPECT_EQ(ControlPicture(running.grid).Count(static_cast<TColor>(ColorToRGB(clInfoBk)), corner), 0);
+
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetDesigning(true);
+  form->SetBounds(0, 0, 340, 164);
+  auto* g = new TQvStringGrid(form.get());
+  g->SetParent(form.get());
+  g->SetScrollBars(ssNone);
+  g->SetBounds(0, 0, 320, 144);
+  g->SetColor(clWhite);
+  g->SetColCount(5);
+  form->Show();
+  Application->ProcessMessages();
+  ControlPicture p(g);
+  EXPECT_GT(p.Count(static_cast<TColor>(ColorToRGB(clInfoBk)), corner), 500);
+  // The entries from the top of the panel: editing, column numbers, look; the close mark.
+  const int right = g->ClientWidth(), bottom = g->ClientHeight();
+  int entries[5] = {0, 0, 0, 0, 0};
+  for (int y = bottom - 80; y < bottom; ++y) {
+    const int e = g->DesignHelperHitTest(right - 140, y);
+    if (e >= 1 && e <= 3) ++entries[e];
+  }
+  EXPECT_GT(entries[1], 5);
+  EXPECT_GT(entries[2], 5);
+  EXPECT_GT(entries[3], 5);
+  EXPECT_EQ(g->DesignHelperHitTest(10, 10), -1);
+  int closeY = -1;
+  for (int y = bottom - 80; y < bottom && closeY < 0; ++y)
+    if (g->DesignHelperHitTest(right - 5, y) == 4) closeY = y;
+  ASSERT_GE(closeY, 0);
+  auto yOf = [&](int Entry) {
+    for (int y = bottom - 80; y < bottom; ++y)
+      if (g->DesignHelperHitTest(right - 140, y) == Entry) return y;
+    return -1;
+  };
+  // Hovering marks an entry (the designer passes the click on); clicks toggle editing and the
+  // column numbers; the look menu lists the looks with the current one checked.
+  EXPECT_EQ(g->DesignHitTest(right - 140, yOf(1)), 1);
+  EXPECT_EQ(g->DesignHelperHover(), 1);
+  EXPECT_EQ(g->DesignHitTest(10, 10), 0);
+  const bool editing = (g->Options() & goEditing) != 0;
+  g->DesignHelperClick(right - 140, yOf(1));
+  EXPECT_NE((g->Options() & goEditing) != 0, editing);
+  g->SetCells(3, 0, "");
+  ControlPicture before(g);
+  g->DesignHelperClick(right - 140, yOf(2));
+  EXPECT_TRUE(g->DesignColumnNumbers);
+  ControlPicture numbers(g);
+  const TRect h3 = g->CellRect(3, 0);
+  EXPECT_GT(CountNear(numbers, h3, static_cast<TColor>(0x808080), 40),
+            CountNear(before, h3, static_cast<TColor>(0x808080), 40));
+  std::unique_ptr<TPopupMenu> menu(g->DesignLookMenu());
+  ASSERT_EQ(menu->Items()->Count(), 9);
+  EXPECT_EQ(menu->Items()->Items(5)->Caption(), "Office 2007");
+  EXPECT_TRUE(menu->Items()->Items(6)->Checked());  // Windows XP, the default look
+  menu->Items()->Items(0)->Click();
+  EXPECT_EQ(g->Look, glStandard);
+  g->DesignHelperClick(right - 5, closeY);
+  EXPECT_FALSE(g->ShowDesignHelper);
 }
 
 }  // namespace
