@@ -814,6 +814,17 @@ public:
   TRowColEvent OnDblClickCell;
   TNotifyEvent OnFilterEditDone;
 
+  // ==== the update counter and the size (string_grid_update.cpp)
+  // BeginUpdate counts up and, for a shown grid, stops drawing; EndUpdate counts down (never below
+  // 0) and at 0 draws the whole grid again. LockUpdate only counts up; ResetUpdateCount sets 0.
+  void BeginUpdate();
+  void EndUpdate();
+  void LockUpdate() { ++UpdateCount; }
+  void ResetUpdateCount() { UpdateCount = 0; }
+  // Gives every column a width proportional to NewWidth from the remembered widths
+  // (ColumnProportions); nothing when there are none or they add up to 0.
+  void SynchColumnWidths(int NewWidth);
+
   // ==== event hooks of editing and keys, display text
   // The text an edit-with-button editor shows after its button: OnEllipsClick's answer for the
   // current cell (real column), else the text unchanged.

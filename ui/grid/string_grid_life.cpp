@@ -329,6 +329,10 @@ void TQvStringGrid::CreateWnd() {
 }
 
 void TQvStringGrid::Resize() {
+  if (columnSize_->SynchWithGrid() && columnProportions_->Count() > 0) {
+    EndEditing();
+    SynchColumnWidths(Width());
+  }
   TBaseGrid::Resize();
   if ((backGround_->Display() == bdGradientHorz || backGround_->Display() == bdGradientVert) &&
       backGround_->ColorTo() != clNone)

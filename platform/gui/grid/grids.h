@@ -190,6 +190,8 @@ public:
   // The cell under a client point; -1 for a coordinate outside the cells.
   void MouseToCell(int X, int Y, int& ACol, int& ARow) const;
   TGridCoord MouseCoord(int X, int Y) const;
+  // Where the mouse was last pressed or moved over the grid (client coordinates).
+  TPoint LastMousePos() const { return lastMouse_; }
   void InvalidateCell(int ACol, int ARow);
   void InvalidateRow(int ARow);
   void InvalidateCol(int ACol);

@@ -408,8 +408,14 @@ bool TGridEditCycle::WndProc(TMessage& Message) {
       WMKeyUp(Message);
       return true;
     case WM_TIMER:
-      if (Message.WParam == TQvStringGrid::kTickTimer) GotoTick();
+      if (Message.WParam == TQvStringGrid::kTickTimer) {
+        GotoTick();
+        TickTimer();
+      }
       return false;
+    case WM_SETFOCUS:
+      WMSetFocus(Message);
+      return true;
     default:
       return false;
   }

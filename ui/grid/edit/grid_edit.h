@@ -44,6 +44,13 @@ public:
   void KeyPress(char& Key) override;
   void Click() override;
   bool WndProc(TMessage& Message) override;
+  // ==== focus, the tick timer and the double click (grid_window.cpp)
+  void DblClick() override;
+  void WMSetFocus(TMessage& Message);
+  // One tick of the grid's 500 ms timer: hovering and blinking.
+  void TickTimer();
+  int TickCount() const { return tickCount_; }
+  bool BlinkPhase() const { return blinkPhase_; }
 
   // ==== editing operations (edit_cycle.cpp)
   bool EditorActive() const override { return editorActive_; }
@@ -212,4 +219,8 @@ private:
   TPoint tabGuard_{-1, -1};
   bool tabAgain_ = false;
   TGridRect lastNotified_{};
+
+  // Focus and timer.
+  int tickCount_ = 0;
+  bool blinkPhase_ = false;
 };

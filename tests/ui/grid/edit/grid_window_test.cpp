@@ -1,0 +1,113 @@
+// The grid's update counter, the column widths that follow its width, its 500 ms tick
+// (blinking), the always-edit focus and the double click.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/ui/grid/edit/edit_stage.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/edit/inplace_edit.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+
+TEST(GridUpdateCounter, NestedPairsRedrawOnceAtTheOutermostEndAndTheCountNeverGoesBelowZero) {
+  EditStage stage;
+  stage.Show();
+  MessageLog log;
+  log.Only({WM_SETREDRAW});
+  log.Watch(stage.grid, "grid");
+  stage.grid->BeginUpdate();
+  stage.grid->BeginUpdate();
+  EXPECT_EQ(stage.grid->UpdateCount, 2);
+  stage.grid->EndUpdate();
+  EXPECT_EQ(log.Entries().size(), 1u);
+  stage.grid->EndUpdate();
+  EXPECT_EQ(log.Entries(), (std::vector<std::string>{"grid:WM_SETREDRAW", "grid:WM_SETREDRAW"}));
+  stage.grid->EndUpdate();
+  EXPECT_EQ(stage.grid->UpdateCount, 0);
+  stage.grid->LockUpdate();
+  EXPECT_EQ(stage.grid->UpdateCount, 1);
+  stage.grid->ResetUpdateCount();
+  EXPECT_EQ(stage.grid->UpdateCount, 0);
+}
+
+TEST(GridColumnSynch, ColumnsFollowTheGridWidthAndZeroWidthsChangeNothing) {
+  EditStage stage(4, 3);
+  stage.grid->SetFixedCols(0);
+  stage.grid->SetOptions(stage.grid->Options() & ~goVertLine);
+  stage.grid->BorderStyle = bsNone;
+  TIntList& kept = *stage.grid->ColumnProportions();
+  for (int w : {10, 10, 20, 0}) kept.Add(w);
+  stage.grid->SynchColumnWidths(404);  // 400 pixels of room
+  EXPECT_EQ(stage.grid->ColWidths(0), 100);
+  EXPECT_EQ(stage.grid->ColWidths(1), 100);
+  EXPECT_EQ(stage.grid->ColWidths(2), 200);
+
+  // Remembered widths that add up to 0 give no factor: the widths stay (no division by zero).
+  for (int c = 0; c < 4; ++c) stage.grid->SetColWidths(c, 50);
+  kept.Clear();
+  for (int i = 0; i < 4; ++i) kept.Add(0);
+  stage.grid->SynchColumnWidths(404);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(stage.grid->ColWidths(c), 50);
+
+  // With SynchWithGrid a new size of the grid does it.
+  kept.Clear();
+  for (int w : {1, 1, 1, 1}) kept.Add(w);
+  stage.grid->ColumnSize()->SetSynchWithGrid(true);
+  stage.grid->SetBounds(0, 0, 204, 240);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(stage.grid->ColWidths(c), 50) << c;
+}
+
+TEST(GridTick, EveryTickCountsAndTurnsTheBlinkPhaseOnlyWhileBlinkingIsOn) {
+  ManualClock clock;
+  EditStage stage;
+  stage.grid->EnableBlink = true;
+  stage.grid->SetCells(1, 1, "<BLINK>on</BLINK>");
+  stage.grid->SetCells(2, 1, "still");
+  stage.Show();
+  const bool phase = stage.Cycle().BlinkPhase();
+  clock.Advance(500);
+  EXPECT_NE(stage.Cycle().BlinkPhase(), phase);
+  clock.Advance(500);
+  EXPECT_EQ(stage.Cycle().BlinkPhase(), phase);
+  EXPECT_EQ(stage.Cycle().TickCount(), 2);
+  stage.grid->EnableBlink = false;
+  clock.Advance(500);
+  EXPECT_EQ(stage.Cycle().BlinkPhase(), phase);
+  EXPECT_EQ(stage.Cycle().TickCount(), 3);
+}
+
+TEST(GridFocus, AlwaysEditOpensTheTextEditorWhenTheGridGetsTheFocus) {
+  EditStage stage;
+  stage.grid->SetCells(1, 1, "x");
+  stage.Show();
+  stage.Key(VK_F2);
+  stage.Key(VK_ESCAPE);
+  ASSERT_NE(stage.Editor(), nullptr);
+  ASSERT_FALSE(stage.EditorShown());
+  stage.other->SetFocus();
+  Application->ProcessMessages();
+  stage.grid->Navigation()->SetAlwaysEdit(true);
+  stage.grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_TRUE(stage.EditorShown());
+}
+
+TEST(GridDoubleClick, TheCellUnderTheMouseIsReported) {
+  EditStage stage;
+  stage.Show();
+  int col = -1, row = -1;
+  stage.grid->OnDblClickCell = [&](TObject*, int ARow, int ACol) {
+    col = ACol;
+    row = ARow;
+  };
+  const TRect r = stage.grid->CellRect(2, 3);
+  SendDblClick(stage.grid, r.Left + 5, r.Top + 5);
+  Application->ProcessMessages();
+  EXPECT_EQ(col, 2);
+  EXPECT_EQ(row, 3);
+}
+
+}  // namespace

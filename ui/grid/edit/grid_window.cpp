@@ -1,0 +1,97 @@
+// The grid's focus, its 500 ms tick (hovering, blinking) and its double click.
+#include <algorithm>
+#include <string>
+
+#include "platform/base/sysutils.h"
+#include "platform/gui/cursor_pos.h"
+#include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/edit/inplace_edit.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/look_settings.h"
+#include "ui/grid/string_grid.h"
+
+void TGridEditCycle::WMSetFocus(TMessage& Message) {
+  InheritedWndProc(Message);
+  const int col = grid_.Col(), row = grid_.Row();
+  const int real = grid_.DisplToRealCol(col);
+  bool checked = false;
+  if (grid_.GetCheckBoxState(real, row, checked)) return;
+  TNavigation& nav = *grid_.Navigation();
+  if (nav.AlwaysEdit()) {
+    const bool visible = col >= grid_.LeftCol() && col <= grid_.LeftCol() + grid_.VisibleColCount() - 1 &&
+                         row >= grid_.TopRow() && row <= grid_.TopRow() + grid_.VisibleRowCount() - 1;
+    bool canEdit = true;
+    if (visible) grid_.CanEditCell(real, row, canEdit);
+    if (visible && canEdit) {
+      TEditorType type = grid_.DefaultEditor;
+      grid_.GetEditorType(real, row, type);
+      TQvInplaceEdit* editor = TextEditor();
+      const bool textType = type == edNormal || type == edCapital || type == edMixedCase ||
+                            type == edLowerCase || type == edUpperCase || type == edValidChars;
+      if (editor && !editor->Focused() && grid_.GridState() == gsNormal && textType) {
+        StartCellEdit();
+        Message.Result = 0;
+        return;
+      }
+      if (!editor && !grid_.MouseActions()->DirectEdit() && !grid_.ControlLook()->DropDownAlwaysVisible() &&
+          grid_.HasComboBox(real, row, edNone))
+        StartCellEdit();
+    }
+  }
+  const TPoint span = grid_.GetCellSpan(real, row);
+  if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(real, row));
+}
+
+void TGridEditCycle::TickTimer() {
+  ++tickCount_;
+  if (grid_.Hovering && !(grid_.ComponentState() & csDesigning)) {
+    const TPoint p = grid_.ScreenToClient(GetCursorPos());
+    if (p.X >= 0 && p.Y >= 0 && p.X < grid_.ClientWidth() && p.Y < grid_.ClientHeight()) {
+      int col = -1, row = -1;
+      grid_.MouseToCell(p.X, p.Y, col, row);
+      if (col >= grid_.FixedCols() && row >= grid_.FixedRows()) {
+        if (grid_.CanFocus()) grid_.SetFocus();
+        grid_.SetCurrentRow(row);
+        grid_.SetCurrentCol(col);
+      }
+    }
+  }
+  if (!grid_.EnableBlink) return;
+  blinkPhase_ = !blinkPhase_;
+  // The scrolling area, the fixed rows over the visible columns and the fixed columns over the
+  // visible rows.
+  const int lastCol = std::min(grid_.ColCount() - 1, grid_.LeftCol() + grid_.VisibleColCount());
+  const int lastRow = std::min(grid_.RowCount() - 1, grid_.TopRow() + grid_.VisibleRowCount());
+  auto blinks = [&](int c, int r) {
+    return AnsiUpperCase(grid_.Cells(c, r)).find("<BLI") != std::string::npos;
+  };
+  for (int r = 0; r <= lastRow; ++r) {
+    if (r >= grid_.FixedRows() && r < grid_.TopRow()) continue;
+    for (int c = 0; c <= lastCol; ++c) {
+      if (c >= grid_.FixedCols() && c < grid_.LeftCol()) continue;
+      if (blinks(c, r)) grid_.RepaintCell(c, r);
+    }
+  }
+}
+
+void TGridEditCycle::DblClick() {
+  // The double click's press comes after the press of its first click at the same place.
+  const TPoint p = grid_.LastMousePos();
+  int col = -1, row = -1;
+  grid_.MouseToCell(p.X, p.Y, col, row);
+  if (col >= 0 && row >= 0 && grid_.MouseActions()->RangeSelectAndEdit() &&
+      !grid_.IsControlCell(grid_.DisplToRealCol(col), row))
+    selectionBypass_ = true;
+  if (col < 0 || row < 0) {
+    if (grid_.FixedRowAlways) {
+      InheritedDblClick();
+      selectionBypass_ = false;
+      return;
+    }
+    col = grid_.ColCount() - 1;
+    row = 0;
+  }
+  InheritedDblClick();
+  if (grid_.OnDblClickCell) grid_.OnDblClickCell(&grid_, row, col);
+  selectionBypass_ = false;
+}
