@@ -379,7 +379,7 @@ void TControl::DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, 
     SafeCall([&] { focused->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this)); });
     if (!*alive) return;
   }
-  if (Double) {
+  if (Double && doubleClicks_) {
     Shift |= ssDouble;
     if (Button == mbLeft) {
       pressed_ = false;

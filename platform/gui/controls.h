@@ -261,6 +261,10 @@ public:
   void SetPopupMenu(TPopupMenu* Value);
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
+  // Whether a quick second press is a double click (OnDblClick, ssDouble); off, it is one more
+  // ordinary press, and its release a click. On by default.
+  bool DoubleClicks() const { return doubleClicks_; }
+  void SetDoubleClicks(bool Value) { doubleClicks_ = Value; }
 
   void Invalidate();
   // Only the rectangle (client coordinates) is painted again.
@@ -376,6 +380,7 @@ private:
   TCursor cursor_ = crDefault;
   TPopupMenu* popupMenu_ = nullptr;
   bool doubleBuffered_ = false;
+  bool doubleClicks_ = true;
   TCanvas canvas_;
   int updatingFromWidget_ = 0;
   std::int64_t lastProgrammaticMove_ = 0;

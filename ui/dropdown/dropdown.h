@@ -79,7 +79,11 @@ public:
   virtual void SetText(const std::string& Value) { TEdit::SetText(Value); }
   void SetPlainText(const std::string& Value) { TEdit::SetText(Value); }
   bool EditorEnabled() const { return editorEnabled_; }
-  void SetEditorEnabled(bool Value) { editorEnabled_ = Value; }
+  // With the edit part off, a double click is two ordinary clicks.
+  void SetEditorEnabled(bool Value) {
+    editorEnabled_ = Value;
+    SetDoubleClicks(Value);
+  }
   THeaderAppearance& DropDownHeader() { return header_; }
   void SetDropDownHeader(const THeaderAppearance& Value) { header_.Assign(&Value); }
   TFooterAppearance& DropDownFooter() { return footer_; }

@@ -41,6 +41,31 @@ TEST(DropDown, AltArrowsOpenAndCloseAndCancelRestoresTheText) {
   EXPECT_FALSE(d->DroppedDown());
 }
 
+TEST(DropDown, WithoutTheEditPartADoubleClickIsTwoPresses) {
+  TForm form(nullptr);
+  auto* d = new TQvCustomDropDown(&form);
+  d->SetParent(&form);
+  form.Show();
+  int doubles = 0;
+  std::vector<bool> pressDoubled;
+  d->OnDblClick = [&](TObject*) { ++doubles; };
+  d->OnMouseDown = [&](TObject*, TMouseButton, TShiftState Shift, int, int) {
+    pressDoubled.push_back((Shift & ssDouble) != 0);
+  };
+  SendDblClick(d);
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(pressDoubled, (std::vector<bool>{false, true}));
+  d->SetEditorEnabled(false);
+  EXPECT_FALSE(d->DoubleClicks());
+  pressDoubled.clear();
+  SendDblClick(d);
+  EXPECT_EQ(doubles, 1);
+  EXPECT_EQ(pressDoubled, (std::vector<bool>{false, false}));
+  d->SetEditorEnabled(true);
+  SendDblClick(d);
+  EXPECT_EQ(doubles, 2);
+}
+
 TEST(DropDown, ComponentStyleAndColourSet) {
   TQvCustomDropDown d(nullptr);
   struct Case {
