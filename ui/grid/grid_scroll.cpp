@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/gui/cursor_pos.h"
 #include "platform/gui/flat_scrollbars.h"
@@ -12,6 +13,7 @@
 #include "ui/grid/grid_options.h"
 #include "ui/grid/html_hint_window.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/look_settings.h"
 #include "ui/grid/scroll_control.h"
 #include "ui/grid/string_grid.h"
 
@@ -373,6 +375,39 @@ int TQvStringGrid::LastScrollCode() const { return scroll_ ? scroll_->lastCode :
 
 // --- scroll messages
 
+namespace {
+// The cells a background picture shown fixed at its place covers; none without such a picture.
+std::optional<TGridRect> FixedBackgroundCells(TQvStringGrid& Grid) {
+  TBackGround& bg = *Grid.BackGround();
+  if (bg.Display() != bdFixed || bg.Bitmap().Empty()) return std::nullopt;
+  TGridRect range{};
+  Grid.MouseToCell(bg.Left(), bg.Top(), range.Left, range.Top);
+  Grid.MouseToCell(bg.Left() + bg.Bitmap().Width(), bg.Top() + bg.Bitmap().Height(), range.Right, range.Bottom);
+  if (range.Right < 0) range.Right = Grid.ColCount() - 1;
+  if (range.Bottom < 0) range.Bottom = Grid.RowCount() - 1;
+  return range;
+}
+
+bool SameCells(const TGridRect& A, const TGridRect& B) {
+  return A.Left == B.Left && A.Top == B.Top && A.Right == B.Right && A.Bottom == B.Bottom;
+}
+}  // namespace
+
+void TQvStringGrid::RepaintFixedBackground(const std::optional<TGridRect>& Before, int Code) {
+  if (!Before || Code == SB_THUMBTRACK) return;
+  const std::optional<TGridRect> after = FixedBackgroundCells(*this);
+  if (!after || SameCells(*Before, *after)) return;
+  RepaintCellRange(*Before);
+  RepaintCellRange(*after);
+}
+
+bool TQvStringGrid::HasMergedCells() const {
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = 0; c < GetAllColCount(); ++c)
+      if (IsMergedCell(c, r)) return true;
+  return false;
+}
+
 void TQvStringGrid::WMHScroll(TMessage& Message) {
   TScrollState& state = Scroll();
   const int code = static_cast<int>(Message.WParam & 0xFFFF);
@@ -396,8 +431,14 @@ void TQvStringGrid::WMHScroll(TMessage& Message) {
   }
   const int target = ThumbPosToCell(pos, ColCount(), VisibleColCount(), FixedCols());
   if (code == SB_THUMBTRACK && ScrollSynch) SetLeftCol(std::clamp(target, FixedCols(), std::max(FixedCols(), MaxLeftCol())));
+  const std::optional<TGridRect> background = FixedBackgroundCells(*this);
   if (FixedCols() == 0 && target >= Col() && EditorMode()) HideEditor();
   TBaseGrid::WMHScroll(Message);
+  RepaintFixedBackground(background, code);
+  if (code == SB_ENDSCROLL) {
+    if (UseRightToLeftAlignment() && HasMergedCells()) Invalidate();
+    if (ColCount() == 1) Repaint();
+  }
   SyncFlatHScroll();
   SyncFlatVScroll();
   if (EditorMode() && HasCheckBox(Col(), Row())) HideEditor();
@@ -436,7 +477,9 @@ void TQvStringGrid::WMVScroll(TMessage& Message) {
     const int target = ThumbPosToCell(pos, RowCount(), VisibleRowCount(), FixedRows());
     if (target >= FixedRows() && target < RowCount()) SetTopRow(std::min(target, std::max(FixedRows(), MaxTopRow())));
   }
+  const std::optional<TGridRect> background = FixedBackgroundCells(*this);
   TBaseGrid::WMVScroll(Message);
+  RepaintFixedBackground(background, code);
   SyncFlatVScroll();
   SyncFlatHScroll();
   if (EditorMode() && HasCheckBox(Col(), Row())) HideEditor();

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -513,6 +514,11 @@ public:
   void StartSwipeScroll(int Step, bool Columns);
   void SwipeScrollTimer();
   bool SwipeScrolling() const;
+  // Repaints the cells a fixed background picture covered before a scroll and covers after it
+  // (not while the thumb is tracked).
+  void RepaintFixedBackground(const std::optional<TGridRect>& Before, int Code);
+  // Some cell is merged with others.
+  bool HasMergedCells() const;
   TScrollHintEvent OnScrollHint;
   TScrollCellEvent OnScrollCell;
   TDragScrollEvent OnDragScroll;
