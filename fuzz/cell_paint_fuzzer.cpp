@@ -1,6 +1,7 @@
 // Cell painting of the string grid: random cell texts of every kind (plain, numbers, mini-HTML,
 // rich text, wide text, formulas, links, multi-line) and random graphic records painted into a
-// small grid rendered offscreen, with random looks, alignments and switches. Nothing may crash
+// small grid rendered offscreen, with random looks, alignments, reading direction, search marks,
+// filter rows, selection kinds and switches. Nothing may crash
 // or hang, and the measured text sizes stay sane.
 #include <QApplication>
 #include <QImage>
@@ -16,7 +17,13 @@
 #include "ui/core/cell_text.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_support.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
+#include "ui/style/style_if.h"
 
 namespace {
 
@@ -106,6 +113,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g->SetDefaultAlignment(static_cast<TAlignment>(in.Next(3)));
   g->VAlignment = static_cast<TVAlignment>(in.Next(3));
   if (in.Next(2)) g->Bands()->SetActive(true);
+  // Reading direction, search marks, filter rows, selection kinds, row indicator, metro colours.
+  g->SetRightToLeft(in.Next(4) == 0);
+  if (in.Next(3) == 0) {
+    g->SearchFooter()->SetVisible(true);
+    g->SearchFooter()->SetAlwaysHighLight(true);
+    g->SearchFooter()->SetHighLight(static_cast<THighlightType>(in.Next(2)));
+    g->SearchFooter()->SetSearchColumn(in.Next(4) - 1);
+    g->SearchPanel()->EditControl()->SetText(in.Text(4));
+  }
+  if (in.Next(3) == 0) {
+    g->FilterDropDownAuto = true;
+    g->FilterDropDownRow = 0;
+    g->FilterEdit()->TypeNames().SetCommaText("a,b,c,d,e,f,g,h,i");
+    g->FilterEdit()->SetRow(in.Next(2));
+    g->FilterEdit()->SetEnabled(in.Next(2));
+    g->Filter()->GetColumnFilter(in.Next(4))->FilterType = static_cast<TFilterType>(in.Next(10));
+  }
+  switch (in.Next(5)) {
+    case 1: g->MouseActions()->SetDisjunctRowSelect(true); g->SetRowSelected(in.Next(g->RowCount()), true); break;
+    case 2: g->MouseActions()->SetDisjunctColSelect(true); g->SetColSelected(in.Next(g->ColCount()), true); break;
+    case 3:
+      g->MouseActions()->SetDisjunctCellSelect(true);
+      g->SelectedCells()->Add(TQvStringGrid::SelectedCellKey(in.Next(6), in.Next(7)));
+      break;
+    case 4: g->MouseRangeSelecting = true; break;
+    default: break;
+  }
+  if (in.Next(4) == 0) g->SetRowIndicator(TBitmap(1 + in.Next(30), 1 + in.Next(30)));
+  if (in.Next(5) == 0) g->ApplyMetroStyle(MakeMetroColors(in.Next(2), static_cast<TColor>(in.Signed(0x7FFFFF))));
   if (in.Next(2)) g->OnGetFloatFormat = [&in](TObject*, int, int, bool&, std::string& F) { F = in.Text(6); };
   while (in.More()) {
     const int c = in.Next(g->ColCount() + 1) - (in.Next(8) == 0 ? 1 : 0);
