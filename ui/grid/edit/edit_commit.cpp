@@ -1,12 +1,16 @@
 // Closing an edit: the editor's value stored into its cell by editor type, validation of the
 // edited text (cell checker, validation events, undo record, change notices), refusal with the
 // invalid-entry balloon.
+#include "platform/base/date_values.h"
 #include "platform/base/swallow.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
+#include "ui/controls/date_texts.h"
 #include "ui/core/cell_checker.h"
 #include "ui/core/undo_recorder.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/date_wrappers.h"
+#include "ui/grid/edit/dropdown_wrappers.h"
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/placement_dropdown.h"
@@ -136,6 +140,36 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
       SetWideCellText(ACol, ARow, text);
       Close(editorType_ == edUniEdit ? static_cast<TControl*>(editors.UniEdit())
                                      : static_cast<TControl*>(editors.UniMemo()));
+      break;
+    }
+    case edDateEdit:
+    case edDateEditUpDown:
+    case edTimeEdit: {
+      if (!editors.DatePickerMade()) break;
+      TGridDatePicker& picker = *editors.GetDatePickerEditor();
+      if (editorType_ == edTimeEdit) {
+        StoreEditValue(ACol, ARow, picker.Text());
+      } else if (!picker.Checked()) {
+        StoreEditValue(ACol, ARow, "");
+      } else {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(picker.Date(), y, m, d);
+        if (y != 0 && m != 0 && d != 0)
+          StoreEditValue(ACol, ARow, FormatDateValue(FormatSettings.ShortDateFormat, picker.Date()));
+      }
+      picker.CloseUp();
+      Close(&picker);
+      break;
+    }
+    case edDateTimeEdit: {
+      if (!editors.DateTimePickerMade()) break;
+      TGridDateTimePicker& picker = *editors.GetDateTimePickerEditor();
+      const double v = picker.GetDateTime();
+      StoreEditValue(ACol, ARow,
+                     picker.Checked ? FormatDateValue(FormatSettings.ShortDateFormat, v) + " " +
+                                          FormatDateValue(FormatSettings.ShortTimeFormat, v)
+                                    : std::string());
+      Close(&picker);
       break;
     }
     default:

@@ -6,6 +6,7 @@
 #include "ui/core/cell_text.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
 #include "ui/grid/edit/date_wrappers.h"
+#include "ui/grid/edit/dropdown_wrappers.h"
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/grid_editors.h"
@@ -15,6 +16,7 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
+#include "ui/grid/string_grid_init.h"
 
 namespace {
 
@@ -206,6 +208,54 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       ShowAndFocus(*edit, p.Color);
       RepostTypedChar(*edit, typedChar_);
       activeEditor_ = edit;
+      break;
+    }
+    case edDateEdit:
+    case edDateEditUpDown:
+    case edTimeEdit: {
+      if (!kDatePickerAvailable) break;
+      TGridDatePicker& picker = *editors.GetDatePickerEditor();
+      editorActive_ = true;
+      picker.SetParent(&grid_);
+      if (editorType_ == edTimeEdit) {
+        picker.SetKind(dtkTime);
+        double time = 0;
+        if (!editText.empty() && TryTextToTime(editText, time)) picker.SetTime(time);
+        else picker.SetDateTime(NowValue());
+      } else {
+        picker.SetKind(dtkDate);
+        picker.LoadCellDate(editText);
+        picker.SetDateMode(editorType_ == edDateEditUpDown ? dmUpDown : dmComboBox);
+      }
+      grid_.DoGetEditorProp(real, ARow, nullptr);
+      Place(picker, p);
+      ShowAndFocus(picker, p.Color);
+      if (editorType_ != edTimeEdit) {
+        if (grid_.MouseActions()->DirectDateDrop()) picker.Perform(WM_KEYDOWN, VK_F4, 0);
+        RepostTypedChar(picker, typedChar_);
+      }
+      activeEditor_ = &picker;
+      break;
+    }
+    case edDateTimeEdit: {
+      if (!kDatePickerAvailable) break;
+      TGridDateTimePicker& picker = *editors.GetDateTimePickerEditor();
+      editorActive_ = true;
+      picker.SetParent(&grid_);
+      double value = NowValue();
+      if (!editText.empty() && !TryTextToDateTime(editText, value)) value = NowValue();
+      editors.DateTimeEditValue = value;
+      picker.SetDateTime(value);
+      picker.SetKind(dkDateTime);
+      picker.BorderStyle = bsNone;
+      int left = p.Left, width = p.Width;
+      if (picker.MinimumWidth >= 0 && p.Width < picker.MinimumWidth) {
+        width = picker.MinimumWidth;
+        if (left + width > grid_.ClientWidth()) left = p.Left + p.Width - picker.MinimumWidth;
+      }
+      picker.SetBounds(left, p.Top, width, picker.Height() < p.Height ? p.Height : picker.Height());
+      grid_.DoGetEditorProp(real, ARow, nullptr);
+      ShowAndFocus(picker, p.Color);
       break;
     }
     default:

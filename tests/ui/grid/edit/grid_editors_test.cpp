@@ -139,6 +139,54 @@ TEST(GridDatePicker, ACellDateOutsideTheRangeOpensOnTheNearestBound) {
   EXPECT_EQ(TGridDatePicker::ClampToRange(min - 3, min, max), min);
 }
 
+TEST(GridDatePicker, ADateCellOpensInThePickerWithinItsRangeAndStoresTheShortDate) {
+  struct Case {
+    bool german;
+    const char* cell;
+    const char* stored;
+  } cases[] = {
+      {true, "15.03.2024", "15.03.2024"},
+      {true, "25.03.2024", "20.03.2024"},  // after the last day: the last day itself
+      {false, "3/1/2024", "3/10/2024"},    // before the first day: the first day itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    ScopedLocale locale(c.german ? GermanLocale() : EnglishLocale());
+    EditStage stage;
+    stage.grid->DefaultEditor = edDateEdit;
+    stage.grid->SetCells(1, 1, c.cell);
+    TGridDatePicker* picker = stage.Cycle().Editors().GetDatePickerEditor();
+    picker->SetMinDate(EncodeDate(2024, 3, 10));
+    picker->SetMaxDate(EncodeDate(2024, 3, 20));
+    stage.Show();
+    stage.Key(VK_F2);
+    ASSERT_TRUE(picker->Visible());
+    EXPECT_EQ(stage.Cycle().ActiveEditorControl(), picker);
+    EXPECT_EQ(picker->BoundsRect().Left, stage.grid->CellRect(1, 1).Left);
+    stage.grid->EndEditing();
+    Application->ProcessMessages();
+    EXPECT_EQ(stage.grid->Cells(1, 1), c.stored);
+    EXPECT_FALSE(picker->Visible());
+  }
+}
+
+TEST(GridDateTimePicker, EscGoesBackToTheValueTheEditStartedWith) {
+  ScopedLocale locale(GermanLocale());
+  EditStage stage;
+  stage.grid->DefaultEditor = edDateTimeEdit;
+  stage.grid->SetCells(1, 1, "15.03.2024 10:30");
+  stage.Show();
+  stage.Key(VK_F2);
+  TGridDateTimePicker* picker = stage.Cycle().Editors().GetDateTimePickerEditor();
+  ASSERT_TRUE(picker->Visible());
+  EXPECT_EQ(std::floor(picker->GetDateTime()), EncodeDate(2024, 3, 15));
+  picker->SetDate(EncodeDate(2024, 4, 1));
+  picker->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Cells(1, 1), "15.03.2024 10:30");
+  EXPECT_FALSE(picker->Visible());
+}
+
 // A spin editor opened by hand on the current cell as the placement does.
 TGridSpin* OpenSpin(EditStage& Stage, int Value) {
   TGridSpin* spin = Stage.Cycle().Editors().GetSpinEditor();
