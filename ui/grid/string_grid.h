@@ -401,7 +401,14 @@ public:
   virtual void PasteProgress(int Kind, int Value);
   virtual bool FooterScrollSuppressed();
   // Turns the filter row's text of the column into its filter condition and applies the filter.
+  // An OnFilterEditUpdate handler that clears FilterNow puts the filtering off: the column, text
+  // and kind are kept (PendingFilterEdit...) and "FilterEditUpdate" is posted to the grid, which
+  // then reports them through OnFilterEditDone.
   void ApplyFilterEdit(int ACol, TFilterType Kind);
+  bool FilterNow = false;
+  int PendingFilterEditCol() const { return pendingFilterEditCol_; }
+  const std::string& PendingFilterEditText() const { return pendingFilterEditText_; }
+  TFilterType PendingFilterEditType() const { return pendingFilterEditType_; }
   // The filter-kind menu: one item per FilterEdit.TypeNames entry (at most nine), each with its
   // index as Tag; the menu's Tag is the column. A click applies the item's kind to that column.
   TPopupMenu* FilterKindMenu(int ACol);
@@ -1247,6 +1254,9 @@ private:
   TControlCombo* controlCombo_ = nullptr;
   TNoActiveForm* hoverForm_ = nullptr;
   THeaderDragButton* headerDragButton_ = nullptr;
+  int pendingFilterEditCol_ = -1;
+  std::string pendingFilterEditText_;
+  TFilterType pendingFilterEditType_ = ftContains;
   TArrowWindow* arrowWindows_[4] = {nullptr, nullptr, nullptr, nullptr};  // owned as components
   std::shared_ptr<TGridDropTarget> dropTarget_;
   // Scrolling state (grid_scroll.cpp), made when first needed.

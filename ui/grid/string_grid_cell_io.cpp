@@ -7,6 +7,7 @@
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
+#include "ui/grid/string_grid_init.h"
 
 void TQvStringGrid::DoIntelliZoom() {
   if (OnIntelliZoom) OnIntelliZoom(this);
@@ -89,7 +90,15 @@ void TQvStringGrid::ApplyFilterEdit(int ACol, TFilterType Kind) {
   const std::string text = GetCells(ACol, edit.Row());
   item->SetConditionFromType(text);
   item->Enabled = !text.empty();
+  FilterNow = true;
   DoFilterEditUpdate(ACol, text, item->FilterType);
+  if (!FilterNow) {
+    pendingFilterEditCol_ = ACol;
+    pendingFilterEditText_ = text;
+    pendingFilterEditType_ = item->FilterType;
+    if (HandleCreated()) PostMessage(Handle(), GridMessages().FilterEditUpdate, static_cast<WPARAM>(ACol), 0);
+    return;
+  }
   DoBeforeFilter();
   FilterActive = true;
   RepaintRow(0);

@@ -9,10 +9,12 @@
 #include "platform/base/datetime.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
+#include "platform/kernel/application.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
+#include "ui/grid/string_grid_init.h"
 
 namespace {
 
@@ -182,6 +184,36 @@ TEST(FilterRow, ApplyFilterEditKinds) {
     s.g.ApplyFilterEdit(1, ftNone);
     EXPECT_EQ(s.g.Filter()->GetColumnFilter(1)->FilterType, ftContains);
   }
+}
+
+// A handler that clears FilterNow puts the filtering off: nothing is filtered now; the grid keeps
+// the column, text and kind and posts "FilterEditUpdate" to itself for the later report.
+TEST(FilterRow, ClearedFilterNowPostsTheUpdate) {
+  TForm form(nullptr);
+  auto* g = new TQvStringGrid(&form);
+  g->SetParent(&form);
+  g->SetColCount(4);
+  g->SetRowCount(6);
+  g->FilterEdit()->SetRow(1);
+  form.Show();
+  std::vector<std::string> log;
+  g->OnFilterEditUpdate = [&](TObject*, int, const std::string&, TFilterType) { g->FilterNow = false; };
+  g->OnBeforeFilter = [&](TObject*) { log.push_back("before"); };
+  const TWndMethod inherited = g->WindowProc;
+  g->WindowProc = [&](TMessage& M) {
+    if (M.Msg == GridMessages().FilterEditUpdate) log.push_back("posted " + std::to_string(M.WParam));
+    inherited(M);
+  };
+  g->SetCells(2, 1, "abc");
+  g->ApplyFilterEdit(2, ftEndsWith);
+  EXPECT_FALSE(g->FilterActive);
+  EXPECT_EQ(g->PendingFilterEditCol(), 2);
+  EXPECT_EQ(g->PendingFilterEditText(), "abc");
+  EXPECT_EQ(g->PendingFilterEditType(), ftEndsWith);
+  EXPECT_TRUE(log.empty());
+  Application->ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"posted 2"}));
+  g->WindowProc = inherited;
 }
 
 TEST(FilterRow, KindMenuAppliesTheChosenKindToItsColumn) {
