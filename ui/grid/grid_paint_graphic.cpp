@@ -22,6 +22,8 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_paint_state.h"
+#include "ui/grid/grid_text_draw.h"
+#include "ui/html/html_picture.h"
 #include "ui/grid/grid_resources.h"
 #include "ui/style/paint_utils.h"
 
@@ -135,6 +137,13 @@ TCellGraphic* TQvStringGrid::GetCellGraphicLayout(int ACol, int ARow, TCellVAlig
       if (IGridCellDraw* d = SlotObject<IGridCellDraw>(g->CellData)) {
         Width = d->GetWidth();
         Height = d->GetHeight();
+      }
+      break;
+    case ctDataPicture:
+      if (TGraphic* pic = pictureContainer_ ? pictureContainer_->PictureByName(GetCells(ACol, ARow)) : nullptr) {
+        Width = pic->Width();
+        Height = pic->Height();
+        TextFlag = false;
       }
       break;
     default:
@@ -622,7 +631,11 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
         if (look == blCustom) C.Font().SetColor(colors[kMetroTextColor[state]]);
         unsigned flags = caption.find('\r') != std::string::npos ? DT_WORDBREAK : DT_SINGLELINE;
         if (!cl.ButtonPrefix()) flags |= DT_NOPREFIX;
-        DrawTextEx(C, caption, cr, flags | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
+        const std::string upper = AnsiUpperCase(caption);
+        if (upper.find("</") != std::string::npos || upper.find("<I") != std::string::npos)
+          DrawGridHTML(C, caption, cr, URLColor, !EnhTextSize, false, Handle(), s, nullptr);  // a marked-up caption
+        else
+          DrawTextEx(C, caption, cr, flags | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
         C.SetBkMode(oldBk);
       }
       break;
@@ -684,6 +697,10 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
       C.Font().SetOrientation(oldOrientation);
       break;
     }
+    case ctDataPicture:
+      if (TGraphic* pic = pictureContainer_ ? pictureContainer_->PictureByName(GetCells(P.Col, P.Row)) : nullptr)
+        C.StretchDraw(Bounds(x, y, pic->Width(), pic->Height()), *pic);
+      break;
     case ctInterface:
       if (IGridCellDraw* d = SlotObject<IGridCellDraw>(g.CellData))
         d->Draw(C, Rect(R.Left - 1, R.Top - 1, R.Right, R.Bottom), P.Col, P.Row, (P.State & gdSelected) != 0,

@@ -9,6 +9,7 @@
 #include "platform/base/sysutils.h"
 #include "ui/core/cell_text.h"
 #include "ui/html/control_tags.h"
+#include "ui/html/html_picture.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
@@ -642,10 +643,19 @@ void TQvStringGrid::SetActiveCellFont(const TFont* Value) {
   Invalidate();
 }
 
+void TQvStringGrid::SetPictureContainer(TPictureContainer* Value) {
+  if (pictureContainer_ == Value) return;
+  if (pictureContainer_) pictureContainer_->RemoveFreeNotification(this);
+  pictureContainer_ = Value;
+  if (Value) Value->FreeNotification(this);
+  Invalidate();
+}
+
 void TQvStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == TOperation::opRemove && !destroying_ && syncGrid_ &&
       syncGrid_->Grid() == AComponent)
     syncGrid_->SetGrid(nullptr);
+  if (Operation == TOperation::opRemove && AComponent == pictureContainer_) pictureContainer_ = nullptr;
   TBaseGrid::Notification(AComponent, Operation);
 }
 

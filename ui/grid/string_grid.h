@@ -61,6 +61,7 @@ class TStream;
 class TGridDropTarget;
 class TScrollControl;
 class TScrollBar;
+class TPictureContainer;
 class TSearchPanel;
 class TDropList;
 class TDropCheckList;
@@ -651,6 +652,9 @@ public:
   void HandEditorKey(std::uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); }
   TCustomImageList* GridImages() const { return gridImages_; }
   void SetGridImages(TCustomImageList* Value) { gridImages_ = Value; }
+  // The named pictures of data-picture cells; forgotten when the container goes.
+  TPictureContainer* PictureContainer() const { return pictureContainer_; }
+  void SetPictureContainer(TPictureContainer* Value);
   virtual bool IsPlainCell(int ACol, int ARow);
   // Check box, radio and button cells, judged by their base cell: not edited as text.
   bool IsControlCell(int ACol, int ARow);
@@ -1212,6 +1216,7 @@ private:
   bool lastRowSelectionChanged_ = false;
   TGridRect selectionAnchor_{-1, -1, -1, -1};
   TCustomImageList* gridImages_ = nullptr;
+  TPictureContainer* pictureContainer_ = nullptr;
   bool hidingColumns_ = false;
   bool selectionHidden_ = false;
   struct {

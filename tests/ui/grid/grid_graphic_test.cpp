@@ -14,6 +14,7 @@
 #include "platform/graphics/resources.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_resources.h"
+#include "ui/html/html_picture.h"
 
 namespace {
 
@@ -457,6 +458,63 @@ TEST(GridGraphic, RightToLeftMirrorsTextGraphicAndSortMark) {
   // The header's text at the right and its mark left of it: the same span from the right edge.
   EXPECT_NEAR(rtl.mark.second, ltr.mark.first + 1, 2);
   EXPECT_NEAR(rtl.mark.first, ltr.mark.second - 1, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridGraphic, ContainerPicturesAndMarkedUpButtonCaptions) {
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(2, 90);
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(4);
+  // A data picture: the container's picture named by the cell text, instead of the text.
+  TPictureContainer container(nullptr);
+  TPictureItem* item = container.Items().Add();
+  item->SetName("Logo");
+  std::unique_ptr<TBitmap> red(RedBitmap());
+  red->Canvas().SetPixel(0, 9, clWhite);  // a picture may show its corner's colour transparent
+  item->SetPicture(red.get());
+  g.SetPictureContainer(&container);
+  auto* rec = new TCellGraphic;
+  rec->SetCellType(ctDataPicture);
+  g.SetCellGraphic(2, 1, rec);
+  g.SetCells(2, 1, "logo");
+  TCellVAlign va;
+  TCellHAlign ha;
+  bool text = true;
+  int h = 0, w = 0;
+  g.GetCellGraphicLayout(2, 1, va, ha, text, h, w);
+  EXPECT_EQ(w, 10);
+  EXPECT_EQ(h, 10);
+  EXPECT_FALSE(text);
+  ControlPicture p(&g);
+  const TRect c = s.Cell(2, 1);
+  EXPECT_GE(p.Count(clRed, c), 99);
+  EXPECT_EQ(CountNear(p, c, clBlack, 60), 0);
+  g.SetCells(2, 1, "unknown");  // no picture of that name: the text shows
+  ControlPicture missing(&g);
+  EXPECT_EQ(missing.Count(clRed, c), 0);
+
+  // A button caption with markup shows its text, not its tags.
+  auto ink = [&](int row, const std::string& caption) {
+    auto* b = new TCellGraphic;
+    b->SetCellType(ctButton);
+    b->SetCellIndex((20 << 16) | 80);
+    b->SetCellText(caption);
+    g.SetCellGraphic(2, row, b);
+    g.SetCells(2, row, "");
+    ControlPicture bp(&g);
+    const TRect r = s.Cell(2, row);
+    return CountNear(bp, r, clBlack, 60);
+  };
+  const int plain = ink(2, "Go"), marked = ink(3, "<i>Go</i>");
+  EXPECT_GT(marked, plain / 2);
+  EXPECT_LT(marked, plain * 2);
+  g.SetPictureContainer(nullptr);
 }
 
 }  // namespace
