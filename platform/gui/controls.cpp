@@ -23,6 +23,13 @@
 
 // ---- TControl
 
+TControl* ControlOfBridged(TBridgedControl* Control) {
+  // Every control the widget bridge carries is a TControl.
+  return static_cast<TControl*>(Control);
+}
+
+TControl* ControlOfWidget(QWidget* Widget) { return ControlOfBridged(BridgedControlOfWidget(Widget)); }
+
 TControl::TControl(TComponent* AOwner) : TControl(AOwner, new QvWidget<QWidget>()) {}
 
 TControl::TControl(TComponent* AOwner, QWidget* AWidget)
@@ -375,7 +382,7 @@ void TControl::DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, 
   if (!enabled_) return;
   auto alive = alive_;
   // The control with the focus ends what it has open before the press is handled.
-  if (TControl* focused = ControlFocusedBeforePress()) {
+  if (TControl* focused = ControlOfBridged(ControlFocusedBeforePress())) {
     SafeCall([&] { focused->Perform(CM_CANCELMODE, 0, reinterpret_cast<LPARAM>(this)); });
     if (!*alive) return;
   }
@@ -413,6 +420,27 @@ bool TControl::DispatchHintShow(TPoint ClientPos, THintInfo& Info) {
   LRESULT suppressed = 1;
   SafeCall([&] { suppressed = Perform(CM_HINTSHOW, 0, reinterpret_cast<LPARAM>(&Info)); });
   return suppressed == 0 && !Info.HintStr.empty();
+}
+
+bool TControl::DispatchHint(TPoint ClientPos, TBridgeHint& Hint) {
+  THintInfo info;
+  if (!DispatchHintShow(ClientPos, info)) return false;
+  Hint = TBridgeHint{info.HintStr, info.HintPos, info.CursorRect};
+  return true;
+}
+
+bool TControl::DispatchContextMenu(int ScreenX, int ScreenY) {
+  if (PopupMenu() == nullptr) return false;
+  DispatchContextPopup(ScreenX, ScreenY);
+  return true;
+}
+
+void TControl::DispatchMouseEnter() {
+  SafeCall([&] { Perform(CM_MOUSEENTER); });
+}
+
+void TControl::DispatchMouseLeave() {
+  SafeCall([&] { Perform(CM_MOUSELEAVE); });
 }
 
 bool TControl::DialogChar(char Key, LPARAM KeyData) {

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/graphics/canvas.h"
+#include "platform/gui/bridged_control.h"
+#include "platform/gui/input_codes.h"
 #include "platform/base/component.h"
 #include "platform/graphics/graphics.h"
 #include "platform/kernel/messages.h"
@@ -34,66 +36,11 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
 
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-
-enum TShiftStateFlag : unsigned {
-  ssShift = 1,
-  ssAlt = 2,
-  ssCtrl = 4,
-  ssLeft = 8,
-  ssRight = 16,
-  ssMiddle = 32,
-  ssDouble = 64
-};
-using TShiftState = unsigned;
-
-using TCursor = int;
-constexpr TCursor crDefault = 0;
-constexpr TCursor crArrow = -2;
-constexpr TCursor crCross = -3;
-constexpr TCursor crIBeam = -4;
-constexpr TCursor crSizeWE = -9;
-constexpr TCursor crHourGlass = -11;
-constexpr TCursor crHandPoint = -21;
-constexpr TCursor crNone = -1;
-constexpr TCursor crSizeNESW = -6;
-constexpr TCursor crSizeNS = -7;
-constexpr TCursor crSizeNWSE = -8;
-constexpr TCursor crUpArrow = -10;
-constexpr TCursor crDrag = -12;
-constexpr TCursor crNoDrop = -13;
-constexpr TCursor crHSplit = -14;
-constexpr TCursor crVSplit = -15;
-constexpr TCursor crMultiDrag = -16;
-constexpr TCursor crSQLWait = -17;
-constexpr TCursor crNo = -18;
-constexpr TCursor crAppStart = -19;
-constexpr TCursor crHelp = -20;
-constexpr TCursor crSizeAll = -22;
-constexpr TCursor crSize = crSizeAll;
-
 using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
 using TMouseEvent =
     std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
 using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
-
-// Virtual-key codes ('0'..'9' and 'A'..'Z' are their ASCII codes).
-constexpr std::uint16_t VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_BACK = 0x08, VK_TAB = 0x09,
-                        VK_CLEAR = 0x0C, VK_RETURN = 0x0D, VK_SHIFT = 0x10, VK_CONTROL = 0x11,
-                        VK_MENU = 0x12, VK_PAUSE = 0x13, VK_CAPITAL = 0x14, VK_ESCAPE = 0x1B,
-                        VK_SPACE = 0x20, VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_END = 0x23,
-                        VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27,
-                        VK_DOWN = 0x28, VK_SNAPSHOT = 0x2C, VK_INSERT = 0x2D, VK_DELETE = 0x2E,
-                        VK_HELP = 0x2F, VK_LWIN = 0x5B, VK_RWIN = 0x5C, VK_APPS = 0x5D,
-                        VK_NUMPAD0 = 0x60, VK_MULTIPLY = 0x6A, VK_ADD = 0x6B, VK_SEPARATOR = 0x6C,
-                        VK_SUBTRACT = 0x6D, VK_DECIMAL = 0x6E, VK_DIVIDE = 0x6F, VK_F1 = 0x70,
-                        VK_F2 = 0x71, VK_F3 = 0x72, VK_F4 = 0x73, VK_F5 = 0x74, VK_F6 = 0x75,
-                        VK_F7 = 0x76, VK_F8 = 0x77, VK_F9 = 0x78, VK_F10 = 0x79, VK_F11 = 0x7A,
-                        VK_F12 = 0x7B, VK_NUMLOCK = 0x90, VK_SCROLL = 0x91, VK_OEM_1 = 0xBA,
-                        VK_OEM_PLUS = 0xBB, VK_OEM_COMMA = 0xBC, VK_OEM_MINUS = 0xBD,
-                        VK_OEM_PERIOD = 0xBE, VK_OEM_2 = 0xBF, VK_OEM_3 = 0xC0, VK_OEM_4 = 0xDB,
-                        VK_OEM_5 = 0xDC, VK_OEM_6 = 0xDD, VK_OEM_7 = 0xDE, VK_OEM_102 = 0xE2;
 
 // Messages the controls understand through their window procedure.
 constexpr UINT CM_BASE = 0xB000;
@@ -186,7 +133,7 @@ struct THintInfo {
 // case); "&&" is a plain "&".
 bool IsAccel(char Key, const std::string& Caption);
 
-class TControl : public TComponent {
+class TControl : public TComponent, public TBridgedControl {
 public:
   explicit TControl(TComponent* AOwner);
   ~TControl() override;
@@ -204,7 +151,7 @@ public:
 
   // True until the control's destruction begins. Whoever may outlive the control and still call
   // into it (the Qt widgets that carry it) keeps this token and asks it before every call.
-  std::shared_ptr<const bool> LivenessToken() const { return alive_; }
+  std::shared_ptr<const bool> LivenessToken() const override { return alive_; }
 
   int Left() const { return left_; }
   int Top() const { return top_; }
@@ -299,18 +246,25 @@ public:
   bool DialogChar(char Key, LPARAM KeyData = 0);
 
   // --- platform internals
-  QWidget* Widget() const { return widget_; }
-  // Called by the Qt glue.
-  void DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, bool Double);
-  void DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-  void DispatchMouseMove(TShiftState Shift, int X, int Y);
-  void DispatchPaint(void* QtPainter);
-  void DispatchResize(int W, int H);
-  void DispatchMove(int X, int Y);
+  QWidget* Widget() const override { return widget_; }
+  // Called by the widget bridge.
+  void DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, bool Double) override;
+  void DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void DispatchMouseMove(TShiftState Shift, int X, int Y) override;
+  void DispatchMouseEnter() override;
+  void DispatchMouseLeave() override;
+  void DispatchPaint(void* QtPainter) override;
+  void DispatchResize(int W, int H) override;
+  void DispatchMove(int X, int Y) override;
   void DispatchContextPopup(int ScreenX, int ScreenY);
+  bool DispatchContextMenu(int ScreenX, int ScreenY) override;
   // The window system asks for the hint at a point of the client area; false: no hint shows.
   bool DispatchHintShow(TPoint ClientPos, THintInfo& Info);
-  virtual bool CustomPainted() const { return true; }
+  bool DispatchHint(TPoint ClientPos, TBridgeHint& Hint) override;
+  // Only windowed controls take the focus.
+  void DispatchFocusIn() override {}
+  void DispatchFocusOut(bool) override {}
+  bool CustomPainted() const override { return true; }
   // The colour that fills the control before it paints; clNone paints nothing.
   virtual TColor BackgroundColor() const { return color_; }
   // The parent form changed visibility or the control was re-parented.
@@ -450,8 +404,8 @@ public:
   bool WantsSpecialKey(std::uint16_t Key);
   // The window system moved the focus: the old control gets WM_KILLFOCUS at once, the new one
   // WM_SETFOCUS, then the old one CM_EXIT and the new one CM_ENTER.
-  void DispatchFocusOut(bool FocusStaysInProgram);
-  void DispatchFocusIn();
+  void DispatchFocusOut(bool FocusStaysInProgram) override;
+  void DispatchFocusIn() override;
   void ClientResized();
 
 protected:
@@ -482,14 +436,14 @@ private:
   int lastClientHeight_ = -1;
 };
 
+// The control behind a bridged control (nullptr stays nullptr).
+TControl* ControlOfBridged(TBridgedControl* Control);
+// The control that a widget (or its nearest ancestor) carries.
+TControl* ControlOfWidget(QWidget* Widget);
+
 // A windowed control that draws itself.
 class TCustomControl : public TWinControl {
 public:
   explicit TCustomControl(TComponent* AOwner);
   using TControl::Canvas;
 };
-
-// The virtual-key code of a Qt key (Qt::Key value), 0 when there is none.
-std::uint16_t VirtualKeyFromQtKey(int QtKey);
-// The Qt key of a virtual-key code (for synthesised input), 0 when there is none.
-int QtKeyFromVirtualKey(std::uint16_t Key);

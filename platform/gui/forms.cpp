@@ -16,6 +16,7 @@
 
 #include "platform/base/textconv.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/keymap.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/qt_controls.h"
 #include "platform/kernel/qtext.h"

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/gui/forms.h"
+#include "platform/gui/keymap.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Virtual-key codes to Qt keys and back.
-#include "platform/gui/controls.h"
+#include "platform/gui/keymap.h"
+
+#include "platform/gui/input_codes.h"
 
 #include <Qt>
 

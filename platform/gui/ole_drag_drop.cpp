@@ -20,7 +20,7 @@
 #include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
 #include "platform/gui/clipboard_formats.h"
-#include "platform/gui/controls.h"
+#include "platform/gui/bridged_control.h"
 #include "platform/kernel/qtext.h"
 
 namespace {
@@ -249,8 +249,8 @@ struct Registration {
   QPointer<DropFilter> filter;
 };
 
-std::map<TWinControl*, Registration>& Registrations() {
-  static std::map<TWinControl*, Registration> map;
+std::map<TBridgedControl*, Registration>& Registrations() {
+  static std::map<TBridgedControl*, Registration> map;
   return map;
 }
 
@@ -295,7 +295,7 @@ std::shared_ptr<TDragSession>& Session() {
 
 }  // namespace
 
-HRESULT RegisterDragDrop(TWinControl* Control, std::shared_ptr<IDropTarget> Target) {
+HRESULT RegisterDragDrop(TBridgedControl* Control, std::shared_ptr<IDropTarget> Target) {
   if (Control == nullptr || !Target || Control->Widget() == nullptr) return E_INVALIDARG;
   Prune();
   auto& map = Registrations();
@@ -308,7 +308,7 @@ HRESULT RegisterDragDrop(TWinControl* Control, std::shared_ptr<IDropTarget> Targ
   return S_OK;
 }
 
-HRESULT RevokeDragDrop(TWinControl* Control) {
+HRESULT RevokeDragDrop(TBridgedControl* Control) {
   Prune();
   auto& map = Registrations();
   auto it = map.find(Control);
@@ -322,7 +322,7 @@ HRESULT RevokeDragDrop(TWinControl* Control) {
   return S_OK;
 }
 
-std::shared_ptr<IDropTarget> RegisteredDropTarget(TWinControl* Control) {
+std::shared_ptr<IDropTarget> RegisteredDropTarget(TBridgedControl* Control) {
   Prune();
   auto& map = Registrations();
   auto it = map.find(Control);

@@ -23,7 +23,7 @@
 #include "platform/gui/com_results.h"
 #include "platform/kernel/messages.h"
 
-class TWinControl;
+class TBridgedControl;
 
 using DWORD = std::uint32_t;
 using CLIPFORMAT = std::uint16_t;
@@ -131,10 +131,10 @@ public:
 
 // The control's drops go to the target from now on; DRAGDROP_E_ALREADYREGISTERED when the control
 // has one, E_INVALIDARG for a missing control or target. A control's destruction revokes it.
-HRESULT RegisterDragDrop(TWinControl* Control, std::shared_ptr<IDropTarget> Target);
-HRESULT RevokeDragDrop(TWinControl* Control);
+HRESULT RegisterDragDrop(TBridgedControl* Control, std::shared_ptr<IDropTarget> Target);
+HRESULT RevokeDragDrop(TBridgedControl* Control);
 // The target registered for the control, or null.
-std::shared_ptr<IDropTarget> RegisteredDropTarget(TWinControl* Control);
+std::shared_ptr<IDropTarget> RegisteredDropTarget(TBridgedControl* Control);
 
 // Runs a drag of the data object: the source hears the feedback of every effect change and
 // decides at the end (escape cancels, a released left button drops). DRAGDROP_S_DROP with the

@@ -14,7 +14,6 @@
 
 #include "platform/gui/custom_cursors.h"
 #include "platform/gui/paint_area.h"
-#include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"
 
 namespace {
@@ -42,16 +41,16 @@ namespace {
 
 // The last focus move made by a mouse press: Qt moves the focus before it delivers the press.
 struct MouseFocusMove {
-  TControl* from = nullptr;
-  TControl* to = nullptr;
+  TBridgedControl* from = nullptr;
+  TBridgedControl* to = nullptr;
   std::weak_ptr<const bool> fromAlive;
 };
 MouseFocusMove gMouseFocusMove;
 
 }  // namespace
 
-TControl* ControlFocusedBeforePress() {
-  TControl* focused = ControlOfWidget(QApplication::focusWidget());
+TBridgedControl* ControlFocusedBeforePress() {
+  TBridgedControl* focused = BridgedControlOfWidget(QApplication::focusWidget());
   const MouseFocusMove move = gMouseFocusMove;
   gMouseFocusMove = MouseFocusMove{};
   const auto alive = move.fromAlive.lock();
@@ -82,10 +81,10 @@ TShiftState ShiftFromQt(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
   return s;
 }
 
-TControl* ControlOfWidget(QWidget* widget) {
+TBridgedControl* BridgedControlOfWidget(QWidget* widget) {
   for (QWidget* w = widget; w != nullptr; w = w->parentWidget())
     if (auto* bridge = dynamic_cast<ControlBridge*>(w))
-      if (TControl* control = bridge->Control()) return control;
+      if (TBridgedControl* control = bridge->Control()) return control;
   return nullptr;
 }
 
@@ -117,7 +116,7 @@ QCursor QtCursor(TCursor c) {
 }
 
 bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
-  TControl* control = bridge.Control();
+  TBridgedControl* control = bridge.Control();
   if (control == nullptr) return false;
   const bool custom = control->CustomPainted();
   DispatchScope scope;
@@ -158,42 +157,38 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
     }
     case QEvent::ContextMenu: {
       auto* ce = static_cast<QContextMenuEvent*>(e);
-      if (control->PopupMenu() != nullptr) {
-        control->DispatchContextPopup(ce->globalPos().x(), ce->globalPos().y());
-        return true;
-      }
-      return false;
+      return control->DispatchContextMenu(ce->globalPos().x(), ce->globalPos().y());
     }
     case QEvent::ToolTip: {
       auto* he = static_cast<QHelpEvent*>(e);
-      THintInfo info;
-      if (!control->DispatchHintShow({he->pos().x(), he->pos().y()}, info)) {
+      TBridgeHint hint;
+      if (!control->DispatchHint({he->pos().x(), he->pos().y()}, hint)) {
         QToolTip::hideText();
         e->ignore();
         return true;
       }
-      const TRect& r = info.CursorRect;
-      QToolTip::showText(QPoint(info.HintPos.X, info.HintPos.Y), ToQString(info.HintStr), widget,
+      const TRect& r = hint.CursorRect;
+      QToolTip::showText(QPoint(hint.Pos.X, hint.Pos.Y), ToQString(hint.Text), widget,
                          QRect(r.Left, r.Top, r.Width(), r.Height()));
       return true;
     }
     case QEvent::Enter:
-      SafeCall([&] { control->Perform(CM_MOUSEENTER); });
+      control->DispatchMouseEnter();
       return false;
     case QEvent::Leave:
-      SafeCall([&] { control->Perform(CM_MOUSELEAVE); });
+      control->DispatchMouseLeave();
       return false;
     case QEvent::FocusIn:
-      if (auto* win = dynamic_cast<TWinControl*>(control)) win->DispatchFocusIn();
+      control->DispatchFocusIn();
       return false;
     case QEvent::FocusOut:
       if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason)
-        gMouseFocusMove = MouseFocusMove{control, ControlOfWidget(QApplication::focusWidget()),
+        gMouseFocusMove = MouseFocusMove{control, BridgedControlOfWidget(QApplication::focusWidget()),
                                          control->LivenessToken()};
-      if (auto* win = dynamic_cast<TWinControl*>(control)) {
+      {
         // The focus moved on inside the program: the new control's focus notice follows.
         QWidget* next = QApplication::focusWidget();
-        win->DispatchFocusOut(next != nullptr && next != widget);
+        control->DispatchFocusOut(next != nullptr && next != widget);
       }
       return false;
     case QEvent::Resize:
@@ -213,7 +208,7 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
 }
 
 void PaintControl(QWidget* widget, ControlBridge& bridge, QPaintEvent* event) {
-  TControl* control = bridge.Control();
+  TBridgedControl* control = bridge.Control();
   if (control == nullptr) return;
   DispatchScope scope;
   TRect area{};

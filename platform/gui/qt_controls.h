@@ -7,7 +7,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 
-#include "platform/gui/controls.h"
+#include "platform/gui/bridged_control.h"
 
 // The link from a widget back to its control. A widget in the client role is the inner area of a
 // form: it paints the form and passes mouse and focus events, but not geometry.
@@ -19,8 +19,8 @@
 class ControlBridge {
 public:
   virtual ~ControlBridge() = default;
-  TControl* Control() const { return alive_ != nullptr && *alive_ ? control_ : nullptr; }
-  void Attach(TControl* Control) {
+  TBridgedControl* Control() const { return alive_ != nullptr && *alive_ ? control_ : nullptr; }
+  void Attach(TBridgedControl* Control) {
     control_ = Control;
     alive_ = Control != nullptr ? Control->LivenessToken() : nullptr;
   }
@@ -28,7 +28,7 @@ public:
   bool clientRole = false;
 
 private:
-  TControl* control_ = nullptr;
+  TBridgedControl* control_ = nullptr;
   std::shared_ptr<const bool> alive_;
 };
 
@@ -37,7 +37,7 @@ bool HandleControlEvent(QWidget* Widget, ControlBridge& Bridge, QEvent* Event);
 void PaintControl(QWidget* Widget, ControlBridge& Bridge, QPaintEvent* Event);
 TShiftState ShiftFromQt(Qt::KeyboardModifiers Modifiers, Qt::MouseButtons Buttons);
 // The control that a widget (or its nearest ancestor) carries.
-TControl* ControlOfWidget(QWidget* Widget);
+TBridgedControl* BridgedControlOfWidget(QWidget* Widget);
 // Counts event dispatches in progress, so that widgets are not deleted under Qt's feet.
 int ControlDispatchDepth();
 void DisposeWidget(QWidget* Widget);
@@ -53,7 +53,7 @@ protected:
     return Base::event(e);
   }
   void paintEvent(QPaintEvent* e) override {
-    if (TControl* control = this->Control(); control != nullptr && control->CustomPainted())
+    if (TBridgedControl* control = this->Control(); control != nullptr && control->CustomPainted())
       PaintControl(this, *this, e);
     else
       Base::paintEvent(e);
@@ -64,4 +64,4 @@ protected:
 QCursor QtCursor(TCursor Cursor);
 // The control that had the focus when the mouse press being delivered began (Qt moves the
 // focus to the pressed widget first); null when none.
-TControl* ControlFocusedBeforePress();
+TBridgedControl* ControlFocusedBeforePress();

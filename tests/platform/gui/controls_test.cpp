@@ -17,6 +17,7 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
+#include "platform/gui/keymap.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
