@@ -52,3 +52,30 @@ const QCursor* CustomQtCursor(TCursor Number) {
   // Entries are never removed, so the pointer stays valid.
   return it == t.cursors.end() ? nullptr : &it->second;
 }
+
+QCursor QtCursor(TCursor c) {
+  if (const QCursor* custom = CustomQtCursor(c)) return *custom;
+  switch (c) {
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crNone: return Qt::BlankCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crDrag:
+    case crMultiDrag: return Qt::DragMoveCursor;
+    case crNoDrop:
+    case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crSQLWait: return Qt::WaitCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crHelp: return Qt::WhatsThisCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+  }
+}

@@ -18,3 +18,5 @@ TPoint CustomCursorHotSpot(TCursor Number);
 // --- platform internals
 // The Qt cursor registered under Number, null for others.
 const QCursor* CustomQtCursor(TCursor Number);
+// The built-in shape of a cursor number, or the picture registered under it.
+QCursor QtCursor(TCursor Cursor);

@@ -18,6 +18,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/keymap.h"
 #include "platform/gui/menus.h"
+#include "platform/gui/custom_cursors.h"
 #include "platform/gui/qt_controls.h"
 #include "platform/kernel/qtext.h"
 

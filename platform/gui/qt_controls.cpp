@@ -1,5 +1,5 @@
 // The Qt bridge of the control model: Qt events into control dispatches, widget disposal and
-// the cursor and shift-state translations.
+// the shift-state translation.
 #include "platform/gui/qt_controls.h"
 
 #include <QApplication>
@@ -12,7 +12,6 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
-#include "platform/gui/custom_cursors.h"
 #include "platform/gui/paint_area.h"
 #include "platform/kernel/qtext.h"
 
@@ -86,33 +85,6 @@ TBridgedControl* BridgedControlOfWidget(QWidget* widget) {
     if (auto* bridge = dynamic_cast<ControlBridge*>(w))
       if (TBridgedControl* control = bridge->Control()) return control;
   return nullptr;
-}
-
-QCursor QtCursor(TCursor c) {
-  if (const QCursor* custom = CustomQtCursor(c)) return *custom;
-  switch (c) {
-    case crCross: return Qt::CrossCursor;
-    case crIBeam: return Qt::IBeamCursor;
-    case crSizeWE: return Qt::SizeHorCursor;
-    case crNone: return Qt::BlankCursor;
-    case crSizeNESW: return Qt::SizeBDiagCursor;
-    case crSizeNS: return Qt::SizeVerCursor;
-    case crSizeNWSE: return Qt::SizeFDiagCursor;
-    case crUpArrow: return Qt::UpArrowCursor;
-    case crDrag:
-    case crMultiDrag: return Qt::DragMoveCursor;
-    case crNoDrop:
-    case crNo: return Qt::ForbiddenCursor;
-    case crHSplit: return Qt::SplitHCursor;
-    case crVSplit: return Qt::SplitVCursor;
-    case crSQLWait: return Qt::WaitCursor;
-    case crAppStart: return Qt::BusyCursor;
-    case crHelp: return Qt::WhatsThisCursor;
-    case crSizeAll: return Qt::SizeAllCursor;
-    case crHourGlass: return Qt::WaitCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
-    default: return Qt::ArrowCursor;
-  }
 }
 
 bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {

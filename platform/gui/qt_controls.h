@@ -2,7 +2,6 @@
 // to them. Included only by platform sources.
 #pragma once
 
-#include <QCursor>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QWidget>
@@ -60,8 +59,6 @@ protected:
   }
 };
 
-// The built-in shape of a cursor number, or the picture registered under it (custom_cursors.h).
-QCursor QtCursor(TCursor Cursor);
 // The control that had the focus when the mouse press being delivered began (Qt moves the
 // focus to the pressed widget first); null when none.
 TBridgedControl* ControlFocusedBeforePress();
