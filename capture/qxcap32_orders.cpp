@@ -4,7 +4,7 @@
 #include "capture/qxcap32.h"
 #include "capture/qxdib.h"
 #include "platform/graphics/bitmap.h"
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/kernel/tickcount.h"
 
 namespace {

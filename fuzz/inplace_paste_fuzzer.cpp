@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/base/sysutils.h"
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/gui/forms.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/edit/grid_edit.h"

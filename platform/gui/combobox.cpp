@@ -14,7 +14,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/dialogs.h"
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/kernel/qtext.h"
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "platform/graphics/canvas.h"
-#include "platform/gui/bridged_control.h"
-#include "platform/gui/input_codes.h"
+#include "platform/gui/qt/bridged_control.h"
+#include "platform/gui/qt/input_codes.h"
 #include "platform/base/component.h"
 #include "platform/graphics/graphics.h"
 #include "platform/kernel/messages.h"

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "platform/base/textconv.h"
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
 

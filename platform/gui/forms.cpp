@@ -16,10 +16,10 @@
 
 #include "platform/base/textconv.h"
 #include "platform/gui/dialogs.h"
-#include "platform/gui/keymap.h"
+#include "platform/gui/qt/keymap.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/custom_cursors.h"
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/kernel/qtext.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "platform/gui/forms.h"
-#include "platform/gui/keymap.h"
+#include "platform/gui/qt/keymap.h"
 
 namespace {
 

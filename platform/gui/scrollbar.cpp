@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/kernel/application.h"
 
 TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QScrollBar>()) {

@@ -11,7 +11,7 @@
 
 #include "platform/kernel/application.h"
 #include "platform/gui/forms.h"
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/graphics/qt_text.h"
 #include "platform/kernel/qtext.h"

@@ -3,7 +3,7 @@
 #include <QTreeWidget>
 
 #include "platform/kernel/application.h"
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/kernel/qtext.h"
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/kernel/application.h"
 
 // ---- TWinControl

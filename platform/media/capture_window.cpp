@@ -14,7 +14,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/gui/controls.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/tickcount.h"

@@ -4,7 +4,7 @@
 
 #include "platform/graphics/draw_text.h"
 #include "platform/gui/frame_control.h"
-#include "platform/gui/theme_parts.h"
+#include "platform/gui/qt/theme_parts.h"
 #include "ui/core/system_checks.h"
 #include "ui/style/paint_utils.h"
 

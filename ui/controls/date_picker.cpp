@@ -5,7 +5,7 @@
 #include "platform/gui/frame_control.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/paint_overlay.h"
-#include "platform/gui/theme_parts.h"
+#include "platform/gui/qt/theme_parts.h"
 
 namespace {
 

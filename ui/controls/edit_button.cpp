@@ -5,7 +5,7 @@
 #include "platform/graphics/draw_edge.h"
 #include "platform/gui/frame_control.h"
 #include "platform/gui/menus.h"
-#include "platform/gui/theme_parts.h"
+#include "platform/gui/qt/theme_parts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/gui/frame_control.h"
 #include "platform/gui/message_beep.h"
-#include "platform/gui/theme_parts.h"
+#include "platform/gui/qt/theme_parts.h"
 #include "platform/kernel/timer.h"
 #include "ui/controls/date_texts.h"
 

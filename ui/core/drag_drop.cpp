@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "platform/base/textconv.h"
-#include "platform/gui/clipboard_formats.h"
+#include "platform/gui/qt/clipboard_formats.h"
 
 namespace {
 

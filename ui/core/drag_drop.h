@@ -18,7 +18,7 @@
 #include "platform/base/strings.h"
 #include "platform/graphics/graphics.h"
 #include "platform/gui/controls.h"
-#include "platform/gui/ole_drag_drop.h"
+#include "platform/gui/qt/ole_drag_drop.h"
 
 // The formats the grid registers by name; 0 until registered (RegisterDragFormats).
 struct TDragFormats {

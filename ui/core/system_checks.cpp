@@ -1,6 +1,6 @@
 #include "ui/core/system_checks.h"
 
-#include "platform/gui/visual_styles.h"
+#include "platform/gui/qt/visual_styles.h"
 #include "platform/os/file_version.h"
 #include "platform/os/system_version.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/gui/ole_drag_drop.h"
+#include "platform/gui/qt/ole_drag_drop.h"
 #include "platform/kernel/tickcount.h"
 #include "ui/core/arrow_window.h"
 #include "ui/grid/header_drag_button.h"

@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "platform/graphics/draw_text.h"
+#include "platform/gui/qt/theme_parts.h"
+#include "platform/gui/qt/visual_styles.h"
 #include "platform/gui/scrollbar.h"
-#include "platform/gui/theme_parts.h"
-#include "platform/gui/visual_styles.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"

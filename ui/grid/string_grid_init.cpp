@@ -1,7 +1,7 @@
 #include "ui/grid/string_grid_init.h"
 
 #include "platform/base/logical_compare.h"
-#include "platform/gui/clipboard_formats.h"
+#include "platform/gui/qt/clipboard_formats.h"
 #include "ui/core/cell_text.h"
 #include "platform/gui/window_watch.h"
 #include "ui/grid/string_grid.h"

@@ -6,7 +6,7 @@
 #include "platform/base/strings.h"
 #include "platform/base/swallow.h"
 #include "platform/gui/forms.h"
-#include "platform/gui/visual_styles.h"
+#include "platform/gui/qt/visual_styles.h"
 #include "platform/kernel/messages.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/gui/theme_parts.h"
+#include "platform/gui/qt/theme_parts.h"
 
 extern bool ThemeLibraryLoaded;
 

@@ -17,7 +17,7 @@
 #include "platform/base/date_values.h"
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"

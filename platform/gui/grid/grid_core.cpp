@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/gui/grid/grids.h"
-#include "platform/gui/paint_area.h"
+#include "platform/gui/qt/paint_area.h"
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   cols_.SetDefaultSize(64);

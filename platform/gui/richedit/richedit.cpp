@@ -12,7 +12,7 @@
 #include <cmath>
 
 #include "platform/base/textconv.h"
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"

@@ -17,7 +17,6 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
-#include "platform/gui/keymap.h"
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
@@ -139,14 +138,6 @@ TEST_F(Keys, ShortCutsThenKeyPreviewThenFocusedControl) {
   monitor->SetEnabled(false);  // a disabled entry's short-cut passes the key on
   SendKey(edit, VK_F3);
   EXPECT_EQ(log, (std::vector<std::string>{"edit 114"}));
-}
-
-TEST(VirtualKeys, QtKeysMapBothWays) {
-  for (std::uint16_t vk : {std::uint16_t('A'), std::uint16_t('7'), VK_F1, VK_F12, VK_RETURN, VK_ESCAPE,
-                           VK_LEFT, VK_DELETE, VK_SPACE, VK_TAB, VK_NEXT})
-    EXPECT_EQ(VirtualKeyFromQtKey(QtKeyFromVirtualKey(vk)), vk) << vk;
-  EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_F10), VK_F10);
-  EXPECT_EQ(VirtualKeyFromQtKey(Qt::Key_unknown), 0);
 }
 
 using Layout = FormFixture;

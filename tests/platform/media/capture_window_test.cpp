@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/gui/forms.h"
 #include "platform/media/capture_window.h"
 #include "platform/media/mediastream.h"

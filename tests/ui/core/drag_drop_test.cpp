@@ -3,7 +3,7 @@
 // what it claims.
 #include "ui/core/drag_drop.h"
 
-#include "platform/gui/ole_drag_drop_qt.h"
+#include "platform/gui/qt/ole_drag_drop_qt.h"
 #include "tests/support/ui_rig.h"
 
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/gui/forms.h"
-#include "platform/gui/ole_drag_drop.h"
+#include "platform/gui/qt/ole_drag_drop.h"
 #include "tests/support/ui_rig.h"
 #include "ui/core/arrow_window.h"
 #include "ui/core/drag_drop.h"

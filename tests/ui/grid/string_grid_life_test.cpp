@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/base/strings.h"
-#include "platform/gui/clipboard_formats.h"
+#include "platform/gui/qt/clipboard_formats.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/window_watch.h"
 #include "platform/kernel/application.h"

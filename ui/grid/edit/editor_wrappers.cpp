@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_beep.h"
 #include "ui/grid/grid_options.h"

@@ -4,7 +4,7 @@
 
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/message_beep.h"
 #include "ui/core/cell_text.h"

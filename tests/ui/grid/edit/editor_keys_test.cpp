@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
 #include "ui/grid/edit/editor_wrappers.h"

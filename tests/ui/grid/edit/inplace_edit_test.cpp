@@ -2,7 +2,7 @@
 // length limit, autocomplete from the lookup list.
 #include <gtest/gtest.h>
 
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/gui/message_beep.h"
 #include "tests/support/locale_fixture.h"
 #include "tests/ui/grid/edit/edit_stage.h"

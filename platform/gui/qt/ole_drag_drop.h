@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/com_results.h"
+#include "platform/gui/qt/com_results.h"
 #include "platform/kernel/messages.h"
 
 class TBridgedControl;

@@ -1,5 +1,5 @@
-#include "platform/gui/ole_drag_drop.h"
-#include "platform/gui/ole_drag_drop_qt.h"
+#include "platform/gui/qt/ole_drag_drop.h"
+#include "platform/gui/qt/ole_drag_drop_qt.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -19,8 +19,8 @@
 
 #include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
-#include "platform/gui/clipboard_formats.h"
-#include "platform/gui/bridged_control.h"
+#include "platform/gui/qt/clipboard_formats.h"
+#include "platform/gui/qt/bridged_control.h"
 #include "platform/kernel/qtext.h"
 
 namespace {

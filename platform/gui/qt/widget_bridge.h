@@ -6,7 +6,7 @@
 #include <QPaintEvent>
 #include <QWidget>
 
-#include "platform/gui/bridged_control.h"
+#include "platform/gui/qt/bridged_control.h"
 
 // The link from a widget back to its control. A widget in the client role is the inner area of a
 // form: it paints the form and passes mouse and focus events, but not geometry.

@@ -1,4 +1,4 @@
-#include "platform/gui/theme_parts.h"
+#include "platform/gui/qt/theme_parts.h"
 
 #include <QApplication>
 #include <QPainter>

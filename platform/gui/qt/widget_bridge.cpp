@@ -1,6 +1,6 @@
 // The Qt bridge of the control model: Qt events into control dispatches, widget disposal and
 // the shift-state translation.
-#include "platform/gui/qt_controls.h"
+#include "platform/gui/qt/widget_bridge.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -12,7 +12,7 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
-#include "platform/gui/paint_area.h"
+#include "platform/gui/qt/paint_area.h"
 #include "platform/kernel/qtext.h"
 
 namespace {

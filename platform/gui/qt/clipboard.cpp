@@ -1,4 +1,4 @@
-#include "platform/gui/clipboard.h"
+#include "platform/gui/qt/clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/graphics/graphics.h"
-#include "platform/gui/input_codes.h"
+#include "platform/gui/qt/input_codes.h"
 
 class QWidget;
 

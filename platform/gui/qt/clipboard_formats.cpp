@@ -1,4 +1,4 @@
-#include "platform/gui/clipboard_formats.h"
+#include "platform/gui/qt/clipboard_formats.h"
 
 #include <QApplication>
 #include <QClipboard>

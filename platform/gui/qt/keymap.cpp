@@ -1,7 +1,7 @@
 // Virtual-key codes to Qt keys and back.
-#include "platform/gui/keymap.h"
+#include "platform/gui/qt/keymap.h"
 
-#include "platform/gui/input_codes.h"
+#include "platform/gui/qt/input_codes.h"
 
 #include <Qt>
 

@@ -1,4 +1,4 @@
-#include "platform/gui/paint_area.h"
+#include "platform/gui/qt/paint_area.h"
 
 namespace {
 thread_local TRect current;

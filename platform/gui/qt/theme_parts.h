@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "platform/graphics/graphics.h"
-#include "platform/gui/com_results.h"
-#include "platform/gui/visual_styles.h"
+#include "platform/gui/qt/com_results.h"
+#include "platform/gui/qt/visual_styles.h"
 #include "platform/kernel/messages.h"
 
 class TCanvas;
@@ -32,7 +32,7 @@ HRESULT DrawThemeBackground(HTHEME Theme, TCanvas* Canvas, int PartId, int State
 HRESULT GetThemePartSize(HTHEME Theme, TCanvas* Canvas, int PartId, int StateId, const TRect* Rect, int Kind,
                          TSize* Size);
 bool IsThemePartDefined(HTHEME Theme, int PartId, int StateId);
-// IsThemeActive: platform/gui/visual_styles.h.
+// IsThemeActive: platform/gui/qt/visual_styles.h.
 bool IsAppThemed();
 // The style's name, at most MaxChars - 1 characters and a terminating zero.
 HRESULT GetCurrentThemeName(char16_t* FileName, int MaxChars, char16_t* ColorBuff, int MaxColorChars,

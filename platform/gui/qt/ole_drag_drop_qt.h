@@ -6,7 +6,7 @@
 
 #include <QMimeData>
 
-#include "platform/gui/ole_drag_drop.h"
+#include "platform/gui/qt/ole_drag_drop.h"
 
 // The formats of the mime data as ready blocks (see ole_drag_drop.h for the mapping).
 std::shared_ptr<TBlockDataObject> DataObjectOfMimeData(const QMimeData* Mime);

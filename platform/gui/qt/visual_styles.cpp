@@ -1,0 +1,3 @@
+#include "platform/gui/qt/visual_styles.h"
+
+bool IsThemeActive() { return true; }

@@ -1,3 +1,0 @@
-#include "platform/gui/visual_styles.h"
-
-bool IsThemeActive() { return true; }
