@@ -47,10 +47,28 @@ std::uint32_t TVsMCustomBitmap::Now() const { return TickCount(); }
 void TVsMCustomBitmap::Reallocate() {
   pixelsDirty_ = true;
   const std::size_t count = GetPixelCount();
-  if (count != pixels_.size()) {
+  if (foreign_) {
+    foreign_.reset();
+    pixels_.assign(count, 0);
+    if (smoothImage_) ResetAverage();
+  } else if (count != pixels_.size()) {
     pixels_.resize(count, 0);
     if (smoothImage_) ResetAverage();
   }
+}
+
+void TVsMCustomBitmap::AdoptPixels(std::shared_ptr<std::uint32_t> Pixels, int W, int H) {
+  if (!Pixels || W <= 0 || H <= 0) {
+    SetSize(0, 0);
+    return;
+  }
+  const bool resized = W != width_ || H != height_;
+  width_ = W;
+  height_ = H;
+  foreign_ = std::move(Pixels);
+  pixels_ = {};
+  pixelsDirty_ = true;
+  if (resized && smoothImage_) ResetAverage();
 }
 
 void TVsMCustomBitmap::SetSize(int W, int H) {
@@ -75,7 +93,7 @@ void TVsMCustomBitmap::SetHeight(int H) {
 void TVsMCustomBitmap::FillBytes(std::size_t PixelIndex, std::size_t ByteCount, std::uint8_t Value) {
   const std::size_t start = std::min(PixelIndex * 4, GetDataSize());
   ByteCount = std::min(ByteCount, GetDataSize() - start);
-  std::memset(reinterpret_cast<std::uint8_t*>(pixels_.data()) + start, Value, ByteCount);
+  std::memset(reinterpret_cast<std::uint8_t*>(Data()) + start, Value, ByteCount);
   pixelsDirty_ = true;
   if (smoothImage_) ResetAverage();
 }
@@ -83,7 +101,7 @@ void TVsMCustomBitmap::FillBytes(std::size_t PixelIndex, std::size_t ByteCount, 
 void TVsMCustomBitmap::Fill(std::uint8_t Value) {
   if (IsEmpty()) return;
   pixelsDirty_ = true;
-  std::memset(pixels_.data(), Value, GetDataSize());
+  std::memset(Data(), Value, GetDataSize());
   if (smoothImage_) ResetAverage();
 }
 
@@ -110,7 +128,7 @@ bool TVsMCustomBitmap::LoadFromBits(int BitsPerPixel, int W, int H, const void* 
   switch (BitsPerPixel) {
     case 32:
       if (!BottomUp) {
-        std::memcpy(pixels_.data(), src, GetDataSize());
+        std::memcpy(Data(), src, GetDataSize());
         break;
       }
       for (int y = 0; y < H; ++y) {
@@ -167,11 +185,11 @@ void TVsMCustomBitmap::CopyFrom(const TVsMCustomBitmap& Source) {
   if (&Source == this) return;
   pixelsDirty_ = true;
   SetSize(Source.width_, Source.height_);
-  if (pixels_.empty()) return;
+  if (GetPixelCount() == 0) return;
   if (smoothImage_)
     SmoothFrame(Source);
   else
-    std::memcpy(pixels_.data(), Source.pixels_.data(), GetDataSize());
+    std::memcpy(Data(), Source.Data(), GetDataSize());
 }
 
 void TVsMCustomBitmap::SwapPixels(TVsMCustomBitmap& Other) {
@@ -179,6 +197,7 @@ void TVsMCustomBitmap::SwapPixels(TVsMCustomBitmap& Other) {
   std::swap(width_, Other.width_);
   std::swap(height_, Other.height_);
   pixels_.swap(Other.pixels_);
+  foreign_.swap(Other.foreign_);
   pixelsDirty_ = Other.pixelsDirty_ = true;
 }
 
@@ -242,7 +261,7 @@ void TVsMCustomBitmap::CopyRect(const TRect& DestRect, TVsMCustomBitmap& Source,
   }
   const double xs = static_cast<double>(sw) / dw, ys = static_cast<double>(sh) / dh;
   const bool reduce = xs >= 1 && ys >= 1;
-  const std::uint32_t* src = Source.pixels_.data();
+  const std::uint32_t* src = Source.Data();
   for (int k = 0; k < dh; ++k) {
     const long long row = s.Top + std::min<long long>(Near(k * ys), sh - 1);
     const long long rowStart = row * Source.width_ + s.Left;
@@ -314,8 +333,8 @@ void TVsMCustomBitmap::SmoothFrame(const TVsMCustomBitmap& Frame) {
     ++smoothCount_;
   }
   const std::size_t count = GetPixelCount();
-  const std::uint32_t* in = Frame.pixels_.data();
-  std::uint32_t* out = pixels_.data();
+  const std::uint32_t* in = Frame.Data();
+  std::uint32_t* out = Data();
   auto takeFrame = [&] {
     for (std::size_t i = 0; i < count; ++i)
       for (int ch = 0; ch < 4; ++ch) smoothSums_[i][ch] = Byte(in[i], ch);
@@ -331,7 +350,7 @@ void TVsMCustomBitmap::SmoothFrame(const TVsMCustomBitmap& Frame) {
   std::uint32_t* oldest = nullptr;
   if (full) {
     std::rotate(smoothFrames_.begin(), smoothFrames_.begin() + 1, smoothFrames_.begin() + 3);
-    oldest = smoothFrames_[2]->pixels_.data();
+    oldest = smoothFrames_[2]->Data();
   }
   const unsigned divisor = static_cast<unsigned>(smoothCount_);
   for (std::size_t i = 0; i < count && !sceneChange; ++i) {

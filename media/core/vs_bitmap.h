@@ -47,10 +47,13 @@ public:
   void SetWidth(int W);
   void SetHeight(int H);
   // Row Y (no range check).
-  std::uint32_t* ScanLine(int Y) { return pixels_.data() + static_cast<std::size_t>(Y) * width_; }
-  const std::uint32_t* ScanLine(int Y) const { return pixels_.data() + static_cast<std::size_t>(Y) * width_; }
-  std::uint32_t* Pixels() { return pixels_.data(); }
-  const std::uint32_t* Pixels() const { return pixels_.data(); }
+  std::uint32_t* ScanLine(int Y) { return Data() + static_cast<std::size_t>(Y) * width_; }
+  const std::uint32_t* ScanLine(int Y) const { return Data() + static_cast<std::size_t>(Y) * width_; }
+  std::uint32_t* Pixels() { return Data(); }
+  const std::uint32_t* Pixels() const { return Data(); }
+  // Takes over a buffer of W x H pixels (rows top-down without gaps) that nobody else writes,
+  // instead of copying it; Pixels keeps its owner alive until the bitmap is resized or freed.
+  void AdoptPixels(std::shared_ptr<std::uint32_t> Pixels, int W, int H);
   std::uint32_t Pixel(int X, int Y) const { return ScanLine(Y)[X]; }
 
   void FillBytes(std::size_t PixelIndex, std::size_t ByteCount, std::uint8_t Value);
@@ -125,7 +128,12 @@ protected:
 private:
   int width_ = 0;
   int height_ = 0;
+  std::uint32_t* Data() { return foreign_ ? foreign_.get() : pixels_.data(); }
+  const std::uint32_t* Data() const { return foreign_ ? foreign_.get() : pixels_.data(); }
+
   std::vector<std::uint32_t> pixels_;
+  // An adopted buffer, used instead of pixels_ while set.
+  std::shared_ptr<std::uint32_t> foreign_;
   bool smoothImage_ = false;
   std::vector<std::unique_ptr<TVsMCustomBitmap>> smoothFrames_;
   std::vector<std::array<std::uint16_t, 4>> smoothSums_;

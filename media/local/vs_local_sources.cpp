@@ -16,6 +16,12 @@ public:
   bool Grab(const TRect& Area, int Width, int Height, std::uint32_t* Into) override {
     return GrabScreenRect(Area, Width, Height, Into);
   }
+  bool GrabFrame(const TRect& Area, int Width, int Height, TVsMCustomBitmap& Frame) override {
+    std::shared_ptr<std::uint32_t> pixels = GrabScreenPixels(Area, Width, Height);
+    if (!pixels) return false;
+    Frame.AdoptPixels(std::move(pixels), Width, Height);
+    return true;
+  }
 };
 
 // Rounded to the nearest integer, ties to even.
@@ -195,8 +201,7 @@ void TVsDesktop::ProduceFrame() {
   int outW = 0, outH = 0;
   ZoomedSize(srcW, srcH, zoomPercent_, outW, outH);
   if (outW <= 0 || outH <= 0) return;
-  frame_.SetSize(outW, outH);
-  if (!screen_.Grab(area, outW, outH, frame_.Pixels())) return;
+  if (!screen_.GrabFrame(area, outW, outH, frame_)) return;
   frame_.MarkPixelsChanged();
   if (brightness_ != 128 || contrast_ != 128) AdjustBrightnessContrast(frame_, brightness_, contrast_);
   Deliver("Desktop");

@@ -28,6 +28,12 @@ public:
   virtual bool MainWindowRect(TRect& Rect) = 0;
   // Width x Height pixels (blue, green, red, 255) of Area into Into.
   virtual bool Grab(const TRect& Area, int Width, int Height, std::uint32_t* Into) = 0;
+  // The same into Frame, which takes Width x Height; a screen that can hand its picture over
+  // without a copy does so.
+  virtual bool GrabFrame(const TRect& Area, int Width, int Height, TVsMCustomBitmap& Frame) {
+    Frame.SetSize(Width, Height);
+    return Grab(Area, Width, Height, Frame.Pixels());
+  }
 };
 TVsScreenAccess& PlatformScreenAccess();
 

@@ -56,9 +56,12 @@ bool MainWindowRect(TRect& Result) {
   return ok;
 }
 
-bool GrabScreenRect(const TRect& Area, int OutWidth, int OutHeight, std::uint32_t* Into) {
+namespace {
+
+// Area as an OutWidth x OutHeight picture in 32-bit pixels; null image when it cannot be had.
+QImage GrabImage(const TRect& Area, int OutWidth, int OutHeight) {
   const int w = Area.Right - Area.Left, h = Area.Bottom - Area.Top;
-  if (w <= 0 || h <= 0 || OutWidth <= 0 || OutHeight <= 0 || !Into) return false;
+  if (w <= 0 || h <= 0 || OutWidth <= 0 || OutHeight <= 0) return {};
   QImage image;
   OnGuiThread([&] {
     const QRect want(Area.Left, Area.Top, w, h);
@@ -83,10 +86,19 @@ bool GrabScreenRect(const TRect& Area, int OutWidth, int OutHeight, std::uint32_
     p.end();
     image = std::move(whole);
   });
-  if (image.isNull()) return false;
+  if (image.isNull()) return image;
   if (image.width() != OutWidth || image.height() != OutHeight)
     image = image.scaled(OutWidth, OutHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (image.format() != QImage::Format_RGB32) image = image.convertToFormat(QImage::Format_RGB32);
+  return image;
+}
+
+}  // namespace
+
+bool GrabScreenRect(const TRect& Area, int OutWidth, int OutHeight, std::uint32_t* Into) {
+  if (!Into) return false;
+  const QImage image = GrabImage(Area, OutWidth, OutHeight);
+  if (image.isNull()) return false;
   const std::size_t row = static_cast<std::size_t>(OutWidth) * 4;
   auto* out = reinterpret_cast<std::uint8_t*>(Into);
   if (static_cast<std::size_t>(image.bytesPerLine()) == row)
@@ -94,4 +106,12 @@ bool GrabScreenRect(const TRect& Area, int OutWidth, int OutHeight, std::uint32_
   else
     for (int y = 0; y < OutHeight; ++y) std::memcpy(out + row * static_cast<std::size_t>(y), image.constScanLine(y), row);
   return true;
+}
+
+std::shared_ptr<std::uint32_t> GrabScreenPixels(const TRect& Area, int OutWidth, int OutHeight) {
+  auto image = std::make_shared<QImage>(GrabImage(Area, OutWidth, OutHeight));
+  if (image->isNull()) return nullptr;
+  // 32-bit rows never have gaps. The image is its buffer's only owner: bits() copies nothing.
+  auto* pixels = reinterpret_cast<std::uint32_t*>(image->bits());
+  return std::shared_ptr<std::uint32_t>(image, pixels);
 }

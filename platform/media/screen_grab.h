@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -23,3 +24,6 @@ bool MainWindowRect(TRect& Rect);
 // smoothed when the sizes differ. Parts of the area outside every screen come back black. False,
 // and nothing written, for an empty area or size.
 bool GrabScreenRect(const TRect& Area, int OutWidth, int OutHeight, std::uint32_t* Into);
+// The same picture in a buffer of its own (OutHeight rows of OutWidth pixels), handed over
+// without a copy; null for an empty area or size.
+std::shared_ptr<std::uint32_t> GrabScreenPixels(const TRect& Area, int OutWidth, int OutHeight);

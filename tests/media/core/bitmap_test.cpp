@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
@@ -202,4 +203,38 @@ TEST(VsBitmap, PlatformBitmapBridgeKeepsBothSidesInStep) {
   fromGrey.LoadFromBitmap(grey, true);  // bottom-up: bitmap row 1 becomes row 0
   EXPECT_EQ(fromGrey.Pixel(0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(fromGrey.Pixel(0, 1) & 0xFF000000u, 0xFF000000u);
+}
+
+TEST(VsBitmap, AnAdoptedBufferIsUsedInPlaceUntilTheSizeChanges) {
+  std::shared_ptr<std::uint32_t> buffer(new std::uint32_t[6]{1, 2, 3, 4, 5, 6}, std::default_delete<std::uint32_t[]>());
+  std::uint32_t* raw = buffer.get();
+  TVsMBitmap b(8, 8);
+  b.AdoptPixels(buffer, 3, 2);
+  EXPECT_EQ(b.Width(), 3);
+  EXPECT_EQ(b.Height(), 2);
+  EXPECT_EQ(b.Pixels(), raw);  // no copy
+  EXPECT_EQ(b.Pixel(2, 1), 6u);
+  b.ScanLine(1)[0] = 40;
+  EXPECT_EQ(raw[3], 40u);
+  EXPECT_EQ(buffer.use_count(), 2);
+
+  // Copies and swaps carry the pixels, not the buffer.
+  TVsMBitmap copy;
+  copy.CopyFrom(b);
+  EXPECT_NE(copy.Pixels(), raw);
+  EXPECT_EQ(copy.Pixel(0, 1), 40u);
+  TVsMBitmap other(3, 2);
+  other.SwapPixels(b);
+  EXPECT_EQ(other.Pixels(), raw);
+  EXPECT_EQ(b.Pixel(0, 0), 0xFFFFFFFFu);
+  // The same size keeps writing into the buffer; another size lets it go.
+  other.SetSize(3, 2);
+  EXPECT_EQ(other.Pixels(), raw);
+  other.SetSize(4, 2);
+  EXPECT_EQ(buffer.use_count(), 1);
+  EXPECT_EQ(other.GetDataSize(), 32u);
+  other.Fill(0);
+  // Nothing to adopt empties the bitmap.
+  other.AdoptPixels(nullptr, 3, 2);
+  EXPECT_TRUE(other.IsEmpty());
 }

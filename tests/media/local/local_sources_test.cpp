@@ -243,6 +243,14 @@ TEST(LocalSources, PlatformGrabSeesAShownWindow) {
   ASSERT_TRUE(GrabScreenRect(area, 20, 15, pixels.data()));
   EXPECT_EQ(pixels[7 * 20 + 10], 0xFFE08020u);
   EXPECT_FALSE(GrabScreenRect({0, 0, 0, 10}, 10, 10, pixels.data()));
+  // A camera frame takes the grabbed picture over as it is.
+  TVsMBitmap frame(5, 5);
+  ASSERT_TRUE(PlatformScreenAccess().GrabFrame(area, 40, 30, frame));
+  EXPECT_EQ(frame.Width(), 40);
+  EXPECT_EQ(frame.Height(), 30);
+  EXPECT_EQ(frame.Pixel(20, 15), 0xFFE08020u);
+  EXPECT_EQ(GrabScreenPixels({0, 0, 0, 10}, 10, 10), nullptr);
+  EXPECT_FALSE(PlatformScreenAccess().GrabFrame({0, 0, 0, 10}, 10, 10, frame));
   EXPECT_FALSE(ScreenMonitors().empty());
   EXPECT_GT(VirtualDesktopRect().Right, 0);
 }
