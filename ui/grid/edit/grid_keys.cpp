@@ -2,6 +2,8 @@
 // fixed and read-only cells, control cells with Space, Tab advance, clipboard short cuts, row
 // insertion and deletion, select-all; whether a typed character starts editing; opening the
 // editor on Enter and F2 release in range-select-and-edit mode.
+#include <algorithm>
+
 #include "platform/gui/forms.h"
 #include "platform/gui/key_state.h"
 #include "ui/core/cell_text.h"
@@ -169,20 +171,61 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
   }
 
   // Home and End by the navigation setting.
-  if ((key == VK_HOME || key == VK_END) && nav->HomeEndKey() == heFirstLastCell && !ctrl &&
-      !(key == VK_END && shiftDown)) {
-    if (key == VK_HOME)
-      g.MoveColRow(g.FixedCols(), g.FixedRows(), true, true);
-    else
-      g.MoveColRow(g.ColCount() - 1, g.RowCount() - 1, true, true);
-    g.SnapToBaseCell();
-    if (g.OnKeyDown) {
-      std::uint16_t k = key;
-      g.OnKeyDown(&g, k, shift);
+  if (key == VK_HOME || key == VK_END) {
+    const THomeEndAction action = nav->HomeEndKey();
+    const bool rowSelect = (g.Options() & goRowSelect) != 0;
+    const bool oneFixedRow = g.FixedRowAlways && g.RowCount() == 1;
+    const int firstCol = GetFirstColumn();
+    // The first column of a row that may be entered, never left of the fixed columns.
+    auto firstEnterable = [&](int ARow) { return std::max(FirstEnterableCol(ARow), g.FixedCols()); };
+    auto finish = [&] {
+      g.SnapToBaseCell();
+      if (g.OnKeyDown) {
+        std::uint16_t fired = key;
+        g.OnKeyDown(&g, fired, shift);
+      }
+      NotifySelectionChange();
+      Message.Result = 0;
+    };
+    if (action == heFirstLastCell && !ctrl && !(key == VK_END && shiftDown)) {
+      if (key == VK_HOME)
+        g.MoveColRow(g.FixedCols(), g.FixedRows(), true, true);
+      else
+        g.MoveColRow(g.ColCount() - 1, g.RowCount() - 1, true, true);
+      finish();
+      return;
     }
-    NotifySelectionChange();
-    Message.Result = 0;
-    return;
+    if (action == heFirstLastColumn && ctrl && key == VK_HOME) {
+      g.MoveColRow(firstEnterable(g.FixedRows()), g.FixedRows(), true, true);
+      g.SetLeftCol(firstCol);
+      finish();
+      return;
+    }
+    if (((action == heFirstLastRow && !ctrl) || (key == VK_END && (rowSelect || mouse->DisjunctRowSelect()) && !ctrl)) &&
+        !oneFixedRow) {
+      const int target = key == VK_HOME ? g.FixedRows() : LastVisibleRow();
+      if (shiftDown) {
+        g.SetSelection(TGridRect{0, std::min(row, target), g.ColCount() - 1, std::max(row, target)});
+      } else {
+        g.MoveColRow(col, target, true, true);
+      }
+      finish();
+      return;
+    }
+    if (action == heFirstLastColumn && !rowSelect && !ctrl && !oneFixedRow) {
+      if (shiftDown) {
+        const int edge = key == VK_HOME ? g.FixedCols() : g.ColCount() - g.FixedRightCols() - 1;
+        g.SetSelection(TGridRect{std::min(col, edge), row, std::max(col, edge), row});
+        g.RepaintRow(row);
+      } else if (key == VK_HOME) {
+        g.MoveColRow(firstEnterable(row), row, true, true);
+        g.SetLeftCol(firstCol);
+      } else {
+        g.MoveColRow(LastVisibleCol(), row, true, true);
+      }
+      finish();
+      return;
+    }
   }
 
   // Tab walks the grid; the engine never sees it.

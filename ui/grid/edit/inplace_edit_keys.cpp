@@ -243,19 +243,15 @@ bool TQvInplaceEdit::WalkToCell(bool Left) {
 void TQvInplaceEdit::KeyUp(std::uint16_t& Key, TShiftState Shift) {
   TQvStringGrid& g = Grid();
   const bool walk = g.Navigation()->CursorWalkEditor() && Shift == 0 && Key == lastKey_;
-  if (walk && Key == VK_LEFT && SelLength() == 0 && keyDownCaret_ == 0 && SelStart() == 0) {
+  const bool walkLeft = walk && Key == VK_LEFT && SelLength() == 0 && keyDownCaret_ == 0 && SelStart() == 0;
+  const bool walkRight = walk && Key == VK_RIGHT &&
+                         (keyDownSelStart_ >= static_cast<int>(Text().size()) ||
+                          (keyDownSelLength_ > 0 && keyDownSelLength_ == static_cast<int>(Text().size())));
+  if (walkLeft || walkRight) {
+    // A valid text walks into the neighbour cell: with the editor open there (as after Enter)
+    // or with the grid focused.
     Key = 0;
-    if (WalkToCell(true)) {
-      if (g.Navigation()->CursorWalkAlwaysEdit())
-        Key = VK_RETURN;
-      else if (g.CanFocus())
-        g.SetFocus();
-    }
-  } else if (walk && Key == VK_RIGHT &&
-             (keyDownSelStart_ >= static_cast<int>(Text().size()) ||
-              (keyDownSelLength_ > 0 && keyDownSelLength_ == static_cast<int>(Text().size())))) {
-    Key = 0;
-    if (WalkToCell(false)) {
+    if (WalkToCell(walkLeft)) {
       if (g.Navigation()->CursorWalkAlwaysEdit())
         Key = VK_RETURN;
       else if (g.CanFocus())

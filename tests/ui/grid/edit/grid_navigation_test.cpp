@@ -272,3 +272,42 @@ TEST(IncrementalGoto, WithEditingOnTypingNeverJumps) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HomeEndCase {
+  THomeEndAction action;
+  std::uint16_t key;
+  TShiftState shift;
+  TPoint to;
+};
+
+TEST(GridKeys, HomeAndEndByTheirSetting) {
+  const HomeEndCase cases[] = {
+      {heFirstLastColumn, VK_HOME, 0, {1, 3}},          {heFirstLastColumn, VK_END, 0, {4, 3}},
+      {heFirstLastColumn, VK_HOME, ssCtrl, {1, 1}},     {heFirstLastRow, VK_HOME, 0, {3, 1}},
+      {heFirstLastRow, VK_END, 0, {3, 5}},              {heFirstLastCell, VK_HOME, 0, {1, 1}},
+      {heFirstLastCell, VK_END, 0, {4, 5}},
+  };
+  for (const HomeEndCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.action) + " " + std::to_string(c.key) + " " + std::to_string(c.shift));
+    EditStage stage;
+    stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+    stage.grid->Navigation()->SetHomeEndKey(c.action);
+    stage.grid->MoveColRow(3, 3, true, true);
+    stage.Show();
+    stage.Key(c.key, c.shift);
+    EXPECT_EQ(Current(stage), c.to);
+  }
+}
+
+TEST(GridKeys, ShiftHomeSelectsTheRowToTheFirstColumn) {
+  EditStage stage;
+  stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+  stage.grid->MoveColRow(3, 2, true, true);
+  stage.Show();
+  stage.Key(VK_HOME, ssShift);
+  EXPECT_EQ(stage.grid->Selection(), (TGridRect{1, 2, 3, 2}));
+}
+
+}  // namespace
