@@ -252,8 +252,8 @@ void TCustomEdit::SwitchTextBox(bool FromLines) {
   if (!FromLines) {
     if (lines_ == nullptr) {
       lines_ = new QvEditLines(line);
-      QObject::connect(lines_, &QPlainTextEdit::textChanged, [this] {
-        if (LinesWidget() != nullptr && !lines_->Setting()) SafeCall([this] { TakeWidgetText(); });
+      QObject::connect(lines_, &QPlainTextEdit::textChanged, [this, alive = LivenessToken()] {
+        if (*alive && LinesWidget() != nullptr && !lines_->Setting()) SafeCall([this] { TakeWidgetText(); });
       });
     }
     lines_->setReadOnly(readOnly_);

@@ -220,4 +220,9 @@ TEST_F(LinesFixture, FormatRectPlacesTheLinesAndTheMouseFindsThem) {
   EXPECT_EQ(downs[0].Y, at.Y);
   EXPECT_EQ(edit->LineFromChar(), 1);
   EXPECT_EQ(edit->LineIndex(), 5);
+  // The edit's colour fills the lines' area.
+  edit->SetColor(clYellow);
+  Application->ProcessMessages();
+  const ControlPicture picture(edit);
+  EXPECT_EQ(picture.Pixel(edit->ClientWidth() - 8, edit->ClientHeight() - 8), clYellow);
 }
