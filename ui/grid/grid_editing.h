@@ -35,6 +35,7 @@ public:
   virtual void KeyPress(char& Key) { InheritedKeyPress(Key); }
   virtual void Click() { InheritedClick(); }
   virtual void DblClick() { InheritedDblClick(); }
+  virtual void RightButtonDown(TShiftState Shift, int X, int Y) { InheritedMouseDown(mbRight, Shift, X, Y); }
   virtual void DoEnter() { InheritedDoEnter(); }
   virtual void DoExit() { InheritedDoExit(); }
   // The grid's window procedure offers every message here first; true when it was taken (the

@@ -1088,6 +1088,8 @@ protected:
   void KeyPress(char& Key) override;
   void Click() override;
   void DblClick() override;
+  // The right button's press goes to the editing (RightButtonDown).
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void ColWidthsChanged() override;

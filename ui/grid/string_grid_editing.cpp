@@ -84,6 +84,13 @@ void TQvStringGrid::Click() {
     TBaseGrid::Click();
 }
 
+void TQvStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (Button == mbRight && editing_)
+    editing_->RightButtonDown(Shift, X, Y);
+  else
+    TBaseGrid::MouseDown(Button, Shift, X, Y);
+}
+
 void TQvStringGrid::DblClick() {
   if (editing_)
     editing_->DblClick();

@@ -46,6 +46,9 @@ public:
   bool WndProc(TMessage& Message) override;
   // ==== focus, the tick timer and the double click (grid_window.cpp)
   void DblClick() override;
+  // The right button's press: with SelectOnRightClick the cell becomes current first; then
+  // OnRightClickCell.
+  void RightButtonDown(TShiftState Shift, int X, int Y) override;
   void WMSetFocus(TMessage& Message);
   // One tick of the grid's 500 ms timer: hovering and blinking.
   void TickTimer();

@@ -95,3 +95,31 @@ void TGridEditCycle::DblClick() {
   if (grid_.OnDblClickCell) grid_.OnDblClickCell(&grid_, row, col);
   selectionBypass_ = false;
 }
+
+void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
+  InheritedMouseDown(mbRight, Shift, X, Y);
+  int col = -1, row = -1;
+  grid_.MouseToCell(X, Y, col, row);
+  TMouseActions& ma = *grid_.MouseActions();
+  if (ma.SelectOnRightClick() && col >= 0 && col < grid_.FixedCols() && ma.RowSelect() && row >= 0) {
+    if (grid_.OnMouseDown) grid_.OnMouseDown(&grid_, mbLeft, Shift, X, Y);
+    grid_.SetCurrentRow(row);
+    grid_.DoClickCell(grid_.FixedCols(), row);
+    return;
+  }
+  if (ma.SelectOnRightClick() && col >= grid_.FixedCols() && row >= grid_.FixedRows()) {
+    const TGridRect sel = grid_.Selection();
+    const bool selected = col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom;
+    if (ma.SelectOnRightClickNewSelectionOnly() && selected) return;
+    const int real = grid_.DisplToRealCol(col);
+    if (!grid_.IsControlCell(real, row)) {
+      if (grid_.OnRightClickCell) grid_.SelectSingleCell(col, row);
+      else ClickCell(col, row, true);
+    }
+    if (col != grid_.Col() || row != grid_.Row()) {
+      const TPoint base = grid_.GetBaseCell(real, row);
+      grid_.MoveColRow(grid_.RealToDisplCol(base.X), base.Y, true, true);
+    }
+  }
+  if (grid_.OnRightClickCell) grid_.OnRightClickCell(&grid_, row, col);
+}

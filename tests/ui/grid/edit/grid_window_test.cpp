@@ -110,4 +110,26 @@ TEST(GridDoubleClick, TheCellUnderTheMouseIsReported) {
   EXPECT_EQ(row, 3);
 }
 
+TEST(GridRightClick, TheCellBecomesCurrentWithSelectOnRightClickAndIsReportedEitherWay) {
+  for (bool select : {false, true}) {
+    SCOPED_TRACE(select);
+    EditStage stage;
+    stage.grid->MouseActions()->SetSelectOnRightClick(select);
+    stage.Show();
+    int col = -1, row = -1;
+    stage.grid->OnRightClickCell = [&](TObject*, int ARow, int ACol) {
+      col = ACol;
+      row = ARow;
+    };
+    const TRect r = stage.grid->CellRect(3, 4);
+    stage.grid->DispatchMouseDown(mbRight, 0, r.Left + 5, r.Top + 5, false);
+    stage.grid->DispatchMouseUp(mbRight, 0, r.Left + 5, r.Top + 5);
+    Application->ProcessMessages();
+    EXPECT_EQ(col, 3);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(stage.grid->Col(), select ? 3 : 1);
+    EXPECT_EQ(stage.grid->Row(), select ? 4 : 1);
+  }
+}
+
 }  // namespace
