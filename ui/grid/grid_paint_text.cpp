@@ -52,14 +52,15 @@ std::vector<std::string> SplitLines(const std::string& Text) {
 }  // namespace
 
 int DrawGridHTML(TCanvas& Canvas, const std::string& Text, const TRect& R, TColor LinkColor, bool WordWrap,
-                 bool MeasureOnly, HWND Window, double Scale, int* Height) {
+                 bool MeasureOnly, HWND Window, double Scale, int* Height, TCustomImageList* Images,
+                 TPictureContainer* Container) {
   std::string anchor, plain, focusAnchor, title, controlId, controlValue, controlType;
   int width = 0, height = 0, anchors = 0, mouseAnchor = -1;
   TRect hover{}, controlRect{};
-  DrawHTMLMarkup(&Canvas, Text, R, nullptr, R.Left, R.Top, -1, -1, 1, false, MeasureOnly, false, false, false, false,
+  DrawHTMLMarkup(&Canvas, Text, R, Images, R.Left, R.Top, -1, -1, 1, false, MeasureOnly, false, false, false, false,
                  WordWrap, false, "", 1.0, LinkColor, clNone, clNone, static_cast<TColor>(0x808080), anchor, plain,
                  focusAnchor, title, width, height, anchors, mouseAnchor, hover, controlRect, controlId, controlValue,
-                 controlType, nullptr, nullptr, Window, Scale, bdLeftToRight);
+                 controlType, nullptr, Container, Window, Scale, bdLeftToRight);
   if (Height) *Height = height;
   return width;
 }
@@ -391,6 +392,13 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   }
 
   const bool sortCell = IsSortIndicatorCell(P.Col, P.Row);
+  // 7. A merged cell reaching down over the sort row of the sort column leaves room for the mark.
+  {
+    TSortSettings& ss = *SortSettings();
+    const TPoint span = GetCellSpan(P.Col, P.Row);
+    if (ss.Show() && ss.Column() == P.Col && span.Y > 0 && P.Row <= ss.Row() && ss.Row() <= P.Row + span.Y)
+      r.Right -= 12;
+  }
   auto sortY = [&](const TRect& tr) {
     return P.VAlign == vtaTop ? tr.Top + 8 : P.VAlign == vtaBottom ? tr.Bottom - 8 : (tr.Top + tr.Bottom) / 2;
   };
@@ -398,7 +406,8 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     if (P.FilterGlyph) r.Right -= 18;
     r.Left -= 1;
     if (sortCell) r.Right -= 10;
-    const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr);
+    const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr, gridImages_,
+                               pictureContainer_);
     P.TextWidth = w + 2;
     if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), MirroredX(P.Rect, r.Right + 2, 0));
     return;

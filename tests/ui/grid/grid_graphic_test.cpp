@@ -498,6 +498,10 @@ TEST(GridGraphic, ContainerPicturesAndMarkedUpButtonCaptions) {
   g.SetCells(2, 1, "unknown");  // no picture of that name: the text shows
   ControlPicture missing(&g);
   EXPECT_EQ(missing.Count(clRed, c), 0);
+  // Mini-HTML of a cell shows the container's pictures too.
+  g.SetCells(3, 1, "<img src=\"logo\">");
+  ControlPicture html(&g);
+  EXPECT_GE(html.Count(clRed, s.Cell(3, 1)), 99);
 
   // A button caption with markup shows its text, not its tags.
   auto ink = [&](int row, const std::string& caption) {
