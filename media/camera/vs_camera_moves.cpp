@@ -1,6 +1,7 @@
 // Pan/tilt moves of the camera: per-direction state, the vendor's move and stop requests, the
 // web camera's steps and the 100 ms repeat of cameras that move one step per request.
 #include <algorithm>
+#include <functional>
 
 #include "media/camera/vs_cam_vendor.h"
 #include "media/camera/vs_camera.h"
@@ -202,6 +203,19 @@ void TVsCamera::MoveDone(TObject* Thread) {
   const std::uint8_t code = command->CommandCode();
   if (commandMode_ == vssmNoWait && Thread == commandThread_) commandThread_ = nullptr;
   LeaveBusy();
+  auto forEachPart = [&](const std::function<void(std::uint8_t)>& Fn) {
+    if (IsDirection(code)) {
+      Fn(code);
+    } else if (IsDiagonal(code)) {
+      std::uint8_t v = 0, h = 0;
+      DiagonalParts(code, v, h);
+      Fn(v);
+      Fn(h);
+    }
+  };
+  // The request has ended before anyone hears of it: a pad or view that still holds the
+  // direction may send the next one from its handler (a stop that waits refuses it).
+  forEachPart([&](std::uint8_t d) { outstanding_[d] = false; });
   const int status = lastStatus_ ? 0 : 1;
   if (OnMoved) OnMoved(this, status);
   if (MoveDoneHandler) MoveDoneHandler(this, status);
@@ -211,8 +225,7 @@ void TVsCamera::MoveDone(TObject* Thread) {
     if (std::find(now.begin(), now.end(), view) != now.end()) view->DoEndMove(this, status);
   }
   const bool succeeded = lastStatus_;
-  auto finish = [&](std::uint8_t d) {
-    outstanding_[d] = false;
+  forEachPart([&](std::uint8_t d) {
     if (succeeded && stopPending_[d]) {
       stopPending_[d] = false;
       StopMove(d);
@@ -221,15 +234,7 @@ void TVsCamera::MoveDone(TObject* Thread) {
       stopPending_[d] = false;
     }
     stopSent_[d] = false;
-  };
-  if (IsDirection(code)) {
-    finish(code);
-  } else if (IsDiagonal(code)) {
-    std::uint8_t v = 0, h = 0;
-    DiagonalParts(code, v, h);
-    finish(v);
-    finish(h);
-  }
+  });
 }
 
 void TVsCamera::StartRepeat() {

@@ -96,6 +96,25 @@ TEST(CameraMoves, EveryAttachedViewHearsThatAMoveFinished) {
   c.camera.RemoveView(&second);
 }
 
+TEST(CameraMoves, AHandlerThatStillHoldsTheDirectionSendsTheNextRequest) {
+  MoveCamera c(VS_MODEL_FOSCAM);
+  bool held = true;
+  c.camera.MoveDoneHandler = [&](TObject*, int) {
+    if (held) c.camera.MoveLeft();
+  };
+  ASSERT_TRUE(c.camera.MoveLeft());
+  ASSERT_TRUE(c.WaitMoves(3));
+  EXPECT_GE(CountOf(c.server.Paths(), "command=4"), 3);
+  // Released: the stop waits for the request on its way and goes out after it; no more starts.
+  held = false;
+  EXPECT_TRUE(c.camera.StopLeft());
+  ASSERT_TRUE(PumpUntil([&] { return CountOf(c.server.Paths(), "command=5") == 1; }, 5000));
+  const int starts = CountOf(c.server.Paths(), "command=4");
+  PumpFor(200);
+  EXPECT_EQ(CountOf(c.server.Paths(), "command=4"), starts);
+  EXPECT_EQ(c.camera.BusyCount(), 0);
+}
+
 TEST(CameraMoves, AFailedStartDropsTheWaitingStop) {
   std::uint16_t deadPort = 0;
   {
