@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/gui/hint_windows.h"
+#include "ui/grid/grid_options.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 
 namespace {
@@ -177,6 +178,21 @@ TEST(EditCycle, AMoveWithASpecialEditorOpenEndsTheEditOnce) {
   };
   EXPECT_EQ(count("EditingDone"), 1);
   EXPECT_EQ(count("EditCellDone"), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditCycle, AnUnchangedValueLeavesTheDoubleClickOnlySettingAsTheUserSetIt) {
+  EditStage stage;
+  stage.grid->SetCells(1, 1, "same");
+  stage.grid->MouseActions()->SetEditOnDblClickOnly(true);
+  stage.Show();
+  stage.Key(VK_F2);
+  ASSERT_TRUE(stage.EditorShown());
+  stage.Key(VK_RETURN);
+  EXPECT_TRUE(stage.grid->MouseActions()->EditOnDblClickOnly());
 }
 
 }  // namespace
