@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/gui/forms.h"
+#include "platform/gui/qt/widget_bridge.h"
 #include "platform/gui/qt/keymap.h"
 
 namespace {
@@ -26,12 +27,28 @@ Qt::KeyboardModifiers Modifiers(TShiftState shift) {
   return m;
 }
 
+// The widget of the control under a point of its client widget W: a child that carries the
+// same control (an edit's lines box) covers W there, and the window system delivers to it.
+QWidget* MouseTarget(TControl* target, QWidget* w, QPoint& p) {
+  QWidget* child = w->childAt(p);
+  for (QWidget* c = child; c != nullptr && c != w; c = c->parentWidget()) {
+    auto* bridge = dynamic_cast<ControlBridge*>(c);
+    if (bridge == nullptr) continue;
+    if (bridge->Control() != static_cast<TBridgedControl*>(target)) return w;
+    p = child->mapFrom(w, p);
+    return child;
+  }
+  return w;
+}
+
 void Mouse(TControl* target, QEvent::Type type, Qt::MouseButton button, int x, int y) {
   QWidget* w = target->Widget();
   if (auto* win = dynamic_cast<TWinControl*>(target)) w = win->ClientWidget();
   if (x < 0) x = target->Width() / 2;
   if (y < 0) y = target->ClientHeight() / 2;
-  const QPointF local(x, y);
+  QPoint at(x, y);
+  w = MouseTarget(target, w, at);
+  const QPointF local(at);
   const QPointF global = w->mapToGlobal(local);
   const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
   QMouseEvent e(type, local, global, button, buttons, Qt::NoModifier);

@@ -220,6 +220,10 @@ TEST_F(LinesFixture, FormatRectPlacesTheLinesAndTheMouseFindsThem) {
   EXPECT_EQ(downs[0].Y, at.Y);
   EXPECT_EQ(edit->LineFromChar(), 1);
   EXPECT_EQ(edit->LineIndex(), 5);
+  // The test input's click lands on the lines as well.
+  SendClick(edit, first.X + 1, first.Y + 2);
+  EXPECT_EQ(edit->LineFromChar(), 0);
+  EXPECT_EQ(downs.size(), 2u);
   // The edit's colour fills the lines' area.
   edit->SetColor(clYellow);
   Application->ProcessMessages();
