@@ -1,6 +1,7 @@
 // The drop-down editors and the date-time picker editor of a string grid, made on first use.
 #include "ui/grid/edit/dropdown_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/edit/placement_dropdown.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
 
@@ -17,15 +18,15 @@ Wrapper* TGridEditors::DropDown(int Index) {
 }
 
 TGridTrackbarDropDown* TGridEditors::GetTrackbarDropDownEditor() {
-  const bool made = dropDowns_[0] != nullptr;
-  auto* d = DropDown<TGridTrackbarDropDown>(0);
+  const bool made = dropDowns_[DropDownKindIndex(edTrackbarDropDown)] != nullptr;
+  auto* d = DropDown<TGridTrackbarDropDown>(DropDownKindIndex(edTrackbarDropDown));
   if (!made) d->SetEditorEnabled(true);
   return d;
 }
 
 TGridMemoDropDown* TGridEditors::GetMemoDropDownEditor() {
-  const bool made = dropDowns_[1] != nullptr;
-  auto* d = DropDown<TGridMemoDropDown>(1);
+  const bool made = dropDowns_[DropDownKindIndex(edMemoDropDown)] != nullptr;
+  auto* d = DropDown<TGridMemoDropDown>(DropDownKindIndex(edMemoDropDown));
   if (!made) {
     TQvStringGrid& g = grid_;
     d->OnChange = [&g, d](TObject*) { g.SetCurrentEditText(d->EditorText()); };
@@ -34,34 +35,42 @@ TGridMemoDropDown* TGridEditors::GetMemoDropDownEditor() {
 }
 
 TGridCalculatorDropDown* TGridEditors::GetCalculatorDropDownEditor() {
-  const bool made = dropDowns_[2] != nullptr;
-  auto* d = DropDown<TGridCalculatorDropDown>(2);
+  const bool made = dropDowns_[DropDownKindIndex(edCalculatorDropDown)] != nullptr;
+  auto* d = DropDown<TGridCalculatorDropDown>(DropDownKindIndex(edCalculatorDropDown));
   if (!made) d->SetEditorEnabled(true);
   return d;
 }
 
 TGridTimepickerDropDown* TGridEditors::GetTimePickerDropDownEditor() {
-  return DropDown<TGridTimepickerDropDown>(3);
+  return DropDown<TGridTimepickerDropDown>(DropDownKindIndex(edTimePickerDropDown));
 }
 
 TGridDetailPickerDropDown* TGridEditors::GetDetailDropDownEditor() {
-  return DropDown<TGridDetailPickerDropDown>(4);
+  return DropDown<TGridDetailPickerDropDown>(DropDownKindIndex(edDetailDropDown));
 }
 
-TGridGridDropDown* TGridEditors::GetGridDropDownEditor() { return DropDown<TGridGridDropDown>(5); }
+TGridGridDropDown* TGridEditors::GetGridDropDownEditor() {
+  return DropDown<TGridGridDropDown>(DropDownKindIndex(edGridDropDown));
+}
 
 TGridColorDropDown* TGridEditors::GetColorDropDownEditor() {
-  const bool made = dropDowns_[6] != nullptr;
-  auto* d = DropDown<TGridColorDropDown>(6);
+  const bool made = dropDowns_[DropDownKindIndex(edColorPickerDropDown)] != nullptr;
+  auto* d = DropDown<TGridColorDropDown>(DropDownKindIndex(edColorPickerDropDown));
   if (!made) d->AddDefaultColors();
   return d;
 }
 
-TGridImageDropDown* TGridEditors::GetImageDropDownEditor() { return DropDown<TGridImageDropDown>(7); }
+TGridImageDropDown* TGridEditors::GetImageDropDownEditor() {
+  return DropDown<TGridImageDropDown>(DropDownKindIndex(edImagePickerDropDown));
+}
 
-TGridQvGridDropDown* TGridEditors::GetQvGridDropDownEditor() { return DropDown<TGridQvGridDropDown>(8); }
+TGridQvGridDropDown* TGridEditors::GetQvGridDropDownEditor() {
+  return DropDown<TGridQvGridDropDown>(DropDownKindIndex(edQvGridDropDown));
+}
 
-TGridControlDropDown* TGridEditors::GetControlDropDownEditor() { return DropDown<TGridControlDropDown>(9); }
+TGridControlDropDown* TGridEditors::GetControlDropDownEditor() {
+  return DropDown<TGridControlDropDown>(DropDownKindIndex(edControlDropDown));
+}
 
 TGridDateTimePicker* TGridEditors::GetDateTimePickerEditor() {
   if (dateTimePicker_) return dateTimePicker_;

@@ -56,21 +56,23 @@ void Finish(TQvStringGrid& G, TQvCustomDropDown& D, const TDropDownCell& C, bool
 
 }  // namespace
 
-bool IsDropDownEditorType(TEditorType Type) {
+int DropDownKindIndex(TEditorType Type) {
   switch (Type) {
-    case edTrackbarDropDown:
-    case edMemoDropDown:
-    case edCalculatorDropDown:
-    case edTimePickerDropDown:
-    case edDetailDropDown:
-    case edGridDropDown:
-    case edColorPickerDropDown:
-    case edImagePickerDropDown:
-    case edQvGridDropDown:
-    case edControlDropDown: return true;
-    default: return false;
+    case edTrackbarDropDown: return 0;
+    case edMemoDropDown: return 1;
+    case edCalculatorDropDown: return 2;
+    case edTimePickerDropDown: return 3;
+    case edDetailDropDown: return 4;
+    case edGridDropDown: return 5;
+    case edColorPickerDropDown: return 6;
+    case edImagePickerDropDown: return 7;
+    case edQvGridDropDown: return 8;
+    case edControlDropDown: return 9;
+    default: return -1;
   }
 }
+
+bool IsDropDownEditorType(TEditorType Type) { return DropDownKindIndex(Type) >= 0; }
 
 TWinControl* ShowDropDownCellEditor(TGridEditors& E, TEditorType Type, const TDropDownCell& C) {
   TQvStringGrid& g = E.Grid();
@@ -231,14 +233,7 @@ bool CommitDropDownEditor(TGridEditors& E, TEditorType Type, int ACol, int ARow,
       break;
     }
     default: {
-      const int k = Type == edTrackbarDropDown     ? 0
-                    : Type == edCalculatorDropDown ? 2
-                    : Type == edTimePickerDropDown ? 3
-                    : Type == edDetailDropDown     ? 4
-                    : Type == edGridDropDown       ? 5
-                    : Type == edQvGridDropDown     ? 8
-                                                   : 9;
-      d = E.DropDownMade(k);
+      d = E.DropDownMade(DropDownKindIndex(Type));
       if (d) g.SetCells(ACol, ARow, d->GetText());
       break;
     }

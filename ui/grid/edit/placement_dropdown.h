@@ -22,6 +22,9 @@ struct TDropDownCell {
 };
 
 bool IsDropDownEditorType(TEditorType Type);
+// The place of a drop-down type among the grid's drop-down editors (TGridEditors::DropDownMade),
+// -1 for any other type.
+int DropDownKindIndex(TEditorType Type);
 // The drop-down editor shown (the active editor control), or null when Type is no drop-down
 // type. The caller sets the editor-active flag first.
 TWinControl* ShowDropDownCellEditor(TGridEditors& Editors, TEditorType Type, const TDropDownCell& Cell);

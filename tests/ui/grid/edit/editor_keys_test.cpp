@@ -262,4 +262,20 @@ TEST(ComboEditor, LookupHistoryAddsANewTextOnceAndNothingForAnEmptyOne) {
   EXPECT_EQ(c->Items().Strings(1), "new");
 }
 
+TEST(ComboEditor, UpAndDownWithoutComboGetUpDownMoveOneRowAndLeaveTheNextCellAlone) {
+  EditStage stage;
+  stage.grid->Navigation()->SetComboGetUpDown(false);
+  stage.grid->SetCells(1, 2, "next");
+  TGridCombo* c = stage.Cycle().Editors().Combo();
+  c->SetStyle(csDropDown);
+  OpenByHand(stage, c, edComboEdit);
+  c->SetText("typed");
+  c->Perform(WM_KEYDOWN, VK_DOWN, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Row(), 2);
+  EXPECT_EQ(stage.grid->Cells(1, 1), "typed");
+  EXPECT_EQ(stage.grid->Cells(1, 2), "next");
+  EXPECT_FALSE(stage.grid->EditorActive());
+}
+
 }  // namespace
