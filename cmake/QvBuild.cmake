@@ -114,3 +114,23 @@ function(qv_forbid_links target)
     endif()
   endforeach()
 endfunction()
+
+# qv_forbid_includes(<folder> INCLUDES <path prefix> [EXCEPT <path prefix>])
+#   Fails the configuration when a source or header of <folder> (relative to the repository root;
+#   its sub-folders not included) includes a header below the prefix, other than one below EXCEPT.
+#   A lower layer reaching up through headers alone is not seen by the link checks. The files
+#   are configuration inputs, so an edit that adds such an include is caught by the next build.
+function(qv_forbid_includes folder)
+  cmake_parse_arguments(ARG "" "INCLUDES;EXCEPT" "" ${ARGN})
+  file(GLOB _files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_files})
+  foreach(_file IN LISTS _files)
+    file(STRINGS ${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"${ARG_INCLUDES}")
+    foreach(_line IN LISTS _lines)
+      if(ARG_EXCEPT AND _line MATCHES "\"${ARG_EXCEPT}")
+        continue()
+      endif()
+      message(FATAL_ERROR "${_file}: ${_line} reaches up into ${ARG_INCLUDES}")
+    endforeach()
+  endforeach()
+endfunction()
