@@ -117,7 +117,8 @@ endfunction()
 
 # qv_forbid_includes(<folder> INCLUDES <path prefix> [EXCEPT <path prefix>])
 #   Fails the configuration when a source or header of <folder> (relative to the repository root;
-#   its sub-folders not included) includes a header below the prefix, other than one below EXCEPT.
+#   its sub-folders not included) includes a header below the prefix, other than one below EXCEPT
+#   (both regular expressions matched from the path's start).
 #   A lower layer reaching up through headers alone is not seen by the link checks. The files
 #   are configuration inputs, so an edit that adds such an include is caught by the next build.
 function(qv_forbid_includes folder)
