@@ -447,6 +447,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
   }
   std::string shownText;
   unsigned flags = GridTextFlags(text, P.HAlign, P.VAlign, P.WordWrap, Multilinecells, EnhTextSize, shownText);
+  LastTextVAlignFlags = kVAlignFlags[P.VAlign];
   const int oldBk = C.BkMode();
   C.SetBkMode(TRANSPARENT);
   if (P.FilterGlyph) r.Right -= 16;

@@ -1015,6 +1015,9 @@ public:
   TPoint FixedHoverPos{-1, -1};
   // A range selection by the mouse is under way (set by the mouse handling).
   bool MouseRangeSelecting = false;
+  // The vertical drawing flag (DT_TOP, DT_VCENTER, DT_BOTTOM) of the last plain text painted,
+  // for the in-place editor to place its text alike.
+  unsigned LastTextVAlignFlags = 0;
   bool FixedCellPressed = false;
   bool FixedDropDownPressed = false;
   int MovingColumn = -1;

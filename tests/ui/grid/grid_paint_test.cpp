@@ -6,6 +6,7 @@
 #include <string>
 
 #include "paint_stage.h"
+#include "platform/graphics/draw_text.h"
 #include "tests/support/ui_rig.h"
 #include "ui/core/int_list.h"
 #include "ui/controls/check_box.h"
@@ -199,6 +200,11 @@ TEST(GridPaintText, TextKindsAndRules) {
     const TRect R = s.Cell(c, r);
     return CountNot(p, Rect(R.Left, R.Top, R.Right - 1, R.Bottom - 1), clWhite);
   };
+  // The grid notes the vertical placement of the text it painted last.
+  g.VAlignment = vtaBottom;
+  inkOf(1, 1, "low");
+  EXPECT_EQ(g.LastTextVAlignFlags, static_cast<unsigned>(DT_BOTTOM));
+  g.VAlignment = vtaTop;
   // Only the first line of "a" CR "b" without word wrap or multi-line cells.
   EXPECT_EQ(inkOf(1, 5, "a\rb"), inkOf(2, 5, "a"));
   // A password cell shows its password characters.
