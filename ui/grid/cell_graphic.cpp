@@ -107,6 +107,10 @@ void TBaseCellGraphic::FitPictureSize(int AvailWidth, int AvailHeight, TSize& Si
   } else {
     return;
   }
+  FitPictureSize(W, H, AvailWidth, AvailHeight, Size);
+}
+
+void TBaseCellGraphic::FitPictureSize(int W, int H, int AvailWidth, int AvailHeight, TSize& Size) const {
   const int w = AvailWidth - index_, h = AvailHeight - index_;
   auto round = [](double v) { return static_cast<int>(std::nearbyint(v)); };
   auto proportional = [&](bool cap) {

@@ -129,6 +129,8 @@ public:
   // The size a ctPicture or ctFilePicture graphic is drawn in (CellAngle is the fit mode,
   // CellIndex the padding); other kinds leave Size as it is.
   void FitPictureSize(int AvailWidth, int AvailHeight, TSize& Size) const;
+  // The same fit for a picture of the given size kept elsewhere (ctDataPicture).
+  void FitPictureSize(int PictureWidth, int PictureHeight, int AvailWidth, int AvailHeight, TSize& Size) const;
 
 private:
   TCellType cellType_ = ctNone;

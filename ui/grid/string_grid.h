@@ -57,6 +57,7 @@ class TSyncGrid;
 class TTimer;
 class THTMLHintWindow;
 class TArrowWindow;
+class TPictureContainer;
 class TStream;
 class TGridDropTarget;
 class TScrollControl;
@@ -678,6 +679,12 @@ public:
   // The width and height the cell's graphic takes (0 for kinds without a size of their own).
   virtual void MeasureCellGraphic(TCanvas& ACanvas, int ACol, TPoint& Size, double Scale,
                                   int Margin, int ARow);
+  // The size of the cell's graphic for an area of Width x Height: pictures fitted into it,
+  // bitmaps, icons and image lists whatever the text, progress bars the cell's size.
+  virtual void GetCellGraphicExtent(int ACol, int ARow, TPoint& Size, int Width, int Height);
+  // Pictures of ctDataPicture cells, named by the cell text (null: none).
+  TPictureContainer* PictureContainer() const { return pictureContainer_; }
+  void SetPictureContainer(TPictureContainer* Value) { pictureContainer_ = Value; }
   // The marked error span of a cell's text (its graphic's CellErrFrom and CellErrLen; 0, 0
   // without a graphic).
   virtual void GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen);
@@ -1265,6 +1272,11 @@ private:
   TNoActiveForm* hoverForm_ = nullptr;
   THeaderDragButton* headerDragButton_ = nullptr;
   int pendingFilterEditCol_ = -1;
+  TPictureContainer* pictureContainer_ = nullptr;
+  // The sizes of ctInterface and ctDataPicture graphics.
+  void InterfaceGraphicSize(TBaseCellGraphic& Graphic, int ADisplCol, int ARow, int& W, int& H);
+  void DataPictureSize(TBaseCellGraphic& Graphic, const std::string& Name, int AvailWidth, int AvailHeight,
+                       int& W, int& H);
   std::string pendingFilterEditText_;
   TFilterType pendingFilterEditType_ = ftContains;
   TArrowWindow* arrowWindows_[4] = {nullptr, nullptr, nullptr, nullptr};  // owned as components

@@ -7,8 +7,10 @@
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/picture.h"
 #include "ui/core/int_list.h"
+#include "ui/html/html_picture.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_paint_state.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
 
@@ -179,6 +181,14 @@ void TQvStringGrid::MeasureCellGraphic(TCanvas& ACanvas, int ACol, TPoint& Size,
       h = 16;
       autoSized = true;
       break;
+    case ctInterface:
+      InterfaceGraphicSize(*g, RealToDisplCol(ACol), ARow, w, h);
+      break;
+    case ctDataPicture: {
+      const TPoint cell = GetMergedCellSize(RealToDisplCol(ACol), ARow);
+      DataPictureSize(*g, text, cell.X - 1, cell.Y - 1 - Margin, w, h);
+      break;
+    }
     default: break;
   }
   if (!autoSized) {
@@ -219,4 +229,122 @@ void TQvStringGrid::GetCellScrollBarRange(int ACol, int ARow, int& Page, int& Li
   const TCellGraphic* g = ScrollBarGraphic(*this, ACol, ARow);
   Page = g ? g->CellAngle() : -1;
   Limit = g ? g->CellErrFrom() : -1;
+}
+
+void TQvStringGrid::InterfaceGraphicSize(TBaseCellGraphic& Graphic, int ADisplCol, int ARow, int& W, int& H) {
+  W = H = 0;
+  if (IGridCellDraw* drawer = SlotObject<IGridCellDraw>(Graphic.CellData)) {
+    W = drawer->GetWidth();
+    H = drawer->GetHeight();
+  }
+  // Without a size of its own the drawing takes the whole (merged) cell.
+  if (W == 0 || H == 0) {
+    const TPoint cell = GetMergedCellSize(ADisplCol, ARow);
+    W = cell.X;
+    H = cell.Y;
+  }
+}
+
+void TQvStringGrid::DataPictureSize(TBaseCellGraphic& Graphic, const std::string& Name, int AvailWidth,
+                                    int AvailHeight, int& W, int& H) {
+  W = H = 0;
+  if (!pictureContainer_) return;
+  const TPicture* picture = pictureContainer_->BitmapByName(Name);
+  if (!picture) return;
+  TSize fit{0, 0};
+  Graphic.FitPictureSize(picture->Width(), picture->Height(), AvailWidth, AvailHeight, fit);
+  W = fit.cx;
+  H = fit.cy;
+}
+
+void TQvStringGrid::GetCellGraphicExtent(int ACol, int ARow, TPoint& Size, int Width, int Height) {
+  Size = TPoint{0, 0};
+  TCellGraphic* g = GetCellGraphicObject(ACol, ARow);
+  if (!g) return;
+  const std::string text = GetCells(ACol, ARow);
+  const int displCol = RealToDisplCol(ACol);
+  TCanvas& canvas = Canvas();
+  int w = 0, h = 0;
+  switch (g->CellType()) {
+    case ctBitmap:
+    case ctIcon: {
+      const TGraphic* pic = SlotObject<TGraphic>(g->CellType() == ctIcon ? g->CellIcon : g->CellData);
+      if (!pic && g->CellType() == ctIcon) pic = SlotObject<TGraphic>(g->CellData);
+      if (pic) {
+        w = pic->Width();
+        h = pic->Height();
+      }
+      break;
+    }
+    case ctImageList:
+    case ctDataImage:
+      if (gridImages_) {
+        w = gridImages_->Width();
+        h = gridImages_->Height();
+      }
+      break;
+    case ctNode:
+    case ctProgressPie: w = h = 20; break;
+    case ctRadio: {
+      const TStrings* items = SlotObject<TStrings>(g->CellData);
+      const int n = items ? items->Count() : 0;
+      const int th = canvas.TextHeight("gh");
+      if (g->CellBoolean()) {
+        for (int i = 0; i < n; ++i) w += canvas.TextWidth(items->Get(i)) + 12;
+        h = th;
+      } else {
+        int widest = 0;
+        for (int i = 0; i < n; ++i) widest = std::max(widest, canvas.TextWidth(items->Get(i)));
+        w = std::max(12, widest + 12);
+        h = th * n;
+      }
+      break;
+    }
+    case ctPicture:
+    case ctFilePicture: {
+      TSize fit{0, 0};
+      g->FitPictureSize(Width, Height, fit);
+      w = fit.cx;
+      h = fit.cy;
+      break;
+    }
+    case ctProgress:
+    case ctXPProgress:
+      w = ColWidths(displCol);
+      h = RowHeights(ARow);
+      break;
+    case ctButton:
+    case ctBitButton:
+    case ctVirtButton: {
+      const unsigned idx = static_cast<unsigned>(g->CellIndex());
+      w = static_cast<int>(idx & 0xFFFF);
+      h = static_cast<int>(idx >> 16);
+      break;
+    }
+    case ctShape: w = h = RowHeights(ARow) - 2 * kTextOffset.Y; break;
+    case ctInterface: InterfaceGraphicSize(*g, displCol, ARow, w, h); break;
+    case ctDataPicture: DataPictureSize(*g, text, Width, Height, w, h); break;
+    case ctCheckBox:
+    case ctDataCheckBox:
+    case ctVirtCheckBox:
+    case ctRowCheckBox:
+    case ctTriStateCheckBox:
+      w = h = Round(controlLook_->CheckSize() * (ScaleFactor > 0 ? ScaleFactor : 1.0));
+      break;
+    case ctImages: {
+      const TIntList* list = SlotObject<TIntList>(g->CellData);
+      const int n = list ? list->Count() : 0;
+      const int iw = gridImages_ ? gridImages_->Width() : 0, ih = gridImages_ ? gridImages_->Height() : 0;
+      w = g->CellBoolean() ? n * iw : iw;
+      h = g->CellBoolean() ? ih : n * ih;
+      break;
+    }
+    case ctRadioButton: w = h = controlLook_->RadioSize(); break;
+    case ctRating:
+      w = g->CellAngle() * 18;
+      h = 16;
+      break;
+    default: break;
+  }
+  Size = TPoint{w, h};
 }

@@ -1,11 +1,13 @@
 // The string grid's cell graphics: lookup, replacement, removal and sizes.
 #include <gtest/gtest.h>
 
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
+#include "ui/html/html_picture.h"
 
 namespace {
 
@@ -105,6 +107,90 @@ TEST(StringGridGraphics, SizesByKind) {
   full->SetCellVAlign(vaFull);
   g.GetCellGraphicSize(1, 1, size);
   EXPECT_EQ(size.Y, g.RowHeights(1));
+}
+
+// Drawing objects and container pictures: their own sizes, the cell's when they have none, and
+// the sizes for an area of a given size.
+TEST(StringGridGraphics, InterfaceAndDataPictureSizes) {
+  struct Drawer : IGridCellDraw {
+    int w = 0, h = 0;
+    void Draw(TCanvas&, const TRect&, int, int, bool, const std::string&) override {}
+    int GetWidth() override { return w; }
+    int GetHeight() override { return h; }
+  } drawer;
+  TQvStringGrid g(nullptr);
+  g.SetDefaultColWidth(70);
+  g.SetDefaultRowHeight(30);
+  TCellGraphic* cell = g.NewCellGraphic(1, 1);
+  cell->SetCellType(ctInterface);
+  cell->CellData = static_cast<IGridCellDraw*>(&drawer);
+  TPoint size;
+  drawer.w = 12;
+  drawer.h = 9;
+  g.GetCellGraphicSize(1, 1, size);
+  EXPECT_EQ(size, (TPoint{12, 9}));
+  g.GetCellGraphicExtent(1, 1, size, 500, 500);
+  EXPECT_EQ(size, (TPoint{12, 9}));
+  drawer.h = 0;  // no size of its own: the whole cell
+  g.GetCellGraphicSize(1, 1, size);
+  EXPECT_EQ(size, (TPoint{70, 30}));
+
+  TBitmap bitmap(40, 20);
+  TPictureContainer container;
+  TPictureItem* item = container.Items().Add();
+  item->SetName("flagge");
+  item->SetPicture(&bitmap);
+  TCellGraphic* data = g.NewCellGraphic(2, 1);
+  data->SetCellType(ctDataPicture);
+  g.SetCells(2, 1, "flagge");
+  g.GetCellGraphicSize(2, 1, size);
+  EXPECT_EQ(size, (TPoint{0, 0}));  // no container
+  g.SetPictureContainer(&container);
+  g.GetCellGraphicSize(2, 1, size);
+  EXPECT_EQ(size, (TPoint{40, 20}));
+  data->SetCellAngle(2);  // stretched in proportion into the area
+  g.GetCellGraphicExtent(2, 1, size, 20, 100);
+  EXPECT_EQ(size, (TPoint{20, 10}));
+  g.SetCells(2, 1, "unbekannt");
+  g.GetCellGraphicSize(2, 1, size);
+  EXPECT_EQ(size, (TPoint{0, 0}));
+}
+
+TEST(StringGridGraphics, ExtentForAnArea) {
+  TQvStringGrid g(nullptr);
+  g.SetDefaultColWidth(80);
+  g.SetDefaultRowHeight(25);
+  TPoint size;
+  g.GetCellGraphicExtent(1, 1, size, 50, 50);
+  EXPECT_EQ(size, (TPoint{0, 0}));
+  struct Case {
+    TCellType type;
+    TPoint expected;
+  } cases[] = {
+      {ctNode, {20, 20}},       {ctProgressPie, {20, 20}}, {ctProgress, {80, 25}},
+      {ctXPProgress, {80, 25}}, {ctShape, {21, 21}},       {ctComment, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    g.NewCellGraphic(1, 1)->SetCellType(c.type);
+    g.GetCellGraphicExtent(1, 1, size, 50, 50);
+    EXPECT_EQ(size, c.expected) << c.type;
+  }
+  // Buttons take CellIndex's words as they stand; a full-width button keeps them.
+  TCellGraphic* button = g.NewCellGraphic(1, 1);
+  button->SetCellType(ctButton);
+  button->SetCellIndex((24 << 16) | 60);
+  button->SetCellHAlign(haFull);
+  g.GetCellGraphicExtent(1, 1, size, 50, 50);
+  EXPECT_EQ(size, (TPoint{60, 24}));
+  // A bitmap counts even with text beside it.
+  TBitmap bitmap(16, 12);
+  TCellGraphic* picture = g.NewCellGraphic(1, 1);
+  picture->SetCellType(ctBitmap);
+  picture->SetCellHAlign(haBeforeText);
+  picture->CellData = static_cast<TGraphic*>(&bitmap);
+  g.SetCells(1, 1, "Text");
+  g.GetCellGraphicExtent(1, 1, size, 50, 50);
+  EXPECT_EQ(size, (TPoint{16, 12}));
 }
 
 TEST(StringGridGraphics, RadioGroupHeightFollowsItsItems) {
