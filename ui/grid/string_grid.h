@@ -62,7 +62,6 @@ class TStream;
 class TGridDropTarget;
 class TScrollControl;
 class TScrollBar;
-class TPictureContainer;
 class TSearchPanel;
 class TDropList;
 class TDropCheckList;
@@ -682,9 +681,7 @@ public:
   // The size of the cell's graphic for an area of Width x Height: pictures fitted into it,
   // bitmaps, icons and image lists whatever the text, progress bars the cell's size.
   virtual void GetCellGraphicExtent(int ACol, int ARow, TPoint& Size, int Width, int Height);
-  // Pictures of ctDataPicture cells, named by the cell text (null: none).
-  TPictureContainer* PictureContainer() const { return pictureContainer_; }
-  void SetPictureContainer(TPictureContainer* Value) { pictureContainer_ = Value; }
+
   // The marked error span of a cell's text (its graphic's CellErrFrom and CellErrLen; 0, 0
   // without a graphic).
   virtual void GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen);
@@ -1272,7 +1269,6 @@ private:
   TNoActiveForm* hoverForm_ = nullptr;
   THeaderDragButton* headerDragButton_ = nullptr;
   int pendingFilterEditCol_ = -1;
-  TPictureContainer* pictureContainer_ = nullptr;
   // The sizes of ctInterface and ctDataPicture graphics.
   void InterfaceGraphicSize(TBaseCellGraphic& Graphic, int ADisplCol, int ARow, int& W, int& H);
   void DataPictureSize(TBaseCellGraphic& Graphic, const std::string& Name, int AvailWidth, int AvailHeight,
