@@ -21,6 +21,18 @@
 #include "platform/kernel/qtext.h"
 
 
+namespace {
+
+// The selected lines go to the clipboard with CR LF between them, as the edit's text has them.
+void CopyLines(const QvEditLines& Lines) {
+  const QTextCursor c = Lines.textCursor();
+  if (!c.hasSelection()) return;
+  const int from = Lines.ToEdit(c.selectionStart()), to = Lines.ToEdit(c.selectionEnd());
+  QGuiApplication::clipboard()->setText(Lines.EditText().mid(from, to - from));
+}
+
+}  // namespace
+
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner, new QvLineEdit()) {
   clickOnRelease_ = false;
   SetTabStop(true);
@@ -159,13 +171,17 @@ void TCustomEdit::WndProc(TMessage& Message) {
       return;
     case WM_CUT:
       if (!readOnly_ && passwordChar_ == '\0') {
-        if (lines) lines->cut();
-        else edit->cut();
+        if (lines) {
+          CopyLines(*lines);
+          lines->textCursor().removeSelectedText();
+        } else {
+          edit->cut();
+        }
         TakeWidgetText();
       }
       return;
     case WM_COPY:
-      if (lines) lines->copy();
+      if (lines) CopyLines(*lines);
       else if (passwordChar_ == '\0') edit->copy();
       return;
     case WM_CLEAR:

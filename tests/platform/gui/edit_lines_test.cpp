@@ -158,6 +158,14 @@ TEST_F(LinesFixture, LengthLimitCountsALineBreakAsTwo) {
   edit->SetSel(6, 6);
   edit->PasteFromClipboard();
   EXPECT_EQ(edit->Text(), "1\r\n2\r\n") << "full: nothing goes in";
+  // Copied and cut lines keep their CR LF.
+  edit->SetSel(0, 4);
+  edit->CopyToClipboard();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("1\r\n2"));
+  edit->SetSel(2, 6);  // between the CR and the LF: the break is taken whole
+  edit->CutToClipboard();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("\r\n2\r\n"));
+  EXPECT_EQ(edit->Text(), "1");
 }
 
 TEST_F(LinesFixture, SwitchingTheModeKeepsTextSelectionAndFocus) {
