@@ -44,10 +44,7 @@ void TQvStringGrid::MeasureCellText(int ADisplCol, int ARealCol, TSize& Size, bo
   ApplyCellFont(ADisplCol, ARow, c.Brush(), c.Font(), 0);
   if ((ADisplCol < FixedCols() || ARow < FixedRows()) && ActiveCellShow && (ActiveCellFont()->Style() & fsBold))
     c.Font().SetStyle(c.Font().Style() | fsBold);
-  if (ZoomStep != 0) {
-    const int size = c.Font().Size() + ZoomStep;
-    c.Font().SetSize(size == 0 ? 1 : size);
-  }
+  ApplyZoomStep(c.Font());
   // 3.
   if (kind == ctkFormula) {
     GetFormulaDisplayText(ARealCol, ARow, text);

@@ -59,10 +59,7 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
 
   if ((AState & gdSelected) && !(AState & gdFocused) && SelectionColor == clNone)
     ACanvas.Brush().SetColor(clHighlight);
-  if (ZoomStep != 0) {
-    const int size = ACanvas.Font().Size() + ZoomStep;
-    ACanvas.Font().SetSize(size == 0 ? 1 : size);
-  }
+  ApplyZoomStep(ACanvas.Font());
   P.BrushColor = ACanvas.Brush().Color();
   P.FontColor = ACanvas.Font().Color();
   P.Fixed = IsFixedCellAt(ACol, ARow) || ACol < FixedCols() || ARow < FixedRows();
@@ -335,6 +332,12 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
     }
   }
   DrawDesignColumnNumber(ACanvas, P.Col, ARow, P.Rect);
+}
+
+void TQvStringGrid::ApplyZoomStep(TFont& AFont) const {
+  if (ZoomStep == 0) return;
+  const int size = AFont.Size() + ZoomStep;
+  AFont.SetSize(size == 0 ? 1 : size);
 }
 
 TScrollBar& TQvStringGrid::CellPaintScrollBar() {

@@ -952,6 +952,8 @@ public:
   void ApplyMetroColors(const TMetroColors& Colors) override;
   // Points added to every cell font (zooming); 0 by default.
   int ZoomStep = 0;
+  // Grows a cell font by the zoom step; a size that would become 0 becomes 1.
+  void ApplyZoomStep(TFont& AFont) const;
 
   void GetCellAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign);
   virtual void GetFormattedCellText(int ACol, int ARow, std::string& Text);
