@@ -277,6 +277,7 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     // The hook scales the height again.
     C.Font().SetHeight(static_cast<int>(std::lround(C.Font().Height() / ScaleFactor)));
     DoGetCellColor(P.DisplCol, P.Row, P.State, C.Brush(), C.Font());
+    ApplyZoomStep(C.Font());
   }
 
   // 5. The text rectangle.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 
 #include "paint_stage.h"
@@ -398,6 +399,36 @@ TEST(GridPaintColors, DisjunctRowsDisabledRowsAndModifiedBar) {
   const TRect m = s.Cell(0, 2), n = s.Cell(0, 3);
   EXPECT_GT(p.Count(clRed, Rect(m.Right - 6, m.Top, m.Right, m.Bottom)), 20);
   EXPECT_EQ(p.Count(clRed, Rect(n.Right - 6, n.Top, n.Right, n.Bottom)), 0);
+}
+
+TEST(GridPaintText, ZoomStepGrowsTheTextFontInEveryRow) {
+  // The colour hook sets size 10; the zoom step comes on top of it, also in the rows a disjunct
+  // row selection leaves unselected (the text layer runs the hook there once more), and a zoom
+  // down to 0 gives size 1.
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SelectionColor = RGB(100, 100, 200);
+  g.OnGetCellColor = [](TObject*, int, int, TGridDrawState, TBrush&, TFont& F) { F.SetSize(10); };
+  std::map<int, int> painted;
+  g.OnCustomCellDraw = [&painted](TObject*, TCanvas& C, int ACol, int ARow, TGridDrawState, const TRect&, bool) {
+    if (ACol == 2) painted[ARow] = C.Font().Size();
+  };
+  s.Show();
+  struct {
+    bool disjunct;
+    int zoom;
+    int size;
+  } cases[] = {{false, 4, 14}, {true, 4, 14}, {false, -10, 1}, {true, -10, 1}, {true, 0, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "disjunct " << c.disjunct << ", zoom " << c.zoom);
+    g.MouseActions()->SetDisjunctRowSelect(c.disjunct);
+    if (c.disjunct) g.SetRowSelected(2, true);
+    g.ZoomStep = c.zoom;
+    painted.clear();
+    ControlPicture p(&g);
+    EXPECT_EQ(painted[2], c.size);  // selected when disjunct
+    EXPECT_EQ(painted[3], c.size);  // not selected
+  }
 }
 
 }  // namespace
