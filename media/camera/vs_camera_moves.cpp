@@ -219,11 +219,16 @@ void TVsCamera::MoveDone(TObject* Thread) {
   const int status = lastStatus_ ? 0 : 1;
   if (OnMoved) OnMoved(this, status);
   if (MoveDoneHandler) MoveDoneHandler(this, status);
-  // A view's handler may detach views: each is asked only while it is still attached.
-  for (TVsSourceView* view : Views()) {
-    const std::vector<TVsSourceView*> now = Views();
-    if (std::find(now.begin(), now.end(), view) != now.end()) view->DoEndMove(this, status);
-  }
+  // The views, then the other receivers (stream senders). A handler may detach views or
+  // receivers: each is asked only while it is still attached.
+  auto tellAttached = [&](auto List) {
+    for (auto* entry : List()) {
+      const auto now = List();
+      if (std::find(now.begin(), now.end(), entry) != now.end()) entry->DoEndMove(this, status);
+    }
+  };
+  tellAttached([this] { return Views(); });
+  tellAttached([this] { return Receivers(); });
   const bool succeeded = lastStatus_;
   forEachPart([&](std::uint8_t d) {
     if (succeeded && stopPending_[d]) {

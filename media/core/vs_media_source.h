@@ -60,6 +60,12 @@ public:
     (void)Guid;
     ReceiveFrame(Image.GetBitmap());
   }
+  // A pan/tilt move request of the camera Camera finished (main thread); after the views heard
+  // of it. Receivers that do not care keep this empty default.
+  virtual void DoEndMove(TObject* Camera, int Status) {
+    (void)Camera;
+    (void)Status;
+  }
 };
 
 // The motion analysis the camera's draw stage runs on every frame while OnGetRegions is

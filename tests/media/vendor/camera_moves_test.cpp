@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,63 @@ TEST(CameraMoves, EveryAttachedViewHearsThatAMoveFinished) {
   EXPECT_EQ(second.ends, expected);
   c.camera.RemoveView(&first);
   c.camera.RemoveView(&second);
+}
+
+TEST(CameraMoves, ReceiversHearThatAMoveFinishedAfterTheViewsWhileAttached) {
+  struct ViewLog : TVsSourceView {
+    std::function<void(TObject*, int)> end;
+    void ReceiveFrame(const TVsMCustomBitmap&) override {}
+    void SourceStarting() override {}
+    void SourceStopped() override {}
+    void ClearPicture() override {}
+    void SourceFreed(TVsVideoSource*) override {}
+    void DoEndMove(TObject* Camera, int Status) override { end(Camera, Status); }
+  };
+  struct ReceiverLog : TVsFrameReceiver {
+    std::function<void(TObject*, int)> end;
+    void ReceiveFrame(const TVsMCustomBitmap&) override {}
+    void DoEndMove(TObject* Camera, int Status) override { end(Camera, Status); }
+  };
+  std::uint16_t deadPort = 0;
+  {
+    FakeVendorCamera gone;
+    deadPort = gone.Port();
+  }
+  MoveCamera c(VS_MODEL_FOSCAM);
+  // Who heard the end, with its status; a sender other than the camera is marked.
+  std::vector<std::string> log;
+  auto note = [&](const std::string& Who, TObject* Sender, int Status) {
+    log.push_back(Who + (Sender == &c.camera ? "" : "(other sender)") + std::to_string(Status));
+  };
+  c.camera.OnMoved = [&](TObject* Sender, int Status) {
+    c.moved.push_back(Status);
+    note("moved", Sender, Status);
+  };
+  c.camera.MoveDoneHandler = [&](TObject* Sender, int Status) { note("handler", Sender, Status); };
+  ViewLog view;
+  ReceiverLog first, second;
+  bool detachSecond = false;
+  view.end = [&](TObject* Sender, int Status) { note("view", Sender, Status); };
+  first.end = [&](TObject* Sender, int Status) {
+    note("first", Sender, Status);
+    if (detachSecond) c.camera.RemoveReceiver(&second);
+  };
+  second.end = [&](TObject* Sender, int Status) { note("second", Sender, Status); };
+  c.camera.AddReceiver(&first);
+  c.camera.AddReceiver(&second);
+  c.camera.AddView(&view);
+  ASSERT_TRUE(c.camera.MoveLeft());
+  ASSERT_TRUE(c.WaitMoves(1));
+  EXPECT_EQ(log, (std::vector<std::string>{"moved0", "handler0", "view0", "first0", "second0"}));
+  // A failed move reports 1; a receiver detached by an earlier one's hook is not asked.
+  log.clear();
+  detachSecond = true;
+  c.camera.SetCameraPort(deadPort);
+  ASSERT_TRUE(c.camera.MoveRight());
+  ASSERT_TRUE(c.WaitMoves(2));
+  EXPECT_EQ(log, (std::vector<std::string>{"moved1", "handler1", "view1", "first1"}));
+  c.camera.RemoveView(&view);
+  c.camera.RemoveReceiver(&first);
 }
 
 TEST(CameraMoves, AHandlerThatStillHoldsTheDirectionSendsTheNextRequest) {
