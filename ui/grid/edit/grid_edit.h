@@ -45,7 +45,9 @@ public:
   void Click() override;
   bool WndProc(TMessage& Message) override;
   // ==== focus, the tick timer and the double click (grid_window.cpp)
-  void DblClick() override;
+  // The double click: OnDblClickCell, then editing with EditOnDblClickOnly or
+  // RangeSelectAndEdit.
+  void WMLButtonDblClk(TMessage& Message);
   // The right button's press: with SelectOnRightClick the cell becomes current first; then
   // OnRightClickCell.
   void RightButtonDown(TShiftState Shift, int X, int Y) override;

@@ -1,9 +1,11 @@
 // The grid's focus, its 500 ms tick (hovering, blinking) and its double click.
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "platform/base/sysutils.h"
 #include "platform/gui/cursor_pos.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
@@ -74,26 +76,50 @@ void TGridEditCycle::TickTimer() {
   }
 }
 
-void TGridEditCycle::DblClick() {
-  // The double click's press comes after the press of its first click at the same place.
-  const TPoint p = grid_.LastMousePos();
+void TGridEditCycle::WMLButtonDblClk(TMessage& Message) {
+  const int x = static_cast<std::int16_t>(Message.LParam & 0xFFFF);
+  const int y = static_cast<std::int16_t>((Message.LParam >> 16) & 0xFFFF);
   int col = -1, row = -1;
-  grid_.MouseToCell(p.X, p.Y, col, row);
-  if (col >= 0 && row >= 0 && grid_.MouseActions()->RangeSelectAndEdit() &&
-      !grid_.IsControlCell(grid_.DisplToRealCol(col), row))
+  grid_.MouseToCell(x, y, col, row);
+  TMouseActions& ma = *grid_.MouseActions();
+  if (col >= 0 && row >= 0 && ma.RangeSelectAndEdit() && !grid_.IsControlCell(grid_.DisplToRealCol(col), row))
     selectionBypass_ = true;
+  // The press of the double click (and the grid's OnDblClick) runs inside the window's own
+  // handling; the steps after it see where that press left the current cell.
+  const auto pressAndClear = [&] {
+    InheritedWndProc(Message);
+    selectionBypass_ = false;
+  };
   if (col < 0 || row < 0) {
     if (grid_.FixedRowAlways) {
-      InheritedDblClick();
-      selectionBypass_ = false;
+      pressAndClear();
       return;
     }
     col = grid_.ColCount() - 1;
     row = 0;
   }
-  InheritedDblClick();
+  const int real = grid_.DisplToRealCol(col);
+  pressAndClear();
   if (grid_.OnDblClickCell) grid_.OnDblClickCell(&grid_, row, col);
-  selectionBypass_ = false;
+  const auto* graphic = dynamic_cast<const TBaseCellGraphic*>(grid_.GetCellGraphic(real, row));
+  const bool buttonCell = graphic && (graphic->CellType() == ctButton || graphic->CellType() == ctBitButton);
+  if (grid_.IsControlCell(real, row) && !buttonCell) return;
+  if (ma.EditOnDblClickOnly()) {
+    // Editing is possible for this one cell as with RangeSelectAndEdit.
+    const bool range = ma.RangeSelectAndEdit();
+    ma.SetRangeSelectAndEdit(true);
+    if (IsCellEditable(real, row)) {
+      grid_.SetOptions(grid_.Options() | goEditing);
+      RememberEditStart(real, row);
+      StartCellEdit();
+    }
+    ma.SetRangeSelectAndEdit(range);
+  } else if (ma.RangeSelectAndEdit() && IsCellEditable(real, row)) {
+    grid_.SetOptions(grid_.Options() | goEditing);
+    const TPoint base = grid_.GetBaseCell(real, row);
+    const TRect r = grid_.GetMergedCellRect(base.X, base.Y);
+    InheritedMouseDown(mbLeft, 0, r.Left + 4, r.Top + 4);
+  }
 }
 
 void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {

@@ -133,3 +133,52 @@ TEST(GridRightClick, TheCellBecomesCurrentWithSelectOnRightClickAndIsReportedEit
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridDoubleClick, EditOnDblClickOnlyOpensTheEditorOnlyOnTheDoubleClickAndKeepsItOpen) {
+  EditStage stage;
+  stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+  stage.grid->MouseActions()->SetEditOnDblClickOnly(true);
+  stage.grid->SetCells(2, 3, "old");
+  stage.Show();
+  const TRect r = stage.grid->CellRect(2, 3);
+  SendClick(stage.grid, r.Left + 5, r.Top + 5);
+  Application->ProcessMessages();
+  EXPECT_FALSE(stage.EditorShown());
+  SendDblClick(stage.grid, r.Left + 5, r.Top + 5);
+  Application->ProcessMessages();
+  ASSERT_TRUE(stage.EditorShown());
+  EXPECT_EQ(stage.grid->Col(), 2);
+  EXPECT_EQ(stage.grid->Row(), 3);
+  stage.Key('A');
+  stage.Key(VK_RETURN);
+  EXPECT_EQ(stage.grid->Cells(2, 3), "a");
+  // The edit ends as it began: editing is off again until the next double click.
+  EXPECT_FALSE(stage.EditorShown());
+  EXPECT_FALSE(stage.grid->Options() & goEditing);
+  EXPECT_FALSE(stage.grid->MouseActions()->RangeSelectAndEdit());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridDoubleClick, RangeSelectAndEditSwitchesEditingOnForAnEditableCellOnly) {
+  for (bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly);
+    EditStage stage;
+    stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+    stage.grid->MouseActions()->SetRangeSelectAndEdit(true);
+    stage.grid->OnCanEditCell = [readOnly](TObject*, int, int, bool& CanEdit) { CanEdit = !readOnly; };
+    stage.Show();
+    const TRect r = stage.grid->CellRect(3, 2);
+    SendDblClick(stage.grid, r.Left + 20, r.Top + 10);
+    Application->ProcessMessages();
+    EXPECT_EQ(static_cast<bool>(stage.grid->Options() & goEditing), !readOnly);
+    EXPECT_EQ(stage.grid->Col(), 3);
+    EXPECT_EQ(stage.grid->Row(), 2);
+  }
+}
+
+}  // namespace
