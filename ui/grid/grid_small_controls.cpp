@@ -20,18 +20,24 @@ void TQvStringGrid::CreateSmallControls() {
   searchPanel_->SetParent(this);
   searchPanel_->SetBounds(0, 0, 0, 0);
   searchPanel_->Hide();
+  searchPanel_->OnForwardClick = [this](TObject* Sender) { SearchFooterFindNext(Sender); };
+  searchPanel_->OnBackwardClick = [this](TObject* Sender) { SearchFooterFindPrevious(Sender); };
+  searchPanel_->OnEditChange = [this](TObject* Sender) { SearchFooterEditChange(Sender); };
+  searchPanel_->OnExitClick = [this](TObject* Sender) { SearchFooterClose(Sender); };
+  searchPanel_->OnHighlightClick = [this](TObject* Sender) { SearchFooterHighlight(Sender); };
+  searchPanel_->OnMatchCaseClick = [this](TObject* Sender) { SearchFooterMatchCase(Sender); };
   filterList_ = new TDropList(this);
   filterList_->SetParent(this);
   filterList_->SetBounds(0, 0, 0, 0);
   filterList_->Hide();
-  filterList_->OnClose = [this](TObject*) {
-    if (CanFocus()) SetFocus();
-  };
+  filterList_->OnClose = [this](TObject* Sender) { FocusGrid(Sender); };
+  filterList_->OnSelect = [this](TObject* Sender, int ItemIndex) { FilterListSelect(Sender, ItemIndex); };
   filterCheckList_ = new TDropCheckList(this);
   filterCheckList_->SetParent(this);
   filterCheckList_->SetBounds(0, 0, 0, 0);
   filterCheckList_->Hide();
   filterCheckList_->OnClose = filterList_->OnClose;
+  filterCheckList_->OnSelect = [this](TObject* Sender, int ItemIndex) { FilterCheckListClick(Sender, ItemIndex); };
   // The glyphs of the filter types, in the order of TFilterType; white is transparent.
   RegisterGridResourceBitmaps();
   sortIndicatorGlyphs_ = new TImageList(this);
@@ -62,3 +68,7 @@ void TQvStringGrid::CreateSmallControls() {
 }
 
 void TQvStringGrid::SetRichTextDrop(bool Value) { SetAllowRTFDrop(Value); }
+
+void TQvStringGrid::FocusGrid(TObject*) {
+  if (CanFocus()) SetFocus();
+}

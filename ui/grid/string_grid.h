@@ -435,6 +435,18 @@ public:
 
   // ==== small owned controls (grid_small_controls.cpp): made by the constructor
   TSearchPanel* SearchPanel() const { return searchPanel_; }
+  // The search and filter actions the search panel and the filter lists run; the grid's data
+  // features fill them in (here they do nothing).
+  virtual void SearchFooterFindNext(TObject*) {}
+  virtual void SearchFooterFindPrevious(TObject*) {}
+  virtual void SearchFooterEditChange(TObject*) {}
+  virtual void SearchFooterClose(TObject*) {}
+  virtual void SearchFooterHighlight(TObject*) {}
+  virtual void SearchFooterMatchCase(TObject*) {}
+  virtual void FilterListSelect(TObject*, int) {}
+  virtual void FilterCheckListClick(TObject*, int) {}
+  // Closing a filter list gives the focus back to the grid.
+  virtual void FocusGrid(TObject*);
   TDropList* FilterList() const { return filterList_; }
   TDropCheckList* FilterCheckList() const { return filterCheckList_; }
   // Outside design time only; null otherwise.

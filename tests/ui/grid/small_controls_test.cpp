@@ -332,3 +332,37 @@ TEST(DropCheckList, TicksSelectEscapeClosesNoAllowanceAbove) {
   EXPECT_TRUE(list->ClosesAt(TPoint{origin.X + 10, origin.Y - 10}));
   EXPECT_FALSE(list->ClosesAt(TPoint{origin.X + 10, origin.Y + 10}));
 }
+
+namespace {
+// Records the search and filter actions the grid's small controls run.
+class TActionGrid : public TQvStringGrid {
+public:
+  using TQvStringGrid::TQvStringGrid;
+  std::vector<std::string> Log;
+  void SearchFooterFindNext(TObject*) override { Log.push_back("next"); }
+  void SearchFooterFindPrevious(TObject*) override { Log.push_back("previous"); }
+  void SearchFooterEditChange(TObject*) override { Log.push_back("edit"); }
+  void SearchFooterClose(TObject*) override { Log.push_back("close"); }
+  void SearchFooterHighlight(TObject*) override { Log.push_back("highlight"); }
+  void SearchFooterMatchCase(TObject*) override { Log.push_back("case"); }
+  void FilterListSelect(TObject*, int Index) override { Log.push_back("value " + std::to_string(Index)); }
+  void FilterCheckListClick(TObject*, int Index) override { Log.push_back("check " + std::to_string(Index)); }
+  void FocusGrid(TObject*) override { Log.push_back("focus"); }
+};
+}  // namespace
+
+TEST(SmallControls, SearchPanelAndFilterListsRunTheGridsActions) {
+  TActionGrid grid(nullptr);
+  TSearchPanel& panel = *grid.SearchPanel();
+  for (TNotifyEvent* event : {&panel.OnForwardClick, &panel.OnBackwardClick, &panel.OnEditChange, &panel.OnExitClick,
+                              &panel.OnHighlightClick, &panel.OnMatchCaseClick}) {
+    ASSERT_TRUE(*event);
+    (*event)(&panel);
+  }
+  grid.FilterList()->OnSelect(grid.FilterList(), 2);
+  grid.FilterCheckList()->OnSelect(grid.FilterCheckList(), 4);
+  grid.FilterList()->OnClose(grid.FilterList());
+  grid.FilterCheckList()->OnClose(grid.FilterCheckList());
+  EXPECT_EQ(grid.Log, (std::vector<std::string>{"next", "previous", "edit", "close", "highlight", "case", "value 2",
+                                                 "check 4", "focus", "focus"}));
+}
