@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/graphics/draw_edge.h"
 #include "platform/graphics/draw_text.h"
 #include "platform/gui/qt/theme_parts.h"
 #include "platform/gui/qt/visual_styles.h"
@@ -220,14 +221,17 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
   if (P.Fixed && !filterCell && !Flat) {
     const TRect r = P.Rect;
     if (Look == glClassic) {
-      ACanvas.Pen().SetColor(clBtnShadow);
-      ACanvas.MoveTo(r.Right - 1, r.Top);
-      ACanvas.LineTo(r.Right - 1, r.Bottom - 1);
-      ACanvas.LineTo(r.Left - 1, r.Bottom - 1);
-      ACanvas.Pen().SetColor(clBtnHighlight);
-      ACanvas.MoveTo(r.Left, r.Bottom - 2);
-      ACanvas.LineTo(r.Left, r.Top);
-      ACanvas.LineTo(r.Right - 1, r.Top);
+      // A raised button edge over the grid lines above, left and below the cell, closed by a
+      // black line at the right and the bottom.
+      TRect e = Rect(r.Left - 1, r.Top - 1, r.Right, r.Bottom + 1);
+      DrawEdge(ACanvas, e, BDR_RAISEDINNER, BF_LEFT);
+      DrawEdge(ACanvas, e, BDR_RAISEDINNER, BF_TOP);
+      DrawEdge(ACanvas, e, EDGE_RAISED, BF_RIGHT | BF_BOTTOM);
+      ACanvas.Pen().SetColor(clBlack);
+      ACanvas.MoveTo(e.Right - 1, e.Top);
+      ACanvas.LineTo(e.Right - 1, e.Bottom - 1);
+      ACanvas.LineTo(e.Left - 1, e.Bottom - 1);
+      ACanvas.Brush().SetColor(P.BrushColor);
     } else if ((Look == glZUV || Look == glXP) && (Options() & goFixedHorzLine)) {
       ACanvas.Pen().SetColor(DarkenColorHalf(FixedColor()));
       ACanvas.MoveTo(r.Left, r.Bottom);

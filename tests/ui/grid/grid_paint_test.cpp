@@ -560,6 +560,32 @@ TEST(GridPaintColors, HoveredAndPressedHeaders) {
   EXPECT_FALSE(near(off.Pixel(h.Left + 20, h.Top + 2), hover));
 }
 
+TEST(GridPaintColors, ClassicHeadersAreRaisedButtons) {
+  // A raised edge: highlight at the left and top (over the grid lines there), shadow inside
+  // the black right and bottom line; flat headers and normal cells get none of it.
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.Look = glClassic;
+  g.SetFixedColor(clBtnFace);
+  s.Show();
+  const TRect h = s.Cell(2, 0), n = s.Cell(2, 2);
+  const TColor light = ColorToRGB(clBtnHighlight), shadow = ColorToRGB(clBtnShadow);
+  const TRect v = s.Cell(0, 2);  // a row header, for the top edge
+  ControlPicture p(&g);
+  const int x = h.Left + 20, y = h.Top + 10;
+  EXPECT_EQ(p.Pixel(h.Left - 1, y), light);
+  EXPECT_EQ(p.Pixel(h.Right - 2, y), clBlack);
+  EXPECT_EQ(p.Pixel(h.Right - 3, y), shadow);
+  EXPECT_EQ(p.Pixel(x, h.Bottom - 2), clBlack);
+  EXPECT_EQ(p.Pixel(x, h.Bottom - 3), shadow);
+  EXPECT_EQ(p.Pixel(v.Left + 20, v.Top - 1), light);
+  EXPECT_EQ(p.Pixel(n.Left + 20, n.Bottom - 3), clWhite);
+  g.Flat = true;
+  ControlPicture flat(&g);
+  EXPECT_NE(flat.Pixel(h.Left - 1, y), light);
+  EXPECT_NE(flat.Pixel(h.Right - 2, y), clBlack);
+}
+
 }  // namespace
 
 namespace {
