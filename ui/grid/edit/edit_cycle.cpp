@@ -416,6 +416,9 @@ bool TGridEditCycle::WndProc(TMessage& Message) {
     case WM_SETFOCUS:
       WMSetFocus(Message);
       return true;
+    case WM_KILLFOCUS:
+      WMKillFocus(Message);
+      return true;
     case WM_LBUTTONDBLCLK:
       WMLButtonDblClk(Message);
       return true;

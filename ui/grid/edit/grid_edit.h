@@ -52,6 +52,10 @@ public:
   // OnRightClickCell.
   void RightButtonDown(TShiftState Shift, int X, int Y) override;
   void WMSetFocus(TMessage& Message);
+  // A merged current cell repaints when the focus goes; nothing while a commit runs.
+  void WMKillFocus(TMessage& Message);
+  // Leaving brings a disjunct row selection in line with a changed selection rectangle.
+  void DoExit() override;
   // One tick of the grid's 500 ms timer: hovering and blinking.
   void TickTimer();
   int TickCount() const { return tickCount_; }

@@ -1,4 +1,5 @@
-// The grid's focus, its 500 ms tick (hovering, blinking) and its double click.
+// The grid's focus (gaining and losing it, leaving), its 500 ms tick (hovering, blinking) and
+// its double click.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,24 @@ void TGridEditCycle::WMSetFocus(TMessage& Message) {
   }
   const TPoint span = grid_.GetCellSpan(real, row);
   if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(real, row));
+}
+
+void TGridEditCycle::WMKillFocus(TMessage& Message) {
+  if (committing_) {
+    Message.Result = 1;
+    return;
+  }
+  InheritedWndProc(Message);
+  const int real = grid_.DisplToRealCol(grid_.Col()), row = grid_.Row();
+  const TPoint span = grid_.GetCellSpan(real, row);
+  if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(real, row));
+}
+
+void TGridEditCycle::DoExit() {
+  if (committing_) return;
+  if (grid_.MouseActions()->DisjunctRowSelect() && grid_.SelectionChangePending) grid_.SyncRowSelection(true);
+  grid_.SelectionChangePending = false;
+  InheritedDoExit();
 }
 
 void TGridEditCycle::TickTimer() {

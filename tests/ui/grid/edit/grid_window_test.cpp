@@ -182,3 +182,19 @@ TEST(GridDoubleClick, RangeSelectAndEditSwitchesEditingOnForAnEditableCellOnly) 
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridFocus, LeavingBringsADisjunctRowSelectionInLineWithTheSelectedRows) {
+  EditStage stage;
+  stage.grid->MouseActions()->SetDisjunctRowSelect(true);
+  stage.Show();
+  stage.grid->SetSelection(TGridRect{1, 2, 4, 4});
+  stage.grid->SelectionChangePending = true;
+  stage.other->SetFocus();
+  Application->ProcessMessages();
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(stage.grid->GetRowSelected(r), r >= 2 && r <= 4) << r;
+  EXPECT_FALSE(stage.grid->SelectionChangePending);
+}
+
+}  // namespace
