@@ -329,11 +329,29 @@ void TQvStringGrid::CreateWnd() {
 }
 
 void TQvStringGrid::Resize() {
+  if (stretching_) return;
   if (columnSize_->SynchWithGrid() && columnProportions_->Count() > 0) {
     EndEditing();
     SynchColumnWidths(Width());
   }
-  TBaseGrid::Resize();
+  if (columnSize_->Stretch() && ScrollBarAlways != saHorz && ScrollBarAlways != saBoth) {
+    // The stretch column takes up the room the other columns leave; OnResize tells of a new
+    // size only when no column was stretched.
+    const int col = columnSize_->StretchColumn() == -1 ? ColCount() - 1 : columnSize_->StretchColumn();
+    int others = 0;
+    for (int c = 0; c < ColCount(); ++c)
+      if (c != col) others += ColWidths(c);
+    const TRect client = GridClientRect();
+    const bool stretch = col >= 0 && col < ColCount() && others < client.Right - client.Left;
+    if (stretch) StretchColumn(col, -1);
+    TNotifyEvent resized = std::move(OnResize);
+    OnResize = nullptr;
+    TBaseGrid::Resize();
+    OnResize = std::move(resized);
+    if (!stretch && ScrollBarAlways == saNone && OnResize) OnResize(this);
+  } else {
+    TBaseGrid::Resize();
+  }
   if ((backGround_->Display() == bdGradientHorz || backGround_->Display() == bdGradientVert) &&
       backGround_->ColorTo() != clNone)
     Invalidate();

@@ -198,3 +198,28 @@ TEST(GridFocus, LeavingBringsADisjunctRowSelectionInLineWithTheSelectedRows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridSize, TheStretchColumnFillsANewWidthAndOnResizeComesOnlyWithoutStretching) {
+  EditStage stage;
+  stage.grid->BorderStyle = bsNone;
+  stage.grid->ColumnSize()->SetStretch(true);
+  stage.grid->ColumnSize()->SetStretchColumn(-1);
+  int resized = 0;
+  stage.grid->OnResize = [&resized](TObject*) { ++resized; };
+  stage.Show();
+  stage.grid->SetBounds(0, 0, 380, 240);
+  const TRect client = stage.grid->GridClientRect();
+  int sum = 0;
+  for (int c = 0; c < stage.grid->ColCount(); ++c) sum += stage.grid->ColWidths(c);
+  EXPECT_EQ(sum, client.Right - client.Left);
+  EXPECT_GT(stage.grid->ColWidths(4), 64);
+  EXPECT_EQ(resized, 0);
+
+  // Narrower than the other columns: nothing to stretch, and the new size is told.
+  stage.grid->SetBounds(0, 0, 200, 240);
+  EXPECT_EQ(resized, 1);
+}
+
+}  // namespace
