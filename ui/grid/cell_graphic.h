@@ -13,6 +13,7 @@
 #include <variant>
 
 class TCanvas;
+class TQvStringGrid;
 class TGraphic;
 class TPicture;
 class TStrings;
@@ -53,7 +54,8 @@ enum TCellVAlign { vaTop, vaBottom, vaCenter, vaUnderText, vaAboveText, vaFull }
 class IGridCellDraw {
 public:
   virtual ~IGridCellDraw() = default;
-  virtual void Draw(TCanvas& Canvas, const TRect& Rect, int Col, int Row, bool Selected, const std::string& Data) = 0;
+  // Paints the cell (ACol a real column) of the grid into Rect.
+  virtual void Draw(TCanvas& Canvas, const TRect& Rect, TQvStringGrid* Grid, bool Selected, int ARow, int ACol) = 0;
   // The size the drawing takes in the cell (text goes beside it).
   virtual int GetWidth() { return 0; }
   virtual int GetHeight() { return 0; }

@@ -703,8 +703,8 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
       break;
     case ctInterface:
       if (IGridCellDraw* d = SlotObject<IGridCellDraw>(g.CellData))
-        d->Draw(C, Rect(R.Left - 1, R.Top - 1, R.Right, R.Bottom), P.Col, P.Row, (P.State & gdSelected) != 0,
-                GetCells(P.Col, P.Row));
+        d->Draw(C, Rect(R.Left - 1, R.Top - 1, R.Right, R.Bottom), this, (P.State & gdSelected) != 0, P.Row,
+                P.Col);
       break;
     default:
       break;

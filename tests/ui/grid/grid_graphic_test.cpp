@@ -20,7 +20,7 @@ namespace {
 
 class RedBlock : public IGridCellDraw {
 public:
-  void Draw(TCanvas& C, const TRect& R, int, int, bool, const std::string&) override {
+  void Draw(TCanvas& C, const TRect& R, TQvStringGrid*, bool, int, int) override {
     C.Brush().SetColor(clRed);
     C.FillRect(Rect(R.Left + 2, R.Top + 2, R.Left + 8, R.Top + 8));
   }
@@ -346,7 +346,12 @@ namespace {
 class CyanFill : public IGridCellDraw {
 public:
   bool background = false;
-  void Draw(TCanvas& C, const TRect& R, int, int, bool, const std::string&) override {
+  TQvStringGrid* grid = nullptr;
+  int row = -1, col = -1;
+  void Draw(TCanvas& C, const TRect& R, TQvStringGrid* Grid, bool, int ARow, int ACol) override {
+    grid = Grid;
+    row = ARow;
+    col = ACol;
     C.Brush().SetColor(clAqua);
     C.FillRect(R);
   }
@@ -387,6 +392,16 @@ TEST(GridGraphic, DrawingObjectsUnderOrOverTheText) {
   ControlPicture under(&g);
   EXPECT_GT(CountNear(under, inside, clBlack, 60), 10);  // the text stands on the fill
   EXPECT_GT(under.Count(clAqua, inside), 200);
+  // The object is told its grid, row and column.
+  CyanFill probe;
+  auto* second = new TCellGraphic;
+  second->SetCellType(ctInterface);
+  second->CellData = static_cast<IGridCellDraw*>(&probe);
+  g.SetCellGraphic(3, 1, second);
+  ControlPicture withProbe(&g);
+  EXPECT_EQ(probe.grid, &g);
+  EXPECT_EQ(probe.row, 1);
+  EXPECT_EQ(probe.col, 3);
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ TEST(StringGridGraphics, SizesByKind) {
 TEST(StringGridGraphics, InterfaceAndDataPictureSizes) {
   struct Drawer : IGridCellDraw {
     int w = 0, h = 0;
-    void Draw(TCanvas&, const TRect&, int, int, bool, const std::string&) override {}
+    void Draw(TCanvas&, const TRect&, TQvStringGrid*, bool, int, int) override {}
     int GetWidth() override { return w; }
     int GetHeight() override { return h; }
   } drawer;
