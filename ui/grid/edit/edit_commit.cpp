@@ -133,13 +133,21 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
       Close(editors.UnitEditBtn());
       break;
     case edUniEdit:
-    case edUniMemo: {
-      const std::u16string text =
-          editorType_ == edUniEdit ? editors.UniEdit()->Text() : editors.UniMemo()->Text();
+    case edUniMemo:
+    case edUniEditBtn:
+    case edUniComboEdit:
+    case edUniComboList: {
+      std::u16string text;
+      TControl* editor = nullptr;
+      switch (editorType_) {
+        case edUniEdit: text = editors.UniEdit()->Text(); editor = editors.UniEdit(); break;
+        case edUniMemo: text = editors.UniMemo()->Text(); editor = editors.UniMemo(); break;
+        case edUniEditBtn: text = editors.UniEditBtn()->Text(); editor = editors.UniEditBtn(); break;
+        default: text = editors.UniCombo()->Text(); editor = editors.UniCombo(); break;
+      }
       if (grid_.OnSetEditWideText) grid_.OnSetEditWideText(&grid_, ACol, ARow, text);
       SetWideCellText(ACol, ARow, text);
-      Close(editorType_ == edUniEdit ? static_cast<TControl*>(editors.UniEdit())
-                                     : static_cast<TControl*>(editors.UniMemo()));
+      Close(editor);
       break;
     }
     case edDateEdit:

@@ -138,6 +138,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
     case edComboList: {
       TGridCombo& combo = *editors.Combo();
       editorActive_ = true;
+      bool autoSelected = false;
       combo.SetDropDownCount(grid_.ControlLook()->DropDownCount());
       combo.SetStyle(editorType_ == edComboEdit ? csDropDown : csDropDownList);
       grid_.DoGetEditorProp(real, ARow, nullptr);
@@ -148,13 +149,26 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       } else {
         int index = combo.Items().IndexOf(grid_.GetCells(real, ARow));
         if (index < 0) index = combo.Items().IndexOf(editText);
-        if (index < 0 && grid_.Navigation()->AutoComboSelect() && combo.Items().Count() > 0) index = 0;
+        autoSelected = index < 0 && grid_.Navigation()->AutoComboSelect();
+        if (index < 0 && autoSelected && combo.Items().Count() > 0) index = 0;
         combo.SetItemIndex(index);
       }
       ShowAndFocus(combo, p.Color);
-      if (grid_.Navigation()->AutoComboDropSize()) combo.SizeDropDownWidth();
+      if (grid_.Navigation()->AutoComboDropSize())
+        combo.SizeDropDownWidth();
+      else if (combo.DropWidth() > 0)
+        combo.SetDroppedWidth(combo.DropWidth());
       if (grid_.MouseActions()->DirectComboDrop() || grid_.ControlLook()->DropDownAlwaysVisible())
         combo.SetDroppedDown(true);
+      // A list combo that had to fall back on its first item reports that choice as a change.
+      const int chosen = combo.ItemIndex();
+      if (autoSelected && chosen >= 0 && chosen < combo.Items().Count()) {
+        if (grid_.OnComboChange)
+          grid_.OnComboChange(&grid_, ACol, ARow, chosen, combo.Items()[chosen]);
+        if (grid_.OnComboObjectChange)
+          grid_.OnComboObjectChange(&grid_, ACol, ARow, chosen, combo.Items()[chosen],
+                                    combo.Items().Objects(chosen));
+      }
       RepostTypedChar(combo, typedChar_);
       activeEditor_ = &combo;
       break;
@@ -208,6 +222,35 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       ShowAndFocus(*edit, p.Color);
       RepostTypedChar(*edit, typedChar_);
       activeEditor_ = edit;
+      break;
+    }
+    case edUniEditBtn: {
+      TGridUniEditBtn& edit = *editors.UniEditBtn();
+      editorActive_ = true;
+      Place(edit, p);
+      ShowAndFocus(edit, p.Color);
+      edit.SetText(WideCellText(real, ARow));
+      RepostTypedChar(edit, typedChar_);
+      activeEditor_ = &edit;
+      break;
+    }
+    case edUniComboEdit:
+    case edUniComboList: {
+      TGridUniCombo& combo = *editors.UniCombo();
+      editorActive_ = true;
+      combo.SetDroppedDown(false);
+      combo.SetStyle(editorType_ == edUniComboEdit ? csDropDown : csDropDownList);
+      const std::u16string text = WideCellText(real, ARow);
+      if (editorType_ == edUniComboList) combo.SetItemIndex(combo.Items().IndexOf(text));
+      if (combo.ItemIndex() < 0 && combo.Items().Count() > 0) combo.SetItemIndex(0);
+      Place(combo, p);
+      if (editorType_ == edUniComboEdit || combo.Items().IndexOf(text) >= 0) combo.SetText(text);
+      ShowAndFocus(combo, p.Color);
+      if (grid_.Navigation()->AutoComboDropSize()) combo.SizeDropDownWidth();
+      if (grid_.MouseActions()->DirectComboDrop() || grid_.ControlLook()->DropDownAlwaysVisible())
+        combo.SetDroppedDown(true);
+      if (combo.DropWidth() > 0) combo.SetDroppedWidth(combo.DropWidth());
+      activeEditor_ = &combo;
       break;
     }
     case edDateEdit:

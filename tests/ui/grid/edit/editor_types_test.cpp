@@ -86,6 +86,31 @@ TEST(EditorTypes, ListComboSelectsTheCellsItemAndStoresTheChosenOne) {
   EXPECT_EQ(stage.Commit(), "C");
 }
 
+TEST(EditorTypes, ListComboWithoutTheCellsItemFallsBackOnlyWhenAsked) {
+  for (const bool autoSelect : {false, true}) {
+    SCOPED_TRACE(autoSelect ? "AutoComboSelect" : "no AutoComboSelect");
+    TypeStage stage(edComboList, "missing");
+    stage.grid->Navigation()->SetAutoComboSelect(autoSelect);
+    std::vector<std::string> changes;
+    stage.grid->OnComboChange = [&](TObject*, int ACol, int ARow, int Index, const std::string& Item) {
+      changes.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + " " + std::to_string(Index) +
+                        " " + Item);
+    };
+    TGridCombo* combo = stage.Editors().Combo();
+    for (const char* item : {"A", "B"}) combo->Items().Add(item);
+    combo->SetDropWidth(150);
+    stage.Open(combo);
+    EXPECT_EQ(combo->DroppedWidth(), 150);
+    if (autoSelect) {
+      EXPECT_EQ(combo->ItemIndex(), 0);
+      EXPECT_EQ(changes, std::vector<std::string>{"2,2 0 A"});
+    } else {
+      EXPECT_EQ(combo->ItemIndex(), -1);
+      EXPECT_TRUE(changes.empty());
+    }
+  }
+}
+
 TEST(EditorTypes, EditWithButtonAndPushButton) {
   {
     TypeStage stage(edEditBtn, "x");
@@ -116,6 +141,47 @@ TEST(EditorTypes, WideEditorsShowAndStoreTheWideCellText) {
   stage.grid->EndEditing();
   EXPECT_EQ(handed, u"\u03b1\u03b2");
   EXPECT_EQ(DecodeWideCellText(stage.grid->Cells(2, 2)), u"\u03b1\u03b2");
+}
+
+// The wide editors that stand over the whole cell: each opens its own instance on the cell's wide
+// text and stores what it holds back as wide text.
+TEST(EditorTypes, WideButtonEditAndWideCombosKeepWideText) {
+  struct WideCase {
+    TEditorType type;
+    std::u16string cell;
+    std::u16string shown;
+  };
+  const WideCase cases[] = {
+      {edUniEditBtn, u"\u03a9mega", u"\u03a9mega"},
+      {edUniComboEdit, u"\u03a9mega", u"\u03a9mega"},
+      {edUniComboList, u"\u03b2eta", u"\u03b2eta"},
+      // A list combo without the cell's text falls back on its first item.
+      {edUniComboList, u"\u03a9mega", u"\u03b1lpha"},
+  };
+  for (const WideCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    TypeStage stage(c.type, EncodeWideCellText(c.cell));
+    TGridEditors& editors = stage.Editors();
+    std::u16string handed;
+    stage.grid->OnSetEditWideText = [&](TObject*, int, int, const std::u16string& Value) { handed = Value; };
+    if (c.type == edUniEditBtn) {
+      TGridUniEditBtn* edit = editors.UniEditBtn();
+      stage.Open(edit);
+      EXPECT_EQ(edit->Text(), c.shown);
+      edit->SetText(u"\u03b3amma");
+    } else {
+      TGridUniCombo* combo = editors.UniCombo();
+      for (const char16_t* item : {u"\u03b1lpha", u"\u03b2eta", u"\u03b3amma"}) combo->Items().Add(item);
+      combo->SetDropWidth(140);
+      stage.Open(combo);
+      EXPECT_EQ(combo->Text(), c.shown);
+      EXPECT_EQ(combo->DroppedWidth(), 140);
+      combo->SetItemIndex(2);
+    }
+    EXPECT_EQ(stage.Commit(), EncodeWideCellText(u"\u03b3amma"));
+    EXPECT_EQ(handed, u"\u03b3amma");
+    EXPECT_EQ(DecodeWideCellText(stage.grid->Cells(2, 2)), u"\u03b3amma");
+  }
 }
 
 }  // namespace
