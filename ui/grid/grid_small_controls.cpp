@@ -1,6 +1,9 @@
 // The small controls a string grid owns besides its settings: the search panel, the filter value
 // list, the filter-type glyphs, and outside design time the focus frame's window, the drop
 // arrows, the in-cell control editors and the hover buttons' form.
+#include <algorithm>
+#include <cmath>
+
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/resources.h"
 #include "platform/gui/no_activate_window.h"
@@ -8,6 +11,7 @@
 #include "ui/core/arrow_window.h"
 #include "ui/core/drag_drop.h"
 #include "ui/grid/drop_lists.h"
+#include "ui/grid/grid_options.h"
 #include "ui/grid/grid_resources.h"
 #include "ui/grid/header_drag_button.h"
 #include "ui/grid/no_active_form.h"
@@ -71,4 +75,17 @@ void TQvStringGrid::SetRichTextDrop(bool Value) { SetAllowRTFDrop(Value); }
 
 void TQvStringGrid::FocusGrid(TObject*) {
   if (CanFocus()) SetFocus();
+}
+
+void TQvStringGrid::ShowSearchPanelForWindow() {
+  if (!searchPanel_) return;
+  const bool shown = searchFooter_->Visible();
+  searchPanel_->SetParent(this);
+  if (TRetEdit* edit = searchPanel_->EditControl()) {
+    edit->SetColor(searchFooter_->SearchColor());
+    edit->Font().SetColor(searchFooter_->SearchTextColor());
+  }
+  const int height = shown ? static_cast<int>(std::lround(std::max(ScaleFactor, 1.0) * 34)) : 0;
+  searchPanel_->SetBounds(0, ClientHeight() - height, ClientWidth(), height);
+  searchPanel_->SetVisible(shown);
 }

@@ -447,6 +447,9 @@ public:
   virtual void FilterCheckListClick(TObject*, int) {}
   // Closing a filter list gives the focus back to the grid.
   virtual void FocusGrid(TObject*);
+  // With the window: the search panel on the grid, along its bottom edge and shown while
+  // SearchFooter.Visible (34 pixels high at scale 1), its edit in the search colours.
+  void ShowSearchPanelForWindow();
   TDropList* FilterList() const { return filterList_; }
   TDropCheckList* FilterCheckList() const { return filterCheckList_; }
   // Outside design time only; null otherwise.

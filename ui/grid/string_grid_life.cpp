@@ -322,6 +322,7 @@ void TQvStringGrid::CreateWnd() {
   if (!Parent()) return;
   if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
   dragDropSettings_->RegisterAgain();
+  ShowSearchPanelForWindow();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
   if (Handle()) SetTimer(Handle(), kTickTimer, kTickTimerPeriod);
   if (!IsThemeActive()) IsWinXP = false;

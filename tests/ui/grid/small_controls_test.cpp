@@ -366,3 +366,26 @@ TEST(SmallControls, SearchPanelAndFilterListsRunTheGridsActions) {
   EXPECT_EQ(grid.Log, (std::vector<std::string>{"next", "previous", "edit", "close", "highlight", "case", "value 2",
                                                  "check 4", "focus", "focus"}));
 }
+
+TEST(SmallControls, SearchPanelShowsWithTheWindowWhenTheFooterIsVisible) {
+  for (bool visible : {true, false}) {
+    SCOPED_TRACE(visible);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 300);
+    auto* grid = new TQvStringGrid(&form);
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SearchFooter()->SetVisible(visible);
+    grid->SearchFooter()->SetSearchColor(clYellow);
+    grid->SearchFooter()->SetSearchTextColor(clNavy);
+    grid->SetParent(&form);
+    form.Show();
+    Application->ProcessMessages();
+    TSearchPanel* panel = grid->SearchPanel();
+    EXPECT_EQ(panel->Parent(), grid);
+    EXPECT_EQ(panel->Visible(), visible);
+    EXPECT_EQ(panel->Height(), visible ? 34 : 0);
+    EXPECT_EQ(panel->Top() + panel->Height(), grid->ClientHeight());
+    EXPECT_EQ(panel->EditControl()->Color(), clYellow);
+    EXPECT_EQ(panel->EditControl()->Font().Color(), clNavy);
+  }
+}
