@@ -5,9 +5,11 @@
 
 #include "ui/grid/base_grid.h"
 
-int TGridEditingServices::GetSearchFooterHeight() {
-  return static_cast<int>(std::nearbyint(std::max(grid_.GetScaleFactor(), 1.0) * 34));
+int SearchFooterHeightAt(double ScaleFactor) {
+  return static_cast<int>(std::nearbyint(std::max(ScaleFactor, 1.0) * 34));
 }
+
+int TGridEditingServices::GetSearchFooterHeight() { return SearchFooterHeightAt(grid_.GetScaleFactor()); }
 
 void TGridEditingServices::SwapRows(int Row1, int Row2) { grid_.ExchangeRows(Row1, Row2); }
 

@@ -16,6 +16,9 @@ class TBaseGrid;
 class TStream;
 class TStrings;
 
+// The search footer's height at a scale factor: max(factor, 1) x 34 pixels, rounded.
+int SearchFooterHeightAt(double ScaleFactor);
+
 // Interaction and editing: mouse, editors, sizing to content, hints, balloon, zoom.
 class TGridEditingServices {
 public:

@@ -1122,6 +1122,8 @@ protected:
 
   void CreateWnd() override;
   void Resize() override;
+  // Puts a shown search panel along the grid's bottom, above a horizontal scroll bar.
+  void PlaceSearchFooter();
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void RowHeightsChanged() override;
   void WMCancelMode(TMessage& Message) override;

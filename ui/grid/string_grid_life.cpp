@@ -13,10 +13,12 @@
 #include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/output_settings.h"
+#include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
 #include "ui/style/hint_info.h"
@@ -329,8 +331,21 @@ void TQvStringGrid::CreateWnd() {
   UpdateWheelScrollLines(true);
 }
 
+void TQvStringGrid::PlaceSearchFooter() {
+  if (!HandleCreated() || !searchPanel_ || !searchPanel_->Visible()) return;
+  const int height = SearchFooterHeightAt(GetScaleFactor());
+  const TRect client = ClientRect();
+  int columns = 0;
+  for (int c = 0; c < ColCount(); ++c) columns += ColWidths(c);
+  int top = Height() - height;
+  if (columns > client.Right - client.Left || ScrollBarAlways == saHorz || ScrollBarAlways == saBoth)
+    top -= ScrollWidth;
+  searchPanel_->SetBounds(client.Left, top, client.Right - client.Left, height);
+}
+
 void TQvStringGrid::Resize() {
   if (stretching_) return;
+  PlaceSearchFooter();
   if (columnSize_->SynchWithGrid() && columnProportions_->Count() > 0) {
     EndEditing();
     SynchColumnWidths(Width());

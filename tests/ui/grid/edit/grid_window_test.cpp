@@ -8,6 +8,8 @@
 #include "ui/core/int_list.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
+#include "ui/grid/search_panel.h"
 #include "ui/grid/interaction_settings.h"
 
 namespace {
@@ -220,6 +222,32 @@ TEST(GridSize, TheStretchColumnFillsANewWidthAndOnResizeComesOnlyWithoutStretchi
   // Narrower than the other columns: nothing to stretch, and the new size is told.
   stage.grid->SetBounds(0, 0, 200, 240);
   EXPECT_EQ(resized, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridSize, AShownSearchPanelLiesAlongTheBottomAboveAHorizontalScrollBar) {
+  EditStage stage;
+  stage.Show();
+  TSearchPanel& panel = *stage.grid->SearchPanel();
+  panel.Show();
+  const int footer = SearchFooterHeightAt(stage.grid->GetScaleFactor());
+  struct Case {
+    int width;
+    TScrollBarAlways always;
+    bool barRoom;
+  };
+  // Five columns of 64 pixels: 320 wide.
+  for (const Case& c : {Case{400, saNone, false}, Case{300, saNone, true}, Case{400, saHorz, true}}) {
+    SCOPED_TRACE(c.width);
+    stage.grid->ScrollBarAlways = c.always;
+    stage.grid->SetBounds(0, 0, c.width, 200);
+    EXPECT_EQ(panel.Top(), 200 - footer - (c.barRoom ? stage.grid->ScrollWidth : 0));
+    EXPECT_EQ(panel.Width(), stage.grid->ClientWidth());
+    EXPECT_EQ(panel.Height(), footer);
+  }
 }
 
 }  // namespace
