@@ -841,6 +841,8 @@ public:
   TClipboardBeforePasteEvent OnClipboardBeforePasteCell;
   TClipboardAfterPasteEvent OnClipboardAfterPasteCell;
   TSetEditWideTextEvent OnSetEditWideText;
+  // The wide text a wide editor is about to show; the handler may change it.
+  TGetEditWideTextEvent OnGetEditWideText;
   TRowEvent OnAutoAddRow;
   TRowEvent OnAutoInsertRow;
   TColumnEvent OnAutoInsertCol;

@@ -123,4 +123,6 @@ using TClipboardAfterPasteEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, const std::string& Value)>;
 using TSetEditWideTextEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, const std::u16string& Value)>;
+using TGetEditWideTextEvent =
+    std::function<void(TObject* Sender, int ACol, int ARow, std::u16string& Value)>;
 using TRadioClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, int AIdx)>;

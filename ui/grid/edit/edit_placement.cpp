@@ -160,6 +160,10 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
         combo.SetDroppedWidth(combo.DropWidth());
       if (grid_.MouseActions()->DirectComboDrop() || grid_.ControlLook()->DropDownAlwaysVisible())
         combo.SetDroppedDown(true);
+      if (grid_.MouseActions()->DirectEdit() && grid_.MouseActions()->DirectComboDrop()) {
+        const TGridRect sel = grid_.Selection();
+        grid_.DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
+      }
       // A list combo that had to fall back on its first item reports that choice as a change.
       const int chosen = combo.ItemIndex();
       if (autoSelected && chosen >= 0 && chosen < combo.Items().Count()) {
@@ -214,12 +218,13 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       editorActive_ = true;
       edit->SetBounds(p.Left + offset.X + 1, p.Top + offset.Y + 1,
                       p.Width - 2 * offset.X - 2, p.Height - 2 * offset.Y - 2);
-      std::u16string text = WideCellText(real, ARow);
+      const std::u16string text = EditorWideText(ACol, ARow);
       if (editorType_ == edUniEdit)
         editors.UniEdit()->SetText(text);
       else
         editors.UniMemo()->SetText(text);
       ShowAndFocus(*edit, p.Color);
+      if (editorType_ == edUniMemo && !text.empty()) editors.UniMemo()->SelectAll();
       RepostTypedChar(*edit, typedChar_);
       activeEditor_ = edit;
       break;
@@ -229,7 +234,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       editorActive_ = true;
       Place(edit, p);
       ShowAndFocus(edit, p.Color);
-      edit.SetText(WideCellText(real, ARow));
+      edit.SetText(EditorWideText(ACol, ARow));
       RepostTypedChar(edit, typedChar_);
       activeEditor_ = &edit;
       break;
@@ -240,7 +245,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       editorActive_ = true;
       combo.SetDroppedDown(false);
       combo.SetStyle(editorType_ == edUniComboEdit ? csDropDown : csDropDownList);
-      const std::u16string text = WideCellText(real, ARow);
+      const std::u16string text = EditorWideText(ACol, ARow);
       if (editorType_ == edUniComboList) combo.SetItemIndex(combo.Items().IndexOf(text));
       if (combo.ItemIndex() < 0 && combo.Items().Count() > 0) combo.SetItemIndex(0);
       Place(combo, p);
@@ -321,4 +326,10 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
     activeEditor_ = ShowDropDownCellEditor(*editors_, editorType_, cell);
   }
   typedChar_ = 0;
+}
+
+std::u16string TGridEditCycle::EditorWideText(int ACol, int ARow) {
+  std::u16string text = WideCellText(grid_.DisplToRealCol(ACol), ARow);
+  if (grid_.OnGetEditWideText) grid_.OnGetEditWideText(&grid_, ACol, ARow, text);
+  return text;
 }

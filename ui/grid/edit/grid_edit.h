@@ -100,6 +100,8 @@ public:
 
   // Wide cells: the cell's text in the wide-cell form (real column).
   std::u16string WideCellText(int ACol, int ARow);
+  // The cell's wide text as a wide editor opens on it (display column), after OnGetEditWideText.
+  std::u16string EditorWideText(int ACol, int ARow);
   void SetWideCellText(int ACol, int ARow, const std::u16string& Value);
   bool IsWideCell(int ACol, int ARow);
 

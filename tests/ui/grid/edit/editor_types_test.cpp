@@ -184,4 +184,53 @@ TEST(EditorTypes, WideButtonEditAndWideCombosKeepWideText) {
   }
 }
 
+// A handler may give every wide editor another text to open on; the memo opens with it selected.
+TEST(EditorTypes, WideEditorsOpenOnTheTextTheHandlerGives) {
+  for (const TEditorType type : {edUniEdit, edUniMemo, edUniEditBtn, edUniComboEdit, edUniComboList}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    TypeStage stage(type, EncodeWideCellText(u"\u03a9mega"));
+    TGridEditors& editors = stage.Editors();
+    editors.UniCombo()->Items().Add(u"\u03b1lpha");
+    editors.UniCombo()->Items().Add(u"\u03b2eta");
+    std::vector<std::string> asked;
+    stage.grid->OnGetEditWideText = [&](TObject*, int ACol, int ARow, std::u16string& Value) {
+      asked.push_back(std::to_string(ACol) + "," + std::to_string(ARow));
+      EXPECT_EQ(Value, u"\u03a9mega");
+      Value = u"\u03b2eta";
+    };
+    stage.Key(VK_F2);
+    EXPECT_EQ(asked, std::vector<std::string>{"2,2"});
+    switch (type) {
+      case edUniEdit: EXPECT_EQ(editors.UniEdit()->Text(), u"\u03b2eta"); break;
+      case edUniMemo:
+        EXPECT_EQ(editors.UniMemo()->Text(), u"\u03b2eta");
+        EXPECT_EQ(editors.UniMemo()->SelLength(), 4);
+        break;
+      case edUniEditBtn: EXPECT_EQ(editors.UniEditBtn()->Text(), u"\u03b2eta"); break;
+      default:
+        EXPECT_EQ(editors.UniCombo()->Text(), u"\u03b2eta");
+        if (type == edUniComboList) {
+          EXPECT_EQ(editors.UniCombo()->ItemIndex(), 1);
+        }
+        break;
+    }
+    EXPECT_EQ(DecodeWideCellText(stage.Commit()), u"\u03b2eta");
+  }
+}
+
+TEST(EditorTypes, ComboDroppedAtOnceWithDirectEditReportsTheSelection) {
+  for (const bool directEdit : {false, true}) {
+    SCOPED_TRACE(directEdit);
+    TypeStage stage(edComboEdit, "x");
+    stage.grid->MouseActions()->SetDirectComboDrop(true);
+    stage.grid->MouseActions()->SetDirectEdit(directEdit);
+    int reported = 0;
+    stage.grid->OnSelectionChanged = [&](TObject*, int, int, int, int) { ++reported; };
+    stage.Open(stage.Editors().Combo());
+    EXPECT_TRUE(stage.Editors().Combo()->DroppedDown());
+    EXPECT_EQ(reported, directEdit ? 1 : 0);
+    stage.Commit();
+  }
+}
+
 }  // namespace
