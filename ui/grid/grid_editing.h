@@ -24,6 +24,8 @@ public:
   virtual ~TGridEditing() = default;
 
   TQvStringGrid& Grid() const { return grid_; }
+  // The phase of blinking text; off while nothing drives it.
+  virtual bool BlinkPhase() const { return false; }
 
   // --- the grid's hooks; each default runs the grid's inherited step
   virtual bool SelectCell(int ACol, int ARow) { return InheritedSelectCell(ACol, ARow); }

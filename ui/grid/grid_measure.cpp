@@ -67,8 +67,10 @@ void TQvStringGrid::MeasureCellText(int ADisplCol, int ARealCol, TSize& Size, bo
     if (Unbounded) r.Right = 65535;
     r.Bottom = 65535;
     int height = 0;
+    TGridHTMLState state;
+    state.PictureCache = htmlPictureCache_.get();
     const int width = DrawGridHTML(c, text, r, URLColor, !EnhTextSize, true, 0, GetScaleFactor(), &height, gridImages_,
-                                     pictureContainer_);
+                                   pictureContainer_, &state);
     Size = {width + 2, height + 2};
     return;
   }

@@ -9,6 +9,7 @@
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "platform/graphics/image_list.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
@@ -53,14 +54,17 @@ std::vector<std::string> SplitLines(const std::string& Text) {
 
 int DrawGridHTML(TCanvas& Canvas, const std::string& Text, const TRect& R, TColor LinkColor, bool WordWrap,
                  bool MeasureOnly, HWND Window, double Scale, int* Height, TCustomImageList* Images,
-                 TPictureContainer* Container) {
+                 TPictureContainer* Container, const TGridHTMLState* State) {
+  static const TGridHTMLState kNone;
+  const TGridHTMLState& st = State ? *State : kNone;
   std::string anchor, plain, focusAnchor, title, controlId, controlValue, controlType;
   int width = 0, height = 0, anchors = 0, mouseAnchor = -1;
   TRect hover{}, controlRect{};
-  DrawHTMLMarkup(&Canvas, Text, R, Images, R.Left, R.Top, -1, -1, 1, false, MeasureOnly, false, false, false, false,
-                 WordWrap, false, "", 1.0, LinkColor, clNone, clNone, static_cast<TColor>(0x808080), anchor, plain,
-                 focusAnchor, title, width, height, anchors, mouseAnchor, hover, controlRect, controlId, controlValue,
-                 controlType, nullptr, Container, Window, Scale, bdLeftToRight);
+  DrawHTMLMarkup(&Canvas, Text, R, Images, R.Left, R.Top, -1, st.HoverAnchor, 1, false, MeasureOnly, false, false,
+                 st.BlinkOn, st.HoverStyle, WordWrap, st.ControlDown, st.ControlDownId, 1.0, LinkColor, clNone, clNone,
+                 static_cast<TColor>(0x808080), anchor, plain, focusAnchor, title, width, height, anchors, mouseAnchor,
+                 hover, controlRect, controlId, controlValue, controlType, st.PictureCache, Container, Window, Scale,
+                 bdLeftToRight);
   if (Height) *Height = height;
   return width;
 }
@@ -81,6 +85,8 @@ unsigned GridTextFlags(const std::string& Text, TAlignment HAlign, TVAlignment V
   flags |= WordWrap ? (DT_WORDBREAK | DT_EDITCONTROL) : DT_SINGLELINE;
   return flags;
 }
+
+bool TQvStringGrid::BlinkOn() const { return editing_ && editing_->BlinkPhase(); }
 
 bool TQvStringGrid::IsSortIndicatorCell(int ARealCol, int ARow) {
   TSortSettings& ss = *SortSettings();
@@ -407,8 +413,15 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     if (P.FilterGlyph) r.Right -= 18;
     r.Left -= 1;
     if (sortCell) r.Right -= 10;
+    TGridHTMLState state;
+    if (HoverAnchor.Col == P.Col && HoverAnchor.Row == P.Row) state.HoverAnchor = HoverAnchor.Index;
+    state.BlinkOn = BlinkOn();
+    state.HoverStyle = URLUnderlineOnHover;
+    state.ControlDown = CellControlDown && CellControlDownCell.X == P.Col && CellControlDownCell.Y == P.Row;
+    if (state.ControlDown) state.ControlDownId = CellControlDownId;
+    state.PictureCache = htmlPictureCache_.get();
     const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr, gridImages_,
-                               pictureContainer_);
+                               pictureContainer_, &state);
     P.TextWidth = w + 2;
     if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), MirroredX(P.Rect, r.Right + 2, 0));
     return;

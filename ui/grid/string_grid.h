@@ -40,6 +40,7 @@ class TFilterEdit;
 class TFocusHelper;
 class TGridProgressAppearance;
 class TGrouping;
+class THTMLPictureCache;
 class THTMLSettings;
 class THoverButtons;
 class TIntList;
@@ -670,6 +671,20 @@ public:
   // The named pictures of data-picture cells; forgotten when the container goes.
   TPictureContainer* PictureContainer() const { return pictureContainer_; }
   void SetPictureContainer(TPictureContainer* Value);
+  // Pictures of mini-HTML cells loaded by their source ("://"), kept for the grid's life.
+  THTMLPictureCache* HTMLPictureCache() const { return htmlPictureCache_.get(); }
+  // The link of a mini-HTML cell under the mouse (real column, row and 1-based anchor number),
+  // painted hovered; Index -1 for none.
+  struct THoverAnchor {
+    int Col = -1, Row = -1, Index = -1;
+  };
+  THoverAnchor HoverAnchor;
+  // The in-cell HTML control that the mouse holds pressed (its cell and id).
+  bool CellControlDown = false;
+  TPoint CellControlDownCell{-1, -1};
+  std::string CellControlDownId;
+  // The phase of blinking text (toggled by the grid's tick while EnableBlink is on).
+  bool BlinkOn() const;
   virtual bool IsPlainCell(int ACol, int ARow);
   // Check box, radio and button cells, judged by their base cell: not edited as text.
   bool IsControlCell(int ACol, int ARow);
@@ -1247,6 +1262,7 @@ private:
   TGridRect selectionAnchor_{-1, -1, -1, -1};
   TCustomImageList* gridImages_ = nullptr;
   TPictureContainer* pictureContainer_ = nullptr;
+  std::unique_ptr<THTMLPictureCache> htmlPictureCache_;
   bool hidingColumns_ = false;
   bool selectionHidden_ = false;
   struct {

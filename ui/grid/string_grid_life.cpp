@@ -21,6 +21,7 @@
 #include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
+#include "ui/html/html_picture.h"
 #include "ui/style/hint_info.h"
 #include "ui/style/theme.h"
 
@@ -76,6 +77,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       sortIndexes_(std::make_unique<TSortIndexList>(0, 0)),
       filter_(std::make_unique<TFilter>(this)),
       hiddenRows_(std::make_unique<TGridItems>()) {
+  htmlPictureCache_ = std::make_unique<THTMLPictureCache>();
   // The grids' shared state is set up with the first grid and stays for the process.
   static const bool initialized = (InitializeGrids(), true);
   (void)initialized;

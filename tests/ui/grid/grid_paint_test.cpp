@@ -222,6 +222,43 @@ TEST(GridPaintText, TextKindsAndRules) {
   EXPECT_GT(inkOf(1, 4, "<b>bold</b>"), 0);
 }
 
+TEST(GridPaintText, HTMLCellsShowTheHoveredLinkAndTheBlinkPhase) {
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(1, 120);
+  g.URLColor = clBlue;
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(5);
+  g.SetCells(1, 1, "<a href=\"x\">link</a>");
+  g.SetCells(2, 1, "<a href=\"x\">link</a>");
+  auto inkOf = [&](int c, int r) {
+    ControlPicture p(&g);
+    const TRect R = s.Cell(c, r);
+    return CountNot(p, Rect(R.Left, R.Top, R.Right - 1, R.Bottom - 1), clWhite);
+  };
+  const int underlined = inkOf(1, 1);
+  g.URLUnderlineOnHover = true;
+  const int bare = inkOf(1, 1);
+  EXPECT_GT(underlined, bare);
+  // With underlining on hover only the hovered link of this very cell is underlined.
+  struct {
+    TQvStringGrid::THoverAnchor at;
+    bool underline;
+  } cases[] = {{{1, 1, 1}, true}, {{2, 1, 1}, false}, {{1, 2, 1}, false}, {{1, 1, 2}, false}, {{1, 1, -1}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.Col << "," << c.at.Row << " #" << c.at.Index);
+    g.HoverAnchor = c.at;
+    EXPECT_EQ(inkOf(1, 1), c.underline ? underlined : bare);
+  }
+  g.HoverAnchor = {};
+
+  // Blinking text is hidden while nothing turns the blink phase on.
+  g.SetCells(1, 2, "<blink>WWW</blink>");
+  EXPECT_FALSE(g.BlinkOn());
+  EXPECT_EQ(inkOf(1, 2), 0);
+}
+
 TEST(GridPaintText, LongTextAndFilterRowPlaceholder) {
   PaintStage s;
   TQvStringGrid& g = *s.grid;

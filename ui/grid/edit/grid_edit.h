@@ -59,7 +59,7 @@ public:
   // One tick of the grid's 500 ms timer: hovering and blinking.
   void TickTimer();
   int TickCount() const { return tickCount_; }
-  bool BlinkPhase() const { return blinkPhase_; }
+  bool BlinkPhase() const override { return blinkPhase_; }
 
   // ==== editing operations (edit_cycle.cpp)
   bool EditorActive() const override { return editorActive_; }

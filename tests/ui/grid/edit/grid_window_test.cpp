@@ -81,6 +81,32 @@ TEST(GridTick, EveryTickCountsAndTurnsTheBlinkPhaseOnlyWhileBlinkingIsOn) {
   EXPECT_EQ(stage.Cycle().TickCount(), 3);
 }
 
+TEST(GridTick, BlinkingTextIsPaintedOnlyInTheOnPhase) {
+  ManualClock clock;
+  EditStage stage;
+  stage.grid->EnableBlink = true;
+  stage.grid->SetCells(1, 2, "<BLINK>WWW</BLINK>");
+  stage.Show();
+  auto ink = [&] {
+    ControlPicture p(stage.grid);
+    const TRect R = stage.grid->CellRect(1, 2);
+    const TColor back = p.Pixel(R.Right - 3, R.Bottom - 3);
+    int n = 0;
+    for (int y = R.Top; y < R.Bottom - 1; ++y)
+      for (int x = R.Left; x < R.Right - 1; ++x) n += p.Pixel(x, y) != back;
+    return n;
+  };
+  for (int tick = 0; tick < 2; ++tick) {
+    const bool on = stage.Cycle().BlinkPhase();
+    EXPECT_EQ(stage.grid->BlinkOn(), on);
+    if (on)
+      EXPECT_GT(ink(), 10);
+    else
+      EXPECT_EQ(ink(), 0);
+    clock.Advance(500);
+  }
+}
+
 TEST(GridFocus, AlwaysEditOpensTheTextEditorWhenTheGridGetsTheFocus) {
   EditStage stage;
   stage.grid->SetCells(1, 1, "x");
