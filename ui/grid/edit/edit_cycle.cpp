@@ -411,8 +411,10 @@ bool TGridEditCycle::WndProc(TMessage& Message) {
       if (Message.WParam == TQvStringGrid::kTickTimer) {
         GotoTick();
         TickTimer();
+        return false;
       }
-      return false;
+      RangeSelectTimer(Message);
+      return true;
     case WM_SETFOCUS:
       WMSetFocus(Message);
       return true;

@@ -58,6 +58,9 @@ public:
   void DoExit() override;
   // One tick of the grid's 500 ms timer: hovering and blinking.
   void TickTimer();
+  // The range selection's scroll timer: NoAutoRangeScroll stops the selection at the client's
+  // bottom, NoScrollOnPartialRow keeps the top and current row.
+  void RangeSelectTimer(TMessage& Message);
   int TickCount() const { return tickCount_; }
   bool BlinkPhase() const override { return blinkPhase_; }
 

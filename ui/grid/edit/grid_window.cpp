@@ -95,6 +95,30 @@ void TGridEditCycle::TickTimer() {
   }
 }
 
+void TGridEditCycle::RangeSelectTimer(TMessage& Message) {
+  TMouseActions& ma = *grid_.MouseActions();
+  if (ma.NoAutoRangeScroll()) {
+    const TPoint p = grid_.LastMousePos();
+    int col = -1, row = -1;
+    grid_.MouseToCell(p.X, p.Y, col, row);
+    const int clientHeight = grid_.ClientHeight();
+    const int lastVisible = grid_.TopRow() + grid_.VisibleRowCount() - 1;
+    const bool partialLast =
+        row >= 0 && row >= lastVisible && grid_.CellRect(std::max(col, 0), row).Bottom > clientHeight;
+    if (partialLast || (row < 0 && p.Y >= clientHeight)) {
+      // The selection ends where it is; the grid does not scroll on.
+      grid_.Perform(WM_CANCELMODE, 0, 0);
+      return;
+    }
+  }
+  const int top = grid_.TopRow(), row = grid_.Row();
+  InheritedWndProc(Message);
+  if (ma.NoScrollOnPartialRow()) {
+    SetTopRowInRange(grid_, top);
+    if (grid_.Row() != row) grid_.SetCurrentRow(row);
+  }
+}
+
 void TGridEditCycle::WMLButtonDblClk(TMessage& Message) {
   const int x = static_cast<std::int16_t>(Message.LParam & 0xFFFF);
   const int y = static_cast<std::int16_t>((Message.LParam >> 16) & 0xFFFF);

@@ -277,3 +277,32 @@ TEST(GridSize, AShownSearchPanelLiesAlongTheBottomAboveAHorizontalScrollBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridRangeSelectScroll, NoAutoRangeScrollAndNoScrollOnPartialRowKeepTheTopRow) {
+  struct Case {
+    bool noAuto, noPartial;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{false, false, true}, Case{true, false, false}, Case{false, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.noAuto) + std::to_string(c.noPartial));
+    EditStage stage(5, 40);
+    stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+    stage.grid->MouseActions()->SetNoAutoRangeScroll(c.noAuto);
+    stage.grid->MouseActions()->SetNoScrollOnPartialRow(c.noPartial);
+    stage.Show();
+    const TRect r = stage.grid->CellRect(2, 3);
+    stage.grid->DispatchMouseDown(mbLeft, 0, r.Left + 5, r.Top + 5, false);
+    stage.grid->DispatchMouseMove(ssLeft, r.Left + 5, stage.grid->ClientHeight() + 10);
+    const int top = stage.grid->TopRow();
+    stage.grid->Perform(WM_TIMER, 1, 0);
+    EXPECT_EQ(stage.grid->TopRow() > top, c.scrolls);
+    if (c.noAuto) {
+      EXPECT_EQ(stage.grid->GridState(), gsNormal);
+    }
+    stage.grid->DispatchMouseUp(mbLeft, 0, r.Left + 5, r.Top + 5);
+  }
+}
+
+}  // namespace
