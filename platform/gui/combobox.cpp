@@ -84,6 +84,14 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QvComboBox())
   });
 }
 
+// The widget outlives this object while the control is taken down, and hiding it can still
+// complete and activate the edited text; nothing may reach the half-destroyed control then.
+TComboBox::~TComboBox() {
+  auto* box = static_cast<QComboBox*>(Widget());
+  QObject::disconnect(box, QOverload<int>::of(&QComboBox::activated), nullptr, nullptr);
+  QObject::disconnect(box, &QComboBox::editTextChanged, nullptr, nullptr);
+}
+
 void TComboBox::SetStyle(TComboBoxStyle Value) {
   style_ = Value;
   auto* box = ComboWidget();

@@ -27,6 +27,7 @@ constexpr UINT CN_COMMAND = 0xBC00 + WM_COMMAND;
 class TComboBox : public TWinControl {
 public:
   explicit TComboBox(TComponent* AOwner);
+  ~TComboBox() override;
   TListBoxStrings& Items() { return items_; }
   const TListBoxStrings& Items() const { return items_; }
   TComboBoxStyle Style() const { return style_; }

@@ -233,4 +233,18 @@ TEST(EditorTypes, ComboDroppedAtOnceWithDirectEditReportsTheSelection) {
   }
 }
 
+// The form goes away while a combo still edits a cell whose text is one of its items.
+TEST(EditorTypes, ClosingTheFormWithAComboOpenOnAnItemIsSafe) {
+  for (const TEditorType type : {edComboEdit, edUniComboEdit, edUniComboList}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    TypeStage stage(type, type == edComboEdit ? "B" : EncodeWideCellText(u"\u03b2eta"));
+    stage.Editors().Combo()->Items().Add("B");
+    stage.Editors().UniCombo()->Items().Add(u"\u03b1lpha");
+    stage.Editors().UniCombo()->Items().Add(u"\u03b2eta");
+    stage.Key(VK_F2);
+    ASSERT_TRUE(stage.grid->EditorActive());
+    stage.form.reset();
+  }
+}
+
 }  // namespace
