@@ -6,6 +6,7 @@
 
 #include "platform/base/sysutils.h"
 #include "platform/gui/cursor_pos.h"
+#include "ui/core/cell_text.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/inplace_edit.h"
@@ -189,6 +190,20 @@ void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
       const TPoint base = grid_.GetBaseCell(real, row);
       grid_.MoveColRow(grid_.RealToDisplCol(base.X), base.Y, true, true);
     }
+    if (ma.DisjunctRowSelect()) {
+      if ((Shift & ssCtrl) || ma.DisjunctRowSelectNoCtrl()) {
+        grid_.SetRowSelected(row, !grid_.GetRowSelected(row));
+      } else if (grid_.GetSelectedRowCount() < 2) {
+        grid_.ClearRowSelection();
+        grid_.SetRowSelected(row, true);
+      }
+    }
   }
   if (grid_.OnRightClickCell) grid_.OnRightClickCell(&grid_, row, col);
+  // A link cell opens its editor, so that the link can be changed instead of followed.
+  if (grid_.URLShow && grid_.URLEdit && col >= 0 && row >= 0 &&
+      IsUrl(grid_.Cells(grid_.DisplToRealCol(col), row))) {
+    if (col != grid_.Col() || row != grid_.Row()) grid_.MoveColRow(col, row, true, true);
+    StartCellEdit();
+  }
 }

@@ -306,3 +306,50 @@ TEST(GridRangeSelectScroll, NoAutoRangeScrollAndNoScrollOnPartialRowKeepTheTopRo
 }
 
 }  // namespace
+
+namespace {
+
+void RightClick(EditStage& Stage, int ACol, int ARow, TShiftState Shift = 0) {
+  const TRect r = Stage.grid->CellRect(ACol, ARow);
+  Stage.grid->DispatchMouseDown(mbRight, Shift, r.Left + 5, r.Top + 5, false);
+  Stage.grid->DispatchMouseUp(mbRight, Shift, r.Left + 5, r.Top + 5);
+  Application->ProcessMessages();
+}
+
+TEST(GridRightClick, DisjunctRowsToggleWithCtrlAndAPlainClickSelectsItsRowAlone) {
+  EditStage stage;
+  stage.grid->MouseActions()->SetDisjunctRowSelect(true);
+  stage.grid->MouseActions()->SetSelectOnRightClick(true);
+  stage.Show();
+  RightClick(stage, 2, 2);
+  RightClick(stage, 2, 4, ssCtrl);
+  EXPECT_TRUE(stage.grid->GetRowSelected(2));
+  EXPECT_TRUE(stage.grid->GetRowSelected(4));
+  RightClick(stage, 2, 4, ssCtrl);
+  EXPECT_FALSE(stage.grid->GetRowSelected(4));
+  RightClick(stage, 3, 5);
+  for (int r = 1; r <= 5; ++r) EXPECT_EQ(stage.grid->GetRowSelected(r), r == 5) << r;
+}
+
+TEST(GridRightClick, ALinkCellOpensItsEditorWithUrlEditOnly) {
+  for (bool urlEdit : {false, true}) {
+    SCOPED_TRACE(urlEdit);
+    EditStage stage;
+    stage.grid->URLShow = true;
+    stage.grid->URLEdit = urlEdit;
+    stage.grid->SetCells(3, 2, "http://example.org");
+    stage.grid->SetCells(3, 3, "plain text");
+    stage.Show();
+    RightClick(stage, 3, 3);
+    EXPECT_FALSE(stage.EditorShown());
+    RightClick(stage, 3, 2);
+    EXPECT_EQ(stage.EditorShown(), urlEdit);
+    if (urlEdit) {
+      EXPECT_EQ(stage.grid->Col(), 3);
+      EXPECT_EQ(stage.grid->Row(), 2);
+      EXPECT_EQ(stage.Editor()->Text(), "http://example.org");
+    }
+  }
+}
+
+}  // namespace
