@@ -1,12 +1,16 @@
 #include "platform/gui/menus.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 
 #include <algorithm>
 
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/image_list.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"
 
@@ -167,6 +171,13 @@ void TMenuItem::FillQMenu(QMenu* Menu) {
       continue;
     }
     QAction* action = Menu->addAction(text);
+    TMenu* root = item->RootMenu();
+    if (root != nullptr && root->Images() != nullptr && item->imageIndex_ >= 0 &&
+        item->imageIndex_ < root->Images()->Count()) {
+      TBitmap picture;
+      root->Images()->GetBitmap(item->imageIndex_, picture);
+      action->setIcon(QIcon(QPixmap::fromImage(picture.Image())));
+    }
     action->setEnabled(item->enabled_);
     action->setCheckable(item->checked_ || item->radioItem_);
     action->setChecked(item->checked_);
@@ -185,6 +196,18 @@ TMenu::TMenu(TComponent* AOwner) : TComponent(AOwner), items_(new TMenuItem(null
 TMenu::~TMenu() {
   items_->SetMenu(nullptr);
   delete items_;
+}
+
+void TMenu::SetImages(TCustomImageList* Value) {
+  if (Value == images_) return;
+  if (images_ != nullptr) images_->RemoveFreeNotification(this);
+  images_ = Value;
+  if (images_ != nullptr) images_->FreeNotification(this);
+}
+
+void TMenu::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent == images_) images_ = nullptr;
 }
 
 bool TMenu::IsShortCut(std::uint16_t Key, TShiftState Shift) {

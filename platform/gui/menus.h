@@ -13,6 +13,7 @@
 
 class QMenu;
 class QWidget;
+class TCustomImageList;
 class TMenu;
 
 using TShortCut = std::uint16_t;
@@ -49,6 +50,9 @@ public:
   // (0: the item runs OnClick).
   int Command() const { return command_; }
   void SetCommand(int Value) { command_ = Value; }
+  // The picture of the item in its menu's Images; -1 for none.
+  int ImageIndex() const { return imageIndex_; }
+  void SetImageIndex(int Value) { imageIndex_ = Value; }
 
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int Index) const { return items_.at(static_cast<std::size_t>(Index)); }
@@ -81,6 +85,7 @@ private:
   bool radioItem_ = false;
   std::string hint_;
   int command_ = 0;
+  int imageIndex_ = -1;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
   TMenu* menu_ = nullptr;
@@ -97,9 +102,16 @@ public:
   bool IsShortCut(std::uint16_t Key, TShiftState Shift);
   // Called when an item changed.
   virtual void MenuChanged() {}
+  // The pictures the items show by their ImageIndex; forgotten when the list goes.
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* Value);
+
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
 
 private:
   TMenuItem* items_;
+  TCustomImageList* images_ = nullptr;
 };
 
 class TMainMenu : public TMenu {

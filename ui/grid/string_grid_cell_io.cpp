@@ -108,11 +108,13 @@ void TQvStringGrid::ApplyFilterEdit(int ACol, TFilterType Kind) {
 TPopupMenu* TQvStringGrid::FilterKindMenu(int ACol) {
   auto* menu = new TPopupMenu(this);
   menu->SetTag(ACol);
+  menu->SetImages(sortIndicatorGlyphs_);
   TStringList& names = FilterEdit()->TypeNames();
   for (int i = 0; i < names.Count() && i < 9; ++i) {
     auto* item = new TMenuItem(menu);
     item->SetCaption(names.Strings(i));
     item->SetTag(i);
+    item->SetImageIndex(i);
     item->OnClick = [this](TObject* Sender) { FilterKindMenuClick(Sender); };
     menu->Items()->Add(item);
   }

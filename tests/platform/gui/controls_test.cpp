@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPointer>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/image_list.h"
 #include "platform/gui/buttons.h"
 #include "platform/gui/comctrls.h"
 #include "platform/gui/dialogs.h"
@@ -461,6 +464,36 @@ TEST(Controls, FreeingAParentFreesItsChildren) {
   delete panel;
   EXPECT_EQ(form.FindComponent("Inner"), nullptr);
   EXPECT_EQ(form.ControlCount(), 0);
+}
+
+TEST(Menus, ItemsShowTheirPictureFromTheMenusImages) {
+  TForm form(nullptr);
+  auto* images = new TCustomImageList(&form);
+  images->SetSize(8, 8);
+  TBitmap red(8, 8);
+  red.Canvas().Brush().SetColor(clRed);
+  red.Canvas().FillRect(Rect(0, 0, 8, 8));
+  images->Add(red, nullptr);
+  auto* popup = new TPopupMenu(&form);
+  popup->SetImages(images);
+  const int indexes[] = {0, -1, 5};  // shown, none, beyond the list
+  for (int index : indexes) {
+    auto* item = new TMenuItem(popup);
+    item->SetCaption("kind");
+    item->SetImageIndex(index);
+    popup->Items()->Add(item);
+  }
+  popup->Popup(10, 10);
+  QMenu* shown = popup->ShownMenu();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(shown->actions().size(), 3);
+  EXPECT_FALSE(shown->actions()[0]->icon().isNull());
+  EXPECT_EQ(shown->actions()[0]->icon().pixmap(8, 8).toImage().pixelColor(4, 4), QColor(Qt::red));
+  EXPECT_TRUE(shown->actions()[1]->icon().isNull());
+  EXPECT_TRUE(shown->actions()[2]->icon().isNull());
+  popup->CloseUp();
+  delete images;
+  EXPECT_EQ(popup->Images(), nullptr);
 }
 
 TEST(Image, PicturePlacementFollowsCentreProportionalAndStretch) {

@@ -228,6 +228,10 @@ TEST(FilterRow, KindMenuAppliesTheChosenKindToItsColumn) {
   EXPECT_EQ(menu->Tag(), 3);
   ASSERT_EQ(menu->Items()->Count(), 9);
   EXPECT_EQ(menu->Items()->Items(3)->Caption(), "Not contains");
+  // Each kind shows its filter-row glyph.
+  ASSERT_NE(s.g.SortIndicatorGlyphs(), nullptr);
+  EXPECT_EQ(menu->Images(), s.g.SortIndicatorGlyphs());
+  EXPECT_EQ(menu->Items()->Items(3)->ImageIndex(), 3);
   menu->Items()->Items(3)->Click();
   EXPECT_EQ(s.g.Filter()->GetColumnFilter(3)->FilterType, ftNotContains);
   EXPECT_TRUE(s.g.FilterActive);
