@@ -51,6 +51,17 @@ std::string SpinNumberText(const std::string& Text) {
   return out;
 }
 
+// The grid looks whose combos are drawn flat and etched.
+bool FlatComboLook(TGridLook Look) {
+  return Look == glSoft || (Look >= glZUV && Look <= glOffice2007);
+}
+
+template <class Combo>
+void SetComboLook(Combo& C, TGridLook Look) {
+  C.SetFlat(FlatComboLook(Look));
+  C.SetEtched(FlatComboLook(Look));
+}
+
 void ShowAndFocus(TWinControl& Editor, TColor Color) {
   Editor.SetVisible(true);
   Editor.SetEnabled(true);
@@ -154,6 +165,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
         combo.SetItemIndex(index);
       }
       ShowAndFocus(combo, p.Color);
+      SetComboLook(combo, grid_.Look);
       if (grid_.Navigation()->AutoComboDropSize())
         combo.SizeDropDownWidth();
       else if (combo.DropWidth() > 0)
@@ -251,6 +263,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       Place(combo, p);
       if (editorType_ == edUniComboEdit || combo.Items().IndexOf(text) >= 0) combo.SetText(text);
       ShowAndFocus(combo, p.Color);
+      SetComboLook(combo, grid_.Look);
       if (grid_.Navigation()->AutoComboDropSize()) combo.SizeDropDownWidth();
       if (grid_.MouseActions()->DirectComboDrop() || grid_.ControlLook()->DropDownAlwaysVisible())
         combo.SetDroppedDown(true);

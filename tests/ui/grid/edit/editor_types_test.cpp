@@ -247,4 +247,29 @@ TEST(EditorTypes, ClosingTheFormWithAComboOpenOnAnItemIsSafe) {
   }
 }
 
+TEST(EditorTypes, CombosAreFlatAndEtchedOnlyUnderTheFlatLooks) {
+  struct LookCase {
+    TGridLook look;
+    bool flat;
+  };
+  const LookCase looks[] = {{glStandard, false}, {glSoft, true},       {glClassic, false},
+                            {glZUV, true},       {glOffice2007, true}, {glCustom, false}};
+  for (const TEditorType type : {edComboList, edUniComboList}) {
+    for (const LookCase& c : looks) {
+      SCOPED_TRACE(std::to_string(type) + " look " + std::to_string(c.look));
+      TypeStage stage(type, "x");
+      stage.grid->SetLook(c.look);
+      stage.Key(VK_F2);
+      if (type == edComboList) {
+        EXPECT_EQ(stage.Editors().Combo()->Flat(), c.flat);
+        EXPECT_EQ(stage.Editors().Combo()->Etched(), c.flat);
+      } else {
+        EXPECT_EQ(stage.Editors().UniCombo()->Flat(), c.flat);
+        EXPECT_EQ(stage.Editors().UniCombo()->Etched(), c.flat);
+      }
+      stage.Commit();
+    }
+  }
+}
+
 }  // namespace
