@@ -193,7 +193,8 @@ void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
     if (ma.DisjunctRowSelect()) {
       if ((Shift & ssCtrl) || ma.DisjunctRowSelectNoCtrl()) {
         grid_.SetRowSelected(row, !grid_.GetRowSelected(row));
-      } else if (grid_.GetSelectedRowCount() < 2) {
+      } else if (grid_.GetSelectedRowCount() < 2 && grid_.PopupMenu()) {
+        // The row the menu is about becomes the one selected row.
         grid_.ClearRowSelection();
         grid_.SetRowSelected(row, true);
       }

@@ -5,12 +5,13 @@
 #include <algorithm>
 
 #include "tests/ui/grid/edit/edit_stage.h"
+#include "platform/gui/menus.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
-#include "ui/grid/search_panel.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/search_panel.h"
 
 namespace {
 
@@ -316,11 +317,16 @@ void RightClick(EditStage& Stage, int ACol, int ARow, TShiftState Shift = 0) {
   Application->ProcessMessages();
 }
 
-TEST(GridRightClick, DisjunctRowsToggleWithCtrlAndAPlainClickSelectsItsRowAlone) {
+TEST(GridRightClick, DisjunctRowsToggleWithCtrlAndAPlainClickForAMenuSelectsItsRowAlone) {
   EditStage stage;
   stage.grid->MouseActions()->SetDisjunctRowSelect(true);
   stage.grid->MouseActions()->SetSelectOnRightClick(true);
   stage.Show();
+  RightClick(stage, 2, 2);
+  // Without a menu a plain click leaves the row selection alone.
+  EXPECT_FALSE(stage.grid->GetRowSelected(2));
+  TPopupMenu menu(stage.form.get());
+  stage.grid->SetPopupMenu(&menu);
   RightClick(stage, 2, 2);
   RightClick(stage, 2, 4, ssCtrl);
   EXPECT_TRUE(stage.grid->GetRowSelected(2));
