@@ -7,6 +7,7 @@
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/resources.h"
 #include "platform/gui/no_activate_window.h"
+#include "platform/gui/scrollbar.h"
 #include "ui/controls/grid_focus_window.h"
 #include "ui/core/arrow_window.h"
 #include "ui/core/drag_drop.h"
@@ -65,10 +66,23 @@ void TQvStringGrid::CreateSmallControls() {
   controlCombo_->SetParent(this);
   controlCombo_->Hide();
   controlCombo_->SetEnabled(false);
+  cellPaintBar_ = new TScrollBar(this);
+  cellHoverBar_ = new TScrollBar(this);
   hoverForm_ = new TNoActiveForm(this);
   hoverForm_->SetBorderStyle(bsNone);
   MakeNoActivatePopup(hoverForm_);  // the border style set the window's flags anew
   hoverForm_->SetBounds(0, 0, 200, 22);
+}
+
+void TQvStringGrid::SetUpCellScrollBars() {
+  for (TScrollBar* bar : {cellPaintBar_, cellHoverBar_}) {
+    if (!bar) continue;  // none at design time
+    bar->SetVisible(false);
+    bar->SetParent(this);
+    bar->SetTabStop(false);
+    bar->SetKind(sbVertical);
+    bar->SetBounds(bar->Left(), bar->Top(), 17, bar->Height());
+  }
 }
 
 void TQvStringGrid::SetRichTextDrop(bool Value) { SetAllowRTFDrop(Value); }

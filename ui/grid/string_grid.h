@@ -1071,6 +1071,10 @@ public:
   void HideFocusHelper();
   // Made by the constructor outside design time; null at design time.
   TGridFocusWindow* FocusWindow() const { return focusWindow_; }
+  // The two bars of scroll-bar cells (one painted into the cells, one laid over the cell under
+  // the mouse); made by the constructor outside design time, null at design time.
+  TScrollBar* CellPaintBar() const { return cellPaintBar_; }
+  TScrollBar* CellHoverBar() const { return cellHoverBar_; }
   // The nine filter-type glyphs (by TFilterType) of the filter row and its menu.
   TCustomImageList* SortIndicatorGlyphs() const { return sortIndicatorGlyphs_; }
   // The quick configuration panel at design time (grid_design_panel.cpp): painted after the
@@ -1194,9 +1198,14 @@ private:
   void ToggleSizingLine(bool Column, int Pos);
   TGridFocusWindow* focusWindow_ = nullptr;  // owned as a component
   TCustomImageList* sortIndicatorGlyphs_ = nullptr;  // owned as a component
-  // The vertical bar painted into scroll-bar cells, made when first needed.
+  // The vertical bar painted into scroll-bar cells: made with the grid outside design time, at
+  // design time when first needed.
   TScrollBar& CellPaintScrollBar();
   TScrollBar* cellPaintBar_ = nullptr;  // owned as a component
+  // The bar laid over the scroll-bar cell under the mouse; none at design time.
+  TScrollBar* cellHoverBar_ = nullptr;  // owned as a component
+  // CreateWnd readies both bars: hidden, parented, vertical, 17 wide, no tab stop.
+  void SetUpCellScrollBars();
   // The hidden rich edit through which rich-text cells are read, measured and painted.
   TRichEdit* RichCellEdit();
   TRichEdit* richCellEdit_ = nullptr;  // owned as a component

@@ -322,15 +322,22 @@ void TQvStringGrid::Loaded() {
 
 void TQvStringGrid::CreateWnd() {
   if (destroying_) return;
+  const bool loading = HasState(csLoading);
   TBaseGrid::CreateWnd();
   if (!Parent()) return;
   if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
+  SetUpCellScrollBars();
   dragDropSettings_->RegisterAgain();
   ShowSearchPanelForWindow();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
   if (Handle()) SetTimer(Handle(), kTickTimer, kTickTimerPeriod);
   if (!IsThemeActive()) IsWinXP = false;
   UpdateWheelScrollLines(true);
+  // Flat bars, when the platform offers them, take the scroll type set before the window.
+  if (ScrollType != ssNormal && !loading) {
+    InitFlatScrollBars();
+    UpdateFlatScrollBars();
+  }
 }
 
 void TQvStringGrid::PlaceSearchFooter() {

@@ -15,6 +15,9 @@
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/search_panel.h"
+#include "ui/html/html_picture.h"
+#include "platform/gui/scrollbar.h"
+#include "platform/graphics/resources.h"
 
 namespace {
 
@@ -882,6 +885,41 @@ TEST(GridPaintText, ScrollBarCellScrollsItsText) {
   ASSERT_GE(inkTop(moved, plain, plain.Right - 20), 3);
   EXPECT_EQ(inkTop(moved, R, R.Right - 20), inkTop(moved, plain, plain.Right - 20) - 3);
   EXPECT_EQ(CountNot(moved, s.Cell(1, 1), clWhite), CountNot(p, s.Cell(1, 1), clWhite));
+  // The grid's own paint bar carried the cell's range and position.
+  ASSERT_NE(g.CellPaintBar(), nullptr);
+  EXPECT_EQ(g.CellPaintBar()->Position(), 3);
+  EXPECT_EQ(g.CellPaintBar()->Max(), 100);
+  EXPECT_EQ(g.CellPaintBar()->PageSize(), 40);
+}
+
+TEST(GridPaintText, HTMLCellPicturesAreLoadedOnceIntoTheGridsCache) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetRowHeights(1, 40);
+  // Red over a white bottom row (the bottom-left colour is the transparent one).
+  TBitmap red(8, 8);
+  red.Canvas().Brush().SetColor(clWhite);
+  red.Canvas().FillRect(Rect(0, 0, 8, 8));
+  red.Canvas().Brush().SetColor(clRed);
+  red.Canvas().FillRect(Rect(0, 0, 8, 7));
+  RegisterResourceData("GRIDCELLPICTURE", red.SaveToBytes());
+  const std::string source = "res://GRIDCELLPICTURE";
+  g.SetCells(1, 1, "<IMG src=\"" + source + "\">");
+  g.SetCells(2, 1, "<IMG src=\"" + source + "\">");
+  s.Show();
+  ControlPicture first(&g);
+  ASSERT_NE(g.HTMLPictureCache(), nullptr);
+  ASSERT_EQ(g.HTMLPictureCache()->Count(), 1);
+  THTMLPicture* picture = g.HTMLPictureCache()->FindByIdentifier(source);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->Empty());
+  // The loaded picture is what the cell shows; painting again loads nothing new.
+  EXPECT_GE(CountNear(first, s.Cell(1, 1), clRed, 10), 56);
+  EXPECT_GE(CountNear(first, s.Cell(2, 1), clRed, 10), 56);
+  g.Invalidate();
+  ControlPicture again(&g);
+  EXPECT_EQ(g.HTMLPictureCache()->Count(), 1);
+  EXPECT_EQ(g.HTMLPictureCache()->FindByIdentifier(source), picture);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/graphics/image_list.h"
 #include "platform/graphics/resources.h"
 #include "ui/controls/grid_focus_window.h"
+#include "platform/gui/scrollbar.h"
 
 namespace {
 class KeyedRetEdit : public TRetEdit {
@@ -262,12 +263,39 @@ TEST(GridSmallControls, MadeHiddenWithTheGrid) {
   EXPECT_EQ(other, 0);
 }
 
+TEST(GridSmallControls, CellScrollBarsAreReadiedWhenTheWindowIsMade) {
+  TForm form(nullptr);
+  auto* grid = new TQvStringGrid(&form);
+  TScrollBar* bars[] = {grid->CellPaintBar(), grid->CellHoverBar()};
+  ASSERT_NE(bars[0], nullptr);
+  ASSERT_NE(bars[1], nullptr);
+  EXPECT_NE(bars[0], bars[1]);
+  grid->SetParent(&form);
+  form.Show();
+  Application->ProcessMessages();
+  for (TScrollBar* bar : bars) {
+    EXPECT_EQ(bar->Owner(), grid);
+    EXPECT_EQ(bar->Parent(), grid);
+    EXPECT_FALSE(bar->Visible());
+    EXPECT_FALSE(bar->TabStop());
+    EXPECT_EQ(bar->Kind(), sbVertical);
+    EXPECT_EQ(bar->Width(), 17);
+  }
+  // A window made again keeps the same two bars.
+  grid->SetParent(nullptr);
+  grid->SetParent(&form);
+  EXPECT_EQ(grid->CellPaintBar(), bars[0]);
+  EXPECT_EQ(grid->CellHoverBar(), bars[1]);
+}
+
 TEST(GridSmallControls, NoFocusWindowAtDesignTime) {
   TForm form(nullptr);
   form.SetDesigning(true);
   auto* grid = new TQvStringGrid(&form);
   EXPECT_EQ(grid->FocusWindow(), nullptr);
   EXPECT_EQ(grid->ControlEditor(), nullptr);
+  EXPECT_EQ(grid->CellPaintBar(), nullptr);
+  EXPECT_EQ(grid->CellHoverBar(), nullptr);
   EXPECT_EQ(grid->SortIndicatorGlyphs()->Count(), 9);
   grid->ShowFocusHelper(Rect(0, 0, 10, 10));  // nothing to show it in
 }
