@@ -96,18 +96,27 @@ TEST(EditorTypes, ListComboWithoutTheCellsItemFallsBackOnlyWhenAsked) {
       changes.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + " " + std::to_string(Index) +
                         " " + Item);
     };
+    TObject tagA;
+    TObject* objectSeen = nullptr;
+    stage.grid->OnComboObjectChange = [&](TObject*, int, int, int, const std::string&, TObject* AObject) {
+      objectSeen = AObject;
+    };
     TGridCombo* combo = stage.Editors().Combo();
-    for (const char* item : {"A", "B"}) combo->Items().Add(item);
+    combo->Items().AddObject("A", &tagA);
+    combo->Items().Add("B");
     combo->SetDropWidth(150);
     stage.Open(combo);
     EXPECT_EQ(combo->DroppedWidth(), 150);
     if (autoSelect) {
       EXPECT_EQ(combo->ItemIndex(), 0);
       EXPECT_EQ(changes, std::vector<std::string>{"2,2 0 A"});
+      EXPECT_EQ(objectSeen, &tagA);
     } else {
       EXPECT_EQ(combo->ItemIndex(), -1);
       EXPECT_TRUE(changes.empty());
+      EXPECT_EQ(objectSeen, nullptr);
     }
+    stage.Commit();
   }
 }
 
