@@ -181,6 +181,14 @@ void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
     const TGridRect sel = grid_.Selection();
     const bool selected = col >= sel.Left && col <= sel.Right && row >= sel.Top && row <= sel.Bottom;
     if (ma.SelectOnRightClickNewSelectionOnly() && selected) return;
+    if (ma.HotmailRowSelect() && (Shift & ssShift)) {
+      // The rows from the current one to the clicked one, in either direction.
+      const int first = std::min(grid_.Row(), row), last = std::max(grid_.Row(), row);
+      grid_.SelectRows(first, last - first + 1);
+      grid_.DoClickCell(grid_.FixedCols(), row);
+      if (grid_.OnCheckBoxChange) grid_.OnCheckBoxChange(&grid_, grid_.FixedCols(), row, true);
+      return;
+    }
     const int real = grid_.DisplToRealCol(col);
     if (!grid_.IsControlCell(real, row)) {
       if (grid_.OnRightClickCell) grid_.SelectSingleCell(col, row);

@@ -359,3 +359,29 @@ TEST(GridRightClick, ALinkCellOpensItsEditorWithUrlEditOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GridRightClick, ShiftWithHotmailRowSelectSelectsTheRowsUpToTheClickedOneInEitherDirection) {
+  struct Case {
+    int from, to;
+  };
+  for (const Case& c : {Case{2, 4}, Case{5, 3}}) {
+    SCOPED_TRACE(c.from);
+    EditStage stage(5, 7);
+    stage.grid->MouseActions()->SetHotmailRowSelect(true);
+    stage.grid->MouseActions()->SetSelectOnRightClick(true);
+    stage.Show();
+    stage.grid->SetRow(c.from);
+    std::vector<int> checked;
+    stage.grid->OnCheckBoxChange = [&checked](TObject*, int, int ARow, bool State) {
+      if (State) checked.push_back(ARow);
+    };
+    RightClick(stage, 2, c.to, ssShift);
+    const int first = std::min(c.from, c.to), last = std::max(c.from, c.to);
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(stage.grid->GetRowSelected(r), r >= first && r <= last) << r;
+    EXPECT_EQ(checked, std::vector<int>{c.to});
+  }
+}
+
+}  // namespace
