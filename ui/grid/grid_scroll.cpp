@@ -9,6 +9,7 @@
 #include "platform/gui/cursor_pos.h"
 #include "platform/gui/flat_scrollbars.h"
 #include "platform/gui/grid/grid_scrollbars.h"
+#include "platform/gui/scrollbar.h"
 #include "platform/kernel/timer.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/html_hint_window.h"
@@ -366,9 +367,18 @@ void TQvStringGrid::ShowCellScrollBar(int ACol, int ARow, int Min, int Max, int 
   bar->Min = Min;
   bar->Max = std::max(Min, Max);
   bar->Position = std::clamp(Position, bar->Min, bar->Max);
+  if (!cellHoverBar_) return;  // none at design time
+  // Laid along the right edge of the cell, as tall as the cell.
+  const TRect r = CellRect(RealToDisplCol(ACol), ARow);
+  cellHoverBar_->SetParams(bar->Position, bar->Min, bar->Max);
+  cellHoverBar_->SetBounds(r.Right - cellHoverBar_->Width(), r.Top, cellHoverBar_->Width(), r.Height());
+  cellHoverBar_->Show();
 }
 
-void TQvStringGrid::HideCellScrollBar() { Scroll().cellBar.reset(); }
+void TQvStringGrid::HideCellScrollBar() {
+  Scroll().cellBar.reset();
+  if (cellHoverBar_) cellHoverBar_->Hide();
+}
 TCellScrollBar* TQvStringGrid::CellScrollBar() const { return scroll_ ? scroll_->cellBar.get() : nullptr; }
 LPARAM TQvStringGrid::CellScrollBarSource() const { return reinterpret_cast<LPARAM>(CellScrollBar()); }
 int TQvStringGrid::LastScrollCode() const { return scroll_ ? scroll_->lastCode : -1; }
@@ -458,6 +468,7 @@ void TQvStringGrid::WMVScroll(TMessage& Message) {
     if (bar.Scroll(code, pos)) {
       Message.Result = 1;
       if (TBaseCellGraphic* graphic = CellGraphicRecord(bar.Col, bar.Row)) graphic->SetCellIndex(bar.Position);
+      if (cellHoverBar_) cellHoverBar_->SetPosition(bar.Position);
       InvalidateCell(bar.Col, bar.Row);
       if (OnScrollCell) OnScrollCell(this, bar.Col, bar.Row, bar.Position, bar.Min, bar.Max);
     }

@@ -13,6 +13,7 @@
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
+#include "platform/gui/scrollbar.h"
 
 namespace {
 
@@ -158,6 +159,26 @@ TEST(GridScroll, CellScrollBarMovesTheCellValue) {
   EXPECT_EQ(g.Perform(WM_VSCROLL, MakeScrollWParam(SB_LINEDOWN, 0), g.CellScrollBarSource()), 0);
   EXPECT_EQ(fired, std::vector<std::string>{"2,3:100 0..100"});
   EXPECT_EQ(g.TopRow(), top);
+}
+
+TEST(GridScroll, CellScrollBarIsLaidOverItsCellAndFollowsIt) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  TCellGraphic* graphic = g.NewCellGraphic(2, 3);
+  graphic->SetCellType(ctScrollbar);
+  TScrollBar* bar = g.CellHoverBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->Visible());
+  g.ShowCellScrollBar(2, 3, 0, 100, 40);
+  const TRect cell = g.CellRect(2, 3);
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_EQ(bar->BoundsRect(), Rect(cell.Right - 17, cell.Top, cell.Right, cell.Bottom));
+  EXPECT_EQ(bar->Position(), 40);
+  EXPECT_EQ(bar->Max(), 100);
+  g.Perform(WM_VSCROLL, MakeScrollWParam(SB_PAGEDOWN, 0), g.CellScrollBarSource());
+  EXPECT_EQ(bar->Position(), 100);
+  g.HideCellScrollBar();
+  EXPECT_FALSE(bar->Visible());
 }
 
 TEST(GridScroll, ProportionalThumbOnTheGrid) {
