@@ -23,6 +23,25 @@ bool TextBeside(const TBaseCellGraphic& G) {
 bool TextAboveBelow(const TBaseCellGraphic& G) {
   return G.CellVAlign() == vaUnderText || G.CellVAlign() == vaAboveText;
 }
+
+// The picture a bitmap or icon cell shows: an icon cell falls back on its data slot.
+const TGraphic* CellPicture(const TBaseCellGraphic& G) {
+  const TGraphic* pic = SlotObject<TGraphic>(G.CellType() == ctIcon ? G.CellIcon : G.CellData);
+  if (!pic && G.CellType() == ctIcon) pic = SlotObject<TGraphic>(G.CellData);
+  return pic;
+}
+
+// Width of a radio group's items: side by side each takes its text and 12 pixels, stacked the
+// widest does (at least 12).
+int RadioItemsWidth(TCanvas& Canvas, const TStrings* Items, bool SideBySide) {
+  const int n = Items ? Items->Count() : 0;
+  int w = 0;
+  for (int i = 0; i < n; ++i) {
+    const int tw = Canvas.TextWidth(Items->Get(i));
+    w = SideBySide ? w + tw + 12 : std::max(w, tw);
+  }
+  return SideBySide ? w : std::max(12, w + 12);
+}
 }  // namespace
 
 TCellGraphic* TQvStringGrid::GetCellGraphicObject(int ACol, int ARow) {
@@ -97,8 +116,7 @@ void TQvStringGrid::MeasureCellGraphic(TCanvas& ACanvas, int ACol, TPoint& Size,
   switch (g->CellType()) {
     case ctBitmap:
     case ctIcon: {
-      const TGraphic* pic = SlotObject<TGraphic>(g->CellType() == ctIcon ? g->CellIcon : g->CellData);
-      if (!pic && g->CellType() == ctIcon) pic = SlotObject<TGraphic>(g->CellData);
+      const TGraphic* pic = CellPicture(*g);
       if (pic) {
         if (TextBeside(*g) || empty) w = pic->Width();
         if (g->CellType() == ctIcon || TextAboveBelow(*g) || empty) h = pic->Height();
@@ -123,15 +141,8 @@ void TQvStringGrid::MeasureCellGraphic(TCanvas& ACanvas, int ACol, TPoint& Size,
       const TStrings* items = SlotObject<TStrings>(g->CellData);
       const int n = items ? items->Count() : 0;
       const int th = ACanvas.TextHeight("gh");
-      if (g->CellBoolean()) {
-        for (int i = 0; i < n; ++i) w += ACanvas.TextWidth(items->Get(i)) + 12;
-        h = th;
-      } else {
-        int widest = 0;
-        for (int i = 0; i < n; ++i) widest = std::max(widest, ACanvas.TextWidth(items->Get(i)));
-        w = std::max(12, widest + 12);
-        h = std::max(16, Round((th + 3) * n / Scale));
-      }
+      w = RadioItemsWidth(ACanvas, items, g->CellBoolean());
+      h = g->CellBoolean() ? th : std::max(16, Round((th + 3) * n / Scale));
       break;
     }
     case ctImages: {
@@ -268,8 +279,7 @@ void TQvStringGrid::GetCellGraphicExtent(int ACol, int ARow, TPoint& Size, int W
   switch (g->CellType()) {
     case ctBitmap:
     case ctIcon: {
-      const TGraphic* pic = SlotObject<TGraphic>(g->CellType() == ctIcon ? g->CellIcon : g->CellData);
-      if (!pic && g->CellType() == ctIcon) pic = SlotObject<TGraphic>(g->CellData);
+      const TGraphic* pic = CellPicture(*g);
       if (pic) {
         w = pic->Width();
         h = pic->Height();
@@ -289,15 +299,8 @@ void TQvStringGrid::GetCellGraphicExtent(int ACol, int ARow, TPoint& Size, int W
       const TStrings* items = SlotObject<TStrings>(g->CellData);
       const int n = items ? items->Count() : 0;
       const int th = canvas.TextHeight("gh");
-      if (g->CellBoolean()) {
-        for (int i = 0; i < n; ++i) w += canvas.TextWidth(items->Get(i)) + 12;
-        h = th;
-      } else {
-        int widest = 0;
-        for (int i = 0; i < n; ++i) widest = std::max(widest, canvas.TextWidth(items->Get(i)));
-        w = std::max(12, widest + 12);
-        h = th * n;
-      }
+      w = RadioItemsWidth(canvas, items, g->CellBoolean());
+      h = g->CellBoolean() ? th : th * n;
       break;
     }
     case ctPicture:
