@@ -34,6 +34,22 @@ bool HasControlTagText(TQvStringGrid& Grid, int ARealCol, int ARow) {
   return upper.find("<CONTROL") != std::string::npos;
 }
 
+// Checks the radio button of the cell and clears the other radio buttons of its row (Mode 2) or of
+// its column (any other mode); fixed cells are left alone.
+void CheckRadioButtonInLine(TQvStringGrid& Grid, int ARealCol, int ARow, bool InRow) {
+  auto set = [&](int ACol, int AR, bool State) {
+    TCellGraphic* other = Grid.GetCellGraphicObject(ACol, AR);
+    if (!other || other->CellType() != ctRadioButton || other->CellBoolean() == State) return;
+    other->SetCellBoolean(State);
+    Grid.RepaintCell(Grid.RealToDisplCol(ACol), AR);
+  };
+  if (InRow) {
+    for (int c = Grid.FixedCols(); c < Grid.GetAllColCount(); ++c) set(c, ARow, c == ARealCol);
+  } else {
+    for (int r = Grid.FixedRows(); r < Grid.RowCount(); ++r) set(ARealCol, r, r == ARow);
+  }
+}
+
 }  // namespace
 
 bool TGridEditCycle::IsLastDataRow() {
@@ -99,6 +115,12 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
   const int col = g.Col(), row = g.Row();
   const int real = g.DisplToRealCol(col);
   const int visibleRows = g.VisibleRowCount();
+  const int leftCol = g.LeftCol();
+
+  // With KeepHorizScroll a vertical move in row-select mode keeps the view's left column.
+  const bool vertical = key == VK_PRIOR || key == VK_NEXT || key == VK_UP || key == VK_DOWN;
+  const bool keepLeft =
+      nav->KeepHorizScroll() && vertical && (g.Options() & goRowSelect) && leftCol != g.FixedCols();
 
   // Scroll-only navigation: the view moves, the current cell stays.
   if (nav->MoveScrollOnly()) {
@@ -166,6 +188,11 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
       if (TCellGraphic* graphic = g.GetCellGraphicObject(real, row)) index = graphic->CellIndex();
       if (g.OnRadioClick) g.OnRadioClick(&g, real, row, index);
     }
+    if ((canEdit || look->RadioAlwaysActive()) && key == VK_SPACE && type == ctRadioButton) {
+      TCellGraphic* graphic = g.GetCellGraphicObject(real, row);
+      CheckRadioButtonInLine(g, real, row, graphic && graphic->CellAngle() == 2);
+      if (g.OnRadioButtonClick) g.OnRadioButtonClick(&g, real, row);
+    }
     if (canEdit && type == ctButton) g.DoButtonClick(col, row);
     g.RepaintCell(col, row);
   }
@@ -228,6 +255,28 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     }
   }
 
+  bool sideScrolled = false;
+  // Row-select scrolling: the view moves sideways by one column while the row stays selected.
+  if ((key == VK_LEFT || key == VK_RIGHT) && (g.Options() & goRowSelect) && !g.IsNodeRow(row) &&
+      (nav->LeftRightRowSelect() ? ctrl : true)) {
+    const bool hiddenRight = g.LeftCol() + g.VisibleColCount() < g.ColCount();
+    const bool allVisible = g.LeftCol() == g.FixedCols() && !hiddenRight;
+    if (!allVisible) {
+      if (key == VK_LEFT && g.LeftCol() > g.FixedCols()) g.SetLeftCol(g.LeftCol() - 1);
+      if (key == VK_RIGHT && hiddenRight) g.SetLeftCol(g.LeftCol() + 1);
+      if (g.OnKeyDown) {
+        std::uint16_t fired = key;
+        g.OnKeyDown(&g, fired, shift);
+      }
+      if (!nav->LeftRightRowSelect()) {
+        Message.Result = 0;
+        return;
+      }
+      // The engine would scroll once more in row-select mode.
+      sideScrolled = true;
+    }
+  }
+
   // Tab walks the grid; the engine never sees it.
   if (key == VK_TAB && !ctrl && (g.Options() & goTabs)) {
     TabAdvance(shiftDown);
@@ -240,7 +289,7 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
   }
 
   // Skipping fixed and read-only cells.
-  std::uint16_t k = key;
+  std::uint16_t k = sideScrolled ? 0 : key;
   if (nav->SkipFixedCells() || nav->SkipReadOnly()) {
     auto skipped = [&](int ACol, int ARow) { return TQvStringGrid::IsCellSkipped(g, ACol, ARow); };
     bool left = key == VK_LEFT, right = key == VK_RIGHT;
@@ -295,10 +344,15 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
   }
 
   // The engine's key handling (it moves the current cell and calls KeyDown).
+  if (keepLeft) g.BeginUpdate();
   if (k != 0) {
     Message.WParam = k;
     InheritedWndProc(Message);
     k = static_cast<std::uint16_t>(Message.WParam);
+  }
+  if (keepLeft) {
+    g.SetLeftCol(leftCol);
+    g.EndUpdate();
   }
 
   // Clipboard short cuts.
@@ -363,6 +417,22 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());
     modified_ = true;
     g.CalcFooterColumn(-1);
+  }
+  // Space toggles the disjunct selection of the current row or column.
+  if (key == VK_SPACE && mouse->DisjunctRowSelect()) {
+    const int selRow = mouse->RowSelectPersistent() ? g.DisplToRealRow(g.Row()) : g.Row();
+    g.SetRowSelected(selRow, !g.GetRowSelected(selRow));
+  }
+  if (key == VK_SPACE && mouse->DisjunctColSelect()) g.SetColSelected(g.Col(), !g.GetColSelected(g.Col()));
+  // Ctrl+Tab at the last column before the right fixed columns wraps to the next row's first column.
+  if (key == VK_TAB && (g.Options() & goTabs) && g.FixedRightCols() > 0 &&
+      col == g.ColCount() - g.FixedRightCols() - 1) {
+    const int lastData = g.RowCount() - g.FixedFooters() - 1;
+    if (row == lastData)
+      g.SetRow(g.FixedRows());
+    else if (row + 1 < g.RowCount())
+      g.SetRow(row + 1);
+    g.SetCol(GetFirstColumn());
   }
   if (enterOrF2) {
     RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());

@@ -311,3 +311,123 @@ TEST(GridKeys, ShiftHomeSelectsTheRowToTheFirstColumn) {
 }
 
 }  // namespace
+
+struct RowScrollCase {
+  bool leftRightRowSelect;
+  std::uint16_t key;
+  TShiftState shift;
+  int leftColBefore;
+  int leftColAfter;
+};
+
+// 12 columns 64 wide in a 400 wide grid: the columns right of the view stay hidden.
+TEST(GridKeys, LeftAndRightInRowSelectModeScrollTheViewByOneColumn) {
+  const RowScrollCase cases[] = {
+      {true, VK_RIGHT, ssCtrl, 1, 2},  {true, VK_LEFT, ssCtrl, 3, 2},  {true, VK_LEFT, ssCtrl, 1, 1},
+      {false, VK_RIGHT, 0, 1, 2},      {false, VK_LEFT, 0, 3, 2},      {false, VK_LEFT, 0, 1, 1},
+      {true, VK_RIGHT, ssCtrl, 7, 7},
+  };
+  for (const RowScrollCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.key) + " from " + std::to_string(c.leftColBefore));
+    EditStage stage(12, 8);
+    stage.grid->SetOptions((stage.grid->Options() & ~goEditing) | goRowSelect);
+    stage.grid->Navigation()->SetLeftRightRowSelect(c.leftRightRowSelect);
+    stage.Show();
+    stage.grid->MoveColRow(1, 3, true, true);
+    stage.grid->SetLeftCol(c.leftColBefore);
+    stage.Key(c.key, c.shift);
+    EXPECT_EQ(stage.grid->LeftCol(), c.leftColAfter);
+    EXPECT_EQ(stage.grid->Row(), 3);
+  }
+}
+
+TEST(GridKeys, KeepHorizScrollHoldsTheLeftColumnWhileRowsChange) {
+  EditStage stage(12, 20);
+  stage.grid->SetOptions((stage.grid->Options() & ~goEditing) | goRowSelect);
+  stage.grid->Navigation()->SetKeepHorizScroll(true);
+  stage.Show();
+  stage.grid->MoveColRow(5, 3, true, true);
+  stage.grid->SetLeftCol(4);
+  stage.Key(VK_DOWN);
+  stage.Key(VK_NEXT);
+  stage.Key(VK_UP);
+  EXPECT_GT(stage.grid->Row(), 4);
+  EXPECT_EQ(stage.grid->LeftCol(), 4);
+}
+
+TEST(GridKeys, SpaceTogglesTheDisjunctSelectionOfTheCurrentRowOrColumn) {
+  EditStage stage;
+  stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+  stage.grid->MouseActions()->SetDisjunctRowSelect(true);
+  stage.Show();
+  stage.grid->MoveColRow(2, 3, true, true);
+  stage.Key(VK_SPACE);
+  EXPECT_TRUE(stage.grid->GetRowSelected(3));
+  EXPECT_FALSE(stage.grid->GetRowSelected(2));
+  stage.Key(VK_SPACE);
+  EXPECT_FALSE(stage.grid->GetRowSelected(3));
+
+  stage.grid->MouseActions()->SetDisjunctRowSelect(false);
+  stage.grid->MouseActions()->SetDisjunctColSelect(true);
+  stage.Key(VK_SPACE);
+  EXPECT_TRUE(stage.grid->GetColSelected(2));
+  EXPECT_FALSE(stage.grid->GetColSelected(3));
+  stage.Key(VK_SPACE);
+  EXPECT_FALSE(stage.grid->GetColSelected(2));
+}
+
+// Radio buttons in column 2 (rows 1..4) and in row 5 (columns 1..4); (2,5) belongs to the row.
+TEST(GridKeys, SpaceChecksARadioButtonAndClearsTheOthersOfItsColumnOrRow) {
+  EditStage stage;
+  auto radio = [&](int ACol, int ARow, int Mode, bool Checked) {
+    TCellGraphic* g = stage.grid->NewCellGraphic(ACol, ARow);
+    g->SetCellType(ctRadioButton);
+    g->SetCellAngle(Mode);
+    g->SetCellBoolean(Checked);
+  };
+  for (int r = 1; r <= 4; ++r) radio(2, r, r % 2, r == 1);
+  for (int c = 1; c <= 4; ++c) radio(c, 5, 2, c == 4);
+  stage.Show();
+  std::vector<TPoint> clicks;
+  stage.grid->OnRadioButtonClick = [&](TObject*, int ACol, int ARow) { clicks.push_back({ACol, ARow}); };
+  auto checked = [&](int ACol, int ARow) { return stage.grid->GetCellGraphicObject(ACol, ARow)->CellBoolean(); };
+
+  stage.grid->MoveColRow(2, 3, true, true);
+  stage.Key(VK_SPACE);
+  EXPECT_TRUE(checked(2, 3));
+  EXPECT_FALSE(checked(2, 1));
+  EXPECT_TRUE(checked(4, 5));  // the row's group is another group
+
+  stage.grid->MoveColRow(1, 5, true, true);
+  stage.Key(VK_SPACE);
+  EXPECT_TRUE(checked(1, 5));
+  EXPECT_FALSE(checked(4, 5));
+  EXPECT_TRUE(checked(2, 3));
+  EXPECT_EQ(clicks, (std::vector<TPoint>{{2, 3}, {1, 5}}));
+
+  // A read-only radio button follows Space only with RadioAlwaysActive.
+  stage.grid->GetCellProperties(3, 5)->ReadOnly = true;
+  stage.grid->MoveColRow(3, 5, true, true);
+  stage.Key(VK_SPACE);
+  EXPECT_FALSE(checked(3, 5));
+  stage.grid->ControlLook()->SetRadioAlwaysActive(true);
+  stage.Key(VK_SPACE);
+  EXPECT_TRUE(checked(3, 5));
+  EXPECT_FALSE(checked(1, 5));
+}
+
+TEST(GridKeys, CtrlTabBeforeTheRightFixedColumnsGoesToTheNextRowsFirstColumn) {
+  EditStage stage(6, 5);
+  stage.grid->SetOptions((stage.grid->Options() & ~goEditing) | goTabs);
+  stage.grid->SetFixedRightCols(1);
+  stage.Show();
+  stage.grid->MoveColRow(4, 2, true, true);
+  stage.Key(VK_TAB, ssCtrl);
+  EXPECT_EQ(Current(stage), (TPoint{1, 3}));
+  stage.grid->MoveColRow(4, 4, true, true);
+  stage.Key(VK_TAB, ssCtrl);
+  EXPECT_EQ(Current(stage), (TPoint{1, 1}));
+  stage.grid->MoveColRow(2, 2, true, true);
+  stage.Key(VK_TAB, ssCtrl);
+  EXPECT_EQ(Current(stage), (TPoint{2, 2}));
+}
