@@ -919,6 +919,11 @@ public:
   virtual void SelectAllHook(const TGridRect&) {}
   virtual void EditorKeyDownHook(std::uint16_t&, TShiftState) {}
   virtual void EditorWMKeyDownHook(TMessage&) {}
+  // The editor's text, its caret's client position and index after a key; (-1, -1) and -1 when
+  // the editor lost the focus.
+  virtual void EditorCaretHook(const std::string&, TPoint, int) {}
+  // Told whether the editor's text is a formula (begins with "="); false when it lost the focus.
+  virtual void EditorFormulaHook(bool) {}
   virtual void FloatingFooterVisibilityHook() {}
   virtual void WheelActionChanged() {}
   virtual void NavigationChanged() {}

@@ -40,7 +40,8 @@ std::uint16_t VirtualKeyFromQtKey(int k) {
     case Qt::Key_Meta: return VK_LWIN;
     case Qt::Key_Menu: return VK_APPS;
     case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return VK_OEM_PLUS;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return VK_OEM_PLUS;  // the "=" and "+" key
     case Qt::Key_Comma: return VK_OEM_COMMA;
     case Qt::Key_Minus: return VK_OEM_MINUS;
     case Qt::Key_Period: return VK_OEM_PERIOD;

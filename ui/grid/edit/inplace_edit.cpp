@@ -131,6 +131,7 @@ void TQvInplaceEdit::WMKillFocus(TMessage&) {
   TGridEditCycle& cycle = Cycle();
   cycle.SetTypedChar(0);
   if (g.LookupHistory && g.LookupItems()->IndexOf(Text()) < 0 && !Text().empty()) g.LookupItems()->Add(Text());
+  g.EditorFormulaHook(false);
   if (killFocusSuspended_) return;
   // The editing-done step runs once per loss of the focus (it ends the edit, validating and
   // committing the text): OnEditingDone and "GridEditDone" come once per edit.
@@ -141,6 +142,7 @@ void TQvInplaceEdit::WMKillFocus(TMessage&) {
     SetText(g.GetCurrentCellText());
     loading_ = false;
   }
+  g.EditorCaretHook(Text(), TPoint{-1, -1}, -1);
 }
 
 void TQvInplaceEdit::DoLookup() {

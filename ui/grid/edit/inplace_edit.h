@@ -65,6 +65,12 @@ private:
   // previous value put back for the next validation.
   void ShowRefused(const std::string& Previous);
   bool WalkToCell(bool Left);
+  void WMKeyUp();
+  // Size while typing: the current column wide enough for the editor's widest line; the current
+  // row as high as Lines lines of the grid font (0: as many as its tallest cell, the editor's
+  // text counting for the current cell).
+  void SizeColumnToText();
+  void SizeRowToLines(int Lines);
 
   TQvStringGrid* qvGrid_;
   int lengthLimit_ = 0;

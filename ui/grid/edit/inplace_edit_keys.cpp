@@ -12,6 +12,7 @@
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
 
@@ -43,6 +44,10 @@ void TQvInplaceEdit::WndProc(TMessage& Message) {
     case WM_KEYDOWN:
       if (WMKeyDown(Message)) return;
       break;
+    case WM_KEYUP:
+      TInplaceEdit::WndProc(Message);
+      WMKeyUp();
+      return;
     case WM_SYSKEYDOWN:
       if (Message.WParam == VK_BACK) killFocusSuspended_ = true;
       break;
@@ -204,6 +209,9 @@ void TQvInplaceEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     autoComplete_ = true;
   if (Key == VK_RETURN && !g.Navigation()->AllowCtrlEnter() && (g.WordWrap() || g.Multilinecells))
     Cycle().DropPendingValidation();
+  if (Key == VK_RETURN && (Shift & (ssCtrl | ssShift)) && g.SizeWhileTyping()->Height() && g.Multilinecells)
+    // The line break about to be typed: the row takes one line more.
+    SizeRowToLines(CountLines(Text(), true) + 1);
   // Up and Down move the caret between the editor's lines until it stands on the first or last.
   if ((Key == VK_UP && LineFromChar() > 0) || (Key == VK_DOWN && LineFromChar() < LineCount() - 1)) return;
   g.EditorKeyDownHook(Key, Shift);
@@ -262,6 +270,8 @@ void TQvInplaceEdit::KeyUp(std::uint16_t& Key, TShiftState Shift) {
   lastKey_ = 0;
   TInplaceEdit::KeyUp(Key, Shift);
   DoLookup();
+  if (g.SizeWhileTyping()->Width()) SizeColumnToText();
+  if (g.SizeWhileTyping()->Height() && g.WordWrap()) SizeRowToLines(0);
   if (appendPending_ && !g.Navigation()->AlwaysEdit()) {
     appendPending_ = false;
     Cycle().EndEditing();

@@ -25,11 +25,12 @@ struct EditStage {
   TEdit* other = nullptr;
   std::vector<std::string> events;
 
-  explicit EditStage(int Cols = 5, int Rows = 6) {
+  // Make builds the grid (a descendant with hooks); by default a plain string grid.
+  explicit EditStage(int Cols = 5, int Rows = 6, TQvStringGrid* (*Make)(TComponent*) = nullptr) {
     RegisterGridEditingWithGrid();
     form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 420, 300);
-    grid = new TQvStringGrid(form.get());
+    grid = Make ? Make(form.get()) : new TQvStringGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 400, 240);
     grid->SetScrollBars(ssNone);
