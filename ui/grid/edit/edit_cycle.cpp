@@ -407,6 +407,9 @@ bool TGridEditCycle::WndProc(TMessage& Message) {
     case WM_KEYUP:
       WMKeyUp(Message);
       return true;
+    case CM_DIALOGCHAR:
+      // Characters the footer's buttons do not take go on to the grid's other controls.
+      return CMDialogChar(Message);
     case WM_TIMER:
       if (Message.WParam == TQvStringGrid::kTickTimer) {
         GotoTick();

@@ -169,6 +169,9 @@ public:
   void WMKeyDown(TMessage& Message);
   void WMChar(TMessage& Message);
   void WMKeyUp(TMessage& Message);
+  // Alt+letter on the grid: the search footer's find-next, find-previous and highlight buttons by
+  // their captions' accelerators; true when one of them took the character.
+  bool CMDialogChar(TMessage& Message);
   bool IsLastDataRow();
   void AppendRowAtEnd();
   void NotifySelectionChange();

@@ -6,6 +6,7 @@
 
 #include "platform/gui/forms.h"
 #include "platform/gui/key_state.h"
+#include "ui/controls/grid_button.h"
 #include "ui/core/cell_text.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
@@ -14,6 +15,7 @@
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
+#include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -509,4 +511,24 @@ void TGridEditCycle::WMKeyUp(TMessage& Message) {
     g.SetOptions(g.Options() | goEditing);
     StartCellEdit();
   }
+}
+
+bool TGridEditCycle::CMDialogChar(TMessage& Message) {
+  Message.Result = 0;
+  TSearchPanel* panel = grid_.SearchPanel();
+  if (panel == nullptr || !grid_.SearchFooter()->Visible()) return false;
+  const char ch = static_cast<char>(static_cast<unsigned char>(Message.WParam & 0xFF));
+  const std::pair<TQvGridButton*, TNotifyEvent*> buttons[] = {
+      {panel->FindNextButton(), &panel->OnForwardClick},
+      {panel->FindPrevButton(), &panel->OnBackwardClick},
+      {panel->HighlightButton(), &panel->OnHighlightClick},
+  };
+  for (const auto& [button, event] : buttons) {
+    if (button == nullptr || !IsAccel(ch, button->Caption())) continue;
+    if (!button->Visible() || !button->Enabled()) continue;
+    if (*event) (*event)(panel);
+    Message.Result = 1;
+    return true;
+  }
+  return false;
 }

@@ -5,6 +5,8 @@
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/search_panel.h"
+#include "ui/controls/grid_button.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 
 namespace {
@@ -430,4 +432,36 @@ TEST(GridKeys, CtrlTabBeforeTheRightFixedColumnsGoesToTheNextRowsFirstColumn) {
   stage.grid->MoveColRow(2, 2, true, true);
   stage.Key(VK_TAB, ssCtrl);
   EXPECT_EQ(Current(stage), (TPoint{2, 2}));
+}
+
+TEST(GridKeys, AltLettersRunTheSearchFootersButtonsOnlyWhileTheFooterIsShown) {
+  EditStage stage;
+  TSearchFooter* footer = stage.grid->SearchFooter();
+  footer->SetFindNextCaption("Find &next");
+  footer->SetFindPrevCaption("Find &previous");
+  footer->SetHighLightCaption("&Highlight");
+  stage.Show();
+  TSearchPanel* panel = stage.grid->SearchPanel();
+  ASSERT_NE(panel, nullptr);
+  std::string seen;
+  panel->OnForwardClick = [&](TObject*) { seen += "n"; };
+  panel->OnBackwardClick = [&](TObject*) { seen += "p"; };
+  panel->OnHighlightClick = [&](TObject*) { seen += "h"; };
+  auto offer = [&](char Ch) { return stage.grid->Perform(CM_DIALOGCHAR, static_cast<unsigned char>(Ch), 0); };
+
+  EXPECT_EQ(offer('n'), 0);  // the footer is hidden
+  footer->SetVisible(true);
+  Application->ProcessMessages();
+  panel->Arrange();
+  EXPECT_EQ(offer('n'), 0);  // nothing to search for: the buttons are disabled
+  panel->EditControl()->SetText("a");
+  Application->ProcessMessages();
+  ASSERT_TRUE(panel->FindNextButton()->Enabled());
+  EXPECT_EQ(offer('N'), 1);
+  EXPECT_EQ(offer('p'), 1);
+  EXPECT_EQ(offer('h'), 1);
+  EXPECT_EQ(offer('x'), 0);
+  panel->FindPrevButton()->SetEnabled(false);
+  EXPECT_EQ(offer('p'), 0);
+  EXPECT_EQ(seen, "nph");
 }
