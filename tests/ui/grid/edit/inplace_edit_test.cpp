@@ -1,5 +1,5 @@
 // The grid's text editor: what each text editor type lets in when typed and when pasted, the
-// length limit, autocomplete from the lookup list.
+// length limit, autocomplete from the lookup list, the right alignment (VAlign).
 #include <gtest/gtest.h>
 
 #include "platform/gui/qt/clipboard.h"
@@ -136,3 +136,26 @@ TEST(InplaceEditLookup, TypingCompletesFromTheLookupListWithTheTailSelected) {
 }
 
 }  // namespace
+
+TEST(InplaceEdit, VAlignPutsTheTextAtTheEditorsRightEdgeForEveryCell) {
+  EditStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetWordWrap(false);
+  s.Show();
+  s.Key(VK_F2);
+  ASSERT_TRUE(s.EditorShown());
+  TQvInplaceEdit* e = s.Editor();
+  s.Type("ab");
+  EXPECT_LT(e->PosFromChar(0).X, e->Width() / 2) << "left-aligned by default";
+  e->SetVAlign(true);
+  EXPECT_GT(e->PosFromChar(0).X, e->Width() / 2);
+  s.Key(VK_RETURN);
+  g.SetCol(2);
+  s.Key(VK_F2);
+  ASSERT_TRUE(s.EditorShown());
+  s.Type("cd");
+  EXPECT_TRUE(s.Editor()->VAlign());
+  EXPECT_GT(s.Editor()->PosFromChar(0).X, s.Editor()->Width() / 2) << "kept for the next cell";
+  e->SetVAlign(false);
+  EXPECT_LT(e->PosFromChar(0).X, e->Width() / 2);
+}
