@@ -4,13 +4,16 @@
 
 #include "platform/gui/richedit/richedit.h"
 #include "ui/grid/grid_paint_state.h"
+#include "ui/grid/grid_rich_edit.h"
 #include "ui/html/control_tags.h"
 
 TRichEdit* TQvStringGrid::RichCellEdit() {
   if (!richCellEdit_) {
-    richCellEdit_ = new TRichEdit(this);
-    richCellEdit_->SetVisible(false);
-    richCellEdit_->SetBorderStyle(bsNone);
+    auto* converter = new TQvRichEdit(this);
+    converter->SetVisible(false);
+    converter->SetBounds(0, 0, 0, 0);
+    converter->SetBorderStyle(bsNone);
+    richCellEdit_ = converter;
   }
   return richCellEdit_;
 }

@@ -1,5 +1,6 @@
 #include "ui/grid/grid_support.h"
 
+#include "platform/gui/forms.h"
 #include "ui/grid/string_grid.h"
 
 // --- hidden-row items
@@ -138,7 +139,11 @@ void TEditLink::HandleEditorKey(std::uint16_t& Key, TShiftState Shift) {
   if (Key != VK_ESCAPE) StoreValue(text);
   SetEditorVisible(false);
   HideEditor();
-  if (grid_->CanFocus()) grid_->SetFocus();
+  if (grid_->CanFocus()) {
+    focusingGrid_ = true;
+    grid_->SetFocus();
+    focusingGrid_ = false;
+  }
   if (Key == VK_ESCAPE || Key == VK_RETURN) {
     Key = 0;
     return;
@@ -160,10 +165,28 @@ void TEditLink::FocusEditor(bool Show) {
   if (Show && c) {
     c->SetVisible(true);
     c->SetEnabled(true);
+  }
+  if (c && EditStyle == esInplace && !hooked_) {
+    hookedControl_ = c;
+    savedProc_ = c->WindowProc;
+    c->WindowProc = [this](TMessage& m) { HookedWndProc(m); };
+    hooked_ = true;
+  }
+  if (Show && c) {
     if (c->CanFocus()) c->SetFocus();
   } else if (!Show && grid_ && grid_->CanFocus()) {
     grid_->SetFocus();
   }
+}
+
+void TEditLink::HookedWndProc(TMessage& Message) {
+  if (Message.Msg == WM_KEYDOWN) {
+    auto key = static_cast<std::uint16_t>(Message.WParam);
+    HandleEditorKey(key, KeyDataToShiftState(Message.LParam));
+    Message.WParam = key;
+    if (key == 0) return;
+  }
+  if (savedProc_) savedProc_(Message);
 }
 
 void TEditLink::PlaceEditor(const TRect& R) {
@@ -179,10 +202,38 @@ void TEditLink::SetEditorVisible(bool Visible) {
 
 void TEditLink::HideEditor() {
   TWinControl* c = GetEditorControl();
-  if (c && EditStyle == esInplace && grid_) c->SetVisible(false);
+  if (!c || EditStyle != esInplace || !grid_) return;
+  if (hooked_ && hookedControl_) hookedControl_->WindowProc = savedProc_;
+  hooked_ = false;
+  hookedControl_ = nullptr;
+  c->SetVisible(false);
 }
 
 void TEditLink::StoreValue(const std::string& Text) {
   if (!grid_) return;
   grid_->SetCells(grid_->ToRealCol(grid_->Col()), grid_->Row(), Text);
+}
+
+void TEditLink::ClosePopup() {
+  if (EditStyle != esPopup || !PopupForm) {
+    FinishEdit();
+    return;
+  }
+  if (grid_) grid_->EndEditing();
+  FinishEdit();
+  if (grid_ && grid_->CanFocus()) grid_->SetFocus();
+  PopupClosed();
+  PopupForm->Hide();
+}
+
+void TEditLink::PopupDeactivate() {
+  std::string text;
+  ReadEditorText(text);
+  if (grid_ && grid_->InplaceEditor()) grid_->InplaceEditor()->SetText(text);
+  if (focusingGrid_) {
+    StoreValue(text);
+    return;
+  }
+  ClosePopup();
+  ClosedByDeactivate = true;
 }

@@ -13,6 +13,7 @@
 #include "ui/grid/string_grid_types.h"
 
 class TQvStringGrid;
+class TForm;
 
 // One hidden row: its real index, its height before it was hidden, its texts and node level.
 class TGridItem : public TCollectionItem {
@@ -152,7 +153,28 @@ public:
   void HideEditor();
   // Writes the text into the grid's current cell.
   void StoreValue(const std::string& Text);
+  // Ends a pop-up edit: the grid ends editing, the value is stored, the grid takes the focus
+  // and the form hides. An in-place link only finishes its edit.
+  void ClosePopup();
+  // The pop-up form lost the activation: the text goes to the grid's text editor; while the link
+  // hands the focus to the grid it is stored, otherwise the pop-up closes.
+  void PopupDeactivate();
+  // The form a pop-up link edits in (made by the grid on the first pop-up edit, owned by the link).
+  TForm* PopupForm = nullptr;
+  // The editor control's window procedure is routed through the grid's key handling.
+  bool Hooked() const { return hooked_; }
+  // Set while the link hands the focus to the grid.
+  bool FocusingGrid() const { return focusingGrid_; }
+  // Set when the pop-up closed because it lost the activation.
+  bool ClosedByDeactivate = false;
 
 private:
+  // The hook in front of the editor's own window procedure: keys that go to the grid are handed
+  // over (HandleEditorKey); what the link leaves goes on to the editor.
+  void HookedWndProc(TMessage& Message);
   TQvStringGrid* grid_ = nullptr;
+  TWinControl* hookedControl_ = nullptr;
+  TWndMethod savedProc_;
+  bool hooked_ = false;
+  bool focusingGrid_ = false;
 };

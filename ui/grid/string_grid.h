@@ -1101,6 +1101,8 @@ public:
   // characters), and a rich cell painted into a rectangle.
   void CellToRichEdit(int ACol, int ARow, TRichEdit* RichEdit);
   std::string RichEditToString(TRichEdit* RichEdit);
+  // The hidden rich edit through which rich-text cells are read, measured and painted.
+  TRichEdit* RichCellEdit();
   void DrawRichTextCell(int ACol, int ARow, const TRect& R, TCanvas& ACanvas, TGridDrawState AState);
   // The size the cell's text needs as painting would draw it (ButtonRoom: 17 pixels less room;
   // WordWrapped: wrapped in the room there is; Unbounded: no width limit).
@@ -1211,8 +1213,6 @@ private:
   TScrollBar* cellHoverBar_ = nullptr;  // owned as a component
   // CreateWnd readies both bars: hidden, parented, vertical, 17 wide, no tab stop.
   void SetUpCellScrollBars();
-  // The hidden rich edit through which rich-text cells are read, measured and painted.
-  TRichEdit* RichCellEdit();
   TRichEdit* richCellEdit_ = nullptr;  // owned as a component
   std::unique_ptr<TBitmap> measureBitmap_;
   TRect focusCell_{};

@@ -18,7 +18,10 @@
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_rich_edit.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -167,6 +170,22 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
       }
       picker.CloseUp();
       Close(&picker);
+      break;
+    }
+    case edCustom:
+      if (grid_.ControlLook()->DropDownAlwaysVisible()) grid_.GetEditorType(ACol, ARow, editorType_);
+      if (editLink_) {
+        std::string text;
+        editLink_->ReadEditorText(text);
+        StoreEditValue(ACol, ARow, text);
+        if (editLink_->EditStyle != esPopup) editLink_->SetEditorVisible(false);
+        editLink_->HideEditor();
+      }
+      break;
+    case edRichEdit: {
+      TQvRichEdit& rich = *editors.GetRichEditEditor();
+      StoreEditValue(ACol, ARow, grid_.RichEditToString(&rich));
+      Close(&rich);
       break;
     }
     case edDateTimeEdit: {

@@ -1,7 +1,10 @@
 // Placing the special editor of the current editor type over its cell: the frame every type
 // shares (flags, the cell's merged rectangle, the typed character), then the type's own steps.
+#include <cmath>
+
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
+#include "platform/gui/forms.h"
 #include "ui/controls/date_texts.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
@@ -13,6 +16,8 @@
 #include "ui/grid/edit/placement_dropdown.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_paint_state.h"
+#include "ui/grid/grid_rich_edit.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
@@ -319,6 +324,30 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       ShowAndFocus(picker, p.Color);
       break;
     }
+    case edRichEdit: {
+      TQvRichEdit& rich = *editors.GetRichEditEditor();
+      editorActive_ = true;
+      rich.SetParent(&grid_);
+      rich.SetBorderStyle(bsNone);
+      rich.SetHideSelection(false);
+      Place(rich, p);
+      rich.SetColor(p.Color);
+      grid_.DoGetEditorProp(real, ARow, nullptr);
+      rich.Lock();
+      grid_.CellToRichEdit(real, ARow, &rich);
+      if (grid_.Navigation()->EditSelectAll()) rich.SetSel(0, static_cast<int>(rich.WideText().size()));
+      rich.SetVisible(true);
+      rich.SetEnabled(true);
+      rich.SetFormatRect(Rect(2, 2, p.Width - 1, p.Height - 1));
+      if (rich.CanFocus()) rich.SetFocus();
+      RepostTypedChar(rich, typedChar_);
+      rich.Unlock();
+      activeEditor_ = &rich;
+      break;
+    }
+    case edCustom:
+      if (editLink_) ShowEditLink(*editLink_, ACol, ARow);
+      break;
     default:
       break;
   }
@@ -345,4 +374,61 @@ std::u16string TGridEditCycle::EditorWideText(int ACol, int ARow) {
   std::u16string text = WideCellText(grid_.DisplToRealCol(ACol), ARow);
   if (grid_.OnGetEditWideText) grid_.OnGetEditWideText(&grid_, ACol, ARow, text);
   return text;
+}
+
+void TGridEditCycle::SetEditLink(TEditLink* Value) {
+  editLink_ = Value;
+  if (Value)
+    grid_.EditLinkDropDown = [Value] { return Value->DropDown; };
+  else
+    grid_.EditLinkDropDown = nullptr;
+}
+
+void TGridEditCycle::ShowEditLink(TEditLink& Link, int ACol, int ARow) {
+  const int real = grid_.DisplToRealCol(ACol);
+  TRect cell = grid_.GetMergedCellRect(real, ARow);
+  if (grid_.UseRightToLeftAlignment()) ++cell.Left;
+  editorActive_ = true;
+  Link.SetGrid(&grid_);
+  Link.EditCol = real;
+  Link.EditRow = ARow;
+  Link.StartText = grid_.Cells(real, ARow);
+  const double scale = grid_.ScaleFactor;
+  TRect place = cell;
+  if (Link.EditStyle == esPopup) {
+    if (Link.AutoPopupWidth) Link.PopupWidth = cell.Right - cell.Left;
+    if (!Link.PopupForm) {
+      Link.PopupForm = new TForm(&Link);
+      Link.PopupForm->SetName("gridform" + Link.Name());
+    }
+    TForm& form = *Link.PopupForm;
+    const TPoint cellOnScreen = grid_.ClientToScreen(Point(cell.Left, cell.Top));
+    const int left = Link.PopupLeft != -1 ? Link.PopupLeft : cellOnScreen.X;
+    const int top = Link.PopupTop != -1 ? Link.PopupTop : cellOnScreen.Y;
+    TEditLink* link = &Link;
+    form.OnDeactivate = [link](TObject*) { link->PopupDeactivate(); };
+    form.SetFormStyle(fsStayOnTop);
+    form.SetBorderStyle(bsNone);
+    form.SetBounds(left, top, 0, 0);
+    form.Show();
+    const int width = static_cast<int>(std::lround(Link.PopupWidth * scale));
+    const int height = static_cast<int>(std::lround(Link.PopupHeight * scale));
+    form.SetBounds(left, top, width, height);
+    Link.CreateEditorControl(&form);
+    place = Rect(0, 0, width, height);
+  } else {
+    Link.CreateEditorControl(&grid_);
+  }
+  Link.PlaceEditor(place);
+  Link.SetEditorVisible(true);
+  const TColor color = grid_.GetCellColor(real, ARow) != clNone ? grid_.GetCellColor(real, ARow) : grid_.Color();
+  Link.ApplyCellLook(color, grid_.Font());
+  Link.ApplyProperties();
+  grid_.DoGetEditorProp(real, ARow, &Link);
+  Link.WriteEditorText(GridGetEditText(ACol, ARow));
+  Link.FocusEditor(true);
+  editingDonePending_ = true;
+  TWinControl* control = Link.GetEditorControl();
+  if (control) RepostTypedChar(*control, typedChar_);
+  activeEditor_ = control;
 }

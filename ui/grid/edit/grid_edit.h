@@ -13,6 +13,7 @@
 #include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_types.h"
 
+class TEditLink;
 class TGridEditors;
 class TQvInplaceEdit;
 
@@ -108,10 +109,16 @@ public:
   void SetWideCellText(int ACol, int ARow, const std::u16string& Value);
   bool IsWideCell(int ACol, int ARow);
 
+  // The application's editor for edCustom cells (null: such cells open no editor). The link
+  // must outlive its use by the grid or be reset to null first.
+  TEditLink* EditLink() const { return editLink_; }
+  void SetEditLink(TEditLink* Value);
   // ==== placement of the special editors (edit_placement.cpp)
   // Fills, places and focuses the special editor of the current editor type over the cell
   // (display column).
   void ShowCellEditor(int ACol, int ARow);
+  // The edit link's part of ShowCellEditor: in place over the cell or in its pop-up form.
+  void ShowEditLink(TEditLink& Link, int ACol, int ARow);
 
   // ==== commit and validation (edit_commit.cpp)
   // Display column.
@@ -218,6 +225,7 @@ private:
   std::u16string wideStartText_;
   char typedChar_ = 0;
   TControl* activeEditor_ = nullptr;
+  TEditLink* editLink_ = nullptr;
   int lastReportedRow_ = -1;
 
   // Commit and validation.

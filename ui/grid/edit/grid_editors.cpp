@@ -89,6 +89,10 @@ TGridDatePicker* TGridEditors::GetDatePickerEditor() {
   return datePicker_;
 }
 
+TQvRichEdit* TGridEditors::GetHiddenRichEdit() {
+  return static_cast<TQvRichEdit*>(grid_.RichCellEdit());
+}
+
 TQvRichEdit* TGridEditors::GetRichEditEditor() {
   if (richEdit_) return richEdit_;
   richEdit_ = new TQvRichEdit(&grid_);

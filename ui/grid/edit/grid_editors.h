@@ -58,6 +58,8 @@ public:
   TGridDatePicker* GetDatePickerEditor();
   TGridDateTimePicker* GetDateTimePickerEditor();
   TQvRichEdit* GetRichEditEditor();
+  // The hidden rich edit that turns RTF cell text into plain text (the grid's converter).
+  TQvRichEdit* GetHiddenRichEdit();
   TGridTrackbarDropDown* GetTrackbarDropDownEditor();
   TGridMemoDropDown* GetMemoDropDownEditor();
   TGridCalculatorDropDown* GetCalculatorDropDownEditor();
