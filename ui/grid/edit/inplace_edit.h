@@ -67,8 +67,7 @@ private:
   bool WalkToCell(bool Left);
   void WMKeyUp();
   // Size while typing: the current column wide enough for the editor's widest line; the current
-  // row as high as Lines lines of the grid font (0: as many as its tallest cell, the editor's
-  // text counting for the current cell).
+  // row as high as Lines lines of the grid font, or its tallest other cell's lines.
   void SizeColumnToText();
   void SizeRowToLines(int Lines);
 

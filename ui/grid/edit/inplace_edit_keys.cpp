@@ -271,7 +271,7 @@ void TQvInplaceEdit::KeyUp(std::uint16_t& Key, TShiftState Shift) {
   TInplaceEdit::KeyUp(Key, Shift);
   DoLookup();
   if (g.SizeWhileTyping()->Width()) SizeColumnToText();
-  if (g.SizeWhileTyping()->Height() && g.WordWrap()) SizeRowToLines(0);
+  if (g.SizeWhileTyping()->Height() && g.WordWrap()) SizeRowToLines(LineCount());
   if (appendPending_ && !g.Navigation()->AlwaysEdit()) {
     appendPending_ = false;
     Cycle().EndEditing();

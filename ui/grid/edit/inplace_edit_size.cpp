@@ -42,13 +42,10 @@ void TQvInplaceEdit::SizeColumnToText() {
 void TQvInplaceEdit::SizeRowToLines(int Lines) {
   TQvStringGrid& g = Grid();
   const int row = g.Row();
-  if (Lines <= 0) {
-    // As many lines as the tallest cell of the row; the current cell counts with the editor's
-    // (wrapped) lines.
-    Lines = std::max(1, LineCount());
-    for (int c = 0; c < g.ColCount(); ++c)
-      if (c != g.Col()) Lines = std::max(Lines, CountLines(g.Cells(c, row), true));
-  }
+  // The row keeps room for its tallest other cell.
+  Lines = std::max(1, Lines);
+  for (int c = 0; c < g.ColCount(); ++c)
+    if (c != g.Col()) Lines = std::max(Lines, CountLines(g.Cells(c, row), true));
   TColumnSize* sizes = g.ColumnSize();
   const bool synch = sizes->SynchWithGrid();
   sizes->SetSynchWithGrid(false);

@@ -91,6 +91,15 @@ TEST(InplaceEditSize, CtrlEnterInAMultiLineCellAddsALineToTheRow) {
   EXPECT_EQ(g.Cells(1, 1), "one\r\ntwo\r\nthree");
   EXPECT_EQ(g.RowHeights(1), 3 * LineHeight(g) + 6);
 
+  // A taller cell elsewhere in the row keeps its lines.
+  g.SetCells(3, 3, "1\r\n2\r\n3\r\n4");
+  g.SetRow(3);
+  s.Key(VK_F2);
+  ASSERT_TRUE(s.EditorShown());
+  s.Type("x");
+  s.Key(VK_RETURN, ssCtrl);
+  EXPECT_EQ(g.RowHeights(3), 4 * LineHeight(g) + 6);
+
   // Without SizeWhileTyping.Height the row keeps its height.
   g.SizeWhileTyping()->SetHeight(false);
   g.SetRow(2);
