@@ -168,6 +168,22 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     return;
   }
 
+  // Enter on a cell that may not be edited: the form's key preview leaves it to the engine;
+  // otherwise the engine does not see it. The character that follows still runs the advance.
+  if (key == VK_RETURN && !IsCellEditable(real, row)) {
+    TCustomForm* form = g.GetParentForm();
+    if (form != nullptr && form->KeyPreview()) {
+      InheritedWndProc(Message);
+      return;
+    }
+    if (g.OnKeyDown) {
+      std::uint16_t fired = key;
+      g.OnKeyDown(&g, fired, shift);
+    }
+    Message.Result = 1;
+    return;
+  }
+
   // Control cells: Space toggles a check box and steps a radio group.
   if ((key == VK_SPACE || key == VK_RETURN) && g.IsControlCell(real, row)) {
     bool canEdit = (g.Options() & goEditing) || mouse->RangeSelectAndEdit();

@@ -465,3 +465,24 @@ TEST(GridKeys, AltLettersRunTheSearchFootersButtonsOnlyWhileTheFooterIsShown) {
   EXPECT_EQ(offer('p'), 0);
   EXPECT_EQ(seen, "nph");
 }
+
+TEST(GridKeys, EnterOnACellThatMayNotBeEditedReachesTheKeyHandlerOrTheFormsPreview) {
+  for (const bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "key preview" : "no key preview");
+    EditStage stage;
+    stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
+    stage.grid->Navigation()->SetAdvanceOnEnter(true);
+    stage.form->SetKeyPreview(preview);
+    std::vector<std::string> seen;
+    stage.form->OnKeyDown = [&](TObject*, std::uint16_t& Key, TShiftState) {
+      if (Key == VK_RETURN) seen.push_back("form");
+    };
+    stage.grid->OnKeyDown = [&](TObject*, std::uint16_t& Key, TShiftState) {
+      if (Key == VK_RETURN) seen.push_back("grid");
+    };
+    stage.Show();
+    stage.Key(VK_RETURN);
+    EXPECT_EQ(seen, preview ? (std::vector<std::string>{"form"}) : (std::vector<std::string>{"grid"}));
+    EXPECT_FALSE(stage.EditorShown());
+  }
+}
