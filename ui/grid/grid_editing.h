@@ -13,6 +13,7 @@
 
 #include "platform/gui/controls.h"
 
+class TEditLink;
 class TInplaceEdit;
 class TQvStringGrid;
 
@@ -47,6 +48,8 @@ public:
   // --- editing operations the grid's other parts call (neutral: nothing is being edited)
   // Whether an edit is open (the text editor or a special editor).
   virtual bool EditorActive() const { return false; }
+  // An edit link is being freed: the grid stops using it.
+  virtual void ForgetEditLink(TEditLink*) {}
   // Ends an open edit, committing its value.
   virtual void EndEditing() {}
   // Opens the editor on the current cell.

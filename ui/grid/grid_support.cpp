@@ -1,6 +1,7 @@
 #include "ui/grid/grid_support.h"
 
 #include "platform/gui/forms.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/string_grid.h"
 
 // --- hidden-row items
@@ -115,6 +116,37 @@ void TFilter::Update(TCollectionItem* Item) {
 
 TEditLink::TEditLink(TComponent* AOwner) : TComponent(AOwner) {}
 
+TEditLink::~TEditLink() {
+  Unhook();
+  if (grid_ && grid_->Editing()) grid_->Editing()->ForgetEditLink(this);
+}
+
+void TEditLink::SetGrid(TQvStringGrid* Value) {
+  if (grid_ == Value) return;
+  if (grid_) RemoveFreeNotification(grid_);
+  grid_ = Value;
+  if (grid_) FreeNotification(grid_);
+}
+
+void TEditLink::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation != TOperation::opRemove) return;
+  if (AComponent == grid_) grid_ = nullptr;
+  if (AComponent == hookedControl_) {
+    hookedControl_ = nullptr;
+    hooked_ = false;
+  }
+}
+
+void TEditLink::Unhook() {
+  if (hooked_ && hookedControl_) {
+    hookedControl_->WindowProc = savedProc_;
+    RemoveFreeNotification(hookedControl_);
+  }
+  hooked_ = false;
+  hookedControl_ = nullptr;
+}
+
 bool TEditLink::KeyGoesToGrid(std::uint16_t Key) const {
   switch (Key) {
     case VK_TAB: return !WantTab;
@@ -168,6 +200,7 @@ void TEditLink::FocusEditor(bool Show) {
   }
   if (c && EditStyle == esInplace && !hooked_) {
     hookedControl_ = c;
+    FreeNotification(c);
     savedProc_ = c->WindowProc;
     c->WindowProc = [this](TMessage& m) { HookedWndProc(m); };
     hooked_ = true;
@@ -203,9 +236,7 @@ void TEditLink::SetEditorVisible(bool Visible) {
 void TEditLink::HideEditor() {
   TWinControl* c = GetEditorControl();
   if (!c || EditStyle != esInplace || !grid_) return;
-  if (hooked_ && hookedControl_) hookedControl_->WindowProc = savedProc_;
-  hooked_ = false;
-  hookedControl_ = nullptr;
+  Unhook();
   c->SetVisible(false);
 }
 

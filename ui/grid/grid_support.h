@@ -108,6 +108,8 @@ enum TEditStyle { esInplace, esPopup };
 class TEditLink : public TComponent {
 public:
   explicit TEditLink(TComponent* AOwner);
+  // Puts the editor's own window procedure back and tells the grid the link is gone.
+  ~TEditLink() override;
 
   bool WantKeyLeftRight = false;
   bool WantKeyUpDown = false;
@@ -126,7 +128,7 @@ public:
   bool WantTab = false;
 
   TQvStringGrid* Grid() const { return grid_; }
-  void SetGrid(TQvStringGrid* Value) { grid_ = Value; }
+  void SetGrid(TQvStringGrid* Value);
   int EditCol = -1;
   int EditRow = -1;
   // The cell's text when editing started (Esc brings it back).
@@ -168,7 +170,11 @@ public:
   // Set when the pop-up closed because it lost the activation.
   bool ClosedByDeactivate = false;
 
+protected:
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
 private:
+  void Unhook();
   // The hook in front of the editor's own window procedure: keys that go to the grid are handed
   // over (HandleEditorKey); what the link leaves goes on to the editor.
   void HookedWndProc(TMessage& Message);

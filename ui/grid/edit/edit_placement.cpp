@@ -376,8 +376,16 @@ std::u16string TGridEditCycle::EditorWideText(int ACol, int ARow) {
   return text;
 }
 
+void TGridEditCycle::ForgetEditLink(TEditLink* Link) {
+  if (editLink_ != Link) return;
+  editLink_ = nullptr;
+  grid_.EditLinkDropDown = nullptr;
+  if (activeEditor_ == Link->GetEditorControl()) activeEditor_ = nullptr;
+}
+
 void TGridEditCycle::SetEditLink(TEditLink* Value) {
   editLink_ = Value;
+  if (Value) Value->SetGrid(&grid_);
   if (Value)
     grid_.EditLinkDropDown = [Value] { return Value->DropDown; };
   else

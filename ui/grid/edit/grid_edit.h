@@ -113,6 +113,7 @@ public:
   // must outlive its use by the grid or be reset to null first.
   TEditLink* EditLink() const { return editLink_; }
   void SetEditLink(TEditLink* Value);
+  void ForgetEditLink(TEditLink* Link) override;
   // ==== placement of the special editors (edit_placement.cpp)
   // Fills, places and focuses the special editor of the current editor type over the cell
   // (display column).

@@ -177,3 +177,22 @@ TEST(RichEditCell, OpensWithTheCellsTextOverTheCellAndStoresRtf) {
   EXPECT_EQ(hidden, editors.GetHiddenRichEdit());
   EXPECT_FALSE(hidden->Visible());
 }
+
+TEST(EditLink, ALinkFreedWhileItsEditorIsOpenLeavesTheGridAndTheEditorWorking) {
+  LinkStage stage;
+  stage.link->DropDown = true;
+  stage.Key(VK_F2);
+  ASSERT_NE(stage.link->edit, nullptr);
+  TEdit* edit = stage.link->edit;
+  ASSERT_TRUE(stage.link->Hooked());
+  delete stage.link;
+  stage.link = nullptr;
+  EXPECT_EQ(stage.Cycle().EditLink(), nullptr);
+  EXPECT_FALSE(stage.grid->EditLinkDropDown);
+  // The editor's keys go to its own procedure again; ending the edit stores nothing.
+  edit->SetFocus();
+  SendKey(edit, VK_DOWN);
+  stage.grid->EndEditing();
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Cells(1, 1), "alt");
+}
