@@ -403,12 +403,14 @@ public:
   // leaving it to the form's focus navigation (Tab).
   bool WantsSpecialKey(std::uint16_t Key);
   // The window system moved the focus: the old control gets WM_KILLFOCUS at once, the new one
-  // WM_SETFOCUS, then the old one CM_EXIT and the new one CM_ENTER.
+  // WM_SETFOCUS, then the old one CM_EXIT and the new one CM_ENTER (no CM_ENTER when the focus
+  // comes back from a control this one contains).
   void DispatchFocusOut(bool FocusStaysInProgram) override;
   void DispatchFocusIn() override;
   void ClientResized();
 
 protected:
+  void SendFocusNotices();
   friend class TControl;
   TWinControl(TComponent* AOwner, QWidget* AWidget);
 

@@ -244,6 +244,8 @@ struct PendingExit {
   std::weak_ptr<const bool> alive;
 };
 PendingExit gPendingExit;
+// The control whose WM_SETFOCUS is under way and whose focus notices are still to be sent.
+TWinControl* gFocusNotices = nullptr;
 
 }  // namespace
 
@@ -272,6 +274,10 @@ void TWinControl::WndProc(TMessage& Message) {
       Message.Result = ch == '\0' ? 1 : 0;
       return;
     }
+    case WM_SETFOCUS:
+      SendFocusNotices();
+      TControl::WndProc(Message);
+      return;
     case CM_ENTER:
       DoEnter();
       return;
@@ -380,11 +386,24 @@ void TWinControl::DispatchFocusOut(bool FocusStaysInProgram) {
 }
 
 void TWinControl::DispatchFocusIn() {
+  gFocusNotices = this;
   SafeCall([this] { Perform(WM_SETFOCUS); });
+  SendFocusNotices();
+}
+
+// The exit notice of the control that lost the focus and the enter notice of this one: sent as
+// WM_SETFOCUS passes the window procedure, before the control's own focus handling goes on (so
+// a control that hands the focus on to a child of its own while it takes it is entered first);
+// after WM_SETFOCUS when the control's handling did not pass it on. Focus coming back from one
+// of this control's own children (an in-place editor handing it back) does not enter the
+// control again: it never left it.
+void TWinControl::SendFocusNotices() {
+  if (gFocusNotices != this) return;
+  gFocusNotices = nullptr;
   const PendingExit pending = gPendingExit;
   gPendingExit = PendingExit{};
   const auto alive = pending.alive.lock();
-  if (pending.control != nullptr && pending.control != this && alive && *alive)
-    SafeCall([&] { pending.control->Perform(CM_EXIT); });
-  SafeCall([this] { Perform(CM_ENTER); });
+  const bool left = pending.control != nullptr && pending.control != this && alive && *alive;
+  if (left) SafeCall([&] { pending.control->Perform(CM_EXIT); });
+  if (!left || !ContainsControl(pending.control)) SafeCall([this] { Perform(CM_ENTER); });
 }

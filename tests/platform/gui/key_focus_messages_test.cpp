@@ -86,6 +86,27 @@ TEST_F(KeyFocusFixture, FocusMoveSendsKillSetExitEnterInOrder) {
   EXPECT_EQ(handlers, (std::vector<std::string>{"a exit", "b enter"}));
 }
 
+// Focus coming back to a control from its own child (an in-place editor) exits the child but
+// does not enter the parent again; leaving the parent for a sibling still exits it.
+TEST_F(KeyFocusFixture, FocusBackFromOwnChildSendsNoEnter) {
+  auto* child = new KeyControl(form.get(), events, "c");
+  child->SetParent(b);
+  child->SetBounds(2, 2, 40, 20);
+  child->SetFocus();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  MessageLog log;
+  log.Only({WM_SETFOCUS, WM_KILLFOCUS, CM_ENTER, CM_EXIT});
+  log.Watch(a, "a");
+  log.Watch(b, "b");
+  log.Watch(child, "c");
+  b->SetFocus();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  a->SetFocus();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  EXPECT_EQ(log.Entries(), (std::vector<std::string>{"c:WM_KILLFOCUS", "b:WM_SETFOCUS", "c:CM_EXIT", "b:WM_KILLFOCUS",
+                                                     "a:WM_SETFOCUS", "b:CM_EXIT", "a:CM_ENTER"}));
+}
+
 TEST_F(KeyFocusFixture, KeyOrderAndConsumption) {
   SendKey(a, 'A');
   EXPECT_EQ(events, (std::vector<std::string>{"a KeyDown 65", "a KeyPress 97", "a KeyUp 65"}));

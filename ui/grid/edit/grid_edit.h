@@ -55,6 +55,9 @@ public:
   void WMSetFocus(TMessage& Message);
   // A merged current cell repaints when the focus goes; nothing while a commit runs.
   void WMKillFocus(TMessage& Message);
+  // Entering selects the current cell again (the editing start of goEditing) and remembers its
+  // text; nothing while an editor hands a key back or an edit link is open.
+  void DoEnter() override;
   // Leaving brings a disjunct row selection in line with a changed selection rectangle.
   void DoExit() override;
   // One tick of the grid's 500 ms timer: hovering and blinking.

@@ -57,6 +57,27 @@ void TGridEditCycle::WMKillFocus(TMessage& Message) {
   if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(real, row));
 }
 
+void TGridEditCycle::DoEnter() {
+  if ((editorActive_ && editorType_ == edCustom) || keyFromEditor_) return;
+  InheritedDoEnter();
+  const int col = grid_.Col(), row = grid_.Row();
+  const bool inside = col >= 0 && row >= 0 && col < grid_.ColCount() && row < grid_.RowCount();
+  if (inside) {
+    const int real = grid_.DisplToRealCol(col);
+    if ((grid_.Options() & goEditing) || grid_.MouseActions()->RangeSelectAndEdit()) {
+      try {
+        SelectCell(col, row);
+      } catch (...) {
+        RememberEditStart(real, row);
+        throw;
+      }
+    }
+    RememberEditStart(real, row);
+  }
+  if (grid_.MouseActions()->HotmailRowSelect() && grid_.Col() == grid_.ColCount())
+    grid_.SetSelection(TGridRect{grid_.FixedCols(), grid_.FixedRows(), grid_.FixedCols(), grid_.FixedRows()});
+}
+
 void TGridEditCycle::DoExit() {
   if (committing_) return;
   if (grid_.MouseActions()->DisjunctRowSelect() && grid_.SelectionChangePending) grid_.SyncRowSelection(true);

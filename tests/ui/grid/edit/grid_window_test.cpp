@@ -124,6 +124,33 @@ TEST(GridFocus, AlwaysEditOpensTheTextEditorWhenTheGridGetsTheFocus) {
   EXPECT_TRUE(stage.EditorShown());
 }
 
+// Entering the grid from another control selects the current cell again and remembers its text
+// as the edit's start; the focus coming back from the grid's own editor is no entering.
+TEST(GridFocus, EnteringSelectsTheCurrentCellAgainButComingBackFromTheEditorDoesNot) {
+  EditStage stage;
+  stage.grid->SetCells(2, 3, "start");
+  stage.Show();
+  stage.grid->SetCol(2);
+  stage.grid->SetRow(3);
+  stage.other->SetFocus();
+  Application->ProcessMessages();
+  std::vector<std::pair<int, int>> selected;
+  stage.grid->OnSelectCell = [&](TObject*, int ACol, int ARow, bool&) { selected.emplace_back(ACol, ARow); };
+  stage.grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(selected, (std::vector<std::pair<int, int>>{{2, 3}}));
+  EXPECT_EQ(stage.Cycle().EditStartText(), "start");
+
+  stage.Key(VK_F2);
+  ASSERT_TRUE(stage.EditorShown());
+  ASSERT_TRUE(stage.Editor()->Focused());
+  int entered = 0;
+  stage.grid->OnEnter = [&](TObject*) { ++entered; };
+  stage.grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(entered, 0);
+}
+
 TEST(GridDoubleClick, TheCellUnderTheMouseIsReported) {
   EditStage stage;
   stage.Show();
