@@ -10,13 +10,19 @@ bool TDropList::ClosesAt(TPoint ScreenPoint) const {
            ScreenPoint.Y < area.Bottom);
 }
 
+namespace {
+// The grid's cancel-mode notice: a press outside the list closes it and tells the grid.
+void CloseOnCancelMode(TControl& List, int& Column, bool Outside) {
+  if (!Outside) return;
+  if (auto* grid = dynamic_cast<TQvStringGrid*>(List.Owner())) grid->DoFilterClose(Column);
+  Column = -1;
+  List.Hide();
+}
+}  // namespace
+
 void TDropList::WndProc(TMessage& Message) {
   if (Message.Msg == CM_CANCELMODE) {
-    if (ClosesAt(GetCursorPos())) {
-      if (auto* grid = dynamic_cast<TQvStringGrid*>(Owner())) grid->DoFilterClose(Column);
-      Column = -1;
-      Hide();
-    }
+    CloseOnCancelMode(*this, Column, ClosesAt(GetCursorPos()));
     return;
   }
   TListBox::WndProc(Message);
@@ -56,11 +62,7 @@ bool TDropCheckList::ClosesAt(TPoint ScreenPoint) const {
 
 void TDropCheckList::WndProc(TMessage& Message) {
   if (Message.Msg == CM_CANCELMODE) {
-    if (ClosesAt(GetCursorPos())) {
-      if (auto* grid = dynamic_cast<TQvStringGrid*>(Owner())) grid->DoFilterClose(Column);
-      Column = -1;
-      Hide();
-    }
+    CloseOnCancelMode(*this, Column, ClosesAt(GetCursorPos()));
     return;
   }
   TCheckListBox::WndProc(Message);

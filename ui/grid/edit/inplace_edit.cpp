@@ -138,9 +138,7 @@ void TQvInplaceEdit::WMKillFocus(TMessage&) {
   focusedSinceShown_ = false;
   cycle.EditDone(editRealCol_ < 0 ? g.Col() : g.RealToDisplCol(editRealCol_), editRow_ < 0 ? g.Row() : editRow_);
   if (!g.MouseActions()->DirectEdit() && Visible()) {
-    loading_ = true;
-    SetText(g.GetCurrentCellText());
-    loading_ = false;
+    LoadText(g.GetCurrentCellText());
   }
   g.EditorCaretHook(Text(), TPoint{-1, -1}, -1);
 }

@@ -64,6 +64,11 @@ private:
   // A refused text: the validated value shown, all selected or the caret at the end, the
   // previous value put back for the next validation.
   void ShowRefused(const std::string& Previous);
+  // Validates the typed text: a refused one is shown as ShowRefused does (false), an accepted
+  // one is put in as the cell will keep it (true).
+  bool AcceptTyped(const std::string& Previous);
+  // Puts a text in without it counting as typed.
+  void LoadText(const std::string& Value);
   bool WalkToCell(bool Left);
   void WMKeyUp();
   // Size while typing: the current column wide enough for the editor's widest line; the current

@@ -94,11 +94,24 @@ void TQvInplaceEdit::WndProc(TMessage& Message) {
   TInplaceEdit::WndProc(Message);
 }
 
+void TQvInplaceEdit::LoadText(const std::string& Value) {
+  loading_ = true;
+  SetText(Value);
+  loading_ = false;
+}
+
+bool TQvInplaceEdit::AcceptTyped(const std::string& Previous) {
+  if (!Cycle().ValidateEditText(Text())) {
+    ShowRefused(Previous);
+    return false;
+  }
+  LoadText(Cycle().ValidatedValue());
+  return true;
+}
+
 void TQvInplaceEdit::ShowRefused(const std::string& Previous) {
   TGridEditCycle& cycle = Cycle();
-  loading_ = true;
-  SetText(cycle.ValidatedValue());
-  loading_ = false;
+  LoadText(cycle.ValidatedValue());
   if (Grid().Navigation()->EditSelectAll())
     SelectAll();
   else
@@ -127,11 +140,7 @@ bool TQvInplaceEdit::WMKeyDown(TMessage& Message) {
   auto fireGridKey = [&g](std::uint16_t Key, TShiftState Shift) {
     if (g.OnKeyDown) g.OnKeyDown(&g, Key, Shift);
   };
-  if (key == VK_ESCAPE) {
-    loading_ = true;
-    SetText(cycle.RestoreText());
-    loading_ = false;
-  }
+  if (key == VK_ESCAPE) LoadText(cycle.RestoreText());
   if (key == 'A' && ctrl && !(shift & ssAlt)) {
     SelectAll();
     return consume();
@@ -143,14 +152,10 @@ bool TQvInplaceEdit::WMKeyDown(TMessage& Message) {
   if (key == VK_DOWN && nav->AppendOnArrowDown() && cycle.IsLastDataRow()) appendPending_ = true;
   const std::string previous = cycle.EditStartText();
   if (key == VK_TAB && g.WantsTabFromEditor()) {
-    if (!cycle.ValidateEditText(Text())) {
-      ShowRefused(previous);
+    if (!AcceptTyped(previous)) {
       fireGridKey(VK_TAB, shift & ssShift);
       return consume();
     }
-    loading_ = true;
-    SetText(cycle.ValidatedValue());
-    loading_ = false;
     cycle.EndEditing();
     if (g.Options() & goTabs)
       cycle.TabAdvance((shift & ssShift) != 0);
@@ -162,14 +167,10 @@ bool TQvInplaceEdit::WMKeyDown(TMessage& Message) {
   if (nav->CursorWalkEditor() && (shift & ssShift) &&
       ((key == VK_LEFT && keyDownSelStart_ == 0) || (key == VK_RIGHT && keyDownSelStart_ + keyDownSelLength_ >= length))) {
     g.SetCurrentEditText(Text());
-    if (!cycle.ValidateEditText(Text())) {
-      ShowRefused(previous);
+    if (!AcceptTyped(previous)) {
       Invalidate();
       return consume();
     }
-    loading_ = true;
-    SetText(cycle.ValidatedValue());
-    loading_ = false;
     cycle.EndEditing();
     if (g.CanFocus()) g.SetFocus();
     return consume();
@@ -177,22 +178,10 @@ bool TQvInplaceEdit::WMKeyDown(TMessage& Message) {
   if ((key == VK_UP && LineFromChar() == 0) || (key == VK_DOWN && LineFromChar() >= LineCount() - 1)) {
     // The caret leaves the cell from its first or last line.
     g.SetCurrentEditText(Text());
-    if (!cycle.ValidateEditText(Text())) {
-      ShowRefused(previous);
-      return consume();
-    }
-    loading_ = true;
-    SetText(cycle.ValidatedValue());
-    loading_ = false;
+    if (!AcceptTyped(previous)) return consume();
   }
   if (key == VK_RETURN && !nav->LineFeedOnEnter() && !ctrl) {
-    if (!cycle.ValidateEditText(Text())) {
-      ShowRefused(previous);
-      return consume();
-    }
-    loading_ = true;
-    SetText(cycle.ValidatedValue());
-    loading_ = false;
+    if (!AcceptTyped(previous)) return consume();
   }
   if (key == VK_HOME && !(shift & (ssCtrl | ssShift))) SetSel(0, 0);
   if (key == VK_END && !(shift & (ssCtrl | ssShift))) SetSel(length, length);
@@ -285,9 +274,7 @@ void TQvInplaceEdit::KeyPress(char& Key) {
   TNavigation* nav = g.Navigation();
   if (Key == '\r' && !nav->LineFeedOnEnter()) {
     if (!Cycle().ValidateEditText(Text())) {
-      loading_ = true;
-      SetText(g.GetCurrentCellText());
-      loading_ = false;
+      LoadText(g.GetCurrentCellText());
       Key = 0;
       return;
     }
