@@ -426,10 +426,12 @@ void TVsCamera::DoStartVideoStream() {
 
 void TVsCamera::NotifyViewsStarting() {
   for (TVsSourceView* view : Views()) view->SourceStarting();
+  for (TVsFrameReceiver* receiver : Receivers()) receiver->SourceStarting(this);
 }
 
-void TVsCamera::NotifyViewsStopped(int) {
+void TVsCamera::NotifyViewsStopped(int Status) {
   for (TVsSourceView* view : Views()) view->SourceStopped();
+  for (TVsFrameReceiver* receiver : Receivers()) receiver->SourceStopped(this, Status);
 }
 
 void TVsCamera::ClearViews() {

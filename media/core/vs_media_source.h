@@ -60,6 +60,15 @@ public:
     (void)Guid;
     ReceiveFrame(Image.GetBitmap());
   }
+  // The camera Camera starts a stream, after its views heard of it. Receivers that do not care
+  // keep this empty default.
+  virtual void SourceStarting(TObject* Camera) { (void)Camera; }
+  // The camera Camera's stream ended with Status (0 or the source's last error), after its views
+  // heard of it.
+  virtual void SourceStopped(TObject* Camera, int Status) {
+    (void)Camera;
+    (void)Status;
+  }
   // A pan/tilt move request of the camera Camera finished (main thread); after the views heard
   // of it. Receivers that do not care keep this empty default.
   virtual void DoEndMove(TObject* Camera, int Status) {

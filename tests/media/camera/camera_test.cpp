@@ -249,6 +249,46 @@ TEST(Camera, StopAndPlaySequencesStartOneStreamAndReportItsEnd) {
   camera.RemoveView(&view);
 }
 
+TEST(Camera, TheStartAndEndOfAStreamReachTheViewsThenTheReceivers) {
+  // One log for both sides, so the order shows; the receivers also get the camera and status.
+  std::vector<std::string> log;
+  struct LogView : RecordingView {
+    std::vector<std::string>* log = nullptr;
+    void SourceStarting() override { log->push_back("view starting"); }
+    void SourceStopped() override { log->push_back("view stopped"); }
+  };
+  struct LogReceiver : TVsFrameReceiver {
+    std::vector<std::string>* log = nullptr;
+    TObject* expectedCamera = nullptr;
+    void ReceiveFrame(const TVsMCustomBitmap&) override {}
+    void SourceStarting(TObject* Camera) override {
+      log->push_back(Camera == expectedCamera ? "receiver starting" : "receiver starting (other camera)");
+    }
+    void SourceStopped(TObject* Camera, int Status) override {
+      log->push_back((Camera == expectedCamera ? "receiver stopped " : "receiver stopped (other camera) ") +
+                     std::to_string(Status));
+    }
+  };
+  TestCamera camera(nullptr);
+  LogView view;
+  view.log = &log;
+  LogReceiver receiver;
+  receiver.log = &log;
+  receiver.expectedCamera = &camera;
+  camera.AddView(&view);
+  camera.AddReceiver(&receiver);
+  camera.SetDeviceType(vsdtHTTP);
+  camera.SetURL("http://cam/video");
+  // A stream whose server never answers ends by itself: status 1.
+  camera.prepare = [](FakeGrabThread& t) { t.EndAfterMs = 10; };
+  camera.Play();
+  ASSERT_TRUE(PumpUntil([&] { return camera.HttpThread() == nullptr; }));
+  EXPECT_EQ(log, (std::vector<std::string>{"view starting", "receiver starting", "view stopped",
+                                           "receiver stopped 1"}));
+  camera.RemoveReceiver(&receiver);
+  camera.RemoveView(&view);
+}
+
 TEST(Camera, DestructionWaitsForARunningGrabThread) {
   std::atomic<bool> destroyed{false};
   auto* camera = new TestCamera(nullptr);
