@@ -10,6 +10,7 @@
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
+#include "ui/grid/scroll_control.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
@@ -122,10 +123,50 @@ bool TGridEditCycle::IsWideCell(int ACol, int ARow) {
 
 // --- selecting a cell
 
+void TGridEditCycle::RepaintHeaderCells(int Col1, int Row1, int Col2, int Row2) {
+  for (const auto& [col, row] : {std::pair{Col1, Row1}, std::pair{Col2, Row2}}) {
+    for (int r = 0; r < grid_.FixedRows(); ++r) grid_.RepaintCell(col, r);
+    for (int c = 0; c < grid_.FixedCols(); ++c) grid_.RepaintCell(c, row);
+  }
+}
+
+void TGridEditCycle::RepaintRowIndicators(int OldRow, int NewRow) {
+  const TBitmap* indicator = grid_.RowIndicator();
+  if (!indicator || indicator->Empty() || grid_.FixedCols() <= 0) return;
+  grid_.RepaintCell(0, OldRow);
+  grid_.RepaintCell(0, NewRow);
+}
+
+namespace {
+// Set while a grid tells its partner of a move, so that a partner naming this grid in turn does
+// not tell it back.
+bool tellingPartner = false;
+}  // namespace
+
+void TGridEditCycle::TellSyncGrid(int ARow) {
+  TSyncGrid& sync = *grid_.SyncGrid();
+  TStringGrid* partner = sync.Grid();
+  if (!partner || tellingPartner || (!sync.SelectionColumn() && !sync.SelectionRow())) return;
+  struct Telling {
+    Telling() { tellingPartner = true; }
+    ~Telling() { tellingPartner = false; }
+  } telling;
+  // A string grid partner moves without its click handler, and without telling this grid back.
+  auto* qv = dynamic_cast<TQvStringGrid*>(partner);
+  TNotifyEvent click;
+  if (qv) click = std::exchange(qv->OnClick, nullptr);
+  if (sync.SelectionColumn() && grid_.Col() < partner->ColCount()) partner->SetCol(grid_.Col());
+  if (sync.SelectionRow() && ARow < partner->RowCount()) partner->SetRow(ARow);
+  if (qv) qv->OnClick = std::move(click);
+}
+
 bool TGridEditCycle::SelectCell(int ACol, int ARow) {
   const TGridRect oldSelection = grid_.Selection();
   if (ACol < 0 || ARow < 0) return false;
-  if (selectionBypass_) return true;
+  if (selectionBypass_) {
+    RepaintRowIndicators(grid_.Row(), ARow);
+    return true;
+  }
   if (invalidPending_) return false;
   if (!grid_.Parent()) return true;
 
@@ -134,11 +175,24 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
   const int real = grid_.DisplToRealCol(ACol);
   lastSelectedText_ = grid_.GetCells(real, ARow);
 
+  // A floating footer covers the bottom of the client: a cell that would lie under it brings
+  // the next row into view.
   TFloatingFooter* footer = grid_.FloatingFooter();
-  if (footer->Visible() && footer->FooterStyle == fsFixedLastRow) {
-    if (ARow >= grid_.TopRow() + grid_.VisibleRowCount())
-      SetTopRowInRange(grid_, ARow + grid_.FixedRows() - grid_.VisibleRowCount());
-    if (ARow == grid_.RowCount() - 1) return false;
+  if (footer->Visible()) {
+    const auto underFooter = [&] {
+      return grid_.CellRect(ACol, ARow).Bottom > grid_.ClientHeight() - grid_.FooterHeight() + 2;
+    };
+    if (footer->FooterStyle != fsFixedLastRow) {
+      // The footer panel repaints with the data features that draw it.
+      if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - grid_.FixedFooters() && underFooter())
+        SetTopRowInRange(grid_, grid_.TopRow() + 1);
+    } else {
+      if (ARow >= grid_.TopRow() + grid_.VisibleRowCount())
+        SetTopRowInRange(grid_, ARow + grid_.FixedRows() - grid_.VisibleRowCount());
+      if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - 1 && underFooter())
+        SetTopRowInRange(grid_, grid_.TopRow() + 1);
+      if (ARow == grid_.RowCount() - 1) return false;
+    }
   }
 
   // A cell covered by a merge: the current cell moves to the merge's base cell.
@@ -237,19 +291,16 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
     if (!result) restoreText_ = keptRestore;
   }
 
+  RepaintRowIndicators(oldRow, ARow);
+  TellSyncGrid(ARow);
+  if (grid_.ActiveCellShow) {
+    RepaintHeaderCells(oldCol, oldRow, ACol, ARow);
+    if (oldSelection.Left != oldCol && oldSelection.Top != oldRow)
+      RepaintHeaderCells(oldSelection.Left, oldSelection.Top, oldSelection.Left, oldSelection.Top);
+  }
   if (grid_.ActiveRowShow()) {
     grid_.RepaintRow(oldRow);
     grid_.RepaintRow(ARow);
-  }
-  if (grid_.ActiveCellShow) {
-    for (int r = 0; r < grid_.FixedRows(); ++r) {
-      grid_.RepaintCell(oldCol, r);
-      grid_.RepaintCell(ACol, r);
-    }
-    for (int c = 0; c < grid_.FixedCols(); ++c) {
-      grid_.RepaintCell(c, oldRow);
-      grid_.RepaintCell(c, ARow);
-    }
   }
   if (grid_.SelectionRectangle) grid_.Invalidate();
   for (int c = 0; c < grid_.ColCount(); ++c)
@@ -263,6 +314,9 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
   }
   if (grid_.OnGetCellBorder)
     for (int r = oldSelection.Top; r <= oldSelection.Bottom; ++r) grid_.RepaintRow(r);
+  if (grid_.ScrollType == ssMetro)
+    for (int bar : {SB_HORZ, SB_VERT})
+      if (TScrollControl* control = grid_.MetroScrollControl(bar)) control->Invalidate();
   restoreText_ = text;
   return result;
 }

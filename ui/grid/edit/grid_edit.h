@@ -90,6 +90,9 @@ public:
   bool IsCellEditable(int ACol, int ARow);
   bool CellAllowsEdit(int ACol, int ARow);
   void DoCellChanging(int ACol, int ARow, bool& Allow);
+  // The fixed cells of column Col1 in every fixed row and of row Row1 in every fixed column, then
+  // those of Col2 and Row2.
+  void RepaintHeaderCells(int Col1, int Row1, int Col2, int Row2);
   TEditorType CurrentEditorType() const { return editorType_; }
   void SetCurrentEditorType(TEditorType Value) { editorType_ = Value; }
   bool EditStarted() const { return editStarted_; }
@@ -188,6 +191,10 @@ public:
   void NotifySelectionChange();
 
 private:
+  // The row indicator's cells (column 0) of two rows, while the grid shows one.
+  void RepaintRowIndicators(int OldRow, int NewRow);
+  // A partner grid that follows the selection takes the current column and the row.
+  void TellSyncGrid(int ARow);
   void EditInvalidMessage(int ACol, int ARow);
   void EditDoneMessage(int ACol, int ARow);
   void MoveBackToEditCell();

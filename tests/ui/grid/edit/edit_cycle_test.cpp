@@ -196,3 +196,65 @@ TEST(EditCycle, AnUnchangedValueLeavesTheDoubleClickOnlySettingAsTheUserSetIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectCellSteps, AFloatingFooterBringsTheRowUnderItIntoView) {
+  struct Case {
+    const char* name;
+    bool visible;
+    TFooterStyle style;
+    int topRow;
+  } cases[] = {
+      {"no footer", false, fsColumnPreview, 1},
+      {"column preview", true, fsColumnPreview, 2},
+      {"custom paint", true, fsCustomPaint, 2},
+      {"fixed last row", true, fsFixedLastRow, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditStage stage(5, 30);
+    TQvStringGrid& g = *stage.grid;
+    g.SetHeight(250);
+    g.FloatingFooter()->SetVisible(c.visible);
+    g.FloatingFooter()->FooterStyle = c.style;
+    stage.Show();
+    const int last = g.TopRow() + g.VisibleRowCount() - 1;
+    // The last whole row reaches under the footer's band; the one above it does not.
+    ASSERT_GT(g.CellRect(1, last).Bottom, g.ClientHeight() - g.FooterHeight() + 2);
+    ASSERT_LE(g.CellRect(1, last - 1).Bottom, g.ClientHeight() - g.FooterHeight() + 2);
+    g.SetRow(last - 1);
+    ASSERT_EQ(g.TopRow(), 1);
+    stage.Key(VK_DOWN);
+    EXPECT_EQ(g.Row(), last);
+    EXPECT_EQ(g.TopRow(), c.topRow);
+  }
+}
+
+TEST(SelectCellSteps, APartnerGridFollowsTheSelectionWithoutItsClickAndWithoutTellingBack) {
+  EditStage stage;
+  auto* partner = new TQvStringGrid(stage.form.get());
+  partner->SetParent(stage.form.get());
+  partner->SetBounds(0, 0, 200, 100);
+  partner->SetColCount(5);
+  partner->SetRowCount(6);
+  int clicks = 0;
+  partner->OnClick = [&clicks](TObject*) { ++clicks; };
+  stage.grid->SyncGrid()->SetGrid(partner);
+  stage.grid->SyncGrid()->SetSelectionRow(true);
+  // The partner follows this grid in turn.
+  partner->SyncGrid()->SetGrid(stage.grid);
+  partner->SyncGrid()->SetSelectionRow(true);
+  stage.Show();
+  stage.Key(VK_DOWN);
+  stage.Key(VK_DOWN);
+  EXPECT_EQ(stage.grid->Row(), 3);
+  EXPECT_EQ(partner->Row(), 3);
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(stage.grid->OnClick == nullptr);
+  EXPECT_TRUE(partner->OnClick != nullptr);
+  partner->SyncGrid()->SetGrid(nullptr);
+  stage.grid->SyncGrid()->SetGrid(nullptr);
+}
+
+}  // namespace
