@@ -30,3 +30,19 @@ void TGridDataServices::SetTopRowInRange(int ARow) {
 }
 
 void ResetGridColumnOrder(TBaseGrid&) {}
+
+namespace {
+TGridDataServicesMaker& DataServicesMaker() {
+  static TGridDataServicesMaker maker;
+  return maker;
+}
+}  // namespace
+
+void RegisterGridDataServices(TGridDataServicesMaker Maker) { DataServicesMaker() = std::move(Maker); }
+
+std::unique_ptr<TGridDataServices> MakeGridDataServices(TBaseGrid& Grid) {
+  if (const auto& maker = DataServicesMaker()) {
+    if (auto made = maker(Grid)) return made;
+  }
+  return std::make_unique<TGridDataServices>(&Grid);
+}

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/gui/controls.h"
@@ -94,6 +96,7 @@ public:
   virtual void CreateMetroScrollBars() {}
   virtual void DeleteRowRange(int, int) {}
   virtual void InsertRows(int, int, bool) {}
+  virtual bool HasNodes() { return false; }
   virtual void ExpandAllNodes() {}
   virtual void ExpandNode(int) {}
   virtual void ContractNode(int) {}
@@ -196,6 +199,13 @@ public:
 protected:
   TBaseGrid& grid_;
 };
+
+// The data features a string grid made from now on takes (empty: the neutral answers above). The
+// grid makes its object at construction, before anything else it owns, and keeps it until its
+// destruction ends, so the steps of both reach the maker's object.
+using TGridDataServicesMaker = std::function<std::unique_ptr<TGridDataServices>(TBaseGrid& Grid)>;
+void RegisterGridDataServices(TGridDataServicesMaker Maker);
+std::unique_ptr<TGridDataServices> MakeGridDataServices(TBaseGrid& Grid);
 
 // Sets the grid's column order to 0..ColCount - 1 and records every column's width (the string
 // grid keeps the order; nothing to do for a grid without one).

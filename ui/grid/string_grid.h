@@ -77,6 +77,7 @@ class TCustomImageList;
 class TEditLink;
 class THoverButtonsCollectionItem;
 class TGridEditing;
+class TGridDataServices;
 class TQvStringGridCheck;
 
 using TRowCountChangeEvent = std::function<void(TObject* Sender, int FromCount, int ToCount)>;
@@ -828,6 +829,12 @@ public:
   TDisjunctSelectEvent OnColDisjunctSelect;
   TDisjunctSelectedEvent OnColDisjunctSelected;
 
+  // ==== data features (grid_services.h): the object the grid was made with (never null), the
+  // footer panel it made (null while none was made) and the node question, answered by it
+  TGridDataServices& DataServices() const { return *data_; }
+  TWinControl* FooterPanel() const { return footerPanel_; }
+  bool HasNodes() override;
+
   // ==== in-place editing (grid_editing.h): the editing the grid was made with (never null after
   // construction) and the editing operations its parts call
   TGridEditing* Editing() const { return editing_.get(); }
@@ -1170,6 +1177,12 @@ private:
   void OwnDoEnter();
   void OwnDoExit();
   std::unique_ptr<TGridEditing> editing_;
+  std::unique_ptr<TGridDataServices> data_;
+  TWinControl* footerPanel_ = nullptr;  // owned as a component
+  // The steps of destruction that hand the cells back to the data features (grid_life).
+  void ReleaseForDestruction();
+  // Keeps the panel the data features make for the floating footer: bottom-aligned, no height.
+  void MakeFooterPanel();
   // Hands the current row or column on to the synchronised grid, its click handler detached.
   void SyncPartner(bool Rows);
   int HiddenRowCountForFooter() const { return 0; }

@@ -5,6 +5,7 @@
 
 #include "platform/base/strings.h"
 #include "platform/base/swallow.h"
+#include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt/visual_styles.h"
 #include "platform/kernel/messages.h"
@@ -77,6 +78,9 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       sortIndexes_(std::make_unique<TSortIndexList>(0, 0)),
       filter_(std::make_unique<TFilter>(this)),
       hiddenRows_(std::make_unique<TGridItems>()) {
+  // The data features first: the footer panel they make is the first object the grid keeps.
+  data_ = MakeGridDataServices(*this);
+  MakeFooterPanel();
   htmlPictureCache_ = std::make_unique<THTMLPictureCache>();
   // The grids' shared state is set up with the first grid and stays for the process.
   static const bool initialized = (InitializeGrids(), true);
@@ -134,9 +138,33 @@ void TQvStringGrid::WireSettings() {
   CreateSmallControls();
 }
 
+void TQvStringGrid::MakeFooterPanel() {
+  footerPanel_ = data_->CreateFooterPanel();
+  if (!footerPanel_) return;
+  // A panel made without an owner is freed with the grid all the same.
+  if (!footerPanel_->Owner()) InsertComponent(footerPanel_);
+  footerPanel_->SetAlign(alBottom);
+  footerPanel_->SetBounds(footerPanel_->Left(), footerPanel_->Top(), footerPanel_->Width(), 0);
+  if (auto* panel = dynamic_cast<TCustomPanel*>(footerPanel_)) panel->SetBorderWidth(0);
+}
+
+bool TQvStringGrid::HasNodes() { return data_->HasNodes(); }
+
+void TQvStringGrid::ReleaseForDestruction() {
+  if (HasNodes()) data_->ExpandAllNodes();
+  data_->RemoveAllFilters();
+  if (columnSize_->Save()) data_->SaveColumnSizes();
+  // Hidden columns and rows come back so that the cells kept under them are cleared and freed
+  // with the others. The engine has already freed the objects of cells cut off by a smaller
+  // count, so the grid is cleared at the size it has.
+  UnHideAllColumns();
+  data_->UnhideHiddenRowRuns();
+  if (ColCount() > 0 && RowCount() > 0 && HasPropertyObjects())
+    data_->ClearRect(0, 0, ColCount() - 1, RowCount() - 1);
+}
+
 TQvStringGrid::~TQvStringGrid() {
-  // Hidden columns come back so that the cells kept under them are freed with the others.
-  Swallow("TQvStringGrid::~TQvStringGrid", [this] { UnHideAllColumns(); });
+  Swallow("TQvStringGrid::~TQvStringGrid", [this] { ReleaseForDestruction(); });
   destroying_ = true;
   if (FocusHelperGrid() == this) SetFocusHelperGrid(nullptr);
   sortIndexes_->OnChange = nullptr;
@@ -302,6 +330,13 @@ void TQvStringGrid::Loaded() {
   loadedCursor_ = Cursor();
   ApplyColumnHeaders();
   ApplyRowHeaders();
+  if (dropTarget_) {
+    dropTarget_->SetAcceptText(dragDropSettings_->OleAcceptText());
+    dropTarget_->SetAcceptFiles(dragDropSettings_->OleAcceptFiles());
+    dropTarget_->SetAcceptURLs(dragDropSettings_->OleAcceptURLs());
+  }
+  if (autoSize_) data_->AutoSizeColumns(false, 4);
+  if (columnSize_->Save()) data_->LoadColumnSizes();
   fixedRowsAsked_ = TBaseGrid::FixedRows();
   fixedColsAsked_ = TBaseGrid::FixedCols();
   maxColCount_ = ColCount();
@@ -311,13 +346,11 @@ void TQvStringGrid::Loaded() {
     SetOptions(Options() & ~goAlwaysShowEditor);
   }
   searchFooter_->SetAutoThemeAdapt(AutoThemeAdapt);
-  if (dropTarget_) {
-    dropTarget_->SetAcceptText(dragDropSettings_->OleAcceptText());
-    dropTarget_->SetAcceptFiles(dragDropSettings_->OleAcceptFiles());
-    dropTarget_->SetAcceptURLs(dragDropSettings_->OleAcceptURLs());
-  }
   UpdateScrollBarVisibility(false);
   lastSelection_ = TGridRect{-1, -1, -1, -1};
+  columnOrder_->Clear();
+  for (int c = 0; c < ColCount(); ++c) columnOrder_->Add(c);
+  ResetGridColumnOrder(*this);
 }
 
 void TQvStringGrid::CreateWnd() {
@@ -327,9 +360,13 @@ void TQvStringGrid::CreateWnd() {
   if (!Parent()) return;
   if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
   SetUpCellScrollBars();
-  dragDropSettings_->RegisterAgain();
-  ShowSearchPanelForWindow();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
+  if (footerPanel_) {
+    footerPanel_->SetParent(this);
+    footerPanel_->SetVisible(floatingFooter_->Visible());
+  }
+  ShowSearchPanelForWindow();
+  if (columnSize_->Save()) data_->LoadColumnSizes();
   if (Handle()) SetTimer(Handle(), kTickTimer, kTickTimerPeriod);
   if (!IsThemeActive()) IsWinXP = false;
   UpdateWheelScrollLines(true);
@@ -338,6 +375,8 @@ void TQvStringGrid::CreateWnd() {
     InitFlatScrollBars();
     UpdateFlatScrollBars();
   }
+  // The drop target is registered anew with each window.
+  dragDropSettings_->RegisterAgain();
 }
 
 void TQvStringGrid::PlaceSearchFooter() {

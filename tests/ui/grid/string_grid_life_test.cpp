@@ -5,10 +5,12 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/base/strings.h"
 #include "platform/gui/qt/clipboard_formats.h"
+#include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/window_watch.h"
 #include "platform/kernel/application.h"
@@ -17,6 +19,8 @@
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/output_settings.h"
@@ -44,6 +48,56 @@ public:
     ticks.push_back(Message.WParam);
     TQvStringGrid::WMTimer(Message);
   }
+};
+
+// The data features as a later library would give them: each call the grid makes is written to a
+// log that outlives the grid; the footer panel it makes counts its instances.
+struct CountedPanel : TPanel {
+  static int live;
+  explicit CountedPanel(TComponent* AOwner) : TPanel(AOwner) { ++live; }
+  ~CountedPanel() override { --live; }
+};
+int CountedPanel::live = 0;
+
+class RecordingData : public TGridDataServices {
+public:
+  RecordingData(TBaseGrid& Grid, std::vector<std::string>& Log, bool Nodes, bool OwnedPanel)
+      : TGridDataServices(&Grid), log_(Log), nodes_(Nodes), ownedPanel_(OwnedPanel) {}
+  bool HasNodes() override { return nodes_; }
+  TWinControl* CreateFooterPanel() override {
+    log_.push_back("CreateFooterPanel");
+    return new CountedPanel(ownedPanel_ ? &grid_ : nullptr);
+  }
+  void ExpandAllNodes() override { log_.push_back("ExpandAllNodes"); }
+  void RemoveAllFilters() override { log_.push_back("RemoveAllFilters"); }
+  void SaveColumnSizes() override { log_.push_back("SaveColumnSizes"); }
+  void LoadColumnSizes() override { log_.push_back("LoadColumnSizes"); }
+  void UnhideHiddenRowRuns() override { log_.push_back("UnhideHiddenRowRuns"); }
+  void AutoSizeColumns(bool All, int Extra) override {
+    log_.push_back("AutoSizeColumns " + std::to_string(All) + " " + std::to_string(Extra));
+  }
+  void ClearRect(int L, int T, int R, int B) override {
+    log_.push_back("ClearRect " + std::to_string(L) + " " + std::to_string(T) + " " + std::to_string(R) + " " +
+                   std::to_string(B));
+  }
+
+private:
+  std::vector<std::string>& log_;
+  bool nodes_;
+  bool ownedPanel_;
+};
+
+// Grids made while it lives take a recording data object.
+struct RecordedData {
+  std::vector<std::string> log;
+  RecordedData(bool Nodes, bool OwnedPanel) {
+    RegisterGridDataServices([this, Nodes, OwnedPanel](TBaseGrid& Grid) {
+      return std::make_unique<RecordingData>(Grid, log, Nodes, OwnedPanel);
+    });
+  }
+  ~RecordedData() { RegisterGridDataServices(nullptr); }
+  RecordedData(const RecordedData&) = delete;
+  RecordedData& operator=(const RecordedData&) = delete;
 };
 
 }  // namespace
@@ -306,4 +360,83 @@ TEST(StringGridWindow, ScrollBarAlwaysKeepsABarShownAndDisabled) {
   g->SetRowCount(3);
   g->UpdateScrollBarVisibility(true);
   EXPECT_FALSE(g->ScrollBarShown(SB_VERT));
+}
+
+// The footer panel comes from the data features as the grid is made, lies along the bottom with
+// no height, joins the grid with its window and is freed with the grid, whoever owns it.
+TEST(StringGridDataFeatures, FooterPanelIsMadeKeptAndFreedWithTheGrid) {
+  for (const bool ownedByGrid : {true, false}) {
+    CountedPanel::live = 0;
+    {
+      RecordedData data(false, ownedByGrid);
+      TForm form(nullptr);
+      auto* g = new TQvStringGrid(&form);
+      ASSERT_EQ(data.log, std::vector<std::string>{"CreateFooterPanel"});
+      TWinControl* panel = g->FooterPanel();
+      ASSERT_NE(panel, nullptr);
+      EXPECT_EQ(panel->Align(), alBottom);
+      EXPECT_EQ(panel->Height(), 0);
+      EXPECT_EQ(panel->Owner(), g);
+      g->FloatingFooter()->SetVisible(true);
+      g->SetParent(&form);
+      EXPECT_EQ(panel->Parent(), g);
+      EXPECT_TRUE(panel->Visible());
+      delete g;
+      EXPECT_EQ(CountedPanel::live, 0) << ownedByGrid;
+    }
+  }
+  // Without the later features the grid keeps no panel.
+  TQvStringGrid plain(nullptr);
+  EXPECT_EQ(plain.FooterPanel(), nullptr);
+  EXPECT_FALSE(plain.HasNodes());
+}
+
+// Destruction hands the grid to the data features in its order: nodes expanded (only when there
+// are nodes), filters removed, column sizes saved (only when asked), hidden rows back, then the
+// whole grid cleared while cells still hold property objects.
+TEST(StringGridDataFeatures, DestructionStepsRunInTheirOrder) {
+  struct Case {
+    bool nodes, save, properties;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {true, true, true,
+       {"ExpandAllNodes", "RemoveAllFilters", "SaveColumnSizes", "UnhideHiddenRowRuns", "ClearRect 0 0 4 6"}},
+      {false, false, true, {"RemoveAllFilters", "UnhideHiddenRowRuns", "ClearRect 0 0 4 6"}},
+      {false, true, false, {"RemoveAllFilters", "SaveColumnSizes", "UnhideHiddenRowRuns"}},
+  };
+  for (const Case& c : cases) {
+    RecordedData data(c.nodes, true);
+    auto* g = new TQvStringGrid(nullptr);
+    g->SetColCount(5);
+    g->SetRowCount(7);
+    g->ColumnSize()->SetSave(c.save);
+    if (c.properties) g->CreateCellProperties(4, 6)->FontColor = clRed;
+    // A hidden column comes back before the grid is cleared: the rectangle covers it.
+    g->HideColumn(2);
+    data.log.clear();
+    delete g;
+    EXPECT_EQ(data.log, c.expected) << c.nodes << c.save << c.properties;
+  }
+}
+
+// Loading sizes the columns to their content and reads the saved sizes when asked; each window
+// reads them again.
+TEST(StringGridDataFeatures, LoadedAndTheWindowReadTheColumnSizes) {
+  RecordedData data(false, true);
+  TForm form(nullptr);
+  auto* g = new TQvStringGrid(&form);
+  g->BeginLoading();
+  g->SetAutoSize(true);
+  g->ColumnSize()->SetSave(true);
+  data.log.clear();
+  g->Loaded();
+  EXPECT_EQ(data.log, (std::vector<std::string>{"AutoSizeColumns 0 4", "LoadColumnSizes"}));
+  EXPECT_EQ(g->ColumnOrder()->Count(), g->ColCount());
+  data.log.clear();
+  g->SetParent(&form);
+  EXPECT_EQ(data.log, std::vector<std::string>{"LoadColumnSizes"});
+  g->ColumnSize()->SetSave(false);
+  data.log.clear();
+  g->Loaded();
+  EXPECT_EQ(data.log, std::vector<std::string>{"AutoSizeColumns 0 4"});
 }
