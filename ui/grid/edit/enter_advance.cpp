@@ -1,13 +1,20 @@
 // Enter: the move to the next cell by the navigation settings (wrapping, appending rows or
 // columns, skipping cells that may not be entered, opening the editor there), the grid's
 // character handling and the incremental goto in the sorted column.
+#include <algorithm>
+#include <cmath>
+
 #include "platform/base/sysutils.h"
 #include "platform/gui/key_state.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_paint_state.h"
+#include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
+#include "ui/html/control_tags.h"
+#include "ui/html/html_draw.h"
 
 namespace {
 
@@ -302,4 +309,31 @@ void TGridEditCycle::GotoTick() {
     gotoPrefix_.clear();
     gotoAge_ = 0;
   }
+}
+
+void TGridEditCycle::EditNextCellControl(int ACol, int ARow, const std::string& ControlId) {
+  TQvStringGrid& g = grid_;
+  const int real = g.DisplToRealCol(ACol);
+  const std::string text = g.GetCells(real, ARow);
+  std::string id = NextEditControlID(text, ControlId);
+  if (id.empty()) {
+    if (g.CanFocus()) g.SetFocus();
+    return;
+  }
+  // The control's place, type and value as the cell's markup lays it out.
+  const TPoint base = g.GetBaseCell(real, ARow);
+  TRect r = g.GetMergedCellRect(base.X, base.Y);
+  int dx = kTextOffset.X + 1;
+  bool checked = false;
+  if (g.GetCheckBoxState(real, ARow, checked))
+    dx += static_cast<int>(std::lround(g.ControlLook()->CheckSize() * std::max(1.0, g.GetScaleFactor())));
+  r = Bounds(r.Left + dx, r.Top + kTextOffset.Y + 1, r.Width(), r.Height());
+  std::string anchor, plain, focusAnchor, title, value, type;
+  int width = 0, height = 0, anchors = 0, mouseAnchor = -1;
+  TRect hover{}, controlRect{};
+  DrawHTMLMarkup(&g.Canvas(), text, r, g.GridImages(), r.Left, r.Top, -1, -1, 1, true, false, false, false, false,
+                 false, !g.EnhTextSize, false, "", 1.0, g.URLColor, clNone, clNone, clGray, anchor, plain,
+                 focusAnchor, title, width, height, anchors, mouseAnchor, hover, controlRect, id, value, type,
+                 g.HTMLPictureCache(), g.PictureContainer(), g.Handle(), g.GetScaleFactor(), bdLeftToRight);
+  g.ShowCellControlEditor(text, type, id, value, controlRect, ACol, real, ARow);
 }

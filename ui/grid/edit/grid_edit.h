@@ -161,6 +161,9 @@ public:
   void GotoTick();
   // Forgets the start cell of an Enter advance (a single cell was selected).
   void ResetAdvanceStart() { advanceStart_ = {-1, -1}; }
+  // Opens the editor of the in-cell control after ControlId (the first one when empty) that
+  // takes text; without one the grid takes the focus. Display column.
+  void EditNextCellControl(int ACol, int ARow, const std::string& ControlId);
 
   // ==== Tab advance and navigation queries (tab_advance.cpp)
   bool TabAdvance(bool Backward);
@@ -178,6 +181,9 @@ public:
   int NextVisibleRow(int ARow);
   void NextEditableCell(int ACol, int ARow, TPoint& Cell);
   void MoveToCell(int ACol, int ARow);
+  // Tab in a fixed-cell editor: in the filter row the filter editor of the previous or next
+  // column opens; elsewhere the Enter advance moves on. Display column.
+  virtual void FilterRowTab(int ACol, int ARow, bool Forward);
 
   // ==== keys (grid_keys.cpp)
   void WMKeyDown(TMessage& Message);
@@ -189,6 +195,8 @@ public:
   bool IsLastDataRow();
   void AppendRowAtEnd();
   void NotifySelectionChange();
+  // Set while Ctrl+A selects everything.
+  bool SelectingAll() const { return selectingAll_; }
 
 private:
   // The row indicator's cells (column 0) of two rows, while the grid shows one.
@@ -200,6 +208,10 @@ private:
   void MoveBackToEditCell();
   void CommitSpecialEditor(int ARealCol, int ARow);
   bool ConsumeKey(TMessage& Message, std::uint16_t Key, TShiftState Shift);
+  void SelectAllByKey();
+  // Scrolls until the current cell's bottom is above the search footer, as far as the grid
+  // scrolls.
+  void ShowCurrentAboveSearchFooter();
   bool AllowTabMove(int OldCol, int OldRow, int NewCol, int NewRow);
   void MoveWithBypass(int ACol, int ARow);
   bool TabForwardRowWise();
@@ -255,6 +267,7 @@ private:
   TPoint tabGuard_{-1, -1};
   bool tabAgain_ = false;
   TGridRect lastNotified_{};
+  bool selectingAll_ = false;
 
   // Focus and timer.
   int tickCount_ = 0;

@@ -106,6 +106,47 @@ void TGridEditCycle::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 
 void TGridEditCycle::KeyUp(std::uint16_t& Key, TShiftState Shift) { InheritedKeyUp(Key, Shift); }
 
+void TGridEditCycle::SelectAllByKey() {
+  TQvStringGrid& g = grid_;
+  const TGridRect all{GetFirstColumn(), g.FixedRows(), g.ColCount() - g.FixedRightCols() - 1,
+                      g.RowCount() - g.FixedFooters() - 1};
+  if (g.MouseActions()->DisjunctRowSelect()) {
+    selectingAll_ = true;
+    g.SelectRows(all.Top, all.Bottom - all.Top + 1);
+    selectingAll_ = false;
+    return;
+  }
+  if (g.MouseActions()->DisjunctCellSelect()) {
+    g.SelectCellRange(g.FixedCols(), all.Top, all.Right, all.Bottom);
+    return;
+  }
+  // The range selection of a mouse press on the last cell extends from the anchor the
+  // rectangle set; the rectangle is set again after it.
+  selectingAll_ = true;
+  g.SetSelection(all);
+  g.SelectSingleCell(all.Right, all.Bottom);
+  const TRect r = g.CellRect(all.Right, all.Bottom);
+  InheritedMouseDown(mbLeft, 0, r.Left + 2, r.Top + 2);
+  InheritedMouseUp(mbLeft, 0, r.Left + 2, r.Top + 2);
+  g.SelectSingleCell(all.Right, all.Bottom);
+  g.SetSelection(all);
+  g.DoSelectionChanged(all.Left, all.Top, all.Right, all.Bottom);
+  // Told once: the key's closing notice compares against this.
+  lastNotified_ = all;
+  selectingAll_ = false;
+}
+
+void TGridEditCycle::ShowCurrentAboveSearchFooter() {
+  TQvStringGrid& g = grid_;
+  TSearchPanel* panel = g.SearchPanel();
+  if (panel == nullptr) return;
+  while (g.CellRect(g.Col(), g.Row()).Bottom > panel->Top()) {
+    const int before = g.TopRow();
+    SetTopRowInRange(g, before + 1);
+    if (g.TopRow() == before) break;
+  }
+}
+
 void TGridEditCycle::WMKeyDown(TMessage& Message) {
   TQvStringGrid& g = grid_;
   TNavigation* nav = g.Navigation();
@@ -158,6 +199,12 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
   if (enterOrF2 && mouse->RangeSelectAndEdit() && !(g.Options() & goEditing) && !IsCellEditable(real, row)) {
     ConsumeKey(Message, key, shift);
     return;
+  }
+  // Ctrl+F puts the input into the shown search footer's edit.
+  if (ctrl && key == 'F' && g.SearchFooter()->Visible()) {
+    TSearchPanel* panel = g.SearchPanel();
+    if (panel != nullptr && panel->EditControl() != nullptr && panel->EditControl()->CanFocus())
+      panel->EditControl()->SetFocus();
   }
   if (enterOrF2 && (g.Options() & goEditing) && !IsCellEditable(real, row)) {
     ConsumeKey(Message, key, shift);
@@ -273,6 +320,22 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     }
   }
 
+  // A node row whose merged cell spans the grid: Right expands the node, Left contracts it.
+  if ((key == VK_RIGHT || key == VK_LEFT) && g.IsNodeRow(row) &&
+      g.GetCellSpan(g.DisplToRealCol(g.FixedCols()), row).X >= g.ColCount() - 1 - g.FixedCols()) {
+    if (key == VK_RIGHT) {
+      if (g.OnKeyDown) {
+        std::uint16_t fired = key;
+        g.OnKeyDown(&g, fired, shift);
+      }
+      g.ExpandNode(g.DisplToRealRow(row));
+    } else {
+      g.ContractNode(g.DisplToRealRow(row));
+    }
+    Message.Result = 0;
+    return;
+  }
+
   bool sideScrolled = false;
   // Row-select scrolling: the view moves sideways by one column while the row stays selected.
   if ((key == VK_LEFT || key == VK_RIGHT) && (g.Options() & goRowSelect) && !g.IsNodeRow(row) &&
@@ -361,6 +424,28 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     lastNotified_ = g.Selection();
   }
 
+  // A shown search footer covers the bottom of the grid. Scrolled to the end, moves past the last
+  // row or cell are taken here; keys that do not navigate leave the view where it is.
+  const bool footerShown = g.SearchFooter()->Visible();
+  const bool followsFooter = key == VK_NEXT || key == VK_END || key == VK_LEFT || key == VK_RIGHT || key == VK_DOWN;
+  const int topRow = g.TopRow();
+  bool footerBracket = false, keepTop = false;
+  if (footerShown && g.TopRow() >= g.RowCount() - visibleRows) {
+    const bool onLastRow = g.Row() == g.RowCount() - 1;
+    if (onLastRow && (key == VK_DOWN || (key == VK_RIGHT && g.Col() == g.ColCount() - 1) ||
+                      (key == VK_LEFT && g.Col() == g.FixedCols()))) {
+      Message.Result = 1;
+      if (g.OnKeyDown) {
+        std::uint16_t fired = key;
+        g.OnKeyDown(&g, fired, shift);
+      }
+      return;
+    }
+    keepTop = key != VK_SHIFT && key != VK_MENU && !(key >= VK_PRIOR && key <= VK_DOWN);
+    footerBracket = (onLastRow && followsFooter) || keepTop;
+  }
+  if (footerBracket) g.BeginUpdate();
+
   // The engine's key handling (it moves the current cell and calls KeyDown).
   if (keepLeft) g.BeginUpdate();
   if (k != 0) {
@@ -368,27 +453,40 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     InheritedWndProc(Message);
     k = static_cast<std::uint16_t>(Message.WParam);
   }
+  if (footerShown && followsFooter && g.Row() == g.RowCount() - 1) ShowCurrentAboveSearchFooter();
+  if (keepTop) SetTopRowInRange(g, topRow);
+  if (footerBracket) g.EndUpdate();
   if (keepLeft) {
     g.SetLeftCol(leftCol);
     g.EndUpdate();
   }
 
+  // The row the disjunct row selection uses.
+  const int selRow =
+      mouse->DisjunctRowSelect() && mouse->RowSelectPersistent() ? g.DisplToRealRow(g.Row()) : g.Row();
+
   // Clipboard short cuts.
   if (nav->AllowClipboardShortCuts()) {
     bool allow = true;
-    const TGridRect sel = g.Selection();
     if ((ctrl && key == 'X') || (shiftDown && key == VK_DELETE)) {
       if (g.OnClipboardCut) g.OnClipboardCut(&g, allow);
-      if (allow && g.OnClipboardCutDone) g.OnClipboardCutDone(&g, sel);
+      if (allow) {
+        g.CutSelectionToClipboard();
+        if (g.OnClipboardCutDone) g.OnClipboardCutDone(&g, g.Selection());
+      }
       return;
     }
     if ((ctrl && key == 'V') || (shiftDown && key == VK_INSERT)) {
       if (g.OnClipboardPaste) g.OnClipboardPaste(&g, allow);
+      if (allow) g.PasteFromClipboard();
       return;
     }
     if ((ctrl && key == 'C') || (ctrl && key == VK_INSERT)) {
       if (g.OnClipboardCopy) g.OnClipboardCopy(&g, allow);
-      if (allow && g.OnClipboardCopyDone) g.OnClipboardCopyDone(&g, sel);
+      if (allow) {
+        g.CopySelectionToClipboard();
+        if (g.OnClipboardCopyDone) g.OnClipboardCopyDone(&g, g.Selection());
+      }
       return;
     }
   }
@@ -398,49 +496,72 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     bool canInsert = true;
     g.DoCanInsertRow(g.Row(), canInsert);
     if (!canInsert) return;
-    int at = g.Row();
+    const int realRow = g.DisplToRealRow(g.Row());
+    // The rows a filter hides come back for the insertion.
+    const bool filtered = g.FilterActive;
+    if (filtered) g.SetFilterActive(false);
+    if (realRow < g.RowCount()) g.SetRow(realRow);
+    int at = realRow;
     int newRow = at;
     if (nav->InsertPosition() == pInsertAfter) {
       if (g.FixedRowAlways && g.RowCount() == g.FixedRows()) {
         newRow = 1;
       } else {
-        at = g.Row() + 1;
-        newRow = at < g.RowCount() + 1 ? at : g.Row();
+        at = realRow + 1;
+        newRow = at;
       }
     }
     g.InsertRowAt(at);
+    if (filtered) g.SetFilterActive(true);
     if (g.OnAutoInsertRow) g.OnAutoInsertRow(&g, at);
     modified_ = true;
     if (newRow < g.RowCount()) g.SetRow(newRow);
     g.CalcFooterColumn(-1);
   }
-  if (ctrl && key == 'A' && (g.Options() & (goRowSelect | goRangeSelect))) {
-    const TGridRect all{g.FixedCols(), g.FixedRows(), g.ColCount() - g.FixedRightCols() - 1,
-                        g.RowCount() - g.FixedFooters() - 1};
+  if (ctrl && key == 'A' && (g.Options() & (goRowSelect | goRangeSelect))) SelectAllByKey();
+  // Page Up to Down keep a disjunct row or column selection in step with the move.
+  if (key >= VK_PRIOR && key <= VK_DOWN) {
+    const TGridRect sel = g.Selection();
     if (mouse->DisjunctRowSelect()) {
-      g.SelectAllRows();
-    } else {
-      g.SetSelection(all);
+      if (!shiftDown && !ctrl) g.ClearRowSelection();
+      if (shiftDown) {
+        g.ClearRowSelection();
+        for (int r = sel.Top; r <= sel.Bottom; ++r) g.SetRowSelected(r, true);
+      } else {
+        g.SetRowSelected(selRow, true);
+      }
+      if (g.OnSelectionChanged) g.OnSelectionChanged(&g, sel.Left, sel.Top, sel.Right, sel.Bottom);
     }
-    g.DoSelectionChanged(all.Left, all.Top, all.Right, all.Bottom);
+    if (mouse->DisjunctColSelect()) {
+      if (!shiftDown && !ctrl) g.ClearColSelection();
+      if (shiftDown) {
+        for (int c = sel.Left; c <= sel.Right; ++c) g.SetColSelected(c, true);
+      } else {
+        g.SetColSelected(g.Col(), true);
+      }
+    }
   }
-  if (key == VK_DELETE && !alt && !shiftDown && nav->AllowDeleteRow() && g.RowCount() > g.FixedRows() + g.FixedFooters()) {
-    const int realRow = g.Row();
+  if (key == VK_DELETE && !alt && nav->AllowDeleteCells()) g.ClearGridRect(g.Selection());
+  if (key == VK_DELETE && !alt && nav->AllowDeleteRow() && g.RowCount() > g.FixedRows() + g.FixedFooters()) {
+    const int realRow = g.DisplToRealRow(g.Row());
+    const bool filtered = g.FilterActive;
+    if (filtered) g.SetFilterActive(false);
     bool canDelete = true;
     if (g.OnCanDeleteRow) g.OnCanDeleteRow(&g, realRow, canDelete);
-    if (!canDelete) return;
-    for (int c = 0; c < g.GetAllColCount(); ++c) g.SetCells(c, realRow, "");
+    if (!canDelete) {
+      if (filtered) g.SetFilterActive(true);
+      return;
+    }
+    g.ClearRows(realRow, 1);
     g.DeleteRowAt(realRow);
+    if (filtered) g.SetFilterActive(true);
     if (g.FloatingFooter()->Visible() && g.Row() == g.RowCount() - 1) g.SetRow(g.RowCount() - 2);
     RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());
     modified_ = true;
     g.CalcFooterColumn(-1);
   }
   // Space toggles the disjunct selection of the current row or column.
-  if (key == VK_SPACE && mouse->DisjunctRowSelect()) {
-    const int selRow = mouse->RowSelectPersistent() ? g.DisplToRealRow(g.Row()) : g.Row();
-    g.SetRowSelected(selRow, !g.GetRowSelected(selRow));
-  }
+  if (key == VK_SPACE && mouse->DisjunctRowSelect()) g.SetRowSelected(selRow, !g.GetRowSelected(selRow));
   if (key == VK_SPACE && mouse->DisjunctColSelect()) g.SetColSelected(g.Col(), !g.GetColSelected(g.Col()));
   // Ctrl+Tab at the last column before the right fixed columns wraps to the next row's first column.
   if (key == VK_TAB && (g.Options() & goTabs) && g.FixedRightCols() > 0 &&
@@ -454,6 +575,7 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
   }
   if (enterOrF2) {
     RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());
+    if (g.HasCellControls(g.DisplToRealCol(g.Col()), g.Row())) EditNextCellControl(g.Col(), g.Row(), "");
     if (key == VK_F2) g.F2Hook();
   }
   NotifySelectionChange();

@@ -2,6 +2,7 @@
 // wrapping at the grid's ends, appending a row or handing the focus on; and the navigation
 // queries (enterable, visible and editable cells) the keys and the Enter advance use too.
 #include "platform/gui/forms.h"
+#include "ui/grid/data_settings.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
@@ -154,6 +155,23 @@ void TGridEditCycle::NextEditableCell(int ACol, int ARow, TPoint& Cell) {
 void TGridEditCycle::MoveToCell(int ACol, int ARow) {
   grid_.SetCurrentRow(ARow);
   grid_.SetCurrentCol(ACol);
+}
+
+void TGridEditCycle::FilterRowTab(int ACol, int ARow, bool Forward) {
+  TQvStringGrid& g = grid_;
+  TFilterEdit* filter = g.FilterEdit();
+  const int lastCol = g.ColCount() - 1;
+  if (ARow != filter->Row() || ACol == lastCol || !filter->Enabled()) {
+    AdvanceAfterEnter(ACol, ARow, true, false, Forward, false, false);
+    return;
+  }
+  if (g.CanFocus()) g.SetFocus();
+  int col = 0;
+  if (Forward)
+    col = ACol >= lastCol ? g.FixedCols() : ACol + 1;
+  else
+    col = ACol <= 0 ? lastCol : ACol - 1;
+  g.ShowFixedCellEditor(col, ARow, true);
 }
 
 // --- Tab
