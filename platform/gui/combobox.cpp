@@ -14,6 +14,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/hint_windows.h"
 #include "platform/gui/qt/widget_bridge.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/kernel/qtext.h"
@@ -87,6 +88,7 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QvComboBox())
 // The widget outlives this object while the control is taken down, and hiding it can still
 // complete and activate the edited text; nothing may reach the half-destroyed control then.
 TComboBox::~TComboBox() {
+  delete balloon_;
   auto* box = static_cast<QComboBox*>(Widget());
   QObject::disconnect(box, QOverload<int>::of(&QComboBox::activated), nullptr, nullptr);
   QObject::disconnect(box, &QComboBox::editTextChanged, nullptr, nullptr);
@@ -112,6 +114,19 @@ void TComboBox::PaintWindow() {
 QComboBox* TComboBox::ComboWidget() const { return static_cast<QComboBox*>(Widget()); }
 
 QLineEdit* TComboBox::EditWidget() const { return ComboWidget()->lineEdit(); }
+
+void TComboBox::ShowBalloonTip(const std::string& Title, const std::string& Text, int Icon) {
+  QLineEdit* edit = EditWidget();
+  if (edit == nullptr) return;
+  if (balloon_ == nullptr) balloon_ = new TBalloonTip();
+  // Under the edit part's left edge, as an edit's own balloon points at its start.
+  const QPoint tip = edit->mapToGlobal(QPoint(2, edit->height() - 2));
+  balloon_->Show({tip.x(), tip.y()}, Title, Text, Icon);
+}
+
+void TComboBox::HideBalloonTip() {
+  if (balloon_ != nullptr) balloon_->Hide();
+}
 
 bool TComboBox::DroppedDown() const { return dropped_; }
 
@@ -156,6 +171,7 @@ void TComboBox::WndProc(TMessage& Message) {
     }
     return;
   }
+  if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) HideBalloonTip();
   TWinControl::WndProc(Message);
 }
 

@@ -57,6 +57,11 @@ public:
   // The index of the item whose text equals Text (ignoring case) from Start + 1 on, wrapping
   // round; -1 when none.
   int FindStringExact(const std::string& Text, int Start = -1) const;
+  // A balloon pointing into the edit part, as an edit shows one; a list-only combo (no edit part)
+  // shows none. It goes on the next key.
+  void ShowBalloonTip(const std::string& Title, const std::string& Text, int Icon = 1);
+  void HideBalloonTip();
+  TBalloonTip* BalloonTip() const { return balloon_; }
   bool CustomPainted() const override { return false; }
   // A combo that paints over the window's own look answers true: Paint then runs instead of the
   // window system's painting and calls PaintWindow for it where it wants it.
@@ -107,6 +112,7 @@ private:
   int maxLength_ = 0;
   bool quiet_ = false;
   bool dropped_ = false;
+  TBalloonTip* balloon_ = nullptr;
 };
 
 // The width of the system's vertical scroll bar.

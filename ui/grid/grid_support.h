@@ -126,6 +126,8 @@ public:
   bool DropDown = false;
   // Tab stays with the editor.
   bool WantTab = false;
+  // The editor gets the cell's text with its mini-HTML tags.
+  bool WantsTaggedText = false;
 
   TQvStringGrid* Grid() const { return grid_; }
   void SetGrid(TQvStringGrid* Value);

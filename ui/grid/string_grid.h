@@ -79,6 +79,14 @@ class THoverButtonsCollectionItem;
 class TGridEditing;
 class TGridDataServices;
 class TQvStringGridCheck;
+class TQvStringGrid;
+
+// An object the grid tells of a changed block of cells (columns and rows in R).
+class IGridCellsListener {
+public:
+  virtual ~IGridCellsListener() = default;
+  virtual void CellsChanged(TQvStringGrid& Grid, const TRect& R) = 0;
+};
 
 using TRowCountChangeEvent = std::function<void(TObject* Sender, int FromCount, int ToCount)>;
 using TRowChangedEvent = std::function<void(TObject* Sender, int OldRow, int NewRow)>;
@@ -854,6 +862,9 @@ public:
   TChangingEvent OnRowChanging;
   TAutoAdvanceEvent OnAutoAdvance;
   TCellsChangedEvent OnCellsChanged;
+  // The objects told of every changed block of cells before OnCellsChanged fires (not owned; a
+  // listener removes itself before it goes).
+  std::vector<IGridCellsListener*>& CellsListeners() { return cellsListeners_; }
   TEditChangeEvent OnEditChange;
   TClipboardEvent OnClipboardCut;
   TClipboardEvent OnClipboardCopy;
@@ -1202,6 +1213,7 @@ private:
   void ReleaseForDestruction();
   // Keeps the panel the data features make for the floating footer: bottom-aligned, no height.
   void MakeFooterPanel();
+  std::vector<IGridCellsListener*> cellsListeners_;
   // Hands the current row or column on to the synchronised grid, its click handler detached.
   void SyncPartner(bool Rows);
   int HiddenRowCountForFooter() const { return 0; }

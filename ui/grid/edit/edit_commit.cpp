@@ -1,8 +1,12 @@
 // Closing an edit: the editor's value stored into its cell by editor type, validation of the
 // edited text (cell checker, validation events, undo record, change notices), refusal with the
 // invalid-entry balloon.
+#include <algorithm>
+#include <vector>
+
 #include "platform/base/date_values.h"
 #include "platform/base/swallow.h"
+#include "platform/gui/combobox.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "ui/controls/date_texts.h"
@@ -207,6 +211,13 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
 }
 
 void TGridEditCycle::DoCellsChanged(const TRect& R) {
+  // Told from a copy: a listener may remove itself, or another, while it is told; one that was
+  // removed meanwhile is not told.
+  const std::vector<IGridCellsListener*> listeners = grid_.CellsListeners();
+  for (IGridCellsListener* listener : listeners) {
+    const auto& live = grid_.CellsListeners();
+    if (std::find(live.begin(), live.end(), listener) != live.end()) listener->CellsChanged(grid_, R);
+  }
   if (grid_.OnCellsChanged) grid_.OnCellsChanged(&grid_, R);
   grid_.CalcFooterColumn(-1);
 }
@@ -325,6 +336,9 @@ void TGridEditCycle::ShowInvalidEntryBalloon() {
     target = TextEditor();
   else
     target = activeEditor_;
-  if (auto* edit = dynamic_cast<TCustomEdit*>(target))
+  // A combo shows it in its edit part (a list-only combo has none).
+  if (auto* combo = dynamic_cast<TComboBox*>(target))
+    combo->ShowBalloonTip(grid_.InvalidEntryTitle, grid_.InvalidEntryText, icon);
+  else if (auto* edit = dynamic_cast<TCustomEdit*>(target))
     edit->ShowBalloonTip(grid_.InvalidEntryTitle, grid_.InvalidEntryText, icon);
 }

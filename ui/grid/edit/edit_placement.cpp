@@ -76,6 +76,21 @@ void ShowAndFocus(TWinControl& Editor, TColor Color) {
 
 }  // namespace
 
+void GetEditorLooks(TQvStringGrid& Grid, int ACol, int ARow, TColor& Color, TFont& Font) {
+  TCellGradientDirection direction = GradientVertical;
+  bool wrap = false;
+  TVAlignment valign = vtaTop;
+  TAlignment halign = taLeftJustify;
+  Font.Assign(Grid.Font());
+  TBrush brush;
+  brush.SetColor(Grid.Color());
+  TColor mirrorTo = clNone, mirror = clNone, to = clNone;
+  TGridDrawState state = gdSelected | gdFocused;
+  Grid.GetCellColors(ACol, ARow, direction, wrap, valign, halign, Font, mirrorTo, mirror, to, brush, true,
+                     false, false, state);
+  Color = brush.Color();
+}
+
 void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
   editStarted_ = true;
   specialShown_ = true;
@@ -85,6 +100,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
   TGridEditors& editors = *editors_;
   const int real = grid_.DisplToRealCol(ACol);
   TPlace p;
+  TFont font;
   {
     TRect r = grid_.GetMergedCellRect(real, ARow);
     if (grid_.UseRightToLeftAlignment()) ++r.Left;
@@ -93,7 +109,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
     p.Width = r.Right - r.Left - 1;
     p.Height = r.Bottom - r.Top - 1;
     p.RealCol = real;
-    p.Color = grid_.GetCellColor(real, ARow) != clNone ? grid_.GetCellColor(real, ARow) : grid_.Color();
+    GetEditorLooks(grid_, ACol, ARow, p.Color, font);
   }
   const std::string editText = GridGetEditText(ACol, ARow);
   switch (editorType_) {
@@ -158,6 +174,9 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       combo.SetDropDownCount(grid_.ControlLook()->DropDownCount());
       combo.SetStyle(editorType_ == edComboEdit ? csDropDown : csDropDownList);
       grid_.DoGetEditorProp(real, ARow, nullptr);
+      // The selection field's items fit the cell; the combo itself stays the cell's height (its
+      // list opens in a pop-up of its own here).
+      combo.SetItemHeight(p.Height - 6);
       Place(combo, p);
       if (editorType_ == edComboEdit) {
         combo.SetText(editText);
@@ -169,8 +188,10 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
         if (index < 0 && autoSelected && combo.Items().Count() > 0) index = 0;
         combo.SetItemIndex(index);
       }
-      ShowAndFocus(combo, p.Color);
+      combo.Font().SetColor(font.Color());
+      // The look first: switching it puts the combo's own colour back.
       SetComboLook(combo, grid_.Look);
+      ShowAndFocus(combo, p.Color);
       if (grid_.Navigation()->AutoComboDropSize())
         combo.SizeDropDownWidth();
       else if (combo.DropWidth() > 0)
@@ -235,6 +256,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       editorActive_ = true;
       edit->SetBounds(p.Left + offset.X + 1, p.Top + offset.Y + 1,
                       p.Width - 2 * offset.X - 2, p.Height - 2 * offset.Y - 2);
+      edit->Font().Assign(font);
       const std::u16string text = EditorWideText(ACol, ARow);
       if (editorType_ == edUniEdit)
         editors.UniEdit()->SetText(text);
@@ -251,6 +273,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       editorActive_ = true;
       Place(edit, p);
       ShowAndFocus(edit, p.Color);
+      edit.Font().Assign(font);
       edit.SetText(EditorWideText(ACol, ARow));
       RepostTypedChar(edit, typedChar_);
       activeEditor_ = &edit;
@@ -267,8 +290,9 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       if (combo.ItemIndex() < 0 && combo.Items().Count() > 0) combo.SetItemIndex(0);
       Place(combo, p);
       if (editorType_ == edUniComboEdit || combo.Items().IndexOf(text) >= 0) combo.SetText(text);
-      ShowAndFocus(combo, p.Color);
+      combo.Font().Assign(font);
       SetComboLook(combo, grid_.Look);
+      ShowAndFocus(combo, p.Color);
       if (grid_.Navigation()->AutoComboDropSize()) combo.SizeDropDownWidth();
       if (grid_.MouseActions()->DirectComboDrop() || grid_.ControlLook()->DropDownAlwaysVisible())
         combo.SetDroppedDown(true);
@@ -362,7 +386,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
     cell.Top = r.Top;
     cell.Width = r.Right - r.Left - 1;
     cell.Height = r.Bottom - r.Top - 1;
-    cell.Color = grid_.GetCellColor(real, ARow) != clNone ? grid_.GetCellColor(real, ARow) : grid_.Color();
+    cell.Color = p.Color;
     cell.EditText = grid_.GetCurrentCellText();
     cell.TypedChar = typedChar_;
     activeEditor_ = ShowDropDownCellEditor(*editors_, editorType_, cell);
@@ -429,11 +453,17 @@ void TGridEditCycle::ShowEditLink(TEditLink& Link, int ACol, int ARow) {
   }
   Link.PlaceEditor(place);
   Link.SetEditorVisible(true);
-  const TColor color = grid_.GetCellColor(real, ARow) != clNone ? grid_.GetCellColor(real, ARow) : grid_.Color();
-  Link.ApplyCellLook(color, grid_.Font());
+  TColor color = clWindow;
+  TFont font;
+  GetEditorLooks(grid_, ACol, ARow, color, font);
+  Link.ApplyCellLook(color, font);
   Link.ApplyProperties();
   grid_.DoGetEditorProp(real, ARow, &Link);
-  Link.WriteEditorText(GridGetEditText(ACol, ARow));
+  const bool tags = grid_.EditWithTags;
+  if (Link.WantsTaggedText) grid_.EditWithTags = true;
+  const std::string text = GridGetEditText(ACol, ARow);
+  grid_.EditWithTags = tags;
+  Link.WriteEditorText(text);
   Link.FocusEditor(true);
   editingDonePending_ = true;
   TWinControl* control = Link.GetEditorControl();

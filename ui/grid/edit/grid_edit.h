@@ -25,6 +25,10 @@ void SetTopRowInRange(TQvStringGrid& Grid, int ARow);
 // The text kinds: edited in the grid's text editor, which applies the kind's character rules.
 bool IsTextEditorType(TEditorType Type);
 
+// The colour and font of an editor over a cell (display column): the cell's as the painting
+// resolves them for the focused current cell.
+void GetEditorLooks(TQvStringGrid& Grid, int ACol, int ARow, TColor& Color, TFont& Font);
+
 class TGridEditCycle : public TGridEditing {
 public:
   explicit TGridEditCycle(TQvStringGrid& Grid);

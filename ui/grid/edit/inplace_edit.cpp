@@ -50,19 +50,10 @@ void TQvInplaceEdit::ApplyLooks() {
   editCol_ = g.Col();
   editRealCol_ = g.DisplToRealCol(editCol_);
   editRow_ = g.Row();
-  TCellGradientDirection direction = GradientVertical;
-  bool wrap = false;
-  TVAlignment valign = vtaTop;
-  TAlignment halign = taLeftJustify;
+  TColor color = clWindow;
   TFont font;
-  font.Assign(g.Font());
-  TBrush brush;
-  brush.SetColor(g.Color());
-  TColor mirrorTo = clNone, mirror = clNone, to = clNone;
-  TGridDrawState state = gdSelected | gdFocused;
-  g.GetCellColors(editCol_, editRow_, direction, wrap, valign, halign, font, mirrorTo, mirror, to, brush,
-                  true, false, false, state);
-  SetColor(brush.Color());
+  GetEditorLooks(g, editCol_, editRow_, color, font);
+  SetColor(color);
   Font().Assign(font);
 }
 

@@ -196,3 +196,21 @@ TEST(EditLink, ALinkFreedWhileItsEditorIsOpenLeavesTheGridAndTheEditorWorking) {
   Application->ProcessMessages();
   EXPECT_EQ(stage.grid->Cells(1, 1), "alt");
 }
+
+namespace {
+
+TEST(EditLink, ALinkAskingForTaggedTextGetsTheCellWithItsTagsOthersWithout) {
+  for (const bool tagged : {false, true}) {
+    SCOPED_TRACE(tagged);
+    LinkStage stage;
+    stage.grid->SetCells(1, 1, "<b>fett</b>");
+    stage.link->WantsTaggedText = tagged;
+    stage.Key(VK_F2);
+    ASSERT_NE(stage.link->edit, nullptr);
+    EXPECT_EQ(stage.link->edit->Text(), tagged ? "<b>fett</b>" : "fett");
+    EXPECT_FALSE(stage.grid->EditWithTags);
+    stage.grid->EndEditing();
+  }
+}
+
+}  // namespace

@@ -258,3 +258,44 @@ TEST(SelectCellSteps, APartnerGridFollowsTheSelectionWithoutItsClickAndWithoutTe
 }
 
 }  // namespace
+
+namespace {
+
+// Notes each changed block in the stage's event log.
+struct CellsLog : IGridCellsListener {
+  explicit CellsLog(Events& Log) : log(Log) {}
+  void CellsChanged(TQvStringGrid&, const TRect& R) override {
+    log.push_back("Listener " + std::to_string(R.Left) + "," + std::to_string(R.Top) + "-" +
+                  std::to_string(R.Right) + "," + std::to_string(R.Bottom));
+  }
+  Events& log;
+};
+
+TEST(EditCycle, ListenersHearOfAChangedCellBeforeTheEventAndNotAfterTheyLeft) {
+  EditStage stage;
+  stage.grid->SetCells(1, 1, "old");
+  stage.Show();
+  stage.Record();
+  CellsLog first(stage.events), second(stage.events);
+  stage.grid->CellsListeners() = {&first, &second};
+  stage.Key(VK_F2);
+  stage.Editor()->SelectAll();
+  stage.Type("new");
+  stage.Key(VK_RETURN);
+  EXPECT_EQ(stage.events, (Events{"BeforeEdit", "Validate 1,1 new", "Listener 1,1-1,1", "Listener 1,1-1,1",
+                                  "CellsChanged", "EditingDone", "EditCellDone 1,1"}));
+  // A listener gone from the list hears nothing more; an unchanged text tells nobody.
+  stage.grid->CellsListeners() = {&second};
+  stage.events.clear();
+  stage.Key(VK_F2);
+  stage.Key(VK_RETURN);
+  stage.Key(VK_UP);
+  stage.Key(VK_F2);
+  stage.Editor()->SelectAll();
+  stage.Type("x");
+  stage.Key(VK_RETURN);
+  EXPECT_EQ(std::count(stage.events.begin(), stage.events.end(), "Listener 1,1-1,1"), 1);
+  stage.grid->CellsListeners().clear();
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/locale_fixture.h"
+#include "platform/gui/hint_windows.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
@@ -278,6 +279,67 @@ TEST(EditorTypes, CombosAreFlatAndEtchedOnlyUnderTheFlatLooks) {
       }
       stage.Commit();
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EditorTypes, SpecialEditorsTakeTheColourAndFontTheCellIsPaintedWith) {
+  struct Case {
+    TEditorType type;
+    bool font;  // the editor takes the font too
+  } cases[] = {{edEditBtn, false}, {edSpinEdit, false}, {edComboEdit, true}, {edUniEdit, true},
+               {edUniEditBtn, true}, {edUniComboList, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    TypeStage stage(c.type, "1");
+    stage.grid->OnGetCellColor = [](TObject*, int ARow, int ACol, TGridDrawState, TBrush& ABrush, TFont& AFont) {
+      if (ACol == 2 && ARow == 2) {
+        ABrush.SetColor(clAqua);
+        AFont.SetColor(clMaroon);
+      }
+    };
+    stage.Key(VK_F2);
+    TControl* editor = stage.Cycle().ActiveEditorControl();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Color(), clAqua);
+    if (c.font) {
+      EXPECT_EQ(editor->Font().Color(), clMaroon);
+    }
+    stage.Commit();
+  }
+}
+
+TEST(EditorTypes, AnEditComboShowsTheInvalidEntryBalloonInItsEditPartAListComboShowsNone) {
+  for (const TEditorType type : {edComboEdit, edComboList}) {
+    SCOPED_TRACE(type);
+    TypeStage stage(type, "A");
+    stage.grid->InvalidEntryTitle = "Ungültig";
+    stage.grid->InvalidEntryText = "Nur A";
+    TGridCombo* combo = stage.Editors().Combo();
+    for (const char* item : {"A", "B"}) combo->Items().Add(item);
+    stage.grid->OnCellValidate = [](TObject*, int, int, std::string& Value, bool& Valid) { Valid = Value == "A"; };
+    stage.Key(VK_F2);
+    ASSERT_EQ(stage.Cycle().ActiveEditorControl(), combo);
+    if (type == edComboEdit)
+      combo->SetText("B");
+    else
+      combo->SetItemIndex(1);
+    stage.Key(VK_RETURN);
+    EXPECT_TRUE(combo->Visible()) << "the refused value keeps the editor open";
+    EXPECT_EQ(stage.grid->Cells(2, 2), "A");
+    if (type == edComboEdit) {
+      ASSERT_NE(combo->BalloonTip(), nullptr);
+      EXPECT_TRUE(combo->BalloonTip()->Showing());
+      EXPECT_EQ(combo->BalloonTip()->Title(), "Ungültig");
+      EXPECT_EQ(combo->BalloonTip()->Text(), "Nur A");
+    } else {
+      EXPECT_TRUE(combo->BalloonTip() == nullptr || !combo->BalloonTip()->Showing());
+    }
+    stage.grid->OnCellValidate = nullptr;
+    stage.Commit();
   }
 }
 
