@@ -467,9 +467,8 @@ void TQvStringGrid::WMVScroll(TMessage& Message) {
     TCellScrollBar& bar = *state.cellBar;
     if (bar.Scroll(code, pos)) {
       Message.Result = 1;
-      if (TBaseCellGraphic* graphic = CellGraphicRecord(bar.Col, bar.Row)) graphic->SetCellIndex(bar.Position);
+      SetCellScrollBarPosition(RealToDisplCol(bar.Col), bar.Row, bar.Position);
       if (cellHoverBar_) cellHoverBar_->SetPosition(bar.Position);
-      InvalidateCell(bar.Col, bar.Row);
       if (OnScrollCell) OnScrollCell(this, bar.Col, bar.Row, bar.Position, bar.Min, bar.Max);
     }
     return;

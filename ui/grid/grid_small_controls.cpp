@@ -68,6 +68,7 @@ void TQvStringGrid::CreateSmallControls() {
   controlCombo_->SetEnabled(false);
   cellPaintBar_ = new TScrollBar(this);
   cellHoverBar_ = new TScrollBar(this);
+  cellHoverBar_->OnScroll = [this](TObject*, TScrollCode Code, int& Pos) { CellHoverBarScroll(Code, Pos); };
   hoverForm_ = new TNoActiveForm(this);
   hoverForm_->SetBorderStyle(bsNone);
   MakeNoActivatePopup(hoverForm_);  // the border style set the window's flags anew

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/base/datetime.h"
+#include "platform/gui/scrollbar.h"
 #include "ui/grid/base_grid.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/editor_events.h"
@@ -536,6 +537,12 @@ public:
   void HideCellScrollBar();
   TCellScrollBar* CellScrollBar() const;
   LPARAM CellScrollBarSource() const;
+  // The mouse over a scroll-bar cell lays the cell scroll bar over that cell (with the cell's
+  // position and range); over any other cell the bar goes away.
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  // A move of the laid bar by the user: handed to the grid as the bar's scroll message; the bar
+  // then shows the position the grid gave the cell.
+  void CellHoverBarScroll(TScrollCode Code, int& Pos);
   int LastScrollCode() const;
   void WMHScroll(TMessage& Message) override;
   void WMVScroll(TMessage& Message) override;
@@ -729,6 +736,12 @@ public:
   virtual bool IsScrollBarCell(int ACol, int ARow);
   virtual int GetCellScrollBarPosition(int ACol, int ARow);
   virtual void GetCellScrollBarRange(int ACol, int ARow, int& Page, int& Limit);
+  // Writers for a display cell whose graphic (its merge's base) is a cell scroll bar: the position
+  // (the cell repaints), the page and limit; other cells are left alone.
+  void SetCellScrollBarPosition(int ACol, int ARow, int Position);
+  void SetCellScrollBarRange(int ACol, int ARow, int Page, int Limit);
+  // A cell scroll bar sized from the cell's text (CellBoolean).
+  bool IsTextScrollBarCell(int ACol, int ARow);
   bool GetCheckBoxState(int ACol, int ARow, bool& State);
   bool GetCheckBoxDrawState(int ACol, int ARow, int& State);
   bool SetCheckBoxState(int ACol, int ARow, bool State);

@@ -242,6 +242,27 @@ void TQvStringGrid::GetCellScrollBarRange(int ACol, int ARow, int& Page, int& Li
   Limit = g ? g->CellErrFrom() : -1;
 }
 
+void TQvStringGrid::SetCellScrollBarPosition(int ACol, int ARow, int Position) {
+  const int real = DisplToRealCol(ACol);
+  auto* g = const_cast<TCellGraphic*>(ScrollBarGraphic(*this, real, ARow));
+  if (!g) return;
+  g->SetCellIndex(Position);
+  const TPoint base = GetBaseCell(real, ARow);
+  RepaintCell(base.X, base.Y);
+}
+
+void TQvStringGrid::SetCellScrollBarRange(int ACol, int ARow, int Page, int Limit) {
+  auto* g = const_cast<TCellGraphic*>(ScrollBarGraphic(*this, DisplToRealCol(ACol), ARow));
+  if (!g) return;
+  g->SetCellAngle(Page);
+  g->SetCellErrFrom(Limit);
+}
+
+bool TQvStringGrid::IsTextScrollBarCell(int ACol, int ARow) {
+  const TCellGraphic* g = ScrollBarGraphic(*this, DisplToRealCol(ACol), ARow);
+  return g && g->CellBoolean();
+}
+
 void TQvStringGrid::InterfaceGraphicSize(TBaseCellGraphic& Graphic, int ADisplCol, int ARow, int& W, int& H) {
   W = H = 0;
   if (IGridCellDraw* drawer = SlotObject<IGridCellDraw>(Graphic.CellData)) {

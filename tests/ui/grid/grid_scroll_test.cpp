@@ -181,6 +181,66 @@ TEST(GridScroll, CellScrollBarIsLaidOverItsCellAndFollowsIt) {
   EXPECT_FALSE(bar->Visible());
 }
 
+// The mouse over a scroll-bar cell lays the bar over it, with the cell's position and range; the
+// user's moves of the bar land in the cell's position, and each change of it is
+// reported once; over a plain cell the bar goes away.
+TEST(GridScroll, CellScrollBarFollowsTheMouseAndFeedsItsMovesBack) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  g.HideColumn(0);  // the cell lies in display column 2 but real column 3
+  TCellGraphic* graphic = g.NewCellGraphic(3, 4);
+  graphic->SetCellType(ctScrollbar);
+  graphic->SetCellIndex(30);
+  g.SetCellScrollBarRange(2, 4, 20, 200);
+  EXPECT_EQ(graphic->CellAngle(), 20);
+  EXPECT_EQ(graphic->CellErrFrom(), 200);
+  std::vector<std::string> fired;
+  g.OnScrollCell = [&](TObject*, int ACol, int ARow, int Pos, int Min, int Max) {
+    fired.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + ":" + std::to_string(Pos) + " " +
+                    std::to_string(Min) + ".." + std::to_string(Max));
+  };
+  auto moveTo = [&](int ACol, int ARow) {
+    const TRect r = g.CellRect(ACol, ARow);
+    g.Perform(WM_MOUSEMOVE, 0, (static_cast<LPARAM>(r.Top + 3) << 16) | (r.Left + 3));
+  };
+  TScrollBar* bar = g.CellHoverBar();
+  ASSERT_NE(bar, nullptr);
+
+  moveTo(1, 4);
+  EXPECT_FALSE(bar->Visible());
+  moveTo(2, 4);
+  ASSERT_TRUE(bar->Visible());
+  const TRect cell = g.CellRect(2, 4);
+  EXPECT_EQ(bar->BoundsRect(), Rect(cell.Right - 17, cell.Top, cell.Right, cell.Bottom));
+  EXPECT_EQ(bar->Position(), 30);
+  EXPECT_EQ(bar->Max(), 200);
+  EXPECT_EQ(bar->PageSize(), 20);
+
+  // A line step of the bar moves the cell by 10, a drag of the thumb to where it is dropped; a
+  // step that the cell's range stops changes nothing and is not reported.
+  bar->UserScroll(scLineDown, 31);
+  EXPECT_EQ(graphic->CellIndex(), 40);
+  EXPECT_EQ(bar->Position(), 40);
+  bar->UserScroll(scTrack, 195);
+  EXPECT_EQ(g.GetCellScrollBarPosition(3, 4), 195);
+  bar->UserScroll(scLineDown, 196);
+  EXPECT_EQ(graphic->CellIndex(), 200);
+  bar->UserScroll(scLineDown, 200);
+  EXPECT_EQ(fired, (std::vector<std::string>{"3,4:40 0..200", "3,4:195 0..200", "3,4:200 0..200"}));
+
+  // Moving over another cell of the same row takes the bar away.
+  moveTo(5, 4);
+  EXPECT_FALSE(bar->Visible());
+  EXPECT_EQ(g.CellScrollBar(), nullptr);
+  // Writers leave cells without a scroll bar alone.
+  g.SetCellScrollBarPosition(5, 4, 7);
+  g.SetCellScrollBarRange(5, 4, 1, 2);
+  EXPECT_EQ(g.GetCellScrollBarPosition(6, 4), -1);
+  EXPECT_FALSE(g.IsTextScrollBarCell(2, 4));
+  graphic->SetCellBoolean(true);
+  EXPECT_TRUE(g.IsTextScrollBarCell(2, 4));
+}
+
 TEST(GridScroll, ProportionalThumbOnTheGrid) {
   ScrollStage stage;
   TQvStringGrid& g = *stage.grid;

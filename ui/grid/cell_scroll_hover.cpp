@@ -1,0 +1,48 @@
+// The cell scroll bar under the mouse: laid over the scroll-bar cell the mouse is on, and the
+// user's moves of it handed back to the grid as the bar's scroll messages.
+#include "platform/gui/grid/grids.h"
+#include "platform/gui/scrollbar.h"
+#include "ui/grid/string_grid.h"
+
+void TQvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
+  TBaseGrid::MouseMove(Shift, X, Y);
+  if (!cellHoverBar_) return;  // none at design time
+  int col = -1, row = -1;
+  MouseToCell(X, Y, col, row);
+  if (col < 0 || row < 0) {
+    HideCellScrollBar();
+    return;
+  }
+  const TPoint base = GetBaseCell(DisplToRealCol(col), row);
+  if (!IsScrollBarCell(base.X, base.Y)) {
+    if (CellScrollBar()) HideCellScrollBar();
+    return;
+  }
+  const TCellScrollBar* shown = CellScrollBar();
+  if (shown && shown->Col == base.X && shown->Row == base.Y && cellHoverBar_->Visible()) return;
+  int page = 0, limit = 0;
+  GetCellScrollBarRange(base.X, base.Y, page, limit);
+  // A cell without a range of its own scrolls over 0..100, as it is painted.
+  const bool ranged = limit > page;
+  ShowCellScrollBar(base.X, base.Y, 0, ranged ? limit : 100, GetCellScrollBarPosition(base.X, base.Y));
+  if (ranged) cellHoverBar_->SetPageSize(page);
+}
+
+void TQvStringGrid::CellHoverBarScroll(TScrollCode Code, int& Pos) {
+  const TCellScrollBar* bar = CellScrollBar();
+  if (!bar) return;
+  int code = SB_ENDSCROLL;
+  switch (Code) {
+    case scLineUp: code = SB_LINEUP; break;
+    case scLineDown: code = SB_LINEDOWN; break;
+    case scPageUp: code = SB_PAGEUP; break;
+    case scPageDown: code = SB_PAGEDOWN; break;
+    case scTrack: code = SB_THUMBTRACK; break;
+    case scPosition: code = SB_THUMBPOSITION; break;
+    case scTop: code = SB_TOP; break;
+    case scBottom: code = SB_BOTTOM; break;
+    case scEndScroll: code = SB_ENDSCROLL; break;
+  }
+  Perform(WM_VSCROLL, MakeScrollWParam(code, Pos), CellScrollBarSource());
+  if (const TCellScrollBar* after = CellScrollBar()) Pos = after->Position;
+}
