@@ -965,20 +965,9 @@ public:
   // Node rows: the rows a node spans and those added to it later (none without nodes).
   virtual int GetNodeSpan(int) { return -1; }
   virtual int GetNodeAddedRowCount(int, int) { return 0; }
-  // What the keys hand to the grid's data features and to the header and in-cell control
-  // editors; those fill them in. Here they do nothing, except that SetFilterActive sets the flag.
-  // Rows are real rows.
-  virtual void ExpandNode(int) {}
-  virtual void ContractNode(int) {}
-  virtual void CutSelectionToClipboard() {}
-  virtual void CopySelectionToClipboard() {}
-  virtual void PasteFromClipboard() {}
-  virtual void ClearRect(int, int, int, int) {}
-  virtual void ClearGridRect(const TGridRect& R) { ClearRect(R.Left, R.Top, R.Right, R.Bottom); }
-  virtual void ClearRows(int, int) {}
-  virtual void SelectCellRange(int, int, int, int) {}
-  virtual void SetFilterActive(bool Value) { FilterActive = Value; }
-  // The editor of a fixed cell, or with FilterRow the filter-row editor of the column.
+  // The header and in-cell control editors the keys open; those fill them in (here they do
+  // nothing). ShowFixedCellEditor: the editor of a fixed cell, or with FilterRow the filter-row
+  // editor of the column.
   virtual void ShowFixedCellEditor(int, int, bool) {}
   // Opens the editor of an in-cell control (EDIT, PASSWORD, MASK, COMBO) over its rectangle:
   // cell text, control type, ID, value, rectangle, display column, real column, row.

@@ -13,6 +13,7 @@
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/search_panel.h"
@@ -117,7 +118,7 @@ void TGridEditCycle::SelectAllByKey() {
     return;
   }
   if (g.MouseActions()->DisjunctCellSelect()) {
-    g.SelectCellRange(g.FixedCols(), all.Top, all.Right, all.Bottom);
+    g.DataServices().SelectCellRange(g.FixedCols(), all.Top, all.Right, all.Bottom);
     return;
   }
   // The range selection of a mouse press on the last cell extends from the anchor the
@@ -328,9 +329,9 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
         std::uint16_t fired = key;
         g.OnKeyDown(&g, fired, shift);
       }
-      g.ExpandNode(g.DisplToRealRow(row));
+      g.DataServices().ExpandNode(g.DisplToRealRow(row));
     } else {
-      g.ContractNode(g.DisplToRealRow(row));
+      g.DataServices().ContractNode(g.DisplToRealRow(row));
     }
     Message.Result = 0;
     return;
@@ -471,20 +472,20 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     if ((ctrl && key == 'X') || (shiftDown && key == VK_DELETE)) {
       if (g.OnClipboardCut) g.OnClipboardCut(&g, allow);
       if (allow) {
-        g.CutSelectionToClipboard();
+        g.DataServices().CutSelectionToClipboard();
         if (g.OnClipboardCutDone) g.OnClipboardCutDone(&g, g.Selection());
       }
       return;
     }
     if ((ctrl && key == 'V') || (shiftDown && key == VK_INSERT)) {
       if (g.OnClipboardPaste) g.OnClipboardPaste(&g, allow);
-      if (allow) g.PasteFromClipboard();
+      if (allow) g.DataServices().PasteFromClipboard();
       return;
     }
     if ((ctrl && key == 'C') || (ctrl && key == VK_INSERT)) {
       if (g.OnClipboardCopy) g.OnClipboardCopy(&g, allow);
       if (allow) {
-        g.CopySelectionToClipboard();
+        g.DataServices().CopySelectionToClipboard();
         if (g.OnClipboardCopyDone) g.OnClipboardCopyDone(&g, g.Selection());
       }
       return;
@@ -499,7 +500,7 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     const int realRow = g.DisplToRealRow(g.Row());
     // The rows a filter hides come back for the insertion.
     const bool filtered = g.FilterActive;
-    if (filtered) g.SetFilterActive(false);
+    if (filtered) g.DataServices().SetFilterActive(false);
     if (realRow < g.RowCount()) g.SetRow(realRow);
     int at = realRow;
     int newRow = at;
@@ -512,7 +513,7 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
       }
     }
     g.InsertRowAt(at);
-    if (filtered) g.SetFilterActive(true);
+    if (filtered) g.DataServices().SetFilterActive(true);
     if (g.OnAutoInsertRow) g.OnAutoInsertRow(&g, at);
     modified_ = true;
     if (newRow < g.RowCount()) g.SetRow(newRow);
@@ -541,20 +542,23 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
       }
     }
   }
-  if (key == VK_DELETE && !alt && nav->AllowDeleteCells()) g.ClearGridRect(g.Selection());
+  if (key == VK_DELETE && !alt && nav->AllowDeleteCells()) {
+    const TGridRect sel = g.Selection();
+    g.DataServices().ClearRect(sel.Left, sel.Top, sel.Right, sel.Bottom);
+  }
   if (key == VK_DELETE && !alt && nav->AllowDeleteRow() && g.RowCount() > g.FixedRows() + g.FixedFooters()) {
     const int realRow = g.DisplToRealRow(g.Row());
     const bool filtered = g.FilterActive;
-    if (filtered) g.SetFilterActive(false);
+    if (filtered) g.DataServices().SetFilterActive(false);
     bool canDelete = true;
     if (g.OnCanDeleteRow) g.OnCanDeleteRow(&g, realRow, canDelete);
     if (!canDelete) {
-      if (filtered) g.SetFilterActive(true);
+      if (filtered) g.DataServices().SetFilterActive(true);
       return;
     }
-    g.ClearRows(realRow, 1);
+    g.DataServices().ClearRows(realRow, 1);
     g.DeleteRowAt(realRow);
-    if (filtered) g.SetFilterActive(true);
+    if (filtered) g.DataServices().SetFilterActive(true);
     if (g.FloatingFooter()->Visible() && g.Row() == g.RowCount() - 1) g.SetRow(g.RowCount() - 2);
     RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());
     modified_ = true;

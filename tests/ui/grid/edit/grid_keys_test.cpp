@@ -9,6 +9,7 @@
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/search_panel.h"
 
 namespace {
@@ -17,48 +18,75 @@ std::string Rect4(int A, int B, int C, int D) {
   return std::to_string(A) + "," + std::to_string(B) + "," + std::to_string(C) + "," + std::to_string(D);
 }
 
-// The data operations and the editors of fixed cells and in-cell controls log their calls.
-struct LoggingGrid : TQvStringGrid {
-  using TQvStringGrid::TQvStringGrid;
+// The log of the data operations and the editors of fixed cells and in-cell controls; it outlives
+// the grid, whose destruction still hands cells to its data features.
+struct CallLog {
   std::vector<std::string> calls;
+};
+
+struct LoggingData : TGridDataServices {
+  LoggingData(TBaseGrid& Grid, CallLog& Log) : TGridDataServices(&Grid), log(Log) {}
+  CallLog& log;
+  void Push(const std::string& S) { log.calls.push_back(S); }
+  void ExpandNode(int ARow) override { Push("expand " + std::to_string(ARow)); }
+  void ContractNode(int ARow) override { Push("contract " + std::to_string(ARow)); }
+  void CutSelectionToClipboard() override { Push("cut"); }
+  void CopySelectionToClipboard() override { Push("copy"); }
+  void PasteFromClipboard() override { Push("paste"); }
+  void ClearRect(int L, int T, int R, int B) override { Push("clear " + Rect4(L, T, R, B)); }
+  void ClearRows(int ARow, int Count) override {
+    Push("clear rows " + std::to_string(ARow) + "+" + std::to_string(Count));
+  }
+  void SelectCellRange(int L, int T, int R, int B) override { Push("select cells " + Rect4(L, T, R, B)); }
+  void SetFilterActive(bool Value) override { Push(Value ? "filter on" : "filter off"); }
+};
+
+struct LoggingGrid : TQvStringGrid {
+  LoggingGrid(TComponent* AOwner, CallLog& Log) : TQvStringGrid(AOwner), log(Log) {}
+  CallLog& log;
   std::set<int> nodeRows;
   TRect lastControlRect{};
 
   bool IsNodeRow(int ARow) override { return nodeRows.count(ARow) > 0; }
-  void ExpandNode(int ARow) override { calls.push_back("expand " + std::to_string(ARow)); }
-  void ContractNode(int ARow) override { calls.push_back("contract " + std::to_string(ARow)); }
-  void CutSelectionToClipboard() override { calls.push_back("cut"); }
-  void CopySelectionToClipboard() override { calls.push_back("copy"); }
-  void PasteFromClipboard() override { calls.push_back("paste"); }
-  void ClearRect(int L, int T, int R, int B) override { calls.push_back("clear " + Rect4(L, T, R, B)); }
-  void ClearRows(int ARow, int Count) override {
-    calls.push_back("clear rows " + std::to_string(ARow) + "+" + std::to_string(Count));
-  }
-  void SelectCellRange(int L, int T, int R, int B) override { calls.push_back("select cells " + Rect4(L, T, R, B)); }
-  void SetFilterActive(bool Value) override {
-    TQvStringGrid::SetFilterActive(Value);
-    calls.push_back(Value ? "filter on" : "filter off");
-  }
   void ShowFixedCellEditor(int ACol, int ARow, bool FilterRow) override {
-    calls.push_back("fixed editor " + std::to_string(ACol) + "," + std::to_string(ARow) + (FilterRow ? " filter" : ""));
+    log.calls.push_back("fixed editor " + std::to_string(ACol) + "," + std::to_string(ARow) +
+                        (FilterRow ? " filter" : ""));
   }
   void ShowCellControlEditor(const std::string&, const std::string& Type, const std::string& Id,
                              const std::string& Value, const TRect& R, int ACol, int ARealCol, int ARow) override {
-    calls.push_back("control " + Type + " " + Id + " " + Value + " at " + std::to_string(ACol) + "/" +
-                    std::to_string(ARealCol) + "," + std::to_string(ARow));
+    log.calls.push_back("control " + Type + " " + Id + " " + Value + " at " + std::to_string(ACol) + "/" +
+                        std::to_string(ARealCol) + "," + std::to_string(ARow));
     lastControlRect = R;
   }
 };
 
-TQvStringGrid* MakeLoggingGrid(TComponent* AOwner) { return new LoggingGrid(AOwner); }
+// The grids made while it lives log into it; the data features it registered go with it.
+struct LoggingScope : CallLog {
+  static CallLog*& Current() {
+    static CallLog* current = nullptr;
+    return current;
+  }
+  LoggingScope() {
+    Current() = this;
+    RegisterGridDataServices([this](TBaseGrid& Grid) { return std::make_unique<LoggingData>(Grid, *this); });
+  }
+  ~LoggingScope() {
+    RegisterGridDataServices(nullptr);
+    Current() = nullptr;
+  }
+  LoggingScope(const LoggingScope&) = delete;
+  LoggingScope& operator=(const LoggingScope&) = delete;
+};
+
+TQvStringGrid* MakeLoggingGrid(TComponent* AOwner) { return new LoggingGrid(AOwner, *LoggingScope::Current()); }
 
 // 5 columns, 6 rows, one fixed each, editing off; the grid's events log into the same list.
-struct KeyStage : EditStage {
+struct KeyStage : LoggingScope, EditStage {
   LoggingGrid* log;
   explicit KeyStage(int Rows = 6) : EditStage(5, Rows, MakeLoggingGrid) {
     log = static_cast<LoggingGrid*>(grid);
     grid->SetOptions((grid->Options() & ~goEditing) | goRangeSelect);
-    auto push = [this](const std::string& S) { log->calls.push_back(S); };
+    auto push = [this](const std::string& S) { calls.push_back(S); };
     grid->OnClipboardCut = [push](TObject*, bool&) { push("on cut"); };
     grid->OnClipboardCopy = [push](TObject*, bool&) { push("on copy"); };
     grid->OnClipboardPaste = [push](TObject*, bool&) { push("on paste"); };
@@ -95,7 +123,7 @@ TEST(GridKeys, DataKeysCallTheDataOperationsInTheirOrderAndAHandlerCanRefuse) {
        [](KeyStage& S) {
          S.grid->Navigation()->SetAllowClipboardShortCuts(true);
          S.grid->OnClipboardCopy = [&S](TObject*, bool& Allow) {
-           S.log->calls.push_back("on copy");
+           S.calls.push_back("on copy");
            Allow = false;
          };
        },
@@ -134,7 +162,7 @@ TEST(GridKeys, DataKeysCallTheDataOperationsInTheirOrderAndAHandlerCanRefuse) {
          S.grid->Navigation()->SetAllowDeleteRow(true);
          S.grid->FilterActive = true;
          S.grid->OnCanDeleteRow = [&S](TObject*, int, bool& Allow) {
-           S.log->calls.push_back("can delete");
+           S.calls.push_back("can delete");
            Allow = false;
          };
        },
@@ -160,16 +188,14 @@ TEST(GridKeys, DataKeysCallTheDataOperationsInTheirOrderAndAHandlerCanRefuse) {
     SCOPED_TRACE(c.name);
     KeyStage stage;
     c.setUp(stage);
-    const bool filtered = stage.grid->FilterActive;
     stage.Show();
     stage.grid->MoveColRow(2, 3, true, true);
-    stage.log->calls.clear();
+    stage.calls.clear();
     stage.grid->OnKeyDown = nullptr;
     stage.Key(c.key, c.shift);
-    EXPECT_EQ(stage.log->calls, c.calls);
+    EXPECT_EQ(stage.calls, c.calls);
     EXPECT_EQ(stage.grid->RowCount(), c.rowCount);
     EXPECT_FALSE(stage.EditorShown());
-    EXPECT_EQ(stage.grid->FilterActive, filtered);
   }
 }
 
@@ -179,17 +205,17 @@ TEST(GridKeys, RightAndLeftExpandAndContractANodeRowThatSpansTheGrid) {
   stage.grid->MergeCells(1, 2, 4, 1);  // row 2 spans the data columns; row 4 does not
   stage.Show();
   stage.grid->MoveColRow(1, 2, true, true);
-  stage.log->calls.clear();
+  stage.calls.clear();
   stage.Key(VK_RIGHT);
   stage.Key(VK_LEFT);
-  EXPECT_EQ(stage.log->calls, (std::vector<std::string>{"key 39", "expand 2", "contract 2"}));
+  EXPECT_EQ(stage.calls, (std::vector<std::string>{"key 39", "expand 2", "contract 2"}));
   EXPECT_EQ(stage.grid->Col(), 1);
   EXPECT_EQ(stage.grid->Row(), 2);
 
   stage.grid->MoveColRow(1, 4, true, true);
-  stage.log->calls.clear();
+  stage.calls.clear();
   stage.Key(VK_RIGHT);
-  EXPECT_EQ(stage.log->calls, (std::vector<std::string>{"key 39"}));
+  EXPECT_EQ(stage.calls, (std::vector<std::string>{"key 39"}));
   EXPECT_EQ(stage.grid->Col(), 2);
 }
 
@@ -278,9 +304,9 @@ TEST(GridKeys, WithTheSearchFooterShownAtTheEndMovesPastTheLastRowAreTakenByTheG
   stage.grid->MoveColRow(4, 29, true, true);
   ASSERT_GE(stage.grid->TopRow(), stage.grid->RowCount() - stage.grid->VisibleRowCount());
   for (const std::uint16_t key : {VK_DOWN, VK_RIGHT}) {
-    stage.log->calls.clear();
+    stage.calls.clear();
     EXPECT_EQ(stage.grid->Perform(WM_KEYDOWN, key, 0), 1) << key;
-    EXPECT_EQ(stage.log->calls, (std::vector<std::string>{"key " + std::to_string(key)}));
+    EXPECT_EQ(stage.calls, (std::vector<std::string>{"key " + std::to_string(key)}));
   }
   stage.grid->MoveColRow(1, 29, true, true);
   EXPECT_EQ(stage.grid->Perform(WM_KEYDOWN, VK_LEFT, 0), 1);
@@ -304,22 +330,22 @@ TEST(CellControls, EnterGoesToTheNextEditControlOfTheCellAndAfterTheLastOneToThe
   const TRect cell = stage.grid->CellRect(2, 2);
 
   cycle.EditNextCellControl(2, 2, "");
-  ASSERT_EQ(stage.log->calls, (std::vector<std::string>{"control EDIT e1 one at 2/2,2"}));
+  ASSERT_EQ(stage.calls, (std::vector<std::string>{"control EDIT e1 one at 2/2,2"}));
   const TRect first = stage.log->lastControlRect;
   EXPECT_GT(first.Left, cell.Left + 3);  // after the button and the text offset
   EXPECT_GE(first.Top, cell.Top);
   EXPECT_LE(first.Right, cell.Right);
 
   cycle.EditNextCellControl(2, 2, "e1");
-  ASSERT_EQ(stage.log->calls.size(), 2u);
-  EXPECT_EQ(stage.log->calls[1], "control EDIT e2 two at 2/2,2");
+  ASSERT_EQ(stage.calls.size(), 2u);
+  EXPECT_EQ(stage.calls[1], "control EDIT e2 two at 2/2,2");
   EXPECT_GE(stage.log->lastControlRect.Left, first.Right);
 
   stage.other->SetFocus();
   Application->ProcessMessages();
   cycle.EditNextCellControl(2, 2, "e2");
   Application->ProcessMessages();
-  EXPECT_EQ(stage.log->calls.size(), 2u);
+  EXPECT_EQ(stage.calls.size(), 2u);
   EXPECT_TRUE(stage.grid->Focused());
 
   // A check box before the text moves the controls right by its size.
@@ -335,15 +361,15 @@ TEST(FilterRowTab, TabInTheFilterRowOpensTheNeighbourColumnsFilterEditorElsewher
   stage.grid->FilterEdit()->SetRow(0);
   stage.Show();
   TGridEditCycle& cycle = stage.Cycle();
-  stage.log->calls.clear();
+  stage.calls.clear();
   cycle.FilterRowTab(2, 0, true);
   cycle.FilterRowTab(2, 0, false);
   cycle.FilterRowTab(0, 0, false);
-  EXPECT_EQ(stage.log->calls,
+  EXPECT_EQ(stage.calls,
             (std::vector<std::string>{"fixed editor 3,0 filter", "fixed editor 1,0 filter", "fixed editor 4,0 filter"}));
 
   // Outside the filter row Tab moves on as Enter does, in either direction.
-  stage.log->calls.clear();
+  stage.calls.clear();
   stage.grid->MoveColRow(2, 3, true, true);
   cycle.FilterRowTab(2, 3, true);
   EXPECT_EQ(stage.grid->Col(), 3);
@@ -352,5 +378,5 @@ TEST(FilterRowTab, TabInTheFilterRowOpensTheNeighbourColumnsFilterEditorElsewher
   stage.grid->FilterEdit()->SetEnabled(false);
   cycle.FilterRowTab(2, 3, true);
   EXPECT_EQ(stage.grid->Col(), 3);
-  EXPECT_TRUE(stage.log->calls.empty());
+  EXPECT_TRUE(stage.calls.empty());
 }
