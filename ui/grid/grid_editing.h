@@ -61,6 +61,9 @@ public:
   // Clicks a cell as the mouse would (press and, with Release, release) without firing the
   // grid's mouse events.
   virtual void ClickCell(int, int, bool) {}
+  // Takes a key an edit link hands to the grid (one the link does not want); false leaves the
+  // link's own plain routing to run.
+  virtual bool EditLinkKey(TEditLink&, std::uint16_t&, TShiftState) { return false; }
 
 protected:
   // The grid's own steps, for the hooks above and their replacements.

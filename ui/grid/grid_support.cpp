@@ -165,23 +165,29 @@ bool TEditLink::KeyGoesToGrid(std::uint16_t Key) const {
 
 void TEditLink::HandleEditorKey(std::uint16_t& Key, TShiftState Shift) {
   if (!KeyGoesToGrid(Key) || !grid_) return;
+  // The grid's editing validates, stores and moves on; without it the text is stored and the
+  // key handed over as it is.
+  if (grid_->Editing() && grid_->Editing()->EditLinkKey(*this, Key, Shift)) return;
   if (Key == VK_ESCAPE) WriteEditorText(StartText);
   std::string text;
   ReadEditorText(text);
   if (Key != VK_ESCAPE) StoreValue(text);
   SetEditorVisible(false);
   HideEditor();
-  if (grid_->CanFocus()) {
-    focusingGrid_ = true;
-    grid_->SetFocus();
-    focusingGrid_ = false;
-  }
+  FocusGrid();
   if (Key == VK_ESCAPE || Key == VK_RETURN) {
     Key = 0;
     return;
   }
   grid_->HandEditorKey(Key, Shift);
   Key = 0;
+}
+
+void TEditLink::FocusGrid() {
+  if (!grid_ || !grid_->CanFocus()) return;
+  focusingGrid_ = true;
+  grid_->SetFocus();
+  focusingGrid_ = false;
 }
 
 void TEditLink::FinishEdit() {

@@ -169,6 +169,8 @@ public:
   bool Hooked() const { return hooked_; }
   // Set while the link hands the focus to the grid.
   bool FocusingGrid() const { return focusingGrid_; }
+  // Gives the grid the focus with FocusingGrid set for the call.
+  void FocusGrid();
   // Set when the pop-up closed because it lost the activation.
   bool ClosedByDeactivate = false;
 

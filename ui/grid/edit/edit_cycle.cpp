@@ -183,7 +183,8 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
       return grid_.CellRect(ACol, ARow).Bottom > grid_.ClientHeight() - grid_.FooterHeight() + 2;
     };
     if (footer->FooterStyle != fsFixedLastRow) {
-      // The footer panel repaints with the data features that draw it.
+      // The panel previews the cell being selected.
+      if (TWinControl* panel = grid_.FooterPanel()) panel->Invalidate();
       if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - grid_.FixedFooters() && underFooter())
         SetTopRowInRange(grid_, grid_.TopRow() + 1);
     } else {

@@ -81,6 +81,8 @@ public:
   void EditDone(int ACol, int ARow) override;
   void HandleEditorKey(std::uint16_t& Key, TShiftState Shift) override;
   void ClickCell(int ACol, int ARow, bool Release) override;
+  // The keys an edit link hands back (edit_link_keys.cpp).
+  bool EditLinkKey(TEditLink& Link, std::uint16_t& Key, TShiftState Shift) override;
 
   // --- queries and small steps of the cycle
   // Cells are display columns unless the name says real.

@@ -214,3 +214,79 @@ TEST(EditLink, ALinkAskingForTaggedTextGetsTheCellWithItsTagsOthersWithout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditLink, HandedBackKeysValidateMoveOnAndReopenWhereTheGridSays) {
+  struct Case {
+    const char* name;
+    std::uint16_t key;
+    bool goTabs, tabToNextAtEnd, refuse;
+    const char* cell;  // cell 1,1 afterwards
+    int col, row;      // current cell afterwards
+    bool editorOpen;   // the link's editor, afterwards
+  } cases[] = {
+      {"Enter", VK_RETURN, false, false, false, "neu", 2, 1, false},
+      {"Down refused", VK_DOWN, false, false, true, "alt", 1, 1, true},
+      {"Tab with goTabs", VK_TAB, true, false, false, "neu", 2, 1, true},
+      {"Tab to the next at the end", VK_TAB, false, true, false, "neu", 2, 1, true},
+      {"Right", VK_RIGHT, false, false, false, "neu", 2, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LinkStage stage;
+    TQvStringGrid& g = *stage.grid;
+    g.SetCells(2, 1, "zwei-eins");
+    if (c.goTabs) g.SetOptions(g.Options() | goTabs);
+    g.Navigation()->SetTabToNextAtEnd(c.tabToNextAtEnd);
+    g.Navigation()->SetAdvanceOnEnter(true);
+    int validations = 0;
+    g.OnCellValidate = [&](TObject*, int, int, std::string&, bool& Valid) {
+      ++validations;
+      Valid = !c.refuse;
+    };
+    stage.Key(VK_F2);
+    ASSERT_NE(stage.link->edit, nullptr);
+    TEdit& edit = *stage.link->edit;
+    edit.SetText("neu");
+    // As the link's control hands a key it claimed (Tab too) to the link.
+    std::uint16_t key = c.key;
+    stage.link->HandleEditorKey(key, 0);
+    EXPECT_EQ(key, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(g.Cells(1, 1), c.cell);
+    EXPECT_EQ(g.Col(), c.col);
+    EXPECT_EQ(g.Row(), c.row);
+    EXPECT_EQ(edit.Visible(), c.editorOpen);
+    EXPECT_EQ(validations, 1);
+    EXPECT_FALSE(g.EditorMode() && g.InplaceEditor() && g.InplaceEditor()->Visible())
+        << "the grid's own text editor stays hidden";
+    if (c.editorOpen) {
+      EXPECT_EQ(edit.Text(), g.Cells(c.col, c.row));
+      EXPECT_TRUE(edit.Focused());
+    } else {
+      EXPECT_TRUE(g.Focused());
+    }
+    g.OnCellValidate = nullptr;
+    g.EndEditing();
+  }
+}
+
+TEST(EditLink, EscInAPopUpClosesItAndTheCellKeepsItsText) {
+  LinkStage stage;
+  stage.link->EditStyle = esPopup;
+  stage.link->PopupWidth = 100;
+  stage.link->PopupHeight = 60;
+  stage.Key(VK_F2);
+  ASSERT_NE(stage.link->PopupForm, nullptr);
+  stage.link->edit->SetText("weg");
+  std::uint16_t key = VK_ESCAPE;
+  stage.link->HandleEditorKey(key, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(key, 0);
+  EXPECT_FALSE(stage.link->PopupForm->Visible());
+  EXPECT_EQ(stage.grid->Cells(1, 1), "alt");
+  EXPECT_FALSE(stage.grid->EditorActive());
+}
+
+}  // namespace
