@@ -296,13 +296,28 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     }
     if (((action == heFirstLastRow && !ctrl) || (key == VK_END && (rowSelect || mouse->DisjunctRowSelect()) && !ctrl)) &&
         !oneFixedRow) {
-      const int target = key == VK_HOME ? g.FixedRows() : LastVisibleRow();
+      const bool end = key == VK_END;
+      const bool floating = g.FloatingFooter()->Visible();
+      const int target = end ? LastVisibleRow() : g.FixedRows();
+      if (!shiftDown) g.MoveColRow(col, target, true, true);
+      if (end && g.FixedFooters() > 0 && !floating) SetTopRowInRange(g, g.RowCount() - visibleRows);
+      g.SnapToBaseCell();
+      if (!shiftDown && mouse->DisjunctRowSelect()) {
+        g.ClearRowSelection();
+        g.SyncRowSelection(true);
+      }
       if (shiftDown) {
         g.SetSelection(TGridRect{0, std::min(row, target), g.ColCount() - 1, std::max(row, target)});
-      } else {
-        g.MoveColRow(col, target, true, true);
+        if (mouse->DisjunctRowSelect()) g.SyncRowSelection(true);
       }
-      finish();
+      if (end && floating) SetTopRowInRange(g, g.RowCount() - visibleRows);
+      if (g.OnKeyDown) {
+        std::uint16_t fired = key;
+        g.OnKeyDown(&g, fired, shift);
+      }
+      Message.Result = 0;
+      if (rowSelect && nav->KeepHorizScroll()) g.SetLeftCol(leftCol);
+      NotifySelectionChange();
       return;
     }
     if (action == heFirstLastColumn && !rowSelect && !ctrl && !oneFixedRow) {
@@ -315,6 +330,7 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
         g.SetLeftCol(firstCol);
       } else {
         g.MoveColRow(LastVisibleCol(), row, true, true);
+        g.SetLeftCol(g.ColCount() - g.VisibleColCount());
       }
       finish();
       return;
@@ -619,11 +635,18 @@ void TGridEditCycle::WMChar(TMessage& Message) {
     if (g.OnKeyPress) g.OnKeyPress(&g, ch);
     typedChar_ = ch;
     g.SetOptions(g.Options() | goEditing);
+    g.ScrollCellInView(g.Col(), g.Row(), 0);
     InheritedWndProc(Message);
     return;
   }
   if (ch == '.' && (Message.LParam & KF_KEYPAD_DECIMAL) && g.ExcelStyleDecimalSeparator)
     ch = FormatSettings.DecimalSeparator;
+  // Enter on a control cell moves on as a character first.
+  bool handled = false;
+  if (ch == '\r' && g.IsControlCell(real, row) && nav->AdvanceOnEnter()) {
+    InheritedWndProc(Message);
+    handled = true;
+  }
   const unsigned char c = static_cast<unsigned char>(ch);
   if ((g.Options() & goEditing) && ch != 9 && (c == 8 || c >= 32)) {
     if (g.OnKeyPress) g.OnKeyPress(&g, ch);
@@ -640,6 +663,7 @@ void TGridEditCycle::WMChar(TMessage& Message) {
       return;
     }
   }
+  if (handled || !g.Focused()) return;
   Message.WParam = static_cast<unsigned char>(ch);
   InheritedWndProc(Message);
 }

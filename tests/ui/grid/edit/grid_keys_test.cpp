@@ -380,3 +380,28 @@ TEST(FilterRowTab, TabInTheFilterRowOpensTheNeighbourColumnsFilterEditorElsewher
   EXPECT_EQ(stage.grid->Col(), 3);
   EXPECT_TRUE(stage.calls.empty());
 }
+
+TEST(GridKeys, HomeAndEndOverRowsClearADisjunctRowSelectionAndKeepTheLeftColumnInRowSelectMode) {
+  KeyStage stage;
+  stage.grid->Navigation()->SetHomeEndKey(heFirstLastRow);
+  stage.grid->MouseActions()->SetDisjunctRowSelect(true);
+  stage.Show();
+  stage.grid->MoveColRow(2, 3, true, true);
+  stage.grid->SetRowSelected(3, true);
+  stage.grid->SetRowSelected(4, true);
+  stage.Key(VK_HOME);
+  EXPECT_EQ(stage.grid->Row(), 1);
+  EXPECT_FALSE(stage.grid->GetRowSelected(3));
+  EXPECT_FALSE(stage.grid->GetRowSelected(4));
+
+  KeyStage wide(20);
+  wide.grid->SetColCount(12);
+  wide.grid->SetOptions(wide.grid->Options() | goRowSelect);
+  wide.grid->Navigation()->SetKeepHorizScroll(true);
+  wide.Show();
+  wide.grid->MoveColRow(5, 3, true, true);
+  wide.grid->SetLeftCol(4);
+  wide.Key(VK_END);
+  EXPECT_EQ(wide.grid->Row(), 19);
+  EXPECT_EQ(wide.grid->LeftCol(), 4);
+}
