@@ -1,6 +1,7 @@
 #include "ui/grid/drop_lists.h"
 
 #include "platform/gui/cursor_pos.h"
+#include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
 
 bool TDropList::ClosesAt(TPoint ScreenPoint) const {
@@ -77,6 +78,20 @@ void TDropCheckList::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   TCheckListBox::KeyDown(Key, Shift);
 }
 
+namespace {
+// After an in-cell control's editor ran its exit handling: Enter gives the grid the focus, Tab
+// advances (Navigation.AdvanceAuto) or moves to the cell's next control.
+void AfterCellControlEditor(TQvStringGrid& Grid, bool Tab) {
+  if (!Tab) {
+    if (Grid.CanFocus()) Grid.SetFocus();
+  } else if (Grid.Navigation()->AdvanceAuto()) {
+    Grid.AdvanceFromCellControl();
+  } else {
+    Grid.EditNextCellControl();
+  }
+}
+}  // namespace
+
 void TControlEdit::WndProc(TMessage& Message) {
   if (Message.Msg == CM_WANTSPECIALKEY && (Message.WParam == VK_RETURN || Message.WParam == VK_TAB)) {
     Message.Result = Message.WParam == VK_TAB ? 1 : 0;
@@ -88,8 +103,10 @@ void TControlEdit::WndProc(TMessage& Message) {
 void TControlEdit::KeyPress(char& Key) {
   auto* grid = dynamic_cast<TQvStringGrid*>(Parent());
   if (grid != nullptr && (Key == '\r' || Key == '\t')) {
+    const bool tab = Key == '\t';
     Key = 0;
-    if (grid->CanFocus()) grid->SetFocus();
+    DoExit();
+    AfterCellControlEditor(*grid, tab);
     return;
   }
   TMaskEdit::KeyPress(Key);
@@ -105,9 +122,10 @@ void TControlCombo::WndProc(TMessage& Message) {
 
 void TControlCombo::KeyPress(char& Key) {
   if (Key == '\r' || Key == '\t') {
+    const bool tab = Key == '\t';
     Key = 0;
-    auto* grid = dynamic_cast<TQvStringGrid*>(Parent());
-    if (grid != nullptr && grid->CanFocus()) grid->SetFocus();
+    DoExit();
+    if (auto* grid = dynamic_cast<TQvStringGrid*>(Parent())) AfterCellControlEditor(*grid, tab);
     return;
   }
   TQsgComboBox::KeyPress(Key);

@@ -46,7 +46,9 @@ protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
 };
 
-// The editor of an in-cell edit control: Enter leaves it for the grid, Tab stays its own key.
+// The editor of an in-cell edit control. Tab is its own key (the dialog keys leave it alone):
+// Enter and Tab run its exit handling; Enter then gives the grid the focus, Tab advances the grid
+// (Navigation.AdvanceAuto) or moves to the next in-cell control of the cell.
 class TControlEdit : public TMaskEdit {
 public:
   explicit TControlEdit(TComponent* AOwner) : TMaskEdit(AOwner) {}
@@ -56,7 +58,7 @@ protected:
   void KeyPress(char& Key) override;
 };
 
-// The editor of an in-cell combo control: Enter and Tab leave it for the grid.
+// The editor of an in-cell combo control: Enter and Tab as in TControlEdit.
 class TControlCombo : public TQsgComboBox {
 public:
   explicit TControlCombo(TComponent* AOwner) : TQsgComboBox(AOwner) {}

@@ -10,6 +10,7 @@
 #include "platform/base/component.h"
 #include "platform/gui/combobox.h"
 #include "platform/gui/stdctrls.h"
+#include "ui/core/drag_drop.h"
 
 class TBaseGrid;
 
@@ -36,15 +37,12 @@ private:
   TColor color_ = clBtnFace;
 };
 
-// The grid as a source of OLE drags.
-class TGridDropSource {
+// The grid as a source of drags (StartTextDragDrop, StartColumnDragDrop): the drop source's
+// hooks bound to its grid.
+class TGridDropSource : public TQSGDropSource {
 public:
   explicit TGridDropSource(TBaseGrid* AGrid) : grid_(AGrid) {}
-  virtual ~TGridDropSource() = default;
   TBaseGrid* Grid() const { return grid_; }
-  virtual void DragDropStop() {}
-  virtual void CurrentEffect(int) {}
-  virtual void QueryDrag() {}
 
 private:
   TBaseGrid* grid_;

@@ -10,6 +10,7 @@
 #include "platform/gui/flat_scrollbars.h"
 #include "platform/gui/grid/grid_scrollbars.h"
 #include "platform/gui/scrollbar.h"
+#include "platform/kernel/application.h"
 #include "platform/kernel/timer.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/html_hint_window.h"
@@ -236,6 +237,26 @@ void TQvStringGrid::SetScrollType(TScrollType Value) {
     }
   }
   ApplyFlatScrollStyle();
+}
+
+void TQvStringGrid::SetScrollBarAlways(TScrollBarAlways Value) {
+  ScrollBarAlways = Value;
+  UpdateScrollBarVisibility(false);
+}
+
+void TQvStringGrid::SizeChanged(int OldColCount, int OldRowCount) {
+  // Without a parent, while loading or while the program ends, only the engine follows.
+  const bool own = Parent() != nullptr && !HasState(csLoading) && !HasState(csDestroying) &&
+                   !(Application != nullptr && Application->Terminated());
+  if (own && HandleCreated() && columnSize_->Stretch()) StretchColumns();
+  TBaseGrid::SizeChanged(OldColCount, OldRowCount);
+  if (!own || !HandleCreated()) return;
+  const bool vert = VisibleRowCount() + FixedRows() < RowCount();
+  FlatShowScrollBar(SB_VERT, vert);
+  SyncFlatVScroll();
+  const bool horz = VisibleColCount() + FixedCols() < ColCount();
+  FlatShowScrollBar(SB_HORZ, horz);
+  SyncFlatHScroll();
 }
 
 void TQvStringGrid::SetScrollColor(TColor Value) {

@@ -465,6 +465,11 @@ public:
   TDropCheckList* FilterCheckList() const { return filterCheckList_; }
   // Outside design time only; null otherwise.
   TControlEdit* ControlEditor() const { return controlEdit_; }
+  // Tab left an in-cell control's editor: with Navigation.AdvanceAuto the grid advances as after
+  // Enter, else the next in-cell control of the current cell takes the input. The editing
+  // features fill these in (here they do nothing).
+  virtual void AdvanceFromCellControl() {}
+  virtual void EditNextCellControl() {}
   TControlCombo* ControlComboEditor() const { return controlCombo_; }
   TNoActiveForm* HoverButtonsForm() const { return hoverForm_; }
   THeaderDragButton* HeaderDragButton() const { return headerDragButton_; }
@@ -500,6 +505,12 @@ public:
   // The framework's scroll bar setting.
   TScrollStyle GetScrollBars() const { return ScrollBars(); }
   // Writers of the scroll fields above that apply the value at once.
+  // Stores the setting and shows a bar that has nothing to scroll (disabled) or leaves it to the
+  // engine again.
+  void SetScrollBarAlways(TScrollBarAlways Value);
+  // The dimensions changed: the stretch column takes the room again (with a window) before the
+  // engine's update; the flat bars then follow what there is to scroll.
+  void SizeChanged(int OldColCount, int OldRowCount) override;
   void SetScrollType(TScrollType Value);
   void SetScrollColor(TColor Value);
   void SetScrollWidth(int Value);

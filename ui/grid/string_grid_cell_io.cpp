@@ -5,6 +5,7 @@
 #include "platform/gui/richedit/richedit.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
@@ -74,8 +75,16 @@ void TQvStringGrid::OperationProgress(int, int) {}
 void TQvStringGrid::PasteProgress(int, int) {}
 bool TQvStringGrid::FooterScrollSuppressed() { return false; }
 
+namespace {
+// The data features switch the filter; the grid keeps the state.
+void SwitchFilter(TQvStringGrid& Grid, bool On) {
+  Grid.DataServices().SetFilterActive(On);
+  Grid.FilterActive = On;
+}
+}  // namespace
+
 void TQvStringGrid::ApplyFilterEdit(int ACol, TFilterType Kind) {
-  FilterActive = false;
+  SwitchFilter(*this, false);
   TFilterEdit& edit = *FilterEdit();
   if (Kind == ftClear) {
     SetCells(ACol, edit.Row(), "");
@@ -100,7 +109,7 @@ void TQvStringGrid::ApplyFilterEdit(int ACol, TFilterType Kind) {
     return;
   }
   DoBeforeFilter();
-  FilterActive = true;
+  SwitchFilter(*this, true);
   RepaintRow(0);
   DoFilterDone();
 }

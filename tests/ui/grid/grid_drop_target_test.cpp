@@ -21,6 +21,7 @@
 #include "ui/core/arrow_window.h"
 #include "ui/core/drag_drop.h"
 #include "ui/grid/grid_drop_target.h"
+#include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
@@ -33,6 +34,11 @@ public:
   std::vector<std::string> Log;
   void PasteTextAt(int ACol, int ARow, const std::string& Text) override {
     Log.push_back("paste " + std::to_string(ACol) + "," + std::to_string(ARow) + ":" + Text);
+  }
+  void LoadCellsFromStream(TStream& Stream, int ACol, int ARow) override {
+    std::string bytes(static_cast<std::size_t>(Stream.Size() - Stream.Position()), '\0');
+    Stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    Log.push_back("cells " + std::to_string(ACol) + "," + std::to_string(ARow) + ":" + bytes);
   }
   void ImportCSV(const std::string& Name) override { Log.push_back("csv " + Name); }
   void ImportWorkbook(const std::string& Name) override { Log.push_back("xls " + Name); }
@@ -253,6 +259,64 @@ TEST(GridDropTarget, UrlRichTextFilesAndColumns) {
   EXPECT_EQ(dropCol, 3);
   EXPECT_EQ(g.GetCells(3, 0), "H1");
   EXPECT_EQ(g.GetCells(1, 0), "H2");
+}
+
+// A grid's cell stream is loaded at the cell under the point (column 0 with whole rows; below the
+// last row with appending: its first data column); a workbook file is imported.
+TEST(GridDropTarget, CellStreamsLoadAtTheCellAndWorkbooksImport) {
+  const TDragFormats& f = DragFormats();
+  DropStage stage;
+  TDropGrid& g = *stage.grid;
+  int droppedTop = -1;
+  g.OnOleDropped = [&](TObject*, const TGridRect& R) { droppedTop = R.Top; };
+  QMimeData cells;
+  cells.setText("not this");
+  cells.setData(Mime(f.Cells), QByteArray("\x03\0\0\0abc", 7));
+  EXPECT_TRUE(stage.DropAt(cells, stage.At(2, 3)));
+  g.DragDropSettings()->SetOleEntireRows(true);
+  EXPECT_TRUE(stage.DropAt(cells, stage.At(2, 4)));
+  g.DragDropSettings()->SetOleAppendRows(true);
+  EXPECT_TRUE(stage.DropAt(cells, QPoint(stage.At(2, 9).x(), g.CellRect(2, 9).Bottom + 10)));
+  EXPECT_EQ(g.Log, (std::vector<std::string>{"cells 2,3:abc", "cells 0,4:abc", "cells 1,9:abc"}));
+  EXPECT_EQ(droppedTop, g.Selection().Top);
+
+  g.Log.clear();
+  QMimeData book;
+  book.setUrls({QUrl::fromLocalFile("/tmp/Mappe.XLSX")});
+  EXPECT_TRUE(stage.DropAt(book, stage.At(1, 1)));
+  EXPECT_EQ(g.Log, (std::vector<std::string>{"xls /tmp/Mappe.XLSX"}));
+}
+
+// A column dragged out of the grid by its drop source through a scripted drag lands on the grid's
+// own target; a cancelled drag reports DRAGDROP_S_CANCEL and moves nothing.
+TEST(GridDropTarget, ColumnDragFromTheGridsDropSource) {
+  DropStage stage;
+  TDropGrid& g = *stage.grid;
+  for (int c = 0; c < g.ColCount(); ++c) g.SetCells(c, 0, "H" + std::to_string(c));
+  g.DropTarget()->SetAcceptCols(true);
+  g.DragDropSettings()->SetOleColumnReorder(true);
+  auto session = std::make_shared<TScriptedDragSession>();
+  const std::shared_ptr<TDragSession> old = SetDragSession(session);
+  const TPoint header = g.ClientToScreen(TPoint{stage.At(3, 0).x(), stage.At(3, 0).y()});
+  session->During = [&](const std::shared_ptr<IDataObject>& Data) {
+    if (session->EndEffect == DROPEFFECT_NONE) return;
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    g.DropTarget()->DragEnter(Data, MK_LBUTTON, POINTL{header.X, header.Y}, effect);
+    g.DropTarget()->Drop(Data, 0, POINTL{header.X, header.Y}, effect);
+  };
+  auto source = std::make_shared<TGridDropSource>(&g);
+  EXPECT_EQ(source->Grid(), &g);
+  DWORD effect = 99;
+  session->FeedbackEffects = {DROPEFFECT_MOVE, DROPEFFECT_NONE};
+  EXPECT_EQ(StartColumnDragDrop(source, 1, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect), DRAGDROP_S_CANCEL);
+  EXPECT_EQ(effect, DROPEFFECT_NONE);
+  EXPECT_EQ(g.GetCells(1, 0), "H1");
+  session->FeedbackEffects = {DROPEFFECT_MOVE};
+  session->EndEffect = DROPEFFECT_MOVE;
+  EXPECT_EQ(StartColumnDragDrop(source, 1, DROPEFFECT_COPY | DROPEFFECT_MOVE, effect), DRAGDROP_S_DROP);
+  EXPECT_EQ(effect, DROPEFFECT_MOVE);
+  EXPECT_EQ(g.GetCells(3, 0), "H1");
+  SetDragSession(old);
 }
 
 TEST(GridDropTarget, TextDimensions) {

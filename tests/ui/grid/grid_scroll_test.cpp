@@ -37,6 +37,13 @@ struct ScrollStage {
     grid->SetDefaultColWidth(64);
     grid->SetDefaultRowHeight(20);
   }
+  // Three rows and columns that all fit, shown.
+  void ShowFitting() {
+    grid->SetRowCount(3);
+    grid->SetColCount(3);
+    form->Show();
+    Application->ProcessMessages();
+  }
   void VScroll(int Code, int Pos, LPARAM Source = 0) {
     grid->Perform(WM_VSCROLL, MakeScrollWParam(Code, Pos), Source);
   }
@@ -282,6 +289,53 @@ TEST(GridScroll, FlatStylesKeepTheNormalBars) {
   }
   g.SetScrollType(ssNormal);
   EXPECT_EQ(g.ScrollBars(), ssBoth);
+}
+
+// Setting ScrollBarAlways shows a bar with nothing to scroll at once, disabled; saNone gives the
+// bar back to the engine.
+TEST(GridScroll, ScrollBarAlwaysTakesEffectWhenSet) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  stage.ShowFitting();
+  ASSERT_FALSE(g.ScrollBarShown(SB_VERT));
+  g.SetScrollBarAlways(saVert);
+  EXPECT_EQ(g.ScrollBarAlways, saVert);
+  EXPECT_TRUE(g.ScrollBarShown(SB_VERT));
+  EXPECT_FALSE(g.ScrollBarEnabled(SB_VERT));
+  EXPECT_FALSE(g.ScrollBarShown(SB_HORZ));
+  g.SetScrollBarAlways(saBoth);
+  EXPECT_TRUE(g.ScrollBarShown(SB_HORZ));
+  g.SetScrollBarAlways(saNone);
+  EXPECT_FALSE(g.ScrollBarShown(SB_VERT));
+  EXPECT_FALSE(g.ScrollBarShown(SB_HORZ));
+}
+
+// A new column count makes the stretch column take the room again, once the grid has a window;
+// a grid without a parent only follows in the engine.
+TEST(GridScroll, NewDimensionsStretchTheStretchColumn) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  stage.ShowFitting();
+  g.ColumnSize()->SetStretchColumn(1);
+  g.ColumnSize()->SetStretch(true);
+  auto total = [&g] {
+    int sum = 0;
+    for (int c = 0; c < g.ColCount(); ++c) sum += g.ColWidths(c);
+    return sum;
+  };
+  const int room = g.GridClientRect().Right - g.GridClientRect().Left;
+  g.StretchColumns();
+  EXPECT_EQ(g.ColWidths(1), room - 128);
+  g.SetColCount(4);
+  EXPECT_EQ(total(), room);
+  EXPECT_EQ(g.ColWidths(1), room - 192);
+  g.SetColCount(2);
+  EXPECT_EQ(g.ColWidths(1), room - 64);
+
+  TQvStringGrid loose(nullptr);
+  loose.ColumnSize()->SetStretch(true);
+  loose.SetColCount(3);
+  EXPECT_EQ(loose.ColWidths(2), loose.DefaultColWidth());
 }
 
 TEST(GridScroll, DragScrollMarginsAndDelays) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gui/forms.h"
+#include "platform/kernel/application.h"
 #include "tests/support/ui_rig.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/grid_button.h"
@@ -106,23 +107,79 @@ TEST(DropList, ClosesOnPickEscapeAndPressesOutside) {
     EXPECT_EQ(list->ClosesAt(TPoint{origin.X + c.dx, origin.Y + c.dy}), c.closes) << c.dx << "," << c.dy;
 }
 
-TEST(ControlEdit, EnterLeavesForTheGridTabStaysItsOwn) {
+namespace {
+// Records where the grid goes after an in-cell control's editor was left with Tab.
+class TCellControlGrid : public TQvStringGrid {
+public:
+  using TQvStringGrid::TQvStringGrid;
+  std::vector<std::string>* Log = nullptr;
+  void AdvanceFromCellControl() override { Log->push_back("advance"); }
+  void EditNextCellControl() override { Log->push_back("next control"); }
+};
+}  // namespace
+
+// Enter and Tab end the editor of an in-cell edit or combo control: its exit handling runs, then
+// Enter gives the grid the focus and Tab advances or moves to the cell's next control. Tab is the
+// edit's own key; Enter is left to the dialog.
+TEST(ControlEdit, EnterAndTabLeaveForTheGrid) {
+  struct Case {
+    bool combo;
+    char key;
+    bool advanceAuto;
+    const char* log;
+  };
+  const std::vector<Case> cases = {
+      {false, '\r', false, "exit"},         {false, '\t', false, "exit next control"},
+      {false, '\t', true, "exit advance"},  {true, '\r', true, "exit"},
+      {true, '\t', false, "exit next control"}, {true, '\t', true, "exit advance"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.combo ? "combo " : "edit ") << int(c.key) << " " << c.advanceAuto);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* grid = new TCellControlGrid(&form);
+    grid->SetParent(&form);
+    std::vector<std::string> log;
+    grid->Log = &log;
+    grid->Navigation()->SetAdvanceAuto(c.advanceAuto);
+    TWinControl* editor = nullptr;
+    if (c.combo) {
+      auto* combo = new TControlCombo(grid);
+      combo->SetParent(grid);
+      EXPECT_EQ(combo->Perform(CM_WANTSPECIALKEY, VK_TAB), 1);
+      editor = combo;
+    } else {
+      auto* edit = new TControlEdit(grid);
+      edit->SetParent(grid);
+      EXPECT_EQ(edit->Perform(CM_WANTSPECIALKEY, VK_RETURN), 0);
+      EXPECT_EQ(edit->Perform(CM_WANTSPECIALKEY, VK_TAB), 1);
+      edit->SetText("x");
+      editor = edit;
+    }
+    form.Show();
+    editor->SetFocus();
+    Application->ProcessMessages();
+    editor->OnExit = [&](TObject*) { log.push_back("exit"); };
+    char key = c.key;
+    editor->DispatchKeyPress(key);
+    EXPECT_EQ(key, 0);
+    Application->ProcessMessages();
+    std::string joined;
+    for (const std::string& line : log) joined += (joined.empty() ? "" : " ") + line;
+    // The focus moving on may report the exit once more.
+    if (joined.rfind("exit exit", 0) == 0) joined.erase(0, 5);
+    EXPECT_EQ(joined, c.log);
+    if (c.key == '\r') {
+      EXPECT_TRUE(grid->Focused());
+    }
+    editor->OnExit = nullptr;
+  }
+  // Typing still edits.
   TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 200);
   auto* grid = new TQvStringGrid(&form);
   grid->SetParent(&form);
   auto* edit = new TControlEdit(grid);
   edit->SetParent(grid);
-  EXPECT_EQ(edit->Perform(CM_WANTSPECIALKEY, VK_RETURN), 0);
-  EXPECT_EQ(edit->Perform(CM_WANTSPECIALKEY, VK_TAB), 1);
-  edit->SetText("x");
-  for (char typed : {'\r', '\t'}) {
-    char key = typed;
-    edit->DispatchKeyPress(key);
-    EXPECT_EQ(key, 0);
-  }
-  EXPECT_EQ(edit->Text(), "x");
-  // Typing still edits.
   char letter = 'a';
   edit->DispatchKeyPress(letter);
   EXPECT_NE(edit->Text().find('a'), std::string::npos);

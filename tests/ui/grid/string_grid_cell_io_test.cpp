@@ -12,6 +12,7 @@
 #include "platform/kernel/application.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
@@ -133,9 +134,28 @@ TEST(GridHooks, EventsPassTheirArgumentsOn) {
 }
 
 namespace {
+// Records when the data features are asked to switch the filter off and on.
+class TFilterLogData : public TGridDataServices {
+public:
+  TFilterLogData(TBaseGrid& Grid, std::vector<std::string>& Log) : TGridDataServices(&Grid), log_(Log) {}
+  void SetFilterActive(bool Value) override { log_.push_back(Value ? "filter on" : "filter off"); }
+
+private:
+  std::vector<std::string>& log_;
+};
+
+// The grids made while it lives take the recording data features.
+struct FilterLogScope {
+  explicit FilterLogScope(std::vector<std::string>& Log) {
+    RegisterGridDataServices([&Log](TBaseGrid& Grid) { return std::make_unique<TFilterLogData>(Grid, Log); });
+  }
+  ~FilterLogScope() { RegisterGridDataServices(nullptr); }
+};
+
 struct FilterRowStage {
-  TQvStringGrid g{nullptr};
   std::vector<std::string> log;
+  FilterLogScope scope{log};
+  TQvStringGrid g{nullptr};
   FilterRowStage() {
     g.SetColCount(4);
     g.SetRowCount(6);
@@ -163,7 +183,8 @@ TEST(FilterRow, ApplyFilterEditKinds) {
     EXPECT_EQ(item->Column(), 2);
     EXPECT_FALSE(item->Condition().empty());
     EXPECT_TRUE(s.g.FilterActive);
-    EXPECT_EQ(s.log, (std::vector<std::string>{"update 2 abc " + std::to_string(ftStartsWith), "before off", "done on"}));
+    EXPECT_EQ(s.log, (std::vector<std::string>{"filter off", "update 2 abc " + std::to_string(ftStartsWith),
+                                               "before off", "filter on", "done on"}));
     // ftNone takes the new text and keeps the kind.
     s.g.SetCells(2, 1, "xyz");
     s.g.ApplyFilterEdit(2, ftNone);
@@ -176,7 +197,8 @@ TEST(FilterRow, ApplyFilterEditKinds) {
     EXPECT_FALSE(s.g.Filter()->GetColumnFilter(2)->Enabled);
     EXPECT_EQ(s.g.Filter()->GetColumnFilter(2)->FilterType, ftContains);
     EXPECT_TRUE(s.g.FilterActive);
-    EXPECT_EQ(s.log, (std::vector<std::string>{"update 2  " + std::to_string(ftContains), "before off", "done on"}));
+    EXPECT_EQ(s.log, (std::vector<std::string>{"filter off", "update 2  " + std::to_string(ftContains), "before off",
+                                               "filter on", "done on"}));
   }
   {
     FilterRowStage s;  // a new item with ftNone is a contains filter
