@@ -17,6 +17,7 @@
 #include "ui/style/style_if.h"
 
 class TCanvas;
+class TQvStringGrid;
 // Two different tables carry the name TQvColGrid: the multi-column drop-down's table (a platform
 // string grid drawn from the drop-down's items) and the grid drop-down's grid (a string grid of
 // ui/grid). Each lives in its own namespace.
@@ -151,6 +152,8 @@ public:
   TColor SelectedColor() const { return selected_; }
   virtual void SetSelectedColor(TColor Value) { selected_ = Value; }
   TFont& ItemFont() { return itemFont_; }
+  // A colour was picked in the pop-up.
+  TNotifyEvent OnSelect;
 
 private:
   int updates_ = 0;
@@ -182,6 +185,8 @@ public:
   using TQvMultiColumnDropDown::TQvMultiColumnDropDown;
   // The grid shown in the pop-up; none until the grid drop-down's work makes it.
   virtual grid_dropdown::TQvColGrid* GetGrid() const { return nullptr; }
+  // The same grid as the string grid it derives from (null while there is none).
+  virtual TQvStringGrid* GetStringGrid() const { return nullptr; }
   bool FixedRowAlways = false;
 };
 
@@ -239,9 +244,15 @@ public:
   virtual void AddImagesFromList() {}
   virtual void SelectImageIndex(int) {}
   virtual int GetSelectedImageIndex() { return -1; }
+  // The item picked in the pop-up (-1 none).
+  int ItemIndex() const { return itemIndex_; }
+  void SetItemIndex(int Value) { itemIndex_ = Value; }
+  // An item was picked in the pop-up.
+  TNotifyEvent OnSelect;
 
 private:
   TImageItems items_;
+  int itemIndex_ = -1;
 };
 
 class TQvMemoDropDown : public TQvCustomDropDown {

@@ -680,6 +680,8 @@ public:
   TRatingChangeEvent OnRatingChange;
   TImageSelectEvent OnImageSelect;
   TColorSelectEvent OnColorSelect;
+  TImageSelectedEvent OnImageSelected;
+  TColorSelectedEvent OnColorSelected;
   TNotifyEvent OnRichEditSelectionChange;
   TFloatFormatEvent OnGetFloatFormat;
   // The image and colour drop-down editors' current choice (set by those editors).

@@ -61,6 +61,10 @@ using TRatingChangeEvent =
 using TImageSelectEvent = std::function<void(TObject* Sender, int ACol, int ARow, int Index)>;
 using TColorSelectEvent = std::function<void(TObject* Sender, int ACol, int ARow, TColor Color,
                                              const std::string& Value)>;
+// The commit of a colour or image picker: the handler may change the value stored.
+using TColorSelectedEvent = std::function<void(TObject* Sender, int ACol, int ARow, TColor& Color,
+                                               std::string& Value)>;
+using TImageSelectedEvent = std::function<void(TObject* Sender, int ACol, int ARow, int& Index)>;
 using TGridAlignEvent = std::function<void(TObject* Sender, int ARow, int ACol, TAlignment& HAlign,
                                            TVAlignment& VAlign)>;
 using TGridHintEvent = std::function<void(TObject* Sender, int ARow, int ACol, std::string& Hint)>;

@@ -102,6 +102,8 @@ protected:
 class TGridQvGridDropDown : public TGridDropDownWrapper<TCustomQvGridDropDown> {
 public:
   using TGridDropDownWrapper::TGridDropDownWrapper;
+  // The drop-down's grid, for the grid's editor set-up; null while the drop-down has none.
+  TQvStringGrid* GetDropDownGrid() const { return GetGrid() ? GetStringGrid() : nullptr; }
 };
 
 class TGridColorDropDown : public TGridDropDownWrapper<TQvColorPickerDropDown> {

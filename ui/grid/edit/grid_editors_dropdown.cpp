@@ -56,12 +56,22 @@ TGridGridDropDown* TGridEditors::GetGridDropDownEditor() {
 TGridColorDropDown* TGridEditors::GetColorDropDownEditor() {
   const bool made = dropDowns_[DropDownKindIndex(edColorPickerDropDown)] != nullptr;
   auto* d = DropDown<TGridColorDropDown>(DropDownKindIndex(edColorPickerDropDown));
-  if (!made) d->AddDefaultColors();
+  if (!made) {
+    d->AddDefaultColors();
+    TQvStringGrid& g = grid_;
+    d->OnSelect = [&g, d](TObject*) { g.DoColorSelect(d->SelectedColor(), d->GetColorValueText()); };
+  }
   return d;
 }
 
 TGridImageDropDown* TGridEditors::GetImageDropDownEditor() {
-  return DropDown<TGridImageDropDown>(DropDownKindIndex(edImagePickerDropDown));
+  const bool made = dropDowns_[DropDownKindIndex(edImagePickerDropDown)] != nullptr;
+  auto* d = DropDown<TGridImageDropDown>(DropDownKindIndex(edImagePickerDropDown));
+  if (!made) {
+    TQvStringGrid& g = grid_;
+    d->OnSelect = [&g, d](TObject*) { g.DoImageSelect(d->ItemIndex()); };
+  }
+  return d;
 }
 
 TGridQvGridDropDown* TGridEditors::GetQvGridDropDownEditor() {

@@ -209,9 +209,9 @@ bool CommitDropDownEditor(TGridEditors& E, TEditorType Type, int ACol, int ARow,
     }
     case edColorPickerDropDown: {
       TGridColorDropDown* c = E.GetColorDropDownEditor();
-      const TColor colour = c->SelectedColor();
-      const std::string value = c->GetColorValueText();
-      g.DoColorSelect(colour, value);
+      TColor colour = c->SelectedColor();
+      std::string value = c->GetColorValueText();
+      if (g.OnColorSelected) g.OnColorSelected(&g, g.RealToDisplCol(ACol), ARow, colour, value);
       if (g.GetCellType(ACol, ARow) == ctShape) {
         if (TCellGraphic* shape = g.GetCellGraphicObject(ACol, ARow)) shape->SetCellIndex(static_cast<int>(colour));
         if (RestoreText.empty()) g.SetCells(ACol, ARow, "");
@@ -224,8 +224,8 @@ bool CommitDropDownEditor(TGridEditors& E, TEditorType Type, int ACol, int ARow,
     }
     case edImagePickerDropDown: {
       TGridImageDropDown* i = E.GetImageDropDownEditor();
-      const int index = i->GetSelectedImageIndex();
-      g.DoImageSelect(index);
+      int index = i->GetSelectedImageIndex();
+      if (g.OnImageSelected) g.OnImageSelected(&g, g.RealToDisplCol(ACol), ARow, index);
       const TCellType kind = g.GetCellType(ACol, ARow);
       if (kind == ctImageList) g.SetImageIdx(ACol, ARow, index);
       else if (kind == ctDataImage) g.SetCells(ACol, ARow, std::to_string(index));

@@ -354,3 +354,49 @@ TEST(DropDownEditors, AColourCellWithoutColourOpensOnTheGridColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DropDownEditors, APickedColourOrImageReachesTheGridForTheCurrentCellTheCommitMayChangeTheValue) {
+  {
+    DropDownStage stage(edColorPickerDropDown, "");
+    std::vector<std::string> picked;
+    stage.grid->OnColorSelect = [&](TObject*, int ACol, int ARow, TColor Color, const std::string&) {
+      picked.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + " " + std::to_string(Color));
+    };
+    stage.grid->OnColorSelected = [](TObject*, int, int, TColor& Color, std::string& Value) {
+      Color = clLime;
+      Value = "gruen";
+    };
+    stage.Key(VK_F2);
+    TGridColorDropDown* d = stage.Cycle().Editors().GetColorDropDownEditor();
+    d->SetSelectedColor(clRed);
+    ASSERT_TRUE(d->OnSelect);
+    d->OnSelect(d);
+    EXPECT_EQ(picked, std::vector<std::string>{"1,1 " + std::to_string(clRed)});
+    stage.grid->EndEditing();
+    Application->ProcessMessages();
+    EXPECT_EQ(stage.grid->Cells(1, 1), "gruen");
+    EXPECT_EQ(stage.grid->GetCellColor(1, 1), clLime);
+  }
+  {
+    DropDownStage stage(edImagePickerDropDown, "");
+    std::vector<int> picked;
+    stage.grid->OnImageSelect = [&](TObject*, int, int, int Index) { picked.push_back(Index); };
+    int committed = -2;
+    stage.grid->OnImageSelected = [&](TObject*, int, int, int& Index) { committed = Index; };
+    stage.Key(VK_F2);
+    TGridImageDropDown* d = stage.Cycle().Editors().GetImageDropDownEditor();
+    d->SetItemIndex(2);
+    ASSERT_TRUE(d->OnSelect);
+    d->OnSelect(d);
+    EXPECT_EQ(picked, std::vector<int>{2});
+    stage.grid->EndEditing();
+    EXPECT_EQ(committed, -1);  // no image chosen in the (list-less) picker
+  }
+  // The grid drop-down has no grid of its own until one is made.
+  DropDownStage stage(edQvGridDropDown, "");
+  EXPECT_EQ(stage.Cycle().Editors().GetQvGridDropDownEditor()->GetDropDownGrid(), nullptr);
+}
+
+}  // namespace
