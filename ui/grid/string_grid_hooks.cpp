@@ -85,7 +85,9 @@ void TQvStringGrid::InsertRowAt(int ARow) {
   if (ARow < 0 || ARow > RowCount()) return;
   const int last = RowCount();
   SetRowCount(last + 1);
-  if (ARow < last) MoveRow(last, ARow);
+  // A shown floating footer moved on to the new last row; the emptied row is the one before it.
+  const int empty = floatingFooter_->Visible() && last > 0 ? last - 1 : last;
+  if (ARow < empty) MoveRow(empty, ARow);
 }
 
 void TQvStringGrid::DeleteRowAt(int ARow) {

@@ -8,6 +8,7 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
@@ -182,4 +183,23 @@ TEST(StringGridHooks, RowsInsertedAndRemovedAtARow) {
   g.DeleteRowAt(9);  // out of range: nothing
   g.InsertRowAt(-1);
   EXPECT_EQ(g.RowCount(), 2);
+}
+
+TEST(StringGridHooks, ARowInsertedAboveAFloatingFooterLeavesTheFooterLast) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(2);
+  g.SetFixedRows(1);
+  g.SetRowCount(4);
+  g.FloatingFooter()->SetVisible(true);
+  for (int r = 1; r < 3; ++r) g.SetCells(0, r, "r" + std::to_string(r));
+  g.SetCells(0, 3, "sum");
+  for (const int at : {1, 3}) {
+    SCOPED_TRACE(at);
+    const int rows = g.RowCount();
+    g.InsertRowAt(at);
+    EXPECT_EQ(g.GetCells(0, at), "");
+    EXPECT_EQ(g.GetCells(0, rows), "sum");
+  }
+  EXPECT_EQ(g.GetCells(0, 2), "r1");
+  EXPECT_EQ(g.GetCells(0, 4), "r2");
 }

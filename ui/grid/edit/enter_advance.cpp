@@ -11,6 +11,7 @@
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_paint_state.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
 #include "ui/html/control_tags.h"
@@ -247,7 +248,10 @@ void TGridEditCycle::KeyPress(char& Key) {
     }
     if (nav->AdvanceOnEnter() && g.RowCount() == g.FixedRows()) {
       firePress(Key);
-      if (nav->AdvanceInsert()) g.SetRowCount(g.RowCount() + 1);
+      if (nav->AdvanceInsert()) {
+        g.SetRowCount(g.RowCount() + 1);
+        g.DataServices().ClearRows(g.RowCount() - 1, 1);
+      }
       Key = 0;
       return;
     }

@@ -55,11 +55,7 @@ void CheckRadioButtonInLine(TQvStringGrid& Grid, int ARealCol, int ARow, bool In
 
 }  // namespace
 
-bool TGridEditCycle::IsLastDataRow() {
-  const int last = grid_.FloatingFooter()->Visible() ? grid_.RowCount() - 2
-                                                     : grid_.RowCount() - grid_.FixedFooters() - 1;
-  return grid_.Row() == last;
-}
+bool TGridEditCycle::IsLastDataRow() { return grid_.Row() == LastDataRow(); }
 
 void TGridEditCycle::AppendRowAtEnd() {
   TQvStringGrid& g = grid_;

@@ -8,7 +8,10 @@
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/string_grid.h"
 
-int TGridEditCycle::LastDataRow() { return grid_.RowCount() - grid_.FixedFooters() - 1; }
+// A shown floating footer is the grid's last row and no data row.
+int TGridEditCycle::LastDataRow() {
+  return grid_.FloatingFooter()->Visible() ? grid_.RowCount() - 2 : grid_.RowCount() - grid_.FixedFooters() - 1;
+}
 
 bool TGridEditCycle::CanEnterCell(int ACol, int ARow) {
   bool can = false;
@@ -350,7 +353,11 @@ bool TGridEditCycle::TabForwardRowWise() {
       bool canAdd = true;
       g.DoCanAddRow(canAdd);
       if (canAdd) {
-        g.SetRowCount(g.RowCount() + 1);
+        // A floating footer stays the last row: the new row comes before it.
+        if (g.FloatingFooter()->Visible())
+          g.InsertRows(g.RowCount() - 1, 1, false);
+        else
+          g.SetRowCount(g.RowCount() + 1);
         target = LastDataRow();
         if (g.OnAutoAddRow) g.OnAutoAddRow(&g, LastDataRow());
       }

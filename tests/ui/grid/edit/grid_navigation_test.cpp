@@ -486,3 +486,31 @@ TEST(GridKeys, EnterOnACellThatMayNotBeEditedReachesTheKeyHandlerOrTheFormsPrevi
     EXPECT_FALSE(stage.EditorShown());
   }
 }
+
+// Tab on the last cell of the last data row with AdvanceInsert: a new row, or with OnCanAddRow
+// refusing the first data row; a floating footer stays the grid's last row.
+TEST(TabAdvance, TheLastCellAddsARowBeforeAFloatingFooterOrWrapsWhenRefused) {
+  for (const bool footer : {false, true}) {
+    for (const bool allow : {true, false}) {
+      SCOPED_TRACE(std::string(footer ? "footer" : "no footer") + (allow ? ", allowed" : ", refused"));
+      EditStage stage;
+      stage.grid->SetOptions((stage.grid->Options() & ~goEditing) | goTabs);
+      stage.grid->Navigation()->SetAdvanceInsert(true);
+      stage.grid->FloatingFooter()->SetVisible(footer);
+      stage.grid->SetCells(1, 5, "sum");
+      std::vector<int> added;
+      stage.grid->OnCanAddRow = [&](TObject*, bool& CanAdd) { CanAdd = allow; };
+      stage.grid->OnAutoAddRow = [&](TObject*, int ARow) { added.push_back(ARow); };
+      stage.Show();
+      const int last = footer ? 4 : 5;
+      stage.grid->MoveColRow(4, last, true, true);
+      stage.Key(VK_TAB);
+      EXPECT_EQ(stage.grid->RowCount(), allow ? 7 : 6);
+      EXPECT_EQ(added, allow ? std::vector<int>{last + 1} : std::vector<int>{});
+      EXPECT_EQ(Current(stage), (TPoint{1, allow ? last + 1 : 1}));
+      if (footer) {
+        EXPECT_EQ(stage.grid->Cells(1, stage.grid->RowCount() - 1), "sum");
+      }
+    }
+  }
+}
