@@ -6,6 +6,7 @@
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "platform/kernel/tickcount.h"
 #include "ui/core/arrow_window.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/header_drag_button.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
@@ -117,7 +118,7 @@ bool TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
   }
   if (row == 0 && g.FixedRowAlways && g.RowCount() == 1) row = 1;
   InsertRowsFor(append, row, count);
-  g.PasteTextAt(col, row, Text);
+  g.DataServices().PasteTextAt(col, row, Text);
   TGridRect block;
   block.Left = std::max(col, g.FixedCols());
   block.Top = row;
@@ -143,7 +144,7 @@ void TGridDropTarget::DropCells(TPoint Pt, TMemoryStream& Stream) {
   CellAt(Pt, col, row, client);
   if (g.DragDropSettings()->OleEntireRows()) col = 0;
   AppendAt(client, false, col, row);
-  g.LoadCellsFromStream(Stream, col, row);
+  g.DataServices().LoadCellsFromStream(Stream, col, row);
   HideRowArrows();
   HideHeaderDragButton(g);
   if (g.OnOleDropped) g.OnOleDropped(&g, g.Selection());
@@ -215,12 +216,12 @@ void TGridDropTarget::DropFiles(TPoint Pt, TStrings& Files) {
       if (upper.find(".CSV") != std::string::npos) {
         bool csv = true;
         if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, csv);
-        if (csv) g.ImportCSV(name);
+        if (csv) g.DataServices().ImportCSV(name);
       }
       if (upper.find(".XLS") != std::string::npos) {
         bool xls = true;
         if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, xls);
-        if (xls) g.ImportWorkbook(name);
+        if (xls) g.DataServices().ImportWorkbook(name);
       }
     }
   } else if (g.OnOleDropFiles) {

@@ -156,6 +156,17 @@ public:
   virtual void SearchFooterFindNext(TObject*) {}
   virtual void SearchFooterFindPrevious(TObject*) {}
   virtual void SearchFooterHighlight(TObject*) {}
+  virtual void SearchFooterEditChange(TObject*) {}
+  virtual void SearchFooterClose(TObject*) {}
+  virtual void SearchFooterMatchCase(TObject*) {}
+  // A value picked in the filter list, an item ticked in the filter check list.
+  virtual void FilterListSelect(TObject*, int) {}
+  virtual void FilterCheckListClick(TObject*, int) {}
+  // Drops: a text pasted at a cell, a cell stream loaded at a cell, a file imported.
+  virtual void PasteTextAt(int, int, const std::string&) {}
+  virtual void LoadCellsFromStream(TStream&, int, int) {}
+  virtual void ImportCSV(const std::string&) {}
+  virtual void ImportWorkbook(const std::string&) {}
   virtual void SelectCellRange(int, int, int, int) {}
   virtual void SetFilterActive(bool) {}
   // Sets the top row only when FixedRows <= ARow <= RowCount - 1.

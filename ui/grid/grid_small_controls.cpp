@@ -14,6 +14,7 @@
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_resources.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/header_drag_button.h"
 #include "ui/grid/no_active_form.h"
 #include "ui/grid/search_panel.h"
@@ -25,24 +26,28 @@ void TQvStringGrid::CreateSmallControls() {
   searchPanel_->SetParent(this);
   searchPanel_->SetBounds(0, 0, 0, 0);
   searchPanel_->Hide();
-  searchPanel_->OnForwardClick = [this](TObject* Sender) { SearchFooterFindNext(Sender); };
-  searchPanel_->OnBackwardClick = [this](TObject* Sender) { SearchFooterFindPrevious(Sender); };
-  searchPanel_->OnEditChange = [this](TObject* Sender) { SearchFooterEditChange(Sender); };
-  searchPanel_->OnExitClick = [this](TObject* Sender) { SearchFooterClose(Sender); };
-  searchPanel_->OnHighlightClick = [this](TObject* Sender) { SearchFooterHighlight(Sender); };
-  searchPanel_->OnMatchCaseClick = [this](TObject* Sender) { SearchFooterMatchCase(Sender); };
+  searchPanel_->OnForwardClick = [this](TObject* Sender) { DataServices().SearchFooterFindNext(Sender); };
+  searchPanel_->OnBackwardClick = [this](TObject* Sender) { DataServices().SearchFooterFindPrevious(Sender); };
+  searchPanel_->OnEditChange = [this](TObject* Sender) { DataServices().SearchFooterEditChange(Sender); };
+  searchPanel_->OnExitClick = [this](TObject* Sender) { DataServices().SearchFooterClose(Sender); };
+  searchPanel_->OnHighlightClick = [this](TObject* Sender) { DataServices().SearchFooterHighlight(Sender); };
+  searchPanel_->OnMatchCaseClick = [this](TObject* Sender) { DataServices().SearchFooterMatchCase(Sender); };
   filterList_ = new TDropList(this);
   filterList_->SetParent(this);
   filterList_->SetBounds(0, 0, 0, 0);
   filterList_->Hide();
   filterList_->OnClose = [this](TObject* Sender) { FocusGrid(Sender); };
-  filterList_->OnSelect = [this](TObject* Sender, int ItemIndex) { FilterListSelect(Sender, ItemIndex); };
+  filterList_->OnSelect = [this](TObject* Sender, int ItemIndex) {
+    DataServices().FilterListSelect(Sender, ItemIndex);
+  };
   filterCheckList_ = new TDropCheckList(this);
   filterCheckList_->SetParent(this);
   filterCheckList_->SetBounds(0, 0, 0, 0);
   filterCheckList_->Hide();
   filterCheckList_->OnClose = filterList_->OnClose;
-  filterCheckList_->OnSelect = [this](TObject* Sender, int ItemIndex) { FilterCheckListClick(Sender, ItemIndex); };
+  filterCheckList_->OnSelect = [this](TObject* Sender, int ItemIndex) {
+    DataServices().FilterCheckListClick(Sender, ItemIndex);
+  };
   // The glyphs of the filter types, in the order of TFilterType; white is transparent.
   RegisterGridResourceBitmaps();
   sortIndicatorGlyphs_ = new TImageList(this);

@@ -446,16 +446,8 @@ public:
 
   // ==== small owned controls (grid_small_controls.cpp): made by the constructor
   TSearchPanel* SearchPanel() const { return searchPanel_; }
-  // The search and filter actions the search panel and the filter lists run; the grid's data
-  // features fill them in (here they do nothing).
-  virtual void SearchFooterFindNext(TObject*) {}
-  virtual void SearchFooterFindPrevious(TObject*) {}
-  virtual void SearchFooterEditChange(TObject*) {}
-  virtual void SearchFooterClose(TObject*) {}
-  virtual void SearchFooterHighlight(TObject*) {}
-  virtual void SearchFooterMatchCase(TObject*) {}
-  virtual void FilterListSelect(TObject*, int) {}
-  virtual void FilterCheckListClick(TObject*, int) {}
+  // The search panel and the filter lists run their search and filter actions through the
+  // grid's data features (DataServices()).
   // Closing a filter list gives the focus back to the grid.
   virtual void FocusGrid(TObject*);
   // With the window: the search panel on the grid, along its bottom edge and shown while
@@ -492,13 +484,8 @@ public:
   std::function<void(TObject* Sender, int ARow, int ACol, TStrings* Files)> OnOleDropFiles;
   std::function<void(TObject* Sender, int ARow, int ACol, const std::string& URL, bool& Allow)> OnOleDropURL;
   std::function<void(TObject* Sender, int ARow, int ACol, bool& Allow)> OnOleDragOver;
-  // What a drop places at a cell, filled in by the grid's data features: a text of TAB-separated
-  // fields and CR-ended lines, a grid cell stream, a CSV file, a workbook's active sheet.
-  virtual void PasteTextAt(int, int, const std::string&) {}
-  virtual void LoadCellsFromStream(TStream&, int, int) {}
-  virtual void ImportCSV(const std::string&) {}
-  virtual void ImportWorkbook(const std::string&) {}
-  // Count empty rows before ARow.
+  // A drop places texts, cell streams and files through the grid's data features
+  // (DataServices()). Count empty rows before ARow.
   virtual void InsertRows(int ARow, int Count, bool);
 
   // ==== scrolling (grid_scroll.cpp)

@@ -17,6 +17,7 @@
 
 #include "platform/gui/forms.h"
 #include "platform/gui/qt/ole_drag_drop.h"
+#include "tests/support/grid_data_scope.h"
 #include "tests/support/ui_rig.h"
 #include "ui/core/arrow_window.h"
 #include "ui/core/drag_drop.h"
@@ -28,31 +29,35 @@
 namespace {
 
 // Records what the data features are asked to place.
-class TDropGrid : public TQvStringGrid {
+class TDropData : public TGridDataServices {
 public:
-  using TQvStringGrid::TQvStringGrid;
-  std::vector<std::string> Log;
+  TDropData(TBaseGrid& Grid, std::vector<std::string>& Log) : TGridDataServices(&Grid), log_(Log) {}
   void PasteTextAt(int ACol, int ARow, const std::string& Text) override {
-    Log.push_back("paste " + std::to_string(ACol) + "," + std::to_string(ARow) + ":" + Text);
+    log_.push_back("paste " + std::to_string(ACol) + "," + std::to_string(ARow) + ":" + Text);
   }
   void LoadCellsFromStream(TStream& Stream, int ACol, int ARow) override {
     std::string bytes(static_cast<std::size_t>(Stream.Size() - Stream.Position()), '\0');
-    Stream.Read(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    Log.push_back("cells " + std::to_string(ACol) + "," + std::to_string(ARow) + ":" + bytes);
+    Stream.Read(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    log_.push_back("cells " + std::to_string(ACol) + "," + std::to_string(ARow) + ":" + bytes);
   }
-  void ImportCSV(const std::string& Name) override { Log.push_back("csv " + Name); }
-  void ImportWorkbook(const std::string& Name) override { Log.push_back("xls " + Name); }
+  void ImportCSV(const std::string& Name) override { log_.push_back("csv " + Name); }
+  void ImportWorkbook(const std::string& Name) override { log_.push_back("xls " + Name); }
+
+private:
+  std::vector<std::string>& log_;
 };
 
 // A form with a 5 x 10 grid (one fixed row and column, 64 x 22 cells), registered as a drop
 // target.
 struct DropStage {
+  std::vector<std::string> log;
+  GridDataServicesScope scope{[this](TBaseGrid& Grid) { return std::make_unique<TDropData>(Grid, log); }};
   TForm form{nullptr};
-  TDropGrid* grid;
+  TQvStringGrid* grid;
   DropStage() {
     RegisterDragFormats();
     form.SetBounds(0, 0, 500, 400);
-    grid = new TDropGrid(&form);
+    grid = new TQvStringGrid(&form);
     grid->SetParent(&form);
     grid->SetBounds(0, 0, 400, 300);
     grid->SetColCount(5);
@@ -175,7 +180,7 @@ TEST(GridDropTarget, AcceptanceAndArrowsWhileDragging) {
 
 TEST(GridDropTarget, TextDropPastesAtTheCellAndSelectsTheBlock) {
   DropStage stage;
-  TDropGrid& g = *stage.grid;
+  TQvStringGrid& g = *stage.grid;
   std::vector<std::string> events;
   g.OnOleDrop = [&](TObject*, int ARow, int ACol, const std::string& Data, bool&) {
     events.push_back("drop " + std::to_string(ACol) + "," + std::to_string(ARow) + ":" + Data);
@@ -186,7 +191,7 @@ TEST(GridDropTarget, TextDropPastesAtTheCellAndSelectsTheBlock) {
   mime.setText("a\tb\tc\r\nd\te\r\n");
   EXPECT_TRUE(stage.DropAt(mime, stage.At(2, 3)));
   EXPECT_EQ(events, (std::vector<std::string>{"drop 2,3:a\tb\tc\r\nd\te\r\n"}));
-  EXPECT_EQ(g.Log, (std::vector<std::string>{"paste 2,3:a\tb\tc\r\nd\te\r\n"}));
+  EXPECT_EQ(stage.log, (std::vector<std::string>{"paste 2,3:a\tb\tc\r\nd\te\r\n"}));
   EXPECT_EQ(dropped.Left, 2);
   EXPECT_EQ(dropped.Top, 3);
   EXPECT_EQ(dropped.Right, 4);
@@ -195,7 +200,7 @@ TEST(GridDropTarget, TextDropPastesAtTheCellAndSelectsTheBlock) {
   EXPECT_EQ(g.Selection().Bottom, 4);
 
   // With row insertion the block's rows are made first, pushing the old rows down.
-  g.Log.clear();
+  stage.log.clear();
   g.DragDropSettings()->SetOleInsertRows(true);
   g.SetCells(1, 5, "stays");
   EXPECT_TRUE(stage.DropAt(mime, stage.At(1, 5)));
@@ -203,17 +208,17 @@ TEST(GridDropTarget, TextDropPastesAtTheCellAndSelectsTheBlock) {
   EXPECT_EQ(g.GetCells(1, 7), "stays");
 
   // Refused by the event: nothing placed, the drop refused.
-  g.Log.clear();
+  stage.log.clear();
   g.OnOleDrop = [](TObject*, int, int, const std::string&, bool& Allow) { Allow = false; };
   EXPECT_FALSE(stage.DropAt(mime, stage.At(2, 3)));
-  EXPECT_TRUE(g.Log.empty());
+  EXPECT_TRUE(stage.log.empty());
   EXPECT_EQ(g.RowCount(), 12);
 }
 
 TEST(GridDropTarget, UrlRichTextFilesAndColumns) {
   const TDragFormats& f = DragFormats();
   DropStage stage;
-  TDropGrid& g = *stage.grid;
+  TQvStringGrid& g = *stage.grid;
 
   QMimeData url;
   url.setUrls({QUrl("http://host/a")});
@@ -245,7 +250,7 @@ TEST(GridDropTarget, UrlRichTextFilesAndColumns) {
   two.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.txt")});
   EXPECT_TRUE(stage.DropAt(two, stage.At(1, 1)));
   EXPECT_EQ(events, (std::vector<std::string>{"file /tmp/tabelle.csv", "drop -1,-1 /tmp/tabelle.csv", "files 2"}));
-  EXPECT_EQ(g.Log, (std::vector<std::string>{"csv /tmp/tabelle.csv"}));
+  EXPECT_EQ(stage.log, (std::vector<std::string>{"csv /tmp/tabelle.csv"}));
 
   // A dragged column moves to the column dropped on with reordering on.
   for (int c = 0; c < g.ColCount(); ++c) g.SetCells(c, 0, "H" + std::to_string(c));
@@ -266,7 +271,7 @@ TEST(GridDropTarget, UrlRichTextFilesAndColumns) {
 TEST(GridDropTarget, CellStreamsLoadAtTheCellAndWorkbooksImport) {
   const TDragFormats& f = DragFormats();
   DropStage stage;
-  TDropGrid& g = *stage.grid;
+  TQvStringGrid& g = *stage.grid;
   int droppedTop = -1;
   g.OnOleDropped = [&](TObject*, const TGridRect& R) { droppedTop = R.Top; };
   QMimeData cells;
@@ -277,21 +282,21 @@ TEST(GridDropTarget, CellStreamsLoadAtTheCellAndWorkbooksImport) {
   EXPECT_TRUE(stage.DropAt(cells, stage.At(2, 4)));
   g.DragDropSettings()->SetOleAppendRows(true);
   EXPECT_TRUE(stage.DropAt(cells, QPoint(stage.At(2, 9).x(), g.CellRect(2, 9).Bottom + 10)));
-  EXPECT_EQ(g.Log, (std::vector<std::string>{"cells 2,3:abc", "cells 0,4:abc", "cells 1,9:abc"}));
+  EXPECT_EQ(stage.log, (std::vector<std::string>{"cells 2,3:abc", "cells 0,4:abc", "cells 1,9:abc"}));
   EXPECT_EQ(droppedTop, g.Selection().Top);
 
-  g.Log.clear();
+  stage.log.clear();
   QMimeData book;
   book.setUrls({QUrl::fromLocalFile("/tmp/Mappe.XLSX")});
   EXPECT_TRUE(stage.DropAt(book, stage.At(1, 1)));
-  EXPECT_EQ(g.Log, (std::vector<std::string>{"xls /tmp/Mappe.XLSX"}));
+  EXPECT_EQ(stage.log, (std::vector<std::string>{"xls /tmp/Mappe.XLSX"}));
 }
 
 // A column dragged out of the grid by its drop source through a scripted drag lands on the grid's
 // own target; a cancelled drag reports DRAGDROP_S_CANCEL and moves nothing.
 TEST(GridDropTarget, ColumnDragFromTheGridsDropSource) {
   DropStage stage;
-  TDropGrid& g = *stage.grid;
+  TQvStringGrid& g = *stage.grid;
   for (int c = 0; c < g.ColCount(); ++c) g.SetCells(c, 0, "H" + std::to_string(c));
   g.DropTarget()->SetAcceptCols(true);
   g.DragDropSettings()->SetOleColumnReorder(true);

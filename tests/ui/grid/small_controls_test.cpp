@@ -8,6 +8,7 @@
 
 #include "platform/gui/forms.h"
 #include "platform/kernel/application.h"
+#include "tests/support/grid_data_scope.h"
 #include "tests/support/ui_rig.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/grid_button.h"
@@ -419,25 +420,37 @@ TEST(DropCheckList, TicksSelectEscapeClosesNoAllowanceAbove) {
 }
 
 namespace {
-// Records the search and filter actions the grid's small controls run.
-class TActionGrid : public TQvStringGrid {
+// Records the search and filter actions the grid's small controls run through its data features.
+class TActionData : public TGridDataServices {
 public:
-  using TQvStringGrid::TQvStringGrid;
-  std::vector<std::string> Log;
-  void SearchFooterFindNext(TObject*) override { Log.push_back("next"); }
-  void SearchFooterFindPrevious(TObject*) override { Log.push_back("previous"); }
-  void SearchFooterEditChange(TObject*) override { Log.push_back("edit"); }
-  void SearchFooterClose(TObject*) override { Log.push_back("close"); }
-  void SearchFooterHighlight(TObject*) override { Log.push_back("highlight"); }
-  void SearchFooterMatchCase(TObject*) override { Log.push_back("case"); }
-  void FilterListSelect(TObject*, int Index) override { Log.push_back("value " + std::to_string(Index)); }
-  void FilterCheckListClick(TObject*, int Index) override { Log.push_back("check " + std::to_string(Index)); }
-  void FocusGrid(TObject*) override { Log.push_back("focus"); }
+  TActionData(TBaseGrid& Grid, std::vector<std::string>& Log) : TGridDataServices(&Grid), log_(Log) {}
+  void SearchFooterFindNext(TObject*) override { log_.push_back("next"); }
+  void SearchFooterFindPrevious(TObject*) override { log_.push_back("previous"); }
+  void SearchFooterEditChange(TObject*) override { log_.push_back("edit"); }
+  void SearchFooterClose(TObject*) override { log_.push_back("close"); }
+  void SearchFooterHighlight(TObject*) override { log_.push_back("highlight"); }
+  void SearchFooterMatchCase(TObject*) override { log_.push_back("case"); }
+  void FilterListSelect(TObject*, int Index) override { log_.push_back("value " + std::to_string(Index)); }
+  void FilterCheckListClick(TObject*, int Index) override { log_.push_back("check " + std::to_string(Index)); }
+
+private:
+  std::vector<std::string>& log_;
+};
+
+class TFocusLogGrid : public TQvStringGrid {
+public:
+  TFocusLogGrid(TComponent* AOwner, std::vector<std::string>& Log) : TQvStringGrid(AOwner), log_(Log) {}
+  void FocusGrid(TObject*) override { log_.push_back("focus"); }
+
+private:
+  std::vector<std::string>& log_;
 };
 }  // namespace
 
 TEST(SmallControls, SearchPanelAndFilterListsRunTheGridsActions) {
-  TActionGrid grid(nullptr);
+  std::vector<std::string> log;
+  GridDataServicesScope scope([&log](TBaseGrid& Grid) { return std::make_unique<TActionData>(Grid, log); });
+  TFocusLogGrid grid(nullptr, log);
   TSearchPanel& panel = *grid.SearchPanel();
   for (TNotifyEvent* event : {&panel.OnForwardClick, &panel.OnBackwardClick, &panel.OnEditChange, &panel.OnExitClick,
                               &panel.OnHighlightClick, &panel.OnMatchCaseClick}) {
@@ -448,8 +461,8 @@ TEST(SmallControls, SearchPanelAndFilterListsRunTheGridsActions) {
   grid.FilterCheckList()->OnSelect(grid.FilterCheckList(), 4);
   grid.FilterList()->OnClose(grid.FilterList());
   grid.FilterCheckList()->OnClose(grid.FilterCheckList());
-  EXPECT_EQ(grid.Log, (std::vector<std::string>{"next", "previous", "edit", "close", "highlight", "case", "value 2",
-                                                 "check 4", "focus", "focus"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"next", "previous", "edit", "close", "highlight", "case", "value 2",
+                                           "check 4", "focus", "focus"}));
 }
 
 TEST(SmallControls, SearchPanelShowsWithTheWindowWhenTheFooterIsVisible) {

@@ -10,6 +10,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/menus.h"
 #include "platform/kernel/application.h"
+#include "tests/support/grid_data_scope.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_services.h"
@@ -144,17 +145,9 @@ private:
   std::vector<std::string>& log_;
 };
 
-// The grids made while it lives take the recording data features.
-struct FilterLogScope {
-  explicit FilterLogScope(std::vector<std::string>& Log) {
-    RegisterGridDataServices([&Log](TBaseGrid& Grid) { return std::make_unique<TFilterLogData>(Grid, Log); });
-  }
-  ~FilterLogScope() { RegisterGridDataServices(nullptr); }
-};
-
 struct FilterRowStage {
   std::vector<std::string> log;
-  FilterLogScope scope{log};
+  GridDataServicesScope scope{[this](TBaseGrid& Grid) { return std::make_unique<TFilterLogData>(Grid, log); }};
   TQvStringGrid g{nullptr};
   FilterRowStage() {
     g.SetColCount(4);
