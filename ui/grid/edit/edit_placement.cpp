@@ -163,6 +163,11 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       }
       ShowAndFocus(spin, p.Color);
       RepostTypedChar(spin, typedChar_);
+      if (spinUpRequest_)
+        spin.UpClick(&spin);
+      else if (spinDownRequest_)
+        spin.DownClick(&spin);
+      spinUpRequest_ = spinDownRequest_ = false;
       activeEditor_ = &spin;
       break;
     }

@@ -113,6 +113,9 @@ public:
   bool SelectionBypass() const { return selectionBypass_; }
   void SetSelectionBypass(bool Value) { selectionBypass_ = Value; }
   TControl* ActiveEditorControl() const { return activeEditor_; }
+  // A click on a cell's always-visible spin button: the spin editor steps once (Up, else down)
+  // as it opens.
+  void RequestSpinStep(bool Up) { (Up ? spinUpRequest_ : spinDownRequest_) = true; }
 
   // Wide cells: the cell's text in the wide-cell form (real column).
   std::u16string WideCellText(int ACol, int ARow);
@@ -245,6 +248,8 @@ private:
   bool keyFromEditor_ = false;
   bool enterHandling_ = false;
   bool advanceMoving_ = false;
+  bool spinUpRequest_ = false;
+  bool spinDownRequest_ = false;
   std::string restoreText_;
   std::string lastSelectedText_;
   std::string invalidText_;

@@ -344,3 +344,30 @@ TEST(EditorTypes, AnEditComboShowsTheInvalidEntryBalloonInItsEditPartAListComboS
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorTypes, ASpinOpenedByItsButtonStepsOnceAndTellsTheDirection) {
+  for (const bool up : {true, false}) {
+    SCOPED_TRACE(up ? "up" : "down");
+    TypeStage stage(edSpinEdit, "5");
+    TGridSpin* spin = stage.Editors().GetSpinEditor();
+    spin->SetMaxValue(100);
+    std::vector<std::string> clicks;
+    stage.grid->OnSpinClick = [&](TObject*, int ACol, int ARow, int AValue, bool UpDown) {
+      clicks.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + " " + std::to_string(AValue) +
+                       (UpDown ? " up" : " down"));
+    };
+    stage.Cycle().RequestSpinStep(up);
+    stage.Open(spin);
+    EXPECT_EQ(spin->Value(), up ? 6 : 4);
+    EXPECT_EQ(clicks, std::vector<std::string>{up ? "2,2 6 up" : "2,2 4 down"});
+    EXPECT_EQ(stage.Commit(), up ? "6" : "4");
+    // The request is used up: the next opening does not step.
+    stage.Key(VK_F2);
+    EXPECT_EQ(spin->Value(), up ? 6 : 4);
+    stage.Commit();
+  }
+}
+
+}  // namespace
