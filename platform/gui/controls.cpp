@@ -17,6 +17,8 @@
 #include "platform/base/sysutils.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/custom_cursors.h"
+#include "platform/gui/double_buffer.h"
+#include "platform/gui/set_cursor.h"
 #include "platform/gui/qt/widget_bridge.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/graphics/qt_text.h"
@@ -88,6 +90,7 @@ void TControl::WndProc(TMessage& Message) {
     case CM_TEXTCHANGED: TextChanged(); return;
     case CM_VISIBLECHANGED: VisibleChanged(); return;
     case CM_CURSORCHANGED:
+      DropControlCursorShape(widget_);
       if (cursor_ == crDefault)
         widget_->unsetCursor();
       else
@@ -465,7 +468,15 @@ void TControl::DispatchMouseMove(TShiftState Shift, int X, int Y) {
 }
 
 void TControl::DispatchPaint(void* QtPainter) {
-  auto* painter = static_cast<QPainter*>(QtPainter);
+  auto* target = static_cast<QPainter*>(QtPainter);
+  if (doubleBuffered_ && BuffersPaint()) {
+    PaintDoubleBuffered(*target, width_, height_, [this](QPainter& Painter) { PaintThrough(&Painter); });
+    return;
+  }
+  PaintThrough(target);
+}
+
+void TControl::PaintThrough(QPainter* painter) {
   canvas_.BindPainter(painter, width_, height_);
   canvas_.SetTextRendering(TextRendering());
   canvas_.Font() = font_;

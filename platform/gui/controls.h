@@ -19,6 +19,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/kernel/messages.h"
 
+class QPainter;
 class QWidget;
 class TWinControl;
 class TCustomForm;
@@ -253,7 +254,14 @@ public:
   void DispatchMouseMove(TShiftState Shift, int X, int Y) override;
   void DispatchMouseEnter() override;
   void DispatchMouseLeave() override;
+  // The pointer moves over the control: WM_SETCURSOR (set_cursor.h).
+  void DispatchSetCursor() override;
+  // Paints the control through the painter; a DoubleBuffered control that buffers its paint
+  // paints into a picture of its size first (double_buffer.h).
   void DispatchPaint(void* QtPainter) override;
+  // Whether DoubleBuffered puts the control's paint through a picture of its own (the window
+  // system's paint is buffered already; a control that wants its own picture says so).
+  virtual bool BuffersPaint() const { return false; }
   void DispatchResize(int W, int H) override;
   void DispatchMove(int X, int Y) override;
   void DispatchContextPopup(int ScreenX, int ScreenY);
@@ -315,6 +323,7 @@ protected:
 private:
   friend class TWinControl;
   void Init();
+  void PaintThrough(QPainter* Painter);
 
   QWidget* widget_ = nullptr;
   HWND handle_ = 0;
@@ -403,8 +412,9 @@ public:
   // leaving it to the form's focus navigation (Tab).
   bool WantsSpecialKey(std::uint16_t Key);
   // The window system moved the focus: the old control gets WM_KILLFOCUS at once, the new one
-  // WM_SETFOCUS, then the old one CM_EXIT and the new one CM_ENTER (no CM_ENTER when the focus
-  // comes back from a control this one contains).
+  // WM_SETFOCUS, then the old one and its containers that the focus left CM_EXIT and the new
+  // one's containers that it came into and the new one CM_ENTER (focus moving between a control
+  // and its own child neither exits nor enters the control).
   void DispatchFocusOut(bool FocusStaysInProgram) override;
   void DispatchFocusIn() override;
   void ClientResized();

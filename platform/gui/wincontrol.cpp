@@ -6,6 +6,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/qt/widget_bridge.h"
 #include "platform/kernel/application.h"
@@ -391,19 +394,48 @@ void TWinControl::DispatchFocusIn() {
   SendFocusNotices();
 }
 
-// The exit notice of the control that lost the focus and the enter notice of this one: sent as
-// WM_SETFOCUS passes the window procedure, before the control's own focus handling goes on (so
+// The exit notices of the control that lost the focus and the enter notices of this one: sent
+// as WM_SETFOCUS passes the window procedure, before the control's own focus handling goes on (so
 // a control that hands the focus on to a child of its own while it takes it is entered first);
-// after WM_SETFOCUS when the control's handling did not pass it on. Focus coming back from one
-// of this control's own children (an in-place editor handing it back) does not enter the
-// control again: it never left it.
+// after WM_SETFOCUS when the control's handling did not pass it on. A container is left and
+// entered with the controls inside it: the old control and each container of it that does not
+// hold the new control get CM_EXIT, innermost first; then each container of the new control
+// that does not hold the old one and the new control get CM_ENTER, outermost first. So focus
+// moving into a control's own child (an in-place editor) neither exits nor enters the control,
+// and leaving that child for a control outside exits both. A form ends the walk.
+namespace {
+
+bool EndsFocusWalk(const TWinControl* Control) {
+  return Control->Widget() == nullptr || Control->Widget()->isWindow();
+}
+
+void SendFocusNotice(const std::vector<std::pair<TWinControl*, std::shared_ptr<const bool>>>& Controls,
+                     UINT Msg) {
+  for (const auto& [control, alive] : Controls)
+    if (*alive) SafeCall([&, control = control] { control->Perform(Msg); });
+}
+
+}  // namespace
+
 void TWinControl::SendFocusNotices() {
   if (gFocusNotices != this) return;
   gFocusNotices = nullptr;
   const PendingExit pending = gPendingExit;
   gPendingExit = PendingExit{};
   const auto alive = pending.alive.lock();
-  const bool left = pending.control != nullptr && pending.control != this && alive && *alive;
-  if (left) SafeCall([&] { pending.control->Perform(CM_EXIT); });
-  if (!left || !ContainsControl(pending.control)) SafeCall([this] { Perform(CM_ENTER); });
+  TWinControl* old = pending.control != nullptr && pending.control != this && alive && *alive ? pending.control
+                                                                                              : nullptr;
+  std::vector<std::pair<TWinControl*, std::shared_ptr<const bool>>> exits, enters;
+  for (TWinControl* c = old; c != nullptr && !c->ContainsControl(this); c = c->Parent()) {
+    if (c != old && EndsFocusWalk(c)) break;
+    exits.emplace_back(c, c->LivenessToken());
+  }
+  for (TWinControl* c = this; c != nullptr; c = c->Parent()) {
+    if (old != nullptr && c->ContainsControl(old)) break;
+    if (c != this && (old == nullptr || EndsFocusWalk(c))) break;
+    enters.emplace_back(c, c->LivenessToken());
+  }
+  std::reverse(enters.begin(), enters.end());
+  SendFocusNotice(exits, CM_EXIT);
+  SendFocusNotice(enters, CM_ENTER);
 }

@@ -57,6 +57,11 @@ public:
         else if (left)
           msg = Event->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
         if (msg == 0) return false;
+        if (msg == WM_MOUSEMOVE) {
+          // The grid chooses its cursor before the move reaches it, as over any control.
+          grid_->DispatchSetCursor();
+          if (!*alive_) return true;
+        }
         grid_->Perform(msg, keys, PointParam(p.x(), p.y()));
         return true;
       }

@@ -32,6 +32,8 @@ public:
   virtual void DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, bool Double) = 0;
   virtual void DispatchMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) = 0;
   virtual void DispatchMouseMove(TShiftState Shift, int X, int Y) = 0;
+  // The pointer moves over the control: it chooses its cursor (sent before the move).
+  virtual void DispatchSetCursor() = 0;
   virtual void DispatchMouseEnter() = 0;
   virtual void DispatchMouseLeave() = 0;
   // A context-menu request at a screen point; false when the control has no menu to show.

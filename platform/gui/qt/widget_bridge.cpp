@@ -120,6 +120,9 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
     case QEvent::MouseMove: {
       auto* me = static_cast<QMouseEvent*>(e);
       const QPoint p = me->position().toPoint();
+      const auto alive = control->LivenessToken();
+      control->DispatchSetCursor();
+      if (!*alive) return true;
       control->DispatchMouseMove(ShiftFromQt(me->modifiers(), me->buttons()), p.x(), p.y());
       if (custom) {
         e->accept();

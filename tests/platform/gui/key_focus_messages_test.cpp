@@ -107,6 +107,58 @@ TEST_F(KeyFocusFixture, FocusBackFromOwnChildSendsNoEnter) {
                                                      "a:WM_SETFOCUS", "b:CM_EXIT", "a:CM_ENTER"}));
 }
 
+// A container is left and entered with its children: focus moving from a control into its own
+// child (an in-place editor) neither exits nor enters the control; leaving the child for a
+// sibling of the control exits the child, then the control; coming into the child from outside
+// enters the control first.
+TEST_F(KeyFocusFixture, FocusIntoOwnChildAndOutOfItExitsAndEntersTheContainerOnce) {
+  auto* child = new KeyControl(form.get(), events, "c");
+  child->SetParent(b);
+  child->SetBounds(2, 2, 40, 20);
+  b->SetFocus();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  MessageLog log;
+  log.Only({CM_ENTER, CM_EXIT});
+  log.Watch(a, "a");
+  log.Watch(b, "b");
+  log.Watch(child, "c");
+  const auto step = [&](TWinControl* Target) {
+    log.Clear();
+    Target->SetFocus();
+    for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+    return log.Entries();
+  };
+  using Log = std::vector<std::string>;
+  EXPECT_EQ(step(child), (Log{"c:CM_ENTER"}));
+  EXPECT_EQ(step(a), (Log{"c:CM_EXIT", "b:CM_EXIT", "a:CM_ENTER"}));
+  EXPECT_EQ(step(child), (Log{"a:CM_EXIT", "b:CM_ENTER", "c:CM_ENTER"}));
+  EXPECT_EQ(step(b), (Log{"c:CM_EXIT"}));
+  EXPECT_EQ(step(a), (Log{"b:CM_EXIT", "a:CM_ENTER"}));
+}
+
+// A child that frees its container while it is left: the container's exit is not sent to freed
+// memory.
+TEST_F(KeyFocusFixture, AContainerFreedByItsChildsExitGetsNoNotice) {
+  auto* holder = new KeyControl(form.get(), events, "h");
+  holder->SetParent(form.get());
+  holder->SetBounds(150, 10, 100, 60);
+  auto* child = new KeyControl(form.get(), events, "c");
+  child->SetParent(holder);
+  child->SetBounds(2, 2, 40, 20);
+  child->SetFocus();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  int holderExits = 0;
+  holder->OnExit = [&](TObject*) { ++holderExits; };
+  child->OnExit = [&](TObject*) {
+    holder->OnExit = nullptr;
+    delete holder;  // frees the child too
+  };
+  a->SetFocus();
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+  EXPECT_EQ(holderExits, 0);
+  EXPECT_TRUE(a->Focused());
+}
+
 TEST_F(KeyFocusFixture, KeyOrderAndConsumption) {
   SendKey(a, 'A');
   EXPECT_EQ(events, (std::vector<std::string>{"a KeyDown 65", "a KeyPress 97", "a KeyUp 65"}));

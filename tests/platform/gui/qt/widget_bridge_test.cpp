@@ -35,6 +35,7 @@ public:
   }
   void DispatchMouseUp(TMouseButton B, TShiftState S, int X, int Y) override { Log("up " + Args(B, S, X, Y)); }
   void DispatchMouseMove(TShiftState S, int X, int Y) override { Log("move " + Args(mbLeft, S, X, Y)); }
+  void DispatchSetCursor() override { Log("set cursor"); }
   void DispatchMouseEnter() override { Log("enter"); }
   void DispatchMouseLeave() override { Log("leave"); }
   bool DispatchContextMenu(int X, int Y) override {
@@ -90,7 +91,7 @@ TEST(WidgetBridge, QtEventsReachTheControlInItsOwnTerms) {
        "up 2 " + std::to_string(ssShift) + " 8,9"},
       {"drag with Alt",
        [&] { Send(widget, Mouse(QEvent::MouseMove, {1, 2}, Qt::NoButton, Qt::LeftButton, Qt::AltModifier)); },
-       "move 0 " + std::to_string(ssAlt | ssLeft) + " 1,2"},
+       "set cursor; move 0 " + std::to_string(ssAlt | ssLeft) + " 1,2"},
       {"resize", [&] { Send(widget, QResizeEvent(QSize(50, 20), QSize(40, 30))); }, "resize 50x20"},
       {"enter", [&] { Send(widget, QEvent(QEvent::Enter)); }, "enter"},
       {"leave", [&] { Send(widget, QEvent(QEvent::Leave)); }, "leave"},
@@ -101,7 +102,9 @@ TEST(WidgetBridge, QtEventsReachTheControlInItsOwnTerms) {
   for (const Case& c : cases) {
     control.log.clear();
     c.send();
-    EXPECT_EQ(control.log, std::vector<std::string>{c.heard}) << c.what;
+    std::string heard;
+    for (const std::string& line : control.log) heard += (heard.empty() ? "" : "; ") + line;
+    EXPECT_EQ(heard, c.heard) << c.what;
   }
 }
 

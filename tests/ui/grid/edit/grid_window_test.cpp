@@ -151,6 +151,31 @@ TEST(GridFocus, EnteringSelectsTheCurrentCellAgainButComingBackFromTheEditorDoes
   EXPECT_EQ(entered, 0);
 }
 
+// The editor is part of the grid: opening it leaves the grid's exit steps alone (a disjunct row
+// selection stays pending, OnExit does not fire); leaving the editor for another control runs
+// them once.
+TEST(GridFocus, TheGridIsLeftOnlyWhenTheFocusLeavesItsEditorForAnotherControl) {
+  EditStage stage;
+  stage.grid->MouseActions()->SetDisjunctRowSelect(true);
+  stage.Show();
+  int exits = 0, enters = 0;
+  stage.grid->OnExit = [&](TObject*) { ++exits; };
+  stage.grid->OnEnter = [&](TObject*) { ++enters; };
+  stage.grid->SelectionChangePending = true;
+  stage.Key(VK_F2);
+  ASSERT_TRUE(stage.EditorShown());
+  ASSERT_TRUE(stage.Editor()->Focused());
+  EXPECT_EQ(exits, 0);
+  EXPECT_TRUE(stage.grid->SelectionChangePending);
+  stage.Type("ab");
+  stage.other->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_EQ(exits, 1);
+  EXPECT_FALSE(stage.grid->SelectionChangePending);
+  EXPECT_EQ(stage.grid->Cells(1, 1), "ab");
+  EXPECT_EQ(enters, 0);
+}
+
 TEST(GridDoubleClick, TheCellUnderTheMouseIsReported) {
   EditStage stage;
   stage.Show();
