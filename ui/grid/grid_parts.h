@@ -30,6 +30,8 @@ public:
   TCalcFooterEvent OnCalcFooter;
   TColor Color() const { return color_; }
   virtual void SetColor(TColor Value) { color_ = Value; }
+  // Paints the footer panel again (there is no panel until the footer features make one).
+  virtual void RepaintPanel() {}
 
 private:
   TBaseGrid* grid_;

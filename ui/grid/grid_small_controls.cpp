@@ -71,6 +71,13 @@ void TQvStringGrid::CreateSmallControls() {
   controlCombo_->SetParent(this);
   controlCombo_->Hide();
   controlCombo_->SetEnabled(false);
+  filterRowEdit_ = new TGridTransEdit(this);
+  filterRowEdit_->SetParent(this);
+  filterRowEdit_->SetBorderStyle(bsNone);
+  filterRowEdit_->Hide();
+  filterRowCombo_ = new TGridTransCombo(this);
+  filterRowCombo_->SetParent(this);
+  filterRowCombo_->Hide();
   cellPaintBar_ = new TScrollBar(this);
   cellHoverBar_ = new TScrollBar(this);
   cellHoverBar_->OnScroll = [this](TObject*, TScrollCode Code, int& Pos) { CellHoverBarScroll(Code, Pos); };
@@ -78,6 +85,12 @@ void TQvStringGrid::CreateSmallControls() {
   hoverForm_->SetBorderStyle(bsNone);
   MakeNoActivatePopup(hoverForm_);  // the border style set the window's flags anew
   hoverForm_->SetBounds(0, 0, 200, 22);
+}
+
+void TQvStringGrid::EndFilterEdit() {
+  const bool editShown = filterRowEdit_ && filterRowEdit_->Visible();
+  if (editShown && !filterRowEdit_->CommitEdit()) return;
+  if (filterRowCombo_ && filterRowCombo_->Visible()) filterRowCombo_->CommitEdit();
 }
 
 void TQvStringGrid::SetUpCellScrollBars() {

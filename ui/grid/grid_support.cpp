@@ -258,7 +258,12 @@ void TEditLink::ClosePopup() {
   }
   if (grid_) grid_->EndEditing();
   FinishEdit();
-  if (grid_ && grid_->CanFocus()) grid_->SetFocus();
+  if (grid_ && grid_->CanFocus()) {
+    // The focus that comes back from the pop-up passes the grid's focus handling untouched (it
+    // would open the editor again).
+    if (!grid_->Focused()) grid_->EditLinkFocusMark = true;
+    grid_->SetFocus();
+  }
   PopupClosed();
   PopupForm->Hide();
 }

@@ -898,6 +898,19 @@ public:
   TRowColEvent OnDblClickCell;
   TNotifyEvent OnFilterEditDone;
 
+  // ==== operations of the grid's interaction features that its window handling calls; those
+  // features fill them in (here they change nothing)
+  // Fills the hint of CM_HINTSHOW with the text and position of the cell under the mouse.
+  virtual void GetCellHintInfo(TPoint&, THintInfo&) {}
+  // Sizes column ACol (real) to its widest content plus Margin.
+  virtual void AutoSizeColumn(int, int) {}
+  // The filter row's edit and combo (made with the grid, not at design time) and the end of an
+  // open filter-row input: the edit commits when shown, then the combo when shown, unless the
+  // edit refused its input.
+  TGridTransEdit* FilterRowEdit() const { return filterRowEdit_; }
+  TGridTransCombo* FilterRowCombo() const { return filterRowCombo_; }
+  void EndFilterEdit();
+
   // ==== the update counter and the size (string_grid_update.cpp)
   // BeginUpdate counts up and, for a shown grid, stops drawing; EndUpdate counts down (never below
   // 0) and at 0 draws the whole grid again. LockUpdate only counts up; ResetUpdateCount sets 0.
@@ -1097,6 +1110,20 @@ public:
   TPoint FixedHoverPos{-1, -1};
   // A range selection by the mouse is under way (set by the mouse handling).
   bool MouseRangeSelecting = false;
+  // The border under the mouse as the mouse handling found it, for the grid's cursor: 1 a column
+  // border, 2 a row border, 3 and 5 the selection resizer, 0 none. A column or row border being
+  // dragged, and a cursor change the mouse handling makes itself (it keeps the sizing state).
+  int MouseSizingState = 0;
+  bool ColumnSizingDrag = false;
+  bool RowSizingDrag = false;
+  bool OwnCursorChange = false;
+  // A selection fill and a wheel turn under way (the mouse handling); both are cleared when the
+  // window is made and after loading (ResetStateFlags).
+  bool SelectionFilling = false;
+  bool WheelTurning = false;
+  void ResetStateFlags();
+  // Set when an edit link's pop-up closed: the next WM_SETFOCUS passes untouched.
+  bool EditLinkFocusMark = false;
   // The vertical drawing flag (DT_TOP, DT_VCENTER, DT_BOTTOM) of the last plain text painted,
   // for the in-place editor to place its text alike.
   unsigned LastTextVAlignFlags = 0;
@@ -1160,6 +1187,8 @@ protected:
   // Scrolls while something is dragged near the edges (grid_scroll.cpp).
   void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
   void Paint() override;
+  // DoubleBuffered paints the grid into a picture of its size first.
+  bool BuffersPaint() const override { return true; }
   void PaintBorder();
   // The background picture or gradient right of the last column and below the last row.
   void PaintEmptyArea();
@@ -1354,6 +1383,7 @@ private:
   int lastReportedRow_ = -1;
   TGridRect lastSelection_{};
   bool stretching_ = false;
+  int sizeDepth_ = 0;
   bool stretchReady_ = true;
   bool destroying_ = false;
   // The small controls, owned as components.
@@ -1363,6 +1393,8 @@ private:
   TDropCheckList* filterCheckList_ = nullptr;
   TControlEdit* controlEdit_ = nullptr;
   TControlCombo* controlCombo_ = nullptr;
+  TGridTransEdit* filterRowEdit_ = nullptr;
+  TGridTransCombo* filterRowCombo_ = nullptr;
   TNoActiveForm* hoverForm_ = nullptr;
   THeaderDragButton* headerDragButton_ = nullptr;
   int pendingFilterEditCol_ = -1;

@@ -351,6 +351,12 @@ void TQvStringGrid::Loaded() {
   columnOrder_->Clear();
   for (int c = 0; c < ColCount(); ++c) columnOrder_->Add(c);
   ResetGridColumnOrder(*this);
+  ResetStateFlags();
+}
+
+void TQvStringGrid::ResetStateFlags() {
+  SelectionFilling = false;
+  WheelTurning = false;
 }
 
 void TQvStringGrid::CreateWnd() {
@@ -358,6 +364,7 @@ void TQvStringGrid::CreateWnd() {
   const bool loading = HasState(csLoading);
   TBaseGrid::CreateWnd();
   if (!Parent()) return;
+  if (!HasState(csDesigning) && !loading) ResetStateFlags();
   if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
   SetUpCellScrollBars();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
@@ -393,6 +400,11 @@ void TQvStringGrid::PlaceSearchFooter() {
 
 void TQvStringGrid::Resize() {
   if (stretching_) return;
+  ++sizeDepth_;
+  struct Leave {
+    int& depth;
+    ~Leave() { --depth; }
+  } leave{sizeDepth_};
   PlaceSearchFooter();
   if (columnSize_->SynchWithGrid() && columnProportions_->Count() > 0) {
     EndEditing();
@@ -420,6 +432,20 @@ void TQvStringGrid::Resize() {
       backGround_->ColorTo() != clNone)
     Invalidate();
   UpdateScrollBarVisibility(false);
+  // The proportional thumbs and the flat bars follow the new size (a size set from inside this
+  // one leaves the flat bars to the outer one).
+  if (ScrollProportional && ScrollType != ssMetro) {
+    UpdateProportionalHScroll();
+    UpdateProportionalVScroll();
+  }
+  if (sizeDepth_ == 1 && FlatScrollBarsInitialised()) {
+    const bool rows = VisibleRowCount() + FixedRows() < RowCount();
+    const bool cols = VisibleColCount() + FixedCols() < ColCount();
+    FlatShowScrollBar(SB_VERT, rows);
+    if (rows) SyncFlatVScroll();
+    FlatShowScrollBar(SB_HORZ, cols);
+    if (cols) SyncFlatHScroll();
+  }
   UpdateWheelScrollLines(false);
 }
 

@@ -4,6 +4,7 @@
 #include "ui/grid/grid_options.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
 
 void TQvStringGrid::BeginUpdate() {
@@ -21,6 +22,13 @@ void TQvStringGrid::EndUpdate() {
   Perform(WM_SETREDRAW, 1);
   Invalidate();
   PaintBorder();
+  // A shown search footer whose edit is not being typed in shows and takes its place again.
+  if (searchPanel_ && searchPanel_->Visible() &&
+      !(searchPanel_->EditControl() && searchPanel_->EditControl()->Focused())) {
+    searchPanel_->Show();
+    searchPanel_->SetTop(searchPanel_->Top() + 1);
+    PlaceSearchFooter();
+  }
 }
 
 void TQvStringGrid::SynchColumnWidths(int NewWidth) {

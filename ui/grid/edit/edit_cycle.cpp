@@ -483,7 +483,7 @@ bool TGridEditCycle::WndProc(TMessage& Message) {
       WMLButtonDblClk(Message);
       return true;
     default:
-      return false;
+      return WindowMessage(Message);
   }
 }
 

@@ -53,6 +53,11 @@ public:
   // The double click: OnDblClickCell, then editing with EditOnDblClickOnly or
   // RangeSelectAndEdit.
   void WMLButtonDblClk(TMessage& Message);
+  // A double click within 3 pixels of a header cell's border (display column ACol, client X)
+  // auto-sizes the column left of the border; false when X lies on no border.
+  bool AutoSizeAtBorder(int ACol, int ARow, int X);
+  // Whether (X, Y) lies on the button of a button or expand cell (real column).
+  bool OnCellButton(int ARealCol, int ARow, int X, int Y);
   // The right button's press: with SelectOnRightClick the cell becomes current first; then
   // OnRightClickCell.
   void RightButtonDown(TShiftState Shift, int X, int Y) override;
@@ -69,6 +74,13 @@ public:
   // The range selection's scroll timer: NoAutoRangeScroll stops the selection at the client's
   // bottom, NoScrollOnPartialRow keeps the top and current row.
   void RangeSelectTimer(TMessage& Message);
+  // The other window and component messages the grid handles here: the cursor (WM_SETCURSOR),
+  // the cell hint, enabled, colour and cursor changes; false for the rest.
+  bool WindowMessage(TMessage& Message);
+  // The cursor over the grid: the grid's own cursors over a sizing border or the selection
+  // resizer, else the grid's Cursor (OnGetCellCursor over a cell); the split cursors while a
+  // border is dragged.
+  void WMSetCursor(TMessage& Message);
   int TickCount() const { return tickCount_; }
   bool BlinkPhase() const override { return blinkPhase_; }
 

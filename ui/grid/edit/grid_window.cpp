@@ -1,25 +1,38 @@
-// The grid's focus (gaining and losing it, leaving), its 500 ms tick (hovering, blinking) and
-// its double click.
+// The grid's focus (gaining and losing it, leaving), its 500 ms tick (hovering, blinking), its
+// cursor, double click and right click, and the component notices it answers (hint, enabled,
+// colour, cursor).
 #include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "platform/base/sysutils.h"
 #include "platform/gui/cursor_pos.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/set_cursor.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/edit/grid_cursors.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/no_active_form.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
 
 void TGridEditCycle::WMSetFocus(TMessage& Message) {
+  if (grid_.EditLinkFocusMark) {
+    // The focus coming back from an edit link's pop-up.
+    grid_.EditLinkFocusMark = false;
+    return;
+  }
   InheritedWndProc(Message);
   const int col = grid_.Col(), row = grid_.Row();
   const int real = grid_.DisplToRealCol(col);
   bool checked = false;
   if (grid_.GetCheckBoxState(real, row, checked)) return;
+  if (editorActive_ && editorType_ == edRichEdit && activeEditor_ && activeEditor_->Visible()) EndEditing();
   TNavigation& nav = *grid_.Navigation();
   if (nav.AlwaysEdit()) {
     const bool visible = col >= grid_.LeftCol() && col <= grid_.LeftCol() + grid_.VisibleColCount() - 1 &&
@@ -55,6 +68,13 @@ void TGridEditCycle::WMKillFocus(TMessage& Message) {
   const int real = grid_.DisplToRealCol(grid_.Col()), row = grid_.Row();
   const TPoint span = grid_.GetCellSpan(real, row);
   if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(real, row));
+  if (grid_.CellControlDown) {
+    // An in-cell button held down comes up.
+    grid_.CellControlDown = false;
+    const TPoint cell = grid_.CellControlDownCell;
+    if (cell.X >= 0 && cell.Y >= 0) grid_.RepaintCell(grid_.RealToDisplCol(cell.X), cell.Y);
+  }
+  if (grid_.HoverButtons()->Enabled() && grid_.HoverButtonsForm()) grid_.HoverButtonsForm()->Hide();
 }
 
 void TGridEditCycle::DoEnter() {
@@ -133,11 +153,20 @@ void TGridEditCycle::RangeSelectTimer(TMessage& Message) {
       return;
     }
   }
-  const int top = grid_.TopRow(), row = grid_.Row();
+  const int top = grid_.TopRow(), row = grid_.Row(), left = grid_.LeftCol();
+  // Rows selected by the mouse keep the columns in view where they were (KeepHorizScroll); the
+  // sideways step is taken back out of sight.
+  const bool keepLeft = (grid_.Options() & goRowSelect) && grid_.Navigation()->KeepHorizScroll() &&
+                        grid_.MouseRangeSelecting;
+  if (keepLeft) grid_.BeginUpdate();
   InheritedWndProc(Message);
   if (ma.NoScrollOnPartialRow()) {
     SetTopRowInRange(grid_, top);
     if (grid_.Row() != row) grid_.SetCurrentRow(row);
+  }
+  if (keepLeft) {
+    if (grid_.LeftCol() != left) grid_.SetLeftCol(left);
+    grid_.EndUpdate();
   }
 }
 
@@ -164,6 +193,20 @@ void TGridEditCycle::WMLButtonDblClk(TMessage& Message) {
     row = 0;
   }
   const int real = grid_.DisplToRealCol(col);
+  if (ma.ToggleNodeOnDblClick() && col >= grid_.FixedCols() && grid_.IsNodeRow(row)) {
+    selectionBypass_ = false;
+    grid_.DataServices().ToggleNode(row);
+    return;
+  }
+  if (row < grid_.FixedRows() && (grid_.Options() & goColSizing) && ma.AutoSizeColOnDblClick() &&
+      AutoSizeAtBorder(col, row, x)) {
+    pressAndClear();
+    return;
+  }
+  if (OnCellButton(real, row, x, y)) {
+    selectionBypass_ = false;
+    return;
+  }
   pressAndClear();
   if (grid_.OnDblClickCell) grid_.OnDblClickCell(&grid_, row, col);
   const auto* graphic = dynamic_cast<const TBaseCellGraphic*>(grid_.GetCellGraphic(real, row));
@@ -185,6 +228,64 @@ void TGridEditCycle::WMLButtonDblClk(TMessage& Message) {
     const TRect r = grid_.GetMergedCellRect(base.X, base.Y);
     InheritedMouseDown(mbLeft, 0, r.Left + 4, r.Top + 4);
   }
+  selectionBypass_ = false;
+  if ((row < grid_.FixedRows() && ma.FixedRowsEdit() == fceDblClick) ||
+      (col < grid_.FixedCols() && ma.FixedColsEdit() == fceDblClick))
+    grid_.ShowFixedCellEditor(col, row, false);
+}
+
+bool TGridEditCycle::AutoSizeAtBorder(int ACol, int ARow, int X) {
+  const TRect r = grid_.CellRect(ACol, ARow);
+  int target = -1;
+  if (X < r.Left || X > r.Right) return false;
+  if (X - r.Left <= 3) {
+    // The border belongs to the column on its left; a column sized down to nothing counts only
+    // when it has a width to come back to, else the one before it.
+    target = ACol - 1;
+    const std::vector<int>& kept = grid_.ColWidthsKept();
+    while (target >= 0 && grid_.ColWidths(target) == 0 &&
+           !(target < static_cast<int>(kept.size()) && kept[static_cast<std::size_t>(target)] > 0))
+      --target;
+  } else if (r.Right - X <= 3) {
+    target = ACol;
+  } else {
+    return false;
+  }
+  if (target < grid_.FixedCols()) return true;
+  bool allow = true;
+  if (grid_.OnColumnSize) grid_.OnColumnSize(&grid_, target, allow);
+  if (!allow) return true;
+  grid_.AutoSizeColumn(grid_.DisplToRealCol(target), 0);
+  if (grid_.OnEndColumnSize) grid_.OnEndColumnSize(&grid_, target);
+  return true;
+}
+
+bool TGridEditCycle::OnCellButton(int ARealCol, int ARow, int X, int Y) {
+  const auto* graphic = dynamic_cast<const TBaseCellGraphic*>(grid_.GetCellGraphic(ARealCol, ARow));
+  if (!graphic) return false;
+  const TRect cell = grid_.GetMergedCellRect(ARealCol, ARow);
+  TRect button{};
+  switch (graphic->CellType()) {
+    case ctExpand:
+      button = Rect(cell.Right - 13, cell.Top, cell.Right, cell.Top + 13);
+      break;
+    case ctButton:
+    case ctBitButton: {
+      // Where painting put the button (its offset in the cell) with its size.
+      TCellVAlign va{};
+      TCellHAlign ha{};
+      bool text = false;
+      int height = 0, width = 0;
+      grid_.GetCellGraphicLayout(ARealCol, ARow, va, ha, text, height, width);
+      const int at = static_cast<int>(graphic->CellValue());
+      const int left = cell.Left + (at & 0xFFFF), top = cell.Top + ((at >> 16) & 0xFFFF);
+      button = Rect(left, top, left + width, top + height);
+      break;
+    }
+    default:
+      return false;
+  }
+  return X >= button.Left && X < button.Right && Y >= button.Top && Y < button.Bottom;
 }
 
 void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
@@ -235,5 +336,59 @@ void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
       IsUrl(grid_.Cells(grid_.DisplToRealCol(col), row))) {
     if (col != grid_.Col() || row != grid_.Row()) grid_.MoveColRow(col, row, true, true);
     StartCellEdit();
+  }
+}
+
+bool TGridEditCycle::WindowMessage(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_SETCURSOR:
+      WMSetCursor(Message);
+      return true;
+    case CM_HINTSHOW:
+      // The hint of the cell under the mouse, where the hint window goes.
+      if (auto* info = reinterpret_cast<THintInfo*>(Message.LParam)) grid_.GetCellHintInfo(info->HintPos, *info);
+      Message.Result = 0;
+      return true;
+    case CM_ENABLEDCHANGED:
+      InheritedWndProc(Message);
+      grid_.Invalidate();
+      return true;
+    case CM_COLORCHANGED:
+      InheritedWndProc(Message);
+      if (grid_.FloatingFooter()->Visible()) grid_.FloatingFooter()->RepaintPanel();
+      return true;
+    case CM_CURSORCHANGED:
+      InheritedWndProc(Message);
+      if (!grid_.OwnCursorChange) grid_.MouseSizingState = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TGridEditCycle::WMSetCursor(TMessage& Message) {
+  const TPoint p = grid_.ScreenToClient(GetCursorPos());
+  int& state = grid_.MouseSizingState;
+  // No sizing cursor over a scroll bar.
+  if (state == 2 && grid_.ScrollBarShown(SB_HORZ) && p.Y > grid_.Height() - grid_.ScrollWidth) state = 0;
+  if (state == 1 && grid_.ScrollBarShown(SB_VERT) && p.X > grid_.Width() - grid_.ScrollWidth) state = 0;
+  const TGridState gridState = grid_.GridState();
+  if (state != 0 && gridState != gsRowSizing && gridState != gsColSizing) {
+    LoadGridCursors();
+    const TCursor cursor = state == 1 ? crGridColBorder : state == 2 ? crGridRowBorder : crGridSelectionResize;
+    SetControlCursorShape(grid_, cursor);
+    Message.Result = 1;
+  } else {
+    InheritedWndProc(Message);
+    int col = -1, row = -1;
+    grid_.MouseToCell(p.X, p.Y, col, row);
+    if (col >= 0 && row >= 0) grid_.DoGetCellCursor(col, row, p.X, p.Y);
+  }
+  if (grid_.ColumnSizingDrag) {
+    SetControlCursorShape(grid_, crHSplit);
+    Message.Result = 1;
+  } else if (grid_.RowSizingDrag) {
+    SetControlCursorShape(grid_, crVSplit);
+    Message.Result = 1;
   }
 }
