@@ -632,6 +632,9 @@ void TGridEditCycle::WMChar(TMessage& Message) {
     typedChar_ = ch;
     g.SetOptions(g.Options() | goEditing);
     g.ScrollCellInView(g.Col(), g.Row(), 0);
+    // A click on the cell (press and release: a press alone would leave the grid selecting)
+    // makes it the anchor of the range selection.
+    if (ch != '\r') ClickCell(g.Col(), g.Row(), true);
     InheritedWndProc(Message);
     return;
   }

@@ -3,6 +3,8 @@
 // shows which of them ran and in which order.
 #include <gtest/gtest.h>
 
+#include <QMouseEvent>
+
 #include <set>
 
 #include "tests/ui/grid/edit/edit_stage.h"
@@ -405,3 +407,38 @@ TEST(GridKeys, HomeAndEndOverRowsClearADisjunctRowSelectionAndKeepTheLeftColumnI
   EXPECT_EQ(wide.grid->Row(), 19);
   EXPECT_EQ(wide.grid->LeftCol(), 4);
 }
+
+namespace {
+
+// In range-select-and-edit mode a typed character clicks its cell before it opens the editor: a
+// range selected with the keys collapses onto the current cell, and the grid is not left selecting
+// (a later mouse move over other cells leaves the selection alone).
+TEST(GridChar, ARangeSelectAndEditStartClicksTheCurrentCell) {
+  EditStage stage;
+  stage.grid->SetOptions((stage.grid->Options() & ~goEditing) | goRangeSelect);
+  stage.grid->MouseActions()->SetRangeSelectAndEdit(true);
+  stage.Show();
+  stage.grid->SetCurrentCol(2);
+  stage.grid->SetCurrentRow(2);
+  stage.Key(VK_RIGHT, ssShift);
+  stage.Key(VK_DOWN, ssShift);
+  ASSERT_EQ(stage.grid->Selection().Right, 3);
+  stage.Type("x");
+  EXPECT_TRUE(stage.grid->Options() & goEditing);
+  ASSERT_TRUE(stage.EditorShown());
+  EXPECT_EQ(stage.Editor()->Text(), "x");
+  const TGridRect sel = stage.grid->Selection();
+  EXPECT_EQ(sel.Left, stage.grid->Col());
+  EXPECT_EQ(sel.Right, stage.grid->Col());
+  EXPECT_EQ(sel.Top, stage.grid->Row());
+  EXPECT_EQ(sel.Bottom, stage.grid->Row());
+  const TRect far = stage.grid->CellRect(4, 4);
+  QMouseEvent move(QEvent::MouseMove, QPointF(far.Left + 5, far.Top + 5), QPointF(far.Left + 5, far.Top + 5),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(stage.grid->Widget(), &move);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Selection().Right, sel.Right);
+  EXPECT_EQ(stage.grid->Selection().Bottom, sel.Bottom);
+}
+
+}  // namespace
