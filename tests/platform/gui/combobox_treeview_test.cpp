@@ -8,6 +8,7 @@
 
 #include "platform/gui/combobox.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/hint_windows.h"
 #include "platform/gui/treeview.h"
 
 namespace {
@@ -17,6 +18,30 @@ struct Form : ::testing::Test {
 };
 
 using ComboBoxTest = Form;
+
+TEST_F(ComboBoxTest, ABalloonShowsInTheEditPartGoesOnTheNextKeyAndAListOnlyComboShowsNone) {
+  auto* box = new TComboBox(form.get());
+  box->SetParent(form.get());
+  box->SetBounds(10, 10, 120, 22);
+  form->Show();
+  box->ShowBalloonTip("Titel", "Text", 2);
+  ASSERT_NE(box->BalloonTip(), nullptr);
+  EXPECT_TRUE(box->BalloonTip()->Showing());
+  EXPECT_EQ(box->BalloonTip()->Title(), "Titel");
+  // It hangs below the combo's top edge, from its left part.
+  const TPoint topLeft = box->ClientToScreen(Point(0, 0));
+  const TRect balloon = box->BalloonTip()->BoundsRect();
+  EXPECT_GT(balloon.Top, topLeft.Y);
+  EXPECT_LE(balloon.Left, topLeft.X + 10);
+  box->Perform(WM_KEYDOWN, 'A', 0);
+  EXPECT_FALSE(box->BalloonTip()->Showing());
+
+  auto* list = new TComboBox(form.get());
+  list->SetParent(form.get());
+  list->SetStyle(csDropDownList);
+  list->ShowBalloonTip("Titel", "Text", 2);
+  EXPECT_TRUE(list->BalloonTip() == nullptr || !list->BalloonTip()->Showing());
+}
 
 TEST_F(ComboBoxTest, CodeChoosesQuietlyTheUserWithOnChange) {
   auto* box = new TComboBox(form.get());
