@@ -473,6 +473,8 @@ void TQvStringGrid::WMHScroll(TMessage& Message) {
   SyncFlatHScroll();
   SyncFlatVScroll();
   if (EditorMode() && HasCheckBox(Col(), Row())) HideEditor();
+  // The footer's column values follow the columns.
+  if (TWinControl* footer = FooterPanel()) footer->Repaint();
 }
 
 void TQvStringGrid::WMVScroll(TMessage& Message) {

@@ -121,4 +121,7 @@ void TQvStringGrid::ShowSearchPanelForWindow() {
   const int height = shown ? static_cast<int>(std::lround(std::max(ScaleFactor, 1.0) * 34)) : 0;
   searchPanel_->SetBounds(0, ClientHeight() - height, ClientWidth(), height);
   searchPanel_->SetVisible(shown);
+  searchPanel_->Arrange();
+  UpdateSearchFooter();
+  if (OnCreatedSearchFooter) OnCreatedSearchFooter(this);
 }

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
+#include "tests/support/grid_data_scope.h"
 #include "ui/grid/html_hint_window.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/timer.h"
@@ -336,6 +338,44 @@ TEST(GridScroll, NewDimensionsStretchTheStretchColumn) {
   loose.ColumnSize()->SetStretch(true);
   loose.SetColCount(3);
   EXPECT_EQ(loose.ColWidths(2), loose.DefaultColWidth());
+}
+
+namespace {
+struct PaintCountingPanel : TPanel {
+  using TPanel::TPanel;
+  int paints = 0;
+  void Paint() override {
+    ++paints;
+    TPanel::Paint();
+  }
+};
+class FooterData : public TGridDataServices {
+public:
+  using TGridDataServices::TGridDataServices;
+  TWinControl* CreateFooterPanel() override { return new PaintCountingPanel(&grid_); }
+};
+}  // namespace
+
+// A horizontal scroll repaints the footer panel (its column values follow the columns).
+TEST(GridScroll, HorizontalScrollRepaintsTheFooterPanel) {
+  GridDataServicesScope scope([](TBaseGrid& Grid) { return std::make_unique<FooterData>(&Grid); });
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  g.FloatingFooter()->SetVisible(true);
+  stage.form->Show();
+  auto* footer = dynamic_cast<PaintCountingPanel*>(g.FooterPanel());
+  ASSERT_NE(footer, nullptr);
+  footer->SetBounds(footer->Left(), footer->Top(), footer->Width(), 20);
+  footer->Show();
+  Application->ProcessMessages();
+  const int before = footer->paints;
+  const int left = g.LeftCol();
+  g.Perform(WM_HSCROLL, MakeScrollWParam(SB_LINEDOWN, 0), 0);
+  EXPECT_EQ(g.LeftCol(), left + 1);
+  EXPECT_GT(footer->paints, before);
+  const int afterHorizontal = footer->paints;
+  stage.VScroll(SB_LINEDOWN, 0);
+  EXPECT_EQ(footer->paints, afterHorizontal);
 }
 
 TEST(GridScroll, DragScrollMarginsAndDelays) {

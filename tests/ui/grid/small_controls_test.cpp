@@ -465,13 +465,30 @@ TEST(SmallControls, SearchPanelAndFilterListsRunTheGridsActions) {
                                            "check 4", "focus", "focus"}));
 }
 
+namespace {
+class TFooterLogGrid : public TQvStringGrid {
+public:
+  TFooterLogGrid(TComponent* AOwner, std::vector<std::string>& Log) : TQvStringGrid(AOwner), log_(Log) {}
+  void UpdateSearchFooter() override { log_.push_back("update"); }
+
+private:
+  std::vector<std::string>& log_;
+};
+}  // namespace
+
 TEST(SmallControls, SearchPanelShowsWithTheWindowWhenTheFooterIsVisible) {
   for (bool visible : {true, false}) {
     SCOPED_TRACE(visible);
     TForm form(nullptr);
     form.SetBounds(0, 0, 400, 300);
-    auto* grid = new TQvStringGrid(&form);
+    std::vector<std::string> log;
+    auto* grid = new TFooterLogGrid(&form, log);
+    grid->OnCreatedSearchFooter = [&](TObject* Sender) {
+      EXPECT_EQ(Sender, grid);
+      log.push_back("created");
+    };
     grid->SetBounds(0, 0, 300, 200);
+    grid->SearchFooter()->SetFindNextCaption("Weiter");
     grid->SearchFooter()->SetVisible(visible);
     grid->SearchFooter()->SetSearchColor(clYellow);
     grid->SearchFooter()->SetSearchTextColor(clNavy);
@@ -485,5 +502,8 @@ TEST(SmallControls, SearchPanelShowsWithTheWindowWhenTheFooterIsVisible) {
     EXPECT_EQ(panel->Top() + panel->Height(), grid->ClientHeight());
     EXPECT_EQ(panel->EditControl()->Color(), clYellow);
     EXPECT_EQ(panel->EditControl()->Font().Color(), clNavy);
+    // Made with the window: laid out with the footer's captions, the settings applied, then told.
+    EXPECT_EQ(panel->FindNextButton()->Caption(), "Weiter");
+    EXPECT_EQ(log, (std::vector<std::string>{"update", "created"}));
   }
 }
