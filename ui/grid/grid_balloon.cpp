@@ -7,6 +7,7 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 #include "ui/html/control_tags.h"
+#include "ui/style/theme.h"
 
 namespace {
 constexpr std::size_t kMaxBalloonText = 1024;
@@ -87,5 +88,7 @@ void TQvStringGrid::OwnWndProc(TMessage& Message) {
     WMNotify(Message);
     return;
   }
+  if ((Message.Msg == WM_THEMECHANGED || Message.Msg == WM_OFFICETHEMECHANGED) && AutoThemeAdapt)
+    FollowSystemStyle();
   TBaseGrid::WndProc(Message);
 }

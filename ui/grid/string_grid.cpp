@@ -10,6 +10,7 @@
 #include "ui/core/cell_text.h"
 #include "ui/html/control_tags.h"
 #include "ui/html/html_picture.h"
+#include "ui/style/theme.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
@@ -656,6 +657,10 @@ void TQvStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
       syncGrid_->Grid() == AComponent)
     syncGrid_->SetGrid(nullptr);
   if (Operation == TOperation::opRemove && AComponent == pictureContainer_) pictureContainer_ = nullptr;
+  if (Operation == TOperation::opRemove && AComponent == themeNotifier_) {
+    themeNotifier_ = nullptr;
+    themeHandle_ = 0;
+  }
   TBaseGrid::Notification(AComponent, Operation);
 }
 

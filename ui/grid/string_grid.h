@@ -80,6 +80,7 @@ class THoverButtonsCollectionItem;
 class TGridEditing;
 class TGridDataServices;
 class TQvStringGridCheck;
+class TThemeNotifier;
 class TQvStringGrid;
 
 // An object the grid tells of a changed block of cells (columns and rows in R).
@@ -262,6 +263,8 @@ public:
   // Copies the dimensions and the texts of every cell of another string grid.
   virtual void CopyCellsFrom(TStringGrid* Grid);
   void Loaded() override;
+  // At design time a grid named before it has a window takes its form's style with the window.
+  void SetName(const std::string& NewName) override;
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   // Hides or shows the scroll bars by ScrollBarAlways; with Force a bar that has nothing to
   // scroll is hidden.
@@ -1248,6 +1251,12 @@ private:
   void ReleaseForDestruction();
   // Keeps the panel the data features make for the floating footer: bottom-aligned, no height.
   void MakeFooterPanel();
+  // With AutoThemeAdapt the window hears of theme changes through the process's notifier.
+  void RegisterWithThemeNotifier();
+  void UnregisterFromThemeNotifier();
+  HWND themeHandle_ = 0;
+  TThemeNotifier* themeNotifier_ = nullptr;
+  bool themePending_ = false;
   std::vector<IGridCellsListener*> cellsListeners_;
   // Hands the current row or column on to the synchronised grid, its click handler detached.
   void SyncPartner(bool Rows);

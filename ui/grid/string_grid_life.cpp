@@ -23,10 +23,17 @@
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
 #include "ui/html/html_picture.h"
+#include "ui/style/app_styler.h"
 #include "ui/style/hint_info.h"
 #include "ui/style/theme.h"
 
 namespace {
+// A grid placed anew on a form in the designer: its owner is designing and neither loading nor
+// reading.
+bool DroppedInDesigner(TComponent* AOwner) {
+  return AOwner && AOwner->HasState(csDesigning) && !AOwner->HasState(csLoading);
+}
+
 // Lines a wheel step scrolls when the system asks for pages (-1) is answered by the view.
 constexpr int kSystemWheelScrollLines = 3;
 }  // namespace
@@ -35,7 +42,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
     : TBaseGrid(AOwner),
       autoColor_(std::make_unique<TAutoColor>()),
       focusHelper_(std::make_unique<TFocusHelper>()),
-      searchFooter_(std::make_unique<TSearchFooter>(false)),
+      searchFooter_(std::make_unique<TSearchFooter>(DroppedInDesigner(AOwner))),
       floatingFooter_(std::make_unique<TFloatingFooter>(this)),
       printSettings_(std::make_unique<TPrintSettings>()),
       htmlSettings_(std::make_unique<THTMLSettings>()),
@@ -56,7 +63,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       balloon_(std::make_unique<TBalloonSettings>()),
       showModified_(std::make_unique<TShowModified>()),
       officeHint_(std::make_unique<TQvHintInfo>()),
-      filterDropDown_(std::make_unique<TFilterDropDown>(false)),
+      filterDropDown_(std::make_unique<TFilterDropDown>(DroppedInDesigner(AOwner))),
       filterEdit_(std::make_unique<TFilterEdit>(this)),
       hoverButtons_(std::make_unique<THoverButtons>(this)),
       fixedFont_(std::make_unique<TFont>()),
@@ -78,6 +85,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       sortIndexes_(std::make_unique<TSortIndexList>(0, 0)),
       filter_(std::make_unique<TFilter>(this)),
       hiddenRows_(std::make_unique<TGridItems>()) {
+  DroppedAtDesignTime = DroppedInDesigner(AOwner);
   // The data features first: the footer panel they make is the first object the grid keeps.
   data_ = MakeGridDataServices(*this);
   MakeFooterPanel();
@@ -172,6 +180,7 @@ TQvStringGrid::~TQvStringGrid() {
   activeCellFont_->OnChange = nullptr;
   columnHeaders_->OnChange = nullptr;
   rowHeaders_->OnChange = nullptr;
+  UnregisterFromThemeNotifier();
   if (Handle()) KillTimer(Handle(), kTickTimer);
   if (dragDropSettings_->DropTargetRegistered()) RevokeDropTarget();
   SetCursor(loadedCursor_);
@@ -213,6 +222,7 @@ void TQvStringGrid::Assign(const TObject* Source) {
   grouping_->Assign(src->grouping_.get());
   searchFooter_->Assign(src->searchFooter_.get());
   printSettings_->Assign(src->printSettings_.get());
+  filter_->Assign(src->filter_.get());
   htmlSettings_->Assign(src->htmlSettings_.get());
   bands_->Assign(src->bands_.get());
   backGround_->Assign(src->backGround_.get());
@@ -252,10 +262,10 @@ void TQvStringGrid::Assign(const TObject* Source) {
   ScrollHints = src->ScrollHints;
   ScrollBarAlways = src->ScrollBarAlways;
   SetScrollBars(src->ScrollBars());
-  ScrollColor = src->ScrollColor;
-  ScrollType = src->ScrollType;
-  ScrollWidth = src->ScrollWidth;
-  Look = src->Look;
+  SetScrollColor(src->ScrollColor);
+  SetScrollType(src->ScrollType);
+  SetScrollWidth(src->ScrollWidth);
+  SetLook(src->Look);
   SetBorderColor(src->BorderColor());
   SelectionColor = src->SelectionColor;
   SelectionColorTo = src->SelectionColorTo;
@@ -335,6 +345,10 @@ void TQvStringGrid::Loaded() {
     dropTarget_->SetAcceptFiles(dragDropSettings_->OleAcceptFiles());
     dropTarget_->SetAcceptURLs(dragDropSettings_->OleAcceptURLs());
   }
+  if (Look == glZUV) {
+    Look = glCustom;
+    SetLook(glZUV);
+  }
   if (autoSize_) data_->AutoSizeColumns(false, 4);
   if (columnSize_->Save()) data_->LoadColumnSizes();
   fixedRowsAsked_ = TBaseGrid::FixedRows();
@@ -347,11 +361,40 @@ void TQvStringGrid::Loaded() {
   }
   searchFooter_->SetAutoThemeAdapt(AutoThemeAdapt);
   UpdateScrollBarVisibility(false);
+  if (AutoThemeAdapt && !HasState(csDesigning)) {
+    FollowSystemStyle();
+    RegisterWithThemeNotifier();
+  }
   lastSelection_ = TGridRect{-1, -1, -1, -1};
   columnOrder_->Clear();
   for (int c = 0; c < ColCount(); ++c) columnOrder_->Add(c);
   ResetGridColumnOrder(*this);
+  if (searchFooter_->Visible() && HandleCreated() && searchPanel_) searchPanel_->Show();
   ResetStateFlags();
+}
+
+void TQvStringGrid::RegisterWithThemeNotifier() {
+  themePending_ = true;
+  if (!HandleCreated() || (themeNotifier_ && themeHandle_ == Handle())) return;
+  UnregisterFromThemeNotifier();
+  themeNotifier_ = GetThemeNotifier(this);
+  if (!themeNotifier_) return;
+  FreeNotification(themeNotifier_);
+  themeNotifier_->RegisterWindow(Handle());
+  themeHandle_ = Handle();
+}
+
+void TQvStringGrid::UnregisterFromThemeNotifier() {
+  if (!themeNotifier_) return;
+  themeNotifier_->UnregisterWindow(themeHandle_);
+  RemoveFreeNotification(themeNotifier_);
+  themeNotifier_ = nullptr;
+  themeHandle_ = 0;
+}
+
+void TQvStringGrid::SetName(const std::string& NewName) {
+  TBaseGrid::SetName(NewName);
+  if (DroppedAtDesignTime && !HandleCreated()) StylePending = true;
 }
 
 void TQvStringGrid::ResetStateFlags() {
@@ -381,6 +424,16 @@ void TQvStringGrid::CreateWnd() {
   if (ScrollType != ssNormal && !loading) {
     InitFlatScrollBars();
     UpdateFlatScrollBars();
+  }
+  // A grid that follows the system's style and got no window while loading registers now.
+  if (themePending_) RegisterWithThemeNotifier();
+  // A grid newly placed in the designer takes the style of its form's styler.
+  if (DroppedAtDesignTime && StylePending) {
+    const DERIRerur style = FindFormStylerStyle(this, tsOffice2019White);
+    SetUIStyle(style);
+    if (IsLightStyle(style)) SetParentFont(true);
+    UIStyle = tsCustom;
+    StylePending = false;
   }
   // The drop target is registered anew with each window.
   dragDropSettings_->RegisterAgain();

@@ -21,6 +21,7 @@
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_services.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/output_settings.h"
@@ -439,4 +440,70 @@ TEST(StringGridDataFeatures, LoadedAndTheWindowReadTheColumnSizes) {
   data.log.clear();
   g->Loaded();
   EXPECT_EQ(data.log, std::vector<std::string>{"AutoSizeColumns 0 4"});
+}
+
+// Assign copies the filter conditions and hands the scroll type and the look to their setters,
+// so the copy gets what they bring along (the thin bars, the look's style).
+TEST(StringGridCopy, AssignTakesFiltersAndGoesThroughTheScrollAndLookSetters) {
+  TForm form(nullptr);
+  TQvStringGrid src(nullptr);
+  src.Filter()->GetColumnFilter(2)->SetCondition("a*");
+  src.Filter()->GetColumnFilter(3)->SetCondition("!b");
+  src.SetLook(glVista);
+  src.ScrollType = ssMetro;
+  auto* dst = new TQvStringGrid(&form);
+  dst->SetParent(&form);
+  dst->SetBounds(0, 0, 300, 200);
+  dst->Assign(&src);
+  ASSERT_EQ(dst->Filter()->Count(), 2);
+  EXPECT_EQ(dst->Filter()->Items(0)->Column(), 2);
+  EXPECT_EQ(dst->Filter()->Items(1)->Condition(), "!b");
+  EXPECT_EQ(dst->Look, glVista);
+  EXPECT_EQ(dst->UIStyle, tsWindowsVista);
+  EXPECT_NE(dst->MetroScrollControl(SB_VERT), nullptr);
+}
+
+// A grid loaded with the ZUV look gets that look's colours again after loading.
+TEST(StringGridLoading, ZUVLookIsAppliedAgainAfterLoading) {
+  TQvStringGrid g(nullptr);
+  g.SetLook(glZUV);
+  const TColor lines = g.GridLineColor();
+  g.BeginLoading();
+  g.SetGridLineColor(clRed);
+  g.Loaded();
+  EXPECT_EQ(g.Look, glZUV);
+  EXPECT_EQ(g.GridLineColor(), lines);
+}
+
+// A grid newly placed on a form in the designer and named there takes the style of the form's
+// styler (none here: the default white style) when its window is made, then keeps a custom style;
+// a grid read from a form, or made at run time, does not.
+TEST(StringGridDesign, ANewGridInTheDesignerTakesTheFormsStyleWithItsWindow) {
+  TQvStringGrid styled(nullptr);
+  styled.SetUIStyle(tsOffice2019White);
+  {
+    TForm form(nullptr);
+    form.SetDesigning(true);
+    auto* g = new TQvStringGrid(&form);
+    EXPECT_TRUE(g->DroppedAtDesignTime);
+    EXPECT_EQ(g->FilterDropDown()->TextChecked(), "Checked");
+    g->SetName("QSG");
+    EXPECT_TRUE(g->StylePending);
+    g->SetParent(&form);
+    EXPECT_FALSE(g->StylePending);
+    EXPECT_EQ(g->UIStyle, tsCustom);
+    EXPECT_TRUE(g->ParentFont());
+    EXPECT_EQ(g->SelectionColor, styled.SelectionColor);
+  }
+  for (const bool loading : {true, false}) {
+    TForm form(nullptr);
+    if (loading) {
+      form.SetDesigning(true);
+      form.BeginLoading();
+    }
+    auto* g = new TQvStringGrid(&form);
+    g->SetName("QSG");
+    EXPECT_FALSE(g->DroppedAtDesignTime || g->StylePending) << loading;
+    EXPECT_EQ(g->FilterDropDown()->TextChecked(), "") << loading;
+  }
 }
