@@ -14,6 +14,8 @@
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/edit/grid_cursors.h"
+#include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/grid_rich_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 
@@ -254,6 +256,24 @@ TEST(GridFocus, TheFocusBackFromAnEditLinksPopupOpensNoEditor) {
   stage.grid->SetFocus();
   Application->ProcessMessages();
   EXPECT_TRUE(stage.EditorShown());
+}
+
+// The grid taking the focus back from its rich-text editor ends that edit and stores the text.
+TEST(GridFocus, TheFocusBackFromTheRichTextEditorCommitsIt) {
+  EditStage stage;
+  stage.grid->DefaultEditor = edRichEdit;
+  stage.grid->SetCells(1, 1, "plain");
+  stage.Show();
+  stage.Key(VK_F2);
+  TQvRichEdit& rich = *stage.Cycle().Editors().GetRichEditEditor();
+  ASSERT_TRUE(rich.Visible());
+  ASSERT_TRUE(rich.Focused());
+  rich.SetText("neu");
+  stage.grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(rich.Visible());
+  EXPECT_FALSE(stage.grid->EditorActive());
+  EXPECT_EQ(stage.grid->GetPlainCellText(1, 1), "neu");
 }
 
 TEST(GridFocus, LosingTheFocusReleasesAHeldCellButton) {
