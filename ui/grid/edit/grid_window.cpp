@@ -312,11 +312,17 @@ void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
       return;
     }
     const int real = grid_.DisplToRealCol(col);
-    if (!grid_.IsControlCell(real, row)) {
+    // A cell of a disjunct cell selection keeps that selection for the right click.
+    const bool inDisjunct = ma.DisjunctCellSelect() && grid_.IsInSelectedCells(col, row);
+    if (!inDisjunct && !grid_.IsControlCell(real, row)) {
       if (grid_.OnRightClickCell) grid_.SelectSingleCell(col, row);
       else ClickCell(col, row, true);
     }
-    if (col != grid_.Col() || row != grid_.Row()) {
+    if (selected && !(grid_.Options() & goRowSelect)) {
+      // A cell of the selection is told as selected; the selection stays.
+      bool canSelect = true;
+      if (grid_.OnSelectCell) grid_.OnSelectCell(&grid_, col, row, canSelect);
+    } else if (col != grid_.Col() || row != grid_.Row()) {
       const TPoint base = grid_.GetBaseCell(real, row);
       grid_.MoveColRow(grid_.RealToDisplCol(base.X), base.Y, true, true);
     }

@@ -369,6 +369,26 @@ void RightClick(EditStage& Stage, int ACol, int ARow, TShiftState Shift = 0) {
   Application->ProcessMessages();
 }
 
+// A right click inside the selection tells the cell as selected and keeps the selection; a cell
+// of a disjunct cell selection keeps that selection.
+TEST(GridRightClick, InsideTheSelectionTheSelectionStays) {
+  EditStage stage;
+  stage.grid->SetOptions(stage.grid->Options() | goRangeSelect);
+  stage.grid->MouseActions()->SetSelectOnRightClick(true);
+  stage.grid->MouseActions()->SetDisjunctCellSelect(true);
+  stage.Show();
+  std::vector<std::pair<int, int>> told;
+  stage.grid->OnSelectCell = [&](TObject*, int ACol, int ARow, bool&) { told.emplace_back(ACol, ARow); };
+  stage.grid->SelectedCells()->Add(TQvStringGrid::SelectedCellKey(1, 1));
+  stage.grid->SelectedCells()->Add(TQvStringGrid::SelectedCellKey(3, 3));
+  told.clear();
+  RightClick(stage, 1, 1);
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{1, 1}}));
+  EXPECT_TRUE(stage.grid->IsInSelectedCells(1, 1));
+  EXPECT_TRUE(stage.grid->IsInSelectedCells(3, 3));
+  EXPECT_EQ(stage.grid->SelectedCells()->Count(), 2);
+}
+
 TEST(GridRightClick, DisjunctRowsToggleWithCtrlAndAPlainClickForAMenuSelectsItsRowAlone) {
   EditStage stage;
   stage.grid->MouseActions()->SetDisjunctRowSelect(true);
