@@ -9,6 +9,7 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "tests/support/grid_data_scope.h"
+#include "tests/support/ui_rig.h"
 #include "ui/grid/html_hint_window.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/timer.h"
@@ -457,5 +458,43 @@ TEST(GridScroll, SwipeGlidesTenSteps) {
   g.StartSwipeScroll(-1, true);
   for (int i = 0; i < 10; ++i) g.SwipeScrollTimer();
   EXPECT_EQ(g.LeftCol(), g.FixedCols());
+  EXPECT_FALSE(g.SwipeScrolling());
+}
+
+// On the tick clock: a drag held at the bottom edge scrolls first after the initial delay, then at
+// every repeat delay; a swipe glides one row per 10 ms for ten steps.
+TEST(GridScroll, DragScrollAndGlideRunOnTheClock) {
+  ManualClock clock;
+  ScrollStage stage;
+  ScrollGrid& g = *stage.grid;
+  stage.form->Show();
+  Application->ProcessMessages();
+  TDragScrollOptions& options = *g.DragScrollOptions();
+  options.SetActive(true);
+  options.Delays().SetInitialDelay(700);
+  options.Delays().SetRepeatDelay(120);
+  g.SetTopRow(10);
+  bool accept = true;
+  g.DragOver(nullptr, 200, 295, dsDragEnter, accept);
+  clock.Advance(699);
+  EXPECT_EQ(g.TopRow(), 10);
+  clock.Advance(1);
+  EXPECT_EQ(g.TopRow(), 11);
+  clock.Advance(119);
+  EXPECT_EQ(g.TopRow(), 11);
+  clock.Advance(1);
+  EXPECT_EQ(g.TopRow(), 12);
+  // Leaving the grid stops it.
+  g.DragOver(nullptr, 200, 295, dsDragLeave, accept);
+  clock.Advance(1000);
+  EXPECT_EQ(g.TopRow(), 12);
+
+  g.StartSwipeScroll(1, false);
+  for (int step = 1; step <= 10; ++step) {
+    clock.Advance(10);
+    EXPECT_EQ(g.TopRow(), 12 + step);
+  }
+  clock.Advance(100);
+  EXPECT_EQ(g.TopRow(), 22);
   EXPECT_FALSE(g.SwipeScrolling());
 }
