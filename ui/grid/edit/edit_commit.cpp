@@ -102,6 +102,8 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
         grid_.SetCellInt(ACol, ARow, spin.Value());
       else if (editorType_ == edFloatSpinEdit)
         grid_.SetCellFloat(ACol, ARow, spin.FloatValue());
+      else if (editorType_ == edDateSpinEdit)
+        grid_.SetCells(ACol, ARow, FormatDateValue(FormatSettings.ShortDateFormat, spin.DateValue()));
       else
         StoreEditValue(ACol, ARow, text);
       Close(&spin);
@@ -163,6 +165,13 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
       if (!editors.DatePickerMade()) break;
       TGridDatePicker& picker = *editors.GetDatePickerEditor();
       if (editorType_ == edTimeEdit) {
+        // The text is stored under the picker's own time format.
+        const std::string longTime = FormatSettings.LongTimeFormat;
+        if (!picker.Format().empty()) FormatSettings.LongTimeFormat = picker.Format();
+        struct Restore {
+          const std::string& kept;
+          ~Restore() { FormatSettings.LongTimeFormat = kept; }
+        } restore{longTime};
         StoreEditValue(ACol, ARow, picker.Text());
       } else if (!picker.Checked()) {
         StoreEditValue(ACol, ARow, "");

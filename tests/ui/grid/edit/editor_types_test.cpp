@@ -2,11 +2,13 @@
 // where it stands, what it shows of the cell and what the commit stores.
 #include <gtest/gtest.h>
 
+#include "platform/base/date_values.h"
 #include "tests/support/locale_fixture.h"
 #include "platform/gui/hint_windows.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/date_wrappers.h"
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
 
@@ -367,6 +369,39 @@ TEST(EditorTypes, ASpinOpenedByItsButtonStepsOnceAndTellsTheDirection) {
     stage.Key(VK_F2);
     EXPECT_EQ(spin->Value(), up ? 6 : 4);
     stage.Commit();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A date spin stores its date value in the grid's date form, whatever was typed; a time picker's
+// text is stored under the picker's own time format, which is put back after.
+TEST(EditorTypes, DateSpinStoresItsDateAndTheTimePickerItsOwnFormat) {
+  ScopedLocale locale(GermanLocale());
+  {
+    TypeStage stage(edDateSpinEdit, "1.2.2026");
+    TGridSpin* spin = stage.Editors().GetSpinEditor();
+    stage.Open(spin);
+    EXPECT_DOUBLE_EQ(spin->DateValue(), EncodeDate(2026, 2, 1));
+    spin->SetText("3.4.2026");  // as typed
+    EXPECT_EQ(stage.Commit(), "03.04.2026");
+  }
+  {
+    const std::string longTime = FormatSettings.LongTimeFormat;
+    TypeStage stage(edTimeEdit, "14:05:30");
+    TGridDatePicker* picker = stage.Editors().GetDatePickerEditor();
+    picker->SetFormat("HH:mm");
+    std::string seenFormat;
+    stage.grid->OnSetEditText = [&](TObject*, int, int, const std::string&) {
+      seenFormat = FormatSettings.LongTimeFormat;
+    };
+    stage.Key(VK_F2);
+    ASSERT_TRUE(picker->Visible());
+    EXPECT_EQ(stage.Commit(), "14:05");
+    EXPECT_EQ(seenFormat, "HH:mm");
+    EXPECT_EQ(FormatSettings.LongTimeFormat, longTime);
   }
 }
 
