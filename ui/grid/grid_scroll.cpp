@@ -492,7 +492,7 @@ void TQvStringGrid::WMVScroll(TMessage& Message) {
       Message.Result = 1;
       SetCellScrollBarPosition(RealToDisplCol(bar.Col), bar.Row, bar.Position);
       if (cellHoverBar_) cellHoverBar_->SetPosition(bar.Position);
-      if (OnScrollCell) OnScrollCell(this, bar.Col, bar.Row, bar.Position, bar.Min, bar.Max);
+      DoScrollCell(bar.Col, bar.Row, bar.Position, bar.Min, bar.Max);
     }
     return;
   }

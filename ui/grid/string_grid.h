@@ -401,6 +401,14 @@ public:
 
   // ==== event hooks, cell save and load texts, filter row (string_grid_cell_io.cpp)
   virtual void DoIntelliZoom();
+  // OnScrollCell for the cell scroll bar in use (its position, minimum and maximum).
+  virtual void DoScrollCell(int ACol, int ARow, int Pos, int Min, int Max);
+  virtual TCustomImageList* GetGridImages() { return gridImages_; }
+  // Clears the cells of the rectangle through the data features.
+  virtual void ClearGridRect(const TGridRect& R);
+  // What the image sort compares: the bitmap of a ctBitmap cell, the icon of a ctIcon cell, the
+  // CellIndex of a ctImageList cell, -1 otherwise (real column).
+  std::intptr_t GetGraphicSortValue(int ACol, int ARow);
   virtual void DoFilterShow(int ACol, bool& Allow);
   virtual void DoFilterClose(int ACol);
   virtual void DoBeforeFilter();
@@ -801,6 +809,10 @@ public:
   // Moves Count rows from FromIndex so that they stand before row ToIndex as it stood before
   // the move; texts and the rows' property objects travel together.
   void MoveRowBlock(int FromIndex, int ToIndex, int Count);
+  // After a move (by code or by dragging) a synchronised string grid moves the same column or row
+  // when SyncGrid's MoveColumn or MoveRow asks for it (never back to the grid that moved first).
+  void ColumnMoved(int FromIndex, int ToIndex) override;
+  void RowMoved(int FromIndex, int ToIndex) override;
   void HideSelection();
   void RestoreSelection();
   bool IsSelectionHidden() const;
@@ -1255,6 +1267,8 @@ private:
   void RegisterWithThemeNotifier();
   void UnregisterFromThemeNotifier();
   HWND themeHandle_ = 0;
+  bool movingForPartner_ = false;
+  void MovePartner(bool Columns, int FromIndex, int ToIndex);
   TThemeNotifier* themeNotifier_ = nullptr;
   bool themePending_ = false;
   std::vector<IGridCellsListener*> cellsListeners_;

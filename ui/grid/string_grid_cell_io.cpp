@@ -10,6 +10,12 @@
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
 
+void TQvStringGrid::DoScrollCell(int ACol, int ARow, int Pos, int Min, int Max) {
+  if (OnScrollCell) OnScrollCell(this, ACol, ARow, Pos, Min, Max);
+}
+
+void TQvStringGrid::ClearGridRect(const TGridRect& R) { data_->ClearRect(R.Left, R.Top, R.Right, R.Bottom); }
+
 void TQvStringGrid::DoIntelliZoom() {
   if (OnIntelliZoom) OnIntelliZoom(this);
 }

@@ -242,6 +242,17 @@ void TQvStringGrid::GetCellScrollBarRange(int ACol, int ARow, int& Page, int& Li
   Limit = g ? g->CellErrFrom() : -1;
 }
 
+std::intptr_t TQvStringGrid::GetGraphicSortValue(int ACol, int ARow) {
+  const auto* g = dynamic_cast<const TCellGraphic*>(GetCellGraphic(ACol, ARow));
+  if (!g) return -1;
+  switch (g->CellType()) {
+    case ctBitmap: return reinterpret_cast<std::intptr_t>(SlotObject<TGraphic>(g->CellData));
+    case ctIcon: return reinterpret_cast<std::intptr_t>(SlotObject<TGraphic>(g->CellIcon));
+    case ctImageList: return g->CellIndex();
+    default: return -1;
+  }
+}
+
 void TQvStringGrid::SetCellScrollBarPosition(int ACol, int ARow, int Position) {
   const int real = DisplToRealCol(ACol);
   auto* g = const_cast<TCellGraphic*>(ScrollBarGraphic(*this, real, ARow));

@@ -2,12 +2,14 @@
 // scrolling a cell into view, the hidden selection and the automatic merges of listed columns.
 #include <algorithm>
 
+#include "platform/base/swallow.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
+
 
 // --- scrolling a cell into view
 
@@ -109,6 +111,30 @@ void TQvStringGrid::MoveRowBlock(int FromIndex, int ToIndex, int Count) {
   } else {
     for (int i = 0; i < Count; ++i) MoveRow(FromIndex + i, target + i);
   }
+}
+
+void TQvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
+  TBaseGrid::ColumnMoved(FromIndex, ToIndex);
+  MovePartner(true, FromIndex, ToIndex);
+}
+
+void TQvStringGrid::RowMoved(int FromIndex, int ToIndex) {
+  TBaseGrid::RowMoved(FromIndex, ToIndex);
+  MovePartner(false, FromIndex, ToIndex);
+}
+
+void TQvStringGrid::MovePartner(bool Columns, int FromIndex, int ToIndex) {
+  if (movingForPartner_ || destroying_) return;
+  auto* partner = dynamic_cast<TQvStringGrid*>(syncGrid_->Grid());
+  if (!partner || !(Columns ? syncGrid_->MoveColumn() : syncGrid_->MoveRow())) return;
+  partner->movingForPartner_ = true;
+  Swallow("TQvStringGrid::MovePartner", [&] {
+    if (Columns)
+      partner->MoveColumn(FromIndex, ToIndex);
+    else
+      partner->MoveRow(FromIndex, ToIndex);
+  });
+  partner->movingForPartner_ = false;
 }
 
 // --- hidden selection

@@ -207,3 +207,19 @@ TEST(StringGridGraphics, RadioGroupHeightFollowsItsItems) {
   EXPECT_EQ(size.Y, (g.Canvas().TextHeight("gh") + 3) * 5);
   cell->CellData = std::monostate{};
 }
+
+// The image sort compares bitmaps and icons by their object, image-list cells by their image.
+TEST(StringGridGraphics, GraphicSortValueByKind) {
+  TQvStringGrid g(nullptr);
+  g.NewCellGraphic(1, 1)->SetImageIdx(7, haLeft, vaTop);
+  TCellGraphic* bitmap = g.NewCellGraphic(2, 1);
+  bitmap->SetCellType(ctBitmap);
+  TBitmap picture;
+  bitmap->CellData = static_cast<TGraphic*>(&picture);
+  g.NewCellGraphic(3, 1)->SetCellType(ctProgress);
+  EXPECT_EQ(g.GetGraphicSortValue(1, 1), 7);
+  EXPECT_EQ(g.GetGraphicSortValue(2, 1), reinterpret_cast<std::intptr_t>(static_cast<TGraphic*>(&picture)));
+  EXPECT_EQ(g.GetGraphicSortValue(3, 1), -1);
+  EXPECT_EQ(g.GetGraphicSortValue(4, 1), -1);
+  bitmap->CellData = {};
+}

@@ -440,6 +440,10 @@ TEST(StringGridDataFeatures, LoadedAndTheWindowReadTheColumnSizes) {
   data.log.clear();
   g->Loaded();
   EXPECT_EQ(data.log, std::vector<std::string>{"AutoSizeColumns 0 4"});
+  // Clearing a rectangle of the grid is the data features' work.
+  data.log.clear();
+  g->ClearGridRect(TGridRect{1, 2, 3, 4});
+  EXPECT_EQ(data.log, std::vector<std::string>{"ClearRect 1 2 3 4"});
 }
 
 // Assign copies the filter conditions and hands the scroll type and the look to their setters,

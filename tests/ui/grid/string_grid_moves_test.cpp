@@ -196,3 +196,39 @@ TEST(StringGridMoves, SkippedCells) {
   EXPECT_FALSE(TQvStringGrid::IsCellSkipped(g, 2, 4));
 
 }
+
+// Synchronised grids move the same column or row when their settings ask for it, each move once,
+// whichever grid moved first and also when both are partners of each other.
+TEST(StringGridMoves, SynchronisedGridsMoveTheSameColumnOrRow) {
+  struct Case {
+    bool moveColumn, moveRow, mutual;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, true}, {false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.moveColumn) + std::to_string(c.moveRow) + std::to_string(c.mutual));
+    TQvStringGrid a(nullptr), b(nullptr);
+    for (TQvStringGrid* g : {&a, &b}) {
+      g->SetColCount(4);
+      g->SetRowCount(4);
+      for (int i = 0; i < 4; ++i) {
+        g->SetCells(i, 0, "c" + std::to_string(i));
+        g->SetCells(0, i, i ? "r" + std::to_string(i) : "c0");
+      }
+    }
+    a.SyncGrid()->SetGrid(&b);
+    a.SyncGrid()->SetMoveColumn(c.moveColumn);
+    a.SyncGrid()->SetMoveRow(c.moveRow);
+    if (c.mutual) {
+      b.SyncGrid()->SetGrid(&a);
+      b.SyncGrid()->SetMoveColumn(true);
+      b.SyncGrid()->SetMoveRow(true);
+    }
+    a.MoveColumn(1, 3);
+    a.MoveRow(1, 3);
+    EXPECT_EQ(a.GetCells(3, 0), "c1");
+    EXPECT_EQ(b.GetCells(3, 0), c.moveColumn ? "c1" : "c3");
+    EXPECT_EQ(b.GetCells(0, 3), c.moveRow ? "r1" : "r3");
+    // A move of the partner comes back only where the partner asks for it.
+    b.MoveColumn(3, 1);
+    EXPECT_EQ(a.GetCells(1, 0), c.mutual ? "c1" : "c2");
+  }
+}
