@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   SetAllowRTFDrop((settings & 0x40) != 0);
+  bool badBlock = false;
   {
     TEnumFormats reader(object);
     reader.GetText(CF_TEXT);
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.GetFileNames(names);
     reader.HasURL();
     reader.HasFileContents();
+    badBlock = reader.BadData();
   }
 
   TCountingTarget target;
@@ -80,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   target.Drop(object, keys, {5, 6}, effect);
   // A refused drop runs nothing... unless the target itself refused a text.
   if (!target.Accepted() && (effect != DROPEFFECT_NONE || target.Drops != 0)) std::abort();
+  // A drag of one malformed block is refused whole, whatever the target accepts.
+  if (object->Count() == 1 && badBlock && (effect != DROPEFFECT_NONE || target.Drops != 0)) std::abort();
   target.DragLeave();
   SetAllowRTFDrop(false);
   return 0;
