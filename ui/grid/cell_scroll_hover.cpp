@@ -1,14 +1,17 @@
-// The cell scroll bar under the mouse: laid over the scroll-bar cell the mouse is on, and the
-// user's moves of it handed back to the grid as the bar's scroll messages.
+// The mouse over the cells: the cell scroll bar laid over the scroll-bar cell the mouse is on
+// (the user's moves of it handed back to the grid as the bar's scroll messages), and the balloon
+// told which cell the mouse rests on.
 #include "platform/gui/grid/grids.h"
 #include "platform/gui/scrollbar.h"
+#include "ui/grid/grid_balloon_window.h"
 #include "ui/grid/string_grid.h"
 
 void TQvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   TBaseGrid::MouseMove(Shift, X, Y);
-  if (!cellHoverBar_) return;  // none at design time
   int col = -1, row = -1;
   MouseToCell(X, Y, col, row);
+  if (balloonWindow_) balloonWindow_->MouseAt(col, row);
+  if (!cellHoverBar_) return;  // none at design time
   if (col < 0 || row < 0) {
     HideCellScrollBar();
     return;

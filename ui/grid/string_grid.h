@@ -81,6 +81,7 @@ class TGridEditing;
 class TGridDataServices;
 class TQvStringGridCheck;
 class TThemeNotifier;
+class TGridBalloonWindow;
 class TQvStringGrid;
 
 // An object the grid tells of a changed block of cells (columns and rows in R).
@@ -1182,6 +1183,11 @@ public:
   // Balloon tool tips: the title, text and icon of a cell's balloon as the balloon shows them.
   void BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon);
   TGridBalloonEvent OnCellBalloon;
+  // The balloon tool tip: made once (not at design time) while Balloon.Enable is on, freed when
+  // it goes off and with the grid.
+  void InitBalloon();
+  void DoneBalloon();
+  TGridBalloonWindow* BalloonWindow() const { return balloonWindow_.get(); }
   // Rich-text cells: a cell loaded into a rich edit, a rich edit's content as RTF (without NUL
   // characters), and a rich cell painted into a rectangle.
   void CellToRichEdit(int ACol, int ARow, TRichEdit* RichEdit);
@@ -1268,6 +1274,7 @@ private:
   void UnregisterFromThemeNotifier();
   HWND themeHandle_ = 0;
   bool movingForPartner_ = false;
+  std::unique_ptr<TGridBalloonWindow> balloonWindow_;
   void MovePartner(bool Columns, int FromIndex, int ToIndex);
   TThemeNotifier* themeNotifier_ = nullptr;
   bool themePending_ = false;

@@ -11,6 +11,7 @@
 #include "platform/kernel/messages.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_balloon_window.h"
 #include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
@@ -133,6 +134,13 @@ void TQvStringGrid::WireSettings() {
   mouseActions_->OnWheelChange = [this](TObject*) { WheelActionChanged(); };
   navigation_->OnChange = [this](TObject*) { NavigationChanged(); };
   rowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
+  balloon_->OnEnableChange = [this](TObject*) {
+    if (HasState(csLoading) || destroying_) return;
+    if (balloon_->Enable())
+      InitBalloon();
+    else
+      DoneBalloon();
+  };
   mouseActions_->OnSelectionStyleChange = repaint;
   mouseActions_->IsDesigning = [this] { return (ComponentState() & csDesigning) != 0; };
   mergedColumns_->OnChange = [this](TIntList*, int, int) {
@@ -161,6 +169,7 @@ bool TQvStringGrid::HasNodes() { return data_->HasNodes(); }
 void TQvStringGrid::ReleaseForDestruction() {
   if (HasNodes()) data_->ExpandAllNodes();
   data_->RemoveAllFilters();
+  DoneBalloon();
   if (columnSize_->Save()) data_->SaveColumnSizes();
   // Hidden columns and rows come back so that the cells kept under them are cleared and freed
   // with the others. The engine has already freed the objects of cells cut off by a smaller
@@ -369,6 +378,7 @@ void TQvStringGrid::Loaded() {
   columnOrder_->Clear();
   for (int c = 0; c < ColCount(); ++c) columnOrder_->Add(c);
   ResetGridColumnOrder(*this);
+  if (balloon_->Enable()) InitBalloon();
   if (searchFooter_->Visible() && HandleCreated() && searchPanel_) searchPanel_->Show();
   ResetStateFlags();
 }
@@ -392,6 +402,13 @@ void TQvStringGrid::UnregisterFromThemeNotifier() {
   themeHandle_ = 0;
 }
 
+void TQvStringGrid::InitBalloon() {
+  if (balloonWindow_ || HasState(csDesigning)) return;
+  balloonWindow_ = std::make_unique<TGridBalloonWindow>(*this);
+}
+
+void TQvStringGrid::DoneBalloon() { balloonWindow_.reset(); }
+
 void TQvStringGrid::SetName(const std::string& NewName) {
   TBaseGrid::SetName(NewName);
   if (DroppedAtDesignTime && !HandleCreated()) StylePending = true;
@@ -411,6 +428,7 @@ void TQvStringGrid::CreateWnd() {
   if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
   SetUpCellScrollBars();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
+  if (balloon_->Enable() && !HasState(csDesigning)) InitBalloon();
   if (footerPanel_) {
     footerPanel_->SetParent(this);
     footerPanel_->SetVisible(floatingFooter_->Visible());

@@ -8,6 +8,8 @@
 
 #include "paint_stage.h"
 #include "platform/gui/tooltip_notify.h"
+#include "tests/support/ui_rig.h"
+#include "ui/grid/grid_balloon_window.h"
 #include "ui/grid/interaction_settings.h"
 
 namespace {
@@ -79,3 +81,52 @@ TEST(GridBalloon, TextRequestIsAnsweredForTheCellUnderTheMouse) {
 }
 
 }  // namespace
+
+// The balloon window exists while Balloon.Enable is on (not made while loading, made when the
+// loading ends); the mouse resting on a cell shows that cell's balloon with the grid's title,
+// icon and colours after the initial delay, another cell takes it away, and it hides by itself.
+TEST(GridBalloon, RestingMouseShowsTheCellsBalloon) {
+  ManualClock clock;
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(2, 3, "under the mouse");
+  g.SetCells(1, 1, "elsewhere");
+  g.BeginLoading();
+  g.Balloon()->SetEnable(true);
+  EXPECT_EQ(g.BalloonWindow(), nullptr);
+  g.Loaded();
+  ASSERT_NE(g.BalloonWindow(), nullptr);
+  g.Balloon()->SetInitialDelay(300);
+  g.Balloon()->SetBackgroundColor(clYellow);
+  g.OnCellBalloon = [](TObject*, int, int, std::string& Title, std::string&, int& Icon) {
+    Title = "Zelle";
+    Icon = 2;
+  };
+  s.Show();
+  TBalloonTip& tip = g.BalloonWindow()->Tip();
+  auto restOn = [&](int ACol, int ARow) {
+    const TRect c = s.Cell(ACol, ARow);
+    const TPoint at = g.ClientToScreen(Point(c.Left + 5, c.Top + 5));
+    QCursor::setPos(at.X, at.Y);
+    g.Perform(WM_MOUSEMOVE, 0, (static_cast<LPARAM>(c.Top + 5) << 16) | (c.Left + 5));
+  };
+  restOn(2, 3);
+  clock.Advance(299);
+  EXPECT_FALSE(tip.Showing());
+  clock.Advance(1);
+  ASSERT_TRUE(tip.Showing());
+  EXPECT_EQ(tip.Text(), "under the mouse");
+  EXPECT_EQ(tip.Title(), "Zelle");
+  EXPECT_EQ(tip.Icon(), 2);
+  EXPECT_EQ(tip.Color(), ColorToRGB(clYellow));
+  // Another cell: this balloon goes, the next one follows after the short reshow delay.
+  restOn(1, 1);
+  EXPECT_FALSE(tip.Showing());
+  clock.Advance(100);
+  ASSERT_TRUE(tip.Showing());
+  EXPECT_EQ(tip.Text(), "elsewhere");
+  clock.Advance(5000);
+  EXPECT_FALSE(tip.Showing());
+  g.Balloon()->SetEnable(false);
+  EXPECT_EQ(g.BalloonWindow(), nullptr);
+}
