@@ -196,12 +196,28 @@ TScrollControl* TQvStringGrid::MetroScrollControl(int Bar) const {
   return scroll_ && (Bar == SB_HORZ || Bar == SB_VERT) ? scroll_->metro[Bar] : nullptr;
 }
 
-// Along the right and the bottom edge, 8 pixels wide.
-void TQvStringGrid::PlaceMetroScrollControls() {
-  if (!scroll_) return;
-  constexpr int kThickness = 8;
-  if (TScrollControl* v = scroll_->metro[SB_VERT]) v->SetBounds(Width() - kThickness, 0, kThickness, Height());
-  if (TScrollControl* h = scroll_->metro[SB_HORZ]) h->SetBounds(0, Height() - kThickness, Width() - kThickness, kThickness);
+void TQvStringGrid::MakeMetroScrollControls() {
+  TScrollState& state = Scroll();
+  // One for each bar the grid shows: the vertical one along the right edge, the horizontal one
+  // along the bottom, 6 pixels thick; they follow the grid's size by their alignment.
+  const TScrollStyle bars = ScrollBars();
+  for (int bar : {SB_VERT, SB_HORZ}) {
+    if (state.metro[bar] != nullptr || !BarIncluded(bars, bar)) continue;
+    auto* control = new TScrollControl(this);
+    control->SetDirection(bar == SB_VERT ? sdVertical : sdHorizontal);
+    control->SetDoubleBuffered(true);
+    control->SetParent(this);
+    if (bar == SB_VERT) {
+      control->SetBounds(ClientWidth() - 6, 0, 6, ClientHeight());
+      control->SetAlign(alRight);
+    } else {
+      control->SetBounds(0, ClientHeight() - 6, ClientWidth(), 6);
+      control->SetAlign(alBottom);
+    }
+    control->Show();
+    state.metro[bar] = control;
+  }
+  SetScrollBars(ssNone);
 }
 
 // --- property writers
@@ -218,15 +234,7 @@ void TQvStringGrid::SetScrollType(TScrollType Value) {
     if (HandleCreated()) {
       TScrollState& state = Scroll();
       if (Value == ssMetro) {
-        for (int bar : {SB_HORZ, SB_VERT}) {
-          if (state.metro[bar] != nullptr) continue;
-          auto* control = new TScrollControl(this);
-          control->SetDirection(bar == SB_VERT ? sdVertical : sdHorizontal);
-          control->SetParent(this);
-          state.metro[bar] = control;
-        }
-        PlaceMetroScrollControls();
-        SetScrollBars(ssNone);
+        MakeMetroScrollControls();
       } else {
         for (TScrollControl*& control : state.metro) {
           delete control;

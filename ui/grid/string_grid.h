@@ -535,7 +535,10 @@ public:
   void UpdateFlatScrollBars();
   // The thin bars of the metro scroll type (SB_HORZ, SB_VERT); null unless it is on.
   TScrollControl* MetroScrollControl(int Bar) const;
-  void PlaceMetroScrollControls();
+  // Makes the metro bars missing for the bars the grid shows, aligned to the right and bottom
+  // edges, and takes the window's bars away (the ScrollType writer, and the window made for a grid
+  // set to ssMetro before it).
+  void MakeMetroScrollControls();
   // Proportional thumbs: the information given to the window's bar (see WindowScrollInfo).
   void UpdateProportionalHScroll();
   void UpdateProportionalVScroll();

@@ -426,6 +426,7 @@ void TQvStringGrid::CreateWnd() {
   if (!Parent()) return;
   if (!HasState(csDesigning) && !loading) ResetStateFlags();
   if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
+  if (!HasState(csDesigning) && ScrollType == ssMetro) MakeMetroScrollControls();
   SetUpCellScrollBars();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
   if (balloon_->Enable() && !HasState(csDesigning)) InitBalloon();

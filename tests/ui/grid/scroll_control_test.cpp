@@ -114,4 +114,23 @@ TEST(MetroScrollBar, MetroScrollTypeTakesTheGridsBars) {
   g->SetScrollType(ssNormal);
   EXPECT_EQ(g->MetroScrollControl(SB_VERT), nullptr);
   EXPECT_EQ(g->ScrollBars(), ssBoth);
+
+  // Set before the grid has a window: the bars come with the window.
+  auto* early = new TQvStringGrid(&form);
+  early->SetScrollType(ssMetro);
+  EXPECT_EQ(early->MetroScrollControl(SB_VERT), nullptr);
+  early->SetParent(&form);
+  ASSERT_NE(early->MetroScrollControl(SB_VERT), nullptr);
+  ASSERT_NE(early->MetroScrollControl(SB_HORZ), nullptr);
+  EXPECT_EQ(early->MetroScrollControl(SB_VERT)->Parent(), early);
+  EXPECT_EQ(early->ScrollBars(), ssNone);
+  // They keep to the edges as the grid changes its size.
+  early->SetBounds(0, 0, 250, 180);
+  const TScrollControl& v = *early->MetroScrollControl(SB_VERT);
+  const TScrollControl& h = *early->MetroScrollControl(SB_HORZ);
+  EXPECT_EQ(v.Left() + v.Width(), early->ClientWidth());
+  EXPECT_EQ(v.Width(), 6);
+  EXPECT_EQ(h.Top() + h.Height(), early->ClientHeight());
+  EXPECT_EQ(h.Height(), 6);
+  EXPECT_EQ(h.Width(), early->ClientWidth());
 }
