@@ -214,7 +214,8 @@ public:
   bool DoubleClicks() const { return doubleClicks_; }
   void SetDoubleClicks(bool Value) { doubleClicks_ = Value; }
 
-  void Invalidate();
+  // The whole control is painted again (a control may add what belongs to it).
+  virtual void Invalidate();
   // Only the rectangle (client coordinates) is painted again.
   void InvalidateRect(const TRect& R);
   // Repaints at once.

@@ -877,6 +877,11 @@ public:
   // footer panel it made (null while none was made) and the node question, answered by it
   TGridDataServices& DataServices() const { return *data_; }
   TWinControl* FooterPanel() const { return footerPanel_; }
+  void RepaintFooterPanel();
+  // Set by a step that repaints on its own: the next Invalidate only clears it.
+  bool SkipNextInvalidate = false;
+  // With a visible floating footer (not while loading) the footer panel repaints too.
+  void Invalidate() override;
   bool HasNodes() override;
 
   // ==== in-place editing (grid_editing.h): the editing the grid was made with (never null after

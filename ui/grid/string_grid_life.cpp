@@ -166,6 +166,19 @@ void TQvStringGrid::MakeFooterPanel() {
 
 bool TQvStringGrid::HasNodes() { return data_->HasNodes(); }
 
+void TQvStringGrid::RepaintFooterPanel() {
+  if (footerPanel_) footerPanel_->Invalidate();
+}
+
+void TQvStringGrid::Invalidate() {
+  if (SkipNextInvalidate) {
+    SkipNextInvalidate = false;
+    return;
+  }
+  TBaseGrid::Invalidate();
+  if (!HasState(csLoading) && floatingFooter_ && floatingFooter_->Visible()) RepaintFooterPanel();
+}
+
 void TQvStringGrid::ReleaseForDestruction() {
   if (HasNodes()) data_->ExpandAllNodes();
   data_->RemoveAllFilters();

@@ -55,8 +55,13 @@ public:
 // log that outlives the grid; the footer panel it makes counts its instances.
 struct CountedPanel : TPanel {
   static int live;
+  int invalidated = 0;
   explicit CountedPanel(TComponent* AOwner) : TPanel(AOwner) { ++live; }
   ~CountedPanel() override { --live; }
+  void Invalidate() override {
+    ++invalidated;
+    TPanel::Invalidate();
+  }
 };
 int CountedPanel::live = 0;
 
@@ -382,6 +387,18 @@ TEST(StringGridDataFeatures, FooterPanelIsMadeKeptAndFreedWithTheGrid) {
       g->SetParent(&form);
       EXPECT_EQ(panel->Parent(), g);
       EXPECT_TRUE(panel->Visible());
+      // The panel repaints with the grid while the footer shows; a skipped repaint skips it too.
+      auto* counted = static_cast<CountedPanel*>(panel);
+      counted->invalidated = 0;
+      g->Invalidate();
+      EXPECT_EQ(counted->invalidated, 1);
+      g->SkipNextInvalidate = true;
+      g->Invalidate();
+      EXPECT_FALSE(g->SkipNextInvalidate);
+      EXPECT_EQ(counted->invalidated, 1);
+      g->FloatingFooter()->SetVisible(false);
+      g->Invalidate();
+      EXPECT_EQ(counted->invalidated, 1);
       delete g;
       EXPECT_EQ(CountedPanel::live, 0) << ownedByGrid;
     }
