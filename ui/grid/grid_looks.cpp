@@ -99,7 +99,7 @@ void TQvStringGrid::SetLook(TGridLook Value) {
       cl.SetFixedGradientDownMirrorTo(Hex(0x767362));
     }
   }
-  ScrollType = ssNormal;
+  SetScrollType(ssNormal);
   if (Value != glCustom) SetBorderColor(Hex(0x7F9DB9));
   Invalidate();
 }
@@ -112,7 +112,7 @@ void TQvStringGrid::ApplyUIStyle(DERIRerur Style, TColor AppColor) {
   UIStyle = Style;
   if (Style == tsCustom) return;
   ApplyStyleColors(Style, AppColor);
-  if (ScrollType == ssMetro) ScrollType = ssNormal;
+  if (ScrollType == ssMetro) SetScrollType(ssNormal);
   UIStyle = Style;
 }
 
@@ -376,7 +376,7 @@ void TQvStringGrid::ApplyMetroStyle(const TMetroColors& M) {
   metroInUse_ = true;
   SetLook(glClassic);
   Flat = true;
-  ScrollType = ssMetro;
+  SetScrollType(ssMetro);
   SetFixedColor(M[3]);
   FixedFont()->SetColor(M[5]);
   const std::string ui = GetDefaultUIFontName();

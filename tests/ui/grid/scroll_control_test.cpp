@@ -7,6 +7,7 @@
 #include "platform/gui/forms.h"
 #include "ui/grid/scroll_control.h"
 #include "ui/grid/string_grid.h"
+#include "ui/style/style_if.h"
 
 namespace {
 
@@ -133,4 +134,20 @@ TEST(MetroScrollBar, MetroScrollTypeTakesTheGridsBars) {
   EXPECT_EQ(h.Top() + h.Height(), early->ClientHeight());
   EXPECT_EQ(h.Height(), 6);
   EXPECT_EQ(h.Width(), early->ClientWidth());
+}
+
+// A metro style brings the metro bars; a style of another kind gives the window's bars back.
+TEST(MetroScrollBar, MetroStyleBringsTheBarsOtherStylesTakeThemAway) {
+  TForm form(nullptr);
+  auto* g = new TQvStringGrid(&form);
+  g->SetParent(&form);
+  g->SetBounds(0, 0, 300, 200);
+  g->ApplyMetroStyle(MakeMetroColors(true, RGB(0, 0, 200)));
+  EXPECT_EQ(g->ScrollType, ssMetro);
+  EXPECT_NE(g->MetroScrollControl(SB_VERT), nullptr);
+  EXPECT_EQ(g->ScrollBars(), ssNone);
+  g->ApplyUIStyle(tsOffice2016White, clNone);
+  EXPECT_EQ(g->ScrollType, ssNormal);
+  EXPECT_EQ(g->MetroScrollControl(SB_VERT), nullptr);
+  EXPECT_EQ(g->ScrollBars(), ssBoth);
 }

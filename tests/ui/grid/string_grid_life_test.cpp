@@ -464,7 +464,7 @@ TEST(StringGridDataFeatures, LoadedAndTheWindowReadTheColumnSizes) {
 }
 
 // Assign copies the filter conditions and hands the scroll type and the look to their setters,
-// so the copy gets what they bring along (the thin bars, the look's style).
+// so the copy gets what they bring along (the look's style, the scroll type the look sets).
 TEST(StringGridCopy, AssignTakesFiltersAndGoesThroughTheScrollAndLookSetters) {
   TForm form(nullptr);
   TQvStringGrid src(nullptr);
@@ -481,7 +481,11 @@ TEST(StringGridCopy, AssignTakesFiltersAndGoesThroughTheScrollAndLookSetters) {
   EXPECT_EQ(dst->Filter()->Items(1)->Condition(), "!b");
   EXPECT_EQ(dst->Look, glVista);
   EXPECT_EQ(dst->UIStyle, tsWindowsVista);
-  EXPECT_NE(dst->MetroScrollControl(SB_VERT), nullptr);
+  // The look, set after the scroll type, puts the scroll type back to normal through its writer:
+  // the metro bars the scroll type brought go again and the window's bars come back.
+  EXPECT_EQ(dst->ScrollType, ssNormal);
+  EXPECT_EQ(dst->MetroScrollControl(SB_VERT), nullptr);
+  EXPECT_EQ(dst->ScrollBars(), ssBoth);
 }
 
 // A grid loaded with the ZUV look gets that look's colours again after loading.
