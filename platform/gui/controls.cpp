@@ -469,6 +469,15 @@ void TControl::DispatchMouseMove(TShiftState Shift, int X, int Y) {
 
 void TControl::DispatchPaint(void* QtPainter) {
   auto* target = static_cast<QPainter*>(QtPainter);
+  if (KeepsPicture()) {
+    if (!keptPicture_) keptPicture_ = std::make_unique<TKeptPicture>();
+    if (PaintHeld()) {
+      keptPicture_->Show(*target);
+      return;
+    }
+    keptPicture_->Paint(*target, width_, height_, [this](QPainter& Painter) { PaintThrough(&Painter); });
+    return;
+  }
   if (doubleBuffered_ && BuffersPaint()) {
     PaintDoubleBuffered(*target, width_, height_, [this](QPainter& Painter) { PaintThrough(&Painter); });
     return;

@@ -21,6 +21,7 @@
 
 class QPainter;
 class QWidget;
+class TKeptPicture;
 class TWinControl;
 class TCustomForm;
 class TPopupMenu;
@@ -258,11 +259,17 @@ public:
   // The pointer moves over the control: WM_SETCURSOR (set_cursor.h).
   void DispatchSetCursor() override;
   // Paints the control through the painter; a DoubleBuffered control that buffers its paint
-  // paints into a picture of its size first (double_buffer.h).
+  // paints into a picture of its size first, a control that keeps its picture paints through
+  // that one and, while its paint is held, shows it instead of painting (double_buffer.h).
   void DispatchPaint(void* QtPainter) override;
   // Whether DoubleBuffered puts the control's paint through a picture of its own (the window
   // system's paint is buffered already; a control that wants its own picture says so).
   virtual bool BuffersPaint() const { return false; }
+  // Whether the control keeps the picture of what it showed last, and whether its drawing is
+  // suspended now: a paint then shows that picture unchanged and Paint does not run (a window
+  // that does not paint keeps its pixels).
+  virtual bool KeepsPicture() const { return false; }
+  virtual bool PaintHeld() const { return false; }
   void DispatchResize(int W, int H) override;
   void DispatchMove(int X, int Y) override;
   void DispatchContextPopup(int ScreenX, int ScreenY);
@@ -346,6 +353,7 @@ private:
   bool doubleBuffered_ = false;
   bool doubleClicks_ = true;
   TCanvas canvas_;
+  std::unique_ptr<TKeptPicture> keptPicture_;
   int updatingFromWidget_ = 0;
   std::int64_t lastProgrammaticMove_ = 0;
   std::shared_ptr<bool> alive_;

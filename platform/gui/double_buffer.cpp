@@ -1,22 +1,81 @@
-// The picture a double-buffered control paints into before it reaches the window.
+// The picture a double-buffered control paints into before it reaches the window, and the
+// picture a control keeps of what it showed.
 #include "platform/gui/double_buffer.h"
 
-#include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QTransform>
+
+#include "platform/gui/qt/paint_area.h"
+
+namespace {
+
+qreal PixelRatio(const QPainter& Target) {
+  return Target.device() != nullptr ? Target.device()->devicePixelRatioF() : 1.0;
+}
+
+// The part of Width x Height the paint on Target covers: Target's clip, else the area the window
+// system asked to paint, else all.
+QRect PaintedArea(const QPainter& Target, int Width, int Height) {
+  const QRect all(0, 0, Width, Height);
+  if (Target.hasClipping()) return Target.clipBoundingRect().toAlignedRect() & all;
+  const TRect asked = CurrentPaintArea();
+  if (asked.Right > asked.Left && asked.Bottom > asked.Top)
+    return QRect(asked.Left, asked.Top, asked.Right - asked.Left, asked.Bottom - asked.Top) & all;
+  return all;
+}
+
+void CopyArea(QPainter& Target, const QImage& Picture, const QRect& Area) {
+  if (Area.isEmpty()) return;
+  const qreal ratio = Picture.devicePixelRatio();
+  Target.drawImage(Area.topLeft(), Picture, QRectF(QPointF(Area.topLeft()) * ratio, QSizeF(Area.size()) * ratio));
+}
+
+}  // namespace
 
 void PaintDoubleBuffered(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint) {
+  TKeptPicture picture;
+  picture.Paint(Target, Width, Height, Paint);
+}
+
+void TKeptPicture::Paint(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint) {
   if (Width <= 0 || Height <= 0) return;
-  const qreal ratio = Target.device() != nullptr ? Target.device()->devicePixelRatioF() : 1.0;
-  QImage picture(static_cast<int>(Width * ratio + 0.5), static_cast<int>(Height * ratio + 0.5),
-                 QImage::Format_ARGB32_Premultiplied);
-  picture.setDevicePixelRatio(ratio);
-  picture.fill(Qt::transparent);
-  const QRect area = Target.hasClipping() ? Target.clipBoundingRect().toAlignedRect() : QRect(0, 0, Width, Height);
-  {
-    QPainter painter(&picture);
-    painter.setClipRect(area);
-    Paint(painter);
+  const qreal ratio = PixelRatio(Target);
+  const QSize size(static_cast<int>(Width * ratio + 0.5), static_cast<int>(Height * ratio + 0.5));
+  if (picture_.size() != size || picture_.devicePixelRatio() != ratio) {
+    // A new size keeps what the old picture showed where it still lies.
+    QImage resized(size, QImage::Format_ARGB32_Premultiplied);
+    resized.setDevicePixelRatio(ratio);
+    resized.fill(Qt::transparent);
+    if (!picture_.isNull() && picture_.devicePixelRatio() == ratio) {
+      QPainter copy(&resized);
+      copy.setCompositionMode(QPainter::CompositionMode_Source);
+      copy.drawImage(QPointF(0, 0), picture_);
+    }
+    picture_ = std::move(resized);
   }
-  Target.drawImage(area.topLeft(), picture, QRectF(area.topLeft() * ratio, area.size() * ratio));
+  const QRect area = PaintedArea(Target, Width, Height);
+  if (area.isEmpty()) return;
+  {
+    // The area bounds the paint as the window system bounds a window's paint: the painter's own
+    // clip stays free for the control's code (its canvas sets and clears it).
+    QPaintEngine* engine = picture_.paintEngine();
+    engine->setSystemClip(QTransform::fromScale(ratio, ratio).map(QRegion(area)));
+    QPainter painter(&picture_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    Paint(painter);
+    painter.end();
+    engine->setSystemClip(QRegion());
+  }
+  CopyArea(Target, picture_, area);
+}
+
+void TKeptPicture::Show(QPainter& Target) const {
+  if (picture_.isNull()) return;
+  const qreal ratio = picture_.devicePixelRatio();
+  const int width = static_cast<int>(picture_.width() / ratio), height = static_cast<int>(picture_.height() / ratio);
+  CopyArea(Target, picture_, PaintedArea(Target, width, height));
 }

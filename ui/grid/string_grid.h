@@ -1220,8 +1220,11 @@ protected:
   // Scrolls while something is dragged near the edges (grid_scroll.cpp).
   void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) override;
   void Paint() override;
-  // DoubleBuffered paints the grid into a picture of its size first.
-  bool BuffersPaint() const override { return true; }
+  // The grid paints through a picture of its own that it keeps (double buffered whether or not
+  // DoubleBuffered is set); while the update counter is above 0 drawing is suspended and a paint
+  // shows that picture, what the grid showed last.
+  bool KeepsPicture() const override { return true; }
+  bool PaintHeld() const override { return UpdateCount > 0; }
   void PaintBorder();
   // The background picture or gradient right of the last column and below the last row.
   void PaintEmptyArea();

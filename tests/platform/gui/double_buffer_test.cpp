@@ -3,6 +3,7 @@
 #include "platform/gui/double_buffer.h"
 
 #include <QPaintDevice>
+#include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -56,4 +57,62 @@ TEST(DoubleBuffer, ABufferingControlPaintsIntoItsOwnPictureAndShowsTheSamePixels
   control->buffers = false;
   const ControlPicture again(control);
   EXPECT_FALSE(control->paintedIntoPicture);
+}
+
+namespace {
+
+// Fills itself with one colour; keeps its picture, and holds its paint on demand.
+class KeepingControl : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  TColor fill = clRed;
+  bool held = false;
+  int paints = 0;
+  bool KeepsPicture() const override { return true; }
+  bool PaintHeld() const override { return held; }
+
+protected:
+  void Paint() override {
+    ++paints;
+    Canvas().Brush().SetColor(fill);
+    Canvas().FillRect(Rect(0, 0, Width(), Height()));
+  }
+};
+
+}  // namespace
+
+// A control that keeps its picture shows it again while its paint is held (Paint does not run);
+// a paint of a part renews only that part of the picture.
+TEST(KeptPicture, AHeldPaintShowsWhatEarlierPaintsLeftPartForPart) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 100);
+  auto* control = new KeepingControl(&form);
+  control->SetParent(&form);
+  control->SetBounds(10, 10, 40, 30);
+  form.Show();
+
+  // Held before any paint: nothing is painted.
+  control->held = true;
+  EXPECT_NE(ControlPicture(control).Pixel(20, 15), clRed);
+  EXPECT_EQ(control->paints, 0);
+
+  control->held = false;
+  EXPECT_EQ(ControlPicture(control).Pixel(20, 15), clRed);
+  // Only the left half is painted anew.
+  control->fill = clBlue;
+  QImage part(40, 30, QImage::Format_RGB32);
+  control->Widget()->render(&part, QPoint(), QRegion(0, 0, 20, 30));
+
+  control->fill = clYellow;
+  control->held = true;
+  const int paints = control->paints;
+  const ControlPicture shown(control);
+  EXPECT_EQ(control->paints, paints);
+  EXPECT_EQ(shown.Pixel(0, 0), clBlue);
+  EXPECT_EQ(shown.Pixel(19, 29), clBlue);
+  EXPECT_EQ(shown.Pixel(20, 0), clRed);
+  EXPECT_EQ(shown.Pixel(39, 29), clRed);
+
+  control->held = false;
+  EXPECT_EQ(ControlPicture(control).Pixel(30, 15), clYellow);
 }

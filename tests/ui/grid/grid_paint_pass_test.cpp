@@ -59,11 +59,15 @@ TEST(GridPaintPass, BorderOnlyInTheLooksThatHaveIt) {
     EXPECT_EQ(p.Pixel(1, 60) == clRed, c.border) << c.look << " " << c.flat;
     EXPECT_EQ(p.Pixel(150, 1) == clRed, c.border) << c.look << " " << c.flat;
   }
+  // While the update counter is above 0 the border is not painted (nor is anything else).
+  g.Look = glStandard;
+  EXPECT_NE(ControlPicture(&g).Pixel(1, 60), clRed);
   g.Look = glXP;
   g.Flat = false;
   g.UpdateCount = 1;
   EXPECT_NE(ControlPicture(&g).Pixel(1, 60), clRed);
   g.UpdateCount = 0;
+  EXPECT_EQ(ControlPicture(&g).Pixel(1, 60), clRed);
 }
 
 TEST(GridPaintPass, FocusHelperFollowsTheCurrentCell) {

@@ -36,6 +36,46 @@ TEST(GridUpdateCounter, NestedPairsRedrawOnceAtTheOutermostEndAndTheCountNeverGo
   EXPECT_EQ(stage.grid->UpdateCount, 0);
 }
 
+// While the update counter is above 0 the grid paints nothing: a paint the window system asks
+// for meanwhile shows exactly what the grid showed before (also where the grid changed), the
+// grid's own cells and its colour alike; at the end of the update the new content shows.
+TEST(GridUpdateCounter, APaintWhileDrawingIsSuspendedShowsWhatTheGridShowedLast) {
+  for (bool begin : {true, false}) {
+    SCOPED_TRACE(begin ? "BeginUpdate" : "LockUpdate");
+    EditStage stage;
+    stage.grid->SetCells(2, 2, "before");
+    stage.Show();
+    const TRect cell = stage.grid->CellRect(2, 2);
+    const TRect empty = stage.grid->CellRect(3, 3);
+    const ControlPicture before(stage.grid);
+    auto same = [&](const ControlPicture& Shown, const TRect& R) {
+      for (int y = R.Top; y < R.Bottom; ++y)
+        for (int x = R.Left; x < R.Right; ++x)
+          if (Shown.Pixel(x, y) != before.Pixel(x, y)) return false;
+      return true;
+    };
+    if (begin)
+      stage.grid->BeginUpdate();
+    else
+      stage.grid->LockUpdate();
+    stage.grid->SetCells(2, 2, "WWWWWWWW");
+    stage.grid->SetColor(clYellow);
+    stage.grid->Invalidate();
+    Application->ProcessMessages();
+    const ControlPicture held(stage.grid);
+    EXPECT_TRUE(same(held, Rect(0, 0, before.Width(), before.Height())));
+    if (begin)
+      stage.grid->EndUpdate();
+    else
+      stage.grid->ResetUpdateCount();
+    stage.grid->Invalidate();
+    Application->ProcessMessages();
+    const ControlPicture after(stage.grid);
+    EXPECT_FALSE(same(after, cell));
+    EXPECT_EQ(after.Pixel(empty.Left + 3, empty.Top + 3), clYellow);
+  }
+}
+
 TEST(GridColumnSynch, ColumnsFollowTheGridWidthAndZeroWidthsChangeNothing) {
   EditStage stage(4, 3);
   stage.grid->SetFixedCols(0);
