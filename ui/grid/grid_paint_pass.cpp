@@ -50,6 +50,12 @@ void TQvStringGrid::Paint() {
   if (focusWindow_ && focusWindow_->Visible()) MoveFocusHelper();
   PaintDesignHelper();
   if (OnPainted) OnPainted(this);
+  // A grid the keyboard does not reach (one on a drop-down, say) may have had its rows filled in
+  // after its last size: its proportional vertical thumb follows them on its first paint.
+  if (!firstPaintDone_) {
+    firstPaintDone_ = true;
+    if (!TabStop()) UpdateProportionalVScroll();
+  }
 }
 
 void TQvStringGrid::PaintEmptyArea() {

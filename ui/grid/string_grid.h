@@ -1428,6 +1428,8 @@ private:
   int lastReportedRow_ = -1;
   TGridRect lastSelection_{};
   bool stretching_ = false;
+  // The first paint has run (a grid without TabStop takes its proportional vertical thumb then).
+  bool firstPaintDone_ = false;
   int sizeDepth_ = 0;
   bool stretchReady_ = true;
   bool destroying_ = false;

@@ -299,4 +299,30 @@ TEST(GridSize, AProportionalThumbFollowsTheNewHeight) {
   EXPECT_EQ(stage.grid->ScrollPage(SB_VERT), page);
 }
 
+// A grid without TabStop takes its proportional vertical thumb on its first paint (its rows may
+// have come after its last size); later paints leave the thumb alone, and a grid with TabStop
+// gets nothing from painting.
+TEST(GridPaint, AGridWithoutTabStopTakesItsProportionalThumbOnItsFirstPaintOnly) {
+  for (bool tabStop : {false, true}) {
+    SCOPED_TRACE(tabStop);
+    EditStage stage(5, 3);
+    stage.grid->SetTabStop(tabStop);
+    stage.grid->SetScrollBars(ssVertical);
+    stage.grid->SetScrollProportional(true);
+    stage.grid->SetRowCount(100);
+    ASSERT_EQ(stage.grid->ScrollPage(SB_VERT), 0);
+    stage.Show();
+    const ControlPicture first(stage.grid);
+    const int page = stage.grid->ScrollPage(SB_VERT);
+    if (tabStop) {
+      EXPECT_EQ(page, 0);
+      continue;
+    }
+    EXPECT_GT(page, 0);
+    stage.grid->SetRowCount(400);
+    const ControlPicture second(stage.grid);
+    EXPECT_EQ(stage.grid->ScrollPage(SB_VERT), page);
+  }
+}
+
 }  // namespace
