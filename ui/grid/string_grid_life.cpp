@@ -126,7 +126,10 @@ void TQvStringGrid::WireSettings() {
   bands_->OnChange = repaint;
   progressAppearance_->OnChange = repaint;
   filterDropDown_->OnChange = repaint;
-  showModified_->OnChange = [this](TObject*) { RepaintCell(0, Row()); };
+  showModified_->OnChange = [this](TObject*) { RepaintCol(0); };
+  searchFooter_->OnChange = [this](TObject*) {
+    if (!destroying_ && !HasState(csLoading)) UpdateSearchFooter();
+  };
   columnHeaders_->OnChange = [this](TObject*) {
     ColumnHeadersChanging();
     ApplyColumnHeaders();
@@ -382,6 +385,7 @@ void TQvStringGrid::Loaded() {
     SetOptions(Options() & ~goAlwaysShowEditor);
   }
   searchFooter_->SetAutoThemeAdapt(AutoThemeAdapt);
+  UpdateSearchFooter();
   UpdateScrollBarVisibility(false);
   if (AutoThemeAdapt && !HasState(csDesigning)) {
     FollowSystemStyle();

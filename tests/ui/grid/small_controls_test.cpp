@@ -492,6 +492,9 @@ TEST(SmallControls, SearchPanelShowsWithTheWindowWhenTheFooterIsVisible) {
     grid->SearchFooter()->SetVisible(visible);
     grid->SearchFooter()->SetSearchColor(clYellow);
     grid->SearchFooter()->SetSearchTextColor(clNavy);
+    // Each settings change above reached the update already; the window brings one more.
+    EXPECT_FALSE(log.empty());
+    log.clear();
     grid->SetParent(&form);
     form.Show();
     Application->ProcessMessages();

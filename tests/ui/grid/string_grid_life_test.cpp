@@ -532,3 +532,25 @@ TEST(StringGridDesign, ANewGridInTheDesignerTakesTheFormsStyleWithItsWindow) {
     EXPECT_EQ(g->FilterDropDown()->TextChecked(), "") << loading;
   }
 }
+
+// A change of the search footer's settings reaches the grid's search-footer update, except while
+// the grid loads; loading ends with one update.
+TEST(StringGridLoading, SearchFooterChangesUpdateThePanelOutsideLoading) {
+  struct FooterGrid : TQvStringGrid {
+    using TQvStringGrid::TQvStringGrid;
+    int updates = 0;
+    void UpdateSearchFooter() override { ++updates; }
+  };
+  FooterGrid g(nullptr);
+  g.SearchFooter()->SetColor(clRed);
+  EXPECT_EQ(g.updates, 1);
+  g.BeginLoading();
+  g.SearchFooter()->SetColor(clBlue);
+  g.SearchFooter()->SetShowClose(false);
+  EXPECT_EQ(g.updates, 1);
+  g.Loaded();
+  EXPECT_GE(g.updates, 2);
+  const int after = g.updates;
+  g.SearchFooter()->SetVisible(true);
+  EXPECT_EQ(g.updates, after + 1);
+}
