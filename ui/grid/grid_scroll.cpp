@@ -440,6 +440,13 @@ void TQvStringGrid::RepaintFixedBackground(const std::optional<TGridRect>& Befor
   RepaintCellRange(*after);
 }
 
+void TQvStringGrid::EndScrollEditing() {
+  if (EditorActive())
+    EndEditing();
+  else if (EditorMode())
+    HideEditor();
+}
+
 bool TQvStringGrid::HasMergedCells() const {
   for (int r = 0; r < RowCount(); ++r)
     for (int c = 0; c < GetAllColCount(); ++c)
@@ -460,7 +467,7 @@ void TQvStringGrid::WMHScroll(TMessage& Message) {
       state.hintShowing = true;
     }
   }
-  if (Navigation()->AlwaysEdit() && EditorMode()) HideEditor();
+  if (Navigation()->AlwaysEdit()) EndScrollEditing();
   if (state.flatInitialised && code == SB_THUMBPOSITION && ColCount() > 0) {
     const int a = static_cast<int>(std::lround(VisibleColCount() * 128.0 / ColCount()));
     if (a != 128) {
@@ -471,7 +478,7 @@ void TQvStringGrid::WMHScroll(TMessage& Message) {
   const int target = ThumbPosToCell(pos, ColCount(), VisibleColCount(), FixedCols());
   if (code == SB_THUMBTRACK && ScrollSynch) SetLeftCol(std::clamp(target, FixedCols(), std::max(FixedCols(), MaxLeftCol())));
   const std::optional<TGridRect> background = FixedBackgroundCells(*this);
-  if (FixedCols() == 0 && target >= Col() && EditorMode()) HideEditor();
+  if (FixedCols() == 0 && target >= Col()) EndScrollEditing();
   TBaseGrid::WMHScroll(Message);
   RepaintFixedBackground(background, code);
   if (code == SB_ENDSCROLL) {
@@ -513,7 +520,7 @@ void TQvStringGrid::WMVScroll(TMessage& Message) {
       state.hintShowing = true;
     }
   }
-  if (Navigation()->AlwaysEdit() && EditorMode()) HideEditor();
+  if (Navigation()->AlwaysEdit()) EndScrollEditing();
   if (code == SB_THUMBTRACK && ScrollSynch) {
     const int target = ThumbPosToCell(pos, RowCount(), VisibleRowCount(), FixedRows());
     if (target >= FixedRows() && target < RowCount()) SetTopRow(std::min(target, std::max(FixedRows(), MaxTopRow())));

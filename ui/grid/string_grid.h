@@ -563,6 +563,9 @@ public:
   int LastScrollCode() const;
   void WMHScroll(TMessage& Message) override;
   void WMVScroll(TMessage& Message) override;
+  // A scroll that ends the editing: an open edit is ended with its value committed (the engine's
+  // editor hidden when no editing features are registered).
+  void EndScrollEditing();
   // Drag scrolling near the edges: the timer waits InitialDelay, then steps every RepeatDelay.
   TTimer* DragScrollTimerObject() const;
   TDragScrollDirection PendingDragScroll() const;

@@ -14,6 +14,8 @@
 #include "platform/kernel/application.h"
 #include "platform/kernel/timer.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/grid_editing.h"
+#include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 #include "platform/gui/scrollbar.h"
@@ -497,4 +499,45 @@ TEST(GridScroll, DragScrollAndGlideRunOnTheClock) {
   clock.Advance(100);
   EXPECT_EQ(g.TopRow(), 22);
   EXPECT_FALSE(g.SwipeScrolling());
+}
+
+namespace {
+// An open edit that records when the grid ends it.
+class OpenEditEditing : public TGridEditing {
+public:
+  OpenEditEditing(TQvStringGrid& Grid, std::vector<std::string>& Log) : TGridEditing(Grid), log_(Log) {}
+  bool EditorActive() const override { return true; }
+  void EndEditing() override { log_.push_back("end"); }
+
+private:
+  std::vector<std::string>& log_;
+};
+}  // namespace
+
+// Scrolling ends an open edit (committing it) with Navigation.AlwaysEdit, and a horizontal scroll
+// of a grid without fixed columns towards the right of the current column ends it as well.
+TEST(GridScroll, ScrollingEndsTheEditing) {
+  std::vector<std::string> log;
+  RegisterGridEditing([&log](TQvStringGrid& Grid) { return std::make_unique<OpenEditEditing>(Grid, log); });
+  struct Case {
+    bool alwaysEdit;
+    int fixedCols;
+    bool horizontal;
+    bool ends;
+  };
+  for (const Case& c : {Case{true, 1, false, true}, Case{true, 1, true, true}, Case{false, 1, false, false},
+                        Case{false, 1, true, false}, Case{false, 0, true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.alwaysEdit << " " << c.fixedCols << " " << c.horizontal);
+    ScrollStage stage;
+    TQvStringGrid& g = *stage.grid;
+    g.SetFixedCols(c.fixedCols);
+    g.Navigation()->SetAlwaysEdit(c.alwaysEdit);
+    log.clear();
+    if (c.horizontal)  // the thumb let go at the far right
+      g.Perform(WM_HSCROLL, MakeScrollWParam(SB_THUMBPOSITION, 127), 0);
+    else
+      stage.VScroll(SB_LINEDOWN, 0);
+    EXPECT_EQ(!log.empty(), c.ends);
+  }
+  RegisterGridEditing(nullptr);
 }
