@@ -29,6 +29,7 @@
 #include "ui/grid/string_grid_init.h"
 #include "ui/controls/grid_focus_window.h"
 #include "ui/style/hint_info.h"
+#include "ui/style/theme.h"
 
 namespace {
 
@@ -553,4 +554,23 @@ TEST(StringGridLoading, SearchFooterChangesUpdateThePanelOutsideLoading) {
   const int after = g.updates;
   g.SearchFooter()->SetVisible(true);
   EXPECT_EQ(g.updates, after + 1);
+}
+
+// Grids that follow the system style register their windows with the process's theme notifier
+// (once their window exists) and follow a theme change; when the grid that came first, and with it
+// the notifier it made, goes, the others forget the notifier instead of using it when they go.
+TEST(StringGridWindow, GridsFollowingTheSystemStyleOutliveTheNotifier) {
+  TForm form(nullptr);
+  auto* first = new TQvStringGrid(&form);
+  auto* second = new TQvStringGrid(&form);
+  for (TQvStringGrid* g : {first, second}) {
+    g->AutoThemeAdapt = true;
+    g->BeginLoading();
+    g->Loaded();
+    g->SetParent(&form);
+    g->Perform(WM_THEMECHANGED, 0, 0);
+  }
+  delete first;
+  second->Perform(WM_OFFICETHEMECHANGED, 0, 0);
+  delete second;
 }
