@@ -1288,6 +1288,10 @@ private:
   void UnregisterFromThemeNotifier();
   HWND themeHandle_ = 0;
   bool movingForPartner_ = false;
+  // What follows a moved column (the column filters, real columns) or row (its modified mark, the
+  // property objects' rows).
+  void ColumnContentsMoved(int RealFrom, int RealTo);
+  void RowContentsMoved(int FromIndex, int ToIndex);
   std::unique_ptr<TGridBalloonWindow> balloonWindow_;
   void MovePartner(bool Columns, int FromIndex, int ToIndex);
   TThemeNotifier* themeNotifier_ = nullptr;

@@ -424,8 +424,15 @@ void MoveEntry(std::vector<T>& List, int From, int To) {
 }  // namespace
 
 void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
-  if (!Columns || hiddenColCount_ == 0) {
-    TBaseGrid::MoveCellContents(Columns, FromIndex, ToIndex);
+  // Every move, by code or by dragging, comes here: what belongs to a row or column follows it.
+  if (!Columns) {
+    TBaseGrid::MoveCellContents(false, FromIndex, ToIndex);
+    RowContentsMoved(FromIndex, ToIndex);
+    return;
+  }
+  if (hiddenColCount_ == 0) {
+    TBaseGrid::MoveCellContents(true, FromIndex, ToIndex);
+    ColumnContentsMoved(FromIndex, ToIndex);
     return;
   }
   // The display columns as they stood before the move.
@@ -433,6 +440,7 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
   TBaseGrid::MoveCellContents(true, realFrom, realTo);
   MoveEntry(colVisible_, realFrom, realTo);
   MoveEntry(hiddenColWidths_, realFrom, realTo);
+  ColumnContentsMoved(realFrom, realTo);
 }
 
 void TQvStringGrid::ResizeCellStore(int Cols, int Rows) {

@@ -49,24 +49,23 @@ void TQvStringGrid::ScrollCellInView(int ACol, int ARow, int Position) {
 // --- moves
 
 void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
-  if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= ColCount() ||
-      ToIndex >= ColCount())
-    return;
   const bool enh = EnhRowColMove;
   EnhRowColMove = true;
-  const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
   TBaseGrid::MoveColumn(FromIndex, ToIndex);
+  EnhRowColMove = enh;
+}
+
+void TQvStringGrid::ColumnContentsMoved(int RealFrom, int RealTo) {
   for (int i = 0; i < filter_->Count(); ++i) {
     TFilterData* f = filter_->Items(i);
     const int c = f->Column();
-    if (c == realFrom)
-      f->SetColumn(realTo);
-    else if (realTo < realFrom && c >= realTo && c < realFrom)
+    if (c == RealFrom)
+      f->SetColumn(RealTo);
+    else if (RealTo < RealFrom && c >= RealTo && c < RealFrom)
       f->SetColumn(c + 1);
-    else if (realTo > realFrom && c > realFrom && c <= realTo)
+    else if (RealTo > RealFrom && c > RealFrom && c <= RealTo)
       f->SetColumn(c - 1);
   }
-  EnhRowColMove = enh;
 }
 
 bool TQvStringGrid::GetRowModified(int ARow) const {
@@ -81,17 +80,15 @@ void TQvStringGrid::SetRowModified(int ARow, bool Value) {
   RepaintCell(0, RealToDisplRow(ARow));
 }
 
-void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {
-  if (FromIndex == ToIndex || FromIndex < 0 || ToIndex < 0 || FromIndex >= RowCount() ||
-      ToIndex >= RowCount())
-    return;
+void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) { TBaseGrid::MoveRow(FromIndex, ToIndex); }
+
+void TQvStringGrid::RowContentsMoved(int FromIndex, int ToIndex) {
   if (showModified_->Enabled()) {
     while (modifiedRows_->Count() < RowCount() + 1) modifiedRows_->Insert(modifiedRows_->Count(), 0);
     const int mark = modifiedRows_->Items(FromIndex);
     modifiedRows_->DeleteAt(FromIndex);
     modifiedRows_->Insert(ToIndex, mark);
   }
-  TBaseGrid::MoveRow(FromIndex, ToIndex);
   // The property objects know their cell: they follow their new rows.
   for (int r = std::min(FromIndex, ToIndex); r <= std::max(FromIndex, ToIndex); ++r)
     for (int c = 0; c < GetAllColCount(); ++c)

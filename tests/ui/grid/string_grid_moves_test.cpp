@@ -57,30 +57,50 @@ TEST(StringGridMoves, RowBlockMovesTextsWithTheirPropertyObjects) {
   EXPECT_EQ(g.GetCells(0, 6), "r6");
 }
 
+// A row's modified mark and a column's filters follow their row and column, whether the grid is
+// asked to move them or the engine moves them as a drag with the mouse does.
 TEST(StringGridMoves, ModifiedMarkFollowsItsRow) {
-  TQvStringGrid g(nullptr);
-  g.ShowModified()->SetEnabled(true);
-  g.SetRowModified(2, true);
-  g.MoveRow(2, 5);
-  EXPECT_FALSE(g.GetRowModified(2));
-  EXPECT_TRUE(g.GetRowModified(5));
+  for (const bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged);
+    TQvStringGrid g(nullptr);
+    g.ShowModified()->SetEnabled(true);
+    g.SetRowModified(2, true);
+    g.CreateCellProperties(1, 2)->FontColor = clRed;
+    if (dragged)
+      g.TCustomGrid::MoveRow(2, 5);
+    else
+      g.MoveRow(2, 5);
+    EXPECT_FALSE(g.GetRowModified(2));
+    EXPECT_TRUE(g.GetRowModified(5));
+    ASSERT_NE(g.GetExistingCellProperties(1, 5), nullptr);
+    EXPECT_EQ(g.GetExistingCellProperties(1, 5)->OwnerRow, 5);
+  }
 }
 
 TEST(StringGridMoves, ColumnFiltersFollowTheirColumns) {
-  TQvStringGrid g(nullptr);
-  g.SetColCount(5);
-  g.Filter()->GetColumnFilter(3)->SetCondition("three");
-  g.Filter()->GetColumnFilter(1)->SetCondition("one");
-  g.Filter()->GetColumnFilter(4)->SetCondition("four");
-  g.SetCells(3, 0, "c3");
-  g.MoveColumn(3, 1);
-  EXPECT_EQ(g.GetCells(1, 0), "c3");
-  EXPECT_EQ(g.Filter()->Items(0)->Column(), 1);
-  EXPECT_EQ(g.Filter()->Items(1)->Column(), 2);
-  EXPECT_EQ(g.Filter()->Items(2)->Column(), 4);
-  g.MoveColumn(1, 3);
-  EXPECT_EQ(g.Filter()->Items(0)->Column(), 3);
-  EXPECT_EQ(g.Filter()->Items(1)->Column(), 1);
+  for (const bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged);
+    TQvStringGrid g(nullptr);
+    g.SetColCount(5);
+    auto move = [&](int From, int To) {
+      if (dragged)
+        g.TCustomGrid::MoveColumn(From, To);
+      else
+        g.MoveColumn(From, To);
+    };
+    g.Filter()->GetColumnFilter(3)->SetCondition("three");
+    g.Filter()->GetColumnFilter(1)->SetCondition("one");
+    g.Filter()->GetColumnFilter(4)->SetCondition("four");
+    g.SetCells(3, 0, "c3");
+    move(3, 1);
+    EXPECT_EQ(g.GetCells(1, 0), "c3");
+    EXPECT_EQ(g.Filter()->Items(0)->Column(), 1);
+    EXPECT_EQ(g.Filter()->Items(1)->Column(), 2);
+    EXPECT_EQ(g.Filter()->Items(2)->Column(), 4);
+    move(1, 3);
+    EXPECT_EQ(g.Filter()->Items(0)->Column(), 3);
+    EXPECT_EQ(g.Filter()->Items(1)->Column(), 1);
+  }
 }
 
 // Moving a shown column past a hidden one: the hidden column keeps its neighbours, its cells and
