@@ -64,6 +64,10 @@ public:
   // Takes a key an edit link hands to the grid (one the link does not want); false leaves the
   // link's own plain routing to run.
   virtual bool EditLinkKey(TEditLink&, std::uint16_t&, TShiftState) { return false; }
+  // Tab left an in-cell control's editor: the grid advances as after Enter, or the next in-cell
+  // control of the current cell after the one just left takes the input.
+  virtual void AdvanceFromCellControl() {}
+  virtual void EditNextCellControl() {}
 
 protected:
   // The grid's own steps, for the hooks above and their replacements.

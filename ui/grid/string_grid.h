@@ -474,10 +474,10 @@ public:
   // Outside design time only; null otherwise.
   TControlEdit* ControlEditor() const { return controlEdit_; }
   // Tab left an in-cell control's editor: with Navigation.AdvanceAuto the grid advances as after
-  // Enter, else the next in-cell control of the current cell takes the input. The editing
-  // features fill these in (here they do nothing).
-  virtual void AdvanceFromCellControl() {}
-  virtual void EditNextCellControl() {}
+  // Enter, else the next in-cell control of the current cell takes the input (both through the
+  // grid's editing).
+  virtual void AdvanceFromCellControl();
+  virtual void EditNextCellControl();
   TControlCombo* ControlComboEditor() const { return controlCombo_; }
   TNoActiveForm* HoverButtonsForm() const { return hoverForm_; }
   THeaderDragButton* HeaderDragButton() const { return headerDragButton_; }

@@ -17,6 +17,14 @@ void TQvStringGrid::EditDone(int ACol, int ARow) {
   if (editing_) editing_->EditDone(ACol, ARow);
 }
 
+void TQvStringGrid::AdvanceFromCellControl() {
+  if (editing_) editing_->AdvanceFromCellControl();
+}
+
+void TQvStringGrid::EditNextCellControl() {
+  if (editing_) editing_->EditNextCellControl();
+}
+
 void TQvStringGrid::HandleEditorKey(std::uint16_t Key, TShiftState Shift) {
   if (editing_) editing_->HandleEditorKey(Key, Shift);
 }

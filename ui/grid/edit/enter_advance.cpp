@@ -320,6 +320,7 @@ void TGridEditCycle::EditNextCellControl(int ACol, int ARow, const std::string& 
   const int real = g.DisplToRealCol(ACol);
   const std::string text = g.GetCells(real, ARow);
   std::string id = NextEditControlID(text, ControlId);
+  cellControlId_ = id;
   if (id.empty()) {
     if (g.CanFocus()) g.SetFocus();
     return;
@@ -341,3 +342,9 @@ void TGridEditCycle::EditNextCellControl(int ACol, int ARow, const std::string& 
                  g.HTMLPictureCache(), g.PictureContainer(), g.Handle(), g.GetScaleFactor(), bdLeftToRight);
   g.ShowCellControlEditor(text, type, id, value, controlRect, ACol, real, ARow);
 }
+
+void TGridEditCycle::AdvanceFromCellControl() {
+  AdvanceAfterEnter(grid_.Col(), grid_.Row(), false, false, true, false, editorActive_);
+}
+
+void TGridEditCycle::EditNextCellControl() { EditNextCellControl(grid_.Col(), grid_.Row(), cellControlId_); }

@@ -95,6 +95,8 @@ public:
   void ClickCell(int ACol, int ARow, bool Release) override;
   // The keys an edit link hands back (edit_link_keys.cpp).
   bool EditLinkKey(TEditLink& Link, std::uint16_t& Key, TShiftState Shift) override;
+  void AdvanceFromCellControl() override;
+  void EditNextCellControl() override;
 
   // --- queries and small steps of the cycle
   // Cells are display columns unless the name says real.
@@ -185,6 +187,8 @@ public:
   // Opens the editor of the in-cell control after ControlId (the first one when empty) that
   // takes text; without one the grid takes the focus. Display column.
   void EditNextCellControl(int ACol, int ARow, const std::string& ControlId);
+  // The in-cell control whose editor was opened last (empty: none).
+  const std::string& CellControlId() const { return cellControlId_; }
 
   // ==== Tab advance and navigation queries (tab_advance.cpp)
   bool TabAdvance(bool Backward);
@@ -286,6 +290,7 @@ private:
   // Enter, goto and Tab.
   TPoint advanceStart_{-1, -1};
   std::string gotoPrefix_;
+  std::string cellControlId_;
   int gotoAge_ = 0;
   TPoint tabGuard_{-1, -1};
   bool tabAgain_ = false;

@@ -10,6 +10,7 @@
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/search_panel.h"
@@ -355,6 +356,41 @@ TEST(CellControls, EnterGoesToTheNextEditControlOfTheCellAndAfterTheLastOneToThe
   check->SetCellType(ctCheckBox);
   cycle.EditNextCellControl(2, 2, "");
   EXPECT_EQ(stage.log->lastControlRect.Left, first.Left + stage.grid->ControlLook()->CheckSize());
+}
+
+// Tab in the in-cell control editor moves on from the control that was opened last; with
+// Navigation.AdvanceAuto the grid advances as after Enter instead.
+TEST(CellControls, TabInTheControlEditorGoesToTheNextControlOrAdvancesTheGrid) {
+  KeyStage stage;
+  stage.grid->SetColWidths(2, 300);
+  stage.grid->SetCells(2, 2,
+                       "<CONTROL TYPE=\"EDIT\" ID=\"e1\" VALUE=\"one\" WIDTH=\"40\"> <CONTROL TYPE=\"EDIT\" "
+                       "ID=\"e2\" VALUE=\"two\" WIDTH=\"40\">");
+  stage.grid->MoveColRow(2, 2, true, true);
+  stage.Show();
+  TControlEdit* edit = stage.grid->ControlEditor();
+  ASSERT_NE(edit, nullptr);
+  auto tabInEditor = [&] {
+    edit->SetEnabled(true);
+    edit->Show();
+    edit->SetFocus();
+    Application->ProcessMessages();
+    stage.Key(VK_TAB);
+  };
+  stage.Cycle().EditNextCellControl(2, 2, "");
+  ASSERT_EQ(stage.calls, (std::vector<std::string>{"control EDIT e1 one at 2/2,2"}));
+  tabInEditor();
+  ASSERT_EQ(stage.calls.size(), 2u);
+  EXPECT_EQ(stage.calls[1], "control EDIT e2 two at 2/2,2");
+  tabInEditor();  // after the last one the grid takes the focus
+  EXPECT_EQ(stage.calls.size(), 2u);
+  EXPECT_TRUE(stage.grid->Focused());
+
+  stage.grid->Navigation()->SetAdvanceAuto(true);
+  tabInEditor();
+  EXPECT_EQ(stage.calls.size(), 2u);
+  EXPECT_EQ(stage.grid->Col(), 3);
+  EXPECT_EQ(stage.grid->Row(), 2);
 }
 
 TEST(FilterRowTab, TabInTheFilterRowOpensTheNeighbourColumnsFilterEditorElsewhereTheAdvanceMoves) {
