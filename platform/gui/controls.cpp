@@ -81,7 +81,13 @@ void TControl::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_SETREDRAW:
       // WParam 0 locks the window's drawing (nothing is painted); 1 unlocks it (the caller
-      // invalidates what changed meanwhile).
+      // invalidates what changed meanwhile). A control that keeps its picture shows that one
+      // while locked (else the toolkit would leave its area to what lies below).
+      if (KeepsPicture()) {
+        redrawOff_ = Message.WParam == 0;
+        if (!redrawOff_) PaintOwed();
+        return;
+      }
       widget_->setUpdatesEnabled(Message.WParam != 0);
       return;
     case CM_ENABLEDCHANGED: EnabledChanged(); return;
@@ -469,20 +475,28 @@ void TControl::DispatchMouseMove(TShiftState Shift, int X, int Y) {
 
 void TControl::DispatchPaint(void* QtPainter) {
   auto* target = static_cast<QPainter*>(QtPainter);
+  // A control with a background colour paints all of itself opaque (PaintThrough fills it first).
+  const bool opaque = BackgroundColor() != clNone;
   if (KeepsPicture()) {
     if (!keptPicture_) keptPicture_ = std::make_unique<TKeptPicture>();
-    if (PaintHeld()) {
+    if (redrawOff_ || PaintHeld()) {
       keptPicture_->Show(*target);
       return;
     }
-    keptPicture_->Paint(*target, width_, height_, [this](QPainter& Painter) { PaintThrough(&Painter); });
+    keptPicture_->Paint(*target, width_, height_, [this](QPainter& Painter) { PaintThrough(&Painter); }, opaque);
     return;
   }
   if (doubleBuffered_ && BuffersPaint()) {
-    PaintDoubleBuffered(*target, width_, height_, [this](QPainter& Painter) { PaintThrough(&Painter); });
+    PaintDoubleBuffered(*target, width_, height_, [this](QPainter& Painter) { PaintThrough(&Painter); }, opaque);
     return;
   }
   PaintThrough(target);
+}
+
+void TControl::PaintOwed() {
+  if (!keptPicture_) return;
+  const QRegion owed = keptPicture_->TakeOwed();
+  if (!owed.isEmpty()) widget_->update(owed);
 }
 
 void TControl::PaintThrough(QPainter* painter) {

@@ -266,10 +266,13 @@ public:
   // system's paint is buffered already; a control that wants its own picture says so).
   virtual bool BuffersPaint() const { return false; }
   // Whether the control keeps the picture of what it showed last, and whether its drawing is
-  // suspended now: a paint then shows that picture unchanged and Paint does not run (a window
-  // that does not paint keeps its pixels).
+  // suspended now (also while WM_SETREDRAW has it off): a paint then shows that picture
+  // unchanged and Paint does not run (a window that does not paint keeps its pixels).
   virtual bool KeepsPicture() const { return false; }
   virtual bool PaintHeld() const { return false; }
+  // Drawing resumed: what the held paints left unpainted is painted now (as a window left invalid
+  // by a paint that did not paint).
+  void PaintOwed();
   void DispatchResize(int W, int H) override;
   void DispatchMove(int X, int Y) override;
   void DispatchContextPopup(int ScreenX, int ScreenY);
@@ -354,6 +357,7 @@ private:
   bool doubleClicks_ = true;
   TCanvas canvas_;
   std::unique_ptr<TKeptPicture> keptPicture_;
+  bool redrawOff_ = false;  // WM_SETREDRAW 0 on a control that keeps its picture
   int updatingFromWidget_ = 0;
   std::int64_t lastProgrammaticMove_ = 0;
   std::shared_ptr<bool> alive_;

@@ -34,18 +34,22 @@ void CopyArea(QPainter& Target, const QImage& Picture, const QRect& Area) {
 
 }  // namespace
 
-void PaintDoubleBuffered(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint) {
+void PaintDoubleBuffered(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint,
+                         bool Opaque) {
   TKeptPicture picture;
-  picture.Paint(Target, Width, Height, Paint);
+  picture.Paint(Target, Width, Height, Paint, Opaque);
 }
 
-void TKeptPicture::Paint(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint) {
+void TKeptPicture::Paint(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint,
+                         bool Opaque) {
   if (Width <= 0 || Height <= 0) return;
   const qreal ratio = PixelRatio(Target);
   const QSize size(static_cast<int>(Width * ratio + 0.5), static_cast<int>(Height * ratio + 0.5));
-  if (picture_.size() != size || picture_.devicePixelRatio() != ratio) {
+  // An opaque paint needs no alpha: the picture then goes onto the window as a plain copy.
+  const QImage::Format format = Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+  if (picture_.size() != size || picture_.devicePixelRatio() != ratio || picture_.format() != format) {
     // A new size keeps what the old picture showed where it still lies.
-    QImage resized(size, QImage::Format_ARGB32_Premultiplied);
+    QImage resized(size, format);
     resized.setDevicePixelRatio(ratio);
     resized.fill(Qt::transparent);
     if (!picture_.isNull() && picture_.devicePixelRatio() == ratio) {
@@ -57,15 +61,18 @@ void TKeptPicture::Paint(QPainter& Target, int Width, int Height, const std::fun
   }
   const QRect area = PaintedArea(Target, Width, Height);
   if (area.isEmpty()) return;
+  owed_ -= area;
   {
     // The area bounds the paint as the window system bounds a window's paint: the painter's own
     // clip stays free for the control's code (its canvas sets and clears it).
     QPaintEngine* engine = picture_.paintEngine();
     engine->setSystemClip(QTransform::fromScale(ratio, ratio).map(QRegion(area)));
     QPainter painter(&picture_);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(area, Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!Opaque) {
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(area, Qt::transparent);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
     Paint(painter);
     painter.end();
     engine->setSystemClip(QRegion());
@@ -73,9 +80,17 @@ void TKeptPicture::Paint(QPainter& Target, int Width, int Height, const std::fun
   CopyArea(Target, picture_, area);
 }
 
-void TKeptPicture::Show(QPainter& Target) const {
+void TKeptPicture::Show(QPainter& Target) {
   if (picture_.isNull()) return;
   const qreal ratio = picture_.devicePixelRatio();
   const int width = static_cast<int>(picture_.width() / ratio), height = static_cast<int>(picture_.height() / ratio);
-  CopyArea(Target, picture_, PaintedArea(Target, width, height));
+  const QRect area = PaintedArea(Target, width, height);
+  owed_ += area;
+  CopyArea(Target, picture_, area);
+}
+
+QRegion TKeptPicture::TakeOwed() {
+  QRegion owed;
+  owed.swap(owed_);
+  return owed;
 }

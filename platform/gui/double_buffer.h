@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 
 #include <functional>
 
@@ -13,19 +14,25 @@ class QPainter;
 
 // Runs Paint on a painter over a picture of Width x Height and copies the picture through
 // Target. Only the part Target may paint (its clip, else the area of the running paint) is
-// painted and copied.
-void PaintDoubleBuffered(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint);
+// painted and copied. Opaque: Paint covers all of that part with opaque colours.
+void PaintDoubleBuffered(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint,
+                         bool Opaque = false);
 
 // The picture of what a control showed last. Each paint goes through it: the part being painted
 // is painted anew, the rest keeps what earlier paints left. Show copies it unchanged.
 class TKeptPicture {
 public:
-  void Paint(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint);
+  void Paint(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint,
+             bool Opaque = false);
   // Copies the kept picture where Target may paint; nothing where no paint ever went (nor at all
-  // before the first paint).
-  void Show(QPainter& Target) const;
+  // before the first paint). The area stays owed a paint until a Paint covers it.
+  void Show(QPainter& Target);
   bool Empty() const { return picture_.isNull(); }
+  // The area shown while a paint was held back and not painted since (window coordinates); Take
+  // empties it.
+  QRegion TakeOwed();
 
 private:
   QImage picture_;
+  QRegion owed_;
 };

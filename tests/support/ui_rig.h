@@ -16,6 +16,8 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 #include <QStyleFactory>
 #include <gtest/gtest.h>
@@ -68,16 +70,18 @@ public:
 };
 
 // The picture a control shows, and its pixels as colours (0x00BBGGRR).
+inline TColor PixelColor(const QImage& Image, int X, int Y) {
+  const QRgb p = Image.pixel(X, Y);
+  return RGB(static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)),
+             static_cast<std::uint8_t>(qBlue(p)));
+}
+
 class ControlPicture {
 public:
   explicit ControlPicture(TControl* Control) { GrabControl(Control, bitmap_); }
   int Width() const { return bitmap_.Width(); }
   int Height() const { return bitmap_.Height(); }
-  TColor Pixel(int X, int Y) const {
-    const QRgb p = bitmap_.Image().pixel(X, Y);
-    return RGB(static_cast<std::uint8_t>(qRed(p)), static_cast<std::uint8_t>(qGreen(p)),
-               static_cast<std::uint8_t>(qBlue(p)));
-  }
+  TColor Pixel(int X, int Y) const { return PixelColor(bitmap_.Image(), X, Y); }
   // The number of pixels of one colour inside a rectangle (GDI rule: right and bottom excluded).
   int Count(TColor Color, const TRect& R) const {
     int n = 0;
@@ -89,6 +93,23 @@ public:
 
 private:
   TBitmap bitmap_;
+};
+
+// What the window system shows of a control now: its window's pixels as the last paints left
+// them (ControlPicture has the control paint itself anew instead).
+class ShownPicture {
+public:
+  explicit ShownPicture(TControl* Control) {
+    QWidget* w = Control->Widget();
+    const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+    image_ = w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+  }
+  int Width() const { return image_.width(); }
+  int Height() const { return image_.height(); }
+  TColor Pixel(int X, int Y) const { return PixelColor(image_, X, Y); }
+
+private:
+  QImage image_;
 };
 
 // Records "name:message" for every message the watched controls' window procedures receive

@@ -944,11 +944,15 @@ public:
 
   // ==== the update counter and the size (string_grid_update.cpp)
   // BeginUpdate counts up and, for a shown grid, stops drawing; EndUpdate counts down (never below
-  // 0) and at 0 draws the whole grid again. LockUpdate only counts up; ResetUpdateCount sets 0.
+  // 0) and at 0 draws the whole grid again. LockUpdate only counts up; ResetUpdateCount sets 0
+  // and paints what was asked to be painted meanwhile.
   void BeginUpdate();
   void EndUpdate();
   void LockUpdate() { ++UpdateCount; }
-  void ResetUpdateCount() { UpdateCount = 0; }
+  void ResetUpdateCount() {
+    UpdateCount = 0;
+    PaintOwed();
+  }
   // Gives every column a width proportional to NewWidth from the remembered widths
   // (ColumnProportions); nothing when there are none or they add up to 0.
   void SynchColumnWidths(int NewWidth);

@@ -1,5 +1,6 @@
 // Double-buffered painting: a control that buffers its paint and is DoubleBuffered paints into a
-// picture of its own, which reaches the window unchanged; others paint straight through.
+// picture of its own, which reaches the window unchanged; others paint straight through. A control
+// that keeps its picture shows it again while its paint is held.
 #include "platform/gui/double_buffer.h"
 
 #include <QPaintDevice>
@@ -79,17 +80,26 @@ protected:
   }
 };
 
+// A keeping control of 40 x 30 on a shown form.
+struct KeepingStage {
+  TForm form{nullptr};
+  KeepingControl* control = nullptr;
+  KeepingStage() {
+    form.SetBounds(0, 0, 200, 100);
+    control = new KeepingControl(&form);
+    control->SetParent(&form);
+    control->SetBounds(10, 10, 40, 30);
+    form.Show();
+  }
+};
+
 }  // namespace
 
 // A control that keeps its picture shows it again while its paint is held (Paint does not run);
 // a paint of a part renews only that part of the picture.
 TEST(KeptPicture, AHeldPaintShowsWhatEarlierPaintsLeftPartForPart) {
-  TForm form(nullptr);
-  form.SetBounds(0, 0, 200, 100);
-  auto* control = new KeepingControl(&form);
-  control->SetParent(&form);
-  control->SetBounds(10, 10, 40, 30);
-  form.Show();
+  KeepingStage stage;
+  KeepingControl* control = stage.control;
 
   // Held before any paint: nothing is painted.
   control->held = true;
@@ -115,4 +125,23 @@ TEST(KeptPicture, AHeldPaintShowsWhatEarlierPaintsLeftPartForPart) {
 
   control->held = false;
   EXPECT_EQ(ControlPicture(control).Pixel(30, 15), clYellow);
+}
+
+// WM_SETREDRAW 0 holds a keeping control's paints: the window keeps its pixels through asked-for
+// paints; WM_SETREDRAW 1 paints what was asked meanwhile.
+TEST(KeptPicture, RedrawOffKeepsTheWindowsPixelsAndRedrawOnPaintsWhatWasAsked) {
+  KeepingStage stage;
+  KeepingControl* control = stage.control;
+  Application->ProcessMessages();
+  ASSERT_EQ(ShownPicture(control).Pixel(20, 15), clRed);
+
+  control->Perform(WM_SETREDRAW, 0);
+  control->fill = clBlue;
+  control->Invalidate();
+  stage.form.Repaint();
+  Application->ProcessMessages();
+  EXPECT_EQ(ShownPicture(control).Pixel(20, 15), clRed);
+  control->Perform(WM_SETREDRAW, 1);
+  Application->ProcessMessages();
+  EXPECT_EQ(ShownPicture(control).Pixel(20, 15), clBlue);
 }

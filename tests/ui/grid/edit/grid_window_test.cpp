@@ -36,10 +36,11 @@ TEST(GridUpdateCounter, NestedPairsRedrawOnceAtTheOutermostEndAndTheCountNeverGo
   EXPECT_EQ(stage.grid->UpdateCount, 0);
 }
 
-// While the update counter is above 0 the grid paints nothing: a paint the window system asks
-// for meanwhile shows exactly what the grid showed before (also where the grid changed), the
-// grid's own cells and its colour alike; at the end of the update the new content shows.
-TEST(GridUpdateCounter, APaintWhileDrawingIsSuspendedShowsWhatTheGridShowedLast) {
+// While the update counter is above 0 the grid paints nothing: the window keeps showing what the
+// grid showed before (also where the grid changed and was asked to paint), its cells and its
+// colour alike; at the end of the update what was asked to be painted meanwhile shows the new
+// content.
+TEST(GridUpdateCounter, WhileDrawingIsSuspendedTheWindowKeepsShowingWhatTheGridShowedLast) {
   for (bool begin : {true, false}) {
     SCOPED_TRACE(begin ? "BeginUpdate" : "LockUpdate");
     EditStage stage;
@@ -47,8 +48,9 @@ TEST(GridUpdateCounter, APaintWhileDrawingIsSuspendedShowsWhatTheGridShowedLast)
     stage.Show();
     const TRect cell = stage.grid->CellRect(2, 2);
     const TRect empty = stage.grid->CellRect(3, 3);
-    const ControlPicture before(stage.grid);
-    auto same = [&](const ControlPicture& Shown, const TRect& R) {
+    const ShownPicture before(stage.grid);
+    ASSERT_NE(before.Pixel(empty.Left + 3, empty.Top + 3), clYellow);
+    auto same = [&](const ShownPicture& Shown, const TRect& R) {
       for (int y = R.Top; y < R.Bottom; ++y)
         for (int x = R.Left; x < R.Right; ++x)
           if (Shown.Pixel(x, y) != before.Pixel(x, y)) return false;
@@ -62,15 +64,17 @@ TEST(GridUpdateCounter, APaintWhileDrawingIsSuspendedShowsWhatTheGridShowedLast)
     stage.grid->SetColor(clYellow);
     stage.grid->Invalidate();
     Application->ProcessMessages();
-    const ControlPicture held(stage.grid);
-    EXPECT_TRUE(same(held, Rect(0, 0, before.Width(), before.Height())));
+    // The window system may ask for a paint of the whole window meanwhile.
+    (void)ControlPicture(stage.grid);
+    stage.form->Repaint();
+    Application->ProcessMessages();
+    EXPECT_TRUE(same(ShownPicture(stage.grid), Rect(0, 0, before.Width(), before.Height())));
     if (begin)
       stage.grid->EndUpdate();
     else
       stage.grid->ResetUpdateCount();
-    stage.grid->Invalidate();
     Application->ProcessMessages();
-    const ControlPicture after(stage.grid);
+    const ShownPicture after(stage.grid);
     EXPECT_FALSE(same(after, cell));
     EXPECT_EQ(after.Pixel(empty.Left + 3, empty.Top + 3), clYellow);
   }
