@@ -1,8 +1,9 @@
 // The string grid's operations that belong to its interaction, editing and data features and
-// that the grid's other parts call. The string grid takes both classes as bases next to
-// TBaseGrid and overrides what its features fill in; here each operation gives a neutral answer,
-// except the few that are complete as they stand (top row in range, current and top row,
-// search-bar height, version number, row exchange).
+// that the grid's other parts call. Each string grid makes one data-features object at
+// construction (MakeGridDataServices: the registered maker's, else this neutral one) and calls
+// the features through it; the library that builds them registers its maker. Here each operation
+// gives a neutral answer, except the few that are complete as they stand (top row in range,
+// current and top row, search-bar height, version number, row exchange).
 #pragma once
 
 #include <cstdint>

@@ -791,8 +791,9 @@ public:
   void UnSuppressRows(int FromRow, int ToRow);
   void UnSuppressOpenRows();
   void UnSuppressAllRows();
-  virtual bool IsNodeContracted(int) { return false; }
-  virtual int GetParentNodeRow(int) { return -1; }
+  // Node queries, answered by the grid's data features.
+  virtual bool IsNodeContracted(int ARow);
+  virtual int GetParentNodeRow(int ARow);
   virtual bool IsGrouped() { return false; }
   // A narrow-down text filter is under way (check boxes then keep their Boolean).
   bool NarrowDownActive = false;
@@ -1010,9 +1011,10 @@ public:
   virtual void F2Hook() {}
   // Links wrapped as anchors (URLShowInText) and group counts after node rows' texts.
   void GetDisplText(int ACol, int ARow, std::string& Value) override;
-  // Node rows: the rows a node spans and those added to it later (none without nodes).
-  virtual int GetNodeSpan(int) { return -1; }
-  virtual int GetNodeAddedRowCount(int, int) { return 0; }
+  // Node rows: the rows a node spans and those added to it later (none without nodes; answered by
+  // the grid's data features).
+  virtual int GetNodeSpan(int ARow);
+  virtual int GetNodeAddedRowCount(int ARow, int ACol);
   // The header and in-cell control editors the keys open; those fill them in (here they do
   // nothing). ShowFixedCellEditor: the editor of a fixed cell, or with FilterRow the filter-row
   // editor of the column.

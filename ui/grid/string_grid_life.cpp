@@ -168,6 +168,10 @@ void TQvStringGrid::MakeFooterPanel() {
 }
 
 bool TQvStringGrid::HasNodes() { return data_->HasNodes(); }
+bool TQvStringGrid::IsNodeContracted(int ARow) { return data_->IsNodeContracted(ARow); }
+int TQvStringGrid::GetParentNodeRow(int ARow) { return data_->GetParentNodeRow(ARow); }
+int TQvStringGrid::GetNodeSpan(int ARow) { return data_->GetNodeSpan(ARow); }
+int TQvStringGrid::GetNodeAddedRowCount(int ARow, int ACol) { return data_->GetNodeAddedRowCount(ARow, ACol); }
 
 void TQvStringGrid::RepaintFooterPanel() {
   if (footerPanel_) footerPanel_->Invalidate();

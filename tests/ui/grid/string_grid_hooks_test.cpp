@@ -7,6 +7,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
+#include "tests/support/grid_data_scope.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
@@ -14,14 +15,19 @@
 
 namespace {
 
-// Row 2 heads a node of five rows.
+// Row 2 heads a node of five rows: the grid knows its node row, its data features the node's
+// span and the rows added to it.
 class NodeGrid : public TQvStringGrid {
 public:
   using TQvStringGrid::TQvStringGrid;
   bool IsNodeRow(int ARow) override { return ARow == 2; }
+};
+
+struct NodeData : TGridDataServices {
+  NodeData(TBaseGrid& Grid, const int& Added) : TGridDataServices(&Grid), added(Added) {}
+  const int& added;
   int GetNodeSpan(int ARow) override { return ARow == 2 ? 5 : -1; }
   int GetNodeAddedRowCount(int ARow, int) override { return ARow == 2 ? added : 0; }
-  int added = 0;
 };
 
 }  // namespace
@@ -54,6 +60,8 @@ TEST(StringGridDisplayText, LinksAreWrappedFirstPrefixOnly) {
 }
 
 TEST(StringGridDisplayText, GroupCountFollowsNodeRowsInColumnOne) {
+  int added = 0;
+  GridDataServicesScope data([&added](TBaseGrid& Grid) { return std::make_unique<NodeData>(Grid, added); });
   NodeGrid g(nullptr);
   g.SetCells(1, 2, "Group");
   g.SetCells(2, 2, "Other");
@@ -61,7 +69,7 @@ TEST(StringGridDisplayText, GroupCountFollowsNodeRowsInColumnOne) {
   g.Grouping()->SetShowGroupCount(true);
   EXPECT_EQ(g.GetCells(1, 2), "Group (4)");
   EXPECT_EQ(g.GetCells(2, 2), "Other");
-  g.added = 1;
+  added = 1;
   g.Grouping()->SetGroupCountFormat(" [%d]");
   EXPECT_EQ(g.GetCells(1, 2), "Group [3]");
   EXPECT_EQ(g.GetPlainCell(1, 2), "Group");  // the stored text stays as written
