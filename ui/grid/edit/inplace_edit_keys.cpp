@@ -435,9 +435,10 @@ bool TQvInplaceEdit::AcceptPastedText(std::string& Text) const {
     case edValidChars: {
       const std::string& valid = Grid().ValidChars;
       if (valid.empty()) return true;
-      return std::all_of(Text.begin(), Text.end(), [&valid](char C) {
-        return C == 8 || C == 10 || C == 13 || valid.find(C) != std::string::npos;
-      });
+      // Line breaks go afterwards; a backspace typed deletes, but pasted it would stay as a
+      // character, so it is no valid character here.
+      return std::all_of(Text.begin(), Text.end(),
+                         [&valid](char C) { return C == 10 || C == 13 || valid.find(C) != std::string::npos; });
     }
     default: return true;
   }

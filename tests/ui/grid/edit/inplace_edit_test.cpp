@@ -77,6 +77,8 @@ TEST(InplaceEditPaste, APasteGoesInOnlyWhenTheWholeTextObeysTheTypesRule) {
       {edUpperCase, "A", "bc", "ABC"},
       {edMixedCase, "", "anna karenina", "Anna Karenina"},
       {edValidChars, "", "1a", ""},
+      {edValidChars, "1", "0\n\b", "1"},  // a backspace is no character to paste
+      {edValidChars, "1", "0\r\n", "10"},
       {edNormal, "x", "line\r\n", "xline"},
   };
   for (const PasteCase& c : cases) {
