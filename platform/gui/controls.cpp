@@ -19,6 +19,7 @@
 #include "platform/gui/custom_cursors.h"
 #include "platform/gui/double_buffer.h"
 #include "platform/gui/set_cursor.h"
+#include "platform/gui/qt/paint_area.h"
 #include "platform/gui/qt/widget_bridge.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/graphics/qt_text.h"
@@ -84,6 +85,7 @@ void TControl::WndProc(TMessage& Message) {
       // invalidates what changed meanwhile). A control that keeps its picture shows that one
       // while locked (else the toolkit would leave its area to what lies below).
       if (KeepsPicture()) {
+        if (Message.WParam == 0 && !redrawOff_ && !PaintHeld()) KeepShownPicture();
         redrawOff_ = Message.WParam == 0;
         if (!redrawOff_) PaintOwed();
         return;
@@ -477,13 +479,9 @@ void TControl::DispatchPaint(void* QtPainter) {
   auto* target = static_cast<QPainter*>(QtPainter);
   // A control with a background colour paints all of itself opaque (PaintThrough fills it first).
   const bool opaque = BackgroundColor() != clNone;
-  if (KeepsPicture()) {
+  if (KeepsPicture() && (redrawOff_ || PaintHeld())) {
     if (!keptPicture_) keptPicture_ = std::make_unique<TKeptPicture>();
-    if (redrawOff_ || PaintHeld()) {
-      keptPicture_->Show(*target);
-      return;
-    }
-    keptPicture_->Paint(*target, width_, height_, [this](QPainter& Painter) { PaintThrough(&Painter); }, opaque);
+    keptPicture_->Show(*target, width_, height_);
     return;
   }
   if (doubleBuffered_ && BuffersPaint()) {
@@ -493,10 +491,21 @@ void TControl::DispatchPaint(void* QtPainter) {
   PaintThrough(target);
 }
 
+void TControl::KeepShownPicture() {
+  if (!KeepsPicture()) return;
+  if (!keptPicture_) keptPicture_ = std::make_unique<TKeptPicture>();
+  // A control not shown shows nothing to keep; its first paint comes after the suspension.
+  const bool shown = widget_->isVisible();
+  const TPaintAreaScope painting(Rect(0, 0, width_, height_));
+  keptPicture_->Take(shown ? width_ : 0, shown ? height_ : 0, widget_->devicePixelRatioF(),
+                     [this](QPainter& Painter) { PaintThrough(&Painter); }, BackgroundColor() != clNone);
+}
+
 void TControl::PaintOwed() {
   if (!keptPicture_) return;
   const QRegion owed = keptPicture_->TakeOwed();
   if (!owed.isEmpty()) widget_->update(owed);
+  if (!redrawOff_ && !PaintHeld()) keptPicture_.reset();
 }
 
 void TControl::PaintThrough(QPainter* painter) {

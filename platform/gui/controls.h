@@ -259,19 +259,22 @@ public:
   // The pointer moves over the control: WM_SETCURSOR (set_cursor.h).
   void DispatchSetCursor() override;
   // Paints the control through the painter; a DoubleBuffered control that buffers its paint
-  // paints into a picture of its size first, a control that keeps its picture paints through
-  // that one and, while its paint is held, shows it instead of painting (double_buffer.h).
+  // paints into a picture of its size first; a control that keeps its picture shows that one
+  // instead of painting while its paint is held (double_buffer.h).
   void DispatchPaint(void* QtPainter) override;
   // Whether DoubleBuffered puts the control's paint through a picture of its own (the window
   // system's paint is buffered already; a control that wants its own picture says so).
   virtual bool BuffersPaint() const { return false; }
-  // Whether the control keeps the picture of what it showed last, and whether its drawing is
-  // suspended now (also while WM_SETREDRAW has it off): a paint then shows that picture
-  // unchanged and Paint does not run (a window that does not paint keeps its pixels).
+  // Whether the control keeps a picture of what it shows while its drawing is suspended, and
+  // whether it is suspended now (also while WM_SETREDRAW has it off): a paint then shows that
+  // picture unchanged and Paint does not run (a window that does not paint keeps its pixels).
   virtual bool KeepsPicture() const { return false; }
   virtual bool PaintHeld() const { return false; }
+  // The control's drawing is about to be suspended: it paints itself once into the picture it
+  // keeps meanwhile (nothing for a control that keeps none, or one not shown).
+  void KeepShownPicture();
   // Drawing resumed: what the held paints left unpainted is painted now (as a window left invalid
-  // by a paint that did not paint).
+  // by a paint that did not paint), and the kept picture is let go.
   void PaintOwed();
   void DispatchResize(int W, int H) override;
   void DispatchMove(int X, int Y) override;

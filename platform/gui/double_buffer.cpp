@@ -40,25 +40,40 @@ void PaintDoubleBuffered(QPainter& Target, int Width, int Height, const std::fun
   picture.Paint(Target, Width, Height, Paint, Opaque);
 }
 
+void TKeptPicture::Fit(int Width, int Height, qreal Ratio, bool Opaque) {
+  const QSize size(static_cast<int>(Width * Ratio + 0.5), static_cast<int>(Height * Ratio + 0.5));
+  // An opaque paint needs no alpha: the picture then goes onto the window as a plain copy.
+  const QImage::Format format = Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+  if (picture_.size() == size && picture_.devicePixelRatio() == Ratio && picture_.format() == format) return;
+  // A new size keeps what the old picture showed where it still lies.
+  QImage resized(size, format);
+  resized.setDevicePixelRatio(Ratio);
+  resized.fill(Qt::transparent);
+  if (!picture_.isNull() && picture_.devicePixelRatio() == Ratio) {
+    QPainter copy(&resized);
+    copy.setCompositionMode(QPainter::CompositionMode_Source);
+    copy.drawImage(QPointF(0, 0), picture_);
+  }
+  picture_ = std::move(resized);
+}
+
+void TKeptPicture::Take(int Width, int Height, qreal Ratio, const std::function<void(QPainter&)>& Paint, bool Opaque) {
+  owed_ = QRegion();
+  if (Width <= 0 || Height <= 0) {
+    picture_ = QImage();
+    return;
+  }
+  Fit(Width, Height, Ratio, Opaque);
+  if (!Opaque) picture_.fill(Qt::transparent);
+  QPainter painter(&picture_);
+  Paint(painter);
+}
+
 void TKeptPicture::Paint(QPainter& Target, int Width, int Height, const std::function<void(QPainter&)>& Paint,
                          bool Opaque) {
   if (Width <= 0 || Height <= 0) return;
   const qreal ratio = PixelRatio(Target);
-  const QSize size(static_cast<int>(Width * ratio + 0.5), static_cast<int>(Height * ratio + 0.5));
-  // An opaque paint needs no alpha: the picture then goes onto the window as a plain copy.
-  const QImage::Format format = Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-  if (picture_.size() != size || picture_.devicePixelRatio() != ratio || picture_.format() != format) {
-    // A new size keeps what the old picture showed where it still lies.
-    QImage resized(size, format);
-    resized.setDevicePixelRatio(ratio);
-    resized.fill(Qt::transparent);
-    if (!picture_.isNull() && picture_.devicePixelRatio() == ratio) {
-      QPainter copy(&resized);
-      copy.setCompositionMode(QPainter::CompositionMode_Source);
-      copy.drawImage(QPointF(0, 0), picture_);
-    }
-    picture_ = std::move(resized);
-  }
+  Fit(Width, Height, ratio, Opaque);
   const QRect area = PaintedArea(Target, Width, Height);
   if (area.isEmpty()) return;
   owed_ -= area;
@@ -80,13 +95,13 @@ void TKeptPicture::Paint(QPainter& Target, int Width, int Height, const std::fun
   CopyArea(Target, picture_, area);
 }
 
-void TKeptPicture::Show(QPainter& Target) {
+void TKeptPicture::Show(QPainter& Target, int Width, int Height) {
+  const QRect area = PaintedArea(Target, Width, Height);
+  owed_ += area;
   if (picture_.isNull()) return;
   const qreal ratio = picture_.devicePixelRatio();
-  const int width = static_cast<int>(picture_.width() / ratio), height = static_cast<int>(picture_.height() / ratio);
-  const QRect area = PaintedArea(Target, width, height);
-  owed_ += area;
-  CopyArea(Target, picture_, area);
+  const QRect kept(0, 0, static_cast<int>(picture_.width() / ratio), static_cast<int>(picture_.height() / ratio));
+  CopyArea(Target, picture_, area & kept);
 }
 
 QRegion TKeptPicture::TakeOwed() {

@@ -946,10 +946,14 @@ public:
   // ==== the update counter and the size (string_grid_update.cpp)
   // BeginUpdate counts up and, for a shown grid, stops drawing; EndUpdate counts down (never below
   // 0) and at 0 draws the whole grid again. LockUpdate only counts up; ResetUpdateCount sets 0
-  // and paints what was asked to be painted meanwhile.
+  // and paints what was asked to be painted meanwhile. While the count is above 0 the window shows
+  // the picture the grid took of itself when the count left 0.
   void BeginUpdate();
   void EndUpdate();
-  void LockUpdate() { ++UpdateCount; }
+  void LockUpdate() {
+    if (UpdateCount == 0) KeepShownPicture();
+    ++UpdateCount;
+  }
   void ResetUpdateCount() {
     UpdateCount = 0;
     PaintOwed();

@@ -9,6 +9,7 @@
 
 void TQvStringGrid::BeginUpdate() {
   if (!Visible()) return;
+  if (UpdateCount == 0) KeepShownPicture();
   ++UpdateCount;
   if (UpdateCount == 1 && Handle()) Perform(WM_SETREDRAW, 0);
 }
