@@ -95,33 +95,28 @@ struct KeepingStage {
 
 }  // namespace
 
-// A control that keeps its picture shows it again while its paint is held (Paint does not run);
-// a paint of a part renews only that part of the picture.
-TEST(KeptPicture, AHeldPaintShowsWhatEarlierPaintsLeftPartForPart) {
+// A control that keeps its picture takes it when its paint is about to be held and shows it
+// while held (Paint does not run); unheld, it paints straight through again.
+TEST(KeptPicture, AHeldPaintShowsThePictureTakenWhenTheHoldBegan) {
   KeepingStage stage;
   KeepingControl* control = stage.control;
 
-  // Held before any paint: nothing is painted.
+  // Held without a picture taken: nothing is painted.
   control->held = true;
   EXPECT_NE(ControlPicture(control).Pixel(20, 15), clRed);
   EXPECT_EQ(control->paints, 0);
 
   control->held = false;
   EXPECT_EQ(ControlPicture(control).Pixel(20, 15), clRed);
-  // Only the left half is painted anew.
   control->fill = clBlue;
-  QImage part(40, 30, QImage::Format_RGB32);
-  control->Widget()->render(&part, QPoint(), QRegion(0, 0, 20, 30));
-
-  control->fill = clYellow;
+  control->KeepShownPicture();
   control->held = true;
+  control->fill = clYellow;
   const int paints = control->paints;
   const ControlPicture shown(control);
   EXPECT_EQ(control->paints, paints);
   EXPECT_EQ(shown.Pixel(0, 0), clBlue);
-  EXPECT_EQ(shown.Pixel(19, 29), clBlue);
-  EXPECT_EQ(shown.Pixel(20, 0), clRed);
-  EXPECT_EQ(shown.Pixel(39, 29), clRed);
+  EXPECT_EQ(shown.Pixel(39, 29), clBlue);
 
   control->held = false;
   EXPECT_EQ(ControlPicture(control).Pixel(30, 15), clYellow);
