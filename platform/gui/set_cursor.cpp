@@ -24,6 +24,9 @@ void ShowCursor(QWidget& Widget, TCursor Cursor) {
 void SetControlCursorShape(TControl& Control, TCursor Cursor) {
   QWidget* widget = Control.Widget();
   if (widget == nullptr) return;
+  // Asked again on every pointer move: a shape already showing is left as it is.
+  const QVariant shown = widget->property(kShapeProperty);
+  if (shown.isValid() && shown.toInt() == static_cast<int>(Cursor)) return;
   widget->setProperty(kShapeProperty, static_cast<int>(Cursor));
   ShowCursor(*widget, Cursor);
 }
