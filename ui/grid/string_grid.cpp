@@ -12,6 +12,7 @@
 #include "ui/html/html_picture.h"
 #include "ui/style/theme.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/core/int_list.h"
@@ -412,7 +413,7 @@ void TQvStringGrid::CalcFooter(int ACol) {
   const int footRow = RowCount() - 1;
   const int first = ACol == -1 ? 0 : ACol;
   const int last = ACol == -1 ? GetAllColCount() - 1 : ACol;
-  const int h = floatingFooter_->CalculateHiddenRows ? HiddenRowCountForFooter() : 0;
+  const int h = floatingFooter_->CalculateHiddenRows ? data_->GetHiddenRowCount() : 0;
   const int fromRow = TBaseGrid::FixedRows();
   const int toRow = h + RowCount() - 2;
   for (int c = first; c <= last && c < TBaseGrid::ColCount(); ++c) {

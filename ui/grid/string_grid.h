@@ -1309,7 +1309,6 @@ private:
   std::vector<IGridCellsListener*> cellsListeners_;
   // Hands the current row or column on to the synchronised grid, its click handler detached.
   void SyncPartner(bool Rows);
-  int HiddenRowCountForFooter() const { return 0; }
 
   void WireSettings();
 
