@@ -48,8 +48,6 @@ void RegisterDropDownAppearancesWithGrid() {
       [](TComponent* Owner) -> std::unique_ptr<TPersistent> { return std::make_unique<TFooterAppearance>(Owner); });
 }
 
-// --- drop-down base
-
 TQvCustomDropDown::TQvCustomDropDown(TComponent* AOwner) : TEdit(AOwner), header_(this), footer_(this) {}
 TQvCustomDropDown::~TQvCustomDropDown() = default;
 
@@ -124,43 +122,4 @@ void TQvCustomDropDown::SetComponentColors(const TMetroColors& Colors) {
   ButtonColorHot = Colors[9];
   ButtonColorDown = Colors[6];
   BorderColor = Colors[1];
-}
-
-// --- kinds
-
-int TQvDetailDropDown::IndexOfCaption(const std::string& Text) {
-  for (int i = 0; i < items_.Count(); ++i)
-    if (items_.Items(i)->Caption == Text) return i;
-  return -1;
-}
-
-void TQvDetailDropDown::SetItemIndex(int Value) {
-  if (Value == itemIndex_) return;
-  if (Value == -1) {
-    itemIndex_ = -1;
-    SetPlainText("");
-    return;
-  }
-  if (Value < 0 || Value >= items_.Count()) return;
-  itemIndex_ = Value;
-  SetPlainText(items_.Items(Value)->Caption);
-  SelectAll();
-  Invalidate();
-  if (OnSelect) OnSelect(this);
-}
-
-std::string TQvMemoDropDown::GetMemoText() const { return lines_.Text(); }
-
-// --- date-time picker
-
-TQvDateTimePicker::TQvDateTimePicker(TComponent* AOwner) : TWinControl(AOwner) {}
-
-void TQvDateTimePicker::SetDate(double Value) {
-  const double timeOfDay = dateTime_ - std::floor(dateTime_);
-  dateTime_ = std::floor(Value) + timeOfDay;
-}
-
-void TQvDateTimePicker::DoExit() {
-  pendingEmptyDate_ = false;
-  TWinControl::DoExit();
 }

@@ -1,7 +1,5 @@
-// The drop-down edit controls as the grid's editors and looks use them: the drop-down base with
-// its header and footer looks, the kinds the grid's editors wrap, the date-time picker, and the
-// banded gradient painter. The pop-ups themselves come with the drop-down library's own work;
-// here each control keeps its values and answers neutrally where the pop-up would act.
+// The drop-down edit base with its header and footer looks, and the banded gradient painter.
+// Every drop-down kind (each in its own header beside this one) derives from TQvCustomDropDown.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +15,6 @@
 #include "ui/style/style_if.h"
 
 class TCanvas;
-class TQvStringGrid;
-// Two different tables carry the name TQvColGrid: the multi-column drop-down's table (a platform
-// string grid drawn from the drop-down's items) and the grid drop-down's grid (a string grid of
-// ui/grid). Each lives in its own namespace.
-namespace multicolumn_dropdown {
-class TQvColGrid;
-}
-namespace grid_dropdown {
-class TQvColGrid;
-}
 
 // Fills R with Bands bands (1 when 0) of colours running from FromColor to ToColor; Direction
 // false stacks them top to bottom, true left to right.
@@ -134,70 +122,6 @@ private:
   DERIRerur uiStyle_ = tsCustom;
 };
 
-class TQvCalculatorDropdown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-  // Completes a pending calculation and shows its result.
-  virtual void CalcResult() {}
-};
-
-class TQvColorPickerDropDown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-  virtual std::string GetColorValueText() { return {}; }
-  virtual void DropDownHidden() {}
-  void BeginUpdate() { ++updates_; }
-  void EndUpdate() { if (updates_ > 0) --updates_; }
-  virtual void AddDefaultColors() {}
-  TColor SelectedColor() const { return selected_; }
-  virtual void SetSelectedColor(TColor Value) { selected_ = Value; }
-  TFont& ItemFont() { return itemFont_; }
-  // A colour was picked in the pop-up.
-  TNotifyEvent OnSelect;
-
-private:
-  int updates_ = 0;
-  TColor selected_ = clNone;
-  TFont itemFont_;
-};
-
-// The lookup operations the multi-column and grid drop-downs share.
-class TQvMultiColumnDropDown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-  virtual void RefreshLookupList() {}
-  virtual int IndexOfLookupText(const std::string&) { return -1; }
-  virtual void FindLookupMatch(const std::string&, bool& Found, int& Index) {
-    Found = false;
-    Index = -1;
-  }
-  int ItemIndex() const { return itemIndex_; }
-  virtual void SetItemIndex(int Value) { itemIndex_ = Value; }
-  bool UseItems = true;
-  void EmptyHook() {}
-
-protected:
-  int itemIndex_ = -1;
-};
-
-class TCustomQvGridDropDown : public TQvMultiColumnDropDown {
-public:
-  using TQvMultiColumnDropDown::TQvMultiColumnDropDown;
-  // The grid shown in the pop-up; none until the grid drop-down's work makes it.
-  virtual grid_dropdown::TQvColGrid* GetGrid() const { return nullptr; }
-  // The same grid as the string grid it derives from (null while there is none).
-  virtual TQvStringGrid* GetStringGrid() const { return nullptr; }
-  bool FixedRowAlways = false;
-};
-
-class TDetailItem : public TCollectionItem {
-public:
-  explicit TDetailItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
-  std::string Caption;
-  std::string Notes;
-  int ImageIndex = -1;
-};
-
 // A collection that makes and hands out items of one class.
 template <class Item>
 class TItemCollection : public TCollection {
@@ -205,119 +129,4 @@ public:
   TItemCollection() : TCollection([](TCollection* C) { return new Item(C); }) {}
   Item* Items(int Index) const { return static_cast<Item*>(TCollection::Items(Index)); }
   Item* Add() { return static_cast<Item*>(TCollection::Add()); }
-};
-
-using TDetailItems = TItemCollection<TDetailItem>;
-
-class TQvDetailDropDown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-  TDetailItems& Items() { return items_; }
-  virtual int IndexOfCaption(const std::string& Text);
-  int ItemIndex() const { return itemIndex_; }
-  // A changed index of an item selects it (its caption becomes the text, all selected, OnSelect
-  // fires); -1 clears the text.
-  void SetItemIndex(int Value);
-  TNotifyEvent OnSelect;
-
-private:
-  TDetailItems items_;
-  int itemIndex_ = -1;
-};
-
-class TImageItem : public TCollectionItem {
-public:
-  explicit TImageItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
-  std::string Caption;
-  int ImageIndex = -1;
-};
-
-class TImageItems : public TItemCollection<TImageItem> {
-public:
-  TImageItem* GetItem(int Index) const { return Items(Index); }
-};
-
-class TQvImagePickerDropDown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-  TImageItems& Items() { return items_; }
-  virtual void AddImagesFromList() {}
-  virtual void SelectImageIndex(int) {}
-  virtual int GetSelectedImageIndex() { return -1; }
-  // The item picked in the pop-up (-1 none).
-  int ItemIndex() const { return itemIndex_; }
-  void SetItemIndex(int Value) { itemIndex_ = Value; }
-  // An item was picked in the pop-up.
-  TNotifyEvent OnSelect;
-
-private:
-  TImageItems items_;
-  int itemIndex_ = -1;
-};
-
-class TQvMemoDropDown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-  // The memo's lines while the pop-up memo exists, else the kept lines.
-  virtual std::string GetMemoText() const;
-  TStringList& Lines() { return lines_; }
-
-private:
-  TStringList lines_;
-};
-
-class TQvTrackBarDropDown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-  int Position() const { return position_; }
-  virtual void SetPosition(int Value) { position_ = Value; }
-
-private:
-  int position_ = 0;
-};
-
-class TQvTimePickerDropDown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-};
-
-class TQvControlDropDown : public TQvCustomDropDown {
-public:
-  using TQvCustomDropDown::TQvCustomDropDown;
-  TControl* Control = nullptr;
-};
-
-// The parts the drop-down date-time picker shows; named apart from the platform picker's kind so
-// that both pickers can be used in one source file.
-enum TQvDateTimeKind { dkDate, dkTime, dkDateTime };
-
-class TQvDateTimePicker : public TWinControl {
-public:
-  explicit TQvDateTimePicker(TComponent* AOwner);
-  double DateTime() const { return dateTime_; }
-  virtual void SetDateTime(double Value) { dateTime_ = Value; }
-  // The value, with the time of day taken from the time part.
-  virtual double GetDateTime() const { return dateTime_; }
-  // Sets the date and keeps the time of day.
-  virtual void SetDate(double Value);
-  TQvDateTimeKind Kind() const { return kind_; }
-  virtual void SetKind(TQvDateTimeKind Value) { kind_ = Value; }
-  TBorderStyle BorderStyle = bsSingle;
-  int MinimumWidth = 0;
-  bool Checked = true;
-  bool AutoTab = false;
-  // Tab and Shift+Tab move between the date part and the time part.
-  bool TabBetweenParts = false;
-  TWinControl* TimePart() const { return timePart_; }
-  TNotifyEvent OnCloseUp;
-  TNotifyEvent OnChange;
-
-protected:
-  void DoExit() override;
-
-private:
-  double dateTime_ = 0;
-  TQvDateTimeKind kind_ = dkDateTime;
-  TWinControl* timePart_ = nullptr;
-  bool pendingEmptyDate_ = false;
 };

@@ -6,7 +6,18 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/dropdown/calculator_dropdown.h"
+#include "ui/dropdown/colorpicker_dropdown.h"
+#include "ui/dropdown/control_dropdown.h"
+#include "ui/dropdown/datetime_picker.h"
+#include "ui/dropdown/detail_dropdown.h"
 #include "ui/dropdown/dropdown.h"
+#include "ui/dropdown/grid_dropdown.h"
+#include "ui/dropdown/imagepicker_dropdown.h"
+#include "ui/dropdown/memo_dropdown.h"
+#include "ui/dropdown/multicolumn_dropdown.h"
+#include "ui/dropdown/timepicker_dropdown.h"
+#include "ui/dropdown/trackbar_dropdown.h"
 #include "ui/grid/edit/wrapper_grid.h"
 
 // What the ten drop-down editors share: Enter, Up and Down validate and commit, Esc brings the
