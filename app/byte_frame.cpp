@@ -4,6 +4,7 @@
 
 #include "app/components/crypter.h"
 #include "app/components/hex_bin.h"
+#include "platform/base/swallow.h"
 #include "platform/kernel/application.h"
 
 namespace {
@@ -36,15 +37,6 @@ const char* LabelOf(unsigned char selector) {
 std::string LineLabel(int line) { return "LbLqContents" + std::to_string(line); }
 
 unsigned char Byte(const std::string& frame, std::size_t index) { return static_cast<unsigned char>(frame[index]); }
-
-// Runs a display operation whose failure must not stop the frame.
-template <typename F>
-void Quietly(F&& operation) {
-  try {
-    operation();
-  } catch (const std::exception&) {
-  }
-}
 
 }  // namespace
 
@@ -168,7 +160,7 @@ std::size_t TByteFrameLink::TextCommand(const std::string& frame) {
     return 0;
   }
   if (selector == 0x57) {
-    Quietly([&] { Target->StopVideo(); });
+    Swallow("byte frame: stopping the video", [&] { Target->StopVideo(); });
     for (int i = 0; i < instances; ++i) Target->ClearPictures(i);
     return 0;
   }
@@ -246,14 +238,14 @@ std::size_t TByteFrameLink::PageCommand(const std::string& frame) {
 }
 
 void TByteFrameLink::DisconnectCapture(int instance) {
-  Quietly([&] {
+  Swallow("byte frame: disconnecting the capture", [&] {
     if (Target->CaptureConnected(instance)) Target->SetCaptureConnected(instance, false);
   });
 }
 
 void TByteFrameLink::ShowPage(int page) {
   const int instances = Target->InstanceCount();
-  auto stop_video = [&] { Quietly([&] { Target->StopVideo(); }); };
+  auto stop_video = [&] { Swallow("byte frame: stopping the video", [&] { Target->StopVideo(); }); };
   switch (page) {
     case 6:
       for (int i = 0; i < instances; ++i) {
@@ -265,7 +257,7 @@ void TByteFrameLink::ShowPage(int page) {
       for (int i = 0; i < instances; ++i) Target->SelectPage(i, 7);
       // One capture device serves one panel: the monitor connects first, so the wall, which
       // connects last, takes the device over from it.
-      for (int i = instances - 1; i >= 0; --i) Quietly([&] { Target->SetCaptureConnected(i, true); });
+      for (int i = instances - 1; i >= 0; --i) Swallow("byte frame: connecting the capture", [&] { Target->SetCaptureConnected(i, true); });
       return;
     case 8:
       for (int i = 0; i < instances; ++i) {

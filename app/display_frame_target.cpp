@@ -9,6 +9,7 @@
 #include "app/formmain.h"
 #include "app/text_fitting.h"
 #include "capture/qxcap32.h"
+#include "platform/base/swallow.h"
 
 TFormDisplay* DisplayInstance(int instance) {
   if (instance == 0) return FormDisplay;
@@ -69,10 +70,9 @@ int TDisplayFrameTarget::RowCount(int instance) {
 }
 
 void TDisplayFrameTarget::StopVideo() {
-  try {
+  Swallow("stopping the video", [&] {
     if (DM) DM->StopVideo();
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 void TDisplayFrameTarget::ClearPictures(int instance) {

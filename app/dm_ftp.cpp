@@ -123,11 +123,8 @@ void TDM::CreateFtpServer() {
 void TDM::SetFtpServerActive(bool Value) {
   if (NetFTPServer == nullptr) return;
   if (!Value) {
-    try {
-      NetFTPServer->SetActive(false);
-    } catch (const Exception&) {
-      // Closing goes on; a connection thread that did not end is cut loose by the server.
-    }
+    // Closing goes on; a connection thread that did not end is cut loose by the server.
+    Swallow("stopping the FTP server", [&] { NetFTPServer->SetActive(false); });
     return;
   }
   if (NetFTPServer->Active()) return;

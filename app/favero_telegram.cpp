@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "platform/base/swallow.h"
+
 namespace {
 const std::string kFourBlanks(4, ' ');
 
@@ -44,7 +46,8 @@ void FaveroScoreboardTick(int& phase, int scoreboardType, const std::string& lef
     phase = 0;
     return;
   }
-  try {
+  // A full output buffer or a port that went away: the same telegram goes next tick.
+  Swallow("Favero scoreboard telegram", [&] {
     switch (phase) {
       case 0:
         send(FaveroTimeTelegram(time));
@@ -58,7 +61,5 @@ void FaveroScoreboardTick(int& phase, int scoreboardType, const std::string& lef
         phase = 0;
         break;
     }
-  } catch (const std::exception&) {
-    // a full output buffer or a port that went away: the same telegram goes next tick
-  }
+  });
 }

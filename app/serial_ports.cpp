@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/time_source.h"
+#include "platform/base/swallow.h"
 #include "serial/dispatcher.h"
 
 std::string ComPortOnText(uint16_t comNumber) { return "COM " + std::to_string(comNumber) + " ein."; }
@@ -43,12 +44,11 @@ void CloseVoidComPort(TSerCustomComPort& port, int portItem, int protocolItem, T
   if (!port.Open()) return;
   const bool lost = ComPortDeviceLost(port);
   if (!lost && !ChoiceVoid(port, portItem, protocolItem) && LineMatches(port, lineOf(protocolItem))) return;
-  try {
+  // A close that fails is tried again on the next tick.
+  Swallow("closing a serial port", [&] {
     port.SetOpen(false);
     showState(lost ? ComPortOffText(port.ComNumber()) : std::string());
-  } catch (const std::exception&) {
-    // the next tick tries again
-  }
+  });
 }
 
 void OpenChosenComPort(TSerCustomComPort& port, int portItem, int protocolItem, TProtocolLineProc lineOf,
@@ -71,9 +71,8 @@ void OpenChosenComPort(TSerCustomComPort& port, int portItem, int protocolItem, 
 
 void CloseComPortAtExit(TSerCustomComPort& port, const TPortStateProc& showState) {
   if (!port.Open()) return;
-  try {
+  Swallow("closing a serial port at exit", [&] {
     port.SetOpen(false);
     showState(std::string());
-  } catch (const std::exception&) {
-  }
+  });
 }

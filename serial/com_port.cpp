@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "platform/base/swallow.h"
 #include "platform/kernel/application.h"
 #include "platform/os/settings_store.h"
 #include "platform/kernel/threads.h"
@@ -105,10 +106,7 @@ TSerCustomComPort::TSerCustomComPort(TComponent* AOwner) : TSerBaseComponent(AOw
 
 TSerCustomComPort::~TSerCustomComPort() {
   if (portState_ == psOpen) {
-    try {
-      ClosePort();
-    } catch (const std::exception&) {
-    }
+    Swallow("closing a serial port on destruction", [this] { ClosePort(); });
   }
   if (dispatcher_) {
     // A close that waits for a trigger delivery: the window goes (and the completion message

@@ -8,6 +8,7 @@
 #include <new>
 #include <system_error>
 
+#include "platform/base/swallow.h"
 #include "platform/os/system_errors.h"
 #include "platform/os/system_names.h"
 #include "serial/base.h"
@@ -306,11 +307,10 @@ void TDispatchLog::RecordAt(uint32_t nowMs, uint8_t type, uint16_t subType, uint
   std::lock_guard<std::mutex> lock(mutex_);
   if (!logging_) return;
   while (limit_ != 0 && limit_ < queue_.BytesQueued()) delete queue_.Pop();
-  try {
+  // An entry that finds no memory is left out; the log goes on.
+  Swallow("serial trace log: an entry", [&] {
     queue_.Push(new TLogBuffer(type, size, data, value, nowMs - openTime_, subType));
-  } catch (const std::bad_alloc&) {
-    // An entry that finds no memory is left out; the log goes on.
-  }
+  });
 }
 
 int TDispatchLog::WriteFile(const std::string& name, bool append, bool hex, bool allHex,

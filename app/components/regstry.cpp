@@ -169,13 +169,18 @@ TSettingsStore& TRegstry::WritableStore(const std::string& FileName) {
   return *entry.Store;
 }
 
-void TRegstry::OpenSectionKey(const std::string& KeyPath) {
+bool TRegstry::SelectSectionKey(const std::string& KeyPath) {
   currentPath_ = KeyPath;
   currentKey_ = TRegKey{};
   TRegKey key;
-  if (!KeyPathToSection(KeyPath, key.FileName, key.Section)) throw ERegistryException("RegOpenKey failed!");
+  if (!KeyPathToSection(KeyPath, key.FileName, key.Section)) return false;
   Entry(key.FileName);
   currentKey_ = key;
+  return true;
+}
+
+void TRegstry::OpenSectionKey(const std::string& KeyPath) {
+  if (!SelectSectionKey(KeyPath)) throw ERegistryException("RegOpenKey failed!");
 }
 
 void TRegstry::WriteValueText(const std::string& KeyPath, const std::string& ValueName, const std::string& Text) {
@@ -214,22 +219,23 @@ void TRegstry::ReadValueText(const std::string& KeyPath, const std::string& Valu
 
 void TRegstry::QueryStringValue(const TRegKey& Key, const std::string& ValueName, std::string& Text,
                                 const std::string& KeyPath) {
-  const ERegistryException failure("RegQueryValue failed: " + KeyPath + ValueName);
-  if (!Key.Valid() || ValueName.size() > MaxNameLength) throw failure;
+  if (!LookUpStringValue(Key, ValueName, Text)) throw ERegistryException("RegQueryValue failed: " + KeyPath + ValueName);
+}
+
+bool TRegstry::LookUpStringValue(const TRegKey& Key, const std::string& ValueName, std::string& Text) {
+  if (!Key.Valid() || ValueName.size() > MaxNameLength) return false;
   TFileEntry& entry = Entry(Key.FileName);
   std::string value;
-  if (!entry.Store || !entry.Store->ReadString(Key.Section, ValueName, value)) throw failure;
-  if (value.size() > MaxValueLength) throw failure;
+  if (!entry.Store || !entry.Store->ReadString(Key.Section, ValueName, value)) return false;
+  if (value.size() > MaxValueLength) return false;
   Text = value.substr(0, value.find('\0'));
+  return true;
 }
 
 void TRegstry::ReadStringDef(const std::string& KeyPath, const std::string& ValueName, std::string& Text,
                              const std::string& Default) {
-  try {
-    ReadValueText(KeyPath, ValueName, Text);
-    return;
-  } catch (const std::exception&) {
-  }
+  // A missing value is the usual case (a first start), not a failure: it is looked up without raising.
+  if (SelectSectionKey(KeyPath) && LookUpStringValue(currentKey_, ValueName, Text)) return;
   Text = Default;
   // A value that is there but too long must not vanish without a word.
   std::string value;

@@ -110,6 +110,9 @@ private:
   };
   TFileEntry& Entry(const std::string& FileName);
   TSettingsStore& WritableStore(const std::string& FileName);
+  // OpenSectionKey and QueryStringValue without raising: false where they would raise.
+  bool SelectSectionKey(const std::string& KeyPath);
+  bool LookUpStringValue(const TRegKey& Key, const std::string& ValueName, std::string& Text);
   void Warn(const std::string& Text);
 
   std::string category_ = "Main";

@@ -336,10 +336,7 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
     ReleaseSlot(context);
     auto reply = NewReply();
     reply->StoreReply(421, "Service not available, closing control connection.");
-    try {
-      WriteReply(context, *reply);
-    } catch (const Exception&) {
-    }
+    Swallow("FTP server: the idle reply", [&] { WriteReply(context, *reply); });
     connection->Disconnect(true);
   };
   // Only the command loop (not the look at the control connection during a transfer) counts

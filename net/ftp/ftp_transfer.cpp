@@ -627,10 +627,9 @@ void TNetFTPServer::DoDataChannelOperation(TNetCommand* command, bool tlsClient)
   const auto cutReceivedStream = [channel] {
     TStream* stream = channel->DataStream;
     if (stream == nullptr || channel->Direction != TNetDataChannel::TDirection::Receive) return;
-    try {
+    Swallow("FTP transfer: cutting the received stream", [stream] {
       if (stream->Size() > stream->Position()) stream->SetSize(stream->Position());
-    } catch (const Exception&) {
-    }
+    });
   };
   bool opened = false;
   try {
@@ -643,10 +642,7 @@ void TNetFTPServer::DoDataChannelOperation(TNetCommand* command, bool tlsClient)
     context->SetDataChannelRefused(true);
     auto reply = NewReply();
     reply->StoreReply(425, "Can't open data connection.");
-    try {
-      WriteReply(context, *reply);
-    } catch (const Exception&) {
-    }
+    Swallow("FTP transfer: the refusal reply", [&] { WriteReply(context, *reply); });
     return;
   } catch (const Exception&) {
     cutReceivedStream();
@@ -657,10 +653,7 @@ void TNetFTPServer::DoDataChannelOperation(TNetCommand* command, bool tlsClient)
   if (opened) {
     TNetTCPConnection* data = channel->DataConnection();
     const auto disconnectData = [data] {
-      try {
-        data->Disconnect(true);
-      } catch (const Exception&) {
-      }
+      Swallow("FTP transfer: closing the data connection", [data] { data->Disconnect(true); });
     };
     try {
       if (channel->DataStream != nullptr) {

@@ -10,6 +10,7 @@
 #include "app/byte_frame.h"
 #include "app/components/crypter.h"
 #include "frame_peer.h"
+#include "tests/support/swallow_log.h"
 
 namespace {
 
@@ -162,11 +163,13 @@ TEST(ByteFrame, LabelTexts) {
   f.Send("\x10\x99" "nichts"s);
   EXPECT_EQ(f.target.displays[0].caption_writes, 4);
 
-  // Stop the video and empty the pictures; a failing stop does not stop the rest.
+  // Stop the video and empty the pictures; a failing stop does not stop the rest, and it is logged.
+  SwallowLog swallowed;
   f.target.stop_throws = true;
   f.Send("\x10\x57"s);
   EXPECT_EQ(f.target.stop_video, 1);
   for (auto& d : f.target.displays) EXPECT_EQ(d.pictures_cleared, 1);
+  EXPECT_EQ(swallowed.Lines(), std::vector<std::string>{"byte frame: stopping the video: no video (ignored)"});
 }
 
 TEST(ByteFrame, ColoursChainWithFixedLengthCommands) {

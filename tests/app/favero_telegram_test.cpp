@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/favero_telegram.h"
+#include "tests/support/swallow_log.h"
 
 namespace {
 std::string Bytes(std::initializer_list<int> values) {
@@ -71,10 +72,12 @@ TEST(FaveroTelegram, TimeAndScoreAlternateAndAFailedSendIsRepeated) {
   EXPECT_EQ(sent, (std::vector<std::string>{time, score, time}));
   EXPECT_EQ(phase, 1);
 
-  // A refused send leaves the phase: the score telegram comes again.
+  // A refused send leaves the phase: the score telegram comes again; the refusal is logged.
+  SwallowLog swallowed;
   fail = true;
   FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
   EXPECT_EQ(phase, 1);
+  EXPECT_EQ(swallowed.Lines(), std::vector<std::string>{"Favero scoreboard telegram: output buffer full (ignored)"});
   fail = false;
   FaveroScoreboardTick(phase, 1, "1", "2", "00:10", send);
   EXPECT_EQ(sent.back(), score);

@@ -5,6 +5,7 @@
 #include "platform/base/streams.h"
 #include "platform/base/sysutils.h"
 #include "platform/graphics/resources.h"
+#include "ui/core/swallow.h"
 #include "ui/gdiplus/qv_gdip.h"
 
 namespace {
@@ -105,8 +106,9 @@ void THTMLPicture::LoadFromFile(const std::string& FileName) {
     TMemoryStream stream;
     stream.LoadFromFile(FileName);
     LoadFromStream(stream);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
     // An unreadable file leaves the picture empty.
+    SwallowUiError("reading a picture file", e);
   }
 }
 
