@@ -127,10 +127,14 @@ public:
   void SEROffDelayTimer(TObject* Sender);
 
   // The text-table background on the wall: the dimming overlay, and the last upload as the
-  // picture when it is a ".jpg" whose name contains "LIF 20", else "Background.jpg".
+  // picture when it is a ".jpg" whose name contains "LIF 20", else "Background.jpg". Remembers
+  // the upload it took as the background (none with "Background.jpg").
   void ShowListBackgroundFile();
-  // Deletes the last upload and forgets its name; nothing when the file is gone, is not one of
-  // the server's own upload files, or is the video being played.
+  // Run a second after a text-table header: deletes the upload the header showed as the list
+  // background and forgets its name, but only while it is still the last upload. Nothing when
+  // no upload was the background, a later upload has come since (it is shown when its
+  // connection ends), the file is gone, is not one of the server's own upload files, or is the
+  // video being played.
   void ClearFtpFileAndFileName();
 
   // The last upload: the full path of the file the FTP server stored, empty when none. The FTP
@@ -178,6 +182,8 @@ private:
   std::mutex ftpLock_;
   mutable std::mutex uploadLock_;
   std::string lastUploadFileName_;
+  // The upload that the last text-table header showed as the list background (GUI thread).
+  std::string listBackgroundUpload_;
   std::unique_ptr<TJsonKeys> jsonKeys_;
   std::unique_ptr<TDisplayFrameTarget> frameTarget_;
 };

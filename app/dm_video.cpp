@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "app/components/zolt_tools.h"
 #include "app/formcfg.h"
@@ -142,7 +143,9 @@ void TDM::ShowListBackgroundFile() {
     if (!Swallow("list background", [&] { FormDisplay->BackgroundPicture(FormDisplay->ImTextliste, background); }))
       FormDisplay->ImTextliste->SetVisible(false);
   };
+  listBackgroundUpload_.clear();
   if (UpperAscii(ExtensionOf(upload)) == ".JPG" && IsFile(upload) && upload.find("LIF 20") != std::string::npos) {
+    listBackgroundUpload_ = upload;
     if (!Swallow("list background from the upload",
                  [&] { FormDisplay->BackgroundPicture(FormDisplay->ImTextliste, upload); }))
       showDefault();
@@ -152,7 +155,12 @@ void TDM::ShowListBackgroundFile() {
 }
 
 void TDM::ClearFtpFileAndFileName() {
+  const std::string background = std::exchange(listBackgroundUpload_, std::string());
+  // A store handler that runs meanwhile on a connection's thread must not see its new upload
+  // deleted in place of the background.
+  std::lock_guard<std::mutex> ftp(ftpLock_);
   const std::string name = LastUploadFileName();
+  if (background.empty() || name != background) return;
   if (name.size() <= 1 || !IsFile(name)) return;
   // The upload that is on the screen as a video stays until it is replaced.
   if (name == CurrentVideoFileName && MediaPlayer::MediaStreamAvailable()) return;

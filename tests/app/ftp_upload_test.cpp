@@ -18,11 +18,13 @@
 #include <vector>
 
 #include "app/components/regstry.h"
+#include "app/components/udp_morv.h"
 #include "app/formprt.h"
 #include "net/ftp/ftp_server.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/media/mediaplayer.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/media/testclip.h"
 
@@ -386,6 +388,71 @@ TEST_F(FtpUploads, PasswordComesFromTheSettings) {
   d.Command("USER KELMOR");
   EXPECT_EQ(d.Command("PASS Anders-42"), "230 User logged in, proceed.");
   EXPECT_TRUE(boxes.empty());
+}
+
+// Uploads interleaved with text tables on the JSON port: a table's header shows the list
+// background and starts the wall's one-second delete timer.
+class UploadsAndTables : public FtpUploads {
+protected:
+  UdpPeer sender_;
+  int messages_ = 0;
+
+  void SetUp() override {
+    setup_.JsonPort = FreeProgramPort();
+    FtpUploads::SetUp();
+    FormCfg->CBAllowJsonRx->SetChecked(true);
+    FormMain->TimerWaitForNetTimer(FormMain);
+    ASSERT_TRUE(DM->UDPJson->Active());
+  }
+  void SendJson(const std::string& members) {
+    sender_.SendTo(setup_.JsonPort, "{\"JIDS\":\"T" + std::to_string(++messages_) + "\"," + members + "}");
+  }
+  // Sends a table with a header and waits until its delete timer runs; the test then runs the
+  // timer's event itself at the point it chooses.
+  void TableWithHeader() {
+    FormDisplay->TimerDeleteFtpBkndFile->SetEnabled(false);
+    SendJson(R"("TL":{"Header":["Startliste",""]})");
+    ASSERT_TRUE(PumpUntil([] { return FormDisplay->TimerDeleteFtpBkndFile->Enabled(); }, 5000));
+    FormDisplay->TimerDeleteFtpBkndFile->SetEnabled(false);
+  }
+  static void DeleteTimerFires() { FormDisplay->TimerDeleteFtpBkndFileTimer(FormDisplay); }
+};
+
+TEST_F(UploadsAndTables, APictureUploadedAfterATableReachesTheWallWhateverTheTimerDoes) {
+  enum When { BeforeStore, BetweenStoreAndQuit, AfterQuit };
+  const std::string bytes = JpegBytes();
+  for (When when : {BeforeStore, BetweenStoreAndQuit, AfterQuit}) {
+    SCOPED_TRACE(when);
+    const std::string name = "goal" + std::to_string(when) + ".jpg";
+    const std::string path = Expected(name);
+    FormDisplay->ImageJpg->Picture().Clear();
+    TableWithHeader();
+    if (when == BeforeStore) DeleteTimerFires();
+    Connection c;
+    Login(c);
+    ASSERT_EQ(Store(c, name, bytes), "226 Closing data connection.");
+    if (when == BetweenStoreAndQuit) DeleteTimerFires();
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(DM->LastUploadFileName(), path);
+    EXPECT_EQ(c.Command("QUIT"), "221 Goodbye.");
+    Ended();
+    if (when == AfterQuit) DeleteTimerFires();
+    SendJson(R"("SCR":"5")");
+    ASSERT_TRUE(PumpUntil([] { return FormDisplay->PCDisplay->ActivePageIndex() == 5; }, 5000));
+    EXPECT_EQ(FormDisplay->ImageJpg->Picture().Width(), 20);
+    EXPECT_TRUE(fs::exists(path));
+  }
+}
+
+TEST_F(UploadsAndTables, TheUploadedListBackgroundIsShownAndDeletedASecondAfterTheTable) {
+  const std::string path = Expected("LIF 2024 Ergebnisse.jpg");
+  EXPECT_EQ(Upload("LIF 2024 Ergebnisse.jpg", JpegBytes()), "226 Closing data connection.");
+  EXPECT_TRUE(FormDisplay->ImageJpg->Picture().Empty()) << "a background is not shown as a picture";
+  ASSERT_TRUE(fs::exists(path));
+  SendJson(R"("TL":{"Header":["Ergebnisse",""]})");
+  EXPECT_TRUE(PumpUntil([&] { return !fs::exists(path); }, 3000));
+  EXPECT_EQ(FormDisplay->ImTextliste->Picture().Width(), 20);
+  EXPECT_EQ(DM->LastUploadFileName(), "");
 }
 
 }  // namespace

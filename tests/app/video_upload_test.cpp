@@ -142,17 +142,37 @@ TEST_F(VideoAndUploads, UploadedListBackgroundIsShownDimmedAndDeletedASecondLate
   EXPECT_EQ(DM->LastUploadFileName(), "");
 }
 
-TEST_F(VideoAndUploads, OtherUploadsAreNoBackgroundButAreDeletedToo) {
-  struct Case {
-    const char* name;
-  } cases[] = {{"photo.jpg"}, {"LIF 2 list.jpg"}, {"LIF 20.jpeg"}};
-  for (const Case& c : cases) {
+TEST_F(VideoAndUploads, OtherUploadsAreNoBackgroundAndTheHeaderLeavesThemAlone) {
+  // Only the upload shown as the list background goes with the header's timer; any other
+  // upload stays the last upload until the next one replaces it.
+  for (const char* name : {"photo.jpg", "LIF 2 list.jpg", "LIF 20.jpeg"}) {
     FormDisplay->ImTextliste->Picture().Clear();
-    const std::string upload = Jpeg(Upload(c.name));
+    const std::string upload = Jpeg(Upload(name));
     HeaderAndWait();
-    EXPECT_TRUE(FormDisplay->ImTextliste->Picture().Empty()) << c.name << ": no Background.jpg beside the program";
-    EXPECT_FALSE(fs::exists(upload)) << c.name;
+    EXPECT_TRUE(FormDisplay->ImTextliste->Picture().Empty()) << name << ": no Background.jpg beside the program";
+    EXPECT_TRUE(fs::exists(upload)) << name;
+    EXPECT_EQ(DM->LastUploadFileName(), upload) << name;
   }
+}
+
+TEST_F(VideoAndUploads, TheHeaderTimerDeletesOnlyTheBackgroundItWasStartedFor) {
+  // A background shown, then another upload before the timer runs: the later upload stays.
+  const std::string background = Jpeg(Upload("LIF 2024 start.jpg"));
+  Apply(R"({"TL":{"Header":["Start list",""]}})");
+  EXPECT_EQ(FormDisplay->ImTextliste->Picture().Width(), 20);
+  const std::string later = Jpeg(Upload("goal.jpg"));
+  FormDisplay->TimerDeleteFtpBkndFileTimer(FormDisplay);
+  EXPECT_TRUE(fs::exists(later));
+  EXPECT_EQ(DM->LastUploadFileName(), later);
+  // The same background uploaded again after a header that had none is not deleted either.
+  DM->SetLastUploadFileName(background);
+  FormDisplay->TimerDeleteFtpBkndFileTimer(FormDisplay);
+  EXPECT_TRUE(fs::exists(background));
+  EXPECT_EQ(DM->LastUploadFileName(), background);
+  // A header that shows it deletes it when its timer runs.
+  HeaderAndWait();
+  EXPECT_FALSE(fs::exists(background));
+  EXPECT_EQ(DM->LastUploadFileName(), "");
 }
 
 TEST_F(VideoAndUploads, RemoteMessagesNeverDeleteFilesTheServerDidNotCreate) {
@@ -185,18 +205,18 @@ TEST_F(VideoAndUploads, RemoteMessagesNeverDeleteFilesTheServerDidNotCreate) {
   EXPECT_TRUE(fs::is_symlink(link));
 }
 
-TEST_F(VideoAndUploads, AnUploadedVideoThatPlaysIsNotDeletedByTheHeaderMessage) {
+TEST_F(VideoAndUploads, AnUploadedVideoIsNotDeletedByTheHeaderMessage) {
   const std::string clip = Clip(Upload("clip.avi"), 0x00ff00);
   DM->StartVideoFile(DM->LastUploadFileName(), false);
   ASSERT_TRUE(PumpUntil([] { return MediaPlayer::MediaStreamPlayed(); }, 5000));
   HeaderAndWait();
   EXPECT_TRUE(fs::exists(clip));
   EXPECT_TRUE(MediaPlayer::MediaStreamAvailable());
-  // Once it is stopped, the upload goes with the next header message.
+  // Stopped, it is still no list background: it stays until the next upload replaces it.
   DM->StopVideo();
   HeaderAndWait();
-  EXPECT_FALSE(fs::exists(clip));
-  EXPECT_EQ(DM->LastUploadFileName(), "");
+  EXPECT_TRUE(fs::exists(clip));
+  EXPECT_EQ(DM->LastUploadFileName(), clip);
 }
 
 TEST(UploadPaths, NamesStayInsideTheTemporaryDirectory) {
