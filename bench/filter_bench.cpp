@@ -1,6 +1,7 @@
 // The filter matcher against std::regex_match on the same 1,000,000 cell texts, for five
 // conditions with equivalent regular expressions: wildcards, a numeric range, or-terms and a
-// negation. Prints the median of five runs of each side and the ratio.
+// negation. The condition is compiled once per pass over the texts, as a column filter does, and
+// the regular expression once for all. Prints the median of five runs of each side and the ratio.
 #include "ui/core/filter_match.h"
 
 #include <algorithm>
@@ -60,7 +61,8 @@ int main() {
     const double f = MedianMs(
         [&] {
           int hits = 0;
-          for (const auto& t : texts) hits += MatchFilterExpression(c.filter, t, true);
+          const CompiledFilter filter(c.filter, true);
+          for (const auto& t : texts) hits += filter.Matches(t);
           filterHits = hits;
           return hits;
         },

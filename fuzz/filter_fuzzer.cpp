@@ -1,6 +1,6 @@
 // Filter conditions on arbitrary bytes: the first line is the condition, the rest the value. The
 // matcher must answer without crashing and quickly (the run's per-input time-out catches a
-// pattern that stalls it).
+// pattern that stalls it), and the compiled form of the condition must give the same answers.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t nl = input.find('\n');
   const std::string condition = input.substr(0, nl);
   const std::string value = nl == std::string::npos ? std::string() : input.substr(nl + 1);
-  MatchFilterExpression(condition, value, false);
-  MatchFilterExpression(condition, value, true);
+  for (const bool caseSensitive : {false, true})
+    if (MatchFilterExpression(condition, value, caseSensitive) != CompiledFilter(condition, caseSensitive).Matches(value))
+      __builtin_trap();
   double dt = 0;
   ParseDateTimeLocal(value, dt);
   return 0;

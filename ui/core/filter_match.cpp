@@ -5,6 +5,7 @@
 #include "platform/base/sysutils.h"
 
 #include <charconv>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -16,6 +17,22 @@ bool IsOperatorChar(char c) { return c == '&' || c == '|' || c == ';' || c == '^
 
 // --- comparisons
 
+// A sign and up to 18 digits, nothing else: read without the float parser.
+bool WholeNumber(std::string_view text, double& v) {
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  if (i == text.size() || text.size() - i > 18) return false;
+  long long whole = 0;
+  for (; i < text.size(); ++i) {
+    const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+    if (digit > 9) return false;
+    whole = whole * 10 + digit;
+  }
+  v = static_cast<double>(negative ? -whole : whole);
+  return true;
+}
+
 // The text as a number after LocalToDotDecimal: blanks around it, a sign, digits with "." and an
 // exponent. Read from a buffer on the stack; longer texts are no number.
 bool ReadNumber(std::string_view text, double& v) {
@@ -26,21 +43,14 @@ bool ReadNumber(std::string_view text, double& v) {
   while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
   if (b == e) return false;
-  // Whole numbers of up to 18 digits without the float parser.
+  // Behind a sign a number starts with a digit or a separator: most texts end here.
   {
-    std::size_t i = b;
-    const bool negative = text[i] == '-';
-    if (text[i] == '-' || text[i] == '+') ++i;
-    if (i < e && e - i <= 18) {
-      long long whole = 0;
-      std::size_t k = i;
-      for (; k < e && text[k] >= '0' && text[k] <= '9'; ++k) whole = whole * 10 + (text[k] - '0');
-      if (k == e) {
-        v = static_cast<double>(negative ? -whole : whole);
-        return true;
-      }
-    }
+    const std::size_t first = b + (text[b] == '-' || text[b] == '+');
+    if (first == e) return false;
+    const char c = text[first];
+    if ((c < '0' || c > '9') && c != dec && c != thou) return false;
   }
+  if (WholeNumber(text.substr(b, e - b), v)) return true;
   for (std::size_t i = b; i < e; ++i) {
     char c = text[i];
     if (c == dec) c = '.';
@@ -71,15 +81,42 @@ int CompareBytes(std::string_view a, std::string_view b) {
   return 0;
 }
 
-// <0, 0, >0 of value against operand.
-int CompareValue(std::string_view v, std::string_view o) {
-  double dv = 0, dop = 0, tv = 0, to = 0;
-  const bool vDate = ParseDateTimeLocal(v, tv), oDate = ParseDateTimeLocal(o, to);
-  const bool vNum = !vDate && ReadNumber(v, dv), oNum = !oDate && ReadNumber(o, dop);
-  if (vNum && oNum) return dv < dop ? -1 : (dv > dop ? 1 : 0);
-  if (vDate && oDate) return tv < to ? -1 : (tv > to ? 1 : 0);
+// What a text reads as for a comparison: a date (first), else a number, else only bytes.
+struct ValueKind {
+  bool date = false, number = false;
+  double dateTime = 0, value = 0;
+};
+
+// Fills K in place (a returned copy would be read back wider than it was written, which stalls
+// the matching loop).
+void Classify(std::string_view text, ValueKind& k) {
+  // A sign and digits are never a date (unless the date separator were one of them), so the
+  // common whole number skips the date parser.
+  const char sep = FormatSettings.DateSeparator;
+  if ((sep < '0' || sep > '9') && sep != '-' && sep != '+' && !text.empty() &&
+      static_cast<unsigned char>(text.front()) > ' ' && static_cast<unsigned char>(text.back()) > ' ' &&
+      WholeNumber(text, k.value)) {
+    k.number = true;
+    return;
+  }
+  k.date = ParseDateTimeLocal(text, k.dateTime);
+  k.number = !k.date && ReadNumber(text, k.value);
+}
+
+ValueKind Classify(std::string_view text) {
+  ValueKind k;
+  Classify(text, k);
+  return k;
+}
+
+// <0, 0, >0 of value against operand, both already classified.
+int CompareClassified(std::string_view v, const ValueKind& vk, std::string_view o, const ValueKind& ok) {
+  if (vk.number && ok.number) return vk.value < ok.value ? -1 : (vk.value > ok.value ? 1 : 0);
+  if (vk.date && ok.date) return vk.dateTime < ok.dateTime ? -1 : (vk.dateTime > ok.dateTime ? 1 : 0);
   return CompareBytes(v, o);
 }
+
+int CompareValue(std::string_view v, std::string_view o) { return CompareClassified(v, Classify(v), o, Classify(o)); }
 
 // The operand after the operator at Pos (which is '>' or '<').
 std::string Operand(std::string_view p, std::size_t pos, bool& orEqual, bool anyBlankEnds) {
@@ -104,6 +141,46 @@ std::string Operand(std::string_view p, std::size_t pos, bool& orEqual, bool any
   return out;
 }
 
+// The first of each special character of a term outside double quotes, found in one pass.
+struct TermShape {
+  std::size_t gtPos = std::string_view::npos, ltPos = gtPos, notPos = gtPos, orPos = gtPos, andPos = gtPos;
+};
+
+TermShape ScanTerm(std::string_view p) {
+  TermShape t;
+  bool quoted = false;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const char c = p[i];
+    if (!quoted) {
+      std::size_t* slot = c == '>' ? &t.gtPos : c == '<' ? &t.ltPos : c == '!' ? &t.notPos : c == '^' ? &t.orPos
+                                                                        : c == '&' ? &t.andPos : nullptr;
+      if (slot && *slot == std::string_view::npos) *slot = i;
+    }
+    if (c == '"') quoted = !quoted;
+  }
+  return t;
+}
+
+bool GreaterOutcome(int compared, bool orEqual) { return orEqual ? compared >= 0 : compared > 0; }
+bool LessOutcome(int compared, bool orEqual) { return orEqual ? compared <= 0 : compared < 0; }
+
+// What the comparisons of a term decide given their results: 1 match, 0 no match, -1 the wildcard
+// pattern decides. A "!" stands in for a missing side as true; "^" joins the sides with or, "&"
+// with and.
+int ComparisonOutcome(const TermShape& t, bool gt, bool lt) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const bool hasGtChar = t.gtPos != npos, hasLtChar = t.ltPos != npos;
+  bool hasGt = hasGtChar, hasLt = hasLtChar;
+  if (t.notPos != npos) {
+    if (!hasGt) hasGt = gt = true;
+    if (!hasLt) hasLt = lt = true;
+  }
+  if (t.orPos != npos && (hasGt || hasLt)) return gt || lt;
+  if (t.andPos != npos && hasGt && hasLt) return gt && lt;
+  if ((hasGtChar && gt) || (hasLtChar && lt)) return 1;
+  return -1;
+}
+
 // --- wildcards
 
 constexpr int kAny = -1;   // "?"
@@ -123,13 +200,18 @@ bool SegmentAt(std::string_view v, std::size_t at, const int* seg, std::size_t s
 // Segments between stars: the first must start the value, the last end it, the others are
 // found leftmost in between (which is always a right choice), so the time is bounded by the
 // value's length times the pattern's length.
-bool WildcardMatch(const int* pattern, std::size_t count, Segment* segs, std::string_view v) {
+// The segments between the stars of Pattern into Segs (room for count + 1); their number.
+std::size_t SplitAtStars(const int* pattern, std::size_t count, Segment* segs) {
   std::size_t nsegs = 1;
   segs[0] = {0, 0};
   for (std::size_t i = 0; i < count; ++i) {
     if (pattern[i] == kStar) segs[nsegs++] = {i + 1, 0};
     else ++segs[nsegs - 1].size;
   }
+  return nsegs;
+}
+
+bool SegmentsMatch(const int* pattern, const Segment* segs, std::size_t nsegs, std::string_view v) {
   if (nsegs == 1) return segs[0].size == v.size() && SegmentAt(v, 0, pattern, segs[0].size);
   const Segment first = segs[0], last = segs[nsegs - 1];
   if (first.size + last.size > v.size()) return false;
@@ -152,6 +234,8 @@ bool WildcardMatch(const int* pattern, std::size_t count, Segment* segs, std::st
   return true;
 }
 
+std::size_t PatternElements(std::string_view p, int* pattern, bool& negate);
+
 bool PatternMatch(std::string_view p, std::string_view v) {
   // Elements and segments on the stack for typed patterns, on the heap for long ones.
   constexpr std::size_t kStack = 128;
@@ -167,9 +251,18 @@ bool PatternMatch(std::string_view p, std::string_view v) {
     pattern = heapPattern.data();
     segs = heapSegs.data();
   }
+  bool negate = false;
+  const std::size_t count = PatternElements(p, pattern, negate);
+  const bool matched = SegmentsMatch(pattern, segs, SplitAtStars(pattern, count, segs), v);
+  return negate ? !matched : matched;
+}
+
+// The elements of a typed pattern into Pattern (room for p.size()): characters, "?" and runs of
+// "*"; a "!" (unless the pattern starts with a double quote) negates; "" stands for one quote.
+std::size_t PatternElements(std::string_view p, int* pattern, bool& negate) {
   std::size_t count = 0;
   const bool quotedStart = !p.empty() && p[0] == '"';
-  bool negate = false;
+  negate = false;
   for (std::size_t i = 0; i < p.size();) {
     const char c = p[i];
     if (c == '!' && !quotedStart) {
@@ -188,8 +281,7 @@ bool PatternMatch(std::string_view p, std::string_view v) {
       ++i;
     }
   }
-  const bool matched = WildcardMatch(pattern, count, segs, v);
-  return negate ? !matched : matched;
+  return count;
 }
 
 bool Evaluate(std::string_view expr, std::string_view value, bool cs, int depth) {
@@ -340,41 +432,21 @@ bool ParseDateTimeLocal(std::string_view Text, double& DateTime) {
 }
 
 bool MatchFilterCondition(std::string_view Pattern, std::string_view Value) {
-  const std::string_view p = Pattern;
-  // The first of each special character outside double quotes, in one pass.
-  std::size_t gtPos = std::string_view::npos, ltPos = gtPos, notPos = gtPos, orPos = gtPos, andPos = gtPos;
-  bool quoted = false;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    const char c = p[i];
-    if (!quoted) {
-      std::size_t* slot = c == '>' ? &gtPos : c == '<' ? &ltPos : c == '!' ? &notPos : c == '^' ? &orPos
-                                                                    : c == '&' ? &andPos : nullptr;
-      if (slot && *slot == std::string_view::npos) *slot = i;
-    }
-    if (c == '"') quoted = !quoted;
-  }
-  const bool hasGtChar = gtPos != std::string_view::npos, hasLtChar = ltPos != std::string_view::npos;
-  bool hasGt = hasGtChar, hasLt = hasLtChar, gt = false, lt = false;
-  if (hasGtChar) {
+  const TermShape shape = ScanTerm(Pattern);
+  bool gt = false, lt = false;
+  if (shape.gtPos != std::string_view::npos) {
     bool orEqual = false;
-    const std::string o = Operand(p, gtPos, orEqual, false);
-    const int c = CompareValue(Value, o);
-    gt = orEqual ? c >= 0 : c > 0;
+    const std::string o = Operand(Pattern, shape.gtPos, orEqual, false);
+    gt = GreaterOutcome(CompareValue(Value, o), orEqual);
   }
-  if (hasLtChar) {
+  if (shape.ltPos != std::string_view::npos) {
     bool orEqual = false;
-    const std::string o = Operand(p, ltPos, orEqual, true);
-    const int c = CompareValue(Value, o);
-    lt = orEqual ? c <= 0 : c < 0;
+    const std::string o = Operand(Pattern, shape.ltPos, orEqual, true);
+    lt = LessOutcome(CompareValue(Value, o), orEqual);
   }
-  if (notPos != std::string_view::npos) {
-    if (!hasGt) hasGt = gt = true;
-    if (!hasLt) hasLt = lt = true;
-  }
-  if (orPos != std::string_view::npos && (hasGt || hasLt)) return gt || lt;
-  if (andPos != std::string_view::npos && hasGt && hasLt) return gt && lt;
-  if ((hasGtChar && gt) || (hasLtChar && lt)) return true;
-  return PatternMatch(p, Value);
+  const int outcome = ComparisonOutcome(shape, gt, lt);
+  if (outcome >= 0) return outcome != 0;
+  return PatternMatch(Pattern, Value);
 }
 
 bool MatchFilterTerm(std::string_view Term, std::string_view Value, bool CaseSensitive) {
@@ -386,7 +458,11 @@ bool MatchFilterTerm(std::string_view Term, std::string_view Value, bool CaseSen
   return MatchFilterCondition(term, value);
 }
 
-bool MatchFilterExpression(std::string_view Condition, std::string_view Value, bool CaseSensitive) {
+namespace {
+
+// The condition as the evaluator reads it: trimmed, blanks outside quotes gone. A leading "=" is
+// left for the caller to drop.
+std::string PrepareCondition(std::string_view Condition) {
   std::size_t b = 0, e = Condition.size();
   while (b < e && static_cast<unsigned char>(Condition[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(Condition[e - 1]) <= ' ') --e;
@@ -399,7 +475,170 @@ bool MatchFilterExpression(std::string_view Condition, std::string_view Value, b
     if (c == ' ' && !quoted) continue;
     expr += c;
   }
-  std::string_view view(expr);
-  if (!view.empty() && view[0] == '=') view.remove_prefix(1);
-  return Evaluate(view, Value, CaseSensitive, 0);
+  return expr;
+}
+
+std::string_view WithoutEqualsSign(std::string_view expr) {
+  if (!expr.empty() && expr[0] == '=') expr.remove_prefix(1);
+  return expr;
+}
+
+}  // namespace
+
+bool MatchFilterExpression(std::string_view Condition, std::string_view Value, bool CaseSensitive) {
+  const std::string expr = PrepareCondition(Condition);
+  return Evaluate(WithoutEqualsSign(expr), Value, CaseSensitive, 0);
+}
+
+// --- the compiled form
+
+struct CompiledFilter::Term {
+  bool emptyOnly = false;  // the term is "" (two double quotes)
+  TermShape shape;
+  bool gtOrEqual = false, ltOrEqual = false;
+  std::string gtOperand, ltOperand;
+  ValueKind gtKind, ltKind;
+  std::vector<int> pattern;
+  std::vector<Segment> segments;
+  bool negate = false;
+};
+
+// A term (Term >= 0) or a group, joined to what stands before it by Op ("&" and, else or).
+struct CompiledFilter::Node {
+  char op = 0;
+  int term = -1;
+  std::vector<Node> group;
+};
+
+struct CompiledFilter::Program {
+  bool caseSensitive = false;
+  std::vector<Term> terms;
+  std::vector<Node> nodes;
+};
+
+// The value being matched (already upper-cased when the filter ignores case), read as a date
+// or number only when a comparison first needs it.
+class CompiledFilter::MatchedValue {
+ public:
+  explicit MatchedValue(std::string_view text) : text_(text) {}
+  MatchedValue(const MatchedValue&) = delete;
+  MatchedValue& operator=(const MatchedValue&) = delete;
+  std::string_view Text() const { return text_; }
+  const ValueKind& Kind() {
+    if (!classified_) {
+      Classify(text_, kind_);
+      classified_ = true;
+    }
+    return kind_;
+  }
+
+ private:
+  std::string_view text_;
+  ValueKind kind_;
+  bool classified_ = false;
+};
+
+CompiledFilter::CompiledFilter(std::string_view Condition, bool CaseSensitive) {
+  auto program = std::make_shared<Program>();
+  program->caseSensitive = CaseSensitive;
+  const std::string expr = PrepareCondition(Condition);
+  CompileGroup(*program, WithoutEqualsSign(expr), 0, program->nodes);
+  program_ = std::move(program);
+}
+
+// Mirrors the evaluator's walk: groups first (up to the nesting bound), then terms split at the
+// first operator outside quotes and groups.
+void CompiledFilter::CompileGroup(Program& program, std::string_view expr, int depth, std::vector<Node>& out) {
+  char op = 0;
+  for (;;) {
+    if (!expr.empty() && expr[0] == '(' && depth < kMaxGroupDepth) {
+      const std::size_t close = MatchingParenPos(expr);
+      if (close > 0) {
+        Node group;
+        group.op = op;
+        CompileGroup(program, expr.substr(1, close - 2), depth + 1, group.group);
+        out.push_back(std::move(group));
+        expr.remove_prefix(close);
+        if (expr.empty()) return;
+        if (IsOperatorChar(expr[0])) {
+          op = expr[0];
+          expr.remove_prefix(1);
+        } else {
+          op = '&';
+        }
+        continue;
+      }
+    }
+    std::size_t pos = 0;
+    const char found = FindFilterOperator(expr, pos);
+    Node term;
+    term.op = op;
+    term.term = static_cast<int>(program.terms.size());
+    program.terms.push_back(CompileTerm(found ? expr.substr(0, pos) : expr, program.caseSensitive));
+    out.push_back(std::move(term));
+    if (!found) return;
+    op = found;
+    expr.remove_prefix(pos + 1);
+  }
+}
+
+CompiledFilter::Term CompiledFilter::CompileTerm(std::string_view text, bool caseSensitive) {
+  Term t;
+  t.emptyOnly = text == "\"\"";
+  std::string p(text);
+  if (!caseSensitive)
+    for (char& c : p) c = AnsiUpperChar(c);
+  t.shape = ScanTerm(p);
+  if (t.shape.gtPos != std::string_view::npos) {
+    t.gtOperand = Operand(p, t.shape.gtPos, t.gtOrEqual, false);
+    t.gtKind = Classify(t.gtOperand);
+  }
+  if (t.shape.ltPos != std::string_view::npos) {
+    t.ltOperand = Operand(p, t.shape.ltPos, t.ltOrEqual, true);
+    t.ltKind = Classify(t.ltOperand);
+  }
+  t.pattern.resize(p.size());
+  t.pattern.resize(PatternElements(p, t.pattern.data(), t.negate));
+  t.segments.resize(t.pattern.size() + 1);
+  t.segments.resize(SplitAtStars(t.pattern.data(), t.pattern.size(), t.segments.data()));
+  return t;
+}
+
+bool CompiledFilter::Matches(std::string_view Value) const {
+  if (program_->caseSensitive) {
+    MatchedValue value(Value);
+    return RunGroup(program_->nodes, value);
+  }
+  // Upper-cased once for all terms, on the stack unless the value is long.
+  char stack[256];
+  std::string heap;
+  char* upper = Value.size() <= sizeof stack ? stack : (heap.resize(Value.size()), heap.data());
+  for (std::size_t i = 0; i < Value.size(); ++i) upper[i] = AnsiUpperChar(Value[i]);
+  MatchedValue value(std::string_view(upper, Value.size()));
+  return RunGroup(program_->nodes, value);
+}
+
+bool CompiledFilter::RunGroup(const std::vector<Node>& nodes, MatchedValue& value) const {
+  bool result = false;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    // Left to right: an "and" after a miss and an "or" after a hit cannot change the result.
+    if (i > 0 && (n.op == '&') != result) continue;
+    result = n.term >= 0 ? TermMatches(program_->terms[static_cast<std::size_t>(n.term)], value)
+                         : RunGroup(n.group, value);
+  }
+  return result;
+}
+
+bool CompiledFilter::TermMatches(const Term& t, MatchedValue& value) const {
+  if (t.emptyOnly) return value.Text().empty();
+  bool gt = false, lt = false;
+  if (t.shape.gtPos != std::string_view::npos)
+    gt = GreaterOutcome(CompareClassified(value.Text(), value.Kind(), t.gtOperand, t.gtKind), t.gtOrEqual);
+  if (t.shape.ltPos != std::string_view::npos)
+    lt = LessOutcome(CompareClassified(value.Text(), value.Kind(), t.ltOperand, t.ltKind), t.ltOrEqual);
+  const int outcome = ComparisonOutcome(t.shape, gt, lt);
+  if (outcome >= 0) return outcome != 0;
+  const bool matched = SegmentsMatch(t.pattern.data(), t.segments.data(), t.segments.size(), value.Text());
+  return t.negate ? !matched : matched;
 }

@@ -6,10 +6,34 @@
 // to the value's length times the pattern's length, so no typed pattern can stall the grid.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 bool MatchFilterExpression(std::string_view Condition, std::string_view Value, bool CaseSensitive);
+
+// A condition read once for matching many values (a column being filtered): the same answers as
+// MatchFilterExpression, with its terms split, upper-cased and their operands read as numbers and
+// dates (under the regional settings of the moment it was built) ahead of time. Copies share the
+// compiled form; Matches may run on several threads at once.
+class CompiledFilter {
+ public:
+  CompiledFilter(std::string_view Condition, bool CaseSensitive);
+  bool Matches(std::string_view Value) const;
+
+ private:
+  struct Term;
+  struct Node;
+  struct Program;
+  class MatchedValue;
+  static void CompileGroup(Program& program, std::string_view expr, int depth, std::vector<Node>& out);
+  static Term CompileTerm(std::string_view text, bool caseSensitive);
+  bool RunGroup(const std::vector<Node>& nodes, MatchedValue& value) const;
+  bool TermMatches(const Term& t, MatchedValue& value) const;
+
+  std::shared_ptr<const Program> program_;
+};
 // One term: a term of two double quotes matches only the empty value; unless CaseSensitive both
 // are upper-cased first.
 bool MatchFilterTerm(std::string_view Term, std::string_view Value, bool CaseSensitive);

@@ -16,10 +16,14 @@ struct Case {
   bool match;
 };
 
+// Both the matcher and the compiled form of the condition.
 void Check(const Case* begin, const Case* end, bool caseSensitive = false) {
-  for (const Case* c = begin; c != end; ++c)
+  for (const Case* c = begin; c != end; ++c) {
     EXPECT_EQ(MatchFilterExpression(c->condition, c->value, caseSensitive), c->match)
         << "'" << c->condition << "' against '" << c->value << "'";
+    EXPECT_EQ(CompiledFilter(c->condition, caseSensitive).Matches(c->value), c->match)
+        << "compiled '" << c->condition << "' against '" << c->value << "'";
+  }
 }
 }  // namespace
 
@@ -118,4 +122,33 @@ TEST(FilterMatch, StarPatternsRunInLinearTime) {
   EXPECT_TRUE(MatchFilterExpression("*a*a*a*a*", value, false));
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(ms, 2000);
+}
+
+// Every condition against every value, in both regional settings and both case modes: a condition
+// compiled once answers as the matcher does, whichever values it met before.
+TEST(FilterMatch, CompiledConditionAnswersAsTheMatcher) {
+  const char* conditions[] = {
+      ">=100&<500", ">=10&<20", ">5<10", ">1,5", ">1.5", "<=1.000", ">-3", ">1e2", ">=01.01.2020",
+      "<\"10.01.2020 12:45\"", ">12/31/2019", "<1/10/2020", "A*", "*ab*c?", "a?c", "A*|B*|C*", "A*;b*^c*",
+      "!*x*", "!A*", "A!B", ">a!", "!>5", ">5^<2", "<5&>2", "\"\"", "", "=A*", "==A*", "(A*|B*)&*x",
+      "(>5&<10)|\"\"", "x|(>5&<10)", "(a|b)c", "(a", "\"a b\"", "a**b", "a\"\"b", "\"!x\"", "x|", "x&",
+      ">b", "<=b", ">\"a b\"", "\xE4\xF6*", ">\xC4", "*1?",
+  };
+  const char* values[] = {
+      "", "0", "7", "10", "19.5", "99", "100", "123", "499", "500", "1.000", "1,5", "1.001", "2", "-4", "1e3",
+      "01.01.2020", "10.01.2020 12:30", "31.12.2019", "1/10/2020", "12/31/2019", "Apple", "apple", "abacus",
+      "Cable", "box", "xenon", "AppleBanana12", "abc", "a b", "ab", "a\"b", "!x", "x", "Ax", "Cx", "c", "b",
+      "\xE4\xF6\xFC", "\xC4\xD6", "\xE4x",
+  };
+  for (const bool german : {false, true}) {
+    ScopedLocale locale(german ? GermanLocale() : EnglishLocale());
+    for (const bool caseSensitive : {false, true})
+      for (const char* condition : conditions) {
+        const CompiledFilter compiled(condition, caseSensitive);
+        for (const char* value : values)
+          EXPECT_EQ(compiled.Matches(value), MatchFilterExpression(condition, value, caseSensitive))
+              << "'" << condition << "' against '" << value << "'" << (german ? " German" : " English")
+              << (caseSensitive ? " case-sensitive" : "");
+      }
+  }
 }
