@@ -1,5 +1,6 @@
 // Sorting 1,000,000 names with the logical compare (digit runs as numbers, case-blind) against
-// std::sort with strcmp on the same names. Prints the median of three runs and the ratio.
+// std::sort with strcmp on the same names, both sorting an array of views of them. Prints the
+// median of three runs and the ratio.
 #include "platform/base/logical_compare.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 int main() {
@@ -18,9 +20,22 @@ int main() {
   for (int i = 0; i < 1000000; ++i)
     narrow.push_back(std::string(stems[rng() % 8]) + std::to_string(rng() % 100000) + "_" + std::to_string(rng() % 50) +
                      ".jpg");
-  std::vector<std::u16string> wide;
-  wide.reserve(narrow.size());
-  for (const auto& s : narrow) wide.emplace_back(s.begin(), s.end());
+  // Each side keeps its names one after the other in one block, each with a terminator (short
+  // 8-bit strings would otherwise sit inside their string objects and long ones on the heap),
+  // and sorts views (pointer and length) of them.
+  std::string narrowText;
+  std::u16string wideText;
+  for (const auto& s : narrow) {
+    narrowText.append(s).push_back('\0');
+    wideText.append(s.begin(), s.end()).push_back(u'\0');
+  }
+  std::vector<std::string_view> narrowViews;
+  std::vector<std::u16string_view> wideViews;
+  for (std::size_t at = 0; at < narrowText.size(); at = narrowText.find('\0', at) + 1) {
+    const std::size_t size = narrowText.find('\0', at) - at;
+    narrowViews.emplace_back(narrowText.data() + at, size);
+    wideViews.emplace_back(wideText.data() + at, size);
+  }
 
   auto median = [](auto&& run) {
     std::vector<double> times;
@@ -33,15 +48,17 @@ int main() {
     return times[1];
   };
   const double logical = median([&] {
-    auto copy = wide;
-    std::sort(copy.begin(), copy.end(), [](const auto& a, const auto& b) { return StrCmpLogicalW(a, b) < 0; });
+    auto copy = wideViews;
+    std::sort(copy.begin(), copy.end(), [](std::u16string_view a, std::u16string_view b) {
+      return StrCmpLogicalW(a, b) < 0;
+    });
   });
   const double plain = median([&] {
-    std::vector<const char*> copy;
-    copy.reserve(narrow.size());
-    for (const auto& s : narrow) copy.push_back(s.c_str());
-    std::sort(copy.begin(), copy.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    auto copy = narrowViews;
+    std::sort(copy.begin(), copy.end(), [](std::string_view a, std::string_view b) {
+      return std::strcmp(a.data(), b.data()) < 0;
+    });
   });
-  std::printf("logical compare %.1f ms, strcmp %.1f ms, ratio %.2fx (goal <= 3)\n", logical, plain, logical / plain);
+  std::printf("logical compare %.1f ms, strcmp %.1f ms, ratio %.2fx (goal <= 1.5)\n", logical, plain, logical / plain);
   return 0;
 }

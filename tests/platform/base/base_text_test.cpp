@@ -136,6 +136,53 @@ TEST(LogicalCompare, DigitRunsAsNumbersRestCaseBlind) {
   EXPECT_EQ(names, (std::vector<std::u16string>{u"IMG1", u"img2", u"img10a", u"img10b", u"img12"}));
 }
 
+// The compare starts where two texts first differ (but for case); around that point digit runs
+// must still compare as whole numbers. Every pair of short texts over letters of both cases,
+// digits with zeros and a separator against the compare's plain definition.
+namespace {
+int PlainLogicalCompare(std::u16string_view a, std::u16string_view b) {
+  auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digit(a[i]) && digit(b[j])) {
+      while (i < a.size() && a[i] == u'0') ++i;
+      while (j < b.size() && b[j] == u'0') ++j;
+      std::size_t ei = i, ej = j;
+      while (ei < a.size() && digit(a[ei])) ++ei;
+      while (ej < b.size() && digit(b[ej])) ++ej;
+      if (ei - i != ej - j) return ei - i < ej - j ? -1 : 1;
+      const int c = a.substr(i, ei - i).compare(b.substr(j, ej - j));
+      if (c != 0) return c < 0 ? -1 : 1;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    if (fold(a[i]) != fold(b[j])) return fold(a[i]) < fold(b[j]) ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  return i < a.size() ? 1 : (j < b.size() ? -1 : 0);
+}
+}  // namespace
+
+TEST(LogicalCompare, AgreesWithItsDefinitionOnEveryShortPair) {
+  const char16_t letters[] = u"aB0019_";
+  std::vector<std::u16string> texts{u""};
+  for (std::size_t from = 0; texts.back().size() < 4;) {
+    const std::size_t to = texts.size();
+    for (std::size_t k = from; k < to; ++k)
+      for (std::size_t l = 0; l + 1 < sizeof letters / sizeof letters[0]; ++l) texts.push_back(texts[k] + letters[l]);
+    from = to;
+  }
+  int wrong = 0;
+  for (const auto& a : texts)
+    for (const auto& b : texts)
+      if (StrCmpLogicalW(a, b) != PlainLogicalCompare(a, b) && ++wrong <= 5)
+        ADD_FAILURE() << std::string(a.begin(), a.end()) << " against " << std::string(b.begin(), b.end());
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(FoldText, CompositesSplitAndOemConverted) {
   EXPECT_EQ(FoldComposite(u"Éa\u00DF\u0161"), std::u16string(u"E\u0301a\u00DFs\u030C"));
   EXPECT_EQ(OemToAnsi("\x84\x94\x81\xE1"), "\xE4\xF6\xFC\xDF");
