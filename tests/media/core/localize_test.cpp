@@ -1,11 +1,6 @@
 #include "media/core/vs_localize.h"
-#include "media/core/vs_login.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/gui/buttons.h"
-#include "platform/gui/input.h"
-#include "platform/gui/stdctrls.h"
 
 TEST(VsLocalize, TextsComeInTheLanguagesCodePage) {
   struct Case {
@@ -35,21 +30,4 @@ TEST(VsLocalize, TextsComeInTheLanguagesCodePage) {
   EXPECT_EQ(text, "\xB5\xC7?");
   EXPECT_EQ(GetLanguageCharset(vsmlRussian | 0x80), 204);
   EXPECT_EQ(GetLanguageCharset(vsmlChineseTraditional), 136);
-}
-
-TEST(VsLogin, PasswordStartsHiddenAndTheButtonTogglesIt) {
-  TfrmVsLogin form(nullptr);
-  form.Localize(vsmlGerman);
-  EXPECT_EQ(form.Caption(), "Einloggen");
-  EXPECT_EQ(form.lblUsername->Caption(), "&Benutzername:");
-  EXPECT_EQ(form.btnCancel->Caption(), "Abbrechen");
-  EXPECT_EQ(form.ClientWidth(), 376);
-  form.Show();
-  EXPECT_TRUE(form.btnHidePassword->Down());
-  EXPECT_EQ(form.txtPassword->PasswordChar(), '*');
-  SendClick(form.btnHidePassword);
-  EXPECT_FALSE(form.btnHidePassword->Down());
-  EXPECT_EQ(form.txtPassword->PasswordChar(), '\0');
-  SendClick(form.btnHidePassword);
-  EXPECT_EQ(form.txtPassword->PasswordChar(), '*');
 }

@@ -1,4 +1,4 @@
-#include "media/core/vs_login.h"
+#include "media/dialogs/vs_login.h"
 
 #include "platform/gui/buttons.h"
 #include "platform/gui/stdctrls.h"
