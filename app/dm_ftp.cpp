@@ -23,6 +23,7 @@
 #include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
 #include "platform/kernel/threads.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ public:
   explicit TUploadMark(std::string path) : Path(std::move(path)) {}
   const std::string Path;
 };
-
-std::filesystem::path NativePath(const std::string& fileName) { return std::filesystem::path(Cp1252ToUtf8(fileName)); }
-
-bool IsFile(const std::string& fileName) {
-  std::error_code ec;
-  return !fileName.empty() && std::filesystem::is_regular_file(NativePath(fileName), ec);
-}
 
 bool IsJpgName(const std::string& fileName) {
   const std::size_t slash = fileName.find_last_of('/');
@@ -179,7 +173,7 @@ void TDM::NetFTPServerDisconnect(TNetContext* AContext) {
       std::lock_guard<std::mutex> lock(ftpLock_);
       name = LastUploadFileName();
     }
-    if (name != mark->Path || !IsFile(name) || name.find("LIF 2") != std::string::npos) return;
+    if (name != mark->Path || !FileExists(name) || name.find("LIF 2") != std::string::npos) return;
     const bool picture = IsJpgName(name);
     TThread::Queue(nullptr, [name, picture] {
       Swallow("FTP upload: showing it", [&] {

@@ -22,6 +22,8 @@
 #include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
 #include "ui/controls/smooth_label.h"
+#include "platform/base/sysutils.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -29,17 +31,6 @@ const char* const UploadPrefix = "QuorvelServer_";
 
 std::filesystem::path NativePath(const std::string& fileName) {
   return std::filesystem::path(Cp1252ToUtf8(fileName));
-}
-
-bool IsFile(const std::string& fileName) {
-  std::error_code ec;
-  return !fileName.empty() && std::filesystem::is_regular_file(NativePath(fileName), ec);
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 std::string ExtensionOf(const std::string& fileName) {
@@ -144,7 +135,7 @@ void TDM::ShowListBackgroundFile() {
       FormDisplay->ImTextliste->SetVisible(false);
   };
   listBackgroundUpload_.clear();
-  if (UpperAscii(ExtensionOf(upload)) == ".JPG" && IsFile(upload) && upload.find("LIF 20") != std::string::npos) {
+  if (UpperCase(ExtensionOf(upload)) == ".JPG" && FileExists(upload) && upload.find("LIF 20") != std::string::npos) {
     listBackgroundUpload_ = upload;
     if (!Swallow("list background from the upload",
                  [&] { FormDisplay->BackgroundPicture(FormDisplay->ImTextliste, upload); }))
@@ -161,7 +152,7 @@ void TDM::ClearFtpFileAndFileName() {
   std::lock_guard<std::mutex> ftp(ftpLock_);
   const std::string name = LastUploadFileName();
   if (background.empty() || name != background) return;
-  if (name.size() <= 1 || !IsFile(name)) return;
+  if (name.size() <= 1 || !FileExists(name)) return;
   // The upload that is on the screen as a video stays until it is replaced.
   if (name == CurrentVideoFileName && MediaPlayer::MediaStreamAvailable()) return;
   if (!DeleteLastUploadFile()) return;

@@ -25,6 +25,7 @@
 #include "media/camera/vs_camera.h"
 #include "platform/kernel/application.h"
 #include "platform/base/datetime.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -56,19 +57,6 @@ int StrToIntDef(const std::string& text, int fallback) {
   if (negative) value = -value;
   if (value > 2147483647LL || value < -2147483648LL) return fallback;
   return static_cast<int>(value);
-}
-
-std::string Trim(const std::string& text) {
-  std::size_t a = 0, b = text.size();
-  while (a < b && static_cast<unsigned char>(text[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(text[b - 1]) <= ' ') --b;
-  return text.substr(a, b - a);
-}
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 std::string Crypt(TCrypter::TAction action, const std::string& data) {
@@ -251,7 +239,7 @@ void TFormMain::ReadFromIni() {
   }
   cfg->EdIPCamPasswd->SetText(Crypt(TCrypter::crDecrypt, cipher));
 
-  cfg->EdJsonIdPrefix->SetText(UpperAscii(Trim(ini.Text("JSON", "RxPrefix", "TBQ"))));
+  cfg->EdJsonIdPrefix->SetText(UpperCase(Trim(ini.Text("JSON", "RxPrefix", "TBQ"))));
 }
 
 void TFormMain::WriteToIni() {
@@ -324,7 +312,7 @@ void TFormMain::WriteToIni() {
   } catch (const std::exception& e) {
     if (failure.empty()) failure = e.what();
   }
-  put("JSON", "RxPrefix", UpperAscii(Trim(cfg->EdJsonIdPrefix->Text())));
+  put("JSON", "RxPrefix", UpperCase(Trim(cfg->EdJsonIdPrefix->Text())));
   try {
     Regstry1->EndUpdate();
   } catch (const std::exception& e) {
@@ -353,7 +341,7 @@ void TFormMain::Konfiguration1Click(TObject*) {
   cfg->SetPopupMode(static_cast<int>(FormDisplay->PnLaufzeit->Tag()));
   if (cfg->ShowModal() != mrOk) return;
 
-  cfg->EdJsonIdPrefix->SetText(UpperAscii(Trim(cfg->EdJsonIdPrefix->Text())));
+  cfg->EdJsonIdPrefix->SetText(UpperCase(Trim(cfg->EdJsonIdPrefix->Text())));
   FormDisplay->PnLaufzeit->SetTag(0);
   FormDisplay->PnLaufzeit->SetTag(cfg->PopupMode());
   if (FormControlMonitor != nullptr) FormControlMonitor->PnLaufzeit->SetTag(FormDisplay->PnLaufzeit->Tag());

@@ -21,6 +21,8 @@
 #include "platform/gui/stdctrls.h"
 #include "platform/base/textconv.h"
 #include "platform/base/swallow.h"
+#include "platform/base/sysutils.h"
+#include "platform/os/files.h"
 
 TDisplayKeyConfig DisplayKeyConfigFromDialog() {
   TDisplayKeyConfig config;
@@ -47,11 +49,6 @@ std::string RequireString(TQJSONbase* value) {
   return Ansi(s);
 }
 
-bool IsFile(const std::string& fileName) {
-  std::error_code ec;
-  return !fileName.empty() && std::filesystem::is_regular_file(std::filesystem::path(Cp1252ToUtf8(fileName)), ec);
-}
-
 // Loads an existing picture file into the image; a picture that does not load leaves the image
 // as it was.
 void LoadPicture(TImage* image, const std::string& fileName) {
@@ -59,11 +56,6 @@ void LoadPicture(TImage* image, const std::string& fileName) {
     image->Picture().LoadFromFile(fileName);
     image->SetVisible(true);
   });
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 bool OnlyBlanks(const std::string& text) {
@@ -214,7 +206,7 @@ void TJsonKeys::KeyTL(TQJSONbase& value, TJsonMessage&) {
       if (bgnd == nullptr) continue;
       const std::string file = Ansi(bgnd);
       for (TFormDisplay* d : Displays()) {
-        if (IsFile(file))
+        if (FileExists(file))
           LoadPicture(d->ImTextliste, file);
         else
           d->ImTextliste->Picture().Clear();
@@ -259,7 +251,7 @@ void TJsonKeys::Pictures(TQJSONbase& value, const char* name, TImage* TFormDispl
     TQJSONstring* member = GetJsonStringMember(value.ChildAt(k), name);
     if (member == nullptr) continue;
     const std::string file = Ansi(member);
-    if (!IsFile(file)) continue;
+    if (!FileExists(file)) continue;
     for (TFormDisplay* d : Displays()) LoadPicture(d->*image, file);
   }
 }
@@ -281,7 +273,7 @@ void TJsonKeys::KeyVIDEO(TQJSONbase& value, TJsonMessage&) {
     if (member == nullptr) continue;
     const std::string file = Ansi(member);
     // The named file only becomes the video to play; it is never taken for an upload.
-    if (IsFile(file)) DM->StartVideoFile(file, false);
+    if (FileExists(file)) DM->StartVideoFile(file, false);
   }
 }
 
@@ -366,7 +358,7 @@ void TJsonKeys::KeyCLS(TQJSONbase& value, TJsonMessage&) {
     if (text(u"TLCOLMATCH", s) && s.size() >= 2)
       for (TFormDisplay* d : displays) d->ColMatchings = s;
     if (text(u"CMD", s)) {
-      const std::string command = "cmd:" + Lower(s);
+      const std::string command = "cmd:" + LowerCase(s);
       if (command == "cmd:resize")
         for (TFormDisplay* d : displays) d->ResizeContents();
       else if (command == "cmd:cls")
@@ -384,7 +376,7 @@ void TJsonKeys::KeyCLK(TQJSONbase& value, TJsonMessage&) {
       if (FormMain != nullptr) FormMain->ServerSmallText = Ansi(atext);
     if (TQJSONstring* bgnd = GetJsonStringMember(element, "BGND")) {
       const std::string file = Ansi(bgnd);
-      if (IsFile(file))
+      if (FileExists(file))
         for (TFormDisplay* d : Displays()) LoadPicture(d->ImRunningTime, file);
     }
   }

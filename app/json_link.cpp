@@ -5,6 +5,7 @@
 #include "platform/kernel/application.h"
 #include "platform/base/textconv.h"
 #include "platform/kernel/timer.h"
+#include "platform/base/sysutils.h"
 
 // The default entry points do nothing: a key without a handler is left alone.
 void TJsonKeyHandler::KeyTIMESTR(TQJSONbase&, TJsonMessage&) {}
@@ -53,12 +54,6 @@ std::string NormalizeJsonPrefix(std::string_view prefix) {
 }
 
 namespace {
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
 
 // Whether text that does not parse yet may still become an object: it begins (behind an
 // optional byte-order mark and blanks) with '{' whose closing brace has not arrived. Anything
@@ -192,7 +187,7 @@ bool TJsonLink::Accept(TQJSONobject& message, const std::string& prefix) {
   }
   // Every message is checked against a configured prefix; ids of eight characters or fewer
   // carry none and pass.
-  if (!prefix.empty() && id.size() > 8 && UpperAscii(id.substr(0, id.size() - 8)) != prefix) return false;
+  if (!prefix.empty() && id.size() > 8 && UpperCase(id.substr(0, id.size() - 8)) != prefix) return false;
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/os/file_version.h"
 #include "platform/os/system_names.h"
 #include "platform/os/system_errors.h"
+#include "platform/base/sysutils.h"
 
 namespace fs = std::filesystem;
 
@@ -19,11 +20,6 @@ namespace {
 
 THelpKitState gKit;
 std::unique_ptr<TDLogFile> gLog;
-
-std::string LowerCase(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 void ShowAppMessageBox(const std::string& Text) {
   MessageBox(0, Text, Application != nullptr ? Application->Title() : "", MB_ICONEXCLAMATION);

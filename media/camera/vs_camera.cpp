@@ -5,22 +5,18 @@
 
 #include "media/camera/vs_grab_http.h"
 #include "media/camera/vs_grab_rtsp.h"
-#include "media/core/vs_login.h"
+#include "media/dialogs/vs_login.h"
 #include "media/core/vs_runtime.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
 TVsGrabThreadFactory& Factory() {
   static TVsGrabThreadFactory factory;
   return factory;
-}
-
-std::string Lower(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return Text;
 }
 
 // "scheme://user:password@host/..." -> the user and password, and the address without them.
@@ -224,7 +220,7 @@ void TVsCamera::Play() {
   ConfigurePipeline();
   ClearStopped();
   // Only an address that is an RTSP address makes an HTTP camera an RTSP one.
-  if (deviceType_ == vsdtHTTP && Lower(url_).rfind("rtsp://", 0) == 0) deviceType_ = vsdtRTSP;
+  if (deviceType_ == vsdtHTTP && LowerCase(url_).rfind("rtsp://", 0) == 0) deviceType_ = vsdtRTSP;
   switch (deviceType_) {
     case vsdtIPCamera:
       StartGrabThread();
@@ -290,7 +286,7 @@ void TVsCamera::StartGrabThread() {
 
   TVsGrabThreadParams p;
   p.Camera = this;
-  p.Rtsp = Lower(address).rfind("rtsp://", 0) == 0;
+  p.Rtsp = LowerCase(address).rfind("rtsp://", 0) == 0;
   p.CycleVideoImages = cycleVideoImages_;
   p.FramePerSec = FramePerSec();
   p.UserName = user;

@@ -7,23 +7,19 @@
 #include "media/core/vs_messages.h"
 #include "media/http/vs_url.h"
 #include "platform/kernel/application.h"
+#include "platform/base/sysutils.h"
 
 namespace {
-
-std::string LowerText(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return Text;
-}
 
 // Every occurrence of What, in any case.
 void ReplaceAll(std::string& Text, const std::string& What, const std::string& By) {
   if (What.empty()) return;
-  const std::string what = LowerText(What);
-  std::string lower = LowerText(Text);
+  const std::string what = LowerCase(What);
+  std::string lower = LowerCase(Text);
   std::size_t at = 0;
   while ((at = lower.find(what, at)) != std::string::npos) {
     Text.replace(at, What.size(), By);
-    lower.replace(at, What.size(), LowerText(By));
+    lower.replace(at, What.size(), LowerCase(By));
     at += By.size();
   }
 }
@@ -87,7 +83,7 @@ bool RunCamRequest(const TVsCamRequest& R, const std::function<bool()>& Gone, st
             while (InetReadData(h, buffer, sizeof buffer, count) && count > 0) {
               Body->append(buffer, static_cast<std::size_t>(count));
               if (OnRead) OnRead(host, count);
-              if (LowerText(*Body).find("404 not found") != std::string::npos) break;
+              if (LowerCase(*Body).find("404 not found") != std::string::npos) break;
             }
           }
         }
@@ -102,7 +98,7 @@ bool RunCamRequest(const TVsCamRequest& R, const std::function<bool()>& Gone, st
 
 void TVsCamera::ExpandUrlTemplate(const std::string& Template, std::string& Url) const {
   Url = Template;
-  const bool rtsp = LowerText(Template).find("rtsp://") != std::string::npos;
+  const bool rtsp = LowerCase(Template).find("rtsp://") != std::string::npos;
   const std::uint16_t port = rtsp ? rtspPort_ : cameraPort_;
   ReplaceAll(Url, "IPADDRESS", port != 0 ? cameraHost_ + ":" + std::to_string(port) : cameraHost_);
   if (videoResolution_ == vsDefault) {

@@ -9,18 +9,13 @@
 #include "media/core/vs_runtime.h"
 #include "media/http/vs_url.h"
 #include "platform/base/strings.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
 constexpr std::uint32_t InterruptAfterMs = 20000;
 
 double Rational(AVRational Q) { return Q.den == 0 ? 0.0 : RationalValue(Q); }
-
-std::string Lower(std::string Text) {
-  std::transform(Text.begin(), Text.end(), Text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return Text;
-}
 
 int SwsFlagOf(TVsFFMpegFilter Filter) {
   return Filter == vsffNone ? 0 : 1 << (static_cast<int>(Filter) - 1);
@@ -97,7 +92,7 @@ void TVsMFFMPEG::ReportError(int Number, const std::vector<std::string>& Args) {
 std::string TVsMFFMPEG::BuildUrl(const std::string& Text) {
   const std::size_t sep = Text.find("://");
   if (sep == std::string::npos) return Text;  // a file name
-  std::string port = std::to_string(Lower(Text.substr(0, 7)) == "rtsp://" ? RtspPort : HttpPort);
+  std::string port = std::to_string(LowerCase(Text.substr(0, 7)) == "rtsp://" ? RtspPort : HttpPort);
   if (port == "0") port.clear();
   std::string scheme, host, urlPort, user, password, path;
   SplitUrl(Text, scheme, host, urlPort, user, password, path);

@@ -1,14 +1,10 @@
 #include "media/gstreamer/vs_gst_graph.h"
+#include "platform/base/sysutils.h"
 
 #include <cctype>
 #include <vector>
 
 namespace {
-
-std::string Upper(std::string Text) {
-  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return Text;
-}
 
 struct Failure {
   int Code;
@@ -115,7 +111,7 @@ bool TVsGstGraph::Build(TVsGstCalls& C, const TVsGstSettings& S, bool Initialise
     if (!Initialised) throw Failure{4101};
     Pipeline = C.NewPipeline("gsttest");
     if (!Pipeline) throw Failure{4103};
-    const bool sdp = Upper(S.Location).find(".SDP") != std::string::npos;
+    const bool sdp = UpperCase(S.Location).find(".SDP") != std::string::npos;
     void* appSdp = nullptr;
     void* sdpDemux = nullptr;
     void* jitter = nullptr;

@@ -5,13 +5,9 @@
 #include <cstdio>
 
 #include "media/http/vs_url.h"
+#include "platform/base/sysutils.h"
 
 namespace {
-
-std::string Lower(std::string Text) {
-  for (char& c : Text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return Text;
-}
 
 bool Differs(double A, double B) { return std::fabs(A - B) >= 0.00001; }
 
@@ -76,7 +72,7 @@ std::string GstSourcePart(TVsGstSettings& S, TVsGstDeferred* Deferred) {
     user = S.UserName;
     password = S.Password;
   }
-  const std::string lowScheme = Lower(scheme);
+  const std::string lowScheme = LowerCase(scheme);
   if (lowScheme == "rtsp://")
     S.SourceKind = 1;
   else if (lowScheme == "udp://")
@@ -92,7 +88,7 @@ std::string GstSourcePart(TVsGstSettings& S, TVsGstDeferred* Deferred) {
     if (S.Latency != 2000) text += " latency=" + std::to_string(S.Latency);
   } else if (S.SourceKind == 5) {
     const std::string encoding = S.InputCaps.Kind == 3 ? "JPEG" : "H264,payload=96";
-    const std::string middle = Lower(location) == "udp://:" + port ? "port=" + port : "uri=" + GstQuote(location);
+    const std::string middle = LowerCase(location) == "udp://:" + port ? "port=" + port : "uri=" + GstQuote(location);
     return "udpsrc " + middle + " caps=application/x-rtp,encoding-name=" + encoding;
   } else {
     text = "souphttpsrc location=" + GstQuote(location);

@@ -4,17 +4,11 @@
 
 #include "media/http/vs_sockets.h"
 #include "media/http/vs_url.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
 const char* const kCrLf = "\r\n";
-
-std::string Trim(std::string_view Text) {
-  std::size_t a = 0, b = Text.size();
-  while (a < b && static_cast<unsigned char>(Text[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(Text[b - 1]) <= ' ') --b;
-  return std::string(Text.substr(a, b - a));
-}
 
 // The number right after Name in Text up to "-" (or the end of the digits); 0 when absent or
 // not a number.

@@ -4,19 +4,14 @@
 #include "media/camera/vs_camera.h"
 #include "media/http/vs_url.h"
 #include "media/vendor/vs_dialects.h"
+#include "platform/base/sysutils.h"
 
 namespace {
-
-std::string Lower(std::string_view Text) {
-  std::string out(Text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 bool ReadDevice(TVsCamera& Camera) {
   std::string answer;
   Camera.HttpGetText(TVsAxisAPI::Url(Camera, TVsAxisAPI::ParamScript(Camera), {{"action", "list"}}), answer);
-  if (Lower(answer).find("properties") == std::string::npos) return false;
+  if (LowerCase(answer).find("properties") == std::string::npos) return false;
   ParseForCamera(Camera, answer, [](std::string_view A, TVsAnswerTarget& T) { TVsAxisAPI::ParseDevice(A, T); });
   return true;
 }
@@ -183,7 +178,7 @@ void TVsAxisAPI::ParseNetwork(std::string_view A, TVsAnswerTarget& T) {
   ReadKeyText(A, "Network.DefaultRouter", n.Gateway);
   ReadKeyText(A, "Network.DNSServer1", n.DnsServer);
   ReadKeyText(A, "Network.IPAddress", n.IpAddress);
-  if (auto boot = KeyText(A, "Network.BootProto")) n.Dhcp = Lower(*boot) == "dhcp";
+  if (auto boot = KeyText(A, "Network.BootProto")) n.Dhcp = LowerCase(*boot) == "dhcp";
   if (HasKeyValue(A, "Network.IPAddress")) n.HttpPort = "80";
 }
 
@@ -192,12 +187,12 @@ void TVsAxisAPI::ParseMail(std::string_view A, TVsAnswerTarget& T) {
   auto port = KeyText(A, "SMTP.MailServer1Port");
   if (!port || port->empty()) port = KeyText(A, "SMTP.MailServerPort1");
   SetIf(port, m.Port);
-  if (auto on = KeyText(A, "SMTP.Enabled")) m.Flag = Lower(*on) == "yes";
+  if (auto on = KeyText(A, "SMTP.Enabled")) m.Flag = LowerCase(*on) == "yes";
   ReadKeyText(A, "SMTP.MailServer1", m.Server);
   ReadKeyText(A, "SMTP.FromEmail", m.Sender);
   ReadKeyText(A, "SMTP.Authentication.A1.Password", m.Authentication.Password);
   ReadKeyText(A, "SMTP.Authentication.A1.UserName", m.Authentication.UserName);
-  if (auto on = KeyText(A, "SMTP.Authentication.A1.Enabled")) m.Authentication.Enabled = Lower(*on) == "yes";
+  if (auto on = KeyText(A, "SMTP.Authentication.A1.Enabled")) m.Authentication.Enabled = LowerCase(*on) == "yes";
   if (auto to = KeyText(A, "SMTP.ToEmail")) {
     m.Receivers.Clear();
     if (!to->empty()) m.AddReceiver(*to);
@@ -208,7 +203,7 @@ void TVsAxisAPI::ParseFtp(std::string_view A, TVsAnswerTarget& T) {
   TVsFtpService& f = *T.Params->Ftp;
   if (!HasKeyValue(A, "EventServers.FTP.F0.Address") && !HasKeyValue(A, "EventServers.FTP.F0.Name")) return;
   auto passive = KeyText(A, "EventServers.FTP.F0.Passive");
-  f.Mode = passive && Lower(*passive) == "no" ? 1 : 0;
+  f.Mode = passive && LowerCase(*passive) == "no" ? 1 : 0;
   ReadKeyText(A, "EventServers.FTP.F0.Login", f.UserName);
   ReadKeyText(A, "EventServers.FTP.F0.Password", f.Password);
   ReadKeyText(A, "EventServers.FTP.F0.UploadPath", f.Directory);

@@ -60,6 +60,19 @@ bool AnsiSameText(std::string_view A, std::string_view B) { return AnsiCompareTe
 
 char UpCase(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; }
 
+std::string UpperCase(std::string_view Text) {
+  std::string out(Text);
+  for (char& c : out) c = UpCase(c);
+  return out;
+}
+
+std::string LowerCase(std::string_view Text) {
+  std::string out(Text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
 namespace {
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 }  // namespace

@@ -21,6 +21,9 @@ int AnsiCompareText(std::string_view A, std::string_view B);
 bool AnsiSameText(std::string_view A, std::string_view B);
 // "a".."z" only.
 char UpCase(char C);
+// ASCII letters only; every other byte stays (for protocol words, extensions, switches).
+std::string UpperCase(std::string_view Text);
+std::string LowerCase(std::string_view Text);
 
 // Drop the characters up to and including blank (controls and blanks) at the ends.
 std::string Trim(std::string_view Text);

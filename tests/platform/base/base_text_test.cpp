@@ -115,6 +115,9 @@ TEST(AnsiText, CaseMappingAndCaseBlindCompare) {
   EXPECT_LT(AnsiCompareText("abc", "ABD"), 0);
   EXPECT_GT(AnsiCompareText("abcd", "ABC"), 0);
   EXPECT_EQ(UpCase('\xE4'), '\xE4');
+  // The ASCII-only mapping leaves the accented letters alone.
+  EXPECT_EQ(UpperCase("Jpeg \xE4 \xFF"), "JPEG \xE4 \xFF");
+  EXPECT_EQ(LowerCase("/DEBUG \xC4 \xC9"), "/debug \xC4 \xC9");
 }
 
 TEST(LogicalCompare, DigitRunsAsNumbersRestCaseBlind) {
