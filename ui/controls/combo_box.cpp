@@ -45,6 +45,8 @@ TPoint LabelPlace(TLabelPosition Position, const TRect& Bounds, TSize LabelSize,
     case lpRightTop: return {rightOf, top};
     case lpRightCenter: return {rightOf, centred};
     case lpRighBottom: return {rightOf, bottom};
+    case lpTopRight: return {L + W - lw, above};
+    case lpBottomRight: return {L + W - lw, below};
   }
   return {leftOf, top};
 }

@@ -10,6 +10,8 @@
 #include "platform/gui/combobox.h"
 #include "platform/gui/stdctrls.h"
 
+// Where a caption label sits beside its control (the combo box uses the first 13, the drop-down
+// edits all 15).
 enum TLabelPosition {
   lpLeftTop,
   lpLeftCenter,
@@ -23,7 +25,9 @@ enum TLabelPosition {
   lpBottomCenter,
   lpRightTop,
   lpRightCenter,
-  lpRighBottom
+  lpRighBottom,
+  lpTopRight,
+  lpBottomRight
 };
 
 // Where a label of LabelSize goes beside a control at Bounds, Margin pixels away; TextWidth is

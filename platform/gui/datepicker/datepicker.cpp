@@ -319,6 +319,15 @@ void TDateTimePicker::ColorChanged() {
 
 std::string TDateTimePicker::Text() const { return FromQString(Picker()->text()); }
 
+void TDateTimePicker::SelectFirstField() {
+  PickerWidget* e = Picker();
+  if (e->sectionCount() == 0) return;
+  e->setCurrentSectionIndex(0);
+  e->setSelectedSection(e->currentSection());
+}
+
+int TDateTimePicker::SelectedField() const { return Picker()->currentSectionIndex(); }
+
 void TDateTimePicker::Notify(int Code) {
   TNMDateTimeChange n;
   n.hdr.hwndFrom = Handle();
@@ -436,9 +445,11 @@ void TDateTimePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
       if (Shift & ssShift) return;
       const int count = e->sectionCount();
       const int index = std::clamp(e->currentSectionIndex() + (Key == VK_RIGHT ? 1 : -1), 0, std::max(0, count - 1));
+      Key = 0;
+      // At the first or last field the move does nothing (what is typed there so far stays).
+      if (index == e->currentSectionIndex()) return;
       e->setCurrentSectionIndex(index);
       e->setSelectedSection(e->currentSection());
-      Key = 0;
       return;
     }
     case VK_UP:

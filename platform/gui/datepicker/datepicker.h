@@ -91,6 +91,10 @@ public:
 
   // The text the picker shows.
   std::string Text() const;
+  // Selects the first field (as a click on the left end of the fields does).
+  void SelectFirstField();
+  // The index of the selected field, 0 the first.
+  int SelectedField() const;
 
   TNotifyEvent OnChange;
   TNotifyEvent OnDropDown;

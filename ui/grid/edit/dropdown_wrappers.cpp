@@ -113,7 +113,7 @@ void TGridColorDropDown::DropDownHidden() {
 TGridDateTimePicker::TGridDateTimePicker(TComponent* AOwner)
     : TQvDateTimePicker(AOwner), grid_(TWrapperGrid::Unchecked(AOwner)) {
   MinimumWidth = -1;
-  TabBetweenParts = true;
+  CaptureEndTabs = true;
 }
 
 void TGridDateTimePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {

@@ -206,7 +206,7 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
       TGridDateTimePicker& picker = *editors.GetDateTimePickerEditor();
       const double v = picker.GetDateTime();
       StoreEditValue(ACol, ARow,
-                     picker.Checked ? FormatDateValue(FormatSettings.ShortDateFormat, v) + " " +
+                     picker.Checked() ? FormatDateValue(FormatSettings.ShortDateFormat, v) + " " +
                                           FormatDateValue(FormatSettings.ShortTimeFormat, v)
                                     : std::string());
       Close(&picker);

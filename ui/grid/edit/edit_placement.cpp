@@ -342,7 +342,7 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
       editors.DateTimeEditValue = value;
       picker.SetDateTime(value);
       picker.SetKind(dkDateTime);
-      picker.BorderStyle = bsNone;
+      picker.SetBorderStyle(bsNone);
       int left = p.Left, width = p.Width;
       if (picker.MinimumWidth >= 0 && p.Width < picker.MinimumWidth) {
         width = picker.MinimumWidth;

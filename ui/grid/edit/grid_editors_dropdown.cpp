@@ -88,7 +88,7 @@ TGridDateTimePicker* TGridEditors::GetDateTimePickerEditor() {
   dateTimePicker_->SetVisible(false);
   dateTimePicker_->SetEnabled(false);
   dateTimePicker_->SetParent(&grid_);
-  dateTimePicker_->AutoTab = true;
+  dateTimePicker_->SetAutoTab(true);
   TQvStringGrid& g = grid_;
   TGridDateTimePicker* picker = dateTimePicker_;
   picker->OnCloseUp = [&g](TObject*) {

@@ -9,6 +9,7 @@
 #include "platform/base/date_values.h"
 #include "platform/base/invalid_cast.h"
 #include "tests/support/locale_fixture.h"
+#include "tests/support/ui_rig.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/controls/date_texts.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
@@ -184,6 +185,30 @@ TEST(GridDateTimePicker, EscGoesBackToTheValueTheEditStartedWith) {
   picker->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
   Application->ProcessMessages();
   EXPECT_EQ(stage.grid->Cells(1, 1), "15.03.2024 10:30");
+  EXPECT_FALSE(picker->Visible());
+}
+
+TEST(GridDateTimePicker, TypedDateAndTimeHalfEditAreStoredOnEnter) {
+  ScopedLocale locale(GermanLocale());
+  EditStage stage;
+  stage.grid->DefaultEditor = edDateTimeEdit;
+  stage.grid->SetCells(1, 1, "15.03.2024 10:30");
+  stage.Show();
+  stage.Key(VK_F2);
+  TGridDateTimePicker* picker = stage.Cycle().Editors().GetDateTimePickerEditor();
+  ASSERT_TRUE(picker->Visible());
+  ASSERT_NE(picker->TimePart(), nullptr);
+  // Day, month and a new year typed with auto-tab: the focus goes on into the time half.
+  Application->ProcessMessages();
+  for (const char c : std::string("20042025")) {
+    TypeText(picker, QString(QChar(c)));
+    Application->ProcessMessages();
+  }
+  EXPECT_TRUE(picker->TimePart()->Focused());
+  picker->TimePicker()->SetTime(EncodeTime(18, 45, 0, 0));
+  SendKey(picker->TimePart(), VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Cells(1, 1), "20.04.2025 18:45");
   EXPECT_FALSE(picker->Visible());
 }
 

@@ -1,0 +1,141 @@
+// The calculator drop-down: key clicks and typed characters computing on the display.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/gui/forms.h"
+#include "tests/support/locale_fixture.h"
+#include "tests/support/ui_rig.h"
+#include "ui/dropdown/calculator_dropdown.h"
+
+namespace {
+struct CalcStage {
+  explicit CalcStage(char Decimal = '.') {
+    settings.DecimalSeparator = Decimal;
+    settings.ThousandSeparator = Decimal == '.' ? ',' : '.';
+    locale = std::make_unique<ScopedLocale>(settings);
+    form = std::make_unique<TForm>(nullptr);
+    calc = new TQvCalculatorDropdown(form.get());
+    calc->SetParent(form.get());
+    form->Show();
+    calc->SetText("0");
+    calc->DoDropDown();
+  }
+  // Clicks the panel's keys by caption, separated by blanks.
+  void Keys(const std::string& Captions) {
+    std::size_t i = 0;
+    while (i < Captions.size()) {
+      std::size_t j = Captions.find(' ', i);
+      if (j == std::string::npos) j = Captions.size();
+      Click(Captions.substr(i, j - i));
+      i = j + 1;
+    }
+  }
+  void Click(const std::string& Caption) {
+    TCalcButtonItems& keys = calc->KeyPanel()->Keys();
+    for (int k = 0; k < keys.Count(); ++k)
+      if (keys.Items(k)->Caption == Caption) {
+        calc->ButtonClick(calc->KeyPanel(), k);
+        return;
+      }
+    ADD_FAILURE() << "no key " << Caption;
+  }
+  void Type(const std::string& Text) {
+    calc->SetFocus();
+    for (char c : Text) {
+      TypeText(calc, QString(QChar(c)));
+      Application->ProcessMessages();
+    }
+  }
+  TFormatSettings settings = FormatSettings;
+  std::unique_ptr<ScopedLocale> locale;
+  std::unique_ptr<TForm> form;
+  TQvCalculatorDropdown* calc = nullptr;
+};
+}  // namespace
+
+TEST(Calculator, KeyTable) {
+  struct Case {
+    const char* keys;
+    const char* display;
+  };
+  const Case cases[] = {
+      {"2 + 3 =", "5.00"},
+      {"2 + 3 = * 2 =", "10.00"},
+      // After the first operator key of an opening, later ones only replace the operator.
+      {"2 + 3 + 4 =", "36.00"},
+      {". 5", "0.50"},
+      {". 5 7", "0.57"},
+      {". 5 7 3", "0.57"},  // a third decimal rounds away
+      {"5 +/-", "-5"},
+      {"5 +/- +/-", "5"},
+      {"8 / 0 =", "Error"},
+      {"4 +/- sqrt", "Error"},
+      {"0 1/x", "Error"},
+      {"9 sqrt", "3.00"},
+      {"4 1/x", "0.25"},
+      {"7 C", "0"},
+      {"1 2 MS C MR", "12.00"},
+  };
+  for (const Case& c : cases) {
+    CalcStage s;
+    s.Keys(c.keys);
+    EXPECT_EQ(s.calc->Text(), c.display) << c.keys;
+  }
+}
+
+TEST(Calculator, PercentBackAndMemoryReadErrorAsZero) {
+  CalcStage s;
+  s.Keys("2 0 0 + 1 0 %");  // accumulator 200, display 10
+  EXPECT_EQ(s.calc->Text(), "20");
+  EXPECT_EQ(s.calc->PendingOperator(), 0);
+  s.Keys("C");
+  s.calc->SetText("12.50");
+  s.Keys("Back");
+  EXPECT_EQ(s.calc->Text(), "12.");
+  s.Keys("+");
+  s.calc->SetText("7");
+  s.Keys("Back");  // an operator is pending: nothing
+  EXPECT_EQ(s.calc->Text(), "7");
+  // MS and M+ read an "Error" display as 0 rather than failing.
+  s.Keys("C 5 MS C 1/x");
+  ASSERT_EQ(s.calc->Text(), "Error");
+  s.Keys("M+");
+  EXPECT_EQ(static_cast<double>(s.calc->Memory()), 5.0);
+  s.Keys("MS");
+  EXPECT_EQ(static_cast<double>(s.calc->Memory()), 0.0);
+  s.Keys("MR");
+  EXPECT_EQ(s.calc->Text(), "0.00");
+}
+
+TEST(Calculator, TypedOperatorsAlwaysEvaluateAndEqualsComputes) {
+  CalcStage s;
+  s.Type("12+3+4=");
+  EXPECT_EQ(s.calc->Text(), "19.00");
+  s.Type("C");
+  EXPECT_EQ(s.calc->Text(), "0");
+  s.Type("-5*2=");  // a "-" at the start types a sign
+  EXPECT_EQ(s.calc->Text(), "-10.00");
+  s.Type("x%");  // filtered out
+  EXPECT_EQ(s.calc->Text(), "-10.00");
+}
+
+TEST(Calculator, ResultOnEnterAndTheLocaleSeparator) {
+  CalcStage s(',');
+  s.Keys("1 . 5 * 4");
+  s.calc->CalcResult();
+  EXPECT_EQ(s.calc->Text(), "6,00");
+  s.calc->SetShowThousandSeparator(true);
+  s.Keys("* 1 0 0 0 =");
+  EXPECT_EQ(s.calc->Text(), "6.000,00");
+}
+
+TEST(Calculator, AnOverflowLeavesZero) {
+  CalcStage s;
+  s.calc->SetText("1e4900");
+  s.Keys("*");
+  s.calc->SetText("1e4900");
+  s.Keys("=");
+  EXPECT_EQ(s.calc->Text(), "0.00");
+}

@@ -1,0 +1,189 @@
+// The date-time picker: its time half, auto-tabbing while digits are typed, the null date, the
+// label and the tool-tip reference.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/base/date_values.h"
+#include "platform/gui/forms.h"
+#include "tests/support/ui_rig.h"
+#include "ui/controls/date_texts.h"
+#include "ui/dropdown/datetime_picker.h"
+#include "ui/dropdown/tooltip.h"
+
+namespace {
+struct PickerStage {
+  PickerStage() {
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 200);
+    picker = new TQvDateTimePicker(form.get());
+    picker->SetParent(form.get());
+    picker->SetBounds(100, 50, 220, 24);
+    after = new TEdit(form.get());
+    after->SetParent(form.get());
+    after->SetBounds(100, 100, 80, 24);
+    form->Show();
+  }
+  void Type(const QString& Text) {
+    for (const QChar c : Text) {
+      TypeText(picker, QString(c));
+      Application->ProcessMessages();
+    }
+  }
+  std::unique_ptr<TForm> form;
+  TQvDateTimePicker* picker = nullptr;
+  TEdit* after = nullptr;
+};
+}  // namespace
+
+TEST(DateTimePicker, TheTimeHalfHoldsTheTimeAndGetDateTimeReadsItBack) {
+  PickerStage s;
+  ASSERT_EQ(s.picker->Kind(), dkDateTime);
+  s.picker->SetDateTime(EncodeDate(2024, 3, 15) + EncodeTime(10, 20, 30, 400));
+  ASSERT_NE(s.picker->TimePicker(), nullptr);
+  EXPECT_TRUE(s.picker->TimePicker()->Visible());
+  EXPECT_EQ(s.picker->TimePicker()->Parent(), s.picker);
+  EXPECT_GT(s.picker->TimePicker()->Left(), s.picker->Width() / 3);
+  // Milliseconds are dropped; an edit of the time half alone shows in GetDateTime.
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2024, 3, 15) + EncodeTime(10, 20, 30, 0));
+  s.picker->TimePicker()->SetTime(EncodeTime(18, 5, 7, 0));
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2024, 3, 15) + EncodeTime(18, 5, 7, 0));
+  // SetDate keeps the time of day to the second.
+  s.picker->SetDate(EncodeDate(2025, 1, 2) + 0.9);
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(18, 5, 7, 0));
+  s.picker->SetKind(dkDate);
+  EXPECT_EQ(s.picker->TimePicker(), nullptr);
+  s.picker->SetKind(dkDateTime);
+  ASSERT_NE(s.picker->TimePicker(), nullptr);
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(18, 5, 7, 0));
+}
+
+TEST(DateTimePicker, SettingsReachTheTimeHalf) {
+  PickerStage s;
+  s.picker->SetDateTime(EncodeDate(2024, 3, 15));
+  s.picker->SetAutoTabToNext(false);
+  s.picker->SetAutoTab(true);
+  ASSERT_NE(s.picker->TimePicker(), nullptr);
+  EXPECT_FALSE(s.picker->TimePicker()->AutoTabToNext());
+  EXPECT_TRUE(s.picker->TimePicker()->AutoTab());
+  s.picker->SetAutoTabToNext(true);
+  EXPECT_TRUE(s.picker->TimePicker()->AutoTabToNext());
+  EXPECT_TRUE(s.picker->TimePicker()->IsTimeHalf);
+  EXPECT_EQ(s.picker->Version(), "1.3.6.5");
+}
+
+TEST(DateTimePicker, TimeLimitsHoldTheTimeHalfInsideAndEqualLimitsHoldNothing) {
+  PickerStage s;
+  s.picker->SetDateTime(EncodeDate(2024, 3, 15) + EncodeTime(12, 0, 0, 0));
+  int changes = 0;
+  s.picker->OnTimePickerChange = [&](TObject*) { ++changes; };
+  auto editHalf = [&](double Time) {
+    s.picker->TimePicker()->SetTime(Time);
+    TNMDateTimeChange n;
+    n.hdr.code = DTN_DATETIMECHANGE;
+    s.picker->TimePicker()->Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&n.hdr));
+  };
+  editHalf(EncodeTime(6, 0, 0, 0));
+  EXPECT_DOUBLE_EQ(s.picker->TimePicker()->Time(), EncodeTime(6, 0, 0, 0));
+  s.picker->SetMinTime(EncodeTime(8, 0, 0, 0));
+  s.picker->SetMaxTime(EncodeTime(17, 0, 0, 0));
+  editHalf(EncodeTime(6, 0, 0, 0));
+  EXPECT_NEAR(s.picker->TimePicker()->Time(), EncodeTime(8, 0, 0, 0), 1e-8);
+  editHalf(EncodeTime(20, 0, 0, 0));
+  EXPECT_NEAR(s.picker->TimePicker()->Time(), EncodeTime(17, 0, 0, 0), 1e-8);
+  EXPECT_EQ(changes, 3);
+}
+
+TEST(DateTimePicker, TheNullDateShowsItsFormatAndTodayWhileEntered) {
+  PickerStage s;
+  s.picker->SetFormat("dd.MM.yyyy");
+  s.picker->SetTimeFormat("HH:mm");
+  s.picker->SetNullDateDate(EncodeDate(2000, 1, 1));
+  s.picker->SetNullDateFormat("'-'");
+  s.picker->SetDateTime(EncodeDate(2000, 1, 1));
+  EXPECT_EQ(s.picker->Format(), "'-'");
+  EXPECT_EQ(s.picker->TimeFormat(), "'-'");
+  s.picker->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_DOUBLE_EQ(std::trunc(s.picker->GetDateTime()), std::trunc(NowValue()));
+  EXPECT_EQ(s.picker->Format(), "dd.MM.yyyy");
+  s.after->SetFocus();  // left without an edit: the null date again
+  Application->ProcessMessages();
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2000, 1, 1));
+  EXPECT_EQ(s.picker->Format(), "'-'");
+  s.picker->SetDateTime(EncodeDate(2024, 5, 5));
+  EXPECT_EQ(s.picker->Format(), "dd.MM.yyyy");
+  s.picker->SetFocus();
+  Application->ProcessMessages();
+  SendKey(s.picker, VK_DELETE, ssCtrl);
+  EXPECT_DOUBLE_EQ(std::trunc(s.picker->GetDateTime()), 0);
+  // Without a null format nothing is shown specially.
+  s.picker->SetNullDateFormat("");
+  s.picker->SetDateTime(EncodeDate(2000, 1, 1));
+  EXPECT_EQ(s.picker->Format(), "dd.MM.yyyy");
+}
+
+TEST(DateTimePicker, DigitsMoveOnFieldByFieldWithAutoTab) {
+  PickerStage s;
+  s.picker->SetKind(dkDate);
+  s.picker->SetFormat("dd.MM.yyyy");
+  s.picker->SetDateTime(EncodeDate(2020, 1, 1));
+  s.picker->SetAutoTab(true);
+  s.picker->SetFocus();
+  Application->ProcessMessages();
+  s.Type("15032024");
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2024, 3, 15));
+}
+
+TEST(DateTimePicker, TheSameTwoDigitsStillMoveOnWithTheSystemFormat) {
+  PickerStage s;
+  s.picker->SetKind(dkDate);
+  s.picker->SetDateTime(EncodeDate(2020, 11, 12));
+  s.picker->SetAutoTab(true);
+  s.picker->SetFocus();
+  Application->ProcessMessages();
+  s.Type("12");  // the day it already holds
+  s.Type("05");
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2020, 5, 12));
+}
+
+TEST(DateTimePicker, LabelPositionsPlaceTheLabelAndOnlySomeMakeRoom) {
+  PickerStage s;
+  s.picker->SetLabelCaption("Datum");
+  TLabel* label = s.picker->Label();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Parent(), s.form.get());
+  s.picker->SetLabelMargin(4);
+  s.picker->SetLabelPosition(lpLeftTop);
+  EXPECT_EQ(label->Top(), 50);
+  EXPECT_EQ(label->Left(), 100 - label->TextSize().cx - 4);
+  s.picker->SetLabelPosition(lpTopRight);
+  EXPECT_EQ(label->Left(), 320 - label->Width());
+  EXPECT_EQ(label->Top(), 50 - label->Height() - 4);
+  s.picker->SetLabelPosition(lpBottomCenter);
+  EXPECT_EQ(label->Top(), 50 + 24 + 4);
+  const TLabelPosition noRoom[] = {lpBottomLeft, lpLeftTopLeft, lpLeftCenterLeft, lpLeftBottomLeft, lpBottomCenter,
+                                   lpBottomRight};
+  // Aligned to the top the control spans the form, less the room a left or right label takes.
+  const int full = s.form->ClientWidth();
+  s.picker->SetAlign(alTop);
+  for (TLabelPosition p : noRoom) {
+    s.picker->SetLabelPosition(p);
+    s.picker->SetBounds(0, 0, full, 24);
+    EXPECT_EQ(s.picker->Left(), 0) << p;
+    EXPECT_EQ(s.picker->Width(), full) << p;
+  }
+  s.picker->SetLabelPosition(lpLeftCenter);
+  s.picker->SetBounds(0, 0, full, 24);
+  EXPECT_EQ(s.picker->Left(), 4 + label->Width());
+  EXPECT_EQ(s.picker->Width(), full - 4 - label->Width());
+}
+
+TEST(DateTimePicker, FreedToolTipIsForgotten) {
+  PickerStage s;
+  auto* tip = new TQvToolTip(nullptr);
+  s.picker->SetToolTip(tip);
+  EXPECT_EQ(s.picker->ToolTip(), tip);
+  delete tip;
+  EXPECT_EQ(s.picker->ToolTip(), nullptr);
+}

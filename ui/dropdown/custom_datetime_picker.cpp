@@ -1,0 +1,124 @@
+#include "ui/dropdown/custom_datetime_picker.h"
+
+#include "platform/base/date_values.h"
+#include "platform/gui/combobox.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/key_state.h"
+#include "platform/gui/mouse_tracking.h"
+#include "platform/kernel/messages.h"
+
+UINT DatePickerShiftFocusMessage() {
+  static const UINT message = RegisterWindowMessage("DTPShiftFocus");
+  return message;
+}
+
+namespace {
+// Posted on getting the focus with AutoTab: the first field is selected once the focus settled.
+UINT FirstFieldMessage() {
+  static const UINT message = RegisterWindowMessage("DTPFirstField");
+  return message;
+}
+}  // namespace
+
+TCustomDateTimePicker::TCustomDateTimePicker(TComponent* AOwner) : TDateTimePicker(AOwner) {
+  SetDoubleBuffered(true);
+  buttonWidth_ = VerticalScrollBarWidth() + 2;
+  TrackMouseMoves(this);
+}
+
+void TCustomDateTimePicker::SetBorderStyle(TBorderStyle Value) {
+  if (borderStyle_ == Value) return;
+  borderStyle_ = Value;
+  Invalidate();
+}
+
+void TCustomDateTimePicker::SetBorderColor(TColor Value) {
+  if (borderColor_ == Value) return;
+  borderColor_ = Value;
+  Invalidate();
+}
+
+// --- auto-tab
+
+void TCustomDateTimePicker::SaveBeforeDigit() {
+  if (Kind() != dtkTime) return;
+  int ms = 0;
+  DecodeTime(DateTime(), savedHour_, savedMinute_, savedSecond_, ms);
+}
+
+void TCustomDateTimePicker::KeyPress(char& Key) {
+  const bool digit = autoTab_ && Key >= '0' && Key <= '9';
+  if (digit) SaveBeforeDigit();
+  TDateTimePicker::KeyPress(Key);
+  if (!digit || Key == '\0') return;
+  // The digit goes on to the platform picker; the posted message comes after it.
+  twoDigits_ += Key;
+  fourDigits_ += Key;
+  PostMessage(Handle(), DatePickerShiftFocusMessage());
+}
+
+void TCustomDateTimePicker::PostRight() { PostMessage(Handle(), WM_KEYDOWN, VK_RIGHT, 0); }
+
+void TCustomDateTimePicker::SelectNextField() {
+  if (!Visible()) return;
+  if (TCustomForm* form = GetParentForm()) {
+    (void)form;
+    SelectNextControl(true);
+  }
+}
+
+void TCustomDateTimePicker::ShiftFocus() {
+  if (Kind() != dtkTime) return;
+  int h = 0, m = 0, s = 0, ms = 0;
+  DecodeTime(DateTime(), h, m, s, ms);
+  if (h == savedHour_ && m == savedMinute_ && s == savedSecond_) return;
+  if (h == savedHour_ && m == savedMinute_ && autoTabToNext_) {
+    SelectNextField();
+    return;
+  }
+  PostRight();
+}
+
+// --- messages
+
+void TCustomDateTimePicker::WndProc(TMessage& Message) {
+  if (Message.Msg == DatePickerShiftFocusMessage()) {
+    ShiftFocus();
+    return;
+  }
+  if (Message.Msg == FirstFieldMessage()) {
+    SelectFirstField();
+    return;
+  }
+  switch (Message.Msg) {
+    case WM_GETDLGCODE: {
+      TDateTimePicker::WndProc(Message);
+      if (!CaptureEndTabs) return;
+      const bool shift = GetKeyState(VK_SHIFT) < 0;
+      if ((IsTimeHalf && !shift) || (!IsTimeHalf && shift)) Message.Result |= DLGC_WANTTAB;
+      return;
+    }
+    case WM_SETFOCUS:
+      twoDigits_.clear();
+      fourDigits_.clear();
+      TDateTimePicker::WndProc(Message);
+      if (autoTab_ && !DroppedDown()) PostMessage(Handle(), FirstFieldMessage());
+      return;
+    case CM_MOUSELEAVE:
+      TDateTimePicker::WndProc(Message);
+      SetButtonHot(false);
+      return;
+    default: TDateTimePicker::WndProc(Message); return;
+  }
+}
+
+void TCustomDateTimePicker::SetButtonHot(bool Value) {
+  if (buttonHot_ == Value) return;
+  buttonHot_ = Value;
+  Invalidate();
+}
+
+void TCustomDateTimePicker::MouseMove(TShiftState Shift, int X, int Y) {
+  TDateTimePicker::MouseMove(Shift, X, Y);
+  SetButtonHot(Width() - buttonWidth_ < X && X < Width());
+}
