@@ -486,18 +486,28 @@ TDataModule::~TDataModule() {
 // ---- TScreen
 
 int TScreen::Width() const {
+  if (!testMonitors_.empty()) return testMonitors_.front().Width;
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().width() : 0;
 }
 
 int TScreen::Height() const {
+  if (!testMonitors_.empty()) return testMonitors_.front().Height;
   QScreen* s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 0;
 }
 
-int TScreen::MonitorCount() const { return static_cast<int>(QGuiApplication::screens().size()); }
+int TScreen::MonitorCount() const {
+  if (!testMonitors_.empty()) return static_cast<int>(testMonitors_.size());
+  return static_cast<int>(QGuiApplication::screens().size());
+}
 
 TMonitor TScreen::Monitors(int Index) const {
+  if (!testMonitors_.empty()) {
+    if (Index < 0 || Index >= static_cast<int>(testMonitors_.size()))
+      throw EInvalidOperation("Monitor index out of range");
+    return testMonitors_[static_cast<std::size_t>(Index)];
+  }
   QList<QScreen*> screens = QGuiApplication::screens();
   QScreen* primary = QGuiApplication::primaryScreen();
   std::stable_sort(screens.begin(), screens.end(), [primary](QScreen* a, QScreen* b) {
@@ -506,7 +516,28 @@ TMonitor TScreen::Monitors(int Index) const {
   });
   if (Index < 0 || Index >= screens.size()) throw EInvalidOperation("Monitor index out of range");
   const QRect g = screens[Index]->geometry();
-  return {Index, g.x(), g.y(), g.width(), g.height(), screens[Index] == primary};
+  const QRect a = screens[Index]->availableGeometry();
+  TMonitor m{Index, g.x(), g.y(), g.width(), g.height(), screens[Index] == primary, {}};
+  m.WorkareaRect = Bounds(a.x(), a.y(), a.width(), a.height());
+  return m;
+}
+
+bool TScreen::MonitorFromPoint(TPoint P, TMonitor& Result) const {
+  const int count = MonitorCount();
+  long long best = -1;
+  for (int i = 0; i < count; ++i) {
+    const TMonitor m = Monitors(i);
+    const TRect b = m.BoundsRect();
+    // Distance to the monitor's rectangle (0 inside).
+    const long long dx = P.X < b.Left ? b.Left - P.X : P.X >= b.Right ? P.X - b.Right + 1 : 0;
+    const long long dy = P.Y < b.Top ? b.Top - P.Y : P.Y >= b.Bottom ? P.Y - b.Bottom + 1 : 0;
+    const long long d = dx * dx + dy * dy;
+    if (best < 0 || d < best) {
+      best = d;
+      Result = m;
+    }
+  }
+  return best >= 0;
 }
 
 TRect TScreen::DesktopRect() const {

@@ -192,11 +192,14 @@ struct TMonitor {
   int Width = 0;
   int Height = 0;
   bool Primary = false;
+  // The monitor's area less the panels and docks of the desktop.
+  TRect WorkareaRect;
+  TRect BoundsRect() const { return Bounds(Left, Top, Width, Height); }
 };
 
 class TScreen {
 public:
-  // Size of the primary monitor.
+  // Size of the primary monitor (the first test monitor while tests lay out their own).
   int Width() const;
   int Height() const;
   int MonitorCount() const;
@@ -204,6 +207,11 @@ public:
   TMonitor Monitors(int Index) const;
   // The bounds of the whole desktop.
   TRect DesktopRect() const;
+  // The monitor that holds the point, else the one nearest to it; false when there is none.
+  bool MonitorFromPoint(TPoint P, TMonitor& Result) const;
+  // Tests lay out monitors of their own (a work area left of 0, a second screen); an empty list
+  // goes back to the real ones.
+  void SetMonitorsForTesting(std::vector<TMonitor> Monitors) { testMonitors_ = std::move(Monitors); }
   int PixelsPerInch() const { return ScreenPixelsPerInch; }
   TCursor Cursor() const { return cursor_; }
   // crDefault restores the controls' own cursors; any other shows over the whole application.
@@ -220,6 +228,7 @@ public:
 private:
   TCursor cursor_ = crDefault;
   std::vector<TCustomForm*> forms_;
+  std::vector<TMonitor> testMonitors_;
 };
 
 extern TScreen* Screen;
