@@ -10,6 +10,7 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/gui_runtime.h"
 #include "serial/winsock/ser_socket.h"
+#include "ui/dropdown/dropdown.h"
 #include "ui/grid/edit/grid_edit.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +20,8 @@ int main(int argc, char** argv) {
   try {
     // Grids edit their cells in place from the first one on.
     RegisterGridEditingWithGrid();
+    // The grid's control look takes its header and footer looks from the drop-downs.
+    RegisterDropDownAppearancesWithGrid();
     CreateProgram();
     Application->Run();
   } catch (const std::exception& e) {
