@@ -43,7 +43,7 @@ TEST(DropDown, AltArrowsOpenAndCloseAndCancelRestoresTheText) {
   d->SetFocus();
   SendKey(d, VK_DOWN, ssAlt);
   EXPECT_TRUE(d->DroppedDown());
-  d->SetText("typed");
+  d->SetPlainText("typed");  // as the user changes it (SetText would set the value to come back)
   d->CloseDropDown(true);
   EXPECT_FALSE(d->DroppedDown());
   EXPECT_EQ(d->GetText(), "before");
