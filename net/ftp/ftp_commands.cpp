@@ -1,5 +1,5 @@
 // The command tables of the FTP server and the commands whose work is the answer itself:
-// HELP, FEAT, SITE, OPTS, SYST, CLNT, the TLS commands (refused without a TLS layer) and the
+// HELP, FEAT, OPTS, SYST, CLNT, the TLS commands (refused without a TLS layer) and the
 // file, directory and listing commands for which this server has no events.
 #include "net/ftp/ftp_common.h"
 #include "net/ftp/ftp_exceptions.h"
@@ -165,7 +165,7 @@ void TNetFTPServer::InitializeCommandHandlers() {
              {"Syntax: SITE CHMOD<SP>Permission numbers<SP>Filename"});
   AddHandler(*siteCommands_, "CHOWN", &S::CommandSiteCHOWN, 501,
              {"Syntax: SITE CHOWN<SP>Owner[:Group]<SP>Filename<CRLF>"});
-  AddHandler(*siteCommands_, "CHGRP", &S::CommandSiteCHOWN, 501, {"Syntax: SITE CHGRP<SP>Group<SP>Filename<CRLF>"});
+  AddHandler(*siteCommands_, "CHGRP", &S::CommandSiteCHGRP, 501, {"Syntax: SITE CHGRP<SP>Group<SP>Filename<CRLF>"});
   AddHandler(*siteCommands_, "DIRSTYLE", &S::CommandSiteDIRSTYLE, 501,
              {"Syntax: SITE DIRSTYLE (toggle directory format)"});
   AddHandler(*siteCommands_, "ZONE", &S::CommandSiteZONE, 530,
@@ -376,9 +376,7 @@ void TNetFTPServer::CommandFEAT(TNetCommand* command) {
   }
   lines.push_back("REST STREAM");
   if (OnRemoveDirectoryTree) lines.push_back("RMDA directoryname");
-  std::string site = "SITE ZONE";
-  if (dirFormat_ == ftpdfDOS || dirFormat_ == ftpdfOSDependent) site += ";DIRSTYLE";
-  lines.push_back(site);
+  lines.push_back(SiteFeatureLine());
   if (fileSystem || OnGetFileSize) lines.push_back("SIZE");
   lines.push_back("SPSV");
   if (tls) lines.push_back("SSCN");
@@ -428,78 +426,6 @@ void TNetFTPServer::CommandSYST(TNetCommand* command) {
 
 void TNetFTPServer::CommandCLNT(TNetCommand* command) {
   if (OnClientID) OnClientID(FTPContext(command), command->UnparsedParams());
-}
-
-// ---------------------------------------------------------------------------------------------
-// SITE
-
-void TNetFTPServer::CommandSITE(TNetCommand* command) {
-  TNetFTPServerContext* context = FTPContext(command);
-  command->SetPerformReply(false);
-  std::string line = command->UnparsedParams();
-  if (siteCommands_->HandleCommand(context, line)) return;
-  auto reply = NewReply();
-  reply->Assign(ReplyUnknownCommand());
-  BuildNotUnderstood(*reply, "SITE " + command->UnparsedParams());
-  WriteReply(context, *reply);
-}
-
-void TNetFTPServer::CommandSiteHELP(TNetCommand* command) {
-  TNetFTPServerContext* context = FTPContext(command);
-  if (!context->CheckLoggedIn(command)) return;
-  std::vector<std::string> texts;
-  if (dirFormat_ == ftpdfDOS || dirFormat_ == ftpdfOSDependent) texts.push_back("DIRSTYLE");
-  texts.push_back("ZONE");
-  command->Reply().StoreReply(214, "The following SITE commands are supported:\r\n" + HelpColumns(texts) +
-                                       (endOfHelpLine_.empty() ? std::string("\r\n") : endOfHelpLine_));
-}
-
-void TNetFTPServer::CommandSiteATTRIB(TNetCommand* command) {
-  // Also CHMOD: without their events the sub-command is not offered.
-  if (!FTPContext(command)->CheckLoggedIn(command)) return;
-  command->Reply().Assign(*replyUnknownSITCommand_);
-}
-
-void TNetFTPServer::CommandSiteCHMOD(TNetCommand* command) { CommandSiteATTRIB(command); }
-
-void TNetFTPServer::CommandSiteUMASK(TNetCommand* command) {
-  if (!FTPContext(command)->CheckLoggedIn(command)) return;
-  ReplyNotImplemented(command, command->CommandHandler()->Command());
-}
-
-void TNetFTPServer::CommandSiteCHOWN(TNetCommand* command) {
-  // Without an owner or group event nothing would change: not reported as success.
-  if (!FTPContext(command)->CheckLoggedIn(command)) return;
-  ReplyNotImplemented(command, command->CommandHandler()->Command());
-}
-
-void TNetFTPServer::CommandSiteDIRSTYLE(TNetCommand* command) {
-  TNetFTPServerContext* context = FTPContext(command);
-  if (dirFormat_ != ftpdfDOS && dirFormat_ != ftpdfOSDependent) {
-    command->Reply().Assign(*replyUnknownSITCommand_);
-    return;
-  }
-  if (!context->CheckLoggedIn(command)) return;
-  if (!command->Params().empty()) return;
-  context->SetMSDOSDirStyle(!context->MSDOSDirStyle());
-  command->Reply().StoreReply(
-      200, FormatEnglish("MSDOS-like directory output is %s", {context->MSDOSDirStyle() ? "on" : "off"}));
-}
-
-void TNetFTPServer::CommandSiteZONE(TNetCommand* command) {
-  const int minutes = FTPMinutesFromGMT();
-  command->Reply().StoreReply(210, FormatEnglish(minutes < 0 ? "UTC%d" : "UTC+%d", {minutes}));
-}
-
-void TNetFTPServer::CommandSiteUTIME(TNetCommand* command) {
-  if (!FTPContext(command)->CheckLoggedIn(command)) return;
-  const std::vector<std::string>& params = command->Params();
-  if (params.empty() || !FTPTimeStampFieldsValid(params.front())) {
-    ReplyUnknownCommandFor(command, "SITE " + command->RawLine());
-    return;
-  }
-  // No time event: nothing would change.
-  ReplyNotImplemented(command, command->CommandHandler()->Command());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,6 +52,7 @@ using TNetOnDirSizeInfo = std::function<void(TNetFTPServerContext* sender, const
                                              bool& isAFile, std::int64_t& space)>;
 using TOnSetATTRIB = std::function<void(TNetFTPServerContext* sender, std::uint32_t& attr,
                                         const std::u16string& fileName, bool& auth)>;
+using TOnSiteUMASK = std::function<void(TNetFTPServerContext* sender, int& umask, bool& auth)>;
 using TOnSiteCHMOD = std::function<void(TNetFTPServerContext* sender, int permissions, const std::u16string& fileName,
                                         bool& auth)>;
 using TOnSiteCHOWN = std::function<void(TNetFTPServerContext* sender, const std::string& owner,

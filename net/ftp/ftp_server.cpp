@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace ftpserver;
 
@@ -167,7 +168,30 @@ std::string TNetFTPServer::ResolvePath(TNetFTPServerContext* context, const std:
   }
   // ".." never climbs above the root.
   const std::string resolved = FTPProcessPath(Utf16ToCp1252(context->CurrentDir()), NormalizeSlashes(path), "/");
-  return resolved.empty() ? std::string("/") : resolved;
+  return RootedPath(resolved);
+}
+
+std::string TNetFTPServer::RootedPath(const std::string& path) {
+  // The joining leaves an absolute client path as it came ("/../x") and takes ".." for a step up
+  // even when a name goes on after it ("..x" gives "x"): the events would get a path outside the
+  // root or a relative one. Every step is resolved here once more, below the root.
+  std::vector<std::string> steps;
+  for (size_t start = 0; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string step = path.substr(start, end - start);
+    if (step == "..") {
+      if (!steps.empty()) steps.pop_back();
+    } else if (!step.empty() && step != ".") {
+      steps.push_back(step);
+    }
+    start = end + 1;
+  }
+  std::string rooted;
+  for (const std::string& step : steps) rooted += "/" + step;
+  if (rooted.empty()) return "/";
+  if (path.size() > 1 && path.back() == '/') rooted += "/";
+  return rooted;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -162,6 +162,7 @@ public:
   TOnSetFileDateEvent OnSetModifiedTime;
   TOnSetFileDateEvent OnSetCreationTime;
   TOnSetATTRIB OnSetATTRIB;
+  TOnSiteUMASK OnSiteUMASK;
   TOnSiteCHMOD OnSiteCHMOD;
   TOnSiteCHOWN OnSiteCHOWN;
   TOnSiteCHGRP OnSiteCHGRP;
@@ -189,6 +190,8 @@ public:
 
   // The server path of a client path, resolved against the context's current directory.
   std::string ResolvePath(TNetFTPServerContext* context, const std::string& path) const;
+  // The path with every "." and ".." step resolved below the root, rooted at "/".
+  static std::string RootedPath(const std::string& path);
   std::string NormalizeSlashes(const std::string& path) const;
   std::string StripTrailingSlash(const std::string& path) const;
   // The column layout of HELP and SITE HELP.
@@ -261,9 +264,16 @@ private:
   void CommandSiteUMASK(TNetCommand* command);
   void CommandSiteCHMOD(TNetCommand* command);
   void CommandSiteCHOWN(TNetCommand* command);
+  void CommandSiteCHGRP(TNetCommand* command);
   void CommandSiteDIRSTYLE(TNetCommand* command);
   void CommandSiteZONE(TNetCommand* command);
   void CommandSiteUTIME(TNetCommand* command);
+  // The SITE line of FEAT: ZONE and the sub-commands whose events or settings are there.
+  std::string SiteFeatureLine() const;
+  // SITE UTIME with a trailing "UTC" and two or three time stamps; false when the line is not
+  // of that form (or no time event is assigned).
+  bool SiteUTIMELongForm(TNetCommand* command);
+  void SiteUTIMEShortForm(TNetCommand* command);
   void CommandOPTS(TNetCommand* command);
   void CommandOptsMLST(TNetCommand* command);
   void CommandOptsModeZ(TNetCommand* command);

@@ -6,6 +6,10 @@
 #include "net/ftp/ftp_common.h"
 #include "net/ftp/ftp_exceptions.h"
 #include "net/system/format.h"
+#include "platform/base/textconv.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace ftptest {
 namespace {
@@ -78,11 +82,182 @@ TEST_F(FtpCommands, SiteSubCommands) {
       {"SITE ATTRIB +R x", {"500 Invalid SITE command."}},
       {"SITE CHMOD 755 x", {"500 Invalid SITE command."}},
       {"SITE UMASK", {"550 \"UMASK\" Command not implemented."}},
+      {"SITE UMASK 077", {"550 \"UMASK\" Command not implemented."}},
+      // Without their events these would report a change that nothing carried out.
       {"SITE CHOWN root x", {"550 \"CHOWN\" Command not implemented."}},
+      {"SITE CHGRP staff x", {"550 \"CHGRP\" Command not implemented."}},
       {"SITE UTIME 20090301040506 x", {"550 \"UTIME\" Command not implemented."}},
+      {"SITE UTIME x 20090301040506 20100401050607 UTC", {"500 'SITE UTIME x 20090301040506 20100401050607 UTC': command not understood."}},
       {"SITE UTIME", {"500 'SITE UTIME': command not understood."}},
   };
   for (const auto& [line, reply] : cases) EXPECT_EQ(c.Command(line), reply) << line;
+}
+
+// A server whose SITE events record what they were given; a file name containing "locked" (and
+// the mask 777) is refused.
+class FtpSiteEvents : public FtpServerTest {
+protected:
+  static std::string Stamp(TDateTime t) { return t == 0 ? std::string("0") : FTPDateTimeToFactTime(t, false); }
+  static bool Allowed(const std::u16string& file) { return file.find(u"locked") == std::u16string::npos; }
+
+  void Record(const std::string& text) {
+    std::lock_guard<std::mutex> g(logLock_);
+    log_.push_back(text);
+  }
+  // The events recorded since the last call.
+  Lines TakeLog() {
+    std::lock_guard<std::mutex> g(logLock_);
+    Lines out;
+    out.swap(log_);
+    return out;
+  }
+
+  void Configure() override {
+    server_.OnSetATTRIB = [this](TNetFTPServerContext*, std::uint32_t& attr, const std::u16string& file, bool& auth) {
+      Record("ATTRIB " + std::to_string(attr) + " " + Utf16ToCp1252(file));
+      auth = Allowed(file);
+    };
+    server_.OnSiteUMASK = [this](TNetFTPServerContext*, int& mask, bool& auth) {
+      Record("UMASK " + std::to_string(mask));
+      auth = mask != 777;
+    };
+    server_.OnSiteCHMOD = [this](TNetFTPServerContext*, int mode, const std::u16string& file, bool& auth) {
+      Record("CHMOD " + std::to_string(mode) + " " + Utf16ToCp1252(file));
+      auth = Allowed(file);
+    };
+    server_.OnSiteCHOWN = [this](TNetFTPServerContext*, const std::string& owner, const std::string& group,
+                                 const std::u16string& file, bool& auth) {
+      Record("CHOWN " + owner + "|" + group + " " + Utf16ToCp1252(file));
+      auth = Allowed(file);
+    };
+    server_.OnSiteCHGRP = [this](TNetFTPServerContext*, const std::string& group, const std::u16string& file,
+                                 bool& auth) {
+      Record("CHGRP " + group + " " + Utf16ToCp1252(file));
+      auth = Allowed(file);
+    };
+    if (withUtimeEvent_)
+      server_.OnSiteUTIME = [this](TNetFTPServerContext*, const std::u16string& file, TDateTime& access,
+                                   TDateTime& modified, TDateTime& created, bool& auth) {
+        Record("UTIME " + Utf16ToCp1252(file) + " " + Stamp(access) + " " + Stamp(modified) + " " + Stamp(created));
+        auth = Allowed(file);
+      };
+    server_.OnSetModifiedTime = [this](TNetFTPServerContext*, const std::u16string& file, TDateTime& time) {
+      Record("MODIFIED " + Utf16ToCp1252(file) + " " + Stamp(time));
+    };
+    server_.OnSetCreationTime = [this](TNetFTPServerContext*, const std::u16string& file, TDateTime& time) {
+      Record("CREATED " + Utf16ToCp1252(file) + " " + Stamp(time));
+    };
+  }
+
+  struct Case {
+    std::string line;
+    Lines reply;
+    Lines events;
+  };
+  void RunCases(ControlClient& c, const std::vector<Case>& cases) {
+    for (const Case& k : cases) {
+      EXPECT_EQ(c.Command(k.line), k.reply) << k.line;
+      EXPECT_EQ(TakeLog(), k.events) << k.line;
+    }
+  }
+
+  bool withUtimeEvent_ = true;
+
+private:
+  std::mutex logLock_;
+  Lines log_;
+};
+
+TEST_F(FtpSiteEvents, SubCommandsPassTheParsedValuesToTheirEvents) {
+  ControlClient c;
+  Connect(c);
+  EXPECT_EQ(c.Command("SITE CHMOD 755 x"), Lines{"530 Not logged in."});
+  c.Login();
+  EXPECT_EQ(c.Command("SITE HELP"),
+            (Lines{"214-The following SITE commands are supported:", "214-    ATTRIB    CHMOD     UMASK     ZONE      ",
+                   "214 "}));
+  const Lines feat = c.Command("FEAT");
+  EXPECT_NE(std::find(feat.begin(), feat.end(), " SITE ZONE;ATTRIB;UMASK;CHMOD;UTIME;CHOWN;CHGRP"), feat.end());
+  const std::string local = Stamp(FTPFactTimeToLocal("20090301040506"));
+  RunCases(c, {
+      // R 1, H 2, S 4, A 32, N 128; one line per letter in the order R, A, S, H.
+      {"SITE ATTRIB +ra my file",
+       {"220-site attrib : +FILE_ATTRIBUTE_READONLY", "220-site attrib : +FILE_ATTRIBUTE_ARCHIVE",
+        "220 site attrib done, total 2 attributes changed."},
+       {"ATTRIB 33 /my file"}},
+      {"SITE ATTRIB +HSAR x",
+       {"220-site attrib : +FILE_ATTRIBUTE_READONLY", "220-site attrib : +FILE_ATTRIBUTE_ARCHIVE",
+        "220-site attrib : +FILE_ATTRIBUTE_SYSTEM", "220-site attrib : +FILE_ATTRIBUTE_HIDDEN",
+        "220 site attrib done, total 4 attributes changed."},
+       {"ATTRIB 39 /x"}},
+      {"SITE ATTRIB +N /sub/x",
+       {"220-site attrib : +FILE_ATTRIBUTE_NORMAL", "220 site attrib done, total 1 attributes changed."},
+       {"ATTRIB 128 /sub/x"}},
+      {"SITE ATTRIB +H locked", {"553 Permission denied."}, {"ATTRIB 2 /locked"}},
+      {"SITE ATTRIB -R x", {"550  failed, invalid attribute."}, {}},
+      {"SITE ATTRIB +RN x", {"550  failed, invalid attribute."}, {}},
+      {"SITE ATTRIB + x", {"550  failed, invalid attribute."}, {}},
+      {"SITE ATTRIB +X x", {"550  failed, invalid attribute."}, {}},
+      // The mask is read as a decimal number made of octal digits and shown with three digits.
+      {"SITE UMASK", {"200 Current UMASK is 022"}, {}},
+      {"SITE UMASK 077", {"200 UMASK set to 077 (was 022)"}, {"UMASK 77"}},
+      {"SITE UMASK", {"200 Current UMASK is 077"}, {}},
+      {"SITE UMASK 777", {"553 Permission denied."}, {"UMASK 777"}},
+      {"SITE UMASK", {"200 Current UMASK is 077"}, {}},
+      {"SITE UMASK 8", {"550 \"UMASK\" Command not implemented."}, {}},
+      {"SITE UMASK 07x", {"550 \"UMASK\" Command not implemented."}, {}},
+      {"SITE CHMOD 755 x", {"220 CHMOD command successful."}, {"CHMOD 755 /x"}},
+      {"site chmod 0644 a b", {"220 CHMOD command successful."}, {"CHMOD 644 /a b"}},
+      {"SITE CHMOD 644 locked", {"553 Permission denied."}, {"CHMOD 644 /locked"}},
+      {"SITE CHMOD 7a5 x", {"550 \"CHMOD\" Command not implemented."}, {}},
+      // Names reach the events as paths below the root, whatever the client sent.
+      {"SITE CHMOD 644 ../../etc/passwd", {"220 CHMOD command successful."}, {"CHMOD 644 /etc/passwd"}},
+      {"SITE CHMOD 644 /../../x/./y", {"220 CHMOD command successful."}, {"CHMOD 644 /x/y"}},
+      {"SITE CHMOD 644 ..?a", {"220 CHMOD command successful."}, {"CHMOD 644 /?a"}},
+      {"SITE CHOWN root:wheel x", {"220 CHOWN root:wheel x Command successful."}, {"CHOWN root|wheel /x"}},
+      {"SITE CHOWN bob x", {"220 CHOWN bob x Command successful."}, {"CHOWN bob| /x"}},
+      {"SITE CHOWN a:b:c locked", {"553 Permission denied."}, {"CHOWN a|b:c /locked"}},
+      {"SITE CHGRP staff x", {"200 CHGRP staff x Command successful."}, {"CHGRP staff /x"}},
+      {"SITE CHGRP staff locked", {"553 Permission denied."}, {"CHGRP staff /locked"}},
+      // UTIME: the long form ends in UTC and carries GMT stamps; the short form's stamp is
+      // turned into local time.
+      {"SITE UTIME my file 20090301040506 20100401050607 20110501060708 UTC",
+       {"200 Date/time changed okay."},
+       {"UTIME /my file 20090301040506 20100401050607 20110501060708"}},
+      {"SITE UTIME x 20090301040506 20100401050607 utc",
+       {"200 Date/time changed okay."},
+       {"UTIME /x 20090301040506 20100401050607 0"}},
+      {"SITE UTIME 20090301040506 x", {"200 Date/time changed okay."}, {"UTIME /x 0 " + local + " 0"}},
+      {"SITE UTIME 20090301040506 locked", {"553 Permission denied."}, {"UTIME /locked 0 " + local + " 0"}},
+      {"SITE UTIME x 20091301040506", {"500 'SITE UTIME x 20091301040506': command not understood."}, {}},
+      // One stamp before UTC: the word before it is taken for the access stamp, unchecked.
+      {"SITE UTIME x y 20100401050607 UTC", {"530 Invalid argument to date encode"}, {}},
+      {"SITE UTIME", {"500 'SITE UTIME': command not understood."}, {}},
+  });
+}
+
+class FtpSiteTimeEvents : public FtpSiteEvents {
+protected:
+  void Configure() override {
+    withUtimeEvent_ = false;
+    FtpSiteEvents::Configure();
+  }
+};
+
+TEST_F(FtpSiteTimeEvents, UtimeWithoutItsEventSetsTheFileTimes) {
+  ControlClient c;
+  Connect(c);
+  c.Login();
+  const std::string local = Stamp(FTPFactTimeToLocal("20090301040506"));
+  RunCases(c, {
+      {"SITE UTIME x 20090301040506 20100401050607 20110501060708 UTC",
+       {"200 Date/time changed okay."},
+       {"MODIFIED /x 20100401050607", "CREATED /x 20110501060708"}},
+      {"SITE UTIME x 20090301040506 20100401050607 UTC",
+       {"200 Date/time changed okay."},
+       {"MODIFIED /x 20100401050607"}},
+      {"SITE UTIME 20090301040506 x", {"200 Date/time changed okay."}, {"MODIFIED /x " + local}},
+  });
 }
 
 TEST_F(FtpCommands, Options) {

@@ -6,6 +6,7 @@
 #include "platform/base/streams.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -75,6 +76,19 @@ public:
 private:
   [[noreturn]] static void Fail() { throw Exception("No such file or directory."); }
 
+  // Every name an event gets is a path of the tree: rooted, without a ".." step. Anything else
+  // could reach a file outside the served folder, which the fuzzer reports as a crash.
+  static void RequireInsideTree(const std::u16string& path) {
+    bool outside = path.empty() || path[0] != u'/';
+    for (size_t start = 0; !outside && start < path.size();) {
+      size_t end = path.find(u'/', start);
+      if (end == std::u16string::npos) end = path.size();
+      outside = path.compare(start, end - start, u"..") == 0;
+      start = end + 1;
+    }
+    if (outside) std::abort();
+  }
+
   static std::u16string Parent(const std::u16string& path) {
     const size_t slash = path.rfind(u'/');
     return slash == 0 || slash == std::u16string::npos ? std::u16string(u"/") : path.substr(0, slash);
@@ -87,9 +101,11 @@ private:
   // The file, directory, listing, time, checksum and space events over the tree.
   void ServeMemoryTree() {
     OnChangeDirectory = [this](TNetFTPServerContext*, std::u16string& dir) {
+      RequireInsideTree(dir);
       if (!dirs_.count(Trimmed(dir))) Fail();
     };
     OnMakeDirectory = [this](TNetFTPServerContext*, std::u16string& dir) {
+      RequireInsideTree(dir);
       if (!dirs_.count(Parent(Trimmed(dir))) || files_.count(Trimmed(dir))) Fail();
       dirs_.insert(Trimmed(dir));
     };
@@ -98,9 +114,12 @@ private:
     };
     OnRemoveDirectoryTree = OnRemoveDirectory;
     OnDeleteFile = [this](TNetFTPServerContext*, const std::u16string& name) {
+      RequireInsideTree(name);
       if (files_.erase(name) == 0) Fail();
     };
     OnRenameFile = [this](TNetFTPServerContext*, const std::u16string& from, const std::u16string& to) {
+      RequireInsideTree(from);
+      RequireInsideTree(to);
       auto it = files_.find(from);
       if (it == files_.end() || !dirs_.count(Parent(to))) Fail();
       std::string bytes = it->second;
@@ -114,6 +133,7 @@ private:
       if (files_.count(name)) date = 45000.5;
     };
     OnSetModifiedTime = [this](TNetFTPServerContext*, const std::u16string& name, TDateTime&) {
+      RequireInsideTree(name);
       if (!files_.count(name)) Fail();
     };
     OnSetCreationTime = OnSetModifiedTime;
@@ -159,6 +179,29 @@ private:
       space = 1 << 20;
     };
     OnCompleteDirSize = OnAvailDiskSpace;
+    ServeSiteCommands();
+  }
+
+  // The SITE events: the parsed values are only checked; a name "locked" is refused.
+  void ServeSiteCommands() {
+    const auto allowed = [](const std::u16string& name) {
+      RequireInsideTree(name);
+      return name.find(u"locked") == std::u16string::npos;
+    };
+    OnSetATTRIB = [allowed](TNetFTPServerContext*, std::uint32_t& attr, const std::u16string& name, bool& auth) {
+      if ((attr & ~std::uint32_t{1 | 2 | 4 | 32 | 128}) != 0) std::abort();
+      auth = allowed(name);
+    };
+    OnSiteUMASK = [](TNetFTPServerContext*, int& mask, bool& auth) { auth = mask >= 0 && mask != 777; };
+    OnSiteCHMOD = [allowed](TNetFTPServerContext*, int mode, const std::u16string& name, bool& auth) {
+      if (mode < 0) std::abort();
+      auth = allowed(name);
+    };
+    OnSiteCHOWN = [allowed](TNetFTPServerContext*, const std::string&, const std::string&,
+                            const std::u16string& name, bool& auth) { auth = allowed(name); };
+    OnSiteCHGRP = [allowed](TNetFTPServerContext*, const std::string&, const std::u16string& name, bool& auth) {
+      auth = allowed(name);
+    };
   }
 
   TNetUserManager users_;

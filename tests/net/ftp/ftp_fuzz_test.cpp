@@ -38,7 +38,10 @@ TEST(FtpOfflineSession, GarbageNeverCrashes) {
                                           "CWD ..", "CDUP", "MKD x", "RMD x", "RMDA sub", "DELE a.txt", "RNFR a.txt",
                                           "RNTO ../../b", "SIZE a.txt", "MDTM", "MFMT", "MFF", "MLST", "STAT -R",
                                           "XCRC \"a.txt\"", "XMD5 a.txt", "MD5", "MMD5 \"", "COMB \"t\" \"",
-                                          "AVBL", "DSIZ", "LIST", "MLSD"};
+                                          "AVBL", "DSIZ", "LIST", "MLSD", "SITE ATTRIB +RASH", "SITE ATTRIB -N",
+                                          "SITE UMASK 077", "SITE UMASK", "SITE CHMOD 0755", "SITE CHOWN a:b",
+                                          "SITE CHGRP g", "SITE UTIME 20090301040506", "SITE UTIME a 20090301040506",
+                                          "20100401050607 UTC", "../../etc/passwd", "SITE HELP"};
   std::mt19937 random(1234);
   for (int round = 0; round < 300; ++round) {
     std::string input;
