@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -721,12 +722,65 @@ std::unique_ptr<TQJSONbase> TQJSON::FromText(std::string_view text, std::string*
 // ---------------------------------------------------------------------------------------
 // Writer
 
+namespace {
+
+// The value with 15 significant digits in scientific form ("d.dddddddddddddde+x") from the
+// nearest double, whose 17 digits are quick to get: the two digits behind the fifteenth decide
+// the rounding unless they lie so close to a half that the double's distance from the value
+// (up to twelve units of the seventeenth digit) could tip it; then false.
+bool ScientificFromDouble(long double value, char* buffer, std::size_t size, std::size_t& length) {
+  const double near = static_cast<double>(value);
+  if (!(std::fabs(near) >= DBL_MIN && std::fabs(near) <= DBL_MAX)) return false;
+  char wide[40];
+  const auto result = std::to_chars(wide, wide + sizeof wide, near, std::chars_format::scientific, 16);
+  std::string_view text(wide, static_cast<std::size_t>(result.ptr - wide));
+  const bool negative = text.front() == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t e = text.find('e');
+  if (e != 18) return false;  // d.dddddddddddddddd
+  char digits[17];
+  digits[0] = text[0];
+  std::memcpy(digits + 1, text.data() + 2, 16);
+  const int behind = (digits[15] - '0') * 10 + (digits[16] - '0');
+  if (behind >= 36 && behind <= 64) return false;
+  int exponent = 0;
+  std::string_view exponentText = text.substr(e + 1);
+  if (exponentText.front() == '+') exponentText.remove_prefix(1);
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+  if (behind > 50) {
+    int k = 14;
+    while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+    if (k >= 0) {
+      ++digits[k];
+    } else {
+      digits[0] = '1';
+      ++exponent;
+    }
+  }
+  char* to = buffer;
+  if (negative) *to++ = '-';
+  *to++ = digits[0];
+  *to++ = '.';
+  std::memcpy(to, digits + 1, 14);
+  to += 14;
+  *to++ = 'e';
+  to = std::to_chars(to, buffer + size, exponent).ptr;
+  length = static_cast<std::size_t>(to - buffer);
+  return true;
+}
+
+}  // namespace
+
 std::string TQJSON::FormatNumber(long double value) {
   if (!std::isfinite(value)) return "null";  // JSON has no form for these
   if (value == 0) return "0";
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
-  std::string_view sci(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  std::size_t length = 0;
+  if (!ScientificFromDouble(value, buffer, sizeof buffer, length)) {
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    length = static_cast<std::size_t>(result.ptr - buffer);
+  }
+  std::string_view sci(buffer, length);
   bool negative = sci.front() == '-';
   if (negative) sci.remove_prefix(1);
   std::size_t e = sci.find('e');
@@ -758,104 +812,196 @@ std::string TQJSON::FormatNumber(long double value) {
   return out;
 }
 
+// The writer reads the children of lists and objects directly.
+class TQJSONWriter {
+public:
+  static const auto& Children(const TQJSONbase* value) { return static_cast<const TQJSONcustomlist*>(value)->children_; }
+};
+
 namespace {
 
-void WriteByte(std::string& out, unsigned char b) {
+// The text being written: room is made ahead for the longest form of what comes (a string unit
+// takes at most six bytes), then bytes are stored without further checks.
+class TextWriter {
+public:
+  char* Room(std::size_t bytes) {
+    if (used_ + bytes > text_.size()) text_.resize(std::max(text_.size() * 2, used_ + bytes));
+    return text_.data() + used_;
+  }
+  void Advance(char* to) { used_ = static_cast<std::size_t>(to - text_.data()); }
+  void Put(std::string_view bytes) {
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
+  void Put(char c) {
+    *Room(1) = c;
+    ++used_;
+  }
+  std::string Take() {
+    text_.resize(used_);
+    return std::move(text_);
+  }
+
+private:
+  std::string text_ = std::string(256, '\0');
+  std::size_t used_ = 0;
+};
+
+char* WriteByte(char* to, unsigned char b) {
   static const char kHex[] = "0123456789ABCDEF";
+  const char* escape = nullptr;
   switch (b) {
-    case 8: out += "\\b"; return;
-    case 9: out += "\\t"; return;
-    case 10: out += "\\n"; return;
-    case 12: out += "\\f"; return;
-    case 13: out += "\\r"; return;
-    case '"': out += "\\\""; return;
-    case '/': out += "\\/"; return;
-    case '\\': out += "\\\\"; return;
+    case 8: escape = "\\b"; break;
+    case 9: escape = "\\t"; break;
+    case 10: escape = "\\n"; break;
+    case 12: escape = "\\f"; break;
+    case 13: escape = "\\r"; break;
+    case '"': escape = "\\\""; break;
+    case '/': escape = "\\/"; break;
+    case '\\': escape = "\\\\"; break;
     default:
       if (b < 32) {
-        out += "\\u00";
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-      } else {
-        out += static_cast<char>(b);
+        std::memcpy(to, "\\u00", 4);
+        to[4] = kHex[b >> 4];
+        to[5] = kHex[b & 15];
+        return to + 6;
       }
+      *to = static_cast<char>(b);
+      return to + 1;
   }
+  to[0] = escape[0];
+  to[1] = escape[1];
+  return to + 2;
 }
 
-void WriteString(std::string& out, std::u16string_view text) {
+// Units 0x20..0x7F other than the quote, the slash and the backslash stand as they are in the
+// text. Eight units from From are checked and narrowed to To at once; the count of them that can
+// stand as they are (8 when all can).
+inline unsigned PlainOfEight(const char16_t* from, char* to) {
+  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  // (unit - 0x20) below 0x60 unsigned, compared signed with both sides moved by 0x8000.
+  const __m128i printable = _mm_cmplt_epi16(_mm_add_epi16(units, _mm_set1_epi16(static_cast<short>(0x8000 - 0x20))),
+                                            _mm_set1_epi16(static_cast<short>(0x8000 + 0x60 - 0x10000)));
+  const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16('"')),
+                                                    _mm_cmpeq_epi16(units, _mm_set1_epi16('/'))),
+                                       _mm_cmpeq_epi16(units, _mm_set1_epi16('\\')));
+  const unsigned bad = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(special, printable))) ^ 0xFFFFu;
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_packus_epi16(units, units));
+  return bad == 0 ? 8 : static_cast<unsigned>(__builtin_ctz(bad)) / 2;
+}
+
+inline bool IsPlain(char16_t unit) { return unit >= 0x20 && unit < 0x80 && unit != '"' && unit != '/' && unit != '\\'; }
+
+char* WriteUnit(char* to, std::u16string_view text, std::size_t& i) {
   static const char kHex[] = "0123456789ABCDEF";
-  out += '"';
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned code = text[i];
-    if (code < 0x80) {
-      WriteByte(out, static_cast<unsigned char>(code));
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code >= 0xD800 && code < 0xE000) {
-      if (code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-        unsigned full = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-        ++i;
-        out += static_cast<char>(0xF0 | (full >> 18));
-        out += static_cast<char>(0x80 | ((full >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((full >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (full & 0x3F));
-      } else {
-        // A lone surrogate has no UTF-8 form; the escape keeps it.
-        out += "\\u";
-        for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 15];
-      }
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
+  unsigned code = text[i];
+  if (code < 0x80) return WriteByte(to, static_cast<unsigned char>(code));
+  if (code < 0x800) {
+    to[0] = static_cast<char>(0xC0 | (code >> 6));
+    to[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return to + 2;
+  }
+  if (code >= 0xD800 && code < 0xE000) {
+    if (code < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      unsigned full = 0x10000 + ((code - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
+      ++i;
+      to[0] = static_cast<char>(0xF0 | (full >> 18));
+      to[1] = static_cast<char>(0x80 | ((full >> 12) & 0x3F));
+      to[2] = static_cast<char>(0x80 | ((full >> 6) & 0x3F));
+      to[3] = static_cast<char>(0x80 | (full & 0x3F));
+      return to + 4;
+    }
+    // A lone surrogate has no UTF-8 form; the escape keeps it.
+    to[0] = '\\';
+    to[1] = 'u';
+    for (int k = 0, shift = 12; shift >= 0; ++k, shift -= 4) to[2 + k] = kHex[(code >> shift) & 15];
+    return to + 6;
+  }
+  to[0] = static_cast<char>(0xE0 | (code >> 12));
+  to[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  to[2] = static_cast<char>(0x80 | (code & 0x3F));
+  return to + 3;
+}
+
+void WriteString(TextWriter& out, std::u16string_view text) {
+  // Six bytes a unit at most, the quotes, and room for the last eight narrowed at once.
+  char* to = out.Room(6 * text.size() + 2 + 8);
+  *to++ = '"';
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i + 8 <= size) {
+    const unsigned plain = PlainOfEight(text.data() + i, to);
+    to += plain;
+    i += plain;
+    if (plain < 8) {
+      to = WriteUnit(to, text, i);
+      ++i;
     }
   }
-  out += '"';
+  for (; i < size; ++i) {
+    if (IsPlain(text[i]))
+      *to++ = static_cast<char>(text[i]);
+    else
+      to = WriteUnit(to, text, i);
+  }
+  *to++ = '"';
+  out.Advance(to);
 }
 
-void WriteValue(std::string& out, const TQJSONbase* value) {
+// Whole numbers below 10^15 are their digits (what FormatNumber gives them, quicker).
+void WriteNumber(TextWriter& out, long double value) {
+  if (value == std::trunc(value) && std::fabs(value) < 1e15L && value != 0) {
+    char* to = out.Room(24);
+    out.Advance(std::to_chars(to, to + 24, static_cast<long long>(value)).ptr);
+    return;
+  }
+  out.Put(TQJSON::FormatNumber(value));
+}
+
+void WriteValue(TextWriter& out, const TQJSONbase* value) {
   if (!value) return;
   switch (value->KindCode()) {
     case jsNumber:
-      out += TQJSON::FormatNumber(static_cast<const TQJSONnumber*>(value)->Value());
+      WriteNumber(out, static_cast<const TQJSONnumber*>(value)->Value());
       return;
     case jsString:
       WriteString(out, static_cast<const TQJSONstring*>(value)->Value());
       return;
     case jsBoolean:
-      out += static_cast<const TQJSONboolean*>(value)->Value() ? "true" : "false";
+      out.Put(static_cast<const TQJSONboolean*>(value)->Value() ? std::string_view("true") : std::string_view("false"));
       return;
     case jsNull:
-      out += "null";
+      out.Put(std::string_view("null"));
       return;
     case jsList: {
-      out += '[';
-      int count = value->ChildCount();
-      for (int i = 0; i < count; ++i) {
-        if (i) out += ',';
-        WriteValue(out, value->ChildAt(i));
+      out.Put('[');
+      bool first = true;
+      for (const auto& child : TQJSONWriter::Children(value)) {
+        if (!first) out.Put(',');
+        first = false;
+        WriteValue(out, child.get());
       }
-      out += ']';
+      out.Put(']');
       return;
     }
     case jsObject: {
-      out += '{';
-      int count = value->ChildCount();
-      for (int i = 0; i < count; ++i) {
-        if (i) out += ',';
-        auto member = static_cast<const TQJSONobjectmethod*>(value->ChildAt(i));
+      out.Put('{');
+      bool first = true;
+      for (const auto& child : TQJSONWriter::Children(value)) {
+        if (!first) out.Put(',');
+        first = false;
+        auto member = static_cast<const TQJSONobjectmethod*>(child.get());
         WriteString(out, member->Name());
-        out += ':';
+        out.Put(':');
         WriteValue(out, member->Value());
       }
-      out += '}';
+      out.Put('}');
       return;
     }
     default:
       if (auto member = dynamic_cast<const TQJSONobjectmethod*>(value)) {
         WriteString(out, member->Name());
-        out += ':';
+        out.Put(':');
         WriteValue(out, member->Value());
       }
       return;
@@ -865,8 +1011,7 @@ void WriteValue(std::string& out, const TQJSONbase* value) {
 }  // namespace
 
 std::string TQJSON::ToText(const TQJSONbase* value) {
-  std::string out;
-  out.reserve(256);
+  TextWriter out;
   WriteValue(out, value);
-  return out;
+  return out.Take();
 }

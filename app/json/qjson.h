@@ -178,6 +178,7 @@ public:
 
 protected:
   friend class TQJSONParser;
+  friend class TQJSONWriter;
 
   // The value the typed getters read: the child (list) or the member's value (object).
   virtual TQJSONbase* TypedChildAt(int index) const { return ChildAt(index); }

@@ -27,7 +27,7 @@ std::u16string OnlyString(const TQJSONbase* list) {
 
 // Every length from empty to beyond two bulk steps, with a special piece (escape, two- and
 // three-byte UTF-8, an escaped quote) at every position, as the last thing in the text and
-// with more text behind it.
+// with more text behind it; each also written back and read again.
 TEST(QJSONStorage, StringsOfEveryLengthAndSpecialPosition) {
   struct Special {
     const char* json;
@@ -57,6 +57,9 @@ TEST(QJSONStorage, StringsOfEveryLengthAndSpecialPosition) {
           auto list = Parse("[\"" + json + "\"" + behind + "]");
           ASSERT_EQ(OnlyString(list.get()), expected) << "text " << json << " behind " << behind;
         }
+        // Written back (eight units at a time where they can stand as they are) and read again.
+        auto written = Parse(TQJSON::ToText(Parse("[\"" + json + "\"]").get()));
+        ASSERT_EQ(OnlyString(written.get()), expected) << "written " << json;
         auto object = Parse("{\"" + json + "\":1}");
         ASSERT_NE(object, nullptr);
         auto member = static_cast<const TQJSONobjectmethod*>(object->ChildAt(0));

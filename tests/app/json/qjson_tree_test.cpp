@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -237,7 +239,34 @@ TEST(QJSONTree, NumberText) {
       {99999999999999.99L, "100000000000000"},
       {0, "0"},
   };
-  for (auto [value, text] : cases) EXPECT_EQ(TQJSON::FormatNumber(value), text) << text;
+  for (auto [value, text] : cases) {
+    EXPECT_EQ(TQJSON::FormatNumber(value), text) << text;
+    TQJSONnumber number(value);
+    EXPECT_EQ(TQJSON::ToText(&number), text) << "written " << text;
+    TQJSONnumber negative(-value);
+    EXPECT_EQ(TQJSON::ToText(&negative), TQJSON::FormatNumber(-value)) << "written -" << text;
+  }
+}
+
+// Fifteen significant digits, rounded from the value itself: values of every magnitude, parsed
+// decimal texts (which lie between doubles) and values just beside a half in the sixteenth digit.
+TEST(QJSONTree, NumberTextKeepsFifteenDigitsOfTheValue) {
+  std::mt19937_64 random(5);
+  std::vector<long double> values;
+  for (int i = 0; i < 20000; ++i) {
+    const long double mantissa = static_cast<long double>(random()) / static_cast<long double>(random.max());
+    values.push_back(mantissa * std::pow(10.0L, static_cast<int>(random() % 80) - 40));
+  }
+  for (const char* text : {"8.02", "1.234567890123455", "1.2345678901234549999", "1.2345678901234550001",
+                           "9.999999999999995", "9.9999999999999949", "0.30000000000000004", "123456.78901234567"})
+    values.push_back(std::strtold(text, nullptr));
+  for (long double tie = 1.000000000000005L; tie < 1.00000000000001L; tie += 1e-17L) values.push_back(tie);
+  for (long double value : values) {
+    char reference[64];
+    std::snprintf(reference, sizeof reference, "%.14Le", value);
+    const std::string text = TQJSON::FormatNumber(value);
+    ASSERT_EQ(std::strtold(text.c_str(), nullptr), std::strtold(reference, nullptr)) << reference << " written " << text;
+  }
 }
 
 // Switches LC_NUMERIC to German (decimal comma) for the life of the object. Builds the
