@@ -219,6 +219,72 @@ void TwoRowPixels(const std::uint8_t* __restrict Luma0, const std::uint8_t* __re
   }
 }
 
+#if defined(__x86_64__)
+// As TwoRowPixels, sixteen pixels of each row at a time. The packs and byte interleaves work
+// within each 128-bit half, so pixels 0..7 of a row end up in the low halves and 8..15 in the
+// high ones; the last step puts them back in order.
+__attribute__((target("avx2"))) void TwoRowPixelsAvx2(
+    const std::uint8_t* __restrict Luma0, const std::uint8_t* __restrict Luma1, const std::int16_t* __restrict Blue,
+    const std::int16_t* __restrict Green, const std::int16_t* __restrict Red, const std::int16_t* __restrict TieMask,
+    std::uint32_t* __restrict Destination0, std::uint32_t* __restrict Destination1, int Count) {
+  int x = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  // A frame is larger than the caches: rows on 16-byte boundaries are written past them.
+  const bool Streamed = ((reinterpret_cast<std::uintptr_t>(Destination0) | reinterpret_cast<std::uintptr_t>(Destination1)) & 15) == 0;
+  for (; x + 16 <= Count; x += 16) {
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Blue + x));
+    const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Green + x));
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Red + x));
+    const __m256i tie = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(TieMask + x));
+    const __m256i y0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Luma0 + x)));
+    const __m256i y1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Luma1 + x)));
+    __m256i g0 = _mm256_add_epi16(y0, g);
+    __m256i g1 = _mm256_add_epi16(y1, g);
+    g0 = _mm256_sub_epi16(g0, _mm256_and_si256(g0, tie));
+    g1 = _mm256_sub_epi16(g1, _mm256_and_si256(g1, tie));
+    // Per half: row 0's eight pixels, then row 1's.
+    const __m256i blue = _mm256_packus_epi16(_mm256_add_epi16(y0, b), _mm256_add_epi16(y1, b));
+    const __m256i green = _mm256_packus_epi16(g0, g1);
+    const __m256i red = _mm256_packus_epi16(_mm256_add_epi16(y0, r), _mm256_add_epi16(y1, r));
+    const __m256i bg0 = _mm256_unpacklo_epi8(blue, green), bg1 = _mm256_unpackhi_epi8(blue, green);
+    const __m256i r0 = _mm256_unpacklo_epi8(red, zero), r1 = _mm256_unpackhi_epi8(red, zero);
+    const __m256i row0a = _mm256_unpacklo_epi16(bg0, r0), row0b = _mm256_unpackhi_epi16(bg0, r0);
+    const __m256i row1a = _mm256_unpacklo_epi16(bg1, r1), row1b = _mm256_unpackhi_epi16(bg1, r1);
+    if (Streamed) {
+      auto* d0 = reinterpret_cast<__m128i*>(Destination0 + x);
+      auto* d1 = reinterpret_cast<__m128i*>(Destination1 + x);
+      _mm_stream_si128(d0, _mm256_castsi256_si128(row0a));
+      _mm_stream_si128(d0 + 1, _mm256_castsi256_si128(row0b));
+      _mm_stream_si128(d0 + 2, _mm256_extracti128_si256(row0a, 1));
+      _mm_stream_si128(d0 + 3, _mm256_extracti128_si256(row0b, 1));
+      _mm_stream_si128(d1, _mm256_castsi256_si128(row1a));
+      _mm_stream_si128(d1 + 1, _mm256_castsi256_si128(row1b));
+      _mm_stream_si128(d1 + 2, _mm256_extracti128_si256(row1a, 1));
+      _mm_stream_si128(d1 + 3, _mm256_extracti128_si256(row1b, 1));
+      continue;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination0 + x), _mm256_permute2x128_si256(row0a, row0b, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination0 + x + 8), _mm256_permute2x128_si256(row0a, row0b, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination1 + x), _mm256_permute2x128_si256(row1a, row1b, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination1 + x + 8), _mm256_permute2x128_si256(row1a, row1b, 0x31));
+  }
+  if (Streamed) _mm_sfence();
+  TwoRowPixels(Luma0 + x, Luma1 + x, Blue + x, Green + x, Red + x, TieMask + x, Destination0 + x, Destination1 + x,
+               Count - x);
+}
+#endif
+
+// Two rows sharing their chroma terms, with the widest vector code the processor runs.
+void TwoRows(const std::uint8_t* Luma0, const std::uint8_t* Luma1, const std::int16_t* Blue, const std::int16_t* Green,
+             const std::int16_t* Red, const std::int16_t* TieMask, std::uint32_t* Destination0,
+             std::uint32_t* Destination1, int Count) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return TwoRowPixelsAvx2(Luma0, Luma1, Blue, Green, Red, TieMask, Destination0, Destination1, Count);
+#endif
+  TwoRowPixels(Luma0, Luma1, Blue, Green, Red, TieMask, Destination0, Destination1, Count);
+}
+
 // The whole-number chroma terms of a row of pixel pairs, pair k (pixels 2k and 2k + 1) from
 // chroma sample k: here pairs First..Pairs - 1, with U and V pointing at sample First and the
 // next sample Step bytes on.
@@ -299,7 +365,7 @@ void ConvertPlanar(const std::uint8_t* Luma, const std::uint8_t* UPlane, const s
     const std::uint8_t* l = Luma + std::size_t(W) * Y;
     std::uint32_t* d = Destination + std::size_t(W) * Y;
     if (Count == 2)
-      TwoRowPixels(l, l + W, terms.blue16.data(), terms.green16.data(), terms.red16.data(), terms.tie16.data(), d, d + W, W);
+      TwoRows(l, l + W, terms.blue16.data(), terms.green16.data(), terms.red16.data(), terms.tie16.data(), d, d + W, W);
     else
       OneRowPixels(l, terms.blue16.data(), terms.green16.data(), terms.red16.data(), terms.tie16.data(), d, W);
   };
