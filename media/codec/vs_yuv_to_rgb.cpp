@@ -303,14 +303,16 @@ __attribute__((target("avx2"))) inline void StorePairs(std::int16_t* To, __m256i
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(To), _mm256_or_si256(_mm256_and_si256(Value, low), _mm256_slli_epi32(Value, 16)));
 }
 
-// The same eight chroma samples at a time, computed rather than looked up. Each term is the
-// equation's value rounded half up, floor((n + half) / denominator): the numerators are whole
-// numbers below 2^24, exact in single precision, and no quotient lies closer to a whole number
-// than 1 / 10000 without being one, far more than the division's rounding error. Green is
-// flagged where it ends exactly on a half (its numerator divides evenly).
+// The same eight chroma samples at a time, computed rather than looked up, in fixed point with
+// 22 fraction bits: each coefficient is off by under half a unit, so a sum is off by under 100
+// units (of 2^22 per whole number) from the equation's value plus one half. A value that is no
+// whole number lies at least 1 / 10000 (419 units) from one, so adding 128 before rounding down
+// gives the true whole part, and a value that is a whole number (green ending exactly on a half)
+// shows as a fraction below 256.
 __attribute__((target("avx2"))) void ChromaRowAvx2(const Tables& t, const std::uint8_t* U, const std::uint8_t* V, int Step,
                                                    RowTerms& Terms, int Pairs) {
   const __m256i bias = _mm256_set1_epi32(128), low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1);
+  const __m256i half = _mm256_set1_epi32((1 << 21) + 128), fraction = _mm256_set1_epi32((1 << 22) - 1);
   int k = 0;
   for (; k + 8 <= Pairs; k += 8) {
     __m256i u, v;
@@ -322,20 +324,18 @@ __attribute__((target("avx2"))) void ChromaRowAvx2(const Tables& t, const std::u
       u = _mm256_and_si256(pairs, low);
       v = _mm256_srli_epi32(pairs, 16);
     }
-    const __m256 fu = _mm256_cvtepi32_ps(_mm256_sub_epi32(u, bias));
-    const __m256 fv = _mm256_cvtepi32_ps(_mm256_sub_epi32(v, bias));
-    const __m256 nb = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(1779.0f), fu), _mm256_set1_ps(500.0f));
-    const __m256 nr = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(14075.0f), fv), _mm256_set1_ps(5000.0f));
-    const __m256 ng = _mm256_sub_ps(_mm256_sub_ps(_mm256_set1_ps(5000.0f), _mm256_mul_ps(_mm256_set1_ps(3455.0f), fu)),
-                                    _mm256_mul_ps(_mm256_set1_ps(7169.0f), fv));
-    const __m256 qb = _mm256_floor_ps(_mm256_div_ps(nb, _mm256_set1_ps(1000.0f)));
-    const __m256 qr = _mm256_floor_ps(_mm256_div_ps(nr, _mm256_set1_ps(10000.0f)));
-    const __m256 qg = _mm256_floor_ps(_mm256_div_ps(ng, _mm256_set1_ps(10000.0f)));
+    u = _mm256_sub_epi32(u, bias);
+    v = _mm256_sub_epi32(v, bias);
+    // 1.779, 1.4075, 0.3455 and 0.7169 times 2^22, rounded.
+    const __m256i nb = _mm256_add_epi32(_mm256_mullo_epi32(u, _mm256_set1_epi32(7461667)), half);
+    const __m256i nr = _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(5903483)), half);
+    const __m256i ng = _mm256_sub_epi32(_mm256_sub_epi32(half, _mm256_mullo_epi32(u, _mm256_set1_epi32(1449132))),
+                                        _mm256_mullo_epi32(v, _mm256_set1_epi32(3006897)));
     const __m256i tie = _mm256_and_si256(
-        _mm256_castps_si256(_mm256_cmp_ps(_mm256_mul_ps(qg, _mm256_set1_ps(10000.0f)), ng, _CMP_EQ_OQ)), one);
-    StorePairs(Terms.blue16.data() + 2 * k, _mm256_cvtps_epi32(qb));
-    StorePairs(Terms.green16.data() + 2 * k, _mm256_cvtps_epi32(qg));
-    StorePairs(Terms.red16.data() + 2 * k, _mm256_cvtps_epi32(qr));
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(256), _mm256_and_si256(ng, fraction)), one);
+    StorePairs(Terms.blue16.data() + 2 * k, _mm256_srai_epi32(nb, 22));
+    StorePairs(Terms.green16.data() + 2 * k, _mm256_srai_epi32(ng, 22));
+    StorePairs(Terms.red16.data() + 2 * k, _mm256_srai_epi32(nr, 22));
     StorePairs(Terms.tie16.data() + 2 * k, tie);
   }
   ChromaRowScalar(t, U + k * Step, V + k * Step, Step, Terms, k, Pairs);
