@@ -220,55 +220,69 @@ void TwoRowPixels(const std::uint8_t* __restrict Luma0, const std::uint8_t* __re
 }
 
 #if defined(__x86_64__)
+struct ChromaTerms {
+  __m256i blue, green, red, tie;  // sixteen 16-bit terms, one a pixel
+};
+
 // As TwoRowPixels, sixteen pixels of each row at a time. The packs and byte interleaves work
 // within each 128-bit half, so pixels 0..7 of a row end up in the low halves and 8..15 in the
-// high ones; the last step puts them back in order.
+// high ones; the stores put them back in order. Streamed: the rows lie on 16-byte boundaries and
+// are written past the caches (a frame is larger than they are).
+__attribute__((target("avx2"))) inline void SixteenPixels(const std::uint8_t* Luma0, const std::uint8_t* Luma1,
+                                                          const ChromaTerms& c, std::uint32_t* Destination0,
+                                                          std::uint32_t* Destination1, bool Streamed) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i y0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Luma0)));
+  const __m256i y1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Luma1)));
+  __m256i g0 = _mm256_add_epi16(y0, c.green);
+  __m256i g1 = _mm256_add_epi16(y1, c.green);
+  g0 = _mm256_sub_epi16(g0, _mm256_and_si256(g0, c.tie));
+  g1 = _mm256_sub_epi16(g1, _mm256_and_si256(g1, c.tie));
+  // Per half: row 0's eight pixels, then row 1's.
+  const __m256i blue = _mm256_packus_epi16(_mm256_add_epi16(y0, c.blue), _mm256_add_epi16(y1, c.blue));
+  const __m256i green = _mm256_packus_epi16(g0, g1);
+  const __m256i red = _mm256_packus_epi16(_mm256_add_epi16(y0, c.red), _mm256_add_epi16(y1, c.red));
+  const __m256i bg0 = _mm256_unpacklo_epi8(blue, green), bg1 = _mm256_unpackhi_epi8(blue, green);
+  const __m256i r0 = _mm256_unpacklo_epi8(red, zero), r1 = _mm256_unpackhi_epi8(red, zero);
+  const __m256i row0a = _mm256_unpacklo_epi16(bg0, r0), row0b = _mm256_unpackhi_epi16(bg0, r0);
+  const __m256i row1a = _mm256_unpacklo_epi16(bg1, r1), row1b = _mm256_unpackhi_epi16(bg1, r1);
+  if (Streamed) {
+    auto* d0 = reinterpret_cast<__m128i*>(Destination0);
+    auto* d1 = reinterpret_cast<__m128i*>(Destination1);
+    _mm_stream_si128(d0, _mm256_castsi256_si128(row0a));
+    _mm_stream_si128(d0 + 1, _mm256_castsi256_si128(row0b));
+    _mm_stream_si128(d0 + 2, _mm256_extracti128_si256(row0a, 1));
+    _mm_stream_si128(d0 + 3, _mm256_extracti128_si256(row0b, 1));
+    _mm_stream_si128(d1, _mm256_castsi256_si128(row1a));
+    _mm_stream_si128(d1 + 1, _mm256_castsi256_si128(row1b));
+    _mm_stream_si128(d1 + 2, _mm256_extracti128_si256(row1a, 1));
+    _mm_stream_si128(d1 + 3, _mm256_extracti128_si256(row1b, 1));
+    return;
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination0), _mm256_permute2x128_si256(row0a, row0b, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination0 + 8), _mm256_permute2x128_si256(row0a, row0b, 0x31));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination1), _mm256_permute2x128_si256(row1a, row1b, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination1 + 8), _mm256_permute2x128_si256(row1a, row1b, 0x31));
+}
+
+inline bool OnSixteenBytes(const std::uint32_t* Row0, const std::uint32_t* Row1) {
+  return ((reinterpret_cast<std::uintptr_t>(Row0) | reinterpret_cast<std::uintptr_t>(Row1)) & 15) == 0;
+}
+
 __attribute__((target("avx2"))) void TwoRowPixelsAvx2(
     const std::uint8_t* __restrict Luma0, const std::uint8_t* __restrict Luma1, const std::int16_t* __restrict Blue,
     const std::int16_t* __restrict Green, const std::int16_t* __restrict Red, const std::int16_t* __restrict TieMask,
     std::uint32_t* __restrict Destination0, std::uint32_t* __restrict Destination1, int Count) {
+  const bool streamed = OnSixteenBytes(Destination0, Destination1);
   int x = 0;
-  const __m256i zero = _mm256_setzero_si256();
-  // A frame is larger than the caches: rows on 16-byte boundaries are written past them.
-  const bool Streamed = ((reinterpret_cast<std::uintptr_t>(Destination0) | reinterpret_cast<std::uintptr_t>(Destination1)) & 15) == 0;
   for (; x + 16 <= Count; x += 16) {
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Blue + x));
-    const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Green + x));
-    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Red + x));
-    const __m256i tie = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(TieMask + x));
-    const __m256i y0 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Luma0 + x)));
-    const __m256i y1 = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Luma1 + x)));
-    __m256i g0 = _mm256_add_epi16(y0, g);
-    __m256i g1 = _mm256_add_epi16(y1, g);
-    g0 = _mm256_sub_epi16(g0, _mm256_and_si256(g0, tie));
-    g1 = _mm256_sub_epi16(g1, _mm256_and_si256(g1, tie));
-    // Per half: row 0's eight pixels, then row 1's.
-    const __m256i blue = _mm256_packus_epi16(_mm256_add_epi16(y0, b), _mm256_add_epi16(y1, b));
-    const __m256i green = _mm256_packus_epi16(g0, g1);
-    const __m256i red = _mm256_packus_epi16(_mm256_add_epi16(y0, r), _mm256_add_epi16(y1, r));
-    const __m256i bg0 = _mm256_unpacklo_epi8(blue, green), bg1 = _mm256_unpackhi_epi8(blue, green);
-    const __m256i r0 = _mm256_unpacklo_epi8(red, zero), r1 = _mm256_unpackhi_epi8(red, zero);
-    const __m256i row0a = _mm256_unpacklo_epi16(bg0, r0), row0b = _mm256_unpackhi_epi16(bg0, r0);
-    const __m256i row1a = _mm256_unpacklo_epi16(bg1, r1), row1b = _mm256_unpackhi_epi16(bg1, r1);
-    if (Streamed) {
-      auto* d0 = reinterpret_cast<__m128i*>(Destination0 + x);
-      auto* d1 = reinterpret_cast<__m128i*>(Destination1 + x);
-      _mm_stream_si128(d0, _mm256_castsi256_si128(row0a));
-      _mm_stream_si128(d0 + 1, _mm256_castsi256_si128(row0b));
-      _mm_stream_si128(d0 + 2, _mm256_extracti128_si256(row0a, 1));
-      _mm_stream_si128(d0 + 3, _mm256_extracti128_si256(row0b, 1));
-      _mm_stream_si128(d1, _mm256_castsi256_si128(row1a));
-      _mm_stream_si128(d1 + 1, _mm256_castsi256_si128(row1b));
-      _mm_stream_si128(d1 + 2, _mm256_extracti128_si256(row1a, 1));
-      _mm_stream_si128(d1 + 3, _mm256_extracti128_si256(row1b, 1));
-      continue;
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination0 + x), _mm256_permute2x128_si256(row0a, row0b, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination0 + x + 8), _mm256_permute2x128_si256(row0a, row0b, 0x31));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination1 + x), _mm256_permute2x128_si256(row1a, row1b, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Destination1 + x + 8), _mm256_permute2x128_si256(row1a, row1b, 0x31));
+    const ChromaTerms c{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(Blue + x)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Green + x)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Red + x)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(TieMask + x))};
+    SixteenPixels(Luma0 + x, Luma1 + x, c, Destination0 + x, Destination1 + x, streamed);
   }
-  if (Streamed) _mm_sfence();
+  if (streamed) _mm_sfence();
   TwoRowPixels(Luma0 + x, Luma1 + x, Blue + x, Green + x, Red + x, TieMask + x, Destination0 + x, Destination1 + x,
                Count - x);
 }
@@ -297,50 +311,69 @@ void ChromaRowScalar(const Tables& t, const std::uint8_t* U, const std::uint8_t*
 }
 
 #if defined(__x86_64__)
-// A pixel pair takes its term twice: both 16-bit halves of one 32-bit lane.
-__attribute__((target("avx2"))) inline void StorePairs(std::int16_t* To, __m256i Value) {
-  const __m256i low = _mm256_set1_epi32(0xFFFF);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(To), _mm256_or_si256(_mm256_and_si256(Value, low), _mm256_slli_epi32(Value, 16)));
-}
-
 // The same eight chroma samples at a time, computed rather than looked up, in fixed point with
 // 22 fraction bits: each coefficient is off by under half a unit, so a sum is off by under 100
 // units (of 2^22 per whole number) from the equation's value plus one half. A value that is no
 // whole number lies at least 1 / 10000 (419 units) from one, so adding 128 before rounding down
 // gives the true whole part, and a value that is a whole number (green ending exactly on a half)
 // shows as a fraction below 256.
+__attribute__((target("avx2"))) inline __m256i Paired(__m256i Value) {
+  return _mm256_or_si256(_mm256_and_si256(Value, _mm256_set1_epi32(0xFFFF)), _mm256_slli_epi32(Value, 16));
+}
+
+// The terms of the eight chroma samples at U and V (Step bytes apart).
+__attribute__((target("avx2"))) inline ChromaTerms EightChromaTerms(const std::uint8_t* U, const std::uint8_t* V, int Step) {
+  const __m256i bias = _mm256_set1_epi32(128), one = _mm256_set1_epi32(1);
+  const __m256i half = _mm256_set1_epi32((1 << 21) + 128), fraction = _mm256_set1_epi32((1 << 22) - 1);
+  __m256i u, v;
+  if (Step == 1) {
+    u = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(U)));
+    v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(V)));
+  } else {  // U, V byte pairs: V is the byte after U
+    const __m256i pairs = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(U)));
+    u = _mm256_and_si256(pairs, _mm256_set1_epi32(0xFFFF));
+    v = _mm256_srli_epi32(pairs, 16);
+  }
+  u = _mm256_sub_epi32(u, bias);
+  v = _mm256_sub_epi32(v, bias);
+  // 1.779, 1.4075, 0.3455 and 0.7169 times 2^22, rounded.
+  const __m256i nb = _mm256_add_epi32(_mm256_mullo_epi32(u, _mm256_set1_epi32(7461667)), half);
+  const __m256i nr = _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(5903483)), half);
+  const __m256i ng = _mm256_sub_epi32(_mm256_sub_epi32(half, _mm256_mullo_epi32(u, _mm256_set1_epi32(1449132))),
+                                      _mm256_mullo_epi32(v, _mm256_set1_epi32(3006897)));
+  const __m256i tie = _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_set1_epi32(256), _mm256_and_si256(ng, fraction)), one);
+  return ChromaTerms{Paired(_mm256_srai_epi32(nb, 22)), Paired(_mm256_srai_epi32(ng, 22)),
+                     Paired(_mm256_srai_epi32(nr, 22)), Paired(tie)};
+}
+
 __attribute__((target("avx2"))) void ChromaRowAvx2(const Tables& t, const std::uint8_t* U, const std::uint8_t* V, int Step,
                                                    RowTerms& Terms, int Pairs) {
-  const __m256i bias = _mm256_set1_epi32(128), low = _mm256_set1_epi32(0xFFFF), one = _mm256_set1_epi32(1);
-  const __m256i half = _mm256_set1_epi32((1 << 21) + 128), fraction = _mm256_set1_epi32((1 << 22) - 1);
   int k = 0;
   for (; k + 8 <= Pairs; k += 8) {
-    __m256i u, v;
-    if (Step == 1) {
-      u = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(U + k)));
-      v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(V + k)));
-    } else {  // U, V byte pairs: V is the byte after U
-      const __m256i pairs = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(U + 2 * k)));
-      u = _mm256_and_si256(pairs, low);
-      v = _mm256_srli_epi32(pairs, 16);
-    }
-    u = _mm256_sub_epi32(u, bias);
-    v = _mm256_sub_epi32(v, bias);
-    // 1.779, 1.4075, 0.3455 and 0.7169 times 2^22, rounded.
-    const __m256i nb = _mm256_add_epi32(_mm256_mullo_epi32(u, _mm256_set1_epi32(7461667)), half);
-    const __m256i nr = _mm256_add_epi32(_mm256_mullo_epi32(v, _mm256_set1_epi32(5903483)), half);
-    const __m256i ng = _mm256_sub_epi32(_mm256_sub_epi32(half, _mm256_mullo_epi32(u, _mm256_set1_epi32(1449132))),
-                                        _mm256_mullo_epi32(v, _mm256_set1_epi32(3006897)));
-    const __m256i tie = _mm256_and_si256(
-        _mm256_cmpgt_epi32(_mm256_set1_epi32(256), _mm256_and_si256(ng, fraction)), one);
-    StorePairs(Terms.blue16.data() + 2 * k, _mm256_srai_epi32(nb, 22));
-    StorePairs(Terms.green16.data() + 2 * k, _mm256_srai_epi32(ng, 22));
-    StorePairs(Terms.red16.data() + 2 * k, _mm256_srai_epi32(nr, 22));
-    StorePairs(Terms.tie16.data() + 2 * k, tie);
+    const ChromaTerms c = EightChromaTerms(U + k * Step, V + k * Step, Step);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Terms.blue16.data() + 2 * k), c.blue);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Terms.green16.data() + 2 * k), c.green);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Terms.red16.data() + 2 * k), c.red);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Terms.tie16.data() + 2 * k), c.tie);
   }
   ChromaRowScalar(t, U + k * Step, V + k * Step, Step, Terms, k, Pairs);
 }
 #endif
+
+// Both luma rows of a chroma row, sixteen pixels (eight chroma samples) at a time straight from
+// the chroma bytes; the pixel pairs done (a multiple of eight).
+__attribute__((target("avx2"))) int TwoRowsFromChromaAvx2(const std::uint8_t* Luma0, const std::uint8_t* Luma1,
+                                                          const std::uint8_t* U, const std::uint8_t* V, int Step,
+                                                          std::uint32_t* Destination0, std::uint32_t* Destination1,
+                                                          int Pairs) {
+  const bool streamed = OnSixteenBytes(Destination0, Destination1);
+  int k = 0;
+  for (; k + 8 <= Pairs; k += 8)
+    SixteenPixels(Luma0 + 2 * k, Luma1 + 2 * k, EightChromaTerms(U + k * Step, V + k * Step, Step), Destination0 + 2 * k,
+                  Destination1 + 2 * k, streamed);
+  if (streamed) _mm_sfence();
+  return k;
+}
 
 void ChromaRow(const Tables& t, const std::uint8_t* U, const std::uint8_t* V, int Step, RowTerms& Terms, int Pairs) {
 #if defined(__x86_64__)
@@ -374,6 +407,33 @@ void ConvertPlanar(const std::uint8_t* Luma, const std::uint8_t* UPlane, const s
     for (int y = 0; y < H; ++y) rows(y, 1);
     return;
   }
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    // Most of each row pair straight from the chroma bytes, the rest from terms as below.
+    for (int row = 0; row < ch; ++row) {
+      const std::uint8_t* u = UPlane + ChromaStride * std::size_t(row);
+      const std::uint8_t* v = VPlane + ChromaStride * std::size_t(row);
+      const std::uint8_t* l = Luma + std::size_t(W) * std::size_t(2 * row);
+      std::uint32_t* d = Destination + std::size_t(W) * std::size_t(2 * row);
+      const int done = TwoRowsFromChromaAvx2(l, l + W, u, v, Step, d, d + W, cw);
+      ChromaRowScalar(t, u + done * Step, v + done * Step, Step, terms, done, cw);
+      if (W & 1) terms.Set16(t, W - 1, u[(cw - 1) * Step], v[(cw - 1) * Step]);
+      const int x = 2 * done;
+      TwoRowPixels(l + x, l + W + x, terms.blue16.data() + x, terms.green16.data() + x, terms.red16.data() + x,
+                   terms.tie16.data() + x, d + x, d + W + x, W - x);
+    }
+    if (H & 1) {
+      // The last row keeps the chroma of the row before it.
+      const std::uint8_t* u = UPlane + ChromaStride * std::size_t(ch - 1);
+      const std::uint8_t* v = VPlane + ChromaStride * std::size_t(ch - 1);
+      ChromaRow(t, u, v, Step, terms, cw);
+      if (W & 1) terms.Set16(t, W - 1, u[(cw - 1) * Step], v[(cw - 1) * Step]);
+      rows(H - 1, 1);
+    }
+    return;
+  }
+#endif
   for (int row = 0; row < ch; ++row) {
     const std::uint8_t* u = UPlane + ChromaStride * std::size_t(row);
     const std::uint8_t* v = VPlane + ChromaStride * std::size_t(row);
