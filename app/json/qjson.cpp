@@ -380,6 +380,9 @@ private:
         if (Word("null")) return std::make_unique<TQJSONnull>();
         break;
       case '"': {
+        const std::size_t open = pos_;
+        if (const int plain = ShortPlain(); plain >= 0)
+          return TQJSONstring::CreateInline(text_.data() + open + 1, nullptr, static_cast<std::size_t>(plain));
         Text text;
         if (!String(text)) return nullptr;
         return TQJSONstring::CreateInline(text.ascii, text.units, text.size);
@@ -448,23 +451,29 @@ private:
   // scratch buffer, which holds a unit per byte of the text; out shows the text there (or, for
   // short plain ASCII, in the text itself) until the next string is read. Invalid UTF-8 makes the value empty, the parse goes on behind the
   // closing quote.
+  // Most strings are short plain ASCII, taken from the text as they stand: when the string at
+  // the opening quote is one, its length (below 16), and the position moves behind it; else -1.
+  int ShortPlain() {
+    const std::size_t open = pos_;
+    if (open + 17 > text_.size()) return -1;
+    __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + open + 1));
+    __m128i quotes = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(quotes, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))), chunk)));
+    unsigned first = mask & (0u - mask);  // the first quote, backslash or byte above 0x7F
+    if (!(first & static_cast<unsigned>(_mm_movemask_epi8(quotes)))) return -1;
+    const int plain = __builtin_ctz(mask);
+    pos_ = open + static_cast<std::size_t>(plain) + 2;
+    return plain;
+  }
+
   bool String(Text& out) {
     const std::size_t open = pos_;
     const char* const text = text_.data();
     const std::size_t end = text_.size();
-    if (open + 17 <= end) {
-      // Most strings are short plain ASCII: taken from the text as they stand.
-      __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + open + 1));
-      __m128i quotes = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('"'));
-      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-          _mm_or_si128(_mm_or_si128(quotes, _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))), chunk)));
-      unsigned first = mask & (0u - mask);  // the first quote, backslash or byte above 0x7F
-      if (first & static_cast<unsigned>(_mm_movemask_epi8(quotes))) {
-        unsigned plain = static_cast<unsigned>(__builtin_ctz(mask));
-        out = Text{text + open + 1, nullptr, plain};
-        pos_ = open + plain + 2;
-        return true;
-      }
+    if (const int plain = ShortPlain(); plain >= 0) {
+      out = Text{text + open + 1, nullptr, static_cast<std::size_t>(plain)};
+      return true;
     }
     char16_t* const start = Scratch();
     char16_t* w = start;
@@ -639,7 +648,14 @@ private:
       std::size_t before = pos_;
       Text name;
       SkipBlanks();
-      bool ok = !AtEnd() && Peek() == '"' && String(name);
+      bool ok = !AtEnd() && Peek() == '"';
+      if (ok) {
+        const std::size_t open = pos_;
+        if (const int plain = ShortPlain(); plain >= 0)
+          name = Text{text_.data() + open + 1, nullptr, static_cast<std::size_t>(plain)};
+        else
+          ok = String(name);
+      }
       if (fatal_) return Drop(base);
       if (ok) {
         SkipBlanks();
