@@ -15,6 +15,8 @@
 
 int main(int argc, char** argv) {
   TGuiRuntime gui(argc, argv);
+  // The program speaks German, Qt's own texts in its boxes and dialogs too.
+  TGuiRuntime::LoadQtTranslations("de");
   PreviousInstance().CheckPrevious();
   HelpKitStart(Application->ExeName(), std::vector<std::string>(argv + 1, argv + argc));
   try {

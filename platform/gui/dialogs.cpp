@@ -6,7 +6,9 @@
 #include <QMessageBox>
 
 #include <cstdio>
+#include <memory>
 
+#include "platform/gui/dialog_place.h"
 #include "platform/gui/forms.h"
 #include "platform/kernel/qtext.h"
 #include "platform/base/textconv.h"
@@ -27,51 +29,100 @@ int FirstButton(unsigned flags) {
   }
 }
 
+struct BoxButton {
+  QMessageBox::StandardButton button;
+  int id;
+};
+
+std::vector<BoxButton> ButtonsOf(unsigned flags) {
+  switch (flags & 0xF) {
+    case MB_OKCANCEL: return {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_ABORTRETRYIGNORE:
+      return {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
+    case MB_YESNOCANCEL: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+    case MB_YESNO: return {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+    case MB_RETRYCANCEL: return {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}};
+    default: return {{QMessageBox::Ok, IDOK}};
+  }
+}
+
+// Boxes and dialogs open over the operator's window: Qt's own placement (over the parent, or
+// where the window system puts it) is replaced once the window has its size.
+template <class Base>
+class OverOperatorWindow : public Base {
+public:
+  using Base::Base;
+
+protected:
+  void showEvent(QShowEvent* event) override {
+    Base::showEvent(event);
+    this->move(CentredOnOperatorWindow(this->size()));
+  }
+};
+
 int DefaultMessageBox(const TMessageBoxRequest& r) {
   if (IsHeadlessDisplay() || QApplication::instance() == nullptr) {
     std::fprintf(stderr, "[%s] %s\n", Cp1252ToUtf8(r.Caption).c_str(), Cp1252ToUtf8(r.Text).c_str());
     return FirstButton(r.Flags);
   }
-  QMessageBox box;
-  box.setWindowTitle(ToQString(r.Caption));
-  box.setText(ToQString(r.Text));
-  switch (r.Flags & 0xF0) {
-    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: break;
-  }
-  if (r.Flags & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-  struct B {
-    QMessageBox::StandardButton button;
-    int id;
-  };
-  std::vector<B> buttons;
-  switch (r.Flags & 0xF) {
-    case MB_OKCANCEL: buttons = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    case MB_ABORTRETRYIGNORE:
-      buttons = {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}};
-      break;
-    case MB_YESNOCANCEL:
-      buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
-      break;
-    case MB_YESNO: buttons = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}; break;
-    case MB_RETRYCANCEL: buttons = {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}; break;
-    default: buttons = {{QMessageBox::Ok, IDOK}}; break;
-  }
-  QMessageBox::StandardButtons set;
-  for (const B& b : buttons) set |= b.button;
-  box.setStandardButtons(set);
-  const std::size_t def = (r.Flags & MB_DEFBUTTON3) ? 2 : (r.Flags & MB_DEFBUTTON2) ? 1 : 0;
-  if (def < buttons.size()) box.setDefaultButton(buttons[def].button);
-  const int answer = box.exec();
-  for (const B& b : buttons)
+  std::unique_ptr<QMessageBox> box = CreateMessageBoxWindow(r);
+  const int answer = box->exec();
+  const std::vector<BoxButton> buttons = ButtonsOf(r.Flags);
+  for (const BoxButton& b : buttons)
     if (answer == b.button) return b.id;
   return buttons.size() == 1 ? IDOK : IDCANCEL;
 }
 
+// "Text|*.a;*.b|..." becomes Qt's "Text (*.a *.b);;...". The dialog hides the pattern part Qt
+// needs, so the description shows as it was written.
+QStringList QtNameFilters(const std::string& filter) {
+  const QStringList parts = ToQString(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ').replace(',', ' ');
+    filters << parts[i] + " (" + patterns.simplified() + ")";
+  }
+  return filters;
+}
+
 }  // namespace
+
+std::unique_ptr<QMessageBox> CreateMessageBoxWindow(const TMessageBoxRequest& r) {
+  auto box = std::make_unique<OverOperatorWindow<QMessageBox>>(OperatorWindow());
+  box->setWindowTitle(ToQString(r.Caption));
+  box->setText(ToQString(r.Text));
+  switch (r.Flags & 0xF0) {
+    case MB_ICONERROR: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box->setIcon(QMessageBox::Information); break;
+    default: break;
+  }
+  if (r.Flags & (MB_TOPMOST | MB_SYSTEMMODAL)) box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  const std::vector<BoxButton> buttons = ButtonsOf(r.Flags);
+  QMessageBox::StandardButtons set;
+  for (const BoxButton& b : buttons) set |= b.button;
+  box->setStandardButtons(set);
+  const std::size_t def = (r.Flags & MB_DEFBUTTON3) ? 2 : (r.Flags & MB_DEFBUTTON2) ? 1 : 0;
+  if (def < buttons.size()) box->setDefaultButton(buttons[def].button);
+  return box;
+}
+
+std::unique_ptr<QFileDialog> CreateOpenDialogWindow(const TOpenDialog& d) {
+  const QStringList filters = QtNameFilters(d.Filter());
+  QString dir = ToQString(d.InitialDir());
+  const QString name = ToQString(d.FileName());
+  if (!name.isEmpty() && !name.contains('*')) dir = dir.isEmpty() ? name : dir + "/" + name;
+  auto dialog = std::make_unique<OverOperatorWindow<QFileDialog>>(OperatorWindow(), ToQString(d.Title()), dir);
+  // Qt's own dialog, so it speaks the program's language and opens where the program puts it.
+  dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setAcceptMode(QFileDialog::AcceptOpen);
+  dialog->setNameFilters(filters);
+  if (d.FilterIndex() >= 1 && d.FilterIndex() <= filters.size()) dialog->selectNameFilter(filters[d.FilterIndex() - 1]);
+  return dialog;
+}
 
 bool IsHeadlessDisplay() {
   if (QGuiApplication::instance() == nullptr) return true;
@@ -87,7 +138,7 @@ TMessageBoxHandler SetMessageBoxHandler(TMessageBoxHandler Handler) {
 
 int MessageBox(HWND Owner, const std::string& Text, const std::string& Caption, unsigned Flags) {
   TMessageBoxRequest r;
-  r.Owner = Owner;
+  r.Owner = OperatorWindowHandle(Owner);
   r.Text = Text;
   r.Caption = Caption;
   r.Flags = Flags;
@@ -96,6 +147,7 @@ int MessageBox(HWND Owner, const std::string& Text, const std::string& Caption, 
 
 int MessageDlg(const std::string& Text, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) {
   TMessageBoxRequest r;
+  r.Owner = OperatorWindowHandle(0);
   r.Text = Text;
   r.FromMessageDlg = true;
   r.DlgType = DlgType;
@@ -143,23 +195,12 @@ TOpenDialogHandler SetOpenDialogHandler(TOpenDialogHandler Handler) {
 bool TOpenDialog::Execute() {
   if (gOpenDialogHandler) return gOpenDialogHandler(*this);
   if (IsHeadlessDisplay()) return false;
-  // "Text|*.a;*.b|..." becomes Qt's "Text (*.a *.b);;...".
-  QStringList parts = ToQString(filter_).split('|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ').replace(',', ' ');
-    filters << parts[i] + " (" + patterns.simplified() + ")";
-  }
-  QString selected = (filterIndex_ >= 1 && filterIndex_ <= filters.size()) ? filters[filterIndex_ - 1] : QString();
-  QString dir = ToQString(initialDir_);
-  const QString name = ToQString(fileName_);
-  if (!name.isEmpty() && !name.contains('*')) dir = dir.isEmpty() ? name : dir + "/" + name;
-  const QString chosen = QFileDialog::getOpenFileName(QApplication::activeWindow(), ToQString(title_), dir,
-                                                      filters.join(";;"), &selected);
+  std::unique_ptr<QFileDialog> dialog = CreateOpenDialogWindow(*this);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+  const QString chosen = dialog->selectedFiles().first();
   if (chosen.isEmpty()) return false;
   fileName_ = FromQString(chosen);
-  const int index = static_cast<int>(filters.indexOf(selected));
+  const int index = static_cast<int>(dialog->nameFilters().indexOf(dialog->selectedNameFilter()));
   if (index >= 0) filterIndex_ = index + 1;
   return true;
 }

@@ -2,16 +2,21 @@
 // framework's MessageDlg, ShowMessage and TOpenDialog. Every box and dialog goes through a
 // replaceable handler: tests record the requests instead of blocking, and on a headless display
 // (the offscreen platform) the default handler writes the message to stderr and answers with the
-// box's first button instead of waiting for a user who is not there.
+// box's first button instead of waiting for a user who is not there. Every box and dialog belongs
+// to the operator's window (the main form) and opens centred on it, inside its screen, whatever
+// window asked for it: the program's other windows are output surfaces.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/kernel/messages.h"
 
+class QFileDialog;
+class QMessageBox;
 class TWinControl;
 
 // Buttons and icons of MessageBox.
@@ -48,6 +53,10 @@ struct TMessageBoxRequest {
   TMsgDlgType DlgType = mtCustom;
   TMsgDlgButtons Buttons = mbOK;
 };
+
+// The window a box is shown in (not shown yet): its parent is the operator's window, and it
+// centres itself on that window when shown.
+std::unique_ptr<QMessageBox> CreateMessageBoxWindow(const TMessageBoxRequest& Request);
 
 // Answers a box with an ID value (IDOK, IDYES, ...).
 using TMessageBoxHandler = std::function<int(const TMessageBoxRequest& Request)>;
@@ -110,3 +119,8 @@ private:
   std::string defaultExt_;
   TOpenOptions options_ = ofHideReadOnly | ofEnableSizing;
 };
+
+// The window the dialog is shown in (not shown yet): Qt's own dialog in the program's language,
+// parented to the operator's window and centred on it when shown; each filter's description is
+// shown as written while its patterns filter.
+std::unique_ptr<QFileDialog> CreateOpenDialogWindow(const TOpenDialog& Dialog);

@@ -8,13 +8,16 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPoint>
 #include <QPointer>
 #include <QScreen>
+#include <QSize>
 #include <QTimer>
 
 #include <algorithm>
 
 #include "platform/base/textconv.h"
+#include "platform/gui/dialog_place.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/qt/keymap.h"
 #include "platform/gui/menus.h"
@@ -355,7 +358,10 @@ void TCustomForm::PlaceForShowing() {
   placed_ = true;
   if (position_ == poScreenCenter || position_ == poDesktopCenter || position_ == poMainFormCenter ||
       position_ == poOwnerFormCenter) {
-    SetBounds((Screen->Width() - width_) / 2, (Screen->Height() - height_) / 2, width_, height_);
+    // A centred form is a dialog: it opens over the operator's window, on that window's screen.
+    const QPoint p = OperatorForm() != this ? CentredOnOperatorWindow(QSize(width_, height_))
+                                            : QPoint((Screen->Width() - width_) / 2, (Screen->Height() - height_) / 2);
+    SetBounds(p.x(), p.y(), width_, height_);
   }
 }
 

@@ -15,6 +15,9 @@ public:
   TGuiRuntime& operator=(const TGuiRuntime&) = delete;
   // The platform in use ("xcb", "wayland", "offscreen", ...).
   static const char* PlatformName();
+  // Makes Qt's own texts (the buttons of boxes, the file dialog) speak Language ("de"), from the
+  // translations installed with Qt; false when they are not installed.
+  static bool LoadQtTranslations(const char* Language);
 
 private:
   std::unique_ptr<QApplication> app_;
