@@ -122,31 +122,41 @@ void TCustomSlideShow::SetFrameColor(TColor Value) {
 
 // --- placing the picture
 
+TRect TCustomSlideShow::PlacePicture(int a, int b) const {
+  const int cw = ClientWidth() - 2 * frameWidth_, ch = ClientHeight() - 2 * frameWidth_;
+  if (proportional_ && a > 0 && b > 0 && (stretch_ || cw < a || ch < b)) {
+    if (static_cast<double>(ch) / b > static_cast<double>(cw) / a) {
+      b = MulDiv(b, cw, a);
+      a = cw;
+    } else {
+      a = MulDiv(a, ch, b);
+      b = ch;
+    }
+  } else if (stretch_) {
+    a = cw;
+    b = ch;
+  }
+  int dx = frameWidth_, dy = frameWidth_;
+  if (center_) {
+    dx += (cw - a) / 2;
+    dy += (ch - b) / 2;
+  }
+  return Bounds(dx, dy, a, b);
+}
+
 void TCustomSlideShow::CalcPictureRect() {
   {
     std::lock_guard guard(lock_);
-    const int cw = ClientWidth() - 2 * frameWidth_, ch = ClientHeight() - 2 * frameWidth_;
-    int a = sourceRect_.Width(), b = sourceRect_.Height();
-    if (proportional_ && a > 0 && b > 0 && (stretch_ || cw < a || ch < b)) {
-      if (static_cast<double>(ch) / b > static_cast<double>(cw) / a) {
-        b = MulDiv(b, cw, a);
-        a = cw;
-      } else {
-        a = MulDiv(a, ch, b);
-        b = ch;
-      }
-    } else if (stretch_) {
-      a = cw;
-      b = ch;
-    }
-    int dx = frameWidth_, dy = frameWidth_;
-    if (center_) {
-      dx += (cw - a) / 2;
-      dy += (ch - b) / 2;
-    }
-    pictureRect_ = Bounds(dx, dy, a, b);
+    pictureRect_ = PlacePicture(sourceRect_.Width(), sourceRect_.Height());
   }
   if (backgroundAsOld_ && old_) UpdateBackground();
+}
+
+TSize TCustomSlideShow::WorkSize(int w, int h) const {
+  if (!stretch_) return TSize{w, h};
+  const TRect drawn = PlacePicture(w, h);
+  if (drawn.Width() <= 0 || drawn.Height() <= 0) return TSize{w, h};
+  return TSize{std::min(w, drawn.Width()), std::min(h, drawn.Height())};
 }
 
 // The old picture becomes the part of the background under the picture rectangle, scaled to
@@ -190,11 +200,16 @@ void TCustomSlideShow::Execute() {
   }
 }
 
+// The work bitmaps have the size the picture is drawn at when the show shrinks it to the page,
+// else the picture's own size; the source rectangle stays the picture's.
 void TCustomSlideShow::Prepare() {
-  const int w = picture_.Width(), h = picture_.Height();
+  const int pw = picture_.Width(), ph = picture_.Height();
+  const TSize work = WorkSize(pw, ph);
+  const int w = work.cx, h = work.cy;
   auto oldBitmap = std::make_unique<TBitmap>();
   auto newBitmap = std::make_unique<TBitmap>();
-  const bool fromBackground = !overDraw_ || screen_.Empty() || screen_.Width() != w || screen_.Height() != h;
+  const bool fromBackground = !overDraw_ || screen_.Empty() || sourceRect_.Width() != pw ||
+                              sourceRect_.Height() != ph || screen_.Width() != w || screen_.Height() != h;
   oldBitmap->Canvas().Brush().SetColor(Color());
   if (fromBackground)
     oldBitmap->SetSize(w, h);
@@ -202,18 +217,7 @@ void TCustomSlideShow::Prepare() {
     oldBitmap->Assign(screen_);
   newBitmap->Canvas().Brush().SetColor(Color());
   newBitmap->SetSize(w, h);
-  {
-    auto hook = std::move(picture_.OnChange);
-    picture_.OnChange = nullptr;
-    try {
-      newBitmap->Canvas().Draw(0, 0, *picture_.Graphic());
-    } catch (...) {
-      picture_.OnChange = std::move(hook);
-      throw;
-    }
-    picture_.OnChange = std::move(hook);
-  }
-  newBitmap->Canvas().Release();
+  DrawNewPicture(*newBitmap);
   {
     std::lock_guard guard(lock_);
     backgroundAsOld_ = fromBackground;
@@ -221,7 +225,7 @@ void TCustomSlideShow::Prepare() {
     new_ = std::move(newBitmap);
     screen_.Canvas().Brush().SetColor(Color());
     screen_.SetSize(w, h);
-    sourceRect_ = Rect(0, 0, w, h);
+    sourceRect_ = Rect(0, 0, pw, ph);
     // One random pattern per transition for the styles that draw one.
     seed_ = static_cast<std::uint32_t>(NowMs()) * 2654435761u + (run_ + 1) * 40503u;
   }
@@ -233,6 +237,24 @@ void TCustomSlideShow::Prepare() {
   }
   Invalidate();
   DoStart(*new_, *old_);
+}
+
+// Picture's graphic into the new picture bitmap, with the picture's change notification unhooked:
+// at its own size, or scaled once with a smoothing filter to the size it is drawn at.
+void TCustomSlideShow::DrawNewPicture(TBitmap& Target) {
+  auto hook = std::move(picture_.OnChange);
+  picture_.OnChange = nullptr;
+  try {
+    if (Target.Width() == picture_.Width() && Target.Height() == picture_.Height())
+      Target.Canvas().Draw(0, 0, *picture_.Graphic());
+    else
+      RenderScaled(*picture_.Graphic(), Target);
+  } catch (...) {
+    picture_.OnChange = std::move(hook);
+    throw;
+  }
+  picture_.OnChange = std::move(hook);
+  Target.Canvas().Release();
 }
 
 void TCustomSlideShow::Animate() {
@@ -445,7 +467,7 @@ void TCustomSlideShow::DrawPicture(TCanvas& Canvas) {
     return;
   }
   TRect r = pictureRect_;
-  StretchBitsToCanvas(Canvas, r, screen_, sourceRect_);
+  StretchBitsToCanvas(Canvas, r, screen_, Rect(0, 0, screen_.Width(), screen_.Height()));
   if (frameWidth_ != 0) {
     r = Rect(r.Left - frameWidth_, r.Top - frameWidth_, r.Right + frameWidth_, r.Bottom + frameWidth_);
     Canvas.Brush().SetColor(frameColor_);

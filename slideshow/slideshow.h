@@ -84,7 +84,9 @@ public:
   virtual void Clear();
   // Where the picture is shown, in client coordinates.
   TRect PictureRect() const { return pictureRect_; }
-  // The frame shown now (empty before the first transition).
+  // The frame shown now (empty before the first transition). With Stretch on, a picture larger
+  // than the place it is shown in is kept at the size it is drawn at (a JPEG decoded shrunk by
+  // its DCT scale, then smoothly scaled once); otherwise at the picture's own size.
   const TBitmap& ScreenBitmap() const { return screen_; }
 
   // The timer service the threaded transitions tick on (the system's unless replaced; tests
@@ -115,6 +117,11 @@ protected:
 
 private:
   void Prepare();
+  void DrawNewPicture(TBitmap& Target);
+  // Where a picture of a x b pixels is shown, in client coordinates.
+  TRect PlacePicture(int a, int b) const;
+  // The size the work bitmaps get for a picture of w x h pixels.
+  TSize WorkSize(int w, int h) const;
   void CalcPictureRect();
   void UpdateBackground();
   void Animate();
@@ -156,6 +163,7 @@ private:
   TBitmap screen_;
   std::unique_ptr<TBitmap> old_;
   std::unique_ptr<TBitmap> new_;
+  // The picture's own rectangle (0, 0, width, height): what the picture rectangle is placed for.
   TRect sourceRect_;
   TRect pictureRect_;
 

@@ -181,14 +181,30 @@ bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality,
 }  // namespace
 
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& height,
-                std::vector<std::uint32_t>& pixels) {
+                std::vector<std::uint32_t>& pixels, int scaleDenom) {
   if (data == nullptr || size < 4) throw EJPEG("JPEG error #42: not a JPEG stream");
+  if (scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) scaleDenom = 1;
   DecodeResult result;
   char message[JMSG_LENGTH_MAX] = {0};
-  if (!DecodeRaw(data, size, 1, TJPEGImage::MaxPixels, &result, &StoreInVector, &pixels, message))
+  if (!DecodeRaw(data, size, scaleDenom, TJPEGImage::MaxPixels, &result, &StoreInVector, &pixels, message))
     throw EJPEG(std::string("JPEG error: ") + message);
   width = result.width;
   height = result.height;
+}
+
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+  if (data == nullptr || size < 4) return false;
+  DecodeResult header;
+  char message[JMSG_LENGTH_MAX] = {0};
+  if (!DecodeRaw(data, size, 1, TJPEGImage::MaxPixels, &header, nullptr, nullptr, message)) return false;
+  width = header.width;
+  height = header.height;
+  return width > 0 && height > 0;
+}
+
+int JpegScaleCovering(int width, int height, int coverWidth, int coverHeight) {
+  if (coverWidth <= 0 || coverHeight <= 0) return 1;
+  return ScaleDenomFor(width, height, coverWidth, coverHeight);
 }
 
 std::vector<std::uint8_t> EncodeJpeg(const std::uint32_t* pixels, int width, int height, int quality) {
@@ -290,6 +306,20 @@ void TJPEGImage::Decode(int scaleDenom) const {
 const TBitmap& TJPEGImage::Bitmap() const {
   if (!bitmap_) Decode(ScaleDenomWithin(width_, height_, MaxDecodedPixels));
   return *bitmap_;
+}
+
+TBitmap TJPEGImage::DecodeCovering(int width, int height) const {
+  if (data_.empty()) return bitmap_ ? *bitmap_ : TBitmap();
+  const int denom = std::max(ScaleDenomFor(width_, height_, width, height),
+                             ScaleDenomWithin(width_, height_, MaxDecodedPixels));
+  QImage image;
+  DecodeResult result;
+  char message[JMSG_LENGTH_MAX] = {0};
+  if (!DecodeRaw(data_.data(), data_.size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
+    throw EJPEG(std::string("JPEG error: ") + message);
+  TBitmap bitmap;
+  bitmap.SetImage(image);
+  return bitmap;
 }
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest) {

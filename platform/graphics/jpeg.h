@@ -43,6 +43,10 @@ public:
   // Decodes the stream (once) and returns the pixels; a picture beyond MaxDecodedPixels comes
   // shrunk. Drawing decodes only as large as the place it is drawn into.
   const TBitmap& Bitmap() const;
+  // The picture decoded for a Width x Height place: at the smallest DCT scale (1/2, 1/4, 1/8)
+  // whose result still covers it in both directions (the full size when none does), without
+  // keeping the pixels. A picture that was assigned pixels comes as it is.
+  TBitmap DecodeCovering(int width, int height) const;
 
 private:
   void Decode(int scaleDenom) const;
@@ -57,8 +61,15 @@ private:
 };
 
 // Plain routines over libjpeg, for callers that hold raw pixels (camera frames).
-// Decodes into rows of 32-bit pixels, blue in the lowest byte; throws EJPEG.
+// Decodes into rows of 32-bit pixels, blue in the lowest byte; throws EJPEG. scaleDenom (1, 2, 4
+// or 8) shrinks the picture while it is decoded (each side rounded up).
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& height,
-                std::vector<std::uint32_t>& pixels);
+                std::vector<std::uint32_t>& pixels, int scaleDenom = 1);
+// The picture size a JPEG stream's header declares; false when the header cannot be read.
+bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+// The largest DCT shrink (8, 4 or 2) of a width x height picture whose result still covers
+// coverWidth x coverHeight in both directions; 1 when none does or nothing is to be covered
+// (a cover side of 0 or less).
+int JpegScaleCovering(int width, int height, int coverWidth, int coverHeight);
 // Encodes rows of 32-bit pixels (blue in the lowest byte); throws EJPEG.
 std::vector<std::uint8_t> EncodeJpeg(const std::uint32_t* pixels, int width, int height, int quality);

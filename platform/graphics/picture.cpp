@@ -1,5 +1,7 @@
 #include "platform/graphics/picture.h"
 
+#include <QImage>
+
 #include <algorithm>
 #include <cctype>
 
@@ -64,4 +66,33 @@ void TPicture::Clear() {
   if (!graphic_) return;
   graphic_.reset();
   Changed();
+}
+
+namespace {
+
+// Source scaled to Target's size (QImage's smooth scaling averages the pixels it shrinks over).
+void ScaleInto(const QImage& source, TBitmap& target) {
+  if (source.width() == target.Width() && source.height() == target.Height()) {
+    target.SetImage(source);
+    return;
+  }
+  target.SetImage(source.scaled(target.Width(), target.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+}  // namespace
+
+void RenderScaled(const TGraphic& Graphic, TBitmap& Target) {
+  if (Target.Empty() || Graphic.Empty()) return;
+  if (!Graphic.Transparent()) {
+    if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&Graphic)) {
+      ScaleInto(jpeg->DecodeCovering(Target.Width(), Target.Height()).Image(), Target);
+      return;
+    }
+    if (const auto* bitmap = dynamic_cast<const TBitmap*>(&Graphic)) {
+      ScaleInto(bitmap->Image(), Target);
+      return;
+    }
+  }
+  const_cast<TGraphic&>(Graphic).Draw(Target.Canvas(), Rect(0, 0, Target.Width(), Target.Height()));
+  Target.Canvas().Release();
 }

@@ -39,3 +39,9 @@ private:
   void Changed();
   std::unique_ptr<TGraphic> graphic_;
 };
+
+// Graphic scaled onto the whole of Target (whose size is kept) with a smoothing filter that
+// averages when it shrinks; a JPEG is first decoded at the smallest DCT scale that still covers
+// Target, so a large photo never exists at its full size. Transparent graphics are drawn over
+// Target's pixels.
+void RenderScaled(const TGraphic& Graphic, TBitmap& Target);

@@ -2,10 +2,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/graphics/jpeg.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
 #include "platform/kernel/application.h"
@@ -318,4 +322,107 @@ TEST_F(SlideShowTest, StyleZeroDrawsThroughTheHandlerAndAStyleChangeRedrawsAManu
   show->SetStyle(119);  // the running manual frame is drawn again in the new style
   EXPECT_EQ(ScreenPixel(5, 5), RGB(76, 76, 76));  // 255 x MulDiv(256, 30, 100) >> 8
   show->Stop();
+}
+
+namespace {
+
+// A photo-like picture: smooth colour ramps with a gentle wave, as pixels and as a JPEG.
+struct Photo {
+  int w, h;
+  std::vector<std::uint32_t> pixels;
+  TJPEGImage jpeg;
+  Photo(int W, int H) : w(W), h(H), pixels(static_cast<std::size_t>(W) * H) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned r = static_cast<unsigned>(x * 255 / w);
+        const unsigned g = static_cast<unsigned>(y * 255 / h);
+        // Fine texture too: a scaling that picks pixels instead of averaging them misses it.
+        const unsigned b = static_cast<unsigned>(70 + 40 * std::sin(x / 97.0) * std::cos(y / 131.0)) +
+                           static_cast<unsigned>((x * 7 + y * 3) % 128);
+        pixels[static_cast<std::size_t>(y) * w + x] = (r << 16) | (g << 8) | b;
+      }
+    jpeg.LoadFromBytes(EncodeJpeg(pixels.data(), w, h, 92));
+  }
+};
+
+// The full-size decoded picture averaged down by whole blocks: the reference scaling.
+std::vector<std::uint32_t> BlockAverage(const Photo& p, int w, int h) {
+  int dw = 0, dh = 0;
+  std::vector<std::uint32_t> full;
+  const std::vector<std::uint8_t> bytes = const_cast<TJPEGImage&>(p.jpeg).SaveToBytes();
+  DecodeJpeg(bytes.data(), bytes.size(), dw, dh, full);
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w) * h);
+  const int bx = dw / w, by = dh / h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      unsigned sum[3] = {0, 0, 0};
+      for (int j = 0; j < by; ++j)
+        for (int i = 0; i < bx; ++i) {
+          const std::uint32_t v = full[static_cast<std::size_t>(y * by + j) * dw + x * bx + i];
+          for (int c = 0; c < 3; ++c) sum[c] += (v >> (8 * c)) & 0xFF;
+        }
+      std::uint32_t v = 0;
+      for (int c = 0; c < 3; ++c) v |= (sum[c] / (bx * by)) << (8 * c);
+      out[static_cast<std::size_t>(y) * w + x] = v;
+    }
+  return out;
+}
+
+double MeanAbsoluteError(TBitmap& shown, const std::vector<std::uint32_t>& reference) {
+  double total = 0;
+  for (int y = 0; y < shown.Height(); ++y) {
+    const std::uint32_t* row = shown.ScanLine(y);
+    for (int x = 0; x < shown.Width(); ++x) {
+      const std::uint32_t a = row[x], b = reference[static_cast<std::size_t>(y) * shown.Width() + x];
+      for (int c = 0; c < 3; ++c) total += std::abs(static_cast<int>((a >> (8 * c)) & 0xFF) - static_cast<int>((b >> (8 * c)) & 0xFF));
+    }
+  }
+  return total / (3.0 * shown.Width() * shown.Height());
+}
+
+}  // namespace
+
+TEST_F(SlideShowTest, ALargePictureInAStretchedShowIsKeptAtTheSizeItIsDrawnAt) {
+  show->SetCenter(true);
+  show->SetProportional(true);
+  show->SetStretch(true);
+  ShowFirst(clBlack, 120, 80);
+  const Photo photo(2400, 1600);
+  // Decoded at 1/8 (300 x 200 still covers 120 x 80), then scaled once.
+  EXPECT_EQ(photo.jpeg.DecodeCovering(120, 80).Width(), 300);
+  show->Picture().SetGraphic(&photo.jpeg);
+  int frames = 0;
+  show->OnAfterNewFrame = [&](TObject*, TBitmap& picture, TBitmap& screen) {
+    ++frames;
+    EXPECT_EQ(picture.Width(), 120);
+    EXPECT_EQ(screen.Height(), 80);
+  };
+  show->Execute();
+  while (timers.Running()) timers.Tick();
+  // The fade's own number of frames: Step 4 from 0 to 100, and it went on from the last picture.
+  EXPECT_EQ(frames, 25);
+  EXPECT_EQ(progress.size(), 25u);
+  EXPECT_EQ(show->PictureRect(), Rect(0, 5, 120, 85));
+  TBitmap& screen = const_cast<TBitmap&>(show->ScreenBitmap());
+  ASSERT_EQ(screen.Width(), 120);
+  ASSERT_EQ(screen.Height(), 80);
+  EXPECT_LT(MeanAbsoluteError(screen, BlockAverage(photo, 120, 80)), 3.0);
+}
+
+TEST_F(SlideShowTest, WithoutStretchOrForASmallPictureTheBitmapsKeepThePicturesSize) {
+  struct Case {
+    bool stretch;
+    int w, h;
+  };
+  show->SetProportional(true);
+  show->SetCenter(true);
+  for (const Case& c : {Case{false, 480, 320}, Case{true, 60, 40}}) {
+    show->SetStretch(c.stretch);
+    const Photo photo(c.w, c.h);
+    show->Picture().SetGraphic(&photo.jpeg);
+    show->Execute();
+    while (timers.Running()) timers.Tick();
+    EXPECT_EQ(show->ScreenBitmap().Width(), c.w) << c.stretch;
+    EXPECT_EQ(show->ScreenBitmap().Height(), c.h) << c.stretch;
+  }
 }

@@ -293,3 +293,30 @@ TEST(Jpeg, SmallFileDeclaringAHugePictureCostsOnlyWhatItsPlaceNeeds) {
   EXPECT_NEAR(GetRValue(c), 200, 16);
   EXPECT_NEAR(GetGValue(c), 40, 16);
 }
+
+TEST(Jpeg, CoveringDecodesReadTheHeaderAndShrinkWhileDecoding) {
+  const std::vector<std::uint8_t> bytes = JpegDeclaringSize(12000, 8000);
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadJpegSize(bytes.data(), bytes.size(), w, h));
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(12000, 8000));
+  EXPECT_FALSE(ReadJpegSize(bytes.data(), 3, w, h));
+  TJPEGImage picture;
+  picture.LoadFromBytes(bytes);
+  struct Case {
+    int coverWidth, coverHeight, denom;
+  };
+  // 1500 x 1000 at 1/8 still covers 1500 x 1000 but not 1501 wide; nothing to cover keeps it whole.
+  for (const Case& c : {Case{1500, 1000, 8}, Case{1501, 1000, 4}, Case{640, 1001, 4}, Case{5000, 3000, 2},
+                        Case{7000, 3000, 1}, Case{0, 0, 1}}) {
+    EXPECT_EQ(JpegScaleCovering(12000, 8000, c.coverWidth, c.coverHeight), c.denom) << c.coverWidth;
+    if (c.denom >= 2) {
+      const TBitmap decoded = picture.DecodeCovering(c.coverWidth, c.coverHeight);
+      EXPECT_EQ(decoded.Width(), 12000 / c.denom) << c.coverWidth;
+      EXPECT_EQ(decoded.Height(), 8000 / c.denom) << c.coverWidth;
+    }
+  }
+  std::vector<std::uint32_t> pixels;
+  DecodeJpeg(bytes.data(), bytes.size(), w, h, pixels, 8);
+  EXPECT_EQ(std::make_pair(w, h), std::make_pair(1500, 1000));
+  EXPECT_EQ(pixels.size(), 1500u * 1000);
+}
