@@ -4,11 +4,17 @@
 #include <cmath>
 
 #include "media/core/vs_runtime.h"
+#include "platform/graphics/jpeg.h"
 
 namespace {
 
 // Pixels the draw stage keeps queued per source at most (the frame count limit applies too).
 constexpr std::size_t kQueuedPixelBytes = 128u * 1024 * 1024;
+
+// Passes over which byte buffers' need is measured before they are trimmed, and the room they
+// may keep beyond twice that need.
+constexpr int kRoomWindow = 32;
+constexpr std::size_t kKeptRoom = 1024 * 1024;
 
 // ms per picture at Rate, rounded (halves to even).
 std::uint32_t IntervalOf(double Rate) {
@@ -16,6 +22,27 @@ std::uint32_t IntervalOf(double Rate) {
 }
 
 }  // namespace
+
+// ---- buffer room
+
+bool TVsRoomKeeper::Passed(std::size_t Used) {
+  windowPeak_ = std::max(windowPeak_, Used);
+  if (++passes_ < kRoomWindow) return false;
+  peak_ = windowPeak_;
+  windowPeak_ = 0;
+  passes_ = 0;
+  return true;
+}
+
+bool TVsRoomKeeper::TooRoomy(std::size_t Capacity) const { return Capacity > 2 * peak_ + kKeptRoom; }
+
+void TVsRoomKeeper::Trim(std::vector<std::uint8_t>& Buffer) const {
+  if (!TooRoomy(Buffer.capacity())) return;
+  std::vector<std::uint8_t> fresh;
+  fresh.reserve(std::max(peak_, Buffer.size()));
+  fresh.assign(Buffer.begin(), Buffer.end());
+  Buffer.swap(fresh);
+}
 
 // ---- common ground
 
@@ -99,6 +126,40 @@ int TVsDrawImage::QueueDepth(std::size_t Bytes) const {
   // Depth n holds n + 1 frames.
   const std::size_t fit = Bytes == 0 ? 51 : kQueuedPixelBytes / Bytes;
   return static_cast<int>(std::clamp<std::size_t>(fit, 2, 51) - 1);
+}
+
+bool TVsDrawImage::NeedsWholeFrames() const {
+  {
+    std::lock_guard<std::mutex> guard(settingsLock_);
+    if (onGetImage_ || (motion_ != nullptr && onGetRegions_)) return true;
+  }
+  {
+    TVsLockGuard guard(fileLock_);
+    if (file_) return true;
+  }
+  return !source_->Receivers().empty() || !source_->Recorders().empty();
+}
+
+std::size_t TVsDrawImage::HeldPixelBytes() const {
+  std::size_t bytes = 0;
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    input_.Lock();
+    for (int i = 0; i < input_.Count(); ++i) bytes += input_.Item(i).Picture.AllocatedBytes();
+    input_.Unlock();
+  }
+  {
+    TVsLockGuard stage(stageLock_);
+    if (smoothWrapper_) bytes += smoothWrapper_->GetBitmap().AllocatedBytes();
+    if (senderWrapper_) bytes += senderWrapper_->GetBitmap().AllocatedBytes();
+  }
+  {
+    std::lock_guard<std::mutex> last(lastFrameLock_);
+    if (lastFrame_) bytes += lastFrame_->AllocatedBytes();
+  }
+  std::lock_guard<std::mutex> guard(spareLock_);
+  for (const TVsMBitmap& spare : spares_) bytes += spare.AllocatedBytes();
+  return bytes;
 }
 
 std::uint32_t TVsDrawImage::LastFrameTime() const {
@@ -359,9 +420,19 @@ void TVsDecodeImage::Run() {
   while (WaitForWork(INFINITE)) {
     TVsLockGuard stage(stageLock_);
     TakeInput();
+    const std::size_t used = accumulated_.size();
     if (raw_) DecodeRaw();
     else DecodeAccumulated();
+    if (room_.Passed(used)) TrimRoom();
   }
+}
+
+// Under the stage lock.
+void TVsDecodeImage::TrimRoom() {
+  room_.Trim(accumulated_);
+  if (room_.TooRoomy(picture_->Bytes().capacity())) picture_ = std::make_unique<TMemoryStream>();
+  std::lock_guard<std::mutex> guard(inputLock_);
+  room_.Trim(input_);
 }
 
 void TVsDecodeImage::TakeInput() {
@@ -419,12 +490,13 @@ void TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length) {
     });
   }
   if (!HasConsumers()) return;
-  picture_.Clear();
-  picture_.WriteBuffer(jpeg, static_cast<std::int64_t>(Length));
-  picture_.SetPosition(0);
+  const int scale = ScaleForViews(jpeg, Length);
+  picture_->Clear();
+  picture_->WriteBuffer(jpeg, static_cast<std::int64_t>(Length));
+  picture_->SetPosition(0);
   bool ok = false;
   VsSwallow("decoding a camera picture",
-            [&] { ok = wrapper_.Decode(picture_, static_cast<std::int64_t>(Length), &frame_); });
+            [&] { ok = wrapper_.Decode(*picture_, static_cast<std::int64_t>(Length), &frame_, scale); });
   if (ok) {
     ++decoded_;
     draw_->AddFrameTaking(frame_);
@@ -433,6 +505,37 @@ void TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length) {
     ErrorFlag = true;
     wrapper_.SetDecodeFailed(false);
   }
+}
+
+int TVsDecodeImage::ScaleForViews(const std::uint8_t* Jpeg, std::size_t Length) const {
+  if (draw_->NeedsWholeFrames()) return 1;
+  int w = 0, h = 0;
+  if (!ReadJpegSize(Jpeg, Length, w, h)) return 1;
+  // The views see the picture turned.
+  const TVsRotation rotation = draw_->Rotation();
+  const bool turned = rotation == vsr90 || rotation == vsr270;
+  int needW = 0, needH = 0;
+  source_->ForEachView([&](TVsSourceView& view) {
+    const TSize need = turned ? view.FrameSizeNeeded(h, w) : view.FrameSizeNeeded(w, h);
+    needW = std::max(needW, turned ? need.cy : need.cx);
+    needH = std::max(needH, turned ? need.cx : need.cy);
+  });
+  return JpegScaleCovering(w, h, needW, needH);
+}
+
+TVsPipelineMemory TVsDecodeImage::HeldMemory() {
+  TVsPipelineMemory held;
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    held.Bytes += input_.capacity();
+  }
+  {
+    TVsLockGuard stage(stageLock_);
+    held.Bytes += accumulated_.capacity() + picture_->Bytes().capacity();
+    held.Pixels += frame_.AllocatedBytes() + wrapper_.GetBitmap().AllocatedBytes();
+  }
+  held.Pixels += draw_->HeldPixelBytes();
+  return held;
 }
 
 void TVsDecodeImage::DecodeRaw() {
@@ -520,9 +623,26 @@ void TVsGetData::Run() {
       height = height_;
       WakeEvent()->ResetEvent();
     }
+    const std::size_t used = work_.size();
     if (!work_.empty()) decode_->PutData(work_.data(), work_.size(), bits, width, height, raw);
     work_.clear();
+    if (room_.Passed(used)) {
+      room_.Trim(work_);
+      std::lock_guard<std::mutex> guard(inputLock_);
+      room_.Trim(input_);
+    }
   }
+}
+
+TVsPipelineMemory TVsGetData::HeldMemory() const {
+  TVsPipelineMemory held = decode_->HeldMemory();
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    held.Bytes += input_.capacity();
+  }
+  TVsLockGuard stage(stageLock_);
+  held.Bytes += work_.capacity();
+  return held;
 }
 
 void TVsGetData::Clear() {

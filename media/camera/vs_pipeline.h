@@ -14,6 +14,11 @@
 // it has painted the previous one. Decoded pictures travel to the draw stage without copies:
 // their pixel buffers are handed over and the draw stage returns a drawn one for reuse.
 //
+// Buffers keep their room from pass to pass, but not the room one huge picture took: byte
+// buffers shrink to what the recent passes needed, pixel buffers with the next smaller frame. A
+// picture that only views take, each drawing it smaller, is decoded shrunk by the largest DCT
+// scale (1/2 .. 1/8) that still covers the largest of them.
+//
 // Locks, outer to inner: a stage's own lock, its input lock, the next stage's input lock; the
 // draw lock is held while frames are delivered, and the source's list lock inside it.
 #pragma once
@@ -34,6 +39,27 @@
 #include "platform/base/streams.h"
 
 using TVsCamGetImageEvent = std::function<void(TObject* Sender, TVsMBitmap& Img)>;
+
+// Memory a pipeline holds for its work (buffers' room, used or not), in bytes.
+struct TVsPipelineMemory {
+  std::size_t Bytes = 0;   // received and cut-out JPEG bytes
+  std::size_t Pixels = 0;  // decoded pictures: the decode target, queued, spare and kept frames
+};
+
+// Room of byte buffers that swap and refill pass after pass: the most a window of passes used is
+// what the buffers may keep (twice that and 1 MiB more); beyond it they are made anew.
+class TVsRoomKeeper {
+public:
+  // After a pass that needed Used bytes; true when the window ended and buffers are to be trimmed.
+  bool Passed(std::size_t Used);
+  // Trims Buffer to the window's need when it holds more room than allowed.
+  void Trim(std::vector<std::uint8_t>& Buffer) const;
+  bool TooRoomy(std::size_t Capacity) const;
+
+private:
+  std::size_t peak_ = 0, windowPeak_ = 0;
+  int passes_ = 0;
+};
 
 // Common ground of the three stages: a wake event, a stop event that cuts sleeps short, and the
 // busy flag that holds the loop while buffers are cleared.
@@ -82,6 +108,12 @@ public:
   void Clear() override;
   // Frames handed to the consumers so far.
   std::uint64_t Delivered() const { return delivered_; }
+  TVsRotation Rotation() const { return rotation_; }
+  // A consumer besides the views takes the frames as they come (OnGetImage, motion analysis,
+  // the MJPEG file, receivers or recorders): frames are decoded at their full size.
+  bool NeedsWholeFrames() const;
+  // Pixel memory of the queued, kept and spare frames.
+  std::size_t HeldPixelBytes() const;
 
 protected:
   void Run() override;
@@ -98,7 +130,7 @@ private:
   mutable TVsImageList input_;
   TVsImageList queue_;
   mutable std::mutex inputLock_;
-  TVsCriticalSection stageLock_, fileLock_, drawLock_;
+  mutable TVsCriticalSection stageLock_, fileLock_, drawLock_;
   mutable std::mutex settingsLock_;
   TVsCamGetImageEvent onGetImage_;
   TVsGetRegionsEvent onGetRegions_;
@@ -121,7 +153,7 @@ private:
   const TVsImageItem* drawing_ = nullptr;
   std::unique_ptr<TVsImageWrapper> smoothWrapper_, senderWrapper_;
   // Drawn frames' pixel buffers waiting to be decoded into again.
-  std::mutex spareLock_;
+  mutable std::mutex spareLock_;
   TVsMBitmap spares_[2];
   std::atomic<std::uint64_t> delivered_{0};
 };
@@ -145,6 +177,7 @@ public:
   // Pictures decoded and pictures cut out so far.
   std::uint64_t Decoded() const { return decoded_; }
   void Clear() override;
+  TVsPipelineMemory HeldMemory();
 
 protected:
   void Run() override;
@@ -155,12 +188,16 @@ private:
   void DecodeFrame(std::size_t Start, std::size_t Length);
   void DecodeRaw();
   bool HasConsumers() const;
+  // 1, or the DCT shrink the picture may be decoded with for the views that take it.
+  int ScaleForViews(const std::uint8_t* Jpeg, std::size_t Length) const;
+  void TrimRoom();
 
   TVsVideoSource* source_;
   std::unique_ptr<TVsDrawImage> draw_;
-  std::mutex inputLock_;
-  TVsCriticalSection stageLock_;
+  mutable std::mutex inputLock_;
+  mutable TVsCriticalSection stageLock_;
   std::vector<std::uint8_t> input_, accumulated_;
+  TVsRoomKeeper room_;
   // The input starts with a complete picture: what accumulated before it is stale.
   bool inputFresh_ = false;
   bool inputRaw_ = false, raw_ = false;
@@ -172,7 +209,8 @@ private:
   TVsImageWrapper wrapper_;
   // The buffer pictures are decoded into before they are handed to the draw stage.
   TVsMBitmap frame_;
-  TMemoryStream picture_;
+  // Made anew when it kept the room of a huge picture.
+  std::unique_ptr<TMemoryStream> picture_ = std::make_unique<TMemoryStream>();
   std::atomic<std::uint64_t> decoded_{0};
 };
 
@@ -193,15 +231,18 @@ public:
   TVsDrawImage& Draw() { return decode_->Draw(); }
   // Empties every buffer and queue of the three stages (main thread safe).
   void Clear() override;
+  // The memory the three stages hold (main thread safe).
+  TVsPipelineMemory HeldMemory() const;
 
 protected:
   void Run() override;
 
 private:
   std::unique_ptr<TVsDecodeImage> decode_;
-  std::mutex inputLock_;
-  TVsCriticalSection stageLock_;
+  mutable std::mutex inputLock_;
+  mutable TVsCriticalSection stageLock_;
   std::vector<std::uint8_t> input_, work_;
+  TVsRoomKeeper room_;
   bool raw_ = false;
   int bits_ = 0, width_ = 0, height_ = 0;
   bool started_ = false;

@@ -11,6 +11,9 @@
 
 namespace {
 
+// Pixels a shrunk buffer may keep unused beyond twice its picture (1 MiB).
+constexpr std::size_t kKeptSparePixels = 256 * 1024;
+
 // Rounded to the nearest integer, ties to the even neighbour.
 inline long long Near(double V) { return static_cast<long long>(std::nearbyint(V)); }
 
@@ -53,8 +56,14 @@ void TVsMCustomBitmap::Reallocate() {
     if (smoothImage_) ResetAverage();
   } else if (count != pixels_.size()) {
     pixels_.resize(count, 0);
+    // A picture much smaller than the buffer (after one huge frame) gives the memory back.
+    if (pixels_.capacity() > 2 * count + kKeptSparePixels) pixels_.shrink_to_fit();
     if (smoothImage_) ResetAverage();
   }
+}
+
+std::size_t TVsMCustomBitmap::AllocatedBytes() const {
+  return foreign_ ? GetDataSize() : pixels_.capacity() * sizeof(std::uint32_t);
 }
 
 void TVsMCustomBitmap::AdoptPixels(std::shared_ptr<std::uint32_t> Pixels, int W, int H) {
@@ -317,6 +326,7 @@ void TVsMCustomBitmap::SetSmoothImage(bool On) {
 
 void TVsMCustomBitmap::ResetAverage() {
   smoothSums_.assign(GetPixelCount(), {0, 0, 0, 0});
+  if (smoothSums_.capacity() > 2 * smoothSums_.size() + kKeptSparePixels / 2) smoothSums_.shrink_to_fit();
   smoothCount_ = 0;
 }
 

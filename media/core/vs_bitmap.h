@@ -38,11 +38,14 @@ public:
   int Stride() const { return 4 * width_; }
   std::size_t GetPixelCount() const { return static_cast<std::size_t>(width_) * height_; }
   std::size_t GetDataSize() const { return static_cast<std::size_t>(Stride()) * height_; }
+  // Bytes of pixel memory the buffer holds, used or not.
+  std::size_t AllocatedBytes() const;
   TRect GetBounds() const { return TRect{0, 0, width_, height_}; }
   bool IsEmpty() const { return width_ == 0 || height_ == 0; }
 
   // Nothing when unchanged. The pixel array is reallocated only when the pixel count changes
-  // (kept values up to the shorter length, new ones 0); negative sizes count as 0.
+  // (kept values up to the shorter length, new ones 0); negative sizes count as 0. A buffer that
+  // shrinks far below its memory (after one huge frame) gives the memory back.
   virtual void SetSize(int W, int H);
   void SetWidth(int W);
   void SetHeight(int H);

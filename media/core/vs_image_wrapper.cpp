@@ -32,10 +32,10 @@ void TVsImageWrapper::SetEngine(int E) {
     decodeEngine_ = encodeEngine_ = 3;
 }
 
-bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Target) {
+bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Target, int ScaleDenom) {
   TVsMBitmap& target = Target != nullptr ? *Target : bitmap_;
   if (decodeEngine_ == 2) {
-    const bool ok = DecodeLibJpeg(Stream, Size, target, false);
+    const bool ok = DecodeLibJpeg(Stream, Size, target, false, ScaleDenom);
     if (!ok) decodeFailed_ = true;
     return ok;
   }
@@ -51,7 +51,7 @@ bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Tar
     if (static_cast<std::uint64_t>(jpeg.Width()) * static_cast<std::uint64_t>(jpeg.Height()) > LibJpegMaxPixels) return;
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
-    DecodeJpeg(bytes.data(), bytes.size(), w, h, pixels);
+    DecodeJpeg(bytes.data(), bytes.size(), w, h, pixels, ScaleDenom);
     ok = w != 0 && h != 0 && pixels.size() >= static_cast<std::size_t>(w) * h;
     if (ok) {
       target.SetSize(w, h);

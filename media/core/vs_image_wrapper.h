@@ -37,9 +37,9 @@ public:
   void SetDecodeFailed(bool Value) { decodeFailed_ = Value; }
 
   // Decodes the JPEG at the stream's position (Size bytes, the rest of the stream when Size < 1)
-  // into Target (nullptr: the wrapper's picture). False, with DecodeFailed set, when nothing
-  // could be decoded.
-  bool Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Target = nullptr);
+  // into Target (nullptr: the wrapper's picture), shrunk while decoding by ScaleDenom (2, 4 or
+  // 8; each side rounded up). False, with DecodeFailed set, when nothing could be decoded.
+  bool Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Target = nullptr, int ScaleDenom = 1);
   // Appends the JPEG of Source (nullptr: the wrapper's picture) at the stream's position.
   bool Encode(TMemoryStream& Stream, TBitmap* Source, int Quality);
 

@@ -184,7 +184,7 @@ bool LibJpegAvailable() {
   return available;
 }
 
-bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target, bool SlowDct) {
+bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target, bool SlowDct, int ScaleDenom) {
   if (!LibJpegAvailable()) return false;
   const Binding& lib = gLib;
   jpeg_decompress_struct info;
@@ -217,7 +217,7 @@ bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target,
   const bool direct = lib.extendedColours;
   info.out_color_space = direct ? JCS_EXT_BGRA : JCS_RGB;
   info.scale_num = 1;
-  info.scale_denom = 1;
+  info.scale_denom = ScaleDenom == 2 || ScaleDenom == 4 || ScaleDenom == 8 ? static_cast<unsigned>(ScaleDenom) : 1u;
   info.do_fancy_upsampling = FALSE;
   info.do_block_smoothing = FALSE;
   info.dct_method = SlowDct ? JDCT_ISLOW : JDCT_IFAST;

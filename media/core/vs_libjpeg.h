@@ -25,7 +25,8 @@ void ReleaseLibJpeg();
 bool LibJpegAvailable();
 
 // Decodes the JPEG at the stream's position (at most Size bytes, all that is left when Size < 1)
-// into Target, fast integer DCT (slow with SlowDct), no fancy upsampling, opaque pixels.
-bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target, bool SlowDct);
+// into Target, fast integer DCT (slow with SlowDct), no fancy upsampling, opaque pixels;
+// ScaleDenom (2, 4 or 8) shrinks the picture while it is decoded.
+bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target, bool SlowDct, int ScaleDenom = 1);
 // Appends the JPEG of a pf24bit bitmap at the stream's position; a Comment goes in a COM marker.
 bool EncodeLibJpeg(TBitmap& Bitmap, TStream& Stream, int Quality, const std::string& Comment);

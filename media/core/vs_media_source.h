@@ -34,6 +34,10 @@ public:
   virtual ~TVsSourceView() = default;
   // Any thread.
   virtual void ReceiveFrame(const TVsMCustomBitmap& Frame) = 0;
+  // The size this view draws a frame of Width x Height at, at most the frame's size: the decode
+  // stage may shrink a frame that every view draws smaller. Any thread; the default keeps the
+  // frame's own size.
+  virtual TSize FrameSizeNeeded(int Width, int Height) const { return TSize{Width, Height}; }
   virtual void SourceStarting() = 0;
   virtual void SourceStopped() = 0;
   virtual void ClearPicture() = 0;

@@ -412,6 +412,23 @@ void TVsCamView::Paint() {
   }
   DrawFullScreenButton(canvas);
   pending_ = false;
+  RememberPaintedArea();
+}
+
+void TVsCamView::RememberPaintedArea() {
+  // Auto-sized views, the hardware renderer and the placements at the picture's own size need
+  // the whole frame.
+  const bool ownSize = (autoSize_ && Align() != alClient) || glActive_ || viewMode_ == vvmNormal ||
+                       viewMode_ == vvmCenter;
+  paintedArea_ = ownSize ? TRect{} : VideoArea();
+  paintedMode_ = viewMode_;
+}
+
+TSize TVsCamView::FrameSizeNeeded(int Width, int Height) const {
+  std::lock_guard<std::mutex> guard(lock_);
+  if (paintedArea_.Right <= paintedArea_.Left || paintedArea_.Bottom <= paintedArea_.Top) return TSize{Width, Height};
+  const TRect r = CamViewVideoRect(paintedArea_, Width, Height, paintedMode_);
+  return TSize{std::min(Width, r.Right - r.Left), std::min(Height, r.Bottom - r.Top)};
 }
 
 void TVsCamView::DrawPicture(TCanvas& Canvas) {

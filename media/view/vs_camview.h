@@ -161,6 +161,9 @@ public:
   // Other routes: accepted when AllowEmptyGUID is set, or when Guid and Index match GUIDFrom and
   // IndexFrom.
   void ReceiveFrameFrom(const TVsMCustomBitmap& Frame, const std::string& Guid, std::uint16_t Index);
+  // The picture's place in the video area as last painted: smaller than the frame only when the
+  // view scales it down (fit, stretch or fill); the frame's size before the first paint.
+  TSize FrameSizeNeeded(int Width, int Height) const override;
   void SourceStarting() override;
   void SourceStopped() override;
   void ClearPicture() override;
@@ -221,6 +224,8 @@ private:
   void RepaintVideo();
   void DrawPicture(TCanvas& Canvas);
   void DrawNoVideo(TCanvas& Canvas);
+  // Called at the end of a paint, under the view lock.
+  void RememberPaintedArea();
   void DrawFrameLine(TCanvas& Canvas);
   void DrawCaption(TCanvas& Canvas);
   void FitToPicture();
@@ -277,6 +282,10 @@ private:
   mutable std::mutex lock_;
   TVsMBitmap picture_;
   TBitmap shown_;  // the picture as the canvas draws it
+  // The video area and placement of the last paint (what FrameSizeNeeded answers from); an empty
+  // area while frames are drawn at their own size.
+  TRect paintedArea_;
+  TVsCamViewMode paintedMode_ = vvmAspect;
   bool hasPicture_ = false;
   bool firstFrame_ = false;
   bool pending_ = false;

@@ -10,6 +10,7 @@
 
 #include "media/camera/vs_camera.h"
 #include "platform/base/streams.h"
+#include "platform/graphics/jpeg.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 #include "tests/support/pump.h"
 
@@ -225,5 +226,85 @@ TEST(CameraPipeline, TheDrawQueueHoldsFewerFramesWhenTheyAreLarge) {
   for (const auto& c : cases) {
     draw.SetLatency(c.latency);
     EXPECT_EQ(draw.QueueDepth(static_cast<std::size_t>(c.width) * c.height * 4), c.depth) << c.width << "x" << c.height;
+  }
+}
+
+namespace {
+
+// A picture of noise: its JPEG is about as large as its pixels allow.
+Bytes NoiseJpeg(int Width, int Height) {
+  std::mt19937 random(7);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Width) * Height);
+  for (std::uint32_t& p : pixels) p = random() & 0xFFFFFF;
+  return EncodeJpeg(pixels.data(), Width, Height, 95);
+}
+
+// A view that draws every picture fitted into Width x Height.
+class FittingView : public FrameLog {
+public:
+  FittingView(int W, int H) : w_(W), h_(H) {}
+  TSize FrameSizeNeeded(int Width, int Height) const override {
+    if (static_cast<double>(w_) / h_ >= static_cast<double>(Width) / Height)
+      return TSize{std::min(Width, h_ * Width / Height), std::min(Height, h_)};
+    return TSize{std::min(Width, w_), std::min(Height, w_ * Height / Width)};
+  }
+
+private:
+  int w_, h_;
+};
+
+}  // namespace
+
+TEST(CameraPipeline, AHugeFrameBetweenSmallOnesLeavesNoRoomBehind) {
+  PipelineRig rig;
+  rig.Start();
+  const Bytes small = MjpegCameraServer::SolidJpeg(0x336699, 640, 360);
+  const Bytes huge = NoiseJpeg(3000, 2000);
+  ASSERT_GT(huge.size(), 4u * 1024 * 1024);
+  auto feed = [&](const Bytes& picture) {
+    const std::size_t before = rig.log.Count();
+    rig.Feed(picture);
+    ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == before + 1; }));
+  };
+  for (int i = 0; i < 70; ++i) feed(small);
+  const TVsPipelineMemory steady = rig.camera.Pipeline()->HeldMemory();
+  feed(huge);
+  EXPECT_EQ(rig.log.sizes.back(), std::make_pair(3000, 2000));
+  const TVsPipelineMemory peak = rig.camera.Pipeline()->HeldMemory();
+  EXPECT_GE(peak.Pixels, 3000u * 2000 * 4);
+  EXPECT_GE(peak.Bytes, huge.size());
+  // Two windows of small frames later the room of the huge one is gone.
+  for (int i = 0; i < 70; ++i) feed(small);
+  const TVsPipelineMemory after = rig.camera.Pipeline()->HeldMemory();
+  EXPECT_LE(after.Pixels, steady.Pixels + 640u * 360 * 4) << steady.Pixels;
+  EXPECT_LE(after.Bytes, steady.Bytes + 5u * 1024 * 1024) << steady.Bytes;
+  EXPECT_EQ(rig.log.sizes.back(), std::make_pair(640, 360));
+}
+
+TEST(CameraPipeline, AFrameLargerThanEveryViewIsDecodedAtTheScaleThatCoversTheLargest) {
+  struct Case {
+    int viewW, viewH;
+    bool wholeFrames;  // another consumer takes the frames too
+    std::pair<int, int> expected;
+  };
+  const Bytes picture = MjpegCameraServer::SolidJpeg(0x00FF00, 2400, 1600);
+  // 2400 x 1600 fitted into 320 x 240 is 320 x 213: 1/4 (600 x 400) covers it, 1/8 does not;
+  // into 200 x 120 it is 180 x 120: 1/8 (300 x 200) covers it.
+  for (const Case& c : {Case{320, 240, false, {600, 400}}, Case{200, 120, false, {300, 200}},
+                        Case{3000, 2000, false, {2400, 1600}}, Case{200, 120, true, {2400, 1600}}}) {
+    TVsCamera camera(nullptr);
+    FittingView small(c.viewW, c.viewH), tiny(c.viewW / 2, c.viewH / 2);
+    camera.AddView(&tiny);
+    camera.AddView(&small);
+    camera.SetFramePerSec(1000);
+    if (c.wholeFrames) camera.OnGetImage = [](TObject*, TVsMBitmap&) {};
+    camera.ConfigurePipeline();
+    camera.Pipeline()->StartStages();
+    camera.Pipeline()->AppendBytes(picture.data(), picture.size());
+    ASSERT_TRUE(PumpUntil([&] { return small.Count() == 1; }));
+    EXPECT_EQ(small.sizes.back(), c.expected) << c.viewW << " x " << c.viewH;
+    EXPECT_TRUE(Near(small.Last(), 0x00FF00));
+    camera.RemoveView(&small);
+    camera.RemoveView(&tiny);
   }
 }

@@ -299,3 +299,29 @@ TEST(CamView, AssignTakesTheSettingsAndChangeScaleTheCaptionFont) {
   b->ChangeScale(3, 2);
   EXPECT_EQ(b->CaptionFont().Height(), -30);
 }
+
+TEST(CamView, TellsTheSizeItDrawsAFrameAtPerPlacement) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  auto* view = new TVsCamView(&form);
+  view->SetParent(&form);
+  view->SetAlign(alClient);
+  view->SetShowCaption(false);
+  form.Show();
+  // Before the first paint nothing is known: the whole frame.
+  EXPECT_EQ(view->FrameSizeNeeded(4000, 3000), (TSize{4000, 3000}));
+  struct Case {
+    TVsCamViewMode mode;
+    TSize need;
+  };
+  // 4000 x 2000 in 400 x 300: fitted 400 x 200, stretched 400 x 300, filled 600 x 300 (cut), and
+  // the placements at the picture's own size need all of it; a small frame is never enlarged.
+  for (const Case& c : {Case{vvmAspect, {400, 200}}, Case{vvmStretch, {400, 300}}, Case{vvmCut, {600, 300}},
+                        Case{vvmCenter, {4000, 2000}}, Case{vvmNormal, {4000, 2000}}}) {
+    view->SetViewMode(c.mode);
+    view->Repaint();
+    Application->ProcessMessages();
+    EXPECT_EQ(view->FrameSizeNeeded(4000, 2000), c.need) << static_cast<int>(c.mode);
+    EXPECT_EQ(view->FrameSizeNeeded(100, 50), (TSize{100, 50}));
+  }
+}
