@@ -30,9 +30,12 @@ void EncodeLines(const std::vector<std::u16string>& lines, bool utf8, std::strin
     if (utf8) {
       bool ascii = true;
       for (char16_t c : line) ascii = ascii && c < 0x80;
-      if (ascii)
-        for (char16_t c : line) out += static_cast<char>(c);
-      else
+      if (ascii) {
+        const size_t at = out.size();
+        out.resize(at + line.size());
+        std::transform(line.begin(), line.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
+                       [](char16_t c) { return static_cast<char>(c); });
+      } else
         out += Utf16ToUtf8(line);
     } else {
       for (char16_t c : line) out += c < 0x80 ? static_cast<char>(c) : '?';

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string_view>
 #include <unordered_set>
 
@@ -18,19 +20,37 @@ namespace {
 
 std::u16string W(const std::string& ascii) { return Cp1252ToUtf16(ascii); }
 
+// Appends Windows-1252 text widened; ASCII, all that a listing's columns hold, unit by unit.
+void AppendWidened(std::u16string& out, const std::string& text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (!ascii) {
+    out += Cp1252ToUtf16(text);
+    return;
+  }
+  out.append(text.begin(), text.end());
+}
+
 bool IsDelimiter(char16_t c) { return c == u'/' || c == u'\\'; }
 
-std::u16string StripLeadingDelimiter(const std::u16string& s) {
+// The text without its leading delimiters, as a view into it.
+std::u16string_view StripLeadingDelimiter(std::u16string_view s) {
   size_t i = 0;
   while (i < s.size() && IsDelimiter(s[i])) ++i;
   return s.substr(i);
 }
 
 // The part after the last delimiter, as a view into the text.
-std::u16string_view NameView(const std::u16string& s) {
+std::u16string_view NameView(std::u16string_view s) {
   for (size_t i = s.size(); i > 0; --i)
-    if (IsDelimiter(s[i - 1])) return std::u16string_view(s).substr(i);
+    if (IsDelimiter(s[i - 1])) return s.substr(i);
   return s;
+}
+
+// The part before the last delimiter (empty when there is none), as a view into the text.
+std::u16string_view ParentView(std::u16string_view s) {
+  for (size_t i = s.size(); i > 0; --i)
+    if (IsDelimiter(s[i - 1])) return s.substr(0, i - 1);
+  return {};
 }
 
 // The part after the last delimiter.
@@ -38,13 +58,6 @@ std::u16string NamePart(const std::u16string& s) {
   for (size_t i = s.size(); i > 0; --i)
     if (IsDelimiter(s[i - 1])) return s.substr(i);
   return s;
-}
-
-// The part before the last delimiter, empty when there is none.
-std::u16string ParentPart(const std::u16string& s) {
-  for (size_t i = s.size(); i > 0; --i)
-    if (IsDelimiter(s[i - 1])) return s.substr(0, i - 1);
-  return std::u16string();
 }
 
 std::u16string Extension(const std::u16string& s) {
@@ -58,8 +71,8 @@ std::u16string Replaced(std::u16string s, char16_t from, char16_t to) {
   return s;
 }
 
-std::u16string CaseFolded(const std::u16string& s) {
-  std::u16string r = s;
+std::u16string CaseFolded(std::u16string_view s) {
+  std::u16string r(s);
   for (char16_t& c : r)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
   return r;
@@ -121,13 +134,13 @@ struct DirNode {
   std::unordered_set<std::u16string> foldedPaths;  // the file paths, case-folded
 
   // Adds the entry unless its path (ignoring case) is already listed.
-  void AddFile(const std::u16string& p, const TNetFTPListOutputItem* item) {
+  void AddFile(std::u16string_view p, const TNetFTPListOutputItem* item) {
     if (foldedPaths.insert(CaseFolded(p)).second) files.push_back(item);
   }
 
   // The node that holds the path's parent directory, or null.
-  DirNode* NodeFor(const std::u16string& p) {
-    const std::u16string parent = ParentPart(p);
+  DirNode* NodeFor(std::u16string_view p) {
+    const std::u16string_view parent = ParentView(p);
     if (parent == path) return this;
     for (auto& sub : subDirs)
       if (parent.size() >= sub->path.size() && parent.compare(0, sub->path.size(), sub->path) == 0 &&
@@ -138,6 +151,66 @@ struct DirNode {
 };
 
 }  // namespace
+
+namespace {
+
+// The blocks list items are cut from. Each item has its block in front of it (null for a large
+// item taken from the general allocator); the block in use holds one count of its own, so it
+// stays while items are still cut from it.
+struct ItemBlock {
+  std::size_t live = 1;
+  char* cut = nullptr;
+  char* end = nullptr;
+};
+constexpr std::size_t kItemHeader = 16;
+constexpr std::size_t kBlockBytes = 192 * 1024;
+constexpr std::size_t kLargestItem = 4096;
+std::mutex gItemBlockLock;
+ItemBlock* gCurrentItemBlock = nullptr;
+
+void ReleaseItemBlock(ItemBlock* block) {
+  block->~ItemBlock();
+  ::operator delete(block);
+}
+
+}  // namespace
+
+void* TNetFTPListOutputItem::operator new(std::size_t size) {
+  const std::size_t slot = kItemHeader + ((size + 15) & ~std::size_t{15});
+  if (slot > kLargestItem) {
+    char* raw = static_cast<char*>(::operator new(slot));
+    *reinterpret_cast<ItemBlock**>(raw) = nullptr;
+    return raw + kItemHeader;
+  }
+  std::lock_guard<std::mutex> lock(gItemBlockLock);
+  ItemBlock* block = gCurrentItemBlock;
+  if (block == nullptr || slot > static_cast<std::size_t>(block->end - block->cut)) {
+    constexpr std::size_t head = (sizeof(ItemBlock) + 15) & ~std::size_t{15};
+    char* raw = static_cast<char*>(::operator new(kBlockBytes));
+    ItemBlock* fresh = ::new (raw) ItemBlock;
+    fresh->cut = raw + head;
+    fresh->end = raw + kBlockBytes;
+    if (block != nullptr && --block->live == 0) ReleaseItemBlock(block);
+    gCurrentItemBlock = block = fresh;
+  }
+  char* raw = block->cut;
+  block->cut += slot;
+  ++block->live;
+  *reinterpret_cast<ItemBlock**>(raw) = block;
+  return raw + kItemHeader;
+}
+
+void TNetFTPListOutputItem::operator delete(void* item) noexcept {
+  if (item == nullptr) return;
+  char* raw = static_cast<char*>(item) - kItemHeader;
+  ItemBlock* block = *reinterpret_cast<ItemBlock**>(raw);
+  if (block == nullptr) {
+    ::operator delete(raw);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(gItemBlockLock);
+  if (--block->live == 0) ReleaseItemBlock(block);
+}
 
 void TNetFTPListItem::Assign(const TNetFTPListItem& s) {
   Size = s.Size;
@@ -242,8 +315,8 @@ std::u16string TNetFTPListOutput::FormatUnixLine(const TNetFTPListOutputItem& it
   head += ' ';
   std::u16string line;
   line.reserve(head.size() + item.FileName.size() + item.LinkedItemName.size() + 10);
-  line = W(head);
-  const std::u16string name = NamePart(item.FileName);
+  AppendWidened(line, head);
+  const std::u16string_view name = NameView(item.FileName);
   if (quote) line += u'"';
   line += name;
   if (quote) line += u'"';
@@ -364,7 +437,7 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
       const TNetFTPListOutputItem* item = Items(i);
       const bool isDir = item->ItemType == ditDirectory || item->ItemType == ditSymbolicLinkDir;
       if (isDir != (pass == 0)) continue;
-      const std::u16string path = StripLeadingDelimiter(item->FileName);
+      const std::u16string_view path = StripLeadingDelimiter(item->FileName);
       const std::u16string_view name = NameView(path);
       const bool navigation = name == u"." || name == u"..";
       if (navigation && !includeNavigation) continue;
@@ -372,7 +445,7 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
       if (parent == nullptr) continue;  // its directory is not listed
       if (isDir && !navigation) {
         auto node = std::make_unique<DirNode>();
-        node->path = path;
+        node->path.assign(path);
         node->item = item;
         parent->subDirs.push_back(std::move(node));
       }

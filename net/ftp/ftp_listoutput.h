@@ -43,6 +43,11 @@ class TNetFTPListOutputItem : public TNetFTPListItem {
 public:
   explicit TNetFTPListOutputItem(TNetCollection* collection) : TNetFTPListItem(collection) {}
 
+  // A listing makes thousands of items at once: they are cut from large blocks (a block goes
+  // back when its last item is freed) instead of growing the thread's heap a page at a time.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* item) noexcept;
+
   int LinkCount = 0;       // 0 is shown as 1
   std::string GroupName;   // empty: the owner name
   std::string OwnerName;   // empty: "root"

@@ -7,7 +7,9 @@
 #include "net/ftp/ftp_rtl.h"
 #include "platform/base/textconv.h"
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -245,3 +247,36 @@ TEST(FtpListOutput, MlsxFactLines) {
 }
 
 }  // namespace
+
+// Items are cut from shared blocks: listings of thousands of entries made one after the other
+// and freed in another order, one of them on another thread, keep every item intact.
+TEST(FtpListOutput, ItemsOfManyListingsLiveAndDieInAnyOrder) {
+  auto fill = [](TNetFTPListOutput& out, int tag) {
+    for (int i = 0; i < 3000; ++i)
+      AddItem(out, Cp1252ToUtf16("file" + std::to_string(tag) + "_" + std::to_string(i) + ".txt"), ditFile, i, Old());
+  };
+  auto intact = [](const TNetFTPListOutput& out, int tag) {
+    if (out.Count() != 3000) return false;
+    for (int i = 0; i < 3000; ++i)
+      if (out.Items(i)->FileName != Cp1252ToUtf16("file" + std::to_string(tag) + "_" + std::to_string(i) + ".txt") ||
+          out.Items(i)->Size != i)
+        return false;
+    return true;
+  };
+  std::vector<std::unique_ptr<TNetFTPListOutput>> listings;
+  for (int tag = 0; tag < 4; ++tag) {
+    listings.push_back(std::make_unique<TNetFTPListOutput>());
+    fill(*listings.back(), tag);
+  }
+  listings[1].reset();
+  std::thread([&] { listings[2].reset(); }).join();
+  listings.push_back(std::make_unique<TNetFTPListOutput>());
+  fill(*listings.back(), 4);
+  EXPECT_TRUE(intact(*listings[0], 0));
+  EXPECT_TRUE(intact(*listings[3], 3));
+  EXPECT_TRUE(intact(*listings[4], 4));
+  std::vector<std::u16string> lines;
+  listings[3]->WriteNlstOutput(lines);
+  ASSERT_EQ(lines.size(), 3000u);
+  EXPECT_EQ(lines.front(), u"file3_0.txt");
+}
