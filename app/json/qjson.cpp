@@ -422,6 +422,7 @@ private:
     const char* last = text_.data() + pos_;
     if (*first == '+') ++first;
     long double value = 0;
+    if (ExactNumber(first, last, value)) return std::make_unique<TQJSONnumber>(value);
     auto [ptr, ec] = std::from_chars(first, last, value);
     if (ec == std::errc::result_out_of_range) {
       if (!negative_exponent) return Fatal(start, "Zahl au\xDF" "erhalb des Wertebereichs");
@@ -430,6 +431,49 @@ private:
       return Fatal(start, "Zahl nicht lesbar");
     }
     return std::make_unique<TQJSONnumber>(value);
+  }
+
+  // A number of up to 19 significant digits whose decimal exponent is at most 27 either way:
+  // both the digits and the power of ten are exact in extended precision, so one multiplication
+  // or division gives the correctly rounded value, as the general reader would.
+  static bool ExactNumber(const char* first, const char* last, long double& value) {
+    const bool negative = *first == '-';
+    if (negative) ++first;
+    std::uint64_t digits = 0;
+    int count = 0, exponent = 0;
+    bool fraction = false;
+    const char* p = first;
+    for (; p != last && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        fraction = true;
+        continue;
+      }
+      if (digits == 0 && *p == '0') {
+        if (fraction) --exponent;
+        continue;
+      }
+      if (++count > 19) return false;
+      digits = digits * 10 + static_cast<unsigned>(*p - '0');
+      if (fraction) --exponent;
+    }
+    if (p != last) {
+      ++p;
+      const bool down = *p == '-';
+      if (*p == '-' || *p == '+') ++p;
+      int e = 0;
+      for (; p != last; ++p) {
+        if (e > 1000) return false;
+        e = e * 10 + (*p - '0');
+      }
+      exponent += down ? -e : e;
+    }
+    if (exponent < -27 || exponent > 27) return false;
+    long double power = 1;
+    for (int k = exponent < 0 ? -exponent : exponent; k > 0; --k) power *= 10;
+    const long double whole = static_cast<long double>(digits);
+    value = exponent < 0 ? whole / power : whole * power;
+    if (negative) value = -value;
+    return true;
   }
 
   static int HexDigit(unsigned char c) {

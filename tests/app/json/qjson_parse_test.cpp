@@ -2,6 +2,8 @@
 // documents refused with an error text, string escapes and UTF-8.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -224,3 +226,26 @@ TEST(QJSONParse, SurvivesDamagedInput) {
 }
 
 }  // namespace
+
+// Numbers are read to the nearest extended-precision value, as the C library reads them: short
+// ones by a quicker way, long ones and large exponents by the general reader.
+TEST(QJSONParse, NumbersAreReadToTheNearestValue) {
+  std::mt19937 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 2 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 24);
+    const int point = static_cast<int>(random() % (digits + 1));
+    for (int k = 0; k < digits; ++k) {
+      if (k == point && k > 0) text += '.';
+      text += static_cast<char>('0' + (k == 0 && digits > 1 && point != 1 ? 1 + random() % 9 : random() % 10));
+    }
+    if (random() % 2) text += "e" + std::to_string(static_cast<int>(random() % 81) - 40);
+    auto list = TQJSON::FromText("[" + text + "]");
+    ASSERT_NE(list, nullptr) << text;
+    const auto* number = dynamic_cast<const TQJSONnumber*>(list->ChildAt(0));
+    ASSERT_NE(number, nullptr) << text;
+    const long double expected = std::strtold(text.c_str(), nullptr);
+    ASSERT_EQ(number->Value(), expected) << text;
+    ASSERT_EQ(std::signbit(number->Value()), std::signbit(expected)) << text;
+  }
+}
