@@ -343,7 +343,9 @@ void TFormDisplay::BuildPages() {
   VsCamera1->SetAgent("IP Camera");
   VsCamera1->SetFramePerSec(30);
   VsCamera1->FFMpegProperty().SetProbeSize(5000000);
-  VsCamera1->FFMpegProperty().SetUseFFMpeg(false);  // the wall reads its camera with the own MJPEG loop
+  // The wall reads its camera with the own MJPEG loop, neither through FFmpeg nor GStreamer.
+  VsCamera1->FFMpegProperty().SetUseFFMpeg(false);
+  VsCamera1->GStreamerProperty().SetUseGStreamer(false);
   VsCamera1->SetUserName("admin");
   VsCamera1->SetURL("http://192.168.1.100/cgi-bin/video.cgi?msubmenu=mjpg");
   VsCamera1->SetVideoImagesURLs({"192.168.1.100/cgi-bin/video.cgi?msubmenu=jpg"});

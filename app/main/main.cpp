@@ -7,6 +7,7 @@
 #include "app/components/help_kit.h"
 #include "app/components/just_one.h"
 #include "app/program.h"
+#include "media/backends/media_backends.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/gui_runtime.h"
 #include "serial/winsock/ser_socket.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     RegisterGridEditingWithGrid();
     // The grid's control look takes its header and footer looks from the drop-downs.
     RegisterDropDownAppearancesWithGrid();
+    // Cameras find every road the camera library builds.
+    RegisterMediaBackends();
     CreateProgram();
     Application->Run();
   } catch (const std::exception& e) {

@@ -22,6 +22,7 @@
 #include "app/formdisplay.h"
 #include "app/formmain.h"
 #include "app/program.h"
+#include "media/backends/media_backends.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/os/shell.h"
@@ -83,6 +84,8 @@ protected:
       return true;
     });
     created_ = SteadyClock::now();
+    // As the program entry does: every camera road of the camera library.
+    RegisterMediaBackends();
     CreateProgram(setup_);
   }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "media/camera/vs_camera.h"
-#include "tests/media/vendor/fake_vendor_camera.h"
+#include "tests/support/camera/fake_vendor_camera.h"
 #include "tests/support/pump.h"
 
 namespace {

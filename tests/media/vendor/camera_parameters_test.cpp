@@ -9,7 +9,7 @@
 #include "media/vendor/vs_vendor_common.h"
 #include "platform/base/exception.h"
 #include "platform/base/strings.h"
-#include "tests/media/vendor/fake_vendor_camera.h"
+#include "tests/support/camera/fake_vendor_camera.h"
 #include "tests/support/pump.h"
 
 TEST(CameraParameters, NewTreeHoldsInitialValuesAndGroupCodes) {

@@ -4,7 +4,7 @@
 
 #include "media/camera/vs_camera.h"
 #include "media/vendor/vs_ip_camera_api.h"
-#include "tests/media/vendor/fake_vendor_camera.h"
+#include "tests/support/camera/fake_vendor_camera.h"
 
 namespace {
 

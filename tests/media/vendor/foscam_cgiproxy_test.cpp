@@ -8,7 +8,7 @@
 #include "media/camera/vs_camera.h"
 #include "media/vendor/vs_dialects.h"
 #include "media/vendor/vs_param_threads.h"
-#include "tests/media/vendor/fake_vendor_camera.h"
+#include "tests/support/camera/fake_vendor_camera.h"
 #include "tests/support/pump.h"
 
 namespace {

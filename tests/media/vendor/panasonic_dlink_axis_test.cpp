@@ -4,7 +4,7 @@
 
 #include "media/camera/vs_camera.h"
 #include "media/vendor/vs_dialects.h"
-#include "tests/media/vendor/fake_vendor_camera.h"
+#include "tests/support/camera/fake_vendor_camera.h"
 #include "tests/support/pump.h"
 
 namespace {

@@ -35,6 +35,10 @@ public:
   // A camera pointed at this server with the dialect chosen by Flags/Variant.
   void Point(TVsCamera& Camera, std::uint16_t Flags, std::uint8_t Variant = 0) {
     RegisterVendorInterfaces();
+    Aim(Camera, Flags, Variant);
+  }
+  // The same where the program has registered the vendor interfaces itself.
+  void Aim(TVsCamera& Camera, std::uint16_t Flags, std::uint8_t Variant = 0) {
     Camera.SetCameraHost("127.0.0.1");
     Camera.SetCameraPort(Port());
     Camera.SetModelFlags(Flags);
