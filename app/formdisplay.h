@@ -253,6 +253,25 @@ private:
   TColor AthleteHeadColor() const;
 
   void BuildPages();
+  // BuildPages' steps: the page control, then each page in page order.
+  TTabSheet* NewPageSheet(const char* Name);
+  void BuildEmptyPage();
+  void BuildRunningTimePage();
+  void BuildFootballPage();
+  void BuildAmericanFootballPage();
+  void BuildTextTablePage();
+  void BuildPicturePage();
+  void BuildVideoPage();
+  void BuildCapturePage();
+  void BuildSetAndGamePage();
+  void BuildAnalogClockPage();
+  void BuildPictureShowPage();
+  void BuildLineListPage();
+  void BuildQuadPanelPage();
+  void BuildCameraPage();
+  void BuildFifthPanelPage();
+  void BuildRunningTimePopup();
+  void BuildTimers();
   void CreateRuntimeLabels();
   TLabel* NewRuntimeLabel(TLabel* Prototype, TWinControl* Parent, const std::string& Name);
   TWndMethod pcDisplayOldWindowProc_;

@@ -48,6 +48,14 @@ TLabel* TextLabel(TFormDisplay* form, TWinControl* parent, const char* name, con
   return label;
 }
 
+// The prototype label of one athlete panel's contents (the labels shown are made from it).
+TLabel* QuadContentsLabel(TFormDisplay* form, TPanel* parent, const char* name) {
+  TLabel* l = TextLabel(form, parent, name, name, "Arial", 16, 0, clWhite, taLeftJustify);
+  l->SetBounds(4, 4, 200, 24);
+  l->OnDblClick = [form](TObject* s) { form->FormDblClick(s); };
+  return l;
+}
+
 TImage* StretchedImage(TFormDisplay* form, TWinControl* parent, const char* name) {
   TImage* image = Make<TImage>(form, parent, name);
   image->SetAlign(alClient);
@@ -89,27 +97,49 @@ TFormDisplay::TFormDisplay(TComponent* AOwner) : TForm(AOwner) {
 }
 
 void TFormDisplay::BuildPages() {
-  auto dbl = [this](TObject* s) { FormDblClick(s); };
-
   PCDisplay = Make<TPageControl>(this, this, "PCDisplay");
   PCDisplay->SetAlign(alClient);
   PCDisplay->Font().SetName("Arial");
   PCDisplay->Font().SetHeight(-11);
   PCDisplay->SetStyle(tsFlatButtons);
   PCDisplay->SetTabStop(false);
-  auto sheet = [this](const char* name) {
-    TTabSheet* s = Make<TTabSheet>(this, nullptr, name);
-    s->SetPageControl(PCDisplay);
-    return s;
-  };
+  BuildEmptyPage();
+  BuildRunningTimePage();
+  BuildFootballPage();
+  BuildAmericanFootballPage();
+  BuildTextTablePage();
+  BuildPicturePage();
+  BuildVideoPage();
+  BuildCapturePage();
+  BuildSetAndGamePage();
+  BuildAnalogClockPage();
+  BuildPictureShowPage();
+  BuildLineListPage();
+  BuildQuadPanelPage();
+  BuildCameraPage();
+  BuildFifthPanelPage();
+  BuildRunningTimePopup();
+  BuildTimers();
+}
 
-  // 0: empty screen
-  TSEmpty = sheet("TSEmpty");
+TTabSheet* TFormDisplay::NewPageSheet(const char* Name) {
+  TTabSheet* s = Make<TTabSheet>(this, nullptr, Name);
+  s->SetPageControl(PCDisplay);
+  return s;
+}
+
+// Page 0: empty screen
+void TFormDisplay::BuildEmptyPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSEmpty = NewPageSheet("TSEmpty");
   PnEmpty = PagePanel(this, TSEmpty, "PnEmpty");
   PnEmpty->OnDblClick = dbl;
+}
 
-  // 1: running time and digital clock
-  TSRunningTime = sheet("TSRunningTime");
+// Page 1: running time and digital clock
+void TFormDisplay::BuildRunningTimePage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSRunningTime = NewPageSheet("TSRunningTime");
   PnRunningTime = PagePanel(this, TSRunningTime, "PnRunningTime");
   PnRunningTime->OnDblClick = dbl;
   ImRunningTime = StretchedImage(this, PnRunningTime, "ImRunningTime");
@@ -124,9 +154,12 @@ void TFormDisplay::BuildPages() {
   LbButtonLabel->SetBounds(400, 315, 100, 16);
   LbButtonLabel->SetAnchors(akRight | akBottom);
   LbButtonLabel->OnDblClick = dbl;
+}
 
-  // 2: football
-  TsFootball = sheet("TsFootball");
+// Page 2: football
+void TFormDisplay::BuildFootballPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TsFootball = NewPageSheet("TsFootball");
   PnFootball = PagePanel(this, TsFootball, "PnFootball");
   PnFootball->OnDblClick = dbl;
   ImFootball = StretchedImage(this, PnFootball, "ImFootball");
@@ -144,9 +177,12 @@ void TFormDisplay::BuildPages() {
   LbToreRechts = TextLabel(this, PnFootball, "LbToreRechts", "0", "Arial", 64, fsBold, clWhite, taCenter);
   LbToreRechts->SetBounds(252, 121, 216, 136);
   for (TLabel* l : {LbVereinLinks, LbVereinRechts, LbToreLinks, LbToreRechts}) l->OnDblClick = dbl;
+}
 
-  // 3: american football
-  TSAmericanFootball = sheet("TSAmericanFootball");
+// Page 3: american football
+void TFormDisplay::BuildAmericanFootballPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSAmericanFootball = NewPageSheet("TSAmericanFootball");
   PnAmericanFootball = PagePanel(this, TSAmericanFootball, "PnAmericanFootball");
   PnAmericanFootball->OnDblClick = dbl;
   ImAmericanFootball = StretchedImage(this, PnAmericanFootball, "ImAmericanFootball");
@@ -167,9 +203,12 @@ void TFormDisplay::BuildPages() {
   LbAFStandRechts = TextLabel(this, PnAmericanFootball, "LbAFStandRechts", "0", "Arial", 64, fsBold, clWhite, taCenter);
   LbAFStandRechts->SetBounds(252, 145, 216, 136);
   for (TLabel* l : {LbAFZeit, LbAFVereinLinks, LbAFVereinRechts, LbAFStandLinks, LbAFStandRechts}) l->OnDblClick = dbl;
+}
 
-  // 4: text table
-  TSListe = sheet("TSListe");
+// Page 4: text table
+void TFormDisplay::BuildTextTablePage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSListe = NewPageSheet("TSListe");
   Panel1 = PagePanel(this, TSListe, "Panel1");
   Panel1->OnDblClick = dbl;
   ImTextliste = StretchedImage(this, Panel1, "ImTextliste");
@@ -203,21 +242,29 @@ void TFormDisplay::BuildPages() {
       TextLabel(this, Panel1, "LbContents", "LbContents", "Liberation Sans Narrow", 11, 0, clWhite, taLeftJustify);
   LbContents->SetBounds(10, 44, 120, 20);
   LbContents->OnDblClick = dbl;
+}
 
-  // 5: picture
-  TSJpgPicture = sheet("TSJpgPicture");
+// Page 5: picture
+void TFormDisplay::BuildPicturePage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSJpgPicture = NewPageSheet("TSJpgPicture");
   ImageJpg = StretchedImage(this, TSJpgPicture, "ImageJpg");
   ImageJpg->SetCenter(true);
   ImageJpg->SetProportional(true);
   ImageJpg->OnDblClick = dbl;
+}
 
-  // 6: video
-  TSVideo = sheet("TSVideo");
+// Page 6: video
+void TFormDisplay::BuildVideoPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSVideo = NewPageSheet("TSVideo");
   PnVideo = PagePanel(this, TSVideo, "PnVideo");
   PnVideo->OnDblClick = dbl;
+}
 
-  // 7: live video capture
-  TSVideoCapture = sheet("TSVideoCapture");
+// Page 7: live video capture
+void TFormDisplay::BuildCapturePage() {
+  TSVideoCapture = NewPageSheet("TSVideoCapture");
   VideoCapture = Make<TqxCap32>(this, TSVideoCapture, "VideoCapture");
   VideoCapture->SetAlign(alClient);
   VideoCapture->SetDriver(0);
@@ -228,9 +275,12 @@ void TFormDisplay::BuildPages() {
   VideoCapture->Parameter().SetTimeLimit(10);
   VideoCapture->Parameter().SetTimeLimitEnabled(false);
   VideoCapture->SetCopyToClipBoard(false);
+}
 
-  // 8: set and game
-  TSSatzUndSpiel = sheet("TSSatzUndSpiel");
+// Page 8: set and game
+void TFormDisplay::BuildSetAndGamePage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSSatzUndSpiel = NewPageSheet("TSSatzUndSpiel");
   PnSatzSpiel = PagePanel(this, TSSatzUndSpiel, "PnSatzSpiel");
   PnSatzSpiel->OnDblClick = dbl;
   LbSSVereinLinks = TextLabel(this, PnSatzSpiel, "LbSSVereinLinks", "Heim", "Arial", 16, fsBold, clRed, taCenter);
@@ -267,17 +317,23 @@ void TFormDisplay::BuildPages() {
   PnVideoSatzUndSpiel->SetAnchors(akLeft | akTop | akRight | akBottom);
   PnVideoSatzUndSpiel->SetVisible(false);
   PnVideoSatzUndSpiel->OnDblClick = dbl;
+}
 
-  // 9: analog clock
-  TSAnalogClock = sheet("TSAnalogClock");
+// Page 9: analog clock
+void TFormDisplay::BuildAnalogClockPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSAnalogClock = NewPageSheet("TSAnalogClock");
   PaintBox1 = Make<TPaintBox>(this, TSAnalogClock, "PaintBox1");
   PaintBox1->SetAlign(alClient);
   PaintBox1->SetColor(clBlack);
   PaintBox1->OnPaint = [this](TObject* s) { PaintBox1PaintBuffer(s); };
   PaintBox1->OnDblClick = dbl;
+}
 
-  // 10: picture show
-  TSSlideShow = sheet("TSSlideShow");
+// Page 10: picture show
+void TFormDisplay::BuildPictureShowPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSSlideShow = NewPageSheet("TSSlideShow");
   SlideShow = Make<TSlideShow>(this, TSSlideShow, "SlideShow");
   SlideShow->SetAlign(alClient);
   SlideShow->SetColor(clBlack);
@@ -287,9 +343,12 @@ void TFormDisplay::BuildPages() {
   SlideShow->SetProportional(true);
   SlideShow->SetStretch(true);
   SlideShow->OnDblClick = dbl;
+}
 
-  // 11: line list
-  TSEquiList = sheet("TSEquiList");
+// Page 11: line list
+void TFormDisplay::BuildLineListPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSEquiList = NewPageSheet("TSEquiList");
   Panel2 = PagePanel(this, TSEquiList, "Panel2");
   Panel2->OnDblClick = dbl;
   ImEqTextliste = StretchedImage(this, Panel2, "ImEqTextliste");
@@ -302,9 +361,12 @@ void TFormDisplay::BuildPages() {
       TextLabel(this, Panel2, "LbEqContents", "LbEqContents", "Liberation Mono", 11, 0, clWhite, taLeftJustify);
   LbEqContents->SetBounds(10, 44, 300, 20);
   LbEqContents->OnDblClick = dbl;
+}
 
-  // 12: four athlete panels
-  TSQuadPanel = sheet("TSQuadPanel");
+// Page 12: four athlete panels
+void TFormDisplay::BuildQuadPanelPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSQuadPanel = NewPageSheet("TSQuadPanel");
   PnQuadPanelMain = PagePanel(this, TSQuadPanel, "PnQuadPanelMain");
   PnQuadPanelMain->OnDblClick = dbl;
   LbQuadPanelHeader = TextLabel(this, PnQuadPanelMain, "LbQuadPanelHeader", "LbQuadPanelHeader", "Arial", 21, fsBold,
@@ -325,19 +387,15 @@ void TFormDisplay::BuildPages() {
   PnQ44 = quad("PnQ44", 256, 192);
   PnXLine = Line(this, PnQuadPanelMain, "PnXLine", -5, 188, 5000, 2);
   PnYLine = Line(this, PnQuadPanelMain, "PnYLine", 252, 44, 2, 5000);
-  auto proto = [&](TPanel* parent, const char* name) {
-    TLabel* l = TextLabel(this, parent, name, name, "Arial", 16, 0, clWhite, taLeftJustify);
-    l->SetBounds(4, 4, 200, 24);
-    l->OnDblClick = dbl;
-    return l;
-  };
-  LbQuadContentsA = proto(PnQ41, "LbQuadContentsA");
-  LbQuadContentsB = proto(PnQ43, "LbQuadContentsB");
-  LbQuadContentsC = proto(PnQ42, "LbQuadContentsC");
-  LbQuadContentsD = proto(PnQ44, "LbQuadContentsD");
+  LbQuadContentsA = QuadContentsLabel(this, PnQ41, "LbQuadContentsA");
+  LbQuadContentsB = QuadContentsLabel(this, PnQ43, "LbQuadContentsB");
+  LbQuadContentsC = QuadContentsLabel(this, PnQ42, "LbQuadContentsC");
+  LbQuadContentsD = QuadContentsLabel(this, PnQ44, "LbQuadContentsD");
+}
 
-  // 13: IP camera
-  TSMJPEG = sheet("TSMJPEG");
+// Page 13: IP camera
+void TFormDisplay::BuildCameraPage() {
+  TSMJPEG = NewPageSheet("TSMJPEG");
   VsCamera1 = Make<TVsCamera>(this, nullptr, "VsCamera1");
   VsCamera1->SetDeviceType(vsdtHTTP);
   VsCamera1->SetAgent("IP Camera");
@@ -360,15 +418,20 @@ void TFormDisplay::BuildPages() {
   VsCamView1->SetLanguage(vsmlGerman);
   VsCamView1->SetIsInFocus(false);
   VsCamView1->SetVideoSource(VsCamera1);
+}
 
-  // 14: fifth athlete panel
-  TSPanelNo5 = sheet("TSPanelNo5");
+// Page 14: fifth athlete panel
+void TFormDisplay::BuildFifthPanelPage() {
+  const auto dbl = [this](TObject* s) { FormDblClick(s); };
+  TSPanelNo5 = NewPageSheet("TSPanelNo5");
   PnQ50 = PagePanel(this, TSPanelNo5, "PnQ50");
   PnQ50->SetBevelOuter(bvRaised);
   PnQ50->OnDblClick = dbl;
-  LbQuadContentsE = proto(PnQ50, "LbQuadContentsE");
+  LbQuadContentsE = QuadContentsLabel(this, PnQ50, "LbQuadContentsE");
+}
 
-  // The running-time popup, over every page.
+// The running-time popup, over every page.
+void TFormDisplay::BuildRunningTimePopup() {
   PnLaufzeit = Make<TPanel>(this, this, "PnLaufzeit");
   PnLaufzeit->SetBevelOuter(bvNone);
   PnLaufzeit->SetCaption("");
@@ -390,7 +453,9 @@ void TFormDisplay::BuildPages() {
   PnLaufzeitWert->SetBevelWidth(2);
   PnLaufzeitWert->SetBorderWidth(2);
   PnLaufzeitWert->SetBorderStyle(bsSingle);
+}
 
+void TFormDisplay::BuildTimers() {
   TimerResize = NewTimer(this, "TimerResize", 50, false);
   TimerResize->OnTimer = [this](TObject* s) { TimerResizeTimer(s); };
   Timer1 = NewTimer(this, "Timer1", 50, false);
