@@ -1,10 +1,10 @@
 // The widgets an edit shows its text in: the line widget of every edit, and the lines box a
-// multi-line edit lays over it. Both pass committed input-method text and their context menu's
-// clipboard entries through the edit's window procedure. Included only by the edit's sources.
+// multi-line edit lays over it. Both pass committed input-method text (ime_commit.h) and their
+// context menu's clipboard entries through the edit's window procedure. Included only by the
+// edit's sources.
 #pragma once
 
 #include <QContextMenuEvent>
-#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -14,40 +14,15 @@
 #include <memory>
 
 #include "platform/base/textconv.h"
+#include "platform/gui/ime_commit.h"
 #include "platform/gui/qt/widget_bridge.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
 
 template <class Base>
-class QvEditBox : public QvWidget<Base> {
+class QvEditBox : public QvImeCommits<Base> {
 protected:
   TCustomEdit* Edit() const { return dynamic_cast<TCustomEdit*>(this->Control()); }
-
-  // A committed input-method string arrives as one WM_CHAR per character, so the key handlers
-  // see (and may drop) each of them; the composition in progress stays the widget's own.
-  void inputMethodEvent(QInputMethodEvent* e) override {
-    TCustomEdit* edit = Edit();
-    if (edit == nullptr || e->commitString().isEmpty()) {
-      Base::inputMethodEvent(e);
-      return;
-    }
-    const QString commit = e->commitString();
-    QInputMethodEvent rest(e->preeditString(), e->attributes());
-    rest.setCommitString(QString(), e->replacementStart(), e->replacementLength());
-    Base::inputMethodEvent(&rest);
-    const std::shared_ptr<const bool> alive = edit->LivenessToken();
-    for (const QChar c : commit) {
-      if (!*alive) return;
-      const int cp1252 = CodePointToCp1252(c.unicode());
-      if (cp1252 < 0 && edit->WantsWideChars()) {
-        char16_t wide = c.unicode();
-        edit->DispatchWideKeyPress(wide);
-      } else {
-        char ch = cp1252 < 0 ? '?' : static_cast<char>(cp1252);
-        edit->DispatchKeyPress(ch);
-      }
-    }
-  }
 
   void contextMenuEvent(QContextMenuEvent* e) override {
     TCustomEdit* edit = Edit();

@@ -11,6 +11,7 @@
 
 #include "platform/base/textconv.h"
 #include "platform/gui/clipboard_keys.h"
+#include "platform/gui/ime_commit.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/gui/qt/widget_bridge.h"
 #include "platform/kernel/application.h"
@@ -35,7 +36,7 @@ QString WithoutCr(const QString& Text) {
 
 }  // namespace
 
-TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner, new QvWidget<QPlainTextEdit>()) {
+TCustomMemo::TCustomMemo(TComponent* AOwner) : TWinControl(AOwner, new QvImeCommits<QPlainTextEdit>()) {
   clickOnRelease_ = false;
   SetTabStop(true);
   SetBounds(0, 0, 185, 89);

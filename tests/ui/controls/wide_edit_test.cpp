@@ -9,6 +9,7 @@
 #include "tests/support/ui_rig.h"
 
 #include <QInputMethodEvent>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -210,4 +211,34 @@ TEST_F(WideFixture, WideMemoTakesReturnsAndTabsOnlyWhenAsked) {
   memo->SetWordWrap(false);
   memo->SetScrollBars(ssBoth);
   EXPECT_EQ(memo->Text(), u"北\r\n京市\r\n中") << "style changes keep the text";
+}
+
+// An input-method commit reaches the wide memo as it reaches the wide edit: a character each, the
+// key handlers seeing them (255 for one outside the code page), the length limit and read-only
+// state holding.
+TEST_F(WideFixture, InputMethodCommitReachesTheWideMemoAsTypedCharacters) {
+  auto* memo = new TQsgUniMemo(form.get());
+  memo->SetParent(form.get());
+  memo->SetTop(50);
+  memo->SetFocus();
+  PumpUntil([&] { return memo->Focused(); }, 2000);
+  std::vector<int> seen;
+  memo->OnKeyPress = [&](TObject*, char& key) {
+    seen.push_back(static_cast<unsigned char>(key));
+    if (key == 'x') key = 0;
+  };
+  auto commit = [&](const char* Utf8) {
+    QInputMethodEvent e;
+    e.setCommitString(QString::fromUtf8(Utf8));
+    QApplication::sendEvent(memo->TextWidget(), &e);
+  };
+  commit("北äx京");
+  EXPECT_EQ(memo->Text(), u"北ä京") << "the handler dropped x";
+  EXPECT_EQ(seen, (std::vector<int>{255, 0xE4, 'x', 255}));
+  memo->SetMaxLength(4);
+  commit("市場");
+  EXPECT_EQ(memo->Text(), u"北ä京市");
+  memo->SetReadOnly(true);
+  commit("中");
+  EXPECT_EQ(memo->Text(), u"北ä京市");
 }
