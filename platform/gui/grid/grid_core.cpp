@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "platform/gui/cursor_pos.h"
 #include "platform/gui/grid/grids.h"
 #include "platform/gui/qt/paint_area.h"
+#include "platform/gui/set_cursor.h"
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
   cols_.SetDefaultSize(64);
@@ -58,12 +60,31 @@ void TCustomGrid::WndProc(TMessage& Message) {
       return;
     }
     case WM_CANCELMODE: WMCancelMode(Message); return;
+    case WM_SETCURSOR: WMSetCursor(Message); return;
     case WM_TIMER: WMTimer(Message); return;
     case WM_HSCROLL: WMHScroll(Message); return;
     case WM_VSCROLL: WMVScroll(Message); return;
     case WM_MOUSEWHEEL: WMMouseWheel(Message); return;
     default: TCustomControl::WndProc(Message);
   }
+}
+
+// Over a border that a press would size (CalcSizingState at the pointer), and while a border is
+// dragged, the split cursor shows.
+void TCustomGrid::WMSetCursor(TMessage& Message) {
+  TGridState state = gridState_;
+  if (state != gsColSizing && state != gsRowSizing) {
+    const TPoint p = ScreenToClient(GetCursorPos());
+    int index = -1, pos = 0, ofs = 0;
+    state = gsNormal;
+    CalcSizingState(p.X, p.Y, state, index, pos, ofs);
+  }
+  if (state == gsColSizing || state == gsRowSizing) {
+    SetControlCursorShape(*this, state == gsColSizing ? crHSplit : crVSplit);
+    Message.Result = 1;
+    return;
+  }
+  TCustomControl::WndProc(Message);
 }
 
 // --- painting
@@ -227,13 +248,13 @@ void TCustomGrid::RowMoved(int FromIndex, int ToIndex) {
 
 void TCustomGrid::DeleteColumn(int ACol) {
   if (ACol < 0 || ACol >= ColCount()) return;
-  MoveColumn(ACol, ColCount() - 1);
+  TCustomGrid::MoveColumn(ACol, ColCount() - 1);
   SetColCount(ColCount() - 1);
 }
 
 void TCustomGrid::DeleteRow(int ARow) {
   if (ARow < 0 || ARow >= RowCount()) return;
-  MoveRow(ARow, RowCount() - 1);
+  TCustomGrid::MoveRow(ARow, RowCount() - 1);
   SetRowCount(RowCount() - 1);
 }
 

@@ -227,8 +227,9 @@ public:
   TGridState GridState() const { return gridState_; }
 
   // --- rows and columns
-  void MoveColumn(int FromIndex, int ToIndex);
-  void MoveRow(int FromIndex, int ToIndex);
+  // A column or row dragged with the mouse moves through these too.
+  virtual void MoveColumn(int FromIndex, int ToIndex);
+  virtual void MoveRow(int FromIndex, int ToIndex);
   void DeleteColumn(int ACol);
   void DeleteRow(int ARow);
   // Swaps two rows (contents and heights) without moving the ones between.
@@ -266,6 +267,7 @@ public:
   virtual void WMMouseMove(TWMMouse& Message);
   virtual void WMRButtonUp(TWMMouse& Message);
   virtual void WMCancelMode(TMessage& Message);
+  void WMSetCursor(TMessage& Message);
   virtual void WMTimer(TMessage& Message);
   virtual void WMHScroll(TMessage& Message);
   virtual void WMVScroll(TMessage& Message);
