@@ -1,9 +1,13 @@
 // Random markup through the mini-HTML renderer on a small picture: measuring, control queries
 // and painting, with pictures from a list and a container and controls of every kind; and random
 // bytes through an HTML picture's GIF frame reading. Nothing may crash, hang or read past the text.
+// Markup with floating paragraphs is painted once more inside a frame of its own colour: the
+// text beside a float stays inside the layout rectangle.
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -20,6 +24,36 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   QApplication::setStyle(QStyleFactory::create("Fusion"));
   return 0;
 }
+
+namespace {
+
+// Plain markup (no pictures, controls, lists or rules, which may reach past a line) painted in
+// the rectangle (8, 8)-(72, 56) of a picture filled with one colour: the frame around it keeps it.
+void PaintInsideFrame(const std::string& Text, bool WordWrap) {
+  std::string upper = Text;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+  for (const char* tag : {"<IMG", "<CONTROL", "<LI", "<HR", "<BODY", "<IND", "<R ", "<SH", "<A"})
+    if (upper.find(tag) != std::string::npos) return;
+  const TColor frame = static_cast<TColor>(0x123456);
+  TBitmap surface(80, 64);
+  TCanvas& c = surface.Canvas();
+  c.Brush().SetColor(frame);
+  c.FillRect(Rect(0, 0, 80, 64));
+  const TRect r = Rect(8, 8, 72, 56);
+  std::string anchorValue, plain, focusValue, title, controlId, controlValue, controlType;
+  int width = 0, height = 0, anchors = 0, mouseAnchor = 0;
+  TRect hover, controlRect;
+  DrawHTMLMarkup(&c, Text, r, nullptr, -1, -1, -1, -1, 1, false, false, false, false, false, false, WordWrap, true,
+                 "", 1.0, clBlue, clNone, clNone, clGray, anchorValue, plain, focusValue, title, width, height,
+                 anchors, mouseAnchor, hover, controlRect, controlId, controlValue, controlType, nullptr, nullptr, 0,
+                 1.0, bdLeftToRight);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 80; ++x)
+      if ((x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) && surface.Canvas().Pixel(x, y) != frame)
+        std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -64,5 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  mouseAnchor, hover, controlRect, controlId, controlValue, controlType, &cache, &container, 0, 1.0,
                  bdLeftToRight);
   if (width < 0 || height <= 0 || anchors < 0) std::abort();
+  std::string upper = text;
+  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
+  if (upper.find("FLOAT") != std::string::npos) PaintInsideFrame(text, wordWrap);
   return 0;
 }

@@ -338,6 +338,11 @@ bool ApplyTag(Pass& p, const std::string& tag) {
         const double v = std::atof(lh.c_str());
         s.lineFactor = p.info.factor = v > 0 && v < 100 ? v : 1.0;
       }
+      const std::string side = GetMarkupAttribute(tag, "FLOAT", false);
+      if (side == "LEFT" || side == "RIGHT") {
+        s.floatSide = p.info.floatSide = side == "LEFT" ? 1 : 2;
+        p.info.opensFloat = true;
+      }
       const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", false);
       if (!bg.empty()) {
         s.paragraphBackground = ColorFromValue(bg);
@@ -351,6 +356,8 @@ bool ApplyTag(Pass& p, const std::string& tag) {
     }
     case TMarkupTag::EndParagraph:
       p.lineBreak = true;
+      if (s.floatSide != 0) p.info.closesFloat = true;
+      s.floatSide = 0;
       s.align = 0;
       s.lineFactor = 1.0;
       s.paragraphBackground = clNone;
@@ -540,6 +547,16 @@ void HTMLDrawLine(Pass& p, std::size_t start) {
   }
 }
 
+// A floating paragraph of the given width, ending Bottom pixels below the top of R, keeps its side
+// of the following lines until they pass it; false (no room beside it) lets the text go on below.
+bool ReserveFloat(Call& C, const TRect& R, int Side, int FloatWidth, int Bottom) {
+  const int reserve = FloatWidth + 2;
+  if (Side == 0 || R.Right - R.Left - 1 - C.leftReserve - C.rightReserve - reserve <= 0) return false;
+  (Side == 1 ? C.leftReserve : C.rightReserve) += reserve;
+  C.floatBottom = std::max(C.floatBottom, Bottom);
+  return true;
+}
+
 }  // namespace
 
 void SetHTMLHighlightColors(TColor Background, TColor Text) {
@@ -642,6 +659,8 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
   lineRect.Left += 1;
   int y = R.Top;
   std::size_t pos = 0;
+  // An open floating paragraph: where its first line began and how wide its lines are.
+  int floatTop = R.Top, floatWidth = 0;
   while (pos < text.size()) {
     const State atStart = state;
     c.Font().Assign(state.font);
@@ -651,13 +670,21 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
     info.align = state.align;
     info.indent = state.indent;
     info.factor = state.lineFactor;
+    info.floatSide = state.floatSide;
     Pass measure{call, state, false, Rect(lineRect.Left, y, lineRect.Right, y + gh), info};
     HTMLDrawLine(measure, pos);
+    if (info.opensFloat) {
+      floatTop = y;
+      floatWidth = 0;
+    }
+    if (info.floatSide != 0) floatWidth = std::max(floatWidth, info.width + info.indent);
 
     const int h = RoundEven(info.height * info.factor);
     TRect draw = Rect(lineRect.Left, y, lineRect.Right, y + h + info.supRoom + info.subRoom);
-    if (info.align == 1 && lineRect.Right - info.width > draw.Left) draw.Left = lineRect.Right - info.width;
-    else if (info.align == 2 && lineRect.Width() - info.width > 0) draw.Left += (lineRect.Width() - info.width) / 2;
+    // A paragraph floating on the right stands against the right edge.
+    const int align = info.floatSide == 2 ? 1 : info.align;
+    if (align == 1 && lineRect.Right - info.width > draw.Left) draw.Left = lineRect.Right - info.width;
+    else if (align == 2 && lineRect.Width() - info.width > 0) draw.Left += (lineRect.Width() - info.width) / 2;
     draw.Left += info.indent;
 
     bool controlHit = info.itemHit;
@@ -698,7 +725,13 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
     }
     Width = std::max(Width, info.width);
     y += h + info.supRoom + info.subRoom;
-    Height += h + info.supRoom + info.subRoom;
+    Height = std::max(Height, y - R.Top);
+    if (!MeasureOnly && info.closesFloat && ReserveFloat(call, R, info.floatSide, floatWidth, y - R.Top)) {
+      // The text after a floating paragraph goes on beside it, from where it began.
+      y = floatTop;
+      lineRect.Left = R.Left + 1 + call.leftReserve;
+      lineRect.Right = R.Right - call.rightReserve;
+    }
     pos = info.textEnds ? text.size() : info.end;
     if (!MeasureOnly && y + gh > R.Bottom) break;
   }

@@ -32,6 +32,7 @@ struct State {
   int indent = 0;
   double lineFactor = 1.0;
   TColor paragraphBackground = clNone;
+  int floatSide = 0;  // a floating paragraph is open: 1 on the left, 2 on the right
   bool blink = false, shadow = false, sub = false, sup = false, error = false, highlight = false, hidden = false;
   int imageNumber = 0;
 };
@@ -47,6 +48,9 @@ struct LineInfo {
   int indent = 0;
   double factor = 1.0;
   bool textEnds = false;
+  // A floating paragraph on this line (its side), and whether the line opens or closes it.
+  int floatSide = 0;
+  bool opensFloat = false, closesFloat = false;
   bool anchorHit = false;
   bool itemHit = false;  // a control or an anchored picture under the test point
   int textHeight = 0;    // of the last text fragment

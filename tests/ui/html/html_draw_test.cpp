@@ -141,6 +141,62 @@ TEST(HtmlLayout, ParagraphAlignment) {
   EXPECT_NEAR((l2 + r2) / 2.0, 100, 4);
 }
 
+// A floating paragraph keeps its side: the text after it goes on beside it from its top, until
+// the lines pass it; a float on the right stands against the right edge. Without room beside it
+// the text goes on below.
+TEST(HtmlLayout, FloatingParagraphsLetTheTextFlowBesideThem) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int width;
+    bool beside;  // the second word on the float's first line
+    bool right;   // the float's word at the right edge
+  };
+  const Case cases[] = {
+      {"left", "<P FLOAT=\"LEFT\">WWW</P>ii", 200, true, false},
+      {"right", "<P FLOAT=\"RIGHT\">WWW</P>ii", 200, true, true},
+      {"no room", "<P FLOAT=\"LEFT\">WWW</P>ii", 0, false, false},
+      {"plain paragraph", "<P>WWW</P>ii", 200, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Cell cell(200, 60);
+    const int www = cell.C().TextWidth("WWW"), gh = cell.GH();
+    const int width = c.width > 0 ? c.width : www + 3;  // no room left beside the float
+    HtmlCall h;
+    h.Run(cell.C(), c.text, Rect(0, 0, width, 60));
+    const int firstLineInk = cell.Ink(Rect(0, 0, width, gh));
+    const int secondLineInk = cell.Ink(Rect(0, gh, width, 2 * gh));
+    auto [left, right] = cell.InkColumns();
+    if (c.beside) {
+      EXPECT_EQ(secondLineInk, 0) << "both words stand on one line";
+      EXPECT_EQ(h.height, gh);
+      if (c.right) {
+        EXPECT_GE(right, width - 3) << "the float at the right edge";
+        EXPECT_LE(left, 3) << "the text at the left edge";
+      } else {
+        // The text begins right of the float and its reserve.
+        EXPECT_EQ(cell.Ink(Rect(www + 2, 0, www + 3, gh)), 0);
+        EXPECT_GT(cell.Ink(Rect(www + 3, 0, width, gh)), 0);
+        EXPECT_LE(left, 3);
+      }
+    } else {
+      EXPECT_GT(firstLineInk, 0);
+      EXPECT_GT(secondLineInk, 0) << "the text goes on below";
+      EXPECT_EQ(h.height, 2 * gh);
+    }
+  }
+  // Lines that pass the float's bottom have the whole width again.
+  Cell cell(200, 100);
+  const int gh = cell.GH();
+  HtmlCall h;
+  h.Run(cell.C(), "<P FLOAT=\"LEFT\">WWW<BR>WWW</P>a<BR>b<BR>c<BR>d", Rect(0, 0, 200, 100));
+  const int www = cell.C().TextWidth("WWW");
+  EXPECT_GT(cell.Ink(Rect(www + 3, 0, 200, gh)), 0) << "a beside the float";
+  EXPECT_GT(cell.Ink(Rect(0, 3 * gh, www, 4 * gh)), 0) << "d at the left edge again";
+  EXPECT_EQ(h.height, 4 * gh);
+}
+
 TEST(HtmlLayout, MeasureOnlyDrawsNothingAndLaysOutEverything) {
   Cell cell(100, 20);
   const int gh = cell.GH();
