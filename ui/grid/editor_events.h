@@ -21,6 +21,8 @@ using TFloatSpinClickEvent = std::function<void(TObject* Sender, int ACol, int A
 // Dates and times as days since 30 December 1899, the time of day as the fraction.
 using TDateSpinClickEvent = std::function<void(TObject* Sender, int ACol, int ARow, double AValue, bool UpDown)>;
 using TDateTimeChangeEvent = std::function<void(TObject* Sender, int ACol, int ARow, double ADateTime)>;
+// A cell text to the date picker's date (ADate starts as the current date and time).
+using TCustomStrToDateEvent = std::function<void(TObject* Sender, const std::string& Value, double& ADate)>;
 using TDropDownButtonCellEvent = std::function<void(TObject* Sender, int ACol, int ARow, int ButtonIndex)>;
 
 struct TGridEditorEvents {
@@ -37,6 +39,7 @@ struct TGridEditorEvents {
   TClickCellEvent OnDatePickerCloseUp;
   TClickCellEvent OnDatePickerDropDown;
   TDateTimeChangeEvent OnDateTimeChange;
+  TCustomStrToDateEvent OnCustomStrToDate;
   TDropDownButtonCellEvent OnDropDownHeaderButtonClick;
   TDropDownButtonCellEvent OnDropDownFooterButtonClick;
 };

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/gui/controls.h"
+#include "ui/style/style_if.h"
 
 class TEditLink;
 class TInplaceEdit;
@@ -68,6 +69,11 @@ public:
   // control of the current cell after the one just left takes the input.
   virtual void AdvanceFromCellControl() {}
   virtual void EditNextCellControl() {}
+  // Looks: the drop-down editors made so far take a style; the in-place editors (edit button,
+  // combo, spin, date picker) and the drop-down editors take a metro colour record.
+  virtual void SetEditorsUIStyle(DERIRerur) {}
+  virtual void ApplyEditorsMetroColors(const TMetroColors&) {}
+  virtual void ApplyDropDownsMetroColors(const TMetroColors&) {}
 
 protected:
   // The grid's own steps, for the hooks above and their replacements.

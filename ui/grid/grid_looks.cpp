@@ -5,6 +5,7 @@
 
 #include "platform/graphics/resources.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/style/paint_utils.h"
@@ -58,6 +59,7 @@ void TQvStringGrid::SetLook(TGridLook Value) {
     UIStyle = style;
     SetSelectionLook(Value == glVista ? 1 : Value == glWin7 ? 2 : 3);
   } else if (Value != glCustom && !SettingsLoading()) {
+    if (!SettingsDesigning()) SetEditorsUIStyle(tsWindowsXP);
     SetSelectionLook(0);
     if (Value == glStandard || Value == glSoft || Value == glClassic) {
       SetFixedColor(clBtnFace);
@@ -112,8 +114,13 @@ void TQvStringGrid::ApplyUIStyle(DERIRerur Style, TColor AppColor) {
   UIStyle = Style;
   if (Style == tsCustom) return;
   ApplyStyleColors(Style, AppColor);
+  if (!SettingsDesigning()) SetEditorsUIStyle(Style);
   if (ScrollType == ssMetro) SetScrollType(ssNormal);
   UIStyle = Style;
+}
+
+void TQvStringGrid::SetEditorsUIStyle(DERIRerur Style) {
+  if (editing_) editing_->SetEditorsUIStyle(Style);
 }
 
 void TQvStringGrid::ApplyStyleColors(DERIRerur Style, TColor AppColor) {
@@ -399,6 +406,10 @@ void TQvStringGrid::ApplyMetroStyle(const TMetroColors& M) {
   cl.SetUnCheckedGlyph(glyphs[1]);
   cl.SetRadioOffGlyph(glyphs[2]);
   cl.SetRadioOnGlyph(glyphs[3]);
+  if (!SettingsDesigning() && editing_) {
+    editing_->ApplyEditorsMetroColors(M);
+    editing_->ApplyDropDownsMetroColors(M);
+  }
   cl.SetFlatButton(true);
   FloatingFooter()->SetColor(M[3]);
   SearchFooter()->SetColor(M[3]);

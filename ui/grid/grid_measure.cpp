@@ -25,6 +25,13 @@ void TQvStringGrid::GetCellTextExtent(int ACol, int ARow, TSize& Size, bool Butt
   MeasureCellText(RealToDisplCol(ACol), ACol, Size, ButtonRoom, WordWrapped, false, ARow);
 }
 
+void TQvStringGrid::SizeRowToCell(int ACol, int ARow) {
+  if (!IsTextScrollBarCell(ACol, ARow)) return;
+  TSize size;
+  GetCellTextExtent(DisplToRealCol(ACol), ARow, size, true, true);
+  SetCellScrollBarRange(ACol, ARow, RowHeights(ARow), size.cy);
+}
+
 void TQvStringGrid::MeasureCellText(int ADisplCol, int ARealCol, TSize& Size, bool ButtonRoom, bool WordWrapped,
                                     bool Unbounded, int ARow) {
   Size = {0, 0};

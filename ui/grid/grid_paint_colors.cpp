@@ -158,8 +158,7 @@ void TQvStringGrid::GetCellColors(int ACol, int ARow, TCellGradientDirection& Di
   }
 
   // 8. The filter row.
-  if (FilterEdit()->Enabled() && ARow == FilterEdit()->Row() &&
-      (FilterEdit()->Columns() == fdAll || (displ >= FixedCols() && displ < ColCount() - FixedRightCols()))) {
+  if (HasFilterEdit(real, ARow)) {
     ABrush.SetColor(FilterEdit()->Color());
     ColorTo = ColorMirror = ColorMirrorTo = FilterEdit()->Color();
   }

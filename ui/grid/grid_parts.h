@@ -16,7 +16,8 @@ class TBaseGrid;
 
 enum TFooterStyle { fsFixedLastRow, fsColumnPreview, fsCustomPreview, fsCustomPaint };
 
-using TCalcFooterEvent = std::function<void(TObject* Sender, int FromRow, int ToRow)>;
+// A custom footer value: the handler sets Value (it starts empty) for the column and row.
+using TCalcFooterEvent = std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 
 class TFloatingFooter : public TComponent {
 public:

@@ -29,8 +29,6 @@ void TGridDataServices::SetTopRowInRange(int ARow) {
   if (ARow >= grid_.FixedRows() && ARow <= grid_.RowCount() - 1) grid_.SetTopRow(ARow);
 }
 
-void ResetGridColumnOrder(TBaseGrid&) {}
-
 namespace {
 TGridDataServicesMaker& DataServicesMaker() {
   static TGridDataServicesMaker maker;

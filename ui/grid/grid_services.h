@@ -132,6 +132,8 @@ public:
   virtual void UnGroup() {}
   virtual void MergeGroupRows() {}
   virtual void UnmergeGroupRows() {}
+  // The column the grid is grouped on; -1 while it is not grouped.
+  virtual int GetGroupColumn() { return -1; }
   virtual void InitOle() {}
   // A non-fixed cell inside the selection rectangle (the disjunct lists come with the string
   // grid).

@@ -7,6 +7,7 @@
 #include "platform/base/datetime.h"
 #include "platform/base/strings.h"
 #include "platform/base/sysutils.h"
+#include "platform/gui/menus.h"
 #include "ui/core/cell_text.h"
 #include "ui/html/control_tags.h"
 #include "ui/html/html_picture.h"
@@ -130,7 +131,11 @@ void TQvStringGrid::SetRowCount(int Value) {
   if (fixedRowsAsked_ < RowCount() && FixedRowAlways) TBaseGrid::SetFixedRows(fixedRowsAsked_);
   maxRowCount_ = std::max(maxRowCount_, Value);
   SetDisplTextRowLimit(Value);
+  RepaintFooterPanel();
+  UpdateProportionalVScroll();
+  UpdateProportionalHScroll();
   UpdateScrollBarVisibility(false);
+  if (ScrollType != ssNormal) UpdateFlatScrollBars();
   if (moveFooter) {
     if (old < Value) ClearRowCells(old - 1);
     for (int c = 0; c < static_cast<int>(footer.size()) && c < TBaseGrid::ColCount(); ++c)
@@ -146,9 +151,15 @@ void TQvStringGrid::SetColCount(int Value) {
   hiddenColWidths_.resize(all, 0);
   if (fixedColsAsked_ < ColCount() && FixedColAlways) TBaseGrid::SetFixedCols(fixedColsAsked_);
   maxColCount_ = std::max(maxColCount_, Value);
-  UpdateScrollBarVisibility(false);
   for (int c = static_cast<int>(colWidthsKept_.size()); c < ColCount(); ++c)
     colWidthsKept_.push_back(ColWidths(c));
+  RepaintFooterPanel();
+  PlaceSearchFooter();
+  // The bounds once more, so that IntegralHeight applies.
+  SetBounds(Left(), Top(), Width(), Height());
+  UpdateProportionalHScroll();
+  UpdateProportionalVScroll();
+  UpdateScrollBarVisibility(false);
 }
 
 int TQvStringGrid::FixedRows() const {
@@ -447,7 +458,8 @@ void TQvStringGrid::CalcFooter(int ACol) {
           OnFooterCalc(this, c, h + RowCount() - 1, s);
           SetCells(c, footRow, s);
         } else if (floatingFooter_->OnCalcFooter) {
-          floatingFooter_->OnCalcFooter(this, fromRow, toRow);
+          floatingFooter_->OnCalcFooter(this, c, h + RowCount() - 1, s);
+          SetCells(c, footRow, s);
         } else {
           SetCells(c, footRow, "");
         }
@@ -603,9 +615,33 @@ void TQvStringGrid::DoUpdateAutoColumnSize(int ACol, int& AWidth) {
   if (OnUpdateColumnSize) OnUpdateColumnSize(this, ACol, AWidth);
 }
 
+// The handlers may refuse a border of the fixed area: a column border in a fixed row asks
+// OnColumnSize, a row border in a fixed column OnRowSize; either refusal ends any sizing the
+// framework found, whichever border it was.
+void TQvStringGrid::VetoSizingState(int X, int Y, TGridState& State) {
+  int col = -1, row = -1;
+  MouseToCell(X - 6, Y, col, row);
+  if (row >= 0 && row < FixedRows() && col >= 0) {
+    bool allow = true;
+    if (OnColumnSize && (Options() & goColSizing)) OnColumnSize(this, col, allow);
+    if (!allow) {
+      State = gsNormal;
+      ColumnSizingDrag = false;
+    }
+  }
+  MouseToCell(X, Y - 6, col, row);
+  if (col >= 0 && col < FixedCols()) {
+    bool allow = true;
+    if (OnRowSize && (Options() & goRowSizing)) OnRowSize(this, row, allow);
+    if (!allow) State = gsNormal;
+  }
+}
+
 void TQvStringGrid::CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
                                     int& SizingOfs) {
   TBaseGrid::CalcSizingState(X, Y, State, Index, SizingPos, SizingOfs);
+  VetoSizingState(X, Y, State);
+  if (!sizingPress_) return;
   sizing_.ColSizing = State == gsColSizing;
   sizing_.RowSizing = State == gsRowSizing;
   sizing_.Col = sizing_.ColSizing ? Index : -1;
@@ -653,7 +689,27 @@ void TQvStringGrid::SetPictureContainer(TPictureContainer* Value) {
   Invalidate();
 }
 
+void TQvStringGrid::SetFixedDropDownMenu(TPopupMenu* Value) {
+  fixedDropDownMenu_ = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TQvStringGrid::SetPopupToolBar(TComponent* Value) {
+  popupToolBar_ = Value;
+  if (Value) Value->FreeNotification(this);
+}
+
+void TQvStringGrid::SetSizeWithForm(bool Value) {
+  if (Value == sizeWithForm_) return;
+  sizeWithForm_ = Value;
+  SetAnchors(akLeft | akTop | akRight | akBottom);
+}
+
 void TQvStringGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == TOperation::opRemove) {
+    if (AComponent == fixedDropDownMenu_) fixedDropDownMenu_ = nullptr;
+    if (AComponent == popupToolBar_) popupToolBar_ = nullptr;
+  }
   if (Operation == TOperation::opRemove && !destroying_ && syncGrid_ &&
       syncGrid_->Grid() == AComponent)
     syncGrid_->SetGrid(nullptr);

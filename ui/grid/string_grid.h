@@ -60,6 +60,9 @@ class TTimer;
 class THTMLHintWindow;
 class TArrowWindow;
 class TPictureContainer;
+class TQvControlList;
+class TCanvas;
+class TCheckListBox;
 class TStream;
 class TGridDropTarget;
 class TScrollControl;
@@ -810,10 +813,17 @@ public:
   // Position 0: the cell in the middle; 1: at the bottom (right) edge; 2: at the top (left)
   // edge; other values only bring it into view.
   void ScrollCellInView(int ACol, int ARow, int Position);
-  // Moves a display column; the column filters follow their columns.
-  void MoveColumn(int FromIndex, int ToIndex);
-  // Moves a row; its modified mark goes with it.
-  void MoveRow(int FromIndex, int ToIndex);
+  // Moves a display column; the column filters, the group merges, the node texts (they stay in
+  // the first scrollable column) and the controls placed in cells follow.
+  void MoveColumn(int FromIndex, int ToIndex) override;
+  // Moves a row; its modified mark and the controls placed in its cells go with it.
+  void MoveRow(int FromIndex, int ToIndex) override;
+  // The controls placed in cells (display columns).
+  TQvControlList* CellControls() const { return cellControls_.get(); }
+  // Places the listed controls over their cells (a control whose cell is out of view hides);
+  // Rebuild first lists every cell whose property object holds a control. Nothing before the
+  // grid has a window.
+  virtual void UpdateCellControls(bool Rebuild);
   // Moves Count rows from FromIndex so that they stand before row ToIndex as it stood before
   // the move; texts and the rows' property objects travel together.
   void MoveRowBlock(int FromIndex, int ToIndex, int Count);
@@ -1067,6 +1077,8 @@ public:
   void SetUIStyle(DERIRerur Style);
   // The metro colours a form styler passes (positions 1..15 at 0..14), and the detected system
   // style followed when it changes.
+  // Each drop-down editor made so far takes the style.
+  void SetEditorsUIStyle(DERIRerur Style);
   void ApplyMetroStyle(const TMetroColors& Colors);
   void FollowSystemStyle();
   bool MetroInUse() const { return metroInUse_; }
@@ -1133,6 +1145,7 @@ public:
   void SetRowColorTo(int ARow, TColor Value);
   void SetRowFontColor(int ARow, TColor Value);
   int GetColCountWithHidden() const { return ColCount() + hiddenColCount_; }
+  int GetRowCountWithHidden() const { return RowCount() + HiddenRowCount(); }
   int GetLastRowIndex() const { return RowCount() - 1; }
   // A cell without graphic and comment.
   bool IsPlainCell(int ACol, int ARow) const;
@@ -1221,13 +1234,105 @@ public:
   void MeasureCellText(int ADisplCol, int ARealCol, TSize& Size, bool ButtonRoom, bool WordWrapped,
                        bool Unbounded, int ARow);
   void GetCellTextExtent(int ACol, int ARow, TSize& Size, bool ButtonRoom, bool WordWrapped);
+  // A scroll-bar cell sized from its text (display column) scrolls over the text's height, a
+  // row's height at a time.
+  void SizeRowToCell(int ACol, int ARow) override;
 
   // ==== dimensions and values: events
   TRowCountChangeEvent OnRowCountChange;
   TRowChangedEvent OnRowUpdate;
   TColumnSizeEvent OnColumnSize;
+  std::function<void(TObject* Sender, int ARow, bool& Allow)> OnRowSize;
   TCalcFooterValueEvent OnFooterCalc;
   TNotifyEvent OnClick;
+
+  // ==== events that the mouse handling and the data features fire
+  // Links and anchors of HTML cells.
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& Anchor, bool& AutoHandle)>
+      OnAnchorClick;
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& Anchor)> OnAnchorEnter;
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& Anchor)> OnAnchorExit;
+  std::function<void(TObject* Sender, int ARow, int ACol, std::string& Anchor)> OnAnchorHint;
+  // Nodes (ARowReal: the row counting hidden rows).
+  std::function<void(TObject* Sender, int ARow, int ARowReal, bool& Allow)> OnBeforeExpandNode;
+  std::function<void(TObject* Sender, int ARow, int ARowReal, bool& Allow)> OnBeforeContractNode;
+  std::function<void(TObject* Sender, int ARow, int ARowReal)> OnExpandNode;
+  std::function<void(TObject* Sender, int ARow, int ARowReal)> OnContractNode;
+  // Clicks, drags, moves and sizing by the mouse.
+  std::function<void(TObject* Sender, int ARow, int ACol, bool& Allow)> OnCanClickCell;
+  std::function<void(TObject* Sender, int FromRow, bool& Allow)> OnCanDisjunctRowSelectDrag;
+  std::function<void(TObject* Sender, int ACol, int ARow, bool State)> OnCheckBoxMouseUp;
+  std::function<void(TObject* Sender, int ACol, int ARow, int AIdx)> OnRadioMouseUp;
+  std::function<void(TObject* Sender, int ACol, bool& Allow)> OnColumnMove;
+  std::function<void(TObject* Sender, int ACol, bool& Allow)> OnColumnMoving;
+  std::function<void(TObject* Sender, int ARow, bool& Allow)> OnRowMove;
+  std::function<void(TObject* Sender, int ARow, bool& Allow)> OnRowMoving;
+  std::function<void(TObject* Sender, int ACol, int ColumnSize)> OnColumnSizing;
+  std::function<void(TObject* Sender, int ARow, int RowSize)> OnRowSizing;
+  std::function<void(TObject* Sender, const TGridRect& OrigSelection, const TGridRect& NewSelection)>
+      OnSelectionResize;
+  std::function<void(TObject* Sender, const TGridRect& OrigSelection, const TGridRect& NewSelection)>
+      OnSelectionResized;
+  std::function<void(TObject* Sender, int ACol, int ARow, TPopupMenu*& AMenu, bool& KeepFixedCellHighlighted)>
+      OnFixedDropDownClick;
+  // The scale factor was computed again.
+  std::function<void(TObject* Sender, float NewScale)> OnChangeScale;
+  // In-cell HTML controls (CtrlID, CtrlType and CtrlVal as the CONTROL tag has them).
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& CtrlID, const std::string& CtrlType,
+                     const std::string& CtrlVal)>
+      OnControlClick;
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& CtrlID, const std::string& CtrlType,
+                     const std::string& CtrlVal, TStringList* Values, bool& Edit, int& DropCount)>
+      OnControlComboList;
+  std::function<void(TObject* Sender, int ARow, int ACol, int ItemIndex, const std::string& CtrlID,
+                     const std::string& CtrlValue)>
+      OnControlComboSelect;
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& CtrlID, const std::string& CtrlType,
+                     const std::string& CtrlVal)>
+      OnControlEditDone;
+  // OLE drags started from the grid.
+  std::function<void(TObject* Sender, int ARow, int ACol, const std::string& Data, bool& Allow)> OnOleDrag;
+  std::function<void(TObject* Sender, int ARow, int ACol)> OnOleDragStart;
+  std::function<void(TObject* Sender, int OLEEffect)> OnOleDragStop;
+  // Clipboard pastes of wide values.
+  std::function<void(TObject* Sender, int ACol, int ARow, std::u16string& Value, bool& Allow)>
+      OnClipboardBeforePasteWideCell;
+  std::function<void(TObject* Sender, int ACol, int ARow, const std::u16string& Value)>
+      OnClipboardAfterPasteWideCell;
+  // Sorting and filtering.
+  std::function<void(TObject* Sender, const std::string& str1, const std::string& str2, int& Res)> OnCustomCompare;
+  std::function<void(TObject* Sender, int ACol, int Row1, int Row2, int& Res)> OnRawCompare;
+  std::function<void(TObject* Sender, int ARow, bool& AcceptRow)> OnCustomFilter;
+  std::function<void(TObject* Sender, int Column, int ItemIndex, const std::string& FriendlyName,
+                     std::string& FilterCondition)>
+      OnFilterSelect;
+  std::function<void(TObject* Sender, int Column, int ItemIndex, const std::string& FriendlyName,
+                     std::string& FilterCondition, TCheckListBox* CheckList)>
+      OnFilterCheck;
+  std::function<void(TObject* Sender, int Column, int ItemIndex, bool State, TCheckListBox* CheckList)>
+      OnFilterCheckClick;
+  std::function<void(TObject* Sender, int Column, int ItemIndex, bool State, TCheckListBox* CheckList)>
+      OnFilterCheckMouseDown;
+  std::function<void(TObject* Sender, int ACol, int AIndex, bool& DoShow)> OnShowFilterEdit;
+  std::function<void(TObject* Sender, std::int16_t Progress)> OnFilterProgress;
+  std::function<void(TObject* Sender, std::int16_t Progress)> OnFileProgress;
+  // Search footer.
+  std::function<void(TObject* Sender, const std::string& Value, bool& DefaultSearch)> OnSearchEditChange;
+  TNotifyEvent OnSearchFooterClose;
+  // Floating footer (Sender of OnFooterPaint: the footer panel).
+  TNotifyEvent OnCreatedFloatingFooter;
+  std::function<void(TObject* Sender, int AColumn, TCanvas* Canvas, const TRect& ARect)> OnFooterPaint;
+
+  // ==== component references and switches of the mouse handling
+  // The menu a fixed cell's drop-down button opens, the tool bar shown over cells and when.
+  TPopupMenu* FixedDropDownMenu() const { return fixedDropDownMenu_; }
+  void SetFixedDropDownMenu(TPopupMenu* Value);
+  TComponent* PopupToolBar() const { return popupToolBar_; }
+  void SetPopupToolBar(TComponent* Value);
+  TPopupToolBarMode PopupToolBarMode = tbNone;
+  // The grid follows its form's size: anchored on all four sides from the first change on.
+  bool SizeWithForm() const { return sizeWithForm_; }
+  void SetSizeWithForm(bool Value);
 
 protected:
   // Scrolls while something is dragged near the edges (grid_scroll.cpp).
@@ -1275,6 +1380,7 @@ protected:
   // Notes which column or row the user starts to size, and its size then.
   void CalcSizingState(int X, int Y, TGridState& State, int& Index, int& SizingPos,
                        int& SizingOfs) override;
+  void VetoSizingState(int X, int Y, TGridState& State);
   void ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABottom) override;
   void ResizeCellStore(int Cols, int Rows) override;
   // Columns move in the store by their real indices; hidden columns keep their neighbours.
@@ -1301,6 +1407,15 @@ private:
   // What follows a moved column (the column filters, real columns) or row (its modified mark, the
   // property objects' rows).
   void ColumnContentsMoved(int RealFrom, int RealTo);
+  // The steps of MoveColumn and MoveRow around the engine's move.
+  void KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex);
+  void ShiftCellControls(bool Columns, int FromIndex, int ToIndex);
+  // The change notices of the header lists, the merge-columns list and the sort index list.
+  void ColumnHeadersChanged();
+  void RowHeadersChanged();
+  void MergeColumnsChanged();
+  void SortIndexChanged();
+  friend void ResetGridColumnOrder(TBaseGrid& Grid);
   void RowContentsMoved(int FromIndex, int ToIndex);
   std::unique_ptr<TGridBalloonWindow> balloonWindow_;
   void MovePartner(bool Columns, int FromIndex, int ToIndex);
@@ -1405,6 +1520,7 @@ private:
   std::unique_ptr<TSortIndexList> sortIndexes_;
   std::unique_ptr<TFilter> filter_;
   std::unique_ptr<TGridItems> hiddenRows_;
+  std::unique_ptr<TQvControlList> cellControls_;
   std::unique_ptr<TCellGraphic> rowCheckGraphic_;
   std::vector<bool> rowSelected_;
   std::vector<bool> colSelected_;
@@ -1419,6 +1535,10 @@ private:
     int Col = -1, Row = -1, StartWidth = 0, StartHeight = 0;
     bool ColSizing = false, RowSizing = false;
   } sizing_;
+  bool sizingPress_ = false;  // a left press is deciding its sizing state
+  TPopupMenu* fixedDropDownMenu_ = nullptr;
+  TComponent* popupToolBar_ = nullptr;
+  bool sizeWithForm_ = false;
   TGridRect hiddenSelection_{};
   TColor borderColor_ = clGray;
   bool autoSize_ = false;

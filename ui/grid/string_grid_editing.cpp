@@ -95,8 +95,15 @@ void TQvStringGrid::Click() {
 void TQvStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
   if (Button == mbRight && editing_)
     editing_->RightButtonDown(Shift, X, Y);
-  else
+  else {
+    // The sizing a press starts is noted (CalcSizingState); the cursor's probes note nothing.
+    struct Pressing {
+      bool& flag;
+      explicit Pressing(bool& f) : flag(f) { flag = true; }
+      ~Pressing() { flag = false; }
+    } pressing{sizingPress_};
     TBaseGrid::MouseDown(Button, Shift, X, Y);
+  }
 }
 
 void TQvStringGrid::DblClick() {

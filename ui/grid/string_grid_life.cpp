@@ -9,6 +9,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/qt/visual_styles.h"
 #include "platform/kernel/messages.h"
+#include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_balloon_window.h"
@@ -85,7 +86,8 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       initialRowOrder_(std::make_unique<TIntList>(0, 0)),
       sortIndexes_(std::make_unique<TSortIndexList>(0, 0)),
       filter_(std::make_unique<TFilter>(this)),
-      hiddenRows_(std::make_unique<TGridItems>()) {
+      hiddenRows_(std::make_unique<TGridItems>()),
+      cellControls_(std::make_unique<TQvControlList>()) {
   DroppedAtDesignTime = DroppedInDesigner(AOwner);
   // The data features first: the footer panel they make is the first object the grid keeps.
   data_ = MakeGridDataServices(*this);
@@ -130,13 +132,10 @@ void TQvStringGrid::WireSettings() {
   searchFooter_->OnChange = [this](TObject*) {
     if (!destroying_ && !HasState(csLoading)) UpdateSearchFooter();
   };
-  columnHeaders_->OnChange = [this](TObject*) {
-    ColumnHeadersChanging();
-    ApplyColumnHeaders();
-  };
+  columnHeaders_->OnChange = [this](TObject*) { ColumnHeadersChanged(); };
   mouseActions_->OnWheelChange = [this](TObject*) { WheelActionChanged(); };
   navigation_->OnChange = [this](TObject*) { NavigationChanged(); };
-  rowHeaders_->OnChange = [this](TObject*) { ApplyRowHeaders(); };
+  rowHeaders_->OnChange = [this](TObject*) { RowHeadersChanged(); };
   balloon_->OnEnableChange = [this](TObject*) {
     if (HasState(csLoading) || destroying_) return;
     if (balloon_->Enable())
@@ -146,14 +145,8 @@ void TQvStringGrid::WireSettings() {
   };
   mouseActions_->OnSelectionStyleChange = repaint;
   mouseActions_->IsDesigning = [this] { return (ComponentState() & csDesigning) != 0; };
-  mergedColumns_->OnChange = [this](TIntList*, int, int) {
-    if (destroying_) return;
-    SplitAllCells();
-    AutoMergeColumns();
-  };
-  sortIndexes_->OnChange = [this](TIntList*, int, int) {
-    if (!destroying_ && Parent()) Invalidate();
-  };
+  mergedColumns_->OnChange = [this](TIntList*, int, int) { MergeColumnsChanged(); };
+  sortIndexes_->OnChange = [this](TIntList*, int, int) { SortIndexChanged(); };
   CreateSmallControls();
 }
 
@@ -213,6 +206,23 @@ TQvStringGrid::~TQvStringGrid() {
   if (Handle()) KillTimer(Handle(), kTickTimer);
   if (dragDropSettings_->DropTargetRegistered()) RevokeDropTarget();
   SetCursor(loadedCursor_);
+}
+
+void TQvStringGrid::ColumnHeadersChanged() {
+  ColumnHeadersChanging();
+  ApplyColumnHeaders();
+}
+
+void TQvStringGrid::RowHeadersChanged() { ApplyRowHeaders(); }
+
+void TQvStringGrid::MergeColumnsChanged() {
+  if (destroying_) return;
+  SplitAllCells();
+  AutoMergeColumns();
+}
+
+void TQvStringGrid::SortIndexChanged() {
+  if (!destroying_ && Parent()) Invalidate();
 }
 
 void TQvStringGrid::SetLookupItems(const TStrings* Value) {
@@ -396,8 +406,6 @@ void TQvStringGrid::Loaded() {
     RegisterWithThemeNotifier();
   }
   lastSelection_ = TGridRect{-1, -1, -1, -1};
-  columnOrder_->Clear();
-  for (int c = 0; c < ColCount(); ++c) columnOrder_->Add(c);
   ResetGridColumnOrder(*this);
   if (balloon_->Enable()) InitBalloon();
   if (searchFooter_->Visible() && HandleCreated() && searchPanel_) searchPanel_->Show();

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "platform/base/swallow.h"
+#include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
@@ -43,7 +45,20 @@ void TQvStringGrid::ScrollCellInView(int ACol, int ARow, int Position) {
   if (fixedCols + VisibleColCount() < ColCount()) SetLeftCol(std::max(left, fixedCols));
   top = std::min(top, RowCount() - VisibleRowCount() + 1);
   if (fixedRows + VisibleRowCount() >= RowCount()) return;
-  SetTopRow(std::max(top, fixedRows));
+  top = std::max(top, fixedRows);
+  if (!searchFooter_->Visible() || floatingFooter_->Visible()) {
+    data_->SetTopRowInRange(top);
+    return;
+  }
+  // The search footer covers the grid's bottom: one row further, and on while the cell still
+  // reaches below the client area.
+  data_->SetTopRowInRange(top + 1);
+  while (TopRow() < RowCount() - fixedRows - fixedFooters_ &&
+         GetMergedCellRect(0, ARow).Bottom > ClientHeight()) {
+    const int before = TopRow();
+    data_->SetTopRowInRange(before + 1);
+    if (TopRow() == before) break;
+  }
 }
 
 // --- moves
@@ -51,8 +66,66 @@ void TQvStringGrid::ScrollCellInView(int ACol, int ARow, int Position) {
 void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
   const bool enh = EnhRowColMove;
   EnhRowColMove = true;
+  if (columnOrder_->Count() == 0) ResetGridColumnOrder(*this);
+  const bool remerge =
+      data_->GetGroupColumn() >= 0 && (grouping_->MergeHeader() || grouping_->MergeSummary());
+  if (remerge) data_->UnmergeGroupRows();
+  KeepNodeTextsInFirstColumn(FromIndex, ToIndex);
   TBaseGrid::MoveColumn(FromIndex, ToIndex);
+  ShiftCellControls(true, FromIndex, ToIndex);
+  if (remerge) data_->MergeGroupRows();
   EnhRowColMove = enh;
+}
+
+// A column moved to the front of the scrollable ones takes over the node rows' texts, which
+// stay in the first scrollable column.
+void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
+  const int fixedCols = TBaseGrid::FixedCols();
+  if (ToIndex != fixedCols || data_->GetGroupColumn() < fixedCols) return;
+  const int from = DisplToRealCol(FromIndex), to = DisplToRealCol(ToIndex);
+  for (int r = TBaseGrid::FixedRows(); r < RowCount() - fixedFooters_; ++r) {
+    if (!IsNodeRow(r)) continue;
+    SetPlainCell(from, r, GetPlainCell(to, r));
+    SetPlainCell(to, r, std::string());
+  }
+}
+
+// Controls placed in cells follow their column (row): the moved one to its target, the ones
+// between one place towards its old position.
+void TQvStringGrid::ShiftCellControls(bool Columns, int FromIndex, int ToIndex) {
+  if (cellControls_->Count() == 0) return;
+  for (int i = 0; i < cellControls_->Count(); ++i) {
+    TControlItem* item = cellControls_->GetItem(i);
+    int& at = Columns ? item->Column : item->RowIndex;
+    if (at == FromIndex)
+      at = ToIndex;
+    else if (ToIndex < FromIndex && at >= ToIndex && at < FromIndex)
+      ++at;
+    else if (ToIndex > FromIndex && at > FromIndex && at <= ToIndex)
+      --at;
+  }
+  UpdateCellControls(false);
+}
+
+void TQvStringGrid::UpdateCellControls(bool Rebuild) {
+  if (!HandleCreated() || destroying_) return;
+  if (Rebuild) {
+    cellControls_->ClearControls();
+    for (int r = 0; r < RowCount(); ++r)
+      for (int c = 0; c < ColCount(); ++c)
+        if (TControl* control = GetCellControl(DisplToRealCol(c), r)) cellControls_->AddControl(c, r, control);
+  }
+  for (int i = 0; i < cellControls_->Count(); ++i) {
+    const TControlItem* item = cellControls_->GetItem(i);
+    if (!item->Control) continue;
+    const TRect r = CellRect(item->Column, item->RowIndex);
+    if (r.Right <= r.Left || r.Bottom <= r.Top) {
+      item->Control->SetVisible(false);
+      continue;
+    }
+    item->Control->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+    item->Control->SetVisible(true);
+  }
 }
 
 void TQvStringGrid::ColumnContentsMoved(int RealFrom, int RealTo) {
@@ -80,7 +153,10 @@ void TQvStringGrid::SetRowModified(int ARow, bool Value) {
   RepaintCell(0, RealToDisplRow(ARow));
 }
 
-void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) { TBaseGrid::MoveRow(FromIndex, ToIndex); }
+void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {
+  TBaseGrid::MoveRow(FromIndex, ToIndex);
+  ShiftCellControls(false, FromIndex, ToIndex);
+}
 
 void TQvStringGrid::RowContentsMoved(int FromIndex, int ToIndex) {
   if (showModified_->Enabled()) {
@@ -209,4 +285,17 @@ int TQvStringGrid::GetNodeIndent(int ARow) {
   if (!HasNodes() || ARow < 0) return 0;
   const TCellProperties* p = GetExistingCellProperties(cellNode_->NodeColumn(), ARow);
   return p ? p->NodeLevel * cellNode_->NodeIndent() : 0;
+}
+
+// --- column order
+
+void ResetGridColumnOrder(TBaseGrid& Grid) {
+  auto* grid = dynamic_cast<TQvStringGrid*>(&Grid);
+  if (!grid) return;
+  grid->columnOrder_->Clear();
+  grid->colWidthsKept_.clear();
+  for (int c = 0; c < grid->ColCount(); ++c) {
+    grid->columnOrder_->Add(c);
+    grid->colWidthsKept_.push_back(grid->ColWidths(c));
+  }
 }

@@ -24,6 +24,7 @@ enum TScrollBarAlways { saNone, saVert, saHorz, saBoth };
 enum THoverFixedCells { hfNone, hfAll, hfFixedRows, hfFixedColumns };
 enum THintShowLargeTextPos { hpCell, hpCursor };
 enum TSearchAction { saFindFirst, saFindPrevious, saFindNext };
+enum TPopupToolBarMode { tbNone, tbActiveCell, tbHoverCell, tbHoverNormalCell };
 enum TFilterType {
   ftStartsWith, ftEndsWith, ftContains, ftNotContains, ftEqual, ftNotEqual, ftLargerThan,
   ftSmallerThan, ftClear, ftNone,

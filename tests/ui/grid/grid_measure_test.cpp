@@ -141,3 +141,51 @@ TEST(GridRichText, RichCellIsPaintedInItsColours) {
 }
 
 }  // namespace
+
+// A scroll-bar cell sized from its text scrolls over the text's wrapped height a row's height at a
+// time; a scroll-bar cell of its own range and a plain cell are left alone.
+TEST(GridMeasure, TextScrollBarCellsScrollOverTheirText) {
+  PaintStage s(420, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(1, 120);
+  g.SetRowHeights(2, 30);
+  g.Multilinecells = true;
+  const std::string text = "erste Zeile\r\nzweite Zeile\r\ndritte Zeile\r\nvierte Zeile";
+  struct Case {
+    const char* name;
+    bool scrollBar, fromText;
+    bool sized;
+  } cases[] = {
+      {"text scroll bar", true, true, true},
+      {"own range", true, false, false},
+      {"plain cell", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.RemoveCellGraphic(1, 2);
+    g.SetCells(1, 2, text);
+    if (c.scrollBar) {
+      TCellGraphic* bar = g.NewCellGraphic(1, 2);
+      bar->SetCellType(ctScrollbar);
+      bar->SetCellBoolean(c.fromText);
+      g.SetCellScrollBarRange(1, 2, 5, 50);
+    }
+    g.SizeRowToCell(1, 2);
+    int page = 0, limit = 0;
+    g.GetCellScrollBarRange(1, 2, page, limit);
+    if (!c.scrollBar) {
+      EXPECT_EQ(page, -1);
+      continue;
+    }
+    TSize size{0, 0};
+    g.GetCellTextExtent(1, 2, size, true, true);
+    if (c.sized) {
+      EXPECT_EQ(page, 30);
+      EXPECT_EQ(limit, size.cy);
+      EXPECT_GT(limit, page) << "four lines are higher than the row";
+    } else {
+      EXPECT_EQ(page, 5);
+      EXPECT_EQ(limit, 50);
+    }
+  }
+}

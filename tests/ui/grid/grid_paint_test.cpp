@@ -2,9 +2,11 @@
 // order of the layers, the text layer's kinds and rules, and the focus rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "paint_stage.h"
 #include "platform/graphics/draw_text.h"
@@ -287,6 +289,27 @@ TEST(GridPaintText, LongTextAndFilterRowPlaceholder) {
   EXPECT_LT(CountNear(typed, Rect(F.Left, F.Top, F.Right - 1, F.Bottom - 1), static_cast<TColor>(0x808080), 30),
             grey / 3);
   EXPECT_GT(CountNear(typed, F, clBlack), 3);
+}
+
+// The filter row takes its colour only in the cells that have a filter edit: OnHasFilterEdit may
+// refuse one.
+TEST(GridPaintColors, FilterRowColourAsksTheHandler) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.FilterEdit()->SetRow(1);
+  g.FilterEdit()->SetColor(static_cast<TColor>(0x00E0FF));
+  g.FilterEdit()->SetEnabled(true);
+  std::vector<int> asked;
+  g.OnHasFilterEdit = [&](TObject*, int ACol, bool& HasFilter) {
+    asked.push_back(ACol);
+    if (ACol == 2) HasFilter = false;
+  };
+  s.Show();
+  ControlPicture p(&g);
+  const TRect refused = s.Cell(2, 1), kept = s.Cell(3, 1);
+  EXPECT_LT(CountNear(p, refused, static_cast<TColor>(0x00E0FF), 8), 5);
+  EXPECT_GT(CountNear(p, kept, static_cast<TColor>(0x00E0FF), 8), (kept.Width() - 2) * (kept.Height() - 2) / 2);
+  EXPECT_NE(std::find(asked.begin(), asked.end(), 2), asked.end());
 }
 
 }  // namespace

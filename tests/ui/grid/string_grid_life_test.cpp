@@ -12,9 +12,11 @@
 #include "platform/gui/qt/clipboard_formats.h"
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/menus.h"
 #include "platform/gui/window_watch.h"
 #include "platform/kernel/application.h"
 #include "tests/support/ui_rig.h"
+#include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
@@ -147,6 +149,50 @@ TEST(StringGridConstruction, OwnsEverySettingsObjectWithItsDefaults) {
   EXPECT_EQ(g.VAlignment, vtaTop);
   EXPECT_TRUE(g.ActiveCellFont()->Style() & fsBold);
   EXPECT_FALSE(g.AutoSize());
+  EXPECT_EQ(g.FixedDropDownMenu(), nullptr);
+  EXPECT_EQ(g.PopupToolBar(), nullptr);
+  EXPECT_EQ(g.PopupToolBarMode, tbNone);
+  EXPECT_FALSE(g.SizeWithForm());
+  ASSERT_NE(g.CellControls(), nullptr);
+  EXPECT_EQ(g.CellControls()->Count(), 0);
+}
+
+// The menu and the tool bar the grid refers to are forgotten when they go first; SizeWithForm
+// anchors the grid on all four sides from its first change on, whichever way.
+TEST(StringGridConstruction, ReferencedComponentsAreForgottenWhenFreed) {
+  TForm form(nullptr);
+  auto* g = new TQvStringGrid(&form);
+  auto* menu = new TPopupMenu(&form);
+  auto* bar = new TPanel(&form);
+  g->SetFixedDropDownMenu(menu);
+  g->SetPopupToolBar(bar);
+  delete menu;
+  EXPECT_EQ(g->FixedDropDownMenu(), nullptr);
+  EXPECT_EQ(g->PopupToolBar(), bar);
+  delete bar;
+  EXPECT_EQ(g->PopupToolBar(), nullptr);
+  EXPECT_EQ(g->Anchors(), akLeft | akTop);
+  g->SetSizeWithForm(true);
+  g->SetSizeWithForm(false);
+  EXPECT_EQ(g->Anchors(), akLeft | akTop | akRight | akBottom);
+}
+
+// Loading records the column order 0..n-1 and every column's width to come back to; a move of a
+// column on a grid without a recorded order records it first.
+TEST(StringGridLoading, ColumnOrderAndKeptWidthsAreRecorded) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(4);
+  g.SetColWidths(2, 90);
+  g.BeginLoading();
+  g.Loaded();
+  ASSERT_EQ(g.ColumnOrder()->Count(), 4);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(g.ColumnOrder()->Items(c), c);
+  g.SetColWidths(2, 30);
+  ResetGridColumnOrder(g);
+  EXPECT_EQ(g.ColWidthsKept(), (std::vector<int>{64, 64, 30, 64}));
+  g.ColumnOrder()->Clear();
+  g.MoveColumn(3, 1);
+  EXPECT_EQ(g.ColumnOrder()->Count(), 4);
 }
 
 // Every graphic the cells own is freed once, whether its cell stayed, was merged over or lay
@@ -283,6 +329,17 @@ TEST(StringGridWindow, IntegralHeightKeepsWholeRows) {
     g.SetBounds(0, 0, 300, c.asked);
     EXPECT_EQ(g.Height(), c.expected) << c.asked;
   }
+  // More columns than the width holds bring the horizontal bar: a new column count applies the
+  // rounding again, with the bar's room taken off.
+  TQvStringGrid g(nullptr);
+  g.SetColCount(2);
+  g.SetDefaultRowHeight(20);
+  g.IntegralHeight = true;
+  g.SetBounds(0, 0, 300, 124);
+  ASSERT_EQ(g.Height(), 124);
+  g.SetColCount(10);
+  const int s = g.ScrollWidth;
+  EXPECT_EQ(g.Height(), s + 4 + 20 * ((124 - s - 2) / 20));
 }
 
 TEST(StringGridWindow, FindParentFormWalksUpToTheForm) {

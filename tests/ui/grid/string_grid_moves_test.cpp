@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/kernel/application.h"
+#include "tests/support/grid_data_scope.h"
+#include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
@@ -250,5 +253,182 @@ TEST(StringGridMoves, SynchronisedGridsMoveTheSameColumnOrRow) {
     // A move of the partner comes back only where the partner asks for it.
     b.MoveColumn(3, 1);
     EXPECT_EQ(a.GetCells(1, 0), c.mutual ? "c1" : "c2");
+  }
+}
+
+namespace {
+
+// Data features that record what a move asks of grouping and of the view, for a grid grouped on
+// a column.
+struct RecordingData : TGridDataServices {
+  explicit RecordingData(TBaseGrid& Grid, int GroupColumn, std::vector<std::string>& Calls)
+      : TGridDataServices(&Grid), group_(GroupColumn), calls_(Calls) {}
+  int GetGroupColumn() override { return group_; }
+  void UnmergeGroupRows() override { calls_.push_back("unmerge"); }
+  void MergeGroupRows() override { calls_.push_back("merge"); }
+  void SetTopRowInRange(int ARow) override {
+    calls_.push_back("top " + std::to_string(ARow));
+    TGridDataServices::SetTopRowInRange(ARow);
+  }
+  int group_;
+  std::vector<std::string>& calls_;
+};
+
+// Rows 2 and 4 are node rows (as grouping makes them).
+class NodeGrid : public TQvStringGrid {
+public:
+  using TQvStringGrid::TQvStringGrid;
+  bool IsNodeRow(int ARow) override { return ARow == 2 || ARow == 4; }
+};
+
+// A grid of 6 columns and 6 rows with one fixed row and column, on a shown form.
+struct MoveStage {
+  std::vector<std::string> calls;
+  GridDataServicesScope scope;
+  std::unique_ptr<TForm> form = std::make_unique<TForm>(nullptr);
+  NodeGrid* grid;
+  explicit MoveStage(int GroupColumn)
+      : scope([this, GroupColumn](TBaseGrid& Grid) {
+          return std::make_unique<RecordingData>(Grid, GroupColumn, calls);
+        }) {
+    form->SetBounds(0, 0, 520, 320);
+    grid = new NodeGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetScrollBars(ssNone);
+    grid->SetBounds(0, 0, 500, 300);
+    grid->SetColCount(6);
+    grid->SetRowCount(6);
+    grid->SetFixedCols(1);
+    grid->SetDefaultColWidth(64);
+    grid->SetDefaultRowHeight(20);
+    for (int c = 0; c < 6; ++c)
+      for (int r = 0; r < 6; ++r) grid->SetCells(c, r, std::to_string(c) + std::to_string(r));
+    form->Show();
+    Application->ProcessMessages();
+  }
+};
+
+}  // namespace
+
+// A move of a grouped grid whose group rows are merged unmerges them first and merges them again
+// at the end; a column moved to the first scrollable place takes the node rows' texts along, so
+// they stay there. Without grouping, or without merged group rows, neither happens.
+TEST(StringGridMoves, ColumnMovesKeepGroupMergesAndNodeTexts) {
+  struct Case {
+    const char* name;
+    int group;
+    bool mergeHeader;
+    int from, to;
+    std::vector<std::string> calls;
+    std::vector<std::string> row2;  // texts of row 2 (a node row) after the move
+    std::vector<std::string> row3;  // texts of row 3 (a plain row)
+  };
+  const Case cases[] = {
+      {"grouped, merged, to the front", 2, true, 3, 1, {"unmerge", "merge"},
+       {"02", "12", "", "22", "42", "52"}, {"03", "33", "13", "23", "43", "53"}},
+      {"grouped, not merged, to the front", 2, false, 3, 1, {},
+       {"02", "12", "", "22", "42", "52"}, {"03", "33", "13", "23", "43", "53"}},
+      {"grouped, merged, elsewhere", 2, true, 3, 4, {"unmerge", "merge"},
+       {"02", "12", "22", "42", "32", "52"}, {"03", "13", "23", "43", "33", "53"}},
+      {"not grouped, to the front", -1, true, 3, 1, {},
+       {"02", "32", "12", "22", "42", "52"}, {"03", "33", "13", "23", "43", "53"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MoveStage s(c.group);
+    s.grid->Grouping()->SetMergeHeader(c.mergeHeader);
+    s.grid->EnhRowColMove = false;
+    s.grid->MoveColumn(c.from, c.to);
+    std::vector<std::string> row2, row3;
+    for (int col = 0; col < 6; ++col) {
+      row2.push_back(s.grid->GetCells(col, 2));
+      row3.push_back(s.grid->GetCells(col, 3));
+    }
+    EXPECT_EQ(s.calls, c.calls);
+    EXPECT_EQ(row2, c.row2);
+    EXPECT_EQ(row3, c.row3);
+    EXPECT_FALSE(s.grid->EnhRowColMove) << "switched on only for the move";
+  }
+}
+
+// Controls placed in cells follow a column or row moved by code or dragged with the mouse, and
+// are laid over their new cells.
+TEST(StringGridMoves, CellControlsFollowMovedColumnsAndRows) {
+  for (const bool dragged : {false, true}) {
+    SCOPED_TRACE(dragged);
+    MoveStage s(-1);
+    NodeGrid& g = *s.grid;
+    g.SetFixedRows(1);
+    g.SetOptions(g.Options() | goColMoving | goRowMoving);
+    auto* moved = new TPanel(s.form.get());
+    auto* between = new TPanel(s.form.get());
+    auto* still = new TPanel(s.form.get());
+    for (TPanel* p : {moved, between, still}) p->SetParent(&g);
+    g.CellControls()->AddControl(4, 2, moved);
+    g.CellControls()->AddControl(2, 3, between);
+    g.CellControls()->AddControl(5, 4, still);
+    auto drag = [&](int X, int Y, int ToX, int ToY) {
+      g.Perform(WM_LBUTTONDOWN, 0, (static_cast<LPARAM>(Y) << 16) | X);
+      g.Perform(WM_MOUSEMOVE, MK_LBUTTON, (static_cast<LPARAM>(ToY) << 16) | ToX);
+      g.Perform(WM_LBUTTONUP, 0, (static_cast<LPARAM>(ToY) << 16) | ToX);
+    };
+    if (dragged)
+      drag(4 * 64 + 30, 10, 2 * 64 + 30, 10);  // the header of column 4 onto column 2
+    else
+      g.MoveColumn(4, 2);
+    ASSERT_EQ(g.GetCells(2, 0), "40");
+    auto at = [&](int Index) {
+      const TControlItem* item = g.CellControls()->GetItem(Index);
+      return std::to_string(item->Column) + "," + std::to_string(item->RowIndex);
+    };
+    EXPECT_EQ(at(0), "2,2");
+    EXPECT_EQ(at(1), "3,3");
+    EXPECT_EQ(at(2), "5,4");
+    EXPECT_EQ(moved->BoundsRect(), g.CellRect(2, 2));
+    EXPECT_EQ(between->BoundsRect(), g.CellRect(3, 3));
+    if (dragged)
+      drag(10, 2 * 20 + 10, 10, 4 * 20 + 10);  // the header of row 2 onto row 4
+    else
+      g.MoveRow(2, 4);
+    EXPECT_EQ(at(0), "2,4");
+    EXPECT_EQ(at(1), "3,2");
+    EXPECT_EQ(at(2), "5,3");
+    EXPECT_EQ(still->BoundsRect(), g.CellRect(5, 3));
+  }
+}
+
+// With a shown search footer (and no floating footer) the view goes one row further, so that the
+// cell is not left under the footer; the top row is set through the data features' range check.
+TEST(StringGridMoves, ScrollCellInViewLeavesRoomForTheSearchFooter) {
+  struct Case {
+    bool search, floating;
+    int top;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {false, false, 6, {"top 6"}},
+      {true, false, 7, {"top 7"}},
+      {true, true, 6, {"top 6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.search) + std::to_string(c.floating));
+    std::vector<std::string> calls;
+    GridDataServicesScope scope(
+        [&calls](TBaseGrid& Grid) { return std::make_unique<RecordingData>(Grid, -1, calls); });
+    TForm form(nullptr);
+    auto* g = new TQvStringGrid(&form);
+    g->SetParent(&form);
+    g->SetScrollBars(ssNone);
+    g->SetColCount(3);
+    g->SetRowCount(20);
+    g->SetFixedRows(1);
+    g->SetDefaultRowHeight(20);
+    g->SetBounds(0, 0, 300, 20 * 11);
+    g->SearchFooter()->SetVisible(c.search);
+    g->FloatingFooter()->SetVisible(c.floating);
+    calls.clear();
+    g->ScrollCellInView(1, 15, 1);
+    EXPECT_EQ(g->TopRow(), c.top);
+    EXPECT_EQ(calls, c.calls);
   }
 }

@@ -373,6 +373,23 @@ TEST(StringGridFooter, FooterRowIsCalculatedAndFollowsTheLastRow) {
   g.CalcFooterColumn(-1);
   EXPECT_EQ(g.GetCells(1, 4), "60.00");
   EXPECT_EQ(g.GetCells(2, 4), "") << "custom cell without a handler is emptied";
+  // The footer's own handler writes the custom cell when the grid's OnFooterCalc is not assigned.
+  std::vector<std::string> asked;
+  g.FloatingFooter()->OnCalcFooter = [&](TObject* Sender, int ACol, int ARow, std::string& Value) {
+    EXPECT_EQ(Sender, &g);
+    EXPECT_TRUE(Value.empty());
+    asked.push_back(std::to_string(ACol) + "," + std::to_string(ARow));
+    Value = "custom";
+  };
+  g.CalcFooterColumn(-1);
+  EXPECT_EQ(g.GetCells(2, 4), "custom");
+  EXPECT_EQ(asked, std::vector<std::string>{"2,4"});
+  g.OnFooterCalc = [](TObject*, int, int, std::string& Value) { Value = "grid"; };
+  g.CalcFooterColumn(2);
+  EXPECT_EQ(g.GetCells(2, 4), "grid");
+  EXPECT_EQ(asked.size(), 1u);
+  g.OnFooterCalc = nullptr;
+  g.FloatingFooter()->OnCalcFooter = nullptr;
 
   g.SetCells(0, 4, "Total");
   g.SetRowCount(8);

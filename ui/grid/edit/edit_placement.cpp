@@ -319,7 +319,14 @@ void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
         else picker.SetDateTime(NowValue());
       } else {
         picker.SetKind(dtkDate);
-        picker.LoadCellDate(editText);
+        double date = NowValue();
+        if (grid_.OnCustomStrToDate && !editText.empty()) {
+          // The handler's date stands as it gives it.
+          grid_.OnCustomStrToDate(&grid_, editText, date);
+          picker.SetDateTime(date);
+        } else {
+          picker.LoadCellDate(editText);
+        }
         picker.SetDateMode(editorType_ == edDateEditUpDown ? dmUpDown : dmComboBox);
       }
       grid_.DoGetEditorProp(real, ARow, nullptr);

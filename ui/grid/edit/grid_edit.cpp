@@ -1,4 +1,4 @@
-// The editor cycle's life with its grid and its registration.
+// The editor cycle's life with its grid and its registration; the editors' looks.
 #include "ui/grid/edit/grid_edit.h"
 
 #include "ui/grid/edit/grid_editors.h"
@@ -14,3 +14,9 @@ TGridEditCycle::TGridEditCycle(TQvStringGrid& Grid)
     : TGridEditing(Grid), editors_(std::make_unique<TGridEditors>(Grid)) {}
 
 TGridEditCycle::~TGridEditCycle() = default;
+
+void TGridEditCycle::SetEditorsUIStyle(DERIRerur Style) { editors_->SetDropDownsUIStyle(Style); }
+void TGridEditCycle::ApplyEditorsMetroColors(const TMetroColors& Colors) { editors_->ApplyMetroColors(Colors); }
+void TGridEditCycle::ApplyDropDownsMetroColors(const TMetroColors& Colors) {
+  editors_->ApplyDropDownsMetroColors(Colors);
+}

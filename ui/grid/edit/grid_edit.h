@@ -97,6 +97,9 @@ public:
   bool EditLinkKey(TEditLink& Link, std::uint16_t& Key, TShiftState Shift) override;
   void AdvanceFromCellControl() override;
   void EditNextCellControl() override;
+  void SetEditorsUIStyle(DERIRerur Style) override;
+  void ApplyEditorsMetroColors(const TMetroColors& Colors) override;
+  void ApplyDropDownsMetroColors(const TMetroColors& Colors) override;
 
   // --- queries and small steps of the cycle
   // Cells are display columns unless the name says real.

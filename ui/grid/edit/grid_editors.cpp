@@ -23,6 +23,22 @@ Editor* MakeHidden(TQvStringGrid& Grid) {
   return e;
 }
 
+// Button colour #1, hot #10, down #7, border #2 of the record.
+template <class Buttoned>
+void TakeMetroButtonColors(Buttoned& B, const TMetroColors& M) {
+  B.ButtonColor = M[0];
+  B.ButtonColorHot = M[9];
+  B.ButtonColorDown = M[6];
+  B.ButtonBorderColor = M[1];
+}
+
+// The date picker: the button colours, border #1 and its metro look.
+void TakeMetroPickerColors(TGridDatePicker& P, const TMetroColors& M) {
+  TakeMetroButtonColors(P, M);
+  P.SetBorderColor(M[0]);
+  P.SetMetroLook(true);
+}
+
 }  // namespace
 
 TGridEditors::TGridEditors(TQvStringGrid& Grid) : grid_(Grid) {
@@ -53,17 +69,30 @@ TGridEditors::TGridEditors(TQvStringGrid& Grid) : grid_(Grid) {
 
 TGridEditors::~TGridEditors() = default;
 
+
+void TGridEditors::ApplyMetroColors(const TMetroColors& M) {
+  // Editors made later take the record when they are made.
+  TakeMetroButtonColors(*editBtn_->Button(), M);
+  TakeMetroButtonColors(*combo_, M);
+  combo_->SetBorderColor(grid_.Color());
+  combo_->SetFlat(true);
+  if (spin_) TakeMetroButtonColors(*spin_->Button(), M);
+  if (datePicker_) TakeMetroPickerColors(*datePicker_, M);
+}
+
 TGridSpin* TGridEditors::GetSpinEditor() {
   if (spin_) return spin_;
   spin_ = MakeHidden<TGridSpin>(grid_);
   spin_->SetBorderStyle(bsNone);
   spin_->SetIsWinXP(grid_.IsWinXP);
+  if (grid_.MetroInUse()) TakeMetroButtonColors(*spin_->Button(), grid_.MetroColors());
   return spin_;
 }
 
 TGridDatePicker* TGridEditors::GetDatePickerEditor() {
   if (datePicker_) return datePicker_;
   datePicker_ = MakeHidden<TGridDatePicker>(grid_);
+  if (grid_.MetroInUse()) TakeMetroPickerColors(*datePicker_, grid_.MetroColors());
   TQvStringGrid& g = grid_;
   TGridDatePicker* picker = datePicker_;
   picker->OnChange = [&g, picker](TObject*) {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "ui/style/style_if.h"
+
 class TQvStringGrid;
 class TGridCombo;
 class TGridEditBtn;
@@ -70,6 +72,14 @@ public:
   TGridImageDropDown* GetImageDropDownEditor();
   TGridQvGridDropDown* GetQvGridDropDownEditor();
   TGridControlDropDown* GetControlDropDownEditor();
+  // The drop-down editors made so far take a style (colour picker, image picker, grid, detail
+  // picker, time picker, calculator, memo) or a metro colour record (memo, track bar, time
+  // picker, calculator, grid of the grid kind, detail picker, grid, colour picker, image picker).
+  void SetDropDownsUIStyle(DERIRerur Style);
+  void ApplyDropDownsMetroColors(const TMetroColors& Colors);
+  // The in-place editors take a metro colour record: the edit button's, the combo's and the
+  // spin editor's button, and the date picker with its metro look.
+  void ApplyMetroColors(const TMetroColors& Colors);
   // The drop-down editors made so far (null where none was needed yet), in the order above.
   static constexpr int kDropDownKinds = 10;
   TQvCustomDropDown* DropDownMade(int Index) const { return dropDowns_[Index]; }

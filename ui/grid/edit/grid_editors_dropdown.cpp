@@ -99,3 +99,16 @@ TGridDateTimePicker* TGridEditors::GetDateTimePickerEditor() {
   };
   return dateTimePicker_;
 }
+
+void TGridEditors::SetDropDownsUIStyle(DERIRerur Style) {
+  for (TEditorType kind : {edColorPickerDropDown, edImagePickerDropDown, edGridDropDown, edDetailDropDown,
+                           edTimePickerDropDown, edCalculatorDropDown, edMemoDropDown})
+    if (TQvCustomDropDown* d = dropDowns_[DropDownKindIndex(kind)]) d->SetComponentStyle(Style);
+}
+
+void TGridEditors::ApplyDropDownsMetroColors(const TMetroColors& Colors) {
+  for (TEditorType kind : {edMemoDropDown, edTrackbarDropDown, edTimePickerDropDown, edCalculatorDropDown,
+                           edQvGridDropDown, edDetailDropDown, edGridDropDown, edColorPickerDropDown,
+                           edImagePickerDropDown})
+    if (TQvCustomDropDown* d = dropDowns_[DropDownKindIndex(kind)]) d->SetComponentColors(Colors);
+}

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/base/date_values.h"
 #include "platform/base/invalid_cast.h"
@@ -17,6 +19,7 @@
 #include "ui/grid/edit/dropdown_wrappers.h"
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/edit/placement_dropdown.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid_init.h"
 
@@ -168,6 +171,42 @@ TEST(GridDatePicker, ADateCellOpensInThePickerWithinItsRangeAndStoresTheShortDat
     Application->ProcessMessages();
     EXPECT_EQ(stage.grid->Cells(1, 1), c.stored);
     EXPECT_FALSE(picker->Visible());
+  }
+}
+
+// With OnCustomStrToDate the handler turns the cell text into the picker's date, which stands as
+// it gives it; an empty cell is no text to convert.
+TEST(GridDatePicker, TheCustomConversionGivesThePickersDate) {
+  ScopedLocale locale(GermanLocale());
+  struct Case {
+    const char* cell;
+    bool asked;
+  } cases[] = {{"Anpfiff", true}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    EditStage stage;
+    stage.grid->DefaultEditor = edDateEdit;
+    stage.grid->SetCells(1, 1, c.cell);
+    std::vector<std::string> asked;
+    stage.grid->OnCustomStrToDate = [&](TObject* Sender, const std::string& Value, double& ADate) {
+      EXPECT_EQ(Sender, stage.grid);
+      EXPECT_NEAR(ADate, NowValue(), 1.0) << "the date starts as now";
+      asked.push_back(Value);
+      ADate = EncodeDate(2024, 6, 14) + EncodeTime(21, 0, 0, 0);
+    };
+    TGridDatePicker* picker = stage.Cycle().Editors().GetDatePickerEditor();
+    picker->SetMaxDate(EncodeDate(2024, 12, 31));
+    stage.Show();
+    stage.Key(VK_F2);
+    ASSERT_TRUE(picker->Visible());
+    if (c.asked) {
+      EXPECT_EQ(asked, std::vector<std::string>{c.cell});
+      EXPECT_DOUBLE_EQ(picker->DateTime(), EncodeDate(2024, 6, 14) + EncodeTime(21, 0, 0, 0));
+    } else {
+      EXPECT_TRUE(asked.empty());
+      EXPECT_EQ(std::floor(picker->DateTime()), EncodeDate(2024, 12, 31)) << "now lies after the last day";
+    }
+    stage.grid->EndEditing();
   }
 }
 
@@ -425,3 +464,46 @@ TEST(DropDownEditors, APickedColourOrImageReachesTheGridForTheCurrentCellTheComm
 }
 
 }  // namespace
+
+// A style reaches the drop-down editors already made (and only those of its list); a metro colour
+// record reaches them and the in-place editors' buttons, and an editor made afterwards takes it
+// when it is made.
+TEST(GridEditorLooks, StylesAndMetroColoursReachTheEditorsAlreadyMade) {
+  EditStage stage;
+  TQvStringGrid& g = *stage.grid;
+  TGridEditors& editors = stage.Cycle().Editors();
+  TQvCustomDropDown* colour = editors.GetColorDropDownEditor();
+  TQvCustomDropDown* memo = editors.GetMemoDropDownEditor();
+  TQvCustomDropDown* track = editors.GetTrackbarDropDownEditor();
+  ASSERT_EQ(track->UIStyle(), tsCustom);
+  g.SetUIStyle(tsOffice2019Black);
+  EXPECT_EQ(colour->UIStyle(), tsOffice2019Black);
+  EXPECT_EQ(memo->UIStyle(), tsOffice2019Black);
+  EXPECT_EQ(track->UIStyle(), tsCustom) << "the track bar is not among the styled editors";
+  EXPECT_EQ(editors.DropDownMade(DropDownKindIndex(edCalculatorDropDown)), nullptr) << "none is made for it";
+  g.SetLook(glSoft);
+  EXPECT_EQ(memo->UIStyle(), tsWindowsXP);
+
+  TMetroColors m{};
+  for (std::size_t i = 0; i < m.size(); ++i) m[i] = static_cast<TColor>(0x100000 * (i + 1) + 0x11);
+  g.ApplyMetroStyle(m);
+  for (TQvCustomDropDown* d : {colour, memo, track}) {
+    EXPECT_EQ(d->ButtonColor, m[0]);
+    EXPECT_EQ(d->ButtonColorHot, m[9]);
+    EXPECT_EQ(d->ButtonColorDown, m[6]);
+  }
+  TGridCombo& combo = *editors.Combo();
+  EXPECT_EQ(combo.ButtonColor, m[0]);
+  EXPECT_EQ(combo.ButtonColorHot, m[9]);
+  EXPECT_EQ(combo.ButtonColorDown, m[6]);
+  EXPECT_EQ(combo.ButtonBorderColor, m[1]);
+  EXPECT_EQ(combo.BorderColor(), g.Color());
+  EXPECT_TRUE(combo.Flat());
+  EXPECT_EQ(editors.EditBtn()->Button()->ButtonColor, m[0]);
+  TGridSpin* spin = editors.GetSpinEditor();
+  EXPECT_EQ(spin->Button()->ButtonColorHot, m[9]);
+  TGridDatePicker* picker = editors.GetDatePickerEditor();
+  EXPECT_EQ(picker->ButtonColorDown, m[6]);
+  EXPECT_EQ(picker->BorderColor(), m[0]);
+  EXPECT_TRUE(picker->MetroLook());
+}

@@ -309,7 +309,8 @@ TEST(GridPaint, AGridWithoutTabStopTakesItsProportionalThumbOnItsFirstPaintOnly)
     stage.grid->SetTabStop(tabStop);
     stage.grid->SetScrollBars(ssVertical);
     stage.grid->SetScrollProportional(true);
-    stage.grid->SetRowCount(100);
+    // Rows that come without the grid's own setter (which brings the thumb up to date itself).
+    stage.grid->TBaseGrid::SetRowCount(100);
     ASSERT_EQ(stage.grid->ScrollPage(SB_VERT), 0);
     stage.Show();
     const ControlPicture first(stage.grid);
@@ -319,7 +320,7 @@ TEST(GridPaint, AGridWithoutTabStopTakesItsProportionalThumbOnItsFirstPaintOnly)
       continue;
     }
     EXPECT_GT(page, 0);
-    stage.grid->SetRowCount(400);
+    stage.grid->TBaseGrid::SetRowCount(400);
     const ControlPicture second(stage.grid);
     EXPECT_EQ(stage.grid->ScrollPage(SB_VERT), page);
   }
