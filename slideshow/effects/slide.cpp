@@ -87,10 +87,9 @@ void Unroll(int Style, const TEffectFrame& F) {
   }
 }
 
-}  // namespace
-
-void SlideEffect(int Style, const TEffectFrame& F) {
-  const int W = F.W, H = F.H, X = F.X, Y = F.Y;
+// Styles 1 to 17: the new picture slides, stretches, opens or rolls in from the left or right.
+void HorizontalSlide(int Style, const TEffectFrame& F) {
+  const int W = F.W, H = F.H, X = F.X;
   switch (Style) {
     case 1: Stretch(F, W - X, 0, X, H, 0, 0, W, H); break;
     case 2: Stretch(F, 0, 0, X, H, 0, 0, W, H); break;
@@ -120,9 +119,7 @@ void SlideEffect(int Style, const TEffectFrame& F) {
       break;
     }
     case 14:
-    case 15:
-    case 31:
-    case 32: Unroll(Style, F); break;
+    case 15: Unroll(Style, F); break;
     case 16: {
       const int r = std::min(W - X, Div(W, 10));
       Copy(F, 0, 0, X, H, 0, 0);
@@ -135,6 +132,16 @@ void SlideEffect(int Style, const TEffectFrame& F) {
       Stretch(F, 0, 0, d, H, sx, 0, d - sx, H);
       break;
     }
+    default: break;
+  }
+}
+
+// Styles 18 to 34: the same from the top or bottom.
+void VerticalSlide(int Style, const TEffectFrame& F) {
+  const int W = F.W, H = F.H, Y = F.Y;
+  switch (Style) {
+    case 31:
+    case 32: Unroll(Style, F); break;
     case 18: Stretch(F, 0, H - Y, W, Y, 0, 0, W, H); break;
     case 19: Stretch(F, 0, 0, W, Y, 0, 0, W, H); break;
     case 20: Copy(F, 0, H - Y, W, H, 0, 0); break;
@@ -174,6 +181,14 @@ void SlideEffect(int Style, const TEffectFrame& F) {
       Stretch(F, 0, 0, W, d, 0, sy, W, d - sy);
       break;
     }
+    default: break;
+  }
+}
+
+// Styles 35 to 53: from a corner, and growing from or shrinking to the centre.
+void DiagonalSlide(int Style, const TEffectFrame& F) {
+  const int W = F.W, H = F.H, X = F.X, Y = F.Y;
+  switch (Style) {
     case 35: Stretch(F, W - X, H - Y, X, Y, 0, 0, W, H); break;
     case 36: Stretch(F, W - X, 0, X, Y, 0, 0, W, H); break;
     case 37: Stretch(F, 0, 0, X, Y, 0, 0, W, H); break;
@@ -197,6 +212,14 @@ void SlideEffect(int Style, const TEffectFrame& F) {
       Copy(F, x, y, X, Y, x, y);
       break;
     }
+    default: break;
+  }
+}
+
+// Styles 54 to 57: the four corners at once.
+void CornerSlide(int Style, const TEffectFrame& F) {
+  const int W = F.W, H = F.H, X = F.X, Y = F.Y;
+  switch (Style) {
     case 54: {
       const int l = Div(X, 2), t = Div(Y, 2);
       TRegion outside(Rect(0, 0, W, H));
@@ -228,6 +251,14 @@ void SlideEffect(int Style, const TEffectFrame& F) {
       Copy(F, 0, H - b, s, t, 0, t);
       break;
     }
+    default: break;
+  }
+}
+
+// Styles 129 to 176: the old picture moves out while the new one moves in.
+void SlideOverOld(int Style, const TEffectFrame& F) {
+  const int W = F.W, H = F.H, X = F.X, Y = F.Y;
+  switch (Style) {
     case 129:
       CopyOld(F, X, 0, W - X, H, 0, 0);
       Copy(F, 0, 0, X, H, W - X, 0);
@@ -278,4 +309,14 @@ void SlideEffect(int Style, const TEffectFrame& F) {
       break;
     default: break;
   }
+}
+
+}  // namespace
+
+void SlideEffect(int Style, const TEffectFrame& F) {
+  if (Style <= 17) HorizontalSlide(Style, F);
+  else if (Style <= 34) VerticalSlide(Style, F);
+  else if (Style <= 53) DiagonalSlide(Style, F);
+  else if (Style <= 57) CornerSlide(Style, F);
+  else SlideOverOld(Style, F);
 }
