@@ -345,6 +345,95 @@ constexpr std::uint8_t IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, 
 
 enum class TTelnetState { Data, AfterCR, Command, OptionWill, OptionDo, OptionDrop, Sub, SubIAC, Mark, MarkIAC };
 
+// One command line taken byte by byte with the Telnet rules: CR NUL and a lone CR stay in the
+// line, CR LF ends it, IAC commands edit it (erase character and line, interrupt with its data
+// mark), options are refused, sub-negotiations skipped. Bytes beyond MaxLength are dropped and
+// the line marked too long.
+class TTelnetLine {
+public:
+  TTelnetLine(TNetIOHandler* Io, int MaxLength) : io_(Io), maxLength_(MaxLength) {}
+  const std::string& Text() const { return line_; }
+  bool TooLong() const { return tooLong_; }
+
+  // True when the byte ended the line.
+  bool Take(std::uint8_t B) {
+    switch (state_) {
+      case TTelnetState::Data: TakeData(B); break;
+      case TTelnetState::AfterCR: return TakeAfterCR(B);
+      case TTelnetState::Command: TakeCommand(B); break;
+      case TTelnetState::OptionWill: Refuse(DONT, B); break;
+      case TTelnetState::OptionDo: Refuse(WONT, B); break;
+      case TTelnetState::OptionDrop: state_ = TTelnetState::Data; break;
+      case TTelnetState::Sub:
+        if (B == IAC) state_ = TTelnetState::SubIAC;
+        break;
+      case TTelnetState::SubIAC: state_ = B == SE ? TTelnetState::Data : TTelnetState::Sub; break;
+      case TTelnetState::Mark:
+        if (B == IAC) state_ = TTelnetState::MarkIAC;
+        break;
+      case TTelnetState::MarkIAC: state_ = B == DM ? TTelnetState::Data : TTelnetState::Mark; break;
+    }
+    return false;
+  }
+
+private:
+  void Append(char C) {
+    if (static_cast<int>(line_.size()) < maxLength_)
+      line_ += C;
+    else
+      tooLong_ = true;
+  }
+  void TakeData(std::uint8_t B) {
+    if (B == '\r')
+      state_ = TTelnetState::AfterCR;
+    else if (B == IAC)
+      state_ = TTelnetState::Command;
+    else
+      Append(static_cast<char>(B));
+  }
+  bool TakeAfterCR(std::uint8_t B) {
+    state_ = TTelnetState::Data;
+    if (B == '\n') return true;
+    Append('\r');
+    if (B == IAC)
+      state_ = TTelnetState::Command;
+    else if (B != 0)
+      Append(static_cast<char>(B));
+    return false;
+  }
+  void TakeCommand(std::uint8_t B) {
+    state_ = TTelnetState::Data;
+    switch (B) {
+      case IP:
+        line_.clear();
+        state_ = TTelnetState::Mark;
+        break;
+      case AO: io_->Write(TNetBytes{IAC, IP, IAC, DM}); break;
+      case EC:
+        if (!line_.empty()) line_.pop_back();
+        break;
+      case EL: line_.clear(); break;
+      case SB: state_ = TTelnetState::Sub; break;
+      case WILL: state_ = TTelnetState::OptionWill; break;
+      case DO: state_ = TTelnetState::OptionDo; break;
+      case WONT:
+      case DONT: state_ = TTelnetState::OptionDrop; break;
+      case IAC: Append(static_cast<char>(IAC)); break;
+      default: break;
+    }
+  }
+  void Refuse(std::uint8_t Answer, std::uint8_t Option) {
+    io_->Write(TNetBytes{IAC, Answer, Option});
+    state_ = TTelnetState::Data;
+  }
+
+  TNetIOHandler* io_;
+  int maxLength_;
+  std::string line_;
+  bool tooLong_ = false;
+  TTelnetState state_ = TTelnetState::Data;
+};
+
 }  // namespace
 
 std::string TNetFTPServer::ReadCommandLine(TNetContext* context) {
@@ -379,17 +468,7 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
   }
   if (io->InputBuffer()->Size() == 0) return std::string();
 
-  const int maxLength = io->MaxLineLength() > 0 ? io->MaxLineLength() : 16384;
-  std::string line;
-  bool tooLong = false;
-  bool complete = false;
-  TTelnetState state = TTelnetState::Data;
-  const auto append = [&](char c) {
-    if (static_cast<int>(line.size()) < maxLength)
-      line += c;
-    else
-      tooLong = true;
-  };
+  TTelnetLine line(io, io->MaxLineLength() > 0 ? io->MaxLineLength() : 16384);
   // A line must be complete within the line deadline from its first byte, however slowly its
   // bytes drip in; and a client that is not logged in must not outlast the login deadline.
   // (A line that stops arriving altogether ends with the idle time-out since its last byte.)
@@ -399,6 +478,7 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
     const std::int64_t now = SteadyMs();
     return (lineTimeout_ > 0 && now - lineStart > lineTimeout_) || (idleTimeout_ > 0 && now - lastByte > idleTimeout_);
   };
+  bool complete = false;
   while (!complete) {
     while (io->InputBuffer()->Size() == 0) {
       // (Asking whether the connection is still there may itself receive bytes.)
@@ -415,100 +495,17 @@ std::string TNetFTPServer::ReadTelnetLine(TNetFTPServerContext* context, int wai
       closeIdle();
       return std::string();
     }
-    const std::uint8_t b = io->ReadByte();
-    switch (state) {
-      case TTelnetState::Data:
-        if (b == '\r')
-          state = TTelnetState::AfterCR;
-        else if (b == IAC)
-          state = TTelnetState::Command;
-        else
-          append(static_cast<char>(b));
-        break;
-      case TTelnetState::AfterCR:
-        state = TTelnetState::Data;
-        if (b == 0) {
-          append('\r');
-        } else if (b == '\n') {
-          complete = true;
-        } else if (b == IAC) {
-          append('\r');
-          state = TTelnetState::Command;
-        } else {
-          append('\r');
-          append(static_cast<char>(b));
-        }
-        break;
-      case TTelnetState::Command:
-        state = TTelnetState::Data;
-        switch (b) {
-          case IP:
-            line.clear();
-            state = TTelnetState::Mark;
-            break;
-          case AO:
-            io->Write(TNetBytes{IAC, IP, IAC, DM});
-            break;
-          case EC:
-            if (!line.empty()) line.pop_back();
-            break;
-          case EL:
-            line.clear();
-            break;
-          case SB:
-            state = TTelnetState::Sub;
-            break;
-          case WILL:
-            state = TTelnetState::OptionWill;
-            break;
-          case DO:
-            state = TTelnetState::OptionDo;
-            break;
-          case WONT:
-          case DONT:
-            state = TTelnetState::OptionDrop;
-            break;
-          case IAC:
-            append(static_cast<char>(IAC));
-            break;
-          default:
-            break;
-        }
-        break;
-      case TTelnetState::OptionWill:
-        io->Write(TNetBytes{IAC, DONT, b});
-        state = TTelnetState::Data;
-        break;
-      case TTelnetState::OptionDo:
-        io->Write(TNetBytes{IAC, WONT, b});
-        state = TTelnetState::Data;
-        break;
-      case TTelnetState::OptionDrop:
-        state = TTelnetState::Data;
-        break;
-      case TTelnetState::Sub:
-        if (b == IAC) state = TTelnetState::SubIAC;
-        break;
-      case TTelnetState::SubIAC:
-        state = b == SE ? TTelnetState::Data : TTelnetState::Sub;
-        break;
-      case TTelnetState::Mark:
-        if (b == IAC) state = TTelnetState::MarkIAC;
-        break;
-      case TTelnetState::MarkIAC:
-        state = b == DM ? TTelnetState::Data : TTelnetState::Mark;
-        break;
-    }
+    complete = line.Take(io->ReadByte());
   }
   context->SetLastActivity(SteadyMs());
-  if (tooLong) {
+  if (line.TooLong()) {
     auto reply = NewReply();
     reply->StoreReply(500, "Command line too long.");
     WriteReply(context, *reply);
     return std::string();
   }
-  if (io->DefStringEncoding() == EncodingOfKind(EncodingUTF8)) return Utf8ToCp1252(line);
-  return line;
+  if (io->DefStringEncoding() == EncodingOfKind(EncodingUTF8)) return Utf8ToCp1252(line.Text());
+  return line.Text();
 }
 
 // ---------------------------------------------------------------------------------------------
