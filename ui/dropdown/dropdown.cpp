@@ -69,6 +69,11 @@ TQvCustomDropDown::TQvCustomDropDown(TComponent* AOwner)
   footer_.OnChange = footer_.OnButtonsChanged = [this](TObject*) { FooterChanged(); };
   CreateDropDownButton();
   overlay_ = std::make_unique<TPaintOverlay>(this, [this](TCanvas& C) { PaintExtras(C); });
+  // A wheel turn over the edit moves the kind's selection.
+  RelayMouseWheel(this, [this](bool Down) {
+    if (Down) WheelDown();
+    else WheelUp();
+  });
   SetEditRect();
 }
 
@@ -201,6 +206,12 @@ void TQvCustomDropDown::SetDropDownButtonHint(const std::string& Value) {
   if (button_ == nullptr) return;
   button_->SetHint(Value);
   button_->SetShowHint(!Value.empty());
+}
+
+TBitmap& TQvCustomDropDown::DropDownButtonGlyph() { return button_->Glyph(); }
+
+void TQvCustomDropDown::SetDropDownButtonGlyph(const TBitmap& Value) {
+  if (button_ != nullptr) button_->SetGlyph(Value);
 }
 
 void TQvCustomDropDown::SetBorderColor(TColor Value) {

@@ -21,6 +21,7 @@
 #include "ui/dropdown/dropdown_bars.h"
 #include "ui/style/style_if.h"
 
+class TBitmap;
 class TCanvas;
 class TCustomImageList;
 class TDropDownEditButton;
@@ -167,6 +168,9 @@ public:
   int GetDropDownButtonWidth() const { return dropDownButtonWidth_; }
   const std::string& DropDownButtonHint() const { return dropDownButtonHint_; }
   void SetDropDownButtonHint(const std::string& Value);
+  // The picture on the drop-down button (empty: the arrow).
+  TBitmap& DropDownButtonGlyph();
+  void SetDropDownButtonGlyph(const TBitmap& Value);
   TDropDownForm* DropDownForm() const { return form_; }
   TDropDownEditButton* Button() const { return button_; }
   double ScaleFactor() const { return scale_; }

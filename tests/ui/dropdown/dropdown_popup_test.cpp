@@ -10,6 +10,8 @@
 #include "platform/gui/input.h"
 #include "platform/gui/popup_window.h"
 #include "tests/support/ui_rig.h"
+
+#include <QWheelEvent>
 #include "ui/dropdown/dropdown.h"
 #include "ui/dropdown/dropdown_bars.h"
 #include "ui/dropdown/dropdown_form.h"
@@ -299,4 +301,38 @@ TEST(DropDownLooks, AppearancesCopyOnlyTheirOwnKindAndButtonItemsNotifyAsTheySay
   EXPECT_EQ(buttonChanges, 0);
   item->SetWidth(40);
   EXPECT_EQ(buttonChanges, 1);
+}
+
+namespace {
+
+class WheelCounting : public TQvCustomDropDown {
+public:
+  using TQvCustomDropDown::TQvCustomDropDown;
+  int downs = 0, ups = 0;
+
+protected:
+  void WheelDown() override { ++downs; }
+  void WheelUp() override { ++ups; }
+};
+
+void Wheel(QWidget* Target, int Delta) {
+  QWheelEvent e(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Target, &e);
+}
+
+}  // namespace
+
+TEST(DropDownWheel, TurnsOverTheEditAndThePopupReachTheKind) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 100);
+  auto* d = new WheelCounting(&form);
+  d->SetParent(&form);
+  form.Show();
+  Wheel(d->Widget(), -120);
+  EXPECT_EQ(d->downs, 1);
+  d->DoDropDown();
+  Wheel(d->DropDownForm()->Widget(), 120);
+  EXPECT_EQ(d->ups, 1);
+  d->CloseDropDown(false);
 }
