@@ -8,6 +8,7 @@
 // Rounds alternate between the two sides; the medians per cycle and per key and their ratios are
 // printed (goal: at most 1.5 times Qt's time for each).
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QKeyEvent>

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -90,6 +91,12 @@ bool Holds(TQvCustomDropDown* E, const std::string& Prefix, const std::string& S
   }
 }
 
+[[noreturn]] void Fail(TQvCustomDropDown* E, const std::string& Prefix, const std::string& Suffix, int Step) {
+  std::fprintf(stderr, "kind %d, prefix \"%s\", suffix \"%s\", step %d: the edit shows \"%s\"\n",
+               static_cast<int>(E->EditKind()), Prefix.c_str(), Suffix.c_str(), Step, E->Text().c_str());
+  std::abort();
+}
+
 // A selection inside the value, as the edit's mouse and key rules keep it.
 void SelectInValue(TQvCustomDropDown* E, std::uint8_t A, std::uint8_t B) {
   const int pre = static_cast<int>(E->Prefix().size());
@@ -127,11 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto kind = static_cast<TDropDownEditKind>(setup % 12);
   e->SetPrecision(static_cast<int>((flags >> 4) % 5) - 1);
   e->SetEditKind(kind);
-  const std::string prefix = in.Text(3), suffix = in.Text(3);
-  e->SetPrefix(prefix);
-  e->SetSuffix(suffix);
+  e->SetPrefix(in.Text(3));
+  e->SetSuffix(in.Text(3));
+  // As the edit keeps them (a NUL is left out).
+  const std::string prefix = e->Prefix(), suffix = e->Suffix();
+  // The program may give a numeric kind any text; what is checked is what typing and pasting make
+  // of a number.
   e->SetText(in.Text(8));
-  if (!Holds(e, prefix, suffix)) std::abort();
+  if (!Holds(e, prefix, suffix)) e->SetText("");
+  if (!Holds(e, prefix, suffix)) Fail(e, prefix, suffix, 0);
   int steps = 0;
   while (!in.Done() && steps++ < 64) {
     const std::uint8_t op = in.Byte();
@@ -157,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       case 7: e->SelectValue(); break;
     }
-    if (!Holds(e, prefix, suffix)) std::abort();
+    if (!Holds(e, prefix, suffix)) Fail(e, prefix, suffix, steps);
   }
   return 0;
 }

@@ -552,6 +552,7 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
     case WM_CHAR: CharMessage(Message); return;
     case WM_PASTE: PasteMessage(Message); return;
     case WM_CUT:
+      KeepSelectionInValue();
       if (editorEnabled_ && !ReadOnly()) TCustomMaskEdit::WndProc(Message);
       return;
     case WM_KEYDOWN: {

@@ -286,6 +286,7 @@ protected:
   bool CaretKeyDown(std::uint16_t Key, TShiftState Shift);
   void AfterKeyDown(std::uint16_t Key, TShiftState Shift);
   void PasteMessage(TMessage& Message);
+  void KeepSelectionInValue();
   void KillFocusSteps();
 
   // Value positions.

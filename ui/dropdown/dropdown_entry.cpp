@@ -44,6 +44,13 @@ long long Truncated(double V) {
   return static_cast<long long>(V);
 }
 
+// A NUL cannot stand in the one-line edit: the shown text would end there, and the suffix with it.
+std::string WithoutNul(const std::string& Text) {
+  std::string r = Text;
+  r.erase(std::remove(r.begin(), r.end(), '\0'), r.end());
+  return r;
+}
+
 }  // namespace
 
 // ---- routines without an object
@@ -120,7 +127,7 @@ std::string TQvCustomDropDown::GetText() const {
 }
 
 std::string TQvCustomDropDown::FormatForKind(const std::string& Value) const {
-  std::string v = Value;
+  std::string v = WithoutNul(Value);
   if (v.empty() && (editKind_ == ekInteger || editKind_ == ekDecimal || editKind_ == ekCurrency || editKind_ == ekHex))
     v = "0";
   if (precision_ > 0 && !v.empty() && v != "Error") {
@@ -131,9 +138,21 @@ std::string TQvCustomDropDown::FormatForKind(const std::string& Value) const {
   return v;
 }
 
+// A caret or selection reaching into the prefix or suffix (left there by the program or the
+// window system) is pulled back into the value, so typing never changes prefix or suffix.
+void TQvCustomDropDown::KeepSelectionInValue() {
+  if (prefix_.empty() && suffix_.empty()) return;
+  const int first = PrefixLength(), last = first + static_cast<int>(GetText().size());
+  const int start = SelStart(), end = SelStart() + SelLength();
+  const int a = std::clamp(start, first, last), b = std::clamp(end, first, last);
+  if (a != start || b != end) SetSel(a, b);
+}
+
 void TQvCustomDropDown::SetText(const std::string& Value) {
   const std::string v = FormatForKind(Value);
   TCustomMaskEdit::SetText(prefix_ + v + suffix_);
+  // The caret stands at the value's end, not behind the suffix.
+  if (!suffix_.empty()) SetSel(PrefixLength() + static_cast<int>(v.size()), PrefixLength() + static_cast<int>(v.size()));
   dropText_ = v;
   valueModified_ = false;
   SetModifiedFlag(false);
@@ -141,13 +160,13 @@ void TQvCustomDropDown::SetText(const std::string& Value) {
 
 void TQvCustomDropDown::SetPrefix(const std::string& Value) {
   const std::string v = GetText();
-  prefix_ = Value;
+  prefix_ = WithoutNul(Value);
   TCustomMaskEdit::SetText(prefix_ + v + suffix_);
 }
 
 void TQvCustomDropDown::SetSuffix(const std::string& Value) {
   const std::string v = GetText();
-  suffix_ = Value;
+  suffix_ = WithoutNul(Value);
   TCustomMaskEdit::SetText(prefix_ + v + suffix_);
 }
 
@@ -313,6 +332,7 @@ void TQvCustomDropDown::CharMessage(TMessage& Message) {
     Message.Result = 1;
   };
   if (!editorEnabled_) return swallow();
+  KeepSelectionInValue();
   char key = static_cast<char>(Message.WParam & 0xFF);
   const bool ctrl = CtrlHeld();
   const std::string value = GetText();
@@ -459,6 +479,7 @@ bool TQvCustomDropDown::FullFractionRule(char Key) {
 // ---- caret rules of key-down
 
 bool TQvCustomDropDown::CaretKeyDown(std::uint16_t Key, TShiftState Shift) {
+  if (Key == VK_DELETE || Key == VK_BACK) KeepSelectionInValue();
   const std::string value = GetText();
   const int valueLength = static_cast<int>(value.size());
   const int selEnd = SelStart() + SelLength();
@@ -466,7 +487,12 @@ bool TQvCustomDropDown::CaretKeyDown(std::uint16_t Key, TShiftState Shift) {
   const bool hasSuffix = !suffix_.empty(), hasPrefix = !prefix_.empty();
   if (Key == VK_RIGHT && hasSuffix && selEnd >= pre + valueLength) return true;
   if (Key == VK_DELETE && hasSuffix && selEnd >= pre + valueLength && SelLength() == 0) return true;
-  if (Key == VK_LEFT && hasPrefix && selEnd <= pre && !(Shift & ssShift)) return true;
+  // The moving end of the selection (the caret) never enters the prefix, also with Shift: a
+  // selection over the prefix would let typing replace it.
+  if (Key == VK_LEFT && hasPrefix && (selEnd <= pre || CaretPos() <= pre)) return true;
+  // A Backspace key that the window system would carry out itself stops at the prefix as the
+  // typed Backspace does.
+  if (Key == VK_BACK && hasPrefix && CaretPos() <= pre && SelLength() == 0) return true;
   if (Key == VK_END && hasSuffix) {
     if (Shift & ssShift) SetSel(SelStart(), pre + valueLength);
     else SetSel(pre + valueLength, pre + valueLength);
@@ -490,6 +516,8 @@ bool TQvCustomDropDown::CaretKeyDown(std::uint16_t Key, TShiftState Shift) {
 // ---- paste
 
 bool TQvCustomDropDown::PasteAcceptedByKind(const std::string& Clip, std::string& Value) const {
+  // A number's minus leads it: the number class alone would let "5-2" in.
+  if (NumericKind(editKind_) && Value.find('-', 1) != std::string::npos) return false;
   switch (editKind_) {
     case ekText:
     case ekPassword: return true;
@@ -516,7 +544,7 @@ bool TQvCustomDropDown::PasteAcceptedByKind(const std::string& Clip, std::string
 
 void TQvCustomDropDown::PasteMessage(TMessage&) {
   if (ReadOnly() || !editorEnabled_ || !ClipboardHasText()) return;
-  const std::string clip = GetClipboardText();
+  const std::string clip = WithoutNul(GetClipboardText());
   const std::string value = GetText();
   const int pre = PrefixLength();
   const int start = std::clamp(SelStart() - pre, 0, static_cast<int>(value.size()));

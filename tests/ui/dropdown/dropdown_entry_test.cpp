@@ -22,7 +22,9 @@ struct EntryCase {
   bool isSigned;
   bool german;
   const char* start;  // given to SetText
-  // Typed characters; "{...}" are keys: HOME END LEFT RIGHT BS DEL ALL (select the value) and
+  // Typed characters; "{...}" are keys: HOME END LEFT RIGHT BS DEL ALL (select the value), BSKEY
+  // (the Backspace key without its character), SLEFT (Shift+Left), SETEND (the caret put behind
+  // everything by the program) and
   // PASTE=<text> (the text through the clipboard).
   const char* input;
   const char* text;  // the edit text afterwards
@@ -44,6 +46,9 @@ void Play(TQvCustomDropDown* d, const std::string& Script) {
     else if (key == "LEFT") SendKey(d, VK_LEFT);
     else if (key == "RIGHT") SendKey(d, VK_RIGHT);
     else if (key == "BS") TypeText(d, QString(QChar(8)));
+    else if (key == "BSKEY") SendKey(d, VK_BACK);  // a Backspace key without its character
+    else if (key == "SLEFT") SendKey(d, VK_LEFT, ssShift);
+    else if (key == "SETEND") d->SetSel(static_cast<int>(d->Text().size()), static_cast<int>(d->Text().size()));
     else if (key == "DEL") SendKey(d, VK_DELETE);
     else if (key == "ALL") d->SelectValue();
     else if (key.rfind("PASTE=", 0) == 0) {
@@ -104,6 +109,13 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"IntegerRefusesLetters", ekInteger, "", "", 0, false, false, "1", "a2", "12", -1},
         EntryCase{"HexTakesHexDigits", ekHex, "", "", 0, false, false, "ff", "g1a", "FF1a", -1},
         EntryCase{"HomeStopsAfterThePrefix", ekText, "$", "", 0, false, false, "123", "{HOME}{BS}", "$123", 1},
+        EntryCase{"BackspaceKeyStopsAtThePrefix", ekText, "$", "", 0, false, false, "123", "{HOME}{BSKEY}", "$123",
+                  1},
+        EntryCase{"ShiftLeftSelectsNoPartOfThePrefix", ekText, "$", "", 0, false, false, "123",
+                  "{HOME}{RIGHT}{SLEFT}{SLEFT}x", "$x23", 2},
+        // The caret that SetText left behind the suffix is pulled back into the value.
+        EntryCase{"TypingAfterSetTextGoesIntoTheValue", ekInteger, "#", "kg", 0, false, false, "12", "{SETEND}3",
+                  "#123kg", 4},
         EntryCase{"EndStopsBeforeTheSuffix", ekText, "", "%", 0, false, false, "50", "{HOME}{END}{RIGHT}{DEL}",
                   "50%", 2},
         EntryCase{"UpperCase", ekUpper, "", "", 0, false, false, "", "abc", "ABC", -1},
@@ -114,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                   ",1,,2;-3", "1,2;3", -1},
         EntryCase{"PasteOfALetterIntoAnIntegerIsRefused", ekInteger, "", "", 0, false, false, "5",
                   "{ALL}{PASTE=12a}", "5", -1},
+        EntryCase{"PasteOfAMinusInsideANumberIsRefused", ekInteger, "", "", 0, true, false, "52", "{HOME}{RIGHT}{PASTE=-}",
+                  "52", -1},
         EntryCase{"PasteOfANumberIntoAnInteger", ekInteger, "", "", 0, false, false, "5", "{ALL}{PASTE=42}", "42",
                   -1},
         EntryCase{"PasteOfAFractionIntoAWholeDecimalIsRefused", ekDecimal, "", "", 0, false, false, "1",
@@ -167,6 +181,9 @@ TEST(DropDownValue, SetTextFormatsByKindAndGetTextStripsPrefixAndSuffix) {
   d.SetText("12");
   EXPECT_EQ(d.Text(), "$12 kg");
   EXPECT_EQ(d.GetText(), "12");
+  // A NUL would end the shown text and cut the suffix off: it is left out.
+  d.SetText(std::string("a\0b", 3));
+  EXPECT_EQ(d.Text(), "$ab kg");
   // A text that does not end with the suffix keeps its end.
   d.SetPlainText("$12 lb");
   EXPECT_EQ(d.GetText(), "12 lb");
