@@ -27,12 +27,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 namespace {
 
-// Plain markup (no pictures, controls, lists or rules, which may reach past a line) painted in
-// the rectangle (8, 8)-(72, 56) of a picture filled with one colour: the frame around it keeps it.
+// Markup of text and paragraphs only (pictures, controls, lists, rules, fonts, scripts and line
+// heights may reach past a line by design) painted in the rectangle (8, 8)-(72, 56) of a picture
+// filled with one colour: the frame around it keeps it, but for 2 pixels that a glyph's ink may
+// stand beyond its advance.
 void PaintInsideFrame(const std::string& Text, bool WordWrap) {
   std::string upper = Text;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
-  for (const char* tag : {"<IMG", "<CONTROL", "<LI", "<HR", "<BODY", "<IND", "<R ", "<SH", "<A"})
+  for (const char* tag : {"<IMG", "<CONTROL", "<LI", "<HR", "<BODY", "<IND", "<R ", "<SH", "<A", "<FONT", "<SU",
+                          "LINE-HEIGHT"})
     if (upper.find(tag) != std::string::npos) return;
   const TColor frame = static_cast<TColor>(0x123456);
   TBitmap surface(80, 64);
@@ -49,7 +52,8 @@ void PaintInsideFrame(const std::string& Text, bool WordWrap) {
                  1.0, bdLeftToRight);
   for (int y = 0; y < 64; ++y)
     for (int x = 0; x < 80; ++x)
-      if ((x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) && surface.Canvas().Pixel(x, y) != frame)
+      if ((x < r.Left - 2 || x >= r.Right + 2 || y < r.Top - 2 || y >= r.Bottom + 2) &&
+          surface.Canvas().Pixel(x, y) != frame)
         std::abort();
 }
 

@@ -485,8 +485,10 @@ void Fragment(Pass& p, const std::string& raw, std::size_t& pos, std::size_t nex
     c.Pen().SetColor(clRed);
     int ex = p.x & ~1;
     bool up = (p.x % 4) >= 2;
+    // Under the text as far as it is drawn: a word wider than its line is cut at the line's end.
+    const int end = std::min(p.x + fw, p.line.Right);
     c.MoveTo(ex, up ? bottom - 1 : bottom + 1);
-    while (ex < p.x + fw) {
+    while (ex < end) {
       ex += 2;
       up = !up;
       c.LineTo(ex, up ? bottom - 1 : bottom + 1);

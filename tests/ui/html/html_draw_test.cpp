@@ -197,6 +197,16 @@ TEST(HtmlLayout, FloatingParagraphsLetTheTextFlowBesideThem) {
   EXPECT_EQ(h.height, 4 * gh);
 }
 
+// The red zig-zag under marked text ends where the text is cut: a word wider than its line marks
+// nothing beyond the layout rectangle.
+TEST(HtmlDraw, ErrorMarkingStaysWithinTheLine) {
+  Cell cell(160, 30);
+  HtmlCall h;
+  h.Run(cell.C(), "<E>Abseitsfehlentscheidung</E>", Rect(0, 0, 60, 30));
+  EXPECT_GT(cell.Count(clRed, Rect(0, 0, 60, 30)), 10);
+  EXPECT_EQ(cell.Count(clRed, Rect(62, 0, 160, 30)), 0);
+}
+
 TEST(HtmlLayout, MeasureOnlyDrawsNothingAndLaysOutEverything) {
   Cell cell(100, 20);
   const int gh = cell.GH();
