@@ -3,20 +3,31 @@
 // the frame onto the window surface). The anchor, measured in the same run on the same pictures,
 // is a plain QPainter blit of a full frame. Every figure is the median of several rounds; the
 // report gives each family's slowest style as frames per second and as a ratio to the blit.
-#include <QGuiApplication>
+//
+// Then the picture show itself on a 1920 x 1080 page (stretched, proportional, centred, "Fade"):
+// one whole fade (loading the JPEG into the show's picture, preparing and its 25 frames painted
+// on the window) of an 8000 x 4500 photo next to the same fade of a 1920 x 1080 one, as frames
+// per second and peak resident memory above what the process held before.
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/jpeg.h"
 #include "platform/graphics/rastercopy.h"
+#include "platform/gui/forms.h"
+#include "platform/kernel/application.h"
 #include "slideshow/effects/effects.h"
+#include "slideshow/slideshow.h"
 #include "bench_stats.h"
 
 namespace {
@@ -64,11 +75,98 @@ const char* Family(int s) {
   return "slide, expand, reveal, push";
 }
 
+// A photo-like JPEG: ramps, waves and fine texture, as a camera's picture has them.
+std::vector<std::uint8_t> PhotoJpeg(int w, int h) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned r = static_cast<unsigned>(x * 255 / w), g = static_cast<unsigned>(y * 255 / h);
+      const unsigned b = static_cast<unsigned>((x * 13 + y * 7 + ((x * y) >> 5)) & 0xFF);
+      pixels[static_cast<std::size_t>(y) * w + x] = (r << 16) | (g << 8) | b;
+    }
+  return EncodeJpeg(pixels.data(), w, h, 90);
+}
+
+// Resident memory figures of the process, in KiB ("VmRSS", "VmHWM").
+long StatusKiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+  return 0;
+}
+
+// Starts a new peak of resident memory from what is resident now.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+struct FadeRun {
+  double fps;
+  double peakMiB;
+};
+
+// One fade onto the shown page, from loading the picture to its last frame on the window.
+FadeRun OneFade(TSlideShow& show, const std::string& file) {
+  Application->ProcessMessages();
+  const long before = StatusKiB("VmRSS");
+  ResetPeak();
+  int frames = 0;
+  show.OnAfterNewFrame = [&](TObject*, TBitmap&, TBitmap&) { ++frames; };
+  const auto start = Clock::now();
+  show.Picture().LoadFromFile(file);
+  if (show.Busy()) show.Stop();
+  show.Execute();
+  for (int p = 4; p <= 100; p += 4) {
+    show.SetProgress(p);
+    Application->ProcessMessages();
+  }
+  show.Stop();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  show.OnAfterNewFrame = nullptr;
+  return {frames / seconds, (StatusKiB("VmHWM") - before) / 1024.0};
+}
+
+void LargePhotoFade() {
+  const std::string large = "/tmp/qv_bench_photo_8000x4500.jpg", page = "/tmp/qv_bench_photo_1920x1080.jpg";
+  for (const auto& [name, w, h] : {std::tuple{large, 8000, 4500}, std::tuple{page, 1920, 1080}}) {
+    const std::vector<std::uint8_t> bytes = PhotoJpeg(w, h);
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  TForm form(nullptr);
+  form.SetBounds(0, 0, kW, kH);
+  auto* show = new TSlideShow(&form);
+  show->SetParent(&form);
+  show->SetAlign(alClient);
+  show->SetStyle(119);
+  show->SetBgMode(bmCentered);
+  show->SetCenter(true);
+  show->SetProportional(true);
+  show->SetStretch(true);
+  show->SetManual(true);  // the frames are driven here, one after another, without timer waits
+  form.Show();
+  OneFade(*show, page);  // warm-up: the page shows a picture before the measured fades
+  std::vector<double> largeFps, pageFps, largePeak, pagePeak;
+  for (int r = 0; r < kRounds; ++r) {
+    const FadeRun a = OneFade(*show, large), b = OneFade(*show, page);
+    largeFps.push_back(a.fps);
+    largePeak.push_back(a.peakMiB);
+    pageFps.push_back(b.fps);
+    pagePeak.push_back(b.peakMiB);
+  }
+  std::printf("\nfade onto a 1920x1080 stretched show (load, prepare, 25 frames painted), medians of %d:\n", kRounds);
+  std::printf("  8000x4500 photo: %7.1f frames/s, peak %+7.1f MiB resident\n", Median(largeFps), Median(largePeak));
+  std::printf("  1920x1080 photo: %7.1f frames/s, peak %+7.1f MiB resident\n", Median(pageFps), Median(pagePeak));
+  const double ratio = Median(largeFps) / Median(pageFps);
+  std::printf("  ratio large/page: %.3f (goal 0.9 or more: %s)\n", ratio, ratio >= 0.9 ? "met" : "MISSED");
+  std::remove(large.c_str());
+  std::remove(page.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   TBitmap old = Pattern(0), picture = Pattern(97), screen(kW, kH), window(kW, kH);
 
   // The anchor: one full-frame QPainter blit onto a window-sized surface.
@@ -109,5 +207,6 @@ int main(int argc, char** argv) {
                 EffectName(w.style).c_str());
   std::printf("\nslowest style: %d \"%s\" at %.1f frames/s (%.3f of the blit); goal 60 frames/s: %s\n", slowest.style,
               EffectName(slowest.style).c_str(), slowest.fps, slowest.fps / blitFps, slowest.fps >= 60 ? "met" : "MISSED");
+  LargePhotoFade();
   return 0;
 }
