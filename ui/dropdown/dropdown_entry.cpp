@@ -377,6 +377,10 @@ void TQvCustomDropDown::CharMessage(TMessage& Message) {
 // taken (a minus toggle done here: the key becomes 0).
 bool TQvCustomDropDown::TypedByKind(char& Key) {
   const unsigned char u = static_cast<unsigned char>(Key);
+  // Nothing goes in front of a number's minus.
+  if (NumericKind(editKind_) && Key != '-' && SelLength() == 0 && CaretPos() == PrefixLength() &&
+      GetText().rfind('-', 0) == 0)
+    return false;
   switch (editKind_) {
     case ekText:
     case ekPassword: return true;

@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"UnsignedIntegerRefusesMinus", ekInteger, "", "", 0, false, false, "12", "-", "12", -1},
         EntryCase{"SignedMinusTogglesInsidePrefixAndSuffix", ekInteger, "$", " kg", 0, true, false, "12", "-",
                   "$-12 kg", 4},
+        EntryCase{"NoDigitBeforeTheMinus", ekInteger, "#", "", 0, true, false, "-4", "{HOME}9", "#-4", 1},
         EntryCase{"SecondMinusTogglesBack", ekInteger, "$", " kg", 0, true, false, "12", "--", "$12 kg", 3},
         EntryCase{"IntegerRefusesLetters", ekInteger, "", "", 0, false, false, "1", "a2", "12", -1},
         EntryCase{"HexTakesHexDigits", ekHex, "", "", 0, false, false, "ff", "g1a", "FF1a", -1},
