@@ -118,7 +118,8 @@ private:
       if (files_.erase(name) == 0) Fail();
     };
     OnRenameFile = [this](TNetFTPServerContext*, const std::u16string& from, const std::u16string& to) {
-      RequireInsideTree(from);
+      // RNTO without RNFR renames from an empty name (which is no file of the tree).
+      if (!from.empty()) RequireInsideTree(from);
       RequireInsideTree(to);
       auto it = files_.find(from);
       if (it == files_.end() || !dirs_.count(Parent(to))) Fail();
