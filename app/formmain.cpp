@@ -5,6 +5,7 @@
 
 #include "app/components/about.h"
 #include "app/components/help_hook.h"
+#include "app/components/help_viewer.h"
 #include "app/components/just_one.h"
 #include "app/components/regstry.h"
 #include "app/components/sleeper.h"
@@ -42,6 +43,7 @@ std::string WithoutExtension(const std::string& path) {
 
 TFormMain::~TFormMain() {
   if (Application != nullptr) Application->OnIdle = nullptr;
+  UnregisterHelpViewer();
   delete hookHelp_;
   hookHelp_ = nullptr;
   if (FormMain == this) FormMain = nullptr;
@@ -58,6 +60,8 @@ void TFormMain::FormCreate(TObject*) {
   ScoreboardPhase = 0;
   Application->SetHelpFile(WithoutExtension(Application->ExeName()) + ".chm");
   hookHelp_ = new THookHelpSystem(Application->HelpFile(), "", 0);
+  // The help requests of the user interface reach the hook through the help manager.
+  RegisterHelpViewer();
   Application->OnIdle = [this](bool& done) { AppOnIdleTask(done); };
   SBNext->SetVisible(false);
   if (!SBNext->Visible()) {
@@ -324,7 +328,7 @@ void TFormMain::Hilfe2Click(TObject*) {
   std::error_code ec;
   const std::string& file = Application->HelpFile();
   if (!file.empty() && std::filesystem::exists(std::filesystem::path(file), ec)) {
-    HelpViewer().ShowHelpContext(1);
+    HelpManager().HelpContext(1);
     return;
   }
   MessageBox(Handle(), "Hilfedatei \r\"" + file + "\"\r nicht verf\xFC" "gbar.", "Keine Hilfe",

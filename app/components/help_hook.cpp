@@ -1,6 +1,7 @@
 #include "app/components/help_hook.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/gui/dialogs.h"
@@ -12,8 +13,6 @@ namespace {
 THelpViewer gViewer;
 THelpCloser gCloser;
 THelpEvent gOnHelp;
-// Keywords are handed over as text; the data of a HELP_KEY command points at it.
-std::string gKeyword;
 
 int DefaultViewer(const std::string& HelpFile, int) { return ShellOpen(HelpFile) ? 0 : 1; }
 
@@ -94,7 +93,10 @@ int ShowContext(const std::string& Path, int MapId, int HostType) {
   if (HostType == 0) {
     // The viewer takes the help file; a window definition after ">" means nothing to it.
     const std::string file = Path.substr(0, Path.find('>'));
-    code = gViewer ? gViewer(file, MapId) : DefaultViewer(file, MapId);
+    if (gViewer)
+      code = gViewer(file, MapId);
+    else
+      code = HtmlHelpLoaded() ? DefaultViewer(file, MapId) : 1;
   } else if (HostType == 1) {
     code = 2;  // no stand-alone viewer programs on this system
   } else if (HostType == 2) {
@@ -169,33 +171,56 @@ void THookHelpSystem::ShowHelpContext(int Context) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Viewer adapter
+// Loader: the desktop's opener program stands in for the HTML Help control.
 
-std::vector<std::string> THTMLHelpViewer::KeywordHelpList(const std::string& Keyword) const {
-  return {std::string(ViewerName) + ": " + Keyword};
+namespace {
+
+const char* const kOpener = "xdg-open";
+bool gHtmlHelpLoaded = false;
+std::string gHtmlHelpPath;
+
+bool IsProgram(const std::filesystem::path& Path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(Path, ec);
 }
 
-bool THTMLHelpViewer::ShowKeywordHelp(const std::string& Keyword) {
-  gKeyword = Keyword.substr(0, 255);
-  return ApplicationHelpCommand(HELP_KEY, reinterpret_cast<intptr_t>(gKeyword.c_str()));
+// The opener found on the program search path; empty when it is not there.
+std::string OpenerOnSearchPath() {
+  const char* path = std::getenv("PATH");
+  std::string rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string folder = rest.substr(0, colon);
+    rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
+    if (folder.empty()) continue;
+    const std::filesystem::path candidate = std::filesystem::path(folder) / kOpener;
+    if (IsProgram(candidate)) return candidate.string();
+  }
+  return {};
 }
 
-bool THTMLHelpViewer::ShowIndexAtKeyword(const std::string& Keyword) {
-  gKeyword = (Keyword + "zzz").substr(0, 255);
-  return ApplicationHelpCommand(HELP_KEY, reinterpret_cast<intptr_t>(gKeyword.c_str()));
+}  // namespace
+
+std::string GetSystemDir() { return "/usr/bin"; }
+
+std::string GetHHCtrlPath() {
+  const std::string found = OpenerOnSearchPath();
+  return !found.empty() ? found : GetSystemDir() + "/" + kOpener;
 }
 
-bool THTMLHelpViewer::ShowHelpContext(int Context) { return ApplicationHelpCommand(HELP_CONTEXT, Context); }
-
-bool THTMLHelpViewer::ShowTableOfContents() { return ApplicationHelpCommand(HELP_CONTENTS, 0); }
-
-THTMLHelpViewer& HelpViewer() {
-  static THTMLHelpViewer viewer;
-  return viewer;
+bool LoadHtmlHelp() {
+  if (gHtmlHelpLoaded) return true;
+  std::string path = OpenerOnSearchPath();
+  if (path.empty() && IsProgram(GetHHCtrlPath())) path = GetHHCtrlPath();
+  gHtmlHelpLoaded = !path.empty();
+  gHtmlHelpPath = path;
+  DebugLog("LoadHtmlHelp: " + (gHtmlHelpLoaded ? gHtmlHelpPath : std::string("not found")));
+  return gHtmlHelpLoaded;
 }
 
-int SelectHelpViewer(const std::vector<std::string>& Names) {
-  for (int i = static_cast<int>(Names.size()) - 1; i >= 0; --i)
-    if (Names[static_cast<size_t>(i)] == THTMLHelpViewer::ViewerName) return i;
-  return -1;
+void UnloadHtmlHelp() {
+  gHtmlHelpLoaded = false;
+  gHtmlHelpPath.clear();
 }
+
+bool HtmlHelpLoaded() { return gHtmlHelpLoaded; }

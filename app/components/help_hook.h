@@ -41,6 +41,16 @@ void HHCloseAll();
 // 2 "ms-its:"); "%20" stands for a blank in each part.
 std::string MakeHelpTopicPath(const std::string& File, const std::string& Topic, const std::string& Window,
                               int PrefixKind);
+// The help control: the desktop's opener program ("xdg-open") stands in for it. LoadHtmlHelp
+// looks for it on the program search path, then at GetHHCtrlPath; without it every help context
+// answers code 1 (the help is not installed).
+bool LoadHtmlHelp();
+void UnloadHtmlHelp();
+bool HtmlHelpLoaded();
+// The opener on the search path; when it is not there, the one in the system folder.
+std::string GetHHCtrlPath();
+// The folder of the system's programs.
+std::string GetSystemDir();
 // Opens a file, program or address with the desktop; a failure is reported in a message box.
 bool ShellExecuteOpen(const std::string& File, const std::string& Parameters);
 
@@ -73,20 +83,3 @@ private:
   int popupX_ = 0;
   int popupY_ = 0;
 };
-
-// The viewer that the help requests of the user interface reach: it turns them into help
-// commands of the application's help event.
-class THTMLHelpViewer {
-public:
-  static constexpr const char* ViewerName = "D6OnHelpFix";
-  std::string ReportViewerName() const { return ViewerName; }
-  std::vector<std::string> KeywordHelpList(const std::string& Keyword) const;
-  bool ShowKeywordHelp(const std::string& Keyword);
-  bool ShowIndexAtKeyword(const std::string& Keyword);
-  bool ShowHelpContext(int Context);
-  bool ShowTableOfContents();
-};
-// The one viewer of the program.
-THTMLHelpViewer& HelpViewer();
-// Of the viewer names offered, the index of the last one that is this kit's viewer; -1 when none.
-int SelectHelpViewer(const std::vector<std::string>& Names);

@@ -1,5 +1,7 @@
 #include "app/components/help_kit.h"
 
+#include "app/components/help_hook.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +252,7 @@ void TDLogFile::ReportError(const std::string& Text) {
 // Kit start
 
 void HelpKitStart(const std::string& ExePath, const std::vector<std::string>& Parameters) {
+  LoadHtmlHelp();
   std::error_code ec;
   THelpKitState kit;
   kit.ModulePath = ExePath;
@@ -267,7 +270,10 @@ void HelpKitStart(const std::string& ExePath, const std::vector<std::string>& Pa
                                      gKit.DebugMode);
 }
 
-void HelpKitStop() { gLog.reset(); }
+void HelpKitStop() {
+  gLog.reset();
+  UnloadHtmlHelp();
+}
 
 const THelpKitState& HelpKit() { return gKit; }
 

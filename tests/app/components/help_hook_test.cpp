@@ -1,4 +1,5 @@
 #include "app/components/help_hook.h"
+#include "app/components/help_viewer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,6 +7,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <unistd.h>
 
 #include "platform/gui/dialogs.h"
 #include "platform/os/shell.h"
@@ -43,6 +48,37 @@ protected:
 };
 
 const std::string kNoHelp = "MS Html Help is not installed on this PC.";
+
+// The program search path for the scope: a fresh folder, with or without the desktop's opener
+// in it; the help control is loaded anew from it.
+class OpenerOnPath {
+public:
+  explicit OpenerOnPath(bool present) {
+    const char* old = std::getenv("PATH");
+    oldPath_ = old != nullptr ? old : "";
+    folder_ = fs::temp_directory_path() / ("qv_help_path_" + std::to_string(::getpid()) + (present ? "_a" : "_b"));
+    fs::create_directories(folder_);
+    if (present) {
+      std::ofstream(folder_ / "xdg-open") << "#!/bin/sh\nexit 0\n";
+      fs::permissions(folder_ / "xdg-open", fs::perms::owner_all);
+    }
+    ::setenv("PATH", folder_.c_str(), 1);
+    UnloadHtmlHelp();
+    LoadHtmlHelp();
+  }
+  ~OpenerOnPath() {
+    ::setenv("PATH", oldPath_.c_str(), 1);
+    UnloadHtmlHelp();
+    LoadHtmlHelp();
+    std::error_code ec;
+    fs::remove_all(folder_, ec);
+  }
+  std::string Opener() const { return (folder_ / "xdg-open").string(); }
+
+private:
+  std::string oldPath_;
+  fs::path folder_;
+};
 
 TEST_F(HelpRequests, ContextsReachTheViewerAndOtherRequestsReportThatNothingServesThem) {
   {
@@ -94,6 +130,7 @@ TEST_F(HelpRequests, PopupCallbackGetsThePositionAndViewerProgramsAreMissing) {
 }
 
 TEST_F(HelpRequests, DefaultViewerOpensTheHelpFileWithTheDesktop) {
+  OpenerOnPath opener(true);
   SetHelpViewer(nullptr);
   std::vector<std::string> opened;
   bool accept = true;
@@ -108,6 +145,106 @@ TEST_F(HelpRequests, DefaultViewerOpensTheHelpFileWithTheDesktop) {
   accept = false;
   HelpViewer().ShowHelpContext(1);
   EXPECT_EQ(boxes, std::vector<std::string>{kNoHelp});
+}
+
+TEST_F(HelpRequests, WithoutTheOpenerTheHelpIsMissingAsWithoutTheHelpControl) {
+  if (fs::exists("/usr/bin/xdg-open")) GTEST_SKIP() << "the system folder has an opener";
+  SetHelpViewer(nullptr);
+  std::vector<std::string> opened;
+  SetShellOpenHandler([&](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
+  {
+    OpenerOnPath opener(false);
+    EXPECT_FALSE(HtmlHelpLoaded());
+    EXPECT_EQ(GetHHCtrlPath(), "/usr/bin/xdg-open");
+    THookHelpSystem hook("/opt/qs/QuorvelServer.chm", "", 0);
+    HelpViewer().ShowHelpContext(1);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(boxes, std::vector<std::string>{kNoHelp});
+  }
+  {
+    OpenerOnPath opener(true);
+    EXPECT_TRUE(HtmlHelpLoaded());
+    EXPECT_EQ(GetHHCtrlPath(), opener.Opener());
+  }
+}
+
+// A viewer of another kind that understands every request and records it.
+class OtherViewer : public ICustomHelpViewer {
+public:
+  std::vector<std::string> log;
+  std::string ReportViewerName() const override { return "WinHelp"; }
+  int UnderstandsKeyword(const std::string&) override { return 1; }
+  std::vector<std::string> KeywordHelpList(const std::string&) const override { return {}; }
+  bool ShowKeywordHelp(const std::string& k) override { return Note("keyword " + k); }
+  bool UnderstandsContext(int, const std::string&) override { return true; }
+  bool ShowHelpContext(int c) override { return Note("context " + std::to_string(c)); }
+  bool CanShowTableOfContents() override { return true; }
+  bool ShowTableOfContents() override { return Note("contents"); }
+  void NotifyID(int id) override { this->id = id; }
+  int id = 0;
+
+private:
+  bool Note(const std::string& s) {
+    log.push_back(s);
+    return true;
+  }
+};
+
+TEST_F(HelpRequests, TheManagerHandsEachRequestToTheSelectedViewerAndOnToTheHook) {
+  // The help event records what arrives, and whether the tester was out of the way meanwhile.
+  THelpEvent previous = ApplicationOnHelp();
+  std::vector<std::string> arrived;
+  ApplicationOnHelp() = [&](uint16_t command, intptr_t data, bool& callHelp) {
+    callHelp = false;
+    const std::string value = command == HELP_KEY ? std::string(reinterpret_cast<const char*>(data)) : std::to_string(data);
+    arrived.push_back(HelpCommandText(command) + " " + value + (WinHelpTester() != nullptr ? " tester" : ""));
+    return true;
+  };
+  RegisterHelpViewer();
+  OtherViewer other;
+  const int otherId = HelpManager().RegisterViewer(&other);
+  EXPECT_EQ(other.id, otherId);
+  ASSERT_NE(WinHelpTester(), nullptr);
+  EXPECT_FALSE(WinHelpTester()->CanShowContext(1, "a.hlp"));
+  EXPECT_TRUE(WinHelpTester()->GetHelpStrings("x").empty());
+  EXPECT_EQ(WinHelpTester()->GetHelpPath(), "");
+
+  const struct {
+    const char* request;
+    std::function<bool()> send;
+    std::string arrives;
+  } cases[] = {
+      // The selector picks the kit's viewer among the two; contents go to the first offered.
+      {"context", [] { return HelpManager().HelpContext(7); }, "1 (HELP_CONTEXT) 7"},
+      {"keyword", [] { return HelpManager().HelpKeyword("Uhr"); }, "257 (HELP_KEY) Uhr tester"},
+      {"long keyword", [] { return HelpManager().HelpKeyword(std::string(300, 'k')); },
+       "257 (HELP_KEY) " + std::string(255, 'k') + " tester"},
+      {"contents", [] { return HelpManager().ShowTableOfContents(); }, "3 (HELP_INDEX or HELP_CONTENTS) 0 tester"},
+      {"index", [] { return HelpViewer().ShowIndexAtKeyword("Uhr"); }, "257 (HELP_KEY) Uhrzzz tester"},
+  };
+  for (const auto& c : cases) {
+    arrived.clear();
+    EXPECT_TRUE(c.send()) << c.request;
+    EXPECT_EQ(arrived, std::vector<std::string>{c.arrives}) << c.request;
+  }
+  EXPECT_TRUE(other.log.empty());
+  // The tester is back after a context.
+  EXPECT_NE(WinHelpTester(), nullptr);
+
+  // Without the kit's viewer the other one takes everything.
+  UnregisterHelpViewer();
+  arrived.clear();
+  EXPECT_TRUE(HelpManager().HelpContext(7));
+  EXPECT_TRUE(HelpManager().HelpKeyword("Uhr"));
+  EXPECT_TRUE(arrived.empty());
+  EXPECT_EQ(other.log, (std::vector<std::string>{"context 7", "keyword Uhr"}));
+  EXPECT_EQ(WinHelpTester(), nullptr);
+  HelpManager().Release(otherId);
+  EXPECT_FALSE(HelpManager().HelpContext(7));
+  ApplicationOnHelp() = previous;
 }
 
 TEST(HelpTopicPath, PartsAreTrimmedJoinedAndPrefixed) {
@@ -136,8 +273,10 @@ TEST(HelpKitTexts, ErrorAndCommandNames) {
   EXPECT_EQ(HelpCommandText(HELP_CONTEXT), "1 (HELP_CONTEXT)");
   EXPECT_EQ(HelpCommandText(3), "3 (HELP_INDEX or HELP_CONTENTS)");
   EXPECT_EQ(HelpCommandText(99), "99 (?\?)");
-  EXPECT_EQ(SelectHelpViewer({"D6OnHelpFix", "WinHelp", "D6OnHelpFix"}), 2);
-  EXPECT_EQ(SelectHelpViewer({"WinHelp"}), -1);
+  THelpSelector selector;
+  EXPECT_EQ(selector.SelectViewer({"D6OnHelpFix", "WinHelp", "D6OnHelpFix"}), 2);
+  EXPECT_EQ(selector.SelectViewer({"WinHelp"}), -1);
+  EXPECT_EQ(selector.TableOfContents({"WinHelp", "D6OnHelpFix"}), 0);
   EXPECT_EQ(HelpViewer().KeywordHelpList("Uhr"), std::vector<std::string>{"D6OnHelpFix: Uhr"});
 }
 
