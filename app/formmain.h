@@ -62,6 +62,12 @@ public:
 
   // --- the hidden debug panel
   TGroupBox* GBDebugPanel;
+  // The captions beside the edits.
+  TLabel* LbX;
+  TLabel* LbY;
+  TLabel* LbColWidths;
+  TLabel* LbAlign;
+  TLabel* LbMatchX;
   TEdit* EdX;
   TUpDown* UDX;
   TEdit* EdY;

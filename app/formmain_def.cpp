@@ -186,8 +186,17 @@ void TFormMain::BuildDebugPanel() {
     u->SetPosition(0);
     return u;
   };
+  auto caption = [this](const char* name, int left, int top, const char* text) {
+    TLabel* l = Make<TLabel>(this, GBDebugPanel, name);
+    l->SetCaption(text);  // the label sizes itself to its caption
+    l->SetLeft(left);
+    l->SetTop(top);
+    return l;
+  };
+  LbX = caption("LbX", 16, 27, "X:");
   EdX = edit("EdX", 30, 24, 50, "0");
   UDX = updown("UDX", EdX, 2048);
+  LbY = caption("LbY", 116, 27, "Y:");
   EdY = edit("EdY", 130, 24, 50, "0");
   UDY = updown("UDY", EdY, 2000);
   int left = 8;
@@ -212,20 +221,23 @@ void TFormMain::BuildDebugPanel() {
   SBPictTextList = button("SBPictTextList", "Hintergrund Textliste", [this](TObject* s) { SBPictLoad(s); });
   SBPictTextList->SetTag(4);
   SetButtonGlyph(SBPictTextList, TButtonGlyph::BackgroundTextList);
-  EdColWidths = edit("EdColWidths", 8, 84, 80, "11911");
-  EdAlign = edit("EdAlign", 96, 84, 80, "RRLLR");
+  LbColWidths = caption("LbColWidths", 8, 80, "Spaltenbreiten:");
+  EdColWidths = edit("EdColWidths", 8, 94, 80, "11911");
+  LbAlign = caption("LbAlign", 96, 80, "Spalten Align:");
+  EdAlign = edit("EdAlign", 96, 94, 80, "RRLLR");
   EdAlign->SetCharCase(ecUpperCase);
-  EdMatchX = edit("EdMatchX", 184, 84, 80, "FFV%F");
+  LbMatchX = caption("LbMatchX", 184, 80, "MatchX (ffv%f):");
+  EdMatchX = edit("EdMatchX", 184, 94, 80, "FFV%F");
   EdMatchX->SetCharCase(ecUpperCase);
   left = 272;
   SBSend1 = button("SBSend1", "Senden via JSON", [this](TObject* s) { SBSend1Click(s); });
-  SBSend1->SetBounds(272, 82, 60, 25);
+  SBSend1->SetBounds(272, 92, 60, 25);
   SBSend1->SetCaption("Senden");
   SetButtonGlyph(SBSend1, TButtonGlyph::Send);
-  EdTopL = edit("EdTopL", 8, 116, 250, "");
-  EdTopR = edit("EdTopR", 266, 116, 100, "");
+  EdTopL = edit("EdTopL", 8, 120, 250, "");
+  EdTopR = edit("EdTopR", 266, 120, 100, "");
   QSG = Make<TQvStringGrid>(this, GBDebugPanel, "QSG");
-  QSG->SetBounds(8, 144, 412, 248);
+  QSG->SetBounds(8, 148, 412, 244);
   QSG->SetRowCount(8);
   QSG->SetFixedRows(0);
   QSG->SetFixedCols(0);

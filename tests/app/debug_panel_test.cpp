@@ -10,6 +10,7 @@
 #include "app/formprt.h"
 #include "app/json/qjson.h"
 #include "platform/graphics/jpeg.h"
+#include "platform/gui/input.h"
 #include "tests/support/loopback_udp.h"
 #include "tests/support/program_fixture.h"
 #include "ui/grid/interaction_settings.h"
@@ -82,6 +83,38 @@ TEST_F(DebugPanel, SampleGridHasItsDesignAndTheStartUpRows) {
   EXPECT_EQ(widths, g->ClientWidth()) << "column 2 fills the grid's width";
   EXPECT_EQ(g->Col(), 2);
   EXPECT_EQ(g->Row(), 0);
+}
+
+TEST_F(DebugPanel, EditsShowTheirCaptionsBesideThem) {
+  const struct {
+    TLabel* label;
+    TEdit* edit;
+    const char* caption;
+  } cases[] = {
+      {FormMain->LbX, FormMain->EdX, "X:"},
+      {FormMain->LbY, FormMain->EdY, "Y:"},
+      {FormMain->LbColWidths, FormMain->EdColWidths, "Spaltenbreiten:"},
+      {FormMain->LbAlign, FormMain->EdAlign, "Spalten Align:"},
+      {FormMain->LbMatchX, FormMain->EdMatchX, "MatchX (ffv%f):"},
+  };
+  TBitmap shot;
+  GrabControl(FormMain->GBDebugPanel, shot);
+  const TColor background = shot.Canvas().Pixel(2, shot.Height() - 3);
+  for (const auto& c : cases) {
+    ASSERT_NE(c.label, nullptr) << c.caption;
+    EXPECT_EQ(c.label->Caption(), c.caption);
+    EXPECT_EQ(c.label->Parent(), FormMain->GBDebugPanel) << c.caption;
+    // Left of its edit on the same line, or right above it; never over it.
+    const TRect l = c.label->BoundsRect(), e = c.edit->BoundsRect();
+    EXPECT_TRUE((l.Right <= e.Left && l.Top >= e.Top && l.Top < e.Bottom) ||
+                (l.Bottom <= e.Top && e.Top - l.Bottom < 8 && l.Left == e.Left))
+        << c.caption;
+    // The text is drawn: pixels of the label differ from the panel's background.
+    int ink = 0;
+    for (int y = l.Top; y < l.Bottom; ++y)
+      for (int x = l.Left; x < l.Right; ++x) ink += shot.Canvas().Pixel(x, y) != background;
+    EXPECT_GT(ink, 5) << c.caption;
+  }
 }
 
 TEST_F(DebugPanel, AnEditedRowReachesTheWallsTextTableThroughTheJsonInput) {
