@@ -23,15 +23,6 @@ int BlockTextScreenSeconds() {
   return updown ? updown->Position() : 0;
 }
 
-int HowManyCharsInLabelWidth(const TLabel& Label) {
-  const int width = Label.Width();
-  const TFont& font = Label.Font();
-  // The first count of "M" that is no longer narrower than the label, less one.
-  const int reached = SmallestCountReaching(
-      10000, [&](int count) { return TextPixelWidth(font, std::string(static_cast<std::size_t>(count), 'M')) >= width; });
-  return reached - 1;
-}
-
 namespace {
 
 template <class T>
@@ -148,8 +139,8 @@ void TDisplayFrameTarget::WriteSettings() {
 }
 
 int TDisplayFrameTarget::CharsInLineWidth() {
-  if (!FormDisplay || !FormDisplay->LbLqContents[2]) return 0;
-  return HowManyCharsInLabelWidth(*FormDisplay->LbLqContents[2]);
+  if (!FormDisplay || !FormDisplay->LbLqContents[2] || !FormMain) return 0;
+  return FormDisplay->HowManyCharsInLabelWidth(FormDisplay->LbLqContents[2], FormMain->LbTestSize);
 }
 
 std::string TDisplayFrameTarget::VersionText() { return GetVersionText(); }

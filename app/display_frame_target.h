@@ -16,9 +16,6 @@ TFormDisplay* DisplayInstance(int instance);
 // The seconds of page block after a text page (the configuration dialog's up-down; 0 while the
 // dialog has none).
 int BlockTextScreenSeconds();
-// How many "M" fit into the label's width in its font (one less than the count that first
-// reaches it).
-int HowManyCharsInLabelWidth(const TLabel& Label);
 
 class TDisplayFrameTarget : public TByteFrameTarget {
 public:

@@ -130,30 +130,28 @@ bool TryStrToTimeSeconds(const std::string& text, double& seconds) {
 
 // --- text fitting
 
-void FitTextToLabel(const std::string& text, TLabel& label) {
-  const int size = FontSizeForHeight(label.Font(), label.Height(), label.Caption());
-  const int minimum = size * 70 / 100;
-  label.SetCaption(TrimLabelText(text));
-  TFont test;
-  test.Assign(label.Font());
-  const std::string measured = TrimLabelText(label.Caption()).empty() ? std::string("FFFF") : label.Caption();
-  test.SetSize(size);
-  if (label.Width() >= TextPixelWidth(test, measured)) return;
-  int fitted = LargestFittingSizeBelow(size, [&](int s) {
-    test.SetSize(s);
-    return TextPixelWidth(test, measured) <= label.Width();
-  });
-  fitted = std::max(fitted - 2, minimum);
-  label.Font().SetSize(std::max(fitted, MinFontSize));
+namespace {
+
+// The main window's hidden label that the display's fitting measures with.
+TLabel* MeasuringLabel() { return FormMain != nullptr ? FormMain->LbTestSize : nullptr; }
+
+// The display's fitting; without the measuring label (no main window) the text is only set.
+void FitTextToLabel(TFormDisplay& display, const std::string& text, TLabel& label) {
+  if (TLabel* test = MeasuringLabel())
+    display.FitTextToLabelWidth(text, &label, test);
+  else
+    label.SetCaption(TrimLabelText(text));
 }
 
-void FitTextAndAlignToLabel(const std::string& text, TLabel& label, TAlignment narrower, TAlignment wider) {
-  const std::string trimmed = TrimLabelText(text);
-  label.SetCaption(trimmed);
-  FitTextToLabel(trimmed, label);
-  const std::string measured = TrimLabelText(label.Caption()).empty() ? std::string("FFFF") : label.Caption();
-  label.SetAlignment(TextPixelWidth(label.Font(), measured) < label.Width() ? narrower : wider);
+void FitTextAndAlignToLabel(TFormDisplay& display, const std::string& text, TLabel& label, TAlignment narrower,
+                            TAlignment wider) {
+  if (TLabel* test = MeasuringLabel())
+    display.FillTextAndAlignToLabelWidth(text, &label, test, narrower, wider);
+  else
+    label.SetCaption(TrimLabelText(text));
 }
+
+}  // namespace
 
 // --- displays
 
@@ -385,11 +383,12 @@ void TJsonKeys::KeyCLK(TQJSONbase& value, TJsonMessage&) {
 // --- athlete panels
 
 void TJsonKeys::FitField(int p, int f, const std::string& text) {
-  for (TFormDisplay* d : Displays()) FitTextToLabel(text, *d->P_LbQuadContents[p][f]);
+  for (TFormDisplay* d : Displays()) FitTextToLabel(*d, text, *d->P_LbQuadContents[p][f]);
 }
 
 void TJsonKeys::FitAlignField(int p, int f, const std::string& text, TAlignment narrower, TAlignment wider) {
-  for (TFormDisplay* d : Displays()) FitTextAndAlignToLabel(text, *d->P_LbQuadContents[p][f], narrower, wider);
+  for (TFormDisplay* d : Displays())
+    FitTextAndAlignToLabel(*d, text, *d->P_LbQuadContents[p][f], narrower, wider);
 }
 
 void TJsonKeys::SetField(int p, int f, const std::string& text) {
@@ -418,7 +417,7 @@ void TJsonKeys::KeyQPANEL(TQJSONbase& value, TJsonMessage& message) {
     TQJSONbase* element = value.ChildAt(k);
     if (TQJSONstring* headline = GetJsonStringMember(element, "HEADLINE")) {
       if (FormDisplay != nullptr && FormDisplay->LbQuadHeader1->Caption().size() < 2)
-        for (TFormDisplay* d : Displays()) FitTextToLabel(Ansi(headline), *d->LbQuadHeader1);
+        for (TFormDisplay* d : Displays()) FitTextToLabel(*d, Ansi(headline), *d->LbQuadHeader1);
     }
     if (TQJSONstring* number = GetJsonStringMember(element, "PANELNUMBER")) {
       int c = 1;

@@ -64,9 +64,3 @@ private:
   void Countdown(int p, const std::string& countdown, TColor normal);
 };
 
-// Text fitting of the athlete panels: the label gets the trimmed text and a font size that fits
-// its height and, shrinking down to 70 % of that, its width.
-void FitTextToLabel(const std::string& text, TLabel& label);
-// As FitTextToLabel; the label is aligned `narrower` when the text is narrower than it,
-// `wider` otherwise.
-void FitTextAndAlignToLabel(const std::string& text, TLabel& label, TAlignment narrower, TAlignment wider);

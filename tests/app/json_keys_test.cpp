@@ -348,6 +348,31 @@ TEST_F(AthletePanels, LongTextsShrinkToTheLabelWidthAndShortCompetitionsAreCentr
   for (TFormDisplay* d : Both()) EXPECT_EQ(d->P_LbQuadContents[1][1]->Alignment(), taLeftJustify);
 }
 
+TEST_F(AthletePanels, FieldsAreFittedByTheDisplaysOwnRoutine) {
+  // The texts measure as the labels draw them: "&" marks an accelerator and is not drawn.
+  const char* names[] = {"Short", "Meyer & Sohn", "A very long family name, Firstname Secondname",
+                         "R&&D Abteilung && Partner, Langer Vorname"};
+  for (const char* name : names) {
+    for (TFormDisplay* d : Both()) {
+      TLabel* field = d->P_LbQuadContents[1][5];
+      field->SetBounds(0, 0, 140, 30);
+      field->SetCaption("-");
+      field->Font().SetSize(10);
+      // A twin of the field, fitted by the display's routine with the main window's label.
+      TLabel twin(nullptr);
+      twin.SetParent(field->Parent());
+      twin.SetAutoSize(false);
+      twin.SetBounds(0, 0, 140, 30);
+      twin.Font().Assign(field->Font());
+      twin.SetCaption(field->Caption());
+      d->FitTextToLabelWidth(name, &twin, FormMain->LbTestSize);
+      Panel(1, std::string(R"("NEXTATHLETE":[{"NAME":")") + name + "\"}]");
+      EXPECT_EQ(field->Caption(), twin.Caption()) << name;
+      EXPECT_EQ(field->Font().Size(), twin.Font().Size()) << name << " on " << d->Name();
+    }
+  }
+}
+
 TEST_F(AthletePanels, PanelSwitchArmsTheClearCountdownAndShowsThePage) {
   struct Case {
     bool allow;

@@ -109,7 +109,7 @@ TEST_F(Links, StatusQueriesAreAnsweredToTheSender) {
   reply = controller_.Receive();
   ASSERT_GT(reply.size(), 16u);
   std::string expected = "\x10\xFD"s;
-  expected.push_back(static_cast<char>(HowManyCharsInLabelWidth(*FormDisplay->LbLqContents[2]) & 0xFF));
+  expected.push_back(static_cast<char>(FormDisplay->HowManyCharsInLabelWidth(FormDisplay->LbLqContents[2], FormMain->LbTestSize) & 0xFF));
   expected.push_back(static_cast<char>(FormDisplay->RowCount));
   EXPECT_EQ(PeerDecode(reply), expected + GetVersionText());
 }
