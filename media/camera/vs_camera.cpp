@@ -539,6 +539,12 @@ void TVsCamera::WindowProc(TMessage& Message) {
   DefWindowProc(Message);
 }
 
+void TVsCamera::ReportDataReceived(TObject*, const void*, std::size_t ByteCount, int, int) {
+  if (frameInfoHandler_ && windowKey_ != 0) PostTextMessage(windowKey_, url_, static_cast<std::uint32_t>(ByteCount));
+}
+
+std::uint32_t TVsCamera::DoNeedData(TObject*, void* Buffer) { return OnNeedData ? OnNeedData(this, Buffer) : 0; }
+
 void TVsCamera::FrameInfoMessage(TMessage& Message) {
   const char* text = reinterpret_cast<const char*>(Message.LParam);
   if (frameInfoHandler_) frameInfoHandler_(this, text != nullptr ? text : "", static_cast<std::int64_t>(Message.WParam));

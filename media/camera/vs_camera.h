@@ -251,6 +251,9 @@ public:
   TVsCamGetImageEvent OnNewImage;
   TVsOnLoginEvent OnLogin;
   std::function<void(TObject*, const std::string& URL)> OnLoginFailed;
+  // The pipeline player asks for input (an application-fed source): the handler fills Buffer
+  // and answers the byte count; with a null Buffer it answers the size it needs.
+  std::function<std::uint32_t(TObject* Sender, void* Buffer)> OnNeedData;
 
   // --- running
   // Starts the source of DeviceType with the current URL and credentials. Nothing is reported:
@@ -280,6 +283,11 @@ public:
     if (localSource_) localSource_->SetFrameInfoHandler(frameInfoHandler_);
   }
   const TVsFrameInfoHandler& GetFrameInfoHandler() const { return frameInfoHandler_; }
+  // The pipeline player's buffer report (any thread): the frame-data handler hears the URL and
+  // the byte count on the GUI thread; the picture itself is not used.
+  void ReportDataReceived(TObject* Player, const void* Bits, std::size_t ByteCount, int Width, int Height);
+  // The pipeline player's input request: OnNeedData when assigned, else 0.
+  std::uint32_t DoNeedData(TObject* Player, void* Buffer);
 
   // The login question of a grab thread: OnLogin when assigned, else the login dialog.
   void DoLogin(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,
@@ -307,7 +315,10 @@ public:
   // ExecuteCommand with CommandDone (OnMoved reports the outcome).
   bool SendCommand(const std::string& Url, std::uint8_t CommandCode);
   void DefaultCommandDone(TObject* Thread);
+  // Also re-reads the image settings after a command that succeeded.
   void CommandDone(TObject* Thread);
+  // IP cameras: the vendor interface reads the image settings (group 13) again.
+  void ReadImageSettings();
   void ReportSetProperty(bool Success);
   TVsBaseThread* CommandThread() const { return commandThread_; }
 

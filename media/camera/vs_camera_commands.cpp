@@ -217,7 +217,14 @@ void TVsCamera::CommandDone(TObject* Thread) {
   lastStatus_ = command->Result();
   if (commandMode_ == vssmNoWait && Thread == commandThread_) commandThread_ = nullptr;
   LeaveBusy();
+  if (lastStatus_) ReadImageSettings();
   if (OnMoved) OnMoved(this, lastStatus_ ? 0 : 1);
+}
+
+void TVsCamera::ReadImageSettings() {
+  constexpr std::uint8_t kImageSettingsGroup = 13;
+  if (deviceType_ != vsdtIPCamera) return;
+  if (TVsCameraVendor* vendor = CameraVendor()) vendor->ReadParameters(*this, kImageSettingsGroup);
 }
 
 void TVsCamera::ReportSetProperty(bool Success) {

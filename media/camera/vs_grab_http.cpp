@@ -102,15 +102,12 @@ void TVsCamThreadWithFFMPEG::PrepareFFmpegRun() {
   f.ProxyPort = proxy.Port;
   f.ProxyUserName = proxy.UserName;
   f.ProxyPassword = proxy.Password;
-  f.OnStatus = [this](TObject*, int State) {
-    // The first picture reports the stream start (PushFrame); an end detaches the pictures.
-    if (State == 4 || State == 5) DetachFFmpegFrames();
-  };
+  f.OnStatus = [this](TObject*, int State) { FFmpegStatus(State); };
   f.OnText = nullptr;  // errors end the run; their texts are not shown
   f.OnFrame = [this](TObject*, TVsMBitmap& Bitmap) { return FFmpegFrame(Bitmap); };
   if (camera_->LoginPrompt())
     f.OnLogin = [this](TObject*, const std::string& Realm, std::string& User, std::string& Password, bool& Proceed) {
-      Proceed = LoginSync(Realm, User, Password, false);
+      FFmpegLogin(Realm, User, Password, Proceed);
     };
   else
     f.OnLogin = nullptr;
@@ -119,6 +116,22 @@ void TVsCamThreadWithFFMPEG::PrepareFFmpegRun() {
       if (camera_->OnLoginFailed) camera_->OnLoginFailed(camera_, Url);
     });
   };
+}
+
+void TVsCamThreadWithFFMPEG::FFmpegStatus(int State) {
+  // The first picture reports the stream start (PushFrame); an end detaches the pictures.
+  if (State == 4 || State == 5) DetachFFmpegFrames();
+}
+
+void TVsCamThreadWithFFMPEG::FFmpegLogin(const std::string& Realm, std::string& User, std::string& Password,
+                                         bool& Proceed) {
+  Proceed = LoginSync(Realm, User, Password, false);
+}
+
+void TVsCamThreadWithFFMPEG::ProgressSync(int BytesRead) {
+  Synchronize([this, BytesRead] {
+    if (camera_->OnProgress) camera_->OnProgress(this, BytesRead);
+  });
 }
 
 void TVsCamThreadWithFFMPEG::RunFFmpeg() {
@@ -185,11 +198,15 @@ std::string TVsCamHTTPGetThread::NextPath(const std::string& BasePath) {
     path = BasePath + list[static_cast<std::size_t>(imageIndex_)];
     imageIndex_ = (imageIndex_ + 1) % count;
   }
+  ImageIndexSync();
+  return path;
+}
+
+void TVsCamHTTPGetThread::ImageIndexSync() {
   const int index = imageIndex_;
   Synchronize([this, index] {
     if (ImageIndexChanged) ImageIndexChanged(index);
   });
-  return path;
 }
 
 void TVsCamHTTPGetThread::GrabLoop() {
@@ -359,12 +376,7 @@ bool TVsCamHTTPGetThread::ReadLoop(TInet* Request, int& requestBytes) {
       }
     }
     requestBytes += count;
-    if (camera_->OnProgress) {
-      const int bytes = requestBytes;
-      Synchronize([this, bytes] {
-        if (camera_->OnProgress) camera_->OnProgress(this, bytes);
-      });
-    }
+    if (camera_->OnProgress) ProgressSync(requestBytes);
   }
   return false;
 }

@@ -44,6 +44,11 @@ protected:
   void RunFFmpeg();
   void PrepareFFmpegRun();
   bool FFmpegFrame(TVsMBitmap& Bitmap);
+  // The FFmpeg object's status (an end of the stream detaches the pictures) and login question.
+  void FFmpegStatus(int State);
+  void FFmpegLogin(const std::string& Realm, std::string& User, std::string& Password, bool& Proceed);
+  // OnProgress on the main thread with the bytes read in the current request.
+  void ProgressSync(int BytesRead);
   void DetachFFmpegFrames();
   // Asks the camera's OnLogin (or its dialog) on the main thread; false when the answer is no.
   bool LoginSync(const std::string& Realm, std::string& User, std::string& Password, bool ProxyQuestion);
@@ -80,6 +85,8 @@ private:
   // True when the stream should be reconnected.
   bool ReadLoop(TInet* Request, int& RequestBytes);
   std::string NextPath(const std::string& BasePath);
+  // Lets the camera store the image index (main thread).
+  void ImageIndexSync();
   // Waits before the next request after a failure, longer each time (to about a second).
   void BackOff();
 

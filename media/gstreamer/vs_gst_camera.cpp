@@ -61,6 +61,10 @@ void TVsGstCameraPlayer::Configure(bool Start) {
     if (TVsGetData* pipeline = camera_->Pipeline())
       pipeline->PutRawFrame(static_cast<const std::uint8_t*>(Bits), Count, Height, Width, Bpp);
   };
+  p.OnBufferInfo = [this](TObject* Sender, const void* Bits, std::size_t Count, int Width, int Height) {
+    camera_->ReportDataReceived(Sender, Bits, Count, Width, Height);
+  };
+  p.OnNeedData = [this](TObject* Sender, void* Buffer) { return camera_->DoNeedData(Sender, Buffer); };
   p.OnStatus = [this](TObject*, int Status) { camera_->SetLastStatus(Status != 4); };
   p.OnError = [this](TObject*, int, const std::string&) { camera_->SetLastStatus(false); };
   p.OnLog = [this](TObject*, const std::string& Text) {

@@ -195,6 +195,10 @@ void TVsCamView::Resize() {
 }
 
 void TVsCamView::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_MOUSEWHEEL) {
+    WheelMessage(Message);
+    return;
+  }
   if (MovesMessage(Message)) return;
   TCustomControl::WndProc(Message);
 }
@@ -218,6 +222,8 @@ void TVsCamView::Assign(const TVsCamView& Source) {
   captionColor_ = Source.captionColor_;
   focusLineColor_ = Source.focusLineColor_;
   hoverLineColor_ = Source.hoverLineColor_;
+  searchPanelColor_ = Source.searchPanelColor_;
+  searchPanelTextColor_ = Source.searchPanelTextColor_;
   SetVideoSource(Source.source_);
   useOptimalResolution_ = Source.useOptimalResolution_;
   camMoveMode_ = Source.camMoveMode_;
@@ -231,6 +237,7 @@ void TVsCamView::Assign(const TVsCamView& Source) {
   renderMode_ = Source.renderMode_;
   showCaption_ = Source.showCaption_;
   captionHeight_ = Source.captionHeight_;
+  showCameraSearch_ = Source.showCameraSearch_;
   showFrameRect_ = Source.showFrameRect_;
   language_ = Source.language_;
   OnClick = Source.OnClick;
@@ -248,7 +255,14 @@ void TVsCamView::Assign(const TVsCamView& Source) {
   OnMouseLeave = Source.OnMouseLeave;
   OnBeginMove = Source.OnBeginMove;
   OnEndMove = Source.OnEndMove;
+  OnPaint = Source.OnPaint;
+  OnOwnerDraw = Source.OnOwnerDraw;
+  OnOwnerCameraSearch = Source.OnOwnerCameraSearch;
+  OnMouseWheel = Source.OnMouseWheel;
+  OnMouseWheelDown = Source.OnMouseWheelDown;
+  OnMouseWheelUp = Source.OnMouseWheelUp;
   SetIsInFocus(Source.isInFocus_);
+  allowFullScreen_ = Source.allowFullScreen_;
   RepaintAll();
 }
 
@@ -326,10 +340,14 @@ void TVsCamView::PostRepaint(bool Whole) {
   MessagingSystem().PostMessage(key_, VSM_REPAINT, std::nullopt, Whole ? 1 : 0);
 }
 
+void TVsCamView::StartStaleCheck() {
+  if (!rememberLastFrame_ && staleTimer_ != nullptr && !staleTimer_->Enabled()) staleTimer_->SetEnabled(true);
+}
+
 void TVsCamView::RepaintMessage(bool Whole) {
   if (destroying_) return;
   FitToPicture();
-  if (!rememberLastFrame_ && staleTimer_ != nullptr && !staleTimer_->Enabled()) staleTimer_->SetEnabled(true);
+  StartStaleCheck();
   if (Whole) RepaintAll();
   else RepaintVideo();
 }
@@ -402,15 +420,13 @@ void TVsCamView::Paint() {
   std::lock_guard<std::mutex> guard(lock_);
   if (destroying_) return;
   ++paints_;
-  const bool picture = hasPicture_ && !picture_.IsEmpty() && (firstFrame_ || rememberLastFrame_);
-  // The hardware renderer draws the caption and the frame line with the picture.
-  if (!(picture && glActive_ && GLPaint(canvas))) {
-    if (picture) DrawPicture(canvas);
-    else DrawNoVideo(canvas);
-    DrawFrameLine(canvas);
-    DrawCaption(canvas);
+  if (OnOwnerDraw && !(ComponentState() & csDesigning)) {
+    // The owner paints everything.
+    OnOwnerDraw(this, true);
+    pending_ = false;
+    return;
   }
-  DrawFullScreenButton(canvas);
+  PaintContents(canvas);
   pending_ = false;
   RememberPaintedArea();
 }
@@ -429,6 +445,75 @@ TSize TVsCamView::FrameSizeNeeded(int Width, int Height) const {
   if (paintedArea_.Right <= paintedArea_.Left || paintedArea_.Bottom <= paintedArea_.Top) return TSize{Width, Height};
   const TRect r = CamViewVideoRect(paintedArea_, Width, Height, paintedMode_);
   return TSize{std::min(Width, r.Right - r.Left), std::min(Height, r.Bottom - r.Top)};
+}
+
+void TVsCamView::PaintContents(TCanvas& Canvas) {
+  const bool picture = hasPicture_ && !picture_.IsEmpty();
+  const bool draw = picture && DoPaintEvents(Canvas) && (firstFrame_ || rememberLastFrame_);
+  // The hardware renderer draws the caption and the frame line with the picture.
+  if (draw && glActive_ && GLPaint(Canvas)) {
+    DrawFullScreenButton(Canvas);
+    return;
+  }
+  if (draw) DrawPicture(Canvas);
+  else if (!picture) DrawNoVideo(Canvas);
+  DrawOverlays(Canvas);
+}
+
+void TVsCamView::DrawOverlays(TCanvas& Canvas) {
+  DrawFrameLine(Canvas);
+  DrawCaption(Canvas);
+  DrawFullScreenButton(Canvas);
+}
+
+bool TVsCamView::DoPaintEvents(TCanvas& Canvas) {
+  bool canDrawFrame = true;
+  if (OnPaint) OnPaint(this, picture_, Canvas, canDrawFrame);
+  return canDrawFrame;
+}
+
+void TVsCamView::WheelMessage(TMessage& Message) {
+  const int delta = static_cast<std::int16_t>((Message.WParam >> 16) & 0xFFFF);
+  const TShiftState shift = static_cast<TShiftState>(Message.WParam & 0xFFFF);
+  const TPoint pos{static_cast<std::int16_t>(Message.LParam & 0xFFFF),
+                   static_cast<std::int16_t>((Message.LParam >> 16) & 0xFFFF)};
+  bool handled = false;
+  if (OnMouseWheel) OnMouseWheel(this, shift, delta, pos, handled);
+  if (!handled) {
+    if (delta < 0 && OnMouseWheelDown) OnMouseWheelDown(this, shift, pos, handled);
+    if (delta > 0 && OnMouseWheelUp) OnMouseWheelUp(this, shift, pos, handled);
+  }
+  Message.Result = handled ? 1 : 0;
+}
+
+TVsMBitmap TVsCamView::Picture() const {
+  TVsMBitmap copy;
+  std::lock_guard<std::mutex> guard(lock_);
+  copy.CopyFrom(picture_);
+  return copy;
+}
+
+TVsCamViewPictureState TVsCamView::PictureState() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return {hasPicture_, firstFrame_, picture_.Width(), picture_.Height()};
+}
+
+void TVsCamView::SetShowCameraSearch(bool Value) {
+  if (Value == showCameraSearch_) return;
+  showCameraSearch_ = Value;
+  RepaintAll();
+}
+
+void TVsCamView::SetSearchPanelColor(TColor Value) {
+  if (Value == searchPanelColor_) return;
+  searchPanelColor_ = Value;
+  RepaintAll();
+}
+
+void TVsCamView::SetSearchPanelTextColor(TColor Value) {
+  if (Value == searchPanelTextColor_) return;
+  searchPanelTextColor_ = Value;
+  RepaintAll();
 }
 
 void TVsCamView::DrawPicture(TCanvas& Canvas) {

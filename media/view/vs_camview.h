@@ -63,6 +63,26 @@ TVsCamPadFlags CamViewDirections(int X, int Y, int CX, int CY, int AreaWidth, bo
 
 enum TVsCamViewMode { vvmNormal, vvmCenter, vvmCut, vvmAspect, vvmStretch };
 
+// Before the picture is drawn: the handler may draw on the canvas and clear CanDrawFrame to keep
+// the picture from being drawn.
+using TVsCamPaintEvent =
+    std::function<void(TObject* Sender, TVsMBitmap& VideoFrame, TCanvas& ACanvas, bool& CanDrawFrame)>;
+// Replaces all painting of the view.
+using TVsViewerOwnerDrawEvent = std::function<void(TObject* Sender, bool FullRedraw)>;
+// Wheel turns over the view: WheelDelta in 120ths of a notch, MousePos in view coordinates.
+using TVsMouseWheelEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+using TVsMouseWheelUpDownEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
+
+// What the view holds besides the picture's pixels.
+struct TVsCamViewPictureState {
+  bool HasPicture = false;
+  bool FirstFrame = false;
+  int Width = 0;
+  int Height = 0;
+};
+
 enum TVsCameraCaptionPart { vsccpAddress, vsccpAlias, vsccpDate, vsccpTime };
 using TVsCameraCaptionParts = std::uint8_t;  // bits 1 << TVsCameraCaptionPart
 constexpr TVsCameraCaptionParts CaptionPart(TVsCameraCaptionPart P) { return static_cast<TVsCameraCaptionParts>(1u << P); }
@@ -138,7 +158,17 @@ public:
   std::uint16_t IndexFrom() const { return indexFrom_; }
   void SetIndexFrom(std::uint16_t Value) { indexFrom_ = Value; }
   TFont& CaptionFont() { return captionFont_; }
+  // Stored and copied by Assign; no painting depends on them.
+  bool ShowCameraSearch() const { return showCameraSearch_; }
+  void SetShowCameraSearch(bool Value);
+  TColor SearchPanelColor() const { return searchPanelColor_; }
+  void SetSearchPanelColor(TColor Value);
+  TColor SearchPanelTextColor() const { return searchPanelTextColor_; }
+  void SetSearchPanelTextColor(TColor Value);
   bool HasPicture() const;
+  // A copy of the picture and its state, taken under the view lock.
+  TVsMBitmap Picture() const;
+  TVsCamViewPictureState PictureState() const;
   // The "No Video" text of the view's language.
   std::string NoVideoText() const;
   // The caption bar, the area below it (all of the view without caption) and where the picture
@@ -203,6 +233,12 @@ public:
   TNotifyEvent OnBeginMove;
   TVsCamMoveDoneEvent OnEndMove;
   TVsFullScreenEvent OnFullScreen;
+  TVsCamPaintEvent OnPaint;
+  TVsViewerOwnerDrawEvent OnOwnerDraw;
+  TNotifyEvent OnOwnerCameraSearch;
+  TVsMouseWheelEvent OnMouseWheel;
+  TVsMouseWheelUpDownEvent OnMouseWheelDown;
+  TVsMouseWheelUpDownEvent OnMouseWheelUp;
 
 protected:
   void Paint() override;
@@ -222,6 +258,16 @@ private:
   void RepaintMessage(bool Whole);
   void RepaintAll() { Invalidate(); }
   void RepaintVideo();
+  // The picture (or "No Video") and the overlays, under the view lock.
+  void PaintContents(TCanvas& Canvas);
+  // The frame line, the caption and the full-screen button.
+  void DrawOverlays(TCanvas& Canvas);
+  // Starts the 5 s picture check when pictures are not kept.
+  void StartStaleCheck();
+  // OnPaint; false when the handler keeps the picture from being drawn.
+  bool DoPaintEvents(TCanvas& Canvas);
+  // WM_MOUSEWHEEL: OnMouseWheel, then OnMouseWheelDown or OnMouseWheelUp while not handled.
+  void WheelMessage(TMessage& Message);
   void DrawPicture(TCanvas& Canvas);
   void DrawNoVideo(TCanvas& Canvas);
   // Called at the end of a paint, under the view lock.
@@ -278,6 +324,9 @@ private:
   std::string guidFrom_;
   std::uint16_t indexFrom_ = 0;
   TFont captionFont_;
+  bool showCameraSearch_ = true;
+  TColor searchPanelColor_ = clNone;
+  TColor searchPanelTextColor_ = clNone;
 
   mutable std::mutex lock_;
   TVsMBitmap picture_;

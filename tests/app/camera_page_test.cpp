@@ -2,10 +2,17 @@
 // the wall and, while it is visible, on the control monitor.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
 #include "app/formcfg.h"
 #include "app/formdisplay.h"
 #include "app/formmain.h"
 #include "media/camera/vs_camera.h"
+#include "media/ffmpeg/vs_ffmpeg_binding.h"
 #include "media/view/vs_camview.h"
 #include "platform/gui/input.h"
 #include "platform/gui/stdctrls.h"
@@ -37,6 +44,34 @@ protected:
 
 constexpr std::uint32_t kOrange = 0xFF8000;
 
+// The wall's camera plays through FFmpeg first: its requests carry FFmpeg's user agent.
+bool ThroughFFmpeg(const MjpegCameraServer& server) {
+  for (const std::string& r : server.Requests())
+    if (r.find("User-Agent: Lavf") != std::string::npos) return true;
+  return false;
+}
+// The camera's own loop asks with the wall camera's agent.
+bool ThroughOwnLoop(const MjpegCameraServer& server) {
+  for (const std::string& r : server.Requests())
+    if (r.find("User-Agent: IP Camera") != std::string::npos) return true;
+  return false;
+}
+
+// FFmpeg cannot be loaded for the scope (its libraries are looked for in an empty folder); the
+// normal search runs again afterwards.
+struct FFmpegUnusable {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv-no-ffmpeg-" + std::to_string(::getpid()));
+  FFmpegUnusable() {
+    std::filesystem::create_directories(folder);
+    LoadFFmpeg(folder.string());
+  }
+  ~FFmpegUnusable() {
+    LoadFFmpeg("");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
 }  // namespace
 
 TEST_F(CameraPage, CameraButtonShowsTheLiveStreamOnTheWallAndTheVisibleMonitor) {
@@ -57,6 +92,9 @@ TEST_F(CameraPage, CameraButtonShowsTheLiveStreamOnTheWallAndTheVisibleMonitor) 
   // The picture follows the camera.
   server.SetColour(0x0000FF);
   EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), 0x0000FF); }));
+  // The wall's camera keeps the decoder's default: FFmpeg reads the stream.
+  EXPECT_TRUE(FormDisplay->VsCamera1->FFMpegProperty().UseFFMpeg());
+  EXPECT_TRUE(ThroughFFmpeg(server));
 }
 
 TEST_F(CameraPage, WrongPasswordLeavesKeinVideoAndTheProgramRunsOn) {
@@ -78,23 +116,75 @@ TEST_F(CameraPage, WrongPasswordLeavesKeinVideoAndTheProgramRunsOn) {
   EXPECT_EQ(FormDisplay->PCDisplay->ActivePageIndex(), dpRunningTime);
 }
 
-TEST_F(CameraPage, WithFFmpegSwitchedOnThePageShowsTheSameStreamThroughIt) {
+TEST_F(CameraPage, BasicLoginThroughFFmpegShowsTheStream) {
   MjpegCameraOptions o;
-  o.login = MjpegCameraOptions::Digest;
+  o.login = MjpegCameraOptions::Basic;
   o.user = "operator";
   o.password = "pin@va:ke";
   MjpegCameraServer server(o);
   server.SetColour(kOrange);
   StartWithCamera(server.Url(), "operator", "pin@va:ke");
-  // The wall keeps FFmpeg off; this test switches it on before the page plays.
-  EXPECT_FALSE(FormDisplay->VsCamera1->FFMpegProperty().UseFFMpeg());
-  FormDisplay->VsCamera1->FFMpegProperty().SetUseFFMpeg(true);
   SendClick(FormMain->SBMJPEG);
-  EXPECT_EQ(FormDisplay->PCDisplay->ActivePageIndex(), dpIPCamera);
   EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), kOrange); }));
+  EXPECT_TRUE(ThroughFFmpeg(server));
+  EXPECT_FALSE(ThroughOwnLoop(server));
+}
+
+TEST_F(CameraPage, WithFFmpegUnusableTheOwnLoopShowsTheStream) {
+  FFmpegUnusable noFFmpeg;
+  ASSERT_FALSE(FFmpegAvailable());
+  MjpegCameraOptions o;
+  o.login = MjpegCameraOptions::Digest;
+  o.user = "operator";
+  o.password = "pinvakedro";
+  MjpegCameraServer server(o);
+  server.SetColour(kOrange);
+  StartWithCamera(server.Url(), "operator", "pinvakedro");
+  SendClick(FormMain->SBMJPEG);
+  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), kOrange); }));
+  EXPECT_TRUE(ThroughOwnLoop(server));
+  EXPECT_FALSE(ThroughFFmpeg(server));
+}
+
+TEST_F(CameraPage, ACameraThatClosesItsStreamIsReadAgainAndCorruptPicturesPass) {
+  MjpegCameraOptions o;
+  o.closeAfter = 15;  // the camera goes away after every 15 pictures and answers again
+  MjpegCameraServer server(o);
+  server.SetColour(kOrange);
+  StartWithCamera(server.Url(), "", "");
+  SendClick(FormMain->SBMJPEG);
+  TVsCamView* view = FormDisplay->VsCamView1;
+  ASSERT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(view), kOrange); }));
+  // Corrupt pictures for a while: the last good one stays, and the next good ones show.
+  server.SetCorrupt(true);
+  const int streams = server.StreamsStarted();
+  ASSERT_TRUE(PumpUntil([&] { return server.StreamsStarted() > streams; }, 20000));
+  EXPECT_TRUE(CameraRig::Near(ShownRgb(view), kOrange));
+  server.SetCorrupt(false);
   server.SetColour(0x0000FF);
-  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), 0x0000FF); }));
-  bool throughFFmpeg = false;
-  for (const std::string& r : server.Requests()) throughFFmpeg |= r.find("User-Agent: Lavf") != std::string::npos;
-  EXPECT_TRUE(throughFFmpeg);
+  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(view), 0x0000FF); }, 20000));
+  EXPECT_GE(server.StreamsStarted(), 2);
+  EXPECT_TRUE(FormDisplay->VsCamera1->IsPlaying());
+}
+
+// The loopback camera's Digest check agrees with an independent client: curl's answer to its
+// challenge is taken with the right password and refused with a wrong one.
+TEST(CameraServerDigest, AgreesWithCurl) {
+  if (std::system("command -v curl > /dev/null 2>&1") != 0) GTEST_SKIP() << "no curl";
+  MjpegCameraOptions o;
+  o.login = MjpegCameraOptions::Digest;
+  o.user = "operator";
+  o.password = "pinvakedro";
+  o.closeAfter = 1;
+  MjpegCameraServer server(o);
+  const auto status = [&](const std::string& password) {
+    const std::string command = "curl -s --digest -u operator:" + password + " -o /dev/null -w '%{http_code}' --max-time 5 '" +
+                                server.Url() + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    char code[8] = {};
+    if (pipe && std::fgets(code, sizeof code, pipe.get()) == nullptr) code[0] = 0;
+    return std::string(code);
+  };
+  EXPECT_EQ(status("pinvakedro"), "200");
+  EXPECT_EQ(status("wrong"), "401");
 }

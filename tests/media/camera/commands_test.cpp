@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/camera/vs_cam_vendor.h"
 #include "media/camera/vs_camera.h"
 #include "tests/support/pump.h"
 #include "tests/support/scripted_http_server.h"
@@ -46,7 +47,59 @@ std::string DeadUrl() {
   return "http://127.0.0.1:" + std::to_string(port) + "/cmd";
 }
 
+// A vendor interface that records the groups it is asked to read.
+struct RecordingVendor : TVsCameraVendor {
+  std::vector<int> reads;
+  bool ReadParameters(TVsCamera&, std::uint8_t Group) override {
+    reads.push_back(Group);
+    return true;
+  }
+  TVsParamKindSet GetKindSet(TVsCamera&, std::uint8_t) override { return {}; }
+  TVsParamKindSet GetAllowedKindSet(TVsCamera&, std::uint8_t) override { return {}; }
+  std::uint16_t GetCapabilityWord(TVsCamera&, std::uint8_t) override { return 0; }
+  std::uint16_t GetAllowedCapabilityWord(TVsCamera&, std::uint8_t) override { return 0; }
+  std::string GetWriteUrl(TVsCamera&, std::uint8_t, int) override { return {}; }
+  bool ChangeUser(TVsCamera&, int, int) override { return false; }
+  TVsBaseCamThread* CreatePrepareThread(TVsCamera&, std::uint8_t, std::uint16_t) override { return nullptr; }
+  TVsBaseCamThread* CreateSetPropertyThread(TVsCamera&, const std::string&, std::uint8_t) override { return nullptr; }
+};
+
+// Registers the vendor for the scope and puts the previous one back.
+struct VendorScope {
+  TVsCameraVendor* previous = CameraVendor();
+  explicit VendorScope(TVsCameraVendor* Vendor) { SetCameraVendor(Vendor); }
+  ~VendorScope() { SetCameraVendor(previous); }
+};
+
 }  // namespace
+
+TEST(CameraCommands, ASucceededCommandReadsTheImageSettingsAgain) {
+  CommandServer server;
+  RecordingVendor vendor;
+  VendorScope scope(&vendor);
+  TVsCamera camera(nullptr);
+  camera.SetDeviceType(vsdtIPCamera);
+  camera.SetCommandMode(vssmNoWait);
+  std::vector<int> moved;
+  // The settings are read before OnMoved reports the outcome.
+  camera.OnMoved = [&](TObject*, int Status) {
+    moved.push_back(Status);
+    EXPECT_EQ(vendor.reads.size(), 1u) << "status " << Status;
+  };
+  ASSERT_TRUE(camera.SendCommand(server.Url("/zoom"), 3));
+  ASSERT_TRUE(PumpUntil([&] { return moved.size() == 1; }, 5000));
+  EXPECT_EQ(moved[0], 0);
+  EXPECT_EQ(vendor.reads, std::vector<int>{13});
+  // A failed command reads nothing.
+  ASSERT_TRUE(camera.SendCommand(DeadUrl(), 3));
+  ASSERT_TRUE(PumpUntil([&] { return moved.size() == 2; }, 5000));
+  EXPECT_EQ(moved[1], 1);
+  EXPECT_EQ(vendor.reads, std::vector<int>{13});
+  // Only IP cameras have image settings to read.
+  camera.SetDeviceType(vsdtHTTP);
+  camera.ReadImageSettings();
+  EXPECT_EQ(vendor.reads, std::vector<int>{13});
+}
 
 TEST(CameraCommands, ExpandUrlTemplate) {
   TVsCamera camera(nullptr);

@@ -273,9 +273,27 @@ TEST(CamView, AssignTakesTheSettingsAndChangeScaleTheCaptionFont) {
   a->SetIsInFocus(true);
   a->SetAutoSize(true);
   a->CaptionFont().SetHeight(-20);
-  int clicks = 0;
+  a->SetShowCameraSearch(false);
+  a->SetSearchPanelColor(clYellow);
+  a->SetSearchPanelTextColor(clNavy);
+  a->SetAllowFullScreen(true);
+  int clicks = 0, events = 0;
   a->OnClick = [&](TObject*) { ++clicks; };
+  a->OnPaint = [&](TObject*, TVsMBitmap&, TCanvas&, bool&) { ++events; };
+  a->OnOwnerDraw = [&](TObject*, bool) { ++events; };
+  a->OnOwnerCameraSearch = [&](TObject*) { ++events; };
+  a->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { ++events; };
+  a->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool&) { ++events; };
+  a->OnMouseWheelUp = [&](TObject*, TShiftState, TPoint, bool&) { ++events; };
   b->Assign(*a);
+  EXPECT_FALSE(b->ShowCameraSearch());
+  EXPECT_EQ(b->SearchPanelColor(), clYellow);
+  EXPECT_EQ(b->SearchPanelTextColor(), clNavy);
+  EXPECT_TRUE(b->AllowFullScreen());
+  ASSERT_TRUE(b->OnPaint && b->OnOwnerDraw && b->OnOwnerCameraSearch && b->OnMouseWheel && b->OnMouseWheelDown &&
+              b->OnMouseWheelUp);
+  b->OnOwnerCameraSearch(b);
+  EXPECT_EQ(events, 1);
   EXPECT_EQ(b->VideoSource(), camera);
   EXPECT_EQ(b->Title(), "Cam");
   EXPECT_EQ(b->CaptionParts(), CaptionPart(vsccpTime));
@@ -324,4 +342,117 @@ TEST(CamView, TellsTheSizeItDrawsAFrameAtPerPlacement) {
     EXPECT_EQ(view->FrameSizeNeeded(4000, 2000), c.need) << static_cast<int>(c.mode);
     EXPECT_EQ(view->FrameSizeNeeded(100, 50), (TSize{100, 50}));
   }
+}
+
+namespace {
+
+// A view of 200 x 100 on a form, without caption and frame line, showing a playing push camera.
+struct PaintRig {
+  TForm form{nullptr};
+  PushCamera* camera = new PushCamera(&form);
+  TVsCamView* view = new TVsCamView(&form);
+  PaintRig() {
+    form.SetBounds(0, 0, 200, 100);
+    view->SetParent(&form);
+    view->SetAlign(alClient);
+    view->SetColor(clBlack);
+    view->SetShowFrameRect(false);
+    view->SetShowCaption(false);
+    view->SetVideoSource(camera);
+    form.Show();
+    camera->SetURL("rtsp://127.0.0.1:9/stream");
+    camera->Play();
+  }
+  ~PaintRig() { camera->Stop(); }
+};
+
+}  // namespace
+
+TEST(CamView, OnPaintSeesThePictureAndMayKeepItFromBeingDrawn) {
+  PaintRig rig;
+  TVsCamView* view = rig.view;
+  int paints = 0;
+  bool drawFrame = true;
+  std::uint32_t seen = 0;
+  view->OnPaint = [&](TObject* Sender, TVsMBitmap& Frame, TCanvas& Canvas, bool& CanDrawFrame) {
+    EXPECT_EQ(Sender, view);
+    EXPECT_TRUE(CanDrawFrame);
+    ++paints;
+    seen = Frame.ScanLine(0)[0] & 0xFFFFFFu;
+    // A mark of the handler's own in the corner; the picture is drawn after it unless refused.
+    Canvas.Brush().SetColor(clYellow);
+    Canvas.FillRect(Rect(0, 0, 10, 10));
+    CanDrawFrame = drawFrame;
+  };
+  // Without a picture there is nothing to hand over: "No Video" without the event.
+  EXPECT_EQ(Shown(view, 100, 50), clBlack);
+  EXPECT_EQ(paints, 0);
+
+  rig.camera->PushFrame(Solid(40, 20, 0xFF0000FFu));  // blue
+  EXPECT_TRUE(PumpUntil([&] { return Shown(view, 100, 50) == clBlue; }));
+  EXPECT_GT(paints, 0);
+  EXPECT_EQ(seen, 0x0000FFu);
+  EXPECT_EQ(Shown(view, 5, 5), clBlue);  // drawn over the mark
+
+  drawFrame = false;
+  view->Invalidate();
+  EXPECT_TRUE(PumpUntil([&] { return Shown(view, 5, 5) == clYellow; }));
+  const TVsCamViewPictureState state = view->PictureState();
+  EXPECT_TRUE(state.HasPicture);
+  EXPECT_TRUE(state.FirstFrame);
+  EXPECT_EQ(state.Width, 40);
+  EXPECT_EQ(state.Height, 20);
+  EXPECT_EQ(view->Picture().ScanLine(0)[0] & 0xFFFFFFu, 0x0000FFu);
+}
+
+TEST(CamView, OwnerDrawReplacesAllPainting) {
+  PaintRig rig;
+  TVsCamView* view = rig.view;
+  std::vector<bool> calls;
+  view->OnOwnerDraw = [&](TObject* Sender, bool FullRedraw) {
+    EXPECT_EQ(Sender, view);
+    calls.push_back(FullRedraw);
+    view->Canvas().Brush().SetColor(clFuchsia);
+    view->Canvas().FillRect(view->ClientRect());
+  };
+  bool paintEvent = false;
+  view->OnPaint = [&](TObject*, TVsMBitmap&, TCanvas&, bool&) { paintEvent = true; };
+  EXPECT_EQ(Shown(view, 100, 50), clFuchsia);  // not "No Video"
+  rig.camera->PushFrame(Solid(40, 20, 0xFF0000FFu));
+  EXPECT_TRUE(PumpUntil([&] { return view->PictureState().HasPicture && view->Paints() > 1; }));
+  EXPECT_EQ(Shown(view, 100, 50), clFuchsia);  // not the picture
+  EXPECT_FALSE(paintEvent);
+  ASSERT_FALSE(calls.empty());
+  for (bool full : calls) EXPECT_TRUE(full);
+  // The owner-drawn view still takes the next frame: the pending picture counts as painted.
+  const std::uint64_t taken = view->FramesTaken();
+  view->ReceiveFrame(Solid(40, 20, 0xFFFF0000u));
+  EXPECT_EQ(view->FramesTaken(), taken + 1);
+}
+
+TEST(CamView, WheelTurnsReachTheWheelEventsUntilOneHandlesThem) {
+  PaintRig rig;
+  TVsCamView* view = rig.view;
+  std::vector<std::string> log;
+  bool handleFirst = false;
+  view->OnMouseWheel = [&](TObject*, TShiftState Shift, int Delta, TPoint Pos, bool& Handled) {
+    log.push_back("wheel " + std::to_string(Delta) + " " + std::to_string(Pos.X) + "," + std::to_string(Pos.Y) +
+                  ((Shift & ssCtrl) ? " ctrl" : ""));
+    Handled = handleFirst;
+  };
+  view->OnMouseWheelDown = [&](TObject*, TShiftState, TPoint, bool& Handled) {
+    log.push_back("down");
+    Handled = true;
+  };
+  view->OnMouseWheelUp = [&](TObject*, TShiftState, TPoint, bool&) { log.push_back("up"); };
+  const auto turn = [&](int delta, TShiftState shift) {
+    const WPARAM w = (static_cast<WPARAM>(static_cast<std::uint16_t>(delta)) << 16) | static_cast<WPARAM>(shift);
+    return view->Perform(WM_MOUSEWHEEL, w, (30 << 16) | 20);
+  };
+  EXPECT_EQ(turn(-120, ssCtrl), 1);
+  EXPECT_EQ(turn(120, 0), 0);
+  handleFirst = true;
+  EXPECT_EQ(turn(-240, 0), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"wheel -120 20,30 ctrl", "down", "wheel 120 20,30", "up",
+                                           "wheel -240 20,30"}));
 }
