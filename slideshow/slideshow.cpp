@@ -27,7 +27,9 @@ TCustomSlideShow::TCustomSlideShow(TComponent* AOwner)
   SetBounds(0, 0, 100, 100);
   SetColor(clWindow);
   picture_.OnChange = [this](TPicture&) {
-    if (!destroying_) DoChange();
+    if (destroying_) return;
+    if (picture_.Graphic() != nullptr && autoSize_) AdjustSize();
+    DoChange();
   };
   bgPicture_.OnChange = [this](TPicture&) {
     if (bgMode_ == bmNone) return;
@@ -108,10 +110,32 @@ void TCustomSlideShow::SetFrameWidth(int Value) {
   Value = std::max(0, Value);
   if (Value == frameWidth_) return;
   frameWidth_ = Value;
+  if (autoSize_) AdjustSize();
   if (!screen_.Empty()) {
     CalcPictureRect();
     Invalidate();
   }
+}
+
+void TCustomSlideShow::SetAutoSize(bool Value) {
+  if (Value == autoSize_) return;
+  autoSize_ = Value;
+  if (autoSize_) AdjustSize();
+}
+
+void TCustomSlideShow::AdjustSize() {
+  int w = Width(), h = Height();
+  if (CanAutoSize(w, h) && (w != Width() || h != Height())) SetBounds(Left(), Top(), w, h);
+}
+
+bool TCustomSlideShow::CanAutoSize(int& NewWidth, int& NewHeight) {
+  TGraphic* graphic = picture_.Graphic();
+  if (graphic == nullptr || graphic->Empty() || Align() == alClient) return true;
+  if (Align() != alTop && Align() != alBottom)
+    NewWidth = graphic->Width() + 2 * frameWidth_ + (Width() - ClientWidth());
+  if (Align() != alLeft && Align() != alRight)
+    NewHeight = graphic->Height() + 2 * frameWidth_ + (Height() - ClientHeight());
+  return true;
 }
 
 void TCustomSlideShow::SetFrameColor(TColor Value) {
@@ -344,6 +368,7 @@ void TCustomSlideShow::RenderFrame() {
   if (!old_ || !new_) return;
   const int w = screen_.Width(), h = screen_.Height();
   CopyBits(screen_, 0, 0, w, h, *old_, 0, 0);
+  // The events are called directly here (not through DoBeforeNewFrame and DoAfterNewFrame).
   if (OnBeforeNewFrame) OnBeforeNewFrame(this, *new_, screen_);
   const int p = progress_;
   if (p >= 100) {
@@ -409,6 +434,14 @@ void TCustomSlideShow::WndProc(TMessage& Message) {
     case WM_SHOW_FRAME:
       if (Message.WParam == run_) Invalidate();
       return;
+    case CM_MOUSEENTER:
+      TCustomControl::WndProc(Message);
+      if (OnMouseEnter) OnMouseEnter(this);
+      return;
+    case CM_MOUSELEAVE:
+      TCustomControl::WndProc(Message);
+      if (OnMouseLeave) OnMouseLeave(this);
+      return;
     default: TCustomControl::WndProc(Message);
   }
 }
@@ -423,6 +456,12 @@ void TCustomSlideShow::DoProgress() {
 }
 void TCustomSlideShow::DoCustomDraw(TBitmap& APicture, TBitmap& AScreen) {
   if (OnCustomDraw) OnCustomDraw(this, APicture, AScreen);
+}
+void TCustomSlideShow::DoBeforeNewFrame(TBitmap& APicture, TBitmap& AScreen) {
+  if (OnBeforeNewFrame) OnBeforeNewFrame(this, APicture, AScreen);
+}
+void TCustomSlideShow::DoAfterNewFrame(TBitmap& APicture, TBitmap& AScreen) {
+  if (OnAfterNewFrame) OnAfterNewFrame(this, APicture, AScreen);
 }
 void TCustomSlideShow::DoComplete() {
   if (OnComplete) OnComplete(this);
@@ -451,13 +490,28 @@ void TCustomSlideShow::DrawBackground(TCanvas& Canvas, const TRect& R) {
   switch (mode) {
     case bmStretched: Canvas.StretchDraw(R, *bg); break;
     case bmCentered: Canvas.Draw(R.Left + (R.Width() - bw) / 2, R.Top + (R.Height() - bh) / 2, *bg); break;
-    case bmTiled:
-      for (int y = R.Top; y < R.Bottom; y += bh)
-        for (int x = R.Left; x < R.Right; x += bw) Canvas.Draw(x, y, *bg);
-      break;
+    case bmTiled: TileDraw(Canvas, R, *bg); break;
     default: break;
   }
   bgPicture_.OnChange = std::move(hook);
+}
+
+void TCustomSlideShow::TileDraw(TCanvas& Canvas, const TRect& R, TGraphic& Graphic) {
+  const int gw = Graphic.Width(), gh = Graphic.Height();
+  if (gw <= 0 || gh <= 0) return;
+  const int state = Canvas.SaveState();
+  Canvas.CombineClipRegion(TRegion(R), static_cast<int>(TRegionOp::roAnd));
+  const TRect box = Canvas.ClipRegion() != nullptr ? Canvas.ClipRegion()->BoundingRect() : R;
+  if (box.IsEmpty()) {
+    Canvas.RestoreState(state);
+    return;
+  }
+  // The first tile boundary (counted from R's corner) at or before the clip box.
+  const int left = box.Left - (box.Left - R.Left) % gw;
+  const int top = box.Top - (box.Top - R.Top) % gh;
+  for (int y = top; y < box.Bottom; y += gh)
+    for (int x = left; x < box.Right; x += gw) Canvas.StretchDraw(Rect(x, y, x + gw, y + gh), Graphic);
+  Canvas.RestoreState(state);
 }
 
 void TCustomSlideShow::DrawPicture(TCanvas& Canvas) {

@@ -68,6 +68,9 @@ public:
   void SetDelay(int Value) { delay_ = static_cast<std::uint16_t>(Value); }
   int FrameWidth() const { return frameWidth_; }
   void SetFrameWidth(int Value);
+  // On: the control takes the picture's size plus the frame (unless it fills its parent).
+  bool AutoSize() const { return autoSize_; }
+  void SetAutoSize(bool Value);
   TColor FrameColor() const { return frameColor_; }
   void SetFrameColor(TColor Value);
 
@@ -101,6 +104,8 @@ public:
   TCustomDrawEvent OnCustomDraw;
   TCustomDrawEvent OnBeforeNewFrame;
   TCustomDrawEvent OnAfterNewFrame;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
 
 protected:
   void Paint() override;
@@ -111,11 +116,20 @@ protected:
   virtual void DoChange();
   virtual void DoProgress();
   virtual void DoCustomDraw(TBitmap& APicture, TBitmap& AScreen);
+  virtual void DoBeforeNewFrame(TBitmap& APicture, TBitmap& AScreen);
+  virtual void DoAfterNewFrame(TBitmap& APicture, TBitmap& AScreen);
   virtual void DoComplete();
   virtual void DoStart(TBitmap& APicture, TBitmap& AScreen);
   virtual void DoStop();
+  // The size the control takes with AutoSize: the picture's plus the frame and the border, each
+  // side only where the alignment leaves it free. Accepts always.
+  virtual bool CanAutoSize(int& NewWidth, int& NewHeight);
+  // Tiles the graphic at its own size over the part of R that is visible, the tiles counted
+  // from R's top left corner; nothing is drawn outside R.
+  void TileDraw(TCanvas& Canvas, const TRect& R, TGraphic& Graphic);
 
 private:
+  void AdjustSize();
   void Prepare();
   void DrawNewPicture(TBitmap& Target);
   // Where a picture of a x b pixels is shown, in client coordinates.
@@ -148,6 +162,7 @@ private:
   int step_ = 4;
   std::uint16_t delay_ = 40;
   int frameWidth_ = 0;
+  bool autoSize_ = false;
   TColor frameColor_ = clGray;
 
   std::atomic<bool> busy_{false};

@@ -13,6 +13,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
 #include "platform/kernel/application.h"
+#include "slideshow/effects/effects.h"
 #include "slideshow/slideshow.h"
 #include "tests/support/pump.h"
 #include "tests/support/fake_timers.h"
@@ -380,6 +381,29 @@ double MeanAbsoluteError(TBitmap& shown, const std::vector<std::uint32_t>& refer
   return total / (3.0 * shown.Width() * shown.Height());
 }
 
+// A picture show whose tile drawing can be called directly.
+class TileShow : public TSlideShow {
+public:
+  using TSlideShow::TSlideShow;
+  using TSlideShow::TileDraw;
+};
+
+// A 16 x 8 tile: red on its left half, blue on its right half, a lime top-left pixel.
+TBitmap Tile() {
+  TBitmap b = Filled(16, 8, clRed);
+  b.Canvas().Brush().SetColor(clBlue);
+  b.Canvas().FillRect(Rect(8, 0, 16, 8));
+  b.Canvas().SetPixel(0, 0, clLime);
+  return b;
+}
+
+// The colour the tile pattern counted from (ox, oy) has at (x, y).
+TColor TileColour(int x, int y, int ox, int oy) {
+  const int tx = (x - ox) % 16, ty = (y - oy) % 8;
+  if (tx == 0 && ty == 0) return clLime;
+  return tx < 8 ? clRed : clBlue;
+}
+
 }  // namespace
 
 TEST_F(SlideShowTest, ALargePictureInAStretchedShowIsKeptAtTheSizeItIsDrawnAt) {
@@ -424,5 +448,202 @@ TEST_F(SlideShowTest, WithoutStretchOrForASmallPictureTheBitmapsKeepThePicturesS
     while (timers.Running()) timers.Tick();
     EXPECT_EQ(show->ScreenBitmap().Width(), c.w) << c.stretch;
     EXPECT_EQ(show->ScreenBitmap().Height(), c.h) << c.stretch;
+  }
+}
+
+TEST(SlideShowTiles, TilesAreCountedFromTheRectangleAndStayInsideIt) {
+  TForm form(nullptr);
+  auto* show = new TileShow(&form);
+  TBitmap tile = Tile();
+  TBitmap target = Filled(80, 60, clWhite);
+  const TRect r = Rect(10, 5, 51, 42);  // not a whole number of tiles
+  show->TileDraw(target.Canvas(), r, tile);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const bool inside = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+      ASSERT_EQ(target.Canvas().Pixel(x, y), inside ? TileColour(x, y, r.Left, r.Top) : clWhite) << x << "," << y;
+    }
+
+  // With clipping already on the canvas only its part is drawn, and the tiles still line up
+  // with the rectangle's corner, not with the clip box.
+  TBitmap clipped = Filled(80, 60, clWhite);
+  clipped.Canvas().SetClipRect(Rect(23, 13, 70, 30));
+  show->TileDraw(clipped.Canvas(), r, tile);
+  clipped.Canvas().SetClipRect(TRect{});
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const bool inside = x >= 23 && x < r.Right && y >= 13 && y < 30;
+      ASSERT_EQ(clipped.Canvas().Pixel(x, y), inside ? TileColour(x, y, r.Left, r.Top) : clWhite) << x << "," << y;
+    }
+}
+
+TEST_F(SlideShowTest, ATiledBackgroundFillsTheControlFromItsCorner) {
+  TBitmap tile = Tile();
+  show->BgPicture().SetGraphic(&tile);
+  show->SetBgMode(bmTiled);
+  Application->ProcessMessages();
+  TBitmap shot;
+  GrabControl(show, shot);
+  for (const TPoint p : {TPoint{0, 0}, TPoint{5, 3}, TPoint{12, 7}, TPoint{16, 8}, TPoint{119, 89}, TPoint{113, 81}})
+    EXPECT_EQ(shot.Canvas().Pixel(p.X, p.Y), TileColour(p.X, p.Y, 0, 0)) << p.X << "," << p.Y;
+}
+
+TEST_F(SlideShowTest, AutoSizeTakesThePictureAndTheFrameWhereTheAlignmentAllows) {
+  show->SetFrameWidth(3);
+  SetNew(clRed, 60, 45);
+  EXPECT_EQ(show->Width(), 120);  // off: the size stays
+  show->SetAutoSize(true);
+  EXPECT_EQ(show->Width(), 66);
+  EXPECT_EQ(show->Height(), 51);
+  // A new picture and a new frame width resize it again.
+  SetNew(clRed, 40, 20);
+  EXPECT_EQ(show->Width(), 46);
+  EXPECT_EQ(show->Height(), 26);
+  show->SetFrameWidth(1);
+  EXPECT_EQ(show->Width(), 42);
+  EXPECT_EQ(show->Height(), 22);
+  // The transition fills the control: the picture in the middle, the frame around it.
+  show->SetStyle(119);
+  show->Execute();
+  while (timers.Running()) timers.Tick();
+  show->Invalidate();
+  Application->ProcessMessages();
+  TBitmap shot;
+  GrabControl(show, shot);
+  EXPECT_EQ(shot.Width(), 42);
+  EXPECT_EQ(shot.Canvas().Pixel(1, 1), clRed);
+  EXPECT_EQ(shot.Canvas().Pixel(40, 20), clRed);
+  EXPECT_EQ(shot.Canvas().Pixel(0, 0), show->FrameColor());
+  EXPECT_EQ(shot.Canvas().Pixel(41, 21), show->FrameColor());
+
+  // Aligned to the top, only the height follows; filling the parent, nothing does.
+  show->SetAlign(alTop);
+  SetNew(clRed, 30, 30);
+  EXPECT_EQ(show->Height(), 32);
+  EXPECT_EQ(show->Width(), form.ClientWidth());
+  show->SetAlign(alClient);
+  SetNew(clRed, 10, 10);
+  EXPECT_EQ(show->Width(), form.ClientWidth());
+  EXPECT_EQ(show->Height(), form.ClientHeight());
+}
+
+TEST_F(SlideShowTest, MouseEnterAndLeaveReachTheirEvents) {
+  std::vector<std::string> seen;
+  show->OnMouseEnter = [&](TObject* s) { seen.push_back(s == show ? "enter" : "?"); };
+  show->OnMouseLeave = [&](TObject* s) { seen.push_back(s == show ? "leave" : "?"); };
+  show->Perform(CM_MOUSEENTER, 0, 0);
+  show->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{"enter", "leave"}));
+}
+
+namespace {
+
+// Where the pixels of a frame of the midway progress come from, by style.
+enum class Midway {
+  Both,     // some from the old picture, some from the new one, nothing else
+  NewOnly,  // the new picture magnified over the whole frame (the "expand in", "build up" and
+            // "appear and contract" styles: a strip of the new picture stretched over the screen)
+  Blended,  // mixed colours (fade, pixelate, channel mix; the unroll styles shade their strip)
+};
+
+Midway MidwayOf(int style) {
+  switch (style) {
+    case 7: case 8: case 9: case 16: case 17: case 24: case 25: case 26: case 33: case 34:
+    case 47: case 48: case 49: case 50: case 51:
+      return Midway::NewOnly;
+    case 14: case 15: case 31: case 32: case 119: case 168: case 172:
+      return Midway::Blended;
+    default:
+      return Midway::Both;
+  }
+}
+
+// Pixels naming their place and picture: bit 23 for the new picture, x in bits 11..22, y in 0..10.
+std::uint32_t Code(bool isNew, int x, int y) {
+  return (isNew ? 0x800000u : 0u) | (static_cast<std::uint32_t>(x) << 11) | static_cast<std::uint32_t>(y);
+}
+
+TBitmap Coded(int w, int h, bool isNew) {
+  TBitmap b(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.ScanLine(y)[x] = 0xFF000000u | Code(isNew, x, y);
+  return b;
+}
+
+struct Origins {
+  int old = 0, neu = 0, other = 0;
+};
+
+Origins OriginsOf(const TBitmap& screen, std::uint32_t oldColour, std::uint32_t newColour, bool coded) {
+  TBitmap& s = const_cast<TBitmap&>(screen);
+  Origins o;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) {
+      const std::uint32_t p = s.ScanLine(y)[x] & 0xFFFFFFu;
+      if (coded) {
+        const int sx = static_cast<int>((p >> 11) & 0xFFF), sy = static_cast<int>(p & 0x7FF);
+        if (sx >= s.Width() || sy >= s.Height()) ++o.other;
+        else if (p & 0x800000u) ++o.neu;
+        else ++o.old;
+      } else {
+        if (p == oldColour) ++o.old;
+        else if (p == newColour) ++o.neu;
+        else ++o.other;
+      }
+    }
+  return o;
+}
+
+bool SameAs(const TBitmap& screen, TBitmap& picture) {
+  TBitmap& s = const_cast<TBitmap&>(screen);
+  if (s.Width() != picture.Width() || s.Height() != picture.Height()) return false;
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x)
+      if ((s.ScanLine(y)[x] ^ picture.ScanLine(y)[x]) & 0xFFFFFFu) return false;
+  return true;
+}
+
+}  // namespace
+
+// Every style through the control: at progress 0 the old picture, at 100 the new one, midway
+// pixels of both (or what the style's kind draws instead). A style that drew nothing midway
+// would leave the old picture and fail.
+TEST_F(SlideShowTest, EveryStyleGoesFromTheOldPictureToTheNewOne) {
+  constexpr int w = 64, h = 48;
+  show->SetManual(true);
+  for (int style = 1; style <= 176; ++style) {
+    SCOPED_TRACE(::testing::Message() << "style " << style << " " << EffectName(style));
+    const Midway kind = MidwayOf(style);
+    // The blended kinds are seen on plain black and white; the others on pictures whose pixels
+    // name their origin.
+    const bool coded = kind != Midway::Blended;
+    TBitmap oldPicture = coded ? Coded(w, h, false) : Filled(w, h, clBlack);
+    TBitmap newPicture = coded ? Coded(w, h, true) : Filled(w, h, clWhite);
+    const std::uint32_t oldColour = oldPicture.ScanLine(0)[0] & 0xFFFFFFu;
+    const std::uint32_t newColour = newPicture.ScanLine(0)[0] & 0xFFFFFFu;
+    // The old picture on screen: one transition run to its end.
+    show->Picture().SetGraphic(&oldPicture);
+    show->Execute();
+    show->SetProgress(100);
+    show->Stop();
+    show->SetStyle(style);
+    show->Picture().SetGraphic(&newPicture);
+    show->Execute();
+    ASSERT_TRUE(show->Busy());
+    EXPECT_TRUE(SameAs(show->ScreenBitmap(), oldPicture)) << "at 0";
+    show->SetProgress(50);
+    const Origins o = OriginsOf(show->ScreenBitmap(), oldColour, newColour, coded);
+    switch (kind) {
+      case Midway::Both:
+        EXPECT_GT(o.old, 0);
+        EXPECT_GT(o.neu, 0);
+        EXPECT_EQ(o.other, 0);
+        break;
+      case Midway::NewOnly: EXPECT_EQ(o.neu, w * h); break;
+      case Midway::Blended: EXPECT_GT(o.other, 0); break;
+    }
+    show->SetProgress(100);
+    EXPECT_TRUE(SameAs(show->ScreenBitmap(), newPicture)) << "at 100";
+    show->Stop();
   }
 }
