@@ -265,6 +265,8 @@ private:
   void CommandSiteCHMOD(TNetCommand* command);
   void CommandSiteCHOWN(TNetCommand* command);
   void CommandSiteCHGRP(TNetCommand* command);
+  // "<line> Command successful." with the code, or 553 when the event refused.
+  void ReplyOwnerChanged(TNetCommand* command, bool auth, int code);
   void CommandSiteDIRSTYLE(TNetCommand* command);
   void CommandSiteZONE(TNetCommand* command);
   void CommandSiteUTIME(TNetCommand* command);

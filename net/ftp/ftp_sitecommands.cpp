@@ -184,8 +184,12 @@ void TNetFTPServer::CommandSiteCHOWN(TNetCommand* command) {
   }
   bool auth = true;
   OnSiteCHOWN(context, owner, group, Cp1252ToUtf16(ResolvePath(context, rest)), auth);
+  ReplyOwnerChanged(command, auth, 220);
+}
+
+void TNetFTPServer::ReplyOwnerChanged(TNetCommand* command, bool auth, int code) {
   if (auth)
-    command->Reply().StoreReply(220, FormatEnglish("%s Command successful.", {command->RawLine()}));
+    command->Reply().StoreReply(code, FormatEnglish("%s Command successful.", {command->RawLine()}));
   else
     command->Reply().StoreReply(553, kPermissionDenied);
 }
@@ -201,10 +205,7 @@ void TNetFTPServer::CommandSiteCHGRP(TNetCommand* command) {
   const std::string group = FetchToken(rest, " ");
   bool auth = true;
   OnSiteCHGRP(context, group, Cp1252ToUtf16(ResolvePath(context, rest)), auth);
-  if (auth)
-    command->Reply().StoreReply(200, FormatEnglish("%s Command successful.", {command->RawLine()}));
-  else
-    command->Reply().StoreReply(553, kPermissionDenied);
+  ReplyOwnerChanged(command, auth, 200);
 }
 
 void TNetFTPServer::CommandSiteDIRSTYLE(TNetCommand* command) {

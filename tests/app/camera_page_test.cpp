@@ -33,6 +33,21 @@ protected:
     FormCfg->EdIPCamURL->SetText("");
     Start();
   }
+  // A camera asking for that login, on the wall with the right credentials; true once its
+  // orange picture shows.
+  bool PlayLoginCamera(MjpegCameraOptions::Login Login, const std::string& Password) {
+    MjpegCameraOptions o;
+    o.login = Login;
+    o.user = "operator";
+    o.password = Password;
+    server_ = std::make_unique<MjpegCameraServer>(o);
+    server_->SetColour(0xFF8000);
+    StartWithCamera(server_->Url(), "operator", Password);
+    SendClick(FormMain->SBMJPEG);
+    return PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), 0xFF8000); });
+  }
+  std::unique_ptr<MjpegCameraServer> server_;
+
   static std::uint32_t ShownRgb(TVsCamView* View) {
     Application->ProcessMessages();
     TBitmap shot;
@@ -117,33 +132,17 @@ TEST_F(CameraPage, WrongPasswordLeavesKeinVideoAndTheProgramRunsOn) {
 }
 
 TEST_F(CameraPage, BasicLoginThroughFFmpegShowsTheStream) {
-  MjpegCameraOptions o;
-  o.login = MjpegCameraOptions::Basic;
-  o.user = "operator";
-  o.password = "pin@va:ke";
-  MjpegCameraServer server(o);
-  server.SetColour(kOrange);
-  StartWithCamera(server.Url(), "operator", "pin@va:ke");
-  SendClick(FormMain->SBMJPEG);
-  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), kOrange); }));
-  EXPECT_TRUE(ThroughFFmpeg(server));
-  EXPECT_FALSE(ThroughOwnLoop(server));
+  EXPECT_TRUE(PlayLoginCamera(MjpegCameraOptions::Basic, "pin@va:ke"));
+  EXPECT_TRUE(ThroughFFmpeg(*server_));
+  EXPECT_FALSE(ThroughOwnLoop(*server_));
 }
 
 TEST_F(CameraPage, WithFFmpegUnusableTheOwnLoopShowsTheStream) {
   FFmpegUnusable noFFmpeg;
   ASSERT_FALSE(FFmpegAvailable());
-  MjpegCameraOptions o;
-  o.login = MjpegCameraOptions::Digest;
-  o.user = "operator";
-  o.password = "pinvakedro";
-  MjpegCameraServer server(o);
-  server.SetColour(kOrange);
-  StartWithCamera(server.Url(), "operator", "pinvakedro");
-  SendClick(FormMain->SBMJPEG);
-  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), kOrange); }));
-  EXPECT_TRUE(ThroughOwnLoop(server));
-  EXPECT_FALSE(ThroughFFmpeg(server));
+  EXPECT_TRUE(PlayLoginCamera(MjpegCameraOptions::Digest, "pinvakedro"));
+  EXPECT_TRUE(ThroughOwnLoop(*server_));
+  EXPECT_FALSE(ThroughFFmpeg(*server_));
 }
 
 TEST_F(CameraPage, ACameraThatClosesItsStreamIsReadAgainAndCorruptPicturesPass) {

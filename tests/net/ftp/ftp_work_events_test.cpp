@@ -49,26 +49,29 @@ protected:
     };
   }
 
-  // A data connection by host name to the port of the PASV reply.
-  void ConnectData(TNetTCPClient& data, ControlClient& c) {
-    const Lines pasv = c.Command("PASV");
+  // Logs in and opens a watched data connection, by host name, to the port of a PASV reply.
+  void OpenData() {
+    Connect(control_);
+    control_.Login();
+    report_.Watch(data_);
+    const Lines pasv = control_.Command("PASV");
     ASSERT_EQ(pasv.size(), 1u);
-    data.SetHost("localhost");
-    data.SetPort(static_cast<uint16_t>(PortOf227(pasv[0])));
-    data.Connect();
+    data_.SetHost("localhost");
+    data_.SetPort(static_cast<uint16_t>(PortOf227(pasv[0])));
+    data_.Connect();
   }
 
+  ControlClient control_;
+  TNetTCPClient data_;
+  Report report_;
   std::string download_;
 };
 
 TEST_F(FtpWorkEvents, UploadReportsStatusAndOneWritePhase) {
-  ControlClient c;
-  Connect(c);
-  c.Login();
-  TNetTCPClient data;
-  Report report;
-  report.Watch(data);
-  ConnectData(data, c);
+  OpenData();
+  ControlClient& c = control_;
+  TNetTCPClient& data = data_;
+  Report& report = report_;
   EXPECT_EQ(report.status, (Lines{"Resolving hostname localhost.", "Connecting to 127.0.0.1.", "Connected."}));
   ASSERT_EQ(c.Command("STOR up.bin"), Lines{"150 File status okay; about to open data connection."});
 
@@ -87,13 +90,10 @@ TEST_F(FtpWorkEvents, UploadReportsStatusAndOneWritePhase) {
 }
 
 TEST_F(FtpWorkEvents, DownloadReportsOneReadPhaseWithTheReceivedTotal) {
-  ControlClient c;
-  Connect(c);
-  c.Login();
-  TNetTCPClient data;
-  Report report;
-  report.Watch(data);
-  ConnectData(data, c);
+  OpenData();
+  ControlClient& c = control_;
+  TNetTCPClient& data = data_;
+  Report& report = report_;
   ASSERT_EQ(c.Command("RETR pic.jpg"), Lines{"150 File status okay; about to open data connection."});
   TMemoryStream received;
   data.IOHandler()->ReadIntoStream(&received, -1, true);
