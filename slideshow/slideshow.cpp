@@ -309,7 +309,7 @@ void TCustomSlideShow::StartTimer() {
   if (delay_ == 0) delay_ = 40;
   const std::uint32_t resolution = std::max<std::uint32_t>(delay_ / 10u, caps.PeriodMin);
   ticking_ = true;
-  timerId_ = timers_->Start(delay_, resolution, [this] { TimerTick(); });
+  timerId_ = timers_->Start(delay_, resolution, [this] { TimerProc(); });
   if (timerId_ == 0) ticking_ = false;
 }
 
@@ -322,7 +322,7 @@ void TCustomSlideShow::StopTimer() {
   std::lock_guard guard(lock_);
 }
 
-void TCustomSlideShow::TimerTick() {
+void TCustomSlideShow::TimerProc() {
   if (!ticking_) return;
   if (!AdvanceStep()) {
     ticking_ = false;

@@ -141,7 +141,7 @@ private:
   void Animate();
   void StartTimer();
   void StopTimer();
-  void TimerTick();
+  void TimerProc();
   bool AdvanceStep();
   void RenderFrame();
   void Finish();
