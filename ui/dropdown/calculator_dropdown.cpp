@@ -169,6 +169,8 @@ void TQvCalculatorDropdown::ButtonClick(TObject*, int Index) {
   const int t = keyPanel_->Keys().Items(Index)->Tag;
   if ((t >= 10 && t <= 14) || (t >= 16 && t <= 18)) decimalDivisor_ = 0;
   if (((t >= 0 && t <= 9) || t == 14 || t == 15) && DisplayFull()) return;
+  // The sign and the decimal key start a new number on an "Error" display.
+  if ((t == 14 || t == 15) && Text() == kError) SetPlainText("0");
   if (t >= 0 && t <= 9)
     DigitKey(t);
   else
@@ -299,7 +301,14 @@ void TQvCalculatorDropdown::KeyPress(char& Key) {
     Key = 0;
     return;
   }
+  // Typing over "Error" starts from 0; nothing is typed in front of a sign, and one sign is
+  // enough: the display stays a number.
+  if (Text() == kError) SetPlainText("0");
   const std::string text = Text();
+  if (!text.empty() && text[0] == '-' && SelStart() == 0 && SelLength() == 0 && Key != '\b') {
+    Key = 0;
+    return;
+  }
   if (digit && (text == "0" || startNewNumber_) && text != "-") {
     SetPlainText(std::string(1, Key));
     SetSel(1, 1);
