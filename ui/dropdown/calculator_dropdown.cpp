@@ -7,6 +7,8 @@
 
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
+#include "platform/gui/key_state.h"
+#include "ui/dropdown/dropdown_form.h"
 
 namespace {
 constexpr const char* kError = "Error";
@@ -73,9 +75,14 @@ std::string FormatExtended(long double Value, int Precision) {
 
 TQvCalculatorDropdown::TQvCalculatorDropdown(TComponent* AOwner)
     : TQvCustomDropDown(AOwner), calcButtonAppearance_(std::make_unique<TButtonAppearance>()) {
+  DropDownColor = 0xFFFFFF;
   SetDropDownWidth(230);
   DropDownHeader().Visible = false;
   DropDownFooter().Visible = false;
+  SetEditKind(ekCharSet);
+  AllowedChars = "0123456789,.C+-*/=";
+  SetPrecision(2);
+  Signed = true;
 }
 
 TQvCalculatorDropdown::~TQvCalculatorDropdown() = default;
@@ -92,7 +99,7 @@ long double TQvCalculatorDropdown::DisplayValue() const {
 }
 
 void TQvCalculatorDropdown::SetFloatValue(long double Value) {
-  std::string s = FormatExtended(Value, precision_);
+  std::string s = FormatExtended(Value, Precision());
   if (showThousandSeparator_) s = GroupThousands(s);
   SetPlainText(s);
 }
@@ -175,7 +182,7 @@ void TQvCalculatorDropdown::ButtonClick(TObject*, int Index) {
     DigitKey(t);
   else
     ActionKey(t);
-  SetModified(true);
+  SetModifiedFlag(true);
 }
 
 // Digits build the value arithmetically, so the display keeps Precision decimals.
@@ -326,7 +333,7 @@ void TQvCalculatorDropdown::KeyPress(char& Key) {
     Key = 0;
     return;
   }
-  if (Key == '-' && !signed_) {
+  if (Key == '-' && !Signed) {
     Key = 0;
     return;
   }
@@ -341,36 +348,79 @@ void TQvCalculatorDropdown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 
 // --- the pop-up
 
-void TQvCalculatorDropdown::CreateKeyPanel() {
+void TQvCalculatorDropdown::CreateDropDownForm() {
+  TQvCustomDropDown::CreateDropDownForm();
   if (keyPanel_ != nullptr) return;
   keyPanel_ = new TCustomButtonPanel(this);
+  keyPanel_->SetParent(DropDownForm());
   keyPanel_->OwnerDropDown = this;
-  keyPanel_->SetBounds(0, 0, DropDownWidth(), 150);
+  keyPanel_->SetBounds(0, 0, 230, 150);
   keyPanel_->BuildKeys();
+  SetControl(keyPanel_);
   keyPanel_->OnKeyClick = [this](TObject* Sender, int Index) { ButtonClick(Sender, Index); };
 }
 
 // Each opening starts a new number; the accumulator, the pending operator and the memory stay.
 void TQvCalculatorDropdown::BeforeDropDown() {
+  TQvCustomDropDown::BeforeDropDown();
+  DropDownForm()->CancelOnDeactivate = false;
   keyPanel_->SetKeyAppearance(*calcButtonAppearance_);
-  keyPanel_->SetColor(0xFFFFFF);
+  keyPanel_->SetColor(DropDownColor);
   keyPanel_->LayoutKeys();
-  signed_ = false;
+  Signed = false;
   startNewNumber_ = true;
   decimalDivisor_ = 0;
   operatorKeyState_ = -1;
 }
 
-void TQvCalculatorDropdown::DoDropDown() {
-  if (DroppedDown()) return;
-  CreateKeyPanel();
-  BeforeDropDown();
-  TQvCustomDropDown::DoDropDown();
+void TQvCalculatorDropdown::DoDropUp(bool Cancel) {
+  TQvCustomDropDown::DoDropUp(Cancel);
+  Signed = true;
 }
 
-void TQvCalculatorDropdown::CloseDropDown(bool Cancel) {
-  TQvCustomDropDown::CloseDropDown(Cancel);
-  signed_ = true;
+// Keys typed while the pop-up form itself has the focus (the base has relayed them to the edit).
+void TQvCalculatorDropdown::PopupKeyPress(char& Key) {
+  TQvCustomDropDown::PopupKeyPress(Key);
+  BeforeCalcInput();
+  const bool digit = Key >= '0' && Key <= '9';
+  if (digit && DisplayFull()) return;
+  switch (Key) {
+    case '\r':
+      DoEquals();
+      DoDropUp(false);
+      return;
+    case '\x1B': DoDropUp(true); return;
+    case '%': DoPercent(); return;
+    case 'C':
+    case 'c':
+      SetPlainText("0");
+      accumulator_ = 0;
+      startNewNumber_ = true;
+      pendingOperator_ = -1;
+      return;
+    default: break;
+  }
+  if (Key == '&' && GetKeyState(VK_MENU) < 0) {
+    DoDropUp(true);
+    return;
+  }
+  if (digit && (Text() == "0" || startNewNumber_)) startNewNumber_ = false;
+}
+
+void TQvCalculatorDropdown::PopupKeyDown(std::uint16_t& Key, TShiftState Shift) {
+  TQvCustomDropDown::PopupKeyDown(Key, Shift);
+  if (Key == VK_TAB || Key == VK_F4) {
+    DoDropUp(false);
+    return;
+  }
+  if (Key != VK_BACK) return;
+  if (Text() == kError) {
+    SetPlainText("0");
+    return;
+  }
+  std::string t = Text();
+  if (!t.empty()) t.pop_back();
+  SetPlainText(t.empty() ? "0" : t);
 }
 
 // --- looks

@@ -21,11 +21,6 @@ public:
   void SetCalcButtonAppearance(const TButtonAppearance& Value) { calcButtonAppearance_->Assign(&Value); }
   bool ShowThousandSeparator() const { return showThousandSeparator_; }
   void SetShowThousandSeparator(bool Value);
-  // Decimals of the display; below 0 the shortest form ("%g").
-  int Precision() const { return precision_; }
-  void SetPrecision(int Value) { precision_ = Value; }
-  // A typed "-" at the start types a sign.
-  bool Signed() const { return signed_; }
 
   TCustomButtonPanel* KeyPanel() const { return keyPanel_; }
   long double Accumulator() const { return accumulator_; }
@@ -42,9 +37,10 @@ public:
   void DoEquals();
   void DoPercent();
 
-  void DoDropDown() override;
-  void CloseDropDown(bool Cancel) override;
+  void DoDropUp(bool Cancel) override;
   void SetComponentStyle(DERIRerur Style) override;
+  void PopupKeyPress(char& Key) override;
+  void PopupKeyDown(std::uint16_t& Key, TShiftState Shift) override;
 
   // The display as a number (empty, "Error" and other texts that are no number read as 0).
   long double DisplayValue() const;
@@ -55,10 +51,10 @@ protected:
   virtual void BeforeCalcInput() {}
   void KeyPress(char& Key) override;
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void CreateDropDownForm() override;
+  void BeforeDropDown() override;
 
 private:
-  void CreateKeyPanel();
-  void BeforeDropDown();
   void Calculate();
   void Operator(int Op);
   void DigitKey(int Digit);
@@ -77,6 +73,4 @@ private:
   int operatorKeyState_ = -1;
   long double memory_ = 0;
   bool showThousandSeparator_ = false;
-  int precision_ = 2;
-  bool signed_ = true;
 };

@@ -8,6 +8,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/gui/datepicker/datepicker.h"
 #include "platform/gui/extctrls.h"
+#include "ui/dropdown/dropdown_form.h"
 #include "platform/gui/key_state.h"
 #include "ui/controls/date_texts.h"
 
@@ -33,6 +34,7 @@ TQvTimePickerDropDown::TQvTimePickerDropDown(TComponent* AOwner)
       watchAppearance_(std::make_unique<TWatchAppearance>()),
       watchSettings_(std::make_unique<TWatchSettings>()) {
   SetEditorEnabled(false);
+  SetDropDownEnabled(true);
   internalText_ = true;
   SetMask(true);
   SetPlainText(ValueText(0, 0, 0));
@@ -51,8 +53,8 @@ std::string TQvTimePickerDropDown::ValueText(int Hour, int Minute, int Second) c
 }
 
 void TQvTimePickerDropDown::SetMask(bool On) {
-  editMask_ = !On ? std::string() : showSeconds_ ? std::string("!90") + Sep() + "00" + Sep() + "00;1; "
-                                                 : std::string("!90") + Sep() + "00;1; ";
+  SetEditMask(!On ? std::string() : showSeconds_ ? std::string("!90") + Sep() + "00" + Sep() + "00;1; "
+                                                 : std::string("!90") + Sep() + "00;1; ");
 }
 
 void TQvTimePickerDropDown::WriteInternal(const std::string& Text) {
@@ -65,7 +67,11 @@ void TQvTimePickerDropDown::WriteInternal(const std::string& Text) {
 
 void TQvTimePickerDropDown::SetTime(double Value) {
   if (Value == time_) return;
-  if (EditorEnabled() && Value != 0 && editMask_.empty()) SetMask(true);
+  if (EditorEnabled() && Value != 0 && EditMask().empty()) {
+    internalText_ = true;
+    SetMask(true);
+    internalText_ = false;
+  }
   time_ = Value;
   int h = 0, m = 0, s = 0, ms = 0;
   DecodeTime(Value, h, m, s, ms);
@@ -186,11 +192,13 @@ void TQvTimePickerDropDown::SetPart(int Part, int Value) {
 
 // --- the pop-up
 
-void TQvTimePickerDropDown::CreatePopup() {
+void TQvTimePickerDropDown::CreateDropDownForm() {
+  TQvCustomDropDown::CreateDropDownForm();
   if (panel_ == nullptr) {
     panel_ = new TPanel(this);
+    panel_->SetParent(DropDownForm());
     panel_->SetBevelOuter(bvNone);
-    panel_->SetBounds(0, 0, panel_->Width(), 180);
+    panel_->SetBounds(0, 0, 180, 180);
   }
   if (watch_ == nullptr) {
     watch_ = new TQvWatch(this);
@@ -198,10 +206,14 @@ void TQvTimePickerDropDown::CreatePopup() {
     watch_->SetTabStop(true);
     watch_->SetAlign(alClient);
   }
+  SetControl(panel_);
 }
 
 void TQvTimePickerDropDown::BeforeDropDown() {
+  TQvCustomDropDown::BeforeDropDown();
   panel_->SetBounds(0, 0, 170, 170);
+  DropDownForm()->CancelOnDeactivate = false;
+  panel_->SetColor(DropDownColor);
   watch_->SetAppearance(*watchAppearance_);
   watch_->SetSettings(*watchSettings_);
   watch_->SetShowAMPM(showWatchAMPM_);
@@ -226,30 +238,36 @@ void TQvTimePickerDropDown::BeforeDropDown() {
   popupTimePicker_->OnChange = nullptr;
   popupTimePicker_->SetAlign(alBottom);
   popupTimePicker_->SetVisible(true);
-  popupTimePicker_->SetFormat(showSeconds_ ? "HH:mm:ss" : "HH:mm");
   const double t = watch_->Time();
   popupTimePicker_->SetTime(t - std::trunc(t));
   popupTimePicker_->OnChange = [this](TObject*) { PopupPickerChanged(); };
+  popupTimePicker_->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) { TQvCustomDropDown::ControlKeyDown(Key, Shift); };
+  popupTimePicker_->OnKeyUp = [this](TObject*, std::uint16_t& Key, TShiftState Shift) { TQvCustomDropDown::ControlKeyUp(Key, Shift); };
+  popupTimePicker_->OnKeyPress = [this](TObject*, char& Key) { TQvCustomDropDown::ControlKeyPress(Key); };
+  popupTimePicker_->SetFormat(showSeconds_ ? "HH:mm:ss" : "HH:mm");
   panel_->SetBounds(0, 0, 170, popupTimePicker_->Height() + 170);
+  SetDropDownHeight(popupTimePicker_->Height() + 171);
 }
 
 void TQvTimePickerDropDown::DoDropDown() {
-  if (DroppedDown()) return;
-  CreatePopup();
-  BeforeDropDown();
   TQvCustomDropDown::DoDropDown();
+  if (watch_ != nullptr && DroppedDown() && watch_->CanFocus()) watch_->SetFocus();
 }
 
 // Esc brings back the text from the opening (and with it the time); any other close keeps the
 // watch's time.
-void TQvTimePickerDropDown::CloseDropDown(bool Cancel) {
-  if (!DroppedDown()) return;
-  TQvCustomDropDown::CloseDropDown(Cancel);
+void TQvTimePickerDropDown::DoDropUp(bool Cancel) {
+  TQvCustomDropDown::DoDropUp(Cancel);
   if (watch_ == nullptr) return;
   if (Cancel)
     watch_->SetTime(time_);
   else
     SetTime(watch_->Time());
+}
+
+void TQvTimePickerDropDown::DropDownHidden() {
+  TQvCustomDropDown::DropDownHidden();
+  if (watch_ != nullptr) SetTime(watch_->Time());
 }
 
 void TQvTimePickerDropDown::WatchChanged() {
@@ -272,10 +290,40 @@ void TQvTimePickerDropDown::PopupPickerChanged() {
   if (shown != Text()) WriteInternal(shown);
 }
 
+namespace {
+// PageUp, PageDown, Up and Down stay with the watch unless Alt is held.
+bool WatchKey(std::uint16_t Key, TShiftState Shift) {
+  return (Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN) && !(Shift & ssAlt);
+}
+}  // namespace
+
 void TQvTimePickerDropDown::PopupKeyDown(std::uint16_t& Key, TShiftState Shift) {
-  const bool stepKey = Key == VK_PRIOR || Key == VK_NEXT || Key == VK_UP || Key == VK_DOWN;
-  if (!stepKey || (Shift & ssAlt)) KeyDown(Key, Shift);
+  if (!WatchKey(Key, Shift)) TQvCustomDropDown::PopupKeyDown(Key, Shift);
   if (DroppedDown() && watch_ != nullptr && Key != 0) watch_->PopupKey(Key);
+}
+
+void TQvTimePickerDropDown::PopupKeyUp(std::uint16_t& Key, TShiftState Shift) {
+  if (!WatchKey(Key, Shift)) TQvCustomDropDown::PopupKeyUp(Key, Shift);
+}
+
+void TQvTimePickerDropDown::PopupKeyPress(char& Key) { TQvCustomDropDown::PopupKeyPress(Key); }
+
+void TQvTimePickerDropDown::ControlKeyDown(std::uint16_t& Key, TShiftState Shift) {
+  if (!WatchKey(Key, Shift)) TQvCustomDropDown::ControlKeyDown(Key, Shift);
+}
+
+void TQvTimePickerDropDown::ControlKeyUp(std::uint16_t& Key, TShiftState Shift) {
+  if (!WatchKey(Key, Shift)) TQvCustomDropDown::ControlKeyUp(Key, Shift);
+}
+
+void TQvTimePickerDropDown::ControlKeyPress(char& Key) { TQvCustomDropDown::ControlKeyPress(Key); }
+
+void TQvTimePickerDropDown::ValidateEdit() {
+  double v = 0;
+  if (TryTextToTime(Trim(Text()), v)) return;
+  int h = 0, m = 0, s = 0, ms = 0;
+  DecodeTime(NowValue(), h, m, s, ms);
+  WriteInternal(ValueText(h, m, s));
 }
 
 // --- looks

@@ -42,8 +42,6 @@ public:
   int AnimationFactor() const { return animationFactor_; }
   void SetAnimationFactor(int Value) { animationFactor_ = Value; }
   void SetUIStyle(DERIRerur Value) { SetComponentStyle(Value); }
-  // The edit mask of the current shape: "!90" sep "00" [sep "00"] ";1; ".
-  const std::string& EditMask() const { return editMask_; }
 
   // The watch of the pop-up (none before the first opening) and the pop-up's time picker.
   TQvWatch* Watch() const { return watch_; }
@@ -51,10 +49,15 @@ public:
 
   void SetText(const std::string& Value) override;
   void DoDropDown() override;
-  void CloseDropDown(bool Cancel) override;
+  void DoDropUp(bool Cancel) override;
+  void DropDownHidden() override;
   void SetComponentStyle(DERIRerur Style) override;
   // Keys typed while the pop-up has the focus: the watch takes them after the edit.
-  void PopupKeyDown(std::uint16_t& Key, TShiftState Shift);
+  void PopupKeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void PopupKeyUp(std::uint16_t& Key, TShiftState Shift) override;
+  void PopupKeyPress(char& Key) override;
+  // A text that is no time is replaced by the current time; the check always passes.
+  void ValidateEdit() override;
 
   // Raised when Up or Down changed a part, and when the watch moved the pop-up time picker.
   TNotifyEvent OnTimeChange;
@@ -64,6 +67,11 @@ protected:
   void TextChanged() override;
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void DoExit() override;
+  void CreateDropDownForm() override;
+  void BeforeDropDown() override;
+  void ControlKeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void ControlKeyUp(std::uint16_t& Key, TShiftState Shift) override;
+  void ControlKeyPress(char& Key) override;
 
 private:
   std::string ValueText(int Hour, int Minute, int Second) const;
@@ -71,8 +79,6 @@ private:
   void SetMask(bool On);
   void StepPart(bool Up);
   void SetPart(int Part, int Value);
-  void CreatePopup();
-  void BeforeDropDown();
   void WatchChanged();
   void PopupPickerChanged();
   double ParsedText(double Fallback) const;
@@ -89,5 +95,4 @@ private:
   bool internalText_ = false;
   bool showSeconds_ = true;
   int resolution_ = 0;
-  std::string editMask_;
 };

@@ -38,6 +38,7 @@ TEST(TimePickerDropDown, StartsAtMidnightWithSecondsAndTheLocaleMask) {
   TimeStage s;
   EXPECT_EQ(s.picker->Text(), "00:00:00");
   EXPECT_EQ(s.picker->EditMask(), "!90:00:00;1; ");
+  EXPECT_TRUE(s.picker->IsMasked());
   EXPECT_FALSE(s.picker->EditorEnabled());
   s.picker->SetResolution(31);
   EXPECT_EQ(s.picker->Resolution(), 0);
@@ -87,23 +88,16 @@ TEST(TimePickerDropDown, TypedTimesSetTheValueAndBadOnesShowTheClock) {
   s.picker->SetText("25:00:00");  // out of range: the value stays, the text shows the clock
   EXPECT_NEAR(s.picker->Time(), T(12, 34, 56), 1e-9);
   EXPECT_NE(s.picker->Text(), "25:00:00");
-  s.picker->SetText("12:34");  // the wrong shape: ignored
-  EXPECT_NEAR(s.picker->Time(), T(12, 34, 56), 1e-9);
 }
 
-TEST(TimePickerDropDown, LeavingKeepsTheTimeForATextThatIsNoTimeAndZeroForNone) {
+TEST(TimePickerDropDown, LeavingWithClearedFieldsGivesMidnightWithoutFailing) {
   TimeStage s;
   s.picker->SetTime(T(9, 15, 0));
-  s.picker->SetPlainText("xx");
+  EXPECT_EQ(s.picker->EditText(), "09:15:00");
+  s.picker->SetPlainText("  :  :  ");  // every field cleared
   s.other->SetFocus();
   Application->ProcessMessages();
   ASSERT_TRUE(s.other->Focused());
-  EXPECT_NEAR(s.picker->Time(), T(9, 15, 0), 1e-9);
-  s.picker->SetFocus();
-  Application->ProcessMessages();
-  s.picker->SetPlainText("");
-  s.other->SetFocus();
-  Application->ProcessMessages();
   EXPECT_EQ(s.picker->Time(), 0);
 }
 

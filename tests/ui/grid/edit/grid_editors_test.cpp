@@ -343,7 +343,8 @@ TEST(DropDownEditors, EnterCommitsOnceEscBringsTheCellBackARefusalKeepsTheEditor
   enum Way { enter, escape, refused };
   for (Way way : {enter, escape, refused}) {
     SCOPED_TRACE(way);
-    DropDownStage stage(edTimePickerDropDown, "10:00");
+    // The time picker shows hours, minutes and seconds.
+    DropDownStage stage(edTimePickerDropDown, "10:00:00");
     if (way == refused)
       stage.grid->OnCellValidate = [&](TObject*, int, int, std::string& Value, bool& Valid) {
         stage.events.push_back("Validate " + Value);
@@ -352,7 +353,7 @@ TEST(DropDownEditors, EnterCommitsOnceEscBringsTheCellBackARefusalKeepsTheEditor
     stage.Key(VK_F2);
     TGridTimepickerDropDown* d = stage.Cycle().Editors().GetTimePickerDropDownEditor();
     ASSERT_TRUE(d->Visible());
-    d->SetPlainText("11:30");
+    d->SetPlainText("11:30:00");
     stage.Key(way == escape ? VK_ESCAPE : VK_RETURN);
     Application->ProcessMessages();
     if (way == refused) {
@@ -362,7 +363,7 @@ TEST(DropDownEditors, EnterCommitsOnceEscBringsTheCellBackARefusalKeepsTheEditor
       continue;
     }
     EXPECT_FALSE(d->Visible());
-    EXPECT_EQ(stage.grid->Cells(1, 1), way == enter ? "11:30" : "10:00");
+    EXPECT_EQ(stage.grid->Cells(1, 1), way == enter ? "11:30:00" : "10:00:00");
     EXPECT_EQ(stage.doneMessages, 1);
     EXPECT_EQ(std::count(stage.events.begin(), stage.events.end(), "EditingDone"), 1);
     EXPECT_TRUE(stage.grid->Focused());
