@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Stage stage;
-  TQvCalculatorDropdown* c = stage.calc;
+  // Kept for the whole run (the pop-up windows must not outlive the window registry at exit).
+  static Stage* stage = new Stage;
+  TQvCalculatorDropdown* c = stage->calc;
   if (size < 1) return 0;
   FormatSettings.DecimalSeparator = (data[0] & 1) ? ',' : '.';
   FormatSettings.ThousandSeparator = (data[0] & 1) ? '.' : ',';

@@ -60,10 +60,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Stage stage;
+  // Kept for the whole run (the pop-up windows must not outlive the window registry at exit).
+  static Stage* stage = new Stage;
   if (size < 3) return 0;
-  TQvDateTimePicker* p = stage.picker;
-  TQvTimePickerDropDown* t = stage.time;
+  TQvDateTimePicker* p = stage->picker;
+  TQvTimePickerDropDown* t = stage->time;
   p->SetKind(kKinds[data[0] % 3]);
   p->SetFormat(kFormats[(data[0] / 3) % 7]);
   p->SetTimeFormat(data[1] & 1 ? "HH:mm" : "");

@@ -341,6 +341,13 @@ void TQvCalculatorDropdown::KeyPress(char& Key) {
 }
 
 void TQvCalculatorDropdown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  // Delete and Backspace clear an "Error" display to 0 instead of editing the word.
+  if ((Key == VK_DELETE || Key == VK_BACK) && Text() == kError) {
+    SetPlainText("0");
+    SetSel(1, 1);
+    Key = 0;
+    return;
+  }
   const bool del = Key == VK_DELETE;
   TQvCustomDropDown::KeyDown(Key, Shift);
   if (del && (Text().empty() || Text() == kError)) SetPlainText("0");
