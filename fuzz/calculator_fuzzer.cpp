@@ -56,7 +56,10 @@ bool ShowsNumber(const std::string& Text) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  // Kept to the end of the process: destroyed by the exit handlers it would free its input
+  // devices after the platform that made them.
+  static QApplication* app = new QApplication(*argc, *argv);
+  (void)app;
   return 0;
 }
 

@@ -55,7 +55,10 @@ void Type(TWinControl* Target, std::uint8_t C) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  // Kept to the end of the process: destroyed by the exit handlers it would free its input
+  // devices after the platform that made them.
+  static QApplication* app = new QApplication(*argc, *argv);
+  (void)app;
   return 0;
 }
 

@@ -75,6 +75,20 @@ bool NumberBeingTyped(const std::string& V) {
   return decimals <= 1;
 }
 
+// The free format of a negative precision writes large and small values with an exponent
+// ("2.22222222222222E15"): the mantissa is what is checked then.
+std::string WithoutFreeExponent(TQvCustomDropDown* E, const std::string& V) {
+  if (E->Precision() >= 0) return V;
+  const std::size_t e = V.find_last_of("Ee");
+  if (e == std::string::npos || e == 0) return V;
+  std::size_t i = e + 1;
+  if (i < V.size() && (V[i] == '+' || V[i] == '-')) ++i;
+  if (i == V.size()) return V;
+  for (std::size_t k = i; k < V.size(); ++k)
+    if (V[k] < '0' || V[k] > '9') return V;
+  return V.substr(0, e);
+}
+
 bool Holds(TQvCustomDropDown* E, const std::string& Prefix, const std::string& Suffix) {
   const std::string text = E->Text();
   if (text.size() < Prefix.size() + Suffix.size()) return false;
@@ -86,7 +100,7 @@ bool Holds(TQvCustomDropDown* E, const std::string& Prefix, const std::string& S
       return std::all_of(value.begin(), value.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; }) &&
              value.find('-', 1) == std::string::npos;
     case ekDecimal:
-    case ekCurrency: return value == "Error" || NumberBeingTyped(value);
+    case ekCurrency: return value == "Error" || NumberBeingTyped(WithoutFreeExponent(E, value));
     default: return true;
   }
 }
@@ -110,7 +124,10 @@ void SelectInValue(TQvCustomDropDown* E, std::uint8_t A, std::uint8_t B) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  // Kept to the end of the process: destroyed by the exit handlers it would free its input
+  // devices after the platform that made them.
+  static QApplication* app = new QApplication(*argc, *argv);
+  (void)app;
   return 0;
 }
 
