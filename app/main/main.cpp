@@ -12,6 +12,7 @@
 #include "platform/gui/gui_runtime.h"
 #include "serial/winsock/ser_socket.h"
 #include "ui/dropdown/dropdown.h"
+#include "ui/grid/data/grid_data.h"
 #include "ui/grid/edit/grid_edit.h"
 
 int main(int argc, char** argv) {
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
   PreviousInstance().CheckPrevious();
   HelpKitStart(Application->ExeName(), std::vector<std::string>(argv + 1, argv + argc));
   try {
-    // Grids edit their cells in place from the first one on.
+    // Grids edit their cells in place and have their data features from the first one on.
     RegisterGridEditingWithGrid();
+    RegisterGridDataWithGrid();
     // The grid's control look takes its header and footer looks from the drop-downs.
     RegisterDropDownAppearancesWithGrid();
     // Cameras find every road the camera library builds.

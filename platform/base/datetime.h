@@ -18,6 +18,8 @@ struct TFormatSettings {
   std::string LongDateFormat = "dd.mm.yyyy";
   std::string ShortTimeFormat = "hh:nn";
   std::string LongTimeFormat = "hh:nn:ss";
+  // The currency symbol of money amounts (Windows-1252: the euro sign).
+  std::string CurrencyString = "\x80";
 };
 
 extern TFormatSettings FormatSettings;

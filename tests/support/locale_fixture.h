@@ -27,6 +27,7 @@ inline TFormatSettings EnglishLocale() {
   s.LongDateFormat = "dddd, MMMM d, yyyy";
   s.ShortTimeFormat = "h:nn AMPM";
   s.LongTimeFormat = "h:nn:ss AMPM";
+  s.CurrencyString = "$";
   return s;
 }
 

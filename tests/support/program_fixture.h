@@ -28,6 +28,7 @@
 #include "platform/os/shell.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/pump.h"
+#include "ui/grid/data/grid_data.h"
 
 // A datagram port the system has just given out; never one of the program's own ports, which a
 // program started by another test may hold.
@@ -56,6 +57,8 @@ protected:
   }();
 
   void SetUp() override {
+    // The program's grids have their data features, as the program entry registers them.
+    RegisterGridDataWithGrid();
     const char* tmp = std::getenv("TMPDIR");
     dir_ = std::filesystem::path(tmp ? tmp : "/tmp") /
            (std::string("program_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -246,33 +246,49 @@ bool LooksLikeDate(std::string_view Text) {
 
 namespace {
 
-double ParseShortDate(std::string_view Text, bool monthFirst) {
+// Day, month and year of a short date; false when a separator is missing or a part is no
+// integer.
+bool SplitShortDate(std::string_view Text, bool monthFirst, int& Year, int& Month, int& Day) {
   char sep = 0;
   for (char c : {'/', '.', '-'})
     if (Text.find(c) != std::string_view::npos) {
       sep = c;
       break;
     }
-  if (!sep) return 0;
+  if (!sep) return false;
   const std::size_t p1 = Text.find(sep);
   const std::size_t p2 = Text.find(sep, p1 + 1);
-  if (p2 == std::string_view::npos) return 0;
+  if (p2 == std::string_view::npos) return false;
   int a = 0, b = 0, y = 0;
   const std::string_view yearText = Text.substr(p2 + 1);
   if (!TryStrToInt(Text.substr(0, p1), a) || !TryStrToInt(Text.substr(p1 + 1, p2 - p1 - 1), b) ||
       !TryStrToInt(yearText, y))
-    return 0;
+    return false;
   std::size_t digits = 0;
   for (char c : yearText)
     if (IsDigitChar(c)) ++digits;
   if (digits <= 2 && y >= 0) y += y < 26 ? 2000 : 1900;
-  return monthFirst ? EncodeDate(y, a, b) : EncodeDate(y, b, a);
+  Year = y;
+  Month = monthFirst ? a : b;
+  Day = monthFirst ? b : a;
+  return true;
+}
+
+double ParseShortDate(std::string_view Text, bool monthFirst) {
+  int y = 0, m = 0, d = 0;
+  if (!SplitShortDate(Text, monthFirst, y, m, d)) return 0;
+  return EncodeDate(y, m, d);
 }
 
 }  // namespace
 
 double ParseDateMDY(std::string_view Text) { return ParseShortDate(Text, true); }
 double ParseDateDMY(std::string_view Text) { return ParseShortDate(Text, false); }
+
+bool TryParseShortDate(std::string_view Text, bool MonthFirst, double& Date) {
+  int y = 0, m = 0, d = 0;
+  return SplitShortDate(Text, MonthFirst, y, m, d) && TryEncodeDate(y, m, d, Date);
+}
 
 double StepDate(int Years, int Months, int Days, double Date, double Fraction) {
   const int steps = (Years != 0) + (Months != 0) + (Days != 0);

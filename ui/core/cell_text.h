@@ -78,6 +78,8 @@ bool LooksLikeDate(std::string_view Text);
 // EConvertError.
 double ParseDateMDY(std::string_view Text);
 double ParseDateDMY(std::string_view Text);
+// The same reading that reports every failure (missing parts and impossible dates alike).
+bool TryParseShortDate(std::string_view Text, bool MonthFirst, double& Date);
 // Exactly one of Years, Months, Days steps the date (a month or year step keeps the day, or
 // takes the last day of a shorter month, and the time of day); otherwise Fraction is added.
 double StepDate(int Years, int Months, int Days, double Date, double Fraction);

@@ -54,10 +54,6 @@ void ShowArrow(TQvStringGrid& Grid, int Direction, int X, int Y) {
   arrow->Show();
 }
 
-void SetTopRowInRange(TQvStringGrid& Grid, int ARow) {
-  if (ARow >= Grid.FixedRows() && ARow <= Grid.RowCount() - 1) Grid.SetTopRow(ARow);
-}
-
 void HideHeaderDragButton(TQvStringGrid& Grid) {
   if (THeaderDragButton* button = Grid.HeaderDragButton()) button->Hide();
 }
@@ -88,7 +84,7 @@ void TGridDropTarget::InsertRowsFor(bool Append, int& ARow, int Count) {
   } else {
     grid_->InsertRows(ARow, Count, false);
   }
-  SetTopRowInRange(*grid_, top > grid_->FixedRows() ? top + 1 : top);
+  grid_->DataServices().SetTopRowInRange(top > grid_->FixedRows() ? top + 1 : top);
 }
 
 void TGridDropTarget::HideRowArrows() {
@@ -243,9 +239,9 @@ void TGridDropTarget::DragMouseMove(TPoint Pt, bool& Allow, std::uint8_t Formats
 
   if (Allow && !column) {
     if ((row == 0 && g.TopRow() > g.FixedRows()) || (client.Y < 8 && g.FixedRows() == 0 && g.TopRow() > 0))
-      SetTopRowInRange(g, g.TopRow() - 1);
+      g.DataServices().SetTopRowInRange(g.TopRow() - 1);
     else if (row == g.TopRow() + g.VisibleRowCount())
-      SetTopRowInRange(g, g.TopRow() + 1);
+      g.DataServices().SetTopRowInRange(g.TopRow() + 1);
     // Sideways at most once per tick of the grid's timer.
     const std::uint32_t now = GetTickCount();
     if (now - lastSideScroll_ >= TQvStringGrid::kTickTimerPeriod) {
@@ -309,6 +305,6 @@ bool TQvStringGrid::RegisterDropTarget() {
 
 void TQvStringGrid::RevokeDropTarget() { RevokeDragDrop(this); }
 
-void TQvStringGrid::InsertRows(int ARow, int Count, bool) {
-  for (int i = 0; i < Count; ++i) InsertRowAt(ARow);
+void TQvStringGrid::InsertRows(int ARow, int Count, bool MoveControls) {
+  data_->InsertRows(ARow, Count, MoveControls);
 }

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/core/int_list.h"
 #include "ui/grid/base_grid.h"
+#include "ui/grid/output_settings.h"
+#include "ui/grid/string_grid.h"
 
 int SearchFooterHeightAt(double ScaleFactor) {
   return static_cast<int>(std::nearbyint(std::max(ScaleFactor, 1.0) * 34));
@@ -27,6 +30,40 @@ bool TGridDataServices::IsCellSelected(int ACol, int ARow) {
 
 void TGridDataServices::SetTopRowInRange(int ARow) {
   if (ARow >= grid_.FixedRows() && ARow <= grid_.RowCount() - 1) grid_.SetTopRow(ARow);
+}
+
+void TGridDataServices::AddRow() {
+  if (auto* g = dynamic_cast<TQvStringGrid*>(&grid_))
+    g->SetRowCount(g->RowCount() + 1);
+  else
+    grid_.SetRowCount(grid_.RowCount() + 1);
+}
+
+void TGridDataServices::InsertRows(int ARow, int Count, bool) {
+  auto* g = dynamic_cast<TQvStringGrid*>(&grid_);
+  for (int i = 0; g && i < Count; ++i) {
+    if (ARow < 0 || ARow > g->RowCount()) return;
+    const int last = g->RowCount();
+    g->SetRowCount(last + 1);
+    // A shown floating footer moved on to the new last row; the emptied row is the one before it.
+    const int empty = g->FloatingFooter()->Visible() && last > 0 ? last - 1 : last;
+    if (ARow < empty) g->MoveRow(empty, ARow);
+  }
+}
+
+void TGridDataServices::RemoveRowsWithControls(int ARow, int Count) {
+  for (int i = 0; i < Count; ++i) {
+    if (ARow < 0 || ARow >= grid_.RowCount()) return;
+    grid_.FreeCellPropertiesRange(0, ARow, grid_.GetAllColCount() - 1, ARow);
+    grid_.DeleteRow(ARow);
+  }
+}
+
+void TGridDataServices::ClearRows(int ARow, int Count) {
+  for (int r = std::max(0, ARow); r < ARow + Count && r < grid_.RowCount(); ++r) {
+    grid_.FreeCellPropertiesRange(0, r, grid_.GetAllColCount() - 1, r);
+    for (int c = 0; c < grid_.GetAllColCount(); ++c) grid_.SetPlainCell(c, r, "");
+  }
 }
 
 namespace {

@@ -13,6 +13,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/grid/grids.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_types.h"
 
 class TBaseGrid;
@@ -82,10 +83,12 @@ public:
   TGridDataServices& operator=(const TGridDataServices&) = delete;
   virtual ~TGridDataServices() = default;
 
-  virtual void AddRow() {}
+  // Appends one row (here: RowCount one up).
+  virtual void AddRow();
   virtual void AutoSizeColumns(bool, int) {}
   virtual void ClearRect(int, int, int, int) {}
-  virtual void ClearRows(int, int) {}
+  // Empties Count rows from ARow, every column (here: texts and property objects).
+  virtual void ClearRows(int ARow, int Count);
   virtual double ColumnSum(int, int, int) { return 0; }
   virtual double ColumnAvg(int, int, int) { return 0; }
   virtual double ColumnMin(int, int, int) { return 0; }
@@ -96,7 +99,8 @@ public:
   virtual TWinControl* CreateFooterPanel() { return nullptr; }
   virtual void CreateMetroScrollBars() {}
   virtual void DeleteRowRange(int, int) {}
-  virtual void InsertRows(int, int, bool) {}
+  // Count empty rows before ARow (here: one engine row move per row, above a floating footer).
+  virtual void InsertRows(int ARow, int Count, bool MoveControls);
   virtual bool HasNodes() { return false; }
   virtual void ExpandAllNodes() {}
   virtual void ExpandNode(int) {}
@@ -152,7 +156,8 @@ public:
   virtual void SaveColumnPositions() {}
   virtual void NarrowDownFilter(const std::string&, unsigned, int) {}
   virtual void RemoveAllFilters() {}
-  virtual void RemoveRowsWithControls(int, int) {}
+  // Count rows from ARow go with their property objects (here: one engine row removal each).
+  virtual void RemoveRowsWithControls(int ARow, int Count);
   virtual void SaveCellsToStream(TStream&) {}
   virtual void SaveToTextStream(TStream&) {}
   virtual void LoadFromTextStream(TStream&) {}
@@ -209,6 +214,24 @@ public:
   virtual void SetSelectionTextColor(TColor) {}
   virtual void SetAutoSize(bool) {}
   virtual void SetFlat(bool) {}
+
+  // Cell-graphic queries of the mouse handling (here: no cell holds such a graphic).
+  virtual bool HasCellGraphicOfType(int, int, TCellTypes) { return false; }
+  virtual bool IsButtonCell(int, int) { return false; }
+  virtual bool IsExpandCell(int, int) { return false; }
+  virtual bool IsRadioButtonCell(int, int) { return false; }
+  virtual bool HasRadioButtonMode(int, int, int) { return false; }
+  virtual bool SetRadioButtonState(int, int, bool) { return false; }
+  virtual void CheckRadioButtonInRow(int, int) {}
+  virtual void CheckRadioButtonInColumn(int, int) {}
+  // The button of a button cell (display column), the 11 x 11 button of an expand cell; empty
+  // rectangles here.
+  virtual TRect GetCellButtonRect(int, int) { return TRect{}; }
+  virtual TRect GetExpandButtonRect(int, int) { return TRect{}; }
+  // Whether the client point (X, Y) hits the check box or radio button of the cell.
+  virtual bool IsCheckBoxHit(int, int, int, int) { return false; }
+  virtual TColor GetCellShapeColor(int, int) { return clNone; }
+  virtual void SetCellShapeColor(int, int, TColor) {}
 
 protected:
   TBaseGrid& grid_;

@@ -271,6 +271,12 @@ void TQvStringGrid::ApplyRowHeaders() {
 
 unsigned TQvStringGrid::GetVersionNumber() { return kVersionNumber; }
 
+std::string TQvStringGrid::VersionText() {
+  const unsigned v = GetVersionNumber();
+  return IntToStr(v >> 24) + "." + IntToStr((v >> 16) & 0xFF) + "." + IntToStr((v >> 8) & 0xFF) +
+         "." + IntToStr(v & 0xFF) + " May, 2022";
+}
+
 std::string TQvStringGrid::GetVersion() const {
   const unsigned v = GetVersionNumber();
   return IntToStr(v >> 24) + "." + IntToStr((v >> 16) & 0xFF) + "." + IntToStr((v >> 8) & 0xFF) +

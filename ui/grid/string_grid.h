@@ -13,11 +13,13 @@
 #include "platform/gui/scrollbar.h"
 #include "ui/grid/base_grid.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/cell_list.h"
 #include "ui/grid/editor_events.h"
 #include "ui/grid/grid_paint_types.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_scroll.h"
+#include "ui/grid/grid_select.h"
 #include "ui/grid/grid_settings_host.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid_types.h"
@@ -105,7 +107,8 @@ class TQvStringGrid : public TBaseGrid,
                       public IComponentStyle,
                       public IComponentStyleAppColor,
                       public IMetroStyle,
-                      public TGridEditorEvents {
+                      public TGridEditorEvents,
+                      public ITQvStringGridSelect {
 public:
   explicit TQvStringGrid(TComponent* AOwner);
   ~TQvStringGrid() override;
@@ -150,12 +153,20 @@ public:
   // ==== construction: owned lists
   // Disjunct cell selection: one entry per selected cell, SelectedCellKey (display column,
   // row).
-  TIntList* SelectedCells() const { return selectedCells_.get(); }
-  static int SelectedCellKey(int ACol, int ARow) {
-    return static_cast<int>((static_cast<unsigned>(ARow) << 16) | (static_cast<unsigned>(ACol) & 0xFFFFu));
-  }
+  TCellList* SelectedCells() const { return selectedCells_.get(); }
+  static TPoint SelectedCellKey(int ACol, int ARow) { return TPoint{ACol, ARow}; }
   bool IsInSelectedCells(int ACol, int ARow) const;
+  // Selected: the cell joins the list (and repaints) unless it is in it; not selected: it leaves
+  // the list (and repaints) when it is in it.
+  void SetCellSelected(int ACol, int ARow, bool Selected);
+  // The selection becomes the single cell (FixedCols, FixedRows); the list empties.
+  void ClearCellSelection();
+  // Invalidates the merged rectangles of the block's top-left and bottom-right cells and what
+  // lies between them.
+  void InvalidateSelectionArea(const TGridRect& R);
   TIntList* SelectedRowList() const { return selectedRows_.get(); }
+  // The selected flag of every row of the disjunct row selection (by row index).
+  std::vector<bool>& RowSelectedFlags() { return rowSelected_; }
   TIntList* ModifiedRows() const { return modifiedRows_.get(); }
   TIntList* DisabledRows() const { return disabledRows_.get(); }
   TIntList* MergedColumns() const { return mergedColumns_.get(); }
@@ -328,7 +339,9 @@ public:
   void SetWordWrap(bool Value);
   // The fixed columns at the left and, one more than FixedRightCols, the columns at the right.
   int GetFixedColsWidth() const;
+  // The highest RowCount ever set (the structural edits lower it by the rows they remove).
   int MaxRowCount() const { return maxRowCount_; }
+  void SetMaxRowCount(int Value) { maxRowCount_ = Value; }
   int MaxColCount() const { return maxColCount_; }
   const std::vector<int>& RowHeightsKept() const { return rowHeightsKept_; }
   const std::vector<int>& ColWidthsKept() const { return colWidthsKept_; }
@@ -345,6 +358,8 @@ public:
   std::string GetVersion() const;
   void SetVersion(const std::string&) {}
   static unsigned GetVersionNumber();
+  // The version and its date: "8.6.14.1 May, 2022".
+  static std::string VersionText();
 
   // --- current cell
   int GetCurrentCol() const { return Col(); }
@@ -385,7 +400,8 @@ public:
   int GetExchangeRowCount() const;
 
   // --- rows and content
-  virtual void AddRow() { SetRowCount(RowCount() + 1); }
+  // Appends one row through the data features.
+  virtual void AddRow();
   // The smallest block holding every non-empty cell; (0, 0, 0, 0) when all are empty.
   virtual void GetCellsBoundingRect(TRect& R);
   // Whether a client point lies within 4 pixels of a border the user may drag.
@@ -784,6 +800,10 @@ public:
   bool IsHiddenColumn(int ARealCol) const;
   int GetHiddenColCount() const { return hiddenColCount_; }
   int HiddenRowCount() const;
+  // The real indexes of the hidden rows, ascending: built when first asked for after a change
+  // of the hidden rows (DropHiddenRowCache) or of their number.
+  const std::vector<int>& HiddenRowCache() const;
+  void DropHiddenRowCache() { hiddenRowCache_.clear(); }
   int DisplToRealRow(int ADisplRow) const;
   int RealToDisplRow(int ARealRow) const;
   int ToRealRow(int ADisplRow) const { return DisplToRealRow(ADisplRow); }
@@ -876,6 +896,9 @@ public:
     SetCurrentCol(ACol);
   }
   void SelectSingleCell(int ACol, int ARow);
+  // Shows every hidden column, then moves the columns back to their initial order (the column
+  // order list; an empty list is reset to the present order).
+  void RestoreColumnOrder();
   TGridRect SelectionAnchor() const { return selectionAnchor_; }
   void SearchFooterShown() {}
   virtual std::string GetColumnCheckTrueText(int) { return CheckTrueText; }
@@ -917,6 +940,9 @@ public:
   TChangingEvent OnRowChanging;
   TAutoAdvanceEvent OnAutoAdvance;
   TCellsChangedEvent OnCellsChanged;
+  // A block of cells changed: the listeners are told, OnCellsChanged fires and the floating
+  // footer is calculated again.
+  virtual void CellsChanged(const TRect& R);
   // The objects told of every changed block of cells before OnCellsChanged fires (not owned; a
   // listener removes itself before it goes).
   std::vector<IGridCellsListener*>& CellsListeners() { return cellsListeners_; }
@@ -958,8 +984,15 @@ public:
   // 0) and at 0 draws the whole grid again. LockUpdate only counts up; ResetUpdateCount sets 0
   // and paints what was asked to be painted meanwhile. While the count is above 0 the window shows
   // the picture the grid took of itself when the count left 0.
-  void BeginUpdate();
-  void EndUpdate();
+  void BeginUpdate() override;
+  void EndUpdate() override;
+  // The data-entry interface (data coordinates leave out the fixed cells).
+  void SetDataColCount(int Count) override;
+  void SetDataRowCount(int Count) override;
+  void ClearAll() override;
+  int GetDataRowCount() override;
+  void SetDataCell(int ACol, int ARow, const std::string& Text) override;
+  void SetDataColumnHeader(int ACol, const std::string& Text) override;
   void LockUpdate() {
     if (UpdateCount == 0) KeepShownPicture();
     ++UpdateCount;
@@ -1004,9 +1037,10 @@ public:
   virtual void ResumeRowHeightsChanged() { rowHeightsSuspended_ = false; }
   virtual bool TabAdvanceAllowed() { return true; }
   virtual bool WantsTabFromEditor();
-  // Inserts an empty row at ARow.
+  // Inserts an empty row at ARow (through the data features; node-aware in a grid with nodes).
   virtual void InsertRowAt(int ARow);
-  // Removes row ARow; the only data row of a grid without FixedRowAlways is emptied instead.
+  // Removes row ARow with its in-cell controls; the only data row of a grid without
+  // FixedRowAlways is emptied instead (node-aware in a grid with nodes); then OnAutoDeleteRow.
   virtual void DeleteRowAt(int ARow);
   bool HasCellBorderEvent() override { return static_cast<bool>(OnGetCellBorder); }
   // Hooks without a body here, there for descendants.
@@ -1508,7 +1542,7 @@ private:
   std::unique_ptr<TStringList> rowHeaders_;
   std::unique_ptr<TStringList> lookupItems_;
   std::unique_ptr<TStringList> filterValues_;
-  std::unique_ptr<TIntList> selectedCells_;
+  std::unique_ptr<TCellList> selectedCells_;
   std::unique_ptr<TIntList> selectedRows_;
   std::unique_ptr<TIntList> modifiedRows_;
   std::unique_ptr<TIntList> disabledRows_;
@@ -1521,6 +1555,7 @@ private:
   std::unique_ptr<TFilter> filter_;
   std::unique_ptr<TGridItems> hiddenRows_;
   std::unique_ptr<TQvControlList> cellControls_;
+  mutable std::vector<int> hiddenRowCache_;
   std::unique_ptr<TCellGraphic> rowCheckGraphic_;
   std::vector<bool> rowSelected_;
   std::vector<bool> colSelected_;

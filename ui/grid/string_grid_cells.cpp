@@ -430,6 +430,12 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
     RowContentsMoved(FromIndex, ToIndex);
     return;
   }
+  // The column order list names each display position's initial column.
+  if (FromIndex < columnOrder_->Count() && ToIndex < columnOrder_->Count()) {
+    const int initial = columnOrder_->Items(FromIndex);
+    columnOrder_->DeleteAt(FromIndex);
+    columnOrder_->Insert(ToIndex, initial);
+  }
   if (hiddenColCount_ == 0) {
     TBaseGrid::MoveCellContents(true, FromIndex, ToIndex);
     ColumnContentsMoved(FromIndex, ToIndex);
@@ -451,27 +457,30 @@ void TQvStringGrid::ResizeCellStore(int Cols, int Rows) {
 
 int TQvStringGrid::HiddenRowCount() const { return hiddenRows_ ? hiddenRows_->Count() : 0; }
 
-namespace {
-std::vector<int> SortedHidden(const TGridItems& Items) {
-  std::vector<int> v;
-  v.reserve(Items.Count());
-  for (int i = 0; i < Items.Count(); ++i) v.push_back(Items.Items(i)->Idx());
-  std::sort(v.begin(), v.end());
-  return v;
+const std::vector<int>& TQvStringGrid::HiddenRowCache() const {
+  const int n = HiddenRowCount();
+  if (static_cast<int>(hiddenRowCache_.size()) != n) {
+    hiddenRowCache_.clear();
+    hiddenRowCache_.reserve(n);
+    for (int i = 0; i < n; ++i) hiddenRowCache_.push_back(hiddenRows_->Items(i)->Idx());
+    std::sort(hiddenRowCache_.begin(), hiddenRowCache_.end());
+  }
+  return hiddenRowCache_;
 }
-}  // namespace
 
 int TQvStringGrid::DisplToRealRow(int ADisplRow) const {
   if (HiddenRowCount() == 0) return ADisplRow;
   int real = ADisplRow;
-  for (int hidden : SortedHidden(*hiddenRows_))
-    if (hidden <= real) ++real;
+  for (int hidden : HiddenRowCache()) {
+    if (hidden > real) break;
+    ++real;
+  }
   return real;
 }
 
 int TQvStringGrid::RealToDisplRow(int ARealRow) const {
   if (HiddenRowCount() == 0) return ARealRow;
-  const std::vector<int> v = SortedHidden(*hiddenRows_);
+  const std::vector<int>& v = HiddenRowCache();
   return ARealRow - static_cast<int>(std::lower_bound(v.begin(), v.end(), ARealRow) - v.begin());
 }
 

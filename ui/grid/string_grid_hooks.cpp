@@ -1,9 +1,12 @@
 // The string grid's event hooks of editing and keys, row insertion and removal at a row, and
 // the display text with wrapped links and group counts.
+#include <algorithm>
+
 #include "platform/base/sysutils.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
@@ -81,27 +84,45 @@ bool TQvStringGrid::WantsTabFromEditor() {
   return (Options() & goTabs) || OnCellValidate || OnCellValidateWide;
 }
 
+void TQvStringGrid::CellsChanged(const TRect& R) {
+  // Told from a copy: a listener may remove itself, or another, while it is told; one that was
+  // removed meanwhile is not told.
+  const std::vector<IGridCellsListener*> listeners = cellsListeners_;
+  for (IGridCellsListener* listener : listeners)
+    if (std::find(cellsListeners_.begin(), cellsListeners_.end(), listener) != cellsListeners_.end())
+      listener->CellsChanged(*this, R);
+  if (OnCellsChanged) OnCellsChanged(this, R);
+  CalcFooterColumn(-1);
+}
+
+void TQvStringGrid::AddRow() { data_->AddRow(); }
+
 void TQvStringGrid::InsertRowAt(int ARow) {
-  if (ARow < 0 || ARow > RowCount()) return;
-  const int last = RowCount();
-  SetRowCount(last + 1);
-  // A shown floating footer moved on to the new last row; the emptied row is the one before it.
-  const int empty = floatingFooter_->Visible() && last > 0 ? last - 1 : last;
-  if (ARow < empty) MoveRow(empty, ARow);
+  if (!HasNodes()) {
+    data_->InsertRows(ARow, 1, true);
+  } else if (GetParentNodeRow(ARow) >= 0) {
+    data_->InsertRowInNode(ARow, 1);
+  } else {
+    data_->InsertRowOutsideNodes(ARow);
+  }
 }
 
 void TQvStringGrid::DeleteRowAt(int ARow) {
   if (ARow < 0 || ARow >= RowCount()) return;
-  const int dataRows = RowCount() - TBaseGrid::FixedRows() - fixedFooters_;
-  if (dataRows == 1 && !FixedRowAlways && ARow >= TBaseGrid::FixedRows()) {
-    ClearRowCells(ARow);
+  if (HasNodes()) {
+    if (GetParentNodeRow(ARow) >= 0)
+      data_->RemoveRowInNode(ARow);
+    else
+      data_->RemoveRowOutsideNodes(ARow);
   } else {
-    FreeCellPropertiesRange(0, ARow, TBaseGrid::ColCount() - 1, ARow);
-    DeleteRow(ARow);
+    const int dataRows = RowCount() - TBaseGrid::FixedRows() - fixedFooters_;
+    if (dataRows == 1 && !FixedRowAlways && ARow >= TBaseGrid::FixedRows())
+      data_->ClearRows(ARow, 1);
+    else
+      data_->RemoveRowsWithControls(ARow, 1);
   }
   if (OnAutoDeleteRow) OnAutoDeleteRow(this, ARow);
 }
-
 
 void TQvStringGrid::GetDisplText(int ACol, int ARow, std::string& Value) {
   TBaseGrid::GetDisplText(ACol, ARow, Value);

@@ -75,7 +75,7 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       rowHeaders_(std::make_unique<TStringList>()),
       lookupItems_(std::make_unique<TStringList>()),
       filterValues_(std::make_unique<TStringList>()),
-      selectedCells_(std::make_unique<TIntList>(0, 0)),
+      selectedCells_(std::make_unique<TCellList>()),
       selectedRows_(std::make_unique<TIntList>(0, 0)),
       modifiedRows_(std::make_unique<TIntList>(0, 0)),
       disabledRows_(std::make_unique<TIntList>(0, 0)),

@@ -5,6 +5,7 @@
 #include "platform/base/sysutils.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/string_grid.h"
 
 // --- rows
@@ -176,4 +177,50 @@ void TQvStringGrid::SelectSingleCell(int ACol, int ARow) {
 
 bool TQvStringGrid::IsInSelectedCells(int ACol, int ARow) const {
   return selectedCells_->Count() > 0 && selectedCells_->HasValue(SelectedCellKey(ACol, ARow));
+}
+
+void TQvStringGrid::SetCellSelected(int ACol, int ARow, bool Selected) {
+  const TPoint cell = SelectedCellKey(ACol, ARow);
+  if (Selected == selectedCells_->HasValue(cell)) return;
+  if (Selected)
+    selectedCells_->Add(cell);
+  else
+    selectedCells_->DeleteValue(cell);
+  RepaintCell(ACol, ARow);
+}
+
+void TQvStringGrid::ClearCellSelection() {
+  SelectSingleCell(TBaseGrid::FixedCols(), TBaseGrid::FixedRows());
+  selectedCells_->Clear();
+  Invalidate();
+}
+
+void TQvStringGrid::InvalidateSelectionArea(const TGridRect& R) {
+  const TRect ma = GetMergedCellRect(R.Left, R.Top), mb = GetMergedCellRect(R.Right, R.Bottom);
+  const TRect u{std::min(ma.Left, mb.Left), std::min(ma.Top, mb.Top), std::max(ma.Right, mb.Right),
+                std::max(ma.Bottom, mb.Bottom)};
+  InvalidateRect(u);
+}
+
+// --- column order
+
+void TQvStringGrid::RestoreColumnOrder() {
+  UnHideAllColumns();
+  if (columnOrder_->Count() == 0) {
+    ResetGridColumnOrder(*this);
+    return;
+  }
+  // Each pass moves columns whose initial index lies left of their position; a list that is no
+  // permutation ends after as many passes as there are columns.
+  for (int pass = 0; pass <= ColCount(); ++pass) {
+    bool moved = false;
+    for (int pos = 0; pos < ColCount() && pos < columnOrder_->Count(); ++pos) {
+      const int initial = columnOrder_->Items(pos);
+      if (initial < pos && initial >= 0) {
+        MoveColumn(pos, initial);
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/search_panel.h"
@@ -55,4 +56,25 @@ void TQvStringGrid::SynchColumnWidths(int NewWidth) {
   }
   const int lastKept = std::min(last, kept.Count() - 1);
   SetColWidths(lastKept, ColWidths(lastKept) + static_cast<int>(remainder));
+}
+
+// --- the data-entry interface
+
+void TQvStringGrid::SetDataColCount(int Count) { SetColCount(Count + TBaseGrid::FixedCols() + fixedRightCols_); }
+
+void TQvStringGrid::SetDataRowCount(int Count) { SetRowCount(Count + TBaseGrid::FixedRows() + fixedFooters_); }
+
+void TQvStringGrid::ClearAll() {
+  if (destroying_ || (ComponentState() & csDestroying)) return;
+  data_->ClearRect(0, 0, GetAllColCount() - 1, RowCount() - 1);
+}
+
+int TQvStringGrid::GetDataRowCount() { return RowCount() - TBaseGrid::FixedRows() - fixedFooters_; }
+
+void TQvStringGrid::SetDataCell(int ACol, int ARow, const std::string& Text) {
+  SetCells(ACol + TBaseGrid::FixedCols(), ARow + TBaseGrid::FixedRows(), Text);
+}
+
+void TQvStringGrid::SetDataColumnHeader(int ACol, const std::string& Text) {
+  SetCells(ACol + TBaseGrid::FixedCols(), 0, Text);
 }

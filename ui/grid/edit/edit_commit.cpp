@@ -219,17 +219,7 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
   editorActive_ = false;
 }
 
-void TGridEditCycle::DoCellsChanged(const TRect& R) {
-  // Told from a copy: a listener may remove itself, or another, while it is told; one that was
-  // removed meanwhile is not told.
-  const std::vector<IGridCellsListener*> listeners = grid_.CellsListeners();
-  for (IGridCellsListener* listener : listeners) {
-    const auto& live = grid_.CellsListeners();
-    if (std::find(live.begin(), live.end(), listener) != live.end()) listener->CellsChanged(grid_, R);
-  }
-  if (grid_.OnCellsChanged) grid_.OnCellsChanged(&grid_, R);
-  grid_.CalcFooterColumn(-1);
-}
+void TGridEditCycle::DoCellsChanged(const TRect& R) { grid_.CellsChanged(R); }
 
 bool TGridEditCycle::ValidateEditText(const std::string& Value) {
   if (!editStarted_ || validating_) return true;

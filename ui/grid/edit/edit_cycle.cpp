@@ -9,6 +9,7 @@
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/scroll_control.h"
 #include "ui/grid/look_settings.h"
@@ -32,10 +33,6 @@ bool IsTextEditorType(TEditorType Type) {
     default:
       return false;
   }
-}
-
-void SetTopRowInRange(TQvStringGrid& Grid, int ARow) {
-  if (ARow >= Grid.FixedRows() && ARow <= Grid.RowCount() - 1) Grid.SetTopRow(ARow);
 }
 
 TQvInplaceEdit* TGridEditCycle::TextEditor() const {
@@ -186,12 +183,12 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
       // The panel previews the cell being selected.
       if (TWinControl* panel = grid_.FooterPanel()) panel->Invalidate();
       if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - grid_.FixedFooters() && underFooter())
-        SetTopRowInRange(grid_, grid_.TopRow() + 1);
+        grid_.DataServices().SetTopRowInRange(grid_.TopRow() + 1);
     } else {
       if (ARow >= grid_.TopRow() + grid_.VisibleRowCount())
-        SetTopRowInRange(grid_, ARow + grid_.FixedRows() - grid_.VisibleRowCount());
+        grid_.DataServices().SetTopRowInRange(ARow + grid_.FixedRows() - grid_.VisibleRowCount());
       if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - 1 && underFooter())
-        SetTopRowInRange(grid_, grid_.TopRow() + 1);
+        grid_.DataServices().SetTopRowInRange(grid_.TopRow() + 1);
       if (ARow == grid_.RowCount() - 1) return false;
     }
   }

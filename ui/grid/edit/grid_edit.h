@@ -19,9 +19,6 @@ class TQvInplaceEdit;
 
 void RegisterGridEditingWithGrid();
 
-// Sets the top row only when FixedRows <= ARow <= RowCount - 1.
-void SetTopRowInRange(TQvStringGrid& Grid, int ARow);
-
 // The text kinds: edited in the grid's text editor, which applies the kind's character rules.
 bool IsTextEditorType(TEditorType Type);
 

@@ -139,7 +139,7 @@ void TGridEditCycle::ShowCurrentAboveSearchFooter() {
   if (panel == nullptr) return;
   while (g.CellRect(g.Col(), g.Row()).Bottom > panel->Top()) {
     const int before = g.TopRow();
-    SetTopRowInRange(g, before + 1);
+    g.DataServices().SetTopRowInRange(before + 1);
     if (g.TopRow() == before) break;
   }
 }
@@ -166,17 +166,17 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
   if (nav->MoveScrollOnly()) {
     bool taken = true;
     switch (key) {
-      case VK_PRIOR: SetTopRowInRange(g, std::max(g.FixedRows(), g.TopRow() - visibleRows)); break;
+      case VK_PRIOR: g.DataServices().SetTopRowInRange(std::max(g.FixedRows(), g.TopRow() - visibleRows)); break;
       case VK_NEXT:
-        if (g.TopRow() + visibleRows < g.RowCount()) SetTopRowInRange(g, g.TopRow() + visibleRows);
+        if (g.TopRow() + visibleRows < g.RowCount()) g.DataServices().SetTopRowInRange(g.TopRow() + visibleRows);
         break;
-      case VK_END: SetTopRowInRange(g, g.RowCount() - visibleRows); break;
-      case VK_HOME: SetTopRowInRange(g, g.FixedRows()); break;
+      case VK_END: g.DataServices().SetTopRowInRange(g.RowCount() - visibleRows); break;
+      case VK_HOME: g.DataServices().SetTopRowInRange(g.FixedRows()); break;
       case VK_UP:
-        if (g.TopRow() > g.FixedRows()) SetTopRowInRange(g, g.TopRow() - 1);
+        if (g.TopRow() > g.FixedRows()) g.DataServices().SetTopRowInRange(g.TopRow() - 1);
         break;
       case VK_DOWN:
-        if (g.TopRow() + visibleRows < g.RowCount()) SetTopRowInRange(g, g.TopRow() + 1);
+        if (g.TopRow() + visibleRows < g.RowCount()) g.DataServices().SetTopRowInRange(g.TopRow() + 1);
         break;
       default: taken = false; break;
     }
@@ -296,7 +296,7 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
       const bool floating = g.FloatingFooter()->Visible();
       const int target = end ? LastVisibleRow() : g.FixedRows();
       if (!shiftDown) g.MoveColRow(col, target, true, true);
-      if (end && g.FixedFooters() > 0 && !floating) SetTopRowInRange(g, g.RowCount() - visibleRows);
+      if (end && g.FixedFooters() > 0 && !floating) g.DataServices().SetTopRowInRange(g.RowCount() - visibleRows);
       g.SnapToBaseCell();
       if (!shiftDown && mouse->DisjunctRowSelect()) {
         g.ClearRowSelection();
@@ -306,7 +306,7 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
         g.SetSelection(TGridRect{0, std::min(row, target), g.ColCount() - 1, std::max(row, target)});
         if (mouse->DisjunctRowSelect()) g.SyncRowSelection(true);
       }
-      if (end && floating) SetTopRowInRange(g, g.RowCount() - visibleRows);
+      if (end && floating) g.DataServices().SetTopRowInRange(g.RowCount() - visibleRows);
       if (g.OnKeyDown) {
         std::uint16_t fired = key;
         g.OnKeyDown(&g, fired, shift);
@@ -467,7 +467,7 @@ void TGridEditCycle::WMKeyDown(TMessage& Message) {
     k = static_cast<std::uint16_t>(Message.WParam);
   }
   if (footerShown && followsFooter && g.Row() == g.RowCount() - 1) ShowCurrentAboveSearchFooter();
-  if (keepTop) SetTopRowInRange(g, topRow);
+  if (keepTop) g.DataServices().SetTopRowInRange(topRow);
   if (footerBracket) g.EndUpdate();
   if (keepLeft) {
     g.SetLeftCol(leftCol);

@@ -161,7 +161,7 @@ void TGridEditCycle::RangeSelectTimer(TMessage& Message) {
   if (keepLeft) grid_.BeginUpdate();
   InheritedWndProc(Message);
   if (ma.NoScrollOnPartialRow()) {
-    SetTopRowInRange(grid_, top);
+    grid_.DataServices().SetTopRowInRange(top);
     if (grid_.Row() != row) grid_.SetCurrentRow(row);
   }
   if (keepLeft) {

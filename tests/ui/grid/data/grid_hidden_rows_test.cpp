@@ -1,0 +1,81 @@
+// Hidden rows: taken out with their texts, property objects and heights, mapped between display
+// and real numbering, and put back exactly; filter levels come back last in, first out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_support.h"
+
+TEST(GridHiddenRows, HidingThreeOfTenMapsAndRestoresEverything) {
+  DataGrid grid(10, 3);
+  for (int r = 0; r < 10; ++r) grid.g().SetRowHeights(r, 20 + r);
+  grid.g().CreateCellProperties(2, 4)->SetBrushColor(clRed);
+  const TCellProperties* props = grid.g().GetExistingCellProperties(2, 4);
+  grid.data().HideRows(3, 5);
+  EXPECT_EQ(grid.g().RowCount(), 7);
+  EXPECT_EQ(grid.data().GetHiddenRowCount(), 3);
+  EXPECT_EQ(grid.g().DisplToRealRow(3), 6);
+  EXPECT_EQ(grid.g().RealToDisplRow(6), 3);
+  EXPECT_EQ(grid.g().RealToDisplRow(2), 2);
+  EXPECT_TRUE(grid.data().IsHiddenRowCached(4));
+  EXPECT_FALSE(grid.data().IsHiddenRowCached(6));
+  EXPECT_EQ(grid.g().GetAllCellText(1, 4), "r4");
+  EXPECT_EQ(grid.g().GetPlainCell(1, 3), "r6");
+  // Hiding rows that are all hidden already changes nothing.
+  grid.data().HideRows(3, 5);
+  EXPECT_EQ(grid.g().RowCount(), 7);
+  grid.data().UnHideRows(3, 5);
+  EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+  std::vector<std::string> expected;
+  for (int r = 0; r < 10; ++r) {
+    expected.push_back("r" + std::to_string(r));
+    EXPECT_EQ(grid.g().RowHeights(r), 20 + r) << r;
+  }
+  EXPECT_EQ(grid.Names(), expected);
+  EXPECT_EQ(grid.g().GetExistingCellProperties(2, 4), props);
+  EXPECT_EQ(props->OwnerRow, 4);
+}
+
+TEST(GridHiddenRows, FilterLevelsComeBackLastInFirstOutAndTheFooterStaysLast) {
+  DataGrid grid(8, 2);
+  grid.g().SetCells(1, 7, "footer");
+  grid.g().FloatingFooter()->SetVisible(true);
+  grid.data().HideFilteredRows({1, 3, 5});
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r2", "r4", "r6", "footer"}));
+  grid.data().HideFilteredRows({1});
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r4", "r6", "footer"}));
+  EXPECT_EQ(grid.data().FilterLevelCount(), 2);
+  grid.data().UnHideFilteredRows();
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r2", "r4", "r6", "footer"}));
+  grid.data().UnHideFilteredRows();
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "footer"}));
+  EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+}
+
+TEST(GridHiddenRows, NeitherAFilterLevelNorHidingTakesEveryRowAndUnhideAllBringsAllBack) {
+  DataGrid grid(4, 2);
+  grid.g().SetFixedRows(0);
+  grid.data().HideFilteredRows({0, 1, 2, 3});
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0"}));
+  grid.data().HideRows(0, 0);
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0"}));
+  grid.data().UnHideAllRows();
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r2", "r3"}));
+}
+
+TEST(GridHiddenRows, RunsComeBackAtTheGridsEndOfLifeWithoutLosingObjects) {
+  // The grid puts its hidden rows back before it goes: their property objects are freed with
+  // the grid (the sanitizer build sees a leak or a double free otherwise).
+  DataGrid grid(12, 3);
+  grid.g().CreateCellProperties(2, 2)->SetBrushColor(clRed);
+  grid.g().CreateCellProperties(2, 8)->SetBrushColor(clRed);
+  grid.data().HideRows(1, 3);
+  grid.data().HideRows(8, 9);
+  grid.data().UnhideHiddenRowRuns();
+  EXPECT_EQ(grid.g().RowCount(), 12);
+  EXPECT_NE(grid.g().GetExistingCellProperties(2, 8), nullptr);
+  grid.data().HideRows(5, 6);
+}

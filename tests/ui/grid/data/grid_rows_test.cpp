@@ -1,0 +1,207 @@
+// Rows inserted, appended, removed and cleared through the data features: every per-row state
+// (texts, hidden columns, property objects, heights, modified, disabled and selected flags, the
+// floating footer row, hidden rows) stays with its row.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_support.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+
+struct RowState {
+  std::string name, hiddenText;
+  const TCellProperties* props = nullptr;
+  int height = 0;
+  bool modified = false, enabled = true, selected = false;
+  bool operator==(const RowState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const RowState& s) {
+  return os << "{" << s.name << " " << s.hiddenText << " p" << (s.props != nullptr) << " h" << s.height << " m"
+            << s.modified << " e" << s.enabled << " s" << s.selected << "}";
+}
+
+// Twelve rows (one fixed) and a floating footer row, with property objects in even rows,
+// heights of their own, column 3 hidden, modified, disabled and selected rows.
+struct StatefulGrid : DataGrid {
+  StatefulGrid() : DataGrid(12, 5) {
+    g().ShowModified()->SetEnabled(true);
+    g().MouseActions()->SetDisjunctRowSelect(true);
+    g().SetCurrentRow(1);
+    for (int r = 1; r < 12; ++r) {
+      if (r % 2 == 0) g().CreateCellProperties(2, r)->SetBrushColor(clRed);
+      g().SetRowHeights(r, 20 + r);
+      if (r % 3 == 0) g().SetRowModified(r, true);
+      if (r == 4 || r == 7) g().SetRowEnabled(r, false);
+      if (r == 5 || r == 8) g().SetRowSelected(r, true);
+    }
+    g().SetCells(1, 11, "footer");
+    g().FloatingFooter()->SetVisible(true);
+    g().HideColumn(3);
+  }
+  RowState At(int r) {
+    RowState s;
+    s.name = g().GetPlainCell(1, r);
+    s.hiddenText = g().GetPlainCell(3, r);
+    s.props = g().GetExistingCellProperties(2, r);
+    if (s.props) {
+      EXPECT_EQ(s.props->OwnerRow, r) << s.name;
+    }
+    s.height = g().RowHeights(r);
+    s.modified = g().GetRowModified(r);
+    s.enabled = g().GetRowEnabled(r);
+    s.selected = g().GetRowSelected(r);
+    return s;
+  }
+  std::vector<RowState> States() {
+    std::vector<RowState> v;
+    for (int r = 0; r < g().RowCount(); ++r) v.push_back(At(r));
+    return v;
+  }
+};
+
+RowState Blank(int Height) {
+  RowState s;
+  s.height = Height;
+  return s;
+}
+
+}  // namespace
+
+TEST(GridRows, StructuralEditsKeepEveryRowStateInStep) {
+  struct Case {
+    const char* what;
+    std::function<void(TGridDataFeatures&, TQvStringGrid&)> op;
+    std::function<void(std::vector<RowState>&, int DefaultHeight)> expect;
+  } cases[] = {
+      {"insert 2 at 3", [](auto& d, auto&) { d.InsertRows(3, 2, true); },
+       [](auto& v, int h) { v.insert(v.begin() + 3, 2, Blank(h)); }},
+      {"insert at RowCount stays above the floating footer", [](auto& d, auto& g) { d.InsertRows(g.RowCount(), 1, true); },
+       [](auto& v, int h) { v.insert(v.end() - 1, Blank(h)); }},
+      {"add row", [](auto& d, auto&) { d.AddRow(); }, [](auto& v, int h) { v.insert(v.end() - 1, Blank(h)); }},
+      {"remove 3 at 2", [](auto& d, auto&) { d.RemoveRows(2, 3); },
+       [](auto& v, int) { v.erase(v.begin() + 2, v.begin() + 5); }},
+      {"remove past the end is clamped", [](auto& d, auto&) { d.RemoveRows(9, 100); },
+       [](auto& v, int) { v.erase(v.begin() + 9, v.end()); }},
+      {"remove at RowCount is refused", [](auto& d, auto& g) { d.RemoveRows(g.RowCount(), 1); }, [](auto&, int) {}},
+      {"remove with controls", [](auto& d, auto&) { d.RemoveRowsWithControls(4, 2); },
+       [](auto& v, int) { v.erase(v.begin() + 4, v.begin() + 6); }},
+      {"delete a row range", [](auto& d, auto&) { d.DeleteRowRange(1, 2); },
+       [](auto& v, int) { v.erase(v.begin() + 1, v.begin() + 3); }},
+      {"remove a row list", [](auto& d, auto&) {
+         TIntList list(0, 0);
+         for (int r : {6, 2, 5}) list.Add(r);
+         d.RemoveRowList(list);
+       },
+       [](auto& v, int) {
+         for (int r : {6, 5, 2}) v.erase(v.begin() + r);
+       }},
+      {"clear 2 rows", [](auto& d, auto&) { d.ClearRows(3, 2); },
+       [](auto& v, int) {
+         for (int r : {3, 4}) v[r].name.clear(), v[r].hiddenText.clear(), v[r].props = nullptr;
+       }},
+  };
+  for (const Case& c : cases) {
+    StatefulGrid grid;
+    std::vector<RowState> expected = grid.States();
+    c.expect(expected, grid.g().DefaultRowHeight());
+    c.op(grid.data(), grid.g());
+    EXPECT_EQ(grid.States(), expected) << c.what;
+    EXPECT_EQ(grid.g().GetPlainCell(1, grid.g().RowCount() - 1), c.what == std::string("remove past the end is clamped") ? "r8" : "footer")
+        << c.what;
+  }
+}
+
+TEST(GridRows, RemovingRowsMovesTheHiddenRowsBelowThemUp) {
+  DataGrid grid(15, 3);
+  grid.data().HideRows(10, 12);
+  ASSERT_EQ(grid.g().RowCount(), 12);
+  grid.data().RemoveRows(2, 2);
+  std::vector<int> idx;
+  for (int i = 0; i < grid.g().HiddenRowItems()->Count(); ++i) idx.push_back(grid.g().HiddenRowItems()->Items(i)->Idx());
+  EXPECT_EQ(idx, (std::vector<int>{8, 9, 10}));
+  grid.data().UnHideRows(8, 10);
+  const std::vector<std::string> expected = {"r0", "r1", "r4", "r5", "r6", "r7", "r8", "r9", "r10",
+                                             "r11", "r12", "r13", "r14"};
+  EXPECT_EQ(grid.Names(), expected);
+  // Inserting above hidden rows moves them down as well.
+  grid.data().HideRows(5, 6);
+  grid.data().InsertRows(1, 1, true);
+  grid.data().UnHideRows(6, 7);
+  EXPECT_EQ(grid.Names()[1], "");
+  EXPECT_EQ(grid.Names()[6], "r7");
+  EXPECT_EQ(grid.Names()[7], "r8");
+}
+
+TEST(GridRows, AVetoOfTheRowChangeRemovesNothing) {
+  DataGrid grid(8, 3);
+  grid.g().CreateCellProperties(2, 6)->SetBrushColor(clRed);
+  const TCellProperties* props = grid.g().GetExistingCellProperties(2, 6);
+  grid.g().SetCurrentRow(7);  // the last data row
+  grid.g().OnRowChanging = [](TObject*, int, int, bool& Allow) { Allow = false; };
+  grid.data().RemoveRowsWithControls(6, 2);
+  EXPECT_EQ(grid.g().RowCount(), 8);
+  EXPECT_EQ(grid.g().GetExistingCellProperties(2, 6), props);
+  EXPECT_EQ(grid.g().Row(), 7);
+}
+
+TEST(GridRows, RemovingTheCurrentLastRowMovesTheCurrentRowUpAndRemovingAllHidesTheSelection) {
+  DataGrid grid(6, 3);
+  grid.g().SetCurrentRow(5);
+  grid.data().RemoveRows(5, 1);
+  EXPECT_EQ(grid.g().Row(), 4);
+  grid.data().RemoveRows(1, 4);
+  EXPECT_EQ(grid.g().RowCount(), 1);
+  EXPECT_TRUE(grid.g().IsSelectionHidden());
+}
+
+TEST(GridRows, ColumnsInsertedAndRemovedCarryTheirCellsAndHiddenColumns) {
+  DataGrid grid(3, 5);
+  grid.g().CreateCellProperties(4, 1)->SetBrushColor(clRed);
+  const TCellProperties* props = grid.g().GetExistingCellProperties(4, 1);
+  grid.g().HideColumn(3);
+  grid.data().InsertCols(1, 2);
+  EXPECT_EQ(grid.g().GetAllColCount(), 7);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 1), "");
+  EXPECT_EQ(grid.g().GetPlainCell(3, 1), "r1");
+  EXPECT_TRUE(grid.g().IsHiddenColumn(5));
+  EXPECT_EQ(grid.g().GetPlainCell(5, 1), "3,1");
+  EXPECT_EQ(grid.g().GetExistingCellProperties(6, 1), props);
+  // Three columns from two before the last: the count is cut to two.
+  grid.data().RemoveCols(5, 3);
+  EXPECT_EQ(grid.g().GetAllColCount(), 5);
+  EXPECT_EQ(grid.g().GetHiddenColCount(), 0);
+  EXPECT_EQ(grid.g().GetPlainCell(4, 1), "2,1");
+}
+
+TEST(GridRows, ClearingTrimmingAndTheGridsOwnEntries) {
+  DataGrid grid(5, 3);
+  grid.g().SetCells(2, 2, " \t padded \r\n");
+  grid.data().TrimCells(0, 0, 2, 4);
+  EXPECT_EQ(grid.g().GetPlainCell(2, 2), "padded");
+  std::vector<TRect> changed;
+  grid.g().OnCellsChanged = [&](TObject*, const TRect& R) { changed.push_back(R); };
+  grid.g().CreateCellProperties(1, 3)->SetBrushColor(clRed);
+  grid.data().ClearRect(0, 3, 2, 3);
+  EXPECT_EQ(grid.g().GetExistingCellProperties(1, 3), nullptr);
+  ASSERT_FALSE(changed.empty());
+  EXPECT_EQ(changed.back(), (TRect{0, 3, 2, 3}));
+  // The grid's own entries go through the features: InsertRowAt and DeleteRowAt.
+  grid.g().InsertRowAt(1);
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "", "r1", "r2", "", "r4"}));
+  int deleted = -1;
+  grid.g().OnAutoDeleteRow = [&](TObject*, int ARow) { deleted = ARow; };
+  grid.g().DeleteRowAt(2);
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "", "r2", "", "r4"}));
+  EXPECT_EQ(deleted, 2);
+  grid.g().AddRow();
+  EXPECT_EQ(grid.g().RowCount(), 6);
+}

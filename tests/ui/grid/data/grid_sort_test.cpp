@@ -1,0 +1,177 @@
+// Sorting under the German and the English regional settings: the styles and their automatic
+// choice, blanks, ties, index sorts, fixed, footer and hidden-column cells, the current row, and
+// the initial order restored.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "platform/kernel/collation.h"
+#include "tests/support/locale_fixture.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+
+// One fixed row, then the texts of column 1 (and of column 2, when given), then a fixed footer.
+struct SortGrid : DataGrid {
+  SortGrid(const std::vector<std::string>& Col1, const std::vector<std::string>& Col2 = {})
+      : DataGrid(static_cast<int>(Col1.size()) + 2, 4) {
+    for (std::size_t i = 0; i < Col1.size(); ++i) {
+      g().SetCells(1, static_cast<int>(i) + 1, Col1[i]);
+      g().SetCells(2, static_cast<int>(i) + 1, i < Col2.size() ? Col2[i] : "");
+      g().SetCells(3, static_cast<int>(i) + 1, "t" + std::to_string(i));
+    }
+    g().SetCells(1, g().RowCount() - 1, "footer");
+    g().SetFixedFooters(1);
+  }
+  std::vector<std::string> Column(int ACol) {
+    std::vector<std::string> v;
+    for (int r = 1; r < g().RowCount() - 1; ++r) v.push_back(g().GetPlainCell(ACol, r));
+    return v;
+  }
+  std::vector<std::string> Sorted(TSortDirection Direction = sdAscending) {
+    g().SortSettings()->SetDirection(Direction);
+    data().SortByColumn(1);
+    return Column(1);
+  }
+};
+
+using Texts = std::vector<std::string>;
+
+}  // namespace
+
+TEST(GridSort, StylesUnderGermanAndEnglishSettings) {
+  struct Case {
+    const char* what;
+    bool german;
+    TSortStyle style;  // ssAutomatic: AutoFormat on
+    Texts texts, ascending;
+  } cases[] = {
+      {"numbers", true, ssAutomatic, {"10", "9", "100"}, {"9", "10", "100"}},
+      {"decimal comma", true, ssAutomatic, {"1,5", "-2", "1,25"}, {"-2", "1,25", "1,5"}},
+      {"decimal point", false, ssAutomatic, {"1.5", "-2", "1.25"}, {"-2", "1.25", "1.5"}},
+      {"german dates", true, ssAutomatic, {"31.12.2020", "01.02.2021", "15.06.2019"},
+       {"15.06.2019", "31.12.2020", "01.02.2021"}},
+      {"english dates", false, ssAutomatic, {"12/31/2020", "02/01/2021", "06/15/2019"},
+       {"06/15/2019", "12/31/2020", "02/01/2021"}},
+      {"times", true, ssAutomatic, {"10:30", "9:15", "23:00"}, {"9:15", "10:30", "23:00"}},
+      {"date and time", true, ssAutomatic, {"01.02.2021 10:00:00", "01.02.2021 09:00:00", "31.01.2021 23:00:00"},
+       {"31.01.2021 23:00:00", "01.02.2021 09:00:00", "01.02.2021 10:00:00"}},
+      {"text by bytes", true, ssAutomatic, {"b", "B", "a"}, {"B", "a", "b"}},
+      {"alpha no case", true, ssAlphaNoCase, {"b", "C", "a"}, {"a", "b", "C"}},
+      {"short date EU", false, ssShortDateEU, {"31/12/2020", "1/2/2021", "15/6/2019"},
+       {"15/6/2019", "31/12/2020", "1/2/2021"}},
+      {"short date US", true, ssShortDateUS, {"12/31/2020", "2/1/2021", "6/15/2019"},
+       {"6/15/2019", "12/31/2020", "2/1/2021"}},
+      {"financial", false, ssFinancial, {"$1,200.50", "$99.00", "$1,000.00"}, {"$99.00", "$1,000.00", "$1,200.50"}},
+      {"natural", true, ssNatural, {"item10", "item9", "item100"}, {"item9", "item10", "item100"}},
+      {"var date", true, ssVarDate, {"Jan 5, 2021", "12/31/2020", "2021-01-01"},
+       {"12/31/2020", "2021-01-01", "Jan 5, 2021"}},
+      {"alphanumeric", true, ssAlphaNumeric, {"10", "x", "9"}, {"9", "10", "x"}},
+      {"collation", true, ssAnsiAlphaNoCase, {"b", "\xE4", "a"}, {"a", "\xE4", "b"}},
+      {"bad dates count as 0", true, ssDate, {"01.01.2000", "kein Datum", "01.01.1999"},
+       {"kein Datum", "01.01.1999", "01.01.2000"}},
+  };
+  for (const Case& c : cases) {
+    ScopedLocale locale(c.german ? GermanLocale() : EnglishLocale());
+    SetCollationLocale(c.german ? "de_DE" : "en_US");
+    SortGrid grid(c.texts);
+    if (c.style != ssAutomatic) {
+      grid.g().SortSettings()->SetAutoFormat(false);
+      grid.g().SortSettings()->SetDefaultFormat(c.style);
+    }
+    EXPECT_EQ(grid.Sorted(), c.ascending) << c.what;
+    Texts descending(c.ascending.rbegin(), c.ascending.rend());
+    EXPECT_EQ(grid.Sorted(sdDescending), descending) << c.what;
+    EXPECT_EQ(grid.g().GetPlainCell(1, 0), "r0") << c.what;
+    EXPECT_EQ(grid.g().GetPlainCell(1, grid.g().RowCount() - 1), "footer") << c.what;
+  }
+  SetCollationLocale("");
+}
+
+TEST(GridSort, BlanksStayLastInBothDirectionsAndTiesGoOnToTheRight) {
+  SortGrid grid({"b", "", "a", "", "c"});
+  grid.g().SortSettings()->SetIgnoreBlanks(true);
+  grid.g().SortSettings()->SetBlankPos(blLast);
+  EXPECT_EQ(grid.Sorted(), (Texts{"a", "b", "c", "", ""}));
+  EXPECT_EQ(grid.Sorted(sdDescending), (Texts{"c", "b", "a", "", ""}));
+
+  SortGrid ties({"x", "x", "x", "a"}, {"3", "1", "2", "9"});
+  EXPECT_EQ(ties.Sorted(), (Texts{"a", "x", "x", "x"}));
+  EXPECT_EQ(ties.Column(2), (Texts{"9", "1", "2", "3"}));
+}
+
+TEST(GridSort, IndexSortsByEachColumnsOwnDirection) {
+  SortGrid grid({"x", "y", "x", "y"}, {"1", "2", "3", "4"});
+  grid.g().SortIndexes()->AddIndex(1, true);
+  grid.g().SortIndexes()->AddIndex(2, false);
+  grid.data().SortByIndexColumns();
+  EXPECT_EQ(grid.Column(1), (Texts{"x", "x", "y", "y"}));
+  EXPECT_EQ(grid.Column(2), (Texts{"3", "1", "4", "2"}));
+  // An empty index list is refused before anything moves.
+  grid.g().SortIndexes()->Clear();
+  EXPECT_THROW(grid.data().SortByIndexColumns(), EQvGridError);
+  EXPECT_EQ(grid.Column(1), (Texts{"x", "x", "y", "y"}));
+}
+
+TEST(GridSort, RestoreAfterSeveralSortsGivesTheInitialOrderBack) {
+  SortGrid grid({"3", "1", "2", "5", "4"}, {"e", "a", "d", "b", "c"});
+  grid.g().HideColumn(3);
+  grid.Sorted();
+  grid.g().SortSettings()->SetDirection(sdDescending);
+  grid.data().SortByColumn(2);
+  EXPECT_EQ(grid.Column(1), (Texts{"3", "2", "4", "5", "1"}));
+  // The hidden column travelled with its rows.
+  EXPECT_EQ(grid.Column(3), (Texts{"t0", "t2", "t4", "t3", "t1"}));
+  grid.data().RestoreRowOrder();
+  EXPECT_EQ(grid.Column(1), (Texts{"3", "1", "2", "5", "4"}));
+  EXPECT_EQ(grid.Column(3), (Texts{"t0", "t1", "t2", "t3", "t4"}));
+  EXPECT_EQ(grid.g().SortSettings()->Column(), -1);
+  // A kept order of another length is not applied.
+  grid.Sorted();
+  grid.g().SetRowCount(grid.g().RowCount() + 1);
+  const Texts sorted = grid.Column(1);
+  grid.data().RestoreRowOrder();
+  EXPECT_EQ(grid.Column(1), sorted);
+}
+
+TEST(GridSort, TheCurrentRowFollowsItsDataAndColumnZeroStaysWithNormalCellsOnly) {
+  SortGrid grid({"c", "a", "b"});
+  grid.g().Navigation()->SetMoveRowOnSort(true);
+  grid.g().SetCurrentRow(1);  // "c"
+  grid.Sorted();
+  EXPECT_EQ(grid.g().Row(), 3);
+  EXPECT_EQ(grid.g().GetPlainCell(1, grid.g().Row()), "c");
+
+  SortGrid numbered({"c", "a", "b"});
+  numbered.g().SortSettings()->SetNormalCellsOnly(true);
+  numbered.Sorted();
+  EXPECT_EQ(numbered.Column(0), (Texts{"0,1", "0,2", "0,3"}));
+  EXPECT_EQ(numbered.Column(1), (Texts{"a", "b", "c"}));
+}
+
+TEST(GridSort, AHandlerRaisingMidSortLeavesTheGridWhole) {
+  SortGrid grid({"c", "a", "b", "d"});
+  grid.g().SortSettings()->SetAutoFormat(false);
+  grid.g().SortSettings()->SetDefaultFormat(ssCustom);
+  int calls = 0;
+  grid.g().OnCustomCompare = [&](TObject*, const std::string&, const std::string&, int&) {
+    if (++calls == 3) throw std::runtime_error("handler failed");
+  };
+  const int rows = grid.g().RowCount();
+  const int updates = grid.g().UpdateCount;
+  EXPECT_THROW(grid.data().SortByColumn(1), std::runtime_error);
+  EXPECT_EQ(grid.g().RowCount(), rows);
+  EXPECT_EQ(grid.g().UpdateCount, updates);
+  EXPECT_EQ(grid.g().GetPlainCell(1, rows - 1), "footer");
+  Texts names = grid.Column(1);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Texts{"a", "b", "c", "d"}));
+}

@@ -1,0 +1,196 @@
+// Clearing blocks, rows, columns, the selection and the whole grid; trimming; inserting and
+// removing columns; splitting the merged cells of a row.
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+// Shows the hidden columns while the columns move and hides the same columns (by their new
+// real indexes, as Renumber gives them; -1: gone) again at the end.
+class HiddenColumnsShown {
+public:
+  explicit HiddenColumnsShown(TQvStringGrid& Grid) : g_(Grid) {
+    for (int c = 0; c < g_.GetAllColCount(); ++c)
+      if (g_.IsHiddenColumn(c)) hidden_.push_back(c);
+    if (!hidden_.empty()) g_.UnHideAllColumns();
+  }
+  ~HiddenColumnsShown() {
+    for (auto it = hidden_.rbegin(); it != hidden_.rend(); ++it)
+      if (*it >= 0 && *it < g_.GetAllColCount()) g_.HideColumn(*it);
+  }
+  HiddenColumnsShown(const HiddenColumnsShown&) = delete;
+  HiddenColumnsShown& operator=(const HiddenColumnsShown&) = delete;
+  template <class F>
+  void Renumber(F&& Map) {
+    for (int& c : hidden_) c = Map(c);
+  }
+
+private:
+  TQvStringGrid& g_;
+  std::vector<int> hidden_;
+};
+
+bool IsTrimmed(unsigned char c) { return c <= ' '; }
+
+}  // namespace
+
+// --- clearing
+
+void TGridDataFeatures::FreeCellPropertiesAt(int ACol, int ARow) {
+  TCellProperties* props = g_.GetExistingCellProperties(ACol, ARow);
+  if (!props) return;
+  if (Detach) {
+    g_.SetObjects(ACol, ARow, nullptr);
+    return;
+  }
+  // A virtual or row check box graphic is shared: it goes without being freed.
+  if (props->Graphic) {
+    const auto* graphic = dynamic_cast<const TBaseCellGraphic*>(props->Graphic);
+    if (!graphic || (graphic->CellType() != ctVirtCheckBox && graphic->CellType() != ctRowCheckBox))
+      delete props->Graphic;
+    props->Graphic = nullptr;
+  }
+  g_.FreeCellProperties(ACol, ARow);
+}
+
+void TGridDataFeatures::ClearRect(int Col1, int Row1, int Col2, int Row2) {
+  const int left = std::max(0, std::min(Col1, Col2)), right = std::min(std::max(Col1, Col2), g_.GetAllColCount() - 1);
+  const int top = std::max(0, std::min(Row1, Row2)), bottom = std::min(std::max(Row1, Row2), g_.RowCount() - 1);
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) {
+      if (!KeepProperties) FreeCellPropertiesAt(c, r);
+      if (g_.IsDestroying() || g_.GetPlainCell(c, r).empty()) continue;
+      g_.SetPlainCell(c, r, "");
+      if (g_.RealToDisplCol(c) != c) g_.RepaintCell(g_.RealToDisplCol(c), r);
+    }
+  if (g_.GetHiddenColCount() > 0) g_.Invalidate();
+  ReportChanged(left, top, right, bottom);
+}
+
+void TGridDataFeatures::ClearRows(int ARow, int Count) {
+  if (g_.RowCount() == 0 || g_.GetAllColCount() == 0 || Count <= 0) return;
+  ClearRect(0, ARow, g_.GetAllColCount() - 1, ARow + Count - 1);
+}
+
+void TGridDataFeatures::ClearCols(int ACol, int Count) {
+  if (g_.RowCount() == 0 || g_.GetAllColCount() == 0 || Count <= 0) return;
+  ClearRect(ACol, 0, ACol + Count - 1, g_.RowCount() - 1);
+}
+
+void TGridDataFeatures::ClearSelectedCells() {
+  const int fixedRows = g_.TBaseGrid::FixedRows(), fixedCols = g_.TBaseGrid::FixedCols();
+  if (g_.MouseActions()->DisjunctRowSelect()) {
+    const bool persistent = g_.MouseActions()->RowSelectPersistent();
+    for (int r = fixedRows; r < g_.RowCount(); ++r) {
+      const int listed = persistent ? g_.DisplToRealRow(r) : r;
+      const std::vector<bool>& flags = g_.RowSelectedFlags();
+      if (listed < static_cast<int>(flags.size()) && flags[listed]) ClearRows(r, 1);
+    }
+    return;
+  }
+  if (g_.MouseActions()->DisjunctColSelect()) {
+    for (int c = fixedCols; c < g_.ColCount(); ++c)
+      if (g_.GetColSelected(c)) ClearCols(g_.DisplToRealCol(c), 1);
+    return;
+  }
+  const TGridRect s = g_.Selection();
+  for (int c = s.Left; c <= s.Right; ++c) {
+    const int real = g_.DisplToRealCol(c);
+    ClearRect(real, s.Top, real, s.Bottom);
+  }
+}
+
+void TGridDataFeatures::ClearGrid() {
+  if (g_.HasNodes()) ExpandAllNodes();
+  g_.EndFilterEdit();
+  ClearRect(0, 0, g_.GetAllColCount() - 1, g_.RowCount() - 1);
+  if (g_.GetHiddenColCount() > 0) g_.Invalidate();
+}
+
+void TGridDataFeatures::TrimCells(int Col1, int Row1, int Col2, int Row2) {
+  for (int r = std::max(0, Row1); r <= Row2 && r < g_.RowCount(); ++r)
+    for (int c = std::max(0, Col1); c <= Col2 && c < g_.GetAllColCount(); ++c) {
+      const std::string& text = g_.GetPlainCell(c, r);
+      std::size_t b = 0, e = text.size();
+      while (b < e && IsTrimmed(static_cast<unsigned char>(text[b]))) ++b;
+      while (e > b && IsTrimmed(static_cast<unsigned char>(text[e - 1]))) --e;
+      if (b > 0 || e < text.size()) g_.SetPlainCell(c, r, text.substr(b, e - b));
+    }
+  ReportChanged(Col1, Row1, Col2, Row2);
+}
+
+bool TGridDataFeatures::IsWideTextCell(int ACol, int ARow) {
+  if (ACol < 0 || ARow < 0 || ACol >= g_.GetAllColCount() || ARow >= g_.RowCount()) return false;
+  return g_.GetPlainCell(ACol, ARow).rfind("|\\", 0) == 0;
+}
+
+// --- columns
+
+void TGridDataFeatures::InsertCols(int ACol, int Count) {
+  if (Count <= 0 || ACol < 0 || ACol > g_.GetAllColCount()) return;
+  HiddenColumnsShown shown(g_);
+  shown.Renumber([&](int c) { return c >= ACol ? c + Count : c; });
+  const int old = g_.ColCount();
+  std::vector<int> widths;
+  for (int c = 0; c < old; ++c) widths.push_back(g_.ColWidths(c));
+  g_.SetColCount(old + Count);
+  const int all = g_.ColCount();
+  for (int r = 0; r < g_.RowCount(); ++r) {
+    for (int c = all - 1; c >= ACol + Count; --c) {
+      g_.SetPlainCell(c, r, g_.GetPlainCell(c - Count, r));
+      g_.SetObjects(c, r, g_.Objects(c - Count, r));
+      if (auto* p = g_.GetExistingCellProperties(c, r)) p->OwnerCol = c;
+    }
+    for (int c = ACol; c < ACol + Count && c < all; ++c) {
+      g_.SetPlainCell(c, r, "");
+      g_.SetObjects(c, r, nullptr);
+    }
+  }
+  for (int c = all - 1; c >= ACol + Count; --c) g_.SetColWidths(c, widths[c - Count]);
+  for (int c = ACol; c < ACol + Count && c < all; ++c) g_.SetColWidths(c, g_.DefaultColWidth());
+  ReportChanged(ACol, 0, all - 1, g_.RowCount() - 1);
+}
+
+void TGridDataFeatures::RemoveCols(int ACol, int Count) {
+  if (Count <= 0 || ACol < 0 || ACol >= g_.GetAllColCount()) return;
+  Count = std::min(Count, g_.GetAllColCount() - ACol);
+  ClearCols(ACol, Count);
+  HiddenColumnsShown shown(g_);
+  shown.Renumber([&](int c) { return c >= ACol + Count ? c - Count : (c >= ACol ? -1 : c); });
+  const int all = g_.ColCount();
+  for (int r = 0; r < g_.RowCount(); ++r) {
+    for (int c = ACol; c + Count < all; ++c) {
+      g_.SetPlainCell(c, r, g_.GetPlainCell(c + Count, r));
+      g_.SetObjects(c, r, g_.Objects(c + Count, r));
+      if (auto* p = g_.GetExistingCellProperties(c, r)) p->OwnerCol = c;
+    }
+    for (int c = all - Count; c < all; ++c) {
+      g_.SetPlainCell(c, r, "");
+      g_.SetObjects(c, r, nullptr);
+    }
+  }
+  for (int c = ACol; c + Count < all; ++c) g_.SetColWidths(c, g_.ColWidths(c + Count));
+  g_.SetColCount(all - Count);
+  ReportChanged(ACol, 0, ACol + Count, g_.RowCount() - 1);
+}
+
+// --- merged cells
+
+void TGridDataFeatures::SplitRowCells(int ARow) {
+  for (int c = 0; c < g_.ColCount() - g_.FixedRightCols() - 1;) {
+    if (g_.IsMergedCell(c, ARow)) {
+      const TPoint base = g_.GetBaseCell(c, ARow);
+      const TPoint span = g_.GetCellSpan(base.X, base.Y);
+      g_.SplitCells(base.X, base.Y);
+      c += std::max(1, span.X + 1);
+    } else {
+      ++c;
+    }
+  }
+}

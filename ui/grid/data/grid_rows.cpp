@@ -1,0 +1,360 @@
+// Inserting, appending and removing rows: texts, property objects and heights move together, and
+// the per-row lists (modified, disabled, disjunct selection), the hidden rows' real indexes, the
+// floating footer, the current and the top row stay in step.
+#include <algorithm>
+#include <vector>
+
+#include "ui/core/int_list.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_support.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+// Keeps the floating footer's visibility and FixedFooters and hides the footer meanwhile, so that
+// row count changes leave the footer row where the rows put it.
+class FooterParked {
+public:
+  explicit FooterParked(TQvStringGrid& Grid)
+      : g_(Grid), visible_(Grid.FloatingFooter()->Visible()), footers_(Grid.FixedFooters()) {
+    g_.FloatingFooter()->SetVisible(false);
+  }
+  ~FooterParked() {
+    g_.FloatingFooter()->SetVisible(visible_);
+    if (g_.FixedFooters() != footers_) g_.SetFixedFooters(footers_);
+  }
+  FooterParked(const FooterParked&) = delete;
+  FooterParked& operator=(const FooterParked&) = delete;
+  bool Visible() const { return visible_; }
+
+private:
+  TQvStringGrid& g_;
+  bool visible_;
+  int footers_;
+};
+
+// BeginUpdate now, EndUpdate at the end of the scope whatever happens.
+class UpdateLock {
+public:
+  explicit UpdateLock(TQvStringGrid& Grid) : g_(Grid) { g_.BeginUpdate(); }
+  ~UpdateLock() { g_.EndUpdate(); }
+  UpdateLock(const UpdateLock&) = delete;
+  UpdateLock& operator=(const UpdateLock&) = delete;
+
+private:
+  TQvStringGrid& g_;
+};
+
+void InsertFalseEntries(TIntList& List, int At, int Count) {
+  if (At < 0 || At >= List.Count()) return;
+  for (int i = 0; i < Count; ++i) List.Insert(At, 0);
+}
+
+void DeleteEntries(TIntList& List, int At, int Count) {
+  for (int i = 0; i < Count && At >= 0 && At < List.Count(); ++i) List.DeleteAt(At);
+}
+
+}  // namespace
+
+// --- row store steps
+
+void TGridDataFeatures::ExchangeRows(int Row1, int Row2) {
+  g_.ExchangeRows(Row1, Row2);
+  // The property objects know their cell.
+  for (int c = 0; c < g_.GetAllColCount(); ++c) {
+    if (TCellProperties* p = g_.GetExistingCellProperties(c, Row1)) p->OwnerRow = Row1;
+    if (TCellProperties* p = g_.GetExistingCellProperties(c, Row2)) p->OwnerRow = Row2;
+  }
+}
+
+void TGridDataFeatures::RotateRows(int First, int Middle, int Last) {
+  if (First >= Middle || Middle >= Last) return;
+  auto reverse = [this](int a, int b) {
+    for (--b; a < b; ++a, --b) ExchangeRows(a, b);
+  };
+  reverse(First, Middle);
+  reverse(Middle, Last);
+  reverse(First, Last);
+}
+
+void TGridDataFeatures::ShiftRowStateForInsert(int ARow, int RealRow, int Count) {
+  if (g_.ShowModified()->Enabled()) InsertFalseEntries(*g_.ModifiedRows(), ARow, Count);
+  InsertFalseEntries(*g_.DisabledRows(), ARow, Count);
+  const bool persistent = g_.MouseActions()->RowSelectPersistent();
+  const int at = persistent ? RealRow : ARow;
+  std::vector<bool>& flags = g_.RowSelectedFlags();
+  if (at < static_cast<int>(flags.size())) flags.insert(flags.begin() + at, Count, false);
+  TIntList& order = *g_.SelectedRowList();
+  for (int i = 0; i < order.Count(); ++i)
+    if (order.Items(i) >= at) order.SetItem(i, order.Items(i) + Count);
+  TGridItems& hidden = *g_.HiddenRowItems();
+  for (int i = 0; i < hidden.Count(); ++i)
+    if (hidden.Items(i)->Idx() >= RealRow) hidden.Items(i)->SetIdx(hidden.Items(i)->Idx() + Count);
+  g_.DropHiddenRowCache();
+}
+
+void TGridDataFeatures::ShiftRowStateForRemoval(int ARow, int Count) {
+  // The real rows that go, ascending: hidden rows between them stay hidden.
+  std::vector<int> gone;
+  for (int i = 0; i < Count; ++i) gone.push_back(g_.DisplToRealRow(ARow + i));
+  auto goneBelow = [&gone](int Real) {
+    return static_cast<int>(std::lower_bound(gone.begin(), gone.end(), Real) - gone.begin());
+  };
+  DeleteEntries(*g_.ModifiedRows(), ARow, Count);
+  DeleteEntries(*g_.DisabledRows(), ARow, Count);
+  const bool persistent = g_.MouseActions()->RowSelectPersistent();
+  std::vector<bool>& flags = g_.RowSelectedFlags();
+  TIntList& order = *g_.SelectedRowList();
+  for (int i = order.Count() - 1; i >= 0; --i) {
+    const int r = order.Items(i);
+    const bool removed = persistent ? std::binary_search(gone.begin(), gone.end(), r) : r >= ARow && r < ARow + Count;
+    if (removed)
+      order.DeleteAt(i);
+    else if (persistent ? goneBelow(r) > 0 : r >= ARow + Count)
+      order.SetItem(i, r - (persistent ? goneBelow(r) : Count));
+  }
+  if (persistent) {
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+      if (*it < static_cast<int>(flags.size())) flags.erase(flags.begin() + *it);
+  } else if (ARow < static_cast<int>(flags.size())) {
+    flags.erase(flags.begin() + ARow, flags.begin() + std::min<int>(ARow + Count, static_cast<int>(flags.size())));
+  }
+  TGridItems& hidden = *g_.HiddenRowItems();
+  for (int i = 0; i < hidden.Count(); ++i) {
+    TGridItem* item = hidden.Items(i);
+    item->SetIdx(item->Idx() - goneBelow(item->Idx()));
+  }
+  g_.DropHiddenRowCache();
+}
+
+void TGridDataFeatures::FreeRowProperties(int ARow, int Count) {
+  if (Count <= 0) return;
+  g_.FreeCellPropertiesRange(0, ARow, g_.GetAllColCount() - 1, ARow + Count - 1);
+}
+
+void TGridDataFeatures::CutRows(int ARow, int Count) {
+  ShiftRowStateForRemoval(ARow, Count);
+  CutStoreRows(ARow, Count);
+}
+
+void TGridDataFeatures::OpenStoreRows(int ARow, int Count) {
+  const int old = g_.RowCount();
+  {
+    FooterParked footer(g_);
+    g_.SetRowCount(old + Count);
+  }
+  RotateRows(ARow, old, old + Count);
+}
+
+void TGridDataFeatures::CutStoreRows(int ARow, int Count) {
+  const int rows = g_.RowCount();
+  RotateRows(ARow, ARow + Count, rows);
+  for (int r = rows - Count; r < rows; ++r)
+    for (int c = 0; c < g_.GetAllColCount(); ++c) {
+      g_.SetObjects(c, r, nullptr);
+      g_.SetPlainCell(c, r, "");
+    }
+  const int high = g_.MaxRowCount();
+  {
+    FooterParked footer(g_);
+    g_.SetRowCount(rows - Count);
+  }
+  g_.SetMaxRowCount(std::max(g_.RowCount(), high - Count));
+}
+
+void TGridDataFeatures::PlaceCurrentAfterRemoval(int KeptRow, int KeptTop, bool RestoreTop, int Fixed) {
+  // The engine keeps fewer fixed rows than rows: data rows are counted from the fixed rows the
+  // grid had before the removal.
+  const int fixed = Fixed;
+  const int lastData = g_.RowCount() - g_.FixedFooters() - 1;
+  if (lastData < fixed) {
+    g_.HideSelection();
+    return;
+  }
+  if (KeptRow >= fixed && KeptRow <= lastData) {
+    if (g_.Row() != KeptRow) g_.SetCurrentRow(KeptRow);
+    if (RestoreTop) SetTopRowInRange(KeptTop);
+  } else {
+    g_.SetCurrentRow(lastData);
+  }
+}
+
+// --- inserting
+
+void TGridDataFeatures::AddRow() {
+  if (g_.FloatingFooter()->Visible() && g_.RowCount() > 0) {
+    InsertRows(g_.RowCount() - 1, 1, true);
+    if (g_.FloatingFooter()->FooterStyle == fsFixedLastRow) ClearRows(g_.RowCount() - 2, 1);
+  } else {
+    InsertRows(g_.RowCount(), 1, true);
+    ClearRows(g_.RowCount() - 1, 1);
+  }
+}
+
+void TGridDataFeatures::InsertRows(int ARow, int Count, bool) {
+  // A row equal to RowCount appends.
+  if (Count <= 0 || ARow < 0 || ARow > g_.RowCount()) return;
+  const int lastWidth = g_.ColCount() > 0 ? g_.ColWidths(g_.ColCount() - 1) : 0;
+  const int left = g_.LeftCol();
+  if (g_.IsSelectionHidden() || g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount()) g_.RestoreSelection();
+  const int realRow = g_.DisplToRealRow(ARow);
+  const int old = g_.RowCount();
+  {
+    FooterParked footer(g_);
+    g_.SetRowCount(old + Count);
+    if (g_.Navigation()->KeepHorizScroll()) g_.SetLeftCol(left);
+    int end = old;  // the new, empty rows are [old, old + Count)
+    if (footer.Visible() && old > 0) {
+      // The footer row stays last.
+      RotateRows(old - 1, old, old + Count);
+      end = old - 1;
+      ARow = std::min(ARow, end);
+    }
+    RotateRows(ARow, end, end + Count);
+    for (int r = ARow; r < ARow + Count; ++r) g_.SetRowHeights(r, g_.DefaultRowHeight());
+  }
+  ShiftRowStateForInsert(ARow, realRow, Count);
+  if (g_.ColCount() > 0) g_.SetColWidths(g_.ColCount() - 1, lastWidth);
+  if (!g_.IsDestroying()) ReportChanged(0, ARow, g_.ColCount() - 1, ARow + Count);
+}
+
+// --- removing
+
+void TGridDataFeatures::RemoveRows(int ARow, int Count) {
+  // A start beyond the last row changes nothing; the count ends at the last row.
+  if (Count <= 0 || ARow < 0 || ARow >= g_.RowCount()) return;
+  Count = std::min(Count, g_.RowCount() - ARow);
+  if (g_.EditorActive()) g_.EndEditing();
+  if (g_.EditorMode()) g_.HideEditor();
+  FreeRowProperties(ARow, Count);
+  {
+    UpdateLock lock(g_);
+    const int lastWidth = g_.ColCount() > 0 ? g_.ColWidths(g_.ColCount() - 1) : 0;
+    const int top = g_.TopRow(), current = g_.Row(), fixed = g_.TBaseGrid::FixedRows();
+    FooterParked footer(g_);
+    CutRows(ARow, Count);
+    if (g_.Row() >= g_.RowCount()) g_.SetCurrentRow(g_.RowCount() - 1);
+    if (g_.MouseActions()->DisjunctRowSelect()) {
+      if (g_.RowCount() - g_.FixedFooters() <= fixed) g_.HideSelection();
+    } else {
+      PlaceCurrentAfterRemoval(current, top, true, fixed);
+    }
+    if (g_.ColCount() > 0) g_.SetColWidths(g_.ColCount() - 1, lastWidth);
+  }
+  ReportChanged(0, ARow, g_.ColCount() - 1, ARow + Count);
+  // The view stays filled.
+  const int visible = g_.VisibleRowCount();
+  const int lastTop = g_.RowCount() + g_.TBaseGrid::FixedRows() - visible - 2;
+  if (g_.TopRow() >= lastTop && g_.RowCount() - visible - 1 > 0) SetTopRowInRange(lastTop);
+}
+
+void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
+  if (Count <= 0 || ARow < 0 || ARow >= g_.RowCount()) return;
+  Count = std::min(Count, g_.RowCount() - ARow);
+  const int lastData = g_.RowCount() - g_.FixedFooters() - 1;
+  const int current = g_.Row(), top = g_.TopRow(), fixed = g_.TBaseGrid::FixedRows();
+  // A veto changes nothing: it is asked before anything goes.
+  if (current == lastData && g_.OnRowChanging) {
+    bool allow = true;
+    g_.OnRowChanging(&g_, current, current - Count, allow);
+    if (!allow) return;
+  }
+  if (g_.EditorActive()) g_.EndEditing();
+  FreeRowProperties(ARow, Count);
+  const int lastWidth = g_.ColCount() > 0 ? g_.ColWidths(g_.ColCount() - 1) : 0;
+  const TGridOptions options = g_.Options();
+  const bool disjunct = g_.MouseActions()->DisjunctRowSelect();
+  {
+    UpdateLock lock(g_);
+    FooterParked footer(g_);
+    g_.SetFixedFooters(0);
+    g_.MouseActions()->SetDisjunctRowSelect(false);
+    if (g_.RowCount() - g_.TBaseGrid::FixedRows() > 1) g_.SetOptions(options & ~goRowSelect);
+    if (g_.HasNodes()) g_.SetCurrentCol(g_.TBaseGrid::FixedCols());
+    CutRows(ARow, Count);
+    g_.MouseActions()->SetDisjunctRowSelect(disjunct);
+  }
+  if (g_.ColCount() > 0) g_.SetColWidths(g_.ColCount() - 1, lastWidth);
+  PlaceCurrentAfterRemoval(current, top, true, fixed);
+  ReportChanged(0, ARow, g_.ColCount() - 1, ARow + Count);
+  g_.SetOptions(options);
+  if (g_.TopRow() >= g_.RowCount()) SetTopRowInRange(g_.RowCount() - 1);
+}
+
+void TGridDataFeatures::DeleteRowRange(int ARow, int Count) {
+  if (Count <= 0 || ARow < 0 || ARow >= g_.RowCount()) return;
+  Count = std::min(Count, g_.RowCount() - ARow);
+  const int current = g_.Row(), top = g_.TopRow();
+  const int lastWidth = g_.ColCount() > 0 ? g_.ColWidths(g_.ColCount() - 1) : 0;
+  FreeRowProperties(ARow, Count);
+  {
+    UpdateLock lock(g_);
+    CutRows(ARow, Count);
+  }
+  if (g_.ColCount() > 0) g_.SetColWidths(g_.ColCount() - 1, lastWidth);
+  if (current < g_.RowCount()) {
+    if (g_.Row() != current) g_.SetCurrentRow(current);
+    SetTopRowInRange(top);
+  } else if (g_.TBaseGrid::FixedRows() < g_.RowCount()) {
+    g_.SetCurrentRow(g_.TBaseGrid::FixedRows());
+    SetTopRowInRange(g_.TBaseGrid::FixedRows());
+  }
+  ReportChanged(0, ARow, g_.ColCount() - 1, ARow + Count);
+}
+
+void TGridDataFeatures::RemoveRowList(const TIntList& List) {
+  std::vector<int> rows;
+  for (int i = 0; i < List.Count(); ++i)
+    if (List.Items(i) >= 0 && List.Items(i) < g_.RowCount()) rows.push_back(List.Items(i));
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  UpdateLock lock(g_);
+  // From the bottom up, each run of listed rows at once.
+  for (int i = static_cast<int>(rows.size()) - 1; i >= 0;) {
+    int first = i;
+    while (first > 0 && rows[first - 1] == rows[first] - 1) --first;
+    const int count = i - first + 1;
+    FreeRowProperties(rows[first], count);
+    CutRows(rows[first], count);
+    i = first - 1;
+  }
+  if (g_.Row() >= g_.RowCount()) PlaceCurrentAfterRemoval(g_.RowCount() - 1, g_.TopRow(), false, g_.TBaseGrid::FixedRows());
+}
+
+void TGridDataFeatures::RemoveSelectedRows() {
+  UpdateLock lock(g_);
+  const int fixed = g_.TBaseGrid::FixedRows();
+  const int lastData = g_.RowCount() - g_.FixedFooters() - 1;
+  if (g_.MouseActions()->DisjunctRowSelect()) {
+    const bool persistent = g_.MouseActions()->RowSelectPersistent();
+    std::vector<bool> selected(static_cast<std::size_t>(std::max(0, lastData + 1)), false);
+    for (int r = fixed; r <= lastData; ++r) {
+      const int listed = persistent ? g_.DisplToRealRow(r) : r;
+      const std::vector<bool>& flags = g_.RowSelectedFlags();
+      selected[r] = listed < static_cast<int>(flags.size()) && flags[listed];
+    }
+    g_.ClearRowSelection();
+    for (int r = lastData; r >= fixed;) {
+      if (!selected[r]) {
+        --r;
+        continue;
+      }
+      int first = r;
+      while (first > fixed && selected[first - 1]) --first;
+      RemoveRowsWithControls(first, r - first + 1);
+      r = first - 1;
+    }
+    return;
+  }
+  const TGridRect s = g_.Selection();
+  for (int r = std::min(s.Bottom, g_.RowCount() - 1); r >= s.Top && r >= 0; --r) RemoveRowsWithControls(r, 1);
+}
+
+void TGridDataFeatures::ResetRowOrder() {
+  TIntList& order = *g_.InitialRowOrder();
+  order.Clear();
+  for (int r = 0; r < g_.RowCount(); ++r) order.Add(r);
+}

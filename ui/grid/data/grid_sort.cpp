@@ -1,0 +1,369 @@
+// Sorting the data rows in place by one column, by the sort index list and within the children of
+// nodes, and putting the rows back in their initial order. Fixed and footer rows stay; hidden
+// columns travel with their rows; the row order list records where every row came from.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ui/core/int_list.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+// Column 0 of a grid with fixed columns kept in place while the rows move (NormalCellsOnly).
+class FirstColumnKept {
+public:
+  explicit FirstColumnKept(TQvStringGrid& Grid) : g_(Grid) {
+    active_ = Grid.SortSettings()->NormalCellsOnly() && Grid.TBaseGrid::FixedCols() > 0;
+    if (!active_) return;
+    for (int r = 0; r < g_.RowCount(); ++r) {
+      texts_.push_back(g_.GetPlainCell(0, r));
+      objects_.push_back(g_.Objects(0, r));
+    }
+  }
+  ~FirstColumnKept() {
+    if (!active_) return;
+    for (int r = 0; r < g_.RowCount() && r < static_cast<int>(texts_.size()); ++r) {
+      g_.SetPlainCell(0, r, texts_[r]);
+      g_.SetObjects(0, r, objects_[r]);
+      if (TCellProperties* p = g_.GetExistingCellProperties(0, r)) p->OwnerRow = r;
+    }
+  }
+  FirstColumnKept(const FirstColumnKept&) = delete;
+  FirstColumnKept& operator=(const FirstColumnKept&) = delete;
+
+private:
+  TQvStringGrid& g_;
+  bool active_ = false;
+  std::vector<std::string> texts_;
+  std::vector<TObject*> objects_;
+};
+
+void ExchangeEntries(TIntList& List, int A, int B) {
+  if (A < 0 || B < 0 || A >= List.Count() || B >= List.Count()) return;
+  const int a = List.Items(A);
+  List.SetItem(A, List.Items(B));
+  List.SetItem(B, a);
+}
+
+void ExchangeFlags(std::vector<bool>& Flags, int A, int B) {
+  const std::size_t need = static_cast<std::size_t>(std::max(A, B)) + 1;
+  if (Flags.size() < need) Flags.resize(need, false);
+  const bool a = Flags[A];
+  Flags[A] = Flags[B];
+  Flags[B] = a;
+}
+
+}  // namespace
+
+// The state one sort keeps and gives back, whether it ends normally or by an exception: the spare
+// rows after the last row, the floating footer, the update lock, the first column, the top row.
+class TGridDataFeatures::TSortRun {
+public:
+  explicit TSortRun(TGridDataFeatures& F)
+      : f_(F), g_(F.g_), keep_(F.g_), top_(F.g_.TopRow()), footerVisible_(F.g_.FloatingFooter()->Visible()),
+        footers_(F.g_.FixedFooters()), high_(F.g_.MaxRowCount()), current_(F.g_.Row()), oldRows_(F.g_.RowCount()) {
+    g_.BeginUpdate();
+    g_.FloatingFooter()->SetVisible(false);
+    g_.SetRowCount(oldRows_ + 3);
+    // The spare rows read their stored texts.
+    g_.SetDisplTextRowLimit(oldRows_);
+    f_.spareRow_ = oldRows_ + 1;
+    f_.trackedRow_ = current_;
+  }
+  ~TSortRun() {
+    ClearSpareRows();
+    g_.SetRowCount(oldRows_);
+    g_.SetMaxRowCount(high_);
+    f_.spareRow_ = -1;
+    if (g_.Navigation()->KeepScrollOnSort() && top_ >= g_.TBaseGrid::FixedRows() && top_ < g_.RowCount())
+      g_.SetTopRow(top_);
+    g_.FloatingFooter()->SetVisible(footerVisible_);
+    if (g_.FixedFooters() != footers_) g_.SetFixedFooters(footers_);
+    g_.EndUpdate();
+    if (footerVisible_) g_.RepaintFooterPanel();
+  }
+  TSortRun(const TSortRun&) = delete;
+  TSortRun& operator=(const TSortRun&) = delete;
+
+  int OldRows() const { return oldRows_; }
+  int Current() const { return current_; }
+  // The spare rows borrow other rows' objects: they are emptied without freeing.
+  void ClearSpareRows() {
+    for (int r = oldRows_; r < g_.RowCount(); ++r)
+      for (int c = 0; c < g_.GetAllColCount(); ++c) {
+        g_.SetObjects(c, r, nullptr);
+        g_.SetPlainCell(c, r, "");
+      }
+  }
+
+private:
+  TGridDataFeatures& f_;
+  TQvStringGrid& g_;
+  FirstColumnKept keep_;
+  int top_;
+  bool footerVisible_;
+  int footers_;
+  int high_;
+  int current_;
+  int oldRows_;
+};
+
+// --- what moves with a row
+
+int TGridDataFeatures::SingleSortColumn() const {
+  TSortSettings& sort = *g_.SortSettings();
+  if (sort.Column() < 0 && sort.IndexShow() && g_.SortIndexes()->Count() > 0) return g_.SortIndexes()->GetIndex(0);
+  return sort.Column();
+}
+
+void TGridDataFeatures::SwapRows(int Row1, int Row2) {
+  if (Row1 == Row2) return;
+  ExchangeEntries(*g_.InitialRowOrder(), Row1, Row2);
+  if (g_.DisabledRows()->Count() > 0) {
+    const bool e1 = g_.GetRowEnabled(Row1), e2 = g_.GetRowEnabled(Row2);
+    if (e1 != e2) {
+      TIntList& disabled = *g_.DisabledRows();
+      while (disabled.Count() <= std::max(Row1, Row2)) disabled.Insert(disabled.Count(), 0);
+      ExchangeEntries(disabled, Row1, Row2);
+    }
+  }
+  if (g_.SortSettings()->SingleColumn()) {
+    const int col = SingleSortColumn();
+    if (col < 0 || col >= g_.GetAllColCount()) return;
+    const std::string text = g_.GetPlainCell(col, Row1);
+    TObject* object = g_.Objects(col, Row1);
+    g_.SetPlainCell(col, Row1, g_.GetPlainCell(col, Row2));
+    g_.SetObjects(col, Row1, g_.Objects(col, Row2));
+    g_.SetPlainCell(col, Row2, text);
+    g_.SetObjects(col, Row2, object);
+    return;
+  }
+  ExchangeRows(Row1, Row2);
+  if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort()) {
+    const bool real = g_.HiddenRowCount() > 0;
+    ExchangeFlags(g_.RowSelectedFlags(), real ? g_.DisplToRealRow(Row1) : Row1, real ? g_.DisplToRealRow(Row2) : Row2);
+  }
+  if (g_.ShowModified()->Enabled()) {
+    TIntList& modified = *g_.ModifiedRows();
+    if (g_.GetRowModified(Row1) != g_.GetRowModified(Row2)) {
+      while (modified.Count() <= std::max(Row1, Row2)) modified.Insert(modified.Count(), 0);
+      ExchangeEntries(modified, Row1, Row2);
+    }
+  }
+  if (trackedRow_ == Row1)
+    trackedRow_ = Row2;
+  else if (trackedRow_ == Row2)
+    trackedRow_ = Row1;
+}
+
+// --- the partition sorts
+
+int TGridDataFeatures::PivotRow(int Middle, bool AlwaysCopy) {
+  TSortSettings& sort = *g_.SortSettings();
+  if (!AlwaysCopy && sort.SortOnVirtualCells() && g_.OnGetDisplText && g_.OnRawCompare) return Middle;
+  const bool virtualTexts = g_.OnGetDisplText && sort.SortOnVirtualCells();
+  for (int c = 0; c < g_.GetAllColCount(); ++c) {
+    g_.SetPlainCell(c, spareRow_, virtualTexts ? g_.GetCells(c, Middle) : g_.GetPlainCell(c, Middle));
+    g_.SetObjects(c, spareRow_, g_.Objects(c, Middle));
+  }
+  return spareRow_;
+}
+
+void TGridDataFeatures::QuickSortRows(int ACol, int L, int R) {
+  while (L < R) {
+    dirSign_ = g_.SortSettings()->Direction() == sdDescending ? -1 : 1;
+    const int pivot = PivotRow((L + R) / 2, false);
+    int i = L, j = R;
+    do {
+      while (CompareRows(ACol, pivot, i) == dirSign_ && i < R) ++i;
+      while (CompareRows(ACol, j, pivot) == dirSign_ && j > L) --j;
+      if (i <= j) {
+        if (i != j && CompareRows(ACol, i, j) != 0) SwapRows(i, j);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    // The smaller part first, the larger one in this loop: the depth stays logarithmic.
+    if (j - L < R - i) {
+      if (L < j) QuickSortRows(ACol, L, j);
+      L = i;
+    } else {
+      if (i < R) QuickSortRows(ACol, i, R);
+      R = j;
+    }
+  }
+}
+
+void TGridDataFeatures::QuickSortRowsByIndex(int Position, int L, int R) {
+  while (L < R) {
+    const int pivot = PivotRow((L + R) / 2, true);
+    int i = L, j = R;
+    do {
+      while (CompareRowsByIndex(Position, pivot, i) == 1 && i < R) ++i;
+      while (CompareRowsByIndex(Position, j, pivot) == 1 && j > L) --j;
+      if (i <= j) {
+        if (i != j) SwapRows(i, j);
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - L < R - i) {
+      if (L < j) QuickSortRowsByIndex(Position, L, j);
+      L = i;
+    } else {
+      if (i < R) QuickSortRowsByIndex(Position, i, R);
+      R = j;
+    }
+  }
+}
+
+void TGridDataFeatures::QuickSortRowOrder(int L, int R) {
+  while (L < R) {
+    const int pivot = savedOrder_[(L + R) / 2];
+    int i = L, j = R;
+    do {
+      while (savedOrder_[i] < pivot && i < R) ++i;
+      while (savedOrder_[j] > pivot && j > L) --j;
+      if (i <= j) {
+        if (savedOrder_[i] != savedOrder_[j]) {
+          SwapRows(i, j);
+          std::swap(savedOrder_[i], savedOrder_[j]);
+        }
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - L < R - i) {
+      if (L < j) QuickSortRowOrder(L, j);
+      L = i;
+    } else {
+      if (i < R) QuickSortRowOrder(i, R);
+      R = j;
+    }
+  }
+}
+
+void TGridDataFeatures::SortRangeByIndex(int L, int R) { QuickSortRowsByIndex(0, L, R); }
+
+// --- the sorts
+
+void TGridDataFeatures::SortByColumn(int ACol) {
+  if (ACol < 0) return;
+  TSortSettings& sort = *g_.SortSettings();
+  if (sort.Column() != ACol) sort.SetColumn(ACol);
+  if (g_.InitialRowOrder()->Count() != g_.RowCount()) ResetRowOrder();
+  g_.SortIndexes()->Clear();
+  const bool moveRow = g_.Navigation()->MoveRowOnSort();
+  const bool disjunct = g_.MouseActions()->DisjunctRowSelect();
+  int oldCurrent = g_.Row(), oldRows = g_.RowCount();
+  {
+    TSortRun run(*this);
+    QuickSortRows(ACol, g_.TBaseGrid::FixedRows(), run.OldRows() - g_.FixedFooters() - 1);
+    run.ClearSpareRows();
+    oldCurrent = run.Current();
+    oldRows = run.OldRows();
+  }
+  if (moveRow) {
+    if (trackedRow_ >= 0 && trackedRow_ < g_.RowCount() && g_.Row() != trackedRow_) g_.SetCurrentRow(trackedRow_);
+    if (g_.Row() != oldCurrent && g_.OnRowChanging) {
+      bool allow = true;
+      g_.OnRowChanging(&g_, oldCurrent, g_.Row(), allow);
+    }
+  } else if (oldCurrent >= g_.TBaseGrid::FixedRows() && oldCurrent < oldRows + 2 - g_.FixedFooters() && !disjunct &&
+             oldCurrent < g_.RowCount() && g_.Row() != oldCurrent) {
+    g_.SetCurrentRow(oldCurrent);
+  }
+  if (g_.OnRowUpdate && !moveRow) g_.OnRowUpdate(&g_, oldCurrent, g_.Row());
+}
+
+void TGridDataFeatures::SortByIndexColumns() {
+  if (g_.SortIndexes()->Count() == 0) throw EQvGridError("No indexes specified for indexed sort");
+  if (g_.InitialRowOrder()->Count() != g_.RowCount()) ResetRowOrder();
+  const bool moveRow = g_.Navigation()->MoveRowOnSort();
+  const bool disjunct = g_.MouseActions()->DisjunctRowSelect();
+  int oldCurrent = g_.Row();
+  bool wasSelected = false;
+  if (disjunct && oldCurrent >= 0) wasSelected = g_.GetRowSelected(oldCurrent);
+  {
+    TSortRun run(*this);
+    QuickSortRowsByIndex(0, g_.TBaseGrid::FixedRows(), run.OldRows() - g_.FixedFooters() - 1);
+    run.ClearSpareRows();
+    oldCurrent = run.Current();
+  }
+  if (moveRow && trackedRow_ >= 0 && trackedRow_ < g_.RowCount()) {
+    if (g_.Row() != trackedRow_) g_.SetCurrentRow(trackedRow_);
+    if (disjunct && trackedRow_ >= g_.TBaseGrid::FixedRows()) g_.SetRowSelected(trackedRow_, wasSelected);
+  }
+}
+
+namespace {
+
+int NodeSpanAt(TQvStringGrid& G, int ARow) {
+  const TCellGraphic* graphic = G.GetCellGraphicObject(G.CellNode()->NodeColumn(), ARow);
+  return graphic && graphic->CellType() == ctNode ? graphic->CellIndex() : -1;
+}
+
+int NodeLevelAt(TQvStringGrid& G, int ARow) {
+  const TCellProperties* p = G.GetExistingCellProperties(G.CellNode()->NodeColumn(), ARow);
+  return p ? p->NodeLevel : 0;
+}
+
+}  // namespace
+
+void TGridDataFeatures::SortNodeChildren(bool ByIndex) {
+  if (ByIndex && g_.SortIndexes()->Count() == 0) throw EQvGridError("No indexes specified for indexed sort");
+  const int column = g_.SortSettings()->Column();
+  if (!ByIndex && column < 0) return;
+  if (g_.InitialRowOrder()->Count() != g_.RowCount()) ResetRowOrder();
+  int oldCurrent = g_.Row();
+  {
+    TSortRun run(*this);
+    const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
+    int deepest = -1;
+    for (int r = first; r <= last; ++r)
+      if (g_.IsNodeRow(r)) deepest = std::max(deepest, NodeLevelAt(g_, r));
+    for (int r = first; deepest >= 0 && r <= last; ++r) {
+      if (!g_.IsNodeRow(r) || NodeLevelAt(g_, r) != deepest || g_.IsNodeContracted(r)) continue;
+      const int lastChild = std::min(last, r + NodeSpanAt(g_, r) - 1);
+      if (lastChild - r < 2) continue;
+      if (ByIndex)
+        SortRangeByIndex(r + 1, lastChild);
+      else
+        QuickSortRows(column, r + 1, lastChild);
+    }
+    run.ClearSpareRows();
+    oldCurrent = run.Current();
+  }
+  const int target = g_.Navigation()->MoveRowOnSort() ? trackedRow_ : oldCurrent;
+  if (target >= 0 && target < g_.RowCount() && g_.Row() != target) g_.SetCurrentRow(target);
+}
+
+void TGridDataFeatures::SortWithinNodes() { SortNodeChildren(false); }
+void TGridDataFeatures::SortWithinNodesByIndex() { SortNodeChildren(true); }
+
+void TGridDataFeatures::RestoreRowOrder() {
+  TIntList& order = *g_.InitialRowOrder();
+  // A kept order of another length belongs to another set of rows.
+  if (order.Count() == 0 || order.Count() != g_.RowCount() || g_.HasNodes()) return;
+  savedOrder_.assign(static_cast<std::size_t>(order.Count()), 0);
+  for (int i = 0; i < order.Count(); ++i) savedOrder_[i] = order.Items(i);
+  {
+    FirstColumnKept keep(g_);
+    g_.BeginUpdate();
+    struct Unlock {
+      TQvStringGrid& g;
+      ~Unlock() { g.EndUpdate(); }
+    } unlock{g_};
+    trackedRow_ = -1;
+    QuickSortRowOrder(0, g_.RowCount() - 1);
+    if (g_.SortSettings()->IndexShow()) g_.SortIndexes()->Clear();
+  }
+  g_.SortSettings()->SetColumn(-1);
+}
