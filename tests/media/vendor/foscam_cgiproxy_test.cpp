@@ -184,7 +184,7 @@ TEST(FoscamCgiProxy, AnswersFillTheGroups) {
   EXPECT_EQ(tree.Params.PTZ->LeftRate, 75);
 }
 
-TEST(FoscamCgiProxy, MjpegUrlReconfiguresTheCameraInThreeRequests) {
+TEST(FoscamCgiProxy, MjpegUrlReconfiguresTheCameraAndRereadsItsImageSettings) {
   FakeVendorCamera server([](const std::string& Path) -> std::optional<std::string> {
     if (Path.find("VideoStreamType") != std::string::npos) return std::string("<CGI_Result><streamType>2</streamType>");
     return std::string("<CGI_Result><result>0</result></CGI_Result>");
@@ -196,16 +196,21 @@ TEST(FoscamCgiProxy, MjpegUrlReconfiguresTheCameraInThreeRequests) {
   camera.Parameters()->Decoder->BaudRate = 512;
   const std::string url = TVsIPCameraAPI::GetMJPEGUrl(&camera);
   EXPECT_EQ(PathOf(url), "/cgi-bin/CGIProxy.fcgi?cmd=GetMJStream");
+  // The stream command that succeeded is followed by a fresh read of the image settings.
   EXPECT_EQ(server.Paths(), (std::vector<std::string>{
                                 "/cgi-bin/CGIProxy.fcgi?cmd=getSubVideoStreamType",
                                 "/cgi-bin/CGIProxy.fcgi?cmd=setVideoStreamParam&streamType=2&resolution=8&bitRate=512"
                                 "&frameRate=15&GOP=30&isVBR=0",
+                                "/cgi-bin/CGIProxy.fcgi?cmd=getSubVideoStreamType",
+                                "/cgi-bin/CGIProxy.fcgi?cmd=getVideoStreamParam",
+                                "/cgi-bin/CGIProxy.fcgi?cmd=getImageSetting",
+                                "/cgi-bin/CGIProxy.fcgi?cmd=getMirrorAndFlipSetting",
                                 "/cgi-bin/CGIProxy.fcgi?cmd=setSubStreamFormat&format=1"}));
   // Channel 2 takes the sub stream and switches its format.
   camera.SetCameraChannel(2);
   camera.SetRTSPPort(88);
   EXPECT_EQ(TVsIPCameraAPI::GetH264Url(&camera), "rtsp://127.0.0.1:88/videoSub");
-  EXPECT_EQ(server.Paths().size(), 6u);
+  EXPECT_EQ(server.Paths().size(), 14u);
   EXPECT_EQ(server.Paths().back(), "/cgi-bin/CGIProxy.fcgi?cmd=setSubStreamFormat&format=0");
 }
 
