@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/offscreen_app.h"
 #include "platform/base/datetime.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
@@ -55,11 +56,7 @@ bool ShowsNumber(const std::string& Text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Kept to the end of the process: destroyed by the exit handlers it would free its input
-  // devices after the platform that made them.
-  static QApplication* app = new QApplication(*argc, *argv);
-  (void)app;
+  StartOffscreenApplication(argc, argv);
   return 0;
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "support/offscreen_app.h"
 #include "platform/base/date_values.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
@@ -54,11 +55,7 @@ void Type(TWinControl* Target, std::uint8_t C) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Kept to the end of the process: destroyed by the exit handlers it would free its input
-  // devices after the platform that made them.
-  static QApplication* app = new QApplication(*argc, *argv);
-  (void)app;
+  StartOffscreenApplication(argc, argv);
   return 0;
 }
 

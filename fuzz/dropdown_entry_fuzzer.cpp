@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "support/offscreen_app.h"
 #include "platform/base/datetime.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
@@ -123,11 +124,7 @@ void SelectInValue(TQvCustomDropDown* E, std::uint8_t A, std::uint8_t B) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  // Kept to the end of the process: destroyed by the exit handlers it would free its input
-  // devices after the platform that made them.
-  static QApplication* app = new QApplication(*argc, *argv);
-  (void)app;
+  StartOffscreenApplication(argc, argv);
   return 0;
 }
 
