@@ -15,9 +15,10 @@
 
 namespace {
 
+// Never destroyed: forms that outlive main (freed by the exit handlers) still leave it.
 std::map<const TCustomForm*, TCustomForm*>& Owners() {
-  static std::map<const TCustomForm*, TCustomForm*> owners;
-  return owners;
+  static auto* owners = new std::map<const TCustomForm*, TCustomForm*>;
+  return *owners;
 }
 
 TCustomForm* FormOfWindow(QWindow* Window) {
@@ -95,8 +96,14 @@ void RelayMouseWheel(TControl* Control, std::function<void(bool Down)> Handler) 
 void SetWindowOwner(TCustomForm* Form, TCustomForm* Owner) {
   if (Owner == nullptr) Owners().erase(Form);
   else Owners()[Form] = Owner;
-  QWidget* w = Form->Widget();
+  // Without the application (a form freed after it) there is no window left to tell.
+  QWidget* w = QCoreApplication::instance() != nullptr ? Form->Widget() : nullptr;
   if (w == nullptr) return;
+  if (Owner == nullptr) {
+    // Letting go never makes a window: only one that exists loses its owner.
+    if (w->windowHandle() != nullptr) w->windowHandle()->setTransientParent(nullptr);
+    return;
+  }
   w->winId();
   QWindow* ownerWindow = nullptr;
   if (Owner != nullptr && Owner->Widget() != nullptr) {
