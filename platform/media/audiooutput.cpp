@@ -4,20 +4,8 @@
 #include <alsa/asoundlib.h>
 
 #include <cerrno>
-#include <mutex>
 
-namespace {
-
-// ALSA reports configuration problems (no card, unknown device) on stderr by default; a
-// missing sound card is normal on a wall PC, so those reports are silenced.
-void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
-
-void InstallQuietHandler() {
-  static std::once_flag once;
-  std::call_once(once, [] { snd_lib_error_set_handler(&QuietAlsaErrors); });
-}
-
-}  // namespace
+#include "platform/media/alsa_quiet.h"
 
 struct AudioOutput::Impl {
   snd_pcm_t* pcm = nullptr;
@@ -31,7 +19,7 @@ AudioOutput::~AudioOutput() { Close(); }
 
 bool AudioOutput::Open(const std::string& device, int rate, int channels, std::string& error) {
   Close();
-  InstallQuietHandler();
+  QuietAlsaErrors();
   if (rate <= 0 || channels <= 0) {
     error = "invalid audio format";
     return false;

@@ -7,12 +7,18 @@ extern "C" {
 #include <libavutil/rational.h>
 }
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 struct TAviWriter::Impl {
   AVFormatContext* format = nullptr;
   AVStream* stream = nullptr;
+  AVStream* audio = nullptr;
+  TAudioCaptureFormat audioFormat;
+  std::int64_t audioFrames = 0;
+  std::int64_t nextPts = 0;
   int width = 0, height = 0;
   std::vector<std::uint8_t> row;
   bool failed = false;
@@ -29,7 +35,24 @@ static std::string AvError(int Code) {
   return text;
 }
 
-bool TAviWriter::Open(const std::string& Path, int Width, int Height, double FramesPerSecond, std::string& Error) {
+// A PCM track of Format: 8-bit unsigned or 16-bit signed little-endian samples.
+static AVStream* AddAudioStream(AVFormatContext* Format, const TAudioCaptureFormat& Audio) {
+  AVStream* stream = avformat_new_stream(Format, nullptr);
+  if (!stream) return nullptr;
+  AVCodecParameters* p = stream->codecpar;
+  p->codec_type = AVMEDIA_TYPE_AUDIO;
+  p->codec_id = Audio.BitsPerSample == 8 ? AV_CODEC_ID_PCM_U8 : AV_CODEC_ID_PCM_S16LE;
+  p->sample_rate = Audio.SamplesPerSec;
+  av_channel_layout_default(&p->ch_layout, Audio.Channels);
+  p->bits_per_coded_sample = Audio.BitsPerSample;
+  p->block_align = Audio.BlockAlign();
+  p->bit_rate = std::int64_t(Audio.SamplesPerSec) * Audio.BlockAlign() * 8;
+  stream->time_base = AVRational{1, Audio.SamplesPerSec};
+  return stream;
+}
+
+bool TAviWriter::Open(const std::string& Path, int Width, int Height, double FramesPerSecond, std::string& Error,
+                      const TAudioCaptureFormat* Audio) {
   Close();
   if (Width <= 0 || Height <= 0) {
     Error = "no picture size";
@@ -58,6 +81,14 @@ bool TAviWriter::Open(const std::string& Path, int Width, int Height, double Fra
   p->height = Height;
   impl->stream->time_base = av_inv_q(rate);
   impl->stream->avg_frame_rate = rate;
+  if (Audio) {
+    if (!Audio->IsValid() || !(impl->audio = AddAudioStream(impl->format, *Audio))) {
+      avformat_free_context(impl->format);
+      Error = "unsupported sound format";
+      return false;
+    }
+    impl->audioFormat = *Audio;
+  }
   r = avio_open(&impl->format->pb, Path.c_str(), AVIO_FLAG_WRITE);
   if (r < 0) {
     avformat_free_context(impl->format);
@@ -78,7 +109,7 @@ bool TAviWriter::Open(const std::string& Path, int Width, int Height, double Fra
   return true;
 }
 
-bool TAviWriter::WriteFrame(const std::uint32_t* Pixels, int Width, int Height) {
+bool TAviWriter::WriteFrame(const std::uint32_t* Pixels, int Width, int Height, double Seconds) {
   if (!IsOpen() || Width != impl_->width || Height != impl_->height || !Pixels) return false;
   const std::size_t stride = (std::size_t(Width) * 3 + 3) & ~std::size_t(3);
   AVPacket* packet = av_packet_alloc();
@@ -97,7 +128,10 @@ bool TAviWriter::WriteFrame(const std::uint32_t* Pixels, int Width, int Height) 
     for (std::size_t i = std::size_t(Width) * 3; i < stride; ++i) dst[i] = 0;
   }
   packet->stream_index = impl_->stream->index;
-  packet->pts = packet->dts = frames_;
+  std::int64_t pts = impl_->nextPts;
+  if (Seconds >= 0) pts = std::max(pts, std::int64_t(std::llround(Seconds * av_q2d(impl_->stream->avg_frame_rate))));
+  impl_->nextPts = pts + 1;
+  packet->pts = packet->dts = pts;
   packet->duration = 1;
   packet->flags |= AV_PKT_FLAG_KEY;
   av_packet_rescale_ts(packet, av_inv_q(impl_->stream->avg_frame_rate), impl_->stream->time_base);
@@ -108,6 +142,34 @@ bool TAviWriter::WriteFrame(const std::uint32_t* Pixels, int Width, int Height) 
     return false;
   }
   ++frames_;
+  return true;
+}
+
+bool TAviWriter::HasAudio() const { return IsOpen() && impl_->audio; }
+
+bool TAviWriter::WriteAudio(const std::uint8_t* Data, std::size_t Bytes) {
+  if (!HasAudio() || !Data) return false;
+  const std::size_t align = std::size_t(impl_->audioFormat.BlockAlign());
+  Bytes -= Bytes % align;
+  if (Bytes == 0) return true;
+  AVPacket* packet = av_packet_alloc();
+  if (!packet || av_new_packet(packet, int(Bytes)) < 0) {
+    av_packet_free(&packet);
+    return false;
+  }
+  std::memcpy(packet->data, Data, Bytes);
+  packet->stream_index = impl_->audio->index;
+  packet->pts = packet->dts = impl_->audioFrames;
+  packet->duration = std::int64_t(Bytes / align);
+  packet->flags |= AV_PKT_FLAG_KEY;
+  av_packet_rescale_ts(packet, AVRational{1, impl_->audioFormat.SamplesPerSec}, impl_->audio->time_base);
+  const int r = av_interleaved_write_frame(impl_->format, packet);
+  av_packet_free(&packet);
+  if (r < 0) {
+    impl_->failed = true;
+    return false;
+  }
+  impl_->audioFrames += std::int64_t(Bytes / align);
   return true;
 }
 

@@ -1,10 +1,13 @@
 // Frames into an AVI file through FFmpeg's muxer: uncompressed 24-bit DIB frames (rows bottom-up,
-// padded to 4 bytes), as the capture window records sequences and single frames.
+// padded to 4 bytes), as the capture window records sequences and single frames, and, when asked
+// for, a PCM sound track beside them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+
+#include "platform/media/audio_capture.h"
 
 class TAviWriter {
 public:
@@ -15,9 +18,17 @@ public:
 
   // Creates (replaces) the file for frames of Width x Height at FramesPerSecond. False, with the
   // reason in Error, when the file cannot be written.
-  bool Open(const std::string& Path, int Width, int Height, double FramesPerSecond, std::string& Error);
-  // Appends one frame of 32-bit pixels (blue lowest, rows top-down) of the opened size.
-  bool WriteFrame(const std::uint32_t* Pixels, int Width, int Height);
+  // With Audio the file also gets a sound track in that format.
+  bool Open(const std::string& Path, int Width, int Height, double FramesPerSecond, std::string& Error,
+            const TAudioCaptureFormat* Audio = nullptr);
+  // Appends one frame of 32-bit pixels (blue lowest, rows top-down) of the opened size. With
+  // Seconds (the time since the recording began) the frame takes its place on the frame clock,
+  // so that the picture stays in step with the sound when frames come late or are dropped; a
+  // frame never takes the place of an earlier one.
+  bool WriteFrame(const std::uint32_t* Pixels, int Width, int Height, double Seconds = -1);
+  // Appends interleaved samples (whole frames) to the sound track.
+  bool WriteAudio(const std::uint8_t* Data, std::size_t Bytes);
+  bool HasAudio() const;
   // Finishes the file (its index); false when writing failed.
   bool Close();
   bool IsOpen() const;

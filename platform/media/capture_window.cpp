@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <chrono>
+#include <deque>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "platform/gui/controls.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/tickcount.h"
+#include "platform/media/audio_capture.h"
 #include "platform/media/avi_writer.h"
 #include "platform/media/video_device.h"
 #include "platform/media/video_frame_convert.h"
@@ -25,6 +28,8 @@
 namespace {
 
 constexpr UINT WM_CAP_FRAME_ARRIVED = WM_APP + 0x3C1;  // the capture thread has a frame for a memory capture
+constexpr UINT WM_CAP_WAVE_ARRIVED = WM_APP + 0x3C2;   // the sound thread has recorded blocks
+constexpr std::size_t MaxQueuedWaveBlocks = 64;        // about three seconds; older blocks are dropped
 constexpr std::uintptr_t PreviewTimer = 1;
 constexpr std::uintptr_t CaptureTimer = 2;
 
@@ -85,6 +90,12 @@ private:
   bool Connect(int Index);
   void Disconnect();
   void OnDeviceFrame(const TVideoCaptureFrame& Frame);
+  void OnSoundData(const std::uint8_t* Data, std::size_t Bytes);
+  void CallWaveCallbacks();
+  bool HasAudio() const { return !audioDevice_.empty(); }
+  LRESULT GetAudioFormat(WPARAM Size, LPARAM Target);
+  LRESULT SetAudioFormat(WPARAM Size, LPARAM Source);
+  bool StartSound(std::string& Reason);
   // Waits for a frame newer than the last one taken (up to two seconds) and takes it.
   bool TakeNextFrame(Picture& P);
   bool TakeLatestFrame(Picture& P);
@@ -116,6 +127,9 @@ private:
   bool scale_ = false;
   int previewRate_ = 66;
   std::string captureFile_ = "capture.avi";
+  std::string audioDevice_;  // the sound input found at connect; empty: no audio hardware
+  TAudioCaptureFormat audioFormat_;
+  TAudioCapture sound_;
 
   // Written by the capture thread, read by the window's thread.
   std::mutex mutex_;
@@ -129,6 +143,7 @@ private:
   std::uint32_t captureStart_ = 0;
   std::uint32_t capturedFrames_ = 0;
   bool singleFrameOpen_ = false;
+  std::deque<std::vector<std::uint8_t>> waveBlocks_;  // recorded, not yet handed to the wave-stream callback
 
   // The picture on show.
   Picture shown_;
@@ -167,6 +182,8 @@ bool TCaptureWindow::Connect(int Index) {
   }
   driver_ = Index;
   connectTick_ = GetTickCount();
+  audioDevice_ = FindAudioCaptureDevice();
+  audioFormat_ = TAudioCaptureFormat{};
   return true;
 }
 
@@ -182,7 +199,9 @@ void TCaptureWindow::Disconnect() {
   KillTimer(Handle(), PreviewTimer);
   driver_ = -1;
   preview_ = false;
+  audioDevice_.clear();
   std::lock_guard<std::mutex> lock(mutex_);
+  waveBlocks_.clear();
   latest_ = Picture{};
   frameCount_ = takenFrame_ = 0;
 }
@@ -198,7 +217,8 @@ void TCaptureWindow::OnDeviceFrame(const TVideoCaptureFrame& Frame) {
     ++frameCount_;
     if (capturing_) {
       if (captureToFile_) {
-        if (writer_.WriteFrame(latest_.pixels.data(), latest_.width, latest_.height)) ++capturedFrames_;
+        const double seconds = (GetTickCount() - captureStart_) / 1000.0;
+        if (writer_.WriteFrame(latest_.pixels.data(), latest_.width, latest_.height, seconds)) ++capturedFrames_;
       } else {
         ++capturedFrames_;
         post = true;
@@ -207,6 +227,74 @@ void TCaptureWindow::OnDeviceFrame(const TVideoCaptureFrame& Frame) {
   }
   arrived_.notify_all();
   if (post) PostMessage(Handle(), WM_CAP_FRAME_ARRIVED);
+}
+
+void TCaptureWindow::OnSoundData(const std::uint8_t* Data, std::size_t Bytes) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!capturing_) return;
+    if (captureToFile_) writer_.WriteAudio(Data, Bytes);
+    if (waveBlocks_.size() >= MaxQueuedWaveBlocks) waveBlocks_.pop_front();
+    waveBlocks_.emplace_back(Data, Data + Bytes);
+  }
+  PostMessage(Handle(), WM_CAP_WAVE_ARRIVED);
+}
+
+void TCaptureWindow::CallWaveCallbacks() {
+  for (;;) {
+    std::vector<std::uint8_t> block;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (waveBlocks_.empty()) return;
+      block = std::move(waveBlocks_.front());
+      waveBlocks_.pop_front();
+    }
+    if (!waveStream_) continue;
+    WAVEHDR header;
+    header.lpData = reinterpret_cast<char*>(block.data());
+    header.dwBufferLength = header.dwBytesRecorded = std::uint32_t(block.size());
+    header.dwFlags = 1;  // done
+    waveStream_(Handle(), &header);
+  }
+}
+
+LRESULT TCaptureWindow::GetAudioFormat(WPARAM Size, LPARAM Target) {
+  if (driver_ < 0 || !HasAudio()) return 0;
+  if (Size == 0 && Target == 0) return LRESULT(sizeof(WAVEFORMATEX));
+  WAVEFORMATEX f;
+  f.nChannels = std::uint16_t(audioFormat_.Channels);
+  f.nSamplesPerSec = std::uint32_t(audioFormat_.SamplesPerSec);
+  f.wBitsPerSample = std::uint16_t(audioFormat_.BitsPerSample);
+  f.nBlockAlign = std::uint16_t(audioFormat_.BlockAlign());
+  f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+  if (!Target || Size < 16) return 0;
+  std::memcpy(reinterpret_cast<void*>(Target), &f, std::min<std::size_t>(Size, sizeof f));
+  return LRESULT(std::min<std::size_t>(Size, sizeof f));
+}
+
+// Takes a PCM format the sound input can record; anything else (another tag, a block alignment
+// or byte rate that does not fit, a format the device refuses) leaves the format as it was.
+LRESULT TCaptureWindow::SetAudioFormat(WPARAM Size, LPARAM Source) {
+  if (driver_ < 0 || !HasAudio() || !Source || Size < 16) return 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (capturing_) return 0;
+  }
+  WAVEFORMATEX f;
+  std::memcpy(&f, reinterpret_cast<const void*>(Source), std::min<std::size_t>(Size, sizeof f));
+  const TAudioCaptureFormat wanted{int(f.nSamplesPerSec), int(f.nChannels), int(f.wBitsPerSample)};
+  if (f.wFormatTag != 1 || !wanted.IsValid() || f.nBlockAlign != wanted.BlockAlign() ||
+      f.nAvgBytesPerSec != f.nSamplesPerSec * f.nBlockAlign)
+    return 0;
+  std::string reason;
+  if (!AudioCaptureSupports(audioDevice_, wanted, reason)) return 0;
+  audioFormat_ = wanted;
+  return 1;
+}
+
+bool TCaptureWindow::StartSound(std::string& Reason) {
+  return sound_.Start(audioDevice_, audioFormat_,
+                      [this](const std::uint8_t* Data, std::size_t Bytes) { OnSoundData(Data, Bytes); }, Reason);
 }
 
 bool TCaptureWindow::TakeNextFrame(Picture& P) {
@@ -263,6 +351,7 @@ void TCaptureWindow::Paint() {
 
 bool TCaptureWindow::StartCapture(bool ToFile) {
   if (driver_ < 0) return false;
+  const bool withSound = parms_.fCaptureAudio && HasAudio();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (capturing_) return false;
@@ -271,7 +360,7 @@ bool TCaptureWindow::StartCapture(bool ToFile) {
       device_.GetFormat(format);
       const double fps = parms_.dwRequestMicroSecPerFrame ? 1e6 / parms_.dwRequestMicroSecPerFrame : 15.0;
       std::string reason;
-      if (!writer_.Open(captureFile_, format.Width, format.Height, fps, reason)) {
+      if (!writer_.Open(captureFile_, format.Width, format.Height, fps, reason, withSound ? &audioFormat_ : nullptr)) {
         Error(0, ("cannot write the capture file: " + reason).c_str());
         return false;
       }
@@ -280,6 +369,17 @@ bool TCaptureWindow::StartCapture(bool ToFile) {
     captureToFile_ = ToFile;
     capturedFrames_ = 0;
     captureStart_ = GetTickCount();
+    waveBlocks_.clear();
+  }
+  std::string reason;
+  if (withSound && !StartSound(reason)) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      capturing_ = false;
+      if (ToFile) writer_.Close();
+    }
+    Error(0, ("cannot record sound: " + reason).c_str());
+    return false;
   }
   Status(IDS_CAP_BEGIN, "Capture Start");
   SetTimer(Handle(), CaptureTimer, 20);
@@ -318,15 +418,20 @@ void TCaptureWindow::StopCapture() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!capturing_) return;
     capturing_ = false;
+  }
+  sound_.Stop();  // after capturing_ is cleared its last block is not written
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (captureToFile_) writer_.Close();
   }
   KillTimer(Handle(), CaptureTimer);
+  CallWaveCallbacks();
   Status(IDS_CAP_END, "Capture End");
 }
 
 void TCaptureWindow::WndProc(TMessage& Message) {
   if ((Message.Msg >= WM_CAP_START && Message.Msg <= WM_CAP_START + 110) || Message.Msg == WM_CAP_FRAME_ARRIVED ||
-      Message.Msg == WM_TIMER) {
+      Message.Msg == WM_CAP_WAVE_ARRIVED || Message.Msg == WM_TIMER) {
     if (Message.Msg != WM_TIMER || Message.WParam == PreviewTimer || Message.WParam == CaptureTimer) {
       Message.Result = HandleCapMessage(Message);
       return;
@@ -368,6 +473,9 @@ LRESULT TCaptureWindow::HandleCapMessage(TMessage& M) {
       if (videoStream_ && TakeLatestFrame(p)) CallFrameCallback(videoStream_, p);
       return 0;
     }
+    case WM_CAP_WAVE_ARRIVED:
+      CallWaveCallbacks();
+      return 0;
     case WM_CAP_SET_CALLBACK_ERROR: error_ = reinterpret_cast<CAPERRORCALLBACK>(M.LParam); return 1;
     case WM_CAP_SET_CALLBACK_STATUS: status_ = reinterpret_cast<CAPSTATUSCALLBACK>(M.LParam); return 1;
     case WM_CAP_SET_CALLBACK_YIELD: yield_ = reinterpret_cast<CAPYIELDCALLBACK>(M.LParam); return 1;
@@ -397,6 +505,7 @@ LRESULT TCaptureWindow::HandleCapMessage(TMessage& M) {
       }
       status.fLiveWindow = preview_;
       status.fScale = scale_;
+      status.fAudioHardware = HasAudio();
       status.fCapFileExists = std::filesystem::exists(captureFile_);
       std::lock_guard<std::mutex> lock(mutex_);
       status.fCapturingNow = capturing_;
@@ -411,7 +520,7 @@ LRESULT TCaptureWindow::HandleCapMessage(TMessage& M) {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         std::memcpy(&parms_, reinterpret_cast<const void*>(M.LParam), sizeof parms_);
-        parms_.fCaptureAudio = false;  // no audio hardware
+        if (!HasAudio()) parms_.fCaptureAudio = false;
       }
       return 1;
     case WM_CAP_GET_VIDEOFORMAT: {
@@ -442,14 +551,14 @@ LRESULT TCaptureWindow::HandleCapMessage(TMessage& M) {
       scale_ = M.WParam != 0;
       Invalidate();
       return 1;
+    case WM_CAP_GET_AUDIOFORMAT: return GetAudioFormat(M.WParam, M.LParam);
+    case WM_CAP_SET_AUDIOFORMAT: return SetAudioFormat(M.WParam, M.LParam);
     case WM_CAP_SET_OVERLAY:
     case WM_CAP_DLG_VIDEOFORMAT:
     case WM_CAP_DLG_VIDEOSOURCE:
     case WM_CAP_DLG_VIDEODISPLAY:
     case WM_CAP_DLG_VIDEOCOMPRESSION:
-    case WM_CAP_SET_AUDIOFORMAT:
-    case WM_CAP_GET_AUDIOFORMAT:
-      return 0;  // no overlay, no driver dialogs, no audio hardware
+      return 0;  // no overlay, no driver dialogs
     case WM_CAP_GRAB_FRAME_NOSTOP: {
       Picture p;
       if (!connected || !TakeNextFrame(p)) return 0;

@@ -5,8 +5,12 @@
 // messages below, sent synchronously to its handle; a result of 0 means failure.
 //
 // Its driver delivers 24-bit bottom-up RGB DIBs whatever the device's own pixel format (raw YUV
-// and RGB formats and MJPEG are converted). Overlay, the driver dialogs and audio are not
-// offered: their messages fail.
+// and RGB formats and MJPEG are converted). Overlay and the driver dialogs are not offered: their
+// messages fail. Its audio hardware is the sound capture device of audio_capture.h, looked for
+// when the driver connects: with one, a sequence whose parameters ask for audio records PCM
+// sound (the format set with WM_CAP_SET_AUDIOFORMAT, 11025 Hz 8-bit mono at first) into the AVI
+// file beside the video and hands every block of it to the wave-stream callback; without one the
+// audio messages fail and the parameters never ask for audio.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +72,26 @@ struct VIDEOHDR {
   std::uintptr_t dwUser = 0;
   std::uint32_t dwFlags = 0;
 };
-struct WAVEHDR;
+// One block of recorded sound.
+struct WAVEHDR {
+  char* lpData = nullptr;
+  std::uint32_t dwBufferLength = 0;
+  std::uint32_t dwBytesRecorded = 0;
+  std::uintptr_t dwUser = 0;
+  std::uint32_t dwFlags = 0;
+  std::uint32_t dwLoops = 0;
+};
+
+// The sound format: tag 1 is PCM, the only one recorded.
+struct WAVEFORMATEX {
+  std::uint16_t wFormatTag = 1;
+  std::uint16_t nChannels = 1;
+  std::uint32_t nSamplesPerSec = 11025;
+  std::uint32_t nAvgBytesPerSec = 11025;
+  std::uint16_t nBlockAlign = 1;
+  std::uint16_t wBitsPerSample = 8;
+  std::uint16_t cbSize = 0;
+};
 
 struct CAPDRIVERCAPS {
   std::uint32_t wDeviceIndex = 0;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -32,6 +36,7 @@ struct BoxRecorder {
 // A red 64 x 48 YUYV camera at index 0 and a panel on a shown form.
 struct PanelFixture {
   FakeCameraScope fake;
+  SoundInputScope noSound;
   std::unique_ptr<TForm> form;
   TqxCap32* cap = nullptr;
   explicit PanelFixture(int W = 64, int H = 48) {
@@ -376,4 +381,53 @@ TEST(Capture, MouseOnTheCaptureWindowReachesThePanelInPanelCoordinates) {
   ASSERT_NE(window, nullptr);
   window->DispatchMouseDown(mbLeft, TShiftState{}, 5, 7, false);
   EXPECT_EQ(downs, (std::vector<std::pair<int, int>>{{195, 137}}));
+}
+
+TEST(Capture, AudioSettingsReachTheSoundInputAndAStreamingCaptureRecordsSound) {
+  PanelFixture f;
+  SoundInputScope sound("null");
+  TqxCap32AudioParameter& audio = f.cap->AudioParameter();
+  audio.SetSplWidth(w8bit);  // stored while disconnected, applied on connect
+  f.cap->SetConnected(true);
+  ASSERT_TRUE(f.cap->Connected());
+  EXPECT_TRUE(audio.AudioHardware());
+  EXPECT_TRUE(audio.AudioCapEnabled());
+  EXPECT_TRUE(f.cap->CaptureParms().fCaptureAudio);
+  EXPECT_EQ(audio.SplWidth(), w8bit);
+
+  auto format = [&] {
+    TqxWaveFormat w;
+    audio.ReadFormat();
+    std::memcpy(&w, audio.Format().data(), std::min(audio.Format().size(), sizeof w));
+    return w;
+  };
+  audio.SetSplFrequ(f22050Hz);
+  audio.SetChannels(chStereo);
+  audio.SetSplWidth(w16bit);
+  TqxWaveFormat w = format();
+  EXPECT_EQ(w.nSamplesPerSec, 22050u);
+  EXPECT_EQ(w.nChannels, 2);
+  EXPECT_EQ(w.nBlockAlign, 4);
+  EXPECT_EQ(w.nAvgBytesPerSec, 88200u);
+  audio.SetChannels(chdefault);  // the default value changes nothing while connected
+  EXPECT_EQ(audio.Channels(), chStereo);
+  EXPECT_EQ(format().nChannels, 2);
+
+  f.cap->Parameter().SetAbortLeftMouseKey(false);
+  f.cap->Parameter().SetAbortRightMouseKey(false);
+  const std::string file =
+      (std::filesystem::temp_directory_path() / ("panel-sound-" + std::to_string(::getpid()) + ".avi")).string();
+  f.cap->Parameter().SetBufferFile(file);
+  std::size_t recorded = 0;
+  int blocks = 0;
+  f.cap->OnWaveStream = [&](TObject*, WAVEHDR* h) {
+    recorded += h->dwBytesRecorded;
+    ++blocks;
+  };
+  f.cap->SetCapOrder(coStart);
+  ASSERT_TRUE(PumpUntil([&] { return blocks >= 3; }, 5000));
+  f.cap->SetCapOrder(coStop);
+  EXPECT_EQ(recorded % 4, 0u);
+  EXPECT_GT(std::filesystem::file_size(file), recorded);
+  std::filesystem::remove(file);
 }

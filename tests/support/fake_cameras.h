@@ -1,6 +1,8 @@
 // Capture devices for tests: FakeCameraScope installs the fake device layer (devices are added
 // to its backend) and EmptyDeviceFolderScope points the device folder at an empty folder with the
 // system's backend, so nothing is found. Both restore the system's layer and /dev when they end.
+// SoundInputScope names the sound input the capture window records from: ALSA's "null" device
+// (silence, no sound card needed) or, by default, a device that does not exist.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/media/audio_capture.h"
 #include "platform/media/video_device.h"
 #include "platform/media/video_fake.h"
 
@@ -40,4 +43,11 @@ struct EmptyDeviceFolderScope {
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
+};
+
+struct SoundInputScope {
+  explicit SoundInputScope(const std::string& Device = "qv-no-sound-input") { SetAudioCaptureDevice(Device); }
+  ~SoundInputScope() { SetAudioCaptureDevice(""); }
+  SoundInputScope(const SoundInputScope&) = delete;
+  SoundInputScope& operator=(const SoundInputScope&) = delete;
 };
