@@ -401,8 +401,6 @@ void TFormDisplay::BuildCameraPage() {
   VsCamera1->SetAgent("IP Camera");
   VsCamera1->SetFramePerSec(30);
   VsCamera1->FFMpegProperty().SetProbeSize(5000000);
-  // FFmpeg keeps its default (on); the wall does not read its camera through GStreamer.
-  VsCamera1->GStreamerProperty().SetUseGStreamer(false);
   VsCamera1->SetUserName("admin");
   VsCamera1->SetURL("http://192.168.1.100/cgi-bin/video.cgi?msubmenu=mjpg");
   VsCamera1->SetVideoImagesURLs({"192.168.1.100/cgi-bin/video.cgi?msubmenu=jpg"});

@@ -134,10 +134,10 @@ bool TVsCamera::GStreamerAvailable() const {
 }
 
 bool TVsCamera::EnsureGStreamerPlayer() {
+  // A player made earlier plays only while GStreamer is still there.
+  if (!gstreamer_.UseGStreamer() || !GStreamerAvailable()) return false;
   if (gstreamerPlayer_) return true;
-  if (!gstreamer_.UseGStreamer() || (deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) || !GStreamerAvailable() ||
-      !GStreamerHooks().Create)
-    return false;
+  if ((deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) || !GStreamerHooks().Create) return false;
   gstreamerPlayer_.reset(GStreamerHooks().Create(this));
   if (gstreamerPlayer_) gstreamerPlayer_->Configure(false);
   return gstreamerPlayer_ != nullptr;

@@ -13,6 +13,7 @@
 #include "app/formmain.h"
 #include "media/camera/vs_camera.h"
 #include "media/ffmpeg/vs_ffmpeg_binding.h"
+#include "media/gstreamer/vs_gst_binding.h"
 #include "media/view/vs_camview.h"
 #include "platform/gui/input.h"
 #include "platform/gui/stdctrls.h"
@@ -87,6 +88,13 @@ struct FFmpegUnusable {
   }
 };
 
+// GStreamer counts as missing for the scope (the camera library is told so); the program's
+// registration is made again afterwards.
+struct GStreamerUnusable {
+  GStreamerUnusable() { TVsCamera::SetGStreamerHooks({}); }
+  ~GStreamerUnusable() { RegisterMediaBackends(); }
+};
+
 }  // namespace
 
 TEST_F(CameraPage, CameraButtonShowsTheLiveStreamOnTheWallAndTheVisibleMonitor) {
@@ -137,8 +145,22 @@ TEST_F(CameraPage, BasicLoginThroughFFmpegShowsTheStream) {
   EXPECT_FALSE(ThroughOwnLoop(*server_));
 }
 
-TEST_F(CameraPage, WithFFmpegUnusableTheOwnLoopShowsTheStream) {
+// Without FFmpeg the camera's decoder defaults hand the stream to the GStreamer player where
+// GStreamer is installed; without either, the camera's own loop reads it.
+TEST_F(CameraPage, WithFFmpegUnusableTheGStreamerPlayerShowsTheStream) {
+  if (!GStreamerAvailable()) GTEST_SKIP() << "GStreamer not installed";
   FFmpegUnusable noFFmpeg;
+  ASSERT_FALSE(FFmpegAvailable());
+  EXPECT_TRUE(FormDisplay->VsCamera1->GStreamerProperty().UseGStreamer());
+  EXPECT_TRUE(PlayLoginCamera(MjpegCameraOptions::Digest, "pinvakedro"));
+  EXPECT_NE(FormDisplay->VsCamera1->GStreamerPlayer(), nullptr);
+  EXPECT_FALSE(ThroughOwnLoop(*server_));
+  EXPECT_FALSE(ThroughFFmpeg(*server_));
+}
+
+TEST_F(CameraPage, WithFFmpegAndGStreamerUnusableTheOwnLoopShowsTheStream) {
+  FFmpegUnusable noFFmpeg;
+  GStreamerUnusable noGStreamer;
   ASSERT_FALSE(FFmpegAvailable());
   EXPECT_TRUE(PlayLoginCamera(MjpegCameraOptions::Digest, "pinvakedro"));
   EXPECT_TRUE(ThroughOwnLoop(*server_));

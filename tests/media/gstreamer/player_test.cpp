@@ -154,6 +154,35 @@ TEST_F(GstCameraTest, MjpegCameraShowsItsColourThroughThePlayer) {
   EXPECT_FALSE(log.empty());
 }
 
+// The player's buffer reports reach the camera's frame-info handler (as the stream's address and
+// byte count, through the camera's window) and its input requests the camera's OnNeedData.
+TEST_F(GstCameraTest, BufferReportsAndInputRequestsReachTheCamera) {
+  CameraRig rig;
+  rig.camera->SetURL("http://127.0.0.1:9/stream.mjpg");
+  std::vector<std::pair<std::string, std::int64_t>> infos;
+  rig.camera->SetFrameInfoHandler(
+      [&](TObject*, const std::string& Source, std::int64_t Bytes) { infos.emplace_back(Source, Bytes); });
+  std::vector<void*> asked;
+  rig.camera->OnNeedData = [&](TObject* Sender, void* Buffer) -> std::uint32_t {
+    EXPECT_EQ(Sender, rig.camera);
+    asked.push_back(Buffer);
+    return Buffer ? 100u : 4096u;  // the size first, then the bytes filled
+  };
+  TVsGstCameraPlayer link(rig.camera);
+  link.Configure(false);
+  TVsMGstreamer& player = link.Player();
+  ASSERT_TRUE(player.OnBufferInfo && player.OnNeedData);
+  char bits[16] = {};
+  player.OnBufferInfo(&player, bits, 3000, 64, 48);
+  ASSERT_TRUE(PumpUntil([&] { return !infos.empty(); }, 3000));
+  EXPECT_EQ(infos.front(), (std::pair<std::string, std::int64_t>{"http://127.0.0.1:9/stream.mjpg", 3000}));
+  EXPECT_EQ(player.OnNeedData(&player, nullptr), 4096u);
+  EXPECT_EQ(player.OnNeedData(&player, bits), 100u);
+  EXPECT_EQ(asked, (std::vector<void*>{nullptr, bits}));
+  rig.camera->OnNeedData = nullptr;
+  EXPECT_EQ(player.OnNeedData(&player, bits), 0u);  // nobody feeds the player: nothing filled
+}
+
 TEST_F(GstCameraTest, RefusedLoginEndsInLoginFailed) {
   MjpegCameraOptions options;
   options.login = MjpegCameraOptions::Basic;
