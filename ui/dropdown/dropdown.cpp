@@ -574,6 +574,13 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
         return;
       }
       TCustomMaskEdit::WndProc(Message);
+      // Delete is carried out here, not by the window system after this message, so that what
+      // follows it (the currency regrouping) sees the text without the deleted part.
+      if (key == VK_DELETE && Message.WParam == VK_DELETE && !(shift & (ssShift | ssCtrl)) && !ReadOnly()) {
+        DeleteInValue();
+        Message.WParam = 0;
+        Message.Result = 1;
+      }
       AfterKeyDown(key, shift);
       return;
     }

@@ -285,6 +285,7 @@ protected:
   void CharMessage(TMessage& Message);
   bool CaretKeyDown(std::uint16_t Key, TShiftState Shift);
   void AfterKeyDown(std::uint16_t Key, TShiftState Shift);
+  void DeleteInValue();
   void PasteMessage(TMessage& Message);
   void KeepSelectionInValue();
   void KillFocusSteps();

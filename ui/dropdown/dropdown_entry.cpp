@@ -425,6 +425,11 @@ bool TQvCustomDropDown::TypedDecimal(char& Key, bool Currency) {
   const bool considered = Key == '\t' || Key == '-' || IsDigit(Key) || Key == Dec() ||
                           (!Currency && (Key == ',' || Key == '.'));
   if (!considered) return false;
+  // Thousands are grouped in the whole part only: never in the fraction or an exponent.
+  if (Key == Thou() && Key != Dec()) {
+    const std::string head = value.substr(0, static_cast<std::size_t>(std::clamp(SelStart() - PrefixLength(), 0, static_cast<int>(value.size()))));
+    if (head.find_first_of(std::string(1, Dec()) + "Ee") != std::string::npos) return false;
+  }
   const bool selHasDec = SelText().find(Dec()) != std::string::npos;
   if (Key == Dec() && !selHasDec && (value.find(Dec()) != std::string::npos || precision_ == 0)) {
     if (Currency && precision_ > 0 && SelLength() >= static_cast<int>(value.size()) && !value.empty())
@@ -440,7 +445,9 @@ bool TQvCustomDropDown::TypedDecimal(char& Key, bool Currency) {
     Key = 0;
     return true;
   }
-  if (Key == '-' && SelLength() == 0) {
+  // A minus over a selection that begins the value replaces it as the number's sign; anywhere
+  // else it toggles the sign, as without a selection.
+  if (Key == '-' && (SelLength() == 0 || SelStart() > PrefixLength())) {
     ToggleMinus();
     Key = 0;
   }
@@ -515,6 +522,17 @@ bool TQvCustomDropDown::CaretKeyDown(std::uint16_t Key, TShiftState Shift) {
     valueModified_ = true;
   }
   return false;
+}
+
+// The Delete key: the selection, or the character behind the caret, goes out of the value.
+void TQvCustomDropDown::DeleteInValue() {
+  const std::string value = GetText();
+  const int size = static_cast<int>(value.size());
+  const int start = std::clamp(SelStart() - PrefixLength(), 0, size);
+  const int length = SelLength() > 0 ? std::clamp(SelLength(), 0, size - start) : (start < size ? 1 : 0);
+  if (length == 0) return;
+  ReplaceValue(value.substr(0, static_cast<std::size_t>(start)) + value.substr(static_cast<std::size_t>(start + length)),
+               start);
 }
 
 // ---- paste

@@ -136,6 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"PasteIntoCurrencyIsGrouped", ekCurrency, "", "", 2, false, true, "1", "{ALL}{PASTE=1234567,5}",
                   "1.234.567,50", -1},
         EntryCase{"PasteUpperCases", ekUpper, "<", ">", 0, false, false, "", "{PASTE=abc}", "<ABC>", 4},
+        EntryCase{"MinusOverAPartOfTheValueTogglesTheSign", ekDecimal, "$", "", 0, true, false, "-5", "{END}{SLEFT}-",
+                  "$5", -1},
+        EntryCase{"NoThousandSeparatorInTheFraction", ekDecimal, "", "", -1, false, false, "4.5", "{END},", "4.5", -1},
+        EntryCase{"NoThousandSeparatorInAnExponent", ekDecimal, "", "", -1, false, false, "4E20", "{END},", "4E20", -1},
+        EntryCase{"DeleteOfTheWholeValueKeepsTheSuffix", ekCurrency, "<<<", "\x0b>", -1, true, true, ",88",
+                  "{ALL}{DEL}", "<<<\x0b>", -1},
+        EntryCase{"DeleteOfTheWholeValueKeepsAPrintableSuffix", ekCurrency, "<<<", "[>", -1, true, true, ",88",
+                  "{ALL}{DEL}", "<<<[>", -1},
         EntryCase{"PasteIntoHexInsertsNothing", ekHex, "", "", 0, false, false, "A", "{PASTE=B}", "A", -1}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
 
