@@ -155,18 +155,108 @@ ARGB GpLinearBrush::At(double wx, double wy, double, double) const {
   return table[static_cast<std::size_t>(std::lround(t * steps))];
 }
 
+namespace {
+
+// Grows with the direction's angle from +x towards +y, 0 to 4 over a full turn; cheaper than atan2
+// and ordered the same way.
+double PseudoAngle(double dx, double dy) {
+  const double sum = std::abs(dx) + std::abs(dy);
+  if (sum == 0) return 0;
+  const double t = dy / sum;
+  if (dx >= 0) return dy >= 0 ? t : 4 + t;
+  return 2 - t;
+}
+
+constexpr int Sectors = 256;
+
+int SectorOf(double dx, double dy) {
+  return std::min(Sectors - 1, static_cast<int>(PseudoAngle(dx, dy) * (Sectors / 4.0)));
+}
+
+// Fills the lists from (list, edge) pairs given in edge order, so each list keeps that order.
+template <class Each>
+void FillLists(std::vector<int>& start, std::vector<int>& edges, int lists, Each each) {
+  start.assign(static_cast<std::size_t>(lists) + 1, 0);
+  each([&](int list, int) { ++start[static_cast<std::size_t>(list) + 1]; });
+  for (int i = 0; i < lists; ++i) start[i + 1] += start[i];
+  edges.assign(static_cast<std::size_t>(start.back()), 0);
+  std::vector<int> next(start.begin(), start.end() - 1);
+  each([&](int list, int edge) { edges[static_cast<std::size_t>(next[list]++)] = edge; });
+}
+
+}  // namespace
+
+void GpPathGradientBrush::MakeLookup() const {
+  const int n = static_cast<int>(points.size());
+  lookup.centre = centre;
+  double top = points.front().y(), bottom = top;
+  for (const QPointF& p : points) {
+    top = std::min(top, p.y());
+    bottom = std::max(bottom, p.y());
+  }
+  const int bandCount = std::clamp(n, 1, 512);
+  lookup.top = top;
+  lookup.bottom = bottom;
+  lookup.bandHeight = bottom > top ? (bottom - top) / bandCount : 1;
+  auto band = [&](double y) { return std::clamp(static_cast<int>((y - top) / lookup.bandHeight), 0, bandCount - 1); };
+  FillLists(lookup.bands.start, lookup.bands.edges, bandCount, [&](auto add) {
+    for (int i = 0; i < n; ++i) {
+      const double y1 = points[i].y(), y2 = points[(i + 1) % n].y();
+      if (y1 == y2) continue;
+      for (int b = band(std::min(y1, y2)); b <= band(std::max(y1, y2)); ++b) add(b, i);
+    }
+  });
+  FillLists(lookup.sectors.start, lookup.sectors.edges, Sectors, [&](auto add) {
+    for (int i = 0; i < n; ++i) {
+      const QPointF a = points[i] - centre, b = points[(i + 1) % n] - centre;
+      const double cross = Cross(a, b), scale = std::hypot(a.x(), a.y()) * std::hypot(b.x(), b.y());
+      if (std::abs(cross) <= 1e-6 * scale || scale == 0) {
+        for (int s = 0; s < Sectors; ++s) add(s, i);
+        continue;
+      }
+      // The directions from the centre to the edge's points sweep less than half a turn; one
+      // sector more on each side absorbs rounding.
+      int from = SectorOf(a.x(), a.y()), to = SectorOf(b.x(), b.y());
+      if (cross < 0) std::swap(from, to);
+      const int sweep = ((to - from) % Sectors + Sectors) % Sectors;
+      for (int k = -1; k <= std::min(sweep + 1, Sectors - 2); ++k) add(((from + k) % Sectors + Sectors) % Sectors, i);
+    }
+  });
+}
+
+// Even-odd rule: a point is inside when a ray to its left crosses the outline an odd number of
+// times (edges count from their upper end, inclusive, to their lower end, exclusive).
+bool GpPathGradientBrush::Inside(double x, double y) const {
+  if (y < lookup.top || y > lookup.bottom) return false;
+  const int bandCount = static_cast<int>(lookup.bands.start.size()) - 1;
+  const int b = std::clamp(static_cast<int>((y - lookup.top) / lookup.bandHeight), 0, bandCount - 1);
+  const std::size_t n = points.size();
+  bool inside = false;
+  for (int k = lookup.bands.start[b]; k < lookup.bands.start[b + 1]; ++k) {
+    const int i = lookup.bands.edges[static_cast<std::size_t>(k)];
+    QPointF p1 = points[i], p2 = points[(i + 1) % n];
+    if (p2.y() < p1.y()) std::swap(p1, p2);
+    if (y < p1.y() || y >= p2.y()) continue;
+    const double cx = p1.x() + (p2.x() - p1.x()) / (p2.y() - p1.y()) * (y - p1.y());
+    if (cx <= x) inside = !inside;
+  }
+  return inside;
+}
+
 ARGB GpPathGradientBrush::At(double wx, double wy, double, double) const {
-  const QPointF p(wx, wy);
   if (points.size() < 3) return 0;
-  const QPolygonF polygon(QList<QPointF>(points.begin(), points.end()));
-  if (!polygon.containsPoint(p, Qt::OddEvenFill)) return 0;
-  const QPointF d = p - centre;
+  if (lookup.sectors.start.empty() || lookup.centre != centre) MakeLookup();
+  if (!Inside(wx, wy)) return 0;
+  const QPointF d = QPointF(wx, wy) - centre;
   double s = 1;
   ARGB edge = surround.empty() ? 0xFFFFFFFF : surround.front();
   if (std::abs(d.x()) > 1e-9 || std::abs(d.y()) > 1e-9) {
+    // The outline's edge the ray from the centre through the point meets first beyond it.
     double best = -1;
     const std::size_t n = points.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    const int sector = SectorOf(d.x(), d.y());
+    for (int j = lookup.sectors.start[sector]; j < lookup.sectors.start[sector + 1]; ++j) {
+      const std::size_t i = static_cast<std::size_t>(lookup.sectors.edges[static_cast<std::size_t>(j)]);
       const QPointF a = points[i], e = points[(i + 1) % n] - a;
       const double den = Cross(d, e);
       if (std::abs(den) < 1e-12) continue;

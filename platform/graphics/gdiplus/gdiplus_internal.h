@@ -81,6 +81,23 @@ struct GpPathGradientBrush : GpBrush {
   int pointCount = 0;  // the points of the path it was made from
   int wrap = 4;
   ARGB At(double wx, double wy, double, double) const override;
+
+private:
+  // Edge lists made on first use (again when the centre moves): the edges that span each horizontal
+  // band of the outline's height, and the edges seen from the centre in each sector of directions
+  // (an edge in line with the centre stands in every sector). Lists are slices of one array.
+  struct EdgeLists {
+    std::vector<int> start;  // list i is edges[start[i] .. start[i + 1])
+    std::vector<int> edges;
+  };
+  struct Lookup {
+    QPointF centre;
+    double top = 0, bottom = 0, bandHeight = 1;
+    EdgeLists bands, sectors;
+  };
+  void MakeLookup() const;
+  bool Inside(double x, double y) const;
+  mutable Lookup lookup;
 };
 
 struct GpPath {

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -232,6 +233,73 @@ TEST(GdiplusFlat, PathGradientFadesFromCentreToOutline) {
   EXPECT_NEAR(G(s.At(50, 75)), 128, 12);
   EXPECT_EQ(s.At(2, 2), 0x0000FFu);
   GdipDeletePath(path);
+}
+
+// Every pixel of a path gradient against the plain definition: inside the outline by the even-odd
+// rule, the colour at the fraction of the way from the centre to the nearest outline point beyond
+// the pixel on the ray from the centre, the outline colour taken along the edge met. A concave star
+// (edges seen twice from some directions), an edge in line with the centre and a centre on a corner.
+TEST(GdiplusFlat, PathGradientColoursEveryPixelAsTheRayDefinitionDoes) {
+  const std::vector<QPointF> star = {{50, 2}, {61, 38}, {98, 38}, {68, 60}, {80, 97}, {50, 74},
+                                     {20, 97}, {32, 60}, {2, 38}, {39, 38}};
+  const struct { const char* name; QPointF centre; } cases[] = {
+      {"middle", {50, 55}}, {"off centre, in line with the top edges", {50, 20}}, {"on a corner", {61, 38}}};
+  const ARGB surround[10] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF,
+                             0xFFFF00FF, 0xFF808080, 0xFF400000, 0xFF004000, 0xFF000040};
+  auto lerp = [](ARGB a, ARGB b, double t) {
+    ARGB out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+      out |= static_cast<ARGB>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+  };
+  auto cross = [](QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); };
+  for (const auto& c : cases) {
+    GpPath* path = nullptr;
+    GdipCreatePath(0, &path);
+    std::vector<GpPoint> ints;
+    for (const QPointF& p : star) ints.push_back({int(p.x()), int(p.y())});
+    GdipAddPathPolygonI(path, ints.data(), int(ints.size()));
+    GpBrush* raw = nullptr;
+    ASSERT_EQ(GdipCreatePathGradientFromPath(path, &raw), StatusOk);
+    Brush brush(raw);
+    GdipSetPathGradientCenterColor(raw, 0xFFFFFFFF);
+    int count = 10;
+    ASSERT_EQ(GdipSetPathGradientSurroundColorsWithCount(raw, surround, &count), StatusOk);
+    const GpPointF centre{float(c.centre.x()), float(c.centre.y())};
+    GdipSetPathGradientCenterPoint(raw, &centre);
+    Surface s(100, 100, 0x123456);
+    GdipFillRectangle(s.g, raw, 0, 0, 100, 100);
+    s.End();
+    const QPolygonF outline(QList<QPointF>(star.begin(), star.end()));
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const QPointF p(x + 0.5, y + 0.5), d = p - c.centre;
+        std::uint32_t expected = 0x123456;
+        if (outline.containsPoint(p, Qt::OddEvenFill)) {
+          double best = -1;
+          ARGB edge = surround[0];
+          for (std::size_t i = 0; i < star.size(); ++i) {
+            const QPointF a = star[i], e = star[(i + 1) % star.size()] - a;
+            const double den = cross(d, e);
+            if (std::abs(den) < 1e-12) continue;
+            const double k = cross(a - c.centre, e) / den, u = cross(a - c.centre, d) / den;
+            if (u < -1e-9 || u > 1 + 1e-9 || k < 1 - 1e-6 || (best >= 0 && k >= best)) continue;
+            best = k;
+            const double f = (i + std::clamp(u, 0.0, 1.0)) / star.size() * 10;
+            const std::size_t i0 = std::min<std::size_t>(std::size_t(f), 9), i1 = std::min<std::size_t>(i0 + 1, 9);
+            edge = lerp(surround[i0], surround[i1], f - std::floor(f));
+          }
+          expected = lerp(edge, 0xFFFFFFFF, best > 0 ? 1 - 1 / best : 1) & 0xFFFFFF;
+        }
+        if (s.At(x, y) != expected && ++wrong <= 5)
+          ADD_FAILURE() << c.name << " at " << x << "," << y << ": " << std::hex << s.At(x, y) << " vs " << expected;
+      }
+    EXPECT_EQ(wrong, 0) << c.name;
+    GdipDeletePath(path);
+  }
 }
 
 TEST(GdiplusFlat, PresetBlendFadesTheOuterTenthOnly) {
