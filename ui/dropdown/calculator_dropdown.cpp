@@ -13,7 +13,7 @@
 namespace {
 constexpr const char* kError = "Error";
 
-std::string WithoutThousands(const std::string& Text) {
+std::string StripThousandSeparators(const std::string& Text) {
   std::string s;
   for (char c : Text)
     if (c != FormatSettings.ThousandSeparator) s.push_back(c);
@@ -95,7 +95,7 @@ long double TQvCalculatorDropdown::DisplayValue() const {
   long double v = 0;
   // A display that is no number (a lone sign, a pasted text) reads as 0 rather than raising
   // a conversion error out of a key click.
-  return TryTextToExtended(WithoutThousands(text), v) ? v : 0;
+  return TryTextToExtended(StripThousandSeparators(text), v) ? v : 0;
 }
 
 void TQvCalculatorDropdown::SetFloatValue(long double Value) {

@@ -354,10 +354,17 @@ void TQvDateTimePicker::ShiftFocus() {
 // --- messages
 
 void TQvDateTimePicker::CheckBoxNotice(const TNMDateTimeChange* Change) {
-  if (timePicker_ != nullptr && !timeHalfEnabledBySet_) {
+  if (timePicker_ != nullptr)
     timePicker_->SetEnabled(Enabled() && Checked() && (Change == nullptr || Change->Flags != GDT_NONE));
-  }
-  timeHalfEnabledBySet_ = false;
+}
+
+// A value set by the program: with the check box, the time half is usable only while the box is
+// checked. (The platform picker sends no change notice for such a value, so no notice is to be
+// skipped afterwards.)
+bool TQvDateTimePicker::MsgSetDateTime(double Value) {
+  const bool result = TCustomDateTimePicker::MsgSetDateTime(Value);
+  if (ShowCheckbox() && timePicker_ != nullptr) timePicker_->SetEnabled(Enabled() && Checked());
+  return result;
 }
 
 void TQvDateTimePicker::WndProc(TMessage& Message) {

@@ -93,6 +93,7 @@ public:
 protected:
   void ShiftFocus() override;
   void SaveBeforeDigit() override;
+  bool MsgSetDateTime(double Value) override;
   void DoEnter() override;
   void DoExit() override;
   void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
@@ -129,7 +130,6 @@ private:
   TLabelPosition labelPosition_ = lpLeftTop;
   int labelMargin_ = 4;
   bool labelTransparent_ = false, focusLabel_ = false, labelAlwaysEnabled_ = false;
-  bool timeHalfEnabledBySet_ = false;
   std::string nullDateFormat_;
   double nullDateDate_ = 0;
   std::string normalDateFormat_, normalTimeFormat_;

@@ -249,9 +249,14 @@ void TDateTimePicker::ShowValue(double Value) {
   --settingValue_;
 }
 
+bool TDateTimePicker::MsgSetDateTime(double Value) {
+  ShowValue(Value);
+  return true;
+}
+
 void TDateTimePicker::SetDateTime(double Value) {
   CheckRange(Value);
-  ShowValue(Value);
+  MsgSetDateTime(Value);
 }
 
 double TDateTimePicker::Date() const { return DatePart(DateTime()); }

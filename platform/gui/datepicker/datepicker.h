@@ -107,6 +107,8 @@ public:
   void ChooseCalendarDate(int Year, int Month, int Day);
 
 protected:
+  // Shows a value already checked against the limits (the value setter's last step).
+  virtual bool MsgSetDateTime(double Value);
   void WndProc(TMessage& Message) override;
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;

@@ -58,6 +58,23 @@ TEST(DateTimePicker, TheTimeHalfHoldsTheTimeAndGetDateTimeReadsItBack) {
   EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(18, 5, 7, 0));
 }
 
+// With the check box, the time half is usable only while the box is checked: after a value set
+// by the program as after a click on the box.
+TEST(DateTimePicker, TheCheckBoxDecidesWhetherTheTimeHalfIsUsable) {
+  PickerStage s;
+  s.picker->SetShowCheckbox(true);
+  s.picker->SetDateTime(EncodeDate(2024, 3, 15) + EncodeTime(10, 0, 0, 0));
+  ASSERT_NE(s.picker->TimePicker(), nullptr);
+  EXPECT_TRUE(s.picker->TimePicker()->Enabled());
+  s.picker->SetChecked(false);
+  s.picker->SetDateTime(EncodeDate(2024, 3, 16) + EncodeTime(11, 0, 0, 0));
+  EXPECT_FALSE(s.picker->TimePicker()->Enabled());
+  s.picker->SetChecked(true);
+  s.picker->SetDateTime(EncodeDate(2024, 3, 17) + EncodeTime(12, 0, 0, 0));
+  EXPECT_TRUE(s.picker->TimePicker()->Enabled());
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2024, 3, 17) + EncodeTime(12, 0, 0, 0));
+}
+
 TEST(DateTimePicker, SettingsReachTheTimeHalf) {
   PickerStage s;
   s.picker->SetDateTime(EncodeDate(2024, 3, 15));
