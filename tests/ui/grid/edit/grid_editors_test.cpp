@@ -371,6 +371,22 @@ TEST(DropDownEditors, EnterCommitsOnceEscBringsTheCellBackARefusalKeepsTheEditor
   }
 }
 
+// A sum typed into a calculator cell: Enter works it out and the cell keeps what the editor shows.
+TEST(DropDownEditors, EnterInACalculatorCellStoresTheResultItShows) {
+  ScopedLocale locale(GermanLocale());
+  DropDownStage stage(edCalculatorDropDown, "12");
+  stage.Key(VK_F2);
+  TGridCalculatorDropDown* d = stage.Cycle().Editors().GetCalculatorDropDownEditor();
+  ASSERT_TRUE(d->Visible());
+  stage.Type("+3*2");
+  stage.Key(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_FALSE(d->Visible());
+  EXPECT_EQ(stage.grid->Cells(1, 1), d->GetText());
+  EXPECT_EQ(stage.grid->Cells(1, 1), "30,00");
+  EXPECT_EQ(stage.doneMessages, 1);
+}
+
 TEST(DropDownEditors, UpWithThePopUpOpenCommitsWithoutMovingAltDownOpensIt) {
   DropDownStage stage(edControlDropDown, "a");
   stage.grid->SetRow(2);
