@@ -81,11 +81,13 @@ std::array<Pattern, HatchStyleCount> MakeTable() {
   return t;
 }
 
+// Channel by channel, rounded half away from zero (t stays within 0 and 1, so no channel drops
+// below -0.5 and adding a half then cutting the fraction rounds as lround does).
 ARGB Lerp(ARGB a, ARGB b, double t) {
   ARGB out = 0;
   for (int shift = 0; shift < 32; shift += 8) {
     const double ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-    out |= static_cast<ARGB>(std::lround(ca + (cb - ca) * t)) << shift;
+    out |= static_cast<ARGB>(static_cast<int>(ca + (cb - ca) * t + 0.5)) << shift;
   }
   return out;
 }
@@ -125,6 +127,10 @@ bool Started(GpBrush** out) {
 }
 
 }  // namespace
+
+void GpBrush::Row(QPointF W, QPointF DW, QPointF P, QPointF DP, int Count, QRgb* Out) const {
+  for (int i = 0; i < Count; ++i, W += DW, P += DP) Out[i] = qPremultiply(At(W.x(), W.y(), P.x(), P.y()));
+}
 
 const std::array<std::uint8_t, 8>& HatchPattern(int style) {
   static const std::array<Pattern, HatchStyleCount> table = MakeTable();
@@ -206,6 +212,11 @@ void GpPathGradientBrush::MakeLookup() const {
       for (int b = band(std::min(y1, y2)); b <= band(std::max(y1, y2)); ++b) add(b, i);
     }
   });
+  lookup.rays.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const QPointF a = points[i] - centre, e = points[(i + 1) % n] - points[i];
+    lookup.rays[i] = {a.x(), a.y(), e.x(), e.y(), Cross(a, e)};
+  }
   FillLists(lookup.sectors.start, lookup.sectors.edges, Sectors, [&](auto add) {
     for (int i = 0; i < n; ++i) {
       const QPointF a = points[i] - centre, b = points[(i + 1) % n] - centre;
@@ -246,26 +257,75 @@ bool GpPathGradientBrush::Inside(double x, double y) const {
 ARGB GpPathGradientBrush::At(double wx, double wy, double, double) const {
   if (points.size() < 3) return 0;
   if (lookup.sectors.start.empty() || lookup.centre != centre) MakeLookup();
-  if (!Inside(wx, wy)) return 0;
-  const QPointF d = QPointF(wx, wy) - centre;
+  return Inside(wx, wy) ? Inner(wx, wy) : 0;
+}
+
+// Along a level row the outline's crossings are found once; a pixel is inside when an odd number
+// of them lie at or left of it, as Inside counts.
+void GpPathGradientBrush::Row(QPointF W, QPointF DW, QPointF P, QPointF DP, int Count, QRgb* Out) const {
+  if (DW.y() != 0 || DW.x() <= 0 || points.size() < 3) {
+    GpBrush::Row(W, DW, P, DP, Count, Out);
+    return;
+  }
+  if (lookup.sectors.start.empty() || lookup.centre != centre) MakeLookup();
+  const double y = W.y();
+  if (y < lookup.top || y > lookup.bottom) {
+    std::fill(Out, Out + Count, 0u);
+    return;
+  }
+  const int bandCount = static_cast<int>(lookup.bands.start.size()) - 1;
+  const int b = std::clamp(static_cast<int>((y - lookup.top) / lookup.bandHeight), 0, bandCount - 1);
+  const std::size_t n = points.size();
+  double crossings[64];
+  std::vector<double> many;
+  double* xs = crossings;
+  const int edges = lookup.bands.start[b + 1] - lookup.bands.start[b];
+  if (edges > 64) {
+    many.resize(static_cast<std::size_t>(edges));
+    xs = many.data();
+  }
+  int found = 0;
+  for (int k = lookup.bands.start[b]; k < lookup.bands.start[b + 1]; ++k) {
+    const int i = lookup.bands.edges[static_cast<std::size_t>(k)];
+    QPointF p1 = points[i], p2 = points[(i + 1) % n];
+    if (p2.y() < p1.y()) std::swap(p1, p2);
+    if (y < p1.y() || y >= p2.y()) continue;
+    xs[found++] = p1.x() + (p2.x() - p1.x()) / (p2.y() - p1.y()) * (y - p1.y());
+  }
+  std::sort(xs, xs + found);
+  int passed = 0;
+  for (int i = 0; i < Count; ++i) {
+    const double x = W.x() + i * DW.x();
+    while (passed < found && xs[passed] <= x) ++passed;
+    Out[i] = (passed & 1) != 0 ? qPremultiply(Inner(x, y)) : 0;
+  }
+}
+
+ARGB GpPathGradientBrush::Inner(double wx, double wy) const {
+  const double dx = wx - centre.x(), dy = wy - centre.y();
   double s = 1;
   ARGB edge = surround.empty() ? 0xFFFFFFFF : surround.front();
-  if (std::abs(d.x()) > 1e-9 || std::abs(d.y()) > 1e-9) {
-    // The outline's edge the ray from the centre through the point meets first beyond it.
+  if (std::abs(dx) > 1e-9 || std::abs(dy) > 1e-9) {
+    // The outline's edge the ray from the centre through the point meets first beyond it: with
+    // den the cross product of the ray and the edge, the ray meets the edge at k times its length
+    // (k = reach / den) and at u along the edge (u = cross(start, ray) / den); both are compared
+    // multiplied out and divided only for a hit.
     double best = -1;
     const std::size_t n = points.size();
-    const int sector = SectorOf(d.x(), d.y());
+    const int sector = SectorOf(dx, dy);
     for (int j = lookup.sectors.start[sector]; j < lookup.sectors.start[sector + 1]; ++j) {
       const std::size_t i = static_cast<std::size_t>(lookup.sectors.edges[static_cast<std::size_t>(j)]);
-      const QPointF a = points[i], e = points[(i + 1) % n] - a;
-      const double den = Cross(d, e);
+      const EdgeRay& r = lookup.rays[i];
+      const double den = dx * r.ey - dy * r.ex;
       if (std::abs(den) < 1e-12) continue;
-      const double k = Cross(a - centre, e) / den;
-      const double u = Cross(a - centre, d) / den;
-      if (u < -1e-9 || u > 1 + 1e-9 || k < 1 - 1e-6) continue;
+      const double sign = den > 0 ? 1 : -1, m = den * sign;
+      const double uu = (r.ax * dy - r.ay * dx) * sign, kk = r.reach * sign;
+      if (uu < -1e-9 * m || uu > (1 + 1e-9) * m || kk < (1 - 1e-6) * m) continue;
+      const double k = kk / m;
       if (best < 0 || k < best) {
         best = k;
         if (surround.size() > 1) {
+          const double u = uu / m;
           const double f = (i + std::clamp(u, 0.0, 1.0)) / n * surround.size();
           const std::size_t i0 = std::min(static_cast<std::size_t>(f), surround.size() - 1);
           const std::size_t i1 = std::min(i0 + 1, surround.size() - 1);

@@ -214,8 +214,16 @@ GpStatus FillShape(GpGraphics* g, const GpBrush* brush, const QPainterPath& shap
   if (!invertible) return StatusOk;
   const QTransform toPage = g->base.inverted();
   QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+  const bool affine = toWorld.isAffine() && toPage.isAffine();
+  const QPointF dw = toWorld.map(QPointF(1, 0)) - toWorld.map(QPointF(0, 0));
+  const QPointF dp = toPage.map(QPointF(1, 0)) - toPage.map(QPointF(0, 0));
   for (int y = 0; y < area.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    if (affine) {
+      const QPointF d(area.x() + 0.5, area.y() + y + 0.5);
+      brush->Row(toWorld.map(d), dw, toPage.map(d), dp, area.width(), line);
+      continue;
+    }
     for (int x = 0; x < area.width(); ++x) {
       const QPointF d(area.x() + x + 0.5, area.y() + y + 0.5);
       const QPointF w = toWorld.map(d);

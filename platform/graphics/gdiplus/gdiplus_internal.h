@@ -37,6 +37,9 @@ struct GpBrush {
   virtual ~GpBrush() = default;
   // Non-premultiplied ARGB at a point in world coordinates (w) and page coordinates (p).
   virtual ARGB At(double wx, double wy, double px, double py) const = 0;
+  // Premultiplied colours of Count pixels in a row: pixel i stands at w + i * dw in world and at
+  // p + i * dp in page coordinates.
+  virtual void Row(QPointF W, QPointF DW, QPointF P, QPointF DP, int Count, QRgb* Out) const;
 };
 
 struct GpSolidBrush : GpBrush {
@@ -81,8 +84,11 @@ struct GpPathGradientBrush : GpBrush {
   int pointCount = 0;  // the points of the path it was made from
   int wrap = 4;
   ARGB At(double wx, double wy, double, double) const override;
+  void Row(QPointF W, QPointF DW, QPointF P, QPointF DP, int Count, QRgb* Out) const override;
 
 private:
+  // The colour at a point inside the outline.
+  ARGB Inner(double wx, double wy) const;
   // Edge lists made on first use (again when the centre moves): the edges that span each horizontal
   // band of the outline's height, and the edges seen from the centre in each sector of directions
   // (an edge in line with the centre stands in every sector). Lists are slices of one array.
@@ -90,10 +96,16 @@ private:
     std::vector<int> start;  // list i is edges[start[i] .. start[i + 1])
     std::vector<int> edges;
   };
+  // An edge seen from the centre: its start less the centre, its direction, and their cross
+  // product (the ray's distance to the edge, times the ray's cross product with the edge).
+  struct EdgeRay {
+    double ax, ay, ex, ey, reach;
+  };
   struct Lookup {
     QPointF centre;
     double top = 0, bottom = 0, bandHeight = 1;
     EdgeLists bands, sectors;
+    std::vector<EdgeRay> rays;
   };
   void MakeLookup() const;
   bool Inside(double x, double y) const;
