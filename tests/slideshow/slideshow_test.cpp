@@ -286,7 +286,7 @@ TEST(SlideShowThreads, TheSystemTimerRunsTheTransitionAndStopWaitsForTheFrameBei
   TBitmap black = Filled(64, 48, clBlack);
   show->Picture().SetGraphic(&black);
   show->Execute();
-  while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
   show->Stop();
   EXPECT_FALSE(inFrame);
   EXPECT_FALSE(show->Busy());

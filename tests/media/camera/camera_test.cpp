@@ -297,8 +297,7 @@ TEST(Camera, DestructionWaitsForARunningGrabThread) {
   camera->Play();
   ASSERT_NE(camera->HttpThread(), nullptr);
   delete camera;  // must not return before the thread has ended and let go of the camera
-  for (int i = 0; i < 1000 && !destroyed; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_TRUE(destroyed);
+  EXPECT_TRUE(WaitUntil([&] { return destroyed.load(); }));
 }
 
 TEST(Camera, AnRtspStreamNobodyAnswersEndsWithStatusOne) {

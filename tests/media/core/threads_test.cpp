@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "media/core/vs_runtime.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(VsCriticalSection, GuiThreadLockRunsTheSynchronizeOfTheWorkerHoldingIt) {
     section.Release();
   });
   worker.Start();
-  while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitUntil([&] { return holding.load(); }));
   section.Lock();  // would deadlock if the GUI thread blocked here
   EXPECT_TRUE(synchronizedRan);
   section.Release();
@@ -80,7 +81,7 @@ TEST(VsBaseThread, RunStateGoesFromNotStartedToRunningToFinishedAlsoOnAnExceptio
   });
   EXPECT_EQ(t.RunState(), 0);
   t.Start();
-  while (t.RunState() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitUntil([&] { return t.RunState() == 2; }));
   go = true;
   t.WaitFor();
   EXPECT_EQ(t.RunState(), 3);
@@ -149,8 +150,7 @@ TEST(VsStopRoutines, StopAndWaitClearedRunsOnTerminateOnTheGuiThreadBeforeTheThr
   StopAndWaitCleared(reference, 5);  // never resumed before: it is started to be able to end
   EXPECT_TRUE(onGuiThread);
   EXPECT_EQ(reference, nullptr);
-  for (int i = 0; i < 500 && !destroyedFlag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_TRUE(destroyedFlag);
+  EXPECT_TRUE(WaitUntil([&] { return destroyedFlag.load(); }));
 }
 
 TEST(VsStopRoutines, WakeAndWaitAnswersWhetherTheThreadHasFinished) {

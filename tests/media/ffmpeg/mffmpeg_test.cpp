@@ -14,6 +14,7 @@
 #include "media/ffmpeg/vs_mffmpeg.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 #include "tests/support/media/testclip.h"
+#include "tests/support/pump.h"
 
 namespace fs = std::filesystem;
 
@@ -280,8 +281,7 @@ TEST(MFFmpeg, AbortStopsARunningStreamAndLaterPlaysShowNothing) {
     return true;
   };
   std::thread t([&] { r.player.Play(); });
-  for (int i = 0; i < 500 && frames < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_GE(frames.load(), 3);
+  EXPECT_TRUE(WaitUntil([&] { return frames >= 3; }));
   r.player.Abort();
   t.join();
   EXPECT_EQ(r.states, (std::vector<int>{2, 3, 4, 1}));

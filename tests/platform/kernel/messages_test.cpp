@@ -204,7 +204,7 @@ TEST(Messages, WindowsOfAWorkerThread) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
-  while (!wnd) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitUntil([&] { return wnd.load() != HWND{}; }));
   PostMessage(wnd, WM_USER);
   EXPECT_EQ(SendMessage(wnd, WM_USER + 1), 77);
   EXPECT_TRUE(PumpUntil([&] { return posted == 1; }));

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/kernel/periodic_timer.h"
+#include "tests/support/pump.h"
 
 using namespace std::chrono_literals;
 
@@ -27,8 +28,8 @@ TEST(PeriodicTimer, TicksOnItsOwnThreadUntilKilledAndKillWaitsForARunningTick) {
     inTick = false;
   });
   ASSERT_NE(id, 0u);
-  while (ticks < 3) std::this_thread::sleep_for(1ms);
-  while (!inTick) std::this_thread::sleep_for(100us);
+  ASSERT_TRUE(WaitUntil([&] { return ticks >= 3; }));
+  ASSERT_TRUE(WaitUntil([&] { return inTick.load(); }));
   timers.Kill(id);
   EXPECT_FALSE(inTick);
   EXPECT_TRUE(otherThread);
@@ -51,5 +52,5 @@ TEST(PeriodicTimer, ACallbackMayKillItsOwnTimer) {
   });
   std::this_thread::sleep_for(30ms);
   EXPECT_EQ(ticks, 1);
-  while (!done) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
 }

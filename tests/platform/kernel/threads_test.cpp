@@ -84,8 +84,7 @@ TEST(Threads, QueueDoesNotBlockAndRunsInOrderOnTheGuiThread) {
   });
   t.Start();
   // The body ends before the GUI thread runs anything.
-  for (int i = 0; i < 500 && !bodyDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  EXPECT_TRUE(bodyDone);
+  EXPECT_TRUE(WaitUntil([&] { return bodyDone.load(); }));
   EXPECT_TRUE(order.empty());
   EXPECT_TRUE(PumpUntil([&] { return order.size() == 50; }));
   for (int i = 0; i < 50; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
@@ -165,7 +164,7 @@ TEST(Threads, StartResumeAndSuspend) {
   EXPECT_EQ(t.ThreadID(), 0u);
   t.Start();
   EXPECT_THROW(t.Start(), EThread);
-  for (int i = 0; i < 1000 && !(phase == 1 && t.Suspended()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntil([&] { return phase == 1 && t.Suspended(); });
   EXPECT_EQ(phase, 1);
   EXPECT_TRUE(t.Suspended());
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -193,14 +192,14 @@ TEST(Threads, SuspendFromOutsideParksAtTheNextTerminatedCheck) {
     }
   });
   t.Start();
-  while (loops < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(WaitUntil([&] { return loops >= 3; }));
   t.Suspend();
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const int parked = loops;
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   EXPECT_EQ(loops, parked);
   t.Resume();
-  while (loops < parked + 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(WaitUntil([&] { return loops >= parked + 3; }));
   t.Terminate();
   t.WaitFor();
 }
@@ -224,8 +223,7 @@ TEST(Threads, DestroyingARunningThreadTerminatesAndWaits) {
     });
     t.Start();
     // On a loaded machine the body may take a while to begin; destroy it while it runs.
-    for (int i = 0; i < 5000 && !running; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(running);
+    ASSERT_TRUE(WaitUntil([&] { return running.load(); }));
   }
   EXPECT_TRUE(sawTerminate);
 
