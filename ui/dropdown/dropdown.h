@@ -317,6 +317,7 @@ private:
   bool TypedNumberList(char Key) const;
   bool PasteAcceptedByKind(const std::string& Clip, std::string& Value) const;
   std::string FormatForKind(const std::string& Value) const;
+  std::string GroupedIntegerPart(const std::string& Integer) const;
   void PaintExtras(TCanvas& ACanvas);
 
   bool droppedDown_ = false;

@@ -221,15 +221,40 @@ void TQvCustomDropDown::SetIntValue(long long Value) {
   SetModifiedFlag(true);
 }
 
+// The integer part of a value with its thousands grouped anew, its leading zeros and minus
+// dropped. Typed digits are grouped as they stand: read as a number they would lose those beyond
+// a double's precision (17 and more digits changed what the user typed).
+std::string TQvCustomDropDown::GroupedIntegerPart(const std::string& Integer) const {
+  std::string digits;
+  for (char c : Integer)
+    if (c != Thou() && !(c == '-' && digits.empty())) digits += c;
+  if (!std::all_of(digits.begin(), digits.end(), IsDigit)) {
+    // Not a typed number (text set by the program): the whole number read from the value.
+    const double whole = std::trunc(std::fabs(GetFloatValue()));
+    std::string r = thousandSeparators_ ? Format("%n", {whole}) : Format("%f", {whole});
+    if (const std::size_t d = r.find(Dec()); d != std::string::npos) r.erase(d);
+    return r;
+  }
+  const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - (digits.empty() ? 0 : 1));
+  digits.erase(0, first);
+  if (digits.empty()) digits = "0";
+  if (!thousandSeparators_) return digits;
+  std::string r;
+  r.reserve(digits.size() + digits.size() / 3);
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) r += Thou();
+    r += digits[i];
+  }
+  return r;
+}
+
 void TQvCustomDropDown::RegroupThousands() {
   const std::string value = GetText();
   if (value.empty()) return;
   const bool negative = value[0] == '-';
   const std::size_t dec = value.find(Dec());
   const std::string fraction = dec == std::string::npos ? std::string() : value.substr(dec, 256);
-  const double whole = std::trunc(std::fabs(GetFloatValue()));
-  std::string integer = thousandSeparators_ ? Format("%n", {whole}) : Format("%f", {whole});
-  if (const std::size_t d = integer.find(Dec()); d != std::string::npos) integer.erase(d);
+  std::string integer = GroupedIntegerPart(value.substr(0, dec));
   const int caret = CaretPos();
   const std::string before = TCustomMaskEdit::Text();
   const std::string now = prefix_ + (negative ? "-" : "") + integer + fraction + suffix_;

@@ -94,6 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"CurrencyGroupsAndStopsAtAFullFraction", ekCurrency, "", "", 2, false, false, "", "{ALL}1234.567",
                   "1,234.56", 8},
         EntryCase{"CurrencyGroupsInGerman", ekCurrency, "", "", 2, false, true, "", "{ALL}1234,567", "1.234,56", 8},
+        // More digits than a double holds: every typed digit stays; leading zeros go.
+        EntryCase{"CurrencyKeepsEveryTypedDigit", ekCurrency, "$", "", 2, false, false, "", "{ALL}0012345678901234567890.5",
+                  "$12,345,678,901,234,567,890.5", 29},
         // A second separator is refused and the caret jumps behind the first one.
         EntryCase{"CurrencySecondSeparatorJumpsIntoTheFraction", ekCurrency, "", " EUR", 2, false, false, "",
                   "{ALL}12.3.4", "12.43 EUR", 4},
