@@ -4,7 +4,9 @@
 //   items;
 // - 100,000 keys typed into a currency drop-down (digits, the decimal separator and Backspace,
 //   thousand separators regrouped after every key) next to a QLineEdit with a QDoubleValidator
-//   and a handler that regroups the thousands after every edit.
+//   and a handler that regroups the thousands after every edit. Each cycle types the value and
+//   then as many Backspaces as its grouped text has characters, so that both edits are empty
+//   again (the drop-down keeps a separator that Backspace left; the handler regroups it away).
 // Rounds alternate between the two sides; the medians per cycle and per key and their ratios are
 // printed (goal: at most 1.5 times Qt's time for each).
 #include <QApplication>
@@ -30,8 +32,10 @@
 namespace {
 
 constexpr int Items = 200, Cycles = 1000, Keys = 100000, Rounds = 5;
-// One typed value: eight digits, the separator, two decimals, then Backspace over all of it.
+// One typed value: eight digits, the separator, two decimals, then Backspace over all of its
+// grouped text.
 const char kValue[] = "12345678.90";
+const char kGrouped[] = "12,345,678.90";
 
 void Press(QWidget* Target, int Key, const QString& Text) {
   QKeyEvent press(QEvent::KeyPress, Key, Qt::NoModifier, Text);
@@ -40,11 +44,13 @@ void Press(QWidget* Target, int Key, const QString& Text) {
   QApplication::sendEvent(Target, &release);
 }
 
-// Types Count keys: the value's characters, then as many Backspaces, again and again.
-void TypeKeys(QWidget* Target, int Count) {
-  const int n = static_cast<int>(sizeof kValue - 1);
+// Types Count keys: the value's characters, then a Backspace for each character of its grouped
+// text, again and again. Step is where the cycle stands; the next call goes on from there.
+void TypeKeys(QWidget* Target, int Count, int& Step) {
+  const int n = static_cast<int>(sizeof kValue - 1), back = static_cast<int>(sizeof kGrouped - 1);
   for (int i = 0; i < Count; ++i) {
-    const int step = i % (2 * n);
+    const int step = Step;
+    Step = (Step + 1) % (n + back);
     if (step < n) {
       const char c = kValue[step];
       Press(Target, c == '.' ? Qt::Key_Period : Qt::Key_0 + (c - '0'), QString(QChar(c)));
@@ -123,11 +129,14 @@ int main(int argc, char** argv) {
     }
     QApplication::processEvents();
   };
+  // Both start empty.
+  money->SetPlainText("");
+  int oursStep = 0, theirsStep = 0;
   auto oursKeys = [&] {
     money->SetFocus();
-    TypeKeys(money->Widget()->focusProxy() ? money->Widget()->focusProxy() : money->Widget(), keysPerRound);
+    TypeKeys(money->Widget()->focusProxy() ? money->Widget()->focusProxy() : money->Widget(), keysPerRound, oursStep);
   };
-  auto theirsKeys = [&] { TypeKeys(&line, keysPerRound); };
+  auto theirsKeys = [&] { TypeKeys(&line, keysPerRound, theirsStep); };
 
   oursOpen();
   theirsOpen();
@@ -140,11 +149,11 @@ int main(int argc, char** argv) {
     oKeys.push_back(Millis(oursKeys) * 1000.0 / keysPerRound);
     tKeys.push_back(Millis(theirsKeys) * 1000.0 / keysPerRound);
   }
-  money->SetText("");
-  TypeKeys(money->Widget(), 11);
+  // Both edits stand at the same step of the same cycle: they show the same text.
+  const std::string oursShown = money->Text(), theirsShown = line.text().toStdString();
   const double a = Median(oOpen), b = Median(tOpen), c = Median(oKeys), d = Median(tKeys);
-  std::printf("open/close cycles: %d with %d items; currency keys: %d (last value typed: %s)\n", Cycles, Items, Keys,
-              money->GetText().c_str());
+  std::printf("open/close cycles: %d with %d items; currency keys: %d (shown at the end: %s and %s)\n", Cycles, Items,
+              Keys, oursShown.c_str(), theirsShown.c_str());
   std::printf("open+close  drop-down %8.1f us  QComboBox %8.1f us  ratio %.2f (goal <= 1.5)\n", a, b, a / b);
   std::printf("key         currency  %8.2f us  QLineEdit %8.2f us  ratio %.2f (goal <= 1.5)\n", c, d, c / d);
   return 0;
