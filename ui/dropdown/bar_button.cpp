@@ -229,6 +229,9 @@ void TQvButton::WndProc(TMessage& Message) {
       TCustomControl::WndProc(Message);
       return;
     case CM_ENABLEDCHANGED:
+    // The focus came or went: a focused button looks hot.
+    case CM_ENTER:
+    case CM_EXIT:
       TCustomControl::WndProc(Message);
       Invalidate();
       return;

@@ -130,8 +130,11 @@ void TQvDropDownBar::Notification(TComponent* AComponent, TOperation Operation) 
   TCustomControl::Notification(AComponent, Operation);
   if (Operation != TOperation::opRemove) return;
   if (AComponent == images_) images_ = nullptr;
-  auto it = std::find(buttons_.begin(), buttons_.end(), AComponent);
-  if (it != buttons_.end()) buttons_.erase(it);
+  for (int i = 0; i < buttons_.Count(); ++i)
+    if (static_cast<TComponent*>(static_cast<TQvButton*>(buttons_.Get(i))) == AComponent) {
+      buttons_.Delete(i);
+      break;
+    }
 }
 
 void TQvDropDownBar::SetDropDown(TQvCustomDropDown* ADropDown) {
@@ -139,15 +142,20 @@ void TQvDropDownBar::SetDropDown(TQvCustomDropDown* ADropDown) {
   SetImages(ADropDown != nullptr ? ADropDown->ImageList() : nullptr);
 }
 
-TQvButton* TQvDropDownBar::Button(int Index) const {
-  if (Index < 0 || Index >= ButtonCount()) throw Exception("Index out of bounds in list read access");
-  return buttons_[static_cast<std::size_t>(Index)];
+void* TDbgList::Items(int Index) const {
+  if (Index < 0 || Index >= Count()) throw Exception("Index out of bounds in list read access");
+  return Get(Index);
 }
 
+TQvButton* TQvDropDownBar::Button(int Index) const { return static_cast<TQvButton*>(buttons_.Items(Index)); }
+
 void TQvDropDownBar::ClearButtons() {
-  std::vector<TQvButton*> old;
-  old.swap(buttons_);
-  for (auto it = old.rbegin(); it != old.rend(); ++it) delete *it;
+  // From the last to the first; each leaves the list as it goes (Notification).
+  while (buttons_.Count() > 0) {
+    auto* b = static_cast<TQvButton*>(buttons_.Items(buttons_.Count() - 1));
+    buttons_.Delete(buttons_.Count() - 1);
+    delete b;
+  }
 }
 
 void TQvDropDownBar::PrepareButton(TQvButton& B, int Index) {
@@ -176,16 +184,17 @@ void TQvDropDownBar::CreateButtons() {
     b->SetBounds(b->Left(), b->Top(), w, h);
     b->SetTag(i);
     b->OnClick = [this](TObject* Sender) { ButtonClicked(Sender); };
-    buttons_.push_back(b);
+    buttons_.Add(b);
   }
   ArrangeButtons();
 }
 
 void TQvDropDownBar::ArrangeButtons() {
-  if (buttons_.empty()) return;
+  if (buttons_.Count() == 0) return;
   const TRect a = GetButtonArea();
   int x = Look().ButtonAlignment == baRight ? a.Right : a.Left;
-  for (TQvButton* b : buttons_) {
+  for (int i = 0; i < ButtonCount(); ++i) {
+    TQvButton* b = Button(i);
     const int top = std::max(a.Top, (a.Bottom - b->Height()) / 2);
     if (Look().ButtonAlignment == baRight) {
       x -= b->Width();
@@ -199,7 +208,7 @@ void TQvDropDownBar::ArrangeButtons() {
 
 void TQvDropDownBar::RefreshButtons() {
   for (int i = 0; i < ButtonCount(); ++i) {
-    TQvButton* b = buttons_[static_cast<std::size_t>(i)];
+    TQvButton* b = Button(i);
     if (dropDown_ != nullptr) {
       b->SetAppearance(&dropDown_->ButtonAppearance());
       b->SetImages(dropDown_->ImageList());
@@ -216,7 +225,7 @@ void TQvDropDownBar::RefreshButtons() {
 
 TRect TQvDropDownBar::GetCaptionRect() const {
   TRect r = GetButtonArea();
-  if (!buttons_.empty()) r.Right = buttons_.back()->Left() - 2;
+  if (ButtonCount() > 0) r.Right = Button(ButtonCount() - 1)->Left() - 2;
   return r;
 }
 
@@ -287,7 +296,7 @@ void TQvDropDownBar::PaintImageAndCaption(TCanvas& C, const TRect& R) {
   std::string text = look.Caption;
   if (OnGetText) OnGetText(this, text);
   if (text.empty()) return;
-  if (!buttons_.empty()) rc.Right = GetCaptionRect().Right;
+  if (ButtonCount() > 0) rc.Right = GetCaptionRect().Right;
   C.Font().Assign(look.Font());
   const double fontScale = CaptionFontScale();
   if (fontScale != 1.0) C.Font().SetHeight(static_cast<int>(std::lround(C.Font().Height() * fontScale)));

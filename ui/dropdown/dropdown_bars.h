@@ -10,10 +10,17 @@
 #include <vector>
 
 #include "platform/base/collection.h"
+#include "platform/base/list.h"
 #include "platform/base/persistent.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/forms.h"
 #include "ui/dropdown/bar_button.h"
+
+// A pointer list whose item reads past its end raise "Index out of bounds in list read access".
+class TDbgList : public TList {
+public:
+  void* Items(int Index) const;
+};
 
 class TCustomImageList;
 class TQvCustomDropDown;
@@ -162,7 +169,7 @@ public:
   virtual void ArrangeButtons();
   // Gives the existing buttons the drop-down's look, images and the items' captions again.
   virtual void RefreshButtons();
-  int ButtonCount() const { return static_cast<int>(buttons_.size()); }
+  int ButtonCount() const { return buttons_.Count(); }
   // Raises "Index out of bounds in list read access" past the last button.
   TQvButton* Button(int Index) const;
   virtual TRect GetButtonArea() const = 0;
@@ -196,7 +203,7 @@ private:
   void PaintBackground(TCanvas& ACanvas, const TRect& R);
   void PaintImageAndCaption(TCanvas& ACanvas, const TRect& R);
   TCustomImageList* images_ = nullptr;
-  std::vector<TQvButton*> buttons_;
+  TDbgList buttons_;  // of TQvButton*, owned by the bar as components
 };
 
 class TQvHeader : public TQvDropDownBar {

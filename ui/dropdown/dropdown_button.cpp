@@ -3,8 +3,11 @@
 #include <cmath>
 
 #include "platform/graphics/canvas.h"
+#include "platform/graphics/draw_edge.h"
+#include "platform/graphics/draw_text.h"
 #include "platform/gui/qt/theme_parts.h"
 #include "ui/dropdown/dropdown.h"
+#include "ui/dropdown/dropdown_draw.h"
 #include "ui/style/theme.h"
 
 namespace {
@@ -111,6 +114,15 @@ void TQvDropDownSpeedButton::PaintThemedArrow() {
   else if (hot_) state = 2;
   DrawThemeBackground(theme, &Canvas(), CP_DROPDOWNBUTTON, state, &r, nullptr);
   CloseThemeData(theme);
+  // The right-hand part framed in the window colour: never asked for.
+  if (const int width = ComboButtonFrameWidth(); ComboButtonFramed() != 0 && width > 0) {
+    Canvas().Brush().SetStyle(TBrushStyle::bsClear);
+    Canvas().Pen().SetColor(clWindow);
+    Canvas().Pen().SetWidth(width);
+    Canvas().Rectangle(r);
+    Canvas().Pen().SetWidth(1);
+    Canvas().Brush().SetStyle(TBrushStyle::bsSolid);
+  }
 }
 
 void TQvDropDownSpeedButton::PaintClassicArrow() {
@@ -131,22 +143,76 @@ void TQvDropDownSpeedButton::PaintClassicArrow() {
 }
 
 void TQvDropDownSpeedButton::PaintButtonLook() {
-  if (!(themed_ && IsThemeActive())) {
+  auto* edit = dynamic_cast<TDropDownEditButton*>(Parent());
+  if (edit != nullptr && edit->DropDown() != nullptr) Canvas().Font().Assign(edit->DropDown()->Font());
+  HTHEME theme = themed_ && IsThemeActive() ? OpenThemeData(Parent() != nullptr ? Parent()->Handle() : 0, u"button") : 0;
+  if (theme != 0) {
+    PaintThemedButton(theme);
+    CloseThemeData(theme);
+  } else if (Flat()) {
+    PaintFlatButton();
+  } else {
     TSpeedButton::Paint();
-    return;
   }
-  HTHEME theme = OpenThemeData(Parent() != nullptr ? Parent()->Handle() : 0, u"button");
-  if (theme == 0) {
-    TSpeedButton::Paint();
-    return;
-  }
+}
+
+void TQvDropDownSpeedButton::PaintThemedButton(HTHEME Theme) {
+  TCanvas& C = Canvas();
+  C.FillRect(Rect(0, 0, Width(), Height()));
   int state = 1;
   if (!Enabled()) state = 4;
   else if (IsPressed()) state = 3;
   else if (hot_) state = 2;
   const TRect r = Rect(0, 0, Width() + 1, Height() + 1);
-  DrawThemeBackground(theme, &Canvas(), BP_PUSHBUTTON, state, &r, nullptr);
-  CloseThemeData(theme);
+  DrawThemeBackground(Theme, &C, BP_PUSHBUTTON, state, &r, nullptr);
+  const TRect client = ClientRect();
+  const TRect inner = Rect(client.Left + 2, client.Top + 2, client.Right - 2, client.Bottom - 2);
+  const int shift = IsPressed() ? 1 : 0;
+  int glyphRight = inner.Left;
+  if (!Glyph().Empty()) {
+    const int x = Caption().empty() ? inner.Left + (inner.Width() - Glyph().Width()) / 2 : inner.Left + 2;
+    const int y = inner.Top + (inner.Height() - Glyph().Height()) / 2;
+    Glyph().SetTransparent(true);
+    C.Draw(x + shift, y + shift, Glyph());
+    glyphRight = x + Glyph().Width();
+  }
+  PaintButtonCaption(inner, glyphRight);
+}
+
+// A flat button: the face, an etched or raised edge (flat while down) and the glyph with its
+// corner colour left out.
+void TQvDropDownSpeedButton::PaintFlatButton() {
+  TCanvas& C = Canvas();
+  C.FillRect(Rect(0, 0, Width(), Height()));
+  C.Brush().SetStyle(TBrushStyle::bsSolid);
+  C.Brush().SetColor(clBtnFace);
+  C.FillRect(Rect(0, 0, Width(), Height()));
+  const TRect client = ClientRect();
+  TRect edge = Rect(client.Left, client.Top, client.Right + 1, client.Bottom + 1);
+  DrawEdge(C, edge, etched_ ? EDGE_ETCHED : EDGE_RAISED, BF_RECT | (IsPressed() ? BF_FLAT : 0u));
+  const int shift = IsPressed() ? 1 : 0;
+  TRect inner = Rect(client.Left + 3 + shift, client.Top + 3 + shift, client.Right - 3 + shift, client.Bottom - 3 + shift);
+  int glyphRight = inner.Left;
+  if (!Glyph().Empty()) {
+    DrawTransparentBitmap(C, Glyph(), clBtnFace, inner);
+    glyphRight = inner.Left + Glyph().Width();
+  }
+  PaintButtonCaption(Rect(client.Left + 2, client.Top + 2, client.Right - 2, client.Bottom - 2), glyphRight);
+}
+
+// The caption, transparent: centred without a glyph, else from 2 pixels right of it, one higher.
+void TQvDropDownSpeedButton::PaintButtonCaption(const TRect& Inner, int GlyphRight) {
+  if (Caption().empty()) return;
+  TCanvas& C = Canvas();
+  C.Brush().SetStyle(TBrushStyle::bsClear);
+  if (Glyph().Empty()) {
+    TRect r = Rect(Inner.Left + 3, Inner.Top + 1, Inner.Right - 3, Inner.Bottom - 1);
+    DrawTextEx(C, Caption(), r, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+  } else {
+    TRect r = Rect(GlyphRight + 2, Inner.Top - 1, Inner.Right, Inner.Bottom - 1);
+    DrawTextEx(C, Caption(), r, DT_LEFT | DT_SINGLELINE | DT_VCENTER);
+  }
+  C.Brush().SetStyle(TBrushStyle::bsSolid);
 }
 
 void TQvDropDownSpeedButton::WndProc(TMessage& Message) {

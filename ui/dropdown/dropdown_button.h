@@ -6,6 +6,7 @@
 
 #include "platform/gui/buttons.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/qt/theme_parts.h"
 
 class TQvCustomDropDown;
 
@@ -37,6 +38,9 @@ private:
   void PaintThemedArrow();
   void PaintClassicArrow();
   void PaintButtonLook();
+  void PaintThemedButton(HTHEME Theme);
+  void PaintFlatButton();
+  void PaintButtonCaption(const TRect& Inner, int GlyphRight);
   double scale_ = 1.0;
   bool etched_ = false;
   bool focused_ = false;

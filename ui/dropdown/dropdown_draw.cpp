@@ -7,6 +7,8 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/draw_text.h"
 #include "platform/graphics/image_list.h"
+#include "platform/gui/control_paint.h"
+#include "platform/gui/controls.h"
 #include "ui/dropdown/dropdown.h"
 #include "ui/html/html_draw.h"
 
@@ -114,4 +116,17 @@ double ScreenDPIScale(const TControl*) {
 
 std::string UpperCaseUnless(const std::string& Text, bool CaseSensitive) {
   return CaseSensitive ? Text : AnsiUpperCase(Text);
+}
+
+int ComboButtonFramed() { return 0; }
+int ComboButtonFrameWidth() { return 0; }
+
+void PaintChildControls(TWinControl* Control, TCanvas& Canvas, TControl* FirstControl) {
+  if (Control == nullptr) return;
+  bool painting = FirstControl == nullptr;
+  for (int i = 0; i < Control->ControlCount(); ++i) {
+    TControl* child = Control->Controls(i);
+    if (child == FirstControl) painting = true;
+    if (painting && child->Visible()) PaintControlTo(*child, Canvas, child->Left(), child->Top());
+  }
 }

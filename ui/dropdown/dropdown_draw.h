@@ -41,3 +41,11 @@ int FontHeightAtDPI(int PixelsPerInch, int PointSize);
 double ScreenDPIScale(const TControl* Control = nullptr);
 // The text upper-cased unless CaseSensitive.
 std::string UpperCaseUnless(const std::string& Text, bool CaseSensitive);
+// Whether the themed combo-box look frames the drop-down part of the button in the window colour,
+// and in what width: both answer 0, so that frame is never drawn.
+int ComboButtonFramed();
+int ComboButtonFrameWidth();
+// Paints the child controls of a windowed control (from FirstControl on, all when null) onto
+// Canvas, each at its place in the control.
+class TWinControl;
+void PaintChildControls(TWinControl* Control, TCanvas& Canvas, TControl* FirstControl);
