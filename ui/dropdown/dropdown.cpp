@@ -10,6 +10,7 @@
 #include "platform/gui/key_state.h"
 #include "platform/gui/paint_overlay.h"
 #include "platform/gui/popup_window.h"
+#include "platform/gui/set_cursor.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/messages.h"
 #include "platform/kernel/tickcount.h"
@@ -64,7 +65,9 @@ TQvCustomDropDown::TQvCustomDropDown(TComponent* AOwner)
     : TCustomMaskEdit(AOwner), header_(this), footer_(this) {
   SetBounds(Left(), Top(), 200, 21);
   labelFont_.Assign(Font());
-  labelFont_.OnChange = [this](TFont&) { PlaceLabel(); };
+  // Made in code, not loaded: loading is as good as finished now.
+  parentFontAtLoad_ = ParentFont();
+  labelFont_.OnChange = [this](TFont&) { LabelFontChanged(); };
   header_.OnChange = header_.OnButtonsChanged = [this](TObject*) { HeaderChanged(); };
   footer_.OnChange = footer_.OnButtonsChanged = [this](TObject*) { FooterChanged(); };
   CreateDropDownButton();
@@ -219,6 +222,17 @@ void TQvCustomDropDown::SetBorderColor(TColor Value) {
   BorderColor = Value;
   Invalidate();
   if (button_ != nullptr) button_->Invalidate();
+}
+
+void TQvCustomDropDown::SetDropDownColor(TColor Value) {
+  if (DropDownColor == Value) return;
+  DropDownColor = Value;
+  if (form_ != nullptr && form_->Visible()) form_->Invalidate();
+}
+
+void TQvCustomDropDown::SetReadOnly(bool Value) {
+  TCustomMaskEdit::SetReadOnly(Value);
+  if (button_ != nullptr) button_->SpeedButton()->Invalidate();
 }
 
 void TQvCustomDropDown::SetSelectionColor(TColor Value) {
@@ -568,7 +582,24 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
         TCustomMaskEdit::WndProc(Message);
         return;
       }
-      if (CaretKeyDown(key, shift)) {
+      if (key == 'A' && (shift & ssCtrl)) {
+        // Ctrl+A: the value, without prefix and suffix.
+        SelectValue();
+        Message.WParam = 0;
+        Message.Result = 1;
+        return;
+      }
+      if ((shift & ssCtrl) && (key == VK_TAB || key == VK_RETURN)) {
+        TCustomMaskEdit::WndProc(Message);
+        return;
+      }
+      std::uint16_t rule = key;
+      if (key == VK_RETURN && ReturnIsTab) {
+        // Enter moves on like Tab (and so does not close the pop-up).
+        rule = VK_TAB;
+        PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
+      }
+      if (CaretKeyDown(rule, shift)) {
         Message.WParam = 0;
         Message.Result = 1;
         return;
@@ -581,7 +612,7 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
         Message.WParam = 0;
         Message.Result = 1;
       }
-      AfterKeyDown(key, shift);
+      AfterKeyDown(rule, shift);
       return;
     }
     case CM_MOUSEENTER:
@@ -589,13 +620,36 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
       if (!hot_ && Enabled()) {
         hot_ = true;
         Invalidate();
+        RedrawBorder();
       }
       return;
     case CM_MOUSELEAVE:
       TCustomMaskEdit::WndProc(Message);
       if (hot_ && Enabled()) {
         hot_ = false;
-        Invalidate();
+        RedrawBorder();
+      }
+      return;
+    case CM_ENTER:
+    case CM_EXIT:
+      if (Message.Msg == CM_ENTER && editorEnabled_ && AutoSelect() && GetKeyState(VK_LBUTTON) >= 0) SelectValue();
+      TCustomMaskEdit::WndProc(Message);
+      RedrawBorder();
+      return;
+    case WM_SETCURSOR:
+      // A non-editable edit is clicked, not typed into: its own cursor, not the text cursor.
+      if (editorEnabled_) {
+        TCustomMaskEdit::WndProc(Message);
+        return;
+      }
+      SetControlCursorShape(*this, Cursor() == crDefault ? crArrow : Cursor());
+      Message.Result = 1;
+      return;
+    case CM_PARENTFONTCHANGED:
+      TCustomMaskEdit::WndProc(Message);
+      if (ParentFont() && label_ != nullptr) {
+        label_->Font().Assign(Font());
+        PlaceLabel();
       }
       return;
     case CM_ENABLEDCHANGED:

@@ -55,9 +55,9 @@ int HexDigitValue(char C);
 long long HexToInt(const std::string& Text);
 bool IsListSeparator(char C);
 
-using TDropDownButtonClickEvent = std::function<void(TObject* Sender, int ButtonIndex)>;
-using TDropDownEvent = std::function<void(TObject* Sender, bool& AcceptDrop)>;
-using TDropUpEvent = std::function<void(TObject* Sender, bool Cancelled)>;
+using TDropDownButtonItemClick = std::function<void(TObject* Sender, int ButtonIndex)>;
+using TDropDown = std::function<void(TObject* Sender, bool& AcceptDrop)>;
+using TDropUp = std::function<void(TObject* Sender, bool Cancelled)>;
 using TGetDropDownPosEvent = std::function<void(TObject* Sender, TPoint& Pos)>;
 
 class TQvCustomDropDown : public TCustomMaskEdit {
@@ -101,8 +101,8 @@ public:
   TCustomImageList* ImageList() const;
   TControl* Control() const { return control_; }
   void SetControl(TControl* Value);
-  TDropDownButtonClickEvent OnDropDownHeaderButtonClick;
-  TDropDownButtonClickEvent OnDropDownFooterButtonClick;
+  TDropDownButtonItemClick OnDropDownHeaderButtonClick;
+  TDropDownButtonItemClick OnDropDownFooterButtonClick;
 
   // Closes the pop-up (DoDropUp with Cancel) and lets it open again after a deactivation.
   virtual void CloseDropDown(bool Cancel);
@@ -158,6 +158,8 @@ public:
   bool DropDownSizeable = true;
   int DropDownBorderWidth = 1;
   TColor DropDownColor = clWhite;
+  // The pop-up's background colour; an open pop-up repaints.
+  void SetDropDownColor(TColor Value);
   TColor DropDownColorTo = clNone;
   TColor DropDownBorderColor = clBlack;
   TGradientDirection DropDownGradient = gdHorizontal;
@@ -205,7 +207,14 @@ public:
   // Repaints the edit and what the drop-down paints over it.
   void Invalidate() override;
   // Whether the mouse is over the edit.
-  bool Hot() const { return hot_; }
+  bool IsHot() const { return hot_; }
+  // Repaints the border the edit draws itself (border colours, disabled frame) and its button;
+  // nothing for an enabled edit without border colours.
+  void RedrawBorder();
+  // A read-only edit's button looks disabled: it repaints with the flag.
+  void SetReadOnly(bool Value);
+  // A new scale (M / D): the button's width follows and the label's font height.
+  void ChangeScale(int M, int D);
 
   // The version, packed one byte per number (major highest).
   virtual std::uint32_t GetVersionNr() const;
@@ -216,8 +225,8 @@ public:
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
   void SetParent(TWinControl* AParent) override;
 
-  TDropDownEvent OnDropDown;
-  TDropUpEvent OnDropUp;
+  TDropDown OnDropDown;
+  TDropUp OnDropUp;
   TNotifyEvent OnBeforeDropDown;
   TNotifyEvent OnAfterDropDown;
   TNotifyEvent OnBeforeDropUp;
@@ -245,6 +254,7 @@ public:
   void DrawBorder(TCanvas& ACanvas);
   void PlaceLabel();
   void ResizeButton();
+  void Loaded() override;
 
 protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
@@ -280,6 +290,12 @@ protected:
   virtual void SetEditRect();
   virtual void LabelClick();
   virtual void LabelDblClick();
+  // The caption label on the edit's parent, made at the first caption.
+  void CreateLabel();
+  // The label font changed: the label is placed anew.
+  void LabelFontChanged();
+  // A hook kinds may fill; the base never calls it.
+  virtual void ReservedHook() {}
 
   // Text entry (one step of the window procedure each).
   void CharMessage(TMessage& Message);
@@ -364,6 +380,7 @@ private:
   bool escapeHandling_ = true;
   bool thousandSeparators_ = true;
   bool deferredClick_ = false;
+  bool parentFontAtLoad_ = false;
 };
 
 // The published form of the drop-down base.

@@ -5,12 +5,15 @@
 #include <cmath>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/draw_edge.h"
 #include "platform/graphics/draw_text.h"
+#include "platform/gui/paint_overlay.h"
 #include "platform/gui/qt/visual_styles.h"
 #include "ui/dropdown/dropdown.h"
 #include "ui/dropdown/dropdown_button.h"
 #include "ui/dropdown/dropdown_draw.h"
 #include "ui/style/paint_utils.h"
+#include "ui/style/theme.h"
 
 namespace {
 
@@ -94,16 +97,42 @@ void TQvCustomDropDown::SetParent(TWinControl* AParent) {
 
 std::string TQvCustomDropDown::LabelCaption() const { return label_ != nullptr ? label_->Caption() : std::string(); }
 
+void TQvCustomDropDown::CreateLabel() {
+  label_ = new TLabel(this);
+  label_->SetParent(Parent());
+  label_->Font().Assign(labelFont_);
+  label_->OnClick = [this](TObject*) { LabelClick(); };
+  label_->OnDblClick = [this](TObject*) { LabelDblClick(); };
+  label_->SetParentFont(ParentFont());
+}
+
 void TQvCustomDropDown::SetLabelCaption(const std::string& Value) {
-  if (label_ == nullptr) {
-    label_ = new TLabel(this);
-    label_->SetParent(Parent());
-    label_->Font().Assign(labelFont_);
-    label_->OnClick = [this](TObject*) { LabelClick(); };
-    label_->OnDblClick = [this](TObject*) { LabelDblClick(); };
-  }
+  if (label_ == nullptr) CreateLabel();
   label_->SetCaption(Value);
   PlaceLabel();
+}
+
+void TQvCustomDropDown::LabelFontChanged() {
+  if (label_ != nullptr) PlaceLabel();
+}
+
+void TQvCustomDropDown::Loaded() {
+  TCustomMaskEdit::Loaded();
+  parentFontAtLoad_ = ParentFont();
+  SetEditRect();
+  ResizeButton();
+  if (button_ != nullptr) button_->SetEnabled(Enabled());
+  if (label_ != nullptr && !LabelAlwaysEnabled) label_->SetEnabled(Enabled());
+  PlaceLabel();
+  if (label_ != nullptr && ParentFont()) label_->Font().Assign(Font());
+}
+
+void TQvCustomDropDown::ChangeScale(int M, int D) {
+  // The label and the form paint on the screen: its DPI gives the scale.
+  scale_ = GetControlDPIScale(this, nullptr);
+  if (button_ != nullptr) button_->SetButtonWidth(static_cast<int>(std::lround(dropDownButtonWidth_ * scale_)));
+  ResizeButton();
+  if (D != 0) labelFont_.SetHeight(MulDiv(labelFont_.Height(), M, D));
 }
 
 void TQvCustomDropDown::SetLabelPosition(TLabelPosition Value) {
@@ -119,7 +148,7 @@ void TQvCustomDropDown::SetLabelMargin(int Value) {
 void TQvCustomDropDown::PlaceLabel() {
   if (label_ == nullptr) return;
   label_->SetTransparent(LabelTransparent);
-  label_->Font().Assign(ParentFont() ? Font() : labelFont_);
+  label_->Font().Assign(parentFontAtLoad_ ? Font() : labelFont_);
   int w = 0;
   if (label_->Parent() != nullptr) {
     TBitmap probe(1, 1);
@@ -141,6 +170,13 @@ void TQvCustomDropDown::PaintExtras(TCanvas& ACanvas) {
   if (BorderColor != clNone || FocusBorderColor != clNone || (!Enabled() && DisabledBorder)) DrawBorder(ACanvas);
 }
 
+void TQvCustomDropDown::RedrawBorder() {
+  if (Enabled() && BorderColor == clNone && FocusBorderColor == clNone) return;
+  if (overlay_) overlay_->Invalidate();
+  // The button's look follows whether the edit is active (hot or focused).
+  if (button_ != nullptr) button_->SpeedButton()->Invalidate();
+}
+
 void TQvCustomDropDown::DrawBorder(TCanvas& ACanvas) {
   const TRect r = Rect(0, 0, Width(), Height());
   if (!Enabled() && IsThemeActive() && DisabledBorder) {
@@ -149,6 +185,16 @@ void TQvCustomDropDown::DrawBorder(TCanvas& ACanvas) {
     Frame(ACanvas, r, BorderColor);
   } else if (FocusBorderColor != clNone) {
     if (Focused()) Frame(ACanvas, r, FocusBorderColor);
+  } else if (hot_) {
+    // Neither colour: a sunken edge with the face colour inside while the mouse is over it.
+    TRect edge = r;
+    DrawEdge(ACanvas, edge, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+    Frame(ACanvas, edge, clBtnFace);
+  } else {
+    // ... else two frames in the parent's colour.
+    const TColor parent = Parent() != nullptr ? Parent()->Color() : clBtnFace;
+    Frame(ACanvas, r, parent);
+    Frame(ACanvas, Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1), parent);
   }
 }
 
