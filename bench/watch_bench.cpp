@@ -146,7 +146,10 @@ int main(int argc, char** argv) {
       for (int i = 0; i < DatesPerRound; ++i) {
         edit.setDate(QDate(2000, 6, 15));
         edit.setFocus();
+        // The first field selected, as the picker's SelectFirstField does: without a selected
+        // section the edit refuses most of the digits and the run measures next to nothing.
         edit.setCurrentSectionIndex(0);
+        edit.setSelectedSection(edit.currentSection());
         for (char c : DateDigits(date + i)) {
           TypeInto(&edit, c);
           QApplication::processEvents();
@@ -159,6 +162,7 @@ int main(int argc, char** argv) {
   std::printf("typed date: %.4f ms (QDateTimeEdit %.4f ms), ratio %.2f\n", dateOurs, dateQt, dateOurs / dateQt);
   int y = 0, m = 0, d = 0;
   DecodeDate(picker->GetDateTime(), y, m, d);
-  std::printf("last date typed: %02d.%02d.%04d (expected %s)\n", d, m, y, DateDigits(date - 1).c_str());
+  std::printf("last date typed: %02d.%02d.%04d, QDateTimeEdit %s (expected %s)\n", d, m, y,
+              qPrintable(edit.date().toString("dd.MM.yyyy")), DateDigits(date - 1).c_str());
   return 0;
 }

@@ -3,6 +3,7 @@
 // gradients from a centre colour to the outline's colours. Every brush but the solid one is drawn
 // by computing the colour of each covered pixel (see FillShape).
 #include <QPolygonF>
+#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -475,7 +476,28 @@ GpStatus GdipCreatePathGradientFromPath(const GpPath* path, GpBrush** brush) {
   for (const QPointF& p : b->points) sum += p;
   b->centre = sum / static_cast<double>(b->points.size());
   b->pointCount = path->path.elementCount();
+  b->source = path->Shape();
+  QPainterPath one;
+  one.addEllipse(path->path.boundingRect());
+  b->ellipse = one == path->path;
   return StatusOk;
+}
+
+bool GpPathGradientBrush::AsRadial(const QPainterPath& Shape, QBrush& Out) const {
+  if (!ellipse || surround.size() != 1 || !blendColors.empty() || Shape != source) return false;
+  const ARGB rim = surround.front();
+  if ((rim >> 24) != 0xFF || (centreColor >> 24) != 0xFF) return false;
+  const QRectF r = source.boundingRect();
+  if (r.width() <= 0 || r.height() <= 0 || std::abs(centre.x() - r.center().x()) > 1e-6 ||
+      std::abs(centre.y() - r.center().y()) > 1e-6)
+    return false;
+  // A circle of the ellipse's width, squeezed to its height.
+  QRadialGradient g(QPointF(0, 0), r.width() / 2);
+  g.setColorAt(0, QColor::fromRgba(centreColor));
+  g.setColorAt(1, QColor::fromRgba(rim));
+  Out = QBrush(g);
+  Out.setTransform(QTransform::fromScale(1, r.height() / r.width()) * QTransform::fromTranslate(centre.x(), centre.y()));
+  return true;
 }
 
 GpStatus GdipSetPathGradientCenterColor(GpBrush* brush, ARGB color) {

@@ -204,6 +204,12 @@ GpStatus FillShape(GpGraphics* g, const GpBrush* brush, const QPainterPath& shap
       p.fillPath(shape, ToColor(single));
     return StatusOk;
   }
+  QBrush radial;
+  if (brush->kind == GpBrush::PathGradient && static_cast<const GpPathGradientBrush*>(brush)->AsRadial(shape, radial)) {
+    p.setRenderHint(QPainter::Antialiasing, g->Smooth());
+    p.fillPath(shape, radial);
+    return StatusOk;
+  }
   const QTransform full = g->Full();
   const QPainterPath device = full.map(shape);
   const QRect surface(0, 0, p.device()->width(), p.device()->height());

@@ -83,7 +83,12 @@ struct GpPathGradientBrush : GpBrush {
   std::vector<float> blendPositions;
   int pointCount = 0;  // the points of the path it was made from
   int wrap = 4;
+  QPainterPath source;  // the path it was made from
+  bool ellipse = false;  // that path is one ellipse
   ARGB At(double wx, double wy, double, double) const override;
+  // Filling its own ellipse from the ellipse's centre with one outline colour and no blend, the
+  // brush is a radial gradient; returns false when it is not.
+  bool AsRadial(const QPainterPath& Shape, QBrush& Out) const;
   void Row(QPointF W, QPointF DW, QPointF P, QPointF DP, int Count, QRgb* Out) const override;
 
 private:

@@ -302,6 +302,45 @@ TEST(GdiplusFlat, PathGradientColoursEveryPixelAsTheRayDefinitionDoes) {
   }
 }
 
+// An ellipse's path gradient filling that ellipse (drawn as a radial gradient) shows the colours
+// the same brush gives pixel by pixel over a rectangle, inside the rim.
+TEST(GdiplusFlat, EllipseGradientOverItsOwnEllipseMatchesThePixelByPixelColours) {
+  const struct { float w, h; } shapes[] = {{90, 90}, {90, 50}};
+  for (const auto& e : shapes) {
+    GpPath* path = nullptr;
+    GdipCreatePath(0, &path);
+    GdipAddPathEllipse(path, 5, 5, e.w, e.h);
+    GpBrush* raw = nullptr;
+    ASSERT_EQ(GdipCreatePathGradientFromPath(path, &raw), StatusOk);
+    Brush brush(raw);
+    GdipSetPathGradientCenterColor(raw, 0xFFD1E0F0);
+    const ARGB rim = 0xFF203040;
+    int count = 1;
+    GdipSetPathGradientSurroundColorsWithCount(raw, &rim, &count);
+    const GpPointF centre{5 + e.w / 2, 5 + e.h / 2};
+    GdipSetPathGradientCenterPoint(raw, &centre);
+    Surface whole(100, 100, 0xFFFFFF), own(100, 100, 0xFFFFFF);
+    GdipFillRectangle(whole.g, raw, 0, 0, 100, 100);
+    GdipFillPath(own.g, raw, path);
+    whole.End();
+    own.End();
+    int worst = 0, compared = 0;
+    for (int y = 0; y < 100; ++y)
+      for (int x = 0; x < 100; ++x) {
+        const double dx = (x + 0.5 - centre.X) / (e.w / 2 - 2), dy = (y + 0.5 - centre.Y) / (e.h / 2 - 2);
+        if (dx * dx + dy * dy > 1) continue;
+        ++compared;
+        const std::uint32_t a = whole.At(x, y), b = own.At(x, y);
+        worst = std::max({worst, std::abs(R(a) - R(b)), std::abs(G(a) - G(b)), std::abs(B(a) - B(b))});
+      }
+    EXPECT_GT(compared, 1000);
+    EXPECT_LE(worst, 2) << e.w << " x " << e.h;
+    EXPECT_EQ(own.At(1, 1), 0xFFFFFFu);
+    EXPECT_EQ(own.At(50, 5 + int(e.h / 2)), whole.At(50, 5 + int(e.h / 2)) & 0xFFFFFF) << "centre";
+    GdipDeletePath(path);
+  }
+}
+
 TEST(GdiplusFlat, PresetBlendFadesTheOuterTenthOnly) {
   Surface s(100, 100, 0xFFFFFF);
   GpPath* path = nullptr;
