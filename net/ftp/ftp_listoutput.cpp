@@ -426,22 +426,23 @@ void TNetFTPListOutput::WriteMlsxOutput(std::vector<std::u16string>& lines, std:
   for (int i = 0; i < Count(); ++i) lines.push_back(FormatMlsxFacts(*Items(i), facts));
 }
 
-void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool details) {
-  const HeldClock clock(*this);
-  const bool includeNavigation = OutputStyle == flfUnix && HasSwitch('a') && !HasSwitch('A');
+namespace {
 
-  // 1. The tree: directories first, then files, each in collection order.
-  DirNode top;
+bool HasSwitchIn(const TNetFTPListOutput& Out, char C) { return Out.Switches.find(C) != std::string::npos; }
+
+// The tree of a listing: directories first, then files, each in collection order.
+void BuildDirectoryTree(const TNetFTPListOutput& Out, DirNode& Top) {
+  const bool includeNavigation = Out.OutputStyle == flfUnix && HasSwitchIn(Out, 'a') && !HasSwitchIn(Out, 'A');
   for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < Count(); ++i) {
-      const TNetFTPListOutputItem* item = Items(i);
+    for (int i = 0; i < Out.Count(); ++i) {
+      const TNetFTPListOutputItem* item = Out.Items(i);
       const bool isDir = item->ItemType == ditDirectory || item->ItemType == ditSymbolicLinkDir;
       if (isDir != (pass == 0)) continue;
       const std::u16string_view path = StripLeadingDelimiter(item->FileName);
       const std::u16string_view name = NameView(path);
       const bool navigation = name == u"." || name == u"..";
       if (navigation && !includeNavigation) continue;
-      DirNode* parent = top.NodeFor(path);
+      DirNode* parent = Top.NodeFor(path);
       if (parent == nullptr) continue;  // its directory is not listed
       if (isDir && !navigation) {
         auto node = std::make_unique<DirNode>();
@@ -452,167 +453,208 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
       parent->AddFile(path, item);
     }
   }
+}
 
-  // 2. Sorting as ls does: by name ("." and ".." first), by time newest first ("t", "u"), by
-  //    extension ("X") or by size largest first ("S"); "r" reverses.
-  const bool reverse = HasSwitch('r');
-  const bool byTime = HasSwitch('t') || HasSwitch('u');
-  const bool byExt = HasSwitch('X');
-  const bool bySize = HasSwitch('S');
-  // Names are compared in place, without copies.
-  const auto rank = [](std::u16string_view n) { return n == u"." ? 0 : n == u".." ? 1 : 2; };
-  const auto nameLess = [&](const TNetFTPListOutputItem* a, const TNetFTPListOutputItem* b) {
-    const std::u16string_view na = NameView(a->FileName), nb = NameView(b->FileName);
-    if (rank(na) != rank(nb)) return rank(na) < rank(nb);
-    return na < nb;
-  };
-  const auto sizeOf = [this](const TNetFTPListOutputItem* i) -> std::int64_t {
-    return OutputStyle == flfUnix && i->ItemType == ditDirectory ? 512 : i->Size;
-  };
-  const auto less = [&](const TNetFTPListOutputItem* a, const TNetFTPListOutputItem* b) {
-    if (byTime) {
-      const TDateTime ta = LocalModTime(*a), tb = LocalModTime(*b);
-      if (ta != tb) return ta > tb;
-    } else if (byExt) {
-      const std::u16string ea = Extension(a->FileName), eb = Extension(b->FileName);
-      if (ea != eb) return ea < eb;
-    } else if (bySize) {
-      if (sizeOf(a) != sizeOf(b)) return sizeOf(a) > sizeOf(b);
-    }
-    return nameLess(a, b);
-  };
-  const auto ordered = [&](const TNetFTPListOutputItem* a, const TNetFTPListOutputItem* b) {
-    return reverse ? less(b, a) : less(a, b);
-  };
-  std::function<void(DirNode&)> sortNode = [&](DirNode& node) {
-    std::stable_sort(node.files.begin(), node.files.end(),
-                     [&](const auto* a, const auto* b) { return ordered(a, b); });
-    std::stable_sort(node.subDirs.begin(), node.subDirs.end(),
-                     [&](const auto& a, const auto& b) { return ordered(a->item, b->item); });
-    for (auto& sub : node.subDirs) sortNode(*sub);
-  };
-  sortNode(top);
+// Sorting as ls does: by name ("." and ".." first), by time newest first ("t", "u"), by
+// extension ("X") or by size largest first ("S"); "r" reverses.
+class DirectorySorter {
+public:
+  explicit DirectorySorter(const TNetFTPListOutput& Out)
+      : out_(Out),
+        reverse_(HasSwitchIn(Out, 'r')),
+        byTime_(HasSwitchIn(Out, 't') || HasSwitchIn(Out, 'u')),
+        byExt_(HasSwitchIn(Out, 'X')),
+        bySize_(HasSwitchIn(Out, 'S')) {}
 
-  // 3. The layout: the last layout letter wins; long for LIST and one per line for NLST otherwise.
-  char layout = details ? 'l' : '1';
-  if (OutputStyle == flfUnix) {
-    for (size_t i = Switches.size(); i > 0; --i) {
-      const char c = Switches[i - 1];
-      if (c == 'x' || c == 'C' || c == '1' || c == 'f' || c == 'm' || c == 'l') {
-        layout = c;
-        break;
-      }
-    }
+  void Sort(DirNode& Node) const {
+    std::stable_sort(Node.files.begin(), Node.files.end(), [this](const auto* a, const auto* b) { return Ordered(a, b); });
+    std::stable_sort(Node.subDirs.begin(), Node.subDirs.end(),
+                     [this](const auto& a, const auto& b) { return Ordered(a->item, b->item); });
+    for (auto& sub : Node.subDirs) Sort(*sub);
   }
-  const bool recursive = HasSwitch('R');
+
+private:
+  static int Rank(std::u16string_view N) { return N == u"." ? 0 : N == u".." ? 1 : 2; }
+  // Names are compared in place, without copies.
+  static bool NameLess(const TNetFTPListOutputItem* A, const TNetFTPListOutputItem* B) {
+    const std::u16string_view na = NameView(A->FileName), nb = NameView(B->FileName);
+    if (Rank(na) != Rank(nb)) return Rank(na) < Rank(nb);
+    return na < nb;
+  }
+  std::int64_t SizeOf(const TNetFTPListOutputItem* I) const {
+    return out_.OutputStyle == flfUnix && I->ItemType == ditDirectory ? 512 : I->Size;
+  }
+  bool Less(const TNetFTPListOutputItem* A, const TNetFTPListOutputItem* B) const {
+    if (byTime_) {
+      const TDateTime ta = out_.LocalModTime(*A), tb = out_.LocalModTime(*B);
+      if (ta != tb) return ta > tb;
+    } else if (byExt_) {
+      const std::u16string ea = Extension(A->FileName), eb = Extension(B->FileName);
+      if (ea != eb) return ea < eb;
+    } else if (bySize_) {
+      if (SizeOf(A) != SizeOf(B)) return SizeOf(A) > SizeOf(B);
+    }
+    return NameLess(A, B);
+  }
+  bool Ordered(const TNetFTPListOutputItem* A, const TNetFTPListOutputItem* B) const {
+    return reverse_ ? Less(B, A) : Less(A, B);
+  }
+
+  const TNetFTPListOutput& out_;
+  const bool reverse_, byTime_, byExt_, bySize_;
+};
+
+// The layout: the last layout letter wins; long for LIST and one per line for NLST otherwise.
+char ListingLayout(const TNetFTPListOutput& Out, bool Details) {
+  if (Out.OutputStyle != flfUnix) return Details ? 'l' : '1';
+  for (std::size_t i = Out.Switches.size(); i > 0; --i) {
+    const char c = Out.Switches[i - 1];
+    if (c == 'x' || c == 'C' || c == '1' || c == 'f' || c == 'm' || c == 'l') return c;
+  }
+  return Details ? 'l' : '1';
+}
+
+// Writes the sorted tree's lines in one layout, recursing into sub-directories with "R".
+class DirectoryWriter {
+public:
+  DirectoryWriter(const TNetFTPListOutput& Out, std::vector<std::u16string>& Lines, char Layout)
+      : out_(Out), lines_(Lines), layout_(Layout), recursive_(HasSwitchIn(Out, 'R')) {}
+
+  void Write(const DirNode& Top) {
+    lines_.clear();
+    if (recursive_ && !LongHeadings()) lines_.push_back(Heading(Top, true));
+    WriteEntries(Top);
+    if (recursive_ && layout_ != 'f') WriteSubDirs(Top);
+  }
+
+private:
+  bool LongHeadings() const { return layout_ == 'l' && !HasSwitchIn(out_, 'r') && !HasSwitchIn(out_, 't'); }
 
   // Widest name form of a node (and, recursing, of its sub-directories).
-  std::function<size_t(const DirNode&)> widest = [&](const DirNode& node) {
-    size_t w = 0;
-    for (const auto& f : node.files) w = std::max(w, FormatNlstLine(*f).size());
-    if (recursive)
-      for (const auto& sub : node.subDirs) w = std::max(w, widest(*sub));
+  std::size_t Widest(const DirNode& Node) const {
+    std::size_t w = 0;
+    for (const auto& f : Node.files) w = std::max(w, out_.FormatNlstLine(*f).size());
+    if (recursive_)
+      for (const auto& sub : Node.subDirs) w = std::max(w, Widest(*sub));
     return w;
-  };
+  }
 
-  const auto heading = [&](const DirNode& node, bool isTop) -> std::u16string {
-    if (OutputStyle == flfDos) return u".\\" + Replaced(node.path, u'/', u'\\') + u":";
-    if (layout == 'l' && !HasSwitch('r') && !HasSwitch('t')) return Replaced(node.path, u'\\', u'/') + u":";
-    return isTop ? std::u16string(u".:") : u"./" + Replaced(node.path, u'\\', u'/') + u":";
-  };
+  std::u16string Heading(const DirNode& Node, bool IsTop) const {
+    if (out_.OutputStyle == flfDos) return u".\\" + Replaced(Node.path, u'/', u'\\') + u":";
+    if (LongHeadings()) return Replaced(Node.path, u'\\', u'/') + u":";
+    return IsTop ? std::u16string(u".:") : u"./" + Replaced(Node.path, u'\\', u'/') + u":";
+  }
 
-  const auto writeEntries = [&](const DirNode& node) {
-    switch (layout) {
-      case '1':
-        for (const auto& f : node.files) lines.push_back(FormatNlstLine(*f));
-        break;
+  void WriteEntries(const DirNode& Node) {
+    switch (layout_) {
+      case '1': WriteNames(Node); break;
       case 'x':
-      case 'C': {
-        const size_t w = widest(node);
-        if (w >= 40) {
-          for (const auto& f : node.files) lines.push_back(FormatNlstLine(*f));
-          break;
-        }
-        const size_t perLine = 79 / (w + 2);
-        const size_t count = node.files.size();
-        const auto cell = [&](size_t index) {
-          std::u16string s = FormatNlstLine(*node.files[index]);
-          s.resize(w, u' ');
-          return s + u"  ";
-        };
-        const auto push = [&lines](std::u16string line) {
-          while (!line.empty() && line.back() == u' ') line.pop_back();
-          lines.push_back(std::move(line));
-        };
-        if (layout == 'x') {
-          for (size_t start = 0; start < count; start += perLine) {
-            std::u16string line;
-            for (size_t i = start; i < std::min(count, start + perLine); ++i) line += cell(i);
-            push(line);
-          }
-        } else {
-          const size_t rows = (count + perLine - 1) / perLine;
-          for (size_t r = 0; r < rows; ++r) {
-            std::u16string line;
-            for (size_t i = r; i < count; i += rows) line += cell(i);
-            push(line);
-          }
-        }
-        break;
-      }
-      case 'm': {
-        std::u16string line;
-        for (size_t i = 0; i < node.files.size(); ++i) {
-          std::u16string part = FormatNlstLine(*node.files[i]);
-          if (i + 1 < node.files.size()) part += u",";
-          if (!line.empty() && line.size() + 1 + part.size() > 79) {
-            lines.push_back(line);
-            line = u" " + part;
-          } else {
-            line += (line.empty() ? u"" : u" ") + part;
-          }
-        }
-        if (!line.empty()) lines.push_back(line);
-        break;
-      }
+      case 'C': WriteColumns(Node); break;
+      case 'm': WriteCommaSeparated(Node); break;
       case 'f':
-        for (const auto& f : node.files)
-          if (f->ItemType == ditDirectory) lines.push_back(NamePart(f->FileName));
+        for (const auto& f : Node.files)
+          if (f->ItemType == ditDirectory) lines_.push_back(NamePart(f->FileName));
         break;
-      default: {
-        if (OutputStyle == flfUnix && ExportTotalLine) {
-          long long total = 0;
-          for (const auto& f : node.files) total += f->NumberBlocks;
-          lines.push_back(W(FormatEnglish("total %d", {total})));
-        }
-        for (const auto& f : node.files)
-          lines.push_back(OutputStyle == flfDos    ? FormatDosLine(*f)
-                          : OutputStyle == flfEPLF ? FormatEplfLine(*f)
-                                                   : FormatUnixLine(*f));
+      default: WriteLong(Node);
+    }
+  }
+
+  void WriteNames(const DirNode& Node) {
+    for (const auto& f : Node.files) lines_.push_back(out_.FormatNlstLine(*f));
+  }
+
+  // Names in columns of the widest name's width across 79 characters: "x" fills the lines one
+  // after the other, "C" the columns.
+  void WriteColumns(const DirNode& Node) {
+    const std::size_t w = Widest(Node);
+    if (w >= 40) {
+      WriteNames(Node);
+      return;
+    }
+    const std::size_t perLine = 79 / (w + 2);
+    const std::size_t count = Node.files.size();
+    const auto cell = [&](std::size_t index) {
+      std::u16string s = out_.FormatNlstLine(*Node.files[index]);
+      s.resize(w, u' ');
+      return s + u"  ";
+    };
+    const auto push = [this](std::u16string line) {
+      while (!line.empty() && line.back() == u' ') line.pop_back();
+      lines_.push_back(std::move(line));
+    };
+    if (layout_ == 'x') {
+      for (std::size_t start = 0; start < count; start += perLine) {
+        std::u16string line;
+        for (std::size_t i = start; i < std::min(count, start + perLine); ++i) line += cell(i);
+        push(line);
+      }
+      return;
+    }
+    const std::size_t rows = (count + perLine - 1) / perLine;
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::u16string line;
+      for (std::size_t i = r; i < count; i += rows) line += cell(i);
+      push(line);
+    }
+  }
+
+  void WriteCommaSeparated(const DirNode& Node) {
+    std::u16string line;
+    for (std::size_t i = 0; i < Node.files.size(); ++i) {
+      std::u16string part = out_.FormatNlstLine(*Node.files[i]);
+      if (i + 1 < Node.files.size()) part += u",";
+      if (!line.empty() && line.size() + 1 + part.size() > 79) {
+        lines_.push_back(line);
+        line = u" " + part;
+      } else {
+        line += (line.empty() ? u"" : u" ") + part;
       }
     }
-  };
+    if (!line.empty()) lines_.push_back(line);
+  }
 
-  std::function<void(const DirNode&)> writeSubDirs = [&](const DirNode& node) {
+  void WriteLong(const DirNode& Node) {
+    if (out_.OutputStyle == flfUnix && out_.ExportTotalLine) {
+      long long total = 0;
+      for (const auto& f : Node.files) total += f->NumberBlocks;
+      lines_.push_back(W(FormatEnglish("total %d", {total})));
+    }
+    for (const auto& f : Node.files)
+      lines_.push_back(out_.OutputStyle == flfDos    ? out_.FormatDosLine(*f)
+                       : out_.OutputStyle == flfEPLF ? out_.FormatEplfLine(*f)
+                                                     : out_.FormatUnixLine(*f));
+  }
+
+  void WriteSubDirs(const DirNode& Node) {
     bool first = true;
-    for (const auto& sub : node.subDirs) {
-      const bool denied = sub->item->PermissionDenied && (layout != 'l' || OutputStyle == flfUnix);
+    for (const auto& sub : Node.subDirs) {
+      const bool denied = sub->item->PermissionDenied && (layout_ != 'l' || out_.OutputStyle == flfUnix);
       if (denied) {
-        if (first) lines.emplace_back();
-        lines.push_back(u"/bin/ls: " + sub->item->FileName + u": Permission denied");
+        if (first) lines_.emplace_back();
+        lines_.push_back(u"/bin/ls: " + sub->item->FileName + u": Permission denied");
         first = false;
-        if (layout != 'l') continue;
+        if (layout_ != 'l') continue;
       }
       first = false;
-      lines.emplace_back();
-      lines.push_back(heading(*sub, false));
-      writeEntries(*sub);
-      writeSubDirs(*sub);
+      lines_.emplace_back();
+      lines_.push_back(Heading(*sub, false));
+      WriteEntries(*sub);
+      WriteSubDirs(*sub);
     }
-  };
+  }
 
-  lines.clear();
-  if (recursive && !(layout == 'l' && !HasSwitch('r') && !HasSwitch('t'))) lines.push_back(heading(top, true));
-  writeEntries(top);
-  if (recursive && layout != 'f') writeSubDirs(top);
+  const TNetFTPListOutput& out_;
+  std::vector<std::u16string>& lines_;
+  const char layout_;
+  const bool recursive_;
+};
+
+}  // namespace
+
+void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool details) {
+  const HeldClock clock(*this);
+  DirNode top;
+  BuildDirectoryTree(*this, top);
+  DirectorySorter(*this).Sort(top);
+  DirectoryWriter(*this, lines, ListingLayout(*this, details)).Write(top);
 }
