@@ -105,6 +105,11 @@ void TVsCamThreadWithFFMPEG::PrepareFFmpegRun() {
   f.OnStatus = [this](TObject*, int State) { FFmpegStatus(State); };
   f.OnText = nullptr;  // errors end the run; their texts are not shown
   f.OnFrame = [this](TObject*, TVsMBitmap& Bitmap) { return FFmpegFrame(Bitmap); };
+  // Pictures that only the views take come at the size the largest view draws them.
+  f.CoverSize = [this](int Width, int Height) {
+    TVsGetData* pipeline = camera_->Pipeline();
+    return pipeline ? pipeline->Decode().ViewsNeed(Width, Height) : TSize{0, 0};
+  };
   if (camera_->LoginPrompt())
     f.OnLogin = [this](TObject*, const std::string& Realm, std::string& User, std::string& Password, bool& Proceed) {
       FFmpegLogin(Realm, User, Password, Proceed);

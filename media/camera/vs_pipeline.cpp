@@ -508,19 +508,24 @@ void TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length) {
 }
 
 int TVsDecodeImage::ScaleForViews(const std::uint8_t* Jpeg, std::size_t Length) const {
-  if (draw_->NeedsWholeFrames()) return 1;
   int w = 0, h = 0;
-  if (!ReadJpegSize(Jpeg, Length, w, h)) return 1;
+  if (draw_->NeedsWholeFrames() || !ReadJpegSize(Jpeg, Length, w, h)) return 1;
+  const TSize need = ViewsNeed(w, h);
+  return JpegScaleCovering(w, h, need.cx, need.cy);
+}
+
+TSize TVsDecodeImage::ViewsNeed(int Width, int Height) const {
+  if (draw_->NeedsWholeFrames()) return TSize{0, 0};
   // The views see the picture turned.
   const TVsRotation rotation = draw_->Rotation();
   const bool turned = rotation == vsr90 || rotation == vsr270;
   int needW = 0, needH = 0;
   source_->ForEachView([&](TVsSourceView& view) {
-    const TSize need = turned ? view.FrameSizeNeeded(h, w) : view.FrameSizeNeeded(w, h);
+    const TSize need = turned ? view.FrameSizeNeeded(Height, Width) : view.FrameSizeNeeded(Width, Height);
     needW = std::max(needW, turned ? need.cy : need.cx);
     needH = std::max(needH, turned ? need.cx : need.cy);
   });
-  return JpegScaleCovering(w, h, needW, needH);
+  return TSize{needW, needH};
 }
 
 TVsPipelineMemory TVsDecodeImage::HeldMemory() {

@@ -178,6 +178,9 @@ public:
   std::uint64_t Decoded() const { return decoded_; }
   void Clear() override;
   TVsPipelineMemory HeldMemory();
+  // The size a Width x Height picture must still cover for the views that take it (turned as
+  // they see it); 0 x 0 when the whole picture is needed (another consumer takes it too).
+  TSize ViewsNeed(int Width, int Height) const;
 
 protected:
   void Run() override;

@@ -311,6 +311,13 @@ bool TVsMFFMPEG::PrepareOutput(const AVFrame* Frame) {
   if (UseVideoScale && VideoWidth > 0 && VideoHeight > 0) {
     ow = VideoWidth;
     oh = VideoHeight;
+  } else if (CoverSize) {
+    const TSize need = CoverSize(w, h);
+    if (need.cx > 0 && need.cy > 0 && need.cx < w && need.cy < h) {
+      const double f = std::max(static_cast<double>(need.cx) / w, static_cast<double>(need.cy) / h);
+      ow = std::min(w, static_cast<int>(std::ceil(w * f - 1e-9)));
+      oh = std::min(h, static_cast<int>(std::ceil(h * f - 1e-9)));
+    }
   }
   const auto bgra = static_cast<AVPixelFormat>(FFOutputPixelFormat(FFmpegApiLevel()));
   scaler_ = ff.sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(Frame->format), ow, oh, bgra,

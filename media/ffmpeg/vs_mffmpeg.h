@@ -21,6 +21,7 @@
 #include "media/ffmpeg/vs_ffmpeg_access.h"
 #include "media/ffmpeg/vs_ffmpeg_options.h"
 #include "platform/base/object.h"
+#include "platform/graphics/graphics.h"
 
 class TStrings;
 
@@ -73,6 +74,11 @@ public:
   std::function<void(TObject* Sender)> OnEnded;
   // A decoded picture; false stops the run.
   std::function<bool(TObject* Sender, TVsMBitmap& Bitmap)> OnFrame;
+  // Asked on the playing thread whenever the pictures change size (and no video scale is set):
+  // the size a Width x Height picture must still cover. A picture larger in both directions is
+  // converted straight to the smallest size of its own proportions that covers it, so a huge
+  // picture never takes its full size in memory; 0 x 0 (or no handler) keeps the full size.
+  std::function<TSize(int Width, int Height)> CoverSize;
   std::function<void(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,
                      bool& Proceed)>
       OnLogin;

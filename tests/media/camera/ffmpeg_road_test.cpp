@@ -1,6 +1,7 @@
 // Network cameras through FFmpeg, and the RTSP grab thread's own control exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -112,6 +113,64 @@ TEST(CameraFFmpeg, AChangedFFmpegSettingRestartsTheStream) {
   (void)first;
   server.SetColour(0x0000FF);
   EXPECT_TRUE(rig.Shows(0x0000FF));
+}
+
+namespace {
+
+// A view that draws every picture fitted into 160 x 120 and notes the sizes it was given.
+class SmallView : public TVsSourceView {
+public:
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override {
+    std::lock_guard<std::mutex> guard(lock);
+    sizes.push_back({Frame.Width(), Frame.Height()});
+  }
+  TSize FrameSizeNeeded(int Width, int Height) const override {
+    if (160.0 / 120 >= static_cast<double>(Width) / Height) return TSize{std::min(Width, 120 * Width / Height), std::min(Height, 120)};
+    return TSize{std::min(Width, 160), std::min(Height, 160 * Height / Width)};
+  }
+  void SourceStarting() override {}
+  void SourceStopped() override {}
+  void ClearPicture() override {}
+  void SourceFreed(TVsVideoSource*) override {}
+  bool Saw(std::pair<int, int> Size) {
+    std::lock_guard<std::mutex> guard(lock);
+    return std::find(sizes.begin(), sizes.end(), Size) != sizes.end();
+  }
+  std::mutex lock;
+  std::vector<std::pair<int, int>> sizes;
+};
+
+}  // namespace
+
+// Through FFmpeg, a picture that only views take arrives at the smallest size of its own
+// proportions that covers the largest view, a huge one included, so it never takes its full
+// size in memory; with another consumer of the pictures every one comes whole.
+TEST(CameraFFmpeg, PicturesOnlyViewsTakeArriveAtTheSizeTheViewsDraw) {
+  const std::vector<std::vector<std::uint8_t>> pictures = {MjpegCameraServer::SolidJpeg(0x336699, 640, 360),
+                                                           MjpegCameraServer::SolidJpeg(0x00FF00, 2400, 1600)};
+  struct Case {
+    bool otherConsumer;
+    std::pair<int, int> small, huge;
+  };
+  for (const Case& c : {Case{false, {160, 90}, {160, 107}}, Case{true, {640, 360}, {2400, 1600}}}) {
+    MjpegCameraOptions o;
+    o.intervalMs = 20;
+    MjpegCameraServer server(o);
+    server.Pictures = &pictures;
+    TVsCamera camera(nullptr);
+    SmallView view;
+    camera.AddView(&view);
+    if (c.otherConsumer) camera.OnGetImage = [](TObject*, TVsMBitmap&) {};
+    camera.FFMpegProperty().SetUseFFMpeg(true);
+    camera.SetURL(server.Url());
+    camera.Play();
+    ASSERT_NE(dynamic_cast<TVsCamThreadWithFFMPEG*>(camera.HttpThread()), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return view.Saw(c.small) && view.Saw(c.huge); }, 10000))
+        << "other consumer " << c.otherConsumer << ", sizes seen " << view.sizes.size();
+    camera.Stop();
+    ASSERT_TRUE(PumpUntil([&] { return !camera.IsPlaying(); }));
+    camera.RemoveView(&view);
+  }
 }
 
 TEST(CameraRtsp, TheOwnLoopNegotiatesPortsAndTearsDownOnStop) {
