@@ -56,6 +56,25 @@ std::vector<std::uint8_t> Encoded(const QImage& image, const char* format) {
 
 std::vector<std::uint8_t> Png(const QImage& image) { return Encoded(image, "PNG"); }
 
+// A path holding one ellipse and a path gradient made from it, from a centre colour to one rim
+// colour.
+struct EllipseGradient {
+  GpPath* path = nullptr;
+  Brush brush;
+  GpBrush* Raw() const { return brush.get(); }
+  EllipseGradient(float x, float y, float w, float h, ARGB centre, ARGB rim) {
+    GdipCreatePath(0, &path);
+    GdipAddPathEllipse(path, x, y, w, h);
+    GpBrush* raw = nullptr;
+    EXPECT_EQ(GdipCreatePathGradientFromPath(path, &raw), StatusOk);
+    brush.reset(raw);
+    GdipSetPathGradientCenterColor(raw, centre);
+    int count = 1;
+    EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(raw, &rim, &count), StatusOk);
+  }
+  ~EllipseGradient() { GdipDeletePath(path); }
+};
+
 }  // namespace
 
 TEST(GdiplusFlat, FailuresAreStatusesNotCrashes) {
@@ -215,24 +234,14 @@ TEST(GdiplusFlat, GammaCorrectionBlendsInLinearLight) {
 
 TEST(GdiplusFlat, PathGradientFadesFromCentreToOutline) {
   Surface s(101, 101, 0x0000FF);
-  GpPath* path = nullptr;
-  GdipCreatePath(0, &path);
-  GdipAddPathEllipse(path, 0, 0, 100, 100);
-  GpBrush* raw = nullptr;
-  ASSERT_EQ(GdipCreatePathGradientFromPath(path, &raw), StatusOk);
-  Brush brush(raw);
-  GdipSetPathGradientCenterColor(raw, 0xFFFFFFFF);
-  const ARGB black = 0xFF000000;
-  int count = 1;
-  EXPECT_EQ(GdipSetPathGradientSurroundColorsWithCount(raw, &black, &count), StatusOk);
-  GdipFillRectangle(s.g, raw, 0, 0, 101, 101);  // clamped: nothing outside the ellipse
+  const EllipseGradient e(0, 0, 100, 100, 0xFFFFFFFF, 0xFF000000);
+  GdipFillRectangle(s.g, e.Raw(), 0, 0, 101, 101);  // clamped: nothing outside the ellipse
   s.End();
   EXPECT_GT(G(s.At(50, 50)), 245);
   EXPECT_LT(G(s.At(2, 50)), 20);
   EXPECT_NEAR(G(s.At(25, 50)), 128, 12);
   EXPECT_NEAR(G(s.At(50, 75)), 128, 12);
   EXPECT_EQ(s.At(2, 2), 0x0000FFu);
-  GdipDeletePath(path);
 }
 
 // Every pixel of a path gradient against the plain definition: inside the outline by the even-odd
@@ -307,21 +316,13 @@ TEST(GdiplusFlat, PathGradientColoursEveryPixelAsTheRayDefinitionDoes) {
 TEST(GdiplusFlat, EllipseGradientOverItsOwnEllipseMatchesThePixelByPixelColours) {
   const struct { float w, h; } shapes[] = {{90, 90}, {90, 50}};
   for (const auto& e : shapes) {
-    GpPath* path = nullptr;
-    GdipCreatePath(0, &path);
-    GdipAddPathEllipse(path, 5, 5, e.w, e.h);
-    GpBrush* raw = nullptr;
-    ASSERT_EQ(GdipCreatePathGradientFromPath(path, &raw), StatusOk);
-    Brush brush(raw);
-    GdipSetPathGradientCenterColor(raw, 0xFFD1E0F0);
-    const ARGB rim = 0xFF203040;
-    int count = 1;
-    GdipSetPathGradientSurroundColorsWithCount(raw, &rim, &count);
+    const EllipseGradient gradient(5, 5, e.w, e.h, 0xFFD1E0F0, 0xFF203040);
+    GpBrush* raw = gradient.Raw();
     const GpPointF centre{5 + e.w / 2, 5 + e.h / 2};
     GdipSetPathGradientCenterPoint(raw, &centre);
     Surface whole(100, 100, 0xFFFFFF), own(100, 100, 0xFFFFFF);
     GdipFillRectangle(whole.g, raw, 0, 0, 100, 100);
-    GdipFillPath(own.g, raw, path);
+    GdipFillPath(own.g, raw, gradient.path);
     whole.End();
     own.End();
     int worst = 0, compared = 0;
@@ -337,7 +338,6 @@ TEST(GdiplusFlat, EllipseGradientOverItsOwnEllipseMatchesThePixelByPixelColours)
     EXPECT_LE(worst, 2) << e.w << " x " << e.h;
     EXPECT_EQ(own.At(1, 1), 0xFFFFFFu);
     EXPECT_EQ(own.At(50, 5 + int(e.h / 2)), whole.At(50, 5 + int(e.h / 2)) & 0xFFFFFF) << "centre";
-    GdipDeletePath(path);
   }
 }
 
