@@ -30,6 +30,35 @@ TNetCommandHandler* TNetFTPServer::AddHandler(TNetCommandHandlers& table, const 
   return handler;
 }
 
+namespace {
+
+// What some commands answer besides their work: QUIT disconnects, the unimplemented ones say
+// so, the multi-line replies are indented.
+void SetSpecialReplies(TNetCommandHandler* h, const std::string& k) {
+  if (k == "QUIT") {
+    h->SetDisconnect(true);
+    h->NormalReply().StoreReply(221, "Goodbye.");
+  } else if (k == "P@SW") {
+    h->SetHelpVisible(false);
+  } else if (k == "SMNT" || k == "MLFL" || k == "MAIL" || k == "MSND" || k == "MSOM" || k == "MSAM" || k == "MRSQ" ||
+             k == "MRCP") {
+    h->SetHelpSuperScript("*");
+    h->NormalReply().StoreReply(502, NotImplementedText(k));
+  } else if (k == "MIC" || k == "CONF" || k == "ENC") {
+    h->SetHelpSuperScript("*");
+  } else if (k == "FEAT" || k == "MLST") {
+    static_cast<TNetReplyFTP&>(h->NormalReply()).SetReplyFormat(rfIndentMidLines);
+  } else if (k == "HELP") {
+    h->NormalReply().SetNumericCode(214);
+  } else if (k == "CLNT") {
+    h->NormalReply().StoreReply(200, "Noted.");
+  } else if (k == "NOOP") {
+    h->NormalReply().StoreReply(200, FormatEnglish("%s Command successful.", {"NOOP"}));
+  }
+}
+
+}  // namespace
+
 void TNetFTPServer::InitializeCommandHandlers() {
   TNetCommandHandlers& main = CommandHandlers();
   struct Entry {
@@ -127,34 +156,18 @@ void TNetFTPServer::InitializeCommandHandlers() {
       {"HELP", &S::CommandHELP, 0, "Syntax: HELP [ <sp> <string> ]"},
       {"XAUT", &S::CommandXAUT, 0, "Syntax: XAUT <sp> 2 <sp> <encrypted username and password>"},
   };
-  for (const Entry& e : entries) {
-    TNetCommandHandler* h = AddHandler(main, e.keyword, e.work, e.exceptionCode,
-                                       e.description != nullptr ? std::vector<std::string>{e.description}
-                                                                : std::vector<std::string>{});
-    const std::string k = e.keyword;
-    if (k == "QUIT") {
-      h->SetDisconnect(true);
-      h->NormalReply().StoreReply(221, "Goodbye.");
-    } else if (k == "P@SW") {
-      h->SetHelpVisible(false);
-    } else if (k == "SMNT" || k == "MLFL" || k == "MAIL" || k == "MSND" || k == "MSOM" || k == "MSAM" ||
-               k == "MRSQ" || k == "MRCP") {
-      h->SetHelpSuperScript("*");
-      h->NormalReply().StoreReply(502, NotImplementedText(k));
-    } else if (k == "MIC" || k == "CONF" || k == "ENC") {
-      h->SetHelpSuperScript("*");
-    } else if (k == "FEAT" || k == "MLST") {
-      static_cast<TNetReplyFTP&>(h->NormalReply()).SetReplyFormat(rfIndentMidLines);
-    } else if (k == "HELP") {
-      h->NormalReply().SetNumericCode(214);
-    } else if (k == "CLNT") {
-      h->NormalReply().StoreReply(200, "Noted.");
-    } else if (k == "NOOP") {
-      h->NormalReply().StoreReply(200, FormatEnglish("%s Command successful.", {"NOOP"}));
-    }
-  }
+  for (const Entry& e : entries)
+    SetSpecialReplies(AddHandler(main, e.keyword, e.work, e.exceptionCode,
+                                 e.description != nullptr ? std::vector<std::string>{e.description}
+                                                          : std::vector<std::string>{}),
+                      e.keyword);
   UpdateACCTHelp();
+  InitializeSubCommandHandlers();
+}
 
+// The commands inside a transfer, after SITE and after OPTS.
+void TNetFTPServer::InitializeSubCommandHandlers() {
+  using S = TNetFTPServer;
   AddHandler(*transferCommands_, "ABOR", &S::CommandABOR, 550, {});
   AddHandler(*transferCommands_, "STAT", &S::CommandSTAT, 450, {});
 

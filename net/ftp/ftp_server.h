@@ -252,6 +252,7 @@ private:
                                  void (TNetFTPServer::*work)(TNetCommand*), int exceptionCode,
                                  const std::vector<std::string>& description);
   void UpdateACCTHelp();
+  void InitializeSubCommandHandlers();
   bool HelpOffers(const std::string& keyword) const;
   bool HelpMarksUnimplemented(const std::string& keyword, std::string& fixedText) const;
   void CommandHELP(TNetCommand* command);
