@@ -192,6 +192,9 @@ void TVsCamView::SetUseOptimalVideoResolution(bool Value) {
 void TVsCamView::Resize() {
   TCustomControl::Resize();
   SetUseOptimalVideoResolution(useOptimalResolution_);
+  // A view laid out but not shown yet (a monitor still hidden) will draw into this area.
+  std::lock_guard<std::mutex> guard(lock_);
+  RememberPaintedArea();
 }
 
 void TVsCamView::WndProc(TMessage& Message) {

@@ -326,8 +326,15 @@ TEST(CamView, TellsTheSizeItDrawsAFrameAtPerPlacement) {
   view->SetAlign(alClient);
   view->SetShowCaption(false);
   form.Show();
-  // Before the first paint nothing is known: the whole frame.
-  EXPECT_EQ(view->FrameSizeNeeded(4000, 3000), (TSize{4000, 3000}));
+  // A view laid out on a form not shown yet (a monitor still hidden) needs what it will draw.
+  TForm hidden(nullptr);
+  hidden.SetBounds(0, 0, 400, 300);
+  auto* unseen = new TVsCamView(&hidden);
+  unseen->SetViewMode(vvmAspect);
+  unseen->SetShowCaption(false);
+  unseen->SetParent(&hidden);
+  unseen->SetAlign(alClient);
+  EXPECT_EQ(unseen->FrameSizeNeeded(4000, 2000), (TSize{400, 200}));
   struct Case {
     TVsCamViewMode mode;
     TSize need;
