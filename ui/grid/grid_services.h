@@ -87,6 +87,8 @@ public:
   virtual void AddRow();
   virtual void AutoSizeColumns(bool, int) {}
   virtual void ClearRect(int, int, int, int) {}
+  // Every cell of every row and column, hidden ones too.
+  virtual void ClearGrid() {}
   // Empties Count rows from ARow, every column (here: texts and property objects).
   virtual void ClearRows(int ARow, int Count);
   virtual double ColumnSum(int, int, int) { return 0; }

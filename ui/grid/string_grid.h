@@ -358,6 +358,8 @@ public:
   std::string GetVersion() const;
   void SetVersion(const std::string&) {}
   static unsigned GetVersionNumber();
+  // The same number as an Integer: 0x08060E01.
+  static int VersionNumber() { return static_cast<int>(GetVersionNumber()); }
   // The version and its date: "8.6.14.1 May, 2022".
   static std::string VersionText();
 
@@ -786,6 +788,10 @@ public:
   bool GetCheckBoxState(int ACol, int ARow, bool& State);
   bool GetCheckBoxDrawState(int ACol, int ARow, int& State);
   bool SetCheckBoxState(int ACol, int ARow, bool State);
+  // A check box of any kind (the data features judge it); the text decides the state: checked
+  // exactly for CheckTrueText.
+  bool HasCheckBox(int ACol, int ARow) override;
+  void SetCheckBoxByText(int ACol, int ARow, const std::string& Text) override;
   bool SetTriStateCheckBoxState(int ACol, int ARow, TCheckBoxState State);
   bool ChangeCheckBoxState(int ACol, int ARow, bool State);
   virtual bool ToggleCheckBox(int ACol, int ARow, bool Ask);

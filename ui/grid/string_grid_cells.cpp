@@ -7,6 +7,7 @@
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
@@ -139,6 +140,12 @@ bool TQvStringGrid::GetCheckBoxDrawState(int ACol, int ARow, int& State) {
   if (!GetCheckBoxState(ACol, ARow, b)) return false;
   State = b ? cbChecked : cbUnchecked;
   return true;
+}
+
+bool TQvStringGrid::HasCheckBox(int ACol, int ARow) { return DataServices().IsCheckBoxCell(ACol, ARow); }
+
+void TQvStringGrid::SetCheckBoxByText(int ACol, int ARow, const std::string& Text) {
+  SetCheckBoxState(ACol, ARow, Text == CheckTrueText);
 }
 
 bool TQvStringGrid::SetCheckBoxState(int ACol, int ARow, bool State) {

@@ -66,7 +66,7 @@ void TQvStringGrid::SetDataRowCount(int Count) { SetRowCount(Count + TBaseGrid::
 
 void TQvStringGrid::ClearAll() {
   if (destroying_ || (ComponentState() & csDestroying)) return;
-  data_->ClearRect(0, 0, GetAllColCount() - 1, RowCount() - 1);
+  data_->ClearGrid();
 }
 
 int TQvStringGrid::GetDataRowCount() { return RowCount() - TBaseGrid::FixedRows() - fixedFooters_; }

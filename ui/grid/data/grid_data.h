@@ -41,7 +41,7 @@ public:
   void ClearRows(int ARow, int Count) override;
   void ClearCols(int ACol, int Count);
   void ClearSelectedCells();
-  void ClearGrid();
+  void ClearGrid() override;
   // Every text of the block loses its leading and trailing blanks and control characters.
   void TrimCells(int Col1, int Row1, int Col2, int Row2) override;
   // The row order list becomes 0..RowCount - 1.

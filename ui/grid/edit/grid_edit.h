@@ -53,8 +53,9 @@ public:
   // A double click within 3 pixels of a header cell's border (display column ACol, client X)
   // auto-sizes the column left of the border; false when X lies on no border.
   bool AutoSizeAtBorder(int ACol, int ARow, int X);
-  // Whether (X, Y) lies on the button of a button or expand cell (real column).
-  bool OnCellButton(int ARealCol, int ARow, int X, int Y);
+  // Whether (X, Y) lies on the button of a button cell or of an expand cell (display column), as
+  // the data features place them.
+  bool OnCellButton(int ACol, int ARow, int X, int Y);
   // The right button's press: with SelectOnRightClick the cell becomes current first; then
   // OnRightClickCell.
   void RightButtonDown(TShiftState Shift, int X, int Y) override;

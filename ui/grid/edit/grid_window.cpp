@@ -203,7 +203,7 @@ void TGridEditCycle::WMLButtonDblClk(TMessage& Message) {
     pressAndClear();
     return;
   }
-  if (OnCellButton(real, row, x, y)) {
+  if (OnCellButton(col, row, x, y)) {
     selectionBypass_ = false;
     return;
   }
@@ -260,31 +260,16 @@ bool TGridEditCycle::AutoSizeAtBorder(int ACol, int ARow, int X) {
   return true;
 }
 
-bool TGridEditCycle::OnCellButton(int ARealCol, int ARow, int X, int Y) {
-  const auto* graphic = dynamic_cast<const TBaseCellGraphic*>(grid_.GetCellGraphic(ARealCol, ARow));
-  if (!graphic) return false;
-  const TRect cell = grid_.GetMergedCellRect(ARealCol, ARow);
+bool TGridEditCycle::OnCellButton(int ACol, int ARow, int X, int Y) {
+  TGridDataServices& data = grid_.DataServices();
+  const int real = grid_.DisplToRealCol(ACol);
   TRect button{};
-  switch (graphic->CellType()) {
-    case ctExpand:
-      button = Rect(cell.Right - 13, cell.Top, cell.Right, cell.Top + 13);
-      break;
-    case ctButton:
-    case ctBitButton: {
-      // Where painting put the button (its offset in the cell) with its size.
-      TCellVAlign va{};
-      TCellHAlign ha{};
-      bool text = false;
-      int height = 0, width = 0;
-      grid_.GetCellGraphicLayout(ARealCol, ARow, va, ha, text, height, width);
-      const int at = static_cast<int>(graphic->CellValue());
-      const int left = cell.Left + (at & 0xFFFF), top = cell.Top + ((at >> 16) & 0xFFFF);
-      button = Rect(left, top, left + width, top + height);
-      break;
-    }
-    default:
-      return false;
-  }
+  if (data.IsButtonCell(real, ARow))
+    button = data.GetCellButtonRect(ACol, ARow);
+  else if (data.IsExpandCell(real, ARow))
+    button = data.GetExpandButtonRect(real, ARow);
+  else
+    return false;
   return X >= button.Left && X < button.Right && Y >= button.Top && Y < button.Bottom;
 }
 

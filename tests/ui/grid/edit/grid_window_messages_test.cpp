@@ -7,12 +7,15 @@
 #include <QCursor>
 #include <QMouseEvent>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui/set_cursor.h"
+#include "tests/support/grid_data_scope.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/data/grid_data.h"
 #include "ui/grid/edit/grid_cursors.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_rich_edit.h"
@@ -218,7 +221,15 @@ TEST(GridDoubleClick, AFixedCellOpensItsEditorWhenItsRowsOrColumnsEditOnDoubleCl
                                       "DblClickCell 0,2", "ShowFixedCellEditor 0,2"}));
 }
 
+// The program's data features place the buttons of button and expand cells.
+GridDataServicesScope RealDataFeatures() {
+  return GridDataServicesScope([](TBaseGrid& Grid) -> std::unique_ptr<TGridDataServices> {
+    return std::make_unique<TGridDataFeatures>(static_cast<TQvStringGrid&>(Grid));
+  });
+}
+
 TEST(GridDoubleClick, OnTheButtonOfAButtonCellItEndsBeforeTheDoubleClickEvent) {
+  const GridDataServicesScope data = RealDataFeatures();
   ServedStage stage;
   auto* button = new TCellGraphic;
   button->SetCellType(ctButton);
@@ -233,6 +244,23 @@ TEST(GridDoubleClick, OnTheButtonOfAButtonCellItEndsBeforeTheDoubleClickEvent) {
   SendDblClick(stage.grid, r.Right - 3, r.Bottom - 3);
   Application->ProcessMessages();
   EXPECT_EQ(stage.Served().calls, std::vector<std::string>{"DblClickCell 2,2"});
+}
+
+// The expand button is the 11 x 11 square 2 pixels inside the cell's top-right corner.
+TEST(GridDoubleClick, OnTheButtonOfAnExpandCellItEndsBeforeTheDoubleClickEvent) {
+  const GridDataServicesScope data = RealDataFeatures();
+  ServedStage stage;
+  auto* expand = new TCellGraphic;
+  expand->SetCellType(ctExpand);
+  stage.grid->SetCellGraphic(3, 2, expand);
+  stage.Show();
+  const TRect r = stage.grid->CellRect(3, 2);
+  SendDblClick(stage.grid, r.Right - 7, r.Top + 7);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.Served().calls, std::vector<std::string>{});
+  SendDblClick(stage.grid, r.Right - 7, r.Top + 15);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.Served().calls, std::vector<std::string>{"DblClickCell 3,2"});
 }
 
 // The focus coming back from an edit link's pop-up passes untouched once: AlwaysEdit opens no
