@@ -156,6 +156,10 @@ private:
   void CutStoreRows(int ARow, int Count);
   void OpenStoreRows(int ARow, int Count);
   void FreeRowProperties(int ARow, int Count);
+  // In-cell controls: the ones at or below FromRow move by Delta rows; the ones of the rows
+  // ARow..ARow + Count - 1 are hidden and leave the list.
+  void ShiftCellControls(int FromRow, int Delta);
+  void DropCellControls(int ARow, int Count);
   // After a removal: the kept current row again when it still is a data row, else the last
   // data row, else the selection hides.
   void PlaceCurrentAfterRemoval(int KeptRow, int KeptTop, bool RestoreTop, int Fixed);

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
+#include "platform/gui/controls.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -182,6 +184,24 @@ void TGridDataFeatures::PlaceCurrentAfterRemoval(int KeptRow, int KeptTop, bool 
   }
 }
 
+void TGridDataFeatures::ShiftCellControls(int FromRow, int Delta) {
+  TQvControlList& controls = *g_.CellControls();
+  for (int i = 0; i < controls.Count(); ++i) {
+    TControlItem* item = controls.GetItem(i);
+    if (item->RowIndex >= FromRow) item->RowIndex += Delta;
+  }
+}
+
+void TGridDataFeatures::DropCellControls(int ARow, int Count) {
+  TQvControlList& controls = *g_.CellControls();
+  for (int i = controls.Count() - 1; i >= 0; --i) {
+    TControlItem* item = controls.GetItem(i);
+    if (item->RowIndex < ARow || item->RowIndex >= ARow + Count) continue;
+    if (item->Control) item->Control->SetVisible(false);
+    controls.DeleteItem(i);
+  }
+}
+
 // --- inserting
 
 void TGridDataFeatures::AddRow() {
@@ -194,7 +214,7 @@ void TGridDataFeatures::AddRow() {
   }
 }
 
-void TGridDataFeatures::InsertRows(int ARow, int Count, bool) {
+void TGridDataFeatures::InsertRows(int ARow, int Count, bool MoveControls) {
   // A row equal to RowCount appends.
   if (Count <= 0 || ARow < 0 || ARow > g_.RowCount()) return;
   const int lastWidth = g_.ColCount() > 0 ? g_.ColWidths(g_.ColCount() - 1) : 0;
@@ -218,6 +238,10 @@ void TGridDataFeatures::InsertRows(int ARow, int Count, bool) {
   }
   ShiftRowStateForInsert(ARow, realRow, Count);
   if (g_.ColCount() > 0) g_.SetColWidths(g_.ColCount() - 1, lastWidth);
+  if (MoveControls) {
+    ShiftCellControls(ARow, Count);
+    g_.UpdateCellControls(false);
+  }
   if (!g_.IsDestroying()) ReportChanged(0, ARow, g_.ColCount() - 1, ARow + Count);
 }
 
@@ -229,6 +253,7 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
   Count = std::min(Count, g_.RowCount() - ARow);
   if (g_.EditorActive()) g_.EndEditing();
   if (g_.EditorMode()) g_.HideEditor();
+  ShiftCellControls(ARow + Count, -Count);
   FreeRowProperties(ARow, Count);
   {
     UpdateLock lock(g_);
@@ -249,6 +274,7 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
   const int visible = g_.VisibleRowCount();
   const int lastTop = g_.RowCount() + g_.TBaseGrid::FixedRows() - visible - 2;
   if (g_.TopRow() >= lastTop && g_.RowCount() - visible - 1 > 0) SetTopRowInRange(lastTop);
+  g_.UpdateCellControls(false);
 }
 
 void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
@@ -263,6 +289,8 @@ void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
     if (!allow) return;
   }
   if (g_.EditorActive()) g_.EndEditing();
+  DropCellControls(ARow, Count);
+  ShiftCellControls(ARow + Count, -Count);
   FreeRowProperties(ARow, Count);
   const int lastWidth = g_.ColCount() > 0 ? g_.ColWidths(g_.ColCount() - 1) : 0;
   const TGridOptions options = g_.Options();
@@ -282,6 +310,7 @@ void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
   ReportChanged(0, ARow, g_.ColCount() - 1, ARow + Count);
   g_.SetOptions(options);
   if (g_.TopRow() >= g_.RowCount()) SetTopRowInRange(g_.RowCount() - 1);
+  g_.UpdateCellControls(false);
 }
 
 void TGridDataFeatures::DeleteRowRange(int ARow, int Count) {
@@ -322,6 +351,7 @@ void TGridDataFeatures::RemoveRowList(const TIntList& List) {
     i = first - 1;
   }
   if (g_.Row() >= g_.RowCount()) PlaceCurrentAfterRemoval(g_.RowCount() - 1, g_.TopRow(), false, g_.TBaseGrid::FixedRows());
+  g_.UpdateCellControls(false);
 }
 
 void TGridDataFeatures::RemoveSelectedRows() {

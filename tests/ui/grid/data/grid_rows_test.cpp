@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "data_grid.h"
+#include "platform/gui/stdctrls.h"
+#include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
@@ -204,4 +206,37 @@ TEST(GridRows, ClearingTrimmingAndTheGridsOwnEntries) {
   EXPECT_EQ(deleted, 2);
   grid.g().AddRow();
   EXPECT_EQ(grid.g().RowCount(), 6);
+}
+
+// Controls placed in cells stay with their rows: insertions push them down, removals pull the
+// ones below up, and removing a row with its controls hides and drops the control of that row.
+TEST(GridRows, InCellControlsFollowTheirRows) {
+  DataGrid grid(10, 4);
+  grid.form->Show();
+  std::vector<TEdit*> edits;
+  for (const int row : {2, 5, 7}) {
+    auto* edit = new TEdit(grid.form.get());
+    edit->SetParent(grid.grid);
+    grid.g().CellControls()->AddControl(2, row, edit);
+    edits.push_back(edit);
+  }
+  const auto rows = [&] {
+    std::vector<int> v;
+    for (int i = 0; i < grid.g().CellControls()->Count(); ++i) v.push_back(grid.g().CellControls()->GetItem(i)->RowIndex);
+    return v;
+  };
+  grid.data().InsertRows(3, 2, true);
+  EXPECT_EQ(rows(), (std::vector<int>{2, 7, 9}));
+  grid.data().InsertRows(1, 1, false);  // without moving them
+  EXPECT_EQ(rows(), (std::vector<int>{2, 7, 9}));
+  grid.data().RemoveRows(1, 1);
+  EXPECT_EQ(rows(), (std::vector<int>{1, 6, 8}));
+  grid.data().RemoveRowsWithControls(6, 1);
+  EXPECT_EQ(rows(), (std::vector<int>{1, 7}));
+  EXPECT_FALSE(edits[1]->Visible());
+  grid.data().AddRow();
+  EXPECT_EQ(rows(), (std::vector<int>{1, 7}));
+  const TRect cell = grid.g().CellRect(2, 7);
+  EXPECT_EQ(edits[2]->Left(), cell.Left);
+  EXPECT_EQ(edits[2]->Top(), cell.Top);
 }
