@@ -344,6 +344,8 @@ public:
   void SetMaxRowCount(int Value) { maxRowCount_ = Value; }
   int MaxColCount() const { return maxColCount_; }
   const std::vector<int>& RowHeightsKept() const { return rowHeightsKept_; }
+  // For the structural edits that move rows: the kept heights move with their rows.
+  std::vector<int>& RowHeightsKept() { return rowHeightsKept_; }
   const std::vector<int>& ColWidthsKept() const { return colWidthsKept_; }
 
   // --- headers and version

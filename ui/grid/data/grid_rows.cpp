@@ -85,6 +85,9 @@ void TGridDataFeatures::RotateRows(int First, int Middle, int Last) {
 void TGridDataFeatures::ShiftRowStateForInsert(int ARow, int RealRow, int Count) {
   if (g_.ShowModified()->Enabled()) InsertFalseEntries(*g_.ModifiedRows(), ARow, Count);
   InsertFalseEntries(*g_.DisabledRows(), ARow, Count);
+  // A suppressed row's kept height stays with it; the new rows keep the default height.
+  std::vector<int>& kept = g_.RowHeightsKept();
+  if (ARow < static_cast<int>(kept.size())) kept.insert(kept.begin() + ARow, Count, g_.DefaultRowHeight());
   const bool persistent = g_.MouseActions()->RowSelectPersistent();
   const int at = persistent ? RealRow : ARow;
   std::vector<bool>& flags = g_.RowSelectedFlags();
@@ -107,6 +110,9 @@ void TGridDataFeatures::ShiftRowStateForRemoval(int ARow, int Count) {
   };
   DeleteEntries(*g_.ModifiedRows(), ARow, Count);
   DeleteEntries(*g_.DisabledRows(), ARow, Count);
+  std::vector<int>& kept = g_.RowHeightsKept();
+  if (ARow < static_cast<int>(kept.size()))
+    kept.erase(kept.begin() + ARow, kept.begin() + std::min<int>(ARow + Count, static_cast<int>(kept.size())));
   const bool persistent = g_.MouseActions()->RowSelectPersistent();
   std::vector<bool>& flags = g_.RowSelectedFlags();
   TIntList& order = *g_.SelectedRowList();

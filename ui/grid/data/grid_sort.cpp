@@ -3,6 +3,7 @@
 // columns travel with their rows; the row order list records where every row came from.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/core/int_list.h"
@@ -146,6 +147,9 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     return;
   }
   ExchangeRows(Row1, Row2);
+  // A suppressed row takes its kept height along.
+  std::vector<int>& kept = g_.RowHeightsKept();
+  if (Row1 < static_cast<int>(kept.size()) && Row2 < static_cast<int>(kept.size())) std::swap(kept[Row1], kept[Row2]);
   if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort()) {
     const bool real = g_.HiddenRowCount() > 0;
     ExchangeFlags(g_.RowSelectedFlags(), real ? g_.DisplToRealRow(Row1) : Row1, real ? g_.DisplToRealRow(Row2) : Row2);

@@ -240,3 +240,21 @@ TEST(GridRows, InCellControlsFollowTheirRows) {
   EXPECT_EQ(edits[2]->Left(), cell.Left);
   EXPECT_EQ(edits[2]->Top(), cell.Top);
 }
+
+// A suppressed row (height 0) gets its own height back wherever inserts, removals and sorts took
+// it.
+TEST(GridRows, ASuppressedRowGetsItsOwnHeightBackAfterRowsMoved) {
+  DataGrid grid(10, 3);
+  grid.g().SetRowHeights(6, 31);
+  grid.g().SuppressRow(6);
+  grid.data().RemoveRows(2, 1);   // r6 is row 5
+  grid.data().InsertRows(1, 2, false);  // row 7
+  ASSERT_EQ(grid.g().GetPlainCell(1, 7), "r6");
+  grid.g().SortSettings()->SetDirection(sdDescending);
+  grid.data().SortByColumn(1);  // r9, r8, r7, r6: row 4
+  ASSERT_EQ(grid.g().GetPlainCell(1, 4), "r6");
+  EXPECT_EQ(grid.g().RowHeights(4), 0);
+  grid.g().UnSuppressAllRows();
+  for (int r = 0; r < grid.g().RowCount(); ++r)
+    EXPECT_EQ(grid.g().RowHeights(r), r == 4 ? 31 : grid.g().DefaultRowHeight()) << grid.g().GetPlainCell(1, r);
+}
