@@ -142,6 +142,16 @@ TEST(ShortDate, PartsCenturiesAndErrors) {
   EXPECT_EQ(ParseDateDMY("a.2.20"), 0);
   EXPECT_EQ(ParseDateDMY("nothing"), 0);
   EXPECT_THROW(ParseDateDMY("31.2.99"), EConvertError);
+  // The reporting reader: what the other one raises or reads as 0 is a failure.
+  double date = -1;
+  EXPECT_FALSE(TryParseShortDate("31.2.99", false, date));
+  EXPECT_FALSE(TryParseShortDate("1/2", true, date));
+  EXPECT_FALSE(TryParseShortDate("13/1/2020", true, date));
+  EXPECT_EQ(date, -1);
+  ASSERT_TRUE(TryParseShortDate("13/1/2020", false, date));
+  EXPECT_EQ(Ymd(date), "2020-1-13");
+  ASSERT_TRUE(TryParseShortDate("2/1/26", true, date));
+  EXPECT_EQ(Ymd(date), "1926-2-1");
   ScopedLocale de(GermanLocale());
   EXPECT_TRUE(LooksLikeDate("1.2.3"));
   EXPECT_FALSE(LooksLikeDate(".1.2"));
