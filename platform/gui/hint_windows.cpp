@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <QToolTip>
 #include <QWidget>
 
 #include <algorithm>
@@ -17,6 +18,14 @@ void MakeNonActivatingPopup(QWidget* Widget) {
                          Qt::WindowDoesNotAcceptFocus);
   Widget->setAttribute(Qt::WA_ShowWithoutActivating, true);
   Widget->setFocusPolicy(Qt::NoFocus);
+}
+
+void CancelHint() {
+  // The window system's hint fades out over a moment after hideText; it goes at once here, as a
+  // cancelled hint does.
+  QToolTip::hideText();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QTipLabel") && w->isVisible()) w->hide();
 }
 
 namespace {

@@ -11,6 +11,10 @@
 
 class QWidget;
 
+// Hides the hint that is showing for the control under the pointer (its Hint), if one is; the
+// next pause of the pointer over a control shows one again.
+void CancelHint();
+
 // The width of the drop shadow below and right of a hint window.
 constexpr int kHintShadowSize = 4;
 

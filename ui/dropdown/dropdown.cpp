@@ -7,6 +7,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/image_list.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/hint_windows.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/paint_overlay.h"
 #include "platform/gui/popup_window.h"
@@ -348,6 +349,7 @@ void TQvCustomDropDown::DoDropUp(bool Cancel) {
   rememberedWidth_ = static_cast<int>(std::lround(form_->Width() / scale_));
   rememberedHeight_ = static_cast<int>(std::lround(form_->Height() / scale_));
   form_->Hide();
+  CancelHint();
   if (Cancel) SetText(dropText_);
   if (OnDropUp) OnDropUp(this, Cancel);
   if (button_ != nullptr) button_->SpeedButton()->Invalidate();

@@ -11,6 +11,8 @@
 #include "platform/gui/popup_window.h"
 #include "tests/support/ui_rig.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QWheelEvent>
 #include "ui/dropdown/dropdown.h"
 #include "ui/dropdown/dropdown_bars.h"
@@ -207,6 +209,21 @@ TEST_F(PopupFixture, TheUsersSizeIsRememberedUntilTheWidthChanges) {
   EXPECT_EQ(Popup()->Width(), 250);
   EXPECT_EQ(Popup()->Height(), 240);
   d->CloseDropDown(false);
+}
+
+// A hint shown while the pop-up is open (the edit's own, over the edit) does not stay behind when
+// the pop-up closes.
+TEST_F(PopupFixture, AShowingHintGoesWhenThePopupCloses) {
+  d->SetHint("the value");
+  d->SetShowHint(true);
+  d->DoDropDown();
+  ASSERT_TRUE(d->DroppedDown());
+  QHelpEvent ask(QEvent::ToolTip, QPoint(5, 5), d->Widget()->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(d->Widget(), &ask);
+  ASSERT_TRUE(QToolTip::isVisible());
+  d->CloseDropDown(false);
+  EXPECT_FALSE(d->DroppedDown());
+  EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(PopupFixture, BarsAreBuiltFromTheLooksAndTheirButtonsReportOrClose) {
