@@ -160,7 +160,9 @@ public:
   virtual void RemoveAllFilters() {}
   // Count rows from ARow go with their property objects (here: one engine row removal each).
   virtual void RemoveRowsWithControls(int ARow, int Count);
-  virtual void SaveCellsToStream(TStream&) {}
+  // The block's cells as a cell stream (columns are real ones with AllColumns, else display
+  // columns).
+  virtual void SaveCellsToStream(const TRect&, TStream&, bool) {}
   virtual void SaveToTextStream(TStream&) {}
   virtual void LoadFromTextStream(TStream&) {}
   virtual void SearchFooterFindNext(TObject*) {}
@@ -185,7 +187,12 @@ public:
   virtual void MergeColumnCells(int, bool) {}
   virtual void UnhideHiddenRowRuns() {}
   virtual void WriteCellWithUndo(int, int, const std::string&) {}
-  virtual void MarkRowsModified(int, int) {}
+  // The rows of a written block (Origin: where the pasted block was copied from, or -1, -1).
+  virtual void MarkRowsModified(const TPoint&, const TGridRect&, bool) {}
+  // The clipboard text of a block (TAB between cells, CR LF after rows) and the drag text of the
+  // selection.
+  virtual std::string GetRectText(const TRect&, bool) { return {}; }
+  virtual std::string GetSelectionText() { return {}; }
   virtual bool GetAllowFmtClipboard() { return false; }
   virtual void HideHoverButtonsForm() {}
   virtual bool MatchFilter(int) { return true; }
