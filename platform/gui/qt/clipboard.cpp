@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/graphics/dib_header.h"
+#include "platform/gui/qt/clipboard_formats.h"
 #include "platform/kernel/qtext.h"
 
 bool SetClipboardDib(const std::vector<std::uint8_t>& PackedDib) {
@@ -71,4 +72,62 @@ bool ClipboardHasText() {
 
 void SetClipboardText(const std::string& Text) {
   if (QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(ToQString(Text));
+}
+
+// --- transactions of several formats
+
+namespace {
+const char* const kRtfMime = "text/rtf";
+
+std::string RtfFormatMime() { return ClipboardFormatMimeType(RegisterClipboardFormat("Rich Text Format")); }
+}  // namespace
+
+void TClipboardTransaction::SetText(const std::string& Text) {
+  hasText_ = true;
+  text_ = Text;
+}
+
+void TClipboardTransaction::SetRichText(const std::string& Rtf) {
+  std::vector<std::uint8_t> bytes(Rtf.begin(), Rtf.end());
+  formats_.emplace_back(kRtfMime, bytes);
+  formats_.emplace_back(RtfFormatMime(), bytes);
+}
+
+void TClipboardTransaction::SetFormatData(UINT Format, const std::vector<std::uint8_t>& Data) {
+  const std::string mime = ClipboardFormatMimeType(Format);
+  if (!mime.empty()) formats_.emplace_back(mime, Data);
+}
+
+bool TClipboardTransaction::Commit() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return false;
+  auto* md = new QMimeData;
+  if (hasText_) md->setText(ToQString(text_));
+  for (const auto& [mime, data] : formats_)
+    md->setData(QString::fromStdString(mime),
+                QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));
+  clipboard->setMimeData(md);
+  return true;
+}
+
+std::string GetClipboardRichText() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* md = clipboard ? clipboard->mimeData() : nullptr;
+  if (!md) return {};
+  for (const std::string& mime : {std::string(kRtfMime), RtfFormatMime()}) {
+    const QString type = QString::fromStdString(mime);
+    if (!md->hasFormat(type)) continue;
+    const QByteArray bytes = md->data(type);
+    std::string text(bytes.constData(), std::size_t(bytes.size()));
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    return text;
+  }
+  return {};
+}
+
+bool ClipboardHasRichText() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* md = clipboard ? clipboard->mimeData() : nullptr;
+  return md && (md->hasFormat(kRtfMime) || md->hasFormat(QString::fromStdString(RtfFormatMime())));
 }

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "platform/kernel/messages.h"
 
 // Puts a packed DIB (header, colour table, pixels) on the clipboard as a picture; false when the
 // block is not a DIB the picture reader takes.
@@ -16,3 +19,26 @@ std::vector<std::uint8_t> GetClipboardDib();
 std::string GetClipboardText();
 bool ClipboardHasText();
 void SetClipboardText(const std::string& Text);
+
+// One clipboard transaction: the formats gathered here go on the clipboard together, in one
+// step, replacing what it held. Plain text is Windows-1252 (text/plain), rich text travels as
+// text/rtf, registered formats as their private mime types (clipboard_formats.h).
+class TClipboardTransaction {
+public:
+  void SetText(const std::string& Text);
+  void SetRichText(const std::string& Rtf);
+  void SetFormatData(UINT Format, const std::vector<std::uint8_t>& Data);
+  bool Empty() const { return formats_.empty() && !hasText_; }
+  // Puts everything on the clipboard; false when there is no clipboard.
+  bool Commit();
+
+private:
+  bool hasText_ = false;
+  std::string text_;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> formats_;
+};
+
+// The clipboard's rich text (text/rtf, else the "Rich Text Format" type), without a final NUL;
+// empty when it holds none.
+std::string GetClipboardRichText();
+bool ClipboardHasRichText();
