@@ -859,6 +859,8 @@ public:
   // when SyncGrid's MoveColumn or MoveRow asks for it (never back to the grid that moved first).
   void ColumnMoved(int FromIndex, int ToIndex) override;
   void RowMoved(int FromIndex, int ToIndex) override;
+  // Set when a column or row moved with EnhRowColMove (the mouse release reads and clears it).
+  bool MovedInGesture = false;
   void HideSelection();
   void RestoreSelection();
   bool IsSelectionHidden() const;
@@ -1449,6 +1451,11 @@ private:
   // What follows a moved column (the column filters, real columns) or row (its modified mark, the
   // property objects' rows).
   void ColumnContentsMoved(int RealFrom, int RealTo);
+  void MoveHiddenRowTexts(int RealFrom, int RealTo);
+  void MoveSortIndexColumn(int RealFrom, int RealTo);
+  // The real indexes of the column move in progress (-1: none, or no column hidden).
+  int movedRealFrom_ = -1;
+  int movedRealTo_ = -1;
   // The steps of MoveColumn and MoveRow around the engine's move.
   void KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex);
   void ShiftCellControls(bool Columns, int FromIndex, int ToIndex);

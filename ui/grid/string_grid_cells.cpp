@@ -450,6 +450,8 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
   }
   // The display columns as they stood before the move.
   const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
+  movedRealFrom_ = realFrom;
+  movedRealTo_ = realTo;
   TBaseGrid::MoveCellContents(true, realFrom, realTo);
   MoveEntry(colVisible_, realFrom, realTo);
   MoveEntry(hiddenColWidths_, realFrom, realTo);

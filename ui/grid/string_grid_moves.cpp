@@ -7,6 +7,7 @@
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
@@ -154,6 +155,10 @@ void TQvStringGrid::SetRowModified(int ARow, bool Value) {
 }
 
 void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {
+  // Nothing moves onto the floating footer's row.
+  if (floatingFooter_->Visible() && floatingFooter_->FooterStyle == fsFixedLastRow && ToIndex == RowCount() - 1 &&
+      FromIndex != ToIndex)
+    return;
   TBaseGrid::MoveRow(FromIndex, ToIndex);
   ShiftCellControls(false, FromIndex, ToIndex);
 }
@@ -186,12 +191,77 @@ void TQvStringGrid::MoveRowBlock(int FromIndex, int ToIndex, int Count) {
   }
 }
 
+namespace {
+// Where an entry at C goes when the entry at From moves to To.
+int FollowColumnMove(int C, int From, int To) {
+  if (C == From) return To;
+  if (From < C && C <= To) return C - 1;
+  if (To <= C && C < From) return C + 1;
+  return C;
+}
+}  // namespace
+
 void TQvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
+  // The real indexes as they were before the move (the cells moved already).
+  const int realFrom = movedRealFrom_ >= 0 ? movedRealFrom_ : FromIndex;
+  const int realTo = movedRealTo_ >= 0 ? movedRealTo_ : ToIndex;
+  movedRealFrom_ = movedRealTo_ = -1;
+  if (EnhRowColMove) {
+    if (!colWidthsKept_.empty() && FromIndex < int(colWidthsKept_.size()) && ToIndex < int(colWidthsKept_.size())) {
+      const int width = colWidthsKept_[std::size_t(FromIndex)];
+      colWidthsKept_.erase(colWidthsKept_.begin() + FromIndex);
+      colWidthsKept_.insert(colWidthsKept_.begin() + ToIndex, width);
+    }
+    MovedInGesture = true;
+  }
   TBaseGrid::ColumnMoved(FromIndex, ToIndex);
+  MoveHiddenRowTexts(realFrom, realTo);
+  TSortSettings& sort = *sortSettings_;
+  if (sort.Column() >= 0) sort.SetColumn(FollowColumnMove(sort.Column(), realFrom, realTo));
+  if (sort.IndexShow()) MoveSortIndexColumn(realFrom, realTo);
+  if (floatingFooter_->Visible()) RepaintFooterPanel();
   MovePartner(true, FromIndex, ToIndex);
 }
 
+// The stored texts of hidden rows follow the column.
+void TQvStringGrid::MoveHiddenRowTexts(int RealFrom, int RealTo) {
+  if (HiddenRowCount() == 0 || RealFrom == RealTo) return;
+  for (int i = 0; i < hiddenRows_->Count(); ++i) {
+    auto* item = static_cast<TGridItem*>(hiddenRows_->Items(i));
+    TStrings& texts = item->Items();
+    while (texts.Count() <= std::max(RealFrom, RealTo)) texts.Add(std::string());
+    const std::string moved = texts.Strings(RealFrom);
+    texts.Delete(RealFrom);
+    texts.Insert(RealTo, moved);
+  }
+}
+
+// The index sort's columns follow the move; the entries end up in column order.
+void TQvStringGrid::MoveSortIndexColumn(int RealFrom, int RealTo) {
+  const int n = GetAllColCount();
+  std::vector<int> byColumn(std::size_t(std::max(n, 0)), -1);
+  for (int i = 0; i < sortIndexes_->Count(); ++i) {
+    const int entry = sortIndexes_->Items(i);
+    const int col = entry & 0xFFFF;
+    if (col < n) byColumn[std::size_t(col)] = entry;
+  }
+  if (RealFrom < n && RealTo < n) {
+    const int moved = byColumn[std::size_t(RealFrom)];
+    byColumn.erase(byColumn.begin() + RealFrom);
+    byColumn.insert(byColumn.begin() + RealTo, moved);
+  }
+  std::vector<int> entries;
+  for (int c = 0; c < n; ++c)
+    if (byColumn[std::size_t(c)] != -1) entries.push_back((byColumn[std::size_t(c)] & ~0xFFFF) | c);
+  auto keep = sortIndexes_->OnChange;
+  sortIndexes_->OnChange = nullptr;
+  sortIndexes_->Clear();
+  for (int e : entries) sortIndexes_->Add(e);
+  sortIndexes_->OnChange = keep;
+}
+
 void TQvStringGrid::RowMoved(int FromIndex, int ToIndex) {
+  if (EnhRowColMove) MovedInGesture = true;
   TBaseGrid::RowMoved(FromIndex, ToIndex);
   MovePartner(false, FromIndex, ToIndex);
 }
