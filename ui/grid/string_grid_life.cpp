@@ -3,6 +3,7 @@
 // height and the wheel's line count.
 #include <algorithm>
 
+#include "platform/base/streams.h"
 #include "platform/base/strings.h"
 #include "platform/base/swallow.h"
 #include "platform/gui/extctrls.h"
@@ -365,10 +366,11 @@ void TQvStringGrid::Assign(const TObject* Source) {
 void TQvStringGrid::CopyCellsFrom(TStringGrid* Grid) {
   auto* src = dynamic_cast<TQvStringGrid*>(Grid);
   if (!src || src == this) return;
-  SetColCount(src->ColCount());
-  SetRowCount(src->RowCount());
-  for (int r = 0; r < RowCount(); ++r)
-    for (int c = 0; c < ColCount(); ++c) SetPlainCell(c, r, src->GetPlainCell(c, r));
+  // Through the text stream of the data features: sizes, column widths and texts.
+  TMemoryStream stream;
+  src->DataServices().SaveToTextStream(stream);
+  stream.SetPosition(0);
+  data_->LoadFromTextStream(stream);
   Invalidate();
 }
 

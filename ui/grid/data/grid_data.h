@@ -11,8 +11,12 @@
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_services.h"
 
+class TBaseCellGraphic;
 class TCellGraphic;
 class TGridItem;
+class TPropertyReader;
+class TPropertyWriter;
+struct TCellStreamHeader;
 class TIntList;
 class TQvStringGrid;
 class TStrings;
@@ -129,6 +133,49 @@ public:
   std::u16string GetGridCellWideText(int ACol, int ARow) override;
   void SetGridCellWideText(int ACol, int ARow, const std::u16string& Value) override;
 
+  // ==== cell streams, text forms, clipboard, imports, column persistence
+  // (grid_cell_stream.cpp, grid_text_stream.cpp, grid_clipboard.cpp, grid_smart_paste.cpp,
+  // grid_csv_import.cpp, grid_workbook_import.cpp, grid_column_store.cpp)
+  void SaveCellsToStream(const TRect& Rect, TStream& Stream, bool AllColumns) override;
+  // An explicit load: a whole-grid stream clears and resizes the grid first.
+  void LoadCellsFromStream(const TPoint& Point, TStream& Stream);
+  // A pasted or dropped stream: its block lands at the cell whatever its header says.
+  void LoadCellsFromStream(TStream& Stream, int ACol, int ARow) override;
+  void SaveToTextStream(TStream& Stream) override;
+  void LoadFromTextStream(TStream& Stream) override;
+  std::string GetRectText(const TRect& Rect, bool SelectedOnly) override;
+  std::string GetSelectionText() override;
+  void CopySelectionToClipboard() override;
+  void CopyRectToClipboard(const TRect& Rect, bool SelectedOnly);
+  void CutSelectionToClipboard() override;
+  void PasteFromClipboard() override;
+  int PasteAt(int ACol, int ARow, int& Cols, int& Rows);
+  int PasteTextAt(int ACol, int ARow, const std::string& Text, int& Cols, int& Rows);
+  void PasteTextAt(int ACol, int ARow, const std::string& Text) override;
+  void WriteCellWithUndo(int ACol, int ARow, const std::string& Value) override;
+  void MarkRowsModified(const TPoint& Origin, const TGridRect& Block, bool Copied) override;
+  void ExtendSelectionToMerges() override;
+  bool GetAllowFmtClipboard() override;
+  void ImportCSV(const std::string& FileName) override;
+  void ImportCSV(const std::string& FileName, int MaxRows, int SkipLines);
+  void ImportCSVFile(const std::string& FileName, bool Append, int MaxRows, int SkipLines);
+  void ImportCSVStream(TStream& Stream, bool Append, int MaxRows, int SkipLines);
+  void ImportWorkbook(const std::string& FileName) override;
+  void ImportWorksheet(const std::string& FileName, const std::string& SheetName);
+  void LoadColumnSizes() override;
+  void SaveColumnSizes() override;
+  void LoadColumnPositions() override;
+  void SaveColumnPositions() override;
+  // The copy origin (top-left cell of the last copied block) and whether the last clipboard
+  // action was a copy.
+  TPoint CopyOrigin() const { return copyOrigin_; }
+  // The CSV delimiter; 0: found in the file for each import.
+  char Delimiter = 0;
+  // Size caps of loads and imports: larger grids end in EQvGridError.
+  int MaxLoadCols = 16384;
+  int MaxLoadRows = 10'000'000;
+  long long MaxLoadCells = 200'000'000;
+
   // ==== services answered by the grid itself
   void GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen) override;
   int GetCellScrollBarPosition(int ACol, int ARow) override;
@@ -198,6 +245,28 @@ private:
   // The items (ascending by Idx) come back into the grid, filling the rows at their Idx and
   // moving the shown rows down around them, from the bottom up; the items are freed.
   void MergeBackFromBottom(std::vector<TGridItem*> Items);
+
+  // --- cell streams and clipboard
+  void WriteStreamCell(TPropertyWriter& W, int ACol, int ARow, int ARealCol, int Ppi);
+  void WriteStreamGraphic(TPropertyWriter& W, const TBaseCellGraphic& Graphic);
+  void LoadCellBlock(TStream& Stream, int ACol, int ARow, bool WholeGrid);
+  void ApplyFullGridHeader(const TCellStreamHeader& H);
+  void ReadStreamCellExtras(TPropertyReader& Reader, int ACol, int ARow, int Ppi);
+  void ReadGraphicObject(TPropertyReader& Reader, TCellGraphic& Graphic, int ACol, int ARow);
+  void CheckLoadSize(long long Cols, long long Rows) const;
+  std::string ClipboardCellText(int ARealCol, int ARow);
+  bool IsCellEditableForPaste(int ARealCol, int ARow);
+  bool OfferPastedCell(int ACol, int ARow, std::string& Value);
+  void ClearSelectionForCut(const TGridRect& Sel);
+  void RemoveCutRows(const TGridRect& Sel);
+  int PasteCellStream(int ACol, int ARow, int& Cols, int& Rows);
+  void SmartPaste(const TGridRect& Sel, int Count, int Cols, int Rows);
+  void SmartFillOneValue(const TGridRect& Sel);
+  bool SmartFillSeries(const TGridRect& Sel, int Count);
+  void SmartFillDownAndRight(const TGridRect& Sel, int Cols, int Rows);
+  void FinishCsvImport(int Row, int Footers, const std::vector<std::vector<std::string>>& Kept);
+  TPoint copyOrigin_{-1, -1};
+  bool lastActionCopy_ = false;
 
   TQvStringGrid& g_;
   int filterLevels_ = 0;

@@ -1,0 +1,373 @@
+// The grid cell stream and the text stream with the real data features: records byte for byte,
+// number texts in the German locale, text tags, comments, every graphic kind, where blocks land,
+// and the text stream's round trip between grids.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "data_grid.h"
+#include "tests/support/locale_fixture.h"
+#include "platform/base/errors.h"
+#include "platform/base/property_stream.h"
+#include "platform/base/strings.h"
+#include "platform/graphics/icon.h"
+#include "platform/graphics/picture.h"
+#include "ui/core/file_picture.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/data/grid_cell_stream.h"
+#include "ui/grid/grid_options.h"
+
+namespace {
+
+std::string Bytes(TMemoryStream& S) { return std::string(S.Bytes().begin(), S.Bytes().end()); }
+
+std::vector<TPropRecord> Records(TMemoryStream& S) {
+  S.SetPosition(0);
+  TPropertyReader r(S);
+  std::vector<TPropRecord> out;
+  while (r.Remaining() >= 2) out.push_back(r.ReadRecord());
+  return out;
+}
+
+TMemoryStream& Saved(TGridDataFeatures& D, TRect R, TMemoryStream& S) {
+  D.SaveCellsToStream(R, S, false);
+  S.SetPosition(0);
+  return S;
+}
+
+}  // namespace
+
+TEST(GridCellStream, EmptyCellsStillWriteOneRecordEach) {
+  DataGrid grid(4, 3);
+  grid.g().SetCells(1, 1, "");
+  grid.g().SetCells(2, 1, "");
+  TMemoryStream s;
+  Saved(grid.data(), TRect{1, 1, 2, 1}, s);
+  const std::vector<TPropRecord> recs = Records(s);
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[0].ClassName, "TGridPropIO");
+  std::vector<std::string> names;
+  for (const TPropEntry& e : recs[0].Entries) names.push_back(e.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"ColCount", "RowCount", "ColWidths", "RowHeights", "FullGrid", "ID"}));
+  const std::string widths = std::to_string(grid.g().ColWidths(1)) + "," + std::to_string(grid.g().ColWidths(2));
+  EXPECT_EQ(recs[0].Find("ColWidths")->Value.Text, widths);
+  // The last cell record, byte for byte: Col 2, Row 1, no Cell entry, HasProp False.
+  const std::string bytes = Bytes(s);
+  using namespace std::string_literals;
+  const std::string cell = "TPF0\x0BTGridCellIO\x00\x03" "Col\x02\x02\x03Row\x02\x01\x07HasProp\x08\x00\x00"s;
+  EXPECT_EQ(bytes.substr(bytes.size() - cell.size()), cell);
+}
+
+TEST(GridCellStream, NumbersTravelWithPointDecimalsAndComeBackInTheLocale) {
+  ScopedLocale german(GermanLocale());
+  DataGrid grid(4, 4);
+  struct Case {
+    std::string text, stored;
+  } cases[] = {{"1.234,5", "1234.5"}, {"-12,25", "-12.25"}, {"10.12.2020", "10.12.2020"}, {"1.23", "1.23"}, {"abc", "abc"}};
+  for (const Case& c : cases) {
+    grid.g().SetCells(1, 1, c.text);
+    TMemoryStream s;
+    Saved(grid.data(), TRect{1, 1, 1, 1}, s);
+    EXPECT_EQ(Records(s)[1].Find("Cell")->Value.Text, c.stored) << c.text;
+    s.SetPosition(0);
+    grid.data().LoadCellsFromStream(TPoint{2, 2}, s);
+    // A point-decimal text comes back with the locale's separator, whatever it was before.
+    const std::string back = c.stored == "1234.5" ? "1234,5" : c.stored == "-12.25" ? "-12,25" : c.stored == "1.23" ? "1,23" : c.stored;
+    EXPECT_EQ(grid.g().GetPlainCell(2, 2), back) << c.text;
+  }
+}
+
+TEST(GridCellStream, TextTagsFollowTheUtf8Form) {
+  DataGrid grid(3, 3);
+  struct Case {
+    std::string text;
+    TPropTag tag;
+  } cases[] = {{std::string(300, 'a'), TPropTag::LString}, {"Caf\xE9", TPropTag::Utf8String}, {"\xE9", TPropTag::WString}, {"x", TPropTag::String}};
+  for (const Case& c : cases) {
+    grid.g().SetCells(1, 1, c.text);
+    TMemoryStream s;
+    Saved(grid.data(), TRect{1, 1, 1, 1}, s);
+    const TPropEntry* cell = Records(s)[1].Find("Cell");
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->Value.Tag, c.tag);
+    s.SetPosition(0);
+    grid.data().LoadCellsFromStream(TPoint{0, 0}, s);
+    EXPECT_EQ(grid.g().GetPlainCell(0, 0), c.text);
+  }
+  grid.g().SetCells(1, 1, "");
+  TMemoryStream s;
+  Saved(grid.data(), TRect{1, 1, 1, 1}, s);
+  EXPECT_EQ(Records(s)[1].Find("Cell"), nullptr);
+}
+
+TEST(GridCellStream, BlocksLandAtTheTargetAndOnlyAnExplicitLoadResizes) {
+  DataGrid src(8, 6), dst(10, 5);
+  src.g().SetCells(3, 5, "x");
+  src.g().SetCells(4, 6, "y");
+  TMemoryStream s;
+  Saved(src.data(), TRect{3, 5, 4, 6}, s);
+  dst.data().LoadCellsFromStream(TPoint{1, 1}, s);
+  EXPECT_EQ(dst.g().GetPlainCell(1, 1), "x");
+  EXPECT_EQ(dst.g().GetPlainCell(2, 2), "y");
+
+  // A whole-grid stream: the explicit load clears, resizes and takes every width and height.
+  src.g().SetColWidths(2, 77);
+  src.g().SetRowHeights(7, 31);
+  TMemoryStream full;
+  Saved(src.data(), TRect{0, 0, 5, 7}, full);
+  EXPECT_TRUE(ReadCellStreamHeader(full, true).FullGrid);
+  dst.data().LoadCellsFromStream(TPoint{0, 0}, full);
+  EXPECT_EQ(dst.g().ColCount(), 6);
+  EXPECT_EQ(dst.g().RowCount(), 8);
+  EXPECT_EQ(dst.g().ColWidths(2), 77);
+  EXPECT_EQ(dst.g().RowHeights(7), 31);
+  EXPECT_EQ(dst.g().GetPlainCell(3, 5), "x");
+  EXPECT_EQ(dst.g().GetPlainCell(5, 0), "5,0");
+  EXPECT_EQ(dst.g().GetPlainCell(1, 1), "r1");
+
+  // Pasted or dropped, the same stream lands at the cell and keeps the grid as it is.
+  DataGrid other(12, 9);
+  other.g().SetOptions(other.g().Options() | goEditing);
+  full.SetPosition(0);
+  other.data().LoadCellsFromStream(full, 2, 3);
+  EXPECT_EQ(other.g().RowCount(), 12);
+  EXPECT_EQ(other.g().GetPlainCell(5, 8), "x");
+  EXPECT_EQ(other.g().GetPlainCell(0, 0), "0,0");
+}
+
+TEST(GridCellStream, RowsAboveSixteenBitsDoNotWrap) {
+  DataGrid grid(70000, 2);
+  grid.g().SetCells(0, 65540, "far");
+  TMemoryStream s;
+  Saved(grid.data(), TRect{0, 65540, 0, 65540}, s);
+  EXPECT_EQ(Records(s)[1].Find("Row")->Value.Int, 65540);
+  s.SetPosition(0);
+  grid.data().LoadCellsFromStream(TPoint{1, 65541}, s);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 65541), "far");
+  EXPECT_EQ(grid.g().GetPlainCell(1, 5), "r5");
+}
+
+TEST(GridCellStream, PropertiesReadOverTheTargetsOwn) {
+  DataGrid src(4, 4), dst(4, 4);
+  TCellProperties* p = src.g().CreateCellProperties(1, 1);
+  p->SetBrushColor(clSkyBlue);
+  p->FontColor = TColor(0x123456);
+  p->FontStyle = fsBold | fsStrikeOut;
+  p->FontSize = -16;
+  p->ReadOnly = true;
+  p->Alignment = taCenter;
+  p->Editor = edMaskEditBtn;
+  p->FontName.clear();
+  TCellProperties* target = dst.g().CreateCellProperties(2, 2);
+  target->FontName = "Target Font";
+  TMemoryStream s;
+  Saved(src.data(), TRect{1, 1, 1, 1}, s);
+  const TPropRecord props = Records(s)[2];
+  EXPECT_EQ(props.Find("CellProperties.BrushColor")->Value.Text, "clSkyBlue");
+  EXPECT_EQ(props.Find("CellProperties.FontColor")->Value.Int, 0x123456);
+  EXPECT_EQ(props.Find("CellProperties.FontSize")->Value.Int, 12);
+  EXPECT_EQ(props.Find("CellProperties.FontName"), nullptr);
+  dst.g().Navigation()->SetAllowClipboardAlways(true);
+  s.SetPosition(0);
+  dst.data().LoadCellsFromStream(s, 2, 2);
+  const TCellProperties* q = dst.g().GetExistingCellProperties(2, 2);
+  ASSERT_TRUE(q);
+  EXPECT_EQ(q->BrushColor(), clSkyBlue);
+  EXPECT_EQ(q->FontColor, TColor(0x123456));
+  EXPECT_EQ(q->FontStyle, unsigned(fsBold | fsStrikeOut));
+  EXPECT_EQ(q->FontSize, -16);
+  EXPECT_TRUE(q->ReadOnly);
+  EXPECT_EQ(q->Alignment, taCenter);
+  EXPECT_EQ(q->Editor, edMaskEditBtn);
+  EXPECT_EQ(q->FontName, "Target Font");
+  EXPECT_EQ(q->OwnerCol, 2);
+  EXPECT_EQ(q->OwnerRow, 2);
+}
+
+TEST(GridCellStream, CommentsTravelInTheGraphicText) {
+  DataGrid src(4, 4), dst(4, 4);
+  TCellGraphic* none = src.g().NewCellGraphic(1, 1);
+  none->SetCellComment("note");
+  none->SetCommentColor(clRed);
+  TCellGraphic* pic = src.g().NewCellGraphic(2, 1);
+  pic->SetCellType(ctPicture);
+  pic->SetCellComment("pic note");
+  pic->SetCommentColor(clBlue);
+  TMemoryStream s;
+  Saved(src.data(), TRect{1, 1, 2, 1}, s);
+  const std::vector<TPropRecord> recs = Records(s);
+  EXPECT_EQ(recs[3].Find("CellGraphic.CellType")->Value.Text, "ctComment");
+  EXPECT_EQ(recs[3].Find("CellGraphic.CellText")->Value.Text, "note");
+  dst.g().Navigation()->SetAllowClipboardAlways(true);
+  s.SetPosition(0);
+  dst.data().LoadCellsFromStream(s, 1, 1);
+  auto* back = dynamic_cast<TCellGraphic*>(dst.g().GetCellGraphic(1, 1));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->CellType(), ctNone);
+  EXPECT_EQ(back->CellComment(), "note");
+  EXPECT_EQ(back->CommentColor(), clRed);
+  EXPECT_EQ(back->CellText(), "");
+  auto* backPic = dynamic_cast<TCellGraphic*>(dst.g().GetCellGraphic(2, 1));
+  ASSERT_TRUE(backPic);
+  EXPECT_EQ(backPic->CellType(), ctPicture);
+  EXPECT_EQ(backPic->CellComment(), "pic note");
+  EXPECT_EQ(backPic->CommentColor(), clBlue);
+}
+
+TEST(GridCellStream, EveryGraphicKindRoundTrips) {
+  DataGrid src(3, int(kCellTypeCount) + 1), dst(3, int(kCellTypeCount) + 1);
+  TBitmap bmp(3, 2);
+  bmp.ScanLine(1)[2] = 0x00FF8040;
+  TStringList radio;
+  radio.Add("one");
+  radio.Add("two");
+  TIntList images(0, 0);
+  images.Add(4);
+  images.Add(7);
+  TPicture picture;
+  picture.SetGraphic(&bmp);
+  TFilePicture filePicture;
+  filePicture.SetFilename("/nonexistent/picture.jpg");
+  TIcon icon;
+  icon.AssignBitmap(bmp);
+  for (int t = 0; t < kCellTypeCount; ++t) {
+    TCellGraphic* g = src.g().NewCellGraphic(t, 1);
+    g->SetCellType(TCellType(t));
+    g->SetCellIndex(t);
+    g->SetCellValue(t + 0.25);
+    g->SetCellHAlign(haAfterText);
+    g->SetCellVAlign(vaFull);
+    g->SetCellBoolean(true);
+    g->SetCellAngle(t == ctImageList || t == ctImages || t == ctPicture ? 0 : 45);
+    switch (TCellType(t)) {
+      case ctBitmap:
+      case ctBitButton: g->CellData = static_cast<TGraphic*>(&bmp); break;
+      case ctIcon: g->CellIcon = static_cast<TGraphic*>(&icon); break;
+      case ctRadio: g->CellData = static_cast<TStrings*>(&radio); break;
+      case ctPicture: g->CellData = &picture; break;
+      case ctFilePicture: g->CellData = &filePicture; break;
+      case ctImages: g->CellData = &images; break;
+      default: break;
+    }
+  }
+  TMemoryStream s;
+  Saved(src.data(), TRect{0, 1, kCellTypeCount - 1, 1}, s);
+  // The source's objects belong to this test: the cells let go of them before they go.
+  for (int t = 0; t < kCellTypeCount; ++t) {
+    auto* g = dynamic_cast<TCellGraphic*>(src.g().GetCellGraphic(t, 1));
+    g->CellData = {};
+    g->CellIcon = {};
+  }
+  dst.g().Navigation()->SetAllowClipboardAlways(true);
+  s.SetPosition(0);
+  dst.data().LoadCellsFromStream(s, 0, 1);
+  for (int t = 0; t < kCellTypeCount; ++t) {
+    auto* g = dynamic_cast<TCellGraphic*>(dst.g().GetCellGraphic(t, 1));
+    if (t == ctEmpty) {
+      EXPECT_FALSE(g);  // an empty graphic is not written
+      continue;
+    }
+    ASSERT_TRUE(g) << t;
+    // A comment graphic comes back as a plain one holding the comment.
+    EXPECT_EQ(g->CellType(), t == ctComment ? ctNone : TCellType(t)) << t;
+    EXPECT_EQ(g->CellIndex(), t) << t;
+    EXPECT_EQ(g->CellValue(), t + 0.25) << t;
+    EXPECT_EQ(g->CellHAlign(), haAfterText) << t;
+    EXPECT_EQ(g->CellVAlign(), vaFull) << t;
+    EXPECT_TRUE(g->CellBoolean()) << t;
+  }
+  auto graphicAt = [&](TCellType t) { return dynamic_cast<TCellGraphic*>(dst.g().GetCellGraphic(t, 1)); };
+  for (TCellType t : {ctBitmap, ctBitButton}) {
+    auto* b = dynamic_cast<TBitmap*>(SlotObject<TGraphic>(graphicAt(t)->CellData));
+    ASSERT_TRUE(b) << t;
+    EXPECT_EQ(b->Width(), 3);
+    EXPECT_EQ(b->ScanLine(1)[2] & 0xFFFFFF, 0xFF8040u);
+    EXPECT_TRUE(graphicAt(t)->CellCreated());
+  }
+  ASSERT_TRUE(SlotObject<TGraphic>(graphicAt(ctIcon)->CellIcon));
+  EXPECT_EQ(SlotObject<TGraphic>(graphicAt(ctIcon)->CellIcon)->Width(), 3);
+  TStrings* items = SlotObject<TStrings>(graphicAt(ctRadio)->CellData);
+  ASSERT_TRUE(items);
+  EXPECT_EQ(items->CommaText(), "one,two");
+  ASSERT_TRUE(SlotObject<TIntList>(graphicAt(ctImages)->CellData));
+  EXPECT_EQ(SlotObject<TIntList>(graphicAt(ctImages)->CellData)->GetCommaText(), "4,7");
+  ASSERT_TRUE(SlotObject<TPicture>(graphicAt(ctPicture)->CellData));
+  EXPECT_EQ(SlotObject<TPicture>(graphicAt(ctPicture)->CellData)->Width(), 3);
+  ASSERT_TRUE(SlotObject<TFilePicture>(graphicAt(ctFilePicture)->CellData));
+  EXPECT_EQ(SlotObject<TFilePicture>(graphicAt(ctFilePicture)->CellData)->Filename(), "/nonexistent/picture.jpg");
+}
+
+TEST(GridCellStream, DamagedStreamsStopWithTheStreamErrors) {
+  DataGrid src(4, 4), dst(4, 4);
+  TMemoryStream s;
+  Saved(src.data(), TRect{1, 1, 2, 2}, s);
+  std::string bytes = Bytes(s);
+  // An unknown property name in the second cell record.
+  const std::size_t at = bytes.find("HasProp", bytes.find("TGridCellIO") + 40);
+  bytes.replace(at, 7, "HasPrXp");
+  TMemoryStream damaged;
+  damaged.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+  damaged.SetPosition(0);
+  try {
+    dst.data().LoadCellsFromStream(TPoint{0, 0}, damaged);
+    FAIL();
+  } catch (const EReadError& e) {
+    EXPECT_NE(e.Message().find("Eigenschaft HasPrXp existiert nicht."), std::string::npos);
+  }
+  // The cell before the error stays.
+  EXPECT_EQ(dst.g().GetPlainCell(0, 0), "r1");
+  TMemoryStream wrong;
+  wrong.WriteBuffer("XXXX", 4);
+  wrong.SetPosition(0);
+  EXPECT_THROW(dst.data().LoadCellsFromStream(TPoint{0, 0}, wrong), EStreamError);
+}
+
+TEST(GridTextStream, CopyCellsFromTakesSizesWidthsAndEveryText) {
+  DataGrid src(4, 3), dst(2, 2);
+  src.g().SetColWidths(2, 99);
+  src.g().SetCells(2, 3, std::string("a\r\nb\tc\x08\x01\x1B", 9) + std::string(1, '\0') + "d");
+  src.g().SetCells(0, 1, "");
+  dst.g().Multilinecells = true;
+  dst.g().CopyCellsFrom(&src.g());
+  EXPECT_EQ(dst.g().ColCount(), 3);
+  EXPECT_EQ(dst.g().RowCount(), 4);
+  EXPECT_EQ(dst.g().ColWidths(2), 99);
+  EXPECT_EQ(dst.g().GetPlainCell(2, 3), src.g().GetPlainCell(2, 3));
+  EXPECT_EQ(dst.g().GetPlainCell(1, 2), "r2");
+  // The copy takes texts; cells empty in the source keep what they held.
+  EXPECT_EQ(dst.g().GetPlainCell(0, 1), "0,1");
+
+  // Assign copies the cells through the same stream.
+  DataGrid third(2, 2);
+  third.g().Assign(&src.g());
+  EXPECT_EQ(third.g().GetPlainCell(1, 3), "r3");
+}
+
+TEST(GridTextStream, SizeLineCountsFromTheExchangeRangeAndAShortLineEndsTheLoad) {
+  DataGrid grid(2, 2);
+  grid.g().ExchangeFixedCells = false;
+  grid.g().SetFixedCols(1);
+  grid.g().SetFixedRows(1);
+  const std::string text = "5,2\r\ncw 1,70\r\n0,0,top left\r\nno comma here\r\n1,1,never\r\n";
+  TMemoryStream s;
+  s.WriteBuffer(text.data(), std::int64_t(text.size()));
+  s.SetPosition(0);
+  grid.data().LoadFromTextStream(s);
+  EXPECT_EQ(grid.g().ColCount(), 6);
+  EXPECT_EQ(grid.g().RowCount(), 3);
+  EXPECT_EQ(grid.g().ColWidths(1), 70);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 1), "top left");
+  EXPECT_EQ(s.Position(), std::int64_t(text.find("no comma")));
+  EXPECT_EQ(grid.g().GetPlainCell(2, 2), "");
+
+  TMemoryStream bad;
+  bad.WriteBuffer("x,2\r\n", 5);
+  bad.SetPosition(0);
+  EXPECT_THROW(grid.data().LoadFromTextStream(bad), EConvertError);
+  TMemoryStream huge;
+  huge.WriteBuffer("2000000000,2000000000\r\n", 23);
+  huge.SetPosition(0);
+  EXPECT_THROW(grid.data().LoadFromTextStream(huge), EQvGridError);
+}

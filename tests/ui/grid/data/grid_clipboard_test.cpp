@@ -1,0 +1,227 @@
+// Copy, cut and paste through the offscreen clipboard with the real data features: the text,
+// rich text and cell stream formats, the paste permissions, growth, the smart fill and series,
+// and the clipboard keys.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "tests/support/locale_fixture.h"
+#include "platform/gui/input.h"
+#include "platform/gui/qt/clipboard.h"
+#include "platform/gui/qt/clipboard_formats.h"
+#include "ui/core/undo_recorder.h"
+#include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/grid_editing.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid_init.h"
+
+namespace {
+
+struct ClipGrid : DataGrid {
+  explicit ClipGrid(int Rows = 8, int Cols = 5) : DataGrid(Rows, Cols) {
+    g().SetOptions(g().Options() | goEditing);
+    g().SetFixedRows(1);
+    g().SetFixedCols(1);
+  }
+  void Select(int L, int T, int R, int B) { g().SetSelection(TGridRect{L, T, R, B}); }
+  std::vector<std::string> Row(int R, int From, int To) {
+    std::vector<std::string> v;
+    for (int c = From; c <= To; ++c) v.push_back(g().GetPlainCell(c, R));
+    return v;
+  }
+};
+
+}  // namespace
+
+TEST(GridClipboardText, BlocksRowsAndMultiLineCells) {
+  ClipGrid grid;
+  EXPECT_EQ(grid.data().GetRectText(TRect{2, 1, 3, 1}, false), "2,1\t3,1");
+  EXPECT_EQ(grid.data().GetRectText(TRect{2, 1, 2, 2}, false), "2,1\r\n2,2\r\n");
+  grid.g().SetCells(2, 1, "a\r\nb");
+  grid.g().SetCells(3, 1, "say \"hi\"\tthere");
+  const std::string text = grid.data().GetRectText(TRect{2, 1, 4, 1}, false);
+  EXPECT_EQ(text, "\"a\r\nb\"\t\"say \"\"hi\"\"\tthere\"\t4,1");
+  // Pasting the text back gives the cells as they were.
+  EXPECT_EQ(grid.data().CopyOrigin().X, 2);
+  int cols = 0, rows = 0;
+  EXPECT_EQ(grid.data().PasteTextAt(2, 5, text, cols, rows), 3);
+  EXPECT_EQ(grid.Row(5, 2, 4), (std::vector<std::string>{"a\r\nb", "say \"hi\"\tthere", "4,1"}));
+  EXPECT_EQ(cols, 3);
+  EXPECT_EQ(rows, 1);
+}
+
+TEST(GridClipboardText, PasteCountsFieldsAndGrowsOnlyAsAllowed) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool rowGrow, colGrow;
+    int count, cols, rows, rowCount, colCount;
+  } cases[] = {
+      {"two lines at the last row grow one row", "a\tb\r\nc\td\r\n", true, false, 5, 2, 2, 9, 5},
+      {"without row growth the second line is dropped", "a\tb\r\nc\td\r\n", false, false, 5, 2, 2, 8, 5},
+      {"a field past the last column grows it", "a\tb\tc", false, true, 3, 3, 1, 8, 6},
+      {"without column growth it is dropped", "a\tb\tc", false, false, 3, 3, 1, 8, 5},
+      {"an empty text", "", true, true, 1, 0, 0, 8, 5},
+  };
+  for (const Case& c : cases) {
+    ClipGrid grid;
+    grid.g().Navigation()->SetAllowClipboardRowGrow(c.rowGrow);
+    grid.g().Navigation()->SetAllowClipboardColGrow(c.colGrow);
+    int cols = -1, rows = -1;
+    EXPECT_EQ(grid.data().PasteTextAt(3, 7, c.text, cols, rows), c.count) << c.what;
+    EXPECT_EQ(cols, c.cols) << c.what;
+    EXPECT_EQ(rows, c.rows) << c.what;
+    EXPECT_EQ(grid.g().RowCount(), c.rowCount) << c.what;
+    EXPECT_EQ(grid.g().ColCount(), c.colCount) << c.what;
+    if (!c.text.empty()) {
+      EXPECT_EQ(grid.g().GetPlainCell(3, 7), "a") << c.what;
+    }
+  }
+}
+
+TEST(GridClipboardText, PasteObeysEditingReadOnlyAndTheEvents) {
+  ClipGrid grid;
+  grid.g().SetOptions(grid.g().Options() & ~goEditing);
+  int cols = 0, rows = 0;
+  EXPECT_EQ(grid.data().PasteTextAt(1, 1, "x", cols, rows), 0);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 1), "r1");
+  grid.g().SetOptions(grid.g().Options() | goEditing);
+  grid.g().GetCellProperties(2, 1)->ReadOnly = true;
+  std::vector<std::string> seen;
+  grid.g().OnClipboardBeforePasteCell = [&](TObject*, int ACol, int, std::string& Value, bool& Allow) {
+    if (ACol == 3) Allow = false;
+    if (ACol == 4) Value = "changed";
+  };
+  grid.g().OnClipboardAfterPasteCell = [&](TObject*, int ACol, int ARow, const std::string& Value) {
+    seen.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + "=" + Value);
+  };
+  TQvGridUndoRedo undo(nullptr);
+  grid.g().SetUndoRedo(&undo);
+  grid.data().PasteTextAt(1, 1, "a\tb\tc\td", cols, rows);
+  EXPECT_EQ(grid.Row(1, 1, 4), (std::vector<std::string>{"a", "2,1", "3,1", "changed"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1,1=a", "4,1=changed"}));
+  EXPECT_EQ(undo.Items().Count() > 0, true);
+  grid.g().SetUndoRedo(nullptr);
+}
+
+TEST(GridClipboard, CopyPutsTextRichTextAndCellsTogether) {
+  ClipGrid grid;
+  grid.g().Navigation()->SetAllowRTFClipboard(true);
+  grid.g().Navigation()->SetAllowFmtClipboard(true);
+  grid.g().SetCells(2, 2, "{\\rtf1 rich}");
+  grid.Select(2, 2, 3, 3);
+  grid.data().CopySelectionToClipboard();
+  EXPECT_EQ(GetClipboardText(), "rich\t3,2\r\n2,3\t3,3\r\n");
+  EXPECT_EQ(GetClipboardRichText(), "{\\rtf1 rich}");
+  EXPECT_TRUE(ClipboardHasFormat(GridMessages().CellsClipboardFormat));
+
+  // Into another grid: the cell stream wins and lands at the selection.
+  ClipGrid other(10, 6);
+  other.g().Navigation()->SetAllowFmtClipboard(true);
+  other.g().Navigation()->SetAllowClipboardRowGrow(false);
+  std::vector<TGridRect> done;
+  other.g().OnClipboardPasteDone = [&](TObject*, TGridRect R) { done.push_back(R); };
+  other.Select(4, 5, 4, 5);
+  other.data().PasteFromClipboard();
+  // The cell stream carries a cell's saved text: the plain text of its rich text.
+  EXPECT_EQ(other.g().GetPlainCell(4, 5), "rich");
+  EXPECT_EQ(other.g().GetPlainCell(5, 6), "3,3");
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0], (TGridRect{4, 5, 5, 6}));
+
+  // Without the cell format the plain text is pasted.
+  ClipGrid plain;
+  plain.Select(1, 1, 1, 1);
+  plain.data().PasteFromClipboard();
+  EXPECT_EQ(plain.Row(1, 1, 2), (std::vector<std::string>{"rich", "3,2"}));
+}
+
+TEST(GridClipboard, CellStreamPasteObeysEditingAndReadOnly) {
+  ClipGrid src;
+  src.g().Navigation()->SetAllowFmtClipboard(true);
+  src.Select(1, 1, 2, 1);
+  src.data().CopySelectionToClipboard();
+  ClipGrid dst;
+  dst.g().Navigation()->SetAllowFmtClipboard(true);
+  dst.g().GetCellProperties(2, 3)->ReadOnly = true;
+  int cols = 0, rows = 0;
+  dst.data().PasteAt(1, 3, cols, rows);
+  EXPECT_EQ(dst.Row(3, 1, 2), (std::vector<std::string>{"r1", "2,3"}));
+  dst.g().SetOptions(dst.g().Options() & ~goEditing);
+  dst.data().PasteAt(1, 4, cols, rows);
+  EXPECT_EQ(dst.g().GetPlainCell(1, 4), "r4");
+}
+
+TEST(GridClipboard, CutClearsOrRemoves) {
+  ClipGrid grid;
+  grid.g().Navigation()->SetClipboardCutAction(caRemove);
+  grid.Select(2, 2, 3, 3);
+  TRect changed{};
+  grid.g().OnCellsChanged = [&](TObject*, TRect R) { changed = R; };
+  grid.data().CutSelectionToClipboard();
+  EXPECT_EQ(GetClipboardText(), "2,2\t3,2\r\n2,3\t3,3\r\n");
+  EXPECT_EQ(grid.Row(2, 1, 4), (std::vector<std::string>{"r2", "", "", "4,2"}));
+  EXPECT_EQ(grid.g().RowCount(), 8);
+  EXPECT_EQ(changed.Left, 2);
+  EXPECT_EQ(changed.Bottom, 3);
+
+  grid.g().SetOptions(grid.g().Options() | goRowSelect);
+  grid.Select(1, 4, 4, 5);
+  grid.data().CutSelectionToClipboard();
+  EXPECT_EQ(grid.g().RowCount(), 6);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 4), "r6");
+}
+
+TEST(GridSmartPaste, ValuesSeriesAndRepeats) {
+  ScopedLocale german(GermanLocale());
+  struct Case {
+    const char* what;
+    std::string clip;
+    TGridRect sel;
+    std::vector<std::pair<TPoint, std::string>> before;
+    std::vector<std::pair<TPoint, std::string>> after;
+  } cases[] = {
+      {"one value fills a 3 x 3 selection", "v", {1, 1, 3, 3}, {}, {{{1, 1}, "v"}, {{3, 3}, "v"}, {{2, 2}, "v"}}},
+      {"three fields into a five-cell row continue the integers", "1\t2\t3", {1, 2, 5, 2}, {},
+       {{{4, 2}, "4"}, {{5, 2}, "5"}}},
+      {"a day series runs backwards", "10.03.2021\r\n09.03.2021\r\n", {2, 1, 2, 5}, {},
+       {{{2, 3}, "08.03.2021"}, {{2, 5}, "06.03.2021"}}},
+      {"a month series crosses the year", "15.11.2021\r\n15.12.2021\r\n", {2, 1, 2, 4}, {},
+       {{{2, 3}, "15.01.2022"}, {{2, 4}, "15.02.2022"}}},
+      {"floats take the float format", "1,5\r\n2\r\n", {2, 1, 2, 4}, {}, {{{2, 4}, "3,00"}}},
+      {"texts repeat in order", "a\r\nb\r\n", {2, 1, 2, 6}, {}, {{{2, 3}, "a"}, {{2, 4}, "b"}, {{2, 6}, "b"}}},
+  };
+  for (const Case& c : cases) {
+    ClipGrid grid(8, 6);
+    grid.g().Navigation()->SetAllowSmartClipboard(true);
+    SetClipboardText(c.clip);
+    grid.g().SetSelection(c.sel);
+    grid.data().PasteFromClipboard();
+    for (const auto& [at, text] : c.after) EXPECT_EQ(grid.g().GetPlainCell(at.X, at.Y), text) << c.what << " " << at.X << "," << at.Y;
+  }
+  // Without the smart paste only the top-left cell changes.
+  ClipGrid grid;
+  SetClipboardText("v");
+  grid.Select(1, 1, 3, 3);
+  grid.data().PasteFromClipboard();
+  EXPECT_EQ(grid.Row(1, 1, 3), (std::vector<std::string>{"v", "2,1", "3,1"}));
+}
+
+TEST(GridClipboard, KeysCopyAndPasteThroughTheDataFeatures) {
+  RegisterGridEditingWithGrid();
+  ClipGrid grid;
+  grid.g().Navigation()->SetAllowClipboardShortCuts(true);
+  grid.form->Show();
+  grid.g().SetFocus();
+  grid.Select(2, 2, 3, 2);
+  SendKey(&grid.g(), 'C', ssCtrl);
+  EXPECT_EQ(GetClipboardText(), "2,2\t3,2");
+  grid.Select(1, 5, 1, 5);
+  SendKey(&grid.g(), 'V', ssCtrl);
+  EXPECT_EQ(grid.Row(5, 1, 2), (std::vector<std::string>{"2,2", "3,2"}));
+  RegisterGridEditing(nullptr);
+}

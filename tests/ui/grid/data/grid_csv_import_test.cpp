@@ -1,0 +1,165 @@
+// CSV import with files made at test time: the delimiter, quoted fields and line breaks, the
+// OEM code page, a large file, appends under footers, skip and limit, and the errors.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "platform/base/streams.h"
+#include "ui/grid/data/grid_csv.h"
+#include "ui/grid/grid_parts.h"
+
+namespace {
+
+struct CsvFile {
+  explicit CsvFile(const std::string& Content) {
+    char name[] = "/tmp/qv_csv_XXXXXX";
+    const int fd = mkstemp(name);
+    close(fd);
+    path = name;
+    std::ofstream(path, std::ios::binary) << Content;
+  }
+  ~CsvFile() { std::remove(path.c_str()); }
+  std::string path;
+};
+
+}  // namespace
+
+TEST(CsvDelimiter, UsualDelimitersWinAndCountsDecide) {
+  struct Case {
+    const char* l1;
+    const char* l2;
+    char expected;
+  } cases[] = {
+      {"a;b;c", "d;e;f", ';'},
+      {"a,b;c", "d,e;f", ','},
+      {"2020-01-02;5", "2020-01-03;6", ';'},
+      {"a\tb", "c\td", '\t'},
+      {"a|b|c", "d|e", '|'},
+      {"\"x,y\";z", "\"u,v\";w", ';'},
+      {"a#b", "c#d", '#'},
+      {"2020-01-02", "2020-01-03", '-'},
+      {"plain", "", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DetectCsvDelimiter(c.l1, c.l2), c.expected) << c.l1;
+}
+
+TEST(CsvReader, FieldsQuotesAndLineBreaks) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<std::vector<std::string>> records;
+  } cases[] = {
+      {"doubled quotes", "\"say \"\"hi\"\"\",x\r\n", {{"say \"hi\"", "x"}}},
+      {"line break inside a quoted field", "\"a\r\nb\",c\r\nd,e", {{"a\r\nb", "c"}, {"d", "e"}}},
+      {"trailing delimiter adds no field", "a,b,\r\n", {{"a", "b"}}},
+      {"empty fields in the middle stay", "a,,c", {{"a", "", "c"}}},
+      {"leading blanks go", "  a,  \"b\"", {{"a", "b"}}},
+      {"quotes inside a field are text", "ab\"c,d\"e", {{"ab\"c", "d\"e"}}},
+      {"text after a closing quote is dropped", "\"a\"xy,b", {{"a", "b"}}},
+      {"an unclosed quoted field keeps its text", "x,\"open\r\nrest", {{"x", "open\r\nrest"}}},
+      {"character 11 becomes CR LF", "a\x0B" "b,c", {{"a\r\nb", "c"}}},
+      {"LF and CR line ends", "a,b\nc,d\re,f", {{"a", "b"}, {"c", "d"}, {"e", "f"}}},
+  };
+  for (const Case& c : cases) {
+    TCsvReader reader(c.text, ',');
+    std::vector<std::vector<std::string>> got;
+    std::vector<std::string> fields;
+    while (reader.ReadRecord(fields)) got.push_back(fields);
+    EXPECT_EQ(got, c.records) << c.what;
+  }
+}
+
+TEST(CsvImport, FileIntoTheGridFromItsFirstCell) {
+  DataGrid grid(3, 2);
+  CsvFile file("name;value\r\n\"Meier, \"\"Hans\"\"\";12,5\r\n\"two\r\nlines\";x\r\n");
+  grid.data().ImportCSV(file.path);
+  EXPECT_EQ(grid.g().RowCount(), 3);
+  EXPECT_EQ(grid.g().ColCount(), 2);
+  EXPECT_EQ(grid.g().GetPlainCell(0, 1), "Meier, \"Hans\"");
+  EXPECT_EQ(grid.g().GetPlainCell(1, 1), "12,5");
+  EXPECT_EQ(grid.g().GetPlainCell(0, 2), "two\r\nlines");
+  EXPECT_EQ(grid.data().Delimiter, 0);
+}
+
+TEST(CsvImport, OemTextIsConverted) {
+  DataGrid grid(2, 2);
+  grid.g().OemConvert = true;
+  CsvFile file("M\x81ller;\x84rger\r\n");  // CP850 u and a umlauts
+  grid.data().ImportCSV(file.path);
+  EXPECT_EQ(grid.g().GetPlainCell(0, 0), "M\xFCller");
+  EXPECT_EQ(grid.g().GetPlainCell(1, 0), "\xE4rger");
+}
+
+TEST(CsvImport, ManyLinesEndWithExactlyThatManyRowsAndProgress) {
+  DataGrid grid(10, 2);
+  grid.g().SetFixedFooters(1);
+  std::string text;
+  for (int i = 0; i < 2500; ++i) text += std::to_string(i) + ",v" + std::to_string(i) + "\r\n";
+  CsvFile file(text);
+  std::vector<int> progress;
+  grid.g().OnFileProgress = [&](TObject*, std::int16_t P) { progress.push_back(P); };
+  grid.data().ImportCSV(file.path);
+  EXPECT_EQ(grid.g().RowCount(), 2501);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 2499), "v2499");
+  ASSERT_FALSE(progress.empty());
+  EXPECT_EQ(progress.back(), 100);
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+
+  grid.g().OnFileProgress = nullptr;
+  DataGrid plain(10, 2);
+  plain.data().ImportCSV(file.path);
+  EXPECT_EQ(plain.g().RowCount(), 2500);
+}
+
+TEST(CsvImport, AppendsGoBeforeTheFooterRows) {
+  struct Case {
+    const char* what;
+    int fixedFooters;
+    bool floating;
+  } cases[] = {{"fixed footer rows", 2, false}, {"floating footer row", 0, true}};
+  for (const Case& c : cases) {
+    DataGrid grid(5, 3);
+    grid.g().SetFixedFooters(c.fixedFooters);
+    grid.g().FloatingFooter()->SetVisible(c.floating);
+    const std::string last = grid.g().GetPlainCell(1, 4);
+    CsvFile file("a,b\r\nc,d\r\n");
+    grid.data().ImportCSVFile(file.path, true, -1, -1);
+    const int kept = c.fixedFooters > 0 ? c.fixedFooters : 1;
+    EXPECT_EQ(grid.g().RowCount(), 7) << c.what;
+    EXPECT_EQ(grid.g().GetPlainCell(0, 5 - kept), "a") << c.what;
+    EXPECT_EQ(grid.g().GetPlainCell(1, 6 - kept), "d") << c.what;
+    EXPECT_EQ(grid.g().GetPlainCell(1, 6), last) << c.what;
+    EXPECT_EQ(grid.g().GetPlainCell(1, 4 - kept), "r" + std::to_string(4 - kept)) << c.what;
+  }
+}
+
+TEST(CsvImport, SkipLimitAndErrors) {
+  DataGrid grid(2, 2);
+  CsvFile file("h1,h2\r\n1,2\r\n3,4\r\n5,6\r\n");
+  grid.data().ImportCSV(file.path, 2, 1);
+  EXPECT_EQ(grid.g().RowCount(), 2);
+  EXPECT_EQ(grid.g().GetPlainCell(0, 0), "1");
+  EXPECT_EQ(grid.g().GetPlainCell(1, 1), "4");
+
+  CsvFile one("only\r\n");
+  try {
+    grid.data().ImportCSV(one.path, -1, 5);
+  } catch (...) {
+    ADD_FAILURE() << "skipping more lines than the file has skips nothing";
+  }
+  EXPECT_EQ(grid.g().GetPlainCell(0, 0), "only");
+  CsvFile empty("");
+  grid.data().ImportCSV(empty.path);  // an empty file imports nothing
+  EXPECT_EQ(grid.g().GetPlainCell(0, 0), "only");
+  TMemoryStream blank;
+  try {
+    grid.data().ImportCSVStream(blank, false, -1, -1);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "File is empty");
+  }
+  EXPECT_THROW(grid.data().ImportCSV("/nonexistent/file.csv"), EFOpenError);
+}

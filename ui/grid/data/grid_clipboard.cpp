@@ -1,0 +1,373 @@
+// Copy, cut and paste: the clipboard text, the first cell's rich text and the cell stream go on
+// the clipboard together; paste takes the cell stream, else the rich text, else the text.
+#include <algorithm>
+#include <memory>
+
+#include "platform/base/streams.h"
+#include "platform/base/textconv.h"
+#include "platform/gui/qt/clipboard.h"
+#include "platform/gui/qt/clipboard_formats.h"
+#include "ui/core/cell_text.h"
+#include "ui/core/int_list.h"
+#include "ui/core/undo_recorder.h"
+#include "ui/grid/data/grid_cell_stream.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/string_grid.h"
+#include "ui/grid/string_grid_init.h"
+
+namespace {
+
+// A TAB and CR LF text taken apart: quoted fields (a quote at the field's start) end at a quote
+// before a TAB, a line end or the text's end, with doubled quotes inside; an unquoted field, or
+// a quoted one that never closes, runs to the next TAB or CR. Lines end at CR, CR LF.
+using TPastedLines = std::vector<std::vector<std::string>>;
+
+bool QuotedFieldAt(const std::string& T, std::size_t& I, std::string& Field) {
+  std::string out;
+  for (std::size_t j = I + 1; j < T.size(); ++j) {
+    if (T[j] != '"') {
+      if (T[j] == 11) out += "\r\n";
+      else out += T[j];
+      continue;
+    }
+    if (j + 1 < T.size() && T[j + 1] == '"') {
+      out += '"';
+      ++j;
+      continue;
+    }
+    if (j + 1 == T.size() || T[j + 1] == '\t' || T[j + 1] == '\r' || T[j + 1] == '\n') {
+      Field = std::move(out);
+      I = j + 1;
+      return true;
+    }
+    out += '"';
+  }
+  return false;
+}
+
+TPastedLines SplitPastedText(const std::string& T) {
+  TPastedLines lines(1);
+  std::size_t i = 0;
+  for (;;) {
+    std::string field;
+    if (i < T.size() && T[i] == '"' && QuotedFieldAt(T, i, field)) {
+    } else {
+      const std::size_t end = std::min(T.find('\t', i), T.find('\r', i));
+      field = T.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end == std::string::npos ? T.size() : end;
+    }
+    lines.back().push_back(std::move(field));
+    if (i >= T.size()) break;
+    if (T[i] == '\t') {
+      ++i;
+      continue;
+    }
+    // A line end: CR, CR LF, or an LF right after a quoted field.
+    if (T[i] == '\r') ++i;
+    if (i < T.size() && T[i] == '\n') ++i;
+    lines.emplace_back();
+    if (i >= T.size()) {
+      lines.back().emplace_back();
+      break;
+    }
+  }
+  return lines;
+}
+
+std::vector<std::uint8_t> StreamBytes(TMemoryStream& Stream) { return Stream.Bytes(); }
+
+}  // namespace
+
+// --- copy and cut
+
+bool TGridDataFeatures::GetAllowFmtClipboard() { return g_.Navigation()->AllowFmtClipboard(); }
+
+void TGridDataFeatures::ExtendSelectionToMerges() {
+  TQvStringGrid& g = g_;
+  TGridRect sel = g.Selection();
+  const TGridRect before = sel;
+  if (g.IsMergedCell(sel.Left, sel.Top)) {
+    const TPoint base = g.GetBaseCell(sel.Left, sel.Top);
+    sel.Left = std::min(sel.Left, base.X);
+    sel.Top = std::min(sel.Top, base.Y);
+  }
+  if (g.IsMergedCell(sel.Right, sel.Bottom)) {
+    const TPoint base = g.GetBaseCell(sel.Right, sel.Bottom);
+    const TPoint span = g.GetCellSpan(base.X, base.Y);
+    sel.Right = std::max(sel.Right, base.X + span.X);
+    sel.Bottom = std::max(sel.Bottom, base.Y + span.Y);
+  }
+  if (sel.Left != before.Left || sel.Top != before.Top || sel.Right != before.Right || sel.Bottom != before.Bottom)
+    g.SetSelection(sel);
+}
+
+void TGridDataFeatures::CopyRectToClipboard(const TRect& Rect, bool SelectedOnly) {
+  TQvStringGrid& g = g_;
+  TClipboardTransaction clip;
+  clip.SetText(GetRectText(Rect, SelectedOnly));
+  const TNavigation& nav = *g.Navigation();
+  if (nav.AllowRTFClipboard()) {
+    const std::string first = g.GetPlainCell(g.DisplToRealCol(Rect.Left), Rect.Top);
+    if (first.find("{\\") != std::string::npos) clip.SetRichText(first);
+  }
+  if (nav.AllowFmtClipboard()) {
+    TMemoryStream stream;
+    SaveCellsToStream(Rect, stream, false);
+    clip.SetFormatData(GridMessages().CellsClipboardFormat, StreamBytes(stream));
+  }
+  clip.Commit();
+}
+
+void TGridDataFeatures::CopySelectionToClipboard() {
+  TQvStringGrid& g = g_;
+  ExtendSelectionToMerges();
+  const TMouseActions& mouse = *g.MouseActions();
+  const bool fmt = g.Navigation()->AllowFmtClipboard();
+  const TGridRect sel = g.Selection();
+  TRect block{sel.Left, sel.Top, sel.Right, sel.Bottom};
+  bool selectedOnly = false;
+  if (mouse.DisjunctRowSelect() && !fmt) {
+    block = TRect{g.FixedCols(), g.GetExchangeStartRow(), g.ColCount() - g.FixedRightCols() - 1, g.GetExchangeEndRow()};
+    selectedOnly = true;
+  } else if (mouse.DisjunctColSelect() && !mouse.DisjunctRowSelect() && !fmt) {
+    block = TRect{g.GetExchangeStartCol(), g.GetExchangeStartRow(), g.GetExchangeEndCol(), g.GetExchangeEndRow()};
+    selectedOnly = true;
+  }
+  CopyRectToClipboard(block, selectedOnly);
+  lastActionCopy_ = true;
+}
+
+void TGridDataFeatures::ClearSelectionForCut(const TGridRect& Sel) {
+  TQvStringGrid& g = g_;
+  const TMouseActions& mouse = *g.MouseActions();
+  const bool modified = g.ShowModified()->Enabled();
+  if (mouse.DisjunctRowSelect()) {
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+      if (g.GetRowSelected(mouse.RowSelectPersistent() ? g.ToRealRow(r) : r)) {
+        ClearRows(r, 1);
+        if (modified) g.SetRowModified(r, true);
+      }
+    return;
+  }
+  if (mouse.DisjunctColSelect()) {
+    for (int c = g.FixedCols(); c < g.ColCount(); ++c)
+      if (g.GetColSelected(c)) ClearCols(g.DisplToRealCol(c), 1);
+    return;
+  }
+  const bool always = g.Navigation()->AllowClipboardAlways();
+  TQvGridUndoRedo* undo = g.UndoRedo();
+  if (undo) undo->StartSequence();
+  for (int r = Sel.Top; r <= Sel.Bottom; ++r)
+    for (int c = Sel.Left; c <= Sel.Right; ++c) {
+      const int real = g.DisplToRealCol(c);
+      if (!always && !IsCellEditableForPaste(real, r)) continue;
+      if (undo) undo->AddChange(real, r, g.GetPlainCell(real, r), std::string());
+      g.SetCells(real, r, std::string());
+    }
+  if (undo) undo->StopSequence();
+  if (modified)
+    for (int r = Sel.Top; r <= Sel.Bottom; ++r) g.SetRowModified(r, true);
+  if (g.Navigation()->AllowFmtClipboard())
+    g.FreeCellPropertiesRange(g.DisplToRealCol(Sel.Left), Sel.Top, g.DisplToRealCol(Sel.Right), Sel.Bottom);
+}
+
+void TGridDataFeatures::RemoveCutRows(const TGridRect& Sel) {
+  TQvStringGrid& g = g_;
+  const TMouseActions& mouse = *g.MouseActions();
+  if (!mouse.DisjunctRowSelect()) {
+    RemoveRows(Sel.Top, Sel.Bottom - Sel.Top + 1);
+    return;
+  }
+  TIntList rows(0, 0);
+  for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+    if (g.GetRowSelected(mouse.RowSelectPersistent() ? g.ToRealRow(r) : r)) rows.Add(r);
+  g.ClearRowSelection();
+  RemoveRowList(rows);
+}
+
+void TGridDataFeatures::CutSelectionToClipboard() {
+  TQvStringGrid& g = g_;
+  const TGridRect sel = g.Selection();
+  CopySelectionToClipboard();
+  ClearSelectionForCut(sel);
+  lastActionCopy_ = false;
+  if (g.OnCellsChanged) g.OnCellsChanged(&g, TRect{sel.Left, sel.Top, sel.Right, sel.Bottom});
+  if (g.Navigation()->ClipboardCutAction() == caRemove && (g.Options() & goRowSelect)) RemoveCutRows(sel);
+  if (g.GetHiddenColCount() > 0) g.Invalidate();
+}
+
+// --- writing pasted values
+
+bool TGridDataFeatures::IsCellEditableForPaste(int ARealCol, int ARow) {
+  TQvStringGrid& g = g_;
+  if (!(g.Options() & goEditing) && !g.MouseActions()->RangeSelectAndEdit()) return false;
+  TPoint cell{ARealCol, ARow};
+  if (g.IsMergedCell(ARealCol, ARow) && !g.IsBaseCell(ARealCol, ARow)) cell = g.GetBaseCell(ARealCol, ARow);
+  bool canEdit = true, fixed = false;
+  g.CanEditCell(cell.X, cell.Y, canEdit);
+  g.IsFixedCell(cell.X, cell.Y, fixed);
+  return canEdit && !fixed;
+}
+
+void TGridDataFeatures::WriteCellWithUndo(int ACol, int ARow, const std::string& Value) {
+  TQvStringGrid& g = g_;
+  const int real = g.DisplToRealCol(ACol);
+  if (TQvGridUndoRedo* undo = g.UndoRedo()) undo->AddChange(real, ARow, g.GetPlainCell(real, ARow), Value);
+  if (!IsCheckBoxCell(real, ARow) || IsDataCheckBoxCell(real, ARow)) {
+    g.SetCells(real, ARow, Value);
+  } else {
+    std::string checkTrue;
+    g.GetCheckTrue(real, ARow, checkTrue);
+    g.SetCheckBoxState(real, ARow, Value == checkTrue);
+  }
+  if (real != ACol) g.RepaintCell(ACol, ARow);
+}
+
+void TGridDataFeatures::MarkRowsModified(const TPoint&, const TGridRect& Block, bool) {
+  TQvStringGrid& g = g_;
+  if (!g.ShowModified()->Enabled()) return;
+  for (int r = std::max(0, Block.Top); r <= Block.Bottom && r < g.RowCount(); ++r) g.SetRowModified(r, true);
+}
+
+// The before-paste events (wide for an encoded wide text); false when the cell is to be skipped.
+bool TGridDataFeatures::OfferPastedCell(int ACol, int ARow, std::string& Value) {
+  TQvStringGrid& g = g_;
+  bool allow = true;
+  if (GetCellTextKind(Value, false) == ctkWide) {
+    std::u16string wide = DecodeWideCellText(Value);
+    if (g.OnClipboardBeforePasteWideCell) g.OnClipboardBeforePasteWideCell(&g, ACol, ARow, wide, allow);
+    Value = EncodeWideCellText(wide);
+  } else if (g.OnClipboardBeforePasteCell) {
+    g.OnClipboardBeforePasteCell(&g, ACol, ARow, Value, allow);
+  }
+  return allow;
+}
+
+// --- pasting
+
+void TGridDataFeatures::PasteTextAt(int ACol, int ARow, const std::string& Text) {
+  int cols = 0, rows = 0;
+  PasteTextAt(ACol, ARow, Text, cols, rows);
+}
+
+int TGridDataFeatures::PasteTextAt(int ACol, int ARow, const std::string& Text, int& Cols, int& Rows) {
+  TQvStringGrid& g = g_;
+  Cols = Rows = 0;
+  const TNavigation& nav = *g.Navigation();
+  if (ACol < 0 || ARow < 0) return 0;
+  if (!(g.Options() & goEditing) && !nav.AllowClipboardAlways() && !g.MouseActions()->RangeSelectAndEdit()) return 0;
+  const TPastedLines lines = SplitPastedText(Text);
+  TQvGridUndoRedo* undo = g.UndoRedo();
+  if (undo) undo->StartSequence();
+  const bool footerRow = g.FloatingFooter()->Visible() && g.FloatingFooter()->FooterStyle == fsFixedLastRow;
+  int count = 0, row = ARow, maxCol = ACol - 1;
+  bool wrote = false;
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const std::vector<std::string>& fields = lines[li];
+    const bool lastLine = li + 1 == lines.size();
+    const bool empty = fields.size() == 1 && fields[0].empty();
+    if (nav.ClipboardPasteAction() == paInsert && !empty && row < g.RowCount()) InsertRows(row, 1, false);
+    int col = ACol;
+    for (std::size_t fi = 0; fi < fields.size(); ++fi, ++col) {
+      ++count;
+      std::string value = fields[fi];
+      if (fi + 1 == fields.size() && value.empty() && lastLine) break;
+      if (col == g.ColCount() && nav.AllowClipboardColGrow()) g.SetColCount(col + 1);
+      if (col >= g.ColCount() || row >= g.RowCount()) continue;
+      const int real = g.DisplToRealCol(col);
+      if (!nav.AllowClipboardAlways() && !IsCellEditableForPaste(real, row)) continue;
+      if (!OfferPastedCell(col, row, value)) continue;
+      WriteCellWithUndo(col, row, value);
+      wrote = true;
+      maxCol = std::max(maxCol, col);
+      if (GetCellTextKind(value, false) == ctkWide) {
+        if (g.OnClipboardAfterPasteWideCell) g.OnClipboardAfterPasteWideCell(&g, col, row, DecodeWideCellText(value));
+      } else if (g.OnClipboardAfterPasteCell) {
+        g.OnClipboardAfterPasteCell(&g, col, row, value);
+      }
+    }
+    const bool more = li + 2 < lines.size() || (li + 2 == lines.size() && !(lines.back().size() == 1 && lines.back()[0].empty()));
+    if (!lastLine && more) {
+      ++row;
+      const int limit = g.RowCount() - (footerRow ? 1 : 0);
+      if (row >= limit && nav.AllowClipboardRowGrow()) {
+        if (footerRow)
+          InsertRows(g.RowCount() - 1, 1, false);
+        else
+          g.SetRowCount(g.RowCount() + 1);
+      }
+    }
+  }
+  if (undo) undo->StopSequence();
+  Rows = int(lines.size()) - 1;
+  if (lines.size() == 1 && !(lines[0].size() == 1 && lines[0][0].empty())) Rows = 1;
+  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+    if (!(it->size() == 1 && (*it)[0].empty())) {
+      Cols = int(it->size());
+      break;
+    }
+  const TGridRect block{ACol, ARow, ACol + std::max(Cols, 1) - 1, ARow + std::max(Rows, 1) - 1};
+  MarkRowsModified(copyOrigin_, block, lastActionCopy_);
+  if (wrote) ReportChanged(g.DisplToRealCol(ACol), ARow, g.DisplToRealCol(std::min(maxCol, g.ColCount() - 1)), row);
+  return count;
+}
+
+int TGridDataFeatures::PasteCellStream(int ACol, int ARow, int& Cols, int& Rows) {
+  TQvStringGrid& g = g_;
+  const std::vector<std::uint8_t> data = GetClipboardFormatData(GridMessages().CellsClipboardFormat);
+  TMemoryStream stream;
+  if (!data.empty()) stream.WriteBuffer(data.data(), std::int64_t(data.size()));
+  stream.SetPosition(0);
+  const TCellStreamHeader h = ReadCellStreamHeader(stream, true);
+  const TNavigation& nav = *g.Navigation();
+  if (!(g.Options() & goEditing) && !nav.AllowClipboardAlways() && !g.MouseActions()->RangeSelectAndEdit()) return 0;
+  CheckLoadSize((long long)ACol + h.ColCount, (long long)ARow + h.RowCount);
+  if (nav.AllowClipboardColGrow() && ACol + h.ColCount >= g.ColCount()) g.SetColCount(ACol + h.ColCount);
+  if (nav.AllowClipboardRowGrow() && ARow + h.RowCount >= g.RowCount()) g.SetRowCount(ARow + h.RowCount);
+  if (nav.ClipboardPasteAction() == paInsert && h.RowCount > 0) InsertRows(ARow, h.RowCount, false);
+  BeforePaste();
+  LoadCellBlock(stream, ACol, ARow, false);
+  AfterPaste();
+  Cols = h.ColCount;
+  Rows = h.RowCount;
+  const bool own = h.ID == std::int32_t(static_cast<std::intptr_t>(g.Handle()));
+  MarkRowsModified(own ? copyOrigin_ : TPoint{-1, -1}, TGridRect{ACol, ARow, ACol + Cols - 1, ARow + Rows - 1}, lastActionCopy_);
+  return h.ColCount * h.RowCount;
+}
+
+int TGridDataFeatures::PasteAt(int ACol, int ARow, int& Cols, int& Rows) {
+  TQvStringGrid& g = g_;
+  Cols = Rows = 0;
+  if (GetAllowFmtClipboard() && ClipboardHasFormat(GridMessages().CellsClipboardFormat))
+    return PasteCellStream(ACol, ARow, Cols, Rows);
+  if (g.Navigation()->AllowRTFClipboard() && ClipboardHasRichText()) {
+    const int real = g.DisplToRealCol(ACol);
+    if (real >= 0 && ARow >= 0 && real < g.GetAllColCount() && ARow < g.RowCount() &&
+        (g.Navigation()->AllowClipboardAlways() || IsCellEditableForPaste(real, ARow)))
+      WriteCellWithUndo(ACol, ARow, GetClipboardRichText());
+    Cols = Rows = 1;
+    return 0;
+  }
+  if (!ClipboardHasText()) return 0;
+  return PasteTextAt(ACol, ARow, GetClipboardText(), Cols, Rows);
+}
+
+void TGridDataFeatures::PasteFromClipboard() {
+  TQvStringGrid& g = g_;
+  ExtendSelectionToMerges();
+  const TGridRect sel = g.Selection();
+  const int col = (g.Options() & goRowSelect) ? g.FixedCols() : sel.Left;
+  int cols = 0, rows = 0;
+  const int count = PasteAt(col, sel.Top, cols, rows);
+  if (!g.Navigation()->AllowSmartClipboard()) {
+    if (cols > 0 && rows > 0) {
+      if (g.OnClipboardPasteDone) g.OnClipboardPasteDone(&g, TGridRect{sel.Left, sel.Top, sel.Left + cols - 1, sel.Top + rows - 1});
+      g.CalcFooter(-1);
+    }
+    return;
+  }
+  SmartPaste(sel, count, cols, rows);
+}

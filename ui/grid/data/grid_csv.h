@@ -1,0 +1,35 @@
+// The CSV reader of the grid's import: the delimiter found in the first two lines, and records
+// of fields with quotes, doubled quotes and line breaks inside quoted fields.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Comma, semicolon, TAB and vertical bar come first: the first of them whose counts in both
+// lines (outside quoted fields) are equal and highest wins, then the same with quoted parts
+// counted, then the one with the highest count in either line; only when none of them occurs
+// are number sign, at sign, asterisk, hyphen, plus and ampersand asked the same way. 0: none.
+char DetectCsvDelimiter(std::string_view Line1, std::string_view Line2);
+
+class TCsvReader {
+public:
+  // Delimiter 0: every line is one field.
+  TCsvReader(std::string_view Text, char Delimiter);
+  // The next record's fields; false at the end. Leading blanks of a field go (one character
+  // stays); a quote at a field's start opens a quoted field that ends at a quote that is not
+  // doubled (what follows it up to the delimiter is dropped) and may span lines; one that never
+  // closes keeps its text; the character 11 becomes CR LF. A line that ends with the delimiter
+  // has no empty last field.
+  bool ReadRecord(std::vector<std::string>& Fields);
+
+private:
+  bool ReadField(std::string& Field);
+  bool FinishField(std::size_t At);
+  void SkipLineEnd();
+  std::string ConvertField(std::string Field) const;
+  std::string_view text_;
+  char delim_;
+  std::size_t pos_ = 0;
+  bool endedByDelimiter_ = false;
+};
