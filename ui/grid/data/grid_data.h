@@ -15,6 +15,7 @@ class TBaseCellGraphic;
 class TCellGraphic;
 class TGridItem;
 class TPropertyReader;
+class TWorkbookReader;
 class TPropertyWriter;
 struct TCellStreamHeader;
 class TIntList;
@@ -264,6 +265,7 @@ private:
   void SmartFillOneValue(const TGridRect& Sel);
   bool SmartFillSeries(const TGridRect& Sel, int Count);
   void SmartFillDownAndRight(const TGridRect& Sel, int Cols, int Rows);
+  void LoadWorksheet(TWorkbookReader& Book, int Sheet);
   void FinishCsvImport(int Row, int Footers, const std::vector<std::vector<std::string>>& Kept);
   TPoint copyOrigin_{-1, -1};
   bool lastActionCopy_ = false;
