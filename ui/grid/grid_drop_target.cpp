@@ -6,6 +6,7 @@
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "platform/kernel/tickcount.h"
 #include "ui/core/arrow_window.h"
+#include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/header_drag_button.h"
 #include "ui/grid/interaction_settings.h"
@@ -168,6 +169,19 @@ void TGridDropTarget::DropCol(TPoint Pt, int Index) {
 }
 
 namespace {
+// A dropped text may be written where a pasted one may: with editing (or range selection and
+// editing) into a cell that allows it, or anywhere with AllowClipboardAlways.
+bool CellTakesDrop(TQvStringGrid& Grid, int ARealCol, int ARow) {
+  if (Grid.Navigation()->AllowClipboardAlways()) return true;
+  if (!(Grid.Options() & goEditing) && !Grid.MouseActions()->RangeSelectAndEdit()) return false;
+  TPoint cell{ARealCol, ARow};
+  if (Grid.IsMergedCell(ARealCol, ARow) && !Grid.IsBaseCell(ARealCol, ARow)) cell = Grid.GetBaseCell(ARealCol, ARow);
+  bool canEdit = true, fixed = false;
+  Grid.CanEditCell(cell.X, cell.Y, canEdit);
+  Grid.IsFixedCell(cell.X, cell.Y, fixed);
+  return canEdit && !fixed;
+}
+
 // Rich text and URLs become the text of the cell under the point.
 void DropAsCellText(TQvStringGrid& Grid, TPoint Screen, const std::string& Text, bool Url) {
   const TPoint client = Grid.ScreenToClient(Screen);
@@ -179,12 +193,19 @@ void DropAsCellText(TQvStringGrid& Grid, TPoint Screen, const std::string& Text,
   } else if (Grid.OnOleDrop) {
     Grid.OnOleDrop(&Grid, row, col, Text, allow);
   }
-  if (allow && col >= 0 && row >= 0) Grid.SetCells(col, row, Text);
+  if (!allow || col < 0 || row < 0) return;
+  const int real = Grid.DisplToRealCol(col);
+  if (CellTakesDrop(Grid, real, row)) Grid.SetCells(real, row, Text);
 }
 
-std::string Upper(std::string Text) {
-  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return Text;
+// The file's extension in upper case ("" without one).
+std::string UpperExtension(const std::string& Name) {
+  const std::size_t slash = Name.find_last_of("/\\");
+  const std::size_t dot = Name.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = Name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
 }
 }  // namespace
 
@@ -207,18 +228,14 @@ void TGridDropTarget::DropFiles(TPoint Pt, TStrings& Files) {
     const std::string name = Files.Strings(0);
     bool allow = true;
     if (g.OnOleDropFile) g.OnOleDropFile(&g, row, col, name, allow);
-    if (allow) {
-      const std::string upper = Upper(name);
-      if (upper.find(".CSV") != std::string::npos) {
-        bool csv = true;
-        if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, csv);
-        if (csv) g.DataServices().ImportCSV(name);
-      }
-      if (upper.find(".XLS") != std::string::npos) {
-        bool xls = true;
-        if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, xls);
-        if (xls) g.DataServices().ImportWorkbook(name);
-      }
+    // One import by the file's extension.
+    const std::string ext = allow ? UpperExtension(name) : std::string();
+    const bool csv = ext == ".CSV", book = ext == ".XLS" || ext == ".XLSX";
+    if (csv || book) {
+      bool import = true;
+      if (g.OnOleDrop) g.OnOleDrop(&g, -1, -1, name, import);
+      if (import && csv) g.DataServices().ImportCSV(name);
+      if (import && book) g.DataServices().ImportWorkbook(name);
     }
   } else if (g.OnOleDropFiles) {
     g.OnOleDropFiles(&g, row, col, &Files);

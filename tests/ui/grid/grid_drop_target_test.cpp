@@ -22,6 +22,7 @@
 #include "ui/core/arrow_window.h"
 #include "ui/core/drag_drop.h"
 #include "ui/grid/grid_drop_target.h"
+#include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
@@ -220,6 +221,7 @@ TEST(GridDropTarget, UrlRichTextFilesAndColumns) {
   DropStage stage;
   TQvStringGrid& g = *stage.grid;
 
+  g.SetOptions(g.Options() | goEditing);
   QMimeData url;
   url.setUrls({QUrl("http://host/a")});
   int urlRow = -1;
@@ -234,6 +236,13 @@ TEST(GridDropTarget, UrlRichTextFilesAndColumns) {
   rtf.setData("text/rtf", "{\\rtf1 x}");
   EXPECT_TRUE(stage.DropAt(rtf, stage.At(3, 4)));
   EXPECT_EQ(g.GetCells(3, 4), "{\\rtf1 x}");
+  // Like a paste: not into a read-only cell, nothing without editing.
+  g.GetCellProperties(2, 2)->ReadOnly = true;
+  EXPECT_TRUE(stage.DropAt(rtf, stage.At(2, 2)));
+  EXPECT_EQ(g.GetCells(2, 2), "");
+  g.SetOptions(g.Options() & ~goEditing);
+  EXPECT_TRUE(stage.DropAt(url, stage.At(2, 5)));
+  EXPECT_EQ(g.GetCells(2, 5), "");
 
   std::vector<std::string> events;
   g.OnOleDropFile = [&](TObject*, int, int, const std::string& Name, bool&) { events.push_back("file " + Name); };
@@ -249,8 +258,17 @@ TEST(GridDropTarget, UrlRichTextFilesAndColumns) {
   QMimeData two;
   two.setUrls({QUrl::fromLocalFile("/tmp/a.txt"), QUrl::fromLocalFile("/tmp/b.txt")});
   EXPECT_TRUE(stage.DropAt(two, stage.At(1, 1)));
-  EXPECT_EQ(events, (std::vector<std::string>{"file /tmp/tabelle.csv", "drop -1,-1 /tmp/tabelle.csv", "files 2"}));
-  EXPECT_EQ(stage.log, (std::vector<std::string>{"csv /tmp/tabelle.csv"}));
+  // A file is typed by its extension only, and imported once.
+  QMimeData both;
+  both.setUrls({QUrl::fromLocalFile("/tmp/data.csv.xls")});
+  EXPECT_TRUE(stage.DropAt(both, stage.At(1, 1)));
+  QMimeData neither;
+  neither.setUrls({QUrl::fromLocalFile("/tmp/x.csv.bak")});
+  EXPECT_TRUE(stage.DropAt(neither, stage.At(1, 1)));
+  EXPECT_EQ(events, (std::vector<std::string>{"file /tmp/tabelle.csv", "drop -1,-1 /tmp/tabelle.csv", "files 2",
+                                              "file /tmp/data.csv.xls", "drop -1,-1 /tmp/data.csv.xls",
+                                              "file /tmp/x.csv.bak"}));
+  EXPECT_EQ(stage.log, (std::vector<std::string>{"csv /tmp/tabelle.csv", "xls /tmp/data.csv.xls"}));
 
   // A dragged column moves to the column dropped on with reordering on.
   for (int c = 0; c < g.ColCount(); ++c) g.SetCells(c, 0, "H" + std::to_string(c));
