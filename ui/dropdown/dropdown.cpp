@@ -153,13 +153,12 @@ void TQvCustomDropDown::ForgetDropDownSize() {
   rememberedHeight_ = -1;
 }
 
-void TQvCustomDropDown::SetImages(TObject* Value) {
-  if (auto* old = dynamic_cast<TComponent*>(images_)) old->RemoveFreeNotification(this);
+void TQvCustomDropDown::SetImages(TCustomImageList* Value) {
+  if (images_ == Value) return;
+  if (images_ != nullptr) images_->RemoveFreeNotification(this);
   images_ = Value;
-  if (auto* now = dynamic_cast<TComponent*>(images_)) now->FreeNotification(this);
+  if (images_ != nullptr) images_->FreeNotification(this);
 }
-
-TCustomImageList* TQvCustomDropDown::ImageList() const { return dynamic_cast<TCustomImageList*>(images_); }
 
 void TQvCustomDropDown::SetControl(TControl* Value) {
   if (Value == control_ || Value == this) return;
@@ -181,7 +180,7 @@ void TQvCustomDropDown::SetControl(TControl* Value) {
 void TQvCustomDropDown::Notification(TComponent* AComponent, TOperation Operation) {
   TCustomMaskEdit::Notification(AComponent, Operation);
   if (Operation != TOperation::opRemove) return;
-  if (AComponent == dynamic_cast<TComponent*>(images_)) {
+  if (AComponent == images_) {
     images_ = nullptr;
     Invalidate();
   }
@@ -672,21 +671,7 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
   }
 }
 
-// ---- styles
-
-void TQvCustomDropDown::SetComponentStyle(DERIRerur Style) {
-  uiStyle_ = Style;
-  if (Style == tsCustom) return;
-  TColor color = clWindow, text = clWindowText;
-  switch (Style) {
-    case tsOffice2019White: color = RGB(0xFF, 0xFF, 0xFF); text = RGB(0x48, 0x46, 0x44); break;
-    case tsOffice2019Gray: color = RGB(0xBE, 0xBB, 0xB8); text = RGB(0x25, 0x24, 0x23); break;
-    case tsOffice2019Black: color = RGB(0x44, 0x44, 0x44); text = RGB(0xFF, 0xFF, 0xFF); break;
-    default: break;
-  }
-  SetColor(color);
-  Font().SetColor(text);
-}
+// ---- colour sets (the styles are in dropdown_styles.cpp)
 
 void TQvCustomDropDown::SetComponentColors(const TMetroColors& Colors) {
   ButtonColor = Colors[0];

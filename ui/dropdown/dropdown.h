@@ -26,6 +26,7 @@ class TCanvas;
 class TCustomImageList;
 class TDropDownEditButton;
 class TDropDownForm;
+class TItemAppearance;
 class TPaintOverlay;
 
 // Fills R with Bands bands (1 when 0) of colours running from FromColor to ToColor; Direction
@@ -96,9 +97,9 @@ public:
   int RememberedWidth() const { return rememberedWidth_; }
   int RememberedHeight() const { return rememberedHeight_; }
   bool PopupSizeStale() const { return popupSizeStale_; }
-  TObject* Images() const { return images_; }
-  void SetImages(TObject* Value);
-  TCustomImageList* ImageList() const;
+  TCustomImageList* Images() const { return images_; }
+  void SetImages(TCustomImageList* Value);
+  TCustomImageList* ImageList() const { return images_; }
   TControl* Control() const { return control_; }
   void SetControl(TControl* Value);
   TDropDownButtonItemClick OnDropDownHeaderButtonClick;
@@ -113,8 +114,12 @@ public:
   // The drop-down button was released (or a non-editable edit clicked): opens the pop-up unless it
   // is shown or lost the activation less than 250 ms ago.
   void ButtonClick();
-  // Stores the style; for any style but tsCustom also the colours that go with it.
+  // Stores the style; for any style but tsCustom also the colours of the edit, the pop-up, the
+  // bars, the bar buttons and the drop-down button that go with it.
   virtual void SetComponentStyle(DERIRerur Style);
+  // Hover and selection colours of a picker's item list for the style; stores the style. Nothing
+  // for a null appearance or tsCustom.
+  void SetItemAppearanceStyle(TItemAppearance* Appearance, DERIRerur Style);
   DERIRerur UIStyle() const { return uiStyle_; }
   // Edit button colours from a colour set: colour 1, hot colour 10, down colour 7, border 2.
   virtual void SetComponentColors(const TMetroColors& Colors);
@@ -250,7 +255,9 @@ public:
   void HeaderChanged();
   void FooterChanged();
   void DrawEmptyText(TCanvas& ACanvas);
-  void DrawFocusedValue(TCanvas& ACanvas);
+  // Paints the value over the edit while it is focused and not editable; the picker kinds paint
+  // their chosen item or colour here instead.
+  virtual void DrawFocusedValue(TCanvas& ACanvas);
   void DrawBorder(TCanvas& ACanvas);
   void PlaceLabel();
   void ResizeButton();
@@ -349,7 +356,7 @@ private:
   int controlWidth_ = 0;
   int controlHeight_ = 0;
   bool popupSizeStale_ = false;
-  TObject* images_ = nullptr;
+  TCustomImageList* images_ = nullptr;
   TControl* control_ = nullptr;
   std::string dropText_;
   DERIRerur uiStyle_ = tsCustom;

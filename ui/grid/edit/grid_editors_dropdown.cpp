@@ -59,7 +59,10 @@ TGridColorDropDown* TGridEditors::GetColorDropDownEditor() {
   if (!made) {
     d->AddDefaultColors();
     TQvStringGrid& g = grid_;
-    d->OnSelect = [&g, d](TObject*) { g.DoColorSelect(d->SelectedColor(), d->GetColorValueText()); };
+    // Only a choice in the shown editor is reported: placing it on a cell's colour is none.
+    d->OnSelect = [&g, d](TObject*) {
+      if (d->Visible()) g.DoColorSelect(d->SelectedColor(), d->GetColorValueText());
+    };
   }
   return d;
 }
@@ -69,7 +72,9 @@ TGridImageDropDown* TGridEditors::GetImageDropDownEditor() {
   auto* d = DropDown<TGridImageDropDown>(DropDownKindIndex(edImagePickerDropDown));
   if (!made) {
     TQvStringGrid& g = grid_;
-    d->OnSelect = [&g, d](TObject*) { g.DoImageSelect(d->ItemIndex()); };
+    d->OnSelect = [&g, d](TObject*) {
+      if (d->Visible()) g.DoImageSelect(d->ItemIndex());
+    };
   }
   return d;
 }

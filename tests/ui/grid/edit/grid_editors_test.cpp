@@ -451,9 +451,7 @@ TEST(DropDownEditors, APickedColourOrImageReachesTheGridForTheCurrentCellTheComm
     };
     stage.Key(VK_F2);
     TGridColorDropDown* d = stage.Cycle().Editors().GetColorDropDownEditor();
-    d->SetSelectedColor(clRed);
-    ASSERT_TRUE(d->OnSelect);
-    d->OnSelect(d);
+    d->SetSelectedColor(clRed);  // picks the list's "Red"
     EXPECT_EQ(picked, std::vector<std::string>{"1,1 " + std::to_string(clRed)});
     stage.grid->EndEditing();
     Application->ProcessMessages();
@@ -468,12 +466,11 @@ TEST(DropDownEditors, APickedColourOrImageReachesTheGridForTheCurrentCellTheComm
     stage.grid->OnImageSelected = [&](TObject*, int, int, int& Index) { committed = Index; };
     stage.Key(VK_F2);
     TGridImageDropDown* d = stage.Cycle().Editors().GetImageDropDownEditor();
+    for (int i = 0; i < 3; ++i) d->Items().Add()->ImageIndex = 10 + i;
     d->SetItemIndex(2);
-    ASSERT_TRUE(d->OnSelect);
-    d->OnSelect(d);
     EXPECT_EQ(picked, std::vector<int>{2});
     stage.grid->EndEditing();
-    EXPECT_EQ(committed, -1);  // no image chosen in the (list-less) picker
+    EXPECT_EQ(committed, 12);  // the chosen item's image
   }
   // The grid drop-down has no grid of its own until one is made.
   DropDownStage stage(edQvGridDropDown, "");
