@@ -178,6 +178,10 @@ void TQvColorPickerDropDown::DiscreteSelected() {
   if (!keyboard_) DoDropUp(false);
 }
 
+void TQvColorPickerDropDown::CubeSelected() { PanelSelected(cube_->SelectedColor()); }
+
+void TQvColorPickerDropDown::SpectrumSelected() { PanelSelected(spectrum_->SelectedColor()); }
+
 void TQvColorPickerDropDown::PanelSelected(TColor Color) {
   SetSelectedColor(Color);
   SetItemIndex(-1);
@@ -333,7 +337,7 @@ void TQvColorPickerDropDown::PrepareContent() {
       cube_->SetSelectedColor(selected_);
       cube_->InitCells();
       cube_->ResetHot();
-      cube_->OnSelect = [this](TObject*) { PanelSelected(cube_->SelectedColor()); };
+      cube_->OnSelect = [this](TObject*) { CubeSelected(); };
       cube_->SetVisible(true);
       break;
     case csSpectrum:
@@ -341,7 +345,7 @@ void TQvColorPickerDropDown::PrepareContent() {
       HideAllBut(spectrum_);
       spectrum_->SetSelectedColor(selected_);
       spectrum_->LayoutPanel();
-      spectrum_->OnSelect = [this](TObject*) { PanelSelected(spectrum_->SelectedColor()); };
+      spectrum_->OnSelect = [this](TObject*) { SpectrumSelected(); };
       spectrum_->SetVisible(true);
       break;
   }
@@ -373,6 +377,12 @@ void TQvColorPickerDropDown::UpdateDropDownSize() {
   if (form == nullptr) return;
   if (PanelStyle()) {
     TControl* c = Control();
+    if (c != nullptr) {
+      c->SetAlign(alNone);
+      if (c == discrete_) discrete_->LayoutBoxes();
+      else if (c == cube_) cube_->ResetHot();
+      else if (c == spectrum_) spectrum_->LayoutPanel();
+    }
     const bool shown = c != nullptr && c->Visible();
     const int w = shown ? c->Width() + 2 * DropDownBorderWidth : Width();
     int h = 2 * DropDownBorderWidth + (shown ? c->Height() : 0);
@@ -456,6 +466,7 @@ void TQvColorPickerDropDown::WndProc(TMessage& Message) {
 
 void TQvColorPickerDropDown::KeyMessage(TMessage& Message) {
   const auto key = static_cast<std::uint16_t>(Message.WParam);
+  const LPARAM altData = Message.LParam;
   bool handledEnter = false;
   if (Enabled() && DroppedDown() && key == VK_RETURN) {
     if (style_ == csList && list_ != nullptr && list_->GetHotItem() >= 0) {
@@ -469,7 +480,7 @@ void TQvColorPickerDropDown::KeyMessage(TMessage& Message) {
   const bool moves = key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_UP ||
                      key == VK_DOWN;
   if (!moves) TQvCustomDropDown::WndProc(Message);
-  if (!Enabled() || GetKeyState(VK_MENU) < 0) return;
+  if (!Enabled() || (KeyDataToShiftState(altData) & ssAlt)) return;
   if (style_ == csList && list_ == nullptr && (LookupCharOfKey(key) || key == VK_PRIOR || key == VK_NEXT)) {
     // Type-ahead and paging work before the pop-up was ever opened.
     CreateDropDownForm();
@@ -484,7 +495,7 @@ void TQvColorPickerDropDown::KeyMessage(TMessage& Message) {
 }
 
 void TQvColorPickerDropDown::ListKey(std::uint16_t Key, bool HandledEnter) {
-  const bool open = DroppedDown();
+  const bool open = DroppedDown() && DropDownForm() != nullptr && DropDownForm()->Visible();
   switch (Key) {
     case VK_RETURN:
       if (!HandledEnter && OnSelect) OnSelect(this);

@@ -122,6 +122,8 @@ private:
   void HideAllBut(TControl* Keep);
   void ListSelected();
   void DiscreteSelected();
+  void CubeSelected();
+  void SpectrumSelected();
   void PanelSelected(TColor Color);
   void KeyMessage(TMessage& Message);
   void ListKey(std::uint16_t Key, bool HandledEnter);

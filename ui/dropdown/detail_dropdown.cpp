@@ -43,10 +43,7 @@ TQvDetailDropDown::TQvDetailDropDown(TComponent* AOwner) : TQvCustomDropDown(AOw
   lookupTimer_ = new TTimer(this);
   lookupTimer_->SetEnabled(false);
   lookupTimer_->SetInterval(500);
-  lookupTimer_->OnTimer = [this](TObject*) {
-    lookupTimer_->SetEnabled(false);
-    lookupText_.clear();
-  };
+  lookupTimer_->OnTimer = [this](TObject*) { LookupTimerTick(); };
   captionFont_.Assign(Font());
   notesFont_.Assign(Font());
 }
@@ -57,6 +54,11 @@ TQvDetailDropDown::~TQvDetailDropDown() {
     lookupTimer_->OnTimer = nullptr;
   }
   if (selector_ != nullptr) selector_->OnItemSelect = nullptr;
+}
+
+void TQvDetailDropDown::LookupTimerTick() {
+  lookupTimer_->SetEnabled(false);
+  lookupText_.clear();
 }
 
 // ---- selection
@@ -205,7 +207,7 @@ void TQvDetailDropDown::SetComponentStyle(DERIRerur Style) {
 void TQvDetailDropDown::MeasureDetailRow(TSize& Size) {
   int width = DropDownWidth() > 0 ? DropDownWidth() : (DropDownForm() != nullptr ? DropDownForm()->Width() : Width());
   if (selector_ != nullptr && selector_->VertScrollBar().Visible()) width -= TScrollingWinControl::ScrollBarExtent();
-  Size.cx = width - 2 * 1 - 4;
+  Size.cx = std::max(1, width - 2 * 1 - 4);
   Size.cy = static_cast<int>(std::lround(ItemHeight * DPIScale));
 }
 
@@ -265,7 +267,8 @@ void TQvDetailDropDown::TextChanged() {
   completed_ = false;
   TQvCustomDropDown::TextChanged();
   if (completing_ > 0 || userEdit_ == 0 || !autoCompleteOn_ || (ComponentState() & csDesigning)) return;
-  AutoComplete();
+  // The edit is still taking the typed text: the completion follows once it has.
+  completionDue_ = true;
 }
 
 void TQvDetailDropDown::AutoComplete() {
@@ -332,7 +335,7 @@ void TQvDetailDropDown::KeyUp(std::uint16_t& Key, TShiftState Shift) {
 void TQvDetailDropDown::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_KEYDOWN:
-      if (NavigateKey(static_cast<std::uint16_t>(Message.WParam))) {
+      if (!(KeyDataToShiftState(Message.LParam) & ssAlt) && NavigateKey(static_cast<std::uint16_t>(Message.WParam))) {
         Message.WParam = 0;
         Message.Result = 1;
         return;
@@ -344,6 +347,10 @@ void TQvDetailDropDown::WndProc(TMessage& Message) {
       ++userEdit_;
       TQvCustomDropDown::WndProc(Message);
       --userEdit_;
+      if (completionDue_ && userEdit_ == 0) {
+        completionDue_ = false;
+        AutoComplete();
+      }
       return;
     }
     default: break;
@@ -352,7 +359,7 @@ void TQvDetailDropDown::WndProc(TMessage& Message) {
 }
 
 bool TQvDetailDropDown::NavigateKey(std::uint16_t Key) {
-  if (!Enabled() || GetKeyState(VK_MENU) < 0) return false;
+  if (!Enabled()) return false;
   const bool dropped = DroppedDown();
   switch (Key) {
     case VK_PRIOR:

@@ -72,6 +72,15 @@ public:
   // The keys collected for the list's type-ahead (cleared 500 ms after the first).
   const std::string& LookupText() const { return lookupText_; }
   TQvCustomItemSelector* Selector() const { return selector_; }
+  // True while the control itself moves the list's selection (the list's choice does not close).
+  bool Navigating() const { return navigating_; }
+  TTimer* LookupTimer() const { return lookupTimer_; }
+  // ItemIndex when the pop-up opened (-1 before the first opening).
+  int SavedItemIndex() const { return savedItemIndex_; }
+  // The last change completed the text to item CompletedIndex after TypedLength typed characters.
+  bool Completed() const { return completed_; }
+  int CompletedIndex() const { return completedIndex_; }
+  int TypedLength() const { return typedLength_; }
   double DPIScale = 1.0;
 
   TNotifyEvent OnSelect;
@@ -100,6 +109,8 @@ private:
   void DrawDetailRow(TCanvas& Canvas, const TRect& R, int Index);
   void ItemChosen();
   void AutoComplete();
+  // The lookup timer's tick: the collected keys are forgotten.
+  void LookupTimerTick();
   // The key-down message; true when the key was consumed.
   bool NavigateKey(std::uint16_t Key);
   void PageKey(bool Down);
@@ -124,4 +135,5 @@ private:
   // Set while a typed key or a paste changes the text (only those auto-complete).
   int userEdit_ = 0;
   int completing_ = 0;
+  bool completionDue_ = false;
 };

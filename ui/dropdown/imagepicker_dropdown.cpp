@@ -228,17 +228,19 @@ void TQvImagePickerDropDown::WndProc(TMessage& Message) {
 
 void TQvImagePickerDropDown::KeyMessage(TMessage& Message) {
   const auto key = static_cast<std::uint16_t>(Message.WParam);
+  const LPARAM altData = Message.LParam;
   bool handledEnter = false;
   if (Enabled() && DroppedDown() && key == VK_RETURN && selector_ != nullptr && selector_->GetHotItem() >= 0) {
     selector_->SetItemIndex(selector_->GetHotItem());
     handledEnter = true;
   }
   TQvCustomDropDown::WndProc(Message);
-  if (Enabled() && GetKeyState(VK_MENU) >= 0) KeyAction(key, handledEnter);
+  // Alt as the key message carries it (a key relayed from the pop-up carries none).
+  if (Enabled() && !(KeyDataToShiftState(altData) & ssAlt)) KeyAction(key, handledEnter);
 }
 
 void TQvImagePickerDropDown::KeyAction(std::uint16_t Key, bool HandledEnter) {
-  const bool open = DroppedDown();
+  const bool open = DroppedDown() && DropDownForm() != nullptr && DropDownForm()->Visible();
   switch (Key) {
     case VK_RETURN:
       if (!HandledEnter && OnSelect) OnSelect(this);

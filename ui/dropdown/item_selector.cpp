@@ -7,6 +7,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/image_list.h"
+#include "platform/gui/qt/paint_area.h"
 #include "ui/dropdown/dropdown_draw.h"
 #include "ui/html/control_tags.h"
 #include "ui/style/paint_utils.h"
@@ -45,7 +46,17 @@ void TSelectorItem::Notify() {
 void TSelectorItem::SetCaption(const std::string& Value) {
   if (Value == caption_) return;
   caption_ = Value;
+  keyValid_ = false;
+  measuredWith_.clear();
   Notify();
+}
+
+const std::string& TSelectorItem::LookupKey() const {
+  if (!keyValid_) {
+    key_ = UpperCaseUnless(Trim(StripHTML(caption_)), false);
+    keyValid_ = true;
+  }
+  return key_;
 }
 
 void TSelectorItem::SetImageIndex(int Value) {
@@ -330,6 +341,11 @@ void TCustomItemSelector::GetItemSize(TSize& Size) {
   TCanvas& c = MeasureCanvas();
   ScaledFont(c, s);
   TCustomImageList* images = outer_->Images();
+  // Captions are measured again only when they, the font or the scale changed.
+  const TFont& f = c.Font();
+  const std::string with = f.Name() + "/" + std::to_string(f.Height()) + "/" +
+                           std::to_string(static_cast<int>(f.Style())) + "/" + std::to_string(s) + "/" +
+                           std::to_string(reinterpret_cast<std::uintptr_t>(images));
   int tw = 0, th = 0;
   for (int i = 0; i < outer_->Items().Count(); ++i) {
     const TSelectorItem& item = *outer_->Items().Items(i);
@@ -342,7 +358,11 @@ void TCustomItemSelector::GetItemSize(TSize& Size) {
         bh = std::max(bh, images->Height());
       }
     }
-    const TSize t = GetHTMLTextSize(c, item.Caption(), Rect(0, 0, 1000, 500), false, images, s);
+    if (item.measuredWith_ != with) {
+      item.measured_ = GetHTMLTextSize(c, item.Caption(), Rect(0, 0, 1000, 500), false, images, s);
+      item.measuredWith_ = with;
+    }
+    const TSize t = item.measured_;
     tw = std::max(tw, Scaled(t.cx, s));
     th = std::max(th, t.cy);
   }
@@ -471,9 +491,8 @@ bool TCustomItemSelector::LookupItem(const std::string& Text) {
   const TSelectorItems& items = outer_->Items();
   // A disabled item cannot be selected, so type-ahead passes it by.
   auto matches = [&](int i) {
-    if (!items.Items(i)->Enabled) return false;
-    const std::string key = UpperCaseUnless(Trim(StripHTML(items.Items(i)->Caption())), false);
-    return key.compare(0, Text.size(), Text) == 0;
+    const TSelectorItem& item = *items.Items(i);
+    return item.Enabled && item.LookupKey().compare(0, Text.size(), Text) == 0;
   };
   const int start = std::max(0, selected_);
   for (int i = start; i < items.Count(); ++i)
@@ -664,7 +683,8 @@ void TCustomItemSelector::DrawItemBackground(int Index, bool Draw) {
 
 void TCustomItemSelector::DrawItems(TCanvas& ACanvas) {
   // Only the cells inside the repainted area are drawn.
-  const TRect clip = ACanvas.ClipRect();
+  TRect clip = CurrentPaintArea();
+  if (clip.Width() <= 0 || clip.Height() <= 0) clip = ACanvas.ClipRect();
   const bool clipped = clip.Width() > 0 && clip.Height() > 0;
   for (int i = 0; i < outer_->Items().Count(); ++i) {
     const TRect& r = outer_->Items().Items(i)->Cell;

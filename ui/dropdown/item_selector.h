@@ -43,10 +43,19 @@ public:
   // The cell in the inner selector's coordinates (set by the arrangement).
   TRect Cell;
   void Assign(const TPersistent* Source) override;
+  // The caption as type-ahead compares it: without markup, trimmed, upper case (kept until the
+  // caption changes).
+  const std::string& LookupKey() const;
 
 private:
+  friend class TCustomItemSelector;
   void Notify();
   std::string caption_;
+  mutable std::string key_;
+  mutable bool keyValid_ = false;
+  // The caption's measured size and the font and scale it was measured with.
+  mutable TSize measured_{};
+  mutable std::string measuredWith_;
   int imageIndex_ = -1;
   TColor color_ = clNone;
   TPicture image_;

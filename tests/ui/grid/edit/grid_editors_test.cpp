@@ -10,6 +10,8 @@
 
 #include "platform/base/date_values.h"
 #include "platform/base/invalid_cast.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/image_list.h"
 #include "tests/support/locale_fixture.h"
 #include "tests/support/ui_rig.h"
 #include "tests/ui/grid/edit/edit_stage.h"
@@ -521,3 +523,81 @@ TEST(GridEditorLooks, StylesAndMetroColoursReachTheEditorsAlreadyMade) {
   EXPECT_EQ(picker->BorderColor(), m[0]);
   EXPECT_TRUE(picker->MetroLook());
 }
+
+// The grid's colour and image cells edited with their pickers: open, choose with the mouse, Enter.
+namespace {
+
+TEST(PickerEditors, AColourCellTakesTheChosenColourAndItsTextTheSelectEventFiresOnce) {
+  DropDownStage stage(edColorPickerDropDown, "");
+  std::vector<std::string> picked;
+  stage.grid->OnColorSelect = [&](TObject*, int ACol, int ARow, TColor Color, const std::string& Value) {
+    picked.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + " " + std::to_string(Color) + " " + Value);
+  };
+  stage.Key(VK_F2);
+  TGridColorDropDown* d = stage.Cycle().Editors().GetColorDropDownEditor();
+  ASSERT_TRUE(d->Visible());
+  EXPECT_TRUE(picked.empty()) << "placing the editor on the cell's colour is no choice";
+  d->OpenDropDown();
+  ASSERT_TRUE(d->DroppedDown());
+  TQvCustomItemSelector* list = d->ListSelector();
+  const TRect r = list->Items().Items(9)->Cell;
+  list->Selector()->DispatchMouseDown(TMouseButton::mbLeft, 0, r.Left + 2, r.Top + 2, false);
+  EXPECT_FALSE(d->DroppedDown());
+  stage.Key(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Cells(1, 1), "Red");
+  EXPECT_EQ(stage.grid->GetCellColor(1, 1), clRed);
+  EXPECT_EQ(picked, std::vector<std::string>{"1,1 " + std::to_string(clRed) + " Red"});
+  EXPECT_FALSE(d->Visible());
+}
+
+TEST(PickerEditors, AnImageCellTakesTheChosenImageTheSelectEventFiresOnce) {
+  DropDownStage stage(edImagePickerDropDown, "");
+  auto* images = new TImageList(stage.form.get());
+  images->SetSize(16, 16);
+  for (TColor c : {clRed, clLime, clBlue}) {
+    TBitmap b(16, 16);
+    b.Canvas().Brush().SetColor(c);
+    b.Canvas().FillRect(Rect(0, 0, 16, 16));
+    images->Add(b, nullptr);
+  }
+  stage.grid->SetGridImages(images);
+  stage.grid->AddImageIdx(1, 1, 0, haLeft, vaTop);
+  std::vector<int> picked;
+  stage.grid->OnImageSelect = [&](TObject*, int, int, int Index) { picked.push_back(Index); };
+  stage.Key(VK_F2);
+  TGridImageDropDown* d = stage.Cycle().Editors().GetImageDropDownEditor();
+  ASSERT_TRUE(d->Visible());
+  ASSERT_EQ(d->Items().Count(), 3);
+  EXPECT_EQ(d->GetSelectedImageIndex(), 0);
+  d->OpenDropDown();
+  TQvCustomItemSelector* sel = d->Selector();
+  ASSERT_NE(sel, nullptr);
+  const TRect r = sel->Items().Items(2)->Cell;
+  sel->Selector()->DispatchMouseDown(TMouseButton::mbLeft, 0, r.Left + 2, r.Top + 2, false);
+  EXPECT_FALSE(d->DroppedDown());
+  stage.Key(VK_RETURN);
+  Application->ProcessMessages();
+  int index = -1;
+  stage.grid->GetImageIdx(1, 1, index);
+  EXPECT_EQ(index, 2);
+  EXPECT_EQ(picked, std::vector<int>{2});
+}
+
+TEST(PickerEditors, APickerEditorTakesTheGridsStyleWhenMadeAndWhenPlaced) {
+  DropDownStage stage(edColorPickerDropDown, "");
+  stage.grid->SetUIStyle(tsOffice2019Black);
+  stage.Key(VK_F2);
+  TGridColorDropDown* d = stage.Cycle().Editors().GetColorDropDownEditor();
+  EXPECT_EQ(d->UIStyle(), tsOffice2019Black);
+  EXPECT_EQ(d->DropDownColor, static_cast<TColor>(0x444444));
+  EXPECT_EQ(d->ItemAppearance().ColorSelectedText, clWhite);
+  stage.Key(VK_ESCAPE);
+  Application->ProcessMessages();
+  d->SetComponentStyle(tsOffice2013White);
+  stage.Key(VK_F2);  // placed again: the grid's style once more
+  EXPECT_EQ(d->UIStyle(), tsOffice2019Black);
+  EXPECT_EQ(d->DropDownColor, static_cast<TColor>(0x444444));
+}
+
+}  // namespace
