@@ -1,12 +1,11 @@
 // Random markup through the mini-HTML renderer on a small picture: measuring, control queries
 // and painting, with pictures from a list and a container and controls of every kind; and random
 // bytes through an HTML picture's GIF frame reading. Nothing may crash, hang or read past the text.
-// Markup with floating paragraphs is painted once more in a smaller rectangle.
+// Painted markup is painted once more inside a frame of its own colour: the layout stays inside
+// its rectangle.
 #include <QApplication>
 #include <QStyleFactory>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -26,19 +25,26 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 namespace {
 
-// Markup with floating paragraphs painted once more on a picture of its own, inside a smaller
-// rectangle (8, 8)-(72, 56), where the text beside a float is laid out again.
-void PaintInsideFrame(const std::string& Text, bool WordWrap) {
+// Markup painted in the rectangle (8, 8)-(72, 56) of a picture filled with one colour: the frame
+// around it keeps its colour, whatever the markup holds.
+void PaintInsideFrame(const std::string& Text, bool WordWrap, TImageList* Images, TPictureContainer* Container) {
+  const TColor frame = static_cast<TColor>(0x123456);
   TBitmap surface(80, 64);
   TCanvas& c = surface.Canvas();
+  c.Brush().SetColor(frame);
+  c.FillRect(Rect(0, 0, 80, 64));
   const TRect r = Rect(8, 8, 72, 56);
   std::string anchorValue, plain, focusValue, title, controlId, controlValue, controlType;
   int width = 0, height = 0, anchors = 0, mouseAnchor = 0;
   TRect hover, controlRect;
-  DrawHTMLMarkup(&c, Text, r, nullptr, -1, -1, -1, -1, 1, false, false, false, false, false, false, WordWrap, true,
+  DrawHTMLMarkup(&c, Text, r, Images, -1, -1, -1, -1, 1, false, false, false, false, false, false, WordWrap, true,
                  "", 1.0, clBlue, clNone, clNone, clGray, anchorValue, plain, focusValue, title, width, height,
-                 anchors, mouseAnchor, hover, controlRect, controlId, controlValue, controlType, nullptr, nullptr, 0,
+                 anchors, mouseAnchor, hover, controlRect, controlId, controlValue, controlType, nullptr, Container, 0,
                  1.0, bdLeftToRight);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 80; ++x)
+      if ((x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) && surface.Canvas().Pixel(x, y) != frame)
+        std::abort();
 }
 
 }  // namespace
@@ -86,8 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  mouseAnchor, hover, controlRect, controlId, controlValue, controlType, &cache, &container, 0, 1.0,
                  bdLeftToRight);
   if (width < 0 || height <= 0 || anchors < 0) std::abort();
-  std::string upper = text;
-  std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char ch) { return std::toupper(ch); });
-  if (upper.find("FLOAT") != std::string::npos) PaintInsideFrame(text, wordWrap);
+  if (!measureOnly && !controlQuery) PaintInsideFrame(text, wordWrap, &images, &container);
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "platform/base/sysutils.h"
 #include "platform/graphics/draw_text.h"
+#include "platform/graphics/region.h"
 #include "ui/html/html_layout.h"
 #include "ui/html/html_picture.h"
 #include "ui/html/markup.h"
@@ -559,6 +560,29 @@ bool ReserveFloat(Call& C, const TRect& R, int Side, int FloatWidth, int Bottom)
   return true;
 }
 
+// Narrows the canvas's clipping to the layout rectangle, so that painting stays inside it (the
+// caller's clipping, saved with the canvas state, comes back afterwards). A canvas clipped to
+// nothing reports its whole surface, at the drawing origin's offset.
+void ClipToLayout(TCanvas& C, const TRect& R) {
+  if (C.ClipRegion() != nullptr) {
+    C.CombineClipRegion(TRegion(R), static_cast<int>(TRegionOp::roAnd));
+    return;
+  }
+  TRect current = C.ClipRect();
+  if (current == Rect(0, 0, C.SurfaceWidth(), C.SurfaceHeight())) {
+    const TPoint org = C.GetViewportOrg();
+    current = Rect(-org.X, -org.Y, current.Right - org.X, current.Bottom - org.Y);
+  }
+  const TRect narrowed = Rect(std::max(current.Left, R.Left), std::max(current.Top, R.Top),
+                              std::min(current.Right, R.Right), std::min(current.Bottom, R.Bottom));
+  if (narrowed.IsEmpty()) {
+    const TRegion nothing;  // an empty clipping rectangle would mean no clipping at all
+    C.SelectClipRegion(&nothing);
+  } else {
+    C.SetClipRect(narrowed);
+  }
+}
+
 }  // namespace
 
 void SetHTMLHighlightColors(TColor Background, TColor Text) {
@@ -644,6 +668,10 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
   call.baseFont = c.Font();
   call.startBrush = brushColor;
   c.SetBkMode(TRANSPARENT);
+  // Painting stays inside the layout rectangle, whatever the text holds: a line taller than the
+  // room left, glyphs drawn wider than they measure (control characters), a float's neighbours.
+  const int clipState = MeasureOnly || ControlQuery ? 0 : c.SaveState();
+  if (clipState != 0) ClipToLayout(c, R);
   call.drawFlags = ApplyBiDiFlags(DT_BOTTOM | DT_SINGLELINE | DT_EXPANDTABS | DT_EXTERNALLEADING |
                                       (WordWrap ? 0u : DT_END_ELLIPSIS),
                                   BiDiMode);
@@ -748,5 +776,6 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
   c.Brush().SetStyle(brushStyle);
   c.SetBkMode(bkMode);
   c.Font().Assign(savedFont);
+  if (clipState != 0) c.RestoreState(clipState);
   return MeasureOnly ? false : result;
 }

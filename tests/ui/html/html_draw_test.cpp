@@ -520,3 +520,46 @@ TEST(HtmlImages, SystemIconsTakeTheirSizes) {
     EXPECT_EQ(measure.width, c.width);
   }
 }
+
+// Markup painted in a rectangle inside a picture of one colour leaves the frame around it as it
+// was: glyphs of control characters drawn wider than they measure, a line taller than the room
+// left, the text beside a float. A caller's clipping narrows the layout further and comes back.
+TEST(HtmlDraw, LayoutStaysInsideItsRectangle) {
+  const TColor frame = static_cast<TColor>(0x123456);
+  const std::string cases[] = {
+      std::string("<P FLOATT\" BGCOB>Halbzeit</B> \x10\0t\xfe@0E0\">2:1</P><B>\x02<CONTRHa0\">2:1</P><B>\x02"
+                  "<CONTRHalbzeit</B>OL TYPE=\"EDIT\" I ",
+                  108),
+  };
+  for (bool wrap : {true, false})
+    for (const std::string& text : cases) {
+      SCOPED_TRACE(testing::PrintToString(text) + (wrap ? " wrapped" : ""));
+      TBitmap surface(80, 64);
+      TCanvas& c = surface.Canvas();
+      c.Brush().SetColor(frame);
+      c.FillRect(Rect(0, 0, 80, 64));
+      const TRect r = Rect(8, 8, 72, 56);
+      HtmlCall h;
+      h.wordWrap = wrap;
+      h.Run(c, text, r);
+      int outside = 0;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 80; ++x)
+          if ((x < r.Left || x >= r.Right || y < r.Top || y >= r.Bottom) && c.Pixel(x, y) != frame) {
+            if (outside < 5) ADD_FAILURE() << "ink at " << x << "," << y;
+            ++outside;
+          }
+      EXPECT_EQ(outside, 0);
+    }
+  Cell cell(120, 40);
+  cell.C().SetClipRect(Rect(0, 0, 30, 40));
+  HtmlCall h;
+  h.Run(cell.C(), "Anpfiff Anpfiff", Rect(0, 0, 120, 40));
+  EXPECT_GT(cell.Ink(Rect(0, 0, 30, 40)), 0);
+  EXPECT_EQ(cell.Ink(Rect(30, 0, 120, 40)), 0);
+  EXPECT_EQ(cell.C().ClipRect(), Rect(0, 0, 30, 40));
+  // A rectangle without room paints nothing at all.
+  Cell none(120, 40);
+  h.Run(none.C(), "Anpfiff", Rect(10, 10, 10, 40));
+  EXPECT_EQ(none.Ink(Rect(0, 0, 120, 40)), 0);
+}
