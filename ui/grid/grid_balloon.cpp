@@ -1,6 +1,7 @@
 // Balloon tool tips: the text and title the balloon window asks for when the mouse rests on a
 // cell, shaped to what a balloon can show.
 #include "platform/gui/cursor_pos.h"
+#include "platform/gui/key_state.h"
 #include "platform/gui/richedit/richedit.h"
 #include "platform/gui/tooltip_notify.h"
 #include "ui/core/cell_text.h"
@@ -88,7 +89,18 @@ void TQvStringGrid::OwnWndProc(TMessage& Message) {
     WMNotify(Message);
     return;
   }
+  if (Message.Msg == CM_MOUSELEAVE) PopupToolBarMouseLeave();
+  if (Message.Msg == WM_GETDLGCODE) {
+    WMGetDlgCode(Message);
+    return;
+  }
   if ((Message.Msg == WM_THEMECHANGED || Message.Msg == WM_OFFICETHEMECHANGED) && AutoThemeAdapt)
     FollowSystemStyle();
   TBaseGrid::WndProc(Message);
+}
+
+void TQvStringGrid::WMGetDlgCode(TMessage& Message) {
+  TBaseGrid::WndProc(Message);
+  if (Navigation()->AutoGotoWhenSorted() || !(Options() & goEditing)) Message.Result |= DLGC_WANTCHARS;
+  if ((Options() & goTabs) && GetKeyState(VK_CONTROL) < 0) Message.Result &= ~DLGC_WANTTAB;
 }

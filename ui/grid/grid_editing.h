@@ -69,6 +69,8 @@ public:
   // control of the current cell after the one just left takes the input.
   virtual void AdvanceFromCellControl() {}
   virtual void EditNextCellControl() {}
+  // Forgets where the last Enter advance started (the current row was set).
+  virtual void ResetAdvanceStart() {}
   // Looks: the drop-down editors made so far take a style; the in-place editors (edit button,
   // combo, spin, date picker) and the drop-down editors take a metro colour record.
   virtual void SetEditorsUIStyle(DERIRerur) {}

@@ -16,6 +16,7 @@
 #include "ui/grid/grid_resources.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/header_drag_button.h"
+#include "ui/grid/interaction_settings.h"
 #include "ui/grid/no_active_form.h"
 #include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
@@ -85,6 +86,10 @@ void TQvStringGrid::CreateSmallControls() {
   hoverForm_->SetBorderStyle(bsNone);
   MakeNoActivatePopup(hoverForm_);  // the border style set the window's flags anew
   hoverForm_->SetBounds(0, 0, 200, 22);
+}
+
+void TQvStringGrid::HideHoverButtons() {
+  if (HoverButtons()->Enabled() && hoverForm_) hoverForm_->Hide();
 }
 
 void TQvStringGrid::EndFilterEdit() {

@@ -12,6 +12,7 @@
 #include "ui/html/control_tags.h"
 #include "ui/html/html_picture.h"
 #include "ui/style/theme.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
@@ -318,9 +319,16 @@ void TQvStringGrid::SetCurrentRow(int ARow) {
   const int row = std::max(ARow, TBaseGrid::FixedRows());
   const int old = Row();
   SetRow(row);
+  if (editing_) editing_->ResetAdvanceStart();
   if (Row() != lastReportedRow_ && OnRowUpdate) {
     OnRowUpdate(this, lastReportedRow_, Row());
     lastReportedRow_ = Row();
+  }
+  if (mouseActions_->DisjunctRowSelect()) {
+    const bool suppressed = SuppressSelectionNotify;
+    SuppressSelectionNotify = true;
+    SyncRowSelection(false);
+    SuppressSelectionNotify = suppressed;
   }
   if (Row() != old && syncGrid_->SelectionRow()) SyncPartner(true);
   lastSelection_ = Selection();

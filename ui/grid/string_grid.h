@@ -503,6 +503,8 @@ public:
   virtual void EditNextCellControl();
   TControlCombo* ControlComboEditor() const { return controlCombo_; }
   TNoActiveForm* HoverButtonsForm() const { return hoverForm_; }
+  // Hides the hover buttons' form when HoverButtons.Enabled.
+  virtual void HideHoverButtons();
   THeaderDragButton* HeaderDragButton() const { return headerDragButton_; }
   // Rich text is offered and taken by drag and drop (DragDropSettings.OleDropRTF).
   void SetRichTextDrop(bool Value) override;
@@ -580,6 +582,16 @@ public:
   // The mouse over a scroll-bar cell lays the cell scroll bar over that cell (with the cell's
   // position and range); over any other cell the bar goes away.
   void MouseMove(TShiftState Shift, int X, int Y) override;
+  // The pop-up tool bar follows the mouse by PopupToolBarMode (a TGridPopupToolBar only): over
+  // the current cell (tbActiveCell) or over a cell other than the one it serves (tbHoverCell,
+  // tbHoverNormalCell not on fixed cells) a hidden bar shows 44 pixels above the cell's top, and
+  // one that shows goes away; never at design time.
+  void PopupToolBarMouseMove(int ACol, int ARow);
+  // The mouse left the grid: a showing pop-up tool bar goes away unless an editor shows or the
+  // mouse went onto the bar.
+  void PopupToolBarMouseLeave();
+  // The cell the pop-up tool bar was last shown for (-1, -1 before).
+  TPoint PopupToolBarCell() const { return toolBarCell_; }
   // A move of the laid bar by the user: handed to the grid as the bar's scroll message; the bar
   // then shows the position the grid gave the cell.
   void CellHoverBarScroll(TScrollCode Code, int& Pos);
@@ -1393,6 +1405,11 @@ protected:
   void WndProc(TMessage& Message) override;
   // WM_NOTIFY: the balloon window's text requests.
   void WMNotify(TMessage& Message);
+  // WM_GETDLGCODE: the framework's keys, the characters too when Navigation.AutoGotoWhenSorted is
+  // on or goEditing off, and Tab not while Ctrl is held (with goTabs).
+  void WMGetDlgCode(TMessage& Message);
+  // The last row changed while it shows the floating footer: the footer panel is repainted.
+  void LastRowChanged() override;
   void DrawSizingLine(TGridState State, int Pos, bool Visible) override;
   void DoEnter() override;
   void DoExit() override;
@@ -1588,6 +1605,7 @@ private:
   bool sizingPress_ = false;  // a left press is deciding its sizing state
   TPopupMenu* fixedDropDownMenu_ = nullptr;
   TComponent* popupToolBar_ = nullptr;
+  TPoint toolBarCell_{-1, -1};
   bool sizeWithForm_ = false;
   TGridRect hiddenSelection_{};
   TColor borderColor_ = clGray;

@@ -171,6 +171,11 @@ void TQvStringGrid::RepaintFooterPanel() {
   if (footerPanel_) footerPanel_->Invalidate();
 }
 
+void TQvStringGrid::LastRowChanged() {
+  TBaseGrid::LastRowChanged();
+  RepaintFooterPanel();
+}
+
 void TQvStringGrid::Invalidate() {
   if (SkipNextInvalidate) {
     SkipNextInvalidate = false;
@@ -232,7 +237,7 @@ void TQvStringGrid::SetLookupItems(const TStrings* Value) {
 
 void TQvStringGrid::SetRowIndicator(const TBitmap& Value) {
   rowIndicator_->Assign(Value);
-  Invalidate();
+  if (Parent()) RepaintCell(0, Row());
 }
 
 void TQvStringGrid::SetBorderColor(TColor Value) {

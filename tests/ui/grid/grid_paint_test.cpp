@@ -227,6 +227,23 @@ TEST(GridPaintText, TextKindsAndRules) {
   EXPECT_GT(inkOf(1, 4, "<b>bold</b>"), 0);
 }
 
+// Highlighted HTML text takes the highlight colours of the grid that paints it.
+TEST(GridPaintText, HighlightedHTMLTextTakesTheGridsHighlightColours) {
+  PaintStage s(400, 144);
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(1, 120);
+  g.HighlightColor = clLime;
+  g.HighlightTextColor = clNavy;
+  s.Show();
+  g.SetCurrentCol(4);
+  g.SetCurrentRow(5);
+  g.SetCells(1, 1, "<HI>Abseits</HI>");
+  ControlPicture p(&g);
+  EXPECT_GT(CountNear(p, s.Cell(1, 1), clLime, 0), 20);
+  EXPECT_GT(CountNear(p, s.Cell(1, 1), clNavy, 40), 5);
+  EXPECT_EQ(CountNear(p, s.Cell(1, 1), clHighlight, 0), 0);
+}
+
 TEST(GridPaintText, HTMLCellsShowTheHoveredLinkAndTheBlinkPhase) {
   PaintStage s(400, 144);
   TQvStringGrid& g = *s.grid;

@@ -32,12 +32,18 @@ double TGridDatePicker::ClampToRange(double Value, double MinDate, double MaxDat
   return Value;
 }
 
+double TGridDatePicker::OpeningDate(double Value, double MinDate, double MaxDate) {
+  if (MaxDate != 0 && Value > MaxDate) Value = MaxDate - 1;
+  if (MinDate != 0 && Value < MinDate) Value = MinDate + 1;
+  return Value;
+}
+
 void TGridDatePicker::LoadCellDate(const std::string& Text) {
   const double now = NowValue();
   double value = now;
   if (Text.find_first_not_of(' ') != std::string::npos) {
     if (!TryTextToDateTime(Text, value)) value = now;
-    else value = ClampToRange(value, MinDate(), MaxDate());
+    else value = OpeningDate(value, MinDate(), MaxDate());
   } else if (MaxDate() != 0 && MaxDate() < now) {
     value = MaxDate();
   } else if (MinDate() != 0 && now < MinDate()) {

@@ -21,9 +21,13 @@ public:
 
   // A date (days since 30 December 1899) held within MinDate..MaxDate; a bound of 0 is no bound.
   static double ClampToRange(double Value, double MinDate, double MaxDate);
+  // A cell's date outside MinDate..MaxDate (a bound of 0 is no bound) opens one day inside the
+  // range: a date after MaxDate on the day before it, one before MinDate on the day after it. A
+  // date on a bound stays as it is.
+  static double OpeningDate(double Value, double MinDate, double MaxDate);
   // Shows a cell's text as the picker's date: a text that reads as a date (and time) within the
-  // range, a date outside the range at the nearest bound; an empty text the current date held
-  // within the range; a text that does not read the current date and time.
+  // range, a date outside the range one day inside it (OpeningDate); an empty text the current
+  // date held within the range; a text that does not read the current date and time.
   void LoadCellDate(const std::string& Text);
   // Shows a cell's text in the picker as Esc does: a time for a time picker, else a date; the
   // current date and time when the text does not read.

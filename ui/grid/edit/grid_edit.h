@@ -184,7 +184,7 @@ public:
   // One tick of the grid's timer: the prefix goes after four ticks without a key.
   void GotoTick();
   // Forgets the start cell of an Enter advance (a single cell was selected).
-  void ResetAdvanceStart() { advanceStart_ = {-1, -1}; }
+  void ResetAdvanceStart() override { advanceStart_ = {-1, -1}; }
   // Opens the editor of the in-cell control after ControlId (the first one when empty) that
   // takes text; without one the grid takes the focus. Display column.
   void EditNextCellControl(int ACol, int ARow, const std::string& ControlId);

@@ -74,7 +74,7 @@ void TGridEditCycle::WMKillFocus(TMessage& Message) {
     const TPoint cell = grid_.CellControlDownCell;
     if (cell.X >= 0 && cell.Y >= 0) grid_.RepaintCell(grid_.RealToDisplCol(cell.X), cell.Y);
   }
-  if (grid_.HoverButtons()->Enabled() && grid_.HoverButtonsForm()) grid_.HoverButtonsForm()->Hide();
+  grid_.HideHoverButtons();
 }
 
 void TGridEditCycle::DoEnter() {

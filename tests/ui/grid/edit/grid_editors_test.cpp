@@ -111,7 +111,9 @@ TEST(EditorCharFilter, NumericAndFloatEditorsUnderGermanAndEnglishSettings) {
   }
 }
 
-TEST(GridDatePicker, ACellDateOutsideTheRangeOpensOnTheNearestBound) {
+// A date outside the range opens one day inside it; a date on a bound is a date of the range and
+// stays, so opening and leaving the editor does not change the cell.
+TEST(GridDatePicker, ACellDateOutsideTheRangeOpensOneDayInsideIt) {
   ScopedLocale locale(GermanLocale());
   EditStage stage;
   TGridDatePicker* picker = stage.Cycle().Editors().GetDatePickerEditor();
@@ -122,9 +124,10 @@ TEST(GridDatePicker, ACellDateOutsideTheRangeOpensOnTheNearestBound) {
     double minDate, maxDate;
     double expected;  // -1: today
   } cases[] = {
-      {"25.03.2024", min, max, max},           // after the range: the last day, not the one before
-      {"01.03.2024", min, max, min},           // before it: the first day, not the one after
+      {"25.03.2024", min, max, max - 1},       // after the range: the day before its last day
+      {"01.03.2024", min, max, min + 1},       // before it: the day after its first day
       {"10.03.2024", min, max, min},           // on the first day: stays
+      {"20.03.2024", min, max, max},           // on the last day: stays
       {"15.03.2024", min, max, EncodeDate(2024, 3, 15)},
       {"15.03.2024", 0, 0, EncodeDate(2024, 3, 15)},
       {"", today + 30, 0, today + 30},         // empty, only a future first day
@@ -152,8 +155,9 @@ TEST(GridDatePicker, ADateCellOpensInThePickerWithinItsRangeAndStoresTheShortDat
     const char* stored;
   } cases[] = {
       {true, "15.03.2024", "15.03.2024"},
-      {true, "25.03.2024", "20.03.2024"},  // after the last day: the last day itself
-      {false, "3/1/2024", "3/10/2024"},    // before the first day: the first day itself
+      {true, "25.03.2024", "19.03.2024"},  // after the last day: the day before it
+      {false, "3/1/2024", "3/11/2024"},    // before the first day: the day after it
+      {true, "10.03.2024", "10.03.2024"},  // on the first day: opening and leaving keeps it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cell);
