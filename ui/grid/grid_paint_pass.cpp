@@ -7,7 +7,6 @@
 
 #include "ui/controls/grid_focus_window.h"
 #include "ui/grid/grid_options.h"
-#include "ui/html/html_draw.h"
 #include "ui/grid/look_settings.h"
 #include "ui/style/paint_utils.h"
 #include "ui/grid/string_grid.h"
@@ -16,8 +15,6 @@
 void TQvStringGrid::Paint() {
   Canvas().Pen().SetStyle(TPenStyle::psSolid);
   Canvas().Brush().SetStyle(TBrushStyle::bsSolid);
-  // Highlighted HTML text (<HI>, search hits) takes this grid's highlight colours.
-  SetHTMLHighlightColors(HighlightColor, HighlightTextColor);
   TBaseGrid::Paint();
   TCanvas& c = Canvas();
   // The frame of the cell under edit.

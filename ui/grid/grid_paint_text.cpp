@@ -420,6 +420,8 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     state.ControlDown = CellControlDown && CellControlDownCell.X == P.Col && CellControlDownCell.Y == P.Row;
     if (state.ControlDown) state.ControlDownId = CellControlDownId;
     state.PictureCache = htmlPictureCache_.get();
+    // Highlighted text (<HI>, search hits) takes this grid's highlight colours.
+    SetHTMLHighlightColors(HighlightColor, HighlightTextColor);
     const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr, gridImages_,
                                pictureContainer_, &state);
     P.TextWidth = w + 2;
