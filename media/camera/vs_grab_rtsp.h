@@ -19,6 +19,7 @@ public:
   TVsCamRTSPChannelThread(TVsCamera* Camera, const TVsMChannelRTSP& Channel)
       : TVsBaseThread(true), camera_(Camera), channel_(Channel) {}
   const TVsMChannelRTSP& Channel() const { return channel_; }
+  TVsCamera* Camera() const { return camera_; }
 
 protected:
   void Run() override {}

@@ -203,10 +203,12 @@ void TQvCustomDropDown::DrawEmptyText(TCanvas& ACanvas) {
   ACanvas.Font().Assign(Font());
   ACanvas.Font().SetStyle(EmptyTextStyle);
   ACanvas.Font().SetColor(0x808080);
-  ACanvas.Brush().SetStyle(TBrushStyle::bsClear);
-  TRect r = Rect(3 + PrefixLength(), 2, editRect_.Right, Height() - 2);
-  DrawTextEx(ACanvas, emptyText_, r, DT_SINGLELINE | DT_NOPREFIX);
+  // On the edit's own colour, from the edit's left edge (a prefix stands in the value, and the
+  // value is empty here).
   ACanvas.Brush().SetStyle(TBrushStyle::bsSolid);
+  ACanvas.Brush().SetColor(Color());
+  TRect r = Rect(3, 2, editRect_.Right, Height() - 2);
+  DrawTextEx(ACanvas, emptyText_, r, DT_SINGLELINE | DT_NOPREFIX);
 }
 
 void TQvCustomDropDown::DrawFocusedValue(TCanvas& ACanvas) {
