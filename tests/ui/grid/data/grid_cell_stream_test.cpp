@@ -89,7 +89,8 @@ TEST(GridCellStream, TextTagsFollowTheUtf8Form) {
     grid.g().SetCells(1, 1, c.text);
     TMemoryStream s;
     Saved(grid.data(), TRect{1, 1, 1, 1}, s);
-    const TPropEntry* cell = Records(s)[1].Find("Cell");
+    const std::vector<TPropRecord> recs = Records(s);
+    const TPropEntry* cell = recs[1].Find("Cell");
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->Value.Tag, c.tag);
     s.SetPosition(0);
