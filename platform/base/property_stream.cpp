@@ -1,5 +1,6 @@
 #include "platform/base/property_stream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -304,10 +305,10 @@ void RaisePropertyNotFound(const std::string& RecordName, const std::string& Nam
 }
 
 std::vector<std::uint8_t> PackBitmapData(const std::vector<std::uint8_t>& BmpFile) {
-  std::vector<std::uint8_t> out(4);
+  std::vector<std::uint8_t> out(4 + BmpFile.size());
   const auto n = std::uint32_t(BmpFile.size());
   for (int i = 0; i < 4; ++i) out[i] = std::uint8_t(n >> (8 * i));
-  out.insert(out.end(), BmpFile.begin(), BmpFile.end());
+  std::copy(BmpFile.begin(), BmpFile.end(), out.begin() + 4);
   return out;
 }
 

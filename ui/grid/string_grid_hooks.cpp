@@ -85,6 +85,7 @@ bool TQvStringGrid::WantsTabFromEditor() {
 }
 
 void TQvStringGrid::CellsChanged(const TRect& R) {
+  if (HasState(csDestroying)) return;
   // Told from a copy: a listener may remove itself, or another, while it is told; one that was
   // removed meanwhile is not told.
   const std::vector<IGridCellsListener*> listeners = cellsListeners_;

@@ -200,6 +200,9 @@ void TQvStringGrid::ReleaseForDestruction() {
 }
 
 TQvStringGrid::~TQvStringGrid() {
+  // Marked first: what the release below clears is not reported to handlers that may already
+  // be gone with the grid's owner.
+  TComponent::Destroying();
   Swallow("TQvStringGrid::~TQvStringGrid", [this] { ReleaseForDestruction(); });
   destroying_ = true;
   if (FocusHelperGrid() == this) SetFocusHelperGrid(nullptr);

@@ -184,6 +184,21 @@ TEST(GridRows, ColumnsInsertedAndRemovedCarryTheirCellsAndHiddenColumns) {
   EXPECT_EQ(grid.g().GetPlainCell(4, 1), "2,1");
 }
 
+TEST(GridRows, ADestroyedGridReportsNoChangedCells) {
+  // The grid clears its cells while it is destroyed; a handler whose owner is already gone
+  // must not be called for that.
+  int calls = 0;
+  {
+    DataGrid grid(4, 4);
+    grid.g().CreateCellProperties(1, 1)->SetBrushColor(clRed);
+    grid.g().SetCells(2, 2, "x");
+    grid.g().OnCellsChanged = [&](TObject*, const TRect&) { ++calls; };
+    grid.data().ClearRect(2, 2, 2, 2);
+    EXPECT_EQ(calls, 1);
+  }
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(GridRows, ClearingTrimmingAndTheGridsOwnEntries) {
   DataGrid grid(5, 3);
   grid.g().SetCells(2, 2, " \t padded \r\n");
