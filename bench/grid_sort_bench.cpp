@@ -10,6 +10,7 @@
 #include <QStandardItemModel>
 
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@
 
 namespace {
 
-constexpr int Rows = 1000000, Cols = 5, Repeats = 3;
+constexpr int Cols = 5, Repeats = 3;
+// 1,000,000 unless the first argument gives another row count.
+int Rows = 1000000;
 
 struct Row {
   std::string number, date, time, text;
@@ -67,6 +70,7 @@ void Fill(TQvStringGrid& G, const std::vector<Row>& Data) {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (argc > 1 && std::atoi(argv[1]) > 0) Rows = std::atoi(argv[1]);
   FormatSettings.DecimalSeparator = ',';
   FormatSettings.DateSeparator = '.';
   FormatSettings.ShortDateFormat = "dd.mm.yyyy";

@@ -12,6 +12,7 @@
 #include "ui/core/cell_text.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/data/grid_sort_keys.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
@@ -48,9 +49,22 @@ bool IsNumberKind(int Kind) { return Kind == nkInteger || Kind == nkDecimal || K
 
 bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
+using TDateReader = bool (*)(std::string_view, double&);
+
+double DateValue(const std::string& Text, TDateReader Read) {
+  double v = 0;
+  if (Text.empty() || !Read(Text, v)) return 0;
+  return v;
+}
+
+bool ReadDmy(std::string_view Text, double& Value) { return TryParseShortDate(Text, false, Value); }
+bool ReadMdy(std::string_view Text, double& Value) { return TryParseShortDate(Text, true, Value); }
+
+}  // namespace
+
 // The automatic style's date and time tests on the first text (the second must hold the
 // separator too).
-TSortStyle DateOrTimeStyle(const std::string& T1, const std::string& T2, TSortStyle Otherwise) {
+TSortStyle SortDateOrTimeStyle(const std::string& T1, const std::string& T2, TSortStyle Otherwise) {
   const char ds = FormatSettings.DateSeparator, ts = FormatSettings.TimeSeparator;
   const std::size_t d = T1.find(ds);
   const std::size_t n = T1.size();
@@ -87,19 +101,6 @@ bool ReadSortNumber(std::string Text, double& Value) {
   }
   return r.ptr == e;
 }
-
-using TDateReader = bool (*)(std::string_view, double&);
-
-double DateValue(const std::string& Text, TDateReader Read) {
-  double v = 0;
-  if (Text.empty() || !Read(Text, v)) return 0;
-  return v;
-}
-
-bool ReadDmy(std::string_view Text, double& Value) { return TryParseShortDate(Text, false, Value); }
-bool ReadMdy(std::string_view Text, double& Value) { return TryParseShortDate(Text, true, Value); }
-
-}  // namespace
 
 int TGridDataFeatures::CompareNumbers(int ACol, int Row1, int Row2, std::string& T1, std::string& T2,
                                       TSortStyle Style, const std::string& Prefix, const std::string& Suffix) {
@@ -193,7 +194,7 @@ TSortStyle TGridDataFeatures::ResolveStyle(int ACol, int Row1, const std::string
         (ACol == 0 && g_.MouseActions()->HotmailRowSelect()))
       return ssCheckBox;
     if (IsNumberKind(GetNumberKind(T1))) return ssNumeric;
-    return DateOrTimeStyle(T1, T2, g_.SortSettings()->IgnoreCase() ? ssAlphaNoCase : ssAlphabetic);
+    return SortDateOrTimeStyle(T1, T2, g_.SortSettings()->IgnoreCase() ? ssAlphaNoCase : ssAlphabetic);
   }
   if (Style == ssAlphaNumeric || Style == ssAlphaNumericNoCase) {
     if (IsNumberKind(GetNumberKind(T1)) && IsNumberKind(GetNumberKind(T2))) return ssNumeric;

@@ -228,6 +228,13 @@ private:
   // The middle row copied into the second spare row (or the row itself); returns the pivot row.
   int PivotRow(int Middle, bool AlwaysCopy);
   void QuickSortRows(int ACol, int L, int R);
+  // The same sorts when every comparison depends on the cells' texts alone: the texts are read
+  // once, the partition sort runs over row numbers with the same comparisons and exchanges, and
+  // the rows then move to the places it found; false (nothing done) when a comparison needs more.
+  bool SortRowsByKeys(int ACol, int L, int R);
+  bool SortRowsByIndexKeys(int L, int R);
+  // Order lists, for the positions L.., the row that belongs there; SwapRows takes them there.
+  void MoveRowsToOrder(const std::vector<int>& Order, int L);
   void QuickSortRowsByIndex(int Position, int L, int R);
   void QuickSortRowOrder(int L, int R);
   void SortRangeByIndex(int L, int R);

@@ -2,6 +2,7 @@
 // nodes, and putting the rows back in their initial order. Fixed and footer rows stay; hidden
 // columns travel with their rows; the row order list records where every row came from.
 #include <algorithm>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/data/grid_sort_keys.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
@@ -169,6 +171,108 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
 
 // --- the partition sorts
 
+namespace {
+
+// The partition sort of the rows, over a list of row numbers (Order[i - Base] is the row at
+// position i): the middle row is the pivot, the loops step while the comparison gives Dir, and
+// two rows are exchanged unless SkipEqual and they compare equal.
+template <class TCompare>
+void PartitionSort(std::vector<int>& Order, int Base, int L, int R, TCompare& Compare, int Dir, bool SkipEqual) {
+  const auto at = [&](int i) -> int& { return Order[static_cast<std::size_t>(i - Base)]; };
+  while (L < R) {
+    const int pivot = at((L + R) / 2);
+    int i = L, j = R;
+    do {
+      while (Compare(pivot, at(i)) == Dir && i < R) ++i;
+      while (Compare(at(j), pivot) == Dir && j > L) --j;
+      if (i <= j) {
+        if (i != j && (!SkipEqual || Compare(at(i), at(j)) != 0)) std::swap(at(i), at(j));
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (j - L < R - i) {
+      if (L < j) PartitionSort(Order, Base, L, j, Compare, Dir, SkipEqual);
+      L = i;
+    } else {
+      if (i < R) PartitionSort(Order, Base, i, R, Compare, Dir, SkipEqual);
+      R = j;
+    }
+  }
+}
+
+std::vector<int> RowsFrom(int L, int R) {
+  std::vector<int> order(static_cast<std::size_t>(R - L + 1));
+  std::iota(order.begin(), order.end(), L);
+  return order;
+}
+
+}  // namespace
+
+void TGridDataFeatures::MoveRowsToOrder(const std::vector<int>& Order, int L) {
+  const int n = static_cast<int>(Order.size());
+  // at: the row (by its position before) now at a position; where: the reverse.
+  std::vector<int> at(static_cast<std::size_t>(n)), where(static_cast<std::size_t>(n));
+  std::iota(at.begin(), at.end(), 0);
+  std::iota(where.begin(), where.end(), 0);
+  for (int k = 0; k < n; ++k) {
+    const int want = Order[static_cast<std::size_t>(k)] - L;
+    const int from = where[static_cast<std::size_t>(want)];
+    if (from == k) continue;
+    SwapRows(L + k, L + from);
+    const int displaced = at[static_cast<std::size_t>(k)];
+    at[static_cast<std::size_t>(from)] = displaced;
+    where[static_cast<std::size_t>(displaced)] = from;
+    at[static_cast<std::size_t>(k)] = want;
+    where[static_cast<std::size_t>(want)] = k;
+  }
+}
+
+bool TGridDataFeatures::SortRowsByKeys(int ACol, int L, int R) {
+  TSortSettings& sort = *g_.SortSettings();
+  if (L >= R || sort.SingleColumn()) return false;
+  const bool full = sort.Full();
+  const int last = g_.GetAllColCount() - 2;
+  std::vector<int> columns{ACol};
+  for (int c = ACol + 1; full && c <= last + 1; ++c) columns.push_back(c);
+  TSortKeyColumns keys(g_, L, R);
+  if (!keys.TextsDecide(columns)) return false;
+  const bool descending = sort.Direction() == sdDescending;
+  auto compare = [&](int Row1, int Row2) {
+    for (int col = ACol;; ++col) {
+      const int r = keys.Column(col).Compare(Row1, Row2, descending);
+      if (r != 0 || !full || col > last) return r;
+    }
+  };
+  std::vector<int> order = RowsFrom(L, R);
+  PartitionSort(order, L, L, R, compare, descending ? -1 : 1, true);
+  MoveRowsToOrder(order, L);
+  return true;
+}
+
+bool TGridDataFeatures::SortRowsByIndexKeys(int L, int R) {
+  TSortIndexList& list = *g_.SortIndexes();
+  const bool full = g_.SortSettings()->Full();
+  if (L >= R || g_.SortSettings()->SingleColumn() || list.Count() == 0) return false;
+  std::vector<int> columns;
+  for (int p = 0; p < list.Count() && (full || p == 0); ++p) columns.push_back(list.GetIndex(p));
+  TSortKeyColumns keys(g_, L, R);
+  if (!keys.TextsDecide(columns)) return false;
+  auto compare = [&](int Row1, int Row2) {
+    for (int p = 0; p < list.Count(); ++p) {
+      const bool descending = !list.IsAscending(p);
+      const int r = keys.Column(list.GetIndex(p)).Compare(Row1, Row2, descending);
+      if (r != 0) return descending ? -r : r;
+      if (!full) return 0;
+    }
+    return 0;
+  };
+  std::vector<int> order = RowsFrom(L, R);
+  PartitionSort(order, L, L, R, compare, 1, false);
+  MoveRowsToOrder(order, L);
+  return true;
+}
+
 int TGridDataFeatures::PivotRow(int Middle, bool AlwaysCopy) {
   TSortSettings& sort = *g_.SortSettings();
   if (!AlwaysCopy && sort.SortOnVirtualCells() && g_.OnGetDisplText && g_.OnRawCompare) return Middle;
@@ -269,7 +373,8 @@ void TGridDataFeatures::SortByColumn(int ACol) {
   int oldCurrent = g_.Row(), oldRows = g_.RowCount();
   {
     TSortRun run(*this);
-    QuickSortRows(ACol, g_.TBaseGrid::FixedRows(), run.OldRows() - g_.FixedFooters() - 1);
+    const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
+    if (!SortRowsByKeys(ACol, first, last)) QuickSortRows(ACol, first, last);
     run.ClearSpareRows();
     oldCurrent = run.Current();
     oldRows = run.OldRows();
@@ -297,7 +402,8 @@ void TGridDataFeatures::SortByIndexColumns() {
   if (disjunct && oldCurrent >= 0) wasSelected = g_.GetRowSelected(oldCurrent);
   {
     TSortRun run(*this);
-    QuickSortRowsByIndex(0, g_.TBaseGrid::FixedRows(), run.OldRows() - g_.FixedFooters() - 1);
+    const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
+    if (!SortRowsByIndexKeys(first, last)) QuickSortRowsByIndex(0, first, last);
     run.ClearSpareRows();
     oldCurrent = run.Current();
   }
