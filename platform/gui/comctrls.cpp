@@ -370,3 +370,117 @@ void TUpDown::Paint() {
     p->drawRect(w / 2, 0, w - w / 2 - 1, h - 1);
   }
 }
+
+// ---- track bar
+
+namespace {
+constexpr int kTrackMargin = 11;
+}
+
+TTrackBar::TTrackBar(TComponent* AOwner) : TCustomControl(AOwner) {
+  SetBounds(0, 0, 150, 45);
+  SetTabStop(true);
+}
+
+void TTrackBar::SetMin(int Value) {
+  min_ = Value;
+  if (max_ < min_) max_ = min_;
+  SetPosition(position_);
+  Invalidate();
+}
+
+void TTrackBar::SetMax(int Value) {
+  max_ = Value;
+  if (min_ > max_) min_ = max_;
+  SetPosition(position_);
+  Invalidate();
+}
+
+void TTrackBar::SetFrequency(int Value) {
+  frequency_ = Value;
+  Invalidate();
+}
+
+void TTrackBar::SetPosition(int Value) {
+  const int next = std::clamp(Value, min_, max_);
+  if (next == position_) return;
+  position_ = next;
+  Invalidate();
+  if (OnChange) OnChange(this);
+}
+
+int TTrackBar::ThumbCenter(int APosition) const {
+  const int span = std::max(1, Width() - 2 * kTrackMargin);
+  if (max_ == min_) return kTrackMargin;
+  return kTrackMargin + static_cast<int>(static_cast<long long>(APosition - min_) * span / (max_ - min_));
+}
+
+int TTrackBar::PositionAt(int X) const {
+  const int span = std::max(1, Width() - 2 * kTrackMargin);
+  const long long offset = static_cast<long long>(X - kTrackMargin) * (max_ - min_);
+  return min_ + static_cast<int>((offset + (offset >= 0 ? span / 2 : -span / 2)) / span);
+}
+
+void TTrackBar::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  TCustomControl::KeyDown(Key, Shift);
+  switch (Key) {
+    case VK_LEFT:
+    case VK_UP: SetPosition(position_ - 1); break;
+    case VK_RIGHT:
+    case VK_DOWN: SetPosition(position_ + 1); break;
+    case VK_PRIOR: SetPosition(position_ - pageSize_); break;
+    case VK_NEXT: SetPosition(position_ + pageSize_); break;
+    case VK_HOME: SetPosition(min_); break;
+    case VK_END: SetPosition(max_); break;
+    default: return;
+  }
+  Key = 0;
+}
+
+void TTrackBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseDown(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  if (CanFocus()) SetFocus();
+  const int thumb = ThumbCenter(position_);
+  if (std::abs(X - thumb) <= 5) {
+    dragging_ = true;
+    return;
+  }
+  SetPosition(X < thumb ? position_ - pageSize_ : position_ + pageSize_);
+}
+
+void TTrackBar::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseMove(Shift, X, Y);
+  if (dragging_) SetPosition(PositionAt(X));
+}
+
+void TTrackBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TCustomControl::MouseUp(Button, Shift, X, Y);
+  if (Button == mbLeft) dragging_ = false;
+}
+
+void TTrackBar::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_GETDLGCODE) {
+    Message.Result = DLGC_WANTARROWS;
+    return;
+  }
+  TCustomControl::WndProc(Message);
+}
+
+void TTrackBar::Paint() {
+  QPainter* p = Canvas().Painter();
+  if (p == nullptr) return;
+  const int w = Width();
+  p->fillRect(0, 0, w, Height(), ToQColor(Color()));
+  p->setPen(ToQColor(clBtnShadow));
+  p->setBrush(ToQColor(clWindow));
+  p->drawRect(kTrackMargin - 2, 8, std::max(4, w - 2 * kTrackMargin + 3), 4);
+  if (frequency_ > 0 && max_ > min_) {
+    p->setPen(ToQColor(clBtnText));
+    for (int v = min_; v <= max_; v += frequency_) p->drawLine(ThumbCenter(v), 28, ThumbCenter(v), 31);
+  }
+  const int x = ThumbCenter(position_);
+  p->setPen(ToQColor(clBtnShadow));
+  p->setBrush(ToQColor(Focused() ? clHighlight : clBtnFace));
+  p->drawPolygon(QPolygon({QPoint(x - 5, 2), QPoint(x + 5, 2), QPoint(x + 5, 18), QPoint(x, 23), QPoint(x - 5, 18)}));
+}

@@ -1,5 +1,5 @@
-// Common controls: status bar with panels, page control with tab sheets, up-down. Stand in for
-// the framework's TStatusBar, TPageControl/TTabSheet and TUpDown. A page control shows one sheet,
+// Common controls: status bar with panels, page control with tab sheets, up-down, track bar. Stand
+// in for the framework's TStatusBar, TPageControl/TTabSheet, TUpDown and TTrackBar. A page control shows one sheet,
 // chosen by index; sheets whose tab is hidden are still selectable by index. The display area is
 // asked of the page control's window procedure with TCM_ADJUSTRECT, so a replaced procedure can
 // change it.
@@ -168,4 +168,44 @@ private:
   bool wrap_ = false;
   TUDOrientation orientation_ = udVertical;
   TEdit* associate_ = nullptr;
+};
+
+// A horizontal track bar: a thumb on a channel between Min and Max with tick marks every
+// Frequency. Arrows step by one, PgUp/PgDn by PageSize, Home/End go to the ends; a click on the
+// channel moves by PageSize towards the click, a drag of the thumb follows the mouse. OnChange
+// fires whenever Position changes.
+class TTrackBar : public TCustomControl {
+public:
+  explicit TTrackBar(TComponent* AOwner);
+  int Min() const { return min_; }
+  void SetMin(int Value);
+  int Max() const { return max_; }
+  void SetMax(int Value);
+  int Position() const { return position_; }
+  // Clamped to Min .. Max.
+  void SetPosition(int Value);
+  int PageSize() const { return pageSize_; }
+  void SetPageSize(int Value) { pageSize_ = Value; }
+  int Frequency() const { return frequency_; }
+  void SetFrequency(int Value);
+  TNotifyEvent OnChange;
+  // The x of the thumb's centre for a position.
+  int ThumbCenter(int APosition) const;
+
+protected:
+  void Paint() override;
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void WndProc(TMessage& Message) override;
+
+private:
+  int PositionAt(int X) const;
+  int min_ = 0;
+  int max_ = 10;
+  int position_ = 0;
+  int pageSize_ = 2;
+  int frequency_ = 1;
+  bool dragging_ = false;
 };

@@ -1,0 +1,24 @@
+#include "ui/dropdown/dropdown_columns.h"
+
+#include <cmath>
+
+std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail) {
+  double total = 1;
+  for (int w : Widths) total += w;
+  const double factor = Avail / total;
+  double carry = 0;
+  std::vector<int> scaled;
+  scaled.reserve(Widths.size());
+  for (int w : Widths) {
+    const double exact = w * factor + carry;
+    const int r = static_cast<int>(std::nearbyint(w * factor));
+    carry = exact - r;
+    if (carry > 1.0) {
+      scaled.push_back(r + 1);
+      carry -= 1.0;
+    } else {
+      scaled.push_back(r);
+    }
+  }
+  return scaled;
+}

@@ -1,0 +1,97 @@
+// Column definitions and items of the list drop-downs. The multi-column drop-down and the grid
+// drop-down each have their own set (distinct classes, one per tag) with the same fields.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/base/collection.h"
+#include "platform/base/strings.h"
+#include "platform/graphics/graphics.h"
+
+enum TColumnType { ctText, ctImage };
+
+template <class Tag>
+class TDropDownColumnOf : public TCollectionItem {
+public:
+  explicit TDropDownColumnOf(TCollection* Collection) : TCollectionItem(Collection) {}
+  // Copies every field from a column of the same set; other sources are ignored.
+  void Assign(const TPersistent* Source) override {
+    const auto* s = dynamic_cast<const TDropDownColumnOf*>(Source);
+    if (s == nullptr) return;
+    Wordwrap = s->Wordwrap;
+    Width = s->Width;
+    AutoSize = s->AutoSize;
+    Header = s->Header;
+    Alignment = s->Alignment;
+    Color = s->Color;
+    ColumnType = s->ColumnType;
+    font_.Assign(s->font_);
+    Ellipsis = s->Ellipsis;
+  }
+  bool Wordwrap = false;
+  int Width = 80;
+  bool AutoSize = false;
+  std::string Header;
+  TAlignment Alignment = taLeftJustify;
+  TColor Color = clWhite;
+  TColumnType ColumnType = ctText;
+  TFont& Font() { return font_; }
+  const TFont& Font() const { return font_; }
+  void SetFont(const TFont& Value) { font_.Assign(Value); }
+  bool Ellipsis = false;
+
+private:
+  TFont font_;
+};
+
+template <class Tag>
+class TDropDownItemOf : public TCollectionItem {
+public:
+  explicit TDropDownItemOf(TCollection* Collection) : TCollectionItem(Collection) {}
+  void Assign(const TPersistent* Source) override {
+    const auto* s = dynamic_cast<const TDropDownItemOf*>(Source);
+    if (s == nullptr) return;
+    ImageIndex = s->ImageIndex;
+    text_.Assign(&s->text_);
+    ItemTag = s->ItemTag;
+  }
+  int ImageIndex = -1;
+  // One string per column.
+  TStringList& Text() { return text_; }
+  const TStringList& Text() const { return text_; }
+  void SetText(const TStrings& Value) { text_.Assign(&Value); }
+  // The string of a column; empty when the item has fewer strings.
+  std::string TextOf(int Column) const {
+    return Column >= 0 && Column < text_.Count() ? text_.Strings(Column) : std::string();
+  }
+  int ItemTag = 0;
+
+private:
+  TStringList text_;
+};
+
+template <class Item>
+class TDropDownCollectionOf : public TCollection {
+public:
+  explicit TDropDownCollectionOf(TObject* AOwner)
+      : TCollection([](TCollection* C) { return new Item(C); }), owner_(AOwner) {}
+  // The control that holds the collection.
+  TObject* GetOwner() const { return owner_; }
+  Item* Items(int Index) const { return static_cast<Item*>(TCollection::Items(Index)); }
+  Item* Add() { return static_cast<Item*>(TCollection::Add()); }
+  // An item with the given column texts.
+  Item* AddRow(std::initializer_list<std::string> Texts) {
+    Item* item = Add();
+    for (const std::string& t : Texts) item->Text().Add(t);
+    return item;
+  }
+
+private:
+  TObject* owner_;
+};
+
+// Column widths scaled by Avail / (1 + the sum of the widths), each rounded to the nearest pixel
+// (ties to even); the rounding error is carried from column to column and a column takes one
+// pixel more whenever the carry passes one.
+std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail);
