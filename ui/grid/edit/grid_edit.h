@@ -223,6 +223,8 @@ public:
   void NotifySelectionChange();
   // Set while Ctrl+A selects everything.
   bool SelectingAll() const { return selectingAll_; }
+  // The current cell (display column) when the last key went down.
+  TPoint KeyDownCell() const { return keyDownCell_; }
 
 private:
   // The row indicator's cells (column 0) of two rows, while the grid shows one.
@@ -235,6 +237,38 @@ private:
   void CommitSpecialEditor(int ARealCol, int ARow);
   bool ConsumeKey(TMessage& Message, std::uint16_t Key, TShiftState Shift);
   void SelectAllByKey();
+  // The steps of a key going down on the grid (grid_keys.cpp), in the order they run.
+  struct TKeyPress;
+  bool ScrollOnlyKey(TMessage& Message, const TKeyPress& K);
+  bool EditKeyTaken(TMessage& Message, const TKeyPress& K);
+  void ControlCellKey(const TKeyPress& K);
+  bool HomeEndByNavigation(TMessage& Message, const TKeyPress& K);
+  bool HomeEndOverRows(TMessage& Message, const TKeyPress& K);
+  bool NodeRowKey(TMessage& Message, const TKeyPress& K);
+  bool RowSelectSideScroll(TMessage& Message, const TKeyPress& K, bool& SideScrolled);
+  bool TabKey(TMessage& Message, const TKeyPress& K);
+  std::uint16_t SkipCellsByKey(const TKeyPress& K, std::uint16_t Key);
+  bool RunEngineKey(TMessage& Message, const TKeyPress& K, std::uint16_t Key);
+  bool ClipboardKey(const TKeyPress& K);
+  bool InsertRowByKey(const TKeyPress& K);
+  void DisjunctSelectionByKey(const TKeyPress& K);
+  bool DeleteByKey(const TKeyPress& K);
+  void KeysAfterEngine(const TKeyPress& K);
+  // The steps of the key-down and key-up hooks (grid_keys.cpp).
+  struct TKeyTargets;
+  TKeyTargets KeyTargets(std::uint16_t Key, TShiftState Shift);
+  int KeyTargetCol(bool Forward);
+  int KeyTargetRow(bool Down);
+  bool ModifierAloneAtFooter(std::uint16_t Key);
+  void ApplyKeyTargets(const TKeyTargets& Targets);
+  bool IsRowMoveKey(std::uint16_t Key, TShiftState Shift);
+  void MoveRowsByKey(std::uint16_t Key);
+  void AdvanceAtGridEdge(std::uint16_t Key);
+  void SkipDisabledRowsByKey(std::uint16_t Key, int RowBefore);
+  void SyncGridByKey();
+  void EditOnArrival(std::uint16_t Key);
+  void DisjunctCellsByKey(std::uint16_t Key, TShiftState Shift, const TGridRect& Before);
+  void DisjunctCellBySpace(TShiftState Shift);
   // Scrolls until the current cell's bottom is above the search footer, as far as the grid
   // scrolls.
   void ShowCurrentAboveSearchFooter();
@@ -297,6 +331,7 @@ private:
   bool tabAgain_ = false;
   TGridRect lastNotified_{};
   bool selectingAll_ = false;
+  TPoint keyDownCell_{-1, -1};
 
   // Focus and timer.
   int tickCount_ = 0;

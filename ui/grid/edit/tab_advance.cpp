@@ -49,32 +49,34 @@ int TGridEditCycle::GetVisibleRightFixedCols() {
   return shown;
 }
 
+// The first and last normal row (column) with a height (width); the range's edge when every one
+// is hidden. Nothing moves.
 int TGridEditCycle::FirstVisibleRow() {
-  const int fixed = grid_.FixedRows();
-  if (grid_.RowHeights(fixed) > 0) return fixed;
-  grid_.SetRow(fixed);
-  return NextVisibleRow(fixed + 1);
+  const int first = grid_.FixedRows(), last = LastDataRow();
+  for (int r = first; r <= last; ++r)
+    if (grid_.RowHeights(r) > 0) return r;
+  return first;
 }
 
 int TGridEditCycle::FirstVisibleCol() {
-  const int fixed = grid_.FixedCols();
-  if (grid_.ColWidths(fixed) > 0) return fixed;
-  grid_.SetCol(fixed);
-  return ClampVisibleCol(fixed + 1);
+  const int first = grid_.FixedCols(), last = grid_.ColCount() - grid_.FixedRightCols() - 1;
+  for (int c = first; c <= last; ++c)
+    if (grid_.ColWidths(c) > 0) return c;
+  return first;
 }
 
 int TGridEditCycle::LastVisibleRow() {
   const int last = LastDataRow();
-  if (grid_.RowHeights(last) > 0) return last;
-  grid_.SetRow(last);
-  return NextVisibleRow(last - 1);
+  for (int r = last; r >= grid_.FixedRows(); --r)
+    if (grid_.RowHeights(r) > 0) return r;
+  return last;
 }
 
 int TGridEditCycle::LastVisibleCol() {
   const int last = grid_.ColCount() - grid_.FixedRightCols() - 1;
-  if (grid_.ColWidths(last) > 0) return last;
-  grid_.SetCol(last);
-  return ClampVisibleCol(last - 1);
+  for (int c = last; c >= grid_.FixedCols(); --c)
+    if (grid_.ColWidths(c) > 0) return c;
+  return last;
 }
 
 int TGridEditCycle::ClampVisibleCol(int ACol) {

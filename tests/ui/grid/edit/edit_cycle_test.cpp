@@ -171,7 +171,8 @@ TEST(EditCycle, AMoveWithASpecialEditorOpenEndsTheEditOnce) {
   stage.Key(VK_DOWN);
   Application->ProcessMessages();
   EXPECT_EQ(stage.grid->Row(), 2);
-  EXPECT_FALSE(editor->Visible());
+  // With AlwaysEdit the cell the arrow reached opens its editor again as the key comes up.
+  EXPECT_TRUE(editor->Visible());
   const auto count = [&stage](const std::string& Name) {
     return std::count_if(stage.events.begin(), stage.events.end(),
                          [&Name](const std::string& E) { return E.rfind(Name, 0) == 0; });
