@@ -146,3 +146,36 @@ TEST(GridDataEntry, TheInterfaceCountsAndWritesWithoutTheFixedCells) {
   EXPECT_EQ(TQvStringGrid::VersionNumber(), 0x08060E01);
   EXPECT_EQ(TQvStringGrid::VersionText(), "8.6.14.1 May, 2022");
 }
+
+// A component freed with the grid's owner (as a data link would be) asks the grid to clear
+// itself: the grid is already going, so its cells are left for its own release.
+namespace {
+class ClearsTheGridWhenFreed : public TComponent {
+public:
+  ClearsTheGridWhenFreed(TComponent* Owner, TQvStringGrid& Grid, std::string& Seen)
+      : TComponent(Owner), grid_(Grid), seen_(Seen) {}
+  ~ClearsTheGridWhenFreed() override {
+    grid_.ClearAll();
+    seen_ = grid_.GetPlainCell(1, 1);
+  }
+
+private:
+  TQvStringGrid& grid_;
+  std::string& seen_;
+};
+}  // namespace
+
+TEST(GridDataEntry, ClearAllWhileTheGridIsBeingDestroyedLeavesItsCells) {
+  RegisterGridDataWithGrid();
+  std::string seen = "not freed";
+  {
+    TComponent owner(nullptr);
+    auto* grid = new TQvStringGrid(&owner);
+    grid->SetColCount(3);
+    grid->SetRowCount(3);
+    grid->SetCells(1, 1, "kept");
+    // Made after the grid, so freed before it.
+    new ClearsTheGridWhenFreed(&owner, *grid, seen);
+  }
+  EXPECT_EQ(seen, "kept");
+}
