@@ -381,6 +381,29 @@ TEST(GridScroll, HorizontalScrollRepaintsTheFooterPanel) {
   EXPECT_EQ(footer->paints, afterHorizontal);
 }
 
+// A change in the last row, while it shows the floating footer, repaints the footer panel; a
+// change elsewhere does not.
+TEST(StringGridFooter, LastRowChangeRepaintsTheFooterPanel) {
+  GridDataServicesScope scope([](TBaseGrid& Grid) { return std::make_unique<FooterData>(&Grid); });
+  ScrollStage s;
+  TQvStringGrid& g = *s.grid;
+  s.form->Show();
+  auto* footer = dynamic_cast<PaintCountingPanel*>(g.FooterPanel());
+  ASSERT_NE(footer, nullptr);
+  footer->SetParent(s.form.get());
+  footer->SetBounds(0, 300, 500, 20);
+  footer->Show();
+  g.SetFooterInLastRow(true);
+  Application->ProcessMessages();
+  int before = footer->paints;
+  g.SetCells(2, 2, "Tor");
+  Application->ProcessMessages();
+  EXPECT_EQ(footer->paints, before);
+  g.SetCells(2, g.RowCount() - 1, "3:1");
+  Application->ProcessMessages();
+  EXPECT_GT(footer->paints, before);
+}
+
 TEST(GridScroll, DragScrollMarginsAndDelays) {
   ScrollStage stage;
   ScrollGrid& g = *stage.grid;

@@ -116,6 +116,23 @@ TEST(StringGridSelection, RectangleSyncAndRowRuns) {
   EXPECT_EQ(g.GetSelectedRowCount(), 9);
 }
 
+// Setting the current row brings the disjunct row selection in line with the selection rectangle
+// without reporting a selection change.
+TEST(StringGridSelection, CurrentRowJoinsTheDisjunctRowSelection) {
+  TQvStringGrid g(nullptr);
+  g.SetRowCount(6);
+  g.SetFixedRows(1);
+  g.SetOptions(g.Options() | goRowSelect);
+  g.MouseActions()->SetDisjunctRowSelect(true);
+  int changes = 0;
+  g.OnSelectionChanged = [&](TObject*, int, int, int, int) { ++changes; };
+  g.SetCurrentRow(3);
+  EXPECT_TRUE(g.GetRowSelected(3));
+  EXPECT_FALSE(g.GetRowSelected(1));
+  EXPECT_FALSE(g.GetRowSelected(2));
+  EXPECT_EQ(changes, 0);
+}
+
 TEST(StringGridSelection, DisabledCurrentRowHandsOverAndModifiedMarks) {
   TQvStringGrid g(nullptr);
   g.SetFixedRows(1);

@@ -1,4 +1,5 @@
-// The string grid's reactions to a column or row the user sizes with the mouse.
+// The string grid under the mouse and the keyboard: the reactions to a column or row the user
+// sizes, the pop-up tool bar over a cell, and the keys the grid claims from the form.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/input.h"
 #include "platform/gui/set_cursor.h"
 #include "platform/kernel/application.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
+#include "ui/grid/popup_tool_bar.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -43,6 +47,12 @@ struct SizingStage {
     grid->Perform(WM_LBUTTONDOWN, 0, (static_cast<LPARAM>(Y) << 16) | X);
     grid->Perform(WM_MOUSEMOVE, 0, (static_cast<LPARAM>(ToY) << 16) | ToX);
     grid->Perform(WM_LBUTTONUP, 0, (static_cast<LPARAM>(ToY) << 16) | ToX);
+  }
+  // The mouse moves to the middle of a cell.
+  void MoveOver(int ACol, int ARow) {
+    const TRect r = grid->CellRect(ACol, ARow);
+    const int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+    grid->Perform(WM_MOUSEMOVE, 0, (static_cast<LPARAM>(y) << 16) | x);
   }
   // The pointer rests at a client point: the cursor the grid chooses there.
   TCursor CursorAt(int X, int Y) {
@@ -183,4 +193,97 @@ TEST(StringGridSizing, RowCountWithHiddenCountsTheRowsPutAway) {
   // Two rows kept in the store of hidden rows, as the hidden-row feature puts them away.
   for (int idx : {7, 2}) g.HiddenRowItems()->Add()->SetIdx(idx);
   EXPECT_EQ(g.GetRowCountWithHidden(), 8);
+}
+
+// The bar shows 44 pixels above the cell it serves and learns the grid and the cell; by mode it
+// follows the current cell or the hovered one, and a bar that shows goes away on the next cell.
+TEST(StringGridPopupToolBar, ShownOverTheCellItsModeChooses) {
+  struct Step {
+    int col, row;
+    bool shown;  // afterwards
+  };
+  struct Case {
+    const char* name;
+    TPopupToolBarMode mode;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      // The current cell is (1, 1).
+      {"active cell", tbActiveCell, {{2, 2, false}, {1, 1, true}, {1, 1, true}, {3, 2, false}, {1, 1, true}}},
+      {"hover cell", tbHoverCell, {{2, 2, true}, {2, 2, true}, {3, 2, false}, {3, 2, true}, {0, 3, false}, {0, 3, true}}},
+      {"hover normal cell", tbHoverNormalCell, {{0, 3, false}, {3, 0, false}, {2, 2, true}, {0, 3, false}, {0, 3, false}}},
+      {"none", tbNone, {{1, 1, false}, {2, 2, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SizingStage s;
+    TQvStringGrid& g = *s.grid;
+    auto* bar = new TGridPopupToolBar(s.form.get());
+    g.SetPopupToolBar(bar);
+    g.PopupToolBarMode = c.mode;
+    g.SetCol(1);
+    g.SetRow(1);
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(testing::Message() << "over " << step.col << "," << step.row);
+      s.MoveOver(step.col, step.row);
+      EXPECT_EQ(bar->Visible(), step.shown);
+      if (!step.shown) continue;
+      EXPECT_EQ(bar->Grid(), &g);
+      EXPECT_EQ(bar->Col(), step.col);
+      EXPECT_EQ(bar->Row(), step.row);
+      const TRect r = g.CellRect(step.col, step.row);
+      const TPoint at = g.ClientToScreen(Point(r.Left, r.Top - 44));
+      EXPECT_EQ(bar->Left(), at.X);
+      EXPECT_EQ(bar->Top(), at.Y);
+    }
+  }
+}
+
+// Leaving the grid takes the bar away, unless the mouse went onto the bar; a component that is
+// no tool bar is never shown.
+TEST(StringGridPopupToolBar, HiddenWhenTheMouseLeavesTheGridElsewhere) {
+  SizingStage s;
+  TQvStringGrid& g = *s.grid;
+  auto* bar = new TGridPopupToolBar(s.form.get());
+  g.SetPopupToolBar(bar);
+  g.PopupToolBarMode = tbHoverCell;
+  s.MoveOver(2, 2);
+  ASSERT_TRUE(bar->Visible());
+  const TPoint onBar = bar->ClientToScreen(Point(5, 5));
+  QCursor::setPos(onBar.X, onBar.Y);
+  g.Perform(CM_MOUSELEAVE);
+  EXPECT_TRUE(bar->Visible());
+  const TPoint away = g.ClientToScreen(Point(600, 600));
+  QCursor::setPos(away.X, away.Y);
+  g.Perform(CM_MOUSELEAVE);
+  EXPECT_FALSE(bar->Visible());
+
+  auto* panel = new TPanel(s.form.get());
+  panel->SetParent(s.form.get());
+  panel->Hide();
+  g.SetPopupToolBar(panel);
+  s.MoveOver(3, 3);
+  EXPECT_FALSE(panel->Visible());
+}
+
+// The grid keeps arrows and characters; Tab with goTabs, but not while Ctrl is held.
+TEST(StringGridKeys, DialogCodesFollowTheOptionsAndCtrl) {
+  SizingStage s;
+  TQvStringGrid& g = *s.grid;
+  std::vector<LRESULT> codes;
+  g.OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { codes.push_back(g.Perform(WM_GETDLGCODE, VK_TAB)); };
+  g.SetFocus();
+  g.SetOptions(g.Options() | goTabs);
+  SendKey(&g, 'A');
+  SendKey(&g, 'A', ssCtrl);
+  g.SetOptions(g.Options() & ~goTabs);
+  SendKey(&g, 'A');
+  ASSERT_EQ(codes.size(), 3u);
+  for (LRESULT code : codes) {
+    EXPECT_TRUE(code & DLGC_WANTARROWS);
+    EXPECT_TRUE(code & DLGC_WANTCHARS);
+  }
+  EXPECT_TRUE(codes[0] & DLGC_WANTTAB);
+  EXPECT_FALSE(codes[1] & DLGC_WANTTAB) << "Ctrl+Tab belongs to the form";
+  EXPECT_FALSE(codes[2] & DLGC_WANTTAB);
 }

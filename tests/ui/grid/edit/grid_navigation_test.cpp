@@ -149,6 +149,28 @@ TEST(EnterAdvance, AnAutoAdvanceHandlerMayRedirectOrRefuseTheMove) {
   EXPECT_EQ(Current(stage), (TPoint{3, 3}));
 }
 
+// A repeated Enter on the cell the advance started from stays put; once the current row is set,
+// that start is forgotten and the repeated Enter moves on.
+TEST(EnterAdvance, SettingTheCurrentRowForgetsWhereTheAdvanceStarted) {
+  for (const bool setRow : {false, true}) {
+    SCOPED_TRACE(setRow ? "current row set between" : "nothing between");
+    EditStage stage;
+    stage.Show();
+    TNavigation* nav = stage.grid->Navigation();
+    nav->SetAdvanceOnEnter(true);
+    nav->SetAdvanceDirection(adLeftRightInRow);
+    nav->SetAdvanceOnEnterLoop(false);
+    stage.grid->MoveColRow(4, 2, true, true);
+    // The end of the row without looping: the start is kept, the cell stays.
+    stage.Cycle().AdvanceAfterEnter(4, 2, false, false, true, false, false);
+    ASSERT_EQ(Current(stage), (TPoint{4, 2}));
+    nav->SetAdvanceOnEnterLoop(true);
+    if (setRow) stage.grid->SetCurrentRow(2);
+    stage.Cycle().AdvanceAfterEnter(4, 2, false, false, true, true, false);
+    EXPECT_EQ(Current(stage), setRow ? (TPoint{1, 2}) : (TPoint{4, 2}));
+  }
+}
+
 TEST(GridKeys, KeysTheGridTakesBeforeTheEngine) {
   EditStage stage(5, 30);
   stage.grid->SetOptions(stage.grid->Options() & ~goEditing);
