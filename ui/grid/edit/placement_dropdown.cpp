@@ -112,18 +112,28 @@ TWinControl* ShowDropDownCellEditor(TGridEditors& E, TEditorType Type, const TDr
       DirectDrop(g, *d);
       return d;
     }
-    case edGridDropDown:
-    case edQvGridDropDown: {
-      TQvMultiColumnDropDown* d = Type == edGridDropDown ? static_cast<TQvMultiColumnDropDown*>(E.GetGridDropDownEditor())
-                                                         : static_cast<TQvMultiColumnDropDown*>(E.GetQvGridDropDownEditor());
+    case edGridDropDown: {
+      TGridGridDropDown* d = E.GetGridDropDownEditor();
       d->SetColor(C.Color);
       d->SetEditorEnabled(true);
-      if (Type == edQvGridDropDown) static_cast<TCustomQvGridDropDown*>(d)->FixedRowAlways = true;
       Prepare(g, *d, C, true);
       d->RefreshLookupList();
-      if (Type == edGridDropDown) {
-        d->SetItemIndex(C.EditText.empty() ? 0 : d->IndexOfLookupText(C.EditText));
-      } else if (d->UseItems) {
+      d->SetItemIndex(C.EditText.empty() ? 0 : d->IndexOfLookupText(C.EditText));
+      d->SetText(C.EditText);
+      ShowAndFocus(*d);
+      // The multi-column drop-down opens before the typed key arrives.
+      DirectDrop(g, *d);
+      PostTypedChar(*d, C.TypedChar);
+      return d;
+    }
+    case edQvGridDropDown: {
+      TGridQvGridDropDown* d = E.GetQvGridDropDownEditor();
+      d->SetColor(C.Color);
+      d->SetEditorEnabled(true);
+      if (TQvStringGrid* inner = d->GetDropDownGrid()) inner->FixedRowAlways = true;
+      Prepare(g, *d, C, true);
+      d->RefreshLookupList();
+      if (d->UseItems) {
         bool found = false;
         int i = -1;
         if (C.EditText.empty()) d->SetItemIndex(0);
@@ -132,14 +142,8 @@ TWinControl* ShowDropDownCellEditor(TGridEditors& E, TEditorType Type, const TDr
       }
       d->SetText(C.EditText);
       ShowAndFocus(*d);
-      if (Type == edGridDropDown) {
-        // The grid drop-down opens before the typed key arrives.
-        DirectDrop(g, *d);
-        PostTypedChar(*d, C.TypedChar);
-      } else {
-        PostTypedChar(*d, C.TypedChar);
-        DirectDrop(g, *d);
-      }
+      PostTypedChar(*d, C.TypedChar);
+      DirectDrop(g, *d);
       return d;
     }
     case edColorPickerDropDown: {

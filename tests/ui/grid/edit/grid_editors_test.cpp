@@ -478,9 +478,11 @@ TEST(DropDownEditors, APickedColourOrImageReachesTheGridForTheCurrentCellTheComm
     stage.grid->EndEditing();
     EXPECT_EQ(committed, 12);  // the chosen item's image
   }
-  // The grid drop-down has no grid of its own until one is made.
+  // The grid drop-down's grid is the string grid the editor set-up reaches.
   DropDownStage stage(edQvGridDropDown, "");
-  EXPECT_EQ(stage.Cycle().Editors().GetQvGridDropDownEditor()->GetDropDownGrid(), nullptr);
+  TGridQvGridDropDown* d = stage.Cycle().Editors().GetQvGridDropDownEditor();
+  EXPECT_NE(d->GetDropDownGrid(), nullptr);
+  EXPECT_EQ(d->GetDropDownGrid(), d->GetStringGrid());
 }
 
 }  // namespace

@@ -1,0 +1,323 @@
+// The grid drop-down: lookup and completion of typed text in both styles, the choice in the open
+// grid (accepted, cancelled, kept by a click outside), the height and width arithmetic, the
+// inner grid's rows and item indexes, sorting, relayed events and the grid's data features as
+// the program registers them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
+#include "platform/kernel/application.h"
+#include "tests/support/ui_rig.h"
+#include "ui/dropdown/dropdown_form.h"
+#include "ui/dropdown/grid_dropdown.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_services.h"
+
+namespace {
+
+void Pump() {
+  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
+}
+
+// The grid's data features as the program registers them (sorting, rows, cell graphics).
+struct DataFeatures {
+  DataFeatures() { RegisterGridDataWithGrid(); }
+  ~DataFeatures() { RegisterGridDataServices(nullptr); }
+};
+
+struct GridStage {
+  DataFeatures features;
+  TForm form{nullptr};
+  TCustomQvGridDropDown* d;
+  int selects = 0;
+  explicit GridStage(std::vector<std::string> Names = {"Apple", "Banana", "Cherry"})
+      : d(new TCustomQvGridDropDown(&form)) {
+    form.SetBounds(100, 100, 400, 300);
+    d->SetParent(&form);
+    d->SetBounds(10, 10, 160, 22);
+    for (const char* h : {"Name", "Code"}) d->Columns().Add()->Header = h;
+    int n = 0;
+    for (const std::string& name : Names) d->Items().AddRow({name, std::to_string(++n)});
+    d->RefreshLookupList();
+    d->OnSelect = [this](TObject*) { ++selects; };
+    form.Show();
+    SendKey(&form, VK_SHIFT);  // no modifier left held by an earlier test
+    d->SetFocus();
+    Pump();
+  }
+  void Key(std::uint16_t Vk, char Ch = 0) {
+    d->Perform(WM_KEYDOWN, Vk, 0);
+    if (Ch != 0) d->Perform(WM_CHAR, static_cast<unsigned char>(Ch), 0);
+    d->Perform(WM_KEYUP, Vk, 0);
+  }
+  std::string Selected() const { return d->Text().substr(static_cast<std::size_t>(d->SelStart()), d->SelLength()); }
+  grid_dropdown::TQvColGrid* Grid() const { return d->GetGrid(); }
+  void TypeInGrid(char Ch) {
+    if (Grid()->OnKeyPress) Grid()->OnKeyPress(Grid(), Ch);
+  }
+  void GridKey(std::uint16_t Vk) { Grid()->Perform(WM_KEYDOWN, Vk, 0); }
+};
+
+}  // namespace
+
+TEST(GridDropDown, TypingLooksUpCompletesAndKeepsTheItemOnAMiss) {
+  struct Case {
+    const char* name;
+    TDropDownStyle style;
+    bool caseSensitive;
+    std::string keys;
+    std::string text;
+    int index;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"b in an edit", dsDropDown, false, "b", "Banana", 1, "b"},
+      {"bx in an edit", dsDropDown, false, "bx", "Bx", 1, "bx"},
+      {"bc in a list", dsDropDownList, false, "bc", "Cherry", 2, "bc"},
+      {"case-sensitive b", dsDropDown, true, "b", "Banana", 1, "b"},
+      {"z in a list", dsDropDownList, false, "z", "", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridStage s;
+    s.d->SetStyle(c.style);
+    s.d->CaseSensitive = c.caseSensitive;
+    for (char ch : c.keys) s.Key(static_cast<std::uint16_t>(std::toupper(static_cast<unsigned char>(ch))), ch);
+    EXPECT_EQ(s.d->Text(), c.text);
+    EXPECT_EQ(s.d->ItemIndex(), c.index);
+    EXPECT_EQ(s.d->TypedText(), c.typed);
+  }
+  GridStage s;
+  s.Key('B', 'b');
+  EXPECT_EQ(s.Selected(), "anana") << "the rest after the typed letter is selected";
+  EXPECT_EQ(s.selects, 1);
+  std::string match = "x";
+  int index = 7;
+  EXPECT_FALSE(s.d->FindLookupMatch("", match, index)) << "an empty key matches nothing";
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(match, "");
+  // Case-sensitive, the lookup misses the lower-case key (the completion above, which always
+  // compares upper-cased, found Banana all the same).
+  s.d->CaseSensitive = true;
+  EXPECT_FALSE(s.d->FindLookupMatch("b", match, index));
+  EXPECT_TRUE(s.d->FindLookupMatch("B", match, index));
+  EXPECT_EQ(index, 1);
+}
+
+TEST(GridDropDown, ThePopupHeightSnapsToRowsAndTheRowHeightMustBePositive) {
+  struct Case {
+    bool footer;
+    int height;
+    int expected;
+  };
+  for (const Case& c : {Case{false, 200, 185}, Case{false, 120, 119}, Case{true, 200, 0}}) {
+    GridStage s;
+    s.d->DropDownHeader().SetVisible(false);
+    s.d->DropDownFooter().SetVisible(c.footer);
+    s.d->SetDropDownHeight(c.height);
+    s.d->DoDropDown();
+    ASSERT_TRUE(s.d->DroppedDown());
+    const int bars = c.footer ? s.d->DropDownFooter().Height : 0;
+    const int expected = c.footer ? bars + 25 + 2 + 22 * ((200 - bars - 27) / 22) + 4 : c.expected;
+    EXPECT_EQ(s.d->DropDownForm()->Height(), expected) << c.height;
+    s.d->CloseDropDown(true);
+  }
+  GridStage s;
+  s.d->SetDropDownRowHeight(0);
+  EXPECT_EQ(s.d->DropDownRowHeight(), 22);
+}
+
+TEST(GridDropDown, ColumnsScaleToThePopupWidth) {
+  struct Case {
+    int width;
+    int expected;
+  };
+  for (const Case& c : {Case{242, 80}, Case{300, 100}}) {
+    GridStage s;
+    s.d->Columns().Add()->Header = "Third";
+    s.d->AutoSizeColumns = false;
+    s.d->DropDownAutoWidth = false;
+    s.d->SetDropDownWidth(c.width);
+    s.d->DoDropDown();
+    ASSERT_TRUE(s.d->DroppedDown());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.Grid()->ColWidths(i), c.expected) << c.width << " column " << i;
+    s.d->CloseDropDown(true);
+  }
+}
+
+TEST(GridDropDown, ThePopupWidthFollowsTheContent) {
+  GridStage s;
+  s.d->AutoSizeColumns = false;
+  s.d->ColumnSizeWithDropDown = false;
+  s.d->Columns().Items(0)->Width = 90;
+  s.d->Columns().Items(1)->Width = 50;
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  EXPECT_EQ(s.Grid()->GetContentWidth(), 140) << "all three rows fit";
+  EXPECT_EQ(s.d->DropDownForm()->Width(), 140 + 2 * s.d->DropDownBorderWidth);
+  s.d->CloseDropDown(true);
+}
+
+TEST(GridDropDown, TheInnerGridHoldsHeadersTextsAndItemIndexes) {
+  GridStage s;
+  s.d->SetItemIndex(2);
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  EXPECT_EQ(s.d->Control(), g);
+  EXPECT_EQ(g->RowCount(), 4);
+  EXPECT_EQ(g->Cells(0, 0), "Name");
+  EXPECT_EQ(g->Cells(1, 0), "Code");
+  EXPECT_EQ(g->Cells(0, 2), "Banana");
+  EXPECT_EQ(g->Cells(1, 3), "3");
+  for (int row = 1; row < 4; ++row) EXPECT_EQ(g->GetCellObject(0, row), row - 1);
+  EXPECT_EQ(g->Row(), 3) << "the selected item's row is current";
+  EXPECT_TRUE(g->TabStop());
+  s.d->CloseDropDown(true);
+}
+
+TEST(GridDropDown, AClickOutsideAndEnterAcceptTheRowEscRestores) {
+  struct Case {
+    const char* name;
+    int close;  // 0 outside, 1 Enter in the grid, 2 Esc
+    int index;
+    std::string text;
+  };
+  for (const Case& c : {Case{"outside", 0, 2, "Cherry"}, Case{"Enter", 1, 2, "Cherry"}, Case{"Esc", 2, 0, "Apple"}}) {
+    SCOPED_TRACE(c.name);
+    GridStage s;
+    s.d->SetItemIndex(0);
+    s.d->DoDropDown();
+    ASSERT_TRUE(s.d->DroppedDown());
+    s.GridKey(VK_DOWN);
+    s.GridKey(VK_DOWN);
+    EXPECT_EQ(s.Grid()->Row(), 3);
+    if (c.close == 0) {
+      s.d->DropDownForm()->Deactivated(&s.form);
+    } else if (c.close == 1) {
+      s.GridKey(VK_RETURN);
+    } else {
+      std::uint16_t key = VK_ESCAPE;
+      s.Grid()->OnKeyDown(s.Grid(), key, 0);
+    }
+    Pump();
+    EXPECT_FALSE(s.d->DroppedDown());
+    EXPECT_EQ(s.d->ItemIndex(), c.index);
+    EXPECT_EQ(s.d->Text(), c.text);
+  }
+}
+
+TEST(GridDropDown, TypingInTheOpenGridLooksUpPunctuationToo) {
+  GridStage s({"Apple", "!Bang", "Banana"});
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  s.TypeInGrid('!');
+  EXPECT_EQ(s.d->ItemIndex(), 1);
+  EXPECT_EQ(s.Grid()->Row(), 2);
+  EXPECT_EQ(s.d->Text(), "!Bang");
+  s.TypeInGrid('\r');
+  EXPECT_EQ(s.d->TypedText(), "") << "Enter only clears the typed text";
+  s.d->CloseDropDown(true);
+}
+
+TEST(GridDropDown, SortingTheOpenGridKeepsTheSelectedItem) {
+  GridStage s({"Cherry", "Apple", "Banana"});
+  s.d->SetItemIndex(0);
+  s.d->Sorting = gsSingleColumn;
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  int sortedColumn = -1;
+  s.d->OnGridClickSort = [&](TObject* Sender, int ACol) {
+    EXPECT_EQ(Sender, s.d);
+    sortedColumn = ACol;
+  };
+  // What a header click does: ask, sort, tell.
+  bool doSort = true;
+  g->OnCanSort(g, 0, doSort);
+  g->SortSettings()->SetColumn(0);
+  g->DataServices().SortByColumn(0);
+  g->OnClickSort(g, 0);
+  EXPECT_EQ(g->Cells(0, 1), "Apple");
+  EXPECT_EQ(g->Cells(0, 3), "Cherry");
+  EXPECT_EQ(g->Row(), 3) << "Cherry's row";
+  EXPECT_EQ(s.d->ItemOfRow(g->Row()), 0);
+  EXPECT_EQ(sortedColumn, 0);
+  for (int row = 1; row < 4; ++row) EXPECT_EQ(s.d->Items().Items(s.d->ItemOfRow(row))->TextOf(0), g->Cells(0, row));
+  s.GridKey(VK_UP);
+  s.GridKey(VK_RETURN);
+  Pump();
+  EXPECT_EQ(s.d->Text(), "Banana") << "the row above Cherry after sorting";
+  EXPECT_EQ(s.d->ItemIndex(), 2);
+}
+
+TEST(GridDropDown, AnEditableGridKeepsThePopupOpenOnAChosenRow) {
+  for (bool editable : {false, true}) {
+    GridStage s;
+    s.d->GridEditable = editable;
+    s.d->DoDropDown();
+    ASSERT_TRUE(s.d->DroppedDown());
+    EXPECT_EQ((s.Grid()->Options() & goEditing) != 0, editable);
+    s.Grid()->UserNavigated = true;
+    s.Grid()->SetRow(2);
+    s.Grid()->DoSelectRow();
+    Pump();
+    EXPECT_EQ(s.d->DroppedDown(), editable) << editable;
+    EXPECT_EQ(s.d->ItemIndex(), 1);
+    EXPECT_EQ(s.selects, 1);
+    s.d->CloseDropDown(true);
+  }
+}
+
+TEST(GridDropDown, GridEventsReachTheDropDownsEvents) {
+  GridStage s;
+  s.d->Columns().Items(1)->Alignment = taRightJustify;
+  std::vector<std::string> seen;
+  s.d->OnGridGetAlignment = [&](TObject* Sender, int ARow, int ACol, TAlignment& HAlign, TVAlignment&) {
+    EXPECT_EQ(Sender, s.Grid());
+    if (ARow == 7) seen.push_back("align " + std::to_string(ACol) + " " + std::to_string(HAlign));
+  };
+  s.d->OnGridTopLeftChanged = [&](TObject* Sender) { seen.push_back(Sender == s.d ? "topleft by drop-down" : "?"); };
+  s.d->OnGridButtonClick = [&](TObject*, int, int) {
+    seen.push_back(s.d->DropDownForm()->KeepOpen ? "button, kept open" : "button");
+  };
+  s.d->OnGridKeyPress = [&](TObject* Sender, char&) { seen.push_back(Sender == s.d ? "key by drop-down" : "?"); };
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  TAlignment h = taLeftJustify;
+  TVAlignment v = vtaTop;
+  g->OnGetAlignment(g, 7, 1, h, v);
+  EXPECT_EQ(h, taRightJustify) << "the column's alignment comes first";
+  g->OnTopLeftChanged(g);
+  g->OnButtonClick(g, 0, 1);
+  s.TypeInGrid('c');
+  EXPECT_EQ(seen, (std::vector<std::string>{"align 1 1", "topleft by drop-down", "button, kept open", "key by drop-down"}));
+  EXPECT_FALSE(s.d->DropDownForm()->KeepOpen);
+  s.d->CloseDropDown(true);
+}
+
+TEST(GridDropDown, WithoutItemsTheRowsAreTheGridsCells) {
+  GridStage s(std::vector<std::string>{});
+  s.d->UseItems = false;
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  g->SetColCount(2);
+  g->SetRowCount(4);
+  for (int r = 1; r < 4; ++r) g->SetCells(0, r, std::vector<std::string>{"Oak", "Elm", "Ash"}[r - 1]);
+  s.d->SetItemIndex(1);
+  EXPECT_EQ(s.d->Text(), "Elm");
+  std::string match;
+  int row = -1;
+  EXPECT_TRUE(s.d->FindLookupMatch("as", match, row));
+  EXPECT_EQ(match, "Ash");
+  EXPECT_EQ(row, 3);
+  s.d->SetPlainText("Ash");
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  EXPECT_EQ(g->Row(), 3);
+  s.d->CloseDropDown(true);
+}

@@ -1,0 +1,237 @@
+// The grid drop-down's inner grid.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/draw_text.h"
+#include "platform/graphics/image_list.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/grid/grid_scrollbars.h"
+#include "ui/dropdown/dropdown_form.h"
+#include "ui/dropdown/grid_dropdown.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_services.h"
+
+namespace grid_dropdown {
+
+namespace {
+
+int Round(double Value) { return static_cast<int>(std::nearbyint(Value)); }
+
+int MeasuredRight(const TFont& Font, const std::string& Text) {
+  TBitmap scratch(1, 1);
+  scratch.Canvas().Font().Assign(Font);
+  TRect r{0, 0, 1000, 500};
+  DrawTextEx(scratch.Canvas(), Text, r, DT_CALCRECT | DT_SINGLELINE);
+  return r.Right;
+}
+
+int MeasuredBottom(const TFont& Font, const std::string& Text, int Width) {
+  TBitmap scratch(1, 1);
+  scratch.Canvas().Font().Assign(Font);
+  TRect r{0, 0, Width, 500};
+  DrawTextEx(scratch.Canvas(), Text, r, DT_CALCRECT | DT_WORDBREAK);
+  return r.Bottom;
+}
+
+}  // namespace
+
+TQvColGrid::TQvColGrid(TComponent* AOwner) : TQvStringGrid(AOwner), columns_(this) {
+  FixedRowAlways = true;
+  SetFixedRows(1);
+  SetFixedCols(0);
+  SetOptions((Options() | goHorzLine | goRowSelect) & ~goRangeSelect);
+  BorderStyle = bsNone;
+}
+
+void TQvColGrid::SetOwnLineWidth(int Value) {
+  lineWidth_ = Value;
+  SetGridLineWidth(0);
+  Invalidate();
+}
+
+void TQvColGrid::SetImages(TCustomImageList* Value) {
+  if (images_ == Value) return;
+  if (images_ != nullptr) images_->RemoveFreeNotification(this);
+  images_ = Value;
+  if (images_ != nullptr) images_->FreeNotification(this);
+}
+
+void TQvColGrid::Notification(TComponent* AComponent, TOperation Operation) {
+  TQvStringGrid::Notification(AComponent, Operation);
+  if (Operation != TOperation::opRemove || (ComponentState() & csDestroying)) return;
+  if (AComponent == images_) images_ = nullptr;
+}
+
+bool TQvColGrid::InPopup() const {
+  return owner_ != nullptr && Parent() != nullptr && Parent() == owner_->DropDownForm();
+}
+
+void TQvColGrid::CopyFromDropDown(TCustomQvGridDropDown* Dropdown) {
+  if (Dropdown == nullptr) return;
+  owner_ = Dropdown;
+  columns_.Assign(&Dropdown->Columns());
+  if (ColCount() < columns_.Count()) SetColCount(columns_.Count());
+  if (Dropdown->UseItems) SetRowCount(Dropdown->Items().Count() + 1);
+  for (int i = 0; i < columns_.Count(); ++i) SetColWidths(i, columns_.Items(i)->Width);
+  LineColor = Dropdown->LineColor;
+  FixedLineColor = Dropdown->FixedLineColor;
+  HeaderColor = Dropdown->HeaderColor;
+  HeaderColorTo = Dropdown->HeaderColorTo;
+  HeaderHeight = Dropdown->HeaderHeight;
+  headerFont_.Assign(Dropdown->HeaderFont());
+  SetHoverRow(Dropdown->HoverRow);
+  SetHoverRowColor(Dropdown->HoverRowColor);
+  SetHoverRowColorTo(Dropdown->HoverRowColorTo);
+  SetImages(Dropdown->Images());
+  const double scale = Dropdown->ScaleFactor();
+  SetDefaultRowHeight(Round(Dropdown->DropDownRowHeight() * scale));
+  SetRowHeights(0, Round(Dropdown->HeaderHeight * scale));
+  TGridOptions options = Options() & ~(goColSizing | goColMoving | goRowSizing | goRowMoving);
+  if (Dropdown->ColumnSizing) options |= goColSizing;
+  if (Dropdown->ColumnMoving) options |= goColMoving;
+  if (Dropdown->RowSizing) options |= goRowSizing;
+  if (Dropdown->RowMoving) options |= goRowMoving;
+  SetOptions(options);
+  if (Dropdown->AutoSizeColumns) {
+    if (Dropdown->UseItems) AutoSizeItemColumns();
+    else DataServices().AutoSizeColumns(true, 4);
+  }
+  SizeWordWrapRows();
+}
+
+void TQvColGrid::FillFromItems() {
+  if (owner_ == nullptr) return;
+  if (ColCount() != columns_.Count() && columns_.Count() > 0) SetColCount(columns_.Count());
+  for (int i = 0; i < columns_.Count(); ++i) {
+    SetCells(i, 0, columns_.Items(i)->Header);
+    SetCellObject(i, 0, -1);
+  }
+  TDropDownItems& items = owner_->Items();
+  if (items.Count() > 0) SetRowCount(items.Count() + FixedRows());
+  for (int j = 0; j < items.Count() && j + 1 < RowCount(); ++j) {
+    const TDropDownItem* item = items.Items(j);
+    for (int i = 0; i < columns_.Count(); ++i) {
+      SetCells(i, j + 1, item->TextOf(i));
+      if (columns_.Items(i)->ColumnType == ctImage && GridImages() != nullptr)
+        AddImageIdx(i, j + 1, item->ImageIndex, haLeft, vaCenter);
+    }
+    SetCellObject(0, j + 1, j);
+  }
+}
+
+void TQvColGrid::AutoSizeItemColumns() {
+  for (int i = 0; i < columns_.Count(); ++i)
+    if (columns_.Items(i)->AutoSize) AutoSizeItemColumn(i);
+}
+
+void TQvColGrid::AutoSizeItemColumn(int Col) {
+  if (!InPopup() || Col < 0 || Col >= columns_.Count() || !columns_.Items(Col)->AutoSize) return;
+  TDropDownColumn* c = columns_.Items(Col);
+  TDropDownItems& items = owner_->Items();
+  int widest = 0;
+  for (int r = 1; r < RowCount() && r - 1 < items.Count(); ++r) {
+    const TDropDownItem* item = items.Items(r - 1);
+    int w = 0;
+    if (c->ColumnType == ctImage && item->Text().Count() > Col && item->ImageIndex >= 0 && images_ != nullptr)
+      w = images_->Width() + 4;
+    const std::string text = item->TextOf(Col);
+    if (!text.empty()) w += MeasuredRight(c->Font(), text) + 6;
+    widest = std::max(widest, w);
+  }
+  c->Width = widest;
+  if (Col < ColCount()) SetColWidths(Col, widest);
+}
+
+void TQvColGrid::SizeWordWrapRows() {
+  bool wraps = false;
+  for (int i = 0; i < columns_.Count(); ++i) wraps = wraps || columns_.Items(i)->Wordwrap;
+  if (!wraps || !InPopup()) return;
+  TDropDownItems& items = owner_->Items();
+  for (int r = FixedRows(); r < RowCount(); ++r) {
+    const TDropDownItem* item = r - 1 < items.Count() ? items.Items(r - 1) : nullptr;
+    int h = 24;
+    for (int i = 0; i < columns_.Count(); ++i) {
+      TDropDownColumn* c = columns_.Items(i);
+      if (!c->Wordwrap || item == nullptr) continue;
+      int w = 0;
+      if (c->ColumnType == ctImage && item->Text().Count() > i && item->ImageIndex >= 0 && images_ != nullptr)
+        w = images_->Height() + 6;
+      const std::string text = item->TextOf(i);
+      if (!text.empty()) w = std::max(w, MeasuredBottom(c->Font(), text, i < ColCount() ? ColWidths(i) : c->Width) + 6);
+      h = std::max(h, w);
+    }
+    SetRowHeights(r, h);
+  }
+}
+
+int TQvColGrid::GetContentWidth() const {
+  int width = 0;
+  for (int i = 0; i < ColCount(); ++i) width += ColWidths(i);
+  if (VisibleRowCount() + FixedRows() != RowCount()) width += ScrollBarExtent();
+  return width;
+}
+
+void TQvColGrid::DoSelectRow() {
+  if (OnSelect) OnSelect(this);
+}
+
+// ---- keys and mouse
+
+void TQvColGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  UserNavigated = true;
+  if ((Key == VK_UP || Key == VK_DOWN) && (Shift & ssAlt)) {
+    if (owner_ != nullptr) owner_->Perform(WM_KEYDOWN, Key, 0);
+    return;
+  }
+  if (Key == VK_RETURN) {
+    Key = 0;
+    TQvStringGrid::KeyDown(Key, Shift);
+    DoSelectRow();
+    return;
+  }
+  TQvStringGrid::KeyDown(Key, Shift);
+}
+
+void TQvColGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  UserNavigated = true;
+  TQvStringGrid::MouseDown(Button, Shift, X, Y);
+}
+
+// A left release clears the pop-up's keep-open flag; on a data cell that is not a check box it
+// chooses the row.
+void TQvColGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TQvStringGrid::MouseUp(Button, Shift, X, Y);
+  if (Button != mbLeft) return;
+  if (owner_ != nullptr && owner_->DropDownForm() != nullptr) owner_->DropDownForm()->KeepOpen = false;
+  int col = 0, row = 0;
+  MouseToCell(X, Y, col, row);
+  if (row >= FixedRows() && row < RowCount() && !DataServices().IsCheckBoxCell(col, row)) DoSelectRow();
+}
+
+bool TQvColGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  UserNavigated = false;
+  return TQvStringGrid::DoMouseWheelDown(Shift, MousePos);
+}
+
+bool TQvColGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  UserNavigated = false;
+  return TQvStringGrid::DoMouseWheelUp(Shift, MousePos);
+}
+
+// Tab stays out of the grid; Enter is not typed into it; the arrows and Tab are its own keys.
+void TQvColGrid::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_TAB) return;
+  if (Message.Msg == WM_CHAR && Message.WParam == '\r') {
+    Message.Result = 1;
+    return;
+  }
+  if (Message.Msg == WM_GETDLGCODE) {
+    Message.Result = DLGC_WANTARROWS | DLGC_WANTTAB;
+    return;
+  }
+  TQvStringGrid::WndProc(Message);
+}
+
+}  // namespace grid_dropdown
