@@ -39,6 +39,16 @@ int FindPrefixInSortColumn(TQvStringGrid& Grid, const std::string& Prefix) {
 
 }  // namespace
 
+// The cell an Enter advance goes to, the last data row when it started, the span of the cell it
+// leaves, and whether the column correction is skipped (a row was just added).
+struct TGridEditCycle::TAdvanceStep {
+  int x, y;
+  int lastRow;
+  int span;
+  TAdvanceDirection direction;
+  bool skipCorrection = false;
+};
+
 void TGridEditCycle::AdvanceAfterEnter(int ACol, int ARow, bool Force, bool AutoEdit, bool Forward,
                                        bool Repeated, bool Edit) {
   TQvStringGrid& g = grid_;
@@ -50,113 +60,152 @@ void TGridEditCycle::AdvanceAfterEnter(int ACol, int ARow, bool Force, bool Auto
   } else if (advanceStart_.X == ACol && advanceStart_.Y == ARow) {
     return;
   }
-  const int lastRow = LastDataRow();
-  const int lastCol = g.ColCount() - g.FixedRightCols() - 1;
-  const TAdvanceDirection direction = nav->AdvanceDirection();
-  int x = ACol, y = ARow;
-  const int span = g.GetCellSpan(g.DisplToRealCol(ACol), ARow).X;
-  bool skipCorrection = false;
-  auto addRow = [&]() -> bool {
-    bool canAdd = true;
-    g.DoCanAddRow(canAdd);
-    if (!canAdd) return false;
-    g.AddRow();
-    y = LastDataRow();
-    if (g.OnAutoAddRow) g.OnAutoAddRow(&g, LastDataRow());
-    return true;
-  };
-  auto rowHasEditable = [&](int ARow) {
-    for (int c = 0; c < g.ColCount(); ++c)
-      if (IsCellEditable(g.DisplToRealCol(c), ARow)) return true;
-    return false;
-  };
-  if (Forward && (direction == adLeftRight || direction == adLeftRightInRow)) {
-    if (x + span < LastEnterableCol(y)) {
-      x += span + 1;
-    } else if (direction == adLeftRightInRow) {
-      if (!nav->AdvanceOnEnterLoop()) return;
-      x = GetFirstColumn();
-    } else if (y == lastRow) {
-      if (nav->AdvanceInsert()) {
-        x = GetFirstColumn();
-        if (!addRow()) return;
-        if (!rowHasEditable(y)) return;
-        skipCorrection = true;
-      } else {
-        if (!nav->AdvanceOnEnterLoop()) return;
-        y = g.FixedRows();
-        x = GetFirstColumn();
-      }
+  TAdvanceStep step{ACol, ARow, LastDataRow(), g.GetCellSpan(g.DisplToRealCol(ACol), ARow).X, nav->AdvanceDirection()};
+  const bool across = step.direction == adLeftRight || step.direction == adLeftRightInRow;
+  const bool stepped = Forward ? (across ? StepAdvanceAcross(step) : StepAdvanceDown(step)) : StepAdvanceBack(step);
+  if (!stepped) return;
+  if (Forward && !step.skipCorrection && !CorrectAdvanceColumn(step)) return;
+  if (!LandAdvance(ACol, ARow, step, Force, AutoEdit, Forward, Edit)) return;
+  if (Edit) EditAfterAdvance(ACol, ARow, step, AutoEdit);
+}
+
+// A row appended for the advance (when OnCanAddRow allows it); the advance goes to it.
+bool TGridEditCycle::AddRowForAdvance(TAdvanceStep& S) {
+  TQvStringGrid& g = grid_;
+  bool canAdd = true;
+  g.DoCanAddRow(canAdd);
+  if (!canAdd) return false;
+  g.AddRow();
+  S.y = LastDataRow();
+  if (g.OnAutoAddRow) g.OnAutoAddRow(&g, LastDataRow());
+  return true;
+}
+
+bool TGridEditCycle::RowHasEditableCell(int ARow) {
+  for (int c = 0; c < grid_.ColCount(); ++c)
+    if (IsCellEditable(grid_.DisplToRealCol(c), ARow)) return true;
+  return false;
+}
+
+// Forward, left to right: the next column, else the next row's first column (wrapping or
+// appending a row at the end), or the same row's first column when the advance stays in its row.
+bool TGridEditCycle::StepAdvanceAcross(TAdvanceStep& S) {
+  TNavigation* nav = grid_.Navigation();
+  if (S.x + S.span < LastEnterableCol(S.y)) {
+    S.x += S.span + 1;
+  } else if (S.direction == adLeftRightInRow) {
+    if (!nav->AdvanceOnEnterLoop()) return false;
+    S.x = GetFirstColumn();
+  } else if (S.y == S.lastRow) {
+    if (nav->AdvanceInsert()) {
+      S.x = GetFirstColumn();
+      if (!AddRowForAdvance(S)) return false;
+      if (!RowHasEditableCell(S.y)) return false;
+      S.skipCorrection = true;
     } else {
-      ++y;
-      x = GetFirstColumn();
-    }
-  } else if (Forward) {
-    if (y != lastRow) {
-      ++y;
-    } else if (direction == adTopBottomInCol) {
-      if (nav->AdvanceInsert()) {
-        if (!addRow()) return;
-      } else {
-        if (!nav->AdvanceOnEnterLoop()) return;
-        y = g.FixedRows();
-      }
-    } else if (x == lastCol) {
-      if (nav->AdvanceInsert()) {
-        bool canAdd = true;
-        g.DoCanAddCol(canAdd);
-        if (!canAdd) return;
-        g.SetColCount(g.ColCount() + 1);
-        x += span + 1;
-        y = g.FixedRows();
-        if (g.OnAutoInsertCol) g.OnAutoInsertCol(&g, g.ColCount() - g.FixedRightCols() - 1);
-      } else {
-        if (!nav->AdvanceOnEnterLoop()) return;
-        y = g.FixedRows();
-        x = GetFirstColumn();
-      }
-      g.Invalidate();
-    } else {
-      y = g.FixedRows();
-      x = x + 1 > g.ColCount() - 1 ? GetFirstColumn() : x + 1;
-      g.Invalidate();
-    }
-  } else if (direction == adLeftRight) {
-    if (x > GetFirstColumn()) {
-      --x;
-    } else {
-      y = y > g.FixedRows() ? y - 1 : lastRow;
-      x = lastCol;
-    }
-  } else if (direction == adTopBottom) {
-    if (y > g.FixedRows()) {
-      --y;
-    } else {
-      x = x > GetFirstColumn() ? x - 1 : lastCol;
-      y = lastRow;
+      if (!nav->AdvanceOnEnterLoop()) return false;
+      S.y = grid_.FixedRows();
+      S.x = GetFirstColumn();
     }
   } else {
-    return;
+    ++S.y;
+    S.x = GetFirstColumn();
   }
+  return true;
+}
 
-  if (Forward && !skipCorrection) {
-    const int corrected = NextVisibleCol(x, direction == adLeftRight);
-    if (corrected == x && LastEnterableCol(y) == advanceStart_.X) {
-      if (nav->AdvanceInsert() && advanceStart_.Y == lastRow) {
-        x = GetFirstColumn();
-        if (!addRow()) return;
-        if (!rowHasEditable(y)) return;
-      } else if (nav->AdvanceOnEnterLoop()) {
-        x = FirstEnterableCol(y);
-      }
+// Forward, top to bottom: the next row, else the top of the next column (appending a row, or a
+// column at the last one, when the settings ask for it).
+bool TGridEditCycle::StepAdvanceDown(TAdvanceStep& S) {
+  TQvStringGrid& g = grid_;
+  TNavigation* nav = g.Navigation();
+  const int lastCol = g.ColCount() - g.FixedRightCols() - 1;
+  if (S.y != S.lastRow) {
+    ++S.y;
+  } else if (S.direction == adTopBottomInCol) {
+    if (nav->AdvanceInsert()) {
+      if (!AddRowForAdvance(S)) return false;
     } else {
-      x = corrected;
+      if (!nav->AdvanceOnEnterLoop()) return false;
+      S.y = g.FixedRows();
     }
+  } else if (S.x == lastCol) {
+    if (nav->AdvanceInsert()) {
+      bool canAdd = true;
+      g.DoCanAddCol(canAdd);
+      if (!canAdd) return false;
+      g.SetColCount(g.ColCount() + 1);
+      S.x += S.span + 1;
+      S.y = g.FixedRows();
+      if (g.OnAutoInsertCol) g.OnAutoInsertCol(&g, g.ColCount() - g.FixedRightCols() - 1);
+    } else {
+      if (!nav->AdvanceOnEnterLoop()) return false;
+      S.y = g.FixedRows();
+      S.x = GetFirstColumn();
+    }
+    g.Invalidate();
+  } else {
+    S.y = g.FixedRows();
+    S.x = S.x + 1 > g.ColCount() - 1 ? GetFirstColumn() : S.x + 1;
+    g.Invalidate();
   }
+  return true;
+}
 
-  if (Enterable(*this, g, x, y)) {
+// Backward: the previous column or row, wrapping to the last one; the other directions do not go
+// back.
+bool TGridEditCycle::StepAdvanceBack(TAdvanceStep& S) {
+  TQvStringGrid& g = grid_;
+  const int lastCol = g.ColCount() - g.FixedRightCols() - 1;
+  if (S.direction == adLeftRight) {
+    if (S.x > GetFirstColumn()) {
+      --S.x;
+    } else {
+      S.y = S.y > g.FixedRows() ? S.y - 1 : S.lastRow;
+      S.x = lastCol;
+    }
+  } else if (S.direction == adTopBottom) {
+    if (S.y > g.FixedRows()) {
+      --S.y;
+    } else {
+      S.x = S.x > GetFirstColumn() ? S.x - 1 : lastCol;
+      S.y = S.lastRow;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Forward, the column moves on past hidden columns; from the last enterable column the advance
+// appends a row (from the last row) or loops to the first enterable column.
+bool TGridEditCycle::CorrectAdvanceColumn(TAdvanceStep& S) {
+  TNavigation* nav = grid_.Navigation();
+  const int corrected = NextVisibleCol(S.x, S.direction == adLeftRight);
+  if (corrected == S.x && LastEnterableCol(S.y) == advanceStart_.X) {
+    if (nav->AdvanceInsert() && advanceStart_.Y == S.lastRow) {
+      S.x = GetFirstColumn();
+      if (!AddRowForAdvance(S)) return false;
+      if (!RowHasEditableCell(S.y)) return false;
+    } else if (nav->AdvanceOnEnterLoop()) {
+      S.x = FirstEnterableCol(S.y);
+    }
+  } else {
+    S.x = corrected;
+  }
+  return true;
+}
+
+// Moves to the cell found: an enterable cell through OnAutoAdvance and OnCellChanging (which may
+// redirect or refuse), another one to the next editable cell or, skipping read-only cells, on by
+// another advance. False when the advance ends here.
+bool TGridEditCycle::LandAdvance(int ACol, int ARow, TAdvanceStep& S, bool Force, bool AutoEdit, bool Forward,
+                                 bool Edit) {
+  TQvStringGrid& g = grid_;
+  TNavigation* nav = g.Navigation();
+  if (Enterable(*this, g, S.x, S.y)) {
     bool allow = true;
-    int newRow = y, newCol = x;
+    int newRow = S.y, newCol = S.x;
     if (g.OnAutoAdvance) g.OnAutoAdvance(&g, advanceStart_.Y, advanceStart_.X, newRow, newCol, allow);
     if (allow && g.OnCellChanging) g.OnCellChanging(&g, advanceStart_.Y, advanceStart_.X, newRow, newCol, allow);
     advanceMoving_ = true;
@@ -167,26 +216,35 @@ void TGridEditCycle::AdvanceAfterEnter(int ACol, int ARow, bool Force, bool Auto
       SelectCell(ACol, ARow);
     }
     advanceMoving_ = false;
-    x = newCol;
-    y = newRow;
-  } else {
-    if (!nav->AdvanceOnEnterLoop()) {
-      TPoint cell{-1, -1};
-      NextEditableCell(x, y, cell);
-      if (cell.X < 0) return;
-      if (Enterable(*this, g, cell.X, cell.Y)) {
-        x = cell.X;
-        y = cell.Y;
-      }
-    }
-    if (nav->AdvanceSkipReadOnlyCells() && !Enterable(*this, g, x, y)) {
-      AdvanceAfterEnter(x, y, Force, AutoEdit, Forward, true, Edit);
-      return;
-    }
-    MoveToCell(x, y);
-    g.SelectSingleCell(x, y);
+    S.x = newCol;
+    S.y = newRow;
+    return true;
   }
-  if (!Edit) return;
+  if (!nav->AdvanceOnEnterLoop()) {
+    TPoint cell{-1, -1};
+    NextEditableCell(S.x, S.y, cell);
+    if (cell.X < 0) return false;
+    if (Enterable(*this, g, cell.X, cell.Y)) {
+      S.x = cell.X;
+      S.y = cell.Y;
+    }
+  }
+  if (nav->AdvanceSkipReadOnlyCells() && !Enterable(*this, g, S.x, S.y)) {
+    AdvanceAfterEnter(S.x, S.y, Force, AutoEdit, Forward, true, Edit);
+    return false;
+  }
+  MoveToCell(S.x, S.y);
+  g.SelectSingleCell(S.x, S.y);
+  return true;
+}
+
+// At the new cell: a windowed in-cell control takes the focus; else the editor opens (with the
+// auto-edit setting, or for a control cell, which is clicked); the disjunct row selection becomes
+// the current row.
+void TGridEditCycle::EditAfterAdvance(int ACol, int ARow, const TAdvanceStep& S, bool AutoEdit) {
+  TQvStringGrid& g = grid_;
+  TNavigation* nav = g.Navigation();
+  const int x = S.x, y = S.y;
   const int real = g.DisplToRealCol(x);
   if (TControl* control = g.GetCellControl(real, y)) {
     bool canEdit = true;
@@ -209,7 +267,7 @@ void TGridEditCycle::AdvanceAfterEnter(int ACol, int ARow, bool Force, bool Auto
       MoveToCell(x, y);
       if (!g.IsControlCell(g.DisplToRealCol(ACol), ARow)) {
         ClickCell(x, y, true);
-        if (direction != adLeftRight) g.HideEditor();
+        if (S.direction != adLeftRight) g.HideEditor();
       }
       advanceMoving_ = false;
       bool allow = true;

@@ -281,6 +281,17 @@ private:
   bool PassTabToParent();
   int LastDataRow();
 
+  // ==== the Enter advance's steps (enter_advance.cpp)
+  struct TAdvanceStep;
+  bool StepAdvanceAcross(TAdvanceStep& S);
+  bool StepAdvanceDown(TAdvanceStep& S);
+  bool StepAdvanceBack(TAdvanceStep& S);
+  bool CorrectAdvanceColumn(TAdvanceStep& S);
+  bool AddRowForAdvance(TAdvanceStep& S);
+  bool RowHasEditableCell(int ARow);
+  bool LandAdvance(int ACol, int ARow, TAdvanceStep& S, bool Force, bool AutoEdit, bool Forward, bool Edit);
+  void EditAfterAdvance(int ACol, int ARow, const TAdvanceStep& S, bool AutoEdit);
+
   std::unique_ptr<TGridEditors> editors_;
 
   // The cycle's state.
