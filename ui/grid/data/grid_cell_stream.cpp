@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -531,16 +532,30 @@ void TGridDataFeatures::LoadCellsFromStream(TStream& Stream, int ACol, int ARow)
   LoadCellBlock(Stream, ACol, ARow, false);
 }
 
+namespace {
+// Applies the first Count items of a comma-separated list of sizes (item I to index I); a list
+// longer than the grid is not read past its last used item.
+void ApplySizes(const std::string& List, int Count, const std::function<void(int, int)>& Apply) {
+  std::size_t pos = 0;
+  for (int i = 0; i < Count && pos <= List.size(); ++i) {
+    const std::size_t comma = List.find(',', pos);
+    const std::string item = List.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+    Apply(i, StrToInt(item));
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+}
+}  // namespace
+
 void TGridDataFeatures::ApplyFullGridHeader(const TCellStreamHeader& H) {
   TQvStringGrid& g = g_;
+  // The header's size is outside input like a pasted one: checked before the grid changes.
+  CheckLoadSize(H.ColCount, H.RowCount);
   ClearGrid();
   g.SetRowCount(std::max(H.RowCount, 1));
   g.SetColCount(std::max(H.ColCount, 1));
-  TStringList widths, heights;
-  widths.SetCommaText(H.ColWidths);
-  heights.SetCommaText(H.RowHeights);
-  for (int i = 0; i < widths.Count() && i < g.ColCount(); ++i) g.SetColWidths(i, StrToInt(widths.Strings(i)));
-  for (int i = 0; i < heights.Count() && i < g.RowCount(); ++i) g.SetRowHeights(i, StrToInt(heights.Strings(i)));
+  ApplySizes(H.ColWidths, g.ColCount(), [&](int I, int W) { g.SetColWidths(I, W); });
+  ApplySizes(H.RowHeights, g.RowCount(), [&](int I, int Ht) { g.SetRowHeights(I, Ht); });
 }
 
 void TGridDataFeatures::LoadCellBlock(TStream& Stream, int ACol, int ARow, bool WholeGrid) {

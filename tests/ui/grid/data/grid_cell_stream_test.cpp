@@ -150,6 +150,43 @@ TEST(GridCellStream, RowsAboveSixteenBitsDoNotWrap) {
   EXPECT_EQ(grid.g().GetPlainCell(1, 5), "r5");
 }
 
+namespace {
+// A whole-grid header written by hand: the size and the size lists are the stream's word.
+TMemoryStream& FullGridHeader(TMemoryStream& S, int Cols, int Rows, const std::string& Widths) {
+  TPropertyWriter w(S);
+  w.BeginRecord("TGridPropIO");
+  w.WriteInteger("ColCount", Cols);
+  w.WriteInteger("RowCount", Rows);
+  w.WriteText("ColWidths", Widths);
+  w.WriteText("RowHeights", "17,18");
+  w.WriteBoolean("FullGrid", true);
+  w.WriteInteger("ID", 0);
+  w.EndRecord();
+  S.SetPosition(0);
+  return S;
+}
+}  // namespace
+
+TEST(GridCellStream, AnExplicitLoadChecksTheHeadersSizeAndReadsOnlyTheSizesItUses) {
+  std::string manyWidths;
+  for (int i = 0; i < 400000; ++i) manyWidths += "33,";
+  DataGrid grid(6, 4);
+  // Too large a grid is refused before anything changes.
+  TMemoryStream huge;
+  EXPECT_THROW(grid.data().LoadCellsFromStream(TPoint{0, 0}, FullGridHeader(huge, 400000, 400000, manyWidths)),
+               EQvGridError);
+  EXPECT_EQ(grid.g().ColCount(), 4);
+  EXPECT_EQ(grid.g().RowCount(), 6);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 1), "r1");
+  // A small grid with a long width list takes the widths of its own columns.
+  TMemoryStream small;
+  grid.data().LoadCellsFromStream(TPoint{0, 0}, FullGridHeader(small, 3, 2, manyWidths));
+  EXPECT_EQ(grid.g().ColCount(), 3);
+  EXPECT_EQ(grid.g().RowCount(), 2);
+  EXPECT_EQ(grid.g().ColWidths(2), 33);
+  EXPECT_EQ(grid.g().RowHeights(1), 18);
+}
+
 TEST(GridCellStream, PropertiesReadOverTheTargetsOwn) {
   DataGrid src(4, 4), dst(4, 4);
   TCellProperties* p = src.g().CreateCellProperties(1, 1);
