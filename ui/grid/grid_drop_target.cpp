@@ -35,6 +35,16 @@ void GetTextDimensions(const std::string& Text, int& Columns, int& Rows) {
   Rows = std::max(0, lines - 1);
 }
 
+bool CellTakesPastedText(TQvStringGrid& Grid, int ARealCol, int ARow) {
+  if (!(Grid.Options() & goEditing) && !Grid.MouseActions()->RangeSelectAndEdit()) return false;
+  TPoint cell{ARealCol, ARow};
+  if (Grid.IsMergedCell(ARealCol, ARow) && !Grid.IsBaseCell(ARealCol, ARow)) cell = Grid.GetBaseCell(ARealCol, ARow);
+  bool canEdit = true, fixed = false;
+  Grid.CanEditCell(cell.X, cell.Y, canEdit);
+  Grid.IsFixedCell(cell.X, cell.Y, fixed);
+  return canEdit && !fixed;
+}
+
 namespace {
 
 // The arrows: the row arrow points right at a row's left edge; the column pair points down from
@@ -169,17 +179,9 @@ void TGridDropTarget::DropCol(TPoint Pt, int Index) {
 }
 
 namespace {
-// A dropped text may be written where a pasted one may: with editing (or range selection and
-// editing) into a cell that allows it, or anywhere with AllowClipboardAlways.
+// A dropped text may be written where a pasted one may.
 bool CellTakesDrop(TQvStringGrid& Grid, int ARealCol, int ARow) {
-  if (Grid.Navigation()->AllowClipboardAlways()) return true;
-  if (!(Grid.Options() & goEditing) && !Grid.MouseActions()->RangeSelectAndEdit()) return false;
-  TPoint cell{ARealCol, ARow};
-  if (Grid.IsMergedCell(ARealCol, ARow) && !Grid.IsBaseCell(ARealCol, ARow)) cell = Grid.GetBaseCell(ARealCol, ARow);
-  bool canEdit = true, fixed = false;
-  Grid.CanEditCell(cell.X, cell.Y, canEdit);
-  Grid.IsFixedCell(cell.X, cell.Y, fixed);
-  return canEdit && !fixed;
+  return Grid.Navigation()->AllowClipboardAlways() || CellTakesPastedText(Grid, ARealCol, ARow);
 }
 
 // Rich text and URLs become the text of the cell under the point.

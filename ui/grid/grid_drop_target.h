@@ -16,6 +16,11 @@ class TQvStringGrid;
 // or no earlier line counted, and the empty part after a final line break does not count.
 void GetTextDimensions(const std::string& Text, int& Columns, int& Rows);
 
+// Whether a pasted or dropped text may be written into the cell (real column): editing (or range
+// selection with editing) is on, and the cell (its merge's base cell) allows editing and is not
+// fixed. AllowClipboardAlways, where it applies, is the caller's to ask.
+bool CellTakesPastedText(TQvStringGrid& Grid, int ARealCol, int ARow);
+
 class TGridDropTarget : public TQSGDropTarget {
 public:
   explicit TGridDropTarget(TQvStringGrid* AGrid) : grid_(AGrid) {}

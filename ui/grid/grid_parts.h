@@ -46,9 +46,16 @@ class TGridDropSource : public TQSGDropSource {
 public:
   explicit TGridDropSource(TBaseGrid* AGrid) : grid_(AGrid) {}
   TBaseGrid* Grid() const { return grid_; }
+  // Remembers a copy or move effect (grid_drop_source.cpp).
+  void CurrentEffect(DWORD Effect) override;
+  // Moves the header drag button with the cursor.
+  void QueryDrag() override;
+  void DragDropStop() override;
+  DWORD LastEffect() const { return lastEffect_; }
 
 private:
   TBaseGrid* grid_;
+  DWORD lastEffect_ = 0;
 };
 
 // The filter-row editors: CommitEdit ends the input and answers whether it was accepted.

@@ -12,6 +12,7 @@
 #include "ui/core/undo_recorder.h"
 #include "ui/grid/data/grid_cell_stream.h"
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/grid_parts.h"
@@ -104,20 +105,24 @@ void TGridDataFeatures::ExtendSelectionToMerges() {
     g.SetSelection(sel);
 }
 
+void TGridDataFeatures::CopyCellRTFToClipboard(int ACol, int ARow, TClipboardTransaction& Clip) {
+  const std::string text = g_.GetPlainCell(g_.DisplToRealCol(ACol), ARow);
+  if (text.find("{\\") != std::string::npos) Clip.SetRichText(text);
+}
+
+void TGridDataFeatures::CopyCellsToClipboardFormat(const TRect& Rect, TClipboardTransaction& Clip) {
+  TMemoryStream stream;
+  SaveCellsToStream(Rect, stream, false);
+  Clip.SetFormatData(GridMessages().CellsClipboardFormat, StreamBytes(stream));
+}
+
 void TGridDataFeatures::CopyRectToClipboard(const TRect& Rect, bool SelectedOnly) {
-  TQvStringGrid& g = g_;
+  const TNavigation& nav = *g_.Navigation();
+  // The formats join in one transaction: the text, the first cell's rich text, the cells.
   TClipboardTransaction clip;
   clip.SetText(GetRectText(Rect, SelectedOnly));
-  const TNavigation& nav = *g.Navigation();
-  if (nav.AllowRTFClipboard()) {
-    const std::string first = g.GetPlainCell(g.DisplToRealCol(Rect.Left), Rect.Top);
-    if (first.find("{\\") != std::string::npos) clip.SetRichText(first);
-  }
-  if (nav.AllowFmtClipboard()) {
-    TMemoryStream stream;
-    SaveCellsToStream(Rect, stream, false);
-    clip.SetFormatData(GridMessages().CellsClipboardFormat, StreamBytes(stream));
-  }
+  if (nav.AllowRTFClipboard()) CopyCellRTFToClipboard(Rect.Left, Rect.Top, clip);
+  if (nav.AllowFmtClipboard()) CopyCellsToClipboardFormat(Rect, clip);
   clip.Commit();
 }
 
@@ -202,14 +207,7 @@ void TGridDataFeatures::CutSelectionToClipboard() {
 // --- writing pasted values
 
 bool TGridDataFeatures::IsCellEditableForPaste(int ARealCol, int ARow) {
-  TQvStringGrid& g = g_;
-  if (!(g.Options() & goEditing) && !g.MouseActions()->RangeSelectAndEdit()) return false;
-  TPoint cell{ARealCol, ARow};
-  if (g.IsMergedCell(ARealCol, ARow) && !g.IsBaseCell(ARealCol, ARow)) cell = g.GetBaseCell(ARealCol, ARow);
-  bool canEdit = true, fixed = false;
-  g.CanEditCell(cell.X, cell.Y, canEdit);
-  g.IsFixedCell(cell.X, cell.Y, fixed);
-  return canEdit && !fixed;
+  return CellTakesPastedText(g_, ARealCol, ARow);
 }
 
 void TGridDataFeatures::WriteCellWithUndo(int ACol, int ARow, const std::string& Value) {

@@ -12,6 +12,7 @@
 #include "ui/grid/grid_services.h"
 
 class TBaseCellGraphic;
+class TClipboardTransaction;
 class TCellGraphic;
 class TGridItem;
 class TPropertyReader;
@@ -148,6 +149,9 @@ public:
   std::string GetSelectionText() override;
   void CopySelectionToClipboard() override;
   void CopyRectToClipboard(const TRect& Rect, bool SelectedOnly);
+  // The block's cell stream, the cell's rich text (when it holds one) joined to a transaction.
+  void CopyCellsToClipboardFormat(const TRect& Rect, TClipboardTransaction& Clip);
+  void CopyCellRTFToClipboard(int ACol, int ARow, TClipboardTransaction& Clip);
   void CutSelectionToClipboard() override;
   void PasteFromClipboard() override;
   int PasteAt(int ACol, int ARow, int& Cols, int& Rows);
