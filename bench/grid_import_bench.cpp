@@ -1,0 +1,144 @@
+// CSV import into the string grid next to Python's csv module reading the same file into lists
+// and next to miller converting it, all on one 100 MB file made here. Each side runs in a child
+// process of its own, so its wall time and its peak memory (maximum resident set) are its own;
+// medians of the repeats are printed with the ratios.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench_stats.h"
+#include "platform/gui/forms.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+constexpr std::size_t kFileBytes = 100u << 20;
+constexpr int kRepeats = 3;
+
+// Rows of eight fields: numbers with decimal commas, names, dates, now and then a quoted field
+// with the delimiter, doubled quotes or a line break inside.
+std::string MakeCsv(const std::string& Path) {
+  std::mt19937 rng(7);
+  std::ofstream out(Path, std::ios::binary);
+  std::size_t written = 0;
+  long long row = 0;
+  const char* names[] = {"Meier", "Schmidt", "Huber", "Keller", "Wagner", "Brunner"};
+  std::string line;
+  while (written < kFileBytes) {
+    line.clear();
+    line += std::to_string(row++) + ';' + names[rng() % 6] + ';' + std::to_string(rng() % 100000) + ',' +
+            std::to_string(rng() % 100) + ';' + std::to_string(1 + rng() % 28) + ".0" + std::to_string(1 + rng() % 9) +
+            ".2024;";
+    switch (rng() % 8) {
+      case 0: line += "\"Zeile eins\r\nZeile zwei\""; break;
+      case 1: line += "\"mit ; Trenner\""; break;
+      case 2: line += "\"sagt \"\"hallo\"\"\""; break;
+      default: line += "frei"; break;
+    }
+    line += ";" + std::to_string(rng()) + ";x;" + std::to_string(rng() % 1000) + "\r\n";
+    out << line;
+    written += line.size();
+  }
+  return Path;
+}
+
+struct Run {
+  double ms = 0;
+  double peakMb = 0;
+};
+
+// Runs Body in a child process; its wall time and peak resident memory.
+template <class F>
+Run InChild(F&& Body) {
+  Run r;
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) _exit(Body());
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  r.peakMb = usage.ru_maxrss / 1024.0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "child failed (status %d)\n", status);
+  return r;
+}
+
+int GridImport(int argc, char** argv, const std::string& Path) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  RegisterGridDataWithGrid();
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* grid = new TQvStringGrid(form.get());
+  grid->SetParent(form.get());
+  GridDataFeatures(*grid)->ImportCSVFile(Path, false, -1, -1);
+  std::fprintf(stderr, "grid: %d rows, %d columns\n", grid->RowCount(), grid->ColCount());
+  std::fflush(stderr);
+  // The process ends here: tearing down the 10 million cells is not the import.
+  _exit(grid->RowCount() > 1 ? 0 : 1);
+}
+
+int Exec(const std::vector<std::string>& Args) {
+  std::vector<char*> argv;
+  for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  return 127;
+}
+
+void Report(const char* Name, const std::vector<Run>& Runs, double GridMs, double GridMb) {
+  std::vector<double> ms, mb;
+  for (const Run& r : Runs) {
+    ms.push_back(r.ms);
+    mb.push_back(r.peakMb);
+  }
+  std::printf("%-28s median %8.0f ms  peak %7.0f MB", Name, Median(ms), Median(mb));
+  if (GridMs > 0) std::printf("   grid faster x%.2f, grid memory %.2f of it", Median(ms) / GridMs, GridMb / Median(mb));
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string path = "/tmp/qv_grid_import_bench.csv";
+  MakeCsv(path);
+  const std::string python =
+      "import csv,sys\n"
+      "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
+      "    rows = list(csv.reader(f, delimiter=';'))\n"
+      "print(len(rows), file=sys.stderr)\n";
+  const bool haveMiller = std::system("command -v mlr >/dev/null 2>&1") == 0;
+  std::vector<Run> grid, py, mlr;
+  for (int i = 0; i < kRepeats; ++i) {
+    grid.push_back(InChild([&] { return GridImport(argc, argv, path); }));
+    py.push_back(InChild([&] { return Exec({"python3", "-c", python, path}); }));
+    if (haveMiller)
+      mlr.push_back(InChild([&] {
+        // Output goes nowhere: the reading and the records are what is measured.
+        std::freopen("/dev/null", "w", stdout);
+        return Exec({"mlr", "--icsv", "--ifs", ";", "--implicit-csv-header", "--allow-ragged-csv-input", "--ojson", "cat", path});
+      }));
+  }
+  std::vector<double> gms, gmb;
+  for (const Run& r : grid) {
+    gms.push_back(r.ms);
+    gmb.push_back(r.peakMb);
+  }
+  std::printf("CSV import of %zu MB, %d runs each (medians)\n", kFileBytes >> 20, kRepeats);
+  Report("grid ImportCSVFile", grid, 0, 0);
+  Report("python3 csv.reader -> list", py, Median(gms), Median(gmb));
+  if (haveMiller) Report("mlr (miller) csv -> json", mlr, Median(gms), Median(gmb));
+  else std::printf("mlr (miller) not installed: skipped\n");
+  std::remove(path.c_str());
+  return 0;
+}
