@@ -10,6 +10,7 @@
 
 #include "platform/base/persistent.h"
 #include "platform/gui/menus.h"
+#include "platform/media/capture_window.h"
 
 class TqxCap32;
 
@@ -184,16 +185,8 @@ private:
   bool center_ = true;
 };
 
-// The platform's wave format record.
-struct TqxWaveFormat {
-  std::uint16_t wFormatTag = 0;
-  std::uint16_t nChannels = 0;
-  std::uint32_t nSamplesPerSec = 0;
-  std::uint32_t nAvgBytesPerSec = 0;
-  std::uint16_t nBlockAlign = 0;
-  std::uint16_t wBitsPerSample = 0;
-  std::uint16_t cbSize = 0;
-};
+// The capture window's sound format record.
+using TqxWaveFormat = WAVEFORMATEX;
 
 class TqxCap32AudioParameter : public TPersistent {
 public:

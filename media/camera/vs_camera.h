@@ -36,13 +36,13 @@ enum TVsDeviceType { vsdtIPCamera, vsdtWebCamera, vsdtDesktop, vsdtFile, vsdtRTS
 enum TVsVideoFormat { vsvfMJPEG, vsvfH264, vsvfAVI_H264, vsvfMP4_H264, vsvfAVI_MPEG, vsvfMP4_MPEG };
 enum TVsSendMode { vssmWait, vssmNoWait };
 enum TVsDesktopMode { vsdmFull, vsdmRect, vsdmWindow };
-enum TVsProxyMode { vsmNoProxy, vsmHTTPProxy, vsmSocksProxy };
+enum TVsMFProxyMode { vsmNoProxy, vsmManualSettings };
 
 struct TVsProxyProperty {
-  TVsProxyMode Mode = vsmNoProxy;
+  TVsMFProxyMode ProxyMode = vsmNoProxy;
   std::string Host;
   std::uint16_t Port = 8080;
-  std::string UserName;
+  std::string Username;
   std::string Password;
 };
 

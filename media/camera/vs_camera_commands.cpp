@@ -25,7 +25,7 @@ void ReplaceAll(std::string& Text, const std::string& What, const std::string& B
 }
 
 std::string ProxyTextOf(const TVsProxyProperty& Proxy) {
-  if (Proxy.Mode == vsmNoProxy || Proxy.Host.empty()) return {};
+  if (Proxy.ProxyMode == vsmNoProxy || Proxy.Host.empty()) return {};
   return Proxy.Port != 0 ? Proxy.Host + ":" + std::to_string(Proxy.Port) : Proxy.Host;
 }
 
@@ -37,7 +37,7 @@ TVsCamRequest RequestOf(TVsCamera& Camera, const std::string& Url, const std::st
   r.UserName = User;
   r.Password = Password;
   r.ProxyText = ProxyTextOf(Camera.ProxyProperty());
-  r.ProxyUser = Camera.ProxyProperty().UserName;
+  r.ProxyUser = Camera.ProxyProperty().Username;
   r.ProxyPassword = Camera.ProxyProperty().Password;
   r.TimeOut = Camera.SearchHTTPTimeOut();
   return r;

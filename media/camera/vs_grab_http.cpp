@@ -31,7 +31,9 @@ TVsCamThreadWithFFMPEG::TVsCamThreadWithFFMPEG(TVsGrabThreadParams Params)
   SetFreeOnTerminate(true);
 }
 
-TVsCamThreadWithFFMPEG::~TVsCamThreadWithFFMPEG() = default;
+TVsCamThreadWithFFMPEG::~TVsCamThreadWithFFMPEG() {
+  while (ffmpegRunning_) SleepWithSync(500);
+}
 
 void TVsCamThreadWithFFMPEG::Stop() {
   TVsGrabThread::Stop();
@@ -97,13 +99,13 @@ void TVsCamThreadWithFFMPEG::PrepareFFmpegRun() {
   f.HttpPort = Params().Port;
   f.RtspPort = camera_->RTSPPort();
   const TVsProxyProperty proxy = camera_->ProxyProperty();
-  f.ProxyUsed = proxy.Mode != vsmNoProxy;
+  f.ProxyUsed = proxy.ProxyMode != vsmNoProxy;
   f.ProxyHost = proxy.Host;
   f.ProxyPort = proxy.Port;
-  f.ProxyUserName = proxy.UserName;
+  f.ProxyUserName = proxy.Username;
   f.ProxyPassword = proxy.Password;
   f.OnStatus = [this](TObject*, int State) { FFmpegStatus(State); };
-  f.OnText = nullptr;  // errors end the run; their texts are not shown
+  f.OnText = IgnoreFFmpegText;
   f.OnFrame = [this](TObject*, TVsMBitmap& Bitmap) { return FFmpegFrame(Bitmap); };
   // Pictures that only the views take come at the size the largest view draws them.
   f.CoverSize = [this](int Width, int Height) {
@@ -130,8 +132,11 @@ void TVsCamThreadWithFFMPEG::FFmpegStatus(int State) {
 
 void TVsCamThreadWithFFMPEG::FFmpegLogin(const std::string& Realm, std::string& User, std::string& Password,
                                          bool& Proceed) {
-  Proceed = LoginSync(Realm, User, Password, false);
+  LoginSync(Realm, User, Password);
+  Proceed = loginConfirmed_;
 }
+
+void TVsCamThreadWithFFMPEG::IgnoreFFmpegText(TObject*, int, const std::string&) {}
 
 void TVsCamThreadWithFFMPEG::ProgressSync(int BytesRead) {
   Synchronize([this, BytesRead] {
@@ -141,6 +146,11 @@ void TVsCamThreadWithFFMPEG::ProgressSync(int BytesRead) {
 
 void TVsCamThreadWithFFMPEG::RunFFmpeg() {
   if (Params().URL.empty()) return;
+  ffmpegRunning_ = true;
+  struct Clear {
+    std::atomic<bool>& flag;
+    ~Clear() { flag = false; }
+  } clear{ffmpegRunning_};
   PrepareFFmpegRun();
   ffmpegResult_ = VsFFmpegEof;
   while (!stopping_ && !Terminated() && ffmpegResult_ == VsFFmpegEof) {
@@ -162,17 +172,10 @@ void TVsCamThreadWithFFMPEG::DetachFFmpegFrames() {
   if (ffmpeg_) ffmpeg_->OnFrame = nullptr;
 }
 
-bool TVsCamThreadWithFFMPEG::LoginSync(const std::string& Realm, std::string& User, std::string& Password,
-                                       bool ProxyQuestion) {
-  bool proceed = ProxyQuestion;
-  Synchronize([&] {
-    if (ProxyQuestion && !camera_->OnLogin) {
-      proceed = camera_->ShowLoginDialog(Realm, User, Password);
-      return;
-    }
-    camera_->DoLogin(camera_, Realm, User, Password, proceed);
-  });
-  return proceed;
+void TVsCamThreadWithFFMPEG::LoginSync(const std::string& Realm, std::string& User, std::string& Password) {
+  bool proceed = false;
+  Synchronize([&] { camera_->DoLogin(camera_, Realm, User, Password, proceed); });
+  loginConfirmed_ = proceed;
 }
 
 void TVsCamThreadWithFFMPEG::PostDataReceived(const std::string& Host, int Count) {
@@ -183,8 +186,10 @@ void TVsCamThreadWithFFMPEG::PostDataReceived(const std::string& Host, int Count
 // ---- HTTP loop
 
 TVsCamHTTPGetThread::TVsCamHTTPGetThread(TVsGrabThreadParams Params)
-    : TVsCamThreadWithFFMPEG(std::move(Params)), imageIndex_(this->Params().ImageIndex) {
-  if (!this->Params().CycleVideoImages && camera_->FFMpegProperty().UseFFMpeg() && camera_->FFmpegAvailable())
+    : TVsCamThreadWithFFMPEG(std::move(Params)),
+      cycleImages_(this->Params().CycleVideoImages),
+      imageIndex_(this->Params().ImageIndex) {
+  if (!cycleImages_ && camera_->FFMpegProperty().UseFFMpeg() && camera_->FFmpegAvailable())
     CreateFFmpegObject();
 }
 
@@ -194,7 +199,7 @@ void TVsCamHTTPGetThread::Stop() {
 }
 
 std::string TVsCamHTTPGetThread::NextPath(const std::string& BasePath) {
-  if (!Params().CycleVideoImages) return BasePath;
+  if (!cycleImages_) return BasePath;
   const std::vector<std::string>& list = Params().ImageURLs;
   std::string path = BasePath;
   if (!list.empty()) {
@@ -223,7 +228,7 @@ void TVsCamHTTPGetThread::GrabLoop() {
   host_ = host;
   int attempts = std::max(LoginAttemptCount.load(), 1);
   const TVsProxyProperty proxy = camera_->ProxyProperty();
-  proxyUser_ = proxy.UserName;
+  proxyUser_ = proxy.Username;
   proxyPassword_ = proxy.Password;
   buffer_.resize(kReadBufferSize);
 
@@ -234,7 +239,7 @@ void TVsCamHTTPGetThread::GrabLoop() {
     errorSeen_ = false;
     // The proxy named in the camera's proxy settings.
     std::string proxyText;
-    if (proxy.Mode != vsmNoProxy && !proxy.Host.empty())
+    if (proxy.ProxyMode != vsmNoProxy && !proxy.Host.empty())
       proxyText = proxy.Port != 0 ? proxy.Host + ":" + std::to_string(proxy.Port) : proxy.Host;
     const std::string& agent = Params().Agent;
     TInet* base = InetOpen(agent, proxyText);
@@ -281,20 +286,7 @@ TVsCamHTTPGetThread::PassEnd TVsCamHTTPGetThread::RequestPass(TInet* Connection,
       ParseChallenge(request->ResponseHeader, request->Server, request->ProxyAuth);  // the proxy's realm
     bool loginFailed = false, ok = false;
     if (status == 401 || status == 407) {
-      const bool proxyQuestion = status == 407;
-      std::string& user = proxyQuestion ? proxyUser_ : user_;
-      std::string& password = proxyQuestion ? proxyPassword_ : password_;
-      const TVsMHeaderInfo& info = proxyQuestion ? request->ProxyAuth : request->Server;
-      bool confirmed = false;
-      if (camera_->LoginPrompt() || proxyQuestion) confirmed = LoginSync(info.Realm, user, password, proxyQuestion);
-      if (Attempts == 0 || !confirmed) {
-        loginFailed = true;
-      } else {
-        --Attempts;
-        InetSetOption(Connection, proxyQuestion ? INET_OPTION_PROXY_USERNAME : INET_OPTION_USERNAME, user);
-        InetSetOption(Connection, proxyQuestion ? INET_OPTION_PROXY_PASSWORD : INET_OPTION_PASSWORD, password);
-        (proxyQuestion ? request->ProxyAuth : request->Server).TryCount = 0;
-      }
+      loginFailed = !AnswerLogin(Connection, request, status == 407, Attempts);
     } else if (status == 403 || status == 404 || status == 405 || status == 500 || status == 501) {
       stopping_ = true;
     } else {
@@ -307,10 +299,9 @@ TVsCamHTTPGetThread::PassEnd TVsCamHTTPGetThread::RequestPass(TInet* Connection,
       return PassEnd::Leave;
     }
     if (!stopping_ && ok) {
-      int bytes = 0;
       TVsGetData* pipeline = camera_->Pipeline();
       const std::uint64_t decodedBefore = pipeline != nullptr ? pipeline->Decode().Decoded() : 0;
-      if (ReadLoop(request, bytes)) {
+      if (ReadLoop(request)) {
         end = PassEnd::Reconnect;
         // A stream that closed without a picture (an error page) is asked again after a pause
         // that grows to about a second, not at once.
@@ -321,7 +312,7 @@ TVsCamHTTPGetThread::PassEnd TVsCamHTTPGetThread::RequestPass(TInet* Connection,
         }
       }
       // A stream stopped on request counts as delivered.
-      GotData = bytes != 0 || stopping_;
+      GotData = requestBytes_ != 0 || stopping_;
     }
   } else if (!stopping_) {
     if (++SendFailures >= 5) end = PassEnd::Leave;
@@ -333,18 +324,51 @@ TVsCamHTTPGetThread::PassEnd TVsCamHTTPGetThread::RequestPass(TInet* Connection,
   return end;
 }
 
+bool TVsCamHTTPGetThread::AnswerLogin(TInet* Connection, TInet* Request, bool ProxyQuestion, int& Attempts) {
+  loginConfirmed_ = false;
+  if (ProxyQuestion)
+    ProxyLoginSync(Request->ProxyAuth.Realm);
+  else if (camera_->LoginPrompt())
+    LoginSync(Request->Server.Realm, user_, password_);
+  if (Attempts == 0 || !loginConfirmed_) return false;
+  --Attempts;
+  if (ProxyQuestion) {
+    InetSetOption(Connection, INET_OPTION_PROXY_USERNAME, proxyUser_);
+    InetSetOption(Connection, INET_OPTION_PROXY_PASSWORD, proxyPassword_);
+    Request->ProxyAuth.TryCount = 0;
+  } else {
+    InetSetOption(Connection, INET_OPTION_USERNAME, user_);
+    InetSetOption(Connection, INET_OPTION_PASSWORD, password_);
+    Request->Server.TryCount = 0;
+  }
+  return true;
+}
+
+void TVsCamHTTPGetThread::ProxyLoginSync(const std::string& Realm) {
+  bool proceed = true;
+  Synchronize([&] {
+    if (camera_->OnLogin)
+      camera_->OnLogin(camera_, Realm, proxyUser_, proxyPassword_, proceed);
+    else
+      proceed = camera_->ShowLoginDialog(Realm, proxyUser_, proxyPassword_);
+  });
+  loginConfirmed_ = proceed;
+}
+
 void TVsCamHTTPGetThread::BackOff() {
   // 50, 100, 200, ... up to about a second while failures follow each other.
   backoff_ = std::min(kMaxBackoff, backoff_ == 0 ? 50u : backoff_ * 2);
   for (std::uint32_t slept = 0; slept < backoff_ && !stopping_; slept += 10) SleepWithSync(10);
 }
 
-bool TVsCamHTTPGetThread::ReadLoop(TInet* Request, int& requestBytes) {
-  requestBytes = 0;
+bool TVsCamHTTPGetThread::ReadLoop(TInet* Request) {
+  requestBytes_ = 0;
   TVsGetData* pipeline = camera_->Pipeline();
   while (!stopping_ && !Terminated()) {
     int count = 0;
-    if (!InetReadData(Request, buffer_.data(), kReadBufferSize, count)) {
+    const bool read = InetReadData(Request, buffer_.data(), kReadBufferSize, count);
+    lastReadCount_ = count;
+    if (!read) {
       // A read that failed (time-out, socket error): the next GET follows after a pause.
       BackOff();
       break;
@@ -380,8 +404,8 @@ bool TVsCamHTTPGetThread::ReadLoop(TInet* Request, int& requestBytes) {
         lastErrorTick_ = now;
       }
     }
-    requestBytes += count;
-    if (camera_->OnProgress) ProgressSync(requestBytes);
+    requestBytes_ += count;
+    if (camera_->OnProgress) ProgressSync(requestBytes_);
   }
   return false;
 }

@@ -30,6 +30,13 @@ public:
   std::int32_t FFmpegResult() const { return ffmpegResult_; }
   // Terminate request, the stopping flag, and every network wait of the thread gives up.
   void Stop() override;
+  // Set while the FFmpeg run loop is active (the destructor waits until it is clear).
+  bool FFmpegRunning() const { return ffmpegRunning_; }
+  // Bytes delivered by the last read and read in the current request.
+  int LastReadCount() const { return lastReadCount_; }
+  int RequestBytes() const { return requestBytes_; }
+  // The Proceed answer of the last login question.
+  bool LoginConfirmed() const { return loginConfirmed_; }
   // 1000 / Rate ms, rounded; the loop uses it from its next read on.
   void SetFrameRate(double Rate) override;
   std::uint32_t FrameInterval() const { return frameInterval_; }
@@ -47,11 +54,14 @@ protected:
   // The FFmpeg object's status (an end of the stream detaches the pictures) and login question.
   void FFmpegStatus(int State);
   void FFmpegLogin(const std::string& Realm, std::string& User, std::string& Password, bool& Proceed);
+  // The FFmpeg object's texts: errors end the run, their texts are not shown.
+  static void IgnoreFFmpegText(TObject* Sender, int Number, const std::string& Text);
   // OnProgress on the main thread with the bytes read in the current request.
   void ProgressSync(int BytesRead);
   void DetachFFmpegFrames();
-  // Asks the camera's OnLogin (or its dialog) on the main thread; false when the answer is no.
-  bool LoginSync(const std::string& Realm, std::string& User, std::string& Password, bool ProxyQuestion);
+  // Asks the camera's login question on the main thread (TVsCamera.DoLogin); LoginConfirmed
+  // holds the answer.
+  void LoginSync(const std::string& Realm, std::string& User, std::string& Password);
   // Message 1034 to the camera with the host and the byte count.
   void PostDataReceived(const std::string& Host, int Count);
   // The handle whose waits Stop cuts short (the thread sets and clears it).
@@ -61,6 +71,10 @@ protected:
   std::atomic<bool> stopping_{false};
   std::atomic<std::uint32_t> frameInterval_;
   std::string user_, password_, proxyUser_, proxyPassword_;
+  std::atomic<bool> ffmpegRunning_{false};
+  std::atomic<int> lastReadCount_{0};
+  std::atomic<int> requestBytes_{0};
+  std::atomic<bool> loginConfirmed_{false};
 
 private:
   std::mutex handleLock_;
@@ -73,6 +87,8 @@ class TVsCamHTTPGetThread : public TVsCamThreadWithFFMPEG {
 public:
   explicit TVsCamHTTPGetThread(TVsGrabThreadParams Params);
   void Stop() override;
+  // The camera's CycleVideoImages when the thread was made.
+  bool CycleImages() const { return cycleImages_; }
   // Reconnects so far (new connection after a closed stream or decode errors).
   int Reconnects() const { return reconnects_; }
 
@@ -82,14 +98,20 @@ protected:
 private:
   enum class PassEnd { Next, Leave, Reconnect };
   PassEnd RequestPass(TInet* Connection, const std::string& Path, int& Attempts, int& SendFailures);
+  // The answer to a 401 or 407: true when the request may be sent again with the new login.
+  bool AnswerLogin(TInet* Connection, TInet* Request, bool ProxyQuestion, int& Attempts);
+  // The proxy's login question on the main thread: the camera's OnLogin (Proceed preset true)
+  // or its login dialog; LoginConfirmed holds the answer.
+  void ProxyLoginSync(const std::string& Realm);
   // True when the stream should be reconnected.
-  bool ReadLoop(TInet* Request, int& RequestBytes);
+  bool ReadLoop(TInet* Request);
   std::string NextPath(const std::string& BasePath);
   // Lets the camera store the image index (main thread).
   void ImageIndexSync();
   // Waits before the next request after a failure, longer each time (to about a second).
   void BackOff();
 
+  const bool cycleImages_;
   std::string host_;
   std::uint32_t paceTick_ = 0;
   bool paced_ = false;

@@ -33,7 +33,7 @@ void TVsCamRTSPGetThread::GrabLoop() {
   if (url.empty() || host.empty()) return;
   const TVsProxyProperty proxy = camera_->ProxyProperty();
   std::string proxyText;
-  if (proxy.Mode != vsmNoProxy && !proxy.Host.empty()) proxyText = HostWithPort(proxy.Host, proxy.Port);
+  if (proxy.ProxyMode != vsmNoProxy && !proxy.Host.empty()) proxyText = HostWithPort(proxy.Host, proxy.Port);
   TInet* base = InetOpen(Params().Agent, proxyText);
   TInet* connection = nullptr;
   if (base != nullptr && !stopping_) {

@@ -47,10 +47,10 @@ void TVsGstCameraPlayer::Configure(bool Start) {
   p.SetPort(c->DeviceType() == vsdtRTSP ? c->RTSPPort() : c->CameraPort());
   TakeSettings(c->GStreamerProperty());
   const TVsProxyProperty& proxy = c->ProxyProperty();
-  s.ProxyUsed = proxy.Mode == vsmHTTPProxy;
+  s.ProxyUsed = proxy.ProxyMode != vsmNoProxy;
   s.ProxyHost = proxy.Host;
   s.ProxyPort = proxy.Port;
-  s.ProxyUser = proxy.UserName;
+  s.ProxyUser = proxy.Username;
   s.ProxyPassword = proxy.Password;
 
   p.OnFrame = [this](TObject*, const TVsMCustomBitmap& Frame) {

@@ -78,7 +78,7 @@ TEST(Camera, PublishedDefaultsAndTheSourceBase) {
   EXPECT_TRUE(camera.UseTemplatesURLForIPCam());
   EXPECT_EQ(camera.MJPEGTimeOut(), vstMedium);
   EXPECT_EQ(camera.ProxyProperty().Port, 8080);
-  EXPECT_EQ(camera.ProxyProperty().Mode, vsmNoProxy);
+  EXPECT_EQ(camera.ProxyProperty().ProxyMode, vsmNoProxy);
   EXPECT_EQ(camera.Language(), vsmlEnglish);
   EXPECT_EQ(camera.BusyCount(), 0);
   EXPECT_NE(camera.WindowHandle(), 0u);

@@ -330,7 +330,7 @@ TEST(CameraStream, AProxyLoginIsAskedThroughOnLoginAndTheStreamGoesThroughThePro
   TunnelProxy proxy;
   CameraRig rig;
   TVsProxyProperty settings;
-  settings.Mode = vsmHTTPProxy;
+  settings.ProxyMode = vsmManualSettings;
   settings.Host = "127.0.0.1";
   settings.Port = proxy.server.Port();
   rig.camera->SetProxyProperty(&settings);
