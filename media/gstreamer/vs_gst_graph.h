@@ -59,5 +59,7 @@ public:
              const std::function<void(int Code, const std::string& Text)>& Report);
 
 private:
+  // The building steps: the source, the decoding chain, the tail and its links.
+  struct Steps;
   void* MakeCaps(TVsGstCalls& Calls, const TVsGstCapsRecord& Record, bool WithSize);
 };

@@ -130,44 +130,285 @@ void Anchor(Pass& p, bool start) {
   }
 }
 
+// ---- the tags' effects, one step per tag or group of tags
+
+void AnchorTag(Pass& p, const std::string& tag) {
+  State& s = p.state;
+  Anchor(p, true);
+  s.href = GetMarkupAttribute(tag, "HREF", true);
+  s.title = GetMarkupAttribute(tag, "TITLE", true);
+  if (p.paint && s.anchorNumber == p.call.focusAnchor + 1) *p.call.focusAnchorValue = s.href;
+}
+
+// <B>, <I>, <U>, <S> and their ends switch one font style.
+void StyleTag(TFont& f, TFontStyle Style, bool On) { f.SetStyle(On ? f.Style() | Style : f.Style() & ~TFontStyles(Style)); }
+
+void RuleTag(Pass& p, const std::string& tag) {
+  p.lineBreak = true;
+  if (!p.paint) return;
+  TCanvas& c = *p.call.canvas;
+  const std::string color = GetMarkupAttribute(tag, "COLOR", true);
+  c.Pen().SetStyle(TPenStyle::psSolid);
+  c.Pen().SetWidth(1);
+  c.Pen().SetColor(color.empty() ? clBlack : ColorFromValue(color));
+  c.MoveTo(p.line.Left, p.line.Bottom + 1);
+  c.LineTo(p.line.Right, p.line.Bottom + 1);
+}
+
+// A value of the body's style text ("FONT-SIZE:12PT;..."), upper-cased.
+std::string BodyStyleValue(const std::string& Attributes, const std::string& Name) {
+  const std::size_t at = Attributes.find(Name);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + Name.size() + 1;
+  if (from >= Attributes.size()) return {};
+  const std::size_t to = Attributes.find_first_of(";'\"", from);
+  return Attributes.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
+
+// <BODY>'s font family, size and style.
+void BodyFont(TFont& f, const std::string& tag) {
+  const std::string up = Upper(tag);
+  const std::string attrs = up.size() > 5 ? up.substr(5) : std::string();
+  const std::string family = GetMarkupAttribute(tag.size() > 5 ? tag.substr(5) : std::string(), "FONT-FAMILY", true);
+  if (!family.empty()) f.SetName(family);
+  std::string size = BodyStyleValue(attrs, "FONT-SIZE");
+  if (size.size() > 2 && size.compare(size.size() - 2, 2, "PT") == 0) size.resize(size.size() - 2);
+  bool ok = false;
+  const int pt = LeadingInt(size, ok);
+  if (ok && pt > 0) f.SetSize(pt);
+  const std::string style = BodyStyleValue(attrs, "FONT-STYLE");
+  if (style.rfind("BOLD", 0) == 0) f.SetStyle(fsBold);
+  else if (style.rfind("ITALIC", 0) == 0) f.SetStyle(fsItalic);
+}
+
+// <BODY>'s background colour and tiled background picture over the whole rectangle.
+void BodyBackground(Call& call, const std::string& tag) {
+  TCanvas& c = *call.canvas;
+  const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", true);
+  if (!bg.empty() && (bg[0] == '#' || Upper(bg).rfind("CL", 0) == 0)) {
+    c.Brush().SetStyle(TBrushStyle::bsSolid);
+    c.Brush().SetColor(ColorFromValue(bg));
+    c.FillRect(call.rect);
+  }
+  const std::string picture = GetMarkupAttribute(tag, "BACKGROUND", true);
+  TGraphic* g = nullptr;
+  if (!picture.empty() && picture.find(':') == std::string::npos && call.container != nullptr)
+    g = call.container->PictureByName(picture);
+  else if (picture.find("://") != std::string::npos && call.cache != nullptr)
+    g = call.cache->FindByIdentifier(picture);
+  if (g == nullptr || g->Empty()) return;
+  const int saved = c.SaveState();
+  c.SetClipRect(call.rect);
+  for (int ty = call.rect.Top; ty < call.rect.Bottom; ty += g->Height())
+    for (int tx = call.rect.Left; tx < call.rect.Right; tx += g->Width())
+      c.StretchDraw(Bounds(tx, ty, g->Width(), g->Height()), *g);
+  c.RestoreState(saved);
+}
+
+void BodyTag(Pass& p, const std::string& tag) {
+  BodyFont(p.state.font, tag);
+  if (p.paint) BodyBackground(p.call, tag);
+}
+
+// <FONT SIZE=n>: 1 to 5 are the fixed sizes, larger values points scaled by the call's factor;
+// <FONT STYLE="FONT-SIZE:n"> is points as they stand.
+void FontSize(Pass& p, const std::string& tag) {
+  TFont& f = p.state.font;
+  const std::string style = GetMarkupAttribute(tag, "STYLE", false);
+  bool ok = false;
+  if (style.rfind("FONT-SIZE:", 0) == 0) {
+    const int pt = LeadingInt(style.substr(10), ok);
+    if (ok && pt > 0) f.SetSize(pt);
+    return;
+  }
+  const std::string up = Upper(tag);
+  const std::size_t at = up.find("SIZE");
+  if (at == std::string::npos) return;
+  std::string v = up.substr(at + 4);
+  const std::size_t eq = v.find_first_not_of(" =\"");
+  v = eq == std::string::npos ? std::string() : v.substr(eq);
+  const int n = LeadingInt(v, ok);
+  static const int sizes[] = {8, 10, 12, 14, 16};
+  if (ok && n >= 1 && n <= 5) f.SetSize(sizes[n - 1]);
+  else if (ok && n > 0 && n < 1000) f.SetSize(std::max(1, RoundEven(n * p.call.scale)));
+}
+
+void FontTag(Pass& p, const std::string& tag) {
+  State& s = p.state;
+  TFont& f = s.font;
+  s.fontStack.push_back({f.Name(), f.Height(), f.Color(), s.background});
+  const std::string face = GetMarkupAttribute(tag, "FACE", true);
+  if (!face.empty()) f.SetName(face);
+  if (!p.call.selected) {
+    const std::string color = GetMarkupAttribute(tag, " COLOR", false);
+    if (!color.empty()) f.SetColor(ColorFromValue(color));
+    if (p.paint) {
+      const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", false);
+      if (!bg.empty()) s.background = ColorFromValue(bg);
+    }
+  }
+  FontSize(p, tag);
+}
+
+void EndFontTag(Pass& p) {
+  const Call& call = p.call;
+  State& s = p.state;
+  State::SavedFont saved{call.baseFont.Name(), call.baseFont.Height(), call.baseFont.Color(), clNone};
+  if (!s.fontStack.empty()) {
+    saved = s.fontStack.back();
+    s.fontStack.pop_back();
+  }
+  s.font.SetName(saved.name);
+  s.font.SetHeight(saved.height);
+  if (call.selected) return;
+  s.font.SetColor(saved.color);
+  if (p.paint) s.background = saved.background;
+}
+
+void HighlightTag(State& s, bool On) {
+  if (On) {
+    s.highlight = true;
+    s.savedHiColor = s.font.Color();
+    s.savedHiBackground = s.background;
+    s.font.SetColor(gHighlightText);
+    s.background = gHighlightBackground;
+    return;
+  }
+  if (s.highlight) {
+    s.font.SetColor(s.savedHiColor);
+    s.background = s.savedHiBackground;
+  }
+  s.highlight = false;
+}
+
+// <IND X=n>: the text goes on n (scaled) pixels from the line's left.
+void IndentTag(Pass& p, const std::string& tag) {
+  const Call& call = p.call;
+  const std::string up = Upper(tag);
+  const std::size_t at = up.find('X', 2);
+  if (at == std::string::npos) return;
+  const std::string v = GetMarkupAttribute(up.substr(at), "X", false);
+  bool ok = false;
+  const int n = LeadingInt(v, ok);
+  if (!ok) return;
+  double factor = call.print ? call.resFactor * (p.paint ? 1 : 3) : call.scale;
+  if (call.print && !p.paint) factor = call.resFactor * 3;
+  const int x = RoundEven(n * factor);
+  p.width = std::max(p.width, x);
+  p.x = p.line.Left + x;
+}
+
+// <LI>: a second item on one line makes the line full; otherwise the bullet and the indent.
+bool ListItemTag(Pass& p, const std::string& tag) {
+  if (p.listItemOnLine) {
+    p.full = true;
+    return false;
+  }
+  p.listItemOnLine = true;
+  const int level = std::max(1, p.state.listLevel);
+  const int bulletX = p.line.Left + 12 * (level - 1);
+  p.x = bulletX + 12;
+  p.width += 12 * level;
+  ListBullet(p, tag, bulletX);
+  return true;
+}
+
+void ListTag(Pass& p, bool Ordered) {
+  State& s = p.state;
+  ++s.listLevel;
+  s.listCounters.resize(static_cast<std::size_t>(s.listLevel), 0);
+  s.listCounters.back() = Ordered ? 1 : 0;
+  if (!p.lineText.empty() || p.itemOnLine) p.lineBreak = true;
+}
+
+void EndListTag(State& s, bool Ordered) {
+  if (s.listLevel > 0) --s.listLevel;
+  else if (!Ordered) s.font.SetStyle(s.font.Style() & ~fsUnderline);
+}
+
+// <P>'s alignment, indent, line height, float side and background.
+void ParagraphTag(Pass& p, const std::string& tag) {
+  State& s = p.state;
+  const std::string align = GetMarkupAttribute(tag, "ALIGN", false);
+  if (align == "RIGHT") s.align = p.info.align = 1;
+  else if (align == "CENTER") s.align = p.info.align = 2;
+  else if (align == "LEFT") s.align = p.info.align = 0;
+  bool ok = false;
+  const int indent = LeadingInt(GetMarkupAttribute(tag, "INDENT", false), ok);
+  if (ok) s.indent = p.info.indent = indent;
+  std::string lh = GetMarkupAttribute(tag, "LINE-HEIGHT", false);
+  if (!lh.empty()) {
+    std::replace(lh.begin(), lh.end(), ',', '.');
+    const double v = std::atof(lh.c_str());
+    s.lineFactor = p.info.factor = v > 0 && v < 100 ? v : 1.0;
+  }
+  const std::string side = GetMarkupAttribute(tag, "FLOAT", false);
+  if (side == "LEFT" || side == "RIGHT") {
+    s.floatSide = p.info.floatSide = side == "LEFT" ? 1 : 2;
+    p.info.opensFloat = true;
+  }
+  const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", false);
+  if (bg.empty()) return;
+  s.paragraphBackground = ColorFromValue(bg);
+  if (!p.paint) return;
+  TCanvas& c = *p.call.canvas;
+  c.Brush().SetStyle(TBrushStyle::bsSolid);
+  c.Brush().SetColor(s.paragraphBackground);
+  c.FillRect(Rect(p.line.Left, p.line.Top, p.line.Right, p.line.Bottom));
+}
+
+void EndParagraphTag(Pass& p) {
+  State& s = p.state;
+  p.lineBreak = true;
+  if (s.floatSide != 0) p.info.closesFloat = true;
+  s.floatSide = 0;
+  s.align = 0;
+  s.lineFactor = 1.0;
+  s.paragraphBackground = clNone;
+}
+
+// <R A="degrees">: the text's angle.
+void RotateTag(TFont& f, const std::string& tag) {
+  const std::string up = Upper(tag);
+  const std::size_t a = up.find('A', 2);
+  if (a == std::string::npos) return;
+  const std::size_t q1 = up.find('"', a);
+  const std::size_t q2 = q1 == std::string::npos ? q1 : up.find('"', q1 + 1);
+  if (q2 == std::string::npos) return;
+  bool ok = false;
+  const int deg = LeadingInt(up.substr(q1 + 1, q2 - q1 - 1), ok);
+  if (ok) f.SetOrientation(10 * (deg % 3600));
+}
+
+void SpanTag(State& s, const std::string& tag) {
+  const std::string style = GetMarkupAttribute(tag, "STYLE", false);
+  const std::size_t at = style.find("BACKGROUND-COLOR:");
+  if (at == std::string::npos) return;
+  const std::string v = style.substr(at + 17);
+  if (!v.empty() && v[0] == '#') s.background = HexColor(v);
+}
+
 // Applies a tag's effect; answers false when the tag made the line full (it stays for the next).
 bool ApplyTag(Pass& p, const std::string& tag) {
   Call& call = p.call;
   State& s = p.state;
   TFont& f = s.font;
-  const std::string up = Upper(tag);
   switch (IdentifyMarkupTag(tag)) {
-    case TMarkupTag::Anchor:
-      Anchor(p, true);
-      s.href = GetMarkupAttribute(tag, "HREF", true);
-      s.title = GetMarkupAttribute(tag, "TITLE", true);
-      if (p.paint && s.anchorNumber == call.focusAnchor + 1) *call.focusAnchorValue = s.href;
-      break;
+    case TMarkupTag::Anchor: AnchorTag(p, tag); break;
     case TMarkupTag::EndAnchor: Anchor(p, false); break;
-    case TMarkupTag::Bold: f.SetStyle(f.Style() | fsBold); break;
-    case TMarkupTag::EndBold: f.SetStyle(f.Style() & ~fsBold); break;
-    case TMarkupTag::Italic: f.SetStyle(f.Style() | fsItalic); break;
-    case TMarkupTag::EndItalic: f.SetStyle(f.Style() & ~fsItalic); break;
-    case TMarkupTag::Underline: f.SetStyle(f.Style() | fsUnderline); break;
-    case TMarkupTag::EndUnderline: f.SetStyle(f.Style() & ~fsUnderline); break;
-    case TMarkupTag::StrikeOut: f.SetStyle(f.Style() | fsStrikeOut); break;
-    case TMarkupTag::EndStrikeOut: f.SetStyle(f.Style() & ~fsStrikeOut); break;
+    case TMarkupTag::Bold: StyleTag(f, fsBold, true); break;
+    case TMarkupTag::EndBold: StyleTag(f, fsBold, false); break;
+    case TMarkupTag::Italic: StyleTag(f, fsItalic, true); break;
+    case TMarkupTag::EndItalic: StyleTag(f, fsItalic, false); break;
+    case TMarkupTag::Underline: StyleTag(f, fsUnderline, true); break;
+    case TMarkupTag::EndUnderline: StyleTag(f, fsUnderline, false); break;
+    case TMarkupTag::StrikeOut: StyleTag(f, fsStrikeOut, true); break;
+    case TMarkupTag::EndStrikeOut: StyleTag(f, fsStrikeOut, false); break;
     case TMarkupTag::LineBreak:
       if (!p.paint) *call.plainText += '\r';
       p.lineBreak = true;
       break;
-    case TMarkupTag::Rule: {
-      p.lineBreak = true;
-      if (p.paint) {
-        const std::string c = GetMarkupAttribute(tag, "COLOR", true);
-        call.canvas->Pen().SetStyle(TPenStyle::psSolid);
-        call.canvas->Pen().SetWidth(1);
-        call.canvas->Pen().SetColor(c.empty() ? clBlack : ColorFromValue(c));
-        call.canvas->MoveTo(p.line.Left, p.line.Bottom + 1);
-        call.canvas->LineTo(p.line.Right, p.line.Bottom + 1);
-      }
-      break;
-    }
+    case TMarkupTag::Rule: RuleTag(p, tag); break;
     case TMarkupTag::Blink:
       s.blink = true;
       if (!call.blinkOn) f.SetColor(call.startBrush);
@@ -176,214 +417,27 @@ bool ApplyTag(Pass& p, const std::string& tag) {
       s.blink = false;
       f.SetColor(call.baseFont.Color());
       break;
-    case TMarkupTag::Body: {
-      const std::string attrs = up.size() > 5 ? up.substr(5) : std::string();
-      const std::string family = GetMarkupAttribute(tag.size() > 5 ? tag.substr(5) : std::string(), "FONT-FAMILY", true);
-      if (!family.empty()) f.SetName(family);
-      auto cssValue = [&](const char* name) {
-        const std::size_t at = attrs.find(name);
-        if (at == std::string::npos) return std::string();
-        std::size_t from = at + std::string(name).size() + 1;
-        std::size_t to = attrs.find_first_of(";'\"", from);
-        return from < attrs.size() ? attrs.substr(from, to == std::string::npos ? std::string::npos : to - from)
-                                   : std::string();
-      };
-      std::string size = cssValue("FONT-SIZE");
-      if (size.size() > 2 && size.compare(size.size() - 2, 2, "PT") == 0) size.resize(size.size() - 2);
-      bool ok = false;
-      const int pt = LeadingInt(size, ok);
-      if (ok && pt > 0) f.SetSize(pt);
-      const std::string style = cssValue("FONT-STYLE");
-      if (style.rfind("BOLD", 0) == 0) f.SetStyle(fsBold);
-      else if (style.rfind("ITALIC", 0) == 0) f.SetStyle(fsItalic);
-      if (p.paint) {
-        const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", true);
-        if (!bg.empty() && (bg[0] == '#' || Upper(bg).rfind("CL", 0) == 0)) {
-          call.canvas->Brush().SetStyle(TBrushStyle::bsSolid);
-          call.canvas->Brush().SetColor(ColorFromValue(bg));
-          call.canvas->FillRect(call.rect);
-        }
-        const std::string picture = GetMarkupAttribute(tag, "BACKGROUND", true);
-        TGraphic* g = nullptr;
-        if (!picture.empty() && picture.find(':') == std::string::npos && call.container != nullptr)
-          g = call.container->PictureByName(picture);
-        else if (picture.find("://") != std::string::npos && call.cache != nullptr)
-          g = call.cache->FindByIdentifier(picture);
-        if (g != nullptr && !g->Empty()) {
-          const int saved = call.canvas->SaveState();
-          call.canvas->SetClipRect(call.rect);
-          for (int ty = call.rect.Top; ty < call.rect.Bottom; ty += g->Height())
-            for (int tx = call.rect.Left; tx < call.rect.Right; tx += g->Width())
-              call.canvas->StretchDraw(Bounds(tx, ty, g->Width(), g->Height()), *g);
-          call.canvas->RestoreState(saved);
-        }
-      }
-      break;
-    }
+    case TMarkupTag::Body: BodyTag(p, tag); break;
     case TMarkupTag::Control: return ControlTag(p, tag);
     case TMarkupTag::Image: return ImageTag(p, tag);
     case TMarkupTag::Error: s.error = true; break;
     case TMarkupTag::EndError: s.error = false; break;
-    case TMarkupTag::Font: {
-      s.fontStack.push_back({f.Name(), f.Height(), f.Color(), s.background});
-      const std::string face = GetMarkupAttribute(tag, "FACE", true);
-      if (!face.empty()) f.SetName(face);
-      if (!call.selected) {
-        const std::string color = GetMarkupAttribute(tag, " COLOR", false);
-        if (!color.empty()) f.SetColor(ColorFromValue(color));
-        if (p.paint) {
-          const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", false);
-          if (!bg.empty()) s.background = ColorFromValue(bg);
-        }
-      }
-      const std::string style = GetMarkupAttribute(tag, "STYLE", false);
-      bool ok = false;
-      if (style.rfind("FONT-SIZE:", 0) == 0) {
-        const int pt = LeadingInt(style.substr(10), ok);
-        if (ok && pt > 0) f.SetSize(pt);
-      } else {
-        const std::size_t at = up.find("SIZE");
-        if (at != std::string::npos) {
-          std::string v = up.substr(at + 4);
-          const std::size_t eq = v.find_first_not_of(" =\"");
-          v = eq == std::string::npos ? std::string() : v.substr(eq);
-          const int n = LeadingInt(v, ok);
-          static const int sizes[] = {8, 10, 12, 14, 16};
-          if (ok && n >= 1 && n <= 5) f.SetSize(sizes[n - 1]);
-          else if (ok && n > 0 && n < 1000) f.SetSize(std::max(1, RoundEven(n * call.scale)));
-        }
-      }
-      break;
-    }
-    case TMarkupTag::EndFont: {
-      State::SavedFont saved{call.baseFont.Name(), call.baseFont.Height(), call.baseFont.Color(), clNone};
-      if (!s.fontStack.empty()) {
-        saved = s.fontStack.back();
-        s.fontStack.pop_back();
-      }
-      f.SetName(saved.name);
-      f.SetHeight(saved.height);
-      if (!call.selected) {
-        f.SetColor(saved.color);
-        if (p.paint) s.background = saved.background;
-      }
-      break;
-    }
-    case TMarkupTag::Highlight:
-      s.highlight = true;
-      s.savedHiColor = f.Color();
-      s.savedHiBackground = s.background;
-      f.SetColor(gHighlightText);
-      s.background = gHighlightBackground;
-      break;
-    case TMarkupTag::EndHighlight:
-      if (s.highlight) {
-        f.SetColor(s.savedHiColor);
-        s.background = s.savedHiBackground;
-      }
-      s.highlight = false;
-      break;
-    case TMarkupTag::Indent: {
-      const std::size_t at = up.find('X', 2);
-      if (at == std::string::npos) break;
-      const std::string v = GetMarkupAttribute(up.substr(at), "X", false);
-      bool ok = false;
-      const int n = LeadingInt(v, ok);
-      if (!ok) break;
-      double factor = call.print ? call.resFactor * (p.paint ? 1 : 3) : call.scale;
-      if (call.print && !p.paint) factor = call.resFactor * 3;
-      const int at_x = RoundEven(n * factor);
-      p.width = std::max(p.width, at_x);
-      p.x = p.line.Left + at_x;
-      break;
-    }
-    case TMarkupTag::ListItem: {
-      if (p.listItemOnLine) {
-        p.full = true;
-        return false;
-      }
-      p.listItemOnLine = true;
-      const int level = std::max(1, s.listLevel);
-      const int bulletX = p.line.Left + 12 * (level - 1);
-      p.x = bulletX + 12;
-      p.width += 12 * level;
-      ListBullet(p, tag, bulletX);
-      break;
-    }
+    case TMarkupTag::Font: FontTag(p, tag); break;
+    case TMarkupTag::EndFont: EndFontTag(p); break;
+    case TMarkupTag::Highlight: HighlightTag(s, true); break;
+    case TMarkupTag::EndHighlight: HighlightTag(s, false); break;
+    case TMarkupTag::Indent: IndentTag(p, tag); break;
+    case TMarkupTag::ListItem: return ListItemTag(p, tag);
     case TMarkupTag::EndListItem: p.lineBreak = true; break;
-    case TMarkupTag::OrderedList:
-    case TMarkupTag::UnorderedList:
-      ++s.listLevel;
-      s.listCounters.resize(static_cast<std::size_t>(s.listLevel), 0);
-      s.listCounters.back() = IdentifyMarkupTag(tag) == TMarkupTag::OrderedList ? 1 : 0;
-      if (!p.lineText.empty() || p.itemOnLine) p.lineBreak = true;
-      break;
-    case TMarkupTag::EndOrderedList:
-      if (s.listLevel > 0) --s.listLevel;
-      break;
-    case TMarkupTag::EndUnorderedList:
-      if (s.listLevel > 0) --s.listLevel;
-      else f.SetStyle(f.Style() & ~fsUnderline);
-      break;
-    case TMarkupTag::Paragraph: {
-      const std::string align = GetMarkupAttribute(tag, "ALIGN", false);
-      if (align == "RIGHT") s.align = p.info.align = 1;
-      else if (align == "CENTER") s.align = p.info.align = 2;
-      else if (align == "LEFT") s.align = p.info.align = 0;
-      bool ok = false;
-      const int indent = LeadingInt(GetMarkupAttribute(tag, "INDENT", false), ok);
-      if (ok) s.indent = p.info.indent = indent;
-      std::string lh = GetMarkupAttribute(tag, "LINE-HEIGHT", false);
-      if (!lh.empty()) {
-        std::replace(lh.begin(), lh.end(), ',', '.');
-        const double v = std::atof(lh.c_str());
-        s.lineFactor = p.info.factor = v > 0 && v < 100 ? v : 1.0;
-      }
-      const std::string side = GetMarkupAttribute(tag, "FLOAT", false);
-      if (side == "LEFT" || side == "RIGHT") {
-        s.floatSide = p.info.floatSide = side == "LEFT" ? 1 : 2;
-        p.info.opensFloat = true;
-      }
-      const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", false);
-      if (!bg.empty()) {
-        s.paragraphBackground = ColorFromValue(bg);
-        if (p.paint) {
-          call.canvas->Brush().SetStyle(TBrushStyle::bsSolid);
-          call.canvas->Brush().SetColor(s.paragraphBackground);
-          call.canvas->FillRect(Rect(p.line.Left, p.line.Top, p.line.Right, p.line.Bottom));
-        }
-      }
-      break;
-    }
-    case TMarkupTag::EndParagraph:
-      p.lineBreak = true;
-      if (s.floatSide != 0) p.info.closesFloat = true;
-      s.floatSide = 0;
-      s.align = 0;
-      s.lineFactor = 1.0;
-      s.paragraphBackground = clNone;
-      break;
-    case TMarkupTag::Rotate: {
-      const std::size_t a = up.find('A', 2);
-      if (a == std::string::npos) break;
-      const std::size_t q1 = up.find('"', a);
-      const std::size_t q2 = q1 == std::string::npos ? q1 : up.find('"', q1 + 1);
-      if (q2 == std::string::npos) break;
-      bool ok = false;
-      const int deg = LeadingInt(up.substr(q1 + 1, q2 - q1 - 1), ok);
-      if (ok) f.SetOrientation(10 * (deg % 3600));
-      break;
-    }
+    case TMarkupTag::OrderedList: ListTag(p, true); break;
+    case TMarkupTag::UnorderedList: ListTag(p, false); break;
+    case TMarkupTag::EndOrderedList: EndListTag(s, true); break;
+    case TMarkupTag::EndUnorderedList: EndListTag(s, false); break;
+    case TMarkupTag::Paragraph: ParagraphTag(p, tag); break;
+    case TMarkupTag::EndParagraph: EndParagraphTag(p); break;
+    case TMarkupTag::Rotate: RotateTag(f, tag); break;
     case TMarkupTag::EndRotate: f.SetOrientation(0); break;
-    case TMarkupTag::Span: {
-      const std::string style = GetMarkupAttribute(tag, "STYLE", false);
-      const std::size_t at = style.find("BACKGROUND-COLOR:");
-      if (at != std::string::npos) {
-        const std::string v = style.substr(at + 17);
-        if (!v.empty() && v[0] == '#') s.background = HexColor(v);
-      }
-      break;
-    }
+    case TMarkupTag::Span: SpanTag(s, tag); break;
     case TMarkupTag::EndSpan: s.background = clNone; break;
     case TMarkupTag::Shadow: s.shadow = true; break;
     case TMarkupTag::EndShadow: s.shadow = false; break;
@@ -583,6 +637,152 @@ void ClipToLayout(TCanvas& C, const TRect& R) {
   }
 }
 
+// The lines of one drawing: each is measured, placed by its alignment and indent, then painted
+// (or, for a control query, measured again where it stands); floating paragraphs narrow the
+// lines beside them, and the anchor under the test point is reported.
+struct LineLoop {
+  Call& call;
+  State& state;
+  const TRect R;
+  const int testY;
+  const bool measureOnly, controlQuery;
+  TRect lineRect = R;
+  int y = R.Top;
+  // An open floating paragraph: where its first line began and how wide its lines are.
+  int floatTop = R.Top, floatWidth = 0;
+  bool result = false;
+  int width = 0, height = 0;
+
+  void Run(const std::string& text) {
+    lineRect.Left += 1;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+      const State atStart = state;
+      call.canvas->Font().Assign(state.font);
+      const int gh = TextHeightOf(*call.canvas);
+      LineInfo info = StartLine(gh);
+      Pass measure{call, state, false, Rect(lineRect.Left, y, lineRect.Right, y + gh), info};
+      HTMLDrawLine(measure, pos);
+      if (info.opensFloat) {
+        floatTop = y;
+        floatWidth = 0;
+      }
+      if (info.floatSide != 0) floatWidth = std::max(floatWidth, info.width + info.indent);
+      const int h = RoundEven(info.height * info.factor);
+      const TRect draw = Place(info, h);
+      if (!measureOnly) {
+        state = atStart;
+        if (PaintLine(draw, info, pos)) result = true;
+        EndPassedFloats(h);
+        if (HitAnchor(measure, draw, info, gh)) result = true;
+      }
+      width = std::max(width, info.width);
+      y += h + info.supRoom + info.subRoom;
+      height = std::max(height, y - R.Top);
+      if (!measureOnly && info.closesFloat) GoOnBesideFloat(info);
+      pos = info.textEnds ? text.size() : info.end;
+      if (!measureOnly && y + gh > R.Bottom) break;
+    }
+  }
+
+  LineInfo StartLine(int TextHeight) const {
+    LineInfo info;
+    info.height = TextHeight;
+    info.align = state.align;
+    info.indent = state.indent;
+    info.factor = state.lineFactor;
+    info.floatSide = state.floatSide;
+    return info;
+  }
+
+  // The measured line's rectangle: right or centred by its alignment (a paragraph floating on
+  // the right stands against the right edge), moved by its indent.
+  TRect Place(const LineInfo& info, int h) const {
+    TRect draw = Rect(lineRect.Left, y, lineRect.Right, y + h + info.supRoom + info.subRoom);
+    const int align = info.floatSide == 2 ? 1 : info.align;
+    if (align == 1 && lineRect.Right - info.width > draw.Left) draw.Left = lineRect.Right - info.width;
+    else if (align == 2 && lineRect.Width() - info.width > 0) draw.Left += (lineRect.Width() - info.width) / 2;
+    draw.Left += info.indent;
+    return draw;
+  }
+
+  // Paints the line, or for a control query measures and hit-tests it again without drawing;
+  // true when a control was hit.
+  bool PaintLine(const TRect& draw, LineInfo& info, std::size_t pos) {
+    const bool hit = info.itemHit;
+    Pass paint{call, state, true, draw, info};
+    if (!controlQuery) {
+      HTMLDrawLine(paint, pos);
+      return hit;
+    }
+    LineInfo again = info;
+    // As wide as the measured line, so that everything found there fits again.
+    Pass query{call, state, false, Rect(draw.Left, draw.Top, draw.Left + lineRect.Width(), draw.Bottom), again};
+    const std::string plainCopy = *call.plainText;
+    HTMLDrawLine(query, pos);
+    *call.plainText = plainCopy;
+    return hit || again.itemHit;
+  }
+
+  // Floats end once the next line passes them.
+  void EndPassedFloats(int h) {
+    lineRect.Left = R.Left + 1 + call.leftReserve;
+    lineRect.Right = R.Right - call.rightReserve;
+    if (call.floatBottom == 0 || R.Top + call.floatBottom >= y + h) return;
+    call.leftReserve = call.rightReserve = call.floatBottom = 0;
+    lineRect.Left = R.Left + 1;
+    lineRect.Right = R.Right;
+  }
+
+  // The anchor under the test point, when the point lies within the line's text height.
+  bool HitAnchor(const Pass& measure, const TRect& draw, const LineInfo& info, int gh) {
+    const int bottom = draw.Bottom - info.offset;
+    if (!measure.anchorHitHere || testY < bottom - gh || testY > bottom) return false;
+    const int shift = draw.Left - measure.line.Left;
+    *call.anchorValue = measure.hitHref;
+    *call.anchorTitle = measure.hitTitle;
+    *call.mouseAnchor = measure.hitNumber;
+    *call.hoverRect = Rect(measure.hitLeft + shift, draw.Top, measure.hitRight + shift, bottom);
+    return true;
+  }
+
+  // The text after a floating paragraph goes on beside it, from where it began.
+  void GoOnBesideFloat(const LineInfo& info) {
+    if (!ReserveFloat(call, R, info.floatSide, floatWidth, y - R.Top)) return;
+    y = floatTop;
+    lineRect.Left = R.Left + 1 + call.leftReserve;
+    lineRect.Right = R.Right - call.rightReserve;
+  }
+};
+
+// The canvas values a drawing changes; they come back at the end.
+struct SavedCanvas {
+  explicit SavedCanvas(TCanvas& c)
+      : penColor(c.Pen().Color()), penWidth(c.Pen().Width()), brushColor(c.Brush().Color()),
+        brushStyle(c.Brush().Style()), bkMode(c.BkMode()), font(c.Font()) {}
+  void Restore(TCanvas& c) const {
+    c.Pen().SetColor(penColor);
+    c.Pen().SetWidth(penWidth);
+    c.Brush().SetColor(brushColor);
+    c.Brush().SetStyle(brushStyle);
+    c.SetBkMode(bkMode);
+    c.Font().Assign(font);
+  }
+  TColor penColor;
+  int penWidth;
+  TColor brushColor;
+  TBrushStyle brushStyle;
+  int bkMode;
+  TFont font;
+};
+
+// Text preparation: entities once, hash marks, numeric references, line breaks.
+std::string PrepareText(const std::string& Text) {
+  std::string text = Text;
+  if (text.find('&') != std::string::npos) text = DecodeEntitiesForDraw(text, true);
+  return LineBreaksToMarkup(DecodeNumericReferences(RemoveHashMarks(text)));
+}
+
 }  // namespace
 
 void SetHTMLHighlightColors(TColor Background, TColor Text) {
@@ -659,14 +859,9 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
   call.themed = ThemeLibraryLoaded && IsThemeActivePtr != nullptr && IsThemeActivePtr();
 
   // Set-up: pen, brush and font come back at the end.
-  const TColor penColor = c.Pen().Color();
-  const int penWidth = c.Pen().Width();
-  const TColor brushColor = c.Brush().Color();
-  const TBrushStyle brushStyle = c.Brush().Style();
-  const int bkMode = c.BkMode();
-  const TFont savedFont = c.Font();
+  const SavedCanvas saved(c);
   call.baseFont = c.Font();
-  call.startBrush = brushColor;
+  call.startBrush = saved.brushColor;
   c.SetBkMode(TRANSPARENT);
   // Painting stays inside the layout rectangle, whatever the text holds: a line taller than the
   // room left, glyphs drawn wider than they measure (control characters), a float's neighbours.
@@ -675,107 +870,21 @@ bool DrawHTMLMarkup(TCanvas* Canvas, const std::string& Text, TRect R, TCustomIm
   call.drawFlags = ApplyBiDiFlags(DT_BOTTOM | DT_SINGLELINE | DT_EXPANDTABS | DT_EXTERNALLEADING |
                                       (WordWrap ? 0u : DT_END_ELLIPSIS),
                                   BiDiMode);
-
-  // Text preparation: entities once, hash marks, numeric references, line breaks.
-  std::string text = Text;
-  if (text.find('&') != std::string::npos) text = DecodeEntitiesForDraw(text, true);
-  text = LineBreaksToMarkup(DecodeNumericReferences(RemoveHashMarks(text)));
+  const std::string text = PrepareText(Text);
   call.text = &text;
 
-  bool result = false;
   State state;
   state.font = c.Font();
-  TRect lineRect = R;
-  lineRect.Left += 1;
-  int y = R.Top;
-  std::size_t pos = 0;
-  // An open floating paragraph: where its first line began and how wide its lines are.
-  int floatTop = R.Top, floatWidth = 0;
-  while (pos < text.size()) {
-    const State atStart = state;
-    c.Font().Assign(state.font);
-    const int gh = TextHeightOf(c);
-    LineInfo info;
-    info.height = gh;
-    info.align = state.align;
-    info.indent = state.indent;
-    info.factor = state.lineFactor;
-    info.floatSide = state.floatSide;
-    Pass measure{call, state, false, Rect(lineRect.Left, y, lineRect.Right, y + gh), info};
-    HTMLDrawLine(measure, pos);
-    if (info.opensFloat) {
-      floatTop = y;
-      floatWidth = 0;
-    }
-    if (info.floatSide != 0) floatWidth = std::max(floatWidth, info.width + info.indent);
-
-    const int h = RoundEven(info.height * info.factor);
-    TRect draw = Rect(lineRect.Left, y, lineRect.Right, y + h + info.supRoom + info.subRoom);
-    // A paragraph floating on the right stands against the right edge.
-    const int align = info.floatSide == 2 ? 1 : info.align;
-    if (align == 1 && lineRect.Right - info.width > draw.Left) draw.Left = lineRect.Right - info.width;
-    else if (align == 2 && lineRect.Width() - info.width > 0) draw.Left += (lineRect.Width() - info.width) / 2;
-    draw.Left += info.indent;
-
-    bool controlHit = info.itemHit;
-    if (!MeasureOnly) {
-      state = atStart;
-      Pass paint{call, state, true, draw, info};
-      if (!ControlQuery) {
-        HTMLDrawLine(paint, pos);
-      } else {
-        // Measures and hit-tests again without drawing.
-        LineInfo again = info;
-        // As wide as the measured line, so that everything found there fits again.
-        Pass query{call, state, false, Rect(draw.Left, draw.Top, draw.Left + lineRect.Width(), draw.Bottom), again};
-        std::string plainCopy = PlainText;
-        HTMLDrawLine(query, pos);
-        PlainText = plainCopy;
-        controlHit = controlHit || again.itemHit;
-      }
-      // Floats end once the next line passes them.
-      lineRect.Left = R.Left + 1 + call.leftReserve;
-      lineRect.Right = R.Right - call.rightReserve;
-      if (call.floatBottom != 0 && R.Top + call.floatBottom < y + h) {
-        call.leftReserve = call.rightReserve = call.floatBottom = 0;
-        lineRect.Left = R.Left + 1;
-        lineRect.Right = R.Right;
-      }
-      // The anchor under the test point, when the point lies within the line's text height.
-      const int bottom = draw.Bottom - info.offset;
-      if (measure.anchorHitHere && Y >= bottom - gh && Y <= bottom) {
-        result = true;
-        const int shift = draw.Left - measure.line.Left;
-        AnchorValue = measure.hitHref;
-        AnchorTitle = measure.hitTitle;
-        MouseAnchor = measure.hitNumber;
-        HoverRect = Rect(measure.hitLeft + shift, draw.Top, measure.hitRight + shift, bottom);
-      }
-      if (controlHit) result = true;
-    }
-    Width = std::max(Width, info.width);
-    y += h + info.supRoom + info.subRoom;
-    Height = std::max(Height, y - R.Top);
-    if (!MeasureOnly && info.closesFloat && ReserveFloat(call, R, info.floatSide, floatWidth, y - R.Top)) {
-      // The text after a floating paragraph goes on beside it, from where it began.
-      y = floatTop;
-      lineRect.Left = R.Left + 1 + call.leftReserve;
-      lineRect.Right = R.Right - call.rightReserve;
-    }
-    pos = info.textEnds ? text.size() : info.end;
-    if (!MeasureOnly && y + gh > R.Bottom) break;
-  }
+  LineLoop lines{call, state, R, Y, MeasureOnly, ControlQuery};
+  lines.Run(text);
+  Width = lines.width;
+  Height = lines.height;
   AnchorCount = state.anchorCount;
   if (Height == 0) {
-    c.Font().Assign(savedFont);
+    c.Font().Assign(saved.font);
     Height = c.TextHeight("gh");
   }
-  c.Pen().SetColor(penColor);
-  c.Pen().SetWidth(penWidth);
-  c.Brush().SetColor(brushColor);
-  c.Brush().SetStyle(brushStyle);
-  c.SetBkMode(bkMode);
-  c.Font().Assign(savedFont);
+  saved.Restore(c);
   if (clipState != 0) c.RestoreState(clipState);
-  return MeasureOnly ? false : result;
+  return MeasureOnly ? false : lines.result;
 }
