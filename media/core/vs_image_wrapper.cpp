@@ -49,17 +49,15 @@ bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Tar
     TJPEGImage jpeg;
     jpeg.LoadFromBytes(bytes);
     if (static_cast<std::uint64_t>(jpeg.Width()) * static_cast<std::uint64_t>(jpeg.Height()) > LibJpegMaxPixels) return;
+    // Straight into the target's pixels, with the fast integer DCT and no fancy upsampling.
     int w = 0, h = 0;
-    std::vector<std::uint32_t> pixels;
-    DecodeJpeg(bytes.data(), bytes.size(), w, h, pixels, ScaleDenom);
-    ok = w != 0 && h != 0 && pixels.size() >= static_cast<std::size_t>(w) * h;
-    if (ok) {
-      target.SetSize(w, h);
-      target.MarkPixelsChanged();
-      const std::uint32_t* s = pixels.data();
-      std::uint32_t* d = target.Pixels();
-      for (std::size_t i = 0, n = static_cast<std::size_t>(w) * h; i < n; ++i) d[i] = s[i] | 0xFF000000u;
-    }
+    const auto store = [&](int Width, int Height) {
+      target.SetSize(Width, Height);
+      return target.Width() == Width && target.Height() == Height ? target.Pixels() : nullptr;
+    };
+    DecodeJpeg(bytes.data(), bytes.size(), w, h, store, ScaleDenom, true);
+    ok = w != 0 && h != 0;
+    if (ok) target.MarkPixelsChanged();
   });
   if (!ok) decodeFailed_ = true;
   return ok;

@@ -40,10 +40,12 @@ using PixelStore = std::uint32_t* (*)(void* context, int width, int height);
 
 // Returns false with the library's message on failure. Without a store only the header is
 // read. scaleDenom (1, 2, 4 or 8) shrinks the picture while it is decoded; a decoded size beyond
-// maxPixels is refused before anything is allocated. Kept free of objects with destructors
-// between setjmp and the library calls.
+// maxPixels is refused before anything is allocated; fast takes the fast integer DCT without
+// fancy upsampling. Colour and grey pictures are decoded straight into the store's rows; CMYK
+// goes through a row buffer. Kept free of objects with destructors between setjmp and the
+// library calls.
 bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
-               DecodeResult* result, PixelStore store, void* storeContext, char* message) {
+               DecodeResult* result, PixelStore store, void* storeContext, char* message, bool fast = false) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -69,7 +71,12 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
     return true;
   }
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;  // BGRA: alpha 255
+  if (fast) {
+    cinfo.dct_method = JDCT_IFAST;
+    cinfo.do_fancy_upsampling = FALSE;
+    cinfo.do_block_smoothing = FALSE;
+  }
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(scaleDenom);
   jpeg_calc_output_dimensions(&cinfo);
@@ -81,8 +88,8 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
     return false;
   }
   std::uint32_t* pixels = store(storeContext, width, height);
-  row = static_cast<JSAMPROW>(std::malloc(static_cast<std::size_t>(width) * 4));
-  if (pixels == nullptr || row == nullptr) {
+  if (cmyk) row = static_cast<JSAMPROW>(std::malloc(static_cast<std::size_t>(width) * 4));
+  if (pixels == nullptr || (cmyk && row == nullptr)) {
     std::snprintf(message, JMSG_LENGTH_MAX, "out of memory (%d x %d pixels)", width, height);
     jpeg_destroy_decompress(&cinfo);
     std::free(row);
@@ -93,19 +100,20 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
   result->height = height;
   while (cinfo.output_scanline < cinfo.output_height) {
     const int y = static_cast<int>(cinfo.output_scanline);
+    std::uint32_t* out = pixels + static_cast<std::size_t>(y) * width;
+    if (!cmyk) {
+      JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(out)};
+      jpeg_read_scanlines(&cinfo, rows, 1);
+      continue;
+    }
     JSAMPROW rows[1] = {row};
     jpeg_read_scanlines(&cinfo, rows, 1);
-    std::uint32_t* out = pixels + static_cast<std::size_t>(y) * width;
     for (int x = 0; x < width; ++x) {
+      // Adobe writes inverted CMYK.
       const unsigned char* px = row + x * 4;
-      if (cmyk) {
-        // Adobe writes inverted CMYK.
-        const unsigned k = px[3];
-        const unsigned r = px[0] * k / 255, g = px[1] * k / 255, b = px[2] * k / 255;
-        out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-      } else {
-        out[x] = 0xFF000000u | (px[2] << 16) | (px[1] << 8) | px[0];
-      }
+      const unsigned k = px[3];
+      const unsigned r = px[0] * k / 255, g = px[1] * k / 255, b = px[2] * k / 255;
+      out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
   }
   jpeg_finish_decompress(&cinfo);
@@ -118,6 +126,10 @@ std::uint32_t* StoreInVector(void* context, int width, int height) {
   auto* pixels = static_cast<std::vector<std::uint32_t>*>(context);
   pixels->assign(static_cast<std::size_t>(width) * height, 0);
   return pixels->data();
+}
+
+std::uint32_t* StoreThroughFunction(void* context, int width, int height) {
+  return (*static_cast<const std::function<std::uint32_t*(int, int)>*>(context))(width, height);
 }
 
 std::uint32_t* StoreInImage(void* context, int width, int height) {
@@ -187,6 +199,19 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& hei
   DecodeResult result;
   char message[JMSG_LENGTH_MAX] = {0};
   if (!DecodeRaw(data, size, scaleDenom, TJPEGImage::MaxPixels, &result, &StoreInVector, &pixels, message))
+    throw EJPEG(std::string("JPEG error: ") + message);
+  width = result.width;
+  height = result.height;
+}
+
+void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& height,
+                const std::function<std::uint32_t*(int Width, int Height)>& store, int scaleDenom, bool fast) {
+  if (data == nullptr || size < 4) throw EJPEG("JPEG error #42: not a JPEG stream");
+  if (scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) scaleDenom = 1;
+  DecodeResult result;
+  char message[JMSG_LENGTH_MAX] = {0};
+  if (!DecodeRaw(data, size, scaleDenom, TJPEGImage::MaxPixels, &result, &StoreThroughFunction,
+                 const_cast<std::function<std::uint32_t*(int, int)>*>(&store), message, fast))
     throw EJPEG(std::string("JPEG error: ") + message);
   width = result.width;
   height = result.height;

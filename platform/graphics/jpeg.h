@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +66,11 @@ private:
 // or 8) shrinks the picture while it is decoded (each side rounded up).
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& height,
                 std::vector<std::uint32_t>& pixels, int scaleDenom = 1);
+// The same into storage the caller gives for the decoded size (rows of Width pixels back to
+// back; null refuses the picture); fast takes the fast integer DCT without fancy upsampling.
+void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& height,
+                const std::function<std::uint32_t*(int Width, int Height)>& store, int scaleDenom = 1,
+                bool fast = false);
 // The picture size a JPEG stream's header declares; false when the header cannot be read.
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 // The largest DCT shrink (8, 4 or 2) of a width x height picture whose result still covers

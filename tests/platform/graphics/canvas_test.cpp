@@ -7,6 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include <cstdio>
+#include <jpeglib.h>
+
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/jpeg.h"
@@ -319,4 +322,78 @@ TEST(Jpeg, CoveringDecodesReadTheHeaderAndShrinkWhileDecoding) {
   DecodeJpeg(bytes.data(), bytes.size(), w, h, pixels, 8);
   EXPECT_EQ(std::make_pair(w, h), std::make_pair(1500, 1000));
   EXPECT_EQ(pixels.size(), 1500u * 1000);
+}
+
+namespace {
+
+// A 16 x 8 picture of one grey level or one CMYK colour (inverted, as Adobe writes it), through
+// libjpeg itself: the platform codec only writes colour pictures.
+std::vector<std::uint8_t> OneToneJpeg(J_COLOR_SPACE Space, const std::vector<std::uint8_t>& Sample) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = 16;
+  c.image_height = 8;
+  c.input_components = static_cast<int>(Sample.size());
+  c.in_color_space = Space;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 95, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<std::uint8_t> row;
+  for (int x = 0; x < 16; ++x) row.insert(row.end(), Sample.begin(), Sample.end());
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&c, &r, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+}  // namespace
+
+// Grey pictures are decoded straight into the caller's rows, CMYK ones through a row buffer; both
+// come opaque in their colours, into a vector or into storage the caller gives.
+TEST(Jpeg, GreyAndCmykPicturesDecodeOpaqueIntoEitherStorage) {
+  struct Case {
+    J_COLOR_SPACE space;
+    std::vector<std::uint8_t> sample;
+    std::uint32_t rgb;
+  };
+  // CMYK (255-C, 255-M, 255-Y, K) = (200, 100, 50, 255) stands for red 200, green 100, blue 50.
+  const Case cases[] = {{JCS_GRAYSCALE, {90}, 0x5A5A5Au}, {JCS_CMYK, {200, 100, 50, 255}, 0xC86432u}};
+  for (const Case& k : cases) {
+    const std::vector<std::uint8_t> jpeg = OneToneJpeg(k.space, k.sample);
+    auto expectTone = [&](const std::uint32_t* pixels, const char* where) {
+      for (int i : {0, 7 * 16 + 15, 4 * 16 + 8}) {
+        EXPECT_EQ(pixels[i] >> 24, 0xFFu) << where << " " << k.space;
+        for (int ch = 0; ch < 3; ++ch)
+          EXPECT_NEAR(int(pixels[i] >> (8 * ch) & 0xFF), int(k.rgb >> (8 * ch) & 0xFF), 4) << where << " " << k.space;
+      }
+    };
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels;
+    DecodeJpeg(jpeg.data(), jpeg.size(), w, h, pixels);
+    ASSERT_EQ(std::make_pair(w, h), std::make_pair(16, 8));
+    expectTone(pixels.data(), "vector");
+    std::vector<std::uint32_t> given;
+    DecodeJpeg(jpeg.data(), jpeg.size(), w, h,
+               [&](int Width, int Height) {
+                 given.assign(static_cast<std::size_t>(Width) * Height, 0);
+                 return given.data();
+               },
+               1, true);
+    ASSERT_EQ(given.size(), 16u * 8);
+    expectTone(given.data(), "given, fast");
+  }
+  // Storage refused: the picture is refused.
+  int w = 0, h = 0;
+  const std::vector<std::uint8_t> grey = OneToneJpeg(JCS_GRAYSCALE, {90});
+  EXPECT_THROW(DecodeJpeg(grey.data(), grey.size(), w, h, [](int, int) -> std::uint32_t* { return nullptr; }), EJPEG);
 }
