@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -120,20 +121,50 @@ TEST_F(CameraPage, CameraButtonShowsTheLiveStreamOnTheWallAndTheVisibleMonitor) 
   EXPECT_TRUE(ThroughFFmpeg(server));
 }
 
+// A refused login asks nobody (the wall's camera has no login prompt and no failure handler, so
+// no dialog or message box opens); FFmpeg and then the camera's own loop are refused, the stream
+// ends and the view paints its "Kein Video" text in its font's colour (the window-text colour,
+// black on the black wall; a white font shows it here).
 TEST_F(CameraPage, WrongPasswordLeavesKeinVideoAndTheProgramRunsOn) {
   MjpegCameraOptions o;
   o.login = MjpegCameraOptions::Basic;
   MjpegCameraServer server(o);
   server.SetColour(kOrange);
   StartWithCamera(server.Url(), "cam", "not the password");
+  TVsCamView* view = FormDisplay->VsCamView1;
+  view->Font().SetColor(clWhite);
+  int ends = 0, endStatus = -1;
+  FormDisplay->VsCamera1->OnEndVideoStream = [&](TObject*, int Status) {
+    ++ends;
+    endStatus = Status;
+  };
   SendClick(FormMain->SBMJPEG);
   EXPECT_EQ(FormDisplay->PCDisplay->ActivePageIndex(), dpIPCamera);
-  ASSERT_TRUE(PumpUntil([] { return !FormDisplay->VsCamera1->IsPlaying(); }));
-  EXPECT_GE(server.LoginsRefused(), 1);
-  TVsCamView* view = FormDisplay->VsCamView1;
+  ASSERT_TRUE(PumpUntil([&] { return ends == 1 && !FormDisplay->VsCamera1->IsPlaying(); }));
+  EXPECT_EQ(endStatus, 1);
+  EXPECT_GE(server.LoginsRefused(), 2);
+  EXPECT_TRUE(ThroughFFmpeg(server));
+  EXPECT_TRUE(ThroughOwnLoop(server));
+  EXPECT_FALSE(FormDisplay->VsCamera1->LoginPrompt());
   EXPECT_FALSE(view->HasPicture());
   EXPECT_EQ(view->NoVideoText(), "Kein Video");
-  EXPECT_FALSE(CameraRig::Near(ShownRgb(view), kOrange));
+  // The text stands in the middle of the view: light (smoothed white) pixels on the black around
+  // the centre, and nothing elsewhere.
+  Application->ProcessMessages();
+  TBitmap shot;
+  GrabControl(view, shot);
+  int light = 0, lightElsewhere = 0;
+  const int cx = shot.Width() / 2, cy = shot.Height() / 2;
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x) {
+      const TColor c = shot.Canvas().Pixel(x, y);
+      if ((c & 0xFF) < 0x80 || (c >> 8 & 0xFF) < 0x80 || (c >> 16 & 0xFF) < 0x80) continue;
+      ++(std::abs(x - cx) <= 40 && std::abs(y - cy) <= 10 ? light : lightElsewhere);
+    }
+  EXPECT_GT(light, 30);
+  EXPECT_EQ(lightElsewhere, 0);
+  EXPECT_EQ(shot.Canvas().Pixel(2, 2), clBlack);
+  FormDisplay->VsCamera1->OnEndVideoStream = nullptr;
   // The program runs on: another page comes up.
   SendClick(FormMain->SBShowDigitalClock);
   EXPECT_EQ(FormDisplay->PCDisplay->ActivePageIndex(), dpRunningTime);
