@@ -95,6 +95,8 @@ public:
   virtual double ColumnAvg(int, int, int) { return 0; }
   virtual double ColumnMin(int, int, int) { return 0; }
   virtual double ColumnMax(int, int, int) { return 0; }
+  virtual double ColumnStdDev(int, int, int) { return 0; }
+  virtual int ColumnDistinctCount(int, int, int) { return 0; }
   virtual void CopySelectionToClipboard() {}
   virtual void CutSelectionToClipboard() {}
   virtual void PasteFromClipboard() {}
@@ -117,7 +119,6 @@ public:
   virtual void SetCellScrollBarPosition(int, int, int) {}
   virtual void SetCellScrollBarRange(int, int, int, int) {}
   virtual bool IsTextScrollBarCell(int, int) { return false; }
-  virtual bool GetColumnFilterList(int, bool, bool) { return false; }
   // The engine's current row, its first shown scrollable row, and the current column.
   virtual int GetCurrentRow();
   virtual int GetTopRow();
@@ -133,6 +134,23 @@ public:
   virtual int GetNodeLevel(int) { return -1; }
   virtual int GetNodeSpan(int) { return -1; }
   virtual int GetParentNodeRow(int) { return -1; }
+  // The node and summary row tests the grid forwards (no row is either here), the tree line of a
+  // row (0: none, 1: last child, 2: a child with more below) and whether the grid is grouped.
+  virtual bool IsNodeRow(int) { return false; }
+  virtual bool IsSummaryRow(int) { return false; }
+  virtual int GetTreeLineKind(int) { return 0; }
+  virtual bool IsGrouped() { return false; }
+  // Cell search: from the cell after Start (-1, -1: the range's first) with the find flags;
+  // false and (-1, -1) when nothing matches. FindFirstAndCount also counts the matches.
+  virtual bool FindCell(int, int, const std::string&, int& FoundCol, int& FoundRow, unsigned) {
+    FoundCol = FoundRow = -1;
+    return false;
+  }
+  virtual bool FindFirstAndCount(const std::string&, unsigned, int& FoundCol, int& FoundRow, int& Count) {
+    FoundCol = FoundRow = -1;
+    Count = 0;
+    return false;
+  }
   virtual TStrings* GetRadioGroupItems(int, int) { return nullptr; }
   virtual void Group(int) {}
   virtual void UnGroup() {}
@@ -203,7 +221,7 @@ public:
   virtual void InsertCols(int, int) {}
   virtual void TrimCells(int, int, int, int) {}
   virtual void SubGroupByColumn(int) {}
-  virtual void RemoveGroupLevel() {}
+  virtual void RemoveGroupLevel(int) {}
   virtual void SortByColumn(int) {}
   virtual void SortByIndexColumns() {}
   virtual void SortWithinNodes() {}
@@ -221,8 +239,6 @@ public:
   virtual void SetSelectionMirrorColor(TColor) {}
   virtual void SetSelectionMirrorColorTo(TColor) {}
   virtual void SetSelectionTextColor(TColor) {}
-  virtual void SetAutoSize(bool) {}
-  virtual void SetFlat(bool) {}
 
   // Cell-graphic queries of the mouse handling (here: no cell holds such a graphic).
   virtual bool HasCellGraphicOfType(int, int, TCellTypes) { return false; }

@@ -66,6 +66,8 @@ public:
   bool Enabled = true;
   bool RemoveAccented = false;
   TFilterType FilterType = ftNone;
+  // The name shown for a value picked in the filter drop-down.
+  std::string DisplayText;
   // Sets Condition from the filter row's value by FilterType (quoted when it holds a blank);
   // the kinds without a pattern leave Condition as it was.
   void SetConditionFromType(const std::string& Value);

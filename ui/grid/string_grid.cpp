@@ -425,12 +425,6 @@ bool TQvStringGrid::IsOnSizingBorder(int X, int Y) const {
 
 // --- floating footer
 
-double TQvStringGrid::ColumnSum(int ACol, int FromRow, int ToRow) {
-  double sum = 0;
-  for (int r = FromRow; r <= ToRow; ++r) sum += GetCellFloat(ACol, r);
-  return sum;
-}
-
 void TQvStringGrid::CalcFooter(int ACol) {
   if (!floatingFooter_->Visible() || floatingFooter_->FooterStyle != fsFixedLastRow ||
       !floatingFooter_->CalculationEnabled || RowCount() == 0)
@@ -441,31 +435,26 @@ void TQvStringGrid::CalcFooter(int ACol) {
   const int h = floatingFooter_->CalculateHiddenRows ? data_->GetHiddenRowCount() : 0;
   const int fromRow = TBaseGrid::FixedRows();
   const int toRow = h + RowCount() - 2;
+  TGridDataServices& data = *data_;
   for (int c = first; c <= last && c < TBaseGrid::ColCount(); ++c) {
     const TCellProperties* p = GetExistingCellProperties(c, footRow);
     if (!p || p->CalcKind == 0) continue;
     switch (p->CalcKind & 0x7F) {
       case 1:
-        SetCellFloat(c, footRow, ColumnSum(c, fromRow, toRow));
+        SetCellFloat(c, footRow, data.ColumnSum(c, fromRow, toRow));
         break;
-      case 2: {
-        const int n = toRow - fromRow + 1;
-        SetCellFloat(c, footRow, n > 0 ? ColumnSum(c, fromRow, toRow) / n : 0.0);
+      case 2:
+        SetCellFloat(c, footRow, data.ColumnAvg(c, fromRow, toRow));
         break;
-      }
       case 3:
         SetCellInt(c, footRow, h + RowCount() - TBaseGrid::FixedRows() - 1);
         break;
       case 4:
-      case 5: {
-        if (toRow < fromRow) break;
-        double v = GetCellFloat(c, fromRow);
-        for (int r = fromRow + 1; r <= toRow; ++r)
-          v = (p->CalcKind & 0x7F) == 4 ? std::min(v, GetCellFloat(c, r))
-                                        : std::max(v, GetCellFloat(c, r));
-        SetCellFloat(c, footRow, v);
+        if (toRow >= fromRow) SetCellFloat(c, footRow, data.ColumnMin(c, fromRow, toRow));
         break;
-      }
+      case 5:
+        if (toRow >= fromRow) SetCellFloat(c, footRow, data.ColumnMax(c, fromRow, toRow));
+        break;
       case 7: {
         std::string s;
         if (OnFooterCalc) {
@@ -479,27 +468,12 @@ void TQvStringGrid::CalcFooter(int ACol) {
         }
         break;
       }
-      case 8: {
-        std::set<std::string> distinct;
-        for (int r = fromRow; r <= toRow; ++r) distinct.insert(GetCells(c, r));
-        SetCellInt(c, footRow, static_cast<int>(distinct.size()));
+      case 8:
+        SetCellInt(c, footRow, data.ColumnDistinctCount(c, fromRow, toRow));
         break;
-      }
-      case 9: {
-        const int n = toRow - fromRow + 1;
-        if (n <= 0) {
-          SetCellFloat(c, footRow, 0.0);
-          break;
-        }
-        const double mean = ColumnSum(c, fromRow, toRow) / n;
-        double sq = 0;
-        for (int r = fromRow; r <= toRow; ++r) {
-          const double d = GetCellFloat(c, r) - mean;
-          sq += d * d;
-        }
-        SetCellFloat(c, footRow, std::sqrt(sq / n));
+      case 9:
+        SetCellFloat(c, footRow, data.ColumnStdDev(c, fromRow, toRow));
         break;
-      }
       default:
         break;
     }

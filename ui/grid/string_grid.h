@@ -225,13 +225,14 @@ public:
   bool ExcelStyleDecimalSeparator = false;
   bool FilterDropDownAuto = false;
   bool FilterDropDownCheck = false;
-  bool FilterDropDownCheckUnCheckAll = true;
+  std::string FilterDropDownCheckUnCheckAll;
   std::string FilterDropDownClear = "(All)";
   TFilterDropDownColumns FilterDropDownColumns = fdNormal;
   bool FilterDropDownMultiCol = true;
   int FilterDropDownRow = 0;
   bool FilterNormalCellsOnly = true;
   bool FilterActive = false;
+  TGridFilterType FilterType = ftHide;
   bool FixedAsButtons = false;
   bool Flat = false;
   bool HideFocusRect = false;
@@ -252,9 +253,13 @@ public:
   int MaxComboLength = 0;
   int MaxEditLength = 0;
   bool Multilinecells = false;
+  // Limits of sizing columns to their content (0: none).
+  int MinColWidth = 0;
+  int MaxColWidth = 0;
   bool OemConvert = false;
   bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool Value) { autoSize_ = Value; }
+  // Switched on outside loading, the non-fixed columns are sized to their content plus 10 pixels.
+  void SetAutoSize(bool Value);
   bool URLEdit = false;
   bool URLFull = false;
   bool URLShow = false;
@@ -471,11 +476,17 @@ public:
   std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)> OnLoadCell;
   std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)> OnSaveCell;
 
-  // The values column ACol (real) offers for filtering, in FilterValues: those OnGetColumnFilter
-  // gives, else with FilterDropDownAuto the check texts of a check-box column or the distinct
-  // trimmed texts of the normal and hidden rows (quoted when they hold a blank and the filter
-  // method reads expressions). StopAtFirst: one value is enough. True when there is any.
-  virtual bool GetColumnFilterList(int ACol, bool StopAtFirst, bool Refresh);
+  // The values column ACol (real) offers for filtering, in FilterValues: with FilterDropDownAuto
+  // the check texts of a check-box column or the distinct trimmed texts of the data rows (and of
+  // the hidden rows when WithHiddenRows or the filter state needs them), an empty text as a TAB
+  // and two double quotes, a text with a blank (expressions) as itself, a TAB and itself quoted;
+  // sorted (numbers by value) after FilterDropDownClear or FilterDropDownCheckUnCheckAll; then
+  // OnGetColumnFilter may change it. StopAtFirst: one value is enough. True when there is any.
+  // Nothing is built (true) while filtered rows are being put back.
+  virtual bool GetColumnFilterList(int ACol, bool StopAtFirst, bool WithHiddenRows);
+  // Set by the data features while filtered rows come back into the grid.
+  bool RestoringFilteredRows() const { return restoringFilteredRows_; }
+  void SetRestoringFilteredRows(bool Value) { restoringFilteredRows_ = Value; }
   TStringList* FilterValues() const { return filterValues_.get(); }
   std::function<void(TObject* Sender, int Column, TStrings* Filter)> OnGetColumnFilter;
 
@@ -490,7 +501,9 @@ public:
   // Then the panel is laid out, takes the SearchFooter settings (UpdateSearchFooter, filled in
   // by the grid's interaction features; here it does nothing) and OnCreatedSearchFooter fires.
   void ShowSearchPanelForWindow();
-  virtual void UpdateSearchFooter() {}
+  virtual void UpdateSearchFooter();
+  // The platform's client rectangle, ending above a shown search footer.
+  TRect GridClientRect() const override;
   TNotifyEvent OnCreatedSearchFooter;
   TDropList* FilterList() const { return filterList_; }
   TDropCheckList* FilterCheckList() const { return filterCheckList_; }
@@ -636,7 +649,8 @@ public:
   virtual void DoSearchFooterAction(const std::string& Value, int ACol, int ARow,
                                     TSearchAction Action);
   virtual void DoSearchFooterSearch(const std::string& Value, std::string& Result);
-  virtual void DoSearchFooterSearchEnd(bool ContinueFromStart);
+  // ContinueFromStart comes in true; a handler that clears it ends the search at the far end.
+  virtual void DoSearchFooterSearchEnd(bool& ContinueFromStart);
   virtual void DoButtonClick(int ACol, int ARow);
   virtual void DoExpandClick(int ACol, int ARow, bool Expanded);
   virtual void DoComboCloseUp(int ARow, int ACol);
@@ -837,7 +851,9 @@ public:
   // Node queries, answered by the grid's data features.
   virtual bool IsNodeContracted(int ARow);
   virtual int GetParentNodeRow(int ARow);
-  virtual bool IsGrouped() { return false; }
+  virtual bool IsGrouped();
+  bool IsNodeRow(int ARow) override;
+  bool IsSummaryRow(int ARow) override;
   // A narrow-down text filter is under way (check boxes then keep their Boolean).
   bool NarrowDownActive = false;
   TCheckBoxEvent OnCheckBoxCanToggle;
@@ -1428,8 +1444,6 @@ protected:
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void ColWidthsChanged() override;
-  // The in-memory statistics of a column over rows FromRow..ToRow (real columns).
-  double ColumnSum(int ACol, int FromRow, int ToRow);
 
   void CreateWnd() override;
   void Resize() override;
@@ -1626,6 +1640,7 @@ private:
   int fixedRightCols_ = 0;
   int fixedRowHeight_ = 22;
   int maxRowCount_ = 0;
+  bool restoringFilteredRows_ = false;
   int maxColCount_ = 0;
   TAlignment defaultAlignment_ = taLeftJustify;
   bool wordWrap_ = true;

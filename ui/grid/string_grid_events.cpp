@@ -54,7 +54,7 @@ void TQvStringGrid::DoSearchFooterSearch(const std::string& Value, std::string& 
   Result = Value;
   if (OnSearchFooterSearch) OnSearchFooterSearch(this, Result);
 }
-void TQvStringGrid::DoSearchFooterSearchEnd(bool ContinueFromStart) {
+void TQvStringGrid::DoSearchFooterSearchEnd(bool& ContinueFromStart) {
   if (OnSearchFooterSearchEnd) OnSearchFooterSearchEnd(this, ContinueFromStart);
 }
 void TQvStringGrid::DoButtonClick(int ACol, int ARow) {

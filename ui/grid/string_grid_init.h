@@ -34,5 +34,7 @@ std::string& GridHintFontName();
 // Texts compared the way people sort names with numbers: "item2" before "item10" (negative, 0
 // or positive).
 int NaturalCompareStr(const std::string& A, const std::string& B);
+// Filter list order: by value when both convert entirely to numbers, else natural order.
+int CompareFilterListItems(const std::string& A, const std::string& B);
 // The link prefixes the grid recognises in cell texts.
 extern const char* const kGridUrlPrefixes[7];

@@ -164,6 +164,9 @@ void TQvStringGrid::MakeFooterPanel() {
 bool TQvStringGrid::HasNodes() { return data_->HasNodes(); }
 bool TQvStringGrid::IsNodeContracted(int ARow) { return data_->IsNodeContracted(ARow); }
 int TQvStringGrid::GetParentNodeRow(int ARow) { return data_->GetParentNodeRow(ARow); }
+bool TQvStringGrid::IsGrouped() { return data_->IsGrouped(); }
+bool TQvStringGrid::IsNodeRow(int ARow) { return data_ && data_->IsNodeRow(ARow); }
+bool TQvStringGrid::IsSummaryRow(int ARow) { return data_ && data_->IsSummaryRow(ARow); }
 int TQvStringGrid::GetNodeSpan(int ARow) { return data_->GetNodeSpan(ARow); }
 int TQvStringGrid::GetNodeAddedRowCount(int ARow, int ACol) { return data_->GetNodeAddedRowCount(ARow, ACol); }
 
@@ -183,6 +186,11 @@ void TQvStringGrid::Invalidate() {
   }
   TBaseGrid::Invalidate();
   if (!HasState(csLoading) && floatingFooter_ && floatingFooter_->Visible()) RepaintFooterPanel();
+}
+
+void TQvStringGrid::SetAutoSize(bool Value) {
+  autoSize_ = Value;
+  if (Value && !HasState(csLoading)) data_->AutoSizeColumns(false, 10);
 }
 
 void TQvStringGrid::ReleaseForDestruction() {

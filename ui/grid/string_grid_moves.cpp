@@ -47,19 +47,9 @@ void TQvStringGrid::ScrollCellInView(int ACol, int ARow, int Position) {
   top = std::min(top, RowCount() - VisibleRowCount() + 1);
   if (fixedRows + VisibleRowCount() >= RowCount()) return;
   top = std::max(top, fixedRows);
-  if (!searchFooter_->Visible() || floatingFooter_->Visible()) {
-    data_->SetTopRowInRange(top);
-    return;
-  }
-  // The search footer covers the grid's bottom: one row further, and on while the cell still
-  // reaches below the client area.
-  data_->SetTopRowInRange(top + 1);
-  while (TopRow() < RowCount() - fixedRows - fixedFooters_ &&
-         GetMergedCellRect(0, ARow).Bottom > ClientHeight()) {
-    const int before = TopRow();
-    data_->SetTopRowInRange(before + 1);
-    if (TopRow() == before) break;
-  }
+  // The client rectangle ends above a shown search footer, so the rows counted as visible are
+  // those above it.
+  data_->SetTopRowInRange(top);
 }
 
 // --- moves

@@ -25,6 +25,9 @@ enum THoverFixedCells { hfNone, hfAll, hfFixedRows, hfFixedColumns };
 enum THintShowLargeTextPos { hpCell, hpCursor };
 enum TSearchAction { saFindFirst, saFindPrevious, saFindNext };
 enum TPopupToolBarMode { tbNone, tbActiveCell, tbHoverCell, tbHoverNormalCell };
+// How filtering takes failing rows away: out of the grid, or kept with height 0.
+enum TGridFilterType { ftHide, ftSuppress };
+
 enum TFilterType {
   ftStartsWith, ftEndsWith, ftContains, ftNotContains, ftEqual, ftNotEqual, ftLargerThan,
   ftSmallerThan, ftClear, ftNone,
@@ -38,7 +41,7 @@ using TCanSortEvent = std::function<void(TObject* Sender, int ACol, bool& DoSort
 using TSearchFooterActionEvent = std::function<void(TObject* Sender, const std::string& Value,
                                                     int ACol, int ARow, TSearchAction Action)>;
 using TSearchFooterSearchEvent = std::function<void(TObject* Sender, std::string& Value)>;
-using TSearchFooterSearchEndEvent = std::function<void(TObject* Sender, bool ContinueFromStart)>;
+using TSearchFooterSearchEndEvent = std::function<void(TObject* Sender, bool& ContinueFromStart)>;
 using TButtonClickEvent = std::function<void(TObject* Sender, int ACol, int ARow)>;
 using TRowColEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
 using TGridColorEvent = std::function<void(TObject* Sender, int ARow, int ACol,

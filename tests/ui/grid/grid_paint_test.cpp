@@ -792,11 +792,20 @@ TEST(GridPaintText, FilterValuesOfAColumn) {
   // Without automatic lists and without the event a column offers nothing.
   EXPECT_FALSE(g.GetColumnFilterList(1, false, false));
   g.FilterDropDownAuto = true;
+  // Trimmed, once each, hidden rows included, sorted after the clear entry; a text with a blank
+  // carries its quoted condition after a TAB.
   EXPECT_TRUE(g.GetColumnFilterList(1, false, false));
-  EXPECT_EQ(g.FilterValues()->CommaText(), "\"\"\"two words\"\"\",a,b,c");
+  ASSERT_EQ(g.FilterValues()->Count(), 5);
+  EXPECT_EQ(g.FilterValues()->Get(0), "(All)");
+  EXPECT_EQ(g.FilterValues()->Get(1), "a");
+  EXPECT_EQ(g.FilterValues()->Get(2), "b");
+  EXPECT_EQ(g.FilterValues()->Get(3), "c");
+  EXPECT_EQ(g.FilterValues()->Get(4), "two words\t\"two words\"");
   EXPECT_TRUE(g.GetColumnFilterList(1, true, false));
-  EXPECT_EQ(g.FilterValues()->Count(), 1);
-  EXPECT_FALSE(g.GetColumnFilterList(3, false, false));  // an empty column
+  EXPECT_EQ(g.FilterValues()->Count(), 2);
+  // An empty column offers the entry that matches empty cells.
+  EXPECT_TRUE(g.GetColumnFilterList(3, false, false));
+  EXPECT_EQ(g.FilterValues()->CommaText(), "(All),\"\t\"\"\"\"\"");
   // A check-box column offers the check texts.
   g.FilterDropDown()->SetTextChecked("on");
   g.FilterDropDown()->SetTextUnChecked("off");
@@ -804,9 +813,12 @@ TEST(GridPaintText, FilterValuesOfAColumn) {
   check->SetCellType(ctCheckBox);
   g.SetCellGraphic(2, 1, check);
   EXPECT_TRUE(g.GetColumnFilterList(2, false, false));
-  EXPECT_EQ(g.FilterValues()->Count(), 2);
-  // The event's values come first.
-  g.OnGetColumnFilter = [](TObject*, int, TStrings* F) { F->Add("x"); };
+  EXPECT_EQ(g.FilterValues()->Count(), 3);
+  // The event has the last word.
+  g.OnGetColumnFilter = [](TObject*, int, TStrings* F) {
+    F->Clear();
+    F->Add("x");
+  };
   EXPECT_TRUE(g.GetColumnFilterList(3, false, false));
   EXPECT_EQ(g.FilterValues()->CommaText(), "x");
   hidden->Items().Clear();
@@ -828,7 +840,7 @@ TEST(GridPaintText, FilterGlyphAndFilterTypeOfTheFilterRow) {
   g.FilterDropDownAuto = true;
   ControlPicture p(&g);
   EXPECT_GT(funnel(p, h2), 15);  // a column with values
-  EXPECT_EQ(funnel(p, h3), 0);   // an empty column
+  EXPECT_GT(funnel(p, h3), 15);  // an empty column offers the clear entry and its empty cells
   // A glyph of its own, the active one while the column is filtered.
   TBitmap own(10, 10), active(10, 10);
   own.Canvas().Brush().SetColor(clRed);

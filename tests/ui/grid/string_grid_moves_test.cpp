@@ -407,8 +407,9 @@ TEST(StringGridMoves, ScrollCellInViewLeavesRoomForTheSearchFooter) {
   };
   const Case cases[] = {
       {false, false, 6, {"top 6"}},
-      {true, false, 7, {"top 7"}},
-      {true, true, 6, {"top 6"}},
+      // The cells end above the shown search panel, so the row is scrolled above it.
+      {true, false, 8, {"top 8"}},
+      {true, true, 8, {"top 8"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.search) + std::to_string(c.floating));

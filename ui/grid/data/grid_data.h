@@ -5,10 +5,12 @@
 // once at start-up.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/grid_services.h"
 
 class TBaseCellGraphic;
@@ -24,6 +26,8 @@ class TQvStringGrid;
 class TStrings;
 
 void RegisterGridDataWithGrid();
+// A value as one quoted literal of a filter condition (double quotes inside doubled).
+std::string QuoteFilterLiteral(const std::string& Value);
 
 class TGridDataFeatures : public TGridDataServices {
 public:
@@ -180,6 +184,202 @@ public:
   int MaxLoadCols = 16384;
   int MaxLoadRows = 10'000'000;
   long long MaxLoadCells = 200'000'000;
+
+  // ==== filtering (grid_filter.cpp); display rows
+  // Whether a row passes the enabled conditions (combined by their operations), then
+  // OnCustomFilter.
+  bool MatchFilter(int ARow) override;
+  // The failing data rows leave the grid as one level (ftHide) or get height 0 (ftSuppress).
+  void ApplyFilterLevel();
+  void SetFilterActive(bool Value) override;
+  // Takes the top level off; the conditions of the level below come back. True when more than
+  // one level remains.
+  bool RemoveLastFilter();
+  // Every level off, or without levels the conditions cleared.
+  void RemoveAllFilters() override;
+  // Incremental narrow-down: one level per character typed at the end, one off per character
+  // taken from the end, a fresh start otherwise. Options bit 0: case-sensitive, bit 1: accents
+  // removed. Column -1: anywhere in the row.
+  void NarrowDownFilter(const std::string& Text, unsigned Options, int Column) override;
+  void NarrowDown(const std::string& Text, int Column) { NarrowDownFilter(Text, 0, Column); }
+  void NarrowDown(const std::string& Text, bool RemoveAccents, int Column) {
+    NarrowDownFilter(Text, RemoveAccents ? 2 : 0, Column);
+  }
+  void FilterListSelect(TObject* Sender, int ItemIndex) override;
+  void FilterCheckListClick(TObject* Sender, int ItemIndex) override;
+  // Only a fixed row; repaints.
+  void SetFilterDropDownRow(int Value) override;
+  int FilterLevels() const { return static_cast<int>(levelConditions_.size()); }
+
+private:
+  struct TPreparedCondition;
+  struct TConditionCopy {
+    int Column;
+    std::string Condition;
+    bool CaseSensitive;
+    std::string Suffix, Prefix;
+    TFilterOperation Operation;
+    TFilterCells Data;
+    TFilterMethod Method;
+    bool Enabled, RemoveAccented;
+    TFilterType FilterType;
+    std::string DisplayText;
+  };
+  std::vector<TPreparedCondition> PrepareConditions();
+  std::string FilterCellText(const TFilterData& Item, int ARow, std::string& Prefix, std::string& Suffix);
+  bool MatchPrepared(const TPreparedCondition& P, int ARow);
+  bool MatchRow(const std::vector<TPreparedCondition>& Conditions, int ARow);
+  // The top level's rows back, its conditions dropped from the level list, FixedRows and a
+  // hidden selection restored.
+  void PutTopLevelBack();
+  static TConditionCopy CopyCondition(const TFilterData& Item);
+  std::vector<TConditionCopy> SnapshotConditions();
+  void RestoreConditions(const std::vector<TConditionCopy>& Copies);
+  void SetNarrowDownCondition(const std::string& Text, unsigned Options, int Column, bool FirstLevel);
+  void ApplyNarrowLevel();
+  void MapCheckTexts(bool CheckColumn, const std::string& Entry);
+  void RefilterAfterChoice(bool MoveToFirstRow);
+  void AddCheckedCondition(int Col, bool CheckColumn);
+  std::vector<std::vector<TConditionCopy>> levelConditions_;
+  int savedFixedRows_ = -1;
+  std::string lastNarrowText_;
+
+public:
+
+  // ==== nodes (grid_nodes.cpp); display rows unless the argument is named real
+  void AddNode(int ARealRow, int Span);
+  void MakeSummaryRow(int ARealRow);
+  void RemoveNode(int ARealRow);
+  void RemoveAllNodes();
+  bool IsNodeRow(int ARow) override;
+  bool IsSummaryRow(int ARow) override;
+  bool HasNodes() override;
+  bool IsNodeContracted(int ARow) override;
+  // -1 for rows that are no node rows (the added count: 0).
+  int GetNodeLevel(int ARow) override;
+  int GetNodeSpan(int ARow) override;
+  int GetNodeAddedRowCount(int ARow, int ACol) override;
+  void ChangeNodeAddedRowCount(int ARow, int Delta);
+  void ChangeNodeSpan(int ARow, int Delta);
+  // With CellNode.ExpandOne the other expanded nodes contract first.
+  void ExpandNode(int ARealRow) override;
+  void ExpandNodeRows(int ARealRow);
+  void ContractNode(int ARealRow) override;
+  void ToggleNode(int ARealRow) override;
+  void ExpandAllNodes() override;
+  void ContractAllNodes();
+  // The nearest node whose shown block holds the row; a nested node row's parent; -1 outside.
+  int GetParentNodeRow(int ARow) override;
+  // 0 for a node row, 1 for a last child, 2 for a child with more below.
+  int GetTreeLineKind(int ARow) override;
+  void InsertRowInNode(int ARealRow, int AtRow) override;
+  void RemoveRowInNode(int ARealRow) override;
+  void InsertRowOutsideNodes(int ARealRow) override;
+  void RemoveRowOutsideNodes(int ARow) override;
+
+private:
+  TCellGraphic* NodeGraphic(int ARow) const;
+  // NodeLevel of the row's node-column cell (0 without properties).
+  int RowNodeLevel(int ARow) const;
+  void SetRowMergesCollapsed(int ARow, bool Collapsed);
+  // The display row after the node's block (span 0: the next node row, or RowCount).
+  int NodeBlockEnd(int ARow);
+  void NudgeSearchFooter();
+  int nodeCount_ = 0;
+
+public:
+
+  // ==== column statistics and auto-size (grid_statistics.cpp); rows FromRow..ToRow (-1: the
+  // data rows); a range past the shown rows counts the hidden rows as well
+  double ColumnSum(int ACol, int FromRow, int ToRow) override;
+  // The sum over the number of rows in the range.
+  double ColumnAvg(int ACol, int FromRow, int ToRow) override;
+  double ColumnMin(int ACol, int FromRow, int ToRow) override;
+  double ColumnMax(int ACol, int FromRow, int ToRow) override;
+  // Population standard deviation.
+  double ColumnStdDev(int ACol, int FromRow, int ToRow) override;
+  // Distinct texts, case ignored; empty counts as one text.
+  int ColumnDistinctCount(int ACol, int FromRow, int ToRow) override;
+  // Every column (AllColumns) or the non-fixed ones to their content, plus Extra within the
+  // grid's column width limits.
+  void AutoSizeColumns(bool AllColumns, int Extra) override;
+
+private:
+  struct TStatRange;
+  TStatRange StatRange(int FromRow, int ToRow);
+  std::optional<double> StatValue(int ACol, int ARow, bool Hidden);
+  bool StatCounted(int ACol, int ARow, bool Hidden);
+  double ColumnExtreme(int ACol, int FromRow, int ToRow, bool Maximum);
+
+public:
+  // ==== grouping (grid_grouping.cpp); real columns
+  // Sorts by the column, a header node before each run of equal values, summary rows with
+  // Grouping.Summary; the column leaves the grid. A grouped grid is ungrouped first.
+  void Group(int ACol) override;
+  // The column back with its width and texts, its values in every data row; header and summary
+  // rows gone.
+  void UnGroup() override;
+  void SubGroupByColumn(int ACol) override;
+  void RemoveGroupLevel(int ACol) override;
+  void MergeGroupRows() override;
+  void UnmergeGroupRows() override;
+  int GetGroupColumn() override { return groupColumn_; }
+  bool IsGrouped() override { return groupColumn_ >= 0; }
+  bool GroupingBusy() const { return groupingBusy_; }
+
+private:
+  class TGroupingRun;
+  void ColourGroupRow(int ARow, bool Header, bool Convert);
+  void ResetGroupRowColours(int ARow, bool Header);
+  void InsertSummaryRow(int ARow, bool Convert);
+  void BuildGroups(int ACol, int HeaderCol);
+  void BuildSubGroups(int ACol, int HeaderCol);
+  void MergeGroupHeaders(int FooterOffset);
+  int groupColumn_ = -1;
+  int keptWidth_ = 0;
+  std::string keptHeader_, keptFooter_;
+  bool groupingBusy_ = false;
+
+public:
+  // ==== find and the search footer (grid_find.cpp); display columns, display rows (real rows
+  // with the hidden-rows flag 0x8000)
+  bool FindCell(int StartCol, int StartRow, const std::string& Text, int& FoundCol, int& FoundRow,
+                unsigned Flags) override;
+  // The stored text and flags against one cell.
+  bool MatchCell(int ACol, int ARow);
+  // The match after the last one, with the stored text and flags.
+  bool FindNextCell(int& FoundCol, int& FoundRow);
+  bool FindFirstAndCount(const std::string& Text, unsigned Flags, int& FoundCol, int& FoundRow, int& Count) override;
+  // The first row whose plain text in the sort column starts with Prefix (given upper-cased).
+  int FindPrefixInSortColumn(const std::string& Prefix) override;
+  void SearchFooterFindNext(TObject* Sender) override;
+  void SearchFooterFindPrevious(TObject* Sender) override;
+  void SearchFooterEditChange(TObject* Sender) override;
+  void SearchFooterClose(TObject* Sender) override;
+  void SearchFooterHighlight(TObject* Sender) override;
+  void SearchFooterMatchCase(TObject* Sender) override;
+  int LastMatchCol() const { return lastMatchCol_; }
+  int LastMatchRow() const { return lastMatchRow_; }
+
+private:
+  static std::string PrepareFindText(const std::string& Text, unsigned Flags);
+  bool ScanByRows(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol, int& FoundRow);
+  bool ScanByColumns(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol, int& FoundRow);
+  void FocusMatch(int ACol, int& ARow);
+  unsigned FooterFindFlags(bool Backward, bool ForEdit);
+  std::string FooterSearchText();
+  void ShowFooterResult(bool Found);
+  void ShowResultText();
+  void SearchStep(bool Backward, bool Restarted);
+  unsigned findFlags_ = 0;
+  std::string findText_, findRawText_;
+  int lastMatchCol_ = -1, lastMatchRow_ = -1;
+  int presetColumn_ = -1;
+
+public:
+  // ==== small hooks (grid_option_hooks.cpp)
+  void CreateMetroScrollBars() override;
+  void HideHoverButtonsForm() override;
 
   // ==== services answered by the grid itself
   void GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen) override;

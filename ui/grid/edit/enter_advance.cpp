@@ -27,16 +27,6 @@ bool Enterable(TGridEditCycle& Cycle, TQvStringGrid& Grid, int ACol, int ARow) {
   return canEdit;
 }
 
-// The first data row whose text in the sort column starts with the prefix (compared in upper
-// case); -1 when none does. The sort column is a real column.
-int FindPrefixInSortColumn(TQvStringGrid& Grid, const std::string& Prefix) {
-  const int col = Grid.SortSettings()->Column();
-  if (col < 0 || col >= Grid.GetAllColCount() || Prefix.empty()) return -1;
-  for (int r = Grid.FixedRows(); r < Grid.RowCount() - Grid.FixedFooters(); ++r)
-    if (AnsiUpperCase(Grid.GetCells(col, r)).compare(0, Prefix.size(), Prefix) == 0) return r;
-  return -1;
-}
-
 }  // namespace
 
 // The cell an Enter advance goes to, the last data row when it started, the span of the cell it
@@ -347,7 +337,7 @@ void TGridEditCycle::KeyPress(char& Key) {
     } else {
       gotoPrefix_ = std::string(1, Key);
     }
-    const int row = FindPrefixInSortColumn(g, AnsiUpperCase(gotoPrefix_));
+    const int row = g.DataServices().FindPrefixInSortColumn(AnsiUpperCase(gotoPrefix_));
     if (row < 0)
       gotoPrefix_.clear();
     else

@@ -2,6 +2,10 @@
 // each direction, the grid's own keys and the incremental goto in the sorted column.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "tests/support/grid_data_scope.h"
+#include "ui/grid/data/grid_data.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
@@ -264,6 +268,10 @@ TEST(GridKeys, ClipboardKeysReachTheGridsEventsAndNeverTheEditor) {
 }
 
 TEST(IncrementalGoto, TypedLettersFindTheRowInTheSortedColumnUntilTwoSecondsPass) {
+  // The row is found by the grid's data features.
+  GridDataServicesScope features([](TBaseGrid& Grid) -> std::unique_ptr<TGridDataServices> {
+    return std::make_unique<TGridDataFeatures>(static_cast<TQvStringGrid&>(Grid));
+  });
   ManualClock clock;
   EditStage stage;
   stage.grid->SetOptions(stage.grid->Options() & ~goEditing);

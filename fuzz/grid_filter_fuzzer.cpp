@@ -1,0 +1,148 @@
+// Random filter conditions (typed texts with random operations, methods and cell kinds), stacked
+// levels, narrow-down sequences and node contractions through the string grid's data features.
+// With the filters off and the nodes expanded the grid holds its rows again, in their order (a run
+// either filters or folds nodes: the two share the hidden-row store).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/support/offscreen_app.h"
+#include "platform/gui/forms.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/grid_support.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+class Bytes {
+public:
+  Bytes(const std::uint8_t* Data, std::size_t Size) : data_(Data), size_(Size) {}
+  bool More() const { return pos_ < size_; }
+  int Next(int Mod) { return Mod <= 0 ? 0 : (pos_ < size_ ? data_[pos_++] : 0) % Mod; }
+  std::string Text(int MaxLen) {
+    static const char kChars[] = "ab AB1290*?<>=!&|;^()\"-.,\t";
+    std::string t;
+    const int n = Next(MaxLen + 1);
+    for (int i = 0; i < n; ++i) t += kChars[Next(static_cast<int>(sizeof kChars) - 1)];
+    return t;
+  }
+
+private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+void Check(bool Ok, const char* What) {
+  if (Ok) return;
+  std::fprintf(stderr, "broken: %s\n", What);
+  std::abort();
+}
+
+struct Stage {
+  std::unique_ptr<TForm> form;
+  TQvStringGrid* grid = nullptr;
+  Stage() {
+    RegisterGridDataWithGrid();
+    form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    grid = new TQvStringGrid(form.get());
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 280, 180);
+    grid->SetColCount(4);
+  }
+};
+
+void AddCondition(TQvStringGrid& G, Bytes& In) {
+  TFilterData* f = G.Filter()->Add();
+  f->SetColumn(In.Next(6) - 1);
+  f->SetCondition(In.Text(8));
+  f->Operation = static_cast<TFilterOperation>(In.Next(5));
+  f->Method = In.Next(2) ? fmLiteral : fmExpression;
+  f->Data = static_cast<TFilterCells>(In.Next(5));
+  f->CaseSensitive = In.Next(2) != 0;
+  f->RemoveAccented = In.Next(4) == 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  StartOffscreenApplication(argc, argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static Stage stage;
+  TQvStringGrid& g = *stage.grid;
+  TGridDataFeatures& f = *GridDataFeatures(g);
+  Bytes in(data, size);
+  const int rows = 2 + in.Next(14);
+  g.FilterType = in.Next(3) == 0 ? ftSuppress : ftHide;
+  g.SetRowCount(rows);
+  g.SetFixedRows(in.Next(2));
+  g.FilterNormalCellsOnly = in.Next(2) != 0;
+  std::vector<std::string> tags;
+  for (int r = 0; r < rows; ++r) {
+    tags.push_back("#" + std::to_string(r));
+    g.SetCells(0, r, tags.back());
+    for (int c = 1; c < 4; ++c) g.SetCells(c, r, in.Text(4));
+  }
+  // Filter levels and contracted nodes share the hidden-row store; a run keeps to one of them.
+  const bool nodes = in.Next(2) != 0;
+  std::string narrow;
+  for (int step = 0; step < 40 && in.More(); ++step) {
+    int op = in.Next(8);
+    if (nodes && op != 4 && op != 5 && op != 6) op = 4 + op % 3;
+    if (!nodes && (op == 4 || op == 5 || op == 6)) op = op % 4;
+    switch (op) {
+      case 0:
+        AddCondition(g, in);
+        break;
+      case 1:
+        f.SetFilterActive(!g.FilterActive);
+        break;
+      case 2: {
+        // Typing, backspace or a pasted text.
+        const int kind = in.Next(3);
+        if (kind == 0) narrow += in.Text(1);
+        else if (kind == 1 && !narrow.empty()) narrow.pop_back();
+        else narrow = in.Text(5);
+        f.NarrowDownFilter(narrow, static_cast<unsigned>(in.Next(4)), in.Next(5) - 1);
+        break;
+      }
+      case 3:
+        f.RemoveLastFilter();
+        break;
+      case 4:
+        if (g.HiddenRowCount() == 0 && g.FilterType == ftHide)
+          f.AddNode(g.DisplToRealRow(in.Next(g.RowCount())), in.Next(5));
+        break;
+      case 5: {
+        const int r = in.Next(g.RowCount());
+        if (f.IsNodeRow(r)) f.ToggleNode(g.DisplToRealRow(r));
+        break;
+      }
+      case 6:
+        f.ExpandAllNodes();
+        break;
+      case 7:
+        f.RemoveAllFilters();
+        break;
+    }
+  }
+  f.RemoveAllFilters();
+  f.NarrowDownFilter("", 0, -1);
+  f.ExpandAllNodes();
+  g.UnSuppressAllRows();
+  Check(g.RowCount() == rows, "every row is back");
+  std::vector<std::string> now;
+  for (int r = 0; r < rows; ++r) now.push_back(g.GetPlainCell(0, r));
+  Check(now == tags, "the rows are back in their order");
+  f.RemoveAllNodes();
+  g.Filter()->Clear();
+  return 0;
+}

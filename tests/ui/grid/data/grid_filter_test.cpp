@@ -1,0 +1,233 @@
+// Filtering: conditions combined by their operations take failing rows out of the grid or give
+// them height 0; levels stack for the narrow-down and come off again; the filter drop-down lists
+// offer the column's values and a pick matches literally.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "ui/grid/drop_lists.h"
+#include "ui/grid/grid_support.h"
+
+using TextList = std::vector<std::string>;
+
+namespace {
+
+// One fixed row, then apple, banana, cherry, 10, 25 and an empty cell in column 1; column 2
+// alternates x and y.
+struct FilterGrid : DataGrid {
+  FilterGrid() : DataGrid(7, 3) {
+    const char* names[] = {"head", "apple", "banana", "cherry", "10", "25", ""};
+    for (int r = 0; r < 7; ++r) {
+      g().SetCells(1, r, names[r]);
+      g().SetCells(2, r, r == 0 ? "h" : (r % 2 ? "x" : "y"));
+      g().SetRowHeights(r, 20 + r);
+    }
+    g().SetFixedRows(1);
+  }
+  TFilterData* Add(int Col, const std::string& Condition, TFilterOperation Op = foNONE,
+                   TFilterMethod Method = fmExpression) {
+    TFilterData* f = g().Filter()->Add();
+    f->SetColumn(Col);
+    f->SetCondition(Condition);
+    f->Operation = Op;
+    f->Method = Method;
+    return f;
+  }
+  TextList Shown() {
+    TextList v;
+    for (int r = 1; r < g().RowCount(); ++r)
+      if (g().RowHeights(r) > 0) v.push_back(g().GetPlainCell(1, r));
+    return v;
+  }
+};
+
+const TextList kAll = {"apple", "banana", "cherry", "10", "25", ""};
+
+struct FilterCase {
+  const char* name;
+  std::vector<std::tuple<int, std::string, TFilterOperation, TFilterMethod>> conditions;
+  TextList shown;
+};
+
+TEST(GridFilter, ConditionsAndOperationsDecideTheShownRowsWhetherHiddenOrSuppressed) {
+  const std::vector<FilterCase> cases = {
+      {"wildcard", {{1, "a*", foNONE, fmExpression}}, {"apple"}},
+      {"numeric range", {{1, ">=10&<20", foNONE, fmExpression}}, {"10"}},
+      {"or", {{1, "a*", foNONE, fmExpression}, {2, "y", foOR, fmExpression}}, {"apple", "banana", "10", ""}},
+      {"and", {{1, "*a*", foNONE, fmExpression}, {2, "y", foAND, fmExpression}}, {"banana"}},
+      {"xor", {{1, "*a*", foNONE, fmExpression}, {2, "x", foXOR, fmExpression}}, {"banana", "cherry", "25"}},
+      {"short stops", {{1, "b*", foSHORT, fmExpression}, {2, "x", foOR, fmExpression}}, {"banana"}},
+      {"literal list", {{1, "apple|10", foNONE, fmLiteral}}, {"apple", "10"}},
+      {"literal is exact", {{1, "app", foNONE, fmLiteral}}, {}},
+      {"literal empty", {{1, "\"\"", foNONE, fmLiteral}}, {""}},
+      {"negation", {{1, "!*e*", foNONE, fmExpression}}, {"banana", "10", "25", ""}},
+  };
+  for (TGridFilterType type : {ftHide, ftSuppress}) {
+    for (const FilterCase& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (type == ftHide ? " hide" : " suppress"));
+      FilterGrid grid;
+      grid.g().FilterType = type;
+      for (const auto& [col, cond, op, method] : c.conditions) grid.Add(col, cond, op, method);
+      grid.data().SetFilterActive(true);
+      EXPECT_TRUE(grid.g().FilterActive);
+      // A grid without fixed rows would keep one; with a fixed row everything may go.
+      EXPECT_EQ(grid.Shown(), c.shown);
+      EXPECT_EQ(grid.g().RowCount(), type == ftHide ? 1 + static_cast<int>(c.shown.size()) : 7);
+      grid.data().SetFilterActive(false);
+      EXPECT_EQ(grid.Shown(), kAll);
+      EXPECT_EQ(grid.g().RowCount(), 7);
+      for (int r = 0; r < 7; ++r) EXPECT_EQ(grid.g().RowHeights(r), 20 + r) << r;
+      EXPECT_EQ(grid.g().GetPlainCell(2, 4), "y");
+    }
+  }
+}
+
+TEST(GridFilter, DisabledConditionsPrefixesAndTheCustomHookJoinIn) {
+  FilterGrid grid;
+  grid.g().SetCells(1, 4, "EUR 10");
+  TFilterData* f = grid.Add(1, "10");
+  f->Prefix = "EUR ";
+  grid.Add(2, "nothing matches", foAND)->Enabled = false;
+  int asked = 0;
+  grid.g().OnCustomFilter = [&](TObject*, int ARow, bool& Accept) {
+    ++asked;
+    if (ARow == 6) Accept = true;
+  };
+  EXPECT_TRUE(grid.data().MatchFilter(4));
+  EXPECT_FALSE(grid.data().MatchFilter(1));
+  grid.data().SetFilterActive(true);
+  EXPECT_EQ(grid.Shown(), (TextList{"EUR 10", ""}));
+  EXPECT_GT(asked, 6);
+}
+
+TEST(GridFilter, NarrowDownAddsALevelPerCharacterAndTakesThemOffAgain) {
+  DataGrid grid(7, 3);
+  const char* names[] = {"head", "abc", "abx", "axx", "zzz", "ABCD", "b"};
+  for (int r = 0; r < 7; ++r) grid.g().SetCells(1, r, names[r]);
+  grid.g().SetFixedRows(1);
+  auto shown = [&] {
+    TextList v;
+    for (int r = 1; r < grid.g().RowCount(); ++r) v.push_back(grid.g().GetPlainCell(1, r));
+    return v;
+  };
+  grid.data().NarrowDown("a", 1);
+  EXPECT_EQ(shown(), (TextList{"abc", "abx", "axx", "ABCD"}));
+  grid.data().NarrowDown("ab", 1);
+  EXPECT_EQ(shown(), (TextList{"abc", "abx", "ABCD"}));
+  grid.data().NarrowDown("abc", 1);
+  EXPECT_EQ(shown(), (TextList{"abc", "ABCD"}));
+  EXPECT_EQ(grid.data().FilterLevels(), 3);
+  EXPECT_TRUE(grid.g().NarrowDownActive);
+  // Backspace takes one level off, and its conditions are those of the level below again.
+  grid.data().NarrowDown("ab", 1);
+  EXPECT_EQ(shown(), (TextList{"abc", "abx", "ABCD"}));
+  EXPECT_EQ(grid.data().FilterLevels(), 2);
+  ASSERT_EQ(grid.g().Filter()->Count(), 1);
+  EXPECT_EQ(grid.g().Filter()->Items(0)->Condition(), "*ab*");
+  // A pasted text starts afresh with one level.
+  grid.data().NarrowDown("xx", 1);
+  EXPECT_EQ(shown(), (TextList{"axx"}));
+  EXPECT_EQ(grid.data().FilterLevels(), 1);
+  // The whole row, any case.
+  grid.data().NarrowDown("ZZ", -1);
+  EXPECT_EQ(shown(), (TextList{"zzz"}));
+  grid.data().NarrowDown("", -1);
+  EXPECT_EQ(shown(), (TextList{"abc", "abx", "axx", "zzz", "ABCD", "b"}));
+  EXPECT_EQ(grid.data().FilterLevels(), 0);
+  EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+  EXPECT_FALSE(grid.g().NarrowDownActive);
+}
+
+TEST(GridFilter, RemovingFiltersFromAnEmptyFilterIsHarmless) {
+  FilterGrid grid;
+  EXPECT_FALSE(grid.data().RemoveLastFilter());
+  grid.data().RemoveAllFilters();
+  EXPECT_EQ(grid.g().Filter()->Count(), 0);
+  // A level applied and switched off leaves its conditions for the next switch-on.
+  grid.Add(1, "c*");
+  grid.data().SetFilterActive(true);
+  grid.data().SetFilterActive(false);
+  EXPECT_EQ(grid.g().Filter()->Count(), 1);
+  EXPECT_FALSE(grid.data().RemoveLastFilter());
+  grid.data().SetFilterActive(true);
+  EXPECT_EQ(grid.Shown(), (TextList{"cherry"}));
+  grid.data().RemoveAllFilters();
+  EXPECT_EQ(grid.Shown(), kAll);
+  EXPECT_EQ(grid.g().Filter()->Count(), 0);
+  grid.data().RemoveAllFilters();
+  EXPECT_FALSE(grid.data().RemoveLastFilter());
+}
+
+TEST(GridFilter, TheValueListIsSortedNumbersFirstAfterTheClearEntry) {
+  DataGrid grid(6, 2);
+  const char* values[] = {"head", "b", "a", "10", "9", "a"};
+  for (int r = 0; r < 6; ++r) grid.g().SetCells(1, r, values[r]);
+  grid.g().SetFixedRows(1);
+  grid.g().FilterDropDownAuto = true;
+  ASSERT_TRUE(grid.g().GetColumnFilterList(1, false, false));
+  EXPECT_EQ(grid.g().FilterValues()->CommaText(), "(All),9,10,a,b");
+  // Empty cells and texts with a blank get a condition of their own after a TAB.
+  grid.g().SetCells(1, 1, "");
+  grid.g().SetCells(1, 2, "two words");
+  grid.g().GetColumnFilterList(1, false, false);
+  TStringList& list = *grid.g().FilterValues();
+  EXPECT_NE(list.IndexOf("\t\"\""), -1);
+  EXPECT_NE(list.IndexOf("two words\t\"two words\""), -1);
+}
+
+TEST(GridFilter, APickedValueMatchesLiterallyWhateverItHolds) {
+  for (const std::string special : {"a|b", "x;y", "p^q", "(r)", "s*", "t?", "<5", ">5", "!u", "v & w"}) {
+    SCOPED_TRACE(special);
+    DataGrid grid(5, 2);
+    const std::string values[] = {"head", special, "a", "other", special + "z"};
+    for (int r = 0; r < 5; ++r) grid.g().SetCells(1, r, values[r]);
+    grid.g().SetFixedRows(1);
+    grid.g().FilterDropDownAuto = true;
+    grid.g().FilterDropDown()->SetSorted(false);
+    grid.g().GetColumnFilterList(1, false, false);
+    TDropList& list = *grid.g().FilterList();
+    list.Items().Clear();
+    for (int i = 0; i < grid.g().FilterValues()->Count(); ++i) list.Items().Add(grid.g().FilterValues()->Get(i));
+    list.Column = 1;
+    // Unsorted: the list follows the rows after the clear entry ("v & w" carries its
+    // condition after a TAB).
+    grid.data().FilterListSelect(&list, 1);
+    ASSERT_EQ(grid.g().RowCount(), 2);
+    EXPECT_EQ(grid.g().GetPlainCell(1, 1), special);
+    EXPECT_EQ(list.Column, -1);
+    // The clear entry brings every row back.
+    list.Column = 1;
+    grid.data().FilterListSelect(&list, 0);
+    EXPECT_EQ(grid.g().RowCount(), 5);
+  }
+}
+
+TEST(GridFilter, CheckListTicksJoinTheirValuesAndAllTickedFiltersNothing) {
+  DataGrid grid(6, 2);
+  const char* values[] = {"head", "a|b", "c", "d", "c", "e"};
+  for (int r = 0; r < 6; ++r) grid.g().SetCells(1, r, values[r]);
+  grid.g().SetFixedRows(1);
+  grid.g().FilterDropDownAuto = true;
+  grid.g().FilterDropDownCheck = true;
+  grid.g().FilterDropDownCheckUnCheckAll = "(Check all)";
+  grid.g().GetColumnFilterList(1, false, false);
+  EXPECT_EQ(grid.g().FilterValues()->CommaText(), "\"(Check all)\",a|b,c,d,e");
+  TDropCheckList& list = *grid.g().FilterCheckList();
+  for (int i = 0; i < grid.g().FilterValues()->Count(); ++i) list.Items().Add(grid.g().FilterValues()->Get(i));
+  list.Column = 1;
+  list.SetChecked(1, true);
+  grid.data().FilterCheckListClick(&list, 1);
+  list.SetChecked(2, true);
+  grid.data().FilterCheckListClick(&list, 2);
+  TextList shown;
+  for (int r = 1; r < grid.g().RowCount(); ++r) shown.push_back(grid.g().GetPlainCell(1, r));
+  EXPECT_EQ(shown, (TextList{"a|b", "c", "c"}));
+  for (int i = 3; i < 5; ++i) list.SetChecked(i, true);
+  grid.data().FilterCheckListClick(&list, 4);
+  EXPECT_EQ(grid.g().RowCount(), 6);
+  EXPECT_FALSE(grid.g().FilterActive);
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Finding cells and the search footer: the first match and the count, stepping with the panel's
+// buttons and wrapping around, matches at the start only, empty cells, the prefix goto, and the
+// panel's height and place under the cells.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data_grid.h"
+#include "ui/controls/grid_button.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
+#include "ui/grid/search_panel.h"
+
+namespace {
+
+// One fixed row and column; "ab" stands in three cells, "cab" in one.
+struct FindGrid : DataGrid {
+  FindGrid() : DataGrid(6, 4) {
+    g().SetFixedRows(1);
+    g().SetFixedCols(1);
+    for (int r = 1; r < 6; ++r)
+      for (int c = 1; c < 4; ++c) g().SetCells(c, r, "x");
+    g().SetCells(2, 1, "ab");
+    g().SetCells(1, 3, "AB one");
+    g().SetCells(3, 4, "cab");
+    g().SetCells(2, 5, "");
+  }
+};
+
+TEST(GridFind, FlagsDecideWhereAndWhatMatches) {
+  FindGrid grid;
+  int col = 0, row = 0, count = 0;
+  // Column by column, any case: (1,3) comes before (2,1).
+  ASSERT_TRUE(grid.data().FindFirstAndCount("ab", 0, col, row, count));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(col, 1);
+  EXPECT_EQ(row, 3);
+  // Row by row.
+  ASSERT_TRUE(grid.data().FindCell(-1, -1, "ab", col, row, 0x8));
+  EXPECT_EQ(row, 1);
+  // Match case, match start, backwards.
+  ASSERT_TRUE(grid.data().FindFirstAndCount("ab", 0x1 | 0x10, col, row, count));
+  EXPECT_EQ(count, 1);
+  ASSERT_TRUE(grid.data().FindCell(-1, -1, "ab", col, row, 0x400 | 0x8));
+  EXPECT_EQ(col, 3);
+  EXPECT_EQ(row, 4);
+  // Two double quotes find the empty cell; focus moves there.
+  ASSERT_TRUE(grid.data().FindCell(-1, -1, "\"\"", col, row, 0x100));
+  EXPECT_EQ(col, 2);
+  EXPECT_EQ(row, 5);
+  EXPECT_EQ(grid.g().Row(), 5);
+  EXPECT_EQ(grid.g().Col(), 2);
+  EXPECT_FALSE(grid.data().FindCell(-1, -1, "zzz", col, row, 0));
+  EXPECT_EQ(col, -1);
+}
+
+TEST(GridFind, TheFooterCountsAndStepsThroughTheMatchesAndWraps) {
+  FindGrid grid;
+  TSearchFooter& footer = *grid.g().SearchFooter();
+  footer.SetShowResults(true);
+  footer.SetVisible(true);
+  TSearchPanel& panel = *grid.g().SearchPanel();
+  int ends = 0;
+  grid.g().OnSearchFooterSearchEnd = [&](TObject*, bool& Continue) {
+    ++ends;
+    Continue = true;
+  };
+  panel.EditControl()->SetText("ab");
+  grid.data().SearchFooterEditChange(&panel);
+  EXPECT_EQ(panel.ResultLabel()->Caption(), "(1 of 3)");
+  grid.data().SearchFooterFindNext(&panel);
+  EXPECT_EQ(panel.ResultLabel()->Caption(), "(2 of 3)");
+  grid.data().SearchFooterFindNext(&panel);
+  EXPECT_EQ(panel.ResultLabel()->Caption(), "(3 of 3)");
+  grid.data().SearchFooterFindNext(&panel);
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(panel.ResultLabel()->Caption(), "(1 of 3)");
+  EXPECT_EQ(grid.data().LastMatchRow(), 3);
+  // With the match at the start only, cab no longer counts.
+  footer.SetSearchMatchStart(true);
+  grid.data().SearchFooterEditChange(&panel);
+  EXPECT_EQ(panel.ResultLabel()->Caption(), "(1 of 2)");
+  panel.EditControl()->SetText("zz");
+  grid.data().SearchFooterEditChange(&panel);
+  EXPECT_EQ(panel.ResultLabel()->Caption(), "");
+  EXPECT_EQ(panel.EditControl()->Color(), footer.SearchErrorColor());
+}
+
+TEST(GridFind, NarrowDownModeFiltersAndClosingShowsEveryRow) {
+  FindGrid grid;
+  TSearchFooter& footer = *grid.g().SearchFooter();
+  footer.SetSearchType(stNarrowDown);
+  footer.SetVisible(true);
+  TSearchPanel& panel = *grid.g().SearchPanel();
+  panel.EditControl()->SetText("ab");
+  grid.data().SearchFooterEditChange(&panel);
+  EXPECT_EQ(grid.g().RowCount(), 4);
+  grid.data().SearchFooterClose(&panel);
+  EXPECT_EQ(grid.g().RowCount(), 6);
+  EXPECT_FALSE(footer.Visible());
+}
+
+TEST(GridFind, PrefixGotoUsesTheSortColumn) {
+  FindGrid grid;
+  grid.g().SetCells(1, 4, "<b>Beta</b>");
+  EXPECT_EQ(grid.data().FindPrefixInSortColumn("BE"), 4);  // FixedCols without sort glyphs
+  EXPECT_EQ(grid.data().FindPrefixInSortColumn("Q"), -1);
+}
+
+TEST(GridFind, ThePanelIsScaledAndTheCellsEndAboveIt) {
+  EXPECT_EQ(SearchFooterHeightAt(1.5), 51);
+  EXPECT_EQ(SearchFooterHeightAt(0.8), 34);
+  FindGrid grid;
+  const int full = grid.g().GridClientRect().Bottom;
+  grid.g().SearchFooter()->SetVisible(true);
+  grid.g().UpdateSearchFooter();
+  const TSearchPanel& panel = *grid.g().SearchPanel();
+  ASSERT_TRUE(panel.Visible());
+  EXPECT_EQ(panel.Height(), 34);
+  EXPECT_EQ(grid.g().GridClientRect().Bottom, panel.Top());
+  EXPECT_LT(grid.g().GridClientRect().Bottom, full);
+}
+
+}  // namespace

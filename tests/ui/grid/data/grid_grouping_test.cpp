@@ -1,0 +1,133 @@
+// Grouping: header nodes before each run of equal values, summary rows after the groups, the
+// grouped column out of the grid and back again with its width and texts; sub-groups inside
+// groups; nothing else runs while the rows are rearranged.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "platform/kernel/timer.h"
+#include "tests/support/pump.h"
+#include "ui/grid/data_settings.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+// One fixed row ("head"), tags r1.. in column 1 and the group values in column 2.
+struct GroupGrid : DataGrid {
+  explicit GroupGrid(const Texts& Values) : DataGrid(static_cast<int>(Values.size()) + 1, 4) {
+    g().SetFixedRows(1);
+    g().SetCells(2, 0, "Kind");
+    for (std::size_t i = 0; i < Values.size(); ++i) g().SetCells(2, static_cast<int>(i) + 1, Values[i]);
+    g().SetColWidths(2, 77);
+  }
+  Texts Column(int Col) {
+    Texts v;
+    for (int r = 0; r < g().RowCount(); ++r) v.push_back(g().GetPlainCell(Col, r));
+    return v;
+  }
+};
+
+TEST(GridGrouping, ARunOfEqualValuesBecomesANodeAndUngroupingGivesTheColumnBack) {
+  GroupGrid grid({"A", "A", "B"});
+  const Texts before = grid.Column(3);
+  grid.data().Group(2);
+  EXPECT_TRUE(grid.data().IsGrouped());
+  EXPECT_TRUE(grid.g().IsGrouped());
+  EXPECT_EQ(grid.g().ColCount(), 3);
+  EXPECT_EQ(grid.Column(1), (Texts{"r0", "A", "r1", "r2", "B", "r3"}));
+  EXPECT_TRUE(grid.data().IsNodeRow(1));
+  EXPECT_EQ(grid.data().GetNodeSpan(1), 3);
+  EXPECT_TRUE(grid.data().IsNodeRow(4));
+  EXPECT_EQ(grid.data().GetNodeSpan(4), 2);
+  EXPECT_EQ(grid.g().Row(), 1);
+  grid.data().ContractNode(1);
+  EXPECT_EQ(grid.Column(1), (Texts{"r0", "A", "B", "r3"}));
+  grid.data().UnGroup();
+  EXPECT_FALSE(grid.data().IsGrouped());
+  EXPECT_EQ(grid.g().ColCount(), 4);
+  EXPECT_EQ(grid.Column(1), (Texts{"r0", "r1", "r2", "r3"}));
+  EXPECT_EQ(grid.Column(2), (Texts{"Kind", "A", "A", "B"}));
+  EXPECT_EQ(grid.Column(3), before);
+  EXPECT_EQ(grid.g().ColWidths(2), 77);
+  EXPECT_FALSE(grid.data().HasNodes());
+}
+
+TEST(GridGrouping, SummaryRowsFollowEachGroupOutsideItsNode) {
+  GroupGrid grid({"A", "A", "B"});
+  grid.g().Grouping()->SetSummary(true);
+  grid.data().Group(2);
+  EXPECT_EQ(grid.Column(1), (Texts{"r0", "A", "r1", "r2", "", "B", "r3", ""}));
+  EXPECT_EQ(grid.data().GetNodeSpan(1), 3);
+  EXPECT_TRUE(grid.data().IsSummaryRow(4));
+  EXPECT_EQ(grid.data().GetNodeSpan(5), 2);
+  EXPECT_TRUE(grid.data().IsSummaryRow(7));
+  grid.data().UnGroup();
+  EXPECT_EQ(grid.Column(1), (Texts{"r0", "r1", "r2", "r3"}));
+  EXPECT_EQ(grid.Column(2), (Texts{"Kind", "A", "A", "B"}));
+}
+
+TEST(GridGrouping, GroupingByColumnOneOrColumnZeroUngroupsToo) {
+  // By column 1: the values go into column 2, which becomes column 1 once column 1 is out.
+  GroupGrid byOne({"A", "A", "B"});
+  for (int r = 1; r < 4; ++r) byOne.g().SetCells(1, r, r < 3 ? "x" : "y");
+  byOne.data().Group(1);
+  EXPECT_EQ(byOne.Column(1), (Texts{"Kind", "x", "A", "A", "y", "B"}));
+  byOne.data().UnGroup();
+  EXPECT_EQ(byOne.Column(1), (Texts{"r0", "x", "x", "y"}));
+  // Column 0 of a grid without fixed columns ungroups as well: the column comes back with its
+  // header text and width.
+  GroupGrid byZero({"A", "A", "B"});
+  byZero.g().SetFixedCols(0);
+  byZero.g().SetColWidths(0, 33);
+  for (int r = 1; r < 4; ++r) byZero.g().SetCells(0, r, r < 2 ? "p" : "q");
+  byZero.data().Group(0);
+  EXPECT_EQ(byZero.data().GetGroupColumn(), 0);
+  EXPECT_EQ(byZero.g().ColCount(), 3);
+  byZero.data().UnGroup();
+  EXPECT_FALSE(byZero.data().IsGrouped());
+  EXPECT_EQ(byZero.g().ColCount(), 4);
+  EXPECT_EQ(byZero.g().GetPlainCell(0, 0), "0,0");
+  EXPECT_EQ(byZero.g().ColWidths(0), 33);
+}
+
+TEST(GridGrouping, ATimerThatSortsGetsNoTurnWhileRowsAreGrouped) {
+  Texts values;
+  for (int i = 0; i < 300; ++i) values.push_back(i % 3 == 0 ? "A" : (i % 3 == 1 ? "B" : "C"));
+  GroupGrid grid(values);
+  TTimer timer(nullptr);
+  int ticks = 0;
+  bool duringGrouping = false;
+  timer.OnTimer = [&](TObject*) {
+    ++ticks;
+    duringGrouping = duringGrouping || grid.data().GroupingBusy();
+    if (grid.data().GroupingBusy()) grid.data().SortByColumn(1);
+  };
+  timer.SetInterval(1);
+  timer.SetEnabled(true);
+  ASSERT_TRUE(PumpUntil([&] { return ticks > 0; }));
+  grid.data().Group(2);
+  timer.SetEnabled(false);
+  EXPECT_FALSE(duringGrouping);
+  EXPECT_EQ(grid.g().RowCount(), 1 + 300 + 3);
+  EXPECT_EQ(grid.data().GetNodeSpan(1), 101);
+  EXPECT_EQ(grid.data().GetNodeSpan(102), 101);
+  EXPECT_EQ(grid.data().GetNodeSpan(203), 101);
+}
+
+TEST(GridGrouping, SubGroupsSplitTheGroupsWithoutChangingTheirShownCounts) {
+  GroupGrid grid({"A", "A", "A", "B"});
+  const char* sub[] = {"", "s", "s", "t", "u"};
+  for (int r = 1; r < 5; ++r) grid.g().SetCells(3, r, sub[r]);
+  grid.data().Group(2);
+  // Grouped: head, A, r1, r2, r3, B, r4; the sub values are in column 2 now.
+  const int shownA = grid.data().GetNodeSpan(1) - grid.data().GetNodeAddedRowCount(1, 0) - 1;
+  grid.data().SubGroupByColumn(2);
+  EXPECT_EQ(grid.data().GetNodeSpan(1) - grid.data().GetNodeAddedRowCount(1, 0) - 1, shownA);
+  EXPECT_GT(grid.g().RowCount(), 7);
+  EXPECT_TRUE(grid.data().IsNodeRow(2));
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Nodes: a node row heads a block of rows that contracts into the hidden-row store (or to
+// height 0) and expands back; nodes nest, rows go in and out of them, and the tree queries
+// follow.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "ui/grid/data_settings.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(GridNodes, ASpanOfFourContractsIntoTheStoreOrToHeightZeroAndComesBack) {
+  for (TGridFilterType type : {ftHide, ftSuppress}) {
+    SCOPED_TRACE(type == ftHide ? "hide" : "suppress");
+    DataGrid grid(8, 3);
+    grid.g().FilterType = type;
+    for (int r = 0; r < 8; ++r) grid.g().SetRowHeights(r, 20 + r);
+    grid.data().AddNode(1, 4);
+    EXPECT_TRUE(grid.data().IsNodeRow(1));
+    EXPECT_FALSE(grid.data().IsNodeRow(2));
+    EXPECT_EQ(grid.data().GetNodeSpan(1), 4);
+    EXPECT_EQ(grid.data().GetNodeLevel(1), 1);
+    EXPECT_EQ(grid.data().GetNodeLevel(2), -1);
+    EXPECT_EQ(grid.g().IsNodeRow(1), true);  // the grid asks its features
+    grid.data().ContractNode(1);
+    EXPECT_TRUE(grid.data().IsNodeContracted(1));
+    if (type == ftHide) {
+      EXPECT_EQ(grid.g().RowCount(), 5);
+      EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r5", "r6", "r7"}));
+    } else {
+      EXPECT_EQ(grid.g().RowCount(), 8);
+      for (int r = 2; r <= 4; ++r) EXPECT_EQ(grid.g().RowHeights(r), 0);
+      EXPECT_EQ(grid.g().RowHeights(5), 25);
+    }
+    grid.data().ToggleNode(1);
+    EXPECT_FALSE(grid.data().IsNodeContracted(1));
+    EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(grid.g().RowHeights(r), 20 + r) << r;
+    EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+  }
+}
+
+TEST(GridNodes, NestedNodesContractAndExpandTogether) {
+  DataGrid grid(10, 3);
+  grid.data().AddNode(1, 6);  // rows 1..6
+  grid.data().AddNode(3, 3);  // rows 3..5 inside it
+  EXPECT_EQ(grid.data().GetNodeLevel(3), 2);
+  EXPECT_EQ(grid.data().GetParentNodeRow(4), 3);
+  EXPECT_EQ(grid.data().GetParentNodeRow(3), 1);
+  EXPECT_EQ(grid.data().GetParentNodeRow(1), 1);
+  EXPECT_EQ(grid.data().GetParentNodeRow(2), 1);
+  EXPECT_EQ(grid.data().GetParentNodeRow(8), -1);
+  EXPECT_EQ(grid.data().GetTreeLineKind(1), 0);
+  EXPECT_EQ(grid.data().GetTreeLineKind(2), 2);
+  EXPECT_EQ(grid.data().GetTreeLineKind(4), 2);
+  EXPECT_EQ(grid.data().GetTreeLineKind(5), 1);  // the inner node's last child
+  EXPECT_EQ(grid.data().GetTreeLineKind(6), 1);
+  grid.data().ContractNode(3);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r3", "r6", "r7", "r8", "r9"}));
+  grid.data().ContractNode(1);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r7", "r8", "r9"}));
+  grid.data().ExpandNode(1);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
+  EXPECT_FALSE(grid.data().IsNodeContracted(3));
+  // Contract all, expand all.
+  grid.data().ContractAllNodes();
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r7", "r8", "r9"}));
+  grid.data().ExpandAllNodes();
+  EXPECT_EQ(grid.g().RowCount(), 10);
+  EXPECT_FALSE(grid.data().IsNodeContracted(1));
+}
+
+TEST(GridNodes, ExpandOneContractsTheOtherNodes) {
+  DataGrid grid(9, 3);
+  grid.g().CellNode()->SetExpandOne(true);
+  grid.data().AddNode(1, 3);
+  grid.data().AddNode(4, 3);
+  grid.data().ContractNode(4);
+  grid.data().ContractNode(1);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r4", "r7", "r8"}));
+  grid.data().ExpandNode(4);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r4", "r5", "r6", "r7", "r8"}));
+  grid.data().ExpandNode(1);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r3", "r4", "r7", "r8"}));
+}
+
+TEST(GridNodes, RowsInsertedIntoANodeRaiseItsSpanAndTheEnclosingOnes) {
+  DataGrid grid(10, 3);
+  grid.data().AddNode(1, 6);
+  grid.data().AddNode(3, 3);
+  grid.data().InsertRowInNode(4, 1);  // after row 4, inside both
+  EXPECT_EQ(grid.g().RowCount(), 11);
+  EXPECT_EQ(grid.data().GetNodeSpan(3), 4);
+  EXPECT_EQ(grid.data().GetNodeSpan(1), 7);
+  EXPECT_EQ(grid.data().GetNodeAddedRowCount(3, 0), 1);
+  EXPECT_EQ(grid.data().GetNodeAddedRowCount(1, 0), 1);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 5), "");
+  // The shown group count leaves added rows out: span - added - 1 stays.
+  EXPECT_EQ(grid.data().GetNodeSpan(3) - grid.data().GetNodeAddedRowCount(3, 0) - 1, 2);
+  grid.data().RemoveRowInNode(5);
+  EXPECT_EQ(grid.g().RowCount(), 10);
+  EXPECT_EQ(grid.data().GetNodeSpan(3), 3);
+  EXPECT_EQ(grid.data().GetNodeSpan(1), 6);
+  // Outside nodes the hidden rows after it move with it.
+  grid.data().ContractNode(1);
+  grid.data().InsertRowOutsideNodes(8);
+  grid.data().ExpandNode(1);
+  EXPECT_EQ(grid.g().RowCount(), 11);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 6), "r6");
+  EXPECT_EQ(grid.g().GetPlainCell(1, 8), "");
+  grid.data().RemoveAllNodes();
+  EXPECT_FALSE(grid.data().HasNodes());
+  EXPECT_EQ(grid.data().GetNodeLevel(1), -1);
+}
+
+TEST(GridNodes, NodeAndSummaryRowsStayWhileFilteringNormalCells) {
+  DataGrid grid(6, 3);
+  grid.data().AddNode(1, 5);
+  grid.data().MakeSummaryRow(5);
+  EXPECT_TRUE(grid.data().IsSummaryRow(5));
+  TFilterData* f = grid.g().Filter()->Add();
+  f->SetColumn(1);
+  f->SetCondition("r3");
+  grid.data().SetFilterActive(true);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r3", "r5"}));
+  grid.data().SetFilterActive(false);
+  EXPECT_EQ(grid.g().RowCount(), 6);
+}
+
+}  // namespace

@@ -1,0 +1,548 @@
+// Filtering: the rows that fail the grid's filter conditions leave the grid as one level of the
+// hidden-row store (or keep their place with height 0 when suppressed); levels stack, so an
+// incremental narrow-down adds one per typed character and drops it on backspace. Each level
+// keeps the conditions it was applied with, so taking a level off brings back the conditions of
+// the level below. Values picked in the filter drop-down lists match literally.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/base/sysutils.h"
+#include "platform/base/textconv.h"
+#include "ui/core/cell_text.h"
+#include "ui/core/filter_match.h"
+#include "ui/core/text_utils.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/drop_lists.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_support.h"
+#include "ui/grid/string_grid.h"
+#include "ui/html/control_tags.h"
+
+// ==== literal conditions
+
+namespace {
+
+// A literal condition: alternatives split at "|" outside double quotes; an alternative in
+// double quotes stands for its content (doubled quotes inside are one), so a quoted literal may
+// hold "|" and any other character.
+std::vector<std::string> LiteralAlternatives(const std::string& Condition, std::vector<bool>& Quoted) {
+  std::vector<std::string> parts;
+  std::string cur;
+  bool inQuotes = false;
+  for (char c : Condition) {
+    if (c == '"') inQuotes = !inQuotes;
+    if (c == '|' && !inQuotes) {
+      parts.push_back(cur);
+      cur.clear();
+      continue;
+    }
+    cur += c;
+  }
+  parts.push_back(cur);
+  Quoted.clear();
+  for (std::string& p : parts) {
+    const bool q = p.size() >= 2 && p.front() == '"' && p.back() == '"';
+    Quoted.push_back(q);
+    if (!q) continue;
+    std::string inner;
+    for (std::size_t i = 1; i + 1 < p.size(); ++i) {
+      inner += p[i];
+      if (p[i] == '"' && i + 2 < p.size() && p[i + 1] == '"') ++i;
+    }
+    p = inner;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string QuoteFilterLiteral(const std::string& Value) {
+  std::string quoted = "\"";
+  for (char c : Value) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+// One condition read once for the rows of a filter pass.
+struct TGridDataFeatures::TPreparedCondition {
+  TFilterData* Item = nullptr;
+  std::string Condition;
+  std::string UpperCondition;
+  std::optional<CompiledFilter> Compiled;
+  bool Broken = false;
+  std::vector<std::string> Alternatives;
+  std::vector<bool> Quoted;
+};
+
+std::vector<TGridDataFeatures::TPreparedCondition> TGridDataFeatures::PrepareConditions() {
+  std::vector<TPreparedCondition> out;
+  TFilter& filter = *g_.Filter();
+  for (int i = 0; i < filter.Count(); ++i) {
+    TFilterData* item = filter.Items(i);
+    if (!item->Enabled) continue;
+    TPreparedCondition p;
+    p.Item = item;
+    p.Condition = item->RemoveAccented ? RemoveAccents(item->Condition()) : item->Condition();
+    if (item->Data == fcRow) {
+      p.UpperCondition = AnsiUpperCase(p.Condition);
+    } else if (!p.Condition.empty() && item->Method == fmExpression) {
+      try {
+        p.Compiled.emplace(p.Condition, item->CaseSensitive);
+      } catch (const std::exception&) {
+        p.Broken = true;  // a condition that cannot be read matches nothing
+      }
+    } else if (!p.Condition.empty()) {
+      p.Alternatives = LiteralAlternatives(p.Condition, p.Quoted);
+    }
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+// ==== the text a condition tests
+
+std::string TGridDataFeatures::FilterCellText(const TFilterData& Item, int ARow, std::string& Prefix,
+                                              std::string& Suffix) {
+  const int col = Item.Column();
+  const bool inGrid = col >= 0 && col < g_.GetAllColCount();
+  switch (Item.Data) {
+    case fcRow: {
+      std::string all;
+      const bool ignoring = g_.IgnoredColumns()->Count() > 0;
+      for (int c = 0; c < g_.ColCount(); ++c) {
+        if (!ignoring) {
+          all += g_.GetCells(c, ARow);
+          all += "\r\n";
+        } else if (!g_.IsIgnoredColumn(c)) {
+          all += ',';
+          all += g_.GetPlainCell(c, ARow);
+        }
+      }
+      return all;
+    }
+    case fcNormal:
+      return inGrid ? g_.GetPlainCell(col, ARow) : std::string();
+    case fcStripHTML:
+      return inGrid ? g_.GetPlainCellText(col, ARow) : std::string();
+    case fcCalculated:
+      return inGrid ? g_.GetCells(col, ARow) : std::string();
+    case fcVirtual:
+      break;
+  }
+  if (!inGrid) return {};
+  std::string text = g_.GetCells(col, ARow);
+  if (text.find("</") != std::string::npos) text = StripHTML(text);
+  if (text.empty() && g_.OnGetFormat) {
+    TSortStyle style = ssAutomatic;
+    g_.OnGetFormat(&g_, col, style, Prefix, Suffix);
+    if (style == ssImages) {
+      int index = -1;
+      text = g_.GetImageIdx(col, ARow, index) ? IntToStr(index) : "-1";
+    }
+  }
+  return text;
+}
+
+bool TGridDataFeatures::MatchPrepared(const TPreparedCondition& P, int ARow) {
+  const TFilterData& item = *P.Item;
+  std::string prefix = item.Prefix, suffix = item.Suffix;
+  std::string text = FilterCellText(item, ARow, prefix, suffix);
+  text = item.RemoveAccented ? RemoveAccents(Trim(text)) : Trim(text);
+  if (text.find("|\\") != std::string::npos) text = Utf16ToCp1252(DecodeWideCellText(text));
+  if (item.Data == fcRow) return AnsiUpperCase(text).find(P.UpperCondition) != std::string::npos;
+  if (!prefix.empty() && text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+  if (!suffix.empty()) {
+    const std::size_t at = text.find(suffix);
+    if (at != std::string::npos && at + suffix.size() == text.size()) text.erase(at);
+  }
+  if (P.Condition.empty()) return true;
+  if (P.Broken) return false;
+  if (P.Compiled) return P.Compiled->Matches(text);
+  if (P.Condition == "\"\"") return text.empty();
+  for (std::size_t i = 0; i < P.Alternatives.size(); ++i) {
+    if (P.Quoted[i] && !item.CaseSensitive ? AnsiUpperCase(P.Alternatives[i]) == AnsiUpperCase(text)
+                                            : P.Alternatives[i] == text)
+      return true;
+  }
+  return false;
+}
+
+bool TGridDataFeatures::MatchRow(const std::vector<TPreparedCondition>& Conditions, int ARow) {
+  bool result = true;
+  for (const TPreparedCondition& p : Conditions) {
+    bool match = false;
+    try {
+      match = MatchPrepared(p, ARow);
+    } catch (const std::exception&) {
+      match = false;  // a failing test counts as no match
+    }
+    switch (p.Item->Operation) {
+      case foSHORT:
+        result = match;
+        break;
+      case foNONE:
+        result = match;
+        break;
+      case foAND:
+        result = result && match;
+        break;
+      case foXOR:
+        result = result != match;
+        break;
+      case foOR:
+        result = result || match;
+        break;
+    }
+    if (p.Item->Operation == foSHORT && !match) break;
+  }
+  if (g_.OnCustomFilter) g_.OnCustomFilter(&g_, ARow, result);
+  return result;
+}
+
+bool TGridDataFeatures::MatchFilter(int ARow) { return MatchRow(PrepareConditions(), ARow); }
+
+// ==== levels
+
+void TGridDataFeatures::ApplyFilterLevel() {
+  savedFixedRows_ = g_.FixedRows();
+  const int first = g_.FixedRows();
+  int last = g_.RowCount() - g_.FixedFooters() - 1;
+  // A floating footer stays.
+  if (g_.FloatingFooter()->Visible() && g_.FloatingFooter()->FooterStyle == fsFixedLastRow) --last;
+  const int total = last - first + 1;
+  if (total <= 0) return;
+  const std::vector<TPreparedCondition> conditions = PrepareConditions();
+  std::vector<int> failing;
+  int processed = 0;
+  for (int r = first; r <= last; ++r) {
+    if (g_.FilterNormalCellsOnly && (IsNodeRow(r) || IsSummaryRow(r))) continue;
+    if (MatchRow(conditions, r)) continue;
+    failing.push_back(r);
+    ++processed;
+    if (g_.OnFilterProgress)
+      g_.OnFilterProgress(&g_, static_cast<std::int16_t>(std::lround(processed * 100.0 / total)));
+  }
+  if (g_.OnFilterProgress) g_.OnFilterProgress(&g_, 100);
+  levelConditions_.push_back(SnapshotConditions());
+  if (g_.FilterType == ftSuppress) {
+    for (int r : failing) g_.SuppressRow(r);
+    return;
+  }
+  HideFilteredRows(failing);
+  // A level that hid nothing still counts as one.
+  if (static_cast<int>(levelConditions_.size()) > filterLevels_) filterLevels_ = static_cast<int>(levelConditions_.size());
+}
+
+void TGridDataFeatures::PutTopLevelBack() {
+  if (g_.FilterType == ftSuppress) {
+    g_.UnSuppressAllRows();
+  } else {
+    g_.SetRestoringFilteredRows(true);
+    try {
+      UnHideFilteredRows();
+    } catch (...) {
+      g_.SetRestoringFilteredRows(false);
+      throw;
+    }
+    g_.SetRestoringFilteredRows(false);
+  }
+  if (!levelConditions_.empty()) levelConditions_.pop_back();
+  filterLevels_ = std::min<int>(filterLevels_, static_cast<int>(levelConditions_.size()));
+  if (savedFixedRows_ >= 0 && savedFixedRows_ < g_.RowCount() && g_.FixedRows() != savedFixedRows_)
+    g_.SetFixedRows(savedFixedRows_);
+  if (g_.SelectionHidden()) g_.RestoreSelection();
+}
+
+void TGridDataFeatures::SetFilterActive(bool Value) {
+  if (g_.ComponentState() & csLoading) return;
+  if (Value != g_.FilterActive) {
+    g_.FilterActive = Value;
+    if (Value) {
+      if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount())
+        g_.SelectSingleCell(g_.FixedCols(), g_.FixedRows());
+      g_.BeginUpdate();
+      try {
+        ApplyFilterLevel();
+      } catch (...) {
+        g_.EndUpdate();
+        throw;
+      }
+      g_.EndUpdate();
+    } else {
+      PutTopLevelBack();
+    }
+    SetTopRowInRange(g_.FixedRows());
+  }
+  g_.CalcFooter(-1);
+}
+
+bool TGridDataFeatures::RemoveLastFilter() {
+  if (!levelConditions_.empty()) {
+    PutTopLevelBack();
+    g_.CalcFooter(-1);
+    // The conditions of the level below come back; none when no level is left.
+    RestoreConditions(levelConditions_.empty() ? std::vector<TConditionCopy>{} : levelConditions_.back());
+  }
+  g_.NarrowDownActive = false;
+  return levelConditions_.size() > 1;
+}
+
+void TGridDataFeatures::RemoveAllFilters() {
+  if (levelConditions_.empty()) {
+    g_.Filter()->Clear();
+  } else {
+    while (!levelConditions_.empty()) RemoveLastFilter();
+  }
+  g_.FilterActive = false;
+  g_.NarrowDownActive = false;
+}
+
+// ==== condition copies kept per level
+
+TGridDataFeatures::TConditionCopy TGridDataFeatures::CopyCondition(const TFilterData& Item) {
+  return TConditionCopy{Item.Column(), Item.Condition(), Item.CaseSensitive, Item.Suffix, Item.Prefix,
+                        Item.Operation, Item.Data, Item.Method, Item.Enabled, Item.RemoveAccented,
+                        Item.FilterType, Item.DisplayText};
+}
+
+std::vector<TGridDataFeatures::TConditionCopy> TGridDataFeatures::SnapshotConditions() {
+  std::vector<TConditionCopy> out;
+  for (int i = 0; i < g_.Filter()->Count(); ++i) out.push_back(CopyCondition(*g_.Filter()->Items(i)));
+  return out;
+}
+
+void TGridDataFeatures::RestoreConditions(const std::vector<TConditionCopy>& Copies) {
+  TFilter& filter = *g_.Filter();
+  filter.Clear();
+  for (const TConditionCopy& c : Copies) {
+    TFilterData* item = filter.Add();
+    item->SetColumn(c.Column);
+    item->SetCondition(c.Condition);
+    item->CaseSensitive = c.CaseSensitive;
+    item->Suffix = c.Suffix;
+    item->Prefix = c.Prefix;
+    item->Operation = c.Operation;
+    item->Data = c.Data;
+    item->Method = c.Method;
+    item->Enabled = c.Enabled;
+    item->RemoveAccented = c.RemoveAccented;
+    item->FilterType = c.FilterType;
+    item->DisplayText = c.DisplayText;
+  }
+}
+
+// ==== narrow-down
+
+void TGridDataFeatures::SetNarrowDownCondition(const std::string& Text, unsigned Options, int Column,
+                                               bool FirstLevel) {
+  TFilter& filter = *g_.Filter();
+  filter.Clear();
+  TFilterData* item = filter.Add();
+  item->SetColumn(Column);
+  item->CaseSensitive = (Options & 1) != 0;
+  item->RemoveAccented = FirstLevel && (Options & 2) != 0;
+  if (Column == -1) {
+    item->Data = fcRow;
+    item->SetCondition(Text);
+    return;
+  }
+  item->Data = fcNormal;
+  std::string condition = "*" + Text + "*";
+  if (!FirstLevel && Text.find(' ') != std::string::npos) condition = "\"" + condition + "\"";
+  item->SetCondition(condition);
+}
+
+void TGridDataFeatures::NarrowDownFilter(const std::string& Text, unsigned Options, int Column) {
+  g_.NarrowDownActive = !Text.empty();
+  if (g_.FixedRows() > 0) g_.FixedRowAlways = true;
+  const std::string last = lastNarrowText_;
+  const bool suppress = g_.FilterType == ftSuppress;
+  if (Text.empty()) {
+    if (suppress) g_.UnSuppressOpenRows();
+    else RemoveLastFilter();
+  } else if (!last.empty() && Text.size() == last.size() + 1 && Text.compare(0, last.size(), last) == 0) {
+    SetNarrowDownCondition(Text, Options, Column, false);
+    ApplyNarrowLevel();
+  } else if (!last.empty() && Text.size() + 1 == last.size() && last.compare(0, Text.size(), Text) == 0 &&
+             levelConditions_.size() > 1 && !suppress) {
+    RemoveLastFilter();
+  } else {
+    g_.UnSuppressOpenRows();
+    RemoveAllFilters();
+    if (!Text.empty()) {
+      SetNarrowDownCondition(Text, Options, Column, true);
+      ApplyNarrowLevel();
+    }
+  }
+  lastNarrowText_ = Text;
+  g_.NarrowDownActive = !Text.empty();
+  if (Text.empty()) {
+    // Nothing narrowed stays hidden.
+    UnHideAllRows();
+    levelConditions_.clear();
+    filterLevels_ = 0;
+  }
+}
+
+void TGridDataFeatures::ApplyNarrowLevel() {
+  g_.BeginUpdate();
+  try {
+    ApplyFilterLevel();
+  } catch (...) {
+    g_.EndUpdate();
+    throw;
+  }
+  g_.EndUpdate();
+  g_.FilterActive = true;
+  g_.CalcFooter(-1);
+}
+
+// ==== the filter drop-down lists
+
+namespace {
+
+// The part of a list entry shown to the user: up to the first TAB.
+std::string FriendlyName(const std::string& Entry) { return Entry.substr(0, Entry.find('\t')); }
+
+// The condition a list entry stands for: after its TAB when it has one.
+std::string EntryCondition(const std::string& Entry) {
+  const std::size_t tab = Entry.find('\t');
+  return tab == std::string::npos ? Entry : Entry.substr(tab + 1);
+}
+
+}  // namespace
+
+void TGridDataFeatures::MapCheckTexts(bool CheckColumn, const std::string& Entry) {
+  if (!CheckColumn) return;
+  if (Entry == g_.FilterDropDown()->TextChecked()) g_.CheckTrueText = Entry;
+  if (Entry == g_.FilterDropDown()->TextUnChecked()) g_.CheckFalseText = Entry;
+}
+
+void TGridDataFeatures::FilterListSelect(TObject*, int ItemIndex) {
+  g_.FocusGrid(&g_);
+  TDropList& list = *g_.FilterList();
+  const int col = list.Column;
+  list.Column = -1;
+  if (col < 0 || col >= g_.GetAllColCount() || ItemIndex < 0 || ItemIndex >= list.Items().Count()) return;
+  const bool checkColumn = IsCheckBoxColumn(col);
+  g_.GetColumnFilterList(col, false, false);
+  TStringList& values = *g_.FilterValues();
+  if (ItemIndex >= values.Count()) return;
+  const std::string entry = values.Get(ItemIndex);
+  const std::string friendly = FriendlyName(entry);
+  MapCheckTexts(checkColumn, entry);
+  if (g_.AutoFilterUpdate) SetFilterActive(false);
+  std::string condition = entry == g_.FilterDropDownClear ? std::string() : RemoveQuotes(EntryCondition(entry));
+  // What was picked is one value and matches as it stands, whatever characters it holds.
+  const std::string picked = condition;
+  if (g_.OnFilterSelect) g_.OnFilterSelect(&g_, col, ItemIndex, friendly, condition);
+  const bool literal = condition == picked && entry != g_.FilterDropDownClear;
+  if (!literal && g_.FilterDropDown()->Method() == fmExpression &&
+      condition.find_first_of("<>=!") == std::string::npos && (condition.empty() || condition[0] != '"') &&
+      condition.find_first_of("& ") != std::string::npos)
+    condition = "\"" + condition + "\"";
+  if (!g_.FilterDropDownMultiCol) g_.Filter()->Clear();
+  if (condition.empty() && !literal) {
+    g_.Filter()->RemoveColumnFilter(col);
+  } else {
+    TFilterData* item = g_.Filter()->GetColumnFilter(col);
+    item->SetCondition(literal ? (condition == "\"\"" ? condition : QuoteFilterLiteral(condition)) : condition);
+    item->Method = literal ? fmLiteral : g_.FilterDropDown()->Method();
+    item->CaseSensitive = literal ? g_.FilterDropDown()->CaseSensitive() : item->CaseSensitive;
+    item->DisplayText = friendly;
+  }
+  if (g_.AutoFilterUpdate) RefilterAfterChoice(true);
+}
+
+void TGridDataFeatures::RefilterAfterChoice(bool MoveToFirstRow) {
+  g_.DoBeforeFilter();
+  g_.FixedRowAlways = true;
+  SetFilterActive(true);
+  if (MoveToFirstRow && g_.RowCount() != g_.FixedRows() && !(g_.RowCount() == 1 && g_.FixedRowAlways))
+    g_.SetCurrentRow(g_.FixedRows());
+  g_.DoFilterDone();
+}
+
+void TGridDataFeatures::FilterCheckListClick(TObject*, int ItemIndex) {
+  TDropCheckList& list = *g_.FilterCheckList();
+  const int col = list.Column;
+  const int count = list.Items().Count();
+  if (ItemIndex < 0 || ItemIndex >= count || col < 0 || col >= g_.GetAllColCount()) return;
+  if (g_.OnFilterCheckMouseDown) g_.OnFilterCheckMouseDown(&g_, col, ItemIndex, list.Checked(ItemIndex), &list);
+  const bool checkColumn = IsCheckBoxColumn(col);
+  g_.GetColumnFilterList(col, false, false);
+  if (g_.AutoFilterUpdate) SetFilterActive(false);
+  if (g_.FilterDropDownMultiCol) g_.Filter()->RemoveColumnFilter(col);
+  else g_.Filter()->Clear();
+  const std::string& all = g_.FilterDropDownCheckUnCheckAll;
+  bool allChecked = false;
+  if (g_.FilterDropDownAuto) {
+    const bool withAll = !all.empty();
+    if (withAll && ItemIndex > 0 && !list.Checked(ItemIndex)) list.SetChecked(0, false);
+    allChecked = true;
+    for (int i = withAll ? 1 : 0; i < count; ++i) allChecked = allChecked && list.Checked(i);
+  }
+  if (list.ItemIndex() == 0 && ItemIndex == 0 && !all.empty() && list.Items().Strings(0) == all)
+    for (int i = 1; i < count; ++i) list.SetChecked(i, list.Checked(0));
+  if (g_.OnFilterCheckClick) g_.OnFilterCheckClick(&g_, col, ItemIndex, list.Checked(ItemIndex), &list);
+  if (!allChecked) AddCheckedCondition(col, checkColumn);
+  if (g_.Filter()->Count() > 0) g_.DoBeforeFilter();
+  SetFilterActive(g_.Filter()->Count() > 0);
+  g_.DoFilterDone();
+  list.Invalidate();
+}
+
+void TGridDataFeatures::AddCheckedCondition(int Col, bool CheckColumn) {
+  TDropCheckList& list = *g_.FilterCheckList();
+  TStringList& values = *g_.FilterValues();
+  std::string joined, names;
+  bool literal = true;
+  std::vector<std::string> conditions;
+  for (int i = 0; i < list.Items().Count() && i < values.Count(); ++i) {
+    if (!list.Checked(i)) continue;
+    const std::string entry = values.Get(i);
+    MapCheckTexts(CheckColumn, entry);
+    const std::string friendly = FriendlyName(entry);
+    std::string condition;
+    if (entry == g_.FilterDropDownClear || entry == g_.FilterDropDownCheckUnCheckAll) condition.clear();
+    else if (entry.empty() || entry == " ") condition = "\"\"";
+    else condition = RemoveQuotes(EntryCondition(entry));
+    const std::string picked = condition;
+    if (g_.OnFilterCheck) g_.OnFilterCheck(&g_, Col, i, friendly, condition, &list);
+    if (condition.empty()) continue;
+    if (condition != picked) literal = false;
+    conditions.push_back(condition);
+    names += (names.empty() ? "" : "|") + friendly;
+  }
+  for (const std::string& c : conditions) {
+    std::string part = c;
+    // Picked values match literally; a condition a handler gave keeps its own reading.
+    if (literal) part = c == "\"\"" ? c : QuoteFilterLiteral(c);
+    else if (g_.FilterDropDown()->Method() == fmExpression && c.find_first_of("&() ") != std::string::npos &&
+             c.front() != '"')
+      part = "\"" + c + "\"";
+    joined += (joined.empty() ? "" : "|") + part;
+  }
+  if (joined.empty()) return;
+  TFilterData* item = g_.Filter()->Add();
+  item->SetColumn(Col);
+  item->SetCondition(joined);
+  item->DisplayText = names;
+  item->CaseSensitive = g_.FilterDropDown()->CaseSensitive();
+  item->Method = literal || joined.find("</") != std::string::npos || g_.FilterDropDown()->Method() == fmLiteral
+                     ? fmLiteral
+                     : fmExpression;
+  item->Operation = g_.Filter()->Count() == 1 ? foNONE : foAND;
+}
+
+void TGridDataFeatures::SetFilterDropDownRow(int Value) {
+  if (Value < 0 || Value >= g_.FixedRows()) return;
+  g_.FilterDropDownRow = Value;
+  g_.Invalidate();
+}

@@ -1,0 +1,333 @@
+// Finding cells by text: forwards or backwards, by rows or by columns, in all cells, one column
+// or the preset one, at the start of a cell or anywhere, in hidden rows too; the search footer's
+// actions step through the matches and show which of how many is current.
+#include <algorithm>
+#include <string>
+
+#include "platform/base/sysutils.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/grid_button.h"
+#include "ui/core/int_list.h"
+#include "ui/core/text_utils.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/search_panel.h"
+#include "ui/grid/string_grid.h"
+#include "ui/html/control_tags.h"
+
+namespace {
+
+constexpr unsigned kMatchCase = 0x1, kByRows = 0x8, kMatchStart = 0x10, kCurrentColumn = 0x40, kFixedCells = 0x80,
+                   kFocus = 0x100, kStripHTML = 0x200, kBackwards = 0x400, kPresetColumn = 0x1000,
+                   kHiddenRows = 0x8000, kNoAccents = 0x10000;
+
+}  // namespace
+
+std::string TGridDataFeatures::PrepareFindText(const std::string& Text, unsigned Flags) {
+  std::string t = Flags & kMatchCase ? Text : AnsiUpperCase(Text);
+  return Flags & kNoAccents ? RemoveAccents(t) : t;
+}
+
+bool TGridDataFeatures::MatchCell(int ACol, int ARow) {
+  const int col = g_.DisplToRealCol(ACol);
+  std::string text = findFlags_ & kHiddenRows ? g_.GetAllCellText(col, ARow)
+                                              : (ARow < g_.RowCount() ? g_.GetCells(col, ARow) : std::string());
+  if (!(findFlags_ & kMatchCase)) text = AnsiUpperCase(text);
+  if (findFlags_ & kStripHTML) text = StripHTML(text);
+  if (findFlags_ & kNoAccents) text = RemoveAccents(text);
+  if (findText_.empty() || findText_ == "\"\"") return text.empty();
+  if (findFlags_ & kMatchStart) return text.compare(0, findText_.size(), findText_) == 0;
+  return text.find(findText_) != std::string::npos;
+}
+
+bool TGridDataFeatures::FindCell(int StartCol, int StartRow, const std::string& Text, int& FoundCol, int& FoundRow,
+                                 unsigned Flags) {
+  FoundCol = FoundRow = -1;
+  const int currentRow = g_.Row();
+  findFlags_ = Flags;
+  findRawText_ = Text;
+  findText_ = PrepareFindText(Text, Flags);
+  if (g_.ColCount() == 0 || g_.ColCount() <= g_.FixedCols()) return false;
+  if (g_.GetRowCountWithHidden() <= g_.FixedRows()) return false;
+  int c0 = g_.FixedCols(), c1 = g_.ColCount() - g_.FixedRightCols() - 1;
+  int r0 = g_.FixedRows(), r1 = g_.RowCount() - g_.FixedFooters() - 1;
+  if (Flags & kFixedCells) {
+    c0 = r0 = 0;
+    c1 = g_.ColCount() - 1;
+    r1 = g_.RowCount() - 1;
+  }
+  if (Flags & kHiddenRows) r1 += g_.HiddenRowCount();
+  if (Flags & kCurrentColumn) c0 = c1 = g_.Col();
+  if (Flags & kPresetColumn) c0 = c1 = presetColumn_;
+  if (c1 < c0 || r1 < r0) return false;
+  const bool back = Flags & kBackwards, byRows = Flags & kByRows;
+  const int step = back ? -1 : 1;
+  int col = back ? c1 : c0, row = back ? r1 : r0;
+  if (StartCol != -1 || StartRow != -1) {
+    // The cell after Start, in scan order.
+    int& inner = byRows ? col : row;
+    int& outer = byRows ? row : col;
+    const int innerLo = byRows ? c0 : r0, innerHi = byRows ? c1 : r1;
+    const int outerLo = byRows ? r0 : c0, outerHi = byRows ? r1 : c1;
+    col = StartCol;
+    row = StartRow;
+    inner += step;
+    if (back ? inner < innerLo : inner > innerHi) {
+      inner = back ? innerHi : innerLo;
+      outer += step;
+    }
+    if (back ? outer < outerLo : outer > outerHi) {
+      col = back ? c1 : c0;
+      row = back ? r1 : r0;
+    }
+  }
+  const bool found = byRows ? ScanByRows(col, row, c0, c1, r0, r1, step, FoundCol, FoundRow)
+                            : ScanByColumns(col, row, c0, c1, r0, r1, step, FoundCol, FoundRow);
+  if (!found) {
+    g_.OperationProgress(6, currentRow);
+    return false;
+  }
+  lastMatchCol_ = FoundCol;
+  lastMatchRow_ = FoundRow;
+  if (Flags & kFocus) FocusMatch(FoundCol, FoundRow);
+  return true;
+}
+
+bool TGridDataFeatures::ScanByRows(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol,
+                                   int& FoundRow) {
+  for (int row = Row; row >= R0 && row <= R1; row += Step) {
+    for (int col = Col; col >= C0 && col <= C1; col += Step) {
+      g_.OperationProgress(6, row);
+      if (g_.IsIgnoredColumn(col)) continue;
+      if (MatchCell(col, row)) {
+        FoundCol = col;
+        FoundRow = row;
+        return true;
+      }
+    }
+    Col = findFlags_ & kCurrentColumn ? g_.Col() : (Step > 0 ? C0 : C1);
+  }
+  return false;
+}
+
+bool TGridDataFeatures::ScanByColumns(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol,
+                                      int& FoundRow) {
+  for (int col = Col; col >= C0 && col <= C1; col += Step) {
+    for (int row = Row; row >= R0 && row <= R1; row += Step) {
+      g_.OperationProgress(6, row);
+      if (MatchCell(col, row)) {
+        FoundCol = col;
+        FoundRow = row;
+        return true;
+      }
+    }
+    Row = Step > 0 ? R0 : R1;
+  }
+  return false;
+}
+
+void TGridDataFeatures::FocusMatch(int ACol, int& ARow) {
+  if ((findFlags_ & kHiddenRows) && IsHiddenRowCached(ARow) && HasNodes()) {
+    // The node that holds the row opens first.
+    int sum = g_.FixedRows();
+    for (int r = g_.FixedRows(); r < g_.RowCount(); ++r) {
+      if (!IsNodeRow(r)) continue;
+      const int real = g_.DisplToRealRow(r);
+      if (real + std::max(1, GetNodeSpan(r)) > ARow && real <= ARow) {
+        ExpandNode(real);
+        break;
+      }
+      sum = real;
+    }
+    (void)sum;
+  }
+  if (findFlags_ & kHiddenRows) ARow = g_.RealToDisplRow(ARow);
+  if (ARow < 0 || ARow >= g_.RowCount()) return;
+  if (g_.MouseActions()->DisjunctRowSelect()) {
+    g_.ClearRowSelection();
+    g_.SetRowSelected(ARow, true);
+    g_.SetCurrentRow(ARow);
+  } else {
+    g_.SetCurrentRow(ARow);
+    g_.SetCurrentCol(std::min(ACol, g_.ColCount() - 1));
+  }
+}
+
+bool TGridDataFeatures::FindNextCell(int& FoundCol, int& FoundRow) {
+  return FindCell(lastMatchCol_, lastMatchRow_, findRawText_, FoundCol, FoundRow, findFlags_);
+}
+
+bool TGridDataFeatures::FindFirstAndCount(const std::string& Text, unsigned Flags, int& FoundCol, int& FoundRow,
+                                          int& Count) {
+  Count = 0;
+  if (!FindCell(-1, -1, Text, FoundCol, FoundRow, Flags & ~kFocus)) return false;
+  const int firstCol = FoundCol, firstRow = FoundRow;
+  int c = 0, r = 0;
+  do ++Count;
+  while (FindNextCell(c, r));
+  lastMatchCol_ = FoundCol = firstCol;
+  lastMatchRow_ = FoundRow = firstRow;
+  if (Flags & kFocus) {
+    findFlags_ = Flags;
+    FocusMatch(FoundCol, FoundRow);
+    findFlags_ = Flags & ~kFocus;
+  }
+  return true;
+}
+
+int TGridDataFeatures::FindPrefixInSortColumn(const std::string& Prefix) {
+  if (g_.RowCount() < 2) return -1;
+  const TSortSettings& sort = *g_.SortSettings();
+  int col = g_.FixedCols();
+  if (sort.Show()) {
+    if (sort.IndexShow()) col = g_.SortIndexes()->Count() > 0 ? g_.SortIndexes()->GetIndex(0) : g_.FixedCols();
+    else col = sort.Column();
+  }
+  if (col < 0) return -1;
+  for (int r = g_.FixedRows(); r < g_.RowCount(); ++r)
+    if (AnsiUpperCase(g_.GetPlainCellText(col, r).substr(0, Prefix.size())) == Prefix) return r;
+  return -1;
+}
+
+// ==== the search footer's actions
+
+unsigned TGridDataFeatures::FooterFindFlags(bool Backward, bool ForEdit) {
+  TSearchFooter& footer = *g_.SearchFooter();
+  TSearchPanel& panel = *g_.SearchPanel();
+  const bool highlight = panel.HighlightButton()->Down() || footer.AlwaysHighLight();
+  unsigned flags = kFocus | (Backward ? kBackwards : 0u);
+  if (highlight || (ForEdit && footer.IgnoreHTML())) flags |= kStripHTML;
+  if (ForEdit) {
+    if (footer.IgnoreAccents()) flags |= kNoAccents;
+    if (footer.SearchHiddenRows()) flags |= kHiddenRows;
+  }
+  if (panel.MatchCaseCheck()->Checked()) flags |= kMatchCase;
+  if (footer.SearchActiveColumnOnly()) flags |= kCurrentColumn;
+  if (footer.SearchMatchStart()) flags |= kMatchStart;
+  if (footer.SearchFixedCells()) flags |= kFixedCells;
+  if (footer.SearchDirection() == sdLeftRight) flags |= kByRows;
+  if (footer.SearchColumn() >= 0 && footer.SearchColumn() < g_.ColCount()) {
+    presetColumn_ = g_.RealToDisplCol(footer.SearchColumn());
+    flags |= kPresetColumn;
+    if (!ForEdit) flags &= ~kByRows;
+  }
+  return flags;
+}
+
+std::string TGridDataFeatures::FooterSearchText() {
+  std::string text;
+  g_.DoSearchFooterSearch(g_.SearchPanel()->EditControl()->Text(), text);
+  return text;
+}
+
+void TGridDataFeatures::ShowFooterResult(bool Found) {
+  TSearchFooter& footer = *g_.SearchFooter();
+  TSearchPanel& panel = *g_.SearchPanel();
+  TRetEdit& edit = *panel.EditControl();
+  edit.SetColor(Found ? footer.SearchColor() : footer.SearchErrorColor());
+  edit.Font().SetColor(Found ? footer.SearchTextColor() : footer.SearchErrorTextColor());
+  ShowResultText();
+}
+
+void TGridDataFeatures::ShowResultText() {
+  TSearchFooter& footer = *g_.SearchFooter();
+  TLabel& label = *g_.SearchPanel()->ResultLabel();
+  if (footer.ShowResults() && footer.MatchCount > 0 && footer.LastResult > 0)
+    label.SetCaption(Format(footer.ResultFormat(), {footer.LastResult, footer.MatchCount}));
+  else
+    label.SetCaption("");
+  g_.SearchPanel()->Invalidate();
+}
+
+void TGridDataFeatures::SearchFooterEditChange(TObject*) {
+  TSearchFooter& footer = *g_.SearchFooter();
+  TSearchPanel& panel = *g_.SearchPanel();
+  const std::string typed = panel.EditControl()->Text();
+  bool defaultSearch = true;
+  if (g_.OnSearchEditChange) g_.OnSearchEditChange(&g_, typed, defaultSearch);
+  if (footer.SearchType() == stNarrowDown) {
+    NarrowDownFilter(FooterSearchText(), 2u | (panel.MatchCaseCheck()->Checked() ? 1u : 0u), footer.SearchColumn());
+    return;
+  }
+  if (!defaultSearch || !footer.AutoSearch()) return;
+  const unsigned flags = FooterFindFlags(false, true);
+  if (panel.HighlightButton()->Down() || footer.AlwaysHighLight()) g_.Invalidate();
+  footer.MatchCount = 0;
+  if (typed.empty()) {
+    panel.EditControl()->SetColor(footer.SearchColor());
+    panel.EditControl()->Font().SetColor(footer.SearchTextColor());
+    panel.ResultLabel()->SetCaption("");
+    return;
+  }
+  int col = -1, row = -1;
+  bool found = false;
+  if (footer.ShowResults()) {
+    int count = 0;
+    found = FindFirstAndCount(FooterSearchText(), flags, col, row, count);
+    footer.MatchCount = count;
+  } else {
+    found = footer.SearchFromFocusCell() ? FindCell(g_.Col(), g_.Row(), FooterSearchText(), col, row, flags)
+                                         : FindCell(-1, -1, FooterSearchText(), col, row, flags);
+  }
+  footer.LastSearch = typed;
+  g_.DoSearchFooterAction(typed, col, row, saFindFirst);
+  footer.LastResult = found ? 1 : -1;
+  ShowFooterResult(found);
+  if (found) g_.ScrollCellInView(col, std::min(row, g_.RowCount() - 1), 1);
+}
+
+void TGridDataFeatures::SearchStep(bool Backward, bool Restarted) {
+  TSearchFooter& footer = *g_.SearchFooter();
+  TSearchPanel& panel = *g_.SearchPanel();
+  const std::string typed = panel.EditControl()->Text();
+  if (!footer.AutoSearch()) {
+    if (typed != footer.LastSearch) lastMatchCol_ = lastMatchRow_ = -1;
+    footer.LastSearch = typed;
+  }
+  if (footer.SearchFromFocusCell()) {
+    lastMatchCol_ = g_.Col();
+    lastMatchRow_ = g_.Row();
+  }
+  const unsigned flags = FooterFindFlags(Backward, false);
+  int col = -1, row = -1;
+  const bool found = FindCell(lastMatchCol_, lastMatchRow_, FooterSearchText(), col, row, flags);
+  if (found) g_.ScrollCellInView(col, std::min(row, g_.RowCount() - 1), 1);
+  g_.DoSearchFooterAction(typed, col, row, Backward ? saFindPrevious : saFindNext);
+  if (found || Restarted) {
+    footer.LastResult += Backward ? -1 : 1;
+  } else {
+    bool continueFromStart = true;
+    g_.DoSearchFooterSearchEnd(continueFromStart);
+    if (continueFromStart) {
+      lastMatchCol_ = lastMatchRow_ = -1;
+      SearchStep(Backward, true);
+      footer.LastResult = Backward ? footer.MatchCount : 1;
+    }
+  }
+  ShowResultText();
+}
+
+void TGridDataFeatures::SearchFooterFindNext(TObject*) {
+  if (g_.EditorMode()) g_.HideEditor();
+  SearchStep(false, false);
+}
+
+void TGridDataFeatures::SearchFooterFindPrevious(TObject*) {
+  if (g_.EditorMode()) g_.HideEditor();
+  SearchStep(true, false);
+}
+
+void TGridDataFeatures::SearchFooterHighlight(TObject*) { g_.Invalidate(); }
+
+void TGridDataFeatures::SearchFooterMatchCase(TObject* Sender) {
+  if (g_.SearchPanel()->HighlightButton()->Down()) SearchFooterEditChange(Sender);
+}
+
+void TGridDataFeatures::SearchFooterClose(TObject*) {
+  if (g_.OnSearchFooterClose) g_.OnSearchFooterClose(&g_);
+  if (g_.SearchFooter()->SearchType() == stNarrowDown) NarrowDown("", -1);
+  g_.SearchFooter()->SetVisible(false);
+}

@@ -1,0 +1,292 @@
+// Grouping: the rows sorted by one column get a header row before each run of equal values, made
+// a node spanning the run, optional summary rows after the groups, and the column leaves the
+// grid (its width and header and footer texts kept for ungrouping). Sub-groups split the groups
+// further by another column. Grouping runs without giving pending messages a turn, so no handler
+// can sort, edit or free the grid while the rows are being rearranged.
+#include <algorithm>
+#include <string>
+
+#include "platform/graphics/graphics.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+const std::string kSentinel = "\xff\xfe";
+
+TColor AsRGB(TColor C, bool Convert) {
+  return Convert && C != clNone ? static_cast<TColor>(ColorToRGB(C)) : C;
+}
+
+}  // namespace
+
+// The update lock and the busy flag for one grouping operation, released also on failure.
+class TGridDataFeatures::TGroupingRun {
+public:
+  explicit TGroupingRun(TGridDataFeatures& F) : f_(F) {
+    f_.g_.BeginUpdate();
+    f_.groupingBusy_ = true;
+  }
+  ~TGroupingRun() {
+    f_.groupingBusy_ = false;
+    f_.g_.EndUpdate();
+    f_.NudgeSearchFooter();
+  }
+  TGroupingRun(const TGroupingRun&) = delete;
+  TGroupingRun& operator=(const TGroupingRun&) = delete;
+
+private:
+  TGridDataFeatures& f_;
+};
+
+void TGridDataFeatures::ColourGroupRow(int ARow, bool Header, bool Convert) {
+  const TGrouping& gr = *g_.Grouping();
+  const TColor color = AsRGB(Header ? gr.HeaderColor() : gr.SummaryColor(), Convert);
+  const TColor colorTo = AsRGB(Header ? gr.HeaderColorTo() : gr.SummaryColorTo(), Convert);
+  const TColor text = AsRGB(Header ? gr.HeaderTextColor() : gr.SummaryTextColor(), Convert);
+  const bool merged = Header ? gr.MergeHeader() : gr.MergeSummary();
+  if (merged) {
+    const int col = std::max(1, g_.FixedCols());
+    if (color != clNone) g_.SetCellColor(col, ARow, color);
+    if (colorTo != clNone) g_.SetCellColorTo(col, ARow, colorTo);
+    if (text != clNone) g_.SetCellFontColor(col, ARow, text);
+    return;
+  }
+  if (color != clNone) g_.SetRowColor(ARow, color);
+  if (colorTo != clNone) g_.SetRowColorTo(ARow, colorTo);
+  if (text != clNone) g_.SetRowFontColor(ARow, text);
+}
+
+void TGridDataFeatures::ResetGroupRowColours(int ARow, bool Header) {
+  const TGrouping& gr = *g_.Grouping();
+  const bool merged = Header ? gr.MergeHeader() : gr.MergeSummary();
+  if (merged) {
+    g_.SplitCells(std::max(1, g_.FixedCols()), ARow);
+    return;
+  }
+  if ((Header ? gr.HeaderColor() : gr.SummaryColor()) != clNone) g_.SetRowColor(ARow, clNone);
+  if ((Header ? gr.HeaderColorTo() : gr.SummaryColorTo()) != clNone) g_.SetRowColorTo(ARow, clNone);
+}
+
+void TGridDataFeatures::InsertSummaryRow(int ARow, bool Convert) {
+  InsertRows(ARow, 1, true);
+  MakeSummaryRow(g_.DisplToRealRow(ARow));
+  ColourGroupRow(ARow, false, Convert);
+}
+
+void TGridDataFeatures::Group(int ACol) {
+  if (ACol < g_.FixedCols()) return;
+  if (groupColumn_ >= 0) UnGroup();
+  if (g_.RowCount() - g_.FixedFooters() <= g_.FixedRows()) return;
+  if (ACol < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() - 1);
+  const int footerOffset = g_.FloatingFooter()->Visible() && g_.FloatingFooter()->FooterStyle == fsFixedLastRow ? 2 : 1;
+  {
+    TGroupingRun run(*this);
+    groupColumn_ = ACol;
+    keptWidth_ = g_.ColWidths(ACol);
+    keptHeader_ = g_.FixedRows() > 0 ? g_.GetPlainCell(ACol, 0) : std::string();
+    keptFooter_ = g_.FixedFooters() > 0 ? g_.GetPlainCell(ACol, g_.RowCount() - 1) : std::string();
+    const int headerCol = ACol == 1 ? 2 : 1;
+    if (g_.SortSettings()->AutoSortForGrouping()) {
+      g_.SortSettings()->SetColumn(ACol);
+      SortByColumn(ACol);
+    }
+    BuildGroups(ACol, headerCol);
+    RemoveCols(ACol, 1);
+    MergeGroupHeaders(footerOffset);
+  }
+  if (g_.CellNode()->ExpandOne())
+    for (int r = g_.FixedRows(); r < g_.RowCount(); ++r)
+      if (IsNodeRow(r)) {
+        ExpandNode(g_.DisplToRealRow(r));
+        break;
+      }
+  if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount()) g_.SelectSingleCell(g_.FixedCols(), g_.FixedRows());
+  g_.SetCurrentRow(g_.FixedRows());
+}
+
+void TGridDataFeatures::BuildGroups(int ACol, int HeaderCol) {
+  const bool summary = g_.Grouping()->Summary();
+  const int fixed = g_.FixedRows();
+  std::string last = kSentinel;
+  int header = -1;
+  int b = fixed;
+  for (; b <= g_.RowCount() - g_.FixedFooters() - 1; ++b) {
+    const std::string value = g_.GetPlainCell(ACol, b);
+    if (value != last) {
+      if (header != -1) {
+        if (header > fixed && summary) {
+          InsertSummaryRow(header, true);
+          AddNode(g_.DisplToRealRow(header + 1), b - header);
+          ++b;
+        } else {
+          AddNode(g_.DisplToRealRow(header), b - header);
+        }
+      }
+      InsertRows(b, 1, true);
+      g_.SetCells(HeaderCol, b, value);
+      ColourGroupRow(b, true, true);
+      header = b;
+      ++b;
+    }
+    if (b < g_.RowCount() - 1) last = g_.GetPlainCell(ACol, b);
+  }
+  if (header == -1) {
+    AddNode(g_.DisplToRealRow(fixed), b - 1);
+  } else {
+    if (header > fixed && summary) {
+      InsertSummaryRow(header, true);
+      ++header;
+      ++b;
+    }
+    AddNode(g_.DisplToRealRow(header), b - header);
+    ColourGroupRow(header, true, false);
+  }
+  if (summary) InsertSummaryRow(std::min(b, g_.RowCount()), false);
+}
+
+void TGridDataFeatures::MergeGroupHeaders(int FooterOffset) {
+  const TGrouping& gr = *g_.Grouping();
+  const bool mergeSummary = gr.MergeSummary() && gr.Summary();
+  if (!gr.MergeHeader() && !mergeSummary) return;
+  const int last = g_.ColCount() - 1;
+  for (int r = g_.FixedRows(); r < g_.RowCount(); ++r) {
+    if (gr.MergeHeader() && IsNodeRow(r) && last >= 1) {
+      g_.MergeCells(1, r, last, 1);
+      ColourGroupRow(r, true, true);
+    } else if (mergeSummary && last >= 1 &&
+               ((r + 1 < g_.RowCount() && IsNodeRow(r + 1)) || r == g_.RowCount() - FooterOffset)) {
+      g_.MergeCells(1, r, last, 1);
+      ColourGroupRow(r, false, false);
+    }
+  }
+}
+
+void TGridDataFeatures::UnGroup() {
+  if (groupColumn_ < 0) return;
+  const bool expandOne = g_.CellNode()->ExpandOne();
+  g_.CellNode()->SetExpandOne(false);
+  ExpandAllNodes();
+  const int col = groupColumn_;
+  InsertCols(col, 1);
+  g_.SetColWidths(col, keptWidth_);
+  if (col < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() + 1);
+  if (g_.FixedRows() > 0) g_.SetCells(col, 0, keptHeader_);
+  if (g_.FixedFooters() > 0) g_.SetCells(col, g_.RowCount() - 1, keptFooter_);
+  const int headerCol = col == 1 ? 2 : 1;
+  {
+    TGroupingRun run(*this);
+    std::string value;
+    const bool summary = g_.Grouping()->Summary();
+    for (int b = g_.FixedRows(); b <= g_.RowCount() - g_.FixedFooters() - 1;) {
+      if (!IsNodeRow(b)) {
+        if (!IsSummaryRow(b)) g_.SetCells(col, b, value);
+        else if (summary) {
+          // A summary row without a header before it (the grid's last one) goes too.
+          ResetGroupRowColours(b, false);
+          RemoveRows(b, 1);
+          continue;
+        }
+        ++b;
+        continue;
+      }
+      const int span = GetNodeSpan(b);
+      if (summary && b + span < g_.RowCount() && IsSummaryRow(b + span)) {
+        ResetGroupRowColours(b + span, false);
+        RemoveRows(b + span, 1);
+      }
+      value = g_.GetPlainCell(headerCol, b);
+      RemoveNode(g_.DisplToRealRow(b));
+      ResetGroupRowColours(b, true);
+      RemoveRows(b, 1);
+    }
+  }
+  groupColumn_ = -1;
+  g_.CellNode()->SetExpandOne(expandOne);
+  g_.Invalidate();
+}
+
+void TGridDataFeatures::SubGroupByColumn(int ACol) {
+  if (ACol < g_.FixedCols() || ACol >= g_.ColCount()) return;
+  {
+    TGroupingRun run(*this);
+    groupColumn_ = ACol;
+    keptWidth_ = g_.ColWidths(ACol);
+    keptHeader_ = g_.FixedRows() > 0 ? g_.GetCells(ACol, 0) : std::string();
+    keptFooter_ = g_.FixedFooters() > 0 ? g_.GetCells(ACol, g_.RowCount() - 1) : std::string();
+    BuildSubGroups(ACol, ACol + 1);
+  }
+  g_.SetCurrentRow(g_.FixedRows());
+}
+
+void TGridDataFeatures::BuildSubGroups(int ACol, int HeaderCol) {
+  auto special = [this](int R) { return IsNodeRow(R) || IsSummaryRow(R); };
+  auto makeSubNode = [this](int S, int Span) {
+    AddNode(g_.DisplToRealRow(S), Span);
+    if (TCellGraphic* graphic = NodeGraphic(S)) graphic->SetCellValue(groupColumn_);
+  };
+  std::string last = kSentinel;
+  int sub = -1;
+  int b = g_.FixedRows() + 1;
+  while (b < g_.RowCount() - g_.FixedFooters()) {
+    const std::string value = g_.GetCells(ACol, b);
+    if (value != last || special(b)) {
+      if (sub != -1 && !special(sub)) makeSubNode(sub, b - sub);
+      if (!special(b)) {
+        InsertRowInNode(g_.DisplToRealRow(b), 0);
+        g_.SetCells(HeaderCol, b, value);
+        ColourGroupRow(b, true, true);
+        sub = b;
+        ++b;
+      } else {
+        sub = b;
+      }
+    }
+    if (b >= g_.RowCount() || (b > 0 && special(b - 1))) {
+      last = kSentinel;
+      if (b < g_.RowCount() && special(b)) ++b;
+    } else {
+      last = g_.GetCells(ACol, b);
+      g_.SetCells(ACol, b, "");
+      ++b;
+    }
+  }
+  if (sub != -1 && !special(sub)) makeSubNode(sub, b - sub);
+  if (g_.Grouping()->Summary() && b <= g_.RowCount()) InsertSummaryRow(std::min(b, g_.RowCount()), false);
+}
+
+void TGridDataFeatures::RemoveGroupLevel(int ACol) {
+  ExpandAllNodes();
+  TGroupingRun run(*this);
+  std::string value;
+  for (int b = g_.FixedRows(); b <= g_.RowCount() - g_.FixedFooters() - 1;) {
+    TCellGraphic* graphic = NodeGraphic(b);
+    if (graphic && static_cast<int>(graphic->CellValue()) == ACol) {
+      value = g_.GetCells(ACol + 1, b);
+      RemoveNode(g_.DisplToRealRow(b));
+      ResetGroupRowColours(b, true);
+      RemoveRowInNode(g_.DisplToRealRow(b));
+      continue;
+    }
+    if (!graphic && !IsSummaryRow(b)) g_.SetCells(ACol, b, value);
+    ++b;
+  }
+}
+
+void TGridDataFeatures::MergeGroupRows() {
+  const TGrouping& gr = *g_.Grouping();
+  const int last = g_.ColCount() - 1;
+  for (int r = g_.FixedRows(); r < g_.RowCount(); ++r)
+    if (((gr.MergeHeader() && IsNodeRow(r)) || (gr.MergeSummary() && IsSummaryRow(r))) && last > g_.FixedCols())
+      g_.MergeCells(g_.FixedCols(), r, last - g_.FixedCols() + 1, 1);
+}
+
+void TGridDataFeatures::UnmergeGroupRows() {
+  const TGrouping& gr = *g_.Grouping();
+  for (int r = g_.FixedRows(); r < g_.RowCount(); ++r)
+    if ((gr.MergeHeader() && IsNodeRow(r)) || (gr.MergeSummary() && IsSummaryRow(r)))
+      for (int c = 0; c < g_.ColCount(); ++c) g_.SplitCells(c, r);
+}

@@ -1,0 +1,378 @@
+// Nodes: a row made the head of a block of the rows below it, shown with a glyph and tree lines
+// in the node column. Contracting takes the block's rows into the hidden-row store (or gives them
+// height 0 when filtering suppresses), expanding brings them back; nodes nest.
+#include <algorithm>
+#include <vector>
+
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/data/grid_data.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+// Keeps the update lock for a scope, released also when a step fails.
+class NodeUpdate {
+public:
+  explicit NodeUpdate(TQvStringGrid& G) : g_(G) { g_.BeginUpdate(); }
+  ~NodeUpdate() { g_.EndUpdate(); }
+  NodeUpdate(const NodeUpdate&) = delete;
+  NodeUpdate& operator=(const NodeUpdate&) = delete;
+
+private:
+  TQvStringGrid& g_;
+};
+
+}  // namespace
+
+TCellGraphic* TGridDataFeatures::NodeGraphic(int ARow) const {
+  if (ARow < 0 || ARow >= g_.RowCount()) return nullptr;
+  const int col = g_.CellNode()->NodeColumn();
+  if (col < 0 || col >= g_.GetAllColCount()) return nullptr;
+  const TCellProperties* p = g_.GetExistingCellProperties(col, ARow);
+  auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
+  return graphic && graphic->CellType() == ctNode ? graphic : nullptr;
+}
+
+bool TGridDataFeatures::IsNodeRow(int ARow) { return nodeCount_ > 0 && NodeGraphic(ARow) != nullptr; }
+
+bool TGridDataFeatures::IsSummaryRow(int ARow) {
+  if (ARow < 0 || ARow >= g_.RowCount() || g_.GetAllColCount() == 0) return false;
+  const TCellProperties* p = g_.GetExistingCellProperties(0, ARow);
+  auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
+  return graphic && graphic->CellType() == ctSummary;
+}
+
+bool TGridDataFeatures::HasNodes() { return nodeCount_ > 0; }
+
+bool TGridDataFeatures::IsNodeContracted(int ARow) {
+  const TCellGraphic* g = NodeGraphic(ARow);
+  return g && g->CellBoolean();
+}
+
+int TGridDataFeatures::GetNodeLevel(int ARow) {
+  if (!NodeGraphic(ARow)) return -1;
+  const TCellProperties* p = g_.GetExistingCellProperties(g_.CellNode()->NodeColumn(), ARow);
+  return p ? p->NodeLevel : 0;
+}
+
+int TGridDataFeatures::RowNodeLevel(int ARow) const {
+  const int col = g_.CellNode()->NodeColumn();
+  if (ARow < 0 || ARow >= g_.RowCount() || col < 0 || col >= g_.GetAllColCount()) return 0;
+  const TCellProperties* p = g_.GetExistingCellProperties(col, ARow);
+  return p ? p->NodeLevel : 0;
+}
+
+int TGridDataFeatures::GetNodeSpan(int ARow) {
+  const TCellGraphic* g = NodeGraphic(ARow);
+  return g ? g->CellIndex() : -1;
+}
+
+int TGridDataFeatures::GetNodeAddedRowCount(int ARow, int) {
+  const TCellGraphic* g = NodeGraphic(ARow);
+  return g ? g->CellErrFrom() : 0;
+}
+
+void TGridDataFeatures::ChangeNodeAddedRowCount(int ARow, int Delta) {
+  if (TCellGraphic* g = NodeGraphic(ARow)) g->SetCellErrFrom(g->CellErrFrom() + Delta);
+}
+
+void TGridDataFeatures::ChangeNodeSpan(int ARow, int Delta) {
+  if (TCellGraphic* g = NodeGraphic(ARow)) g->SetCellIndex(g->CellIndex() + Delta);
+}
+
+void TGridDataFeatures::SetRowMergesCollapsed(int ARow, bool Collapsed) {
+  for (int c = 0; c < g_.GetAllColCount(); ++c)
+    if (TCellProperties* p = g_.GetExistingCellProperties(c, ARow)) p->SpanCollapsed = Collapsed;
+}
+
+void TGridDataFeatures::AddNode(int ARealRow, int Span) {
+  if (Span <= 0) return;
+  const int r = g_.RealToDisplRow(ARealRow);
+  const int col = g_.CellNode()->NodeColumn();
+  if (r < 0 || r >= g_.RowCount() || col < 0 || col >= g_.GetAllColCount()) return;
+  TCellGraphic* graphic = g_.NewCellGraphic(col, r);
+  if (!graphic) return;
+  graphic->SetCellType(ctNode);
+  graphic->SetCellIndex(Span);
+  graphic->SetCellBoolean(false);
+  graphic->SetCellErrFrom(0);
+  graphic->SetCellAngle(ARealRow);
+  graphic->SetCellHAlign(haBeforeText);
+  graphic->SetCellVAlign(vaCenter);
+  graphic->SetCellValue(-1);
+  for (int k = r; k < r + Span && k < g_.RowCount(); ++k) g_.GetCellProperties(col, k)->NodeLevel += 1;
+  ++nodeCount_;
+  if (nodeCount_ == 1) g_.Invalidate();
+  if (g_.Col() == 0 && g_.ColCount() > 1) g_.SetCurrentCol(1);
+}
+
+void TGridDataFeatures::MakeSummaryRow(int ARealRow) {
+  const int r = g_.RealToDisplRow(ARealRow);
+  if (TCellGraphic* graphic = g_.NewCellGraphic(0, r)) graphic->SetCellType(ctSummary);
+}
+
+void TGridDataFeatures::RemoveNode(int ARealRow) {
+  int r = g_.RealToDisplRow(ARealRow);
+  if (!NodeGraphic(r)) return;
+  ExpandNode(ARealRow);
+  r = g_.RealToDisplRow(ARealRow);
+  const int span = std::max(1, GetNodeSpan(r));
+  const int col = g_.CellNode()->NodeColumn();
+  for (int k = r; k < r + span && k < g_.RowCount(); ++k)
+    if (TCellProperties* p = g_.GetExistingCellProperties(col, k)) p->NodeLevel = std::max(0, p->NodeLevel - 1);
+  g_.RemoveCellGraphic(col, r);
+  nodeCount_ = std::max(0, nodeCount_ - 1);
+  g_.Invalidate();
+}
+
+void TGridDataFeatures::RemoveAllNodes() {
+  for (int r = 0; r < g_.RowCount(); ++r)
+    if (IsNodeRow(r)) RemoveNode(g_.DisplToRealRow(r));
+}
+
+int TGridDataFeatures::NodeBlockEnd(int R) {
+  const int span = GetNodeSpan(R);
+  if (span >= 1) return R + span;
+  for (int k = R + 1; k < g_.RowCount(); ++k)
+    if (IsNodeRow(k)) return k;
+  return g_.RowCount();
+}
+
+void TGridDataFeatures::ContractNode(int ARealRow) {
+  const int r = g_.RealToDisplRow(ARealRow);
+  TCellGraphic* graphic = NodeGraphic(r);
+  if (!graphic || graphic->CellBoolean()) return;
+  bool allow = true;
+  if (g_.OnBeforeContractNode) g_.OnBeforeContractNode(&g_, r, ARealRow, allow);
+  if (!allow) return;
+  if (g_.EditorMode()) g_.HideEditor();
+  graphic->SetCellBoolean(true);
+  SetRowMergesCollapsed(r, true);
+  int end = std::min(NodeBlockEnd(r), g_.RowCount());
+  const int span = GetNodeSpan(r);
+  if (g_.FilterType == ftSuppress) {
+    g_.SuppressRows(r + 1, r + std::max(span, end - r) - 1);
+  } else {
+    NodeUpdate lock(g_);
+    int i = r + 1;
+    while (i < end) {
+      TCellGraphic* child = NodeGraphic(i);
+      if (child && child->CellBoolean()) {
+        // Its own rows are hidden already: they come back with it when this node expands.
+        const int childSpan = std::max(1, child->CellIndex());
+        child->SetCellBoolean(false);
+        SetRowMergesCollapsed(i, false);
+        HideRows(g_.DisplToRealRow(r + 1), g_.DisplToRealRow(i));
+        end -= (i - (r + 1)) + childSpan;
+        i = r + 1;
+        continue;
+      }
+      ++i;
+    }
+    if (i - 1 >= r + 1) HideRows(g_.DisplToRealRow(r + 1), g_.DisplToRealRow(i - 1));
+  }
+  g_.CalcFooter(-1);
+  if (g_.OnContractNode) g_.OnContractNode(&g_, g_.RealToDisplRow(ARealRow), ARealRow);
+}
+
+void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
+  const int r = g_.RealToDisplRow(ARealRow);
+  TCellGraphic* graphic = NodeGraphic(r);
+  if (!graphic || !graphic->CellBoolean()) return;
+  graphic->SetCellBoolean(false);
+  SetRowMergesCollapsed(r, false);
+  const int top = g_.TopRow(), current = g_.Row();
+  {
+    NodeUpdate lock(g_);
+    if (g_.FilterType == ftSuppress) {
+      const int span = graphic->CellIndex();
+      const int end = span >= 1 ? r + span : NodeBlockEnd(r);
+      g_.UnSuppressRows(r + 1, end - 1);
+      for (int k = r + 1; k < end && k < g_.RowCount(); ++k)
+        if (TCellGraphic* child = NodeGraphic(k)) child->SetCellBoolean(false);
+    } else {
+      const int nextReal = r + 1 < g_.RowCount() ? g_.DisplToRealRow(r + 1) : g_.GetRowCountWithHidden();
+      if (nextReal - 1 >= ARealRow + 1) UnHideRows(ARealRow + 1, nextReal - 1);
+    }
+    if (g_.Options() & goRowSelect) {
+      g_.SetCurrentRow(std::min(current, g_.RowCount() - 1));
+      SetTopRowInRange(top);
+    }
+  }
+  g_.CalcFooter(-1);
+}
+
+void TGridDataFeatures::ExpandNode(int ARealRow) {
+  const int r = g_.RealToDisplRow(ARealRow);
+  TCellGraphic* graphic = NodeGraphic(r);
+  if (!graphic || !graphic->CellBoolean()) return;
+  bool allow = true;
+  if (g_.OnBeforeExpandNode) g_.OnBeforeExpandNode(&g_, r, ARealRow, allow);
+  if (!allow) return;
+  if (g_.CellNode()->ExpandOne()) {
+    // Bottom up, so that the rows above keep their places.
+    for (int k = g_.RowCount() - 1; k >= g_.FixedRows(); --k)
+      if (k != r && IsNodeRow(k) && !IsNodeContracted(k)) ContractNode(g_.DisplToRealRow(k));
+  }
+  ExpandNodeRows(ARealRow);
+  if (g_.OnExpandNode) g_.OnExpandNode(&g_, g_.RealToDisplRow(ARealRow), ARealRow);
+}
+
+void TGridDataFeatures::ToggleNode(int ARealRow) {
+  const int r = g_.RealToDisplRow(ARealRow);
+  if (!NodeGraphic(r)) return;
+  if (IsNodeContracted(r)) ExpandNode(ARealRow);
+  else ContractNode(ARealRow);
+}
+
+void TGridDataFeatures::ExpandAllNodes() {
+  if (g_.FilterType == ftSuppress) {
+    for (int k = g_.FixedRows(); k < g_.RowCount(); ++k)
+      if (IsNodeContracted(k)) ExpandNode(g_.DisplToRealRow(k));
+    return;
+  }
+  UnHideAllRows();
+  levelConditions_.clear();
+  {
+    NodeUpdate lock(g_);
+    for (int k = g_.FixedRows(); k < g_.RowCount(); ++k)
+      if (TCellGraphic* graphic = NodeGraphic(k)) {
+        graphic->SetCellBoolean(false);
+        SetRowMergesCollapsed(k, false);
+      }
+  }
+  NudgeSearchFooter();
+  g_.CalcFooter(-1);
+}
+
+void TGridDataFeatures::ContractAllNodes() {
+  if (g_.FilterType == ftSuppress) {
+    for (int k = g_.FixedRows(); k < g_.RowCount(); ++k)
+      if (IsNodeRow(k) && !IsNodeContracted(k)) ContractNode(g_.DisplToRealRow(k));
+    return;
+  }
+  bool anyExpanded = false;
+  for (int k = g_.FixedRows(); k < g_.RowCount() && !anyExpanded; ++k)
+    anyExpanded = IsNodeRow(k) && !IsNodeContracted(k);
+  if (!anyExpanded) return;
+  {
+    NodeUpdate lock(g_);
+    ExpandAllNodes();
+    for (int k = g_.RowCount() - 1; k >= g_.FixedRows(); --k)
+      if (IsNodeRow(k)) ContractNode(g_.DisplToRealRow(k));
+  }
+  g_.UpdateCellControls(false);
+  NudgeSearchFooter();
+  g_.CalcFooter(-1);
+}
+
+void TGridDataFeatures::NudgeSearchFooter() {
+  // The footer is placed anew when the grid's width changes.
+  if (!g_.SearchFooter()->Visible()) return;
+  g_.SetWidth(g_.Width() + 1);
+  g_.SetWidth(g_.Width() - 1);
+}
+
+int TGridDataFeatures::GetParentNodeRow(int ARow) {
+  if (nodeCount_ == 0) return -1;
+  int result = -1, level = 65535;
+  if (IsNodeRow(ARow)) {
+    result = ARow;
+    level = GetNodeLevel(ARow);
+  }
+  int hiddenInside = 0;
+  for (int i = std::min(ARow, g_.RowCount() - 1); i >= g_.FixedRows(); --i) {
+    if (!IsNodeRow(i) || GetNodeLevel(i) >= level) continue;
+    const int span = GetNodeSpan(i);
+    if (IsNodeContracted(i)) hiddenInside += span - 1;
+    if (ARow < i + span - hiddenInside) return i;
+  }
+  return result;
+}
+
+int TGridDataFeatures::GetTreeLineKind(int ARow) {
+  if (IsNodeRow(ARow)) return 0;
+  const int lastData = g_.RowCount() - g_.FixedFooters() - 1;
+  if (ARow < lastData && RowNodeLevel(ARow + 1) >= RowNodeLevel(ARow)) return 2;
+  return 1;
+}
+
+void TGridDataFeatures::InsertRowInNode(int ARealRow, int AtRow) {
+  const int r = g_.RealToDisplRow(ARealRow);
+  const int parent = IsNodeRow(r) ? r : GetParentNodeRow(r);
+  int level = 1;
+  if (parent >= 0) {
+    ChangeNodeSpan(parent, 1);
+    ChangeNodeAddedRowCount(parent, 1);
+    ExpandNode(g_.DisplToRealRow(parent));
+    level = GetNodeLevel(parent);
+    int current = parent, currentLevel = level;
+    while (currentLevel > 1 && current > g_.FixedRows()) {
+      const int up = GetParentNodeRow(current - 1);
+      if (up < 0) break;
+      current = up;
+      if (GetNodeLevel(up) >= currentLevel) continue;
+      ChangeNodeSpan(up, 1);
+      ChangeNodeAddedRowCount(up, 1);
+      ExpandNode(g_.DisplToRealRow(up));
+      currentLevel = GetNodeLevel(up);
+    }
+  }
+  const int nodeRow = g_.RealToDisplRow(ARealRow);
+  int at = nodeRow + AtRow;
+  if (IsNodeRow(nodeRow) && AtRow == 0) {
+    at = nodeRow + 1;
+    InsertRows(at, 1, true);
+    // The node row's texts and, from column 1 on, its cell objects move into the new row.
+    for (int c = 0; c < g_.GetAllColCount(); ++c) {
+      g_.SetPlainCell(c, at, g_.GetPlainCell(c, nodeRow));
+      g_.SetPlainCell(c, nodeRow, "");
+      if (c >= 1 && c != g_.CellNode()->NodeColumn()) {
+        g_.SetObjects(c, at, g_.Objects(c, nodeRow));
+        g_.SetObjects(c, nodeRow, nullptr);
+        if (TCellProperties* p = g_.GetExistingCellProperties(c, at)) p->OwnerRow = at;
+      }
+    }
+  } else {
+    InsertRows(std::min(at, g_.RowCount()), 1, true);
+  }
+  if (parent >= 0) g_.GetCellProperties(g_.CellNode()->NodeColumn(), std::min(at, g_.RowCount() - 1))->NodeLevel = level;
+}
+
+void TGridDataFeatures::RemoveRowInNode(int ARealRow) {
+  const int r = g_.RealToDisplRow(ARealRow);
+  int parent = GetParentNodeRow(r);
+  if (parent >= 0 && parent != r) {
+    const int depth = GetNodeLevel(parent);
+    if (GetNodeSpan(parent) > 1) {
+      ChangeNodeSpan(parent, -1);
+      ChangeNodeAddedRowCount(parent, -1);
+    }
+    for (;;) {
+      ExpandNode(g_.DisplToRealRow(parent));
+      if (GetNodeLevel(parent) <= 1 || parent <= g_.FixedRows()) break;
+      parent = GetParentNodeRow(parent - 1);
+      if (parent < 0 || GetNodeLevel(parent) >= depth) break;
+      if (GetNodeSpan(parent) > 1) {
+        ChangeNodeSpan(parent, -1);
+        ChangeNodeAddedRowCount(parent, -1);
+      }
+    }
+  }
+  RemoveRowsWithControls(g_.RealToDisplRow(ARealRow), 1);
+  g_.SetMaxRowCount(std::max(0, g_.MaxRowCount() - 1));
+  FreeHiddenRowCache();
+}
+
+void TGridDataFeatures::InsertRowOutsideNodes(int ARealRow) {
+  // The hidden rows after it move one real row down with the insertion.
+  InsertRows(std::min(g_.RealToDisplRow(ARealRow), g_.RowCount()), 1, true);
+}
+
+void TGridDataFeatures::RemoveRowOutsideNodes(int ARow) {
+  RemoveRows(ARow, 1);
+  g_.SetMaxRowCount(std::max(0, g_.MaxRowCount() - 1));
+}
