@@ -3,6 +3,7 @@
 #include "platform/base/list.h"
 
 #include <algorithm>
+#include <iterator>
 #include <typeinfo>
 
 TCollectionItem::TCollectionItem(TCollection* Collection) { SetCollection(Collection); }
@@ -123,8 +124,9 @@ void TCollection::InsertItem(TCollectionItem* Item) {
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
   Notify(Item, cnExtracting);
-  const auto it = std::find(items_.begin(), items_.end(), Item);
-  if (it != items_.end()) items_.erase(it);
+  // From the end: items are mostly freed in the reverse order of their making.
+  const auto it = std::find(items_.rbegin(), items_.rend(), Item);
+  if (it != items_.rend()) items_.erase(std::next(it).base());
   Item->collection_ = nullptr;
   Changed();
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -69,7 +70,9 @@ public:
   // ==== hidden rows (grid_hidden_rows.cpp); real rows
   void HideRows(int FirstRow, int LastRow);
   void UnHideRows(int FirstRow, int LastRow);
-  // One filter level: the listed display rows leave the grid.
+  // One filter level: the listed display rows leave the grid (with ftSuppress they get height
+  // 0). Every item of the store keeps its real row; a level's items carry the level's number
+  // (from 1), the rows hidden by HideRows level 0.
   void HideFilteredRows(const std::vector<int>& Rows);
   // The last filter level comes back.
   void UnHideFilteredRows();
@@ -284,6 +287,15 @@ private:
   void SetRowMergesCollapsed(int ARow, bool Collapsed);
   // The display row after the node's block (span 0: the next node row, or RowCount).
   int NodeBlockEnd(int ARow);
+  // The real row after the block of the node at the real row, hidden rows counted (span 0: the
+  // next node row, shown or hidden); never past the data rows.
+  int NodeBlockRealEnd(int ARealRow, int Span);
+  // The real rows (first, end) folded under contracted nodes: the shown ones and those among
+  // the items; ascending.
+  std::vector<std::pair<int, int>> ContractedBlocks(const std::vector<TGridItem*>& Items);
+  TCellGraphic* ItemNodeGraphic(const TGridItem& Item) const;
+  // Contracted nodes between the node and the block's end become expanded.
+  void MarkInnerNodesExpanded(int ARealRow, int EndReal);
   void NudgeSearchFooter();
   int nodeCount_ = 0;
 
@@ -454,9 +466,16 @@ private:
   // A display row's texts, objects (handed to the item) and height into an item, and back.
   void StoreRowInItem(TGridItem& Item, int ADisplRow);
   void RestoreRowFromItem(TGridItem& Item, int ADisplRow);
-  // The items (ascending by Idx) come back into the grid, filling the rows at their Idx and
-  // moving the shown rows down around them, from the bottom up; the items are freed.
-  void MergeBackFromBottom(std::vector<TGridItem*> Items);
+  // The items of the store whose real rows lie in First..Last (only those hidden by HideRows:
+  // contracted nodes, not filter levels).
+  std::vector<TGridItem*> HiddenItemsIn(int FirstRow, int LastRow, bool HiddenByRowsOnly) const;
+  // The real rows of ascending display rows.
+  std::vector<int> RealRowsOf(const std::vector<int>& DisplRows) const;
+  // The items come back at their real rows, whatever else stays hidden; they are freed.
+  void RestoreItems(std::vector<TGridItem*> Items);
+  // The items (ascending by Idx) fill the display rows Targets, the shown rows moving down
+  // around them, from the bottom up.
+  void MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets);
 
   // --- cell streams and clipboard
   void WriteStreamCell(TPropertyWriter& W, int ACol, int ARow, int ARealCol, int Ppi);

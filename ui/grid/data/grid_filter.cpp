@@ -241,7 +241,8 @@ void TGridDataFeatures::ApplyFilterLevel() {
 
 void TGridDataFeatures::PutTopLevelBack() {
   if (g_.FilterType == ftSuppress) {
-    g_.UnSuppressAllRows();
+    // Rows of contracted nodes stay folded.
+    g_.UnSuppressOpenRows();
   } else {
     g_.SetRestoringFilteredRows(true);
     try {
@@ -364,8 +365,8 @@ void TGridDataFeatures::NarrowDownFilter(const std::string& Text, unsigned Optio
   const std::string last = lastNarrowText_;
   const bool suppress = g_.FilterType == ftSuppress;
   if (Text.empty()) {
-    if (suppress) g_.UnSuppressOpenRows();
-    else RemoveLastFilter();
+    // Every narrowed level comes back at once; contracted nodes stay contracted.
+    RemoveAllFilters();
   } else if (!last.empty() && Text.size() == last.size() + 1 && Text.compare(0, last.size(), last) == 0) {
     SetNarrowDownCondition(Text, Options, Column, false);
     ApplyNarrowLevel();
@@ -382,12 +383,6 @@ void TGridDataFeatures::NarrowDownFilter(const std::string& Text, unsigned Optio
   }
   lastNarrowText_ = Text;
   g_.NarrowDownActive = !Text.empty();
-  if (Text.empty()) {
-    // Nothing narrowed stays hidden.
-    UnHideAllRows();
-    levelConditions_.clear();
-    filterLevels_ = 0;
-  }
 }
 
 void TGridDataFeatures::ApplyNarrowLevel() {

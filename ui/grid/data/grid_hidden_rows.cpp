@@ -2,6 +2,9 @@
 // the grid's hidden-row store, and put back at their places; filter levels come back last in,
 // first out.
 #include <algorithm>
+#include <iterator>
+#include <limits>
+#include <utility>
 #include <vector>
 
 #include "ui/grid/data/grid_data.h"
@@ -69,12 +72,13 @@ void TGridDataFeatures::HideRows(int FirstRow, int LastRow) {
   const int lastReal = g_.RowCount() + static_cast<int>(hidden.size()) - 1;
   const int shownInRange = std::min(LastRow, lastReal) - FirstRow + 1 - inRange;
   if (shownInRange >= g_.RowCount()) return;
+  // The shown rows of the range are consecutive display rows, whatever is hidden between them.
   const int displ = FirstRow - below;
   TGridItems& store = *g_.HiddenRowItems();
   int stored = 0;
   for (int row = FirstRow; row <= LastRow && displ + stored < g_.RowCount(); ++row) {
     if (std::binary_search(hidden.begin(), hidden.end(), row)) continue;
-    auto* item = static_cast<TGridItem*>(store.Insert(below + stored));
+    TGridItem* item = store.Add();
     item->SetIdx(row);
     item->SetLevel(0);
     StoreRowInItem(*item, displ + stored);
@@ -87,30 +91,40 @@ void TGridDataFeatures::HideRows(int FirstRow, int LastRow) {
 
 void TGridDataFeatures::UnHideRows(int FirstRow, int LastRow) {
   FreeHiddenRowCache();
-  if (!IsHiddenRow(FirstRow)) return;
+  if (!IsHiddenRowCached(FirstRow)) return;
+  RestoreItems(HiddenItemsIn(FirstRow, LastRow, false));
+}
+
+std::vector<TGridItem*> TGridDataFeatures::HiddenItemsIn(int FirstRow, int LastRow, bool HiddenByRowsOnly) const {
   std::vector<TGridItem*> items;
-  TGridItems& store = *g_.HiddenRowItems();
-  for (int i = 0; i < store.Count(); ++i)
-    if (store.Items(i)->Idx() >= FirstRow && store.Items(i)->Idx() <= LastRow) items.push_back(store.Items(i));
-  std::sort(items.begin(), items.end(), [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); });
-  // Each run of consecutive real rows comes back at once.
-  for (std::size_t i = 0; i < items.size();) {
-    std::size_t end = i + 1;
-    while (end < items.size() && items[end]->Idx() == items[end - 1]->Idx() + 1) ++end;
-    const int displ = items[i]->Idx() - CountBelow(g_.HiddenRowCache(), items[i]->Idx());
-    const int count = static_cast<int>(end - i);
-    OpenStoreRows(std::min(displ, g_.RowCount()), count);
-    for (std::size_t k = i; k < end; ++k) {
-      RestoreRowFromItem(*items[k], std::min(displ, g_.RowCount() - count) + static_cast<int>(k - i));
-      store.Delete(items[k]->Index());
-    }
-    FreeHiddenRowCache();
-    i = end;
+  const TGridItems& store = *g_.HiddenRowItems();
+  for (int i = 0; i < store.Count(); ++i) {
+    TGridItem* item = store.Items(i);
+    if (item->Idx() < FirstRow || item->Idx() > LastRow) continue;
+    if (HiddenByRowsOnly && item->Level() != 0) continue;
+    items.push_back(item);
   }
-  g_.Invalidate();
+  return items;
+}
+
+std::vector<int> TGridDataFeatures::RealRowsOf(const std::vector<int>& DisplRows) const {
+  // One walk over the ascending display rows and the ascending hidden real rows.
+  const std::vector<int>& hidden = g_.HiddenRowCache();
+  std::vector<int> reals;
+  reals.reserve(DisplRows.size());
+  std::size_t h = 0;
+  for (int r : DisplRows) {
+    while (h < hidden.size() && hidden[h] <= r + static_cast<int>(h)) ++h;
+    reals.push_back(r + static_cast<int>(h));
+  }
+  return reals;
 }
 
 void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
+  if (g_.FilterType == ftSuppress) {
+    for (int r : Rows) g_.SuppressRow(r);
+    return;
+  }
   std::vector<int> rows;
   for (int r : Rows)
     if (r >= 0 && r < g_.RowCount()) rows.push_back(r);
@@ -119,14 +133,18 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
   // At least one row stays.
   if (!rows.empty() && static_cast<int>(rows.size()) == g_.RowCount()) rows.erase(rows.begin());
   if (rows.empty()) return;
+  // Items keep the real row, as rows hidden for other reasons (contracted nodes) do: levels and
+  // other hidden rows then come back in any order at their places.
+  const std::vector<int> reals = RealRowsOf(rows);
   TGridItems& store = *g_.HiddenRowItems();
-  for (int r : rows) {
-    auto* item = static_cast<TGridItem*>(store.Add());
-    item->SetIdx(r);
-    item->SetLevel(filterLevels_);
-    StoreRowInItem(*item, r);
+  const int level = filterLevels_ + 1;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    TGridItem* item = store.Add();
+    item->SetIdx(reals[i]);
+    item->SetLevel(level);
+    StoreRowInItem(*item, rows[i]);
   }
-  ++filterLevels_;
+  filterLevels_ = level;
   // Compact: each kept row moves up into the next free place (a listed, emptied row).
   int write = 0;
   std::size_t next = 0;
@@ -148,8 +166,18 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
   g_.Invalidate();
 }
 
-void TGridDataFeatures::MergeBackFromBottom(std::vector<TGridItem*> Items) {
+void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
   if (Items.empty()) return;
+  std::sort(Items.begin(), Items.end(), [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); });
+  // Each item lands below the shown rows and the rows that stay hidden under its real row.
+  const std::vector<int>& hidden = g_.HiddenRowCache();
+  std::vector<int> targets(Items.size());
+  for (std::size_t j = 0; j < Items.size(); ++j)
+    targets[j] = Items[j]->Idx() - (CountBelow(hidden, Items[j]->Idx()) - static_cast<int>(j));
+  MergeBackFromBottom(Items, targets);
+}
+
+void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets) {
   if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount())
     g_.SelectSingleCell(g_.TBaseGrid::FixedCols(), g_.TBaseGrid::FixedRows());
   const bool footer = g_.FloatingFooter()->Visible();
@@ -166,25 +194,20 @@ void TGridDataFeatures::MergeBackFromBottom(std::vector<TGridItem*> Items) {
     --t;
     --s;
   }
-  TGridItems& store = *g_.HiddenRowItems();
+  // From the bottom: each place takes its item or the next shown row above; once the items are
+  // used up, the rows above stand where they are.
   int next = count - 1;
-  for (; t >= 0; --t) {
-    if (next >= 0 && Items[next]->Idx() == t) {
+  for (; t >= 0 && next >= 0; --t) {
+    if (Targets[next] >= t || s < 0) {
       RestoreRowFromItem(*Items[next], t);
-      store.Delete(Items[next]->Index());
       --next;
-    } else if (s >= 0 && s < t) {
-      ExchangeRows(s, t);
-      --s;
-    } else if (s == t) {
+    } else {
+      if (s < t) ExchangeRows(s, t);
       --s;
     }
   }
-  // Items whose places lie beyond the grid (a filter level mixed with other hidden rows) go.
-  for (; next >= 0; --next) {
-    FreeItemObjects(*Items[next]);
-    store.Delete(Items[next]->Index());
-  }
+  // The items leave the store, the ones added last first (a filter level is the store's end).
+  for (auto it = Items.rbegin(); it != Items.rend(); ++it) delete *it;
   g_.FloatingFooter()->SetVisible(footer);
   FreeHiddenRowCache();
   g_.Invalidate();
@@ -192,13 +215,21 @@ void TGridDataFeatures::MergeBackFromBottom(std::vector<TGridItem*> Items) {
 
 void TGridDataFeatures::UnHideFilteredRows() {
   if (filterLevels_ == 0) return;
-  const int level = filterLevels_ - 1;
   std::vector<TGridItem*> items;
   TGridItems& store = *g_.HiddenRowItems();
   for (int i = 0; i < store.Count(); ++i)
-    if (store.Items(i)->Level() == level) items.push_back(store.Items(i));
-  std::stable_sort(items.begin(), items.end(), [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); });
-  MergeBackFromBottom(std::move(items));
+    if (store.Items(i)->Level() == filterLevels_) items.push_back(store.Items(i));
+  // A row inside a contracted node stays folded with the node's rows, until the node expands.
+  const std::vector<std::pair<int, int>> blocks = ContractedBlocks(items);
+  if (!blocks.empty()) {
+    std::erase_if(items, [&blocks](TGridItem* Item) {
+      auto it = std::upper_bound(blocks.begin(), blocks.end(), std::make_pair(Item->Idx(), std::numeric_limits<int>::max()));
+      if (it == blocks.begin() || Item->Idx() >= std::prev(it)->second) return false;
+      Item->SetLevel(0);
+      return true;
+    });
+  }
+  RestoreItems(std::move(items));
   --filterLevels_;
 }
 
@@ -206,8 +237,7 @@ void TGridDataFeatures::UnHideAllRows() {
   std::vector<TGridItem*> items;
   TGridItems& store = *g_.HiddenRowItems();
   for (int i = 0; i < store.Count(); ++i) items.push_back(store.Items(i));
-  std::stable_sort(items.begin(), items.end(), [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); });
-  MergeBackFromBottom(std::move(items));
+  RestoreItems(std::move(items));
   filterLevels_ = 0;
 }
 

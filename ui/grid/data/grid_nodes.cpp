@@ -2,6 +2,7 @@
 // in the node column. Contracting takes the block's rows into the hidden-row store (or gives them
 // height 0 when filtering suppresses), expanding brings them back; nodes nest.
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "ui/grid/cell_graphic.h"
@@ -141,7 +142,64 @@ int TGridDataFeatures::NodeBlockEnd(int R) {
   return g_.RowCount();
 }
 
+TCellGraphic* TGridDataFeatures::ItemNodeGraphic(const TGridItem& Item) const {
+  const int col = g_.CellNode()->NodeColumn();
+  const TStrings& cells = Item.Items();
+  if (col < 0 || col >= cells.Count()) return nullptr;
+  auto* p = dynamic_cast<TCellProperties*>(cells.GetObject(col));
+  auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
+  return graphic && graphic->CellType() == ctNode ? graphic : nullptr;
+}
+
+int TGridDataFeatures::NodeBlockRealEnd(int ARealRow, int Span) {
+  // Footer rows never belong to a node.
+  const int limit = g_.GetRowCountWithHidden() - g_.FixedFooters();
+  if (Span >= 1) return std::min(ARealRow + Span, limit);
+  int end = limit;
+  for (int k = g_.RealToDisplRow(ARealRow + 1); k < g_.RowCount(); ++k)
+    if (IsNodeRow(k)) {
+      end = std::min(end, g_.DisplToRealRow(k));
+      break;
+    }
+  // A node row may itself be hidden (by a filter level).
+  for (const TGridItem* item : HiddenItemsIn(ARealRow + 1, end - 1, false))
+    if (ItemNodeGraphic(*item)) end = std::min(end, item->Idx());
+  return end;
+}
+
+std::vector<std::pair<int, int>> TGridDataFeatures::ContractedBlocks(const std::vector<TGridItem*>& Items) {
+  std::vector<std::pair<int, int>> blocks;
+  if (nodeCount_ == 0 || g_.FilterType == ftSuppress) return blocks;
+  for (int k = 0; k < g_.RowCount(); ++k)
+    if (const TCellGraphic* node = NodeGraphic(k); node && node->CellBoolean()) {
+      const int real = g_.DisplToRealRow(k);
+      blocks.emplace_back(real + 1, NodeBlockRealEnd(real, node->CellIndex()));
+    }
+  for (const TGridItem* item : Items)
+    if (const TCellGraphic* node = ItemNodeGraphic(*item); node && node->CellBoolean())
+      blocks.emplace_back(item->Idx() + 1, NodeBlockRealEnd(item->Idx(), node->CellIndex()));
+  std::sort(blocks.begin(), blocks.end());
+  return blocks;
+}
+
+void TGridDataFeatures::MarkInnerNodesExpanded(int ARealRow, int EndReal) {
+  const int endDispl = g_.RealToDisplRow(EndReal);
+  for (int k = g_.RealToDisplRow(ARealRow) + 1; k < endDispl && k < g_.RowCount(); ++k)
+    if (TCellGraphic* child = NodeGraphic(k); child && child->CellBoolean()) {
+      child->SetCellBoolean(false);
+      SetRowMergesCollapsed(k, false);
+    }
+  for (TGridItem* item : HiddenItemsIn(ARealRow + 1, EndReal - 1, false)) {
+    TCellGraphic* child = ItemNodeGraphic(*item);
+    if (!child || !child->CellBoolean()) continue;
+    child->SetCellBoolean(false);
+    for (int c = 0; c < item->Items().Count(); ++c)
+      if (auto* p = dynamic_cast<TCellProperties*>(item->Items().GetObject(c))) p->SpanCollapsed = false;
+  }
+}
+
 void TGridDataFeatures::ContractNode(int ARealRow) {
+  if (IsHiddenRowCached(ARealRow)) return;
   const int r = g_.RealToDisplRow(ARealRow);
   TCellGraphic* graphic = NodeGraphic(r);
   if (!graphic || graphic->CellBoolean()) return;
@@ -151,34 +209,23 @@ void TGridDataFeatures::ContractNode(int ARealRow) {
   if (g_.EditorMode()) g_.HideEditor();
   graphic->SetCellBoolean(true);
   SetRowMergesCollapsed(r, true);
-  int end = std::min(NodeBlockEnd(r), g_.RowCount());
-  const int span = GetNodeSpan(r);
   if (g_.FilterType == ftSuppress) {
-    g_.SuppressRows(r + 1, r + std::max(span, end - r) - 1);
+    const int end = std::min(NodeBlockEnd(r), g_.RowCount());
+    g_.SuppressRows(r + 1, r + std::max(GetNodeSpan(r), end - r) - 1);
   } else {
+    // The block's real rows: what a filter level hid inside it stays that level's, contracted
+    // nodes inside are hidden already and come back with this one (marked expanded).
     NodeUpdate lock(g_);
-    int i = r + 1;
-    while (i < end) {
-      TCellGraphic* child = NodeGraphic(i);
-      if (child && child->CellBoolean()) {
-        // Its own rows are hidden already: they come back with it when this node expands.
-        const int childSpan = std::max(1, child->CellIndex());
-        child->SetCellBoolean(false);
-        SetRowMergesCollapsed(i, false);
-        HideRows(g_.DisplToRealRow(r + 1), g_.DisplToRealRow(i));
-        end -= (i - (r + 1)) + childSpan;
-        i = r + 1;
-        continue;
-      }
-      ++i;
-    }
-    if (i - 1 >= r + 1) HideRows(g_.DisplToRealRow(r + 1), g_.DisplToRealRow(i - 1));
+    const int endReal = NodeBlockRealEnd(ARealRow, GetNodeSpan(r));
+    MarkInnerNodesExpanded(ARealRow, endReal);
+    HideRows(ARealRow + 1, endReal - 1);
   }
   g_.CalcFooter(-1);
   if (g_.OnContractNode) g_.OnContractNode(&g_, g_.RealToDisplRow(ARealRow), ARealRow);
 }
 
 void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
+  if (IsHiddenRowCached(ARealRow)) return;
   const int r = g_.RealToDisplRow(ARealRow);
   TCellGraphic* graphic = NodeGraphic(r);
   if (!graphic || !graphic->CellBoolean()) return;
@@ -194,8 +241,8 @@ void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
       for (int k = r + 1; k < end && k < g_.RowCount(); ++k)
         if (TCellGraphic* child = NodeGraphic(k)) child->SetCellBoolean(false);
     } else {
-      const int nextReal = r + 1 < g_.RowCount() ? g_.DisplToRealRow(r + 1) : g_.GetRowCountWithHidden();
-      if (nextReal - 1 >= ARealRow + 1) UnHideRows(ARealRow + 1, nextReal - 1);
+      // The rows the contraction hid; a filter level's rows inside stay with their level.
+      RestoreItems(HiddenItemsIn(ARealRow + 1, NodeBlockRealEnd(ARealRow, graphic->CellIndex()) - 1, true));
     }
     if (g_.Options() & goRowSelect) {
       g_.SetCurrentRow(std::min(current, g_.RowCount() - 1));
@@ -206,6 +253,7 @@ void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
 }
 
 void TGridDataFeatures::ExpandNode(int ARealRow) {
+  if (IsHiddenRowCached(ARealRow)) return;
   const int r = g_.RealToDisplRow(ARealRow);
   TCellGraphic* graphic = NodeGraphic(r);
   if (!graphic || !graphic->CellBoolean()) return;
@@ -222,6 +270,7 @@ void TGridDataFeatures::ExpandNode(int ARealRow) {
 }
 
 void TGridDataFeatures::ToggleNode(int ARealRow) {
+  if (IsHiddenRowCached(ARealRow)) return;
   const int r = g_.RealToDisplRow(ARealRow);
   if (!NodeGraphic(r)) return;
   if (IsNodeContracted(r)) ExpandNode(ARealRow);
@@ -234,15 +283,11 @@ void TGridDataFeatures::ExpandAllNodes() {
       if (IsNodeContracted(k)) ExpandNode(g_.DisplToRealRow(k));
     return;
   }
-  UnHideAllRows();
-  levelConditions_.clear();
+  // Every row a contraction hid comes back; filter levels keep theirs.
+  RestoreItems(HiddenItemsIn(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), true));
   {
     NodeUpdate lock(g_);
-    for (int k = g_.FixedRows(); k < g_.RowCount(); ++k)
-      if (TCellGraphic* graphic = NodeGraphic(k)) {
-        graphic->SetCellBoolean(false);
-        SetRowMergesCollapsed(k, false);
-      }
+    MarkInnerNodesExpanded(g_.FixedRows() - 1, g_.GetRowCountWithHidden());
   }
   NudgeSearchFooter();
   g_.CalcFooter(-1);

@@ -132,3 +132,62 @@ TEST(GridNodes, NodeAndSummaryRowsStayWhileFilteringNormalCells) {
 }
 
 }  // namespace
+
+// Filter levels and contracted nodes share the hidden-row store: whichever is taken off first,
+// every row comes back once, at its place, and a filtered row inside a contracted node stays
+// folded until the node expands.
+TEST(GridNodes, FilterLevelsAndContractedNodesGiveBackEveryRowInAnyOrder) {
+  struct Case {
+    const char* steps;  // F filter on, f filter off, C contract, E expand, N narrow "k", n narrow ""
+    Names shownAfterThird;
+  };
+  const Case cases[] = {
+      {"FCfE", {"r0", "r1", "r2", "r6", "r7", "r8", "r9"}},
+      // Rows a contraction hid before the filter come back unfiltered on expansion.
+      {"CFEf", {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r8", "r9"}},
+      {"FCEf", {"r0", "r1", "r2", "r3", "r5", "r6", "r8", "r9"}},
+      {"CFfE", {"r0", "r1", "r2", "r6", "r7", "r8", "r9"}},
+      {"NCnE", {"r0", "r1", "r2", "r6", "r7", "r8", "r9"}},
+      {"CNEn", {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r8", "r9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.steps);
+    DataGrid grid(10, 3);
+    // Node at row 2 over rows 2..5; rows 4 and 7 fail the filter.
+    for (int r = 1; r < 10; ++r) grid.g().SetCells(2, r, r == 4 || r == 7 ? "drop" : "keep");
+    grid.data().AddNode(2, 4);
+    TFilterData* f = grid.g().Filter()->Add();
+    f->SetColumn(2);
+    f->SetCondition("keep");
+    for (int i = 0; c.steps[i]; ++i) {
+      switch (c.steps[i]) {
+        case 'F': grid.data().SetFilterActive(true); break;
+        case 'f': grid.data().SetFilterActive(false); break;
+        case 'C': grid.data().ContractNode(2); break;
+        case 'E': grid.data().ExpandNode(2); break;
+        case 'N': grid.data().NarrowDownFilter("k", 0, 2); break;
+        case 'n': grid.data().NarrowDownFilter("", 0, 2); break;
+      }
+      if (i == 2) {
+        EXPECT_EQ(grid.Names(), c.shownAfterThird);
+      }
+    }
+    EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
+    EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+    EXPECT_FALSE(grid.data().IsNodeContracted(2));
+  }
+}
+
+TEST(GridNodes, RemovingShownRowsWhileFilteredKeepsTheHiddenRowsInBetween) {
+  DataGrid grid(8, 3);
+  for (int r = 1; r < 8; ++r) grid.g().SetCells(2, r, r == 3 ? "drop" : "keep");
+  TFilterData* f = grid.g().Filter()->Add();
+  f->SetColumn(2);
+  f->SetCondition("keep");
+  grid.data().SetFilterActive(true);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r4", "r5", "r6", "r7"}));
+  grid.data().RemoveRows(2, 2);  // r2 and r4, with the filtered r3 between them
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r5", "r6", "r7"}));
+  grid.data().SetFilterActive(false);
+  EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r3", "r5", "r6", "r7"}));
+}
