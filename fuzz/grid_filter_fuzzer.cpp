@@ -1,7 +1,7 @@
 // Random filter conditions (typed texts with random operations, methods and cell kinds), stacked
-// levels, narrow-down sequences and node contractions through the string grid's data features.
-// With the filters off and the nodes expanded the grid holds its rows again, in their order (a run
-// either filters or folds nodes: the two share the hidden-row store).
+// levels, narrow-down sequences and node contractions, mixed in any order, through the string
+// grid's data features. With the filters off and the nodes expanded the grid holds its rows again,
+// each once and in their order.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -91,14 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g.SetCells(0, r, tags.back());
     for (int c = 1; c < 4; ++c) g.SetCells(c, r, in.Text(4));
   }
-  // Filter levels and contracted nodes share the hidden-row store; a run keeps to one of them.
-  const bool nodes = in.Next(2) != 0;
   std::string narrow;
   for (int step = 0; step < 40 && in.More(); ++step) {
-    int op = in.Next(8);
-    if (nodes && op != 4 && op != 5 && op != 6) op = 4 + op % 3;
-    if (!nodes && (op == 4 || op == 5 || op == 6)) op = op % 4;
-    switch (op) {
+    switch (in.Next(8)) {
       case 0:
         AddCondition(g, in);
         break;
@@ -118,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.RemoveLastFilter();
         break;
       case 4:
-        if (g.HiddenRowCount() == 0 && g.FilterType == ftHide)
-          f.AddNode(g.DisplToRealRow(in.Next(g.RowCount())), in.Next(5));
+        f.AddNode(g.DisplToRealRow(in.Next(g.RowCount())), in.Next(5));
         break;
       case 5: {
         const int r = in.Next(g.RowCount());
