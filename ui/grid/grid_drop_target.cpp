@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/sysutils.h"
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "platform/kernel/tickcount.h"
 #include "ui/core/arrow_window.h"
+#include "ui/grid/cell_drag.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/header_drag_button.h"
@@ -87,16 +89,48 @@ bool TGridDropTarget::AppendAt(const TPoint& Client, bool Column, int& ACol, int
 }
 
 void TGridDropTarget::InsertRowsFor(bool Append, int& ARow, int Count) {
-  if (!grid_->DragDropSettings()->OleInsertRows() || Count <= 0) return;
+  TDragDropSettings& settings = *grid_->DragDropSettings();
+  if (!settings.OleInsertRows() || Count <= 0) return;
   const int top = grid_->TopRow();
   if (Append) {
     grid_->SetRowCount(grid_->RowCount() + Count);
     ++ARow;
   } else {
     grid_->InsertRows(ARow, Count, false);
+    // Only inserted rows move a running drag's origin: a drop that wrote over rows moves nothing.
+    if (settings.DragStartRow >= 0 && settings.DragStartRow + settings.DragOffset >= ARow)
+      settings.DragOffset += Count;
   }
   grid_->DataServices().SetTopRowInRange(top > grid_->FixedRows() ? top + 1 : top);
 }
+
+TCellDragServices* CellDragServices(TQvStringGrid& Grid) {
+  return dynamic_cast<TCellDragServices*>(&Grid.DataServices());
+}
+
+namespace {
+// Tells a running drag from the grid which block a drop wrote.
+void NoteDroppedBlock(TQvStringGrid& Grid, const TGridRect& Block) {
+  if (Grid.DragDropSettings()->DragStartRow < 0) return;
+  if (TCellDragServices* drag = CellDragServices(Grid)) drag->NoteDroppedBlock(Block);
+}
+
+// The heights of a cell stream's RowHeights list for Count rows from ARow; an item that is no
+// number leaves its row as it is.
+void SetDroppedRowHeights(TQvStringGrid& Grid, int ARow, int Count, const std::string& Heights) {
+  std::size_t pos = 0;
+  for (int i = 0; i < Count && pos <= Heights.size(); ++i) {
+    const std::size_t comma = Heights.find(',', pos);
+    const std::size_t end = comma == std::string::npos ? Heights.size() : comma;
+    int height = 0;
+    if (ARow + i < Grid.RowCount() && TryStrToInt(std::string_view(Heights).substr(pos, end - pos), height) &&
+        height >= 0)
+      Grid.SetRowHeights(ARow + i, height);
+    if (comma == std::string::npos) break;
+    pos = comma + 1;
+  }
+}
+}  // namespace
 
 void TGridDropTarget::HideRowArrows() {
   HideArrow(*grid_, kRowArrow);
@@ -135,7 +169,10 @@ bool TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
     TGridRect shown = block;
     shown.Right = std::min(shown.Right, g.ColCount() - 1);
     shown.Bottom = std::min(shown.Bottom, g.RowCount() - 1);
-    if (shown.Right >= shown.Left && shown.Bottom >= shown.Top) g.SetSelection(shown);
+    if (shown.Right >= shown.Left && shown.Bottom >= shown.Top) {
+      g.SetSelection(shown);
+      NoteDroppedBlock(g, shown);
+    }
   }
   HideRowArrows();
   HideHeaderDragButton(g);
@@ -150,8 +187,15 @@ void TGridDropTarget::DropCells(TPoint Pt, TMemoryStream& Stream) {
   TPoint client;
   CellAt(Pt, col, row, client);
   if (g.DragDropSettings()->OleEntireRows()) col = 0;
-  AppendAt(client, false, col, row);
+  const bool append = AppendAt(client, false, col, row);
+  int cols = 0, rows = 0;
+  std::string heights;
+  if (TCellDragServices* drag = CellDragServices(g)) drag->CellStreamSize(Stream, cols, rows, heights);
+  const bool inserted = g.DragDropSettings()->OleInsertRows() && rows > 0;
+  InsertRowsFor(append, row, rows);
   g.DataServices().LoadCellsFromStream(Stream, col, row);
+  if (inserted) SetDroppedRowHeights(g, row, rows, heights);
+  if (cols > 0 && rows > 0) NoteDroppedBlock(g, TGridRect{col, row, col + cols - 1, row + rows - 1});
   HideRowArrows();
   HideHeaderDragButton(g);
   if (g.OnOleDropped) g.OnOleDropped(&g, g.Selection());

@@ -1,13 +1,14 @@
 // The data features' life with their grid, their registration, and the services the grid
 // answers itself.
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/data/grid_drag_move.h"
 
 #include "ui/grid/string_grid.h"
 
 void RegisterGridDataWithGrid() {
   RegisterGridDataServices([](TBaseGrid& Grid) -> std::unique_ptr<TGridDataServices> {
     // The string grid makes its data features first thing in its construction.
-    return std::make_unique<TGridDataFeatures>(static_cast<TQvStringGrid&>(Grid));
+    return std::make_unique<TGridCellDragFeatures>(static_cast<TQvStringGrid&>(Grid));
   });
 }
 

@@ -1,0 +1,103 @@
+// A cell drag inside one grid that ends in a move, with the real data features: the drop writes
+// the block (making room with inserted rows, which take the dragged rows' heights), and the end of
+// the drag removes the origin as one operation with it: moved down by inserted rows only, and
+// never over a cell or row the drop just wrote.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "ui/grid/cell_drag.h"
+#include "platform/gui/qt/ole_drag_drop.h"
+#include "ui/grid/grid_drop_target.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+
+struct MoveCase {
+  const char* what;
+  TGridRect origin;
+  int dropRow;
+  bool insert, removeRows, text;
+  DWORD effect;
+  std::vector<std::string> names;  // column 1 after the drag
+};
+
+// The screen point in the middle of a cell.
+TPoint ScreenAt(TQvStringGrid& G, int ACol, int ARow) {
+  const TRect r = G.CellRect(ACol, ARow);
+  return G.ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+}
+
+void RunDrag(DataGrid& Grid, const MoveCase& C) {
+  TQvStringGrid& g = Grid.g();
+  g.SetOptions(g.Options() | goEditing);
+  if (C.removeRows) g.SetOptions(g.Options() | goRowSelect);
+  TDragDropSettings& s = *g.DragDropSettings();
+  s.SetOleInsertRows(C.insert);
+  s.SetOleRemoveRows(C.removeRows);
+  g.SetSelection(C.origin);
+  CellDragServices(g)->BeginCellDrag();
+  TGridDropTarget target(&g);
+  if (C.text) {
+    target.DropText(ScreenAt(g, 1, C.dropRow), Grid.data().GetRectText(TRect{1, C.origin.Top, 1, C.origin.Bottom}, false));
+  } else {
+    TMemoryStream cells;
+    Grid.data().SaveCellsToStream(TRect{C.origin.Left, C.origin.Top, C.origin.Right, C.origin.Bottom}, cells, false);
+    target.DropCells(ScreenAt(g, C.origin.Left, C.dropRow), cells);
+  }
+  CellDragServices(g)->EndCellDrag(int(C.effect));
+}
+
+}  // namespace
+
+TEST(GridDragMove, TheOriginGoesOnlyWhereTheDropDidNotWrite) {
+  const DWORD move = DROPEFFECT_MOVE, copy = DROPEFFECT_COPY;
+  const MoveCase cases[] = {
+      {"cells down, rows inserted below the origin", {1, 2, 2, 3}, 6, true, false, false, move,
+       {"r0", "r1", "", "", "r4", "r5", "r2", "r3", "r6", "r7", "r8", "r9"}},
+      {"cells up, rows inserted above the origin move it down", {1, 2, 2, 3}, 1, true, false, false, move,
+       {"r0", "r2", "r3", "r1", "", "", "r4", "r5", "r6", "r7", "r8", "r9"}},
+      {"onto the origin's lower part, nothing inserted", {1, 2, 2, 3}, 3, false, false, false, move,
+       {"r0", "r1", "", "r2", "r3", "r5", "r6", "r7", "r8", "r9"}},
+      {"onto the origin's upper part, nothing inserted: no offset", {1, 3, 2, 4}, 2, false, false, false, move,
+       {"r0", "r1", "r3", "r4", "", "r5", "r6", "r7", "r8", "r9"}},
+      {"whole rows down", {1, 2, 4, 3}, 6, true, true, false, move,
+       {"r0", "r1", "r4", "r5", "r2", "r3", "r6", "r7", "r8", "r9"}},
+      {"whole rows up", {1, 2, 4, 3}, 1, true, true, false, move,
+       {"r0", "r2", "r3", "r1", "r4", "r5", "r6", "r7", "r8", "r9"}},
+      {"whole rows onto themselves", {1, 2, 4, 3}, 3, false, true, false, move,
+       {"r0", "r1", "r2", "r3", "r5", "r6", "r7", "r8", "r9"}},
+      {"text up with inserted rows", {1, 2, 1, 3}, 1, true, false, true, move,
+       {"r0", "r2", "r3", "r1", "", "", "r4", "r5", "r6", "r7", "r8", "r9"}},
+      {"a copy keeps the origin", {1, 2, 2, 3}, 6, true, false, false, copy,
+       {"r0", "r1", "r2", "r3", "r4", "r5", "r2", "r3", "r6", "r7", "r8", "r9"}},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 5);
+    RunDrag(grid, c);
+    EXPECT_EQ(grid.Names(), c.names);
+    EXPECT_EQ(grid.g().DragDropSettings()->DragStartRow, -1);
+  }
+}
+
+TEST(GridDragMove, CopyAlwaysKeepsTheOriginAndInsertedRowsTakeTheDraggedHeights) {
+  DataGrid grid(10, 5);
+  grid.g().SetRowHeights(2, 30);
+  grid.g().SetRowHeights(3, 35);
+  grid.g().DragDropSettings()->SetOleCopyAlways(true);
+  RunDrag(grid, MoveCase{"", {1, 2, 2, 3}, 6, true, false, false, DROPEFFECT_MOVE, {}});
+  EXPECT_EQ(grid.g().GetPlainCell(1, 2), "r2");
+  EXPECT_EQ(grid.g().GetPlainCell(2, 7), "2,3");
+  EXPECT_EQ(grid.g().RowHeights(6), 30);
+  EXPECT_EQ(grid.g().RowHeights(7), 35);
+  // Rows written over keep their own heights.
+  DataGrid over(10, 5);
+  over.g().SetRowHeights(2, 30);
+  RunDrag(over, MoveCase{"", {1, 2, 2, 2}, 6, false, false, false, DROPEFFECT_COPY, {}});
+  EXPECT_EQ(over.g().GetPlainCell(1, 6), "r2");
+  EXPECT_EQ(over.g().RowHeights(6), over.g().DefaultRowHeight());
+}
