@@ -22,6 +22,12 @@ public:
   // closes keeps its text; the character 11 becomes CR LF. A line that ends with the delimiter
   // has no empty last field.
   bool ReadRecord(std::vector<std::string>& Fields);
+  // The reader goes on over another text from its start (the import reads a file in blocks).
+  void Reset(std::string_view Text) {
+    text_ = Text;
+    pos_ = 0;
+  }
+  std::size_t Position() const { return pos_; }
 
 private:
   bool ReadField(std::string& Field);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string_view>
 
 #include "platform/base/oem_text.h"
@@ -191,17 +192,62 @@ void TGridDataFeatures::ImportCSVFile(const std::string& FileName, bool Append, 
 
 namespace {
 
-// The text after SkipLines lines (when the text has more lines than that).
-std::string_view SkipFirstLines(std::string_view Text, int SkipLines) {
-  if (SkipLines <= 0) return Text;
-  std::size_t pos = 0;
-  for (int i = 0; i < SkipLines; ++i) {
-    const std::size_t e = Text.find_first_of("\r\n", pos);
-    if (e == std::string_view::npos) return Text;  // not more lines than that
-    pos = e + 1;
-    if (Text[e] == '\r' && pos < Text.size() && Text[pos] == '\n') ++pos;
+constexpr std::int64_t kCsvBlock = 4 << 20;
+
+// A block's size: at most kCsvBlock, and no more than the stream still holds (at least one byte,
+// so its end shows).
+std::int64_t BlockFor(TStream& Stream) {
+  return std::clamp<std::int64_t>(Stream.Size() - Stream.Position(), 1, kCsvBlock);
+}
+
+// Where the text after SkipLines lines starts (0 when the text has no more lines than that) and
+// how many lines follow it; one pass over the stream in blocks. Lines end at CR, LF or CR LF.
+struct TCsvLines {
+  std::int64_t SkipOffset = 0;
+  std::size_t Lines = 0;
+};
+
+TCsvLines CountCsvLines(TStream& Stream, int SkipLines) {
+  const std::int64_t start = Stream.Position();
+  std::string block(std::size_t(BlockFor(Stream)), '\0');
+  std::int64_t at = 0, skipOffset = 0;
+  std::size_t breaks = 0, breaksAfterSkip = 0;
+  bool prevCR = false, skipped = SkipLines <= 0, openLine = false;
+  for (;;) {
+    const std::int64_t n = Stream.Read(block.data(), std::int64_t(block.size()));
+    if (n <= 0) break;
+    for (std::int64_t i = 0; i < n; ++i, ++at) {
+      const char c = block[std::size_t(i)];
+      if (c == '\n' && prevCR) {
+        // The LF of a CR LF: the break was counted at the CR.
+        prevCR = false;
+        if (skipOffset == at) ++skipOffset;
+        continue;
+      }
+      prevCR = c == '\r';
+      if (c != '\r' && c != '\n') {
+        openLine = true;
+        continue;
+      }
+      openLine = false;
+      ++breaks;
+      if (skipped) ++breaksAfterSkip;
+      if (!skipped && int(breaks) == SkipLines) {
+        skipped = true;
+        skipOffset = at + 1;
+      }
+    }
   }
-  return Text.substr(pos);
+  Stream.SetPosition(start);
+  TCsvLines out;
+  if (!skipped) {
+    // Not more lines than that: nothing is skipped.
+    out.Lines = breaks + (openLine ? 1 : 0);
+    return out;
+  }
+  out.SkipOffset = skipOffset;
+  out.Lines = breaksAfterSkip + (openLine && at > skipOffset ? 1 : 0);
+  return out;
 }
 
 std::string_view FirstLine(std::string_view Text, std::size_t& Next) {
@@ -215,25 +261,113 @@ std::string_view FirstLine(std::string_view Text, std::size_t& Next) {
   return Text.substr(0, e);
 }
 
-std::size_t CountLines(std::string_view Text) {
-  std::size_t n = 0, pos = 0;
-  while (pos < Text.size()) {
-    std::size_t next = 0;
-    FirstLine(Text.substr(pos), next);
-    pos += next;
-    ++n;
+// The stream's text in blocks: what the reader has not taken yet, and the next block after it.
+class TCsvBlocks {
+public:
+  explicit TCsvBlocks(TStream& Stream) : s_(Stream) {}
+  const std::string& Text() const { return text_; }
+  bool AtEnd() const { return end_; }
+  // Forgets the first Count bytes and appends the next block; false at the stream's end.
+  bool Next(std::size_t Count) {
+    text_.erase(0, Count);
+    const std::size_t old = text_.size();
+    const std::int64_t want = BlockFor(s_);
+    text_.resize(old + std::size_t(want));
+    const std::int64_t n = s_.Read(text_.data() + old, want);
+    text_.resize(old + std::size_t(std::max<std::int64_t>(n, 0)));
+    end_ = n <= 0;
+    return !end_;
   }
-  return n;
+  // Reads on until the text holds two line ends or the stream ends.
+  void TakeTwoLines() {
+    while (!end_ && std::count_if(text_.begin(), text_.end(), [](char c) { return c == '\r' || c == '\n'; }) < 3)
+      Next(0);
+  }
+
+private:
+  TStream& s_;
+  std::string text_;
+  bool end_ = false;
+};
+
+// The steps of a CSV import, with the grid's size check of the data features.
+using TSizeCheck = std::function<void(long long, long long)>;
+
+// An append keeps the footer rows (the fixed footers, else a floating footer's last row) aside
+// and puts them back under the new lines; the first row to fill.
+int KeepFootersAside(TQvStringGrid& G, std::vector<std::vector<std::string>>& Kept) {
+  const int footers = G.FixedFooters();
+  const int keep = std::min(G.RowCount(), footers > 0 ? footers : (G.FloatingFooter()->Visible() ? 1 : 0));
+  const int row = G.RowCount() - keep;
+  for (int r = row; r < G.RowCount(); ++r) {
+    Kept.emplace_back();
+    for (int c = 0; c < G.GetAllColCount(); ++c) {
+      Kept.back().push_back(G.GetPlainCell(c, r));
+      G.SetPlainCell(c, r, std::string());
+    }
+  }
+  return row;
+}
+
+void StoreCsvRecord(TQvStringGrid& G, const TSizeCheck& Check, std::vector<std::string>& Fields, int Row, int Reserve) {
+  if (Row >= G.RowCount() - Reserve) {
+    // Grown in large steps; the count is set exactly at the end.
+    const long long rows = std::max<long long>((long long)Row + 1000, (long long)G.RowCount() * 3 / 2) + Reserve;
+    Check(G.ColCount(), rows);
+    G.SetRowCount(int(rows));
+  }
+  int col = G.GetExchangeStartCol();
+  for (std::string& f : Fields) {
+    if (G.OemConvert) f = OemToAnsi(f);
+    if (col >= G.ColCount()) {
+      Check((long long)col + 1, G.RowCount());
+      G.SetColCount(col + 1);
+    }
+    G.DoLoadCell(col, Row, std::move(f));
+    ++col;
+  }
+}
+
+// The records of the blocks stored from Row on; the row after them. A record that reaches the
+// end of the text read so far is read again with the next block, as it may go on there.
+int ReadCsvRecords(TQvStringGrid& G, const TSizeCheck& Check, TCsvBlocks& Blocks, char Delimiter, int Row,
+                   int Reserve, int MaxRows, std::size_t Lines) {
+  TCsvReader reader(std::string_view(), Delimiter);
+  std::vector<std::string> fields;
+  int imported = 0, lastProgress = -1;
+  for (;;) {
+    reader.Reset(Blocks.Text());
+    std::size_t taken = 0;
+    while (MaxRows <= 0 || imported < MaxRows) {
+      if (!reader.ReadRecord(fields)) break;
+      if (reader.Position() >= Blocks.Text().size() && !Blocks.AtEnd()) break;
+      taken = reader.Position();
+      StoreCsvRecord(G, Check, fields, Row, Reserve);
+      ++Row;
+      ++imported;
+      if (G.OnFileProgress && Lines > 0) {
+        const int progress = int(std::lround(double(imported) / double(Lines) * 100));
+        if (progress != lastProgress) G.OnFileProgress(&G, std::int16_t(lastProgress = progress));
+      }
+    }
+    if ((MaxRows > 0 && imported >= MaxRows) || (Blocks.AtEnd() && taken >= Blocks.Text().size())) break;
+    if (!Blocks.Next(taken) && Blocks.Text().empty()) break;
+  }
+  return Row;
 }
 
 }  // namespace
 
+
 void TGridDataFeatures::ImportCSVStream(TStream& Stream, bool Append, int MaxRows, int SkipLines) {
   TQvStringGrid& g = g_;
-  std::string data(std::size_t(std::max<std::int64_t>(0, Stream.Size() - Stream.Position())), '\0');
-  if (!data.empty()) data.resize(std::size_t(Stream.Read(data.data(), std::int64_t(data.size()))));
-  std::string_view text = SkipFirstLines(data, SkipLines);
-  if (text.empty()) throw Exception("File is empty");
+  const TCsvLines lines = CountCsvLines(Stream, SkipLines);
+  Stream.Seek(lines.SkipOffset, TSeekOrigin::soCurrent);
+  TCsvBlocks blocks(Stream);
+  blocks.Next(0);
+  blocks.TakeTwoLines();
+  if (blocks.Text().empty()) throw Exception("File is empty");
+  const std::string_view text = blocks.Text();
   std::size_t next = 0;
   const std::string_view line1 = FirstLine(text, next);
   std::size_t next2 = 0;
@@ -246,60 +380,20 @@ void TGridDataFeatures::ImportCSVStream(TStream& Stream, bool Append, int MaxRow
     ~TUpdateEnd() { G.EndUpdate(); }
   } updateEnd{g};
 
-  // An append keeps the footer rows (the fixed footers, else a floating footer's last row)
-  // aside and puts them back under the new lines.
-  const int footers = g.FixedFooters();
-  int row = g.GetExchangeStartRow();
   std::vector<std::vector<std::string>> kept;
-  if (Append) {
-    const int keep = std::min(g.RowCount(), footers > 0 ? footers : (g.FloatingFooter()->Visible() ? 1 : 0));
-    row = g.RowCount() - keep;
-    for (int r = row; r < g.RowCount(); ++r) {
-      kept.emplace_back();
-      for (int c = 0; c < g.GetAllColCount(); ++c) {
-        kept.back().push_back(g.GetPlainCell(c, r));
-        g.SetPlainCell(c, r, std::string());
-      }
-    }
-  }
-  const int reserve = Append ? 0 : footers;
+  int row = Append ? KeepFootersAside(g, kept) : g.GetExchangeStartRow();
+  const int reserve = Append ? 0 : g.FixedFooters();
   // The grid takes its size for all lines at once (a line holds at most one record), so the
   // last row, a floating footer's, moves only while it is empty.
-  std::size_t lines = CountLines(text);
-  if (MaxRows > 0) lines = std::min<std::size_t>(lines, std::size_t(MaxRows));
-  const long long needed = (long long)lines + row + reserve + (long long)kept.size();
+  std::size_t count = lines.Lines;
+  if (MaxRows > 0) count = std::min<std::size_t>(count, std::size_t(MaxRows));
+  const long long needed = (long long)count + row + reserve + (long long)kept.size();
   if (needed > g.RowCount()) {
     CheckLoadSize(g.ColCount(), needed);
     g.SetRowCount(int(needed));
   }
-  const int firstCol = g.GetExchangeStartCol();
-  TCsvReader reader(text, delimiter);
-  std::vector<std::string> fields;
-  int imported = 0, lastProgress = -1;
-  while ((MaxRows <= 0 || imported < MaxRows) && reader.ReadRecord(fields)) {
-    if (row >= g.RowCount() - reserve) {
-      // Grown in large steps; the count is set exactly at the end.
-      const long long rows = std::max<long long>((long long)row + 1000, (long long)g.RowCount() * 3 / 2) + reserve;
-      CheckLoadSize(g.ColCount(), rows);
-      g.SetRowCount(int(rows));
-    }
-    int col = firstCol;
-    for (std::string& f : fields) {
-      if (g.OemConvert) f = OemToAnsi(f);
-      if (col >= g.ColCount()) {
-        CheckLoadSize((long long)col + 1, g.RowCount());
-        g.SetColCount(col + 1);
-      }
-      g.DoLoadCell(col, row, std::move(f));
-      ++col;
-    }
-    ++row;
-    ++imported;
-    if (g.OnFileProgress && lines > 0) {
-      const int progress = int(std::lround(double(imported) / double(lines) * 100));
-      if (progress != lastProgress) g.OnFileProgress(&g, std::int16_t(lastProgress = progress));
-    }
-  }
+  const TSizeCheck check = [this](long long Cols, long long Rows) { CheckLoadSize(Cols, Rows); };
+  row = ReadCsvRecords(g, check, blocks, delimiter, row, reserve, MaxRows, count);
   FinishCsvImport(row, reserve, kept);
 }
 

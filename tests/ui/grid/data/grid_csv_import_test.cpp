@@ -2,6 +2,7 @@
 // OEM code page, a large file, appends under footers, skip and limit, and the errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,30 @@ struct CsvFile {
   ~CsvFile() { std::remove(path.c_str()); }
   std::string path;
 };
+
+// A stream that hands out at most a few bytes a read, as a pipe or a slow file may: every record
+// of the import then crosses the ends of the blocks it reads.
+class TTrickleStream : public TMemoryStream {
+public:
+  explicit TTrickleStream(int Step) : step_(Step) {}
+  std::int64_t Read(void* Buffer, std::int64_t Count) override {
+    return TMemoryStream::Read(Buffer, std::min<std::int64_t>(Count, step_));
+  }
+
+private:
+  int step_;
+};
+
+// The grid's cells as "a|b|c" per row.
+std::vector<std::string> Rows(DataGrid& Grid) {
+  std::vector<std::string> out;
+  for (int r = 0; r < Grid.g().RowCount(); ++r) {
+    std::string line;
+    for (int c = 0; c < Grid.g().ColCount(); ++c) line += (c ? "|" : "") + Grid.g().GetPlainCell(c, r);
+    out.push_back(line);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -162,4 +187,39 @@ TEST(CsvImport, SkipLimitAndErrors) {
     EXPECT_EQ(e.Message(), "File is empty");
   }
   EXPECT_THROW(grid.data().ImportCSV("/nonexistent/file.csv"), EFOpenError);
+}
+
+TEST(CsvImport, RecordsThatCrossTheReadBlocksComeOutWhole) {
+  const char* texts[] = {
+      "a;b\r\n\"two\r\nlines\";x\r\n\"sagt \"\"hi\"\"\";y\r\nlast;z",
+      "h1,h2\r\n1,2\n3,4\r5,6\r\n",
+      "x|\"open quote to the end\r\nstill open",
+      "one\r\n\r\n\r\nfour\r\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::string bytes(text);
+    for (int skip : {-1, 1}) {
+      TMemoryStream whole;
+      whole.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+      whole.SetPosition(0);
+      DataGrid once(2, 2);
+      once.data().ImportCSVStream(whole, false, -1, skip);
+      for (int step : {1, 2, 3, 7}) {
+        TTrickleStream trickle(step);
+        trickle.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
+        trickle.SetPosition(0);
+        DataGrid bits(2, 2);
+        bits.data().ImportCSVStream(trickle, false, -1, skip);
+        EXPECT_EQ(Rows(bits), Rows(once)) << "step " << step << ", skip " << skip;
+      }
+    }
+  }
+  // What the whole read gives for the first text.
+  TMemoryStream first;
+  first.WriteBuffer(texts[0], std::int64_t(std::string(texts[0]).size()));
+  first.SetPosition(0);
+  DataGrid grid(2, 2);
+  grid.data().ImportCSVStream(first, false, -1, -1);
+  EXPECT_EQ(Rows(grid), (std::vector<std::string>{"a|b", "two\r\nlines|x", "sagt \"hi\"|y", "last|z"}));
 }
