@@ -1,7 +1,8 @@
 // CSV import into the string grid next to Python's csv module reading the same file into lists
-// and next to miller converting it, all on one 100 MB file made here. Each side runs in a child
-// process of its own, so its wall time and its peak memory (maximum resident set) are its own;
-// medians of the repeats are printed with the ratios.
+// and next to miller converting it, all on one 100 MB file made here; and the import of a
+// 1,000,000-cell .xlsx workbook (written here by openpyxl) next to openpyxl reading it in
+// read-only mode. Each side runs in a child process of its own, so its wall time and its peak
+// memory (maximum resident set) are its own; medians of the repeats are printed with the ratios.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -88,6 +89,41 @@ int GridImport(int argc, char** argv, const std::string& Path) {
   _exit(grid->RowCount() > 1 ? 0 : 1);
 }
 
+// 100,000 rows of 10 cells: numbers, texts, dates and decimals, as a report export holds them.
+constexpr int kBookRows = 100'000;
+constexpr int kBookCols = 10;
+
+bool MakeWorkbook(const std::string& Path) {
+  const std::string script =
+      "import datetime, sys\n"
+      "import openpyxl\n"
+      "wb = openpyxl.Workbook(write_only=True)\n"
+      "ws = wb.create_sheet('Daten')\n"
+      "d = datetime.date(2024, 1, 1)\n"
+      "for r in range(" + std::to_string(kBookRows) + "):\n"
+      "    ws.append([r, 'Name %d' % (r % 977), r * 1.25, d + datetime.timedelta(days=r % 365), 'x',\n"
+      "               r % 13, 'Ort %d' % (r % 31), r / 7.0, 'frei', r * 3])\n"
+      "wb.save(sys.argv[1])\n";
+  const std::string scriptPath = Path + ".py";
+  std::ofstream(scriptPath) << script;
+  const int rc = std::system(("python3 " + scriptPath + " " + Path).c_str());
+  std::remove(scriptPath.c_str());
+  return rc == 0;
+}
+
+int GridWorkbookImport(int argc, char** argv, const std::string& Path) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  RegisterGridDataWithGrid();
+  auto form = std::make_unique<TForm>(nullptr);
+  auto* grid = new TQvStringGrid(form.get());
+  grid->SetParent(form.get());
+  GridDataFeatures(*grid)->ImportWorkbook(Path);
+  std::fprintf(stderr, "grid: %d rows, %d columns\n", grid->RowCount(), grid->ColCount());
+  std::fflush(stderr);
+  _exit(grid->RowCount() >= kBookRows ? 0 : 1);
+}
+
 int Exec(const std::vector<std::string>& Args) {
   std::vector<char*> argv;
   for (const std::string& a : Args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -140,5 +176,32 @@ int main(int argc, char** argv) {
   if (haveMiller) Report("mlr (miller) csv -> json", mlr, Median(gms), Median(gmb));
   else std::printf("mlr (miller) not installed: skipped\n");
   std::remove(path.c_str());
+
+  const std::string book = "/tmp/qv_grid_import_bench.xlsx";
+  if (!MakeWorkbook(book)) {
+    std::printf("openpyxl could not write the workbook: skipped\n");
+    return 0;
+  }
+  const std::string reader =
+      "import sys, openpyxl\n"
+      "wb = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+      "n = 0\n"
+      "for row in wb.active.iter_rows(values_only=True):\n"
+      "    n += sum(1 for v in row if v is not None)\n"
+      "print(n, file=sys.stderr)\n";
+  std::vector<Run> gridBook, pyBook;
+  for (int i = 0; i < kRepeats; ++i) {
+    gridBook.push_back(InChild([&] { return GridWorkbookImport(argc, argv, book); }));
+    pyBook.push_back(InChild([&] { return Exec({"python3", "-c", reader, book}); }));
+  }
+  std::vector<double> bms, bmb;
+  for (const Run& r : gridBook) {
+    bms.push_back(r.ms);
+    bmb.push_back(r.peakMb);
+  }
+  std::printf("Workbook import of %d cells (.xlsx), %d runs each (medians)\n", kBookRows * kBookCols, kRepeats);
+  Report("grid ImportWorkbook", gridBook, 0, 0);
+  Report("openpyxl read-only", pyBook, Median(bms), Median(bmb));
+  std::remove(book.c_str());
   return 0;
 }
