@@ -167,47 +167,11 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
   if (invalidPending_) return false;
   if (!grid_.Parent()) return true;
 
-  bool allow = true;
-  bool result = false;
   const int real = grid_.DisplToRealCol(ACol);
   lastSelectedText_ = grid_.GetCells(real, ARow);
-
-  // A floating footer covers the bottom of the client: a cell that would lie under it brings
-  // the next row into view.
-  TFloatingFooter* footer = grid_.FloatingFooter();
-  if (footer->Visible()) {
-    const auto underFooter = [&] {
-      return grid_.CellRect(ACol, ARow).Bottom > grid_.ClientHeight() - grid_.FooterHeight() + 2;
-    };
-    if (footer->FooterStyle != fsFixedLastRow) {
-      // The panel previews the cell being selected.
-      if (TWinControl* panel = grid_.FooterPanel()) panel->Invalidate();
-      if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - grid_.FixedFooters() && underFooter())
-        grid_.DataServices().SetTopRowInRange(grid_.TopRow() + 1);
-    } else {
-      if (ARow >= grid_.TopRow() + grid_.VisibleRowCount())
-        grid_.DataServices().SetTopRowInRange(ARow + grid_.FixedRows() - grid_.VisibleRowCount());
-      if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - 1 && underFooter())
-        grid_.DataServices().SetTopRowInRange(grid_.TopRow() + 1);
-      if (ARow == grid_.RowCount() - 1) return false;
-    }
-  }
-
-  // A cell covered by a merge: the current cell moves to the merge's base cell.
-  if (grid_.IsMergedCell(real, ARow) && !grid_.IsBaseCell(real, ARow)) {
-    const TPoint base = grid_.GetBaseCell(real, ARow);
-    grid_.MoveColRow(grid_.RealToDisplCol(base.X), base.Y, true, true);
-    grid_.RepaintCell(grid_.RealToDisplCol(base.X), base.Y);
-    TEditorType type = grid_.DefaultEditor;
-    grid_.GetEditorType(base.X, base.Y, type);
-    if (grid_.MouseActions()->DirectEdit() ||
-        (grid_.ControlLook()->DropDownAlwaysVisible() && grid_.HasComboBox(base.X, base.Y, type)))
-      grid_.ShowEditor();
-    return false;
-  }
-
+  if (!KeepCellAboveFooter(ACol, ARow)) return false;
+  if (MoveFromMergedCell(real, ARow)) return false;
   if (ACol == 0 && grid_.HasNodes() && !(grid_.Options() & goRowSelect)) return false;
-
   if (grid_.DisabledRows()->Count() > 0 && grid_.Navigation()->SkipDisabledRows() &&
       !grid_.GetRowEnabled(ARow))
     return false;
@@ -216,93 +180,149 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
   std::string text = grid_.GetPlainCell(real, ARow);
   TQvInplaceEdit* editor = TextEditor();
   const bool editorFocused = editor && editor->Focused();
+  ChooseEditingForCell(real, ARow, text);
+  const bool result = ConfirmCellChange(ACol, ARow, editorFocused);
+  RepaintAfterCellChange(ACol, ARow, oldCol, oldRow, oldSelection);
+  restoreText_ = text;
+  return result;
+}
+
+// A floating footer covers the bottom of the client: a cell that would lie under it brings the
+// next row into view. False for the footer's own row when the footer is the fixed last row.
+bool TGridEditCycle::KeepCellAboveFooter(int ACol, int ARow) {
+  TFloatingFooter* footer = grid_.FloatingFooter();
+  if (!footer->Visible()) return true;
+  const auto underFooter = [&] {
+    return grid_.CellRect(ACol, ARow).Bottom > grid_.ClientHeight() - grid_.FooterHeight() + 2;
+  };
+  if (footer->FooterStyle != fsFixedLastRow) {
+    // The panel previews the cell being selected.
+    if (TWinControl* panel = grid_.FooterPanel()) panel->Invalidate();
+    if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - grid_.FixedFooters() && underFooter())
+      grid_.DataServices().SetTopRowInRange(grid_.TopRow() + 1);
+    return true;
+  }
+  if (ARow >= grid_.TopRow() + grid_.VisibleRowCount())
+    grid_.DataServices().SetTopRowInRange(ARow + grid_.FixedRows() - grid_.VisibleRowCount());
+  if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - 1 && underFooter())
+    grid_.DataServices().SetTopRowInRange(grid_.TopRow() + 1);
+  return ARow != grid_.RowCount() - 1;
+}
+
+// A cell covered by a merge: the current cell moves to the merge's base cell (opening its editor
+// when the settings ask for it). True when it did.
+bool TGridEditCycle::MoveFromMergedCell(int ARealCol, int ARow) {
+  if (!grid_.IsMergedCell(ARealCol, ARow) || grid_.IsBaseCell(ARealCol, ARow)) return false;
+  const TPoint base = grid_.GetBaseCell(ARealCol, ARow);
+  grid_.MoveColRow(grid_.RealToDisplCol(base.X), base.Y, true, true);
+  grid_.RepaintCell(grid_.RealToDisplCol(base.X), base.Y);
+  TEditorType type = grid_.DefaultEditor;
+  grid_.GetEditorType(base.X, base.Y, type);
+  if (grid_.MouseActions()->DirectEdit() ||
+      (grid_.ControlLook()->DropDownAlwaysVisible() && grid_.HasComboBox(base.X, base.Y, type)))
+    grid_.ShowEditor();
+  return true;
+}
+
+// Editing switched on or off for the cell to come (an open edit ends first; Text is then the
+// cell's text again).
+void TGridEditCycle::ChooseEditingForCell(int ARealCol, int ARow, std::string& Text) {
   TGridOptions options = grid_.Options();
   const bool rangeEdit = grid_.MouseActions()->RangeSelectAndEdit();
-
-  if (grid_.IsControlCell(real, ARow)) {
+  if (grid_.IsControlCell(ARealCol, ARow)) {
     bool canEdit = true;
-    grid_.CanEditCell(real, ARow, canEdit);
+    grid_.CanEditCell(ARealCol, ARow, canEdit);
     if (!editingSuspended_) editingSuspended_ = !canEdit && ((options & goEditing) || rangeEdit);
     if (!(options & goEditing) && !(options & goRowSelect) && canEdit) grid_.SetOptions(options | goEditing);
-  } else {
-    bool canEdit = (options & goEditing) || editingSuspended_;
-    grid_.CanEditCell(real, ARow, canEdit);
-    if (canEdit && grid_.MouseActions()->DirectEdit()) {
-      editorType_ = grid_.DefaultEditor;
-      TEditorType type = editorType_;
-      if (grid_.IsEditorTypeNone(real, ARow, type)) canEdit = false;
-    }
-    if (grid_.MouseActions()->EditOnDblClickOnly()) canEdit = false;
-    if (canEdit) {
-      editingSuspended_ = false;
-      if (!(grid_.Options() & goEditing)) {
-        if (!editStarted_) RememberEditStart(real, ARow);
-        options = grid_.Options();
-        if ((options & goRowSelect) && rangeEdit) options &= ~goRowSelect;
-        grid_.SetOptions(options | goEditing);
-      }
-      if (editStarted_) {
-        EndEditing();
-        text = grid_.GetPlainCell(real, ARow);
-      }
-    } else {
-      if (editStarted_) {
-        EndEditing();
-        text = grid_.GetPlainCell(real, ARow);
-      }
-      if (grid_.Options() & goEditing) {
-        editorActive_ = false;
-        editingSuspended_ = true;
-        grid_.SetOptions(grid_.Options() & ~goEditing);
-        grid_.SetEditorMode(false);
-      }
-    }
+    return;
   }
+  bool canEdit = (options & goEditing) || editingSuspended_;
+  grid_.CanEditCell(ARealCol, ARow, canEdit);
+  if (canEdit && grid_.MouseActions()->DirectEdit()) {
+    editorType_ = grid_.DefaultEditor;
+    TEditorType type = editorType_;
+    if (grid_.IsEditorTypeNone(ARealCol, ARow, type)) canEdit = false;
+  }
+  if (grid_.MouseActions()->EditOnDblClickOnly()) canEdit = false;
+  if (canEdit) {
+    editingSuspended_ = false;
+    if (!(grid_.Options() & goEditing)) {
+      if (!editStarted_) RememberEditStart(ARealCol, ARow);
+      options = grid_.Options();
+      if ((options & goRowSelect) && rangeEdit) options &= ~goRowSelect;
+      grid_.SetOptions(options | goEditing);
+    }
+    if (editStarted_) {
+      EndEditing();
+      Text = grid_.GetPlainCell(ARealCol, ARow);
+    }
+    return;
+  }
+  if (editStarted_) {
+    EndEditing();
+    Text = grid_.GetPlainCell(ARealCol, ARow);
+  }
+  if (grid_.Options() & goEditing) {
+    editorActive_ = false;
+    editingSuspended_ = true;
+    grid_.SetOptions(grid_.Options() & ~goEditing);
+    grid_.SetEditorMode(false);
+  }
+}
 
-  if (!editStarted_ || editorFocused) {
+// Whether the current cell may move: OnCellChanging, and with an open focused edit the
+// validation of the edited text first (a refused entry posts the invalid-entry notice).
+bool TGridEditCycle::ConfirmCellChange(int ACol, int ARow, bool EditorFocused) {
+  bool allow = true;
+  bool result = false;
+  if (!editStarted_ || EditorFocused) {
     DoCellChanging(ACol, ARow, allow);
     if (editorActive_ && (grid_.Navigation()->AlwaysEdit() || grid_.OnCellChanging) && !validating_ && allow)
       PostMessage(grid_.Handle(), GridMessages().EditDone, static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
     if (editorActive_ && !allow)
       PostMessage(grid_.Handle(), GridMessages().EditShow, static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
     if (IsFixedCellAt(ACol, ARow) || !allow)
-      result = (allow && (grid_.Options() & goRowSelect)) ||
-               (grid_.FixedRowAlways && grid_.RowCount() == grid_.FixedRows());
-    else
-      result = InheritedSelectCell(ACol, ARow);
-  } else {
-    const std::string keptRestore = restoreText_;
-    const std::string current = grid_.GetCurrentCellText();
-    const TPoint cur = grid_.GetBaseCell(grid_.DisplToRealCol(grid_.Col()), grid_.Row());
-    if (IsWideCell(cur.X, cur.Y))
-      allow = ValidateEditWideText(WideCellText(cur.X, cur.Y));
-    else
-      allow = ValidateEditText(current);
-    DoCellChanging(ACol, ARow, allow);
-    result = allow;
-    if (result) result = InheritedSelectCell(ACol, ARow);
-    if (!result && !grid_.InvalidEntryTitle.empty()) {
-      invalidText_ = current;
-      invalidPending_ = true;
-      PostMessage(grid_.Handle(), GridMessages().EditInvalid, static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
-    }
-    if (!result) restoreText_ = keptRestore;
+      return (allow && (grid_.Options() & goRowSelect)) ||
+             (grid_.FixedRowAlways && grid_.RowCount() == grid_.FixedRows());
+    return InheritedSelectCell(ACol, ARow);
   }
+  const std::string keptRestore = restoreText_;
+  const std::string current = grid_.GetCurrentCellText();
+  const TPoint cur = grid_.GetBaseCell(grid_.DisplToRealCol(grid_.Col()), grid_.Row());
+  if (IsWideCell(cur.X, cur.Y))
+    allow = ValidateEditWideText(WideCellText(cur.X, cur.Y));
+  else
+    allow = ValidateEditText(current);
+  DoCellChanging(ACol, ARow, allow);
+  result = allow;
+  if (result) result = InheritedSelectCell(ACol, ARow);
+  if (!result && !grid_.InvalidEntryTitle.empty()) {
+    invalidText_ = current;
+    invalidPending_ = true;
+    PostMessage(grid_.Handle(), GridMessages().EditInvalid, static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
+  }
+  if (!result) restoreText_ = keptRestore;
+  return result;
+}
 
-  RepaintRowIndicators(oldRow, ARow);
+// What shows the current cell repaints (row indicators, header cells, the active row, merged
+// rows, cell borders, the metro scroll bars); the synchronised grid follows and OnRowUpdate
+// reports a new row.
+void TGridEditCycle::RepaintAfterCellChange(int ACol, int ARow, int OldCol, int OldRow, const TGridRect& OldSelection) {
+  RepaintRowIndicators(OldRow, ARow);
   TellSyncGrid(ARow);
   if (grid_.ActiveCellShow) {
-    RepaintHeaderCells(oldCol, oldRow, ACol, ARow);
-    if (oldSelection.Left != oldCol && oldSelection.Top != oldRow)
-      RepaintHeaderCells(oldSelection.Left, oldSelection.Top, oldSelection.Left, oldSelection.Top);
+    RepaintHeaderCells(OldCol, OldRow, ACol, ARow);
+    if (OldSelection.Left != OldCol && OldSelection.Top != OldRow)
+      RepaintHeaderCells(OldSelection.Left, OldSelection.Top, OldSelection.Left, OldSelection.Top);
   }
   if (grid_.ActiveRowShow()) {
-    grid_.RepaintRow(oldRow);
+    grid_.RepaintRow(OldRow);
     grid_.RepaintRow(ARow);
   }
   if (grid_.SelectionRectangle) grid_.Invalidate();
   for (int c = 0; c < grid_.ColCount(); ++c)
-    if (grid_.GetCellSpan(c, oldSelection.Top).Y > 0 || grid_.GetCellSpan(c, ARow).Y > 0) {
+    if (grid_.GetCellSpan(c, OldSelection.Top).Y > 0 || grid_.GetCellSpan(c, ARow).Y > 0) {
       grid_.Invalidate();
       break;
     }
@@ -311,12 +331,10 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
     lastReportedRow_ = ARow;
   }
   if (grid_.OnGetCellBorder)
-    for (int r = oldSelection.Top; r <= oldSelection.Bottom; ++r) grid_.RepaintRow(r);
+    for (int r = OldSelection.Top; r <= OldSelection.Bottom; ++r) grid_.RepaintRow(r);
   if (grid_.ScrollType == ssMetro)
     for (int bar : {SB_HORZ, SB_VERT})
       if (TScrollControl* control = grid_.MetroScrollControl(bar)) control->Invalidate();
-  restoreText_ = text;
-  return result;
 }
 
 // --- showing the editor

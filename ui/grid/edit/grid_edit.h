@@ -281,6 +281,13 @@ private:
   bool PassTabToParent();
   int LastDataRow();
 
+  // ==== the cell selection's steps (edit_cycle.cpp)
+  bool KeepCellAboveFooter(int ACol, int ARow);
+  bool MoveFromMergedCell(int ARealCol, int ARow);
+  void ChooseEditingForCell(int ARealCol, int ARow, std::string& Text);
+  bool ConfirmCellChange(int ACol, int ARow, bool EditorFocused);
+  void RepaintAfterCellChange(int ACol, int ARow, int OldCol, int OldRow, const TGridRect& OldSelection);
+
   // ==== the Enter advance's steps (enter_advance.cpp)
   struct TAdvanceStep;
   bool StepAdvanceAcross(TAdvanceStep& S);
