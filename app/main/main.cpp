@@ -13,7 +13,7 @@
 #include "serial/winsock/ser_socket.h"
 #include "ui/dropdown/dropdown.h"
 #include "ui/grid/data/grid_data.h"
-#include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/interact/grid_interaction.h"
 
 int main(int argc, char** argv) {
   TGuiRuntime gui(argc, argv);
@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
   PreviousInstance().CheckPrevious();
   HelpKitStart(Application->ExeName(), std::vector<std::string>(argv + 1, argv + argc));
   try {
-    // Grids edit their cells in place and have their data features from the first one on.
-    RegisterGridEditingWithGrid();
+    // Grids take the mouse, edit their cells in place and have their data features from the first
+    // one on.
+    RegisterGridInteractionWithGrid();
     RegisterGridDataWithGrid();
     // The grid's control look takes its header and footer looks from the drop-downs.
     RegisterDropDownAppearancesWithGrid();

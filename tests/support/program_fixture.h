@@ -29,6 +29,7 @@
 #include "tests/support/loopback_peer.h"
 #include "tests/support/pump.h"
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/interact/grid_interaction.h"
 
 // A datagram port the system has just given out; never one of the program's own ports, which a
 // program started by another test may hold.
@@ -57,7 +58,9 @@ protected:
   }();
 
   void SetUp() override {
-    // The program's grids have their data features, as the program entry registers them.
+    // The program's grids have their mouse, editing and data features, as the program entry
+    // registers them.
+    RegisterGridInteractionWithGrid();
     RegisterGridDataWithGrid();
     const char* tmp = std::getenv("TMPDIR");
     dir_ = std::filesystem::path(tmp ? tmp : "/tmp") /

@@ -40,6 +40,10 @@ public:
   virtual void Click() { InheritedClick(); }
   virtual void DblClick() { InheritedDblClick(); }
   virtual void RightButtonDown(TShiftState Shift, int X, int Y) { InheritedMouseDown(mbRight, Shift, X, Y); }
+  // The control-level mouse-up step the window's release runs (both buttons).
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    InheritedMouseUp(Button, Shift, X, Y);
+  }
   virtual void DoEnter() { InheritedDoEnter(); }
   virtual void DoExit() { InheritedDoExit(); }
   // The grid's window procedure offers every message here first; true when it was taken (the

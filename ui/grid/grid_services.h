@@ -107,6 +107,7 @@ public:
   virtual void InsertRows(int ARow, int Count, bool MoveControls);
   virtual bool HasNodes() { return false; }
   virtual void ExpandAllNodes() {}
+  virtual void ContractAllNodes() {}
   virtual void ExpandNode(int) {}
   virtual void ContractNode(int) {}
   virtual void ToggleNode(int) {}
@@ -169,6 +170,9 @@ public:
     return false;
   }
   virtual bool IsNodeContracted(int) { return false; }
+  // Whether client X (display row ARow) lies on the row's node glyph; true for every X while
+  // MouseActions.PreciseNodeClick is off (here: no node, so no glyph either).
+  virtual bool IsNodeGlyphHit(int, int) { return false; }
   virtual bool IsScrollBarCell(int, int) { return false; }
   virtual void LoadColumnSizes() {}
   virtual void SaveColumnSizes() {}

@@ -1441,6 +1441,8 @@ protected:
   void DblClick() override;
   // The right button's press goes to the editing (RightButtonDown).
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // The mouse-up step goes to the editing (MouseUp).
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void ColWidthsChanged() override;

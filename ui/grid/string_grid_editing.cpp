@@ -106,6 +106,13 @@ void TQvStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int
   }
 }
 
+void TQvStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  if (editing_)
+    editing_->MouseUp(Button, Shift, X, Y);
+  else
+    TBaseGrid::MouseUp(Button, Shift, X, Y);
+}
+
 void TQvStringGrid::DblClick() {
   if (editing_)
     editing_->DblClick();

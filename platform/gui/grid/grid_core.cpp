@@ -42,7 +42,10 @@ void TCustomGrid::WndProc(TMessage& Message) {
     case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
-    case WM_RBUTTONUP: {
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: {
       TWMMouse m;
       m.Msg = Message.Msg;
       m.Keys = static_cast<TShiftState>(Message.WParam);
@@ -54,6 +57,8 @@ void TCustomGrid::WndProc(TMessage& Message) {
         WMMouseMove(m);
       else if (Message.Msg == WM_RBUTTONUP)
         WMRButtonUp(m);
+      else if (Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_MBUTTONDOWN || Message.Msg == WM_MBUTTONUP)
+        WMOtherButton(m);
       else
         WMLButtonDown(m);
       Message.Result = m.Result;

@@ -33,7 +33,7 @@ TShiftState ShiftOf(Qt::KeyboardModifiers Mods, Qt::MouseButtons Buttons) {
   return s;
 }
 
-// Turns the widget's left-button, move and wheel events into the grid's messages, so a
+// Turns the widget's button, move and wheel events into the grid's messages, so a
 // descendant's message handlers see them before the base handling.
 class GridMouseFilter : public QObject {
 public:
@@ -53,9 +53,16 @@ public:
         if (Event->type() == QEvent::MouseMove)
           msg = WM_MOUSEMOVE;
         else if (Event->type() == QEvent::MouseButtonRelease)
-          msg = left ? WM_LBUTTONUP : e->button() == Qt::RightButton ? WM_RBUTTONUP : 0;
+          msg = left                                  ? WM_LBUTTONUP
+                : e->button() == Qt::RightButton  ? WM_RBUTTONUP
+                : e->button() == Qt::MiddleButton ? WM_MBUTTONUP
+                                                  : 0;
         else if (left)
           msg = Event->type() == QEvent::MouseButtonDblClick ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+        else if (e->button() == Qt::RightButton)
+          msg = WM_RBUTTONDOWN;
+        else if (e->button() == Qt::MiddleButton)
+          msg = WM_MBUTTONDOWN;
         if (msg == 0) return false;
         if (msg == WM_MOUSEMOVE) {
           // The grid chooses its cursor before the move reaches it, as over any control.
@@ -113,6 +120,15 @@ void TCustomGrid::WMMouseMove(TWMMouse& Message) {
 
 void TCustomGrid::WMRButtonUp(TWMMouse& Message) {
   DispatchMouseUp(mbRight, Message.Keys, Message.XPos, Message.YPos);
+  Message.Result = 0;
+}
+
+void TCustomGrid::WMOtherButton(TWMMouse& Message) {
+  const TMouseButton button = Message.Msg == WM_RBUTTONDOWN ? mbRight : mbMiddle;
+  if (Message.Msg == WM_MBUTTONUP)
+    DispatchMouseUp(mbMiddle, Message.Keys, Message.XPos, Message.YPos);
+  else
+    DispatchMouseDown(button, Message.Keys, Message.XPos, Message.YPos, false);
   Message.Result = 0;
 }
 

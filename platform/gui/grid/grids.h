@@ -66,6 +66,8 @@ struct TGridRect {
 };
 
 constexpr UINT WM_CANCELMODE = 0x001F;
+constexpr UINT WM_MBUTTONDOWN = 0x0207;
+constexpr UINT WM_MBUTTONUP = 0x0208;
 // One notch of the mouse wheel.
 constexpr int WHEEL_DELTA = 120;
 
@@ -217,6 +219,8 @@ public:
   // Show scrolls the cell into view.
   void MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show);
   TGridState GridState() const { return gridState_; }
+  // A descendant's mouse handling starts or ends a state of its own (a range selection, say).
+  void SetGridState(TGridState Value) { gridState_ = Value; }
 
   // --- rows and columns
   // A column or row dragged with the mouse moves through these too.
@@ -258,6 +262,8 @@ public:
   virtual void WMLButtonUp(TWMMouse& Message);
   virtual void WMMouseMove(TWMMouse& Message);
   virtual void WMRButtonUp(TWMMouse& Message);
+  // The right button's press and the middle button's press and release.
+  virtual void WMOtherButton(TWMMouse& Message);
   virtual void WMCancelMode(TMessage& Message);
   void WMSetCursor(TMessage& Message);
   virtual void WMTimer(TMessage& Message);

@@ -181,6 +181,11 @@ public:
                          bool Repeated, bool Edit);
   // The goto prefix and its age in ticks of the grid's 500 ms timer.
   const std::string& GotoPrefix() const { return gotoPrefix_; }
+  // A press forgets the typed prefix.
+  void ClearGotoPrefix() {
+    gotoPrefix_.clear();
+    gotoAge_ = 0;
+  }
   // One tick of the grid's timer: the prefix goes after four ticks without a key.
   void GotoTick();
   // Forgets the start cell of an Enter advance (a single cell was selected).

@@ -1,0 +1,98 @@
+// The debug panel's grid as the operator works it with the mouse and the keyboard: clicks move
+// the current cell, a drag selects a range, the clicked cell's text goes out in the send-list
+// message.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <string>
+
+#include "app/components/crypter_pc1.h"
+#include "app/components/udp_morv.h"
+#include "app/formcfg.h"
+#include "tests/support/loopback_udp.h"
+#include "tests/support/program_fixture.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+class DebugGridMouse : public ProgramTest {
+protected:
+  void SetUp() override {
+    setup_.JsonPort = FreeProgramPort();
+    ProgramTest::SetUp();
+    Start();
+    // The JSON link up, as the debug panel's senders need it.
+    FormCfg->CBAllowJsonRx->SetChecked(true);
+    ASSERT_TRUE(PumpUntil([] { return !FormMain->TimerWaitForNet->Enabled(); }, 5000));
+    FormMain->TimerWaitForNetTimer(FormMain);
+    ASSERT_TRUE(DM->UDPJson->Active());
+    FormMain->GBDebugPanel->SetVisible(true);
+    grid = FormMain->QSG;
+    grid->SetFocus();
+    Application->ProcessMessages();
+  }
+
+  TPoint Middle(int ACol, int ARow) const {
+    const TRect r = grid->CellRect(ACol, ARow);
+    return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+  }
+  // A mouse event as the window system delivers it.
+  void Mouse(QEvent::Type Type, TPoint P, Qt::MouseButtons Held) {
+    QWidget* w = grid->Widget();
+    const QPointF local(P.X, P.Y);
+    const Qt::MouseButton button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(Type, local, w->mapToGlobal(local), button, Held, Qt::NoModifier);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(w, &e);
+    Application->ProcessMessages();
+  }
+  void Click(TPoint P) {
+    Mouse(QEvent::MouseButtonPress, P, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, P, Qt::NoButton);
+  }
+  // The text of the send-list datagram.
+  static std::string SentList() {
+    LoopbackUdpReceiver peer;
+    const std::uint16_t port = DM->UDPJson->TxPort();
+    DM->UDPJson->SetTxPort(peer.Port());
+    FormMain->SBSendList->Click();
+    DM->UDPJson->SetTxPort(port);
+    std::string datagram = peer.Receive();
+    if (datagram.empty() || datagram.back() != '\0') return {};
+    datagram.pop_back();
+    const std::string head = "{\"JSCrypt\":\"";
+    if (datagram.rfind(head, 0) != 0 || datagram.size() < head.size() + 2) return {};
+    const std::string letters = datagram.substr(head.size(), datagram.size() - head.size() - 2);
+    TCrypterPC1 pc1;
+    return pc1.DecryptFromLetters(TCrypterPC1::JsonKey, letters);
+  }
+
+  TQvStringGrid* grid = nullptr;
+};
+
+TEST_F(DebugGridMouse, ClicksAndDragsMoveTheCellAndTheRangeTheSentListReads) {
+  Click(Middle(3, 2));
+  EXPECT_EQ(grid->Col(), 3);
+  EXPECT_EQ(grid->Row(), 2);
+
+  // A drag from (1, 1) to (2, 3) selects the block between them.
+  Mouse(QEvent::MouseButtonPress, Middle(1, 1), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, Middle(2, 2), Qt::LeftButton);
+  Mouse(QEvent::MouseMove, Middle(2, 3), Qt::LeftButton);
+  Mouse(QEvent::MouseButtonRelease, Middle(2, 3), Qt::NoButton);
+  EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 2, 3}));
+  EXPECT_EQ(grid->GridState(), gsNormal);
+
+  // The clicked cell is the one the operator's new text goes into, and the send-list message
+  // carries it.
+  Click(Middle(2, 5));
+  ASSERT_EQ(grid->Row(), 5);
+  grid->SetCells(grid->Col(), grid->Row(), "kowalski");
+  EXPECT_NE(SentList().find("\"kowalski\""), std::string::npos);
+}
+
+}  // namespace

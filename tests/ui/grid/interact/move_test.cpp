@@ -1,0 +1,100 @@
+// Mouse moves: the sizing border armed within 2 pixels (and the cursor it asks for), the drag of
+// selected cells starting beyond 3 pixels (a move takes the cells away), the anchor events, the
+// sizing hint and the hover state the mouse leaving forgets.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gui/qt/ole_drag_drop.h"
+#include "tests/ui/grid/interact/mouse_stage.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+
+TEST(GridMove, FixedColumnBorderArmsWithinTwoPixels) {
+  MouseStage s;
+  s.grid->SetOptions(s.grid->Options() | goColSizing);
+  s.grid->MouseActions()->SetSizeFixedCol(true);
+  const int y = s.Middle(0, 3).Y;
+  const struct {
+    int x;
+    bool armed;
+  } cases[] = {{61, false}, {62, true}, {64, true}, {66, true}, {67, false}};
+  for (const auto& c : cases) {
+    s.Move({c.x, y});
+    EXPECT_EQ(s.Mouse().ColSizingArmed(), c.armed) << c.x;
+    // The cursor handling reads the border under the mouse.
+    EXPECT_EQ(s.grid->MouseSizingState, c.armed ? 1 : 0) << c.x;
+  }
+  // OnColumnSize may refuse the border.
+  s.grid->OnColumnSize = [](TObject*, int, bool& Allow) { Allow = false; };
+  s.Move({64, y});
+  EXPECT_FALSE(s.Mouse().ColSizingArmed());
+  // Leaving the grid disarms it.
+  s.grid->OnColumnSize = nullptr;
+  s.Move({64, y});
+  s.grid->Perform(CM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(s.Mouse().ColSizingArmed());
+  EXPECT_EQ(s.grid->MouseSizingState, 0);
+}
+
+TEST(GridMove, DragOfSelectedCellsStartsBeyondThreePixels) {
+  const struct {
+    int distance;
+    DWORD effect;
+    bool started;
+    bool cleared;
+  } cases[] = {{3, DROPEFFECT_MOVE, false, false}, {4, DROPEFFECT_COPY, true, false}, {4, DROPEFFECT_MOVE, true, true}};
+  for (const auto& c : cases) {
+    auto session = std::make_shared<TScriptedDragSession>();
+    session->EndEffect = c.effect;
+    auto previous = SetDragSession(session);
+    MouseStage s;
+    s.grid->DragDropSettings()->SetOleDropSource(true);
+    s.grid->SetCells(2, 2, "moved");
+    std::vector<int> stops;
+    s.grid->OnOleDragStop = [&](TObject*, int Effect) { stops.push_back(Effect); };
+    s.Click(s.Middle(2, 2));
+    const TPoint at = s.Middle(2, 2);
+    s.Press(at);
+    EXPECT_TRUE(s.Mouse().DragCandidate());
+    s.Move({at.X + c.distance, at.Y});
+    s.Release({at.X + c.distance, at.Y});
+    SetDragSession(previous);
+    EXPECT_EQ(session->Runs, c.started ? 1 : 0) << c.distance;
+    EXPECT_EQ(stops.size(), c.started ? 1u : 0u) << c.distance;
+    EXPECT_EQ(s.grid->Cells(2, 2), c.cleared ? "" : "moved") << c.distance;
+    EXPECT_EQ(s.grid->GridState(), gsNormal);
+  }
+}
+
+TEST(GridMove, AnchorEventsNameTheAnchorEnteredAndLeft) {
+  MouseStage s;
+  s.grid->SetCells(2, 2, "<A href=\"first\">link link</A>");
+  std::vector<std::string> log;
+  s.grid->OnAnchorEnter = [&](TObject*, int, int, const std::string& A) { log.push_back("enter " + A); };
+  s.grid->OnAnchorExit = [&](TObject*, int, int, const std::string& A) { log.push_back("exit " + A); };
+  const TPoint corner = s.Corner(2, 2);
+  s.Move({corner.X + 8, corner.Y + 10});
+  s.Move({corner.X + 10, corner.Y + 10});
+  s.Move({corner.X + 60, corner.Y + 10});
+  EXPECT_EQ(log, (std::vector<std::string>{"enter first", "exit first"}));
+}
+
+TEST(GridMove, SizingHintShowsTheWidthBeingDragged) {
+  MouseStage s;
+  s.grid->SetOptions(s.grid->Options() | goColSizing);
+  s.grid->MouseActions()->SetSizeFixedCol(true);
+  s.grid->HintShowSizing = true;
+  std::vector<int> sizes;
+  s.grid->OnColumnSizing = [&](TObject*, int, int Size) { sizes.push_back(Size); };
+  const int y = s.Middle(0, 3).Y;
+  s.Move({64, y});
+  s.Press({64, y});
+  s.Move({85, y});
+  EXPECT_EQ(s.Mouse().SizingHintText(), "cw=<b>85</b>");
+  EXPECT_EQ(sizes.back(), 85);
+  s.Release({85, y});
+  EXPECT_EQ(s.Mouse().SizingHintText(), "");
+}

@@ -1,0 +1,126 @@
+// The release: header-click sorting (up, down and back), sizing of fixed columns started by the
+// press, touch taps and flicks on the tick clock.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/ui_rig.h"
+#include "tests/ui/grid/interact/mouse_stage.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+
+namespace {
+
+std::vector<std::string> Column(TQvStringGrid& G, int ACol) {
+  std::vector<std::string> texts;
+  for (int r = G.FixedRows(); r < G.RowCount(); ++r) texts.push_back(G.Cells(ACol, r));
+  return texts;
+}
+
+void Fill(TQvStringGrid& G, int ACol, const std::vector<std::string>& Texts) {
+  for (std::size_t i = 0; i < Texts.size(); ++i) G.SetCells(ACol, static_cast<int>(i) + G.FixedRows(), Texts[i]);
+}
+
+}  // namespace
+
+TEST(GridRelease, ThreeHeaderClicksSortUpDownAndBackToTheFirstOrder) {
+  MouseStage s(4, 6);
+  TSortSettings& ss = *s.grid->SortSettings();
+  ss.SetShow(true);
+  ss.SetUndoSort(true);
+  Fill(*s.grid, 1, {"c", "a", "e", "b", "d"});
+  std::vector<int> sorted;
+  s.grid->OnClickSort = [&](TObject*, int ACol) { sorted.push_back(ACol); };
+  s.Click(s.Middle(1, 0));
+  EXPECT_EQ(Column(*s.grid, 1), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(ss.Column(), 1);
+  s.Click(s.Middle(1, 0));
+  EXPECT_EQ(Column(*s.grid, 1), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+  s.Click(s.Middle(1, 0));
+  EXPECT_EQ(Column(*s.grid, 1), (std::vector<std::string>{"c", "a", "e", "b", "d"}));
+  EXPECT_EQ(ss.Column(), -1);
+  EXPECT_EQ(sorted, (std::vector<int>{1, 1, -1}));
+}
+
+TEST(GridRelease, HeaderClicksThatDoNotSort) {
+  const struct {
+    const char* name;
+    int rows;
+    int dx;  // from the header cell's left edge; -1: the middle
+    bool vetoed;
+  } cases[] = {
+      {"near a sizing border", 6, 2, false},
+      {"two rows only", 2, -1, false},
+      {"vetoed by OnCanSort", 6, -1, true},
+  };
+  for (const auto& c : cases) {
+    MouseStage s(4, c.rows);
+    s.grid->SetOptions(s.grid->Options() | goColSizing);
+    s.grid->SortSettings()->SetShow(true);
+    if (c.rows > 2)
+      Fill(*s.grid, 1, {"c", "a", "b", "e", "d"});
+    else
+      Fill(*s.grid, 1, {"x"});
+    s.grid->OnCanSort = [&](TObject*, int, bool& DoSort) { DoSort = !c.vetoed; };
+    const TPoint corner = s.Corner(1, 0);
+    const TPoint at = c.dx < 0 ? s.Middle(1, 0) : TPoint{corner.X + c.dx, corner.Y + 10};
+    const auto before = Column(*s.grid, 1);
+    s.Click(at);
+    EXPECT_EQ(Column(*s.grid, 1), before) << c.name;
+    EXPECT_EQ(s.grid->SortSettings()->Column(), -1) << c.name;
+  }
+}
+
+// A fixed column's border: armed by a move within 2 pixels, dragged, applied at the release;
+// OnUpdateColumnSize may change the width, and a border dragged beyond the left edge leaves 0.
+TEST(GridRelease, FixedColumnSizingAppliesTheReleaseWidth) {
+  const struct {
+    int releaseX;
+    int handler;  // width the handler returns, -1: no handler
+    int width;
+  } cases[] = {{74, -1, 74}, {90, 40, 40}, {-20, -1, 0}};
+  for (const auto& c : cases) {
+    MouseStage s;
+    s.grid->SetOptions(s.grid->Options() | goColSizing);
+    s.grid->MouseActions()->SetSizeFixedCol(true);
+    std::vector<int> ended;
+    s.grid->OnEndColumnSize = [&](TObject*, int ACol) { ended.push_back(ACol); };
+    if (c.handler >= 0) s.grid->OnUpdateColumnSize = [&](TObject*, int, int& AWidth) { AWidth = c.handler; };
+    const int y = s.Middle(0, 3).Y;
+    s.Move({64, y});
+    ASSERT_TRUE(s.Mouse().ColSizingArmed());
+    s.Press({64, y});
+    EXPECT_TRUE(s.Mouse().ColSizingActive());
+    s.Move({c.releaseX, y});
+    s.Release({c.releaseX, y});
+    EXPECT_EQ(s.grid->ColWidths(0), c.width) << c.releaseX;
+    EXPECT_EQ(ended, std::vector<int>{0});
+    EXPECT_FALSE(s.Mouse().ColSizingActive());
+  }
+}
+
+TEST(GridRelease, TouchFlickGlidesTenRowsAndATapSelectsTheCell) {
+  ManualClock clock;
+  MouseStage s(4, 60);
+  s.grid->MouseActions()->SetTouchScroll(true);
+  const int top = s.grid->TopRow();
+  // A flick: the finger moves three rows up within half a second.
+  const TPoint from = s.Middle(2, 6);
+  s.Press(from);
+  EXPECT_TRUE(s.Mouse().TouchScrolling());
+  s.Move({from.X, from.Y - 66});
+  EXPECT_EQ(s.grid->TopRow(), top + 3);
+  s.Release({from.X, from.Y - 66});
+  for (int i = 0; i < 12; ++i) clock.Advance(10);
+  EXPECT_EQ(s.grid->TopRow(), top + 13);
+  // A tap on another cell selects it and leaves the view.
+  const int tapTop = s.grid->TopRow();
+  const TPoint tap = s.Middle(3, tapTop + 2);
+  s.Press(tap);
+  clock.Advance(600);
+  s.Release(tap);
+  EXPECT_EQ(s.grid->TopRow(), tapTop);
+  EXPECT_EQ(s.grid->Col(), 3);
+  EXPECT_EQ(s.grid->Row(), tapTop + 2);
+}
