@@ -53,6 +53,9 @@ public:
   // --- editing operations the grid's other parts call (neutral: nothing is being edited)
   // Whether an edit is open (the text editor or a special editor).
   virtual bool EditorActive() const { return false; }
+  // Whether the open editor stays open while the view scrolls (the plain text kinds); others are
+  // committed and closed.
+  virtual bool EditorScrollsAlong() const { return true; }
   // An edit link is being freed: the grid stops using it.
   virtual void ForgetEditLink(TEditLink*) {}
   // Ends an open edit, committing its value.

@@ -58,15 +58,62 @@ private:
   DWORD lastEffect_ = 0;
 };
 
-// The filter-row editors: CommitEdit ends the input and answers whether it was accepted.
+// The editors of fixed cells and of the filter row, one of each per grid (owned by it, hidden until
+// a fixed cell is edited). CommitEdit validates the text through OnCellValidate and stores it in
+// the edited cell (display column); false when the value was refused: the invalid-entry balloon
+// shows (a title or text being set), the editor keeps the focus and nothing is stored. Both commit
+// as they lose the focus; Enter commits and does not reach the control.
+class TQvStringGrid;
+
 class TGridTransEdit : public TEdit {
 public:
-  using TEdit::TEdit;
-  virtual bool CommitEdit() { return true; }
+  // The owner is the grid whose fixed cells it edits.
+  explicit TGridTransEdit(TComponent* AOwner);
+  int Col() const { return col_; }
+  int Row() const { return row_; }
+  void SetCell(int ACol, int ARow) {
+    col_ = ACol;
+    row_ = ARow;
+  }
+  // Set by the caller when the edit serves the filter row: a commit then applies the column's
+  // filter instead of firing OnEditCellDone.
+  bool FilterRow() const { return filterRow_; }
+  void SetFilterRow(bool Value) { filterRow_ = Value; }
+  // Commits only while it shows.
+  virtual bool CommitEdit();
+
+protected:
+  void DoExit() override;
+  void KeyPress(char& Key) override;
+
+private:
+  TQvStringGrid* grid_;
+  int col_ = -1;
+  int row_ = -1;
+  bool filterRow_ = false;
 };
 
 class TGridTransCombo : public TComboBox {
 public:
-  using TComboBox::TComboBox;
-  virtual bool CommitEdit() { return true; }
+  explicit TGridTransCombo(TComponent* AOwner);
+  int Col() const { return col_; }
+  int Row() const { return row_; }
+  void SetCell(int ACol, int ARow) {
+    col_ = ACol;
+    row_ = ARow;
+  }
+  // Commits only while it shows (a closed combo holds no edit); a title alone shows the balloon
+  // only when the combo has an edit part.
+  virtual bool CommitEdit();
+  // Widens the drop-down list to its widest item (measured on the grid's canvas).
+  void AdjustDropDownWidth();
+
+protected:
+  void DoExit() override;
+  void KeyPress(char& Key) override;
+
+private:
+  TQvStringGrid* grid_;
+  int col_ = -1;
+  int row_ = -1;
 };

@@ -12,10 +12,6 @@ int SearchFooterHeightAt(double ScaleFactor) {
   return static_cast<int>(std::nearbyint(std::max(ScaleFactor, 1.0) * 34));
 }
 
-int TGridEditingServices::GetSearchFooterHeight() { return SearchFooterHeightAt(grid_.GetScaleFactor()); }
-
-void TGridEditingServices::SwapRows(int Row1, int Row2) { grid_.ExchangeRows(Row1, Row2); }
-
 int TGridDataServices::GetCurrentRow() { return grid_.Row(); }
 int TGridDataServices::GetTopRow() { return grid_.TopRow(); }
 int TGridDataServices::GetCurrentRealCol() { return grid_.ToRealCol(grid_.Col()); }

@@ -1,9 +1,9 @@
-// The string grid's operations that belong to its interaction, editing and data features and
-// that the grid's other parts call. Each string grid makes one data-features object at
+// The string grid's operations that belong to its data features and that the grid's other parts
+// call. Each string grid makes one data-features object at
 // construction (MakeGridDataServices: the registered maker's, else this neutral one) and calls
 // the features through it; the library that builds them registers its maker. Here each operation
 // gives a neutral answer, except the few that are complete as they stand (top row in range,
-// current and top row, search-bar height, version number, row exchange).
+// current and top row).
 #pragma once
 
 #include <cstdint>
@@ -22,57 +22,6 @@ class TStrings;
 
 // The search footer's height at a scale factor: max(factor, 1) x 34 pixels, rounded.
 int SearchFooterHeightAt(double ScaleFactor);
-
-// Interaction and editing: mouse, editors, sizing to content, hints, balloon, zoom.
-class TGridEditingServices {
-public:
-  explicit TGridEditingServices(TBaseGrid* Grid) : grid_(*Grid) {}
-  TGridEditingServices(const TGridEditingServices&) = delete;
-  TGridEditingServices& operator=(const TGridEditingServices&) = delete;
-  virtual ~TGridEditingServices() = default;
-
-  virtual void AutoSizeColumn(int, int) {}
-  virtual void AutoSizeColToContent(int, bool) {}
-  virtual void AutoSizeRow(int, int) {}
-  virtual void SizeRowToLines(int, int, int) {}
-  virtual int MaxCellLines(int) { return 1; }
-  virtual void SimulateCellClick(int, int, bool) {}
-  virtual std::string DoEllipsClick(const std::string& Text) { return Text; }
-  virtual void DoUnitChanged() {}
-  virtual void ShowCellControlEditor(const std::string&, const std::string&, const std::string&,
-                                     const std::string&, const TRect&, int, int, int) {}
-  virtual void EditorDone(WPARAM, LPARAM) {}
-  virtual void CloseCellEditor() {}
-  virtual void EditorKeyHandback(std::uint16_t, TShiftState) {}
-  virtual void PrepareCellHint(std::string&, THintInfo&) {}
-  virtual void GetRotatedTextRect(TRect&, TSize& Size, TVAlignment, TAlignment, const std::string&,
-                                  int) {
-    Size = {};
-  }
-  // max(scale factor, 1) x 34 pixels, rounded.
-  virtual int GetSearchFooterHeight();
-  virtual int GetTextMarginWidth() { return 0; }
-  virtual int GetTextMarginHeight() { return 0; }
-  // Major version in the top byte, then minor, release and build: 8.6.14.1.
-  virtual int GetVersionNumber() { return (8 << 24) | (6 << 16) | (14 << 8) | 1; }
-  virtual void InitBalloon() {}
-  virtual void DoneBalloon() {}
-  virtual void RepaintSelectionFrame(const TGridRect&) {}
-  virtual void SaveColumnProportions() {}
-  virtual void ShowFixedCellEditor(int, int, bool) {}
-  virtual void StartCellEdit() {}
-  // Exchanges two rows for the sort routines: here the engine's exchange of texts, objects and
-  // heights.
-  virtual void SwapRows(int Row1, int Row2);
-  virtual void UpdateCellControls(bool) {}
-  virtual void UpdateSearchFooter() {}
-  virtual void Zoom(int) {}
-  virtual void ResetZoom() {}
-  virtual TControl* GetDatePickerControl() { return nullptr; }
-
-protected:
-  TBaseGrid& grid_;
-};
 
 // Data features: rows and columns, nodes, hidden rows, filters, search, clipboard, streams,
 // column persistence, cell-graphic queries.

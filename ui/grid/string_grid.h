@@ -880,6 +880,7 @@ public:
   // Rebuild first lists every cell whose property object holds a control. Nothing before the
   // grid has a window.
   virtual void UpdateCellControls(bool Rebuild);
+  void PlaceCellControl(TControl& Control, int ACol, int ARow);
   // Moves Count rows from FromIndex so that they stand before row ToIndex as it stood before
   // the move; texts and the rows' property objects travel together.
   void MoveRowBlock(int FromIndex, int ToIndex, int Count);
@@ -1101,10 +1102,14 @@ public:
   // the grid's data features).
   virtual int GetNodeSpan(int ARow);
   virtual int GetNodeAddedRowCount(int ARow, int ACol);
-  // The header and in-cell control editors the keys open; those fill them in (here they do
-  // nothing). ShowFixedCellEditor: the editor of a fixed cell, or with FilterRow the filter-row
-  // editor of the column.
-  virtual void ShowFixedCellEditor(int, int, bool) {}
+  // The editor of a fixed cell (display column), or with AsFilterEdit the filter-row editor of
+  // the column: after OnCanEditCell and OnFixedEdit the header edit (FilterRowEdit) or the header
+  // combo (FilterRowCombo, with FixedComboValues) shows over the cell and takes the focus. An
+  // open filter-row edit is committed first.
+  virtual void ShowFixedCellEditor(int ACol, int ARow, bool AsFilterEdit);
+  // The fixed cell the header editor edits last (display column); (-1,-1) before any.
+  TPoint FixedEditCell() const { return fixedEditCell_; }
+  // The editor of an in-cell control (EDIT, PASSWORD, MASK, COMBO); the editing opens it.
   // Opens the editor of an in-cell control (EDIT, PASSWORD, MASK, COMBO) over its rectangle:
   // cell text, control type, ID, value, rectangle, display column, real column, row.
   virtual void ShowCellControlEditor(const std::string&, const std::string&, const std::string&,
@@ -1414,6 +1419,11 @@ protected:
   // DoubleBuffered is set); while the update counter is above 0 drawing is suspended and a paint
   // shows that picture, what the grid showed last.
   bool KeepsPicture() const override { return true; }
+  // After the visible area moved: the fixed background picture's cells repaint, an open editor
+  // that does not scroll along is committed, the flat scroll bars, footer and in-cell controls
+  // follow, a synchronised grid scrolls along, the focus frame moves and with
+  // Navigation.MoveRowOnScroll the current row follows the view.
+  void TopLeftChanged() override;
   bool PaintHeld() const override { return UpdateCount > 0; }
   void PaintBorder();
   // The background picture or gradient right of the last column and below the last row.
@@ -1465,6 +1475,15 @@ protected:
 
 private:
   friend class TGridEditing;
+  void RepaintBackgroundAfterScroll(const std::optional<TGridRect>& CoveredBefore);
+  void ScrollSyncGrid();
+  void FollowScrollWithCurrentRow();
+  void ShowHeaderCombo(const TRect& R, int ACol, int ARow, TGridFixedCellEditor Kind);
+  void ShowHeaderEdit(const TRect& R, int ACol, int ARow, bool AsFilterEdit);
+  int prevLeftCol_ = 0;
+  int prevTopRow_ = 0;
+  bool followingScroll_ = false;
+  TPoint fixedEditCell_{-1, -1};
   // The grid's own handling under the editing hooks.
   void OwnWndProc(TMessage& Message);
   void OwnDoEnter();

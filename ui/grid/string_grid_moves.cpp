@@ -108,15 +108,34 @@ void TQvStringGrid::UpdateCellControls(bool Rebuild) {
   }
   for (int i = 0; i < cellControls_->Count(); ++i) {
     const TControlItem* item = cellControls_->GetItem(i);
-    if (!item->Control) continue;
-    const TRect r = CellRect(item->Column, item->RowIndex);
-    if (r.Right <= r.Left || r.Bottom <= r.Top) {
-      item->Control->SetVisible(false);
-      continue;
-    }
-    item->Control->SetBounds(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-    item->Control->SetVisible(true);
+    if (item->Control) PlaceCellControl(*item->Control, item->Column, item->RowIndex);
   }
+}
+
+// A control of a hidden column or row (width or height 0) hides; one out of view hides unless its
+// cell is fixed; one in view lies on its (merged) cell, leaving the cell's line free, and
+// repaints.
+void TQvStringGrid::PlaceCellControl(TControl& Control, int ACol, int ARow) {
+  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount() || ColWidths(ACol) == 0 ||
+      RowHeights(ARow) == 0) {
+    Control.SetVisible(false);
+    return;
+  }
+  const TRect cell = CellRect(ACol, ARow);
+  const bool inView = cell.Right > cell.Left && cell.Bottom > cell.Top;
+  const bool fixed = ACol < TBaseGrid::FixedCols() || ARow < TBaseGrid::FixedRows();
+  if (!inView && !fixed) {
+    Control.SetVisible(false);
+    return;
+  }
+  const TRect r = inView ? GetMergedCellRect(DisplToRealCol(ACol), ARow) : cell;
+  Control.SetBounds(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1);
+  Control.SetVisible(true);
+  if (fixed) return;
+  // The size changes and comes back, so that a control that paints by its size repaints.
+  Control.Invalidate();
+  Control.SetWidth(Control.Width() + 1);
+  Control.SetWidth(Control.Width() - 1);
 }
 
 void TQvStringGrid::ColumnContentsMoved(int RealFrom, int RealTo) {

@@ -31,6 +31,7 @@ void TQvStringGrid::EndUpdate() {
     searchPanel_->SetTop(searchPanel_->Top() + 1);
     PlaceSearchFooter();
   }
+  UpdateCellControls(false);
 }
 
 void TQvStringGrid::SynchColumnWidths(int NewWidth) {

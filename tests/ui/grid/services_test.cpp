@@ -1,16 +1,15 @@
-// The string grid's service operations as the grid base offers them before the string grid's
-// features fill them in: the complete ones work, the rest answer neutrally.
+// The string grid's data-feature operations as the grid base offers them before the data features
+// fill them in: the complete ones work, the rest answer neutrally; the search footer's height.
 #include <gtest/gtest.h>
 
 #include "base_grid_fixture.h"
 #include "ui/grid/grid_services.h"
 
 namespace {
-// A grid with both service groups, as the string grid will hold them.
-class ServedGrid : public CountingBaseGrid, public TGridEditingServices, public TGridDataServices {
+// A grid that answers for its own data features.
+class ServedGrid : public CountingBaseGrid, public TGridDataServices {
 public:
-  explicit ServedGrid(TComponent* AOwner)
-      : CountingBaseGrid(AOwner), TGridEditingServices(this), TGridDataServices(this) {}
+  explicit ServedGrid(TComponent* AOwner) : CountingBaseGrid(AOwner), TGridDataServices(this) {}
   double scale = 1.0;
   double GetScaleFactor() override { return scale; }
 };
@@ -41,22 +40,16 @@ TEST(GridServices, TopRowInRangeAndTheCurrentRowQueries) {
   EXPECT_FALSE(g->IsCellSelected(2, 7));
 }
 
-TEST(GridServices, CompleteAnswersAndNeutralDefaults) {
+TEST(GridServices, SearchFooterHeightIsScaledButNeverBelowItsUnscaledHeight) {
+  EXPECT_EQ(SearchFooterHeightAt(1.0), 34);
+  EXPECT_EQ(SearchFooterHeightAt(1.5), 51);
+  EXPECT_EQ(SearchFooterHeightAt(0.5), 34);
+}
+
+TEST(GridServices, NeutralDataAnswers) {
   TForm form(nullptr);
   auto* g = new ServedGrid(&form);
   g->SetParent(&form);
-  EXPECT_EQ(g->GetVersionNumber(), 0x08060E01);
-  EXPECT_EQ(g->GetSearchFooterHeight(), 34);
-  g->scale = 1.5;
-  EXPECT_EQ(g->GetSearchFooterHeight(), 51);
-  g->scale = 0.5;  // never below the unscaled height
-  EXPECT_EQ(g->GetSearchFooterHeight(), 34);
-  g->SetCells(1, 1, "a");
-  g->SetCells(1, 3, "c");
-  g->SwapRows(1, 3);
-  EXPECT_EQ(g->GetCells(1, 1), "c");
-  EXPECT_EQ(g->DoEllipsClick("text"), "text");
-  EXPECT_EQ(g->MaxCellLines(1), 1);
   EXPECT_EQ(g->FindPrefixInSortColumn("x"), -1);
   int page = 0, limit = 0;
   g->GetCellScrollBarRange(1, 1, page, limit);

@@ -384,8 +384,13 @@ TEST(StringGridMoves, CellControlsFollowMovedColumnsAndRows) {
     EXPECT_EQ(at(0), "2,2");
     EXPECT_EQ(at(1), "3,3");
     EXPECT_EQ(at(2), "5,4");
-    EXPECT_EQ(moved->BoundsRect(), g.CellRect(2, 2));
-    EXPECT_EQ(between->BoundsRect(), g.CellRect(3, 3));
+    // Each lies on its cell, the cell's line left free.
+    auto onCell = [&g](int C, int R) {
+      const TRect r = g.CellRect(C, R);
+      return TRect{r.Left, r.Top, r.Right - 1, r.Bottom - 1};
+    };
+    EXPECT_EQ(moved->BoundsRect(), onCell(2, 2));
+    EXPECT_EQ(between->BoundsRect(), onCell(3, 3));
     if (dragged)
       drag(10, 2 * 20 + 10, 10, 4 * 20 + 10);  // the header of row 2 onto row 4
     else
@@ -393,7 +398,7 @@ TEST(StringGridMoves, CellControlsFollowMovedColumnsAndRows) {
     EXPECT_EQ(at(0), "2,4");
     EXPECT_EQ(at(1), "3,2");
     EXPECT_EQ(at(2), "5,3");
-    EXPECT_EQ(still->BoundsRect(), g.CellRect(5, 3));
+    EXPECT_EQ(still->BoundsRect(), onCell(5, 3));
   }
 }
 

@@ -390,6 +390,17 @@ void TGridEditCycle::EndEditing() {
   endingEdit_ = false;
 }
 
+bool TGridEditCycle::EditorScrollsAlong() const {
+  switch (editorType_) {
+    case edNormal:
+    case edCapital:
+    case edLowerCase:
+    case edUpperCase:
+    case edValidChars: return true;
+    default: return false;
+  }
+}
+
 void TGridEditCycle::StartCellEdit() {
   const int real = grid_.DisplToRealCol(grid_.Col());
   if (grid_.IsControlCell(real, grid_.Row())) return;

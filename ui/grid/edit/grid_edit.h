@@ -84,6 +84,7 @@ public:
 
   // ==== editing operations (edit_cycle.cpp)
   bool EditorActive() const override { return editorActive_; }
+  bool EditorScrollsAlong() const override;
   // The special editors set and clear the flag themselves when they hand the focus on.
   void SetEditorActive(bool Value) { editorActive_ = Value; }
   void EndEditing() override;

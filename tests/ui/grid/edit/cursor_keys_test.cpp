@@ -8,6 +8,7 @@
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/grid_types.h"
 
 namespace {
 
@@ -265,4 +266,30 @@ TEST(CursorKeys, AlwaysEditOpensTheEditorOnTheCellAnArrowReaches) {
   stage.Key(VK_LEFT);
   EXPECT_EQ(Current(stage), (TPoint{2, 2}));
   EXPECT_TRUE(stage.EditorShown());
+}
+
+TEST(ScrollFollow, AScrollClosesAnOpenSpecialEditorButLeavesThePlainTextEditorOpen) {
+  {
+    EditStage stage(5, 40);
+    stage.grid->DefaultEditor = edSpinEdit;
+    stage.grid->SetCells(1, 8, "4");
+    stage.Show();
+    stage.grid->MoveColRow(1, 8, true, true);
+    stage.Key(VK_F2);
+    ASSERT_TRUE(stage.grid->EditorActive());
+    TControl* spin = stage.Cycle().ActiveEditorControl();
+    stage.grid->SetTopRow(3);  // the cell stays in view
+    EXPECT_FALSE(stage.grid->EditorActive());
+    EXPECT_FALSE(spin->Visible());
+  }
+  {
+    EditStage stage(5, 40);
+    stage.grid->SetCells(1, 8, "4");
+    stage.Show();
+    stage.grid->MoveColRow(1, 8, true, true);
+    stage.Key(VK_F2);
+    ASSERT_TRUE(stage.EditorShown());
+    stage.grid->SetTopRow(3);  // the cell stays in view
+    EXPECT_TRUE(stage.EditorShown());
+  }
 }
