@@ -415,18 +415,6 @@ int TQvStringGrid::LastScrollCode() const { return scroll_ ? scroll_->lastCode :
 // --- scroll messages
 
 namespace {
-// The cells a background picture shown fixed at its place covers; none without such a picture.
-std::optional<TGridRect> FixedBackgroundCells(TQvStringGrid& Grid) {
-  TBackGround& bg = *Grid.BackGround();
-  if (bg.Display() != bdFixed || bg.Bitmap().Empty()) return std::nullopt;
-  TGridRect range{};
-  Grid.MouseToCell(bg.Left(), bg.Top(), range.Left, range.Top);
-  Grid.MouseToCell(bg.Left() + bg.Bitmap().Width(), bg.Top() + bg.Bitmap().Height(), range.Right, range.Bottom);
-  if (range.Right < 0) range.Right = Grid.ColCount() - 1;
-  if (range.Bottom < 0) range.Bottom = Grid.RowCount() - 1;
-  return range;
-}
-
 bool SameCells(const TGridRect& A, const TGridRect& B) {
   return A.Left == B.Left && A.Top == B.Top && A.Right == B.Right && A.Bottom == B.Bottom;
 }
@@ -434,7 +422,7 @@ bool SameCells(const TGridRect& A, const TGridRect& B) {
 
 void TQvStringGrid::RepaintFixedBackground(const std::optional<TGridRect>& Before, int Code) {
   if (!Before || Code == SB_THUMBTRACK) return;
-  const std::optional<TGridRect> after = FixedBackgroundCells(*this);
+  const std::optional<TGridRect> after = FixedBackgroundCells(0, 0);
   if (!after || SameCells(*Before, *after)) return;
   RepaintCellRange(*Before);
   RepaintCellRange(*after);
@@ -477,7 +465,7 @@ void TQvStringGrid::WMHScroll(TMessage& Message) {
   }
   const int target = ThumbPosToCell(pos, ColCount(), VisibleColCount(), FixedCols());
   if (code == SB_THUMBTRACK && ScrollSynch) SetLeftCol(std::clamp(target, FixedCols(), std::max(FixedCols(), MaxLeftCol())));
-  const std::optional<TGridRect> background = FixedBackgroundCells(*this);
+  const std::optional<TGridRect> background = FixedBackgroundCells(0, 0);
   if (FixedCols() == 0 && target >= Col()) EndScrollEditing();
   TBaseGrid::WMHScroll(Message);
   RepaintFixedBackground(background, code);
@@ -525,7 +513,7 @@ void TQvStringGrid::WMVScroll(TMessage& Message) {
     const int target = ThumbPosToCell(pos, RowCount(), VisibleRowCount(), FixedRows());
     if (target >= FixedRows() && target < RowCount()) SetTopRow(std::min(target, std::max(FixedRows(), MaxTopRow())));
   }
-  const std::optional<TGridRect> background = FixedBackgroundCells(*this);
+  const std::optional<TGridRect> background = FixedBackgroundCells(0, 0);
   TBaseGrid::WMVScroll(Message);
   RepaintFixedBackground(background, code);
   SyncFlatVScroll();

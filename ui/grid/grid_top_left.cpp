@@ -10,28 +10,24 @@
 #include "ui/grid/scroll_control.h"
 #include "ui/grid/string_grid.h"
 
-namespace {
-// The cells under a background picture shown fixed at its place, the view shifted by (DCol,
-// DRow) cells; none without such a picture.
-std::optional<TGridRect> BackgroundCells(TQvStringGrid& Grid, int DCol, int DRow) {
-  TBackGround& bg = *Grid.BackGround();
+std::optional<TGridRect> TQvStringGrid::FixedBackgroundCells(int DCol, int DRow) {
+  TBackGround& bg = *BackGround();
   if (bg.Display() != bdFixed || bg.Bitmap().Empty()) return std::nullopt;
   TGridRect range{};
-  Grid.MouseToCell(bg.Left(), bg.Top(), range.Left, range.Top);
-  Grid.MouseToCell(bg.Left() + bg.Bitmap().Width(), bg.Top() + bg.Bitmap().Height(), range.Right, range.Bottom);
-  if (range.Right < 0) range.Right = Grid.ColCount() - 1;
-  if (range.Bottom < 0) range.Bottom = Grid.RowCount() - 1;
+  MouseToCell(bg.Left(), bg.Top(), range.Left, range.Top);
+  MouseToCell(bg.Left() + bg.Bitmap().Width(), bg.Top() + bg.Bitmap().Height(), range.Right, range.Bottom);
+  if (range.Right < 0) range.Right = ColCount() - 1;
+  if (range.Bottom < 0) range.Bottom = RowCount() - 1;
   range.Left += DCol;
   range.Right += DCol;
   range.Top += DRow;
   range.Bottom += DRow;
   return range;
 }
-}  // namespace
 
 void TQvStringGrid::TopLeftChanged() {
   const std::optional<TGridRect> coveredBefore =
-      BackgroundCells(*this, prevLeftCol_ - LeftCol(), prevTopRow_ - TopRow());
+      FixedBackgroundCells(prevLeftCol_ - LeftCol(), prevTopRow_ - TopRow());
   TBaseGrid::TopLeftChanged();
   const TGridRect sel = Selection();
   if (SelectionRectangle && sel.Top != sel.Bottom) Invalidate();
@@ -61,7 +57,7 @@ void TQvStringGrid::RepaintBackgroundAfterScroll(const std::optional<TGridRect>&
   }
   if (!CoveredBefore) return;
   RepaintCellRange(*CoveredBefore);
-  if (const std::optional<TGridRect> now = BackgroundCells(*this, 0, 0)) RepaintCellRange(*now);
+  if (const std::optional<TGridRect> now = FixedBackgroundCells(0, 0)) RepaintCellRange(*now);
 }
 
 void TQvStringGrid::ScrollSyncGrid() {

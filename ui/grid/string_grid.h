@@ -1475,6 +1475,9 @@ protected:
 
 private:
   friend class TGridEditing;
+  // The cells a background picture shown fixed at its place covers, the view shifted by (DCol,
+  // DRow) cells; none without such a picture.
+  std::optional<TGridRect> FixedBackgroundCells(int DCol, int DRow);
   void RepaintBackgroundAfterScroll(const std::optional<TGridRect>& CoveredBefore);
   void ScrollSyncGrid();
   void FollowScrollWithCurrentRow();
