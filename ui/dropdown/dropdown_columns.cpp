@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/draw_text.h"
+
 std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail) {
   double total = 1;
   for (int w : Widths) total += w;
@@ -21,4 +24,20 @@ std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail) {
     }
   }
   return scaled;
+}
+
+int DropDownTextWidth(const TFont& Font, const std::string& Text) {
+  TBitmap scratch(1, 1);
+  scratch.Canvas().Font().Assign(Font);
+  TRect r{0, 0, 1000, 500};
+  DrawTextEx(scratch.Canvas(), Text, r, DT_CALCRECT | DT_SINGLELINE);
+  return r.Right;
+}
+
+int DropDownWrappedHeight(const TFont& Font, const std::string& Text, int Width) {
+  TBitmap scratch(1, 1);
+  scratch.Canvas().Font().Assign(Font);
+  TRect r{0, 0, Width, 500};
+  DrawTextEx(scratch.Canvas(), Text, r, DT_CALCRECT | DT_WORDBREAK);
+  return r.Bottom;
 }

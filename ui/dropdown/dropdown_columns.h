@@ -2,6 +2,7 @@
 // drop-down each have their own set (distinct classes, one per tag) with the same fields.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,22 @@
 #include "platform/base/strings.h"
 #include "platform/graphics/graphics.h"
 
+class TCanvas;
+
 enum TColumnType { ctText, ctImage };
+
+// Paints a cell of the list instead of the built-in painting.
+using TDropDownDrawItemEvent =
+    std::function<void(TObject* Sender, int Column, int Row, TCanvas& ACanvas, const TRect& ARect)>;
+using TDropDownGetItemPropEvent =
+    std::function<void(TObject* Sender, int Column, int Row, TFont& AFont, TColor& AColor, TColor& AColorTo)>;
+// May change a cell text before painting.
+using TDropDownGetItemTextEvent = std::function<void(TObject* Sender, int Column, int Row, std::string& Text)>;
+
+// The right edge of the text laid out on one line in (0, 0, 1000, 500) with the font.
+int DropDownTextWidth(const TFont& Font, const std::string& Text);
+// The bottom of the text word-wrapped in a rectangle Width wide and 500 high with the font.
+int DropDownWrappedHeight(const TFont& Font, const std::string& Text, int Width);
 
 template <class Tag>
 class TDropDownColumnOf : public TCollectionItem {

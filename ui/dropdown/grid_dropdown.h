@@ -23,10 +23,6 @@ using TDropDownColumns = TDropDownCollectionOf<TDropDownColumn>;
 using TDropDownItem = TDropDownItemOf<Tag>;
 using TDropDownItems = TDropDownCollectionOf<TDropDownItem>;
 
-using TDrawCellEvent = std::function<void(TObject* Sender, int Column, int Row, TCanvas& ACanvas, const TRect& ARect)>;
-using TGetCellPropEvent =
-    std::function<void(TObject* Sender, int Column, int Row, TFont& AFont, TColor& AColor, TColor& AColorTo)>;
-using TGetCellTextEvent = std::function<void(TObject* Sender, int Column, int Row, std::string& Text)>;
 
 // The inner grid: a string grid that copies its columns and look from the drop-down at every
 // opening, fills its cells from the drop-down's items (column 0's cell object holds the item's
@@ -61,9 +57,9 @@ public:
   void SetOwnLineWidth(int Value);
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* Value);
-  TDrawCellEvent OnDrawItem;
-  TGetCellPropEvent OnGetCellProp;
-  TGetCellTextEvent OnGetCellText;
+  TDropDownDrawItemEvent OnDrawItem;
+  TDropDownGetItemPropEvent OnGetCellProp;
+  TDropDownGetItemTextEvent OnGetCellText;
   TNotifyEvent OnSelect;
   // Set by a key-down, a mouse press and Enter in the edit; cleared by a wheel turn and by every
   // close with acceptance.

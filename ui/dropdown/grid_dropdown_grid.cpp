@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/graphics/bitmap.h"
-#include "platform/graphics/draw_text.h"
 #include "platform/graphics/image_list.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/grid/grid_scrollbars.h"
@@ -18,22 +16,6 @@ namespace grid_dropdown {
 namespace {
 
 int Round(double Value) { return static_cast<int>(std::nearbyint(Value)); }
-
-int MeasuredRight(const TFont& Font, const std::string& Text) {
-  TBitmap scratch(1, 1);
-  scratch.Canvas().Font().Assign(Font);
-  TRect r{0, 0, 1000, 500};
-  DrawTextEx(scratch.Canvas(), Text, r, DT_CALCRECT | DT_SINGLELINE);
-  return r.Right;
-}
-
-int MeasuredBottom(const TFont& Font, const std::string& Text, int Width) {
-  TBitmap scratch(1, 1);
-  scratch.Canvas().Font().Assign(Font);
-  TRect r{0, 0, Width, 500};
-  DrawTextEx(scratch.Canvas(), Text, r, DT_CALCRECT | DT_WORDBREAK);
-  return r.Bottom;
-}
 
 }  // namespace
 
@@ -137,7 +119,7 @@ void TQvColGrid::AutoSizeItemColumn(int Col) {
     if (c->ColumnType == ctImage && item->Text().Count() > Col && item->ImageIndex >= 0 && images_ != nullptr)
       w = images_->Width() + 4;
     const std::string text = item->TextOf(Col);
-    if (!text.empty()) w += MeasuredRight(c->Font(), text) + 6;
+    if (!text.empty()) w += DropDownTextWidth(c->Font(), text) + 6;
     widest = std::max(widest, w);
   }
   c->Width = widest;
@@ -159,7 +141,7 @@ void TQvColGrid::SizeWordWrapRows() {
       if (c->ColumnType == ctImage && item->Text().Count() > i && item->ImageIndex >= 0 && images_ != nullptr)
         w = images_->Height() + 6;
       const std::string text = item->TextOf(i);
-      if (!text.empty()) w = std::max(w, MeasuredBottom(c->Font(), text, i < ColCount() ? ColWidths(i) : c->Width) + 6);
+      if (!text.empty()) w = std::max(w, DropDownWrappedHeight(c->Font(), text, i < ColCount() ? ColWidths(i) : c->Width) + 6);
       h = std::max(h, w);
     }
     SetRowHeights(r, h);

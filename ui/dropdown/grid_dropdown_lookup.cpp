@@ -93,7 +93,9 @@ int TCustomQvGridDropDown::RowOfItem(int Index) const {
   return itemIndex_;
 }
 
+// Any negative index is "none" (-1).
 void TCustomQvGridDropDown::SetItemIndex(int Value) {
+  if (Value < 0) Value = -1;
   if (UseItems) {
     if (Value >= items_->Count()) return;
     itemIndex_ = Value;

@@ -15,6 +15,7 @@ public:
   virtual std::string GetMemoText() const;
   // Into the kept lines and, when it exists, into the memo.
   void SetMemoText(const std::string& Value);
+  std::string MemoText() const { return GetMemoText(); }
   // The kept lines: the text while the pop-up is closed; a change rewrites the edit text.
   TStringList& Lines() { return lines_; }
   bool MemoReadOnly() const { return memoReadOnly_; }

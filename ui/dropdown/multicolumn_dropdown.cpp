@@ -113,8 +113,10 @@ int TQvMultiColumnDropDown::PopupSearchMatch(const std::string& Text) const {
 
 // ---- selection
 
+// Any negative index is "none" (-1).
 void TQvMultiColumnDropDown::SetItemIndex(int Value) {
   if (Value >= items_.Count()) return;
+  if (Value < 0) Value = -1;
   itemIndex_ = Value;
   SetText(Value >= 0 ? LookupTextOf(Value) : std::string());
 }

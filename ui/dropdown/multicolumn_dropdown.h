@@ -24,10 +24,6 @@ using TDropDownColumns = TDropDownCollectionOf<TDropDownColumn>;
 using TDropDownItem = TDropDownItemOf<Tag>;
 using TDropDownItems = TDropDownCollectionOf<TDropDownItem>;
 
-using TDrawCellEvent = std::function<void(TObject* Sender, int Column, int Row, TCanvas& ACanvas, const TRect& ARect)>;
-using TGetCellPropEvent =
-    std::function<void(TObject* Sender, int Column, int Row, TFont& AFont, TColor& AColor, TColor& AColorTo)>;
-using TGetCellTextEvent = std::function<void(TObject* Sender, int Column, int Row, std::string& Text)>;
 
 // The list grid: draws every cell from the owner's columns and items (its own cells stay empty),
 // sizes its columns and rows, and reports a finished choice (click or Enter) through OnSelect.
@@ -53,9 +49,9 @@ public:
   void SetOwnLineWidth(int Value);
   bool HoverSelect = false;
   // Stored; the owner's events serve instead.
-  TDrawCellEvent OnDrawItem;
-  TGetCellPropEvent OnGetCellProp;
-  TGetCellTextEvent OnGetCellText;
+  TDropDownDrawItemEvent OnDrawItem;
+  TDropDownGetItemPropEvent OnGetCellProp;
+  TDropDownGetItemTextEvent OnGetCellText;
   TNotifyEvent OnSelect;
   // True while a wheel turn moves the current row.
   bool WheelMoving() const { return wheelMoving_; }
@@ -85,8 +81,6 @@ protected:
 
 private:
   bool InPopup() const;
-  int TextWidthIn(const TFont& Font, const std::string& Text) const;
-  int WrappedHeightIn(const TFont& Font, const std::string& Text, int Width) const;
   void DrawGridLines(const TRect& R, bool Header);
   void DrawCellText(const TRect& R, const std::string& Text, const TDropDownColumn* Column, int ImageIndex,
                     bool Header, bool Selected);
@@ -174,9 +168,9 @@ public:
   bool Preparing() const { return preparing_; }
 
   TNotifyEvent OnSelect;
-  multicolumn_dropdown::TDrawCellEvent OnDropDownDrawItem;
-  multicolumn_dropdown::TGetCellPropEvent OnDropDownGetItemProp;
-  multicolumn_dropdown::TGetCellTextEvent OnDropDownGetItemText;
+  TDropDownDrawItemEvent OnDropDownDrawItem;
+  TDropDownGetItemPropEvent OnDropDownGetItemProp;
+  TDropDownGetItemTextEvent OnDropDownGetItemText;
   TDropDownCellClickEvent OnDropDownCellClick;
 
   void Assign(const TObject* Source);

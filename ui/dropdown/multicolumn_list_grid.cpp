@@ -1,7 +1,6 @@
 // The multi-column drop-down's list grid.
 #include <algorithm>
 
-#include "platform/graphics/bitmap.h"
 #include "platform/graphics/draw_text.h"
 #include "platform/graphics/image_list.h"
 #include "platform/gui/grid/grid_scrollbars.h"
@@ -77,22 +76,6 @@ TRect TQvColGrid::CellRectOf(int ACol, int ARow) const {
 
 bool TQvColGrid::InPopup() const { return owner_ != nullptr && Parent() != nullptr && Parent() == owner_->DropDownForm(); }
 
-int TQvColGrid::TextWidthIn(const TFont& Font, const std::string& Text) const {
-  TBitmap scratch(1, 1);
-  scratch.Canvas().Font().Assign(Font);
-  TRect r{0, 0, 1000, 500};
-  DrawTextEx(scratch.Canvas(), Text, r, DT_CALCRECT | DT_SINGLELINE);
-  return r.Right;
-}
-
-int TQvColGrid::WrappedHeightIn(const TFont& Font, const std::string& Text, int Width) const {
-  TBitmap scratch(1, 1);
-  scratch.Canvas().Font().Assign(Font);
-  TRect r{0, 0, Width, 500};
-  DrawTextEx(scratch.Canvas(), Text, r, DT_CALCRECT | DT_WORDBREAK);
-  return r.Bottom;
-}
-
 void TQvColGrid::SizeAutoColumns() {
   for (int i = 0; i < columns_.Count(); ++i)
     if (columns_.Items(i)->AutoSize) AutoSizeColumn(i);
@@ -101,7 +84,7 @@ void TQvColGrid::SizeAutoColumns() {
 void TQvColGrid::AutoSizeColumn(int Index) {
   if (Index < 0 || Index >= columns_.Count() || !columns_.Items(Index)->AutoSize || !InPopup()) return;
   TDropDownColumn* c = columns_.Items(Index);
-  int width = c->Header.empty() ? 0 : TextWidthIn(c->Font(), c->Header) + 6;
+  int width = c->Header.empty() ? 0 : DropDownTextWidth(c->Font(), c->Header) + 6;
   TCustomImageList* ownerImages = owner_->Images();
   for (int i = 0; i < owner_->Items().Count(); ++i) {
     const TDropDownItem* item = owner_->Items().Items(i);
@@ -109,7 +92,7 @@ void TQvColGrid::AutoSizeColumn(int Index) {
     if (c->ColumnType == ctImage && item->ImageIndex >= 0 && images_ != nullptr && ownerImages != nullptr)
       w = ownerImages->Width() + 4;
     const std::string text = item->TextOf(Index);
-    if (!text.empty()) w += TextWidthIn(c->Font(), text) + 6;
+    if (!text.empty()) w += DropDownTextWidth(c->Font(), text) + 6;
     width = std::max(width, w);
   }
   c->Width = width;
@@ -131,7 +114,7 @@ void TQvColGrid::AutoRowHeights() {
       if (c->ColumnType == ctImage && item->ImageIndex >= 0 && images_ != nullptr && ownerImages != nullptr)
         cell = ownerImages->Height() + 6;
       const std::string text = item->TextOf(i);
-      if (!text.empty()) cell = std::max(cell, WrappedHeightIn(c->Font(), text, c->Width) + 6);
+      if (!text.empty()) cell = std::max(cell, DropDownWrappedHeight(c->Font(), text, c->Width) + 6);
       h = std::max(h, cell);
     }
     const int rowHeight = owner_->DropDownRowHeight();

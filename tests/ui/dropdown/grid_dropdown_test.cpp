@@ -11,6 +11,7 @@
 #include "platform/gui/input.h"
 #include "platform/kernel/application.h"
 #include "tests/support/ui_rig.h"
+#include "tests/ui/dropdown/list_stage.h"
 #include "ui/dropdown/dropdown_form.h"
 #include "ui/dropdown/grid_dropdown.h"
 #include "ui/grid/data/grid_data.h"
@@ -19,42 +20,14 @@
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
-}
-
 // The grid's data features as the program registers them (sorting, rows, cell graphics).
 struct DataFeatures {
   DataFeatures() { RegisterGridDataWithGrid(); }
   ~DataFeatures() { RegisterGridDataServices(nullptr); }
 };
 
-struct GridStage {
-  DataFeatures features;
-  TForm form{nullptr};
-  TCustomQvGridDropDown* d;
-  int selects = 0;
-  explicit GridStage(std::vector<std::string> Names = {"Apple", "Banana", "Cherry"})
-      : d(new TCustomQvGridDropDown(&form)) {
-    form.SetBounds(100, 100, 400, 300);
-    d->SetParent(&form);
-    d->SetBounds(10, 10, 160, 22);
-    for (const char* h : {"Name", "Code"}) d->Columns().Add()->Header = h;
-    int n = 0;
-    for (const std::string& name : Names) d->Items().AddRow({name, std::to_string(++n)});
-    d->RefreshLookupList();
-    d->OnSelect = [this](TObject*) { ++selects; };
-    form.Show();
-    SendKey(&form, VK_SHIFT);  // no modifier left held by an earlier test
-    d->SetFocus();
-    Pump();
-  }
-  void Key(std::uint16_t Vk, char Ch = 0) {
-    d->Perform(WM_KEYDOWN, Vk, 0);
-    if (Ch != 0) d->Perform(WM_CHAR, static_cast<unsigned char>(Ch), 0);
-    d->Perform(WM_KEYUP, Vk, 0);
-  }
-  std::string Selected() const { return d->Text().substr(static_cast<std::size_t>(d->SelStart()), d->SelLength()); }
+struct GridStage : DataFeatures, ListStageOf<TCustomQvGridDropDown> {
+  explicit GridStage(const std::vector<std::string>& Names = {"Apple", "Banana", "Cherry"}) : ListStageOf(Names) {}
   grid_dropdown::TQvColGrid* Grid() const { return d->GetGrid(); }
   void TypeInGrid(char Ch) {
     if (Grid()->OnKeyPress) Grid()->OnKeyPress(Grid(), Ch);
@@ -106,6 +79,9 @@ TEST(GridDropDown, TypingLooksUpCompletesAndKeepsTheItemOnAMiss) {
   EXPECT_FALSE(s.d->FindLookupMatch("b", match, index));
   EXPECT_TRUE(s.d->FindLookupMatch("B", match, index));
   EXPECT_EQ(index, 1);
+  s.d->SetItemIndex(-2);
+  EXPECT_EQ(s.d->ItemIndex(), -1) << "any negative index is none";
+  EXPECT_EQ(s.d->Text(), "");
 }
 
 TEST(GridDropDown, ThePopupHeightSnapsToRowsAndTheRowHeightMustBePositive) {
@@ -204,7 +180,7 @@ TEST(GridDropDown, AClickOutsideAndEnterAcceptTheRowEscRestores) {
       std::uint16_t key = VK_ESCAPE;
       s.Grid()->OnKeyDown(s.Grid(), key, 0);
     }
-    Pump();
+    PumpList();
     EXPECT_FALSE(s.d->DroppedDown());
     EXPECT_EQ(s.d->ItemIndex(), c.index);
     EXPECT_EQ(s.d->Text(), c.text);
@@ -250,7 +226,7 @@ TEST(GridDropDown, SortingTheOpenGridKeepsTheSelectedItem) {
   for (int row = 1; row < 4; ++row) EXPECT_EQ(s.d->Items().Items(s.d->ItemOfRow(row))->TextOf(0), g->Cells(0, row));
   s.GridKey(VK_UP);
   s.GridKey(VK_RETURN);
-  Pump();
+  PumpList();
   EXPECT_EQ(s.d->Text(), "Banana") << "the row above Cherry after sorting";
   EXPECT_EQ(s.d->ItemIndex(), 2);
 }
@@ -265,7 +241,7 @@ TEST(GridDropDown, AnEditableGridKeepsThePopupOpenOnAChosenRow) {
     s.Grid()->UserNavigated = true;
     s.Grid()->SetRow(2);
     s.Grid()->DoSelectRow();
-    Pump();
+    PumpList();
     EXPECT_EQ(s.d->DroppedDown(), editable) << editable;
     EXPECT_EQ(s.d->ItemIndex(), 1);
     EXPECT_EQ(s.selects, 1);

@@ -10,39 +10,14 @@
 #include "platform/gui/input.h"
 #include "platform/kernel/application.h"
 #include "tests/support/ui_rig.h"
+#include "tests/ui/dropdown/list_stage.h"
 #include "ui/dropdown/dropdown_form.h"
 #include "ui/dropdown/multicolumn_dropdown.h"
 
 namespace {
 
-void Pump() {
-  for (int i = 0; i < 3; ++i) Application->ProcessMessages();
-}
-
-struct ListStage {
-  TForm form{nullptr};
-  TQvMultiColumnDropDown* d;
-  int selects = 0;
-  explicit ListStage(std::vector<std::string> Names = {"Apple", "Apricot", "Banana"}) : d(new TQvMultiColumnDropDown(&form)) {
-    form.SetBounds(100, 100, 400, 300);
-    d->SetParent(&form);
-    d->SetBounds(10, 10, 160, 22);
-    for (const char* h : {"Name", "Code"}) d->Columns().Add()->Header = h;
-    int n = 0;
-    for (const std::string& name : Names) d->Items().AddRow({name, std::to_string(++n)});
-    d->RefreshLookupList();
-    d->OnSelect = [this](TObject*) { ++selects; };
-    form.Show();
-    SendKey(&form, VK_SHIFT);  // no modifier left held by an earlier test
-    d->SetFocus();
-    Pump();
-  }
-  void Key(std::uint16_t Vk, char Ch = 0) {
-    d->Perform(WM_KEYDOWN, Vk, 0);
-    if (Ch != 0) d->Perform(WM_CHAR, static_cast<unsigned char>(Ch), 0);
-    d->Perform(WM_KEYUP, Vk, 0);
-  }
-  std::string Selected() const { return d->Text().substr(static_cast<std::size_t>(d->SelStart()), d->SelLength()); }
+struct ListStage : ListStageOf<TQvMultiColumnDropDown> {
+  explicit ListStage(const std::vector<std::string>& Names = {"Apple", "Apricot", "Banana"}) : ListStageOf(Names) {}
   multicolumn_dropdown::TQvColGrid* Grid() const { return d->ListGrid(); }
   void TypeInList(char Ch) { Grid()->Perform(WM_CHAR, static_cast<unsigned char>(Ch), 0); }
 };
@@ -97,8 +72,8 @@ TEST(MultiColumnDropDown, SetItemIndexShowsTheLookupTextAndIgnoresIndexesPastThe
   s.d->SetLookupColumn(5);
   s.d->SetItemIndex(0);
   EXPECT_EQ(s.d->Text(), "") << "an item with fewer strings reads as empty";
-  s.d->SetItemIndex(-1);
-  EXPECT_EQ(s.d->ItemIndex(), -1);
+  s.d->SetItemIndex(-3);
+  EXPECT_EQ(s.d->ItemIndex(), -1) << "any negative index is none";
   EXPECT_EQ(s.d->Text(), "");
 }
 
@@ -190,7 +165,7 @@ TEST(MultiColumnDropDown, TypingIntoTheOpenListSearchesAndEscRestores) {
   EXPECT_EQ(s.d->PopupSearchText(), "c");
   std::uint16_t esc = VK_ESCAPE;
   s.Grid()->OnKeyDown(s.Grid(), esc, 0);
-  Pump();
+  PumpList();
   EXPECT_FALSE(s.d->DroppedDown());
   EXPECT_EQ(s.d->ItemIndex(), 0);
   EXPECT_EQ(s.d->Text(), "Apple");
@@ -202,12 +177,12 @@ TEST(MultiColumnDropDown, TheWheelMovesTheListWithoutChoosingAndEnterTakesTheRow
   s.d->DoDropDown();
   ASSERT_TRUE(s.d->DroppedDown());
   s.Grid()->Perform(WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<unsigned>(-120) << 16), 0);
-  Pump();
+  PumpList();
   EXPECT_NE(s.Grid()->Row(), 2) << "the wheel moved the current row";
   EXPECT_EQ(s.d->ItemIndex(), 1);
   const int row = s.Grid()->Row();
   s.Grid()->Perform(WM_KEYDOWN, VK_RETURN, 0);
-  Pump();
+  PumpList();
   EXPECT_FALSE(s.d->DroppedDown());
   EXPECT_EQ(s.d->ItemIndex(), row - 1);
   EXPECT_EQ(s.selects, 1);

@@ -1,0 +1,177 @@
+// The grid drop-down against Qt's own widgets, both in one process on the same texts:
+// - five keys typed into a grid drop-down of 100,000 items with its pop-up open, each key with
+//   the pop-up grid's repaint, in lmLookup and in lmNarrowDown, next to a QLineEdit whose
+//   QCompleter (popup completion over a QStringListModel of the same texts) filters and repaints
+//   its pop-up after every key;
+// - opening (until painted) and closing a grid drop-down of 10,000 items next to a QComboBox
+//   whose view is a QTableView over the same texts.
+// Rounds alternate between the two sides; medians per key and per opening and their ratios are
+// printed (goals: at most 1.0 times the completer per key, at most 2 times the combo box per
+// opening). Narrowing down filters through the grid's data features; without filtering among
+// them it measures the lookup path alone, and says so.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStringListModel>
+#include <QTableView>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/gui/forms.h"
+#include "platform/kernel/application.h"
+#include "ui/dropdown/dropdown_form.h"
+#include "ui/dropdown/grid_dropdown.h"
+#include "ui/grid/data/grid_data.h"
+#include "bench_stats.h"
+
+namespace {
+
+constexpr int LookupItems = 100000, OpenItems = 10000, Rounds = 5, OpenCycles = 10;
+// The typed key: five letters of a text near the end of the list.
+const char kTyped[] = "zyxwv";
+
+// Texts of three letters and a number, in a scrambled order; the last few start with the typed
+// key's letters so that each key still has matches.
+std::vector<std::string> Texts(int Count) {
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(Count));
+  unsigned seed = 12345;
+  for (int i = 0; i < Count; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string t;
+    for (int k = 0; k < 3; ++k) t.push_back(static_cast<char>('a' + (seed >> (8 + 5 * k)) % 24));
+    t += " " + std::to_string(i);
+    texts.push_back(t);
+  }
+  for (int k = 1; k <= 5; ++k) texts[static_cast<std::size_t>(Count - k)] = std::string(kTyped, 5) + std::to_string(k);
+  return texts;
+}
+
+void Press(QWidget* Target, char C) {
+  const QString text(QChar(static_cast<unsigned char>(C)));
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_A + (C - 'a'), Qt::NoModifier, text);
+  QApplication::sendEvent(Target, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_A + (C - 'a'), Qt::NoModifier, text);
+  QApplication::sendEvent(Target, &release);
+}
+
+TCustomQvGridDropDown* MakeDropDown(TForm& Form, const std::vector<std::string>& Texts, int Top) {
+  auto* d = new TCustomQvGridDropDown(&Form);
+  d->SetParent(&Form);
+  d->SetBounds(10, Top, 200, 24);
+  d->Columns().Add()->Header = "Name";
+  d->AutoSizeColumns = false;
+  d->Items().BeginUpdate();
+  for (const std::string& t : Texts) d->Items().AddRow({t});
+  d->Items().EndUpdate();
+  d->RefreshLookupList();
+  return d;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  RegisterGridDataWithGrid();
+  const std::vector<std::string> lookupTexts = Texts(LookupItems), openTexts = Texts(OpenItems);
+  QStringList lookupList, openList;
+  for (const std::string& t : lookupTexts) lookupList << QString::fromStdString(t);
+  for (const std::string& t : openTexts) openList << QString::fromStdString(t);
+
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 300);
+  TCustomQvGridDropDown* typed = MakeDropDown(form, lookupTexts, 10);
+  TCustomQvGridDropDown* opened = MakeDropDown(form, openTexts, 50);
+  form.Show();
+  Application->ProcessMessages();
+
+  QLineEdit line;
+  QStringListModel completions(lookupList);
+  QCompleter completer(&completions);
+  completer.setCompletionMode(QCompleter::PopupCompletion);
+  completer.setCaseSensitivity(Qt::CaseInsensitive);
+  line.setCompleter(&completer);
+  line.show();
+  QComboBox combo;
+  QStringListModel comboModel(openList);
+  combo.setModel(&comboModel);
+  combo.setView(new QTableView);
+  combo.resize(200, 24);
+  combo.show();
+  QApplication::processEvents();
+
+  int rowsNarrowed = 0;
+  auto oursKeys = [&](TLookupMethod Method) {
+    typed->LookupMethod = Method;
+    typed->SetPlainText("");
+    typed->DoDropDown();
+    const double ms = Millis([&] {
+      for (int k = 0; k < 5; ++k) {
+        typed->Perform(WM_KEYDOWN, static_cast<WPARAM>('A' + (kTyped[k] - 'a')), 0);
+        typed->Perform(WM_CHAR, static_cast<unsigned char>(kTyped[k]), 0);
+        typed->Perform(WM_KEYUP, static_cast<WPARAM>('A' + (kTyped[k] - 'a')), 0);
+        typed->GetGrid()->Repaint();
+      }
+    });
+    if (Method == lmNarrowDown) rowsNarrowed = typed->GetGrid()->RowCount();
+    typed->CloseDropDown(true);
+    return ms / 5;
+  };
+  auto theirsKeys = [&] {
+    line.clear();
+    QApplication::processEvents();
+    const double ms = Millis([&] {
+      for (int k = 0; k < 5; ++k) {
+        Press(&line, kTyped[k]);
+        completer.popup()->repaint();
+      }
+    });
+    completer.popup()->hide();
+    return ms / 5;
+  };
+  auto oursOpen = [&] {
+    return Millis([&] {
+             for (int i = 0; i < OpenCycles; ++i) {
+               opened->DoDropDown();
+               opened->DropDownForm()->Repaint();
+               opened->CloseDropDown(false);
+             }
+             Application->ProcessMessages();
+           }) /
+           OpenCycles;
+  };
+  auto theirsOpen = [&] {
+    return Millis([&] {
+             for (int i = 0; i < OpenCycles; ++i) {
+               combo.showPopup();
+               combo.view()->window()->repaint();
+               combo.hidePopup();
+             }
+             QApplication::processEvents();
+           }) /
+           OpenCycles;
+  };
+
+  std::vector<double> oLookup, oNarrow, tKeys, oOpen, tOpen;
+  for (int round = 0; round < Rounds; ++round) {
+    oLookup.push_back(oursKeys(lmLookup));
+    oNarrow.push_back(oursKeys(lmNarrowDown));
+    tKeys.push_back(theirsKeys());
+    oOpen.push_back(oursOpen());
+    tOpen.push_back(theirsOpen());
+  }
+  const double a = Median(oLookup), b = Median(oNarrow), c = Median(tKeys), d = Median(oOpen), e = Median(tOpen);
+  std::printf("keys into %d items (5 keys per round, %d rounds, pop-up repainted after each key)\n", LookupItems, Rounds);
+  std::printf("key   lmLookup     %9.3f ms  QCompleter %9.3f ms  ratio %.2f (goal <= 1.0)\n", a, c, a / c);
+  std::printf("key   lmNarrowDown %9.3f ms  QCompleter %9.3f ms  ratio %.2f (goal <= 1.0)%s\n", b, c, b / c,
+              rowsNarrowed > 10 ? " - the grid kept all rows: no filtering among its data features" : "");
+  std::printf("open+close %d items  drop-down %9.3f ms  QComboBox+QTableView %9.3f ms  ratio %.2f (goal <= 2)\n",
+              OpenItems, d, e, d / e);
+  return 0;
+}
