@@ -2,6 +2,7 @@
 // drop-down each have their own set (distinct classes, one per tag) with the same fields.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -111,3 +112,31 @@ private:
 // (ties to even); the rounding error is carried from column to column and a column takes one
 // pixel more whenever the carry passes one.
 std::vector<int> ScaleColumnWidths(const std::vector<int>& Widths, int Avail);
+
+// Whether any column wraps its texts.
+template <class Columns>
+bool AnyWordwrap(const Columns& C) {
+  for (int i = 0; i < C.Count(); ++i)
+    if (C.Items(i)->Wordwrap) return true;
+  return false;
+}
+
+// The width an item's cell needs in a column: ImageWidth + 4 for a picture (ImageWidth 0: none
+// counts), then the text's width + 6 when it has one.
+template <class Column, class Item>
+int ItemCellWidth(const Column& C, const Item& I, int Col, int ImageWidth) {
+  int w = ImageWidth > 0 && C.ColumnType == ctImage && I.ImageIndex >= 0 ? ImageWidth + 4 : 0;
+  const std::string text = I.TextOf(Col);
+  if (!text.empty()) w += DropDownTextWidth(C.Font(), text) + 6;
+  return w;
+}
+
+// The height an item's word-wrapped cell needs: ImageHeight + 6 for a picture (0: none counts),
+// at least the wrapped text's height + 6 in a column Width wide.
+template <class Column, class Item>
+int ItemCellHeight(const Column& C, const Item& I, int Col, int ImageHeight, int Width) {
+  int h = ImageHeight > 0 && C.ColumnType == ctImage && I.ImageIndex >= 0 ? ImageHeight + 6 : 0;
+  const std::string text = I.TextOf(Col);
+  if (!text.empty()) h = std::max(h, DropDownWrappedHeight(C.Font(), text, Width) + 6);
+  return h;
+}

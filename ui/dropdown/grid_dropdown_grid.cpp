@@ -114,35 +114,26 @@ void TQvColGrid::AutoSizeItemColumn(int Col) {
   TDropDownItems& items = owner_->Items();
   int widest = 0;
   for (int r = 1; r < RowCount() && r - 1 < items.Count(); ++r) {
+    // A picture counts only for an item with a string for the column.
     const TDropDownItem* item = items.Items(r - 1);
-    int w = 0;
-    if (c->ColumnType == ctImage && item->Text().Count() > Col && item->ImageIndex >= 0 && images_ != nullptr)
-      w = images_->Width() + 4;
-    const std::string text = item->TextOf(Col);
-    if (!text.empty()) w += DropDownTextWidth(c->Font(), text) + 6;
-    widest = std::max(widest, w);
+    const int imageWidth = images_ != nullptr && item->Text().Count() > Col ? images_->Width() : 0;
+    widest = std::max(widest, ItemCellWidth(*c, *item, Col, imageWidth));
   }
   c->Width = widest;
   if (Col < ColCount()) SetColWidths(Col, widest);
 }
 
 void TQvColGrid::SizeWordWrapRows() {
-  bool wraps = false;
-  for (int i = 0; i < columns_.Count(); ++i) wraps = wraps || columns_.Items(i)->Wordwrap;
-  if (!wraps || !InPopup()) return;
+  if (!AnyWordwrap(columns_) || !InPopup()) return;
   TDropDownItems& items = owner_->Items();
   for (int r = FixedRows(); r < RowCount(); ++r) {
     const TDropDownItem* item = r - 1 < items.Count() ? items.Items(r - 1) : nullptr;
     int h = 24;
-    for (int i = 0; i < columns_.Count(); ++i) {
-      TDropDownColumn* c = columns_.Items(i);
-      if (!c->Wordwrap || item == nullptr) continue;
-      int w = 0;
-      if (c->ColumnType == ctImage && item->Text().Count() > i && item->ImageIndex >= 0 && images_ != nullptr)
-        w = images_->Height() + 6;
-      const std::string text = item->TextOf(i);
-      if (!text.empty()) w = std::max(w, DropDownWrappedHeight(c->Font(), text, i < ColCount() ? ColWidths(i) : c->Width) + 6);
-      h = std::max(h, w);
+    for (int i = 0; i < columns_.Count() && item != nullptr; ++i) {
+      const TDropDownColumn* c = columns_.Items(i);
+      if (!c->Wordwrap) continue;
+      const int imageHeight = images_ != nullptr && item->Text().Count() > i ? images_->Height() : 0;
+      h = std::max(h, ItemCellHeight(*c, *item, i, imageHeight, i < ColCount() ? ColWidths(i) : c->Width));
     }
     SetRowHeights(r, h);
   }

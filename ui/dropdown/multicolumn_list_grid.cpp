@@ -85,37 +85,25 @@ void TQvColGrid::AutoSizeColumn(int Index) {
   if (Index < 0 || Index >= columns_.Count() || !columns_.Items(Index)->AutoSize || !InPopup()) return;
   TDropDownColumn* c = columns_.Items(Index);
   int width = c->Header.empty() ? 0 : DropDownTextWidth(c->Font(), c->Header) + 6;
-  TCustomImageList* ownerImages = owner_->Images();
-  for (int i = 0; i < owner_->Items().Count(); ++i) {
-    const TDropDownItem* item = owner_->Items().Items(i);
-    int w = 0;
-    if (c->ColumnType == ctImage && item->ImageIndex >= 0 && images_ != nullptr && ownerImages != nullptr)
-      w = ownerImages->Width() + 4;
-    const std::string text = item->TextOf(Index);
-    if (!text.empty()) w += DropDownTextWidth(c->Font(), text) + 6;
-    width = std::max(width, w);
-  }
+  // Pictures count when both the owner and the grid have an image list.
+  TCustomImageList* ownerImages = images_ != nullptr ? owner_->Images() : nullptr;
+  const int imageWidth = ownerImages != nullptr ? ownerImages->Width() : 0;
+  for (int i = 0; i < owner_->Items().Count(); ++i)
+    width = std::max(width, ItemCellWidth(*c, *owner_->Items().Items(i), Index, imageWidth));
   c->Width = width;
   if (Index < ColCount()) SetColWidths(Index, width);
 }
 
 void TQvColGrid::AutoRowHeights() {
-  bool wraps = false;
-  for (int i = 0; i < columns_.Count(); ++i) wraps = wraps || columns_.Items(i)->Wordwrap;
-  if (!wraps || !InPopup()) return;
-  TCustomImageList* ownerImages = owner_->Images();
+  if (!AnyWordwrap(columns_) || !InPopup()) return;
+  TCustomImageList* ownerImages = images_ != nullptr ? owner_->Images() : nullptr;
+  const int imageHeight = ownerImages != nullptr ? ownerImages->Height() : 0;
   for (int r = 1; r < RowCount() && r - 1 < owner_->Items().Count(); ++r) {
     const TDropDownItem* item = owner_->Items().Items(r - 1);
     int h = 24;
     for (int i = 0; i < columns_.Count(); ++i) {
-      TDropDownColumn* c = columns_.Items(i);
-      if (!c->Wordwrap) continue;
-      int cell = 0;
-      if (c->ColumnType == ctImage && item->ImageIndex >= 0 && images_ != nullptr && ownerImages != nullptr)
-        cell = ownerImages->Height() + 6;
-      const std::string text = item->TextOf(i);
-      if (!text.empty()) cell = std::max(cell, DropDownWrappedHeight(c->Font(), text, c->Width) + 6);
-      h = std::max(h, cell);
+      const TDropDownColumn* c = columns_.Items(i);
+      if (c->Wordwrap) h = std::max(h, ItemCellHeight(*c, *item, i, imageHeight, c->Width));
     }
     const int rowHeight = owner_->DropDownRowHeight();
     if (rowHeight > 0 && rowHeight < h) SetRowHeights(r, h);
