@@ -503,6 +503,14 @@ int TScreen::Height() const {
   return s ? s->geometry().height() : 0;
 }
 
+TRect TScreen::WorkAreaRect() const {
+  if (!testMonitors_.empty()) return testMonitors_.front().WorkareaRect;
+  QScreen* s = QGuiApplication::primaryScreen();
+  if (s == nullptr) return Rect(0, 0, 0, 0);
+  const QRect a = s->availableGeometry();
+  return Bounds(a.x(), a.y(), a.width(), a.height());
+}
+
 int TScreen::MonitorCount() const {
   if (!testMonitors_.empty()) return static_cast<int>(testMonitors_.size());
   return static_cast<int>(QGuiApplication::screens().size());

@@ -207,6 +207,8 @@ public:
   TMonitor Monitors(int Index) const;
   // The bounds of the whole desktop.
   TRect DesktopRect() const;
+  // The primary monitor's area less the desktop's panels and docks.
+  TRect WorkAreaRect() const;
   // The monitor that holds the point, else the one nearest to it; false when there is none.
   bool MonitorFromPoint(TPoint P, TMonitor& Result) const;
   // Tests lay out monitors of their own (a work area left of 0, a second screen); an empty list

@@ -6,6 +6,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/image_list.h"
+#include "platform/gui/edit_caret.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/hint_windows.h"
 #include "platform/gui/key_state.h"
@@ -138,14 +139,12 @@ void TQvCustomDropDown::SetDropDownWidth(int Value) {
   if (dropDownWidth_ == Value) return;
   dropDownWidth_ = Value;
   rememberedWidth_ = -1;
-  popupSizeStale_ = true;
 }
 
 void TQvCustomDropDown::SetDropDownHeight(int Value) {
   if (dropDownHeight_ == Value || Value < 0) return;
   dropDownHeight_ = Value;
   rememberedHeight_ = -1;
-  popupSizeStale_ = true;
 }
 
 void TQvCustomDropDown::ForgetDropDownSize() {
@@ -307,6 +306,7 @@ void TQvCustomDropDown::DoDropDown() {
   FitPopupIntoWorkArea(anchor, left, width);
   TPoint pos{left, top};
   if (OnGetDropDownPos) OnGetDropDownPos(this, pos);
+  if (DropDownShadow && ShadowRestart) RestartShadow(pos);
   AdjustDropDownHeight(height);
   ShowPopup(pos.X, pos.Y, width, height);
   dropping_ = false;
@@ -329,8 +329,16 @@ void TQvCustomDropDown::FitPopupIntoWorkArea(TPoint Anchor, int& Left, int Width
   TMonitor monitor;
   TRect work;
   if (Screen->MonitorFromPoint(Anchor, monitor)) work = monitor.WorkareaRect;
-  else work = Rect(0, 0, Screen->Width(), Screen->Height());
+  else work = Screen->WorkAreaRect();
   if (work.Left >= 0 && Left < work.Right && work.Right < Left + Width) Left = work.Right - Width;
+}
+
+// Some kinds' pop-ups only get their shadow right when the window is shown anew: hidden, made
+// 1 x 1 and shown again before it takes its place.
+void TQvCustomDropDown::RestartShadow(TPoint Pos) {
+  form_->Hide();
+  form_->SetBounds(Pos.X, Pos.Y, 1, 1);
+  form_->Show();
 }
 
 void TQvCustomDropDown::ShowPopup(int Left, int Top, int Width, int Height) {
@@ -392,7 +400,7 @@ void TQvCustomDropDown::UpdateDropDownSize() {
   const bool control = control_ != nullptr && control_->Visible();
   int width = Width();
   if (dropDownWidth_ > 0) width = static_cast<int>(std::lround(dropDownWidth_ * scale_));
-  else if (control_ != nullptr) width = static_cast<int>(std::lround(controlWidth_ * scale_));
+  else if (control) width = static_cast<int>(std::lround(controlWidth_ * scale_));
   int height = 0;
   if (dropDownHeight_ > 0) {
     height = static_cast<int>(std::lround(dropDownHeight_ * scale_));
@@ -400,11 +408,9 @@ void TQvCustomDropDown::UpdateDropDownSize() {
     height = 2 * DropDownBorderWidth;
     if (header_.Visible) height += static_cast<int>(std::lround(header_.Height * scale_));
     if (footer_.Visible) height += static_cast<int>(std::lround(footer_.Height * scale_));
-    if (control_ != nullptr) height += static_cast<int>(std::lround(controlHeight_ * scale_));
+    if (control) height += static_cast<int>(std::lround(controlHeight_ * scale_));
   }
-  (void)control;
   form_->SetBounds(form_->Left(), form_->Top(), width, height);
-  popupSizeStale_ = false;
 }
 
 void TQvCustomDropDown::PlaceDropDownControl() {
@@ -478,24 +484,29 @@ void TQvCustomDropDown::AfterKeyDown(std::uint16_t Key, TShiftState Shift) {
   else if (Key == VK_F4) ToggleDropDown();
 }
 
-// CM_WANTSPECIALKEY on a form without key preview: Esc selects the value and goes to the parent;
-// Enter goes to a focused parent.
+// CM_WANTSPECIALKEY on a form without key preview: Esc selects the value, is taken from the edit
+// and goes to the parent; Enter goes to a focused parent. Esc stays the edit's while the pop-up is
+// open (it closes it).
 void TQvCustomDropDown::CMWantSpecialKey(TMessage& Message) {
   TCustomForm* form = GetParentForm();
   const auto key = static_cast<std::uint16_t>(Message.WParam);
   if (form != nullptr && !form->KeyPreview() && Parent() != nullptr) {
-    if (key == VK_ESCAPE && escapeHandling_ && !droppedDown_) {
+    if (key == VK_ESCAPE && escapeHandling_) {
       SelectValue();
       SetModified(false);
-      PostMessage(Parent()->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-      PostMessage(Parent()->Handle(), WM_KEYUP, VK_ESCAPE, 0);
+      Message.WParam = 0;
+      PostToParent(VK_ESCAPE);
     } else if (key == VK_RETURN && Parent()->Focused()) {
-      PostMessage(Parent()->Handle(), WM_KEYDOWN, VK_RETURN, 0);
-      PostMessage(Parent()->Handle(), WM_KEYUP, VK_RETURN, 0);
+      PostToParent(VK_RETURN);
     }
   }
   TCustomMaskEdit::WndProc(Message);
   if (key == VK_ESCAPE && droppedDown_) Message.Result = 1;
+}
+
+void TQvCustomDropDown::PostToParent(std::uint16_t Key) {
+  PostMessage(Parent()->Handle(), WM_KEYDOWN, Key, 0);
+  PostMessage(Parent()->Handle(), WM_KEYUP, Key, 0);
 }
 
 // ---- focus
@@ -506,15 +517,19 @@ void TQvCustomDropDown::WMSetFocus(TMessage& Message) {
     if (AutoSelect()) SelectValue();
     else if (editKind_ == ekDecimal || editKind_ == ekCurrency) CaretBeforeDecimal();
   } else {
+    HideCaret(*this);
     Invalidate();
   }
 }
 
+// An empty decimal with a precision is written as 0 by the first step, which keeps the modified
+// flag: leaving an untouched empty value marks nothing modified.
 void TQvCustomDropDown::KillFocusSteps() {
-  if (precision_ > 0 && (editKind_ == ekDecimal || editKind_ == ekCurrency) && !GetText().empty()) {
-    const bool modified = valueModified_;
+  if (precision_ > 0 && (editKind_ == ekDecimal || editKind_ == ekCurrency)) {
+    const bool modified = Modified(), valueModified = valueModified_;
     SetFloatValue(GetFloatValue());
-    valueModified_ = modified;
+    SetModified(modified);
+    valueModified_ = valueModified;
   }
   if (editKind_ == ekInteger && GetText().empty()) SetText(std::to_string(GetEmptyIntValue()));
   if ((editKind_ == ekDecimal || editKind_ == ekCurrency) && GetText().empty()) SetFloatValue(0);

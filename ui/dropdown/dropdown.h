@@ -96,7 +96,6 @@ public:
   // The pop-up size at the last close (unscaled; -1 none).
   int RememberedWidth() const { return rememberedWidth_; }
   int RememberedHeight() const { return rememberedHeight_; }
-  bool PopupSizeStale() const { return popupSizeStale_; }
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* Value);
   TCustomImageList* ImageList() const { return images_; }
@@ -327,6 +326,9 @@ private:
   void PlacePopupVertically(TPoint Anchor, int& Left, int& Top, int Height) const;
   void FitPopupIntoWorkArea(TPoint Anchor, int& Left, int Width) const;
   void ShowPopup(int Left, int Top, int Width, int Height);
+  void RestartShadow(TPoint Pos);
+  // Posts a key's press and release to the parent.
+  void PostToParent(std::uint16_t Key);
   // Key rules of the edit.
   bool NonEditableKeyDown(std::uint16_t Key);
   void ToggleDropDown();
@@ -355,7 +357,6 @@ private:
   int rememberedHeight_ = -1;
   int controlWidth_ = 0;
   int controlHeight_ = 0;
-  bool popupSizeStale_ = false;
   TCustomImageList* images_ = nullptr;
   TControl* control_ = nullptr;
   std::string dropText_;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/gui/key_state.h"
 #include "platform/gui/popup_window.h"
 #include "platform/kernel/tickcount.h"
 #include "ui/dropdown/dropdown.h"
@@ -41,11 +42,27 @@ void TDropDownForm::Paint() {
   PaintBackground(Canvas());
 }
 
+// Every new size is reported once (OnSized); a size the user drags with the left button held is
+// announced first (OnSizing), as the window system's sizing step comes before its size step.
 void TDropDownForm::Resize() {
   TForm::Resize();
   Invalidate();
-  if (OnSizing) OnSizing(this);
+  if (OnSizing && GetKeyState(VK_LBUTTON) < 0) OnSizing(this);
   if (OnSized) OnSized(this);
+}
+
+// The sizing corner of the form itself (while the grip is on) resizes it like the footer's grip.
+void TDropDownForm::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  TForm::MouseDown(Button, Shift, X, Y);
+  if (Button != TMouseButton::mbLeft || HitTest({X, Y}) != kSizingCorner) return;
+  SetMouseCapture(false);
+  StartWindowResize(this);
+}
+
+void TDropDownForm::MouseMove(TShiftState Shift, int X, int Y) {
+  TForm::MouseMove(Shift, X, Y);
+  const TCursor wanted = HitTest({X, Y}) == kSizingCorner ? crSizeNWSE : crDefault;
+  if (Cursor() != wanted) SetCursor(wanted);
 }
 
 void TDropDownForm::PaintBackground(TCanvas& C) {
@@ -121,7 +138,7 @@ void TDropDownForm::Deactivated(TCustomForm* Activated) {
 }
 
 int TDropDownForm::HitTest(TPoint P) const {
-  if (Grip && P.X > Width() - 10 && P.Y > Height() - 10) return 17;
+  if (Grip && P.X > Width() - 10 && P.Y > Height() - 10) return kSizingCorner;
   return 0;
 }
 

@@ -35,6 +35,7 @@ public:
   // Non-client hit test of a client point: the sizing corner (17) inside the bottom-right
   // 10 x 10 pixels while the grip is on, else nowhere (0).
   int HitTest(TPoint ClientPoint) const;
+  static constexpr int kSizingCorner = 17;
 
   // GetTickCount when the shown pop-up last lost the activation; 0 until then.
   std::uint32_t DeactivationTime = 0;
@@ -60,6 +61,8 @@ public:
 protected:
   void Paint() override;
   void Resize() override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  void MouseMove(TShiftState Shift, int X, int Y) override;
   void AdjustClientRect(TRect& R) override;
   void WndProc(TMessage& Message) override;
 

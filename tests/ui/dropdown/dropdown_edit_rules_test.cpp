@@ -4,6 +4,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/extctrls.h"
+#include "platform/gui/edit_caret.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
 #include "platform/gui/set_cursor.h"
@@ -148,4 +149,158 @@ TEST(DropDownDraw, ChildControlsArePaintedAtTheirPlacesFromTheFirstOneGiven) {
   EXPECT_EQ(picture.Canvas().Pixel(130, 30), RGB(0, 0, 200));
   PaintChildControls(panel, picture.Canvas(), nullptr);
   EXPECT_EQ(picture.Canvas().Pixel(30, 30), RGB(200, 0, 0));
+}
+
+namespace {
+
+// A panel between the form and the drop-down that records the keys posted to it.
+struct ParentKeyRig : ::testing::Test {
+  TForm form{nullptr};
+  TPanel* panel = nullptr;
+  TQvCustomDropDown* d = nullptr;
+  std::vector<std::string> keys;
+  void SetUp() override {
+    form.SetBounds(0, 0, 400, 200);
+    panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(0, 0, 400, 200);
+    TWndMethod old = panel->WindowProc;
+    panel->WindowProc = [this, old](TMessage& M) {
+      if (M.Msg == WM_KEYDOWN || M.Msg == WM_KEYUP)
+        keys.push_back(std::string(M.Msg == WM_KEYDOWN ? "down " : "up ") + std::to_string(M.WParam));
+      old(M);
+    };
+    d = new TQvCustomDropDown(&form);
+    d->SetParent(panel);
+    d->SetBounds(10, 10, 150, 21);
+    d->DropDownHeader().SetVisible(false);
+    d->DropDownFooter().SetVisible(false);
+    d->SetDropDownHeight(60);
+    form.Show();
+    Pump();
+  }
+  LRESULT Want(std::uint16_t Key) {
+    keys.clear();
+    const LRESULT r = d->Perform(CM_WANTSPECIALKEY, Key);
+    Pump();
+    return r;
+  }
+};
+
+}  // namespace
+
+// Esc goes to the parent (the value selected, the modified flag cleared) unless the form previews
+// keys or the edit keeps Esc for itself; it stays claimed while the pop-up is open. Enter goes to
+// the parent only while the parent has the focus.
+TEST_F(ParentKeyRig, EscAndEnterReachTheParentWhenTheyShould) {
+  const std::vector<std::string> esc{"down 27", "up 27"}, enter{"down 13", "up 13"}, none;
+  d->SetFocus();
+  EXPECT_EQ(Want(VK_RETURN), 0);
+  EXPECT_EQ(keys, none);
+  panel->SetFocus();
+  ASSERT_TRUE(panel->Focused());
+  EXPECT_EQ(Want(VK_RETURN), 0);
+  EXPECT_EQ(keys, enter);
+
+  d->SetText("12");
+  d->SetModified(true);
+  d->SetSel(0, 0);
+  EXPECT_EQ(Want(VK_ESCAPE), 0);
+  EXPECT_EQ(keys, esc);
+  EXPECT_EQ(d->SelLength(), 2);
+  EXPECT_FALSE(d->Modified());
+
+  d->DoDropDown();
+  ASSERT_TRUE(d->DroppedDown());
+  EXPECT_EQ(Want(VK_ESCAPE), 1);
+  EXPECT_EQ(keys, esc);
+  d->CloseDropDown(false);
+
+  form.SetKeyPreview(true);
+  EXPECT_EQ(Want(VK_ESCAPE), 0);
+  EXPECT_EQ(keys, none);
+  form.SetKeyPreview(false);
+
+  d->SetEditKind(ekPassword);  // Esc is the edit's own
+  EXPECT_EQ(Want(VK_ESCAPE), 0);
+  EXPECT_EQ(keys, none);
+  d->SetEditKind(ekText);
+
+}
+
+// A non-editable edit is clicked, not typed into: with the focus it shows no caret; an editable
+// one shows it again at its next focus.
+TEST_F(EditRig, ANonEditableEditHidesTheCaretWhileFocused) {
+  auto* other = new TEdit(&form);
+  other->SetParent(&form);
+  other->SetBounds(10, 100, 80, 21);
+  other->SetFocus();
+  Pump();
+  d->SetEditorEnabled(false);
+  d->SetFocus();
+  Pump();
+  EXPECT_TRUE(CaretHidden(*d));
+  other->SetFocus();
+  Pump();
+  EXPECT_FALSE(CaretHidden(*d));
+  d->SetEditorEnabled(true);
+  d->SetFocus();
+  Pump();
+  EXPECT_FALSE(CaretHidden(*d));
+}
+
+// The caret's pixels: an empty focused edit draws a dark caret line at its left until it is hidden.
+TEST_F(EditRig, AHiddenCaretDrawsNothing) {
+  auto* e = new TEdit(&form);
+  e->SetParent(&form);
+  e->SetBounds(10, 100, 80, 21);
+  e->SetColor(clWhite);
+  e->SetFocus();
+  Pump();
+  auto darkPixels = [&] {
+    const QImage shot = e->Widget()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 3; x < shot.width() / 2; ++x)
+        if (qGray(shot.pixel(x, y)) < 60) ++dark;
+    return dark;
+  };
+  ASSERT_TRUE(e->Focused());
+  EXPECT_GT(darkPixels(), 5);
+  HideCaret(*e);
+  EXPECT_EQ(darkPixels(), 0);
+}
+
+// Leaving an empty decimal value with a precision writes 0 at that precision, without marking
+// the value modified (a grid cell passed through is not changed by the user).
+TEST_F(EditRig, LeavingAnEmptyDecimalWritesZeroWithoutMarkingItModified) {
+  for (TDropDownEditKind kind : {ekDecimal, ekCurrency}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    d->SetEditKind(kind);
+    d->SetPrecision(2);
+    d->SetPlainText("");
+    d->SetModified(false);
+    d->Perform(WM_KILLFOCUS);
+    EXPECT_EQ(d->GetFloatValue(), 0);
+    EXPECT_EQ(d->GetText().size(), 4u);
+    EXPECT_FALSE(d->Modified());
+  }
+}
+
+// Typing over the whole selected value is a change like any other: reported once, as is the
+// Backspace that clears it.
+TEST_F(EditRig, TypingOverTheWholeValueIsReportedOnce) {
+  d->SetText("123");
+  d->SetFocus();
+  int changes = 0;
+  d->OnChange = [&](TObject*) { ++changes; };
+  d->SelectValue();
+  TypeText(d, "7");
+  EXPECT_EQ(d->GetText(), "7");
+  EXPECT_EQ(changes, 1);
+  d->SelectValue();
+  SendKey(d, VK_BACK);
+  EXPECT_EQ(d->GetText(), "");
+  EXPECT_EQ(changes, 2);
+  d->OnChange = nullptr;
 }

@@ -11,11 +11,15 @@
 #include "platform/gui/popup_window.h"
 #include "tests/support/ui_rig.h"
 
+#include <QCursor>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QToolTip>
 #include <QWheelEvent>
 #include "ui/dropdown/dropdown.h"
+#include "platform/gui/extctrls.h"
 #include "ui/dropdown/dropdown_bars.h"
+#include "ui/dropdown/dropdown_button.h"
 #include "ui/dropdown/dropdown_form.h"
 
 namespace {
@@ -351,5 +355,143 @@ TEST(DropDownWheel, TurnsOverTheEditAndThePopupReachTheKind) {
   d->DoDropDown();
   Wheel(d->DropDownForm()->Widget(), 120);
   EXPECT_EQ(d->ups, 1);
+  d->CloseDropDown(false);
+}
+
+namespace {
+
+void SendMouse(QWidget* W, QEvent::Type Type, Qt::MouseButton Button, QPoint At) {
+  const Qt::MouseButtons held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Button);
+  QMouseEvent e(Type, At, W->mapToGlobal(At), Type == QEvent::MouseMove ? Qt::NoButton : Button, held, Qt::NoModifier);
+  QApplication::sendEvent(W, &e);
+}
+
+// Records each size the pop-up reports and exposes the sizing step.
+class SizeLoggingDropDown : public TQvCustomDropDown {
+public:
+  using TQvCustomDropDown::TQvCustomDropDown;
+  std::vector<std::pair<int, int>> sizes;
+  using TQvCustomDropDown::CreateDropDownForm;
+  using TQvCustomDropDown::UpdateDropDownSize;
+
+protected:
+  void DropDownResized() override { sizes.emplace_back(DropDownForm()->Width(), DropDownForm()->Height()); }
+};
+
+struct SizeFixture : ::testing::Test {
+  TForm form{nullptr};
+  SizeLoggingDropDown* d = nullptr;
+  void SetUp() override {
+    form.SetBounds(100, 100, 400, 200);
+    d = new SizeLoggingDropDown(&form);
+    d->SetParent(&form);
+    d->SetBounds(10, 10, 150, 21);
+    d->DropDownHeader().SetVisible(false);
+    d->DropDownFooter().SetVisible(false);
+    form.Show();
+    PopupFixture::Pump();
+  }
+};
+
+}  // namespace
+
+// Hidden, made as small as it may be and shown again before it takes its place: only with both
+// the shadow and the restart asked for.
+TEST_F(SizeFixture, ShadowRestartShowsThePopupSmallFirst) {
+  d->SetDropDownHeight(100);
+  const struct {
+    bool shadow, restart, smallFirst;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shadow << " " << c.restart);
+    d->DropDownShadow = c.shadow;
+    d->ShadowRestart = c.restart;
+    d->sizes.clear();
+    d->DoDropDown();
+    ASSERT_TRUE(d->DroppedDown());
+    EXPECT_EQ(d->DropDownForm()->Width(), 150);
+    EXPECT_EQ(d->DropDownForm()->Height(), 100);
+    bool small = false;
+    std::string all;
+    for (const auto& s : d->sizes) {
+      small = small || (s.first <= 80 && s.second <= 50);
+      all += std::to_string(s.first) + "x" + std::to_string(s.second) + " ";
+    }
+    EXPECT_EQ(small, c.smallFirst) << all;
+    d->CloseDropDown(false);
+    d->ForgetDropDownSize();
+  }
+}
+
+// The automatic size counts the hosted control only while it is visible; each programmatic resize
+// of the pop-up is reported once.
+TEST_F(SizeFixture, TheAutomaticSizeCountsOnlyAVisibleControl) {
+  d->CreateDropDownForm();
+  auto* panel = new TPanel(&form);
+  panel->SetBounds(0, 0, 300, 120);
+  d->SetControl(panel);
+  ASSERT_FALSE(panel->Visible());
+  d->sizes.clear();
+  d->UpdateDropDownSize();
+  EXPECT_EQ(d->DropDownForm()->Width(), 150);
+  EXPECT_EQ(d->DropDownForm()->Height(), 2);
+  EXPECT_EQ(d->sizes.size(), 1u);
+  panel->SetVisible(true);
+  d->sizes.clear();
+  d->UpdateDropDownSize();
+  EXPECT_EQ(d->DropDownForm()->Width(), 300);
+  EXPECT_EQ(d->DropDownForm()->Height(), 122);
+  EXPECT_EQ(d->sizes, (std::vector<std::pair<int, int>>{{300, 122}}));
+  d->SetControl(nullptr);
+}
+
+// The pop-up's own bottom-right 10 x 10 pixels resize it while its grip is on; elsewhere, or with
+// the grip off, a press there does nothing.
+TEST_F(SizeFixture, TheFormsOwnCornerResizesItWhileTheGripIsOn) {
+  d->SetDropDownHeight(100);
+  d->DoDropDown();
+  TDropDownForm* popup = d->DropDownForm();
+  ASSERT_TRUE(popup->Visible());
+  QWidget* w = popup->Widget();
+  const struct {
+    bool grip;
+    QPoint at;
+    bool resized;
+  } cases[] = {{true, QPoint(145, 95), true}, {false, QPoint(145, 95), false}, {true, QPoint(130, 80), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.grip << " " << c.at.x() << "," << c.at.y());
+    popup->SetBounds(popup->Left(), popup->Top(), 150, 100);
+    popup->Grip = c.grip;
+    EXPECT_EQ(popup->HitTest({c.at.x(), c.at.y()}) == TDropDownForm::kSizingCorner, c.grip && c.at.x() > 140);
+    QCursor::setPos(w->mapToGlobal(c.at));
+    SendMouse(w, QEvent::MouseButtonPress, Qt::LeftButton, c.at);
+    QCursor::setPos(w->mapToGlobal(c.at + QPoint(40, 30)));
+    SendMouse(w, QEvent::MouseMove, Qt::LeftButton, c.at + QPoint(40, 30));
+    SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, c.at + QPoint(40, 30));
+    PopupFixture::Pump();
+    EXPECT_EQ(popup->Width(), c.resized ? 190 : 150);
+    EXPECT_EQ(popup->Height(), c.resized ? 130 : 100);
+  }
+  d->CloseDropDown(false);
+}
+
+// The drop-down button opens the pop-up when the left button is released over it, after the edit
+// took the focus; the press alone or the right button does nothing.
+TEST_F(SizeFixture, TheButtonOpensOnTheLeftButtonsRelease) {
+  d->SetDropDownHeight(60);
+  auto* other = new TEdit(&form);
+  other->SetParent(&form);
+  other->SetBounds(10, 100, 100, 21);
+  QWidget* arrow = d->Button()->SpeedButton()->Widget();
+  const QPoint mid(arrow->width() / 2, arrow->height() / 2);
+  other->SetFocus();
+  SendMouse(arrow, QEvent::MouseButtonPress, Qt::RightButton, mid);
+  SendMouse(arrow, QEvent::MouseButtonRelease, Qt::RightButton, mid);
+  EXPECT_FALSE(d->DroppedDown());
+  SendMouse(arrow, QEvent::MouseButtonPress, Qt::LeftButton, mid);
+  EXPECT_FALSE(d->DroppedDown());
+  SendMouse(arrow, QEvent::MouseButtonRelease, Qt::LeftButton, mid);
+  EXPECT_TRUE(d->DroppedDown());
+  EXPECT_TRUE(d->Focused());
   d->CloseDropDown(false);
 }

@@ -74,8 +74,8 @@ void TGridDropDownWrapper<Base>::DoExit() {
 
 template <class Base>
 void TGridDropDownWrapper<Base>::CMWantSpecialKey(TMessage& Message) {
-  Base::CMWantSpecialKey(Message);
   const auto key = static_cast<std::uint16_t>(Message.WParam);
+  Base::CMWantSpecialKey(Message);
   if (key == VK_TAB && grid_.WantsTab()) Message.Result = 1;
   if (ClaimsEnterAndEsc() && (key == VK_RETURN || key == VK_ESCAPE)) Message.Result = 1;
 }
