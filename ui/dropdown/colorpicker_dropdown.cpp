@@ -144,33 +144,12 @@ void TQvColorPickerDropDown::SetSelectedColor(TColor Value) {
   Invalidate();
 }
 
-void TQvColorPickerDropDown::SelectFirst() {
-  if (colors_.Count() > 0) SetItemIndex(0);
-}
+void TQvColorPickerDropDown::SelectFirst() { StepItemIndex(*this, TIndexStep::First, itemIndex_, colors_.Count()); }
+void TQvColorPickerDropDown::SelectLast() { StepItemIndex(*this, TIndexStep::Last, itemIndex_, colors_.Count()); }
+void TQvColorPickerDropDown::SelectNext() { StepItemIndex(*this, TIndexStep::Next, itemIndex_, colors_.Count()); }
+void TQvColorPickerDropDown::SelectPrevious() { StepItemIndex(*this, TIndexStep::Previous, itemIndex_, colors_.Count()); }
 
-void TQvColorPickerDropDown::SelectLast() {
-  if (colors_.Count() > 0) SetItemIndex(colors_.Count() - 1);
-}
-
-void TQvColorPickerDropDown::SelectNext() {
-  if (colors_.Count() == 0) return;
-  if (itemIndex_ < 0) SetItemIndex(0);
-  else if (itemIndex_ + 1 < colors_.Count()) SetItemIndex(itemIndex_ + 1);
-}
-
-void TQvColorPickerDropDown::SelectPrevious() {
-  if (colors_.Count() == 0) return;
-  if (itemIndex_ < 0) SetItemIndex(0);
-  else if (itemIndex_ > 0) SetItemIndex(itemIndex_ - 1);
-}
-
-void TQvColorPickerDropDown::ListSelected() {
-  const int i = list_->ItemIndex();
-  // The list may hold an index beyond the colours: no colour is read through it.
-  if (i >= colors_.Count()) return;
-  SetItemIndex(i);
-  if (!keyboard_) DoDropUp(false);
-}
+void TQvColorPickerDropDown::ListSelected() { TakeListChoice(*this, list_->ItemIndex(), colors_.Count(), keyboard_); }
 
 void TQvColorPickerDropDown::DiscreteSelected() {
   SetSelectedColor(discrete_->SelectedColor());

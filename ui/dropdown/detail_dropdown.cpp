@@ -81,25 +81,10 @@ void TQvDetailDropDown::SetItemIndex(int Value) {
   if (OnSelect) OnSelect(this);
 }
 
-void TQvDetailDropDown::SelectFirst() {
-  if (items_.Count() > 0) SetItemIndex(0);
-}
-
-void TQvDetailDropDown::SelectLast() {
-  if (items_.Count() > 0) SetItemIndex(items_.Count() - 1);
-}
-
-void TQvDetailDropDown::SelectNext() {
-  if (items_.Count() == 0) return;
-  if (itemIndex_ < 0) SetItemIndex(0);
-  else if (itemIndex_ + 1 < items_.Count()) SetItemIndex(itemIndex_ + 1);
-}
-
-void TQvDetailDropDown::SelectPrevious() {
-  if (items_.Count() == 0) return;
-  if (itemIndex_ < 0) SetItemIndex(0);
-  else if (itemIndex_ > 0) SetItemIndex(itemIndex_ - 1);
-}
+void TQvDetailDropDown::SelectFirst() { StepItemIndex(*this, TIndexStep::First, itemIndex_, items_.Count()); }
+void TQvDetailDropDown::SelectLast() { StepItemIndex(*this, TIndexStep::Last, itemIndex_, items_.Count()); }
+void TQvDetailDropDown::SelectNext() { StepItemIndex(*this, TIndexStep::Next, itemIndex_, items_.Count()); }
+void TQvDetailDropDown::SelectPrevious() { StepItemIndex(*this, TIndexStep::Previous, itemIndex_, items_.Count()); }
 
 void TQvDetailDropDown::ItemChosen() {
   const int i = selector_->ItemIndex();

@@ -74,33 +74,12 @@ void TQvImagePickerDropDown::SetItemIndex(int Value) {
   if (OnSelect) OnSelect(this);
 }
 
-void TQvImagePickerDropDown::SelectFirst() {
-  if (items_.Count() > 0) SetItemIndex(0);
-}
+void TQvImagePickerDropDown::SelectFirst() { StepItemIndex(*this, TIndexStep::First, itemIndex_, items_.Count()); }
+void TQvImagePickerDropDown::SelectLast() { StepItemIndex(*this, TIndexStep::Last, itemIndex_, items_.Count()); }
+void TQvImagePickerDropDown::SelectNext() { StepItemIndex(*this, TIndexStep::Next, itemIndex_, items_.Count()); }
+void TQvImagePickerDropDown::SelectPrevious() { StepItemIndex(*this, TIndexStep::Previous, itemIndex_, items_.Count()); }
 
-void TQvImagePickerDropDown::SelectLast() {
-  if (items_.Count() > 0) SetItemIndex(items_.Count() - 1);
-}
-
-void TQvImagePickerDropDown::SelectNext() {
-  if (items_.Count() == 0) return;
-  if (itemIndex_ < 0) SetItemIndex(0);
-  else if (itemIndex_ + 1 < items_.Count()) SetItemIndex(itemIndex_ + 1);
-}
-
-void TQvImagePickerDropDown::SelectPrevious() {
-  if (items_.Count() == 0) return;
-  if (itemIndex_ < 0) SetItemIndex(0);
-  else if (itemIndex_ > 0) SetItemIndex(itemIndex_ - 1);
-}
-
-void TQvImagePickerDropDown::ListSelected() {
-  const int i = selector_->ItemIndex();
-  // The selector may hold an index beyond the items: such a choice is no choice.
-  if (i >= items_.Count()) return;
-  SetItemIndex(i);
-  if (!keyboard_) DoDropUp(false);
-}
+void TQvImagePickerDropDown::ListSelected() { TakeListChoice(*this, selector_->ItemIndex(), items_.Count(), keyboard_); }
 
 void TQvImagePickerDropDown::Keyboard(const std::function<void()>& Move) {
   keyboard_ = true;

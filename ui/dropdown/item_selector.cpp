@@ -451,40 +451,32 @@ void TCustomItemSelector::SetHotItem(int Index) {
   if (Index >= 0) PaintNow(Index);
 }
 
-void TCustomItemSelector::SelectFirst() {
-  if (outer_->Items().Count() > 0) SelectItem(0);
+int SteppedIndex(TIndexStep Step, int Current, int Count) {
+  if (Count <= 0) return -1;
+  switch (Step) {
+    case TIndexStep::First: return 0;
+    case TIndexStep::Last: return Count - 1;
+    case TIndexStep::Next: return Current < 0 ? 0 : Current + 1 < Count ? Current + 1 : -1;
+    case TIndexStep::Previous: return Current < 0 ? 0 : Current - 1 >= 0 && Current - 1 < Count ? Current - 1 : -1;
+  }
+  return -1;
 }
 
-void TCustomItemSelector::SelectLast() {
-  if (outer_->Items().Count() > 0) SelectItem(outer_->Items().Count() - 1);
+void TCustomItemSelector::SelectStep(TIndexStep Step) {
+  if (const int i = SteppedIndex(Step, selected_, outer_->Items().Count()); i >= 0) SelectItem(i);
 }
 
-void TCustomItemSelector::SelectNext() {
-  const int n = outer_->Items().Count();
-  if (n == 0) return;
-  if (selected_ < 0) SelectItem(0);
-  else if (selected_ + 1 < n) SelectItem(selected_ + 1);
-}
-
-void TCustomItemSelector::SelectPrevious() {
-  const int n = outer_->Items().Count();
-  if (n == 0) return;
-  if (selected_ < 0) SelectItem(0);
-  else if (selected_ - 1 >= 0 && selected_ - 1 < n) SelectItem(selected_ - 1);
-}
+void TCustomItemSelector::SelectFirst() { SelectStep(TIndexStep::First); }
+void TCustomItemSelector::SelectLast() { SelectStep(TIndexStep::Last); }
+void TCustomItemSelector::SelectNext() { SelectStep(TIndexStep::Next); }
+void TCustomItemSelector::SelectPrevious() { SelectStep(TIndexStep::Previous); }
 
 void TCustomItemSelector::HotNext() {
-  const int n = outer_->Items().Count();
-  if (n == 0) return;
-  if (hot_ < 0) SetHotItem(0);
-  else if (hot_ + 1 < n) SetHotItem(hot_ + 1);
+  if (const int i = SteppedIndex(TIndexStep::Next, hot_, outer_->Items().Count()); i >= 0) SetHotItem(i);
 }
 
 void TCustomItemSelector::HotPrevious() {
-  const int n = outer_->Items().Count();
-  if (n == 0) return;
-  if (hot_ < 0) SetHotItem(0);
-  else if (hot_ - 1 >= 0 && hot_ - 1 < n) SetHotItem(hot_ - 1);
+  if (const int i = SteppedIndex(TIndexStep::Previous, hot_, outer_->Items().Count()); i >= 0) SetHotItem(i);
 }
 
 bool TCustomItemSelector::LookupItem(const std::string& Text) {

@@ -25,6 +25,12 @@ using TDrawItemsEvent = std::function<void(TObject* Sender, TCanvas& Canvas)>;
 using TDrawItemEvent = std::function<void(TObject* Sender, TCanvas& Canvas, const TRect& R, int Index)>;
 using TItemSizeEvent = std::function<void(TObject* Sender, TSize& ASize)>;
 
+// Which way a list's selection moves.
+enum class TIndexStep { First, Last, Next, Previous };
+// The index a step reaches in a list of Count items from Current (-1: none chosen): the first item
+// while none is chosen, never beyond either end; -1 when the step reaches no item.
+int SteppedIndex(TIndexStep Step, int Current, int Count);
+
 class TSelectorItem : public TCollectionItem {
 public:
   explicit TSelectorItem(TCollection* ACollection) : TCollectionItem(ACollection) {}
@@ -202,6 +208,7 @@ public:
   void SelectLast();
   void SelectNext();
   void SelectPrevious();
+  void SelectStep(TIndexStep Step);
   void HotNext();
   void HotPrevious();
   bool LookupItem(const std::string& Text);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "ui/dropdown/item_selector.h"
+
 class TControl;
 class TQvCustomDropDown;
 
@@ -15,3 +17,18 @@ bool LookupCharOfKey(std::uint16_t Key);
 // The pop-up's width becomes the control's (Width) and its height the control's with the border
 // and the visible bars (Height), as the drop-down's automatic size does.
 void SizePopupToControl(TQvCustomDropDown& DropDown, const TControl& Control, bool Width, bool Height);
+
+// Moves a picker's item index by a step over its Count items.
+template <class Picker>
+void StepItemIndex(Picker& P, TIndexStep Step, int Current, int Count) {
+  if (const int i = SteppedIndex(Step, Current, Count); i >= 0) P.SetItemIndex(i);
+}
+
+// A choice made in the picker's open list: taken when it names one of the Count items (the list
+// may hold an index beyond them), the pop-up closing unless the choice came from a key.
+template <class Picker>
+void TakeListChoice(Picker& P, int Index, int Count, bool Keyboard) {
+  if (Index >= Count) return;
+  P.SetItemIndex(Index);
+  if (!Keyboard) P.DoDropUp(false);
+}
