@@ -9,6 +9,8 @@
 #include "platform/graphics/image_list.h"
 #include "platform/gui/forms.h"
 #include "tests/support/ui_rig.h"
+
+#include <QKeyEvent>
 #include "ui/dropdown/dropdown_form.h"
 #include "ui/dropdown/imagepicker_dropdown.h"
 
@@ -40,6 +42,9 @@ struct ImageStage {
     d->OnChange = [this](TObject*) { events.push_back("change " + std::to_string(d->ItemIndex())); };
     d->OnSelect = [this](TObject*) { events.push_back("select " + std::to_string(d->ItemIndex())); };
     form.Show();
+    // No modifier stays held from a key an earlier test sent with one.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    QApplication::sendEvent(form.Widget(), &press);
   }
 };
 
@@ -124,6 +129,39 @@ TEST(ImagePicker, ThePopupIsTheSelectorsSizeAndFourPixels) {
   sel.GetSelectorSize(natural);
   EXPECT_EQ(natural.cx, 3 * (40 + 8) + 4);
   EXPECT_EQ(s.d->DropDownForm()->Width(), natural.cx + 4);
+  // The footer is on by default: it stands below the selector, inside the border.
+  const int border = 2 * s.d->DropDownBorderWidth;
+  EXPECT_EQ(s.d->DropDownForm()->Height(), natural.cy + 4 + border + s.d->DropDownFooter().Height);
+  s.d->CloseDropDown(false);
+  s.d->DropDownFooter().SetVisible(false);
+  s.d->ForgetDropDownSize();  // else the size of the last close comes back
+  s.d->OpenDropDown();
+  EXPECT_EQ(s.d->DropDownForm()->Width(), natural.cx + 4);
+  EXPECT_EQ(s.d->DropDownForm()->Height(), natural.cy + 4 + border);
+  s.d->CloseDropDown(false);
+}
+
+// In the open grid of pictures Up and Down move a whole row and stop at the first and last rows;
+// closed, they move one item.
+TEST(ImagePicker, UpAndDownMoveARowInTheOpenGrid) {
+  ImageStage s;
+  for (int i = 0; i < 4; ++i) s.d->Items().Add()->ImageIndex = i % 3;  // seven items in rows of three
+  s.d->Columns = 3;
+  s.d->SetItemIndex(1);
+  s.d->OpenDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  const struct {
+    std::uint16_t key;
+    int index;
+  } steps[] = {{VK_DOWN, 4}, {VK_DOWN, 4}, {VK_UP, 1}, {VK_UP, 1}};
+  for (const auto& step : steps) {
+    s.d->Perform(WM_KEYDOWN, step.key, 0);
+    EXPECT_EQ(s.d->Selector()->ItemIndex(), step.index) << step.key;
+    EXPECT_TRUE(s.d->DroppedDown());
+  }
+  s.d->CloseDropDown(false);
+  s.d->Perform(WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(s.d->ItemIndex(), 2);
 }
 
 TEST(ImagePicker, AClickChoosesAndClosesACancelRestores) {
