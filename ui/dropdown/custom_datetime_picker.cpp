@@ -47,7 +47,8 @@ void TCustomDateTimePicker::SaveBeforeDigit() {
 }
 
 void TCustomDateTimePicker::KeyPress(char& Key) {
-  const bool digit = autoTab_ && Key >= '0' && Key <= '9';
+  // A digit typed as free text is no field's digit.
+  const bool digit = autoTab_ && Key >= '0' && Key <= '9' && !EditingText();
   if (digit) SaveBeforeDigit();
   TDateTimePicker::KeyPress(Key);
   if (!digit || Key == '\0') return;

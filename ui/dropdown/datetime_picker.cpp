@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/base/date_parse.h"
 #include "platform/base/date_values.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -375,7 +376,8 @@ void TQvDateTimePicker::WndProc(TMessage& Message) {
     return;
   }
   const auto* hdr = reinterpret_cast<const TNMHdr*>(Message.LParam);
-  TCustomDateTimePicker::WndProc(Message);
+  if (hdr != nullptr && hdr->code == DTN_USERSTRING) UserStringNotice(*reinterpret_cast<TNMDateTimeString*>(Message.LParam));
+  else TCustomDateTimePicker::WndProc(Message);
   if (hdr != nullptr && hdr->code == DTN_DATETIMECHANGE) {
     if (ShowCheckbox()) CheckBoxNotice(reinterpret_cast<const TNMDateTimeChange*>(hdr));
     ControlChanged();
@@ -384,6 +386,17 @@ void TQvDateTimePicker::WndProc(TMessage& Message) {
     lastChecked_ = Checked();
     DoCheckClick();
   }
+}
+
+// Free text typed with ParseInput: read by the regional settings' parser, then handed to
+// OnUserInput, which decides. A text that does not parse is taken by no one unless the handler
+// allows it (the parser's 0 would otherwise become the date 30.12.1899).
+void TQvDateTimePicker::UserStringNotice(TNMDateTimeString& Notice) {
+  double value = 0;
+  bool allow = TryStrToDateTime(Notice.UserString, value);
+  if (OnUserInput) OnUserInput(this, Notice.UserString, value, allow);
+  Notice.Flags = allow ? GDT_VALID : GDT_ERROR;
+  Notice.DateTime = value;
 }
 
 // --- label

@@ -98,6 +98,8 @@ protected:
   void DoExit() override;
   void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
   void WndProc(TMessage& Message) override;
+  // DTN_USERSTRING: the typed text read into the notice's value and flags.
+  void UserStringNotice(TNMDateTimeString& Notice);
   void Resize() override;
   void EnabledChanged() override;
   void ColorChanged() override;

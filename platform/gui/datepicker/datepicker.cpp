@@ -132,6 +132,29 @@ private:
   std::function<void()> hidden_;
 };
 
+// The text line's own keys: Enter reports the text, Esc drops it, and the focus leaving it
+// reports it as well.
+class TextLineWatch : public QObject {
+public:
+  TextLineWatch(QObject* Parent, std::function<void(bool Accept)> End) : QObject(Parent), end_(std::move(End)) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut) {
+      SafeCall([this] { end_(true); });
+      return false;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
+    SafeCall([this, key] { end_(key != Qt::Key_Escape); });
+    return true;
+  }
+
+private:
+  std::function<void(bool)> end_;
+};
+
 }  // namespace
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner, new PickerWidget()) {
@@ -333,6 +356,75 @@ void TDateTimePicker::SelectFirstField() {
 
 int TDateTimePicker::SelectedField() const { return Picker()->currentSectionIndex(); }
 
+// ---- free text
+
+void TDateTimePicker::SetParseInput(bool Value) {
+  if (!Value && EditingText()) EndTextInput(false);
+  parseInput_ = Value;
+}
+
+bool TDateTimePicker::EditingText() const { return textLine_ != nullptr && textLine_->isVisible(); }
+
+bool TDateTimePicker::BeginTextInput() {
+  if (!parseInput_ || (showCheckbox_ && !checked_) || !Enabled()) return false;
+  if (EditingText()) return true;
+  PickerWidget* e = Picker();
+  if (textLine_ == nullptr) {
+    textLine_ = new QLineEdit(e);
+    textLine_->setFrame(false);
+    const auto alive = LivenessToken();
+    textLine_->installEventFilter(new TextLineWatch(textLine_, [this, alive](bool Accept) {
+      if (*alive) EndTextInput(Accept);
+    }));
+  }
+  textLine_->setFont(e->font());
+  textLine_->setGeometry(e->Line()->geometry());
+  textLine_->setText(e->text());
+  textLine_->selectAll();
+  textLine_->show();
+  textLine_->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
+void TDateTimePicker::EndTextInput(bool Accept) {
+  if (!EditingText() || endingText_) return;
+  endingText_ = true;
+  TNMDateTimeString n;
+  n.hdr.hwndFrom = Handle();
+  n.hdr.code = DTN_USERSTRING;
+  n.UserString = FromQString(textLine_->text());
+  n.DateTime = DateTime();
+  const bool focused = textLine_->hasFocus();
+  textLine_->hide();
+  if (focused) Picker()->setFocus(Qt::OtherFocusReason);
+  endingText_ = false;
+  if (!Accept) return;
+  const auto alive = LivenessToken();
+  if (TWinControl* parent = Parent()) parent->Perform(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&n.hdr));
+  if (*alive) Perform(CN_NOTIFY, 0, reinterpret_cast<LPARAM>(&n.hdr));
+  if (*alive) TakeUserString(n);
+}
+
+// The value the notice's handlers settled on: taken when valid and inside the limits, reported
+// as the user's change.
+void TDateTimePicker::TakeUserString(const TNMDateTimeString& Notice) {
+  if (Notice.Flags == GDT_NONE && showCheckbox_) {
+    if (!checked_) return;
+    SetChecked(false);
+    Notify(DTN_DATETIMECHANGE);
+    return;
+  }
+  if (Notice.Flags != GDT_VALID || !std::isfinite(Notice.DateTime)) return;
+  try {
+    CheckRange(Notice.DateTime);
+  } catch (const EDateTimeError&) {
+    return;  // a typed value outside the limits is not taken; the shown value stays
+  }
+  if (Notice.DateTime == DateTime()) return;
+  MsgSetDateTime(Notice.DateTime);
+  UserChanged();
+}
+
 void TDateTimePicker::Notify(int Code) {
   TNMDateTimeChange n;
   n.hdr.hwndFrom = Handle();
@@ -362,6 +454,17 @@ void TDateTimePicker::WndProc(TMessage& Message) {
     case DTN_CLOSEUP:
       if (OnCloseUp) OnCloseUp(this);
       break;
+    case DTN_USERSTRING: {
+      // Only a handler reads the text; without one the value stays.
+      auto* n = reinterpret_cast<TNMDateTimeString*>(Message.LParam);
+      if (!OnUserInput) break;
+      double value = n->DateTime;
+      bool allow = true;
+      OnUserInput(this, n->UserString, value, allow);
+      n->DateTime = value;
+      n->Flags = allow ? GDT_VALID : GDT_ERROR;
+      break;
+    }
     default:
       break;
   }
@@ -434,7 +537,11 @@ void TDateTimePicker::ChooseCalendarDate(int Year, int Month, int Day) {
 
 void TDateTimePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   TWinControl::KeyDown(Key, Shift);
-  if (Key == 0) return;
+  if (Key == 0 || EditingText()) return;
+  if (Key == VK_F2 && !(Shift & (ssAlt | ssCtrl | ssShift)) && BeginTextInput()) {
+    Key = 0;
+    return;
+  }
   const bool alt = (Shift & ssAlt) != 0;
   if ((Key == VK_F4 && !(Shift & (ssAlt | ssCtrl))) || (alt && (Key == VK_DOWN || Key == VK_UP))) {
     if (droppedDown_) CloseUp();
@@ -473,7 +580,7 @@ void TDateTimePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
 
 void TDateTimePicker::KeyPress(char& Key) {
   TWinControl::KeyPress(Key);
-  if (Key == '\0' || !showCheckbox_) return;
+  if (Key == '\0' || !showCheckbox_ || EditingText()) return;
   if (Key == ' ') {
     SetChecked(!checked_);
     Notify(DTN_DATETIMECHANGE);

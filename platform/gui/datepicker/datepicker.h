@@ -12,6 +12,7 @@
 // DTN_DATETIMECHANGE before DTN_CLOSEUP.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/base/exception.h"
@@ -31,6 +32,9 @@ constexpr int DTN_DATETIMECHANGE = -759;
 // TNMDateTimeChange::Flags.
 constexpr unsigned GDT_VALID = 0;
 constexpr unsigned GDT_NONE = 1;
+// The text typed into the picker's text line (ParseInput), to be read into a value.
+constexpr int DTN_USERSTRING = -758;
+constexpr unsigned GDT_ERROR = static_cast<unsigned>(-1);
 // A control's own notices, reflected to it after its parent saw them.
 constexpr UINT CN_NOTIFY = 0xBC00 + WM_NOTIFY;
 
@@ -39,6 +43,20 @@ struct TNMDateTimeChange {
   unsigned Flags = GDT_VALID;  // GDT_NONE: the check box is off
   double DateTime = 0;
 };
+
+// DTN_USERSTRING: the typed text; the handlers set the value and the flags (GDT_VALID takes the
+// value, GDT_NONE clears the check box, GDT_ERROR keeps the value as it was).
+struct TNMDateTimeString {
+  TNMHdr hdr;
+  std::string UserString;
+  double DateTime = 0;
+  unsigned Flags = GDT_ERROR;
+};
+
+// Reads a typed text: DateAndTime comes in as the picker's value; AllowChange (preset true) false
+// keeps the value as it was.
+using TDTParseInputEvent =
+    std::function<void(TObject* Sender, const std::string& UserString, double& DateAndTime, bool& AllowChange)>;
 
 class EDateTimeError : public Exception {
 public:
@@ -84,6 +102,18 @@ public:
   bool Checked() const { return checked_; }
   void SetChecked(bool Value);
 
+  // Free text: with ParseInput on, F2 opens a line over the fields holding the shown text; Enter
+  // or the focus leaving it reports the text (DTN_USERSTRING) and takes the value its handlers
+  // give; Esc drops it.
+  bool ParseInput() const { return parseInput_; }
+  void SetParseInput(bool Value);
+  bool EditingText() const;
+  // Opens the text line (as F2 does); false when ParseInput is off or there is no value.
+  bool BeginTextInput();
+  // Closes the text line: Accept reports its text, else it is dropped.
+  void EndTextInput(bool Accept);
+  TDTParseInputEvent OnUserInput;
+
   bool DroppedDown() const { return droppedDown_; }
   // Opens or closes the calendar (combo-box mode, date kind only).
   void DropDown();
@@ -127,6 +157,7 @@ private:
   void PopupHidden();
   void ShowValue(double Value);
   void CheckRange(double Value) const;
+  void TakeUserString(const TNMDateTimeString& Notice);
 
   TDateTimeKind kind_ = dtkDate;
   TDTDateMode dateMode_ = dmComboBox;
@@ -137,8 +168,11 @@ private:
   bool showCheckbox_ = false;
   bool checked_ = true;
   bool droppedDown_ = false;
+  bool parseInput_ = false;
+  bool endingText_ = false;
   int settingValue_ = 0;
   QWidget* popup_ = nullptr;
+  class QLineEdit* textLine_ = nullptr;
 };
 
 // The picker's format as a format of the window system's date-time edit; and the same for a

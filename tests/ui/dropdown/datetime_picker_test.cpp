@@ -204,3 +204,68 @@ TEST(DateTimePicker, FreedToolTipIsForgotten) {
   delete tip;
   EXPECT_EQ(s.picker->ToolTip(), nullptr);
 }
+
+// Free text with ParseInput: F2 opens the text line; Enter reads the text by the regional
+// settings, OnUserInput decides; a text that does not parse changes nothing unless the handler
+// gives a value; Esc drops the text.
+TEST(DateTimePicker, TypedTextIsReadOnEnterAndTheHandlerDecides) {
+  ScopedLocale german(GermanLocale());
+  PickerStage s;
+  s.picker->SetKind(dkDate);
+  s.picker->SetDateTime(EncodeDate(2020, 1, 1));
+  s.picker->SetAutoTab(true);
+  int changes = 0;
+  s.picker->OnChange = [&](TObject*) { ++changes; };
+  s.picker->SetFocus();
+  Application->ProcessMessages();
+  SendKey(s.picker, VK_F2);
+  EXPECT_FALSE(s.picker->EditingText()) << "only with ParseInput";
+  s.picker->SetParseInput(true);
+
+  struct Case {
+    const char* typed;
+    bool handler, allow;
+    double handlerValue;
+    bool escape;
+    double expected;
+  };
+  const double start = EncodeDate(2020, 1, 1);
+  const Case cases[] = {
+      {"24.12.2023", false, true, 0, false, EncodeDate(2023, 12, 24)},
+      {"kein Datum", false, true, 0, false, start},
+      {"kein Datum", true, true, EncodeDate(2021, 5, 6), false, EncodeDate(2021, 5, 6)},
+      {"24.12.2023", true, false, 0, false, start},
+      {"24.12.2023", false, true, 0, true, start},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    s.picker->SetDateTime(start);
+    std::string seen;
+    s.picker->OnUserInput = nullptr;
+    if (c.handler)
+      s.picker->OnUserInput = [&, c](TObject*, const std::string& Text, double& Value, bool& Allow) {
+        seen = Text;
+        if (c.handlerValue != 0) Value = c.handlerValue;
+        Allow = c.allow;
+      };
+    changes = 0;
+    SendKey(s.picker, VK_F2);
+    ASSERT_TRUE(s.picker->EditingText());
+    QWidget* line = QApplication::focusWidget();
+    ASSERT_NE(line, nullptr);
+    QKeyEvent selectAll(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+    QApplication::sendEvent(line, &selectAll);
+    s.Type(QString::fromLatin1(c.typed));
+    QKeyEvent end(QEvent::KeyPress, c.escape ? Qt::Key_Escape : Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(line, &end);
+    Application->ProcessMessages();
+    EXPECT_FALSE(s.picker->EditingText());
+    EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), c.expected);
+    EXPECT_EQ(changes, c.expected != start ? 1 : 0);
+    if (c.handler) {
+      EXPECT_EQ(seen, c.typed);
+    }
+  }
+  s.picker->OnChange = nullptr;
+  s.picker->OnUserInput = nullptr;
+}
