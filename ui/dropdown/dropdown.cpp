@@ -18,6 +18,7 @@
 #include "platform/kernel/tickcount.h"
 #include "ui/dropdown/dropdown_button.h"
 #include "ui/dropdown/dropdown_form.h"
+#include "ui/dropdown/version_text.h"
 #include "ui/grid/look_settings.h"
 
 namespace {
@@ -125,13 +126,9 @@ void TQvCustomDropDown::UpdateDropDownButton() {
   ResizeButton();
 }
 
-std::uint32_t TQvCustomDropDown::GetVersionNr() const { return (1u << 24) | (5u << 16) | (7u << 8) | 0u; }
+std::uint32_t TQvCustomDropDown::GetVersionNr() const { return PackVersion(1, 5, 7, 0); }
 
-std::string TQvCustomDropDown::Version() const {
-  const std::uint32_t v = GetVersionNr();
-  return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." + std::to_string((v >> 8) & 0xFF) +
-         "." + std::to_string(v & 0xFF);
-}
+std::string TQvCustomDropDown::Version() const { return VersionText(GetVersionNr()); }
 
 // ---- setters
 

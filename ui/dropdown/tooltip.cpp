@@ -1,6 +1,7 @@
 #include "ui/dropdown/tooltip.h"
 
 #include "platform/graphics/image_list.h"
+#include "ui/dropdown/version_text.h"
 
 TQvToolTip::TQvToolTip(TComponent* AOwner) : TComponent(AOwner) { font_.SetColor(clWhite); }
 
@@ -37,7 +38,5 @@ void TQvToolTip::Assign(const TObject* Source) {
 }
 
 std::string TQvToolTip::Version() const {
-  constexpr unsigned kVersion = (1u << 24) | (0u << 16) | (0u << 8) | 3u;
-  return std::to_string(kVersion >> 24) + "." + std::to_string((kVersion >> 16) & 0xFF) + "." +
-         std::to_string((kVersion >> 8) & 0xFF) + "." + std::to_string(kVersion & 0xFF);
+  return VersionText(PackVersion(1, 0, 0, 3));
 }

@@ -8,6 +8,7 @@
 #include "platform/base/errors.h"
 #include "platform/kernel/timer.h"
 #include "ui/controls/date_texts.h"
+#include "ui/dropdown/version_text.h"
 
 double WatchDegToRad(double Degrees) { return Degrees * std::numbers::pi / 180.0; }
 
@@ -187,13 +188,9 @@ TQvWatch::~TQvWatch() {
   settings_->OnChange = nullptr;
 }
 
-std::uint32_t TQvWatch::GetVersionNr() const { return (1u << 24) | (3u << 16) | (2u << 8) | 2u; }
+std::uint32_t TQvWatch::GetVersionNr() const { return PackVersion(1, 3, 2, 2); }
 
-std::string TQvWatch::Version() const {
-  const std::uint32_t v = GetVersionNr();
-  return std::to_string(v >> 24) + "." + std::to_string((v >> 16) & 0xFF) + "." + std::to_string((v >> 8) & 0xFF) +
-         "." + std::to_string(v & 0xFF);
-}
+std::string TQvWatch::Version() const { return VersionText(GetVersionNr()); }
 
 void TQvWatch::SetShowAMPM(bool V) {
   if (showAMPM_ == V) return;
