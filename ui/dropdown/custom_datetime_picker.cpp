@@ -5,6 +5,8 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/mouse_tracking.h"
+#include "platform/gui/paint_overlay.h"
+#include "platform/gui/qt/visual_styles.h"
 #include "platform/kernel/messages.h"
 
 UINT DatePickerShiftFocusMessage() {
@@ -26,16 +28,47 @@ TCustomDateTimePicker::TCustomDateTimePicker(TComponent* AOwner) : TDateTimePick
   TrackMouseMoves(this);
 }
 
+TCustomDateTimePicker::~TCustomDateTimePicker() = default;
+
 void TCustomDateTimePicker::SetBorderStyle(TBorderStyle Value) {
   if (borderStyle_ == Value) return;
   borderStyle_ = Value;
   Invalidate();
+  if (frame_ != nullptr) frame_->Invalidate();
+}
+
+void TCustomDateTimePicker::SetCtl3D(bool Value) {
+  if (ctl3D_ == Value) return;
+  ctl3D_ = Value;
+  if (Value) frame_.reset();
+  else frame_ = std::make_unique<TPaintOverlay>(this, [this](TCanvas& C) { PaintFlatFrame(C); });
+  Invalidate();
+}
+
+// The outer lines in the frame colour; a single border with a parent gets its inner top and left
+// lines in the parent's colour; without themes the inner lines of the sunken edge are covered too.
+void TCustomDateTimePicker::PaintFlatFrame(TCanvas& C) {
+  const int W = Width(), H = Height();
+  TWinControl* parent = Parent();
+  TColor pen = borderColor_;
+  if (borderStyle_ == bsNone && parent != nullptr) pen = parent->Color();
+  else if (IsThemeActive()) pen = RGB(127, 157, 185);
+  if (pen == clNone) return;
+  C.Pen().SetColor(pen);
+  C.Pen().SetWidth(1);
+  C.Polyline({{0, H}, {0, 0}, {W - 1, 0}, {W - 1, H - 1}, {0, H - 1}});
+  if (!IsThemeActive()) C.Polyline({{1, H}, {1, 1}, {W - 2, 1}, {W - 2, H - 2}, {0, H - 2}});
+  if (parent != nullptr && borderStyle_ == bsSingle) {
+    C.Pen().SetColor(parent->Color());
+    C.Polyline({{1, H - 2}, {1, 1}, {W - 1, 1}});
+  }
 }
 
 void TCustomDateTimePicker::SetBorderColor(TColor Value) {
   if (borderColor_ == Value) return;
   borderColor_ = Value;
   Invalidate();
+  if (frame_ != nullptr) frame_->Invalidate();
 }
 
 // --- auto-tab

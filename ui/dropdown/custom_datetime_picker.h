@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/gui/datepicker/datepicker.h"
@@ -11,14 +12,23 @@
 // The message a picker posts to itself after each digit typed with AutoTab ("DTPShiftFocus").
 UINT DatePickerShiftFocusMessage();
 
+class TPaintOverlay;
+
 class TCustomDateTimePicker : public TDateTimePicker {
 public:
   explicit TCustomDateTimePicker(TComponent* AOwner);
+  ~TCustomDateTimePicker() override;
 
   TBorderStyle BorderStyle() const { return borderStyle_; }
   virtual void SetBorderStyle(TBorderStyle Value);
   TColor BorderColor() const { return borderColor_; }
   void SetBorderColor(TColor Value);
+  // Off: a flat frame of one colour instead of the sunken one (the parent's colour without a
+  // border style, else the themed frame colour or BorderColor).
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool Value);
+  // The flat frame's lines, on a canvas of the control's size.
+  void PaintFlatFrame(TCanvas& ACanvas);
   // The drop-down button zone at the right edge.
   int ButtonWidth() const { return buttonWidth_; }
   bool ButtonHot() const { return buttonHot_; }
@@ -59,5 +69,7 @@ private:
   bool buttonHot_ = false;
   bool autoTab_ = false;
   bool autoTabToNext_ = true;
+  bool ctl3D_ = true;
+  std::unique_ptr<TPaintOverlay> frame_;
   int savedHour_ = 0, savedMinute_ = 0, savedSecond_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/qt/visual_styles.h"
 #include "ui/controls/date_texts.h"
 #include "ui/dropdown/tooltip.h"
 
@@ -109,6 +110,8 @@ void TQvDateTimePicker::MakeTimeHalf() {
   half->SetName("TimePicker1");
   half->SetBounds(0, 0, 90, 17);
   half->IsTimeHalf = true;
+  half->SetCtl3D(false);
+  half->SetBorderStyle(bsNone);
   half->SetVisible(false);
   half->SetEnabled(Enabled());
   half->SetKind(dtkTime);
@@ -140,14 +143,24 @@ void TQvDateTimePicker::LayoutTimeHalf() {
     delete half;
     return;
   }
-  const int f = 21;
+  const int f = static_cast<int>(std::lround(21 * layoutScale_));
   TBitmap scratch(1, 1);
   scratch.Canvas().Font().Assign(Font());
   const int t = scratch.Canvas().TextWidth(half->Text());
   const int w = t + f + 10;
   const int W = Width(), H = Height();
-  half->SetBounds(W - w - f - 13, 1, w, H - 2);
+  if (IsThemeActive()) half->SetBounds(W - w - f - 13, 1, w, H - 2);
+  else half->SetBounds(W - w - f, 2, w, H - 4);
   half->CaptureEndTabs = CaptureEndTabs;
+}
+
+// A new resolution (M the new pixels per inch, D the old): the time half's layout scale, the
+// label font and the time half's place follow.
+void TQvDateTimePicker::ChangeScale(int M, int D) {
+  if (M > 1) layoutScale_ = M / 96.0;
+  if (D != 0) labelFont_.SetHeight(MulDiv(labelFont_.Height(), M, D));
+  UpdateLabel();
+  LayoutTimeHalf();
 }
 
 void TQvDateTimePicker::Resize() {

@@ -84,6 +84,8 @@ public:
   std::string Version() const { return "1.3.6.5"; }
   void SetVersion(const std::string&) {}
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight) override;
+  // M the new pixels per inch, D the old.
+  void ChangeScale(int M, int D);
 
   TNotifyEvent OnTimePickerChange;
   TNotifyEvent OnCheckClick;
@@ -140,5 +142,6 @@ private:
   double maxTime_ = 0, minTime_ = 0;
   TQvToolTip* toolTip_ = nullptr;
   TCustomDateTimePicker* timePicker_ = nullptr;
+  double layoutScale_ = 1.0;
   bool changingHalf_ = false;
 };

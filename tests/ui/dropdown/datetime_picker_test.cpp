@@ -269,3 +269,47 @@ TEST(DateTimePicker, TypedTextIsReadOnEnterAndTheHandlerDecides) {
   s.picker->OnChange = nullptr;
   s.picker->OnUserInput = nullptr;
 }
+
+// A flat picker with a single border: the themed frame colour outside, the parent's colour on
+// the inner top and left lines. The time half lies flat and borderless in the control's colour.
+TEST(DateTimePicker, FlatFramesTakeTheirColours) {
+  PickerStage s;
+  s.form->SetColor(RGB(10, 200, 10));
+  auto* flat = new TCustomDateTimePicker(s.form.get());
+  flat->SetParent(s.form.get());
+  flat->SetBounds(10, 150, 120, 24);
+  flat->SetBorderStyle(bsSingle);
+  flat->SetCtl3D(false);
+  Application->ProcessMessages();
+  const QImage shot = flat->Widget()->grab().toImage();
+  EXPECT_EQ(PixelColor(shot, 0, 0), RGB(127, 157, 185));
+  EXPECT_EQ(PixelColor(shot, 119, 23), RGB(127, 157, 185));
+  EXPECT_EQ(PixelColor(shot, 1, 12), RGB(10, 200, 10));
+  EXPECT_EQ(PixelColor(shot, 60, 1), RGB(10, 200, 10));
+  flat->SetCtl3D(true);
+  const QImage sunken = flat->Widget()->grab().toImage();
+  EXPECT_NE(PixelColor(sunken, 60, 1), RGB(10, 200, 10));
+
+  s.picker->SetDateTime(EncodeDate(2024, 3, 15) + EncodeTime(10, 20, 30, 0));
+  s.picker->SetColor(RGB(200, 20, 20));
+  TCustomDateTimePicker* half = s.picker->TimePicker();
+  ASSERT_NE(half, nullptr);
+  EXPECT_FALSE(half->Ctl3D());
+  const QImage h = half->Widget()->grab().toImage();
+  EXPECT_EQ(PixelColor(h, 0, 0), RGB(200, 20, 20));
+  EXPECT_EQ(PixelColor(h, h.width() - 1, h.height() - 1), RGB(200, 20, 20));
+}
+
+// A new resolution: the time half makes room for the wider button zone (21 px at 96 pixels
+// per inch, 32 at 144) and the label font grows with it.
+TEST(DateTimePicker, ChangeScaleMovesTheTimeHalfAndScalesTheLabelFont) {
+  PickerStage s;
+  s.picker->SetLabelCaption("Datum");
+  s.picker->SetDateTime(EncodeDate(2024, 3, 15) + EncodeTime(10, 20, 30, 0));
+  TCustomDateTimePicker* half = s.picker->TimePicker();
+  ASSERT_NE(half, nullptr);
+  const int left = half->Left(), height = s.picker->LabelFont().Height();
+  s.picker->ChangeScale(144, 96);
+  EXPECT_EQ(half->Left(), left - 2 * (32 - 21));  // the zone counts in the width and the place
+  EXPECT_EQ(s.picker->LabelFont().Height(), MulDiv(height, 144, 96));
+}
