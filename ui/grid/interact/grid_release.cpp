@@ -344,7 +344,7 @@ void TGridInteraction::ReleaseSort(TReleaseContext& R) {
     if (canShow) return;
   }
   const bool filterZone = !grid_.UseRightToLeftAlignment() ? R.X > cell.Right - 16 : R.X < cell.Left + 16;
-  if (filterZone && grid_.DataServices().GetColumnFilterList(real, false, false)) return;
+  if (filterZone && grid_.GetColumnFilterList(real, false, false)) return;
   bool sortRowHit = R.Row == ss.Row() && pressRow_ == ss.Row();
   if (!sortRowHit && R.Row == pressRow_) {
     const TPoint base = grid_.GetBaseCell(real, R.Row);
