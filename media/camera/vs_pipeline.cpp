@@ -232,10 +232,12 @@ void TVsDrawImage::Pass() {
 
 void TVsDrawImage::DrawQueued() {
   std::vector<std::unique_ptr<TVsImageItem>> frames;
+  std::size_t newestBytes = 0;
   {
     std::unique_lock<std::mutex> input(inputLock_);
     input_.TakeAll(frames);
     if (frames.empty()) return;
+    newestBytes = frames.back()->Picture.GetDataSize();
     // The newest frame as it was added stays the last frame; handed over under the input lock so
     // that CopyLastFrame always finds it. When a consumer may turn or draw on the frames it is
     // copied now, else its pixels move over once the batch is drawn.
@@ -286,6 +288,11 @@ void TVsDrawImage::DrawQueued() {
     if (next == 0) break;
     spare.SwapPixels(frames[--next]->Picture);
   }
+  // The decode stage takes the first spare that holds pixels, so a later one may keep the room of
+  // a huge frame long after the stream went back to small ones: such a spare lets it go.
+  const std::size_t keep = 2 * newestBytes + 4u * 1024 * 1024;
+  for (TVsMBitmap& spare : spares_)
+    if (!spare.IsEmpty() && spare.AllocatedBytes() > keep) spare.SetSize(0, 0);
 }
 
 void TVsDrawImage::DrawOne(TVsImageItem& Frame) {
