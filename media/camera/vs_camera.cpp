@@ -327,7 +327,9 @@ void TVsCamera::Stop() {
   };
   switch (deviceType_) {
     case vsdtIPCamera:
-      stoppedAnything = stopGrab(httpThread_) | stopGrab(rtspThread_);
+      // Both grab threads are stopped, whichever of them ran.
+      stoppedAnything = stopGrab(httpThread_);
+      stoppedAnything = stopGrab(rtspThread_) || stoppedAnything;
       for (TVsBaseThread* t : {prepareThread_, commandThread_, propertyThread_})
         if (t != nullptr) {
           t->Stop();

@@ -1247,6 +1247,10 @@ public:
   int MouseSizingState = 0;
   bool ColumnSizingDrag = false;
   bool RowSizingDrag = false;
+  // The grid's own cursor: shown and remembered, so that the mouse handling comes back to it
+  // after it showed a sizing, link or hover cursor (those go through TControl::SetCursor).
+  void SetCursor(TCursor Value);
+  TCursor RememberedCursor() const { return loadedCursor_; }
   bool OwnCursorChange = false;
   // A selection fill and a wheel turn under way (the mouse handling); both are cleared when the
   // window is made and after loading (ResetStateFlags).

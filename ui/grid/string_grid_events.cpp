@@ -183,7 +183,12 @@ void TQvStringGrid::DoGetCellCursor(int ACol, int ARow, int X, int Y) {
   if (!OnGetCellCursor) return;
   int cursor = Screen ? Screen->Cursor() : crDefault;
   OnGetCellCursor(this, ACol, ARow, X, Y, cursor);
-  if (cursor != Cursor()) SetCursor(cursor);
+  if (cursor != Cursor()) TControl::SetCursor(cursor);
+}
+
+void TQvStringGrid::SetCursor(TCursor Value) {
+  TControl::SetCursor(Value);
+  loadedCursor_ = Value;
 }
 
 void TQvStringGrid::DoComboDropDown(int ARow, int ACol) {

@@ -222,7 +222,7 @@ TQvStringGrid::~TQvStringGrid() {
   UnregisterFromThemeNotifier();
   if (Handle()) KillTimer(Handle(), kTickTimer);
   if (dragDropSettings_->DropTargetRegistered()) RevokeDropTarget();
-  SetCursor(loadedCursor_);
+  TControl::SetCursor(loadedCursor_);
 }
 
 void TQvStringGrid::ColumnHeadersChanged() {

@@ -270,7 +270,7 @@ public:
   void ContractNode(int ARealRow) override;
   void ToggleNode(int ARealRow) override;
   void ExpandAllNodes() override;
-  void ContractAllNodes();
+  void ContractAllNodes() override;
   // The nearest node whose shown block holds the row; a nested node row's parent; -1 outside.
   int GetParentNodeRow(int ARow) override;
   // 0 for a node row, 1 for a last child, 2 for a child with more below.

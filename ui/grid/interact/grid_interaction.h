@@ -288,7 +288,6 @@ private:
   std::unique_ptr<TBitmap> dragPicture_;
   bool selectCursor_ = false;
   bool linkCursorShown_ = false;
-  TCursor normalCursor_ = crDefault;
   bool moveAsked_ = false;
   int moveIndicator_ = -1;
 };

@@ -269,15 +269,14 @@ void TGridInteraction::MoveLinks(int ACol, int ARow, int X, int Y) {
                           hoverZone_ == THoverZone::AllSelectCorner;
   selectCursor_ = zoneCursor || linkCursor;
   if (linkCursor) {
-    if (!linkCursorShown_) normalCursor_ = grid_.Cursor();
     linkCursorShown_ = true;
     grid_.OwnCursorChange = true;
-    grid_.SetCursor(crHandPoint);
+    grid_.TControl::SetCursor(crHandPoint);
     grid_.OwnCursorChange = false;
   } else if (linkCursorShown_) {
     linkCursorShown_ = false;
     grid_.OwnCursorChange = true;
-    grid_.SetCursor(normalCursor_);
+    grid_.TControl::SetCursor(grid_.RememberedCursor());
     grid_.OwnCursorChange = false;
   }
 }

@@ -82,6 +82,24 @@ TEST(GridMove, AnchorEventsNameTheAnchorEnteredAndLeft) {
   EXPECT_EQ(log, (std::vector<std::string>{"enter first", "exit first"}));
 }
 
+TEST(GridMove, LeavingALinkBringsBackTheGridsOwnCursor) {
+  MouseStage s;
+  s.grid->SetCells(2, 2, "<A href=\"first\">link link</A>");
+  s.grid->SetCursor(crCross);
+  EXPECT_EQ(s.grid->RememberedCursor(), crCross);
+  const TPoint corner = s.Corner(2, 2);
+  s.Move({corner.X + 10, corner.Y + 10});
+  EXPECT_EQ(s.grid->Cursor(), crHandPoint);
+  EXPECT_EQ(s.grid->RememberedCursor(), crCross);
+  s.Move({corner.X + 60, corner.Y + 10});
+  EXPECT_EQ(s.grid->Cursor(), crCross);
+  // A cursor set while the link cursor shows is the one that comes back.
+  s.Move({corner.X + 10, corner.Y + 10});
+  s.grid->SetCursor(crIBeam);
+  s.Move({corner.X + 60, corner.Y + 10});
+  EXPECT_EQ(s.grid->Cursor(), crIBeam);
+}
+
 TEST(GridMove, SizingHintShowsTheWidthBeingDragged) {
   MouseStage s;
   s.grid->SetOptions(s.grid->Options() | goColSizing);
