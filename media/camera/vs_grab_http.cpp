@@ -164,12 +164,17 @@ void TVsCamThreadWithFFMPEG::RunFFmpeg() {
 bool TVsCamThreadWithFFMPEG::FFmpegFrame(TVsMBitmap& Bitmap) {
   if (stopping_ || Terminated()) return false;
   if (camera_->Pipeline() == nullptr) return false;
-  VsSwallow("a decoded picture", [&] { camera_->PushFrame(Bitmap); });
+  VsSwallow("a decoded picture", [&] {
+    camera_->PushFrame(Bitmap);
+    if (camera_->OnProgress) ProgressSync(requestBytes_);
+  });
   return true;
 }
 
 void TVsCamThreadWithFFMPEG::DetachFFmpegFrames() {
-  if (ffmpeg_) ffmpeg_->OnFrame = nullptr;
+  if (!ffmpeg_) return;
+  // The frame callback is read by the FFmpeg loop on this thread, which waits here meanwhile.
+  Synchronize([this] { ffmpeg_->OnFrame = nullptr; });
 }
 
 void TVsCamThreadWithFFMPEG::LoginSync(const std::string& Realm, std::string& User, std::string& Password) {
@@ -267,6 +272,8 @@ void TVsCamHTTPGetThread::GrabLoop() {
     SetActiveHandle(nullptr);
     InetCloseHandle(base);
   }
+  TVsGetData* pipeline = camera_->Pipeline();
+  if (pipeline == nullptr || !pipeline->Decode().StreamStarted) DetachFFmpegFrames();
 }
 
 TVsCamHTTPGetThread::PassEnd TVsCamHTTPGetThread::RequestPass(TInet* Connection, const std::string& Path,

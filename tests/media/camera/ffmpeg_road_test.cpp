@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/camera/vs_grab_rtsp.h"
@@ -238,4 +240,109 @@ TEST(CameraRtsp, ARefusedOptionsEndsTheStreamWithStatusOne) {
   EXPECT_EQ(ends, std::vector<int>{1});
   ASSERT_EQ(server.Requests().size(), 1u);
   EXPECT_EQ(server.Requests()[0].rfind("OPTIONS rtsp://127.0.0.1:", 0), 0u);
+}
+
+// Every picture FFmpeg delivers is reported through OnProgress on the main thread, with the grab
+// thread as Sender.
+TEST(CameraFFmpeg, EveryFFmpegPictureIsReportedAsProgress) {
+  MjpegCameraServer server;
+  server.SetColour(kOrange);
+  CameraRig rig;
+  std::vector<TObject*> senders;
+  rig.camera->OnProgress = [&](TObject* Sender, int) { senders.push_back(Sender); };
+  rig.camera->FFMpegProperty().SetUseFFMpeg(true);
+  rig.camera->SetURL(server.Url());
+  rig.camera->Play();
+  TVsGrabThread* thread = rig.camera->HttpThread();
+  ASSERT_NE(dynamic_cast<TVsCamThreadWithFFMPEG*>(thread), nullptr);
+  ASSERT_NE(dynamic_cast<TVsCamThreadWithFFMPEG*>(thread)->FFmpeg(), nullptr);
+  ASSERT_TRUE(rig.Shows(kOrange));
+  EXPECT_TRUE(PumpUntil([&] { return senders.size() >= 3; }));
+  for (TObject* s : senders) EXPECT_EQ(s, thread);
+  rig.camera->Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !rig.camera->IsPlaying(); }));
+}
+
+namespace {
+
+// An HTTP grab thread that notes, as it is freed, whether FFmpeg's pictures were still attached.
+// FFmpeg's error status already detached them when the own loop starts: the loop attaches them
+// again first, as after an FFmpeg run that ended without an end status.
+class WatchedHttpThread : public TVsCamHTTPGetThread {
+public:
+  WatchedHttpThread(const TVsGrabThreadParams& Params, std::atomic<int>& Attached)
+      : TVsCamHTTPGetThread(Params), attached_(Attached) {}
+  ~WatchedHttpThread() override { attached_ = FFmpeg() != nullptr && FFmpeg()->OnFrame ? 1 : 0; }
+
+protected:
+  void GrabLoop() override {
+    if (FFmpeg() != nullptr) FFmpeg()->OnFrame = [](TObject*, TVsMBitmap&) { return true; };
+    TVsCamHTTPGetThread::GrabLoop();
+  }
+
+private:
+  std::atomic<int>& attached_;
+};
+
+class WatchedCamera : public TVsCamera {
+public:
+  using TVsCamera::TVsCamera;
+  std::atomic<int> attached{-1};
+
+protected:
+  TVsGrabThread* CreateGrabThread(const TVsGrabThreadParams& Params) override {
+    return new WatchedHttpThread(Params, attached);
+  }
+};
+
+// Refuses FFmpeg's requests with 400; every other client gets an MJPEG stream of red pictures.
+ScriptedHttpServer::Script StreamRefusingFFmpeg() {
+  return [](Conn& c, int) {
+    const std::string r = c.ReadRequest();
+    if (r.empty()) return;
+    if (r.find("User-Agent: Lavf") != std::string::npos) {
+      c.Send("HTTP/1.0 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+      c.Close();
+      return;
+    }
+    if (!c.Send("HTTP/1.0 200 OK\r\nContent-Type: multipart/x-mixed-replace; boundary=frame\r\n\r\n")) return;
+    const std::vector<std::uint8_t>& jpeg = MjpegCameraServer::SolidJpeg(0xFF0000, 64, 48);
+    const std::string part = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
+                             "\r\n\r\n" + std::string(jpeg.begin(), jpeg.end()) + "\r\n";
+    for (int i = 0; i < 500 && c.Send(part); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  };
+}
+
+}  // namespace
+
+// After FFmpeg ended with an error on an MJPEG camera the own loop runs; when it ends without
+// having started a stream, FFmpeg's pictures are detached, otherwise they stay attached.
+TEST(CameraFFmpeg, TheOwnLoopDetachesFFmpegPicturesOnlyWhenItStartedNoStream) {
+  struct Case {
+    const char* name;
+    bool ownLoopStreams;
+  };
+  for (const Case& c : {Case{"404 to everyone", false}, Case{"400 only to FFmpeg", true}}) {
+    SCOPED_TRACE(c.name);
+    MjpegCameraOptions o;
+    o.status = 404;
+    MjpegCameraServer refusing(o);
+    ScriptedHttpServer streaming(StreamRefusingFFmpeg());
+    WatchedCamera camera(nullptr);
+    camera.FFMpegProperty().SetUseFFMpeg(true);
+    ASSERT_EQ(camera.VideoFormat(), vsvfMJPEG);
+    camera.SetURL(c.ownLoopStreams ? "http://127.0.0.1:" + std::to_string(streaming.Port()) + "/video.mjpg"
+                                   : refusing.Url());
+    bool started = false;
+    camera.OnStartVideoStream = [&](TObject*) { started = true; };
+    camera.Play();
+    ASSERT_NE(dynamic_cast<TVsCamThreadWithFFMPEG*>(camera.HttpThread())->FFmpeg(), nullptr);
+    if (c.ownLoopStreams) {
+      ASSERT_TRUE(PumpUntil([&] { return started; }, 10000));
+      camera.Stop();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return camera.attached != -1; }, 10000));
+    EXPECT_EQ(camera.attached, c.ownLoopStreams ? 1 : 0);
+    EXPECT_EQ(started, c.ownLoopStreams);
+  }
 }
