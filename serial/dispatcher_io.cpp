@@ -223,7 +223,8 @@ void TSerBaseDispatcher::ProcessQueues() {
       modemStatus_ = modem;
     }
     while (!closePending_ && CheckStatusTriggers()) anyFired = true;
-    while (!closePending_ && !InDelivery() && CheckDataTriggers()) {
+    // A close in progress discards the input: delivering what is left would only hold it up.
+    while (!closePending_ && !Killed() && !InDelivery() && CheckDataTriggers()) {
     }
   }
   if (anyFired) ResetStatusHits();

@@ -198,6 +198,10 @@ bool TSerBaseDispatcher::CheckDataTriggers() {
     uint32_t beforeCount = 0;
     {
       TCriticalSectionGuard d(dispatchLock_);
+      // The input may have been discarded while the character was matched (a purge or a
+      // close): the character is gone, the scan goes on from the ring's new head, and what
+      // matched up to it is forgotten with it.
+      if (!dBuffer_ || unscanned_ == 0 || dataScanPos_ != position) continue;
       if (longest > 0) {
         const uint16_t length = LengthTrigger();
         const uint32_t upToHere = ((position - dTail_) & kRingMask) + 1;

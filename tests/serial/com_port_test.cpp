@@ -383,9 +383,10 @@ TEST_F(ComPortTest, ClosingDuringTrafficLosesNothingReceivedAndDoesNotHang) {
   port->SetOpen(true);
   const std::string sent = Sequence(200000);
   std::atomic<bool> stop{false};
+  // Once the port is closed nobody takes the line: the writer must not block on it.
   std::thread writer([&] {
-    for (size_t at = 0; at < sent.size() && !stop; at += 64) {
-      pty.Write(sent.substr(at, 64));
+    for (size_t at = 0; at < sent.size() && !stop;) {
+      at += pty.WriteWithin(sent.substr(at, 64), 20);
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });

@@ -53,6 +53,24 @@ void PtyPair::Write(const std::string& bytes) {
   }
 }
 
+std::size_t PtyPair::WriteWithin(const std::string& bytes, int timeoutMs) {
+  const int flags = fcntl(master_, F_GETFL);
+  fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+  std::size_t done = 0;
+  const auto start = SteadyClock::now();
+  while (done < bytes.size()) {
+    const long long left = timeoutMs - MsSince(start);
+    if (left <= 0) break;
+    pollfd p{master_, POLLOUT, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) done += static_cast<std::size_t>(n);
+    else if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+  }
+  fcntl(master_, F_SETFL, flags);
+  return done;
+}
+
 std::string PtyPair::Read(std::size_t count, int timeoutMs) {
   std::string result;
   const auto start = SteadyClock::now();

@@ -23,6 +23,9 @@ public:
   void Unplug();
   // Writes all bytes to the master.
   void Write(const std::string& bytes);
+  // Writes to the master what the line takes within the time, without blocking beyond it;
+  // returns how many bytes went.
+  std::size_t WriteWithin(const std::string& bytes, int timeoutMs);
   // Reads from the master until count bytes came or the time has passed.
   std::string Read(std::size_t count, int timeoutMs = 3000);
   // What arrived on the master so far, without waiting.
