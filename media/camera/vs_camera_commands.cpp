@@ -82,8 +82,8 @@ bool RunCamRequest(const TVsCamRequest& R, const std::function<bool()>& Gone, st
             int count = 0;
             while (InetReadData(h, buffer, sizeof buffer, count) && count > 0) {
               Body->append(buffer, static_cast<std::size_t>(count));
-              if (OnRead) OnRead(host, count);
               if (LowerCase(*Body).find("404 not found") != std::string::npos) break;
+              if (OnRead) OnRead(host, count);
             }
           }
         }

@@ -274,3 +274,22 @@ TEST(CameraMoves, NoRequestForAMoveTheModelLacksAndNoneWhileBusyOrNotPlaying) {
   EXPECT_FALSE(c.camera.MoveLeft());
   EXPECT_FALSE(c.camera.StopLeft());
 }
+
+// A command that the camera accepted makes the camera read its image settings back from the
+// camera: the vendor's reader request follows the command on the wire, before OnMoved.
+TEST(CameraMoves, AnAcceptedCommandReadsTheImageSettingsFromTheCamera) {
+  MoveCamera c(VS_MODEL_FOSCAM);
+  std::size_t requestsAtMoved = 0;
+  c.camera.OnMoved = [&](TObject*, int Status) {
+    c.moved.push_back(Status);
+    requestsAtMoved = c.server.Paths().size();
+  };
+  ASSERT_TRUE(c.camera.SendCommand("http://127.0.0.1:" + std::to_string(c.server.Port()) + "/camera_control.cgi?param=1&value=2", 12));
+  ASSERT_TRUE(c.WaitMoves(1));
+  EXPECT_EQ(c.moved, std::vector<int>{0});
+  const auto paths = c.server.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[0].rfind("/camera_control.cgi?param=1&value=2", 0), 0u) << paths[0];
+  EXPECT_NE(paths[1].find("get_camera_params.cgi"), std::string::npos) << paths[1];
+  EXPECT_EQ(requestsAtMoved, 2u);
+}
