@@ -139,7 +139,7 @@ bool TVsCamera::EnsureGStreamerPlayer() {
   if (gstreamerPlayer_) return true;
   if ((deviceType_ != vsdtRTSP && deviceType_ != vsdtHTTP) || !GStreamerHooks().Create) return false;
   gstreamerPlayer_.reset(GStreamerHooks().Create(this));
-  if (gstreamerPlayer_) gstreamerPlayer_->Configure(false);
+  ConfigureGStreamer(false);
   return gstreamerPlayer_ != nullptr;
 }
 
@@ -148,7 +148,31 @@ void TVsCamera::StartGStreamer() {
   if (pipeline_) pipeline_->StartStages();
   framesArrived_ = false;
   NotifyViewsStarting();
-  gstreamerPlayer_->Configure(true);
+  ConfigureGStreamer(true);
+}
+
+void TVsCamera::ConfigureGStreamer(bool Start) {
+  if (!gstreamerPlayer_ || httpThread_ != nullptr || rtspThread_ != nullptr || webCam_ ||
+      (localSource_ && deviceType_ == vsdtFile))
+    return;
+  gstreamerPlayer_->Configure(Start);
+}
+
+void TVsCamera::GStreamerStateChanged(TObject*, int State) { lastStatus_ = State != 4; }
+
+void TVsCamera::GStreamerLog(TObject*, const std::string& Text) {
+  if (OnGStreamerLog) OnGStreamerLog(this, Text);
+}
+
+void TVsCamera::GStreamerResetError(TObject*, int, const std::string&) { lastStatus_ = false; }
+
+void TVsCamera::GStreamerFrame(TObject*, const TVsMCustomBitmap& Frame) {
+  if (stopping_) return;
+  VsSwallow("TVsCamera.GStreamerFrame", [&] { PushFrame(Frame); });
+}
+
+void TVsCamera::GStreamerRawFrame(TObject*, const void* Buffer, std::size_t Length, int Bpp, int Width, int Height) {
+  if (pipeline_) pipeline_->PutRawFrame(static_cast<const std::uint8_t*>(Buffer), Length, Height, Width, Bpp);
 }
 
 bool TVsCamera::GStreamerActive() const {

@@ -288,6 +288,18 @@ public:
   void ReportDataReceived(TObject* Player, const void* Bits, std::size_t ByteCount, int Width, int Height);
   // The pipeline player's input request: OnNeedData when assigned, else 0.
   std::uint32_t DoNeedData(TObject* Player, void* Buffer);
+  // Hands the camera's address, credentials, format, settings and handlers to its GStreamer
+  // player (Start starts it); nothing while no player exists or another source plays.
+  void ConfigureGStreamer(bool Start);
+  // The GStreamer player's reports (its own thread): a status other than its error status (4)
+  // counts as success, an error as failure; log texts go to OnGStreamerLog; an active player's
+  // pictures go into the pipeline (a failing picture is logged and the next one tried), raw
+  // pictures into the get-data stage.
+  void GStreamerStateChanged(TObject* Player, int State);
+  void GStreamerLog(TObject* Player, const std::string& Text);
+  void GStreamerResetError(TObject* Player, int Code, const std::string& Text);
+  void GStreamerFrame(TObject* Player, const TVsMCustomBitmap& Frame);
+  void GStreamerRawFrame(TObject* Player, const void* Buffer, std::size_t Length, int Bpp, int Width, int Height);
 
   // The login question of a grab thread: OnLogin when assigned, else the login dialog.
   void DoLogin(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,

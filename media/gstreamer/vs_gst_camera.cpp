@@ -53,23 +53,21 @@ void TVsGstCameraPlayer::Configure(bool Start) {
   s.ProxyUser = proxy.Username;
   s.ProxyPassword = proxy.Password;
 
-  p.OnFrame = [this](TObject*, const TVsMCustomBitmap& Frame) {
-    if (camera_->Stopping() || !player_->IsActive()) return;
-    VsSwallow("TVsCamera.GStreamerFrame", [&] { camera_->PushFrame(Frame); });
+  p.OnFrame = [this](TObject* Sender, const TVsMCustomBitmap& Frame) {
+    if (player_->IsActive()) camera_->GStreamerFrame(Sender, Frame);
   };
-  p.OnRawFrame = [this](TObject*, const void* Bits, std::size_t Count, int Bpp, int Width, int Height) {
-    if (TVsGetData* pipeline = camera_->Pipeline())
-      pipeline->PutRawFrame(static_cast<const std::uint8_t*>(Bits), Count, Height, Width, Bpp);
+  p.OnRawFrame = [this](TObject* Sender, const void* Bits, std::size_t Count, int Bpp, int Width, int Height) {
+    camera_->GStreamerRawFrame(Sender, Bits, Count, Bpp, Width, Height);
   };
   p.OnBufferInfo = [this](TObject* Sender, const void* Bits, std::size_t Count, int Width, int Height) {
     camera_->ReportDataReceived(Sender, Bits, Count, Width, Height);
   };
   p.OnNeedData = [this](TObject* Sender, void* Buffer) { return camera_->DoNeedData(Sender, Buffer); };
-  p.OnStatus = [this](TObject*, int Status) { camera_->SetLastStatus(Status != 4); };
-  p.OnError = [this](TObject*, int, const std::string&) { camera_->SetLastStatus(false); };
-  p.OnLog = [this](TObject*, const std::string& Text) {
-    if (camera_->OnGStreamerLog) camera_->OnGStreamerLog(camera_, Text);
+  p.OnStatus = [this](TObject* Sender, int Status) { camera_->GStreamerStateChanged(Sender, Status); };
+  p.OnError = [this](TObject* Sender, int Code, const std::string& Text) {
+    camera_->GStreamerResetError(Sender, Code, Text);
   };
+  p.OnLog = [this](TObject* Sender, const std::string& Text) { camera_->GStreamerLog(Sender, Text); };
   p.OnEndVideoStream = [this](TObject*, int Status) {
     if (camera_->OnEndVideoStream) camera_->OnEndVideoStream(camera_, Status);
     camera_->NotifyViewsStopped(Status);
