@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,10 +19,10 @@ enum TColumnType { ctText, ctImage };
 // Paints a cell of the list instead of the built-in painting.
 using TDropDownDrawItemEvent =
     std::function<void(TObject* Sender, int Column, int Row, TCanvas& ACanvas, const TRect& ARect)>;
-using TDropDownGetItemPropEvent =
+using TGetCellPropEvent =
     std::function<void(TObject* Sender, int Column, int Row, TFont& AFont, TColor& AColor, TColor& AColorTo)>;
 // May change a cell text before painting.
-using TDropDownGetItemTextEvent = std::function<void(TObject* Sender, int Column, int Row, std::string& Text)>;
+using TGetCellTextEvent = std::function<void(TObject* Sender, int Column, int Row, std::string& Text)>;
 
 // The right edge of the text laid out on one line in (0, 0, 1000, 500) with the font.
 int DropDownTextWidth(const TFont& Font, const std::string& Text);
@@ -62,10 +63,37 @@ private:
   TFont font_;
 };
 
+// A collection that counts its changes (an item added, removed or moved, an item's texts
+// changed), so that an index built over its items knows when it has gone stale.
+class TCountedCollection : public TCollection {
+public:
+  using TCollection::TCollection;
+  // Grows with every change; while an update is open, changes may not be counted yet.
+  std::uint64_t Generation() const { return generation_; }
+  void NoteChange() { ++generation_; }
+
+protected:
+  void Update(TCollectionItem* Item) override {
+    ++generation_;
+    TCollection::Update(Item);
+  }
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+    ++generation_;
+    TCollection::Notify(Item, Action);
+  }
+
+private:
+  std::uint64_t generation_ = 0;
+};
+
 template <class Tag>
 class TDropDownItemOf : public TCollectionItem {
 public:
-  explicit TDropDownItemOf(TCollection* Collection) : TCollectionItem(Collection) {}
+  explicit TDropDownItemOf(TCollection* Collection) : TCollectionItem(Collection) {
+    text_.OnChange = [this](TObject*) {
+      if (auto* counted = dynamic_cast<TCountedCollection*>(this->Collection())) counted->NoteChange();
+    };
+  }
   void Assign(const TPersistent* Source) override {
     const auto* s = dynamic_cast<const TDropDownItemOf*>(Source);
     if (s == nullptr) return;
@@ -89,10 +117,10 @@ private:
 };
 
 template <class Item>
-class TDropDownCollectionOf : public TCollection {
+class TDropDownCollectionOf : public TCountedCollection {
 public:
   explicit TDropDownCollectionOf(TObject* AOwner)
-      : TCollection([](TCollection* C) { return new Item(C); }), owner_(AOwner) {}
+      : TCountedCollection([](TCollection* C) { return new Item(C); }), owner_(AOwner) {}
   // The control that holds the collection.
   TObject* GetOwner() const { return owner_; }
   Item* Items(int Index) const { return static_cast<Item*>(TCollection::Items(Index)); }

@@ -11,6 +11,7 @@
 
 #include "ui/dropdown/dropdown.h"
 #include "ui/dropdown/dropdown_columns.h"
+#include "ui/dropdown/lookup_index.h"
 #include "ui/grid/string_grid.h"
 
 class TCustomQvGridDropDown;
@@ -58,8 +59,8 @@ public:
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* Value);
   TDropDownDrawItemEvent OnDrawItem;
-  TDropDownGetItemPropEvent OnGetCellProp;
-  TDropDownGetItemTextEvent OnGetCellText;
+  TGetCellPropEvent OnGetCellProp;
+  TGetCellTextEvent OnGetCellText;
   TNotifyEvent OnSelect;
   // Set by a key-down, a mouse press and Enter in the edit; cleared by a wheel turn and by every
   // close with acceptance.
@@ -274,7 +275,12 @@ protected:
 private:
   friend class grid_dropdown::TQvColGrid;
   void BuildLookupList();
-  std::string FoldCase(const std::string& Text) const;
+  // The items' lookup-column texts, folded by CaseSensitive, rebuilt when the items, the lookup
+  // column or the case flag changed since.
+  const TLookupIndex& ItemLookupIndex();
+  // The lookup list upper-cased (completion and the Enter and Esc look-ups), rebuilt after the
+  // list was refilled.
+  const TLookupIndex& CompletionIndex();
   // Steps of BeforeDropDown.
   void ConfigureInnerGrid();
   void ConnectGridEvents();
@@ -309,6 +315,13 @@ private:
   std::unique_ptr<TMouseActions> mouseActions_;
   TCustomImageList* gridImages_ = nullptr;
   TStringList lookupList_;
+  TLookupIndex itemLookup_;
+  std::uint64_t itemLookupGeneration_ = 0;
+  int itemLookupColumn_ = -1;
+  bool itemLookupCaseSensitive_ = false;
+  bool itemLookupBuilt_ = false;
+  TLookupIndex completionIndex_;
+  bool completionIndexStale_ = true;
   std::string typedText_;
   int itemIndex_ = -1;
   int savedIndex_ = -1;

@@ -1,6 +1,7 @@
 // The grid drop-down's selection: items and rows, the choice in the open grid, the keys of the
 // edit and of the pop-up, the lookup and narrow-down of typed text and its completion.
 #include <algorithm>
+#include <vector>
 
 #include "platform/base/sysutils.h"
 #include "platform/gui/key_state.h"
@@ -14,8 +15,13 @@ bool KeyIn(std::uint16_t Key, std::initializer_list<std::uint16_t> Keys) {
   return std::find(Keys.begin(), Keys.end(), Key) != Keys.end();
 }
 
-bool StartsWith(const std::string& Text, const std::string& Prefix) {
-  return Text.size() >= Prefix.size() && Text.compare(0, Prefix.size(), Prefix) == 0;
+// Whether the text starts with the key; without CaseSensitive the key is upper-cased and the
+// text is compared upper-cased character by character.
+bool StartsWithKey(const std::string& Text, const std::string& Key, bool CaseSensitive) {
+  if (Text.size() < Key.size()) return false;
+  for (std::size_t i = 0; i < Key.size(); ++i)
+    if ((CaseSensitive ? Text[i] : AnsiUpperChar(Text[i])) != Key[i]) return false;
+  return true;
 }
 
 std::string TrimBlanks(const std::string& Text) {
@@ -28,14 +34,39 @@ std::string TrimBlanks(const std::string& Text) {
 
 // ---- lookup list and matches
 
-std::string TCustomQvGridDropDown::FoldCase(const std::string& Text) const {
-  return CaseSensitive ? Text : AnsiUpperCase(Text);
-}
-
 void TCustomQvGridDropDown::BuildLookupList() {
   if (LookupColumn < 0 || items_->Count() == 0) return;
   lookupList_.Clear();
   for (int i = 0; i < items_->Count(); ++i) lookupList_.Add(items_->Items(i)->TextOf(LookupColumn));
+  completionIndexStale_ = true;
+}
+
+const TLookupIndex& TCustomQvGridDropDown::CompletionIndex() {
+  if (!completionIndexStale_) return completionIndex_;
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(lookupList_.Count()));
+  for (int i = 0; i < lookupList_.Count(); ++i) texts.push_back(lookupList_.Strings(i));
+  completionIndex_.Build(std::move(texts), TLookupIndex::TFold::Upper);
+  completionIndexStale_ = false;
+  return completionIndex_;
+}
+
+// While the items are inside an update their changes may not be counted yet: the index is then
+// built anew for every look-up.
+const TLookupIndex& TCustomQvGridDropDown::ItemLookupIndex() {
+  const bool current = itemLookupBuilt_ && items_->UpdateCount() == 0 &&
+                       itemLookupGeneration_ == items_->Generation() && itemLookupColumn_ == LookupColumn &&
+                       itemLookupCaseSensitive_ == CaseSensitive;
+  if (current) return itemLookup_;
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(items_->Count()));
+  for (int i = 0; i < items_->Count(); ++i) texts.push_back(items_->Items(i)->TextOf(LookupColumn));
+  itemLookup_.Build(std::move(texts), CaseSensitive ? TLookupIndex::TFold::Exact : TLookupIndex::TFold::Upper);
+  itemLookupGeneration_ = items_->Generation();
+  itemLookupColumn_ = LookupColumn;
+  itemLookupCaseSensitive_ = CaseSensitive;
+  itemLookupBuilt_ = true;
+  return itemLookup_;
 }
 
 int TCustomQvGridDropDown::IndexOfLookupText(const std::string& Text) {
@@ -47,26 +78,21 @@ int TCustomQvGridDropDown::IndexOfLookupText(const std::string& Text) {
 bool TCustomQvGridDropDown::FindLookupMatch(const std::string& Text, std::string& Match, int& Index) {
   Index = -1;
   Match.clear();
-  const std::string key = FoldCase(Text);
-  if (key.empty()) return false;
+  if (Text.empty()) return false;
   if (UseItems) {
-    for (int i = 0; i < items_->Count(); ++i) {
-      const std::string s = items_->Items(i)->TextOf(LookupColumn);
-      if (!StartsWith(FoldCase(s), key)) continue;
-      Match = s;
-      Index = i;
-      return true;
-    }
-    return false;
+    Index = ItemLookupIndex().FirstWithPrefix(Text);
+    if (Index >= 0) Match = items_->Items(Index)->TextOf(LookupColumn);
+    return Index >= 0;
   }
   if (grid_ == nullptr || LookupColumn < 0) return false;
   if (OnBeforeDropDown && !beforeDropDownFired_) {
     OnBeforeDropDown(this);
     beforeDropDownFired_ = true;
   }
+  const std::string key = CaseSensitive ? Text : AnsiUpperCase(Text);
   for (int row = grid_->FixedRows(); row < grid_->RowCount(); ++row) {
     const std::string cell = grid_->Cells(LookupColumn, row);
-    if (!StartsWith(FoldCase(cell), key)) continue;
+    if (!StartsWithKey(cell, key, CaseSensitive)) continue;
     Match = cell;
     Index = row;
     return true;
@@ -293,7 +319,7 @@ void TCustomQvGridDropDown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   const std::uint16_t key = Key;
   completionEnabled_ = !KeyIn(Key, {VK_BACK, VK_ESCAPE, VK_DELETE});
   if (Key == VK_RETURN) {
-    const int i = lookupList_.IndexOf(Text());
+    const int i = CompletionIndex().FirstEqual(Text());
     if (i >= 0) {
       SetText(lookupList_.Strings(i));
       SetItemIndex(i);
@@ -306,7 +332,7 @@ void TCustomQvGridDropDown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   }
   if (key == VK_ESCAPE || (key >= VK_PRIOR && key <= VK_DOWN)) typedText_.clear();
   TQvCustomDropDown::KeyDown(Key, Shift);
-  if (key == VK_ESCAPE) SetItemIndex(lookupList_.IndexOf(Text()));
+  if (key == VK_ESCAPE) SetItemIndex(CompletionIndex().FirstEqual(Text()));
 }
 
 void TCustomQvGridDropDown::KeyPress(char& Key) {
@@ -481,10 +507,8 @@ void TCustomQvGridDropDown::CompleteText() {
   if (completing_) return;
   const std::string typed = Text().substr(0, static_cast<std::size_t>(std::max(0, SelStart())));
   const std::string key = AnsiUpperCase(typed);
-  int match = -1;
-  if (lookupList_.Count() > 0 && !key.empty())
-    for (int i = 0; i < lookupList_.Count() && match < 0; ++i)
-      if (StartsWith(AnsiUpperCase(lookupList_.Strings(i)), key)) match = i;
+  // The lookup list always compares upper-cased, whatever CaseSensitive says.
+  const int match = CompletionIndex().FirstWithPrefix(key);
   completing_ = true;
   if (match >= 0) {
     const std::string entry = lookupList_.Strings(match);

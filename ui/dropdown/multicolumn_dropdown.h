@@ -50,8 +50,8 @@ public:
   bool HoverSelect = false;
   // Stored; the owner's events serve instead.
   TDropDownDrawItemEvent OnDrawItem;
-  TDropDownGetItemPropEvent OnGetCellProp;
-  TDropDownGetItemTextEvent OnGetCellText;
+  TGetCellPropEvent OnGetCellProp;
+  TGetCellTextEvent OnGetCellText;
   TNotifyEvent OnSelect;
   // True while a wheel turn moves the current row.
   bool WheelMoving() const { return wheelMoving_; }
@@ -169,8 +169,8 @@ public:
 
   TNotifyEvent OnSelect;
   TDropDownDrawItemEvent OnDropDownDrawItem;
-  TDropDownGetItemPropEvent OnDropDownGetItemProp;
-  TDropDownGetItemTextEvent OnDropDownGetItemText;
+  TGetCellPropEvent OnDropDownGetItemProp;
+  TGetCellTextEvent OnDropDownGetItemText;
   TDropDownCellClickEvent OnDropDownCellClick;
 
   void Assign(const TObject* Source);

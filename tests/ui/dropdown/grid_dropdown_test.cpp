@@ -4,6 +4,7 @@
 // the program registers them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -296,4 +297,63 @@ TEST(GridDropDown, WithoutItemsTheRowsAreTheGridsCells) {
   ASSERT_TRUE(s.d->DroppedDown());
   EXPECT_EQ(g->Row(), 3);
   s.d->CloseDropDown(true);
+}
+
+// The look-up keeps an index of the items' texts: every way of changing the items, the lookup
+// column or the case flag after a first look-up must show in the next one.
+TEST(GridDropDown, TheLookupFollowsChangedItems) {
+  using Items = TCustomQvGridDropDown::TDropDownItems;
+  struct Case {
+    const char* name;
+    std::function<void(TCustomQvGridDropDown&)> change;
+    std::string key;
+    int index;
+    std::string match;
+  };
+  const Case cases[] = {
+      {"an item added", [](TCustomQvGridDropDown& d) { d.Items().AddRow({"Blueberry", "4"}); }, "bl", 3, "Blueberry"},
+      {"an item inserted before",
+       [](TCustomQvGridDropDown& d) { static_cast<grid_dropdown::TDropDownItem*>(d.Items().Insert(0))->Text().Add("Banjo"); }, "ba", 0, "Banjo"},
+      {"a text changed", [](TCustomQvGridDropDown& d) { d.Items().Items(0)->Text().Put(0, "Bread"); }, "b", 0, "Bread"},
+      {"an item deleted", [](TCustomQvGridDropDown& d) { d.Items().Delete(1); }, "b", -1, ""},
+      {"an item moved", [](TCustomQvGridDropDown& d) { d.Items().Items(2)->SetIndex(0); }, "c", 0, "Cherry"},
+      {"the items replaced",
+       [](TCustomQvGridDropDown& d) {
+         Items other(nullptr);
+         other.AddRow({"Bean", "9"});
+         d.SetItems(other);
+       },
+       "b", 0, "Bean"},
+      {"changed inside an update",
+       [](TCustomQvGridDropDown& d) {
+         d.Items().BeginUpdate();
+         d.Items().Items(2)->Text().Put(0, "Berry");
+         d.Items().Items(2)->SetIndex(0);
+       },
+       "be", 0, "Berry"},
+      {"another lookup column", [](TCustomQvGridDropDown& d) { d.LookupColumn = 1; }, "2", 1, "2"},
+      {"case-sensitive", [](TCustomQvGridDropDown& d) { d.CaseSensitive = true; }, "b", -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GridStage s;
+    std::string match;
+    int index = -1;
+    ASSERT_TRUE(s.d->FindLookupMatch("b", match, index));
+    ASSERT_EQ(index, 1);
+    c.change(*s.d);
+    EXPECT_EQ(s.d->FindLookupMatch(c.key, match, index), c.index >= 0);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(match, c.match);
+  }
+  // The completion's list follows a refill of the lookup list.
+  GridStage s;
+  s.Key('B', 'b');
+  EXPECT_EQ(s.d->Text(), "Banana");
+  static_cast<grid_dropdown::TDropDownItem*>(s.d->Items().Insert(0))->Text().Add("Bagel");
+  s.d->SetPlainText("");
+  s.d->RefreshLookupList();
+  s.Key('B', 'b');
+  EXPECT_EQ(s.d->Text(), "Bagel");
+  EXPECT_EQ(s.d->ItemIndex(), 0);
 }
