@@ -103,6 +103,14 @@ template class TGridDropDownWrapper<TQvColorPickerDropDown>;
 template class TGridDropDownWrapper<TQvImagePickerDropDown>;
 template class TGridDropDownWrapper<TQvControlDropDown>;
 
+void TGridGridDropDown::BeforeCommit(std::uint16_t) {
+  if (ReadOnly()) return;
+  const int i = LookupList().IndexOf(Text());
+  if (i < 0 || LookupList().Strings(i) == Text()) return;
+  SetText(LookupList().Strings(i));
+  SetItemIndex(i);
+}
+
 void TGridColorDropDown::DropDownHidden() {
   TGridDropDownWrapper::DropDownHidden();
   if (grid_.Grid().MouseActions()->DirectComboClose()) grid_.FocusGrid();

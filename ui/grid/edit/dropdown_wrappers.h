@@ -108,6 +108,9 @@ public:
 protected:
   void BeforeEscape() override { CloseDropDown(true); }
   bool PostsEditShow() const override { return true; }
+  // A text that equals a lookup text in another case (the completion keeps the typed case) is
+  // committed as the lookup text, as the drop-down's own Enter would take it.
+  void BeforeCommit(std::uint16_t Key) override;
 };
 
 class TGridQvGridDropDown : public TGridDropDownWrapper<TCustomQvGridDropDown> {

@@ -60,3 +60,34 @@ TEST(ListDropDownEditors, TypeChooseAndEnterStoreTheLookupText) {
   stage.Key(VK_RETURN);
   EXPECT_EQ(stage.grid->Cells(2, 2), "Cherry");
 }
+
+// The completion keeps the typed case of what was typed ("ch" shows "cherry"); the cell must
+// still get the item's text, whichever key commits.
+TEST(ListDropDownEditors, ACompletedTextIsCommittedAsTheItemsText) {
+  struct Case {
+    int col;
+    const char* typed;
+    std::uint16_t commit;
+    const char* cell;
+  };
+  const Case cases[] = {
+      {1, "ch", VK_RETURN, "Cherry"}, {2, "ch", VK_RETURN, "Cherry"}, {2, "BANANA", VK_RETURN, "Banana"},
+      {2, "ap", VK_DOWN, "Apple"},    {2, "kiwi", VK_RETURN, "kiwi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " in column " + std::to_string(c.col));
+    EditStage stage;
+    stage.grid->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& AEditor) {
+      AEditor = ACol == 1 ? edQvGridDropDown : edGridDropDown;
+    };
+    stage.Show();
+    FillFruit(stage.Cycle().Editors().GetQvGridDropDownEditor());
+    FillFruit(stage.Cycle().Editors().GetGridDropDownEditor());
+    stage.grid->SetCol(c.col);
+    stage.grid->SetRow(1);
+    stage.Key(VK_F2);
+    stage.Type(c.typed);
+    stage.Key(c.commit);
+    EXPECT_EQ(stage.grid->Cells(c.col, 1), c.cell);
+  }
+}
