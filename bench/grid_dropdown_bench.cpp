@@ -8,7 +8,9 @@
 // Rounds alternate between the two sides; medians per key and per opening and their ratios are
 // printed (goals: at most 1.0 times the completer per key, at most 2 times the combo box per
 // opening). Narrowing down filters through the grid's data features; without filtering among
-// them it measures the lookup path alone, and says so.
+// them it measures the lookup path alone, and says so. Each side's pop-up is painted into a
+// pixmap (an offscreen pop-up is not exposed within the loop, so a repaint would paint nothing);
+// the count of cycles and keys whose pop-up was shown is printed beside the figures.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -51,6 +53,11 @@ std::vector<std::string> Texts(int Count) {
   for (int k = 1; k <= 5; ++k) texts[static_cast<std::size_t>(Count - k)] = std::string(kTyped, 5) + std::to_string(k);
   return texts;
 }
+
+// Paints the widget and its children into a pixmap, as a repaint of the shown pop-up would: an
+// offscreen window is not exposed until events are processed, and an unexposed window's repaint
+// paints nothing.
+int Paint(QWidget* Widget) { return Widget->grab().width(); }
 
 void Press(QWidget* Target, char C) {
   const QString text(QChar(static_cast<unsigned char>(C)));
@@ -106,7 +113,8 @@ int main(int argc, char** argv) {
   combo.show();
   QApplication::processEvents();
 
-  int rowsNarrowed = 0;
+  int rowsNarrowed = 0, completerShown = 0;
+  long painted = 0;
   auto oursKeys = [&](TLookupMethod Method) {
     typed->LookupMethod = Method;
     typed->SetPlainText("");
@@ -116,7 +124,7 @@ int main(int argc, char** argv) {
         typed->Perform(WM_KEYDOWN, static_cast<WPARAM>('A' + (kTyped[k] - 'a')), 0);
         typed->Perform(WM_CHAR, static_cast<unsigned char>(kTyped[k]), 0);
         typed->Perform(WM_KEYUP, static_cast<WPARAM>('A' + (kTyped[k] - 'a')), 0);
-        typed->GetGrid()->Repaint();
+        painted += Paint(typed->GetGrid()->Widget());
       }
     });
     if (Method == lmNarrowDown) rowsNarrowed = typed->GetGrid()->RowCount();
@@ -129,17 +137,21 @@ int main(int argc, char** argv) {
     const double ms = Millis([&] {
       for (int k = 0; k < 5; ++k) {
         Press(&line, kTyped[k]);
-        completer.popup()->repaint();
+        if (completer.popup()->isVisible()) ++completerShown;
+        painted += Paint(completer.popup());
       }
     });
     completer.popup()->hide();
     return ms / 5;
   };
+  // Cycles in which the pop-up was really shown (open and visible) before it was painted.
+  int oursShown = 0, theirsShown = 0, cycles = 0;
   auto oursOpen = [&] {
     return Millis([&] {
              for (int i = 0; i < OpenCycles; ++i) {
                opened->DoDropDown();
-               opened->DropDownForm()->Repaint();
+               if (opened->DroppedDown() && opened->DropDownForm()->Visible()) ++oursShown;
+               painted += Paint(opened->DropDownForm()->Widget());
                opened->CloseDropDown(false);
              }
              Application->ProcessMessages();
@@ -150,7 +162,8 @@ int main(int argc, char** argv) {
     return Millis([&] {
              for (int i = 0; i < OpenCycles; ++i) {
                combo.showPopup();
-               combo.view()->window()->repaint();
+               if (combo.view()->isVisible()) ++theirsShown;
+               painted += Paint(combo.view()->window());
                combo.hidePopup();
              }
              QApplication::processEvents();
@@ -165,6 +178,7 @@ int main(int argc, char** argv) {
     tKeys.push_back(theirsKeys());
     oOpen.push_back(oursOpen());
     tOpen.push_back(theirsOpen());
+    cycles += OpenCycles;
   }
   const double a = Median(oLookup), b = Median(oNarrow), c = Median(tKeys), d = Median(oOpen), e = Median(tOpen);
   std::printf("keys into %d items (5 keys per round, %d rounds, pop-up repainted after each key)\n", LookupItems, Rounds);
@@ -173,5 +187,9 @@ int main(int argc, char** argv) {
               rowsNarrowed > 10 ? " - the grid kept all rows: no filtering among its data features" : "");
   std::printf("open+close %d items  drop-down %9.3f ms  QComboBox+QTableView %9.3f ms  ratio %.2f (goal <= 2)\n",
               OpenItems, d, e, d / e);
+  std::printf("pixels wide painted in all: %ld\n", painted);
+  std::printf("completer pop-up shown after %d of %d keys\n", completerShown, 5 * Rounds);
+  std::printf("pop-up shown in %d of %d cycles (drop-down), %d of %d (combo box)\n", oursShown, cycles, theirsShown,
+              cycles);
   return 0;
 }
