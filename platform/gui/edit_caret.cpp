@@ -4,14 +4,18 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QStyleFactory>
 
 #include "platform/gui/stdctrls.h"
 
 namespace {
 
-// The application's look with a caret of no width.
+// The box's own look (the program's style, unless the box was given another) with a caret of no
+// width. The proxy owns its base, so it stands on a fresh instance of that style; without a base
+// it would fall back to the desktop's default style instead of the one the program chose.
 class NoCaretStyle : public QProxyStyle {
 public:
+  explicit NoCaretStyle(const QWidget* Box) : QProxyStyle(QStyleFactory::create(Box->style()->name())) {}
   int pixelMetric(PixelMetric Metric, const QStyleOption* Option, const QWidget* Widget) const override {
     if (Metric == PM_TextCursorWidth) return 0;
     return QProxyStyle::pixelMetric(Metric, Option, Widget);
@@ -23,7 +27,7 @@ constexpr const char* kHiddenProperty = "qvCaretHidden";
 // Gives the line box its own look back when the focus leaves it, then goes.
 class CaretRestore : public QObject {
 public:
-  CaretRestore(QLineEdit* Box, QStyle* Hidden) : QObject(Box), box_(Box), hidden_(Hidden) {
+  CaretRestore(QLineEdit* Box, QStyle* Own, QStyle* Hidden) : QObject(Box), box_(Box), own_(Own), hidden_(Hidden) {
     Box->installEventFilter(this);
   }
   ~CaretRestore() override { delete hidden_; }
@@ -33,7 +37,7 @@ protected:
     if (e->type() != QEvent::FocusOut) return false;
     if (!box_.isNull()) {
       box_->removeEventFilter(this);
-      box_->setStyle(nullptr);
+      box_->setStyle(own_.data());  // its own style again, or the program's
       box_->setProperty(kHiddenProperty, false);
     }
     deleteLater();
@@ -42,6 +46,7 @@ protected:
 
 private:
   QPointer<QLineEdit> box_;
+  QPointer<QStyle> own_;
   QStyle* hidden_;
 };
 
@@ -50,10 +55,11 @@ private:
 void HideCaret(TCustomEdit& Edit) {
   QLineEdit* box = Edit.LineWidget();
   if (box == nullptr || box->property(kHiddenProperty).toBool()) return;
-  auto* style = new NoCaretStyle();
+  QStyle* own = box->testAttribute(Qt::WA_SetStyle) ? box->style() : nullptr;
+  auto* style = new NoCaretStyle(box);
   box->setStyle(style);
   box->setProperty(kHiddenProperty, true);
-  new CaretRestore(box, style);
+  new CaretRestore(box, own, style);
 }
 
 bool CaretHidden(const TCustomEdit& Edit) {

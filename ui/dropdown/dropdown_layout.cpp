@@ -59,7 +59,10 @@ void TQvCustomDropDown::ResizeButton() {
   }
   if (button_ != nullptr) {
     const int w = button_->ButtonWidth();
-    if (BorderStyle() != bsNone) button_->SetBounds(Width() - w - a - c, 0 + a / 2, w, Height() - a);
+    // Our client area includes the border; inside it the button's place moves by the border's
+    // width (a / 2), so it fills the inside up to the frame on the right, top and bottom.
+    const int frame = a / 2;
+    if (BorderStyle() != bsNone) button_->SetBounds(frame + Width() - w - a - c, frame, w, Height() - a);
     else button_->SetBounds(Width() - w - c, 1, w, Height() - 2);
   }
   SetEditRect();

@@ -17,6 +17,10 @@
 #include "ui/dropdown/dropdown_draw.h"
 #include "ui/dropdown/dropdown_form.h"
 
+#include <QApplication>
+#include <QStyle>
+#include <QStyleFactory>
+
 namespace {
 
 void Pump() {
@@ -269,6 +273,35 @@ TEST_F(EditRig, AHiddenCaretDrawsNothing) {
   EXPECT_GT(darkPixels(), 5);
   HideCaret(*e);
   EXPECT_EQ(darkPixels(), 0);
+}
+
+// Hiding the caret keeps the look the program chose: with a style other than the desktop's default
+// the edit's frame stays as it was.
+TEST_F(EditRig, AHiddenCaretKeepsTheProgramsStyle) {
+  const QString chosen = QApplication::style()->name();
+  QApplication::setStyle(QStyleFactory::create("Windows"));
+  auto* e = new TEdit(&form);
+  e->SetParent(&form);
+  e->SetBounds(10, 100, 80, 21);
+  e->SetColor(clWhite);
+  e->SetFocus();
+  Pump();
+  ASSERT_TRUE(e->Focused());
+  // The frame: the two outer rows and columns, and the right and bottom ones.
+  auto frame = [&] {
+    const QImage shot = e->Widget()->grab().toImage();
+    std::vector<QRgb> px;
+    for (int x = 0; x < shot.width(); ++x)
+      for (int y : {0, 1, shot.height() - 2, shot.height() - 1}) px.push_back(shot.pixel(x, y));
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x : {0, 1, shot.width() - 2, shot.width() - 1}) px.push_back(shot.pixel(x, y));
+    return px;
+  };
+  const std::vector<QRgb> shown = frame();
+  HideCaret(*e);
+  const bool same = frame() == shown;
+  QApplication::setStyle(QStyleFactory::create(chosen));
+  EXPECT_TRUE(same);
 }
 
 // Leaving an empty decimal value with a precision writes 0 at that precision, without marking

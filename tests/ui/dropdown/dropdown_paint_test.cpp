@@ -45,6 +45,37 @@ TEST(DropDownPaint, CustomColourButtonFillsAndDrawsTheArrow) {
   EXPECT_EQ(p.Pixel(0, 2), RGB(200, 0, 0));  // the edit's border colour runs down the left edge
 }
 
+// The button fills the edit's inside up to its 2-px frame: nothing of the edit shows between the
+// button and the frame on the right, above or below.
+TEST(DropDownPaint, TheButtonMeetsTheFrameOnTheRightTopAndBottom) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 100);
+  auto* d = new TQvCustomDropDown(&form);
+  d->SetParent(&form);
+  d->SetBounds(10, 10, 150, 24);
+  d->SetColor(clWhite);
+  TMetroColors colors{};
+  colors.fill(clNone);
+  colors[0] = RGB(0, 0, 200);
+  d->SetComponentColors(colors);
+  form.Show();
+  ControlPicture p(d);
+  const int w = p.Width(), h = p.Height(), mid = h / 2;
+  const TColor blue = RGB(0, 0, 200);
+  // Right: the button's last column stands next to the frame.
+  EXPECT_EQ(p.Pixel(w - 3, mid), blue);
+  EXPECT_NE(p.Pixel(w - 2, mid), blue);
+  EXPECT_NE(p.Pixel(w - 3, mid), clWhite);
+  // Top and bottom inside the frame.
+  const int x = w - 8;
+  EXPECT_EQ(p.Pixel(x, 2), blue);
+  EXPECT_EQ(p.Pixel(x, h - 3), blue);
+  EXPECT_NE(p.Pixel(x, 1), blue);
+  EXPECT_NE(p.Pixel(x, h - 2), blue);
+  // Text area on the left of the button is the edit's.
+  EXPECT_EQ(p.Pixel(w - 3 - d->Button()->Width() - 1, mid), clWhite);
+}
+
 TEST(DropDownPaint, LabelSitsLeftCentredWithItsMargin) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 400, 200);
