@@ -47,13 +47,13 @@ bool TNetCommandHandler::MatchCommand(const std::string& line, TNetContext* cont
 void TNetCommandHandler::DoParseParams(const std::string& unparsedParams, std::vector<std::string>& params) {
   params.clear();
   const bool spaces = paramDelimiter_ == ' ';
-  const std::string text = spaces ? unparsedParams : netcore::TrimText(unparsedParams);
+  const std::string text = spaces ? unparsedParams : Trim(unparsedParams);
   if (text.empty()) return;
   size_t start = 0;
   for (;;) {
     const size_t pos = text.find(paramDelimiter_, start);
     const std::string piece = text.substr(start, pos == std::string::npos ? std::string::npos : pos - start);
-    if (!piece.empty()) params.push_back(spaces ? piece : netcore::TrimText(piece));
+    if (!piece.empty()) params.push_back(spaces ? piece : Trim(piece));
     if (pos == std::string::npos) break;
     start = pos + 1;
   }
@@ -253,7 +253,7 @@ void TNetCmdTCPServer::Startup() {
         if (h->HelpVisible()) topics.push_back(h->Command() + h->HelpSuperScript());
       }
       std::stable_sort(topics.begin(), topics.end(), [](const std::string& a, const std::string& b) {
-        return netcore::UpperCaseText(a) < netcore::UpperCaseText(b);
+        return UpperCase(a) < UpperCase(b);
       });
       for (const auto& topic : topics) {
         help->Response().push_back(topic);

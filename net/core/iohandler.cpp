@@ -234,7 +234,7 @@ std::string TNetIOHandler::ReadTextLine(const std::string& terminator, int timeo
 std::string TNetIOHandler::ReadTextLineWaiting(int failCount, const INetTextEncoding& byteEncoding,
                                                const INetTextEncoding& ansiEncoding) {
   for (int attempt = 0; attempt < failCount; ++attempt) {
-    const std::string line = netcore::TrimText(ReadTextLine("\n", -1, -1, byteEncoding, ansiEncoding));
+    const std::string line = Trim(ReadTextLine("\n", -1, -1, byteEncoding, ansiEncoding));
     if (!line.empty()) return line;
     if (readLnTimedOut_) throw ENetReadTimeout("Read timed out.");
   }

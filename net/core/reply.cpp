@@ -135,13 +135,13 @@ std::vector<std::string> TNetReplyRFC::ReplyAsText() const {
 void TNetReplyRFC::ReplyFromLines(const std::vector<std::string>& lines) {
   Clear();
   if (lines.empty()) return;
-  SetCode(netcore::TrimText(lines.front().substr(0, 3)));
+  SetCode(Trim(lines.front().substr(0, 3)));
   for (const auto& line : lines) TextLines().push_back(line.size() > 4 ? line.substr(4) : std::string());
 }
 
 bool TNetReplyRFC::IsValidReplyCode(const std::string& code) const {
   const int n = netcore::StrToIntDef(code, 0);
-  return (n >= 100 && n <= 999) || netcore::TrimText(code).empty();
+  return (n >= 100 && n <= 999) || Trim(code).empty();
 }
 
 bool TNetReplyRFC::LineEndsReply(const std::string& line) const { return line.size() < 4 || line[3] == ' '; }

@@ -130,7 +130,7 @@ void TNetIOHandlerSocket::SetDestination(const std::string& v) {
   const auto colon = v.rfind(':');
   if (colon == std::string::npos) return;
   SetHost(v.substr(0, colon));
-  std::string port = netcore::TrimText(v.substr(colon + 1));
+  std::string port = Trim(v.substr(colon + 1));
   if (port.size() > 255) port.resize(255);
   const int p = netcore::StrToIntDef(port, -1);
   SetPort(p < 0 || p > 65535 ? defaultPort_ : p);

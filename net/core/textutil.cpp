@@ -7,15 +7,8 @@
 
 namespace netcore {
 
-std::string TrimText(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 int StrToIntDef(const std::string& s, int def) {
-  const std::string t = TrimText(s);
+  const std::string t = Trim(s);
   if (t.empty()) return def;
   size_t i = 0;
   if (t[0] == '+' || t[0] == '-') i = 1;
@@ -42,11 +35,6 @@ bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) 
   for (size_t i = 0; i < prefix.size(); ++i)
     if (Lower(text[i]) != Lower(prefix[i])) return false;
   return true;
-}
-
-std::string UpperCaseText(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 TNetBytes EncodeText(const std::string& text, const INetTextEncoding& wire, const INetTextEncoding& ansi) {

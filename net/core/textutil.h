@@ -5,11 +5,10 @@
 #include <string>
 
 #include "net/system/encodings.h"
+#include "platform/base/sysutils.h"  // Trim, UpperCase
 
 namespace netcore {
 
-// Removes leading and trailing blanks and control characters (bytes up to 32).
-std::string TrimText(const std::string& s);
 // Strict decimal conversion of the trimmed text (optional sign); def when it is no number
 // or does not fit 32 bits.
 int StrToIntDef(const std::string& s, int def);
@@ -17,7 +16,6 @@ int StrToIntDef(const std::string& s, int def);
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 // ASCII case-insensitive prefix test.
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
-std::string UpperCaseText(std::string s);
 
 // 8-bit text (in the ANSI encoding; unset: the system's ANSI code page) to bytes in the wire
 // encoding (unset: the library default, 7-bit ASCII), and back.

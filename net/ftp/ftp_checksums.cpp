@@ -23,7 +23,7 @@ bool QuotedHead(const std::string& text, std::string& quoted, std::string& rest)
   if (open == std::string::npos) return false;
   const size_t close = text.find('"', open + 1);
   quoted = text.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
-  rest = close == std::string::npos ? std::string() : TrimText(text.substr(close + 1));
+  rest = close == std::string::npos ? std::string() : Trim(text.substr(close + 1));
   return true;
 }
 
@@ -107,7 +107,7 @@ void TNetFTPServer::CommandMFF(TNetCommand* command) {
     return;
   }
   const std::string param = command->UnparsedParams();
-  if (TrimText(param).empty()) {
+  if (Trim(param).empty()) {
     command->Reply().StoreReply(501, FormatEnglish("Invalid number of arguments %s", {"MFF"}));
     return;
   }
@@ -199,7 +199,7 @@ void TNetFTPServer::CommandXCRC(TNetCommand* command) {
   if (!QuotedHead(param, name, rest)) {
     rest = param;
     name = FetchToken(rest, " ");
-    rest = TrimText(rest);
+    rest = Trim(rest);
   }
   if (name.empty()) {
     command->Reply().StoreReply(501, FormatEnglish("Invalid number of arguments %s", {keyword}));
@@ -297,7 +297,7 @@ void TNetFTPServer::CommandCOMB(TNetCommand* command) {
   }
   if (!context->CheckLoggedIn(command)) return;
   const std::string param = command->UnparsedParams();
-  if (TrimText(param).empty()) {
+  if (Trim(param).empty()) {
     command->Reply().StoreReply(501, FormatEnglish("Invalid number of arguments %s", {"COMB"}));
     return;
   }

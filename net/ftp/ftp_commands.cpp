@@ -409,7 +409,7 @@ void TNetFTPServer::CommandFEAT(TNetCommand* command) {
   if (context->SecurityOptions().InvalidPassDelay != 0) rfc += "2577 ";
   rfc += "3659 ";
   if (authLine) rfc += "4217 ";
-  lines.push_back(TrimText(rfc));
+  lines.push_back(Trim(rfc));
   lines.push_back("End of extentions.");
   command->Reply().SetNumericCode(211);
   command->Reply().SetText(lines);
@@ -421,7 +421,7 @@ void TNetFTPServer::CommandFEAT(TNetCommand* command) {
 void TNetFTPServer::CommandSYST(TNetCommand* command) {
   TNetFTPServerContext* context = FTPContext(command);
   if (context->SecurityOptions().DisableSYSTCommand ||
-      (dirFormat_ == ftpdfCustom && TrimText(customSystID_).empty())) {
+      (dirFormat_ == ftpdfCustom && Trim(customSystID_).empty())) {
     ReplyNotImplemented(command, "SYST");
     return;
   }
@@ -489,7 +489,7 @@ void TNetFTPServer::CommandOptsMLST(TNetCommand* command) {
       {"win32.dl", mlsxWin32DriveLabel, mlstWin32DriveLabel, "Win32.dl;"},
   };
   std::vector<std::string> names;
-  SplitText(AnsiUpperCase(TrimText(param)), names, false, ";");
+  SplitText(AnsiUpperCase(Trim(param)), names, false, ";");
   std::uint16_t selected = 0;
   for (const std::string& n : names)
     for (const Fact& f : facts)
@@ -498,7 +498,7 @@ void TNetFTPServer::CommandOptsMLST(TNetCommand* command) {
   std::string list;
   for (const Fact& f : facts)
     if (selected & f.flag) list += f.written;
-  command->Reply().StoreReply(200, TrimText(FormatEnglish("MLST OPTS %s", {list})));
+  command->Reply().StoreReply(200, Trim(FormatEnglish("MLST OPTS %s", {list})));
 }
 
 void TNetFTPServer::CommandOptsModeZ(TNetCommand* command) {
@@ -570,7 +570,7 @@ void TNetFTPServer::CommandOptsUTF8(TNetCommand* command) {
   TNetFTPServerContext* context = FTPContext(command);
   TNetIOHandler* io = context->Connection()->IOHandler();
   const std::string& param = command->UnparsedParams();
-  const std::string value = TrimText(param);
+  const std::string value = Trim(param);
   if (command->CommandHandler()->Command() == "UTF8") {
     if (SameTextIgnoringCase(value, "ON")) {
       context->SetUTF8Names(true);
@@ -620,7 +620,7 @@ void TNetFTPServer::CommandPBSZ(TNetCommand* command) {
     ReplyUnknownCommandFor(command);
     return;
   }
-  const std::string param = TrimText(command->UnparsedParams());
+  const std::string param = Trim(command->UnparsedParams());
   if (param.empty()) {
     command->Reply().StoreReply(501, FormatEnglish("Invalid number of arguments %s", {"PBSZ"}));
   } else if (context->AuthMechanism().empty() && UseTLS() != utUseImplicitTLS) {
@@ -687,7 +687,7 @@ void TNetFTPServer::CommandSSCN(TNetCommand* command) {
     return;
   }
   if (!context->CheckLoggedIn(command)) return;
-  const std::string param = TrimText(command->UnparsedParams());
+  const std::string param = Trim(command->UnparsedParams());
   if (SameTextIgnoringCase(param, "ON")) {
     context->SetSSCNClientMethod(true);
   } else if (SameTextIgnoringCase(param, "OFF")) {

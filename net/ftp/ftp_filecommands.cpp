@@ -77,7 +77,7 @@ void SplitSwitches(const std::string& param, std::string& switches, std::string&
   if (param.empty() || param[0] != '-') return;
   const size_t blank = param.find(' ');
   switches = param.substr(1, blank == std::string::npos ? std::string::npos : blank - 1);
-  path = blank == std::string::npos ? std::string() : TrimText(param.substr(blank + 1));
+  path = blank == std::string::npos ? std::string() : Trim(param.substr(blank + 1));
 }
 
 }  // namespace
@@ -271,7 +271,7 @@ void TNetFTPServer::CommandMDTM(TNetCommand* command) {
     if (OnFileExistCheck) OnFileExistCheck(context, U(ResolvePath(context, param)), exists);
     if (!exists) {
       TDateTime time = FTPTimeStampToDateTime(first);
-      DoSetModifiedTime(context, ResolvePath(context, TrimText(param.substr(blank + 1))), time);
+      DoSetModifiedTime(context, ResolvePath(context, Trim(param.substr(blank + 1))), time);
       command->Reply().StoreReply(253, "Date/time changed okay.");
       return;
     }
@@ -454,7 +454,7 @@ std::string TNetFTPServer::MLSTFactsLine(TNetFTPServerContext* context) const {
 
 void TNetFTPServer::CommandSTAT(TNetCommand* command) {
   TNetFTPServerContext* context = FTPContext(command);
-  const std::string param = TrimText(command->UnparsedParams());
+  const std::string param = Trim(command->UnparsedParams());
   if (param.empty() && context->SecurityOptions().DisableSTATCommand) {
     ReplyNotImplemented(command, "STAT");
     return;

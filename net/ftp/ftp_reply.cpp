@@ -25,7 +25,7 @@ std::vector<std::string> TNetReplyFTP::ReplyAsText() const {
 void TNetReplyFTP::ReplyFromLines(const std::vector<std::string>& lines) {
   Clear();
   if (lines.empty()) return;
-  std::string code = TrimText(lines.front().substr(0, 4));
+  std::string code = Trim(lines.front().substr(0, 4));
   if (code.size() >= 4 && code[3] == '-') code.resize(3);
   SetCode(code);
   auto& text = TextLines();

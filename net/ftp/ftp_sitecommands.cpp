@@ -123,7 +123,7 @@ void TNetFTPServer::CommandSiteATTRIB(TNetCommand* command) {
 void TNetFTPServer::CommandSiteUMASK(TNetCommand* command) {
   TNetFTPServerContext* context = FTPContext(command);
   if (!context->CheckLoggedIn(command)) return;
-  const std::string param = TrimText(command->UnparsedParams());
+  const std::string param = Trim(command->UnparsedParams());
   if (!OnSiteUMASK || (!param.empty() && !IsOctalText(param))) {
     ReplyNotImplemented(command, command->CommandHandler()->Command());
     return;

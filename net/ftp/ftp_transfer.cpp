@@ -76,8 +76,8 @@ void TNetFTPServer::CommandPORT(TNetCommand* command) {
   context->SetPassiveMode(false);
   std::vector<std::string> fields;
   std::string rest = command->UnparsedParams();
-  for (int i = 0; i < 5; ++i) fields.push_back(TrimText(FetchToken(rest, ",")));
-  fields.push_back(TrimText(rest));
+  for (int i = 0; i < 5; ++i) fields.push_back(Trim(FetchToken(rest, ",")));
+  fields.push_back(Trim(rest));
   const std::string address = fields[0] + "." + fields[1] + "." + fields[2] + "." + fields[3];
   const int port = StrToIntTrimmed(fields[5]) + 256 * StrToIntTrimmed(fields[4]);
   const int low = port & 0xFFFF;
@@ -245,7 +245,7 @@ void TNetFTPServer::CommandEPSV(TNetCommand* command) {
   if (!context->CheckLoggedIn(command)) return;
   const TNetIPVersion controlVersion = context->Binding() != nullptr ? context->Binding()->IPVersion() : Net_IPv4;
   TNetIPVersion version = controlVersion;
-  const std::string param = TrimText(command->UnparsedParams());
+  const std::string param = Trim(command->UnparsedParams());
   if (param == "1") {
     if (!GStackInstance->HasIPv4Support()) {
       command->Reply().StoreReply(522, FormatEnglish("Network protocol not supported, use (%s)", {"2"}));

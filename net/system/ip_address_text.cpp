@@ -65,7 +65,7 @@ namespace {
 // A group read as hexadecimal, -1 when it is no number of 0..FFFF.
 int HexGroup(const std::string& group) {
   std::int64_t v;
-  std::string t = TrimText(group);
+  std::string t = Trim(group);
   if (t.empty() || !TryTextToInt64("$" + t, v) || v < 0 || v > 0xFFFF) return -1;
   return static_cast<int>(v);
 }

@@ -93,8 +93,8 @@ int FindFirstOf(const std::string& set, const std::string& text, int length, int
 
 std::string UpperCaseFirstWord(const std::string& text) {
   size_t p = text.find_first_of(" \t");
-  if (p == std::string::npos || p == 0) return AsciiUpperCase(text);
-  return AsciiUpperCase(text.substr(0, p)) + text.substr(p);
+  if (p == std::string::npos || p == 0) return UpperCase(text);
+  return UpperCase(text.substr(0, p)) + text.substr(p);
 }
 
 std::string MakeUniqueFileName(const std::string& directory, const std::string& prefix, const std::string& extension) {

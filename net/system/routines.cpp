@@ -193,59 +193,9 @@ void WriteTextToStream(TStream* stream, const std::string& text, int count, int 
 
 namespace {
 
-unsigned char UpperOf1252(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
-  switch (c) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
-    default: return c;
-  }
-}
-
-unsigned char LowerOf1252(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
-  switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
-    default: return c;
-  }
-}
-
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 }  // namespace
-
-std::string AnsiUpperCase(const std::string& text) {
-  std::string out = text;
-  for (auto& c : out) c = static_cast<char>(UpperOf1252(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string AnsiLowerCase(const std::string& text) {
-  std::string out = text;
-  for (auto& c : out) c = static_cast<char>(LowerOf1252(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string AsciiUpperCase(const std::string& text) {
-  std::string out = text;
-  for (auto& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return out;
-}
-
-std::string TrimText(const std::string& text) {
-  size_t b = 0, e = text.size();
-  while (b < e && IsTrimmed(text[b])) ++b;
-  while (e > b && IsTrimmed(text[e - 1])) --e;
-  return text.substr(b, e - b);
-}
 
 // ---- tokens, search and comparison ----
 
@@ -264,7 +214,7 @@ int FindText(const std::string& sub, const std::string& text, int start) {
 }
 
 std::string FetchToken(std::string& text, const std::string& delimiter, bool deleteFlag, bool caseSensitive) {
-  int p = caseSensitive ? TextPos(delimiter, text) : TextPos(AsciiUpperCase(delimiter), AsciiUpperCase(text));
+  int p = caseSensitive ? TextPos(delimiter, text) : TextPos(UpperCase(delimiter), UpperCase(text));
   if (p == 0) {
     std::string result = text;
     if (deleteFlag) text.clear();
@@ -282,7 +232,7 @@ void SplitText(const std::string& text, std::vector<std::string>& lines, bool tr
   std::string work;
   int offset = 0;
   if (trim) {
-    work = TrimText(text);
+    work = Trim(text);
     if (work.empty()) return;
     while (offset < static_cast<int>(text.size()) && IsTrimmed(text[offset])) ++offset;
   } else {
@@ -290,7 +240,7 @@ void SplitText(const std::string& text, std::vector<std::string>& lines, bool tr
   }
   auto add = [&](int start, int length) {
     std::string part = work.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
-    lines.push_back(trim ? TrimText(part) : part);
+    lines.push_back(trim ? Trim(part) : part);
     if (positions) positions->push_back(start + offset);
   };
   int start = 1;
@@ -342,7 +292,7 @@ int CompareTextExact(const std::string& a, const std::string& b) {
   if (c == 0) {
     for (size_t i = 0; i < a.size(); ++i) {
       if (a[i] == b[i]) continue;
-      return LowerOf1252(static_cast<unsigned char>(a[i])) == static_cast<unsigned char>(a[i]) ? -1 : 1;
+      return AnsiLowerChar(a[i]) == a[i] ? -1 : 1;
     }
     return 0;
   }
@@ -494,19 +444,19 @@ std::int64_t OctalTextToInt64(const std::string& text) {
 
 int StrToIntTrimmed(const std::string& text) {
   std::int64_t v;
-  std::string t = TrimText(text);
+  std::string t = Trim(text);
   if (!ParseInteger(t, 32, v)) throw EConvertError("'" + t + "' is not a valid integer value");
   return static_cast<int>(v);
 }
 
 int StrToIntTrimmedDef(const std::string& text, int defaultValue) {
   std::int64_t v;
-  return ParseInteger(TrimText(text), 32, v) ? static_cast<int>(v) : defaultValue;
+  return ParseInteger(Trim(text), 32, v) ? static_cast<int>(v) : defaultValue;
 }
 
 std::int64_t StrToInt64TrimmedDef(const std::string& text, std::int64_t defaultValue) {
   std::int64_t v;
-  return ParseInteger(TrimText(text), 64, v) ? v : defaultValue;
+  return ParseInteger(Trim(text), 64, v) ? v : defaultValue;
 }
 
 // ---- time and ticks ----

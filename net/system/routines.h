@@ -9,6 +9,7 @@
 
 #include "net/system/encodings.h"
 #include "net/system/format.h"
+#include "platform/base/sysutils.h"
 
 #include <array>
 #include <cstdint>
@@ -115,13 +116,8 @@ inline std::string ChooseValue(bool condition, const std::string& whenTrue, cons
   return condition ? whenTrue : whenFalse;
 }
 
-// 8-bit upper and lower case of the ANSI code page (Windows-1252).
-std::string AnsiUpperCase(const std::string& text);
-std::string AnsiLowerCase(const std::string& text);
-// Upper case of the letters a..z only.
-std::string AsciiUpperCase(const std::string& text);
-// The text without blanks and control characters at both ends.
-std::string TrimText(const std::string& text);
+// Case (AnsiUpperCase, AnsiLowerCase of Windows-1252; UpperCase of a..z only) and Trim come
+// from platform/base/sysutils.h.
 
 // ---- characters and numbers ----
 
