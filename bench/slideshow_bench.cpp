@@ -8,8 +8,13 @@
 // the fade of an 8000 x 4500 photo next to the same fade of a 1920 x 1080 one, as frames per
 // second of the fade's 25 frames painted on the window (what the viewer sees as the fade's pace),
 // as frames per second of the whole fade (loading the JPEG into the show's picture, preparing,
-// which decodes and scales the picture, and the 25 frames), with the time to load and prepare,
-// and peak resident memory above what the process held before.
+// which decodes and scales the picture, and the 25 frames), with the time to load and prepare.
+//
+// Peak resident memory is measured per side in a process of its own (this program started again
+// with --peak): the child shows a page-sized picture, loads the measured one and fades to it,
+// then shows the page-sized picture again, and reports its resident memory before loading, its
+// peak over its whole life (VmHWM) and what it holds once the small picture is back. Cases: the
+// two fades above, and the wall's case, a 14000 x 14000 photo onto a 640 x 360 page.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -17,6 +22,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -99,21 +106,15 @@ long StatusKiB(const char* key) {
   return 0;
 }
 
-// Starts a new peak of resident memory from what is resident now.
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
 struct FadeRun {
   double wholeFps;   // 25 frames over load, prepare and frames
   double framesFps;  // 25 frames over the frames alone
   double prepareMs;  // load and prepare
-  double peakMiB;
 };
 
 // One fade onto the shown page, from loading the picture to its last frame on the window.
 FadeRun OneFade(TSlideShow& show, const std::string& file) {
   Application->ProcessMessages();
-  const long before = StatusKiB("VmRSS");
-  ResetPeak();
   int frames = 0;
   show.OnAfterNewFrame = [&](TObject*, TBitmap&, TBitmap&) { ++frames; };
   const auto start = Clock::now();
@@ -131,19 +132,18 @@ FadeRun OneFade(TSlideShow& show, const std::string& file) {
   show.OnAfterNewFrame = nullptr;
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   return {frames / seconds(end - start), (frames - preparedFrames) / seconds(end - prepared),
-          seconds(prepared - start) * 1000, (StatusKiB("VmHWM") - before) / 1024.0};
+          seconds(prepared - start) * 1000};
 }
 
-void LargePhotoFade() {
-  const std::string large = "/tmp/qv_bench_photo_8000x4500.jpg", page = "/tmp/qv_bench_photo_1920x1080.jpg";
-  for (const auto& [name, w, h] : {std::tuple{large, 8000, 4500}, std::tuple{page, 1920, 1080}}) {
-    const std::vector<std::uint8_t> bytes = PhotoJpeg(w, h);
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  TForm form(nullptr);
-  form.SetBounds(0, 0, kW, kH);
-  auto* show = new TSlideShow(&form);
-  show->SetParent(&form);
+void WriteFile(const std::string& Name, const std::vector<std::uint8_t>& Bytes) {
+  std::ofstream(Name, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+}
+
+// The wall's show: stretched, proportional, centred, "Fade", frames driven here one after another.
+TSlideShow* MakeShow(TForm& Form, int W, int H) {
+  Form.SetBounds(0, 0, W, H);
+  auto* show = new TSlideShow(&Form);
+  show->SetParent(&Form);
   show->SetAlign(alClient);
   show->SetStyle(119);
   show->SetBgMode(bmCentered);
@@ -151,7 +151,80 @@ void LargePhotoFade() {
   show->SetProportional(true);
   show->SetStretch(true);
   show->SetManual(true);  // the frames are driven here, one after another, without timer waits
-  form.Show();
+  Form.Show();
+  return show;
+}
+
+// The child's side of the peak measurement: prints "<before> <peak> <after>" in KiB.
+int PeakChild(const std::string& Small, const std::string& File, int W, int H) {
+  TForm form(nullptr);
+  TSlideShow* show = MakeShow(form, W, H);
+  OneFade(*show, Small);
+  const long before = StatusKiB("VmRSS");
+  OneFade(*show, File);
+  OneFade(*show, Small);
+  Application->ProcessMessages();
+  std::printf("%ld %ld %ld\n", before, StatusKiB("VmHWM"), StatusKiB("VmRSS"));
+  return 0;
+}
+
+struct PeakRun {
+  double beforeMiB, peakMiB, afterMiB;
+};
+
+// One child run of the peak measurement.
+PeakRun PeakInChild(const std::string& Small, const std::string& File, int W, int H) {
+  // The shell that popen starts would be /proc/self/exe itself: name this program by its path.
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  const std::string command = self + " --peak " + Small + " " + File + " " + std::to_string(W) + " " + std::to_string(H);
+  PeakRun run{0, 0, 0};
+  if (FILE* child = popen(command.c_str(), "r")) {
+    long before = 0, peak = 0, after = 0;
+    if (std::fscanf(child, "%ld %ld %ld", &before, &peak, &after) == 3) run = {before / 1024.0, peak / 1024.0, after / 1024.0};
+    pclose(child);
+  }
+  return run;
+}
+
+void PeakMemory(const std::string& Large, const std::string& Page) {
+  const std::string huge = "/tmp/qv_bench_photo_14000x14000.jpg", wall = "/tmp/qv_bench_photo_640x360.jpg";
+  WriteFile(huge, PhotoJpeg(14000, 14000));
+  WriteFile(wall, PhotoJpeg(640, 360));
+  struct Case {
+    const char* name;
+    std::string small, file;
+    int w, h;
+  };
+  const Case cases[] = {{"8000x4500 onto 1920x1080", Page, Large, kW, kH},
+                        {"1920x1080 onto 1920x1080", Page, Page, kW, kH},
+                        {"14000x14000 onto 640x360", wall, huge, 640, 360}};
+  constexpr int kPeakRounds = 3;
+  std::printf("\npeak resident memory, one process per run, medians of %d (MiB):\n", kPeakRounds);
+  std::printf("  %-26s %14s %10s %14s %20s\n", "", "before load", "peak", "peak - before", "after small again");
+  for (const Case& c : cases) {
+    std::vector<double> before, peak, after;
+    for (int r = 0; r < kPeakRounds; ++r) {
+      const PeakRun run = PeakInChild(c.small, c.file, c.w, c.h);
+      before.push_back(run.beforeMiB);
+      peak.push_back(run.peakMiB);
+      after.push_back(run.afterMiB);
+    }
+    std::printf("  %-26s %14.1f %10.1f %14.1f %20.1f\n", c.name, Median(before), Median(peak), Median(peak) - Median(before),
+                Median(after));
+    if (c.w == 640)
+      std::printf("  wall case: peak under 600 MiB: %s; back within 100 MiB of before: %s\n",
+                  Median(peak) < 600 ? "met" : "MISSED", Median(after) - Median(before) <= 100 ? "met" : "MISSED");
+  }
+  std::remove(huge.c_str());
+  std::remove(wall.c_str());
+}
+
+void LargePhotoFade() {
+  const std::string large = "/tmp/qv_bench_photo_8000x4500.jpg", page = "/tmp/qv_bench_photo_1920x1080.jpg";
+  WriteFile(large, PhotoJpeg(8000, 4500));
+  WriteFile(page, PhotoJpeg(kW, kH));
+  TForm form(nullptr);
+  TSlideShow* show = MakeShow(form, kW, kH);
   OneFade(*show, page);  // warm-up: the page shows a picture before the measured fades
   std::vector<FadeRun> largeRuns, pageRuns;
   for (int r = 0; r < kRounds; ++r) {
@@ -164,15 +237,16 @@ void LargePhotoFade() {
     return Median(values);
   };
   std::printf("\nfade onto a 1920x1080 stretched show, medians of %d:\n", kRounds);
-  std::printf("  %-16s %16s %16s %18s %12s\n", "", "fade frames/s", "whole frames/s", "load+prepare ms", "peak MiB");
+  std::printf("  %-16s %16s %16s %18s\n", "", "fade frames/s", "whole frames/s", "load+prepare ms");
   for (const auto& [name, runs] : {std::pair{"8000x4500 photo", &largeRuns}, std::pair{"1920x1080 photo", &pageRuns}})
-    std::printf("  %-16s %16.1f %16.1f %18.1f %+12.1f\n", name, median(*runs, &FadeRun::framesFps),
-                median(*runs, &FadeRun::wholeFps), median(*runs, &FadeRun::prepareMs), median(*runs, &FadeRun::peakMiB));
+    std::printf("  %-16s %16.1f %16.1f %18.1f\n", name, median(*runs, &FadeRun::framesFps),
+                median(*runs, &FadeRun::wholeFps), median(*runs, &FadeRun::prepareMs));
   const double framesRatio = median(largeRuns, &FadeRun::framesFps) / median(pageRuns, &FadeRun::framesFps);
   const double wholeRatio = median(largeRuns, &FadeRun::wholeFps) / median(pageRuns, &FadeRun::wholeFps);
   std::printf("  ratio large/page, fade frames: %.3f (goal 0.9 or more: %s)\n", framesRatio,
               framesRatio >= 0.9 ? "met" : "MISSED");
   std::printf("  ratio large/page, whole fade with loading and decoding: %.3f\n", wholeRatio);
+  PeakMemory(large, page);
   std::remove(large.c_str());
   std::remove(page.c_str());
 }
@@ -182,6 +256,12 @@ void LargePhotoFade() {
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (argc == 6 && std::string(argv[1]) == "--peak") return PeakChild(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
+  // --fade: only the picture show's fade of a large photo and the peak memory figures.
+  if (argc > 1 && std::string(argv[1]) == "--fade") {
+    LargePhotoFade();
+    return 0;
+  }
   TBitmap old = Pattern(0), picture = Pattern(97), screen(kW, kH), window(kW, kH);
 
   // The anchor: one full-frame QPainter blit onto a window-sized surface.
