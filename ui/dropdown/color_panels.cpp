@@ -9,6 +9,7 @@
 #include "platform/graphics/resources.h"
 #include "platform/gui/custom_cursors.h"
 #include "platform/gui/extctrls.h"
+#include "platform/gui/hint_windows.h"
 #include "platform/gui/key_state.h"
 
 namespace {
@@ -516,22 +517,26 @@ void TQvColorCubePanel::MouseMove(TShiftState Shift, int X, int Y) {
   TQvCustomColorSelectorPanel::MouseMove(Shift, X, Y);
   const int i = CellAtPos(X, Y);
   if (i < 0) {
-    if (showRGBHint_) SetHint("");
+    if (showRGBHint_) {
+      SetHint("");
+      CancelHint();
+    }
     return;
   }
-  if (i != hot_) {
-    const int old = hot_;
-    hot_ = -1;
-    RedrawCell(old);
-    hot_ = i;
-    RedrawCell(i);
-  }
+  if (i == hot_) return;
+  const int old = hot_;
+  hot_ = -1;
+  RedrawCell(old);
+  hot_ = i;
+  RedrawCell(i);
   if (showRGBHint_) {
+    // The new cell's values; the hint showing for the last cell goes, so that this one shows.
     const std::uint32_t rgb = ColorToRGB(cells_[static_cast<std::size_t>(i)].Color);
     char hint[64];
     std::snprintf(hint, sizeof hint, "Red: %d,  Green: %d,  Blue: %d", GetRValue(rgb), GetGValue(rgb),
                   GetBValue(rgb));
     SetHint(hint);
+    CancelHint();
   }
 }
 

@@ -40,27 +40,17 @@ std::string ColorValueString(TColor Color, TColorValueText Kind) {
 
 // ---- creation
 
-TQvColorPickerDropDown::TQvColorPickerDropDown(TComponent* AOwner) : TQvCustomDropDown(AOwner), appearance_(this) {
+TQvColorPickerDropDown::TQvColorPickerDropDown(TComponent* AOwner)
+    : TQvCustomDropDown(AOwner), appearance_(this), lookup_(this) {
   SetEditorEnabled(false);
   SetDropDownEnabled(true);
   SetDropDownHeight(200);
   DropDownHeader().Visible = false;
   DropDownFooter().Visible = false;
   SetCursor(crArrow);
-  lookupTimer_ = new TTimer(this);
-  lookupTimer_->SetEnabled(false);
-  lookupTimer_->SetInterval(500);
-  lookupTimer_->OnTimer = [this](TObject*) {
-    lookupTimer_->SetEnabled(false);
-    lookupText_.clear();
-  };
 }
 
 TQvColorPickerDropDown::~TQvColorPickerDropDown() {
-  if (lookupTimer_ != nullptr) {
-    lookupTimer_->SetEnabled(false);
-    lookupTimer_->OnTimer = nullptr;
-  }
   if (list_ != nullptr) list_->OnItemSelect = nullptr;
   if (discrete_ != nullptr) discrete_->OnSelect = nullptr;
   if (cube_ != nullptr) cube_->OnSelect = nullptr;
@@ -508,10 +498,8 @@ void TQvColorPickerDropDown::ListKey(std::uint16_t Key, bool HandledEnter) {
     default:
       if (GetKeyState(VK_CONTROL) < 0 || !LookupCharOfKey(Key)) break;
       if (list_->Items().Count() != colors_.Count()) UpdateListSelector();
-      lookupText_.push_back(static_cast<char>(Key));
-      Keyboard([&] { list_->LookupItem(lookupText_); });
+      Keyboard([&] { list_->LookupItem(lookup_.Add(Key)); });
       if (list_->ItemIndex() != itemIndex_ && list_->ItemIndex() < colors_.Count()) SetItemIndex(list_->ItemIndex());
-      lookupTimer_->SetEnabled(true);
       break;
   }
 }

@@ -82,7 +82,7 @@ public:
   TColorValueText ColorValueText = cvtNone;
   TItemAppearance& ItemAppearance() { return appearance_; }
   void SetItemAppearance(const TItemAppearance& Value) { appearance_.Assign(&Value); }
-  const std::string& LookupText() const { return lookupText_; }
+  const std::string& LookupText() const { return lookup_.Text(); }
 
   TQvCustomItemSelector* ListSelector() const { return list_; }
   TCustomColorSelector* DiscreteSelector() const { return discrete_; }
@@ -144,8 +144,7 @@ private:
   bool showText_ = true;
   TItemAppearance appearance_;
   bool keyboard_ = false;
-  TTimer* lookupTimer_ = nullptr;
-  std::string lookupText_;
+  TTypeAheadText lookup_;
   int savedIndex_ = -1;
   TColor savedColor_ = clNone;
   TColor boxBorder_ = clBlack;

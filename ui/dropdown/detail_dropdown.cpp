@@ -37,28 +37,16 @@ int TDetailItems::IndexOfCaption(const std::string& Text) const {
 
 // ---- creation
 
-TQvDetailDropDown::TQvDetailDropDown(TComponent* AOwner) : TQvCustomDropDown(AOwner), appearance_(this) {
+TQvDetailDropDown::TQvDetailDropDown(TComponent* AOwner)
+    : TQvCustomDropDown(AOwner), appearance_(this), lookup_(this) {
   SetEditorEnabled(true);
   SetDropDownEnabled(true);
-  lookupTimer_ = new TTimer(this);
-  lookupTimer_->SetEnabled(false);
-  lookupTimer_->SetInterval(500);
-  lookupTimer_->OnTimer = [this](TObject*) { LookupTimerTick(); };
   captionFont_.Assign(Font());
   notesFont_.Assign(Font());
 }
 
 TQvDetailDropDown::~TQvDetailDropDown() {
-  if (lookupTimer_ != nullptr) {
-    lookupTimer_->SetEnabled(false);
-    lookupTimer_->OnTimer = nullptr;
-  }
   if (selector_ != nullptr) selector_->OnItemSelect = nullptr;
-}
-
-void TQvDetailDropDown::LookupTimerTick() {
-  lookupTimer_->SetEnabled(false);
-  lookupText_.clear();
 }
 
 // ---- selection
@@ -399,9 +387,7 @@ void TQvDetailDropDown::MoveSelector(int Delta) {
 
 void TQvDetailDropDown::TypeAhead(std::uint16_t Key) {
   if (!LookupCharOfKey(Key)) return;
-  lookupText_.push_back(static_cast<char>(Key));
-  Navigate([&] { selector_->LookupItem(lookupText_); });
-  lookupTimer_->SetEnabled(true);
+  Navigate([&] { selector_->LookupItem(lookup_.Add(Key)); });
 }
 
 void TQvDetailDropDown::WheelDown() {

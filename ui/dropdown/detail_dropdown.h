@@ -70,11 +70,11 @@ public:
   TVerticalAlignment ImageVAlign = taVerticalCenter;
   bool AutoCompleteOn() const { return autoCompleteOn_; }
   // The keys collected for the list's type-ahead (cleared 500 ms after the first).
-  const std::string& LookupText() const { return lookupText_; }
+  const std::string& LookupText() const { return lookup_.Text(); }
   TQvCustomItemSelector* Selector() const { return selector_; }
   // True while the control itself moves the list's selection (the list's choice does not close).
   bool Navigating() const { return navigating_; }
-  TTimer* LookupTimer() const { return lookupTimer_; }
+  TTimer* LookupTimer() const { return lookup_.Timer(); }
   // ItemIndex when the pop-up opened (-1 before the first opening).
   int SavedItemIndex() const { return savedItemIndex_; }
   // The last change completed the text to item CompletedIndex after TypedLength typed characters.
@@ -109,8 +109,6 @@ private:
   void DrawDetailRow(TCanvas& Canvas, const TRect& R, int Index);
   void ItemChosen();
   void AutoComplete();
-  // The lookup timer's tick: the collected keys are forgotten.
-  void LookupTimerTick();
   // The key-down message; true when the key was consumed.
   bool NavigateKey(std::uint16_t Key);
   void PageKey(bool Down);
@@ -124,8 +122,7 @@ private:
   int itemIndex_ = -1;
   int savedItemIndex_ = -1;
   bool navigating_ = false;
-  TTimer* lookupTimer_ = nullptr;
-  std::string lookupText_;
+  TTypeAheadText lookup_;
   TFont captionFont_;
   TFont notesFont_;
   bool autoCompleteOn_ = true;

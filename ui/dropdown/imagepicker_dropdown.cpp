@@ -22,24 +22,13 @@ void TImageItem::Assign(const TPersistent* Source) {
 }
 
 TQvImagePickerDropDown::TQvImagePickerDropDown(TComponent* AOwner)
-    : TQvCustomDropDown(AOwner), appearance_(this) {
+    : TQvCustomDropDown(AOwner), appearance_(this), lookup_(this) {
   SetEditorEnabled(false);
   SetDropDownEnabled(true);
   SetCursor(crArrow);
-  lookupTimer_ = new TTimer(this);
-  lookupTimer_->SetEnabled(false);
-  lookupTimer_->SetInterval(500);
-  lookupTimer_->OnTimer = [this](TObject*) {
-    lookupTimer_->SetEnabled(false);
-    lookupText_.clear();
-  };
 }
 
 TQvImagePickerDropDown::~TQvImagePickerDropDown() {
-  if (lookupTimer_ != nullptr) {
-    lookupTimer_->SetEnabled(false);
-    lookupTimer_->OnTimer = nullptr;
-  }
   if (selector_ != nullptr) selector_->OnItemSelect = nullptr;
 }
 
@@ -255,9 +244,7 @@ void TQvImagePickerDropDown::KeyAction(std::uint16_t Key, bool HandledEnter) {
       if (GetKeyState(VK_CONTROL) >= 0 && LookupCharOfKey(Key)) {
         if (selector_ == nullptr) CreateDropDownForm();
         if (selector_->Items().Count() != items_.Count()) UpdateListSelector();
-        lookupText_.push_back(static_cast<char>(Key));
-        Keyboard([&] { selector_->LookupItem(lookupText_); });
-        lookupTimer_->SetEnabled(true);
+        Keyboard([&] { selector_->LookupItem(lookup_.Add(Key)); });
       }
       break;
   }

@@ -65,7 +65,7 @@ public:
   TItemAppearance& ItemAppearance() { return appearance_; }
   void SetItemAppearance(const TItemAppearance& Value) { appearance_.Assign(&Value); }
   TQvCustomItemSelector* Selector() const { return selector_; }
-  const std::string& LookupText() const { return lookupText_; }
+  const std::string& LookupText() const { return lookup_.Text(); }
 
   // An item was picked in the pop-up.
   TNotifyEvent OnSelect;
@@ -99,6 +99,5 @@ private:
   int itemIndex_ = -1;
   int savedIndex_ = -1;
   bool keyboard_ = false;
-  TTimer* lookupTimer_ = nullptr;
-  std::string lookupText_;
+  TTypeAheadText lookup_;
 };

@@ -7,7 +7,9 @@
 #include "platform/base/sysutils.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/image_list.h"
+#include "platform/gui/hint_windows.h"
 #include "platform/gui/qt/paint_area.h"
+#include "platform/kernel/timer.h"
 #include "ui/dropdown/dropdown_draw.h"
 #include "ui/html/control_tags.h"
 #include "ui/style/paint_utils.h"
@@ -451,6 +453,28 @@ void TCustomItemSelector::SetHotItem(int Index) {
   if (Index >= 0) PaintNow(Index);
 }
 
+TTypeAheadText::TTypeAheadText(TComponent* Host) : timer_(new TTimer(Host)) {
+  timer_->SetEnabled(false);
+  timer_->SetInterval(500);
+  timer_->OnTimer = [this](TObject*) { Clear(); };
+}
+
+TTypeAheadText::~TTypeAheadText() {
+  timer_->SetEnabled(false);
+  timer_->OnTimer = nullptr;
+}
+
+const std::string& TTypeAheadText::Add(std::uint16_t Key) {
+  text_.push_back(static_cast<char>(Key));
+  timer_->SetEnabled(true);
+  return text_;
+}
+
+void TTypeAheadText::Clear() {
+  timer_->SetEnabled(false);
+  text_.clear();
+}
+
 int SteppedIndex(TIndexStep Step, int Current, int Count) {
   if (Count <= 0) return -1;
   switch (Step) {
@@ -519,7 +543,9 @@ void TCustomItemSelector::MouseMove(TShiftState Shift, int X, int Y) {
   if (i == hot_) return;
   const TSelectorItem& item = *outer_->Items().Items(i);
   SetHotItem(item.Enabled ? i : -1);
+  // The hint showing for the last item goes, so that this item's shows.
   SetHint(item.Hint);
+  CancelHint();
 }
 
 void TCustomItemSelector::WndProc(TMessage& Message) {

@@ -15,6 +15,7 @@
 #include "platform/gui/scrolling_control.h"
 
 class TCustomImageList;
+class TTimer;
 class TQvCustomItemSelector;
 class TCustomItemSelector;
 
@@ -30,6 +31,28 @@ enum class TIndexStep { First, Last, Next, Previous };
 // The index a step reaches in a list of Count items from Current (-1: none chosen): the first item
 // while none is chosen, never beyond either end; -1 when the step reaches no item.
 int SteppedIndex(TIndexStep Step, int Current, int Count);
+
+// The text a picker's keys type ahead into its item lookup, with the 500 ms timer that forgets it.
+// A running timer is not restarted, so the text is cleared 500 ms after the first key since the
+// last clearing. The timer belongs to the hosting control.
+class TTypeAheadText {
+public:
+  explicit TTypeAheadText(TComponent* Host);
+  // Stops the timer; the host frees it with its other components.
+  ~TTypeAheadText();
+  TTypeAheadText(const TTypeAheadText&) = delete;
+  TTypeAheadText& operator=(const TTypeAheadText&) = delete;
+  const std::string& Text() const { return text_; }
+  TTimer* Timer() const { return timer_; }
+  // Adds the key code taken as a character and switches the timer on.
+  const std::string& Add(std::uint16_t Key);
+  // The timer's tick: switches it off and empties the text.
+  void Clear();
+
+private:
+  TTimer* timer_;
+  std::string text_;
+};
 
 class TSelectorItem : public TCollectionItem {
 public:

@@ -14,6 +14,10 @@
 #include "ui/dropdown/colorpicker_dropdown.h"
 #include "ui/dropdown/dropdown_form.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QToolTip>
+
 namespace {
 
 struct ColorStage {
@@ -226,6 +230,47 @@ TEST(ColorPanels, TheHoneycombsCellsColoursAndHitTest) {
   EXPECT_EQ(chosen, 1);
   cube->DispatchMouseMove(0, 55, 20);
   EXPECT_EQ(cube->Hint(), "Red: 0,  Green: 51,  Blue: 102");
+}
+
+// Moving from one cell to another while the first cell's hint shows: that hint goes, so that the
+// new cell's text shows at the next pause (the honeycomb's colour values, an item's own hint).
+TEST(ColorPanels, MovingOntoAnotherCellReplacesTheShowingHint) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 400, 400);
+  auto* cube = new TQvColorCubePanel(&form);
+  cube->SetParent(&form);
+  auto* selector = new TQvCustomItemSelector(&form);
+  selector->SetParent(&form);
+  selector->SetBounds(200, 0, 150, 150);
+  for (const char* h : {"first", "second"}) {
+    TSelectorItem* item = selector->Items().Add();
+    item->SetCaption(h);
+    item->Hint = h;
+  }
+  selector->UpdateLayout();
+  selector->Selector()->SetShowHint(true);
+  form.Show();
+  const TRect a = selector->Items().Items(0)->Cell, b = selector->Items().Items(1)->Cell;
+  struct Case {
+    const char* name;
+    TControl* control;
+    TPoint from, to;
+    std::string hint;
+  } cases[] = {
+      {"honeycomb", cube, {55, 20}, {67, 20}, "Red: 51,  Green: 102,  Blue: 153"},
+      {"item selector", selector->Selector(), {a.Left + 2, a.Top + 2}, {b.Left + 2, b.Top + 2}, "second"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.control->DispatchMouseMove(0, c.from.X, c.from.Y);
+    const QPoint at(c.from.X, c.from.Y);
+    QHelpEvent ask(QEvent::ToolTip, at, c.control->Widget()->mapToGlobal(at));
+    QApplication::sendEvent(c.control->Widget(), &ask);
+    ASSERT_TRUE(QToolTip::isVisible());
+    c.control->DispatchMouseMove(0, c.to.X, c.to.Y);
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_EQ(c.control->Hint(), c.hint);
+  }
 }
 
 TEST(ColorPanels, TheSpectrumRunsFromNearWhiteToNearBlackAndClicksTakeTheHotColour) {
