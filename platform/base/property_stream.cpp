@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/base/textconv.h"
 
@@ -60,6 +61,50 @@ double ExtendedToDouble(const std::uint8_t In[10]) {
   else
     v = std::ldexp(double(mant), exp - 16383 - 63);
   return negative ? -v : v;
+}
+
+void LongDoubleToExtended(long double Value, std::uint8_t Out[10]) {
+  constexpr int kBias = 16383;
+  std::uint16_t e = 0;
+  std::uint64_t mant = 0;
+  const long double a = std::fabs(Value);
+  if (std::isnan(Value)) {
+    e = 0x7FFF;
+    mant = std::uint64_t{3} << 62;  // quiet NaN
+  } else if (std::isinf(Value)) {
+    e = 0x7FFF;
+    mant = std::uint64_t{1} << 63;
+  } else if (a != 0) {
+    int exp = 0;
+    const long double m = std::frexp(a, &exp);  // a = m * 2^exp, m in [0.5, 1)
+    const int biased = exp - 1 + kBias;
+    if (biased >= 0x7FFF) {  // beyond the form's range (a wider long double)
+      e = 0x7FFF;
+      mant = std::uint64_t{1} << 63;
+    } else if (biased >= 1) {
+      e = static_cast<std::uint16_t>(biased);
+      mant = static_cast<std::uint64_t>(std::ldexp(m, 64));
+    } else {  // below the normal range: exponent field 0, no explicit leading bit
+      mant = static_cast<std::uint64_t>(std::ldexp(a, kBias - 1 + 63));
+    }
+  }
+  if (std::signbit(Value)) e |= 0x8000;
+  std::memcpy(Out, &mant, 8);
+  std::memcpy(Out + 8, &e, 2);
+}
+
+long double ExtendedToLongDouble(const std::uint8_t In[10]) {
+  std::uint64_t mant = 0;
+  std::uint16_t e = 0;
+  std::memcpy(&mant, In, 8);
+  std::memcpy(&e, In + 8, 2);
+  const int exp = e & 0x7FFF;
+  long double v;
+  if (exp == 0x7FFF)
+    v = (mant << 1) == 0 ? HUGE_VALL : std::numeric_limits<long double>::quiet_NaN();
+  else
+    v = std::ldexp(static_cast<long double>(mant), (exp == 0 ? 1 : exp) - 16383 - 63);
+  return (e & 0x8000) != 0 ? -v : v;
 }
 
 TPropTag TextTag(const std::string& Cp1252Text) {

@@ -62,6 +62,10 @@ struct TPropRecord {
 // The 80-bit extended form of a double (exact) and back (rounded to nearest).
 void DoubleToExtended(double Value, std::uint8_t Out[10]);
 double ExtendedToDouble(const std::uint8_t In[10]);
+// The same form of a long double and back: exact both ways where long double is the 80-bit
+// extended type (x86, which the calculator's arithmetic needs); elsewhere rounded to it.
+void LongDoubleToExtended(long double Value, std::uint8_t Out[10]);
+long double ExtendedToLongDouble(const std::uint8_t In[10]);
 
 // The tag a text takes: String or LString for pure 7-bit text (by length), WString when its UTF-8
 // form is not shorter than twice its UTF-16 units, else Utf8String.

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
 #include "platform/gui/key_state.h"
 #include "ui/dropdown/dropdown_form.h"
+#include "ui/dropdown/style_rows.h"
+
+// The accumulator and the memory compute in 80-bit extended arithmetic.
+static_assert(std::numeric_limits<long double>::digits >= 64, "the calculator needs 80-bit extended values");
 
 namespace {
 constexpr const char* kError = "Error";
@@ -448,23 +453,22 @@ void TQvCalculatorDropdown::SetComponentStyle(DERIRerur Style) {
   TQvCustomDropDown::SetComponentStyle(Style);
   if (Style == tsCustom) return;
   TButtonAppearance& a = *calcButtonAppearance_;
-  for (const CalcStyleRow& r : kCalcStyles) {
-    if (r.style != Style) continue;
-    a.SetBorderColor(r.border);
-    a.SetBorderColorHot(r.borderHotDown);
-    a.SetBorderColorDown(r.borderHotDown);
-    a.SetColor(r.color);
-    a.SetColorTo(r.color);
-    a.SetColorDown(r.colorDown);
-    a.SetColorDownTo(r.colorDown);
-    a.SetColorHot(r.colorHot);
-    a.SetColorHotTo(r.colorHot);
-    a.SetGlowColorHot(r.glowHot);
+  if (const CalcStyleRow* r = StyleRowOf(kCalcStyles, Style)) {
+    a.SetBorderColor(r->border);
+    a.SetBorderColorHot(r->borderHotDown);
+    a.SetBorderColorDown(r->borderHotDown);
+    a.SetColor(r->color);
+    a.SetColorTo(r->color);
+    a.SetColorDown(r->colorDown);
+    a.SetColorDownTo(r->colorDown);
+    a.SetColorHot(r->colorHot);
+    a.SetColorHotTo(r->colorHot);
+    a.SetGlowColorHot(r->glowHot);
     a.SetGlowColorDown(clNone);
     a.SetShineColor(clNone);
-    a.Font().SetColor(r.font);
-    a.SetTextColor(r.text);
-    a.SetSpecialTextColor(r.special);
+    a.Font().SetColor(r->font);
+    a.SetTextColor(r->text);
+    a.SetSpecialTextColor(r->special);
     return;
   }
   // The other looks follow the drop-down button's colours.

@@ -9,6 +9,7 @@
 #include "platform/gui/datepicker/datepicker.h"
 #include "platform/gui/extctrls.h"
 #include "ui/dropdown/dropdown_form.h"
+#include "ui/dropdown/style_rows.h"
 #include "platform/gui/key_state.h"
 #include "ui/controls/date_texts.h"
 
@@ -350,25 +351,24 @@ void TQvTimePickerDropDown::SetComponentStyle(DERIRerur Style) {
   Font().SetColor(clWindowText);
   TWatchAppearance& a = *watchAppearance_;
   ApplyWatchComponentStyle(a, Style);
-  for (const TimeStyleRow& r : kTimeStyles) {
-    if (r.style != Style) continue;
-    a.SetBackgroundColor(r.back);
-    a.SetBackgroundColorTo(r.back);
-    a.SetAMPMColor(r.ampm);
-    a.SetAMPMBorderColor(r.ampm);
-    a.SetBorderColor(r.border);
-    a.SetCenterPointColor(r.center);
-    a.SetCenterPointBorderColor(r.center);
-    a.SetHourColor(r.hourMarks);
-    a.SetMinuteColor(r.minuteMarks);
-    a.SetHourPointer(r.hourHand);
-    a.SetMinutePointer(r.minuteHand);
-    a.SetSecondPointer(r.second);
+  if (const TimeStyleRow* r = StyleRowOf(kTimeStyles, Style)) {
+    a.SetBackgroundColor(r->back);
+    a.SetBackgroundColorTo(r->back);
+    a.SetAMPMColor(r->ampm);
+    a.SetAMPMBorderColor(r->ampm);
+    a.SetBorderColor(r->border);
+    a.SetCenterPointColor(r->center);
+    a.SetCenterPointBorderColor(r->center);
+    a.SetHourColor(r->hourMarks);
+    a.SetMinuteColor(r->minuteMarks);
+    a.SetHourPointer(r->hourHand);
+    a.SetMinutePointer(r->minuteHand);
+    a.SetSecondPointer(r->second);
     a.SetHourPointerShadow(clNone);
     a.SetMinutePointerShadow(clNone);
-    a.HourFont().SetColor(r.text);
-    a.AMPMFont().SetColor(r.text);
-    Font().SetColor(r.text);
-    if (r.control != clNone) SetColor(r.control);
+    a.HourFont().SetColor(r->text);
+    a.AMPMFont().SetColor(r->text);
+    Font().SetColor(r->text);
+    if (r->control != clNone) SetColor(r->control);
   }
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ui/dropdown/watch.h"
+#include "ui/dropdown/style_rows.h"
 
 namespace {
 void SetFont(TFont& F, const char* Name, int Size = 0, TColor Color = clNone, int Bold = -1) {
@@ -240,21 +241,20 @@ void ApplyWatchComponentStyle(TWatchAppearance& A, DERIRerur Style) {
   A.SetCenterPointOuterBorderColor(0x000000);
   A.HourFont().SetColor(0x000000);
   A.AMPMFont().SetColor(0x000000);
-  for (const StyleRow& r : kStyleRows) {
-    if (r.style != Style) continue;
-    Background(A, r.back, r.backTo);
-    A.SetAMPMColor(r.ampm);
-    A.SetAMPMBorderColor(r.ampmBorder);
-    A.SetBorderColor(r.border);
-    A.SetCenterPointColor(r.center);
-    A.SetCenterPointBorderColor(r.centerBorder);
-    A.SetHourColor(r.marks);
-    A.SetMinuteColor(r.marks);
-    A.SetHourPointer(r.hands);
-    A.SetMinutePointer(r.hands);
-    A.SetSecondPointer(r.second);
-    A.SetHourPointerShadow(r.shadow);
-    A.SetMinutePointerShadow(r.shadow);
+  if (const StyleRow* r = StyleRowOf(kStyleRows, Style)) {
+    Background(A, r->back, r->backTo);
+    A.SetAMPMColor(r->ampm);
+    A.SetAMPMBorderColor(r->ampmBorder);
+    A.SetBorderColor(r->border);
+    A.SetCenterPointColor(r->center);
+    A.SetCenterPointBorderColor(r->centerBorder);
+    A.SetHourColor(r->marks);
+    A.SetMinuteColor(r->marks);
+    A.SetHourPointer(r->hands);
+    A.SetMinutePointer(r->hands);
+    A.SetSecondPointer(r->second);
+    A.SetHourPointerShadow(r->shadow);
+    A.SetMinutePointerShadow(r->shadow);
   }
   if (Style == tsOffice2007Obsidian) {
     A.AMPMFont().SetColor(0xF2F1F0);

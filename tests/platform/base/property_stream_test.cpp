@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,6 +22,35 @@ std::string Written(const std::function<void(TPropertyWriter&)>& Write) {
 }
 
 }  // namespace
+
+// The long double form is the 80-bit type's own storage, both ways, over the whole range: normal,
+// below the normal range, the extremes, signed zero and infinity; a double gives the same bytes
+// by either road.
+TEST(PropertyStream, LongDoublesKeepTheirExact80BitForm) {
+  static_assert(std::numeric_limits<long double>::digits == 64, "x86 extended long double expected");
+  const long double values[] = {0.0L, -0.0L, 1.0L, -1.5L, 1.0L / 3, 12345678901234567890.0L,
+                                std::numeric_limits<long double>::max(), std::numeric_limits<long double>::min(),
+                                std::numeric_limits<long double>::denorm_min(), -std::numeric_limits<long double>::min() / 3,
+                                std::numeric_limits<long double>::infinity(), -std::numeric_limits<long double>::infinity()};
+  for (long double v : values) {
+    SCOPED_TRACE(static_cast<double>(v));
+    std::uint8_t form[10], own[16] = {};
+    LongDoubleToExtended(v, form);
+    std::memcpy(own, &v, sizeof v);
+    EXPECT_EQ(std::memcmp(form, own, 10), 0);
+    const long double back = ExtendedToLongDouble(form);
+    EXPECT_EQ(std::memcmp(&back, own, 10), 0);
+  }
+  std::uint8_t form[10];
+  LongDoubleToExtended(std::numeric_limits<long double>::quiet_NaN(), form);
+  EXPECT_TRUE(std::isnan(ExtendedToLongDouble(form)));
+  for (double d : {0.1, -2.5e-310, 1e300, std::numeric_limits<double>::denorm_min()}) {
+    std::uint8_t viaDouble[10], viaLong[10];
+    DoubleToExtended(d, viaDouble);
+    LongDoubleToExtended(d, viaLong);
+    EXPECT_EQ(std::memcmp(viaDouble, viaLong, 10), 0) << d;
+  }
+}
 
 TEST(PropertyStream, ValuesTakeTheirTagsByteForByte) {
   using namespace std::string_literals;
