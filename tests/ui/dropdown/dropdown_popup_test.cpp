@@ -29,17 +29,19 @@ TMonitor Monitor(int Index, TRect Bounds, TRect Work) {
   return m;
 }
 
-struct PopupFixture : ::testing::Test {
+// A drop-down of class T, 150 x 21 at (10, 10) on a shown form, its pop-up without header and
+// footer; the monitors a test injects are forgotten after it.
+template <class T>
+struct DropDownStage : ::testing::Test {
   TForm form{nullptr};
-  TQvCustomDropDown* d = nullptr;
+  T* d = nullptr;
   void SetUp() override {
     form.SetBounds(100, 100, 400, 200);
-    d = new TQvCustomDropDown(&form);
+    d = new T(&form);
     d->SetParent(&form);
     d->SetBounds(10, 10, 150, 21);
     d->DropDownHeader().SetVisible(false);
     d->DropDownFooter().SetVisible(false);
-    d->SetDropDownHeight(100);
     form.Show();
     Pump();
   }
@@ -49,6 +51,14 @@ struct PopupFixture : ::testing::Test {
   }
   TPoint Anchor() const { return form.ClientToScreen({d->Left(), d->Top()}); }
   TDropDownForm* Popup() const { return d->DropDownForm(); }
+};
+
+// The plain drop-down with a pop-up 100 pixels high.
+struct PopupFixture : DropDownStage<TQvCustomDropDown> {
+  void SetUp() override {
+    DropDownStage::SetUp();
+    d->SetDropDownHeight(100);
+  }
 };
 
 }  // namespace
@@ -378,20 +388,7 @@ protected:
   void DropDownResized() override { sizes.emplace_back(DropDownForm()->Width(), DropDownForm()->Height()); }
 };
 
-struct SizeFixture : ::testing::Test {
-  TForm form{nullptr};
-  SizeLoggingDropDown* d = nullptr;
-  void SetUp() override {
-    form.SetBounds(100, 100, 400, 200);
-    d = new SizeLoggingDropDown(&form);
-    d->SetParent(&form);
-    d->SetBounds(10, 10, 150, 21);
-    d->DropDownHeader().SetVisible(false);
-    d->DropDownFooter().SetVisible(false);
-    form.Show();
-    PopupFixture::Pump();
-  }
-};
+using SizeFixture = DropDownStage<SizeLoggingDropDown>;
 
 }  // namespace
 
@@ -468,7 +465,7 @@ TEST_F(SizeFixture, TheFormsOwnCornerResizesItWhileTheGripIsOn) {
     QCursor::setPos(w->mapToGlobal(c.at + QPoint(40, 30)));
     SendMouse(w, QEvent::MouseMove, Qt::LeftButton, c.at + QPoint(40, 30));
     SendMouse(w, QEvent::MouseButtonRelease, Qt::LeftButton, c.at + QPoint(40, 30));
-    PopupFixture::Pump();
+    Pump();
     EXPECT_EQ(popup->Width(), c.resized ? 190 : 150);
     EXPECT_EQ(popup->Height(), c.resized ? 130 : 100);
   }
