@@ -82,16 +82,22 @@ TSortStyle SortDateOrTimeStyle(const std::string& T1, const std::string& T2, TSo
 
 // A number text as the sort reads it: "." as decimal separator, the value of the longest valid
 // start; false when the text is no number as a whole.
-bool ReadSortNumber(std::string Text, double& Value) {
+bool ReadSortNumber(std::string_view Text, double& Value) {
   Value = 0;
+  std::string swapped;
   const char dec = FormatSettings.DecimalSeparator;
   if (dec != '.') {
     const std::size_t at = Text.find(dec);
-    if (at != std::string::npos) Text[at] = '.';
+    if (at != std::string_view::npos) {
+      swapped.assign(Text);
+      swapped[at] = '.';
+      Text = swapped;
+    }
   }
-  Text = TrimmedCopy(Text);
   const char* b = Text.data();
   const char* e = b + Text.size();
+  while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
   if (b != e && *b == '+') ++b;
   if (b == e) return false;
   const auto r = std::from_chars(b, e, Value);

@@ -173,14 +173,14 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
 
 namespace {
 
-// The partition sort of the rows, over a list of row numbers (Order[i - Base] is the row at
-// position i): the middle row is the pivot, the loops step while the comparison gives Dir, and
-// two rows are exchanged unless SkipEqual and they compare equal.
-template <class TCompare>
-void PartitionSort(std::vector<int>& Order, int Base, int L, int R, TCompare& Compare, int Dir, bool SkipEqual) {
-  const auto at = [&](int i) -> int& { return Order[static_cast<std::size_t>(i - Base)]; };
+// The partition sort of the rows, over a list of entries naming the rows (Order[i - Base] names
+// the row at position i): the middle entry is the pivot, the loops step while the comparison gives
+// Dir, and two entries are exchanged unless SkipEqual and they compare equal.
+template <class TEntry, class TCompare>
+void PartitionSort(std::vector<TEntry>& Order, int Base, int L, int R, TCompare& Compare, int Dir, bool SkipEqual) {
+  const auto at = [&](int i) -> TEntry& { return Order[static_cast<std::size_t>(i - Base)]; };
   while (L < R) {
-    const int pivot = at((L + R) / 2);
+    const TEntry pivot = at((L + R) / 2);
     int i = L, j = R;
     do {
       while (Compare(pivot, at(i)) == Dir && i < R) ++i;
@@ -201,9 +201,34 @@ void PartitionSort(std::vector<int>& Order, int Base, int L, int R, TCompare& Co
   }
 }
 
-std::vector<int> RowsFrom(int L, int R) {
+// An entry of the compact order list: the row's number from its sort column and the row.
+struct TValueRow {
+  double value;
+  int row;
+};
+
+// Sorts the rows L..R by Compare(Row1, Row2), through the sort column's compact values when it
+// has them (Values, or none): two different values decide at once, equal ones ask Compare. The
+// comparisons give the same results either way, so the exchanges and the order are the same.
+template <class TCompare>
+std::vector<int> SortedRows(int L, int R, const std::vector<double>* Values, TCompare& Compare, int Dir,
+                            bool SkipEqual) {
   std::vector<int> order(static_cast<std::size_t>(R - L + 1));
-  std::iota(order.begin(), order.end(), L);
+  if (!Values) {
+    std::iota(order.begin(), order.end(), L);
+    PartitionSort(order, L, L, R, Compare, Dir, SkipEqual);
+    return order;
+  }
+  std::vector<TValueRow> entries(order.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) entries[k] = {(*Values)[k], L + static_cast<int>(k)};
+  // A row compared with itself (the pivot on its own place) is equal under every comparison.
+  auto compact = [&](const TValueRow& A, const TValueRow& B) {
+    if (A.value < B.value) return -1;
+    if (A.value > B.value) return 1;
+    return A.row == B.row ? 0 : Compare(A.row, B.row);
+  };
+  PartitionSort(entries, L, L, R, compact, Dir, SkipEqual);
+  for (std::size_t k = 0; k < entries.size(); ++k) order[k] = entries[k].row;
   return order;
 }
 
@@ -244,9 +269,9 @@ bool TGridDataFeatures::SortRowsByKeys(int ACol, int L, int R) {
       if (r != 0 || !full || col > last) return r;
     }
   };
-  std::vector<int> order = RowsFrom(L, R);
-  PartitionSort(order, L, L, R, compare, descending ? -1 : 1, true);
-  MoveRowsToOrder(order, L);
+  std::vector<double> values;
+  const bool compact = keys.Column(ACol).CompactValues(descending, values);
+  MoveRowsToOrder(SortedRows(L, R, compact ? &values : nullptr, compare, descending ? -1 : 1, true), L);
   return true;
 }
 
@@ -267,9 +292,13 @@ bool TGridDataFeatures::SortRowsByIndexKeys(int L, int R) {
     }
     return 0;
   };
-  std::vector<int> order = RowsFrom(L, R);
-  PartitionSort(order, L, L, R, compare, 1, false);
-  MoveRowsToOrder(order, L);
+  // The first index's values, turned round when it sorts downwards.
+  std::vector<double> values;
+  const bool down = !list.IsAscending(0);
+  const bool compact = keys.Column(list.GetIndex(0)).CompactValues(down, values);
+  if (compact && down)
+    for (double& v : values) v = -v;
+  MoveRowsToOrder(SortedRows(L, R, compact ? &values : nullptr, compare, 1, false), L);
   return true;
 }
 

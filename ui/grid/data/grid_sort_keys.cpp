@@ -2,6 +2,7 @@
 // comparison gives what the grid's cell comparison gives for the same two texts.
 #include "ui/grid/data/grid_sort_keys.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "platform/base/date_parse.h"
@@ -53,8 +54,9 @@ double Read(const std::string& Text, bool (*Reader)(std::string_view, double&)) 
 
 }  // namespace
 
-bool TSortKeys::TextsDecide(TQvStringGrid& Grid, int ACol, int First, int Last) {
+bool TSortKeys::SettingsDecide(TQvStringGrid& Grid, int ACol, bool& CellTypesMatter) {
   TSortSettings& sort = *Grid.SortSettings();
+  CellTypesMatter = false;
   if (Grid.IsIgnoredColumn(ACol)) return true;
   if (Grid.OnGetFormat || Grid.OnCustomCompare || Grid.OnRawCompare) return false;
   if (sort.SortOnVirtualCells() && Grid.OnGetDisplText) return false;
@@ -66,32 +68,28 @@ bool TSortKeys::TextsDecide(TQvStringGrid& Grid, int ACol, int First, int Last) 
   if (style != asked || !prefix.empty() || !suffix.empty()) return false;
   if (style == ssAutomatic) {
     if (ACol == 0 && Grid.MouseActions()->HotmailRowSelect()) return false;
-    for (int r = First; r <= Last; ++r) {
-      const TCellType type = Grid.GetCellType(ACol, r);
-      if (type == ctCheckBox || type == ctDataCheckBox || type == ctVirtCheckBox || type == ctRowCheckBox)
-        return false;
-    }
+    CellTypesMatter = true;
   }
   return true;
 }
 
-TSortKeys::TSortKeys(TQvStringGrid& Grid, int ACol, int First, int Last) : first_(First) {
+TSortKeys::TSortKeys(TQvStringGrid& Grid, int ACol, int First, int Last) : g_(Grid), col_(ACol), first_(First) {
   TSortSettings& sort = *Grid.SortSettings();
   ignored_ = Grid.IsIgnoredColumn(ACol);
   ignoreCase_ = sort.IgnoreCase();
   ignoreBlanks_ = sort.IgnoreBlanks();
   blanksFirst_ = sort.BlankPos() == blFirst;
   style_ = StartStyle(sort);
+  virtualTexts_ = sort.SortOnVirtualCells();
   if (ignored_) return;
-  const bool virtualTexts = sort.SortOnVirtualCells();
-  keys_.resize(static_cast<std::size_t>(std::max(0, Last - First + 1)));
-  for (int r = First; r <= Last; ++r) {
-    TRowKey& k = Key(r);
-    k.text = virtualTexts ? Grid.GetCells(ACol, r) : Grid.GetPlainCell(ACol, r);
-    k.emptyCell = virtualTexts ? k.text.empty() : Grid.GetCells(ACol, r).empty();
-    k.numberKind = IsNumberKind(GetNumberKind(k.text));
-    k.numberOk = ReadSortNumber(k.text, k.number);
-  }
+  slots_.resize(static_cast<std::size_t>(std::max(0, Last - First + 1)));
+}
+
+void TSortKeys::ReadRow(TRowKey& K, int Row) {
+  K.text = virtualTexts_ ? g_.GetCells(col_, Row) : g_.GetPlainCell(col_, Row);
+  K.numberKind = IsNumberKind(GetNumberKind(K.text));
+  K.numberOk = ReadSortNumber(K.text, K.number);
+  if (!K.numberOk) K.emptyCell = virtualTexts_ ? K.text.empty() : g_.GetCells(col_, Row).empty();
 }
 
 double TSortKeys::DateTimeOf(TRowKey& K) {
@@ -168,9 +166,96 @@ int TSortKeys::Compare(int Row1, int Row2, bool Descending) {
   return result;
 }
 
+TSortKeys::TValueKind TSortKeys::ValueKind(TRowKey& K) const {
+  const bool number = K.numberOk || K.emptyCell;
+  switch (style_) {
+    case ssNumeric:
+      return number ? TValueKind::Number : TValueKind::None;
+    case ssDate:
+    case ssDateTime:
+      return TValueKind::DateTime;
+    case ssTime:
+      return TValueKind::Time;
+    case ssShortDateEU:
+      return TValueKind::ShortDateEU;
+    case ssShortDateUS:
+      return TValueKind::ShortDateUS;
+    case ssAlphaNumeric:
+    case ssAlphaNumericNoCase:
+      return K.numberKind && number ? TValueKind::Number : TValueKind::None;
+    case ssAutomatic:
+      if (K.numberKind) return number ? TValueKind::Number : TValueKind::None;
+      // A text of this shape makes the date or time style whenever the other text holds the
+      // separator too, as every text of the same kind does.
+      switch (SortDateOrTimeStyle(K.text, K.text, ssAlphabetic)) {
+        case ssDate:
+        case ssDateTime:
+          return TValueKind::DateTime;
+        case ssTime:
+          return TValueKind::Time;
+        default:
+          return TValueKind::None;
+      }
+    default:
+      return TValueKind::None;
+  }
+}
+
+double TSortKeys::ValueOf(TRowKey& K, TValueKind Kind) {
+  switch (Kind) {
+    case TValueKind::Number:
+      return K.numberOk ? K.number : 0;
+    case TValueKind::DateTime:
+      return DateTimeOf(K);
+    case TValueKind::Time:
+      return TimeOf(K);
+    case TValueKind::ShortDateEU:
+    case TValueKind::ShortDateUS:
+      return ShortDateOf(K, Kind == TValueKind::ShortDateUS);
+    default:
+      return 0;
+  }
+}
+
+// Two rows of one kind compare by their numbers alone (Sign), and a blank against a text is
+// placed by the sort settings, here by an infinite number; rows of equal numbers (also two
+// blanks, or a text whose number is infinite or not a number) are left to Compare.
+bool TSortKeys::CompactValues(bool Descending, std::vector<double>& Values) {
+  if (ignored_) return false;
+  const int blankOrder = (blanksFirst_ ? -1 : 1) * (Descending ? -1 : 1);
+  const double blank = blankOrder < 0 ? -HUGE_VAL : HUGE_VAL;
+  TValueKind kind = TValueKind::None;
+  Values.resize(slots_.size());
+  // The rows are read here without keeping their keys: only rows of equal numbers need them.
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    TRowKey k;
+    ReadRow(k, first_ + static_cast<int>(i));
+    if (ignoreBlanks_ && k.text.empty()) {
+      Values[i] = blank;
+      continue;
+    }
+    const TValueKind rowKind = ValueKind(k);
+    if (rowKind == TValueKind::None || (kind != TValueKind::None && rowKind != kind)) return false;
+    kind = rowKind;
+    Values[i] = ValueOf(k, kind);
+  }
+  return true;
+}
+
 bool TSortKeyColumns::TextsDecide(const std::vector<int>& Columns) {
-  for (const int c : Columns)
-    if (!TSortKeys::TextsDecide(g_, c, first_, last_)) return false;
+  std::vector<int> watched;
+  for (const int c : Columns) {
+    bool cellTypesMatter = false;
+    if (!TSortKeys::SettingsDecide(g_, c, cellTypesMatter)) return false;
+    if (cellTypesMatter) watched.push_back(c);
+  }
+  // One pass over the rows for all columns: a row's cells lie together.
+  for (int r = first_; !watched.empty() && r <= last_; ++r)
+    for (const int c : watched) {
+      const TCellType type = g_.GetCellType(c, r);
+      if (type == ctCheckBox || type == ctDataCheckBox || type == ctVirtCheckBox || type == ctRowCheckBox)
+        return false;
+    }
   return true;
 }
 

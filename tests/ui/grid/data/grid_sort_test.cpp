@@ -180,43 +180,60 @@ TEST(GridSort, AHandlerRaisingMidSortLeavesTheGridWhole) {
 
 // Sorting with keys read once gives exactly the rows of the sort that reads the cells for every
 // comparison (a format event that changes nothing makes a grid take that way), over mixed texts
-// of numbers, dates, times, words and blanks, in every text style and both directions.
+// of numbers, dates, times, words and blanks, in every text style and both directions. Columns
+// of numbers, dates or times alone (with blanks and repeated values) take the way through one
+// number per row, where only equal numbers ask the full comparison.
 TEST(GridSort, KeysReadOnceGiveTheSameOrderAsReadingTheCellsEveryTime) {
-  const char* const texts[] = {"10",    "9",        "100",   "",         "abc",   "Abc",  "03.05.2021",
-                               "1,5",   "-2",       "12:30", "7:05",     "x 1",   "01.01.1999", "1e3",
-                               "  4 ",  "31.12.20", "b",     "10.10.2010 10:10", "0", "zz"};
+  struct Pool {
+    const char* what;
+    bool german;
+    Texts texts;
+  } const pools[] = {
+      {"mixed", false, {"10",    "9",        "100",   "",         "abc",   "Abc",  "03.05.2021",
+                        "1,5",   "-2",       "12:30", "7:05",     "x 1",   "01.01.1999", "1e3",
+                        "  4 ",  "31.12.20", "b",     "10.10.2010 10:10", "0", "zz"}},
+      {"numbers", true, {"10", "9", "100", "-2", "0", "1,5", "1e3", "10", "-0", "", "7"}},
+      {"dates", true, {"03.05.2021", "01.01.1999", "10.10.2010 10:10", "31.12.2020", "03.05.2021", "", "01.01.1999"}},
+      {"times", true, {"12:30", "7:05", "23:59", "12:30", "", "0:00"}},
+  };
   const TSortStyle styles[] = {ssAutomatic, ssAlphabetic, ssAlphaNoCase, ssNumeric, ssDate, ssTime,
                                ssShortDateEU, ssShortDateUS, ssAlphaNumeric, ssAlphaNumericNoCase};
   std::mt19937 rng(7);
-  for (const TSortStyle style : styles)
-    for (const bool descending : {false, true})
-      for (const bool full : {false, true})
-        for (const bool index : {false, true}) {
-          DataGrid fast(40, 4), slow(40, 4);
-          for (int r = 1; r < 40; ++r)
-            for (int c = 2; c < 4; ++c) {
-              const std::string t = texts[rng() % std::size(texts)];
-              fast.g().SetCells(c, r, t);
-              slow.g().SetCells(c, r, t);
+  for (const Pool& pool : pools) {
+    ScopedLocale locale(pool.german ? GermanLocale() : FormatSettings);
+    for (const TSortStyle style : styles)
+      for (const bool descending : {false, true})
+        for (const bool full : {false, true})
+          for (const bool index : {false, true}) {
+            DataGrid fast(40, 4), slow(40, 4);
+            for (int r = 1; r < 40; ++r)
+              for (int c = 2; c < 4; ++c) {
+                const std::string& t = pool.texts[rng() % pool.texts.size()];
+                fast.g().SetCells(c, r, t);
+                slow.g().SetCells(c, r, t);
+              }
+            slow.g().OnGetFormat = [](TObject*, int, TSortStyle&, std::string&, std::string&) {};
+            const bool blanks = rng() % 2 == 0;
+            const TSortBlankPosition blankPos = rng() % 2 == 0 ? blFirst : blLast;
+            for (DataGrid* g : {&fast, &slow}) {
+              TSortSettings& s = *g->g().SortSettings();
+              s.SetAutoFormat(style == ssAutomatic);
+              s.SetDefaultFormat(style);
+              s.SetFull(full);
+              s.SetIgnoreBlanks(blanks);
+              s.SetBlankPos(blankPos);
+              s.SetDirection(descending ? sdDescending : sdAscending);
+              if (index) {
+                g->g().SortIndexes()->Clear();
+                g->g().SortIndexes()->AddIndex(2, !descending);
+                g->g().SortIndexes()->AddIndex(3, descending);
+                g->data().SortByIndexColumns();
+              } else {
+                g->data().SortByColumn(2);
+              }
             }
-          slow.g().OnGetFormat = [](TObject*, int, TSortStyle&, std::string&, std::string&) {};
-          const bool blanks = rng() % 2 == 0;
-          for (DataGrid* g : {&fast, &slow}) {
-            TSortSettings& s = *g->g().SortSettings();
-            s.SetAutoFormat(style == ssAutomatic);
-            s.SetDefaultFormat(style);
-            s.SetFull(full);
-            s.SetIgnoreBlanks(blanks);
-            s.SetDirection(descending ? sdDescending : sdAscending);
-            if (index) {
-              g->g().SortIndexes()->Clear();
-              g->g().SortIndexes()->AddIndex(2, !descending);
-              g->g().SortIndexes()->AddIndex(3, descending);
-              g->data().SortByIndexColumns();
-            } else {
-              g->data().SortByColumn(2);
-            }
+            EXPECT_EQ(fast.Names(), slow.Names())
+                << pool.what << " " << style << " " << descending << full << index << blanks << blankPos;
           }
-          EXPECT_EQ(fast.Names(), slow.Names()) << style << " " << descending << full << index;
-        }
+  }
 }
