@@ -7,7 +7,6 @@
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "platform/kernel/tickcount.h"
 #include "ui/core/arrow_window.h"
-#include "ui/grid/cell_drag.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/header_drag_button.h"
@@ -104,15 +103,11 @@ void TGridDropTarget::InsertRowsFor(bool Append, int& ARow, int Count) {
   grid_->DataServices().SetTopRowInRange(top > grid_->FixedRows() ? top + 1 : top);
 }
 
-TCellDragServices* CellDragServices(TQvStringGrid& Grid) {
-  return dynamic_cast<TCellDragServices*>(&Grid.DataServices());
-}
-
 namespace {
 // Tells a running drag from the grid which block a drop wrote.
 void NoteDroppedBlock(TQvStringGrid& Grid, const TGridRect& Block) {
   if (Grid.DragDropSettings()->DragStartRow < 0) return;
-  if (TCellDragServices* drag = CellDragServices(Grid)) drag->NoteDroppedBlock(Block);
+  Grid.DataServices().NoteDroppedBlock(Block);
 }
 
 // The heights of a cell stream's RowHeights list for Count rows from ARow; an item that is no
@@ -190,7 +185,7 @@ void TGridDropTarget::DropCells(TPoint Pt, TMemoryStream& Stream) {
   const bool append = AppendAt(client, false, col, row);
   int cols = 0, rows = 0;
   std::string heights;
-  if (TCellDragServices* drag = CellDragServices(g)) drag->CellStreamSize(Stream, cols, rows, heights);
+  g.DataServices().CellStreamSize(Stream, cols, rows, heights);
   const bool inserted = g.DragDropSettings()->OleInsertRows() && rows > 0;
   InsertRowsFor(append, row, rows);
   g.DataServices().LoadCellsFromStream(Stream, col, row);

@@ -40,6 +40,14 @@ public:
   virtual void Click() { InheritedClick(); }
   virtual void DblClick() { InheritedDblClick(); }
   virtual void RightButtonDown(TShiftState Shift, int X, int Y) { InheritedMouseDown(mbRight, Shift, X, Y); }
+  // The control-level mouse-down step the window's presses run (the right button's through
+  // RightButtonDown).
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (Button == mbRight)
+      RightButtonDown(Shift, X, Y);
+    else
+      InheritedMouseDown(Button, Shift, X, Y);
+  }
   // The control-level mouse-up step the window's release runs (both buttons).
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     InheritedMouseUp(Button, Shift, X, Y);

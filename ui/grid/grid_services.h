@@ -211,6 +211,22 @@ public:
   virtual TColor GetCellShapeColor(int, int) { return clNone; }
   virtual void SetCellShapeColor(int, int, TColor) {}
 
+  // A cell drag (here: none is tracked, a cell stream has no size and a move leaves its origin).
+  // The block size and the row heights a cell stream's header gives; the stream is left where
+  // it was.
+  virtual void CellStreamSize(TStream&, int& Cols, int& Rows, std::string& RowHeights) {
+    Cols = 0;
+    Rows = 0;
+    RowHeights.clear();
+  }
+  // The start remembers the selection as the drag's origin (drop offset 0, source row its top).
+  virtual void BeginCellDrag() {}
+  // A drop into the grid while its drag runs wrote this block.
+  virtual void NoteDroppedBlock(const TGridRect&) {}
+  // The end with the drop effect (none for a cancelled drag): a move removes the origin's cells
+  // or rows that the drop did not write, where rows the drop inserted moved them.
+  virtual void EndCellDrag(int) {}
+
 protected:
   TBaseGrid& grid_;
 };

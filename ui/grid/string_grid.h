@@ -65,6 +65,7 @@ class TPictureContainer;
 class TQvControlList;
 class TCanvas;
 class TCheckListBox;
+class TListBox;
 class TStream;
 class TGridDropTarget;
 class TScrollControl;
@@ -461,6 +462,13 @@ public:
   int PendingFilterEditCol() const { return pendingFilterEditCol_; }
   const std::string& PendingFilterEditText() const { return pendingFilterEditText_; }
   TFilterType PendingFilterEditType() const { return pendingFilterEditType_; }
+  // Shows the filter list of the column (display column) below its header: the check list with
+  // FilterDropDownCheck (the values its column's filter holds checked), else the plain list,
+  // sized by FilterDropDown, kept inside the grid on the right; OnFilterShow may refuse.
+  virtual void ShowFilterDropDown(int ACol, int ARow);
+  // Whether the column's filter (real column) holds the value among its "|" alternatives.
+  bool FilterHoldsValue(int ARealCol, std::string Text);
+  void PlaceFilterDropDown(TListBox& List, int ACol, int ARow, int Need);
   // The filter-kind menu: one item per FilterEdit.TypeNames entry (at most nine), each with its
   // index as Tag; the menu's Tag is the column. A click applies the item's kind to that column.
   TPopupMenu* FilterKindMenu(int ACol);
@@ -1109,11 +1117,19 @@ public:
   virtual void ShowFixedCellEditor(int ACol, int ARow, bool AsFilterEdit);
   // The fixed cell the header editor edits last (display column); (-1,-1) before any.
   TPoint FixedEditCell() const { return fixedEditCell_; }
-  // The editor of an in-cell control (EDIT, PASSWORD, MASK, COMBO); the editing opens it.
-  // Opens the editor of an in-cell control (EDIT, PASSWORD, MASK, COMBO) over its rectangle:
-  // cell text, control type, ID, value, rectangle, display column, real column, row.
-  virtual void ShowCellControlEditor(const std::string&, const std::string&, const std::string&,
-                                     const std::string&, const TRect&, int, int, int) {}
+  // Opens the editor of an in-cell control over its rectangle (cell text, control type, ID,
+  // value, rectangle, display column, real column, row): the control edit for EDIT, PASSWORD
+  // (shown as "*") and MASK (its PROP as the mask), the control combo (filled by
+  // OnControlComboList) for COMBO; other types open nothing.
+  virtual void ShowCellControlEditor(const std::string& CellText, const std::string& CtrlType,
+                                     const std::string& CtrlID, const std::string& CtrlValue, const TRect& CtrlRect,
+                                     int ACol, int ARealCol, int ARow);
+  // Closes an open control editor: its text becomes the control's VALUE in the cell, then
+  // OnControlEditDone. Nothing while none is open.
+  void DoneCellControlEditor();
+  // The control combo's change: OnControlComboSelect with the selected item.
+  void CellControlComboSelect();
+  bool CellControlEditorOpen() const { return controlEditorOpen_; }
 
   TRowColClickEvent OnClickCell;
   TColClickEvent OnClickSort;
@@ -1687,6 +1703,10 @@ private:
   TDropCheckList* filterCheckList_ = nullptr;
   TControlEdit* controlEdit_ = nullptr;
   TControlCombo* controlCombo_ = nullptr;
+  // The in-cell control whose editor shows: its cell (real column), ID and type.
+  TPoint controlCell_{-1, -1};
+  std::string controlId_, controlType_;
+  bool controlEditorOpen_ = false;
   TGridTransEdit* filterRowEdit_ = nullptr;
   TGridTransCombo* filterRowCombo_ = nullptr;
   TNoActiveForm* hoverForm_ = nullptr;

@@ -93,17 +93,20 @@ void TQvStringGrid::Click() {
 }
 
 void TQvStringGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-  if (Button == mbRight && editing_)
-    editing_->RightButtonDown(Shift, X, Y);
-  else {
-    // The sizing a press starts is noted (CalcSizingState); the cursor's probes note nothing.
-    struct Pressing {
-      bool& flag;
-      explicit Pressing(bool& f) : flag(f) { flag = true; }
-      ~Pressing() { flag = false; }
-    } pressing{sizingPress_};
-    TBaseGrid::MouseDown(Button, Shift, X, Y);
+  if (Button == mbRight && editing_) {
+    editing_->MouseDown(Button, Shift, X, Y);
+    return;
   }
+  // The sizing a press starts is noted (CalcSizingState); the cursor's probes note nothing.
+  struct Pressing {
+    bool& flag;
+    explicit Pressing(bool& f) : flag(f) { flag = true; }
+    ~Pressing() { flag = false; }
+  } pressing{sizingPress_};
+  if (editing_)
+    editing_->MouseDown(Button, Shift, X, Y);
+  else
+    TBaseGrid::MouseDown(Button, Shift, X, Y);
 }
 
 void TQvStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {

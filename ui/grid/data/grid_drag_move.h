@@ -1,15 +1,14 @@
-// The data features a registered string grid makes: TGridDataFeatures with its cell-drag side
-// (ui/grid/cell_drag.h). A cell drag that ends in a move removes its origin as one operation with
+// The data features a registered string grid makes: TGridDataFeatures with its cell-drag side.
+// A cell drag that ends in a move removes its origin as one operation with
 // the drop: rows the drop inserted at or above the origin moved it down (the drop offset), and the
 // origin's cells or rows that the drop wrote over stay.
 #pragma once
 
 #include <memory>
 
-#include "ui/grid/cell_drag.h"
 #include "ui/grid/data/grid_data.h"
 
-class TGridCellDragFeatures : public TGridDataFeatures, public TCellDragServices {
+class TGridCellDragFeatures : public TGridDataFeatures {
 public:
   explicit TGridCellDragFeatures(TQvStringGrid& Grid) : TGridDataFeatures(Grid), grid_(Grid) {}
   void CellStreamSize(TStream& Stream, int& Cols, int& Rows, std::string& RowHeights) override;

@@ -53,17 +53,18 @@ TGridInteraction::TAnchorHit TGridInteraction::AnchorAt(int ACol, int ARow, int 
 }
 
 void TGridInteraction::PressCellControl(TPressContext& P, const TAnchorHit& Hit) {
+  // A control editor still open stores its value first; the text is read after it.
+  grid_.DoneCellControlEditor();
   std::string text = grid_.Cells(P.RealCol, P.Row);
   const std::string& type = Hit.ControlType;
-  // A control editor still open on another control ends first.
-  if (grid_.ControlEditor() && grid_.ControlEditor()->Visible()) FocusGrid();
+  const std::string pressed = ReadControlAttributes(ControlTagOf(text, Hit.ControlId)).Value;
   if (type == "BUTTON") {
     grid_.CellControlDown = true;
     grid_.CellControlDownCell = TPoint{P.RealCol, P.Row};
     grid_.CellControlDownId = Hit.ControlId;
     grid_.RepaintCell(P.Col, P.Row);
   } else if (type == "CHECK") {
-    const bool on = AnsiUpperCase(Hit.ControlValue) == "TRUE";
+    const bool on = AnsiUpperCase(pressed) == "TRUE";
     SetControlValue(text, Hit.ControlId, on ? "FALSE" : "TRUE");
     grid_.SetCells(P.RealCol, P.Row, text);
   } else if (type == "RADIO") {
@@ -71,12 +72,8 @@ void TGridInteraction::PressCellControl(TPressContext& P, const TAnchorHit& Hit)
     SetControlValue(text, Hit.ControlId, "TRUE");
     grid_.SetCells(P.RealCol, P.Row, text);
   }
-  if (grid_.OnControlClick) {
-    const std::string value = ReadControlAttributes(ControlTagOf(text, Hit.ControlId)).Value;
-    grid_.OnControlClick(&grid_, P.Row, P.Col, Hit.ControlId, type, value);
-  }
-  if (type == "EDIT" || type == "PASSWORD" || type == "MASK" || type == "COMBO")
-    grid_.ShowCellControlEditor(text, type, Hit.ControlId, Hit.ControlValue, Hit.ControlRect, P.Col, P.RealCol, P.Row);
+  if (grid_.OnControlClick) grid_.OnControlClick(&grid_, P.Row, P.Col, Hit.ControlId, type, pressed);
+  grid_.ShowCellControlEditor(text, type, Hit.ControlId, pressed, Hit.ControlRect, P.Col, P.RealCol, P.Row);
 }
 
 std::string TGridInteraction::ControlTagOf(const std::string& Text, const std::string& Id) {

@@ -41,6 +41,7 @@ bool TGridInteraction::MoveDragStart(int ACol, int ARow, int X, int Y, bool Over
   }
   auto source = std::make_shared<TGridDropSource>(&grid_);
   if (grid_.OnOleDragStart) grid_.OnOleDragStart(&grid_, ARow, real);
+  grid_.DoDragBegin();
   if (dd.ShowCells() && !dragImage_) {
     grid_.ShowSelection = false;
     TGridRect area;
@@ -84,46 +85,25 @@ void TGridInteraction::DragColumn(const std::shared_ptr<TGridDropSource>& Source
 
 void TGridInteraction::DragCells(const std::shared_ptr<TGridDropSource>& Source, int ACol, int ARow) {
   TDragDropSettings& dd = *grid_.DragDropSettings();
+  TGridDataServices& data = grid_.DataServices();
   const TGridRect origin = grid_.Selection();
-  dd.DragOffset = 0;
-  dd.DragStartRow = origin.Top;
+  data.BeginCellDrag();
   std::unique_ptr<TMemoryStream> stream;
-  if (grid_.DataServices().GetAllowFmtClipboard()) {
+  if (data.GetAllowFmtClipboard()) {
     stream = std::make_unique<TMemoryStream>();
     const TRect block = dd.OleEntireRows() ? TRect{0, origin.Top, grid_.ColCount() - 1, origin.Bottom}
                                            : TRect{origin.Left, origin.Top, origin.Right, origin.Bottom};
-    grid_.DataServices().SaveCellsToStream(block, *stream, false);
+    data.SaveCellsToStream(block, *stream, false);
   }
-  const std::string text = grid_.DataServices().GetSelectionText();
+  const std::string text = data.GetSelectionText();
   const std::string rtf = grid_.Cells(grid_.DisplToRealCol(ACol), ARow);
   DWORD effect = DROPEFFECT_NONE;
   const HRESULT result =
       StartTextDragDrop(Source, text, rtf, effect, DROPEFFECT_COPY | DROPEFFECT_MOVE, stream.get());
+  // The data features remove a moved origin as one operation with the drop into this grid.
+  data.EndCellDrag(result == DRAGDROP_S_CANCEL ? int(DROPEFFECT_NONE) : int(effect));
   if (result == DRAGDROP_S_CANCEL) return;
-  if (!dd.OleCopyAlways() && effect == DROPEFFECT_MOVE) RemoveDragOrigin(origin);
   if (grid_.OnOleDragStop) grid_.OnOleDragStop(&grid_, static_cast<int>(effect));
-}
-
-void TGridInteraction::RemoveDragOrigin(const TGridRect& Origin) {
-  TDragDropSettings& dd = *grid_.DragDropSettings();
-  const int offset = dd.DragOffset;
-  TGridDataServices& data = grid_.DataServices();
-  const bool disjunct = grid_.MouseActions()->DisjunctRowSelect();
-  if (dd.OleRemoveRows() && (grid_.Options() & goRowSelect)) {
-    if (disjunct) {
-      for (int r = grid_.RowCount() - 1; r >= grid_.FixedRows(); --r)
-        if (grid_.GetRowSelected(r)) data.RemoveRows(r, 1);
-    } else {
-      data.RemoveRows(Origin.Top + offset, Origin.Bottom - Origin.Top + 1);
-    }
-    return;
-  }
-  if (disjunct) {
-    for (int r = grid_.FixedRows(); r < grid_.RowCount(); ++r)
-      if (grid_.GetRowSelected(r)) data.ClearRect(grid_.FixedCols(), r, grid_.ColCount() - 1, r);
-    return;
-  }
-  data.ClearRect(Origin.Left, Origin.Top + offset, Origin.Right, Origin.Bottom + offset);
 }
 
 void TGridInteraction::CreateDragImage(const TGridRect& Area) {
@@ -192,6 +172,7 @@ void TGridInteraction::MoveColumnRowFeedback(int ACol, int ARow, int X, int Y) {
   if (movingState && grid_.RowCount() > 1 && (X != pressPoint_.X || Y != pressPoint_.Y) && grid_.EnhRowColMove &&
       !colSizingActive_ && !rowSizingActive_) {
     moving_ = true;
+    grid_.DoDragBegin();
     MoveFeedbackPicture(ACol, ARow, X, Y);
     MoveArrows(ACol, ARow);
     MoveAutoScroll(X, Y);

@@ -30,6 +30,7 @@ class TGridDataFeatures;
 class TGridDropSource;
 class THTMLHintWindow;
 class TNoActiveForm;
+class TPopupMenu;
 
 // The full modifier state of the keyboard now (Shift, Ctrl and Alt as held).
 TShiftState KeyboardShiftState();
@@ -45,6 +46,22 @@ public:
   // editor cycle.
   bool WndProc(TMessage& Message) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // A key an editor hands back also ends a double click's hold on the next release's sorting.
+  void HandleEditorKey(std::uint16_t& Key, TShiftState Shift) override {
+    dblClickLatch_ = false;
+    TGridEditCycle::HandleEditorKey(Key, Shift);
+  }
+  // The control-level mouse-down step of both buttons (grid_fixed_mouse.cpp).
+  void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // The cell the last mouse-down step found under the point; the column whose filter-type icon
+  // it pressed (-1: none); whether the fixed hover cell stays as a drop-down menu left it.
+  TPoint MouseDownCell() const { return mouseDownCell_; }
+  int FilterTypeColumn() const { return filterTypeColumn_; }
+  bool KeepFixedCellHighlighted() const { return keepFixedHighlight_; }
+  bool InBaseMouseDown() const { return inBaseMouseDown_; }
+  // The real column whose filter list shows; -1 when none.
+  int OpenFilterColumn() const;
+  TPopupMenu* FilterTypeMenu() const { return filterTypeMenu_; }
 
   // ==== the left button's press (grid_press.cpp)
   void WMLButtonDown(TMessage& Message);
@@ -144,6 +161,8 @@ private:
   bool ReleaseButtons(TReleaseContext& R);
   void ReleaseClicks(TReleaseContext& R);
   void ReleaseDisjunct(TReleaseContext& R);
+  // A release on an expanded node row selects its group (Grouping.AutoSelectGroup).
+  void ReleaseGroup(TReleaseContext& R);
   void ReleaseMoveDrop(TReleaseContext& R);
   void ReleaseSelectionResize();
   void ReleaseControlEvents(TReleaseContext& R);
@@ -173,8 +192,6 @@ private:
   bool MoveDragStart(int ACol, int ARow, int X, int Y, bool OverGrip);
   void DragColumn(const std::shared_ptr<TGridDropSource>& Source, int ACol, int X, int Y);
   void DragCells(const std::shared_ptr<TGridDropSource>& Source, int ACol, int ARow);
-  // A drag of cells that ended in a move takes the cells (or rows) away from where they were.
-  void RemoveDragOrigin(const TGridRect& Origin);
   // The picture of a cell range (corners in any order) in a form of its own that shows it
   // half-transparent (alpha 192) above everything and never takes the activation.
   void CreateDragImage(const TGridRect& Area);
@@ -217,6 +234,37 @@ private:
   void PressBase(TPressContext& P);
   void PressPartialScroll(TPressContext& P, int TopBefore, int LeftBefore);
   void PressDirectEdit(TPressContext& P);
+
+  // The hover buttons follow the row under the mouse (grid_hover_buttons.cpp).
+  void MoveHoverButtons(int ACol, int ARow, int X, int Y);
+  void BuildHoverButtons(TNoActiveForm& Form);
+
+  // The mouse-down step's parts (grid_fixed_mouse.cpp).
+  struct TFixedPress {
+    TMouseButton Button;
+    TShiftState Shift;
+    int X = 0, Y = 0;
+    int Col = -1, Row = -1;
+    TRect Rect{};
+  };
+  TRect MouseDownCellRect(int ACol, int ARow) const;
+  void BaseMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+  bool MouseDownRangeEdit(const TFixedPress& F);
+  bool MouseDownFixedDropDown(const TFixedPress& F);
+  void PopFixedDropDown(const TFixedPress& F);
+  void MouseDownCellChanging(const TFixedPress& F);
+  bool MouseDownFixedEditors(const TFixedPress& F);
+  void MouseDownSyncGrid();
+  // The filter part of the mouse-up step; true when it ended the step.
+  bool MouseUpFilters(int ACol, int ARow, int X, int Y);
+  void PopFilterTypeMenu(int ACol, const TRect& R);
+  void CloseFilterDropDown();
+  TPoint mouseDownCell_{-1, -1};
+  int filterTypeColumn_ = -1;
+  bool keepFixedHighlight_ = false;
+  bool inBaseMouseDown_ = false;
+  bool syncing_ = false;
+  TPopupMenu* filterTypeMenu_ = nullptr;  // owned by the grid as a component
 
   // Press state.
   bool clickFixedPending_ = false;  // the release fires OnClick for fixed cells

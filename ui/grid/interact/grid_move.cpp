@@ -18,6 +18,7 @@
 #include "ui/grid/interact/grid_interaction.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
+#include "ui/grid/no_active_form.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -37,7 +38,10 @@ void TGridInteraction::WMMouseMove(TMessage& Message) {
   const TGridRect before = grid_.Selection();
   int col = -1, row = -1;
   grid_.MouseToCell(x, y, col, row);
-  if (!designing) MoveHover(col, row);
+  if (!designing) {
+    MoveHover(col, row);
+    MoveHoverButtons(col, row, x, y);
+  }
   MoveHotButton(col, row, x, y);
   MoveHeaderDrags(col, row, y);
   MoveSizingBorders(col, row, x, y);
@@ -81,7 +85,7 @@ void TGridInteraction::MoveHover(int ACol, int ARow) {
     if (ARow >= 0) grid_.RepaintRow(ARow);
     if (old >= 0) grid_.RepaintRow(old);
   }
-  if (grid_.HoverFixedCells != hfNone && !grid_.FixedDropDownPressed) {
+  if (grid_.HoverFixedCells != hfNone && !grid_.FixedDropDownPressed && !keepFixedHighlight_) {
     const TPoint old = grid_.FixedHoverPos;
     if (old.X != ACol || old.Y != ARow) {
       grid_.FixedHoverPos = TPoint{ACol, ARow};
@@ -356,7 +360,7 @@ void TGridInteraction::CMMouseLeave(TMessage& Message) {
   hoverZone_ = THoverZone::None;
   colSizingArmed_ = rowSizingArmed_ = false;
   grid_.MouseSizingState = 0;
-  if (!grid_.FixedDropDownPressed && grid_.FixedHoverPos.X >= 0) {
+  if (!grid_.FixedDropDownPressed && !keepFixedHighlight_ && grid_.FixedHoverPos.X >= 0) {
     const TPoint old = grid_.FixedHoverPos;
     grid_.FixedHoverPos = TPoint{-1, -1};
     grid_.RepaintCell(old.X, old.Y);
@@ -370,5 +374,10 @@ void TGridInteraction::CMMouseLeave(TMessage& Message) {
     grid_.SetHoverRowIndex(-1);
     grid_.RepaintRow(old);
   }
-  grid_.HideHoverButtons();
+  // The mouse went onto the hover buttons themselves: they stay for the click.
+  TNoActiveForm* buttons = grid_.HoverButtonsForm();
+  const TPoint at = GetCursorPos();
+  if (!(buttons && buttons->Visible() && at.X >= buttons->Left() && at.X < buttons->Left() + buttons->Width() &&
+        at.Y >= buttons->Top() && at.Y < buttons->Top() + buttons->Height()))
+    grid_.HideHoverButtons();
 }

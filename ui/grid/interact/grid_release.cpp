@@ -53,6 +53,7 @@ void TGridInteraction::WMLButtonUp(TMessage& Message) {
   if (ReleaseButtons(r)) return;
   ReleaseClicks(r);
   ReleaseDisjunct(r);
+  ReleaseGroup(r);
   if (r.MoveDrop) ReleaseMoveDrop(r);
   const bool moved = grid_.MovedInGesture || movedByDrop_;
   movedByDrop_ = false;
@@ -280,8 +281,22 @@ void TGridInteraction::ReleaseDisjunct(TReleaseContext& R) {
   }
 }
 
+void TGridInteraction::ReleaseGroup(TReleaseContext& R) {
+  if (R.Stop || R.Col <= 0 || R.Row < 0 || !grid_.Grouping()->AutoSelectGroup()) return;
+  if (!grid_.IsNodeRow(R.Row) || grid_.IsNodeContracted(R.Row)) return;
+  const int span = grid_.GetNodeSpan(R.Row);
+  if (span <= 0) return;
+  const int last = std::min(grid_.RowCount() - 1, R.Row + span - 1);
+  if (grid_.MouseActions()->DisjunctRowSelect()) {
+    for (int r = R.Row + 1; r <= last; ++r) grid_.SetRowSelected(r, true);
+  } else {
+    grid_.SetSelection(TGridRect{grid_.FixedCols(), R.Row, grid_.ColCount() - 1, last});
+  }
+}
+
 void TGridInteraction::ReleaseMoveDrop(TReleaseContext& R) {
   FreeDragImage();
+  grid_.DoDragEnd();
   const bool dropped = Screen->Cursor() != crNoDrop;
   Screen->SetCursor(crDefault);
   const bool columns = grid_.GridState() == gsColMoving;
@@ -448,6 +463,7 @@ void TGridInteraction::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
   bool changed = (Button == mbLeft && before != selectionAtPress_) ||
                  (Button == mbRight && grid_.MouseActions()->SelectOnRightClick() && col >= grid_.FixedCols() &&
                   row >= grid_.FixedRows());
+  if (MouseUpFilters(col, row, X, Y)) return;
   grid_.FixedDropDownPressed = false;
   const TGridState state = grid_.GridState();
   if ((state == gsColSizing && X > grid_.Width()) || (state == gsRowSizing && Y > grid_.Height())) {
@@ -462,6 +478,9 @@ void TGridInteraction::MouseUp(TMouseButton Button, TShiftState Shift, int X, in
     grid_.DoSelectionChanged(before.Left, before.Top, before.Right, before.Bottom);
   if (grid_.GridState() == gsColMoving && Button == mbRight) return;
   InheritedMouseUp(Button, Shift, X, Y);
+  const TPoint hover = grid_.FixedHoverPos;
+  if (grid_.ControlLook()->FixedGradientDownFrom() != clNone && hover.X >= 0 && hover.Y == grid_.FixedRows() - 1)
+    grid_.RepaintCell(hover.X, hover.Y);
   const TGridRect after = grid_.Selection();
   if (after != before) grid_.DoSelectionChanged(after.Left, after.Top, after.Right, after.Bottom);
 }

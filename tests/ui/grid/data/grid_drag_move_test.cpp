@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "data_grid.h"
-#include "ui/grid/cell_drag.h"
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
@@ -39,7 +38,7 @@ void RunDrag(DataGrid& Grid, const MoveCase& C) {
   s.SetOleInsertRows(C.insert);
   s.SetOleRemoveRows(C.removeRows);
   g.SetSelection(C.origin);
-  CellDragServices(g)->BeginCellDrag();
+  g.DataServices().BeginCellDrag();
   TGridDropTarget target(&g);
   if (C.text) {
     target.DropText(ScreenAt(g, 1, C.dropRow), Grid.data().GetRectText(TRect{1, C.origin.Top, 1, C.origin.Bottom}, false));
@@ -48,7 +47,7 @@ void RunDrag(DataGrid& Grid, const MoveCase& C) {
     Grid.data().SaveCellsToStream(TRect{C.origin.Left, C.origin.Top, C.origin.Right, C.origin.Bottom}, cells, false);
     target.DropCells(ScreenAt(g, C.origin.Left, C.dropRow), cells);
   }
-  CellDragServices(g)->EndCellDrag(int(C.effect));
+  g.DataServices().EndCellDrag(int(C.effect));
 }
 
 }  // namespace

@@ -59,13 +59,13 @@ struct MouseStage {
     return {r.Left, r.Top};
   }
 
-  void Press(TPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
-    buttons_ = Qt::LeftButton;
-    Send(QEvent::MouseButtonPress, P, Qt::LeftButton, Mods);
+  void Press(TPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier, Qt::MouseButton Button = Qt::LeftButton) {
+    buttons_ = Button;
+    Send(QEvent::MouseButtonPress, P, Button, Mods);
   }
-  void Release(TPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier) {
+  void Release(TPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier, Qt::MouseButton Button = Qt::LeftButton) {
     buttons_ = Qt::NoButton;
-    Send(QEvent::MouseButtonRelease, P, Qt::LeftButton, Mods);
+    Send(QEvent::MouseButtonRelease, P, Button, Mods);
   }
   void Move(TPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier) { Send(QEvent::MouseMove, P, Qt::NoButton, Mods); }
   void Click(TPoint P, Qt::KeyboardModifiers Mods = Qt::NoModifier) {

@@ -9,8 +9,11 @@
 
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
+#include "ui/controls/edit_button.h"
+#include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/no_active_form.h"
 
 TEST(GridMove, FixedColumnBorderArmsWithinTwoPixels) {
   MouseStage s;
@@ -115,4 +118,85 @@ TEST(GridMove, SizingHintShowsTheWidthBeingDragged) {
   EXPECT_EQ(sizes.back(), 85);
   s.Release({85, y});
   EXPECT_EQ(s.Mouse().SizingHintText(), "");
+}
+
+// A drag of a cell dropped into the same grid with a move: the data features take away only what
+// the drop did not write, so a cell dropped onto itself stays.
+TEST(GridMove, ACellMovedWithinTheGridKeepsWhatWasDropped) {
+  const struct {
+    int dropRow;
+    std::vector<std::string> column;  // rows 1..4 of column 2 after the drag
+  } cases[] = {{2, {"", "a", "b", ""}}, {3, {"", "", "a", ""}}};
+  for (const auto& c : cases) {
+    auto session = std::make_shared<TScriptedDragSession>();
+    session->EndEffect = DROPEFFECT_MOVE;
+    auto previous = SetDragSession(session);
+    MouseStage s;
+    TQvStringGrid& g = *s.grid;
+    g.SetOptions(g.Options() | goEditing);
+    g.DragDropSettings()->SetOleDropSource(true);
+    g.SetCells(2, 2, "a");
+    g.SetCells(2, 3, "b");
+    const TPoint target = g.ClientToScreen(s.Middle(2, c.dropRow));
+    auto drop = std::make_shared<TGridDropTarget>(&g);
+    session->During = [&](const std::shared_ptr<IDataObject>& Data) {
+      DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+      drop->DragEnter(Data, MK_LBUTTON, POINTL{target.X, target.Y}, effect);
+      drop->Drop(Data, 0, POINTL{target.X, target.Y}, effect);
+    };
+    const TPoint at = s.Middle(2, 2);
+    s.Click(at);
+    s.Press(at);
+    s.Move({at.X + 6, at.Y});
+    s.Release({at.X + 6, at.Y});
+    SetDragSession(previous);
+    EXPECT_EQ(session->Runs, 1) << c.dropRow;
+    std::vector<std::string> column;
+    for (int r = 1; r <= 4; ++r) column.push_back(g.Cells(2, r));
+    EXPECT_EQ(column, c.column) << c.dropRow;
+  }
+}
+
+// Hover buttons follow the row under the mouse: placed at the anchor column's edge, one button per
+// item, offered for normal rows only while the grid has the focus (hrNormal) or on every row
+// (hrAll); a click reports the row they were shown on. (The offscreen platform activates every
+// window it shows, so the grid loses the focus as they appear and hides them again: the test reads
+// what was offered and where the form was placed.)
+TEST(GridMove, HoverButtonsFollowTheRowUnderTheMouse) {
+  MouseStage s;
+  TQvStringGrid& g = *s.grid;
+  THoverButtons& hb = *g.HoverButtons();
+  hb.SetEnabled(true);
+  hb.SetColumn(3);
+  hb.SetPosition(hbRightFromColumnRight);
+  hb.SetMoveActiveRow(false);
+  hb.Buttons().Add()->SetCaption("A");
+  hb.Buttons().Add()->SetWidth(30);
+  std::vector<std::string> offers;
+  g.OnHoverButtonsShow = [&](TObject*, int, int Y, bool& Allow) {
+    offers.push_back(std::to_string(Y / 23) + (Allow ? " shown" : " not shown"));
+  };
+  std::vector<int> clicks;
+  g.OnHoverButtonClick = [&](TObject*, int ARow, THoverButtonsCollectionItem*) { clicks.push_back(ARow); };
+  TNoActiveForm& form = *g.HoverButtonsForm();
+  g.SetFocus();
+  Application->ProcessMessages();
+  const bool focused = g.Focused();
+  s.Move(s.Middle(2, 0));
+  s.Move(s.Middle(2, 4));
+  const std::string row4 = focused ? "4 shown" : "4 not shown";
+  EXPECT_EQ(offers, (std::vector<std::string>{"0 not shown", row4}));
+  hb.SetRows(hrAll);
+  s.Move(s.Middle(2, 5));
+  EXPECT_EQ(offers.back(), "5 shown");
+  EXPECT_EQ(g.HoverButtonRow, 5);
+  const TRect anchor = g.CellRect(3, 5);
+  EXPECT_EQ(TPoint(form.Left(), form.Top()), g.ClientToScreen(TPoint{anchor.Right, anchor.Top}));
+  EXPECT_EQ(form.Width(), 22 + 30);
+  EXPECT_EQ(form.Height(), 22);
+  ASSERT_EQ(form.ControlCount(), 2);
+  EXPECT_EQ(g.Row(), 1);  // MoveActiveRow off
+  if (auto* button = dynamic_cast<TQsgSpeedButton*>(form.Controls(1)); button && button->OnClick)
+    button->OnClick(button);
+  EXPECT_EQ(clicks, (std::vector<int>{5}));
 }

@@ -124,3 +124,34 @@ TEST(GridRelease, TouchFlickGlidesTenRowsAndATapSelectsTheCell) {
   EXPECT_EQ(s.grid->Col(), 3);
   EXPECT_EQ(s.grid->Row(), tapTop + 2);
 }
+
+// Grouping.AutoSelectGroup: a release on an expanded node row (not in its glyph column) selects
+// the node's rows; a contracted node or the setting off leaves the clicked cell alone.
+TEST(GridRelease, AReleaseOnAnExpandedNodeSelectsItsGroup) {
+  const struct {
+    const char* what;
+    bool autoSelect, contract, disjunct;
+    TGridRect selection;
+    std::vector<int> selectedRows;
+  } cases[] = {
+      {"group selected", true, false, false, {1, 2, 5, 5}, {}},
+      {"setting off", false, false, false, {3, 2, 3, 2}, {}},
+      {"contracted node", true, true, false, {3, 2, 3, 2}, {}},
+      {"disjunct rows: the children", true, false, true, {3, 2, 3, 2}, {3, 4, 5}},
+  };
+  for (const auto& c : cases) {
+    MouseStage s;
+    TQvStringGrid& g = *s.grid;
+    auto& data = dynamic_cast<TGridDataFeatures&>(g.DataServices());
+    data.AddNode(2, 4);  // rows 2..5
+    if (c.contract) data.ContractNode(2);
+    g.Grouping()->SetAutoSelectGroup(c.autoSelect);
+    g.MouseActions()->SetDisjunctRowSelect(c.disjunct);
+    s.Click(s.Middle(3, 2));
+    if (!c.disjunct) EXPECT_EQ(g.Selection(), c.selection) << c.what;
+    std::vector<int> rows;
+    for (int r = 3; r < g.RowCount(); ++r)
+      if (c.disjunct && g.GetRowSelected(r)) rows.push_back(r);
+    EXPECT_EQ(rows, c.selectedRows) << c.what;
+  }
+}
