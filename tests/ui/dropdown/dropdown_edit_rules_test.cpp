@@ -41,6 +41,16 @@ struct EditRig : ::testing::Test {
     form.Show();
     Pump();
   }
+  // A plain white edit below the drop-down, focused.
+  TEdit* FocusedWhiteEdit() {
+    auto* e = new TEdit(&form);
+    e->SetParent(&form);
+    e->SetBounds(10, 100, 80, 21);
+    e->SetColor(clWhite);
+    e->SetFocus();
+    Pump();
+    return e;
+  }
   TCursor CursorAfterSetCursor() {
     d->Perform(WM_SETCURSOR, 0, HTCLIENT | (WM_MOUSEMOVE << 16));
     return ShownControlCursor(*d);
@@ -255,12 +265,7 @@ TEST_F(EditRig, ANonEditableEditHidesTheCaretWhileFocused) {
 
 // The caret's pixels: an empty focused edit draws a dark caret line at its left until it is hidden.
 TEST_F(EditRig, AHiddenCaretDrawsNothing) {
-  auto* e = new TEdit(&form);
-  e->SetParent(&form);
-  e->SetBounds(10, 100, 80, 21);
-  e->SetColor(clWhite);
-  e->SetFocus();
-  Pump();
+  TEdit* e = FocusedWhiteEdit();
   auto darkPixels = [&] {
     const QImage shot = e->Widget()->grab().toImage();
     int dark = 0;
@@ -280,12 +285,7 @@ TEST_F(EditRig, AHiddenCaretDrawsNothing) {
 TEST_F(EditRig, AHiddenCaretKeepsTheProgramsStyle) {
   const QString chosen = QApplication::style()->name();
   QApplication::setStyle(QStyleFactory::create("Windows"));
-  auto* e = new TEdit(&form);
-  e->SetParent(&form);
-  e->SetBounds(10, 100, 80, 21);
-  e->SetColor(clWhite);
-  e->SetFocus();
-  Pump();
+  TEdit* e = FocusedWhiteEdit();
   ASSERT_TRUE(e->Focused());
   // The frame: the two outer rows and columns, and the right and bottom ones.
   auto frame = [&] {
