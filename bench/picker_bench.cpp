@@ -2,6 +2,8 @@
 // - 10,000 items with mini-HTML captions and colour boxes: UpdateLayout and a full paint of the
 //   selector (400 x 300) into a QImage, next to doItemsLayout and a render of a QListView in icon
 //   mode over a QStandardItemModel with the same texts and colour decorations;
+//   the first layout of a new selector (no caption measured yet) is reported apart, next to a new
+//   view's first layout;
 // - 1,000 type-ahead lookups of three-letter prefixes (LookupItem), next to
 //   QAbstractItemModel::match with MatchStartsWith | MatchWrap.
 // Rounds alternate between the two sides; the medians and their ratios are printed (goal: at most
@@ -57,19 +59,30 @@ int main(int argc, char** argv) {
 
   TForm form(nullptr);
   form.SetBounds(0, 0, 420, 320);
-  auto* selector = new TQvCustomItemSelector(&form);
-  selector->SetParent(&form);
-  selector->SetBounds(0, 0, 400, 300);
-  selector->SetColor(clWhite);
-  selector->SetSelectorType(stColor);
-  selector->SetColumns(4);
-  selector->Items().BeginUpdate();
-  for (int i = 0; i < Items; ++i) {
-    TSelectorItem* item = selector->Items().Add();
-    item->SetCaption("<b>" + words[i] + "</b> " + std::to_string(i));
-    item->SetColor(colours[i]);
-  }
-  selector->Items().EndUpdate();
+  // A selector over the items. Each caption set re-arranges at once, measuring the new caption
+  // with the item font; a fresh selector is filled in another font size and given the usual one
+  // afterwards, so that its next layout measures every caption anew, as a first layout does.
+  auto makeSelector = [&](bool Fresh = false) {
+    auto* selector = new TQvCustomItemSelector(&form);
+    TFont& font = selector->ItemAppearance().Font();
+    const int usual = font.Height();
+    if (Fresh) font.SetHeight(usual - 1);
+    selector->SetParent(&form);
+    selector->SetBounds(0, 0, 400, 300);
+    selector->SetColor(clWhite);
+    selector->SetSelectorType(stColor);
+    selector->SetColumns(4);
+    selector->Items().BeginUpdate();
+    for (int i = 0; i < Items; ++i) {
+      TSelectorItem* item = selector->Items().Add();
+      item->SetCaption("<b>" + words[i] + "</b> " + std::to_string(i));
+      item->SetColor(colours[i]);
+    }
+    selector->Items().EndUpdate();
+    font.SetHeight(usual);
+    return selector;
+  };
+  auto* selector = makeSelector();
   form.Show();
 
   QStandardItemModel model;
@@ -85,6 +98,32 @@ int main(int argc, char** argv) {
   view.resize(400, 300);
   view.show();
   QApplication::processEvents();
+
+  // The first layout and paint: a new selector (captions unmeasured) next to a new view over the
+  // model, made outside the timing.
+  std::vector<double> oursFirst, theirsFirst;
+  {
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    for (int round = 0; round < Rounds; ++round) {
+      TQvCustomItemSelector* fresh = makeSelector(true);
+      oursFirst.push_back(Millis([&] {
+        fresh->UpdateLayout();
+        QPainter p(&image);
+        fresh->Widget()->render(&p);
+      }));
+      delete fresh;
+      QListView freshView;
+      freshView.setViewMode(QListView::IconMode);
+      freshView.setModel(&model);
+      freshView.resize(400, 300);
+      freshView.show();
+      theirsFirst.push_back(Millis([&] {
+        freshView.doItemsLayout();
+        QPainter p(&image);
+        freshView.render(&p);
+      }));
+    }
+  }
 
   QImage ours(400, 300, QImage::Format_ARGB32_Premultiplied), theirs(400, 300, QImage::Format_ARGB32_Premultiplied);
   std::vector<double> oursPaint, theirsPaint, oursLookup, theirsLookup;
@@ -119,6 +158,9 @@ int main(int argc, char** argv) {
   const double op = Median(oursPaint), tp = Median(theirsPaint), ol = Median(oursLookup), tl = Median(theirsLookup);
   std::printf("picker layout+paint of %d items: item selector %.2f ms, QListView %.2f ms, ratio %.2f\n", Items, op,
               tp, op / tp);
+  const double of = Median(oursFirst), tf = Median(theirsFirst);
+  std::printf("picker first layout+paint of %d items: item selector %.2f ms, QListView %.2f ms, ratio %.2f\n", Items,
+              of, tf, of / tf);
   std::printf("picker %d type-ahead lookups: item selector %.2f ms, model match %.2f ms, ratio %.2f (found %d/%d)\n",
               Lookups, ol, tl, ol / tl, found / Rounds, matched / Rounds);
   Application->DestroyComponents();
