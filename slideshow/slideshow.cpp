@@ -282,7 +282,7 @@ void TCustomSlideShow::DrawNewPicture(TBitmap& Target) {
 }
 
 void TCustomSlideShow::Animate() {
-  lastTick_ = NowMs();
+  lastTick_ = timers_->NowMs();
   if (threaded_) {
     StartTimer();
     return;
@@ -331,7 +331,9 @@ void TCustomSlideShow::TimerProc() {
 }
 
 bool TCustomSlideShow::AdvanceStep() {
-  const std::int64_t now = NowMs();
+  // Exact timing measures by the timer service's clock, so the time between steps is the one
+  // the ticks were measured by.
+  const std::int64_t now = timers_->NowMs();
   int d = step_;
   if (exactTiming_) d = MulDiv(step_, static_cast<int>(now - lastTick_), std::max<int>(delay_, 1));
   lastTick_ = now;

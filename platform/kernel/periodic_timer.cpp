@@ -39,6 +39,11 @@ void Run(std::shared_ptr<TimerState> state, std::uint32_t period, std::function<
 
 }  // namespace
 
+std::int64_t TPeriodicTimers::NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 bool TPeriodicTimers::GetCaps(TTimerCaps& Caps) {
   Caps.PeriodMin = 1;
   Caps.PeriodMax = 1000000;

@@ -25,6 +25,8 @@ public:
   virtual std::uint32_t Start(std::uint32_t Period, std::uint32_t Resolution, std::function<void()> Callback);
   // Ends the timer; nothing for 0 or an id that is gone.
   virtual void Kill(std::uint32_t Id);
+  // The clock the ticks are measured by, in milliseconds (the system's monotonic clock).
+  virtual std::int64_t NowMs();
 
   static TPeriodicTimers& System();
 };

@@ -297,7 +297,7 @@ TEST_F(SlideShowTest, ExactTimingScalesTheStepByTheTimeThatPassed) {
   show->SetExactTiming(true);
   SetNew(clWhite);
   show->Execute();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  timers.Advance(100);
   timers.Tick();  // 100 ms or more at 40 ms per step of 4
   ASSERT_EQ(progress.size(), 1u);
   EXPECT_GE(progress.front(), 10);

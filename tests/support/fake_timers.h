@@ -1,7 +1,9 @@
 // A periodic-timer service for tests: the test calls Tick() where the timer's thread would, and
-// the GUI thread's messages are delivered after each tick.
+// the GUI thread's messages are delivered after each tick. Its clock runs with the system's and
+// moves ahead by what the test gives Advance, so a test lets time pass without waiting.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/kernel/application.h"
@@ -22,6 +24,8 @@ public:
   void Kill(std::uint32_t Id) override {
     if (Id == 7) callback = nullptr;
   }
+  std::int64_t NowMs() override { return TPeriodicTimers::NowMs() + advanced; }
+  void Advance(std::int64_t Ms) { advanced += Ms; }
   bool Running() const { return static_cast<bool>(callback); }
   void Tick() {
     if (callback) callback();
@@ -30,5 +34,6 @@ public:
   bool capsReadable = true;
   std::uint32_t period = 0;
   int starts = 0;
+  std::int64_t advanced = 0;
   std::function<void()> callback;
 };
