@@ -73,6 +73,12 @@ public:
     (void)Camera, (void)Move;
     return false;
   }
+  // The request that sets one setting (Kind as the parameter kinds number them, e.g. 87 the
+  // video resolution) to Value; empty when the model has none.
+  virtual std::string GetSetPropertyUrl(TVsCamera& Camera, int Kind, const std::string& Value) {
+    (void)Camera, (void)Kind, (void)Value;
+    return {};
+  }
 };
 
 // The registered vendor interface (nullptr until one registers).

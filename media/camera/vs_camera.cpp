@@ -124,9 +124,42 @@ void TVsCamera::ReleaseWebCam() {
 }
 
 void TVsCamera::SetVideoResolution(TVsVideoResolution Value) {
-  if (webCam_ && deviceType_ == vsdtWebCamera && webCam_->SetVideoResolution(Value) != Value) return;
-  videoResolution_ = Value;
-  if (localSource_) localSource_->SetVideoResolution(Value);
+  if (Designing() || HasState(csLoading)) {
+    videoResolution_ = Value;
+    return;
+  }
+  if (ResolutionAccepted(Value))
+    videoResolution_ = Value;
+  else
+    ReportSetProperty(false);
+}
+
+bool TVsCamera::ResolutionAccepted(TVsVideoResolution Value) {
+  constexpr int kResolutionKind = 87;
+  constexpr std::uint8_t kResolutionCommand = 12;
+  switch (deviceType_) {
+    case vsdtIPCamera: {
+      if (cameraHost_.empty()) return true;
+      TVsCameraVendor* vendor = CameraVendor();
+      const std::string url =
+          vendor != nullptr ? vendor->GetSetPropertyUrl(*this, kResolutionKind, std::to_string(static_cast<int>(Value)))
+                            : std::string();
+      return !url.empty() && SendCommand(url, kResolutionCommand);
+    }
+    case vsdtWebCamera:
+      return webCam_ && webCam_->SetVideoResolution(Value) == Value;
+    case vsdtDesktop:
+    case vsdtUserData:
+    case vsdtFile:
+      if (localSource_) localSource_->SetVideoResolution(Value);
+      return false;
+    case vsdtRTSP:
+    case vsdtHTTP:
+      // The player's output size follows its scale settings, else the camera's stored resolution.
+      if (gstreamerPlayer_) gstreamerPlayer_->TakeSettings(gstreamer_);
+      return false;
+  }
+  return false;
 }
 
 bool TVsCamera::GStreamerAvailable() const {
@@ -522,6 +555,7 @@ void TVsCamera::SetOnGetRegions(TVsGetRegionsEvent Handler) {
 
 void TVsCamera::SetFramePerSec(double Value) {
   TVsVideoSource::SetFramePerSec(Value);
+  SetVideoResolution(videoResolution_);
   if (pipeline_) pipeline_->Decode().SetFrameRate(FramePerSec());
   if (httpThread_ != nullptr) httpThread_->SetFrameRate(FramePerSec());
   if (rtspThread_ != nullptr) rtspThread_->SetFrameRate(FramePerSec());

@@ -197,7 +197,13 @@ public:
   void SetToFile(bool Value);
   TVsVideoResolution VideoResolution() const { return videoResolution_; }
   // A web camera takes the value; the camera keeps it only when the web camera has it then.
+  // Asks the device for the resolution: an IP camera through its vendor's request (accepted
+  // without a request while it has no host), a web camera by its answer; local sources and
+  // stream players take the value but do not confirm it. Refused, the property keeps its value
+  // and OnSetProperty reports 1. While loading or designing it is only stored.
   void SetVideoResolution(TVsVideoResolution Value);
+  // The plain setter of the image settings: the vendor readers store what the camera reports.
+  void StoreVideoResolution(TVsVideoResolution Value) { videoResolution_ = Value; }
   // The system device a web-camera camera opens (-1: the first one).
   int WebCamDeviceIndex() const { return webCamDeviceIndex_; }
   void SetWebCamDeviceIndex(int Value) { webCamDeviceIndex_ = Value; }
@@ -291,6 +297,8 @@ public:
   // Hands the camera's address, credentials, format, settings and handlers to its GStreamer
   // player (Start starts it); nothing while no player exists or another source plays.
   void ConfigureGStreamer(bool Start);
+  // Whether the device took the resolution (the steps of SetVideoResolution by device type).
+  bool ResolutionAccepted(TVsVideoResolution Value);
   // The GStreamer player's reports (its own thread): a status other than its error status (4)
   // counts as success, an error as failure; log texts go to OnGStreamerLog; an active player's
   // pictures go into the pipeline (a failing picture is logged and the next one tried), raw

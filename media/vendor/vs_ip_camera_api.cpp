@@ -234,6 +234,9 @@ public:
   }
   std::string GetPTZStopUrl(TVsCamera& C, int Move) override { return TVsIPCameraAPI::GetPTZStopUrl(&C, Move); }
   bool IsPTZStepMove(TVsCamera& C, int Move) override { return TVsIPCameraAPI::IsPTZStepMove(&C, Move); }
+  std::string GetSetPropertyUrl(TVsCamera& C, int Kind, const std::string& Value) override {
+    return TVsIPCameraAPI::GetSetPropertyUrl(&C, Kind, Value);
+  }
   TVsBaseCamThread* CreatePrepareThread(TVsCamera& C, std::uint8_t Variant, std::uint16_t Kind) override {
     return new TPrepareThread(&C, true, Variant, Kind);
   }

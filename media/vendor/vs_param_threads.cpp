@@ -11,7 +11,7 @@ namespace {
 // The values a camera without readable picture settings is shown with.
 void SetFixedImage(TVsCamera& Camera, TVsVideoResolution Resolution, bool KeepBrightness) {
   TVsImageSettings& i = Camera.ImageSettings();
-  Camera.SetVideoResolution(Resolution);
+  Camera.StoreVideoResolution(Resolution);
   i.Quality = 0;
   i.Option1 = 0;
   i.Option2 = 1;
@@ -195,7 +195,7 @@ bool TPrepareThread::PrepareAxis() {
   {
     TVsBusyBracket busy(c);
     TVsImageSettings& i = c.ImageSettings();
-    c.SetVideoResolution(vsDefault);
+    c.StoreVideoResolution(vsDefault);
     i.Quality = 0;
     i.Option1 = 0;
     i.Option2 = 1;

@@ -173,7 +173,7 @@ void ParseForCamera(TVsCamera& Camera, std::string_view Answer, const TVsAnswerP
   target.Image = &Camera.ImageSettings();
   target.CurrentResolution = Camera.VideoResolution();
   Parser(Answer, target);
-  if (target.Resolution) Camera.SetVideoResolution(*target.Resolution);
+  if (target.Resolution) Camera.StoreVideoResolution(*target.Resolution);
   if (target.UserSlots) Camera.SetUserSlotCount(*target.UserSlots);
 }
 

@@ -126,7 +126,10 @@ TEST(CameraCommands, ExpandUrlTemplate) {
       {vsDefault, "/v?fps=[FPS]&u=[USERNAME]&p=[PASSWORD]", "/v?fps=13&u=admin&p=p@ss"},
   };
   for (const auto& c : cases) {
+    // An IP camera takes a resolution without asking the device only while it has no host.
+    camera.SetCameraHost("");
     camera.SetVideoResolution(c.resolution);
+    camera.SetCameraHost("cam.local");
     std::string url;
     camera.ExpandUrlTemplate(c.pattern, url);
     EXPECT_EQ(url, c.expected) << c.pattern;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "media/camera/vs_camera.h"
+#include "tests/support/camera/fake_vendor_camera.h"
 #include "media/vendor/vs_camera_models.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST(CameraModels, TemplatesExpandWithTheCamerasValues) {
   camera.SetCameraHost("cam");
   camera.SetCameraPort(8080);
   camera.SetCameraChannel(2);
-  camera.SetVideoResolution(vs320_240);
+  LoadResolution(camera, vs320_240);
   std::string url;
   camera.ExpandUrlTemplate(VsMJPEGFormats[13].URL, url);
   EXPECT_EQ(url, "http://cam:8080/axis-cgi/mjpg/video.cgi?VideoFormat=mjpeg&resolution=320x240&camera=2&compression=25");

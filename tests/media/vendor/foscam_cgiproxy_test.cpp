@@ -191,8 +191,8 @@ TEST(FoscamCgiProxy, MjpegUrlReconfiguresTheCameraAndRereadsItsImageSettings) {
   });
   TVsCamera camera(nullptr);
   server.Point(camera, 0x0001, 1);
-  camera.SetVideoResolution(vs320_240);
-  camera.SetFramePerSec(15);
+  LoadResolution(camera, vs320_240);
+  LoadFrameRate(camera, 15);
   camera.Parameters()->Decoder->BaudRate = 512;
   const std::string url = TVsIPCameraAPI::GetMJPEGUrl(&camera);
   EXPECT_EQ(PathOf(url), "/cgi-bin/CGIProxy.fcgi?cmd=GetMJStream");

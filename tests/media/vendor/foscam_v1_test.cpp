@@ -53,13 +53,13 @@ TEST(FoscamV1, RequestUrls) {
        "http://cam/videostream.cgi"},
       {"mjpeg 320x240",
        [](V1Camera& c) {
-         c.camera.SetVideoResolution(vs320_240);
+         LoadResolution(c.camera, vs320_240);
          return TVsIPCameraAPI::GetMJPEGUrl(&c.camera);
        },
        "http://cam/videostream.cgi?resolution=8&user=admin&pwd=pw"},
       {"mjpeg above 640x480 asks 640x480",
        [](V1Camera& c) {
-         c.camera.SetVideoResolution(vs1280_720);
+         LoadResolution(c.camera, vs1280_720);
          c.camera.SetCameraPort(81);
          return TVsIPCameraAPI::GetMJPEGUrl(&c.camera);
        },

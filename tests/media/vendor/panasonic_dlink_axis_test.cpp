@@ -29,19 +29,19 @@ std::vector<std::string> Moves(TVsCamera& Camera, int Move) {
 TEST(PanasonicDialect, Urls) {
   TVsCamera c(nullptr);
   Dial(c, 0x0002);
-  c.SetVideoResolution(vs1280_720);
+  LoadResolution(c, vs1280_720);
   c.ImageSettings().Quality = 2;
   EXPECT_EQ(TVsIPCameraAPI::GetMJPEGUrl(&c), "http://u:p@cam/nphMotionJpeg?Resolution=640x480&Quality=Clarity");
-  c.SetVideoResolution(vsDefault);
+  LoadResolution(c, vsDefault);
   c.SetUserName("");
   EXPECT_EQ(TVsIPCameraAPI::GetMJPEGUrl(&c), "http://cam/nphMotionJpeg?Quality=Clarity");
-  c.SetVideoResolution(vs1280_720);
+  LoadResolution(c, vs1280_720);
   // A step keeps the Resolution part, empty above 640x480; a diagonal is pan first, then tilt.
   EXPECT_EQ(Moves(c, 3), (std::vector<std::string>{
                              "http://cam/nphControlCamera?Direction=PanLeft&Resolution=&Quality=Clarity&RPeriod=0"
                              "&Size=STD&PresetOperation=Move",
                              ""}));
-  c.SetVideoResolution(vs160_120);
+  LoadResolution(c, vs160_120);
   c.ImageSettings().Quality = 0;
   const auto diagonal = Moves(c, 10);
   EXPECT_EQ(diagonal[0], "http://cam/nphControlCamera?Direction=PanRight&Resolution=192x144&Quality=Standard&RPeriod=0"
@@ -119,15 +119,15 @@ TEST(DLinkDialect, UrlsAndPreparation) {
 TEST(AxisDialect, Urls) {
   TVsCamera c(nullptr);
   Dial(c, 0x0040, "root", "p@ss:1/&x");
-  c.SetFramePerSec(10);
-  c.SetVideoResolution(vs1024_768);
+  LoadFrameRate(c, 10);
+  LoadResolution(c, vs1024_768);
   c.ImageSettings().Quality = 1;
   EXPECT_EQ(TVsIPCameraAPI::GetMJPEGUrl(&c),
             "http://root:p%40ss%3A1%2F%26x@cam/axis-cgi/mjpg/video.cgi?resolution=1024x768&compression=100&fps=10");
   // The RTSP authority keeps its credentials whole: special characters are encoded.
   EXPECT_EQ(TVsIPCameraAPI::GetH264Url(&c), "rtsp://root:p%40ss%3A1%2F%26x@cam/onvif-media/media.amp");
   c.SetUserName("");
-  c.SetVideoResolution(vsDefault);
+  LoadResolution(c, vsDefault);
   c.ImageSettings().Quality = 0;
   EXPECT_EQ(TVsIPCameraAPI::GetMJPEGUrl(&c), "http://cam/axis-cgi/mjpg/video.cgi?compression=50&fps=10");
   EXPECT_EQ(Moves(c, 1)[0], "http://cam/axis-cgi/com/ptz.cgi?rpan=360");

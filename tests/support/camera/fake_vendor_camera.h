@@ -77,6 +77,19 @@ private:
   ScriptedHttpServer server_{[this](ScriptedHttpServer::Connection& C, int) { Serve(C); }};
 };
 
+// Gives the camera a resolution or frame rate as loaded settings do: stored without asking the
+// device (an IP camera with a host asks it otherwise).
+inline void LoadResolution(TVsCamera& Camera, TVsVideoResolution Value) {
+  Camera.BeginLoading();
+  Camera.SetVideoResolution(Value);
+  Camera.Loaded();
+}
+inline void LoadFrameRate(TVsCamera& Camera, double Value) {
+  Camera.BeginLoading();
+  Camera.SetFramePerSec(Value);
+  Camera.Loaded();
+}
+
 // The part of a URL after host and port ("/path?query").
 inline std::string PathOf(const std::string& Url) {
   const std::size_t scheme = Url.find("://");
