@@ -1185,8 +1185,16 @@ public:
   void ApplyStyleWithAppColor(DERIRerur Style, TColor AppColor) override;
   void SetAppColor(TColor AppColor) override;
   void ApplyMetroColors(const TMetroColors& Colors) override;
-  // Points added to every cell font (zooming); 0 by default.
+  // Points added to every cell font (zooming); 0 by default, -20 .. 20 through Zoom.
   int ZoomStep = 0;
+  // Zooms by Step more: every column and row wider than 0 that stays so grows by Step (scaled)
+  // pixels and the fonts by Step points; a step leaving -20 .. 20 does nothing.
+  void Zoom(int Step);
+  // Back to no zoom.
+  void ResetZoom() { Zoom(-ZoomStep); }
+  // Set while a zoom re-sizes the columns and rows, and while it sizes the rows.
+  bool Zooming() const { return zooming_; }
+  bool RowsResizing() const { return rowsResizing_; }
   // Grows a cell font by the zoom step; a size that would become 0 becomes 1.
   void ApplyZoomStep(TFont& AFont) const;
 
@@ -1670,6 +1678,8 @@ private:
   bool autoSize_ = false;
   int footerHeight_ = 22;
   bool rowHeightsSuspended_ = false;
+  bool zooming_ = false;
+  bool rowsResizing_ = false;
   int wheelScrollLines_ = 0;
   TCursor loadedCursor_ = crDefault;
 
