@@ -150,11 +150,7 @@ void TQvStringGrid::ShowHeaderCombo(const TRect& R, int ACol, int ARow, TGridFix
     combo.SetItemIndex(combo.Items().IndexOf(text));
   else
     combo.SetText(text);
-  combo.OnChange = [this, &combo, ACol, ARow](TObject*) {
-    if (OnEditChange) OnEditChange(this, ACol, ARow, combo.Text());
-    const int index = combo.ItemIndex();
-    if (OnComboChange) OnComboChange(this, ACol, ARow, index, index >= 0 ? combo.Items().Strings(index) : combo.Text());
-  };
+  combo.OnChange = [this, &combo](TObject*) { FixedComboChange(combo); };
   if (Navigation()->AutoComboDropSize()) combo.AdjustDropDownWidth();
   combo.SetCell(ACol, ARow);
   combo.Show();
@@ -166,9 +162,7 @@ void TQvStringGrid::ShowHeaderEdit(const TRect& R, int ACol, int ARow, bool AsFi
   edit.SetBounds(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top);
   edit.OnChange = nullptr;
   edit.SetText(GetCells(DisplToRealCol(ACol), ARow));
-  edit.OnChange = [this, &edit, ACol, ARow](TObject*) {
-    if (OnEditChange) OnEditChange(this, ACol, ARow, edit.Text());
-  };
+  edit.OnChange = [this, &edit](TObject*) { FixedEditChange(edit); };
   edit.SetCell(ACol, ARow);
   edit.SetFilterRow(AsFilterEdit);
   edit.Show();

@@ -141,7 +141,7 @@ public:
   virtual void SearchFooterHighlight(TObject*) {}
   virtual void SearchFooterEditChange(TObject*) {}
   virtual void SearchFooterClose(TObject*) {}
-  virtual void SearchFooterMatchCase(TObject*) {}
+  virtual void SearchFooterMatchCaseClick(TObject*) {}
   // A value picked in the filter list, an item ticked in the filter check list.
   virtual void FilterListSelect(TObject*, int) {}
   virtual void FilterCheckListClick(TObject*, int) {}

@@ -32,7 +32,7 @@ void TQvStringGrid::CreateSmallControls() {
   searchPanel_->OnEditChange = [this](TObject* Sender) { DataServices().SearchFooterEditChange(Sender); };
   searchPanel_->OnExitClick = [this](TObject* Sender) { DataServices().SearchFooterClose(Sender); };
   searchPanel_->OnHighlightClick = [this](TObject* Sender) { DataServices().SearchFooterHighlight(Sender); };
-  searchPanel_->OnMatchCaseClick = [this](TObject* Sender) { DataServices().SearchFooterMatchCase(Sender); };
+  searchPanel_->OnMatchCaseClick = [this](TObject* Sender) { DataServices().SearchFooterMatchCaseClick(Sender); };
   filterList_ = new TDropList(this);
   filterList_->SetParent(this);
   filterList_->SetBounds(0, 0, 0, 0);

@@ -650,6 +650,21 @@ public:
   TColor DisabledFontColor = clSilver;
   TColor URLColor = clBlue;
   bool ShowSelection = true;
+  // Writers of the selection looks (grid_selection_looks.cpp): a new value repaints the grid;
+  // the mixer factor is kept within 0 .. 100.
+  void SetSelectionColor(TColor Value);
+  void SetSelectionColorTo(TColor Value);
+  void SetSelectionMirrorColor(TColor Value);
+  void SetSelectionMirrorColorTo(TColor Value);
+  void SetSelectionTextColor(TColor Value);
+  void SetSelectionColorMixer(bool Value);
+  void SetSelectionColorMixerFactor(int Value);
+  void SetSelectionRectangle(bool Value);
+  void SetSelectionResizer(bool Value);
+  // The fixed-cell editors' changes: OnEditChange with the edit's text, OnComboChange with the
+  // combo's item index and that item's text (empty without one).
+  void FixedEditChange(TGridTransEdit& Edit);
+  void FixedComboChange(TGridTransCombo& Combo);
 
   // ==== event dispatch: one virtual operation per event or question
   virtual void DoCanEditCell(int ACol, int ARow, bool& CanEdit);
@@ -1017,8 +1032,9 @@ public:
   // features fill them in (here they change nothing)
   // Fills the hint of CM_HINTSHOW with the text and position of the cell under the mouse.
   virtual void GetCellHintInfo(TPoint&, THintInfo&) {}
-  // Sizes column ACol (real) to its widest content plus Margin.
-  virtual void AutoSizeColumn(int, int) {}
+  // Sizes column ACol to its widest content (only growing; column 0 of a grid with nodes first
+  // gets the room of its deepest node), then Extra pixels more, within MinColWidth .. MaxColWidth.
+  virtual void AutoSizeColumn(int ACol, int Extra);
   // The filter row's edit and combo (made with the grid, not at design time) and the end of an
   // open filter-row input: the edit commits when shown, then the combo when shown, unless the
   // edit refused its input.
@@ -1192,6 +1208,33 @@ public:
   void Zoom(int Step);
   // Back to no zoom.
   void ResetZoom() { Zoom(-ZoomStep); }
+  // ==== sizing to content and text layout (grid_autosize.cpp)
+  // Counted once, the text margin stands on one side of a cell only.
+  bool MarginsCountedOnce = false;
+  // Limits of rows sized to their content (0: none).
+  int MinRowHeight = 0;
+  int MaxRowHeight = 0;
+  int GetTextMarginWidth() const;
+  int GetTextMarginHeight() const;
+  // The width column ACol needs for what its measured rows (ColumnSize.Rows) show, through
+  // OnUpdateColumnSize and within the limits; OnlyGrow never narrows it.
+  void AutoSizeColToContent(int ACol, bool OnlyGrow);
+  // The height row ARow needs for its cells' texts and graphics, within the limits; with
+  // SizeWhileTyping.Height a growth that pushes rows out of view restarts the editor at the end.
+  void AutoSizeRowToContent(int ARow, bool OnlyGrow, int Extra);
+  // Only growing, then Extra pixels more.
+  void AutoSizeRow(int ARow, int Extra);
+  // The height of Lines text lines in the row's font, plus Extra.
+  void SizeRowToLines(int ARow, int Lines, int Extra);
+  // 1, or with Multilinecells the most lines a cell of the row holds.
+  int MaxCellLines(int ARow);
+  // Where rotated text starts in R (shrunk by 2 on every side) for its alignment; Size is the
+  // text's extent in the canvas font.
+  void GetRotatedTextRect(TRect& R, TSize& Size, int Angle, const std::string& Text, TAlignment HAlign,
+                          TVAlignment VAlign);
+  // Keeps the column widths and the width they share for proportional sizing (after loading).
+  void SaveColumnProportions();
+  int ColumnProportionsWidth() const { return columnProportionsWidth_; }
   // Set while a zoom re-sizes the columns and rows, and while it sizes the rows.
   bool Zooming() const { return zooming_; }
   bool RowsResizing() const { return rowsResizing_; }
@@ -1679,6 +1722,11 @@ private:
   int footerHeight_ = 22;
   bool rowHeightsSuspended_ = false;
   bool zooming_ = false;
+  int columnProportionsWidth_ = 0;
+  void MeasuredRows(int& First, int& Last);
+  int CellContentWidth(int ADisplCol, int ARealCol, int ARow);
+  int CellContentHeight(int ACol, int ARow, int Extra);
+  int NodeColumnWidth();
   bool rowsResizing_ = false;
   int wheelScrollLines_ = 0;
   TCursor loadedCursor_ = crDefault;

@@ -408,6 +408,7 @@ void TQvStringGrid::Loaded() {
   }
   if (autoSize_) data_->AutoSizeColumns(false, 4);
   if (columnSize_->Save()) data_->LoadColumnSizes();
+  SaveColumnProportions();
   fixedRowsAsked_ = TBaseGrid::FixedRows();
   fixedColsAsked_ = TBaseGrid::FixedCols();
   maxColCount_ = ColCount();

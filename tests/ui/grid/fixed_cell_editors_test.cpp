@@ -178,3 +178,28 @@ TEST(FixedCellEditor, TheDropDownListWidensToItsWidestItem) {
   combo.AdjustDropDownWidth();
   EXPECT_EQ(combo.DroppedWidth(), width + 25);
 }
+
+TEST(FixedCellEditor, TheHeaderComboReportsTheChosenItemOrNothing) {
+  // OnComboChange carries the item index and that item's text; a typed text that is no item
+  // gives -1 and an empty selection.
+  FixedEditStage s;
+  TMouseActions& ma = *s.grid->MouseActions();
+  ma.SetFixedRowsEditor(fceComboEdit);
+  TStringList values;
+  for (const char* v : {"Name", "City"}) values.Add(v);
+  ma.SetFixedComboValues(values);
+  std::vector<std::string> changes;
+  s.grid->OnComboChange = [&](TObject*, int ACol, int ARow, int AItemIndex, const std::string& ASelection) {
+    changes.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + " " + std::to_string(AItemIndex) + " " +
+                      ASelection);
+  };
+  s.grid->ShowFixedCellEditor(2, 0, false);
+  TGridTransCombo& combo = s.Combo();
+  ASSERT_TRUE(combo.Visible());
+  combo.SetItemIndex(1);
+  s.grid->FixedComboChange(combo);
+  combo.SetItemIndex(-1);
+  combo.SetText("Zip");
+  s.grid->FixedComboChange(combo);
+  EXPECT_EQ(changes, (std::vector<std::string>{"2,0 1 City", "2,0 -1 "}));
+}

@@ -1,4 +1,4 @@
-// The string grid sized to its content and zoomed.
+// The string grid sized to its content and zoomed, and where rotated text starts.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,6 +6,9 @@
 
 #include "platform/gui/forms.h"
 #include "platform/kernel/application.h"
+#include "ui/core/int_list.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -63,6 +66,133 @@ TEST(GridZoom, StepsGrowSizesWithinTwentyEitherWay) {
   EXPECT_FALSE(g.Zooming());
   g.ResetZoom();
   EXPECT_EQ(s.Heights(), (std::vector<int>{20, 20, 20, 20, 20}));
+}
+
+TEST(GridAutoSize, ColumnsTakeTheirContentWidthWithinTheLimits) {
+  AutoSizeStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(1, 2, "a fairly long text in here");
+  g.SetCells(2, 3, "short");
+  std::vector<int> asked;
+  g.OnUpdateColumnSize = [&](TObject*, int ACol, int& AWidth) { asked.push_back(ACol * 10000 + AWidth); };
+  g.AutoSizeColToContent(1, false);
+  const int need = g.ColWidths(1);
+  EXPECT_GT(need, g.Canvas().TextWidth("a fairly long text in here"));
+  EXPECT_EQ(asked, std::vector<int>{10000 + need});
+  // Only growing leaves a wider column; the plain call narrows it again.
+  g.SetColWidths(1, need + 30);
+  g.AutoSizeColToContent(1, true);
+  EXPECT_EQ(g.ColWidths(1), need + 30);
+  g.AutoSizeColToContent(1, false);
+  EXPECT_EQ(g.ColWidths(1), need);
+  // Extra pixels on top, and the limits.
+  g.SetColWidths(1, 10);
+  g.AutoSizeColumn(1, 10);
+  EXPECT_EQ(g.ColWidths(1), need + 10);
+  g.MaxColWidth = need - 5;
+  g.AutoSizeColumn(1, 10);
+  EXPECT_EQ(g.ColWidths(1), need - 5);
+  g.MaxColWidth = 0;
+  g.MinColWidth = 200;
+  g.AutoSizeColToContent(2, false);
+  EXPECT_EQ(g.ColWidths(2), 200);
+}
+
+TEST(GridAutoSize, TheMeasuredRowsFollowTheColumnSizeSetting) {
+  // The long text stands in the second normal row: arFixed measures the fixed row and the first
+  // row below it only, arNormal and arAll reach it; arVisible misses it once scrolled past.
+  struct {
+    TAutoSizeRows rows;
+    bool scrolled;
+    bool wide;
+  } cases[] = {{arFixed, false, false}, {arNormal, false, true}, {arAll, false, true}, {arVisible, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.rows));
+    AutoSizeStage s;
+    TQvStringGrid& g = *s.grid;
+    g.SetRowCount(30);
+    g.SetCells(1, 0, "head");
+    g.SetCells(1, 2, "a much longer text than the head");
+    g.ColumnSize()->SetRows(c.rows);
+    if (c.scrolled) g.SetTopRow(5);
+    g.AutoSizeColToContent(1, false);
+    const int headNeed = g.Canvas().TextWidth("a much longer text than the head");
+    EXPECT_EQ(g.ColWidths(1) > headNeed, c.wide);
+  }
+}
+
+TEST(GridAutoSize, RowsTakeTheirLinesAndGrowOnlyWhenAsked) {
+  AutoSizeStage s;
+  TQvStringGrid& g = *s.grid;
+  g.Multilinecells = true;
+  g.SetCells(2, 1, "one\r\ntwo\r\nthree");
+  g.SetCells(3, 1, "x\r\ny");
+  EXPECT_EQ(g.MaxCellLines(1), 3);
+  EXPECT_EQ(g.MaxCellLines(2), 1);
+  g.AutoSizeRowToContent(1, false, 0);
+  const int three = g.RowHeights(1);
+  g.AutoSizeRowToContent(2, false, 0);
+  const int one = g.RowHeights(2);
+  EXPECT_GT(three, 2 * one);
+  g.SetRowHeights(1, three + 20);
+  g.AutoSizeRow(1, 0);
+  EXPECT_EQ(g.RowHeights(1), three + 20);
+  g.SetRowHeights(1, 5);
+  g.AutoSizeRow(1, 4);
+  EXPECT_EQ(g.RowHeights(1), three + 4);
+  g.MaxRowHeight = 30;
+  g.AutoSizeRowToContent(1, false, 0);
+  EXPECT_EQ(g.RowHeights(1), 30);
+  g.MaxRowHeight = 0;
+  // Lines of the row's font: two lines, 2 pixels apart, plus the top margin.
+  const int h = g.Canvas().TextHeight("gh");
+  g.SizeRowToLines(3, 2, 0);
+  EXPECT_EQ(g.RowHeights(3), (h + 2) * 2 + 2);
+}
+
+TEST(GridAutoSize, RotatedTextStartsWhereItsQuadrantAndAlignmentPutIt) {
+  AutoSizeStage s;
+  TQvStringGrid& g = *s.grid;
+  const std::string text = "Rotated";
+  const int w = g.Canvas().TextWidth(text), h = g.Canvas().TextHeight(text);
+  struct {
+    int angle;
+    TAlignment ha;
+    TVAlignment va;
+    int left, top;  // relative to the shrunk rectangle (2..98, 2..198)
+  } cases[] = {
+      {90, taRightJustify, vtaBottom, 96 - h, 196},  // d = 0, c = h, a = 0
+      {0, taLeftJustify, vtaTop, 0, 0},
+      {0, taRightJustify, vtaBottom, 96 - w, 196 - h},
+      {180, taLeftJustify, vtaTop, w, h},
+      {270, taRightJustify, vtaTop, 96, 0},  // quadrant 3: right edge, top + a (a = 0)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    TRect r = Rect(0, 0, 100, 200);
+    TSize size{0, 0};
+    g.GetRotatedTextRect(r, size, c.angle, text, c.ha, c.va);
+    EXPECT_EQ(size.cx, w);
+    EXPECT_EQ(r.Left, 2 + c.left);
+    EXPECT_EQ(r.Top, 2 + c.top);
+  }
+}
+
+TEST(GridAutoSize, ColumnProportionsKeepTheWidthsAndTheWidthTheyShare) {
+  AutoSizeStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetColWidths(2, 100);
+  g.SetOptions(g.Options() & ~goVertLine);
+  g.SaveColumnProportions();
+  ASSERT_EQ(g.ColumnProportions()->Count(), 4);
+  EXPECT_EQ(g.ColumnProportions()->Items(2), 100);
+  const int plain = g.ColumnProportionsWidth();
+  EXPECT_EQ(plain, g.Width() + (g.BorderStyle == bsSingle ? 0 : 2));
+  g.ColumnSize()->SetSynchNormalCellsOnly(true);
+  g.SetOptions(g.Options() | goVertLine);
+  g.SaveColumnProportions();
+  // Less the one fixed column, and one pixel per vertical line but one.
+  EXPECT_EQ(g.ColumnProportionsWidth(), plain - g.GetFixedColsWidth() + 1 - 4);
 }
 
 }  // namespace

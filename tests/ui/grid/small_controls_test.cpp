@@ -429,7 +429,7 @@ public:
   void SearchFooterEditChange(TObject*) override { log_.push_back("edit"); }
   void SearchFooterClose(TObject*) override { log_.push_back("close"); }
   void SearchFooterHighlight(TObject*) override { log_.push_back("highlight"); }
-  void SearchFooterMatchCase(TObject*) override { log_.push_back("case"); }
+  void SearchFooterMatchCaseClick(TObject*) override { log_.push_back("case"); }
   void FilterListSelect(TObject*, int Index) override { log_.push_back("value " + std::to_string(Index)); }
   void FilterCheckListClick(TObject*, int Index) override { log_.push_back("check " + std::to_string(Index)); }
 

@@ -150,3 +150,11 @@ TEST(StringGridSelection, DisabledCurrentRowHandsOverAndModifiedMarks) {
   EXPECT_FALSE(g.GetRowModified(4));
   EXPECT_EQ(g.GetColumnCheckTrueText(2), "Y");
 }
+
+TEST(StringGridSelection, TheMixerFactorStaysWithinAHundred) {
+  TQvStringGrid g(nullptr);
+  for (const auto& [given, kept] : {std::pair{150, 100}, {-5, 0}, {30, 30}}) {
+    g.SetSelectionColorMixerFactor(given);
+    EXPECT_EQ(g.SelectionColorMixerFactor, kept) << given;
+  }
+}

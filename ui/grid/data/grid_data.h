@@ -369,7 +369,15 @@ public:
   void SearchFooterEditChange(TObject* Sender) override;
   void SearchFooterClose(TObject* Sender) override;
   void SearchFooterHighlight(TObject* Sender) override;
-  void SearchFooterMatchCase(TObject* Sender) override;
+  void SearchFooterMatchCaseClick(TObject* Sender) override;
+  // FindCell drawn once; with 0x100 the match joins the disjunct cell selection and a match in the
+  // last shown rows (or under the floating footer) scrolls the top row down.
+  bool FindCellFrom(int StartCol, int StartRow, const std::string& Text, int& FoundCol, int& FoundRow,
+                    unsigned Flags);
+  // The footer's next and previous steps from the last match; a step past the last match asks
+  // OnSearchFooterSearchEnd and, when continued, starts again from the far end (Restarted).
+  void SearchForward(bool Restarted);
+  void SearchBackward(bool Restarted);
   int LastMatchCol() const { return lastMatchCol_; }
   int LastMatchRow() const { return lastMatchRow_; }
 
@@ -383,6 +391,9 @@ private:
   void ShowFooterResult(bool Found);
   void ShowResultText();
   void SearchStep(bool Backward, bool Restarted);
+  void ScrollAfterStep(bool Backward);
+  void SelectCurrentCell();
+  void ScrollPastFocusedMatch();
   unsigned findFlags_ = 0;
   std::string findText_, findRawText_;
   int lastMatchCol_ = -1, lastMatchRow_ = -1;

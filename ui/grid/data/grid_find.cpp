@@ -163,7 +163,10 @@ bool TGridDataFeatures::FindNextCell(int& FoundCol, int& FoundRow) {
 bool TGridDataFeatures::FindFirstAndCount(const std::string& Text, unsigned Flags, int& FoundCol, int& FoundRow,
                                           int& Count) {
   Count = 0;
-  if (!FindCell(-1, -1, Text, FoundCol, FoundRow, Flags & ~kFocus)) return false;
+  if (!FindCell(-1, -1, Text, FoundCol, FoundRow, Flags & ~kFocus)) {
+    g_.OperationProgress(2, -1);
+    return false;
+  }
   const int firstCol = FoundCol, firstRow = FoundRow;
   int c = 0, r = 0;
   do ++Count;
@@ -171,11 +174,39 @@ bool TGridDataFeatures::FindFirstAndCount(const std::string& Text, unsigned Flag
   lastMatchCol_ = FoundCol = firstCol;
   lastMatchRow_ = FoundRow = firstRow;
   if (Flags & kFocus) {
+    SelectCurrentCell();
     findFlags_ = Flags;
     FocusMatch(FoundCol, FoundRow);
     findFlags_ = Flags & ~kFocus;
+    ScrollPastFocusedMatch();
   }
+  g_.OperationProgress(4, -1);
   return true;
+}
+
+bool TGridDataFeatures::FindCellFrom(int StartCol, int StartRow, const std::string& Text, int& FoundCol,
+                                     int& FoundRow, unsigned Flags) {
+  g_.BeginUpdate();
+  const bool found = FindCell(StartCol, StartRow, Text, FoundCol, FoundRow, Flags);
+  g_.EndUpdate();
+  if (Flags & kFocus) {
+    SelectCurrentCell();
+    ScrollPastFocusedMatch();
+  }
+  g_.OperationProgress(found ? 4 : 2, -1);
+  return found;
+}
+
+void TGridDataFeatures::SelectCurrentCell() {
+  if (g_.MouseActions()->DisjunctCellSelect()) g_.SetCellSelected(g_.Col(), g_.Row(), true);
+}
+
+void TGridDataFeatures::ScrollPastFocusedMatch() {
+  // The rows the floating footer covers count as out of view.
+  const int footer = g_.FloatingFooter()->Visible() ? 2 : 0;
+  const int visible = g_.VisibleRowCount();
+  if (g_.Row() > g_.TopRow() + visible - 2 - footer && visible + g_.FixedRows() + footer < g_.RowCount())
+    g_.SetTopRow(g_.TopRow() + footer + 1);
 }
 
 int TGridDataFeatures::FindPrefixInSortColumn(const std::string& Prefix) {
@@ -269,8 +300,8 @@ void TGridDataFeatures::SearchFooterEditChange(TObject*) {
     found = FindFirstAndCount(FooterSearchText(), flags, col, row, count);
     footer.MatchCount = count;
   } else {
-    found = footer.SearchFromFocusCell() ? FindCell(g_.Col(), g_.Row(), FooterSearchText(), col, row, flags)
-                                         : FindCell(-1, -1, FooterSearchText(), col, row, flags);
+    found = footer.SearchFromFocusCell() ? FindCellFrom(g_.Col(), g_.Row(), FooterSearchText(), col, row, flags)
+                                         : FindCellFrom(-1, -1, FooterSearchText(), col, row, flags);
   }
   footer.LastSearch = typed;
   g_.DoSearchFooterAction(typed, col, row, saFindFirst);
@@ -279,10 +310,13 @@ void TGridDataFeatures::SearchFooterEditChange(TObject*) {
   if (found) g_.ScrollCellInView(col, std::min(row, g_.RowCount() - 1), 1);
 }
 
+void TGridDataFeatures::SearchForward(bool Restarted) { SearchStep(false, Restarted); }
+
+void TGridDataFeatures::SearchBackward(bool Restarted) { SearchStep(true, Restarted); }
+
 void TGridDataFeatures::SearchStep(bool Backward, bool Restarted) {
   TSearchFooter& footer = *g_.SearchFooter();
-  TSearchPanel& panel = *g_.SearchPanel();
-  const std::string typed = panel.EditControl()->Text();
+  const std::string typed = g_.SearchPanel()->EditControl()->Text();
   if (!footer.AutoSearch()) {
     if (typed != footer.LastSearch) lastMatchCol_ = lastMatchRow_ = -1;
     footer.LastSearch = typed;
@@ -293,7 +327,8 @@ void TGridDataFeatures::SearchStep(bool Backward, bool Restarted) {
   }
   const unsigned flags = FooterFindFlags(Backward, false);
   int col = -1, row = -1;
-  const bool found = FindCell(lastMatchCol_, lastMatchRow_, FooterSearchText(), col, row, flags);
+  const bool found = FindCellFrom(lastMatchCol_, lastMatchRow_, FooterSearchText(), col, row, flags);
+  ScrollAfterStep(Backward);
   if (found) g_.ScrollCellInView(col, std::min(row, g_.RowCount() - 1), 1);
   g_.DoSearchFooterAction(typed, col, row, Backward ? saFindPrevious : saFindNext);
   if (found || Restarted) {
@@ -303,26 +338,36 @@ void TGridDataFeatures::SearchStep(bool Backward, bool Restarted) {
     g_.DoSearchFooterSearchEnd(continueFromStart);
     if (continueFromStart) {
       lastMatchCol_ = lastMatchRow_ = -1;
-      SearchStep(Backward, true);
+      Backward ? SearchBackward(true) : SearchForward(true);
       footer.LastResult = Backward ? footer.MatchCount : 1;
     }
   }
   ShowResultText();
 }
 
+void TGridDataFeatures::ScrollAfterStep(bool Backward) {
+  const bool footer = g_.FloatingFooter()->Visible();
+  const int visible = g_.VisibleRowCount(), top = g_.TopRow(), row = g_.Row();
+  if (Backward) {
+    if (row > top + visible - (footer ? 3 : 2) && g_.RowCount() > visible + g_.FixedRows()) g_.SetTopRow(top + 2);
+  } else if (footer && row > top + visible - 2 && g_.RowCount() > visible + g_.FixedRows() + 1) {
+    g_.SetTopRow(top + 1);
+  }
+}
+
 void TGridDataFeatures::SearchFooterFindNext(TObject*) {
   if (g_.EditorMode()) g_.HideEditor();
-  SearchStep(false, false);
+  SearchForward(false);
 }
 
 void TGridDataFeatures::SearchFooterFindPrevious(TObject*) {
   if (g_.EditorMode()) g_.HideEditor();
-  SearchStep(true, false);
+  SearchBackward(false);
 }
 
 void TGridDataFeatures::SearchFooterHighlight(TObject*) { g_.Invalidate(); }
 
-void TGridDataFeatures::SearchFooterMatchCase(TObject* Sender) {
+void TGridDataFeatures::SearchFooterMatchCaseClick(TObject* Sender) {
   if (g_.SearchPanel()->HighlightButton()->Down()) SearchFooterEditChange(Sender);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "data_grid.h"
 #include "ui/controls/grid_button.h"
@@ -84,6 +85,64 @@ TEST(GridFind, TheFooterCountsAndStepsThroughTheMatchesAndWraps) {
   grid.data().SearchFooterEditChange(&panel);
   EXPECT_EQ(panel.ResultLabel()->Caption(), "");
   EXPECT_EQ(panel.EditControl()->Color(), footer.SearchErrorColor());
+}
+
+// Forty rows, "hit" in column 2 of rows 12 and 30.
+struct TallFindGrid : DataGrid {
+  TallFindGrid() : DataGrid(40, 4) {
+    g().SetFixedRows(1);
+    g().SetFixedCols(1);
+    g().SetCells(2, 12, "hit");
+    g().SetCells(2, 30, "hit");
+  }
+};
+
+TEST(GridFind, AFocusedMatchJoinsTheCellSelectionAndScrollsOutOfTheLastRows) {
+  // A match in the last shown row scrolls the top row down by one, by three when the floating
+  // footer covers the bottom; a match higher up leaves the view alone.
+  struct {
+    bool footer;
+    int lastShownOffset;  // the match row relative to the last shown row
+    int topMoves;
+  } cases[] = {{false, 0, 1}, {false, -1, 0}, {true, -2, 3}, {true, -3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "footer " << c.footer << ", offset " << c.lastShownOffset);
+    TallFindGrid grid;
+    TQvStringGrid& g = grid.g();
+    g.MouseActions()->SetDisjunctCellSelect(true);
+    g.FloatingFooter()->SetVisible(c.footer);
+    const int top = g.TopRow(), target = top + g.VisibleRowCount() - 1 + c.lastShownOffset;
+    g.SetCells(2, 12, "");
+    g.SetCells(2, target, "hit");
+    int col = -1, row = -1;
+    ASSERT_TRUE(grid.data().FindCellFrom(-1, -1, "hit", col, row, 0x100));
+    EXPECT_EQ(row, target);
+    EXPECT_EQ(g.Row(), target);
+    EXPECT_TRUE(g.IsInSelectedCells(2, target));
+    EXPECT_EQ(g.TopRow(), top + c.topMoves);
+  }
+}
+
+TEST(GridFind, TheButtonsStepTheColumnTopDownWhenAColumnIsPreset) {
+  // A preset column is searched top to bottom even with the row-by-row direction; the buttons
+  // wrap at either end.
+  TallFindGrid grid;
+  TSearchFooter& footer = *grid.g().SearchFooter();
+  footer.SetVisible(true);
+  footer.SetSearchDirection(sdLeftRight);
+  footer.SetSearchColumn(2);
+  grid.g().SetCells(3, 5, "hit");  // outside the preset column
+  TSearchPanel& panel = *grid.g().SearchPanel();
+  panel.EditControl()->SetText("hit");  // the edit's own search finds the first
+  EXPECT_EQ(grid.data().LastMatchRow(), 12);
+  std::vector<int> rows;
+  for (bool forward : {true, true, false, false}) {
+    forward ? grid.data().SearchForward(false) : grid.data().SearchBackward(false);
+    EXPECT_EQ(grid.data().LastMatchCol(), 2);
+    EXPECT_EQ(grid.g().Row(), grid.data().LastMatchRow());
+    rows.push_back(grid.data().LastMatchRow());
+  }
+  EXPECT_EQ(rows, (std::vector<int>{30, 12, 30, 12}));
 }
 
 TEST(GridFind, NarrowDownModeFiltersAndClosingShowsEveryRow) {
