@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "fuzz/support/offscreen_app.h"
-#include "platform/gui/forms.h"
+#include "fuzz/support/data_grid_stage.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
@@ -43,18 +42,9 @@ void Check(bool Ok, const char* What) {
   std::abort();
 }
 
-struct Stage {
-  std::unique_ptr<TForm> form;
-  TQvStringGrid* grid = nullptr;
-  Stage() {
-    RegisterGridDataWithGrid();
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(0, 0, 300, 200);
-    grid = new TQvStringGrid(form.get());
-    grid->SetParent(form.get());
-    grid->SetBounds(0, 0, 280, 180);
-    grid->SetColCount(4);
-  }
+// The shared grid stage with four columns.
+struct Stage : DataGridStage {
+  Stage() { grid->SetColCount(4); }
 };
 
 void AddCondition(TQvStringGrid& G, Bytes& In) {

@@ -2,18 +2,16 @@
 // ways), cleared, hidden and shown again, columns merged and split. After every step the shown
 // rows hold the texts and property objects a plain model of the same steps says they hold, and
 // the hidden rows keep theirs under the real indexes the model gives them.
-#include <QApplication>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/gui/forms.h"
+#include "fuzz/support/data_grid_stage.h"
+#include "fuzz/support/offscreen_app.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/grid_support.h"
@@ -49,18 +47,9 @@ struct RowModel {
   bool hidden = false;
 };
 
-struct Stage {
-  std::unique_ptr<TForm> form;
-  TQvStringGrid* grid = nullptr;
-  Stage() {
-    RegisterGridDataWithGrid();
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(0, 0, 300, 200);
-    grid = new TQvStringGrid(form.get());
-    grid->SetParent(form.get());
-    grid->SetBounds(0, 0, 280, 180);
-    grid->SetColCount(4);
-  }
+// The shared grid stage with four columns.
+struct Stage : DataGridStage {
+  Stage() { grid->SetColCount(4); }
 };
 
 // The model index of display row D (the end when D is past the shown rows).
@@ -98,8 +87,7 @@ void CheckGrid(TQvStringGrid& G, const std::vector<RowModel>& M) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartOffscreenApplication(argc, argv);
   return 0;
 }
 

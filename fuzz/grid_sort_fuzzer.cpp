@@ -3,18 +3,16 @@
 // data features. The result is a permutation of the rows (fixed and footer rows in place),
 // restoring gives the original order back, and comparisons that contradict each other never run
 // past the ends of the rows.
-#include <QApplication>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/gui/forms.h"
+#include "fuzz/support/data_grid_stage.h"
+#include "fuzz/support/offscreen_app.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
@@ -48,25 +46,15 @@ private:
     }                                                                        \
   } while (false)
 
-struct Stage {
-  std::unique_ptr<TForm> form;
-  TQvStringGrid* grid = nullptr;
-  Stage() {
-    RegisterGridDataWithGrid();
-    form = std::make_unique<TForm>(nullptr);
-    form->SetBounds(0, 0, 300, 200);
-    grid = new TQvStringGrid(form.get());
-    grid->SetParent(form.get());
-    grid->SetBounds(0, 0, 280, 180);
-    grid->SetColCount(4);
-  }
+// The shared grid stage with four columns.
+struct Stage : DataGridStage {
+  Stage() { grid->SetColCount(4); }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(*argc, *argv);
+  StartOffscreenApplication(argc, argv);
   return 0;
 }
 
