@@ -79,6 +79,7 @@ TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner, new QvComboBox())
       const std::string t = FromQString(text);
       if (t == Caption()) return;
       SetCaption(t);
+      Notify(CBN_EDITCHANGE);
       if (OnChange) OnChange(this);
     });
     (void)box;

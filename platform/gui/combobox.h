@@ -23,6 +23,8 @@ class QLineEdit;
 // CBN_CLOSEUP, CBN_SELCHANGE) in the high word goes through the combo's own window procedure
 // before the parent gets WM_COMMAND with the same code.
 constexpr UINT CN_COMMAND = 0xBC00 + WM_COMMAND;
+// The user changed the text in the edit part (sent before OnChange).
+constexpr UINT CBN_EDITCHANGE = 5;
 
 class TComboBox : public TWinControl {
 public:

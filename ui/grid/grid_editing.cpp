@@ -39,6 +39,9 @@ void TGridEditing::InheritedMouseDown(TMouseButton Button, TShiftState Shift, in
 void TGridEditing::InheritedMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
   grid_.TBaseGrid::MouseUp(Button, Shift, X, Y);
 }
+bool TGridEditing::InheritedMouseWheel(bool Down, TShiftState Shift, TPoint MousePos) {
+  return Down ? grid_.TBaseGrid::DoMouseWheelDown(Shift, MousePos) : grid_.TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+}
 std::string TGridEditing::GridGetEditText(int ACol, int ARow) { return grid_.GetEditText(ACol, ARow); }
 void TGridEditing::GridSetEditText(int ACol, int ARow, const std::string& Value) {
   grid_.SetEditText(ACol, ARow, Value);

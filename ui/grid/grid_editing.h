@@ -52,6 +52,10 @@ public:
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     InheritedMouseUp(Button, Shift, X, Y);
   }
+  // The control-level wheel step of one notch toward the user (Down) or away; true: handled.
+  virtual bool MouseWheelStep(bool Down, TShiftState Shift, TPoint MousePos) {
+    return InheritedMouseWheel(Down, Shift, MousePos);
+  }
   virtual void DoEnter() { InheritedDoEnter(); }
   virtual void DoExit() { InheritedDoExit(); }
   // The grid's window procedure offers every message here first; true when it was taken (the
@@ -109,6 +113,7 @@ protected:
   void InheritedShowEditor();
   void InheritedMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   void InheritedMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+  bool InheritedMouseWheel(bool Down, TShiftState Shift, TPoint MousePos);
   // The grid's edit-text steps: the text an editor gets for a cell and the text it gives back
   // (display column; the framework's edit-text events fire).
   std::string GridGetEditText(int ACol, int ARow);

@@ -219,6 +219,13 @@ void TEditLink::FocusEditor(bool Show) {
 }
 
 void TEditLink::HookedWndProc(TMessage& Message) {
+  if (Message.Msg == WM_GETDLGCODE) {
+    // With goTabs the editor keeps arrows, Tab and every other key from the form's navigation, so
+    // that they reach the hand-over below.
+    if (savedProc_) savedProc_(Message);
+    if (grid_ && (grid_->Options() & goTabs)) Message.Result |= DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+    return;
+  }
   if (Message.Msg == WM_KEYDOWN) {
     auto key = static_cast<std::uint16_t>(Message.WParam);
     HandleEditorKey(key, KeyDataToShiftState(Message.LParam));

@@ -245,7 +245,7 @@ public:
   bool Hovering = false;
   bool HTMLHint = false;
   bool HTMLKeepLineBreak = true;
-  bool IntelliPan = false;
+  TIntelliPan IntelliPan = ipVertical;
   bool IntelliZoom = true;
   bool IntegralHeight = false;
   bool Lookup = false;
@@ -474,6 +474,9 @@ public:
   TPopupMenu* FilterKindMenu(int ACol);
   void FilterKindMenuClick(TObject* Sender);
   TNotifyEvent OnIntelliZoom;
+  // A wheel notch toward the user (Down) or away; Handled ends the grid's own handling.
+  TMouseWheelUpDownEvent OnMouseWheelDown;
+  TMouseWheelUpDownEvent OnMouseWheelUp;
   std::function<void(TObject* Sender, int ACol, bool& Allow)> OnFilterShow;
   std::function<void(TObject* Sender, int ACol)> OnFilterClose;
   TNotifyEvent OnBeforeFilter;
@@ -903,6 +906,8 @@ public:
   // Rebuild first lists every cell whose property object holds a control. Nothing before the
   // grid has a window.
   virtual void UpdateCellControls(bool Rebuild);
+  // The shown cell scroll bar follows its cell after the view moved.
+  void PlaceCellScrollBar();
   void PlaceCellControl(TControl& Control, int ACol, int ARow);
   // Moves Count rows from FromIndex so that they stand before row ToIndex as it stood before
   // the move; texts and the rows' property objects travel together.
@@ -1524,6 +1529,9 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // The mouse-up step goes to the editing (MouseUp).
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+  // The control-level wheel steps go to the editing (MouseWheelStep).
+  bool DoMouseWheelDown(TShiftState Shift, TPoint MousePos) override;
+  bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   std::string GetEditText(int ACol, int ARow) override;
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void ColWidthsChanged() override;

@@ -116,6 +116,16 @@ void TQvStringGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y
     TBaseGrid::MouseUp(Button, Shift, X, Y);
 }
 
+bool TQvStringGrid::DoMouseWheelDown(TShiftState Shift, TPoint MousePos) {
+  if (editing_) return editing_->MouseWheelStep(true, Shift, MousePos);
+  return TBaseGrid::DoMouseWheelDown(Shift, MousePos);
+}
+
+bool TQvStringGrid::DoMouseWheelUp(TShiftState Shift, TPoint MousePos) {
+  if (editing_) return editing_->MouseWheelStep(false, Shift, MousePos);
+  return TBaseGrid::DoMouseWheelUp(Shift, MousePos);
+}
+
 void TQvStringGrid::DblClick() {
   if (editing_)
     editing_->DblClick();

@@ -9,6 +9,7 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt/visual_styles.h"
+#include "platform/gui/wheel_lines.h"
 #include "platform/kernel/messages.h"
 #include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
@@ -36,9 +37,6 @@ namespace {
 bool DroppedInDesigner(TComponent* AOwner) {
   return AOwner && AOwner->HasState(csDesigning) && !AOwner->HasState(csLoading);
 }
-
-// Lines a wheel step scrolls when the system asks for pages (-1) is answered by the view.
-constexpr int kSystemWheelScrollLines = 3;
 }  // namespace
 
 TQvStringGrid::TQvStringGrid(TComponent* AOwner)
@@ -586,7 +584,8 @@ void TQvStringGrid::UpdateScrollBarVisibility(bool) {
 }
 
 void TQvStringGrid::UpdateWheelScrollLines(bool) {
-  wheelScrollLines_ = kSystemWheelScrollLines;
+  wheelScrollLines_ = SystemWheelScrollLines();
+  // A desktop that scrolls a page per notch: the rows in view.
   if (wheelScrollLines_ == -1) wheelScrollLines_ = VisibleRowCount();
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "platform/base/swallow.h"
+#include "platform/gui/scrollbar.h"
 #include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_scroll.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
@@ -106,10 +108,26 @@ void TQvStringGrid::UpdateCellControls(bool Rebuild) {
       for (int c = 0; c < ColCount(); ++c)
         if (TControl* control = GetCellControl(DisplToRealCol(c), r)) cellControls_->AddControl(c, r, control);
   }
+  PlaceCellScrollBar();
   for (int i = 0; i < cellControls_->Count(); ++i) {
     const TControlItem* item = cellControls_->GetItem(i);
     if (item->Control) PlaceCellControl(*item->Control, item->Column, item->RowIndex);
   }
+}
+
+// The shown cell scroll bar stays on its cell: along the cell's right edge, as tall as the cell;
+// out of view it keeps its place with no height.
+void TQvStringGrid::PlaceCellScrollBar() {
+  const TCellScrollBar* bar = CellScrollBar();
+  if (!bar || !cellHoverBar_ || !cellHoverBar_->Visible()) return;
+  const int col = RealToDisplCol(bar->Col);
+  const TRect r = CellRect(col, bar->Row);
+  const int width = cellHoverBar_->Width();
+  if (r.Right <= r.Left || r.Bottom <= r.Top) {
+    cellHoverBar_->SetHeight(0);
+    return;
+  }
+  cellHoverBar_->SetBounds(r.Right - width, r.Top, width, r.Bottom - r.Top);
 }
 
 // A control of a hidden column or row (width or height 0) hides; one out of view hides unless its

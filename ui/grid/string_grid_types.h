@@ -25,6 +25,8 @@ enum THoverFixedCells { hfNone, hfAll, hfFixedRows, hfFixedColumns };
 enum THintShowLargeTextPos { hpCell, hpCursor };
 enum TSearchAction { saFindFirst, saFindPrevious, saFindNext };
 enum TPopupToolBarMode { tbNone, tbActiveCell, tbHoverCell, tbHoverNormalCell };
+// Which ways the middle button's panning moves the grid.
+enum TIntelliPan { ipVertical, ipHorizontal, ipBoth, ipNone };
 // How filtering takes failing rows away: out of the grid, or kept with height 0.
 enum TGridFilterType { ftHide, ftSuppress };
 
@@ -44,6 +46,8 @@ using TSearchFooterSearchEvent = std::function<void(TObject* Sender, std::string
 using TSearchFooterSearchEndEvent = std::function<void(TObject* Sender, bool& ContinueFromStart)>;
 using TButtonClickEvent = std::function<void(TObject* Sender, int ACol, int ARow)>;
 using TRowColEvent = std::function<void(TObject* Sender, int ARow, int ACol)>;
+using TMouseWheelUpDownEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, TPoint MousePos, bool& Handled)>;
 using TGridColorEvent = std::function<void(TObject* Sender, int ARow, int ACol,
                                            TGridDrawState AState, TBrush& ABrush, TFont& AFont)>;
 using TGridBorderEvent =

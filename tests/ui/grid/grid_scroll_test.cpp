@@ -193,6 +193,31 @@ TEST(GridScroll, CellScrollBarIsLaidOverItsCellAndFollowsIt) {
   EXPECT_FALSE(bar->Visible());
 }
 
+// After the view moved the shown bar stays on its cell; with the cell scrolled out of view it
+// keeps no height.
+TEST(GridScroll, CellScrollBarMovesWithItsCellWhenTheViewScrolls) {
+  ScrollStage stage;
+  TQvStringGrid& g = *stage.grid;
+  stage.form->Show();
+  Application->ProcessMessages();
+  g.NewCellGraphic(2, 5)->SetCellType(ctScrollbar);
+  TScrollBar* bar = g.CellHoverBar();
+  ASSERT_NE(bar, nullptr);
+  g.ShowCellScrollBar(2, 5, 0, 100, 40);
+  g.SetTopRow(3);
+  Application->ProcessMessages();
+  const TRect cell = g.CellRect(2, 5);
+  EXPECT_EQ(bar->BoundsRect(), Rect(cell.Right - 17, cell.Top, cell.Right, cell.Bottom));
+  g.SetTopRow(40);
+  Application->ProcessMessages();
+  EXPECT_TRUE(bar->Visible());
+  EXPECT_EQ(bar->Height(), 0);
+  g.SetTopRow(1);
+  Application->ProcessMessages();
+  EXPECT_EQ(bar->BoundsRect(), Rect(g.CellRect(2, 5).Right - 17, g.CellRect(2, 5).Top, g.CellRect(2, 5).Right,
+                                    g.CellRect(2, 5).Bottom));
+}
+
 // The mouse over a scroll-bar cell lays the bar over it, with the cell's position and range; the
 // user's moves of the bar land in the cell's position, and each change of it is
 // reported once; over a plain cell the bar goes away.

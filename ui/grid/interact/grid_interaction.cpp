@@ -5,6 +5,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/paint_overlay.h"
 #include "ui/grid/no_active_form.h"
 #include "ui/grid/string_grid.h"
 

@@ -30,6 +30,7 @@ class TGridDataFeatures;
 class TGridDropSource;
 class THTMLHintWindow;
 class TNoActiveForm;
+class TPaintOverlay;
 class TPopupMenu;
 
 // The full modifier state of the keyboard now (Shift, Ctrl and Alt as held).
@@ -78,13 +79,34 @@ public:
   void CMMouseEnter(TMessage& Message);
   void CMMouseLeave(TMessage& Message);
 
-  // ==== the window procedure's own branches, panning and the wheel (grid_window_proc.cpp)
+  // ==== the window procedure's own branches, panning and the wheel (grid_window_proc.cpp,
+  // grid_wndproc_relays.cpp, grid_wndproc_pan.cpp, grid_wndproc_wheel.cpp)
   // The branches that run before the mouse steps; true when the message was taken.
   bool WindowBranches(TMessage& Message);
   void WMRButtonDown(TMessage& Message);
   void WMMButtonDown(TMessage& Message);
   void WMMButtonUp(TMessage& Message);
   void WMMouseWheel(TMessage& Message);
+  // A text editor's change notice (EN_CHANGE); with LiveEditUpdate the text goes into the cell.
+  void EditChangeNotice(TMessage& Message);
+  // The combo editor's notices: selection and text changes, close-up, drop-down.
+  void ComboNotice(TMessage& Message);
+  // While set, every change typed into an editor is written into the current cell at once.
+  bool LiveEditUpdate() const { return liveEditUpdate_; }
+  void SetLiveEditUpdate(bool Value) { liveEditUpdate_ = Value; }
+  // --- panning with the middle button (IntelliPan)
+  static constexpr std::uintptr_t kPanTimer = 999;
+  static constexpr std::uint32_t kPanPeriod = 10;
+  bool Panning() const { return panning_; }
+  TPoint PanOrigin() const { return panOrigin_; }
+  // The cursor number the last pan step chose (8000 while the mouse rests near the origin).
+  TCursor PanCursor() const { return panCursor_; }
+  bool PanMarkShown() const { return panMarkShown_; }
+  // The pan mark at the pan origin, its corner colour left out; ErasePanMark takes it away.
+  void DrawPanMark();
+  void ErasePanMark();
+  // The control-level wheel steps, run when the window procedure passes a wheel turn on.
+  bool MouseWheelStep(bool Down, TShiftState Shift, TPoint MousePos) override;
 
   // --- the click and hover state the steps share
   THoverZone HoverZone() const { return hoverZone_; }
@@ -338,4 +360,30 @@ private:
   bool linkCursorShown_ = false;
   bool moveAsked_ = false;
   int moveIndicator_ = -1;
+
+  // Window procedure state: panning, the wheel, the combo editor's notices.
+  struct TWheelTurn;
+  bool StartPanning(TMessage& Message);
+  void StopPanning();
+  void PanStep();
+  void PanSelectionStep(int DCol, int DRow);
+  void PanScrollStep(int DCol, int DRow);
+  bool WheelOffered(TMessage& Message, bool Down);
+  void WheelMoveOrScroll(TWheelTurn& T);
+  void WheelMoveSelection(TWheelTurn& T);
+  void WheelAfter(TMessage& Message, const TWheelTurn& T);
+  void WheelZoom(bool Down, int Notches);
+  bool ComboReported(TMessage& Message);
+  void ComboClosedUp();
+  void FollowSyncedRow(int RowBefore);
+  bool liveEditUpdate_ = false;
+  bool panning_ = false;
+  TPoint panOrigin_{-1, -1};
+  TCursor panCursor_ = 0;
+  TCursor panPreviousCursor_ = 0;
+  bool panMarkShown_ = false;
+  std::unique_ptr<TPaintOverlay> panOverlay_;
+  int wheelRest_ = 0;
+  bool comboChangeReported_ = false;
+  std::string comboDropDownText_;
 };

@@ -290,3 +290,21 @@ TEST(EditLink, EscInAPopUpClosesItAndTheCellKeepsItsText) {
 }
 
 }  // namespace
+
+// With goTabs the hooked editor claims Tab and the arrows from the form's navigation, so that
+// they reach the grid's hand-over; without it Tab is left to the form.
+TEST(EditLink, TheHookedEditorKeepsTabAndArrowsFromTheFormOnlyWithGoTabs) {
+  for (const bool tabs : {false, true}) {
+    SCOPED_TRACE(tabs ? "goTabs" : "no goTabs");
+    LinkStage stage;
+    if (tabs) stage.grid->SetOptions(stage.grid->Options() | goTabs);
+    stage.Key(VK_F2);
+    ASSERT_NE(stage.link->edit, nullptr);
+    ASSERT_TRUE(stage.link->Hooked());
+    TEdit& edit = *stage.link->edit;
+    EXPECT_EQ(edit.WantsSpecialKey(VK_TAB), tabs);
+    const LRESULT code = edit.Perform(WM_GETDLGCODE, 0, 0);
+    EXPECT_EQ((code & (DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0, tabs);
+    stage.grid->EndEditing();
+  }
+}

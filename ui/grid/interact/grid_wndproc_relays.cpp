@@ -1,0 +1,138 @@
+// The editors' notices the grid's window procedure relays: a text editor's change written
+// through to the cell (LiveEditUpdate), the combo editor's selection and text changes, close-up
+// and drop-down as the grid's combo events, and a synchronised grid following the current row.
+#include <string>
+#include <utility>
+
+#include "platform/gui/combobox.h"
+#include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/editor_wrappers.h"
+#include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/edit/inplace_edit.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interact/grid_interaction.h"
+#include "ui/grid/string_grid.h"
+
+namespace {
+
+bool IsSpinKind(TEditorType T) {
+  return T == edSpinEdit || T == edFloatSpinEdit || T == edTimeSpinEdit || T == edDateSpinEdit;
+}
+
+bool IsEditButtonKind(TEditorType T) {
+  return T == edEditBtn || T == edNumericEditBtn || T == edFloatEditBtn || T == edMaskEditBtn;
+}
+
+bool IsPlainTextKind(TEditorType T) {
+  switch (T) {
+    case edNormal:
+    case edNumeric:
+    case edPositiveNumeric:
+    case edFloat:
+    case edCapital:
+    case edMixedCase:
+    case edPassword:
+    case edLowerCase:
+    case edUpperCase:
+    case edValidChars:
+    case edPositiveFloat: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void TGridInteraction::EditChangeNotice(TMessage&) {
+  if (!liveEditUpdate_ || !EditorActive()) return;
+  const TEditorType kind = CurrentEditorType();
+  std::string text;
+  if (IsPlainTextKind(kind)) {
+    TQvInplaceEdit* editor = TextEditor();
+    if (!editor) return;
+    text = editor->Text();
+  } else if (IsSpinKind(kind)) {
+    if (!Editors().SpinMade()) return;
+    text = Editors().GetSpinEditor()->Text();
+  } else if (IsEditButtonKind(kind)) {
+    if (!Editors().EditBtn()) return;
+    text = Editors().EditBtn()->Text();
+  } else {
+    return;
+  }
+  GridSetEditText(grid_.Col(), grid_.Row(), text);
+}
+
+bool TGridInteraction::ComboReported(TMessage& Message) {
+  TGridCombo* combo = Editors().Combo();
+  if (!combo || Message.LParam != static_cast<LPARAM>(combo->Handle()) || !EditorActive()) return false;
+  TQvStringGrid& g = grid_;
+  const unsigned code = HiWord(Message.WParam);
+  const int realCol = g.DisplToRealCol(g.Col()), row = g.Row();
+  if (code == CBN_SELCHANGE || code == CBN_EDITCHANGE) {
+    const int i = combo->ItemIndex();
+    const bool item = i >= 0 && i < combo->Items().Count();
+    const std::string text = item ? combo->Items().Strings(i) : combo->Text();
+    if (g.OnComboChange) {
+      g.OnComboChange(&g, realCol, row, i, text);
+      comboChangeReported_ = true;
+    }
+    if (g.OnComboObjectChange)
+      g.OnComboObjectChange(&g, realCol, row, i, text, item ? combo->Items().Objects(i) : nullptr);
+  }
+  if (code == CBN_CLOSEUP) ComboClosedUp();
+  if (code == CBN_DROPDOWN) {
+    comboDropDownText_ = combo->Text();
+    g.DoComboDropDown(row, realCol);
+  }
+  if (code == CBN_EDITCHANGE && !comboChangeReported_ && g.OnComboChange)
+    g.OnComboChange(&g, realCol, row, -1, combo->Text());
+  comboChangeReported_ = false;
+  return true;
+}
+
+// The list closed: with DirectComboClose the chosen item is the value at once and the edit ends.
+void TGridInteraction::ComboClosedUp() {
+  TQvStringGrid& g = grid_;
+  TGridCombo& combo = *Editors().Combo();
+  const int realCol = g.DisplToRealCol(g.Col()), row = g.Row();
+  TMouseActions& ma = *g.MouseActions();
+  if (ma.DirectComboClose()) {
+    const int i = combo.ItemIndex();
+    const bool item = i >= 0 && i < combo.Items().Count();
+    if (item) combo.SetText(combo.Items().Strings(i));
+    if (g.OnComboChange && combo.Text() != comboDropDownText_) g.OnComboChange(&g, realCol, row, i, combo.Text());
+    if (g.OnComboObjectChange)
+      g.OnComboObjectChange(&g, realCol, row, i, combo.Text(), item ? combo.Items().Objects(i) : nullptr);
+    SetCurrentEditorType(edComboList);
+    if (EditorActive()) {
+      const bool direct = ma.DirectEdit();
+      ma.SetDirectEdit(false);
+      EndEditing();
+      FocusGrid();
+      ma.SetDirectEdit(direct);
+    }
+  }
+  g.DoComboCloseUp(row, realCol);
+}
+
+void TGridInteraction::ComboNotice(TMessage& Message) {
+  if (HiWord(Message.WParam) == EN_CHANGE) {
+    EditChangeNotice(Message);
+    return;
+  }
+  if (!ComboReported(Message)) InheritedWndProc(Message);
+}
+
+void TGridInteraction::FollowSyncedRow(int RowBefore) {
+  TSyncGrid& sync = *grid_.SyncGrid();
+  TStringGrid* partner = sync.Grid();
+  const int row = grid_.Row();
+  if (row == RowBefore || !sync.SelectionRow() || !partner) return;
+  // The cell selection usually told the partner already.
+  if (partner->Row() == row || row >= partner->RowCount()) return;
+  auto* qv = dynamic_cast<TQvStringGrid*>(partner);
+  TNotifyEvent click;
+  if (qv) click = std::exchange(qv->OnClick, nullptr);
+  partner->SetRow(row);
+  if (qv) qv->OnClick = std::move(click);
+}
