@@ -363,6 +363,7 @@ private:
 
   // Window procedure state: panning, the wheel, the combo editor's notices.
   struct TWheelTurn;
+  void CancelHeaderMove();
   bool StartPanning(TMessage& Message);
   void StopPanning();
   void PanStep();

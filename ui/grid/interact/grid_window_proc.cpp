@@ -1,8 +1,10 @@
 // The window procedure's own branches: the editors' notices, panning's start, steps and end, and
 // the right and middle buttons.
 #include "platform/gui/combobox.h"
+#include "platform/gui/forms.h"
 #include "platform/gui/set_cursor.h"
 #include "platform/kernel/messages.h"
+#include "ui/grid/header_drag_button.h"
 #include "ui/grid/interact/grid_interaction.h"
 #include "ui/grid/string_grid.h"
 
@@ -21,6 +23,10 @@ bool TGridInteraction::WindowBranches(TMessage& Message) {
       SetControlCursorShape(grid_, panCursor_);
       Message.Result = 1;
       return true;
+    case WM_CANCELMODE:
+      if (grid_.EnhRowColMove && (grid_.GridState() == gsRowMoving || grid_.GridState() == gsColMoving))
+        CancelHeaderMove();
+      return false;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_KEYDOWN:
@@ -29,6 +35,14 @@ bool TGridInteraction::WindowBranches(TMessage& Message) {
       return false;
     default: return false;
   }
+}
+
+// A column or row move broken off from outside: the header picture goes, the scroll timer stops.
+void TGridInteraction::CancelHeaderMove() {
+  Screen->SetCursor(crDefault);
+  if (THeaderDragButton* button = grid_.HeaderDragButton()) button->Hide();
+  KillTimer(grid_.Handle(), 1);
+  grid_.SetGridState(gsNormal);
 }
 
 void TGridInteraction::WMRButtonDown(TMessage& Message) { InheritedWndProc(Message); }
