@@ -138,6 +138,8 @@ void TCustomQvGridDropDown::ConfigureInnerGrid() {
   grid_->OnSelect = [this](TObject*) { GridRowChosen(); };
   ConnectGridEvents();
   grid_->SearchFooter()->Assign(searchFooter_.get());
+  // Copying sends no change notice: the grid's search panel takes the settings here.
+  grid_->UpdateSearchFooter();
   grid_->MouseActions()->Assign(mouseActions_.get());
   grid_->Navigation()->Assign(navigation_.get());
   grid_->Bands()->Assign(bands_.get());
@@ -163,6 +165,8 @@ void TCustomQvGridDropDown::ConfigureInnerGrid() {
 void TCustomQvGridDropDown::PlaceRowOfItems() {
   TQvCustomDropDown::BeforeDropDown();
   const int index = itemIndex_;
+  // Rows narrowed away at the last opening would come back beside the refilled ones.
+  if (grid_->FilterActive || grid_->NarrowDownActive) grid_->DataServices().RemoveAllFilters();
   grid_->SetRowCount(items_->Count() + 1);
   grid_->SetFixedRows(1);
   grid_->FillFromItems();

@@ -74,6 +74,8 @@ protected:
   bool DoMouseWheelUp(TShiftState Shift, TPoint MousePos) override;
   void WndProc(TMessage& Message) override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
+  // The drop-down scales the columns to its pop-up (ColumnSizeWithDropDown).
+  bool ColumnsFittedByOwner() const override;
 
 private:
   bool InPopup() const;
@@ -292,6 +294,7 @@ private:
   int LookupStep(const std::string& Key, char Char);
   void ShowLookupMatch(int Index, const std::string& Match, bool SelectRest);
   void SelectRestAfterTyped();
+  int ShownRowOfItem(int Index) const;
   // The inner grid's events.
   void GridSelectCell(int ACol, int ARow, bool& CanSelect);
   void GridRowChosen();

@@ -46,6 +46,8 @@ void TQvColGrid::Notification(TComponent* AComponent, TOperation Operation) {
   if (AComponent == images_) images_ = nullptr;
 }
 
+bool TQvColGrid::ColumnsFittedByOwner() const { return owner_ != nullptr && owner_->ColumnSizeWithDropDown; }
+
 bool TQvColGrid::InPopup() const {
   return owner_ != nullptr && Parent() != nullptr && Parent() == owner_->DropDownForm();
 }

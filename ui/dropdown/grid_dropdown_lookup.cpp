@@ -142,6 +142,16 @@ void TCustomQvGridDropDown::DoSelect() {
   if (OnSelect) OnSelect(this);
 }
 
+// The row that shows the item (its own place first, as the rows stand unsorted); -1 when no row
+// does.
+int TCustomQvGridDropDown::ShownRowOfItem(int Index) const {
+  const int placed = Index + grid_->FixedRows();
+  if (placed < grid_->RowCount() && ItemOfRow(placed) == Index) return placed;
+  for (int row = grid_->FixedRows(); row < grid_->RowCount(); ++row)
+    if (ItemOfRow(row) == Index) return row;
+  return -1;
+}
+
 // ---- moving the selection from the edit
 
 void TCustomQvGridDropDown::SelectFirst() {
@@ -382,7 +392,8 @@ void TCustomQvGridDropDown::ControlKeyPress(char& Key) {
     typedText_.clear();
   } else if (grid_ != nullptr) {
     int row = IncrementalLookup(Key);
-    if (row >= 0 && UseItems) row += grid_->FixedRows();
+    // A lookup over the items answers with an item index, a narrow-down with a grid row.
+    if (row >= 0 && UseItems && LookupMethod == lmLookup) row = ShownRowOfItem(row);
     if (row < grid_->FixedRows() || row >= grid_->RowCount()) {
       typedText_.clear();
     } else {

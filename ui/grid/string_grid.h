@@ -1540,6 +1540,9 @@ protected:
   void Resize() override;
   // Puts a shown search panel along the grid's bottom, above a horizontal scroll bar.
   void PlaceSearchFooter();
+  // Whether an owner fits the columns to the grid's width itself (a grid drop-down sizing its
+  // grid's columns to the pop-up), so that wider columns leave no room for a horizontal bar.
+  virtual bool ColumnsFittedByOwner() const { return false; }
   void Notification(TComponent* AComponent, TOperation Operation) override;
   void RowHeightsChanged() override;
   void WMCancelMode(TMessage& Message) override;

@@ -511,7 +511,8 @@ void TQvStringGrid::PlaceSearchFooter() {
   int columns = 0;
   for (int c = 0; c < ColCount(); ++c) columns += ColWidths(c);
   int top = Height() - height;
-  if (columns > client.Right - client.Left || ScrollBarAlways == saHorz || ScrollBarAlways == saBoth)
+  const bool wider = columns > client.Right - client.Left && !ColumnsFittedByOwner();
+  if (wider || ScrollBarAlways == saHorz || ScrollBarAlways == saBoth)
     top -= ScrollWidth;
   searchPanel_->SetBounds(client.Left, top, client.Right - client.Left, height);
 }

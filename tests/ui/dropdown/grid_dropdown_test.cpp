@@ -18,6 +18,7 @@
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_services.h"
+#include "ui/grid/search_panel.h"
 
 namespace {
 
@@ -232,6 +233,25 @@ TEST(GridDropDown, SortingTheOpenGridKeepsTheSelectedItem) {
   EXPECT_EQ(s.d->ItemIndex(), 2);
 }
 
+// A key typed into the open grid moves to the row that shows the found item, also when sorting
+// has moved the rows away from the items' order.
+TEST(GridDropDown, TypingInASortedGridFindsTheItemsRow) {
+  GridStage s({"Cherry", "Apple", "Banana"});
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  g->DataServices().SortByColumn(0);
+  ASSERT_EQ(g->Cells(0, 1), "Apple");
+  s.TypeInGrid('a');
+  EXPECT_EQ(s.d->ItemIndex(), 1);
+  EXPECT_EQ(g->Row(), 1) << "Apple's row";
+  s.TypeInGrid('x');
+  s.TypeInGrid('c');
+  EXPECT_EQ(s.d->ItemIndex(), 0);
+  EXPECT_EQ(g->Row(), 3) << "Cherry's row";
+  s.d->CloseDropDown(true);
+}
+
 TEST(GridDropDown, AnEditableGridKeepsThePopupOpenOnAChosenRow) {
   for (bool editable : {false, true}) {
     GridStage s;
@@ -356,4 +376,117 @@ TEST(GridDropDown, TheLookupFollowsChangedItems) {
   s.Key('B', 'b');
   EXPECT_EQ(s.d->Text(), "Bagel");
   EXPECT_EQ(s.d->ItemIndex(), 0);
+}
+
+// The drop-down scales its grid's columns to the pop-up, which may leave them a little wider than
+// the grid's client area: the search footer still sits on the grid's bottom edge. Without the
+// scaling, wider columns mean a horizontal bar, and the footer stands above it.
+TEST(GridDropDown, TheSearchFooterLeavesNoRoomForABarUnderScaledColumns) {
+  for (bool scaled : {true, false}) {
+    SCOPED_TRACE(scaled ? "scaled" : "not scaled");
+    GridStage s;
+    s.d->ColumnSizeWithDropDown = scaled;
+    s.d->AutoSizeColumns = false;
+    s.d->DropDownAutoWidth = false;
+    s.d->SetDropDownWidth(200);
+    s.d->Columns().Items(0)->Width = 300;
+    s.d->Columns().Items(1)->Width = 300;
+    s.d->SearchFooter().SetVisible(true);
+    s.d->DoDropDown();
+    ASSERT_TRUE(s.d->DroppedDown());
+    PumpList();
+    grid_dropdown::TQvColGrid* g = s.Grid();
+    int columns = 0;
+    for (int c = 0; c < g->ColCount(); ++c) columns += g->ColWidths(c);
+    ASSERT_GT(columns, g->ClientWidth());
+    TSearchPanel* panel = g->SearchPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->Visible());
+    EXPECT_EQ(panel->Top(), g->Height() - panel->Height() - (scaled ? 0 : g->ScrollWidth));
+    s.d->CloseDropDown(true);
+  }
+}
+
+// Narrowing down filters the inner grid through the grid's own filter: rows and their items stay
+// matched, the chosen row gives its item, and entering the control again shows every row.
+TEST(GridDropDown, NarrowingDownFiltersTheGridRows) {
+  GridStage s({"Apple", "Banana", "Cherry", "Blueberry"});
+  s.d->LookupMethod = lmNarrowDown;
+  s.d->SetStyle(dsDropDownList);
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  auto rows = [g] {
+    std::vector<std::string> r;
+    for (int row = g->FixedRows(); row < g->RowCount(); ++row) r.push_back(g->Cells(0, row));
+    return r;
+  };
+  s.TypeInGrid('b');
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Banana", "Blueberry"}));
+  EXPECT_TRUE(g->FixedRowAlways);
+  s.TypeInGrid('l');
+  EXPECT_EQ(s.d->TypedText(), "bl") << "a list keeps what was typed";
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Blueberry"}));
+  EXPECT_EQ(s.d->ItemOfRow(1), 3);
+  EXPECT_EQ(g->Cells(0, 0), "Name") << "the header row stays";
+  EXPECT_EQ(g->Row(), 1) << "the first row left";
+  s.GridKey(VK_RETURN);
+  PumpList();
+  EXPECT_FALSE(s.d->DroppedDown());
+  EXPECT_EQ(s.d->ItemIndex(), 3);
+  EXPECT_EQ(s.d->Text(), "Blueberry");
+  // The next opening shows every item once, and narrows from there.
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Apple", "Banana", "Cherry", "Blueberry"}));
+  std::uint16_t down = VK_DOWN;
+  g->OnKeyUp(g, down, 0);  // a navigation key ends the typed text
+  s.TypeInGrid('a');
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Apple", "Banana"}));
+  s.d->CloseDropDown(true);
+
+  // An edit narrows by each character on its own and completes from the first row left.
+  GridStage e({"Apple", "Banana", "Cherry", "Blueberry"});
+  e.d->LookupMethod = lmNarrowDown;
+  e.d->DoDropDown();
+  ASSERT_TRUE(e.d->DroppedDown());
+  e.Key('C', 'c');
+  EXPECT_EQ(e.Grid()->RowCount(), 2);
+  EXPECT_EQ(e.d->Text(), "Cherry");
+  EXPECT_EQ(e.Selected(), "herry");
+  EXPECT_EQ(e.d->TypedText(), "");
+  e.d->CloseDropDown(true);
+}
+
+// A click on the node cell of a node row toggles the node: it neither takes the row nor closes
+// the pop-up. A click beside it takes the row.
+TEST(GridDropDown, AClickOnANodeCellKeepsThePopupOpen) {
+  GridStage s(std::vector<std::string>{});
+  s.d->UseItems = false;
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  g->SetColCount(2);
+  g->SetRowCount(5);
+  const char* names[] = {"Fruit", "Apple", "Pear", "Plum"};
+  for (int r = 1; r < 5; ++r) g->SetCells(1, r, names[r - 1]);
+  s.d->LookupColumn = 1;
+  GridDataFeatures(*g)->AddNode(1, 4);
+  ASSERT_TRUE(g->IsNodeRow(1));
+  s.d->SetItemIndex(2);
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  PumpList();
+  auto click = [g](int Col, int Row) {
+    const TRect r = g->CellRect(Col, Row);
+    g->DispatchMouseDown(mbLeft, ssLeft, r.Left + 3, r.Top + 3, false);
+    g->DispatchMouseUp(mbLeft, 0, r.Left + 3, r.Top + 3);
+    PumpList();
+  };
+  click(0, 1);
+  EXPECT_TRUE(s.d->DroppedDown()) << "the node cell";
+  EXPECT_EQ(s.d->ItemIndex(), 2);
+  EXPECT_EQ(s.selects, 0);
+  click(1, 1);
+  EXPECT_FALSE(s.d->DroppedDown()) << "beside the node cell";
+  EXPECT_EQ(s.d->Text(), "Fruit");
+  EXPECT_EQ(s.selects, 1);
 }
