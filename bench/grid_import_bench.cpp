@@ -25,6 +25,8 @@
 namespace {
 
 constexpr std::size_t kFileBytes = 100u << 20;
+// Debian's python3, which scripts/deps gives openpyxl; another python3 may stand first in PATH.
+const std::string kPython = "/usr/bin/python3";
 constexpr int kRepeats = 3;
 
 // Rows of eight fields: numbers with decimal commas, names, dates, now and then a quoted field
@@ -106,7 +108,7 @@ bool MakeWorkbook(const std::string& Path) {
       "wb.save(sys.argv[1])\n";
   const std::string scriptPath = Path + ".py";
   std::ofstream(scriptPath) << script;
-  const int rc = std::system(("python3 " + scriptPath + " " + Path).c_str());
+  const int rc = std::system((kPython + " " + scriptPath + " " + Path).c_str());
   std::remove(scriptPath.c_str());
   return rc == 0;
 }
@@ -157,7 +159,7 @@ int main(int argc, char** argv) {
   std::vector<Run> grid, py, mlr;
   for (int i = 0; i < kRepeats; ++i) {
     grid.push_back(InChild([&] { return GridImport(argc, argv, path); }));
-    py.push_back(InChild([&] { return Exec({"python3", "-c", python, path}); }));
+    py.push_back(InChild([&] { return Exec({kPython, "-c", python, path}); }));
     if (haveMiller)
       mlr.push_back(InChild([&] {
         // Output goes nowhere: the reading and the records are what is measured.
@@ -192,7 +194,7 @@ int main(int argc, char** argv) {
   std::vector<Run> gridBook, pyBook;
   for (int i = 0; i < kRepeats; ++i) {
     gridBook.push_back(InChild([&] { return GridWorkbookImport(argc, argv, book); }));
-    pyBook.push_back(InChild([&] { return Exec({"python3", "-c", reader, book}); }));
+    pyBook.push_back(InChild([&] { return Exec({kPython, "-c", reader, book}); }));
   }
   std::vector<double> bms, bmb;
   for (const Run& r : gridBook) {

@@ -13,6 +13,14 @@ void MoveEntry(V& Items, int From, int To) {
   else
     std::rotate(first + To, first + From, first + From + 1);
 }
+
+// A row's texts grow by doubling, as a vector does, but never past the column count: a row
+// filled cell by cell from the left keeps no room for texts it can never hold.
+void GrowTexts(std::vector<std::string>& Texts, std::size_t Need, int Cols) {
+  const std::size_t cols = static_cast<std::size_t>(Cols);
+  if (Need > Texts.capacity()) Texts.reserve(std::min(cols, std::max(Need, 2 * Texts.capacity())));
+  Texts.resize(Need);
+}
 }  // namespace
 
 void TGridCellStore::SetSize(int Cols, int Rows) {
@@ -58,7 +66,7 @@ void TGridCellStore::SetText(int Col, int Row, std::string Value) {
   }
   if (Col >= static_cast<int>(rec->texts.size())) {
     if (Value.empty()) return;
-    rec->texts.resize(static_cast<std::size_t>(Col) + 1);
+    GrowTexts(rec->texts, static_cast<std::size_t>(Col) + 1, cols_);
   }
   rec->texts[static_cast<std::size_t>(Col)] = std::move(Value);
 }

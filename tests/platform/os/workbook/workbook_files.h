@@ -1,7 +1,7 @@
 // Workbooks written at test time by Debian's python3 with openpyxl (.xlsx) and xlwt (.xls): a
 // first sheet "Daten" with values in B2:D10 (texts, numbers, a date, a date-time, a time, an
 // error and a Boolean), a second sheet "Zwei" with one cell, and the second sheet active in the
-// .xlsx file.
+// .xlsx file; and stream.xlsx, written as a stream: one sheet of three rows without a dimension.
 #pragma once
 
 #include <unistd.h>
@@ -37,6 +37,12 @@ ws2 = wb.create_sheet("Zwei")
 ws2["C3"] = "allein"
 wb.active = 1
 wb.save(d + "/book.xlsx")
+wb = openpyxl.Workbook(write_only=True)
+ws = wb.create_sheet("Strom")
+ws.append(["M\u00fcller", 4.5, datetime.date(2024, 5, 1)])
+ws.append([None, "zwei", 7])
+ws.append(["drei", None, True])
+wb.save(d + "/stream.xlsx")
 import xlwt
 book = xlwt.Workbook()
 s = book.add_sheet("Daten")

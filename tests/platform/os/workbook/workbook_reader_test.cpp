@@ -37,6 +37,26 @@ TEST(WorkbookReader, XlsxSheetsRangeAndValues) {
   book->Close();
 }
 
+// A sheet written as a stream has no dimension: its used range comes from its cells, and the
+// range read that follows takes the cells kept from that scan. Later reads parse the sheet again
+// and must give the same values.
+TEST(WorkbookReader, XlsxSheetWithoutDimension) {
+  ScopedLocale german(GermanLocale());
+  WorkbookFiles files;
+  ASSERT_TRUE(files.Ok());
+  std::unique_ptr<TWorkbookReader> book = TWorkbookReader::Open(files.Path("stream.xlsx"));
+  ASSERT_TRUE(book);
+  EXPECT_EQ(book->UsedRangeAddress(1), "$A$1:$C$3");
+  using Row = std::vector<std::optional<std::string>>;
+  const std::vector<Row> expected = {
+      {"M\xFCller", "4,5", "01.05.2024"}, {"", "zwei", "7"}, {"drei", "", "True"}};
+  EXPECT_EQ(book->RangeValues(1, 1, 1, 3, 3), expected) << "from the kept cells";
+  EXPECT_EQ(book->RangeValues(1, 1, 1, 3, 3), expected) << "parsed again";
+  EXPECT_EQ(book->RangeValues(1, 2, 2, 3, 3), (std::vector<Row>{{"zwei", "7"}, {"", "True"}}));
+  EXPECT_EQ(book->CellText(1, 3, 1), std::optional<std::string>("drei"));
+  book->Close();
+}
+
 TEST(WorkbookReader, XlsFirstSheetIsActive) {
   ScopedLocale german(GermanLocale());
   WorkbookFiles files;
