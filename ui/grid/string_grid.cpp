@@ -116,11 +116,17 @@ void TQvStringGrid::SetCellDate(int ACol, int ARow, TDateTime Value) {
 void TQvStringGrid::SetRowCount(int Value) {
   if (OnRowCountChange && Value != RowCount()) OnRowCountChange(this, RowCount(), Value);
   const int old = RowCount();
-  // A shrinking grid loses its last rows: the floating footer row is copied before it goes.
+  // A shrinking grid loses its last rows: the floating footer row is copied before it goes. Its
+  // property objects (the footer's calculation kinds) are taken out and go with it.
   std::vector<std::string> footer;
+  std::vector<TObject*> footerObjects;
   const bool moveFooter = floatingFooter_->Visible() && old > 0 && Value > 0 && Value != old;
   if (moveFooter)
-    for (int c = 0; c < TBaseGrid::ColCount(); ++c) footer.push_back(GetPlainCell(c, old - 1));
+    for (int c = 0; c < TBaseGrid::ColCount(); ++c) {
+      footer.push_back(GetPlainCell(c, old - 1));
+      footerObjects.push_back(Objects(c, old - 1));
+      SetObjects(c, old - 1, nullptr);
+    }
   if (RowCount() == TBaseGrid::FixedRows() && FixedRowAlways && selectionHidden_) RestoreSelection();
   if (Col() >= ColCount() || Row() >= Value) {
     const int r = std::max(0, std::min(TBaseGrid::FixedRows(), Value - 1));
@@ -139,8 +145,14 @@ void TQvStringGrid::SetRowCount(int Value) {
   if (ScrollType != ssNormal) UpdateFlatScrollBars();
   if (moveFooter) {
     if (old < Value) ClearRowCells(old - 1);
-    for (int c = 0; c < static_cast<int>(footer.size()) && c < TBaseGrid::ColCount(); ++c)
+    for (int c = 0; c < static_cast<int>(footer.size()); ++c) {
+      TObject* object = footerObjects[static_cast<std::size_t>(c)];
       SetPlainCell(c, Value - 1, footer[c]);
+      if (!object) continue;
+      FreeCellProperties(c, Value - 1);
+      SetObjects(c, Value - 1, object);
+      static_cast<TCellProperties*>(object)->OwnerRow = Value - 1;
+    }
     CalcFooterColumn(-1);
   }
 }

@@ -128,9 +128,18 @@ TEST(StringGridFooter, FooterRowIsCalculatedAndFollowsTheLastRow) {
   g.SetRowCount(8);
   EXPECT_EQ(g.GetCells(0, 7), "Total");
   EXPECT_EQ(g.GetCells(0, 4), "");
+  // The calculation kinds go with the footer, which is calculated at its new place.
+  EXPECT_EQ(g.GetExistingCellProperties(1, 4), nullptr);
+  ASSERT_NE(g.GetExistingCellProperties(1, 7), nullptr);
+  EXPECT_EQ(g.GetExistingCellProperties(1, 7)->CalcKind, 1);
+  EXPECT_EQ(g.GetCells(1, 7), "60.00");
   // Shrinking keeps the footer texts too: they are copied before the rows are cut off.
   g.SetRowCount(6);
   EXPECT_EQ(g.GetCells(0, 5), "Total");
+  ASSERT_NE(g.GetExistingCellProperties(1, 5), nullptr);
+  EXPECT_EQ(g.GetExistingCellProperties(1, 5)->CalcKind, 1);
+  EXPECT_EQ(g.GetExistingCellProperties(2, 5)->OwnerRow, 5);
+  EXPECT_EQ(g.GetCells(1, 5), "60.00");
 }
 
 TEST(StringGridFooter, DistinctCountAndStandardDeviation) {
