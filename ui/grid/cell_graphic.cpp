@@ -2,6 +2,7 @@
 
 #include "platform/base/strings.h"
 #include "platform/graphics/bitmap.h"
+#include "ui/grid/graphic_release.h"
 #include "platform/graphics/picture.h"
 #include "ui/core/file_picture.h"
 #include "ui/core/int_list.h"
@@ -39,6 +40,7 @@ void FreeSlot(TCellSlot& slot) {
 }  // namespace
 
 TBaseCellGraphic::~TBaseCellGraphic() {
+  ForgetGridMadeGraphic(this);
   switch (cellType_) {
     case ctBitmap:
     case ctRadio:

@@ -10,6 +10,7 @@
 #include "ui/html/html_picture.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/graphic_release.h"
 #include "ui/grid/grid_paint_state.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
@@ -70,8 +71,8 @@ bool TQvStringGrid::RemoveCellGraphic(int ACol, int ARow) {
   TObject* g = GetCellGraphic(ACol, ARow);
   if (!g) return false;
   SetCellGraphic(ACol, ARow, nullptr);
-  const auto* cg = dynamic_cast<TBaseCellGraphic*>(g);
-  if (!cg || (cg->CellType() != ctVirtCheckBox && cg->CellType() != ctRowCheckBox)) delete g;
+  // A shared virtual or row check box stays its maker's.
+  if (CellOwnsGraphic(g)) delete g;
   if (!destroying_) RepaintCell(RealToDisplCol(ACol), ARow);
   return true;
 }
@@ -90,6 +91,7 @@ TCellGraphic* TQvStringGrid::NewCellGraphic(int ACol, int ARow) {
     return nullptr;
   }
   delete old;
+  NoteGridMadeGraphic(g);
   if (hiddenColCount_ > 0 && RealToDisplCol(ACol) != ACol) RepaintCell(RealToDisplCol(ACol), ARow);
   return g;
 }

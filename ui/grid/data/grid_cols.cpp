@@ -6,6 +6,7 @@
 
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/graphic_release.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
 
@@ -49,11 +50,10 @@ void TGridDataFeatures::FreeCellPropertiesAt(int ACol, int ARow) {
     g_.SetObjects(ACol, ARow, nullptr);
     return;
   }
-  // A virtual or row check box graphic is shared: it goes without being freed.
+  // A shared virtual or row check box graphic goes without being freed; one the grid made for
+  // the cell is freed with it.
   if (props->Graphic) {
-    const auto* graphic = dynamic_cast<const TBaseCellGraphic*>(props->Graphic);
-    if (!graphic || (graphic->CellType() != ctVirtCheckBox && graphic->CellType() != ctRowCheckBox))
-      delete props->Graphic;
+    if (CellOwnsGraphic(props->Graphic)) delete props->Graphic;
     props->Graphic = nullptr;
   }
   g_.FreeCellProperties(ACol, ARow);

@@ -8,19 +8,55 @@
 #include "data_grid.h"
 #include "platform/base/strings.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/graphic_release.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/look_settings.h"
 
 namespace {
 
 TCellGraphic* Put(TQvStringGrid& G, int ACol, int ARow, TCellType Type) {
-  auto* graphic = new TCellGraphic;
+  TCellGraphic* graphic = G.NewCellGraphic(ACol, ARow);
   graphic->SetCellType(Type);
-  G.SetCellGraphic(ACol, ARow, graphic);
   return graphic;
 }
 
+// A cell graphic that notes when it is freed.
+struct WatchedGraphic : TCellGraphic {
+  explicit WatchedGraphic(bool& Freed) : freed(Freed) {}
+  ~WatchedGraphic() override { freed = true; }
+  bool& freed;
+};
+
 }  // namespace
+
+// A check box graphic the grid made for its cell (as a cell stream's load does) goes with the
+// cell; a virtual or row check box put in from outside is shared and stays its maker's, through
+// clearing and the grid's end.
+TEST(GridGraphicQueries, CheckBoxGraphicsGoWithTheirCellUnlessShared) {
+  for (const TCellType type : {ctVirtCheckBox, ctRowCheckBox, ctDataCheckBox}) {
+    DataGrid grid(4, 3);
+    TCellGraphic* made = grid.g().NewCellGraphic(1, 1);
+    made->SetCellType(type);
+    EXPECT_TRUE(CellOwnsGraphic(made)) << type;
+    bool freed = false;
+    auto* shared = new WatchedGraphic(freed);
+    shared->SetCellType(type);
+    EXPECT_EQ(CellOwnsGraphic(shared), type == ctDataCheckBox) << type;
+    if (type == ctDataCheckBox) {
+      delete shared;
+      continue;
+    }
+    {
+      DataGrid other(4, 3);
+      other.g().SetCellGraphic(1, 1, shared);
+      other.g().SetCellGraphic(2, 2, shared);
+      other.data().ClearRect(1, 1, 1, 1);
+      EXPECT_FALSE(freed) << type;
+    }
+    EXPECT_FALSE(freed) << type;
+    delete shared;
+  }
+}
 
 TEST(GridGraphicQueries, ACellOfAMergedBlockAnswersByTheBlocksBaseCell) {
   DataGrid grid(8, 5);
