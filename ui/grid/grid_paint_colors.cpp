@@ -88,176 +88,240 @@ void TQvStringGrid::GetCellDrawStyle(int ACol, int ARow, TCellGradientDirection&
   AFont.SetHeight(static_cast<int>(std::lround(AFont.Height() * GetScaleFactor())));
 }
 
+namespace {
+
+// A cell's colours on their way through the steps of GetCellColors: where the cell is, what the
+// caller asked for, and the results the steps refine one after another.
+struct TCellColorPass {
+  int row, real, displ;
+  bool fixedCell, fixedRight, footer;
+  bool applyDisjunct, printing;
+  TCellGradientDirection& direction;
+  bool& wordWrap;
+  TFont& font;
+  TColor& mirrorTo;
+  TColor& mirror;
+  TColor& colorTo;
+  TBrush& brush;
+  TGridDrawState& state;
+  const TCellProperties* props = nullptr;
+  // A plain cell's own brush colour wins over the fixed colour.
+  bool cellColorWins = false;
+  // Set by the selection steps: whether a selection shows, the state before them, the row to
+  // look up in the row lists, and the colours the events left.
+  bool shown = false, fixedNow = false, arrivedSelected = false;
+  int testRow = 0;
+  TColor afterEvents = clNone, fontAfterEvents = clNone;
+};
+
+// 3-5. The cell's property object: brush, gradient, font colour and style, word wrap; a
+// selected cell's gradient runs vertically.
+void ApplyCellPropertyColors(TQvStringGrid& G, TCellColorPass& P) {
+  P.brush.SetColor(clNone);
+  P.colorTo = P.mirror = P.mirrorTo = clNone;
+  P.props = G.GetExistingCellProperties(P.real, P.row);
+  if (const TCellProperties* props = P.props) {
+    const auto* g = dynamic_cast<const TCellGraphic*>(TQvStringGrid::GetPropertiesGraphic(props));
+    const TCellType kind = g ? g->CellType() : ctEmpty;
+    if (kind == ctNone || kind == ctRotated || kind == ctEmpty) {
+      if (props->BrushColor() != clNone) {
+        P.brush.SetColor(props->BrushColor());
+        P.cellColorWins = true;
+      }
+    } else {
+      P.brush.SetColor(props->BrushColor());
+    }
+    if (props->FontColor != clNone) P.font.SetColor(props->FontColor);
+    if (props->FontStyle != 0) P.font.SetStyle(props->FontStyle);
+    P.wordWrap = props->WordWrap();
+    P.colorTo = props->BrushColorTo();
+    P.direction = props->GradientDirection;
+  }
+  if (P.state & gdSelected) P.direction = GradientVertical;
+}
+
+// 6. Without a colour of its own: the grid colour and bands; fixed rows and columns take the
+// fixed colour.
+void ApplyGridAndBandColor(TQvStringGrid& G, TCellColorPass& P) {
+  if (P.brush.Color() != clNone) return;
+  P.brush.SetColor(G.Color());
+  TBands& b = *G.Bands();
+  const bool normal = P.displ >= G.FixedCols() && P.real < G.GetColCountWithHidden() - G.FixedRightCols() &&
+                      P.row >= G.FixedRows() && P.row < G.RowCount() - G.FixedFooters();
+  if (b.Active() && (!P.printing || b.Print()) && normal && b.PrimaryLength() + b.SecondaryLength() > 0) {
+    const int total = b.PrimaryLength() + b.SecondaryLength();
+    P.brush.SetColor((P.row - G.FixedRows()) % total < b.PrimaryLength() ? b.PrimaryColor() : b.SecondaryColor());
+  }
+  if (P.fixedCell || P.fixedRight || P.footer) P.brush.SetColor(G.FixedColor());
+}
+
+// 7. Fixed cells: the fixed colour and font, and the looks' fixed gradient.
+void ApplyFixedCellLook(TQvStringGrid& G, TCellColorPass& P) {
+  if (!(G.IsFixedCellAt(P.displ, P.row) || P.fixedCell) || P.cellColorWins) return;
+  P.brush.SetColor(G.FixedColor());
+  if (G.UseFixedFont) {
+    P.font.Assign(*G.FixedFont());
+    if (P.props && P.props->FontColor != clNone) P.font.SetColor(P.props->FontColor);
+    if (P.props && P.props->FontStyle != 0) P.font.SetStyle(P.props->FontStyle);
+  }
+  P.state |= gdFixed;
+  const TGridLookColors& look = G.LookColors();
+  if (G.Look > glClassic && G.Look != glListView && look.Fixed != clNone) {
+    P.brush.SetColor(look.Fixed);
+    P.colorTo = look.FixedTo;
+    P.mirror = look.FixedMirror;
+    P.mirrorTo = look.FixedMirrorTo;
+  }
+}
+
+// 8-9. The filter row's colour; automatic colours of number cells.
+void ApplyFilterAndNumberColors(TQvStringGrid& G, TCellColorPass& P) {
+  if (G.HasFilterEdit(P.real, P.row)) {
+    P.brush.SetColor(G.FilterEdit()->Color());
+    P.colorTo = P.mirror = P.mirrorTo = G.FilterEdit()->Color();
+  }
+  if (!G.AutoColor()->IsActive()) return;
+  const std::string text = G.GetCells(P.real, P.row);
+  const int kind = GetNumberKind(text);
+  double value = 0;
+  if ((kind == nkInteger || kind == nkDecimal) && TryStrToFloat(NormalizeNumberText(Trim(text)), value, '.')) {
+    TColor font = P.font.Color(), brush = P.brush.Color();
+    G.AutoColor()->Apply(value, font, brush);
+    P.font.SetColor(font);
+    P.brush.SetColor(brush);
+  }
+}
+
+// 10-11. The colour and gradient events.
+void ApplyCellColorEvents(TQvStringGrid& G, TCellColorPass& P) {
+  G.DoGetCellColor(P.displ, P.row, P.state, P.brush, P.font);
+  if (G.OnGetCellGradient) {
+    TColor c = P.brush.Color();
+    G.OnGetCellGradient(&G, P.row, P.real, c, P.colorTo, P.mirror, P.mirrorTo, P.direction);
+    P.brush.SetColor(c);
+  }
+}
+
+// The selection colours, mixed with the cell's own colour when asked to and it has one.
+void PaintCellSelected(TQvStringGrid& G, TCellColorPass& P, bool Mix) {
+  const bool plain = P.brush.Color() == G.Color();
+  P.brush.SetColor(plain || !Mix ? G.SelectionColor
+                                 : TQvStringGrid::GetSelectionMixColor(G.SelectionColor, P.brush.Color(),
+                                                                       G.SelectionColorMixer,
+                                                                       G.SelectionColorMixerFactor));
+  P.colorTo = G.SelectionColorTo;
+  P.mirror = G.SelectionMirrorColor;
+  P.mirrorTo = G.SelectionMirrorColorTo;
+  if (G.SelectionTextColor != clNone) P.font.SetColor(G.SelectionTextColor);
+}
+
+// 12. Disjunct selection: the selected rows (or columns) paint selected, the others not. While
+// the mouse selects a range the current row (column) waits for the release, and the range it
+// sweeps over shows selected.
+void ApplyDisjunctSelectionColors(TQvStringGrid& G, TCellColorPass& P) {
+  P.shown = G.ShowSelection && G.SelectionColor != clNone && (!G.AutoHideSelection || G.Focused());
+  P.fixedNow = (P.state & gdFixed) != 0;
+  TMouseActions& ma = *G.MouseActions();
+  const bool disjunctRows = ma.DisjunctRowSelect();
+  const bool disjunctCols = ma.DisjunctColSelect();
+  P.testRow =
+      (disjunctRows && ma.RowSelectPersistent()) || G.DisabledRows()->Count() > 0 ? G.DisplToRealRow(P.row) : P.row;
+  P.afterEvents = P.brush.Color();
+  P.fontAfterEvents = P.font.Color();
+  P.arrivedSelected = (P.state & gdSelected) != 0;
+  auto disjunct = [&](bool listed, bool current, bool mix) {
+    if ((listed && !(G.MouseRangeSelecting && current)) || (G.MouseRangeSelecting && !listed && P.arrivedSelected)) {
+      P.state = gdSelected;
+      PaintCellSelected(G, P, mix);
+    } else {
+      P.state &= ~gdSelected;
+    }
+  };
+  if (!P.applyDisjunct || P.printing || !P.shown || P.fixedNow) return;
+  if (disjunctRows)
+    disjunct(G.GetRowSelected(P.testRow), P.row == G.Row(), true);
+  else if (disjunctCols && P.row >= G.FixedRows())
+    disjunct(P.displ >= 0 && P.displ < G.ColCount() && G.GetColSelected(P.displ), P.displ == G.Col(), false);
+}
+
+// 13. The selection rectangle (without a disjunct selection) and the range the mouse sweeps.
+void ApplyRangeSelectionColors(TQvStringGrid& G, TCellColorPass& P) {
+  TMouseActions& ma = *G.MouseActions();
+  bool inSelection = false;
+  if (P.applyDisjunct && !P.printing && P.shown && !P.fixedNow && !ma.DisjunctRowSelect() &&
+      !ma.DisjunctColSelect()) {
+    const TGridRect sel = G.Selection();
+    inSelection = P.displ >= std::min(sel.Left, sel.Right) && P.displ <= std::max(sel.Left, sel.Right) &&
+                  P.row >= std::min(sel.Top, sel.Bottom) && P.row <= std::max(sel.Top, sel.Bottom);
+    // The current cell shows as current, not as selected, unless the options say otherwise.
+    if (!(G.Options() & (goRowSelect | goDrawFocusSelected)) && P.displ == G.Col() && P.row == G.Row())
+      inSelection = false;
+  }
+  if (inSelection || (P.arrivedSelected && G.MouseRangeSelecting && P.shown)) {
+    PaintCellSelected(G, P, true);
+    P.state |= gdSelected;
+  }
+}
+
+// 14. Disjunct cells: the listed cells paint selected; the current cell only when listed.
+void ApplyDisjunctCellColors(TQvStringGrid& G, TCellColorPass& P) {
+  if (!G.MouseActions()->DisjunctCellSelect() || !P.shown || P.fixedNow) return;
+  if (G.IsInSelectedCells(P.displ, P.row)) {
+    PaintCellSelected(G, P, true);
+    P.state |= gdSelected;
+  } else if (P.displ == G.Col() && P.row == G.Row()) {
+    P.state &= ~gdSelected;
+    P.brush.SetColor(P.afterEvents);
+    P.font.SetColor(P.fontAfterEvents);
+  }
+}
+
+// 15-16. Disabled text (cells of a disabled row, every cell of a disabled grid); a selected row
+// other than the current one, without a gradient, shows a shade darker.
+void ApplyDisabledAndShadedColors(TQvStringGrid& G, TCellColorPass& P) {
+  if (G.ApplyDisabledFont &&
+      ((G.DisabledRows()->Count() > 0 && G.DisabledRows()->HasValue(P.testRow)) || !G.Enabled()))
+    P.font.SetColor(G.DisabledFontColor);
+  if (G.MouseActions()->DisjunctRowSelect() && (P.state & gdSelected) && P.row != G.Row() &&
+      G.SelectionColorTo == clNone && G.ShowFocusedSelectionColor)
+    P.brush.SetColor(ChangeColorBrightness(P.brush.Color(), -10));
+}
+
+}  // namespace
+
 void TQvStringGrid::GetCellColors(int ACol, int ARow, TCellGradientDirection& Direction, bool& WordWrap,
                                   TVAlignment& VAlign, TAlignment& HAlign, TFont& AFont, TColor& ColorMirrorTo,
                                   TColor& ColorMirror, TColor& ColorTo, TBrush& ABrush, bool ColIsDisplay,
                                   bool ApplyDisjunct, bool Printing, TGridDrawState& AState) {
-  const int allCols = GetColCountWithHidden();
   const int real = ColIsDisplay ? DisplToRealCol(ACol) : ACol;
   const int displ = ColIsDisplay ? ACol : RealToDisplCol(ACol);
-  const bool fixedCell = displ < FixedCols() || ARow < FixedRows();
-  const bool fixedRight = displ >= ColCount() - FixedRightCols();
-  const bool footer = ARow >= RowCount() - FixedFooters();
-
+  TCellColorPass p{ARow,
+                   real,
+                   displ,
+                   displ < FixedCols() || ARow < FixedRows(),
+                   displ >= ColCount() - FixedRightCols(),
+                   ARow >= RowCount() - FixedFooters(),
+                   ApplyDisjunct,
+                   Printing,
+                   Direction,
+                   WordWrap,
+                   AFont,
+                   ColorMirrorTo,
+                   ColorMirror,
+                   ColorTo,
+                   ABrush,
+                   AState};
   // 1. Base font.
-  AFont.Assign(fixedCell && UseFixedFont ? *FixedFont() : Font());
-
-  // 3-4. Cell properties.
-  ABrush.SetColor(clNone);
-  ColorTo = ColorMirror = ColorMirrorTo = clNone;
-  bool cellColorWins = false;
-  const TCellProperties* props = GetExistingCellProperties(real, ARow);
-  if (props) {
-    const auto* g = dynamic_cast<const TCellGraphic*>(GetPropertiesGraphic(props));
-    const TCellType kind = g ? g->CellType() : ctEmpty;
-    if (kind == ctNone || kind == ctRotated || kind == ctEmpty) {
-      if (props->BrushColor() != clNone) {
-        ABrush.SetColor(props->BrushColor());
-        cellColorWins = true;
-      }
-    } else {
-      ABrush.SetColor(props->BrushColor());
-    }
-    if (props->FontColor != clNone) AFont.SetColor(props->FontColor);
-    if (props->FontStyle != 0) AFont.SetStyle(props->FontStyle);
-    WordWrap = props->WordWrap();
-    ColorTo = props->BrushColorTo();
-    Direction = props->GradientDirection;
-  }
-  // 5.
-  if (AState & gdSelected) Direction = GradientVertical;
-
-  // 6. Grid colour and bands; fixed rows and columns take the fixed colour.
-  if (ABrush.Color() == clNone) {
-    ABrush.SetColor(Color());
-    TBands& b = *Bands();
-    const bool normal = displ >= FixedCols() && real < allCols - FixedRightCols() && ARow >= FixedRows() &&
-                        ARow < RowCount() - FixedFooters();
-    if (b.Active() && (!Printing || b.Print()) && normal && b.PrimaryLength() + b.SecondaryLength() > 0) {
-      const int total = b.PrimaryLength() + b.SecondaryLength();
-      ABrush.SetColor((ARow - FixedRows()) % total < b.PrimaryLength() ? b.PrimaryColor() : b.SecondaryColor());
-    }
-    if (fixedCell || fixedRight || footer) ABrush.SetColor(FixedColor());
-  }
-
-  // 7. Fixed cells and the looks' fixed gradient.
-  if ((IsFixedCellAt(displ, ARow) || fixedCell) && !cellColorWins) {
-    ABrush.SetColor(FixedColor());
-    if (UseFixedFont) {
-      AFont.Assign(*FixedFont());
-      if (props && props->FontColor != clNone) AFont.SetColor(props->FontColor);
-      if (props && props->FontStyle != 0) AFont.SetStyle(props->FontStyle);
-    }
-    AState |= gdFixed;
-    if (Look > glClassic && Look != glListView && lookColors_.Fixed != clNone) {
-      ABrush.SetColor(lookColors_.Fixed);
-      ColorTo = lookColors_.FixedTo;
-      ColorMirror = lookColors_.FixedMirror;
-      ColorMirrorTo = lookColors_.FixedMirrorTo;
-    }
-  }
-
-  // 8. The filter row.
-  if (HasFilterEdit(real, ARow)) {
-    ABrush.SetColor(FilterEdit()->Color());
-    ColorTo = ColorMirror = ColorMirrorTo = FilterEdit()->Color();
-  }
-
-  // 9. Automatic number colours.
-  if (AutoColor()->IsActive()) {
-    const std::string text = GetCells(real, ARow);
-    const int kind = GetNumberKind(text);
-    double value = 0;
-    if ((kind == nkInteger || kind == nkDecimal) && TryStrToFloat(NormalizeNumberText(Trim(text)), value, '.')) {
-      TColor font = AFont.Color(), brush = ABrush.Color();
-      AutoColor()->Apply(value, font, brush);
-      AFont.SetColor(font);
-      ABrush.SetColor(brush);
-    }
-  }
-
-  // 10-11. The colour and gradient events.
-  DoGetCellColor(displ, ARow, AState, ABrush, AFont);
-  if (OnGetCellGradient) {
-    TColor c = ABrush.Color();
-    OnGetCellGradient(this, ARow, real, c, ColorTo, ColorMirror, ColorMirrorTo, Direction);
-    ABrush.SetColor(c);
-  }
-
-  // 12. Disjunct selection: the selected rows (or columns) paint selected, the others not.
-  // While the mouse selects a range the current row (column) waits for the release, and the
-  // range it sweeps over shows selected.
-  const bool shown = ShowSelection && SelectionColor != clNone && (!AutoHideSelection || Focused());
-  const bool fixedNow = (AState & gdFixed) != 0;
-  TMouseActions& ma = *MouseActions();
-  const bool disjunctRows = ma.DisjunctRowSelect();
-  const bool disjunctCols = ma.DisjunctColSelect();
-  const int testRow = (disjunctRows && ma.RowSelectPersistent()) || DisabledRows()->Count() > 0
-                          ? DisplToRealRow(ARow)
-                          : ARow;
-  const TColor afterEvents = ABrush.Color(), fontAfterEvents = AFont.Color();
-  auto paintSelected = [&](bool mix) {
-    const bool plain = ABrush.Color() == Color();
-    ABrush.SetColor(plain || !mix ? SelectionColor
-                                  : GetSelectionMixColor(SelectionColor, ABrush.Color(), SelectionColorMixer,
-                                                         SelectionColorMixerFactor));
-    ColorTo = SelectionColorTo;
-    ColorMirror = SelectionMirrorColor;
-    ColorMirrorTo = SelectionMirrorColorTo;
-    if (SelectionTextColor != clNone) AFont.SetColor(SelectionTextColor);
-  };
-  const bool arrivedSelected = (AState & gdSelected) != 0;
-  auto disjunct = [&](bool listed, bool current, bool mix) {
-    if ((listed && !(MouseRangeSelecting && current)) || (MouseRangeSelecting && !listed && arrivedSelected)) {
-      AState = gdSelected;
-      paintSelected(mix);
-    } else {
-      AState &= ~gdSelected;
-    }
-  };
-  if (ApplyDisjunct && !Printing && shown && !fixedNow) {
-    if (disjunctRows)
-      disjunct(GetRowSelected(testRow), ARow == Row(), true);
-    else if (disjunctCols && ARow >= FixedRows())
-      disjunct(displ >= 0 && displ < ColCount() && GetColSelected(displ), displ == Col(), false);
-  }
-
-  // 13. The selection.
-  bool inSelection = false;
-  if (ApplyDisjunct && !Printing && shown && !fixedNow && !disjunctRows && !disjunctCols) {
-    const TGridRect sel = Selection();
-    inSelection = displ >= std::min(sel.Left, sel.Right) && displ <= std::max(sel.Left, sel.Right) &&
-                  ARow >= std::min(sel.Top, sel.Bottom) && ARow <= std::max(sel.Top, sel.Bottom);
-    // The current cell shows as current, not as selected, unless the options say otherwise.
-    if (!(Options() & (goRowSelect | goDrawFocusSelected)) && displ == Col() && ARow == Row())
-      inSelection = false;
-  }
-  if (inSelection || (arrivedSelected && MouseRangeSelecting && shown)) {
-    paintSelected(true);
-    AState |= gdSelected;
-  }
-
-  // 14. Disjunct cells: the listed cells paint selected; the current cell only when listed.
-  if (ma.DisjunctCellSelect() && shown && !fixedNow) {
-    if (IsInSelectedCells(displ, ARow)) {
-      paintSelected(true);
-      AState |= gdSelected;
-    } else if (displ == Col() && ARow == Row()) {
-      AState &= ~gdSelected;
-      ABrush.SetColor(afterEvents);
-      AFont.SetColor(fontAfterEvents);
-    }
-  }
-
-  // 15. Disabled text: cells of a disabled row, every cell of a disabled grid.
-  if (ApplyDisabledFont && ((DisabledRows()->Count() > 0 && DisabledRows()->HasValue(testRow)) || !Enabled()))
-    AFont.SetColor(DisabledFontColor);
-
-  // 16. A selected row other than the current one, without a gradient, shows a shade darker.
-  if (disjunctRows && (AState & gdSelected) && ARow != Row() && SelectionColorTo == clNone &&
-      ShowFocusedSelectionColor)
-    ABrush.SetColor(ChangeColorBrightness(ABrush.Color(), -10));
-
+  AFont.Assign(p.fixedCell && UseFixedFont ? *FixedFont() : Font());
+  ApplyCellPropertyColors(*this, p);
+  ApplyGridAndBandColor(*this, p);
+  ApplyFixedCellLook(*this, p);
+  ApplyFilterAndNumberColors(*this, p);
+  ApplyCellColorEvents(*this, p);
+  ApplyDisjunctSelectionColors(*this, p);
+  ApplyRangeSelectionColors(*this, p);
+  ApplyDisjunctCellColors(*this, p);
+  ApplyDisabledAndShadedColors(*this, p);
   // 17. Word wrap and alignment.
   DoGetWordWrap(real, ARow, WordWrap);
   GetCellAlignment(real, ARow, HAlign, VAlign);
