@@ -148,7 +148,9 @@ TEST(GridRelease, AReleaseOnAnExpandedNodeSelectsItsGroup) {
     g.Grouping()->SetAutoSelectGroup(c.autoSelect);
     g.MouseActions()->SetDisjunctRowSelect(c.disjunct);
     s.Click(s.Middle(3, 2));
-    if (!c.disjunct) EXPECT_EQ(g.Selection(), c.selection) << c.what;
+    if (!c.disjunct) {
+      EXPECT_EQ(g.Selection(), c.selection) << c.what;
+    }
     std::vector<int> rows;
     for (int r = 3; r < g.RowCount(); ++r)
       if (c.disjunct && g.GetRowSelected(r)) rows.push_back(r);
