@@ -35,6 +35,10 @@ bool IsTextEditorType(TEditorType Type) {
   }
 }
 
+bool IsSpinEditorType(TEditorType Type) {
+  return Type == edSpinEdit || Type == edFloatSpinEdit || Type == edTimeSpinEdit || Type == edDateSpinEdit;
+}
+
 TQvInplaceEdit* TGridEditCycle::TextEditor() const {
   return dynamic_cast<TQvInplaceEdit*>(grid_.InplaceEditor());
 }

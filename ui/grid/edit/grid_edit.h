@@ -21,6 +21,8 @@ void RegisterGridEditingWithGrid();
 
 // The text kinds: edited in the grid's text editor, which applies the kind's character rules.
 bool IsTextEditorType(TEditorType Type);
+// The spin editors: whole numbers, floats, times and dates.
+bool IsSpinEditorType(TEditorType Type);
 
 // The colour and font of an editor over a cell (display column): the cell's as the painting
 // resolves them for the focused current cell.

@@ -7,6 +7,7 @@
 #include "platform/gui/combobox.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
 #include "ui/grid/edit/editor_wrappers.h"
+#include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
@@ -15,29 +16,8 @@
 
 namespace {
 
-bool IsSpinKind(TEditorType T) {
-  return T == edSpinEdit || T == edFloatSpinEdit || T == edTimeSpinEdit || T == edDateSpinEdit;
-}
-
 bool IsEditButtonKind(TEditorType T) {
   return T == edEditBtn || T == edNumericEditBtn || T == edFloatEditBtn || T == edMaskEditBtn;
-}
-
-bool IsPlainTextKind(TEditorType T) {
-  switch (T) {
-    case edNormal:
-    case edNumeric:
-    case edPositiveNumeric:
-    case edFloat:
-    case edCapital:
-    case edMixedCase:
-    case edPassword:
-    case edLowerCase:
-    case edUpperCase:
-    case edValidChars:
-    case edPositiveFloat: return true;
-    default: return false;
-  }
 }
 
 }  // namespace
@@ -46,11 +26,11 @@ void TGridInteraction::EditChangeNotice(TMessage&) {
   if (!liveEditUpdate_ || !EditorActive()) return;
   const TEditorType kind = CurrentEditorType();
   std::string text;
-  if (IsPlainTextKind(kind)) {
+  if (IsTextEditorType(kind)) {
     TQvInplaceEdit* editor = TextEditor();
     if (!editor) return;
     text = editor->Text();
-  } else if (IsSpinKind(kind)) {
+  } else if (IsSpinEditorType(kind)) {
     if (!Editors().SpinMade()) return;
     text = Editors().GetSpinEditor()->Text();
   } else if (IsEditButtonKind(kind)) {

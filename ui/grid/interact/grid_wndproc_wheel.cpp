@@ -7,6 +7,7 @@
 
 #include "platform/gui/controls.h"
 #include "ui/grid/drop_lists.h"
+#include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interact/grid_interaction.h"
@@ -17,10 +18,6 @@ namespace {
 
 // Offered to the parent before a turn scrolls an unfocused grid; a non-zero answer takes it.
 constexpr UINT CM_WHEELOFFER = CM_BASE + 67;
-
-bool IsSpinKind(TEditorType T) {
-  return T == edSpinEdit || T == edFloatSpinEdit || T == edTimeSpinEdit || T == edDateSpinEdit;
-}
 
 }  // namespace
 
@@ -100,7 +97,7 @@ void TGridInteraction::WheelMoveOrScroll(TWheelTurn& T) {
   const int increment = g.MouseActions()->WheelIncrement();
   T.Increment = increment >= 1 ? increment : std::max(1, g.WheelScrollLines());
   // A spin editor (or the application's editor) lets the grid take the turn.
-  if (EditorActive() && (IsSpinKind(CurrentEditorType()) || CurrentEditorType() == edCustom)) FocusGrid();
+  if (EditorActive() && (IsSpinEditorType(CurrentEditorType()) || CurrentEditorType() == edCustom)) FocusGrid();
   if (g.MouseActions()->WheelAction() == waScroll) {
     const int top = g.TopRow(), maxTop = g.RowCount() - g.VisibleRowCount();
     if (T.Down && top < maxTop) g.SetTopRow(std::min(top + T.Increment, maxTop));
@@ -185,7 +182,7 @@ bool TGridInteraction::MouseWheelStep(bool Down, TShiftState Shift, TPoint Mouse
     g.EndUpdate();
   } else {
     const bool editing = EditorActive();
-    if (editing && IsSpinKind(CurrentEditorType())) EndEditing();
+    if (editing && IsSpinEditorType(CurrentEditorType())) EndEditing();
     const bool inside = g.Col() >= 0 && g.Row() >= 0 && g.Col() < g.ColCount() && g.Row() < g.RowCount();
     if (Down || inside) handled = InheritedMouseWheel(Down, Shift, MousePos);
     if (editing) FocusGrid();
