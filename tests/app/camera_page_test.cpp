@@ -46,7 +46,9 @@ protected:
     server_->SetColour(0xFF8000);
     StartWithCamera(server_->Url(), "operator", Password);
     SendClick(FormMain->SBMJPEG);
-    return PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), 0xFF8000); });
+    // A login takes a refused first request and a second one; under a sanitizer on a busy
+    // machine that has taken longer than the usual ten seconds.
+    return PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), 0xFF8000); }, 30000);
   }
   std::unique_ptr<MjpegCameraServer> server_;
 
