@@ -13,7 +13,7 @@
 #include "app/components/crypter_pc1.h"
 #include "app/components/udp_morv.h"
 #include "app/formcfg.h"
-#include "tests/support/loopback_udp.h"
+#include "tests/support/sent_json.h"
 #include "tests/support/program_fixture.h"
 #include "ui/grid/string_grid.h"
 
@@ -55,21 +55,7 @@ protected:
     Mouse(QEvent::MouseButtonRelease, P, Qt::NoButton);
   }
   // The text of the send-list datagram.
-  static std::string SentList() {
-    LoopbackUdpReceiver peer;
-    const std::uint16_t port = DM->UDPJson->TxPort();
-    DM->UDPJson->SetTxPort(peer.Port());
-    FormMain->SBSendList->Click();
-    DM->UDPJson->SetTxPort(port);
-    std::string datagram = peer.Receive();
-    if (datagram.empty() || datagram.back() != '\0') return {};
-    datagram.pop_back();
-    const std::string head = "{\"JSCrypt\":\"";
-    if (datagram.rfind(head, 0) != 0 || datagram.size() < head.size() + 2) return {};
-    const std::string letters = datagram.substr(head.size(), datagram.size() - head.size() - 2);
-    TCrypterPC1 pc1;
-    return pc1.DecryptFromLetters(TCrypterPC1::JsonKey, letters);
-  }
+  static std::string SentList() { return SentJsonText(FormMain->SBSendList); }
 
   TQvStringGrid* grid = nullptr;
 };

@@ -11,7 +11,7 @@
 #include "app/json/qjson.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/gui/input.h"
-#include "tests/support/loopback_udp.h"
+#include "tests/support/sent_json.h"
 #include "tests/support/program_fixture.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
@@ -37,23 +37,7 @@ protected:
   static int WallPage() { return FormDisplay->PCDisplay->ActivePageIndex(); }
 
   // The text of the datagram a click sends, taken from a receiver the JSON socket is pointed at.
-  static std::string SentText(TSpeedButton* button) {
-    LoopbackUdpReceiver peer;
-    const std::uint16_t port = DM->UDPJson->TxPort();
-    DM->UDPJson->SetTxPort(peer.Port());
-    button->Click();
-    DM->UDPJson->SetTxPort(port);
-    std::string datagram = peer.Receive();
-    if (datagram.empty() || datagram.back() != '\0') return {};
-    datagram.pop_back();
-    const std::string head = "{\"JSCrypt\":\"";
-    if (datagram.rfind(head, 0) != 0 || datagram.size() < head.size() + 2) return {};
-    const std::string letters = datagram.substr(head.size(), datagram.size() - head.size() - 2);
-    TCrypterPC1 pc1;
-    std::string text = pc1.DecryptFromLetters(TCrypterPC1::JsonKey, letters);
-    if (!text.empty() && text.back() == '\0') text.pop_back();
-    return text;
-  }
+  static std::string SentText(TSpeedButton* button) { return SentJsonText(button); }
 };
 
 TEST_F(DebugPanel, SampleGridHasItsDesignAndTheStartUpRows) {
