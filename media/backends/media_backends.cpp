@@ -1,5 +1,6 @@
 #include "media/backends/media_backends.h"
 
+#include "media/ffmpeg/vs_mffmpeg.h"
 #include "media/gstreamer/vs_gst_camera.h"
 #include "media/local/vs_local_sources.h"
 #include "media/local/vs_webcam_camera.h"
@@ -7,6 +8,7 @@
 
 void RegisterMediaBackends() {
   RegisterVendorInterfaces();
+  RegisterFFmpegStreamPlayer();
   RegisterGStreamerPlayer();
   RegisterLocalSources();
   RegisterWebCamSource();

@@ -80,7 +80,22 @@ TVsGrabThread* TVsCamera::CreateGrabThread(const TVsGrabThreadParams& Params) {
   return new TVsCamHTTPGetThread(Params);
 }
 
-bool TVsCamera::FFmpegAvailable() const { return !Designing() && ::FFmpegAvailable(); }
+namespace {
+TVsStreamPlayerHooks& StreamPlayerHooks() {
+  static TVsStreamPlayerHooks hooks;
+  return hooks;
+}
+}  // namespace
+
+void TVsCamera::SetStreamPlayerHooks(TVsStreamPlayerHooks Hooks) { StreamPlayerHooks() = std::move(Hooks); }
+
+std::unique_ptr<TVsStreamPlayerLink> TVsCamera::NewStreamPlayer() {
+  return StreamPlayerHooks().Create ? StreamPlayerHooks().Create(this) : nullptr;
+}
+
+bool TVsCamera::FFmpegAvailable() const {
+  return !Designing() && StreamPlayerHooks().Available && StreamPlayerHooks().Available();
+}
 
 namespace {
 TVsDecoderHooks& GStreamerHooks() {

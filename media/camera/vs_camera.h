@@ -29,6 +29,7 @@
 #include "media/camera/vs_cam_params.h"
 #include "media/camera/vs_decoder_settings.h"
 #include "media/camera/vs_pipeline.h"
+#include "media/camera/vs_stream_player_link.h"
 #include "media/camera/vs_webcam_link.h"
 #include "media/http/vs_inet.h"
 
@@ -131,6 +132,10 @@ public:
   static void SetGrabThreadFactory(TVsGrabThreadFactory Factory);
   // The GStreamer player's library registers its availability test and maker here.
   static void SetGStreamerHooks(TVsDecoderHooks Hooks);
+  // The external decoder's (FFmpeg's) library registers its availability test and maker here.
+  static void SetStreamPlayerHooks(TVsStreamPlayerHooks Hooks);
+  // A new external decoder owned by this camera; nullptr when no library registered one.
+  std::unique_ptr<TVsStreamPlayerLink> NewStreamPlayer();
   // The local sources' library registers its maker here.
   static void SetLocalSourceMaker(TVsLocalSourceMaker Maker);
   // The desktop or user-data source of the camera (owned), when its device type has one.
@@ -436,7 +441,7 @@ protected:
   friend class TVsCamThreadWithFFMPEG;
   friend class TVsCamRTSPGetThread;
   friend class TVsCamHTTPGetThread;
-  // The external decoders' availability (the bindings answer).
+  // The external decoders' availability (the registered libraries answer; false without one).
   virtual bool FFmpegAvailable() const;
   virtual bool GStreamerAvailable() const;
   // Makes a grab thread through the registered factory; nullptr when none is registered.

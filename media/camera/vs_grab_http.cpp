@@ -65,9 +65,10 @@ void TVsCamThreadWithFFMPEG::Run() {
 }
 
 void TVsCamThreadWithFFMPEG::CreateFFmpegObject() {
-  ffmpeg_ = std::make_unique<TVsMFFMPEG>(camera_, false);
+  ffmpeg_ = camera_->NewStreamPlayer();
+  if (!ffmpeg_) return;
   TVsFFMpegProperty& p = camera_->FFMpegProperty();
-  TVsMFFMPEG& f = *ffmpeg_;
+  TVsStreamPlayerLink& f = *ffmpeg_;
   f.Threads = p.Threads();
   f.RTSPTransport = p.RTSPTransport();
   f.RTSPFlags = p.RTSPFlags();
@@ -92,7 +93,7 @@ void TVsCamThreadWithFFMPEG::CreateFFmpegObject() {
 }
 
 void TVsCamThreadWithFFMPEG::PrepareFFmpegRun() {
-  TVsMFFMPEG& f = *ffmpeg_;
+  TVsStreamPlayerLink& f = *ffmpeg_;
   camera_->ExpandUrlTemplate(Params().URL, f.Url);
   f.UserName = user_;
   f.Password = password_;
@@ -152,11 +153,11 @@ void TVsCamThreadWithFFMPEG::RunFFmpeg() {
     ~Clear() { flag = false; }
   } clear{ffmpegRunning_};
   PrepareFFmpegRun();
-  ffmpegResult_ = VsFFmpegEof;
-  while (!stopping_ && !Terminated() && ffmpegResult_ == VsFFmpegEof) {
+  ffmpegResult_ = VsStreamEof;
+  while (!stopping_ && !Terminated() && ffmpegResult_ == VsStreamEof) {
     ffmpeg_->Play();
     ffmpegResult_ = ffmpeg_->LastError();
-    if (ffmpegResult_ == VsFFmpegEof)
+    if (ffmpegResult_ == VsStreamEof)
       ffmpeg_->OnFrame = [this](TObject*, TVsMBitmap& Bitmap) { return FFmpegFrame(Bitmap); };
   }
 }

@@ -16,7 +16,6 @@
 
 #include "media/camera/vs_camera.h"
 #include "media/core/vs_runtime.h"
-#include "media/ffmpeg/vs_mffmpeg.h"
 #include "media/http/vs_inet.h"
 
 class TVsCamThreadWithFFMPEG : public TVsGrabThread {
@@ -26,7 +25,7 @@ public:
   // The FFmpeg object of the decoder-first run (nullptr when FFmpeg is not used) and the result of
   // its last run (AVERROR_EOF plays again; another value other than 0 falls back to the own loop
   // for MJPEG cameras).
-  TVsMFFMPEG* FFmpeg() const { return ffmpeg_.get(); }
+  TVsStreamPlayerLink* FFmpeg() const { return ffmpeg_.get(); }
   std::int32_t FFmpegResult() const { return ffmpegResult_; }
   // Terminate request, the stopping flag, and every network wait of the thread gives up.
   void Stop() override;
@@ -79,7 +78,7 @@ protected:
 private:
   std::mutex handleLock_;
   std::shared_ptr<std::uint8_t> abort_;
-  std::unique_ptr<TVsMFFMPEG> ffmpeg_;
+  std::unique_ptr<TVsStreamPlayerLink> ffmpeg_;
   std::int32_t ffmpegResult_ = 0;
 };
 

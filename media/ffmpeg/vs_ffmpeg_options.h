@@ -9,50 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "media/camera/vs_stream_player_link.h"
 #include "media/core/vs_decoder_types.h"
 #include "media/ffmpeg/vs_ffmpeg_binding.h"
 
 class TStringList;
-
-// The source settings of an FFmpeg input (TVsMFFMPEG carries them; the grab threads copy them
-// from the camera's FFmpeg settings).
-struct TVsFFmpegSourceSettings {
-  std::string Url;
-  std::string UserName;
-  std::string Password;
-  int HttpPort = 0;  // 0: the port of the address
-  int RtspPort = 0;
-  bool ProxyUsed = false;
-  std::string ProxyHost;
-  int ProxyPort = 0;
-  std::string ProxyUserName;
-  std::string ProxyPassword;
-  // Demuxer options, handed over only when UseFFMpegProperty is set.
-  bool UseFFMpegProperty = false;
-  int Threads = 0;
-  TVsProtocolsEx RTSPTransport{vspeTCP, vspeUDP};
-  TVsRTSPFlags RTSPFlags{vsfPreferTCP};
-  int TimeOut = -1;  // -1: not set
-  bool Video = true;
-  bool Audio = true;
-  int MaxDelay = 0;
-  int STimeout = 0;
-  int RecvBufferSize = 65535;
-  bool TcpNodelay = false;
-  int BufferSize = 1000000;
-  int Bitrate = 8000;
-  int BurstBits = 32;
-  int PktSize = 65535;
-  bool OverrunNonfatal = true;
-  std::int64_t ProbeSize = 5000000;
-  // Extra "name=value" lines (replace entries of the same name).
-  std::vector<std::string> CustomOptions;
-  // Output picture.
-  bool UseVideoScale = false;
-  int VideoWidth = 0;
-  int VideoHeight = 0;
-  TVsFFMpegFilter VideoFilter = vsffBilinear;
-};
 
 using TVsOptionEntries = std::vector<std::pair<std::string, std::string>>;
 

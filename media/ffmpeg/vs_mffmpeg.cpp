@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "media/camera/vs_camera.h"
 #include "media/core/vs_runtime.h"
 #include "media/http/vs_url.h"
 #include "platform/base/strings.h"
@@ -394,4 +395,10 @@ int TVsMFFMPEG::SmoothDelay(int Ms) {
   delayHistory_.back() = Ms;
   sum += Ms;
   return static_cast<int>(sum / std::max(window, 1));
+}
+
+void RegisterFFmpegStreamPlayer() {
+  TVsCamera::SetStreamPlayerHooks(
+      {[] { return FFmpegAvailable(); },
+       [](TVsCamera* Camera) -> std::unique_ptr<TVsStreamPlayerLink> { return std::make_unique<TVsMFFMPEG>(Camera, false); }});
 }

@@ -34,23 +34,25 @@ enum : int {
 };
 
 // FFmpeg's end of file, and the result of an input that ended before its first packet.
-constexpr std::int32_t VsFFmpegEof = static_cast<std::int32_t>(0xDFB9B0BBu);
+constexpr std::int32_t VsFFmpegEof = VsStreamEof;
 constexpr std::int32_t VsFFmpegEmptyInput = static_cast<std::int32_t>(0xA0475542u);
 constexpr std::int32_t VsFFmpegHttp401 = static_cast<std::int32_t>(0xCECFCB08u);
 
 // The text of an error number (empty for numbers without one), "%s" not yet filled.
 std::string FFmpegErrorMessage(int Number);
 
-class TVsMFFMPEG : public TObject, public TVsFFmpegSourceSettings {
+// It is also the camera library's external decoder (TVsStreamPlayerLink): RegisterFFmpegStreamPlayer
+// gives every camera one.
+class TVsMFFMPEG : public TObject, public TVsStreamPlayerLink {
 public:
   TVsMFFMPEG(TObject* Owner, bool OwnLock);
   ~TVsMFFMPEG() override;
 
-  void Play();
-  void Abort() { aborted_ = true; }
+  void Play() override;
+  void Abort() override { aborted_ = true; }
   bool IsPlaying() const { return state_ == 3; }
   // Keeps a copy of the "name=value" lines for the next open.
-  void SetOptions(const TStrings* List);
+  void SetOptions(const TStrings* List) override;
   void SetState(std::uint8_t NewState);
   // LastError := Number; the number's text with Args put in for its "%s"; state 5; OnText.
   void ReportError(int Number, const std::vector<std::string>& Args = {});
@@ -60,29 +62,19 @@ public:
   std::string BuildUrl(const std::string& Text);
 
   std::uint8_t State() const { return state_; }
-  std::int32_t LastError() const { return lastError_; }
+  std::int32_t LastError() const override { return lastError_; }
   bool Aborted() const { return aborted_; }
   TVsCriticalSection* Lock() const { return lock_.get(); }
 
-  // Pacing: DelayWindow > 0 averages the last delays; FrameDrop lets late pictures be dropped
-  // (never more than 5 in a row).
+  // Pacing: DelayWindow > 0 averages the last delays; FrameDrop (of the link) lets late pictures
+  // be dropped (never more than 5 in a row).
   int DelayWindow = 0;
-  bool FrameDrop = false;
 
-  std::function<void(TObject* Sender, int State)> OnStatus;
-  std::function<void(TObject* Sender, int Number, const std::string& Text)> OnText;
+  // OnStatus, OnText, OnFrame, OnLogin and OnLoginFailed are the link's. CoverSize is asked on the
+  // playing thread whenever the pictures change size (and no video scale is set): a picture
+  // larger in both directions is converted straight to the smallest size of its own proportions
+  // that covers it, so a huge picture never takes its full size in memory.
   std::function<void(TObject* Sender)> OnEnded;
-  // A decoded picture; false stops the run.
-  std::function<bool(TObject* Sender, TVsMBitmap& Bitmap)> OnFrame;
-  // Asked on the playing thread whenever the pictures change size (and no video scale is set):
-  // the size a Width x Height picture must still cover. A picture larger in both directions is
-  // converted straight to the smallest size of its own proportions that covers it, so a huge
-  // picture never takes its full size in memory; 0 x 0 (or no handler) keeps the full size.
-  std::function<TSize(int Width, int Height)> CoverSize;
-  std::function<void(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,
-                     bool& Proceed)>
-      OnLogin;
-  std::function<void(TObject* Sender, const std::string& Url)> OnLoginFailed;
 
   // Answers 1 (give up) when the running call began more than 20 s ago or the object was aborted.
   static int InterruptCallback(void* Opaque);
@@ -216,3 +208,7 @@ private:
   std::vector<int> delayHistory_;
   int delayFill_ = 0;
 };
+
+// Gives every camera made from now on this decoder as its external decoder (a program calls it
+// once at start-up, through RegisterMediaBackends).
+void RegisterFFmpegStreamPlayer();

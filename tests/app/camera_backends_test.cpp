@@ -1,6 +1,6 @@
 // The program's cameras reach every road of the camera library: the program registers the
 // backends at start-up, so each device type a camera can be set to finds its source (vendor
-// interface, GStreamer player, local sources, web camera), and a pan/tilt pad linked to
+// interface, FFmpeg decoder, GStreamer player, local sources, web camera), and a pan/tilt pad linked to
 // the wall's camera moves a vendor camera on loopback.
 #include <gtest/gtest.h>
 
@@ -38,6 +38,8 @@ TEST_F(CameraBackends, EveryDeviceTypeOfTheWallsCameraHasItsRoad) {
     camera->SetDeviceType(type);
     EXPECT_NE(camera->LocalSource(), nullptr) << "device type " << type;
   }
+  // A network camera's grab thread plays the address through the FFmpeg decoder first.
+  EXPECT_NE(camera->NewStreamPlayer(), nullptr);
   camera->SetDeviceType(vsdtWebCamera);
   EXPECT_NE(camera->WebCam(), nullptr);
   // The settings' camera address is an HTTP or an RTSP stream: the GStreamer player where

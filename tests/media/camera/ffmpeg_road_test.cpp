@@ -10,12 +10,16 @@
 #include <vector>
 
 #include "media/camera/vs_grab_rtsp.h"
+#include "media/ffmpeg/vs_mffmpeg.h"
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 #include "tests/support/pump.h"
 #include "tests/support/scripted_http_server.h"
 
 namespace {
+
+// The cameras here play through FFmpeg, as the program's do once it registered its backends.
+[[maybe_unused]] const bool kFFmpegRegistered = (RegisterFFmpegStreamPlayer(), true);
 
 constexpr std::uint32_t kOrange = 0xFF8000;
 

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The camera plays through FFmpeg, as the program's do once it registered its backends.
+[[maybe_unused]] const bool kFFmpegRegistered = (RegisterFFmpegStreamPlayer(), true);
+
 bool Near(std::uint32_t A, std::uint32_t B, int Tolerance = 24) {
   for (int shift : {0, 8, 16})
     if (std::abs(int(A >> shift & 0xFF) - int(B >> shift & 0xFF)) > Tolerance) return false;
