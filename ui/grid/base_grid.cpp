@@ -284,7 +284,11 @@ void TBaseGrid::SetCellGraphic(int ACol, int ARow, TObject* Graphic) {
     p->GradientDirection = dir;
   }
   if (blank) SetCells(ACol, ARow, "");
-  if (p) p->Graphic = Graphic;
+  if (!p) return;
+  TObject* old = p->Graphic;
+  p->Graphic = Graphic;
+  // The graphic that was there goes with the cell unless it is a shared check box.
+  if (old && old != Graphic && CellOwnsGraphic(old)) FreeCellGraphic(old);
 }
 
 // --- geometry

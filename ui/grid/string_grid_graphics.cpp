@@ -68,9 +68,10 @@ TCellGraphic* TQvStringGrid::GetCellGraphicObject(int ACol, int ARow) {
 }
 
 bool TQvStringGrid::RemoveCellGraphic(int ACol, int ARow) {
-  TObject* g = GetCellGraphic(ACol, ARow);
+  TCellProperties* p = GetExistingCellProperties(ACol, ARow);
+  TObject* g = p ? p->Graphic : nullptr;
   if (!g) return false;
-  SetCellGraphic(ACol, ARow, nullptr);
+  p->Graphic = nullptr;
   // A shared virtual or row check box stays its maker's.
   if (CellOwnsGraphic(g)) delete g;
   if (!destroying_) RepaintCell(RealToDisplCol(ACol), ARow);
@@ -82,15 +83,14 @@ bool TQvStringGrid::RemoveCellGraphicOfType(int ACol, int ARow, TCellType CellTy
 }
 
 TCellGraphic* TQvStringGrid::NewCellGraphic(int ACol, int ARow) {
-  TObject* old = GetCellGraphic(ACol, ARow);
   auto* g = new TCellGraphic;
+  // The cell's old graphic goes, unless it is a shared check box.
   SetCellGraphic(ACol, ARow, g);
   if (!GetCellGraphic(ACol, ARow)) {
     // The cell lies outside the grid: nothing holds the new graphic.
     delete g;
     return nullptr;
   }
-  delete old;
   NoteGridMadeGraphic(g);
   if (hiddenColCount_ > 0 && RealToDisplCol(ACol) != ACol) RepaintCell(RealToDisplCol(ACol), ARow);
   return g;

@@ -69,6 +69,46 @@ TEST(StringGridGraphics, ReplacingAndRemovingFreeOnlyOwnedGraphics) {
   EXPECT_EQ(CountedGraphic::live, 0);
 }
 
+// Putting a graphic into a cell that has one frees the old one when the cell owns it: any
+// kind the caller handed over, or a check box the grid made; a shared virtual or row check box
+// stays its maker's, and putting the same graphic in again keeps it.
+TEST(StringGridGraphics, OverwritingACellGraphicFreesTheOldOneUnlessShared) {
+  CountedGraphic::live = 0;
+  {
+    TQvStringGrid g(nullptr);
+    g.SetCellGraphic(1, 1, new CountedGraphic);
+    auto* second = new CountedGraphic;
+    g.SetCellGraphic(1, 1, second);
+    EXPECT_EQ(CountedGraphic::live, 1);
+    g.SetCellGraphic(1, 1, second);
+    EXPECT_EQ(CountedGraphic::live, 1);
+    EXPECT_EQ(g.GetCellGraphic(1, 1), second);
+    g.SetCellGraphic(1, 1, nullptr);
+    EXPECT_EQ(CountedGraphic::live, 0);
+
+    for (const TCellType type : {ctVirtCheckBox, ctRowCheckBox}) {
+      auto* shared = new CountedGraphic;
+      shared->SetCellType(type);
+      g.SetCellGraphic(2, 2, shared);
+      g.SetCellGraphic(2, 2, new CountedGraphic);
+      EXPECT_EQ(CountedGraphic::live, 2) << type;
+      g.SetCellGraphic(3, 3, shared);
+      g.NewCellGraphic(3, 3);  // the grid's own graphic takes the cell; the shared one stays
+      EXPECT_EQ(CountedGraphic::live, 2) << type;
+      delete shared;
+      g.SetCellGraphic(2, 2, nullptr);
+      EXPECT_EQ(CountedGraphic::live, 0) << type;
+
+      // A check box of a shared kind that the grid made is the cell's.
+      g.NewCellGraphic(4, 4)->SetCellType(type);
+      g.SetCellGraphic(4, 4, new CountedGraphic);
+      EXPECT_EQ(g.RemoveCellGraphic(4, 4), true);
+      EXPECT_EQ(CountedGraphic::live, 0) << type;
+    }
+  }
+  EXPECT_EQ(CountedGraphic::live, 0);
+}
+
 TEST(StringGridGraphics, SizesByKind) {
   TQvStringGrid g(nullptr);
   TPoint size;
