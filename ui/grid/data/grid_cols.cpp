@@ -109,7 +109,11 @@ void TGridDataFeatures::ClearSelectedCells() {
 void TGridDataFeatures::ClearGrid() {
   if (g_.HasNodes()) ExpandAllNodes();
   g_.EndFilterEdit();
+  // The nodes go with the cells: the grid holds none afterwards.
+  if (g_.HasNodes() && !g_.IsDestroying()) RemoveAllNodes();
   ClearRect(0, 0, g_.GetAllColCount() - 1, g_.RowCount() - 1);
+  g_.SearchFooter()->LastSearch.clear();
+  lastMatchCol_ = lastMatchRow_ = -1;
   if (g_.GetHiddenColCount() > 0) g_.Invalidate();
 }
 

@@ -468,6 +468,12 @@ private:
   void SortNodeChildren(bool ByIndex);
   // The sort column SingleColumn moves.
   int SingleSortColumn() const;
+  // The current row moved to ARow around a sort; Mute keeps OnColChanging, OnRowChanging and
+  // OnCellChanging quiet for the move.
+  void MoveSortFocus(int ARow, bool Mute);
+  // With MoveRowOnSort, after the rows moved: the tracked row becomes current (changing events
+  // muted) and OnRowChanging tells of the move from OldCurrent.
+  void FocusTrackedRow(int OldCurrent);
   int dirSign_ = 1;
   int trackedRow_ = -1;
   int spareRow_ = -1;

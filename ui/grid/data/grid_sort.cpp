@@ -15,6 +15,7 @@
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -391,6 +392,34 @@ void TGridDataFeatures::SortRangeByIndex(int L, int R) { QuickSortRowsByIndex(0,
 
 // --- the sorts
 
+void TGridDataFeatures::MoveSortFocus(int ARow, bool Mute) {
+  if (ARow < 0 || ARow >= g_.RowCount() || g_.Row() == ARow) return;
+  if (!Mute) {
+    g_.SetCurrentRow(ARow);
+    return;
+  }
+  struct Muted {
+    TQvStringGrid& g;
+    TChangingEvent col = std::exchange(g.OnColChanging, nullptr);
+    TChangingEvent row = std::exchange(g.OnRowChanging, nullptr);
+    TCellChangingEvent cell = std::exchange(g.OnCellChanging, nullptr);
+    ~Muted() {
+      g.OnColChanging = std::move(col);
+      g.OnRowChanging = std::move(row);
+      g.OnCellChanging = std::move(cell);
+    }
+  } muted{g_};
+  g_.SetCurrentRow(ARow);
+}
+
+void TGridDataFeatures::FocusTrackedRow(int OldCurrent) {
+  MoveSortFocus(trackedRow_, true);
+  if (g_.Row() != OldCurrent && g_.OnRowChanging) {
+    bool allow = true;  // asked after the fact: the answer changes nothing
+    g_.OnRowChanging(&g_, OldCurrent, g_.Row(), allow);
+  }
+}
+
 void TGridDataFeatures::SortByColumn(int ACol) {
   if (ACol < 0) return;
   TSortSettings& sort = *g_.SortSettings();
@@ -402,23 +431,22 @@ void TGridDataFeatures::SortByColumn(int ACol) {
   int oldCurrent = g_.Row(), oldRows = g_.RowCount();
   {
     TSortRun run(*this);
+    // The focus waits on the last row, so that the tracked row is a move away afterwards.
+    if (moveRow && !disjunct) MoveSortFocus(run.OldRows() - 1, true);
     const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
     if (!SortRowsByKeys(ACol, first, last)) QuickSortRows(ACol, first, last);
     run.ClearSpareRows();
     oldCurrent = run.Current();
     oldRows = run.OldRows();
+    if (moveRow) FocusTrackedRow(oldCurrent);
   }
-  if (moveRow) {
-    if (trackedRow_ >= 0 && trackedRow_ < g_.RowCount() && g_.Row() != trackedRow_) g_.SetCurrentRow(trackedRow_);
-    if (g_.Row() != oldCurrent && g_.OnRowChanging) {
-      bool allow = true;
-      g_.OnRowChanging(&g_, oldCurrent, g_.Row(), allow);
-    }
-  } else if (oldCurrent >= g_.TBaseGrid::FixedRows() && oldCurrent < oldRows + 2 - g_.FixedFooters() && !disjunct &&
-             oldCurrent < g_.RowCount() && g_.Row() != oldCurrent) {
+  if (!moveRow && oldCurrent >= g_.TBaseGrid::FixedRows() && oldCurrent < oldRows + 2 - g_.FixedFooters() &&
+      !disjunct && oldCurrent < g_.RowCount() && g_.Row() != oldCurrent) {
     g_.SetCurrentRow(oldCurrent);
   }
   if (g_.OnRowUpdate && !moveRow) g_.OnRowUpdate(&g_, oldCurrent, g_.Row());
+  if (g_.SearchFooter()->Visible() && g_.SearchPanel() && g_.SearchPanel()->Visible())
+    g_.SearchPanel()->Invalidate();
 }
 
 void TGridDataFeatures::SortByIndexColumns() {
@@ -426,18 +454,24 @@ void TGridDataFeatures::SortByIndexColumns() {
   if (g_.InitialRowOrder()->Count() != g_.RowCount()) ResetRowOrder();
   const bool moveRow = g_.Navigation()->MoveRowOnSort();
   const bool disjunct = g_.MouseActions()->DisjunctRowSelect();
-  int oldCurrent = g_.Row();
   bool wasSelected = false;
-  if (disjunct && oldCurrent >= 0) wasSelected = g_.GetRowSelected(oldCurrent);
-  {
-    TSortRun run(*this);
-    const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
-    if (!SortRowsByIndexKeys(first, last)) QuickSortRowsByIndex(0, first, last);
-    run.ClearSpareRows();
-    oldCurrent = run.Current();
+  if (disjunct && g_.Row() >= 0) wasSelected = g_.GetRowSelected(g_.Row());
+  TSortRun run(*this);
+  if (moveRow) {
+    // The focus waits on the first spare row; the move selects no row.
+    g_.MouseActions()->SetDisjunctRowSelect(false);
+    struct Back {
+      TQvStringGrid& g;
+      bool disjunct;
+      ~Back() { g.MouseActions()->SetDisjunctRowSelect(disjunct); }
+    } back{g_, disjunct};
+    MoveSortFocus(run.OldRows(), false);
   }
-  if (moveRow && trackedRow_ >= 0 && trackedRow_ < g_.RowCount()) {
-    if (g_.Row() != trackedRow_) g_.SetCurrentRow(trackedRow_);
+  const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
+  if (!SortRowsByIndexKeys(first, last)) QuickSortRowsByIndex(0, first, last);
+  run.ClearSpareRows();
+  if (moveRow && trackedRow_ >= 0 && trackedRow_ < run.OldRows()) {
+    MoveSortFocus(trackedRow_, false);
     if (disjunct && trackedRow_ >= g_.TBaseGrid::FixedRows()) g_.SetRowSelected(trackedRow_, wasSelected);
   }
 }
@@ -461,27 +495,29 @@ void TGridDataFeatures::SortNodeChildren(bool ByIndex) {
   const int column = g_.SortSettings()->Column();
   if (!ByIndex && column < 0) return;
   if (g_.InitialRowOrder()->Count() != g_.RowCount()) ResetRowOrder();
-  int oldCurrent = g_.Row();
-  {
-    TSortRun run(*this);
-    const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
-    int deepest = -1;
-    for (int r = first; r <= last; ++r)
-      if (g_.IsNodeRow(r)) deepest = std::max(deepest, NodeLevelAt(g_, r));
-    for (int r = first; deepest >= 0 && r <= last; ++r) {
-      if (!g_.IsNodeRow(r) || NodeLevelAt(g_, r) != deepest || g_.IsNodeContracted(r)) continue;
-      const int lastChild = std::min(last, r + NodeSpanAt(g_, r) - 1);
-      if (lastChild - r < 2) continue;
-      if (ByIndex)
-        SortRangeByIndex(r + 1, lastChild);
-      else
-        QuickSortRows(column, r + 1, lastChild);
-    }
-    run.ClearSpareRows();
-    oldCurrent = run.Current();
+  const bool moveRow = g_.Navigation()->MoveRowOnSort();
+  TSortRun run(*this);
+  const int oldCurrent = run.Current();
+  // The focus waits on the first spare row, as quietly as in the sort by column.
+  if (moveRow) MoveSortFocus(run.OldRows(), true);
+  const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
+  int deepest = -1;
+  for (int r = first; r <= last; ++r)
+    if (g_.IsNodeRow(r)) deepest = std::max(deepest, NodeLevelAt(g_, r));
+  for (int r = first; deepest >= 0 && r <= last; ++r) {
+    if (!g_.IsNodeRow(r) || NodeLevelAt(g_, r) != deepest || g_.IsNodeContracted(r)) continue;
+    const int lastChild = std::min(last, r + NodeSpanAt(g_, r) - 1);
+    if (lastChild - r < 2) continue;
+    if (ByIndex)
+      SortRangeByIndex(r + 1, lastChild);
+    else
+      QuickSortRows(column, r + 1, lastChild);
   }
-  const int target = g_.Navigation()->MoveRowOnSort() ? trackedRow_ : oldCurrent;
-  if (target >= 0 && target < g_.RowCount() && g_.Row() != target) g_.SetCurrentRow(target);
+  run.ClearSpareRows();
+  if (moveRow)
+    FocusTrackedRow(oldCurrent);
+  else if (oldCurrent < run.OldRows())
+    MoveSortFocus(oldCurrent, false);
 }
 
 void TGridDataFeatures::SortWithinNodes() { SortNodeChildren(false); }

@@ -191,3 +191,21 @@ TEST(GridNodes, RemovingShownRowsWhileFilteredKeepsTheHiddenRowsInBetween) {
   grid.data().SetFilterActive(false);
   EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r3", "r5", "r6", "r7"}));
 }
+
+// Clearing the grid takes its nodes with the cells: the grid holds none afterwards, so rows go
+// in at a row as in a grid without nodes.
+TEST(GridNodes, ClearingTheGridLeavesNoNodes) {
+  DataGrid grid(8, 3);
+  grid.data().AddNode(1, 4);
+  grid.data().AddNode(5, 2);
+  grid.data().ContractNode(5);
+  grid.data().ClearGrid();
+  EXPECT_FALSE(grid.data().HasNodes());
+  EXPECT_EQ(grid.g().RowCount(), 8);
+  for (int r = 0; r < 8; ++r) EXPECT_FALSE(grid.data().IsNodeRow(r)) << r;
+  grid.g().SetCells(1, 2, "x");
+  grid.g().InsertRowAt(2);
+  EXPECT_EQ(grid.g().RowCount(), 9);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 3), "x");
+  EXPECT_FALSE(grid.data().IsNodeRow(2));
+}

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data_grid.h"
@@ -16,6 +17,7 @@
 #include "tests/support/locale_fixture.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 
@@ -157,6 +159,38 @@ TEST(GridSort, TheCurrentRowFollowsItsDataAndColumnZeroStaysWithNormalCellsOnly)
   numbered.Sorted();
   EXPECT_EQ(numbered.Column(0), (Texts{"0,1", "0,2", "0,3"}));
   EXPECT_EQ(numbered.Column(1), (Texts{"a", "b", "c"}));
+}
+
+// With MoveRowOnSort the current row follows its data, by column and within nodes; the moves the
+// sort makes on its own are muted, and OnRowChanging tells of the one move from the old row to
+// the new.
+TEST(GridSort, MoveRowOnSortReportsOnlyTheMoveOfTheCurrentRow) {
+  RegisterGridEditingWithGrid();
+  for (const bool nodes : {false, true}) {
+    SCOPED_TRACE(nodes ? "within nodes" : "by column");
+    DataGrid grid(8, 3);
+    grid.g().SetFixedRows(1);
+    const Texts texts{"d", "b", "c", "a"};
+    for (int i = 0; i < 4; ++i) grid.g().SetCells(1, 2 + i, texts[i]);
+    grid.g().SetCells(1, 1, "0");
+    if (nodes) grid.data().AddNode(1, 5);  // children 2..5
+    grid.g().Navigation()->SetMoveRowOnSort(true);
+    grid.g().SetCurrentRow(2);  // "d"
+    std::vector<std::pair<int, int>> changes;
+    int cellChanges = 0;
+    grid.g().OnRowChanging = [&](TObject*, int From, int To, bool&) { changes.emplace_back(From, To); };
+    grid.g().OnCellChanging = [&](TObject*, int, int, int, int, bool&) { ++cellChanges; };
+    grid.g().SortSettings()->SetColumn(1);
+    if (nodes)
+      grid.data().SortWithinNodes();
+    else
+      grid.data().SortByColumn(1);
+    EXPECT_EQ(grid.g().GetPlainCell(1, 2), "a");
+    EXPECT_EQ(grid.g().Row(), 5);
+    EXPECT_EQ(grid.g().GetPlainCell(1, grid.g().Row()), "d");
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 5}}));
+    EXPECT_EQ(cellChanges, 0);
+  }
 }
 
 TEST(GridSort, AHandlerRaisingMidSortLeavesTheGridWhole) {
