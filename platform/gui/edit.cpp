@@ -31,6 +31,14 @@ void CopyLines(const QvEditLines& Lines) {
   QGuiApplication::clipboard()->setText(Lines.EditText().mid(from, to - from));
 }
 
+// The lines box's caret point before the character at box position Pos, in the box's coordinates.
+TPoint BoxCaretPoint(const QvEditLines& Lines, int Pos) {
+  QTextCursor c(Lines.document());
+  c.setPosition(Pos);
+  const QPoint p = Lines.viewport()->mapTo(&Lines, Lines.cursorRect(c).topLeft());
+  return {p.x(), p.y()};
+}
+
 }  // namespace
 
 TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner, new QvLineEdit()) {
@@ -378,13 +386,22 @@ int TCustomEdit::CharFromPos(TPoint P) {
 TPoint TCustomEdit::PosFromChar(int Index) {
   if (QvEditLines* lines = LinesWidget()) {
     if (Index < 0 || Index >= lines->EditLength()) return {-1, -1};
-    QTextCursor c(lines->document());
-    c.setPosition(lines->ToBox(Index));
-    const QPoint p = lines->viewport()->mapTo(lines, lines->cursorRect(c).topLeft());
-    return {p.x(), p.y()};
+    return BoxCaretPoint(*lines, lines->ToBox(Index));
   }
   auto* edit = LineWidget();
   if (Index < 0 || Index >= edit->text().size()) return {-1, -1};
+  return LineCaretPoint(Index);
+}
+
+TPoint TCustomEdit::TextOrigin() {
+  if (QvEditLines* lines = LinesWidget()) {
+    return BoxCaretPoint(*lines, 0);
+  }
+  return LineCaretPoint(0);
+}
+
+TPoint TCustomEdit::LineCaretPoint(int Index) {
+  auto* edit = LineWidget();
   // The caret's rectangle with the caret before that character.
   const int saved = edit->cursorPosition();
   const int selStart = edit->selectionStart();

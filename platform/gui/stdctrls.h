@@ -195,6 +195,9 @@ public:
   // edge (-1, -1 past the text).
   int CharFromPos(TPoint P);
   TPoint PosFromChar(int Index);
+  // The client point where the text starts: the left edge of the first character and the top of
+  // its line, also while the edit is empty (the line's top follows the vertical centring).
+  TPoint TextOrigin();
   // The rectangle (client coordinates) the text is laid out in; the edit's client rectangle until
   // one is set.
   TRect FormatRect() const;
@@ -258,6 +261,8 @@ protected:
 private:
   void ApplyPalette();
   void ApplyFormatRect();
+  // The line widget's caret point before the character at Index (0 also in an empty text).
+  TPoint LineCaretPoint(int Index);
   // Whether MultiLine and PasswordChar ask for the lines box.
   bool LinesWanted() const { return multiLine_ && passwordChar_ == '\0'; }
   // Shows the other of the two widgets (the lines box, or the line widget when FromLines), the

@@ -192,6 +192,22 @@ TEST_F(EditFixture, FormatRectNarrowsTheTextArea) {
   EXPECT_EQ(edit->FormatRect().Right, edit->ClientWidth() - 20);
 }
 
+TEST_F(EditFixture, TextOriginIsWhereTheFirstCharacterStandsAlsoWhileEmpty) {
+  edit->SetBounds(10, 10, 150, 40);  // taller than a line: the text is centred vertically
+  edit->SetText("");
+  const TPoint empty = edit->TextOrigin();
+  EXPECT_GT(empty.Y, 5);
+  edit->SetText("Tor");
+  EXPECT_EQ(edit->PosFromChar(0), empty);
+  edit->SetSel(1, 3);
+  EXPECT_EQ(edit->TextOrigin(), empty);
+  EXPECT_EQ(edit->SelStart(), 1) << "asking leaves the selection alone";
+  EXPECT_EQ(edit->SelLength(), 2);
+  edit->SetText("");
+  edit->SetFormatRect(Rect(9, 0, edit->ClientWidth(), edit->ClientHeight()));
+  EXPECT_EQ(edit->TextOrigin().X, empty.X + 9) << "the format rectangle moves the start";
+}
+
 TEST_F(EditFixture, BalloonAndHintShowWithoutTakingTheFocus) {
   edit->SetText("12");
   edit->ShowBalloonTip("Eingabe", "Nur Ziffern", biError);
