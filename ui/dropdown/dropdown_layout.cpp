@@ -206,11 +206,12 @@ void TQvCustomDropDown::DrawEmptyText(TCanvas& ACanvas) {
   ACanvas.Font().Assign(Font());
   ACanvas.Font().SetStyle(EmptyTextStyle);
   ACanvas.Font().SetColor(0x808080);
-  // On the edit's own colour, from the edit's left edge (a prefix stands in the value, and the
-  // value is empty here).
+  // On the edit's own colour, where typed text would start (over a prefix too: the value is empty
+  // here), so that the hint's letters stand where the value's will.
   ACanvas.Brush().SetStyle(TBrushStyle::bsSolid);
   ACanvas.Brush().SetColor(Color());
-  TRect r = Rect(3, 2, editRect_.Right, Height() - 2);
+  const TPoint origin = TextOrigin();
+  TRect r = Rect(origin.X, origin.Y, editRect_.Right, Height() - 2);
   DrawTextEx(ACanvas, emptyText_, r, DT_SINGLELINE | DT_NOPREFIX);
 }
 

@@ -2,6 +2,8 @@
 // pop-up background and border, and the drawing routines its bars and buttons use.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
@@ -134,6 +136,37 @@ TEST(DropDownPaint, EmptyTextShowsGreyOnlyWhileEmptyAndUnfocused) {
   EXPECT_GT(greys(), shown / 2);
   d->SetText("x");  // only the edges of the black x are grey
   EXPECT_LT(greys(), shown / 3);
+}
+
+TEST(DropDownPaint, EmptyTextStandsWhereTypedTextWould) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 100);
+  auto* d = new TQvCustomDropDown(&form);
+  d->SetParent(&form);
+  d->SetBounds(10, 10, 200, 30);  // taller than a line: the edit centres its text
+  d->SetEmptyText("H");
+  auto* other = new TEdit(&form);
+  other->SetParent(&form);
+  other->SetBounds(10, 60, 100, 24);
+  form.Show();
+  other->SetFocus();
+  PumpUntil([other] { return other->Focused(); }, 2000);
+  // The top-left corner of the ink left of the button (anything not the edit's white).
+  auto inkCorner = [d] {
+    ControlPicture p(d);
+    TPoint corner{1000, 1000};
+    for (int y = 3; y < p.Height() - 3; ++y)
+      for (int x = 3; x < 150; ++x)
+        if (p.Pixel(x, y) != clWhite) {
+          corner.X = std::min(corner.X, x);
+          corner.Y = std::min(corner.Y, y);
+        }
+    return corner;
+  };
+  const TPoint hint = inkCorner();
+  ASSERT_LT(hint.X, 1000) << "the empty text shows";
+  d->SetText("H");
+  EXPECT_EQ(inkCorner(), hint);
 }
 
 TEST(DropDownPaint, PopupBackgroundAndBorder) {
