@@ -361,7 +361,6 @@ void TQvCustomDropDown::CharMessage(TMessage& Message) {
   char key = static_cast<char>(Message.WParam & 0xFF);
   const bool ctrl = CtrlHeld();
   const std::string value = GetText();
-  const int valueLength = static_cast<int>(value.size());
   if (key == '\r') {
     if (!ctrl) KeyPress(key);
     return swallow();
@@ -375,9 +374,9 @@ void TQvCustomDropDown::CharMessage(TMessage& Message) {
       key != '\b' && key != Dec() && !(key == '-' && Signed && NumericKind(editKind_)))
     return swallow();
   if (key == '\b') {
-    const bool wholeValue = selection && SelLength() >= valueLength && valueLength > 0;
+    // The edit's own change notice reports this deletion, also of the whole value (typing over a
+    // selected value never swallows the notice here), so the kinds hear Change once, through it.
     TCustomMaskEdit::WndProc(Message);
-    if (wholeValue) Change();
     valueModified_ = true;
     return;
   }

@@ -337,3 +337,36 @@ TEST_F(EditRig, TypingOverTheWholeValueIsReportedOnce) {
   EXPECT_EQ(changes, 2);
   d->OnChange = nullptr;
 }
+
+namespace {
+
+// A kind that follows its text, as the track-bar and memo kinds do: every change of the text
+// reaches its Change once.
+class ChangeCountingDropDown : public TQvCustomDropDown {
+public:
+  using TQvCustomDropDown::TQvCustomDropDown;
+  int changes = 0;
+
+protected:
+  void Change() override { ++changes; }
+  void TextChanged() override {
+    TQvCustomDropDown::TextChanged();
+    Change();
+  }
+};
+
+}  // namespace
+
+TEST_F(EditRig, BackspaceOverTheWholeValueReachesAKindsChangeOnce) {
+  auto* k = new ChangeCountingDropDown(&form);
+  k->SetParent(&form);
+  k->SetBounds(100, 60, 200, 24);
+  k->SetText("123");
+  k->SetFocus();
+  PumpUntil([k] { return k->Focused(); }, 2000);
+  k->SelectValue();
+  k->changes = 0;
+  TypeText(k, QString(QChar(8)));
+  EXPECT_EQ(k->GetText(), "");
+  EXPECT_EQ(k->changes, 1);
+}
