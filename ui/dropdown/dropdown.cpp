@@ -6,6 +6,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/image_list.h"
+#include "platform/gui/combobox.h"
 #include "platform/gui/edit_caret.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/hint_windows.h"
@@ -169,7 +170,7 @@ void TQvCustomDropDown::SetControl(TControl* Value) {
   controlWidth_ = static_cast<int>(std::lround(control_->Width() / scale_));
   controlHeight_ = static_cast<int>(std::lround(control_->Height() / scale_));
   if (dropDownWidth_ == 0 && control_->Width() < Width())
-    controlWidth_ = static_cast<int>(std::lround((Width() - 17) / scale_));
+    controlWidth_ = static_cast<int>(std::lround((Width() - VerticalScrollBarWidth()) / scale_));
   control_->SetVisible(false);
 }
 
@@ -238,6 +239,17 @@ void TQvCustomDropDown::SetSelectionColor(TColor Value) {
 
 void TQvCustomDropDown::SetEmptyText(const std::string& Value) {
   emptyText_ = Value;
+  Invalidate();
+}
+
+void TQvCustomDropDown::SetEmptyTextStyle(TFontStyles Value) {
+  EmptyTextStyle = Value;
+  Invalidate();
+}
+
+void TQvCustomDropDown::SetDisabledBorder(bool Value) {
+  if (DisabledBorder == Value) return;
+  DisabledBorder = Value;
   Invalidate();
 }
 

@@ -120,6 +120,7 @@ public:
   // for a null appearance or tsCustom.
   void SetItemAppearanceStyle(TItemAppearance* Appearance, DERIRerur Style);
   DERIRerur UIStyle() const { return uiStyle_; }
+  void SetUIStyle(DERIRerur Value) { SetComponentStyle(Value); }
   // Edit button colours from a colour set: colour 1, hot colour 10, down colour 7, border 2.
   virtual void SetComponentColors(const TMetroColors& Colors);
   TColor ButtonColor = clBtnFace;
@@ -129,6 +130,8 @@ public:
   TColor FocusBorderColor = clNone;
   void SetBorderColor(TColor Value);
   bool DisabledBorder = true;
+  // Repaints when it changes.
+  void SetDisabledBorder(bool Value);
 
   // Input kinds and value.
   TDropDownEditKind EditKind() const { return editKind_; }
@@ -189,6 +192,12 @@ public:
   int SelectionColorStyle() const { return selectionColorStyle_; }
   virtual void SetSelectionColorStyle(int Style);
   void DrawSelection(TCanvas& ACanvas, const TRect& R, int Part, TColor BackColor);
+  // A step gradient of Steps bands for the kinds' lists (DrawStepGradient; Direction true: left to
+  // right).
+  virtual void DrawGradient(TCanvas& ACanvas, TColor FromColor, TColor ToColor, int Steps, const TRect& R,
+                            bool Direction) {
+    DrawStepGradient(ACanvas, FromColor, ToColor, Direction, R, Steps);
+  }
 
   // Label, empty text, focused value.
   std::string LabelCaption() const;
@@ -205,6 +214,8 @@ public:
   void SetEmptyText(const std::string& Value);
   bool EmptyTextFocused = false;
   TFontStyles EmptyTextStyle;
+  // Stores the style and repaints.
+  void SetEmptyTextStyle(TFontStyles Value);
   bool FocusedValueHighlight = true;
   int GetMinHeight();
   TRect GetEditRect() const { return editRect_; }
@@ -277,6 +288,8 @@ protected:
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   void Resize() override;
+  // Entering the edit sets its text area anew (the screen's scale may have changed).
+  void DoEnter() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
   virtual void CreateDropDownForm();

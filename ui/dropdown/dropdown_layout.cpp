@@ -83,6 +83,11 @@ void TQvCustomDropDown::Resize() {
   ResizeButton();
 }
 
+void TQvCustomDropDown::DoEnter() {
+  TCustomMaskEdit::DoEnter();
+  SetEditRect();
+}
+
 void TQvCustomDropDown::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
   TCustomMaskEdit::SetBounds(ALeft, ATop, AWidth, AHeight);
   if (label_ != nullptr && label_->Parent() != nullptr) PlaceLabel();

@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "#123kg", 4},
         EntryCase{"EndStopsBeforeTheSuffix", ekText, "", "%", 0, false, false, "50", "{HOME}{END}{RIGHT}{DEL}",
                   "50%", 2},
+        // With a prefix as well, End and Right stop at the value's end, not a prefix's length short.
+        EntryCase{"EndAndRightStopAtTheValuesEndBehindAPrefix", ekText, "$", " EUR", 0, false, false, "12",
+                  "{HOME}{END}{LEFT}{RIGHT}{RIGHT}x", "$12x EUR", 4},
         EntryCase{"UpperCase", ekUpper, "", "", 0, false, false, "", "abc", "ABC", -1},
         EntryCase{"MixedCase", ekMixedCase, "", "", 0, false, false, "", "john smith", "John Smith", 10},
         EntryCase{"LettersAndDigits", ekLetterDigit, "", "", 0, false, false, "", "a-1 b", "a1b", -1},
