@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTextCursor>
@@ -397,7 +398,12 @@ TPoint TCustomEdit::TextOrigin() {
   if (QvEditLines* lines = LinesWidget()) {
     return BoxCaretPoint(*lines, 0);
   }
-  return LineCaretPoint(0);
+  // From the caret where it stands, back over the text before it: the caret is not moved, so
+  // asking while painting schedules no paint of its own.
+  const QLineEdit* edit = LineWidget();
+  const QRect r = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  const int before = edit->fontMetrics().horizontalAdvance(edit->displayText().left(edit->cursorPosition()));
+  return {r.x() + r.width() / 2 - before, r.y()};
 }
 
 TPoint TCustomEdit::LineCaretPoint(int Index) {
