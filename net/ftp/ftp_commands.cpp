@@ -273,9 +273,11 @@ bool TNetFTPServer::HelpMarksUnimplemented(const std::string& keyword, std::stri
     if (k == "STOR" || k == "STOU" || k == "APPE") implemented = fileSystem || static_cast<bool>(OnStoreFile);
     if (k == "RNFR" || k == "RNTO") implemented = fileSystem || static_cast<bool>(OnRenameFile);
     if (k == "DELE") implemented = fileSystem || static_cast<bool>(OnDeleteFile);
+    // A custom format lists only through its own event; the others through the listing
+    // event or the file system.
     if (k == "LIST" || k == "NLST")
-      implemented = fileSystem || static_cast<bool>(OnListDirectory) ||
-                    (dirFormat_ == ftpdfCustom && static_cast<bool>(OnCustomListDirectory));
+      implemented = dirFormat_ == ftpdfCustom ? static_cast<bool>(OnCustomListDirectory)
+                                              : fileSystem || static_cast<bool>(OnListDirectory);
     if (k == "CWD" || k == "XCWD" || k == "CDUP" || k == "XCUP") implemented = HasDirectoryEvent(OnChangeDirectory);
     if (k == "RMD" || k == "XRMD") implemented = HasDirectoryEvent(OnRemoveDirectory);
     if (k == "MKD" || k == "XMKD") implemented = HasDirectoryEvent(OnMakeDirectory);

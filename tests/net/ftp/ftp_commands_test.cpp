@@ -56,6 +56,39 @@ TEST_F(FtpCommands, HelpForOneCommand) {
   for (const auto& [line, reply] : cases) EXPECT_EQ(c.Command(line), reply) << line;
 }
 
+// LIST is marked unimplemented in HELP exactly when a listing would come out empty or refused:
+// a custom format lists only through its own event.
+TEST_F(FtpCommands, HelpMarksTheListingByTheEventTheDirectoryFormatUses) {
+  struct Case {
+    TNetFTPDirFormat format;
+    bool listEvent, customEvent;
+    std::string reply;
+  };
+  const std::string unimplemented = "214 LIST        (list); unimplemented.";
+  const std::string syntax = "214 Syntax: LIST [ <sp> path-name ]";
+  const Case cases[] = {
+      {ftpdfUnix, false, false, unimplemented},  {ftpdfUnix, true, false, syntax},
+      {ftpdfCustom, true, false, unimplemented}, {ftpdfCustom, false, true, syntax},
+      {ftpdfCustom, true, true, syntax},
+  };
+  for (const Case& k : cases) {
+    Stop();
+    server_.SetDirFormat(k.format);
+    server_.OnListDirectory = nullptr;
+    server_.OnCustomListDirectory = nullptr;
+    if (k.listEvent)
+      server_.OnListDirectory = [](TNetFTPServerContext*, const std::u16string&, TNetFTPListOutput&,
+                                   const std::string&, const std::string&) {};
+    if (k.customEvent)
+      server_.OnCustomListDirectory = [](TNetFTPServerContext*, const std::u16string&, std::vector<std::u16string>&,
+                                         const std::string&, const std::string&) {};
+    Start();
+    ControlClient c;
+    Connect(c);
+    EXPECT_EQ(c.Command("HELP LIST"), Lines{k.reply}) << k.format << k.listEvent << k.customEvent;
+  }
+}
+
 TEST_F(FtpCommands, FeatureList) {
   ControlClient c;
   Connect(c);
