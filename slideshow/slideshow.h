@@ -26,6 +26,9 @@
 
 enum TBackgroundMode { bmNone, bmTiled, bmStretched, bmCentered };
 
+// The system colour of an active window's border (resolved by ColorToRGB like the others).
+constexpr TColor clActiveBorder = static_cast<TColor>(0x8000000A);
+
 using TCustomDrawEvent = std::function<void(TObject* Sender, TBitmap& Picture, TBitmap& Screen)>;
 
 class TCustomSlideShow : public TCustomControl {
@@ -163,7 +166,7 @@ private:
   std::uint16_t delay_ = 40;
   int frameWidth_ = 0;
   bool autoSize_ = false;
-  TColor frameColor_ = clGray;
+  TColor frameColor_ = clActiveBorder;
 
   std::atomic<bool> busy_{false};
   bool stopping_ = false;

@@ -158,6 +158,28 @@ TEST_F(SlideShowTest, StopEndsWhereItIsWithOnStopAlone) {
   EXPECT_EQ(events.size(), count);
 }
 
+TEST_F(SlideShowTest, ClearShowsTheBackgroundAgainButNotDuringATransition) {
+  show->SetColor(clBlue);
+  ShowFirst(clRed, 60, 45);
+  SetNew(clWhite, 60, 45);
+  show->Execute();
+  show->Clear();  // a transition runs: nothing happens
+  EXPECT_FALSE(show->ScreenBitmap().Empty());
+  show->Stop();
+  show->Clear();
+  EXPECT_TRUE(show->ScreenBitmap().Empty());
+  EXPECT_EQ(show->PictureRect(), TRect{});
+  Application->ProcessMessages();
+  TBitmap shot;
+  GrabControl(show, shot);
+  EXPECT_EQ(shot.Canvas().Pixel(10, 10), clBlue);
+  // The next picture starts from the background, not from what was cleared.
+  show->SetManual(true);
+  show->Execute();
+  EXPECT_EQ(ScreenPixel(10, 10), clBlue);
+  show->Stop();
+}
+
 TEST_F(SlideShowTest, PropertiesKeepTheirLimitsAndNamesFindStyles) {
   show->SetStep(0);
   EXPECT_EQ(show->Step(), 1);
@@ -513,8 +535,10 @@ TEST_F(SlideShowTest, AutoSizeTakesThePictureAndTheFrameWhereTheAlignmentAllows)
   EXPECT_EQ(shot.Width(), 42);
   EXPECT_EQ(shot.Canvas().Pixel(1, 1), clRed);
   EXPECT_EQ(shot.Canvas().Pixel(40, 20), clRed);
-  EXPECT_EQ(shot.Canvas().Pixel(0, 0), show->FrameColor());
-  EXPECT_EQ(shot.Canvas().Pixel(41, 21), show->FrameColor());
+  // The frame has the active border's colour unless set otherwise.
+  EXPECT_EQ(show->FrameColor(), clActiveBorder);
+  EXPECT_EQ(static_cast<std::uint32_t>(shot.Canvas().Pixel(0, 0)), ColorToRGB(clActiveBorder));
+  EXPECT_EQ(static_cast<std::uint32_t>(shot.Canvas().Pixel(41, 21)), ColorToRGB(clActiveBorder));
 
   // Aligned to the top, only the height follows; filling the parent, nothing does.
   show->SetAlign(alTop);
