@@ -452,7 +452,9 @@ void TqxCap32::Paint() {
 void TqxCap32::Resize() {
   const bool hidden = hide_;
   if (connected_ && capWnd_) ShowCaptureWindow(capWnd_, false);
-  TCustomPanel::Resize();
   if (capWndDimensions_.RecalcOnResize()) capWndDimensions_.Recalculate();
   SetHide(hidden);
+  // The inherited handling raises OnResize: last, so that a handler sees the capture window's
+  // new place.
+  TCustomPanel::Resize();
 }

@@ -366,6 +366,17 @@ TEST(Capture, WindowPlacementByScaleOrder) {
   EXPECT_EQ(d.ScaleOrder(), soFitInPower2);
 }
 
+TEST(Capture, OnResizeComesAfterTheCaptureWindowWasPlacedAnew) {
+  PanelFixture f(320, 240);
+  f.cap->SetConnected(true);
+  ASSERT_TRUE(f.cap->Connected());
+  std::vector<int> widths;
+  f.cap->OnResize = [&](TObject*) { widths.push_back(f.cap->CapWndDimensions().w()); };
+  f.cap->SetBounds(0, 0, 700, 500);  // soFitIn: the window fills the panel
+  ASSERT_FALSE(widths.empty());
+  EXPECT_EQ(widths.back(), 700);
+}
+
 TEST(Capture, MouseOnTheCaptureWindowReachesThePanelInPanelCoordinates) {
   PanelFixture f(320, 240);
   f.cap->SetBounds(0, 0, 700, 500);
