@@ -440,18 +440,25 @@ bool TqxCap32AudioParameter::WriteFormat() {
   return false;
 }
 
-template <typename Change>
-bool TqxCap32AudioParameter::ChangeFormat(Change C) {
+template <typename T, typename Change>
+void TqxCap32AudioParameter::ChangeFormat(T& Field, T Value, T Default, Change C) {
   ReadFormat();
-  if (format_.size() < 16) return false;
+  if (format_.empty()) return;
   TqxWaveFormat f;
+  if (format_.size() < 16) {
+    Field = Default;
+    return;
+  }
   std::memcpy(&f, format_.data(), std::min(format_.size(), sizeof f));
-  if (f.wFormatTag != 1) return false;
+  if (f.wFormatTag != 1) {
+    Field = Default;
+    return;
+  }
   C(f);
   f.nBlockAlign = std::uint16_t(f.nChannels * f.wBitsPerSample / 8);
   f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
   std::memcpy(format_.data(), &f, std::min(format_.size(), sizeof f));
-  return WriteFormat();
+  Field = WriteFormat() ? Value : Default;
 }
 
 void TqxCap32AudioParameter::SetSplFrequ(TqxCap32AudioParameterSplFrequ Value) {
@@ -461,7 +468,7 @@ void TqxCap32AudioParameter::SetSplFrequ(TqxCap32AudioParameterSplFrequ Value) {
   }
   if (Value == fdefault) return;
   static const std::uint32_t rates[] = {0, 8000, 11025, 22050, 44100};
-  splFrequ_ = ChangeFormat([&](TqxWaveFormat& f) { f.nSamplesPerSec = rates[Value]; }) ? Value : fdefault;
+  ChangeFormat(splFrequ_, Value, fdefault, [&](TqxWaveFormat& f) { f.nSamplesPerSec = rates[Value]; });
 }
 
 void TqxCap32AudioParameter::SetSplWidth(TqxCap32AudioParameterSplWidth Value) {
@@ -470,7 +477,7 @@ void TqxCap32AudioParameter::SetSplWidth(TqxCap32AudioParameterSplWidth Value) {
     return;
   }
   if (Value == wdefault) return;
-  splWidth_ = ChangeFormat([&](TqxWaveFormat& f) { f.wBitsPerSample = Value == w8bit ? 8 : 16; }) ? Value : wdefault;
+  ChangeFormat(splWidth_, Value, wdefault, [&](TqxWaveFormat& f) { f.wBitsPerSample = Value == w8bit ? 8 : 16; });
 }
 
 void TqxCap32AudioParameter::SetChannels(TqxCap32AudioParameterChannels Value) {
@@ -479,7 +486,7 @@ void TqxCap32AudioParameter::SetChannels(TqxCap32AudioParameterChannels Value) {
     return;
   }
   if (Value == chdefault) return;
-  channels_ = ChangeFormat([&](TqxWaveFormat& f) { f.nChannels = Value == chMono ? 1 : 2; }) ? Value : chdefault;
+  ChangeFormat(channels_, Value, chdefault, [&](TqxWaveFormat& f) { f.nChannels = Value == chMono ? 1 : 2; });
 }
 
 void TqxCap32AudioParameter::Apply() {

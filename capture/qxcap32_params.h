@@ -208,9 +208,10 @@ public:
 
 private:
   bool WriteFormat();
-  // Changes one field of a PCM format; false when the format is not PCM or was not written.
-  template <typename Change>
-  bool ChangeFormat(Change C);
+  // Changes one field of a PCM format and stores Value in Field, or the default when the
+  // format is not PCM or was not written; without a format copy nothing changes.
+  template <typename T, typename Change>
+  void ChangeFormat(T& Field, T Value, T Default, Change C);
   TqxCap32& owner_;
   bool audioCapEnabled_ = true;
   TqxCap32AudioParameterSplFrequ splFrequ_ = fdefault;
