@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <system_error>
 
@@ -177,6 +178,59 @@ std::string GetFileVersionText(const std::string& File) {
   return GetFixedFileVersion(File, fixed) ? VersionText(FileVersionOf(File)) : std::string();
 }
 
+namespace {
+
+struct TReleaseName {
+  TFileVersion From;
+  const char* Name;
+};
+
+bool IsUnread(const TFileVersion& V) { return CompareVersion(V, {}) == 0; }
+
+// The first release, newest first, whose lowest version V reaches.
+const char* ReleaseOf(const TFileVersion& V, const TReleaseName* Table, std::size_t Count) {
+  for (std::size_t i = 0; i < Count; ++i)
+    if (CompareVersion(V, Table[i].From) >= 0) return Table[i].Name;
+  return nullptr;
+}
+
+}  // namespace
+
+std::string GetHHFriendlyVersion(const TFileVersion& V) {
+  static const TReleaseName kReleases[] = {
+      {{5, 2, 3626, 0}, "1.4"},   {{4, 74, 9273, 0}, "1.33"}, {{4, 74, 8857, 0}, "1.32"},
+      {{4, 74, 8793, 0}, "1.31"}, {{4, 74, 8702, 0}, "1.3"},  {{4, 73, 8561, 0}, "1.22"},
+      {{4, 73, 8474, 0}, "1.21a"}, {{4, 73, 8412, 0}, "1.21"}, {{4, 73, 8252, 0}, "1.2"},
+      {{4, 72, 8164, 0}, "1.1b"}, {{4, 72, 7325, 0}, "1.1a"}, {{4, 72, 7323, 0}, "1.1"},
+      {{4, 72, 7290, 0}, "1.0"},
+  };
+  if (IsUnread(V)) return "";
+  const TFileVersion newest{5, 2, 3669, 0};
+  if (CompareVersion(V, newest) > 0) return "> 1.4a";
+  if (CompareVersion(V, newest) == 0) return "1.4a";
+  const char* name = ReleaseOf(V, kReleases, std::size(kReleases));
+  return name != nullptr ? name : "< 1.0";
+}
+
+std::string GetIEFriendlyVersion(const TFileVersion& V) {
+  static const TReleaseName kReleases[] = {
+      {{6, 0, 3790, 0}, "Internet Explorer 6 (Windows Server 2003)"},
+      {{6, 0, 2600, 0}, "Internet Explorer 6 (Windows XP)"},
+      {{6, 0, 2462, 0}, "Internet Explorer 6"},
+      {{5, 50, 4134, 600}, "Internet Explorer 5.5"},
+      {{5, 0, 2014, 216}, "Internet Explorer 5"},
+      {{4, 72, 3612, 0}, "Internet Explorer 4.01 Service Pack 2 (SP2)"},
+      {{4, 71, 1712, 0}, "Internet Explorer 4.0"},
+      {{4, 70, 1155, 0}, "Internet Explorer 3.0"},
+      {{4, 40, 520, 0}, "Internet Explorer 2.0"},
+      {{4, 40, 308, 0}, "Internet Explorer 1.0 (Plus!)"},
+  };
+  if (IsUnread(V)) return "";
+  if (V.Major > 6) return ">= Internet Explorer " + VersionText(V);
+  const char* name = ReleaseOf(V, kReleases, std::size(kReleases));
+  return name != nullptr ? name : "< Internet Explorer 1.0 (Plus!)";
+}
+
 // ---------------------------------------------------------------------------------------------
 // Log file
 
@@ -204,23 +258,40 @@ void TDLogFile::WriteHeader() {
   WriteLine("!Log File:             \t" + fileName_);
   WriteLine("!Date:                 \t" + FormatDateTime("dd/mm/yyyy hh:nn:ss", Now()));
   WriteLine("!Operating System:      " + GetOSVersionText());
+  // The locale as the environment names it: its language and territory, each with the whole name.
+  const std::string locale = GetUserLocaleName();
+  const std::string localeId = locale.substr(0, locale.find_first_of(".@"));
+  const std::string language = localeId.substr(0, localeId.find('_'));
+  const size_t underscore = localeId.find('_');
+  const std::string territory = underscore == std::string::npos ? std::string() : localeId.substr(underscore + 1);
+  WriteLine("!SysLocale.DefaultLCID: " + localeId + " (" + locale + ")");
+  WriteLine("!SysLocale.PriLangID:   " + language + " (" + locale + ")");
+  WriteLine("!SysLocale.SubLangID:   " + territory + " (" + locale + ")");
+  WriteLine("!DecimalSeparator:      " + std::string(1, FormatSettings.DecimalSeparator));
   WriteLine("-");
   WriteLine("!EXE Path =          " + gKit.ModulePath);
   WriteLine("!EXE Version =       " + GetFileVersionText(gKit.ModulePath));
-  std::string params;
-  for (const std::string& p : gKit.Parameters) params += (params.empty() ? "" : " | ") + p;
+  std::string params, commandLine = gKit.ModulePath;
+  for (const std::string& p : gKit.Parameters) {
+    params += (params.empty() ? "" : " | ") + p;
+    commandLine += " " + p;
+  }
   WriteLine("!Cmdline Param(s) =  " + params);
+  WriteLine("!Actual CmdLine =  " + commandLine);
   WriteLine("!_RunDir =           " + gKit.RunDir);
   WriteLine("!_ModuleName =       " + gKit.ModuleName);
   WriteLine("!_ModuleDir =        " + gKit.ModuleDir);
   WriteLine("!_ModulePath =        " + gKit.ModulePath);
-  // No HTML Help control or browser component on this system: the help file opens with the
-  // desktop's handler.
+  WriteLine("!Module Version =       " + GetFileVersionText(gKit.ModulePath));
+  // No HTML Help control or browser component on this system (the help file opens with the
+  // desktop's handler): no versions to read, so no release names either.
+  const TFileVersion none;
   WriteLine("!_hhInstalled =      " + BoolToYesNo(false));
   WriteLine("!_hhVerStr =         ");
+  WriteLine("!_hhFriendlyVerStr = " + GetHHFriendlyVersion(none));
   WriteLine("!_ieInstalled =      " + BoolToYesNo(false));
   WriteLine("!_ieVerStr =         ");
-  WriteLine("-");
+  WriteLine("!_ieFriendlyVerStr = " + GetIEFriendlyVersion(none));
 }
 
 void TDLogFile::WriteLine(const std::string& Text) {

@@ -52,6 +52,13 @@ TFileVersion FileVersionOf(const std::string& File);
 // Its four numbers joined by dots; empty when the file has no version data.
 std::string GetFileVersionText(const std::string& File);
 
+// The HTML Help release of a help control version ("1.4a", "< 1.0"); empty when the version
+// could not be read (all 0).
+std::string GetHHFriendlyVersion(const TFileVersion& V);
+// The browser release of a browser version (">= Internet Explorer 7.0.5730.13",
+// "Internet Explorer 5.5"); empty when the version could not be read (all 0).
+std::string GetIEFriendlyVersion(const TFileVersion& V);
+
 // The kit's log file.
 class TDLogFile {
 public:

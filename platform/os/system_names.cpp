@@ -32,3 +32,11 @@ std::string GetOSVersionText() {
   if (::uname(&names) != 0) return "Unknown";
   return Utf8ToCp1252(std::string(names.sysname) + " " + names.release);
 }
+
+std::string GetUserLocaleName() {
+  for (const char* name : {"LC_ALL", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return Utf8ToCp1252(value);
+  }
+  return "C";
+}

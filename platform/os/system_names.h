@@ -8,3 +8,6 @@ std::string GetLogonUserName();
 std::string GetLocalComputerName();
 // The operating system's name and release ("Linux 6.1.0-18-amd64").
 std::string GetOSVersionText();
+// The user's locale as the environment names it (LC_ALL, else LANG: "de_DE.UTF-8"); "C" when
+// neither is set.
+std::string GetUserLocaleName();

@@ -280,6 +280,35 @@ TEST(HelpKitTexts, ErrorAndCommandNames) {
   EXPECT_EQ(HelpViewer().KeywordHelpList("Uhr"), std::vector<std::string>{"D6OnHelpFix: Uhr"});
 }
 
+TEST(HelpKitTexts, ReleaseNamesOfHelpAndBrowserVersions) {
+  struct Case {
+    TFileVersion version;
+    std::string name;
+  };
+  const Case help[] = {
+      {{}, ""},
+      {{5, 2, 3669, 1}, "> 1.4a"},
+      {{5, 2, 3669, 0}, "1.4a"},
+      {{5, 2, 3668, 0}, "1.4"},
+      {{4, 74, 9273, 0}, "1.33"},
+      {{4, 73, 8474, 5}, "1.21a"},
+      {{4, 72, 7290, 0}, "1.0"},
+      {{4, 72, 7289, 9}, "< 1.0"},
+  };
+  for (const Case& k : help) EXPECT_EQ(GetHHFriendlyVersion(k.version), k.name) << VersionText(k.version);
+  const Case browser[] = {
+      {{}, ""},
+      {{7, 0, 5730, 13}, ">= Internet Explorer 7.0.5730.13"},
+      {{6, 0, 3790, 0}, "Internet Explorer 6 (Windows Server 2003)"},
+      {{6, 0, 2900, 2180}, "Internet Explorer 6 (Windows XP)"},
+      {{5, 50, 4134, 600}, "Internet Explorer 5.5"},
+      {{4, 72, 3612, 1713}, "Internet Explorer 4.01 Service Pack 2 (SP2)"},
+      {{4, 40, 308, 0}, "Internet Explorer 1.0 (Plus!)"},
+      {{4, 40, 307, 0}, "< Internet Explorer 1.0 (Plus!)"},
+  };
+  for (const Case& k : browser) EXPECT_EQ(GetIEFriendlyVersion(k.version), k.name) << VersionText(k.version);
+}
+
 TEST(HelpKitTexts, StringRoutines) {
   std::string s = "a-b-c";
   EXPECT_EQ(FindSubString(s, "b"), 3);
@@ -360,6 +389,26 @@ TEST_F(HelpKitLogFile, DebugSwitchLogsTheRoadOfAHelpRequest) {
     EXPECT_EQ(lines[i].substr(8, 3), "   ");
     EXPECT_EQ(lines[i].substr(11), expected[i]);
   }
+}
+
+TEST_F(HelpKitLogFile, TheHeaderNamesTheProgramItsSystemAndItsHelpComponents) {
+  std::ofstream(dir / "debug.debug").put('x');
+  HelpKitStart(exe, {"-a", "b"});
+  const std::vector<std::string> lines = LogLines();
+  std::vector<std::string> labels;
+  // A line's label is what stands before its ":" or "="; the rule lines stand for themselves.
+  for (const std::string& line : lines)
+    labels.push_back(line.find_first_not_of("=-") == std::string::npos ? line : line.substr(0, line.find_first_of("=:")));
+  const std::vector<std::string> expected = {
+      std::string(79, '='),   "Log File",           "Date",          "Operating System",
+      "SysLocale.DefaultLCID", "SysLocale.PriLangID", "SysLocale.SubLangID", "DecimalSeparator",
+      std::string(79, '-'),   "EXE Path ",          "EXE Version ",  "Cmdline Param(s) ",
+      "Actual CmdLine ",      "_RunDir ",           "_ModuleName ",  "_ModuleDir ",
+      "_ModulePath ",         "Module Version ",    "_hhInstalled ", "_hhVerStr ",
+      "_hhFriendlyVerStr ",   "_ieInstalled ",      "_ieVerStr ",    "_ieFriendlyVerStr "};
+  EXPECT_EQ(labels, expected);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Cmdline Param(s) =  -a | b"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Actual CmdLine =  " + exe + " -a b"), lines.end());
 }
 
 TEST_F(HelpKitLogFile, WithoutTheSwitchAnOldLogIsDeletedAndNothingWritten) {
