@@ -33,22 +33,6 @@ double GetDouble(const std::uint8_t* P) {
   return d;
 }
 
-std::uint8_t ToByte(double V) {
-  if (!(V > 0)) return 0;  // NaN too
-  if (V >= 255) return 255;
-  constexpr double kMagic = 6755399441055744.0;  // rounds to nearest, halves to even
-  return static_cast<std::uint8_t>((V + kMagic) - kMagic);
-}
-
-// The odd last column and row are not carried by the transform; they repeat their neighbour
-// instead of coming out black.
-void FillOddEdges(double* P, int W, int H) {
-  if (W % 2 == 1 && W >= 2)
-    for (int r = 0; r < H; ++r) P[static_cast<std::size_t>(r) * W + W - 1] = P[static_cast<std::size_t>(r) * W + W - 2];
-  if (H % 2 == 1 && H >= 2)
-    std::memcpy(P + static_cast<std::size_t>(H - 1) * W, P + static_cast<std::size_t>(H - 2) * W, sizeof(double) * W);
-}
-
 struct PlaneSection {
   std::uint32_t symbols = 0, values = 0;
   int bits = 8;
@@ -78,10 +62,13 @@ void TWavelet::SetQuality(int Q) {
   bitsU_ = bitsV_ = std::min(Q / 14, 7) + 1;
 }
 
-void TWavelet::GrowPlanes(int Count, std::size_t Size) {
+void TWavelet::GrowPlanes(int Count, std::size_t Size, bool Decoding) {
   for (int i = 0; i < Count; ++i) {
-    if (planes_[i].coefficients.size() < Size) planes_[i].coefficients.resize(Size);
-    if (planes_[i].integers.size() < Size) planes_[i].integers.resize(Size);
+    Plane& p = planes_[i];
+    if (!Decoding && p.coefficients.size() < Size) p.coefficients.resize(Size);
+    if (p.integers.size() < Size) p.integers.resize(Size);
+    if (Decoding && p.decoded.size() < Size) p.decoded.resize(Size);
+    if (Decoding && p.smooth.size() < Size) p.smooth.resize(Size);
   }
 }
 
@@ -97,57 +84,48 @@ void TWavelet::EncodeToStream(TStream& Stream) {
   const int L = levels_;
   const bool grey = bitDepth_ == 8;
   const int count = grey ? 1 : 3;
-  const std::size_t size = static_cast<std::size_t>(w) * h;
-  GrowPlanes(count, size);
+  GrowPlanes(count, static_cast<std::size_t>(w) * h, false);
   const int bits[3] = {std::clamp(bitsY_, 1, 8), std::clamp(bitsU_, 1, 8), std::clamp(bitsV_, 1, 8)};
+  float* planes[3] = {planes_[0].coefficients.data(), planes_[1].coefficients.data(), planes_[2].coefficients.data()};
+  float levelPeaks[3];
+  ForwardPictureLevel(work_.Pixels(), w, h, grey, planes, threshold_, levelPeaks);
+  if (L > 0)
+    for (int p = 0; p < count; ++p) WaveletForward(planes[p], planes[p], w / 2, L - 1, w, h / 2);
+  CodePlanes(count, L, bits, levelPeaks);
+  WriteCodedPicture(Stream, count, L, bits);
+}
 
-  if (grey) {
-    double* g = planes_[0].coefficients.data();
-    for (int y = 0; y < h; ++y) {
-      const std::uint32_t* row = work_.ScanLine(y);
-      for (int x = 0; x < w; ++x) g[static_cast<std::size_t>(y) * w + x] = row[x] & 0xFF;
-    }
-    WaveletForward(g, g, w, L, w, h);
-  } else {
-    double* r = planes_[0].coefficients.data();
-    double* g = planes_[1].coefficients.data();
-    double* b = planes_[2].coefficients.data();
-    for (int y = 0; y < h; ++y) {
-      const std::uint32_t* row = work_.ScanLine(y);
-      for (int x = 0; x < w; ++x) {
-        const std::size_t i = static_cast<std::size_t>(y) * w + x;
-        r[i] = (row[x] >> 16) & 0xFF;
-        g[i] = (row[x] >> 8) & 0xFF;
-        b[i] = row[x] & 0xFF;
-      }
-    }
-    ForwardColour(r, g, b, L, w, h, r, g, b);
-  }
-  TPlaneSymbols symbols[3];
-  for (int p = 0; p < count; ++p) {
+void TWavelet::CodePlanes(int Count, int L, const int* Bits, const float* LevelPeaks) {
+  const int w = width_, h = height_;
+  for (int p = 0; p < Count; ++p) {
     Plane& plane = planes_[p];
-    ThresholdDetails(plane.coefficients.data(), w, h, L, threshold_);
-    QuantizePlane(plane.coefficients.data(), plane.integers.data(), w, h, L, bits[p], plane.scale);
-    EncodePlaneSymbols(plane.integers.data(), w, h, bits[p], symbols[p]);
+    float peaks[kScaleEntries];
+    peaks[0] = LevelPeaks[p];  // the first level's details were dropped by the forward pass
+    ThresholdAndPeaks(plane.coefficients.data(), w, h, L, threshold_, peaks, 1);
+    ScalesFromPeaks(peaks, L, Bits[p], plane.scale);
+    QuantizeWithScales(plane.coefficients.data(), plane.integers.data(), w, h, L, plane.scale);
+    EncodePlaneSymbols(plane.integers.data(), w, h, Bits[p], symbols_[p]);
   }
+}
 
-  std::vector<std::uint8_t> out;
-  out.insert(out.end(), {'H', 'W', 'L'});
-  PutLE(out, w, 2);
-  PutLE(out, h, 2);
-  out.push_back(grey ? 8 : 24);
+void TWavelet::WriteCodedPicture(TStream& Stream, int Count, int L, const int* Bits) {
+  std::vector<std::uint8_t>& out = bytes_;
+  out.clear();
+  for (char c : {'H', 'W', 'L'}) out.push_back(static_cast<std::uint8_t>(c));
+  PutLE(out, width_, 2);
+  PutLE(out, height_, 2);
+  out.push_back(Count == 1 ? 8 : 24);
   out.push_back(static_cast<std::uint8_t>(L));
-  for (int p = 0; p < 3; ++p) PutLE(out, p < count ? symbols[p].Symbols.size() : 0, 4);
-  for (int p = 0; p < 3; ++p) PutLE(out, p < count ? symbols[p].Values.size() : 0, 4);
-  for (int p = 0; p < 3; ++p) out.push_back(static_cast<std::uint8_t>(bits[p]));
-  for (int p = 0; p < count; ++p)
+  for (int p = 0; p < 3; ++p) PutLE(out, p < Count ? symbols_[p].Symbols.size() : 0, 4);
+  for (int p = 0; p < 3; ++p) PutLE(out, p < Count ? symbols_[p].Values.size() : 0, 4);
+  for (int p = 0; p < 3; ++p) out.push_back(static_cast<std::uint8_t>(Bits[p]));
+  for (int p = 0; p < Count; ++p)
     for (int k = 0; k < L + 2; ++k) PutDouble(out, planes_[p].scale[k]);
-  std::vector<std::uint8_t> packed;
-  for (int p = 0; p < count; ++p) {
-    PackSymbols(symbols[p].Symbols, packed);
-    out.insert(out.end(), packed.begin(), packed.end());
-    PackValues(symbols[p].Values, bits[p], packed);
-    out.insert(out.end(), packed.begin(), packed.end());
+  for (int p = 0; p < Count; ++p) {
+    PackSymbols(symbols_[p].Symbols, packed_);
+    out.insert(out.end(), packed_.begin(), packed_.end());
+    PackValues(symbols_[p].Values, Bits[p], packed_);
+    out.insert(out.end(), packed_.begin(), packed_.end());
   }
   Stream.WriteBuffer(out.data(), static_cast<std::int64_t>(out.size()));
 }
@@ -183,37 +161,29 @@ bool TWavelet::DecodeFromStream(TStream& Stream) {
     total += s.symbolBytes + s.valueBytes;
   }
   if (total > static_cast<std::uint64_t>(remaining)) return false;
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(total));
+  std::vector<std::uint8_t>& data = bytes_;
+  data.resize(static_cast<std::size_t>(total));
   if (Stream.Read(data.data(), static_cast<std::int64_t>(total)) != static_cast<std::int64_t>(total)) {
     Stream.SetPosition(start);
     return false;
   }
 
-  const std::size_t size = static_cast<std::size_t>(w) * h;
-  GrowPlanes(count, size);
+  GrowPlanes(count, static_cast<std::size_t>(w) * h, true);
   const std::uint8_t* p = data.data() + kHeaderSize;
   for (int i = 0; i < count; ++i)
     for (int k = 0; k < L + 2; ++k, p += 8) planes_[i].scale[k] = GetDouble(p);
-  std::vector<std::uint8_t>& symbols = symbolBuffer_;
-  std::vector<std::uint8_t>& values = valueBuffer_;
   for (int i = 0; i < count; ++i) {
     const PlaneSection& s = sections[i];
-    UnpackSymbols(p, s.symbols, symbols);
+    UnpackSymbols(p, s.symbols, symbolBuffer_);
     p += s.symbolBytes;
-    UnpackValues(p, s.values, s.bits, values);
+    UnpackValues(p, s.values, s.bits, valueBuffer_);
     p += s.valueBytes;
-    DecodePlaneSymbols(symbols.data(), symbols.size(), values.data(), values.size(), s.bits, w, h,
-                       planes_[i].integers.data());
-    DequantizePlane(planes_[i].integers.data(), planes_[i].coefficients.data(), w, h, L, planes_[i].scale);
-  }
-  if (count == 1) {
-    double* g = planes_[0].coefficients.data();
-    WaveletInverse(g, g, w, L, w, h);
-  } else {
-    double* a = planes_[0].coefficients.data();
-    double* b = planes_[1].coefficients.data();
-    double* c = planes_[2].coefficients.data();
-    InverseColour(a, b, c, L, w, h, a, b, c);  // Y, U, V in; R, G, B out
+    Plane& plane = planes_[i];
+    DecodePlaneSymbols(symbolBuffer_.data(), symbolBuffer_.size(), valueBuffer_.data(), valueBuffer_.size(), s.bits,
+                       w, h, plane.integers.data());
+    DequantizePlane(plane.integers.data(), plane.decoded.data(), w, h, L, plane.scale);
+    // The coarser levels now; the last one runs with the smoothing cycle.
+    if (L > 0) WaveletInverse(plane.decoded.data(), plane.decoded.data(), w / 2, L - 1, w, h / 2);
   }
 
   width_ = w;
@@ -222,49 +192,19 @@ bool TWavelet::DecodeFromStream(TStream& Stream) {
   levels_ = 0;
   threshold_ = 0;
   bitsY_ = bitsU_ = bitsV_ = 8;
-  SmoothPlanes(count);
-  for (int i = 0; i < count; ++i) FillOddEdges(planes_[i].coefficients.data(), w, h);
-
-  output_.SetSize(w, h);
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = output_.ScanLine(y);
-    const std::size_t base = static_cast<std::size_t>(y) * w;
-    if (count == 1) {
-      const double* g = planes_[0].coefficients.data() + base;
-      for (int x = 0; x < w; ++x) {
-        const std::uint32_t v = ToByte(g[x]);
-        row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
-      }
-    } else {
-      const double* r = planes_[0].coefficients.data() + base;
-      const double* g = planes_[1].coefficients.data() + base;
-      const double* b = planes_[2].coefficients.data() + base;
-      for (int x = 0; x < w; ++x)
-        row[x] = 0xFF000000u | (std::uint32_t(ToByte(r[x])) << 16) | (std::uint32_t(ToByte(g[x])) << 8) | ToByte(b[x]);
-    }
-  }
-  output_.MarkPixelsChanged();
+  SmoothIntoOutput(count);
   return true;
 }
 
-void TWavelet::SmoothPlanes(int Count) {
+void TWavelet::SmoothIntoOutput(int Count) {
   const int w = width_, h = height_;
-  if (Count == 1) {
-    Plane& g = planes_[0];
-    WaveletForward(g.coefficients.data(), g.coefficients.data(), w, 0, w, h);
-    QuantizePlane(g.coefficients.data(), g.integers.data(), w, h, 0, 8, g.scale);
-    DequantizePlane(g.integers.data(), g.coefficients.data(), w, h, 0, g.scale);
-    WaveletInverse(g.coefficients.data(), g.coefficients.data(), w, 0, w, h);
-    return;
-  }
-  double* a = planes_[0].coefficients.data();
-  double* b = planes_[1].coefficients.data();
-  double* c = planes_[2].coefficients.data();
-  ForwardColour(a, b, c, 0, w, h, a, b, c);
-  for (int i = 0; i < 3; ++i) {
-    Plane& p = planes_[i];
-    QuantizePlane(p.coefficients.data(), p.integers.data(), w, h, 0, 8, p.scale);
-    DequantizePlane(p.integers.data(), p.coefficients.data(), w, h, 0, p.scale);
-  }
-  InverseColour(a, b, c, 0, w, h, a, b, c);
+  double* coded[3] = {planes_[0].decoded.data(), planes_[1].decoded.data(), planes_[2].decoded.data()};
+  double* smooth[3] = {planes_[0].smooth.data(), planes_[1].smooth.data(), planes_[2].smooth.data()};
+  double peaks[6];
+  InverseAndSmoothForward(coded, smooth, Count, w, h, peaks);
+  double scales[6];
+  for (int i = 0; i < Count; ++i) ScalesFromPeaks(peaks + 2 * i, 0, 8, scales + 2 * i);
+  output_.SetSize(w, h);
+  SmoothToPixels(smooth, Count, w, h, scales, output_.Pixels());
+  output_.MarkPixelsChanged();
 }

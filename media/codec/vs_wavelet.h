@@ -60,13 +60,16 @@ public:
 
 private:
   struct Plane {
-    std::vector<double> coefficients;
+    std::vector<float> coefficients;  // the encoder's
+    std::vector<double> decoded, smooth;  // the decoder's, and its smoothing cycle
     std::vector<std::int32_t> integers;
     double scale[wavelet::kScaleEntries] = {};
   };
-  void GrowPlanes(int Count, std::size_t Size);
-  // The decoded planes once more through one coding cycle at full precision.
-  void SmoothPlanes(int Count);
+  void GrowPlanes(int Count, std::size_t Size, bool Decoding);
+  void CodePlanes(int Count, int L, const int* Bits, const float* LevelPeaks);
+  void WriteCodedPicture(TStream& Stream, int Count, int L, const int* Bits);
+  // The decoded planes once more through one coding cycle at full precision, into the output.
+  void SmoothIntoOutput(int Count);
 
   TVsMBitmap work_;
   TVsMBitmap output_;
@@ -77,5 +80,7 @@ private:
   double threshold_ = 0;
   int bitsY_ = 6, bitsU_ = 8, bitsV_ = 8;
   Plane planes_[3];
-  std::vector<std::uint8_t> symbolBuffer_, valueBuffer_;
+  // Kept between pictures: a stream of pictures allocates nothing once the first is coded.
+  wavelet::TPlaneSymbols symbols_[3];
+  std::vector<std::uint8_t> symbolBuffer_, valueBuffer_, bytes_, packed_;
 };

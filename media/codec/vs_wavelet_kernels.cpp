@@ -1,6 +1,7 @@
 #include "media/codec/vs_wavelet_kernels.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -12,161 +13,289 @@ namespace wavelet {
 
 namespace {
 
-const double kInvSqrt2 = static_cast<double>(1.0L / std::sqrt(2.0L));
+// The passes are written once for both precisions: the decoder works in double (its exact
+// comparisons and roundings give the pictures of every earlier version), the encoder in float.
+template <class T>
+struct Num;
+template <>
+struct Num<double> {
+  static constexpr double kInvSqrt2 = static_cast<double>(0.70710678118654752440084436210484903928L);
+  // Adding and taking away 1.5 * 2^52 rounds to the nearest integer, halves to even (the default
+  // rounding mode), without a library call; it holds below 2^51 in magnitude.
+  static constexpr double kRoundMagic = 6755399441055744.0;
+  static constexpr double kRoundLimit = 2147483647.0;
+  static constexpr double kMax = DBL_MAX;
+#if defined(__SSE2__)
+  using V = __m128d;
+  static constexpr int kLanes = 2;
+  static V Set(double X) { return _mm_set1_pd(X); }
+  static V Zero() { return _mm_setzero_pd(); }
+  static V Load(const double* P) { return _mm_loadu_pd(P); }
+  static void Store(double* P, V X) { _mm_storeu_pd(P, X); }
+  static V Add(V A, V B) { return _mm_add_pd(A, B); }
+  static V Sub(V A, V B) { return _mm_sub_pd(A, B); }
+  static V Mul(V A, V B) { return _mm_mul_pd(A, B); }
+  static V Eq(V A, V B) { return _mm_cmpeq_pd(A, B); }
+  static V Ne(V A, V B) { return _mm_cmpneq_pd(A, B); }
+  static V And(V A, V B) { return _mm_and_pd(A, B); }
+  static V Or(V A, V B) { return _mm_or_pd(A, B); }
+  static V AndNot(V A, V B) { return _mm_andnot_pd(A, B); }
+  static V Low(V A, V B) { return _mm_unpacklo_pd(A, B); }
+  static V High(V A, V B) { return _mm_unpackhi_pd(A, B); }
+  static V Evens(V A, V B) { return _mm_shuffle_pd(A, B, 0); }
+  static V Odds(V A, V B) { return _mm_shuffle_pd(A, B, 3); }
+#endif
+};
+template <>
+struct Num<float> {
+  static constexpr float kInvSqrt2 = static_cast<float>(0.70710678118654752440084436210484903928L);
+  static constexpr float kRoundMagic = 12582912.0f;  // 1.5 * 2^23: below 2^22 in magnitude
+  static constexpr float kRoundLimit = 4194304.0f;
+  static constexpr float kMax = FLT_MAX;
+#if defined(__SSE2__)
+  using V = __m128;
+  static constexpr int kLanes = 4;
+  static V Set(float X) { return _mm_set1_ps(X); }
+  static V Zero() { return _mm_setzero_ps(); }
+  static V Load(const float* P) { return _mm_loadu_ps(P); }
+  static void Store(float* P, V X) { _mm_storeu_ps(P, X); }
+  static V Add(V A, V B) { return _mm_add_ps(A, B); }
+  static V Sub(V A, V B) { return _mm_sub_ps(A, B); }
+  static V Mul(V A, V B) { return _mm_mul_ps(A, B); }
+  static V Eq(V A, V B) { return _mm_cmpeq_ps(A, B); }
+  static V Ne(V A, V B) { return _mm_cmpneq_ps(A, B); }
+  static V And(V A, V B) { return _mm_and_ps(A, B); }
+  static V Or(V A, V B) { return _mm_or_ps(A, B); }
+  static V AndNot(V A, V B) { return _mm_andnot_ps(A, B); }
+  static V Low(V A, V B) { return _mm_unpacklo_ps(A, B); }
+  static V High(V A, V B) { return _mm_unpackhi_ps(A, B); }
+  static V Evens(V A, V B) { return _mm_shuffle_ps(A, B, _MM_SHUFFLE(2, 0, 2, 0)); }
+  static V Odds(V A, V B) { return _mm_shuffle_ps(A, B, _MM_SHUFFLE(3, 1, 3, 1)); }
+#endif
+};
 
-// Two scratch planes per thread, reused by every level and call (allocating and clearing
+// Planes per thread and precision, reused by every level and call (allocating and clearing
 // planes of a large picture per level would cost more than the transform itself).
-double* Scratch(int Which, std::size_t Size) {
-  thread_local std::vector<double> planes[2];
-  std::vector<double>& p = planes[Which];
+template <class T>
+T* Scratch(int Which, std::size_t Size) {
+  thread_local std::vector<T> planes[2];
+  std::vector<T>& p = planes[Which];
   if (p.size() < Size) p.resize(Size);
   return p.data();
 }
 
-// One forward level of the A x N region of Src (stride Stride) into Dst.
-void ForwardLevel(const double* Src, double* Dst, int A, int Stride, int N) {
-  const int a2 = A / 2, n2 = N / 2;
-  double* rows = Scratch(0, static_cast<std::size_t>(A) * N);
-  for (int r = 0; r < N; ++r) {
-    const double* in = Src + static_cast<std::size_t>(r) * Stride;
-    double* out = rows + static_cast<std::size_t>(r) * A;
-    if (A % 2 == 1) out[A - 1] = 0;
-    for (int k = 0; k < a2; ++k) {
-      const double x0 = in[2 * k], x1 = in[2 * k + 1];
-      out[k] = (x0 + x1) * kInvSqrt2;
-      out[a2 + k] = (x0 - x1) * kInvSqrt2;
-    }
-  }
-  // Src is taken whole into the scratch rows: the columns go straight into Dst (which may be Src).
-  for (int k = 0; k < n2; ++k) {
-    const double* r0 = rows + static_cast<std::size_t>(2 * k) * A;
-    const double* r1 = r0 + A;
-    double* lo = Dst + static_cast<std::size_t>(k) * Stride;
-    double* hi = Dst + static_cast<std::size_t>(n2 + k) * Stride;
-    for (int j = 0; j < A; ++j) {
-      lo[j] = (r0[j] + r1[j]) * kInvSqrt2;
-      hi[j] = (r0[j] - r1[j]) * kInvSqrt2;
-    }
-  }
-  if (N % 2 == 1) std::fill_n(Dst + static_cast<std::size_t>(N - 1) * Stride, A, 0.0);
+template <class T>
+T* Row(T* Plane, int Stride, int R) {
+  return Plane + static_cast<std::size_t>(R) * Stride;
 }
 
-void InverseLevel(const double* Src, double* Dst, int A, int Stride, int N) {
-  const int a2 = A / 2, n2 = N / 2;
-  double* cols = Scratch(0, static_cast<std::size_t>(A) * N);
-  if (N % 2 == 1) std::fill(cols + static_cast<std::size_t>(N - 1) * A, cols + static_cast<std::size_t>(N) * A, 0.0);
-  const bool blendCols = N >= 4;
-  // Columns, a whole row pair at a time: the same rule as InversePair, with row pointers.
-  auto row = [&](int i) { return Src + static_cast<std::size_t>(i) * Stride; };
-  for (int k = 0; k < n2; ++k) {
-    double* out0 = cols + static_cast<std::size_t>(2 * k) * A;
-    double* out1 = out0 + A;
-    const double* lo = row(k);
-    const double* hi = row(n2 + k);
-    if (!blendCols || k == 0 || k == n2 - 1) {
-      for (int j = 0; j < A; ++j) {
-        out0[j] = (lo[j] + hi[j]) * kInvSqrt2;
-        out1[j] = (lo[j] - hi[j]) * kInvSqrt2;
-      }
-      continue;
-    }
-    const double* loPrev = row(k - 1);
-    const double* loNext = row(k + 1);
-    const double* hiPrev = row(n2 + k - 1);
-    const double* hiNext = row(n2 + k + 1);
-    const bool firstInner = k == 1, lastInner = k == n2 - 2;
-    const double* loPrev2 = firstInner ? loPrev : row(k - 2);
-    const double* loNext2 = lastInner ? loNext : row(k + 2);
-    int j = 0;
+// Forward Haar step along one row of A values: low halves to the left, high to the right; an odd
+// last value is not read and its output is 0.
+template <class T>
+void ForwardRow(const T* __restrict In, T* __restrict Out, int A) {
+  using N = Num<T>;
+  const int a2 = A / 2;
+  if (A % 2 == 1) Out[A - 1] = 0;
+  int k = 0;
 #if defined(__SSE2__)
-    // Two columns at a time; the comparisons and the selection give the scalar results bit for
-    // bit (no fused multiply-add either way).
-    const __m128d inv = _mm_set1_pd(kInvSqrt2), c2 = _mm_set1_pd(0.2), c8 = _mm_set1_pd(0.8);
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d all = _mm_cmpeq_pd(zero, zero);
-    const __m128d lastAll = lastInner ? all : zero, firstAll = firstInner ? all : zero;
-    for (; j + 2 <= A; j += 2) {
-      const __m128d l = _mm_loadu_pd(lo + j), h = _mm_loadu_pd(hi + j);
-      const __m128d p = _mm_loadu_pd(loPrev + j), nx = _mm_loadu_pd(loNext + j);
-      const __m128d z = _mm_cmpeq_pd(h, zero);
-      const __m128d b0 = _mm_and_pd(_mm_and_pd(z, _mm_cmpeq_pd(_mm_loadu_pd(hiPrev + j), zero)),
-                                    _mm_and_pd(_mm_cmpneq_pd(nx, l),
-                                               _mm_or_pd(lastAll, _mm_cmpneq_pd(nx, _mm_loadu_pd(loNext2 + j)))));
-      const __m128d b1 = _mm_and_pd(_mm_and_pd(z, _mm_cmpeq_pd(_mm_loadu_pd(hiNext + j), zero)),
-                                    _mm_and_pd(_mm_cmpneq_pd(p, l),
-                                               _mm_or_pd(firstAll, _mm_cmpneq_pd(p, _mm_loadu_pd(loPrev2 + j)))));
-      const __m128d m0 = _mm_add_pd(_mm_mul_pd(c2, p), _mm_mul_pd(c8, l));
-      const __m128d m1 = _mm_add_pd(_mm_mul_pd(c2, nx), _mm_mul_pd(c8, l));
-      const __m128d r0 = _mm_or_pd(_mm_and_pd(b0, m0), _mm_andnot_pd(b0, _mm_add_pd(l, h)));
-      const __m128d r1 = _mm_or_pd(_mm_and_pd(b1, m1), _mm_andnot_pd(b1, _mm_sub_pd(l, h)));
-      _mm_storeu_pd(out0 + j, _mm_mul_pd(r0, inv));
-      _mm_storeu_pd(out1 + j, _mm_mul_pd(r1, inv));
-    }
+  const typename N::V inv = N::Set(N::kInvSqrt2);
+  for (; k + N::kLanes <= a2; k += N::kLanes) {
+    const typename N::V v0 = N::Load(In + 2 * k), v1 = N::Load(In + 2 * k + N::kLanes);
+    const typename N::V even = N::Evens(v0, v1), odd = N::Odds(v0, v1);
+    N::Store(Out + k, N::Mul(N::Add(even, odd), inv));
+    N::Store(Out + a2 + k, N::Mul(N::Sub(even, odd), inv));
+  }
 #endif
-    for (; j < A; ++j) {
-      const double l = lo[j], h = hi[j], p = loPrev[j], nx = loNext[j];
-      // Without branches: with h = 0 the plain step gives l / sqrt 2 as the rule's "otherwise".
-      const bool zero = h == 0;
-      const bool blend0 = zero & (hiPrev[j] == 0) & (nx != l) & (lastInner | (nx != loNext2[j]));
-      const bool blend1 = zero & (hiNext[j] == 0) & (p != l) & (firstInner | (p != loPrev2[j]));
-      out0[j] = (blend0 ? 0.2 * p + 0.8 * l : l + h) * kInvSqrt2;
-      out1[j] = (blend1 ? 0.2 * nx + 0.8 * l : l - h) * kInvSqrt2;
+  for (; k < a2; ++k) {
+    const T x0 = In[2 * k], x1 = In[2 * k + 1];
+    Out[k] = (x0 + x1) * N::kInvSqrt2;
+    Out[a2 + k] = (x0 - x1) * N::kInvSqrt2;
+  }
+}
+
+// Forward Haar step down the columns of a row pair.
+template <class T>
+void ForwardColumns(const T* __restrict R0, const T* __restrict R1, T* __restrict Lo, T* __restrict Hi, int A) {
+  for (int j = 0; j < A; ++j) {
+    Lo[j] = (R0[j] + R1[j]) * Num<T>::kInvSqrt2;
+    Hi[j] = (R0[j] - R1[j]) * Num<T>::kInvSqrt2;
+  }
+}
+
+// One forward level of the A x N region of Src (stride Stride) into Dst (which may be Src).
+template <class T>
+void ForwardLevel(const T* Src, T* Dst, int A, int Stride, int N) {
+  const int n2 = N / 2;
+  T* rows = Scratch<T>(0, static_cast<std::size_t>(A) * 2 * n2);
+  for (int r = 0; r < 2 * n2; ++r) ForwardRow(Row(Src, Stride, r), Row(rows, A, r), A);
+  for (int k = 0; k < n2; ++k)
+    ForwardColumns<T>(Row(rows, A, 2 * k), Row(rows, A, 2 * k + 1), Row(Dst, Stride, k), Row(Dst, Stride, n2 + k), A);
+  if (N % 2 == 1) std::fill_n(Row(Dst, Stride, N - 1), A, T(0));
+}
+
+// The blend of the inverse for pairs with zero detail, Lanes values at a time: Out0 / Out1 get
+// the rows (or columns) 2k and 2k + 1. Blend0 / Blend1 are the rule's conditions.
+template <class T>
+struct BlendStep {
+#if defined(__SSE2__)
+  using N = Num<T>;
+  using V = typename N::V;
+  V inv = N::Set(N::kInvSqrt2), c2 = N::Set(T(0.2)), c8 = N::Set(T(0.8)), zero = N::Zero();
+  // L, H: low and high values; P, X: previous and next low; HP, HX: previous and next high;
+  // P2, X2: the low values two back and two ahead; First / Last: all-ones when k is the first /
+  // last inner position.
+  void operator()(V L, V H, V P, V X, V HP, V HX, V P2, V X2, V First, V Last, V& Out0, V& Out1) const {
+    const V z = N::Eq(H, zero);
+    const V b0 = N::And(N::And(z, N::Eq(HP, zero)), N::And(N::Ne(X, L), N::Or(Last, N::Ne(X, X2))));
+    const V b1 = N::And(N::And(z, N::Eq(HX, zero)), N::And(N::Ne(P, L), N::Or(First, N::Ne(P, P2))));
+    const V m0 = N::Add(N::Mul(c2, P), N::Mul(c8, L));
+    const V m1 = N::Add(N::Mul(c2, X), N::Mul(c8, L));
+    Out0 = N::Mul(N::Or(N::And(b0, m0), N::AndNot(b0, N::Add(L, H))), inv);
+    Out1 = N::Mul(N::Or(N::And(b1, m1), N::AndNot(b1, N::Sub(L, H))), inv);
+  }
+#endif
+};
+
+// Inverse column step for pair k of the A x N region of Src: rows 2k and 2k + 1 into Out0 and
+// Out1. Inner pairs with zero detail blend with their neighbours (the rule of WaveletInverse).
+template <class T>
+void InverseColumnPair(const T* Src, int Stride, int A, int N, int k, T* __restrict Out0, T* __restrict Out1) {
+  constexpr T inv = Num<T>::kInvSqrt2;
+  const int n2 = N / 2;
+  const T* lo = Row(Src, Stride, k);
+  const T* hi = Row(Src, Stride, n2 + k);
+  if (N < 4 || k == 0 || k == n2 - 1) {
+    for (int j = 0; j < A; ++j) {
+      Out0[j] = (lo[j] + hi[j]) * inv;
+      Out1[j] = (lo[j] - hi[j]) * inv;
+    }
+    return;
+  }
+  const T* loPrev = Row(Src, Stride, k - 1);
+  const T* loNext = Row(Src, Stride, k + 1);
+  const T* hiPrev = Row(Src, Stride, n2 + k - 1);
+  const T* hiNext = Row(Src, Stride, n2 + k + 1);
+  const bool firstInner = k == 1, lastInner = k == n2 - 2;
+  const T* loPrev2 = firstInner ? loPrev : Row(Src, Stride, k - 2);
+  const T* loNext2 = lastInner ? loNext : Row(Src, Stride, k + 2);
+  int j = 0;
+#if defined(__SSE2__)
+  // Several columns at a time; the comparisons and the selection give the scalar results bit for bit.
+  using Nm = Num<T>;
+  const BlendStep<T> step;
+  const typename Nm::V all = Nm::Eq(step.zero, step.zero);
+  const typename Nm::V lastAll = lastInner ? all : step.zero, firstAll = firstInner ? all : step.zero;
+  for (; j + Nm::kLanes <= A; j += Nm::kLanes) {
+    typename Nm::V r0, r1;
+    step(Nm::Load(lo + j), Nm::Load(hi + j), Nm::Load(loPrev + j), Nm::Load(loNext + j), Nm::Load(hiPrev + j),
+         Nm::Load(hiNext + j), Nm::Load(loPrev2 + j), Nm::Load(loNext2 + j), firstAll, lastAll, r0, r1);
+    Nm::Store(Out0 + j, r0);
+    Nm::Store(Out1 + j, r1);
+  }
+#endif
+  for (; j < A; ++j) {
+    const T l = lo[j], h = hi[j], p = loPrev[j], nx = loNext[j];
+    // Without branches: with h = 0 the plain step gives l / sqrt 2 as the rule's "otherwise".
+    const bool zero = h == 0;
+    const bool blend0 = zero & (hiPrev[j] == 0) & (nx != l) & (lastInner | (nx != loNext2[j]));
+    const bool blend1 = zero & (hiNext[j] == 0) & (p != l) & (firstInner | (p != loPrev2[j]));
+    Out0[j] = (blend0 ? T(0.2) * p + T(0.8) * l : l + h) * inv;
+    Out1[j] = (blend1 ? T(0.2) * nx + T(0.8) * l : l - h) * inv;
+  }
+}
+
+// Inverse row step of one row of A values (low half, high half) into interleaved pairs, with the
+// column rule along the row; an odd last output is 0.
+template <class T>
+void InverseRow(const T* __restrict In, T* __restrict Out, int A) {
+  constexpr T inv = Num<T>::kInvSqrt2;
+  const int a2 = A / 2;
+  if (A % 2 == 1) Out[A - 1] = 0;
+  const T* lo = In;
+  const T* hi = In + a2;
+  auto plain = [&](int k) {
+    Out[2 * k] = (lo[k] + hi[k]) * inv;
+    Out[2 * k + 1] = (lo[k] - hi[k]) * inv;
+  };
+  if (A < 4) {
+    for (int k = 0; k < a2; ++k) plain(k);
+    return;
+  }
+  plain(0);
+  auto blended = [&](int k) {
+    const T l = lo[k], h = hi[k];
+    const T p = lo[k - 1], nx = lo[k + 1];
+    const bool zero = h == 0;
+    const bool blend0 = zero & (hi[k - 1] == 0) & (nx != l) & ((k == a2 - 2) | (nx != lo[std::min(k + 2, a2 - 1)]));
+    const bool blend1 = zero & (hi[k + 1] == 0) & (p != l) & ((k == 1) | (p != lo[std::max(k - 2, 0)]));
+    Out[2 * k] = (blend0 ? T(0.2) * p + T(0.8) * l : l + h) * inv;
+    Out[2 * k + 1] = (blend1 ? T(0.2) * nx + T(0.8) * l : l - h) * inv;
+  };
+  int k = 1;
+  if (k < a2 - 1) blended(k++);
+#if defined(__SSE2__)
+  {
+    using Nm = Num<T>;
+    constexpr int n = Nm::kLanes;
+    const BlendStep<T> step;
+    // Positions k .. k + n - 1, none of them the first (1) or the last (a2 - 2) inner position.
+    for (; k + n - 1 < a2 - 2; k += n) {
+      typename Nm::V r0, r1;
+      step(Nm::Load(lo + k), Nm::Load(hi + k), Nm::Load(lo + k - 1), Nm::Load(lo + k + 1), Nm::Load(hi + k - 1),
+           Nm::Load(hi + k + 1), Nm::Load(lo + k - 2), Nm::Load(lo + k + 2), step.zero, step.zero, r0, r1);
+      Nm::Store(Out + 2 * k, Nm::Low(r0, r1));
+      Nm::Store(Out + 2 * k + n, Nm::High(r0, r1));
     }
   }
-  // The columns are taken whole into the scratch plane: the rows go straight into Dst.
-  const bool blendRows = A >= 4;
-  for (int r = 0; r < N; ++r) {
-    const double* in = cols + static_cast<std::size_t>(r) * A;
-    double* out = Dst + static_cast<std::size_t>(r) * Stride;
-    if (A % 2 == 1) out[A - 1] = 0;
-    const double* lo = in;
-    const double* hi = in + a2;
-    auto plain = [&](int k) {
-      out[2 * k] = (lo[k] + hi[k]) * kInvSqrt2;
-      out[2 * k + 1] = (lo[k] - hi[k]) * kInvSqrt2;
-    };
-    if (!blendRows) {
-      for (int k = 0; k < a2; ++k) plain(k);
-      continue;
-    }
-    plain(0);
-    // The rule of the columns along the row: scalar at the first and last inner pair, two pairs
-    // at a time between them (interleaved on the way out), bit for bit the same results.
-    auto blended = [&](int k) {
-      const double l = lo[k], h = hi[k];
-      const double p = lo[k - 1], nx = lo[k + 1];
-      const bool zero = h == 0;
-      const bool blend0 = zero & (hi[k - 1] == 0) & (nx != l) & ((k == a2 - 2) | (nx != lo[std::min(k + 2, a2 - 1)]));
-      const bool blend1 = zero & (hi[k + 1] == 0) & (p != l) & ((k == 1) | (p != lo[std::max(k - 2, 0)]));
-      out[2 * k] = (blend0 ? 0.2 * p + 0.8 * l : l + h) * kInvSqrt2;
-      out[2 * k + 1] = (blend1 ? 0.2 * nx + 0.8 * l : l - h) * kInvSqrt2;
-    };
-    int k = 1;
-    if (k < a2 - 1) blended(k++);
-#if defined(__SSE2__)
-    {
-      const __m128d inv = _mm_set1_pd(kInvSqrt2), c2 = _mm_set1_pd(0.2), c8 = _mm_set1_pd(0.8);
-      const __m128d zero = _mm_setzero_pd();
-      // Pairs k, k + 1 with neither the first (k = 1) nor the last (a2 - 2) inner position.
-      for (; k + 1 < a2 - 2; k += 2) {
-        const __m128d l = _mm_loadu_pd(lo + k), h = _mm_loadu_pd(hi + k);
-        const __m128d p = _mm_loadu_pd(lo + k - 1), nx = _mm_loadu_pd(lo + k + 1);
-        const __m128d z = _mm_cmpeq_pd(h, zero);
-        const __m128d b0 = _mm_and_pd(_mm_and_pd(z, _mm_cmpeq_pd(_mm_loadu_pd(hi + k - 1), zero)),
-                                      _mm_and_pd(_mm_cmpneq_pd(nx, l), _mm_cmpneq_pd(nx, _mm_loadu_pd(lo + k + 2))));
-        const __m128d b1 = _mm_and_pd(_mm_and_pd(z, _mm_cmpeq_pd(_mm_loadu_pd(hi + k + 1), zero)),
-                                      _mm_and_pd(_mm_cmpneq_pd(p, l), _mm_cmpneq_pd(p, _mm_loadu_pd(lo + k - 2))));
-        const __m128d m0 = _mm_add_pd(_mm_mul_pd(c2, p), _mm_mul_pd(c8, l));
-        const __m128d m1 = _mm_add_pd(_mm_mul_pd(c2, nx), _mm_mul_pd(c8, l));
-        const __m128d r0 = _mm_mul_pd(_mm_or_pd(_mm_and_pd(b0, m0), _mm_andnot_pd(b0, _mm_add_pd(l, h))), inv);
-        const __m128d r1 = _mm_mul_pd(_mm_or_pd(_mm_and_pd(b1, m1), _mm_andnot_pd(b1, _mm_sub_pd(l, h))), inv);
-        _mm_storeu_pd(out + 2 * k, _mm_unpacklo_pd(r0, r1));
-        _mm_storeu_pd(out + 2 * k + 2, _mm_unpackhi_pd(r0, r1));
-      }
-    }
 #endif
-    for (; k < a2 - 1; ++k) blended(k);
-    plain(a2 - 1);
+  for (; k < a2 - 1; ++k) blended(k);
+  plain(a2 - 1);
+}
+
+template <class T>
+void InverseLevel(const T* Src, T* Dst, int A, int Stride, int N) {
+  const int n2 = N / 2;
+  T* cols = Scratch<T>(0, static_cast<std::size_t>(A) * N);
+  for (int k = 0; k < n2; ++k) InverseColumnPair(Src, Stride, A, N, k, Row(cols, A, 2 * k), Row(cols, A, 2 * k + 1));
+  if (N % 2 == 1) std::fill_n(Row(cols, A, N - 1), A, T(0));
+  // The columns are taken whole into the scratch plane: the rows go straight into Dst.
+  for (int r = 0; r < N; ++r) InverseRow(Row(cols, A, r), Row(Dst, Stride, r), A);
+}
+
+template <class T>
+void Forward(const T* Src, T* Dst, int A, int L, int Stride, int N) {
+  if (A <= 0 || N <= 0) return;
+  ForwardLevel(Src, Dst, A, Stride, N);
+  if (L > 0) Forward(Dst, Dst, A / 2, L - 1, Stride, N / 2);
+}
+
+template <class T>
+void Inverse(T* Src, T* Dst, int A, int L, int Stride, int N) {
+  if (A <= 0 || N <= 0) return;
+  if (L > 0) Inverse(Src, Src, A / 2, L - 1, Stride, N / 2);
+  InverseLevel(Src, Dst, A, Stride, N);
+}
+
+template <class T>
+void ColourRowForward(T* __restrict R, T* __restrict G, T* __restrict B, int W) {
+  for (int i = 0; i < W; ++i) {
+    const T r = R[i], g = G[i], b = B[i];
+    const T y = T(0.3) * r + T(0.59) * g + T(0.11) * b;
+    R[i] = y;
+    G[i] = T(0.493) * (b - y);
+    B[i] = T(0.877) * (r - y);
+  }
+}
+
+template <class T>
+void ColourRowInverse(T* __restrict Y, T* __restrict U, T* __restrict V, int W) {
+  for (int i = 0; i < W; ++i) {
+    const T y = Y[i], u = U[i], v = V[i];
+    const T r = y + T(1.140251) * v;
+    const T b = y + T(2.028398) * u;
+    Y[i] = r;
+    V[i] = b;
+    U[i] = (y - T(0.3) * r - T(0.11) * b) * T(1.694915);
   }
 }
 
@@ -182,98 +311,148 @@ void ForEachBandRow(int W, int H, int K, int L, Fn fn) {
   for (int r = 0; r < h; ++r) fn(r, r < hh ? hw : 0, w);
 }
 
-bool Finite(double V) { return std::isfinite(V); }
+// Finite values stay, anything else becomes 0.
+template <class T>
+T FiniteOrZero(T V) {
+  return std::fabs(V) <= Num<T>::kMax ? V : T(0);
+}
 
-std::int32_t RoundToInt(double V) {
-  // Nearest, halves to even: adding and taking away 1.5 * 2^52 leaves the rounded value (in the
-  // default rounding mode) without a library call. Callers keep |V| within 255; anything else
-  // is clamped before the conversion.
-  if (!(V > -2147483648.0)) return 0;
-  if (V > 2147483647.0) return 2147483647;
-  constexpr double kMagic = 6755399441055744.0;
-  const double shifted = V + kMagic;
-  return static_cast<std::int32_t>(shifted - kMagic);
+// A clean (finite) value times Scale, rounded to the nearest integer (halves to even); beyond
+// the 32-bit range it stays at the range's ends.
+template <class T>
+T Rounded(T V, T Scale) {
+  using N = Num<T>;
+  const T s = std::clamp(V * Scale, -N::kRoundLimit, N::kRoundLimit);
+  return (s + N::kRoundMagic) - N::kRoundMagic;
+}
+
+// 0 at or below 0 (and NaN), 255 at or above 255, else rounded to nearest, halves to even.
+template <class T>
+std::uint32_t ToByte(T V) {
+  const T c = V > T(0) ? (V < T(255) ? V : T(255)) : T(0);
+  return static_cast<std::uint32_t>((c + Num<T>::kRoundMagic) - Num<T>::kRoundMagic);
+}
+
+// ThresholdDetails on Count values; gives their largest magnitude after it.
+template <class T>
+T ThresholdRun(T* Values, int Count, T Threshold) {
+  T peak = 0;
+  for (int c = 0; c < Count; ++c) {
+    const T a = std::fabs(Values[c]);
+    const T v = (a > Threshold) & (a <= Num<T>::kMax) ? Values[c] : T(0);
+    Values[c] = v;
+    peak = std::max(peak, std::fabs(v));
+  }
+  return peak;
+}
+
+template <class T>
+void ThresholdBands(T* Plane, int W, int H, int L, double Threshold, float* Peaks, int FirstBand) {
+  const T t = static_cast<T>(Threshold);
+  for (int k = FirstBand; k <= L + 1; ++k) {
+    T peak = 0;
+    std::size_t seen = 0;
+    ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
+      T* row = Row(Plane, W, r);
+      if (k <= L) {
+        peak = std::max(peak, ThresholdRun(row + c0, c1 - c0, t));
+      } else {
+        for (int c = c0; c < c1; ++c) {
+          const T v = FiniteOrZero(row[c]);
+          row[c] = v;
+          peak = std::max(peak, std::fabs(v));
+        }
+      }
+      seen += static_cast<std::size_t>(c1 - c0);
+    });
+    // An empty band keeps the starting bounds of the quantiser's search (+-1e8).
+    Peaks[k] = seen == 0 ? 1e8f : static_cast<float>(peak);
+  }
+}
+
+template <class T>
+void QuantizeBands(const T* Coefficients, std::int32_t* Integers, int W, int H, int L, const double* ScaleTable) {
+  for (int k = 0; k <= L + 1; ++k) {
+    const T scale = static_cast<T>(ScaleTable[k]);
+    ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
+      const T* in = Row(Coefficients, W, r);
+      std::int32_t* out = Integers + static_cast<std::size_t>(r) * W;
+      for (int c = c0; c < c1; ++c) out[c] = static_cast<std::int32_t>(Rounded(in[c], scale));
+    });
+  }
 }
 
 }  // namespace
 
 void WaveletForward(const double* Src, double* Dst, int A, int L, int Stride, int N) {
-  if (A <= 0 || N <= 0) return;
-  ForwardLevel(Src, Dst, A, Stride, N);
-  if (L > 0) WaveletForward(Dst, Dst, A / 2, L - 1, Stride, N / 2);
+  Forward(Src, Dst, A, L, Stride, N);
+}
+void WaveletForward(const float* Src, float* Dst, int A, int L, int Stride, int N) {
+  Forward(Src, Dst, A, L, Stride, N);
 }
 
-void WaveletInverse(double* Src, double* Dst, int A, int L, int Stride, int N) {
-  if (A <= 0 || N <= 0) return;
-  if (L > 0) WaveletInverse(Src, Src, A / 2, L - 1, Stride, N / 2);
-  InverseLevel(Src, Dst, A, Stride, N);
-}
+void WaveletInverse(double* Src, double* Dst, int A, int L, int Stride, int N) { Inverse(Src, Dst, A, L, Stride, N); }
 
 void ForwardColour(const double* R, const double* G, const double* B, int L, int W, int H, double* Y, double* U,
                    double* V) {
   const std::size_t n = static_cast<std::size_t>(W) * H;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double r = R[i], g = G[i], b = B[i];
-    const double y = 0.3 * r + 0.59 * g + 0.11 * b;
-    Y[i] = y;
-    U[i] = 0.493 * (b - y);
-    V[i] = 0.877 * (r - y);
-  }
+  if (Y != R) std::copy(R, R + n, Y);
+  if (U != G) std::copy(G, G + n, U);
+  if (V != B) std::copy(B, B + n, V);
+  for (int r = 0; r < H; ++r) ColourRowForward(Row(Y, W, r), Row(U, W, r), Row(V, W, r), W);
   WaveletForward(Y, Y, W, L, W, H);
   WaveletForward(U, U, W, L, W, H);
   WaveletForward(V, V, W, L, W, H);
 }
 
 void InverseColour(double* Y, double* U, double* V, int L, int W, int H, double* R, double* G, double* B) {
-  WaveletInverse(Y, Y, W, L, W, H);
-  WaveletInverse(U, U, W, L, W, H);
-  WaveletInverse(V, V, W, L, W, H);
-  const std::size_t n = static_cast<std::size_t>(W) * H;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double y = Y[i], u = U[i], v = V[i];
-    const double r = y + 1.140251 * v;
-    const double b = y + 2.028398 * u;
-    R[i] = r;
-    B[i] = b;
-    G[i] = (y - 0.3 * r - 0.11 * b) * 1.694915;
-  }
+  WaveletInverse(Y, R, W, L, W, H);
+  WaveletInverse(U, G, W, L, W, H);
+  WaveletInverse(V, B, W, L, W, H);
+  for (int r = 0; r < H; ++r) ColourRowInverse(Row(R, W, r), Row(G, W, r), Row(B, W, r), W);
 }
 
 void ThresholdDetails(double* Plane, int W, int H, int L, double Threshold) {
-  const int lh = H >> (L + 1), lw = W >> (L + 1);
-  for (int r = 0; r < H; ++r) {
-    double* row = Plane + static_cast<std::size_t>(r) * W;
-    for (int c = 0; c < W; ++c) {
-      if (r < lh && c < lw) continue;
-      const double v = row[c];
-      if (!Finite(v) || (v != 0 && std::fabs(v) <= Threshold)) row[c] = 0;
-    }
-  }
+  float peaks[kScaleEntries];
+  ThresholdBands(Plane, W, H, L, Threshold, peaks, 0);
+}
+
+void ThresholdAndPeaks(float* Plane, int W, int H, int L, double Threshold, float* Peaks, int FirstBand) {
+  ThresholdBands(Plane, W, H, L, Threshold, Peaks, FirstBand);
+}
+
+void ScalesFromPeaks(const float* Peaks, int L, int Bits, double* ScaleTable) {
+  const double top = static_cast<double>((1 << Bits) - 1);
+  for (int k = 0; k <= L + 1; ++k) ScaleTable[k] = Peaks[k] == 0 ? 0.0 : top / Peaks[k];
+}
+
+void ScalesFromPeaks(const double* Peaks, int L, int Bits, double* ScaleTable) {
+  const double top = static_cast<double>((1 << Bits) - 1);
+  for (int k = 0; k <= L + 1; ++k) ScaleTable[k] = Peaks[k] == 0 ? 0.0 : top / Peaks[k];
+}
+
+void QuantizeWithScales(const float* Coefficients, std::int32_t* Integers, int W, int H, int L,
+                        const double* ScaleTable) {
+  QuantizeBands(Coefficients, Integers, W, H, L, ScaleTable);
 }
 
 void QuantizePlane(double* Coefficients, std::int32_t* Integers, int W, int H, int L, int Bits, double* ScaleTable) {
   const std::size_t n = static_cast<std::size_t>(W) * H;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!Finite(Coefficients[i])) Coefficients[i] = 0;
+  for (std::size_t i = 0; i < n; ++i) Coefficients[i] = FiniteOrZero(Coefficients[i]);
   const double top = static_cast<double>((1 << Bits) - 1);
   for (int k = 0; k <= L + 1; ++k) {
     double lo = 1e8, hi = -1e8;
     ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
-      const double* row = Coefficients + static_cast<std::size_t>(r) * W;
+      const double* row = Row(Coefficients, W, r);
       for (int c = c0; c < c1; ++c) {
         lo = std::min(lo, row[c]);
         hi = std::max(hi, row[c]);
       }
     });
     const double peak = std::max(std::fabs(lo), std::fabs(hi));
-    const double scale = (lo == 0 && hi == 0) || peak == 0 ? 0.0 : top / peak;
-    ScaleTable[k] = scale;
-    ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
-      const double* row = Coefficients + static_cast<std::size_t>(r) * W;
-      std::int32_t* out = Integers + static_cast<std::size_t>(r) * W;
-      for (int c = c0; c < c1; ++c) out[c] = RoundToInt(row[c] * scale);
-    });
+    ScaleTable[k] = (lo == 0 && hi == 0) || peak == 0 ? 0.0 : top / peak;
   }
+  QuantizeBands<double>(Coefficients, Integers, W, H, L, ScaleTable);
 }
 
 void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, int H, int L,
@@ -283,7 +462,7 @@ void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, 
     const double step = scale == 0 ? 0.0 : 1.0 / scale;
     ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
       const std::int32_t* in = Integers + static_cast<std::size_t>(r) * W;
-      double* out = Coefficients + static_cast<std::size_t>(r) * W;
+      double* out = Row(Coefficients, W, r);
       for (int c = c0; c < c1; ++c) out[c] = step == 0 ? 0.0 : in[c] * step;
     });
   }
@@ -392,4 +571,166 @@ void UnpackValues(const std::uint8_t* Bytes, std::size_t Count, int Bits, std::v
   }
 }
 
+
+void ForwardPictureLevel(const std::uint32_t* Pixels, int W, int H, bool Grey, float* const* Planes, double Threshold,
+                         float* Peaks) {
+  const float t = static_cast<float>(Threshold);
+  const int w2 = W / 2;
+  const int n2 = H / 2, count = Grey ? 1 : 3;
+  const std::size_t w = static_cast<std::size_t>(W);
+  std::fill_n(Peaks, count, 0.0f);
+  float* in = Scratch<float>(0, 6 * w);   // two source rows per plane
+  float* out = Scratch<float>(1, 6 * w);  // their row transforms
+  for (int k = 0; k < n2; ++k) {
+    for (int half = 0; half < 2; ++half) {
+      const std::uint32_t* px = Pixels + (2 * static_cast<std::size_t>(k) + half) * w;
+      float* a = in + (3 * half) * w;
+      if (Grey) {
+        for (int x = 0; x < W; ++x) a[x] = static_cast<float>(px[x] & 0xFF);
+      } else {
+        float* b = a + w;
+        float* c = b + w;
+        for (int x = 0; x < W; ++x) {
+          a[x] = static_cast<float>((px[x] >> 16) & 0xFF);
+          b[x] = static_cast<float>((px[x] >> 8) & 0xFF);
+          c[x] = static_cast<float>(px[x] & 0xFF);
+        }
+        ColourRowForward(a, b, c, W);
+      }
+    }
+    for (int p = 0; p < count; ++p) {
+      float* t0 = out + p * w;
+      float* t1 = out + (3 + p) * w;
+      ForwardRow(in + p * w, t0, W);
+      ForwardRow(in + (3 + p) * w, t1, W);
+      float* lo = Row(Planes[p], W, k);
+      float* hi = Row(Planes[p], W, n2 + k);
+      ForwardColumns(t0, t1, lo, hi, W);
+      // The detail band of this level: ThresholdDetails and its peak.
+      Peaks[p] = std::max(Peaks[p], ThresholdRun(lo + w2, W - w2, t));
+      Peaks[p] = std::max(Peaks[p], ThresholdRun(hi, W, t));
+    }
+  }
+  if (H % 2 == 1)
+    for (int p = 0; p < count; ++p) std::fill_n(Row(Planes[p], W, H - 1), W, 0.0f);
+}
+
+namespace {
+
+// Row pair k of the last inverse level of Count planes into Rows (rows 2k of the planes, then
+// rows 2k + 1), through InverseColour for three planes.
+void InversePictureRows(double* const* Planes, int Count, int W, int H, int k, double* Cols, double* Rows) {
+  const std::size_t w = static_cast<std::size_t>(W);
+  for (int p = 0; p < Count; ++p) {
+    InverseColumnPair(Planes[p], W, W, H, k, Cols, Cols + w);
+    InverseRow(Cols, Rows + p * w, W);
+    InverseRow(Cols + w, Rows + (Count + p) * w, W);
+  }
+  if (Count == 3)
+    for (int half = 0; half < 2; ++half) {
+      double* y = Rows + 3 * half * w;
+      ColourRowInverse(y, y + w, y + 2 * w, W);
+    }
+}
+
+}  // namespace
+
+void InverseAndSmoothForward(double* const* Coded, double* const* Smooth, int Count, int W, int H, double* Peaks) {
+  const int n2 = H / 2, w2 = W / 2;
+  const std::size_t w = static_cast<std::size_t>(W);
+  double* cols = Scratch<double>(0, 2 * w);
+  double* rows = Scratch<double>(1, 12 * w);
+  double* fwd = rows + 6 * w;
+  double detail[3] = {0, 0, 0}, low[3] = {0, 0, 0};
+  for (int k = 0; k < n2; ++k) {
+    InversePictureRows(Coded, Count, W, H, k, cols, rows);
+    if (Count == 3)
+      for (int half = 0; half < 2; ++half) {
+        double* r = rows + 3 * half * w;
+        ColourRowForward(r, r + w, r + 2 * w, W);
+      }
+    for (int p = 0; p < Count; ++p) {
+      double* t0 = fwd + p * w;
+      double* t1 = fwd + (Count + p) * w;
+      ForwardRow(rows + p * w, t0, W);
+      ForwardRow(rows + (Count + p) * w, t1, W);
+      double* lo = Row(Smooth[p], W, k);
+      double* hi = Row(Smooth[p], W, n2 + k);
+      ForwardColumns(t0, t1, lo, hi, W);
+      // The quantiser's clean-up (what is not finite becomes 0) and its band peaks.
+      double l = low[p], d = detail[p];
+      for (int x = 0; x < w2; ++x) {
+        lo[x] = FiniteOrZero(lo[x]);
+        l = std::max(l, std::fabs(lo[x]));
+      }
+      for (int x = w2; x < W; ++x) {
+        lo[x] = FiniteOrZero(lo[x]);
+        d = std::max(d, std::fabs(lo[x]));
+      }
+      for (int x = 0; x < W; ++x) {
+        hi[x] = FiniteOrZero(hi[x]);
+        d = std::max(d, std::fabs(hi[x]));
+      }
+      low[p] = l;
+      detail[p] = d;
+    }
+  }
+  if (H % 2 == 1)
+    for (int p = 0; p < Count; ++p) std::fill_n(Row(Smooth[p], W, H - 1), W, 0.0);
+  for (int p = 0; p < Count; ++p) {
+    Peaks[2 * p] = detail[p];
+    Peaks[2 * p + 1] = w2 > 0 && n2 > 0 ? low[p] : 1e8;
+  }
+}
+
+namespace {
+
+// Quantisation to 8 bits and back of the values [C0, C1) of a smoothing row.
+void Requantize(double* Row, int C0, int C1, double Scale) {
+  const double down = Scale == 0 ? 0.0 : 1.0 / Scale;
+  for (int c = C0; c < C1; ++c) Row[c] = Rounded(Row[c], Scale) * down;
+}
+
+}  // namespace
+
+void SmoothToPixels(double* const* Smooth, int Count, int W, int H, const double* Scales, std::uint32_t* Pixels) {
+  const int n2 = H / 2, w2 = W / 2;
+  const std::size_t w = static_cast<std::size_t>(W);
+  double* cols = Scratch<double>(0, 2 * w);
+  double* rows = Scratch<double>(1, 6 * w);
+  // Rows are requantised just before the first row pair that reads them (pair k reads the low
+  // rows up to k + 2 and the high rows up to n2 + k + 1), while the pass goes down the plane.
+  int readyLo = 0, readyHi = 0;
+  for (int k = 0; k < n2; ++k) {
+    for (; readyLo < std::min(n2, k + 3); ++readyLo)
+      for (int p = 0; p < Count; ++p) {
+        double* row = Row(Smooth[p], W, readyLo);
+        Requantize(row, 0, w2, Scales[2 * p + 1]);
+        Requantize(row, w2, W, Scales[2 * p]);
+      }
+    for (; readyHi < std::min(n2, k + 2); ++readyHi)
+      for (int p = 0; p < Count; ++p) Requantize(Row(Smooth[p], W, n2 + readyHi), 0, W, Scales[2 * p]);
+    InversePictureRows(Smooth, Count, W, H, k, cols, rows);
+    for (int half = 0; half < 2; ++half) {
+      std::uint32_t* out = Pixels + (2 * static_cast<std::size_t>(k) + half) * w;
+      const double* a = rows + Count * half * w;
+      if (Count == 1) {
+        for (int x = 0; x < W; ++x) out[x] = 0xFF000000u | ToByte(a[x]) * 0x010101u;
+      } else {
+        const double* g = a + w;
+        const double* b = g + w;
+        for (int x = 0; x < W; ++x) out[x] = 0xFF000000u | ToByte(a[x]) << 16 | ToByte(g[x]) << 8 | ToByte(b[x]);
+      }
+      // The odd last column is not carried by the transform: it repeats its neighbour.
+      if (W % 2 == 1 && W >= 2) out[W - 1] = out[W - 2];
+    }
+  }
+  if (H % 2 == 1) {
+    std::uint32_t* last = Pixels + static_cast<std::size_t>(H - 1) * w;
+    if (H >= 2)
+      std::copy(last - w, last, last);
+    else
+      std::fill_n(last, w, 0xFF000000u);
+  }
+}
 }  // namespace wavelet

@@ -1,6 +1,6 @@
 // Numerical kernels of the wavelet picture codec: a multilevel two-dimensional Haar transform on
-// planes of doubles (Mallat band order) with a smoothing inverse, the RGB <-> YUV plane
-// transform, removal of small detail coefficients, per-band quantisation to small signed
+// planes of doubles (Mallat band order) with a smoothing inverse, the RGB <-> YUV
+// plane transform, removal of small detail coefficients, per-band quantisation to small signed
 // integers with a table of scale factors, and the coder that turns a plane of integers into
 // 2-bit symbols (0 zero, 1 zero run, 2 positive, 3 negative) and fixed-width magnitudes.
 //
@@ -20,8 +20,10 @@ inline constexpr int kMaxSide = 3000;     // widest and highest plane the coder 
 inline constexpr int kScaleEntries = kMaxLevels + 2;
 
 // Forward transform of the A x N region (row stride Stride) with L + 1 levels; Src and Dst may be
-// the same plane. An odd last column or row is not read; its outputs are 0.
+// the same plane. An odd last column or row is not read; its outputs are 0. The encoder runs the
+// float form.
 void WaveletForward(const double* Src, double* Dst, int A, int L, int Stride, int N);
+void WaveletForward(const float* Src, float* Dst, int A, int L, int Stride, int N);
 // Inverse transform; reconstructs the coarser levels of Src in place first. Inner pairs whose
 // detail is 0 are blended with their neighbours instead of repeating the low-pass value.
 void WaveletInverse(double* Src, double* Dst, int A, int L, int Stride, int N);
@@ -57,5 +59,36 @@ void UnpackSymbols(const std::uint8_t* Bytes, std::size_t Count, std::vector<std
 std::size_t PackedValueBytes(std::size_t Count, int Bits);
 void PackValues(const std::vector<std::uint8_t>& Values, int Bits, std::vector<std::uint8_t>& Out);
 void UnpackValues(const std::uint8_t* Bytes, std::size_t Count, int Bits, std::vector<std::uint8_t>& Values);
+
+// The codec's picture passes: the arithmetic of the routines above, taken a pair of rows at a
+// time so each plane is read and written once per pass. The encoder works in float (its streams
+// decode like those of a double-precision encoder); the decoder in double, so it gives the
+// pictures of every earlier version (its exact comparisons and roundings depend on it).
+
+// Level 0 of the forward transform straight from 32-bit pixels (W x H, rows without gaps): grey
+// takes byte 0 into Planes[0]; colour takes bytes 2, 1, 0 as R, G, B through the colour
+// transform into Planes[0..2] (Y, U, V). ThresholdDetails is applied to the detail band of the
+// level on the way; Peaks[p] gets that band's largest magnitude in plane p.
+void ForwardPictureLevel(const std::uint32_t* Pixels, int W, int H, bool Grey, float* const* Planes, double Threshold,
+                         float* Peaks);
+// ThresholdDetails and the largest magnitude of the bands FirstBand .. L + 1 (Peaks as a scale
+// table).
+void ThresholdAndPeaks(float* Plane, int W, int H, int L, double Threshold, float* Peaks, int FirstBand = 0);
+// Band scales for the peaks: (2^Bits - 1) / peak, 0 for a band that is all 0.
+void ScalesFromPeaks(const float* Peaks, int L, int Bits, double* ScaleTable);
+void ScalesFromPeaks(const double* Peaks, int L, int Bits, double* ScaleTable);
+// QuantizePlane with the scales already known.
+void QuantizeWithScales(const float* Coefficients, std::int32_t* Integers, int W, int H, int L,
+                        const double* ScaleTable);
+
+// The decoder's last inverse level and the smoothing cycle: Coded holds the decoded coefficient
+// planes (levels 1..L already inverted, 1 or 3 planes); the inverse of level 0 (and for colour
+// InverseColour) gives the picture planes, whose one-level forward transform (for colour through
+// ForwardColour) goes to Smooth with the peaks of its two bands (2 entries per plane).
+void InverseAndSmoothForward(double* const* Coded, double* const* Smooth, int Count, int W, int H, double* Peaks);
+// Quantisation of the smoothing planes to 8 bits and back (Scales: two per plane, the detail
+// band's then the low-low band's), the smoothing inverse (and InverseColour for three planes)
+// into opaque 32-bit pixels; an odd last column or row repeats its neighbour.
+void SmoothToPixels(double* const* Smooth, int Count, int W, int H, const double* Scales, std::uint32_t* Pixels);
 
 }  // namespace wavelet
