@@ -1,6 +1,7 @@
 // Sorting 1,000,000 names with the logical compare (digit runs as numbers, case-blind) against
-// std::sort with strcmp on the same names, both sorting an array of views of them. Prints the
-// median of three runs and the ratio.
+// std::sort with the ordinal compare of the same UTF-16 views (the same data layout), and with
+// strcmp on an 8-bit copy of the names; every side sorts an array of views. Prints the medians of
+// three runs and the ratios.
 #include "platform/base/logical_compare.h"
 
 #include <algorithm>
@@ -53,12 +54,20 @@ int main() {
       return StrCmpLogicalW(a, b) < 0;
     });
   });
+  // The same layout: the standard library's ordinal compare of the same UTF-16 views.
+  const double ordinal = median([&] {
+    auto copy = wideViews;
+    std::sort(copy.begin(), copy.end());
+  });
+  // And strcmp on the 8-bit copy (half the bytes to bring in from memory).
   const double plain = median([&] {
     auto copy = narrowViews;
     std::sort(copy.begin(), copy.end(), [](std::string_view a, std::string_view b) {
       return std::strcmp(a.data(), b.data()) < 0;
     });
   });
-  std::printf("logical compare %.1f ms, strcmp %.1f ms, ratio %.2fx (goal <= 1.5)\n", logical, plain, logical / plain);
+  std::printf("logical compare %.1f ms, ordinal compare of the same views %.1f ms, ratio %.2fx (goal <= 1.5)\n", logical,
+              ordinal, logical / ordinal);
+  std::printf("strcmp on the 8-bit copy %.1f ms, ratio %.2fx\n", plain, logical / plain);
   return 0;
 }
