@@ -181,8 +181,8 @@ bool TWavelet::DecodeFromStream(TStream& Stream) {
     Plane& plane = planes_[i];
     DecodePlaneSymbols(symbolBuffer_.data(), symbolBuffer_.size(), valueBuffer_.data(), valueBuffer_.size(), s.bits,
                        w, h, plane.integers.data());
-    DequantizePlane(plane.integers.data(), plane.decoded.data(), w, h, L, plane.scale);
     // The coarser levels now; the last one runs with the smoothing cycle.
+    DequantizePlane(plane.integers.data(), plane.decoded.data(), w, h, L, plane.scale, 1);
     if (L > 0) WaveletInverse(plane.decoded.data(), plane.decoded.data(), w / 2, L - 1, w, h / 2);
   }
 
@@ -200,8 +200,11 @@ void TWavelet::SmoothIntoOutput(int Count) {
   const int w = width_, h = height_;
   double* coded[3] = {planes_[0].decoded.data(), planes_[1].decoded.data(), planes_[2].decoded.data()};
   double* smooth[3] = {planes_[0].smooth.data(), planes_[1].smooth.data(), planes_[2].smooth.data()};
+  const std::int32_t* integers[3] = {planes_[0].integers.data(), planes_[1].integers.data(),
+                                     planes_[2].integers.data()};
+  const double detailScales[3] = {planes_[0].scale[0], planes_[1].scale[0], planes_[2].scale[0]};
   double peaks[6];
-  InverseAndSmoothForward(coded, smooth, Count, w, h, peaks);
+  InverseAndSmoothForward(coded, integers, detailScales, smooth, Count, w, h, peaks);
   double scales[6];
   for (int i = 0; i < Count; ++i) ScalesFromPeaks(peaks + 2 * i, 0, 8, scales + 2 * i);
   output_.SetSize(w, h);

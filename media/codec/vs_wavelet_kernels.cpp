@@ -455,17 +455,22 @@ void QuantizePlane(double* Coefficients, std::int32_t* Integers, int W, int H, i
   QuantizeBands<double>(Coefficients, Integers, W, H, L, ScaleTable);
 }
 
-void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, int H, int L,
-                     const double* ScaleTable) {
-  for (int k = 0; k <= L + 1; ++k) {
-    const double scale = ScaleTable[k];
-    const double step = scale == 0 ? 0.0 : 1.0 / scale;
+namespace {
+
+void DequantizeRun(const std::int32_t* In, double* Out, int Count, double Scale) {
+  const double step = Scale == 0 ? 0.0 : 1.0 / Scale;
+  for (int c = 0; c < Count; ++c) Out[c] = step == 0 ? 0.0 : In[c] * step;
+}
+
+}  // namespace
+
+void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, int H, int L, const double* ScaleTable,
+                     int FirstBand) {
+  for (int k = FirstBand; k <= L + 1; ++k)
     ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
-      const std::int32_t* in = Integers + static_cast<std::size_t>(r) * W;
-      double* out = Row(Coefficients, W, r);
-      for (int c = c0; c < c1; ++c) out[c] = step == 0 ? 0.0 : in[c] * step;
+      const std::size_t at = static_cast<std::size_t>(r) * W + c0;
+      DequantizeRun(Integers + at, Coefficients + at, c1 - c0, ScaleTable[k]);
     });
-  }
 }
 
 void EncodePlaneSymbols(const std::int32_t* Integers, int W, int H, int Bits, TPlaneSymbols& Out) {
@@ -501,26 +506,28 @@ void EncodePlaneSymbols(const std::int32_t* Integers, int W, int H, int Bits, TP
 void DecodePlaneSymbols(const std::uint8_t* Symbols, std::size_t SymbolCount, const std::uint8_t* Values,
                         std::size_t ValueCount, int Bits, int W, int H, std::int32_t* Integers) {
   const std::size_t n = static_cast<std::size_t>(W) * H;
-  std::fill(Integers, Integers + n, 0);
   std::size_t p = 0, s = 0, v = 0;
+  // Every integer is written once: by its symbol, a run, or the zeros after the last symbol.
   while (s < SymbolCount && p < n) {
     const std::uint8_t symbol = Symbols[s++];
     if (symbol == 0) {
       Integers[p++] = 0;
     } else if (symbol == 1) {
-      if (s >= SymbolCount || v >= ValueCount) return;
+      if (s >= SymbolCount || v >= ValueCount) break;
       const std::size_t low = Values[v++];
       const std::size_t high = Symbols[s++];
       const std::size_t run = (high << Bits) + low;
       // The encoder never lets a run cover the last coefficient.
-      if (p + run + 1 > n - 1) return;
+      if (p + run + 1 > n - 1) break;
+      std::fill_n(Integers + p, run + 1, 0);
       p += run + 1;
     } else {
-      if (v >= ValueCount) return;
+      if (v >= ValueCount) break;
       const std::int32_t value = Values[v++];
       Integers[p++] = symbol == 2 ? value : -value;
     }
   }
+  std::fill(Integers + p, Integers + n, 0);
 }
 
 std::size_t PackedSymbolBytes(std::size_t Count) { return Count / 4 + (Count % 4 != 0 ? 1 : 0); }
@@ -635,14 +642,26 @@ void InversePictureRows(double* const* Planes, int Count, int W, int H, int k, d
 
 }  // namespace
 
-void InverseAndSmoothForward(double* const* Coded, double* const* Smooth, int Count, int W, int H, double* Peaks) {
+void InverseAndSmoothForward(double* const* Coded, const std::int32_t* const* Integers, const double* DetailScales,
+                             double* const* Smooth, int Count, int W, int H, double* Peaks) {
   const int n2 = H / 2, w2 = W / 2;
   const std::size_t w = static_cast<std::size_t>(W);
   double* cols = Scratch<double>(0, 2 * w);
   double* rows = Scratch<double>(1, 12 * w);
   double* fwd = rows + 6 * w;
   double detail[3] = {0, 0, 0}, low[3] = {0, 0, 0};
+  // The first level's details are dequantised just before the first row pair that reads them
+  // (pair k reads the low rows up to k + 2 and the high rows up to n2 + k + 1).
+  int readyLo = 0, readyHi = 0;
+  auto dequantize = [&](int p, int r, int c0) {
+    const std::size_t at = static_cast<std::size_t>(r) * W + c0;
+    DequantizeRun(Integers[p] + at, Coded[p] + at, W - c0, DetailScales[p]);
+  };
   for (int k = 0; k < n2; ++k) {
+    for (; readyLo < std::min(n2, k + 3); ++readyLo)
+      for (int p = 0; p < Count; ++p) dequantize(p, readyLo, w2);
+    for (; readyHi < std::min(n2, k + 2); ++readyHi)
+      for (int p = 0; p < Count; ++p) dequantize(p, n2 + readyHi, 0);
     InversePictureRows(Coded, Count, W, H, k, cols, rows);
     if (Count == 3)
       for (int half = 0; half < 2; ++half) {

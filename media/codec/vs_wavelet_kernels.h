@@ -38,8 +38,9 @@ void ThresholdDetails(double* Plane, int W, int H, int L, double Threshold);
 
 // Each band's largest magnitude maps to 2^Bits - 1; ScaleTable gets L + 2 entries (0: band all 0).
 void QuantizePlane(double* Coefficients, std::int32_t* Integers, int W, int H, int L, int Bits, double* ScaleTable);
-void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, int H, int L,
-                     const double* ScaleTable);
+// (The bands FirstBand .. L + 1 only.)
+void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, int H, int L, const double* ScaleTable,
+                     int FirstBand = 0);
 
 struct TPlaneSymbols {
   std::vector<std::uint8_t> Symbols;  // one 2-bit symbol per entry
@@ -82,10 +83,13 @@ void QuantizeWithScales(const float* Coefficients, std::int32_t* Integers, int W
                         const double* ScaleTable);
 
 // The decoder's last inverse level and the smoothing cycle: Coded holds the decoded coefficient
-// planes (levels 1..L already inverted, 1 or 3 planes); the inverse of level 0 (and for colour
-// InverseColour) gives the picture planes, whose one-level forward transform (for colour through
-// ForwardColour) goes to Smooth with the peaks of its two bands (2 entries per plane).
-void InverseAndSmoothForward(double* const* Coded, double* const* Smooth, int Count, int W, int H, double* Peaks);
+// planes (1 or 3) with levels 1..L dequantised and inverted; the first level's detail band is
+// dequantised here from Integers with the band's scale (DetailScales, one per plane). The
+// inverse of level 0 (and for colour InverseColour) gives the picture planes, whose one-level
+// forward transform (for colour through ForwardColour) goes to Smooth with the peaks of its two
+// bands (2 entries per plane).
+void InverseAndSmoothForward(double* const* Coded, const std::int32_t* const* Integers, const double* DetailScales,
+                             double* const* Smooth, int Count, int W, int H, double* Peaks);
 // Quantisation of the smoothing planes to 8 bits and back (Scales: two per plane, the detail
 // band's then the low-low band's), the smoothing inverse (and InverseColour for three planes)
 // into opaque 32-bit pixels; an odd last column or row repeats its neighbour.
