@@ -175,6 +175,11 @@ void TQvDetailDropDown::SetComponentStyle(DERIRerur Style) {
   SetItemAppearanceStyle(&appearance_, Style);
 }
 
+void TQvDetailDropDown::ChangeScale(int M, int D) {
+  TQvCustomDropDown::ChangeScale(M, D);
+  DPIScale = ScaleFactor();
+}
+
 // ---- rows
 
 void TQvDetailDropDown::MeasureDetailRow(TSize& Size) {
@@ -239,14 +244,16 @@ void TQvDetailDropDown::DrawDetailRow(TCanvas& C, const TRect& R, int Index) {
 void TQvDetailDropDown::TextChanged() {
   completed_ = false;
   TQvCustomDropDown::TextChanged();
-  if (completing_ > 0 || userEdit_ == 0 || !autoCompleteOn_ || (ComponentState() & csDesigning)) return;
+  if (!autoCompleteOn_ || (ComponentState() & csDesigning)) return;
+  // Any text marks the edit modified, an empty one not.
+  SetModifiedFlag(!Text().empty());
+  if (completing_ > 0 || userEdit_ == 0) return;
   // The edit is still taking the typed text: the completion follows once it has.
   completionDue_ = true;
 }
 
 void TQvDetailDropDown::AutoComplete() {
   const std::string text = Text();
-  SetModifiedFlag(!text.empty());
   const int caret = std::clamp(SelStart(), 0, static_cast<int>(text.size()));
   const std::string typed = text.substr(0, static_cast<std::size_t>(caret));
   if (typed.empty()) return;
@@ -286,7 +293,7 @@ void TQvDetailDropDown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
       SetPlainText(items_.Items(i)->Caption);
       --completing_;
       SetItemIndex(i);
-      TQvCustomDropDown::TextChanged();
+      TextChanged();
     }
   } else {
     autoCompleteOn_ = true;
@@ -362,7 +369,7 @@ bool TQvDetailDropDown::NavigateKey(std::uint16_t Key) {
 }
 
 void TQvDetailDropDown::PageKey(bool Down) {
-  if (selector_ == nullptr) return;
+  if (selector_ == nullptr || items_.Count() == 0) return;
   if (selector_->Items().Count() != items_.Count()) SyncSelector();
   const int p = selector_->GetPageItemCount();
   if (p <= 0) return;

@@ -81,7 +81,9 @@ public:
   bool Completed() const { return completed_; }
   int CompletedIndex() const { return completedIndex_; }
   int TypedLength() const { return typedLength_; }
+  // The scale of rows and fonts; a scale change sets it to the control's DPI scale.
   double DPIScale = 1.0;
+  void ChangeScale(int M, int D);
 
   TNotifyEvent OnSelect;
   TOnDrawSelectedItem OnDrawSelectedImage;

@@ -2,6 +2,7 @@
 // the injected clock and the rows with caption and notes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -177,4 +178,38 @@ TEST(DetailDropDown, ClosedArrowsAndTheWheelStepThroughTheItems) {
   s.d->PopupWheelUp();
   EXPECT_EQ(s.d->ItemIndex(), 0);
   EXPECT_EQ(s.selects, 5);
+}
+
+TEST(DetailDropDown, AnyTextChangeSetsTheModifiedFlagWhileCompletionIsOn) {
+  DetailStage s;
+  s.d->SetItemIndex(2);
+  EXPECT_TRUE(s.d->GetModifiedFlag()) << "a chosen item's caption";
+  s.d->SetItemIndex(-1);
+  EXPECT_FALSE(s.d->GetModifiedFlag()) << "the emptied text";
+  s.Key('B', 'b');
+  EXPECT_TRUE(s.d->GetModifiedFlag());
+  s.Key(VK_DELETE);  // completion off: a programmatic change leaves the flag alone
+  s.d->SetPlainText("");
+  EXPECT_TRUE(s.d->GetModifiedFlag());
+}
+
+TEST(DetailDropDown, NavigationWithoutItemsDoesNothing) {
+  DetailStage s;
+  s.d->Items().Clear();
+  s.d->OpenDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  for (std::uint16_t key : {VK_NEXT, VK_PRIOR, VK_DOWN, VK_UP, VK_HOME, VK_END}) s.d->Perform(WM_KEYDOWN, key, 0);
+  s.d->PopupWheelDown();
+  EXPECT_EQ(s.d->ItemIndex(), -1);
+  EXPECT_EQ(s.d->Selector()->ItemIndex(), -1);
+  EXPECT_EQ(s.selects, 0);
+}
+
+TEST(DetailDropDown, AScaleChangeTakesTheControlsScaleForRowsAndFonts) {
+  DetailStage s;
+  s.d->DPIScale = 2.0;
+  s.d->ChangeScale(96, 96);
+  EXPECT_DOUBLE_EQ(s.d->DPIScale, s.d->ScaleFactor());
+  s.d->OpenDropDown();
+  EXPECT_EQ(s.d->Selector()->Items().Items(0)->Cell.Height(), static_cast<int>(std::lround(22 * s.d->ScaleFactor())));
 }
