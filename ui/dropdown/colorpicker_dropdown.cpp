@@ -331,14 +331,26 @@ void TQvColorPickerDropDown::SetColorSelectionStyle(TColorSelectionStyle Value) 
   style_ = Value;
   ForgetDropDownSize();
   if (ComponentState() & csDesigning) return;
+  ShowStyleContent();
+}
+
+void TQvColorPickerDropDown::ShowStyleContent() {
   if (DropDownForm() == nullptr) return;  // the content is made with the pop-up
   PrepareContent();
+  // The new content is the hosted control, which the pop-up shows alone.
   if (TControl* c = Control()) {
+    c->SetVisible(true);
     c->SetAlign(alNone);
     UpdateDropDownSize();
     c->SetAlign(alClient);
   }
   DropDownForm()->Invalidate();
+}
+
+void TQvColorPickerDropDown::Loaded() {
+  TQvCustomDropDown::Loaded();
+  UpdateListSelector();
+  ShowStyleContent();
 }
 
 void TQvColorPickerDropDown::UpdateDropDownSize() {

@@ -94,6 +94,8 @@ public:
   TOnDrawSelectedColor OnDrawSelectedColor;
   TDrawItemEvent OnDrawColor;
 
+  // After loading: the list takes the loaded colours and the pop-up the loaded style's content.
+  void Loaded() override;
   void DoDropUp(bool Cancel) override;
   void DropDownDestroyed() override;
   void SetSelectionColorStyle(int Style) override;
@@ -119,6 +121,8 @@ private:
   void RebuildListItems();
   // Makes the content of the current style, hides the others and wires it up.
   void PrepareContent();
+  // Prepares the current style's content in an existing pop-up, shown and sized.
+  void ShowStyleContent();
   void HideAllBut(TControl* Keep);
   void ListSelected();
   void DiscreteSelected();

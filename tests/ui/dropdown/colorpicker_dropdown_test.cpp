@@ -328,3 +328,35 @@ TEST(ColorPicker, CubeAndSpectrumStylesChooseAndClose) {
   EXPECT_EQ(s.d->ItemIndex(), -1);
   EXPECT_EQ(s.d->GetColorValueText(), ColorValueString(picked, cvtHex));
 }
+
+TEST(ColorPicker, SwitchingTheStyleWhileOpenShowsAndSizesTheNewContent) {
+  ColorStage s;
+  s.d->SetColorSelectionStyle(csDiscrete);
+  s.d->OpenDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  const int border = 2 * s.d->DropDownBorderWidth;
+  s.d->SetColorSelectionStyle(csList);
+  TQvCustomItemSelector* list = s.d->ListSelector();
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->Visible()) << "the list shows in the open pop-up";
+  EXPECT_FALSE(s.d->DiscreteSelector()->Visible());
+  EXPECT_EQ(list->Items().Count(), 16);
+  s.d->SetColorSelectionStyle(csColorCube);
+  EXPECT_TRUE(s.d->CubePanel()->Visible());
+  EXPECT_FALSE(list->Visible());
+  EXPECT_EQ(s.d->DropDownForm()->Width(), 182 + border);
+  EXPECT_EQ(s.d->DropDownForm()->Height(), 160 + border);
+}
+
+TEST(ColorPicker, LoadingGivesTheListTheLoadedColours) {
+  ColorStage s;
+  s.d->OpenDropDown();
+  s.d->CloseDropDown(true);
+  ASSERT_EQ(s.d->ListSelector()->Items().Count(), 16);
+  s.d->BeginLoading();
+  s.d->Colors().Clear();
+  for (TColor c : {clRed, clLime}) s.d->Colors().Add()->Color = c;
+  s.d->Loaded();
+  EXPECT_EQ(s.d->ListSelector()->Items().Count(), 2);
+  EXPECT_EQ(s.d->ListSelector()->Items().Items(1)->Color(), clLime);
+}
