@@ -11,6 +11,7 @@
 #include "platform/gui/extctrls.h"
 #include "platform/gui/hint_windows.h"
 #include "platform/gui/key_state.h"
+#include "platform/gui/mouse_tracking.h"
 
 namespace {
 
@@ -155,6 +156,7 @@ void TColorBoxItem::Assign(const TPersistent* Source) {
 TCustomColorSelector::TCustomColorSelector(TComponent* AOwner) : TQvCustomColorSelectorPanel(AOwner), boxes_(this) {
   SetBoxColorStyle(1);
   SetParentColor(true);
+  TrackMouseMoves(this);
 }
 
 void TCustomColorSelector::FillDiscretePalette() {
@@ -416,6 +418,7 @@ void TCustomColorSelector::HandleKey(std::uint16_t Key, bool EditorEnabled, bool
 
 TQvColorCubePanel::TQvColorCubePanel(TComponent* AOwner) : TQvCustomColorSelectorPanel(AOwner) {
   SetShowRGBHint(true);
+  TrackMouseMoves(this);
   InitCells();
   ResetHot();
 }
@@ -551,6 +554,8 @@ TQvColorSpectrumPanel::TQvColorSpectrumPanel(TComponent* AOwner) : TQvCustomColo
   image_->OnMouseMove = [this](TObject*, TShiftState, int X, int Y) { ImageMouseMove(X, Y); };
   image_->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int, int) { ImageMouseDown(); };
   image_->SetCursor(crEyedropper);
+  // The colour under the pointer is picked up before any button is pressed.
+  TrackMouseMoves(image_);
 }
 
 void TQvColorSpectrumPanel::LayoutPanel() {

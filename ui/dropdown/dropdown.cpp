@@ -95,6 +95,16 @@ TQvCustomDropDown::~TQvCustomDropDown() {
   }
 }
 
+namespace {
+
+// The hosted control has the focus: its keys go to the edit through the relays DoDropDown gave it.
+bool HasFocusedRelays(TControl* Control) {
+  auto* w = dynamic_cast<TWinControl*>(Control);
+  return w != nullptr && w->Focused();
+}
+
+}  // namespace
+
 void TQvCustomDropDown::CreateDropDownForm() {
   if (form_ != nullptr) return;
   form_ = new TDropDownForm(this);
@@ -102,9 +112,17 @@ void TQvCustomDropDown::CreateDropDownForm() {
   form_->SetVisible(false);
   form_->SetBounds(0, 0, std::max(dropDownWidth_, 1), std::max(dropDownHeight_, 1));
   form_->OnHide = [this](TObject*) { DropDownHidden(); };
-  form_->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) { PopupKeyDown(Key, Shift); };
-  form_->OnKeyUp = [this](TObject*, std::uint16_t& Key, TShiftState Shift) { PopupKeyUp(Key, Shift); };
-  form_->OnKeyPress = [this](TObject*, char& Key) { PopupKeyPress(Key); };
+  // The form previews the keys of all its controls; those typed in the hosted control reach the
+  // edit through the control's own relays (ControlKeyDown, ...), so the form passes on the others.
+  form_->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) {
+    if (!HasFocusedRelays(control_)) PopupKeyDown(Key, Shift);
+  };
+  form_->OnKeyUp = [this](TObject*, std::uint16_t& Key, TShiftState Shift) {
+    if (!HasFocusedRelays(control_)) PopupKeyUp(Key, Shift);
+  };
+  form_->OnKeyPress = [this](TObject*, char& Key) {
+    if (!HasFocusedRelays(control_)) PopupKeyPress(Key);
+  };
   form_->OnMouseWheelDown = [this](TObject*) { PopupWheelDown(); };
   form_->OnMouseWheelUp = [this](TObject*) { PopupWheelUp(); };
   form_->OnSizing = form_->OnSized = [this](TObject*) { DropDownResized(); };

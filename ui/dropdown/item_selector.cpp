@@ -8,6 +8,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/image_list.h"
 #include "platform/gui/hint_windows.h"
+#include "platform/gui/mouse_tracking.h"
 #include "platform/gui/qt/paint_area.h"
 #include "platform/kernel/timer.h"
 #include "ui/dropdown/dropdown_draw.h"
@@ -317,6 +318,8 @@ TCustomItemSelector::TCustomItemSelector(TComponent* AOwner) : TCustomControl(AO
   outer_ = dynamic_cast<TQvCustomItemSelector*>(AOwner);
   if (outer_ == nullptr) throw Exception("Invalid parent");
   SetParentColor(true);
+  // The item under the pointer is hot, also while no button is held.
+  TrackMouseMoves(this);
 }
 
 void TCustomItemSelector::GetItemsRect(TRect& R) {
