@@ -306,3 +306,35 @@ TEST(PickersInUse, ThePointerAloneMakesItemsBoxesAndCellsHot) {
   EXPECT_EQ(cube->Hint(), "Red: 255,  Green: 255,  Blue: 255");
   d->CloseDropDown(true);
 }
+
+TEST(PickersInUse, PagesAndWheelTurnsMoveTheChoice) {
+  Stage s;
+  auto* d = s.Add<TQvDetailDropDown>(10);
+  for (int i = 0; i < 60; ++i) d->Items().Add()->Caption = "Item " + std::to_string(i);
+  d->SetFocus();
+  Wheel(d, -120);
+  EXPECT_EQ(d->ItemIndex(), 0) << "a turn over the closed edit chooses the first item";
+  Wheel(d, -120);
+  EXPECT_EQ(d->ItemIndex(), 1);
+  ClickButton(d);
+  ASSERT_TRUE(d->DroppedDown());
+  TQvCustomItemSelector* list = d->Selector();
+  ASSERT_TRUE(PumpUntil([&] { return list->Focused(); }, 2000));
+  const int page = list->GetPageItemCount();
+  ASSERT_GT(page, 1);
+  SendKey(list, VK_NEXT);
+  EXPECT_EQ(d->ItemIndex(), 1 + page);
+  EXPECT_TRUE(d->DroppedDown());
+  // A turn over the open list (which the list leaves to the pop-up, as the window system passes
+  // it up; a sent event would not travel) moves the choice by one and keeps it in view.
+  Wheel(d->DropDownForm(), -120);
+  EXPECT_EQ(d->ItemIndex(), 2 + page);
+  const TRect cell = list->Items().Items(2 + page)->Cell;
+  EXPECT_GE(cell.Top + list->Selector()->Top(), 0);
+  EXPECT_LE(cell.Bottom + list->Selector()->Top(), list->ClientHeight());
+  SendKey(list, VK_END);
+  EXPECT_EQ(d->ItemIndex(), 59);
+  SendKey(list, VK_RETURN);
+  EXPECT_FALSE(d->DroppedDown());
+  EXPECT_EQ(d->Text(), "Item 59");
+}
