@@ -16,6 +16,7 @@
 #include "tests/support/ui_rig.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/controls/date_texts.h"
+#include "ui/dropdown/dropdown_button.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
 #include "ui/grid/edit/date_wrappers.h"
 #include "ui/grid/edit/dropdown_wrappers.h"
@@ -588,6 +589,27 @@ TEST(PickerEditors, AnImageCellTakesTheChosenImageTheSelectEventFiresOnce) {
   stage.grid->GetImageIdx(1, 1, index);
   EXPECT_EQ(index, 2);
   EXPECT_EQ(picked, std::vector<int>{2});
+}
+
+TEST(PickerEditors, ADetailCellOpensOnItsItemAndTakesTheClickedOne) {
+  DropDownStage stage(edDetailDropDown, "Apricot");
+  TGridDetailPickerDropDown* d = stage.Cycle().Editors().GetDetailDropDownEditor();
+  for (const char* c : {"Apple", "Apricot", "Banana"}) d->Items().Add()->Caption = c;
+  stage.Key(VK_F2);
+  ASSERT_TRUE(d->Visible());
+  EXPECT_EQ(d->ItemIndex(), 1) << "the cell's caption chooses its item";
+  // The pointer opens the pop-up and clicks the last row, as a user does.
+  SendClick(d->Button()->SpeedButton());
+  ASSERT_TRUE(d->DroppedDown());
+  TCustomItemSelector* rows = d->Selector()->Selector();
+  const TRect r = d->Selector()->Items().Items(2)->Cell;
+  SendClick(rows, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  EXPECT_FALSE(d->DroppedDown());
+  EXPECT_EQ(d->Text(), "Banana");
+  stage.Key(VK_RETURN);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->Cells(1, 1), "Banana");
+  EXPECT_FALSE(d->Visible());
 }
 
 TEST(PickerEditors, APickerEditorTakesTheGridsStyleWhenMadeAndWhenPlaced) {
