@@ -8,6 +8,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/image_list.h"
 #include "platform/gui/forms.h"
+#include "tests/support/solid_images.h"
 #include "tests/support/ui_rig.h"
 
 #include <QKeyEvent>
@@ -16,25 +17,13 @@
 
 namespace {
 
-TBitmap Filled(int W, int H, TColor C) {
-  TBitmap b(W, H);
-  b.Canvas().Brush().SetColor(C);
-  b.Canvas().FillRect(Rect(0, 0, W, H));
-  return b;
-}
-
 struct ImageStage {
   TForm form{nullptr};
   TImageList* list;
   TQvImagePickerDropDown* d;
   std::vector<std::string> events;
-  ImageStage() : list(new TImageList(&form)), d(new TQvImagePickerDropDown(&form)) {
+  ImageStage() : list(SolidImageList(&form, {clRed, clLime, clBlue})), d(new TQvImagePickerDropDown(&form)) {
     form.SetBounds(0, 0, 300, 200);
-    list->SetSize(16, 16);
-    for (TColor c : {clRed, clLime, clBlue}) {
-      TBitmap b = Filled(16, 16, c);
-      list->Add(b, nullptr);
-    }
     d->SetParent(&form);
     d->SetBounds(10, 10, 120, 30);
     d->SetImages(list);
@@ -70,7 +59,7 @@ TEST(ImagePicker, ImageIndexesChooseItemsAndUnknownOnesClearTheChoice) {
 
 TEST(ImagePicker, TheEditShowsTheItemsPictureElseItsListImageCentred) {
   ImageStage s;
-  TBitmap own = Filled(8, 6, clYellow);
+  TBitmap own = SolidBitmap(8, 6, clYellow);
   s.d->Items().Items(0)->Image().SetGraphic(&own);
   s.d->Items().Items(0)->ImageIndex = 2;
   const TRect r = s.d->GetEditRect();
@@ -78,7 +67,7 @@ TEST(ImagePicker, TheEditShowsTheItemsPictureElseItsListImageCentred) {
   for (int item : {0, 1, -1}) {
     SCOPED_TRACE(item);
     s.d->SetItemIndex(item);
-    TBitmap shot = Filled(s.d->Width(), s.d->Height(), clWhite);
+    TBitmap shot = SolidBitmap(s.d->Width(), s.d->Height(), clWhite);
     s.d->DrawFocusedValue(shot.Canvas());
     const TColor expected = item == 0 ? clYellow : item == 1 ? clLime : clWhite;
     EXPECT_EQ(shot.Canvas().Pixel(centre.X, centre.Y), expected);
@@ -116,7 +105,7 @@ TEST(ImagePicker, ThePopupIsTheSelectorsSizeAndFourPixels) {
   auto* big = new TImageList(&s.form);
   big->SetSize(40, 40);
   for (int i = 0; i < 3; ++i) {
-    TBitmap b = Filled(40, 40, clAqua);
+    TBitmap b = SolidBitmap(40, 40, clAqua);
     big->Add(b, nullptr);
   }
   s.d->SetImages(big);

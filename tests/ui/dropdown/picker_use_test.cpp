@@ -12,6 +12,7 @@
 #include "platform/gui/input.h"
 #include "platform/gui/scrollbar.h"
 #include "tests/support/pump.h"
+#include "tests/support/solid_images.h"
 #include "tests/support/ui_rig.h"
 #include "ui/dropdown/colorpicker_dropdown.h"
 #include "ui/dropdown/detail_dropdown.h"
@@ -220,14 +221,7 @@ TEST(PickersInUse, TheColourPickerChoosesFromEachOfItsFourPopups) {
 
 TEST(PickersInUse, TheImagePickerTakesAClickedPictureAndTypedCaptions) {
   Stage s;
-  auto* images = new TImageList(&s.form);
-  images->SetSize(16, 16);
-  for (TColor c : {clRed, clLime, clBlue}) {
-    TBitmap b(16, 16);
-    b.Canvas().Brush().SetColor(c);
-    b.Canvas().FillRect(Rect(0, 0, 16, 16));
-    images->Add(b, nullptr);
-  }
+  TImageList* images = SolidImageList(&s.form, {clRed, clLime, clBlue});
   auto* d = s.Add<TQvImagePickerDropDown>(10);
   d->SetHeight(30);
   d->SetImages(images);

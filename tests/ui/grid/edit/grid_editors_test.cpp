@@ -13,6 +13,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/image_list.h"
 #include "tests/support/locale_fixture.h"
+#include "tests/support/solid_images.h"
 #include "tests/support/ui_rig.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/controls/date_texts.h"
@@ -560,14 +561,7 @@ TEST(PickerEditors, AColourCellTakesTheChosenColourAndItsTextTheSelectEventFires
 
 TEST(PickerEditors, AnImageCellTakesTheChosenImageTheSelectEventFiresOnce) {
   DropDownStage stage(edImagePickerDropDown, "");
-  auto* images = new TImageList(stage.form.get());
-  images->SetSize(16, 16);
-  for (TColor c : {clRed, clLime, clBlue}) {
-    TBitmap b(16, 16);
-    b.Canvas().Brush().SetColor(c);
-    b.Canvas().FillRect(Rect(0, 0, 16, 16));
-    images->Add(b, nullptr);
-  }
+  TImageList* images = SolidImageList(stage.form.get(), {clRed, clLime, clBlue});
   stage.grid->SetGridImages(images);
   stage.grid->AddImageIdx(1, 1, 0, haLeft, vaTop);
   std::vector<int> picked;
