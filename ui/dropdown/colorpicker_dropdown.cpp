@@ -447,7 +447,10 @@ void TQvColorPickerDropDown::WndProc(TMessage& Message) {
 
 void TQvColorPickerDropDown::KeyMessage(TMessage& Message) {
   const auto key = static_cast<std::uint16_t>(Message.WParam);
-  const LPARAM altData = Message.LParam;
+  if (AltHeld(Message.LParam)) {
+    TQvCustomDropDown::WndProc(Message);
+    return;
+  }
   bool handledEnter = false;
   if (Enabled() && DroppedDown() && key == VK_RETURN) {
     if (style_ == csList && list_ != nullptr && list_->GetHotItem() >= 0) {
@@ -461,7 +464,7 @@ void TQvColorPickerDropDown::KeyMessage(TMessage& Message) {
   const bool moves = key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_UP ||
                      key == VK_DOWN;
   if (!moves) TQvCustomDropDown::WndProc(Message);
-  if (!Enabled() || (KeyDataToShiftState(altData) & ssAlt)) return;
+  if (!Enabled()) return;
   if (style_ == csList && list_ == nullptr && (LookupCharOfKey(key) || key == VK_PRIOR || key == VK_NEXT)) {
     // Type-ahead and paging work before the pop-up was ever opened.
     CreateDropDownForm();

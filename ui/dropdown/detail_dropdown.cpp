@@ -315,7 +315,7 @@ void TQvDetailDropDown::KeyUp(std::uint16_t& Key, TShiftState Shift) {
 void TQvDetailDropDown::WndProc(TMessage& Message) {
   switch (Message.Msg) {
     case WM_KEYDOWN:
-      if (!(KeyDataToShiftState(Message.LParam) & ssAlt) && NavigateKey(static_cast<std::uint16_t>(Message.WParam))) {
+      if (!AltHeld(Message.LParam) && NavigateKey(static_cast<std::uint16_t>(Message.WParam))) {
         Message.WParam = 0;
         Message.Result = 1;
         return;

@@ -196,15 +196,14 @@ void TQvImagePickerDropDown::WndProc(TMessage& Message) {
 
 void TQvImagePickerDropDown::KeyMessage(TMessage& Message) {
   const auto key = static_cast<std::uint16_t>(Message.WParam);
-  const LPARAM altData = Message.LParam;
+  const bool alt = AltHeld(Message.LParam);
   bool handledEnter = false;
   if (Enabled() && DroppedDown() && key == VK_RETURN && selector_ != nullptr && selector_->GetHotItem() >= 0) {
     selector_->SetItemIndex(selector_->GetHotItem());
     handledEnter = true;
   }
   TQvCustomDropDown::WndProc(Message);
-  // Alt as the key message carries it (a key relayed from the pop-up carries none).
-  if (Enabled() && !(KeyDataToShiftState(altData) & ssAlt)) KeyAction(key, handledEnter);
+  if (Enabled() && !alt) KeyAction(key, handledEnter);
 }
 
 void TQvImagePickerDropDown::KeyAction(std::uint16_t Key, bool HandledEnter) {

@@ -10,6 +10,8 @@ bool IsNavigationKey(std::uint16_t Key) {
   return Key == VK_PRIOR || Key == VK_NEXT || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
 }
 
+bool AltHeld(std::intptr_t KeyData) { return (KeyDataToShiftState(KeyData) & ssAlt) || GetKeyState(VK_MENU) < 0; }
+
 bool LookupCharOfKey(std::uint16_t Key) {
   return Key == VK_SPACE || (Key >= '0' && Key <= '9') || (Key >= 'A' && Key <= 'Z');
 }

@@ -11,6 +11,10 @@ class TQvCustomDropDown;
 
 // PgUp, PgDn and the four arrows: consumed while the pop-up is open.
 bool IsNavigationKey(std::uint16_t Key);
+// Alt is held for a key message: as the message carries it, or held now (a key relayed from the
+// pop-up's control carries none). Such keys are the drop-down's own (Alt+Up and Alt+Down open and
+// close it), not the picker's.
+bool AltHeld(std::intptr_t KeyData);
 // The keys whose code is a character a caption can start with: letters (their upper-case code),
 // digits and the space. Other keys (Enter, Esc, Backspace, Shift, ...) take no part in type-ahead.
 bool LookupCharOfKey(std::uint16_t Key);

@@ -3,7 +3,11 @@
 // the controls' handlers directly.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/image_list.h"
@@ -331,4 +335,38 @@ TEST(PickersInUse, PagesAndWheelTurnsMoveTheChoice) {
   SendKey(list, VK_RETURN);
   EXPECT_FALSE(d->DroppedDown());
   EXPECT_EQ(d->Text(), "Item 59");
+}
+
+TEST(PickersInUse, AltDownOpensEachPickerAndAltUpInItsListClosesItWithoutMovingTheChoice) {
+  Stage s;
+  auto* colour = s.Add<TQvColorPickerDropDown>(10);
+  colour->AddDefaultColors();
+  auto* detail = s.Add<TQvDetailDropDown>(50);
+  for (const char* t : {"Apple", "Apricot", "Banana"}) detail->Items().Add()->Caption = t;
+  auto* image = s.Add<TQvImagePickerDropDown>(90);
+  image->SetImages(SolidImageList(&s.form, {clRed, clLime, clBlue}));
+  image->AddImagesFromList();
+  colour->SetItemIndex(1);
+  detail->SetItemIndex(1);
+  image->SetItemIndex(1);
+  const std::vector<std::pair<TQvCustomDropDown*, std::function<int()>>> pickers = {
+      {colour, [&] { return colour->ItemIndex(); }},
+      {detail, [&] { return detail->ItemIndex(); }},
+      {image, [&] { return image->ItemIndex(); }}};
+  for (const auto& [d, index] : pickers) {
+    SCOPED_TRACE(typeid(*d).name());
+    // The window system gives the form the activation back once the pop-up has gone.
+    s.form.Widget()->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return s.form.Active(); }, 2000));
+    d->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return d->Focused(); }, 2000));
+    SendKey(d, VK_DOWN, ssAlt);
+    ASSERT_TRUE(d->DroppedDown());
+    auto* list = dynamic_cast<TWinControl*>(d->Control());
+    ASSERT_TRUE(PumpUntil([&] { return list->Focused(); }, 2000));
+    SendKey(list, VK_UP, ssAlt);
+    EXPECT_FALSE(d->DroppedDown());
+    EXPECT_EQ(index(), 1);
+    SendKey(&s.form, VK_SHIFT);  // Alt let go
+  }
 }
