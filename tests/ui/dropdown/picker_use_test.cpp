@@ -18,6 +18,7 @@
 #include "tests/support/pump.h"
 #include "tests/support/solid_images.h"
 #include "tests/support/ui_rig.h"
+#include "ui/dropdown/calculator_dropdown.h"
 #include "ui/dropdown/colorpicker_dropdown.h"
 #include "ui/dropdown/detail_dropdown.h"
 #include "ui/dropdown/dropdown_button.h"
@@ -369,4 +370,16 @@ TEST(PickersInUse, AltDownOpensEachPickerAndAltUpInItsListClosesItWithoutMovingT
     EXPECT_EQ(index(), 1);
     SendKey(&s.form, VK_SHIFT);  // Alt let go
   }
+}
+
+TEST(DropDownInUse, CharactersTypedInAnOpenPopupArriveOnce) {
+  Stage s;
+  auto* calc = s.Add<TQvCalculatorDropdown>(10);
+  calc->SetFocus();
+  ClickButton(calc);
+  ASSERT_TRUE(calc->DroppedDown());
+  ASSERT_TRUE(PumpUntil([&] { return calc->KeyPanel()->Focused(); }, 2000));
+  SendKey(calc->KeyPanel(), '1');
+  SendKey(calc->KeyPanel(), '2');
+  EXPECT_EQ(calc->Text(), "12");
 }
