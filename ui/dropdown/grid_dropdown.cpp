@@ -6,6 +6,7 @@
 #include "platform/graphics/image_list.h"
 #include "platform/gui/grid/grid_scrollbars.h"
 #include "ui/dropdown/dropdown_form.h"
+#include "ui/dropdown/style_rows.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
@@ -398,19 +399,17 @@ void TCustomQvGridDropDown::SetSelectionColorStyle(int Style) {
 void TCustomQvGridDropDown::SetComponentStyle(DERIRerur Style) {
   TQvCustomDropDown::SetComponentStyle(Style);
   appliedStyle_ = Style;
-  for (const GridLook& look : kGridLooks) {
-    if (look.style != Style) continue;
-    HeaderColor = look.header;
-    HeaderColorTo = look.headerTo;
-    SetSelectionColorStyle(look.selectionStyle);
-    if (look.selectionGiven) {
-      SetSelectionColor(look.selection);
-      SetSelectionColorTo(look.selection);
-    }
-    if (look.headerFontGiven) headerFont_.SetColor(look.headerFont);
-    LineColor = look.line;
-    FixedLineColor = look.fixedLine;
-    SelectionTextColor = look.selectionText;
-    return;
+  const GridLook* look = StyleRowOf(kGridLooks, Style);
+  if (!look) return;
+  HeaderColor = look->header;
+  HeaderColorTo = look->headerTo;
+  SetSelectionColorStyle(look->selectionStyle);
+  if (look->selectionGiven) {
+    SetSelectionColor(look->selection);
+    SetSelectionColorTo(look->selection);
   }
+  if (look->headerFontGiven) headerFont_.SetColor(look->headerFont);
+  LineColor = look->line;
+  FixedLineColor = look->fixedLine;
+  SelectionTextColor = look->selectionText;
 }

@@ -6,6 +6,7 @@
 #include "platform/gui/grid/grid_scrollbars.h"
 #include "platform/gui/key_state.h"
 #include "ui/dropdown/dropdown_form.h"
+#include "ui/dropdown/style_rows.h"
 
 using multicolumn_dropdown::TQvColGrid;
 
@@ -524,21 +525,19 @@ void TQvMultiColumnDropDown::SetSelectionColorStyle(int Style) {
 void TQvMultiColumnDropDown::SetComponentStyle(DERIRerur Style) {
   SetSelectionColorStyle(0);
   TQvCustomDropDown::SetComponentStyle(Style);
-  for (const ListLook& look : kListLooks) {
-    if (look.style != Style) continue;
-    HeaderColor = look.header;
-    HeaderColorTo = look.headerTo;
-    if (look.headerFontColour) headerFont_.SetColor(look.headerFont);
-    LineColor = look.line;
-    FixedLineColor = look.fixedLine;
-    if (look.selectionColours) {
-      SetSelectionColorStyle(0);
-      SetSelectionColor(look.selection);
-      SetSelectionColorTo(look.selection);
-    } else {
-      SetSelectionColorStyle(look.selectionStyle);
-    }
-    SelectionTextColor = look.selectionText;
-    return;
+  const ListLook* look = StyleRowOf(kListLooks, Style);
+  if (!look) return;
+  HeaderColor = look->header;
+  HeaderColorTo = look->headerTo;
+  if (look->headerFontColour) headerFont_.SetColor(look->headerFont);
+  LineColor = look->line;
+  FixedLineColor = look->fixedLine;
+  if (look->selectionColours) {
+    SetSelectionColorStyle(0);
+    SetSelectionColor(look->selection);
+    SetSelectionColorTo(look->selection);
+  } else {
+    SetSelectionColorStyle(look->selectionStyle);
   }
+  SelectionTextColor = look->selectionText;
 }
