@@ -113,6 +113,9 @@ void TQvCalculatorDropdown::SetShowThousandSeparator(bool Value) {
   if (showThousandSeparator_ == Value) return;
   const long double v = DisplayValue();
   showThousandSeparator_ = Value;
+  // From here on the number kinds' own filters take the typed characters; the character set is
+  // not restored.
+  SetEditKind(Value ? ekCurrency : ekDecimal);
   SetFloatValue(v);
 }
 
@@ -471,21 +474,22 @@ void TQvCalculatorDropdown::SetComponentStyle(DERIRerur Style) {
     a.SetSpecialTextColor(r->special);
     return;
   }
-  // The other looks follow the drop-down button's colours.
-  a.SetBorderColor(BorderColor);
-  a.SetBorderColorHot(BorderColor);
-  a.SetBorderColorDown(BorderColor);
-  a.SetColor(ButtonColor);
-  a.SetColorTo(ButtonColor);
-  a.SetColorDown(ButtonColorDown);
-  a.SetColorDownTo(ButtonColorDown);
-  a.SetColorHot(ButtonColorHot);
-  a.SetColorHotTo(ButtonColorHot);
+  // The other looks take the colours the base has just given the bar buttons for the style.
+  const TQvButtonAppearance& b = ButtonAppearance();
+  a.SetBorderColor(b.BorderColor());
+  a.SetBorderColorHot(b.BorderColorHot());
+  a.SetBorderColorDown(b.BorderColorDown());
+  a.SetColor(b.Color());
+  a.SetColorTo(b.ColorTo());
+  a.SetColorDown(b.ColorDown());
+  a.SetColorDownTo(b.ColorDownTo());
+  a.SetColorHot(b.ColorHot());
+  a.SetColorHotTo(b.ColorHotTo());
   a.Font().SetColor(clWindowText);
   a.SetTextColor(0);
   a.SetSpecialTextColor(128);
   a.SetShineColor(0xFFFFFF);
   const bool office2010 = Style == tsOffice2010Blue || Style == tsOffice2010Silver || Style == tsOffice2010Black;
-  a.SetGlowColorDown(office2010 ? ButtonColorHot : 0xD5C244);
-  a.SetGlowColorHot(office2010 ? ButtonColorHot : ButtonColorDown);
+  a.SetGlowColorDown(office2010 ? b.ColorHot() : 0xD5C244);
+  a.SetGlowColorHot(office2010 ? b.ColorHot() : b.ColorDownTo());
 }

@@ -24,6 +24,7 @@ UINT FirstFieldMessage() {
 
 TCustomDateTimePicker::TCustomDateTimePicker(TComponent* AOwner) : TDateTimePicker(AOwner) {
   SetDoubleBuffered(true);
+  SetCtl3D(false);
   buttonWidth_ = VerticalScrollBarWidth() + 2;
   TrackMouseMoves(this);
 }
@@ -57,11 +58,13 @@ void TCustomDateTimePicker::PaintFlatFrame(TCanvas& C) {
   C.Pen().SetColor(pen);
   C.Pen().SetWidth(1);
   C.Polyline({{0, H}, {0, 0}, {W - 1, 0}, {W - 1, H - 1}, {0, H - 1}});
-  if (!IsThemeActive()) C.Polyline({{1, H}, {1, 1}, {W - 2, 1}, {W - 2, H - 2}, {0, H - 2}});
   if (parent != nullptr && borderStyle_ == bsSingle) {
     C.Pen().SetColor(parent->Color());
     C.Polyline({{1, H - 2}, {1, 1}, {W - 1, 1}});
+    C.Pen().SetColor(pen);
   }
+  // The client paint comes after the frame: without themes its inner lines cover the parent's.
+  if (!IsThemeActive()) C.Polyline({{1, H}, {1, 1}, {W - 2, 1}, {W - 2, H - 2}, {0, H - 2}});
 }
 
 void TCustomDateTimePicker::SetBorderColor(TColor Value) {
@@ -138,9 +141,14 @@ void TCustomDateTimePicker::WndProc(TMessage& Message) {
       TDateTimePicker::WndProc(Message);
       if (autoTab_ && !DroppedDown()) PostMessage(Handle(), FirstFieldMessage());
       return;
+    case CM_MOUSEENTER:
+      TDateTimePicker::WndProc(Message);
+      Invalidate();
+      return;
     case CM_MOUSELEAVE:
       TDateTimePicker::WndProc(Message);
       SetButtonHot(false);
+      Invalidate();
       return;
     default: TDateTimePicker::WndProc(Message); return;
   }

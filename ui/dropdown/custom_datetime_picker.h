@@ -23,8 +23,8 @@ public:
   virtual void SetBorderStyle(TBorderStyle Value);
   TColor BorderColor() const { return borderColor_; }
   void SetBorderColor(TColor Value);
-  // Off: a flat frame of one colour instead of the sunken one (the parent's colour without a
-  // border style, else the themed frame colour or BorderColor).
+  // Off (after creation): a flat frame of one colour instead of the sunken one (the parent's
+  // colour without a border style, else the themed frame colour or BorderColor).
   bool Ctl3D() const { return ctl3D_; }
   void SetCtl3D(bool Value);
   // The flat frame's lines, on a canvas of the control's size.

@@ -25,6 +25,7 @@ double TimeOf(double V) {
 
 TQvDateTimePicker::TQvDateTimePicker(TComponent* AOwner) : TCustomDateTimePicker(AOwner) {
   TCustomDateTimePicker::SetBorderStyle(bsSingle);
+  SetCtl3D(true);
   labelFont_.SetSize(Font().Size());
   labelFont_.OnChange = [this](TFont&) { UpdateLabel(); };
   lastChecked_ = Checked();
@@ -82,9 +83,17 @@ double TQvDateTimePicker::GetTime() const {
   return TDateTimePicker::Time();
 }
 
+// The time half shows the time too: laying it out keeps the half's own time, which would undo
+// the new one.
 void TQvDateTimePicker::SetTime(double Value) {
-  if (Int(TDateTimePicker::Date()) == 0) return;
-  TDateTimePicker::SetTime(Value);
+  if (Int(TDateTimePicker::Date()) != 0) {
+    TDateTimePicker::SetTime(Value);
+    if (timePicker_ != nullptr) {
+      changingHalf_ = true;
+      timePicker_->TDateTimePicker::SetDateTime(Int(NowValue()) + TimeOf(Value));
+      changingHalf_ = false;
+    }
+  }
   LayoutTimeHalf();
 }
 
@@ -173,6 +182,17 @@ void TQvDateTimePicker::EnabledChanged() {
   TCustomDateTimePicker::EnabledChanged();
   if (timePicker_ != nullptr) timePicker_->SetEnabled(Enabled() && (Checked() || !ShowCheckbox()));
   if (label_ != nullptr && !labelAlwaysEnabled_) label_->SetEnabled(Enabled());
+}
+
+// The label follows the control's visibility and, with ParentFont, its font.
+void TQvDateTimePicker::VisibleChanged() {
+  TCustomDateTimePicker::VisibleChanged();
+  if (label_ != nullptr) label_->SetVisible(Visible());
+}
+
+void TQvDateTimePicker::FontChanged() {
+  TCustomDateTimePicker::FontChanged();
+  if (ParentFont()) UpdateLabel();
 }
 
 void TQvDateTimePicker::ColorChanged() {
@@ -375,6 +395,12 @@ void TQvDateTimePicker::CheckBoxNotice(const TNMDateTimeChange* Change) {
 // A value set by the program: with the check box, the time half is usable only while the box is
 // checked. (The platform picker sends no change notice for such a value, so no notice is to be
 // skipped afterwards.)
+// Switching the value off or on by the program: the time half follows the box.
+void TQvDateTimePicker::SetChecked(bool Value) {
+  TCustomDateTimePicker::SetChecked(Value);
+  if (ShowCheckbox() && timePicker_ != nullptr) timePicker_->SetEnabled(Enabled() && Checked());
+}
+
 bool TQvDateTimePicker::MsgSetDateTime(double Value) {
   const bool result = TCustomDateTimePicker::MsgSetDateTime(Value);
   if (ShowCheckbox() && timePicker_ != nullptr) timePicker_->SetEnabled(Enabled() && Checked());

@@ -44,6 +44,8 @@ public:
   void SetAutoTab(bool Value) override;
   void SetAutoTabToNext(bool Value) override;
   void SetTabStop(bool Value);
+  // With the check box, the time half is usable only while the box is checked.
+  void SetChecked(bool Value) override;
 
   // Time limits of the time half (and of the control in dkTime); equal values: no limit.
   double MinTime() const { return minTime_; }
@@ -105,6 +107,8 @@ protected:
   void Resize() override;
   void EnabledChanged() override;
   void ColorChanged() override;
+  void VisibleChanged() override;
+  void FontChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void DoCheckClick();
   virtual void DoChange();

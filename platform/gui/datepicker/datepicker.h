@@ -100,7 +100,7 @@ public:
   void SetShowCheckbox(bool Value);
   // Off: the picker holds no value (its fields are greyed and take no keys; Space checks it).
   bool Checked() const { return checked_; }
-  void SetChecked(bool Value);
+  virtual void SetChecked(bool Value);
 
   // Free text: with ParseInput on, F2 opens a line over the fields holding the shown text; Enter
   // or the focus leaving it reports the text (DTN_USERSTRING) and takes the value its handlers

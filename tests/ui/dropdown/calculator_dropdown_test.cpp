@@ -127,8 +127,37 @@ TEST(Calculator, ResultOnEnterAndTheLocaleSeparator) {
   s.calc->CalcResult();
   EXPECT_EQ(s.calc->Text(), "6,00");
   s.calc->SetShowThousandSeparator(true);
+  EXPECT_EQ(s.calc->EditKind(), ekCurrency);
   s.Keys("* 1 0 0 0 =");
   EXPECT_EQ(s.calc->Text(), "6.000,00");
+  // The currency kind's filter now takes the typed characters: an operator is refused.
+  s.Type("+");
+  EXPECT_EQ(s.calc->Text(), "6.000,00");
+  s.calc->SetShowThousandSeparator(false);
+  EXPECT_EQ(s.calc->EditKind(), ekDecimal);
+  EXPECT_EQ(s.calc->Text(), "6000,00");
+}
+
+// Looks other than the three newest take the colours the base gave the bar buttons.
+TEST(Calculator, ComponentStylesColourTheKeys) {
+  CalcStage s;
+  s.calc->SetComponentStyle(tsOffice2007Luna);
+  const TQvButtonAppearance& bar = s.calc->ButtonAppearance();
+  const TButtonAppearance& keys = s.calc->CalcButtonAppearance();
+  EXPECT_EQ(keys.BorderColorHot(), bar.BorderColorHot());
+  EXPECT_EQ(keys.ColorTo(), bar.ColorTo());
+  EXPECT_EQ(keys.ColorHotTo(), bar.ColorHotTo());
+  EXPECT_EQ(keys.GlowColorHot(), bar.ColorDownTo());
+  EXPECT_EQ(keys.GlowColorDown(), TColor(0xD5C244));
+  EXPECT_EQ(keys.SpecialTextColor(), TColor(128));
+  s.calc->SetComponentStyle(tsOffice2010Blue);
+  EXPECT_EQ(keys.GlowColorHot(), bar.ColorHot());
+  EXPECT_EQ(keys.GlowColorDown(), bar.ColorHot());
+  s.calc->SetComponentStyle(tsOffice2019Black);
+  EXPECT_EQ(keys.Color(), TColor(0x444444));
+  EXPECT_EQ(keys.BorderColorDown(), TColor(0xB5B5B5));
+  EXPECT_EQ(keys.ShineColor(), clNone);
+  EXPECT_EQ(keys.SpecialTextColor(), TColor(0xFFFFFF));
 }
 
 TEST(Calculator, AnOverflowLeavesZero) {

@@ -51,6 +51,11 @@ TEST(DateTimePicker, TheTimeHalfHoldsTheTimeAndGetDateTimeReadsItBack) {
   // SetDate keeps the time of day to the second.
   s.picker->SetDate(EncodeDate(2025, 1, 2) + 0.9);
   EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(18, 5, 7, 0));
+  // A time set on the control reaches the time half, which the value is read back from.
+  s.picker->SetTime(EncodeTime(7, 45, 0, 0));
+  EXPECT_NEAR(s.picker->GetTime(), EncodeTime(7, 45, 0, 0), 1e-9);
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2025, 1, 2) + EncodeTime(7, 45, 0, 0));
+  s.picker->SetTime(EncodeTime(18, 5, 7, 0));
   s.picker->SetKind(dkDate);
   EXPECT_EQ(s.picker->TimePicker(), nullptr);
   s.picker->SetKind(dkDateTime);
@@ -73,6 +78,11 @@ TEST(DateTimePicker, TheCheckBoxDecidesWhetherTheTimeHalfIsUsable) {
   s.picker->SetDateTime(EncodeDate(2024, 3, 17) + EncodeTime(12, 0, 0, 0));
   EXPECT_TRUE(s.picker->TimePicker()->Enabled());
   EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2024, 3, 17) + EncodeTime(12, 0, 0, 0));
+  // Switching the value off and on by the program alone takes the time half with it.
+  s.picker->SetChecked(false);
+  EXPECT_FALSE(s.picker->TimePicker()->Enabled());
+  s.picker->SetChecked(true);
+  EXPECT_TRUE(s.picker->TimePicker()->Enabled());
 }
 
 TEST(DateTimePicker, SettingsReachTheTimeHalf) {
@@ -194,6 +204,15 @@ TEST(DateTimePicker, LabelPositionsPlaceTheLabelAndOnlySomeMakeRoom) {
   s.picker->SetBounds(0, 0, full, 24);
   EXPECT_EQ(s.picker->Left(), 4 + label->Width());
   EXPECT_EQ(s.picker->Width(), full - 4 - label->Width());
+  // The label goes and comes with the control, and takes its font while ParentFont is on.
+  s.picker->SetVisible(false);
+  EXPECT_FALSE(label->Visible());
+  s.picker->SetVisible(true);
+  EXPECT_TRUE(label->Visible());
+  s.picker->SetParentFont(true);
+  s.form->Font().SetSize(15);
+  EXPECT_EQ(s.picker->Font().Size(), 15);
+  EXPECT_EQ(label->Font().Size(), 15);
 }
 
 TEST(DateTimePicker, FreedToolTipIsForgotten) {
@@ -274,6 +293,8 @@ TEST(DateTimePicker, TypedTextIsReadOnEnterAndTheHandlerDecides) {
 // the inner top and left lines. The time half lies flat and borderless in the control's colour.
 TEST(DateTimePicker, FlatFramesTakeTheirColours) {
   PickerStage s;
+  EXPECT_TRUE(s.picker->Ctl3D());
+  EXPECT_FALSE(TCustomDateTimePicker(nullptr).Ctl3D());
   s.form->SetColor(RGB(10, 200, 10));
   auto* flat = new TCustomDateTimePicker(s.form.get());
   flat->SetParent(s.form.get());
