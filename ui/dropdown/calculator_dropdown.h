@@ -27,6 +27,10 @@ public:
   long double Memory() const { return memory_; }
   int PendingOperator() const { return pendingOperator_; }
   bool StartNewNumber() const { return startNewNumber_; }
+  // 0 while the panel's digit keys go to the integer part; 10, 100, ... after the separator.
+  int DecimalDivisor() const { return decimalDivisor_; }
+  // -1 until an operator key of the panel is clicked after the pop-up opened, then 0.
+  int OperatorKeyState() const { return operatorKeyState_; }
 
   // The key panel's click: the action of the key's Tag.
   void ButtonClick(TObject* Sender, int Index);

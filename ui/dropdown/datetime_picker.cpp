@@ -496,6 +496,8 @@ void TQvDateTimePicker::SetLabelAlwaysEnabled(bool Value) {
   Invalidate();
 }
 
+// The label's margin and font scale with the screen's resolution, which is 96 pixels per inch
+// here: the factor is 1.
 double TQvDateTimePicker::LabelScale() const { return 1.0; }
 
 void TQvDateTimePicker::UpdateLabel() {

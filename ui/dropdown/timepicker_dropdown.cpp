@@ -198,7 +198,9 @@ void TQvTimePickerDropDown::CreateDropDownForm() {
   if (panel_ == nullptr) {
     panel_ = new TPanel(this);
     panel_->SetParent(DropDownForm());
-    panel_->SetBevelOuter(bvNone);
+    // The raised outer bevel stays; no inner bevel, no border.
+    panel_->SetBevelInner(bvNone);
+    panel_->SetBorderWidth(0);
     panel_->SetBounds(0, 0, 180, 180);
   }
   if (watch_ == nullptr) {
@@ -241,6 +243,7 @@ void TQvTimePickerDropDown::BeforeDropDown() {
   popupTimePicker_->SetVisible(true);
   const double t = watch_->Time();
   popupTimePicker_->SetTime(t - std::trunc(t));
+  popupTimePicker_->BringToFront();
   popupTimePicker_->OnChange = [this](TObject*) { PopupPickerChanged(); };
   popupTimePicker_->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) { TQvCustomDropDown::ControlKeyDown(Key, Shift); };
   popupTimePicker_->OnKeyUp = [this](TObject*, std::uint16_t& Key, TShiftState Shift) { TQvCustomDropDown::ControlKeyUp(Key, Shift); };
