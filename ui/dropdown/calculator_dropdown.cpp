@@ -227,11 +227,12 @@ void TQvCalculatorDropdown::ActionKey(int Tag) {
         SetPlainText("-" + text);
       break;
     }
+    // A new number starts at "0"; the next digit key goes after the separator.
     case 15:
-      if (startNewNumber_) SetPlainText("0");
       if (Text().find(FormatSettings.DecimalSeparator) == std::string::npos)
         SetPlainText(Text() + FormatSettings.DecimalSeparator);
       decimalDivisor_ = 10;
+      if (startNewNumber_) SetPlainText("0");
       startNewNumber_ = false;
       break;
     case 16: case 30: case 32: ClearAll(); break;
@@ -397,6 +398,9 @@ void TQvCalculatorDropdown::DoDropUp(bool Cancel) {
 void TQvCalculatorDropdown::PopupKeyPress(char& Key) {
   TQvCustomDropDown::PopupKeyPress(Key);
   BeforeCalcInput();
+  // A typed separator ends up at the end of a display that has none.
+  if (Key == FormatSettings.DecimalSeparator && Text().find(Key) == std::string::npos)
+    SetPlainText(Text() + FormatSettings.DecimalSeparator);
   const bool digit = Key >= '0' && Key <= '9';
   if (digit && DisplayFull()) return;
   switch (Key) {

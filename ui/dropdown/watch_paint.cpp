@@ -217,7 +217,8 @@ void TQvWatch::DrawAMPMText(TGPGraphics& G, const TRect& Box, const std::string&
   TGPStringFormat format;
   format.SetAlignment(1);
   format.SetLineAlignment(1);
-  TGPSolidBrush brush(ColorToARGB(f.Color()));
+  // A disabled watch writes its AM/PM text in grey.
+  TGPSolidBrush brush(ColorToARGB(Enabled() ? f.Color() : TColor(0x808080)));
   G.SetTextRenderingHint(4);
   G.DrawAnsiString(Text, -1, &font, MakeGPRect(float(Box.Left), float(Box.Top), float(Box.Width()), float(Box.Height())),
                    &format, &brush);

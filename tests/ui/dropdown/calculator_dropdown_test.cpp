@@ -65,6 +65,7 @@ TEST(Calculator, KeyTable) {
       {"2 + 3 = * 2 =", "10.00"},
       // After the first operator key of an opening, later ones only replace the operator.
       {"2 + 3 + 4 =", "36.00"},
+      {".", "0"},
       {". 5", "0.50"},
       {". 5 7", "0.57"},
       {". 5 7 3", "0.57"},  // a third decimal rounds away
@@ -119,6 +120,39 @@ TEST(Calculator, TypedOperatorsAlwaysEvaluateAndEqualsComputes) {
   EXPECT_EQ(s.calc->Text(), "-10.00");
   s.Type("x%");  // filtered out
   EXPECT_EQ(s.calc->Text(), "-10.00");
+}
+
+// Keys typed while the pop-up form itself has the focus: relayed to the edit, then the pop-up's
+// own steps.
+TEST(Calculator, KeysOfThePopUpFormEditComputeAndClose) {
+  CalcStage s;
+  auto press = [&](char Key) { s.calc->PopupKeyPress(Key); };
+  auto down = [&](std::uint16_t Key) { s.calc->PopupKeyDown(Key, TShiftState()); };
+  s.calc->SetPlainText("123");
+  down(VK_BACK);
+  EXPECT_EQ(s.calc->Text(), "12");
+  press('.');
+  EXPECT_EQ(s.calc->Text(), "12.");
+  press('.');  // one separator is enough
+  EXPECT_EQ(s.calc->Text(), "12.");
+  s.Keys("C 1/x");
+  ASSERT_EQ(s.calc->Text(), "Error");
+  down(VK_BACK);
+  EXPECT_EQ(s.calc->Text(), "0");
+  s.Keys("2 +");
+  press('c');  // clears everything, the accumulator too
+  EXPECT_EQ(s.calc->Text(), "0");
+  EXPECT_EQ(s.calc->PendingOperator(), -1);
+  EXPECT_EQ(static_cast<double>(s.calc->Accumulator()), 0.0);
+  s.calc->DoDropUp(false);
+  s.calc->DoDropDown();  // a new opening: the first operator key evaluates again
+  s.Keys("2 + 3");
+  press('\r');  // computes and closes accepting
+  EXPECT_FALSE(s.calc->DroppedDown());
+  EXPECT_EQ(s.calc->Text(), "5.00");
+  s.calc->DoDropDown();
+  down(VK_F4);
+  EXPECT_FALSE(s.calc->DroppedDown());
 }
 
 TEST(Calculator, ResultOnEnterAndTheLocaleSeparator) {

@@ -206,6 +206,28 @@ TEST(Watch, HandsPointAtTheTimeAndTheBoxShowsItsColour) {
   EXPECT_EQ(p.Pixel(minuteTip.X, minuteTip.Y), TColor(0x00FF00));
 }
 
+TEST(Watch, TheAmPmTextTurnsGreyWhenTheWatchIsDisabled) {
+  WatchStage s;
+  TWatchAppearance& a = s.watch->Appearance();
+  a.AMPMFont().SetColor(0x0000FF);
+  a.AMPMFont().SetSize(16);
+  a.AMPMFont().SetStyle(fsBold);
+  a.SetMinuteColor(0x00FF00);
+  a.SetHourPointerShadow(clNone);
+  a.SetMinutePointerShadow(clNone);
+  const TRect box = s.watch->AMPMRect();
+  int grey = 0;
+  {
+    ControlPicture p(s.watch);
+    EXPECT_GT(p.Count(TColor(0x0000FF), box), 0);
+    grey = p.Count(TColor(0x808080), box);
+  }
+  s.watch->SetEnabled(false);
+  ControlPicture p(s.watch);
+  EXPECT_EQ(p.Count(TColor(0x0000FF), box), 0);
+  EXPECT_GT(p.Count(TColor(0x808080), box), grey);
+}
+
 TEST(Watch, QuarterHourMarksDrawOnlyTheQuarterNumbersAndNoMarksDrawAllNumbers) {
   WatchStage s;
   TWatchAppearance& a = s.watch->Appearance();
