@@ -346,8 +346,9 @@ void TWinControl::DispatchKeyPress(char& Key, bool KeypadDecimal) {
 bool TWinControl::SelectNextControl(bool Forward) {
   QWidget* self = Widget();
   QWidget* next = Forward ? self->nextInFocusChain() : self->previousInFocusChain();
+  // The control's own inner widgets (an edit inside a picker) are not the next control.
   while (next != nullptr && next != self) {
-    if (next->window() == self->window() && next->isVisible() && next->isEnabled() &&
+    if (next->window() == self->window() && !self->isAncestorOf(next) && next->isVisible() && next->isEnabled() &&
         (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
       next->setFocus(Forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
       return true;

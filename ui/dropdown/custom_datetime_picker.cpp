@@ -96,12 +96,11 @@ void TCustomDateTimePicker::KeyPress(char& Key) {
 
 void TCustomDateTimePicker::PostRight() { PostMessage(Handle(), WM_KEYDOWN, VK_RIGHT, 0); }
 
+// The time half leaves the whole date-time picker it sits in, not only itself.
 void TCustomDateTimePicker::SelectNextField() {
-  if (!Visible()) return;
-  if (TCustomForm* form = GetParentForm()) {
-    (void)form;
-    SelectNextControl(true);
-  }
+  if (!Visible() || GetParentForm() == nullptr) return;
+  TWinControl* from = IsTimeHalf && Parent() != nullptr ? Parent() : this;
+  from->SelectNextControl(true);
 }
 
 void TCustomDateTimePicker::ShiftFocus() {

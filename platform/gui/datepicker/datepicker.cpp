@@ -437,6 +437,15 @@ void TDateTimePicker::Notify(int Code) {
 }
 
 void TDateTimePicker::WndProc(TMessage& Message) {
+  if (Message.Msg == WM_KEYDOWN || Message.Msg == WM_SYSKEYDOWN) {
+    TWinControl::WndProc(Message);
+    auto key = static_cast<std::uint16_t>(Message.WParam);
+    if (key == 0) return;
+    PickerKeyDown(key, KeyDataToShiftState(Message.LParam));
+    Message.WParam = key;
+    Message.Result = key == 0 ? 1 : 0;
+    return;
+  }
   if (Message.Msg != CN_NOTIFY) {
     TWinControl::WndProc(Message);
     return;
@@ -535,8 +544,10 @@ void TDateTimePicker::ChooseCalendarDate(int Year, int Month, int Day) {
   CloseUp();
 }
 
-void TDateTimePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
-  TWinControl::KeyDown(Key, Shift);
+// The picker's own keys act after every key handler had the key, as the window system's picker
+// does: a handler that calls another picker's KeyDown (a relay) does not move that picker's
+// fields.
+void TDateTimePicker::PickerKeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (Key == 0 || EditingText()) return;
   if (Key == VK_F2 && !(Shift & (ssAlt | ssCtrl | ssShift)) && BeginTextInput()) {
     Key = 0;

@@ -140,7 +140,6 @@ protected:
   // Shows a value already checked against the limits (the value setter's last step).
   virtual bool MsgSetDateTime(double Value);
   void WndProc(TMessage& Message) override;
-  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void FontChanged() override;
   void ColorChanged() override;
@@ -158,6 +157,8 @@ private:
   void ShowValue(double Value);
   void CheckRange(double Value) const;
   void TakeUserString(const TNMDateTimeString& Notice);
+  // F2, F4, Alt+Up/Down and the field moves, after the key handlers left the key standing.
+  void PickerKeyDown(std::uint16_t& Key, TShiftState Shift);
 
   TDateTimeKind kind_ = dtkDate;
   TDTDateMode dateMode_ = dmComboBox;

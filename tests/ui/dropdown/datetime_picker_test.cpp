@@ -162,6 +162,26 @@ TEST(DateTimePicker, DigitsMoveOnFieldByFieldWithAutoTab) {
   EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2024, 3, 15));
 }
 
+// The date typed in full moves on into the time half; there a field typed in full moves on when
+// it changed the hour or the minute, and leaves the control when it changed only the second.
+TEST(DateTimePicker, TypingRunsThroughTheTimeHalfAndOnToTheNextControl) {
+  PickerStage s;
+  s.picker->SetFormat("dd.MM.yyyy");
+  s.picker->SetTimeFormat("HH:mm:ss");
+  s.picker->SetDateTime(EncodeDate(2020, 1, 1));
+  s.picker->SetAutoTab(true);
+  s.picker->SetFocus();
+  Application->ProcessMessages();
+  s.Type("15032024");
+  ASSERT_TRUE(s.picker->TimePart()->Focused());
+  for (const char c : std::string("123045")) {
+    TypeText(s.picker->TimePart(), QString(QChar(c)));
+    Application->ProcessMessages();
+  }
+  EXPECT_DOUBLE_EQ(s.picker->GetDateTime(), EncodeDate(2024, 3, 15) + EncodeTime(12, 30, 45, 0));
+  EXPECT_TRUE(s.after->Focused());
+}
+
 TEST(DateTimePicker, TheSameTwoDigitsStillMoveOnWithTheSystemFormat) {
   PickerStage s;
   s.picker->SetKind(dkDate);
