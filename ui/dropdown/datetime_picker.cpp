@@ -184,6 +184,24 @@ void TQvDateTimePicker::EnabledChanged() {
   if (label_ != nullptr && !labelAlwaysEnabled_) label_->SetEnabled(Enabled());
 }
 
+void TQvDateTimePicker::ParentChanged() {
+  TCustomDateTimePicker::ParentChanged();
+  if (Parent() == nullptr || HasState(csLoading)) return;
+  lastChecked_ = Checked();
+  if (kind_ == dkDateTime) ApplyValue(GetDateTime());
+  UpdateLabel();
+}
+
+void TQvDateTimePicker::Loaded() {
+  TCustomDateTimePicker::Loaded();
+  normalDateFormat_ = Format();
+  normalTimeFormat_ = timeFormat_;
+  if (kind_ == dkDateTime) MakeTimeHalf();
+  LayoutTimeHalf();
+  if (ShowCheckbox() && !Checked()) SetChecked(false);
+  UpdateLabel();
+}
+
 // The label follows the control's visibility and, with ParentFont, its font.
 void TQvDateTimePicker::VisibleChanged() {
   TCustomDateTimePicker::VisibleChanged();

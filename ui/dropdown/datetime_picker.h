@@ -46,6 +46,9 @@ public:
   void SetTabStop(bool Value);
   // With the check box, the time half is usable only while the box is checked.
   void SetChecked(bool Value) override;
+  // The end of loading: the normal formats are taken, the time half is made and laid out, an
+  // unchecked value disables it, the label is placed.
+  void Loaded() override;
 
   // Time limits of the time half (and of the control in dkTime); equal values: no limit.
   double MinTime() const { return minTime_; }
@@ -108,6 +111,9 @@ protected:
   void EnabledChanged() override;
   void ColorChanged() override;
   void VisibleChanged() override;
+  // Placed on a parent: the kind is applied again (a date and time picker gets its time half
+  // and its value once more), the check box state is taken and the label follows.
+  void ParentChanged() override;
   void FontChanged() override;
   void Notification(TComponent* AComponent, TOperation Operation) override;
   virtual void DoCheckClick();

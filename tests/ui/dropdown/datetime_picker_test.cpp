@@ -65,6 +65,24 @@ TEST(DateTimePicker, TheTimeHalfHoldsTheTimeAndGetDateTimeReadsItBack) {
 
 // With the check box, the time half is usable only while the box is checked: after a value set
 // by the program as after a click on the box.
+// Created without a time half; placing the picker, like the end of loading, makes it.
+TEST(DateTimePicker, TheTimeHalfIsMadeWhenThePickerIsPlacedOrLoaded) {
+  PickerStage s;
+  auto* placed = new TQvDateTimePicker(s.form.get());
+  EXPECT_EQ(placed->TimePicker(), nullptr);
+  placed->SetBounds(10, 150, 220, 24);
+  placed->SetParent(s.form.get());
+  ASSERT_NE(placed->TimePicker(), nullptr);
+  EXPECT_TRUE(placed->TimePicker()->Visible());
+  TQvDateTimePicker loaded(nullptr);
+  loaded.BeginLoading();
+  loaded.SetShowCheckbox(true);
+  loaded.SetChecked(false);
+  loaded.Loaded();
+  ASSERT_NE(loaded.TimePicker(), nullptr);
+  EXPECT_FALSE(loaded.TimePicker()->Enabled());
+}
+
 TEST(DateTimePicker, TheCheckBoxDecidesWhetherTheTimeHalfIsUsable) {
   PickerStage s;
   s.picker->SetShowCheckbox(true);
