@@ -117,6 +117,20 @@ TEST(DateTimePicker, SettingsReachTheTimeHalf) {
   EXPECT_EQ(s.picker->Version(), "1.3.6.5");
 }
 
+// In a grid cell, Tab leaving the time half forward is the key handlers' (it ends the editing);
+// without Shift the date half leaves Tab to the form, which moves on into the time half.
+TEST(DateTimePicker, TheInCellTabRuleClaimsTabOnlyWhereItLeavesThePicker) {
+  PickerStage s;
+  s.picker->SetDateTime(EncodeDate(2024, 3, 15));
+  ASSERT_NE(s.picker->TimePicker(), nullptr);
+  auto wantsTab = [](TWinControl* C) { return (C->Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB) != 0; };
+  EXPECT_FALSE(wantsTab(s.picker->TimePart()));
+  s.picker->CaptureEndTabs = true;
+  s.picker->SetBounds(100, 50, 240, 24);  // the next layout hands the rule to the time half
+  EXPECT_TRUE(wantsTab(s.picker->TimePart()));
+  EXPECT_FALSE(wantsTab(s.picker));
+}
+
 TEST(DateTimePicker, TimeLimitsHoldTheTimeHalfInsideAndEqualLimitsHoldNothing) {
   PickerStage s;
   s.picker->SetDateTime(EncodeDate(2024, 3, 15) + EncodeTime(12, 0, 0, 0));
