@@ -16,12 +16,21 @@ QFont::StyleStrategy StrategyFor(TTextRendering Rendering) {
              : QFont::PreferMatch;
 }
 
+// The family of a raw font, or an empty text for the stand-in font that draws boxes for
+// characters no installed font holds (a script without any font here). That stand-in has no family
+// at all, and QRawFont::familyName would read the first of an empty list; it is told apart by its
+// size, which is never set.
+QString FamilyOf(const QRawFont& Raw) {
+  if (!Raw.isValid() || Raw.pixelSize() <= 0) return {};
+  return Raw.familyName();
+}
+
 // Whether the font engine behind a raw font smooths its glyphs with grey levels. A desktop that
 // switched smoothing off (fontconfig or the X resources) yields black-and-white glyphs even when
 // the font asks for smoothing; asked once per face and size.
 bool SmoothsGlyphs(const QRawFont& Raw) {
   static QHash<QString, bool> known;
-  const QString key = Raw.familyName() + u'/' + Raw.styleName() + u'/' + QString::number(Raw.pixelSize());
+  const QString key = FamilyOf(Raw) + u'/' + Raw.styleName() + u'/' + QString::number(Raw.pixelSize());
   const auto it = known.constFind(key);
   if (it != known.constEnd()) return *it;
   bool smooth = false;
@@ -102,21 +111,25 @@ LaidOutLine LayOutLine(const QFont& MetricsFont, const QString& Text, TTextRende
   QHash<QString, QRawFont> renderFonts;
   for (QGlyphRun run : line.glyphRuns()) {
     // The run keeps the glyphs and places of the measuring font; only the rasterisation changes.
-    const QRawFont measured = run.rawFont();
-    auto it = renderFonts.find(measured.familyName());
+    const QString family = FamilyOf(run.rawFont());
+    if (family.isEmpty()) {  // boxes for characters no font holds: drawn as they are
+      out.outlines.append(false);
+      out.runs.append(run);
+      continue;
+    }
+    auto it = renderFonts.find(family);
     if (it == renderFonts.end()) {
       // Making a raw font lays out a sample text: each one is made once per thread.
       thread_local QHash<QString, QRawFont> made;
-      const QString key = MetricsFont.key() + u'|' + measured.familyName() + u'|' +
-                          QString::number(static_cast<int>(Rendering));
+      const QString key = MetricsFont.key() + u'|' + family + u'|' + QString::number(static_cast<int>(Rendering));
       auto known = made.find(key);
       if (known == made.end()) {
         QFont face = RenderFont(MetricsFont, Rendering);
-        face.setFamily(measured.familyName());
+        face.setFamily(family);
         if (made.size() > 256) made.clear();
         known = made.insert(key, QRawFont::fromFont(face));
       }
-      it = renderFonts.insert(measured.familyName(), *known);
+      it = renderFonts.insert(family, *known);
     }
     if (it->isValid()) run.setRawFont(*it);
     out.outlines.append(Rendering == TTextRendering::trGreyscale && !SmoothsGlyphs(run.rawFont()));

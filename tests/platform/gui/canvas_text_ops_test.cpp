@@ -95,6 +95,25 @@ TEST(DrawTextEx, PlacesAndCutsSingleLines) {
   EXPECT_EQ(CountInk(e, Rect(40, 0, 200, 20)), 0);
 }
 
+// Characters of a script no installed font holds are drawn as boxes by a stand-in font without a
+// family; the letters around them are drawn as usual, whichever way the glyphs are rasterised.
+TEST(DrawTextEx, DrawsCharactersNoFontHoldsNextToOrdinaryText) {
+  for (TTextRendering rendering : {TTextRendering::trDesktop, TTextRendering::trGreyscale}) {
+    SCOPED_TRACE(static_cast<int>(rendering));
+    TBitmap b = White(200, 30);
+    TCanvas& c = b.Canvas();
+    c.Font().SetColor(clBlack);
+    c.SetBkMode(TRANSPARENT);
+    c.SetTextRendering(rendering);
+    // Syriac (U+0710 ..) between Latin letters.
+    const std::u16string text = u"ab\u0710\u0712\u0713cd";
+    TRect r = Rect(0, 0, 200, 30);
+    DrawTextExW(c, text, r, DT_SINGLELINE | DT_LEFT | DT_TOP);
+    EXPECT_GT(CountInk(b, Rect(0, 0, c.TextWidth("ab"), 30)), 0);
+    EXPECT_GT(TextExtentW(c, text).cx, c.TextWidth("abcd"));
+  }
+}
+
 TEST(CanvasOps, FloodFillSurfaceAndBorder) {
   TBitmap b = White(20, 20);
   TCanvas& c = b.Canvas();
