@@ -1031,7 +1031,8 @@ public:
   TRadioClickEvent OnRadioClick;
   TButtonClickEvent OnRadioButtonClick;
   TRowColEvent OnDblClickCell;
-  TNotifyEvent OnFilterEditDone;
+  // The filter edit put off by OnFilterEditUpdate (FilterNow cleared): its column, text and kind.
+  TFilterEditUpdateEvent OnFilterEditDone;
 
   // ==== operations of the grid's interaction features that its window handling calls; those
   // features fill them in (here they change nothing)

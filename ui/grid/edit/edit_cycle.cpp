@@ -479,7 +479,9 @@ bool TGridEditCycle::WndProc(TMessage& Message) {
     return true;
   }
   if (Message.Msg == m.FilterEditUpdate) {
-    if (grid_.OnFilterEditDone) grid_.OnFilterEditDone(&grid_);
+    if (grid_.OnFilterEditDone)
+      grid_.OnFilterEditDone(&grid_, grid_.PendingFilterEditCol(), grid_.PendingFilterEditText(),
+                             grid_.PendingFilterEditType());
     return true;
   }
   switch (Message.Msg) {

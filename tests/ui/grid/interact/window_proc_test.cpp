@@ -343,3 +343,23 @@ TEST(GridLiveEdit, TypedTextReachesTheCellAtOnceOnlyWithLiveEditUpdate) {
     EXPECT_TRUE(s.grid->EditorActive());
   }
 }
+
+// A filter edit put off by its OnFilterEditUpdate handler is reported later, when the grid's
+// posted notice arrives, with the column, text and kind it was put off with.
+TEST(GridFilterEditDone, ThePutOffEditIsReportedWithItsColumnTextAndKind) {
+  MouseStage s;
+  TQvStringGrid& g = *s.grid;
+  g.FilterEdit()->SetRow(1);
+  g.OnFilterEditUpdate = [&](TObject*, int, const std::string&, TFilterType) { g.FilterNow = false; };
+  std::vector<std::string> done;
+  g.OnFilterEditDone = [&](TObject* Sender, int ACol, const std::string& Condition, TFilterType Type) {
+    EXPECT_EQ(Sender, &g);
+    done.push_back(std::to_string(ACol) + " " + Condition + " " + std::to_string(static_cast<int>(Type)));
+  };
+  g.SetCells(2, 1, "abc");
+  g.ApplyFilterEdit(2, ftEndsWith);
+  EXPECT_TRUE(done.empty());
+  Application->ProcessMessages();
+  EXPECT_EQ(done, (std::vector<std::string>{"2 abc " + std::to_string(static_cast<int>(ftEndsWith))}));
+  EXPECT_FALSE(g.FilterActive);
+}
