@@ -40,6 +40,9 @@ void TGridInteraction::WMLButtonUp(TMessage& Message) {
   hoverZone_ = THoverZone::None;
   if (swallowRelease_) {
     swallowRelease_ = false;
+    // A selection that an earlier press left going (its release was lost) ends with this one:
+    // its scroll timer stops and the capture goes.
+    if (grid_.GridState() == gsSelecting) grid_.Perform(WM_CANCELMODE, 0, 0);
     Message.Result = 1;
     return;
   }

@@ -157,3 +157,31 @@ TEST(GridRelease, AReleaseOnAnExpandedNodeSelectsItsGroup) {
     EXPECT_EQ(rows, c.selectedRows) << c.what;
   }
 }
+
+// A press whose release never came (the window system lost it) followed by another press and its
+// release: the grid ends the gesture and is back in its normal state, whatever the second press
+// hit.
+TEST(GridRelease, ASecondPressWithoutReleaseStillEndsInTheNormalState) {
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"plain cell", "text"},
+      {"in-cell controls", "<CONTROL TYPE=\"EDIT\" ID=\"e1\" VALUE=\"a\" WIDTH=\"40\"> <CONTROL TYPE=\"BUTTON\" ID=\"b1\" VALUE=\"Go\">"},
+      {"check box control", "<CONTROL TYPE=\"CHECK\" ID=\"c1\" VALUE=\"FALSE\" WIDTH=\"20\">"},
+  };
+  for (const auto& c : cases) {
+    for (bool ctrl : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (ctrl ? ", Ctrl" : ""));
+      MouseStage s;
+      TQvStringGrid& g = *s.grid;
+      g.MouseActions()->SetRangeSelectAndEdit(true);
+      g.SetCells(2, 2, c.text);
+      s.Press(s.Middle(1, 2), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+      s.Press(s.Middle(2, 2));
+      s.Release(s.Middle(1, 2));
+      EXPECT_EQ(g.GridState(), gsNormal);
+      EXPECT_FALSE(s.Mouse().SwallowRelease());
+    }
+  }
+}
