@@ -61,7 +61,7 @@ using TDropDown = std::function<void(TObject* Sender, bool& AcceptDrop)>;
 using TDropUp = std::function<void(TObject* Sender, bool Cancelled)>;
 using TGetDropDownPosEvent = std::function<void(TObject* Sender, TPoint& Pos)>;
 
-class TQvCustomDropDown : public TCustomMaskEdit {
+class TQvCustomDropDown : public TCustomMaskEdit, public IComponentStyle, public IMetroStyle {
 public:
   explicit TQvCustomDropDown(TComponent* AOwner);
   ~TQvCustomDropDown() override;
@@ -121,6 +121,9 @@ public:
   void SetItemAppearanceStyle(TItemAppearance* Appearance, DERIRerur Style);
   DERIRerur UIStyle() const { return uiStyle_; }
   void SetUIStyle(DERIRerur Value) { SetComponentStyle(Value); }
+  // A form styler reaches the drop-down through these.
+  void ApplyStyle(DERIRerur Style) override { SetComponentStyle(Style); }
+  void ApplyMetroColors(const TMetroColors& Colors) override { SetComponentColors(Colors); }
   // Edit button colours from a colour set: colour 1, hot colour 10, down colour 7, border 2.
   virtual void SetComponentColors(const TMetroColors& Colors);
   TColor ButtonColor = clBtnFace;

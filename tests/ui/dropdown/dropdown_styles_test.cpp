@@ -2,10 +2,14 @@
 // bars, the bar buttons, the drop-down button and the pickers' item lists.
 #include <gtest/gtest.h>
 
+#include "platform/gui/forms.h"
+#include "ui/dropdown/colorpicker_dropdown.h"
+#include "ui/dropdown/detail_dropdown.h"
 #include "ui/dropdown/dropdown.h"
 #include "ui/dropdown/dropdown_button.h"
 #include "ui/dropdown/imagepicker_dropdown.h"
 #include "ui/dropdown/item_selector.h"
+#include "ui/style/app_styler.h"
 
 TEST(DropDownStyles, KeyColoursOfTheStyles) {
   struct Case {
@@ -115,4 +119,29 @@ TEST(DropDownStyles, ItemListsTakeTheHoverAndSelectionColoursOfTheStyle) {
   EXPECT_EQ(a.Font().Color(), clWhite) << "the custom style keeps the colours";
   d.SetItemAppearanceStyle(nullptr, tsWindows7);  // a null appearance: only the style is stored
   EXPECT_EQ(d.UIStyle(), tsWindows7);
+}
+
+TEST(DropDownStyles, AFormStylerRestylesTheDropDownsOnItsForm) {
+  TForm form(nullptr);
+  auto* styler = new TQvFormStyler(&form);
+  auto* colour = new TQvColorPickerDropDown(&form);
+  auto* detail = new TQvDetailDropDown(&form);
+  colour->SetParent(&form);
+  detail->SetParent(&form);
+  styler->SetStyle(tsOffice2019Black);
+  for (TQvCustomDropDown* d : {static_cast<TQvCustomDropDown*>(colour), static_cast<TQvCustomDropDown*>(detail)}) {
+    EXPECT_EQ(d->UIStyle(), tsOffice2019Black);
+    EXPECT_EQ(d->DropDownColor, static_cast<TColor>(0x444444));
+    EXPECT_EQ(d->Button()->ButtonColor, static_cast<TColor>(0x444444));
+  }
+  EXPECT_EQ(colour->ItemAppearance().ColorSelected, static_cast<TColor>(0x828282)) << "the kind's own part";
+  EXPECT_EQ(detail->ItemAppearance().ColorSelected, static_cast<TColor>(0x828282));
+  TMetroColors metro = InitMetroColors();
+  metro[0] = 0x0000AA;
+  metro[1] = 0x00AA00;
+  styler->ApplyMetro(metro);
+  EXPECT_EQ(colour->Button()->ButtonColor, static_cast<TColor>(0x0000AA));
+  EXPECT_EQ(detail->BorderColor, static_cast<TColor>(0x00AA00));
+  detail->SetUIStyle(tsOffice2013White);
+  EXPECT_EQ(detail->DropDownBorderColor, static_cast<TColor>(0xD4D4D4)) << "the UIStyle setter applies the look";
 }
