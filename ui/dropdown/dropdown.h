@@ -211,6 +211,11 @@ public:
   int LabelMargin() const { return labelMargin_; }
   void SetLabelMargin(int Value);
   bool LabelTransparent = false;
+  // Stores the flag and places the label anew.
+  void SetLabelTransparent(bool Value) {
+    LabelTransparent = Value;
+    PlaceLabel();
+  }
   bool LabelAlwaysEnabled = false;
   TFont& LabelFont() { return labelFont_; }
   std::string EmptyText() const { return emptyText_; }
