@@ -281,32 +281,32 @@ TEST(HelpKitTexts, ErrorAndCommandNames) {
 }
 
 TEST(HelpKitTexts, ReleaseNamesOfHelpAndBrowserVersions) {
+  const auto hh = &GetHHFriendlyVersion;
+  const auto ie = &GetIEFriendlyVersion;
   struct Case {
+    std::string (*release)(const TFileVersion&);
     TFileVersion version;
     std::string name;
   };
-  const Case help[] = {
-      {{}, ""},
-      {{5, 2, 3669, 1}, "> 1.4a"},
-      {{5, 2, 3669, 0}, "1.4a"},
-      {{5, 2, 3668, 0}, "1.4"},
-      {{4, 74, 9273, 0}, "1.33"},
-      {{4, 73, 8474, 5}, "1.21a"},
-      {{4, 72, 7290, 0}, "1.0"},
-      {{4, 72, 7289, 9}, "< 1.0"},
+  const Case cases[] = {
+      {hh, {}, ""},
+      {hh, {5, 2, 3669, 1}, "> 1.4a"},
+      {hh, {5, 2, 3669, 0}, "1.4a"},
+      {hh, {5, 2, 3668, 0}, "1.4"},
+      {hh, {4, 74, 9273, 0}, "1.33"},
+      {hh, {4, 73, 8474, 5}, "1.21a"},
+      {hh, {4, 72, 7290, 0}, "1.0"},
+      {hh, {4, 72, 7289, 9}, "< 1.0"},
+      {ie, {}, ""},
+      {ie, {7, 0, 5730, 13}, ">= Internet Explorer 7.0.5730.13"},
+      {ie, {6, 0, 3790, 0}, "Internet Explorer 6 (Windows Server 2003)"},
+      {ie, {6, 0, 2900, 2180}, "Internet Explorer 6 (Windows XP)"},
+      {ie, {5, 50, 4134, 600}, "Internet Explorer 5.5"},
+      {ie, {4, 72, 3612, 1713}, "Internet Explorer 4.01 Service Pack 2 (SP2)"},
+      {ie, {4, 40, 308, 0}, "Internet Explorer 1.0 (Plus!)"},
+      {ie, {4, 40, 307, 0}, "< Internet Explorer 1.0 (Plus!)"},
   };
-  for (const Case& k : help) EXPECT_EQ(GetHHFriendlyVersion(k.version), k.name) << VersionText(k.version);
-  const Case browser[] = {
-      {{}, ""},
-      {{7, 0, 5730, 13}, ">= Internet Explorer 7.0.5730.13"},
-      {{6, 0, 3790, 0}, "Internet Explorer 6 (Windows Server 2003)"},
-      {{6, 0, 2900, 2180}, "Internet Explorer 6 (Windows XP)"},
-      {{5, 50, 4134, 600}, "Internet Explorer 5.5"},
-      {{4, 72, 3612, 1713}, "Internet Explorer 4.01 Service Pack 2 (SP2)"},
-      {{4, 40, 308, 0}, "Internet Explorer 1.0 (Plus!)"},
-      {{4, 40, 307, 0}, "< Internet Explorer 1.0 (Plus!)"},
-  };
-  for (const Case& k : browser) EXPECT_EQ(GetIEFriendlyVersion(k.version), k.name) << VersionText(k.version);
+  for (const Case& k : cases) EXPECT_EQ(k.release(k.version), k.name) << VersionText(k.version);
 }
 
 TEST(HelpKitTexts, StringRoutines) {
