@@ -73,6 +73,7 @@ TEST_F(FtpCommands, HelpMarksTheListingByTheEventTheDirectoryFormatUses) {
   };
   for (const Case& k : cases) {
     Stop();
+    server_.Bindings().Items(0)->SetPort(0);  // a fresh ephemeral port for the restart
     server_.SetDirFormat(k.format);
     server_.OnListDirectory = nullptr;
     server_.OnCustomListDirectory = nullptr;
