@@ -1,6 +1,6 @@
 // The live camera road from the network to the view: 1920x1080 MJPEG pictures sent by a loopback
 // camera as fast as the socket takes them, through the camera's grab thread, frame pipeline and
-// a camera view's frame intake (frame rate set high, so pacing does not limit), counted as
+// a 1920x1080 camera view's frame intake (frame rate set high, so pacing does not limit), counted as
 // pictures handed to the view per second (the view itself takes one per paint: shown as
 // "painted", with the pictures sent and decoded); next to a plain libjpeg decode loop of the same
 // pictures in the same run. Rounds alternate; prints medians and the ratio view / raw, and the
@@ -128,7 +128,9 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   MjpegCameraOptions o;
   o.intervalMs = 0;
   MjpegCameraServer server(o);
-  CameraRig rig(192, 108);
+  // A view of the pictures' own size: the pipeline then decodes them whole, as the raw loop does
+  // (a smaller view lets it decode at a reduced scale).
+  CameraRig rig(kW, kH);
   PlayPictures(server, rig, Pictures, 1000);
   const auto warm = Clock::now();
   while (rig.view->FramesReceived() < 3 && Seconds(warm) < 10) Pump();
