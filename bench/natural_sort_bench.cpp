@@ -66,8 +66,8 @@ int main() {
       return std::strcmp(a.data(), b.data()) < 0;
     });
   });
-  std::printf("logical compare %.1f ms, ordinal compare of the same views %.1f ms, ratio %.2fx (goal <= 1.5)\n", logical,
-              ordinal, logical / ordinal);
+  std::printf("logical compare %.1f ms, ordinal compare of the same views %.1f ms, ratio %.2fx (goal <= 1.5)\n",
+              logical, ordinal, logical / ordinal);
   std::printf("strcmp on the 8-bit copy %.1f ms, ratio %.2fx\n", plain, logical / plain);
   return 0;
 }
