@@ -351,4 +351,29 @@ TEST(WaveletCodec, EarlierStreamsDecodeToTheSamePictures) {
   }
 }
 
+// The planes and buffers a decoder keeps from a larger or other picture change nothing: each
+// stream decodes to the same pixels with a used decoder as with a fresh one.
+TEST(WaveletCodec, AUsedDecoderGivesTheSamePicturesAsAFreshOne) {
+  const std::vector<std::vector<std::uint8_t>> streams = {
+      Encode(TestPicture(160, 120, true, 3), 90), Encode(TestPicture(64, 48, false, 4), 75),
+      Encode(TestPicture(61, 47, false, 5), 50, 8), Encode(TestPicture(96, 40, false, 6), 0),
+      Encode(TestPicture(33, 70, true, 7), 100)};
+  TWavelet used;
+  for (std::size_t i = 0; i < streams.size(); ++i) {
+    SCOPED_TRACE(i);
+    auto decode = [&](TWavelet& decoder) {
+      TMemoryStream s;
+      s.WriteBuffer(streams[i].data(), static_cast<std::int64_t>(streams[i].size()));
+      s.SetPosition(0);
+      EXPECT_TRUE(decoder.DecodeFromStream(s));
+      return decoder.GetBitmap();
+    };
+    TWavelet fresh;
+    const TVsMBitmap expected = decode(fresh), got = decode(used);
+    ASSERT_EQ(got.Width(), expected.Width());
+    ASSERT_EQ(got.Height(), expected.Height());
+    EXPECT_EQ(std::memcmp(got.Pixels(), expected.Pixels(), expected.GetDataSize()), 0);
+  }
+}
+
 }  // namespace
