@@ -284,6 +284,16 @@ TEST(PickersInUse, ThePointerAloneMakesItemsBoxesAndCellsHot) {
   const TPoint lime = CellCentre(list, 10);
   Mouse(list->Selector()->Widget(), QEvent::MouseMove, {lime.X, lime.Y}, Qt::NoButton);
   EXPECT_EQ(list->GetHotItem(), 10);
+  // A disabled item is neither hot nor taken by a click.
+  const TPoint yellow = CellCentre(list, 11);
+  d->Colors().Items(11)->Enabled = false;
+  list->Items().Items(11)->Enabled = false;
+  Mouse(list->Selector()->Widget(), QEvent::MouseMove, {yellow.X, yellow.Y}, Qt::NoButton);
+  EXPECT_EQ(list->GetHotItem(), -1);
+  MoveAndClick(list->Selector(), yellow.X, yellow.Y);
+  EXPECT_TRUE(d->DroppedDown());
+  EXPECT_EQ(selects, 0);
+  Mouse(list->Selector()->Widget(), QEvent::MouseMove, {lime.X, lime.Y}, Qt::NoButton);
   SendKey(list, VK_RETURN);
   EXPECT_FALSE(d->DroppedDown());
   EXPECT_EQ(d->GetColorValueText(), "Lime");
