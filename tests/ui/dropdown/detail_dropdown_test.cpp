@@ -213,3 +213,15 @@ TEST(DetailDropDown, AScaleChangeTakesTheControlsScaleForRowsAndFonts) {
   s.d->OpenDropDown();
   EXPECT_EQ(s.d->Selector()->Items().Items(0)->Cell.Height(), static_cast<int>(std::lround(22 * s.d->ScaleFactor())));
 }
+
+TEST(DetailDropDown, OnceTheListExistsATypedKeyLooksUpFirstAndThenCompletes) {
+  DetailStage s;
+  s.d->OpenDropDown();
+  s.d->CloseDropDown(false);
+  ASSERT_NE(s.d->Selector(), nullptr);
+  s.Key('B', 'b');
+  EXPECT_EQ(s.selects, 1) << "the list's lookup chose Banana";
+  EXPECT_EQ(s.d->ItemIndex(), 2);
+  EXPECT_EQ(s.d->Text(), "banana") << "the typed b replaced the chosen caption and completed";
+  EXPECT_EQ(s.Selected(), "anana");
+}
