@@ -97,10 +97,15 @@ TQvCustomDropDown::~TQvCustomDropDown() {
 
 namespace {
 
-// The hosted control has the focus: its keys go to the edit through the relays DoDropDown gave it.
-bool HasFocusedRelays(TControl* Control) {
-  auto* w = dynamic_cast<TWinControl*>(Control);
-  return w != nullptr && w->Focused();
+// The control inside Parent that has the focus, null when none has.
+TWinControl* FocusedControlIn(const TWinControl& Parent) {
+  for (int i = 0; i < Parent.ControlCount(); ++i) {
+    auto* w = dynamic_cast<TWinControl*>(Parent.Controls(i));
+    if (w == nullptr) continue;
+    if (w->Focused()) return w;
+    if (TWinControl* inner = FocusedControlIn(*w)) return inner;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -112,16 +117,20 @@ void TQvCustomDropDown::CreateDropDownForm() {
   form_->SetVisible(false);
   form_->SetBounds(0, 0, std::max(dropDownWidth_, 1), std::max(dropDownHeight_, 1));
   form_->OnHide = [this](TObject*) { DropDownHidden(); };
-  // The form previews the keys of all its controls; those typed in the hosted control reach the
-  // edit through the control's own relays (ControlKeyDown, ...), so the form passes on the others.
+  // The form previews the keys of all its controls. A control with key events of its own (the
+  // hosted control's relays, ControlKeyDown and the others) passes its keys on itself, so the form
+  // passes on only the keys of the others.
   form_->OnKeyDown = [this](TObject*, std::uint16_t& Key, TShiftState Shift) {
-    if (!HasFocusedRelays(control_)) PopupKeyDown(Key, Shift);
+    const TWinControl* focused = FocusedControlIn(*form_);
+    if (focused == nullptr || !focused->OnKeyDown) PopupKeyDown(Key, Shift);
   };
   form_->OnKeyUp = [this](TObject*, std::uint16_t& Key, TShiftState Shift) {
-    if (!HasFocusedRelays(control_)) PopupKeyUp(Key, Shift);
+    const TWinControl* focused = FocusedControlIn(*form_);
+    if (focused == nullptr || !focused->OnKeyUp) PopupKeyUp(Key, Shift);
   };
   form_->OnKeyPress = [this](TObject*, char& Key) {
-    if (!HasFocusedRelays(control_)) PopupKeyPress(Key);
+    const TWinControl* focused = FocusedControlIn(*form_);
+    if (focused == nullptr || !focused->OnKeyPress) PopupKeyPress(Key);
   };
   form_->OnMouseWheelDown = [this](TObject*) { PopupWheelDown(); };
   form_->OnMouseWheelUp = [this](TObject*) { PopupWheelUp(); };

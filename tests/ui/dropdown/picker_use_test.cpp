@@ -11,6 +11,7 @@
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/image_list.h"
+#include "platform/gui/datepicker/datepicker.h"
 #include "platform/gui/extctrls.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
@@ -24,6 +25,7 @@
 #include "ui/dropdown/dropdown_button.h"
 #include "ui/dropdown/dropdown_form.h"
 #include "ui/dropdown/imagepicker_dropdown.h"
+#include "ui/dropdown/timepicker_dropdown.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -392,4 +394,28 @@ TEST(DropDownInUse, CharactersTypedInAnOpenPopupArriveOnce) {
   SendKey(calc->KeyPanel(), '1');
   SendKey(calc->KeyPanel(), '2');
   EXPECT_EQ(calc->Text(), "12");
+}
+
+TEST(DropDownInUse, KeysTypedInTheTimePickersOwnControlsArriveOnce) {
+  Stage s;
+  auto* t = s.Add<TQvTimePickerDropDown>(10);
+  t->SetShowTimePicker(true);
+  t->SetFocus();
+  ClickButton(t);
+  ASSERT_TRUE(t->DroppedDown());
+  int keys = 0;
+  const TWndMethod old = t->WindowProc;
+  t->WindowProc = [&](TMessage& M) {
+    if (M.Msg == WM_KEYDOWN && M.WParam == VK_F5) ++keys;
+    old(M);
+  };
+  // The time edit under the watch relays its keys itself; the watch's keys come through the pop-up.
+  for (TWinControl* c : {static_cast<TWinControl*>(t->PopupTimePicker()), static_cast<TWinControl*>(t->Watch())}) {
+    c->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return c->Focused(); }, 2000));
+    keys = 0;
+    SendKey(c, VK_F5);
+    EXPECT_EQ(keys, 1);
+  }
+  t->WindowProc = old;
 }
