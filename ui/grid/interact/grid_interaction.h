@@ -375,6 +375,7 @@ private:
   void WheelAfter(TMessage& Message, const TWheelTurn& T);
   void WheelZoom(bool Down, int Notches);
   bool ComboReported(TMessage& Message);
+  bool CustomComboReported(TMessage& Message);
   void ComboClosedUp();
   void FollowSyncedRow(int RowBefore);
   bool liveEditUpdate_ = false;

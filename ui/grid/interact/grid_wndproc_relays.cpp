@@ -11,6 +11,7 @@
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/interact/grid_interaction.h"
 #include "ui/grid/string_grid.h"
 
@@ -39,7 +40,24 @@ void TGridInteraction::EditChangeNotice(TMessage&) {
   } else {
     return;
   }
+  // The editor does not draw while its cell takes the text.
+  TControl* editor = ActiveEditorControl();
+  if (editor) editor->Perform(WM_SETREDRAW, 0, 0);
   GridSetEditText(grid_.Col(), grid_.Row(), text);
+  if (editor) editor->Perform(WM_SETREDRAW, 1, 0);
+}
+
+// A selection change in the combo box of the application's own editor (edCustom) is told as the
+// grid's combo change: the chosen item and its text.
+bool TGridInteraction::CustomComboReported(TMessage& Message) {
+  if (HiWord(Message.WParam) != CBN_SELCHANGE || !EditorActive() || CurrentEditorType() != edCustom || !EditLink())
+    return false;
+  auto* combo = dynamic_cast<TComboBox*>(EditLink()->GetEditorControl());
+  if (!combo || Message.LParam != static_cast<LPARAM>(combo->Handle())) return false;
+  const int i = combo->ItemIndex();
+  const std::string text = i >= 0 && i < combo->Items().Count() ? combo->Items().Strings(i) : std::string();
+  if (grid_.OnComboChange) grid_.OnComboChange(&grid_, grid_.DisplToRealCol(grid_.Col()), grid_.Row(), i, text);
+  return true;
 }
 
 bool TGridInteraction::ComboReported(TMessage& Message) {
@@ -100,7 +118,7 @@ void TGridInteraction::ComboNotice(TMessage& Message) {
     EditChangeNotice(Message);
     return;
   }
-  if (!ComboReported(Message)) InheritedWndProc(Message);
+  if (!CustomComboReported(Message) && !ComboReported(Message)) InheritedWndProc(Message);
 }
 
 void TGridInteraction::FollowSyncedRow(int RowBefore) {

@@ -23,6 +23,7 @@
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
 
 namespace {
 
@@ -323,6 +324,46 @@ TEST(GridComboNotices, DirectComboCloseTakesTheChosenItemAndEndsTheEdit) {
   EXPECT_FALSE(s.grid->EditorActive());
   EXPECT_EQ(s.grid->Cells(2, 3), "Apfel");
   EXPECT_EQ(s.log, (std::vector<std::string>{"change 2,3 0 Apfel", "closeup 2,3"}));
+}
+
+// The application's own editor (edCustom) over a combo box: choosing an item is told as the
+// grid's combo change with the chosen item's text; the grid's own combo notices stay silent.
+namespace {
+class ComboLink : public TEditLink {
+public:
+  explicit ComboLink(TComponent* AOwner) : TEditLink(AOwner) {}
+  TComboBox* combo = nullptr;
+  TWinControl* GetEditorControl() override { return combo; }
+  void CreateEditorControl(TWinControl* Parent) override {
+    if (!combo) combo = new TComboBox(Parent);
+    combo->SetParent(Parent);
+    combo->Items().Clear();
+    for (const char* t : {"rot", "gelb", "blau"}) combo->Items().Add(t);
+  }
+};
+}  // namespace
+
+TEST(GridComboNotices, TheApplicationsComboEditorReportsItsChosenItem) {
+  MouseStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetOptions(g.Options() | goEditing);
+  g.DefaultEditor = edCustom;
+  auto* link = new ComboLink(s.form.get());
+  s.Mouse().SetEditLink(link);
+  std::vector<std::string> log;
+  g.OnComboChange = [&](TObject*, int C, int R, int I, const std::string& S) {
+    log.push_back(std::to_string(C) + "," + std::to_string(R) + " " + std::to_string(I) + " " + S);
+  };
+  g.SetCol(2);
+  g.SetRow(3);
+  s.Mouse().StartCellEdit();
+  Application->ProcessMessages();
+  ASSERT_NE(link->combo, nullptr);
+  ASSERT_TRUE(g.EditorActive());
+  link->combo->UserSelect(2);
+  Application->ProcessMessages();
+  EXPECT_EQ(log, (std::vector<std::string>{"2,3 2 blau"}));
+  s.Mouse().SetEditLink(nullptr);
 }
 
 TEST(GridLiveEdit, TypedTextReachesTheCellAtOnceOnlyWithLiveEditUpdate) {
