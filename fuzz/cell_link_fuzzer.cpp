@@ -112,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
   CheckRewrites(text);
 
-  static Stage stage;
+  // Never destroyed: at exit the thread's caches the grid paints with are gone already.
+  static Stage& stage = *new Stage;
   TQvStringGrid& g = *stage.grid;
   if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   g.SetOptions(data[0] & 1 ? g.Options() | goEditing : g.Options() & ~goEditing);

@@ -157,7 +157,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Stage stage;
+  // Never destroyed: at exit the thread's caches the grid paints with are gone already.
+  static Stage& stage = *new Stage;
   if (size < 10 || size > 400) return 0;
   TQvStringGrid& g = *stage.grid;
   TGridDataFeatures& f = *GridDataFeatures(g);
