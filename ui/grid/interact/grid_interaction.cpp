@@ -36,7 +36,16 @@ TGridInteraction::TGridInteraction(TQvStringGrid& Grid) : TGridEditCycle(Grid) {
 
 TGridInteraction::~TGridInteraction() { FreeDragImage(); }
 
+void TGridInteraction::UpdateProportionalThumbs() {
+  if (!grid_.ScrollProportional || grid_.ScrollType == ssMetro || grid_.HasState(csDesigning)) return;
+  grid_.UpdateProportionalVScroll();
+  grid_.UpdateProportionalHScroll();
+}
+
 bool TGridInteraction::WndProc(TMessage& Message) {
+  // A release (after dragging a thumb or sizing a line) and the focus arriving bring the
+  // proportional thumbs up to date before anything else happens.
+  if (Message.Msg == WM_LBUTTONUP || Message.Msg == CM_ENTER) UpdateProportionalThumbs();
   if (WindowBranches(Message)) return true;
   switch (Message.Msg) {
     case WM_LBUTTONDOWN: WMLButtonDown(Message); return true;

@@ -364,6 +364,7 @@ private:
   // Window procedure state: panning, the wheel, the combo editor's notices.
   struct TWheelTurn;
   void CancelHeaderMove();
+  void UpdateProportionalThumbs();
   bool StartPanning(TMessage& Message);
   void StopPanning();
   void PanStep();

@@ -404,3 +404,27 @@ TEST(GridFilterEditDone, ThePutOffEditIsReportedWithItsColumnTextAndKind) {
   EXPECT_EQ(done, (std::vector<std::string>{"2 abc " + std::to_string(static_cast<int>(ftEndsWith))}));
   EXPECT_FALSE(g.FilterActive);
 }
+
+// Proportional thumbs follow sizes changed behind the grid's back at the next release of the
+// left button and when the focus arrives.
+TEST(GridScrollThumbs, AReleaseAndTheFocusArrivingBringTheProportionalThumbUpToDate) {
+  for (const bool byRelease : {true, false}) {
+    SCOPED_TRACE(byRelease ? "release" : "focus");
+    MouseStage s(6, 40);
+    TQvStringGrid& g = *s.grid;
+    g.SetScrollBars(ssBoth);
+    g.SetScrollProportional(true);
+    const unsigned before = g.WindowScrollInfo(SB_VERT).Page;
+    ASSERT_GT(before, 0u);
+    // Every row twice as high, measured without the grid hearing of it.
+    g.ScrollProportional = false;
+    for (int r = 1; r < g.RowCount(); ++r) g.SetRowHeights(r, 44);
+    g.ScrollProportional = true;
+    ASSERT_EQ(g.WindowScrollInfo(SB_VERT).Page, before);
+    if (byRelease)
+      s.Click(s.Middle(2, 2));
+    else
+      g.Perform(CM_ENTER, 0, 0);
+    EXPECT_LT(g.WindowScrollInfo(SB_VERT).Page, before);
+  }
+}
