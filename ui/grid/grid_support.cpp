@@ -6,26 +6,77 @@
 
 // --- hidden-row items
 
-TGridItem::TGridItem(TCollection* Collection)
-    : TCollectionItem(Collection), items_(std::make_unique<TStringList>()) {}
+TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {}
 
 TGridItem::~TGridItem() = default;
 
-void TGridItem::SetItems(const TStrings* Value) {
-  if (Value == items_.get()) return;
-  if (Value)
-    items_->Assign(Value);
-  else
+TStringList& TGridItem::List() const {
+  if (!items_) items_ = std::make_unique<TStringList>();
+  if (holdsRow_) {
+    // The held record becomes the list: its texts move, its objects come along.
+    auto* self = const_cast<TGridItem*>(this);
+    self->holdsRow_ = false;
+    std::unique_ptr<TRowRecord> row = std::move(row_);
     items_->Clear();
+    for (int c = 0; c < rowCols_; ++c) {
+      const auto i = static_cast<std::size_t>(c);
+      std::string text = row && i < row->texts.size() ? std::move(row->texts[i]) : std::string();
+      items_->AddObject(text, row && i < row->objects.size() ? row->objects[i] : nullptr);
+    }
+  }
+  return *items_;
+}
+
+TStrings& TGridItem::Items() { return List(); }
+const TStrings& TGridItem::Items() const { return List(); }
+
+void TGridItem::SetItems(const TStrings* Value) {
+  TStringList& list = List();
+  if (Value == &list) return;
+  if (Value)
+    list.Assign(Value);
+  else
+    list.Clear();
 }
 
 void TGridItem::Assign(const TPersistent* Source) {
   const auto* src = dynamic_cast<const TGridItem*>(Source);
-  if (!src) return;
+  if (!src || src == this) return;
   idx_ = src->idx_;
   height_ = src->height_;
   level_ = src->level_;
-  items_->Assign(src->items_.get());
+  List().Assign(&src->Items());
+}
+
+void TGridItem::SetRow(std::unique_ptr<TRowRecord> Row, int Cols) {
+  items_.reset();
+  row_ = std::move(Row);
+  rowCols_ = Cols;
+  holdsRow_ = true;
+}
+
+std::unique_ptr<TGridItem::TRowRecord> TGridItem::TakeRow() {
+  holdsRow_ = false;
+  return std::move(row_);
+}
+
+int TGridItem::CellCount() const {
+  if (holdsRow_) return rowCols_;
+  return items_ ? items_->Count() : 0;
+}
+
+std::string TGridItem::CellText(int Index) const {
+  if (Index < 0 || Index >= CellCount()) return {};
+  if (!holdsRow_) return items_->Get(Index);
+  const auto i = static_cast<std::size_t>(Index);
+  return row_ && i < row_->texts.size() ? row_->texts[i] : std::string();
+}
+
+TObject* TGridItem::CellObject(int Index) const {
+  if (Index < 0 || Index >= CellCount()) return nullptr;
+  if (!holdsRow_) return items_->GetObject(Index);
+  const auto i = static_cast<std::size_t>(Index);
+  return row_ && i < row_->objects.size() ? row_->objects[i] : nullptr;
 }
 
 TGridItems::TGridItems() : TCollection([](TCollection* C) { return new TGridItem(C); }) {}

@@ -10,14 +10,19 @@
 #include "platform/base/component.h"
 #include "platform/base/strings.h"
 #include "platform/gui/controls.h"
+#include "platform/gui/grid/grid_store.h"
 #include "ui/grid/string_grid_types.h"
 
 class TQvStringGrid;
 class TForm;
 
 // One hidden row: its real index, its height before it was hidden, its texts and node level.
+// The grid hides a row by handing its cell record to the item whole (SetRow); the texts and
+// objects are read in place (CellCount, CellText, CellObject) and go back whole (TakeRow). Items()
+// turns a held record into the item's own list once someone asks for the list.
 class TGridItem : public TCollectionItem {
 public:
+  using TRowRecord = TGridCellStore::Record;
   explicit TGridItem(TCollection* Collection);
   ~TGridItem() override;
   int Idx() const { return idx_; }
@@ -26,17 +31,34 @@ public:
   void SetHeight(int Value) { height_ = Value; }
   int Level() const { return level_; }
   void SetLevel(int Value) { level_ = Value; }
-  TStrings& Items() { return *items_; }
-  const TStrings& Items() const { return *items_; }
+  TStrings& Items();
+  const TStrings& Items() const;
   // Copies the given texts; the item keeps its own list (null empties it).
   void SetItems(const TStrings* Value);
   void Assign(const TPersistent* Source) override;
 
+  // The item takes a row's record of Cols cells (null: a row that held nothing); a list it had
+  // goes.
+  void SetRow(std::unique_ptr<TRowRecord> Row, int Cols);
+  // Whether the item still holds a record (no list was asked for since SetRow).
+  bool HoldsRow() const { return holdsRow_; }
+  // The held record leaves the item (null when it holds none or the row held nothing).
+  std::unique_ptr<TRowRecord> TakeRow();
+  // The cells, held record or list alike: the count and a cell's text and object (empty and null
+  // past the count).
+  int CellCount() const;
+  std::string CellText(int Index) const;
+  TObject* CellObject(int Index) const;
+
 private:
+  TStringList& List() const;
   int idx_ = 0;
   int height_ = 0;
   int level_ = 0;
-  std::unique_ptr<TStringList> items_;
+  bool holdsRow_ = false;
+  int rowCols_ = 0;
+  mutable std::unique_ptr<TRowRecord> row_;
+  mutable std::unique_ptr<TStringList> items_;
 };
 
 // The hidden rows of a grid.

@@ -84,7 +84,7 @@ bool TQvStringGrid::GetColumnFilterList(int ACol, bool StopAtFirst, bool WithHid
     if (addHidden && !(StopAtFirst && list.Count() > 0)) {
       for (int i = 0; i < HiddenRowCount(); ++i) {
         const TGridItem& item = *HiddenRowItems()->Items(i);
-        std::string text = ACol < item.Items().Count() ? item.Items().Get(ACol) : std::string();
+        std::string text = item.CellText(ACol);
         if (OnGetDisplText) OnGetDisplText(this, ACol, item.Idx(), text);
         const std::string entry = FilterListEntry(Trim(text), expression);
         if (list.IndexOf(entry) >= 0) continue;

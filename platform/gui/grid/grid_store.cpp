@@ -108,3 +108,18 @@ void TGridCellStore::ExchangeRows(int A, int B) {
   if (A < 0 || B < 0 || A >= RowCount() || B >= RowCount()) return;
   std::swap(rows_[static_cast<std::size_t>(A)], rows_[static_cast<std::size_t>(B)]);
 }
+
+std::unique_ptr<TGridCellStore::Record> TGridCellStore::TakeRow(int Row) {
+  if (Row < 0 || Row >= RowCount()) return nullptr;
+  return std::move(rows_[static_cast<std::size_t>(Row)]);
+}
+
+void TGridCellStore::PutRow(int Row, std::unique_ptr<Record> Value) {
+  if (Row < 0 || Row >= RowCount()) return;
+  if (Value) {
+    const std::size_t cols = static_cast<std::size_t>(cols_);
+    if (Value->texts.size() > cols) Value->texts.resize(cols);
+    if (Value->objects.size() > cols) Value->objects.resize(cols);
+  }
+  rows_[static_cast<std::size_t>(Row)] = std::move(Value);
+}

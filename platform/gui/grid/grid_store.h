@@ -27,6 +27,18 @@ public:
   void MoveCol(int From, int To);
   void ExchangeRows(int A, int B);
 
+  // One row's texts and objects. A row can leave the store whole and come back later: its
+  // contents never move or copy on the way.
+  struct Record {
+    std::vector<std::string> texts;
+    std::vector<TObject*> objects;
+  };
+  // The row's record leaves the store (the row is empty afterwards; null when it held nothing).
+  std::unique_ptr<Record> TakeRow(int Row);
+  // A record taken before becomes the row's contents (whatever the row held goes); texts and
+  // objects of columns past the store's count are dropped, so free such objects first.
+  void PutRow(int Row, std::unique_ptr<Record> Value);
+
   // Calls Visit(col, row, object) for every cell in the rectangle that holds an object.
   template <class F>
   void ForEachObject(int Left, int Top, int Right, int Bottom, F&& Visit) const {
@@ -39,10 +51,6 @@ public:
   }
 
 private:
-  struct Record {
-    std::vector<std::string> texts;
-    std::vector<TObject*> objects;
-  };
   Record* Ensure(int Row);
 
   int cols_ = 0;

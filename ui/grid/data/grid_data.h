@@ -483,6 +483,9 @@ private:
   // A display row's texts, objects (handed to the item) and height into an item, and back.
   void StoreRowInItem(TGridItem& Item, int ADisplRow);
   void RestoreRowFromItem(TGridItem& Item, int ADisplRow);
+  // The two ways back: the record the item holds, or the list someone asked of the item.
+  void PutRecordBack(TGridItem& Item, int ADisplRow);
+  void RestoreRowFromList(TGridItem& Item, int ADisplRow);
   // The items of the store whose real rows lie in First..Last (only those hidden by HideRows:
   // contracted nodes, not filter levels).
   std::vector<TGridItem*> HiddenItemsIn(int FirstRow, int LastRow, bool HiddenByRowsOnly) const;

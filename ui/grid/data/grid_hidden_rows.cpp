@@ -19,13 +19,17 @@ int CountBelow(const std::vector<int>& Sorted, int Value) {
   return static_cast<int>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
 }
 
+void FreeCellObject(TObject* Object) {
+  if (auto* p = dynamic_cast<TCellProperties*>(Object)) {
+    if (p->Graphic) FreeCellGraphic(p->Graphic);
+    delete p;
+  }
+}
+
 void FreeItemObjects(TGridItem& Item) {
   TStrings& cells = Item.Items();
   for (int i = 0; i < cells.Count(); ++i) {
-    if (auto* p = dynamic_cast<TCellProperties*>(cells.GetObject(i))) {
-      if (p->Graphic) FreeCellGraphic(p->Graphic);
-      delete p;
-    }
+    FreeCellObject(cells.GetObject(i));
     cells.PutObject(i, nullptr);
   }
 }
@@ -33,17 +37,35 @@ void FreeItemObjects(TGridItem& Item) {
 }  // namespace
 
 void TGridDataFeatures::StoreRowInItem(TGridItem& Item, int ADisplRow) {
-  TStrings& cells = Item.Items();
-  cells.Clear();
-  for (int c = 0; c < g_.GetAllColCount(); ++c) {
-    cells.AddObject(g_.GetPlainCell(c, ADisplRow), g_.Objects(c, ADisplRow));
-    // The item owns the object now.
-    g_.SetObjects(c, ADisplRow, nullptr);
-  }
+  // The row's record goes to the item whole; the objects go with it and the row is left empty.
+  Item.SetRow(g_.TakeRowRecord(ADisplRow), g_.GetAllColCount());
   Item.SetHeight(g_.RowHeights(ADisplRow));
 }
 
 void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
+  if (Item.HoldsRow()) PutRecordBack(Item, ADisplRow);
+  else RestoreRowFromList(Item, ADisplRow);
+  g_.SetRowHeights(ADisplRow, Item.Height());
+}
+
+void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
+  std::unique_ptr<TGridItem::TRowRecord> row = Item.TakeRow();
+  const int cols = g_.GetAllColCount();
+  int withObjects = 0;
+  if (row) {
+    // Objects of columns the grid no longer has go with the item.
+    for (std::size_t c = static_cast<std::size_t>(cols); c < row->objects.size(); ++c) FreeCellObject(row->objects[c]);
+    withObjects = std::min(cols, static_cast<int>(row->objects.size()));
+  }
+  g_.PutRowRecord(ADisplRow, std::move(row));
+  for (int c = 0; c < withObjects; ++c)
+    if (TCellProperties* p = g_.GetExistingCellProperties(c, ADisplRow)) {
+      p->OwnerCol = c;
+      p->OwnerRow = ADisplRow;
+    }
+}
+
+void TGridDataFeatures::RestoreRowFromList(TGridItem& Item, int ADisplRow) {
   TStrings& cells = Item.Items();
   for (int c = 0; c < g_.GetAllColCount(); ++c) {
     const bool stored = c < cells.Count();
@@ -57,7 +79,6 @@ void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
   // Objects of columns the grid no longer has go with the item.
   for (int i = 0; i < std::min(cells.Count(), g_.GetAllColCount()); ++i) cells.PutObject(i, nullptr);
   FreeItemObjects(Item);
-  g_.SetRowHeights(ADisplRow, Item.Height());
 }
 
 void TGridDataFeatures::HideRows(int FirstRow, int LastRow) {

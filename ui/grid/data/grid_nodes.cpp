@@ -144,9 +144,7 @@ int TGridDataFeatures::NodeBlockEnd(int R) {
 
 TCellGraphic* TGridDataFeatures::ItemNodeGraphic(const TGridItem& Item) const {
   const int col = g_.CellNode()->NodeColumn();
-  const TStrings& cells = Item.Items();
-  if (col < 0 || col >= cells.Count()) return nullptr;
-  auto* p = dynamic_cast<TCellProperties*>(cells.GetObject(col));
+  auto* p = dynamic_cast<TCellProperties*>(Item.CellObject(col));
   auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
   return graphic && graphic->CellType() == ctNode ? graphic : nullptr;
 }
@@ -193,8 +191,8 @@ void TGridDataFeatures::MarkInnerNodesExpanded(int ARealRow, int EndReal) {
     TCellGraphic* child = ItemNodeGraphic(*item);
     if (!child || !child->CellBoolean()) continue;
     child->SetCellBoolean(false);
-    for (int c = 0; c < item->Items().Count(); ++c)
-      if (auto* p = dynamic_cast<TCellProperties*>(item->Items().GetObject(c))) p->SpanCollapsed = false;
+    for (int c = 0; c < item->CellCount(); ++c)
+      if (auto* p = dynamic_cast<TCellProperties*>(item->CellObject(c))) p->SpanCollapsed = false;
   }
 }
 

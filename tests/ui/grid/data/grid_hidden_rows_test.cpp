@@ -79,3 +79,29 @@ TEST(GridHiddenRows, RunsComeBackAtTheGridsEndOfLifeWithoutLosingObjects) {
   EXPECT_NE(grid.g().GetExistingCellProperties(2, 8), nullptr);
   grid.data().HideRows(5, 6);
 }
+
+TEST(GridHiddenRows, FilteredRowsKeepTheirCellsWhileHiddenWhateverIsAskedOrChangedMeanwhile) {
+  // A filtered row's cells stay readable while it is hidden, through the item or its list, and
+  // come back intact; a column the grid lost meanwhile takes its objects along (the sanitizer
+  // build sees a leak otherwise).
+  DataGrid grid(8, 4);
+  TCellProperties* kept = grid.g().CreateCellProperties(2, 3);
+  kept->SetBrushColor(clRed);
+  grid.g().CreateCellProperties(3, 5)->SetBrushColor(clBlue);
+  grid.data().HideFilteredRows({3, 5, 6});
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r2", "r4", "r7"}));
+  TGridItems& store = *grid.g().HiddenRowItems();
+  ASSERT_EQ(store.Count(), 3);
+  EXPECT_EQ(store.Items(0)->CellText(1), "r3");
+  EXPECT_EQ(store.Items(0)->CellObject(2), kept);
+  EXPECT_EQ(store.Items(0)->CellText(9), "");
+  // One item is asked for its list, another read through the grid.
+  EXPECT_EQ(store.Items(2)->Items().Get(0), "0,6");
+  EXPECT_EQ(grid.g().GetAllCellText(0, 5), "0,5");
+  grid.g().SetColCount(3);
+  grid.data().UnHideFilteredRows();
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+  EXPECT_EQ(grid.g().GetPlainCell(0, 6), "0,6");
+  EXPECT_EQ(grid.g().GetExistingCellProperties(2, 3), kept);
+  EXPECT_EQ(kept->OwnerRow, 3);
+}
