@@ -127,3 +127,11 @@ void TGridAxis::Exchange(int A, int B) {
     Add(B, ea - eb);
   }
 }
+
+void TGridAxis::Permute(const std::vector<int>& Order) {
+  if (sizes_.empty() || static_cast<int>(Order.size()) != count_) return;
+  std::vector<int> sizes(sizes_.size());
+  for (std::size_t i = 0; i < Order.size(); ++i) sizes[i] = sizes_[static_cast<std::size_t>(Order[i])];
+  sizes_.swap(sizes);
+  dirty_ = true;
+}

@@ -33,6 +33,8 @@ public:
   // Takes entry From out and puts it in at To (entries between shift by one).
   void Move(int From, int To);
   void Exchange(int A, int B);
+  // Entry i takes the size of entry Order[i] (Order: each index once).
+  void Permute(const std::vector<int>& Order);
 
 private:
   void Build() const;

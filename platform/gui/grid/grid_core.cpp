@@ -272,9 +272,24 @@ void TCustomGrid::ExchangeRows(int ARow1, int ARow2) {
   Invalidate();
 }
 
+void TCustomGrid::PermuteRows(const std::vector<int>& Order) {
+  const int n = RowCount();
+  if (static_cast<int>(Order.size()) != n) return;
+  std::vector<bool> seen(static_cast<std::size_t>(n), false);
+  for (int from : Order) {
+    if (from < 0 || from >= n || seen[static_cast<std::size_t>(from)]) return;
+    seen[static_cast<std::size_t>(from)] = true;
+  }
+  rows_.Permute(Order);
+  PermuteRowContents(Order);
+  ClampCurrent();  // the heights moved: the last top row may have changed
+  Invalidate();
+}
+
 void TCustomGrid::ReleaseCellObjects(int, int, int, int) {}
 void TCustomGrid::MoveCellContents(bool, int, int) {}
 void TCustomGrid::ExchangeRowContents(int, int) {}
+void TCustomGrid::PermuteRowContents(const std::vector<int>&) {}
 void TCustomGrid::ResizeCellStore(int, int) {}
 
 // --- keys
@@ -591,5 +606,6 @@ void TStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
 }
 
 void TStringGrid::ExchangeRowContents(int ARow1, int ARow2) { store_.ExchangeRows(ARow1, ARow2); }
+void TStringGrid::PermuteRowContents(const std::vector<int>& Order) { store_.PermuteRows(Order); }
 
 void TStringGrid::ResizeCellStore(int Cols, int Rows) { store_.SetSize(Cols, Rows); }

@@ -123,3 +123,10 @@ void TGridCellStore::PutRow(int Row, std::unique_ptr<Record> Value) {
   }
   rows_[static_cast<std::size_t>(Row)] = std::move(Value);
 }
+
+void TGridCellStore::PermuteRows(const std::vector<int>& Order) {
+  if (static_cast<int>(Order.size()) != RowCount()) return;
+  std::vector<std::unique_ptr<Record>> rows(rows_.size());
+  for (std::size_t i = 0; i < Order.size(); ++i) rows[i] = std::move(rows_[static_cast<std::size_t>(Order[i])]);
+  rows_.swap(rows);
+}

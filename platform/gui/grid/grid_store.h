@@ -26,6 +26,8 @@ public:
   void MoveRow(int From, int To);
   void MoveCol(int From, int To);
   void ExchangeRows(int A, int B);
+  // Row i takes the record of row Order[i] (Order: each row once).
+  void PermuteRows(const std::vector<int>& Order);
 
   // One row's texts and objects. A row can leave the store whole and come back later: its
   // contents never move or copy on the way.

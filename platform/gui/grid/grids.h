@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/exception.h"
 #include "platform/base/strings.h"
@@ -230,6 +231,10 @@ public:
   void DeleteRow(int ARow);
   // Swaps two rows (contents and heights) without moving the ones between.
   virtual void ExchangeRows(int ARow1, int ARow2);
+  // All rows take new places at once: row i becomes the one that was at Order[i] (contents and
+  // heights travel; the current cell keeps its place, as with ExchangeRows). Anything but an
+  // order of every row is ignored.
+  void PermuteRows(const std::vector<int>& Order);
 
   // --- editing
   bool EditorMode() const { return editorMode_; }
@@ -321,6 +326,7 @@ protected:
   // The store's share of moves and exchanges; the string grid moves its cells.
   virtual void MoveCellContents(bool Columns, int FromIndex, int ToIndex);
   virtual void ExchangeRowContents(int ARow1, int ARow2);
+  virtual void PermuteRowContents(const std::vector<int>& Order);
   virtual void ResizeCellStore(int Cols, int Rows);
 
   // Moves the current cell by one of the navigation keys; false when the key is not one.
@@ -455,6 +461,7 @@ protected:
   void SetEditText(int ACol, int ARow, const std::string& Value) override;
   void MoveCellContents(bool Columns, int FromIndex, int ToIndex) override;
   void ExchangeRowContents(int ARow1, int ARow2) override;
+  void PermuteRowContents(const std::vector<int>& Order) override;
   void ResizeCellStore(int Cols, int Rows) override;
   const TGridCellStore& Store() const { return store_; }
 

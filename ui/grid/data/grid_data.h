@@ -496,6 +496,10 @@ private:
   // The items (ascending by Idx) fill the display rows Targets, the shown rows moving down
   // around them, from the bottom up.
   void MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets);
+  // Rows take the places an order gives at once (row i becomes the one at Order[i]), as a run
+  // of ExchangeRows would leave them.
+  static std::vector<int> IdentityOrder(int Count);
+  void ReorderRows(const std::vector<int>& Order);
 
   // --- cell streams and clipboard
   void WriteStreamCell(TPropertyWriter& W, int ACol, int ARow, int ARealCol, int Ppi);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -167,6 +168,7 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
   }
   filterLevels_ = level;
   // Compact: each kept row moves up into the next free place (a listed, emptied row).
+  std::vector<int> order = IdentityOrder(g_.RowCount());
   int write = 0;
   std::size_t next = 0;
   for (int r = 0; r < g_.RowCount(); ++r) {
@@ -174,9 +176,10 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
       ++next;
       continue;
     }
-    if (r != write) ExchangeRows(write, r);
+    if (r != write) std::swap(order[static_cast<std::size_t>(write)], order[static_cast<std::size_t>(r)]);
     ++write;
   }
+  ReorderRows(order);
   const int high = g_.MaxRowCount();
   const bool footer = g_.FloatingFooter()->Visible();
   g_.FloatingFooter()->SetVisible(false);
@@ -208,10 +211,15 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   const int high = g_.MaxRowCount();
   g_.SetRowCount(old + count);
   g_.SetMaxRowCount(std::max(high, g_.RowCount()));
+  // The places are worked out first and the rows then move at once; the items' records go into
+  // the emptied places.
+  std::vector<int> order = IdentityOrder(g_.RowCount());
+  auto exchange = [&order](int A, int B) { std::swap(order[static_cast<std::size_t>(A)], order[static_cast<std::size_t>(B)]); };
+  std::vector<int> places(Items.size(), -1);
   int t = g_.RowCount() - 1, s = old - 1;
   if (footer && old > 0) {
     // The footer row stays last.
-    ExchangeRows(old - 1, t);
+    exchange(old - 1, t);
     --t;
     --s;
   }
@@ -220,18 +228,37 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   int next = count - 1;
   for (; t >= 0 && next >= 0; --t) {
     if (Targets[next] >= t || s < 0) {
-      RestoreRowFromItem(*Items[next], t);
+      places[static_cast<std::size_t>(next)] = t;
       --next;
     } else {
-      if (s < t) ExchangeRows(s, t);
+      if (s < t) exchange(s, t);
       --s;
     }
   }
+  ReorderRows(order);
+  for (std::size_t j = 0; j < Items.size(); ++j)
+    if (places[j] >= 0) RestoreRowFromItem(*Items[j], places[j]);
   // The items leave the store, the ones added last first (a filter level is the store's end).
   for (auto it = Items.rbegin(); it != Items.rend(); ++it) delete *it;
   g_.FloatingFooter()->SetVisible(footer);
   FreeHiddenRowCache();
   g_.Invalidate();
+}
+
+std::vector<int> TGridDataFeatures::IdentityOrder(int Count) {
+  std::vector<int> order(static_cast<std::size_t>(std::max(0, Count)));
+  std::iota(order.begin(), order.end(), 0);
+  return order;
+}
+
+void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
+  g_.PermuteRows(Order);
+  // The property objects know their cell.
+  for (std::size_t r = 0; r < Order.size(); ++r) {
+    if (Order[r] == static_cast<int>(r)) continue;
+    for (int c = 0; c < g_.GetAllColCount(); ++c)
+      if (TCellProperties* p = g_.GetExistingCellProperties(c, static_cast<int>(r))) p->OwnerRow = static_cast<int>(r);
+  }
 }
 
 void TGridDataFeatures::UnHideFilteredRows() {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "grid_fixture.h"
 #include "platform/gui/grid/grid_axis.h"
@@ -172,6 +174,29 @@ TEST(GridModel, ExchangingHeightsKeepsTheTopRowClamped) {
   g.SetTopRow(99);
   EXPECT_EQ(g.TopRow(), 7);  // only the tall last row fits
   g.ExchangeRows(1, 7);      // now the last rows are short: the top may not stay at 7
+  EXPECT_EQ(g.TopRow(), 5);
+}
+
+TEST(GridModel, PermutingRowsMovesContentsAndHeightsAtOnceAndIgnoresAnythingButAnOrder) {
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  g.SetRowCount(8);
+  for (int r = 0; r < 8; ++r) g.SetCells(0, r, std::to_string(r));
+  g.SetRowHeights(7, 70);
+  g.SetTopRow(99);
+  EXPECT_EQ(g.TopRow(), 7);
+  const std::vector<int> order{0, 7, 2, 3, 4, 5, 6, 1};
+  // Each a wrong order: too short, a row twice, a row out of range.
+  for (const std::vector<int>& bad : {std::vector<int>{0, 1, 2}, std::vector<int>{0, 7, 2, 3, 4, 5, 6, 7},
+                                      std::vector<int>{0, 8, 2, 3, 4, 5, 6, 1}}) {
+    g.PermuteRows(bad);
+    EXPECT_EQ(g.Cells(0, 1), "1");
+  }
+  g.PermuteRows(order);
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(g.Cells(0, r), std::to_string(order[static_cast<std::size_t>(r)])) << r;
+  EXPECT_EQ(g.RowHeights(1), 70);
+  EXPECT_EQ(g.RowHeights(7), 24);
+  // The tall row went up: the top row is clamped as after an exchange.
   EXPECT_EQ(g.TopRow(), 5);
 }
 
