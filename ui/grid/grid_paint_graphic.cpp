@@ -331,24 +331,72 @@ void TQvStringGrid::DrawRadio(TCanvas& ACanvas, const TRect& R, bool Reverse, do
   ACanvas.SetBkMode(oldBk);
 }
 
-void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
-  TCanvas& C = *P.Canvas;
-  TCellGraphic& g = *P.Graphic;
-  const TCellType kind = g.CellType();
-  const int W = P.GraphicWidth, H = P.GraphicHeight;
-  const int T = P.TextWidth;
-  TRect R = P.Rect;
+// One cell's graphic on its way to the canvas: where it stands in the cell, and a small painter
+// per kind of cell. A painter returns whether the comment mark follows.
+struct TQvStringGrid::TGraphicPaint {
+  TQvStringGrid& G;
+  TCellPaint& P;
+  TCanvas& C;
+  TCellGraphic& g;
+  const TCellType kind;
+  const int W, H, T;  // the graphic's size, the text's width
+  TRect R;            // the cell within its margins
+  int x = 0, y = 0, right = 0, bottom = 0;
+  bool rtl = false;
+  bool canEdit = true;
+  TControlLook& cl;
+  double s = 1.0;
 
-  // 1. Margins.
-  if (kind != ctNode && kind != ctProgress && kind != ctRangeIndicator && kind != ctXPProgress) {
-    R.Left += kTextOffset.X - 1;
-    R.Right -= kTextOffset.X - 1;
-    R.Top += kTextOffset.Y - 1;
-    R.Bottom -= kTextOffset.Y - 1;
+  TGraphicPaint(TQvStringGrid& AGrid, TCellPaint& AP)
+      : G(AGrid), P(AP), C(*AP.Canvas), g(*AP.Graphic), kind(g.CellType()), W(AP.GraphicWidth),
+        H(AP.GraphicHeight), T(AP.TextWidth), R(AP.Rect), cl(*AGrid.ControlLook()) {}
+
+  // Right to left the cell is read from the right: the graphic stands mirrored in it.
+  void Mirror(int& Left, int Width) const {
+    if (rtl) Left = R.Left + R.Right - Left - Width;
   }
-  // 2. Horizontal placement.
+
+  void ApplyMargins();
+  void PlaceHorizontally();
+  TCellVAlign VerticalAlignment() const;
+  void PlaceVertically();
+  void AskEditable();
+  void PaintCommentMark();
+
+  using Painter = bool (TGraphicPaint::*)();
+  static Painter PainterOf(TCellType Kind);
+  bool Nothing() { return true; }
+  bool Bitmap();
+  bool CheckBox();
+  bool RadioGroup();
+  bool Node();
+  void NodeGlyph(TCellNode& Node, const TRect& Where, TColor Back, bool Contracted);
+  bool Progress();
+  bool ProgressPie();
+  bool RangeIndicator();
+  bool XPProgress();
+  bool Rating();
+  bool Shape();
+  bool Button();
+  void ButtonCaption(const TRect& Button, int Look, int State, const TButtonColors& Colors);
+  bool Picture();
+  bool FilePicture();
+  bool Rotated();
+  bool DataPicture();
+  bool Interface();
+};
+
+void TQvStringGrid::TGraphicPaint::ApplyMargins() {
+  if (kind == ctNode || kind == ctProgress || kind == ctRangeIndicator || kind == ctXPProgress) return;
+  R.Left += kTextOffset.X - 1;
+  R.Right -= kTextOffset.X - 1;
+  R.Top += kTextOffset.Y - 1;
+  R.Bottom -= kTextOffset.Y - 1;
+}
+
+void TQvStringGrid::TGraphicPaint::PlaceHorizontally() {
   const int width = R.Width();
-  int x = R.Left + 1, right = 0;
+  x = R.Left + 1;
   switch (P.GraphicHAlign) {
     case haLeft: x = R.Left + 1; break;
     case haRight: x = R.Right - W - 1; break;
@@ -365,361 +413,429 @@ void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
       break;
   }
   right = P.GraphicHAlign == haFull ? R.Right : x + W;
-  // Right to left the cell is read from the right: the graphic stands mirrored in it.
-  const bool rtl = UseRightToLeftAlignment();
-  auto mirror = [&](int& Left, int Width) {
-    if (rtl) Left = R.Left + R.Right - Left - Width;
-  };
-  mirror(x, right - x);
+  rtl = G.UseRightToLeftAlignment();
+  Mirror(x, right - x);
   if (P.GraphicHAlign != haFull) right = x + W;
-  // 3. Check boxes follow the text's vertical alignment when it differs from the grid's.
-  TCellVAlign va = P.GraphicVAlign;
-  if (IsCheckKind(kind) && P.VAlign != VAlignment)
-    va = P.VAlign == vtaTop ? vaTop : P.VAlign == vtaCenter ? vaCenter : vaBottom;
-  // 4. Vertical placement.
+}
+
+// Check boxes follow the text's vertical alignment when it differs from the grid's.
+TCellVAlign TQvStringGrid::TGraphicPaint::VerticalAlignment() const {
+  if (!IsCheckKind(kind) || P.VAlign == G.VAlignment) return P.GraphicVAlign;
+  return P.VAlign == vtaTop ? vaTop : P.VAlign == vtaCenter ? vaCenter : vaBottom;
+}
+
+void TQvStringGrid::TGraphicPaint::PlaceVertically() {
   const int height = R.Height();
-  int y = R.Top + 1, bottom = 0;
-  switch (va) {
+  switch (VerticalAlignment()) {
     case vaBottom: y = R.Bottom - H - 1; bottom = R.Bottom - 1; break;
     case vaCenter: y = H < height ? R.Top + (height - H) / 2 : R.Top + 1; bottom = y + H; break;
     case vaUnderText: y = R.Bottom - H; bottom = R.Bottom; break;
     case vaFull: y = R.Top; bottom = R.Bottom; break;
     default: y = R.Top + 1; bottom = y + H; break;
   }
+}
 
-  bool canEdit = true;
-  DoCanEditCell(P.Col, P.Row, canEdit);
-  TControlLook& cl = *ControlLook();
-  const double s = GetScaleFactor();
+void TQvStringGrid::TGraphicPaint::AskEditable() {
+  canEdit = true;
+  G.DoCanEditCell(P.Col, P.Row, canEdit);
+  s = G.GetScaleFactor();
+}
 
-  // 5. By kind.
-  switch (kind) {
-    case ctBitmap:
-    case ctIcon:
-      if (TGraphic* b = SlotGraphic(kind == ctIcon ? g.CellIcon : g.CellData)) {
-        if (kind == ctBitmap && g.CellTransparent()) b->SetTransparent(true);
-        C.Draw(x, y, *b);
-      }
-      break;
-    case ctCheckBox:
-    case ctDataCheckBox:
-    case ctVirtCheckBox:
-    case ctRowCheckBox:
-    case ctTriStateCheckBox:
-    case ctRadioButton: {
-      if (OnGetAlignment) {
-        const bool own = kind == ctDataCheckBox || kind == ctVirtCheckBox || kind == ctRowCheckBox;
-        if (P.HAlign == taRightJustify) x = own ? R.Right - W - 1 : R.Right - T - W - 1;
-        else if (P.HAlign == taCenter)
-          x = (own || T < 1) ? R.Left + std::max(0, R.Right - W - R.Left) / 2
-                             : R.Left + std::max(0, R.Right - T - R.Left) / 2 - W;
-        else x = R.Left + 1;
-        x = std::max(x, R.Left + 1);
-        mirror(x, W);
-      }
-      const TRect box = Rect(x, y, x + W, y + H);
-      if (kind == ctRadioButton) {
-        const int rs = cl.RadioSize();
-        DrawRadio(C, Bounds(x + kTextOffset.X, y, rs, rs), false, 1.0, cl.ControlStyle(), P.Row, P.Col, false,
-                  nullptr, !canEdit, false, g.CellBoolean() ? 0 : -2, 1);
-      } else if (kind == ctTriStateCheckBox) {
-        DrawCheck(C, box, false, g.CellCheckBoxState(), true, cl.ControlStyle(), g.CellAngle() > 0, canEdit);
-      } else if (kind == ctDataCheckBox || kind == ctVirtCheckBox) {
-        std::string checkTrue;
-        GetCheckTrue(P.Col, P.Row, checkTrue);
-        DrawCheck(C, box, GetCells(P.Col, P.Row) == checkTrue, cbUnchecked, false, cl.ControlStyle(), false,
-                  canEdit);
-      } else {
-        DrawCheck(C, box, g.CellBoolean(), cbUnchecked, false, cl.ControlStyle(), g.CellAngle() > 0, canEdit);
-      }
-      break;
+// The comment mark, in the corner of the cell.
+void TQvStringGrid::TGraphicPaint::PaintCommentMark() {
+  if (g.CellComment().empty() && !(kind == ctPicture && !g.CellText().empty())) return;
+  TColor color = cl.CommentColor();
+  if (!g.CellComment().empty() && static_cast<TColor>(g.CellIndex()) != clNone) color = g.CommentColor();
+  if (color == clNone) return;
+  const int rr = R.Right + kTextOffset.X, tt = R.Top - kTextOffset.Y;
+  C.Brush().SetColor(color);
+  C.Pen().SetColor(color);
+  C.Polygon({Point(rr - 8, tt + 1), Point(rr - 3, tt + 1), Point(rr - 3, tt + 6)});
+  C.Brush().SetColor(G.Color());
+}
+
+TQvStringGrid::TGraphicPaint::Painter TQvStringGrid::TGraphicPaint::PainterOf(TCellType Kind) {
+  struct TEntry {
+    TCellType Kind;
+    Painter Paint;
+  };
+  static constexpr TEntry kPainters[] = {
+      {ctBitmap, &TGraphicPaint::Bitmap},
+      {ctIcon, &TGraphicPaint::Bitmap},
+      {ctCheckBox, &TGraphicPaint::CheckBox},
+      {ctDataCheckBox, &TGraphicPaint::CheckBox},
+      {ctVirtCheckBox, &TGraphicPaint::CheckBox},
+      {ctRowCheckBox, &TGraphicPaint::CheckBox},
+      {ctTriStateCheckBox, &TGraphicPaint::CheckBox},
+      {ctRadioButton, &TGraphicPaint::CheckBox},
+      {ctRadio, &TGraphicPaint::RadioGroup},
+      {ctNode, &TGraphicPaint::Node},
+      {ctProgress, &TGraphicPaint::Progress},
+      {ctProgressPie, &TGraphicPaint::ProgressPie},
+      {ctRangeIndicator, &TGraphicPaint::RangeIndicator},
+      {ctXPProgress, &TGraphicPaint::XPProgress},
+      {ctRating, &TGraphicPaint::Rating},
+      {ctShape, &TGraphicPaint::Shape},
+      {ctButton, &TGraphicPaint::Button},
+      {ctBitButton, &TGraphicPaint::Button},
+      {ctExpand, &TGraphicPaint::Button},
+      {ctVirtButton, &TGraphicPaint::Button},
+      {ctPicture, &TGraphicPaint::Picture},
+      {ctFilePicture, &TGraphicPaint::FilePicture},
+      {ctRotated, &TGraphicPaint::Rotated},
+      {ctDataPicture, &TGraphicPaint::DataPicture},
+      {ctInterface, &TGraphicPaint::Interface},
+  };
+  for (const TEntry& e : kPainters)
+    if (e.Kind == Kind) return e.Paint;
+  return &TGraphicPaint::Nothing;
+}
+
+bool TQvStringGrid::TGraphicPaint::Bitmap() {
+  if (TGraphic* b = SlotGraphic(kind == ctIcon ? g.CellIcon : g.CellData)) {
+    if (kind == ctBitmap && g.CellTransparent()) b->SetTransparent(true);
+    C.Draw(x, y, *b);
+  }
+  return true;
+}
+
+// Check boxes and the single radio button; with an alignment handler they follow the text's
+// alignment.
+bool TQvStringGrid::TGraphicPaint::CheckBox() {
+  if (G.OnGetAlignment) {
+    const bool own = kind == ctDataCheckBox || kind == ctVirtCheckBox || kind == ctRowCheckBox;
+    if (P.HAlign == taRightJustify) x = own ? R.Right - W - 1 : R.Right - T - W - 1;
+    else if (P.HAlign == taCenter)
+      x = (own || T < 1) ? R.Left + std::max(0, R.Right - W - R.Left) / 2
+                         : R.Left + std::max(0, R.Right - T - R.Left) / 2 - W;
+    else x = R.Left + 1;
+    x = std::max(x, R.Left + 1);
+    Mirror(x, W);
+  }
+  const TRect box = Rect(x, y, x + W, y + H);
+  if (kind == ctRadioButton) {
+    const int rs = cl.RadioSize();
+    G.DrawRadio(C, Bounds(x + kTextOffset.X, y, rs, rs), false, 1.0, cl.ControlStyle(), P.Row, P.Col, false,
+                nullptr, !canEdit, false, g.CellBoolean() ? 0 : -2, 1);
+  } else if (kind == ctTriStateCheckBox) {
+    G.DrawCheck(C, box, false, g.CellCheckBoxState(), true, cl.ControlStyle(), g.CellAngle() > 0, canEdit);
+  } else if (kind == ctDataCheckBox || kind == ctVirtCheckBox) {
+    std::string checkTrue;
+    G.GetCheckTrue(P.Col, P.Row, checkTrue);
+    G.DrawCheck(C, box, G.GetCells(P.Col, P.Row) == checkTrue, cbUnchecked, false, cl.ControlStyle(), false,
+                canEdit);
+  } else {
+    G.DrawCheck(C, box, g.CellBoolean(), cbUnchecked, false, cl.ControlStyle(), g.CellAngle() > 0, canEdit);
+  }
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::RadioGroup() {
+  const TStrings* items = SlotObject<TStrings>(g.CellData);
+  const int count = items ? items->Count() : 0;
+  G.DrawRadio(C, R, false, 1.0, cl.ControlStyle(), P.Row, P.Col, (P.State & gdSelected) != 0, items, !canEdit,
+              g.CellBoolean(), g.CellIndex(), count);
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::Node() {
+  TCellNode& cn = *G.CellNode();
+  const int N = G.GetNodeIndent(P.Row), I = cn.NodeIndent();
+  const bool contracted = G.IsNodeContracted(P.Row) || g.CellBoolean();
+  TRect r = P.Rect;
+  r.Left = std::max(P.Rect.Left, r.Left + N - I / 2 - 4);  // a top-level node starts in its cell
+  // The glyphs' background: the cell's colour, or the selection's.
+  TColor back = C.Brush().Color();
+  if (back == clNone) back = G.FixedCols() == 0 ? G.Color() : G.FixedColor();
+  if (G.ShowSelection && G.SelectionColor != clNone && (P.State & gdSelected)) back = G.SelectionColor;
+  NodeGlyph(cn, r, back, contracted);
+  // The bitmap and glyph looks carry no comment mark.
+  return !(cn.NodeType() == cnLeaf || cn.NodeType() == cnXP ||
+           (cn.NodeType() == cnGlyph && !cn.ExpandGlyph().Empty() && !cn.ContractGlyph().Empty()));
+}
+
+void TQvStringGrid::TGraphicPaint::NodeGlyph(TCellNode& cn, const TRect& r, TColor back, bool contracted) {
+  switch (cn.NodeType()) {
+    case cnLeaf: {
+      RegisterGridResourceBitmaps();
+      const TRect lr = Rect(r.Left, r.Top + (r.Height() - 12) / 2, r.Right, r.Bottom);
+      DrawResourceBitmapScaled(C, back, lr, s, contracted ? "QSGLEAFCLOSE" : "QSGLEAFOPEN");
+      return;
     }
-    case ctRadio: {
-      const TStrings* items = SlotObject<TStrings>(g.CellData);
-      const int count = items ? items->Count() : 0;
-      DrawRadio(C, R, false, 1.0, cl.ControlStyle(), P.Row, P.Col, (P.State & gdSelected) != 0, items, !canEdit,
-                g.CellBoolean(), g.CellIndex(), count);
-      break;
+    case cnXP: {
+      RegisterGridResourceBitmaps();
+      const int dx = 4 - static_cast<int>(std::lround((s - 1) * 4));
+      const TRect xr = Rect(r.Left + dx, r.Top + (r.Height() - 10) / 2, r.Right, r.Bottom);
+      DrawResourceBitmapScaled(C, back, xr, s, contracted ? "XPNODEC" : "XPNODEO");
+      return;
     }
-    case ctNode: {
-      TCellNode& cn = *CellNode();
-      const int N = GetNodeIndent(P.Row), I = cn.NodeIndent();
-      const bool contracted = IsNodeContracted(P.Row) || g.CellBoolean();
-      TRect r = P.Rect;
-      r.Left = std::max(P.Rect.Left, r.Left + N - I / 2 - 4);  // a top-level node starts in its cell
-      // The glyphs' background: the cell's colour, or the selection's.
-      TColor back = C.Brush().Color();
-      if (back == clNone) back = FixedCols() == 0 ? Color() : FixedColor();
-      if (ShowSelection && SelectionColor != clNone && (P.State & gdSelected)) back = SelectionColor;
-      const double s = GetScaleFactor();
-      switch (cn.NodeType()) {
-        case cnLeaf: {
-          RegisterGridResourceBitmaps();
-          const TRect lr = Rect(r.Left, r.Top + (r.Height() - 12) / 2, r.Right, r.Bottom);
-          DrawResourceBitmapScaled(C, back, lr, s, contracted ? "QSGLEAFCLOSE" : "QSGLEAFOPEN");
-          break;
-        }
-        case cnXP: {
-          RegisterGridResourceBitmaps();
-          const int dx = 4 - static_cast<int>(std::lround((s - 1) * 4));
-          const TRect xr = Rect(r.Left + dx, r.Top + (r.Height() - 10) / 2, r.Right, r.Bottom);
-          DrawResourceBitmapScaled(C, back, xr, s, contracted ? "XPNODEC" : "XPNODEO");
-          break;
-        }
-        case cnGlyph:
-          if (!cn.ExpandGlyph().Empty() && !cn.ContractGlyph().Empty()) {
-            TBitmap& glyph = contracted ? cn.ContractGlyph() : cn.ExpandGlyph();
-            glyph.SetTransparent(true);
-            C.Draw(r.Left, r.Top + (r.Height() - cn.ContractGlyph().Height()) / 2, glyph);
-            break;
-          }
-          [[fallthrough]];
-        default: {
-          if (cn.NodeType() == cn3D) {
-            C.Brush().SetColor(cn.Color());
-            C.FillRect(r);
-            C.Pen().SetColor(clWhite);
-            C.MoveTo(r.Left, r.Bottom - 1);
-            C.LineTo(r.Left, r.Top);
-            C.LineTo(r.Right, r.Top);
-            C.Pen().SetColor(static_cast<TColor>(0x808080));
-            C.MoveTo(r.Right - 1, r.Top);
-            C.LineTo(r.Right - 1, r.Bottom - 1);
-            C.LineTo(r.Left, r.Bottom - 1);
-          }
-          C.Brush().SetColor(cn.Color());
-          const int left = r.Left + 4, top = r.Top + std::max(0, r.Height() - 8) / 2;
-          if (cn.NodeType() == cnFlat) {
-            C.Pen().SetColor(cn.NodeColor());
-            C.Rectangle(left, top, left + 9, top + 9);
-            C.MoveTo(left + 2, top + 4);
-            C.LineTo(left + 7, top + 4);
-            if (contracted) {
-              C.MoveTo(left + 4, top + 2);
-              C.LineTo(left + 4, top + 7);
-            }
-          } else {
-            TRect box = Rect(left, top, left + 9, top + 9);
-            C.FillRect(box);
-            DrawEdge(C, box, contracted ? EDGE_RAISED : EDGE_SUNKEN, BF_RECT | BF_SOFT);
-          }
-          break;
-        }
+    case cnGlyph:
+      if (!cn.ExpandGlyph().Empty() && !cn.ContractGlyph().Empty()) {
+        TBitmap& glyph = contracted ? cn.ContractGlyph() : cn.ExpandGlyph();
+        glyph.SetTransparent(true);
+        C.Draw(r.Left, r.Top + (r.Height() - cn.ContractGlyph().Height()) / 2, glyph);
+        return;
       }
-      if (cn.NodeType() == cnLeaf || cn.NodeType() == cnXP ||
-          (cn.NodeType() == cnGlyph && !cn.ExpandGlyph().Empty() && !cn.ContractGlyph().Empty()))
-        return;  // these looks carry no comment mark
-      break;
-    }
-    case ctProgress: {
-      // A set bar height keeps the bar at the top of the cell.
-      const TRect bar = cl.ProgressHeight() >= 1
-                            ? Rect(R.Left, R.Top, R.Right, R.Top + 4 + Scaled(cl.ProgressHeight(), s))
-                            : R;
-      const double value = GetCellFloatOr(P.Col, P.Row, 0);
-      const bool themed = (cl.ControlStyle() == csWinXP || cl.ControlStyle() == csTheme) && IsThemeActive() &&
-                          cl.ProgressXP();
-      if (themed) {
-        const HTHEME theme = OpenThemeData(Handle(), u"Progress");
-        TRect back = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(), R.Right - cl.ProgressMarginX(),
-                          R.Bottom - cl.ProgressMarginY());
-        DrawThemeBackground(theme, &C, PP_BAR, 0, &back, nullptr);
-        TRect fill = Rect(back.Left + 2, back.Top + 2, back.Right - 2, back.Bottom - 2);
-        fill.Right = fill.Left + static_cast<int>(std::lround(ClampPercent(value) * fill.Width() / 100.0));
-        if (fill.Right > fill.Left) DrawThemeBackground(theme, &C, PP_CHUNK, 1, &fill, nullptr);
-        CloseThemeData(theme);
-        break;
-      }
-      TColor fg = SlotColor(g.CellData, clRed), bk = SlotColor(g.CellIcon, clWhite);
-      TColor tfg = g.CellBoolean() ? static_cast<TColor>(g.CellIndex()) : static_cast<TColor>(ColorToRGB(fg) ^ 0xFFFFFF);
-      TColor tbk = g.CellBoolean() ? static_cast<TColor>(g.CellAngle()) : static_cast<TColor>(ColorToRGB(bk) ^ 0xFFFFFF);
-      DoProgressColor(P.Col, P.Row, fg, bk, tfg, tbk);
-      DrawProgressBar(C, bar, fg, false, cl.ProgressBorderColor(), g.CellText(), g.CellValue(), g.CellErrLen(),
-                      g.CellErrFrom(), cl.ProgressMarginY(), cl.ProgressMarginX(), value, tbk, bk, tfg);
-      break;
-    }
-    case ctProgressPie:
-      DrawProgressPie(C, Bounds(x, y, 20, 20), static_cast<TColor>(g.CellErrFrom()), false, g.CellAngle());
-      break;
-    case ctRangeIndicator: {
-      const TRect r = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(), R.Right - cl.ProgressMarginX(),
-                           R.Bottom - cl.ProgressMarginY());
-      DrawRangeIndicator(C, r, static_cast<int>(std::lround(GetCellFloatOr(P.Col, P.Row, 0))),
-                         SlotColor(g.CellIcon, clGreen), SlotColor(g.CellData, clRed), g.CellBoolean(), g.CellIndex());
-      break;
-    }
-    case ctXPProgress: {
-      TGridProgressAppearance& pa = *ProgressAppearance();
-      TXPProgressStyle st;
-      st.Level0Color = pa.Level0Color(); st.Level0ColorTo = pa.Level0ColorTo();
-      st.Level1Color = pa.Level1Color(); st.Level1ColorTo = pa.Level1ColorTo();
-      st.Level2Color = pa.Level2Color(); st.Level2ColorTo = pa.Level2ColorTo();
-      st.Level3Color = pa.Level3Color(); st.Level3ColorTo = pa.Level3ColorTo();
-      st.Level1Perc = pa.Level1Perc(); st.Level2Perc = pa.Level2Perc();
-      st.ShowBorder = pa.ShowBorder(); st.BorderColor = pa.BorderColor();
-      st.Stacked = pa.Stacked(); st.ShowPercentage = pa.ShowPercentage();
-      st.CompletionSmooth = pa.CompletionSmooth(); st.ShowGradient = pa.ShowGradient();
-      st.Steps = pa.Steps(); st.CompleteFontColor = pa.CompleteFontColor();
-      st.Font.Assign(Font());
-      st.UnCompleteColor = pa.UnCompleteColor() == clNone ? Color() : pa.UnCompleteColor();
-      const TRect r = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(),
-                           R.Right - cl.ProgressMarginX() - 1, R.Bottom - cl.ProgressMarginY() - 1);
-      const int value = static_cast<int>(std::lround(GetCellFloatOr(P.Col, P.Row, 0)));
-      DrawXPProgress(C, r, XPProgressPercent(value, g.CellErrFrom(), g.CellErrLen()), st);
-      break;
-    }
-    case ctRating: {
-      const double rating = std::round(2 * GetCellFloatOr(P.Col, P.Row, 0)) / 2;
-      for (int i = 1; i <= g.CellAngle(); ++i) {
-        const int sx = x + 18 * (i - 1);
-        DrawShape(C, sx, y, clBlack, i > rating ? SlotColor(g.CellData, clWhite) : static_cast<TColor>(g.CellIndex()),
-                  13, 16, 16);
-        if (i > rating && rating > i - 1) DrawShape(C, sx, y, clBlack, static_cast<TColor>(g.CellIndex()), 18, 16, 16);
-      }
-      break;
-    }
-    case ctShape:
-      DrawShape(C, x, y, SlotColor(g.CellData, clBlack), static_cast<TColor>(g.CellIndex()), g.CellAngle() & 0xFF,
-                bottom - y - 1, right - x - 1);
-      break;
-    case ctButton:
-    case ctBitButton:
-    case ctExpand:
-    case ctVirtButton: {
-      TRect br = kind == ctExpand ? Rect(R.Right - 13, R.Top, R.Right, R.Top + 13) : Rect(x, y, x + W, y + H);
-      // A button never reaches beyond its cell (a size from the record may be anything).
-      br = Rect(std::max(br.Left, P.Rect.Left), std::max(br.Top, P.Rect.Top), std::min(br.Right, P.Rect.Right),
-                std::min(br.Bottom, P.Rect.Bottom));
-      if (br.IsEmpty()) break;
-      g.SetCellValue(((br.Top - P.Rect.Top) << 16) | ((br.Left - P.Rect.Left) & 0xFFFF));
-      const bool enabled = cl.NoDisabledButtonLook() || canEdit;
-      int look = cl.FlatButton() ? blFlat : (IsThemeActive() ? blThemed : blClassic);
-      if (Flat && metroInUse_) look = blCustom;
-      int state = g.CellBoolean()                                   ? bsPressedState
-                  : HoverButtonCell == Point(P.DisplCol, P.Row) ? bsHotState
-                                                                    : bsNormalState;
-      if (!enabled && kind != ctExpand) state = bsDisabledState;
-      const TButtonColors colors = MetroButtonColors();
-      DrawThemedButton(C, Handle(), br, "", cl.ButtonPrefix(), colors, state, look);
-      if (g.CellBoolean()) br = Rect(br.Left + 1, br.Top + 1, br.Right + 1, br.Bottom + 1);
-      if (kind == ctExpand) {
-        const bool expanded = std::holds_alternative<bool>(g.CellVariant) && std::get<bool>(g.CellVariant);
-        C.Pen().SetColor(clBlack);
-        const int r = R.Right, t = R.Top;
-        if (!expanded) C.Polyline({Point(r - 10, t + 5), Point(r - 7, t + 8), Point(r - 3, t + 4)});
-        else C.Polyline({Point(r - 10, t + 8), Point(r - 7, t + 5), Point(r - 3, t + 9)});
-        break;
-      }
-      const std::string& caption = g.CellText();
-      TRect cr = br;
-      if (TGraphic* glyph = kind == ctBitButton ? SlotGraphic(g.CellData) : nullptr; glyph && !glyph->Empty()) {
-        int gy = (br.Height() - glyph->Height()) / 2;
-        if (gy < 1) gy = 3;
-        glyph->SetTransparent(true);
-        if (!caption.empty() || glyph->Width() >= br.Width()) {
-          C.Draw(br.Left + 3, br.Top + gy, *glyph);
-          cr.Left += 3 + glyph->Width() + 4;
-        } else {
-          C.Draw(br.Left + (br.Width() - glyph->Width()) / 2, br.Top + gy, *glyph);
-        }
-      }
-      if (!caption.empty()) {
-        cr.Left += 1;
-        const int oldBk = C.BkMode();
-        C.SetBkMode(TRANSPARENT);
-        // The custom look writes in the record's text colour of the state.
-        if (look == blCustom) C.Font().SetColor(colors[kMetroTextColor[state]]);
-        unsigned flags = caption.find('\r') != std::string::npos ? DT_WORDBREAK : DT_SINGLELINE;
-        if (!cl.ButtonPrefix()) flags |= DT_NOPREFIX;
-        const std::string upper = AnsiUpperCase(caption);
-        if (upper.find("</") != std::string::npos || upper.find("<I") != std::string::npos)
-          DrawGridHTML(C, caption, cr, URLColor, !EnhTextSize, false, Handle(), s, nullptr);  // a marked-up caption
-        else
-          DrawTextEx(C, caption, cr, flags | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
-        C.SetBkMode(oldBk);
-      }
-      break;
-    }
-    case ctPicture:
-      if (TPicture* pic = SlotObject<TPicture>(g.CellData)) {
-        TRect pr = Rect(x, y, right, bottom);
-        if (!(Options() & goVertLine)) pr.Left -= 1;
-        if (!(Options() & goHorzLine)) pr.Top -= 2;
-        if (TGraphic* pg = pic->Graphic()) {
-          if (g.CellAngle() != 0) C.StretchDraw(pr, *pg);
-          else C.Draw(pr.Left, pr.Top, *pg);
-        }
-      }
-      break;
-    case ctFilePicture:
-      if (const TFilePicture* fp = SlotObject<TFilePicture>(g.CellData)) fp->Draw(C, Rect(x, y, right, bottom));
-      break;
-    case ctRotated: {
-      // The text turned about its start; a turned multi-line text advances one line height per
-      // line across the cell.
-      std::string text;
-      GetFormattedCellText(P.Col, P.Row, text);
-      std::vector<std::string> lines;
-      std::size_t from = 0;
-      const bool multi = std::abs(g.CellAngle()) == 90 && (Multilinecells || P.WordWrap);
-      for (std::size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || (multi && (text[i] == '\r' || text[i] == '\n'))) {
-          if (i > from || i == text.size()) lines.push_back(text.substr(from, i - from));
-          from = i + 1;
-        }
-      if (!multi && !lines.empty()) {
-        const std::size_t br = lines[0].find_first_of("\r\n");
-        if (br != std::string::npos) lines[0].erase(br);
-      }
-      const int lh = C.TextHeight("hg");
-      const int total = lh * static_cast<int>(lines.size());
-      int sx = R.Left + 1;
-      if (P.HAlign == taCenter) sx = R.Left + (R.Width() - total) / 2;
-      else if (P.HAlign == taRightJustify) sx = R.Right - total - 1;
-      const int sy = g.CellAngle() > 0 ? R.Bottom - 2 : R.Top + 2;
-      const int oldOrientation = C.Font().Orientation();
-      C.Font().SetOrientation(g.CellAngle() * 10);
-      const int oldBk = C.BkMode();
-      C.SetBkMode(TRANSPARENT);
-      const TRect oldClip = C.ClipRect();
-      TRect clip = Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
-      if (!oldClip.IsEmpty())
-        clip = Rect(std::max(clip.Left, oldClip.Left), std::max(clip.Top, oldClip.Top),
-                    std::min(clip.Right, oldClip.Right), std::min(clip.Bottom, oldClip.Bottom));
-      C.SetClipRect(clip);
-      for (const std::string& line : lines) {
-        TRect tr = Rect(sx, sy, sx + 1, sy + 1);
-        DrawTextEx(C, line, tr, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
-        sx += lh;
-      }
-      C.SetClipRect(oldClip);
-      C.SetBkMode(oldBk);
-      C.Font().SetOrientation(oldOrientation);
-      break;
-    }
-    case ctDataPicture:
-      if (TGraphic* pic = pictureContainer_ ? pictureContainer_->PictureByName(GetCells(P.Col, P.Row)) : nullptr)
-        C.StretchDraw(Bounds(x, y, pic->Width(), pic->Height()), *pic);
-      break;
-    case ctInterface:
-      if (IGridCellDraw* d = SlotObject<IGridCellDraw>(g.CellData))
-        d->Draw(C, Rect(R.Left - 1, R.Top - 1, R.Right, R.Bottom), this, (P.State & gdSelected) != 0, P.Row,
-                P.Col);
       break;
     default:
       break;
   }
+  if (cn.NodeType() == cn3D) {
+    C.Brush().SetColor(cn.Color());
+    C.FillRect(r);
+    C.Pen().SetColor(clWhite);
+    C.MoveTo(r.Left, r.Bottom - 1);
+    C.LineTo(r.Left, r.Top);
+    C.LineTo(r.Right, r.Top);
+    C.Pen().SetColor(static_cast<TColor>(0x808080));
+    C.MoveTo(r.Right - 1, r.Top);
+    C.LineTo(r.Right - 1, r.Bottom - 1);
+    C.LineTo(r.Left, r.Bottom - 1);
+  }
+  C.Brush().SetColor(cn.Color());
+  const int left = r.Left + 4, top = r.Top + std::max(0, r.Height() - 8) / 2;
+  if (cn.NodeType() == cnFlat) {
+    C.Pen().SetColor(cn.NodeColor());
+    C.Rectangle(left, top, left + 9, top + 9);
+    C.MoveTo(left + 2, top + 4);
+    C.LineTo(left + 7, top + 4);
+    if (contracted) {
+      C.MoveTo(left + 4, top + 2);
+      C.LineTo(left + 4, top + 7);
+    }
+  } else {
+    TRect box = Rect(left, top, left + 9, top + 9);
+    C.FillRect(box);
+    DrawEdge(C, box, contracted ? EDGE_RAISED : EDGE_SUNKEN, BF_RECT | BF_SOFT);
+  }
+}
 
-  // 6. The comment mark, in the corner of the cell.
-  if (!g.CellComment().empty() || (kind == ctPicture && !g.CellText().empty())) {
-    TColor color = cl.CommentColor();
-    if (!g.CellComment().empty() && static_cast<TColor>(g.CellIndex()) != clNone) color = g.CommentColor();
-    if (color != clNone) {
-      const int rr = R.Right + kTextOffset.X, tt = R.Top - kTextOffset.Y;
-      C.Brush().SetColor(color);
-      C.Pen().SetColor(color);
-      C.Polygon({Point(rr - 8, tt + 1), Point(rr - 3, tt + 1), Point(rr - 3, tt + 6)});
-      C.Brush().SetColor(Color());
+bool TQvStringGrid::TGraphicPaint::Progress() {
+  // A set bar height keeps the bar at the top of the cell.
+  const TRect bar =
+      cl.ProgressHeight() >= 1 ? Rect(R.Left, R.Top, R.Right, R.Top + 4 + Scaled(cl.ProgressHeight(), s)) : R;
+  const double value = G.GetCellFloatOr(P.Col, P.Row, 0);
+  const bool themed =
+      (cl.ControlStyle() == csWinXP || cl.ControlStyle() == csTheme) && IsThemeActive() && cl.ProgressXP();
+  if (themed) {
+    const HTHEME theme = OpenThemeData(G.Handle(), u"Progress");
+    TRect back = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(), R.Right - cl.ProgressMarginX(),
+                      R.Bottom - cl.ProgressMarginY());
+    DrawThemeBackground(theme, &C, PP_BAR, 0, &back, nullptr);
+    TRect fill = Rect(back.Left + 2, back.Top + 2, back.Right - 2, back.Bottom - 2);
+    fill.Right = fill.Left + static_cast<int>(std::lround(ClampPercent(value) * fill.Width() / 100.0));
+    if (fill.Right > fill.Left) DrawThemeBackground(theme, &C, PP_CHUNK, 1, &fill, nullptr);
+    CloseThemeData(theme);
+    return true;
+  }
+  TColor fg = SlotColor(g.CellData, clRed), bk = SlotColor(g.CellIcon, clWhite);
+  TColor tfg = g.CellBoolean() ? static_cast<TColor>(g.CellIndex()) : static_cast<TColor>(ColorToRGB(fg) ^ 0xFFFFFF);
+  TColor tbk = g.CellBoolean() ? static_cast<TColor>(g.CellAngle()) : static_cast<TColor>(ColorToRGB(bk) ^ 0xFFFFFF);
+  G.DoProgressColor(P.Col, P.Row, fg, bk, tfg, tbk);
+  DrawProgressBar(C, bar, fg, false, cl.ProgressBorderColor(), g.CellText(), g.CellValue(), g.CellErrLen(),
+                  g.CellErrFrom(), cl.ProgressMarginY(), cl.ProgressMarginX(), value, tbk, bk, tfg);
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::ProgressPie() {
+  DrawProgressPie(C, Bounds(x, y, 20, 20), static_cast<TColor>(g.CellErrFrom()), false, g.CellAngle());
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::RangeIndicator() {
+  const TRect r = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(), R.Right - cl.ProgressMarginX(),
+                       R.Bottom - cl.ProgressMarginY());
+  DrawRangeIndicator(C, r, static_cast<int>(std::lround(G.GetCellFloatOr(P.Col, P.Row, 0))),
+                     SlotColor(g.CellIcon, clGreen), SlotColor(g.CellData, clRed), g.CellBoolean(), g.CellIndex());
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::XPProgress() {
+  TGridProgressAppearance& pa = *G.ProgressAppearance();
+  TXPProgressStyle st;
+  st.Level0Color = pa.Level0Color(); st.Level0ColorTo = pa.Level0ColorTo();
+  st.Level1Color = pa.Level1Color(); st.Level1ColorTo = pa.Level1ColorTo();
+  st.Level2Color = pa.Level2Color(); st.Level2ColorTo = pa.Level2ColorTo();
+  st.Level3Color = pa.Level3Color(); st.Level3ColorTo = pa.Level3ColorTo();
+  st.Level1Perc = pa.Level1Perc(); st.Level2Perc = pa.Level2Perc();
+  st.ShowBorder = pa.ShowBorder(); st.BorderColor = pa.BorderColor();
+  st.Stacked = pa.Stacked(); st.ShowPercentage = pa.ShowPercentage();
+  st.CompletionSmooth = pa.CompletionSmooth(); st.ShowGradient = pa.ShowGradient();
+  st.Steps = pa.Steps(); st.CompleteFontColor = pa.CompleteFontColor();
+  st.Font.Assign(G.Font());
+  st.UnCompleteColor = pa.UnCompleteColor() == clNone ? G.Color() : pa.UnCompleteColor();
+  const TRect r = Rect(R.Left + cl.ProgressMarginX(), R.Top + cl.ProgressMarginY(),
+                       R.Right - cl.ProgressMarginX() - 1, R.Bottom - cl.ProgressMarginY() - 1);
+  const int value = static_cast<int>(std::lround(G.GetCellFloatOr(P.Col, P.Row, 0)));
+  DrawXPProgress(C, r, XPProgressPercent(value, g.CellErrFrom(), g.CellErrLen()), st);
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::Rating() {
+  const double rating = std::round(2 * G.GetCellFloatOr(P.Col, P.Row, 0)) / 2;
+  for (int i = 1; i <= g.CellAngle(); ++i) {
+    const int sx = x + 18 * (i - 1);
+    DrawShape(C, sx, y, clBlack, i > rating ? SlotColor(g.CellData, clWhite) : static_cast<TColor>(g.CellIndex()), 13,
+              16, 16);
+    if (i > rating && rating > i - 1) DrawShape(C, sx, y, clBlack, static_cast<TColor>(g.CellIndex()), 18, 16, 16);
+  }
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::Shape() {
+  DrawShape(C, x, y, SlotColor(g.CellData, clBlack), static_cast<TColor>(g.CellIndex()), g.CellAngle() & 0xFF,
+            bottom - y - 1, right - x - 1);
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::Button() {
+  TRect br = kind == ctExpand ? Rect(R.Right - 13, R.Top, R.Right, R.Top + 13) : Rect(x, y, x + W, y + H);
+  // A button never reaches beyond its cell (a size from the record may be anything).
+  br = Rect(std::max(br.Left, P.Rect.Left), std::max(br.Top, P.Rect.Top), std::min(br.Right, P.Rect.Right),
+            std::min(br.Bottom, P.Rect.Bottom));
+  if (br.IsEmpty()) return true;
+  g.SetCellValue(((br.Top - P.Rect.Top) << 16) | ((br.Left - P.Rect.Left) & 0xFFFF));
+  const bool enabled = cl.NoDisabledButtonLook() || canEdit;
+  int look = cl.FlatButton() ? blFlat : (IsThemeActive() ? blThemed : blClassic);
+  if (G.Flat && G.metroInUse_) look = blCustom;
+  int state = g.CellBoolean()                                 ? bsPressedState
+              : G.HoverButtonCell == Point(P.DisplCol, P.Row) ? bsHotState
+                                                              : bsNormalState;
+  if (!enabled && kind != ctExpand) state = bsDisabledState;
+  const TButtonColors colors = G.MetroButtonColors();
+  DrawThemedButton(C, G.Handle(), br, "", cl.ButtonPrefix(), colors, state, look);
+  if (g.CellBoolean()) br = Rect(br.Left + 1, br.Top + 1, br.Right + 1, br.Bottom + 1);
+  if (kind == ctExpand) {
+    const bool expanded = std::holds_alternative<bool>(g.CellVariant) && std::get<bool>(g.CellVariant);
+    C.Pen().SetColor(clBlack);
+    const int r = R.Right, t = R.Top;
+    if (!expanded) C.Polyline({Point(r - 10, t + 5), Point(r - 7, t + 8), Point(r - 3, t + 4)});
+    else C.Polyline({Point(r - 10, t + 8), Point(r - 7, t + 5), Point(r - 3, t + 9)});
+    return true;
+  }
+  ButtonCaption(br, look, state, colors);
+  return true;
+}
+
+// The button's glyph (a bit button's) and caption.
+void TQvStringGrid::TGraphicPaint::ButtonCaption(const TRect& br, int look, int state, const TButtonColors& colors) {
+  const std::string& caption = g.CellText();
+  TRect cr = br;
+  if (TGraphic* glyph = kind == ctBitButton ? SlotGraphic(g.CellData) : nullptr; glyph && !glyph->Empty()) {
+    int gy = (br.Height() - glyph->Height()) / 2;
+    if (gy < 1) gy = 3;
+    glyph->SetTransparent(true);
+    if (!caption.empty() || glyph->Width() >= br.Width()) {
+      C.Draw(br.Left + 3, br.Top + gy, *glyph);
+      cr.Left += 3 + glyph->Width() + 4;
+    } else {
+      C.Draw(br.Left + (br.Width() - glyph->Width()) / 2, br.Top + gy, *glyph);
     }
   }
+  if (caption.empty()) return;
+  cr.Left += 1;
+  const int oldBk = C.BkMode();
+  C.SetBkMode(TRANSPARENT);
+  // The custom look writes in the record's text colour of the state.
+  if (look == blCustom) C.Font().SetColor(colors[kMetroTextColor[state]]);
+  unsigned flags = caption.find('\r') != std::string::npos ? DT_WORDBREAK : DT_SINGLELINE;
+  if (!cl.ButtonPrefix()) flags |= DT_NOPREFIX;
+  const std::string upper = AnsiUpperCase(caption);
+  if (upper.find("</") != std::string::npos || upper.find("<I") != std::string::npos)
+    DrawGridHTML(C, caption, cr, G.URLColor, !G.EnhTextSize, false, G.Handle(), s, nullptr);  // a marked-up caption
+  else
+    DrawTextEx(C, caption, cr, flags | DT_CENTER | DT_VCENTER | DT_END_ELLIPSIS);
+  C.SetBkMode(oldBk);
+}
+
+bool TQvStringGrid::TGraphicPaint::Picture() {
+  if (TPicture* pic = SlotObject<TPicture>(g.CellData)) {
+    TRect pr = Rect(x, y, right, bottom);
+    if (!(G.Options() & goVertLine)) pr.Left -= 1;
+    if (!(G.Options() & goHorzLine)) pr.Top -= 2;
+    if (TGraphic* pg = pic->Graphic()) {
+      if (g.CellAngle() != 0) C.StretchDraw(pr, *pg);
+      else C.Draw(pr.Left, pr.Top, *pg);
+    }
+  }
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::FilePicture() {
+  if (const TFilePicture* fp = SlotObject<TFilePicture>(g.CellData)) fp->Draw(C, Rect(x, y, right, bottom));
+  return true;
+}
+
+namespace {
+// The lines of a turned text: a text turned by 90 degrees keeps its lines when the cell shows
+// several, any other keeps its first line.
+std::vector<std::string> RotatedLines(const std::string& text, bool multi) {
+  std::vector<std::string> lines;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i <= text.size(); ++i)
+    if (i == text.size() || (multi && (text[i] == '\r' || text[i] == '\n'))) {
+      if (i > from || i == text.size()) lines.push_back(text.substr(from, i - from));
+      from = i + 1;
+    }
+  if (!multi && !lines.empty()) {
+    const std::size_t br = lines[0].find_first_of("\r\n");
+    if (br != std::string::npos) lines[0].erase(br);
+  }
+  return lines;
+}
+}  // namespace
+
+// The text turned about its start; a turned multi-line text advances one line height per line
+// across the cell.
+bool TQvStringGrid::TGraphicPaint::Rotated() {
+  std::string text;
+  G.GetFormattedCellText(P.Col, P.Row, text);
+  const std::vector<std::string> lines =
+      RotatedLines(text, std::abs(g.CellAngle()) == 90 && (G.Multilinecells || P.WordWrap));
+  const int lh = C.TextHeight("hg");
+  const int total = lh * static_cast<int>(lines.size());
+  int sx = R.Left + 1;
+  if (P.HAlign == taCenter) sx = R.Left + (R.Width() - total) / 2;
+  else if (P.HAlign == taRightJustify) sx = R.Right - total - 1;
+  const int sy = g.CellAngle() > 0 ? R.Bottom - 2 : R.Top + 2;
+  const int oldOrientation = C.Font().Orientation();
+  C.Font().SetOrientation(g.CellAngle() * 10);
+  const int oldBk = C.BkMode();
+  C.SetBkMode(TRANSPARENT);
+  const TRect oldClip = C.ClipRect();
+  TRect clip = Rect(R.Left + 1, R.Top + 1, R.Right - 1, R.Bottom - 1);
+  if (!oldClip.IsEmpty())
+    clip = Rect(std::max(clip.Left, oldClip.Left), std::max(clip.Top, oldClip.Top),
+                std::min(clip.Right, oldClip.Right), std::min(clip.Bottom, oldClip.Bottom));
+  C.SetClipRect(clip);
+  for (const std::string& line : lines) {
+    TRect tr = Rect(sx, sy, sx + 1, sy + 1);
+    DrawTextEx(C, line, tr, DT_SINGLELINE | DT_NOPREFIX | DT_NOCLIP);
+    sx += lh;
+  }
+  C.SetClipRect(oldClip);
+  C.SetBkMode(oldBk);
+  C.Font().SetOrientation(oldOrientation);
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::DataPicture() {
+  if (TGraphic* pic = G.pictureContainer_ ? G.pictureContainer_->PictureByName(G.GetCells(P.Col, P.Row)) : nullptr)
+    C.StretchDraw(Bounds(x, y, pic->Width(), pic->Height()), *pic);
+  return true;
+}
+
+bool TQvStringGrid::TGraphicPaint::Interface() {
+  if (IGridCellDraw* d = SlotObject<IGridCellDraw>(g.CellData))
+    d->Draw(C, Rect(R.Left - 1, R.Top - 1, R.Right, R.Bottom), &G, (P.State & gdSelected) != 0, P.Row, P.Col);
+  return true;
+}
+
+void TQvStringGrid::DrawCellGraphic(TCellPaint& P) {
+  TGraphicPaint paint(*this, P);
+  paint.ApplyMargins();
+  paint.PlaceHorizontally();
+  paint.PlaceVertically();
+  paint.AskEditable();
+  if ((paint.*TGraphicPaint::PainterOf(paint.kind))()) paint.PaintCommentMark();
 }

@@ -1620,6 +1620,7 @@ private:
   void DrawCellText(TCellPaint& P);
   void DrawCellBorders(TCanvas& ACanvas, int ACol, int ARow, TRect R);
   void DrawCellGraphic(TCellPaint& P);
+  struct TGraphicPaint;  // the graphic's placement and its painter per cell kind
   bool IsSortIndicatorCell(int ARealCol, int ARow);
   void PaintCellBackground(TCellPaint& P, bool SelectionShown);
   // Marks the search bar's text in a searched cell's text (the whole text with full-cell
