@@ -230,249 +230,284 @@ void TQvStringGrid::PaintCellBackground(TCellPaint& P, bool SelectionShown) {
   }
 }
 
-void TQvStringGrid::DrawCellText(TCellPaint& P) {
-  TCanvas& C = *P.Canvas;
-  const double scale = GetScaleFactor();
-
-  // 1. Selection colours.
-  TColor linkColor = URLColor;
-  const bool shown = ShowSelection && SelectionColor != clNone && (!AutoHideSelection || Focused());
-  TMouseActions& ma = *MouseActions();
-  const int listRow = ma.RowSelectPersistent() ? DisplToRealRow(P.Row) : P.Row;
-  const bool rowListed = ma.DisjunctRowSelect() && listRow >= 0 && GetRowSelected(listRow);
-  const bool selected = (P.State & gdSelected) ||
-                        (rowListed && (Options() & goRowSelect) && P.DisplCol >= FixedCols() &&
-                         P.DisplCol <= ColCount() - FixedRightCols() - 1);
-  if (selected && !IsFixedCellAt(P.DisplCol, P.Row)) {
-    if (shown) {
-      C.Brush().SetColor(SelectionColor);
-      if (SelectionTextColor != clNone && Enabled() && UseSelectionTextColor) {
-        C.Font().SetColor(SelectionTextColor);
-        linkColor = SelectionTextColor;
-      }
-    } else if (!Focused() || IsCheckKind(P.Graphic)) {
-      C.Brush().SetColor(P.BrushColor);
-      C.Font().SetColor(P.FontColor);
-    }
-  }
-
-  // 2, 4. The text and its kind.
+// One cell's text on its way to the canvas: its colours, the text and its kind, its rectangle,
+// the cell's marks (filter glyph, selection outline), then the text by kind.
+struct TQvStringGrid::TTextPaint {
+  TQvStringGrid& G;
+  TCellPaint& P;
+  TCanvas& C;
+  const double scale;
+  TMouseActions& ma;
+  TColor linkColor = clNone;
+  bool shown = false;      // the selection is shown
+  bool rowListed = false;  // the row is in the disjunct row selection
   std::string text;
-  GetFormattedCellText(P.Col, P.Row, text);
-  HighlightSearchText(P, text);
-  int kind = GetCellTextKind(text, EnableHTML);
-  if (kind == ctkFormula) {
-    GetFormulaDisplayText(P.Col, P.Row, text);
-    kind = GetCellTextKind(text, EnableHTML);
-  }
+  int kind = ctkPlain;
   int errFrom = 0, errLen = 0;
-  GetCellErrorRange(P.Col, P.Row, errFrom, errLen);
+  TRect r{};  // the text's rectangle
+  std::string placeholder;
+  bool filterCell = false;
+  bool sortCell = false;
+  // A scrolled cell's clip, given back when the cell is done.
+  TRect savedClip{};
+  bool clipSet = false;
+
+  TTextPaint(TQvStringGrid& AGrid, TCellPaint& AP)
+      : G(AGrid), P(AP), C(*AP.Canvas), scale(AGrid.GetScaleFactor()), ma(*AGrid.MouseActions()),
+        linkColor(AGrid.URLColor) {}
+  ~TTextPaint() {
+    if (clipSet) C.SetClipRect(savedClip);
+  }
+  TTextPaint(const TTextPaint&) = delete;
+  TTextPaint& operator=(const TTextPaint&) = delete;
+
+  void ChooseSelectionColors();
+  void ReadText();
+  void DisjunctSelectionColors();
+  void PlaceTextRect();
+  void PaintFilterGlyph();
+  void PaintSelectionOutline();
+  void PlaceWithinMargins();
+  int SortY(const TRect& Where) const {
+    return P.VAlign == vtaTop ? Where.Top + 8 : P.VAlign == vtaBottom ? Where.Bottom - 8 : (Where.Top + Where.Bottom) / 2;
+  }
+  void Html();
+  void RichText();
+  void Wide();
+  void Plain();
+  void PlainLines(const std::string& Shown, unsigned Flags);
+  void PlainLine(const std::string& Shown, unsigned Flags);
+  void PlainSortIndicator(const TRect& TextRect, const std::string& Shown);
+};
+
+// 1. Selection colours.
+void TQvStringGrid::TTextPaint::ChooseSelectionColors() {
+  shown = G.ShowSelection && G.SelectionColor != clNone && (!G.AutoHideSelection || G.Focused());
+  const int listRow = ma.RowSelectPersistent() ? G.DisplToRealRow(P.Row) : P.Row;
+  rowListed = ma.DisjunctRowSelect() && listRow >= 0 && G.GetRowSelected(listRow);
+  const bool selected = (P.State & gdSelected) ||
+                        (rowListed && (G.Options() & goRowSelect) && P.DisplCol >= G.FixedCols() &&
+                         P.DisplCol <= G.ColCount() - G.FixedRightCols() - 1);
+  if (!selected || G.IsFixedCellAt(P.DisplCol, P.Row)) return;
+  if (shown) {
+    C.Brush().SetColor(G.SelectionColor);
+    if (G.SelectionTextColor != clNone && G.Enabled() && G.UseSelectionTextColor) {
+      C.Font().SetColor(G.SelectionTextColor);
+      linkColor = G.SelectionTextColor;
+    }
+  } else if (!G.Focused() || IsCheckKind(P.Graphic)) {
+    C.Brush().SetColor(P.BrushColor);
+    C.Font().SetColor(P.FontColor);
+  }
+}
+
+// 2, 4. The text and its kind.
+void TQvStringGrid::TTextPaint::ReadText() {
+  G.GetFormattedCellText(P.Col, P.Row, text);
+  G.HighlightSearchText(P, text);
+  kind = GetCellTextKind(text, G.EnableHTML);
+  if (kind == ctkFormula) {
+    G.GetFormulaDisplayText(P.Col, P.Row, text);
+    kind = GetCellTextKind(text, G.EnableHTML);
+  }
+  G.GetCellErrorRange(P.Col, P.Row, errFrom, errLen);
   bool password = false;
-  DoIsPasswordCell(P.Col, P.Row, password);
-  if (password) text.assign(text.size(), PasswordChar);
+  G.DoIsPasswordCell(P.Col, P.Row, password);
+  if (password) text.assign(text.size(), G.PasswordChar);
+}
 
-  // 8. In a disjunct selection a cell of a row (column) that is not selected shows its own
-  // colours, whatever the range selection says.
-  const bool normalCell = P.DisplCol >= FixedCols() && P.Row >= FixedRows();
-  if (normalCell && !MouseRangeSelecting &&
-      ((ma.DisjunctRowSelect() && !rowListed) ||
-       (ma.DisjunctColSelect() && !(P.DisplCol < ColCount() && GetColSelected(P.DisplCol))))) {
-    linkColor = URLColor;
-    C.Brush().SetColor(Color());
-    C.Font().SetColor(Font().Color());
-    // The hook scales the height again.
-    C.Font().SetHeight(static_cast<int>(std::lround(C.Font().Height() / ScaleFactor)));
-    DoGetCellColor(P.DisplCol, P.Row, P.State, C.Brush(), C.Font());
-    ApplyZoomStep(C.Font());
+// 8. In a disjunct selection a cell of a row (column) that is not selected shows its own
+// colours, whatever the range selection says.
+void TQvStringGrid::TTextPaint::DisjunctSelectionColors() {
+  const bool normalCell = P.DisplCol >= G.FixedCols() && P.Row >= G.FixedRows();
+  if (!normalCell || G.MouseRangeSelecting) return;
+  if (!((ma.DisjunctRowSelect() && !rowListed) ||
+        (ma.DisjunctColSelect() && !(P.DisplCol < G.ColCount() && G.GetColSelected(P.DisplCol)))))
+    return;
+  linkColor = G.URLColor;
+  C.Brush().SetColor(G.Color());
+  C.Font().SetColor(G.Font().Color());
+  // The hook scales the height again.
+  C.Font().SetHeight(static_cast<int>(std::lround(C.Font().Height() / G.ScaleFactor)));
+  G.DoGetCellColor(P.DisplCol, P.Row, P.State, C.Brush(), C.Font());
+  G.ApplyZoomStep(C.Font());
+}
+
+// 5. The text rectangle; a scrolled cell's text moves up, held within the cell.
+void TQvStringGrid::TTextPaint::PlaceTextRect() {
+  r = P.Rect;
+  if (G.IsFixedCellAt(P.DisplCol, P.Row)) {
+    r.Left += G.GridLineWidth();
+    r.Top += G.GridLineWidth();
   }
+  savedClip = C.ClipRect();
+  if (P.ScrollOffset <= 0) return;
+  clipSet = true;
+  TRect clip = P.Rect;
+  if (!savedClip.IsEmpty())
+    clip = Rect(std::max(clip.Left, savedClip.Left), std::max(clip.Top, savedClip.Top),
+                std::min(clip.Right, savedClip.Right), std::min(clip.Bottom, savedClip.Bottom));
+  C.SetClipRect(clip);
+  r.Top -= P.ScrollOffset;
+}
 
-  // 5. The text rectangle.
-  TRect r = P.Rect;
-  if (IsFixedCellAt(P.DisplCol, P.Row)) {
-    r.Left += GridLineWidth();
-    r.Top += GridLineWidth();
+// 6. The filter glyph at the top right, the active one while the column is filtered.
+void TQvStringGrid::TTextPaint::PaintFilterGlyph() {
+  if (!P.FilterGlyph) return;
+  TBitmap& glyph =
+      G.Filter()->HasColumnFilter(P.Col) ? G.FilterDropDown()->GlyphActive() : G.FilterDropDown()->Glyph();
+  if (glyph.Empty()) {
+    const int x = G.MirroredX(P.Rect, r.Right - 16, 16);
+    DrawResourceBitmapScaled(C, G.FixedColor(), Rect(x, r.Top, x + 16, r.Top + 16), scale, "QSGFILT");
+    return;
   }
+  TBitmap shown24;
+  shown24.Assign(glyph);
+  if (shown24.PixelFormat() == TPixelFormat::pf32bit) shown24.SetPixelFormat(TPixelFormat::pf24bit);
+  shown24.SetTransparent(true);
+  C.Draw(G.MirroredX(P.Rect, r.Right - shown24.Width(), shown24.Width()), r.Top, shown24);
+}
 
-  // A scrolled cell's text moves up, held within the cell.
-  const TRect savedClip = C.ClipRect();
-  struct ClipBack {
-    TCanvas& C;
-    TRect Clip;
-    bool Set;
-    ~ClipBack() {
-      if (Set) C.SetClipRect(Clip);
-    }
-  } clipBack{C, savedClip, P.ScrollOffset > 0};
-  if (P.ScrollOffset > 0) {
-    TRect clip = P.Rect;
-    if (!savedClip.IsEmpty())
-      clip = Rect(std::max(clip.Left, savedClip.Left), std::max(clip.Top, savedClip.Top),
-                  std::min(clip.Right, savedClip.Right), std::min(clip.Bottom, savedClip.Bottom));
-    C.SetClipRect(clip);
-    r.Top -= P.ScrollOffset;
+// 10. The outline of the selection through this cell.
+void TQvStringGrid::TTextPaint::PaintSelectionOutline() {
+  if (!G.SelectionRectangle || G.IsFixedCellAt(P.DisplCol, P.Row) || P.Fixed) return;
+  const TGridRect sel = G.Selection();
+  const int left = std::min(sel.Left, sel.Right), right = std::max(sel.Left, sel.Right);
+  const int top = std::min(sel.Top, sel.Bottom), bottom = std::max(sel.Top, sel.Bottom);
+  const TPoint base = G.GetBaseCell(P.Col, P.Row);
+  const int dc = G.RealToDisplCol(base.X), dr = base.Y;
+  if (dc < left || dc > right || dr < top || dr > bottom) return;
+  const int pw = (G.Options() & (goHorzLine | goVertLine)) ? 2 : 1;
+  const int gl = G.GridLineWidth();
+  const TRect R = P.Rect;
+  C.Pen().SetColor(clBlack);
+  C.Pen().SetWidth(pw);
+  const TPoint span = G.GetCellSpan(base.X, base.Y);
+  const bool lastCol = dc + std::max(0, span.X) >= right, lastRow = dr + std::max(0, span.Y) >= bottom;
+  const int xl = R.Left - gl + (pw == 2 ? 1 : 0), xr = R.Right - 1;
+  const int yt = R.Top - gl + (pw == 2 ? 1 : 0), yb = R.Bottom - (pw == 1 ? 1 : 0);
+  const int hx0 = dc == left ? xl : R.Left - 1, hx1 = lastCol ? xr : R.Right + 1;
+  if (dc == left) {
+    C.MoveTo(xl, yt);
+    C.LineTo(xl, yb);
   }
-
-  // 9. The background picture or gradient, for cells without a colour of their own.
-  PaintCellBackground(P, shown);
-
-  // 6. The filter glyph at the top right, the active one while the column is filtered.
-  if (P.FilterGlyph) {
-    TBitmap& glyph = Filter()->HasColumnFilter(P.Col) ? FilterDropDown()->GlyphActive() : FilterDropDown()->Glyph();
-    if (glyph.Empty()) {
-      const int x = MirroredX(P.Rect, r.Right - 16, 16);
-      DrawResourceBitmapScaled(C, FixedColor(), Rect(x, r.Top, x + 16, r.Top + 16), scale, "QSGFILT");
-    } else {
-      TBitmap shown24;
-      shown24.Assign(glyph);
-      if (shown24.PixelFormat() == TPixelFormat::pf32bit) shown24.SetPixelFormat(TPixelFormat::pf24bit);
-      shown24.SetTransparent(true);
-      C.Draw(MirroredX(P.Rect, r.Right - shown24.Width(), shown24.Width()), r.Top, shown24);
-    }
+  if (lastCol) {
+    C.MoveTo(xr, yt);
+    C.LineTo(xr, yb);
   }
-
-  // 10. The outline of the selection through this cell.
-  if (SelectionRectangle && !IsFixedCellAt(P.DisplCol, P.Row) && !P.Fixed) {
-    const TGridRect sel = Selection();
-    const int left = std::min(sel.Left, sel.Right), right = std::max(sel.Left, sel.Right);
-    const int top = std::min(sel.Top, sel.Bottom), bottom = std::max(sel.Top, sel.Bottom);
-    const TPoint base = GetBaseCell(P.Col, P.Row);
-    const int dc = RealToDisplCol(base.X), dr = base.Y;
-    if (dc >= left && dc <= right && dr >= top && dr <= bottom) {
-      const int pw = (Options() & (goHorzLine | goVertLine)) ? 2 : 1;
-      const int gl = GridLineWidth();
-      const TRect R = P.Rect;
-      C.Pen().SetColor(clBlack);
-      C.Pen().SetWidth(pw);
-      const TPoint span = GetCellSpan(base.X, base.Y);
-      const bool lastCol = dc + std::max(0, span.X) >= right, lastRow = dr + std::max(0, span.Y) >= bottom;
-      const int xl = R.Left - gl + (pw == 2 ? 1 : 0), xr = R.Right - 1;
-      const int yt = R.Top - gl + (pw == 2 ? 1 : 0), yb = R.Bottom - (pw == 1 ? 1 : 0);
-      const int hx0 = dc == left ? xl : R.Left - 1, hx1 = lastCol ? xr : R.Right + 1;
-      if (dc == left) {
-        C.MoveTo(xl, yt);
-        C.LineTo(xl, yb);
-      }
-      if (lastCol) {
-        C.MoveTo(xr, yt);
-        C.LineTo(xr, yb);
-      }
-      if (dr == top) {
-        C.MoveTo(hx0, yt);
-        C.LineTo(hx1, yt);
-      }
-      if (lastRow) {
-        C.MoveTo(hx0, yb);
-        C.LineTo(hx1, yb);
-      }
-      if (SelectionResizer && lastCol && lastRow) {
-        const int q = static_cast<int>(std::lround(4 * scale));
-        C.Brush().SetColor(clBlack);
-        C.FillRect(Rect(R.Right - q, R.Bottom - q, R.Right, R.Bottom));
-        C.Brush().SetColor(P.BrushColor);
-      }
-      C.Pen().SetWidth(1);
-    }
+  if (dr == top) {
+    C.MoveTo(hx0, yt);
+    C.LineTo(hx1, yt);
   }
+  if (lastRow) {
+    C.MoveTo(hx0, yb);
+    C.LineTo(hx1, yb);
+  }
+  if (G.SelectionResizer && lastCol && lastRow) {
+    const int q = static_cast<int>(std::lround(4 * scale));
+    C.Brush().SetColor(clBlack);
+    C.FillRect(Rect(R.Right - q, R.Bottom - q, R.Right, R.Bottom));
+    C.Brush().SetColor(P.BrushColor);
+  }
+  C.Pen().SetWidth(1);
+}
 
-  // 11. Placement.
-  if (!P.TextFlag) return;
+// 11. Placement: the margins, the graphic's room, the filter row's type glyph and the sort mark's
+// room.
+void TQvStringGrid::TTextPaint::PlaceWithinMargins() {
   r.Left += kTextOffset.X;
   r.Right -= kTextOffset.X;
   r.Top += kTextOffset.Y;
-  if (P.Graphic) P.LineHeight = C.TextHeight("hg");
-  const int W = P.GraphicWidth, H = P.GraphicHeight;
   if (P.Graphic) {
-    if (P.GraphicHAlign == haBeforeText) r.Left += W;
-    if (P.GraphicHAlign == haAfterText) r.Right -= W;
-    if (P.GraphicVAlign == vaAboveText) r.Top += H;
-    if (P.GraphicVAlign == vaUnderText) r.Bottom -= H;
+    P.LineHeight = C.TextHeight("hg");
+    if (P.GraphicHAlign == haBeforeText) r.Left += P.GraphicWidth;
+    if (P.GraphicHAlign == haAfterText) r.Right -= P.GraphicWidth;
+    if (P.GraphicVAlign == vaAboveText) r.Top += P.GraphicHeight;
+    if (P.GraphicVAlign == vaUnderText) r.Bottom -= P.GraphicHeight;
   }
-  std::string placeholder;
-  TFilterEdit& fe = *FilterEdit();
-  const bool filterCell = HasFilterEdit(P.Col, P.Row);
+  filterCell = G.HasFilterEdit(P.Col, P.Row);
   if (filterCell) {
     // The column's filter type: its glyph, and its name while nothing is typed.
-    const TFilterType type = Filter()->GetColumnFilterType(P.Col);
-    if (sortIndicatorGlyphs_) sortIndicatorGlyphs_->Draw(C, MirroredX(P.Rect, r.Left, 16), r.Top + 1, type);
+    TFilterEdit& fe = *G.FilterEdit();
+    const TFilterType type = G.Filter()->GetColumnFilterType(P.Col);
+    if (G.sortIndicatorGlyphs_) G.sortIndicatorGlyphs_->Draw(C, G.MirroredX(P.Rect, r.Left, 16), r.Top + 1, type);
     r.Left += static_cast<int>(std::lround(18 * scale));
     if (type < fe.TypeNames().Count()) placeholder = fe.TypeNames().Strings(type);
   }
-
-  const bool sortCell = IsSortIndicatorCell(P.Col, P.Row);
+  sortCell = G.IsSortIndicatorCell(P.Col, P.Row);
   // 7. A merged cell reaching down over the sort row of the sort column leaves room for the mark.
-  {
-    TSortSettings& ss = *SortSettings();
-    const TPoint span = GetCellSpan(P.Col, P.Row);
-    if (ss.Show() && ss.Column() == P.Col && span.Y > 0 && P.Row <= ss.Row() && ss.Row() <= P.Row + span.Y)
-      r.Right -= 12;
-  }
-  auto sortY = [&](const TRect& tr) {
-    return P.VAlign == vtaTop ? tr.Top + 8 : P.VAlign == vtaBottom ? tr.Bottom - 8 : (tr.Top + tr.Bottom) / 2;
-  };
-  if (kind == ctkHtml) {
-    if (P.FilterGlyph) r.Right -= 18;
-    r.Left -= 1;
-    if (sortCell) r.Right -= 10;
-    TGridHTMLState state;
-    if (HoverAnchor.Col == P.Col && HoverAnchor.Row == P.Row) state.HoverAnchor = HoverAnchor.Index;
-    state.BlinkOn = BlinkOn();
-    state.HoverStyle = URLUnderlineOnHover;
-    state.ControlDown = CellControlDown && CellControlDownCell.X == P.Col && CellControlDownCell.Y == P.Row;
-    if (state.ControlDown) state.ControlDownId = CellControlDownId;
-    state.PictureCache = htmlPictureCache_.get();
-    // Highlighted text (<HI>, search hits) takes this grid's highlight colours.
-    SetHTMLHighlightColors(HighlightColor, HighlightTextColor);
-    const int w = DrawGridHTML(C, text, r, linkColor, !EnhTextSize, false, Handle(), scale, nullptr, gridImages_,
-                               pictureContainer_, &state);
-    P.TextWidth = w + 2;
-    if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), MirroredX(P.Rect, r.Right + 2, 0));
-    return;
-  }
-  if (kind == ctkRichText) {
-    if (!((P.State & gdSelected) && !(P.State & gdFocused) && SelectionColor == clNone)) {
-      C.Pen().SetColor(C.Brush().Color());
-      C.FillRect(r);
-    }
-    C.Brush().SetStyle(TBrushStyle::bsClear);
-    DrawRichTextCell(P.Col, P.Row, r, C, P.State);
-    C.Brush().SetStyle(TBrushStyle::bsSolid);
-    return;
-  }
-  if (kind == ctkWide) {
-    const std::u16string wide = DecodeWideCellText(text);
-    if (sortCell) r.Right -= 10;
-    unsigned flags = kVAlignFlags[P.VAlign] | kHAlignFlags[P.HAlign];
-    flags |= (P.WordWrap || Multilinecells) ? (DT_END_ELLIPSIS | DT_NOPREFIX | DT_WORDBREAK)
-                                            : (DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
-    C.Brush().SetStyle(TBrushStyle::bsClear);
-    DrawTextExW(C, wide, r, flags);
-    C.Brush().SetStyle(TBrushStyle::bsSolid);
-    if (sortCell && SortIndicatorShown(P.Col)) DrawSortIndicator(C, P.Col, sortY(r), MirroredX(P.Rect, r.Right + 3, 0));
-    return;
-  }
+  TSortSettings& ss = *G.SortSettings();
+  const TPoint span = G.GetCellSpan(P.Col, P.Row);
+  if (ss.Show() && ss.Column() == P.Col && span.Y > 0 && P.Row <= ss.Row() && ss.Row() <= P.Row + span.Y)
+    r.Right -= 12;
+}
 
-  // 15. Plain, link and formula texts; centred text in the sort row leaves room for the mark.
+void TQvStringGrid::TTextPaint::Html() {
+  if (P.FilterGlyph) r.Right -= 18;
+  r.Left -= 1;
+  if (sortCell) r.Right -= 10;
+  TGridHTMLState state;
+  if (G.HoverAnchor.Col == P.Col && G.HoverAnchor.Row == P.Row) state.HoverAnchor = G.HoverAnchor.Index;
+  state.BlinkOn = G.BlinkOn();
+  state.HoverStyle = G.URLUnderlineOnHover;
+  state.ControlDown = G.CellControlDown && G.CellControlDownCell.X == P.Col && G.CellControlDownCell.Y == P.Row;
+  if (state.ControlDown) state.ControlDownId = G.CellControlDownId;
+  state.PictureCache = G.htmlPictureCache_.get();
+  // Highlighted text (<HI>, search hits) takes this grid's highlight colours.
+  SetHTMLHighlightColors(G.HighlightColor, G.HighlightTextColor);
+  const int w = DrawGridHTML(C, text, r, linkColor, !G.EnhTextSize, false, G.Handle(), scale, nullptr, G.gridImages_,
+                             G.pictureContainer_, &state);
+  P.TextWidth = w + 2;
+  if (sortCell && G.SortIndicatorShown(P.Col))
+    G.DrawSortIndicator(C, P.Col, SortY(r), G.MirroredX(P.Rect, r.Right + 2, 0));
+}
+
+void TQvStringGrid::TTextPaint::RichText() {
+  if (!((P.State & gdSelected) && !(P.State & gdFocused) && G.SelectionColor == clNone)) {
+    C.Pen().SetColor(C.Brush().Color());
+    C.FillRect(r);
+  }
+  C.Brush().SetStyle(TBrushStyle::bsClear);
+  G.DrawRichTextCell(P.Col, P.Row, r, C, P.State);
+  C.Brush().SetStyle(TBrushStyle::bsSolid);
+}
+
+void TQvStringGrid::TTextPaint::Wide() {
+  const std::u16string wide = DecodeWideCellText(text);
+  if (sortCell) r.Right -= 10;
+  unsigned flags = kVAlignFlags[P.VAlign] | kHAlignFlags[P.HAlign];
+  flags |= (P.WordWrap || G.Multilinecells) ? (DT_END_ELLIPSIS | DT_NOPREFIX | DT_WORDBREAK)
+                                            : (DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE);
+  C.Brush().SetStyle(TBrushStyle::bsClear);
+  DrawTextExW(C, wide, r, flags);
+  C.Brush().SetStyle(TBrushStyle::bsSolid);
+  if (sortCell && G.SortIndicatorShown(P.Col))
+    G.DrawSortIndicator(C, P.Col, SortY(r), G.MirroredX(P.Rect, r.Right + 3, 0));
+}
+
+// 15. Plain, link and formula texts; centred text in the sort row leaves room for the mark.
+void TQvStringGrid::TTextPaint::Plain() {
   if (sortCell && P.HAlign == taCenter) r.Left += 10;
   const TRect textRect = r;
-  const bool link = URLShow && IsUrl(text);
+  const bool link = G.URLShow && IsUrl(text);
   const TFontStyles style = C.Font().Style();
   if (link) {
-    if (!URLFull) StripUrlScheme(text);
-    if (URLUnderline) C.Font().SetStyle(style | fsUnderline);
+    if (!G.URLFull) StripUrlScheme(text);
+    if (G.URLUnderline) C.Font().SetStyle(style | fsUnderline);
     C.Font().SetColor(linkColor);
   }
   std::string shownText;
-  unsigned flags = GridTextFlags(text, P.HAlign, P.VAlign, P.WordWrap, Multilinecells, EnhTextSize, shownText);
-  LastTextVAlignFlags = kVAlignFlags[P.VAlign];
+  unsigned flags = GridTextFlags(text, P.HAlign, P.VAlign, P.WordWrap, G.Multilinecells, G.EnhTextSize, shownText);
+  G.LastTextVAlignFlags = kVAlignFlags[P.VAlign];
   const int oldBk = C.BkMode();
   C.SetBkMode(TRANSPARENT);
   if (P.FilterGlyph) r.Right -= 16;
   // Right to left: the text reads from the right, its alignment and its room mirrored.
-  if (UseRightToLeftAlignment()) {
+  if (G.UseRightToLeftAlignment()) {
     flags |= DT_RTLREADING;
     if (flags & DT_RIGHT) flags &= ~DT_RIGHT;
     else if (!(flags & DT_CENTER)) flags |= DT_RIGHT;
-    const int left = MirroredX(P.Rect, r.Left, r.Width());
+    const int left = G.MirroredX(P.Rect, r.Left, r.Width());
     r = Rect(left, r.Top, left + r.Width(), r.Bottom);
   }
   if (P.Graphic && !shownText.empty()) {
@@ -480,53 +515,83 @@ void TQvStringGrid::DrawCellText(TCellPaint& P) {
     DrawTextEx(C, shownText, m, flags | DT_CALCRECT);
     P.TextWidth = m.Width() + 2;
   }
-  const std::vector<std::string> lines = SplitLines(shownText);
-  if (Multilinecells && lines.size() > 1) {
-    TRect m = r;
-    DrawTextEx(C, "gh", m, DT_CALCRECT | DT_SINGLELINE);
-    const int lh = m.Height();
-    const int total = lh * static_cast<int>(lines.size());
-    TRect lr = r;
-    if (flags & DT_VCENTER) lr.Top = r.Top + (r.Height() - total) / 2;
-    else if (flags & DT_BOTTOM) lr.Top = r.Bottom - total;
-    const unsigned lineFlags = flags & ~(DT_VCENTER | DT_BOTTOM);
-    for (const std::string& line : lines) {
-      TRect one = lr;
-      const int h = DrawTextEx(C, line.empty() ? std::string() : line, one, lineFlags);
-      lr.Top += h > 0 ? h : lh;
-    }
-  } else {
-    std::string out = shownText;
-    const TFontStyles before = C.Font().Style();
-    const TColor beforeColor = C.Font().Color();
-    if (out.empty() && !placeholder.empty()) {
-      out = placeholder;
-      C.Font().SetStyle(fsItalic);
-      C.Font().SetColor(static_cast<TColor>(0x808080));
-    } else if (filterCell) {
-      C.Font().SetStyle(0);
-      C.Font().SetColor(clBlack);
-    }
-    if ((flags & DT_SINGLELINE) && out.size() > kSingleLineLimit) out.resize(kSingleLineLimit);
-    if ((C.Font().Style() & fsItalic) && (flags & DT_RIGHT)) out += ' ';
-    if ((flags & DT_END_ELLIPSIS) && !(flags & (DT_RIGHT | DT_CENTER)) &&
-        out.find_first_not_of(' ') != std::string::npos && C.TextWidth(out) > r.Width())
-      out += "     ";
-    DrawTextEx(C, out, r, flags);
-    C.Font().SetStyle(before);
-    C.Font().SetColor(beforeColor);
-    // 7. The marked error span, underlined in red.
-    if (errLen > 0 && P.Graphic && (P.Graphic->CellType() == ctEmpty || P.Graphic->CellType() == ctValue))
-      DrawErrorUnderline(this, C, out, errLen, errFrom, C.TextHeight("hg"), r);
-  }
+  if (G.Multilinecells && SplitLines(shownText).size() > 1) PlainLines(shownText, flags);
+  else PlainLine(shownText, flags);
   C.SetBkMode(oldBk);
-  if (sortCell && SortIndicatorShown(P.Col)) {
-    const int reserved = P.Graphic && P.GraphicHAlign == haLeft ? P.GraphicWidth : 0;
-    const int w = std::max(0, std::min(textRect.Width() - reserved - 16, C.TextWidth(shownText)));
-    const int x = P.HAlign == taLeftJustify    ? textRect.Left + w + reserved + 10
-                  : P.HAlign == taRightJustify ? textRect.Right - w - 10
-                                               : textRect.Left + 8;
-    DrawSortIndicator(C, P.Col, sortY(P.Rect), MirroredX(P.Rect, x, 0));
+  PlainSortIndicator(textRect, shownText);
+  if (link && G.URLUnderline) C.Font().SetStyle(style);
+}
+
+// A multi-line cell's lines, one below the other, the block placed as the text's alignment says.
+void TQvStringGrid::TTextPaint::PlainLines(const std::string& shownText, unsigned flags) {
+  const std::vector<std::string> lines = SplitLines(shownText);
+  TRect m = r;
+  DrawTextEx(C, "gh", m, DT_CALCRECT | DT_SINGLELINE);
+  const int lh = m.Height();
+  const int total = lh * static_cast<int>(lines.size());
+  TRect lr = r;
+  if (flags & DT_VCENTER) lr.Top = r.Top + (r.Height() - total) / 2;
+  else if (flags & DT_BOTTOM) lr.Top = r.Bottom - total;
+  const unsigned lineFlags = flags & ~(DT_VCENTER | DT_BOTTOM);
+  for (const std::string& line : lines) {
+    TRect one = lr;
+    const int h = DrawTextEx(C, line.empty() ? std::string() : line, one, lineFlags);
+    lr.Top += h > 0 ? h : lh;
   }
-  if (link && URLUnderline) C.Font().SetStyle(style);
+}
+
+// One text (wrapped or not), the filter row's placeholder while it is empty, and the marked error
+// span.
+void TQvStringGrid::TTextPaint::PlainLine(const std::string& shownText, unsigned flags) {
+  std::string out = shownText;
+  const TFontStyles before = C.Font().Style();
+  const TColor beforeColor = C.Font().Color();
+  if (out.empty() && !placeholder.empty()) {
+    out = placeholder;
+    C.Font().SetStyle(fsItalic);
+    C.Font().SetColor(static_cast<TColor>(0x808080));
+  } else if (filterCell) {
+    C.Font().SetStyle(0);
+    C.Font().SetColor(clBlack);
+  }
+  if ((flags & DT_SINGLELINE) && out.size() > kSingleLineLimit) out.resize(kSingleLineLimit);
+  if ((C.Font().Style() & fsItalic) && (flags & DT_RIGHT)) out += ' ';
+  if ((flags & DT_END_ELLIPSIS) && !(flags & (DT_RIGHT | DT_CENTER)) &&
+      out.find_first_not_of(' ') != std::string::npos && C.TextWidth(out) > r.Width())
+    out += "     ";
+  DrawTextEx(C, out, r, flags);
+  C.Font().SetStyle(before);
+  C.Font().SetColor(beforeColor);
+  // 7. The marked error span, underlined in red.
+  if (errLen > 0 && P.Graphic && (P.Graphic->CellType() == ctEmpty || P.Graphic->CellType() == ctValue))
+    DrawErrorUnderline(&G, C, out, errLen, errFrom, C.TextHeight("hg"), r);
+}
+
+void TQvStringGrid::TTextPaint::PlainSortIndicator(const TRect& textRect, const std::string& shownText) {
+  if (!sortCell || !G.SortIndicatorShown(P.Col)) return;
+  const int reserved = P.Graphic && P.GraphicHAlign == haLeft ? P.GraphicWidth : 0;
+  const int w = std::max(0, std::min(textRect.Width() - reserved - 16, C.TextWidth(shownText)));
+  const int x = P.HAlign == taLeftJustify    ? textRect.Left + w + reserved + 10
+                : P.HAlign == taRightJustify ? textRect.Right - w - 10
+                                             : textRect.Left + 8;
+  G.DrawSortIndicator(C, P.Col, SortY(P.Rect), G.MirroredX(P.Rect, x, 0));
+}
+
+void TQvStringGrid::DrawCellText(TCellPaint& P) {
+  TTextPaint paint(*this, P);
+  paint.ChooseSelectionColors();
+  paint.ReadText();
+  paint.DisjunctSelectionColors();
+  paint.PlaceTextRect();
+  PaintCellBackground(P, paint.shown);  // 9. for cells without a colour of their own
+  paint.PaintFilterGlyph();
+  paint.PaintSelectionOutline();
+  if (!P.TextFlag) return;
+  paint.PlaceWithinMargins();
+  switch (paint.kind) {
+    case ctkHtml: paint.Html(); break;
+    case ctkRichText: paint.RichText(); break;
+    case ctkWide: paint.Wide(); break;
+    default: paint.Plain(); break;
+  }
 }

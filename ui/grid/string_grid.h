@@ -1618,6 +1618,7 @@ private:
   // grid_paint_graphic.cpp) and their shared state.
   struct TCellPaint;
   void DrawCellText(TCellPaint& P);
+  struct TTextPaint;  // the text layer's steps
   void DrawCellBorders(TCanvas& ACanvas, int ACol, int ARow, TRect R);
   void DrawCellGraphic(TCellPaint& P);
   struct TGraphicPaint;  // the graphic's placement and its painter per cell kind
