@@ -14,6 +14,10 @@ struct TQvStringGrid::TCellPaint {
   TRect Rect{};  // the working rectangle
   TColor BrushColor = clNone;
   TColor FontColor = clNone;
+  // The gradient colours the cell's look gives (mirror to, mirror, to).
+  TColor GradientMirrorTo = clNone;
+  TColor GradientMirror = clNone;
+  TColor GradientTo = clNone;
   TAlignment HAlign = taLeftJustify;
   TVAlignment VAlign = vtaTop;
   bool WordWrap = true;

@@ -1624,6 +1624,23 @@ private:
   struct TGraphicPaint;  // the graphic's placement and its painter per cell kind
   bool IsSortIndicatorCell(int ARealCol, int ARow);
   void PaintCellBackground(TCellPaint& P, bool SelectionShown);
+  // DrawCellContent's steps, in their order.
+  void PaintCellScrollBar(TCellPaint& P);
+  void ReadCellLook(TCellPaint& P, TGridDrawState AState);
+  void PaintFixedGradientLook(TCellPaint& P);
+  void PaintFixedHover(TCellPaint& P);
+  int PaintRowIndicator(TCellPaint& P);
+  void PaintListViewHeader(TCellPaint& P);
+  void PaintModifiedBar(TCellPaint& P);
+  void PaintEditorButtons(TCellPaint& P);
+  bool PaintBackgroundObject(TCellPaint& P);
+  void PaintFixedBevel(TCellPaint& P);
+  void PaintSoftBevel(TCanvas& C, const TRect& R);
+  void PaintRightFixedLines(TCellPaint& P);
+  void PaintTreeLines(TCellPaint& P);
+  void PaintClippedGraphic(TCellPaint& P);
+  void FireCellDrawEvents(TCellPaint& P);
+  void PaintFocusRect(TCellPaint& P);
   // Marks the search bar's text in a searched cell's text (the whole text with full-cell
   // highlighting) while the search bar has the focus or always highlights.
   void HighlightSearchText(const TCellPaint& P, std::string& Text);
