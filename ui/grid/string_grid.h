@@ -1677,6 +1677,7 @@ private:
   std::string balloonTitle_;
   TPoint balloonCell_{-1, -1};
   TGridLookColors lookColors_;
+  struct TStyleColors;  // one colour style's setters and a step per family of styles
   TMetroColors metroColors_{};
   bool metroInUse_ = false;
   int lastSystemStyle_ = -1;
