@@ -91,318 +91,382 @@ void GetEditorLooks(TQvStringGrid& Grid, int ACol, int ARow, TColor& Color, TFon
   Color = brush.Color();
 }
 
+// One editor's showing: the cell's place and looks and the text it opens on, then a step per kind
+// of editor that fills, places and focuses it.
+struct TGridEditCycle::TEditorShow {
+  TGridEditCycle& E;
+  TQvStringGrid& grid;
+  TGridEditors& editors;
+  const int ACol, ARow, real;
+  TPlace p;
+  TFont font;
+  std::string editText;
+
+  TEditorShow(TGridEditCycle& AEdit, int AACol, int AARow)
+      : E(AEdit), grid(AEdit.grid_), editors(*AEdit.editors_), ACol(AACol), ARow(AARow),
+        real(grid.DisplToRealCol(AACol)) {
+    TRect r = grid.GetMergedCellRect(real, ARow);
+    if (grid.UseRightToLeftAlignment()) ++r.Left;
+    p.Left = r.Left;
+    p.Top = r.Top;
+    p.Width = r.Right - r.Left - 1;
+    p.Height = r.Bottom - r.Top - 1;
+    p.RealCol = real;
+    GetEditorLooks(grid, ACol, ARow, p.Color, font);
+    editText = E.GridGetEditText(ACol, ARow);
+  }
+
+  void CheckBox();
+  void Button();
+  void Spin();
+  void SpinValue(TGridSpin& Spin);
+  void Combo();
+  void SelectComboItem(TGridCombo& Combo, bool& AutoSelected);
+  void DropCombo(TGridCombo& Combo, bool AutoSelected);
+  void EditBtn();
+  void UnitEditBtn();
+  void UniEdit();
+  void UniEditBtn();
+  void UniCombo();
+  void DatePicker();
+  void DatePickerValue(TGridDatePicker& Picker);
+  void DateTimePicker();
+  void RichEdit();
+  void DropDown();
+};
+
+void TGridEditCycle::TEditorShow::CheckBox() {
+  TGridCheckBox& box = *editors.CheckBox();
+  E.editorActive_ = true;
+  Place(box, p);
+  box.SetEnabled(true);
+  std::string trueText;
+  grid.GetCheckTrue(real, ARow, trueText);
+  box.SetChecked(editText == trueText);
+  ShowAndFocus(box, p.Color);
+  E.activeEditor_ = &box;
+}
+
+void TGridEditCycle::TEditorShow::Button() {
+  TGridButton& button = *editors.Button();
+  E.editorActive_ = true;
+  button.SetBounds(p.Left - 1, p.Top - 1, p.Width + 2, p.Height + 2);
+  button.SetCaption(editText);
+  grid.DoGetEditorProp(real, ARow, nullptr);
+  ShowAndFocus(button, p.Color);
+  E.activeEditor_ = &button;
+}
+
+// The spin editors of whole numbers, floats, times and dates; an arrow key that started the edit
+// steps the value once.
+void TGridEditCycle::TEditorShow::Spin() {
+  TGridSpin& spin = *editors.GetSpinEditor();
+  E.editorActive_ = true;
+  Place(spin, p);
+  spin.SetExcelStyleDecimalSeparator(grid.ExcelStyleDecimalSeparator);
+  grid.DoGetEditorProp(real, ARow, nullptr);
+  SpinValue(spin);
+  ShowAndFocus(spin, p.Color);
+  RepostTypedChar(spin, E.typedChar_);
+  if (E.spinUpRequest_)
+    spin.UpClick(&spin);
+  else if (E.spinDownRequest_)
+    spin.DownClick(&spin);
+  E.spinUpRequest_ = E.spinDownRequest_ = false;
+  E.activeEditor_ = &spin;
+}
+
+void TGridEditCycle::TEditorShow::SpinValue(TGridSpin& spin) {
+  if (E.editorType_ == edSpinEdit) {
+    spin.SetSpinType(sptNormal);
+    int value = 0;
+    spin.SetValue(TryStrToInt(editText, value) ? value : 0);
+  } else if (E.editorType_ == edFloatSpinEdit) {
+    spin.SetSpinType(sptFloat);
+    double value = 0;
+    TryStrToFloat(SpinNumberText(editText), value, '.');
+    spin.SetFloatValue(value);
+  } else if (E.editorType_ == edTimeSpinEdit) {
+    spin.SetSpinType(sptTime);
+    spin.SetText(editText);
+  } else {
+    spin.SetSpinType(sptDate);
+    double value = 0;
+    spin.SetDateValue(!editText.empty() && TryTextToDateTime(editText, value) ? value : NowValue());
+  }
+}
+
+void TGridEditCycle::TEditorShow::Combo() {
+  TGridCombo& combo = *editors.Combo();
+  E.editorActive_ = true;
+  bool autoSelected = false;
+  combo.SetDropDownCount(grid.ControlLook()->DropDownCount());
+  combo.SetStyle(E.editorType_ == edComboEdit ? csDropDown : csDropDownList);
+  grid.DoGetEditorProp(real, ARow, nullptr);
+  // The selection field's items fit the cell; the combo itself stays the cell's height (its
+  // list opens in a pop-up of its own here).
+  combo.SetItemHeight(p.Height - 6);
+  Place(combo, p);
+  if (E.editorType_ == edComboEdit) {
+    combo.SetText(editText);
+    combo.SetMaxLength(grid.MaxComboLength);
+  } else {
+    SelectComboItem(combo, autoSelected);
+  }
+  combo.Font().SetColor(font.Color());
+  // The look first: switching it puts the combo's own colour back.
+  SetComboLook(combo, grid.Look);
+  ShowAndFocus(combo, p.Color);
+  DropCombo(combo, autoSelected);
+  RepostTypedChar(combo, E.typedChar_);
+  E.activeEditor_ = &combo;
+}
+
+// A list combo selects the cell's item; with AutoComboSelect it falls back on its first item.
+void TGridEditCycle::TEditorShow::SelectComboItem(TGridCombo& combo, bool& autoSelected) {
+  int index = combo.Items().IndexOf(grid.GetCells(real, ARow));
+  if (index < 0) index = combo.Items().IndexOf(editText);
+  autoSelected = index < 0 && grid.Navigation()->AutoComboSelect();
+  if (index < 0 && autoSelected && combo.Items().Count() > 0) index = 0;
+  combo.SetItemIndex(index);
+}
+
+// The combo's drop-down width and direct drop; a list combo that had to fall back on its first
+// item reports that choice as a change.
+void TGridEditCycle::TEditorShow::DropCombo(TGridCombo& combo, bool autoSelected) {
+  if (grid.Navigation()->AutoComboDropSize())
+    combo.SizeDropDownWidth();
+  else if (combo.DropWidth() > 0)
+    combo.SetDroppedWidth(combo.DropWidth());
+  if (grid.MouseActions()->DirectComboDrop() || grid.ControlLook()->DropDownAlwaysVisible())
+    combo.SetDroppedDown(true);
+  if (grid.MouseActions()->DirectEdit() && grid.MouseActions()->DirectComboDrop()) {
+    const TGridRect sel = grid.Selection();
+    grid.DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
+  }
+  const int chosen = combo.ItemIndex();
+  if (!autoSelected || chosen < 0 || chosen >= combo.Items().Count()) return;
+  if (grid.OnComboChange) grid.OnComboChange(&grid, ACol, ARow, chosen, combo.Items()[chosen]);
+  if (grid.OnComboObjectChange)
+    grid.OnComboObjectChange(&grid, ACol, ARow, chosen, combo.Items()[chosen], combo.Items().Objects(chosen));
+}
+
+void TGridEditCycle::TEditorShow::EditBtn() {
+  TGridEditBtn& edit = *editors.EditBtn();
+  E.editorActive_ = true;
+  Place(edit, p);
+  edit.SetEditMask(E.editorType_ == edMaskEditBtn ? grid.GetEditMask(real, ARow) : std::string());
+  edit.SetText(editText);
+  edit.SetMaxLength(grid.MaxEditLength);
+  edit.SetButtonWidth(grid.ControlLook()->DropDownButtonWidth() + 2);
+  grid.DoGetEditorProp(real, ARow, nullptr);
+  ShowAndFocus(edit, p.Color);
+  RepostTypedChar(edit, E.typedChar_);
+  E.activeEditor_ = &edit;
+}
+
+void TGridEditCycle::TEditorShow::UnitEditBtn() {
+  TGridUnitEditBtn& edit = *editors.UnitEditBtn();
+  E.editorActive_ = true;
+  Place(edit, p);
+  edit.SetMaxLength(grid.MaxEditLength);
+  edit.SetUnitID("");
+  edit.SetText("");
+  edit.SetTextWithUnit(editText);
+  grid.DoGetEditorProp(real, ARow, nullptr);
+  ShowAndFocus(edit, p.Color);
+  RepostTypedChar(edit, E.typedChar_);
+  E.activeEditor_ = &edit;
+}
+
+void TGridEditCycle::TEditorShow::UniEdit() {
+  const TPoint offset = kTextOffset;
+  const bool single = E.editorType_ == edUniEdit;
+  TWinControl* edit = single ? static_cast<TWinControl*>(editors.UniEdit())
+                             : static_cast<TWinControl*>(editors.UniMemo());
+  E.editorActive_ = true;
+  edit->SetBounds(p.Left + offset.X + 1, p.Top + offset.Y + 1, p.Width - 2 * offset.X - 2,
+                  p.Height - 2 * offset.Y - 2);
+  edit->Font().Assign(font);
+  const std::u16string text = E.EditorWideText(ACol, ARow);
+  if (single)
+    editors.UniEdit()->SetText(text);
+  else
+    editors.UniMemo()->SetText(text);
+  ShowAndFocus(*edit, p.Color);
+  if (!single && !text.empty()) editors.UniMemo()->SelectAll();
+  RepostTypedChar(*edit, E.typedChar_);
+  E.activeEditor_ = edit;
+}
+
+void TGridEditCycle::TEditorShow::UniEditBtn() {
+  TGridUniEditBtn& edit = *editors.UniEditBtn();
+  E.editorActive_ = true;
+  Place(edit, p);
+  ShowAndFocus(edit, p.Color);
+  edit.Font().Assign(font);
+  edit.SetText(E.EditorWideText(ACol, ARow));
+  RepostTypedChar(edit, E.typedChar_);
+  E.activeEditor_ = &edit;
+}
+
+void TGridEditCycle::TEditorShow::UniCombo() {
+  TGridUniCombo& combo = *editors.UniCombo();
+  E.editorActive_ = true;
+  combo.SetDroppedDown(false);
+  combo.SetStyle(E.editorType_ == edUniComboEdit ? csDropDown : csDropDownList);
+  const std::u16string text = E.EditorWideText(ACol, ARow);
+  if (E.editorType_ == edUniComboList) combo.SetItemIndex(combo.Items().IndexOf(text));
+  if (combo.ItemIndex() < 0 && combo.Items().Count() > 0) combo.SetItemIndex(0);
+  Place(combo, p);
+  if (E.editorType_ == edUniComboEdit || combo.Items().IndexOf(text) >= 0) combo.SetText(text);
+  combo.Font().Assign(font);
+  SetComboLook(combo, grid.Look);
+  ShowAndFocus(combo, p.Color);
+  if (grid.Navigation()->AutoComboDropSize()) combo.SizeDropDownWidth();
+  if (grid.MouseActions()->DirectComboDrop() || grid.ControlLook()->DropDownAlwaysVisible())
+    combo.SetDroppedDown(true);
+  if (combo.DropWidth() > 0) combo.SetDroppedWidth(combo.DropWidth());
+  E.activeEditor_ = &combo;
+}
+
+// The date and time pickers: the cell's date (or time), or now.
+void TGridEditCycle::TEditorShow::DatePicker() {
+  if (!kDatePickerAvailable) return;
+  TGridDatePicker& picker = *editors.GetDatePickerEditor();
+  E.editorActive_ = true;
+  picker.SetParent(&grid);
+  DatePickerValue(picker);
+  grid.DoGetEditorProp(real, ARow, nullptr);
+  Place(picker, p);
+  ShowAndFocus(picker, p.Color);
+  if (E.editorType_ != edTimeEdit) {
+    if (grid.MouseActions()->DirectDateDrop()) picker.Perform(WM_KEYDOWN, VK_F4, 0);
+    RepostTypedChar(picker, E.typedChar_);
+  }
+  E.activeEditor_ = &picker;
+}
+
+void TGridEditCycle::TEditorShow::DatePickerValue(TGridDatePicker& picker) {
+  if (E.editorType_ == edTimeEdit) {
+    picker.SetKind(dtkTime);
+    double time = 0;
+    if (!editText.empty() && TryTextToTime(editText, time)) picker.SetTime(time);
+    else picker.SetDateTime(NowValue());
+    return;
+  }
+  picker.SetKind(dtkDate);
+  double date = NowValue();
+  if (grid.OnCustomStrToDate && !editText.empty()) {
+    // The handler's date stands as it gives it.
+    grid.OnCustomStrToDate(&grid, editText, date);
+    picker.SetDateTime(date);
+  } else {
+    picker.LoadCellDate(editText);
+  }
+  picker.SetDateMode(E.editorType_ == edDateEditUpDown ? dmUpDown : dmComboBox);
+}
+
+void TGridEditCycle::TEditorShow::DateTimePicker() {
+  if (!kDatePickerAvailable) return;
+  TGridDateTimePicker& picker = *editors.GetDateTimePickerEditor();
+  E.editorActive_ = true;
+  picker.SetParent(&grid);
+  double value = NowValue();
+  if (!editText.empty() && !TryTextToDateTime(editText, value)) value = NowValue();
+  editors.DateTimeEditValue = value;
+  picker.SetDateTime(value);
+  picker.SetKind(dkDateTime);
+  picker.SetBorderStyle(bsNone);
+  int left = p.Left, width = p.Width;
+  if (picker.MinimumWidth >= 0 && p.Width < picker.MinimumWidth) {
+    width = picker.MinimumWidth;
+    if (left + width > grid.ClientWidth()) left = p.Left + p.Width - picker.MinimumWidth;
+  }
+  picker.SetBounds(left, p.Top, width, picker.Height() < p.Height ? p.Height : picker.Height());
+  grid.DoGetEditorProp(real, ARow, nullptr);
+  ShowAndFocus(picker, p.Color);
+}
+
+void TGridEditCycle::TEditorShow::RichEdit() {
+  TQvRichEdit& rich = *editors.GetRichEditEditor();
+  E.editorActive_ = true;
+  rich.SetParent(&grid);
+  rich.SetBorderStyle(bsNone);
+  rich.SetHideSelection(false);
+  Place(rich, p);
+  rich.SetColor(p.Color);
+  grid.DoGetEditorProp(real, ARow, nullptr);
+  rich.Lock();
+  grid.CellToRichEdit(real, ARow, &rich);
+  if (grid.Navigation()->EditSelectAll()) rich.SetSel(0, static_cast<int>(rich.WideText().size()));
+  rich.SetVisible(true);
+  rich.SetEnabled(true);
+  rich.SetFormatRect(Rect(2, 2, p.Width - 1, p.Height - 1));
+  if (rich.CanFocus()) rich.SetFocus();
+  RepostTypedChar(rich, E.typedChar_);
+  rich.Unlock();
+  E.activeEditor_ = &rich;
+}
+
+// The drop-down editors open over the cell from their own part.
+void TGridEditCycle::TEditorShow::DropDown() {
+  E.editorActive_ = true;
+  const TRect r = grid.GetMergedCellRect(real, ARow);
+  TDropDownCell cell;
+  cell.Col = ACol;
+  cell.RealCol = real;
+  cell.Row = ARow;
+  cell.Left = r.Left;
+  cell.Top = r.Top;
+  cell.Width = r.Right - r.Left - 1;
+  cell.Height = r.Bottom - r.Top - 1;
+  cell.Color = p.Color;
+  cell.EditText = grid.GetCurrentCellText();
+  cell.TypedChar = E.typedChar_;
+  E.activeEditor_ = ShowDropDownCellEditor(editors, E.editorType_, cell);
+}
+
 void TGridEditCycle::ShowCellEditor(int ACol, int ARow) {
   editStarted_ = true;
   specialShown_ = true;
   editingDonePending_ = true;
   activeEditor_ = nullptr;
   enterHandling_ = editorType_ != edCustom;
-  TGridEditors& editors = *editors_;
-  const int real = grid_.DisplToRealCol(ACol);
-  TPlace p;
-  TFont font;
-  {
-    TRect r = grid_.GetMergedCellRect(real, ARow);
-    if (grid_.UseRightToLeftAlignment()) ++r.Left;
-    p.Left = r.Left;
-    p.Top = r.Top;
-    p.Width = r.Right - r.Left - 1;
-    p.Height = r.Bottom - r.Top - 1;
-    p.RealCol = real;
-    GetEditorLooks(grid_, ACol, ARow, p.Color, font);
-  }
-  const std::string editText = GridGetEditText(ACol, ARow);
+  TEditorShow show(*this, ACol, ARow);
   switch (editorType_) {
-    case edCheckBox: {
-      TGridCheckBox& box = *editors.CheckBox();
-      editorActive_ = true;
-      Place(box, p);
-      box.SetEnabled(true);
-      std::string trueText;
-      grid_.GetCheckTrue(real, ARow, trueText);
-      box.SetChecked(editText == trueText);
-      ShowAndFocus(box, p.Color);
-      activeEditor_ = &box;
-      break;
-    }
-    case edButton: {
-      TGridButton& button = *editors.Button();
-      editorActive_ = true;
-      button.SetBounds(p.Left - 1, p.Top - 1, p.Width + 2, p.Height + 2);
-      button.SetCaption(editText);
-      grid_.DoGetEditorProp(real, ARow, nullptr);
-      ShowAndFocus(button, p.Color);
-      activeEditor_ = &button;
-      break;
-    }
+    case edCheckBox: show.CheckBox(); break;
+    case edButton: show.Button(); break;
     case edSpinEdit:
     case edFloatSpinEdit:
     case edTimeSpinEdit:
-    case edDateSpinEdit: {
-      TGridSpin& spin = *editors.GetSpinEditor();
-      editorActive_ = true;
-      Place(spin, p);
-      spin.SetExcelStyleDecimalSeparator(grid_.ExcelStyleDecimalSeparator);
-      grid_.DoGetEditorProp(real, ARow, nullptr);
-      if (editorType_ == edSpinEdit) {
-        spin.SetSpinType(sptNormal);
-        int value = 0;
-        spin.SetValue(TryStrToInt(editText, value) ? value : 0);
-      } else if (editorType_ == edFloatSpinEdit) {
-        spin.SetSpinType(sptFloat);
-        double value = 0;
-        TryStrToFloat(SpinNumberText(editText), value, '.');
-        spin.SetFloatValue(value);
-      } else if (editorType_ == edTimeSpinEdit) {
-        spin.SetSpinType(sptTime);
-        spin.SetText(editText);
-      } else {
-        spin.SetSpinType(sptDate);
-        double value = 0;
-        spin.SetDateValue(!editText.empty() && TryTextToDateTime(editText, value) ? value : NowValue());
-      }
-      ShowAndFocus(spin, p.Color);
-      RepostTypedChar(spin, typedChar_);
-      if (spinUpRequest_)
-        spin.UpClick(&spin);
-      else if (spinDownRequest_)
-        spin.DownClick(&spin);
-      spinUpRequest_ = spinDownRequest_ = false;
-      activeEditor_ = &spin;
-      break;
-    }
+    case edDateSpinEdit: show.Spin(); break;
     case edComboEdit:
-    case edComboList: {
-      TGridCombo& combo = *editors.Combo();
-      editorActive_ = true;
-      bool autoSelected = false;
-      combo.SetDropDownCount(grid_.ControlLook()->DropDownCount());
-      combo.SetStyle(editorType_ == edComboEdit ? csDropDown : csDropDownList);
-      grid_.DoGetEditorProp(real, ARow, nullptr);
-      // The selection field's items fit the cell; the combo itself stays the cell's height (its
-      // list opens in a pop-up of its own here).
-      combo.SetItemHeight(p.Height - 6);
-      Place(combo, p);
-      if (editorType_ == edComboEdit) {
-        combo.SetText(editText);
-        combo.SetMaxLength(grid_.MaxComboLength);
-      } else {
-        int index = combo.Items().IndexOf(grid_.GetCells(real, ARow));
-        if (index < 0) index = combo.Items().IndexOf(editText);
-        autoSelected = index < 0 && grid_.Navigation()->AutoComboSelect();
-        if (index < 0 && autoSelected && combo.Items().Count() > 0) index = 0;
-        combo.SetItemIndex(index);
-      }
-      combo.Font().SetColor(font.Color());
-      // The look first: switching it puts the combo's own colour back.
-      SetComboLook(combo, grid_.Look);
-      ShowAndFocus(combo, p.Color);
-      if (grid_.Navigation()->AutoComboDropSize())
-        combo.SizeDropDownWidth();
-      else if (combo.DropWidth() > 0)
-        combo.SetDroppedWidth(combo.DropWidth());
-      if (grid_.MouseActions()->DirectComboDrop() || grid_.ControlLook()->DropDownAlwaysVisible())
-        combo.SetDroppedDown(true);
-      if (grid_.MouseActions()->DirectEdit() && grid_.MouseActions()->DirectComboDrop()) {
-        const TGridRect sel = grid_.Selection();
-        grid_.DoSelectionChanged(sel.Left, sel.Top, sel.Right, sel.Bottom);
-      }
-      // A list combo that had to fall back on its first item reports that choice as a change.
-      const int chosen = combo.ItemIndex();
-      if (autoSelected && chosen >= 0 && chosen < combo.Items().Count()) {
-        if (grid_.OnComboChange)
-          grid_.OnComboChange(&grid_, ACol, ARow, chosen, combo.Items()[chosen]);
-        if (grid_.OnComboObjectChange)
-          grid_.OnComboObjectChange(&grid_, ACol, ARow, chosen, combo.Items()[chosen],
-                                    combo.Items().Objects(chosen));
-      }
-      RepostTypedChar(combo, typedChar_);
-      activeEditor_ = &combo;
-      break;
-    }
+    case edComboList: show.Combo(); break;
     case edEditBtn:
     case edNumericEditBtn:
     case edFloatEditBtn:
-    case edMaskEditBtn: {
-      TGridEditBtn& edit = *editors.EditBtn();
-      editorActive_ = true;
-      Place(edit, p);
-      edit.SetEditMask(editorType_ == edMaskEditBtn ? grid_.GetEditMask(real, ARow) : std::string());
-      edit.SetText(editText);
-      edit.SetMaxLength(grid_.MaxEditLength);
-      edit.SetButtonWidth(grid_.ControlLook()->DropDownButtonWidth() + 2);
-      grid_.DoGetEditorProp(real, ARow, nullptr);
-      ShowAndFocus(edit, p.Color);
-      RepostTypedChar(edit, typedChar_);
-      activeEditor_ = &edit;
-      break;
-    }
+    case edMaskEditBtn: show.EditBtn(); break;
     case edUnitEditBtn:
     case edNumericUnitEditBtn:
-    case edFloatUnitEditBtn: {
-      TGridUnitEditBtn& edit = *editors.UnitEditBtn();
-      editorActive_ = true;
-      Place(edit, p);
-      edit.SetMaxLength(grid_.MaxEditLength);
-      edit.SetUnitID("");
-      edit.SetText("");
-      edit.SetTextWithUnit(editText);
-      grid_.DoGetEditorProp(real, ARow, nullptr);
-      ShowAndFocus(edit, p.Color);
-      RepostTypedChar(edit, typedChar_);
-      activeEditor_ = &edit;
-      break;
-    }
+    case edFloatUnitEditBtn: show.UnitEditBtn(); break;
     case edUniEdit:
-    case edUniMemo: {
-      const TPoint offset = kTextOffset;
-      TWinControl* edit = editorType_ == edUniEdit ? static_cast<TWinControl*>(editors.UniEdit())
-                                                   : static_cast<TWinControl*>(editors.UniMemo());
-      editorActive_ = true;
-      edit->SetBounds(p.Left + offset.X + 1, p.Top + offset.Y + 1,
-                      p.Width - 2 * offset.X - 2, p.Height - 2 * offset.Y - 2);
-      edit->Font().Assign(font);
-      const std::u16string text = EditorWideText(ACol, ARow);
-      if (editorType_ == edUniEdit)
-        editors.UniEdit()->SetText(text);
-      else
-        editors.UniMemo()->SetText(text);
-      ShowAndFocus(*edit, p.Color);
-      if (editorType_ == edUniMemo && !text.empty()) editors.UniMemo()->SelectAll();
-      RepostTypedChar(*edit, typedChar_);
-      activeEditor_ = edit;
-      break;
-    }
-    case edUniEditBtn: {
-      TGridUniEditBtn& edit = *editors.UniEditBtn();
-      editorActive_ = true;
-      Place(edit, p);
-      ShowAndFocus(edit, p.Color);
-      edit.Font().Assign(font);
-      edit.SetText(EditorWideText(ACol, ARow));
-      RepostTypedChar(edit, typedChar_);
-      activeEditor_ = &edit;
-      break;
-    }
+    case edUniMemo: show.UniEdit(); break;
+    case edUniEditBtn: show.UniEditBtn(); break;
     case edUniComboEdit:
-    case edUniComboList: {
-      TGridUniCombo& combo = *editors.UniCombo();
-      editorActive_ = true;
-      combo.SetDroppedDown(false);
-      combo.SetStyle(editorType_ == edUniComboEdit ? csDropDown : csDropDownList);
-      const std::u16string text = EditorWideText(ACol, ARow);
-      if (editorType_ == edUniComboList) combo.SetItemIndex(combo.Items().IndexOf(text));
-      if (combo.ItemIndex() < 0 && combo.Items().Count() > 0) combo.SetItemIndex(0);
-      Place(combo, p);
-      if (editorType_ == edUniComboEdit || combo.Items().IndexOf(text) >= 0) combo.SetText(text);
-      combo.Font().Assign(font);
-      SetComboLook(combo, grid_.Look);
-      ShowAndFocus(combo, p.Color);
-      if (grid_.Navigation()->AutoComboDropSize()) combo.SizeDropDownWidth();
-      if (grid_.MouseActions()->DirectComboDrop() || grid_.ControlLook()->DropDownAlwaysVisible())
-        combo.SetDroppedDown(true);
-      if (combo.DropWidth() > 0) combo.SetDroppedWidth(combo.DropWidth());
-      activeEditor_ = &combo;
-      break;
-    }
+    case edUniComboList: show.UniCombo(); break;
     case edDateEdit:
     case edDateEditUpDown:
-    case edTimeEdit: {
-      if (!kDatePickerAvailable) break;
-      TGridDatePicker& picker = *editors.GetDatePickerEditor();
-      editorActive_ = true;
-      picker.SetParent(&grid_);
-      if (editorType_ == edTimeEdit) {
-        picker.SetKind(dtkTime);
-        double time = 0;
-        if (!editText.empty() && TryTextToTime(editText, time)) picker.SetTime(time);
-        else picker.SetDateTime(NowValue());
-      } else {
-        picker.SetKind(dtkDate);
-        double date = NowValue();
-        if (grid_.OnCustomStrToDate && !editText.empty()) {
-          // The handler's date stands as it gives it.
-          grid_.OnCustomStrToDate(&grid_, editText, date);
-          picker.SetDateTime(date);
-        } else {
-          picker.LoadCellDate(editText);
-        }
-        picker.SetDateMode(editorType_ == edDateEditUpDown ? dmUpDown : dmComboBox);
-      }
-      grid_.DoGetEditorProp(real, ARow, nullptr);
-      Place(picker, p);
-      ShowAndFocus(picker, p.Color);
-      if (editorType_ != edTimeEdit) {
-        if (grid_.MouseActions()->DirectDateDrop()) picker.Perform(WM_KEYDOWN, VK_F4, 0);
-        RepostTypedChar(picker, typedChar_);
-      }
-      activeEditor_ = &picker;
-      break;
-    }
-    case edDateTimeEdit: {
-      if (!kDatePickerAvailable) break;
-      TGridDateTimePicker& picker = *editors.GetDateTimePickerEditor();
-      editorActive_ = true;
-      picker.SetParent(&grid_);
-      double value = NowValue();
-      if (!editText.empty() && !TryTextToDateTime(editText, value)) value = NowValue();
-      editors.DateTimeEditValue = value;
-      picker.SetDateTime(value);
-      picker.SetKind(dkDateTime);
-      picker.SetBorderStyle(bsNone);
-      int left = p.Left, width = p.Width;
-      if (picker.MinimumWidth >= 0 && p.Width < picker.MinimumWidth) {
-        width = picker.MinimumWidth;
-        if (left + width > grid_.ClientWidth()) left = p.Left + p.Width - picker.MinimumWidth;
-      }
-      picker.SetBounds(left, p.Top, width, picker.Height() < p.Height ? p.Height : picker.Height());
-      grid_.DoGetEditorProp(real, ARow, nullptr);
-      ShowAndFocus(picker, p.Color);
-      break;
-    }
-    case edRichEdit: {
-      TQvRichEdit& rich = *editors.GetRichEditEditor();
-      editorActive_ = true;
-      rich.SetParent(&grid_);
-      rich.SetBorderStyle(bsNone);
-      rich.SetHideSelection(false);
-      Place(rich, p);
-      rich.SetColor(p.Color);
-      grid_.DoGetEditorProp(real, ARow, nullptr);
-      rich.Lock();
-      grid_.CellToRichEdit(real, ARow, &rich);
-      if (grid_.Navigation()->EditSelectAll()) rich.SetSel(0, static_cast<int>(rich.WideText().size()));
-      rich.SetVisible(true);
-      rich.SetEnabled(true);
-      rich.SetFormatRect(Rect(2, 2, p.Width - 1, p.Height - 1));
-      if (rich.CanFocus()) rich.SetFocus();
-      RepostTypedChar(rich, typedChar_);
-      rich.Unlock();
-      activeEditor_ = &rich;
-      break;
-    }
+    case edTimeEdit: show.DatePicker(); break;
+    case edDateTimeEdit: show.DateTimePicker(); break;
+    case edRichEdit: show.RichEdit(); break;
     case edCustom:
       if (editLink_) ShowEditLink(*editLink_, ACol, ARow);
       break;
     default:
       break;
   }
-  if (IsDropDownEditorType(editorType_)) {
-    editorActive_ = true;
-    const TRect r = grid_.GetMergedCellRect(real, ARow);
-    TDropDownCell cell;
-    cell.Col = ACol;
-    cell.RealCol = real;
-    cell.Row = ARow;
-    cell.Left = r.Left;
-    cell.Top = r.Top;
-    cell.Width = r.Right - r.Left - 1;
-    cell.Height = r.Bottom - r.Top - 1;
-    cell.Color = p.Color;
-    cell.EditText = grid_.GetCurrentCellText();
-    cell.TypedChar = typedChar_;
-    activeEditor_ = ShowDropDownCellEditor(*editors_, editorType_, cell);
-  }
+  if (IsDropDownEditorType(editorType_)) show.DropDown();
   typedChar_ = 0;
 }
 

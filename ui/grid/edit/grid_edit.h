@@ -151,6 +151,7 @@ public:
   // Fills, places and focuses the special editor of the current editor type over the cell
   // (display column).
   void ShowCellEditor(int ACol, int ARow);
+  struct TEditorShow;  // ShowCellEditor's steps: the cell's place and look, one step per editor
   // The edit link's part of ShowCellEditor: in place over the cell or in its pop-up form.
   void ShowEditLink(TEditLink& Link, int ACol, int ARow);
 
