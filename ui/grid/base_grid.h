@@ -249,6 +249,9 @@ private:
   TColor gridFixedLineColor_ = clGray;
   int gridFixedLineWidth_ = 1;
   int paintPass_ = 1;
+  // PaintCell's steps (base_grid_paint.cpp).
+  struct TCellFramePaint;
+  void PaintMergeFromBase(TCanvas& ACanvas, int ARealCol, int ARow, TGridDrawState AState);
   bool footerInLastRow_ = false;
   int displTextRowLimit_ = 0;
   TQvGridUndoRedo* undoRedo_ = nullptr;

@@ -48,6 +48,154 @@ void TBaseGrid::GetCellColors(int, int, TCellGradientDirection&, bool&, TVAlignm
                               TFont&, TColor&, TColor&, TColor&, TBrush&, bool, bool, bool,
                               TGridDrawState&) {}
 
+// One cell's frame on its way to the canvas: its colours with the hover and active rows, its
+// background (the selection look's gradient or the cell's own), its grid lines, then its contents.
+struct TBaseGrid::TCellFramePaint {
+  TBaseGrid& G;
+  TCanvas& C;
+  const int ACol, ARow;
+  const TRect ARect;
+  TGridDrawState AState;
+  const bool WithContents;
+  TCellGradientDirection dir = GradientVertical;
+  TColor mirrorTo = clNone, mirror = clNone, to = clNone;
+  bool fixed = false, selected = false;
+
+  void ReadColors();
+  void HoverRow();
+  void ActiveRow();
+  void Background();
+  void SelectionGradient();
+  void Lines();
+  void Contents();
+};
+
+void TBaseGrid::TCellFramePaint::ReadColors() {
+  C.Pen().SetWidth(1);
+  C.Font() = G.Font();
+  bool wrap = G.defaultWordWrap_;
+  TVAlignment va = vtaTop;
+  TAlignment ha = G.GetDefaultAlignment();
+  C.Brush().SetColor(G.Color());
+  G.GetCellColors(ACol, ARow, dir, wrap, va, ha, C.Font(), mirrorTo, mirror, to, C.Brush(), true, true, false, AState);
+  fixed = (AState & gdFixed) != 0;
+  selected = (AState & gdSelected) != 0;
+}
+
+void TBaseGrid::TCellFramePaint::HoverRow() {
+  bool excluded = (selected && !(G.hoverRowCells_ & hcSelected)) || (fixed && !(G.hoverRowCells_ & hcFixed));
+  if (G.HasNodes()) {
+    if (G.IsNodeRow(ARow) && !(G.hoverRowCells_ & hcGroupHeader)) excluded = true;
+    if (G.IsSummaryRow(ARow) && !(G.hoverRowCells_ & hcGroupSummary)) excluded = true;
+  }
+  if (ARow != G.hoverRowIndex_ || !G.hoverRow_ || excluded) return;
+  C.Brush().SetColor(G.hoverRowColor_);
+  to = G.hoverRowColorTo_;
+  mirror = mirrorTo = clNone;
+  dir = GradientVertical;
+}
+
+void TBaseGrid::TCellFramePaint::ActiveRow() {
+  if (G.activeRowShow_ && ARow == G.Row() && !G.IsFixedCellAt(ACol, ARow) && ACol >= G.FixedCols() &&
+      (ACol != G.Col() || !G.selectionFill_ || (G.Options() & goRowSelect))) {
+    C.Brush().SetColor(G.activeRowColor_);
+    to = G.ActiveRowColorTo;
+    mirror = G.ActiveRowColorMirror;
+    mirrorTo = G.ActiveRowColorMirrorTo;
+  } else if (!WithContents && selected) {
+    to = G.ActiveRowColorTo;
+    mirror = G.ActiveRowColorMirror;
+    mirrorTo = G.ActiveRowColorMirrorTo;
+  }
+  C.Pen().SetColor(C.Brush().Color());
+}
+
+void TBaseGrid::TCellFramePaint::Background() {
+  if (selected && G.selectionLook_ != 0 && G.selectionFill_) {
+    SelectionGradient();
+  } else if (!((fixed || selected) && G.GetNoSelectionFill())) {
+    const TColor brush = C.Brush().Color();
+    if (mirrorTo == clNone)
+      DrawGradient(C, brush, to, dir == GradientHorizontal, ARect, 64);
+    else
+      DrawCellBackgroundGradient(C, ARect, brush, true, false, clNone, dir, mirrorTo, mirror, to);
+  }
+}
+
+// The selection look's gradient, in parts along the selected row: its left end, right end or
+// middle.
+void TBaseGrid::TCellFramePaint::SelectionGradient() {
+  const TGridRect sel = G.Selection();
+  int left = sel.Left, right = sel.Right;
+  if (left > right) std::swap(left, right);
+  int part = 0;
+  if (ACol == left && left < right) part = 1;
+  else if (ACol == right && right > left) part = 2;
+  else if (left < ACol && ACol < right) part = 3;
+  TRect r = ARect;
+  if (!(G.Options() & goHorzLine)) r.Bottom += 1;
+  if (!(G.Options() & goVertLine)) r.Right += 1;
+  if (G.UseRightToLeftAlignment()) {
+    r.Bottom += 1;
+    r.Right += 1;
+  }
+  const bool focused = G.Focused() || (G.InplaceEditor() && G.InplaceEditor()->Focused()) ||
+                       (G.Options() & goDrawFocusSelected);
+  const SelectionColors& c = kLookColors[focused ? G.selectionLook_ - 1 : 3];
+  DrawSelectionGradient(C, c.from, c.to, part, r, G.Color(), c.innerCorner, c.border, c.innerBottom, c.innerTop,
+                        c.mirrorTo, c.mirror);
+}
+
+// Lines, drawn over the cell's own right and bottom edge.
+void TBaseGrid::TCellFramePaint::Lines() {
+  const int width = fixed ? G.gridFixedLineWidth_ : G.gridLineWidth_;
+  TColor lineColor = C.Brush().Color();
+  if (fixed && G.gridFixedLineWidth_ > 0) lineColor = G.gridFixedLineColor_;
+  if (!fixed && G.gridLineWidth_ > 0) lineColor = G.gridLineColor_;
+  const int e = (width + 1) / 2;
+  const TGridOptions o = G.Options();
+  auto band = [&](int x0b, int y0b, int x1b, int y1b) {
+    // A line of the pen's width centred on the segment.
+    if (width <= 0) return;
+    const int half = width / 2;
+    TRect r = x0b == x1b ? Rect(x0b - half, std::min(y0b, y1b), x0b - half + width, std::max(y0b, y1b) + 1)
+                         : Rect(std::min(x0b, x1b), y0b - half, std::max(x0b, x1b) + 1, y0b - half + width);
+    C.Brush().SetColor(lineColor);
+    C.FillRect(r);
+  };
+  if (o & (fixed ? goFixedHorzLine : goHorzLine)) band(ARect.Left - e, ARect.Bottom - e, ARect.Right - e, ARect.Bottom - e);
+  if (o & (fixed ? goFixedVertLine : goVertLine)) {
+    const int x = ARect.Right - e + (G.UseRightToLeftAlignment() ? 1 : 0);
+    band(x, ARect.Bottom - e, x, ARect.Top - e);
+  }
+}
+
+void TBaseGrid::TCellFramePaint::Contents() {
+  if (!WithContents) return;
+  TRect content = ARect;
+  if (fixed) {
+    content.Right -= 1;
+    content.Bottom -= 2;
+  } else {
+    const int gl = G.gridLineWidth_;
+    content = Rect(ARect.Left + gl, ARect.Top + gl, ARect.Right - gl, ARect.Bottom - gl);
+  }
+  G.DrawCellContent(C, ACol, ARow, content, AState);
+}
+
+// A merged cell that is not the base paints the base's whole area once per pass.
+void TBaseGrid::PaintMergeFromBase(TCanvas& ACanvas, int ARealCol, int ARow, TGridDrawState AState) {
+  const TPoint base = GetBaseCell(ARealCol, ARow);
+  TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+  if (!bp || bp->PaintStamp == paintPass_) return;
+  bp->PaintStamp = paintPass_;
+  const int displBase = ToDisplCol(base.X);
+  const TGridRect sel = Selection();
+  const bool inSel = displBase >= sel.Left && displBase <= sel.Right && base.Y >= sel.Top && base.Y <= sel.Bottom;
+  if (!inSel) AState &= ~gdSelected;
+  PaintMergedCell(ACanvas, displBase, base.Y, GetMergedCellRect(displBase, base.Y), AState);
+}
+
 void TBaseGrid::PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState AState,
                           bool WithContents) {
   if (footerInLastRow_ && ARow == RowCount() - 1) {
@@ -59,22 +207,10 @@ void TBaseGrid::PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGr
   if (RowHeights(ARow) == 0) return;
   const int real = ToRealCol(ACol);
   if (IsMergedNonBaseCell(real, ARow)) {
-    const TPoint base = GetBaseCell(real, ARow);
-    TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
-    if (bp && bp->PaintStamp != paintPass_) {
-      bp->PaintStamp = paintPass_;
-      const int displBase = ToDisplCol(base.X);
-      TGridDrawState state = AState;
-      const TGridRect sel = Selection();
-      const bool inSel = displBase >= sel.Left && displBase <= sel.Right && base.Y >= sel.Top &&
-                         base.Y <= sel.Bottom;
-      if (!inSel) state &= ~gdSelected;
-      PaintMergedCell(ACanvas, displBase, base.Y, GetMergedCellRect(displBase, base.Y), state);
-    }
+    PaintMergeFromBase(ACanvas, real, ARow, AState);
     return;
   }
-  const bool fixedAt = IsFixedCellAt(ACol, ARow);
-  if (fixedAt && WithContents) {
+  if (IsFixedCellAt(ACol, ARow) && WithContents) {
     AState &= ~gdSelected;
     AState |= gdFixed;
   }
@@ -91,109 +227,13 @@ void TBaseGrid::PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGr
   const bool clip = (ACol >= FixedCols() && FixedCols() > 0 && ARect.Left < x0) ||
                     (ARow >= FixedRows() && FixedRows() > 0 && ARect.Top < y0);
   if (clip) ACanvas.SetClipRect(Rect(x0, y0, Width(), Height()));
-
-  ACanvas.Pen().SetWidth(1);
-  ACanvas.Font() = Font();
-  TCellGradientDirection dir = GradientVertical;
-  bool wrap = defaultWordWrap_;
-  TVAlignment va = vtaTop;
-  TAlignment ha = GetDefaultAlignment();
-  TColor mirrorTo = clNone, mirror = clNone, to = clNone;
-  ACanvas.Brush().SetColor(Color());
-  GetCellColors(ACol, ARow, dir, wrap, va, ha, ACanvas.Font(), mirrorTo, mirror, to, ACanvas.Brush(),
-                true, true, false, AState);
-  const bool fixed = (AState & gdFixed) != 0;
-  const bool selected = (AState & gdSelected) != 0;
-
-  // Hover row.
-  bool excluded = (selected && !(hoverRowCells_ & hcSelected)) || (fixed && !(hoverRowCells_ & hcFixed));
-  if (HasNodes()) {
-    if (IsNodeRow(ARow) && !(hoverRowCells_ & hcGroupHeader)) excluded = true;
-    if (IsSummaryRow(ARow) && !(hoverRowCells_ & hcGroupSummary)) excluded = true;
-  }
-  if (ARow == hoverRowIndex_ && hoverRow_ && !excluded) {
-    ACanvas.Brush().SetColor(hoverRowColor_);
-    to = hoverRowColorTo_;
-    mirror = mirrorTo = clNone;
-    dir = GradientVertical;
-  }
-  // Active row.
-  if (activeRowShow_ && ARow == Row() && !IsFixedCellAt(ACol, ARow) && ACol >= FixedCols() &&
-      (ACol != Col() || !selectionFill_ || (Options() & goRowSelect))) {
-    ACanvas.Brush().SetColor(activeRowColor_);
-    to = ActiveRowColorTo;
-    mirror = ActiveRowColorMirror;
-    mirrorTo = ActiveRowColorMirrorTo;
-  } else if (!WithContents && selected) {
-    to = ActiveRowColorTo;
-    mirror = ActiveRowColorMirror;
-    mirrorTo = ActiveRowColorMirrorTo;
-  }
-  ACanvas.Pen().SetColor(ACanvas.Brush().Color());
-
-  // Background.
-  if (selected && selectionLook_ != 0 && selectionFill_) {
-    const TGridRect sel = Selection();
-    int left = sel.Left, right = sel.Right;
-    if (left > right) std::swap(left, right);
-    int part = 0;
-    if (ACol == left && left < right) part = 1;
-    else if (ACol == right && right > left) part = 2;
-    else if (left < ACol && ACol < right) part = 3;
-    TRect r = ARect;
-    if (!(Options() & goHorzLine)) r.Bottom += 1;
-    if (!(Options() & goVertLine)) r.Right += 1;
-    if (UseRightToLeftAlignment()) {
-      r.Bottom += 1;
-      r.Right += 1;
-    }
-    const bool focused = Focused() || (InplaceEditor() && InplaceEditor()->Focused()) ||
-                         (Options() & goDrawFocusSelected);
-    const SelectionColors& c = kLookColors[focused ? selectionLook_ - 1 : 3];
-    DrawSelectionGradient(ACanvas, c.from, c.to, part, r, Color(), c.innerCorner, c.border,
-                                     c.innerBottom, c.innerTop, c.mirrorTo, c.mirror);
-  } else if (!((fixed || selected) && GetNoSelectionFill())) {
-    const TColor brush = ACanvas.Brush().Color();
-    if (mirrorTo == clNone)
-      DrawGradient(ACanvas, brush, to, dir == GradientHorizontal, ARect, 64);
-    else
-      DrawCellBackgroundGradient(ACanvas, ARect, brush, true, false, clNone, dir, mirrorTo,
-                                            mirror, to);
-  }
-
-  // Lines, drawn over the cell's own right and bottom edge.
-  const int width = fixed ? gridFixedLineWidth_ : gridLineWidth_;
-  TColor lineColor = ACanvas.Brush().Color();
-  if (fixed && gridFixedLineWidth_ > 0) lineColor = gridFixedLineColor_;
-  if (!fixed && gridLineWidth_ > 0) lineColor = gridLineColor_;
-  const int e = (width + 1) / 2;
-  const TGridOptions o = Options();
-  auto band = [&](int x0b, int y0b, int x1b, int y1b) {
-    // A line of the pen's width centred on the segment.
-    if (width <= 0) return;
-    const int half = width / 2;
-    TRect r = x0b == x1b ? Rect(x0b - half, std::min(y0b, y1b), x0b - half + width, std::max(y0b, y1b) + 1)
-                         : Rect(std::min(x0b, x1b), y0b - half, std::max(x0b, x1b) + 1, y0b - half + width);
-    ACanvas.Brush().SetColor(lineColor);
-    ACanvas.FillRect(r);
-  };
-  if (o & (fixed ? goFixedHorzLine : goHorzLine))
-    band(ARect.Left - e, ARect.Bottom - e, ARect.Right - e, ARect.Bottom - e);
-  if (o & (fixed ? goFixedVertLine : goVertLine)) {
-    const int x = ARect.Right - e + (UseRightToLeftAlignment() ? 1 : 0);
-    band(x, ARect.Bottom - e, x, ARect.Top - e);
-  }
-
-  // Contents.
-  TRect content = ARect;
-  if (fixed) {
-    content.Right -= 1;
-    content.Bottom -= 2;
-  } else {
-    content = Rect(ARect.Left + gridLineWidth_, ARect.Top + gridLineWidth_,
-                   ARect.Right - gridLineWidth_, ARect.Bottom - gridLineWidth_);
-  }
-  if (WithContents) DrawCellContent(ACanvas, ACol, ARow, content, AState);
+  TCellFramePaint frame{*this, ACanvas, ACol, ARow, ARect, AState, WithContents};
+  frame.ReadColors();
+  frame.HoverRow();
+  frame.ActiveRow();
+  frame.Background();
+  frame.Lines();
+  frame.Contents();
   if (clip) ACanvas.SetClipRect(TRect{});
   ACanvas.Brush().SetStyle(TBrushStyle::bsSolid);
   ACanvas.Pen().SetStyle(TPenStyle::psSolid);
