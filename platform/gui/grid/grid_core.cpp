@@ -266,9 +266,11 @@ void TCustomGrid::DeleteRow(int ARow) {
 void TCustomGrid::ExchangeRows(int ARow1, int ARow2) {
   if (ARow1 == ARow2 || ARow1 < 0 || ARow2 < 0 || ARow1 >= RowCount() || ARow2 >= RowCount())
     return;
+  // Rows of one height leave the layout as it was; other heights may move the last top row.
+  const bool sameHeight = rows_.Size(ARow1) == rows_.Size(ARow2);
   rows_.Exchange(ARow1, ARow2);
   ExchangeRowContents(ARow1, ARow2);
-  ClampCurrent();  // the heights moved: the last top row may have changed
+  if (!sameHeight) ClampCurrent();
   Invalidate();
 }
 
