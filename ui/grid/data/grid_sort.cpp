@@ -235,8 +235,33 @@ std::vector<int> SortedRows(int L, int R, const std::vector<double>* Values, TCo
 
 }  // namespace
 
+namespace {
+
+// The entries L.. of a list put in the order the rows take: entry k gets the entry of row
+// Order[k]. Entries the list does not reach count as 0.
+void PermuteEntries(TIntList& List, const std::vector<int>& Order, int L) {
+  const int n = static_cast<int>(Order.size());
+  if (List.Count() <= L) return;
+  while (List.Count() < L + n) List.Insert(List.Count(), 0);
+  std::vector<int> moved(Order.size());
+  for (int k = 0; k < n; ++k) moved[static_cast<std::size_t>(k)] = List.Items(Order[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < n; ++k) List.SetItem(L + k, moved[static_cast<std::size_t>(k)]);
+}
+
+}  // namespace
+
+bool TGridDataFeatures::RowStateMovesInOnePass(int L, int Count) {
+  // The per-row state that moves by the position alone; disjunct selection kept by real rows and
+  // kept heights that end inside the range move exchange by exchange.
+  if (g_.SortSettings()->SingleColumn()) return false;
+  if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort()) return false;
+  const std::size_t kept = g_.RowHeightsKept().size();
+  return kept == 0 || kept >= static_cast<std::size_t>(L + Count);
+}
+
 void TGridDataFeatures::MoveRowsToOrder(const std::vector<int>& Order, int L) {
   const int n = static_cast<int>(Order.size());
+  const bool onePass = RowStateMovesInOnePass(L, n);
   // at: the row (by its position before) now at a position; where: the reverse.
   std::vector<int> at(static_cast<std::size_t>(n)), where(static_cast<std::size_t>(n));
   std::iota(at.begin(), at.end(), 0);
@@ -245,12 +270,41 @@ void TGridDataFeatures::MoveRowsToOrder(const std::vector<int>& Order, int L) {
     const int want = Order[static_cast<std::size_t>(k)] - L;
     const int from = where[static_cast<std::size_t>(want)];
     if (from == k) continue;
-    SwapRows(L + k, L + from);
+    // The cells and heights move row by row; the rest of each row's state follows below.
+    if (onePass)
+      g_.ExchangeRows(L + k, L + from);
+    else
+      SwapRows(L + k, L + from);
     const int displaced = at[static_cast<std::size_t>(k)];
     at[static_cast<std::size_t>(from)] = displaced;
     where[static_cast<std::size_t>(displaced)] = from;
     at[static_cast<std::size_t>(k)] = want;
     where[static_cast<std::size_t>(want)] = k;
+  }
+  if (onePass) MoveRowStateToOrder(Order, L);
+}
+
+void TGridDataFeatures::MoveRowStateToOrder(const std::vector<int>& Order, int L) {
+  const int n = static_cast<int>(Order.size());
+  PermuteEntries(*g_.InitialRowOrder(), Order, L);
+  if (g_.DisabledRows()->Count() > 0) PermuteEntries(*g_.DisabledRows(), Order, L);
+  if (g_.ShowModified()->Enabled()) PermuteEntries(*g_.ModifiedRows(), Order, L);
+  std::vector<int>& kept = g_.RowHeightsKept();
+  if (!kept.empty()) {
+    std::vector<int> moved(Order.size());
+    for (int k = 0; k < n; ++k) moved[static_cast<std::size_t>(k)] = kept[static_cast<std::size_t>(Order[static_cast<std::size_t>(k)])];
+    std::copy(moved.begin(), moved.end(), kept.begin() + L);
+  }
+  const bool tracked = trackedRow_ >= L && trackedRow_ < L + n;
+  const int trackedFrom = trackedRow_;
+  for (int k = 0; k < n; ++k) {
+    const int from = Order[static_cast<std::size_t>(k)];
+    if (from == L + k) continue;
+    if (tracked && from == trackedFrom) trackedRow_ = L + k;
+    if (!g_.HasPropertyObjects()) continue;
+    // The property objects know their cell.
+    for (int c = 0; c < g_.GetAllColCount(); ++c)
+      if (TCellProperties* p = g_.GetExistingCellProperties(c, L + k)) p->OwnerRow = L + k;
   }
 }
 

@@ -271,3 +271,56 @@ TEST(GridSort, KeysReadOnceGiveTheSameOrderAsReadingTheCellsEveryTime) {
           }
   }
 }
+
+// Rows sorted with keys read once take their state along exactly as the sort that exchanges rows
+// one by one: heights, suppressed rows, property objects (and the cell each knows it is in),
+// enabled and modified flags, the row order list and the current row.
+TEST(GridSort, RowStateTravelsTheSameWayWithKeysReadOnce) {
+  const Texts numbers{"7", "3", "9", "3", "1", "8", "2", "6", "5", "4", "0"};
+  for (const int variant : {0, 1, 2, 3}) {
+    const bool index = (variant & 1) != 0, suppressed = (variant & 2) != 0;
+    SCOPED_TRACE(std::string(index ? "index" : "column") + (suppressed ? ", a suppressed row" : ""));
+    DataGrid fast(13, 4), slow(13, 4);
+    slow.g().OnGetFormat = [](TObject*, int, TSortStyle&, std::string&, std::string&) {};
+    for (DataGrid* g : {&fast, &slow}) {
+      TQvStringGrid& q = g->g();
+      q.SetFixedRows(1);
+      q.ShowModified()->SetEnabled(true);
+      q.Navigation()->SetMoveRowOnSort(true);
+      for (int i = 0; i < static_cast<int>(numbers.size()); ++i) {
+        q.SetCells(2, i + 1, numbers[static_cast<std::size_t>(i)]);
+        q.SetRowHeights(i + 1, 20 + i);
+      }
+      q.SetCellColor(3, 2, clRed);
+      q.SetCellColor(0, 5, clBlue);
+      q.SetRowEnabled(3, false);
+      q.SetRowModified(4, true);
+      if (suppressed) q.SuppressRow(6);
+      q.SetCurrentRow(5);
+      if (index) {
+        q.SortIndexes()->AddIndex(2, false);
+        g->data().SortByIndexColumns();
+      } else {
+        g->data().SortByColumn(2);
+      }
+    }
+    EXPECT_EQ(fast.Names(), slow.Names());
+    TQvStringGrid &f = fast.g(), &s = slow.g();
+    EXPECT_EQ(f.Row(), s.Row());
+    for (int r = 0; r < f.RowCount(); ++r) {
+      EXPECT_EQ(f.RowHeights(r), s.RowHeights(r)) << r;
+      EXPECT_EQ(f.GetRowEnabled(r), s.GetRowEnabled(r)) << r;
+      EXPECT_EQ(f.GetRowModified(r), s.GetRowModified(r)) << r;
+      EXPECT_EQ(f.InitialRowOrder()->Items(r), s.InitialRowOrder()->Items(r)) << r;
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_EQ(f.HasCellProperties(c, r), s.HasCellProperties(c, r)) << c << "," << r;
+        if (!f.HasCellProperties(c, r)) continue;
+        EXPECT_EQ(f.GetExistingCellProperties(c, r)->OwnerRow, r);
+        EXPECT_EQ(f.GetExistingCellProperties(c, r)->BrushColor(), s.GetExistingCellProperties(c, r)->BrushColor());
+      }
+    }
+    f.UnSuppressRows(0, f.RowCount() - 1);
+    s.UnSuppressRows(0, s.RowCount() - 1);
+    for (int r = 0; r < f.RowCount(); ++r) EXPECT_EQ(f.RowHeights(r), s.RowHeights(r)) << r;
+  }
+}
