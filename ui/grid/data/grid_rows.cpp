@@ -11,6 +11,7 @@
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/search_panel.h"
 #include "platform/gui/controls.h"
 #include "ui/grid/string_grid.h"
 
@@ -65,6 +66,7 @@ void DeleteEntries(TIntList& List, int At, int Count) {
 
 void TGridDataFeatures::ExchangeRows(int Row1, int Row2) {
   g_.ExchangeRows(Row1, Row2);
+  if (!g_.HasPropertyObjects()) return;
   // The property objects know their cell.
   for (int c = 0; c < g_.GetAllColCount(); ++c) {
     if (TCellProperties* p = g_.GetExistingCellProperties(c, Row1)) p->OwnerRow = Row1;
@@ -281,6 +283,7 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
   const int lastTop = g_.RowCount() + g_.TBaseGrid::FixedRows() - visible - 2;
   if (g_.TopRow() >= lastTop && g_.RowCount() - visible - 1 > 0) SetTopRowInRange(lastTop);
   g_.UpdateCellControls(false);
+  if (g_.SearchFooter()->Visible() && g_.SearchPanel() && g_.SearchPanel()->Visible()) g_.SearchPanel()->Invalidate();
 }
 
 void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
