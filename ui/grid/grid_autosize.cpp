@@ -15,6 +15,7 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "ui/grid/string_grid.h"
+#include "ui/style/theme.h"
 
 namespace {
 
@@ -260,4 +261,10 @@ void TQvStringGrid::SaveColumnProportions() {
   if (columnSize_->SynchNormalCellsOnly()) width -= GetFixedColsWidth();
   if (Options() & goVertLine) width += 1 - ColCount();
   columnProportionsWidth_ = width;
+}
+
+void TQvStringGrid::ChangeScale(int M, int D) {
+  TBaseGrid::ChangeScale(M, D);
+  ScaleFactor = GetControlDPIScale(this, &Canvas());
+  if (OnChangeScale) OnChangeScale(this, static_cast<float>(ScaleFactor));
 }

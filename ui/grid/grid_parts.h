@@ -23,21 +23,48 @@ class TFloatingFooter : public TComponent {
 public:
   explicit TFloatingFooter(TBaseGrid* AGrid);
   TBaseGrid* Grid() const { return grid_; }
+  // Copies the looks, the style and the visibility (through its setter) of another footer.
+  void Assign(const TFloatingFooter& Source);
   bool Visible() const { return visible_; }
-  virtual void SetVisible(bool Value) { visible_ = Value; }
-  TFooterStyle FooterStyle = fsFixedLastRow;
-  bool CalculateHiddenRows = false;
-  bool CalculationEnabled = true;
+  // Shows or hides the panel, makes the last row the fixed footer row (fsFixedLastRow) or adds
+  // a row under the panel for the preview styles, and repaints the grid.
+  void SetVisible(bool Value);
+  TFooterStyle FooterStyle() const { return footerStyle_; }
+  void SetFooterStyle(TFooterStyle Value);
+  bool CalculateHiddenRows = true;
+  // Off: the grid leaves the footer row's calculations alone.
+  bool EnableCalculation = true;
   TCalcFooterEvent OnCalcFooter;
   TColor Color() const { return color_; }
-  virtual void SetColor(TColor Value) { color_ = Value; }
-  // Paints the footer panel again (there is no panel until the footer features make one).
-  virtual void RepaintPanel() {}
+  void SetColor(TColor Value);
+  TColor BorderColor() const { return borderColor_; }
+  void SetBorderColor(TColor Value);
+  int Column() const { return column_; }
+  void SetColumn(int Value);
+  // The HTML of fsCustomPreview; "<#n>" stands for the current row's text of column n.
+  const std::string& CustomTemplate() const { return customTemplate_; }
+  void SetCustomTemplate(const std::string& Value);
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool Value);
+  // The footer's height in pixels: the grid's default row height.
+  int Height() const;
+  // Whether the footer added the row that lies under its panel.
+  bool RowAdded() const { return rowAdded_; }
+  // Paints the footer panel again.
+  void RepaintPanel();
 
 private:
+  bool Designing() const;
+  void AdjustAddedRow();
   TBaseGrid* grid_;
   bool visible_ = false;
+  TFooterStyle footerStyle_ = fsFixedLastRow;
   TColor color_ = clBtnFace;
+  TColor borderColor_ = clNone;
+  int column_ = 0;
+  std::string customTemplate_;
+  bool showHint_ = false;
+  bool rowAdded_ = false;
 };
 
 // The grid as a source of drags (StartTextDragDrop, StartColumnDragDrop): the drop source's

@@ -438,8 +438,8 @@ bool TQvStringGrid::IsOnSizingBorder(int X, int Y) const {
 // --- floating footer
 
 void TQvStringGrid::CalcFooter(int ACol) {
-  if (!floatingFooter_->Visible() || floatingFooter_->FooterStyle != fsFixedLastRow ||
-      !floatingFooter_->CalculationEnabled || RowCount() == 0)
+  if (!floatingFooter_->Visible() || floatingFooter_->FooterStyle() != fsFixedLastRow ||
+      !floatingFooter_->EnableCalculation || RowCount() == 0)
     return;
   const int footRow = RowCount() - 1;
   const int first = ACol == -1 ? 0 : ACol;

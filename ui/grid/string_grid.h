@@ -878,6 +878,7 @@ public:
   virtual bool IsNodeContracted(int ARow);
   virtual int GetParentNodeRow(int ARow);
   virtual bool IsGrouped();
+  bool IsNodeGlyphHit(int ARow, int X);
   bool IsNodeRow(int ARow) override;
   bool IsSummaryRow(int ARow) override;
   // A narrow-down text filter is under way (check boxes then keep their Boolean).
@@ -1214,6 +1215,9 @@ public:
   void Zoom(int Step);
   // Back to no zoom.
   void ResetZoom() { Zoom(-ZoomStep); }
+  // The form's scale changed by M / D: the base scaling, then ScaleFactor anew from the canvas's
+  // resolution, told to OnChangeScale.
+  void ChangeScale(int M, int D) override;
   // ==== sizing to content and text layout (grid_autosize.cpp)
   // Counted once, the text margin stands on one side of a cell only.
   bool MarginsCountedOnce = false;

@@ -163,6 +163,7 @@ bool TQvStringGrid::HasNodes() { return data_->HasNodes(); }
 bool TQvStringGrid::IsNodeContracted(int ARow) { return data_->IsNodeContracted(ARow); }
 int TQvStringGrid::GetParentNodeRow(int ARow) { return data_->GetParentNodeRow(ARow); }
 bool TQvStringGrid::IsGrouped() { return data_->IsGrouped(); }
+bool TQvStringGrid::IsNodeGlyphHit(int ARow, int X) { return data_->IsNodeGlyphHit(ARow, X); }
 bool TQvStringGrid::IsNodeRow(int ARow) { return data_ && data_->IsNodeRow(ARow); }
 bool TQvStringGrid::IsSummaryRow(int ARow) { return data_ && data_->IsSummaryRow(ARow); }
 int TQvStringGrid::GetNodeSpan(int ARow) { return data_->GetNodeSpan(ARow); }

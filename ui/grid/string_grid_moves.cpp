@@ -183,7 +183,7 @@ void TQvStringGrid::SetRowModified(int ARow, bool Value) {
 
 void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {
   // Nothing moves onto the floating footer's row.
-  if (floatingFooter_->Visible() && floatingFooter_->FooterStyle == fsFixedLastRow && ToIndex == RowCount() - 1 &&
+  if (floatingFooter_->Visible() && floatingFooter_->FooterStyle() == fsFixedLastRow && ToIndex == RowCount() - 1 &&
       FromIndex != ToIndex)
     return;
   TBaseGrid::MoveRow(FromIndex, ToIndex);

@@ -10,6 +10,7 @@
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
+#include "ui/style/theme.h"
 
 namespace {
 
@@ -66,6 +67,28 @@ TEST(GridZoom, StepsGrowSizesWithinTwentyEitherWay) {
   EXPECT_FALSE(g.Zooming());
   g.ResetZoom();
   EXPECT_EQ(s.Heights(), (std::vector<int>{20, 20, 20, 20, 20}));
+}
+
+// A form scaled by 5/4 scales the default row height once and tells the scale the grid's canvas
+// has now, whatever scale the grid held before.
+TEST(GridZoom, AScaleChangeScalesTheDefaultRowHeightAndReportsTheCanvasScale) {
+  AutoSizeStage s;
+  TQvStringGrid& g = *s.grid;
+  g.ScaleFactor = 3.0;
+  std::vector<float> told;
+  g.OnChangeScale = [&](TObject* Sender, float NewScale) {
+    EXPECT_EQ(Sender, &g);
+    told.push_back(NewScale);
+  };
+  g.ChangeScale(120, 96);
+  EXPECT_EQ(g.DefaultRowHeight(), 25);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_FLOAT_EQ(told[0], static_cast<float>(GetControlDPIScale(&g, &g.Canvas())));
+  EXPECT_DOUBLE_EQ(g.ScaleFactor, GetControlDPIScale(&g, &g.Canvas()));
+  EXPECT_NE(g.ScaleFactor, 3.0);
+  g.ChangeScale(96, 96);  // no change of size, the scale is still told
+  EXPECT_EQ(g.DefaultRowHeight(), 25);
+  EXPECT_EQ(told.size(), 2u);
 }
 
 TEST(GridAutoSize, ColumnsTakeTheirContentWidthWithinTheLimits) {

@@ -260,7 +260,7 @@ int TGridDataFeatures::PasteTextAt(int ACol, int ARow, const std::string& Text, 
   const TPastedLines lines = SplitPastedText(Text);
   TQvGridUndoRedo* undo = g.UndoRedo();
   if (undo) undo->StartSequence();
-  const bool footerRow = g.FloatingFooter()->Visible() && g.FloatingFooter()->FooterStyle == fsFixedLastRow;
+  const bool footerRow = g.FloatingFooter()->Visible() && g.FloatingFooter()->FooterStyle() == fsFixedLastRow;
   int count = 0, row = ARow, maxCol = ACol - 1;
   bool wrote = false;
   for (std::size_t li = 0; li < lines.size(); ++li) {

@@ -1,6 +1,7 @@
 // The data features' life with their grid, their registration, and the services the grid
 // answers itself.
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/data/footer_panel.h"
 #include "ui/grid/data/grid_drag_move.h"
 
 #include "ui/grid/string_grid.h"
@@ -17,6 +18,8 @@ TGridDataFeatures* GridDataFeatures(TQvStringGrid& Grid) {
 }
 
 TGridDataFeatures::TGridDataFeatures(TQvStringGrid& Grid) : TGridDataServices(&Grid), g_(Grid) {}
+
+TWinControl* TGridDataFeatures::CreateFooterPanel() { return new TFooterPanel(&g_); }
 
 TGridDataFeatures::~TGridDataFeatures() = default;
 

@@ -35,6 +35,8 @@ public:
   explicit TGridDataFeatures(TQvStringGrid& Grid);
   ~TGridDataFeatures() override;
   TQvStringGrid& Grid() const { return g_; }
+  // The floating footer's panel, owned by the grid.
+  TWinControl* CreateFooterPanel() override;
 
   // ==== rows and columns (grid_rows.cpp, grid_cols.cpp)
   // Display rows; columns are real columns unless the name says otherwise.
@@ -261,6 +263,8 @@ public:
   // -1 for rows that are no node rows (the added count: 0).
   int GetNodeLevel(int ARow) override;
   int GetNodeSpan(int ARow) override;
+  // Whether client X lies on the node glyph of the row (always, with PreciseNodeClick off).
+  bool IsNodeGlyphHit(int ARow, int X) override;
   int GetNodeAddedRowCount(int ARow, int ACol) override;
   void ChangeNodeAddedRowCount(int ARow, int Delta);
   void ChangeNodeSpan(int ARow, int Delta);

@@ -214,7 +214,7 @@ void TGridDataFeatures::ApplyFilterLevel() {
   const int first = g_.FixedRows();
   int last = g_.RowCount() - g_.FixedFooters() - 1;
   // A floating footer stays.
-  if (g_.FloatingFooter()->Visible() && g_.FloatingFooter()->FooterStyle == fsFixedLastRow) --last;
+  if (g_.FloatingFooter()->Visible() && g_.FloatingFooter()->FooterStyle() == fsFixedLastRow) --last;
   const int total = last - first + 1;
   if (total <= 0) return;
   const std::vector<TPreparedCondition> conditions = PrepareConditions();

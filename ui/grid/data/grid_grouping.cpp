@@ -82,7 +82,7 @@ void TGridDataFeatures::Group(int ACol) {
   if (groupColumn_ >= 0) UnGroup();
   if (g_.RowCount() - g_.FixedFooters() <= g_.FixedRows()) return;
   if (ACol < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() - 1);
-  const int footerOffset = g_.FloatingFooter()->Visible() && g_.FloatingFooter()->FooterStyle == fsFixedLastRow ? 2 : 1;
+  const int footerOffset = g_.FloatingFooter()->Visible() && g_.FloatingFooter()->FooterStyle() == fsFixedLastRow ? 2 : 1;
   {
     TGroupingRun run(*this);
     groupColumn_ = ACol;

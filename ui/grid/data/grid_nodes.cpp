@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/gui/combobox.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
@@ -64,6 +65,49 @@ int TGridDataFeatures::RowNodeLevel(int ARow) const {
   if (ARow < 0 || ARow >= g_.RowCount() || col < 0 || col >= g_.GetAllColCount()) return 0;
   const TCellProperties* p = g_.GetExistingCellProperties(col, ARow);
   return p ? p->NodeLevel : 0;
+}
+
+namespace {
+
+// The node glyph's width and the margin left of it, per node look.
+struct NodeGlyphExtent {
+  int Width;
+  int Margin;
+};
+
+NodeGlyphExtent GlyphExtentOf(TCellNode& Node) {
+  switch (Node.NodeType()) {
+    case cn3D:
+      return {6, 0};
+    case cnGlyph: {
+      const bool has = !Node.ExpandGlyph().Empty();
+      return {has ? Node.ExpandGlyph().Width() / 2 : 0, has ? 2 : 0};
+    }
+    case cnLeaf:
+      return {8, 2};
+    case cnFlat:
+    case cnXP:
+      break;
+  }
+  return {4, 4};
+}
+
+}  // namespace
+
+bool TGridDataFeatures::IsNodeGlyphHit(int ARow, int X) {
+  if (!g_.MouseActions()->PreciseNodeClick()) return true;
+  TCellNode& node = *g_.CellNode();
+  const int x0 = g_.CellRect(node.NodeColumn(), ARow).Left;
+  const int level = std::max(0, GetNodeLevel(ARow));
+  const int indent = node.NodeIndent();
+  const NodeGlyphExtent glyph = GlyphExtentOf(node);
+  int offset = X - x0;
+  if (!g_.UseRightToLeftAlignment()) {
+    return glyph.Margin + (level - 1) * indent < offset && offset < glyph.Width + level * indent;
+  }
+  if (g_.VisibleRowCount() < g_.RowCount() - g_.FixedRows()) offset += VerticalScrollBarWidth();
+  const int width = g_.Width();
+  return width - level * indent - glyph.Width - 2 <= offset && offset < width - (level - 1) * indent;
 }
 
 int TGridDataFeatures::GetNodeSpan(int ARow) {

@@ -215,7 +215,7 @@ void TGridDataFeatures::DropCellControls(int ARow, int Count) {
 void TGridDataFeatures::AddRow() {
   if (g_.FloatingFooter()->Visible() && g_.RowCount() > 0) {
     InsertRows(g_.RowCount() - 1, 1, true);
-    if (g_.FloatingFooter()->FooterStyle == fsFixedLastRow) ClearRows(g_.RowCount() - 2, 1);
+    if (g_.FloatingFooter()->FooterStyle() == fsFixedLastRow) ClearRows(g_.RowCount() - 2, 1);
   } else {
     InsertRows(g_.RowCount(), 1, true);
     ClearRows(g_.RowCount() - 1, 1);

@@ -199,7 +199,7 @@ bool TGridEditCycle::KeepCellAboveFooter(int ACol, int ARow) {
   const auto underFooter = [&] {
     return grid_.CellRect(ACol, ARow).Bottom > grid_.ClientHeight() - grid_.FooterHeight() + 2;
   };
-  if (footer->FooterStyle != fsFixedLastRow) {
+  if (footer->FooterStyle() != fsFixedLastRow) {
     // The panel previews the cell being selected.
     if (TWinControl* panel = grid_.FooterPanel()) panel->Invalidate();
     if (ARow >= grid_.FixedRows() && ARow < grid_.RowCount() - grid_.FixedFooters() && underFooter())

@@ -8,6 +8,7 @@
 
 #include "data_grid.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
 
 namespace {
 
@@ -208,4 +209,42 @@ TEST(GridNodes, ClearingTheGridLeavesNoNodes) {
   EXPECT_EQ(grid.g().RowCount(), 9);
   EXPECT_EQ(grid.g().GetPlainCell(1, 3), "x");
   EXPECT_FALSE(grid.data().IsNodeRow(2));
+}
+
+TEST(GridNodes, APreciseClickHitsTheNodeGlyphOnlyWithinItsLookAndLevel) {
+  DataGrid grid(8, 3);
+  grid.data().AddNode(1, 5);  // level 1
+  grid.data().AddNode(2, 2);  // level 2 inside it
+  grid.g().CellNode()->SetNodeIndent(12);
+  // Offsets from the node column's left edge: the first and last hit and the misses beside them.
+  struct Case {
+    TNodeType Type;
+    int Row;
+    int FirstHit, LastHit;
+  };
+  const Case cases[] = {
+      {cnXP, 1, 5, 15},  {cnXP, 2, 17, 27}, {cnFlat, 1, 5, 15},
+      {cn3D, 1, 1, 17},  {cnLeaf, 1, 3, 19}, {cnGlyph, 1, 1, 11},  // no expand glyph: no margin
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.Type << " row " << c.Row);
+    grid.g().CellNode()->SetNodeType(c.Type);
+    const int x0 = grid.g().CellRect(grid.g().CellNode()->NodeColumn(), c.Row).Left;
+    EXPECT_FALSE(grid.g().IsNodeGlyphHit(c.Row, x0 + c.FirstHit - 1));
+    EXPECT_TRUE(grid.g().IsNodeGlyphHit(c.Row, x0 + c.FirstHit));
+    EXPECT_TRUE(grid.g().IsNodeGlyphHit(c.Row, x0 + c.LastHit));
+    EXPECT_FALSE(grid.g().IsNodeGlyphHit(c.Row, x0 + c.LastHit + 1));
+  }
+  // Right to left the glyph stands at the grid's far edge.
+  grid.g().CellNode()->SetNodeType(cnXP);
+  grid.g().SetRightToLeft(true);
+  const int x0 = grid.g().CellRect(0, 1).Left, w = grid.g().Width();
+  EXPECT_FALSE(grid.g().IsNodeGlyphHit(1, x0 + w - 19));
+  EXPECT_TRUE(grid.g().IsNodeGlyphHit(1, x0 + w - 18));
+  EXPECT_TRUE(grid.g().IsNodeGlyphHit(1, x0 + w - 1));
+  EXPECT_FALSE(grid.g().IsNodeGlyphHit(1, x0 + w));
+  grid.g().SetRightToLeft(false);
+  // Without precise clicks the whole cell counts.
+  grid.g().MouseActions()->SetPreciseNodeClick(false);
+  EXPECT_TRUE(grid.g().IsNodeGlyphHit(1, 200));
 }

@@ -99,10 +99,10 @@ TEST(StringGridFooter, FooterRowIsCalculatedAndFollowsTheLastRow) {
   EXPECT_EQ(g.GetCells(1, 4), "") << "hidden footer: nothing calculated";
 
   g.FloatingFooter()->SetVisible(true);
-  g.FloatingFooter()->FooterStyle = fsColumnPreview;
+  g.FloatingFooter()->SetFooterStyle(fsColumnPreview);
   g.CalcFooterColumn(-1);
   EXPECT_EQ(g.GetCells(1, 4), "");
-  g.FloatingFooter()->FooterStyle = fsFixedLastRow;
+  g.FloatingFooter()->SetFooterStyle(fsFixedLastRow);
   g.CalcFooterColumn(-1);
   EXPECT_EQ(g.GetCells(1, 4), "60.00");
   EXPECT_EQ(g.GetCells(2, 4), "") << "custom cell without a handler is emptied";

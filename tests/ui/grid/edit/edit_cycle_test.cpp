@@ -218,7 +218,7 @@ TEST(SelectCellSteps, AFloatingFooterBringsTheRowUnderItIntoView) {
     TQvStringGrid& g = *stage.grid;
     g.SetHeight(250);
     g.FloatingFooter()->SetVisible(c.visible);
-    g.FloatingFooter()->FooterStyle = c.style;
+    g.FloatingFooter()->SetFooterStyle(c.style);
     stage.Show();
     const int last = g.TopRow() + g.VisibleRowCount() - 1;
     // The last whole row reaches under the footer's band; the one above it does not.

@@ -1,0 +1,143 @@
+// The floating footer: showing and hiding it in each style, the row it adds under its panel, the
+// panel's size, its template preview, its top line and clicks on its cells.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data_grid.h"
+#include "tests/support/ui_rig.h"
+#include "ui/grid/data/footer_panel.h"
+#include "ui/grid/grid_parts.h"
+
+namespace {
+
+TFooterPanel& PanelOf(DataGrid& Grid) {
+  auto* panel = dynamic_cast<TFooterPanel*>(Grid.g().FooterPanel());
+  EXPECT_NE(panel, nullptr);
+  return *panel;
+}
+
+TEST(FloatingFooter, ThePreviewStylesAddARowUnderThePanelAndTheLastRowStyleMakesItTheFooter) {
+  DataGrid grid(6, 3);
+  grid.g().SetFixedRows(1);
+  TFloatingFooter& footer = *grid.g().FloatingFooter();
+  TFooterPanel& panel = PanelOf(grid);
+  const int rows = grid.g().RowCount();
+
+  footer.SetFooterStyle(fsColumnPreview);
+  footer.SetVisible(true);
+  EXPECT_EQ(grid.g().RowCount(), rows + 1);
+  EXPECT_TRUE(footer.RowAdded());
+  EXPECT_EQ(grid.g().FixedFooters(), 0);
+  EXPECT_FALSE(grid.g().FooterInLastRow());
+  EXPECT_TRUE(grid.g().FixedRowAlways);
+  EXPECT_TRUE(panel.Visible());
+  EXPECT_EQ(panel.Height(), static_cast<int>(std::lround((grid.g().DefaultRowHeight() - 1) * grid.g().ScaleFactor)));
+
+  footer.SetFooterStyle(fsFixedLastRow);
+  EXPECT_EQ(grid.g().RowCount(), rows);
+  EXPECT_FALSE(footer.RowAdded());
+  EXPECT_TRUE(grid.g().FooterInLastRow());
+
+  footer.SetVisible(false);
+  EXPECT_EQ(panel.Height(), 0);
+  EXPECT_EQ(grid.g().FixedFooters(), 0);
+  footer.SetVisible(true);
+  EXPECT_EQ(grid.g().FixedFooters(), 1);
+
+  // Shown and hidden twice in a preview style, the grid ends with the rows it had.
+  footer.SetVisible(false);
+  footer.SetFooterStyle(fsCustomPreview);
+  for (int i = 0; i < 2; ++i) {
+    footer.SetVisible(true);
+    EXPECT_EQ(grid.g().RowCount(), rows + 1);
+    footer.SetVisible(false);
+    EXPECT_EQ(grid.g().RowCount(), rows);
+  }
+}
+
+TEST(FloatingFooter, AssignCopiesTheLooksAndShowsThroughTheSetter) {
+  DataGrid source(4, 3), target(4, 3);
+  TFloatingFooter& from = *source.g().FloatingFooter();
+  from.SetColor(clYellow);
+  from.SetColumn(2);
+  from.SetCustomTemplate("<#1>");
+  from.SetFooterStyle(fsColumnPreview);
+  from.CalculateHiddenRows = false;
+  from.SetVisible(true);
+  from.SetShowHint(true);
+  target.g().FloatingFooter()->Assign(from);
+  const TFloatingFooter& to = *target.g().FloatingFooter();
+  EXPECT_EQ(to.Color(), clYellow);
+  EXPECT_EQ(to.Column(), 2);
+  EXPECT_EQ(to.CustomTemplate(), "<#1>");
+  EXPECT_EQ(to.FooterStyle(), fsColumnPreview);
+  EXPECT_FALSE(to.CalculateHiddenRows);
+  EXPECT_TRUE(to.ShowHint());
+  EXPECT_TRUE(target.g().FooterPanel()->ShowHint());
+  EXPECT_EQ(target.g().RowCount(), 5) << "the row under the panel is added by the setter";
+}
+
+TEST(FooterPanel, TheTemplateTakesTheCurrentRowsTextsAndDropsPlaceholdersThatAreNoNumbers) {
+  DataGrid grid(4, 3);
+  const std::pair<std::string, std::string> cases[] = {
+      {"Sum <#2>", "Sum 2,2"},
+      {"<#1>/<#0>", "r2/0,2"},
+      {"a<#x>b", "ab"},
+      {"<#>", ""},
+      {"<#9>", ""},  // past the last column
+      {"open <#1", "open <#1"},
+      {"no placeholder", "no placeholder"},
+  };
+  for (const auto& [tmpl, shown] : cases) EXPECT_EQ(ExpandFooterTemplate(grid.g(), tmpl, 2), shown) << tmpl;
+}
+
+TEST(FooterPanel, ItsColumnsFollowTheFixedColumnsAndTheScrolledOnesAndAClickReachesTheFooterCell) {
+  DataGrid grid(6, 6);
+  grid.g().SetFixedCols(1);
+  const int widths[] = {30, 100, 110, 120, 130, 140};
+  for (int c = 0; c < 6; ++c) grid.g().SetColWidths(c, widths[c]);
+  grid.g().FloatingFooter()->SetVisible(true);
+  TFooterPanel& panel = PanelOf(grid);
+  EXPECT_EQ(panel.ContentWidth(), 630);
+  grid.g().SetLeftCol(3);
+  ASSERT_EQ(grid.g().LeftCol(), 3);
+  EXPECT_EQ(panel.ContentWidth(), 30 + 120 + 130 + 140);
+  const std::pair<int, int> points[] = {{0, 0}, {29, 0}, {30, 3}, {149, 3}, {150, 4}, {419, 5}, {420, -1}};
+  for (const auto& [x, col] : points) EXPECT_EQ(panel.ColumnAt(x), col) << x;
+
+  std::vector<std::pair<int, int>> clicks;
+  int gridClicks = 0;
+  grid.g().OnClickCell = [&](TObject*, int ARow, int ACol) { clicks.emplace_back(ARow, ACol); };
+  grid.g().OnClick = [&](TObject*) { ++gridClicks; };
+  SendClick(&panel, 155, 2);
+  EXPECT_EQ(gridClicks, 1);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0], std::make_pair(grid.g().RowCount() - 1, 4));
+}
+
+TEST(FooterPanel, ATopLineInTheBorderColourRunsOverThePaintedWidthOnly) {
+  for (const TColor border : {clNone, clRed}) {
+    SCOPED_TRACE(border == clNone ? "no border" : "red border");
+    DataGrid grid(4, 2);
+    grid.g().SetColWidths(0, 60);
+    grid.g().SetColWidths(1, 60);
+    TFloatingFooter& footer = *grid.g().FloatingFooter();
+    footer.SetColor(clYellow);
+    footer.SetBorderColor(border);
+    footer.SetVisible(true);
+    TFooterPanel& panel = PanelOf(grid);
+    ASSERT_GT(panel.Width(), 120);
+    ASSERT_GT(panel.Height(), 2);
+    ControlPicture picture(&panel);
+    const int red = picture.Count(clRed, Rect(0, 0, picture.Width(), 1));
+    EXPECT_EQ(red, border == clNone ? 0 : 120);
+    // Right of the columns the panel takes the grid's colour, not the footer's.
+    EXPECT_EQ(picture.Pixel(picture.Width() - 2, picture.Height() / 2), static_cast<TColor>(ColorToRGB(grid.g().Color())));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The panel along the bottom of a string grid that shows its floating footer: the grid's last row
+// (fsFixedLastRow), a preview of a cell or of a template filled from the current row, or whatever
+// the grid's OnFooterPaint draws; a click on it is a click on the footer row's cell.
+#pragma once
+
+#include <string>
+
+#include "platform/gui/extctrls.h"
+
+class TQvStringGrid;
+
+class TFooterPanel : public TCustomPanel {
+public:
+  // The owner is the grid whose footer it shows.
+  explicit TFooterPanel(TQvStringGrid* AGrid);
+  TQvStringGrid* Grid() const { return grid_; }
+  // The widths of the fixed columns and of the columns from the grid's left column to the last.
+  int ContentWidth() const;
+  // The grid column under panel X: the fixed columns, then those from the left column; -1 past
+  // the last one.
+  int ColumnAt(int X) const;
+
+protected:
+  void Paint() override;
+  void ParentChanged() override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+
+private:
+  // Each style paints and answers the width it painted.
+  int PaintLastRow(TCanvas& C);
+  int PaintColumnPreview(TCanvas& C);
+  int PaintCustomPreview(TCanvas& C);
+  int PaintCustom(TCanvas& C);
+  void PaintFooterCell(TCanvas& C, int ACol, int ARow, const TRect& R);
+  void DrawRaisedFrame(TCanvas& C, const TRect& R);
+  TRect Mirrored(const TRect& R) const;
+  TQvStringGrid* grid_;
+};
+
+// The template with every "<#n>" replaced by the text of column n in the row; a placeholder
+// whose number does not parse is dropped.
+std::string ExpandFooterTemplate(const TQvStringGrid& Grid, const std::string& Template, int ARow);
