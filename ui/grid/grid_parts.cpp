@@ -93,3 +93,8 @@ void TFloatingFooter::RepaintPanel() {
   auto* grid = dynamic_cast<TQvStringGrid*>(grid_);
   if (TWinControl* panel = grid ? grid->FooterPanel() : nullptr) panel->Invalidate();
 }
+
+void TQvStringGrid::ColorChanged() {
+  TBaseGrid::ColorChanged();
+  if (floatingFooter_ && floatingFooter_->Visible()) floatingFooter_->RepaintPanel();
+}

@@ -1543,6 +1543,8 @@ protected:
 
   void CreateWnd() override;
   void Resize() override;
+  // A shown floating footer's panel repaints in the new colour.
+  void ColorChanged() override;
   // Puts a shown search panel along the grid's bottom, above a horizontal scroll bar.
   void PlaceSearchFooter();
   // Whether an owner fits the columns to the grid's width itself (a grid drop-down sizing its

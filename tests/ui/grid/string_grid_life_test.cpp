@@ -440,6 +440,12 @@ TEST(StringGridDataFeatures, FooterPanelIsMadeKeptAndFreedWithTheGrid) {
       g->Invalidate();
       EXPECT_FALSE(g->SkipNextInvalidate);
       EXPECT_EQ(counted->invalidated, 1);
+      // The footer's looks repaint the panel only when they change.
+      g->FloatingFooter()->SetColor(clRed);
+      g->FloatingFooter()->SetColor(clRed);
+      g->FloatingFooter()->SetCustomTemplate("<#1>");
+      EXPECT_EQ(counted->invalidated, 3);
+      counted->invalidated = 0;
       g->FloatingFooter()->SetVisible(false);
       g->Invalidate();
       EXPECT_EQ(counted->invalidated, 1);
