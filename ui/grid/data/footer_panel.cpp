@@ -142,39 +142,39 @@ void TFooterPanel::DrawRaisedFrame(TCanvas& C, const TRect& R) {
   C.LineTo(R.Right - 1, R.Top);
 }
 
-int TFooterPanel::PaintColumnPreview(TCanvas& C) {
-  TFloatingFooter& footer = *grid_->FloatingFooter();
+TRect TFooterPanel::PaintPreviewArea(TCanvas& C) {
   const int content = ContentWidth();
   const TRect area = Mirrored(Rect(0, 0, content, Height()));
   C.Brush().SetColor(grid_->Color());
   C.FillRect(Mirrored(Rect(content, 0, Width(), Height())));
-  C.Brush().SetColor(footer.Color());
+  C.Brush().SetColor(grid_->FloatingFooter()->Color());
   C.FillRect(area);
+  return area;
+}
+
+int TFooterPanel::PaintColumnPreview(TCanvas& C) {
+  TFloatingFooter& footer = *grid_->FloatingFooter();
+  const TRect area = PaintPreviewArea(C);
   const int col = footer.Column();
   if (col >= 0 && col < grid_->ColCount() && grid_->Row() >= 0)
     PaintFooterCell(C, col, grid_->Row(), Rect(area.Left + 1, area.Top + 1, area.Right - 1, area.Bottom - 1));
   DrawRaisedFrame(C, area);
-  return content;
+  return area.Width();
 }
 
 int TFooterPanel::PaintCustomPreview(TCanvas& C) {
   TFloatingFooter& footer = *grid_->FloatingFooter();
-  const int content = ContentWidth();
-  const TRect area = Mirrored(Rect(0, 0, content, Height()));
-  C.Brush().SetColor(grid_->Color());
-  C.FillRect(Mirrored(Rect(content, 0, Width(), Height())));
-  C.Brush().SetColor(footer.Color());
-  C.FillRect(area);
+  const TRect area = PaintPreviewArea(C);
   DrawRaisedFrame(C, area);
   const TRect text = Rect(area.Left + 2, area.Top + 2, area.Right - 2, area.Bottom);
   if (grid_->ComponentState() & csDesigning) {
     C.TextOut(text.Left, text.Top, footer.CustomTemplate());
-    return content;
+    return area.Width();
   }
   const std::string html = ExpandFooterTemplate(*grid_, footer.CustomTemplate(), grid_->Row());
   DrawGridHTML(C, html, text, grid_->URLColor, false, false, 0, grid_->ScaleFactor, nullptr,
                grid_->GridImages(), grid_->PictureContainer());
-  return content;
+  return area.Width();
 }
 
 int TFooterPanel::PaintCustom(TCanvas& C) {

@@ -32,6 +32,8 @@ private:
   int PaintCustomPreview(TCanvas& C);
   int PaintCustom(TCanvas& C);
   void PaintFooterCell(TCanvas& C, int ACol, int ARow, const TRect& R);
+  // Fills the content width with the footer's colour and the rest with the grid's: the area.
+  TRect PaintPreviewArea(TCanvas& C);
   void DrawRaisedFrame(TCanvas& C, const TRect& R);
   TRect Mirrored(const TRect& R) const;
   TQvStringGrid* grid_;
