@@ -445,10 +445,11 @@ TEST(StringGridDataFeatures, FooterPanelIsMadeKeptAndFreedWithTheGrid) {
       g->FloatingFooter()->SetColor(clRed);
       g->FloatingFooter()->SetCustomTemplate("<#1>");
       EXPECT_EQ(counted->invalidated, 3);
+      // A hidden footer's panel no longer repaints with the grid.
       counted->invalidated = 0;
       g->FloatingFooter()->SetVisible(false);
       g->Invalidate();
-      EXPECT_EQ(counted->invalidated, 1);
+      EXPECT_EQ(counted->invalidated, 0);
       delete g;
       EXPECT_EQ(CountedPanel::live, 0) << ownedByGrid;
     }
