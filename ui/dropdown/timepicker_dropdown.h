@@ -41,7 +41,6 @@ public:
   void SetAnimation(bool Value) { animation_ = Value; }
   int AnimationFactor() const { return animationFactor_; }
   void SetAnimationFactor(int Value) { animationFactor_ = Value; }
-  void SetUIStyle(DERIRerur Value) { SetComponentStyle(Value); }
 
   // The watch of the pop-up (none before the first opening) and the pop-up's time picker.
   TQvWatch* Watch() const { return watch_; }
