@@ -448,7 +448,7 @@ public:
   // Runs OnLoadCell, then stores the text as the cell's plain text (no merge mapping, no events).
   virtual void DoLoadCell(int ACol, int ARow, std::string Value);
   // The text a save routine writes for the cell.
-  virtual std::string GetCellSaveText(int ACol, int ARow);
+  virtual std::string GetSaveCellText(int ACol, int ARow);
   // Progress of long operations and of pasting; nothing here.
   virtual void OperationProgress(int Kind, int Value);
   virtual void PasteProgress(int Kind, int Value);

@@ -43,7 +43,7 @@ void TQvStringGrid::DoLoadCell(int ACol, int ARow, std::string Value) {
   SetPlainCell(ACol, ARow, Value);
 }
 
-std::string TQvStringGrid::GetCellSaveText(int ACol, int ARow) {
+std::string TQvStringGrid::GetSaveCellText(int ACol, int ARow) {
   std::string value;
   GetFormattedCellText(ACol, ARow, value);
   if (value.empty()) {

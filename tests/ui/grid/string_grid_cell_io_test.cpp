@@ -61,7 +61,7 @@ TEST(CellSaveText, CheckBoxesRichTextAndHandlers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.col << "," << c.row);
-    std::string saved = g.GetCellSaveText(c.col, c.row);
+    std::string saved = g.GetSaveCellText(c.col, c.row);
     while (!saved.empty() && (saved.back() == '\n' || saved.back() == '\r')) saved.pop_back();
     EXPECT_EQ(saved, c.text);
   }
@@ -69,8 +69,8 @@ TEST(CellSaveText, CheckBoxesRichTextAndHandlers) {
   g.OnSaveCell = [](TObject*, int ACol, int, std::string& Value) {
     if (ACol == 1) Value.clear();
   };
-  EXPECT_EQ(g.GetCellSaveText(1, 1), "");
-  EXPECT_EQ(g.GetCellSaveText(2, 1), "N");
+  EXPECT_EQ(g.GetSaveCellText(1, 1), "");
+  EXPECT_EQ(g.GetSaveCellText(2, 1), "N");
 }
 
 TEST(CellSaveText, MergedAreaGivesTheBaseCellsText) {
@@ -80,8 +80,8 @@ TEST(CellSaveText, MergedAreaGivesTheBaseCellsText) {
   g.SetCells(1, 1, "base");
   g.MergeCells(1, 1, 2, 2);
   for (int c = 1; c <= 2; ++c)
-    for (int r = 1; r <= 2; ++r) EXPECT_EQ(g.GetCellSaveText(c, r), "base") << c << "," << r;
-  EXPECT_EQ(g.GetCellSaveText(3, 3), "");
+    for (int r = 1; r <= 2; ++r) EXPECT_EQ(g.GetSaveCellText(c, r), "base") << c << "," << r;
+  EXPECT_EQ(g.GetSaveCellText(3, 3), "");
 }
 
 TEST(CellLoadText, HandlerRunsFirstAndTheCellIsStoredPlainly) {

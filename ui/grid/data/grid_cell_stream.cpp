@@ -437,7 +437,7 @@ void TGridDataFeatures::WriteStreamCell(TPropertyWriter& W, int ACol, int ARow, 
   W.BeginRecord("TGridCellIO");
   W.WriteInteger("Col", ACol);
   W.WriteInteger("Row", ARow);
-  const std::string text = inside ? CellTextToStream(g.GetCellSaveText(ARealCol, ARow)) : std::string();
+  const std::string text = inside ? CellTextToStream(g.GetSaveCellText(ARealCol, ARow)) : std::string();
   if (!text.empty()) W.WriteText("Cell", text);
   W.WriteBoolean("HasProp", props != nullptr);
   W.EndRecord();

@@ -97,7 +97,7 @@ void TGridDataFeatures::SaveToTextStream(TStream& Stream) {
   for (int c = 0; c < g.ColCount(); ++c) WriteLine(Stream, "cw " + std::to_string(c) + "," + std::to_string(g.ColWidths(c)));
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
-      const std::string text = g.GetCellSaveText(c, r);
+      const std::string text = g.GetSaveCellText(c, r);
       if (!text.empty())
         WriteLine(Stream, std::to_string(c - c0) + "," + std::to_string(r - r0) + "," + EscapeLineText(text));
     }
@@ -150,7 +150,7 @@ void TGridDataFeatures::LoadFromTextStream(TStream& Stream) {
 // --- the clipboard text
 
 std::string TGridDataFeatures::ClipboardCellText(int ARealCol, int ARow) {
-  std::string text = g_.GetCellSaveText(ARealCol, ARow);
+  std::string text = g_.GetSaveCellText(ARealCol, ARow);
   if (GetCellTextKind(text, false) == ctkWide) text = Utf16ToCp1252(DecodeWideCellText(text));
   const bool keepTags = g_.Navigation()->CopyHTMLTagsToClipboard();
   if (!keepTags && text.find("</") != std::string::npos)
