@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g->SetWordWrap(in.Next(2));
   g->ZoomStep = in.Signed(12);
   g->SetDefaultAlignment(static_cast<TAlignment>(in.Next(3)));
-  g->VAlignment = static_cast<TVAlignment>(in.Next(3));
+  g->SetVAlignment(static_cast<TVAlignment>(in.Next(3)));
   if (in.Next(2)) g->Bands()->SetActive(true);
   // Reading direction, search marks, filter rows, selection kinds, row indicator, metro colours.
   g->SetRightToLeft(in.Next(4) == 0);
@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g->SearchPanel()->EditControl()->SetText(in.Text(4));
   }
   if (in.Next(3) == 0) {
-    g->FilterDropDownAuto = true;
+    g->SetFilterDropDownAuto(true);
     g->FilterDropDownRow = 0;
     g->FilterEdit()->TypeNames().SetCommaText("a,b,c,d,e,f,g,h,i");
     g->FilterEdit()->SetRow(in.Next(2));

@@ -120,7 +120,7 @@ void Configure(TQvStringGrid& G, const std::uint8_t* D) {
   G.EnhRowColMove = D[2] & 1;
   G.HoverFixedCells = D[2] & 2 ? hfAll : hfNone;
   G.ControlLook()->SetFixedDropDownButton(D[2] & 4);
-  G.FilterDropDownAuto = D[2] & 8;
+  G.SetFilterDropDownAuto(D[2] & 8);
   G.Grouping()->SetAutoSelectGroup(D[2] & 16);
   G.URLShow = D[2] & 32;
   G.HoverButtons()->SetEnabled(D[2] & 64);

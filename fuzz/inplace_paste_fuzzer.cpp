@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string pasted(reinterpret_cast<const char*>(data + 2), size - 2);
   for (TEditorType type : kTextTypes) {
     g->DefaultEditor = type;
-    g->MaxEditLength = pick % 3 == 0 ? pick % 17 : 0;
+    g->SetMaxEditLength(pick % 3 == 0 ? pick % 17 : 0);
     const std::string start = StartText(type, pick);
     g->SetCells(1, 1, start);
     g->MoveColRow(1, 1, true, true);
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     g->HideEditor();
     const std::string stored = g->Cells(1, 1);
     if (!Holds(type, stored)) std::abort();
-    if (g->MaxEditLength > 0 && static_cast<int>(stored.size()) > std::max<int>(g->MaxEditLength, start.size()))
+    if (g->MaxEditLength() > 0 && static_cast<int>(stored.size()) > std::max<int>(g->MaxEditLength(), start.size()))
       std::abort();
   }
   return 0;

@@ -124,7 +124,7 @@ int TQvStringGrid::CellContentWidth(int ADisplCol, int ARealCol, int ARow) {
   if (ADisplCol == 0 && IsNodeRow(ARow)) need += 16;
   if (ControlLook()->DropDownAlwaysVisible() && HasComboBox(ADisplCol, ARow, DefaultEditor))
     need += static_cast<int>(std::lround(ControlLook()->DropDownButtonWidth() * GetScaleFactor()));
-  if (ARow == FilterDropDownRow && FilterDropDownAuto && GetColumnFilterList(ARealCol, true, false)) need += 16;
+  if (ARow == FilterDropDownRow && FilterDropDownAuto() && GetColumnFilterList(ARealCol, true, false)) need += 16;
   if (IsSortIndicatorCell(ARealCol, ARow)) need += 10;
   const TCellGraphic* g = GetCellGraphicObject(ADisplCol, ARow);
   if (g && g->CellHAlign() == haFull) need = graphic.X - 2 * GridLineWidth() - kTextOffset.X - 2;

@@ -26,7 +26,7 @@ void TQvStringGrid::GetFormulaDisplayText(int, int, std::string&) {}
 
 void TQvStringGrid::GetCellAlignment(int ACol, int ARow, TAlignment& HAlign, TVAlignment& VAlign) {
   HAlign = defaultAlignment_;
-  VAlign = VAlignment;
+  VAlign = VAlignment();
   if (AutoNumAlign) {
     std::string text = GetCells(ACol, ARow);
     if (!text.empty()) {

@@ -434,7 +434,7 @@ void TQvStringGrid::ApplyMetroStyle(const TMetroColors& M) {
   metroColors_ = M;
   metroInUse_ = true;
   SetLook(glClassic);
-  Flat = true;
+  SetFlat(true);
   SetScrollType(ssMetro);
   SetFixedColor(M[3]);
   FixedFont()->SetColor(M[5]);

@@ -118,7 +118,7 @@ void TQvStringGrid::PaintFixedGradientLook(TCellPaint& P) {
   } else if (sortHeader) {
     DrawCellBackgroundGradient(C, P.Rect, ss.HeaderColor(), true, false, frame, kVerticalFill,
                                ss.HeaderMirrorColorTo(), ss.HeaderMirrorColor(), ss.HeaderColorTo());
-  } else if (!Flat && (P.GradientTo != clNone || P.GradientMirror != clNone || frame != clNone)) {
+  } else if (!Flat() && (P.GradientTo != clNone || P.GradientMirror != clNone || frame != clNone)) {
     DrawCellBackgroundGradient(C, P.Rect, P.BrushColor, true, false, frame, kVerticalFill, P.GradientMirrorTo,
                                P.GradientMirror, P.GradientTo);
   }
@@ -164,8 +164,8 @@ int TQvStringGrid::PaintRowIndicator(TCellPaint& P) {
       (FixedRowAlways && RowCount() <= FixedRows()))
     return 0;
   const int h = indicator.Height();
-  const int y = VAlignment == vtaTop      ? P.Rect.Top
-                : VAlignment == vtaCenter ? P.Rect.Top + (P.Rect.Height() - h) / 2
+  const int y = VAlignment() == vtaTop      ? P.Rect.Top
+                : VAlignment() == vtaCenter ? P.Rect.Top + (P.Rect.Height() - h) / 2
                                           : P.Rect.Bottom - h;
   indicator.SetTransparent(true);
   P.Canvas->Draw(P.Rect.Left + 2, y, indicator);
@@ -175,7 +175,7 @@ int TQvStringGrid::PaintRowIndicator(TCellPaint& P) {
 
 // List-view headers: the platform's header look, normal or hot.
 void TQvStringGrid::PaintListViewHeader(TCellPaint& P) {
-  if (!P.Fixed || Look != glListView || Flat) return;
+  if (!P.Fixed || Look != glListView || Flat()) return;
   TCanvas& C = *P.Canvas;
   if (IsThemeActive()) {
     TRect hr = P.Rect;
@@ -211,7 +211,7 @@ void TQvStringGrid::PaintEditorButtons(TCellPaint& P) {
   if (P.Fixed || !(cl.DropDownAlwaysVisible() || cl.SpinButtonsAlwaysVisible())) return;
   TCanvas& C = *P.Canvas;
   int look = cl.FlatButton() ? blFlat : IsThemeActive() ? blThemed : blClassic;
-  if (Flat && metroInUse_) look = blCustom;
+  if (Flat() && metroInUse_) look = blCustom;
   bool canEdit = true;
   CanEditCell(P.Col, P.Row, canEdit);
   const int state = canEdit ? bsNormalState : bsDisabledState;
@@ -250,7 +250,7 @@ bool TQvStringGrid::PaintBackgroundObject(TCellPaint& P) {
 // Bevels of fixed cells that are not filter-row cells.
 void TQvStringGrid::PaintFixedBevel(TCellPaint& P) {
   const bool filterCell = FilterEdit()->Enabled() && P.Row == FilterEdit()->Row();
-  if (!P.Fixed || filterCell || Flat) return;
+  if (!P.Fixed || filterCell || Flat()) return;
   TCanvas& C = *P.Canvas;
   const TRect r = P.Rect;
   if (Look == glClassic) {
@@ -281,7 +281,7 @@ void TQvStringGrid::PaintFixedBevel(TCellPaint& P) {
 // The soft look: a raised bevel on the sides whose fixed lines are on.
 void TQvStringGrid::PaintSoftBevel(TCanvas& C, const TRect& r) {
   const bool horz = (Options() & goFixedHorzLine) != 0, vert = (Options() & goFixedVertLine) != 0;
-  C.Pen().SetColor(!Flat ? DarkenColorHalf(FixedColor()) : clBlack);
+  C.Pen().SetColor(!Flat() ? DarkenColorHalf(FixedColor()) : clBlack);
   if (horz) {
     C.MoveTo(r.Left, r.Bottom - 1);
     C.LineTo(r.Right, r.Bottom - 1);
@@ -290,7 +290,7 @@ void TQvStringGrid::PaintSoftBevel(TCanvas& C, const TRect& r) {
     C.MoveTo(r.Right - 1, r.Top);
     C.LineTo(r.Right - 1, r.Bottom);
   }
-  if (Flat) return;
+  if (Flat()) return;
   C.Pen().SetColor(clWhite);
   if (horz) {
     C.MoveTo(r.Left, r.Top);
@@ -304,10 +304,10 @@ void TQvStringGrid::PaintSoftBevel(TCanvas& C, const TRect& r) {
 
 // Right fixed columns outside the classic look draw their own lines.
 void TQvStringGrid::PaintRightFixedLines(TCellPaint& P) {
-  if (P.DisplCol < ColCount() - FixedRightCols() || Look == glClassic || !Flat) return;
+  if (P.DisplCol < ColCount() - FixedRightCols() || Look == glClassic || !Flat()) return;
   TCanvas& C = *P.Canvas;
   const TRect r = P.Rect;
-  C.Pen().SetColor(Flat ? static_cast<TColor>(0x808080) : clBlack);
+  C.Pen().SetColor(Flat() ? static_cast<TColor>(0x808080) : clBlack);
   if (Options() & goFixedHorzLine) {
     C.MoveTo(r.Left, r.Bottom - 1);
     C.LineTo(r.Right, r.Bottom - 1);

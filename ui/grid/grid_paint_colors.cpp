@@ -219,7 +219,7 @@ void PaintCellSelected(TQvStringGrid& G, TCellColorPass& P, bool Mix) {
 // the mouse selects a range the current row (column) waits for the release, and the range it
 // sweeps over shows selected.
 void ApplyDisjunctSelectionColors(TQvStringGrid& G, TCellColorPass& P) {
-  P.shown = G.ShowSelection && G.SelectionColor != clNone && (!G.AutoHideSelection || G.Focused());
+  P.shown = G.ShowSelection() && G.SelectionColor != clNone && (!G.AutoHideSelection || G.Focused());
   P.fixedNow = (P.state & gdFixed) != 0;
   TMouseActions& ma = *G.MouseActions();
   const bool disjunctRows = ma.DisjunctRowSelect();

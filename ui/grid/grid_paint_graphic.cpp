@@ -245,7 +245,7 @@ void TQvStringGrid::DrawRadio(TCanvas& ACanvas, const TRect& R, bool Reverse, do
   const int lineHeight = std::max(size, ACanvas.TextHeight("gh"));
   const int d = Reverse ? -1 : 1;
   const std::string cellText = GetCells(ACol, ARow);
-  const bool shown = ShowSelection && SelectionColor != clNone;
+  const bool shown = ShowSelection() && SelectionColor != clNone;
   if (Selected && shown && SelectionTextColor != clNone) ACanvas.Font().SetColor(SelectionTextColor);
   int o = 0;
   for (int i = 1; i <= Count; ++i) {
@@ -420,7 +420,7 @@ void TQvStringGrid::TGraphicPaint::PlaceHorizontally() {
 
 // Check boxes follow the text's vertical alignment when it differs from the grid's.
 TCellVAlign TQvStringGrid::TGraphicPaint::VerticalAlignment() const {
-  if (!IsCheckKind(kind) || P.VAlign == G.VAlignment) return P.GraphicVAlign;
+  if (!IsCheckKind(kind) || P.VAlign == G.VAlignment()) return P.GraphicVAlign;
   return P.VAlign == vtaTop ? vaTop : P.VAlign == vtaCenter ? vaCenter : vaBottom;
 }
 
@@ -547,7 +547,7 @@ bool TQvStringGrid::TGraphicPaint::Node() {
   // The glyphs' background: the cell's colour, or the selection's.
   TColor back = C.Brush().Color();
   if (back == clNone) back = G.FixedCols() == 0 ? G.Color() : G.FixedColor();
-  if (G.ShowSelection && G.SelectionColor != clNone && (P.State & gdSelected)) back = G.SelectionColor;
+  if (G.ShowSelection() && G.SelectionColor != clNone && (P.State & gdSelected)) back = G.SelectionColor;
   NodeGlyph(cn, r, back, contracted);
   // The bitmap and glyph looks carry no comment mark.
   return !(cn.NodeType() == cnLeaf || cn.NodeType() == cnXP ||
@@ -697,7 +697,7 @@ bool TQvStringGrid::TGraphicPaint::Button() {
   g.SetCellValue(((br.Top - P.Rect.Top) << 16) | ((br.Left - P.Rect.Left) & 0xFFFF));
   const bool enabled = cl.NoDisabledButtonLook() || canEdit;
   int look = cl.FlatButton() ? blFlat : (IsThemeActive() ? blThemed : blClassic);
-  if (G.Flat && G.metroInUse_) look = blCustom;
+  if (G.Flat() && G.metroInUse_) look = blCustom;
   int state = g.CellBoolean()                                 ? bsPressedState
               : G.HoverButtonCell == Point(P.DisplCol, P.Row) ? bsHotState
                                                               : bsNormalState;

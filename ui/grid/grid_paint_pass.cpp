@@ -108,7 +108,7 @@ void TQvStringGrid::PaintEmptyArea() {
 
 void TQvStringGrid::PaintBorder() {
   const bool look = Look == glSoft || Look >= glZUV;
-  if (!look || BorderStyle == bsNone || BorderColor() == clNone || (Flat && Look != glCustom)) return;
+  if (!look || BorderStyle == bsNone || BorderColor() == clNone || (Flat() && Look != glCustom)) return;
   if (UpdateCount > 0) return;
   TCanvas& c = Canvas();
   const int w = Width(), h = Height();

@@ -282,7 +282,7 @@ struct TQvStringGrid::TTextPaint {
 
 // 1. Selection colours.
 void TQvStringGrid::TTextPaint::ChooseSelectionColors() {
-  shown = G.ShowSelection && G.SelectionColor != clNone && (!G.AutoHideSelection || G.Focused());
+  shown = G.ShowSelection() && G.SelectionColor != clNone && (!G.AutoHideSelection || G.Focused());
   const int listRow = ma.RowSelectPersistent() ? G.DisplToRealRow(P.Row) : P.Row;
   rowListed = ma.DisjunctRowSelect() && listRow >= 0 && G.GetRowSelected(listRow);
   const bool selected = (P.State & gdSelected) ||

@@ -13,6 +13,7 @@
 #include "platform/kernel/application.h"
 #include "platform/kernel/timer.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/html_hint_window.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
@@ -234,7 +235,7 @@ void TQvStringGrid::SetScrollType(TScrollType Value) {
     if (HandleCreated()) {
       TScrollState& state = Scroll();
       if (Value == ssMetro) {
-        MakeMetroScrollControls();
+        data_->CreateMetroScrollBars();
       } else {
         for (TScrollControl*& control : state.metro) {
           delete control;

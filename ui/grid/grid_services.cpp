@@ -5,6 +5,7 @@
 
 #include "ui/core/int_list.h"
 #include "ui/grid/base_grid.h"
+#include "ui/grid/no_active_form.h"
 #include "ui/grid/output_settings.h"
 #include "ui/grid/string_grid.h"
 
@@ -26,6 +27,15 @@ bool TGridDataServices::IsCellSelected(int ACol, int ARow) {
 
 void TGridDataServices::SetTopRowInRange(int ARow) {
   if (ARow >= grid_.FixedRows() && ARow <= grid_.RowCount() - 1) grid_.SetTopRow(ARow);
+}
+
+void TGridDataServices::CreateMetroScrollBars() {
+  if (auto* grid = dynamic_cast<TQvStringGrid*>(&grid_)) grid->MakeMetroScrollControls();
+}
+
+void TGridDataServices::HideHoverButtonsForm() {
+  if (auto* grid = dynamic_cast<TQvStringGrid*>(&grid_))
+    if (TNoActiveForm* form = grid->HoverButtonsForm()) form->Hide();
 }
 
 void TGridDataServices::AddRow() {

@@ -50,7 +50,8 @@ public:
   virtual void CutSelectionToClipboard() {}
   virtual void PasteFromClipboard() {}
   virtual TWinControl* CreateFooterPanel() { return nullptr; }
-  virtual void CreateMetroScrollBars() {}
+  // The thin bars of the Metro scroll type (here: the string grid's own).
+  virtual void CreateMetroScrollBars();
   virtual void DeleteRowRange(int, int) {}
   // Count empty rows before ARow (here: one engine row move per row, above a floating footer).
   virtual void InsertRows(int ARow, int Count, bool MoveControls);
@@ -165,7 +166,8 @@ public:
   virtual std::string GetRectText(const TRect&, bool) { return {}; }
   virtual std::string GetSelectionText() { return {}; }
   virtual bool GetAllowFmtClipboard() { return false; }
-  virtual void HideHoverButtonsForm() {}
+  // Hides the hover buttons' window (here: the string grid's).
+  virtual void HideHoverButtonsForm();
   virtual bool MatchFilter(int) { return true; }
   virtual void ExtendSelectionToMerges() {}
   virtual void EditorFormulaHook() {}

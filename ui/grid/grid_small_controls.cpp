@@ -89,7 +89,7 @@ void TQvStringGrid::CreateSmallControls() {
 }
 
 void TQvStringGrid::HideHoverButtons() {
-  if (HoverButtons()->Enabled() && hoverForm_) hoverForm_->Hide();
+  if (HoverButtons()->Enabled()) data_->HideHoverButtonsForm();
 }
 
 void TQvStringGrid::EndFilterEdit() {

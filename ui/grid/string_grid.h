@@ -140,6 +140,12 @@ public:
   TQvHintInfo* OfficeHint() const { return officeHint_.get(); }
   TFilterDropDown* FilterDropDown() const { return filterDropDown_.get(); }
   TFilterEdit* FilterEdit() const { return filterEdit_.get(); }
+  // The settings writers copy the given settings into the grid's own.
+  void SetAutoColor(const TAutoColor& Value);
+  void SetSortSettings(const TSortSettings& Value);
+  void SetDragScrollOptions(const TDragScrollOptions& Value);
+  void SetOfficeHint(const TQvHintInfo& Value);
+  void SetFilterEdit(const TFilterEdit& Value);
   THoverButtons* HoverButtons() const { return hoverButtons_.get(); }
   // The picture shown in the first column of the current row (nothing while empty).
   TBitmap* RowIndicator() const { return rowIndicator_.get(); }
@@ -224,7 +230,9 @@ public:
   bool EnhRowColMove = true;
   bool EnhTextSize = false;
   bool ExcelStyleDecimalSeparator = false;
-  bool FilterDropDownAuto = false;
+  bool FilterDropDownAuto() const { return filterDropDownAuto_; }
+  // On: a fixed row stays even when no data row is left; off: the value list is emptied.
+  void SetFilterDropDownAuto(bool Value);
   bool FilterDropDownCheck = false;
   std::string FilterDropDownCheckUnCheckAll;
   std::string FilterDropDownClear = "(All)";
@@ -235,7 +243,9 @@ public:
   bool FilterActive = false;
   TGridFilterType FilterType = ftHide;
   bool FixedAsButtons = false;
-  bool Flat = false;
+  bool Flat() const { return flat_; }
+  // Repaints unless the grid is being loaded.
+  void SetFlat(bool Value);
   bool HideFocusRect = false;
   THoverFixedCells HoverFixedCells = hfNone;
   bool HintShowCells = false;
@@ -252,7 +262,9 @@ public:
   bool LookupCaseSensitive = false;
   bool LookupHistory = false;
   int MaxComboLength = 0;
-  int MaxEditLength = 0;
+  int MaxEditLength() const { return maxEditLength_; }
+  // An open text editor takes the new limit at once.
+  void SetMaxEditLength(int Value);
   bool Multilinecells = false;
   // Limits of sizing columns to their content (0: none).
   int MinColWidth = 0;
@@ -267,7 +279,9 @@ public:
   bool URLShowInText = false;
   bool URLUnderline = true;
   bool URLUnderlineOnHover = false;
-  TVAlignment VAlignment = vtaTop;
+  TVAlignment VAlignment() const { return vAlignment_; }
+  // Repaints unless an update is running.
+  void SetVAlignment(TVAlignment Value);
   std::string ValidChars;
   std::string EditMask;
   double ScaleFactor = 1.0;
@@ -652,7 +666,8 @@ public:
   TColor ActiveCellColorTo = clNone;
   TColor DisabledFontColor = clSilver;
   TColor URLColor = clBlue;
-  bool ShowSelection = true;
+  bool ShowSelection() const { return showSelection_; }
+  void SetShowSelection(bool Value);
   // Writers of the selection looks (grid_selection_looks.cpp): a new value repaints the grid;
   // the mixer factor is kept within 0 .. 100.
   void SetSelectionColor(TColor Value);
@@ -1755,6 +1770,11 @@ private:
   TPoint toolBarCell_{-1, -1};
   bool sizeWithForm_ = false;
   TGridRect hiddenSelection_{};
+  bool filterDropDownAuto_ = false;
+  bool flat_ = false;
+  int maxEditLength_ = 0;
+  TVAlignment vAlignment_ = vtaTop;
+  bool showSelection_ = true;
   TColor borderColor_ = clGray;
   bool autoSize_ = false;
   int footerHeight_ = 22;

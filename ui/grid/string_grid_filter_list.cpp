@@ -52,7 +52,7 @@ bool TQvStringGrid::GetColumnFilterList(int ACol, bool StopAtFirst, bool WithHid
   list.Clear();
   list.SetCaseSensitive(FilterDropDown()->CaseSensitive());
   list.SetSorted(false);
-  const bool autoList = FilterDropDownAuto && ACol >= 0 && ACol < GetColCountWithHidden() &&
+  const bool autoList = FilterDropDownAuto() && ACol >= 0 && ACol < GetColCountWithHidden() &&
                         (ACol >= FixedCols() || FilterDropDownColumns == fdAll);
   if (autoList) {
     const int first = FixedRows(), last = RowCount() - FixedFooters() - 1;

@@ -70,7 +70,7 @@ void TQvStringGrid::DoDragEnd() {
 }
 
 bool TQvStringGrid::SelectionVisible() {
-  if (!ShowSelection || SelectionColor == clNone) return false;
+  if (!ShowSelection() || SelectionColor == clNone) return false;
   if (!AutoHideSelection) return true;
   return Focused();
 }

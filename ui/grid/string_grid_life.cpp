@@ -341,7 +341,7 @@ void TQvStringGrid::Assign(const TObject* Source) {
   EnhRowColMove = src->EnhRowColMove;
   EnhTextSize = src->EnhTextSize;
   ExcelStyleDecimalSeparator = src->ExcelStyleDecimalSeparator;
-  FilterDropDownAuto = src->FilterDropDownAuto;
+  SetFilterDropDownAuto(src->FilterDropDownAuto());
   FilterDropDownCheck = src->FilterDropDownCheck;
   FilterDropDownCheckUnCheckAll = src->FilterDropDownCheckUnCheckAll;
   FilterDropDownClear = src->FilterDropDownClear;
@@ -373,7 +373,7 @@ void TQvStringGrid::Assign(const TObject* Source) {
   SetLookupItems(src->lookupItems_.get());
   LookupCaseSensitive = src->LookupCaseSensitive;
   MaxComboLength = src->MaxComboLength;
-  MaxEditLength = src->MaxEditLength;
+  SetMaxEditLength(src->MaxEditLength());
   Multilinecells = src->Multilinecells;
   CopyCellsFrom(const_cast<TQvStringGrid*>(src));
 }
@@ -473,7 +473,7 @@ void TQvStringGrid::CreateWnd() {
   if (!Parent()) return;
   if (!HasState(csDesigning) && !loading) ResetStateFlags();
   if (HasState(csDesigning) || ScrollHints != shNone) CreateScrollHintWindow();
-  if (!HasState(csDesigning) && ScrollType == ssMetro) MakeMetroScrollControls();
+  if (!HasState(csDesigning) && ScrollType == ssMetro) data_->CreateMetroScrollBars();
   SetUpCellScrollBars();
   ScaleFactor = GetControlDPIScale(this, &Canvas());
   if (balloon_->Enable() && !HasState(csDesigning)) InitBalloon();

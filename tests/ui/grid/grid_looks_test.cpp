@@ -135,7 +135,7 @@ TEST(GridLooks, AFormStylerRestylesTheGrid) {
   styler->ApplyMetro(m);
   EXPECT_TRUE(g.MetroInUse());
   EXPECT_EQ(g.Look, glClassic);
-  EXPECT_TRUE(g.Flat);
+  EXPECT_TRUE(g.Flat());
   EXPECT_EQ(g.ScrollType, ssMetro);
   EXPECT_EQ(g.Color(), m[0]);
   EXPECT_EQ(g.FixedColor(), m[3]);

@@ -54,7 +54,7 @@ TEST(GridPaintPass, BorderOnlyInTheLooksThatHaveIt) {
                {glSoft, false, true},      {glXP, true, false},        {glCustom, true, true}};
   for (const Case& c : cases) {
     g.Look = c.look;
-    g.Flat = c.flat;
+    g.SetFlat(c.flat);
     ControlPicture p(&g);
     EXPECT_EQ(p.Pixel(1, 60) == clRed, c.border) << c.look << " " << c.flat;
     EXPECT_EQ(p.Pixel(150, 1) == clRed, c.border) << c.look << " " << c.flat;
@@ -63,7 +63,7 @@ TEST(GridPaintPass, BorderOnlyInTheLooksThatHaveIt) {
   g.Look = glStandard;
   EXPECT_NE(ControlPicture(&g).Pixel(1, 60), clRed);
   g.Look = glXP;
-  g.Flat = false;
+  g.SetFlat(false);
   g.UpdateCount = 1;
   EXPECT_NE(ControlPicture(&g).Pixel(1, 60), clRed);
   g.UpdateCount = 0;

@@ -207,10 +207,10 @@ TEST(GridPaintText, TextKindsAndRules) {
     return CountNot(p, Rect(R.Left, R.Top, R.Right - 1, R.Bottom - 1), clWhite);
   };
   // The grid notes the vertical placement of the text it painted last.
-  g.VAlignment = vtaBottom;
+  g.SetVAlignment(vtaBottom);
   inkOf(1, 1, "low");
   EXPECT_EQ(g.LastTextVAlignFlags, static_cast<unsigned>(DT_BOTTOM));
-  g.VAlignment = vtaTop;
+  g.SetVAlignment(vtaTop);
   // Only the first line of "a" CR "b" without word wrap or multi-line cells.
   EXPECT_EQ(inkOf(1, 5, "a\rb"), inkOf(2, 5, "a"));
   // A password cell shows its password characters.
@@ -660,7 +660,7 @@ TEST(GridPaintColors, ClassicHeadersAreRaisedButtons) {
   EXPECT_EQ(p.Pixel(x, h.Bottom - 3), shadow);
   EXPECT_EQ(p.Pixel(v.Left + 20, v.Top - 1), light);
   EXPECT_EQ(p.Pixel(n.Left + 20, n.Bottom - 3), clWhite);
-  g.Flat = true;
+  g.SetFlat(true);
   ControlPicture flat(&g);
   EXPECT_NE(flat.Pixel(h.Left - 1, y), light);
   EXPECT_NE(flat.Pixel(h.Right - 2, y), clBlack);
@@ -703,12 +703,12 @@ TEST(GridPaintColors, TreeLinesRightFixedColumnsAndListViewHeaders) {
   g.SetVisible(true);
   t->SetVisible(false);
   g.SetFixedRightCols(1);
-  g.Flat = true;
+  g.SetFlat(true);
   ControlPicture flat(&g);
   const TRect rc = s.Cell(4, 2);
   EXPECT_GT(flat.Count(static_cast<TColor>(0x808080), Rect(rc.Left, rc.Top, rc.Left + 3, rc.Bottom)), 10);
 
-  g.Flat = false;
+  g.SetFlat(false);
   ControlPicture standard(&g);
   g.Look = glListView;
   ControlPicture list(&g);
@@ -791,7 +791,7 @@ TEST(GridPaintText, FilterValuesOfAColumn) {
   hidden->Items().Add("c");
   // Without automatic lists and without the event a column offers nothing.
   EXPECT_FALSE(g.GetColumnFilterList(1, false, false));
-  g.FilterDropDownAuto = true;
+  g.SetFilterDropDownAuto(true);
   // Trimmed, once each, hidden rows included, sorted after the clear entry; a text with a blank
   // carries its quoted condition after a TAB.
   EXPECT_TRUE(g.GetColumnFilterList(1, false, false));
@@ -837,7 +837,7 @@ TEST(GridPaintText, FilterGlyphAndFilterTypeOfTheFilterRow) {
     return p.Count(clBlack, Rect(h.Right - 17, h.Top, h.Right, h.Top + 16));
   };
   EXPECT_EQ(funnel(ControlPicture(&g), h2), 0);
-  g.FilterDropDownAuto = true;
+  g.SetFilterDropDownAuto(true);
   ControlPicture p(&g);
   EXPECT_GT(funnel(p, h2), 15);  // a column with values
   EXPECT_GT(funnel(p, h3), 15);  // an empty column offers the clear entry and its empty cells
@@ -1004,7 +1004,7 @@ TEST(GridPaintText, RowIndicatorInTheCurrentRow) {
     return -1;
   };
   EXPECT_EQ(firstInk(cur), firstInk(other) + 8);
-  g.VAlignment = vtaBottom;
+  g.SetVAlignment(vtaBottom);
   g.RepaintCell(0, 2);
   ControlPicture bottom(&g);
   EXPECT_GT(bottom.Count(clRed, Rect(cur.Left + 2, cur.Bottom - 9, cur.Left + 10, cur.Bottom)), 50);

@@ -135,7 +135,7 @@ TEST(StringGridConstruction, OwnsEverySettingsObjectWithItsDefaults) {
   EXPECT_TRUE(g.AutoFilterUpdate);
   EXPECT_TRUE(g.EnableHTML && g.EnableWheel && g.EnhRowColMove && g.IntelliZoom);
   EXPECT_TRUE(g.HTMLKeepLineBreak && g.URLUnderline && g.UseFixedFont);
-  EXPECT_TRUE(g.ShowSelection && g.ShowDesignHelper && g.ShowFocusedSelectionColor);
+  EXPECT_TRUE(g.ShowSelection() && g.ShowDesignHelper && g.ShowFocusedSelectionColor);
   EXPECT_EQ(g.SelectionColorMixerFactor, 50);
   EXPECT_EQ(g.SelectionColorTo, clNone);
   EXPECT_EQ(g.HintColor, clInfoBk);
@@ -146,7 +146,7 @@ TEST(StringGridConstruction, OwnsEverySettingsObjectWithItsDefaults) {
   EXPECT_EQ(g.PasswordChar, '*');
   EXPECT_EQ(g.ScaleFactor, 1.0);
   EXPECT_EQ(g.DefaultEditor, edNormal);
-  EXPECT_EQ(g.VAlignment, vtaTop);
+  EXPECT_EQ(g.VAlignment(), vtaTop);
   EXPECT_TRUE(g.ActiveCellFont()->Style() & fsBold);
   EXPECT_FALSE(g.AutoSize());
   EXPECT_EQ(g.FixedDropDownMenu(), nullptr);

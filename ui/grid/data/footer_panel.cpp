@@ -103,7 +103,7 @@ int TFooterPanel::PaintLastRow(TCanvas& C) {
   const bool vertLines = (grid_->Options() & goFixedVertLine) != 0;
   const bool horzLines = (grid_->Options() & goFixedHorzLine) != 0;
   const TGridLook look = grid_->Look;
-  const bool shifted = horzLines && !grid_->Flat &&
+  const bool shifted = horzLines && !grid_->Flat() &&
                        (look == glSoft || look == glZUV || look == glXP || look == glVista);
   int x = 0;
   auto paintColumn = [&](int c, bool fixed) {

@@ -477,7 +477,7 @@ void TGridDataFeatures::FilterCheckListClick(TObject*, int ItemIndex) {
   else g_.Filter()->Clear();
   const std::string& all = g_.FilterDropDownCheckUnCheckAll;
   bool allChecked = false;
-  if (g_.FilterDropDownAuto) {
+  if (g_.FilterDropDownAuto()) {
     const bool withAll = !all.empty();
     if (withAll && ItemIndex > 0 && !list.Checked(ItemIndex)) list.SetChecked(0, false);
     allChecked = true;

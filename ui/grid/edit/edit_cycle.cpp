@@ -45,7 +45,7 @@ TQvInplaceEdit* TGridEditCycle::TextEditor() const {
 
 TInplaceEdit* TGridEditCycle::CreateEditor() { return new TQvInplaceEdit(&grid_); }
 
-int TGridEditCycle::GetEditLimit() { return grid_.MaxEditLength; }
+int TGridEditCycle::GetEditLimit() { return grid_.MaxEditLength(); }
 
 // --- queries
 

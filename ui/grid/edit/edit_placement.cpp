@@ -257,7 +257,7 @@ void TGridEditCycle::TEditorShow::EditBtn() {
   Place(edit, p);
   edit.SetEditMask(E.editorType_ == edMaskEditBtn ? grid.GetEditMask(real, ARow) : std::string());
   edit.SetText(editText);
-  edit.SetMaxLength(grid.MaxEditLength);
+  edit.SetMaxLength(grid.MaxEditLength());
   edit.SetButtonWidth(grid.ControlLook()->DropDownButtonWidth() + 2);
   grid.DoGetEditorProp(real, ARow, nullptr);
   ShowAndFocus(edit, p.Color);
@@ -269,7 +269,7 @@ void TGridEditCycle::TEditorShow::UnitEditBtn() {
   TGridUnitEditBtn& edit = *editors.UnitEditBtn();
   E.editorActive_ = true;
   Place(edit, p);
-  edit.SetMaxLength(grid.MaxEditLength);
+  edit.SetMaxLength(grid.MaxEditLength());
   edit.SetUnitID("");
   edit.SetText("");
   edit.SetTextWithUnit(editText);

@@ -21,10 +21,9 @@ TGridEditCycle& TQvInplaceEdit::Cycle() const { return static_cast<TGridEditCycl
 
 TEditorType TQvInplaceEdit::EditorType() const { return Cycle().CurrentEditorType(); }
 
-void TQvInplaceEdit::SetLengthLimit(int Value) {
-  lengthLimit_ = Value;
-  SetMaxLength(Value > 0 ? Value : 0);
-}
+int TQvInplaceEdit::LengthLimit() const { return Grid().MaxEditLength(); }
+
+void TQvInplaceEdit::SetLengthLimit(int Value) { SetMaxLength(Value > 0 ? Value : 0); }
 
 void TQvInplaceEdit::SetVAlign(bool Value) {
   if (vAlign_ == Value) return;
@@ -38,7 +37,7 @@ void TQvInplaceEdit::UpdateContents() {
   loading_ = false;
   SetWordWrap(Grid().WordWrap());
   SetPasswordChar(EditorType() == edPassword ? Grid().PasswordChar : '\0');
-  SetLengthLimit(Grid().MaxEditLength);
+  SetLengthLimit(Grid().MaxEditLength());
   ApplyLooks();
   // The looks are applied once more when the editor's window has settled (as the cell's own
   // editor-property event may change them).
@@ -82,7 +81,7 @@ void TQvInplaceEdit::PlaceEditor() {
   int top = 1;
   if (!wordWrap_) {
     const int textHeight = g.Canvas().TextHeight("gh");
-    switch (g.VAlignment) {
+    switch (g.VAlignment()) {
       case vtaCenter: top = (h - textHeight - 2) / 2; break;
       case vtaBottom: top = h - textHeight - 4; break;
       default: top = 1; break;
@@ -108,7 +107,7 @@ void TQvInplaceEdit::DblClick() {
 void TQvInplaceEdit::WMSetFocus(TMessage&) {
   focusedSinceShown_ = true;
   loading_ = false;
-  SetLengthLimit(Grid().MaxEditLength);
+  SetLengthLimit(Grid().MaxEditLength());
   if (IsMasked() && Grid().Navigation()->ImproveMaskSel()) {
     SetSel(0, 1);
     return;

@@ -17,8 +17,9 @@ class TQvInplaceEdit : public TInplaceEdit {
 public:
   explicit TQvInplaceEdit(TQvStringGrid* AGrid);
 
-  // The most characters the editor takes; 0 or less: no limit (the grid's MaxEditLength).
-  int LengthLimit() const { return lengthLimit_; }
+  // The most characters the editor takes: the grid's MaxEditLength as it is now; 0 or less: no
+  // limit.
+  int LengthLimit() const;
   void SetLengthLimit(int Value);
   bool VAlign() const { return vAlign_; }
   void SetVAlign(bool Value);
@@ -77,7 +78,6 @@ private:
   void SizeRowToLines(int Lines);
 
   TQvStringGrid* qvGrid_;
-  int lengthLimit_ = 0;
   bool vAlign_ = false;
   bool wordWrap_ = false;
   bool loading_ = false;

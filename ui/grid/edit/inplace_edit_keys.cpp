@@ -381,7 +381,7 @@ void TQvInplaceEdit::WMChar(TMessage& Message) {
     return;
   }
   const unsigned char c = static_cast<unsigned char>(ch);
-  if (lengthLimit_ > 0 && static_cast<int>(Text().size()) >= lengthLimit_ && SelLength() == 0 && c != 8 &&
+  if (LengthLimit() > 0 && static_cast<int>(Text().size()) >= LengthLimit() && SelLength() == 0 && c != 8 &&
       c != 27 && c != 13) {
     drop();
     return;
@@ -408,8 +408,8 @@ void TQvInplaceEdit::WMChar(TMessage& Message) {
     SetText(mixed);
     SetSel(caret + 1, caret + 1);
   }
-  if (nav->AdvanceAuto() && nav->AdvanceOnEnter() && g.MaxEditLength > 0 &&
-      static_cast<int>(Text().size()) == g.MaxEditLength && SelLength() == 0 &&
+  if (nav->AdvanceAuto() && nav->AdvanceOnEnter() && g.MaxEditLength() > 0 &&
+      static_cast<int>(Text().size()) == g.MaxEditLength() && SelLength() == 0 &&
       SelStart() >= static_cast<int>(Text().size())) {
     char enter = '\r';
     KeyPress(enter);
@@ -455,7 +455,7 @@ void TQvInplaceEdit::WMPaste() {
   const std::string before = Text();
   std::string result = before;
   int selStart = SelStart(), selLength = SelLength();
-  if (lengthLimit_ <= 0 || lengthLimit_ >= static_cast<int>(pasted.size())) {
+  if (LengthLimit() <= 0 || LengthLimit() >= static_cast<int>(pasted.size())) {
     const std::size_t brk = pasted.find("\r\n");
     if (brk != std::string::npos && brk + 2 == pasted.size()) pasted.erase(brk);
     result = before.substr(0, static_cast<std::size_t>(selStart)) + pasted +
@@ -465,7 +465,7 @@ void TQvInplaceEdit::WMPaste() {
     } else {
       selStart += static_cast<int>(pasted.size());
     }
-    if ((lengthLimit_ > 0 && static_cast<int>(result.size()) > lengthLimit_) || !AcceptPastedText(result)) {
+    if ((LengthLimit() > 0 && static_cast<int>(result.size()) > LengthLimit()) || !AcceptPastedText(result)) {
       result = before;
       selStart = SelStart();
       selLength = SelLength();

@@ -43,7 +43,7 @@ bool TGridInteraction::MoveDragStart(int ACol, int ARow, int X, int Y, bool Over
   if (grid_.OnOleDragStart) grid_.OnOleDragStart(&grid_, ARow, real);
   grid_.DoDragBegin();
   if (dd.ShowCells() && !dragImage_) {
-    grid_.ShowSelection = false;
+    grid_.SetShowSelection(false);
     TGridRect area;
     if (dd.OleColumnPicker())
       area = TGridRect{ACol, 0, ACol, 0};
@@ -56,7 +56,7 @@ bool TGridInteraction::MoveDragStart(int ACol, int ARow, int X, int Y, bool Over
                        std::min(sel.Bottom, grid_.TopRow() + grid_.VisibleRowCount() - 1)};
     }
     CreateDragImage(area);
-    grid_.ShowSelection = true;
+    grid_.SetShowSelection(true);
     PlaceDragImage(grid_.ClientToScreen(TPoint{X, Y}));
   }
   if (ARow < grid_.FixedRows() && dd.OleColumnDragDrop())

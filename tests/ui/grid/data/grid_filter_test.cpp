@@ -165,7 +165,7 @@ TEST(GridFilter, TheValueListIsSortedNumbersFirstAfterTheClearEntry) {
   const char* values[] = {"head", "b", "a", "10", "9", "a"};
   for (int r = 0; r < 6; ++r) grid.g().SetCells(1, r, values[r]);
   grid.g().SetFixedRows(1);
-  grid.g().FilterDropDownAuto = true;
+  grid.g().SetFilterDropDownAuto(true);
   ASSERT_TRUE(grid.g().GetColumnFilterList(1, false, false));
   EXPECT_EQ(grid.g().FilterValues()->CommaText(), "(All),9,10,a,b");
   // Empty cells and texts with a blank get a condition of their own after a TAB.
@@ -175,6 +175,10 @@ TEST(GridFilter, TheValueListIsSortedNumbersFirstAfterTheClearEntry) {
   TStringList& list = *grid.g().FilterValues();
   EXPECT_NE(list.IndexOf("\t\"\""), -1);
   EXPECT_NE(list.IndexOf("two words\t\"two words\""), -1);
+  // Automatic lists keep the fixed row when no data row is left; switched off, the list goes.
+  EXPECT_TRUE(grid.g().FixedRowAlways);
+  grid.g().SetFilterDropDownAuto(false);
+  EXPECT_EQ(list.Count(), 0);
 }
 
 TEST(GridFilter, APickedValueMatchesLiterallyWhateverItHolds) {
@@ -184,7 +188,7 @@ TEST(GridFilter, APickedValueMatchesLiterallyWhateverItHolds) {
     const std::string values[] = {"head", special, "a", "other", special + "z"};
     for (int r = 0; r < 5; ++r) grid.g().SetCells(1, r, values[r]);
     grid.g().SetFixedRows(1);
-    grid.g().FilterDropDownAuto = true;
+    grid.g().SetFilterDropDownAuto(true);
     grid.g().FilterDropDown()->SetSorted(false);
     grid.g().GetColumnFilterList(1, false, false);
     TDropList& list = *grid.g().FilterList();
@@ -209,7 +213,7 @@ TEST(GridFilter, CheckListTicksJoinTheirValuesAndAllTickedFiltersNothing) {
   const char* values[] = {"head", "a|b", "c", "d", "c", "e"};
   for (int r = 0; r < 6; ++r) grid.g().SetCells(1, r, values[r]);
   grid.g().SetFixedRows(1);
-  grid.g().FilterDropDownAuto = true;
+  grid.g().SetFilterDropDownAuto(true);
   grid.g().FilterDropDownCheck = true;
   grid.g().FilterDropDownCheckUnCheckAll = "(Check all)";
   grid.g().GetColumnFilterList(1, false, false);

@@ -48,7 +48,7 @@ TEST(InplaceEditFilter, EachTextTypeLetsInWhatItsRuleAllowsAndBeepsOnlyForNumber
 
 TEST(InplaceEditFilter, TheLengthLimitDropsCharactersSilentlyAndKeepsBackspace) {
   EditStage stage;
-  stage.grid->MaxEditLength = 3;
+  stage.grid->SetMaxEditLength(3);
   stage.Show();
   stage.Key(VK_F2);
   ClearMessageBeepLog();
@@ -57,6 +57,10 @@ TEST(InplaceEditFilter, TheLengthLimitDropsCharactersSilentlyAndKeepsBackspace) 
   EXPECT_TRUE(MessageBeepLog().empty());
   stage.Key(VK_BACK);
   EXPECT_EQ(stage.Editor()->Text(), "ab");
+  // A new limit holds for the open editor at once.
+  stage.grid->SetMaxEditLength(4);
+  stage.Type("xyz");
+  EXPECT_EQ(stage.Editor()->Text(), "abxy");
 }
 
 struct PasteCase {
@@ -108,7 +112,7 @@ TEST(InplaceEditPaste, APasteGoesInOnlyWhenTheWholeTextObeysTheTypesRule) {
 
 TEST(InplaceEditPaste, APasteLongerThanTheLimitOrMakingTheTextTooLongChangesNothing) {
   EditStage stage;
-  stage.grid->MaxEditLength = 3;
+  stage.grid->SetMaxEditLength(3);
   stage.grid->SetCells(1, 1, "ab");
   stage.Show();
   stage.Key(VK_F2);

@@ -110,7 +110,7 @@ TEST(GridFixedMouse, FilterListOpensBelowItsButtonAndStaysInsideTheGrid) {
   for (const auto& c : cases) {
     MouseStage s;
     TQvStringGrid& g = *s.grid;
-    g.FilterDropDownAuto = true;
+    g.SetFilterDropDownAuto(true);
     g.FilterDropDownRow = 0;
     g.FilterDropDown()->SetWidth(150);
     g.FilterDropDown()->SetHeight(100);
