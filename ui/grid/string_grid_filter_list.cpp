@@ -13,6 +13,7 @@
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
+#include "ui/html/control_tags.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ bool TQvStringGrid::GetColumnFilterList(int ACol, bool StopAtFirst, bool WithHid
         const TGridItem& item = *HiddenRowItems()->Items(i);
         std::string text = item.CellText(ACol);
         if (OnGetDisplText) OnGetDisplText(this, ACol, item.Idx(), text);
+        if (FilterDropDown()->IgnoreHTML()) text = StripHTML(text);
         const std::string entry = FilterListEntry(Trim(text), expression);
         if (list.IndexOf(entry) >= 0) continue;
         list.Add(entry);

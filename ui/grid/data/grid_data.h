@@ -389,7 +389,10 @@ private:
   static std::string PrepareFindText(const std::string& Text, unsigned Flags);
   bool ScanByRows(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol, int& FoundRow);
   bool ScanByColumns(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol, int& FoundRow);
+  // With hidden rows searched: the contracted nodes that hold a found real row open, and ARow
+  // becomes its display row; a row that stays hidden (filtered) gets no focus.
   void FocusMatch(int ACol, int& ARow);
+  void OpenNodesAround(int ARealRow);
   unsigned FooterFindFlags(bool Backward, bool ForEdit);
   std::string FooterSearchText();
   void ShowFooterResult(bool Found);
@@ -404,10 +407,6 @@ private:
   int presetColumn_ = -1;
 
 public:
-  // ==== small hooks (grid_option_hooks.cpp)
-  void CreateMetroScrollBars() override;
-  void HideHoverButtonsForm() override;
-
   // ==== services answered by the grid itself
   void GetCellErrorRange(int ACol, int ARow, int& ErrFrom, int& ErrLen) override;
   int GetCellScrollBarPosition(int ACol, int ARow) override;

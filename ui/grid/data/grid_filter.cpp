@@ -213,8 +213,9 @@ void TGridDataFeatures::ApplyFilterLevel() {
   savedFixedRows_ = g_.FixedRows();
   const int first = g_.FixedRows();
   int last = g_.RowCount() - g_.FixedFooters() - 1;
-  // A floating footer stays.
-  if (g_.FloatingFooter()->Visible() && g_.FloatingFooter()->FooterStyle() == fsFixedLastRow) --last;
+  // The footer's own row is counted by FixedFooters; the row a preview panel added to lie under
+  // it holds no data and stays.
+  if (g_.FloatingFooter()->RowAdded()) --last;
   const int total = last - first + 1;
   if (total <= 0) return;
   const std::vector<TPreparedCondition> conditions = PrepareConditions();
@@ -222,8 +223,7 @@ void TGridDataFeatures::ApplyFilterLevel() {
   int processed = 0;
   for (int r = first; r <= last; ++r) {
     if (g_.FilterNormalCellsOnly && (IsNodeRow(r) || IsSummaryRow(r))) continue;
-    if (MatchRow(conditions, r)) continue;
-    failing.push_back(r);
+    if (!MatchRow(conditions, r)) failing.push_back(r);
     ++processed;
     if (g_.OnFilterProgress)
       g_.OnFilterProgress(&g_, static_cast<std::int16_t>(std::lround(processed * 100.0 / total)));

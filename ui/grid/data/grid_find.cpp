@@ -66,7 +66,9 @@ bool TGridDataFeatures::FindCell(int StartCol, int StartRow, const std::string& 
   const bool back = Flags & kBackwards, byRows = Flags & kByRows;
   const int step = back ? -1 : 1;
   int col = back ? c1 : c0, row = back ? r1 : r0;
-  if (StartCol != -1 || StartRow != -1) {
+  if (StartCol == -1 && StartRow == -1) {
+    g_.OperationProgress(0, -1);
+  } else {
     // The cell after Start, in scan order.
     int& inner = byRows ? col : row;
     int& outer = byRows ? row : col;
@@ -130,19 +132,10 @@ bool TGridDataFeatures::ScanByColumns(int Col, int Row, int C0, int C1, int R0, 
 }
 
 void TGridDataFeatures::FocusMatch(int ACol, int& ARow) {
-  if ((findFlags_ & kHiddenRows) && IsHiddenRowCached(ARow) && HasNodes()) {
-    // The node that holds the row opens first.
-    int sum = g_.FixedRows();
-    for (int r = g_.FixedRows(); r < g_.RowCount(); ++r) {
-      if (!IsNodeRow(r)) continue;
-      const int real = g_.DisplToRealRow(r);
-      if (real + std::max(1, GetNodeSpan(r)) > ARow && real <= ARow) {
-        ExpandNode(real);
-        break;
-      }
-      sum = real;
-    }
-    (void)sum;
+  if ((findFlags_ & kHiddenRows) && HasNodes()) OpenNodesAround(ARow);
+  if ((findFlags_ & kHiddenRows) && IsHiddenRowCached(ARow)) {
+    // Still hidden (by a filter): no shown row stands for it, nothing gets the focus.
+    return;
   }
   if (findFlags_ & kHiddenRows) ARow = g_.RealToDisplRow(ARow);
   if (ARow < 0 || ARow >= g_.RowCount()) return;
@@ -153,6 +146,25 @@ void TGridDataFeatures::FocusMatch(int ACol, int& ARow) {
   } else {
     g_.SetCurrentRow(ARow);
     g_.SetCurrentCol(std::min(ACol, g_.ColCount() - 1));
+  }
+}
+
+void TGridDataFeatures::OpenNodesAround(int ARealRow) {
+  // Outermost first: each expansion shows the nodes nested in it, down to the row's own.
+  while (IsHiddenRowCached(ARealRow)) {
+    int holder = -1;
+    for (int r = g_.FixedRows(); r < g_.RowCount(); ++r) {
+      if (!IsNodeContracted(r)) continue;
+      const int real = g_.DisplToRealRow(r);
+      if (real >= ARealRow) break;
+      if (NodeBlockRealEnd(real, GetNodeSpan(r)) > ARealRow) {
+        holder = real;
+        break;
+      }
+    }
+    if (holder < 0) return;
+    ExpandNode(holder);
+    if (IsNodeContracted(g_.RealToDisplRow(holder))) return;  // refused
   }
 }
 
@@ -304,6 +316,9 @@ void TGridDataFeatures::SearchFooterEditChange(TObject*) {
                                          : FindCellFrom(-1, -1, FooterSearchText(), col, row, flags);
   }
   footer.LastSearch = typed;
+  // Moving to the match may have taken the focus from the edit the user types in.
+  TRetEdit& edit = *panel.EditControl();
+  if (!edit.Focused() && edit.Enabled() && edit.CanFocus()) edit.SetFocus();
   g_.DoSearchFooterAction(typed, col, row, saFindFirst);
   footer.LastResult = found ? 1 : -1;
   ShowFooterResult(found);

@@ -182,8 +182,10 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
   ReorderRows(order);
   const int high = g_.MaxRowCount();
   const bool footer = g_.FloatingFooter()->Visible();
+  // A preview panel's row (kept, the last) goes with the panel and comes back with it.
+  const int added = g_.FloatingFooter()->RowAdded() ? 1 : 0;
   g_.FloatingFooter()->SetVisible(false);
-  g_.SetRowCount(write);
+  g_.SetRowCount(write - added);
   g_.FloatingFooter()->SetVisible(footer);
   g_.SetMaxRowCount(high);
   FreeHiddenRowCache();
@@ -205,9 +207,11 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount())
     g_.SelectSingleCell(g_.TBaseGrid::FixedCols(), g_.TBaseGrid::FixedRows());
   const bool footer = g_.FloatingFooter()->Visible();
-  const int old = g_.RowCount();
+  // A preview panel's row leaves with the panel; the last-row footer's row stays and is kept last.
+  const bool footerRow = footer && !g_.FloatingFooter()->RowAdded();
   const int count = static_cast<int>(Items.size());
   g_.FloatingFooter()->SetVisible(false);
+  const int old = g_.RowCount();
   const int high = g_.MaxRowCount();
   g_.SetRowCount(old + count);
   g_.SetMaxRowCount(std::max(high, g_.RowCount()));
@@ -217,7 +221,7 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   auto exchange = [&order](int A, int B) { std::swap(order[static_cast<std::size_t>(A)], order[static_cast<std::size_t>(B)]); };
   std::vector<int> places(Items.size(), -1);
   int t = g_.RowCount() - 1, s = old - 1;
-  if (footer && old > 0) {
+  if (footerRow && old > 0) {
     // The footer row stays last.
     exchange(old - 1, t);
     --t;

@@ -27,6 +27,28 @@ private:
   TQvStringGrid& g_;
 };
 
+// Row selection (disjunct or whole rows) stays out of the way while rows come back, and returns
+// afterwards, also when a step fails.
+class RowSelectPause {
+public:
+  explicit RowSelectPause(TQvStringGrid& G)
+      : g_(G), disjunct_(G.MouseActions()->DisjunctRowSelect()), rowSelect_((G.Options() & goRowSelect) != 0) {
+    g_.MouseActions()->SetDisjunctRowSelect(false);
+    if (rowSelect_) g_.SetOptions(g_.Options() & ~goRowSelect);
+  }
+  ~RowSelectPause() {
+    if (rowSelect_) g_.SetOptions(g_.Options() | goRowSelect);
+    g_.MouseActions()->SetDisjunctRowSelect(disjunct_);
+  }
+  RowSelectPause(const RowSelectPause&) = delete;
+  RowSelectPause& operator=(const RowSelectPause&) = delete;
+  bool RowSelect() const { return rowSelect_; }
+
+private:
+  TQvStringGrid& g_;
+  bool disjunct_, rowSelect_;
+};
+
 }  // namespace
 
 TCellGraphic* TGridDataFeatures::NodeGraphic(int ARow) const {
@@ -275,6 +297,7 @@ void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
   SetRowMergesCollapsed(r, false);
   const int top = g_.TopRow(), current = g_.Row();
   {
+    RowSelectPause pause(g_);
     NodeUpdate lock(g_);
     if (g_.FilterType == ftSuppress) {
       const int span = graphic->CellIndex();
@@ -286,7 +309,8 @@ void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
       // The rows the contraction hid; a filter level's rows inside stay with their level.
       RestoreItems(HiddenItemsIn(ARealRow + 1, NodeBlockRealEnd(ARealRow, graphic->CellIndex()) - 1, true));
     }
-    if (g_.Options() & goRowSelect) {
+    if (pause.RowSelect()) {
+      g_.SetOptions(g_.Options() | goRowSelect);
       g_.SetCurrentRow(std::min(current, g_.RowCount() - 1));
       SetTopRowInRange(top);
     }

@@ -175,6 +175,16 @@ TEST(GridFilter, TheValueListIsSortedNumbersFirstAfterTheClearEntry) {
   TStringList& list = *grid.g().FilterValues();
   EXPECT_NE(list.IndexOf("\t\"\""), -1);
   EXPECT_NE(list.IndexOf("two words\t\"two words\""), -1);
+  // Hidden rows offer their texts the same way, tags removed.
+  grid.g().SetCells(1, 3, "<b>bold</b>");
+  TFilterData* f = grid.g().Filter()->Add();
+  f->SetColumn(1);
+  f->SetCondition("a");
+  grid.data().SetFilterActive(true);
+  ASSERT_EQ(grid.g().RowCount(), 2);
+  grid.g().GetColumnFilterList(1, false, false);
+  EXPECT_NE(list.IndexOf("bold"), -1);
+  EXPECT_EQ(list.IndexOf("<b>bold</b>"), -1);
   // Automatic lists keep the fixed row when no data row is left; switched off, the list goes.
   EXPECT_TRUE(grid.g().FixedRowAlways);
   grid.g().SetFilterDropDownAuto(false);
@@ -232,6 +242,43 @@ TEST(GridFilter, CheckListTicksJoinTheirValuesAndAllTickedFiltersNothing) {
   grid.data().FilterCheckListClick(&list, 4);
   EXPECT_EQ(grid.g().RowCount(), 6);
   EXPECT_FALSE(grid.g().FilterActive);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GridFilter, TheLastDataRowIsFilteredAboveAFooterRowAndProgressCountsEveryTestedRow) {
+  // The last-row footer takes the grid's last row; a preview footer adds an empty row under its
+  // panel. Neither row is data.
+  for (TFooterStyle style : {fsFixedLastRow, fsColumnPreview}) {
+    SCOPED_TRACE(style);
+    const bool lastRow = style == fsFixedLastRow;
+    FilterGrid grid;
+    grid.g().FloatingFooter()->SetFooterStyle(style);
+    grid.g().FloatingFooter()->SetVisible(true);
+    const int rows = grid.g().RowCount();
+    ASSERT_EQ(rows, lastRow ? 7 : 8);
+    const TextList data = lastRow ? TextList{"apple", "banana", "cherry", "10", "25"} : kAll;
+    if (lastRow) grid.g().SetCells(1, rows - 1, "footer");
+    std::vector<int> progress;
+    grid.g().OnFilterProgress = [&](TObject*, std::int16_t Percent) { progress.push_back(Percent); };
+    grid.Add(1, "a*");
+    grid.data().SetFilterActive(true);
+    EXPECT_EQ(grid.g().RowCount(), 3);
+    EXPECT_EQ(grid.g().GetPlainCell(1, 1), "apple");
+    EXPECT_EQ(grid.g().GetPlainCell(1, 2), lastRow ? "footer" : "");
+    // One report per tested row, rising to 100, and the closing one.
+    EXPECT_EQ(progress.size(), data.size() + 1);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress[progress.size() - 2], 100);
+    grid.data().SetFilterActive(false);
+    EXPECT_EQ(grid.g().RowCount(), rows);
+    TextList back;
+    for (int r = 1; r <= static_cast<int>(data.size()); ++r) back.push_back(grid.g().GetPlainCell(1, r));
+    EXPECT_EQ(back, data);
+    EXPECT_EQ(grid.g().GetPlainCell(1, rows - 1), lastRow ? "footer" : "");
+  }
 }
 
 }  // namespace

@@ -159,6 +159,39 @@ TEST(GridFind, NarrowDownModeFiltersAndClosingShowsEveryRow) {
   EXPECT_FALSE(footer.Visible());
 }
 
+TEST(GridFind, AFocusedMatchInHiddenRowsOpensTheNodesThatHoldItAndNothingElse) {
+  // Node 1..6 holds node 3..5; "hit" stands in row 5 (real), column 2.
+  struct {
+    const char* name;
+    bool outer, inner, filtered;
+    int current;  // the display row that is current afterwards
+  } cases[] = {{"inner contracted", false, true, false, 5},
+               {"both contracted", true, true, false, 5},
+               {"filtered", false, false, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(10, 3);
+    grid.g().SetCells(2, 5, "hit");
+    grid.data().AddNode(1, 6);
+    grid.data().AddNode(3, 3);
+    grid.g().SetCurrentRow(1);
+    if (c.inner) grid.data().ContractNode(3);
+    if (c.outer) grid.data().ContractNode(1);
+    if (c.filtered) {
+      TFilterData* f = grid.g().Filter()->Add();
+      f->SetColumn(2);
+      f->SetCondition("!hit");
+      grid.data().SetFilterActive(true);
+    }
+    int col = -1, row = -1;
+    ASSERT_TRUE(grid.data().FindCell(-1, -1, "hit", col, row, 0x100 | 0x8000));
+    EXPECT_EQ(grid.g().Row(), c.current);
+    EXPECT_EQ(grid.g().GetPlainCell(2, grid.g().Row()), c.filtered ? "2,1" : "hit");
+    EXPECT_FALSE(grid.data().IsNodeContracted(1));
+    EXPECT_FALSE(grid.data().IsNodeContracted(3));
+  }
+}
+
 TEST(GridFind, PrefixGotoUsesTheSortColumn) {
   FindGrid grid;
   grid.g().SetCells(1, 4, "<b>Beta</b>");
