@@ -7,6 +7,7 @@
 
 #include "data_grid.h"
 #include "tests/support/locale_fixture.h"
+#include "ui/grid/data_settings.h"
 #include "ui/grid/grid_parts.h"
 
 namespace {
@@ -68,6 +69,39 @@ TEST(GridStatistics, TheFooterRowShowsEachKindAndStaysWhenShownTwice) {
   grid.g().FloatingFooter()->SetVisible(false);
   grid.g().FloatingFooter()->SetVisible(true);
   EXPECT_EQ(grid.g().RowCount(), rows);
+}
+
+TEST(GridStatistics, GroupHeadsAndSummariesCountOnlyInAGridThatIsNotGroupedAndHiddenRowsCountPastTheShownOnes) {
+  DataGrid plain(5, 2);
+  Fill(plain, {"1", "2", "4", "8"});
+  plain.data().AddNode(1, 2);
+  plain.data().MakeSummaryRow(4);
+  EXPECT_DOUBLE_EQ(plain.data().ColumnSum(1, -1, -1), 15);
+
+  // Grouped by the kinds in column 2, the numbers end up in column 2; heads and summaries get 100.
+  DataGrid grid(4, 4);
+  grid.g().SetFixedRows(1);
+  const char* kinds[] = {"A", "A", "B"};
+  for (int r = 1; r < 4; ++r) {
+    grid.g().SetCells(2, r, kinds[r - 1]);
+    grid.g().SetCells(3, r, std::to_string(1 << (r - 1)));
+  }
+  grid.g().Grouping()->SetSummary(true);
+  grid.data().Group(2);
+  ASSERT_TRUE(grid.data().IsGrouped());
+  int marked = 0;
+  for (int r = 1; r < grid.g().RowCount(); ++r)
+    if (grid.data().IsNodeRow(r) || grid.data().IsSummaryRow(r)) {
+      grid.g().SetCells(2, r, "100");
+      ++marked;
+    }
+  ASSERT_EQ(marked, 4);
+  EXPECT_DOUBLE_EQ(grid.data().ColumnSum(2, -1, -1), 7);
+  EXPECT_DOUBLE_EQ(grid.data().ColumnMax(2, 2, grid.g().RowCount() - 1), 4);
+  // A range past the shown rows reads the rows a contracted group hides.
+  grid.data().ContractNode(1);
+  EXPECT_DOUBLE_EQ(grid.data().ColumnSum(2, -1, -1), 4);
+  EXPECT_DOUBLE_EQ(grid.data().ColumnSum(2, 1, grid.g().GetRowCountWithHidden() - 1), 7);
 }
 
 TEST(GridStatistics, AutoSizeWithExtraStaysWithinTheLimits) {
