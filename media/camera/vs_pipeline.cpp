@@ -194,7 +194,9 @@ void TVsDrawImage::Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take) {
       if (!lastFrame_) lastFrame_ = std::make_unique<TVsMBitmap>();
     }
     const std::uint32_t now = StageTime();
-    std::uint32_t gap = added_ ? now - lastAddTick_ : 0;
+    // A gap of 0 marks a pause (more than a second) and starts the window of frames drawn; a
+    // frame added within the same millisecond as the one before is no pause and counts 1 ms.
+    std::uint32_t gap = added_ ? std::max<std::uint32_t>(now - lastAddTick_, 1) : 0;
     if (gap > 1000) gap = 0;
     added_ = true;
     lastAddTick_ = now;
@@ -385,11 +387,20 @@ void TVsDrawImage::Clear() {
 // ---- decode stage
 
 TVsDecodeImage::TVsDecodeImage(TVsVideoSource* Source, const TGUID& Guid)
-    : source_(Source), draw_(std::make_unique<TVsDrawImage>(Source, Guid)) {}
+    : source_(Source),
+      draw_(std::make_unique<TVsDrawImage>(Source, Guid)),
+      decoders_(std::make_unique<TVsDecoderPool>(*draw_, ErrorFlag, decoded_)) {}
 
 TVsDecodeImage::~TVsDecodeImage() {
+  // The decoders hand to the draw stage: they go first.
+  decoders_.reset();
   TVsDrawImage* draw = draw_.release();
   StopAndFreeThread(draw);
+}
+
+void TVsDecodeImage::Stop() {
+  TVsPipelineStage::Stop();
+  decoders_->Wake();
 }
 
 void TVsDecodeImage::PutData(const std::uint8_t* Data, std::size_t Count, int Bits, int Width, int Height, bool Raw) {
@@ -437,7 +448,7 @@ void TVsDecodeImage::Run() {
 // Under the stage lock.
 void TVsDecodeImage::TrimRoom() {
   room_.Trim(accumulated_);
-  if (room_.TooRoomy(picture_->Bytes().capacity())) picture_ = std::make_unique<TMemoryStream>();
+  decoders_->Trim(room_);
   std::lock_guard<std::mutex> guard(inputLock_);
   room_.Trim(input_);
 }
@@ -472,6 +483,13 @@ void TVsDecodeImage::DecodeAccumulated() {
     }
     decodedOnce_ = true;
     lastDecodeTick_ = now;
+    // Every decoder busy: what arrives until one is free is cut again, as above.
+    bool waited = false;
+    if (!decoders_->WaitForDecoder([this] { return Terminated(); }, waited)) return;
+    if (waited) {
+      TakeInput();
+      cut = FindNewestJpeg(accumulated_.data(), accumulated_.size());
+    }
     if (cut.Found) DecodeFrame(cut.Start, cut.Length);
   }
   accumulated_.erase(accumulated_.begin(), accumulated_.begin() + static_cast<std::ptrdiff_t>(cut.Consumed));
@@ -497,21 +515,8 @@ void TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length) {
     });
   }
   if (!HasConsumers()) return;
-  const int scale = ScaleForViews(jpeg, Length);
-  picture_->Clear();
-  picture_->WriteBuffer(jpeg, static_cast<std::int64_t>(Length));
-  picture_->SetPosition(0);
-  bool ok = false;
-  VsSwallow("decoding a camera picture",
-            [&] { ok = wrapper_.Decode(*picture_, static_cast<std::int64_t>(Length), &frame_, scale); });
-  if (ok) {
-    ++decoded_;
-    draw_->AddFrameTaking(frame_);
-  }
-  if (wrapper_.DecodeFailed() || !ok) {
-    ErrorFlag = true;
-    wrapper_.SetDecodeFailed(false);
-  }
+  // Decoded on a decoder's thread; the draw stage gets it in its turn, or the error flag is set.
+  decoders_->Decode(jpeg, Length, ScaleForViews(jpeg, Length), room_);
 }
 
 int TVsDecodeImage::ScaleForViews(const std::uint8_t* Jpeg, std::size_t Length) const {
@@ -543,8 +548,9 @@ TVsPipelineMemory TVsDecodeImage::HeldMemory() {
   }
   {
     TVsLockGuard stage(stageLock_);
-    held.Bytes += accumulated_.capacity() + picture_->Bytes().capacity();
-    held.Pixels += frame_.AllocatedBytes() + wrapper_.GetBitmap().AllocatedBytes();
+    held.Bytes += accumulated_.capacity();
+    held.Pixels += frame_.AllocatedBytes();
+    decoders_->AddHeldMemory(held.Bytes, held.Pixels);
   }
   held.Pixels += draw_->HeldPixelBytes();
   return held;
@@ -552,6 +558,8 @@ TVsPipelineMemory TVsDecodeImage::HeldMemory() {
 
 void TVsDecodeImage::DecodeRaw() {
   if (accumulated_.empty()) return;
+  // JPEG pictures still in the decoders came first.
+  decoders_->WaitUntilDelivered();
   if (frame_.LoadFromBits(rawBits_, rawWidth_, rawHeight_, accumulated_.data(), accumulated_.size(), true, false))
     draw_->AddFrameTaking(frame_);
   accumulated_.clear();
@@ -567,7 +575,9 @@ void TVsDecodeImage::Clear() {
   {
     TVsLockGuard stage(stageLock_);
     accumulated_.clear();
-    wrapper_.GetBitmap().FillRectWhite();
+    // A picture in flight would reach the draw stage after it was cleared.
+    decoders_->WaitUntilDelivered();
+    decoders_->Whiten();
     frame_.FillRectWhite();
     draw_->Clear();
   }

@@ -2,8 +2,10 @@
 //   TVsGetData     takes the bytes a grab thread received (or one raw picture) and hands them on
 //                  in batches;
 //   TVsDecodeImage accumulates the bytes, cuts out the newest complete JPEG, optionally checks it,
-//                  paces decoding to the frame rate and decodes it; older pictures of the batch
-//                  are dropped;
+//                  paces decoding to the frame rate and hands it to a decoder; older pictures of
+//                  the batch are dropped. Its decoders (vs_decoders.h) decode several pictures at
+//                  once when they come faster than one thread decodes them, and deliver them in
+//                  the order they were cut;
 //   TVsDrawImage   queues decoded pictures (and those pushed by local sources) and hands each to
 //                  smoothing, rotation, motion analysis, OnGetImage, the MJPEG file, the views,
 //                  the receivers and the recorders, on its own thread.
@@ -31,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "media/camera/vs_decoders.h"
 #include "media/core/vs_image_list.h"
 #include "media/core/vs_image_wrapper.h"
 #include "media/core/vs_jpeg_check.h"
@@ -80,6 +83,9 @@ protected:
 
 class TVsDrawImage : public TVsPipelineStage {
 public:
+  // Drawn frames' buffers kept for the decoders: one per decoder at work, and one drawn meanwhile.
+  static constexpr int kSpareFrames = 5;
+
   // Source: whose views, receivers and recorders get the frames (the Sender of the events).
   TVsDrawImage(TVsVideoSource* Source, const TGUID& Guid);
   ~TVsDrawImage() override;
@@ -154,7 +160,7 @@ private:
   std::unique_ptr<TVsImageWrapper> smoothWrapper_, senderWrapper_;
   // Drawn frames' pixel buffers waiting to be decoded into again.
   mutable std::mutex spareLock_;
-  TVsMBitmap spares_[2];
+  TVsMBitmap spares_[kSpareFrames];
   std::atomic<std::uint64_t> delivered_{0};
 };
 
@@ -167,6 +173,8 @@ public:
   void PutData(const std::uint8_t* Data, std::size_t Count, int Bits, int Width, int Height, bool Raw);
   void SetFrameRate(double Rate);
   TVsDrawImage& Draw() { return *draw_; }
+  TVsDecoderPool& Decoders() { return *decoders_; }
+  void Stop() override;
   std::atomic<TVsJpegIntegrity> JpegIntegrity{vsjiNone};
   // Set after a picture that could not be decoded; the HTTP grab thread reads and clears it.
   std::atomic<bool> ErrorFlag{false};
@@ -174,7 +182,7 @@ public:
   std::atomic<bool> StreamStarted{false};
   // Main thread, at the first picture of a stream (through Synchronize).
   std::function<void()> OnStreamStart;
-  // Pictures decoded and pictures cut out so far.
+  // Pictures decoded and delivered so far.
   std::uint64_t Decoded() const { return decoded_; }
   void Clear() override;
   TVsPipelineMemory HeldMemory();
@@ -209,12 +217,10 @@ private:
   std::atomic<double> frameRate_{25.0};
   std::uint32_t lastDecodeTick_ = 0;
   bool decodedOnce_ = false;
-  TVsImageWrapper wrapper_;
-  // The buffer pictures are decoded into before they are handed to the draw stage.
+  // The buffer raw pictures are loaded into before they are handed to the draw stage.
   TVsMBitmap frame_;
-  // Made anew when it kept the room of a huge picture.
-  std::unique_ptr<TMemoryStream> picture_ = std::make_unique<TMemoryStream>();
   std::atomic<std::uint64_t> decoded_{0};
+  std::unique_ptr<TVsDecoderPool> decoders_;
 };
 
 class TVsGetData : public TVsPipelineStage {

@@ -1,7 +1,9 @@
 // The camera's frame pipeline fed directly with stream bytes, as the grab thread feeds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <random>
@@ -211,6 +213,60 @@ TEST(CameraPipeline, AFreshPictureOutrunsAStalePartOneAndTheLastFrameStaysAsAdde
   EXPECT_TRUE(Near(last.Pixel(32, 24) & 0xFFFFFF, 0x00FF00));
 }
 
+namespace {
+
+// A view whose first frame holds the draw thread until Release.
+class HoldingView : public FrameLog {
+public:
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override {
+    FrameLog::ReceiveFrame(Frame);
+    std::unique_lock<std::mutex> lock(holdLock_);
+    held_ = true;
+    heldChanged_.notify_all();
+    heldChanged_.wait(lock, [&] { return released_; });
+  }
+  bool Held() {
+    std::lock_guard<std::mutex> lock(holdLock_);
+    return held_;
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(holdLock_);
+    released_ = true;
+    heldChanged_.notify_all();
+  }
+
+private:
+  std::mutex holdLock_;
+  std::condition_variable heldChanged_;
+  bool held_ = false, released_ = false;
+};
+
+}  // namespace
+
+TEST(CameraPipeline, FramesAddedWithinOneMillisecondAreAllDrawnInOrder) {
+  // Frames that come faster than one a millisecond (decoders delivering a burst) are no pause:
+  // while the draw thread is held, they queue, and all of them are drawn once it goes on.
+  TVsCamera camera(nullptr);
+  HoldingView view;
+  camera.AddView(&view);
+  camera.ConfigurePipeline();
+  camera.Pipeline()->StartStages();
+  TVsDrawImage& draw = camera.Pipeline()->Draw();
+  TVsMBitmap frame(8, 8);
+  frame.Fill(0x10);
+  draw.AddFrame(frame);
+  ASSERT_TRUE(PumpUntil([&] { return view.Held(); }));
+  for (std::uint8_t v : {0x20, 0x30, 0x40, 0x50, 0x60}) {
+    frame.Fill(v);
+    draw.AddFrame(frame);
+  }
+  view.Release();
+  ASSERT_TRUE(PumpUntil([&] { return view.Count() == 6; }));
+  PumpFor(50);
+  camera.RemoveView(&view);
+  EXPECT_EQ(view.colours, (std::vector<std::uint32_t>{0x101010, 0x202020, 0x303030, 0x404040, 0x505050, 0x606060}));
+}
+
 TEST(CameraPipeline, TheDrawQueueHoldsFewerFramesWhenTheyAreLarge) {
   PipelineRig rig;
   TVsDrawImage& draw = rig.camera.Pipeline()->Draw();
@@ -273,10 +329,11 @@ TEST(CameraPipeline, AHugeFrameBetweenSmallOnesLeavesNoRoomBehind) {
   const TVsPipelineMemory peak = rig.camera.Pipeline()->HeldMemory();
   EXPECT_GE(peak.Pixels, 3000u * 2000 * 4);
   EXPECT_GE(peak.Bytes, huge.size());
-  // Two windows of small frames later the room of the huge one is gone.
+  // Two windows of small frames later the room of the huge one is gone. A decoder the stream
+  // made meanwhile keeps a small frame's buffer of its own.
   for (int i = 0; i < 70; ++i) feed(small);
   const TVsPipelineMemory after = rig.camera.Pipeline()->HeldMemory();
-  EXPECT_LE(after.Pixels, steady.Pixels + 640u * 360 * 4) << steady.Pixels;
+  EXPECT_LE(after.Pixels, steady.Pixels + TVsDecoderPool::MaxDecoders() * 640u * 360 * 4) << steady.Pixels;
   EXPECT_LE(after.Bytes, steady.Bytes + 5u * 1024 * 1024) << steady.Bytes;
   EXPECT_EQ(rig.log.sizes.back(), std::make_pair(640, 360));
 }
@@ -307,4 +364,158 @@ TEST(CameraPipeline, AFrameLargerThanEveryViewIsDecodedAtTheScaleThatCoversTheLa
     camera.RemoveView(&small);
     camera.RemoveView(&tiny);
   }
+}
+
+namespace {
+
+// A numbered stream: each picture carries its number as a row of bars across its top quarter,
+// one bar per bit, white for 1 and black for 0, over noise (a larger picture takes longer to
+// decode, so a small one after it is decoded first).
+constexpr int kNumberBits = 12;
+
+Bytes NumberedJpeg(int Number, int Width, int Height) {
+  std::mt19937 random(static_cast<std::uint32_t>(Number));
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Width) * Height);
+  for (int y = 0; y < Height; ++y)
+    for (int x = 0; x < Width; ++x) {
+      std::uint32_t& p = pixels[static_cast<std::size_t>(y) * Width + x];
+      if (y < Height / 4) p = (Number >> (x * kNumberBits / Width) & 1) != 0 ? 0xFFFFFF : 0;
+      else p = random() & 0xFFFFFF;
+    }
+  return EncodeJpeg(pixels.data(), Width, Height, 90);
+}
+
+// The number a frame carries; -1 when a bar is neither white nor black.
+int ReadNumber(const TVsMCustomBitmap& Frame) {
+  int number = 0;
+  for (int bit = 0; bit < kNumberBits; ++bit) {
+    const int x = (2 * bit + 1) * Frame.Width() / (2 * kNumberBits);
+    const int green = static_cast<int>(Frame.Pixel(x, Frame.Height() / 8) >> 8 & 0xFF);
+    if (green > 200) number |= 1 << bit;
+    else if (green > 55) return -1;
+  }
+  return number;
+}
+
+class NumberLog : public FrameLog {
+public:
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override {
+    std::lock_guard<std::mutex> guard(lock);
+    numbers.push_back(ReadNumber(Frame));
+  }
+  std::vector<int> Numbers() {
+    std::lock_guard<std::mutex> guard(lock);
+    return numbers;
+  }
+  std::vector<int> numbers;
+};
+
+struct NumberedStreamRig {
+  TVsCamera camera{nullptr};
+  NumberLog view;
+  std::mutex lock;
+  std::vector<int> gotImage;  // numbers OnGetImage saw
+  int starts = 0;
+  NumberedStreamRig() {
+    camera.AddView(&view);
+    camera.OnStartVideoStream = [this](TObject*) { ++starts; };
+    camera.OnGetImage = [this](TObject*, TVsMBitmap& Frame) {
+      std::lock_guard<std::mutex> guard(lock);
+      gotImage.push_back(ReadNumber(Frame));
+    };
+    camera.SetFramePerSec(1000);
+    camera.ConfigurePipeline();
+    camera.Pipeline()->StartStages();
+  }
+  ~NumberedStreamRig() { camera.RemoveView(&view); }
+  TVsDecoderPool& Decoders() { return camera.Pipeline()->Decode().Decoders(); }
+  // In two chunks cut inside the picture; when Wait, until the decode stage has handed it to a
+  // decoder, so that no picture of the stream replaces another before it is decoded.
+  void Feed(const Bytes& Picture, bool Wait = true) {
+    const std::uint64_t handed = Decoders().HandedOver();
+    const std::size_t half = Picture.size() / 2;
+    camera.Pipeline()->AppendBytes(Picture.data(), half);
+    camera.Pipeline()->AppendBytes(Picture.data() + half, Picture.size() - half);
+    if (Wait) {
+      ASSERT_TRUE(PumpUntil([&] { return Decoders().HandedOver() == handed + 1; }));
+    }
+  }
+  std::vector<int> GotImage() {
+    std::lock_guard<std::mutex> guard(lock);
+    return gotImage;
+  }
+};
+
+// Every fifth picture large; Damaged numbers are bytes between the markers that are no picture.
+std::vector<Bytes> NumberedStream(int From, int Count, const std::vector<int>& Damaged = {}) {
+  std::vector<Bytes> stream;
+  for (int n = From; n < From + Count; ++n) {
+    if (std::find(Damaged.begin(), Damaged.end(), n) != Damaged.end()) {
+      Bytes junk(4000, 0x5A);
+      junk[0] = 0xFF, junk[1] = 0xD8, junk[junk.size() - 2] = 0xFF, junk.back() = 0xD9;
+      stream.push_back(junk);
+    } else {
+      stream.push_back(n % 5 == 0 ? NumberedJpeg(n, 1280, 960) : NumberedJpeg(n, 160, 120));
+    }
+  }
+  return stream;
+}
+
+std::vector<int> Range(int From, int Count, const std::vector<int>& Except = {}) {
+  std::vector<int> numbers;
+  for (int n = From; n < From + Count; ++n)
+    if (std::find(Except.begin(), Except.end(), n) == Except.end()) numbers.push_back(n);
+  return numbers;
+}
+
+}  // namespace
+
+TEST(CameraPipeline, ANumberedStreamReachesTheViewInOrderNoneLostNoneDoubled) {
+  NumberedStreamRig rig;
+  // Picture 11 follows a large one; 23 and 24 come in a row.
+  const std::vector<int> damaged = {11, 23, 24};
+  for (const Bytes& picture : NumberedStream(0, 60, damaged)) rig.Feed(picture);
+  const std::vector<int> expected = Range(0, 60, damaged);
+  ASSERT_TRUE(PumpUntil([&] { return rig.view.Numbers().size() >= expected.size(); }))
+      << ::testing::PrintToString(rig.view.Numbers());
+  PumpFor(50);
+  EXPECT_EQ(rig.view.Numbers(), expected);
+  EXPECT_EQ(rig.GotImage(), expected);
+  EXPECT_EQ(rig.camera.Pipeline()->Decode().Decoded(), expected.size());
+  EXPECT_EQ(rig.Decoders().HandedOver(), 60u);
+  EXPECT_TRUE(rig.camera.Pipeline()->Decode().ErrorFlag);
+  EXPECT_EQ(rig.starts, 1);
+  // The small pictures after a large one found its decoder busy.
+  if (TVsDecoderPool::MaxDecoders() > 1) {
+    EXPECT_GE(rig.Decoders().Decoders(), 2);
+  }
+}
+
+TEST(CameraPipeline, ANumberedStreamStoppedMidwayDeliversNothingAfterTheStopAndGoesOnInOrder) {
+  NumberedStreamRig rig;
+  for (const Bytes& picture : NumberedStream(0, 12)) rig.Feed(picture);
+  // (The stop empties the draw stage's queue: what it holds undrawn then goes.)
+  ASSERT_TRUE(PumpUntil([&] { return rig.view.Numbers().size() == 12; }));
+  // Large pictures in flight when the stream stops, and a last one not yet cut out.
+  for (int n : {100, 101, 102}) rig.Feed(NumberedJpeg(n, 1280, 960));
+  rig.Feed(NumberedJpeg(103, 1280, 960), false);
+  rig.camera.Pipeline()->Clear();
+  const std::vector<int> atStop = rig.view.Numbers();
+  PumpFor(150);
+  EXPECT_EQ(rig.view.Numbers(), atStop);
+  EXPECT_EQ(rig.GotImage(), atStop);
+  // What came is the stream's start, then some of the pictures in flight, in order.
+  ASSERT_GE(atStop.size(), 12u);
+  EXPECT_EQ(std::vector<int>(atStop.begin(), atStop.begin() + 12), Range(0, 12));
+  EXPECT_TRUE(std::is_sorted(atStop.begin(), atStop.end()));
+  EXPECT_EQ(std::adjacent_find(atStop.begin(), atStop.end()), atStop.end());
+  for (int n : atStop) EXPECT_TRUE(n < 12 || (n >= 100 && n <= 103)) << n;
+  // The stream goes on: every picture after the stop arrives, after those before it.
+  for (const Bytes& picture : NumberedStream(200, 20)) rig.Feed(picture);
+  std::vector<int> expected = atStop;
+  for (int n : Range(200, 20)) expected.push_back(n);
+  ASSERT_TRUE(PumpUntil([&] { return rig.view.Numbers().size() >= expected.size(); }));
+  PumpFor(50);
+  EXPECT_EQ(rig.view.Numbers(), expected);
+  EXPECT_EQ(rig.GotImage(), expected);
 }

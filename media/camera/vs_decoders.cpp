@@ -1,0 +1,188 @@
+#include "media/camera/vs_decoders.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "media/camera/vs_pipeline.h"
+#include "media/core/vs_runtime.h"
+
+// ---- one decoder
+
+TVsDecoderThread::TVsDecoderThread(TVsDecoderPool& Pool) : TVsBaseThread(true), pool_(Pool) { CreateWakeEvent(); }
+
+void TVsDecoderThread::Run() {
+  NameThreadForDebugging();
+  for (;;) {
+    WakeEvent()->WaitFor(INFINITE);
+    if (Terminated()) return;
+    std::uint64_t turn = 0;
+    int scale = 1;
+    {
+      std::lock_guard<std::mutex> guard(pool_.lock_);
+      if (!busy_) continue;
+      turn = turn_;
+      scale = scale_;
+    }
+    std::unique_lock<std::mutex> buffers(bufferLock_);
+    const bool decoded = DecodePicture(scale);
+    if (!pool_.AwaitTurn(turn)) return;
+    pool_.Deliver(*this, decoded);
+    buffers.unlock();
+    pool_.EndTurn(*this);
+  }
+}
+
+// Under the buffer lock.
+bool TVsDecoderThread::DecodePicture(int Scale) {
+  const std::int64_t length = picture_->Size();
+  picture_->SetPosition(0);
+  bool ok = false;
+  VsSwallow("decoding a camera picture", [&] { ok = wrapper_.Decode(*picture_, length, &frame_, Scale); });
+  if (wrapper_.DecodeFailed()) {
+    ok = false;
+    wrapper_.SetDecodeFailed(false);
+  }
+  return ok;
+}
+
+// ---- the pool
+
+TVsDecoderPool::TVsDecoderPool(TVsDrawImage& Draw, std::atomic<bool>& ErrorFlag, std::atomic<std::uint64_t>& Decoded)
+    : draw_(Draw), errorFlag_(ErrorFlag), decoded_(Decoded) {}
+
+TVsDecoderPool::~TVsDecoderPool() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  for (TVsDecoderThread*& decoder : decoders_) StopAndFreeThread(decoder);
+}
+
+int TVsDecoderPool::MaxDecoders() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4);
+}
+
+TVsDecoderThread* TVsDecoderPool::FreeDecoderLocked() {
+  for (TVsDecoderThread* decoder : decoders_)
+    if (!decoder->busy_) return decoder;
+  if (static_cast<int>(decoders_.size()) >= MaxDecoders()) return nullptr;
+  auto* decoder = new TVsDecoderThread(*this);
+  decoders_.push_back(decoder);
+  ResumeIfSuspended(decoder);
+  return decoder;
+}
+
+bool TVsDecoderPool::WaitForDecoder(const std::function<bool()>& Stopped, bool& Waited) {
+  Waited = false;
+  std::unique_lock<std::mutex> lock(lock_);
+  for (;;) {
+    if (stopping_ || Stopped()) return false;
+    if (FreeDecoderLocked() != nullptr) return true;
+    Waited = true;
+    changed_.wait(lock);
+  }
+}
+
+void TVsDecoderPool::Decode(const std::uint8_t* Jpeg, std::size_t Length, int Scale, const TVsRoomKeeper& Room) {
+  TVsDecoderThread* decoder = nullptr;
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    changed_.wait(lock, [&] { return stopping_ || (decoder = FreeDecoderLocked()) != nullptr; });
+    if (stopping_) return;
+  }
+  {
+    // Idle: nobody else holds its buffers.
+    std::lock_guard<std::mutex> buffers(decoder->bufferLock_);
+    if (Room.TooRoomy(decoder->picture_->Bytes().capacity())) decoder->picture_ = std::make_unique<TMemoryStream>();
+    decoder->picture_->Clear();
+    decoder->picture_->WriteBuffer(Jpeg, static_cast<std::int64_t>(Length));
+  }
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    decoder->busy_ = true;
+    decoder->turn_ = nextTurn_++;
+    decoder->scale_ = Scale;
+  }
+  decoder->WakeEvent()->SetEvent();
+}
+
+bool TVsDecoderPool::AwaitTurn(std::uint64_t Turn) {
+  std::unique_lock<std::mutex> lock(lock_);
+  changed_.wait(lock, [&] { return stopping_ || delivering_ == Turn; });
+  return !stopping_;
+}
+
+// Under the decoder's buffer lock, in its turn.
+void TVsDecoderPool::Deliver(TVsDecoderThread& Decoder, bool Decoded) {
+  if (!Decoded) {
+    errorFlag_ = true;
+    return;
+  }
+  ++decoded_;
+  draw_.AddFrameTaking(Decoder.frame_);
+}
+
+void TVsDecoderPool::EndTurn(TVsDecoderThread& Decoder) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    Decoder.busy_ = false;
+    ++delivering_;
+  }
+  changed_.notify_all();
+}
+
+void TVsDecoderPool::WaitUntilDelivered() {
+  std::unique_lock<std::mutex> lock(lock_);
+  while (!stopping_ && delivering_ != nextTurn_) {
+    if (changed_.wait_for(lock, std::chrono::milliseconds(10)) != std::cv_status::timeout) continue;
+    // A decoder never waits for the GUI thread, but the draw stage it hands to may.
+    lock.unlock();
+    SleepWithSync(0);
+    lock.lock();
+  }
+}
+
+void TVsDecoderPool::Wake() {
+  { std::lock_guard<std::mutex> guard(lock_); }
+  changed_.notify_all();
+}
+
+std::vector<TVsDecoderThread*> TVsDecoderPool::DecoderList() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return decoders_;
+}
+
+void TVsDecoderPool::Whiten() {
+  for (TVsDecoderThread* decoder : DecoderList()) {
+    std::lock_guard<std::mutex> buffers(decoder->bufferLock_);
+    decoder->frame_.FillRectWhite();
+  }
+}
+
+void TVsDecoderPool::Trim(const TVsRoomKeeper& Room) {
+  for (TVsDecoderThread* decoder : DecoderList()) {
+    std::unique_lock<std::mutex> buffers(decoder->bufferLock_, std::try_to_lock);
+    if (buffers.owns_lock() && Room.TooRoomy(decoder->picture_->Bytes().capacity()))
+      decoder->picture_ = std::make_unique<TMemoryStream>();
+  }
+}
+
+void TVsDecoderPool::AddHeldMemory(std::size_t& Bytes, std::size_t& Pixels) {
+  for (TVsDecoderThread* decoder : DecoderList()) {
+    std::lock_guard<std::mutex> buffers(decoder->bufferLock_);
+    Bytes += decoder->picture_->Bytes().capacity();
+    Pixels += decoder->frame_.AllocatedBytes() + decoder->wrapper_.GetBitmap().AllocatedBytes();
+  }
+}
+
+std::uint64_t TVsDecoderPool::HandedOver() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return nextTurn_;
+}
+
+int TVsDecoderPool::Decoders() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return static_cast<int>(decoders_.size());
+}
