@@ -41,21 +41,30 @@ bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Tar
   }
   bool ok = false;
   VsSwallow("JPEG decode", [&] {
-    const std::int64_t rest = std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0);
+    const std::int64_t position = Stream.Position();
+    const std::int64_t rest = std::max<std::int64_t>(Stream.Size() - position, 0);
     const std::int64_t count = Size < 1 ? rest : std::min(Size, rest);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-    if (count > 0) Stream.ReadBuffer(bytes.data(), count);
+    // A memory stream's bytes are read where they lie; other streams are copied first.
+    std::vector<std::uint8_t> copy;
+    const std::uint8_t* bytes = nullptr;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+      bytes = memory->Memory() + position;
+      Stream.SetPosition(position + count);
+    } else {
+      copy.resize(static_cast<std::size_t>(count));
+      if (count > 0) Stream.ReadBuffer(copy.data(), count);
+      bytes = copy.data();
+    }
     // The platform codec: the header first (refusing oversized pictures), then the pixels.
-    TJPEGImage jpeg;
-    jpeg.LoadFromBytes(bytes);
-    if (static_cast<std::uint64_t>(jpeg.Width()) * static_cast<std::uint64_t>(jpeg.Height()) > LibJpegMaxPixels) return;
-    // Straight into the target's pixels, with the fast integer DCT and no fancy upsampling.
     int w = 0, h = 0;
+    if (!ReadJpegSize(bytes, static_cast<std::size_t>(count), w, h)) throw EJPEG("JPEG error: not a JPEG stream");
+    if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > LibJpegMaxPixels) return;
+    // Straight into the target's pixels, with the fast integer DCT and no fancy upsampling.
     const auto store = [&](int Width, int Height) {
       target.SetSize(Width, Height);
       return target.Width() == Width && target.Height() == Height ? target.Pixels() : nullptr;
     };
-    DecodeJpeg(bytes.data(), bytes.size(), w, h, store, ScaleDenom, true);
+    DecodeJpeg(bytes, static_cast<std::size_t>(count), w, h, store, ScaleDenom, true);
     ok = w != 0 && h != 0;
     if (ok) target.MarkPixelsChanged();
   });

@@ -15,6 +15,9 @@
 
 namespace {
 
+// Rows asked of the decoder per call (a 4:2:0 picture gives 16 per block row).
+constexpr int kRowsPerRead = 16;
+
 constexpr std::size_t kBlock = 4096;
 
 // The entry points, resolved by name.
@@ -228,14 +231,21 @@ bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target,
   if (!direct) rowBuffer.resize(static_cast<std::size_t>(w) * 3 + 16);
   while (info.output_scanline < info.output_height) {
     const int y = static_cast<int>(info.output_scanline);
-    std::uint32_t* row = Target.ScanLine(y);
-    JSAMPROW line = direct ? reinterpret_cast<JSAMPROW>(row) : rowBuffer.data();
-    if (lib.jpeg_read_scanlines(&info, &line, 1) != 1) break;
-    if (!direct) {
-      const JSAMPLE* s = rowBuffer.data();
-      for (int x = 0; x < w; ++x, s += 3)
-        row[x] = 0xFF000000u | (static_cast<std::uint32_t>(s[0]) << 16) | (static_cast<std::uint32_t>(s[1]) << 8) | s[2];
+    if (direct) {
+      // Several rows at a time: a subsampled picture's row pairs are then written straight into
+      // them instead of through the decoder's spare row.
+      JSAMPROW lines[kRowsPerRead];
+      const int count = std::min(kRowsPerRead, h - y);
+      for (int i = 0; i < count; ++i) lines[i] = reinterpret_cast<JSAMPROW>(Target.ScanLine(y + i));
+      if (lib.jpeg_read_scanlines(&info, lines, static_cast<JDIMENSION>(count)) == 0) break;
+      continue;
     }
+    JSAMPROW line = rowBuffer.data();
+    if (lib.jpeg_read_scanlines(&info, &line, 1) != 1) break;
+    std::uint32_t* row = Target.ScanLine(y);
+    const JSAMPLE* s = rowBuffer.data();
+    for (int x = 0; x < w; ++x, s += 3)
+      row[x] = 0xFF000000u | (static_cast<std::uint32_t>(s[0]) << 16) | (static_cast<std::uint32_t>(s[1]) << 8) | s[2];
   }
   lib.jpeg_finish_decompress(&info);
   lib.jpeg_destroy_decompress(&info);

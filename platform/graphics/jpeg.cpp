@@ -12,6 +12,9 @@
 
 namespace {
 
+// Rows asked of the decoder per call (a 4:2:0 picture gives 16 per block row).
+constexpr int kRowsPerRead = 16;
+
 // libjpeg reports fatal errors through error_exit; we jump back to the caller of the library and
 // turn the message into an exception there, so no C++ frame is unwound by a jump.
 struct ErrorManager {
@@ -102,8 +105,12 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
     const int y = static_cast<int>(cinfo.output_scanline);
     std::uint32_t* out = pixels + static_cast<std::size_t>(y) * width;
     if (!cmyk) {
-      JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(out)};
-      jpeg_read_scanlines(&cinfo, rows, 1);
+      // Several rows at a time: the decoder then writes a subsampled picture's row pairs straight
+      // into them instead of through a spare row.
+      JSAMPROW rows[kRowsPerRead];
+      const int count = std::min(kRowsPerRead, height - y);
+      for (int i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(out + static_cast<std::size_t>(i) * width);
+      jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count));
       continue;
     }
     JSAMPROW rows[1] = {row};

@@ -77,6 +77,33 @@ TEST(VsJpeg, BothEnginesDecodeAPictureToItsColours) {
   }
 }
 
+TEST(VsJpeg, EveryRowIsDecodedAlsoWhenTheHeightIsNoMultipleOfABlockRow) {
+  // 48 x 53 in bands of 16 rows, white and black; the last band has 5 rows. The target starts
+  // white, so a row the decoder left out stays white.
+  std::vector<std::uint32_t> pixels(48 * 53);
+  for (int y = 0; y < 53; ++y)
+    for (int x = 0; x < 48; ++x) pixels[y * 48 + x] = (y / 16) % 2 == 0 ? 0xFFFFFFu : 0u;
+  const std::vector<std::uint8_t> jpeg = EncodeJpeg(pixels.data(), 48, 53, 95);
+  for (int engine : {1, 2})
+    for (int scale : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "engine " << engine << ", 1/" << scale);
+      TVsImageWrapper w;
+      w.SetEngine(engine);
+      TMemoryStream s;
+      Fill(s, jpeg);
+      TVsMBitmap target;
+      const int width = 48 / scale, height = (53 + scale - 1) / scale;
+      target.SetSize(width, height);
+      target.FillRectWhite();
+      ASSERT_TRUE(w.Decode(s, 0, &target, scale));
+      ASSERT_EQ(target.Height(), height);
+      for (int y = 0; y < height; ++y) {
+        if (y * scale % 16 == 15 || y * scale % 16 == 0) continue;  // band edges blur
+        ExpectNear(target.Pixel(width / 2, y), (y * scale / 16) % 2 == 0 ? 0xFFFFFFFFu : 0xFF000000u, "row");
+      }
+    }
+}
+
 TEST(VsJpeg, EncodedPicturesDecodeBackThroughEitherEngine) {
   TVsImageWrapper w;
   TVsMBitmap& b = w.GetBitmap();
