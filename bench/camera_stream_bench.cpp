@@ -92,8 +92,9 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// CPU seconds used by the process's thread of that name (from /proc; 0 when there is none).
+// CPU seconds used by the process's threads of that name (from /proc; 0 when there is none).
 double NamedThreadCpuSeconds(const std::string& Name) {
+  double seconds = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream stat(task.path() / "stat");
     std::string line;
@@ -106,10 +107,13 @@ double NamedThreadCpuSeconds(const std::string& Name) {
     double ticks = 0;
     for (int i = 3; i <= 15 && rest >> field; ++i)
       if (i == 14 || i == 15) ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    seconds += ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
   }
-  return 0;
+  return seconds;
 }
+
+// The decode stage's threads: the one that cuts pictures out and its decoders.
+double DecodeCpuSeconds() { return NamedThreadCpuSeconds("TVsDecodeImage") + NamedThreadCpuSeconds("TVsDecoderThread"); }
 
 // CPU ms per picture of the raw loop and of the pipeline's decode thread, per round.
 std::vector<double> rawCpuMs, decodeCpuMs;
@@ -137,13 +141,13 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   TVsGetData& pipeline = *rig.camera->Pipeline();
   const std::uint64_t first = rig.view->FramesReceived(), taken = rig.view->FramesTaken(),
                       decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent();
-  const double cpu = NamedThreadCpuSeconds("TVsDecodeImage");
+  const double cpu = DecodeCpuSeconds();
   const auto start = Clock::now();
   while (Seconds(start) < ForSeconds) Pump();
   const double seconds = Seconds(start);
   const std::uint64_t decodedNow = pipeline.Decode().Decoded() - decoded;
   if (decodedNow > 0)
-    decodeCpuMs.push_back((NamedThreadCpuSeconds("TVsDecodeImage") - cpu) * 1000 / static_cast<double>(decodedNow));
+    decodeCpuMs.push_back((DecodeCpuSeconds() - cpu) * 1000 / static_cast<double>(decodedNow));
   const double rate = static_cast<double>(rig.view->FramesReceived() - first) / seconds;
   std::printf("    sent %.0f/s, decoded %.0f/s, painted %.0f/s\n",
               static_cast<double>(server.PicturesSent() - sent) / seconds,
@@ -170,9 +174,9 @@ int main(int argc, char** argv) {
   }
   std::printf("pictures per second: raw libjpeg %.1f, grab thread + pipeline + view %.1f, ratio %.2f\n", Median(raw),
               Median(view), Median(view) / Median(raw));
-  // What a picture costs the decode thread next to the raw loop: the rate a free core would give.
+  // What a picture costs the decode threads next to the raw loop: the rate a free core would give.
   if (!decodeCpuMs.empty())
-    std::printf("CPU per picture: raw loop %.2f ms, decode thread %.2f ms (raw / decode %.2f)\n", Median(rawCpuMs),
+    std::printf("CPU per picture: raw loop %.2f ms, decode threads %.2f ms (raw / decode %.2f)\n", Median(rawCpuMs),
                 Median(decodeCpuMs), Median(rawCpuMs) / Median(decodeCpuMs));
   {
     std::ifstream load("/proc/loadavg");
