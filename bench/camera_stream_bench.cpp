@@ -113,7 +113,7 @@ double NamedThreadCpuSeconds(const std::string& Name) {
 }
 
 // The decode stage's threads: the one that cuts pictures out and its decoders.
-double DecodeCpuSeconds() { return NamedThreadCpuSeconds("TVsDecodeImage") + NamedThreadCpuSeconds("TVsDecoderThread"); }
+double DecodeCpuSeconds() { return NamedThreadCpuSeconds("TVsDecodeImage") + NamedThreadCpuSeconds("TVsJpegDecoder"); }
 
 // CPU ms per picture of the raw loop and of the pipeline's decode thread, per round.
 std::vector<double> rawCpuMs, decodeCpuMs;

@@ -9,9 +9,9 @@
 
 // ---- one decoder
 
-TVsDecoderThread::TVsDecoderThread(TVsDecoderPool& Pool) : TVsBaseThread(true), pool_(Pool) { CreateWakeEvent(); }
+TVsJpegDecoder::TVsJpegDecoder(TVsDecoderPool& Pool) : TVsBaseThread(true), pool_(Pool) { CreateWakeEvent(); }
 
-void TVsDecoderThread::Run() {
+void TVsJpegDecoder::Run() {
   NameThreadForDebugging();
   for (;;) {
     WakeEvent()->WaitFor(INFINITE);
@@ -34,7 +34,7 @@ void TVsDecoderThread::Run() {
 }
 
 // Under the buffer lock.
-bool TVsDecoderThread::DecodePicture(int Scale) {
+bool TVsJpegDecoder::DecodePicture(int Scale) {
   const std::int64_t length = picture_->Size();
   picture_->SetPosition(0);
   bool ok = false;
@@ -57,18 +57,18 @@ TVsDecoderPool::~TVsDecoderPool() {
     stopping_ = true;
   }
   changed_.notify_all();
-  for (TVsDecoderThread*& decoder : decoders_) StopAndFreeThread(decoder);
+  for (TVsJpegDecoder*& decoder : decoders_) StopAndFreeThread(decoder);
 }
 
 int TVsDecoderPool::MaxDecoders() {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4);
 }
 
-TVsDecoderThread* TVsDecoderPool::FreeDecoderLocked() {
-  for (TVsDecoderThread* decoder : decoders_)
+TVsJpegDecoder* TVsDecoderPool::FreeDecoderLocked() {
+  for (TVsJpegDecoder* decoder : decoders_)
     if (!decoder->busy_) return decoder;
   if (static_cast<int>(decoders_.size()) >= MaxDecoders()) return nullptr;
-  auto* decoder = new TVsDecoderThread(*this);
+  auto* decoder = new TVsJpegDecoder(*this);
   decoders_.push_back(decoder);
   ResumeIfSuspended(decoder);
   return decoder;
@@ -86,7 +86,7 @@ bool TVsDecoderPool::WaitForDecoder(const std::function<bool()>& Stopped, bool& 
 }
 
 void TVsDecoderPool::Decode(const std::uint8_t* Jpeg, std::size_t Length, int Scale, const TVsRoomKeeper& Room) {
-  TVsDecoderThread* decoder = nullptr;
+  TVsJpegDecoder* decoder = nullptr;
   {
     std::unique_lock<std::mutex> lock(lock_);
     changed_.wait(lock, [&] { return stopping_ || (decoder = FreeDecoderLocked()) != nullptr; });
@@ -115,7 +115,7 @@ bool TVsDecoderPool::AwaitTurn(std::uint64_t Turn) {
 }
 
 // Under the decoder's buffer lock, in its turn.
-void TVsDecoderPool::Deliver(TVsDecoderThread& Decoder, bool Decoded) {
+void TVsDecoderPool::Deliver(TVsJpegDecoder& Decoder, bool Decoded) {
   if (!Decoded) {
     errorFlag_ = true;
     return;
@@ -124,7 +124,7 @@ void TVsDecoderPool::Deliver(TVsDecoderThread& Decoder, bool Decoded) {
   draw_.AddFrameTaking(Decoder.frame_);
 }
 
-void TVsDecoderPool::EndTurn(TVsDecoderThread& Decoder) {
+void TVsDecoderPool::EndTurn(TVsJpegDecoder& Decoder) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     Decoder.busy_ = false;
@@ -149,20 +149,20 @@ void TVsDecoderPool::Wake() {
   changed_.notify_all();
 }
 
-std::vector<TVsDecoderThread*> TVsDecoderPool::DecoderList() const {
+std::vector<TVsJpegDecoder*> TVsDecoderPool::DecoderList() const {
   std::lock_guard<std::mutex> guard(lock_);
   return decoders_;
 }
 
 void TVsDecoderPool::Whiten() {
-  for (TVsDecoderThread* decoder : DecoderList()) {
+  for (TVsJpegDecoder* decoder : DecoderList()) {
     std::lock_guard<std::mutex> buffers(decoder->bufferLock_);
     decoder->frame_.FillRectWhite();
   }
 }
 
 void TVsDecoderPool::Trim(const TVsRoomKeeper& Room) {
-  for (TVsDecoderThread* decoder : DecoderList()) {
+  for (TVsJpegDecoder* decoder : DecoderList()) {
     std::unique_lock<std::mutex> buffers(decoder->bufferLock_, std::try_to_lock);
     if (buffers.owns_lock() && Room.TooRoomy(decoder->picture_->Bytes().capacity()))
       decoder->picture_ = std::make_unique<TMemoryStream>();
@@ -170,7 +170,7 @@ void TVsDecoderPool::Trim(const TVsRoomKeeper& Room) {
 }
 
 void TVsDecoderPool::AddHeldMemory(std::size_t& Bytes, std::size_t& Pixels) {
-  for (TVsDecoderThread* decoder : DecoderList()) {
+  for (TVsJpegDecoder* decoder : DecoderList()) {
     std::lock_guard<std::mutex> buffers(decoder->bufferLock_);
     Bytes += decoder->picture_->Bytes().capacity();
     Pixels += decoder->frame_.AllocatedBytes() + decoder->wrapper_.GetBitmap().AllocatedBytes();

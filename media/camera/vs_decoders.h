@@ -29,9 +29,9 @@ class TVsRoomKeeper;
 class TVsDecoderPool;
 
 // One decoder: a thread that decodes the picture it was handed, then delivers it in its turn.
-class TVsDecoderThread : public TVsBaseThread {
+class TVsJpegDecoder : public TVsBaseThread {
 public:
-  explicit TVsDecoderThread(TVsDecoderPool& Pool);
+  explicit TVsJpegDecoder(TVsDecoderPool& Pool);
 
 protected:
   void Run() override;
@@ -89,14 +89,14 @@ public:
   int Decoders() const;
 
 private:
-  friend class TVsDecoderThread;
+  friend class TVsJpegDecoder;
   // Under lock_: an idle decoder, a new one when there is room for it, else none.
-  TVsDecoderThread* FreeDecoderLocked();
-  std::vector<TVsDecoderThread*> DecoderList() const;
+  TVsJpegDecoder* FreeDecoderLocked();
+  std::vector<TVsJpegDecoder*> DecoderList() const;
   // Decoder threads: false when the pool stopped before Turn came.
   bool AwaitTurn(std::uint64_t Turn);
-  void Deliver(TVsDecoderThread& Decoder, bool Decoded);
-  void EndTurn(TVsDecoderThread& Decoder);
+  void Deliver(TVsJpegDecoder& Decoder, bool Decoded);
+  void EndTurn(TVsJpegDecoder& Decoder);
 
   TVsDrawImage& draw_;
   std::atomic<bool>& errorFlag_;
@@ -104,7 +104,7 @@ private:
   mutable std::mutex lock_;
   // Signalled when a turn ends, a decoder becomes free, or the pool is woken or stops.
   std::condition_variable changed_;
-  std::vector<TVsDecoderThread*> decoders_;
+  std::vector<TVsJpegDecoder*> decoders_;
   // The next picture's turn, and the turn whose picture is delivered next.
   std::uint64_t nextTurn_ = 0, delivering_ = 0;
   bool stopping_ = false;
