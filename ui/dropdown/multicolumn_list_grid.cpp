@@ -183,6 +183,8 @@ void TQvColGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState
       canvas.Brush().SetColor(HeaderColor);
       canvas.FillRect(r);
     } else if (owner_ != nullptr) {
+      owner_->DrawGradient(canvas, HeaderColor, HeaderColorTo, 80, r, false);
+    } else {
       DrawStepGradient(canvas, HeaderColor, HeaderColorTo, false, r, 80);
     }
   } else if (selected) {

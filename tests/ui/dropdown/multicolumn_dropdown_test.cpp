@@ -206,3 +206,52 @@ TEST(MultiColumnDropDown, TheListGridHasAnEmptyRowWithoutItemsAndWrappedRowsGrow
   EXPECT_GT(w.Grid()->RowHeights(2), 24);
   w.d->CloseDropDown(true);
 }
+
+namespace {
+
+// A drop-down whose gradient painter fills flat green and counts its calls.
+class GreenGradientDropDown : public TQvMultiColumnDropDown {
+public:
+  using TQvMultiColumnDropDown::TQvMultiColumnDropDown;
+  int gradients = 0;
+  void DrawGradient(TCanvas& ACanvas, TColor, TColor, int, const TRect& R, bool) override {
+    ++gradients;
+    ACanvas.Brush().SetColor(RGB(0, 200, 0));
+    ACanvas.FillRect(R);
+  }
+};
+
+}  // namespace
+
+TEST(MultiColumnDropDown, TheHeaderGradientIsTheOwnersAndAGridWithoutOwnerPaintsItsOwn) {
+  ListStageOf<GreenGradientDropDown> s({"Apple", "Banana"});
+  s.d->HeaderColor = RGB(255, 0, 0);
+  s.d->HeaderColorTo = RGB(0, 0, 255);
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  ControlPicture owned(s.d->ListGrid());
+  EXPECT_GT(s.d->gradients, 0);
+  EXPECT_EQ(owned.Pixel(1, 3), RGB(0, 200, 0)) << "the header goes through the owner's DrawGradient";
+  s.d->CloseDropDown(true);
+
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 200, 120);
+  auto* grid = new multicolumn_dropdown::TQvColGrid(&form);
+  grid->SetParent(&form);
+  grid->SetBounds(0, 0, 160, 100);
+  grid->SetColCount(1);
+  grid->SetColWidths(0, 150);
+  grid->SetRowHeights(0, 40);
+  grid->HeaderColor = RGB(255, 0, 0);
+  grid->HeaderColorTo = RGB(0, 0, 255);
+  form.Show();
+  PumpList();
+  ControlPicture own(grid);
+  const TColor top = own.Pixel(20, 1), bottom = own.Pixel(20, 37);
+  EXPECT_GT(GetRValue(top), 200) << "red at the top";
+  EXPECT_GT(GetBValue(bottom), 150) << "towards blue at the bottom";
+  EXPECT_LT(GetRValue(bottom), 100);
+  grid->HeaderColorTo = clNone;
+  ControlPicture flat(grid);
+  EXPECT_EQ(flat.Pixel(20, 37), RGB(255, 0, 0)) << "without an end colour the header is a flat fill";
+}
