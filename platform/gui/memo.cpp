@@ -96,6 +96,11 @@ void TCustomMemo::SetWordWrap(bool Value) {
   TextWidget()->setLineWrapMode(Value ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
 
+void TCustomMemo::SetBorderStyle(TBorderStyle Value) {
+  borderStyle_ = Value;
+  TextWidget()->setFrameShape(Value == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+}
+
 void TCustomMemo::SetScrollBars(TScrollStyle Value) {
   scrollBars_ = Value;
   auto* edit = TextWidget();

@@ -30,6 +30,9 @@ public:
   void SetMaxLength(int Value) { maxLength_ = Value < 0 ? 0 : Value; }
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment Value);
+  // bsNone: no frame around the lines.
+  TBorderStyle BorderStyle() const { return borderStyle_; }
+  void SetBorderStyle(TBorderStyle Value);
   bool Modified() const { return modified_; }
   void SetModified(bool Value) { modified_ = Value; }
 
@@ -66,6 +69,7 @@ private:
   bool readOnly_ = false;
   int maxLength_ = 0;
   TAlignment alignment_ = taLeftJustify;
+  TBorderStyle borderStyle_ = bsSingle;
   bool modified_ = false;
   bool fromWidget_ = false;
   std::u16string shownText_;

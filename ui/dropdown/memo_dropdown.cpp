@@ -44,6 +44,7 @@ void TQvMemoDropDown::CreateDropDownForm() {
   memo_ = new TMemo(this);
   memo_->SetParent(DropDownForm());
   memo_->SetBounds(0, 0, memo_->Width(), 100);
+  memo_->SetBorderStyle(bsNone);
   memo_->SetWantTabs(true);
   memo_->SetTabStop(true);
   memo_->SetText(LinesText(lines_));

@@ -223,3 +223,18 @@ TEST(ControlDropDown, TheHostedControlIsPlacedAfterLoadingAndForgottenWhenFreed)
   EXPECT_TRUE(s.d->DroppedDown()) << "an empty pop-up still opens";
   s.d->CloseDropDown(false);
 }
+
+TEST(MemoDropDown, TheMemoInThePopupHasNoFrame) {
+  Stage<TQvMemoDropDown> s;
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  TMemo* memo = s.d->Memo();
+  ASSERT_NE(memo, nullptr);
+  ControlPicture shot(memo);
+  const int y = shot.Height() / 2;
+  const TColor inside = shot.Pixel(shot.Width() / 2, y);
+  EXPECT_EQ(shot.Pixel(0, y), inside) << "the left edge is the memo's background, not a frame";
+  EXPECT_EQ(shot.Pixel(shot.Width() - 1, y), inside);
+  EXPECT_EQ(shot.Pixel(shot.Width() / 2, 0), inside);
+  s.d->CloseDropDown(true);
+}
