@@ -117,6 +117,9 @@ int main(int argc, char** argv) {
   long painted = 0;
   auto oursKeys = [&](TLookupMethod Method) {
     typed->LookupMethod = Method;
+    // Home clears the characters typed in the round before, as re-entering the edit would:
+    // otherwise each round would go on from the last round's key and find nothing.
+    typed->Perform(WM_KEYDOWN, VK_HOME, 0);
     typed->SetPlainText("");
     typed->DoDropDown();
     const double ms = Millis([&] {
@@ -184,7 +187,8 @@ int main(int argc, char** argv) {
   std::printf("keys into %d items (5 keys per round, %d rounds, pop-up repainted after each key)\n", LookupItems, Rounds);
   std::printf("key   lmLookup     %9.3f ms  QCompleter %9.3f ms  ratio %.2f (goal <= 1.0)\n", a, c, a / c);
   std::printf("key   lmNarrowDown %9.3f ms  QCompleter %9.3f ms  ratio %.2f (goal <= 1.0)%s\n", b, c, b / c,
-              rowsNarrowed > 10 ? " - the grid kept all rows: no filtering among its data features" : "");
+              rowsNarrowed > LookupItems ? " - the grid kept all rows: no filtering among its data features" : "");
+  std::printf("rows left after the last narrowing key (header included): %d\n", rowsNarrowed);
   std::printf("open+close %d items  drop-down %9.3f ms  QComboBox+QTableView %9.3f ms  ratio %.2f (goal <= 2)\n",
               OpenItems, d, e, d / e);
   std::printf("pixels wide painted in all: %ld\n", painted);
