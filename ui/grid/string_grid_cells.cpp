@@ -472,7 +472,8 @@ const std::vector<int>& TQvStringGrid::HiddenRowCache() const {
     hiddenRowCache_.clear();
     hiddenRowCache_.reserve(n);
     for (int i = 0; i < n; ++i) hiddenRowCache_.push_back(hiddenRows_->Items(i)->Idx());
-    std::sort(hiddenRowCache_.begin(), hiddenRowCache_.end());
+    if (!std::is_sorted(hiddenRowCache_.begin(), hiddenRowCache_.end()))
+      std::sort(hiddenRowCache_.begin(), hiddenRowCache_.end());
   }
   return hiddenRowCache_;
 }

@@ -150,7 +150,7 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
   std::vector<int> rows;
   for (int r : Rows)
     if (r >= 0 && r < g_.RowCount()) rows.push_back(r);
-  std::sort(rows.begin(), rows.end());
+  if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   // At least one row stays.
   if (!rows.empty() && static_cast<int>(rows.size()) == g_.RowCount()) rows.erase(rows.begin());
@@ -194,12 +194,19 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
 
 void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
   if (Items.empty()) return;
-  std::sort(Items.begin(), Items.end(), [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); });
+  // A filter level's items come in the order of their rows already.
+  auto byRow = [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); };
+  if (!std::is_sorted(Items.begin(), Items.end(), byRow)) std::sort(Items.begin(), Items.end(), byRow);
   // Each item lands below the shown rows and the rows that stay hidden under its real row.
+  // One walk over both ascending lists counts the hidden rows below each item.
   const std::vector<int>& hidden = g_.HiddenRowCache();
   std::vector<int> targets(Items.size());
-  for (std::size_t j = 0; j < Items.size(); ++j)
-    targets[j] = Items[j]->Idx() - (CountBelow(hidden, Items[j]->Idx()) - static_cast<int>(j));
+  std::size_t below = 0;
+  for (std::size_t j = 0; j < Items.size(); ++j) {
+    const int idx = Items[j]->Idx();
+    while (below < hidden.size() && hidden[below] < idx) ++below;
+    targets[j] = idx - (static_cast<int>(below) - static_cast<int>(j));
+  }
   MergeBackFromBottom(Items, targets);
 }
 
