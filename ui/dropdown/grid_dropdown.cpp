@@ -171,12 +171,12 @@ void TCustomQvGridDropDown::PlaceRowOfItems() {
   grid_->SetRowCount(items_->Count() + 1);
   grid_->SetFixedRows(1);
   grid_->FillFromItems();
-  int row = RowOfItem(index);
+  int row = RowOfFilledItem(index);
   if (row >= grid_->FixedRows() && row < grid_->RowCount() && lookupHitIndex_ == -1) {
     grid_->SetCurrentRow(row);
     return;
   }
-  row = std::max(grid_->FixedRows(), RowOfItem(lookupHitIndex_));
+  row = std::max(grid_->FixedRows(), RowOfFilledItem(lookupHitIndex_));
   if (row < grid_->RowCount()) grid_->SetCurrentRow(row);
 }
 

@@ -295,6 +295,7 @@ private:
   void ShowLookupMatch(int Index, const std::string& Match, bool SelectRest);
   void SelectRestAfterTyped();
   int ShownRowOfItem(int Index) const;
+  int RowOfFilledItem(int Index) const;
   // The inner grid's events.
   void GridSelectCell(int ACol, int ARow, bool& CanSelect);
   void GridRowChosen();

@@ -119,6 +119,14 @@ int TCustomQvGridDropDown::RowOfItem(int Index) const {
   return itemIndex_;
 }
 
+// Right after FillFromItems item j stands in row j + 1 and no other row names it: its row is
+// RowOfItem's answer without the walk over every row.
+int TCustomQvGridDropDown::RowOfFilledItem(int Index) const {
+  const int placed = Index + 1;
+  if (grid_ != nullptr && Index >= 0 && placed < grid_->RowCount() && ItemOfRow(placed) == Index) return placed;
+  return RowOfItem(Index);
+}
+
 // Any negative index is "none" (-1).
 void TCustomQvGridDropDown::SetItemIndex(int Value) {
   if (Value < 0) Value = -1;

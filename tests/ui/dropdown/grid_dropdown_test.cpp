@@ -490,3 +490,45 @@ TEST(GridDropDown, AClickOnANodeCellKeepsThePopupOpen) {
   EXPECT_EQ(s.d->Text(), "Fruit");
   EXPECT_EQ(s.selects, 1);
 }
+
+// Narrowing key by key in a list filters the rows left from the key before; the rows, their
+// item indexes and what comes back afterwards must be those of one narrowing by the whole key.
+TEST(GridDropDown, NarrowingKeyByKeyEqualsNarrowingByTheWholeKey) {
+  const std::vector<std::string> names = {"Banana", "bandana", "Cabana", "ANNA", "an.a", "Banal", "nab", "a n a"};
+  GridStage s(names);
+  s.d->LookupMethod = lmNarrowDown;
+  s.d->SetStyle(dsDropDownList);
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  auto shown = [](TCustomQvGridDropDown* D) {
+    std::vector<std::pair<std::string, int>> r;
+    grid_dropdown::TQvColGrid* g = D->GetGrid();
+    for (int row = g->FixedRows(); row < g->RowCount(); ++row) r.emplace_back(g->Cells(0, row), D->ItemOfRow(row));
+    return r;
+  };
+  std::string key;
+  for (char ch : std::string("ana")) {
+    key += ch;
+    SCOPED_TRACE(key);
+    s.TypeInGrid(ch);
+    ASSERT_EQ(s.d->TypedText(), key);
+    GridStage whole(names);
+    whole.d->LookupMethod = lmNarrowDown;
+    whole.d->DoDropDown();
+    ASSERT_TRUE(whole.d->DroppedDown());
+    whole.Grid()->DataServices().NarrowDownFilter(key, 0, 0);
+    EXPECT_EQ(shown(s.d), shown(whole.d));
+    EXPECT_EQ(s.Grid()->HiddenRowCount(), whole.Grid()->HiddenRowCount());
+    whole.d->CloseDropDown(true);
+  }
+  EXPECT_EQ(shown(s.d).size(), 4u) << "Banana, bandana, Cabana and Banal hold ana";
+  s.d->CloseDropDown(true);
+  // Every level comes back: all rows in their order, each naming its item.
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  std::vector<std::pair<std::string, int>> all;
+  for (int i = 0; i < static_cast<int>(names.size()); ++i) all.emplace_back(names[static_cast<std::size_t>(i)], i);
+  EXPECT_EQ(shown(s.d), all);
+  EXPECT_EQ(s.Grid()->HiddenRowCount(), 0);
+  s.d->CloseDropDown(true);
+}
