@@ -8,7 +8,10 @@
 // Rounds alternate between the two sides; medians per key and per opening and their ratios are
 // printed (goals: at most 1.0 times the completer per key, at most 2 times the combo box per
 // opening). Narrowing down filters through the grid's data features; without filtering among
-// them it measures the lookup path alone, and says so. Each side's pop-up is painted into a
+// them it measures the lookup path alone, and says so. The drop-down is an editable one
+// (dsDropDown): after each narrowing step the edit completes from the first row left and the
+// typed characters start again, so every key narrows all rows by that key's character alone and
+// the rows left after the fifth key are those holding a v. Each side's pop-up is painted into a
 // pixmap (an offscreen pop-up is not exposed within the loop, so a repaint would paint nothing);
 // the count of cycles and keys whose pop-up was shown is printed beside the figures.
 #include <QAbstractItemView>
