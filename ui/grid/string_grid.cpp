@@ -321,6 +321,13 @@ void TQvStringGrid::SyncPartner(bool Rows) {
   }
 }
 
+void TQvStringGrid::ReportRowUpdate(int ARow) {
+  if (ARow == lastReportedRow_ || !OnRowUpdate) return;
+  const int old = lastReportedRow_;
+  lastReportedRow_ = ARow;
+  OnRowUpdate(this, old, ARow);
+}
+
 void TQvStringGrid::SetCurrentRow(int ARow) {
   const int fixedCols = TBaseGrid::FixedCols();
   if (Col() < 0 || Col() >= ColCount()) {
@@ -332,10 +339,7 @@ void TQvStringGrid::SetCurrentRow(int ARow) {
   const int old = Row();
   SetRow(row);
   if (editing_) editing_->ResetAdvanceStart();
-  if (Row() != lastReportedRow_ && OnRowUpdate) {
-    OnRowUpdate(this, lastReportedRow_, Row());
-    lastReportedRow_ = Row();
-  }
+  ReportRowUpdate(Row());
   if (mouseActions_->DisjunctRowSelect()) {
     const bool suppressed = SuppressSelectionNotify;
     SuppressSelectionNotify = true;

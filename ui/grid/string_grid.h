@@ -389,6 +389,11 @@ public:
   int GetCurrentCol() const { return Col(); }
   void SetCurrentCol(int ACol);
   virtual void SetCurrentRow(int ARow);
+  // OnRowUpdate fires once per row change: when ARow differs from the row last reported, with
+  // (that row, ARow), and ARow becomes the row last reported. Without a handler nothing is noted.
+  void ReportRowUpdate(int ARow);
+  // The row last reported is forgotten: the next row change reports again, from -1.
+  void ForgetReportedRow() { lastReportedRow_ = -1; }
 
   // Columns that sorting and header clicks skip.
   bool IsIgnoredColumn(int ACol) const;

@@ -330,10 +330,7 @@ void TGridEditCycle::RepaintAfterCellChange(int ACol, int ARow, int OldCol, int 
       grid_.Invalidate();
       break;
     }
-  if (!(grid_.ComponentState() & csLoading) && ARow != lastReportedRow_ && grid_.OnRowUpdate) {
-    grid_.OnRowUpdate(&grid_, lastReportedRow_, ARow);
-    lastReportedRow_ = ARow;
-  }
+  if (!(grid_.ComponentState() & csLoading)) grid_.ReportRowUpdate(ARow);
   if (grid_.OnGetCellBorder)
     for (int r = OldSelection.Top; r <= OldSelection.Bottom; ++r) grid_.RepaintRow(r);
   if (grid_.ScrollType == ssMetro)

@@ -338,7 +338,6 @@ private:
   char typedChar_ = 0;
   TControl* activeEditor_ = nullptr;
   TEditLink* editLink_ = nullptr;
-  int lastReportedRow_ = -1;
 
   // Commit and validation.
   bool committing_ = false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "platform/gui/hint_windows.h"
 #include "ui/grid/grid_options.h"
@@ -297,6 +299,27 @@ TEST(EditCycle, ListenersHearOfAChangedCellBeforeTheEventAndNotAfterTheyLeft) {
   stage.Key(VK_RETURN);
   EXPECT_EQ(std::count(stage.events.begin(), stage.events.end(), "Listener 1,1-1,1"), 1);
   stage.grid->CellsListeners().clear();
+}
+
+// The grid keeps one record of the row last reported: a row reached by a key, by SetCurrentRow
+// or by both in turn is reported once, coming from the row reported before.
+TEST(EditCycle, EachRowChangeIsReportedOnceWhateverMovedTheRow) {
+  EditStage stage;
+  stage.Show();
+  std::vector<std::pair<int, int>> updates;
+  stage.grid->OnRowUpdate = [&](TObject*, int From, int To) { updates.emplace_back(From, To); };
+  stage.Key(VK_DOWN);
+  ASSERT_EQ(stage.grid->Row(), 2);
+  updates.clear();
+  stage.grid->SetCurrentRow(4);
+  stage.grid->SetCurrentRow(4);
+  stage.Key(VK_UP);
+  stage.grid->SetCurrentRow(3);
+  EXPECT_EQ(updates, (std::vector<std::pair<int, int>>{{2, 4}, {4, 3}}));
+  // Forgotten, the row reports again from -1.
+  stage.grid->ForgetReportedRow();
+  stage.Key(VK_DOWN);
+  EXPECT_EQ(updates.back(), std::make_pair(-1, 4));
 }
 
 }  // namespace
