@@ -438,10 +438,16 @@ private:
   // ARow..ARow + Count - 1 are hidden and leave the list.
   void ShiftCellControls(int FromRow, int Delta);
   void DropCellControls(int ARow, int Count);
+  // RemoveRows on a filtered grid: with the filter off, the shown rows' real rows go; the filter
+  // then runs again.
+  void RemoveFilteredRows(int ARow, int Count);
+  bool removingFiltered_ = false;
   // After a removal: the kept current row again when it still is a data row, else the last
   // data row, else the selection hides.
   void PlaceCurrentAfterRemoval(int KeptRow, int KeptTop, bool RestoreTop, int Fixed);
   void FreeCellPropertiesAt(int ACol, int ARow);
+  // Whether a row of the hidden-row store keeps a cell object.
+  bool HiddenRowsHoldObjects() const;
   void ReportChanged(int Left, int Top, int Right, int Bottom);
 
   // The graphic of the cell's merge base cell.
@@ -483,15 +489,25 @@ private:
   // With MoveRowOnSort, after the rows moved: the tracked row becomes current (changing events
   // muted) and OnRowChanging tells of the move from OldCurrent.
   void FocusTrackedRow(int OldCurrent);
+  // The entry of the disjunct selected-row list a display row moves with: its real row while
+  // rows are hidden.
+  int SelectedFlagRow(int ARow) const;
   int dirSign_ = 1;
   int trackedRow_ = -1;
   int spareRow_ = -1;
   std::vector<int> savedOrder_;
 
   // --- hidden rows
-  // A display row's texts, objects (handed to the item) and height into an item, and back.
+  // A display row's texts, objects (handed to the item) and height into an item, and back; the
+  // controls placed in the row's cells go with it (while the list counts real rows, below).
   void StoreRowInItem(TGridItem& Item, int ADisplRow);
   void RestoreRowFromItem(TGridItem& Item, int ADisplRow);
+  // While rows go to the hidden-row store and come back, the list of controls placed in cells
+  // counts real rows; afterwards display rows again, and the controls are placed anew.
+  class TControlsByRealRow;
+  bool controlsByRealRow_ = false;
+  void TakeRowControls(TGridItem& Item);
+  void GiveRowControlsBack(TGridItem& Item);
   // The two ways back: the record the item holds, or the list someone asked of the item.
   void PutRecordBack(TGridItem& Item, int ADisplRow);
   void RestoreRowFromList(TGridItem& Item, int ADisplRow);

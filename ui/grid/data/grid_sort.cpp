@@ -127,6 +127,10 @@ int TGridDataFeatures::SingleSortColumn() const {
   return sort.Column();
 }
 
+int TGridDataFeatures::SelectedFlagRow(int ARow) const {
+  return g_.HiddenRowCount() > 0 ? g_.DisplToRealRow(ARow) : ARow;
+}
+
 void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   if (Row1 == Row2) return;
   ExchangeEntries(*g_.InitialRowOrder(), Row1, Row2);
@@ -153,10 +157,8 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   // A suppressed row takes its kept height along.
   std::vector<int>& kept = g_.RowHeightsKept();
   if (Row1 < static_cast<int>(kept.size()) && Row2 < static_cast<int>(kept.size())) std::swap(kept[Row1], kept[Row2]);
-  if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort()) {
-    const bool real = g_.HiddenRowCount() > 0;
-    ExchangeFlags(g_.RowSelectedFlags(), real ? g_.DisplToRealRow(Row1) : Row1, real ? g_.DisplToRealRow(Row2) : Row2);
-  }
+  if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort())
+    ExchangeFlags(g_.RowSelectedFlags(), SelectedFlagRow(Row1), SelectedFlagRow(Row2));
   if (g_.ShowModified()->Enabled()) {
     TIntList& modified = *g_.ModifiedRows();
     if (g_.GetRowModified(Row1) != g_.GetRowModified(Row2)) {
@@ -472,6 +474,8 @@ void TGridDataFeatures::FocusTrackedRow(int OldCurrent) {
     bool allow = true;  // asked after the fact: the answer changes nothing
     g_.OnRowChanging(&g_, OldCurrent, g_.Row(), allow);
   }
+  // The row holds other data now: the next row change reports again.
+  g_.ForgetReportedRow();
 }
 
 void TGridDataFeatures::SortByColumn(int ACol) {
@@ -509,7 +513,11 @@ void TGridDataFeatures::SortByIndexColumns() {
   const bool moveRow = g_.Navigation()->MoveRowOnSort();
   const bool disjunct = g_.MouseActions()->DisjunctRowSelect();
   bool wasSelected = false;
-  if (disjunct && g_.Row() >= 0) wasSelected = g_.GetRowSelected(g_.Row());
+  if (disjunct && g_.Row() >= 0) {
+    const std::vector<bool>& flags = g_.RowSelectedFlags();
+    const int at = SelectedFlagRow(g_.Row());
+    wasSelected = at < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(at)];
+  }
   TSortRun run(*this);
   if (moveRow) {
     // The focus waits on the first spare row; the move selects no row.
@@ -526,7 +534,7 @@ void TGridDataFeatures::SortByIndexColumns() {
   run.ClearSpareRows();
   if (moveRow && trackedRow_ >= 0 && trackedRow_ < run.OldRows()) {
     MoveSortFocus(trackedRow_, false);
-    if (disjunct && trackedRow_ >= g_.TBaseGrid::FixedRows()) g_.SetRowSelected(trackedRow_, wasSelected);
+    if (disjunct && trackedRow_ >= g_.TBaseGrid::FixedRows()) g_.SetRowSelected(SelectedFlagRow(trackedRow_), wasSelected);
   }
 }
 

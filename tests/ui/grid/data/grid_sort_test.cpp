@@ -161,6 +161,34 @@ TEST(GridSort, TheCurrentRowFollowsItsDataAndColumnZeroStaysWithNormalCellsOnly)
   EXPECT_EQ(numbered.Column(1), (Texts{"a", "b", "c"}));
 }
 
+// An index sort under MoveRowOnSort with disjunct row selection gives the tracked row the selected
+// state the current row had; while rows are hidden the selected flags count real rows, for that
+// state as for the flags moving with their rows.
+TEST(GridSort, TheIndexSortKeepsTheCurrentRowsSelectedStateWhileRowsAreHidden) {
+  DataGrid grid(8, 3);
+  TQvStringGrid& g = grid.g();
+  g.SetFixedRows(1);
+  g.Navigation()->SetMoveRowOnSort(true);
+  g.MouseActions()->SetDisjunctRowSelect(true);
+  g.MouseActions()->SetRowSelectPersistent(true);
+  grid.data().HideRows(2, 2);
+  g.SetCurrentRow(2);  // r3
+  g.SetRowSelected(3, false);  // r3
+  g.SetRowSelected(4, true);   // r4
+  g.SetRowSelected(2, true);   // the hidden r2
+  g.SortIndexes()->Clear();
+  g.SortIndexes()->AddIndex(1, false);
+  grid.data().SortByIndexColumns();
+  ASSERT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r7", "r6", "r5", "r4", "r3", "r1"}));
+  EXPECT_EQ(g.GetPlainCell(1, g.Row()), "r3");
+  std::vector<std::string> selected;
+  for (int r = 1; r < g.RowCount(); ++r)
+    if (g.GetRowSelected(g.DisplToRealRow(r))) selected.push_back(g.GetPlainCell(1, r));
+  EXPECT_EQ(selected, (std::vector<std::string>{"r4"}));
+  grid.data().UnHideRows(2, 2);
+  EXPECT_TRUE(g.GetRowSelected(2));
+}
+
 // With MoveRowOnSort the current row follows its data, by column and within nodes; the moves the
 // sort makes on its own are muted, and OnRowChanging tells of the one move from the old row to
 // the new.
@@ -180,6 +208,8 @@ TEST(GridSort, MoveRowOnSortReportsOnlyTheMoveOfTheCurrentRow) {
     int cellChanges = 0;
     grid.g().OnRowChanging = [&](TObject*, int From, int To, bool&) { changes.emplace_back(From, To); };
     grid.g().OnCellChanging = [&](TObject*, int, int, int, int, bool&) { ++cellChanges; };
+    std::vector<std::pair<int, int>> updates;
+    grid.g().OnRowUpdate = [&](TObject*, int From, int To) { updates.emplace_back(From, To); };
     grid.g().SortSettings()->SetColumn(1);
     if (nodes)
       grid.data().SortWithinNodes();
@@ -190,6 +220,10 @@ TEST(GridSort, MoveRowOnSortReportsOnlyTheMoveOfTheCurrentRow) {
     EXPECT_EQ(grid.g().GetPlainCell(1, grid.g().Row()), "d");
     EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{2, 5}}));
     EXPECT_EQ(cellChanges, 0);
+    // The sort forgot the row last reported: the next row change reports from -1.
+    updates.clear();
+    grid.g().SetCurrentRow(3);
+    EXPECT_EQ(updates, (std::vector<std::pair<int, int>>{{-1, 3}}));
   }
 }
 
