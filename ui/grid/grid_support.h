@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/base/collection.h"
 #include "platform/base/component.h"
@@ -50,6 +51,14 @@ public:
   std::string CellText(int Index) const;
   TObject* CellObject(int Index) const;
 
+  // The controls that stood in the row's cells (by real column; not owned): they stand there
+  // again when the row comes back.
+  struct TCellControl {
+    int Col;
+    TControl* Control;
+  };
+  std::vector<TCellControl>& Controls() { return controls_; }
+
 private:
   TStringList& List() const;
   int idx_ = 0;
@@ -59,6 +68,7 @@ private:
   int rowCols_ = 0;
   mutable std::unique_ptr<TRowRecord> row_;
   mutable std::unique_ptr<TStringList> items_;
+  std::vector<TCellControl> controls_;
 };
 
 // The hidden rows of a grid.

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/core/control_list.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/graphic_release.h"
 #include "ui/grid/grid_parts.h"
@@ -37,16 +38,67 @@ void FreeItemObjects(TGridItem& Item) {
 
 }  // namespace
 
+class TGridDataFeatures::TControlsByRealRow {
+public:
+  explicit TControlsByRealRow(TGridDataFeatures& F) : f_(F), g_(F.g_) {
+    active_ = !f_.controlsByRealRow_;
+    if (!active_) return;
+    f_.controlsByRealRow_ = true;
+    TQvControlList& controls = *g_.CellControls();
+    for (int i = 0; i < controls.Count(); ++i) {
+      TControlItem* item = controls.GetItem(i);
+      item->RowIndex = g_.DisplToRealRow(item->RowIndex);
+    }
+  }
+  ~TControlsByRealRow() {
+    if (!active_) return;
+    f_.controlsByRealRow_ = false;
+    TQvControlList& controls = *g_.CellControls();
+    if (controls.Count() == 0) return;
+    for (int i = 0; i < controls.Count(); ++i) {
+      TControlItem* item = controls.GetItem(i);
+      item->RowIndex = g_.RealToDisplRow(item->RowIndex);
+    }
+    g_.UpdateCellControls(false);
+  }
+  TControlsByRealRow(const TControlsByRealRow&) = delete;
+  TControlsByRealRow& operator=(const TControlsByRealRow&) = delete;
+
+private:
+  TGridDataFeatures& f_;
+  TQvStringGrid& g_;
+  bool active_ = false;
+};
+
+void TGridDataFeatures::TakeRowControls(TGridItem& Item) {
+  TQvControlList& controls = *g_.CellControls();
+  for (int i = controls.Count() - 1; i >= 0; --i) {
+    TControlItem* item = controls.GetItem(i);
+    if (item->RowIndex != Item.Idx()) continue;
+    if (item->Control) item->Control->SetVisible(false);
+    Item.Controls().push_back({g_.DisplToRealCol(item->Column), item->Control});
+    controls.DeleteItem(i);
+  }
+}
+
+void TGridDataFeatures::GiveRowControlsBack(TGridItem& Item) {
+  for (const TGridItem::TCellControl& control : Item.Controls())
+    g_.CellControls()->AddControl(g_.RealToDisplCol(control.Col), Item.Idx(), control.Control);
+  Item.Controls().clear();
+}
+
 void TGridDataFeatures::StoreRowInItem(TGridItem& Item, int ADisplRow) {
   // The row's record goes to the item whole; the objects go with it and the row is left empty.
   Item.SetRow(g_.TakeRowRecord(ADisplRow), g_.GetAllColCount());
   Item.SetHeight(g_.RowHeights(ADisplRow));
+  if (controlsByRealRow_) TakeRowControls(Item);
 }
 
 void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
   if (Item.HoldsRow()) PutRecordBack(Item, ADisplRow);
   else RestoreRowFromList(Item, ADisplRow);
   g_.SetRowHeights(ADisplRow, Item.Height());
+  if (controlsByRealRow_) GiveRowControlsBack(Item);
 }
 
 void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
@@ -96,6 +148,7 @@ void TGridDataFeatures::HideRows(int FirstRow, int LastRow) {
   if (shownInRange >= g_.RowCount()) return;
   // The shown rows of the range are consecutive display rows, whatever is hidden between them.
   const int displ = FirstRow - below;
+  TControlsByRealRow controlRows(*this);
   TGridItems& store = *g_.HiddenRowItems();
   int stored = 0;
   for (int row = FirstRow; row <= LastRow && displ + stored < g_.RowCount(); ++row) {
@@ -158,6 +211,7 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
   // Items keep the real row, as rows hidden for other reasons (contracted nodes) do: levels and
   // other hidden rows then come back in any order at their places.
   const std::vector<int> reals = RealRowsOf(rows);
+  TControlsByRealRow controlRows(*this);
   TGridItems& store = *g_.HiddenRowItems();
   const int level = filterLevels_ + 1;
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -194,6 +248,7 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
 
 void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
   if (Items.empty()) return;
+  TControlsByRealRow controlRows(*this);
   // A filter level's items come in the order of their rows already.
   auto byRow = [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); };
   if (!std::is_sorted(Items.begin(), Items.end(), byRow)) std::sort(Items.begin(), Items.end(), byRow);

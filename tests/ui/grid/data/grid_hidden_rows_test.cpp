@@ -2,10 +2,13 @@
 // and real numbering, and put back exactly; filter levels come back last in, first out.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "data_grid.h"
+#include "platform/gui/stdctrls.h"
+#include "ui/core/control_list.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_support.h"
 
@@ -104,4 +107,59 @@ TEST(GridHiddenRows, FilteredRowsKeepTheirCellsWhileHiddenWhateverIsAskedOrChang
   EXPECT_EQ(grid.g().GetPlainCell(0, 6), "0,6");
   EXPECT_EQ(grid.g().GetExistingCellProperties(2, 3), kept);
   EXPECT_EQ(kept->OwnerRow, 3);
+}
+
+// Controls placed in cells of rows 1, 4 and 7 while rows 3..5 are hidden, by HideRows and by a
+// filter level: the one above stays, the one inside hides and leaves the list, the one below
+// moves up with its row; after the rows come back each control stands on its own row again.
+TEST(GridHiddenRows, InCellControlsHideWithTheirRowsAndComeBackAtThem) {
+  struct Way {
+    const char* name;
+    std::function<void(TGridDataFeatures&)> hide, unhide;
+  } const ways[] = {
+      {"rows", [](TGridDataFeatures& F) { F.HideRows(3, 5); }, [](TGridDataFeatures& F) { F.UnHideRows(3, 5); }},
+      {"filter", [](TGridDataFeatures& F) { F.HideFilteredRows({3, 4, 5}); },
+       [](TGridDataFeatures& F) { F.UnHideFilteredRows(); }},
+      {"all", [](TGridDataFeatures& F) { F.HideRows(3, 5); }, [](TGridDataFeatures& F) { F.UnHideAllRows(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    DataGrid grid(10, 4);
+    grid.form->Show();
+    std::vector<TEdit*> edits;
+    for (const int row : {1, 4, 7}) {
+      auto* edit = new TEdit(grid.form.get());
+      edit->SetParent(grid.grid);
+      grid.g().CellControls()->AddControl(2, row, edit);
+      edits.push_back(edit);
+    }
+    grid.g().UpdateCellControls(false);
+    // The listed rows by control, -1 for a control not listed.
+    const auto rows = [&] {
+      std::vector<int> v;
+      for (TEdit* edit : edits) {
+        int row = -1;
+        for (int i = 0; i < grid.g().CellControls()->Count(); ++i)
+          if (grid.g().CellControls()->GetItem(i)->Control == edit) row = grid.g().CellControls()->GetItem(i)->RowIndex;
+        v.push_back(row);
+      }
+      return v;
+    };
+    const auto placedOn = [&](TEdit* Edit, int ARow) {
+      const TRect cell = grid.g().CellRect(2, ARow);
+      return Edit->Visible() && Edit->Left() == cell.Left && Edit->Top() == cell.Top;
+    };
+    way.hide(grid.data());
+    ASSERT_EQ(grid.g().GetPlainCell(1, 4), "r7");
+    EXPECT_EQ(rows(), (std::vector<int>{1, -1, 4}));
+    EXPECT_TRUE(placedOn(edits[0], 1));
+    EXPECT_FALSE(edits[1]->Visible());
+    EXPECT_TRUE(placedOn(edits[2], 4));
+    way.unhide(grid.data());
+    ASSERT_EQ(grid.g().GetPlainCell(1, 7), "r7");
+    EXPECT_EQ(rows(), (std::vector<int>{1, 4, 7}));
+    EXPECT_TRUE(placedOn(edits[0], 1));
+    EXPECT_TRUE(placedOn(edits[1], 4));
+    EXPECT_TRUE(placedOn(edits[2], 7));
+  }
 }
