@@ -187,7 +187,10 @@ public:
   void SetDefaultWordWrap(bool Value) { defaultWordWrap_ = Value; }
   bool SelectionFill() const { return selectionFill_; }
   void SetSelectionFill(bool Value) { selectionFill_ = Value; }
+  // Set once a property object was made; the freeing passes skip a grid without it. Clear it
+  // only when no cell, and nothing kept beside the grid, holds an object any more.
   bool HasPropertyObjects() const { return hasPropertyObjects_; }
+  void SetHasPropertyObjects(bool Value) { hasPropertyObjects_ = Value; }
   bool WritingPlainCell() const { return writingPlainCell_; }
   TColor ActiveRowColorTo = clNone;
   TColor ActiveRowColorMirror = clNone;

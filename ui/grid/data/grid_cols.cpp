@@ -8,6 +8,7 @@
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/graphic_release.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -62,15 +63,27 @@ void TGridDataFeatures::FreeCellPropertiesAt(int ACol, int ARow) {
 void TGridDataFeatures::ClearRect(int Col1, int Row1, int Col2, int Row2) {
   const int left = std::max(0, std::min(Col1, Col2)), right = std::min(std::max(Col1, Col2), g_.GetAllColCount() - 1);
   const int top = std::max(0, std::min(Row1, Row2)), bottom = std::min(std::max(Row1, Row2), g_.RowCount() - 1);
+  bool objectsLeft = false;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
       if (!KeepProperties) FreeCellPropertiesAt(c, r);
+      objectsLeft = objectsLeft || g_.Objects(c, r);
       if (g_.IsDestroying() || g_.GetPlainCell(c, r).empty()) continue;
       g_.SetPlainCell(c, r, "");
       if (g_.RealToDisplCol(c) != c) g_.RepaintCell(g_.RealToDisplCol(c), r);
     }
   if (g_.GetHiddenColCount() > 0) g_.Invalidate();
+  const bool wholeGrid = left == 0 && top == 0 && right == g_.GetAllColCount() - 1 && bottom == g_.RowCount() - 1;
+  if (wholeGrid && !objectsLeft && !HiddenRowsHoldObjects()) g_.SetHasPropertyObjects(false);
   ReportChanged(left, top, right, bottom);
+}
+
+bool TGridDataFeatures::HiddenRowsHoldObjects() const {
+  const TGridItems& store = *g_.HiddenRowItems();
+  for (int i = 0; i < store.Count(); ++i)
+    for (int c = 0; c < store.Items(i)->CellCount(); ++c)
+      if (store.Items(i)->CellObject(c)) return true;
+  return false;
 }
 
 void TGridDataFeatures::ClearRows(int ARow, int Count) {

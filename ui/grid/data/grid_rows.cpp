@@ -2,6 +2,7 @@
 // the per-row lists (modified, disabled, disjunct selection), the hidden rows' real indexes, the
 // floating footer, the current and the top row stay in step.
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "ui/core/control_list.h"
@@ -259,6 +260,10 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
   // A start beyond the last row changes nothing; the count ends at the last row.
   if (Count <= 0 || ARow < 0 || ARow >= g_.RowCount()) return;
   Count = std::min(Count, g_.RowCount() - ARow);
+  if (g_.FilterActive && !removingFiltered_) {
+    RemoveFilteredRows(ARow, Count);
+    return;
+  }
   if (g_.EditorActive()) g_.EndEditing();
   if (g_.EditorMode()) g_.HideEditor();
   ShiftCellControls(ARow + Count, -Count);
@@ -284,6 +289,32 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
   if (g_.TopRow() >= lastTop && g_.RowCount() - visible - 1 > 0) SetTopRowInRange(lastTop);
   g_.UpdateCellControls(false);
   if (g_.SearchFooter()->Visible() && g_.SearchPanel() && g_.SearchPanel()->Visible()) g_.SearchPanel()->Invalidate();
+}
+
+void TGridDataFeatures::RemoveFilteredRows(int ARow, int Count) {
+  // Each shown row's own real row goes, never a hidden row between two of them.
+  std::vector<int> shown(static_cast<std::size_t>(Count));
+  std::iota(shown.begin(), shown.end(), ARow);
+  const std::vector<int> reals = RealRowsOf(shown);
+  if (g_.EditorActive()) g_.EndEditing();
+  UpdateLock lock(g_);
+  SetFilterActive(false);
+  // A failure leaves the filter off: every row shows as it is.
+  removingFiltered_ = true;
+  try {
+    // From the bottom up, each run of consecutive real rows at once.
+    for (std::size_t end = reals.size(); end > 0;) {
+      std::size_t start = end - 1;
+      while (start > 0 && reals[start - 1] == reals[start] - 1) --start;
+      RemoveRows(g_.RealToDisplRow(reals[start]), static_cast<int>(end - start));
+      end = start;
+    }
+  } catch (...) {
+    removingFiltered_ = false;
+    throw;
+  }
+  removingFiltered_ = false;
+  SetFilterActive(true);
 }
 
 void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {

@@ -223,6 +223,58 @@ TEST(GridRows, ClearingTrimmingAndTheGridsOwnEntries) {
   EXPECT_EQ(grid.g().RowCount(), 6);
 }
 
+// Clearing the whole grid from (0, 0) forgets that property objects were made, unless a part the
+// clear did not reach still holds one (a hidden column left out, a hidden row): such objects must
+// still be freed by a later clear once they are back.
+TEST(GridRows, ClearingTheWholeGridForgetsPropertyObjectsOnlyWhenNoneAreLeft) {
+  DataGrid grid(6, 3);
+  TQvStringGrid& g = grid.g();
+  g.CreateCellProperties(2, 1)->SetBrushColor(clRed);
+  grid.data().ClearRect(0, 1, 2, 5);  // not from row 0
+  EXPECT_TRUE(g.HasPropertyObjects());
+  g.CreateCellProperties(2, 1)->SetBrushColor(clRed);
+  grid.data().ClearRect(0, 0, 2, 5);
+  EXPECT_FALSE(g.HasPropertyObjects());
+
+  g.CreateCellProperties(2, 1)->SetBrushColor(clRed);
+  g.HideColumn(2);
+  grid.data().ClearRect(0, 0, g.ColCount() - 1, g.RowCount() - 1);  // the shown columns only
+  EXPECT_TRUE(g.HasPropertyObjects());
+  g.UnHideColumn(2);
+  grid.data().ClearRect(0, 0, 2, 5);
+  EXPECT_EQ(g.GetExistingCellProperties(2, 1), nullptr);
+
+  g.CreateCellProperties(2, 3)->SetBrushColor(clRed);
+  grid.data().HideRows(3, 3);
+  grid.data().ClearRect(0, 0, 2, g.RowCount() - 1);
+  EXPECT_TRUE(g.HasPropertyObjects());
+  grid.data().UnHideRows(3, 3);
+  ASSERT_NE(g.GetExistingCellProperties(2, 3), nullptr);
+  grid.data().ClearRect(0, 0, 2, 5);
+  EXPECT_EQ(g.GetExistingCellProperties(2, 3), nullptr);
+  EXPECT_FALSE(g.HasPropertyObjects());
+}
+
+// Rows removed from a filtered grid go at their real places, the rows hidden between them stay,
+// and the filter runs again over what is left: a row changed since it was filtered now fails.
+TEST(GridRows, RemovingFromAFilteredGridFiltersAgainAndKeepsTheHiddenRowsBetween) {
+  DataGrid grid(10, 3);
+  TQvStringGrid& g = grid.g();
+  g.SetFixedRows(1);
+  for (int r = 1; r < 10; ++r) g.SetCells(2, r, r == 3 || r == 4 ? "y" : "x");
+  TFilterData* f = g.Filter()->Add();
+  f->SetColumn(2);
+  f->SetCondition("x");
+  grid.data().SetFilterActive(true);
+  ASSERT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r2", "r5", "r6", "r7", "r8", "r9"}));
+  g.SetCells(2, 4, "y");         // r6 fails from now on
+  grid.data().RemoveRows(2, 2);  // r2 and r5, not the hidden r3 and r4 between them
+  EXPECT_TRUE(g.FilterActive);
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r7", "r8", "r9"}));
+  grid.data().SetFilterActive(false);
+  EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r3", "r4", "r6", "r7", "r8", "r9"}));
+}
+
 // Controls placed in cells stay with their rows: insertions push them down, removals pull the
 // ones below up, and removing a row with its controls hides and drops the control of that row.
 TEST(GridRows, InCellControlsFollowTheirRows) {
