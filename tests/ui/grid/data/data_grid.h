@@ -2,11 +2,14 @@
 // their row ("r3") in column 1 and their cell in the others.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui/forms.h"
+#include "platform/gui/stdctrls.h"
+#include "ui/core/control_list.h"
 #include "ui/grid/base_grid.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/string_grid.h"
@@ -28,6 +31,17 @@ struct DataGrid {
   }
   TQvStringGrid& g() { return *grid; }
   TGridDataFeatures& data() { return *features; }
+  // Edits placed in the cells of column ACol in the given rows, listed as the grid's cell controls.
+  std::vector<TEdit*> PlaceEdits(int ACol, std::initializer_list<int> Rows) {
+    std::vector<TEdit*> edits;
+    for (const int row : Rows) {
+      auto* edit = new TEdit(form.get());
+      edit->SetParent(grid);
+      grid->CellControls()->AddControl(ACol, row, edit);
+      edits.push_back(edit);
+    }
+    return edits;
+  }
   // The row names of column 1, top to bottom.
   std::vector<std::string> Names() {
     std::vector<std::string> v;

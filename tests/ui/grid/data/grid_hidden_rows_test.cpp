@@ -126,13 +126,7 @@ TEST(GridHiddenRows, InCellControlsHideWithTheirRowsAndComeBackAtThem) {
     SCOPED_TRACE(way.name);
     DataGrid grid(10, 4);
     grid.form->Show();
-    std::vector<TEdit*> edits;
-    for (const int row : {1, 4, 7}) {
-      auto* edit = new TEdit(grid.form.get());
-      edit->SetParent(grid.grid);
-      grid.g().CellControls()->AddControl(2, row, edit);
-      edits.push_back(edit);
-    }
+    const std::vector<TEdit*> edits = grid.PlaceEdits(2, {1, 4, 7});
     grid.g().UpdateCellControls(false);
     // The listed rows by control, -1 for a control not listed.
     const auto rows = [&] {

@@ -280,13 +280,7 @@ TEST(GridRows, RemovingFromAFilteredGridFiltersAgainAndKeepsTheHiddenRowsBetween
 TEST(GridRows, InCellControlsFollowTheirRows) {
   DataGrid grid(10, 4);
   grid.form->Show();
-  std::vector<TEdit*> edits;
-  for (const int row : {2, 5, 7}) {
-    auto* edit = new TEdit(grid.form.get());
-    edit->SetParent(grid.grid);
-    grid.g().CellControls()->AddControl(2, row, edit);
-    edits.push_back(edit);
-  }
+  const std::vector<TEdit*> edits = grid.PlaceEdits(2, {2, 5, 7});
   const auto rows = [&] {
     std::vector<int> v;
     for (int i = 0; i < grid.g().CellControls()->Count(); ++i) v.push_back(grid.g().CellControls()->GetItem(i)->RowIndex);
