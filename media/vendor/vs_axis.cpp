@@ -46,7 +46,7 @@ bool ParseDateTimeText(const std::string& Date, const std::string& Time, double&
   auto numbers = [](const std::string& Text, int* Out, int Count) {
     int n = 0;
     std::size_t at = 0;
-    const std::string t = TrimText(Text);
+    const std::string t = Trim(Text);
     while (n < Count) {
       const std::size_t end = t.find_first_of("-/:.", at);
       if (!TryParseInt(std::string_view(t).substr(at, end == std::string::npos ? std::string::npos : end - at), Out[n]))
@@ -214,7 +214,7 @@ void TVsAxisAPI::ParseFtp(std::string_view A, TVsAnswerTarget& T) {
 
 bool TVsAxisAPI::PosixZoneSeconds(std::string_view Zone, int& Seconds) {
   std::size_t i = 0;
-  const std::string z = TrimText(Zone);
+  const std::string z = Trim(Zone);
   if (i < z.size() && z[i] == '<') {
     const std::size_t close = z.find('>');
     if (close == std::string::npos) return false;
@@ -253,7 +253,7 @@ void TVsAxisAPI::ParseDateTime(std::string_view A, TVsAnswerTarget& T) {
   }
   if (auto server = KeyText(A, "Time.NTP.Server")) {
     d.NtpServer = *server;
-    d.NtpEnabled = TrimText(*server) != "0.0.0.0";
+    d.NtpEnabled = Trim(*server) != "0.0.0.0";
   }
 }
 
@@ -287,7 +287,7 @@ void TVsAxisAPI::ParseUsers(std::string_view A, TVsAnswerTarget& T) {
     while (at <= list->size()) {
       std::size_t comma = list->find(',', at);
       if (comma == std::string::npos) comma = list->size();
-      const std::string name = TrimText(std::string_view(*list).substr(at, comma - at));
+      const std::string name = Trim(std::string_view(*list).substr(at, comma - at));
       if (!name.empty() && users.IndexOfUser(name) < 0) users.AddUser(name, "", access);
       at = comma + 1;
     }

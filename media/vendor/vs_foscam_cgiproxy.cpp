@@ -4,6 +4,7 @@
 #include "media/camera/vs_camera.h"
 #include "media/http/vs_url.h"
 #include "media/vendor/vs_dialects.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ std::string SensitivityCode(int Value) {
 }
 
 int SensitivityOf(const std::string& Code) {
-  const std::string c = TrimText(Code);
+  const std::string c = Trim(Code);
   if (c == "4") return 1;
   if (c == "3") return 2;
   if (c == "0") return 3;
@@ -378,13 +379,13 @@ void Api::ParseNetwork(std::string_view A, TVsAnswerTarget& T) {
   SetIf(XmlText(A, "port"), n.HttpPort);
   auto ip = XmlText(A, "ip");
   SetIf(ip, n.IpAddress);
-  if (auto dhcp = XmlText(A, "isDHCP")) n.Dhcp = TrimText(*dhcp) == "1" || (ip && ip->empty());
+  if (auto dhcp = XmlText(A, "isDHCP")) n.Dhcp = Trim(*dhcp) == "1" || (ip && ip->empty());
   else if (ip) n.Dhcp = ip->empty();
 }
 
 void Api::ParseWireless(std::string_view A, TVsAnswerTarget& T) {
   TVsWirelessLan& w = *T.Params->WirelessLan;
-  if (auto use = XmlText(A, "isUseWifi")) w.Enabled = TrimText(*use) == "1";
+  if (auto use = XmlText(A, "isUseWifi")) w.Enabled = Trim(*use) == "1";
   auto ssid = XmlText(A, "ssid");
   if (!ssid) return;
   if (w.Networks.Count() == 0) w.Networks.Add();
@@ -418,14 +419,14 @@ void Api::ParseMail(std::string_view A, TVsAnswerTarget& T) {
   SetIf(XmlText(A, "password"), m.Authentication.Password);
   SetIf(XmlInt(A, "tls"), m.Authentication.TlsMode);
   SetIf(XmlText(A, "user"), m.Authentication.UserName);
-  if (auto auth = XmlText(A, "isNeedAuth")) m.Authentication.Enabled = TrimText(*auth) == "1";
+  if (auto auth = XmlText(A, "isNeedAuth")) m.Authentication.Enabled = Trim(*auth) == "1";
   if (auto list = XmlText(A, "reciever")) {
     m.Receivers.Clear();
     std::size_t at = 0;
     while (at <= list->size()) {
       std::size_t comma = list->find(',', at);
       if (comma == std::string::npos) comma = list->size();
-      const std::string address = TrimText(std::string_view(*list).substr(at, comma - at));
+      const std::string address = Trim(std::string_view(*list).substr(at, comma - at));
       if (!address.empty()) m.AddReceiver(address);
       at = comma + 1;
     }
@@ -476,7 +477,7 @@ void Api::ParseMotion(std::string_view A, TVsAnswerTarget& T) {
   for (int d = 0; d < 7; ++d) {
     auto text = XmlText(A, "schedule" + Num(d));
     if (!text) continue;
-    const std::string t = TrimText(*text);
+    const std::string t = Trim(*text);
     if (t.empty() || t.size() > 15 || t.find_first_not_of("0123456789") != std::string::npos) continue;
     const std::uint64_t v = std::stoull(t);
     anySchedule = anySchedule || v != 0;
@@ -552,7 +553,7 @@ void Api::ParseUserList(std::string_view A, TVsAnswerTarget& T) {
       access = pri == "1" ? uaOperator : pri == "2" ? uaAdmin : uaVisitor;
       name.erase(plus);
     }
-    if (TrimText(name).empty() || users.IndexOfUser(name) >= 0) continue;
+    if (Trim(name).empty() || users.IndexOfUser(name) >= 0) continue;
     users.AddUser(name, "", access);
   }
   users.EndUpdate();

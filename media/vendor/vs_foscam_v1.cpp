@@ -3,6 +3,7 @@
 #include "media/camera/vs_camera.h"
 #include "media/http/vs_url.h"
 #include "media/vendor/vs_dialects.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -406,7 +407,7 @@ void TVsFoscamAPI_Ver1::ParseUsers(std::string_view A, TVsAnswerTarget& T) {
   for (; n < 1000; ++n) {
     auto name = KeyText(A, "user" + Num(n) + "_name");
     if (!name) break;
-    if (TrimText(*name).empty()) continue;
+    if (Trim(*name).empty()) continue;
     const std::string password = KeyText(A, "user" + Num(n) + "_pwd").value_or("");
     const auto pri = KeyInt(A, "user" + Num(n) + "_pri");
     TVsUserAccess access = uaNone;

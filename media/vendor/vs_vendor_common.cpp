@@ -5,6 +5,7 @@
 
 #include "media/camera/vs_camera.h"
 #include "media/http/vs_url.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string EncodeExtra(std::string_view Text, std::string_view Extra) {
 }
 
 bool TryParseWide(std::string_view Text, long long Min, long long Max, long long& Value) {
-  const std::string t = TrimText(Text);
+  const std::string t = Trim(Text);
   if (t.empty()) return false;
   std::size_t i = 0;
   bool negative = false;
@@ -78,13 +79,6 @@ std::string RtspUrl(const TVsCamera& Camera, std::string_view Path) {
   return url + std::string(Path);
 }
 
-std::string TrimText(std::string_view Text) {
-  std::size_t b = 0, e = Text.size();
-  while (b < e && static_cast<unsigned char>(Text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ') --e;
-  return std::string(Text.substr(b, e - b));
-}
-
 bool TryParseInt(std::string_view Text, int& Value) {
   long long v = 0;
   if (!TryParseWide(Text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), v)) return false;
@@ -119,7 +113,7 @@ std::optional<int> KeyInt(std::string_view Answer, std::string_view Name) {
 namespace {
 std::optional<bool> BoolOf(const std::optional<std::string>& Text) {
   if (!Text) return std::nullopt;
-  const std::string t = TrimText(*Text);
+  const std::string t = Trim(*Text);
   if (t == "yes") return true;
   if (t == "no") return false;
   int v = 0;

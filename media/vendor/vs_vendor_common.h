@@ -35,7 +35,6 @@ std::string RtspUrl(const TVsCamera& Camera, std::string_view Path);
 // Whole-text integers (blanks around allowed).
 bool TryParseInt(std::string_view Text, int& Value);
 bool TryParseUInt32(std::string_view Text, std::uint32_t& Value);
-std::string TrimText(std::string_view Text);
 
 // Key-list answers (name=value; lines). Each returns whether the key was there and readable;
 // the field is only changed then.

@@ -69,8 +69,6 @@ int LeadingInt(const std::string& v, bool& ok) {
   return static_cast<int>(neg ? -n : n);
 }
 
-std::string Upper(const std::string& s) { return AnsiUpperCase(s); }
-
 // A fragment as plain text: the escaped "&&" is one "&".
 std::string Plain(const std::string& frag) {
   std::string out;
@@ -167,7 +165,7 @@ std::string BodyStyleValue(const std::string& Attributes, const std::string& Nam
 
 // <BODY>'s font family, size and style.
 void BodyFont(TFont& f, const std::string& tag) {
-  const std::string up = Upper(tag);
+  const std::string up = AnsiUpperCase(tag);
   const std::string attrs = up.size() > 5 ? up.substr(5) : std::string();
   const std::string family = GetMarkupAttribute(tag.size() > 5 ? tag.substr(5) : std::string(), "FONT-FAMILY", true);
   if (!family.empty()) f.SetName(family);
@@ -185,7 +183,7 @@ void BodyFont(TFont& f, const std::string& tag) {
 void BodyBackground(Call& call, const std::string& tag) {
   TCanvas& c = *call.canvas;
   const std::string bg = GetMarkupAttribute(tag, "BGCOLOR", true);
-  if (!bg.empty() && (bg[0] == '#' || Upper(bg).rfind("CL", 0) == 0)) {
+  if (!bg.empty() && (bg[0] == '#' || AnsiUpperCase(bg).rfind("CL", 0) == 0)) {
     c.Brush().SetStyle(TBrushStyle::bsSolid);
     c.Brush().SetColor(ColorFromValue(bg));
     c.FillRect(call.rect);
@@ -221,7 +219,7 @@ void FontSize(Pass& p, const std::string& tag) {
     if (ok && pt > 0) f.SetSize(pt);
     return;
   }
-  const std::string up = Upper(tag);
+  const std::string up = AnsiUpperCase(tag);
   const std::size_t at = up.find("SIZE");
   if (at == std::string::npos) return;
   std::string v = up.substr(at + 4);
@@ -284,7 +282,7 @@ void HighlightTag(State& s, bool On) {
 // <IND X=n>: the text goes on n (scaled) pixels from the line's left.
 void IndentTag(Pass& p, const std::string& tag) {
   const Call& call = p.call;
-  const std::string up = Upper(tag);
+  const std::string up = AnsiUpperCase(tag);
   const std::size_t at = up.find('X', 2);
   if (at == std::string::npos) return;
   const std::string v = GetMarkupAttribute(up.substr(at), "X", false);
@@ -369,7 +367,7 @@ void EndParagraphTag(Pass& p) {
 
 // <R A="degrees">: the text's angle.
 void RotateTag(TFont& f, const std::string& tag) {
-  const std::string up = Upper(tag);
+  const std::string up = AnsiUpperCase(tag);
   const std::size_t a = up.find('A', 2);
   if (a == std::string::npos) return;
   const std::size_t q1 = up.find('"', a);
