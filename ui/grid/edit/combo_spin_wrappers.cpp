@@ -48,7 +48,7 @@ int WheelIndex(WPARAM WParam, int Index, int Count) {
 
 // ---- TGridCombo
 
-TGridCombo::TGridCombo(TComponent* AOwner) : TQsgComboBox(AOwner), grid_(AOwner) {
+TGridCombo::TGridCombo(TComponent* AOwner) : TGridEditorOf(AOwner) {
   SetButtonWidth(16);
   OnChange = [this](TObject*) { grid_.FireEditChange(Text()); };
 }
@@ -219,8 +219,7 @@ void TGridCombo::SizeDropDownWidth() {
 void TGridCombo::DoExit() {
   TQvStringGrid& g = grid_.Grid();
   if (g.LookupHistory && !Text().empty() && Items().IndexOf(Text()) < 0) Items().Add(Text());
-  grid_.EndEditing();
-  TQsgComboBox::DoExit();
+  TGridEditorOf::DoExit();
 }
 
 void TGridCombo::WndProc(TMessage& Message) {
@@ -252,7 +251,7 @@ void TGridCombo::WndProc(TMessage& Message) {
 
 // ---- TGridUniCombo
 
-TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TQSGUniComboBox(AOwner), grid_(AOwner) {
+TGridUniCombo::TGridUniCombo(TComponent* AOwner) : TGridEditorOf(AOwner) {
   SetButtonWidth(16);
 }
 
@@ -366,7 +365,7 @@ void TGridUniCombo::WndProc(TMessage& Message) {
 
 // ---- TGridSpin
 
-TGridSpin::TGridSpin(TComponent* AOwner) : TQsgSpinEdit(AOwner), grid_(AOwner) {
+TGridSpin::TGridSpin(TComponent* AOwner) : TGridEditorOf(AOwner) {
   SetMaxValue(100);
   SetMinValue(0);
   SetIncrement(1);
@@ -480,8 +479,7 @@ void TGridSpin::KeyPress(char& Key) {
 
 void TGridSpin::DoExit() {
   ClampValue();
-  grid_.EndEditing();
-  TQsgSpinEdit::DoExit();
+  TGridEditorOf::DoExit();
 }
 
 void TGridSpin::TextChanged() {

@@ -10,10 +10,9 @@
 #include "ui/controls/wide_strings.h"
 #include "ui/grid/edit/wrapper_grid.h"
 
-class TGridCombo : public TQsgComboBox {
+class TGridCombo : public TGridEditorOf<TQsgComboBox> {
 public:
   explicit TGridCombo(TComponent* AOwner);
-  void RecreateWindow() {}
   // Enter typed in the combo.
   TNotifyEvent OnReturnKey;
   // Widens the list to its widest item (measured with the grid's font).
@@ -36,17 +35,15 @@ private:
   // The edit part's caret and selection (0 for a list combo).
   int CaretPos() const;
   void FireComboChange();
-  TWrapperGrid grid_;
   bool autoComplete_ = true;
   int lookupIndex_ = -1;
   bool lookupChanged_ = false;
   bool advance_ = false;
 };
 
-class TGridUniCombo : public TQSGUniComboBox {
+class TGridUniCombo : public TGridEditorOf<TQSGUniComboBox> {
 public:
   explicit TGridUniCombo(TComponent* AOwner);
-  void RecreateWindow() {}
   TNotifyEvent OnReturnKey;
   void SizeDropDownWidth();
   // Completes the text from the items only.
@@ -61,14 +58,12 @@ protected:
 
 private:
   void FireComboChange(TObject* Sender);
-  TWrapperGrid grid_;
   bool autoComplete_ = true;
 };
 
-class TGridSpin : public TQsgSpinEdit {
+class TGridSpin : public TGridEditorOf<TQsgSpinEdit> {
 public:
   explicit TGridSpin(TComponent* AOwner);
-  void RecreateWindow() {}
   // Fires the grid's spin event of the spin type with the value (UpDown: the up button).
   void FireSpinClick(bool UpDown);
   // Holds Value (FloatValue) within MinValue..MaxValue (the float bounds) when they differ; date
@@ -83,7 +78,4 @@ protected:
   void DoExit() override;
   void WndProc(TMessage& Message) override;
   void TextChanged() override;
-
-private:
-  TWrapperGrid grid_;
 };

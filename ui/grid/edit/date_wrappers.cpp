@@ -24,7 +24,7 @@ bool TryTextToDateTime(const std::string& Text, double& Value) {
   return true;
 }
 
-TGridDatePicker::TGridDatePicker(TComponent* AOwner) : TQsgDateTimePicker(AOwner), grid_(AOwner) {}
+TGridDatePicker::TGridDatePicker(TComponent* AOwner) : TGridEditorOf(AOwner) {}
 
 double TGridDatePicker::ClampToRange(double Value, double MinDate, double MaxDate) {
   if (MaxDate != 0 && Value > MaxDate) return MaxDate;
@@ -135,11 +135,6 @@ void TGridDatePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   grid_.HandBack(Key, Shift);
   // The grid took the key: it goes no further (not on to the grid's window a second time).
   Key = 0;
-}
-
-void TGridDatePicker::DoExit() {
-  grid_.EndEditing();
-  TQsgDateTimePicker::DoExit();
 }
 
 void TGridDatePicker::WndProc(TMessage& Message) {

@@ -9,10 +9,9 @@
 #include "ui/controls/date_picker.h"
 #include "ui/grid/edit/wrapper_grid.h"
 
-class TGridDatePicker : public TQsgDateTimePicker {
+class TGridDatePicker : public TGridEditorOf<TQsgDateTimePicker> {
 public:
   explicit TGridDatePicker(TComponent* AOwner);
-  void RecreateWindow() {}
   bool Weeknumbers = false;
   bool ShowToday = true;
   bool ShowTodayCircle = true;
@@ -38,7 +37,6 @@ public:
 protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
-  void DoExit() override;
   void WndProc(TMessage& Message) override;
 
 private:
@@ -46,7 +44,6 @@ private:
     int Year = 0, Month = 0, Day = 0, Hour = 0, Min = 0, Sec = 0, MSec = 0;
   };
   TParts Parts() const;
-  TWrapperGrid grid_;
   bool dropped_ = false;
   TParts saved_;
 };

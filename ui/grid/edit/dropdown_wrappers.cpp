@@ -67,12 +67,6 @@ void TGridDropDownWrapper<Base>::TextChanged() {
 }
 
 template <class Base>
-void TGridDropDownWrapper<Base>::DoExit() {
-  grid_.EndEditing();
-  Base::DoExit();
-}
-
-template <class Base>
 void TGridDropDownWrapper<Base>::CMWantSpecialKey(TMessage& Message) {
   const auto key = static_cast<std::uint16_t>(Message.WParam);
   Base::CMWantSpecialKey(Message);
@@ -119,7 +113,7 @@ void TGridColorDropDown::DropDownHidden() {
 // ---- TGridDateTimePicker
 
 TGridDateTimePicker::TGridDateTimePicker(TComponent* AOwner)
-    : TQvDateTimePicker(AOwner), grid_(TWrapperGrid::Unchecked(AOwner)) {
+    : TGridEditorOf(AOwner, TWrapperGrid::Unchecked(AOwner)) {
   MinimumWidth = -1;
   CaptureEndTabs = true;
 }
@@ -154,9 +148,4 @@ void TGridDateTimePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     return;
   }
   TQvDateTimePicker::KeyDown(Key, Shift);
-}
-
-void TGridDateTimePicker::DoExit() {
-  if (grid_.GridOrNull()) grid_.EndEditing();
-  TQvDateTimePicker::DoExit();
 }

@@ -24,10 +24,9 @@
 // cell text back, Tab moves on, and an open pop-up ends the edit without moving. Each kind says
 // how it differs through the hooks below.
 template <class Base>
-class TGridDropDownWrapper : public Base {
+class TGridDropDownWrapper : public TGridEditorOf<Base> {
 public:
-  explicit TGridDropDownWrapper(TComponent* AOwner) : Base(AOwner), grid_(AOwner) {}
-  void RecreateWindow() {}
+  explicit TGridDropDownWrapper(TComponent* AOwner) : TGridEditorOf<Base>(AOwner) {}
   // The editor's text as the grid reads it.
   virtual std::string EditorText() { return this->GetText(); }
 
@@ -54,11 +53,10 @@ protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void TextChanged() override;
-  void DoExit() override;
   void CMWantSpecialKey(TMessage& Message) override;
   void WMSetFocus(TMessage& Message) override;
 
-  TWrapperGrid grid_;
+  using TGridEditorOf<Base>::grid_;
 };
 
 class TGridTrackbarDropDown : public TGridDropDownWrapper<TQvTrackBarDropDown> {
@@ -146,17 +144,13 @@ public:
   using TGridDropDownWrapper::TGridDropDownWrapper;
 };
 
-class TGridDateTimePicker : public TQvDateTimePicker {
+class TGridDateTimePicker : public TGridEditorOf<TQvDateTimePicker> {
 public:
+  // Any owner; without a grid it is a plain picker.
   explicit TGridDateTimePicker(TComponent* AOwner);
-  void RecreateWindow() {}
 
 protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
-  void DoExit() override;
-
-private:
-  TWrapperGrid grid_;
 };
 
 extern template class TGridDropDownWrapper<TQvTrackBarDropDown>;

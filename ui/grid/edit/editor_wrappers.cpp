@@ -65,7 +65,7 @@ std::string InsertPasted(TCustomEdit& Edit, const std::string& Pasted) {
 
 // ---- TGridEditBtn
 
-TGridEditBtn::TGridEditBtn(TComponent* AOwner) : TQsgEditBtn(AOwner), grid_(AOwner) {
+TGridEditBtn::TGridEditBtn(TComponent* AOwner) : TGridEditorOf(AOwner) {
   OnClickBtn = [this](TObject* Sender) { ButtonClick(Sender); };
 }
 
@@ -142,11 +142,6 @@ void TGridEditBtn::KeyPress(char& Key) {
   TQsgEditBtn::KeyPress(Key);
 }
 
-void TGridEditBtn::DoExit() {
-  grid_.EndEditing();
-  TQsgEditBtn::DoExit();
-}
-
 void TGridEditBtn::TextChanged() {
   TQsgEditBtn::TextChanged();
   if (grid_.GridOrNull()) grid_.FireEditChange(Text());
@@ -208,7 +203,7 @@ void TGridEditBtn::WndProc(TMessage& Message) {
 
 // ---- TGridUnitEditBtn
 
-TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner) : TQsgUnitEditBtn(AOwner), grid_(AOwner) {
+TGridUnitEditBtn::TGridUnitEditBtn(TComponent* AOwner) : TGridEditorOf(AOwner) {
   OnClickBtn = [this](TObject* Sender) { ButtonClick(Sender); };
 }
 
@@ -249,11 +244,6 @@ void TGridUnitEditBtn::ButtonClick(TObject*) {
   SetText(grid_.EllipsClick(Text()));
   SelectAll();
   Repaint();
-}
-
-void TGridUnitEditBtn::DoExit() {
-  grid_.EndEditing();
-  TQsgUnitEditBtn::DoExit();
 }
 
 void TGridUnitEditBtn::WndProc(TMessage& Message) {
@@ -298,85 +288,54 @@ bool WideEditorKey(Edit& E, TWrapperGrid& G, std::uint16_t& Key, TShiftState Shi
   return true;
 }
 
-// The exit of a wide editor: its text goes to the grid as the wide edit value, editing ends and
-// the hidden editor keeps one blank.
-template <class Edit>
-void WideEditorExit(Edit& E, TWrapperGrid& G) {
-  G.SetWideEditValue(E.Text());
-  G.EndEditing();
-  E.SetText(u" ");
-}
-
-// The window messages the wide editors share: the keys they claim, the characters they drop and
-// the caret at the end on focus. False when the message goes on to the editor's own handling.
-template <class Edit, class Base>
-bool WideEditorMessage(Edit& E, TWrapperGrid& G, TMessage& Message, bool Memo, Base Inherited) {
-  switch (Message.Msg) {
-    case CM_WANTSPECIALKEY:
-      Inherited(Message);
-      ClaimEditorKeys(Message, G.TabsOn());
-      return true;
-    case WM_CHAR: {
-      const auto ch = static_cast<unsigned>(Message.WParam & 0xFFFF);
-      if (ch == '\t' || (ch == '\r' && !Memo)) {
-        DropChar(Message);
-        return true;
-      }
-      return false;
-    }
-    case WM_SETFOCUS:
-      Inherited(Message);
-      if (!G.Grid().Navigation()->EditSelectAll()) CaretToEnd(E);
-      return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
-TGridUniEdit::TGridUniEdit(TComponent* AOwner) : TQsgUniEdit(AOwner), grid_(AOwner) {}
+template <class Base, bool Memo>
+void TGridWideEditorOf<Base, Memo>::KeyPress(char& Key) {
+  if (!Memo && Key == '\r') Key = 0;
+  Base::KeyPress(Key);
+}
+
+template <class Base, bool Memo>
+void TGridWideEditorOf<Base, Memo>::DoExit() {
+  this->grid_.SetWideEditValue(this->Text());
+  this->grid_.EndEditing();
+  this->SetText(u" ");
+  Base::DoExit();
+}
+
+template <class Base, bool Memo>
+void TGridWideEditorOf<Base, Memo>::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case CM_WANTSPECIALKEY:
+      Base::WndProc(Message);
+      ClaimEditorKeys(Message, this->grid_.TabsOn());
+      return;
+    case WM_CHAR: {
+      const auto ch = static_cast<unsigned>(Message.WParam & 0xFFFF);
+      if (ch == '\t' || (ch == '\r' && !Memo)) return DropChar(Message);
+      break;
+    }
+    case WM_SETFOCUS:
+      Base::WndProc(Message);
+      if (!this->grid_.Grid().Navigation()->EditSelectAll()) CaretToEnd(*this);
+      return;
+    default: break;
+  }
+  Base::WndProc(Message);
+}
+
+template class TGridWideEditorOf<TQsgUniEdit, false>;
+template class TGridWideEditorOf<TQsgUniEditBtn, false>;
+template class TGridWideEditorOf<TQsgUniMemo, true>;
 
 void TGridUniEdit::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (!WideEditorKey(*this, grid_, Key, Shift, false)) TQsgUniEdit::KeyDown(Key, Shift);
 }
 
-void TGridUniEdit::KeyPress(char& Key) {
-  if (Key == '\r') Key = 0;
-  TQsgUniEdit::KeyPress(Key);
-}
-
-void TGridUniEdit::DoExit() {
-  WideEditorExit(*this, grid_);
-  TQsgUniEdit::DoExit();
-}
-
-void TGridUniEdit::WndProc(TMessage& Message) {
-  if (!WideEditorMessage(*this, grid_, Message, false, [this](TMessage& M) { TQsgUniEdit::WndProc(M); }))
-    TQsgUniEdit::WndProc(Message);
-}
-
-TGridUniEditBtn::TGridUniEditBtn(TComponent* AOwner) : TQsgUniEditBtn(AOwner), grid_(AOwner) {}
-
 void TGridUniEditBtn::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (!WideEditorKey(*this, grid_, Key, Shift, true)) TQsgUniEditBtn::KeyDown(Key, Shift);
 }
-
-void TGridUniEditBtn::KeyPress(char& Key) {
-  if (Key == '\r') Key = 0;
-  TQsgUniEditBtn::KeyPress(Key);
-}
-
-void TGridUniEditBtn::DoExit() {
-  WideEditorExit(*this, grid_);
-  TQsgUniEditBtn::DoExit();
-}
-
-void TGridUniEditBtn::WndProc(TMessage& Message) {
-  if (!WideEditorMessage(*this, grid_, Message, false, [this](TMessage& M) { TQsgUniEditBtn::WndProc(M); }))
-    TQsgUniEditBtn::WndProc(Message);
-}
-
-TGridUniMemo::TGridUniMemo(TComponent* AOwner) : TQsgUniMemo(AOwner), grid_(AOwner) {}
 
 void TGridUniMemo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (Key != VK_TAB && Key != VK_ESCAPE) {
@@ -401,19 +360,7 @@ void TGridUniMemo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   grid_.Grid().HandleEditorKey(Key, Shift);
 }
 
-void TGridUniMemo::DoExit() {
-  WideEditorExit(*this, grid_);
-  TQsgUniMemo::DoExit();
-}
-
-void TGridUniMemo::WndProc(TMessage& Message) {
-  if (!WideEditorMessage(*this, grid_, Message, true, [this](TMessage& M) { TQsgUniMemo::WndProc(M); }))
-    TQsgUniMemo::WndProc(Message);
-}
-
 // ---- TGridCheckBox
-
-TGridCheckBox::TGridCheckBox(TComponent* AOwner) : TCheckBox(AOwner), grid_(AOwner) {}
 
 void TGridCheckBox::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (Key == VK_SPACE) {
@@ -432,14 +379,7 @@ void TGridCheckBox::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   else if (Key == VK_UP || Key == VK_DOWN) grid_.Grid().HandEditorKey(Key, Shift);
 }
 
-void TGridCheckBox::DoExit() {
-  grid_.EndEditing();
-  TCheckBox::DoExit();
-}
-
 // ---- TGridButton
-
-TGridButton::TGridButton(TComponent* AOwner) : TButton(AOwner), grid_(AOwner) {}
 
 void TGridButton::HideButton() {
   SetVisible(false);
@@ -485,11 +425,6 @@ void TGridButton::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) 
   g->SetCurrentCellText(Caption());
   TButton::MouseUp(Button, Shift, X, Y);
   g->FireButtonClick();
-}
-
-void TGridButton::DoExit() {
-  grid_.EndEditing();
-  TButton::DoExit();
 }
 
 void TGridButton::WndProc(TMessage& Message) {

@@ -13,12 +13,10 @@
 #include "ui/controls/wide_edit.h"
 #include "ui/grid/edit/wrapper_grid.h"
 
-class TGridEditBtn : public TQsgEditBtn {
+class TGridEditBtn : public TGridEditorOf<TQsgEditBtn> {
 public:
   // The owner must be a string grid.
   explicit TGridEditBtn(TComponent* AOwner);
-  // Qt widgets keep their settings; nothing needs re-creating before the grid places the editor.
-  void RecreateWindow() {}
   // Ends editing after the button's text went through the grid.
   bool StopEditAfterClick = false;
   bool AutoComplete() const { return autoComplete_; }
@@ -31,104 +29,88 @@ protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
-  void DoExit() override;
   void TextChanged() override;
   void WndProc(TMessage& Message) override;
   void DblClick() override;
 
 private:
   void Paste();
-  TWrapperGrid grid_;
   bool autoComplete_ = true;
   int caretAtKeyDown_ = 0;
 };
 
-class TGridUnitEditBtn : public TQsgUnitEditBtn {
+class TGridUnitEditBtn : public TGridEditorOf<TQsgUnitEditBtn> {
 public:
   explicit TGridUnitEditBtn(TComponent* AOwner);
-  void RecreateWindow() {}
   void ButtonClick(TObject* Sender);
 
 protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
-  void DoExit() override;
   void WndProc(TMessage& Message) override;
-
-private:
-  TWrapperGrid grid_;
 };
 
-class TGridUniEdit : public TQsgUniEdit {
+// What the wide editors share: on exit their text goes to the grid as the wide edit value (the
+// hidden editor keeps one blank); they claim Enter, Esc and (with goTabs) Tab, drop Tab and,
+// single-line (not Memo), Enter as characters, and put the caret at the end on focus unless the
+// grid selects all.
+template <class Base, bool Memo>
+class TGridWideEditorOf : public TGridEditorOf<Base> {
 public:
-  explicit TGridUniEdit(TComponent* AOwner);
-  void RecreateWindow() {}
+  using TGridEditorOf<Base>::TGridEditorOf;
 
 protected:
-  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;
   void DoExit() override;
   void WndProc(TMessage& Message) override;
-
-private:
-  TWrapperGrid grid_;
 };
 
-class TGridUniEditBtn : public TQsgUniEditBtn {
+class TGridUniEdit : public TGridWideEditorOf<TQsgUniEdit, false> {
 public:
-  explicit TGridUniEditBtn(TComponent* AOwner);
-  void RecreateWindow() {}
+  using TGridWideEditorOf::TGridWideEditorOf;
 
 protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
-  void KeyPress(char& Key) override;
-  void DoExit() override;
-  void WndProc(TMessage& Message) override;
-
-private:
-  TWrapperGrid grid_;
 };
 
-class TGridUniMemo : public TQsgUniMemo {
+class TGridUniEditBtn : public TGridWideEditorOf<TQsgUniEditBtn, false> {
 public:
-  explicit TGridUniMemo(TComponent* AOwner);
-  void RecreateWindow() {}
+  using TGridWideEditorOf::TGridWideEditorOf;
 
 protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
-  void DoExit() override;
-  void WndProc(TMessage& Message) override;
-
-private:
-  TWrapperGrid grid_;
 };
 
-class TGridCheckBox : public TCheckBox {
+class TGridUniMemo : public TGridWideEditorOf<TQsgUniMemo, true> {
 public:
-  explicit TGridCheckBox(TComponent* AOwner);
-  void RecreateWindow() {}
+  using TGridWideEditorOf::TGridWideEditorOf;
 
 protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
-  void DoExit() override;
-
-private:
-  TWrapperGrid grid_;
 };
 
-class TGridButton : public TButton {
+extern template class TGridWideEditorOf<TQsgUniEdit, false>;
+extern template class TGridWideEditorOf<TQsgUniEditBtn, false>;
+extern template class TGridWideEditorOf<TQsgUniMemo, true>;
+
+class TGridCheckBox : public TGridEditorOf<TCheckBox> {
 public:
-  explicit TGridButton(TComponent* AOwner);
-  void RecreateWindow() {}
+  using TGridEditorOf::TGridEditorOf;
+
+protected:
+  void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
+};
+
+class TGridButton : public TGridEditorOf<TButton> {
+public:
+  using TGridEditorOf::TGridEditorOf;
 
 protected:
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyUp(std::uint16_t& Key, TShiftState Shift) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-  void DoExit() override;
   void WndProc(TMessage& Message) override;
 
 private:
   // Hides and disables the button, clears the editor-active flag and focuses the grid.
   void HideButton();
-  TWrapperGrid grid_;
 };

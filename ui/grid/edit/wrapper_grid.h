@@ -107,6 +107,29 @@ private:
   TQvStringGrid* grid_ = nullptr;
 };
 
+// What every in-cell editor shares: its owner grid, nothing to re-create before the grid places
+// it (Qt widgets keep their settings), and the edit ending when it loses the focus. Base is the
+// control the editor wraps.
+template <class Base>
+class TGridEditorOf : public Base {
+public:
+  // The owner must be a string grid.
+  explicit TGridEditorOf(TComponent* AOwner) : TGridEditorOf(AOwner, TWrapperGrid(AOwner)) {}
+  // Any owner, with the grid the editor works for (TWrapperGrid::Unchecked: none when the owner
+  // is no grid).
+  TGridEditorOf(TComponent* AOwner, TWrapperGrid Grid) : Base(AOwner), grid_(Grid) {}
+  void RecreateWindow() {}
+
+protected:
+  // Ends the grid's edit, then the control's own exit.
+  void DoExit() override {
+    if (grid_.GridOrNull()) grid_.EndEditing();
+    Base::DoExit();
+  }
+
+  TWrapperGrid grid_;
+};
+
 // Navigation keys are compared by their code; a key in a set.
 inline bool KeyIn(std::uint16_t Key, std::initializer_list<std::uint16_t> Keys) {
   for (std::uint16_t k : Keys)
