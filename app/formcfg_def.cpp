@@ -7,6 +7,7 @@
 #include "app/components/crypter_pc1.h"
 #include "app/components/udp_morv.h"
 #include "app/dm.h"
+#include "app/form_def.h"
 #include "app/formdisplay.h"
 #include "app/formlaufzeit.h"
 #include "ui/controls/smooth_label.h"
@@ -16,13 +17,7 @@ namespace {
 // Stored texts must stay readable by the settings store.
 constexpr int kStoredTextLength = 254;
 
-template <class T>
-T* Make(TFormCfg* form, TWinControl* parent, const std::string& name) {
-  T* control = new T(form);
-  control->SetName(name);
-  control->SetParent(parent);
-  return control;
-}
+using formdef::Make;
 
 TLabel* NoteLabel(TFormCfg* form, TWinControl* parent, const std::string& text, int left, int top, bool bold = false) {
   TLabel* label = Make<TLabel>(form, parent, "");

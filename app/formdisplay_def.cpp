@@ -2,9 +2,9 @@
 #include "app/formdisplay.h"
 
 #include <filesystem>
-#include <type_traits>
 
 #include "app/dm.h"
+#include "app/form_def.h"
 #include "app/formcfg.h"
 #include "app/formmain.h"
 #include "capture/qxcap32.h"
@@ -16,14 +16,7 @@
 
 namespace {
 
-template <class T>
-T* Make(TFormDisplay* form, TWinControl* parent, const char* name) {
-  T* control = new T(form);
-  control->SetName(name);
-  if constexpr (std::is_base_of_v<TControl, T>)
-    if (parent != nullptr) control->SetParent(parent);
-  return control;
-}
+using formdef::Make;
 
 TPanel* PagePanel(TFormDisplay* form, TWinControl* sheet, const char* name) {
   TPanel* panel = Make<TPanel>(form, sheet, name);

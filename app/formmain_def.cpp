@@ -3,24 +3,16 @@
 #include "app/formmain.h"
 #include "app/button_glyphs.h"
 
-#include <type_traits>
-
 #include "app/components/about.h"
 #include "app/components/just_one.h"
 #include "app/components/regstry.h"
+#include "app/form_def.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
 
-template <class T>
-T* Make(TFormMain* form, TWinControl* parent, const char* name) {
-  T* control = new T(form);
-  control->SetName(name);
-  if constexpr (std::is_base_of_v<TControl, T>)
-    if (parent != nullptr) control->SetParent(parent);
-  return control;
-}
+using formdef::Make;
 
 TMenuItem* Item(TFormMain* form, TMenuItem* parent, const char* name, const char* caption,
                 std::function<void(TObject*)> click = nullptr, TShortCut shortCut = scNone) {
