@@ -41,24 +41,6 @@ std::string ProgramBaseName() {
   return base.empty() ? "program" : base;
 }
 
-// A decimal integer (blanks before it allowed), or Fallback.
-int StrToIntDef(const std::string& text, int fallback) {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  if (i >= text.size()) return fallback;
-  long long value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return fallback;
-    value = value * 10 + (text[i] - '0');
-    if (value > 2147483648LL) return fallback;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647LL || value < -2147483648LL) return fallback;
-  return static_cast<int>(value);
-}
-
 std::string Crypt(TCrypter::TAction action, const std::string& data) {
   TCrypter crypter;
   crypter.SetKeyType(1);

@@ -2,6 +2,7 @@
 
 #include "net/core/exceptions.h"
 #include "net/core/textutil.h"
+#include "platform/base/sysutils.h"
 
 
 std::vector<std::string> SplitReplyText(const std::string& text) {
@@ -49,7 +50,7 @@ void TNetReply::SetCode(const std::string& code) {
   code_ = code;
 }
 
-int TNetReply::NumericCode() const { return netcore::StrToIntDef(code_, 0); }
+int TNetReply::NumericCode() const { return StrToIntDef(Trim(code_), 0); }
 
 void TNetReply::SetNumericCode(int code) { SetCode(std::to_string(code)); }
 
@@ -140,7 +141,7 @@ void TNetReplyRFC::ReplyFromLines(const std::vector<std::string>& lines) {
 }
 
 bool TNetReplyRFC::IsValidReplyCode(const std::string& code) const {
-  const int n = netcore::StrToIntDef(code, 0);
+  const int n = StrToIntDef(Trim(code), 0);
   return (n >= 100 && n <= 999) || Trim(code).empty();
 }
 

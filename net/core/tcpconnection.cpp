@@ -1,15 +1,15 @@
 #include "net/core/tcpconnection.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <exception>
 
 #include "net/core/exceptions.h"
 #include "net/core/textutil.h"
+#include "platform/base/sysutils.h"
 #include "net/core/socks.h"
 #include "net/system/ip_address_text.h"
 #include "platform/kernel/threads.h"
+#include "platform/os/files.h"
 #include "platform/base/swallow.h"
 
 namespace {
@@ -20,11 +20,6 @@ constexpr int kShutDown = 10058;
 constexpr int kAborted = 10053;
 constexpr int kReset = 10054;
 constexpr int kTimedOut = 10060;
-
-bool FileExists(const std::string& name) {
-  struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Runs one blocking connect so that the caller can give up after a time-out.
 class TNetConnectThread : public TThread {
@@ -132,7 +127,7 @@ void TNetIOHandlerSocket::SetDestination(const std::string& v) {
   SetHost(v.substr(0, colon));
   std::string port = Trim(v.substr(colon + 1));
   if (port.size() > 255) port.resize(255);
-  const int p = netcore::StrToIntDef(port, -1);
+  const int p = StrToIntDef(port, -1);
   SetPort(p < 0 || p > 65535 ? defaultPort_ : p);
 }
 

@@ -1,25 +1,8 @@
 #include "net/core/textutil.h"
 
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 
 namespace netcore {
-
-int StrToIntDef(const std::string& s, int def) {
-  const std::string t = Trim(s);
-  if (t.empty()) return def;
-  size_t i = 0;
-  if (t[0] == '+' || t[0] == '-') i = 1;
-  if (i >= t.size()) return def;
-  for (size_t k = i; k < t.size(); ++k)
-    if (t[k] < '0' || t[k] > '9') return def;
-  errno = 0;
-  const long long v = std::strtoll(t.c_str(), nullptr, 10);
-  if (errno != 0 || v < INT_MIN || v > INT_MAX) return def;
-  return static_cast<int>(v);
-}
 
 static char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 

@@ -9,9 +9,6 @@
 
 namespace netcore {
 
-// Strict decimal conversion of the trimmed text (optional sign); def when it is no number
-// or does not fit 32 bits.
-int StrToIntDef(const std::string& s, int def);
 // ASCII case-insensitive equality.
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 // ASCII case-insensitive prefix test.
