@@ -101,8 +101,10 @@ TEST_F(SlowStart, OpensTheReceiversTheSettingsAllow) {
   FormCfg->CBAllowJsonRx->SetChecked(true);
   FormMain->WriteToIni();
   FormCfg->CBAllowJsonRx->SetChecked(false);
-  // Both the start-up tick and the network second are due when the loop first runs.
-  std::this_thread::sleep_for(std::chrono::milliseconds(FormMain->TimerWaitForNet->Interval() + 100));
+  // Both the start-up tick and the network timer are due when the loop first runs: a start-up
+  // that keeps the GUI thread busy past the network timer (shortened here from its second).
+  FormMain->TimerWaitForNet->SetInterval(50);
+  BusyFor(150);
   Start();
   ASSERT_TRUE(PumpUntil([] { return !FormMain->TimerWaitForNet->Enabled(); }, 5000));
   EXPECT_TRUE(FormCfg->CBAllowJsonRx->Checked());

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "serial/buffers.h"
+#include "tests/support/pump.h"
 
 TEST(TIOQueue, PeekMarksTheFirstBufferUntilReleasedOrPopped) {
   TIOQueue queue;
@@ -44,8 +45,9 @@ TEST(TIOQueue, WaitForBufferReturnsAtOnceWhenQueuedElseAfterPushOrTimeOut) {
   EXPECT_EQ(queue.WaitForBuffer(80), TWaitResult::wrTimeout);
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(75));
 
+  const int waiter = ThreadKernelId();
   std::thread producer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(WaitBlocked(waiter));  // pushed while the wait runs
     queue.Push(new TStatusBuffer(1));
   });
   start = std::chrono::steady_clock::now();

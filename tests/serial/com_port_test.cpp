@@ -387,7 +387,6 @@ TEST_F(ComPortTest, ClosingDuringTrafficLosesNothingReceivedAndDoesNotHang) {
   std::thread writer([&] {
     for (size_t at = 0; at < sent.size() && !stop;) {
       at += pty.WriteWithin(sent.substr(at, 64), 20);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
   ASSERT_TRUE(PumpUntil([&] { return received.size() > 2000; }));
@@ -434,7 +433,7 @@ TEST_F(ComPortTest, AHandoverThatTimesOutLosesAndRepeatsNoCharacter) {
     if (events == 1) {
       while (MsSince(start) < 3600) {
         if (port->CharReady()) received.push_back(port->GetChar());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        BusyFor(20);  // reads slowly
       }
     }
     while (port->CharReady()) received.push_back(port->GetChar());
@@ -445,7 +444,7 @@ TEST_F(ComPortTest, AHandoverThatTimesOutLosesAndRepeatsNoCharacter) {
   std::thread writer([&] {
     for (size_t at = 0; at < sent.size(); at += 4) {
       pty.Write(sent.substr(at, 4));
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      PeerPause(10);  // a slow line
     }
   });
   const bool all = PumpUntil([&] { return received.size() >= sent.size(); }, 15000);
@@ -497,7 +496,7 @@ TEST_F(ComPortTest, CharactersWhoseAnnouncementTimedOutAreAnnouncedAgain) {
   CollectInto(*port, received);
   port->SetOpen(true);
   pty.Write("late");
-  std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+  BusyFor(3500);  // the GUI thread does not pump for longer than the hand-over waits
   EXPECT_TRUE(PumpUntil([&] { return received == "late"; }, 5000));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/kernel/messages.h"
 #include "serial/device_dispatcher.h"
 #include "serial/errors.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -274,8 +275,10 @@ TEST(Dispatcher, StatusAndTimerTriggersFireOnceWhenArmed) {
   ASSERT_EQ(d->SetTimerTrigger(static_cast<uint16_t>(timer), 1, true), 0);
   d->PollTimerAndStatusTriggers();
   EXPECT_EQ(h.messages.size(), 2u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(120));
-  d->PollTimerAndStatusTriggers();
+  ASSERT_TRUE(WaitUntil([&] {
+    d->PollTimerAndStatusTriggers();
+    return h.messages.size() >= 3;
+  }));
   ASSERT_EQ(h.messages.size(), 3u);
   EXPECT_EQ(h.messages[2].msg, APW_TRIGGERTIMER);
   EXPECT_EQ(h.messages[2].wParam, static_cast<WPARAM>(timer));

@@ -297,11 +297,13 @@ TEST(SlideShowThreads, TheSystemTimerRunsTheTransitionAndStopWaitsForTheFrameBei
   EXPECT_EQ(const_cast<TBitmap&>(show->ScreenBitmap()).Canvas().Pixel(5, 5), clWhite);
 
   // A frame still being drawn on the timer's thread when Stop comes: Stop returns after it.
-  std::atomic<bool> inFrame{false}, entered{false};
+  std::atomic<bool> inFrame{false}, entered{false}, stopping{false};
+  const int gui = ThreadKernelId();
   show->OnAfterNewFrame = [&](TObject*, TBitmap&, TBitmap& screen) {
     inFrame = true;
     entered = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The frame goes on until the GUI thread waits in Stop.
+    if (WaitUntil([&] { return stopping.load(); })) WaitBlocked(gui);
     screen.ScanLine(0)[0] = 0;  // the work bitmaps are still there
     inFrame = false;
   };
@@ -309,6 +311,7 @@ TEST(SlideShowThreads, TheSystemTimerRunsTheTransitionAndStopWaitsForTheFrameBei
   show->Picture().SetGraphic(&black);
   show->Execute();
   ASSERT_TRUE(WaitUntil([&] { return entered.load(); }));
+  stopping = true;
   show->Stop();
   EXPECT_FALSE(inFrame);
   EXPECT_FALSE(show->Busy());

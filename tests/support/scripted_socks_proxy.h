@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/pump.h"
+
 class ScriptedProxy {
 public:
   using Bytes = std::string;
@@ -80,7 +82,7 @@ private:
         for (unsigned char c : got) mismatch += std::to_string(c) + " ";
         break;
       }
-      if (s.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs));
+      if (s.delayMs > 0) PeerPause(s.delayMs);  // a proxy that answers late
       ::send(fd, s.answer.data(), s.answer.size(), MSG_NOSIGNAL);
     }
     if (!thenTarget_) {

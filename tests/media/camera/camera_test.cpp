@@ -10,14 +10,15 @@
 #include "media/camera/vs_camera.h"
 #include "platform/kernel/application.h"
 #include "tests/support/pump.h"
+#include "tests/support/thread_gate.h"
 
 namespace {
 
 // A stand-in for the grab threads: runs until asked to stop, or ends on its own after EndAfterMs
 // (with or without having received data).
-class FakeGrabThread : public TVsGrabThread {
+class FakeGrabThread : public WakesOnTerminate<TVsGrabThread> {
 public:
-  using TVsGrabThread::TVsGrabThread;
+  using WakesOnTerminate<TVsGrabThread>::WakesOnTerminate;
   int EndAfterMs = -1;
   bool ReceiveData = false;
   std::atomic<bool>* destroyed = nullptr;
@@ -27,12 +28,8 @@ public:
 
 protected:
   void Run() override {
-    const auto start = std::chrono::steady_clock::now();
     if (ReceiveData) GotData = true;
-    while (!Terminated()) {
-      if (EndAfterMs >= 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(EndAfterMs)) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    WaitTerminated(EndAfterMs);
   }
 };
 

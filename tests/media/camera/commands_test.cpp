@@ -25,7 +25,7 @@ struct CommandServer {
           for (;;) {
             const std::string request = c.ReadRequest(3000);
             if (request.empty()) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+            PeerPause(delayMs.load());
             if (!c.Send("HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Length: 2\r\n\r\nok")) return;
           }
         }) {}

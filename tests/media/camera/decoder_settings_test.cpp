@@ -8,17 +8,16 @@
 #include "media/camera/vs_camera.h"
 #include "platform/base/exception.h"
 #include "tests/support/pump.h"
+#include "tests/support/thread_gate.h"
 
 namespace {
 
-class IdleGrabThread : public TVsGrabThread {
+class IdleGrabThread : public WakesOnTerminate<TVsGrabThread> {
 public:
-  using TVsGrabThread::TVsGrabThread;
+  using WakesOnTerminate<TVsGrabThread>::WakesOnTerminate;
 
 protected:
-  void Run() override {
-    while (!Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  void Run() override { WaitTerminated(); }
 };
 
 class DecoderCamera : public TVsCamera {

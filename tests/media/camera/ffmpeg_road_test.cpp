@@ -313,7 +313,7 @@ ScriptedHttpServer::Script StreamRefusingFFmpeg() {
     const std::vector<std::uint8_t>& jpeg = MjpegCameraServer::SolidJpeg(0xFF0000, 64, 48);
     const std::string part = "--frame\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) +
                              "\r\n\r\n" + std::string(jpeg.begin(), jpeg.end()) + "\r\n";
-    for (int i = 0; i < 500 && c.Send(part); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 500 && c.Send(part); ++i) PeerPause(20);
   };
 }
 

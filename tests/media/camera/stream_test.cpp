@@ -15,6 +15,7 @@
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -317,7 +318,7 @@ struct TunnelProxy {
         part.append(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
         part += "\r\n";
         if (!c.Send(part)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        PeerPause(40);
       }
       return;
     }

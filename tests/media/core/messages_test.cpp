@@ -13,9 +13,8 @@
 namespace {
 
 // Waits (without running Synchronize calls) until the delivery thread has begun another one.
-void WaitForDeliveryStart(std::uint64_t Before) {
-  for (int i = 0; i < 5000 && MessagingSystem().Deliveries() == Before; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+bool WaitForDeliveryStart(std::uint64_t Before) {
+  return WaitUntil([Before] { return MessagingSystem().Deliveries() != Before; });
 }
 
 }  // namespace
@@ -37,7 +36,7 @@ TEST(VsMessaging, ABurstOfPostsIsDeliveredInOrderInOneSynchronizeOnTheGuiThread)
 
   const std::uint64_t before = ms.Deliveries();
   std::thread([&] { ms.PostMessage(key, VSM_REPAINT, std::nullopt, 0); }).join();
-  WaitForDeliveryStart(before);  // the thread now waits for the GUI thread
+  ASSERT_TRUE(WaitForDeliveryStart(before));  // the thread now waits for the GUI thread
   std::thread([&] {
     ms.PostMessage(key, VSM_REPAINT, std::nullopt, 1);
     PostTextMessage(key, "abc", 7);

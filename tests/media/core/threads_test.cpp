@@ -9,14 +9,15 @@
 
 #include "media/core/vs_runtime.h"
 #include "tests/support/pump.h"
+#include "tests/support/thread_gate.h"
 
 namespace {
 
 // A worker whose body is given as a function; it ends when asked to stop (or on its own).
-class TestThread : public TVsBaseThread {
+class TestThread : public WakesOnTerminate<TVsBaseThread> {
 public:
   explicit TestThread(std::function<void(TestThread&)> Body, bool Suspended = true, bool WithWake = false)
-      : TVsBaseThread(Suspended), body_(std::move(Body)) {
+      : WakesOnTerminate<TVsBaseThread>(Suspended), body_(std::move(Body)) {
     if (WithWake) CreateWakeEvent();
   }
   ~TestThread() override {
@@ -48,7 +49,7 @@ private:
 void UntilStopped(TestThread& t) {
   while (!t.Terminated()) {
     if (TEvent* wake = t.WakeEvent()) wake->WaitFor(20);
-    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    else t.WaitTerminated();
     ++t.loops;
   }
 }
@@ -74,15 +75,15 @@ TEST(VsCriticalSection, GuiThreadLockRunsTheSynchronizeOfTheWorkerHoldingIt) {
 }
 
 TEST(VsBaseThread, RunStateGoesFromNotStartedToRunningToFinishedAlsoOnAnException) {
-  std::atomic<bool> go{false};
+  Gate go;
   TestThread t([&](TestThread&) {
-    while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    go.Wait();
     throw std::runtime_error("body failed");
   });
   EXPECT_EQ(t.RunState(), 0);
   t.Start();
   ASSERT_TRUE(WaitUntil([&] { return t.RunState() == 2; }));
-  go = true;
+  go.Open();
   t.WaitFor();
   EXPECT_EQ(t.RunState(), 3);
   EXPECT_TRUE(t.IsFinished());
@@ -119,12 +120,15 @@ TEST(VsStopRoutines, StopAndWaitWithoutStopRequestWaitsUntilTheReferenceChanges)
   auto* t = new TestThread(UntilStopped, false);
   t->Start();
   TestThread* reference = t;
+  std::atomic<bool> returned{false};
   std::thread other([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // While the reference still names the running thread, the wait goes on.
+    EXPECT_TRUE(HoldsFor([&] { return !returned; }, 150));
     std::atomic_ref<TestThread*>(reference).store(nullptr);
   });
   const auto start = std::chrono::steady_clock::now();
   StopAndWait(t, reference, 10, false);
+  returned = true;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(140));
   EXPECT_FALSE(t->stopRequested);  // only waited
   other.join();

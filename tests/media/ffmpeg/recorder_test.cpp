@@ -20,6 +20,7 @@ extern "C" {
 
 #include "media/camera/vs_camera.h"
 #include "media/ffmpeg/vs_file_recorder.h"
+#include "tests/support/pump.h"
 
 namespace fs = std::filesystem;
 
@@ -161,8 +162,6 @@ TVsMCustomBitmap Solid(int W, int H, std::uint32_t Rgb) {
   return b;
 }
 
-void Sleep(int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
-
 }  // namespace
 
 TEST(FileRecorder, PicturesOfKnownColoursComeBackFromTheFile) {
@@ -188,13 +187,14 @@ TEST(FileRecorder, PicturesOfKnownColoursComeBackFromTheFile) {
     rec.OnRecordStarted = [&](TObject*) { ++started; };
     rec.SetActive(true);
     ASSERT_TRUE(rec.IsRecording());
-    Sleep(100);  // no picture yet: nothing is encoded
-    EXPECT_EQ(rec.Encoder()->Steps(), 0);
+    EXPECT_TRUE(HoldsFor([&] { return rec.Encoder()->Steps() == 0; }, 100));  // no picture yet: nothing is encoded
     const auto t0 = std::chrono::steady_clock::now();
+    // The schedule's pace against the clock is what is checked: the camera's pictures come
+    // 300 ms apart and the recording runs 300 ms past the last one.
     rec.ReceiveFrame(Solid(c.pictureW, c.pictureH, 0xFF0000));
-    Sleep(300);
+    PeerPause(300);
     rec.ReceiveFrame(Solid(c.pictureW, c.pictureH, 0x0000FF));
-    Sleep(300);
+    PeerPause(300);
     const std::int64_t steps = rec.Encoder()->Steps();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
     rec.SetActive(false);
@@ -259,9 +259,11 @@ TEST(FileRecorder, SoundIsResampledEncodedAndComesBackFromTheFile) {
     for (std::size_t at = 0; at < tone.size(); at += piece) {
       const std::size_t n = std::min(piece, tone.size() - at);
       rec.AddAudio(tone.data() + at, static_cast<int>(n * sizeof(std::int16_t)));
-      if (at % (piece * 8) == 0) Sleep(40);
+      if (at % (piece * 8) == 0) PeerPause(40);  // the source's pace
     }
-    Sleep(200);
+    // The encoder takes the sound in at its steps: a whole step after the last piece it has all.
+    const std::int64_t fed = rec.Encoder()->Steps();
+    ASSERT_TRUE(WaitUntil([&] { return rec.Encoder()->Steps() >= fed + 2; }));
     rec.SetActive(false);
 
     const SoundBack s = ReadSound(path);
@@ -299,7 +301,7 @@ TEST(FileRecorder, ASizeChangeRestartsOrScales) {
     ASSERT_TRUE(rec.IsRecording());
     EXPECT_EQ(rec.Encoder()->Period(), 1000);
     rec.ReceiveFrame(Solid(64, 48, 0xFF0000));
-    Sleep(50);
+    PeerPause(50);  // the next picture comes later, as from a camera
     rec.ReceiveFrame(Solid(96, 72, 0x00FF00));
     if (restart) {
       // A new recording (the same file) at the new size; the picture that caused it is not recorded.
@@ -312,7 +314,9 @@ TEST(FileRecorder, ASizeChangeRestartsOrScales) {
     } else {
       EXPECT_EQ(started, 1);
     }
-    Sleep(1100);
+    // The green picture is encoded at the next step of the one-a-second schedule.
+    const std::int64_t greenFrom = rec.Encoder()->Steps();
+    ASSERT_TRUE(WaitUntil([&] { return rec.Encoder()->Steps() > greenFrom; }, 3000));
     rec.SetActive(false);
     const ReadBack r = Read(path);
     EXPECT_GE(r.frames, 1);
@@ -346,8 +350,7 @@ TEST(FileRecorder, PicturesOfAnotherStreamOrWithoutAnOutputAreDropped) {
   rec.ReceiveFrame(Solid(64, 48, 0xFF0000));  // a camera without that GUID
   rec.SetCameraGuid("");
   rec.AddFrame(Solid(64, 48, 0xFF0000), TGUID{}, 1);  // index 1
-  Sleep(150);
-  EXPECT_FALSE(rec.Encoder()->NewFrame());
+  EXPECT_TRUE(HoldsFor([&] { return !rec.Encoder()->NewFrame(); }, 150));
   rec.AddFrame(Solid(64, 48, 0xFF0000), TGUID{}, 0);
   EXPECT_TRUE(rec.Encoder()->NewFrame());
   rec.SetActive(false);

@@ -11,16 +11,21 @@
 #include <vector>
 
 #include "media/gstreamer/vs_gst_handover.h"
+#include "tests/support/pump.h"
 
 namespace {
 
 struct Log {
   std::mutex lock;
   std::vector<std::intptr_t> delivered, released;
-  std::atomic<int> delayMs{0};
+  std::atomic<int> delayMs{0};   // each delivery takes this long
+  Gate* hold = nullptr;          // or, when set, lasts until it opens
+  std::atomic<int> entered{0};  // deliveries begun
   TVsGstHandover::TCall Deliver() {
     return [this](const TVsGstPicture& P) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs.load()));
+      ++entered;
+      if (hold != nullptr) hold->Wait();
+      else BusyFor(delayMs.load());
       std::lock_guard<std::mutex> guard(lock);
       delivered.push_back(reinterpret_cast<std::intptr_t>(P.Sample));
     };
@@ -54,15 +59,29 @@ TEST(GstHandover, EveryPictureArrivesInOrderAndIsReleasedOnce) {
 
 TEST(GstHandover, AStoppingPipelinesWaitingPictureIsReleasedUnseen) {
   Log log;
-  log.delayMs = 400;
+  Gate deliveryOfOneEnds;
+  log.hold = &deliveryOfOneEnds;
   TVsGstHandover h(log.Deliver(), log.Release());
   h.Offer({Sample(1), 24, 4, 4});
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // 1 is being delivered
+  ASSERT_TRUE(WaitUntil([&] { return log.entered == 1; }));  // 1 is being delivered
   h.Offer({Sample(2), 24, 4, 4});                              // 2 waits
-  std::thread streaming([&] { h.Offer({Sample(3), 24, 4, 4}); });  // waits for 2 to be taken
+  std::atomic<int> streamingTid{0};
+  std::thread streaming([&] {
+    streamingTid = ThreadKernelId();
+    h.Offer({Sample(3), 24, 4, 4});  // waits for 2 to be taken
+  });
+  ASSERT_TRUE(WaitUntil([&] { return streamingTid != 0; }));
+  EXPECT_TRUE(WaitBlocked(streamingTid));
   h.BeginStop();
   streaming.join();  // no longer waits: 2 is released unseen
-  h.Drain();         // 3 too; the delivery of 1 has ended
+  // The delivery of 1 ends while the drain waits for it.
+  const int draining = ThreadKernelId();
+  std::thread deliveryEnd([&] {
+    WaitBlocked(draining);
+    deliveryOfOneEnds.Open();
+  });
+  h.Drain();  // 3 too; the delivery of 1 has ended
+  deliveryEnd.join();
   std::lock_guard<std::mutex> guard(log.lock);
   EXPECT_EQ(log.delivered, std::vector<std::intptr_t>{1});
   std::vector<std::intptr_t> released = log.released;
@@ -77,7 +96,7 @@ TEST(GstHandover, APictureWaitingAtTheEndIsReleasedWithTheHandover) {
   {
     TVsGstHandover h(log.Deliver(), log.Release());
     h.Offer({Sample(1), 24, 4, 4});
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(WaitUntil([&] { return log.entered == 1; }));  // 1 is being delivered: 2 waits
     h.Offer({Sample(2), 24, 4, 4});
   }
   std::lock_guard<std::mutex> guard(log.lock);

@@ -13,6 +13,7 @@
 #include "platform/kernel/tick_clock.h"
 
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ TEST_F(InetTest, HeaderAndChunkedBodySplitAcrossSegments) {
                                  "\r\n5\r\nhel", "lo\r\n1", "0\r\n0123456789abcdef\r\n0\r\n\r\n"};
     for (const auto& p : parts) {
       c.Send(p);
-      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      PeerPause(30);  // each part in a segment of its own
     }
     c.WaitClosed();
   });
@@ -274,8 +275,7 @@ TEST_F(InetTest, ManyConnectionsHalvesTheHostLimit) {
 // The server accepts on its own thread: waits until it has counted every pooled socket.
 int AcceptedPooled(ScriptedHttpServer& server) {
   const int pooled = PooledConnectionCount(true) + PooledConnectionCount(false);
-  for (int i = 0; i < 300 && server.Accepted() < pooled; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  WaitUntil([&] { return server.Accepted() >= pooled; }, 3000);
   return server.Accepted();
 }
 

@@ -269,7 +269,7 @@ TEST_F(LocalSourceCameraTest, SlowFramesShortenTheNextWait) {
     std::vector<std::uint32_t> waits;  // the wait after each frame
     camera->OnNewImage = [&](TObject*, TVsMBitmap&) {
       const auto start = std::chrono::steady_clock::now();
-      std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+      BusyFor(frameMs);  // a slow frame
       std::lock_guard<std::mutex> g(m);
       took.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
                          .count());

@@ -7,6 +7,7 @@
 
 #include "net/core/exceptions.h"
 #include "net/core/iohandler.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ public:
   bool WaitReadable(int ms) override {
     ++waits;
     if (!chunks_.empty() || peerClosed_) return true;
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms > 0) PeerPause(ms);  // a silent peer: the wait runs out
     return false;
   }
   bool Connected() override { return (source_ && TNetIOHandler::Connected()) || InputBuffer()->Size() > 0; }

@@ -217,7 +217,7 @@ TEST(TCPServer, StopServesHandOffsToTheMainThread) {
 }
 
 TEST(TCPServer, StopIsBoundedAndReportsThreadsThatDoNotEnd) {
-  std::atomic<bool> stuck{true};
+  Gate unstuck;
   std::atomic<bool> ended{false};
   {
     TNetTCPServer server;
@@ -226,7 +226,7 @@ TEST(TCPServer, StopIsBoundedAndReportsThreadsThatDoNotEnd) {
     std::atomic<bool> running{false};
     server.OnExecute = [&](TNetContext*) {
       running = true;
-      while (stuck) std::this_thread::sleep_for(5ms);  // ignores the closed socket
+      unstuck.Wait();  // ignores the closed socket
     };
     server.OnDisconnect = [&](TNetContext*) { ended = true; };
     server.SetActive(true);
@@ -243,9 +243,8 @@ TEST(TCPServer, StopIsBoundedAndReportsThreadsThatDoNotEnd) {
     EXPECT_FALSE(server.Active());
   }
   // The server is gone; the abandoned thread ends later without reaching it.
-  stuck = false;
-  std::this_thread::sleep_for(100ms);
-  EXPECT_FALSE(ended);
+  unstuck.Open();
+  EXPECT_TRUE(HoldsFor([&] { return !ended; }, 100));
 }
 
 TEST(TCPServer, FailedBindLeavesTheServerInactive) {

@@ -37,7 +37,6 @@ public:
   ~StepThread() override { EnsureEnded(); }
 
   std::atomic<int> runs{0}, prepares{0}, finishes{0}, cleanups{0}, finishExecution{0};
-  std::atomic<bool> hold{false};
 
 protected:
   void PrepareRunPass() override {
@@ -46,8 +45,7 @@ protected:
   }
   void Run() override {
     ++runs;
-    while (hold) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(1ms);
+    std::this_thread::yield();
   }
   void FinishRunPass() override { ++finishes; }
   void Cleanup() override {
@@ -126,15 +124,14 @@ public:
   ~CountingTask() override { ++destroyed; }
 
   static inline std::atomic<int> destroyed{0};
-  std::atomic<bool>* block = nullptr;
+  Gate* block = nullptr;  // when set, each step waits until it opens
   std::atomic<bool>* synchronized = nullptr;
   std::atomic<bool> running{false};
 
 protected:
   bool Run() override {
     running = true;
-    if (block != nullptr)
-      while (*block) std::this_thread::sleep_for(1ms);
+    if (block != nullptr) block->Wait();
     return --steps_ > 0;
   }
   void FinishRunPass() override {
@@ -180,7 +177,7 @@ TEST(Scheduler, MaxThreadsCountsTheWaitingYarn) {
 
 TEST(Scheduler, TerminateAllYarnsIsBoundedAndReportsStuckWorkers) {
   TNetSchedulerOfThreadDefault scheduler;
-  std::atomic<bool> block{true};
+  Gate block;
   TNetYarn* yarn = scheduler.AcquireYarn();
   auto* task = new CountingTask(yarn, 1000000);
   task->block = &block;
@@ -194,14 +191,14 @@ TEST(Scheduler, TerminateAllYarnsIsBoundedAndReportsStuckWorkers) {
   EXPECT_LT(waited, 2000ms);
   EXPECT_EQ(scheduler.LiveWorkers(), 1);
 
-  block = false;  // the step returns; the stop request ends the thread
+  block.Open();  // the step returns; the stop request ends the thread
   EXPECT_TRUE(scheduler.TerminateAllYarns(5000));
   EXPECT_EQ(scheduler.LiveWorkers(), 0);
 }
 
 TEST(Scheduler, StopKeepsServingHandOffsToTheMainThread) {
   TNetSchedulerOfThreadDefault scheduler;
-  std::atomic<bool> block{true};
+  Gate block;
   std::atomic<bool> synchronized{false};
   TNetYarn* yarn = scheduler.AcquireYarn();
   auto* task = new CountingTask(yarn, 1000000);
@@ -211,9 +208,10 @@ TEST(Scheduler, StopKeepsServingHandOffsToTheMainThread) {
   ASSERT_TRUE(WaitUntil([&] { return task->running.load(); }));
   // Released from another thread while this (the main) thread waits in the stop; the worker
   // then hands work to the main thread on its way out.
+  auto* worker = dynamic_cast<TNetYarnOfThread*>(yarn)->Thread();
   std::thread releaser([&] {
-    std::this_thread::sleep_for(100ms);
-    block = false;
+    EXPECT_TRUE(WaitUntil([&] { return worker->Terminated(); }));  // the stop has begun
+    block.Open();
   });
   EXPECT_TRUE(scheduler.TerminateAllYarns(5000));
   releaser.join();

@@ -2,6 +2,7 @@
 // deadlines, failed logins counted per address, the slot freed by QUIT, and an idle session
 // that must not keep the processor busy.
 #include "ftp_test_support.h"
+#include "tests/support/pump.h"
 
 #include <chrono>
 #include <ctime>
@@ -16,10 +17,6 @@ using std::chrono::milliseconds;
 // Steady milliseconds, as the server counts them.
 std::int64_t NowMs() { return std::chrono::duration_cast<milliseconds>(Clock::now().time_since_epoch()).count(); }
 
-long long MsSince(Clock::time_point start) {
-  return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
-}
-
 const Lines k421{"421 Service not available, closing control connection."};
 const Lines k530{"530 Not logged in."};
 const Lines k230{"230 User logged in, proceed."};
@@ -29,20 +26,6 @@ protected:
   void Configure() override {
     server_.SetLineTimeout(800);
     server_.SetLoginTimeout(2000);
-  }
-
-  // Connects until the greeting is 220 (a busy server answers 300 and closes); the time it took.
-  long long ConnectWhenFree(ControlClient& c, int timeoutMs) {
-    const auto start = Clock::now();
-    while (MsSince(start) < timeoutMs) {
-      if (c.Connect("127.0.0.1", port_)) {
-        const Lines greeting = c.Reply(2000);
-        if (greeting == Lines{"220 Quorvel FTP-Server bereit."}) return MsSince(start);
-        c.Close();
-      }
-      std::this_thread::sleep_for(milliseconds(50));
-    }
-    return -1;
   }
 };
 
@@ -56,7 +39,7 @@ TEST_F(FtpDeadlines, DrippingOrSilentClientsLoseTheSlotAndARealUploadGetsThrough
       // One byte every 100 ms and never a line end: each byte used to restart the clock.
       while (drip && !stop && hog.IsOpen()) {
         hog.Send("N");
-        std::this_thread::sleep_for(milliseconds(100));
+        PeerPause(100);
       }
     });
     ControlClient user;
@@ -83,7 +66,7 @@ TEST_F(FtpDeadlines, CompleteLinesDoNotExtendTheLoginDeadlineButTheIdleTimeOutAf
   while (MsSince(start) < 5000) {
     last = stranger.Command("NOOP", 2000);
     if (last != Lines{"200 NOOP Command successful."}) break;
-    std::this_thread::sleep_for(milliseconds(200));
+    PeerPause(200);  // the stranger's pace
   }
   EXPECT_EQ(last, k421);
   EXPECT_GE(MsSince(start), 1900);
@@ -95,7 +78,7 @@ TEST_F(FtpDeadlines, CompleteLinesDoNotExtendTheLoginDeadlineButTheIdleTimeOutAf
   const auto loggedIn = Clock::now();
   while (MsSince(loggedIn) < 2600) {
     ASSERT_EQ(user.Command("NOOP"), Lines{"200 NOOP Command successful."});
-    std::this_thread::sleep_for(milliseconds(300));
+    PeerPause(300);  // the user's pace
   }
 }
 
@@ -117,6 +100,7 @@ TEST_F(FtpDeadlines, IdleLoggedInSessionCostsNoProcessorTime) {
   ControlClient c;
   Connect(c);
   c.Login();
+  // The idle time is what is measured: the login's own work settles first, then a second passes.
   std::this_thread::sleep_for(milliseconds(100));
   timespec before{}, after{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
@@ -187,11 +171,9 @@ TEST_F(FtpLoginGuard, ClientWaitingOutItsDelayDoesNotHoldTheSlot) {
   Connect(guesser);
   guesser.Command(std::string("USER ") + kUser);
   guesser.Send("PASS wrong\r\n");
-  std::this_thread::sleep_for(milliseconds(300));
   // The real user, from another address, gets the slot and logs in while the guesser waits.
   ControlClient user;
-  ASSERT_TRUE(user.Connect("127.0.0.1", port_, "127.0.0.2"));
-  EXPECT_EQ(user.Reply(), Lines{"220 Quorvel FTP-Server bereit."});
+  ASSERT_GE(ConnectWhenFree(user, 1000, "127.0.0.2"), 0);
   user.Command(std::string("USER ") + kUser);
   EXPECT_EQ(user.Command(std::string("PASS ") + kPassword), k230);
   // The guesser's slot is gone: it is told so and closed, not let back in past the limit.

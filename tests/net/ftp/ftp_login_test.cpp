@@ -1,6 +1,7 @@
 // Greeting, command-line reading, unknown commands and login of the FTP server, driven over a
 // plain socket so that every reply line is checked as the client reads it.
 #include "ftp_test_support.h"
+#include "tests/support/pump.h"
 
 #include <chrono>
 #include <thread>
@@ -19,8 +20,7 @@ TEST_F(FtpLogin, GreetingLoginAndQuit) {
   EXPECT_EQ(c.Command("QUIT"), Lines{"221 Goodbye."});
   EXPECT_TRUE(c.WaitClosed());
   EXPECT_TRUE(WaitForDisconnects(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(DisconnectCount(), 1);
+  EXPECT_TRUE(HoldsFor([&] { return DisconnectCount() == 1; }, 100));
 }
 
 TEST_F(FtpLogin, AccountNamesAndPasswordsIgnoreCase) {

@@ -1,6 +1,7 @@
 #include "ftp_test_support.h"
 
 #include "platform/base/textconv.h"
+#include "tests/support/pump.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -338,6 +339,28 @@ void FtpServerTest::Connect(ControlClient& client) {
   ASSERT_EQ(client.Reply(), Lines{"220 Quorvel FTP-Server bereit."});
 }
 
+long long FtpServerTest::ConnectWhenFree(ControlClient& client, int timeoutMs, const std::string& localIP) {
+  const auto start = Clock::now();
+  while (MsSince(start) < timeoutMs) {
+    if (client.Connect("127.0.0.1", port_, localIP)) {
+      const Lines greeting = client.Reply(2000);
+      if (greeting == Lines{"220 Quorvel FTP-Server bereit."}) return MsSince(start);
+      client.Close();
+    }
+    PeerPause(50);
+  }
+  return -1;
+}
+
+bool FtpServerTest::WaitStored(const std::string& name, size_t count) {
+  const std::string path = dir_ + "upload_" + name;
+  return WaitUntil([&] {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return !error && size >= count;
+  });
+}
+
 Lines FtpServerTest::UploadPasv(ControlClient& client, const std::string& name, const std::string& bytes) {
   const Lines pasv = client.Command("PASV");
   if (pasv.size() != 1 || pasv[0].rfind("227 ", 0) != 0) return pasv;
@@ -356,12 +379,7 @@ std::vector<FtpServerTest::Stored> FtpServerTest::StoredNames() {
 }
 
 bool FtpServerTest::WaitForDisconnects(int count, int timeoutMs) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (disconnects_.load() < count) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
+  return WaitUntil([&] { return disconnects_.load() >= count; }, timeoutMs);
 }
 
 }  // namespace ftptest

@@ -95,6 +95,11 @@ protected:
 
   // Connects and reads the greeting.
   void Connect(ControlClient& client);
+  // Connects until the greeting is 220 (a busy server answers 300 and closes), trying again
+  // every 50 ms, as a client would; the time it took, or -1 when the slot stayed taken.
+  long long ConnectWhenFree(ControlClient& client, int timeoutMs, const std::string& localIP = std::string());
+  // Waits until at least Count bytes of an upload under Name are stored.
+  bool WaitStored(const std::string& name, size_t count = 1);
   // An upload over PASV; the final reply.
   Lines UploadPasv(ControlClient& client, const std::string& name, const std::string& bytes);
 

@@ -1,5 +1,6 @@
 // Data channels and uploads of the FTP server over plain sockets.
 #include "ftp_test_support.h"
+#include "tests/support/pump.h"
 
 #include <filesystem>
 
@@ -22,8 +23,6 @@ using FtpTransfer = FtpServerTest;
 const char* const k150 = "150 File status okay; about to open data connection.";
 const char* const k226 = "226 Closing data connection.";
 const char* const k426 = "426 Data connection closed abnormally.";
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 TEST_F(FtpTransfer, PassiveUploadIsStoredByteExact) {
   ControlClient c;
@@ -257,7 +256,7 @@ TEST_F(FtpTransfer, AbortDuringUpload) {
   ASSERT_TRUE(data.Connect("127.0.0.1", PortOf227(pasv.at(0))));
   EXPECT_EQ(c.Command("STOR big.bin"), Lines{k150});
   data.Send(TestBytes(100000));
-  Pause(100);
+  ASSERT_TRUE(WaitStored("big.bin"));
   EXPECT_EQ(c.Command("ABOR"), Lines{k226});
   EXPECT_EQ(c.Reply(), Lines{k426});
   EXPECT_TRUE(data.WaitClosed());
@@ -277,7 +276,7 @@ TEST_F(FtpTransfer, OtherCommandsWaitForTheEndOfTheUpload) {
   c.Send("NOOP\r\nSTAT\r\n");
   // STAT is served at once, during the transfer.
   EXPECT_EQ(c.Reply(), (Lines{"211-System status", "211 End of Status"}));
-  Pause(150);
+  EXPECT_EQ(c.ReadLine(150), "");  // NOOP waits for the upload
   data.Send("part two");
   data.Close();
   EXPECT_EQ(c.Reply(), Lines{k226});
@@ -294,7 +293,7 @@ TEST_F(FtpTransfer, ResetDataConnectionIsReportedAsAFailure) {
   ASSERT_TRUE(data.Connect("127.0.0.1", PortOf227(pasv.at(0))));
   EXPECT_EQ(c.Command("STOR cut.bin"), Lines{k150});
   data.Send(TestBytes(5000));
-  Pause(100);
+  ASSERT_TRUE(WaitStored("cut.bin"));
   data.Abort();
   EXPECT_EQ(c.Reply(), Lines{k426});
   EXPECT_EQ(c.Command("NOOP"), Lines{"200 NOOP Command successful."});
@@ -409,7 +408,7 @@ TEST_F(FtpTransfer, StoppingTheServerDuringAnUploadEndsItCleanly) {
   ASSERT_TRUE(data.Connect("127.0.0.1", PortOf227(pasv.at(0))));
   EXPECT_EQ(c.Command("STOR long.bin"), Lines{k150});
   data.Send(TestBytes(10000));
-  Pause(100);
+  ASSERT_TRUE(WaitStored("long.bin"));
   Stop();
   EXPECT_TRUE(data.WaitClosed(5000));
   EXPECT_TRUE(c.WaitClosed(5000));

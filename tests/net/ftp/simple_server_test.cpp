@@ -74,8 +74,9 @@ TEST(SimpleServer, WaitsEndWithATimeoutOrAnAbort) {
   TNetSimpleServer unlimited;
   unlimited.SetBoundIP("127.0.0.1");
   unlimited.BeginListen();
+  const int listener = ThreadKernelId();
   std::thread aborter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(WaitBlocked(listener));  // another thread aborts while the listener waits
     unlimited.Abort();
   });
   start = Clock::now();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -230,12 +231,15 @@ TEST_F(StackTest, ErrorsCarryTheWinsockCode) {
 TEST_F(StackTest, AcceptWokenByCloseReturnsNoSocket) {
   Listener l = Listen(Net_IPv4, "127.0.0.1");
   TNetStackSocketHandle result = 0;
+  std::atomic<int> acceptor{0};
   std::thread t([&] {
     std::string ip;
     std::uint16_t port;
+    acceptor = ThreadKernelId();
     result = S().AcceptConnection(l.handle, ip, port);
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(WaitUntil([&] { return acceptor != 0; }));
+  EXPECT_TRUE(WaitBlocked(acceptor));  // the accept waits
   Clock::time_point closed = Clock::now();
   S().CloseSocketHandle(l.handle);
   handles_[0] = NetInvalidSocket;
@@ -255,15 +259,17 @@ TEST_F(StackTest, SelectWaitsAndTimesOut) {
   EXPECT_FALSE(list->SelectRead(0));  // a poll
 
   // -2 waits without limit until a connection arrives.
+  std::atomic<bool> selected{false};
   std::thread connector([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    PeerPause(80);  // a peer that comes late
     TNetStackSocketHandle c = S().CreateSocketHandle(WS_SOCK_STREAM);
     S().ConnectSocket(c, "127.0.0.1", l.port);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WaitUntil([&] { return selected.load(); });
     S().CloseSocketHandle(c);
   });
   t0 = Clock::now();
   EXPECT_TRUE(list->SelectRead(-2));
+  selected = true;
   EXPECT_GE(MsSince(t0), 60);
   connector.join();
 
@@ -443,7 +449,9 @@ TEST_F(StackTest, WholeFileToAPeerThatLeftDoesNotEndTheProcess) {
   S().SendBytes(client, B("x"));
   S().CloseSocketHandle(server);
   handles_.back() = NetInvalidSocket;
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::unique_ptr<TNetSocketList> reset(TNetStack::NewSocketList());
+  reset->AddHandle(client);
+  EXPECT_TRUE(reset->SelectRead(5000));  // the reset has arrived
   EXPECT_EQ(GWholeFileSender(client, name), 0);
   int code = S().LastSocketError();
   EXPECT_TRUE(code == WSAECONNRESET || code == WSAESHUTDOWN) << code;

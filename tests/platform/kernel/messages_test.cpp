@@ -130,14 +130,16 @@ TEST(Messages, SendMessageTimeoutWithdrawsAMessageNotYetBegun) {
   });
   std::atomic<bool> sendOk{true};
   std::atomic<long long> elapsed{0};
+  std::atomic<bool> returned{false};
   std::thread worker([&] {
     const auto start = SteadyClock::now();
     LRESULT result = 0;
     sendOk = SendMessageTimeout(wnd, WM_USER, 0, 0, 100, &result);
     elapsed = MsSince(start);
+    returned = true;
   });
-  // The GUI thread is busy (not pumping) for longer than the time-out.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The GUI thread does not pump until the sender has given up.
+  EXPECT_TRUE(WaitUntil([&] { return returned.load(); }));
   worker.join();
   EXPECT_FALSE(sendOk);
   EXPECT_GE(elapsed, 95);  // and it returned while the GUI thread was still busy (join above)
@@ -149,9 +151,10 @@ TEST(Messages, SendMessageTimeoutWithdrawsAMessageNotYetBegun) {
 TEST(Messages, SendMessageTimeoutLeavesARunningHandlerToFinish) {
   std::atomic<bool> handlerDone{false};
   std::atomic<bool> handlerStarted{false};
+  Gate senderReturned;
   HWND wnd = AllocateHWnd([&](TMessage& m) {
     handlerStarted = true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    senderReturned.WaitFor(5000);  // runs on past the sender's time-out
     m.Result = 7;
     handlerDone = true;
   });
@@ -161,6 +164,7 @@ TEST(Messages, SendMessageTimeoutLeavesARunningHandlerToFinish) {
     LRESULT result = 0;
     sendOk = SendMessageTimeout(wnd, WM_USER, 0, 0, 50, &result);
     doneWhenSenderReturned = handlerDone.load();
+    senderReturned.Open();
   });
   EXPECT_TRUE(PumpUntil([&] { return handlerDone.load(); }));
   worker.join();
@@ -174,11 +178,14 @@ TEST(Messages, SenderWaitingOnADestroyedWindowIsReleased) {
   Recorder r;
   std::atomic<bool> finished{false};
   std::atomic<LRESULT> result{-1};
+  std::atomic<int> sender{0};
   std::thread worker([&] {
+    sender = ThreadKernelId();
     result = SendMessage(r.wnd, WM_USER, 3);
     finished = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WaitUntil([&] { return sender != 0; }));
+  EXPECT_TRUE(WaitBlocked(sender));  // nobody pumps: the sender waits
   EXPECT_FALSE(finished);
   DeallocateHWnd(r.wnd);
   worker.join();
@@ -199,10 +206,7 @@ TEST(Messages, WindowsOfAWorkerThread) {
       if (m.Msg == WM_USER) ++posted;
       if (m.Msg == WM_USER + 1) m.Result = 77;
     });
-    while (!stop) {
-      Application->ProcessMessages();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    PumpUntil([&] { return stop.load(); }, 60000);
   });
   ASSERT_TRUE(WaitUntil([&] { return wnd.load() != HWND{}; }));
   PostMessage(wnd, WM_USER);

@@ -23,7 +23,7 @@ TEST(PeriodicTimer, TicksOnItsOwnThreadUntilKilledAndKillWaitsForARunningTick) {
   const std::uint32_t id = timers.Start(2, 1, [&] {
     inTick = true;
     if (std::this_thread::get_id() == caller) otherThread = false;
-    std::this_thread::sleep_for(5ms);
+    BusyFor(5);  // a long tick, for Kill to meet
     ++ticks;
     inTick = false;
   });
@@ -34,8 +34,7 @@ TEST(PeriodicTimer, TicksOnItsOwnThreadUntilKilledAndKillWaitsForARunningTick) {
   EXPECT_FALSE(inTick);
   EXPECT_TRUE(otherThread);
   const int after = ticks;
-  std::this_thread::sleep_for(20ms);
-  EXPECT_EQ(ticks, after);
+  EXPECT_TRUE(HoldsFor([&] { return ticks == after; }, 20));
   timers.Kill(id);  // gone: nothing
 }
 
@@ -50,7 +49,6 @@ TEST(PeriodicTimer, ACallbackMayKillItsOwnTimer) {
     timers.Kill(id);
     done = true;  // the last touch of this test's variables by the detached timer thread
   });
-  std::this_thread::sleep_for(30ms);
-  EXPECT_EQ(ticks, 1);
   EXPECT_TRUE(WaitUntil([&] { return done.load(); }));
+  EXPECT_TRUE(HoldsFor([&] { return ticks == 1; }, 20));
 }

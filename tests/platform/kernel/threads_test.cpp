@@ -1,6 +1,7 @@
 #include "platform/kernel/threads.h"
 
 #include "tests/support/pump.h"
+#include "tests/support/thread_gate.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,10 @@
 namespace {
 
 // A thread whose body is a lambda given to the constructor.
-class LambdaThread : public TThread {
+class LambdaThread : public WakesOnTerminate<TThread> {
 public:
   explicit LambdaThread(std::function<void(LambdaThread&)> body, bool suspended = true)
-      : TThread(suspended), body_(std::move(body)) {}
+      : WakesOnTerminate<TThread>(suspended), body_(std::move(body)) {}
   ~LambdaThread() override {
     // The body uses body_, so it must end before this part of the object goes.
     if (CurrentThread() != this && Started() && !Finished()) {
@@ -159,16 +160,14 @@ TEST(Threads, StartResumeAndSuspend) {
     phase = 2;
   });
   EXPECT_TRUE(t.Suspended());
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(phase, 0);  // created suspended: nothing runs yet
+  EXPECT_TRUE(HoldsFor([&] { return phase == 0; }, 20));  // created suspended: nothing runs yet
   EXPECT_EQ(t.ThreadID(), 0u);
   t.Start();
   EXPECT_THROW(t.Start(), EThread);
   WaitUntil([&] { return phase == 1 && t.Suspended(); });
   EXPECT_EQ(phase, 1);
   EXPECT_TRUE(t.Suspended());
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(phase, 1);
+  EXPECT_TRUE(HoldsFor([&] { return phase == 1; }, 20));
   t.Resume();
   t.WaitFor();
   EXPECT_EQ(phase, 2);
@@ -188,16 +187,15 @@ TEST(Threads, SuspendFromOutsideParksAtTheNextTerminatedCheck) {
   LambdaThread t([&](LambdaThread& self) {
     while (!self.Terminated()) {
       ++loops;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::yield();
     }
   });
   t.Start();
   ASSERT_TRUE(WaitUntil([&] { return loops >= 3; }));
   t.Suspend();
-  std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const int parked = loops;
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(loops, parked);
+  // A pass already past its check counts once more, then the body parks at the next check.
+  const int parked = loops + 1;
+  EXPECT_TRUE(HoldsFor([&] { return loops <= parked; }, 30));
   t.Resume();
   EXPECT_TRUE(WaitUntil([&] { return loops >= parked + 3; }));
   t.Terminate();
@@ -218,8 +216,8 @@ TEST(Threads, DestroyingARunningThreadTerminatesAndWaits) {
   {
     LambdaThread t([&](LambdaThread& self) {
       running = true;
-      while (!self.Terminated()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      sawTerminate = true;
+      self.WaitTerminated();
+      sawTerminate = self.Terminated();
     });
     t.Start();
     // On a loaded machine the body may take a while to begin; destroy it while it runs.
@@ -235,9 +233,10 @@ TEST(Threads, DestroyingARunningThreadTerminatesAndWaits) {
 TEST(Threads, CheckSynchronize) {
   EXPECT_FALSE(CheckSynchronize(0));  // nothing pending
   bool ran = false;
+  const int gui = ThreadKernelId();
   std::thread worker([&] {
     EXPECT_FALSE(CheckSynchronize(0));  // only the GUI thread runs them
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_TRUE(WaitBlocked(gui));      // the call comes while the GUI thread waits for it
     TThread::Synchronize(nullptr, [&] { ran = true; });
   });
   const auto start = SteadyClock::now();
@@ -266,15 +265,23 @@ TEST(Sync, EventResetModesAndTimeouts) {
 
   // Set from another thread; exactly one of two waiters of an auto-reset event gets through.
   std::atomic<int> passed{0};
+  std::atomic<int> tids[2] = {0, 0};
   std::vector<std::thread> waiters;
   for (int i = 0; i < 2; ++i)
-    waiters.emplace_back([&] {
-      if (automatic.WaitFor(300) == TWaitResult::wrSignaled) ++passed;
+    waiters.emplace_back([&, i] {
+      tids[i] = ThreadKernelId();
+      if (automatic.WaitFor(5000) == TWaitResult::wrSignaled) ++passed;
     });
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  for (auto& tid : tids) {
+    ASSERT_TRUE(WaitUntil([&] { return tid != 0; }));
+    EXPECT_TRUE(WaitBlocked(tid));  // both wait when it is set
+  }
   automatic.SetEvent();
+  ASSERT_TRUE(WaitUntil([&] { return passed >= 1; }));
+  EXPECT_TRUE(HoldsFor([&] { return passed == 1; }, 50));  // one set, one waiter through
+  automatic.SetEvent();                                    // and the other one
   for (auto& w : waiters) w.join();
-  EXPECT_EQ(passed, 1);
+  EXPECT_EQ(passed, 2);
 }
 
 TEST(Sync, CriticalSectionIsRecursiveAndExclusive) {
@@ -306,13 +313,11 @@ TEST(Sync, CriticalSectionIsRecursiveAndExclusive) {
 }
 
 TEST(Threads, WaitForEndTimesOutWhileTheBodyRunsAndSignalsOnceItEnded) {
-  std::atomic<bool> release{false};
-  LambdaThread t([&](LambdaThread&) {
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
+  Gate release;
+  LambdaThread t([&](LambdaThread&) { release.Wait(); });
   EXPECT_EQ(t.WaitForEnd(10), TWaitResult::wrError);  // never started
   t.Start();
   EXPECT_EQ(t.WaitForEnd(100), TWaitResult::wrTimeout);
-  release = true;
+  release.Open();
   EXPECT_EQ(t.WaitForEnd(5000), TWaitResult::wrSignaled);
 }

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include "tests/support/pump.h"
 
 TEST(TickCount, AdvancesInMillisecondsAndDifferencesSurviveTheWrap) {
+  const auto start = SteadyClock::now();
   const std::uint32_t a = GetTickCount();
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  const std::uint32_t d = TickDiff(GetTickCount(), a);
-  EXPECT_GE(d, 29u);
-  EXPECT_LT(d, 2000u);
+  ASSERT_TRUE(WaitUntil([&] { return TickDiff(GetTickCount(), a) >= 30; }));
+  const long long ms = MsSince(start);
+  EXPECT_GE(ms, 29);    // thirty ticks took thirty milliseconds of the steady clock
+  EXPECT_LT(ms, 2000);
   EXPECT_EQ(TickDiff(5u, 0xFFFFFFFBu), 10u);
 }

@@ -7,16 +7,9 @@
 
 #include "tests/support/fake_cameras.h"
 #include "platform/media/video_device.h"
+#include "tests/support/pump.h"
 
 namespace {
-bool WaitFor(const std::function<bool()>& Done, int Ms = 3000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
-  while (!Done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 TFakeVideoDeviceSpec TwoFormatCamera() {
   TFakeVideoDeviceSpec spec;
@@ -105,13 +98,12 @@ TEST(VideoDevice, StreamsFramesOnItsOwnThreadUntilStopped) {
     ++frames;
   }), 0);
   EXPECT_TRUE(device.Streaming());
-  EXPECT_TRUE(WaitFor([&] { return frames >= 5; }));
+  EXPECT_TRUE(WaitUntil([&] { return frames >= 5; }));
   TVideoCaptureFormat actual;
   EXPECT_NE(device.SetFormat(video_format::YUYV, 320, 240, actual), 0);  // not while streaming
   device.StopStreaming();
   const int seen = frames;
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  EXPECT_EQ(frames, seen);
+  EXPECT_TRUE(HoldsFor([&] { return frames == seen; }, 30));
   EXPECT_TRUE(rightBytes);
   EXPECT_TRUE(otherThread);
   EXPECT_EQ(fake.backend->Stats(0).streamOffs, 1);
@@ -119,7 +111,7 @@ TEST(VideoDevice, StreamsFramesOnItsOwnThreadUntilStopped) {
   EXPECT_EQ(device.SetFormat(video_format::YUYV, 320, 240, actual), 0);
   std::atomic<std::size_t> length{0};
   ASSERT_EQ(device.StartStreaming([&](const TVideoCaptureFrame& f) { length = f.Length; }), 0);
-  EXPECT_TRUE(WaitFor([&] { return length == 320u * 240 * 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return length == 320u * 240 * 2; }));
   device.Close();  // closing stops the stream
   EXPECT_FALSE(device.Streaming());
 }

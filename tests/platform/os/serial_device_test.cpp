@@ -15,6 +15,7 @@
 
 #include "platform/os/system_errors.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -148,8 +149,9 @@ TEST(SerialDevice, WaitsEndWhenAnEventIsSet) {
   ASSERT_TRUE(device.Open(pty.SlavePath()));
   TPollEvent stop(true, false);
   TPollEvent other(false, false);
+  const int waiter = ThreadKernelId();
   std::thread setter([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(WaitBlocked(waiter));  // set while the wait runs
     stop.Set();
   });
   const auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include "media/http/vs_url.h"
 #include "platform/graphics/jpeg.h"
 #include "tests/support/scripted_http_server.h"
+#include "tests/support/pump.h"
 
 namespace {
 
@@ -40,8 +41,6 @@ std::string HeaderLine(const std::string& Request, const std::string& Name) {
   }
   return {};
 }
-
-void Pause(int Ms) { std::this_thread::sleep_for(std::chrono::milliseconds(Ms)); }
 
 }  // namespace
 
@@ -104,7 +103,7 @@ MjpegCameraServer::MjpegCameraServer(MjpegCameraOptions Options) : options_(std:
         if (options_.splitFrames) {
           const std::size_t half = part.size() / 2;
           ok = c.Send(std::string_view(part).substr(0, half));
-          Pause(5);
+          PeerPause(5);
           ok = ok && c.Send(std::string_view(part).substr(half));
         } else if (options_.threePerWrite) {
           batch += part;
@@ -116,7 +115,7 @@ MjpegCameraServer::MjpegCameraServer(MjpegCameraOptions Options) : options_(std:
           ok = c.Send(part);
         }
         if (!ok) return;
-        if (options_.intervalMs > 0) Pause(options_.intervalMs);
+        if (options_.intervalMs > 0) PeerPause(options_.intervalMs);
       }
       return;
     }
