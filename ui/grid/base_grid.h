@@ -95,7 +95,9 @@ public:
   // --- cell text
   std::string GetCells(int ACol, int ARow);
   void SetCells(int ACol, int ARow, const std::string& Value);
-  const std::string& GetPlainCell(int ACol, int ARow) const { return TStringGrid::Cells(ACol, ARow); }
+  std::string GetPlainCell(int ACol, int ARow) const { return TStringGrid::Cells(ACol, ARow); }
+  // The stored text itself, valid until its row is written, moved or dropped.
+  std::string_view PlainCellView(int ACol, int ARow) const { return TStringGrid::CellView(ACol, ARow); }
   void SetPlainCell(int ACol, int ARow, const std::string& Value) { TStringGrid::SetCells(ACol, ARow, Value); }
 
   // --- property objects (real columns)

@@ -13,16 +13,13 @@ TGridItem::~TGridItem() = default;
 TStringList& TGridItem::List() const {
   if (!items_) items_ = std::make_unique<TStringList>();
   if (holdsRow_) {
-    // The held record becomes the list: its texts move, its objects come along.
+    // The held record becomes the list: its texts are copied, its objects come along.
     auto* self = const_cast<TGridItem*>(this);
     self->holdsRow_ = false;
     std::unique_ptr<TRowRecord> row = std::move(row_);
     items_->Clear();
-    for (int c = 0; c < rowCols_; ++c) {
-      const auto i = static_cast<std::size_t>(c);
-      std::string text = row && i < row->texts.size() ? std::move(row->texts[i]) : std::string();
-      items_->AddObject(text, row && i < row->objects.size() ? row->objects[i] : nullptr);
-    }
+    for (int c = 0; c < rowCols_; ++c)
+      items_->AddObject(row ? std::string(row->Text(c)) : std::string(), row ? row->Object(c) : nullptr);
   }
   return *items_;
 }
@@ -68,15 +65,13 @@ int TGridItem::CellCount() const {
 std::string TGridItem::CellText(int Index) const {
   if (Index < 0 || Index >= CellCount()) return {};
   if (!holdsRow_) return items_->Get(Index);
-  const auto i = static_cast<std::size_t>(Index);
-  return row_ && i < row_->texts.size() ? row_->texts[i] : std::string();
+  return row_ ? std::string(row_->Text(Index)) : std::string();
 }
 
 TObject* TGridItem::CellObject(int Index) const {
   if (Index < 0 || Index >= CellCount()) return nullptr;
   if (!holdsRow_) return items_->GetObject(Index);
-  const auto i = static_cast<std::size_t>(Index);
-  return row_ && i < row_->objects.size() ? row_->objects[i] : nullptr;
+  return row_ ? row_->Object(Index) : nullptr;
 }
 
 TGridItems::TGridItems() : TCollection([](TCollection* C) { return new TGridItem(C); }) {}

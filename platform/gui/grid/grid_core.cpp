@@ -544,7 +544,7 @@ void TStringGrid::SetObjects(int ACol, int ARow, TObject* Value) {
 std::unique_ptr<TStringList> TStringGrid::Rows(int ARow) const {
   auto list = std::make_unique<TStringList>();
   if (ARow < 0 || ARow >= RowCount()) return list;
-  for (int c = 0; c < ColCount(); ++c) list->AddObject(store_.Text(c, ARow), store_.Object(c, ARow));
+  for (int c = 0; c < ColCount(); ++c) list->AddObject(std::string(store_.Text(c, ARow)), store_.Object(c, ARow));
   return list;
 }
 
@@ -561,7 +561,7 @@ void TStringGrid::SetRows(int ARow, const TStrings& Value) {
 std::unique_ptr<TStringList> TStringGrid::Cols(int ACol) const {
   auto list = std::make_unique<TStringList>();
   if (ACol < 0 || ACol >= ColCount()) return list;
-  for (int r = 0; r < RowCount(); ++r) list->AddObject(store_.Text(ACol, r), store_.Object(ACol, r));
+  for (int r = 0; r < RowCount(); ++r) list->AddObject(std::string(store_.Text(ACol, r)), store_.Object(ACol, r));
   return list;
 }
 
@@ -586,11 +586,11 @@ void TStringGrid::DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawStat
   canvas.FillRect(ARect);
   canvas.Font() = Font();
   if (selected) canvas.Font().SetColor(clHighlightText);
-  canvas.TextRect(ARect, ARect.Left + 2, ARect.Top + 2, store_.Text(ACol, ARow));
+  canvas.TextRect(ARect, ARect.Left + 2, ARect.Top + 2, std::string(store_.Text(ACol, ARow)));
 }
 
 std::string TStringGrid::GetEditText(int ACol, int ARow) {
-  std::string s = store_.Text(ACol, ARow);
+  std::string s(store_.Text(ACol, ARow));
   if (OnGetEditText) OnGetEditText(this, ACol, ARow, s);
   return s;
 }

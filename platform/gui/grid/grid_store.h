@@ -1,12 +1,15 @@
 // The cell store of the drawn string grid: a text and an object per cell. A row that never held
-// anything has no record; a record keeps its texts up to the last written column and its objects
-// only once one is set. Rows are records behind pointers, so moving and exchanging rows moves
-// pointers only. Objects are never freed here.
+// anything owns no memory; a row's texts up to its last written column lie packed in one buffer
+// (their end offsets, then their characters), its objects in a list of their own made only once
+// one is set. Rows are small records that own their buffers, so moving and exchanging rows moves
+// two pointers per row. Objects are never freed here.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/object.h"
@@ -18,8 +21,9 @@ public:
   // Cells outside the new size are dropped; the others keep text and object.
   void SetSize(int Cols, int Rows);
 
-  const std::string& Text(int Col, int Row) const;
-  void SetText(int Col, int Row, std::string Value);
+  // The text stays valid until the row is written, moved or dropped.
+  std::string_view Text(int Col, int Row) const;
+  void SetText(int Col, int Row, std::string_view Value);
   TObject* Object(int Col, int Row) const;
   void SetObject(int Col, int Row, TObject* Value);
 
@@ -30,10 +34,42 @@ public:
   void PermuteRows(const std::vector<int>& Order);
 
   // One row's texts and objects. A row can leave the store whole and come back later: its
-  // contents never move or copy on the way.
-  struct Record {
-    std::vector<std::string> texts;
-    std::vector<TObject*> objects;
+  // buffers never move or copy on the way.
+  class Record {
+  public:
+    Record() = default;
+    Record(Record&& Other) noexcept;
+    Record& operator=(Record&& Other) noexcept;
+    Record(const Record&) = delete;
+    Record& operator=(const Record&) = delete;
+    ~Record();
+
+    // Holds no memory: nothing was ever written, or everything written was empty and null.
+    bool Empty() const { return !texts_ && !objects_; }
+    // Texts are kept up to the last column written with a non-empty text.
+    int TextCount() const;
+    // "" past the count; valid until the record is written.
+    std::string_view Text(int Col) const;
+    // Writes a text; Cols bounds the room kept for later texts. An empty text past the count
+    // changes nothing.
+    void SetText(int Col, std::string_view Value, int Cols);
+    int ObjectCount() const { return objects_ ? static_cast<int>(objects_->size()) : 0; }
+    // Null past the count.
+    TObject* Object(int Col) const;
+    void SetObject(int Col, TObject* Value);
+    // Drops texts and objects from column Cols on.
+    void Truncate(int Cols);
+    // The cell at From (text and object) moves to To; the cells between close up.
+    void MoveCell(int From, int To, int Cols);
+
+  private:
+    void Reserve(std::uint32_t Slots, std::size_t Bytes);
+    void InsertText(int Col, std::string_view Value, int Cols);
+    void EraseText(int Col);
+
+    // [count][slots][capacity][ends of the slots][characters]; null while no text was kept.
+    char* texts_ = nullptr;
+    std::unique_ptr<std::vector<TObject*>> objects_;
   };
   // The row's record leaves the store (the row is empty afterwards; null when it held nothing).
   std::unique_ptr<Record> TakeRow(int Row);
@@ -45,16 +81,13 @@ public:
   template <class F>
   void ForEachObject(int Left, int Top, int Right, int Bottom, F&& Visit) const {
     for (int r = std::max(0, Top); r <= Bottom && r < RowCount(); ++r) {
-      const Record* rec = rows_[static_cast<std::size_t>(r)].get();
-      if (!rec) continue;
-      for (int c = std::max(0, Left); c <= Right && c < static_cast<int>(rec->objects.size()); ++c)
-        if (TObject* o = rec->objects[static_cast<std::size_t>(c)]) Visit(c, r, o);
+      const Record& rec = rows_[static_cast<std::size_t>(r)];
+      for (int c = std::max(0, Left); c <= Right && c < rec.ObjectCount(); ++c)
+        if (TObject* o = rec.Object(c)) Visit(c, r, o);
     }
   }
 
 private:
-  Record* Ensure(int Row);
-
   int cols_ = 0;
-  std::vector<std::unique_ptr<Record>> rows_;
+  std::vector<Record> rows_;
 };

@@ -437,7 +437,10 @@ class TStringGrid : public TDrawGrid {
 public:
   explicit TStringGrid(TComponent* AOwner);
 
-  const std::string& Cells(int ACol, int ARow) const { return store_.Text(ACol, ARow); }
+  // A copy of the cell's text (the store keeps a row's texts packed together).
+  std::string Cells(int ACol, int ARow) const { return std::string(store_.Text(ACol, ARow)); }
+  // The cell's text in the store, valid until its row is written, moved or dropped.
+  std::string_view CellView(int ACol, int ARow) const { return store_.Text(ACol, ARow); }
   // Writes a cell of one of the first StoredColCount columns (others are ignored).
   void SetCells(int ACol, int ARow, const std::string& Value);
   // The columns the store holds: ColCount here; a descendant that keeps columns out of view

@@ -107,8 +107,8 @@ void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
   int withObjects = 0;
   if (row) {
     // Objects of columns the grid no longer has go with the item.
-    for (std::size_t c = static_cast<std::size_t>(cols); c < row->objects.size(); ++c) FreeCellObject(row->objects[c]);
-    withObjects = std::min(cols, static_cast<int>(row->objects.size()));
+    for (int c = cols; c < row->ObjectCount(); ++c) FreeCellObject(row->Object(c));
+    withObjects = std::min(cols, row->ObjectCount());
   }
   g_.PutRowRecord(ADisplRow, std::move(row));
   for (int c = 0; c < withObjects; ++c)
