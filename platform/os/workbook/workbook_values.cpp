@@ -1,6 +1,7 @@
 #include "platform/os/workbook/workbook_values.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 
 #include "platform/base/date_values.h"
@@ -40,7 +41,16 @@ std::string FillPattern(const std::string& Pattern, int Y, int M, int D, int H, 
 
 }  // namespace
 
-std::string WorkbookNumberText(double Value) { return FloatToStr(Value); }
+std::string WorkbookNumberText(double Value) {
+  // Whole numbers, most of a sheet's numbers, are their digits: FloatToStr gives the same text
+  // for them up to 15 digits, without its general formatting.
+  if (Value == std::trunc(Value) && std::fabs(Value) < 1e15) {
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(Value));
+    return std::string(buf, r.ptr);
+  }
+  return FloatToStr(Value);
+}
 
 std::string WorkbookDateText(double Serial) {
   if (!std::isfinite(Serial) || Serial < -657434 || Serial > 2958465) return FloatToStr(Serial);

@@ -96,10 +96,10 @@ void TGridDataFeatures::LoadWorksheet(TWorkbookReader& Book, int Sheet) {
     if (std::optional<std::string> v = Book.CellText(Sheet, r.Row1, r.Col1)) g.DoLoadCell(0, 0, *v);
     return;
   }
-  const auto values = Book.RangeValues(Sheet, r.Row1, r.Col1, r.Row2, r.Col2);
+  auto values = Book.RangeValues(Sheet, r.Row1, r.Col1, r.Row2, r.Col2);
   for (int row = 0; row < rows; ++row)
     for (int col = 0; col < cols; ++col) {
-      const std::optional<std::string>& v = values[std::size_t(row)][std::size_t(col)];
-      if (v) g.DoLoadCell(col, row, *v);
+      std::optional<std::string>& v = values[std::size_t(row)][std::size_t(col)];
+      if (v) g.DoLoadCell(col, row, std::move(*v));
     }
 }

@@ -2,8 +2,12 @@
 // range, values as the automation gives them (German locale), errors skipped, damaged files.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/base/datetime.h"
+#include "platform/base/sysutils.h"
 #include "platform/os/workbook/workbook_reader.h"
+#include "platform/os/workbook/workbook_values.h"
 #include "tests/platform/os/workbook/workbook_files.h"
 #include "tests/support/locale_fixture.h"
 
@@ -94,4 +98,16 @@ TEST(WorkbookReader, ColumnLettersBothWays) {
   }
   EXPECT_EQ(ColumnOfLetters("AAAA"), 0);
   EXPECT_EQ(ColumnOfLetters("a"), 0);
+}
+
+// Whole numbers take a shortcut past the general number format; every number must still read
+// exactly as FloatToStr gives it, in both locales.
+TEST(WorkbookReader, NumberTextsAreTheGeneralFormatsTexts) {
+  const double values[] = {0.0,     -0.0,  7.0,     -12.0,   4.5,    -0.25,  1e14,   999999999999999.0,
+                           1e15,    -1e15, 1.5e16,  2.5e-7,  1.0 / 7, 123456789012.5, 0.00001, 1e300};
+  for (bool german : {false, true}) {
+    std::optional<ScopedLocale> locale;
+    if (german) locale.emplace(GermanLocale());
+    for (double v : values) EXPECT_EQ(WorkbookNumberText(v), FloatToStr(v)) << v << (german ? " german" : "");
+  }
 }
