@@ -437,19 +437,20 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
     RowContentsMoved(FromIndex, ToIndex);
     return;
   }
-  // The column order list names each display position's initial column.
-  if (FromIndex < columnOrder_->Count() && ToIndex < columnOrder_->Count()) {
-    const int initial = columnOrder_->Items(FromIndex);
-    columnOrder_->DeleteAt(FromIndex);
-    columnOrder_->Insert(ToIndex, initial);
+  // The display columns as they stood before the move, as real columns.
+  const int realFrom = hiddenColCount_ == 0 ? FromIndex : DisplToRealCol(FromIndex);
+  const int realTo = hiddenColCount_ == 0 ? ToIndex : DisplToRealCol(ToIndex);
+  // The column order list names each real column's initial column.
+  if (realFrom < columnOrder_->Count() && realTo < columnOrder_->Count()) {
+    const int initial = columnOrder_->Items(realFrom);
+    columnOrder_->DeleteAt(realFrom);
+    columnOrder_->Insert(realTo, initial);
   }
   if (hiddenColCount_ == 0) {
     TBaseGrid::MoveCellContents(true, FromIndex, ToIndex);
     ColumnContentsMoved(FromIndex, ToIndex);
     return;
   }
-  // The display columns as they stood before the move.
-  const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
   movedRealFrom_ = realFrom;
   movedRealTo_ = realTo;
   TBaseGrid::MoveCellContents(true, realFrom, realTo);

@@ -10,6 +10,7 @@
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 
 TEST(GridMoves, SortColumnAndCurrentColumnFollowAColumnMove) {
@@ -70,4 +71,16 @@ TEST(GridMoves, SynchronisedGridsRepeatAMoveOnce) {
   EXPECT_EQ(a.g().GetPlainCell(2, 0), "0,0");
   EXPECT_EQ(b.g().GetPlainCell(2, 0), "0,0");
   EXPECT_EQ(b.g().GetPlainCell(0, 0), "r0");
+}
+
+// The column order list counts real columns: with a hidden column left of the move, the entry of
+// the moved real column travels, not the one at its display index.
+TEST(GridMoves, TheColumnOrderFollowsTheRealColumnsPastAHiddenOne) {
+  DataGrid grid(4, 6);
+  ResetGridColumnOrder(grid.g());
+  grid.g().HideColumn(1);
+  grid.g().MoveColumn(1, 3);  // real column 2 to real column 4
+  std::vector<int> order;
+  for (int i = 0; i < grid.g().ColumnOrder()->Count(); ++i) order.push_back(grid.g().ColumnOrder()->Items(i));
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 3, 4, 2, 5}));
 }
