@@ -18,6 +18,7 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/custom_cursors.h"
 #include "platform/gui/double_buffer.h"
+#include "platform/gui/hint_windows.h"
 #include "platform/gui/set_cursor.h"
 #include "platform/gui/qt/paint_area.h"
 #include "platform/gui/qt/widget_bridge.h"
@@ -391,6 +392,7 @@ void TControl::Resize() {
 }
 
 void TControl::DispatchMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y, bool Double) {
+  HintPointerMoved(widget_, {}, false);
   if (!enabled_) return;
   auto alive = alive_;
   // The control with the focus ends what it has open before the press is handled.
@@ -438,6 +440,14 @@ bool TControl::DispatchHint(TPoint ClientPos, TBridgeHint& Hint) {
   THintInfo info;
   if (!DispatchHintShow(ClientPos, info)) return false;
   Hint = TBridgeHint{info.HintStr, info.HintPos, info.CursorRect};
+  // A hint in its own colour, width or window kind shows in a window of ours.
+  if (info.HintWindowClass || info.HintColor != clInfoBk || info.HintMaxWidth > 0) {
+    const TPoint topLeft = ClientToScreen(Point(info.CursorRect.Left, info.CursorRect.Top));
+    const TRect screenRect = Bounds(topLeft.X, topLeft.Y, info.CursorRect.Width(), info.CursorRect.Height());
+    ShowHintWindow(widget_, info.HintWindowClass, info.HintColor, info.HintMaxWidth, info.HintPos, screenRect,
+                   info.HintStr);
+    Hint.Shown = true;
+  }
   return true;
 }
 
@@ -452,6 +462,7 @@ void TControl::DispatchMouseEnter() {
 }
 
 void TControl::DispatchMouseLeave() {
+  HintPointerMoved(widget_, {}, false);
   SafeCall([&] { Perform(CM_MOUSELEAVE); });
 }
 
@@ -472,6 +483,7 @@ bool IsAccel(char Key, const std::string& Caption) {
 }
 
 void TControl::DispatchMouseMove(TShiftState Shift, int X, int Y) {
+  HintPointerMoved(widget_, ClientToScreen(Point(X, Y)), true);
   SafeCall([&] { MouseMove(Shift, X, Y); });
 }
 

@@ -116,6 +116,9 @@ TShiftState KeyDataToShiftState(LPARAM KeyData);
 constexpr UINT TCM_ADJUSTRECT = 0x1300 + 40;
 
 class TControl;
+// A kind of hint window (platform/gui/hint_windows.h): makes the window a hint shows in.
+class THintWindowBase;
+using THintWindowClass = std::function<std::unique_ptr<THintWindowBase>()>;
 
 // What a hint shows: filled before CM_HINTSHOW, which may change any of it.
 struct THintInfo {
@@ -124,6 +127,8 @@ struct THintInfo {
   TPoint HintPos;
   int HintMaxWidth = 0;
   TColor HintColor = clInfoBk;
+  // The kind of window the hint shows in (empty: the system's hint).
+  THintWindowClass HintWindowClass;
   // The hint stays while the mouse is inside this rectangle (client coordinates).
   TRect CursorRect;
   // The mouse position in client coordinates.

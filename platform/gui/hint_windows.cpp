@@ -8,10 +8,14 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <QPointer>
+#include <QScreen>
+
 #include <algorithm>
 
 #include "platform/graphics/qt_graphics.h"
 #include "platform/kernel/qtext.h"
+#include "platform/kernel/timer.h"
 
 void MakeNonActivatingPopup(QWidget* Widget) {
   Widget->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -20,12 +24,80 @@ void MakeNonActivatingPopup(QWidget* Widget) {
   Widget->setFocusPolicy(Qt::NoFocus);
 }
 
+namespace {
+
+// How long a hint shown in a window of ours stays while the pointer rests.
+constexpr std::uint32_t kHintHidePause = 2500;
+
+// The one hint shown in a window of ours, the window it belongs to and where the pointer may go.
+struct ShownHint {
+  std::unique_ptr<THintWindowBase> window;
+  QPointer<QWidget> owner;
+  TRect cursorRect;
+  std::unique_ptr<TTimer> timer;
+};
+
+// Kept until the process ends: its window must not outlive the application object at exit.
+ShownHint& Shown() {
+  static auto* shown = new ShownHint;
+  return *shown;
+}
+
+void ReleaseShownHint() {
+  ShownHint& s = Shown();
+  if (s.timer) s.timer->SetEnabled(false);
+  if (s.window) s.window->ReleaseHandle();
+  s.owner = nullptr;
+}
+
+}  // namespace
+
 void CancelHint() {
   // The window system's hint fades out over a moment after hideText; it goes at once here, as a
   // cancelled hint does.
   QToolTip::hideText();
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->inherits("QTipLabel") && w->isVisible()) w->hide();
+  ReleaseShownHint();
+}
+
+void ShowHintWindow(QWidget* Owner, const THintWindowClass& WindowClass, TColor Color, int MaxWidth,
+                    const TPoint& ScreenPos, const TRect& CursorRect, const std::string& Hint) {
+  ShownHint& s = Shown();
+  ReleaseShownHint();
+  // A window of another kind than the one kept is made anew for every hint.
+  s.window = WindowClass ? WindowClass() : std::make_unique<THintWindow>();
+  if (!s.window) return;
+  if (MaxWidth <= 0) {
+    const QScreen* screen = QApplication::primaryScreen();
+    MaxWidth = screen ? screen->geometry().width() : 1024;
+  }
+  s.window->SetHintColor(Color);
+  TRect r = s.window->CalcHintRect(MaxWidth, Hint);
+  r = Rect(ScreenPos.X, ScreenPos.Y, ScreenPos.X + r.Width(), ScreenPos.Y + r.Height());
+  s.window->ActivateHint(r, Hint);
+  s.owner = Owner;
+  s.cursorRect = CursorRect;
+  if (!s.timer) {
+    s.timer = std::make_unique<TTimer>(nullptr);
+    s.timer->SetEnabled(false);
+    s.timer->OnTimer = [](TObject*) { ReleaseShownHint(); };
+  }
+  s.timer->SetInterval(kHintHidePause);
+  s.timer->SetEnabled(true);
+}
+
+void HintPointerMoved(QWidget* Owner, const TPoint& ScreenPos, bool Inside) {
+  ShownHint& s = Shown();
+  if (!s.window || !s.window->Showing() || s.owner != Owner) return;
+  const TRect& r = s.cursorRect;
+  const bool inRect = ScreenPos.X >= r.Left && ScreenPos.X < r.Right && ScreenPos.Y >= r.Top && ScreenPos.Y < r.Bottom;
+  if (!Inside || !inRect) ReleaseShownHint();
+}
+
+THintWindowBase* ShowingHintWindow() {
+  ShownHint& s = Shown();
+  return s.window && s.window->Showing() ? s.window.get() : nullptr;
 }
 
 namespace {
@@ -163,7 +235,7 @@ THintWindow::THintWindow() = default;
 
 THintWindow::~THintWindow() { delete widget_; }
 
-TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& Hint) const {
+TRect THintWindow::CalcHintRect(int MaxWidth, const std::string& Hint) {
   const QFontMetrics fm(QApplication::font());
   const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, MaxWidth), 10000), Qt::TextWordWrap, ToQString(Hint));
   return Rect(0, 0, r.width() + 2 * kHintPadding + 2, r.height() + 2 * kHintPadding);
@@ -200,7 +272,10 @@ void TBalloonTip::Show(const TPoint& Tip, const std::string& Title, const std::s
   title_ = Title;
   text_ = Text;
   icon_ = Icon >= biNone && Icon <= biError ? Icon : biNone;
-  if (widget_ == nullptr) widget_ = new BalloonWidget(this);
+  if (widget_ == nullptr) {
+    widget_ = new BalloonWidget(this);
+    widget_->setWindowOpacity(opacity_ / 255.0);
+  }
   const BalloonLayout l = LayoutBalloon(*this);
   // The stem's tip stands 12 pixels in from the balloon's left edge.
   widget_->setGeometry(Tip.X - 12, Tip.Y, l.total.width(), l.total.height());
@@ -210,6 +285,11 @@ void TBalloonTip::Show(const TPoint& Tip, const std::string& Title, const std::s
 
 void TBalloonTip::Hide() {
   if (widget_ != nullptr) widget_->hide();
+}
+
+void TBalloonTip::SetOpacity(std::uint8_t Value) {
+  opacity_ = Value;
+  if (widget_ != nullptr) widget_->setWindowOpacity(Value / 255.0);
 }
 
 bool TBalloonTip::Showing() const { return widget_ != nullptr && widget_->isVisible(); }

@@ -5,9 +5,13 @@
 // it while they are up.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/graphics/graphics.h"
+#include "platform/gui/controls.h"
 
 class QWidget;
 
@@ -15,13 +19,40 @@ class QWidget;
 // next pause of the pointer over a control shows one again.
 void CancelHint();
 
+// A window that shows a control's hint: the platform's THintWindow or a kind of the control's
+// own (a hint record's HintWindowClass makes one).
+class THintWindowBase {
+public:
+  virtual ~THintWindowBase() = default;
+  virtual void SetHintColor(TColor Value) = 0;
+  // The rectangle (at 0, 0) the hint needs, wrapped at MaxWidth.
+  virtual TRect CalcHintRect(int MaxWidth, const std::string& Hint) = 0;
+  // Shows the hint with its top left corner at R's (screen coordinates).
+  virtual void ActivateHint(const TRect& R, const std::string& Hint) = 0;
+  virtual void ReleaseHandle() = 0;
+  virtual bool Showing() const = 0;
+  virtual std::string ShownHint() const = 0;
+};
+
+// The hint a control shows in a window of ours (its hint record asked for a colour, a maximum
+// width or a window class of its own): made with WindowClass (the platform's THintWindow when
+// empty), in Color, the text wrapped at MaxWidth (a screen's width when 0), its top left corner
+// at ScreenPos. It stays while the pointer is inside CursorRect (screen coordinates) of Owner's
+// window and goes when the pointer leaves it, on a press, on CancelHint and after a pause.
+void ShowHintWindow(QWidget* Owner, const THintWindowClass& WindowClass, TColor Color, int MaxWidth,
+                    const TPoint& ScreenPos, const TRect& CursorRect, const std::string& Hint);
+// The pointer moved to a screen point over Owner's window (Inside false: it left the window).
+void HintPointerMoved(QWidget* Owner, const TPoint& ScreenPos, bool Inside);
+// The hint window showing now (nullptr when none shows).
+THintWindowBase* ShowingHintWindow();
+
 // The width of the drop shadow below and right of a hint window.
 constexpr int kHintShadowSize = 4;
 
-class THintWindow {
+class THintWindow : public THintWindowBase {
 public:
   THintWindow();
-  ~THintWindow();
+  ~THintWindow() override;
   THintWindow(const THintWindow&) = delete;
   THintWindow& operator=(const THintWindow&) = delete;
 
@@ -32,12 +63,14 @@ public:
   bool Shadow() const { return shadow_; }
   void SetShadow(bool Value) { shadow_ = Value; }
 
+  void SetHintColor(TColor Value) override { color_ = Value; }
   // The rectangle (at 0, 0) the hint text needs, wrapped at MaxWidth; the shadow comes on top.
-  TRect CalcHintRect(int MaxWidth, const std::string& Hint) const;
+  TRect CalcHintRect(int MaxWidth, const std::string& Hint) override;
   // Shows the hint with its top left corner at the rectangle's (screen coordinates).
-  void ActivateHint(const TRect& R, const std::string& Hint);
-  void ReleaseHandle();
-  bool Showing() const;
+  void ActivateHint(const TRect& R, const std::string& Hint) override;
+  void ReleaseHandle() override;
+  bool Showing() const override;
+  std::string ShownHint() const override { return hint_; }
   // The screen rectangle of the window, shadow included.
   TRect BoundsRect() const;
 
@@ -80,11 +113,15 @@ public:
   int Icon() const { return icon_; }
   // The screen rectangle of the balloon, stem included.
   TRect BoundsRect() const;
+  // The balloon's overall opacity (255 opaque), kept for the next showing too.
+  std::uint8_t Opacity() const { return opacity_; }
+  void SetOpacity(std::uint8_t Value);
 
   // --- platform internals
   QWidget* Widget() const;
 
 private:
+  std::uint8_t opacity_ = 255;
   int maxWidth_ = 300;
   TColor color_ = clInfoBk;
   TColor textColor_ = clBlack;

@@ -1,6 +1,7 @@
 #include "platform/gui/layered_window.h"
 
 #include <cstring>
+#include <map>
 
 #include <QImage>
 #include <QPainter>
@@ -90,4 +91,24 @@ TBitmap LayeredPicture(const TWinControl* Control) {
   for (int y = 0; y < lp->Picture.height(); ++y)
     std::memcpy(b.ScanLine(y), lp->Picture.constScanLine(y), static_cast<std::size_t>(lp->Picture.width()) * 4);
   return b;
+}
+
+namespace {
+std::map<HWND, std::function<void(std::uint8_t)>>& OpacitySetters() {
+  static std::map<HWND, std::function<void(std::uint8_t)>> setters;
+  return setters;
+}
+}  // namespace
+
+void RegisterWindowOpacity(HWND Window, std::function<void(std::uint8_t)> SetOpacity) {
+  if (Window != 0) OpacitySetters()[Window] = std::move(SetOpacity);
+}
+
+void UnregisterWindowOpacity(HWND Window) { OpacitySetters().erase(Window); }
+
+bool SetWindowOpacity(HWND Window, std::uint8_t Alpha) {
+  const auto it = OpacitySetters().find(Window);
+  if (it == OpacitySetters().end() || !it->second) return false;
+  it->second(Alpha);
+  return true;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/controls.h"
@@ -29,3 +30,11 @@ struct TLayeredState {
 TLayeredState LayeredState(const TWinControl* Control);
 // The last picture handed over (an empty bitmap when none); pixels as given, alpha included.
 TBitmap LayeredPicture(const TWinControl* Control);
+
+// Windows that are no controls (a balloon tip's) take an overall opacity through their handle once
+// they registered how; the layered-window calls on such a handle reach them.
+void RegisterWindowOpacity(HWND Window, std::function<void(std::uint8_t)> SetOpacity);
+void UnregisterWindowOpacity(HWND Window);
+// Makes a registered window layered with an overall opacity (255 opaque); false when no window
+// registered that handle.
+bool SetWindowOpacity(HWND Window, std::uint8_t Alpha);

@@ -4,7 +4,6 @@
 #include "platform/gui/cursor_pos.h"
 #include "platform/gui/grid/grids.h"
 #include "platform/gui/scrollbar.h"
-#include "ui/grid/grid_balloon_window.h"
 #include "ui/grid/popup_tool_bar.h"
 #include "ui/grid/string_grid.h"
 
@@ -13,7 +12,7 @@ void TQvStringGrid::MouseMove(TShiftState Shift, int X, int Y) {
   int col = -1, row = -1;
   MouseToCell(X, Y, col, row);
   PopupToolBarMouseMove(col, row);
-  if (balloonWindow_) balloonWindow_->MouseAt(col, row);
+  if (balloonWindow_) BalloonMouseMove(X, Y, col, row);
   if (!cellHoverBar_) return;  // none at design time
   if (col < 0 || row < 0) {
     HideCellScrollBar();

@@ -1,10 +1,11 @@
-// Balloon tool tips: the text and title the balloon window asks for when the mouse rests on a
-// cell, shaped to what a balloon can show.
+// Balloon tool tips: the balloon window made, given its tool and settings, and freed; the text
+// and title it asks for when the mouse rests on a cell, shaped to what a balloon can show.
 #include "platform/gui/cursor_pos.h"
 #include "platform/gui/key_state.h"
 #include "platform/gui/richedit/richedit.h"
 #include "platform/gui/tooltip_notify.h"
 #include "ui/core/cell_text.h"
+#include "ui/grid/grid_balloon_window.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 #include "ui/html/control_tags.h"
@@ -20,6 +21,80 @@ std::string Narrow(const std::u16string& Wide) {
   return s;
 }
 }  // namespace
+
+void TQvStringGrid::BalloonEnableChanged(TObject*) {
+  if (HasState(csLoading) || destroying_) return;
+  if (balloon_->Enable())
+    InitBalloon();
+  else
+    DoneBalloon();
+}
+
+void TQvStringGrid::InitBalloon() {
+  // The tool covers the grid's window: without one the window's creation does this.
+  if (balloon_->Initialized() || HasState(csDesigning) || !HandleCreated()) return;
+  balloon_->SetInitialized(true);
+  CreateBalloonWindow();
+  AddBalloonTool(3, "ToolTipText");
+  ApplyBalloonSettings(balloonWindow_->Handle());
+}
+
+void TQvStringGrid::DoneBalloon() {
+  if (balloon_->Initialized()) DestroyBalloonWindow();
+  balloon_->SetInitialized(false);
+}
+
+void TQvStringGrid::CreateBalloonWindow() {
+  balloonWindow_ = std::make_unique<TGridBalloonWindow>(TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON, this);
+}
+
+void TQvStringGrid::DestroyBalloonWindow() {
+  balloonWindow_.reset();
+  balloonCell_ = Point(-2, -2);
+}
+
+void TQvStringGrid::AddBalloonTool(int Icon, const std::string& Title) {
+  if (!balloonWindow_ || !HandleCreated()) return;
+  TToolInfo tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = Handle();
+  tool.uId = Handle();
+  tool.Rect = ClientRect();
+  tool.lpszText = LPSTR_TEXTCALLBACKA;
+  SendMessage(balloonWindow_->Handle(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  if (Icon < 0 || Icon > 3) Icon = 0;
+  SendMessage(balloonWindow_->Handle(), TTM_SETTITLEA, static_cast<WPARAM>(Icon),
+              reinterpret_cast<LPARAM>(Title.c_str()));
+}
+
+void TQvStringGrid::ApplyBalloonSettings(HWND Window) {
+  const TBalloonSettings& b = *balloon_;
+  if (b.InitialDelay() != -1) SendMessage(Window, TTM_SETDELAYTIME, TTDT_INITIAL, b.InitialDelay());
+  if (b.ReshowDelay() != -1) SendMessage(Window, TTM_SETDELAYTIME, TTDT_RESHOW, b.ReshowDelay());
+  if (b.AutoHideDelay() != -1) SendMessage(Window, TTM_SETDELAYTIME, TTDT_AUTOPOP, b.AutoHideDelay());
+  if (b.Transparency() != 0)
+    SetWindowTransparency(Window, static_cast<std::uint8_t>(255 - b.Transparency()), Rect(0, 0, 100, 100));
+}
+
+void TQvStringGrid::DestroyWnd() {
+  TBaseGrid::DestroyWnd();
+  if (!HasState(csDesigning)) DoneBalloon();
+}
+
+void TQvStringGrid::SetParent(TWinControl* AParent) {
+  TBaseGrid::SetParent(AParent);
+  if (AParent && balloon_->Enable() && !HasState(csDesigning) && !HasState(csLoading)) InitBalloon();
+}
+
+void TQvStringGrid::BalloonMouseMove(int X, int Y, int ACol, int ARow) {
+  // Another cell than the one asked for takes the balloon away; the window hears of every move.
+  const TPoint base = ACol >= 0 && ARow >= 0 ? GetBaseCell(DisplToRealCol(ACol), ARow) : Point(-1, -1);
+  if (base != balloonCell_) {
+    SendMessage(balloonWindow_->Handle(), TTM_POP);
+    balloonCell_ = Point(-2, -2);
+  }
+  balloonWindow_->RelayMouseMove(Point(X, Y));
+}
 
 void TQvStringGrid::BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon) {
   Text.clear();
@@ -89,7 +164,10 @@ void TQvStringGrid::OwnWndProc(TMessage& Message) {
     WMNotify(Message);
     return;
   }
-  if (Message.Msg == CM_MOUSELEAVE) PopupToolBarMouseLeave();
+  if (Message.Msg == CM_MOUSELEAVE) {
+    PopupToolBarMouseLeave();
+    if (balloonWindow_) balloonWindow_->RelayMouseLeave();
+  }
   if (Message.Msg == WM_GETDLGCODE) {
     WMGetDlgCode(Message);
     return;

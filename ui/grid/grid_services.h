@@ -64,6 +64,8 @@ public:
   virtual int GetNodeAddedRowCount(int, int) { return 0; }
   virtual int FindPrefixInSortColumn(const std::string&) { return -1; }
   virtual bool GetCellBalloon(int, int, int&, std::string&, std::string&) { return false; }
+  // The comment of a comment cell (real column): false when it has none.
+  virtual bool GetCellComment(int, int, std::string&) { return false; }
   virtual void GetCellErrorRange(int, int, int& ErrFrom, int& ErrLen) { ErrFrom = ErrLen = 0; }
   virtual int GetCellScrollBarPosition(int, int) { return -1; }
   virtual void GetCellScrollBarRange(int, int, int& Page, int& Limit) { Page = Limit = -1; }

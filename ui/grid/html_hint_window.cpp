@@ -46,7 +46,15 @@ TRect NearestMonitor(const TPoint& P) {
   return best;
 }
 
+std::string& HintFontNameSetting() {
+  static std::string name;
+  return name;
+}
+
 }  // namespace
+
+void SetHTMLHintFontName(const std::string& Name) { HintFontNameSetting() = Name; }
+const std::string& HTMLHintFontName() { return HintFontNameSetting(); }
 
 THTMLHintWindow::THTMLHintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
   SetColor(clInfoBk);
@@ -56,6 +64,7 @@ THTMLHintWindow::THTMLHintWindow(TComponent* AOwner) : TCustomControl(AOwner) {
 
 std::string THTMLHintWindow::HintFontName() const {
   if (const auto* owner = dynamic_cast<const TControl*>(Owner())) return owner->Font().Name();
+  if (!HTMLHintFontName().empty()) return HTMLHintFontName();
   return Font().Name();
 }
 
@@ -86,7 +95,8 @@ void THTMLHintWindow::SetCaption(const std::string& Value) {
   Invalidate();
 }
 
-void THTMLHintWindow::ActivateHint(TRect R, const std::string& Hint) {
+void THTMLHintWindow::ActivateHint(const TRect& Where, const std::string& Hint) {
+  TRect R = Where;
   SetCaption(Hint);
   TBitmap scratch(1, 1);
   Measure(scratch.Canvas(), kMaxHintWidth, Hint);

@@ -6,11 +6,17 @@
 #include <string>
 
 #include "platform/gui/controls.h"
+#include "platform/gui/hint_windows.h"
 
 class TCustomImageList;
 class TPictureContainer;
 
-class THTMLHintWindow : public TCustomControl {
+// The font name a hint window without an owning control writes wide texts in (the grid whose
+// cell hint shows sets it); empty: the window's own font.
+void SetHTMLHintFontName(const std::string& Name);
+const std::string& HTMLHintFontName();
+
+class THTMLHintWindow : public TCustomControl, public THintWindowBase {
 public:
   explicit THTMLHintWindow(TComponent* AOwner);
 
@@ -19,14 +25,16 @@ public:
   TPictureContainer* PictureContainer() const { return pictureContainer_; }
   void SetPictureContainer(TPictureContainer* Value) { pictureContainer_ = Value; }
 
+  void SetHintColor(TColor Value) override { SetColor(Value); }
   // The size the hint needs at (0, 0), text only, wrapped at MaxWidth.
-  TRect CalcHintRect(int MaxWidth, const std::string& Hint);
+  TRect CalcHintRect(int MaxWidth, const std::string& Hint) override;
   // Shows the hint with its top left corner at R's (screen coordinates), sized for the text and
   // moved back inside the monitor nearest to that corner.
-  void ActivateHint(TRect R, const std::string& Hint);
+  void ActivateHint(const TRect& R, const std::string& Hint) override;
   // Hides the window.
-  void ReleaseHandle();
-  bool Showing() const;
+  void ReleaseHandle() override;
+  bool Showing() const override;
+  std::string ShownHint() const override { return Hint(); }
 
   // The shown text; a change repaints the window.
   const std::string& Hint() const { return Caption(); }

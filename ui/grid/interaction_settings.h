@@ -129,9 +129,13 @@ public:
     if (OnEnableChange) OnEnableChange(this);
   }
   QV_STORED(bool, ShowCell, true)
+  // Whether the owner's balloon window exists (neither stored nor copied).
+  bool Initialized() const { return initialized_; }
+  void SetInitialized(bool Value) { initialized_ = Value; }
 
 private:
   bool fEnable = false;
+  bool initialized_ = false;
 };
 
 class TShowModified : public TPersistent {

@@ -1057,8 +1057,23 @@ public:
 
   // ==== operations of the grid's interaction features that its window handling calls; those
   // features fill them in (here they change nothing)
-  // Fills the hint of CM_HINTSHOW with the text and position of the cell under the mouse.
-  virtual void GetCellHintInfo(TPoint&, THintInfo&) {}
+  // CM_HINTSHOW: fills the hint record (text, position, maximum width, colour, window kind) for
+  // the cell under HintInfo.CursorPos.
+  virtual void PrepareCellHint(std::string& HintStr, THintInfo& HintInfo);
+  // The base cell whose hint shows, (-2, -2) when none (the mouse cancels the hint when it
+  // reaches another cell); the anchor title last used as a hint.
+  TPoint HintCell{-2, -2};
+  std::string AnchorHintText;
+  // The hint text of display cell ACol, ARow under the cursor (client coordinates): the hint
+  // cell, the cell's rectangle as the hint's cursor rectangle and the window kind are recorded;
+  // returns where the hint goes (client coordinates).
+  TPoint CellHintText(int ACol, int ARow, const TPoint& Cursor, std::string& HintStr, THintInfo& HintInfo);
+  // Whether the cell's text (real column) is wider or taller than R, measured without the
+  // enhanced text size.
+  bool CellTextOverflows(int ACol, int ARow, const TRect& R);
+  // The title (else the address) of the anchor at P (client coordinates) in an HTML cell (real
+  // column); false when no anchor is there.
+  bool CellAnchorTitleAt(int ACol, int ARow, const TPoint& P, std::string& Title);
   // Sizes column ACol to its widest content (only growing; column 0 of a grid with nodes first
   // gets the room of its deepest node), then Extra pixels more, within MinColWidth .. MaxColWidth.
   virtual void AutoSizeColumn(int ACol, int Extra);
@@ -1396,10 +1411,25 @@ public:
   void BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon);
   TGridBalloonEvent OnCellBalloon;
   // The balloon tool tip: made once (not at design time) while Balloon.Enable is on, freed when
-  // it goes off and with the grid.
+  // it goes off, with the grid's window and with the grid.
   void InitBalloon();
   void DoneBalloon();
+  // Balloon.Enable changed (not while loading): the window is made or freed.
+  void BalloonEnableChanged(TObject* Sender);
+  void CreateBalloonWindow();
+  void DestroyBalloonWindow();
+  // The tool covering the client area, its text asked for when it shows; Icon 0..3, else none.
+  void AddBalloonTool(int Icon, const std::string& Title);
+  // The Balloon delays (those not -1) and transparency given to a balloon window.
+  void ApplyBalloonSettings(HWND Window);
   TGridBalloonWindow* BalloonWindow() const { return balloonWindow_.get(); }
+  // A grid that comes back to a parent after its window went makes its balloon again.
+  void SetParent(TWinControl* AParent) override;
+  // The mouse at client X, Y over display cell ACol, ARow (-1 outside the cells) with a balloon
+  // window: the balloon of another cell goes, and the window hears of the move.
+  void BalloonMouseMove(int X, int Y, int ACol, int ARow);
+  // The base cell of the last balloon text request, (-2, -2) when none.
+  TPoint BalloonCell() const { return balloonCell_; }
   // Rich-text cells: a cell loaded into a rich edit, a rich edit's content as RTF (without NUL
   // characters), and a rich cell painted into a rectangle.
   void CellToRichEdit(int ACol, int ARow, TRichEdit* RichEdit);
@@ -1562,6 +1592,8 @@ protected:
   void ColWidthsChanged() override;
 
   void CreateWnd() override;
+  // The window goes: outside design time the balloon goes with it.
+  void DestroyWnd() override;
   void Resize() override;
   // A shown floating footer's panel repaints in the new colour.
   void ColorChanged() override;
@@ -1701,7 +1733,7 @@ private:
   TRect focusCell_{};
   std::string balloonText_;
   std::string balloonTitle_;
-  TPoint balloonCell_{-1, -1};
+  TPoint balloonCell_{-2, -2};
   TGridLookColors lookColors_;
   struct TStyleColors;  // one colour style's setters and a step per family of styles
   TMetroColors metroColors_{};

@@ -24,6 +24,7 @@
 #include "ui/grid/look_settings.h"
 #include "ui/grid/output_settings.h"
 #include "ui/grid/search_panel.h"
+#include "platform/gui/hint_windows.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
 #include "ui/html/html_picture.h"
@@ -135,13 +136,7 @@ void TQvStringGrid::WireSettings() {
   mouseActions_->OnWheelChange = [this](TObject*) { WheelActionChanged(); };
   navigation_->OnChange = [this](TObject*) { NavigationChanged(); };
   rowHeaders_->OnChange = [this](TObject*) { RowHeadersChanged(); };
-  balloon_->OnEnableChange = [this](TObject*) {
-    if (HasState(csLoading) || destroying_) return;
-    if (balloon_->Enable())
-      InitBalloon();
-    else
-      DoneBalloon();
-  };
+  balloon_->OnEnableChange = [this](TObject* Sender) { BalloonEnableChanged(Sender); };
   mouseActions_->OnSelectionStyleChange = repaint;
   mouseActions_->IsDesigning = [this] { return (ComponentState() & csDesigning) != 0; };
   mergedColumns_->OnChange = [this](TIntList*, int, int) { MergeColumnsChanged(); };
@@ -196,6 +191,8 @@ void TQvStringGrid::ReleaseForDestruction() {
   if (HasNodes()) data_->ExpandAllNodes();
   data_->RemoveAllFilters();
   DoneBalloon();
+  // A hint of this grid's cells may show its images: it goes first.
+  if (HintCell != Point(-2, -2) && ShowingHintWindow()) CancelHint();
   if (columnSize_->Save()) data_->SaveColumnSizes();
   // Hidden columns and rows come back so that the cells kept under them are cleared and freed
   // with the others. The engine has already freed the objects of cells cut off by a smaller
@@ -448,13 +445,6 @@ void TQvStringGrid::UnregisterFromThemeNotifier() {
   themeNotifier_ = nullptr;
   themeHandle_ = 0;
 }
-
-void TQvStringGrid::InitBalloon() {
-  if (balloonWindow_ || HasState(csDesigning)) return;
-  balloonWindow_ = std::make_unique<TGridBalloonWindow>(*this);
-}
-
-void TQvStringGrid::DoneBalloon() { balloonWindow_.reset(); }
 
 void TQvStringGrid::SetName(const std::string& NewName) {
   TBaseGrid::SetName(NewName);

@@ -11,6 +11,7 @@
 #include "platform/gui/color_key.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/frame_control.h"
+#include "platform/gui/layered_window.h"
 #include "platform/gui/stdctrls.h"
 #include "ui/style/paint_utils.h"
 #include "ui/style/xp_theme.h"
@@ -236,6 +237,8 @@ bool DynSetLayeredWindowAttributes(HWND Window, TColor ColorKey, std::uint8_t Al
     if (Flags & LWA_COLORKEY) SetColorKey(form, true, ColorKey);
     return true;
   }
+  // A window that is no form (a balloon tip's) takes only an opacity.
+  if (Flags & LWA_ALPHA) SetWindowOpacity(Window, Alpha);
   return true;
 }
 

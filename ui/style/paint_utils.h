@@ -112,7 +112,8 @@ std::string GetWidestLine(TCanvas& Canvas, const std::string& Text);
 double GetDPIScale(TControl* Control, TCanvas* Canvas);
 constexpr std::uint32_t LWA_COLORKEY = 1, LWA_ALPHA = 2;
 // Layered-window attributes of a form's window: LWA_ALPHA its opacity, LWA_COLORKEY its colour
-// key. True, also for a window that is no form (nothing to do).
+// key; a window that is no form but registered its opacity (layered_window.h) takes LWA_ALPHA.
+// True, also for a window that is neither (nothing to do).
 bool DynSetLayeredWindowAttributes(HWND Window, TColor ColorKey, std::uint8_t Alpha, std::uint32_t Flags);
 // Per-pixel layered windows are not built here: the call reports success without effect.
 bool DynUpdateLayeredWindow(HWND Window, void* DestDC, const TPoint* DestPos, const TSize* Size, void* SourceDC,

@@ -24,6 +24,7 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner) {
 }
 
 void TCustomGrid::SetParent(TWinControl* AParent) {
+  if (!AParent && Parent() && handleCreated_) DestroyWnd();
   TCustomControl::SetParent(AParent);
   if (AParent && !handleCreated_) CreateHandle();
 }

@@ -279,6 +279,8 @@ public:
 protected:
   virtual void CreateHandle();
   virtual void CreateWnd() {}
+  // The grid leaves its parent after its window was made: descendants end what needs a window.
+  virtual void DestroyWnd() {}
   void WndProc(TMessage& Message) override;
   void Paint() override;
   void Resize() override;

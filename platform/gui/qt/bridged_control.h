@@ -17,6 +17,8 @@ struct TBridgeHint {
   std::string Text;
   TPoint Pos;
   TRect CursorRect;
+  // The control showed the hint in a window of its own kind: the bridge shows nothing.
+  bool Shown = false;
 };
 
 class TBridgedControl {

@@ -142,6 +142,10 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
         e->ignore();
         return true;
       }
+      if (hint.Shown) {
+        QToolTip::hideText();
+        return true;
+      }
       const TRect& r = hint.CursorRect;
       QToolTip::showText(QPoint(hint.Pos.X, hint.Pos.Y), ToQString(hint.Text), widget,
                          QRect(r.Left, r.Top, r.Width(), r.Height()));

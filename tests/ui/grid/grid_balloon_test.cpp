@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QWidget>
 
 #include <string>
 
@@ -93,10 +94,10 @@ TEST(GridBalloon, RestingMouseShowsTheCellsBalloon) {
   g.SetCells(1, 1, "elsewhere");
   g.BeginLoading();
   g.Balloon()->SetEnable(true);
+  g.Balloon()->SetInitialDelay(300);
   EXPECT_EQ(g.BalloonWindow(), nullptr);
   g.Loaded();
   ASSERT_NE(g.BalloonWindow(), nullptr);
-  g.Balloon()->SetInitialDelay(300);
   g.Balloon()->SetBackgroundColor(clYellow);
   g.OnCellBalloon = [](TObject*, int, int, std::string& Title, std::string&, int& Icon) {
     Title = "Zelle";
@@ -129,4 +130,99 @@ TEST(GridBalloon, RestingMouseShowsTheCellsBalloon) {
   EXPECT_FALSE(tip.Showing());
   g.Balloon()->SetEnable(false);
   EXPECT_EQ(g.BalloonWindow(), nullptr);
+}
+
+// The window is made once per enable, with the tool covering the grid's window (its text asked
+// for by callback), the title "ToolTipText" with the error icon and the balloon's delays (the
+// tool tip's own for -1); switching Enable off frees it, on again makes a new one with the delays
+// as they are then. A transparency of 55 makes the balloon 200 opaque.
+TEST(GridBalloon, TheWindowIsMadeAndConfiguredPerEnable) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  s.Show();
+  g.Balloon()->SetReshowDelay(40);
+  g.Balloon()->SetEnable(true);
+  TGridBalloonWindow* first = g.BalloonWindow();
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(g.Balloon()->Initialized());
+  EXPECT_EQ(first->Style(), 67u);
+  EXPECT_EQ(first->Parent(), &g);
+  ASSERT_TRUE(first->HasTool());
+  EXPECT_EQ(first->Tool().cbSize, 44u);
+  EXPECT_EQ(first->Tool().uFlags, 17u);
+  EXPECT_EQ(first->Tool().hwnd, g.Handle());
+  EXPECT_EQ(first->Tool().uId, g.Handle());
+  EXPECT_EQ(first->Tool().Rect, g.ClientRect());
+  EXPECT_EQ(first->Tool().lpszText, LPSTR_TEXTCALLBACKA);
+  EXPECT_EQ(first->Title(), "ToolTipText");
+  EXPECT_EQ(first->Icon(), 3);
+  EXPECT_EQ(first->Delay(TTDT_INITIAL), TGridBalloonWindow::kInitialDelay);
+  EXPECT_EQ(first->Delay(TTDT_RESHOW), 40);
+  EXPECT_EQ(first->Delay(TTDT_AUTOPOP), TGridBalloonWindow::kAutoHideDelay);
+  EXPECT_EQ(first->Tip().Opacity(), 255);
+  // A window, once made, keeps the delays it was given.
+  g.Balloon()->SetInitialDelay(250);
+  EXPECT_EQ(first->Delay(TTDT_INITIAL), TGridBalloonWindow::kInitialDelay);
+
+  g.Balloon()->SetEnable(false);
+  EXPECT_EQ(g.BalloonWindow(), nullptr);
+  EXPECT_FALSE(g.Balloon()->Initialized());
+  g.Balloon()->SetAutoHideDelay(900);
+  g.Balloon()->SetTransparency(55);
+  g.Balloon()->SetEnable(true);
+  TGridBalloonWindow* second = g.BalloonWindow();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Delay(TTDT_INITIAL), 250);
+  EXPECT_EQ(second->Delay(TTDT_RESHOW), 40);
+  EXPECT_EQ(second->Delay(TTDT_AUTOPOP), 900);
+  EXPECT_EQ(second->Tip().Opacity(), 200);
+}
+
+// A balloon shown through the window takes its opacity: 200 of 255 for a transparency of 55.
+TEST(GridBalloon, ATransparentBalloonShowsWithItsOpacity) {
+  ManualClock clock;
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(1, 1, "durchsichtig");
+  g.Balloon()->SetTransparency(55);
+  g.Balloon()->SetInitialDelay(10);
+  s.Show();
+  g.Balloon()->SetEnable(true);
+  ASSERT_NE(g.BalloonWindow(), nullptr);
+  const TRect c = s.Cell(1, 1);
+  const TPoint at = g.ClientToScreen(Point(c.Left + 5, c.Top + 5));
+  QCursor::setPos(at.X, at.Y);
+  g.Perform(WM_MOUSEMOVE, 0, (static_cast<LPARAM>(c.Top + 5) << 16) | (c.Left + 5));
+  clock.Advance(10);
+  TBalloonTip& tip = g.BalloonWindow()->Tip();
+  ASSERT_TRUE(tip.Showing());
+  EXPECT_EQ(tip.Text(), "durchsichtig");
+  ASSERT_NE(tip.Widget(), nullptr);
+  EXPECT_NEAR(tip.Widget()->windowOpacity(), 200 / 255.0, 0.01);
+  // Leaving the grid takes it away.
+  g.Perform(CM_MOUSELEAVE);
+  EXPECT_FALSE(tip.Showing());
+}
+
+// The balloon goes with the grid's window when the grid leaves its parent and comes back with a
+// new parent; a grid at design time makes none.
+TEST(GridBalloon, TheWindowGoesAndComesWithTheGridsParent) {
+  PaintStage s;
+  TQvStringGrid& g = *s.grid;
+  s.Show();
+  g.Balloon()->SetEnable(true);
+  ASSERT_NE(g.BalloonWindow(), nullptr);
+  g.SetParent(nullptr);
+  EXPECT_EQ(g.BalloonWindow(), nullptr);
+  EXPECT_FALSE(g.Balloon()->Initialized());
+  g.SetParent(s.form.get());
+  ASSERT_NE(g.BalloonWindow(), nullptr);
+  EXPECT_EQ(g.BalloonWindow()->Tool().hwnd, g.Handle());
+
+  TForm form(nullptr);
+  auto* designed = new TQvStringGrid(&form);
+  designed->SetDesigning(true);
+  designed->SetParent(&form);
+  designed->Balloon()->SetEnable(true);
+  EXPECT_EQ(designed->BalloonWindow(), nullptr);
 }

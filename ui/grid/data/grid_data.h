@@ -122,7 +122,7 @@ public:
   bool ToggleExpandCell(int ACol, int ARow);
   int GetExpandCellHeight(int ACol, int ARow, bool Expanded) override;
   TRect GetExpandButtonRect(int ACol, int ARow) override;
-  bool GetCellComment(int ACol, int ARow, std::string& Text);
+  bool GetCellComment(int ACol, int ARow, std::string& Text) override;
   TColor GetCellShapeColor(int ACol, int ARow) override;
   void SetCellShapeColor(int ACol, int ARow, TColor Color) override;
   void SetCellButtonDown(int ADisplCol, int ARow, bool Down);

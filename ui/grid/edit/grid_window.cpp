@@ -337,7 +337,7 @@ bool TGridEditCycle::WindowMessage(TMessage& Message) {
       return true;
     case CM_HINTSHOW:
       // The hint of the cell under the mouse, where the hint window goes.
-      if (auto* info = reinterpret_cast<THintInfo*>(Message.LParam)) grid_.GetCellHintInfo(info->HintPos, *info);
+      if (auto* info = reinterpret_cast<THintInfo*>(Message.LParam)) grid_.PrepareCellHint(info->HintStr, *info);
       Message.Result = 0;
       return true;
     case CM_ENABLEDCHANGED:

@@ -39,9 +39,9 @@ public:
     calls.push_back("ShowFixedCellEditor " + std::to_string(ACol) + "," + std::to_string(ARow) +
                     (AsFilterEdit ? " filter" : ""));
   }
-  void GetCellHintInfo(TPoint& HintPos, THintInfo& Info) override {
-    Info.HintStr = hint;
-    HintPos = ClientToScreen(Point(7, 9));
+  void PrepareCellHint(std::string& HintStr, THintInfo& Info) override {
+    HintStr = hint;
+    Info.HintPos = ClientToScreen(Point(7, 9));
   }
 };
 
