@@ -183,6 +183,9 @@ public:
   void SetUndoRedo(TQvGridUndoRedo* Value);
   bool FooterInLastRow() const { return footerInLastRow_; }
   void SetFooterInLastRow(bool Value) { footerInLastRow_ = Value; }
+  // Set while the footer panel paints the last row through the cell painter.
+  bool FooterPainting() const { return footerPainting_; }
+  void SetFooterPainting(bool Value) { footerPainting_ = Value; }
   int DisplTextRowLimit() const { return displTextRowLimit_; }
   void SetDisplTextRowLimit(int Value) { displTextRowLimit_ = Value; }
   bool DefaultWordWrap() const { return defaultWordWrap_; }
@@ -258,6 +261,7 @@ private:
   struct TCellFramePaint;
   void PaintMergeFromBase(TCanvas& ACanvas, int ARealCol, int ARow, TGridDrawState AState);
   bool footerInLastRow_ = false;
+  bool footerPainting_ = false;
   int displTextRowLimit_ = 0;
   TQvGridUndoRedo* undoRedo_ = nullptr;
   bool defaultWordWrap_ = true;

@@ -198,7 +198,8 @@ void TBaseGrid::PaintMergeFromBase(TCanvas& ACanvas, int ARealCol, int ARow, TGr
 
 void TBaseGrid::PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGridDrawState AState,
                           bool WithContents) {
-  if (footerInLastRow_ && ARow == RowCount() - 1) {
+  // The last row under the footer panel is the panel's to paint.
+  if (footerInLastRow_ && !footerPainting_ && ARow == RowCount() - 1) {
     ACanvas.Brush().SetColor(Color());
     ACanvas.Pen().SetColor(Color());
     ACanvas.FillRect(ARect);

@@ -6,6 +6,7 @@
 #include "platform/gui/tooltip_notify.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/grid_balloon_window.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 #include "ui/html/control_tags.h"
@@ -96,7 +97,8 @@ void TQvStringGrid::BalloonMouseMove(int X, int Y, int ACol, int ARow) {
   balloonWindow_->RelayMouseMove(Point(X, Y));
 }
 
-void TQvStringGrid::BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon) {
+void TQvStringGrid::BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon,
+                                   TObject* Sender) {
   Text.clear();
   if (ACol >= 0 && ARow >= 0) {
     const std::string cell = GetCells(ACol, ARow);
@@ -113,7 +115,9 @@ void TQvStringGrid::BalloonContent(int ACol, int ARow, std::string& Title, std::
     Title.clear();
     Text.clear();
   }
-  if (OnCellBalloon) OnCellBalloon(this, ACol, ARow, Title, Text, Icon);
+  // A cell's own balloon texts come before the event.
+  if (ACol >= 0 && ARow >= 0) data_->GetCellBalloon(ACol, ARow, Icon, Text, Title);
+  if (OnCellBalloon) OnCellBalloon(Sender ? Sender : this, ACol, ARow, Title, Text, Icon);
   // Leading tabs and line breaks are dropped, the other tabs show as blanks; long texts are cut.
   const std::size_t start = Text.find_first_not_of("\t\n\r");
   Text.erase(0, start == std::string::npos ? Text.size() : start);
@@ -145,18 +149,21 @@ void TQvStringGrid::WMNotify(TMessage& Message) {
     row = base.Y;
     if (FloatingFooter()->Visible() && row == RowCount() - 1) col = row = -1;
   }
-  std::string title;
-  int icon = 1;
-  BalloonContent(col, row, title, balloonText_, icon);
   balloonCell_ = Point(col, row);
-  reinterpret_cast<TNMTTDispInfo*>(hdr)->Text = balloonText_.c_str();
-  balloonTitle_ = title;
-  const HWND tip = hdr->hwndFrom;
+  AnswerBalloonRequest(*hdr, col, row, this, balloonTitle_, balloonText_);
+}
+
+void TQvStringGrid::AnswerBalloonRequest(TNMHdr& Request, int ACol, int ARow, TObject* Sender, std::string& Title,
+                                         std::string& Text) {
+  int icon = 1;
+  BalloonContent(ACol, ARow, Title, Text, icon, Sender);
+  reinterpret_cast<TNMTTDispInfo*>(&Request)->Text = Text.c_str();
+  const HWND tip = Request.hwndFrom;
   SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 300);
   if (Balloon()->TextColor() != clNone) SendMessage(tip, TTM_SETTIPTEXTCOLOR, ColorToRGB(Balloon()->TextColor()), 0);
   if (Balloon()->BackgroundColor() != clNone)
     SendMessage(tip, TTM_SETTIPBKCOLOR, ColorToRGB(Balloon()->BackgroundColor()), 0);
-  SendMessage(tip, TTM_SETTITLEA, static_cast<WPARAM>(icon), reinterpret_cast<LPARAM>(balloonTitle_.c_str()));
+  SendMessage(tip, TTM_SETTITLEA, static_cast<WPARAM>(icon), reinterpret_cast<LPARAM>(Title.c_str()));
 }
 
 void TQvStringGrid::OwnWndProc(TMessage& Message) {

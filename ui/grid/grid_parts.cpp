@@ -84,9 +84,8 @@ void TFloatingFooter::SetCustomTemplate(const std::string& Value) {
 }
 
 void TFloatingFooter::SetShowHint(bool Value) {
+  // The panel reads it when it is asked for its hint.
   showHint_ = Value;
-  auto* grid = dynamic_cast<TQvStringGrid*>(grid_);
-  if (TWinControl* panel = grid ? grid->FooterPanel() : nullptr) panel->SetShowHint(Value);
 }
 
 void TFloatingFooter::RepaintPanel() {

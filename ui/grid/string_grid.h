@@ -1408,7 +1408,14 @@ public:
   // Runs after the panel toggled editing; nothing here.
   virtual void DesignEditingToggled() {}
   // Balloon tool tips: the title, text and icon of a cell's balloon as the balloon shows them.
-  void BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon);
+  // Sender: who fires OnCellBalloon (the grid when nullptr; the footer panel for its cells).
+  void BalloonContent(int ACol, int ARow, std::string& Title, std::string& Text, int& Icon,
+                      TObject* Sender = nullptr);
+  // Answers a balloon window's text request for a cell (real column; -1 for none) with its
+  // balloon, kept in Title and Text until the next request, and sends the window the balloon's
+  // width, colours, title and icon.
+  void AnswerBalloonRequest(TNMHdr& Request, int ACol, int ARow, TObject* Sender, std::string& Title,
+                            std::string& Text);
   TGridBalloonEvent OnCellBalloon;
   // The balloon tool tip: made once (not at design time) while Balloon.Enable is on, freed when
   // it goes off, with the grid's window and with the grid.

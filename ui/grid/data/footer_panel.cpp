@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/gui/cursor_pos.h"
+#include "platform/gui/hint_windows.h"
+#include "platform/gui/tooltip_notify.h"
+#include "ui/grid/grid_balloon_window.h"
 #include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
 #include "ui/grid/grid_text_draw.h"
 #include "ui/grid/string_grid.h"
 
 TFooterPanel::TFooterPanel(TQvStringGrid* AGrid) : TCustomPanel(AGrid), grid_(AGrid) {
   SetBevelOuter(bvNone);
   SetBorderWidth(0);
+  // The panel is always asked for its hint: the footer's ShowHint decides whether it shows.
+  SetShowHint(true);
 }
+
+TFooterPanel::~TFooterPanel() = default;
 
 int TFooterPanel::ContentWidth() const {
   int width = 0;
@@ -39,7 +48,78 @@ void TFooterPanel::ParentChanged() {
   if (!Parent()) return;
   TFloatingFooter& footer = *grid_->FloatingFooter();
   SetBounds(Left(), Top(), Width(), footer.Visible() ? footer.Height() : 0);
+  if (!balloonWindow_ && grid_->Balloon()->Enable()) CreateBalloonWindow();
   if (grid_->OnCreatedFloatingFooter) grid_->OnCreatedFloatingFooter(grid_);
+}
+
+void TFooterPanel::CreateBalloonWindow() {
+  balloonWindow_ = std::make_unique<TGridBalloonWindow>(TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON, this);
+  TToolInfo tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = Handle();
+  tool.uId = Handle();
+  tool.Rect = ClientRect();
+  tool.lpszText = LPSTR_TEXTCALLBACKA;
+  const HWND window = balloonWindow_->Handle();
+  SendMessage(window, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  SendMessage(window, TTM_SETTITLEA, 3, reinterpret_cast<LPARAM>("ToolTipText"));
+  grid_->ApplyBalloonSettings(window);
+}
+
+TPoint TFooterPanel::FooterCellAt(int X) const {
+  const int col = ColumnAt(X);
+  if (col < 0) return Point(-1, -1);
+  return grid_->GetBaseCell(grid_->DisplToRealCol(col), grid_->RowCount() - 1);
+}
+
+void TFooterPanel::WndProc(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_NOTIFY: WMNotify(Message); return;
+    case CM_HINTSHOW: CMHintShow(Message); return;
+    case CM_MOUSELEAVE:
+      hintColumn_ = -1;
+      if (balloonWindow_) balloonWindow_->RelayMouseLeave();
+      break;
+    default: break;
+  }
+  TCustomPanel::WndProc(Message);
+}
+
+void TFooterPanel::CMHintShow(TMessage& Message) {
+  auto* info = reinterpret_cast<THintInfo*>(Message.LParam);
+  if (!info) return;
+  const int col = ColumnAt(info->CursorPos.X);
+  if (grid_->OnGridHint && col >= 0) grid_->OnGridHint(grid_, grid_->RowCount() - 1, col, info->HintStr);
+  if (grid_->FloatingFooter()->ShowHint()) {
+    hintColumn_ = col;
+    Message.Result = 0;
+  } else {
+    hintColumn_ = -1;
+    Message.Result = 1;
+  }
+}
+
+void TFooterPanel::MouseMove(TShiftState Shift, int X, int Y) {
+  TCustomPanel::MouseMove(Shift, X, Y);
+  // Another column takes a shown hint away.
+  if (hintColumn_ >= 0 && ColumnAt(X) != hintColumn_) {
+    CancelHint();
+    hintColumn_ = -1;
+  }
+  if (!balloonWindow_) return;
+  if (FooterCellAt(X) != balloonCell_) {
+    SendMessage(balloonWindow_->Handle(), TTM_POP);
+    balloonCell_ = Point(-2, -2);
+  }
+  balloonWindow_->RelayMouseMove(Point(X, Y));
+}
+
+void TFooterPanel::WMNotify(TMessage& Message) {
+  auto* hdr = reinterpret_cast<TNMHdr*>(Message.LParam);
+  if (!hdr || hdr->code != TTN_NEEDTEXTA || !grid_->Balloon()->Enable()) return;
+  const TPoint cell = FooterCellAt(ScreenToClient(GetCursorPos()).X);
+  balloonCell_ = cell;
+  grid_->AnswerBalloonRequest(*hdr, cell.X, cell.Y, this, balloonTitle_, balloonText_);
 }
 
 void TFooterPanel::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
@@ -56,9 +136,10 @@ TRect TFooterPanel::Mirrored(const TRect& R) const {
 void TFooterPanel::Paint() {
   TCanvas& C = Canvas();
   TFloatingFooter& footer = *grid_->FloatingFooter();
-  // Selected cells paint in their normal colour here.
+  // Selected cells paint in their normal colour here, and the grid paints its last row.
   const bool selectionText = grid_->UseSelectionTextColor;
   grid_->UseSelectionTextColor = false;
+  grid_->SetFooterPainting(true);
   int painted = 0;
   switch (footer.FooterStyle()) {
     case fsFixedLastRow:
@@ -75,6 +156,7 @@ void TFooterPanel::Paint() {
       break;
   }
   grid_->UseSelectionTextColor = selectionText;
+  grid_->SetFooterPainting(false);
   if (footer.BorderColor() != clNone) {
     C.Pen().SetColor(footer.BorderColor());
     const TRect line = Mirrored(Rect(0, 0, painted, 1));

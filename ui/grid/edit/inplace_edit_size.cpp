@@ -1,8 +1,6 @@
 // The string grid's text editor: the current column and row grow with the typed text (size
 // while typing).
 #include <algorithm>
-#include <string>
-#include <vector>
 
 #include "ui/core/text_utils.h"
 #include "ui/grid/edit/inplace_edit.h"
@@ -10,33 +8,10 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
-namespace {
-
-// The lines of a cell text ("\r\n" or "\n" separated).
-std::vector<std::string> TextLines(const std::string& Text) {
-  std::vector<std::string> lines(1);
-  for (std::size_t i = 0; i < Text.size(); ++i) {
-    if (Text[i] == '\r' || Text[i] == '\n') {
-      if (Text[i] == '\r' && i + 1 < Text.size() && Text[i + 1] == '\n') ++i;
-      lines.emplace_back();
-    } else {
-      lines.back() += Text[i];
-    }
-  }
-  return lines;
-}
-
-}  // namespace
-
 void TQvInplaceEdit::SizeColumnToText() {
+  // The grid measures the column with this editor's text for its cell; the column only grows.
   TQvStringGrid& g = Grid();
-  const int col = g.Col();
-  TCanvas& canvas = g.Canvas();
-  int widest = 0;
-  for (const std::string& line : TextLines(Text())) widest = std::max(widest, canvas.TextWidth(line));
-  // The cell's text margins on both sides and the editor's own left and right margins.
-  const int width = widest + 2 * kTextOffset.X + 8;
-  if (width > g.ColWidths(col)) g.SetColWidths(col, width);
+  g.AutoSizeColToContent(g.Col(), true);
 }
 
 void TQvInplaceEdit::SizeRowToLines(int Lines) {
@@ -49,9 +24,9 @@ void TQvInplaceEdit::SizeRowToLines(int Lines) {
   TColumnSize* sizes = g.ColumnSize();
   const bool synch = sizes->SynchWithGrid();
   sizes->SetSynchWithGrid(false);
-  TCanvas& canvas = g.Canvas();
-  const int height = Lines * (canvas.TextHeight("gh") + 2) + 2 * kTextOffset.Y + kTextOffset.Y;
-  g.SetRowHeights(row, std::max(height, g.DefaultRowHeight()));
+  // The editor's own top and bottom margins come on top of the lines.
+  g.SizeRowToLines(row, Lines, 2 * kTextOffset.Y);
+  if (g.RowHeights(row) < g.DefaultRowHeight()) g.SetRowHeights(row, g.DefaultRowHeight());
   sizes->SetSynchWithGrid(synch);
   if (g.OnEndRowSize) g.OnEndRowSize(&g, row);
 }

@@ -1,5 +1,6 @@
 // The floating footer: showing and hiding it in each style, the row it adds under its panel, the
-// panel's size, its template preview, its top line and clicks on its cells.
+// panel's size, its template preview, its top line, clicks on its cells,
+// and its hints and balloons.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,10 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include <QCursor>
+
 #include "data_grid.h"
+#include "platform/gui/tooltip_notify.h"
 #include "tests/support/ui_rig.h"
 #include "ui/grid/data/footer_panel.h"
+#include "ui/grid/grid_balloon_window.h"
 #include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
 
 namespace {
 
@@ -138,6 +144,87 @@ TEST(FooterPanel, ATopLineInTheBorderColourRunsOverThePaintedWidthOnly) {
     // Right of the columns the panel takes the grid's colour, not the footer's.
     EXPECT_EQ(picture.Pixel(picture.Width() - 2, picture.Height() / 2), static_cast<TColor>(ColorToRGB(grid.g().Color())));
   }
+}
+
+// A hint over the panel asks the grid's OnGridHint for the footer cell (the last row); it shows
+// only with the footer's ShowHint, goes when the mouse reaches another column, and leaving the
+// panel forgets its column.
+TEST(FooterPanel, HintsAskTheGridAndShowOnlyWithTheFootersShowHint) {
+  DataGrid grid(4, 3);
+  for (int c = 0; c < 3; ++c) grid.g().SetColWidths(c, 60);
+  grid.g().SetFixedCols(0);
+  TFloatingFooter& footer = *grid.g().FloatingFooter();
+  footer.SetVisible(true);
+  TFooterPanel& panel = PanelOf(grid);
+  std::vector<std::pair<int, int>> asked;
+  grid.g().OnGridHint = [&](TObject* Sender, int ARow, int ACol, std::string& Hint) {
+    EXPECT_EQ(Sender, &grid.g());
+    asked.emplace_back(ARow, ACol);
+    Hint = "Summe " + std::to_string(ACol);
+  };
+  THintInfo info;
+  EXPECT_FALSE(panel.DispatchHintShow(Point(70, 3), info));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], std::make_pair(grid.g().RowCount() - 1, 1));
+  EXPECT_EQ(panel.HintColumn(), -1);
+
+  footer.SetShowHint(true);
+  ASSERT_TRUE(panel.DispatchHintShow(Point(70, 3), info));
+  EXPECT_EQ(info.HintStr, "Summe 1");
+  EXPECT_EQ(panel.HintColumn(), 1);
+  panel.DispatchMouseMove({}, 100, 3);
+  EXPECT_EQ(panel.HintColumn(), 1);
+  panel.DispatchMouseMove({}, 130, 3);
+  EXPECT_EQ(panel.HintColumn(), -1);
+  ASSERT_TRUE(panel.DispatchHintShow(Point(130, 3), info));
+  EXPECT_EQ(panel.HintColumn(), 2);
+  panel.Perform(CM_MOUSELEAVE);
+  EXPECT_EQ(panel.HintColumn(), -1);
+  // Past the last column the grid is not asked.
+  asked.clear();
+  panel.DispatchHintShow(Point(200, 3), info);
+  EXPECT_TRUE(asked.empty());
+}
+
+// With Balloon.Enable the panel gets a balloon window of its own when its window is made, with
+// the grid's balloon settings; its text request is answered for the footer cell under the mouse,
+// shaped as the grid's balloons, with the panel as the event's sender.
+TEST(FooterPanel, ItsBalloonAnswersForTheFooterCellUnderTheMouse) {
+  DataGrid grid(4, 3);
+  for (int c = 0; c < 3; ++c) grid.g().SetColWidths(c, 60);
+  grid.g().FloatingFooter()->SetVisible(true);
+  TFooterPanel& panel = PanelOf(grid);
+  EXPECT_EQ(panel.BalloonWindow(), nullptr);
+  grid.g().Balloon()->SetEnable(true);
+  grid.g().Balloon()->SetInitialDelay(20);
+  grid.g().Balloon()->SetTransparency(55);
+  panel.SetParent(nullptr);
+  panel.SetParent(&grid.g());
+  TGridBalloonWindow* window = panel.BalloonWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->Tool().hwnd, panel.Handle());
+  EXPECT_EQ(window->Title(), "ToolTipText");
+  EXPECT_EQ(window->Icon(), 3);
+  EXPECT_EQ(window->Delay(TTDT_INITIAL), 20);
+  EXPECT_EQ(window->Tip().Opacity(), 200);
+
+  grid.form->Show();
+  const int last = grid.g().RowCount() - 1;
+  grid.g().SetCells(1, last, std::string(2000, 'x'));
+  TObject* sender = nullptr;
+  grid.g().OnCellBalloon = [&](TObject* Sender, int, int, std::string&, std::string&, int&) { sender = Sender; };
+  const TPoint at = panel.ClientToScreen(Point(70, 3));
+  QCursor::setPos(at.X, at.Y);
+  TNMTTDispInfo info;
+  info.hdr.hwndFrom = window->Handle();
+  info.hdr.code = TTN_NEEDTEXTA;
+  panel.Perform(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
+  ASSERT_NE(info.Text, nullptr);
+  EXPECT_EQ(std::string(info.Text), std::string(1021, 'x') + "...");
+  EXPECT_EQ(panel.BalloonCell(), Point(1, last));
+  EXPECT_EQ(sender, &panel);
+  EXPECT_EQ(window->Title(), " ");
+  EXPECT_EQ(window->Icon(), 1);
 }
 
 }  // namespace
