@@ -95,6 +95,8 @@ public:
   virtual void SetEditorsUIStyle(DERIRerur) {}
   virtual void ApplyEditorsMetroColors(const TMetroColors&) {}
   virtual void ApplyDropDownsMetroColors(const TMetroColors&) {}
+  // The date picker editor, made on first use; none without editors.
+  virtual TWinControl* DatePickerControl() { return nullptr; }
 
 protected:
   // The grid's own steps, for the hooks above and their replacements.

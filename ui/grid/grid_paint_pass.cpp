@@ -13,6 +13,8 @@
 #include "ui/grid/string_grid_init.h"
 
 void TQvStringGrid::Paint() {
+  // What the grid's release does on its way out (expanding nodes, unhiding rows) is never shown.
+  if (HasState(csDestroying)) return;
   Canvas().Pen().SetStyle(TPenStyle::psSolid);
   Canvas().Brush().SetStyle(TBrushStyle::bsSolid);
   TBaseGrid::Paint();
@@ -106,9 +108,13 @@ void TQvStringGrid::PaintEmptyArea() {
   c.SetClipRect(oldClip);
 }
 
-void TQvStringGrid::PaintBorder() {
+bool TQvStringGrid::PaintsBorder() const {
   const bool look = Look == glSoft || Look >= glZUV;
-  if (!look || BorderStyle == bsNone || BorderColor() == clNone || (Flat() && Look != glCustom)) return;
+  return look && BorderStyle != bsNone && BorderColor() != clNone && !(Flat() && Look != glCustom);
+}
+
+void TQvStringGrid::PaintBorder() {
+  if (!PaintsBorder()) return;
   if (UpdateCount > 0) return;
   TCanvas& c = Canvas();
   const int w = Width(), h = Height();
@@ -118,6 +124,20 @@ void TQvStringGrid::PaintBorder() {
     c.Pen().SetColor(Parent()->Color());
     c.Polyline({Point(0, h), Point(0, 0), Point(w - 1, 0), Point(w - 1, h - 1), Point(0, h - 1)});
   }
+}
+
+bool TQvStringGrid::ScrollsByCopy(TRect& Area) const {
+  TBackGround& bg = *BackGround();
+  const bool gradient = (bg.Display() == bdGradientHorz || bg.Display() == bdGradientVert) && bg.ColorTo() != clNone;
+  const bool background = !bg.Bitmap().Empty() || gradient;
+  const bool footers = FixedFooters() > 0 || FooterInLastRow() || FloatingFooter()->Visible();
+  if (background || footers || !sizingLines_.empty() || SelectionRectangle || UseRightToLeftAlignment() ||
+      HasState(csDesigning) || OnPainted)
+    return false;
+  // The border's two lines stay where they are.
+  if (PaintsBorder()) Area = Rect(std::max(Area.Left, 2), std::max(Area.Top, 2), std::min(Area.Right, Width() - 2),
+                                  std::min(Area.Bottom, Height() - 2));
+  return true;
 }
 
 void TQvStringGrid::ToggleSizingLine(bool Column, int Pos) {

@@ -1231,6 +1231,9 @@ public:
   // Each drop-down editor made so far takes the style.
   void SetEditorsUIStyle(DERIRerur Style);
   void ApplyMetroStyle(const TMetroColors& Colors);
+  // The in-place date picker (made on first use by the registered editing; none without it), as
+  // the style code restyles it.
+  TWinControl* GetDatePickerControl();
   void FollowSystemStyle();
   bool MetroInUse() const { return metroInUse_; }
   const TMetroColors& MetroColors() const { return metroColors_; }
@@ -1563,7 +1566,13 @@ protected:
   // Navigation.MoveRowOnScroll the current row follows the view.
   void TopLeftChanged() override;
   bool PaintHeld() const override { return UpdateCount > 0; }
+  // The cells move on the screen as they are when the view scrolls (inside the grid's own border)
+  // unless the grid paints more than its cells over them: footers, a background picture or
+  // gradient, sizing lines, the selection rectangle, right-to-left mirroring, the design helper
+  // or what OnPainted draws.
+  bool ScrollsByCopy(TRect& Area) const override;
   void PaintBorder();
+  bool PaintsBorder() const;
   // The background picture or gradient right of the last column and below the last row.
   void PaintEmptyArea();
   void WndProc(TMessage& Message) override;

@@ -13,6 +13,8 @@ void TQvStringGrid::StartCellEdit() {
   if (editing_) editing_->StartCellEdit();
 }
 
+TWinControl* TQvStringGrid::GetDatePickerControl() { return editing_ ? editing_->DatePickerControl() : nullptr; }
+
 void TQvStringGrid::EditDone(int ACol, int ARow) {
   if (editing_) editing_->EditDone(ACol, ARow);
 }

@@ -178,6 +178,7 @@ void TQvStringGrid::Invalidate() {
     SkipNextInvalidate = false;
     return;
   }
+  if (HasState(csDestroying)) return;
   TBaseGrid::Invalidate();
   if (!HasState(csLoading) && floatingFooter_ && floatingFooter_->Visible()) RepaintFooterPanel();
 }

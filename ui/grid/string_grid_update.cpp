@@ -10,7 +10,7 @@
 
 void TQvStringGrid::BeginUpdate() {
   if (!Visible()) return;
-  if (UpdateCount == 0) KeepShownPicture();
+  if (UpdateCount == 0 && !HasState(csDestroying)) KeepShownPicture();
   ++UpdateCount;
   if (UpdateCount == 1 && Handle()) Perform(WM_SETREDRAW, 0);
 }

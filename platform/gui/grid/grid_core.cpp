@@ -199,11 +199,25 @@ void TCustomGrid::MoveColRow(int ACol, int ARow, bool MoveAnchor, bool Show) {
   // A masked editor's incomplete text keeps the editor on its cell (ValidateEdit raises).
   if (moved && editorMode_ && editor_ && editor_->Visible()) editor_->ValidateEdit();
   if (!SelectCell(ACol, ARow)) return;
+  const TGridRect oldSelection = Selection();
+  const TGridCoord oldCurrent = current_;
   current_ = {ACol, ARow};
   if (MoveAnchor || !(options_ & goRangeSelect)) anchor_ = current_;
   if (Show) ScrollIntoView(ACol, ARow);
   if (moved && editorMode_) UpdateEditor();
-  Invalidate();
+  InvalidateSelectionChange(oldSelection, oldCurrent);
+}
+
+// What a move of the current cell changes on the screen: the old and the new selection and the
+// old and the new current cell (marked after a scroll, at their places in the new view).
+void TCustomGrid::InvalidateSelectionChange(const TGridRect& OldSelection, TGridCoord OldCurrent) {
+  const TGridRect selection = Selection();
+  if (!(selection == OldSelection)) {
+    InvalidateGridRect(OldSelection);
+    InvalidateGridRect(selection);
+  }
+  if (!(OldCurrent == current_)) InvalidateCell(OldCurrent.X, OldCurrent.Y);
+  InvalidateCell(current_.X, current_.Y);
 }
 
 // --- rows and columns

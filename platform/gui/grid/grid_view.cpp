@@ -1,6 +1,7 @@
 // The drawn grid's counts, sizes and geometry: top-left cell, visible counts, cell rectangles,
 // hit tests, scroll bar state and scroll messages.
 #include <QObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <vector>
@@ -211,11 +212,63 @@ void TCustomGrid::SetLeftCol(int Value) {
 
 void TCustomGrid::MoveTopLeft(int ALeft, int ATop) {
   if (ALeft == topLeft_.X && ATop == topLeft_.Y) return;
+  const TGridCoord old = topLeft_;
   topLeft_ = {ALeft, ATop};
   UpdateScrollRange();
   UpdateEditor();
-  Invalidate();
+  ScrollCells(old);
   TopLeftChanged();
+}
+
+// The scrollable cells move on the screen as they are and only the rows (columns) that come into
+// view are painted; a move in both directions, one of a view or more, or a grid whose picture
+// is more than its cells repaints whole.
+void TCustomGrid::ScrollCells(TGridCoord OldTopLeft) {
+  if (!Showing()) return;
+  const bool vertical = OldTopLeft.X == topLeft_.X;
+  const bool horizontal = OldTopLeft.Y == topLeft_.Y;
+  const TRect client = GridClientRect();
+  TRect area = client;
+  std::int64_t shift = 0;
+  if (vertical) {
+    area.Top += FixedRowsHeight();
+    shift = rows_.Start(OldTopLeft.Y) - rows_.Start(topLeft_.Y);
+  } else if (horizontal) {
+    if (rightToLeft_)
+      area.Right -= FixedColsWidth();
+    else
+      area.Left += FixedColsWidth();
+    shift = cols_.Start(OldTopLeft.X) - cols_.Start(topLeft_.X);
+    if (rightToLeft_) shift = -shift;
+  }
+  const bool copies = (vertical || horizontal) && ScrollsByCopy(area) && area.Width() > 0 && area.Height() > 0 &&
+                      std::abs(shift) < (vertical ? area.Height() : area.Width());
+  if (!copies) {
+    Invalidate();
+    return;
+  }
+  const int d = static_cast<int>(shift);
+  if (!ScrollWidgetArea(vertical ? 0 : d, vertical ? d : 0, area)) Invalidate();
+}
+
+bool TCustomGrid::ScrollsByCopy(TRect&) const { return true; }
+
+bool TCustomGrid::ScrollWidgetArea(int DX, int DY, const TRect& Area) {
+  if (PaintHeld() || BackgroundColor() == clNone) return false;
+  QWidget* w = Widget();
+  const QRect area(Area.Left, Area.Top, Area.Width(), Area.Height());
+  // A child window (an editor, say) would have its picture moved with the cells.
+  for (QObject* o : w->children()) {
+    auto* child = qobject_cast<QWidget*>(o);
+    if (child && child->isVisible() && !child->isWindow() && child->geometry().intersects(area)) return false;
+  }
+  // The grid paints every pixel it is asked to (its colour first), so the window system may move
+  // its picture rather than repaint it over the parent's background.
+  const bool opaque = w->testAttribute(Qt::WA_OpaquePaintEvent);
+  w->setAttribute(Qt::WA_OpaquePaintEvent);
+  w->scroll(DX, DY, area);
+  w->setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+  return true;
 }
 
 void TCustomGrid::TopLeftChanged() {
@@ -312,13 +365,70 @@ TGridCoord TCustomGrid::MouseCoord(int X, int Y) const {
 }
 
 void TCustomGrid::InvalidateCell(int ACol, int ARow) {
-  // A grid not on the screen paints whole when it is shown: nothing to mark before.
-  if (!Showing()) return;
-  if (!CellRect(ACol, ARow).IsEmpty()) Invalidate();
+  InvalidateGridRect(TGridRect{ACol, ARow, ACol, ARow});
 }
 
-void TCustomGrid::InvalidateRow(int) { Invalidate(); }
-void TCustomGrid::InvalidateCol(int) { Invalidate(); }
+void TCustomGrid::InvalidateRow(int ARow) { InvalidateGridRect(TGridRect{0, ARow, ColCount() - 1, ARow}); }
+void TCustomGrid::InvalidateCol(int ACol) { InvalidateGridRect(TGridRect{ACol, 0, ACol, RowCount() - 1}); }
+
+// Marks the part of the cells' rectangle that is in view, with the lines around it (a cell's
+// look may reach onto its lines).
+void TCustomGrid::InvalidateGridRect(const TGridRect& R) {
+  // A grid not on the screen paints whole when it is shown: nothing to mark before.
+  if (!Showing()) return;
+  const TRect area = GridRectToScreen(R);
+  if (area.IsEmpty()) return;
+  const int lw = GridLineWidth() + 1;
+  InvalidateRect(Rect(area.Left - lw, area.Top - lw, area.Right + lw, area.Bottom + lw));
+}
+
+namespace {
+// The entries of [First, Last] in view on one axis: the fixed ones and those from the first
+// scrollable one on, as far as Room reaches. Their layout span (start, end) comes back; empty
+// (start >= end) when none is in view.
+std::pair<std::int64_t, std::int64_t> SpanInView(const TGridAxis& Axis, int Fixed, int TopLeft, int First, int Last,
+                                                 std::int64_t Room) {
+  First = std::max(First, 0);
+  Last = std::min(Last, Axis.Count() - 1);
+  std::int64_t start = 0, end = 0;
+  const std::int64_t fixedExtent = Axis.Start(Fixed);
+  auto add = [&](std::int64_t S, std::int64_t E) {
+    S = std::max<std::int64_t>(S, 0);
+    E = std::min(E, Room);
+    if (S >= E) return;
+    if (start >= end) {
+      start = S;
+      end = E;
+    } else {
+      start = std::min(start, S);
+      end = std::max(end, E);
+    }
+  };
+  if (First < Fixed) add(Axis.Start(First), Axis.Start(std::min(Last, Fixed - 1) + 1));
+  const int from = std::max(First, std::max(Fixed, TopLeft));
+  if (from <= Last) {
+    const std::int64_t shift = fixedExtent - Axis.Start(TopLeft);
+    add(Axis.Start(from) + shift, Axis.Start(Last + 1) + shift);
+  }
+  return {start, end};
+}
+}  // namespace
+
+TRect TCustomGrid::GridRectToScreen(const TGridRect& R) const {
+  if (R.Left > R.Right || R.Top > R.Bottom) return {};
+  const TRect client = GridClientRect();
+  const auto [x0, x1] = SpanInView(cols_, fixedCols_, topLeft_.X, R.Left, R.Right, client.Width());
+  const auto [y0, y1] = SpanInView(rows_, fixedRows_, topLeft_.Y, R.Top, R.Bottom, client.Height());
+  if (x0 >= x1 || y0 >= y1) return {};
+  TRect r = Rect(client.Left + static_cast<int>(x0), client.Top + static_cast<int>(y0),
+                 client.Left + static_cast<int>(x1), client.Top + static_cast<int>(y1));
+  if (rightToLeft_) {
+    const int l = client.Left + client.Right - r.Right;
+    r.Right = client.Left + client.Right - r.Left;
+    r.Left = l;
+  }
+  return r;
+}
 
 // --- scroll bars
 

@@ -191,6 +191,10 @@ public:
   void InvalidateRow(int ARow);
   void InvalidateCol(int ACol);
   void InvalidateGrid() { Invalidate(); }
+  // Marks the part in view of a range of cells for painting.
+  void InvalidateGridRect(const TGridRect& R);
+  // The client rectangle the part in view of a range of cells covers; empty when none of it is.
+  TRect GridRectToScreen(const TGridRect& R) const;
   // The state of a scroll bar (SB_HORZ, SB_VERT) as the grid keeps it.
   TGridScrollInfo ScrollInfo(int Bar) const;
   // Whether the bar is shown at the edge of the grid (it takes its room off GridClientRect).
@@ -340,6 +344,12 @@ protected:
   int MaxLeftCol() const;
   void ScrollIntoView(int ACol, int ARow);
   void MoveTopLeft(int ALeft, int ATop);
+  // Whether the cells in Area may move on the screen as they are when the view scrolls (a
+  // descendant painting more than its cells, fixed in place, says no: the grid then repaints
+  // whole; one painting a frame of its own takes the frame off the area).
+  virtual bool ScrollsByCopy(TRect& Area) const;
+  // Marks what moving the current cell changed: the old and the new selection and current cell.
+  virtual void InvalidateSelectionChange(const TGridRect& OldSelection, TGridCoord OldCurrent);
 
   TGridState gridState_ = gsNormal;
   int sizingIndex_ = -1;
@@ -352,6 +362,11 @@ private:
   friend class TInplaceEdit;
   struct AxisView;
   void ClampCurrent();
+  void ScrollCells(TGridCoord OldTopLeft);
+  // Moves the picture of the client area Area by (DX, DY) and marks what comes into view; false
+  // when the window cannot (a child window over the area, a picture held while drawing is
+  // suspended, a window that is not opaque).
+  bool ScrollWidgetArea(int DX, int DY, const TRect& Area);
   int ColumnLeft(int ACol) const;  // left edge in layout coordinates (before mirroring)
   int RowTop(int ARow) const;
   int ColumnAt(int X) const;       // layout X (mirrored back) -> column or -1

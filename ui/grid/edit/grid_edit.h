@@ -100,6 +100,7 @@ public:
   void EditNextCellControl() override;
   void SetEditorsUIStyle(DERIRerur Style) override;
   void ApplyEditorsMetroColors(const TMetroColors& Colors) override;
+  TWinControl* DatePickerControl() override;
   void ApplyDropDownsMetroColors(const TMetroColors& Colors) override;
 
   // --- queries and small steps of the cycle

@@ -2,6 +2,8 @@
 
 #include "grid_fixture.h"
 
+#include <set>
+
 #include <QScrollBar>
 
 namespace {
@@ -193,4 +195,30 @@ TEST(GridView, AGivenPageSizesTheThumbAndLeavesRangeAndPosition) {
   EXPECT_EQ(g.ScrollPage(SB_VERT), 40);
   g.SetScrollPage(SB_VERT, 0);
   EXPECT_EQ(bar->pageStep(), g.VisibleRowCount());
+}
+
+// A move of the current cell paints the old and the new cell (and what touches their lines), not
+// the grid; a scroll by a row moves the picture and paints only the rows that come into view.
+TEST(GridView, AMoveOfTheCurrentCellOrAScrollPaintsOnlyWhatChanged) {
+  GridStage s;
+  LoggingGrid& g = *s.grid;
+  g.SetRowCount(40);
+  s.Show();
+  g.logDraw = true;
+  auto rowsDrawn = [&g] {
+    std::set<int> rows;
+    for (const auto& [c, r] : g.drawn) rows.insert(r);
+    return rows;
+  };
+  g.drawn.clear();
+  g.SetCol(2);  // from (1, 1) to (2, 1)
+  Application->ProcessMessages();
+  ASSERT_FALSE(g.drawn.empty());
+  for (int r : rowsDrawn()) EXPECT_LE(r, 2) << "row " << r << " lies away from the changed cells";
+
+  g.drawn.clear();
+  g.SetTopRow(2);  // rows 2..5 in view now; 4 and 5 come in at the bottom
+  Application->ProcessMessages();
+  ASSERT_FALSE(g.drawn.empty());
+  for (int r : rowsDrawn()) EXPECT_GE(r, 4) << "row " << r << " was in view before and only moved";
 }

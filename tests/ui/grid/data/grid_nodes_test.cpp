@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data_grid.h"
+#include "platform/kernel/application.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 
@@ -247,4 +248,26 @@ TEST(GridNodes, APreciseClickHitsTheNodeGlyphOnlyWithinItsLookAndLevel) {
   // Without precise clicks the whole cell counts.
   grid.g().MouseActions()->SetPreciseNodeClick(false);
   EXPECT_TRUE(grid.g().IsNodeGlyphHit(1, 200));
+}
+
+// Destroying a grid expands its nodes and unhides its rows first; none of that is painted (the
+// paint would run over a grid half taken apart).
+TEST(GridNodes, AGridBeingDestroyedPaintsNoMore) {
+  for (TGridFilterType type : {ftHide, ftSuppress}) {
+    SCOPED_TRACE(type == ftHide ? "hide" : "suppress");
+    DataGrid grid(12, 3);
+    grid.g().FilterType = type;
+    grid.data().AddNode(1, 4);
+    grid.data().AddNode(6, 3);
+    grid.data().ContractAllNodes();
+    grid.form->Show();
+    grid.g().Repaint();
+    int paints = 0;
+    grid.g().OnPainted = [&paints](TObject*) { ++paints; };
+    grid.g().Repaint();
+    ASSERT_EQ(paints, 1);  // the counter sees paints
+    delete grid.grid;
+    Application->ProcessMessages();
+    EXPECT_EQ(paints, 1);
+  }
 }

@@ -530,6 +530,7 @@ TEST(GridEditorLooks, StylesAndMetroColoursReachTheEditorsAlreadyMade) {
   EXPECT_EQ(picker->ButtonColorDown, m[6]);
   EXPECT_EQ(picker->BorderColor(), m[0]);
   EXPECT_TRUE(picker->MetroLook());
+  EXPECT_EQ(g.GetDatePickerControl(), static_cast<TWinControl*>(picker)) << "the style code reaches the same picker";
 }
 
 // The grid's colour and image cells edited with their pickers: open, choose with the mouse, Enter.
