@@ -155,14 +155,57 @@ void TMenuItem::Click() {
   if (OnClick) OnClick(this);
 }
 
+namespace {
+// The accelerator character of a caption ("&S" marks S; "&&" is a plain ampersand), or 0.
+char HotKeyOf(const std::string& Caption) {
+  for (std::size_t i = 0; i + 1 < Caption.size(); ++i) {
+    if (Caption[i] != '&') continue;
+    if (Caption[i + 1] != '&') return Caption[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+char UpperAscii(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
+bool IsAsciiAlnum(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9'); }
+}  // namespace
+
+std::vector<std::string> WithAutoHotKeys(const std::vector<std::string>& Captions) {
+  std::vector<std::string> out = Captions;
+  std::string used;
+  for (const std::string& c : Captions)
+    if (const char k = HotKeyOf(c)) used += UpperAscii(k);
+  for (std::string& c : out) {
+    if (c == "-" || HotKeyOf(c) != 0) continue;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      if (c[i] == '&') {  // a plain "&&" is skipped whole
+        ++i;
+        continue;
+      }
+      if (!IsAsciiAlnum(c[i]) || used.find(UpperAscii(c[i])) != std::string::npos) continue;
+      used += UpperAscii(c[i]);
+      c.insert(i, 1, '&');
+      break;
+    }
+  }
+  return out;
+}
+
 void TMenuItem::FillQMenu(QMenu* Menu) {
+  std::vector<std::string> captions;
+  for (TMenuItem* item : items_)
+    if (item->visible_) captions.push_back(item->caption_);
+  const TMenu* root = RootMenu();
+  if (root != nullptr && root->AutoHotkeys() == maAutomatic) captions = WithAutoHotKeys(captions);
+  std::size_t shown = 0;
   for (TMenuItem* item : items_) {
     if (!item->visible_) continue;
+    const std::string& caption = captions[shown++];
     if (item->IsLine()) {
       Menu->addSeparator();
       continue;
     }
-    QString text = ToQString(item->caption_);
+    QString text = ToQString(caption);
     if (item->shortCut_ != scNone) text += "\t" + QString::fromStdString(ShortCutToText(item->shortCut_));
     if (!item->items_.empty()) {
       QMenu* sub = Menu->addMenu(text);

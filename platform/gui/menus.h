@@ -26,6 +26,14 @@ TShortCut ShortCut(std::uint16_t Key, TShiftState Shift);
 // "F3", "Ctrl+S", "Shift+Del", ...
 std::string ShortCutToText(TShortCut Value);
 
+// Whether a menu gives its items keyboard accelerators itself: maAutomatic marks, in each caption
+// that has none, the first letter or digit no other item of its level uses; maManual shows the
+// captions as they are.
+enum TMenuAutoFlag { maAutomatic, maManual };
+// The captions of one menu level as maAutomatic shows them: lines ("-"), captions with an
+// accelerator ("&S") and captions without a free letter or digit stay as they are.
+std::vector<std::string> WithAutoHotKeys(const std::vector<std::string>& Captions);
+
 class TMenuItem : public TComponent {
 public:
   explicit TMenuItem(TComponent* AOwner);
@@ -105,6 +113,8 @@ public:
   // The pictures the items show by their ImageIndex; forgotten when the list goes.
   TCustomImageList* Images() const { return images_; }
   void SetImages(TCustomImageList* Value);
+  TMenuAutoFlag AutoHotkeys() const { return autoHotkeys_; }
+  void SetAutoHotkeys(TMenuAutoFlag Value) { autoHotkeys_ = Value; }
 
 protected:
   void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -112,6 +122,7 @@ protected:
 private:
   TMenuItem* items_;
   TCustomImageList* images_ = nullptr;
+  TMenuAutoFlag autoHotkeys_ = maManual;
 };
 
 class TMainMenu : public TMenu {

@@ -124,6 +124,7 @@ TPopupMenu* TQvStringGrid::FilterKindMenu(int ACol) {
   auto* menu = new TPopupMenu(this);
   menu->SetTag(ACol);
   menu->SetImages(sortIndicatorGlyphs_);
+  menu->SetAutoHotkeys(FilterEdit()->AutoHotKey() ? maAutomatic : maManual);
   TStringList& names = FilterEdit()->TypeNames();
   for (int i = 0; i < names.Count() && i < 9; ++i) {
     auto* item = new TMenuItem(menu);

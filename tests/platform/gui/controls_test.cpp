@@ -496,6 +496,37 @@ TEST(Menus, ItemsShowTheirPictureFromTheMenusImages) {
   EXPECT_EQ(popup->Images(), nullptr);
 }
 
+// Automatic hot keys mark the first letter or digit no other item of the level has taken; items
+// with their own keep it, and a menu left manual shows its captions as they are.
+TEST(Menus, AutomaticHotKeysTakeTheFirstFreeLetterOfEachCaption) {
+  using Captions = std::vector<std::string>;
+  const struct {
+    Captions in, out;
+  } cases[] = {
+      {{"Equal", "Not equal", "Contains"}, {"&Equal", "&Not equal", "&Contains"}},
+      {{"Begins", "Bigger", "bIGGEST"}, {"&Begins", "B&igger", "bI&GGEST"}},
+      {{"Less", "&Lower", "-", "L"}, {"L&ess", "&Lower", "-", "L"}},  // "L" has nothing free
+      {{"&& more", "1 to 9", "&&"}, {"&& &more", "&1 to 9", "&&"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithAutoHotKeys(c.in), c.out);
+
+  TForm form(nullptr);
+  for (TMenuAutoFlag flag : {maAutomatic, maManual}) {
+    auto* popup = new TPopupMenu(&form);
+    popup->SetAutoHotkeys(flag);
+    for (const char* caption : {"Equal", "Empty"}) {
+      auto* item = new TMenuItem(popup);
+      item->SetCaption(caption);
+      popup->Items()->Add(item);
+    }
+    popup->Popup(10, 10);
+    QMenu* shown = popup->ShownMenu();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->actions()[1]->text(), flag == maAutomatic ? "E&mpty" : "Empty");
+    popup->CloseUp();
+  }
+}
+
 TEST(Image, PicturePlacementFollowsCentreProportionalAndStretch) {
   struct Case {
     int pw, ph, cw, ch;
