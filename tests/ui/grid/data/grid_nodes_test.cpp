@@ -261,13 +261,15 @@ TEST(GridNodes, AGridBeingDestroyedPaintsNoMore) {
     grid.data().AddNode(6, 3);
     grid.data().ContractAllNodes();
     grid.form->Show();
-    grid.g().Repaint();
+    Application->ProcessMessages();
     int paints = 0;
     grid.g().OnPainted = [&paints](TObject*) { ++paints; };
-    grid.g().Repaint();
-    ASSERT_EQ(paints, 1);  // the counter sees paints
+    grid.g().Invalidate();
+    Application->ProcessMessages();
+    ASSERT_GT(paints, 0);  // the counter sees paints
+    const int before = paints;
     delete grid.grid;
     Application->ProcessMessages();
-    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(paints, before);
   }
 }
