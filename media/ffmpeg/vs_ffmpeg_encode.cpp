@@ -75,7 +75,11 @@ void TVsFFMpegEncode::TakeAudio(std::uint8_t* Buffer, int& Count, bool Flush) {
 }
 
 void TVsFFMpegEncode::Stop() {
-  if (encoder_) encoder_->CloseOutput();
+  if (encoder_) {
+    // Sound that came after the last step is encoded with the rest when the output closes.
+    if (encoder_->WithAudio) MoveAudioToOutput();
+    encoder_->CloseOutput();
+  }
   TVsBaseThread::Stop();
   if (WakeEvent()) WakeEvent()->SetEvent();
 }
@@ -103,16 +107,18 @@ void TVsFFMpegEncode::Run() {
   }
 }
 
+void TVsFFMpegEncode::MoveAudioToOutput() {
+  std::lock_guard<std::mutex> in(audioInputLock_);
+  if (audioInput_.Length() > 0) {
+    std::lock_guard<std::mutex> out(audioOutputLock_);
+    audioOutput_.Append(audioInput_);
+    audioInput_.Clear();
+  }
+}
+
 bool TVsFFMpegEncode::PrepareStep() {
   const bool withAudio = encoder_->WithAudio;
-  if (withAudio) {
-    std::lock_guard<std::mutex> in(audioInputLock_);
-    if (audioInput_.Length() > 0) {
-      std::lock_guard<std::mutex> out(audioOutputLock_);
-      audioOutput_.Append(audioInput_);
-      audioInput_.Clear();
-    }
-  }
+  if (withAudio) MoveAudioToOutput();
   {
     std::scoped_lock guard(inputLock_, encodeLock_);
     encode_ = input_;

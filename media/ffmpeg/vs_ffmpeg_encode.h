@@ -27,6 +27,8 @@ public:
   void PutAudio(const void* Samples, int Bytes);
   // Forgets the sound not yet encoded.
   void ClearAudio();
+  // Closes the output, the sound handed over since the last step encoded with it (no picture is
+  // added), then ends the thread.
   void Stop() override;
 
   TVsMFFMPEG* Encoder() const { return encoder_.get(); }
@@ -43,6 +45,8 @@ private:
   // Moves the sound that came to the encoder's side and takes the newest picture; true when a
   // step is due (sound is recorded, or a picture has come).
   bool PrepareStep();
+  // The sound that came goes behind the sound the encoder takes from (audio input before output).
+  void MoveAudioToOutput();
   // The encoder's sound callback: Count samples (per channel) into Buffer when that many are
   // there, or what is left when Flush; else Count 0.
   void TakeAudio(std::uint8_t* Buffer, int& Count, bool Flush);

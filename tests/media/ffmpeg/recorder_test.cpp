@@ -281,6 +281,59 @@ TEST(FileRecorder, SoundIsResampledEncodedAndComesBackFromTheFile) {
   }
 }
 
+// Sound handed over just before the recording stops, with no encoding step in between, is
+// encoded when the file closes: none of it is lost, and no picture is added for it.
+TEST(FileRecorder, SoundHandedOverRightBeforeTheStopIsWrittenWhole) {
+  ASSERT_TRUE(FFmpegAvailable());
+  struct Case {
+    const char* name;
+    int audioKind, sampleKind, rate, channels;  // the encoder's sound
+    int inputRate, inputChannels;               // what the source delivers (16-bit)
+    int slack;                                  // samples the codec may add (frame padding)
+  };
+  for (const Case& c : {Case{"pcm.avi", 1, 1, 22050, 1, 22050, 1, 0}, Case{"pcm2.avi", 1, 1, 22050, 2, 44100, 2, 64},
+                        Case{"mp2.avi", 2, 1, 48000, 2, 44100, 2, 1152 + 64}}) {
+    for (bool withVideo : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (withVideo ? " with pictures" : " sound only"));
+      const std::string path = TempName(c.name);
+      TVsCamera camera(nullptr);
+      TComponent microphone(nullptr);
+      TVsFileRecorder rec(nullptr);
+      if (withVideo) rec.SetVideoSource(&camera);
+      rec.SetAudioSource(&microphone);
+      rec.SetFileName(path);
+      rec.SetWidth(64);
+      rec.SetHeight(48);
+      rec.SetFrameRate(1);  // the next step would come a second later
+      rec.SetAudioCodec(c.audioKind);
+      rec.SetSampleFormatKind(c.sampleKind);
+      rec.SetSampleRate(c.rate);
+      rec.SetChannels(c.channels);
+      rec.SetAudioBitRate(128000);
+      rec.SetInputSampleRate(c.inputRate);
+      rec.SetInputChannels(c.inputChannels);
+      rec.SetActive(true);
+      ASSERT_TRUE(rec.IsRecording());
+      // The first step has run (it finds nothing): the sound below waits for the stop alone.
+      ASSERT_TRUE(WaitUntil([&] { return rec.Encoder()->Steps() >= 1; }));
+      const std::vector<std::int16_t> tone = Tone(440, c.inputRate, 0.5, c.inputChannels);
+      rec.AddAudio(tone.data(), static_cast<int>(tone.size() * sizeof(std::int16_t)));
+      EXPECT_EQ(rec.Encoder()->Steps(), 1);
+      rec.SetActive(false);
+
+      const SoundBack s = ReadSound(path);
+      ASSERT_EQ(s.rate, c.rate);
+      const long long expected = static_cast<long long>(c.rate) / 2;  // 0.5 s at the file's rate
+      EXPECT_GE(static_cast<long long>(s.samples.size()), expected - (c.rate == c.inputRate ? 0 : 64));
+      EXPECT_LE(static_cast<long long>(s.samples.size()), expected + c.slack);
+      EXPECT_NEAR(Frequency(s.samples, c.rate), 440, 10);
+      // The first step's picture (sound is recorded every step); the stop adds none.
+      EXPECT_EQ(Read(path).frames, withVideo ? 1 : 0);
+      fs::remove(path);
+    }
+  }
+}
+
 TEST(FileRecorder, ASizeChangeRestartsOrScales) {
   ASSERT_TRUE(FFmpegAvailable());
   for (bool restart : {true, false}) {
