@@ -162,6 +162,24 @@ TVsMCustomBitmap Solid(int W, int H, std::uint32_t Rgb) {
   return b;
 }
 
+// A recording's sound, as the tables of the sound tests give it.
+struct SoundCase {
+  const char* name;                           // the file, its extension naming the container
+  int audioKind, sampleKind, rate, channels;  // the encoder's sound
+  int inputRate, inputChannels;               // what the source delivers (16-bit)
+};
+
+// The recorder's sound settings from a table case (at 128 kbit/s).
+void SetSound(TVsFileRecorder& Rec, const SoundCase& C) {
+  Rec.SetAudioCodec(C.audioKind);
+  Rec.SetSampleFormatKind(C.sampleKind);
+  Rec.SetSampleRate(C.rate);
+  Rec.SetChannels(C.channels);
+  Rec.SetAudioBitRate(128000);
+  Rec.SetInputSampleRate(C.inputRate);
+  Rec.SetInputChannels(C.inputChannels);
+}
+
 }  // namespace
 
 TEST(FileRecorder, PicturesOfKnownColoursComeBackFromTheFile) {
@@ -220,15 +238,12 @@ TEST(FileRecorder, PicturesOfKnownColoursComeBackFromTheFile) {
 // layout, as long as it was given, at its pitch; the pictures are recorded beside it.
 TEST(FileRecorder, SoundIsResampledEncodedAndComesBackFromTheFile) {
   ASSERT_TRUE(FFmpegAvailable());
-  struct Case {
-    const char* name;
-    int audioKind, sampleKind, rate, channels;  // the encoder's sound
-    int inputRate, inputChannels;               // what the source delivers (16-bit)
+  struct Case : SoundCase {
     int expectCodec;
   };
-  for (const Case& c : {Case{"aac.mp4", 10, 3, 44100, 2, 44100, 1, AV_CODEC_ID_AAC},
-                        Case{"mp2.mpg", 0, 1, 48000, 2, 44100, 2, AV_CODEC_ID_MP2},
-                        Case{"pcm.avi", 1, 1, 22050, 1, 32000, 2, AV_CODEC_ID_PCM_S16LE}}) {
+  for (const Case& c : {Case{{"aac.mp4", 10, 3, 44100, 2, 44100, 1}, AV_CODEC_ID_AAC},
+                        Case{{"mp2.mpg", 0, 1, 48000, 2, 44100, 2}, AV_CODEC_ID_MP2},
+                        Case{{"pcm.avi", 1, 1, 22050, 1, 32000, 2}, AV_CODEC_ID_PCM_S16LE}}) {
     SCOPED_TRACE(c.name);
     const std::string path = TempName(c.name);
     TVsCamera camera(nullptr);
@@ -240,13 +255,7 @@ TEST(FileRecorder, SoundIsResampledEncodedAndComesBackFromTheFile) {
     rec.SetVideoCodec(c.name[0] == 'a' ? 5 : 0);
     rec.SetWidth(64);
     rec.SetHeight(48);
-    rec.SetAudioCodec(c.audioKind);
-    rec.SetSampleFormatKind(c.sampleKind);
-    rec.SetSampleRate(c.rate);
-    rec.SetChannels(c.channels);
-    rec.SetAudioBitRate(128000);
-    rec.SetInputSampleRate(c.inputRate);
-    rec.SetInputChannels(c.inputChannels);
+    SetSound(rec, c);
     rec.SetActive(true);
     ASSERT_TRUE(rec.IsRecording());
     TVsMFFMPEG* encoder = rec.Encoder()->Encoder();
@@ -285,14 +294,12 @@ TEST(FileRecorder, SoundIsResampledEncodedAndComesBackFromTheFile) {
 // encoded when the file closes: none of it is lost, and no picture is added for it.
 TEST(FileRecorder, SoundHandedOverRightBeforeTheStopIsWrittenWhole) {
   ASSERT_TRUE(FFmpegAvailable());
-  struct Case {
-    const char* name;
-    int audioKind, sampleKind, rate, channels;  // the encoder's sound
-    int inputRate, inputChannels;               // what the source delivers (16-bit)
-    int slack;                                  // samples the codec may add (frame padding)
+  struct Case : SoundCase {
+    int slack;  // samples the codec may add (frame padding)
   };
-  for (const Case& c : {Case{"pcm.avi", 1, 1, 22050, 1, 22050, 1, 0}, Case{"pcm2.avi", 1, 1, 22050, 2, 44100, 2, 64},
-                        Case{"mp2.avi", 2, 1, 48000, 2, 44100, 2, 1152 + 64}}) {
+  for (const Case& c : {Case{{"pcm.avi", 1, 1, 22050, 1, 22050, 1}, 0},
+                        Case{{"pcm2.avi", 1, 1, 22050, 2, 44100, 2}, 64},
+                        Case{{"mp2.avi", 2, 1, 48000, 2, 44100, 2}, 1152 + 64}}) {
     for (bool withVideo : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (withVideo ? " with pictures" : " sound only"));
       const std::string path = TempName(c.name);
@@ -305,13 +312,7 @@ TEST(FileRecorder, SoundHandedOverRightBeforeTheStopIsWrittenWhole) {
       rec.SetWidth(64);
       rec.SetHeight(48);
       rec.SetFrameRate(1);  // the next step would come a second later
-      rec.SetAudioCodec(c.audioKind);
-      rec.SetSampleFormatKind(c.sampleKind);
-      rec.SetSampleRate(c.rate);
-      rec.SetChannels(c.channels);
-      rec.SetAudioBitRate(128000);
-      rec.SetInputSampleRate(c.inputRate);
-      rec.SetInputChannels(c.inputChannels);
+      SetSound(rec, c);
       rec.SetActive(true);
       ASSERT_TRUE(rec.IsRecording());
       // The first step has run (it finds nothing): the sound below waits for the stop alone.
