@@ -7,6 +7,7 @@
 #include <string>
 
 #include "media/vendor/vs_dialects.h"
+#include "platform/base/sysutils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64 * 1024) return 0;
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::string> names;
   for (int i = 0; i < tree.Users.Count(); ++i) {
     const std::string& name = tree.Users.Items(i)->UserName();
-    if (name.empty() || name != TrimText(name) || !names.insert(name).second) std::abort();
+    if (name.empty() || name != Trim(name) || !names.insert(name).second) std::abort();
   }
   if (target.UserSlots && *target.UserSlots != tree.Users.Count()) std::abort();
   return 0;
