@@ -205,6 +205,11 @@ void TBaseGrid::PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGr
     ACanvas.FillRect(ARect);
     return;
   }
+  // The footer panel paints its cells (the last row, or the previewed cell) on its own canvas,
+  // each in the rectangle it laid out (a merge already over its merged width): the grid's own cell
+  // places and the scrolled area's clipping do not apply there, and it may paint again before the
+  // grid does.
+  const bool onFooterPanel = footerPainting_;
   if (RowHeights(ARow) == 0) return;
   const int real = ToRealCol(ACol);
   if (IsMergedNonBaseCell(real, ARow)) {
@@ -215,9 +220,9 @@ void TBaseGrid::PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGr
     AState &= ~gdSelected;
     AState |= gdFixed;
   }
-  if (WithContents) ARect = GetMergedCellRect(ACol, ARow);
+  if (WithContents && !onFooterPanel) ARect = GetMergedCellRect(ACol, ARow);
   // The base of a merge paints the whole area once per pass, whichever of its cells asks first.
-  if (WithContents && IsMergedCell(real, ARow)) {
+  if (WithContents && !onFooterPanel && IsMergedCell(real, ARow)) {
     TCellProperties* p = GetExistingCellProperties(real, ARow);
     if (p->PaintStamp == paintPass_) return;
     p->PaintStamp = paintPass_;
@@ -225,8 +230,8 @@ void TBaseGrid::PaintCell(TCanvas& ACanvas, int ACol, int ARow, TRect ARect, TGr
   // Cells scrolled partly under the fixed ones are clipped to the scrollable area.
   const int x0 = ACol < FixedCols() ? 0 : FixedColsWidth();
   const int y0 = ARow < FixedRows() ? 0 : FixedRowsHeight();
-  const bool clip = (ACol >= FixedCols() && FixedCols() > 0 && ARect.Left < x0) ||
-                    (ARow >= FixedRows() && FixedRows() > 0 && ARect.Top < y0);
+  const bool clip = !onFooterPanel && ((ACol >= FixedCols() && FixedCols() > 0 && ARect.Left < x0) ||
+                                       (ARow >= FixedRows() && FixedRows() > 0 && ARect.Top < y0));
   if (clip) ACanvas.SetClipRect(Rect(x0, y0, Width(), Height()));
   TCellFramePaint frame{*this, ACanvas, ACol, ARow, ARect, AState, WithContents};
   frame.ReadColors();

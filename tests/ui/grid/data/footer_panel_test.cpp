@@ -146,6 +146,89 @@ TEST(FooterPanel, ATopLineInTheBorderColourRunsOverThePaintedWidthOnly) {
   }
 }
 
+// Pixels darker than the grid lines (0x808080) and the footer's colour: text.
+int DarkPixels(const ControlPicture& Picture, int Left, int Right) {
+  int n = 0;
+  for (int y = 0; y < Picture.Height(); ++y)
+    for (int x = Left; x < Right; ++x) {
+      const TColor c = Picture.Pixel(x, y);
+      if ((c & 0xFF) < 96 && ((c >> 8) & 0xFF) < 96 && ((c >> 16) & 0xFF) < 96) ++n;
+    }
+  return n;
+}
+
+// In the last-row style the panel draws the last row's cells, each text inside its own column:
+// the fixed columns first, then the scrolled ones from the left column; a merged cell spans its
+// columns and still draws when the panel paints again without the grid painting in between.
+TEST(FooterPanel, TheLastRowStyleDrawsEachFooterCellsTextInsideItsColumn) {
+  struct Case {
+    const char* name;
+    int leftCol;
+    bool merge;  // columns 1 and 2 merged, the text right-aligned
+    std::vector<bool> texts;  // per panel column of 150 pixels: text expected
+  };
+  const Case cases[] = {
+      {"unscrolled", 1, false, {true, true, false}},
+      {"scrolled to column 3", 3, false, {true, true, true}},
+      {"merged", 1, true, {true, false, true}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    DataGrid grid(5, 5);
+    grid.g().SetFixedCols(1);
+    for (int c = 0; c < 5; ++c) grid.g().SetColWidths(c, 150);
+    const int last = grid.g().RowCount() - 1;
+    for (int c = 0; c < 5; ++c) grid.g().SetCells(c, last, c == 2 ? "" : "Summe " + std::to_string(c));
+    if (k.merge) {
+      grid.g().SetCells(1, last, "Gesamt");
+      grid.g().MergeCells(1, last, 2, 1);
+      grid.g().OnGetAlignment = [&](TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment&) {
+        if (ARow == last && ACol == 1) HAlign = taRightJustify;
+      };
+    }
+    TFloatingFooter& footer = *grid.g().FloatingFooter();
+    footer.SetColor(clWhite);
+    footer.SetVisible(true);
+    grid.g().SetLeftCol(k.leftCol);
+    ASSERT_EQ(grid.g().LeftCol(), k.leftCol);
+    TFooterPanel& panel = PanelOf(grid);
+    ASSERT_GE(panel.Width(), 450);
+    for (int pass = 0; pass < 2; ++pass) {
+      ControlPicture picture(&panel);
+      for (std::size_t i = 0; i < k.texts.size(); ++i) {
+        const int left = static_cast<int>(i) * 150 + 2;
+        const int right = left + 145;
+        const int dark = DarkPixels(picture, left, right);
+        if (k.texts[i])
+          EXPECT_GT(dark, 20) << "pass " << pass << ", panel column " << i;
+        else
+          EXPECT_EQ(dark, 0) << "pass " << pass << ", panel column " << i;
+      }
+    }
+  }
+}
+
+// The column preview draws the current row's cell of the footer's column in the panel, whatever
+// row is current and wherever that cell lies in the grid.
+TEST(FooterPanel, TheColumnPreviewDrawsTheCurrentRowsCellOfItsColumn) {
+  DataGrid grid(30, 3);
+  for (int c = 0; c < 3; ++c) grid.g().SetColWidths(c, 120);
+  TFloatingFooter& footer = *grid.g().FloatingFooter();
+  footer.SetColor(clWhite);
+  footer.SetFooterStyle(fsColumnPreview);
+  footer.SetColumn(2);
+  footer.SetVisible(true);
+  TFooterPanel& panel = PanelOf(grid);
+  for (const int row : {2, 25}) {
+    grid.g().SetCells(2, row, "Vorschau der Zeile");
+    grid.g().SetRow(row);
+    ControlPicture picture(&panel);
+    EXPECT_GT(DarkPixels(picture, 2, 358), 40) << "row " << row;
+    grid.g().SetCells(2, row, "");
+    EXPECT_EQ(DarkPixels(ControlPicture(&panel), 2, 358), 0) << "row " << row;
+  }
+}
+
 // A hint over the panel asks the grid's OnGridHint for the footer cell (the last row); it shows
 // only with the footer's ShowHint, goes when the mouse reaches another column, and leaving the
 // panel forgets its column.
