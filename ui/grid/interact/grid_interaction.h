@@ -346,7 +346,6 @@ private:
   TPoint listViewHover_{-1, -1};
   TPoint hotButtonCell_{-1, -1};
   std::string lastAnchor_;
-  std::string anchorHint_;
   bool sizingInGestureCol_ = false, sizingInGestureRow_ = false;
   bool moving_ = false;
   bool scrolledUpInMove_ = false;

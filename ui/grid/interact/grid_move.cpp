@@ -9,6 +9,7 @@
 
 #include "platform/gui/cursor_pos.h"
 #include "platform/gui/forms.h"
+#include "platform/gui/hint_windows.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
@@ -252,7 +253,11 @@ void TGridInteraction::MoveLinks(int ACol, int ARow, int X, int Y) {
       if (!hit.Anchor.empty() || !hit.Title.empty()) {
         std::string shown = hit.Title.empty() ? hit.Anchor : hit.Title;
         if (grid_.OnAnchorHint) grid_.OnAnchorHint(&grid_, ARow, ACol, shown);
-        if (hit.Title != anchorHint_ && hit.Anchor != lastAnchor_) anchorHint_ = hit.Title;
+        // Another anchor with another title takes the hint of the last one away.
+        if (hit.Title != grid_.AnchorHintText && hit.Anchor != lastAnchor_) {
+          grid_.AnchorHintText = hit.Title;
+          CancelHint();
+        }
         linkCursor = true;
         if (hit.Anchor != lastAnchor_) {
           if (grid_.OnAnchorEnter) grid_.OnAnchorEnter(&grid_, ARow, ACol, hit.Anchor);
@@ -293,9 +298,14 @@ void TGridInteraction::ClearHoverAnchor() {
   }
 }
 
+// A hint shown for one cell goes when the mouse reaches another (its base cell, for merges); the
+// next rest of the mouse asks for a new one.
 void TGridInteraction::MoveHints(int ACol, int ARow) {
-  (void)ACol;
-  (void)ARow;
+  if (grid_.HintCell.X == -2) return;
+  const TPoint base = ACol >= 0 && ARow >= 0 ? grid_.GetBaseCell(grid_.DisplToRealCol(ACol), ARow) : Point(-1, -1);
+  if (base == grid_.HintCell) return;
+  CancelHint();
+  grid_.HintCell = Point(-2, -2);
 }
 
 void TGridInteraction::MoveRangeRectangle() {

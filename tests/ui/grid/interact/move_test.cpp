@@ -1,12 +1,16 @@
 // Mouse moves: the sizing border armed within 2 pixels (and the cursor it asks for), the drag of
 // selected cells starting beyond 3 pixels (a move takes the cells away), the anchor events, the
-// sizing hint and the hover state the mouse leaving forgets.
+// sizing hint, the hover state the mouse leaving forgets, and a cell's or anchor's hint taken
+// away when the mouse reaches another.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QHelpEvent>
+
+#include "platform/gui/hint_windows.h"
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "ui/controls/edit_button.h"
@@ -199,4 +203,98 @@ TEST(GridMove, HoverButtonsFollowTheRowUnderTheMouse) {
   if (auto* button = dynamic_cast<TQsgSpeedButton*>(form.Controls(1)); button && button->OnClick)
     button->OnClick(button);
   EXPECT_EQ(clicks, (std::vector<int>{5}));
+}
+
+namespace {
+
+// The window system's hint request at client point P; the hint shows in the grid's own window
+// (a hint colour of its own), which only the grid's handling of the moves takes away.
+void RequestHint(MouseStage& S, TPoint P) {
+  QWidget* w = S.grid->Widget();
+  const QPoint local(P.X, P.Y);
+  QHelpEvent e(QEvent::ToolTip, local, w->mapToGlobal(local));
+  QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+// A hint shown for a cell stays while the mouse moves within the cell (a merged cell counts as
+// one) and goes, forgetting its cell, when the mouse reaches another cell or leaves the cells,
+// also when the grid scrolled another cell under the mouse (the hint's screen area is still
+// under it).
+TEST(GridMove, ACellsHintGoesWhenTheMouseReachesAnotherCell) {
+  const struct {
+    const char* what;
+    int col;
+    int dx;
+    bool scroll;
+    bool kept;
+  } cases[] = {
+      {"within the cell", 2, 20, false, true},
+      {"onto the merged cell's second column", 3, 0, false, true},
+      {"onto the next cell", 4, 0, false, false},
+      {"past the last column", 5, 70, false, false},
+      {"within the cell's place after the grid scrolled", 2, 1, true, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    MouseStage s(6, 30);
+    s.grid->SetShowHint(true);
+    s.grid->HintColor = clYellow;
+    s.grid->OnGridHint = [](TObject*, int, int, std::string& Hint) { Hint = "Hinweis"; };
+    s.grid->MergeCells(2, 2, 2, 1);
+    const TPoint corner = s.Corner(2, 2);
+    const TPoint at{corner.X + 5, corner.Y + 5};
+    s.Move(at);
+    RequestHint(s, at);
+    ASSERT_NE(ShowingHintWindow(), nullptr);
+    ASSERT_EQ(s.grid->HintCell, Point(2, 2));
+    if (k.scroll) {
+      s.grid->SetTopRow(s.grid->TopRow() + 1);
+      ASSERT_EQ(s.grid->TopRow(), 2);
+    }
+    s.Move({corner.X + (k.col - 2) * 64 + 5 + k.dx, at.Y});
+    EXPECT_EQ(ShowingHintWindow() != nullptr, k.kept);
+    EXPECT_EQ(s.grid->HintCell, k.kept ? Point(2, 2) : Point(-2, -2));
+    CancelHint();
+  }
+}
+
+// Over a cell with two anchors, the hint of the first anchor's title goes when the mouse reaches
+// the second one, whose title becomes the anchor hint; moving on within the same anchor keeps it.
+TEST(GridMove, AnAnchorsHintGoesWhenTheMouseReachesAnAnchorWithAnotherTitle) {
+  MouseStage s;
+  s.grid->SetColWidths(2, 200);
+  s.grid->SetShowHint(true);
+  s.grid->HintColor = clYellow;
+  s.grid->EnableHTML = true;
+  s.grid->AnchorHint = true;
+  s.grid->SetCells(2, 2, "<a href=\"eins\" title=\"Erster\">erster Link</a> und <a href=\"zwei\" title=\"Zweiter\">zweiter Link</a>");
+  // A point over each anchor, found by the grid's own hit test.
+  const TRect cell = s.grid->CellRect(2, 2);
+  const int y = (cell.Top + cell.Bottom) / 2;
+  std::vector<int> first, second;
+  for (int x = cell.Left; x < cell.Right; ++x) {
+    std::string title;
+    if (!s.grid->CellAnchorTitleAt(2, 2, Point(x, y), title)) continue;
+    (title == "Erster" ? first : second).push_back(x);
+  }
+  ASSERT_GE(first.size(), 4u);
+  ASSERT_GE(second.size(), 4u);
+  s.Move({first[1], y});
+  RequestHint(s, {first[1], y});
+  THintWindowBase* shown = ShowingHintWindow();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->ShownHint(), "Erster");
+  EXPECT_EQ(s.grid->AnchorHintText, "Erster");
+  s.Move({first[3], y});
+  EXPECT_EQ(ShowingHintWindow(), shown);
+  s.Move({second[1], y});
+  EXPECT_EQ(ShowingHintWindow(), nullptr);
+  EXPECT_EQ(s.grid->AnchorHintText, "Zweiter");
+  // The next rest of the mouse shows the second title.
+  RequestHint(s, {second[1], y});
+  ASSERT_NE(ShowingHintWindow(), nullptr);
+  EXPECT_EQ(ShowingHintWindow()->ShownHint(), "Zweiter");
+  CancelHint();
 }
