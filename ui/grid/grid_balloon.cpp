@@ -56,13 +56,7 @@ void TQvStringGrid::DestroyBalloonWindow() {
 
 void TQvStringGrid::AddBalloonTool(int Icon, const std::string& Title) {
   if (!balloonWindow_ || !HandleCreated()) return;
-  TToolInfo tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = Handle();
-  tool.uId = Handle();
-  tool.Rect = ClientRect();
-  tool.lpszText = LPSTR_TEXTCALLBACKA;
-  SendMessage(balloonWindow_->Handle(), TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+  balloonWindow_->AddOwnerTool(*this);
   if (Icon < 0 || Icon > 3) Icon = 0;
   SendMessage(balloonWindow_->Handle(), TTM_SETTITLEA, static_cast<WPARAM>(Icon),
               reinterpret_cast<LPARAM>(Title.c_str()));

@@ -20,6 +20,16 @@ TGridBalloonWindow::~TGridBalloonWindow() {
   DeallocateHWnd(handle_);
 }
 
+void TGridBalloonWindow::AddOwnerTool(const TControl& Owner) {
+  TToolInfo tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = Owner.Handle();
+  tool.uId = Owner.Handle();
+  tool.Rect = Owner.ClientRect();
+  tool.lpszText = LPSTR_TEXTCALLBACKA;
+  SendMessage(handle_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 int TGridBalloonWindow::Delay(WPARAM Which) const {
   switch (Which) {
     case TTDT_INITIAL: return initialDelay_;

@@ -32,6 +32,9 @@ public:
 
   // The window the tool-tip messages go to.
   HWND Handle() const { return handle_; }
+  // Adds the window's one tool: Owner's client area, identified by Owner's window and watched
+  // through it (Owner relays its mouse moves), its text asked of Owner by TTN_NEEDTEXTA.
+  void AddOwnerTool(const TControl& Owner);
   TBalloonTip& Tip() { return tip_; }
   // The mouse moved over the tool's window (client coordinates), or left it.
   void RelayMouseMove(const TPoint& ClientPos);

@@ -54,14 +54,8 @@ void TFooterPanel::ParentChanged() {
 
 void TFooterPanel::CreateBalloonWindow() {
   balloonWindow_ = std::make_unique<TGridBalloonWindow>(TTS_ALWAYSTIP | TTS_NOPREFIX | TTS_BALLOON, this);
-  TToolInfo tool;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-  tool.hwnd = Handle();
-  tool.uId = Handle();
-  tool.Rect = ClientRect();
-  tool.lpszText = LPSTR_TEXTCALLBACKA;
+  balloonWindow_->AddOwnerTool(*this);
   const HWND window = balloonWindow_->Handle();
-  SendMessage(window, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   SendMessage(window, TTM_SETTITLEA, 3, reinterpret_cast<LPARAM>("ToolTipText"));
   grid_->ApplyBalloonSettings(window);
 }
