@@ -185,13 +185,15 @@ int TFooterPanel::PaintLastRow(TCanvas& C) {
   auto paintColumn = [&](int c, bool fixed) {
     const int w = grid_->ColWidths(c);
     if (w <= 0) return;
-    if (!grid_->IsBaseCell(c, row)) {
+    // Merges are kept by real column: a merged cell spans the shown columns up to its last one.
+    const int real = grid_->DisplToRealCol(c);
+    if (!grid_->IsBaseCell(real, row)) {
       x += w;
       return;
     }
     int span = w;
-    const int extra = grid_->GetCellSpan(c, row).X;
-    for (int k = c + 1; k <= c + extra && k < grid_->ColCount(); ++k) span += grid_->ColWidths(k);
+    const int lastReal = real + std::max(0, grid_->GetCellSpan(real, row).X);
+    for (int k = c + 1; k < grid_->ColCount() && grid_->DisplToRealCol(k) <= lastReal; ++k) span += grid_->ColWidths(k);
     TRect r = Rect(x + (shifted ? 1 : 0), horzLines ? 1 : 0, x + span, Height());
     PaintFooterCell(C, c, row, Mirrored(r));
     x += w;

@@ -159,18 +159,20 @@ int DarkPixels(const ControlPicture& Picture, int Left, int Right) {
 
 // In the last-row style the panel draws the last row's cells, each text inside its own column:
 // the fixed columns first, then the scrolled ones from the left column; a merged cell spans its
-// columns and still draws when the panel paints again without the grid painting in between.
+// shown columns and still draws when the panel paints again without the grid painting in between.
 TEST(FooterPanel, TheLastRowStyleDrawsEachFooterCellsTextInsideItsColumn) {
   struct Case {
     const char* name;
     int leftCol;
-    bool merge;  // columns 1 and 2 merged, the text right-aligned
+    int hidden;  // a hidden column, -1 none
+    int merged;  // the columns merged from column 1 (its text right-aligned), 0 none
     std::vector<bool> texts;  // per panel column of 150 pixels: text expected
   };
   const Case cases[] = {
-      {"unscrolled", 1, false, {true, true, false}},
-      {"scrolled to column 3", 3, false, {true, true, true}},
-      {"merged", 1, true, {true, false, true}},
+      {"unscrolled", 1, -1, 0, {true, true, false}},
+      {"scrolled to column 3", 3, -1, 0, {true, true, true}},
+      {"merged", 1, -1, 2, {true, false, true}},
+      {"merged over a hidden column", 1, 2, 3, {true, false, true}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -179,13 +181,14 @@ TEST(FooterPanel, TheLastRowStyleDrawsEachFooterCellsTextInsideItsColumn) {
     for (int c = 0; c < 5; ++c) grid.g().SetColWidths(c, 150);
     const int last = grid.g().RowCount() - 1;
     for (int c = 0; c < 5; ++c) grid.g().SetCells(c, last, c == 2 ? "" : "Summe " + std::to_string(c));
-    if (k.merge) {
+    if (k.merged > 0) {
       grid.g().SetCells(1, last, "Gesamt");
-      grid.g().MergeCells(1, last, 2, 1);
+      grid.g().MergeCells(1, last, k.merged, 1);
       grid.g().OnGetAlignment = [&](TObject*, int ARow, int ACol, TAlignment& HAlign, TVAlignment&) {
         if (ARow == last && ACol == 1) HAlign = taRightJustify;
       };
     }
+    if (k.hidden >= 0) grid.g().HideColumn(k.hidden);
     TFloatingFooter& footer = *grid.g().FloatingFooter();
     footer.SetColor(clWhite);
     footer.SetVisible(true);
