@@ -233,9 +233,14 @@ TRect TFooterPanel::PaintPreviewArea(TCanvas& C) {
 int TFooterPanel::PaintColumnPreview(TCanvas& C) {
   TFloatingFooter& footer = *grid_->FloatingFooter();
   const TRect area = PaintPreviewArea(C);
+  // The column counts shown columns, as the grid's painting does; a cell inside a merge shows
+  // its merge's base, which holds the text and the looks of the whole area.
   const int col = footer.Column();
-  if (col >= 0 && col < grid_->ColCount() && grid_->Row() >= 0)
-    PaintFooterCell(C, col, grid_->Row(), Rect(area.Left + 1, area.Top + 1, area.Right - 1, area.Bottom - 1));
+  if (col >= 0 && col < grid_->ColCount() && grid_->Row() >= 0) {
+    const TPoint base = grid_->GetBaseCell(grid_->DisplToRealCol(col), grid_->Row());
+    PaintFooterCell(C, grid_->RealToDisplCol(base.X), base.Y,
+                    Rect(area.Left + 1, area.Top + 1, area.Right - 1, area.Bottom - 1));
+  }
   DrawRaisedFrame(C, area);
   return area.Width();
 }
@@ -276,7 +281,8 @@ std::string ExpandFooterTemplate(const TQvStringGrid& Grid, const std::string& T
                         std::all_of(number.begin(), number.end(), [](char ch) { return std::isdigit(static_cast<unsigned char>(ch)); });
     if (digits) {
       const int col = std::stoi(number);
-      if (col < Grid.ColCount() && ARow >= 0 && ARow < Grid.RowCount()) out += Grid.Cells(col, ARow);
+      // Placeholders name columns of the cell store, hidden ones counted.
+      if (col < Grid.GetAllColCount() && ARow >= 0 && ARow < Grid.RowCount()) out += Grid.Cells(col, ARow);
     }
     i = close + 1;
   }

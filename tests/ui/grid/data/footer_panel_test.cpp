@@ -99,6 +99,14 @@ TEST(FooterPanel, TheTemplateTakesTheCurrentRowsTextsAndDropsPlaceholdersThatAre
       {"no placeholder", "no placeholder"},
   };
   for (const auto& [tmpl, shown] : cases) EXPECT_EQ(ExpandFooterTemplate(grid.g(), tmpl, 2), shown) << tmpl;
+  // A placeholder names a column of the cell store, as the cell texts do: hiding a column shifts
+  // none of them, and the last one is still there.
+  for (const int hidden : {0, 2}) {
+    SCOPED_TRACE("hidden column " + std::to_string(hidden));
+    DataGrid hiding(4, 3);
+    hiding.g().HideColumn(hidden);
+    EXPECT_EQ(ExpandFooterTemplate(hiding.g(), "<#0>|<#1>|<#2>|<#3>", 2), "0,2|r2|2,2|");
+  }
 }
 
 TEST(FooterPanel, ItsColumnsFollowTheFixedColumnsAndTheScrolledOnesAndAClickReachesTheFooterCell) {
@@ -229,6 +237,106 @@ TEST(FooterPanel, TheColumnPreviewDrawsTheCurrentRowsCellOfItsColumn) {
     EXPECT_GT(DarkPixels(picture, 2, 358), 40) << "row " << row;
     grid.g().SetCells(2, row, "");
     EXPECT_EQ(DarkPixels(ControlPicture(&panel), 2, 358), 0) << "row " << row;
+  }
+}
+
+// The previewed column counts shown columns, as the grid's painting does; the cell drawn is the
+// one shown there in the current row, or the base of the merge that covers it, whose colour
+// fills the preview.
+TEST(FooterPanel, TheColumnPreviewDrawsTheShownColumnsCellOrItsMergeWithHiddenColumns) {
+  struct Case {
+    const char* name;
+    int hidden;       // a hidden real column, -1 none
+    int mergedFrom;   // real column whose cell merges with the next one in the current row, -1 none
+    int paintedReal;  // the real column whose cell colour fills the preview
+  };
+  const Case cases[] = {
+      {"no hidden column", -1, -1, 2},
+      {"a hidden column before", 0, -1, 3},
+      {"a hidden column after", 3, -1, 2},
+      {"inside a merge", -1, 1, 1},
+      {"inside a merge behind a hidden column", 0, 2, 2},
+  };
+  const TColor colours[] = {clRed, clLime, clBlue, clFuchsia};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    DataGrid grid(8, 4);
+    grid.g().SetFixedCols(0);
+    for (int c = 0; c < 4; ++c) grid.g().SetColWidths(c, 100);
+    const int row = 3;
+    for (int c = 0; c < 4; ++c) grid.g().SetCellColor(c, row, colours[c]);
+    if (k.mergedFrom >= 0) grid.g().MergeCells(k.mergedFrom, row, 2, 1);
+    if (k.hidden >= 0) grid.g().HideColumn(k.hidden);
+    TFloatingFooter& footer = *grid.g().FloatingFooter();
+    footer.SetColor(clWhite);
+    footer.SetFooterStyle(fsColumnPreview);
+    footer.SetColumn(2);
+    footer.SetVisible(true);
+    grid.g().SetRow(row);
+    TFooterPanel& panel = PanelOf(grid);
+    // The grid paints first, so a merge's base has had its turn in this pass already.
+    ControlPicture gridPicture(&grid.g());
+    ControlPicture picture(&panel);
+    const TRect all = Rect(0, 0, picture.Width(), picture.Height());
+    for (int c = 0; c < 4; ++c) {
+      const int n = picture.Count(static_cast<TColor>(ColorToRGB(colours[c])), all);
+      if (c == k.paintedReal)
+        EXPECT_GT(n, panel.ContentWidth() * (picture.Height() - 6) / 2) << "column " << c;
+      else
+        EXPECT_EQ(n, 0) << "column " << c;
+    }
+  }
+}
+
+// The panel's columns are the grid's shown columns: a click and a hint over the footer name the
+// column the grid itself finds under the same X, and only the balloon, which reads the cell,
+// turns it into the real column.
+TEST(FooterPanel, ClicksAndHintsNameTheShownColumnAndTheBalloonTheRealOneWithHiddenColumns) {
+  struct Case {
+    const char* name;
+    int hidden;  // a hidden real column, -1 none
+    int real;    // the real column shown third
+  };
+  const Case cases[] = {
+      {"no hidden column", -1, 2},
+      {"a hidden column before", 1, 3},
+      {"a hidden column after", 3, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    DataGrid grid(6, 5);
+    grid.g().SetFixedCols(1);
+    for (int c = 0; c < 5; ++c) grid.g().SetColWidths(c, 90);
+    if (k.hidden >= 0) grid.g().HideColumn(k.hidden);
+    grid.g().Balloon()->SetEnable(true);
+    grid.g().FloatingFooter()->SetVisible(true);
+    TFooterPanel& panel = PanelOf(grid);
+    panel.SetParent(nullptr);
+    panel.SetParent(&grid.g());
+    ASSERT_NE(panel.BalloonWindow(), nullptr);
+    grid.form->Show();
+    const int x = 2 * 90 + 40;
+    int gridCol = -1, gridRow = -1;
+    grid.g().MouseToCell(x, grid.g().RowHeights(0) + 3, gridCol, gridRow);
+    ASSERT_EQ(gridCol, 2);
+    const int last = grid.g().RowCount() - 1;
+
+    std::vector<std::pair<int, int>> clicks, hints;
+    grid.g().OnClickCell = [&](TObject*, int ARow, int ACol) { clicks.emplace_back(ARow, ACol); };
+    grid.g().OnGridHint = [&](TObject*, int ARow, int ACol, std::string&) { hints.emplace_back(ARow, ACol); };
+    SendClick(&panel, x, 2);
+    THintInfo info;
+    panel.DispatchHintShow(Point(x, 2), info);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{last, gridCol}}));
+    EXPECT_EQ(hints, (std::vector<std::pair<int, int>>{{last, gridCol}}));
+
+    const TPoint at = panel.ClientToScreen(Point(x, 2));
+    QCursor::setPos(at.X, at.Y);
+    TNMTTDispInfo request;
+    request.hdr.hwndFrom = panel.BalloonWindow()->Handle();
+    request.hdr.code = TTN_NEEDTEXTA;
+    panel.Perform(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&request));
+    EXPECT_EQ(panel.BalloonCell(), Point(k.real, last));
   }
 }
 
