@@ -167,6 +167,17 @@ void TFooterPanel::PaintFooterCell(TCanvas& C, int ACol, int ARow, const TRect& 
   grid_->PaintCell(C, ACol, ARow, R, gdFixed, true);
 }
 
+void TFooterPanel::FillFooterCellColor(TCanvas& C, int ACol, int ARow, const TRect& R) {
+  TBrush brush;
+  brush.SetColor(clNone);
+  TFont font;
+  font.Assign(grid_->Font());
+  grid_->DoGetCellColor(ACol, ARow, gdFixed, brush, font);
+  if (brush.Color() == clNone) return;
+  C.Brush().SetColor(brush.Color());
+  C.FillRect(R);
+}
+
 int TFooterPanel::PaintLastRow(TCanvas& C) {
   TFloatingFooter& footer = *grid_->FloatingFooter();
   const int content = ContentWidth();
@@ -194,8 +205,10 @@ int TFooterPanel::PaintLastRow(TCanvas& C) {
     int span = w;
     const int lastReal = real + std::max(0, grid_->GetCellSpan(real, row).X);
     for (int k = c + 1; k < grid_->ColCount() && grid_->DisplToRealCol(k) <= lastReal; ++k) span += grid_->ColWidths(k);
-    TRect r = Rect(x + (shifted ? 1 : 0), horzLines ? 1 : 0, x + span, Height());
-    PaintFooterCell(C, c, row, Mirrored(r));
+    const TRect r = Mirrored(Rect(x + (shifted ? 1 : 0), horzLines ? 1 : 0, x + span, Height()));
+    // The cell painter fills a cell's own colour by itself; OnFooterPaint draws on top of it.
+    if (grid_->OnFooterPaint) FillFooterCellColor(C, c, row, r);
+    PaintFooterCell(C, c, row, r);
     x += w;
     if (vertLines) {
       C.Pen().SetColor(fixed || look == glVista ? grid_->Color() : static_cast<TColor>(0x808080));

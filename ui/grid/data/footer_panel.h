@@ -43,6 +43,8 @@ private:
   int PaintCustomPreview(TCanvas& C);
   int PaintCustom(TCanvas& C);
   void PaintFooterCell(TCanvas& C, int ACol, int ARow, const TRect& R);
+  // The colour that the cell itself or the grid's OnGetCellColor gives a footer cell fills it.
+  void FillFooterCellColor(TCanvas& C, int ACol, int ARow, const TRect& R);
   // Fills the content width with the footer's colour and the rest with the grid's: the area.
   TRect PaintPreviewArea(TCanvas& C);
   void DrawRaisedFrame(TCanvas& C, const TRect& R);

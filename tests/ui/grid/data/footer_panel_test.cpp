@@ -219,6 +219,48 @@ TEST(FooterPanel, TheLastRowStyleDrawsEachFooterCellsTextInsideItsColumn) {
   }
 }
 
+// In the last-row style a footer cell's own colour, or the one OnGetCellColor gives it, fills the
+// cell, also when OnFooterPaint draws it instead of the cell painter; the colour of a column
+// behind a hidden one fills the place where that column shows.
+TEST(FooterPanel, TheLastRowStyleFillsAFooterCellsColourAlsoUnderOnFooterPaint) {
+  for (const bool ownColour : {true, false})
+    for (const bool footerPaint : {false, true})
+      for (const int hidden : {-1, 0}) {
+        SCOPED_TRACE(std::string(ownColour ? "own colour" : "colour event") +
+                     (footerPaint ? ", OnFooterPaint" : ", cell painter") + ", hidden column " + std::to_string(hidden));
+        DataGrid grid(5, 4);
+        grid.g().SetFixedCols(0);
+        for (int c = 0; c < 4; ++c) grid.g().SetColWidths(c, 100);
+        const int last = grid.g().RowCount() - 1;
+        const int real = 2;  // the coloured cell's real column
+        if (ownColour)
+          grid.g().SetCellColor(real, last, clRed);
+        else
+          grid.g().OnGetCellColor = [&](TObject*, int ARow, int ACol, TGridDrawState, TBrush& B, TFont&) {
+            if (ARow == last && grid.g().DisplToRealCol(ACol) == real) B.SetColor(clRed);
+          };
+        std::vector<int> painted;
+        if (footerPaint) grid.g().OnFooterPaint = [&](TObject*, int ACol, TCanvas*, TRect) { painted.push_back(ACol); };
+        if (hidden >= 0) grid.g().HideColumn(hidden);
+        grid.g().FloatingFooter()->SetColor(clWhite);
+        grid.g().FloatingFooter()->SetVisible(true);
+        TFooterPanel& panel = PanelOf(grid);
+        ControlPicture picture(&panel);
+        const int shown = grid.g().RealToDisplCol(real);
+        const TColor red = static_cast<TColor>(ColorToRGB(clRed));
+        for (int c = 0; c < grid.g().ColCount(); ++c) {
+          const int n = picture.Count(red, Rect(c * 100, 0, c * 100 + 100, picture.Height()));
+          if (c == shown)
+            EXPECT_GT(n, 90 * (picture.Height() - 2)) << "column " << c;
+          else
+            EXPECT_EQ(n, 0) << "column " << c;
+        }
+        if (footerPaint) {
+          EXPECT_EQ(static_cast<int>(painted.size()), grid.g().ColCount());
+        }
+      }
+}
+
 // The column preview draws the current row's cell of the footer's column in the panel, whatever
 // row is current and wherever that cell lies in the grid.
 TEST(FooterPanel, TheColumnPreviewDrawsTheCurrentRowsCellOfItsColumn) {
@@ -420,5 +462,6 @@ TEST(FooterPanel, ItsBalloonAnswersForTheFooterCellUnderTheMouse) {
   EXPECT_EQ(window->Title(), " ");
   EXPECT_EQ(window->Icon(), 1);
 }
+
 
 }  // namespace
