@@ -29,6 +29,8 @@ int TFooterPanel::ContentWidth() const {
 }
 
 int TFooterPanel::ColumnAt(int X) const {
+  // A right-to-left grid's cells are painted mirrored in the panel's width.
+  if (grid_->UseRightToLeftAlignment()) X = Width() - 1 - X;
   int right = 0;
   for (int c = 0; c < grid_->FixedCols(); ++c) {
     right += grid_->ColWidths(c);

@@ -19,8 +19,8 @@ public:
   TQvStringGrid* Grid() const { return grid_; }
   // The widths of the fixed columns and of the columns from the grid's left column to the last.
   int ContentWidth() const;
-  // The grid column under panel X: the fixed columns, then those from the left column; -1 past
-  // the last one.
+  // The grid column under panel X: the fixed columns, then those from the left column, from the
+  // right edge on in a right-to-left grid; -1 past the last one.
   int ColumnAt(int X) const;
   // The column whose hint shows, -1 when none.
   int HintColumn() const { return hintColumn_; }

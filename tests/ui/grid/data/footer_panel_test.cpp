@@ -133,6 +133,36 @@ TEST(FooterPanel, ItsColumnsFollowTheFixedColumnsAndTheScrolledOnesAndAClickReac
   EXPECT_EQ(clicks[0], std::make_pair(grid.g().RowCount() - 1, 4));
 }
 
+// The column under a point is the one painted there, also in a right-to-left grid, where the
+// cells are painted from the right edge on: a click reaches that column.
+TEST(FooterPanel, TheColumnUnderAPointIsTheOnePaintedThereAlsoRightToLeft) {
+  for (const bool rightToLeft : {false, true}) {
+    SCOPED_TRACE(rightToLeft ? "right to left" : "left to right");
+    DataGrid grid(5, 3);
+    grid.g().SetFixedCols(0);
+    for (int c = 0; c < 3; ++c) grid.g().SetColWidths(c, 100);
+    const int last = grid.g().RowCount() - 1;
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (int c = 0; c < 3; ++c) grid.g().SetCellColor(c, last, colours[c]);
+    grid.g().SetRightToLeft(rightToLeft);
+    grid.g().FloatingFooter()->SetVisible(true);
+    TFooterPanel& panel = PanelOf(grid);
+    ControlPicture picture(&panel);
+    std::vector<int> clicked;
+    grid.g().OnClickCell = [&](TObject*, int, int ACol) { clicked.push_back(ACol); };
+    for (int c = 0; c < 3; ++c) {
+      const TColor colour = static_cast<TColor>(ColorToRGB(colours[c]));
+      int x = 0;
+      while (x < picture.Width() && picture.Pixel(x, picture.Height() / 2) != colour) ++x;
+      ASSERT_LT(x, picture.Width()) << "column " << c << " is not painted";
+      EXPECT_EQ(panel.ColumnAt(x + 50), c);
+      SendClick(&panel, x + 50, 2);
+      ASSERT_FALSE(clicked.empty());
+      EXPECT_EQ(clicked.back(), c);
+    }
+  }
+}
+
 TEST(FooterPanel, ATopLineInTheBorderColourRunsOverThePaintedWidthOnly) {
   for (const TColor border : {clNone, clRed}) {
     SCOPED_TRACE(border == clNone ? "no border" : "red border");
