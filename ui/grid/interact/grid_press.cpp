@@ -231,13 +231,15 @@ bool TGridInteraction::PressSizing(TPressContext& P) {
     colSizingActive_ = true;
     colSizingLine_ = P.X;
     grid_.DrawColSizingLine(P.X);
+    // The border the move armed: the same test as there, so that a press on either side of it
+    // finds its column.
     int sum = 0;
     for (int c = 0; c < grid_.FixedCols() && !designing; ++c) {
-      sum += grid_.ColWidths(c) + 1;
-      if (std::abs(sum - P.X) < 3) {
+      if (std::abs(sum + grid_.ColWidths(c) - P.X) < 3) {
         colSizingIndex_ = c;
         break;
       }
+      sum += grid_.ColWidths(c) + 1;
     }
     return true;
   }
@@ -247,11 +249,11 @@ bool TGridInteraction::PressSizing(TPressContext& P) {
     grid_.DrawRowSizingLine(P.Y);
     int sum = 0;
     for (int r = 0; r < grid_.FixedRows() && !designing; ++r) {
-      sum += grid_.RowHeights(r) + 1;
-      if (std::abs(sum - P.Y) < 3) {
+      if (std::abs(sum + grid_.RowHeights(r) - P.Y) < 3) {
         rowSizingIndex_ = r;
         break;
       }
+      sum += grid_.RowHeights(r) + 1;
     }
     return true;
   }
@@ -303,10 +305,14 @@ bool TGridInteraction::PressCellKinds(TPressContext& P) {
   const bool nodeColumn = P.Col == grid_.CellNode()->NodeColumn();
   const bool glyph = P.NodeRow && data.IsNodeGlyphHit(P.Row, P.X);
   if (P.Row < grid_.FixedRows() && nodeColumn && glyph && grid_.MouseActions()->NodeAllExpandContract()) {
-    if (grid_.IsNodeContracted(P.Row))
+    const bool contracted = grid_.IsNodeContracted(P.Row);
+    if (contracted)
       data.ExpandAllNodes();
     else
       data.ContractAllNodes();
+    // The header node keeps its own state (the walks over all nodes leave the fixed rows alone),
+    // so that the next press does the other.
+    if (auto* node = dynamic_cast<TCellGraphic*>(grid_.GetCellGraphic(P.RealCol, P.Row))) node->SetCellBoolean(!contracted);
   }
   if (P.Row >= grid_.FixedRows() && nodeColumn && glyph) {
     PressNode(P);
@@ -421,10 +427,10 @@ bool TGridInteraction::PressBaseChecks(TPressContext& P) {
   const bool merged = grid_.IsMergedCell(P.RealCol, P.Row) && !grid_.IsFixedCellAt(P.Col, P.Row) &&
                       P.Col >= grid_.FixedCols() && P.Row >= grid_.FixedRows();
   if (merged && !grid_.OnMouseDown && !P.HasDropDown) {
-    // The base press selects the merged area's base cell.
-    P.X = P.Cell.Left + 2;
-    P.Y = P.Cell.Top + 2;
-    P.Message.LParam = (static_cast<LPARAM>(P.Y & 0xFFFF) << 16) | (P.X & 0xFFFF);
+    // The base press selects the merged area's base cell; the steps after it still test the
+    // point that was pressed (links, check boxes, the cell's edges).
+    const int x = P.Cell.Left + 2, y = P.Cell.Top + 2;
+    P.Message.LParam = (static_cast<LPARAM>(y & 0xFFFF) << 16) | (x & 0xFFFF);
   }
   if (P.Col >= grid_.ColCount() || P.Row >= grid_.RowCount() || P.Col < 0 || P.Row < 0) {
     BasePress(P.Message);

@@ -12,6 +12,8 @@
 #include "ui/grid/cell_list.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/edit/editor_wrappers.h"
+#include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/interact/grid_interaction.h"
@@ -232,7 +234,12 @@ bool TGridInteraction::PressEllipsis(TPressContext& P) {
   if (grid_.OnEllipsClick) {
     std::string s = grid_.Cells(P.RealCol, P.Row);
     grid_.OnEllipsClick(&grid_, P.Col, P.Row, s);
-    if (s != grid_.Cells(P.RealCol, P.Row)) grid_.SetCells(P.RealCol, P.Row, s);
+    // The editor the press opened commits its own text when it closes: the answer goes there.
+    TGridEditBtn* editor = Editors().EditBtn();
+    if (editor && editor->Visible() && s != editor->Text())
+      editor->SetText(s);
+    else
+      grid_.SetCells(P.RealCol, P.Row, s);
   }
   FocusGrid();
   StartCellEdit();

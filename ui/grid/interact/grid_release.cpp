@@ -55,6 +55,8 @@ void TGridInteraction::WMLButtonUp(TMessage& Message) {
   ReleaseStates(r);
   if (ReleaseButtons(r)) return;
   ReleaseClicks(r);
+  // A Ctrl click that could have dragged the cells toggled its row and reported its release.
+  if (r.Stop) return;
   ReleaseDisjunct(r);
   ReleaseGroup(r);
   if (r.MoveDrop) ReleaseMoveDrop(r);
@@ -252,7 +254,6 @@ void TGridInteraction::ReleaseClicks(TReleaseContext& R) {
 
 void TGridInteraction::ReleaseDisjunct(TReleaseContext& R) {
   TMouseActions& ma = *grid_.MouseActions();
-  if (R.Stop) return;
   if (ma.DisjunctRowSelect() && !(R.Col == 0 && grid_.IsNodeRow(R.Row)) && R.Col >= 0 && R.Row >= 0) {
     bool canSelect = true;
     if (grid_.OnSelectCell) grid_.OnSelectCell(&grid_, R.Col, R.Row, canSelect);
@@ -285,7 +286,7 @@ void TGridInteraction::ReleaseDisjunct(TReleaseContext& R) {
 }
 
 void TGridInteraction::ReleaseGroup(TReleaseContext& R) {
-  if (R.Stop || R.Col <= 0 || R.Row < 0 || !grid_.Grouping()->AutoSelectGroup()) return;
+  if (R.Col <= 0 || R.Row < 0 || !grid_.Grouping()->AutoSelectGroup()) return;
   if (!grid_.IsNodeRow(R.Row) || grid_.IsNodeContracted(R.Row)) return;
   const int span = grid_.GetNodeSpan(R.Row);
   if (span <= 0) return;

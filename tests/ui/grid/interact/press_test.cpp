@@ -9,6 +9,8 @@
 #include "platform/os/shell.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+#include "ui/grid/look_settings.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
 
 namespace {
@@ -125,4 +127,65 @@ TEST(GridPress, LinksJumpOpenOrAreLeftToTheApplication) {
     EXPECT_EQ(clicked, std::vector<std::string>{c.anchor});
     EXPECT_EQ(std::count(s.events.begin(), s.events.end(), "up"), 0) << c.anchor;
   }
+}
+
+// A merged cell's link is hit where the pointer is, not where the press is moved for the base
+// press (the merged area's top-left corner).
+TEST(GridPress, ALinkInAMergedCellIsHitUnderThePointer) {
+  MouseStage s;
+  s.grid->OnMouseDown = nullptr;  // with a handler the press point is left alone anyway
+  s.grid->MergeCells(2, 3, 2, 1);
+  s.grid->SetCells(2, 3, "go <A href=\"CELL://r5c2\">herehereherehere</A>");
+  const TPoint corner = s.Corner(2, 3);
+  s.Click({corner.X + 60, corner.Y + 10});
+  EXPECT_EQ(s.grid->Col(), 2);
+  EXPECT_EQ(s.grid->Row(), 5);
+  // The plain words before the link only select the merged cell.
+  s.Click({corner.X + 4, corner.Y + 10});
+  EXPECT_EQ(s.grid->Row(), 3);
+}
+
+// The ellipsis handler's answer goes into the edit-with-button editor that the press opened, so
+// that the editor commits it instead of the text it was opened with.
+TEST(GridPress, TheEllipsisAnswerIsWhatTheOpenedEditorCommits) {
+  MouseStage s;
+  s.grid->SetOptions(s.grid->Options() | goEditing);
+  s.grid->ControlLook()->SetDropDownAlwaysVisible(true);
+  s.grid->OnGetEditorType = [](TObject*, int ACol, int, TEditorType& AEditor) {
+    if (ACol == 2) AEditor = edEditBtn;
+  };
+  s.grid->SetCells(2, 3, "old");
+  std::vector<std::string> asked;
+  s.grid->OnEllipsClick = [&](TObject*, int, int, std::string& S) {
+    asked.push_back(S);
+    S = "picked";
+  };
+  const TRect r = s.grid->CellRect(2, 3);
+  s.Click({r.Right - 5, r.Top + 10});
+  EXPECT_EQ(asked, std::vector<std::string>{"old"});
+  EXPECT_EQ(s.grid->Col(), 2);
+  EXPECT_EQ(s.grid->Row(), 3);
+  s.Mouse().EndEditing();
+  EXPECT_EQ(s.grid->Cells(2, 3), "picked");
+}
+
+// With NodeAllExpandContract a node in the header row contracts every node and, pressed again,
+// expands them all: the header node keeps its own state.
+TEST(GridPress, TheHeaderNodeContractsAndExpandsAllNodesInTurn) {
+  MouseStage s(4, 8);
+  s.grid->MouseActions()->SetNodeAllExpandContract(true);
+  auto& data = dynamic_cast<TGridDataFeatures&>(s.grid->DataServices());
+  data.AddNode(1, 3);
+  data.AddNode(4, 3);
+  data.AddNode(0, 1);
+  ASSERT_TRUE(s.grid->IsNodeRow(0));
+  const TPoint glyph{s.Corner(0, 0).X + 6, s.Middle(0, 0).Y};
+  s.Click(glyph);
+  EXPECT_EQ(s.grid->RowCount(), 4);
+  EXPECT_TRUE(s.grid->IsNodeContracted(1));
+  s.Click(glyph);
+  EXPECT_EQ(s.grid->RowCount(), 8);
+  EXPECT_FALSE(s.grid->IsNodeContracted(1));
+  s.Click(glyph);
+  EXPECT_EQ(s.grid->RowCount(), 4);
 }

@@ -2,6 +2,7 @@
 // press, touch taps and flicks on the tick clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
 
 namespace {
 
@@ -72,14 +74,16 @@ TEST(GridRelease, HeaderClicksThatDoNotSort) {
   }
 }
 
-// A fixed column's border: armed by a move within 2 pixels, dragged, applied at the release;
-// OnUpdateColumnSize may change the width, and a border dragged beyond the left edge leaves 0.
+// A fixed column's border: armed by a move within 2 pixels (on either side of the border at 64),
+// pressed there, dragged, applied at the release; OnUpdateColumnSize may change the width, and a
+// border dragged beyond the left edge leaves 0.
 TEST(GridRelease, FixedColumnSizingAppliesTheReleaseWidth) {
   const struct {
+    int pressX;
     int releaseX;
     int handler;  // width the handler returns, -1: no handler
     int width;
-  } cases[] = {{74, -1, 74}, {90, 40, 40}, {-20, -1, 0}};
+  } cases[] = {{64, 74, -1, 74}, {64, 90, 40, 40}, {64, -20, -1, 0}, {62, 74, -1, 74}, {66, 80, -1, 80}};
   for (const auto& c : cases) {
     MouseStage s;
     s.grid->SetOptions(s.grid->Options() | goColSizing);
@@ -88,14 +92,14 @@ TEST(GridRelease, FixedColumnSizingAppliesTheReleaseWidth) {
     s.grid->OnEndColumnSize = [&](TObject*, int ACol) { ended.push_back(ACol); };
     if (c.handler >= 0) s.grid->OnUpdateColumnSize = [&](TObject*, int, int& AWidth) { AWidth = c.handler; };
     const int y = s.Middle(0, 3).Y;
-    s.Move({64, y});
-    ASSERT_TRUE(s.Mouse().ColSizingArmed());
-    s.Press({64, y});
+    s.Move({c.pressX, y});
+    ASSERT_TRUE(s.Mouse().ColSizingArmed()) << c.pressX;
+    s.Press({c.pressX, y});
     EXPECT_TRUE(s.Mouse().ColSizingActive());
     s.Move({c.releaseX, y});
     s.Release({c.releaseX, y});
-    EXPECT_EQ(s.grid->ColWidths(0), c.width) << c.releaseX;
-    EXPECT_EQ(ended, std::vector<int>{0});
+    EXPECT_EQ(s.grid->ColWidths(0), c.width) << c.pressX << " " << c.releaseX;
+    EXPECT_EQ(ended, std::vector<int>{0}) << c.pressX;
     EXPECT_FALSE(s.Mouse().ColSizingActive());
   }
 }
@@ -184,4 +188,19 @@ TEST(GridRelease, ASecondPressWithoutReleaseStillEndsInTheNormalState) {
       EXPECT_FALSE(s.Mouse().SwallowRelease());
     }
   }
+}
+
+// A Ctrl click on a cell of a selected row while the grid can drag its cells (disjunct rows): the
+// release inverts the row's selection, reports the release once with Ctrl, and nothing else of the
+// release runs.
+TEST(GridRelease, ACtrlClickThatCouldHaveStartedADragTogglesTheRowAndReportsOneRelease) {
+  MouseStage s;
+  s.grid->MouseActions()->SetDisjunctRowSelect(true);
+  s.grid->DragDropSettings()->SetOleDropSource(true);
+  s.Click(s.Middle(2, 3));
+  s.grid->SetRowSelected(3, true);
+  s.events.clear();
+  s.Click(s.Middle(2, 3), Qt::ControlModifier);
+  EXPECT_FALSE(s.grid->GetRowSelected(3));
+  EXPECT_EQ(std::count(s.events.begin(), s.events.end(), "up"), 1);
 }
