@@ -4,9 +4,11 @@
 
 #include "platform/base/strings.h"
 #include "platform/base/sysutils.h"
+#include "platform/gui/cursor_pos.h"
 #include "platform/gui/forms.h"
 #include "ui/core/text_utils.h"
 #include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
@@ -113,7 +115,23 @@ void TQvInplaceEdit::WMSetFocus(TMessage&) {
     return;
   }
   if (EditorType() == edPassword) SetPasswordChar(Grid().PasswordChar);
+  if (PlaceCaretAtClick()) return;
   if (!Grid().Navigation()->EditSelectAll()) SetSel(static_cast<int>(Text().size()), static_cast<int>(Text().size()));
+}
+
+bool TQvInplaceEdit::PlaceCaretAtClick() {
+  // A click that opened the editor (MouseActions.CaretPositioning) puts the caret under the
+  // pointer, when the pointer is over the editor; the text shows from its start as in the cell.
+  TGridEditors& editors = Cycle().Editors();
+  if (!editors.OpenedByClick) return false;
+  const TPoint p = ScreenToClient(GetCursorPos());
+  if (p.X < 0 || p.Y < 0 || p.X >= Width() || p.Y >= Height()) return false;
+  SetSel(0, 0);
+  const int i = CharFromPos(p);
+  if (i < 0) return false;
+  SetSel(i, i);
+  editors.OpenedByClick = false;
+  return true;
 }
 
 void TQvInplaceEdit::WMKillFocus(TMessage&) {

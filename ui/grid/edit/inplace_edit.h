@@ -59,6 +59,7 @@ private:
   void WMPaste();
   void WMKillFocus(TMessage& Message);
   void WMSetFocus(TMessage& Message);
+  bool PlaceCaretAtClick();
   void ApplyLooks();
   void PlaceEditor();
   void DoLookup();

@@ -320,7 +320,6 @@ private:
   int pressColumn_ = -1;
   TShiftState pressShift_ = 0;
   TPoint pressInCell_{0, 0};
-  bool caretAtClick_ = false;
   bool selectionHidden_ = false;
   bool clickSelecting_ = false;
   bool dblClickLatch_ = false;

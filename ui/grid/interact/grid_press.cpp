@@ -15,6 +15,7 @@
 #include "ui/grid/cell_list.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/interact/grid_interaction.h"
@@ -85,7 +86,8 @@ void TGridInteraction::WMLButtonDown(TMessage& Message) {
   PressProbe(p);
   if (PressOutside(p)) return;
   if (!PressMergedBase(p)) return;
-  if (grid_.MouseActions()->CaretPositioning()) caretAtClick_ = true;
+  // The editor this press opens puts its caret at the character under the pointer.
+  if (grid_.MouseActions()->CaretPositioning()) Editors().OpenedByClick = true;
   if (PressSizing(p)) return;
   PressFixedButton(p);
   if (PressDisjunctRowDrag(p)) return;

@@ -12,6 +12,7 @@
 
 #include "platform/gui/hint_windows.h"
 #include "platform/gui/qt/ole_drag_drop.h"
+#include "platform/gui/hint_windows.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "ui/controls/edit_button.h"
 #include "ui/grid/grid_drop_target.h"
@@ -297,4 +298,22 @@ TEST(GridMove, AnAnchorsHintGoesWhenTheMouseReachesAnAnchorWithAnotherTitle) {
   ASSERT_NE(ShowingHintWindow(), nullptr);
   EXPECT_EQ(ShowingHintWindow()->ShownHint(), "Zweiter");
   CancelHint();
+}
+
+// A hint that shows one link's title goes when the mouse reaches another link of the same cell
+// with another title; moves over the same link leave it.
+TEST(GridMove, ALinkWithAnotherTitleCancelsTheShowingHint) {
+  MouseStage s;
+  s.grid->SetCells(2, 2, "<A href=\"a\" title=\"First\">aaaa</A> <A href=\"b\" title=\"Second\">bbbb</A>");
+  const TPoint corner = s.Corner(2, 2);
+  s.Move({corner.X + 6, corner.Y + 10});
+  EXPECT_EQ(s.grid->AnchorHintText, "First");
+  const TPoint at = s.grid->ClientToScreen(corner);
+  ShowHintWindow(s.grid->Widget(), {}, clInfoBk, 0, at, TRect{at.X, at.Y, at.X + 200, at.Y + 100}, "First");
+  ASSERT_NE(ShowingHintWindow(), nullptr);
+  s.Move({corner.X + 8, corner.Y + 10});
+  EXPECT_NE(ShowingHintWindow(), nullptr);
+  s.Move({corner.X + 44, corner.Y + 10});
+  EXPECT_EQ(s.grid->AnchorHintText, "Second");
+  EXPECT_EQ(ShowingHintWindow(), nullptr);
 }

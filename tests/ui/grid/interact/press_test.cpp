@@ -2,6 +2,8 @@
 // (ratings, check boxes, links), vetoes, merged cells and the fixed-column sizing it starts.
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -188,4 +190,30 @@ TEST(GridPress, TheHeaderNodeContractsAndExpandsAllNodesInTurn) {
   EXPECT_FALSE(s.grid->IsNodeContracted(1));
   s.Click(glyph);
   EXPECT_EQ(s.grid->RowCount(), 4);
+}
+
+// MouseActions.CaretPositioning: the editor a press opens puts its caret at the character under
+// the pointer instead of at the end of the text.
+TEST(GridPress, CaretPositioningPutsTheEditorsCaretUnderThePointer) {
+  for (const bool positioning : {false, true}) {
+    MouseStage s;
+    s.grid->SetOptions(s.grid->Options() | goEditing);
+    s.grid->MouseActions()->SetDirectEdit(true);
+    s.grid->MouseActions()->SetCaretPositioning(positioning);
+    s.grid->Navigation()->SetEditSelectAll(false);
+    const std::string text = "iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii";
+    s.grid->SetCells(2, 2, text);
+    const TPoint at{s.Corner(2, 2).X + 20, s.Middle(2, 2).Y};
+    QCursor::setPos(s.grid->Widget()->mapToGlobal(QPoint(at.X, at.Y)));
+    s.Click(at);
+    ASSERT_TRUE(s.grid->EditorMode());
+    const int caret = s.grid->InplaceEditor()->SelStart();
+    if (positioning) {
+      EXPECT_GT(caret, 0);
+      EXPECT_LT(caret, static_cast<int>(text.size()) / 2);
+    } else {
+      EXPECT_EQ(caret, static_cast<int>(text.size()));
+    }
+    EXPECT_EQ(s.grid->InplaceEditor()->SelLength(), 0);
+  }
 }
