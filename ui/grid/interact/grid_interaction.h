@@ -140,6 +140,7 @@ private:
     TRect Cell{};
     bool PositionalFixed = false, SpecialFixed = false, NodeRow = false;
     bool HasDropDown = false, Editable = false;
+    bool DirectEditAllowed = true;
     bool SkipToLinks = false, Stop = false;
   };
   // The link or in-cell control under a point of a cell's text.

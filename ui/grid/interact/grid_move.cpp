@@ -319,23 +319,25 @@ void TGridInteraction::MoveRangeRectangle() {
 void TGridInteraction::MoveSizingFeedback(int X, int Y) {
   const bool designing = grid_.ComponentState() & csDesigning;
   int colSize = -1, rowSize = -1, sizedCol = -1, sizedRow = -1;
+  // The hint sits at the sized column's or row's cell: the fixed one whose border is dragged, the
+  // probe's, or the last one when the probe found none.
   if (colSizingActive_) {
     colSize = X;
-    sizedCol = 0;
+    sizedCol = std::max(0, colSizingIndex_);
     if (grid_.OnColumnSizing) grid_.OnColumnSizing(&grid_, 0, X);
-  } else if (grid_.GridState() == gsColSizing && probe_.Col >= 0) {
-    sizedCol = probe_.Col;
-    colSize = X - grid_.CellRect(probe_.Col, std::max(probe_.Row, 0)).Left - pressOffset_.X;
-    if (grid_.OnColumnSizing) grid_.OnColumnSizing(&grid_, probe_.Col, colSize);
+  } else if (grid_.GridState() == gsColSizing) {
+    sizedCol = probe_.Col >= 0 ? probe_.Col : grid_.ColCount() - 1;
+    colSize = X - grid_.CellRect(sizedCol, std::max(probe_.Row, 0)).Left - pressOffset_.X;
+    if (grid_.OnColumnSizing) grid_.OnColumnSizing(&grid_, sizedCol, colSize);
   }
   if (rowSizingActive_) {
     rowSize = Y;
-    sizedRow = 0;
+    sizedRow = std::max(0, rowSizingIndex_);
     if (grid_.OnRowSizing) grid_.OnRowSizing(&grid_, 0, Y);
-  } else if (grid_.GridState() == gsRowSizing && probe_.Row >= 0) {
-    sizedRow = probe_.Row;
-    rowSize = Y - grid_.CellRect(std::max(probe_.Col, 0), probe_.Row).Top - pressOffset_.Y;
-    if (grid_.OnRowSizing) grid_.OnRowSizing(&grid_, probe_.Row, rowSize);
+  } else if (grid_.GridState() == gsRowSizing) {
+    sizedRow = probe_.Row >= 0 ? probe_.Row : grid_.RowCount() - 1;
+    rowSize = Y - grid_.CellRect(std::max(probe_.Col, 0), sizedRow).Top - pressOffset_.Y;
+    if (grid_.OnRowSizing) grid_.OnRowSizing(&grid_, sizedRow, rowSize);
   }
   if (!(designing || grid_.HintShowSizing) || (sizedCol < 0 && sizedRow < 0)) return;
   sizingHintText_ = sizedCol >= 0 ? "cw=<b>" + std::to_string(colSize) + "</b>"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/graphics/canvas.h"
+#include "platform/gui/forms.h"
 #include "platform/gui/key_state.h"
 #include "platform/kernel/tickcount.h"
 #include "platform/os/shell.h"
@@ -110,6 +111,10 @@ void TGridInteraction::PressBegin(TPressContext& P) {
   pressColumn_ = P.Col;
   pressRow_ = P.Row;
   pressShift_ = PressShiftState();
+  // A grid on a form that is not an ordinary window (child window, frame, stay-on-top) does not
+  // select the cell for editing before the base press.
+  const auto* form = dynamic_cast<const TForm*>(grid_.GetParentForm());
+  P.DirectEditAllowed = !form || form->FormStyle() == fsNormal;
   selectionAtPress_ = grid_.Selection();
   if (grid_.MouseActions()->DisjunctRowSelect() && selectionAtPress_.Top >= 0 &&
       selectionAtPress_.Top < grid_.RowCount() && !grid_.GetRowSelected(selectionAtPress_.Top))
@@ -197,6 +202,10 @@ void TGridInteraction::PressProbe(TPressContext& P) {
     probe_.Width = grid_.ColWidths(col);
     probe_.Height = grid_.RowHeights(row);
   }
+  // The header cell drawn hot goes back to its pressed look.
+  const TPoint hot = listViewHover_;
+  if (grid_.Look == glListView && hot.X >= 0 && hot.Y >= 0 && (hot.X < grid_.FixedCols() || hot.Y < grid_.FixedRows()))
+    grid_.RepaintCell(hot.X, hot.Y);
   pressPoint_ = TPoint{P.X, P.Y};
   P.PositionalFixed = P.Col >= 0 && P.Row >= 0 && (P.Row < grid_.FixedRows() || P.Col < grid_.FixedCols());
 }
@@ -206,10 +215,9 @@ bool TGridInteraction::PressOutside(TPressContext& P) {
   EndEditing();
   if (grid_.FixedRowAlways) {
     FireMouseDown(pressShift_);
-    if (grid_.Enabled() && grid_.FixedRows() < grid_.RowCount() && grid_.RowCount() > grid_.FixedRows() + 0) {
-      // A grid whose only rows are fixed has nothing for the base press to select.
-      if (grid_.RowCount() - grid_.FixedFooters() > grid_.FixedRows()) BasePress(P.Message);
-    }
+    // A grid whose only rows are fixed (header and footer rows) has nothing for the base press
+    // to select.
+    if (grid_.Enabled() && grid_.RowCount() - grid_.FixedFooters() > grid_.FixedRows()) BasePress(P.Message);
   } else {
     BasePress(P.Message);
   }
@@ -445,6 +453,8 @@ bool TGridInteraction::PressBaseChecks(TPressContext& P) {
 }
 
 void TGridInteraction::PressDisjunct(TPressContext& P, bool Second) {
+  // At design time the press goes from the cell kinds straight to the links.
+  if (!Second && P.SkipToLinks) return;
   TMouseActions& ma = *grid_.MouseActions();
   const bool colOk = Second ? P.Col != 0 : P.Col >= grid_.FixedCols();
   if (ma.DisjunctRowSelect() && P.Row >= grid_.FixedRows() && (colOk || (!ma.HotmailRowSelect() && !ma.RowSelect()))) {

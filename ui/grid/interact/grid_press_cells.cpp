@@ -15,6 +15,7 @@
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/interact/grid_interaction.h"
 #include "ui/grid/interaction_settings.h"
@@ -212,7 +213,9 @@ void TGridInteraction::CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail)
     if (grid_.MouseActions()->HotmailRowSelect()) {
       for (int r = grid_.FixedRows(); r < grid_.RowCount(); ++r) grid_.SetRowSelected(r, state);
     } else {
-      for (int r = grid_.FixedRows(); r < grid_.RowCount(); ++r) grid_.SetCheckBoxState(P.RealCol, r, state);
+      // Rows a filter suppressed (height 0) keep their check boxes.
+      for (int r = grid_.FixedRows(); r < grid_.RowCount(); ++r)
+        if (!grid_.IsRowSuppressed(r)) grid_.SetCheckBoxState(P.RealCol, r, state);
       if (grid_.OnCheckBoxChange) grid_.OnCheckBoxChange(&grid_, P.RealCol, P.Row, state);
     }
     grid_.Invalidate();
@@ -250,7 +253,7 @@ void TGridInteraction::PressEditing(TPressContext& P) {
   TMouseActions& ma = *grid_.MouseActions();
   const bool normal = P.Col >= grid_.FixedCols() && P.Row >= grid_.FixedRows() && !grid_.IsFixedCellAt(P.Col, P.Row);
   const bool editable = P.Editable;
-  const bool directAllowed = true;
+  const bool directAllowed = P.DirectEditAllowed;
   if (normal && (editable || (ma.EditOnDblClickOnly() && P.HasDropDown)) &&
       ((ma.DirectEdit() && directAllowed) || (grid_.ControlLook()->DropDownAlwaysVisible() && P.HasDropDown))) {
     if (!PressSelectForEdit(P)) return;
@@ -264,7 +267,9 @@ void TGridInteraction::PressEditing(TPressContext& P) {
     restoreSelecting = true;
   }
   if (P.SpecialFixed) {
-    const bool floatingFooterRow = grid_.FloatingFooter()->Visible() && P.Row == grid_.RowCount() - 1;
+    const bool floatingFooterRow = grid_.FloatingFooter()->Visible() &&
+                                   grid_.FloatingFooter()->FooterStyle() == fsFixedLastRow &&
+                                   P.Row == grid_.RowCount() - 1;
     if (!floatingFooterRow) grid_.DoClickCell(P.Col, P.Row);
     return;
   }
@@ -295,6 +300,8 @@ bool TGridInteraction::PressSelectForEdit(TPressContext& P) {
     SetForceValidation(false);
     if (!valid) return false;
   }
+  // A drop-down cell edited on a double click only: the press ends the double click's hold.
+  if (ma.EditOnDblClickOnly() && P.HasDropDown) dblClickLatch_ = false;
   bool canSelect = true;
   if (grid_.OnSelectCell) grid_.OnSelectCell(&grid_, P.Col, P.Row, canSelect);
   if (canSelect) {

@@ -258,7 +258,12 @@ void TGridInteraction::ReleaseDisjunct(TReleaseContext& R) {
     bool canSelect = true;
     if (grid_.OnSelectCell) grid_.OnSelectCell(&grid_, R.Col, R.Row, canSelect);
     if (Held(VK_CONTROL) || Held(VK_SHIFT)) lastNotifiedSelection_ = TGridRect{-1, -1, -1, -1};
-    const bool fixed = grid_.IsFixedCellAt(R.Col, R.Row) || R.Col < grid_.FixedCols() || R.Row < grid_.FixedRows();
+    // The rows follow the selection unless both the released cell and the cell the press went
+    // down on are fixed.
+    const auto fixedAt = [&](int ACol, int ARow) {
+      return grid_.IsFixedCellAt(ACol, ARow) || ACol < grid_.FixedCols() || ARow < grid_.FixedRows();
+    };
+    const bool fixed = fixedAt(R.Col, R.Row) && (mouseDownCell_.X < 0 || fixedAt(mouseDownCell_.X, mouseDownCell_.Y));
     if (canSelect && (R.Col != 0 || pressColumn_ != 0 || !ma.HotmailRowSelect()) && !fixed) {
       lastNotifiedSelection_ = TGridRect{-1, -1, -1, -1};
       const bool suppress = SelectionBypass();

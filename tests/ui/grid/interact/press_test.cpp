@@ -217,3 +217,27 @@ TEST(GridPress, CaretPositioningPutsTheEditorsCaretUnderThePointer) {
     EXPECT_EQ(s.grid->InplaceEditor()->SelLength(), 0);
   }
 }
+
+// The header check box with CheckAllCheck sets the check boxes of its column to its new state
+// without an event per row (the header's own change is all that is reported); a row a filter
+// suppressed (height 0) keeps its own.
+TEST(GridPress, TheHeaderCheckBoxSetsTheColumnButNotSuppressedRows) {
+  MouseStage s;
+  s.grid->MouseActions()->SetCheckAllCheck(true);
+  s.grid->ControlLook()->SetCheckAlwaysActive(true);
+  for (int r = 0; r < s.grid->RowCount(); ++r) Put(*s.grid, 2, r, ctCheckBox);
+  s.grid->SetRowHeights(4, 0);
+  std::vector<int> changedRows;
+  s.grid->OnCheckBoxChange = [&](TObject*, int, int ARow, bool) { changedRows.push_back(ARow); };
+  s.Click(s.Middle(2, 0));
+  bool header = false;
+  ASSERT_TRUE(s.grid->GetCheckBoxState(2, 0, header));
+  ASSERT_TRUE(header);
+  for (int r = 1; r < s.grid->RowCount(); ++r) {
+    bool state = true;
+    s.grid->GetCheckBoxState(2, r, state);
+    EXPECT_EQ(state, r != 4) << r;
+  }
+  EXPECT_FALSE(changedRows.empty());
+  for (const int r : changedRows) EXPECT_EQ(r, 0);
+}
