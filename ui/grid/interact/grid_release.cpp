@@ -223,8 +223,11 @@ bool TGridInteraction::ReleaseButtons(TReleaseContext& R) {
 }
 
 void TGridInteraction::ReleaseClicks(TReleaseContext& R) {
+  // The split cursor shows while the engine sizes a column (its release comes later) and over an
+  // armed fixed column border.
   const bool onSizingCursor = R.Row >= 0 && R.Row < grid_.FixedRows() && R.Col >= 0 &&
-                              (grid_.Options() & goColSizing) && grid_.MouseSizingState == 1;
+                              (grid_.Options() & goColSizing) &&
+                              (grid_.GridState() == gsColSizing || grid_.MouseSizingState == 1);
   const bool fixedArea = R.Col >= 0 && R.Row >= 0 && (R.Col < grid_.FixedCols() || R.Row < grid_.FixedRows());
   if (grid_.OnClick && clickFixedPending_ && !onSizingCursor && fixedArea) grid_.OnClick(&grid_);
   clickFixedPending_ = false;

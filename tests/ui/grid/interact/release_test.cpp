@@ -204,3 +204,26 @@ TEST(GridRelease, ACtrlClickThatCouldHaveStartedADragTogglesTheRowAndReportsOneR
   EXPECT_FALSE(s.grid->GetRowSelected(3));
   EXPECT_EQ(std::count(s.events.begin(), s.events.end(), "up"), 1);
 }
+
+// A release in the header fires OnClick, except when it ends the sizing of a column.
+TEST(GridRelease, AHeaderReleaseClicksUnlessItEndsAColumnSizing) {
+  const struct {
+    const char* what;
+    int dx;  // from the right edge of header cell 2
+    int clicks;
+  } cases[] = {{"inside the header cell", -30, 1}, {"on the column border", 0, 0}};
+  for (const auto& c : cases) {
+    MouseStage s;
+    s.grid->SetOptions(s.grid->Options() | goColSizing);
+    int clicks = 0;
+    s.grid->OnClick = [&](TObject*) { ++clicks; };
+    const TRect r = s.grid->CellRect(2, 0);
+    const TPoint at{r.Right + c.dx, r.Top + 10};
+    s.Move(at);
+    s.Press(at);
+    s.Move({at.X + 6, at.Y});
+    s.Release({at.X + 6, at.Y});
+    EXPECT_EQ(clicks, c.clicks) << c.what;
+    EXPECT_EQ(s.grid->GridState(), gsNormal) << c.what;
+  }
+}
