@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/base/sysutils.h"
+#include "platform/gui/combobox.h"
 #include "ui/core/cell_text.h"
 #include "ui/core/text_utils.h"
 #include "ui/grid/drop_lists.h"
@@ -28,6 +29,11 @@ TGridInteraction::TAnchorHit TGridInteraction::AnchorAt(int ACol, int ARow, int 
   }
   TRect r = grid_.GetMergedCellRect(base.X, base.Y);
   r = TRect{r.Left + kTextOffset.X + 1, r.Top + kTextOffset.Y + 1, r.Right - kTextOffset.X, r.Bottom};
+  // A cell with its own scroll bar shows its text beside the bar, moved up by the bar's position.
+  if (grid_.IsScrollBarCell(base.X, base.Y)) {
+    r.Right -= VerticalScrollBarWidth();
+    r.Top -= std::max(0, grid_.GetCellScrollBarPosition(base.X, base.Y));
+  }
   bool checked = false;
   if (grid_.GetCheckBoxState(base.X, base.Y, checked))
     r.Left += static_cast<int>(std::nearbyint(grid_.ControlLook()->CheckSize() * grid_.GetScaleFactor()));

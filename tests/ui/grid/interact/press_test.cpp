@@ -241,3 +241,19 @@ TEST(GridPress, TheHeaderCheckBoxSetsTheColumnButNotSuppressedRows) {
   EXPECT_FALSE(changedRows.empty());
   for (const int r : changedRows) EXPECT_EQ(r, 0);
 }
+
+// In a cell with its own scroll bar the text is drawn moved up by the bar's position: a press hits
+// the link drawn under the pointer.
+TEST(GridPress, ALinkInAScrolledCellIsHitWhereItIsDrawn) {
+  for (const int position : {0, 15}) {
+    MouseStage s;
+    TCellGraphic* bar = Put(*s.grid, 3, 3, ctScrollbar);
+    s.grid->SetCellScrollBarRange(3, 3, 10, 100);
+    bar->SetCellIndex(position);
+    s.grid->SetCells(3, 3, "line one<br><A href=\"CELL://r5c2\">jump jump jump</A>");
+    const TPoint corner = s.Corner(3, 3);
+    s.Click({corner.X + 10, corner.Y + 8});
+    // Unscrolled, the first line is under the pointer; scrolled by a line, the link is.
+    EXPECT_EQ(s.grid->Row(), position ? 5 : 3) << position;
+  }
+}
