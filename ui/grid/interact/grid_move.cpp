@@ -220,7 +220,14 @@ void TGridInteraction::MoveZones(int ACol, int ARow, int X, int Y, bool OverGrip
   if (ACol < 0 || ARow < 0) return;
   const int fixedRows = grid_.FixedRows(), fixedCols = grid_.FixedCols();
   const bool cornerCol = ACol == 0 || (ACol < fixedCols && ma.AllSelectAllFixedColumns());
-  if (ARow < fixedRows && cornerCol && ma.AllSelect()) {
+  // The automatic filter row's cell is the corner only away from its filter button (the list is
+  // asked for last: it reads the column).
+  const auto onFilterButton = [&] {
+    return grid_.FilterDropDownAuto() && ARow == grid_.FilterDropDownRow &&
+           X >= grid_.CellRect(ACol, ARow).Right - 18 &&
+           grid_.GetColumnFilterList(grid_.DisplToRealCol(ACol), true, false);
+  };
+  if (ARow < fixedRows && cornerCol && ma.AllSelect() && !onFilterButton()) {
     hoverZone_ = THoverZone::AllSelectCorner;
   } else if (ARow < fixedRows && ACol >= fixedCols && ma.ColSelect() && !grid_.IsOnSizingBorder(X, Y)) {
     hoverZone_ = THoverZone::ColumnHeader;

@@ -153,6 +153,7 @@ void TGridInteraction::PressRowHeader(TPressContext& P) {
   headerAnchor_ = P.Row;
   clickedHeader_ = P.Row;
   if (grid_.ActiveCellShow) grid_.Invalidate();
+  if (grid_.RowIndicator() && !grid_.RowIndicator()->Empty()) grid_.RepaintCol(0);
 }
 
 bool TGridInteraction::PressCheckBoxes(TPressContext& P) {
