@@ -317,3 +317,18 @@ TEST(GridMove, ALinkWithAnotherTitleCancelsTheShowingHint) {
   EXPECT_EQ(s.grid->AnchorHintText, "Second");
   EXPECT_EQ(ShowingHintWindow(), nullptr);
 }
+
+// With automatic filter lists the corner cell of the filter row is the all-select corner only away
+// from its filter button.
+TEST(GridMove, TheAutomaticFilterButtonIsNoPartOfTheAllSelectCorner) {
+  MouseStage s;
+  s.grid->MouseActions()->SetAllSelect(true);
+  s.grid->SetFilterDropDownAuto(true);
+  s.grid->FilterDropDownColumns = fdAll;  // the fixed column offers its values too
+  for (int r = 1; r < s.grid->RowCount(); ++r) s.grid->SetCells(0, r, "v" + std::to_string(r % 3));
+  const TRect r = s.grid->CellRect(0, 0);
+  s.Move({r.Left + 10, r.Top + 10});
+  EXPECT_EQ(s.Mouse().HoverZone(), THoverZone::AllSelectCorner);
+  s.Move({r.Right - 5, r.Top + 10});
+  EXPECT_EQ(s.Mouse().HoverZone(), THoverZone::None);
+}
