@@ -74,7 +74,8 @@ void TQvStringGrid::DoneCellControlEditor() {
   const bool combo = controlType_ == "COMBO";
   const std::string value = combo ? controlCombo_->Text() : controlEdit_->Text();
   const TPoint cell = controlCell_;
-  if (cell.X >= 0 && cell.X < ColCount() && cell.Y >= 0 && cell.Y < RowCount()) {
+  // The cell is kept by its real column, which lies beyond the shown columns when some are hidden.
+  if (cell.X >= 0 && cell.X < GetAllColCount() && cell.Y >= 0 && cell.Y < RowCount()) {
     std::string text = GetCells(cell.X, cell.Y);
     if (SetControlValue(text, controlId_, value)) SetCells(cell.X, cell.Y, text);
   }

@@ -125,8 +125,7 @@ void TQvStringGrid::ShowFixedCellEditor(int ACol, int ARow, bool AsFilterEdit) {
   TListBoxStrings& items = filterRowCombo_->Items();
   items.Clear();
   for (int i = 0; i < values.Count(); ++i) items.Add(values.Get(i));
-  const int real = DisplToRealCol(ACol);
-  TRect r = GetMergedCellRect(real, ARow);
+  TRect r = GetMergedCellRect(ACol, ARow);
   r = TRect{r.Left + 1, r.Top + 1 + 2, r.Right - 1, r.Bottom - 1};
   if (AsFilterEdit) {
     r.Left += 19;

@@ -146,7 +146,7 @@ void TQvStringGrid::PlaceCellControl(TControl& Control, int ACol, int ARow) {
     Control.SetVisible(false);
     return;
   }
-  const TRect r = inView ? GetMergedCellRect(DisplToRealCol(ACol), ARow) : cell;
+  const TRect r = inView ? GetMergedCellRect(ACol, ARow) : cell;
   Control.SetBounds(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1);
   Control.SetVisible(true);
   if (fixed) return;

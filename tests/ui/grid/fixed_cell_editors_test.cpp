@@ -203,3 +203,20 @@ TEST(FixedCellEditor, TheHeaderComboReportsTheChosenItemOrNothing) {
   s.grid->FixedComboChange(combo);
   EXPECT_EQ(changes, (std::vector<std::string>{"2,0 1 City", "2,0 -1 "}));
 }
+
+// Right of a hidden column the header's real column differs from its shown one: the edit stands
+// over the header shown and stores into its real column.
+TEST(FixedCellEditor, TheHeaderEditRightOfAHiddenColumnStandsOverItsCell) {
+  FixedEditStage s;
+  s.grid->SetCells(3, 0, "City");
+  s.grid->HideColumn(1);
+  s.grid->ShowFixedCellEditor(2, 0, false);
+  TGridTransEdit& edit = s.Edit();
+  ASSERT_TRUE(edit.Visible());
+  const TRect cell = s.grid->CellRect(2, 0);
+  EXPECT_EQ(edit.Left(), cell.Left + 1);
+  EXPECT_EQ(edit.Text(), "City");
+  edit.SetText("Town");
+  s.Enter(&edit);
+  EXPECT_EQ(s.grid->Cells(3, 0), "Town");
+}

@@ -357,7 +357,7 @@ bool TGridEditCycle::CanEditShow() {
     } else {
       ShowCellEditor(grid_.Col(), grid_.Row());
       editorShown_ = true;
-      if (grid_.FocusHelper()->Enabled()) grid_.ShowFocusHelper(grid_.GetMergedCellRect(base.X, base.Y));
+      if (grid_.FocusHelper()->Enabled()) grid_.ShowFocusHelper(grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y));
       answer = false;
     }
   }
@@ -366,7 +366,7 @@ bool TGridEditCycle::CanEditShow() {
     // The edit's start value is the cell's as the editor opens on it.
     if (!editStarted_ || editCol_ != base.X || editRow_ != base.Y) RememberEditStart(base.X, base.Y);
     editStarted_ = true;
-    if (grid_.FocusHelper()->Enabled()) grid_.ShowFocusHelper(grid_.GetMergedCellRect(base.X, base.Y));
+    if (grid_.FocusHelper()->Enabled()) grid_.ShowFocusHelper(grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y));
   }
   return answer;
 }
@@ -418,7 +418,7 @@ void TGridEditCycle::EditDone(int ACol, int ARow) {
   if (grid_.OnEditingDone) grid_.OnEditingDone(&grid_);
   if (helper) {
     const TPoint base = grid_.GetBaseCell(grid_.DisplToRealCol(grid_.Col()), grid_.Row());
-    grid_.ShowFocusHelper(grid_.GetMergedCellRect(base.X, base.Y));
+    grid_.ShowFocusHelper(grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y));
   }
   EndEditing();
   if (grid_.HandleCreated())
@@ -450,7 +450,7 @@ void TGridEditCycle::ClickCell(int ACol, int ARow, bool Release) {
   grid_.OnMouseDown = nullptr;
   grid_.OnMouseUp = nullptr;
   const TPoint base = grid_.GetBaseCell(grid_.DisplToRealCol(ACol), ARow);
-  const TRect r = grid_.GetMergedCellRect(base.X, base.Y);
+  const TRect r = grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y);
   InheritedMouseDown(mbLeft, 0, r.Left + 2, r.Top + 2);
   if (Release) InheritedMouseUp(mbLeft, 0, r.Left + 2, r.Top + 2);
   grid_.OnMouseDown = std::move(down);

@@ -105,7 +105,7 @@ struct TGridEditCycle::TEditorShow {
   TEditorShow(TGridEditCycle& AEdit, int AACol, int AARow)
       : E(AEdit), grid(AEdit.grid_), editors(*AEdit.editors_), ACol(AACol), ARow(AARow),
         real(grid.DisplToRealCol(AACol)) {
-    TRect r = grid.GetMergedCellRect(real, ARow);
+    TRect r = grid.GetMergedCellRect(ACol, ARow);
     if (grid.UseRightToLeftAlignment()) ++r.Left;
     p.Left = r.Left;
     p.Top = r.Top;
@@ -412,7 +412,7 @@ void TGridEditCycle::TEditorShow::RichEdit() {
 // The drop-down editors open over the cell from their own part.
 void TGridEditCycle::TEditorShow::DropDown() {
   E.editorActive_ = true;
-  const TRect r = grid.GetMergedCellRect(real, ARow);
+  const TRect r = grid.GetMergedCellRect(ACol, ARow);
   TDropDownCell cell;
   cell.Col = ACol;
   cell.RealCol = real;
@@ -494,7 +494,7 @@ void TGridEditCycle::SetEditLink(TEditLink* Value) {
 
 void TGridEditCycle::ShowEditLink(TEditLink& Link, int ACol, int ARow) {
   const int real = grid_.DisplToRealCol(ACol);
-  TRect cell = grid_.GetMergedCellRect(real, ARow);
+  TRect cell = grid_.GetMergedCellRect(ACol, ARow);
   if (grid_.UseRightToLeftAlignment()) ++cell.Left;
   editorActive_ = true;
   Link.SetGrid(&grid_);

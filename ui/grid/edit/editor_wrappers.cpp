@@ -190,7 +190,7 @@ void TGridEditBtn::WndProc(TMessage& Message) {
       TQsgEditBtn::WndProc(Message);
       if (!grid_.Grid().Navigation()->EditSelectAll()) CaretToEnd(*this);
       if (grid_.Grid().FocusHelper()->Enabled())
-        grid_.Grid().ShowFocusHelper(grid_.Grid().GetMergedCellRect(grid_.RealCol(), grid_.Row()));
+        grid_.Grid().ShowFocusHelper(grid_.Grid().GetMergedCellRect(grid_.Grid().RealToDisplCol(grid_.RealCol()), grid_.Row()));
       return;
     case WM_KILLFOCUS:
       TQsgEditBtn::WndProc(Message);

@@ -375,7 +375,7 @@ void TGridEditCycle::EditNextCellControl(int ACol, int ARow, const std::string& 
   }
   // The control's place, type and value as the cell's markup lays it out.
   const TPoint base = g.GetBaseCell(real, ARow);
-  TRect r = g.GetMergedCellRect(base.X, base.Y);
+  TRect r = g.GetMergedCellRect(g.RealToDisplCol(base.X), base.Y);
   int dx = kTextOffset.X + 1;
   bool checked = false;
   if (g.GetCheckBoxState(real, ARow, checked))

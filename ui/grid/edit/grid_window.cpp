@@ -56,7 +56,7 @@ void TGridEditCycle::WMSetFocus(TMessage& Message) {
     }
   }
   const TPoint span = grid_.GetCellSpan(real, row);
-  if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(real, row));
+  if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(col, row));
 }
 
 void TGridEditCycle::WMKillFocus(TMessage& Message) {
@@ -67,7 +67,7 @@ void TGridEditCycle::WMKillFocus(TMessage& Message) {
   InheritedWndProc(Message);
   const int real = grid_.DisplToRealCol(grid_.Col()), row = grid_.Row();
   const TPoint span = grid_.GetCellSpan(real, row);
-  if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(real, row));
+  if (span.X > 0 || span.Y > 0) grid_.InvalidateRect(grid_.GetMergedCellRect(grid_.Col(), row));
   if (grid_.CellControlDown) {
     // An in-cell button held down comes up.
     grid_.CellControlDown = false;
@@ -225,7 +225,7 @@ void TGridEditCycle::WMLButtonDblClk(TMessage& Message) {
   } else if (ma.RangeSelectAndEdit() && IsCellEditable(real, row)) {
     grid_.SetOptions(grid_.Options() | goEditing);
     const TPoint base = grid_.GetBaseCell(real, row);
-    const TRect r = grid_.GetMergedCellRect(base.X, base.Y);
+    const TRect r = grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y);
     InheritedMouseDown(mbLeft, 0, r.Left + 4, r.Top + 4);
   }
   selectionBypass_ = false;

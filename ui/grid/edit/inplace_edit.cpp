@@ -72,7 +72,7 @@ void TQvInplaceEdit::PlaceEditor() {
       row > g.TopRow() + g.VisibleRowCount())
     return;
   const TPoint base = g.GetBaseCell(g.DisplToRealCol(col), row);
-  TRect r = g.GetMergedCellRect(base.X, base.Y);
+  TRect r = g.GetMergedCellRect(g.RealToDisplCol(base.X), base.Y);
   if (g.UseRightToLeftAlignment()) ++r.Left;
   const int line = g.GridLineWidth();
   const int f = line >= 2 ? line / 2 + 1 : 1;

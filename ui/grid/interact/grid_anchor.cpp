@@ -27,7 +27,7 @@ TGridInteraction::TAnchorHit TGridInteraction::AnchorAt(int ACol, int ARow, int 
     if (grid_.URLShow && IsUrl(text)) hit.Anchor = text;
     return hit;
   }
-  TRect r = grid_.GetMergedCellRect(base.X, base.Y);
+  TRect r = grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y);
   r = TRect{r.Left + kTextOffset.X + 1, r.Top + kTextOffset.Y + 1, r.Right - kTextOffset.X, r.Bottom};
   // A cell with its own scroll bar shows its text beside the bar, moved up by the bar's position.
   if (grid_.IsScrollBarCell(base.X, base.Y)) {

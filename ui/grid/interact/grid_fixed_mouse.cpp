@@ -23,7 +23,7 @@ TRect Shrunk(const TRect& R, int By) { return TRect{R.Left + By, R.Top + By, R.R
 
 TRect TGridInteraction::MouseDownCellRect(int ACol, int ARow) const {
   const TPoint base = grid_.GetBaseCell(grid_.DisplToRealCol(ACol), ARow);
-  return grid_.GetMergedCellRect(base.X, base.Y);
+  return grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y);
 }
 
 void TGridInteraction::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

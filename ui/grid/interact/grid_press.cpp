@@ -65,7 +65,7 @@ void TGridInteraction::BasePress(TMessage& Message) { InheritedWndProc(Message);
 TRect TGridInteraction::GripRect() {
   const TGridRect sel = grid_.Selection();
   const TPoint base = grid_.GetBaseCell(grid_.DisplToRealCol(sel.Right), sel.Bottom);
-  const TRect cell = grid_.GetMergedCellRect(base.X, base.Y);
+  const TRect cell = grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y);
   const int side = Round(6 * grid_.GetScaleFactor());
   if (grid_.UseRightToLeftAlignment()) return TRect{cell.Left, cell.Bottom - side, cell.Left + side, cell.Bottom};
   return TRect{cell.Right - side, cell.Bottom - side, cell.Right, cell.Bottom};
@@ -230,7 +230,7 @@ bool TGridInteraction::PressMergedBase(TPressContext& P) {
   P.PressedRow = P.Row;
   P.Col = grid_.RealToDisplCol(base.X);
   P.Row = base.Y;
-  P.Cell = grid_.GetMergedCellRect(base.X, base.Y);
+  P.Cell = grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y);
   P.RealCol = base.X;
   return !(grid_.FixedColAlways && P.Col == 0 && grid_.ColCount() == grid_.FixedCols());
 }
@@ -524,5 +524,5 @@ void TGridInteraction::ClickRadioGroup(int ACol, int ARow, int X, int Y) {
     if (TGridDataFeatures* data = Data()) data->SetRadioIndex(ACol, ARow, chosen);
     if (grid_.OnRadioClick) grid_.OnRadioClick(&grid_, grid_.RealToDisplCol(ACol), ARow, chosen);
   }
-  grid_.InvalidateRect(grid_.GetMergedCellRect(base.X, base.Y));
+  grid_.InvalidateRect(grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y));
 }

@@ -406,3 +406,30 @@ TEST(EditorTypes, DateSpinStoresItsDateAndTheTimePickerItsOwnFormat) {
 }
 
 }  // namespace
+
+// Right of a hidden column a cell's real column differs from its shown one: the text editor and a
+// special editor still stand over the cell the current cell shows, and store into its real column.
+TEST(EditorTypes, EditorsStandOverTheirCellRightOfAHiddenColumn) {
+  for (const TEditorType type : {edNormal, edSpinEdit}) {
+    SCOPED_TRACE(type == edNormal ? "text editor" : "spin editor");
+    EditStage stage;
+    stage.grid->DefaultEditor = type;
+    stage.grid->SetCells(3, 2, "5");
+    stage.grid->HideColumn(1);
+    stage.grid->MoveColRow(2, 2, true, true);
+    stage.Show();
+    stage.Key(VK_F2);
+    TControl* editor = stage.Cycle().ActiveEditorControl();
+    if (type == edNormal) editor = stage.Editor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Visible());
+    const TRect cell = stage.grid->CellRect(2, 2);
+    EXPECT_EQ(editor->Left(), cell.Left);
+    EXPECT_EQ(editor->Width(), cell.Right - cell.Left - 1);
+    if (type == edNormal) stage.Editor()->SetText("7");
+    else stage.Cycle().Editors().GetSpinEditor()->SetValue(7);
+    stage.grid->EndEditing();
+    Application->ProcessMessages();
+    EXPECT_EQ(stage.grid->Cells(3, 2), "7");
+  }
+}

@@ -147,3 +147,22 @@ TEST(GridCellControls, ComboControlIsFilledByTheApplicationAndReportsItsChoice) 
   EXPECT_EQ(ValueOf(*s.grid, 2, 2, "k1"), "Plum");
   EXPECT_FALSE(combo.Visible());
 }
+
+// A hidden column shifts the real columns right of it: the last real column lies beyond the shown
+// column count, and its control's edited value must still reach that cell.
+TEST(GridCellControls, AnEditorInTheLastRealColumnBehindAHiddenColumnStoresItsValue) {
+  ControlStage s;
+  s.grid->SetCells(5, 2, "<CONTROL TYPE=\"EDIT\" ID=\"e1\" VALUE=\"old\" WIDTH=\"40\">");
+  s.grid->HideColumn(1);
+  ASSERT_EQ(s.grid->ColCount(), 5);
+  s.grid->SetColWidths(4, 120);
+  const TRect cell = s.grid->CellRect(4, 2);
+  s.Click({cell.Left + 14, cell.Top + 12});
+  ASSERT_TRUE(s.grid->CellControlEditorOpen());
+  s.grid->ControlEditor()->SetText("new");
+  s.grid->SetFocus();
+  Application->ProcessMessages();
+  EXPECT_FALSE(s.grid->CellControlEditorOpen());
+  EXPECT_EQ(ValueOf(*s.grid, 5, 2, "e1"), "new");
+  EXPECT_EQ(s.log, (std::vector<std::string>{"click e1 EDIT old at 4,2", "done e1 EDIT new"}));
+}
