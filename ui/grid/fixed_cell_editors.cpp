@@ -29,6 +29,14 @@ bool ValidateFixedCellText(TEditor& Editor, TQvStringGrid& Grid, int ACol, int A
   return false;
 }
 
+// Esc ends the edit without storing: the editor hides before the grid takes the focus back, so
+// that leaving it commits nothing.
+template <typename TEditor>
+void CancelFixedCellEdit(TEditor& Editor, TQvStringGrid* Grid) {
+  Editor.Hide();
+  if (Grid && Grid->CanFocus()) Grid->SetFocus();
+}
+
 }  // namespace
 
 // --- the header and filter-row edit
@@ -58,6 +66,11 @@ void TGridTransEdit::DoExit() {
 }
 
 void TGridTransEdit::KeyPress(char& Key) {
+  if (Key == 27) {
+    Key = 0;
+    CancelFixedCellEdit(*this, grid_);
+    return;
+  }
   if (Key != '\r') {
     TEdit::KeyPress(Key);
     return;
@@ -88,6 +101,11 @@ void TGridTransCombo::DoExit() {
 }
 
 void TGridTransCombo::KeyPress(char& Key) {
+  if (Key == 27) {
+    Key = 0;
+    CancelFixedCellEdit(*this, grid_);
+    return;
+  }
   if (Key != '\r') {
     TComboBox::KeyPress(Key);
     return;

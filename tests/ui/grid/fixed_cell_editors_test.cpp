@@ -2,6 +2,9 @@
 // they show, how they commit, refuse and leave.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +54,15 @@ struct FixedEditStage {
   void Enter(TWinControl* Control) {
     char key = '\r';
     Control->DispatchKeyPress(key);
+    Application->ProcessMessages();
+  }
+  // Esc as the keyboard sends it to the control that has the focus.
+  void Escape() {
+    QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : grid->Widget();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : w, &release);
     Application->ProcessMessages();
   }
 };
@@ -202,6 +214,38 @@ TEST(FixedCellEditor, TheHeaderComboReportsTheChosenItemOrNothing) {
   combo.SetText("Zip");
   s.grid->FixedComboChange(combo);
   EXPECT_EQ(changes, (std::vector<std::string>{"2,0 1 City", "2,0 -1 "}));
+}
+
+TEST(FixedCellEditor, EscLeavesTheHeaderAndFilterEditorsWithoutStoringAnything) {
+  struct Case {
+    const char* name;
+    TGridFixedCellEditor kind;
+    bool filterRow;
+  };
+  const Case cases[] = {{"header edit", fceEdit, false}, {"filter-row edit", fceEdit, true},
+                        {"header combo", fceComboEdit, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixedEditStage s;
+    s.grid->MouseActions()->SetFixedRowsEditor(c.kind);
+    s.grid->FilterEdit()->SetEnabled(c.filterRow);
+    bool filtered = false;
+    s.grid->OnFilterEditUpdate = [&](TObject*, int, const std::string&, TFilterType) { filtered = true; };
+    const std::string before = s.grid->Cells(2, 0);
+    s.grid->ShowFixedCellEditor(2, 0, c.filterRow);
+    TWinControl& editor = c.kind == fceEdit ? static_cast<TWinControl&>(s.Edit()) : s.Combo();
+    ASSERT_TRUE(editor.Visible());
+    ASSERT_TRUE(editor.Focused());
+    if (c.kind == fceEdit) s.Edit().SetText("typed");
+    else s.Combo().SetText("typed");
+    s.events.clear();
+    s.Escape();
+    EXPECT_FALSE(editor.Visible());
+    EXPECT_TRUE(s.grid->Focused());
+    EXPECT_EQ(s.grid->Cells(2, 0), before);
+    EXPECT_FALSE(filtered);
+    EXPECT_TRUE(s.events.empty()) << s.events.front();
+  }
 }
 
 // Right of a hidden column the header's real column differs from its shown one: the edit stands
