@@ -163,7 +163,9 @@ void TGridInteraction::WheelZoom(bool Down, int Notches) {
 
 bool TGridInteraction::MouseWheelStep(bool Down, TShiftState Shift, TPoint MousePos) {
   TQvStringGrid& g = grid_;
-  if (g.FilterList() && g.FilterList()->Visible()) return false;
+  // An open filter list, plain or with check boxes, keeps the turn from the grid.
+  if ((g.FilterList() && g.FilterList()->Visible()) || (g.FilterCheckList() && g.FilterCheckList()->Visible()))
+    return false;
   if (g.MouseActions()->WheelAction() == waScroll || !g.EnableWheel) {
     bool handled = false;
     const TMouseWheelUpDownEvent& event = Down ? g.OnMouseWheelDown : g.OnMouseWheelUp;

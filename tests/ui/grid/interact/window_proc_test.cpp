@@ -23,6 +23,7 @@
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_support.h"
 
 namespace {
@@ -426,5 +427,25 @@ TEST(GridScrollThumbs, AReleaseAndTheFocusArrivingBringTheProportionalThumbUpToD
     else
       g.Perform(CM_ENTER, 0, 0);
     EXPECT_LT(g.WindowScrollInfo(SB_VERT).Page, before);
+  }
+}
+
+// The wheel the window procedure lets through while panning: the grid's wheel step moves the
+// current row, but not while a filter list, plain or with check boxes, is open over the grid.
+TEST(GridWheel, TheControlLevelStepLeavesTheGridAloneWhileAFilterListShows) {
+  for (const int list : {0, 1, 2}) {
+    SCOPED_TRACE(list == 0 ? "no list" : list == 1 ? "plain list" : "check list");
+    MouseStage s;
+    s.grid->IntelliPan = ipVertical;
+    s.grid->SetRow(2);
+    if (list == 1) s.grid->FilterList()->Show();
+    if (list == 2) s.grid->FilterCheckList()->Show();
+    MiddlePress(s, s.Middle(2, 3));
+    ASSERT_TRUE(s.Mouse().Panning());
+    Wheel(s, s.Middle(2, 3), -120);
+    if (list == 0)
+      EXPECT_GT(s.grid->Row(), 2);
+    else
+      EXPECT_EQ(s.grid->Row(), 2);
   }
 }
