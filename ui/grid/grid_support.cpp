@@ -225,7 +225,7 @@ void TEditLink::HandleEditorKey(std::uint16_t& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  grid_->HandEditorKey(Key, Shift);
+  grid_->HandleEditorKey(Key, Shift);
   Key = 0;
 }
 

@@ -797,8 +797,6 @@ public:
   // The hidden rows, one item per row taken out of the grid.
   TGridItems* HiddenRowItems() const { return hiddenRows_.get(); }
   bool IsDestroying() const { return destroying_; }
-  // Hands a key that an editor passes on to the grid's own key handling.
-  void HandEditorKey(std::uint16_t& Key, TShiftState Shift) { KeyDown(Key, Shift); }
   TCustomImageList* GridImages() const { return gridImages_; }
   void SetGridImages(TCustomImageList* Value) { gridImages_ = Value; }
   // The named pictures of data-picture cells; forgotten when the container goes.

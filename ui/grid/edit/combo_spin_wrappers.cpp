@@ -80,7 +80,7 @@ void TGridCombo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     nav.SetAlwaysEdit(false);
     grid_.FocusGrid();
     nav.SetAlwaysEdit(always);
-    g.HandEditorKey(Key, Shift);
+    g.HandleEditorKey(Key, Shift);
     Key = 0;
     return;
   }
@@ -144,7 +144,7 @@ void TGridCombo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     ma.SetDirectComboClose(direct);
     if (Key == VK_LEFT || Key == VK_RIGHT) {
       if (nav.SkipReadOnly()) grid_.AdvanceAfterEnter(!ShiftDown(Shift), true, true);
-      else g.HandEditorKey(Key, Shift);
+      else g.HandleEditorKey(Key, Shift);
     }
     if (KeyIn(Key, {VK_PRIOR, VK_NEXT, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN})) Key = 0;
   } else if (Key == VK_END || (Key == VK_DOWN && (Shift & ssAlt))) {

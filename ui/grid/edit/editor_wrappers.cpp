@@ -376,7 +376,7 @@ void TGridCheckBox::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   grid_.EndEditing();
   grid_.FocusGrid();
   if (Key == VK_RETURN) grid_.AdvanceAfterEnter(!ShiftDown(Shift), false, true);
-  else if (Key == VK_UP || Key == VK_DOWN) grid_.Grid().HandEditorKey(Key, Shift);
+  else if (Key == VK_UP || Key == VK_DOWN) grid_.Grid().HandleEditorKey(Key, Shift);
 }
 
 // ---- TGridButton

@@ -278,4 +278,26 @@ TEST(ComboEditor, UpAndDownWithoutComboGetUpDownMoveOneRowAndLeaveTheNextCellAlo
   EXPECT_FALSE(stage.grid->EditorActive());
 }
 
+// Down handed back from an editor on the last row: with AppendOnArrowDown a row is added and
+// becomes current; without it the current row stays. Either way the edit is stored.
+TEST(ComboEditor, DownOnTheLastRowAppendsARowAndMovesThereWithAppendOnArrowDown) {
+  for (const bool append : {true, false}) {
+    SCOPED_TRACE(append ? "append" : "no append");
+    EditStage stage;
+    stage.grid->Navigation()->SetComboGetUpDown(false);
+    stage.grid->Navigation()->SetAppendOnArrowDown(append);
+    stage.grid->MoveColRow(1, 5, true, true);
+    TGridCombo* c = stage.Cycle().Editors().Combo();
+    c->SetStyle(csDropDown);
+    OpenByHand(stage, c, edComboEdit);
+    c->SetText("typed");
+    c->Perform(WM_KEYDOWN, VK_DOWN, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(stage.grid->RowCount(), append ? 7 : 6);
+    EXPECT_EQ(stage.grid->Row(), append ? 6 : 5);
+    EXPECT_EQ(stage.grid->Cells(1, 5), "typed");
+    EXPECT_FALSE(stage.grid->EditorActive());
+  }
+}
+
 }  // namespace
