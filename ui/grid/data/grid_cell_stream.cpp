@@ -15,6 +15,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/base/textconv.h"
 #include "platform/graphics/icon.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
 #include "ui/core/file_picture.h"
 #include "ui/core/int_list.h"
@@ -350,27 +351,49 @@ std::string DataEntry(const TPropRecord& R, const std::string& Name) {
   return out;
 }
 
-// A picture's data: the short-string class name of its graphic, then that graphic's data (its
-// size and its file).
-std::vector<std::uint8_t> PictureData(TPicture& Picture) {
-  std::vector<std::uint8_t> out;
-  TGraphic* graphic = Picture.Graphic();
-  std::string name;
-  if (graphic) name = dynamic_cast<TBitmap*>(graphic) ? "TBitmap" : dynamic_cast<TIcon*>(graphic) ? "TIcon" : "TJPEGImage";
-  out.push_back(std::uint8_t(name.size()));
-  out.insert(out.end(), name.begin(), name.end());
-  if (graphic) {
-    const std::vector<std::uint8_t> packed = PackBitmapData(graphic->SaveToBytes());
-    out.insert(out.end(), packed.begin(), packed.end());
-  }
-  return out;
+// The graphic classes a picture's data names, each with its own data form: an icon writes its
+// file, the others their size and their file.
+const char* GraphicClassName(const TGraphic& Graphic) {
+  if (dynamic_cast<const TBitmap*>(&Graphic)) return "TBitmap";
+  if (dynamic_cast<const TIcon*>(&Graphic)) return "TIcon";
+  if (dynamic_cast<const TMetafile*>(&Graphic)) return "TMetafile";
+  return "TJPEGImage";
 }
 
 std::unique_ptr<TGraphic> GraphicOfClass(const std::string& Name) {
   if (Name == "TBitmap") return std::make_unique<TBitmap>();
   if (Name == "TIcon") return std::make_unique<TIcon>();
+  if (Name == "TMetafile") return std::make_unique<TMetafile>();
   if (Name == "TJPEGImage") return std::make_unique<TJPEGImage>();
   return nullptr;
+}
+
+// A picture's data: the short-string class name of its graphic, then that graphic's data.
+std::vector<std::uint8_t> PictureData(TPicture& Picture) {
+  std::vector<std::uint8_t> out;
+  TGraphic* graphic = Picture.Graphic();
+  const std::string name = graphic ? GraphicClassName(*graphic) : "";
+  out.push_back(std::uint8_t(name.size()));
+  out.insert(out.end(), name.begin(), name.end());
+  if (graphic) {
+    const std::vector<std::uint8_t> file = graphic->SaveToBytes();
+    const std::vector<std::uint8_t> data = dynamic_cast<TIcon*>(graphic) ? file : PackBitmapData(file);
+    out.insert(out.end(), data.begin(), data.end());
+  }
+  return out;
+}
+
+// The picture of a picture's data; an unknown class name gives an empty picture.
+std::unique_ptr<TPicture> PictureOfData(const std::string& Data) {
+  const std::size_t n = std::uint8_t(Data[0]);
+  if (n + 1 > Data.size()) throw EReadError("Stream read error");
+  auto picture = std::make_unique<TPicture>();
+  if (std::unique_ptr<TGraphic> graphic = GraphicOfClass(Data.substr(1, n))) {
+    const std::string rest = Data.substr(1 + n);
+    graphic->LoadFromBytes(dynamic_cast<TIcon*>(graphic.get()) ? Bytes(rest) : UnpackBitmapData(rest));
+    picture->SetGraphic(graphic.get());
+  }
+  return picture;
 }
 
 }  // namespace
@@ -414,8 +437,10 @@ void TGridDataFeatures::SaveCellsToStream(const TRect& Rect, TStream& Stream, bo
   w.BeginRecord("TGridPropIO");
   w.WriteInteger("ColCount", h.ColCount);
   w.WriteInteger("RowCount", h.RowCount);
-  w.WriteText("ColWidths", JoinSizes(g, true, Rect.Left, right));
-  w.WriteText("RowHeights", JoinSizes(g, false, Rect.Top, Rect.Bottom));
+  // Texts are written only when they hold something (a block without columns has no widths).
+  if (const std::string widths = JoinSizes(g, true, Rect.Left, right); !widths.empty()) w.WriteText("ColWidths", widths);
+  if (const std::string heights = JoinSizes(g, false, Rect.Top, Rect.Bottom); !heights.empty())
+    w.WriteText("RowHeights", heights);
   w.WriteBoolean("FullGrid", h.FullGrid);
   w.WriteInteger("ID", h.ID);
   w.EndRecord();
@@ -423,7 +448,7 @@ void TGridDataFeatures::SaveCellsToStream(const TRect& Rect, TStream& Stream, bo
   int lastProgress = -1;
   for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
     for (int c = Rect.Left; c <= right; ++c) WriteStreamCell(w, c, r, AllColumns ? c : g.DisplToRealCol(c), ppi);
-    if (g.OnFileProgress && Rect.Bottom > Rect.Top) {
+    if (g.OnFileProgress) {
       const int progress = int(std::lround(double(r - Rect.Top + 1) / (Rect.Bottom - Rect.Top + 1) * 100));
       if (progress != lastProgress) g.OnFileProgress(&g, std::int16_t(lastProgress = progress));
     }
@@ -690,14 +715,7 @@ void TGridDataFeatures::ReadGraphicObject(TPropertyReader& Reader, TCellGraphic&
     case ctPicture: {
       const std::string data = DataEntry(Reader.ReadRecord(), "Picture.Data");
       if (data.empty()) break;
-      const std::size_t n = std::uint8_t(data[0]);
-      if (n + 1 > data.size()) throw EReadError("Stream read error");
-      auto picture = std::make_unique<TPicture>();
-      if (std::unique_ptr<TGraphic> graphic = GraphicOfClass(data.substr(1, n))) {
-        graphic->LoadFromBytes(UnpackBitmapData(data.substr(1 + n)));
-        picture->SetGraphic(graphic.get());
-      }
-      Graphic.CellData = picture.release();
+      Graphic.CellData = PictureOfData(data).release();
       Graphic.SetCellCreated(true);
       break;
     }

@@ -106,12 +106,10 @@ void TGridDataFeatures::SaveToTextStream(TStream& Stream) {
 void TGridDataFeatures::LoadFromTextStream(TStream& Stream) {
   TQvStringGrid& g = g_;
   const int c0 = g.GetExchangeStartCol(), r0 = g.GetExchangeStartRow();
+  // The size line; an empty one is passed over and the grid keeps its size.
   if (!AtEnd(Stream)) {
-    const std::int64_t start = Stream.Position();
     const std::string size = ReadLine(Stream);
-    if (size.empty()) {
-      Stream.SetPosition(start);
-    } else {
+    if (!size.empty()) {
       const std::size_t comma = size.find(',');
       const long long cols = StrToInt(size.substr(0, comma)) + (long long)c0;
       const long long rows = StrToInt(comma == std::string::npos ? std::string() : size.substr(comma + 1)) + (long long)r0;
@@ -177,7 +175,6 @@ std::string TGridDataFeatures::GetRectText(const TRect& Rect, bool SelectedOnly)
   const bool skipRows = SelectedOnly && mouse.DisjunctRowSelect() && !mouse.DisjunctColSelect();
   const bool skipCols = SelectedOnly && mouse.DisjunctColSelect();
   std::string out;
-  int rows = 0;
   for (int r = Rect.Top; r <= Rect.Bottom; ++r) {
     if (skipRows && !g.GetRowSelected(mouse.RowSelectPersistent() ? g.ToRealRow(r) : r)) continue;
     bool firstCol = true;
@@ -187,10 +184,10 @@ std::string TGridDataFeatures::GetRectText(const TRect& Rect, bool SelectedOnly)
       firstCol = false;
       out += ClipboardCellText(g.DisplToRealCol(c), r);
     }
-    out += "\r\n";
-    ++rows;
+    // A block of more than one row ends every row with CR LF, the last included, even when only
+    // one of its rows is selected; a one-row block has none.
+    if (Rect.Bottom > Rect.Top) out += "\r\n";
   }
-  if (rows == 1) out.resize(out.size() - 2);
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/base/property_stream.h"
 #include "platform/base/strings.h"
 #include "platform/graphics/icon.h"
+#include "platform/graphics/metafile.h"
 #include "platform/graphics/picture.h"
 #include "ui/core/file_picture.h"
 #include "ui/core/int_list.h"
@@ -58,6 +59,11 @@ TEST(GridCellStream, EmptyCellsStillWriteOneRecordEach) {
   using namespace std::string_literals;
   const std::string cell = "TPF0\x0BTGridCellIO\x00\x03" "Col\x02\x02\x03Row\x02\x01\x07HasProp\x08\x00\x00"s;
   EXPECT_EQ(bytes.substr(bytes.size() - cell.size()), cell);
+  // A block without columns has no widths to write: its header has no ColWidths entry.
+  TMemoryStream none;
+  Saved(grid.data(), TRect{2, 1, 1, 1}, none);
+  EXPECT_EQ(Records(none)[0].Find("ColWidths"), nullptr);
+  EXPECT_EQ(Records(none)[0].Find("ColCount")->Value.Int, 0);
 }
 
 TEST(GridCellStream, NumbersTravelWithPointDecimalsAndComeBackInTheLocale) {
@@ -337,6 +343,75 @@ TEST(GridCellStream, EveryGraphicKindRoundTrips) {
   EXPECT_EQ(SlotObject<TFilePicture>(graphicAt(ctFilePicture)->CellData)->Filename(), "/nonexistent/picture.jpg");
 }
 
+TEST(GridCellStream, APictureNamesItsGraphicsClassAndWritesThatGraphicsOwnData) {
+  TBitmap bmp(4, 3);
+  bmp.ScanLine(0)[0] = 0x0000FF00;
+  TIcon icon;
+  icon.AssignBitmap(bmp);
+  TMetafile metafile;
+  {
+    TMetafileCanvas canvas(metafile, 12, 7);
+    canvas.FillRect(TRect{0, 0, 12, 7});
+  }
+  struct Case {
+    TGraphic* graphic;
+    std::string name;
+    bool sized;  // the graphic's file follows a 4-byte size
+    std::string magic;
+  } cases[] = {{&bmp, "TBitmap", true, "BM"},
+               {&icon, "TIcon", false, std::string("\0\0\x01\0", 4)},
+               {&metafile, "TMetafile", true, "QVMF"}};
+  for (const Case& c : cases) {
+    DataGrid src(3, 3), dst(3, 3);
+    TPicture picture;
+    picture.SetGraphic(c.graphic);
+    TCellGraphic* g = src.g().NewCellGraphic(1, 1);
+    g->SetCellType(ctPicture);
+    g->CellData = &picture;
+    TMemoryStream s;
+    Saved(src.data(), TRect{1, 1, 1, 1}, s);
+    g->CellData = {};
+    const std::string data = Records(s)[4].Find("Picture.Data")->Value.Text;
+    EXPECT_EQ(data.substr(0, 1 + c.name.size()), char(c.name.size()) + c.name) << c.name;
+    // The graphic's data: its file (an icon file starts with 0, 0, 1, 0), after its size for
+    // the sized kinds.
+    std::string file = data.substr(1 + c.name.size());
+    if (c.sized) {
+      ASSERT_GE(file.size(), 4u) << c.name;
+      const std::uint32_t size = std::uint8_t(file[0]) | std::uint8_t(file[1]) << 8 | std::uint8_t(file[2]) << 16 |
+                                 std::uint32_t(std::uint8_t(file[3])) << 24;
+      file.erase(0, 4);
+      EXPECT_EQ(size, file.size()) << c.name;
+    }
+    EXPECT_EQ(file.substr(0, c.magic.size()), c.magic) << c.name;
+    dst.g().Navigation()->SetAllowClipboardAlways(true);
+    s.SetPosition(0);
+    dst.data().LoadCellsFromStream(s, 1, 1);
+    auto* back = SlotObject<TPicture>(dynamic_cast<TCellGraphic*>(dst.g().GetCellGraphic(1, 1))->CellData);
+    ASSERT_TRUE(back && back->Graphic()) << c.name;
+    EXPECT_EQ(typeid(*back->Graphic()), typeid(*c.graphic)) << c.name;
+    EXPECT_EQ(back->Width(), c.graphic->Width()) << c.name;
+  }
+}
+
+TEST(GridCellStream, ProgressIsReportedPerRowWrittenAndRead) {
+  DataGrid grid(10, 4);
+  std::vector<int> progress;
+  grid.g().OnFileProgress = [&](TObject*, std::int16_t P) { progress.push_back(P); };
+  TMemoryStream one, two;
+  grid.data().SaveCellsToStream(TRect{0, 3, 3, 3}, one, false);
+  EXPECT_EQ(progress, (std::vector<int>{100}));
+  progress.clear();
+  grid.data().SaveCellsToStream(TRect{0, 3, 3, 4}, two, false);
+  EXPECT_EQ(progress, (std::vector<int>{50, 100}));
+  // Read, the value is the target row's share of the grid's rows.
+  progress.clear();
+  two.SetPosition(0);
+  grid.data().LoadCellsFromStream(TPoint{0, 5}, two);
+  EXPECT_EQ(progress, (std::vector<int>{50, 60}));
+  grid.g().OnFileProgress = nullptr;
+}
+
 TEST(GridCellStream, DamagedStreamsStopWithTheStreamErrors) {
   DataGrid src(4, 4), dst(4, 4);
   TMemoryStream s;
@@ -399,6 +474,16 @@ TEST(GridTextStream, SizeLineCountsFromTheExchangeRangeAndAShortLineEndsTheLoad)
   EXPECT_EQ(grid.g().GetPlainCell(1, 1), "top left");
   EXPECT_EQ(s.Position(), std::int64_t(text.find("no comma")));
   EXPECT_EQ(grid.g().GetPlainCell(2, 2), "");
+
+  // An empty size line is passed over: the grid keeps its size and the lines after it load.
+  const std::string noSize = "\r\ncw 2,55\r\n1,0,after\r\n";
+  TMemoryStream ns;
+  ns.WriteBuffer(noSize.data(), std::int64_t(noSize.size()));
+  ns.SetPosition(0);
+  grid.data().LoadFromTextStream(ns);
+  EXPECT_EQ(grid.g().ColCount(), 6);
+  EXPECT_EQ(grid.g().ColWidths(2), 55);
+  EXPECT_EQ(grid.g().GetPlainCell(2, 1), "after");
 
   TMemoryStream bad;
   bad.WriteBuffer("x,2\r\n", 5);
