@@ -1,6 +1,7 @@
 // Copy, cut and paste: the clipboard text, the first cell's rich text and the cell stream go on
 // the clipboard together; paste takes the cell stream, else the rich text, else the text.
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "platform/base/streams.h"
@@ -23,15 +24,24 @@ namespace {
 
 // A TAB and CR LF text taken apart: quoted fields (a quote at the field's start) end at a quote
 // before a TAB, a line end or the text's end, with doubled quotes inside; an unquoted field, or
-// a quoted one that never closes, runs to the next TAB or CR. Lines end at CR, CR LF.
+// a quoted one that never closes, runs to the next TAB or CR. Lines end at CR, CR LF. A field
+// with a line feed has each character 11 turned into CR LF.
 using TPastedLines = std::vector<std::vector<std::string>>;
+
+std::string ReplaceVerticalTabs(const std::string& Field) {
+  std::string out;
+  for (char c : Field) {
+    if (c == 11) out += "\r\n";
+    else out += c;
+  }
+  return out;
+}
 
 bool QuotedFieldAt(const std::string& T, std::size_t& I, std::string& Field) {
   std::string out;
   for (std::size_t j = I + 1; j < T.size(); ++j) {
     if (T[j] != '"') {
-      if (T[j] == 11) out += "\r\n";
-      else out += T[j];
+      out += T[j];
       continue;
     }
     if (j + 1 < T.size() && T[j + 1] == '"') {
@@ -60,6 +70,8 @@ TPastedLines SplitPastedText(const std::string& T) {
       field = T.substr(i, end == std::string::npos ? std::string::npos : end - i);
       i = end == std::string::npos ? T.size() : end;
     }
+    // In a multi-line field the character 11 stands for a line break.
+    if (field.find('\n') != std::string::npos) field = ReplaceVerticalTabs(field);
     lines.back().push_back(std::move(field));
     if (i >= T.size()) break;
     if (T[i] == '\t') {
@@ -79,6 +91,24 @@ TPastedLines SplitPastedText(const std::string& T) {
 }
 
 std::vector<std::uint8_t> StreamBytes(TMemoryStream& Stream) { return Stream.Bytes(); }
+
+// One undo group around a multi-cell change, closed however the change ends.
+class TUndoGroup {
+public:
+  explicit TUndoGroup(TQvGridUndoRedo* Undo) : undo_(Undo) {
+    if (undo_) undo_->StartSequence();
+  }
+  ~TUndoGroup() {
+    if (undo_) undo_->StopSequence();
+  }
+  TUndoGroup(const TUndoGroup&) = delete;
+  TUndoGroup& operator=(const TUndoGroup&) = delete;
+
+private:
+  TQvGridUndoRedo* undo_;
+};
+
+bool IsEmptyLine(const std::vector<std::string>& Fields) { return Fields.size() == 1 && Fields[0].empty(); }
 
 }  // namespace
 
@@ -164,15 +194,16 @@ void TGridDataFeatures::ClearSelectionForCut(const TGridRect& Sel) {
   }
   const bool always = g.Navigation()->AllowClipboardAlways();
   TQvGridUndoRedo* undo = g.UndoRedo();
-  if (undo) undo->StartSequence();
-  for (int r = Sel.Top; r <= Sel.Bottom; ++r)
-    for (int c = Sel.Left; c <= Sel.Right; ++c) {
-      const int real = g.DisplToRealCol(c);
-      if (!always && !IsCellEditableForPaste(real, r)) continue;
-      if (undo) undo->AddChange(real, r, g.GetPlainCell(real, r), std::string());
-      g.SetCells(real, r, std::string());
-    }
-  if (undo) undo->StopSequence();
+  {
+    const TUndoGroup group(undo);
+    for (int r = Sel.Top; r <= Sel.Bottom; ++r)
+      for (int c = Sel.Left; c <= Sel.Right; ++c) {
+        const int real = g.DisplToRealCol(c);
+        if (!always && !IsCellEditableForPaste(real, r)) continue;
+        if (undo) undo->AddChange(real, r, g.GetPlainCell(real, r), std::string());
+        g.SetCells(real, r, std::string());
+      }
+  }
   if (modified)
     for (int r = Sel.Top; r <= Sel.Bottom; ++r) g.SetRowModified(r, true);
   if (g.Navigation()->AllowFmtClipboard())
@@ -219,7 +250,7 @@ void TGridDataFeatures::WriteCellWithUndo(int ACol, int ARow, const std::string&
   } else {
     std::string checkTrue;
     g.GetCheckTrue(real, ARow, checkTrue);
-    g.SetCheckBoxState(real, ARow, Value == checkTrue);
+    g.ChangeCheckBoxState(real, ARow, Value == checkTrue);
   }
   if (real != ACol) g.RepaintCell(ACol, ARow);
 }
@@ -246,6 +277,20 @@ bool TGridDataFeatures::OfferPastedCell(int ACol, int ARow, std::string& Value) 
 
 // --- pasting
 
+bool TGridDataFeatures::PasteAllowed() {
+  return (g_.Options() & goEditing) || g_.Navigation()->AllowClipboardAlways() || g_.MouseActions()->RangeSelectAndEdit();
+}
+
+// The after-paste event (wide for an encoded wide text).
+void TGridDataFeatures::ReportPastedCell(int ACol, int ARow, const std::string& Value) {
+  TQvStringGrid& g = g_;
+  if (GetCellTextKind(Value, false) == ctkWide) {
+    if (g.OnClipboardAfterPasteWideCell) g.OnClipboardAfterPasteWideCell(&g, ACol, ARow, DecodeWideCellText(Value));
+  } else if (g.OnClipboardAfterPasteCell) {
+    g.OnClipboardAfterPasteCell(&g, ACol, ARow, Value);
+  }
+}
+
 void TGridDataFeatures::PasteTextAt(int ACol, int ARow, const std::string& Text) {
   int cols = 0, rows = 0;
   PasteTextAt(ACol, ARow, Text, cols, rows);
@@ -254,79 +299,91 @@ void TGridDataFeatures::PasteTextAt(int ACol, int ARow, const std::string& Text)
 int TGridDataFeatures::PasteTextAt(int ACol, int ARow, const std::string& Text, int& Cols, int& Rows) {
   TQvStringGrid& g = g_;
   Cols = Rows = 0;
-  const TNavigation& nav = *g.Navigation();
-  if (ACol < 0 || ARow < 0) return 0;
-  if (!(g.Options() & goEditing) && !nav.AllowClipboardAlways() && !g.MouseActions()->RangeSelectAndEdit()) return 0;
+  if (ACol < 0 || ARow < 0 || !PasteAllowed()) return 0;
   const TPastedLines lines = SplitPastedText(Text);
-  TQvGridUndoRedo* undo = g.UndoRedo();
-  if (undo) undo->StartSequence();
-  const bool footerRow = g.FloatingFooter()->Visible() && g.FloatingFooter()->FooterStyle() == fsFixedLastRow;
-  int count = 0, row = ARow, maxCol = ACol - 1;
-  bool wrote = false;
-  for (std::size_t li = 0; li < lines.size(); ++li) {
-    const std::vector<std::string>& fields = lines[li];
-    const bool lastLine = li + 1 == lines.size();
-    const bool empty = fields.size() == 1 && fields[0].empty();
-    if (nav.ClipboardPasteAction() == paInsert && !empty && row < g.RowCount()) InsertRows(row, 1, false);
-    int col = ACol;
-    for (std::size_t fi = 0; fi < fields.size(); ++fi, ++col) {
-      ++count;
-      std::string value = fields[fi];
-      if (fi + 1 == fields.size() && value.empty() && lastLine) break;
-      if (col == g.ColCount() && nav.AllowClipboardColGrow()) g.SetColCount(col + 1);
-      if (col >= g.ColCount() || row >= g.RowCount()) continue;
-      const int real = g.DisplToRealCol(col);
-      if (!nav.AllowClipboardAlways() && !IsCellEditableForPaste(real, row)) continue;
-      if (!OfferPastedCell(col, row, value)) continue;
-      WriteCellWithUndo(col, row, value);
-      wrote = true;
-      maxCol = std::max(maxCol, col);
-      if (GetCellTextKind(value, false) == ctkWide) {
-        if (g.OnClipboardAfterPasteWideCell) g.OnClipboardAfterPasteWideCell(&g, col, row, DecodeWideCellText(value));
-      } else if (g.OnClipboardAfterPasteCell) {
-        g.OnClipboardAfterPasteCell(&g, col, row, value);
-      }
-    }
-    const bool more = li + 2 < lines.size() || (li + 2 == lines.size() && !(lines.back().size() == 1 && lines.back()[0].empty()));
-    if (!lastLine && more) {
-      ++row;
-      const int limit = g.RowCount() - (footerRow ? 1 : 0);
-      if (row >= limit && nav.AllowClipboardRowGrow()) {
-        if (footerRow)
-          InsertRows(g.RowCount() - 1, 1, false);
-        else
-          g.SetRowCount(g.RowCount() + 1);
-      }
+  // The written cells' block; Bottom stays below Top while nothing is written.
+  TGridRect written{std::numeric_limits<int>::max(), ARow, -1, -1};
+  int count = 0, row = ARow;
+  {
+    const TUndoGroup group(g.UndoRedo());
+    for (std::size_t li = 0; li < lines.size(); ++li) {
+      if (g.Navigation()->ClipboardPasteAction() == paInsert && !IsEmptyLine(lines[li]) && row < g.RowCount())
+        InsertRows(row, 1, false);
+      count += PasteLine(ACol, row, lines[li], li + 1 == lines.size(), written);
+      // The row moves on when text follows: more lines, or a last line with content.
+      if (li + 2 < lines.size() || (li + 2 == lines.size() && !IsEmptyLine(lines.back()))) row = NextPasteRow(row);
     }
   }
-  if (undo) undo->StopSequence();
-  Rows = int(lines.size()) - 1;
-  if (lines.size() == 1 && !(lines[0].size() == 1 && lines[0][0].empty())) Rows = 1;
+  // Rows: the lines, without the empty part after a final line end; Cols: the fields of the
+  // last line with content.
+  Rows = int(lines.size()) - (IsEmptyLine(lines.back()) ? 1 : 0);
   for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (!(it->size() == 1 && (*it)[0].empty())) {
+    if (!IsEmptyLine(*it)) {
       Cols = int(it->size());
       break;
     }
-  const TGridRect block{ACol, ARow, ACol + std::max(Cols, 1) - 1, ARow + std::max(Rows, 1) - 1};
-  MarkRowsModified(copyOrigin_, block, lastActionCopy_);
-  if (wrote) ReportChanged(g.DisplToRealCol(ACol), ARow, g.DisplToRealCol(std::min(maxCol, g.ColCount() - 1)), row);
+  if (written.Bottom >= written.Top) {
+    MarkRowsModified(copyOrigin_, written, lastActionCopy_);
+    ReportChanged(g.DisplToRealCol(written.Left), written.Top, g.DisplToRealCol(written.Right), written.Bottom);
+  }
   return count;
+}
+
+// One line's fields from ACol on; the count of fields seen. The empty field after the text's
+// final line end is counted but not written.
+int TGridDataFeatures::PasteLine(int ACol, int ARow, const std::vector<std::string>& Fields, bool LastLine,
+                                 TGridRect& Written) {
+  TQvStringGrid& g = g_;
+  const TNavigation& nav = *g.Navigation();
+  int count = 0, col = ACol;
+  for (std::size_t fi = 0; fi < Fields.size(); ++fi, ++col) {
+    ++count;
+    if (fi + 1 == Fields.size() && Fields[fi].empty() && LastLine) break;
+    if (ARow >= g.RowCount()) continue;
+    if (col == g.ColCount() && nav.AllowClipboardColGrow()) g.SetColCount(col + 1);
+    if (col >= g.ColCount()) continue;
+    if (!nav.AllowClipboardAlways() && !IsCellEditableForPaste(g.DisplToRealCol(col), ARow)) continue;
+    std::string value = Fields[fi];
+    if (!OfferPastedCell(col, ARow, value)) continue;
+    WriteCellWithUndo(col, ARow, value);
+    ReportPastedCell(col, ARow, value);
+    Written.Left = std::min(Written.Left, col);
+    Written.Right = std::max(Written.Right, col);
+    if (Written.Bottom < Written.Top) Written.Top = ARow;
+    Written.Bottom = ARow;
+  }
+  return count;
+}
+
+// The next row of a paste; at the end of the grid (before the floating footer's row) the grid
+// grows by one row when the clipboard may grow it.
+int TGridDataFeatures::NextPasteRow(int ARow) {
+  TQvStringGrid& g = g_;
+  const bool footerRow = g.FloatingFooter()->Visible() && g.FloatingFooter()->FooterStyle() == fsFixedLastRow;
+  const int row = ARow + 1;
+  if (row >= g.RowCount() - (footerRow ? 1 : 0) && g.Navigation()->AllowClipboardRowGrow()) {
+    if (footerRow)
+      InsertRows(g.RowCount() - 1, 1, false);
+    else
+      g.SetRowCount(g.RowCount() + 1);
+  }
+  return row;
 }
 
 int TGridDataFeatures::PasteCellStream(int ACol, int ARow, int& Cols, int& Rows) {
   TQvStringGrid& g = g_;
+  if (!PasteAllowed()) return 0;
+  BeforePaste();
   const std::vector<std::uint8_t> data = GetClipboardFormatData(GridMessages().CellsClipboardFormat);
   TMemoryStream stream;
   if (!data.empty()) stream.WriteBuffer(data.data(), std::int64_t(data.size()));
   stream.SetPosition(0);
   const TCellStreamHeader h = ReadCellStreamHeader(stream, true);
   const TNavigation& nav = *g.Navigation();
-  if (!(g.Options() & goEditing) && !nav.AllowClipboardAlways() && !g.MouseActions()->RangeSelectAndEdit()) return 0;
   CheckLoadSize((long long)ACol + h.ColCount, (long long)ARow + h.RowCount);
   if (nav.AllowClipboardColGrow() && ACol + h.ColCount >= g.ColCount()) g.SetColCount(ACol + h.ColCount);
   if (nav.AllowClipboardRowGrow() && ARow + h.RowCount >= g.RowCount()) g.SetRowCount(ARow + h.RowCount);
   if (nav.ClipboardPasteAction() == paInsert && h.RowCount > 0) InsertRows(ARow, h.RowCount, false);
-  BeforePaste();
   LoadCellBlock(stream, ACol, ARow, false);
   AfterPaste();
   Cols = h.ColCount;

@@ -537,12 +537,18 @@ private:
   std::string ClipboardCellText(int ARealCol, int ARow);
   bool IsCellEditableForPaste(int ARealCol, int ARow);
   bool OfferPastedCell(int ACol, int ARow, std::string& Value);
+  void ReportPastedCell(int ACol, int ARow, const std::string& Value);
+  // goEditing, AllowClipboardAlways or RangeSelectAndEdit: a paste may write at all.
+  bool PasteAllowed();
+  int PasteLine(int ACol, int ARow, const std::vector<std::string>& Fields, bool LastLine, TGridRect& Written);
+  int NextPasteRow(int ARow);
   void ClearSelectionForCut(const TGridRect& Sel);
   void RemoveCutRows(const TGridRect& Sel);
   int PasteCellStream(int ACol, int ARow, int& Cols, int& Rows);
   void SmartPaste(const TGridRect& Sel, int Count, int Cols, int Rows);
   void SmartFillOneValue(const TGridRect& Sel);
-  bool SmartFillSeries(const TGridRect& Sel, int Count);
+  // Period: the pasted values along the single column or row, which texts repeat with.
+  bool SmartFillSeries(const TGridRect& Sel, int Period);
   void SmartFillDownAndRight(const TGridRect& Sel, int Cols, int Rows);
   void LoadWorksheet(TWorkbookReader& Book, int Sheet);
   void FinishCsvImport(int Row, int Footers, const std::vector<std::vector<std::string>>& Kept);

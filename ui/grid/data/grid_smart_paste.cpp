@@ -87,13 +87,13 @@ void TGridDataFeatures::SmartFillOneValue(const TGridRect& Sel) {
       std::string v = value;
       if (!OfferPastedCell(c, r, v)) continue;
       WriteCellWithUndo(c, r, v);
-      if (g.OnClipboardAfterPasteCell) g.OnClipboardAfterPasteCell(&g, c, r, v);
+      ReportPastedCell(c, r, v);
       if (g.ShowModified()->Enabled()) g.SetRowModified(r, true);
     }
 }
 
 // Two values start a series; false for texts, which are repeated instead.
-bool TGridDataFeatures::SmartFillSeries(const TGridRect& Sel, int Count) {
+bool TGridDataFeatures::SmartFillSeries(const TGridRect& Sel, int Period) {
   TQvStringGrid& g = g_;
   const bool column = Sel.Left == Sel.Right;
   const std::string a = g.GetPlainCell(g.DisplToRealCol(Sel.Left), Sel.Top);
@@ -134,9 +134,9 @@ bool TGridDataFeatures::SmartFillSeries(const TGridRect& Sel, int Count) {
       return true;
     };
   } else {
-    // Texts: each cell from Count - 1 places after the start takes the text Count - 1 places
-    // before it, so the pasted values repeat in order.
-    const int period = std::max(1, Count - 1);
+    // Texts: each cell from Period places after the start takes the text Period places before
+    // it, so the pasted values repeat in order.
+    const int period = std::max(1, Period);
     const int length = column ? Sel.Bottom - Sel.Top + 1 : Sel.Right - Sel.Left + 1;
     for (int i = period; i < length; ++i) {
       const int c = column ? Sel.Left : Sel.Left + i, r = column ? Sel.Top + i : Sel.Top;
@@ -145,7 +145,7 @@ bool TGridDataFeatures::SmartFillSeries(const TGridRect& Sel, int Count) {
       std::string v = g.GetPlainCell(g.DisplToRealCol(sc), sr);
       if (!OfferPastedCell(c, r, v)) continue;
       WriteCellWithUndo(c, r, v);
-      if (g.OnClipboardAfterPasteCell) g.OnClipboardAfterPasteCell(&g, c, r, v);
+      ReportPastedCell(c, r, v);
       if (g.ShowModified()->Enabled()) g.SetRowModified(r, true);
     }
     return false;
@@ -159,7 +159,7 @@ bool TGridDataFeatures::SmartFillSeries(const TGridRect& Sel, int Count) {
       const bool first = c == Sel.Left && r == Sel.Top;
       if (!first && !OfferPastedCell(c, r, v)) continue;
       WriteCellWithUndo(c, r, v);
-      if (!first && g.OnClipboardAfterPasteCell) g.OnClipboardAfterPasteCell(&g, c, r, v);
+      if (!first) ReportPastedCell(c, r, v);
     }
   ReportChanged(g.DisplToRealCol(Sel.Left), Sel.Top, g.DisplToRealCol(Sel.Right), Sel.Bottom);
   return true;
@@ -188,12 +188,13 @@ void TGridDataFeatures::SmartPaste(const TGridRect& Sel, int Count, int Cols, in
   const int cells = (Sel.Right - Sel.Left + 1) * (Sel.Bottom - Sel.Top + 1);
   if (Count < cells) {
     BeforePaste();
-    const bool line = Sel.Left == Sel.Right || Sel.Top == Sel.Bottom;
+    const bool column = Sel.Left == Sel.Right, line = column || Sel.Top == Sel.Bottom;
     if (Count == 1) {
       SmartFillOneValue(Sel);
-    } else if (line) {
+    } else if (Count > 1 && line) {
+      // Two values or more: the values along the column or row start a series or repeat.
       AfterPaste();
-      if (SmartFillSeries(Sel, Count)) return;
+      if (SmartFillSeries(Sel, column ? Rows : Cols)) return;
     }
     if (Sel.Left != Sel.Right && Sel.Top != Sel.Bottom) SmartFillDownAndRight(Sel, Cols, Rows);
   }

@@ -11,7 +11,9 @@
 #include "platform/gui/input.h"
 #include "platform/gui/qt/clipboard.h"
 #include "platform/gui/qt/clipboard_formats.h"
+#include "platform/base/exception.h"
 #include "ui/core/undo_recorder.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
@@ -66,6 +68,7 @@ TEST(GridClipboardText, PasteCountsFieldsAndGrowsOnlyAsAllowed) {
       {"a field past the last column grows it", "a\tb\tc", false, true, 3, 3, 1, 8, 6},
       {"without column growth it is dropped", "a\tb\tc", false, false, 3, 3, 1, 8, 5},
       {"an empty text", "", true, true, 1, 0, 0, 8, 5},
+      {"a last line without a line end is a row", "a\tb\r\nc\td", true, false, 4, 2, 2, 9, 5},
   };
   for (const Case& c : cases) {
     ClipGrid grid;
@@ -106,6 +109,80 @@ TEST(GridClipboardText, PasteObeysEditingReadOnlyAndTheEvents) {
   EXPECT_EQ(seen, (std::vector<std::string>{"1,1=a", "4,1=changed"}));
   EXPECT_EQ(undo.Items().Count() > 0, true);
   grid.g().SetUndoRedo(nullptr);
+}
+
+TEST(GridClipboardText, TheCharacterElevenBreaksLinesOnlyInMultiLineFields) {
+  struct Case {
+    const char* what;
+    std::string text, cell;
+  } cases[] = {
+      {"unquoted with a line feed", "a\nb\x0B" "c", "a\nb\r\nc"},
+      {"quoted with a line feed", "\"a\nb\x0B" "c\"", "a\nb\r\nc"},
+      {"quoted without a line feed", "\"x\"\"\x0By\"", "x\"\x0By"},
+      {"unquoted without a line feed", "x\x0By", "x\x0By"},
+  };
+  for (const Case& c : cases) {
+    ClipGrid grid;
+    int cols = 0, rows = 0;
+    grid.data().PasteTextAt(2, 2, c.text, cols, rows);
+    EXPECT_EQ(grid.g().GetPlainCell(2, 2), c.cell) << c.what;
+  }
+  // A cell with a quote and the character 11 comes back from its clipboard text as it was.
+  ClipGrid grid;
+  grid.g().SetCells(2, 1, "x\"\x0By");
+  int cols = 0, rows = 0;
+  grid.data().PasteTextAt(3, 3, grid.data().GetRectText(TRect{2, 1, 2, 1}, false), cols, rows);
+  EXPECT_EQ(grid.g().GetPlainCell(3, 3), "x\"\x0By");
+}
+
+TEST(GridClipboardText, PasteClosesItsUndoGroupAndMarksOnlyWrittenRows) {
+  ClipGrid grid;
+  grid.g().ShowModified()->SetEnabled(true);
+  TQvGridUndoRedo undo(nullptr);
+  grid.g().SetUndoRedo(&undo);
+  int cols = 0, rows = 0;
+  // Every value refused: nothing is written, no row counts as modified.
+  grid.g().OnClipboardBeforePasteCell = [](TObject*, int, int, std::string&, bool& Allow) { Allow = false; };
+  grid.data().PasteTextAt(1, 2, "a\tb\r\nc\r\n", cols, rows);
+  EXPECT_FALSE(grid.g().GetRowModified(2));
+  EXPECT_FALSE(grid.g().GetRowModified(3));
+  // A handler that fails ends the paste; the group it opened is closed all the same.
+  grid.g().OnClipboardBeforePasteCell = [](TObject*, int ACol, int, std::string&, bool&) {
+    if (ACol == 2) throw Exception("refused");
+  };
+  EXPECT_THROW(grid.data().PasteTextAt(1, 4, "a\tb", cols, rows), Exception);
+  EXPECT_EQ(grid.g().GetPlainCell(1, 4), "a");
+  ASSERT_GT(undo.Items().Count(), 0);
+  EXPECT_TRUE(undo.Items().Items(undo.Items().Count() - 1)->SequenceStop());
+  grid.g().OnClipboardBeforePasteCell = nullptr;
+  grid.data().PasteTextAt(1, 5, "a\r\nb\r\n", cols, rows);
+  EXPECT_TRUE(grid.g().GetRowModified(5));
+  EXPECT_TRUE(grid.g().GetRowModified(6));
+  EXPECT_FALSE(grid.g().GetRowModified(7));
+  grid.g().SetUndoRedo(nullptr);
+}
+
+TEST(GridClipboardText, APastedValueSetsACheckBoxAndReportsTheChange) {
+  ClipGrid grid;
+  TCellGraphic* check = grid.g().NewCellGraphic(2, 2);
+  check->SetCellType(ctCheckBox);
+  std::vector<bool> changes;
+  grid.g().OnCheckBoxChange = [&](TObject*, int, int, bool State) { changes.push_back(State); };
+  int cols = 0, rows = 0;
+  for (const char* text : {"Y", "Y", "no"}) grid.data().PasteTextAt(2, 2, text, cols, rows);
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+  bool state = true;
+  EXPECT_TRUE(grid.g().GetCheckBoxState(2, 2, state));
+  EXPECT_FALSE(state);
+  EXPECT_EQ(grid.g().GetPlainCell(2, 2), "2,2");
+}
+
+TEST(GridClipboard, ADisjunctRowCopyEndsEveryRowWithALineEnd) {
+  ClipGrid grid;
+  grid.g().MouseActions()->SetDisjunctRowSelect(true);
+  grid.g().SetRowSelected(3, true);
+  grid.data().CopySelectionToClipboard();
+  EXPECT_EQ(GetClipboardText(), "r3\t2,3\t3,3\t4,3\r\n");
 }
 
 TEST(GridClipboard, CopyPutsTextRichTextAndCellsTogether) {
@@ -194,6 +271,12 @@ TEST(GridSmartPaste, ValuesSeriesAndRepeats) {
        {{{2, 3}, "15.01.2022"}, {{2, 4}, "15.02.2022"}}},
       {"floats take the float format", "1,5\r\n2\r\n", {2, 1, 2, 4}, {}, {{{2, 4}, "3,00"}}},
       {"texts repeat in order", "a\r\nb\r\n", {2, 1, 2, 6}, {}, {{{2, 3}, "a"}, {{2, 4}, "b"}, {{2, 6}, "b"}}},
+      {"a row without a line end repeats all its values", "a\tb\tc", {1, 2, 5, 2}, {},
+       {{{3, 2}, "c"}, {{4, 2}, "a"}, {{5, 2}, "b"}}},
+      {"a column without a final line end repeats all its values", "a\r\nb\r\nc", {2, 1, 2, 6}, {},
+       {{{2, 3}, "c"}, {{2, 4}, "a"}, {{2, 6}, "c"}}},
+      {"two rows without a final line end are not pasted again down", "a\tb\r\nc\td", {1, 1, 3, 3}, {},
+       {{{1, 2}, "c"}, {{2, 2}, "d"}, {{1, 3}, "r3"}, {{3, 1}, "3,1"}}},
   };
   for (const Case& c : cases) {
     ClipGrid grid(8, 6);
@@ -202,6 +285,21 @@ TEST(GridSmartPaste, ValuesSeriesAndRepeats) {
     grid.g().SetSelection(c.sel);
     grid.data().PasteFromClipboard();
     for (const auto& [at, text] : c.after) EXPECT_EQ(grid.g().GetPlainCell(at.X, at.Y), text) << c.what << " " << at.X << "," << at.Y;
+  }
+  // Rich text pastes one cell and counts no value: the rest of the column stays.
+  {
+    ClipGrid grid(8, 6);
+    grid.g().Navigation()->SetAllowSmartClipboard(true);
+    grid.g().Navigation()->SetAllowRTFClipboard(true);
+    TClipboardTransaction clip;
+    clip.SetRichText("{\\rtf1 x}");
+    clip.Commit();
+    for (int r = 2; r <= 4; ++r) grid.g().SetCells(2, r, std::string(1, char('a' + r)));
+    grid.Select(2, 1, 2, 4);
+    grid.data().PasteFromClipboard();
+    EXPECT_EQ(grid.g().GetPlainCell(2, 1), "{\\rtf1 x}");
+    EXPECT_EQ(grid.g().GetPlainCell(2, 2), "c");
+    EXPECT_EQ(grid.g().GetPlainCell(2, 4), "e");
   }
   // Without the smart paste only the top-left cell changes.
   ClipGrid grid;
