@@ -90,6 +90,8 @@ void TClipboardTransaction::SetText(const std::string& Text) {
 void TClipboardTransaction::SetRichText(const std::string& Rtf) {
   std::vector<std::uint8_t> bytes(Rtf.begin(), Rtf.end());
   formats_.emplace_back(kRtfMime, bytes);
+  // The registered format holds the text as its global block would: with a terminating NUL.
+  bytes.push_back(0);
   formats_.emplace_back(RtfFormatMime(), bytes);
 }
 

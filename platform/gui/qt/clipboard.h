@@ -22,7 +22,8 @@ void SetClipboardText(const std::string& Text);
 
 // One clipboard transaction: the formats gathered here go on the clipboard together, in one
 // step, replacing what it held. Plain text is Windows-1252 (text/plain), rich text travels as
-// text/rtf, registered formats as their private mime types (clipboard_formats.h).
+// text/rtf and as the "Rich Text Format" type (there with a terminating NUL), registered formats
+// as their private mime types (clipboard_formats.h).
 class TClipboardTransaction {
 public:
   void SetText(const std::string& Text);

@@ -194,6 +194,8 @@ TEST(GridClipboard, CopyPutsTextRichTextAndCellsTogether) {
   grid.data().CopySelectionToClipboard();
   EXPECT_EQ(GetClipboardText(), "rich\t3,2\r\n2,3\t3,3\r\n");
   EXPECT_EQ(GetClipboardRichText(), "{\\rtf1 rich}");
+  const std::vector<std::uint8_t> rtf = GetClipboardFormatData(RegisterClipboardFormat("Rich Text Format"));
+  EXPECT_EQ(std::string(rtf.begin(), rtf.end()), std::string("{\\rtf1 rich}\0", 13));
   EXPECT_TRUE(ClipboardHasFormat(GridMessages().CellsClipboardFormat));
 
   // Into another grid: the cell stream wins and lands at the selection.
