@@ -32,6 +32,13 @@ std::vector<TPropRecord> Records(TMemoryStream& S) {
   return out;
 }
 
+// The stream holding the text, at its start.
+TMemoryStream& Holding(TMemoryStream& S, const std::string& Text) {
+  S.WriteBuffer(Text.data(), std::int64_t(Text.size()));
+  S.SetPosition(0);
+  return S;
+}
+
 TMemoryStream& Saved(TGridDataFeatures& D, TRect R, TMemoryStream& S) {
   D.SaveCellsToStream(R, S, false);
   S.SetPosition(0);
@@ -421,10 +428,8 @@ TEST(GridCellStream, DamagedStreamsStopWithTheStreamErrors) {
   const std::size_t at = bytes.find("HasProp", bytes.find("TGridCellIO") + 40);
   bytes.replace(at, 7, "HasPrXp");
   TMemoryStream damaged;
-  damaged.WriteBuffer(bytes.data(), std::int64_t(bytes.size()));
-  damaged.SetPosition(0);
   try {
-    dst.data().LoadCellsFromStream(TPoint{0, 0}, damaged);
+    dst.data().LoadCellsFromStream(TPoint{0, 0}, Holding(damaged, bytes));
     FAIL();
   } catch (const EReadError& e) {
     EXPECT_NE(e.Message().find("Eigenschaft HasPrXp existiert nicht."), std::string::npos);
@@ -432,9 +437,7 @@ TEST(GridCellStream, DamagedStreamsStopWithTheStreamErrors) {
   // The cell before the error stays.
   EXPECT_EQ(dst.g().GetPlainCell(0, 0), "r1");
   TMemoryStream wrong;
-  wrong.WriteBuffer("XXXX", 4);
-  wrong.SetPosition(0);
-  EXPECT_THROW(dst.data().LoadCellsFromStream(TPoint{0, 0}, wrong), EStreamError);
+  EXPECT_THROW(dst.data().LoadCellsFromStream(TPoint{0, 0}, Holding(wrong, "XXXX")), EStreamError);
 }
 
 TEST(GridTextStream, CopyCellsFromTakesSizesWidthsAndEveryText) {
@@ -465,9 +468,7 @@ TEST(GridTextStream, SizeLineCountsFromTheExchangeRangeAndAShortLineEndsTheLoad)
   grid.g().SetFixedRows(1);
   const std::string text = "5,2\r\ncw 1,70\r\n0,0,top left\r\nno comma here\r\n1,1,never\r\n";
   TMemoryStream s;
-  s.WriteBuffer(text.data(), std::int64_t(text.size()));
-  s.SetPosition(0);
-  grid.data().LoadFromTextStream(s);
+  grid.data().LoadFromTextStream(Holding(s, text));
   EXPECT_EQ(grid.g().ColCount(), 6);
   EXPECT_EQ(grid.g().RowCount(), 3);
   EXPECT_EQ(grid.g().ColWidths(1), 70);
@@ -476,21 +477,14 @@ TEST(GridTextStream, SizeLineCountsFromTheExchangeRangeAndAShortLineEndsTheLoad)
   EXPECT_EQ(grid.g().GetPlainCell(2, 2), "");
 
   // An empty size line is passed over: the grid keeps its size and the lines after it load.
-  const std::string noSize = "\r\ncw 2,55\r\n1,0,after\r\n";
   TMemoryStream ns;
-  ns.WriteBuffer(noSize.data(), std::int64_t(noSize.size()));
-  ns.SetPosition(0);
-  grid.data().LoadFromTextStream(ns);
+  grid.data().LoadFromTextStream(Holding(ns, "\r\ncw 2,55\r\n1,0,after\r\n"));
   EXPECT_EQ(grid.g().ColCount(), 6);
   EXPECT_EQ(grid.g().ColWidths(2), 55);
   EXPECT_EQ(grid.g().GetPlainCell(2, 1), "after");
 
   TMemoryStream bad;
-  bad.WriteBuffer("x,2\r\n", 5);
-  bad.SetPosition(0);
-  EXPECT_THROW(grid.data().LoadFromTextStream(bad), EConvertError);
+  EXPECT_THROW(grid.data().LoadFromTextStream(Holding(bad, "x,2\r\n")), EConvertError);
   TMemoryStream huge;
-  huge.WriteBuffer("2000000000,2000000000\r\n", 23);
-  huge.SetPosition(0);
-  EXPECT_THROW(grid.data().LoadFromTextStream(huge), EQvGridError);
+  EXPECT_THROW(grid.data().LoadFromTextStream(Holding(huge, "2000000000,2000000000\r\n")), EQvGridError);
 }
