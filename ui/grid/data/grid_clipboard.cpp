@@ -340,19 +340,32 @@ int TGridDataFeatures::PasteLine(int ACol, int ARow, const std::vector<std::stri
     ++count;
     if (fi + 1 == Fields.size() && Fields[fi].empty() && LastLine) break;
     if (ARow >= g.RowCount()) continue;
-    if (col == g.ColCount() && nav.AllowClipboardColGrow()) g.SetColCount(col + 1);
-    if (col >= g.ColCount()) continue;
-    if (!nav.AllowClipboardAlways() && !IsCellEditableForPaste(g.DisplToRealCol(col), ARow)) continue;
-    std::string value = Fields[fi];
-    if (!OfferPastedCell(col, ARow, value)) continue;
-    WriteCellWithUndo(col, ARow, value);
-    ReportPastedCell(col, ARow, value);
+    // The column just past the last one is added for the field, and kept only when it is written.
+    const bool grown = col == g.ColCount() && nav.AllowClipboardColGrow();
+    if (grown) g.SetColCount(col + 1);
+    if (!PasteField(col, ARow, Fields[fi])) {
+      if (grown) g.SetColCount(col);
+      continue;
+    }
     Written.Left = std::min(Written.Left, col);
     Written.Right = std::max(Written.Right, col);
     if (Written.Bottom < Written.Top) Written.Top = ARow;
     Written.Bottom = ARow;
   }
   return count;
+}
+
+// One field into its cell when the cell lies in the grid, takes pasted text and the before-paste
+// event allows it; true when it was written.
+bool TGridDataFeatures::PasteField(int ACol, int ARow, const std::string& Field) {
+  TQvStringGrid& g = g_;
+  if (ACol >= g.ColCount()) return false;
+  if (!g.Navigation()->AllowClipboardAlways() && !IsCellEditableForPaste(g.DisplToRealCol(ACol), ARow)) return false;
+  std::string value = Field;
+  if (!OfferPastedCell(ACol, ARow, value)) return false;
+  WriteCellWithUndo(ACol, ARow, value);
+  ReportPastedCell(ACol, ARow, value);
+  return true;
 }
 
 // The next row of a paste; at the end of the grid (before the floating footer's row) the grid

@@ -541,6 +541,7 @@ private:
   // goEditing, AllowClipboardAlways or RangeSelectAndEdit: a paste may write at all.
   bool PasteAllowed();
   int PasteLine(int ACol, int ARow, const std::vector<std::string>& Fields, bool LastLine, TGridRect& Written);
+  bool PasteField(int ACol, int ARow, const std::string& Field);
   int NextPasteRow(int ARow);
   void ClearSelectionForCut(const TGridRect& Sel);
   void RemoveCutRows(const TGridRect& Sel);

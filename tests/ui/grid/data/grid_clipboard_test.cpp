@@ -84,6 +84,14 @@ TEST(GridClipboardText, PasteCountsFieldsAndGrowsOnlyAsAllowed) {
       EXPECT_EQ(grid.g().GetPlainCell(3, 7), "a") << c.what;
     }
   }
+  // A column added for a field that is then not written goes again.
+  ClipGrid grid;
+  grid.g().Navigation()->SetAllowClipboardColGrow(true);
+  grid.g().OnClipboardBeforePasteCell = [](TObject*, int ACol, int, std::string&, bool& Allow) { Allow = ACol < 5; };
+  int cols = 0, rows = 0;
+  grid.data().PasteTextAt(3, 2, "a\tb\tc\r\nd\te\tf", cols, rows);
+  EXPECT_EQ(grid.g().ColCount(), 5);
+  EXPECT_EQ(grid.Row(3, 3, 4), (std::vector<std::string>{"d", "e"}));
 }
 
 TEST(GridClipboardText, PasteObeysEditingReadOnlyAndTheEvents) {
