@@ -551,7 +551,12 @@ private:
   // Period: the pasted values along the single column or row, which texts repeat with.
   bool SmartFillSeries(const TGridRect& Sel, int Period);
   void SmartFillDownAndRight(const TGridRect& Sel, int Cols, int Rows);
+  // The spreadsheet import's steps: the sheet by name (the active one without a name), the used
+  // range into the grid, and the clean-up that runs in every case (the reader closed, the cursor
+  // back, the whole grid reported as changed, the footer recalculated).
+  int FindWorksheet(TWorkbookReader& Book, const std::string& SheetName);
   void LoadWorksheet(TWorkbookReader& Book, int Sheet);
+  void FinishWorkbookImport(TWorkbookReader& Book, TCursor Cursor);
   void FinishCsvImport(int Row, int Footers, const std::vector<std::vector<std::string>>& Kept);
   TPoint copyOrigin_{-1, -1};
   bool lastActionCopy_ = false;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/base/streams.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/qt/input_codes.h"
 #include "platform/os/workbook/workbook_reader.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data/grid_workbook.h"
@@ -56,25 +59,44 @@ TWorkbookRange ParseWorkbookAddress(const std::string& Address) {
 void TGridDataFeatures::ImportWorkbook(const std::string& FileName) { ImportWorksheet(FileName, std::string()); }
 
 void TGridDataFeatures::ImportWorksheet(const std::string& FileName, const std::string& SheetName) {
-  std::unique_ptr<TWorkbookReader> book = TWorkbookReader::Open(FileName);
-  if (!book) throw Exception("Excel OLE server not found");
-  struct TCleanUp {
-    TGridDataFeatures& F;
-    TWorkbookReader& Book;
-    ~TCleanUp() {
-      Book.Close();
-      F.ReportChanged(0, 0, F.Grid().ColCount(), F.Grid().RowCount());
-      F.Grid().CalcFooter(-1);
-    }
-  } cleanUp{*this, *book};
-  int sheet = book->ActiveSheet();
-  if (!SheetName.empty()) {
-    sheet = 0;
-    for (int i = 1; i <= book->SheetCount() && sheet == 0; ++i)
-      if (book->SheetName(i) == SheetName) sheet = i;
-    if (sheet == 0) throw Exception("Excel worksheet " + SheetName + " not found");
+  const TCursor cursor = Screen->Cursor();
+  Screen->SetCursor(crHourGlass);
+  std::unique_ptr<TWorkbookReader> book;
+  try {
+    // A file that cannot be read fails as a file; only one no reader takes lacks its "server".
+    { TFileStream file(FileName, fmOpenRead | fmShareDenyNone); }
+    book = TWorkbookReader::Open(FileName);
+  } catch (...) {
+    Screen->SetCursor(cursor);
+    throw;
   }
-  LoadWorksheet(*book, sheet);
+  if (!book) {
+    Screen->SetCursor(cursor);
+    throw Exception("Excel OLE server not found");
+  }
+  // The clean-up runs in every case; an error of its own (a handler told of the changed cells)
+  // reaches the caller, in place of the import's error when there was one.
+  try {
+    LoadWorksheet(*book, FindWorksheet(*book, SheetName));
+  } catch (...) {
+    FinishWorkbookImport(*book, cursor);
+    throw;
+  }
+  FinishWorkbookImport(*book, cursor);
+}
+
+int TGridDataFeatures::FindWorksheet(TWorkbookReader& Book, const std::string& SheetName) {
+  if (SheetName.empty()) return Book.ActiveSheet();
+  for (int i = 1; i <= Book.SheetCount(); ++i)
+    if (Book.SheetName(i) == SheetName) return i;
+  throw Exception("Excel worksheet " + SheetName + " not found");
+}
+
+void TGridDataFeatures::FinishWorkbookImport(TWorkbookReader& Book, TCursor Cursor) {
+  Book.Close();
+  Screen->SetCursor(Cursor);
+  ReportChanged(0, 0, g_.ColCount(), g_.RowCount());
+  g_.CalcFooter(-1);
 }
 
 void TGridDataFeatures::LoadWorksheet(TWorkbookReader& Book, int Sheet) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "data_grid.h"
+#include "platform/base/streams.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/qt/input_codes.h"
 #include "platform/os/workbook/workbook_reader.h"
 #include "tests/platform/os/workbook/workbook_files.h"
 #include "tests/support/locale_fixture.h"
@@ -70,4 +73,41 @@ TEST(WorkbookImport, Errors) {
     EXPECT_EQ(grid.g().GetPlainCell(1, 1), "r1");
   }
   EXPECT_THROW(grid.data().ImportWorkbook(files.Path("damaged.xlsx")), EWorkbookError);
+}
+
+// The import shows the hourglass while it reads and puts the cursor back in every case; an error
+// of a handler told of the changed cells at the end reaches the caller like any other failure of
+// the import (no crash), after the cells were loaded.
+TEST(WorkbookImport, HourglassWhileReadingAndErrorsOfTheCleanUpReachTheCaller) {
+  WorkbookFiles files;
+  ASSERT_TRUE(files.Ok());
+  DataGrid grid(9, 3);
+  Screen->SetCursor(crCross);
+  std::vector<TCursor> seen;
+  grid.g().OnLoadCell = [&](TObject*, int, int, std::string&) { seen.push_back(Screen->Cursor()); };
+  grid.data().ImportWorksheet(files.Path("book.xlsx"), "Daten");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front(), crHourGlass);
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  EXPECT_THROW(grid.data().ImportWorksheet(files.Path("book.xlsx"), "Drei"), Exception);
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  // A missing file fails as a file, not as a missing spreadsheet program.
+  EXPECT_THROW(grid.data().ImportWorkbook(files.Path("missing.xlsx")), EFOpenError);
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  EXPECT_THROW(grid.data().ImportWorkbook(files.Path("plain.txt")), Exception);
+  EXPECT_EQ(Screen->Cursor(), crCross);
+
+  grid.g().OnLoadCell = nullptr;
+  grid.g().SetCells(0, 0, "before");
+  grid.g().OnCellsChanged = [](TObject*, const TRect&) { throw Exception("listener failed"); };
+  try {
+    grid.data().ImportWorksheet(files.Path("book.xlsx"), "Daten");
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "listener failed");
+  }
+  EXPECT_EQ(grid.g().GetPlainCell(0, 0), "M\xFCller");
+  EXPECT_EQ(Screen->Cursor(), crCross);
+  grid.g().OnCellsChanged = nullptr;
+  Screen->SetCursor(crDefault);
 }
