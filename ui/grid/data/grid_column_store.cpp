@@ -104,20 +104,25 @@ void TGridDataFeatures::LoadColumnPositions() {
   const std::vector<int> stored = ReadOrder(*store, n);
   // Only a permutation of the columns is an order; anything else is left alone.
   if (!IsPermutation(stored, n)) return;
-  std::vector<bool> hidden(std::size_t(n), false);
-  for (int i = 0; i < n; ++i) hidden[std::size_t(i)] = g_.IsHiddenColumn(i);
+  // Columns carry their initial index in the order list: the hidden ones are noted by it, so
+  // that the same columns hide again wherever the order puts them.
+  std::vector<bool> hiddenReal(std::size_t(n), false);
+  for (int i = 0; i < n; ++i) hiddenReal[std::size_t(i)] = g_.IsHiddenColumn(i);
   g_.UnHideAllColumns();
-  // Columns still carry their initial index in the order list; move each to its place.
   TIntList& order = *g_.ColumnOrder();
-  if (order.Count() != n) ResetGridColumnOrder(g_);
+  std::vector<int> current;
+  for (int i = 0; i < order.Count(); ++i) current.push_back(order.Items(i));
+  if (!IsPermutation(current, n)) ResetGridColumnOrder(g_);
+  std::vector<bool> hidden(std::size_t(n), false);
+  for (int i = 0; i < n; ++i) hidden[std::size_t(order.Items(i))] = hiddenReal[std::size_t(i)];
   for (int p = 0; p < n && p < g_.ColCount(); ++p) {
     int at = -1;
     for (int i = p; i < order.Count(); ++i)
       if (order.Items(i) == stored[std::size_t(p)]) at = i;
     if (at > p) g_.MoveColumn(at, p);
   }
-  for (int i = 0; i < n; ++i)
-    if (hidden[std::size_t(i)]) g_.HideColumn(i);
+  for (int i = n - 1; i >= 0; --i)
+    if (hidden[std::size_t(stored[std::size_t(i)])]) g_.HideColumn(i);
   order.Clear();
   for (int v : stored) order.Add(v);
   store->Update();

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "data_grid.h"
+#include "platform/os/settings_store.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/style/theme.h"
@@ -101,4 +104,78 @@ TEST(GridColumnStore, NothingHappensWithoutKeyOrSection) {
   grid.data().SaveColumnSizes();
   grid.data().SaveColumnPositions();
   EXPECT_EQ(grid.File(), "");
+}
+
+// The order comes back over hidden columns and over a grid whose columns were already moved: the
+// columns hidden before stay hidden, wherever the order puts them.
+TEST(GridColumnStore, OrderComesBackOverHiddenAndMovedColumns) {
+  struct Case {
+    const char* what;
+    int hide;     // real column hidden before the load, -1 none
+    bool moved;   // the grid's columns moved before the load
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"natural order", -1, false, {"3,0", "0,0", "r0", "2,0"}},
+      {"already moved", -1, true, {"3,0", "0,0", "r0", "2,0"}},
+      {"a hidden column stays hidden at its new place", 3, false, {"0,0", "r0", "2,0"}},
+      {"a hidden column among moved ones", 1, true, {"3,0", "0,0", "2,0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    IniGrid grid;
+    grid.g().SetColCount(4);
+    for (int col = 0; col < 4; ++col) grid.g().SetCells(col, 0, col == 1 ? "r0" : std::to_string(col) + ",0");
+    ResetGridColumnOrder(grid.g());
+    if (c.moved) grid.g().MoveColumn(0, 3);
+    if (c.hide >= 0) grid.g().HideColumn(grid.g().DisplToRealCol(c.moved ? (c.hide + 3) % 4 : c.hide));
+    grid.Write("[Grid]\nPos0=3\nPos1=0\nPos2=1\nPos3=2\n");
+    grid.data().LoadColumnPositions();
+    std::vector<std::string> shown;
+    for (int col = 0; col < grid.g().ColCount(); ++col)
+      shown.push_back(grid.g().GetPlainCell(grid.g().DisplToRealCol(col), 0));
+    EXPECT_EQ(shown, c.shown);
+    const TIntList& order = *grid.g().ColumnOrder();
+    ASSERT_EQ(order.Count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(order.Items(i), (std::vector<int>{3, 0, 1, 2})[std::size_t(i)]);
+  }
+}
+
+// With the registry as the location, the key and the section name one section of the program's
+// settings store; widths and order go there and come back into another grid.
+TEST(GridColumnStore, TheRegistryStandInKeepsWidthsAndOrder) {
+  char dir[] = "/tmp/qv_colreg_XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const char* old = std::getenv("XDG_CONFIG_HOME");
+  const std::string kept = old ? old : "";
+  setenv("XDG_CONFIG_HOME", dir, 1);
+  auto useRegistry = [](DataGrid& Grid) {
+    Grid.g().ColumnSize()->SetLocation(clRegistry);
+    Grid.g().ColumnSize()->SetKey("Software\\Quorvel\\Debug");
+    Grid.g().ColumnSize()->SetSection("Grid");
+  };
+  DataGrid first(3, 3);
+  useRegistry(first);
+  ResetGridColumnOrder(first.g());
+  first.g().ScaleFactor = 1.0;
+  first.g().SetColWidths(0, 70);
+  first.g().MoveColumn(0, 2);
+  first.data().SaveColumnSizes();
+  first.data().SaveColumnPositions();
+  std::string width;
+  EXPECT_TRUE(TSettingsStore(TSettingsStore::DefaultFileName()).ReadString("Software\\Quorvel\\Debug\\Grid", "Col2", width));
+  EXPECT_EQ(width, "70");
+
+  DataGrid second(3, 3);
+  useRegistry(second);
+  ResetGridColumnOrder(second.g());
+  second.data().LoadColumnPositions();
+  second.data().LoadColumnSizes();
+  EXPECT_EQ(second.g().GetPlainCell(0, 0), "r0");
+  EXPECT_EQ(second.g().GetPlainCell(1, 0), "2,0");
+  EXPECT_EQ(second.g().GetPlainCell(2, 0), "0,0");
+  const double f = GetControlDPIScale(&second.g(), &second.g().Canvas());
+  EXPECT_EQ(second.g().ColWidths(2), int(std::lrint(70 * f)));
+  if (old) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(dir);
 }
