@@ -2,6 +2,7 @@
 // follows the cursor while a column is dragged.
 #include "platform/gui/cursor_pos.h"
 #include "platform/gui/qt/ole_drag_drop.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/header_drag_button.h"
 #include "ui/grid/interaction_settings.h"
@@ -14,12 +15,19 @@ void TGridDropSource::CurrentEffect(DWORD Effect) {
 void TGridDropSource::QueryDrag() {
   auto* grid = dynamic_cast<TQvStringGrid*>(grid_);
   if (!grid) return;
-  // The grid makes no drag image of its cells: the header button follows the cursor, its
-  // bottom left corner at the cursor.
+  const TPoint at = GetCursorPos();
+  // The picture of the dragged cells follows the cursor a little below and right of it; without
+  // one, the header button's bottom left corner is at the cursor.
+  TGridEditing* editing = grid->Editing();
+  if (grid->DragDropSettings()->ShowCells() && editing && editing->PlaceDragImage(TPoint{at.X + 4, at.Y + 4}))
+    return;
   THeaderDragButton* button = grid->HeaderDragButton();
   if (!button || !button->Visible()) return;
-  const TPoint at = GetCursorPos();
   button->SetBounds(at.X, at.Y - button->Height(), button->Width(), button->Height());
 }
 
-void TGridDropSource::DragDropStop() { TQSGDropSource::DragDropStop(); }
+void TGridDropSource::DragDropStop() {
+  TQSGDropSource::DragDropStop();
+  auto* grid = dynamic_cast<TQvStringGrid*>(grid_);
+  if (grid && grid->DragDropSettings()->ShowCells() && grid->Editing()) grid->Editing()->FreeDragImage();
+}

@@ -97,6 +97,10 @@ public:
   virtual void ApplyDropDownsMetroColors(const TMetroColors&) {}
   // The date picker editor, made on first use; none without editors.
   virtual TWinControl* DatePickerControl() { return nullptr; }
+  // The picture of the cells a drag from the grid carries: placed with its top left corner at a
+  // screen point (false when there is none), and freed when the drag stops.
+  virtual bool PlaceDragImage(TPoint) { return false; }
+  virtual void FreeDragImage() {}
 
 protected:
   // The grid's own steps, for the hooks above and their replacements.

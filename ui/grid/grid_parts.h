@@ -75,8 +75,10 @@ public:
   TBaseGrid* Grid() const { return grid_; }
   // Remembers a copy or move effect (grid_drop_source.cpp).
   void CurrentEffect(DWORD Effect) override;
-  // Moves the header drag button with the cursor.
+  // Moves the picture of the dragged cells (ShowCells), else the header drag button, with the
+  // cursor.
   void QueryDrag() override;
+  // Frees the picture of the dragged cells (ShowCells).
   void DragDropStop() override;
   DWORD LastEffect() const { return lastEffect_; }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/cursor_pos.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "tests/support/grid_data_scope.h"
@@ -22,8 +23,10 @@
 #include "ui/core/arrow_window.h"
 #include "ui/core/drag_drop.h"
 #include "ui/grid/grid_drop_target.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
+#include "ui/grid/header_drag_button.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
@@ -364,6 +367,64 @@ TEST(GridDropTarget, TextDimensions) {
     EXPECT_EQ(columns, c.columns);
     EXPECT_EQ(rows, c.rows);
   }
+}
+
+// The grid's drop source: copy and move effects are remembered; each turn of the drag moves the
+// picture of the dragged cells to 4 pixels right of and below the cursor (with ShowCells and a
+// picture), else the header button's bottom left corner to the cursor; the end of the drag frees
+// the picture.
+class TImageEditing : public TGridEditing {
+public:
+  TImageEditing(TQvStringGrid& Grid, std::vector<std::string>& Log, bool& HasImage)
+      : TGridEditing(Grid), log_(Log), hasImage_(HasImage) {}
+  bool PlaceDragImage(TPoint At) override {
+    if (hasImage_) log_.push_back("image " + std::to_string(At.X) + "," + std::to_string(At.Y));
+    return hasImage_;
+  }
+  void FreeDragImage() override {
+    log_.push_back("free");
+    hasImage_ = false;
+  }
+
+private:
+  std::vector<std::string>& log_;
+  bool& hasImage_;
+};
+
+TEST(GridDropSource, EffectsAndWhatFollowsTheCursor) {
+  std::vector<std::string> log;
+  bool hasImage = true;
+  RegisterGridEditing([&](TQvStringGrid& G) { return std::make_unique<TImageEditing>(G, log, hasImage); });
+  DropStage stage;
+  RegisterGridEditing(nullptr);
+  TQvStringGrid& g = *stage.grid;
+  TGridDropSource source(&g);
+  source.GiveFeedback(DROPEFFECT_MOVE);
+  source.GiveFeedback(DROPEFFECT_LINK);
+  EXPECT_EQ(source.LastEffect(), DWORD(DROPEFFECT_MOVE));
+  source.GiveFeedback(DROPEFFECT_COPY);
+  EXPECT_EQ(source.LastEffect(), DWORD(DROPEFFECT_COPY));
+
+  const TPoint cursor = GetCursorPos();
+  const std::string image = "image " + std::to_string(cursor.X + 4) + "," + std::to_string(cursor.Y + 4);
+  EXPECT_EQ(source.QueryContinueDrag(false, MK_LBUTTON), S_OK);
+  EXPECT_EQ(log, (std::vector<std::string>{image}));
+  // The button goes, and the picture is freed, when the drag ends; then the header button follows.
+  THeaderDragButton* button = g.HeaderDragButton();
+  ASSERT_NE(button, nullptr);
+  button->SetBounds(0, 0, 60, 20);
+  button->Show();
+  log.clear();
+  EXPECT_EQ(source.QueryContinueDrag(false, 0), DRAGDROP_S_DROP);
+  EXPECT_EQ(log, (std::vector<std::string>{"free"}));
+  EXPECT_EQ(button->Left(), cursor.X);
+  EXPECT_EQ(button->Top() + button->Height(), cursor.Y);
+  // Without ShowCells the picture is neither moved nor freed.
+  hasImage = true;
+  g.DragDropSettings()->SetShowCells(false);
+  log.clear();
+  EXPECT_EQ(source.QueryContinueDrag(true, 0), DRAGDROP_S_CANCEL);
+  EXPECT_TRUE(log.empty());
 }
 
 }  // namespace

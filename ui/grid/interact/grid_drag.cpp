@@ -134,11 +134,12 @@ void TGridInteraction::CreateDragImage(const TGridRect& Area) {
   dragPicture_->Assign(picture);
 }
 
-void TGridInteraction::PlaceDragImage(TPoint ScreenPoint) {
-  if (!dragImage_ || !dragPicture_) return;
+bool TGridInteraction::PlaceDragImage(TPoint ScreenPoint) {
+  if (!dragImage_ || !dragPicture_) return false;
   int x = ScreenPoint.X;
   if (grid_.UseRightToLeftAlignment()) x += grid_.ColWidths(0) - dragPicture_->Width();
   UpdateLayeredPicture(dragImage_, *dragPicture_, TPoint{x, ScreenPoint.Y}, 192);
+  return true;
 }
 
 void TGridInteraction::FreeDragImage() {

@@ -218,8 +218,8 @@ private:
   // The picture of a cell range (corners in any order) in a form of its own that shows it
   // half-transparent (alpha 192) above everything and never takes the activation.
   void CreateDragImage(const TGridRect& Area);
-  void PlaceDragImage(TPoint ScreenPoint);
-  void FreeDragImage();
+  bool PlaceDragImage(TPoint ScreenPoint) override;
+  void FreeDragImage() override;
   void MoveColumnRowFeedback(int ACol, int ARow, int X, int Y);
   void CancelMove();
   void MoveFeedbackPicture(int ACol, int ARow, int X, int Y);
