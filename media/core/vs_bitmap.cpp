@@ -28,7 +28,7 @@ inline std::uint8_t Expand6(unsigned V) { return static_cast<std::uint8_t>((V <<
 TVsMCustomBitmap::TVsMCustomBitmap() : frameTime_(TickCount()) {}
 
 TVsMCustomBitmap::TVsMCustomBitmap(int W, int H) {
-  SetSize(W, H);
+  SetSizeForOverwrite(W, H);
   std::fill(pixels_.begin(), pixels_.end(), 0xFFFFFFFFu);
   pixelsDirty_ = false;
 }
@@ -47,15 +47,24 @@ TVsMCustomBitmap::~TVsMCustomBitmap() { SetSmoothImage(false); }
 
 std::uint32_t TVsMCustomBitmap::Now() const { return TickCount(); }
 
-void TVsMCustomBitmap::Reallocate() {
+void TVsMCustomBitmap::Reallocate(bool Overwrite) {
   pixelsDirty_ = true;
   const std::size_t count = GetPixelCount();
   if (foreign_) {
     foreign_.reset();
-    pixels_.assign(count, 0);
+    if (Overwrite)
+      pixels_.resize(count);
+    else
+      pixels_.assign(count, 0);
     if (smoothImage_) ResetAverage();
   } else if (count != pixels_.size()) {
-    pixels_.resize(count, 0);
+    if (Overwrite) {
+      // Nothing to keep: a buffer too small is replaced, not copied over.
+      if (count > pixels_.capacity()) pixels_.clear();
+      pixels_.resize(count);
+    } else {
+      pixels_.resize(count, 0);
+    }
     // A picture much smaller than the buffer (after one huge frame) gives the memory back.
     if (pixels_.capacity() > 2 * count + kKeptSparePixels) pixels_.shrink_to_fit();
     if (smoothImage_) ResetAverage();
@@ -87,6 +96,15 @@ void TVsMCustomBitmap::SetSize(int W, int H) {
   width_ = W;
   height_ = H;
   Reallocate();
+}
+
+void TVsMCustomBitmap::SetSizeForOverwrite(int W, int H) {
+  W = std::max(W, 0);
+  H = std::max(H, 0);
+  if (W == width_ && H == height_) return;
+  width_ = W;
+  height_ = H;
+  Reallocate(true);
 }
 
 void TVsMCustomBitmap::SetWidth(int W) {
@@ -193,7 +211,10 @@ bool TVsMCustomBitmap::LoadFromBits(int BitsPerPixel, int W, int H, const void* 
 void TVsMCustomBitmap::CopyFrom(const TVsMCustomBitmap& Source) {
   if (&Source == this) return;
   pixelsDirty_ = true;
-  SetSize(Source.width_, Source.height_);
+  if (smoothImage_)
+    SetSize(Source.width_, Source.height_);
+  else
+    SetSizeForOverwrite(Source.width_, Source.height_);
   if (GetPixelCount() == 0) return;
   if (smoothImage_)
     SmoothFrame(Source);

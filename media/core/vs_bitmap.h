@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/graphics.h"
@@ -47,6 +49,9 @@ public:
   // (kept values up to the shorter length, new ones 0); negative sizes count as 0. A buffer that
   // shrinks far below its memory (after one huge frame) gives the memory back.
   virtual void SetSize(int W, int H);
+  // For a caller that writes every pixel next (a decoder, a copy): like SetSize, but pixels the
+  // buffer did not hold before are left as the memory was, not cleared, and none is kept.
+  void SetSizeForOverwrite(int W, int H);
   void SetWidth(int W);
   void SetHeight(int H);
   // Row Y (no range check).
@@ -122,7 +127,8 @@ protected:
   // The clock of the averaging (milliseconds, wrapping).
   virtual std::uint32_t Now() const;
   void SmoothFrame(const TVsMCustomBitmap& Frame);
-  void Reallocate();
+  // New pixels are 0, or left unset (and old ones not kept) for a caller that overwrites them all.
+  void Reallocate(bool Overwrite = false);
 
   std::unique_ptr<TBitmap> cachedBitmap_;
   bool pixelsDirty_ = false;
@@ -134,7 +140,26 @@ private:
   std::uint32_t* Data() { return foreign_ ? foreign_.get() : pixels_.data(); }
   const std::uint32_t* Data() const { return foreign_ ? foreign_.get() : pixels_.data(); }
 
-  std::vector<std::uint32_t> pixels_;
+  // Grows without clearing what it adds (value-initialised only where a caller asks for 0).
+  template <class T>
+  struct UnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = UnclearedAllocator<U>;
+    };
+    UnclearedAllocator() = default;
+    template <class U>
+    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* P) noexcept {
+      ::new (static_cast<void*>(P)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* P, Args&&... A) {
+      ::new (static_cast<void*>(P)) U(std::forward<Args>(A)...);
+    }
+  };
+  std::vector<std::uint32_t, UnclearedAllocator<std::uint32_t>> pixels_;
   // An adopted buffer, used instead of pixels_ while set.
   std::shared_ptr<std::uint32_t> foreign_;
   bool smoothImage_ = false;

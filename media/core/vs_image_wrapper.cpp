@@ -61,7 +61,7 @@ bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Tar
     if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > LibJpegMaxPixels) return;
     // Straight into the target's pixels, with the fast integer DCT and no fancy upsampling.
     const auto store = [&](int Width, int Height) {
-      target.SetSize(Width, Height);
+      target.SetSizeForOverwrite(Width, Height);
       return target.Width() == Width && target.Height() == Height ? target.Pixels() : nullptr;
     };
     DecodeJpeg(bytes, static_cast<std::size_t>(count), w, h, store, ScaleDenom, true);

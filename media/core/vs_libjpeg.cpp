@@ -226,7 +226,8 @@ bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target,
   info.dct_method = SlowDct ? JDCT_ISLOW : JDCT_IFAST;
   lib.jpeg_start_decompress(&info);
   const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-  Target.SetSize(w, h);
+  // Every row is written below (a stream cut short ends in gray rows, not in unwritten ones).
+  Target.SetSizeForOverwrite(w, h);
   Target.MarkPixelsChanged();
   if (!direct) rowBuffer.resize(static_cast<std::size_t>(w) * 3 + 16);
   while (info.output_scanline < info.output_height) {

@@ -103,6 +103,18 @@ TEST(VsBitmap, SizesAndFills) {
   b.FillRectWhite(TRect{-5, -5, 2, 1});
   EXPECT_EQ(b.Pixel(1, 0), 0xFFFFFFFFu);
   EXPECT_EQ(b.Pixel(2, 0), 0x80000002u);
+
+  // Growing keeps the pixels there were and clears the new ones; a size for overwriting only
+  // promises the room (the caller writes every pixel).
+  TVsMBitmap grown = Coordinates(5, 2);
+  grown.SetSize(5, 40000);
+  EXPECT_EQ(grown.Pixel(4, 1), 0x80000104u);
+  for (int y : {2, 20000, 39999}) EXPECT_EQ(grown.Pixel(3, y), 0u) << y;
+  grown.SetSizeForOverwrite(7, 3);
+  EXPECT_EQ(grown.Width(), 7);
+  EXPECT_EQ(grown.GetDataSize(), 84u);
+  grown.SetSize(7, 5);
+  for (int x = 0; x < 7; ++x) EXPECT_EQ(grown.Pixel(x, 4), 0u) << x;
 }
 
 TEST(VsBitmap, CopyRectScalesByTheRules) {
