@@ -76,20 +76,26 @@ TVsImageItem& TVsImageList::StoreItem(const TVsQueueHeader& Header, std::uint16_
           item->Picture.CopyFrom(*Copy);
         return *item;
       }
-  } else {
+  }
+  std::unique_ptr<TVsImageItem> dropped;
+  if (Depth != 1) {
     int count = 0;
     for (std::size_t i = 0; i < items_.size(); ++i)
       if (same(*items_[i]) && ++count > Depth) {
         // The oldest of this sender stream makes room.
         for (std::size_t j = 0; j < items_.size(); ++j)
           if (same(*items_[j])) {
+            dropped = std::move(items_[j]);
             items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(j));
             break;
           }
         break;
       }
   }
-  return AddItem(Header, Stream, Resync, Interval, Time, Extra, Copy, Take);
+  TVsImageItem& item = AddItem(Header, Stream, Resync, Interval, Time, Extra, Copy, Take);
+  // The dropped frame's buffer goes to the one that handed its own over, to be written again.
+  if (Take != nullptr && dropped) Take->SwapPixels(dropped->Picture);
+  return item;
 }
 
 TVsImageItem& TVsImageList::Add(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync,

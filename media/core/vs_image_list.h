@@ -57,7 +57,8 @@ public:
   TVsImageItem& Add(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, std::uint32_t Interval,
                     std::uint32_t Time, std::uint32_t Extra, const TVsMCustomBitmap& Picture);
   // Store that takes Picture's pixels instead of copying them; Picture gets back the pixels of
-  // the frame it replaced (Depth 1), else it is left empty.
+  // the frame it replaced (Depth 1) or of the oldest frame dropped to make room, else it is left
+  // empty.
   TVsImageItem& StoreTaking(const TVsQueueHeader& Header, std::uint16_t Stream, bool Resync, int Depth,
                             std::uint32_t Interval, std::uint32_t Time, std::uint32_t Extra, TVsMCustomBitmap& Picture);
   // MaxAge 0 removes every frame. Otherwise, newest first, frames due more than MaxAge + 100 ms

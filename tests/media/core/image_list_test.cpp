@@ -55,6 +55,40 @@ TEST_F(ImageList, StoreReplacesAtDepthOneAndDropsTheOldestBeyondDepth) {
   deep.Unlock();
 }
 
+TEST_F(ImageList, StoreTakingHandsBackTheBufferOfTheFrameItReplacesOrDrops) {
+  const TVsQueueHeader a = FromSender(1), b = FromSender(2);
+  TVsImageList list;
+  TVsMBitmap frame = Picture(1);
+  const std::uint32_t* firstBuffer = frame.Pixels();
+  list.StoreTaking(a, 0, false, 2, 40, 0, 0, frame);
+  EXPECT_TRUE(frame.IsEmpty());  // nothing replaced or dropped: nothing comes back
+  frame = Picture(2);
+  list.StoreTaking(b, 0, false, 2, 40, 0, 0, frame);
+  for (std::uint8_t v = 3; v <= 4; ++v) {
+    frame = Picture(v);
+    list.StoreTaking(a, 0, false, 2, 40, v, 0, frame);
+  }
+  // Depth 2 holds three frames of sender a; the fourth drops the first, whose pixels come back.
+  EXPECT_TRUE(frame.IsEmpty());
+  frame = Picture(5);
+  list.StoreTaking(a, 0, false, 2, 40, 5, 0, frame);
+  EXPECT_EQ(frame.Pixels(), firstBuffer);
+  EXPECT_EQ(frame.Pixel(0, 0) & 0xFF, 1u);
+  ASSERT_EQ(list.Count(), 4);
+  list.Lock();
+  EXPECT_EQ(list.Item(0).Picture.Pixel(0, 0) & 0xFF, 2u);  // sender b's frame stays
+  EXPECT_EQ(list.Item(3).Picture.Pixel(0, 0) & 0xFF, 5u);
+  list.Unlock();
+
+  // Depth 1: the frame it replaces.
+  TVsImageList one;
+  TVsMBitmap older = Picture(6), newer = Picture(7);
+  const std::uint32_t* olderBuffer = older.Pixels();
+  one.StoreTaking(a, 0, false, 1, 0, 0, 0, older);
+  one.StoreTaking(a, 0, false, 1, 0, 1, 0, newer);
+  EXPECT_EQ(newer.Pixels(), olderBuffer);
+}
+
 TEST_F(ImageList, SenderClockResyncsOnlyAfterABackwardJump) {
   const TGUID g = FromSender(3).Sender;
   TVsGUIDInfoItem c;
