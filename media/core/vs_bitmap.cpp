@@ -89,23 +89,18 @@ void TVsMCustomBitmap::AdoptPixels(std::shared_ptr<std::uint32_t> Pixels, int W,
   if (resized && smoothImage_) ResetAverage();
 }
 
-void TVsMCustomBitmap::SetSize(int W, int H) {
+void TVsMCustomBitmap::Resize(int W, int H, bool Overwrite) {
   W = std::max(W, 0);
   H = std::max(H, 0);
   if (W == width_ && H == height_) return;
   width_ = W;
   height_ = H;
-  Reallocate();
+  Reallocate(Overwrite);
 }
 
-void TVsMCustomBitmap::SetSizeForOverwrite(int W, int H) {
-  W = std::max(W, 0);
-  H = std::max(H, 0);
-  if (W == width_ && H == height_) return;
-  width_ = W;
-  height_ = H;
-  Reallocate(true);
-}
+void TVsMCustomBitmap::SetSize(int W, int H) { Resize(W, H, false); }
+
+void TVsMCustomBitmap::SetSizeForOverwrite(int W, int H) { Resize(W, H, true); }
 
 void TVsMCustomBitmap::SetWidth(int W) {
   width_ = std::max(W, 0);

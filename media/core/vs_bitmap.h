@@ -135,6 +135,8 @@ protected:
   bool canvasDirty_ = false;
 
 private:
+  void Resize(int W, int H, bool Overwrite);
+
   int width_ = 0;
   int height_ = 0;
   std::uint32_t* Data() { return foreign_ ? foreign_.get() : pixels_.data(); }
