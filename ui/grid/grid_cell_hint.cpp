@@ -47,6 +47,8 @@ void TQvStringGrid::PrepareCellHint(std::string& HintStr, THintInfo& HintInfo) {
 
 TPoint TQvStringGrid::CellHintText(int ACol, int ARow, const TPoint& Cursor, std::string& HintStr,
                                    THintInfo& HintInfo) {
+  // The hint cell and the cell reads count real columns; the events name the shown column, as the
+  // grid's clicks do.
   const TPoint base = GetBaseCell(DisplToRealCol(ACol), ARow);
   HintCell = base;
   const int displBase = RealToDisplCol(base.X);
@@ -64,7 +66,7 @@ TPoint TQvStringGrid::CellHintText(int ACol, int ARow, const TPoint& Cursor, std
   if (kind == ctkHtml && AnchorHint) {
     std::string title;
     if (CellAnchorTitleAt(base.X, base.Y, Cursor, title)) {
-      if (OnAnchorHint) OnAnchorHint(this, base.Y, base.X, title);
+      if (OnAnchorHint) OnAnchorHint(this, base.Y, displBase, title);
       AnchorHintText = title;
       HintStr = title;
       pos = Point(Cursor.X + 8, Cursor.Y - 16);
@@ -82,7 +84,7 @@ TPoint TQvStringGrid::CellHintText(int ACol, int ARow, const TPoint& Cursor, std
   }
   if (!(FloatingFooter()->Visible() && base.Y == RowCount() - 1)) {
     std::u16string wide;
-    DoGridHint(base.X, base.Y, HintStr, wide);
+    DoGridHint(displBase, base.Y, HintStr, wide);
   }
   const int hintKind = GetCellTextKind(HintStr, true);
   if ((hintKind == ctkHtml || hintKind == ctkWide) && UseInternalHintClass)

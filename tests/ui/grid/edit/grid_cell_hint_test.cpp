@@ -135,6 +135,14 @@ TEST(GridCellHint, OnGridHintDecidesOutsideTheCellsAndOverTheCellsButNotOverAFlo
   EXPECT_EQ(a.Info.HintStr, "Zelle 1,2");
   EXPECT_EQ(g.HintCell, Point(1, 2));
   EXPECT_EQ(a.Info.CursorRect, g.GetMergedCellRect(1, 2));
+  // With a column hidden before it, the event names the column shown under the mouse, as a
+  // click does; the hint cell keeps the stored column.
+  g.HideColumn(1);
+  const TRect shown = s.Cell(2, 4);
+  a = Ask(g, Point(shown.Left + 4, shown.Top + 4));
+  EXPECT_EQ(a.Info.HintStr, "Zelle 2,4");
+  EXPECT_EQ(g.HintCell, Point(3, 4));
+  g.UnHideColumn(1);
   // The last row under a floating footer asks nothing.
   g.FloatingFooter()->SetVisible(true);
   asked.clear();
