@@ -255,7 +255,7 @@ bool TGridEditCycle::AutoSizeAtBorder(int ACol, int ARow, int X) {
   bool allow = true;
   if (grid_.OnColumnSize) grid_.OnColumnSize(&grid_, target, allow);
   if (!allow) return true;
-  grid_.AutoSizeColumn(grid_.DisplToRealCol(target), 0);
+  grid_.AutoSizeColumn(target, 0);
   if (grid_.OnEndColumnSize) grid_.OnEndColumnSize(&grid_, target);
   return true;
 }

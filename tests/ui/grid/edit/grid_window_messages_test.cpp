@@ -172,12 +172,14 @@ TEST(GridDoubleClick, ANodeRowTogglesItsNodeInsteadOfTheDoubleClick) {
 
 // Near a header cell's left border the column left of it is sized, near its right border the
 // cell's own column; fixed columns are not sized and OnColumnSize may refuse; elsewhere in the
-// header the double click is an ordinary one.
+// header the double click is an ordinary one. The column is sized by its place on screen, also
+// with a hidden column before it.
 TEST(GridDoubleClick, AHeaderBorderAutoSizesItsColumn) {
   struct Case {
     int col, dx;
     bool allow;
     std::vector<std::string> calls;
+    int hidden = -1;  // a real column hidden first
   };
   const std::vector<Case> cases = {
       {3, 2, true, {"AutoSizeColumn 2 0", "EndColumnSize 2"}},
@@ -185,10 +187,13 @@ TEST(GridDoubleClick, AHeaderBorderAutoSizesItsColumn) {
       {3, -2, false, {}},
       {1, 1, true, {}},  // the border of the fixed column
       {3, 20, true, {"DblClickCell 3,0"}},
+      {3, -2, true, {"AutoSizeColumn 3 0", "EndColumnSize 3"}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.col) + " " + std::to_string(c.dx) + " " + std::to_string(c.allow));
+    SCOPED_TRACE(std::to_string(c.col) + " " + std::to_string(c.dx) + " " + std::to_string(c.allow) + " " +
+                 std::to_string(c.hidden));
     ServedStage stage;
+    if (c.hidden >= 0) stage.grid->HideColumn(c.hidden);
     stage.grid->SetOptions(stage.grid->Options() | goColSizing);
     stage.grid->OnColumnSize = [&c](TObject*, int, bool& Allow) { Allow = c.allow; };
     stage.grid->OnEndColumnSize = [&stage](TObject*, int ACol) {
