@@ -70,7 +70,9 @@ void TQvStringGrid::Zoom(int Step) {
   zooming_ = true;
   ZoomStep = zoom;
   BeginUpdate();
-  const int delta = static_cast<int>(std::lround(Step * GetScaleFactor()));
+  // A column or row grows by the scaled step only when it stays above 0 after it: a zoom out
+  // never hides a column that was shown.
+  const int delta = static_cast<int>(std::nearbyint(Step * GetScaleFactor()));
   GrowSizes(ColCount(), delta, [this](int c) { return ColWidths(c); },
             [this](int c, int w) { SetColWidths(c, w); });
   rowsResizing_ = true;
@@ -123,7 +125,7 @@ int TQvStringGrid::CellContentWidth(int ADisplCol, int ARealCol, int ARow) {
   int need = graphic.X + text.cx;
   if (ADisplCol == 0 && IsNodeRow(ARow)) need += 16;
   if (ControlLook()->DropDownAlwaysVisible() && HasComboBox(ADisplCol, ARow, DefaultEditor))
-    need += static_cast<int>(std::lround(ControlLook()->DropDownButtonWidth() * GetScaleFactor()));
+    need += static_cast<int>(std::nearbyint(ControlLook()->DropDownButtonWidth() * GetScaleFactor()));
   if (ARow == FilterDropDownRow && FilterDropDownAuto() && GetColumnFilterList(ARealCol, true, false)) need += 16;
   if (IsSortIndicatorCell(ARealCol, ARow)) need += 10;
   const TCellGraphic* g = GetCellGraphicObject(ADisplCol, ARow);
@@ -168,7 +170,7 @@ int TQvStringGrid::NodeColumnWidth() {
 void TQvStringGrid::AutoSizeColumn(int ACol, int Extra) {
   if (ACol < 0 || ACol >= ColCount()) return;
   if (ACol == 0 && HasNodes()) SetColWidths(0, NodeColumnWidth());
-  AutoSizeColToContent(ACol, true);
+  AutoSizeColToContent(ACol, AutoSizeOnlyGrow);
   if (Extra != 0) SetColWidths(ACol, ClampToLimits(ColWidths(ACol) + Extra, MinColWidth, MaxColWidth));
 }
 
@@ -204,17 +206,25 @@ void TQvStringGrid::AutoSizeRowToContent(int ARow, bool OnlyGrow, int Extra) {
   const int height = GetTextMarginHeight() + tallest + 2 * GridLineWidth() + (MarginsCountedOnce ? 2 : 0);
   if (OnlyGrow && height <= RowHeights(ARow)) return;
   SetRowHeights(ARow, ClampToLimits(height, MinRowHeight, MaxRowHeight));
-  // A row grown while typing that pushes rows out of view starts the editor again at the end.
-  if (SizeWhileTyping()->Height() && EditorMode() && allVisibleBefore &&
-      VisibleRowCount() + FixedRows() < RowCount()) {
-    StartCellEdit();
-    if (InplaceEditor()) InplaceEditor()->SetSelStart(static_cast<int>(InplaceEditor()->Text().size()));
-  }
+  if (SizeWhileTyping()->Height() && EditorMode() && allVisibleBefore && VisibleRowCount() + FixedRows() < RowCount())
+    RestartEditAtEnd();
+}
+
+// A row grown while typing that pushes rows out of view starts the editor again, keeping the text
+// typed so far (starting the editor reloads the cell's stored text) with the caret after it.
+void TQvStringGrid::RestartEditAtEnd() {
+  const bool had = InplaceEditor() && InplaceEditor()->Visible();
+  const std::string typed = had ? InplaceEditor()->Text() : std::string();
+  StartCellEdit();
+  TInplaceEdit* editor = InplaceEditor();
+  if (!editor) return;
+  if (had && editor->Text() != typed) editor->SetText(typed);
+  editor->SetSelStart(static_cast<int>(editor->Text().size()));
 }
 
 void TQvStringGrid::AutoSizeRow(int ARow, int Extra) {
   if (ARow < 0 || ARow >= RowCount()) return;
-  AutoSizeRowToContent(ARow, true, Extra);
+  AutoSizeRowToContent(ARow, AutoSizeOnlyGrow, Extra);
   if (Extra != 0) SetRowHeights(ARow, ClampToLimits(RowHeights(ARow) + Extra, MinRowHeight, MaxRowHeight));
 }
 

@@ -266,7 +266,7 @@ public:
   // An open text editor takes the new limit at once.
   void SetMaxEditLength(int Value);
   bool Multilinecells = false;
-  // Limits of sizing columns to their content (0: none).
+  // Limits of sizing columns to their content (0: none); 10 and 0 after loading.
   int MinColWidth = 0;
   int MaxColWidth = 0;
   bool OemConvert = false;
@@ -284,7 +284,10 @@ public:
   void SetVAlignment(TVAlignment Value);
   std::string ValidChars;
   std::string EditMask;
+  // The DPI scale of the grid's canvas (LOGPIXELSY / 96), taken when the window is made and on
+  // every scale change; GetScaleFactor hands it to the painting and sizing code.
   double ScaleFactor = 1.0;
+  double GetScaleFactor() override { return ScaleFactor; }
   double ZoomFactor = 1.0;
   bool DroppedAtDesignTime = false;
   bool StylePending = false;
@@ -1072,8 +1075,9 @@ public:
   // The title (else the address) of the anchor at P (client coordinates) in an HTML cell (real
   // column); false when no anchor is there.
   bool CellAnchorTitleAt(int ACol, int ARow, const TPoint& P, std::string& Title);
-  // Sizes column ACol to its widest content (only growing; column 0 of a grid with nodes first
-  // gets the room of its deepest node), then Extra pixels more, within MinColWidth .. MaxColWidth.
+  // Sizes display column ACol to its widest content (only growing with AutoSizeOnlyGrow; column 0
+  // of a grid with nodes first gets the room of its deepest node), then Extra pixels more, within
+  // MinColWidth .. MaxColWidth.
   virtual void AutoSizeColumn(int ACol, int Extra);
   // The filter row's edit and combo (made with the grid, not at design time) and the end of an
   // open filter-row input: the edit commits when shown, then the combo when shown, unless the
@@ -1257,9 +1261,11 @@ public:
   // ==== sizing to content and text layout (grid_autosize.cpp)
   // Counted once, the text margin stands on one side of a cell only.
   bool MarginsCountedOnce = false;
-  // Limits of rows sized to their content (0: none).
+  // Limits of rows sized to their content (0: none); DefaultRowHeight and 0 after loading.
   int MinRowHeight = 0;
   int MaxRowHeight = 0;
+  // AutoSizeColumn and AutoSizeRow never make a column or row smaller.
+  bool AutoSizeOnlyGrow = false;
   int GetTextMarginWidth() const;
   int GetTextMarginHeight() const;
   // The width column ACol needs for what its measured rows (ColumnSize.Rows) show, through
@@ -1268,7 +1274,7 @@ public:
   // The height row ARow needs for its cells' texts and graphics, within the limits; with
   // SizeWhileTyping.Height a growth that pushes rows out of view restarts the editor at the end.
   void AutoSizeRowToContent(int ARow, bool OnlyGrow, int Extra);
-  // Only growing, then Extra pixels more.
+  // To its content (only growing with AutoSizeOnlyGrow), then Extra pixels more.
   void AutoSizeRow(int ARow, int Extra);
   // The height of Lines text lines in the row's font, plus Extra.
   void SizeRowToLines(int ARow, int Lines, int Extra);
@@ -1836,6 +1842,7 @@ private:
   int CellContentWidth(int ADisplCol, int ARealCol, int ARow);
   int CellContentHeight(int ACol, int ARow, int Extra);
   int NodeColumnWidth();
+  void RestartEditAtEnd();
   bool rowsResizing_ = false;
   int wheelScrollLines_ = 0;
   TCursor loadedCursor_ = crDefault;

@@ -403,6 +403,11 @@ void TQvStringGrid::Loaded() {
     Look = glCustom;
     SetLook(glZUV);
   }
+  // Sizing to content stays within these limits from now on (0: no upper limit).
+  MinColWidth = 10;
+  MaxColWidth = 0;
+  MinRowHeight = DefaultRowHeight();
+  MaxRowHeight = 0;
   if (autoSize_) data_->AutoSizeColumns(false, 4);
   if (columnSize_->Save()) data_->LoadColumnSizes();
   SaveColumnProportions();

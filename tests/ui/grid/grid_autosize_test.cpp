@@ -69,6 +69,26 @@ TEST(GridZoom, StepsGrowSizesWithinTwentyEitherWay) {
   EXPECT_EQ(s.Heights(), (std::vector<int>{20, 20, 20, 20, 20}));
 }
 
+// The step grows sizes by the grid's DPI scale; a zoom out that would take a column to 0 leaves
+// it as it is.
+TEST(GridZoom, StepsGrowByTheScaledStep) {
+  AutoSizeStage s;
+  TQvStringGrid& g = *s.grid;
+  g.ScaleFactor = 2.0;
+  EXPECT_DOUBLE_EQ(g.GetScaleFactor(), 2.0);
+  g.SetColWidths(3, 2);
+  g.Zoom(1);
+  EXPECT_EQ(s.Widths(), (std::vector<int>{66, 66, 66, 4}));
+  EXPECT_EQ(s.Heights(), (std::vector<int>{22, 22, 22, 22, 22}));
+  g.Zoom(-2);
+  EXPECT_EQ(s.Widths(), (std::vector<int>{62, 62, 62, 4}));
+  g.Zoom(-1);
+  EXPECT_EQ(s.Widths(), (std::vector<int>{60, 60, 60, 2}));
+  g.Zoom(-1);
+  EXPECT_EQ(s.Widths(), (std::vector<int>{58, 58, 58, 2}));
+  EXPECT_EQ(g.ZoomStep, -3);
+}
+
 // A form scaled by 5/4 scales the default row height once and tells the scale the grid's canvas
 // has now, whatever scale the grid held before.
 TEST(GridZoom, AScaleChangeScalesTheDefaultRowHeightAndReportsTheCanvasScale) {
@@ -159,7 +179,7 @@ TEST(GridAutoSize, RowsTakeTheirLinesAndGrowOnlyWhenAsked) {
   EXPECT_GT(three, 2 * one);
   g.SetRowHeights(1, three + 20);
   g.AutoSizeRow(1, 0);
-  EXPECT_EQ(g.RowHeights(1), three + 20);
+  EXPECT_EQ(g.RowHeights(1), three);
   g.SetRowHeights(1, 5);
   g.AutoSizeRow(1, 4);
   EXPECT_EQ(g.RowHeights(1), three + 4);
@@ -171,6 +191,48 @@ TEST(GridAutoSize, RowsTakeTheirLinesAndGrowOnlyWhenAsked) {
   const int h = g.Canvas().TextHeight("gh");
   g.SizeRowToLines(3, 2, 0);
   EXPECT_EQ(g.RowHeights(3), (h + 2) * 2 + 2);
+}
+
+// AutoSizeColumn and AutoSizeRow size to the content, narrowing too, unless AutoSizeOnlyGrow;
+// Extra comes on top either way.
+TEST(GridAutoSize, AutoSizeColumnAndRowNarrowUnlessOnlyGrowing) {
+  for (const bool onlyGrow : {false, true}) {
+    SCOPED_TRACE(onlyGrow);
+    AutoSizeStage s;
+    TQvStringGrid& g = *s.grid;
+    g.SetCells(1, 2, "abc");
+    g.AutoSizeColToContent(1, false);
+    g.AutoSizeRowToContent(2, false, 0);
+    const int need = g.ColWidths(1), lineHeight = g.RowHeights(2);
+    ASSERT_LT(need, 54);
+    ASSERT_LT(lineHeight, 36);
+    g.SetColWidths(1, 64);
+    g.SetRowHeights(2, 40);
+    g.AutoSizeOnlyGrow = onlyGrow;
+    g.AutoSizeColumn(1, 10);
+    g.AutoSizeRow(2, 4);
+    EXPECT_EQ(g.ColWidths(1), onlyGrow ? 74 : need + 10);
+    EXPECT_EQ(g.RowHeights(2), onlyGrow ? 44 : lineHeight + 4);
+  }
+}
+
+// Loading sets the limits: autosized columns are at least 10 wide, rows at least the default
+// row height.
+TEST(GridAutoSize, AfterLoadingColumnsAndRowsKeepTheirMinimum) {
+  AutoSizeStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetDefaultRowHeight(30);
+  g.SetCells(1, 2, "x");
+  g.AutoSizeColToContent(2, false);
+  g.AutoSizeRowToContent(2, false, 0);
+  EXPECT_EQ(g.ColWidths(2), 8);  // margins and lines of an empty column
+  EXPECT_LT(g.RowHeights(2), 30);
+  g.BeginLoading();
+  g.Loaded();
+  g.AutoSizeColToContent(2, false);
+  g.AutoSizeRowToContent(2, false, 0);
+  EXPECT_EQ(g.ColWidths(2), 10);
+  EXPECT_EQ(g.RowHeights(2), 30);
 }
 
 TEST(GridAutoSize, RotatedTextStartsWhereItsQuadrantAndAlignmentPutIt) {

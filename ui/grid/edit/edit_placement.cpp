@@ -285,8 +285,8 @@ void TGridEditCycle::TEditorShow::UniEdit() {
   TWinControl* edit = single ? static_cast<TWinControl*>(editors.UniEdit())
                              : static_cast<TWinControl*>(editors.UniMemo());
   E.editorActive_ = true;
-  edit->SetBounds(p.Left + offset.X + 1, p.Top + offset.Y + 1, p.Width - 2 * offset.X - 2,
-                  p.Height - 2 * offset.Y - 2);
+  edit->SetBounds(p.Left + offset.X + 1, p.Top + offset.Y + 1, p.Width - grid.GetTextMarginWidth() - 2,
+                  p.Height - grid.GetTextMarginHeight() - 2);
   edit->Font().Assign(font);
   const std::u16string text = E.EditorWideText(ACol, ARow);
   if (single)

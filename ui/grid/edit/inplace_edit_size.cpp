@@ -4,7 +4,6 @@
 
 #include "ui/core/text_utils.h"
 #include "ui/grid/edit/inplace_edit.h"
-#include "ui/grid/grid_paint_state.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
@@ -24,8 +23,8 @@ void TQvInplaceEdit::SizeRowToLines(int Lines) {
   TColumnSize* sizes = g.ColumnSize();
   const bool synch = sizes->SynchWithGrid();
   sizes->SetSynchWithGrid(false);
-  // The editor's own top and bottom margins come on top of the lines.
-  g.SizeRowToLines(row, Lines, 2 * kTextOffset.Y);
+  // The cell's text margins come on top of the lines.
+  g.SizeRowToLines(row, Lines, g.GetTextMarginHeight());
   if (g.RowHeights(row) < g.DefaultRowHeight()) g.SetRowHeights(row, g.DefaultRowHeight());
   sizes->SetSynchWithGrid(synch);
   if (g.OnEndRowSize) g.OnEndRowSize(&g, row);

@@ -113,6 +113,7 @@ TEST(GridStatistics, AutoSizeWithExtraStaysWithinTheLimits) {
   for (int c = 0; c < 3; ++c) EXPECT_LE(grid.g().ColWidths(c), 50);
   grid.g().MinColWidth = 30;
   grid.g().MaxColWidth = 30;
+  grid.g().AutoSizeOnlyGrow = true;  // the column keeps its 48 and gets the Extra on top
   grid.g().SetColWidths(1, 48);
   grid.data().AutoSizeColumns(true, 4);
   EXPECT_EQ(grid.g().ColWidths(1), 52);

@@ -153,3 +153,26 @@ TEST(InplaceEditSize, EachKeyTellsTheGridTheCaretAndWhetherTheTextIsAFormula) {
   EXPECT_EQ(g.calls.front(), "plain");
   EXPECT_EQ(g.calls.back(), "caret a -1 none");
 }
+
+// A row sized to its content while the editor shows, growing so far that rows leave the view,
+// starts the editor again with the caret after the typed text, which stays.
+TEST(InplaceEditSize, ARowGrownOutOfViewRestartsTheEditorAtTheEnd) {
+  EditStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetWordWrap(false);
+  g.Multilinecells = true;
+  g.SizeWhileTyping()->SetHeight(true);
+  s.Show();
+  ASSERT_GE(g.VisibleRowCount() + g.FixedRows(), g.RowCount());
+  s.Key(VK_F2);
+  ASSERT_TRUE(s.EditorShown());
+  s.Type("abc");
+  s.Key(VK_HOME);
+  ASSERT_EQ(s.Editor()->SelStart(), 0);
+  g.SetCells(2, 1, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12");
+  g.AutoSizeRowToContent(1, false, 0);
+  ASSERT_LT(g.VisibleRowCount() + g.FixedRows(), g.RowCount());
+  ASSERT_TRUE(s.EditorShown());
+  EXPECT_EQ(s.Editor()->Text(), "abc");
+  EXPECT_EQ(s.Editor()->SelStart(), 3);
+}
