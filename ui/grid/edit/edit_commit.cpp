@@ -257,6 +257,7 @@ bool TGridEditCycle::ValidateEditText(const std::string& Value) {
         const TPoint base = grid_.GetBaseCell(col, row);
         if (base.X != col || base.Y != row) grid_.SetCells(base.X, base.Y, value);
       } else {
+        ++refusals_;
         enterHandling_ = false;
         dblClickOnlyMemory_ = grid_.MouseActions()->EditOnDblClickOnly();
         dblClickOnlyPending_ = true;

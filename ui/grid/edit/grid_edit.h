@@ -168,6 +168,9 @@ public:
   bool EditingDoneRunning() const { return editingDoneRunning_; }
   // The text last validated, as the checker and the event left it.
   const std::string& ValidatedValue() const { return validatedValue_; }
+  // How many texts ValidateEditText refused so far: a step that ends an edit tells by it whether
+  // the text was refused on the way (the editor is then back on its cell).
+  int Refusals() const { return refusals_; }
   // A combo that hands a key back stores its text as the value to commit.
   void SetValidatedValue(const std::string& Value) { validatedValue_ = Value; }
   // Validates even an unchanged text (set by the mouse handling).
@@ -348,6 +351,7 @@ private:
   bool dblClickOnlyMemory_ = false;
   bool dblClickOnlyPending_ = false;
   std::string validatedValue_;
+  int refusals_ = 0;
 
   // Enter, goto and Tab.
   TPoint advanceStart_{-1, -1};

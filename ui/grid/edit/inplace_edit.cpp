@@ -140,12 +140,26 @@ void TQvInplaceEdit::WMKillFocus(TMessage&) {
   cycle.SetTypedChar(0);
   if (g.LookupHistory && g.LookupItems()->IndexOf(Text()) < 0 && !Text().empty()) g.LookupItems()->Add(Text());
   g.EditorFormulaHook(false);
-  if (killFocusSuspended_) return;
+  if (killFocusSuspended_ || endingOnFocusLoss_) return;
   // The editing-done step runs once per loss of the focus (it ends the edit, validating and
-  // committing the text): OnEditingDone and "GridEditDone" come once per edit.
+  // committing the text): OnEditingDone and "GridEditDone" come once per edit. The focus the
+  // hiding editor hands to the grid meanwhile is no second loss.
   focusedSinceShown_ = false;
-  cycle.EditDone(editRealCol_ < 0 ? g.Col() : g.RealToDisplCol(editRealCol_), editRow_ < 0 ? g.Row() : editRow_);
-  if (!g.MouseActions()->DirectEdit() && Visible()) {
+  const std::string previous = cycle.EditStartText();
+  const int refusals = cycle.Refusals();
+  {
+    endingOnFocusLoss_ = true;
+    struct Clear {
+      bool& flag;
+      ~Clear() { flag = false; }
+    } clear{endingOnFocusLoss_};
+    cycle.EditDone(editRealCol_ < 0 ? g.Col() : g.RealToDisplCol(editRealCol_), editRow_ < 0 ? g.Row() : editRow_);
+  }
+  if (cycle.Refusals() != refusals && Visible()) {
+    // A refused text stays in the editor, back on its cell, as a refused Enter or Tab leaves it;
+    // the cell keeps its start text.
+    ShowRefused(previous);
+  } else if (!g.MouseActions()->DirectEdit() && Visible()) {
     LoadText(g.GetCurrentCellText());
   }
   g.EditorCaretHook(Text(), TPoint{-1, -1}, -1);

@@ -39,6 +39,9 @@ public:
   // The character filter of the current editor type: false when the character is refused (it
   // may be converted, Ch becomes 0 when dropped silently).
   bool FilterChar(char& Ch);
+  // A refused text: the validated value shown, all selected or the caret at the end, the
+  // previous value put back for the next validation.
+  void ShowRefused(const std::string& Previous);
 
 protected:
   void WndProc(TMessage& Message) override;
@@ -63,9 +66,6 @@ private:
   void ApplyLooks();
   void PlaceEditor();
   void DoLookup();
-  // A refused text: the validated value shown, all selected or the caret at the end, the
-  // previous value put back for the next validation.
-  void ShowRefused(const std::string& Previous);
   // Validates the typed text: a refused one is shown as ShowRefused does (false), an accepted
   // one is put in as the cell will keep it (true).
   bool AcceptTyped(const std::string& Previous);
@@ -85,6 +85,7 @@ private:
   bool autoComplete_ = true;
   bool focusedSinceShown_ = false;
   bool killFocusSuspended_ = false;
+  bool endingOnFocusLoss_ = false;
   bool placing_ = false;
   bool appendPending_ = false;
   int keyDownSelStart_ = 0;

@@ -253,6 +253,7 @@ private:
   void CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail);
   bool PressEllipsis(TPressContext& P);
   void PressEditing(TPressContext& P);
+  bool PressValidatesEdit();
   bool PressSelectForEdit(TPressContext& P);
   void PressBase(TPressContext& P);
   void PressPartialScroll(TPressContext& P, int TopBefore, int LeftBefore);

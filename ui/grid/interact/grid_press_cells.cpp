@@ -14,6 +14,7 @@
 #include "ui/grid/data_settings.h"
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
+#include "ui/grid/edit/inplace_edit.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_services.h"
@@ -294,13 +295,7 @@ void TGridInteraction::PressEditing(TPressContext& P) {
 
 bool TGridInteraction::PressSelectForEdit(TPressContext& P) {
   TMouseActions& ma = *grid_.MouseActions();
-  if (EditorActive()) {
-    SetForceValidation(true);
-    const bool valid = ValidateEditText(ma.DirectEdit() ? grid_.Cells(grid_.DisplToRealCol(grid_.Col()), grid_.Row())
-                                                        : ValidatedValue());
-    SetForceValidation(false);
-    if (!valid) return false;
-  }
+  if (EditorActive() && !PressValidatesEdit()) return false;
   // A drop-down cell edited on a double click only: the press ends the double click's hold.
   if (ma.EditOnDblClickOnly() && P.HasDropDown) dblClickLatch_ = false;
   bool canSelect = true;
@@ -319,6 +314,23 @@ bool TGridInteraction::PressSelectForEdit(TPressContext& P) {
   }
   FocusGrid();
   return true;
+}
+
+// The open edit is validated before the press leaves its cell. With DirectEdit the typed text
+// goes into the cell first and that is what is validated; a refused text stays in the editor on
+// its cell (the cell keeps its start text) and the press ends.
+bool TGridInteraction::PressValidatesEdit() {
+  const bool direct = grid_.MouseActions()->DirectEdit();
+  TQvInplaceEdit* typing = direct && IsTextEditorType(CurrentEditorType()) ? TextEditor() : nullptr;
+  if (typing && !typing->Visible()) typing = nullptr;
+  const std::string previous = EditStartText();
+  if (typing) grid_.SetCurrentEditText(typing->Text());
+  SetForceValidation(true);
+  const bool valid =
+      ValidateEditText(direct ? grid_.Cells(grid_.DisplToRealCol(grid_.Col()), grid_.Row()) : ValidatedValue());
+  SetForceValidation(false);
+  if (!valid && typing && typing->Visible()) typing->ShowRefused(previous);
+  return valid;
 }
 
 void TGridInteraction::PressBase(TPressContext& P) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QKeyEvent>
 
 #include <algorithm>
 #include <string>
@@ -255,5 +256,67 @@ TEST(GridPress, ALinkInAScrolledCellIsHitWhereItIsDrawn) {
     s.Click({corner.X + 10, corner.Y + 8});
     // Unscrolled, the first line is under the pointer; scrolled by a line, the link is.
     EXPECT_EQ(s.grid->Row(), position ? 5 : 3) << position;
+  }
+}
+
+
+// DirectEdit with a value OnCellValidate refuses: the editor loses the focus before a press on
+// another cell arrives (the press moves the focus to the grid). The loss refuses the text; the
+// press validates the same text again and stays. The typed text is kept in the editor on its
+// cell, the cell keeps its start text, and a value the handler takes then moves on with the
+// next press. The focus loss is the platform's own call, so the test does not depend on whether
+// the window system activated the form (with an active form the press moves the focus once
+// more, which ends the same way).
+TEST(GridPress, ARefusedValueSurvivesTheFocusLossBeforeAPressOnAnotherCell) {
+  for (const bool lossFirst : {true, false}) {
+    SCOPED_TRACE(lossFirst);
+    MouseStage s;
+    s.grid->SetOptions(s.grid->Options() | goEditing);
+    s.grid->MouseActions()->SetDirectEdit(true);
+    s.grid->SetCells(2, 2, "10");
+    s.grid->OnCellValidate = [](TObject*, int, int, std::string& Value, bool& Valid) {
+      Valid = Value.find_first_not_of("0123456789") == std::string::npos;
+    };
+    s.Click(s.Middle(2, 2));
+    ASSERT_TRUE(s.grid->EditorMode());
+    TInplaceEdit* editor = s.grid->InplaceEditor();
+    // Typed into the editor itself, wherever the window system put the focus.
+    const auto type = [&](const std::string& Text) {
+      editor->SelectAll();
+      QWidget* w = editor->Widget()->focusProxy() ? editor->Widget()->focusProxy() : editor->Widget();
+      for (const char c : Text) {
+        const int key = c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : Qt::Key_0 + (c - '0');
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(QChar(c)));
+        QApplication::sendEvent(w, &release);
+      }
+      Application->ProcessMessages();
+    };
+    type("ab");
+    ASSERT_EQ(editor->Text(), "ab");
+    if (lossFirst) {
+      editor->DispatchFocusOut(true);
+      Application->ProcessMessages();
+      EXPECT_TRUE(s.grid->EditorMode());
+      EXPECT_EQ(editor->Text(), "ab");
+    }
+    s.Click(s.Middle(4, 5));
+    EXPECT_EQ(s.grid->Col(), 2);
+    EXPECT_EQ(s.grid->Row(), 2);
+    ASSERT_TRUE(s.grid->EditorMode());
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_EQ(editor->Text(), "ab");
+    EXPECT_EQ(s.grid->Cells(2, 2), "10");
+    // An accepted value leaves with the next press.
+    type("42");
+    if (lossFirst) {
+      editor->DispatchFocusOut(true);
+      Application->ProcessMessages();
+    }
+    s.Click(s.Middle(4, 5));
+    EXPECT_EQ(s.grid->Cells(2, 2), "42");
+    EXPECT_EQ(s.grid->Col(), 4);
+    EXPECT_EQ(s.grid->Row(), 5);
   }
 }
