@@ -262,16 +262,21 @@ TEST(ComboEditor, LookupHistoryAddsANewTextOnceAndNothingForAnEmptyOne) {
   EXPECT_EQ(c->Items().Strings(1), "new");
 }
 
-TEST(ComboEditor, UpAndDownWithoutComboGetUpDownMoveOneRowAndLeaveTheNextCellAlone) {
-  EditStage stage;
-  stage.grid->Navigation()->SetComboGetUpDown(false);
-  stage.grid->SetCells(1, 2, "next");
-  TGridCombo* c = stage.Cycle().Editors().Combo();
+// With ComboGetUpDown off: a drop-down combo opened on the current cell, "typed" into it, Down.
+void TypeIntoComboAndPressDown(EditStage& Stage) {
+  Stage.grid->Navigation()->SetComboGetUpDown(false);
+  TGridCombo* c = Stage.Cycle().Editors().Combo();
   c->SetStyle(csDropDown);
-  OpenByHand(stage, c, edComboEdit);
+  OpenByHand(Stage, c, edComboEdit);
   c->SetText("typed");
   c->Perform(WM_KEYDOWN, VK_DOWN, 0);
   Application->ProcessMessages();
+}
+
+TEST(ComboEditor, UpAndDownWithoutComboGetUpDownMoveOneRowAndLeaveTheNextCellAlone) {
+  EditStage stage;
+  stage.grid->SetCells(1, 2, "next");
+  TypeIntoComboAndPressDown(stage);
   EXPECT_EQ(stage.grid->Row(), 2);
   EXPECT_EQ(stage.grid->Cells(1, 1), "typed");
   EXPECT_EQ(stage.grid->Cells(1, 2), "next");
@@ -284,15 +289,9 @@ TEST(ComboEditor, DownOnTheLastRowAppendsARowAndMovesThereWithAppendOnArrowDown)
   for (const bool append : {true, false}) {
     SCOPED_TRACE(append ? "append" : "no append");
     EditStage stage;
-    stage.grid->Navigation()->SetComboGetUpDown(false);
     stage.grid->Navigation()->SetAppendOnArrowDown(append);
     stage.grid->MoveColRow(1, 5, true, true);
-    TGridCombo* c = stage.Cycle().Editors().Combo();
-    c->SetStyle(csDropDown);
-    OpenByHand(stage, c, edComboEdit);
-    c->SetText("typed");
-    c->Perform(WM_KEYDOWN, VK_DOWN, 0);
-    Application->ProcessMessages();
+    TypeIntoComboAndPressDown(stage);
     EXPECT_EQ(stage.grid->RowCount(), append ? 7 : 6);
     EXPECT_EQ(stage.grid->Row(), append ? 6 : 5);
     EXPECT_EQ(stage.grid->Cells(1, 5), "typed");
