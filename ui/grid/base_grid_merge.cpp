@@ -124,13 +124,16 @@ TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
   return Bounds(cell.Left, cell.Top, ColWidths(ACol), RowHeights(ARow));
 }
 
+// ACol is a shown column, as for GetMergedCellRect; the merge is kept by the real column.
 TPoint TBaseGrid::GetMergedCellSize(int ACol, int ARow) const {
   TRect r = CalcCellRect(ACol, ARow);
-  if (IsMergedCell(ACol, ARow)) {
-    const TPoint base = GetBaseCell(ACol, ARow);
-    const TPoint span = GetCellSpan(ACol, ARow);
-    const TRect r1 = CalcCellRect(base.X, base.Y);
-    const TRect r2 = CalcCellRect(base.X + span.X, base.Y + span.Y);
+  const int real = ToRealCol(ACol);
+  if (IsMergedCell(real, ARow)) {
+    const TPoint base = GetBaseCell(real, ARow);
+    const TPoint span = GetCellSpan(real, ARow);
+    const int displBase = ToDisplCol(base.X);
+    const TRect r1 = CalcCellRect(displBase, base.Y);
+    const TRect r2 = CalcCellRect(displBase + span.X, base.Y + span.Y);
     r = Rect(std::min(r1.Left, r2.Left), std::min(r1.Top, r2.Top), std::max(r1.Right, r2.Right),
              std::max(r1.Bottom, r2.Bottom));
   }

@@ -318,3 +318,19 @@ TEST(GridSupport, EditLinkKeepsTheKeysItWants) {
   EXPECT_FALSE(link.KeyGoesToGrid('A'));
   EXPECT_EQ(link.PopupLeft, -1);
 }
+
+// The merged size takes the shown column as the merged rectangle does: right of a hidden column
+// it is the size of the merge shown there, and a single cell keeps its own size.
+TEST(StringGridHiddenColumns, AMergeRightOfAHiddenColumnKeepsItsSize) {
+  TQvStringGrid g(nullptr);
+  g.SetColCount(6);
+  g.SetRowCount(5);
+  g.MergeCells(2, 1, 2, 2);
+  g.HideColumn(1);
+  const TRect merged = g.GetMergedCellRect(1, 1);
+  EXPECT_EQ(merged.Width(), 2 * g.ColWidths(1));
+  EXPECT_EQ(g.GetMergedCellSize(1, 1), (TPoint{merged.Width(), merged.Height()}));
+  EXPECT_EQ(g.GetMergedCellSize(1, 2), (TPoint{merged.Width(), merged.Height()}));
+  const TRect single = g.GetMergedCellRect(3, 1);
+  EXPECT_EQ(g.GetMergedCellSize(3, 1), (TPoint{single.Width(), single.Height()}));
+}
