@@ -261,7 +261,7 @@ void TQvStringGrid::SetCellScrollBarPosition(int ACol, int ARow, int Position) {
   if (!g) return;
   g->SetCellIndex(Position);
   const TPoint base = GetBaseCell(real, ARow);
-  RepaintCell(base.X, base.Y);
+  RepaintCell(RealToDisplCol(base.X), base.Y);
 }
 
 void TQvStringGrid::SetCellScrollBarRange(int ACol, int ARow, int Page, int Limit) {
