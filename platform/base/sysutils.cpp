@@ -59,6 +59,7 @@ int AnsiCompareText(std::string_view A, std::string_view B) {
 bool AnsiSameText(std::string_view A, std::string_view B) { return AnsiCompareText(A, B) == 0; }
 
 char UpCase(char C) { return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C; }
+char LoCase(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; }
 
 std::string UpperCase(std::string_view Text) {
   std::string out(Text);
@@ -68,8 +69,7 @@ std::string UpperCase(std::string_view Text) {
 
 std::string LowerCase(std::string_view Text) {
   std::string out(Text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (char& c : out) c = LoCase(c);
   return out;
 }
 
@@ -90,6 +90,12 @@ std::string TrimRight(std::string_view Text) {
 }
 
 std::string Trim(std::string_view Text) { return TrimRight(TrimLeft(Text)); }
+
+std::string Trim(std::string_view Text, std::string_view Blanks) {
+  const std::size_t first = Text.find_first_not_of(Blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(Text.substr(first, Text.find_last_not_of(Blanks) - first + 1));
+}
 
 std::string IntToStr(long long Value) { return std::to_string(Value); }
 

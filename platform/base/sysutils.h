@@ -21,6 +21,8 @@ int AnsiCompareText(std::string_view A, std::string_view B);
 bool AnsiSameText(std::string_view A, std::string_view B);
 // "a".."z" only.
 char UpCase(char C);
+// "A".."Z" only.
+char LoCase(char C);
 // ASCII letters only; every other byte stays (for protocol words, extensions, switches).
 std::string UpperCase(std::string_view Text);
 std::string LowerCase(std::string_view Text);
@@ -29,6 +31,9 @@ std::string LowerCase(std::string_view Text);
 std::string Trim(std::string_view Text);
 std::string TrimLeft(std::string_view Text);
 std::string TrimRight(std::string_view Text);
+// Drop the characters of Blanks (for instance " " or " \t") at both ends; every other character,
+// control characters included, stays.
+std::string Trim(std::string_view Text, std::string_view Blanks);
 
 std::string IntToStr(long long Value);
 

@@ -120,6 +120,21 @@ TEST(AnsiText, CaseMappingAndCaseBlindCompare) {
   EXPECT_EQ(LowerCase("/DEBUG \xC4 \xC9"), "/debug \xC4 \xC9");
 }
 
+TEST(AnsiText, TrimDropsControlsOrOnlyTheGivenBlanks) {
+  struct Case {
+    const char* text;
+    const char* blanks;  // nullptr: the runtime's Trim (every character up to the blank)
+    const char* result;
+  } cases[] = {{" \t\r\n a b\x01 ", nullptr, "a b"},  {"\xA0x\xA0", nullptr, "\xA0x\xA0"},
+               {" \t a b\t ", " \t", "a b"},            {" \r\na\n ", " \t", "\r\na\n"},
+               {"\t a \t", " ", "\t a \t"},             {"   ", " ", ""},
+               {"", " \t", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(c.blanks ? Trim(c.text, c.blanks) : Trim(c.text), c.result);
+  }
+}
+
 TEST(LogicalCompare, DigitRunsAsNumbersRestCaseBlind) {
   struct Case {
     const char16_t* a;
