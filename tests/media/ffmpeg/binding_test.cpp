@@ -28,11 +28,15 @@ std::string InstalledPath(const std::string& Soname) {
 std::string Soname(const char* Lib, int Major) { return std::string(Lib) + ".so." + std::to_string(Major); }
 
 // A folder of links to the installed libraries under names of the test's choosing; the binding
-// is reloaded from the normal search when the test ends.
+// is reloaded from the normal search when the test ends. Each test gets a folder of a name never
+// used before in the process: the dynamic loader remembers every path a library was opened by
+// for as long as the library stays loaded (the normal search keeps it loaded), so a path of an
+// earlier run would still open after its link is gone.
 class LibraryFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("ffbind-" + std::to_string(getpid()) + "-" +
+    static int uses = 0;
+    dir = fs::temp_directory_path() / ("ffbind-" + std::to_string(getpid()) + "-" + std::to_string(++uses) + "-" +
                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
