@@ -4,9 +4,7 @@
 #include <array>
 #include <charconv>
 #include <exception>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "app/components/gen_serials.h"
@@ -17,6 +15,7 @@
 #include "platform/kernel/application.h"
 #include "platform/base/codepages.h"
 #include "platform/base/textconv.h"
+#include "platform/os/files.h"
 
 namespace {
 
@@ -98,10 +97,7 @@ int Lines(long long count) { return count < TCosaAdapter::TableLines ? static_ca
 }  // namespace
 
 TCosaAdapter::TCosaAdapter(TComponent* AOwner) : TComponent(AOwner) {
-  FileExists = [](const std::string& name) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(std::filesystem::path(Cp1252ToUtf8(name)), ec);
-  };
+  FileExists = [](const std::string& name) { return ::FileExists(name); };
 }
 
 void TCosaAdapter::Log(const std::string& line) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/rounding.h"
+#include "platform/base/sysutils.h"
 
 void WeightsToPercentages(double* Weights, int ColCount) {
   double sum = 0;
@@ -23,8 +24,7 @@ std::vector<TColumnBox> ColumnBoxes(int Width, const double* Percentages, const 
 }
 
 std::string NormalizeMatching(const std::string& Matching, int ColCount) {
-  std::string result = Matching;
-  for (char& ch : result) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  std::string result = UpperCase(Matching);
   if (static_cast<int>(result.size()) < ColCount) result.append(static_cast<std::size_t>(ColCount) - result.size(), '%');
   bool haveV = false;
   for (int i = 0; i < ColCount; ++i) {
@@ -92,7 +92,7 @@ int MeasuredWidthFromCaption(const std::string& Caption) {
 }
 
 std::optional<TAlignment> AlignmentFromLetter(char Letter) {
-  switch (std::toupper(static_cast<unsigned char>(Letter))) {
+  switch (UpCase(Letter)) {
     case 'C':
     case 'M':
     case 'Z': return taCenter;

@@ -1,9 +1,9 @@
 #include "serial/base.h"
 
 #include <chrono>
-#include <filesystem>
 
 #include "platform/kernel/messages.h"
+#include "platform/os/files.h"
 
 uint32_t MillisecondClock() {
   using namespace std::chrono;
@@ -31,10 +31,7 @@ void SetTickTimer(TickTimer& timer, int32_t ticks) { SetTickTimerAt(timer, ticks
 
 bool TickTimerExpired(const TickTimer& timer) { return TickTimerExpiredAt(timer, MillisecondClock()); }
 
-bool FileExistsZ(const char* name) {
-  std::error_code ec;
-  return name != nullptr && std::filesystem::is_regular_file(name, ec);
-}
+bool FileExistsZ(const char* name) { return name != nullptr && FileExists(name); }
 
 bool ComponentIsLoading(const TComponent* component) {
   return component != nullptr && component->HasState(csLoading);

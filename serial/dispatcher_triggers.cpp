@@ -9,6 +9,7 @@
 #include "platform/os/system_errors.h"
 #include "platform/kernel/threads.h"
 #include "serial/errors.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -77,9 +78,7 @@ int TSerBaseDispatcher::AddDataTrigger(const std::string& text, bool ignoreCase)
   TDataTrigger t;
   t.Handle = nextTriggerHandle_++;
   t.IgnoreCase = ignoreCase;
-  t.Text = text;
-  if (ignoreCase)
-    for (char& c : t.Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  t.Text = ignoreCase ? UpperCase(text) : text;
   t.Progress.assign(t.Text.size(), 0);
   dataTriggers_.push_back(t);
   return t.Handle;
@@ -141,7 +140,7 @@ void TSerBaseDispatcher::ResetStatusHits() {
 }
 
 bool TSerBaseDispatcher::MatchDataTriggerChar(TDataTrigger& trigger, char c) {
-  if (trigger.IgnoreCase) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (trigger.IgnoreCase) c = UpCase(c);
   const std::string& text = trigger.Text;
   const size_t n = text.size();
   if (n == 0) return false;

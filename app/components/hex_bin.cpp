@@ -1,5 +1,7 @@
 #include "app/components/hex_bin.h"
 
+#include "platform/base/sysutils.h"
+
 namespace {
 
 int HexValue(char c) {
@@ -43,13 +45,7 @@ bool THexBin::HexTextToBytes(std::string_view text, std::string& bytes) {
   return true;
 }
 
-std::string THexBin::TrimBlanks(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::size_t first = 0, last = text.size();
-  while (first < last && blank(text[first])) ++first;
-  while (last > first && blank(text[last - 1])) --last;
-  return std::string(text.substr(first, last - first));
-}
+std::string THexBin::TrimBlanks(std::string_view text) { return Trim(text, " \t"); }
 
 void THexBin::NextToken(std::string_view delimiter, bool upper, std::string& token, std::string& rest) {
   token.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/os/settings_store.h"
 #include "platform/base/swallow.h"
+#include "platform/base/sysutils.h"
 
 #include <cerrno>
 #include <cstring>
@@ -38,13 +39,6 @@ std::string TodayText() {
   return buffer;
 }
 
-std::string TrimBlanks(const std::string& s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return s.substr(a, b - a);
-}
-
 // Why the contents of a settings file cannot be trusted, or empty when they can: every line must
 // be blank, a comment, a [section] or a name=value inside a section.
 std::string DamageOf(const std::string& content) {
@@ -58,7 +52,7 @@ std::string DamageOf(const std::string& content) {
     pos = end + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    line = TrimBlanks(line);
+    line = Trim(line, " \t");  // as the settings store reads a line
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       const std::size_t close = line.rfind(']');

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/core/vs_runtime.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -95,9 +96,7 @@ void Bind(TDllHandle Lib, F& Slot, const char* Name) {
 
 bool EndsWithBinFolder(const std::string& Folder) {
   if (Folder.size() < 4) return false;
-  std::string tail = Folder.substr(Folder.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return tail == "bin/";
+  return LowerCase(Folder.substr(Folder.size() - 4)) == "bin/";
 }
 
 }  // namespace

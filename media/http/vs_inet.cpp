@@ -31,8 +31,6 @@ int ReceiveWaiting(TInet& H, char* Buffer, int Size, int Ms) {
   return SockRecv(H.Socket, Buffer, Size, 0);
 }
 
-std::string LowerHost(std::string_view Host) { return AnsiLowerCase(Host); }
-
 std::size_t HeaderEnd(std::string_view Data) {
   auto p = Data.find("\r\n\r\n");
   if (p != std::string_view::npos) return p + 4;
@@ -184,7 +182,7 @@ TInet* InetConnect(TInet* H, std::string_view ServerHost, std::uint16_t Port,
   H->RedirectPending = false;
   H->RedirectCount = 0;
   H->LocationChanged = false;
-  H->Host = H->InitialHost = LowerHost(ServerHost);
+  H->Host = H->InitialHost = AnsiLowerCase(ServerHost);
   H->Port = H->InitialPort = Port;
   H->InitialPath.clear();
   if (Service == INET_SERVICE_RTSP) {
@@ -230,7 +228,7 @@ std::string BuildHttpRequest(TInet& H) {
   std::string r;
   r.reserve(600);
   r += H.Verb + " " + H.Path + " " + H.Version + "\r\n";
-  r += "Host: " + HostWithPort(LowerHost(H.Host), H.Port) + "\r\n";
+  r += "Host: " + HostWithPort(AnsiLowerCase(H.Host), H.Port) + "\r\n";
   r += "User-Agent: " + (H.Agent.empty() ? std::string("VSMEDIA") : H.Agent) + "\r\n";
   std::string self;
   LocalIPAddress(self);
@@ -295,7 +293,7 @@ void ParseHttpResponse(TInet& H) {
       path = location;
     } else {
       SplitUrlPort(location, 80, host, path, port);
-      host = LowerHost(host);
+      host = AnsiLowerCase(host);
     }
     if (path.empty()) path.assign(1, '/');  // not = "/": GCC 12 at -O3 warns falsely about it
     auto samePlace = [&](const std::string& h, const std::string& p, int pt) {

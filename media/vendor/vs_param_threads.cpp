@@ -5,6 +5,7 @@
 
 #include "media/camera/vs_camera.h"
 #include "media/vendor/vs_dialects.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -167,14 +168,10 @@ bool TPrepareThread::PrepareDLink() {
 bool TPrepareThread::PrepareAxis() {
   if (!CanRun()) return false;
   TVsCamera& c = *Camera();
-  auto lower = [](std::string Text) {
-    std::transform(Text.begin(), Text.end(), Text.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return Text;
-  };
   c.SetParamScript("param");
   std::string answer;
   c.HttpGetText(TVsAxisAPI::Url(c, "param", {{"action", "list"}}), answer);
-  if (lower(answer).find("properties") == std::string::npos) {
+  if (LowerCase(answer).find("properties") == std::string::npos) {
     answer.clear();
     c.HttpGetText(TVsAxisAPI::Url(c, "view/param", {{"action", "list"}}), answer);
     c.SetParamScript("view/param");

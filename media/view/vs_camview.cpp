@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/base/datetime.h"
+#include "platform/base/sysutils.h"
 #include "platform/graphics/draw_text.h"
 #include "platform/graphics/opengl/gl_context.h"
 #include "platform/graphics/rastercopy.h"
@@ -12,12 +13,6 @@
 namespace {
 
 int R(double X) { return static_cast<int>(std::nearbyint(X)); }
-
-std::string Trim(const std::string& Text) {
-  const std::size_t first = Text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return Text.substr(first, Text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "media/view/vs_camview.h"
 #include "platform/graphics/opengl/gl_context.h"
+#include "platform/base/sysutils.h"
 
 int FloorPowerOfTwo(int Value) {
   int p = 2;
@@ -45,9 +46,7 @@ TSize TVsCamView::TextureSize() const {
 bool TVsCamView::GLCreate() {
   auto context = std::make_unique<TGLContext>();
   if (!context->Create() || !context->MakeCurrent(std::max(Width(), 1), std::max(Height(), 1))) return false;
-  std::string extensions = context->Extensions();
-  std::transform(extensions.begin(), extensions.end(), extensions.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string extensions = LowerCase(context->Extensions());
   for (unsigned& name : textures_) {
     name = context->GenTexture();
     context->InitTexture(name);

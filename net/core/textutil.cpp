@@ -1,22 +1,20 @@
 #include "net/core/textutil.h"
 
-#include <cctype>
+#include "platform/base/sysutils.h"
 
 namespace netcore {
-
-static char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
+    if (LoCase(a[i]) != LoCase(b[i])) return false;
   return true;
 }
 
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (Lower(text[i]) != Lower(prefix[i])) return false;
+    if (LoCase(text[i]) != LoCase(prefix[i])) return false;
   return true;
 }
 

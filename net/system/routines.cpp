@@ -7,6 +7,7 @@
 #include "platform/kernel/thread_name.h"
 #include "platform/kernel/threads.h"
 #include "platform/base/winsock_errors.h"
+#include "platform/base/sysutils.h"
 
 #include <cerrno>
 #include <chrono>
@@ -189,14 +190,6 @@ void WriteTextToStream(TStream* stream, const std::string& text, int count, int 
   TNetStreamHelperVCL::WriteFromBytes(stream, bytes);
 }
 
-// ---- case ----
-
-namespace {
-
-bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-}  // namespace
-
 // ---- tokens, search and comparison ----
 
 int TextPos(const std::string& sub, const std::string& text) {
@@ -234,7 +227,7 @@ void SplitText(const std::string& text, std::vector<std::string>& lines, bool tr
   if (trim) {
     work = Trim(text);
     if (work.empty()) return;
-    while (offset < static_cast<int>(text.size()) && IsTrimmed(text[offset])) ++offset;
+    offset = static_cast<int>(text.size() - TrimLeft(text).size());
   } else {
     work = text;
   }

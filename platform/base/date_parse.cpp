@@ -7,6 +7,7 @@
 
 #include "platform/base/date_values.h"
 #include "platform/base/datetime.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -35,8 +36,7 @@ int FullYear(int Year, int Digits, int Pivot) {
 bool EqualNoCase(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (std::size_t i = 0; i < A.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(A[i])) != std::tolower(static_cast<unsigned char>(B[i])))
-      return false;
+    if (LoCase(A[i]) != LoCase(B[i])) return false;
   return true;
 }
 
@@ -86,7 +86,7 @@ std::array<char, 3> DateOrder(const std::string& Pattern) {
   std::array<char, 3> order{'d', 'm', 'y'};
   int n = 0;
   for (char c : Pattern) {
-    const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char l = LoCase(c);
     if ((l == 'd' || l == 'm' || l == 'y') && (n == 0 || order[n - 1] != l)) {
       bool seen = false;
       for (int i = 0; i < n; ++i) seen = seen || order[i] == l;

@@ -1,4 +1,5 @@
 #include "platform/graphics/picture.h"
+#include "platform/base/sysutils.h"
 
 #include <QImage>
 
@@ -11,10 +12,7 @@ std::string LowerExtension(const std::string& fileName) {
   const std::size_t slash = fileName.find_last_of("/\\");
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  std::string ext = fileName.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
+  return LowerCase(fileName.substr(dot));
 }
 
 std::unique_ptr<TGraphic> GraphicForExtension(const std::string& fileName) {

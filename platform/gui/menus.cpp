@@ -13,6 +13,7 @@
 #include "platform/graphics/image_list.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/qtext.h"
+#include "platform/base/sysutils.h"
 
 TShortCut ShortCut(std::uint16_t Key, TShiftState Shift) {
   TShortCut s = Key & 0xFF;
@@ -166,7 +167,6 @@ char HotKeyOf(const std::string& Caption) {
   return 0;
 }
 
-char UpperAscii(char C) { return (C >= 'a' && C <= 'z') ? static_cast<char>(C - 'a' + 'A') : C; }
 bool IsAsciiAlnum(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9'); }
 }  // namespace
 
@@ -174,7 +174,7 @@ std::vector<std::string> WithAutoHotKeys(const std::vector<std::string>& Caption
   std::vector<std::string> out = Captions;
   std::string used;
   for (const std::string& c : Captions)
-    if (const char k = HotKeyOf(c)) used += UpperAscii(k);
+    if (const char k = HotKeyOf(c)) used += UpCase(k);
   for (std::string& c : out) {
     if (c == "-" || HotKeyOf(c) != 0) continue;
     for (std::size_t i = 0; i < c.size(); ++i) {
@@ -182,8 +182,8 @@ std::vector<std::string> WithAutoHotKeys(const std::vector<std::string>& Caption
         ++i;
         continue;
       }
-      if (!IsAsciiAlnum(c[i]) || used.find(UpperAscii(c[i])) != std::string::npos) continue;
-      used += UpperAscii(c[i]);
+      if (!IsAsciiAlnum(c[i]) || used.find(UpCase(c[i])) != std::string::npos) continue;
+      used += UpCase(c[i]);
       c.insert(i, 1, '&');
       break;
     }

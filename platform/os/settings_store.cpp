@@ -3,6 +3,7 @@
 #include "platform/kernel/application.h"
 #include "platform/base/textconv.h"
 #include "platform/base/swallow.h"
+#include "platform/base/sysutils.h"
 
 #include <atomic>
 #include <cerrno>
@@ -17,6 +18,9 @@
 
 namespace {
 
+// A hand-edited line may carry blanks and tabs around names and values; other characters are
+// the setting's own (our writer escapes them).
+constexpr std::string_view kBlanks = " \t";
 
 enum class Kind { Section, Name, Value };
 
@@ -101,13 +105,6 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
-std::string Trim(const std::string& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return s.substr(a, b - a);
-}
-
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 }  // namespace
@@ -153,7 +150,7 @@ void TSettingsStore::Load() {
   while (std::getline(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
     std::string line = ValidUtf8(raw) ? Utf8ToCp1252(raw) : raw;
-    line = Trim(line);
+    line = Trim(line, kBlanks);
     if (line.empty() || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
       const auto close = line.rfind(']');
@@ -168,8 +165,8 @@ void TSettingsStore::Load() {
     }
     const auto eq = line.find('=');
     if (eq == std::string::npos || !current) continue;
-    const std::string name = Unescape(Trim(line.substr(0, eq)));
-    const std::string value = Unescape(Trim(line.substr(eq + 1)));
+    const std::string name = Unescape(Trim(line.substr(0, eq), kBlanks));
+    const std::string value = Unescape(Trim(line.substr(eq + 1), kBlanks));
     bool replaced = false;
     for (auto& kv : current->values) {
       if (SameTextAscii(kv.first, name)) {

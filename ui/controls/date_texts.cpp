@@ -8,10 +8,9 @@
 
 #include "platform/base/date_values.h"
 #include "platform/base/datetime.h"
+#include "platform/base/sysutils.h"
 
 namespace {
-
-char Lower(char C) { return static_cast<char>(std::tolower(static_cast<unsigned char>(C))); }
 
 std::string Pad(int Value, int Width) {
   std::string s = std::to_string(Value);
@@ -34,17 +33,17 @@ std::string FormatDateValue(std::string_view Format, double Value) {
   DecodeTime(Value, hour, minute, second, ms);
   bool ampm = false;
   for (std::size_t k = 0; k + 4 <= Format.size(); ++k)
-    if (Lower(Format[k]) == 'a' && Lower(Format[k + 1]) == 'm' && Lower(Format[k + 2]) == 'p' &&
-        Lower(Format[k + 3]) == 'm')
+    if (LoCase(Format[k]) == 'a' && LoCase(Format[k + 1]) == 'm' && LoCase(Format[k + 2]) == 'p' &&
+        LoCase(Format[k + 3]) == 'm')
       ampm = true;
   std::string out;
   bool lastWasHour = false;
   std::size_t i = 0;
   while (i < Format.size()) {
     const char c = Format[i];
-    const char l = Lower(c);
+    const char l = LoCase(c);
     std::size_t run = 1;
-    while (i + run < Format.size() && Lower(Format[i + run]) == l) ++run;
+    while (i + run < Format.size() && LoCase(Format[i + run]) == l) ++run;
     if (c == '"' || c == '\'') {
       const std::size_t end = Format.find(c, i + 1);
       const std::size_t stop = end == std::string_view::npos ? Format.size() : end;
@@ -52,8 +51,8 @@ std::string FormatDateValue(std::string_view Format, double Value) {
       i = stop + 1;
       continue;
     }
-    if (l == 'a' && Format.size() - i >= 4 && Lower(Format[i + 1]) == 'm' && Lower(Format[i + 2]) == 'p' &&
-        Lower(Format[i + 3]) == 'm') {
+    if (l == 'a' && Format.size() - i >= 4 && LoCase(Format[i + 1]) == 'm' && LoCase(Format[i + 2]) == 'p' &&
+        LoCase(Format[i + 3]) == 'm') {
       out += hour < 12 ? "AM" : "PM";
       i += 4;
       continue;
@@ -107,7 +106,7 @@ bool TryTextToDate(std::string_view Text, double& Value) {
   // The order of day, month and year in the short date format.
   std::string order;
   for (char c : FormatSettings.ShortDateFormat) {
-    const char l = Lower(c);
+    const char l = LoCase(c);
     if ((l == 'd' || l == 'm' || l == 'y') && order.find(l) == std::string::npos) order += l;
   }
   if (order.size() != 3) order = "dmy";
@@ -141,11 +140,11 @@ bool TryTextToTime(std::string_view Text, double& Value) {
     const std::size_t n = std::char_traits<char>::length(suffix);
     if (text.size() < n) return false;
     for (std::size_t k = 0; k < n; ++k)
-      if (Lower(text[text.size() - n + k]) != suffix[k]) return false;
+      if (LoCase(text[text.size() - n + k]) != suffix[k]) return false;
     return true;
   };
   if (endsWith("am") || endsWith("pm")) {
-    pm = Lower(text[text.size() - 2]) == 'p' ? 1 : 0;
+    pm = LoCase(text[text.size() - 2]) == 'p' ? 1 : 0;
     text.resize(text.size() - 2);
     while (!text.empty() && text.back() == ' ') text.pop_back();
   }

@@ -12,7 +12,6 @@ namespace {
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-char Upper(char c) { return AnsiUpperChar(c); }
 
 bool InUrlSet(char c) {
   if (c >= '0' && c <= '9') return true;
@@ -45,7 +44,7 @@ int GetCellTextKind(std::string_view Text, bool CheckHtml) {
   if (CheckHtml) {
     for (std::size_t i = 0; i + 2 < s.size(); ++i) {
       if (s[i] != '<') continue;
-      const char a = Upper(s[i + 1]), b = Upper(s[i + 2]);
+      const char a = AnsiUpperChar(s[i + 1]), b = AnsiUpperChar(s[i + 2]);
       if (a == '/') return ctkHtml;
       if ((a == 'I' && (b == 'M' || b == 'N')) || (a == 'B' && b == 'R') || (a == 'H' && b == 'R') ||
           (a == 'C' && b == 'O'))

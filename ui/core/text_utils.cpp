@@ -248,7 +248,7 @@ int CountCharOccurrences(char C, std::string_view Text) { return CountChar(C, Te
 
 bool IsWordBreakChar(char C) { return C == ' ' || C == '\'' || C == ',' || C == '-' || C == '.'; }
 
-char LowerCaseChar(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C + 32) : C; }
+char LowerCaseChar(char C) { return LoCase(C); }
 
 std::string ToMixedCase(std::string_view Text) {
   std::string out(Text);

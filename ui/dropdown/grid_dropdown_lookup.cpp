@@ -24,12 +24,6 @@ bool StartsWithKey(const std::string& Text, const std::string& Key, bool CaseSen
   return true;
 }
 
-std::string TrimBlanks(const std::string& Text) {
-  const std::size_t from = Text.find_first_not_of(' ');
-  if (from == std::string::npos) return {};
-  return Text.substr(from, Text.find_last_not_of(' ') - from + 1);
-}
-
 }  // namespace
 
 // ---- lookup list and matches
@@ -424,7 +418,7 @@ int TCustomQvGridDropDown::IncrementalLookup(char Char) {
     TypedBackspace();
     return -1;
   }
-  const std::string key = TrimBlanks(typedText_);
+  const std::string key = Trim(typedText_, " ");
   if (LookupMethod == lmNarrowDown) return NarrowDownStep(key);
   return LookupStep(key, Char);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/base/streams.h"
 #include "platform/graphics/gdiplus/gdiplus_flat.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -111,8 +112,7 @@ TPictureSize GetFileImageSizes(const std::string& fileName) {
   const std::size_t dot = fileName.find_last_of('.');
   const std::size_t slash = fileName.find_last_of('/');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = fileName.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+  const std::string ext = UpperCase(fileName.substr(dot));
   if (ext == ".JPG" || ext == ".JPEG") return GetJPEGSize(fileName);
   if (ext == ".PNG") return GetPNGSize(fileName);
   if (ext == ".BMP") return GetBMPSize(fileName);

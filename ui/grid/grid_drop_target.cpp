@@ -244,9 +244,7 @@ std::string UpperExtension(const std::string& Name) {
   const std::size_t slash = Name.find_last_of("/\\");
   const std::size_t dot = Name.rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = Name.substr(dot);
-  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return ext;
+  return UpperCase(Name.substr(dot));
 }
 }  // namespace
 

@@ -20,9 +20,9 @@ std::string Pad(int Value, std::size_t Width) {
 std::string FillPattern(const std::string& Pattern, int Y, int M, int D, int H, int N, int S) {
   std::string out;
   for (std::size_t i = 0; i < Pattern.size();) {
-    const char c = char(std::tolower(static_cast<unsigned char>(Pattern[i])));
+    const char c = LoCase(Pattern[i]);
     std::size_t run = 1;
-    while (i + run < Pattern.size() && std::tolower(static_cast<unsigned char>(Pattern[i + run])) == c) ++run;
+    while (i + run < Pattern.size() && LoCase(Pattern[i + run]) == c) ++run;
     switch (c) {
       case 'd': out += Pad(D, run >= 2 ? 2 : 1); break;
       case 'm': out += Pad(M, run >= 2 ? 2 : 1); break;

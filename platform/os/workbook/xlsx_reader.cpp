@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/base/sysutils.h"
 #include "platform/base/textconv.h"
 #include "platform/os/workbook/workbook_reader.h"
 #include "platform/os/workbook/workbook_values.h"
@@ -129,7 +130,7 @@ bool IsDateFormatCode(const std::string& Code) {
     else if (!quoted && c == '[') bracket = true;
     else if (!quoted && c == ']') bracket = false;
     else if (!quoted && !bracket) {
-      const char l = char(std::tolower(static_cast<unsigned char>(c)));
+      const char l = LoCase(c);
       if (l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's') return true;
     }
   }

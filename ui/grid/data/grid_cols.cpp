@@ -10,6 +10,7 @@
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ private:
   TQvStringGrid& g_;
   std::vector<int> hidden_;
 };
-
-bool IsTrimmed(unsigned char c) { return c <= ' '; }
 
 }  // namespace
 
@@ -134,10 +133,8 @@ void TGridDataFeatures::TrimCells(int Col1, int Row1, int Col2, int Row2) {
   for (int r = std::max(0, Row1); r <= Row2 && r < g_.RowCount(); ++r)
     for (int c = std::max(0, Col1); c <= Col2 && c < g_.GetAllColCount(); ++c) {
       const std::string& text = g_.GetPlainCell(c, r);
-      std::size_t b = 0, e = text.size();
-      while (b < e && IsTrimmed(static_cast<unsigned char>(text[b]))) ++b;
-      while (e > b && IsTrimmed(static_cast<unsigned char>(text[e - 1]))) --e;
-      if (b > 0 || e < text.size()) g_.SetPlainCell(c, r, text.substr(b, e - b));
+      std::string trimmed = Trim(text);
+      if (trimmed.size() < text.size()) g_.SetPlainCell(c, r, std::move(trimmed));
     }
   ReportChanged(Col1, Row1, Col2, Row2);
 }

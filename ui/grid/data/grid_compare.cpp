@@ -16,6 +16,7 @@
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -26,23 +27,10 @@ int ByteCompare(const std::string& A, const std::string& B) {
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
 
-std::string UpperAscii(std::string Text) {
-  for (char& c : Text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return Text;
-}
-
 void RemoveFirst(std::string& Text, const std::string& Part) {
   if (Part.empty()) return;
   const std::size_t at = Text.find(Part);
   if (at != std::string::npos) Text.erase(at, Part.size());
-}
-
-std::string TrimmedCopy(const std::string& Text) {
-  std::size_t b = 0, e = Text.size();
-  while (b < e && static_cast<unsigned char>(Text[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(Text[e - 1]) <= ' ') --e;
-  return Text.substr(b, e - b);
 }
 
 bool IsNumberKind(int Kind) { return Kind == nkInteger || Kind == nkDecimal || Kind == nkExponent; }
@@ -120,7 +108,7 @@ int TGridDataFeatures::CompareNumbers(int ACol, int Row1, int Row2, std::string&
       const std::string& money = FormatSettings.CurrencyString;
       for (std::size_t at; !money.empty() && (at = t->find(money)) != std::string::npos;) {
         t->erase(at, money.size());
-        *t = TrimmedCopy(*t);
+        *t = Trim(*t);
       }
       std::erase(*t, FormatSettings.ThousandSeparator);
     }
@@ -141,7 +129,7 @@ int TGridDataFeatures::CompareByStyle(int ACol, int Row1, int Row2, std::string&
     case ssFinancial:
       return CompareNumbers(ACol, Row1, Row2, T1, T2, Style, Prefix, Suffix);
     case ssAlphaNoCase:
-      return ByteCompare(UpperAscii(T1), UpperAscii(T2));
+      return ByteCompare(UpperCase(T1), UpperCase(T2));
     case ssDate:
       RemoveFirst(T1, Prefix), RemoveFirst(T2, Prefix), RemoveFirst(T1, Suffix), RemoveFirst(T2, Suffix);
       return Sign(DateValue(T1, TryStrToDateTime), DateValue(T2, TryStrToDateTime));

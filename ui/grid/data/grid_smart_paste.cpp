@@ -29,9 +29,9 @@ std::string FormatDateValue(double Value, bool AsDate) {
   const std::string& pattern = AsDate ? FormatSettings.ShortDateFormat : FormatSettings.LongTimeFormat;
   std::string out;
   for (std::size_t i = 0; i < pattern.size();) {
-    const char c = char(std::tolower(static_cast<unsigned char>(pattern[i])));
+    const char c = LoCase(pattern[i]);
     std::size_t run = 1;
-    while (i + run < pattern.size() && std::tolower(static_cast<unsigned char>(pattern[i + run])) == c) ++run;
+    while (i + run < pattern.size() && LoCase(pattern[i + run]) == c) ++run;
     switch (c) {
       case 'd': out += Pad(d, run >= 2 ? 2 : 1); break;
       case 'm': out += Pad(m, run >= 2 ? 2 : 1); break;

@@ -10,6 +10,7 @@
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data/grid_workbook.h"
 #include "ui/grid/string_grid.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void ParseCorner(const std::string& Text, int& Col, int& Row) {
   std::size_t i = 0;
   while (i < Text.size() && Text[i] == '$') ++i;
   while (i < Text.size() && std::isalpha(static_cast<unsigned char>(Text[i])))
-    letters += char(std::toupper(static_cast<unsigned char>(Text[i++])));
+    letters += UpCase(Text[i++]);
   while (i < Text.size() && Text[i] == '$') ++i;
   while (i < Text.size() && std::isdigit(static_cast<unsigned char>(Text[i]))) digits += Text[i++];
   Col = letters.empty() ? -1 : ColumnOfLetters(letters);

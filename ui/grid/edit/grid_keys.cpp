@@ -19,6 +19,7 @@
 #include "ui/grid/look_settings.h"
 #include "ui/grid/search_panel.h"
 #include "ui/grid/string_grid.h"
+#include "platform/base/sysutils.h"
 
 namespace {
 
@@ -33,9 +34,7 @@ TShiftState CurrentShift() {
 bool HasControlTagText(TQvStringGrid& Grid, int ARealCol, int ARow) {
   const std::string text = Grid.GetCells(ARealCol, ARow);
   if (GetCellTextKind(text, Grid.EnableHTML) != ctkHtml) return false;
-  std::string upper = text;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.find("<CONTROL") != std::string::npos;
+  return UpperCase(text).find("<CONTROL") != std::string::npos;
 }
 
 // Checks the radio button of the cell and clears the other radio buttons of its row (Mode 2) or of
