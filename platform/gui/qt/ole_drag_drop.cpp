@@ -7,8 +7,10 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 
@@ -266,10 +268,26 @@ void Prune() {
   }
 }
 
+// The buttons and modifier keys held now, as a drag source hears them.
+DWORD HeldKeyState() {
+  DWORD keys = 0;
+  const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
+  if (buttons & Qt::LeftButton) keys |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) keys |= MK_RBUTTON;
+  const Qt::KeyboardModifiers modifiers = QGuiApplication::queryKeyboardModifiers();
+  if (modifiers & Qt::ShiftModifier) keys |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) keys |= MK_CONTROL;
+  return keys;
+}
+
+// How often the source is asked during a drag; the window system reports no pointer moves to the
+// side that started the drag.
+constexpr int kDragPollMs = 25;
+
 class TQtDragSession : public TDragSession {
 public:
   DWORD Run(const std::shared_ptr<IDataObject>& Data, DWORD AllowedEffects,
-            const std::function<void(DWORD Effect)>& Feedback) override {
+            const std::function<void(DWORD Effect)>& Feedback, const TContinue& Continue) override {
     QObject* source = QApplication::focusWidget();
     if (source == nullptr) source = QCoreApplication::instance();
     if (source == nullptr) return DROPEFFECT_NONE;
@@ -277,8 +295,16 @@ public:
     drag->setMimeData(MimeDataOfDataObject(*Data));
     QObject::connect(drag, &QDrag::actionChanged,
                      [&Feedback](Qt::DropAction Action) { Feedback(EffectsOfActions(Action)); });
+    // The drag runs its own loop: the source is asked while it lasts, the left button counting as
+    // held (the drag ends by itself when it is released).
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&Continue]() {
+      if (!Continue(HeldKeyState() | MK_LBUTTON)) QDrag::cancel();
+    });
+    poll.start(kDragPollMs);
     const Qt::DropActions allowed = ActionsOfEffects(AllowedEffects);
     const Qt::DropAction result = drag->exec(allowed, ActionOfEffect(AllowedEffects));
+    poll.stop();
     if (drag) drag->deleteLater();
     return EffectsOfActions(result);
   }
@@ -347,8 +373,12 @@ HRESULT DoDragDrop(const std::shared_ptr<IDataObject>& Data, const std::shared_p
     session = Session();
   }
   if (!session) session = std::make_shared<TQtDragSession>();
+  // While the drag is on, only the source's cancel ends it early; the drop comes from the release.
+  const auto goesOn = [&Source](DWORD KeyState) {
+    return Source->QueryContinueDrag(false, KeyState) != DRAGDROP_S_CANCEL;
+  };
   const DWORD result =
-      session->Run(Data, AllowedEffects, [&Source](DWORD Shown) { Source->GiveFeedback(Shown); }) &
+      session->Run(Data, AllowedEffects, [&Source](DWORD Shown) { Source->GiveFeedback(Shown); }, goesOn) &
       AllowedEffects;
   // The drag's end as the source hears it: escape for a cancelled drag, else the released button.
   const HRESULT end = Source->QueryContinueDrag(result == DROPEFFECT_NONE, 0);
@@ -358,7 +388,7 @@ HRESULT DoDragDrop(const std::shared_ptr<IDataObject>& Data, const std::shared_p
 }
 
 DWORD TScriptedDragSession::Run(const std::shared_ptr<IDataObject>& Data, DWORD AllowedEffects,
-                                const std::function<void(DWORD Effect)>& Feedback) {
+                                const std::function<void(DWORD Effect)>& Feedback, const TContinue& Continue) {
   ++Runs;
   LastAllowedEffects = AllowedEffects;
   LastBlocks.clear();
@@ -371,6 +401,8 @@ DWORD TScriptedDragSession::Run(const std::shared_ptr<IDataObject>& Data, DWORD 
     }
   }
   if (During) During(Data);
+  for (DWORD keys : KeyStates)
+    if (!Continue(keys)) return DROPEFFECT_NONE;
   for (DWORD effect : FeedbackEffects) Feedback(effect);
   return EndEffect & AllowedEffects;
 }

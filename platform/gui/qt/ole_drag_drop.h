@@ -136,25 +136,32 @@ HRESULT RevokeDragDrop(TBridgedControl* Control);
 // The target registered for the control, or null.
 std::shared_ptr<IDropTarget> RegisteredDropTarget(TBridgedControl* Control);
 
-// Runs a drag of the data object: the source hears the feedback of every effect change and
-// decides at the end (escape cancels, a released left button drops). DRAGDROP_S_DROP with the
+// Runs a drag of the data object: while it runs, the source is asked again and again whether it
+// goes on (with the left button and the modifier keys held; its answer DRAGDROP_S_CANCEL ends the
+// drag), it hears the feedback of every effect change, and it decides at the end (escape cancels,
+// a released left button drops). DRAGDROP_S_DROP with the
 // effect the target chose, or DRAGDROP_S_CANCEL with DROPEFFECT_NONE.
 HRESULT DoDragDrop(const std::shared_ptr<IDataObject>& Data, const std::shared_ptr<IDropSource>& Source,
                    DWORD AllowedEffects, DWORD& Effect);
 
-// How a drag runs. The session reports each effect the target shows to Feedback and returns the
-// drop's effect, or DROPEFFECT_NONE when the user cancelled or the target refused.
+// How a drag runs. While the drag is on, the session asks Continue with the key state (MK_*)
+// whenever the pointer may have moved, and ends the drag as cancelled when it answers false; it
+// reports each effect the target shows to Feedback and returns the drop's effect, or
+// DROPEFFECT_NONE when the user cancelled or the target refused.
 class TDragSession {
 public:
+  using TContinue = std::function<bool(DWORD KeyState)>;
   virtual ~TDragSession() = default;
   virtual DWORD Run(const std::shared_ptr<IDataObject>& Data, DWORD AllowedEffects,
-                    const std::function<void(DWORD Effect)>& Feedback) = 0;
+                    const std::function<void(DWORD Effect)>& Feedback, const TContinue& Continue) = 0;
 };
 
-// A scripted drag: shows the feedback effects in turn, then ends with the effect (limited to the
-// allowed effects; none cancels). It keeps the formats and blocks the last drag offered.
+// A scripted drag: asks Continue with each of the key states in turn (an answer false cancels),
+// shows the feedback effects in turn, then ends with the effect (limited to the allowed effects;
+// none cancels). It keeps the formats and blocks the last drag offered.
 class TScriptedDragSession : public TDragSession {
 public:
+  std::vector<DWORD> KeyStates;
   std::vector<DWORD> FeedbackEffects;
   DWORD EndEffect = DROPEFFECT_NONE;
   // Called with the data object while the drag is on (to drop it onto a target, say).
@@ -169,7 +176,7 @@ public:
   std::vector<TBlock> LastBlocks;
 
   DWORD Run(const std::shared_ptr<IDataObject>& Data, DWORD AllowedEffects,
-            const std::function<void(DWORD Effect)>& Feedback) override;
+            const std::function<void(DWORD Effect)>& Feedback, const TContinue& Continue) override;
 };
 
 // Replaces the drag session (null puts the window system's back); returns the one it replaced.

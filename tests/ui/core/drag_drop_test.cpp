@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -509,6 +510,46 @@ TEST(DragSource, ScriptedDrags) {
     EXPECT_EQ(source->Log.back(), "query");
     EXPECT_EQ(source->Log[source->Log.size() - 2], "stop");
     EXPECT_EQ(source->Log.front(), "effect " + std::to_string(c.feedback.front()));
+  }
+}
+
+// While the drag is on the source is asked with the held keys, so what follows the cursor
+// moves; a cancel from it ends the drag there, with no drop and no further feedback.
+TEST(DragSource, TheSourceIsAskedWhileTheDragIsOnAndMayCancelIt) {
+  RegisterDragFormats();
+  class TCountingSource : public TRecordingSource {
+  public:
+    std::vector<DWORD> Keys;
+    std::size_t CancelAt = 0;  // 0: never
+    HRESULT QueryContinueDrag(bool EscapePressed, DWORD KeyState) override {
+      Keys.push_back(KeyState);
+      if (CancelAt != 0 && Keys.size() == CancelAt) return DRAGDROP_S_CANCEL;
+      return TRecordingSource::QueryContinueDrag(EscapePressed, KeyState);
+    }
+  };
+  for (const std::size_t cancelAt : {std::size_t{0}, std::size_t{2}}) {
+    SCOPED_TRACE(cancelAt);
+    SessionScope scope;
+    scope.session->KeyStates = {MK_LBUTTON, MK_LBUTTON | MK_SHIFT, MK_LBUTTON | MK_CONTROL};
+    scope.session->FeedbackEffects = {DROPEFFECT_MOVE};
+    scope.session->EndEffect = DROPEFFECT_MOVE;
+    auto source = std::make_shared<TCountingSource>();
+    source->CancelAt = cancelAt;
+    DWORD effect = 99;
+    const HRESULT result = StartTextDragDrop(source, "drag", "", effect, DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr);
+    if (cancelAt == 0) {
+      EXPECT_EQ(result, DRAGDROP_S_DROP);
+      EXPECT_EQ(effect, DROPEFFECT_MOVE);
+      // Three questions during the drag (each moving the cursor's companion), the end's last.
+      ASSERT_EQ(source->Keys.size(), 4u);
+      EXPECT_EQ(source->Keys[1], MK_LBUTTON | MK_SHIFT);
+      const std::vector<std::string> during(source->Log.begin(), source->Log.begin() + 3);
+      EXPECT_EQ(during, (std::vector<std::string>{"query", "query", "query"}));
+    } else {
+      EXPECT_EQ(result, DRAGDROP_S_CANCEL);
+      EXPECT_EQ(effect, DROPEFFECT_NONE);
+      EXPECT_EQ(std::count(source->Log.begin(), source->Log.end(), "effect " + std::to_string(DROPEFFECT_MOVE)), 0);
+    }
   }
 }
 
