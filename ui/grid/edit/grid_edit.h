@@ -238,10 +238,10 @@ public:
   bool SelectingAll() const { return selectingAll_; }
   // The current cell (display column) when the last key went down.
   TPoint KeyDownCell() const { return keyDownCell_; }
-
-private:
   // The row indicator's cells (column 0) of two rows, while the grid shows one.
   void RepaintRowIndicators(int OldRow, int NewRow);
+
+private:
   // A partner grid that follows the selection takes the current column and the row.
   void TellSyncGrid(int ARow);
   void EditInvalidMessage(int ACol, int ARow);

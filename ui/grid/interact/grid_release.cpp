@@ -15,6 +15,7 @@
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
+#include "ui/grid/header_drag_button.h"
 #include "ui/grid/interact/grid_interaction.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
@@ -249,10 +250,12 @@ void TGridInteraction::ReleaseClicks(TReleaseContext& R) {
       return;
     }
   }
+  const int before = grid_.Row();
   if (grid_.Options() & goRowSelect)
     grid_.SetSelection(TGridRect{grid_.FixedCols(), R.Row, grid_.ColCount() - 1, R.Row});
   else
     grid_.SelectSingleCell(R.Col, R.Row);
+  RepaintRowIndicators(before, grid_.Row());
 }
 
 void TGridInteraction::ReleaseDisjunct(TReleaseContext& R) {
@@ -307,7 +310,10 @@ void TGridInteraction::ReleaseGroup(TReleaseContext& R) {
 }
 
 void TGridInteraction::ReleaseMoveDrop(TReleaseContext& R) {
+  // The picture of the moved column or row goes: the cells' image, or the header button that
+  // stands in for it without ShowCells.
   FreeDragImage();
+  if (THeaderDragButton* button = grid_.HeaderDragButton()) button->Hide();
   grid_.DoDragEnd();
   const bool dropped = Screen->Cursor() != crNoDrop;
   Screen->SetCursor(crDefault);

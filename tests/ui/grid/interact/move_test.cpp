@@ -17,6 +17,7 @@
 #include "ui/controls/edit_button.h"
 #include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/header_drag_button.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/no_active_form.h"
 
@@ -331,4 +332,26 @@ TEST(GridMove, TheAutomaticFilterButtonIsNoPartOfTheAllSelectCorner) {
   EXPECT_EQ(s.Mouse().HoverZone(), THoverZone::AllSelectCorner);
   s.Move({r.Right - 5, r.Top + 10});
   EXPECT_EQ(s.Mouse().HoverZone(), THoverZone::None);
+}
+
+// A column dragged by its header without ShowCells: the header button stands in for the column
+// under the mouse, captioned with its header; the release moves the column and takes the button
+// away (it stayed on the screen before).
+TEST(GridMove, AColumnDraggedByItsHeaderButtonLeavesNoButtonBehind) {
+  MouseStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetOptions(g.Options() | goColMoving);
+  g.DragDropSettings()->SetShowCells(false);
+  for (int c = 0; c < g.ColCount(); ++c) g.SetCells(c, 0, "h" + std::to_string(c));
+  const TPoint from = s.Middle(4, 0), to = s.Middle(2, 0);
+  s.Press(from);
+  s.Move({from.X - 20, from.Y});
+  s.Move(to);
+  THeaderDragButton* button = g.HeaderDragButton();
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(button->Visible());
+  EXPECT_EQ(button->Caption(), "h4");
+  s.Release(to);
+  EXPECT_EQ(g.Cells(2, 0), "h4");
+  EXPECT_FALSE(button->Visible());
 }
