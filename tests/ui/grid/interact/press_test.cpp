@@ -11,6 +11,8 @@
 
 #include "platform/os/shell.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
@@ -318,5 +320,51 @@ TEST(GridPress, ARefusedValueSurvivesTheFocusLossBeforeAPressOnAnotherCell) {
     EXPECT_EQ(s.grid->Cells(2, 2), "42");
     EXPECT_EQ(s.grid->Col(), 4);
     EXPECT_EQ(s.grid->Row(), 5);
+  }
+}
+
+// DirectEdit with a special editor open: the press on another cell commits the editor first, so
+// the value chosen in it is what OnCellValidate judges and what the cell keeps. A refused value
+// keeps the press on the edited cell with its start text and the editor open there again.
+TEST(GridPress, APressCommitsAnOpenSpecialEditorBeforeValidatingIt) {
+  const struct {
+    TEditorType type;
+    const char* chosen;
+    bool valid;
+  } cases[] = {{edComboList, "C", true}, {edSpinEdit, "7", true}, {edComboList, "C", false}, {edSpinEdit, "7", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.chosen) + (c.valid ? " taken" : " refused"));
+    MouseStage s;
+    s.grid->SetOptions(s.grid->Options() | goEditing);
+    s.grid->MouseActions()->SetDirectEdit(true);
+    s.grid->DefaultEditor = c.type;
+    s.grid->SetCells(2, 2, "B");
+    TGridEditors& editors = s.Mouse().Editors();
+    TGridCombo* combo = editors.Combo();
+    for (const char* item : {"A", "B", "C"}) combo->Items().Add(item);
+    std::vector<std::string> judged;
+    s.grid->OnCellValidate = [&](TObject*, int, int, std::string& Value, bool& Valid) {
+      judged.push_back(Value);
+      Valid = c.valid;
+    };
+    s.Click(s.Middle(2, 2));
+    ASSERT_TRUE(s.grid->EditorActive());
+    if (c.type == edComboList)
+      combo->SetItemIndex(2);
+    else
+      editors.GetSpinEditor()->SetValue(7);
+    s.Click(s.Middle(4, 5));
+    ASSERT_FALSE(judged.empty());
+    EXPECT_EQ(judged.front(), c.chosen);
+    if (c.valid) {
+      EXPECT_EQ(s.grid->Cells(2, 2), c.chosen);
+      EXPECT_EQ(s.grid->Col(), 4);
+      EXPECT_EQ(s.grid->Row(), 5);
+    } else {
+      EXPECT_EQ(s.grid->Cells(2, 2), "B");
+      EXPECT_EQ(s.grid->Col(), 2);
+      EXPECT_EQ(s.grid->Row(), 2);
+      EXPECT_TRUE(s.grid->EditorActive());
+    }
   }
 }
