@@ -364,6 +364,11 @@ void TQvStringGrid::SetColVisible(int ARealCol, bool Visible) {
   hiddenColCount_ += Visible ? -1 : 1;
 }
 
+int TQvStringGrid::HiddenColWidths(int ARealCol) const {
+  if (ColVisible(ARealCol) || ARealCol >= static_cast<int>(hiddenColWidths_.size())) return 0;
+  return hiddenColWidths_[ARealCol];
+}
+
 int TQvStringGrid::RealToDisplCol(int ARealCol) const {
   if (ARealCol >= GetAllColCount() || hiddenColCount_ == 0) return ARealCol;
   int hidden = 0;

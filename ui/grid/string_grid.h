@@ -413,6 +413,8 @@ public:
   int HiddenColCount() const { return hiddenColCount_; }
   bool ColVisible(int ARealCol) const;
   void SetColVisible(int ARealCol, bool Visible);
+  // The width a hidden column had when it was hidden (0 for any other real column).
+  int HiddenColWidths(int ARealCol) const;
   int RealToDisplCol(int ARealCol) const;
   int DisplToRealCol(int ADisplCol) const;
   int ToRealCol(int ACol) const override { return DisplToRealCol(ACol); }

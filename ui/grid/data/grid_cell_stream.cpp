@@ -131,13 +131,26 @@ int GridPixelsPerInch(TQvStringGrid& Grid) {
   return scale > 0 ? int(std::lround(96 * scale)) : 96;
 }
 
-std::string JoinSizes(TQvStringGrid& Grid, bool Columns, int First, int Last) {
+// The width of a real column: a hidden one's kept width, a shown one's through its display column.
+int RealColWidth(TQvStringGrid& Grid, int ARealCol) {
+  if (ARealCol < 0 || ARealCol >= Grid.GetAllColCount()) return Grid.DefaultColWidth();
+  if (Grid.IsHiddenColumn(ARealCol)) return Grid.HiddenColWidths(ARealCol);
+  return Grid.ColWidths(Grid.RealToDisplCol(ARealCol));
+}
+
+// The sizes of columns or rows First..Last, comma-separated; columns count as real columns when
+// RealCols is set (a block that includes the hidden columns), else as display columns.
+std::string JoinSizes(TQvStringGrid& Grid, bool Columns, bool RealCols, int First, int Last) {
   std::string out;
   for (int i = First; i <= Last; ++i) {
     if (!out.empty()) out += ',';
     const int count = Columns ? Grid.ColCount() : Grid.RowCount();
-    const int size = i >= 0 && i < count ? (Columns ? Grid.ColWidths(i) : Grid.RowHeights(i))
-                                         : (Columns ? Grid.DefaultColWidth() : Grid.DefaultRowHeight());
+    int size = 0;
+    if (Columns && RealCols)
+      size = RealColWidth(Grid, i);
+    else
+      size = i >= 0 && i < count ? (Columns ? Grid.ColWidths(i) : Grid.RowHeights(i))
+                                 : (Columns ? Grid.DefaultColWidth() : Grid.DefaultRowHeight());
     out += std::to_string(size);
   }
   return out;
@@ -438,8 +451,8 @@ void TGridDataFeatures::SaveCellsToStream(const TRect& Rect, TStream& Stream, bo
   w.WriteInteger("ColCount", h.ColCount);
   w.WriteInteger("RowCount", h.RowCount);
   // Texts are written only when they hold something (a block without columns has no widths).
-  if (const std::string widths = JoinSizes(g, true, Rect.Left, right); !widths.empty()) w.WriteText("ColWidths", widths);
-  if (const std::string heights = JoinSizes(g, false, Rect.Top, Rect.Bottom); !heights.empty())
+  if (const std::string widths = JoinSizes(g, true, AllColumns, Rect.Left, right); !widths.empty()) w.WriteText("ColWidths", widths);
+  if (const std::string heights = JoinSizes(g, false, false, Rect.Top, Rect.Bottom); !heights.empty())
     w.WriteText("RowHeights", heights);
   w.WriteBoolean("FullGrid", h.FullGrid);
   w.WriteInteger("ID", h.ID);

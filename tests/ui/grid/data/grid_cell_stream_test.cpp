@@ -151,6 +151,40 @@ TEST(GridCellStream, BlocksLandAtTheTargetAndOnlyAnExplicitLoadResizes) {
   EXPECT_EQ(other.g().GetPlainCell(0, 0), "0,0");
 }
 
+TEST(GridCellStream, ABlockWithHiddenColumnsCarriesTheRealColumnsWidths) {
+  // Six real columns 40..90 wide; column 2 (60) is hidden, so the grid shows five.
+  DataGrid src(4, 6), dst(3, 3);
+  for (int c = 0; c < 6; ++c) src.g().SetColWidths(c, 40 + 10 * c);
+  src.g().HideColumn(2);
+  ASSERT_EQ(src.g().ColCount(), 5);
+
+  // The whole block of real columns: every real width in order, the hidden one in its place.
+  TMemoryStream all;
+  src.data().SaveCellsToStream(TRect{0, 0, 4, 3}, all, true);
+  all.SetPosition(0);
+  const TCellStreamHeader h = ReadCellStreamHeader(all, true);
+  EXPECT_EQ(h.ColCount, 6);
+  EXPECT_EQ(h.ColWidths, "40,50,60,70,80,90");
+  EXPECT_FALSE(h.FullGrid);  // six columns against the five shown
+
+  // A block of real columns 0..4 is as wide as the shown grid, so it loads as the whole grid:
+  // the other grid gets the hidden column's cells and its width at real column 2.
+  TMemoryStream full;
+  src.data().SaveCellsToStream(TRect{0, 0, 3, 3}, full, true);
+  full.SetPosition(0);
+  ASSERT_TRUE(ReadCellStreamHeader(full, true).FullGrid);
+  dst.data().LoadCellsFromStream(TPoint{0, 0}, full);
+  ASSERT_EQ(dst.g().ColCount(), 5);
+  for (int c = 0; c < 5; ++c) EXPECT_EQ(dst.g().ColWidths(c), 40 + 10 * c) << c;
+  EXPECT_EQ(dst.g().GetPlainCell(2, 3), "2,3");
+  EXPECT_EQ(dst.g().GetPlainCell(3, 3), "3,3");
+
+  // Without hidden columns included, the block's columns are display columns and their widths.
+  TMemoryStream shown;
+  Saved(src.data(), TRect{1, 0, 3, 0}, shown);
+  EXPECT_EQ(ReadCellStreamHeader(shown, true).ColWidths, "50,70,80");
+}
+
 TEST(GridCellStream, RowsAboveSixteenBitsDoNotWrap) {
   DataGrid grid(70000, 2);
   grid.g().SetCells(0, 65540, "far");

@@ -3,6 +3,8 @@
 // and the clipboard keys.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/base/exception.h"
 #include "ui/core/undo_recorder.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/data/grid_drag_move.h"
 #include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
@@ -241,6 +244,51 @@ TEST(GridClipboard, CellStreamPasteObeysEditingAndReadOnly) {
   dst.g().SetOptions(dst.g().Options() & ~goEditing);
   dst.data().PasteAt(1, 4, cols, rows);
   EXPECT_EQ(dst.g().GetPlainCell(1, 4), "r4");
+}
+
+namespace {
+// Data features whose two paste hooks run the test's steps.
+struct PasteHookFeatures : TGridCellDragFeatures {
+  using TGridCellDragFeatures::TGridCellDragFeatures;
+  void BeforePaste() override {
+    if (Before) Before();
+  }
+  void AfterPaste() override {
+    if (After) After();
+  }
+  std::function<void()> Before, After;
+};
+}  // namespace
+
+TEST(GridClipboard, CellStreamPasteRunsItsHooksAroundTakingTheCells) {
+  RegisterGridDataServices([](TBaseGrid& G) -> std::unique_ptr<TGridDataServices> {
+    return std::make_unique<PasteHookFeatures>(static_cast<TQvStringGrid&>(G));
+  });
+  TForm form(nullptr);
+  auto* grid = new TQvStringGrid(&form);
+  grid->SetParent(&form);
+  RegisterGridDataWithGrid();
+  auto* hooks = dynamic_cast<PasteHookFeatures*>(GridDataFeatures(*grid));
+  ASSERT_TRUE(hooks);
+  grid->SetOptions(grid->Options() | goEditing);
+  grid->Navigation()->SetAllowFmtClipboard(true);
+
+  ClipGrid src;
+  src.g().Navigation()->SetAllowFmtClipboard(true);
+  src.Select(1, 1, 2, 1);
+  src.data().CopySelectionToClipboard();
+  // The first hook swaps what the clipboard holds: the paste must take the cells after it.
+  std::string atAfter;
+  hooks->Before = [&] {
+    src.Select(3, 4, 4, 4);
+    src.data().CopySelectionToClipboard();
+  };
+  hooks->After = [&] { atAfter = grid->GetPlainCell(2, 2); };
+  int cols = 0, rows = 0;
+  EXPECT_EQ(hooks->PasteAt(1, 2, cols, rows), 2);
+  EXPECT_EQ(grid->GetPlainCell(1, 2), "3,4");
+  EXPECT_EQ(grid->GetPlainCell(2, 2), "4,4");
+  EXPECT_EQ(atAfter, "4,4");  // the second hook sees the cells loaded
 }
 
 TEST(GridClipboard, CutClearsOrRemoves) {
