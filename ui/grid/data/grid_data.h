@@ -345,12 +345,20 @@ public:
 
 private:
   class TGroupingRun;
-  void ColourGroupRow(int ARow, bool Header, bool Convert);
-  void ResetGroupRowColours(int ARow, bool Header);
+  // The group header or summary colours on the row, or with merged rows on the merged cell (at
+  // MergedCol when given, else at the first non-fixed column, at least 1).
+  void ColourGroupRow(int ARow, bool Header, bool Convert, int MergedCol = -1);
+  void ResetGroupRowColours(int ARow, bool Header, int MergedCol = -1);
   void InsertSummaryRow(int ARow, bool Convert);
   void BuildGroups(int ACol, int HeaderCol);
   void BuildSubGroups(int ACol, int HeaderCol);
+  // A sub-header row inserted into the enclosing node at ARow, Value in HeaderCol, coloured.
+  void StartSubGroup(int ARow, int HeaderCol, const std::string& Value);
+  // A node of the sub-group level (its graphic marked with the sub-grouped column).
+  void MakeSubGroupNode(int ARow, int Span);
   void MergeGroupHeaders(int FooterOffset);
+  // Whether a sub-group node made for the column exists.
+  bool HasGroupLevel(int ACol) const;
   int groupColumn_ = -1;
   int keptWidth_ = 0;
   std::string keptHeader_, keptFooter_;

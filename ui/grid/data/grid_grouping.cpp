@@ -42,14 +42,14 @@ private:
   TGridDataFeatures& f_;
 };
 
-void TGridDataFeatures::ColourGroupRow(int ARow, bool Header, bool Convert) {
+void TGridDataFeatures::ColourGroupRow(int ARow, bool Header, bool Convert, int MergedCol) {
   const TGrouping& gr = *g_.Grouping();
   const TColor color = AsRGB(Header ? gr.HeaderColor() : gr.SummaryColor(), Convert);
   const TColor colorTo = AsRGB(Header ? gr.HeaderColorTo() : gr.SummaryColorTo(), Convert);
   const TColor text = AsRGB(Header ? gr.HeaderTextColor() : gr.SummaryTextColor(), Convert);
   const bool merged = Header ? gr.MergeHeader() : gr.MergeSummary();
   if (merged) {
-    const int col = std::max(1, g_.FixedCols());
+    const int col = MergedCol >= 0 ? MergedCol : std::max(1, g_.FixedCols());
     if (color != clNone) g_.SetCellColor(col, ARow, color);
     if (colorTo != clNone) g_.SetCellColorTo(col, ARow, colorTo);
     if (text != clNone) g_.SetCellFontColor(col, ARow, text);
@@ -60,11 +60,11 @@ void TGridDataFeatures::ColourGroupRow(int ARow, bool Header, bool Convert) {
   if (text != clNone) g_.SetRowFontColor(ARow, text);
 }
 
-void TGridDataFeatures::ResetGroupRowColours(int ARow, bool Header) {
+void TGridDataFeatures::ResetGroupRowColours(int ARow, bool Header, int MergedCol) {
   const TGrouping& gr = *g_.Grouping();
   const bool merged = Header ? gr.MergeHeader() : gr.MergeSummary();
   if (merged) {
-    g_.SplitCells(std::max(1, g_.FixedCols()), ARow);
+    g_.SplitCells(MergedCol >= 0 ? MergedCol : std::max(1, g_.FixedCols()), ARow);
     return;
   }
   if ((Header ? gr.HeaderColor() : gr.SummaryColor()) != clNone) g_.SetRowColor(ARow, clNone);
@@ -78,7 +78,7 @@ void TGridDataFeatures::InsertSummaryRow(int ARow, bool Convert) {
 }
 
 void TGridDataFeatures::Group(int ACol) {
-  if (ACol < g_.FixedCols()) return;
+  if (ACol < g_.FixedCols() || ACol >= g_.ColCount()) return;
   if (groupColumn_ >= 0) UnGroup();
   if (g_.RowCount() - g_.FixedFooters() <= g_.FixedRows()) return;
   if (ACol < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() - 1);
@@ -224,42 +224,58 @@ void TGridDataFeatures::SubGroupByColumn(int ACol) {
 
 void TGridDataFeatures::BuildSubGroups(int ACol, int HeaderCol) {
   auto special = [this](int R) { return IsNodeRow(R) || IsSummaryRow(R); };
-  auto makeSubNode = [this](int S, int Span) {
-    AddNode(g_.DisplToRealRow(S), Span);
-    if (TCellGraphic* graphic = NodeGraphic(S)) graphic->SetCellValue(groupColumn_);
-  };
   std::string last = kSentinel;
   int sub = -1;
   int b = g_.FixedRows() + 1;
   while (b < g_.RowCount() - g_.FixedFooters()) {
     const std::string value = g_.GetCells(ACol, b);
     if (value != last || special(b)) {
-      if (sub != -1 && !special(sub)) makeSubNode(sub, b - sub);
-      if (!special(b)) {
-        InsertRowInNode(g_.DisplToRealRow(b), 0);
-        g_.SetCells(HeaderCol, b, value);
-        ColourGroupRow(b, true, true);
-        sub = b;
-        ++b;
-      } else {
-        sub = b;
-      }
+      if (sub != -1 && !special(sub)) MakeSubGroupNode(sub, b - sub);
+      // A group header or summary row closes the open sub-group and is passed by untouched.
+      if (!special(b)) StartSubGroup(b, HeaderCol, value);
+      sub = b;
+      ++b;
     }
-    if (b >= g_.RowCount() || (b > 0 && special(b - 1))) {
+    if (b >= g_.RowCount() || special(b - 1)) {
       last = kSentinel;
-      if (b < g_.RowCount() && special(b)) ++b;
     } else {
       last = g_.GetCells(ACol, b);
       g_.SetCells(ACol, b, "");
       ++b;
     }
   }
-  if (sub != -1 && !special(sub)) makeSubNode(sub, b - sub);
-  if (g_.Grouping()->Summary() && b <= g_.RowCount()) InsertSummaryRow(std::min(b, g_.RowCount()), false);
+  if (sub == -1 || IsSummaryRow(sub)) return;
+  if (!IsNodeRow(sub)) {
+    MakeSubGroupNode(sub, b - sub);
+    ColourGroupRow(sub, true, false, HeaderCol);
+  }
+  if (g_.Grouping()->Summary()) InsertSummaryRow(std::min(b, g_.RowCount()), false);
+}
+
+void TGridDataFeatures::StartSubGroup(int ARow, int HeaderCol, const std::string& Value) {
+  InsertRowInNode(g_.DisplToRealRow(ARow), 0);
+  g_.SetCells(HeaderCol, ARow, Value);
+  const int last = g_.ColCount() - 1;
+  if (g_.Grouping()->MergeHeader() && last > HeaderCol) g_.MergeCells(HeaderCol, ARow, last - HeaderCol + 1, 1);
+  ColourGroupRow(ARow, true, true, HeaderCol);
+}
+
+void TGridDataFeatures::MakeSubGroupNode(int ARow, int Span) {
+  AddNode(g_.DisplToRealRow(ARow), Span);
+  if (TCellGraphic* graphic = NodeGraphic(ARow)) graphic->SetCellValue(groupColumn_);
+}
+
+bool TGridDataFeatures::HasGroupLevel(int ACol) const {
+  for (int r = g_.FixedRows(); r < g_.RowCount() - g_.FixedFooters(); ++r)
+    if (const TCellGraphic* graphic = NodeGraphic(r); graphic && static_cast<int>(graphic->CellValue()) == ACol)
+      return true;
+  return false;
 }
 
 void TGridDataFeatures::RemoveGroupLevel(int ACol) {
   ExpandAllNodes();
+  // Without a level for the column there are no values to give back: its cells stay as they are.
+  if (ACol < g_.FixedCols() || ACol >= g_.ColCount() || !HasGroupLevel(ACol)) return;
   TGroupingRun run(*this);
   std::string value;
   for (int b = g_.FixedRows(); b <= g_.RowCount() - g_.FixedFooters() - 1;) {
@@ -267,7 +283,8 @@ void TGridDataFeatures::RemoveGroupLevel(int ACol) {
     if (graphic && static_cast<int>(graphic->CellValue()) == ACol) {
       value = g_.GetCells(ACol + 1, b);
       RemoveNode(g_.DisplToRealRow(b));
-      ResetGroupRowColours(b, true);
+      // A sub-header is merged from the column after the sub-grouped one.
+      ResetGroupRowColours(b, true, ACol + 1);
       RemoveRowInNode(g_.DisplToRealRow(b));
       continue;
     }

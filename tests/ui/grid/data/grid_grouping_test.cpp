@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "data_grid.h"
+#include "platform/graphics/graphics.h"
 #include "platform/kernel/timer.h"
 #include "tests/support/pump.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_parts.h"
 
 namespace {
 
@@ -22,6 +25,13 @@ struct GroupGrid : DataGrid {
     g().SetCells(2, 0, "Kind");
     for (std::size_t i = 0; i < Values.size(); ++i) g().SetCells(2, static_cast<int>(i) + 1, Values[i]);
     g().SetColWidths(2, 77);
+  }
+  // The value of a node row's graphic: -1 for a group, the column for a sub-group; -2 elsewhere.
+  int NodeMark(int ARow) {
+    if (!data().IsNodeRow(ARow)) return -2;
+    const TCellProperties* p = g().GetExistingCellProperties(g().CellNode()->NodeColumn(), ARow);
+    auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
+    return graphic ? static_cast<int>(graphic->CellValue()) : -2;
   }
   Texts Column(int Col) {
     Texts v;
@@ -128,6 +138,74 @@ TEST(GridGrouping, SubGroupsSplitTheGroupsWithoutChangingTheirShownCounts) {
   EXPECT_EQ(grid.data().GetNodeSpan(1) - grid.data().GetNodeAddedRowCount(1, 0) - 1, shownA);
   EXPECT_GT(grid.g().RowCount(), 7);
   EXPECT_TRUE(grid.data().IsNodeRow(2));
+}
+
+// Sub-grouping by the column that holds the group headers' texts (column 1 once column 2 is out):
+// the group headers and summary rows keep their texts, and no summary row is added.
+TEST(GridGrouping, SubGroupingLeavesTheGroupHeadersAndSummaryRowsAsTheyAre) {
+  for (const bool summary : {false, true}) {
+    SCOPED_TRACE(summary ? "with summary rows" : "without summary rows");
+    GroupGrid grid({"A", "A", "B", "B"});
+    grid.g().Grouping()->SetSummary(summary);
+    grid.data().Group(2);
+    int summaries = 0;
+    for (int r = 0; r < grid.g().RowCount(); ++r) {
+      if (grid.data().IsSummaryRow(r)) {
+        ++summaries;
+        grid.g().SetCells(1, r, "sum");
+      }
+    }
+    grid.data().SubGroupByColumn(1);
+    Texts heads, sums;
+    for (int r = 0; r < grid.g().RowCount(); ++r) {
+      if (grid.NodeMark(r) == -1)
+        heads.push_back(grid.g().GetPlainCell(1, r));
+      if (grid.data().IsSummaryRow(r)) sums.push_back(grid.g().GetPlainCell(1, r));
+    }
+    EXPECT_EQ(heads, (Texts{"A", "B"}));
+    EXPECT_EQ(sums, Texts(summaries, "sum"));
+    // Each data row is a sub-group of its own: its tag stands in column 2 of its sub-header.
+    EXPECT_EQ(grid.g().RowCount(), 1 + 2 + 4 + 4 + summaries);
+  }
+}
+
+// With merged headers a sub-header's cells from its text column to the last are one cell, coloured.
+TEST(GridGrouping, MergedSubHeadersSpanFromTheirTextColumn) {
+  GroupGrid grid({"A", "B"});
+  grid.g().SetColCount(6);
+  grid.g().Grouping()->SetMergeHeader(true);
+  grid.g().Grouping()->SetHeaderColor(clRed);
+  grid.data().Group(2);
+  ASSERT_EQ(grid.g().ColCount(), 5);
+  const Texts grouped = grid.Column(1);
+  const int groupMerges = grid.g().MergeCount();
+  grid.data().SubGroupByColumn(1);
+  int subHeads = 0;
+  for (int r = 0; r < grid.g().RowCount(); ++r) {
+    if (grid.NodeMark(r) != 1) continue;
+    ++subHeads;
+    EXPECT_TRUE(grid.g().IsBaseCell(2, r)) << r;
+    EXPECT_EQ(grid.g().GetCellSpan(2, r).X, 2) << r;
+    EXPECT_EQ(grid.g().GetCellColor(2, r), static_cast<TColor>(ColorToRGB(clRed))) << r;
+  }
+  EXPECT_EQ(subHeads, 2);
+  // Taking the level off again splits the sub-headers and gives the rows their values back.
+  grid.data().RemoveGroupLevel(1);
+  EXPECT_EQ(grid.Column(1), grouped);
+  EXPECT_EQ(grid.g().MergeCount(), groupMerges);
+  EXPECT_EQ(grid.data().GetNodeSpan(1), 2);
+}
+
+// Calls that name no grouped level or no column of the grid leave the grid as it is.
+TEST(GridGrouping, LevelsAndColumnsThatDoNotExistChangeNothing) {
+  GroupGrid grid({"A", "A", "B"});
+  grid.data().Group(grid.g().ColCount());
+  EXPECT_FALSE(grid.data().IsGrouped());
+  grid.data().Group(2);
+  const Texts kept = grid.Column(2);
+  grid.data().RemoveGroupLevel(2);
+  EXPECT_EQ(grid.Column(2), kept);
+  EXPECT_EQ(grid.g().RowCount(), 6);
 }
 
 }  // namespace
