@@ -208,4 +208,24 @@ TEST(GridGrouping, LevelsAndColumnsThatDoNotExistChangeNothing) {
   EXPECT_EQ(grid.g().RowCount(), 6);
 }
 
+// Merged header and summary rows are split again when the grouping is undone, whichever column
+// it took out.
+TEST(GridGrouping, UngroupingSplitsMergedHeaderAndSummaryRows) {
+  for (const int col : {1, 2}) {
+    SCOPED_TRACE(col);
+    GroupGrid grid({"A", "A", "B"});
+    grid.g().SetColCount(5);
+    grid.g().Grouping()->SetSummary(true);
+    grid.g().Grouping()->SetMergeHeader(true);
+    grid.g().Grouping()->SetMergeSummary(true);
+    const Texts before = grid.Column(col);
+    grid.data().Group(col);
+    EXPECT_GT(grid.g().MergeCount(), 0);
+    grid.data().UnGroup();
+    EXPECT_EQ(grid.g().MergeCount(), 0);
+    EXPECT_EQ(grid.g().RowCount(), 4);
+    EXPECT_EQ(grid.Column(col), before);
+  }
+}
+
 }  // namespace
