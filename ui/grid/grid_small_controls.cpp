@@ -123,7 +123,7 @@ void TQvStringGrid::ShowSearchPanelForWindow() {
     edit->SetColor(searchFooter_->SearchColor());
     edit->Font().SetColor(searchFooter_->SearchTextColor());
   }
-  const int height = shown ? static_cast<int>(std::lround(std::max(ScaleFactor, 1.0) * 34)) : 0;
+  const int height = shown ? GetSearchFooterHeight() : 0;
   searchPanel_->SetBounds(0, ClientHeight() - height, ClientWidth(), height);
   searchPanel_->SetVisible(shown);
   searchPanel_->Arrange();

@@ -537,6 +537,8 @@ public:
   // by the grid's interaction features; here it does nothing) and OnCreatedSearchFooter fires.
   void ShowSearchPanelForWindow();
   virtual void UpdateSearchFooter();
+  // The search panel's height at the grid's scale: 34 pixels, never less.
+  int GetSearchFooterHeight() const;
   // The platform's client rectangle, ending above a shown search footer.
   TRect GridClientRect() const override;
   TNotifyEvent OnCreatedSearchFooter;
@@ -1621,6 +1623,12 @@ protected:
   void ColorChanged() override;
   // Puts a shown search panel along the grid's bottom, above a horizontal scroll bar.
   void PlaceSearchFooter();
+  // The steps of UpdateSearchFooter: the footer's colours, captions, hints and font onto the
+  // panel; the buttons' look by the control style; which parts show; their places and heights.
+  void TransferSearchFooterSettings();
+  void SetSearchFooterButtonLook();
+  void ShowSearchFooterParts();
+  void LayOutSearchFooterParts();
   // Whether an owner fits the columns to the grid's width itself (a grid drop-down sizing its
   // grid's columns to the pop-up), so that wider columns leave no room for a horizontal bar.
   virtual bool ColumnsFittedByOwner() const { return false; }

@@ -503,7 +503,7 @@ void TQvStringGrid::CreateWnd() {
 
 void TQvStringGrid::PlaceSearchFooter() {
   if (!HandleCreated() || !searchPanel_ || !searchPanel_->Visible()) return;
-  const int height = SearchFooterHeightAt(GetScaleFactor());
+  const int height = GetSearchFooterHeight();
   const TRect client = ClientRect();
   int columns = 0;
   for (int c = 0; c < ColCount(); ++c) columns += ColWidths(c);

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "data_grid.h"
+#include "ui/controls/check_box.h"
 #include "ui/controls/grid_button.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
+#include "ui/grid/look_settings.h"
 #include "ui/grid/search_panel.h"
 
 namespace {
@@ -211,6 +213,86 @@ TEST(GridFind, ThePanelIsScaledAndTheCellsEndAboveIt) {
   EXPECT_EQ(panel.Height(), 34);
   EXPECT_EQ(grid.g().GridClientRect().Bottom, panel.Top());
   EXPECT_LT(grid.g().GridClientRect().Bottom, full);
+}
+
+// The visible parts from the edit outwards must follow one another with their gaps and no room
+// for a hidden part; hidden buttons are 0 high and visible ones 2 higher than the edit.
+TEST(GridFind, TheFooterLaysItsShownPartsOutFromTheEditWithoutGapsForHiddenOnes) {
+  struct {
+    const char* name;
+    bool rightToLeft, findPrev, matchCase;
+    TSearchType type;
+  } cases[] = {{"all", false, true, true, stSearch},
+               {"no find-previous", false, false, true, stSearch},
+               {"no match case", false, true, false, stSearch},
+               {"narrow down", false, true, true, stNarrowDown},
+               {"right to left", true, true, true, stSearch}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FindGrid grid;
+    grid.g().SetRightToLeft(c.rightToLeft);
+    TSearchFooter& footer = *grid.g().SearchFooter();
+    footer.SetShowFindPrev(c.findPrev);
+    footer.SetShowMatchCase(c.matchCase);
+    footer.SetSearchType(c.type);
+    footer.SetMatchCaseCaption("Groß/klein");
+    footer.SetVisible(true);
+    grid.g().UpdateSearchFooter();
+    TSearchPanel& panel = *grid.g().SearchPanel();
+    const int width = panel.ClientWidth();
+    // Distances from the panel's near side: left edges, or right edges mirrored.
+    auto nearEdge = [&](TControl* p) { return c.rightToLeft ? width - p->Left() - p->Width() : p->Left(); };
+    auto farEdge = [&](TControl* p) { return nearEdge(p) + p->Width(); };
+    TControl* close = panel.CloseButton();
+    EXPECT_EQ(nearEdge(close), 5);
+    if (c.rightToLeft) {
+      EXPECT_EQ(farEdge(close) + 8, nearEdge(panel.EditControl()));
+    }
+    TControl* parts[] = {panel.FindNextButton(), panel.FindPrevButton(), panel.HighlightButton(),
+                         panel.MatchCaseCheck(), panel.ResultLabel()};
+    const int gaps[] = {8, 8, 8, 10, 0};
+    int expected = farEdge(panel.EditControl()) + 8;
+    for (int i = 0; i < 5; ++i) {
+      if (!parts[i]->Visible()) continue;
+      EXPECT_EQ(nearEdge(parts[i]), expected) << "part " << i;
+      expected = farEdge(parts[i]) + gaps[i];
+    }
+    const bool searching = c.type == stSearch;
+    EXPECT_EQ(panel.FindNextButton()->Visible(), searching);
+    EXPECT_EQ(panel.FindPrevButton()->Visible(), searching && c.findPrev);
+    EXPECT_EQ(panel.HighlightButton()->Visible(), searching);
+    for (TQvGridButton* b : {panel.FindNextButton(), panel.FindPrevButton(), panel.HighlightButton()})
+      EXPECT_EQ(b->Height(), b->Visible() ? panel.EditControl()->Height() + 2 : 0);
+    EXPECT_EQ(panel.MatchCaseCheck()->Height(), c.matchCase ? 18 : 0);
+    EXPECT_TRUE(panel.MatchCaseCheck()->Transparent());
+    EXPECT_EQ(panel.MatchCaseCheck()->Caption(), "Groß/klein");
+  }
+}
+
+TEST(GridFind, TheFooterButtonsTakeTheirLookFromTheControlStyle) {
+  struct {
+    TControlStyle style;
+    bool themeAdapt, flat;
+    int xpStyle;  // -1: left as it was
+  } cases[] = {{csFlat, false, true, -1},   {csWinXP, false, false, 1},
+               {csTheme, false, false, 1},  {csClassic, false, false, 0},
+               {csClassic, true, true, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.style) + (c.themeAdapt ? " adapting" : ""));
+    FindGrid grid;
+    grid.g().ControlLook()->SetControlStyle(c.style);
+    grid.g().AutoThemeAdapt = c.themeAdapt;
+    grid.g().SearchFooter()->SetVisible(true);
+    grid.g().UpdateSearchFooter();
+    const TSearchPanel& panel = *grid.g().SearchPanel();
+    for (TQvGridButton* b : {panel.FindNextButton(), panel.FindPrevButton(), panel.HighlightButton()}) {
+      EXPECT_EQ(b->Flat(), c.flat);
+      if (c.xpStyle >= 0) {
+        EXPECT_EQ(b->AutoXPStyle(), c.xpStyle == 1);
+      }
+      EXPECT_EQ(b->AutoThemeAdapt(), c.themeAdapt);
+    }
+  }
 }
 
 }  // namespace
