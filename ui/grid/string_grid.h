@@ -533,8 +533,8 @@ public:
   virtual void FocusGrid(TObject*);
   // With the window: the search panel on the grid, along its bottom edge and shown while
   // SearchFooter.Visible (34 pixels high at scale 1), its edit in the search colours.
-  // Then the panel is laid out, takes the SearchFooter settings (UpdateSearchFooter, filled in
-  // by the grid's interaction features; here it does nothing) and OnCreatedSearchFooter fires.
+  // Then the panel is laid out, takes the SearchFooter settings (UpdateSearchFooter) and
+  // OnCreatedSearchFooter fires.
   void ShowSearchPanelForWindow();
   virtual void UpdateSearchFooter();
   // The search panel's height at the grid's scale: 34 pixels, never less.
