@@ -511,7 +511,10 @@ void TQvStringGrid::PlaceSearchFooter() {
   const bool wider = columns > client.Right - client.Left && !ColumnsFittedByOwner();
   if (wider || ScrollBarAlways == saHorz || ScrollBarAlways == saBoth)
     top -= ScrollWidth;
+  const int oldWidth = searchPanel_->Width();
   searchPanel_->SetBounds(client.Left, top, client.Right - client.Left, height);
+  // Right to left the parts hang from the panel's right edge, which moved with the width.
+  if (UseRightToLeftAlignment() && searchPanel_->Width() != oldWidth) LayOutSearchFooterParts();
 }
 
 void TQvStringGrid::Resize() {

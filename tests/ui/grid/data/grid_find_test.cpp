@@ -269,6 +269,25 @@ TEST(GridFind, TheFooterLaysItsShownPartsOutFromTheEditWithoutGapsForHiddenOnes)
   }
 }
 
+// Right to left, the close button and the edit keep their distance from the panel's right edge
+// when the grid, and with it the panel, gets narrower or wider.
+TEST(GridFind, RightToLeftTheFootersPartsFollowTheRightEdgeWhenTheGridIsResized) {
+  FindGrid grid;
+  grid.g().SetRightToLeft(true);
+  grid.g().SearchFooter()->SetVisible(true);
+  grid.g().UpdateSearchFooter();
+  TSearchPanel& panel = *grid.g().SearchPanel();
+  for (const int delta : {-60, 90}) {
+    SCOPED_TRACE(delta);
+    const int before = panel.Width();
+    grid.g().SetWidth(grid.g().Width() + delta);
+    ASSERT_EQ(panel.Width(), before + delta);
+    TControl* close = panel.CloseButton();
+    EXPECT_EQ(panel.ClientWidth() - close->Left() - close->Width(), 5);
+    EXPECT_EQ(close->Left() - 8, panel.EditControl()->Left() + panel.EditControl()->Width());
+  }
+}
+
 TEST(GridFind, TheFooterButtonsTakeTheirLookFromTheControlStyle) {
   struct {
     TControlStyle style;
