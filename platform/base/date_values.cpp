@@ -1,6 +1,8 @@
 #include "platform/base/date_values.h"
 
+#include "platform/base/datetime.h"
 #include "platform/base/errors.h"
+#include "platform/base/sysutils.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,6 +29,12 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
   d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
+}
+
+std::string Pad(int Value, std::size_t Width) {
+  std::string s = std::to_string(Value);
+  while (s.size() < Width) s.insert(s.begin(), '0');
+  return s;
 }
 
 // Day 0 of the date values, counted from 1 January 1970.
@@ -84,4 +92,27 @@ void DecodeTime(double Time, int& Hour, int& Min, int& Sec, int& MSec) {
   ms /= 60;
   Min = static_cast<int>(ms % 60);
   Hour = static_cast<int>(ms / 60);
+}
+
+std::string FillDatePattern(const std::string& Pattern, int Year, int Month, int Day, int Hour,
+                            int Min, int Sec) {
+  std::string out;
+  for (std::size_t i = 0; i < Pattern.size();) {
+    const char c = LoCase(Pattern[i]);
+    std::size_t run = 1;
+    while (i + run < Pattern.size() && LoCase(Pattern[i + run]) == c) ++run;
+    switch (c) {
+      case 'd': out += Pad(Day, run >= 2 ? 2 : 1); break;
+      case 'm': out += Pad(Month, run >= 2 ? 2 : 1); break;
+      case 'y': out += run >= 4 ? Pad(Year, 4) : Pad(Year % 100, 2); break;
+      case 'h': out += Pad(Hour, run >= 2 ? 2 : 1); break;
+      case 'n': out += Pad(Min, run >= 2 ? 2 : 1); break;
+      case 's': out += Pad(Sec, run >= 2 ? 2 : 1); break;
+      case '/': out += FormatSettings.DateSeparator; break;
+      case ':': out += FormatSettings.TimeSeparator; break;
+      default: out.append(run, Pattern[i]); break;
+    }
+    i += run;
+  }
+  return out;
 }

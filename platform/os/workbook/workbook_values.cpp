@@ -8,39 +8,6 @@
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
 
-namespace {
-
-std::string Pad(int Value, std::size_t Width) {
-  std::string s = std::to_string(Value);
-  while (s.size() < Width) s.insert(s.begin(), '0');
-  return s;
-}
-
-// The pattern's letters (d, m, y, h, n, s) filled in; "/" and ":" become the locale's separators.
-std::string FillPattern(const std::string& Pattern, int Y, int M, int D, int H, int N, int S) {
-  std::string out;
-  for (std::size_t i = 0; i < Pattern.size();) {
-    const char c = LoCase(Pattern[i]);
-    std::size_t run = 1;
-    while (i + run < Pattern.size() && LoCase(Pattern[i + run]) == c) ++run;
-    switch (c) {
-      case 'd': out += Pad(D, run >= 2 ? 2 : 1); break;
-      case 'm': out += Pad(M, run >= 2 ? 2 : 1); break;
-      case 'y': out += run >= 4 ? Pad(Y, 4) : Pad(Y % 100, 2); break;
-      case 'h': out += Pad(H, run >= 2 ? 2 : 1); break;
-      case 'n': out += Pad(N, run >= 2 ? 2 : 1); break;
-      case 's': out += Pad(S, run >= 2 ? 2 : 1); break;
-      case '/': out += FormatSettings.DateSeparator; break;
-      case ':': out += FormatSettings.TimeSeparator; break;
-      default: out.append(run, Pattern[i]); break;
-    }
-    i += run;
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string WorkbookNumberText(double Value) {
   // Whole numbers, most of a sheet's numbers, are their digits: FloatToStr gives the same text
   // for them up to 15 digits, without its general formatting.
@@ -64,8 +31,8 @@ std::string WorkbookDateText(double Serial) {
   int y = 0, m = 0, d = 0;
   DecodeDate(double(days), y, m, d);
   const int h = int(secs / 3600), n = int(secs / 60 % 60), s = int(secs % 60);
-  const std::string date = FillPattern(FormatSettings.ShortDateFormat, y, m, d, h, n, s);
-  const std::string time = FillPattern(FormatSettings.LongTimeFormat, y, m, d, h, n, s);
+  const std::string date = FillDatePattern(FormatSettings.ShortDateFormat, y, m, d, h, n, s);
+  const std::string time = FillDatePattern(FormatSettings.LongTimeFormat, y, m, d, h, n, s);
   if (days == 0 && secs != 0) return time;
   if (secs == 0) return date;
   return date + " " + time;

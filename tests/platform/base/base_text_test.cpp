@@ -220,6 +220,23 @@ TEST(DateValues, EncodeDecodeAndImpossibleDates) {
   EXPECT_THROW(EncodeTime(24, 0, 0, 0), EConvertError);
 }
 
+// The patterns of the regional settings: letter runs of either case, padding by run length, the
+// settings' separators for "/" and ":", other characters copied as they stand.
+TEST(DateValues, PatternFillsLetterRunsAndTheSettingsSeparators) {
+  TFormatSettings dashes = GermanLocale();
+  dashes.DateSeparator = '-';
+  dashes.TimeSeparator = '.';
+  const ScopedLocale locale(dashes);
+  const struct {
+    const char* pattern;
+    const char* text;
+  } cases[] = {{"dd/mm/yyyy", "05-03-2024"}, {"d/m/yy", "5-3-24"},   {"D.M.Y", "5.3.24"},
+               {"yyyyy mmm", "2024 03"},     {"hh:nn:ss", "07.08.09"}, {"h:n:s", "7.8.9"},
+               {"HH:NN (x)", "07.08 (x)"},   {"", ""}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FillDatePattern(c.pattern, 2024, 3, 5, 7, 8, 9), c.text) << c.pattern;
+}
+
 TEST(StringList, CommaTextQuotesAndSplits) {
   TStringList list;
   list.SetCommaText("3, 5,7 \"a b\",\"q\"\"x\",");

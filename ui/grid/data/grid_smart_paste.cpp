@@ -15,37 +15,13 @@
 
 namespace {
 
-std::string Pad(int Value, int Width) {
-  std::string s = std::to_string(Value);
-  while (int(s.size()) < Width) s.insert(s.begin(), '0');
-  return s;
-}
-
 // A date value in the short date format, a time value in the long time format.
 std::string FormatDateValue(double Value, bool AsDate) {
   int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
   DecodeDate(Value, y, m, d);
   DecodeTime(Value, h, n, s, ms);
   const std::string& pattern = AsDate ? FormatSettings.ShortDateFormat : FormatSettings.LongTimeFormat;
-  std::string out;
-  for (std::size_t i = 0; i < pattern.size();) {
-    const char c = LoCase(pattern[i]);
-    std::size_t run = 1;
-    while (i + run < pattern.size() && LoCase(pattern[i + run]) == c) ++run;
-    switch (c) {
-      case 'd': out += Pad(d, run >= 2 ? 2 : 1); break;
-      case 'm': out += Pad(m, run >= 2 ? 2 : 1); break;
-      case 'y': out += run >= 4 ? Pad(y, 4) : Pad(y % 100, 2); break;
-      case 'h': out += Pad(h, run >= 2 ? 2 : 1); break;
-      case 'n': out += Pad(n, run >= 2 ? 2 : 1); break;
-      case 's': out += Pad(s, run >= 2 ? 2 : 1); break;
-      case '/': out += FormatSettings.DateSeparator; break;
-      case ':': out += FormatSettings.TimeSeparator; break;
-      default: out.append(run, pattern[i]); break;
-    }
-    i += run;
-  }
-  return out;
+  return FillDatePattern(pattern, y, m, d, h, n, s);
 }
 
 bool LooksLikeDateOrTime(const std::string& T) {
