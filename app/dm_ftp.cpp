@@ -21,6 +21,7 @@
 #include "platform/kernel/application.h"
 #include "platform/base/streams.h"
 #include "platform/base/swallow.h"
+#include "platform/base/sysutils.h"
 #include "platform/base/textconv.h"
 #include "platform/kernel/threads.h"
 #include "platform/os/files.h"
@@ -38,16 +39,6 @@ public:
   explicit TUploadMark(std::string path) : Path(std::move(path)) {}
   const std::string Path;
 };
-
-bool IsJpgName(const std::string& fileName) {
-  const std::size_t slash = fileName.find_last_of('/');
-  const std::size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-  std::string extension = fileName.substr(dot);
-  for (char& c : extension)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return extension == ".JPG";
-}
 
 std::string ProgramBaseName() {
   std::string base = std::filesystem::path(TApplication::ExeName()).filename().string();
@@ -174,7 +165,7 @@ void TDM::NetFTPServerDisconnect(TNetContext* AContext) {
       name = LastUploadFileName();
     }
     if (name != mark->Path || !FileExists(name) || name.find("LIF 2") != std::string::npos) return;
-    const bool picture = IsJpgName(name);
+    const bool picture = UpperCase(ExtractFileExt(name)) == ".JPG";
     TThread::Queue(nullptr, [name, picture] {
       Swallow("FTP upload: showing it", [&] {
         try {

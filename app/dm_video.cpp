@@ -33,13 +33,6 @@ std::filesystem::path NativePath(const std::string& fileName) {
   return std::filesystem::path(Cp1252ToUtf8(fileName));
 }
 
-std::string ExtensionOf(const std::string& fileName) {
-  const std::size_t slash = fileName.find_last_of('/');
-  const std::size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return fileName.substr(dot);
-}
-
 std::string ProgramDirectory() {
   std::string dir = std::filesystem::path(Application->ExeName()).parent_path().string();
   if (dir.empty() || dir.back() != '/') dir += '/';
@@ -135,7 +128,7 @@ void TDM::ShowListBackgroundFile() {
       FormDisplay->ImTextliste->SetVisible(false);
   };
   listBackgroundUpload_.clear();
-  if (UpperCase(ExtensionOf(upload)) == ".JPG" && FileExists(upload) && upload.find("LIF 20") != std::string::npos) {
+  if (UpperCase(ExtractFileExt(upload)) == ".JPG" && FileExists(upload) && upload.find("LIF 20") != std::string::npos) {
     listBackgroundUpload_ = upload;
     if (!Swallow("list background from the upload",
                  [&] { FormDisplay->BackgroundPicture(FormDisplay->ImTextliste, upload); }))

@@ -73,6 +73,13 @@ std::string LowerCase(std::string_view Text) {
   return out;
 }
 
+std::string ExtractFileExt(std::string_view FileName) {
+  const std::size_t slash = FileName.find_last_of("/\\");
+  const std::size_t dot = FileName.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return std::string(FileName.substr(dot));
+}
+
 namespace {
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 }  // namespace

@@ -27,6 +27,10 @@ char LoCase(char C);
 std::string UpperCase(std::string_view Text);
 std::string LowerCase(std::string_view Text);
 
+// A file name's extension with its dot (".tar" of "a.b/c.tar"), "" when the name part after the
+// last "/" or "\\" has no dot. Compared through UpperCase or LowerCase.
+std::string ExtractFileExt(std::string_view FileName);
+
 // Drop the characters up to and including blank (controls and blanks) at the ends.
 std::string Trim(std::string_view Text);
 std::string TrimLeft(std::string_view Text);

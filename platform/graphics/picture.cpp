@@ -8,15 +8,8 @@
 
 namespace {
 
-std::string LowerExtension(const std::string& fileName) {
-  const std::size_t slash = fileName.find_last_of("/\\");
-  const std::size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return LowerCase(fileName.substr(dot));
-}
-
 std::unique_ptr<TGraphic> GraphicForExtension(const std::string& fileName) {
-  const std::string ext = LowerExtension(fileName);
+  const std::string ext = LowerCase(ExtractFileExt(fileName));
   if (ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif")
     return std::make_unique<TJPEGImage>();
   if (ext == ".bmp") return std::make_unique<TBitmap>();

@@ -109,10 +109,7 @@ TPictureSize GetTIFFSize(const std::string& f) { return OnFile(f, TIFFSizeOf); }
 TPictureSize GetGIFSize(const std::string& f) { return OnFile(f, GIFSizeOf); }
 
 TPictureSize GetFileImageSizes(const std::string& fileName) {
-  const std::size_t dot = fileName.find_last_of('.');
-  const std::size_t slash = fileName.find_last_of('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  const std::string ext = UpperCase(fileName.substr(dot));
+  const std::string ext = UpperCase(ExtractFileExt(fileName));
   if (ext == ".JPG" || ext == ".JPEG") return GetJPEGSize(fileName);
   if (ext == ".PNG") return GetPNGSize(fileName);
   if (ext == ".BMP") return GetBMPSize(fileName);

@@ -239,13 +239,6 @@ void DropAsCellText(TQvStringGrid& Grid, TPoint Screen, const std::string& Text,
   if (CellTakesDrop(Grid, real, row)) Grid.SetCells(real, row, Text);
 }
 
-// The file's extension in upper case ("" without one).
-std::string UpperExtension(const std::string& Name) {
-  const std::size_t slash = Name.find_last_of("/\\");
-  const std::size_t dot = Name.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  return UpperCase(Name.substr(dot));
-}
 }  // namespace
 
 void TGridDropTarget::DropRTF(TPoint Pt, const std::string& Text) {
@@ -268,7 +261,7 @@ void TGridDropTarget::DropFiles(TPoint Pt, TStrings& Files) {
     bool allow = true;
     if (g.OnOleDropFile) g.OnOleDropFile(&g, row, col, name, allow);
     // One import by the file's extension.
-    const std::string ext = allow ? UpperExtension(name) : std::string();
+    const std::string ext = allow ? UpperCase(ExtractFileExt(name)) : std::string();
     const bool csv = ext == ".CSV", book = ext == ".XLS" || ext == ".XLSX";
     if (csv || book) {
       bool import = true;

@@ -135,6 +135,17 @@ TEST(AnsiText, TrimDropsControlsOrOnlyTheGivenBlanks) {
   }
 }
 
+// Only the last name part's dot counts; both slashes end a folder name.
+TEST(FileNameText, ExtensionOfTheLastNamePart) {
+  const struct {
+    const char* name;
+    const char* ext;
+  } cases[] = {{"/a/b/Bild.JPG", ".JPG"}, {"c.tar.gz", ".gz"},    {"dir.d/file", ""},
+               {"C:\\x.y\\z", ""},       {"C:\\x\\z.Csv", ".Csv"}, {"name.", "."},
+               {"/home/.profile", ".profile"}, {"", ""}};
+  for (const auto& c : cases) EXPECT_EQ(ExtractFileExt(c.name), c.ext) << c.name;
+}
+
 TEST(LogicalCompare, DigitRunsAsNumbersRestCaseBlind) {
   struct Case {
     const char16_t* a;
