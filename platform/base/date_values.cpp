@@ -1,5 +1,7 @@
 #include "platform/base/date_values.h"
 
+#include <string>
+
 #include "platform/base/datetime.h"
 #include "platform/base/errors.h"
 #include "platform/base/sysutils.h"
@@ -94,10 +96,48 @@ void DecodeTime(double Time, int& Hour, int& Min, int& Sec, int& MSec) {
   Hour = static_cast<int>(ms / 60);
 }
 
+namespace {
+
+// The morning/afternoon marker at Pos ("ampm", "am/pm" or "a/p", any case): its length, or 0.
+std::size_t MarkerAt(const std::string& Pattern, std::size_t Pos) {
+  for (const char* marker : {"ampm", "am/pm", "a/p"}) {
+    const std::size_t n = std::char_traits<char>::length(marker);
+    if (Pos + n > Pattern.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < n && same; ++k) same = LoCase(Pattern[Pos + k]) == marker[k];
+    if (same) return n;
+  }
+  return 0;
+}
+
+// The marker written for the hour: "AM"/"PM" for "ampm", the pattern's own letters otherwise.
+std::string MarkerText(const std::string& Pattern, std::size_t Pos, std::size_t Length, int Hour) {
+  if (Length == 4) return Hour < 12 ? "AM" : "PM";
+  const bool pm = Hour >= 12;
+  if (Length == 3) return std::string(1, Pattern[Pos + (pm ? 2 : 0)]);
+  return Pattern.substr(Pos + (pm ? 3 : 0), 2);
+}
+
+bool HasMarker(const std::string& Pattern) {
+  for (std::size_t i = 0; i < Pattern.size(); ++i)
+    if (MarkerAt(Pattern, i) != 0) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string FillDatePattern(const std::string& Pattern, int Year, int Month, int Day, int Hour,
                             int Min, int Sec) {
   std::string out;
+  // With a morning/afternoon marker the hours count on a 12-hour clock.
+  const bool twelve = HasMarker(Pattern);
+  const int shownHour = twelve ? (Hour % 12 == 0 ? 12 : Hour % 12) : Hour;
   for (std::size_t i = 0; i < Pattern.size();) {
+    if (const std::size_t marker = MarkerAt(Pattern, i)) {
+      out += MarkerText(Pattern, i, marker, Hour);
+      i += marker;
+      continue;
+    }
     const char c = LoCase(Pattern[i]);
     std::size_t run = 1;
     while (i + run < Pattern.size() && LoCase(Pattern[i + run]) == c) ++run;
@@ -105,7 +145,7 @@ std::string FillDatePattern(const std::string& Pattern, int Year, int Month, int
       case 'd': out += Pad(Day, run >= 2 ? 2 : 1); break;
       case 'm': out += Pad(Month, run >= 2 ? 2 : 1); break;
       case 'y': out += run >= 4 ? Pad(Year, 4) : Pad(Year % 100, 2); break;
-      case 'h': out += Pad(Hour, run >= 2 ? 2 : 1); break;
+      case 'h': out += Pad(shownHour, run >= 2 ? 2 : 1); break;
       case 'n': out += Pad(Min, run >= 2 ? 2 : 1); break;
       case 's': out += Pad(Sec, run >= 2 ? 2 : 1); break;
       case '/': out += FormatSettings.DateSeparator; break;

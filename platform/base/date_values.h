@@ -25,6 +25,8 @@ void DecodeTime(double Time, int& Hour, int& Min, int& Sec, int& MSec);
 // A date and time written by a pattern of the regional settings (ShortDateFormat,
 // LongTimeFormat): runs of d, m, h, n, s give the number, padded to two digits when the run is
 // two or more long; yyyy (four or more) the four-digit year, a shorter run of y its last two
-// digits; "/" and ":" become the settings' date and time separators; everything else is copied.
+// digits; "/" and ":" become the settings' date and time separators; a morning/afternoon marker
+// ("AMPM" gives AM or PM, "am/pm" and "a/p" their own letters) puts the hours on a 12-hour
+// clock; everything else is copied.
 std::string FillDatePattern(const std::string& Pattern, int Year, int Month, int Day, int Hour,
                             int Min, int Sec);

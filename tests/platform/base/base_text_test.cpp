@@ -248,6 +248,22 @@ TEST(DateValues, PatternFillsLetterRunsAndTheSettingsSeparators) {
     EXPECT_EQ(FillDatePattern(c.pattern, 2024, 3, 5, 7, 8, 9), c.text) << c.pattern;
 }
 
+// A morning/afternoon marker is no month: it gives the half of the day, and the hours count on a
+// 12-hour clock (the US settings' long time "h:nn:ss AMPM").
+TEST(DateValues, AMorningOrAfternoonMarkerPutsTheHoursOnATwelveHourClock) {
+  const ScopedLocale locale(GermanLocale());
+  const struct {
+    const char* pattern;
+    int hour;
+    const char* text;
+  } cases[] = {{"h:nn:ss AMPM", 7, "7:08:09 AM"},  {"h:nn:ss AMPM", 19, "7:08:09 PM"},
+               {"h:nn:ss AMPM", 0, "12:08:09 AM"}, {"hh:nn ampm", 12, "12:08 PM"},
+               {"h:nn am/pm", 13, "1:08 pm"},      {"h:nn A/P", 11, "11:08 A"},
+               {"hh:nn:ss", 19, "19:08:09"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(FillDatePattern(c.pattern, 2024, 3, 5, c.hour, 8, 9), c.text) << c.pattern << " " << c.hour;
+}
+
 TEST(StringList, CommaTextQuotesAndSplits) {
   TStringList list;
   list.SetCommaText("3, 5,7 \"a b\",\"q\"\"x\",");
