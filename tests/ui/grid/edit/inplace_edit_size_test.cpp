@@ -16,6 +16,18 @@ namespace {
 
 int LineHeight(TQvStringGrid& g) { return g.Canvas().TextHeight("gh") + 2; }
 
+// Multi-line cells without word wrap whose rows grow while typing; the editor is open on the
+// current cell.
+void OpenGrowingMultiLineEditor(EditStage& S) {
+  TQvStringGrid& g = *S.grid;
+  g.SetWordWrap(false);
+  g.Multilinecells = true;
+  g.SizeWhileTyping()->SetHeight(true);
+  S.Show();
+  S.Key(VK_F2);
+  ASSERT_TRUE(S.EditorShown());
+}
+
 }  // namespace
 
 TEST(InplaceEditSize, WidthGrowsTheColumnAndTheEditorWithTheTypedText) {
@@ -72,12 +84,7 @@ TEST(InplaceEditSize, HeightRaisesAWordWrappedRowAsTheTextWraps) {
 TEST(InplaceEditSize, CtrlEnterInAMultiLineCellAddsALineToTheRow) {
   EditStage s;
   TQvStringGrid& g = *s.grid;
-  g.SetWordWrap(false);
-  g.Multilinecells = true;
-  g.SizeWhileTyping()->SetHeight(true);
-  s.Show();
-  s.Key(VK_F2);
-  ASSERT_TRUE(s.EditorShown());
+  ASSERT_NO_FATAL_FAILURE(OpenGrowingMultiLineEditor(s));
   s.Type("one");
   EXPECT_EQ(g.RowHeights(1), 22);
   s.Key(VK_RETURN, ssCtrl);
@@ -159,13 +166,8 @@ TEST(InplaceEditSize, EachKeyTellsTheGridTheCaretAndWhetherTheTextIsAFormula) {
 TEST(InplaceEditSize, ARowGrownOutOfViewRestartsTheEditorAtTheEnd) {
   EditStage s;
   TQvStringGrid& g = *s.grid;
-  g.SetWordWrap(false);
-  g.Multilinecells = true;
-  g.SizeWhileTyping()->SetHeight(true);
-  s.Show();
+  ASSERT_NO_FATAL_FAILURE(OpenGrowingMultiLineEditor(s));
   ASSERT_GE(g.VisibleRowCount() + g.FixedRows(), g.RowCount());
-  s.Key(VK_F2);
-  ASSERT_TRUE(s.EditorShown());
   s.Type("abc");
   s.Key(VK_HOME);
   ASSERT_EQ(s.Editor()->SelStart(), 0);
