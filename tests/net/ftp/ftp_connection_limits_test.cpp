@@ -184,13 +184,14 @@ TEST_F(FtpLoginGuard, ClientWaitingOutItsDelayDoesNotHoldTheSlot) {
 
 TEST_F(FtpLoginGuard, AfterFailuresEvenTheRightPasswordWaitsItsTurn) {
   // Two failures just now: the address may be checked again only after the second delay, so
-  // parallel connections cannot go on guessing at full speed.
+  // parallel connections cannot go on guessing at full speed. The delays count from the
+  // failures, so the time taken to connect is part of them.
+  const auto start = Clock::now();
   server_.LoginGuard().Failed("127.0.0.1", kBase, NowMs());
   server_.LoginGuard().Failed("127.0.0.1", kBase, NowMs());
   ControlClient c;
   Connect(c);
   c.Command(std::string("USER ") + kUser);
-  const auto start = Clock::now();
   EXPECT_EQ(c.Command(std::string("PASS ") + kPassword, 20000), k230);
   EXPECT_GE(MsSince(start), 2 * kBase - 100);
   // Another address is not held up.

@@ -67,7 +67,8 @@ TEST(Timer, LongIntervalsAndOneShotUse) {
     ++starts;
     delete static_cast<TTimer*>(s);
   };
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return starts > 0; }));
+  PumpFor(20);  // a freed timer ticks no more
   EXPECT_EQ(starts, 1);
 
   TTimer slow;
