@@ -153,9 +153,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // As the edit keeps them (a NUL is left out).
   const std::string prefix = e->Prefix(), suffix = e->Suffix();
   // The program may give a numeric kind any text; what is checked is what typing and pasting make
-  // of a number.
+  // of a number. A program's "Error" is such a text: keys edit it as they edit any text ("Err"
+  // after two Backspaces), so the check starts from a number instead.
   e->SetText(in.Text(8));
-  if (!Holds(e, prefix, suffix)) e->SetText("");
+  if (!Holds(e, prefix, suffix) || e->GetText() == "Error") e->SetText("");
   if (!Holds(e, prefix, suffix)) Fail(e, prefix, suffix, 0);
   int steps = 0;
   while (!in.Done() && steps++ < 64) {

@@ -433,6 +433,8 @@ TEST(GridScrollThumbs, AReleaseAndTheFocusArrivingBringTheProportionalThumbUpToD
 // The wheel the window procedure lets through while panning: the grid's wheel step moves the
 // current row, but not while a filter list, plain or with check boxes, is open over the grid.
 TEST(GridWheel, TheControlLevelStepLeavesTheGridAloneWhileAFilterListShows) {
+  // The pan timer stands still: a tick on a busy machine would move the row toward the pointer.
+  ManualClock clock;
   for (const int list : {0, 1, 2}) {
     SCOPED_TRACE(list == 0 ? "no list" : list == 1 ? "plain list" : "check list");
     MouseStage s;
