@@ -77,14 +77,14 @@ bool NumberBeingTyped(const std::string& V) {
 }
 
 // The free format of a negative precision writes large and small values with an exponent
-// ("2.22222222222222E15"): the mantissa is what is checked then.
+// ("2.22222222222222E15"): the mantissa is what is checked then, also while the exponent's digits
+// are being deleted ("1E" after a Backspace on "1E5").
 std::string WithoutFreeExponent(TQvCustomDropDown* E, const std::string& V) {
   if (E->Precision() >= 0) return V;
   const std::size_t e = V.find_last_of("Ee");
   if (e == std::string::npos || e == 0) return V;
   std::size_t i = e + 1;
   if (i < V.size() && (V[i] == '+' || V[i] == '-')) ++i;
-  if (i == V.size()) return V;
   for (std::size_t k = i; k < V.size(); ++k)
     if (V[k] < '0' || V[k] > '9') return V;
   return V.substr(0, e);
