@@ -74,6 +74,10 @@ QImage FromBytes(const std::uint8_t* data, std::size_t size, const char* format)
   reader.setAutoTransform(false);
   const QSize declared = reader.size();
   if (declared.isValid() && TooLarge(declared.width(), declared.height())) return QImage();
+  // A GIF's frames are placed on its logical screen; without one there is no picture (the reader
+  // would otherwise grow an empty screen to a frame's far-off position, tens of megapixels from a
+  // few bytes).
+  if (std::strcmp(format, "GIF") == 0 && declared.isEmpty()) return QImage();
   return reader.read();
 }
 

@@ -98,6 +98,12 @@ TEST(GdiplusFlat, FailuresAreStatusesNotCrashes) {
   // A few bytes claiming a 60000 x 60000 frame are refused before anything is allocated.
   const std::uint8_t huge[] = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0xEA, 0x60, 0xEA, 0x60, 0x03, 0, 0, 0, 0};
   EXPECT_EQ(GdipLoadImageFromBytes(huge, sizeof huge, &image), StatusOutOfMemory);
+  // A GIF without a logical screen (width 0) whose empty frame stands 41,728 pixels to the right.
+  std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x00, 0x05, 0x02, 0x91, 0x00, 0x00};
+  gif.insert(gif.end(), 12, 0x30);  // four colours
+  gif.insert(gif.end(), {0x2C, 0x00, 0xA3, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x02, 0x44, 0x01, 0x00, 0x3B});
+  EXPECT_EQ(GdipLoadImageFromBytes(gif.data(), gif.size(), &image), StatusInvalidParameter);
+  EXPECT_EQ(image, nullptr);
   // Calls on null objects fail quietly.
   EXPECT_EQ(GdipFillRectangle(nullptr, nullptr, 0, 0, 1, 1), StatusInvalidParameter);
   EXPECT_EQ(GdipDeleteBrush(nullptr), StatusInvalidParameter);
