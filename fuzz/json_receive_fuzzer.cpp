@@ -40,7 +40,8 @@ public:
   void KeyCLS(TQJSONbase& v, TJsonMessage&) override { Touch(&v, 0); }
   void KeyCLK(TQJSONbase& v, TJsonMessage&) override { Touch(&v, 0); }
   void KeyQPANEL(TQJSONbase& v, TJsonMessage& m) override {
-    m.Panel = static_cast<int>(v.GetVariant().AsDouble());
+    const double panel = v.GetVariant().AsDouble();
+    m.Panel = panel >= 0 && panel <= 5 ? static_cast<int>(panel) : 0;
   }
   void KeyNEXTATHLETE(TQJSONbase& v, TJsonMessage&) override { Touch(&v, 0); }
   void KeyMEASURED(TQJSONbase& v, TJsonMessage&) override { Touch(&v, 0); }
