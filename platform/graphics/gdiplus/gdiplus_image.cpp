@@ -72,12 +72,13 @@ QImage FromBytes(const std::uint8_t* data, std::size_t size, const char* format)
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer, format);
   reader.setAutoTransform(false);
+  // A GIF's frames are placed on its logical screen (width and height at bytes 6 to 9); without
+  // one there is no picture. The reader would grow an empty screen to a frame's far-off position:
+  // tens of megapixels from a few bytes.
+  if (std::strcmp(format, "GIF") == 0 && (size < 10 || (data[6] | data[7]) == 0 || (data[8] | data[9]) == 0))
+    return QImage();
   const QSize declared = reader.size();
   if (declared.isValid() && TooLarge(declared.width(), declared.height())) return QImage();
-  // A GIF's frames are placed on its logical screen; without one there is no picture (the reader
-  // would otherwise grow an empty screen to a frame's far-off position, tens of megapixels from a
-  // few bytes).
-  if (std::strcmp(format, "GIF") == 0 && declared.isEmpty()) return QImage();
   return reader.read();
 }
 
