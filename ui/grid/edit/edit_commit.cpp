@@ -221,6 +221,10 @@ void TGridEditCycle::CommitSpecialEditor(int ACol, int ARow) {
 
 void TGridEditCycle::DoCellsChanged(const TRect& R) { grid_.CellsChanged(R); }
 
+bool TGridEditCycle::ReopensShowingRefused() const {
+  return !editorActive_ && editorType_ != edNone && !IsTextEditorType(editorType_);
+}
+
 bool TGridEditCycle::ValidateEditText(const std::string& Value) {
   if (!editStarted_ || validating_) return true;
   editStarted_ = false;
@@ -263,13 +267,19 @@ bool TGridEditCycle::ValidateEditText(const std::string& Value) {
         dblClickOnlyPending_ = true;
         grid_.MouseActions()->SetEditOnDblClickOnly(false);
         grid_.HideEditor();
+        // A special editor committed its value as it closed: it opens again on the refused value.
+        const bool showRefused = value == Value && ReopensShowingRefused();
         if (value != Value) {
           grid_.SetCells(col, row, value);
         } else {
           if (editorActive_) validating_ = false;
-          grid_.SetCells(col, row, startText_);
+          grid_.SetCells(col, row, showRefused ? Value : startText_);
         }
         MoveBackToEditCell();
+        if (showRefused) {
+          grid_.SetCells(col, row, startText_);
+          restoreText_ = startText_;
+        }
         if (value == Value && grid_.Col() != grid_.RealToDisplCol(col)) grid_.InvalidateEditor();
         if (!grid_.InvalidEntryText.empty() || !grid_.InvalidEntryTitle.empty()) ShowInvalidEntryBalloon();
       }
@@ -302,8 +312,13 @@ bool TGridEditCycle::ValidateEditWideText(const std::u16string& Value) {
         SetWideCellText(col, row, text);
       } else {
         grid_.HideEditor();
-        SetWideCellText(col, row, text != Value ? text : wideStartText_);
+        const bool showRefused = text == Value && ReopensShowingRefused();
+        SetWideCellText(col, row, text != Value || showRefused ? text : wideStartText_);
         MoveBackToEditCell();
+        if (showRefused) {
+          SetWideCellText(col, row, wideStartText_);
+          restoreText_ = grid_.GetPlainCell(col, row);
+        }
         if (text == Value && grid_.Col() != grid_.RealToDisplCol(col)) grid_.InvalidateEditor();
       }
       if (changed) {

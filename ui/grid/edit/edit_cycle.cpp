@@ -380,15 +380,21 @@ void TGridEditCycle::Click() {
 // --- ending an edit
 
 void TGridEditCycle::EndEditing() {
-  if (!editorActive_) return;
+  // A special editor that loses the focus as its value is committed (it hides) ends nothing more.
+  if (!editorActive_ || committing_) return;
   endingEdit_ = true;
-  // The text editor gives its text to the cell as it hides; selecting the cell again below
-  // validates it.
+  CommitOpenEditor();
+  // Selecting the cell again validates the committed value.
+  if (!editingDoneRunning_) SelectCell(grid_.Col(), grid_.Row());
+  endingEdit_ = false;
+}
+
+void TGridEditCycle::CommitOpenEditor() {
+  if (!editorActive_ || committing_) return;
+  // The text editor gives its text to the cell as it hides.
   grid_.HideEditor();
   CommitCellEditor(grid_.Col(), grid_.Row());
   editorActive_ = false;
-  if (!editingDoneRunning_) SelectCell(grid_.Col(), grid_.Row());
-  endingEdit_ = false;
 }
 
 bool TGridEditCycle::EditorScrollsAlong() const {

@@ -300,7 +300,8 @@ template <class Base, bool Memo>
 void TGridWideEditorOf<Base, Memo>::DoExit() {
   this->grid_.SetWideEditValue(this->Text());
   this->grid_.EndEditing();
-  this->SetText(u" ");
+  // A refused text opened the editor again on it: that text stays.
+  if (!this->Visible()) this->SetText(u" ");
   Base::DoExit();
 }
 

@@ -90,6 +90,9 @@ public:
   // The special editors set and clear the flag themselves when they hand the focus on.
   void SetEditorActive(bool Value) { editorActive_ = Value; }
   void EndEditing() override;
+  // Commits the open editor's value into the current cell and closes it, as ending the edit
+  // does, but leaves the validation to the caller (the cell is not selected again).
+  void CommitOpenEditor();
   void StartCellEdit() override;
   void EditDone(int ACol, int ARow) override;
   void HandleEditorKey(std::uint16_t& Key, TShiftState Shift) override;
@@ -175,6 +178,7 @@ public:
   void SetValidatedValue(const std::string& Value) { validatedValue_ = Value; }
   // Validates even an unchanged text (set by the mouse handling).
   void SetForceValidation(bool Value) { forceValidation_ = Value; }
+  bool ForceValidation() const { return forceValidation_; }
   bool Modified() const { return modified_; }
   void SetModified(bool Value) { modified_ = Value; }
   // The next validation accepts without running (a multi-line Enter).
@@ -247,6 +251,9 @@ private:
   void EditInvalidMessage(int ACol, int ARow);
   void EditDoneMessage(int ACol, int ARow);
   void MoveBackToEditCell();
+  // A refused value reopens the editor on it (the cell keeps its start text) when the edit's
+  // editor is a special one that closed as it committed (no editor is open any more).
+  bool ReopensShowingRefused() const;
   void CommitSpecialEditor(int ARealCol, int ARow);
   bool ConsumeKey(TMessage& Message, std::uint16_t Key, TShiftState Shift);
   void SelectAllByKey();

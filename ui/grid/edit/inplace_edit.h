@@ -42,6 +42,8 @@ public:
   // A refused text: the validated value shown, all selected or the caret at the end, the
   // previous value put back for the next validation.
   void ShowRefused(const std::string& Previous);
+  // An accepted text: the validated value (as the checker and the handler left it) shown.
+  void LoadValidatedValue();
 
 protected:
   void WndProc(TMessage& Message) override;

@@ -109,6 +109,8 @@ bool TQvInplaceEdit::AcceptTyped(const std::string& Previous) {
   return true;
 }
 
+void TQvInplaceEdit::LoadValidatedValue() { LoadText(Cycle().ValidatedValue()); }
+
 void TQvInplaceEdit::ShowRefused(const std::string& Previous) {
   TGridEditCycle& cycle = Cycle();
   LoadText(cycle.ValidatedValue());

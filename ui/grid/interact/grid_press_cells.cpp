@@ -301,8 +301,13 @@ bool TGridInteraction::PressSelectForEdit(TPressContext& P) {
   bool canSelect = true;
   if (grid_.OnSelectCell) grid_.OnSelectCell(&grid_, P.Col, P.Row, canSelect);
   if (canSelect) {
+    // The cell's change is asked first, then the row's and the column's where they change; one
+    // answer for all three.
     bool allow = true;
-    DoCellChanging(P.Col, P.Row, allow);
+    const int col = grid_.Col(), row = grid_.Row();
+    if (grid_.OnCellChanging) grid_.OnCellChanging(&grid_, row, col, P.Row, P.Col, allow);
+    if (P.Row != row && grid_.OnRowChanging) grid_.OnRowChanging(&grid_, row, P.Row, allow);
+    if (P.Col != col && grid_.OnColChanging) grid_.OnColChanging(&grid_, col, P.Col, allow);
     if (allow) {
       EndEditing();
       auto keep = std::move(grid_.OnSelectCell);
@@ -316,21 +321,45 @@ bool TGridInteraction::PressSelectForEdit(TPressContext& P) {
   return true;
 }
 
-// The open edit is validated before the press leaves its cell. With DirectEdit the typed text
-// goes into the cell first and that is what is validated; a refused text stays in the editor on
-// its cell (the cell keeps its start text) and the press ends.
+// The open edit is validated before the press leaves its cell. An edit link's editor gives the
+// text itself. Otherwise the cell's text is validated: the text editor's text goes into the cell
+// first, and with DirectEdit a special editor commits its value there (it closes). A refused value
+// stays in its editor on its cell (the cell keeps its start text) and the press ends. With
+// DirectEdit an accepted value ends the edit (the editor closes, the editor-active flag clears),
+// so that the pressed cell's editor is chosen afresh.
 bool TGridInteraction::PressValidatesEdit() {
   const bool direct = grid_.MouseActions()->DirectEdit();
-  TQvInplaceEdit* typing = direct && IsTextEditorType(CurrentEditorType()) ? TextEditor() : nullptr;
+  const TEditorType type = CurrentEditorType();
+  const bool link = type == edCustom && EditLink();
+  TQvInplaceEdit* typing = IsTextEditorType(type) ? TextEditor() : nullptr;
   if (typing && !typing->Visible()) typing = nullptr;
   const std::string previous = EditStartText();
-  if (typing) grid_.SetCurrentEditText(typing->Text());
+  std::string value;
+  if (link) {
+    EditLink()->ReadEditorText(value);
+  } else {
+    if (typing)
+      grid_.SetCurrentEditText(typing->Text());
+    else if (direct && !IsTextEditorType(type))
+      CommitOpenEditor();
+    value = grid_.GetCurrentCellText();
+  }
+  const TPoint cell = grid_.GetBaseCell(grid_.DisplToRealCol(grid_.Col()), grid_.Row());
+  const bool force = ForceValidation();
   SetForceValidation(true);
-  const bool valid =
-      ValidateEditText(direct ? grid_.Cells(grid_.DisplToRealCol(grid_.Col()), grid_.Row()) : ValidatedValue());
-  SetForceValidation(false);
-  if (!valid && typing && typing->Visible()) typing->ShowRefused(previous);
-  return valid;
+  const bool wide = !link && IsWideCell(cell.X, cell.Y);
+  const bool valid = wide ? ValidateEditWideText(WideCellText(cell.X, cell.Y)) : ValidateEditText(value);
+  SetForceValidation(force);
+  if (!valid) {
+    if (typing && typing->Visible()) typing->ShowRefused(previous);
+    return false;
+  }
+  if (direct && !link) {
+    // The text editor hides on the value as the validation left it.
+    if (typing && typing->Visible() && !wide) typing->LoadValidatedValue();
+    CommitOpenEditor();
+  }
+  return true;
 }
 
 void TGridInteraction::PressBase(TPressContext& P) {

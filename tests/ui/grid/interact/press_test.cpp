@@ -6,12 +6,16 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/os/shell.h"
+#include "ui/core/cell_text.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
+#include "ui/grid/edit/dropdown_wrappers.h"
+#include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
@@ -365,6 +369,98 @@ TEST(GridPress, APressCommitsAnOpenSpecialEditorBeforeValidatingIt) {
       EXPECT_EQ(s.grid->Col(), 2);
       EXPECT_EQ(s.grid->Row(), 2);
       EXPECT_TRUE(s.grid->EditorActive());
+    }
+  }
+}
+
+// DirectEdit with a special editor open holding a new value while its cell still holds the old
+// one: the press commits the editor's value into the cell and validates that. It arrives either
+// straight at the grid's window (the editor keeps the focus, nothing was committed yet) or as the
+// window system delivers it (the editor's focus loss commits first). An accepted value stays in
+// the cell and the press moves on; a refused one keeps the edit on its cell, the cell keeps its
+// start text and the editor shows the refused value again, so a second press refuses it again.
+TEST(GridPress, APressCommitsAndValidatesTheValueOfEveryKindOfSpecialEditor) {
+  struct Kind {
+    TEditorType type;
+    std::string start, chosen;
+    std::function<TControl*(TGridEditors&)> editor;
+    std::function<void(TGridEditors&)> choose;
+    std::function<std::string(TGridEditors&)> shown;
+  };
+  const std::string wideStart = EncodeWideCellText(u"\u03b1"), wideChosen = EncodeWideCellText(u"\u03b3");
+  const Kind kinds[] = {
+      {edComboList, "B", "C", [](TGridEditors& E) -> TControl* { return E.Combo(); },
+       [](TGridEditors& E) { E.Combo()->SetItemIndex(2); }, [](TGridEditors& E) { return E.Combo()->Text(); }},
+      {edComboEdit, "B", "C", [](TGridEditors& E) -> TControl* { return E.Combo(); },
+       [](TGridEditors& E) { E.Combo()->SetText("C"); }, [](TGridEditors& E) { return E.Combo()->Text(); }},
+      {edSpinEdit, "5", "7", [](TGridEditors& E) -> TControl* { return E.GetSpinEditor(); },
+       [](TGridEditors& E) { E.GetSpinEditor()->SetValue(7); },
+       [](TGridEditors& E) { return E.GetSpinEditor()->Text(); }},
+      {edEditBtn, "B", "C", [](TGridEditors& E) -> TControl* { return E.EditBtn(); },
+       [](TGridEditors& E) { E.EditBtn()->SetText("C"); }, [](TGridEditors& E) { return E.EditBtn()->Text(); }},
+      {edCheckBox, "N", "Y", [](TGridEditors& E) -> TControl* { return E.CheckBox(); },
+       [](TGridEditors& E) { E.CheckBox()->SetChecked(true); },
+       [](TGridEditors& E) { return std::string(E.CheckBox()->Checked() ? "Y" : "N"); }},
+      {edCalculatorDropDown, "5", "7", [](TGridEditors& E) -> TControl* { return E.GetCalculatorDropDownEditor(); },
+       [](TGridEditors& E) { E.GetCalculatorDropDownEditor()->SetText("7"); },
+       [](TGridEditors& E) { return E.GetCalculatorDropDownEditor()->GetText(); }},
+      {edUniEdit, wideStart, wideChosen, [](TGridEditors& E) -> TControl* { return E.UniEdit(); },
+       [](TGridEditors& E) { E.UniEdit()->SetText(u"\u03b3"); },
+       [](TGridEditors& E) { return EncodeWideCellText(E.UniEdit()->Text()); }},
+  };
+  for (const Kind& k : kinds) {
+    for (const bool straight : {true, false}) {
+      for (const bool valid : {true, false}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(k.type)) + (straight ? " sent" : " delivered") +
+                     (valid ? " taken" : " refused"));
+        MouseStage s;
+        s.grid->SetOptions(s.grid->Options() | goEditing);
+        s.grid->MouseActions()->SetDirectEdit(true);
+        s.grid->DefaultEditor = k.type;
+        s.grid->SetCells(2, 2, k.start);
+        TGridEditors& editors = s.Mouse().Editors();
+        for (const char* item : {"A", "B", "C"}) editors.Combo()->Items().Add(item);
+        std::vector<std::string> judged;
+        const auto judge = [&](const std::string& Value) {
+          judged.push_back(Value);
+          return valid || Value != k.chosen;
+        };
+        s.grid->OnCellValidate = [&](TObject*, int, int, std::string& Value, bool& Valid) { Valid = judge(Value); };
+        s.grid->OnCellValidateWide = [&](TObject*, int, int, std::u16string& Value, bool& Valid) {
+          Valid = judge(EncodeWideCellText(Value));
+        };
+        s.Click(s.Middle(2, 2));
+        ASSERT_TRUE(s.grid->EditorActive());
+        TControl* editor = k.editor(editors);
+        ASSERT_EQ(s.Mouse().ActiveEditorControl(), editor);
+        k.choose(editors);
+        const auto press = [&](TPoint P) {
+          if (!straight) return s.Click(P);
+          const LPARAM at = (static_cast<LPARAM>(P.Y) << 16) | P.X;
+          s.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+          s.grid->Perform(WM_LBUTTONUP, 0, at);
+          Application->ProcessMessages();
+        };
+        press(s.Middle(4, 5));
+        EXPECT_NE(std::find(judged.begin(), judged.end(), k.chosen), judged.end());
+        if (valid) {
+          EXPECT_EQ(s.grid->Cells(2, 2), k.chosen);
+          EXPECT_EQ(s.grid->Col(), 4);
+          EXPECT_EQ(s.grid->Row(), 5);
+          continue;
+        }
+        for (int again = 0; again < 2; ++again) {
+          SCOPED_TRACE(again ? "second press" : "first press");
+          EXPECT_EQ(s.grid->Cells(2, 2), k.start);
+          EXPECT_EQ(s.grid->Col(), 2);
+          EXPECT_EQ(s.grid->Row(), 2);
+          EXPECT_TRUE(s.grid->EditorActive());
+          EXPECT_EQ(s.Mouse().ActiveEditorControl(), editor);
+          EXPECT_TRUE(editor->Visible());
+          EXPECT_EQ(k.shown(editors), k.chosen);
+          if (!again) press(s.Middle(4, 5));
+        }
+      }
     }
   }
 }
