@@ -442,7 +442,7 @@ TEST(GridPress, APressCommitsAndValidatesTheValueOfEveryKindOfSpecialEditor) {
           Application->ProcessMessages();
         };
         press(s.Middle(4, 5));
-        EXPECT_NE(std::find(judged.begin(), judged.end(), k.chosen), judged.end());
+        EXPECT_GT(std::count(judged.begin(), judged.end(), k.chosen), 0);
         if (valid) {
           EXPECT_EQ(s.grid->Cells(2, 2), k.chosen);
           EXPECT_EQ(s.grid->Col(), 4);
@@ -463,4 +463,71 @@ TEST(GridPress, APressCommitsAndValidatesTheValueOfEveryKindOfSpecialEditor) {
       }
     }
   }
+}
+
+// DirectEdit with the text editor open and a press that reaches the grid while the editor keeps
+// the focus: the typed text is validated, the cell keeps it as the handler corrected it, and the
+// edit has ended (the editing flag is clear) before the pressed cell is asked whether it may be
+// selected.
+TEST(GridPress, APressEndsAnAcceptedTextEditAndKeepsTheHandlersCorrection) {
+  MouseStage s;
+  s.grid->SetOptions(s.grid->Options() | goEditing);
+  s.grid->MouseActions()->SetDirectEdit(true);
+  s.grid->SetCells(2, 2, "start");
+  s.grid->OnCellValidate = [](TObject*, int, int, std::string& Value, bool& Valid) {
+    std::transform(Value.begin(), Value.end(), Value.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+    Valid = true;
+  };
+  s.Click(s.Middle(2, 2));
+  ASSERT_TRUE(s.grid->EditorMode());
+  s.grid->InplaceEditor()->SetText("typed");
+  std::vector<bool> editingWhenAsked;
+  s.grid->OnSelectCell = [&](TObject*, int ACol, int ARow, bool&) {
+    if (ACol == 4 && ARow == 5) editingWhenAsked.push_back(s.grid->EditorActive());
+  };
+  const TPoint at = s.Middle(4, 5);
+  const LPARAM lp = (static_cast<LPARAM>(at.Y) << 16) | at.X;
+  s.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, lp);
+  s.grid->Perform(WM_LBUTTONUP, 0, lp);
+  Application->ProcessMessages();
+  EXPECT_EQ(s.grid->Cells(2, 2), "TYPED");
+  EXPECT_EQ(s.grid->Col(), 4);
+  EXPECT_EQ(s.grid->Row(), 5);
+  ASSERT_FALSE(editingWhenAsked.empty());
+  EXPECT_FALSE(editingWhenAsked.front());
+}
+
+// A press on a cell with an always-visible drop-down (no DirectEdit) validates the open edit's
+// own text: the value validated last, in another cell, does not find its way into the edited cell.
+TEST(GridPress, APressOnADropDownCellValidatesTheOpenEditsOwnText) {
+  MouseStage s;
+  s.grid->SetOptions(s.grid->Options() | goEditing);
+  s.grid->ControlLook()->SetDropDownAlwaysVisible(true);
+  s.grid->OnHasComboBox = [](TObject*, int ACol, int ARow, bool& Has) { Has = ACol == 4 && ARow == 5; };
+  s.grid->SetCells(2, 2, "first");
+  s.grid->SetCells(2, 4, "second");
+  std::vector<std::string> judged;
+  s.grid->OnCellValidate = [&](TObject*, int, int, std::string& Value, bool& Valid) {
+    judged.push_back(Value);
+    Valid = true;
+  };
+  // An edit of (2,2) validated on its own.
+  s.grid->MoveColRow(2, 2, true, true);
+  s.grid->ShowEditor();
+  ASSERT_TRUE(s.grid->EditorActive());
+  s.grid->InplaceEditor()->SetText("edited");
+  s.grid->EndEditing();
+  ASSERT_EQ(s.grid->Cells(2, 2), "edited");
+  // The edit open on (2,4) when the press comes.
+  s.grid->MoveColRow(2, 4, true, true);
+  s.grid->ShowEditor();
+  ASSERT_TRUE(s.grid->EditorActive());
+  judged.clear();
+  const TPoint at = s.Middle(4, 5);
+  const LPARAM lp = (static_cast<LPARAM>(at.Y) << 16) | at.X;
+  s.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, lp);
+  s.grid->Perform(WM_LBUTTONUP, 0, lp);
+  Application->ProcessMessages();
+  EXPECT_EQ(s.grid->Cells(2, 4), "second");
+  EXPECT_EQ(std::count(judged.begin(), judged.end(), "edited"), 0);
 }
