@@ -416,9 +416,13 @@ void TGridInteraction::PressDirectEdit(TPressContext& P) {
   }
   bool allow = true;
   DoCellChanging(P.Col, P.Row, allow);
+  // A cell the selection refused (the press did not get there) is not selected here either.
+  if (allow && (P.Col != grid_.Col() || P.Row != grid_.Row()) && grid_.OnSelectCell)
+    grid_.OnSelectCell(&grid_, P.Col, P.Row, allow);
   if (!allow) return;
   if (spinUpPressed_ || spinDownPressed_) RequestSpinStep(spinUpPressed_);
   grid_.SelectSingleCell(P.Col, P.Row);
   RememberEditStart(P.RealCol, P.Row);
-  StartCellEdit();
+  // The engine's editor, as goEditing allows it: a press does not switch editing on here.
+  grid_.ShowEditor();
 }

@@ -531,3 +531,36 @@ TEST(GridPress, APressOnADropDownCellValidatesTheOpenEditsOwnText) {
   EXPECT_EQ(s.grid->Cells(2, 4), "second");
   EXPECT_EQ(std::count(judged.begin(), judged.end(), "edited"), 0);
 }
+
+// DirectEdit selects the pressed cell for editing before the engine's press: OnSelectCell, then
+// the cell's, the row's and the column's change with one answer. A veto of any of them keeps the
+// current cell.
+TEST(GridPress, DirectEditAsksForTheCellThenItsRowAndColumn) {
+  for (const std::string veto : {"", "cell", "row", "col", "select"}) {
+    SCOPED_TRACE(veto);
+    MouseStage s;
+    s.grid->SetOptions(s.grid->Options() | goEditing);
+    s.grid->MouseActions()->SetDirectEdit(true);
+    std::vector<std::string> asked;
+    const auto ask = [&](const std::string& What, bool& Allow) {
+      asked.push_back(What);
+      if (What == veto) Allow = false;
+    };
+    s.grid->OnSelectCell = [&](TObject*, int ACol, int ARow, bool& Allow) {
+      ask("select", Allow);
+      asked.back() += " " + std::to_string(ACol) + "," + std::to_string(ARow);
+    };
+    s.grid->OnCellChanging = [&](TObject*, int, int, int, int, bool& Allow) { ask("cell", Allow); };
+    s.grid->OnRowChanging = [&](TObject*, int, int, bool& Allow) { ask("row", Allow); };
+    s.grid->OnColChanging = [&](TObject*, int, int, bool& Allow) { ask("col", Allow); };
+    s.Click(s.Middle(4, 5));
+    // A refused selection asks nothing more at this step.
+    const std::vector<std::string> expected =
+        veto == "select" ? std::vector<std::string>{"select 4,5"}
+                         : std::vector<std::string>{"select 4,5", "cell", "row", "col"};
+    ASSERT_GE(asked.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + expected.size()), expected);
+    EXPECT_EQ(s.grid->Col(), veto.empty() ? 4 : 1);
+    EXPECT_EQ(s.grid->Row(), veto.empty() ? 5 : 1);
+  }
+}
