@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gui/stdctrls.h"
 #include "platform/os/shell.h"
 #include "ui/core/cell_text.h"
 #include "ui/grid/cell_graphic.h"
@@ -18,6 +19,7 @@
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_support.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/look_settings.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
@@ -562,5 +564,64 @@ TEST(GridPress, DirectEditAsksForTheCellThenItsRowAndColumn) {
     EXPECT_EQ(std::vector<std::string>(asked.begin(), asked.begin() + expected.size()), expected);
     EXPECT_EQ(s.grid->Col(), veto.empty() ? 4 : 1);
     EXPECT_EQ(s.grid->Row(), veto.empty() ? 5 : 1);
+  }
+}
+
+namespace {
+
+// The application's editor over a plain edit.
+class EditOverLink : public TEditLink {
+public:
+  using TEditLink::TEditLink;
+  TEdit* edit = nullptr;
+  TWinControl* GetEditorControl() override { return edit; }
+  void CreateEditorControl(TWinControl* Parent) override {
+    if (!edit) edit = new TEdit(Parent);
+    edit->SetParent(Parent);
+  }
+  void WriteEditorText(const std::string& Text) override { edit->SetText(Text); }
+  void ReadEditorText(std::string& Text) override { Text = edit->Text(); }
+};
+
+}  // namespace
+
+// DirectEdit with the application's own editor open: the press validates the text the editor
+// holds (not the cell's). A refused text keeps the editor open on its cell with that text; an
+// accepted one reaches the cell and the press moves on.
+TEST(GridPress, APressValidatesTheTextOfAnEditLink) {
+  for (const bool valid : {true, false}) {
+    SCOPED_TRACE(valid ? "taken" : "refused");
+    MouseStage s;
+    auto* link = new EditOverLink(s.form.get());
+    s.grid->SetOptions(s.grid->Options() | goEditing);
+    s.grid->MouseActions()->SetDirectEdit(true);
+    s.grid->DefaultEditor = edCustom;
+    s.Mouse().SetEditLink(link);
+    s.grid->SetCells(2, 2, "start");
+    std::vector<std::string> judged;
+    s.grid->OnCellValidate = [&](TObject*, int, int, std::string& Value, bool& Valid) {
+      judged.push_back(Value);
+      Valid = valid || Value != "typed";
+    };
+    s.Click(s.Middle(2, 2));
+    ASSERT_TRUE(s.grid->EditorActive());
+    ASSERT_NE(link->edit, nullptr);
+    link->edit->SetText("typed");
+    const TPoint at = s.Middle(4, 5);
+    const LPARAM lp = (static_cast<LPARAM>(at.Y) << 16) | at.X;
+    s.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, lp);
+    s.grid->Perform(WM_LBUTTONUP, 0, lp);
+    Application->ProcessMessages();
+    ASSERT_FALSE(judged.empty());
+    EXPECT_EQ(judged.front(), "typed");
+    EXPECT_EQ(s.grid->Cells(2, 2), valid ? "typed" : "start");
+    EXPECT_EQ(s.grid->Col(), valid ? 4 : 2);
+    EXPECT_EQ(s.grid->Row(), valid ? 5 : 2);
+    if (!valid) {
+      EXPECT_TRUE(s.grid->EditorActive());
+      EXPECT_TRUE(link->edit->Visible());
+      EXPECT_EQ(link->edit->Text(), "typed");
+    }
+    s.Mouse().SetEditLink(nullptr);
   }
 }
