@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 TEST(FormatText, TypesWidthPrecisionUnderBothLocales) {
@@ -171,7 +172,10 @@ TEST(LogicalCompare, DigitRunsAsNumbersRestCaseBlind) {
 namespace {
 int PlainLogicalCompare(std::u16string_view a, std::u16string_view b) {
   auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-  auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+  auto fold = [](char16_t c) {
+    const bool upper = (c >= u'A' && c <= u'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+    return upper ? char16_t(c + 32) : c;
+  };
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     if (digit(a[i]) && digit(b[j])) {
@@ -209,6 +213,47 @@ TEST(LogicalCompare, AgreesWithItsDefinitionOnEveryShortPair) {
     for (const auto& b : texts)
       if (StrCmpLogicalW(a, b) != PlainLogicalCompare(a, b) && ++wrong <= 5)
         ADD_FAILURE() << std::string(a.begin(), a.end()) << " against " << std::string(b.begin(), b.end());
+  EXPECT_EQ(wrong, 0);
+}
+
+// The compare works on blocks of units where the texts are long enough: random pairs of texts
+// that share most of their units, over units next to the digit and letter ranges (also with the
+// top bit set), Latin-1 letters of both cases, leading zeros and long digit runs, against the
+// plain definition.
+TEST(LogicalCompare, AgreesWithItsDefinitionOnRandomLongerPairs) {
+  const std::u16string units = u"0000123456789aAbBzZ@[`{/:_. -\u00C0\u00E0\u00D7\u00F7\u00DE\u00FE\u00DF\u00FF"
+                               u"\u0100\u0130\u8030\u8039\u8041\uFFFF";
+  std::mt19937 rng(20261213);
+  auto unit = [&] { return units[rng() % units.size()]; };
+  int wrong = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    std::u16string a;  // pieces of any units and digit runs, some with leading zeros
+    for (unsigned piece = rng() % 5; piece > 0; --piece)
+      if (rng() % 2 != 0)
+        for (unsigned k = rng() % 12; k > 0; --k) a.push_back(unit());
+      else
+        for (unsigned k = 1 + rng() % 20, zeros = rng() % 3 == 0 ? 1 + rng() % 3 : 0; k > 0; --k, zeros -= zeros > 0)
+          a.push_back(zeros > 0 ? u'0' : char16_t(u'0' + rng() % 10));
+    std::u16string b = a;
+    for (unsigned changes = rng() % 3; changes > 0; --changes) {
+      const std::size_t at = rng() % (b.size() + 1);
+      switch (rng() % 6) {
+        case 0: if (at < b.size()) b[at] = unit(); break;
+        case 1: b.insert(b.begin() + at, unit()); break;
+        case 2: b.erase(at, 1); break;
+        case 3: b.insert(b.begin() + at, u'0'); break;
+        case 4: b.resize(at); break;
+        default:
+          for (unsigned k = rng() % 20; k > 0; --k) b.insert(b.begin() + at, char16_t(u'0' + rng() % 10));
+      }
+    }
+    for (auto& c : b)  // letters to the other case, here and there
+      if (rng() % 4 == 0 && ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))) c -= 32;
+    const int expected = PlainLogicalCompare(a, b);
+    if ((StrCmpLogicalW(a, b) != expected || StrCmpLogicalW(b, a) != -expected) && ++wrong <= 5)
+      ADD_FAILURE() << "pair " << i << ": " << std::string(a.begin(), a.end()) << " against "
+                    << std::string(b.begin(), b.end());
+  }
   EXPECT_EQ(wrong, 0);
 }
 
