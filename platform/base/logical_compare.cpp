@@ -228,8 +228,8 @@ inline int CompareBlocks(const char16_t* a, std::size_t na, const char16_t* b, s
 }  // namespace
 
 int StrCmpLogicalW(std::u16string_view A, std::u16string_view B) {
-  const std::size_t common = A.size() < B.size() ? A.size() : B.size();
 #if defined(__SSE2__)
+  const std::size_t common = A.size() < B.size() ? A.size() : B.size();
   if (common >= kLanes) return CompareBlocks(A.data(), A.size(), B.data(), B.size(), common);
 #endif
   return CompareUnits(A.data(), A.size(), B.data(), B.size());
