@@ -208,6 +208,8 @@ inline int CompareBlocks(const char16_t* a, std::size_t na, const char16_t* b, s
   std::size_t start;
   if (before != 0 || at == 0) {
     start = before != 0 ? at + HighestLane(before) + 1 : 0;
+  } else if (at < kLanes) {
+    return CompareAt(a, na, b, nb, p);  // the last block overlapping the first one
   } else {
     const unsigned stop = NonDigitMask(a + at - kLanes);
     if (stop == 0) return CompareAt(a, na, b, nb, p);

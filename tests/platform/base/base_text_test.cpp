@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -249,8 +250,16 @@ TEST(LogicalCompare, AgreesWithItsDefinitionOnRandomLongerPairs) {
     }
     for (auto& c : b)  // letters to the other case, here and there
       if (rng() % 4 == 0 && ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))) c -= 32;
+    // Each text alone in a block of its size, so that a sanitizer sees any read past either end.
+    const auto exact = [](const std::u16string& s) {
+      auto copy = std::make_unique<char16_t[]>(s.size());
+      std::copy(s.begin(), s.end(), copy.get());
+      return copy;
+    };
+    const auto copyA = exact(a), copyB = exact(b);
+    const std::u16string_view viewA(copyA.get(), a.size()), viewB(copyB.get(), b.size());
     const int expected = PlainLogicalCompare(a, b);
-    if ((StrCmpLogicalW(a, b) != expected || StrCmpLogicalW(b, a) != -expected) && ++wrong <= 5)
+    if ((StrCmpLogicalW(viewA, viewB) != expected || StrCmpLogicalW(viewB, viewA) != -expected) && ++wrong <= 5)
       ADD_FAILURE() << "pair " << i << ": " << std::string(a.begin(), a.end()) << " against "
                     << std::string(b.begin(), b.end());
   }
