@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -377,3 +378,99 @@ TEST(WaveletCodec, AUsedDecoderGivesTheSamePicturesAsAFreshOne) {
 }
 
 }  // namespace
+
+namespace {
+
+std::uint64_t Fnv(const void* Data, std::size_t Size) {
+  std::uint64_t h = 14695981039346656037ull;
+  const auto* p = static_cast<const std::uint8_t*>(Data);
+  for (std::size_t i = 0; i < Size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+std::string Hex(std::uint64_t V) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(V));
+  return text;
+}
+
+// The hash of the pixels a stream decodes to ("" when it does not decode).
+std::string DecodedHash(const std::vector<std::uint8_t>& Stream) {
+  TMemoryStream s;
+  s.WriteBuffer(Stream.data(), static_cast<std::int64_t>(Stream.size()));
+  s.SetPosition(0);
+  TWavelet decoder;
+  if (!decoder.DecodeFromStream(s)) return "";
+  const TVsMBitmap& out = decoder.GetBitmap();
+  return std::to_string(out.Width()) + "x" + std::to_string(out.Height()) + " " +
+         Hex(Fnv(out.Pixels(), out.GetDataSize()));
+}
+
+}  // namespace
+
+// Stored and exchanged streams must not change with the coder's speed work: the bytes a picture
+// codes to and the pixels they decode to are pinned, bit for bit, across sizes (odd, tiny, deep
+// level counts), grey and colour, and qualities from 0 to 100.
+TEST(WaveletCodec, StreamsAndPicturesStayBitForBit) {
+  const struct {
+    const char* name;
+    TVsMBitmap picture;
+    int quality, depth;
+    const char* stream;
+    const char* pixels;
+  } cases[] = {
+      {"colour 320x240 Q75", TestPicture(320, 240, false, 11), 75, 24, "0x21111dbd8bcae3bf", "320x240 0xc2397875fcd65b3e"},
+      {"colour 256x192 Q0, five levels", TestPicture(256, 192, false, 12), 0, 24, "0xc63cbb2a6d85fa00", "256x192 0x9ab8ffe4359bf177"},
+      {"colour 150x106 Q25", TestPicture(150, 106, false, 13), 25, 24, "0x2446bff871ebb8f4", "150x106 0xca0db6c9b59dff91"},
+      {"grey 150x106 Q40", TestPicture(150, 106, false, 14), 40, 8, "0x034ae2e56d881f0b", "150x106 0xedeaa6fcfd258a1e"},
+      {"noise 61x47 Q50", TestPicture(61, 47, true, 15), 50, 24, "0x22cce6feb4d7443e", "61x47 0x742c980b007f2edb"},
+      {"noise 33x70 Q100", TestPicture(33, 70, true, 16), 100, 24, "0x44d17ab3a0e2cca2", "33x70 0x38295f12b7c27a80"},
+      {"colour 96x40 Q90", TestPicture(96, 40, false, 17), 90, 24, "0x641847ea357c5a24", "96x40 0x8cb8d4c989ac1ec8"},
+      {"colour 2x2 Q75", TestPicture(2, 2, true, 18), 75, 24, "0xa80b963c12ad4fc2", "2x2 0x660dcae79fceae25"},
+      {"colour 5x3 Q60", TestPicture(5, 3, true, 19), 60, 24, "0xf42eab7ba446e4d0", "5x3 0x9394e67d44ff3142"},
+      {"grey 9x8 Q10", TestPicture(9, 8, true, 20), 10, 8, "0x1f7b7c057e8816f0", "9x8 0x4b2b88c210151918"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> stream = Encode(c.picture, c.quality, c.depth);
+    EXPECT_EQ(Hex(Fnv(stream.data(), stream.size())), c.stream);
+    EXPECT_EQ(DecodedHash(stream), c.pixels);
+  }
+}
+
+// The kept streams of earlier versions, and streams forged with extreme scales (infinite and
+// not-a-number coefficients on the way), decode to exactly the pixels they gave before.
+TEST(WaveletCodec, KeptAndForgedStreamsDecodeBitForBit) {
+  const struct {
+    const char* name;
+    const char* pixels;
+  } kept[] = {{"colour_q75_64x48", "64x48 0xb2a9e87faf375066"}, {"colour_q90_80x60", "80x60 0x004aab7ba757858c"}, {"colour_q0_128x96", "128x96 0xb3c8a8780907842d"},
+              {"grey_q40_96x64", "96x64 0x093b5b49fdc58aa7"},  {"noise_q50_61x47", "61x47 0x168318be8689c78d"}};
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(DecodedHash(ReadFile(std::string(QV_WAVELET_VECTORS) + "/" + k.name + ".hwl")), k.pixels);
+  }
+  // Scale tables start at byte 36: 3 doubles per plane for a one-level-plus-one stream (L = 1).
+  const std::vector<std::uint8_t> good = Encode(TestPicture(64, 48, false, 21), 75);
+  ASSERT_EQ(good[8], 1);
+  auto forged = [&](int Entry, double Scale) {
+    std::vector<std::uint8_t> b = good;
+    std::memcpy(b.data() + 36 + 8 * Entry, &Scale, 8);
+    return b;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> stream;
+    const char* pixels;
+  } forgedCases[] = {
+      {"tiny detail scale: huge details", forged(0, 1e-305), "64x48 0x948c9e896c9a764d"},
+      {"tiny low-low scale: infinite low band", forged(2, 1e-308), "64x48 0x5e8f2097ebe00325"},
+      {"negative scale", forged(4, -0.5), "64x48 0xc2dd9e1359034489"},
+      {"not-a-number scale", forged(6, std::nan("")), "64x48 0x5e8f2097ebe00325"},
+      {"huge level-one scale: vanishing details", forged(1, 1e300), "64x48 0x7b2668e9891c106c"},
+  };
+  for (const auto& f : forgedCases) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(DecodedHash(f.stream), f.pixels);
+  }
+}
