@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -12,6 +13,8 @@
 namespace wavelet {
 
 namespace {
+
+constexpr int kOpaque = static_cast<int>(0xFF000000u);
 
 // The passes are written once for both precisions: the decoder works in double (its exact
 // comparisons and roundings give the pictures of every earlier version), the encoder in float.
@@ -44,6 +47,11 @@ struct Num<double> {
   static V High(V A, V B) { return _mm_unpackhi_pd(A, B); }
   static V Evens(V A, V B) { return _mm_shuffle_pd(A, B, 0); }
   static V Odds(V A, V B) { return _mm_shuffle_pd(A, B, 3); }
+  static V Abs(V A) { return _mm_and_pd(A, _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFFLL))); }
+  static V Min(V A, V B) { return _mm_min_pd(A, B); }  // A < B ? A : B (B when either is NaN)
+  static V Max(V A, V B) { return _mm_max_pd(A, B); }  // A > B ? A : B (B when either is NaN)
+  static V Le(V A, V B) { return _mm_cmple_pd(A, B); }
+  static V Gt(V A, V B) { return _mm_cmpgt_pd(A, B); }
 #endif
 };
 template <>
@@ -71,6 +79,11 @@ struct Num<float> {
   static V High(V A, V B) { return _mm_unpackhi_ps(A, B); }
   static V Evens(V A, V B) { return _mm_shuffle_ps(A, B, _MM_SHUFFLE(2, 0, 2, 0)); }
   static V Odds(V A, V B) { return _mm_shuffle_ps(A, B, _MM_SHUFFLE(3, 1, 3, 1)); }
+  static V Abs(V A) { return _mm_and_ps(A, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF))); }
+  static V Min(V A, V B) { return _mm_min_ps(A, B); }
+  static V Max(V A, V B) { return _mm_max_ps(A, B); }
+  static V Le(V A, V B) { return _mm_cmple_ps(A, B); }
+  static V Gt(V A, V B) { return _mm_cmpgt_ps(A, B); }
 #endif
 };
 
@@ -333,17 +346,82 @@ std::uint32_t ToByte(T V) {
   return static_cast<std::uint32_t>((c + Num<T>::kRoundMagic) - Num<T>::kRoundMagic);
 }
 
+#if defined(__SSE2__)
+// Rounded, ToByte's clamp and rounding, lane by lane: the minimum and maximum instructions give
+// the comparisons of the scalar forms, not-a-number included, so the results are the same bits.
+template <class T>
+typename Num<T>::V RoundedLanes(typename Num<T>::V V, typename Num<T>::V Scale) {
+  using N = Num<T>;
+  const typename N::V s = N::Max(N::Set(-N::kRoundLimit), N::Min(N::Set(N::kRoundLimit), N::Mul(V, Scale)));
+  return N::Sub(N::Add(s, N::Set(N::kRoundMagic)), N::Set(N::kRoundMagic));
+}
+
+__m128i ByteLanes(__m128d V) {
+  using N = Num<double>;
+  const __m128d c = N::Min(N::Max(V, N::Zero()), N::Set(255.0));
+  return _mm_cvttpd_epi32(N::Sub(N::Add(c, N::Set(N::kRoundMagic)), N::Set(N::kRoundMagic)));
+}
+
+// Four bytes of a row of doubles as four 32-bit lanes.
+__m128i Bytes4(const double* P) { return _mm_unpacklo_epi64(ByteLanes(_mm_loadu_pd(P)), ByteLanes(_mm_loadu_pd(P + 2))); }
+
+// The largest lane of magnitudes (never NaN, so the order of comparison does not matter).
+template <class T>
+T LargestLane(typename Num<T>::V A) {
+  T lanes[Num<T>::kLanes];
+  Num<T>::Store(lanes, A);
+  T m = lanes[0];
+  for (int i = 1; i < Num<T>::kLanes; ++i) m = std::max(m, lanes[i]);
+  return m;
+}
+#endif
+
 // ThresholdDetails on Count values; gives their largest magnitude after it.
 template <class T>
 T ThresholdRun(T* Values, int Count, T Threshold) {
   T peak = 0;
-  for (int c = 0; c < Count; ++c) {
+  int c = 0;
+#if defined(__SSE2__)
+  using N = Num<T>;
+  const typename N::V t = N::Set(Threshold), top = N::Set(N::kMax);
+  typename N::V lanes = N::Zero();
+  for (; c + N::kLanes <= Count; c += N::kLanes) {
+    const typename N::V v = N::Load(Values + c), a = N::Abs(v);
+    const typename N::V keep = N::And(N::Gt(a, t), N::Le(a, top));
+    N::Store(Values + c, N::And(v, keep));
+    lanes = N::Max(lanes, N::And(a, keep));
+  }
+  peak = LargestLane<T>(lanes);
+#endif
+  for (; c < Count; ++c) {
     const T a = std::fabs(Values[c]);
     const T v = (a > Threshold) & (a <= Num<T>::kMax) ? Values[c] : T(0);
     Values[c] = v;
     peak = std::max(peak, std::fabs(v));
   }
   return peak;
+}
+
+// FiniteOrZero on Count values; gives the largest of Peak and their magnitudes after it.
+double CleanRun(double* Values, int Count, double Peak) {
+  int c = 0;
+#if defined(__SSE2__)
+  using N = Num<double>;
+  const N::V top = N::Set(N::kMax);
+  N::V lanes = N::Set(Peak);
+  for (; c + N::kLanes <= Count; c += N::kLanes) {
+    const N::V v = N::Load(Values + c), a = N::Abs(v);
+    const N::V keep = N::Le(a, top);
+    N::Store(Values + c, N::And(v, keep));
+    lanes = N::Max(lanes, N::And(a, keep));
+  }
+  Peak = LargestLane<double>(lanes);
+#endif
+  for (; c < Count; ++c) {
+    Values[c] = FiniteOrZero(Values[c]);
+    Peak = std::max(Peak, std::fabs(Values[c]));
+  }
+  return Peak;
 }
 
 template <class T>
@@ -377,7 +455,16 @@ void QuantizeBands(const T* Coefficients, std::int32_t* Integers, int W, int H, 
     ForEachBandRow(W, H, k, L, [&](int r, int c0, int c1) {
       const T* in = Row(Coefficients, W, r);
       std::int32_t* out = Integers + static_cast<std::size_t>(r) * W;
-      for (int c = c0; c < c1; ++c) out[c] = static_cast<std::int32_t>(Rounded(in[c], scale));
+      int c = c0;
+#if defined(__SSE2__)
+      if constexpr (std::is_same_v<T, float>) {
+        const __m128 s = _mm_set1_ps(scale);
+        for (; c + 4 <= c1; c += 4)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + c),
+                           _mm_cvttps_epi32(RoundedLanes<float>(_mm_loadu_ps(in + c), s)));
+      }
+#endif
+      for (; c < c1; ++c) out[c] = static_cast<std::int32_t>(Rounded(in[c], scale));
     });
   }
 }
@@ -459,7 +546,17 @@ namespace {
 
 void DequantizeRun(const std::int32_t* In, double* Out, int Count, double Scale) {
   const double step = Scale == 0 ? 0.0 : 1.0 / Scale;
-  for (int c = 0; c < Count; ++c) Out[c] = step == 0 ? 0.0 : In[c] * step;
+  if (step == 0) {
+    std::fill_n(Out, Count, 0.0);
+    return;
+  }
+  int c = 0;
+#if defined(__SSE2__)
+  const __m128d s = _mm_set1_pd(step);
+  for (; c + 2 <= Count; c += 2)
+    _mm_storeu_pd(Out + c, _mm_mul_pd(_mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(In + c))), s));
+#endif
+  for (; c < Count; ++c) Out[c] = In[c] * step;
 }
 
 }  // namespace
@@ -677,21 +774,8 @@ void InverseAndSmoothForward(double* const* Coded, const std::int32_t* const* In
       double* hi = Row(Smooth[p], W, n2 + k);
       ForwardColumns(t0, t1, lo, hi, W);
       // The quantiser's clean-up (what is not finite becomes 0) and its band peaks.
-      double l = low[p], d = detail[p];
-      for (int x = 0; x < w2; ++x) {
-        lo[x] = FiniteOrZero(lo[x]);
-        l = std::max(l, std::fabs(lo[x]));
-      }
-      for (int x = w2; x < W; ++x) {
-        lo[x] = FiniteOrZero(lo[x]);
-        d = std::max(d, std::fabs(lo[x]));
-      }
-      for (int x = 0; x < W; ++x) {
-        hi[x] = FiniteOrZero(hi[x]);
-        d = std::max(d, std::fabs(hi[x]));
-      }
-      low[p] = l;
-      detail[p] = d;
+      low[p] = CleanRun(lo, w2, low[p]);
+      detail[p] = CleanRun(hi, W, CleanRun(lo + w2, W - w2, detail[p]));
     }
   }
   if (H % 2 == 1)
@@ -707,7 +791,12 @@ namespace {
 // Quantisation to 8 bits and back of the values [C0, C1) of a smoothing row.
 void Requantize(double* Row, int C0, int C1, double Scale) {
   const double down = Scale == 0 ? 0.0 : 1.0 / Scale;
-  for (int c = C0; c < C1; ++c) Row[c] = Rounded(Row[c], Scale) * down;
+  int c = C0;
+#if defined(__SSE2__)
+  const __m128d s = _mm_set1_pd(Scale), d = _mm_set1_pd(down);
+  for (; c + 2 <= C1; c += 2) _mm_storeu_pd(Row + c, _mm_mul_pd(RoundedLanes<double>(_mm_loadu_pd(Row + c), s), d));
+#endif
+  for (; c < C1; ++c) Row[c] = Rounded(Row[c], Scale) * down;
 }
 
 }  // namespace
@@ -733,12 +822,27 @@ void SmoothToPixels(double* const* Smooth, int Count, int W, int H, const double
     for (int half = 0; half < 2; ++half) {
       std::uint32_t* out = Pixels + (2 * static_cast<std::size_t>(k) + half) * w;
       const double* a = rows + Count * half * w;
+      int x = 0;
       if (Count == 1) {
-        for (int x = 0; x < W; ++x) out[x] = 0xFF000000u | ToByte(a[x]) * 0x010101u;
+#if defined(__SSE2__)
+        for (; x + 4 <= W; x += 4) {
+          const __m128i v = Bytes4(a + x);
+          const __m128i px = _mm_or_si128(_mm_or_si128(v, _mm_slli_epi32(v, 8)), _mm_slli_epi32(v, 16));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(px, _mm_set1_epi32(kOpaque)));
+        }
+#endif
+        for (; x < W; ++x) out[x] = 0xFF000000u | ToByte(a[x]) * 0x010101u;
       } else {
         const double* g = a + w;
         const double* b = g + w;
-        for (int x = 0; x < W; ++x) out[x] = 0xFF000000u | ToByte(a[x]) << 16 | ToByte(g[x]) << 8 | ToByte(b[x]);
+#if defined(__SSE2__)
+        for (; x + 4 <= W; x += 4) {
+          const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Bytes4(a + x), 16), _mm_slli_epi32(Bytes4(g + x), 8)),
+                                          Bytes4(b + x));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(px, _mm_set1_epi32(kOpaque)));
+        }
+#endif
+        for (; x < W; ++x) out[x] = 0xFF000000u | ToByte(a[x]) << 16 | ToByte(g[x]) << 8 | ToByte(b[x]);
       }
       // The odd last column is not carried by the transform: it repeats its neighbour.
       if (W % 2 == 1 && W >= 2) out[W - 1] = out[W - 2];
