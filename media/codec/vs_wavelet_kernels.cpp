@@ -91,7 +91,7 @@ struct Num<float> {
 // planes of a large picture per level would cost more than the transform itself).
 template <class T>
 T* Scratch(int Which, std::size_t Size) {
-  thread_local std::vector<T> planes[2];
+  thread_local std::vector<T> planes[3];
   std::vector<T>& p = planes[Which];
   if (p.size() < Size) p.resize(Size);
   return p.data();
@@ -169,28 +169,51 @@ struct BlendStep {
 #endif
 };
 
-// Inverse column step for pair k of the A x N region of Src: rows 2k and 2k + 1 into Out0 and
-// Out1. Inner pairs with zero detail blend with their neighbours (the rule of WaveletInverse).
+// The rows the inverse column step of pair k reads: low rows k - 2 .. k + 2 and high rows
+// k - 1 .. k + 1 (the first and last inner pairs read their neighbours' rows in place of the ones
+// two away). Plain pairs (the first, the last, and all of a region under 4 rows) read lo and hi.
 template <class T>
-void InverseColumnPair(const T* Src, int Stride, int A, int N, int k, T* __restrict Out0, T* __restrict Out1) {
-  constexpr T inv = Num<T>::kInvSqrt2;
+struct PairRows {
+  const T *lo, *hi, *loPrev = nullptr, *loNext = nullptr, *hiPrev = nullptr, *hiNext = nullptr, *loPrev2 = nullptr,
+                    *loNext2 = nullptr;
+  bool plain = true, firstInner = false, lastInner = false;
+};
+
+// The rows of pair k of an N-row region; Lo(r) and Hi(r) give low row r and high row r.
+template <class T, class LoRow, class HiRow>
+PairRows<T> RowsOfPair(int N, int k, LoRow Lo, HiRow Hi) {
   const int n2 = N / 2;
-  const T* lo = Row(Src, Stride, k);
-  const T* hi = Row(Src, Stride, n2 + k);
-  if (N < 4 || k == 0 || k == n2 - 1) {
+  PairRows<T> r{Lo(k), Hi(k)};
+  if (N < 4 || k == 0 || k == n2 - 1) return r;
+  r.plain = false;
+  r.loPrev = Lo(k - 1);
+  r.loNext = Lo(k + 1);
+  r.hiPrev = Hi(k - 1);
+  r.hiNext = Hi(k + 1);
+  r.firstInner = k == 1;
+  r.lastInner = k == n2 - 2;
+  r.loPrev2 = r.firstInner ? r.loPrev : Lo(k - 2);
+  r.loNext2 = r.lastInner ? r.loNext : Lo(k + 2);
+  return r;
+}
+
+// Inverse column step of one pair of A columns into Out0 and Out1 (rows 2k and 2k + 1). Inner
+// pairs with zero detail blend with their neighbours (the rule of WaveletInverse).
+template <class T>
+void InverseColumnRows(const PairRows<T>& R, int A, T* __restrict Out0, T* __restrict Out1) {
+  constexpr T inv = Num<T>::kInvSqrt2;
+  const T* lo = R.lo;
+  const T* hi = R.hi;
+  if (R.plain) {
     for (int j = 0; j < A; ++j) {
       Out0[j] = (lo[j] + hi[j]) * inv;
       Out1[j] = (lo[j] - hi[j]) * inv;
     }
     return;
   }
-  const T* loPrev = Row(Src, Stride, k - 1);
-  const T* loNext = Row(Src, Stride, k + 1);
-  const T* hiPrev = Row(Src, Stride, n2 + k - 1);
-  const T* hiNext = Row(Src, Stride, n2 + k + 1);
-  const bool firstInner = k == 1, lastInner = k == n2 - 2;
-  const T* loPrev2 = firstInner ? loPrev : Row(Src, Stride, k - 2);
-  const T* loNext2 = lastInner ? loNext : Row(Src, Stride, k + 2);
+  const T *loPrev = R.loPrev, *loNext = R.loNext, *hiPrev = R.hiPrev, *hiNext = R.hiNext, *loPrev2 = R.loPrev2,
+          *loNext2 = R.loNext2;
+  const bool firstInner = R.firstInner, lastInner = R.lastInner;
   int j = 0;
 #if defined(__SSE2__)
   // Several columns at a time; the comparisons and the selection give the scalar results bit for bit.
@@ -215,6 +238,15 @@ void InverseColumnPair(const T* Src, int Stride, int A, int N, int k, T* __restr
     Out0[j] = (blend0 ? T(0.2) * p + T(0.8) * l : l + h) * inv;
     Out1[j] = (blend1 ? T(0.2) * nx + T(0.8) * l : l - h) * inv;
   }
+}
+
+// Inverse column step for pair k of the A x N region of Src: rows 2k and 2k + 1 into Out0 and Out1.
+template <class T>
+void InverseColumnPair(const T* Src, int Stride, int A, int N, int k, T* __restrict Out0, T* __restrict Out1) {
+  const int n2 = N / 2;
+  auto lo = [&](int r) { return Row(Src, Stride, r); };
+  auto hi = [&](int r) { return Row(Src, Stride, n2 + r); };
+  InverseColumnRows(RowsOfPair<T>(N, k, lo, hi), A, Out0, Out1);
 }
 
 // Inverse row step of one row of A values (low half, high half) into interleaved pairs, with the
@@ -721,12 +753,39 @@ void ForwardPictureLevel(const std::uint32_t* Pixels, int W, int H, bool Grey, f
 
 namespace {
 
-// Row pair k of the last inverse level of Count planes into Rows (rows 2k of the planes, then
-// rows 2k + 1), through InverseColour for three planes.
-void InversePictureRows(double* const* Planes, int Count, int W, int H, int k, double* Cols, double* Rows) {
+// The last level's rows a row pair reads, per plane, kept in a ring of 5 low and 3 high rows
+// instead of being written back into the plane: a large picture's planes are then read once.
+class RowRing {
+public:
+  RowRing(double* Rows, int W, int H) : rows_(Rows), w_(static_cast<std::size_t>(W)), n2_(H / 2) {}
+  double* Lo(int P, int R) const { return rows_ + (8 * static_cast<std::size_t>(P) + R % 5) * w_; }
+  double* Hi(int P, int R) const { return rows_ + (8 * static_cast<std::size_t>(P) + 5 + R % 3) * w_; }
+  // Fills the rows pair K reads that are not there yet: FillLo(plane, row, ring row) and
+  // FillHi(plane, row, ring row) for rows counted from the start of their half.
+  template <class FillLo, class FillHi>
+  void Advance(int K, int Count, FillLo fillLo, FillHi fillHi) {
+    for (; readyLo_ < std::min(n2_, K + 3); ++readyLo_)
+      for (int p = 0; p < Count; ++p) fillLo(p, readyLo_, Lo(p, readyLo_));
+    for (; readyHi_ < std::min(n2_, K + 2); ++readyHi_)
+      for (int p = 0; p < Count; ++p) fillHi(p, readyHi_, Hi(p, readyHi_));
+  }
+  PairRows<double> Pair(int P, int H, int K) const {
+    return RowsOfPair<double>(H, K, [&](int r) { return Lo(P, r); }, [&](int r) { return Hi(P, r); });
+  }
+
+private:
+  double* rows_;
+  std::size_t w_;
+  int n2_;
+  int readyLo_ = 0, readyHi_ = 0;
+};
+
+// Row pair k of the last inverse level of Count planes (their rows in Ring) into Rows (rows 2k
+// of the planes, then rows 2k + 1), through InverseColour for three planes.
+void InversePictureRows(const RowRing& Ring, int Count, int W, int H, int k, double* Cols, double* Rows) {
   const std::size_t w = static_cast<std::size_t>(W);
   for (int p = 0; p < Count; ++p) {
-    InverseColumnPair(Planes[p], W, W, H, k, Cols, Cols + w);
+    InverseColumnRows(Ring.Pair(p, H, k), W, Cols, Cols + w);
     InverseRow(Cols, Rows + p * w, W);
     InverseRow(Cols + w, Rows + (Count + p) * w, W);
   }
@@ -737,29 +796,42 @@ void InversePictureRows(double* const* Planes, int Count, int W, int H, int k, d
     }
 }
 
+// Quantisation to 8 bits and back of the values [C0, C1) of a smoothing row into Out.
+void Requantize(const double* In, double* Out, int C0, int C1, double Scale) {
+  const double down = Scale == 0 ? 0.0 : 1.0 / Scale;
+  int c = C0;
+#if defined(__SSE2__)
+  const __m128d s = _mm_set1_pd(Scale), d = _mm_set1_pd(down);
+  for (; c + 2 <= C1; c += 2) _mm_storeu_pd(Out + c, _mm_mul_pd(RoundedLanes<double>(_mm_loadu_pd(In + c), s), d));
+#endif
+  for (; c < C1; ++c) Out[c] = Rounded(In[c], Scale) * down;
+}
+
 }  // namespace
 
-void InverseAndSmoothForward(double* const* Coded, const std::int32_t* const* Integers, const double* DetailScales,
-                             double* const* Smooth, int Count, int W, int H, double* Peaks) {
+void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* const* Integers,
+                             const double* DetailScales, double* const* Smooth, int Count, int W, int H,
+                             double* Peaks) {
   const int n2 = H / 2, w2 = W / 2;
   const std::size_t w = static_cast<std::size_t>(W);
   double* cols = Scratch<double>(0, 2 * w);
   double* rows = Scratch<double>(1, 12 * w);
   double* fwd = rows + 6 * w;
+  RowRing ring(Scratch<double>(2, 24 * w), W, H);
   double detail[3] = {0, 0, 0}, low[3] = {0, 0, 0};
-  // The first level's details are dequantised just before the first row pair that reads them
-  // (pair k reads the low rows up to k + 2 and the high rows up to n2 + k + 1).
-  int readyLo = 0, readyHi = 0;
-  auto dequantize = [&](int p, int r, int c0) {
-    const std::size_t at = static_cast<std::size_t>(r) * W + c0;
-    DequantizeRun(Integers[p] + at, Coded[p] + at, W - c0, DetailScales[p]);
+  // Low rows: the coarser levels' result on the left, the first level's details on the right;
+  // high rows: details only. The details are dequantised straight from the integers.
+  auto fillLo = [&](int p, int r, double* out) {
+    const std::size_t at = static_cast<std::size_t>(r) * W;
+    std::copy_n(Coded[p] + at, w2, out);
+    DequantizeRun(Integers[p] + at + w2, out + w2, W - w2, DetailScales[p]);
+  };
+  auto fillHi = [&](int p, int r, double* out) {
+    DequantizeRun(Integers[p] + static_cast<std::size_t>(n2 + r) * W, out, W, DetailScales[p]);
   };
   for (int k = 0; k < n2; ++k) {
-    for (; readyLo < std::min(n2, k + 3); ++readyLo)
-      for (int p = 0; p < Count; ++p) dequantize(p, readyLo, w2);
-    for (; readyHi < std::min(n2, k + 2); ++readyHi)
-      for (int p = 0; p < Count; ++p) dequantize(p, n2 + readyHi, 0);
-    InversePictureRows(Coded, Count, W, H, k, cols, rows);
+    ring.Advance(k, Count, fillLo, fillHi);
+    InversePictureRows(ring, Count, W, H, k, cols, rows);
     if (Count == 3)
       for (int half = 0; half < 2; ++half) {
         double* r = rows + 3 * half * w;
@@ -786,39 +858,24 @@ void InverseAndSmoothForward(double* const* Coded, const std::int32_t* const* In
   }
 }
 
-namespace {
-
-// Quantisation to 8 bits and back of the values [C0, C1) of a smoothing row.
-void Requantize(double* Row, int C0, int C1, double Scale) {
-  const double down = Scale == 0 ? 0.0 : 1.0 / Scale;
-  int c = C0;
-#if defined(__SSE2__)
-  const __m128d s = _mm_set1_pd(Scale), d = _mm_set1_pd(down);
-  for (; c + 2 <= C1; c += 2) _mm_storeu_pd(Row + c, _mm_mul_pd(RoundedLanes<double>(_mm_loadu_pd(Row + c), s), d));
-#endif
-  for (; c < C1; ++c) Row[c] = Rounded(Row[c], Scale) * down;
-}
-
-}  // namespace
-
-void SmoothToPixels(double* const* Smooth, int Count, int W, int H, const double* Scales, std::uint32_t* Pixels) {
+void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const double* Scales,
+                    std::uint32_t* Pixels) {
   const int n2 = H / 2, w2 = W / 2;
   const std::size_t w = static_cast<std::size_t>(W);
   double* cols = Scratch<double>(0, 2 * w);
   double* rows = Scratch<double>(1, 6 * w);
-  // Rows are requantised just before the first row pair that reads them (pair k reads the low
-  // rows up to k + 2 and the high rows up to n2 + k + 1), while the pass goes down the plane.
-  int readyLo = 0, readyHi = 0;
+  RowRing ring(Scratch<double>(2, 24 * w), W, H);
+  // Rows are requantised into the ring just before the first row pair that reads them, while the
+  // pass goes down the plane.
+  auto fillLo = [&](int p, int r, double* out) {
+    const double* row = Row(Smooth[p], W, r);
+    Requantize(row, out, 0, w2, Scales[2 * p + 1]);
+    Requantize(row, out, w2, W, Scales[2 * p]);
+  };
+  auto fillHi = [&](int p, int r, double* out) { Requantize(Row(Smooth[p], W, n2 + r), out, 0, W, Scales[2 * p]); };
   for (int k = 0; k < n2; ++k) {
-    for (; readyLo < std::min(n2, k + 3); ++readyLo)
-      for (int p = 0; p < Count; ++p) {
-        double* row = Row(Smooth[p], W, readyLo);
-        Requantize(row, 0, w2, Scales[2 * p + 1]);
-        Requantize(row, w2, W, Scales[2 * p]);
-      }
-    for (; readyHi < std::min(n2, k + 2); ++readyHi)
-      for (int p = 0; p < Count; ++p) Requantize(Row(Smooth[p], W, n2 + readyHi), 0, W, Scales[2 * p]);
-    InversePictureRows(Smooth, Count, W, H, k, cols, rows);
+    ring.Advance(k, Count, fillLo, fillHi);
+    InversePictureRows(ring, Count, W, H, k, cols, rows);
     for (int half = 0; half < 2; ++half) {
       std::uint32_t* out = Pixels + (2 * static_cast<std::size_t>(k) + half) * w;
       const double* a = rows + Count * half * w;

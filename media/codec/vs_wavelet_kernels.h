@@ -83,16 +83,18 @@ void QuantizeWithScales(const float* Coefficients, std::int32_t* Integers, int W
                         const double* ScaleTable);
 
 // The decoder's last inverse level and the smoothing cycle: Coded holds the decoded coefficient
-// planes (1 or 3) with levels 1..L dequantised and inverted; the first level's detail band is
-// dequantised here from Integers with the band's scale (DetailScales, one per plane). The
-// inverse of level 0 (and for colour InverseColour) gives the picture planes, whose one-level
-// forward transform (for colour through ForwardColour) goes to Smooth with the peaks of its two
-// bands (2 entries per plane).
-void InverseAndSmoothForward(double* const* Coded, const std::int32_t* const* Integers, const double* DetailScales,
-                             double* const* Smooth, int Count, int W, int H, double* Peaks);
+// planes (1 or 3) with levels 1..L dequantised and inverted (the first level's detail band of
+// Coded is neither read nor written); that band is dequantised here from Integers with the band's
+// scale (DetailScales, one per plane). The inverse of level 0 (and for colour InverseColour)
+// gives the picture planes, whose one-level forward transform (for colour through ForwardColour)
+// goes to Smooth with the peaks of its two bands (2 entries per plane).
+void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* const* Integers,
+                             const double* DetailScales, double* const* Smooth, int Count, int W, int H,
+                             double* Peaks);
 // Quantisation of the smoothing planes to 8 bits and back (Scales: two per plane, the detail
 // band's then the low-low band's), the smoothing inverse (and InverseColour for three planes)
-// into opaque 32-bit pixels; an odd last column or row repeats its neighbour.
-void SmoothToPixels(double* const* Smooth, int Count, int W, int H, const double* Scales, std::uint32_t* Pixels);
+// into opaque 32-bit pixels; an odd last column or row repeats its neighbour. Smooth is only read.
+void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const double* Scales,
+                    std::uint32_t* Pixels);
 
 }  // namespace wavelet
