@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WAVELET_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace wavelet {
 
@@ -197,6 +201,77 @@ PairRows<T> RowsOfPair(int N, int k, LoRow Lo, HiRow Hi) {
   return r;
 }
 
+#if defined(WAVELET_AVX2)
+// The same inverse steps for double, four columns at a time, on processors with AVX2 (checked
+// once at run time). Lane by lane they are the SSE2 steps' operations, so they give the same bits:
+// no fused multiply-add, comparisons with the scalar forms' treatment of not-a-number.
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+#define WAVELET_AVX2_FN __attribute__((target("avx2")))
+
+WAVELET_AVX2_FN inline void BlendLanes4(__m256d L, __m256d H, __m256d P, __m256d X, __m256d HP, __m256d HX,
+                                        __m256d P2, __m256d X2, __m256d First, __m256d Last, __m256d& Out0,
+                                        __m256d& Out1) {
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d z = _mm256_cmp_pd(H, zero, _CMP_EQ_OQ);
+  const __m256d b0 = _mm256_and_pd(_mm256_and_pd(z, _mm256_cmp_pd(HP, zero, _CMP_EQ_OQ)),
+                                   _mm256_and_pd(_mm256_cmp_pd(X, L, _CMP_NEQ_UQ),
+                                                 _mm256_or_pd(Last, _mm256_cmp_pd(X, X2, _CMP_NEQ_UQ))));
+  const __m256d b1 = _mm256_and_pd(_mm256_and_pd(z, _mm256_cmp_pd(HX, zero, _CMP_EQ_OQ)),
+                                   _mm256_and_pd(_mm256_cmp_pd(P, L, _CMP_NEQ_UQ),
+                                                 _mm256_or_pd(First, _mm256_cmp_pd(P, P2, _CMP_NEQ_UQ))));
+  const __m256d c2 = _mm256_set1_pd(0.2), c8 = _mm256_set1_pd(0.8), inv = _mm256_set1_pd(Num<double>::kInvSqrt2);
+  const __m256d m0 = _mm256_add_pd(_mm256_mul_pd(c2, P), _mm256_mul_pd(c8, L));
+  const __m256d m1 = _mm256_add_pd(_mm256_mul_pd(c2, X), _mm256_mul_pd(c8, L));
+  Out0 = _mm256_mul_pd(_mm256_or_pd(_mm256_and_pd(b0, m0), _mm256_andnot_pd(b0, _mm256_add_pd(L, H))), inv);
+  Out1 = _mm256_mul_pd(_mm256_or_pd(_mm256_and_pd(b1, m1), _mm256_andnot_pd(b1, _mm256_sub_pd(L, H))), inv);
+}
+
+// InverseColumnRows for the inner pairs' first A - A % 4 columns; gives the columns done.
+WAVELET_AVX2_FN int InverseColumnsAvx2(const PairRows<double>& R, int A, double* __restrict Out0,
+                                       double* __restrict Out1) {
+  const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1)), none = _mm256_setzero_pd();
+  const __m256d first = R.firstInner ? all : none, last = R.lastInner ? all : none;
+  int j = 0;
+  for (; j + 4 <= A; j += 4) {
+    __m256d r0, r1;
+    BlendLanes4(_mm256_loadu_pd(R.lo + j), _mm256_loadu_pd(R.hi + j), _mm256_loadu_pd(R.loPrev + j),
+                _mm256_loadu_pd(R.loNext + j), _mm256_loadu_pd(R.hiPrev + j), _mm256_loadu_pd(R.hiNext + j),
+                _mm256_loadu_pd(R.loPrev2 + j), _mm256_loadu_pd(R.loNext2 + j), first, last, r0, r1);
+    _mm256_storeu_pd(Out0 + j, r0);
+    _mm256_storeu_pd(Out1 + j, r1);
+  }
+  return j;
+}
+
+// InverseRow's inner positions from K on, four at a time, none of them the first or the last
+// inner position; gives the next position.
+WAVELET_AVX2_FN int InverseRowAvx2(const double* __restrict In, double* __restrict Out, int A, int K) {
+  const int a2 = A / 2;
+  const double* lo = In;
+  const double* hi = In + a2;
+  const __m256d none = _mm256_setzero_pd();
+  int k = K;
+  for (; k + 3 < a2 - 2; k += 4) {
+    __m256d r0, r1;
+    BlendLanes4(_mm256_loadu_pd(lo + k), _mm256_loadu_pd(hi + k), _mm256_loadu_pd(lo + k - 1),
+                _mm256_loadu_pd(lo + k + 1), _mm256_loadu_pd(hi + k - 1), _mm256_loadu_pd(hi + k + 1),
+                _mm256_loadu_pd(lo + k - 2), _mm256_loadu_pd(lo + k + 2), none, none, r0, r1);
+    // r0 = out 2k, 2k+2, 2k+4, 2k+6; r1 = out 2k+1, ...: interleaved into two stores.
+    const __m256d a = _mm256_unpacklo_pd(r0, r1), b = _mm256_unpackhi_pd(r0, r1);
+    _mm256_storeu_pd(Out + 2 * k, _mm256_permute2f128_pd(a, b, 0x20));
+    _mm256_storeu_pd(Out + 2 * k + 4, _mm256_permute2f128_pd(a, b, 0x31));
+  }
+  return k;
+}
+#endif
+
 // Inverse column step of one pair of A columns into Out0 and Out1 (rows 2k and 2k + 1). Inner
 // pairs with zero detail blend with their neighbours (the rule of WaveletInverse).
 template <class T>
@@ -215,6 +290,10 @@ void InverseColumnRows(const PairRows<T>& R, int A, T* __restrict Out0, T* __res
           *loNext2 = R.loNext2;
   const bool firstInner = R.firstInner, lastInner = R.lastInner;
   int j = 0;
+#if defined(WAVELET_AVX2)
+  if constexpr (std::is_same_v<T, double>)
+    if (HasAvx2()) j = InverseColumnsAvx2(R, A, Out0, Out1);
+#endif
 #if defined(__SSE2__)
   // Several columns at a time; the comparisons and the selection give the scalar results bit for bit.
   using Nm = Num<T>;
@@ -278,6 +357,10 @@ void InverseRow(const T* __restrict In, T* __restrict Out, int A) {
   };
   int k = 1;
   if (k < a2 - 1) blended(k++);
+#if defined(WAVELET_AVX2)
+  if constexpr (std::is_same_v<T, double>)
+    if (HasAvx2()) k = InverseRowAvx2(In, Out, A, k);
+#endif
 #if defined(__SSE2__)
   {
     using Nm = Num<T>;
@@ -427,7 +510,7 @@ T ThresholdRun(T* Values, int Count, T Threshold) {
 #endif
   for (; c < Count; ++c) {
     const T a = std::fabs(Values[c]);
-    const T v = (a > Threshold) & (a <= Num<T>::kMax) ? Values[c] : T(0);
+    const T v = ((a > Threshold) & (a <= Num<T>::kMax)) ? Values[c] : T(0);
     Values[c] = v;
     peak = std::max(peak, std::fabs(v));
   }
