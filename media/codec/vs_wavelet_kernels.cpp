@@ -517,26 +517,37 @@ T ThresholdRun(T* Values, int Count, T Threshold) {
   return peak;
 }
 
-// FiniteOrZero on Count values; gives the largest of Peak and their magnitudes after it.
-double CleanRun(double* Values, int Count, double Peak) {
-  int c = 0;
+// The forward column step of a row pair (ForwardColumns) for the columns [C0, C1) with the
+// quantiser's clean-up on the way (what is not finite becomes 0): Lo's values there raise LoPeak,
+// Hi's raise HiPeak, to their largest magnitudes. Each output is written once.
+void ForwardColumnsClean(const double* __restrict R0, const double* __restrict R1, double* __restrict Lo,
+                         double* __restrict Hi, int C0, int C1, double& LoPeak, double& HiPeak) {
+  constexpr double inv = Num<double>::kInvSqrt2;
+  int c = C0;
 #if defined(__SSE2__)
   using N = Num<double>;
-  const N::V top = N::Set(N::kMax);
-  N::V lanes = N::Set(Peak);
-  for (; c + N::kLanes <= Count; c += N::kLanes) {
-    const N::V v = N::Load(Values + c), a = N::Abs(v);
-    const N::V keep = N::Le(a, top);
-    N::Store(Values + c, N::And(v, keep));
-    lanes = N::Max(lanes, N::And(a, keep));
+  const N::V top = N::Set(N::kMax), s = N::Set(inv);
+  N::V loLanes = N::Set(LoPeak), hiLanes = N::Set(HiPeak);
+  for (; c + N::kLanes <= C1; c += N::kLanes) {
+    const N::V a = N::Load(R0 + c), b = N::Load(R1 + c);
+    const N::V l = N::Mul(N::Add(a, b), s), h = N::Mul(N::Sub(a, b), s);
+    const N::V la = N::Abs(l), ha = N::Abs(h);
+    const N::V lKeep = N::Le(la, top), hKeep = N::Le(ha, top);
+    N::Store(Lo + c, N::And(l, lKeep));
+    N::Store(Hi + c, N::And(h, hKeep));
+    loLanes = N::Max(loLanes, N::And(la, lKeep));
+    hiLanes = N::Max(hiLanes, N::And(ha, hKeep));
   }
-  Peak = LargestLane<double>(lanes);
+  LoPeak = LargestLane<double>(loLanes);
+  HiPeak = LargestLane<double>(hiLanes);
 #endif
-  for (; c < Count; ++c) {
-    Values[c] = FiniteOrZero(Values[c]);
-    Peak = std::max(Peak, std::fabs(Values[c]));
+  for (; c < C1; ++c) {
+    const double l = FiniteOrZero((R0[c] + R1[c]) * inv), h = FiniteOrZero((R0[c] - R1[c]) * inv);
+    Lo[c] = l;
+    Hi[c] = h;
+    LoPeak = std::max(LoPeak, std::fabs(l));
+    HiPeak = std::max(HiPeak, std::fabs(h));
   }
-  return Peak;
 }
 
 template <class T>
@@ -927,10 +938,12 @@ void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* con
       ForwardRow(rows + (Count + p) * w, t1, W);
       double* lo = Row(Smooth[p], W, k);
       double* hi = Row(Smooth[p], W, n2 + k);
-      ForwardColumns(t0, t1, lo, hi, W);
-      // The quantiser's clean-up (what is not finite becomes 0) and its band peaks.
-      low[p] = CleanRun(lo, w2, low[p]);
-      detail[p] = CleanRun(hi, W, CleanRun(lo + w2, W - w2, detail[p]));
+      // With the quantiser's clean-up and its band peaks: the low-low band is the left half of
+      // the low rows, everything else detail.
+      double loDetail = detail[p];
+      ForwardColumnsClean(t0, t1, lo, hi, 0, w2, low[p], detail[p]);
+      ForwardColumnsClean(t0, t1, lo, hi, w2, W, loDetail, detail[p]);
+      detail[p] = std::max(detail[p], loDetail);
     }
   }
   if (H % 2 == 1)
