@@ -890,6 +890,16 @@ void InversePictureRows(const RowRing& Ring, int Count, int W, int H, int k, dou
     }
 }
 
+// Asks for the Count values at P to be brought into the cache (the next row a pass reads, while
+// it works on this one).
+template <class T>
+void Prefetch(const T* P, std::size_t Count) {
+#if defined(__SSE2__)
+  const char* bytes = reinterpret_cast<const char*>(P);
+  for (std::size_t i = 0; i < Count * sizeof(T); i += 64) _mm_prefetch(bytes + i, _MM_HINT_T0);
+#endif
+}
+
 // Quantisation to 8 bits and back of the values [C0, C1) of a smoothing row into Out.
 void Requantize(const double* In, double* Out, int C0, int C1, double Scale) {
   const double down = Scale == 0 ? 0.0 : 1.0 / Scale;
@@ -917,11 +927,17 @@ void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* con
   // high rows: details only. The details are dequantised straight from the integers.
   auto fillLo = [&](int p, int r, double* out) {
     const std::size_t at = static_cast<std::size_t>(r) * W;
+    if (r + 1 < n2) {
+      Prefetch(Coded[p] + at + w, w2);
+      Prefetch(Integers[p] + at + w + w2, w - w2);
+    }
     std::copy_n(Coded[p] + at, w2, out);
     DequantizeRun(Integers[p] + at + w2, out + w2, W - w2, DetailScales[p]);
   };
   auto fillHi = [&](int p, int r, double* out) {
-    DequantizeRun(Integers[p] + static_cast<std::size_t>(n2 + r) * W, out, W, DetailScales[p]);
+    const std::int32_t* row = Integers[p] + static_cast<std::size_t>(n2 + r) * W;
+    if (r + 1 < n2) Prefetch(row + w, w);
+    DequantizeRun(row, out, W, DetailScales[p]);
   };
   for (int k = 0; k < n2; ++k) {
     ring.Advance(k, Count, fillLo, fillHi);
@@ -965,10 +981,15 @@ void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const 
   // pass goes down the plane.
   auto fillLo = [&](int p, int r, double* out) {
     const double* row = Row(Smooth[p], W, r);
+    if (r + 1 < n2) Prefetch(row + w, w);
     Requantize(row, out, 0, w2, Scales[2 * p + 1]);
     Requantize(row, out, w2, W, Scales[2 * p]);
   };
-  auto fillHi = [&](int p, int r, double* out) { Requantize(Row(Smooth[p], W, n2 + r), out, 0, W, Scales[2 * p]); };
+  auto fillHi = [&](int p, int r, double* out) {
+    const double* row = Row(Smooth[p], W, n2 + r);
+    if (r + 1 < n2) Prefetch(row + w, w);
+    Requantize(row, out, 0, W, Scales[2 * p]);
+  };
   for (int k = 0; k < n2; ++k) {
     ring.Advance(k, Count, fillLo, fillHi);
     InversePictureRows(ring, Count, W, H, k, cols, rows);
