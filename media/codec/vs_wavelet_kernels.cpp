@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -95,7 +97,7 @@ struct Num<float> {
 // planes of a large picture per level would cost more than the transform itself).
 template <class T>
 T* Scratch(int Which, std::size_t Size) {
-  thread_local std::vector<T> planes[3];
+  thread_local std::vector<T> planes[2];
   std::vector<T>& p = planes[Which];
   if (p.size() < Size) p.resize(Size);
   return p.data();
@@ -851,7 +853,10 @@ namespace {
 // instead of being written back into the plane: a large picture's planes are then read once.
 class RowRing {
 public:
-  RowRing(double* Rows, int W, int H) : rows_(Rows), w_(static_cast<std::size_t>(W)), n2_(H / 2) {}
+  // For the row pairs from K0 on.
+  RowRing(double* Rows, int W, int H, int K0)
+      : rows_(Rows), w_(static_cast<std::size_t>(W)), n2_(H / 2), readyLo_(std::max(0, K0 - 2)),
+        readyHi_(std::max(0, K0 - 1)) {}
   double* Lo(int P, int R) const { return rows_ + (8 * static_cast<std::size_t>(P) + R % 5) * w_; }
   double* Hi(int P, int R) const { return rows_ + (8 * static_cast<std::size_t>(P) + 5 + R % 3) * w_; }
   // Fills the rows pair K reads that are not there yet: FillLo(plane, row, ring row) and
@@ -871,8 +876,50 @@ private:
   double* rows_;
   std::size_t w_;
   int n2_;
-  int readyLo_ = 0, readyHi_ = 0;
+  int readyLo_, readyHi_;
 };
+
+// A large picture's row pairs are split into up to this many ranges, each on a thread of its
+// own: every range writes its own rows and band peaks are maxima, so the split changes no result.
+// A range takes at least kPixelsPerPart pixels (below that, starting a thread costs about what
+// it saves).
+constexpr int kMaxParts = 4;
+constexpr std::size_t kPixelsPerPart = 256 * 1024;
+// Doubles of work rows one range uses: 2 column rows, 12 picture rows, 24 ring rows (per W).
+constexpr std::size_t kPartRows = 38;
+
+int PartsFor(int W, int H) {
+  static const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const std::size_t byPixels = static_cast<std::size_t>(W) * H / kPixelsPerPart;
+  return static_cast<int>(std::clamp<std::size_t>(std::min<std::size_t>(byPixels, cores), 1, kMaxParts));
+}
+
+// Work rows of range Part, kept by the calling thread between pictures.
+double* PartScratch(int Part, int W) {
+  thread_local std::vector<double> parts[kMaxParts];
+  std::vector<double>& p = parts[Part];
+  const std::size_t size = kPartRows * static_cast<std::size_t>(W);
+  if (p.size() < size) p.resize(size);
+  return p.data();
+}
+
+// Fn(part, first pair, end pair) for Parts consecutive ranges of N row pairs: the first range on
+// this thread, the others on threads started for them (or here, when no thread can be started).
+template <class Fn>
+void ForEachRange(int N, int Parts, Fn fn) {
+  std::vector<std::thread> workers;
+  std::vector<int> inline_;
+  for (int i = 1; i < Parts; ++i) {
+    try {
+      workers.emplace_back(fn, i, N * i / Parts, N * (i + 1) / Parts);
+    } catch (const std::system_error&) {
+      inline_.push_back(i);
+    }
+  }
+  fn(0, 0, N / Parts);
+  for (int i : inline_) fn(i, N * i / Parts, N * (i + 1) / Parts);
+  for (std::thread& t : workers) t.join();
+}
 
 // Row pair k of the last inverse level of Count planes (their rows in Ring) into Rows (rows 2k
 // of the planes, then rows 2k + 1), through InverseColour for three planes.
@@ -913,16 +960,21 @@ void Requantize(const double* In, double* Out, int C0, int C1, double Scale) {
 
 }  // namespace
 
-void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* const* Integers,
-                             const double* DetailScales, double* const* Smooth, int Count, int W, int H,
-                             double* Peaks) {
+namespace {
+
+// Row pairs [K0, K1) of InverseAndSmoothForward with the work rows Work; Detail and Low (one per
+// plane) rise to the largest magnitudes of the bands' values in these rows.
+void SmoothForwardRows(const double* const* Coded, const std::int32_t* const* Integers, const double* DetailScales,
+                       double* const* Smooth, int Count, int W, int H, int K0, int K1, double* Work, double* Detail,
+                       double* Low) {
   const int n2 = H / 2, w2 = W / 2;
   const std::size_t w = static_cast<std::size_t>(W);
-  double* cols = Scratch<double>(0, 2 * w);
-  double* rows = Scratch<double>(1, 12 * w);
+  double* cols = Work;
+  double* rows = Work + 2 * w;
   double* fwd = rows + 6 * w;
-  RowRing ring(Scratch<double>(2, 24 * w), W, H);
-  double detail[3] = {0, 0, 0}, low[3] = {0, 0, 0};
+  RowRing ring(Work + 14 * w, W, H, K0);
+  double* detail = Detail;
+  double* low = Low;
   // Low rows: the coarser levels' result on the left, the first level's details on the right;
   // high rows: details only. The details are dequantised straight from the integers.
   auto fillLo = [&](int p, int r, double* out) {
@@ -939,7 +991,7 @@ void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* con
     if (r + 1 < n2) Prefetch(row + w, w);
     DequantizeRun(row, out, W, DetailScales[p]);
   };
-  for (int k = 0; k < n2; ++k) {
+  for (int k = K0; k < K1; ++k) {
     ring.Advance(k, Count, fillLo, fillHi);
     InversePictureRows(ring, Count, W, H, k, cols, rows);
     if (Count == 3)
@@ -962,21 +1014,45 @@ void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* con
       detail[p] = std::max(detail[p], loDetail);
     }
   }
+}
+
+}  // namespace
+
+void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* const* Integers,
+                             const double* DetailScales, double* const* Smooth, int Count, int W, int H,
+                             double* Peaks) {
+  const int n2 = H / 2, w2 = W / 2;
+  const int parts = PartsFor(W, H);
+  double detail[kMaxParts][3] = {}, low[kMaxParts][3] = {};
+  double* work[kMaxParts];
+  for (int i = 0; i < parts; ++i) work[i] = PartScratch(i, W);
+  ForEachRange(n2, parts, [&](int Part, int K0, int K1) {
+    SmoothForwardRows(Coded, Integers, DetailScales, Smooth, Count, W, H, K0, K1, work[Part], detail[Part],
+                      low[Part]);
+  });
   if (H % 2 == 1)
     for (int p = 0; p < Count; ++p) std::fill_n(Row(Smooth[p], W, H - 1), W, 0.0);
   for (int p = 0; p < Count; ++p) {
-    Peaks[2 * p] = detail[p];
-    Peaks[2 * p + 1] = w2 > 0 && n2 > 0 ? low[p] : 1e8;
+    double d = 0, l = 0;
+    for (int i = 0; i < parts; ++i) {
+      d = std::max(d, detail[i][p]);
+      l = std::max(l, low[i][p]);
+    }
+    Peaks[2 * p] = d;
+    Peaks[2 * p + 1] = w2 > 0 && n2 > 0 ? l : 1e8;
   }
 }
 
-void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const double* Scales,
-                    std::uint32_t* Pixels) {
+namespace {
+
+// Row pairs [K0, K1) of SmoothToPixels with the work rows Work.
+void PixelRows(const double* const* Smooth, int Count, int W, int H, const double* Scales, std::uint32_t* Pixels,
+               int K0, int K1, double* Work) {
   const int n2 = H / 2, w2 = W / 2;
   const std::size_t w = static_cast<std::size_t>(W);
-  double* cols = Scratch<double>(0, 2 * w);
-  double* rows = Scratch<double>(1, 6 * w);
-  RowRing ring(Scratch<double>(2, 24 * w), W, H);
+  double* cols = Work;
+  double* rows = Work + 2 * w;
+  RowRing ring(Work + 14 * w, W, H, K0);
   // Rows are requantised into the ring just before the first row pair that reads them, while the
   // pass goes down the plane.
   auto fillLo = [&](int p, int r, double* out) {
@@ -990,7 +1066,7 @@ void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const 
     if (r + 1 < n2) Prefetch(row + w, w);
     Requantize(row, out, 0, W, Scales[2 * p]);
   };
-  for (int k = 0; k < n2; ++k) {
+  for (int k = K0; k < K1; ++k) {
     ring.Advance(k, Count, fillLo, fillHi);
     InversePictureRows(ring, Count, W, H, k, cols, rows);
     for (int half = 0; half < 2; ++half) {
@@ -1022,6 +1098,19 @@ void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const 
       if (W % 2 == 1 && W >= 2) out[W - 1] = out[W - 2];
     }
   }
+}
+
+}  // namespace
+
+void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const double* Scales,
+                    std::uint32_t* Pixels) {
+  const std::size_t w = static_cast<std::size_t>(W);
+  const int parts = PartsFor(W, H);
+  double* work[kMaxParts];
+  for (int i = 0; i < parts; ++i) work[i] = PartScratch(i, W);
+  ForEachRange(H / 2, parts, [&](int Part, int K0, int K1) {
+    PixelRows(Smooth, Count, W, H, Scales, Pixels, K0, K1, work[Part]);
+  });
   if (H % 2 == 1) {
     std::uint32_t* last = Pixels + static_cast<std::size_t>(H - 1) * w;
     if (H >= 2)

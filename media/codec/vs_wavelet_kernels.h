@@ -87,7 +87,8 @@ void QuantizeWithScales(const float* Coefficients, std::int32_t* Integers, int W
 // Coded is neither read nor written); that band is dequantised here from Integers with the band's
 // scale (DetailScales, one per plane). The inverse of level 0 (and for colour InverseColour)
 // gives the picture planes, whose one-level forward transform (for colour through ForwardColour)
-// goes to Smooth with the peaks of its two bands (2 entries per plane).
+// goes to Smooth with the peaks of its two bands (2 entries per plane). This pass and the next
+// share a large picture's rows among up to four threads (the results do not depend on it).
 void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* const* Integers,
                              const double* DetailScales, double* const* Smooth, int Count, int W, int H,
                              double* Peaks);

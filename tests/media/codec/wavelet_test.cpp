@@ -410,7 +410,8 @@ std::string DecodedHash(const std::vector<std::uint8_t>& Stream) {
 
 // Stored and exchanged streams must not change with the coder's speed work: the bytes a picture
 // codes to and the pixels they decode to are pinned, bit for bit, across sizes (odd, tiny, deep
-// level counts), grey and colour, and qualities from 0 to 100.
+// level counts, large enough for the decoder to share its rows among threads), grey and colour,
+// and qualities from 0 to 100.
 TEST(WaveletCodec, StreamsAndPicturesStayBitForBit) {
   const struct {
     const char* name;
@@ -420,6 +421,8 @@ TEST(WaveletCodec, StreamsAndPicturesStayBitForBit) {
     const char* pixels;
   } cases[] = {
       {"colour 320x240 Q75", TestPicture(320, 240, false, 11), 75, 24, "0x21111dbd8bcae3bf", "320x240 0xc2397875fcd65b3e"},
+      {"colour 1024x600 Q60, rows shared among threads", TestPicture(1024, 600, false, 22), 60, 24, "0xe599972f7a4dad9e",
+       "1024x600 0xbf368f640f1b2e4f"},
       {"colour 256x192 Q0, five levels", TestPicture(256, 192, false, 12), 0, 24, "0xc63cbb2a6d85fa00", "256x192 0x9ab8ffe4359bf177"},
       {"colour 150x106 Q25", TestPicture(150, 106, false, 13), 25, 24, "0x2446bff871ebb8f4", "150x106 0xca0db6c9b59dff91"},
       {"grey 150x106 Q40", TestPicture(150, 106, false, 14), 40, 8, "0x034ae2e56d881f0b", "150x106 0xedeaa6fcfd258a1e"},
