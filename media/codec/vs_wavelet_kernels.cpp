@@ -698,34 +698,71 @@ void DequantizePlane(const std::int32_t* Integers, double* Coefficients, int W, 
     });
 }
 
+namespace {
+
+// The number of zeros from Integers[P] on, up to End.
+std::size_t ZerosFrom(const std::int32_t* Integers, std::size_t P, std::size_t End) {
+  std::size_t q = P;
+#if defined(__SSE2__)
+  for (; q + 4 <= End; q += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Integers + q));
+    const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128()));
+    if (zeros != 0xFFFF) return q - P + static_cast<std::size_t>(__builtin_ctz(~zeros) / 4);
+  }
+#endif
+  while (q < End && Integers[q] == 0) ++q;
+  return q - P;
+}
+
+}  // namespace
+
 void EncodePlaneSymbols(const std::int32_t* Integers, int W, int H, int Bits, TPlaneSymbols& Out) {
-  Out.Symbols.clear();
-  Out.Values.clear();
   const std::size_t n = static_cast<std::size_t>(W) * H;
   const std::size_t longest = 4 * (std::size_t(1) << Bits) - 1;
   const std::size_t shortest = static_cast<std::size_t>((Bits + 4) / 2);
   const std::uint32_t mask = (1u << Bits) - 1;
-  std::size_t p = 0;
+  // At most one symbol and one value per integer: written in place, then cut to length.
+  Out.Symbols.resize(n);
+  Out.Values.resize(n);
+  std::uint8_t* symbols = Out.Symbols.data();
+  std::uint8_t* values = Out.Values.data();
+  std::size_t s = 0, v = 0, p = 0;
+  // A run never takes in the last integer.
+  const std::size_t runEnd = n > 0 ? n - 1 : 0;
   while (p < n) {
-    const std::int32_t v = Integers[p];
-    if (v != 0) {
-      Out.Symbols.push_back(v > 0 ? 2 : 3);
-      Out.Values.push_back(static_cast<std::uint8_t>(v > 0 ? v : -v));
+    const std::int32_t x = Integers[p];
+    if (x != 0) {
+      symbols[s++] = x > 0 ? 2 : 3;
+      values[v++] = static_cast<std::uint8_t>(x > 0 ? x : -x);
       ++p;
       continue;
     }
-    std::size_t run = 0;
-    while (run < longest && p + 1 + run < n - 1 && Integers[p + 1 + run] == 0) ++run;
-    if (run > shortest) {
-      Out.Symbols.push_back(1);
-      Out.Symbols.push_back(static_cast<std::uint8_t>(run >> Bits));
-      Out.Values.push_back(static_cast<std::uint8_t>(run & mask));
-      p += run + 1;
-    } else {
-      Out.Symbols.push_back(0);
+    if (p >= runEnd) {
+      symbols[s++] = 0;
       ++p;
+      continue;
+    }
+    // z zeros from p: runs of up to `longest` after a first zero while more than `shortest`
+    // follow it, single zeros for the rest.
+    std::size_t z = ZerosFrom(Integers, p, runEnd);
+    while (z > 0) {
+      if (z - 1 > shortest) {
+        const std::size_t run = std::min(longest, z - 1);
+        symbols[s++] = 1;
+        symbols[s++] = static_cast<std::uint8_t>(run >> Bits);
+        values[v++] = static_cast<std::uint8_t>(run & mask);
+        p += run + 1;
+        z -= run + 1;
+      } else {
+        std::fill_n(symbols + s, z, std::uint8_t(0));
+        s += z;
+        p += z;
+        z = 0;
+      }
     }
   }
+  Out.Symbols.resize(s);
+  Out.Values.resize(v);
 }
 
 void DecodePlaneSymbols(const std::uint8_t* Symbols, std::size_t SymbolCount, const std::uint8_t* Values,
