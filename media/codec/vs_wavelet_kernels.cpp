@@ -918,43 +918,43 @@ private:
 
 // A large picture's row pairs are split into up to this many ranges, each on a thread of its
 // own: every range writes its own rows and band peaks are maxima, so the split changes no result.
-// A range takes at least kPixelsPerPart pixels (below that, starting a thread costs about what
+// A range takes at least kPixelsPerRange pixels (below that, starting a thread costs about what
 // it saves).
-constexpr int kMaxParts = 4;
-constexpr std::size_t kPixelsPerPart = 256 * 1024;
+constexpr int kMaxRanges = 4;
+constexpr std::size_t kPixelsPerRange = 256 * 1024;
 // Doubles of work rows one range uses: 2 column rows, 12 picture rows, 24 ring rows (per W).
-constexpr std::size_t kPartRows = 38;
+constexpr std::size_t kRangeRows = 38;
 
-int PartsFor(int W, int H) {
+int RangesFor(int W, int H) {
   static const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const std::size_t byPixels = static_cast<std::size_t>(W) * H / kPixelsPerPart;
-  return static_cast<int>(std::clamp<std::size_t>(std::min<std::size_t>(byPixels, cores), 1, kMaxParts));
+  const std::size_t byPixels = static_cast<std::size_t>(W) * H / kPixelsPerRange;
+  return static_cast<int>(std::clamp<std::size_t>(std::min<std::size_t>(byPixels, cores), 1, kMaxRanges));
 }
 
-// Work rows of range Part, kept by the calling thread between pictures.
-double* PartScratch(int Part, int W) {
-  thread_local std::vector<double> parts[kMaxParts];
-  std::vector<double>& p = parts[Part];
-  const std::size_t size = kPartRows * static_cast<std::size_t>(W);
+// Work rows of range Index, kept by the calling thread between pictures.
+double* RangeScratch(int Index, int W) {
+  thread_local std::vector<double> ranges[kMaxRanges];
+  std::vector<double>& p = ranges[Index];
+  const std::size_t size = kRangeRows * static_cast<std::size_t>(W);
   if (p.size() < size) p.resize(size);
   return p.data();
 }
 
-// Fn(part, first pair, end pair) for Parts consecutive ranges of N row pairs: the first range on
+// Fn(range, first pair, end pair) for Ranges consecutive ranges of N row pairs: the first range on
 // this thread, the others on threads started for them (or here, when no thread can be started).
 template <class Fn>
-void ForEachRange(int N, int Parts, Fn fn) {
+void ForEachRange(int N, int Ranges, Fn fn) {
   std::vector<std::thread> workers;
   std::vector<int> inline_;
-  for (int i = 1; i < Parts; ++i) {
+  for (int i = 1; i < Ranges; ++i) {
     try {
-      workers.emplace_back(fn, i, N * i / Parts, N * (i + 1) / Parts);
+      workers.emplace_back(fn, i, N * i / Ranges, N * (i + 1) / Ranges);
     } catch (const std::system_error&) {
       inline_.push_back(i);
     }
   }
-  fn(0, 0, N / Parts);
-  for (int i : inline_) fn(i, N * i / Parts, N * (i + 1) / Parts);
+  fn(0, 0, N / Ranges);
+  for (int i : inline_) fn(i, N * i / Ranges, N * (i + 1) / Ranges);
   for (std::thread& t : workers) t.join();
 }
 
@@ -1059,19 +1059,19 @@ void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* con
                              const double* DetailScales, double* const* Smooth, int Count, int W, int H,
                              double* Peaks) {
   const int n2 = H / 2, w2 = W / 2;
-  const int parts = PartsFor(W, H);
-  double detail[kMaxParts][3] = {}, low[kMaxParts][3] = {};
-  double* work[kMaxParts];
-  for (int i = 0; i < parts; ++i) work[i] = PartScratch(i, W);
-  ForEachRange(n2, parts, [&](int Part, int K0, int K1) {
-    SmoothForwardRows(Coded, Integers, DetailScales, Smooth, Count, W, H, K0, K1, work[Part], detail[Part],
-                      low[Part]);
+  const int ranges = RangesFor(W, H);
+  double detail[kMaxRanges][3] = {}, low[kMaxRanges][3] = {};
+  double* work[kMaxRanges];
+  for (int i = 0; i < ranges; ++i) work[i] = RangeScratch(i, W);
+  ForEachRange(n2, ranges, [&](int Range, int K0, int K1) {
+    SmoothForwardRows(Coded, Integers, DetailScales, Smooth, Count, W, H, K0, K1, work[Range], detail[Range],
+                      low[Range]);
   });
   if (H % 2 == 1)
     for (int p = 0; p < Count; ++p) std::fill_n(Row(Smooth[p], W, H - 1), W, 0.0);
   for (int p = 0; p < Count; ++p) {
     double d = 0, l = 0;
-    for (int i = 0; i < parts; ++i) {
+    for (int i = 0; i < ranges; ++i) {
       d = std::max(d, detail[i][p]);
       l = std::max(l, low[i][p]);
     }
@@ -1142,11 +1142,11 @@ void PixelRows(const double* const* Smooth, int Count, int W, int H, const doubl
 void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const double* Scales,
                     std::uint32_t* Pixels) {
   const std::size_t w = static_cast<std::size_t>(W);
-  const int parts = PartsFor(W, H);
-  double* work[kMaxParts];
-  for (int i = 0; i < parts; ++i) work[i] = PartScratch(i, W);
-  ForEachRange(H / 2, parts, [&](int Part, int K0, int K1) {
-    PixelRows(Smooth, Count, W, H, Scales, Pixels, K0, K1, work[Part]);
+  const int ranges = RangesFor(W, H);
+  double* work[kMaxRanges];
+  for (int i = 0; i < ranges; ++i) work[i] = RangeScratch(i, W);
+  ForEachRange(H / 2, ranges, [&](int Range, int K0, int K1) {
+    PixelRows(Smooth, Count, W, H, Scales, Pixels, K0, K1, work[Range]);
   });
   if (H % 2 == 1) {
     std::uint32_t* last = Pixels + static_cast<std::size_t>(H - 1) * w;
