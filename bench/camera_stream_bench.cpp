@@ -115,8 +115,27 @@ double NamedThreadCpuSeconds(const std::string& Name) {
 // The decode stage's threads: the one that cuts pictures out and its decoders.
 double DecodeCpuSeconds() { return NamedThreadCpuSeconds("TVsDecodeImage") + NamedThreadCpuSeconds("TVsJpegDecoder"); }
 
-// CPU ms per picture of the raw loop and of the pipeline's decode thread, per round.
-std::vector<double> rawCpuMs, decodeCpuMs;
+// The camera's threads from the socket to the view, by their system names (cut to 15 characters);
+// the GUI thread's share (paints) is counted apart. The loopback server's threads are not counted.
+const char* const kStages[] = {"TVsCamHTTPGetTh", "TVsGetData", "TVsDecodeImage", "TVsJpegDecoder", "TVsDrawImage"};
+constexpr int kStageCount = 5;
+
+struct StageCpu {
+  double stage[kStageCount] = {};
+  double gui = 0;
+};
+
+// CPU ms per picture of the raw loop and of the pipeline's decode thread, per round; and of
+// every stage of the pipeline (grab thread to the GUI thread's paints).
+std::vector<double> rawCpuMs, decodeCpuMs, pipelineCpuMs;
+std::vector<double> stageCpuMs[kStageCount + 1];
+
+StageCpu StageCpuSeconds() {
+  StageCpu cpu;
+  for (int i = 0; i < kStageCount; ++i) cpu.stage[i] = NamedThreadCpuSeconds(kStages[i]);
+  cpu.gui = ThreadCpuSeconds();
+  return cpu;
+}
 
 double RawRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double ForSeconds) {
   std::vector<std::uint8_t> out;
@@ -142,12 +161,22 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   const std::uint64_t first = rig.view->FramesReceived(), taken = rig.view->FramesTaken(),
                       decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent();
   const double cpu = DecodeCpuSeconds();
+  const StageCpu stagesBefore = StageCpuSeconds();
   const auto start = Clock::now();
   while (Seconds(start) < ForSeconds) Pump();
   const double seconds = Seconds(start);
+  const StageCpu stagesAfter = StageCpuSeconds();
   const std::uint64_t decodedNow = pipeline.Decode().Decoded() - decoded;
-  if (decodedNow > 0)
+  if (decodedNow > 0) {
     decodeCpuMs.push_back((DecodeCpuSeconds() - cpu) * 1000 / static_cast<double>(decodedNow));
+    double total = 0;
+    for (int i = 0; i <= kStageCount; ++i) {
+      const double used = i < kStageCount ? stagesAfter.stage[i] - stagesBefore.stage[i] : stagesAfter.gui - stagesBefore.gui;
+      stageCpuMs[i].push_back(used * 1000 / static_cast<double>(decodedNow));
+      total += used;
+    }
+    pipelineCpuMs.push_back(total * 1000 / static_cast<double>(decodedNow));
+  }
   const double rate = static_cast<double>(rig.view->FramesReceived() - first) / seconds;
   std::printf("    sent %.0f/s, decoded %.0f/s, painted %.0f/s\n",
               static_cast<double>(server.PicturesSent() - sent) / seconds,
@@ -178,6 +207,16 @@ int main(int argc, char** argv) {
   if (!decodeCpuMs.empty())
     std::printf("CPU per picture: raw loop %.2f ms, decode threads %.2f ms (raw / decode %.2f)\n", Median(rawCpuMs),
                 Median(decodeCpuMs), Median(rawCpuMs) / Median(decodeCpuMs));
+  // Every thread of the camera's road (grab, get-data, decode, decoders, draw, the GUI's paints)
+  // per picture decoded, next to the raw loop: what a picture costs the machine, which the load
+  // average sways far less than the rates.
+  if (!pipelineCpuMs.empty()) {
+    std::printf("CPU per picture, whole road: raw loop %.2f ms, camera %.2f ms (raw / camera %.2f); by thread:",
+                Median(rawCpuMs), Median(pipelineCpuMs), Median(rawCpuMs) / Median(pipelineCpuMs));
+    for (int i = 0; i <= kStageCount; ++i)
+      std::printf(" %s %.2f", i < kStageCount ? kStages[i] : "GUI", Median(stageCpuMs[i]));
+    std::printf("\n");
+  }
   {
     std::ifstream load("/proc/loadavg");
     double one = 0;

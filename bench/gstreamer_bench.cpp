@@ -16,8 +16,15 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "media/gstreamer/vs_gst_player.h"
 #include "media/local/vs_local_sources.h"
@@ -45,6 +52,40 @@ std::vector<std::uint8_t> Picture(std::uint32_t Seed) {
   return EncodeJpeg(pixels.data(), kW, kH, 85);
 }
 
+// CPU seconds of the stat line of a process or thread (user and system time).
+double StatCpuSeconds(const std::string& StatPath, std::string* Name = nullptr) {
+  std::ifstream stat(StatPath);
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t open = line.find('('), close = line.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return 0;
+  if (Name) *Name = line.substr(open + 1, close - open - 1);
+  std::istringstream rest(line.substr(close + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i)
+    if (i == 14 || i == 15) ticks += std::stod(field);
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of this process's threads except those named like the main thread: the player's
+// and GStreamer's threads, without the GUI thread and the loopback camera's threads (which
+// inherit the main thread's name).
+double PlayerCpuSeconds() {
+  std::string mainName;
+  StatCpuSeconds("/proc/self/stat", &mainName);
+  double seconds = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    const double used = StatCpuSeconds((task.path() / "stat").string(), &name);
+    if (name != mainName) seconds += used;
+  }
+  return seconds;
+}
+
+// CPU ms per picture of the player's threads and of the gst-launch process, per round.
+std::vector<double> playerCpuMs, launchCpuMs;
+
 double Seconds(Clock::time_point Since) { return std::chrono::duration<double>(Clock::now() - Since).count(); }
 
 void Pump(double ForSeconds) {
@@ -55,13 +96,18 @@ void Pump(double ForSeconds) {
   }
 }
 
-// Pictures per second the server sent between Warm and Warm + Measure seconds.
-double Measure(MjpegCameraServer& Server, double Warm, double Measure) {
+// Pictures per second the server sent between Warm and Warm + Measure seconds; with Cpu, the
+// CPU ms it gives per picture sent meanwhile is added to CpuMs.
+double Measure(MjpegCameraServer& Server, double Warm, double Measure, const std::function<double()>& Cpu = nullptr,
+               std::vector<double>* CpuMs = nullptr) {
   Pump(Warm);
   const std::uint64_t first = Server.PicturesSent();
+  const double cpu = Cpu ? Cpu() : 0;
   const auto start = Clock::now();
   Pump(Measure);
-  return static_cast<double>(Server.PicturesSent() - first) / Seconds(start);
+  const std::uint64_t sent = Server.PicturesSent() - first;
+  if (Cpu && CpuMs && sent > 0) CpuMs->push_back((Cpu() - cpu) * 1000 / static_cast<double>(sent));
+  return static_cast<double>(sent) / Seconds(start);
 }
 
 double PlayerRate(const std::vector<std::vector<std::uint8_t>>& Pictures, std::uint64_t& Delivered) {
@@ -82,7 +128,7 @@ double PlayerRate(const std::vector<std::vector<std::uint8_t>>& Pictures, std::u
   s.Location = server.Url();
   player.Resume();
   player.RequestStart();
-  const double rate = Measure(server, 1.5, 3.0);
+  const double rate = Measure(server, 1.5, 3.0, PlayerCpuSeconds, &playerCpuMs);
   Delivered += frames;
   player.RequestStop(true);
   return rate;
@@ -104,7 +150,8 @@ double LaunchRate(const std::vector<std::vector<std::uint8_t>>& Pictures) {
   process.setStandardOutputFile(QProcess::nullDevice());
   process.start("sh", {"-c", QString::fromStdString("exec gst-launch-1.0 -q " + text)});
   process.waitForStarted();
-  const double rate = Measure(server, 1.5, 3.0);
+  const std::string stat = "/proc/" + std::to_string(process.processId()) + "/stat";
+  const double rate = Measure(server, 1.5, 3.0, [&] { return StatCpuSeconds(stat); }, &launchCpuMs);
   process.kill();
   process.waitForFinished();
   return rate;
@@ -139,6 +186,13 @@ double BareGrabRate(const TRect& Area, double ForSeconds) {
   return n / Seconds(start);
 }
 
+double LoadAverage() {
+  std::ifstream load("/proc/loadavg");
+  double one = 0;
+  load >> one;
+  return one;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +215,11 @@ int main(int argc, char** argv) {
               "into fakesink %.1f/s, ratio %.2f (goal 0.9)\n",
               Median(player), static_cast<unsigned long long>(delivered), Median(launch),
               Median(player) / Median(launch));
+  // What a picture costs the machine on each side, which the load average sways far less.
+  std::printf("CPU per picture: player's threads %.2f ms, gst-launch-1.0 %.2f ms (launch / player %.2f); load "
+              "average %.1f on %u cores\n",
+              Median(playerCpuMs), Median(launchCpuMs), Median(launchCpuMs) / Median(playerCpuMs), LoadAverage(),
+              std::thread::hardware_concurrency());
 
   // A shown window gives the screen something to compose.
   QWidget cover;

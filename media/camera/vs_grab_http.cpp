@@ -374,6 +374,9 @@ bool TVsCamHTTPGetThread::ReadLoop(TInet* Request) {
   TVsGetData* pipeline = camera_->Pipeline();
   while (!stopping_ && !Terminated()) {
     int count = 0;
+    // The pipeline may have taken the last buffer: the one it gave back grows to full size
+    // without being cleared.
+    buffer_.resize(kReadBufferSize);
     const bool read = InetReadData(Request, buffer_.data(), kReadBufferSize, count);
     lastReadCount_ = count;
     if (!read) {
@@ -401,7 +404,7 @@ bool TVsCamHTTPGetThread::ReadLoop(TInet* Request) {
     }
     paceTick_ = now;
     if (pipeline != nullptr) {
-      pipeline->AppendBytes(buffer_.data(), static_cast<std::size_t>(count));
+      pipeline->AppendReceived(buffer_, static_cast<std::size_t>(count));
       if (pipeline->Decode().ErrorFlag.exchange(false)) {
         if (!errorSeen_ || now - lastErrorTick_ > 60000)
           decodeErrors_ = 0;

@@ -16,6 +16,7 @@
 
 #include "media/camera/vs_camera.h"
 #include "media/core/vs_runtime.h"
+#include "media/core/vs_uncleared.h"
 #include "media/http/vs_inet.h"
 
 class TVsCamThreadWithFFMPEG : public TVsGrabThread {
@@ -120,5 +121,6 @@ private:
   int imageIndex_;
   std::uint32_t backoff_ = 0;
   std::atomic<int> reconnects_{0};
-  std::vector<std::uint8_t> buffer_;
+  // What a read receives; handed to the pipeline whole when it can take it (it gives one back).
+  TVsByteBuffer buffer_;
 };

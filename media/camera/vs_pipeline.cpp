@@ -36,14 +36,6 @@ bool TVsRoomKeeper::Passed(std::size_t Used) {
 
 bool TVsRoomKeeper::TooRoomy(std::size_t Capacity) const { return Capacity > 2 * peak_ + kKeptRoom; }
 
-void TVsRoomKeeper::Trim(std::vector<std::uint8_t>& Buffer) const {
-  if (!TooRoomy(Buffer.capacity())) return;
-  std::vector<std::uint8_t> fresh;
-  fresh.reserve(std::max(peak_, Buffer.size()));
-  fresh.assign(Buffer.begin(), Buffer.end());
-  Buffer.swap(fresh);
-}
-
 // ---- common ground
 
 TVsPipelineStage::TVsPipelineStage() : TVsBaseThread(true) { CreateWakeEvent(); }
@@ -611,7 +603,25 @@ void TVsGetData::AppendBytes(const std::uint8_t* Data, std::size_t Count) {
     // Bytes the get-data thread has not taken for this long are stale.
     if (raw_ || input_.size() + Count > VS_MAX_ACCUMULATED) input_.clear();
     raw_ = false;
-    input_.insert(input_.end(), Data, Data + Count);
+    AppendBytesTo(input_, Data, Count);
+  }
+  WakeEvent()->SetEvent();
+}
+
+void TVsGetData::AppendReceived(TVsByteBuffer& Buffer, std::size_t Count) {
+  Count = std::min(Count, Buffer.size());
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    if (Terminated()) return;
+    if (raw_ || input_.size() + Count > VS_MAX_ACCUMULATED) input_.clear();
+    raw_ = false;
+    if (input_.empty()) {
+      Buffer.resize(Count);
+      input_.swap(Buffer);
+      Buffer.clear();
+    } else {
+      AppendBytesTo(input_, Buffer.data(), Count);
+    }
   }
   WakeEvent()->SetEvent();
 }
@@ -624,7 +634,8 @@ void TVsGetData::PutRawFrame(const std::uint8_t* Data, std::size_t Count, int He
     bits_ = Bits;
     width_ = Width;
     height_ = Height;
-    input_.assign(Data, Data + Count);
+    input_.clear();
+    AppendBytesTo(input_, Data, Count);
   }
   WakeEvent()->SetEvent();
 }

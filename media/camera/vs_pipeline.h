@@ -25,6 +25,7 @@
 // draw lock is held while frames are delivered, and the source's list lock inside it.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -39,6 +40,7 @@
 #include "media/core/vs_jpeg_check.h"
 #include "media/core/vs_media_source.h"
 #include "media/core/vs_threads.h"
+#include "media/core/vs_uncleared.h"
 #include "platform/base/streams.h"
 
 using TVsCamGetImageEvent = std::function<void(TObject* Sender, TVsMBitmap& Img)>;
@@ -56,7 +58,14 @@ public:
   // After a pass that needed Used bytes; true when the window ended and buffers are to be trimmed.
   bool Passed(std::size_t Used);
   // Trims Buffer to the window's need when it holds more room than allowed.
-  void Trim(std::vector<std::uint8_t>& Buffer) const;
+  template <class Bytes>
+  void Trim(Bytes& Buffer) const {
+    if (!TooRoomy(Buffer.capacity())) return;
+    Bytes fresh;
+    fresh.reserve(std::max(peak_, Buffer.size()));
+    fresh.assign(Buffer.begin(), Buffer.end());
+    Buffer.swap(fresh);
+  }
   bool TooRoomy(std::size_t Capacity) const;
 
 private:
@@ -234,6 +243,11 @@ public:
   bool StagesStarted() const { return started_; }
   // Grab thread: one received chunk.
   void AppendBytes(const std::uint8_t* Data, std::size_t Count);
+  // Grab thread: the chunk of the first Count bytes of Buffer, which the grab thread reads into
+  // again next. While nothing else waits for the get-data thread the buffer itself is taken and
+  // Buffer gets an empty one of the same kind back, so received bytes are not copied; otherwise
+  // they are appended as AppendBytes does.
+  void AppendReceived(TVsByteBuffer& Buffer, std::size_t Count);
   // One raw picture (rows bottom-up) replacing whatever waits.
   void PutRawFrame(const std::uint8_t* Data, std::size_t Count, int Height, int Width, int Bits);
   TVsDecodeImage& Decode() { return *decode_; }
@@ -250,7 +264,7 @@ private:
   std::unique_ptr<TVsDecodeImage> decode_;
   mutable std::mutex inputLock_;
   mutable TVsCriticalSection stageLock_;
-  std::vector<std::uint8_t> input_, work_;
+  TVsByteBuffer input_, work_;
   TVsRoomKeeper room_;
   bool raw_ = false;
   int bits_ = 0, width_ = 0, height_ = 0;

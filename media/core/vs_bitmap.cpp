@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "media/core/vs_graphics.h"
 #include "media/core/vs_threads.h"
 #include "platform/graphics/bitmap.h"
@@ -22,6 +26,38 @@ inline std::uint8_t Byte(std::uint32_t V, int I) { return static_cast<std::uint8
 // The 5- and 6-bit fields stretched to 8 bits (the top bits repeated below).
 inline std::uint8_t Expand5(unsigned V) { return static_cast<std::uint8_t>((V << 3) | (V >> 2)); }
 inline std::uint8_t Expand6(unsigned V) { return static_cast<std::uint8_t>((V << 2) | (V >> 4)); }
+
+#if defined(__x86_64__)
+// Four 3-byte pixels a step, each widened to four bytes with alpha 255. A step reads 16 bytes,
+// so it stops where that would pass the row's last pixel; returns the pixels done.
+__attribute__((target("ssse3"))) int WidenRowSsse3(const std::uint8_t* Source, std::uint32_t* Dest, int Width) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int x = 0;
+  for (; x + 6 <= Width; x += 4) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Source + 3 * static_cast<std::size_t>(x)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dest + x), _mm_or_si128(_mm_shuffle_epi8(bytes, spread), alpha));
+  }
+  return x;
+}
+#endif
+
+// One row of 3-byte pixels (blue, green, red) widened to four bytes with alpha 255.
+void WidenRow(const std::uint8_t* Source, std::uint32_t* Dest, int Width) {
+  int x = 0;
+#if defined(__x86_64__)
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) x = WidenRowSsse3(Source, Dest, Width);
+#endif
+  static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
+  // Four bytes read at once (the fourth is the next pixel's), all but the row's last pixel.
+  for (; x + 1 < Width; ++x) {
+    std::uint32_t v;
+    std::memcpy(&v, Source + 3 * static_cast<std::size_t>(x), 4);
+    Dest[x] = v | 0xFF000000u;
+  }
+  for (; x < Width; ++x) Dest[x] = PackRGBA(Source[3 * x], Source[3 * x + 1], Source[3 * x + 2], false, 255);
+}
 
 }  // namespace
 
@@ -167,15 +203,7 @@ bool TVsMCustomBitmap::LoadFromBits(int BitsPerPixel, int W, int H, const void* 
           for (int x = 0; x < W; ++x, s += 3) d[x] = PackRGBA(s[0], s[1], s[2], true, 255);
           continue;
         }
-        static_assert(std::endian::native == std::endian::little, "pixels are read as little-endian words");
-        // Four bytes read at once (the fourth is the next pixel's), all but the row's last pixel.
-        int x = 0;
-        for (; x + 1 < W; ++x) {
-          std::uint32_t v;
-          std::memcpy(&v, s + 3 * static_cast<std::size_t>(x), 4);
-          d[x] = v | 0xFF000000u;
-        }
-        for (; x < W; ++x) d[x] = PackRGBA(s[3 * x], s[3 * x + 1], s[3 * x + 2], false, 255);
+        WidenRow(s, d, W);
       }
       break;
     case 15:

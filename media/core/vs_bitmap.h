@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/core/vs_uncleared.h"
 #include "platform/graphics/graphics.h"
 
 class TBitmap;
@@ -143,25 +144,7 @@ private:
   const std::uint32_t* Data() const { return foreign_ ? foreign_.get() : pixels_.data(); }
 
   // Grows without clearing what it adds (value-initialised only where a caller asks for 0).
-  template <class T>
-  struct UnclearedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-      using other = UnclearedAllocator<U>;
-    };
-    UnclearedAllocator() = default;
-    template <class U>
-    UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* P) noexcept {
-      ::new (static_cast<void*>(P)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* P, Args&&... A) {
-      ::new (static_cast<void*>(P)) U(std::forward<Args>(A)...);
-    }
-  };
-  std::vector<std::uint32_t, UnclearedAllocator<std::uint32_t>> pixels_;
+  std::vector<std::uint32_t, TVsUnclearedAllocator<std::uint32_t>> pixels_;
   // An adopted buffer, used instead of pixels_ while set.
   std::shared_ptr<std::uint32_t> foreign_;
   bool smoothImage_ = false;

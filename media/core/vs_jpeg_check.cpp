@@ -166,11 +166,24 @@ int CountMJPEGFrames(const std::uint8_t* Data, std::size_t Count, std::uint8_t& 
 
 namespace {
 
+// The last two-byte marker FF Second whose second byte lies in [From, To) (From >= 1); the
+// offset of its FF, or To when there is none. The second byte is what the backward search looks
+// for: inside a picture it is rarer than FF, which stuffed bytes and fill repeat.
+std::size_t FindMarkerBackwards(const std::uint8_t* Data, std::size_t From, std::size_t To, std::uint8_t Second) {
+  for (std::size_t end = To; end > From;) {
+    const void* hit = memrchr(Data + From, Second, end - From);
+    if (hit == nullptr) break;
+    const std::size_t at = std::size_t(static_cast<const std::uint8_t*>(hit) - Data);
+    if (Data[at - 1] == 0xFF) return at - 1;
+    end = at;
+  }
+  return To;
+}
+
 // The last FF D8 that starts before To and at or after From; To when there is none.
 std::size_t FindSoiBackwards(const std::uint8_t* Data, std::size_t From, std::size_t To) {
-  for (std::size_t i = To; i-- > From + 1;)
-    if (Data[i] == 0xD8 && Data[i - 1] == 0xFF) return i - 1;
-  return To;
+  if (To <= From + 1) return To;
+  return FindMarkerBackwards(Data, From + 1, To, 0xD8);
 }
 
 // Only repeated FF D9 between From and To.
@@ -186,12 +199,8 @@ TVsJpegCut FindNewestJpeg(const std::uint8_t* Data, std::size_t Size) {
   TVsJpegCut cut;
   if (Size < 2) return cut;
   // The last complete end marker, not at offset 0.
-  std::size_t last = 0;
-  for (std::size_t i = Size - 1; i > 1; --i)
-    if (Data[i] == 0xD9 && Data[i - 1] == 0xFF) {
-      last = i - 1;
-      break;
-    }
+  std::size_t last = Size > 2 ? FindMarkerBackwards(Data, 2, Size, 0xD9) : Size;
+  if (last == Size) last = 0;
   if (last == 0) {
     if (Size >= VS_MAX_ACCUMULATED) cut.Consumed = Size;
     return cut;

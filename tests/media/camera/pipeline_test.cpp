@@ -102,6 +102,37 @@ TEST(CameraPipeline, CutsPicturesAcrossChunksAndShowsTheNewestOfABatch) {
   EXPECT_EQ(rig.starts, 1);  // once per stream
 }
 
+TEST(CameraPipeline, ReceivedBuffersAreTakenWhileNothingWaitsAndAppendedOtherwise) {
+  PipelineRig rig;
+  rig.camera.ConfigurePipeline();
+  TVsGetData& pipeline = *rig.camera.Pipeline();
+  const Bytes blue = Jpeg(0x0000FF);
+  const std::size_t half = blue.size() / 2;
+  // The grab thread's read buffer: room beyond the bytes received.
+  auto received = [](const Bytes& From, std::size_t Begin, std::size_t End) {
+    TVsByteBuffer buffer(4096, 0xEE);
+    std::copy(From.begin() + std::ptrdiff_t(Begin), From.begin() + std::ptrdiff_t(End), buffer.begin());
+    return std::make_pair(buffer, End - Begin);
+  };
+  // The stages are not started yet, so the first chunk still waits when the second comes. Only
+  // the bytes received count: the room behind them would break the picture in two.
+  auto [first, firstCount] = received(blue, 0, half);
+  pipeline.AppendReceived(first, firstCount);
+  EXPECT_TRUE(first.empty());  // taken; an empty buffer came back
+  auto [second, secondCount] = received(blue, half, blue.size());
+  pipeline.AppendReceived(second, secondCount);
+  EXPECT_EQ(second.size(), 4096u);  // copied behind the waiting bytes; the buffer stays
+  pipeline.StartStages();
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x0000FF));
+  // Taken again once the stage took what waited.
+  const Bytes green = Jpeg(0x00FF00);
+  auto [third, thirdCount] = received(green, 0, green.size());
+  pipeline.AppendReceived(third, thirdCount);
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 2; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x00FF00));
+}
+
 TEST(CameraPipeline, IntegrityCheckDropsTruncatedPicturesAndDecodeErrorsAreFlagged) {
   PipelineRig rig;
   rig.camera.SetJpegIntegrity(vsjiFast);

@@ -77,6 +77,28 @@ TEST(VsBitmap, LoadFromBitsConvertsEachDepthAndOrientation) {
   EXPECT_EQ(one.Pixel(0, 0), 0xFF1E140Au);
 }
 
+TEST(VsBitmap, LoadFromBitsWidensEveryPixelOfRowsOfAnyWidth) {
+  // Widths around the block steps of the widening, rows padded to four bytes; the buffer ends
+  // right after the last row (an over-read shows under the address sanitizer).
+  for (int w : {1, 2, 5, 6, 7, 9, 10, 31, 64, 67}) {
+    SCOPED_TRACE(w);
+    const int h = 3;
+    const std::size_t rowBytes = (static_cast<std::size_t>(w) * 3 + 3) & ~std::size_t(3);
+    std::vector<std::uint8_t> bits(rowBytes * h);
+    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (bool bottomUp : {false, true}) {
+      TVsMBitmap b;
+      ASSERT_TRUE(b.LoadFromBits(24, w, h, bits.data(), bits.size(), bottomUp, false));
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const std::uint8_t* p = bits.data() + static_cast<std::size_t>(bottomUp ? h - 1 - y : y) * rowBytes + 3 * x;
+          ASSERT_EQ(b.Pixel(x, y), 0xFF000000u | std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0])
+              << x << "," << y;
+        }
+    }
+  }
+}
+
 TEST(VsBitmap, LoadFromBitsRefusesABufferShorterThanItsRows) {
   TVsMBitmap b = Solid(2, 2, 0xFF112233u);
   const std::vector<std::uint8_t> bits(23);  // 3 x 2 at 24 bits needs 24 bytes

@@ -141,6 +141,11 @@ TEST(JpegCheck, CutterTakesTheNewestCompletePicture) {
       {"a picture and the start of the next", Cat({a, Bytes(b.begin(), b.begin() + 40)}), true, 0, a.size(), a.size()},
       {"thumbnail does not cut the picture", Cat({b, thumbA}), true, b.size(), thumbA.size(), b.size() + thumbA.size()},
       {"end marker without start", Bytes{9, 9, 0xFF, 0xD9, 7}, false, 0, 0, 4},
+      // Marker bytes without their FF around the real markers: searched from the back, they
+      // must not be taken for markers, nor hide the ones before them.
+      {"stray D8 and D9 bytes after the picture", Cat({{0xD8, 0xD9}, a, {0xD9, 0xD8, 0xD9}}), true, 2, a.size(),
+       2 + a.size()},
+      {"end marker at the front is not a picture's end", Cat({{0xFF, 0xD9}, Bytes(b.begin(), b.end() - 2)}), false, 0, 0, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
