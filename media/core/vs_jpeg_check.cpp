@@ -168,11 +168,18 @@ namespace {
 
 // The last two-byte marker FF Second whose second byte lies in [From, To) (From >= 1); the
 // offset of its FF, or To when there is none. The second byte is what the backward search looks
-// for: inside a picture it is rarer than FF, which stuffed bytes and fill repeat.
+// for: inside a picture it is rarer than FF, which stuffed bytes and fill repeat. The search goes
+// back a window at a time: each search counts as a read of its whole range for the sanitizers,
+// which would make one search over the whole stretch per stray byte quadratic there.
 std::size_t FindMarkerBackwards(const std::uint8_t* Data, std::size_t From, std::size_t To, std::uint8_t Second) {
+  constexpr std::size_t kWindow = 1024;
   for (std::size_t end = To; end > From;) {
-    const void* hit = memrchr(Data + From, Second, end - From);
-    if (hit == nullptr) break;
+    const std::size_t begin = end - From > kWindow ? end - kWindow : From;
+    const void* hit = memrchr(Data + begin, Second, end - begin);
+    if (hit == nullptr) {
+      end = begin;
+      continue;
+    }
     const std::size_t at = std::size_t(static_cast<const std::uint8_t*>(hit) - Data);
     if (Data[at - 1] == 0xFF) return at - 1;
     end = at;
