@@ -90,6 +90,14 @@ std::string WithoutFreeExponent(TQvCustomDropDown* E, const std::string& V) {
   return V.substr(0, e);
 }
 
+// Keys edit a free-format number with an exponent as any text ("E" after deleting the mantissa
+// of "1E5"): what stays are the characters of such a number.
+bool FreeFormatBeingEdited(TQvCustomDropDown* E, const std::string& V) {
+  if (E->Precision() >= 0) return false;
+  const std::string allowed = std::string("0123456789+-Ee") + FormatSettings.DecimalSeparator + FormatSettings.ThousandSeparator;
+  return V.find_first_not_of(allowed) == std::string::npos;
+}
+
 bool Holds(TQvCustomDropDown* E, const std::string& Prefix, const std::string& Suffix) {
   const std::string text = E->Text();
   if (text.size() < Prefix.size() + Suffix.size()) return false;
@@ -101,7 +109,8 @@ bool Holds(TQvCustomDropDown* E, const std::string& Prefix, const std::string& S
       return std::all_of(value.begin(), value.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-'; }) &&
              value.find('-', 1) == std::string::npos;
     case ekDecimal:
-    case ekCurrency: return value == "Error" || NumberBeingTyped(WithoutFreeExponent(E, value));
+    case ekCurrency:
+      return value == "Error" || NumberBeingTyped(WithoutFreeExponent(E, value)) || FreeFormatBeingEdited(E, value);
     default: return true;
   }
 }
