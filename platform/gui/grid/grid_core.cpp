@@ -117,11 +117,18 @@ void TCustomGrid::Paint() {
   const bool focused = Focused() || (editor_ && editor_->Focused());
   TCanvas& canvas = Canvas();
   const int lw = GridLineWidth();
-  // Cells wholly outside the part being painted are skipped (their drawing would be clipped).
+  // Cells wholly outside the part being painted are skipped (their drawing would be clipped):
+  // outside its bounds, or outside each of its rectangles when it is made of several.
   const TRect area = CurrentPaintArea();
+  const std::vector<TRect>& parts = CurrentPaintParts();
+  auto clear = [lw](const TRect& Cell, const TRect& Part) {
+    return Cell.Right + lw <= Part.Left || Cell.Left - lw >= Part.Right || Cell.Bottom + lw <= Part.Top ||
+           Cell.Top >= Part.Bottom;
+  };
   auto outside = [&](const TRect& Cell) {
-    return !area.IsEmpty() && (Cell.Right + lw <= area.Left || Cell.Left - lw >= area.Right ||
-                               Cell.Bottom + lw <= area.Top || Cell.Top >= area.Bottom);
+    if (area.IsEmpty()) return false;
+    if (clear(Cell, area)) return true;
+    return !parts.empty() && std::all_of(parts.begin(), parts.end(), [&](const TRect& P) { return clear(Cell, P); });
   };
   for (const auto& [r, y] : rows) {
     for (const auto& [c, x] : cols) {

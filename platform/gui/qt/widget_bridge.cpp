@@ -12,6 +12,9 @@
 #include <QResizeEvent>
 #include <QToolTip>
 
+#include <utility>
+#include <vector>
+
 #include "platform/gui/qt/paint_area.h"
 #include "platform/kernel/qtext.h"
 
@@ -191,11 +194,16 @@ void PaintControl(QWidget* widget, ControlBridge& bridge, QPaintEvent* event) {
   if (control == nullptr) return;
   DispatchScope scope;
   TRect area{};
+  std::vector<TRect> parts;
   if (event != nullptr) {
     const QRect r = event->rect();
     area = Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    // Places far apart (the cell left and the cell clicked) come as one region of several
+    // rectangles: what lies between them is not asked for.
+    if (event->region().rectCount() > 1)
+      for (const QRect& q : event->region()) parts.push_back(Rect(q.left(), q.top(), q.right() + 1, q.bottom() + 1));
   }
-  const TPaintAreaScope painting(area);
+  const TPaintAreaScope painting(area, std::move(parts));
   QPainter painter(widget);
   control->DispatchPaint(&painter);
 }

@@ -2,6 +2,7 @@
 
 #include "grid_fixture.h"
 
+#include <cstdlib>
 #include <set>
 
 #include <QScrollBar>
@@ -221,4 +222,26 @@ TEST(GridView, AMoveOfTheCurrentCellOrAScrollPaintsOnlyWhatChanged) {
   Application->ProcessMessages();
   ASSERT_FALSE(g.drawn.empty());
   for (int r : rowsDrawn()) EXPECT_GE(r, 4) << "row " << r << " was in view before and only moved";
+}
+
+// A click far from the current cell paints the cell left and the cell clicked, not the cells
+// between them (those within the two cells' bounds included).
+TEST(GridView, AMoveOfTheCurrentCellFarAwayPaintsNothingBetween) {
+  GridStage s(400, 300);
+  LoggingGrid& g = *s.grid;
+  g.SetColCount(8);
+  g.SetRowCount(20);
+  s.Show();
+  g.logDraw = true;
+  g.drawn.clear();
+  g.MoveColRow(5, 10, true, true);  // from (1, 1)
+  Application->ProcessMessages();
+  ASSERT_FALSE(g.drawn.empty());
+  auto near = [](int C, int R, int ToC, int ToR) { return std::abs(C - ToC) <= 1 && std::abs(R - ToR) <= 1; };
+  bool sawNew = false;
+  for (const auto& [c, r] : g.drawn) {
+    EXPECT_TRUE(near(c, r, 1, 1) || near(c, r, 5, 10)) << "cell " << c << "," << r << " lies between";
+    sawNew = sawNew || (c == 5 && r == 10);
+  }
+  EXPECT_TRUE(sawNew);
 }

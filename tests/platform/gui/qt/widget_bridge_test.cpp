@@ -25,9 +25,13 @@ public:
   QWidget* Widget() const override { return widget_; }
   bool CustomPainted() const override { return true; }
   void DispatchPaint(void*) override {
-    const TRect a = CurrentPaintArea();
-    Log("paint " + std::to_string(a.Left) + "," + std::to_string(a.Top) + "-" + std::to_string(a.Right) + "," +
-        std::to_string(a.Bottom));
+    auto text = [](const TRect& A) {
+      return std::to_string(A.Left) + "," + std::to_string(A.Top) + "-" + std::to_string(A.Right) + "," +
+             std::to_string(A.Bottom);
+    };
+    std::string line = "paint " + text(CurrentPaintArea());
+    for (const TRect& part : CurrentPaintParts()) line += " | " + text(part);
+    Log(line);
   }
   void DispatchMouseDown(TMouseButton B, TShiftState S, int X, int Y, bool Double) override {
     Log(std::string(Double ? "dbl " : "down ") + Args(B, S, X, Y));
@@ -121,6 +125,22 @@ TEST(WidgetBridge, APaintKnowsTheAreaAskedForOnlyWhileItRuns) {
   EXPECT_EQ(control.log.back(), "paint 2,3-12,8");
   const TRect after = CurrentPaintArea();
   EXPECT_TRUE(after.Left == 0 && after.Top == 0 && after.Right == 0 && after.Bottom == 0);
+}
+
+// Two places far apart come as their bounds and the two rectangles, so that a paint can leave
+// out what lies between them.
+TEST(WidgetBridge, APaintOfPlacesFarApartKnowsEachOfThem) {
+  QvWidget<QWidget> widget;
+  FakeControl control(&widget);
+  widget.Attach(&control);
+  widget.resize(100, 80);
+  widget.show();
+  QApplication::processEvents();
+  control.log.clear();
+  widget.repaint(QRegion(QRect(2, 3, 10, 5)) + QRegion(QRect(60, 50, 20, 10)));
+  ASSERT_FALSE(control.log.empty());
+  EXPECT_EQ(control.log.back(), "paint 2,3-80,60 | 2,3-12,8 | 60,50-80,60");
+  EXPECT_TRUE(CurrentPaintParts().empty());
 }
 
 TEST(WidgetBridge, AClientAreaPassesNoGeometry) {
