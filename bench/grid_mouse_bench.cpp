@@ -132,6 +132,10 @@ int main(int argc, char** argv) {
   view.verticalHeader()->setFixedWidth(ColW);
   view.horizontalHeader()->setFixedHeight(RowH);
   view.resize(W, H);
+  // The grid follows the mouse (hover zones, sizing borders, links, hints); a view without mouse
+  // tracking never hears of a move with no button down (the application drops it), so the
+  // hover figures would set the grid's handling against none at all.
+  view.viewport()->setMouseTracking(true);
   view.show();
   QApplication::processEvents();
 
