@@ -99,7 +99,7 @@ void TControl::WndProc(TMessage& Message) {
     case CM_TEXTCHANGED: TextChanged(); return;
     case CM_VISIBLECHANGED: VisibleChanged(); return;
     case CM_CURSORCHANGED:
-      DropControlCursorShape(widget_);
+      shapeChosen_ = false;
       if (cursor_ == crDefault)
         widget_->unsetCursor();
       else
@@ -314,14 +314,14 @@ void TControl::SendToBack() {
 
 TPoint TControl::ClientToScreen(TPoint P) const {
   const QWidget* w = widget_;
-  if (auto* win = dynamic_cast<const TWinControl*>(this)) w = win->ClientWidget();
+  if (asWinControl_ != nullptr) w = asWinControl_->ClientWidget();
   const QPoint g = w->mapToGlobal(QPoint(P.X, P.Y));
   return {g.x(), g.y()};
 }
 
 TPoint TControl::ScreenToClient(TPoint P) const {
   const QWidget* w = widget_;
-  if (auto* win = dynamic_cast<const TWinControl*>(this)) w = win->ClientWidget();
+  if (asWinControl_ != nullptr) w = asWinControl_->ClientWidget();
   const QPoint l = w->mapFromGlobal(QPoint(P.X, P.Y));
   return {l.x(), l.y()};
 }
@@ -483,7 +483,8 @@ bool IsAccel(char Key, const std::string& Caption) {
 }
 
 void TControl::DispatchMouseMove(TShiftState Shift, int X, int Y) {
-  HintPointerMoved(widget_, ClientToScreen(Point(X, Y)), true);
+  // Only a hint showing needs the screen point (mapping it costs on every move).
+  if (ShowingHintWindow() != nullptr) HintPointerMoved(widget_, ClientToScreen(Point(X, Y)), true);
   SafeCall([&] { MouseMove(Shift, X, Y); });
 }
 

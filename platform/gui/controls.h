@@ -341,12 +341,17 @@ protected:
 
 private:
   friend class TWinControl;
+  friend void SetControlCursorShape(TControl& Control, TCursor Cursor);
+  friend TCursor ShownControlCursor(const TControl& Control);
   void Init();
   void PaintThrough(QPainter* Painter);
 
   QWidget* widget_ = nullptr;
   HWND handle_ = 0;
   TWinControl* parent_ = nullptr;
+  // This control as a windowed control (set while its TWinControl part lives), for the point
+  // mappings every mouse move asks for.
+  const TWinControl* asWinControl_ = nullptr;
   TAlign align_ = alNone;
   TAnchors anchors_ = akLeft | akTop;
   bool visible_ = true;
@@ -360,6 +365,9 @@ private:
   std::string hint_;
   bool showHint_ = false;
   TCursor cursor_ = crDefault;
+  // The shape a set-cursor notice chose in place of cursor_ (SetControlCursorShape), while set.
+  bool shapeChosen_ = false;
+  TCursor chosenShape_ = crDefault;
   TPopupMenu* popupMenu_ = nullptr;
   bool doubleBuffered_ = false;
   bool doubleClicks_ = true;

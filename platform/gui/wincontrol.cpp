@@ -15,9 +15,9 @@
 
 // ---- TWinControl
 
-TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) { asWinControl_ = this; }
 
-TWinControl::TWinControl(TComponent* AOwner, QWidget* AWidget) : TControl(AOwner, AWidget) {}
+TWinControl::TWinControl(TComponent* AOwner, QWidget* AWidget) : TControl(AOwner, AWidget) { asWinControl_ = this; }
 
 void TWinControl::PaintTo(TCanvas& Canvas, int X, int Y) {
   QPainter* painter = Canvas.Painter();
@@ -28,6 +28,7 @@ void TWinControl::PaintTo(TCanvas& Canvas, int X, int Y) {
 }
 
 TWinControl::~TWinControl() {
+  asWinControl_ = nullptr;
   // Children go with their parent, as windows do; nothing is laid out any more.
   ++alignDisabled_;
   while (!controls_.empty()) {
