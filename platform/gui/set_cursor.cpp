@@ -1,16 +1,12 @@
 // The set-cursor notice and the cursor shape a control chooses in answer to it.
 #include "platform/gui/set_cursor.h"
 
-#include <QVariant>
 #include <QWidget>
 
 #include "platform/kernel/safe_call.h"
 #include "platform/gui/custom_cursors.h"
 
 namespace {
-
-// The widget property that holds a chosen shape while it shows.
-constexpr const char* kShapeProperty = "qvCursorShape";
 
 void ShowCursor(QWidget& Widget, TCursor Cursor) {
   if (Cursor == crDefault)
@@ -25,23 +21,15 @@ void SetControlCursorShape(TControl& Control, TCursor Cursor) {
   QWidget* widget = Control.Widget();
   if (widget == nullptr) return;
   // Asked again on every pointer move: a shape already showing is left as it is.
-  const QVariant shown = widget->property(kShapeProperty);
-  if (shown.isValid() && shown.toInt() == static_cast<int>(Cursor)) return;
-  widget->setProperty(kShapeProperty, static_cast<int>(Cursor));
+  if (Control.shapeChosen_ && Control.chosenShape_ == Cursor) return;
+  Control.shapeChosen_ = true;
+  Control.chosenShape_ = Cursor;
   ShowCursor(*widget, Cursor);
 }
 
 TCursor ShownControlCursor(const TControl& Control) {
-  const QWidget* widget = Control.Widget();
-  if (widget != nullptr) {
-    const QVariant shape = widget->property(kShapeProperty);
-    if (shape.isValid()) return static_cast<TCursor>(shape.toInt());
-  }
+  if (Control.Widget() != nullptr && Control.shapeChosen_) return Control.chosenShape_;
   return Control.Cursor();
-}
-
-void DropControlCursorShape(QWidget* Widget) {
-  if (Widget != nullptr) Widget->setProperty(kShapeProperty, QVariant());
 }
 
 void TControl::DispatchSetCursor() {
@@ -51,8 +39,8 @@ void TControl::DispatchSetCursor() {
                                    static_cast<LPARAM>(HTCLIENT | (WM_MOUSEMOVE << 16)));
     if (chosen != 0 || !*alive || widget_ == nullptr) return;
     // The default: the control's own cursor comes back in place of a shape chosen earlier.
-    if (!widget_->property(kShapeProperty).isValid()) return;
-    DropControlCursorShape(widget_);
+    if (!shapeChosen_) return;
+    shapeChosen_ = false;
     ShowCursor(*widget_, cursor_);
   });
 }

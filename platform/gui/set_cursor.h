@@ -6,7 +6,6 @@
 
 #include "platform/gui/controls.h"
 
-class QWidget;
 
 // WParam: the control's handle; LParam: the hit-test code (HTCLIENT) in the low word and the
 // mouse message (WM_MOUSEMOVE) in the high word.
@@ -18,7 +17,3 @@ constexpr unsigned HTCLIENT = 1;
 void SetControlCursorShape(TControl& Control, TCursor Cursor);
 // The cursor shown over the control: the shape set for it, else its Cursor.
 TCursor ShownControlCursor(const TControl& Control);
-
-// --- platform internals
-// Forgets a shape chosen for the widget's control (its Cursor was set anew).
-void DropControlCursorShape(QWidget* Widget);
