@@ -4,6 +4,8 @@
 #include "platform/gui/grid/grid_scrollbars.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWidget>
@@ -12,7 +14,22 @@
 
 #include "platform/gui/grid/grids.h"
 
-int ScrollBarExtent() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+int ScrollBarExtent() {
+  // Asked several times for every mouse move (each point mapped to a cell goes through the grid's
+  // client rectangle): kept until the application's style or the screen's resolution changes.
+  static QPointer<QStyle> style;
+  static qreal dpi = 0;
+  static int extent = 0;
+  QStyle* now = QApplication::style();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal nowDpi = screen != nullptr ? screen->logicalDotsPerInchX() : 0;
+  if (style.data() != now || dpi != nowDpi) {
+    style = now;
+    dpi = nowDpi;
+    extent = now->pixelMetric(QStyle::PM_ScrollBarExtent);
+  }
+  return extent;
+}
 
 void TCustomGrid::CreateScrollBars() {
   vbar_ = new QScrollBar(Qt::Vertical, Widget());
