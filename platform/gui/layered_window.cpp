@@ -30,9 +30,14 @@ protected:
   }
 };
 
+// The painter among the widget's children. It has no meta-object of its own, so a search by
+// class name would take any child object for it.
 LayeredPainter* PainterOf(const TWinControl* Control) {
   QWidget* w = Control ? Control->Widget() : nullptr;
-  return w ? w->findChild<LayeredPainter*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!w) return nullptr;
+  for (QObject* child : w->children())
+    if (auto* painter = dynamic_cast<LayeredPainter*>(child)) return painter;
+  return nullptr;
 }
 }  // namespace
 

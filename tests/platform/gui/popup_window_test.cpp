@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/gui/forms.h"
+#include "platform/gui/layered_window.h"
 #include "platform/gui/popup_window.h"
 
 namespace {
@@ -53,4 +54,18 @@ TEST(PopupWindowDeathTest, APopupFreedByTheExitHandlersLetsGoOfItsOwner) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(3), "");
+}
+
+// A window that already holds child objects of its own (a form's layout, a timer) still becomes a
+// layered pop-up and shows the picture it is given.
+TEST(LayeredWindow, AWindowWithChildObjectsBecomesLayeredAndShowsItsPicture) {
+  TForm form(nullptr);
+  new QObject(form.Widget());
+  MakeLayeredPopup(&form);
+  EXPECT_TRUE(LayeredState(&form).Layered);
+  TBitmap picture;
+  picture.SetSize(3, 2);
+  ASSERT_TRUE(UpdateLayeredPicture(&form, picture, {10, 20}, 200));
+  EXPECT_EQ(LayeredState(&form).Opacity, 200);
+  EXPECT_EQ(LayeredPicture(&form).Width(), 3);
 }
