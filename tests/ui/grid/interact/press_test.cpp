@@ -33,6 +33,15 @@ TCellGraphic* Put(TQvStringGrid& G, int ACol, int ARow, TCellType Type) {
   return graphic;
 }
 
+// A click sent straight to the grid's window procedure, without the focus loss a real press
+// brings first.
+void SendClick(MouseStage& S, TPoint P) {
+  const LPARAM at = (static_cast<LPARAM>(P.Y) << 16) | P.X;
+  S.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
+  S.grid->Perform(WM_LBUTTONUP, 0, at);
+  Application->ProcessMessages();
+}
+
 }  // namespace
 
 TEST(GridPress, OnlyOneModifierCountsAltBeforeShiftBeforeCtrl) {
@@ -438,10 +447,7 @@ TEST(GridPress, APressCommitsAndValidatesTheValueOfEveryKindOfSpecialEditor) {
         k.choose(editors);
         const auto press = [&](TPoint P) {
           if (!straight) return s.Click(P);
-          const LPARAM at = (static_cast<LPARAM>(P.Y) << 16) | P.X;
-          s.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, at);
-          s.grid->Perform(WM_LBUTTONUP, 0, at);
-          Application->ProcessMessages();
+          SendClick(s, P);
         };
         press(s.Middle(4, 5));
         EXPECT_GT(std::count(judged.begin(), judged.end(), k.chosen), 0);
@@ -487,11 +493,7 @@ TEST(GridPress, APressEndsAnAcceptedTextEditAndKeepsTheHandlersCorrection) {
   s.grid->OnSelectCell = [&](TObject*, int ACol, int ARow, bool&) {
     if (ACol == 4 && ARow == 5) editingWhenAsked.push_back(s.grid->EditorActive());
   };
-  const TPoint at = s.Middle(4, 5);
-  const LPARAM lp = (static_cast<LPARAM>(at.Y) << 16) | at.X;
-  s.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, lp);
-  s.grid->Perform(WM_LBUTTONUP, 0, lp);
-  Application->ProcessMessages();
+  SendClick(s, s.Middle(4, 5));
   EXPECT_EQ(s.grid->Cells(2, 2), "TYPED");
   EXPECT_EQ(s.grid->Col(), 4);
   EXPECT_EQ(s.grid->Row(), 5);
@@ -525,11 +527,7 @@ TEST(GridPress, APressOnADropDownCellValidatesTheOpenEditsOwnText) {
   s.grid->ShowEditor();
   ASSERT_TRUE(s.grid->EditorActive());
   judged.clear();
-  const TPoint at = s.Middle(4, 5);
-  const LPARAM lp = (static_cast<LPARAM>(at.Y) << 16) | at.X;
-  s.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, lp);
-  s.grid->Perform(WM_LBUTTONUP, 0, lp);
-  Application->ProcessMessages();
+  SendClick(s, s.Middle(4, 5));
   EXPECT_EQ(s.grid->Cells(2, 4), "second");
   EXPECT_EQ(std::count(judged.begin(), judged.end(), "edited"), 0);
 }
@@ -607,11 +605,7 @@ TEST(GridPress, APressValidatesTheTextOfAnEditLink) {
     ASSERT_TRUE(s.grid->EditorActive());
     ASSERT_NE(link->edit, nullptr);
     link->edit->SetText("typed");
-    const TPoint at = s.Middle(4, 5);
-    const LPARAM lp = (static_cast<LPARAM>(at.Y) << 16) | at.X;
-    s.grid->Perform(WM_LBUTTONDOWN, MK_LBUTTON, lp);
-    s.grid->Perform(WM_LBUTTONUP, 0, lp);
-    Application->ProcessMessages();
+    SendClick(s, s.Middle(4, 5));
     ASSERT_FALSE(judged.empty());
     EXPECT_EQ(judged.front(), "typed");
     EXPECT_EQ(s.grid->Cells(2, 2), valid ? "typed" : "start");
