@@ -228,8 +228,8 @@ TEST(LogicalCompare, AgreesWithItsDefinitionOnRandomLongerPairs) {
   auto unit = [&] { return units[rng() % units.size()]; };
   int wrong = 0;
   for (int i = 0; i < 1000000; ++i) {
-    std::u16string a;  // pieces of any units and digit runs, some with leading zeros
-    for (unsigned piece = rng() % 5; piece > 0; --piece)
+    std::u16string a;  // runs of any units and digit runs, some with leading zeros
+    for (unsigned runs = rng() % 5; runs > 0; --runs)
       if (rng() % 2 != 0)
         for (unsigned k = rng() % 12; k > 0; --k) a.push_back(unit());
       else
