@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -105,6 +106,12 @@ double PlainBurst(const std::string& Data) {
   PtyPair pty;
   const int fd = ::open(pty.SlavePath().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return 0;
+  // Raw, as the port sets its line: a terminal in line mode echoes every byte back to the far
+  // end, which nobody reads here, and stops taking input once the echo fills up.
+  termios raw{};
+  tcgetattr(fd, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(fd, TCSANOW, &raw);
   const auto start = Clock::now();
   std::thread writer([&] { pty.Write(Data); });
   std::vector<char> buf(65536);
