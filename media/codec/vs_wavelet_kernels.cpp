@@ -1,11 +1,11 @@
 #include "media/codec/vs_wavelet_kernels.h"
 
+#include "media/codec/vs_wavelet_workers.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -916,46 +916,43 @@ private:
   int readyLo_, readyHi_;
 };
 
-// A large picture's row pairs are split into up to this many ranges, each on a thread of its
-// own: every range writes its own rows and band peaks are maxima, so the split changes no result.
-// A range takes at least kPixelsPerRange pixels (below that, starting a thread costs about what
-// it saves).
-constexpr int kMaxRanges = 4;
-constexpr std::size_t kPixelsPerRange = 256 * 1024;
-// Doubles of work rows one range uses: 2 column rows, 12 picture rows, 24 ring rows (per W).
+// A picture's row pairs are split into ranges that the codec's worker threads take as they come
+// (vs_wavelet_workers.h): every range writes its own rows and band peaks are maxima, so the split
+// changes no result. A thread joins from kPixelsPerShare pixels on (below that, waking it costs
+// about what it saves); with several, each takes a few ranges, so a late one holds nobody up.
+constexpr std::size_t kPixelsPerShare = 64 * 1024;
+constexpr int kRangesPerShare = 3;
+// Doubles of work rows one thread uses: 2 column rows, 12 picture rows, 24 ring rows (per W).
 constexpr std::size_t kRangeRows = 38;
 
-int RangesFor(int W, int H) {
-  static const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const std::size_t byPixels = static_cast<std::size_t>(W) * H / kPixelsPerRange;
-  return static_cast<int>(std::clamp<std::size_t>(std::min<std::size_t>(byPixels, cores), 1, kMaxRanges));
+int SharesFor(int W, int H) {
+  const std::size_t byPixels = static_cast<std::size_t>(W) * H / kPixelsPerShare;
+  return static_cast<int>(std::clamp<std::size_t>(byPixels, 1, static_cast<std::size_t>(SharingThreads())));
 }
 
-// Work rows of range Index, kept by the calling thread between pictures.
-double* RangeScratch(int Index, int W) {
-  thread_local std::vector<double> ranges[kMaxRanges];
-  std::vector<double>& p = ranges[Index];
+// Work rows of slot Slot, kept by the calling thread between pictures.
+double* SlotScratch(int Slot, int W) {
+  thread_local std::vector<double> slots[kMaxShares];
+  std::vector<double>& p = slots[Slot];
   const std::size_t size = kRangeRows * static_cast<std::size_t>(W);
   if (p.size() < size) p.resize(size);
   return p.data();
 }
 
-// Fn(range, first pair, end pair) for Ranges consecutive ranges of N row pairs: the first range on
-// this thread, the others on threads started for them (or here, when no thread can be started).
+// Fn(slot, first pair, end pair) for consecutive ranges covering N row pairs, shared by Shares
+// threads; Work[slot] gets the work rows of each slot.
 template <class Fn>
-void ForEachRange(int N, int Ranges, Fn fn) {
-  std::vector<std::thread> workers;
-  std::vector<int> inline_;
-  for (int i = 1; i < Ranges; ++i) {
-    try {
-      workers.emplace_back(fn, i, N * i / Ranges, N * (i + 1) / Ranges);
-    } catch (const std::system_error&) {
-      inline_.push_back(i);
-    }
-  }
-  fn(0, 0, N / Ranges);
-  for (int i : inline_) fn(i, N * i / Ranges, N * (i + 1) / Ranges);
-  for (std::thread& t : workers) t.join();
+void ForEachRange(int N, int W, int Shares, double** Work, Fn fn) {
+  const int ranges = Shares > 1 ? std::min(N, Shares * kRangesPerShare) : 1;
+  for (int i = 0; i < (ranges > 1 ? SharingThreads() : 1); ++i) Work[i] = SlotScratch(i, W);
+  auto range = [&](int Slot, int Index) {
+    fn(Slot, static_cast<int>(static_cast<long long>(N) * Index / ranges),
+       static_cast<int>(static_cast<long long>(N) * (Index + 1) / ranges));
+  };
+  if (ranges == 1)
+    range(0, 0);
+  else
+    ShareWork(ranges, range);
 }
 
 // Row pair k of the last inverse level of Count planes (their rows in Ring) into Rows (rows 2k
@@ -1059,19 +1056,17 @@ void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* con
                              const double* DetailScales, double* const* Smooth, int Count, int W, int H,
                              double* Peaks) {
   const int n2 = H / 2, w2 = W / 2;
-  const int ranges = RangesFor(W, H);
-  double detail[kMaxRanges][3] = {}, low[kMaxRanges][3] = {};
-  double* work[kMaxRanges];
-  for (int i = 0; i < ranges; ++i) work[i] = RangeScratch(i, W);
-  ForEachRange(n2, ranges, [&](int Range, int K0, int K1) {
-    SmoothForwardRows(Coded, Integers, DetailScales, Smooth, Count, W, H, K0, K1, work[Range], detail[Range],
-                      low[Range]);
+  double detail[kMaxShares][3] = {}, low[kMaxShares][3] = {};
+  double* work[kMaxShares];
+  ForEachRange(n2, W, SharesFor(W, H), work, [&](int Slot, int K0, int K1) {
+    SmoothForwardRows(Coded, Integers, DetailScales, Smooth, Count, W, H, K0, K1, work[Slot], detail[Slot],
+                      low[Slot]);
   });
   if (H % 2 == 1)
     for (int p = 0; p < Count; ++p) std::fill_n(Row(Smooth[p], W, H - 1), W, 0.0);
   for (int p = 0; p < Count; ++p) {
     double d = 0, l = 0;
-    for (int i = 0; i < ranges; ++i) {
+    for (int i = 0; i < kMaxShares; ++i) {
       d = std::max(d, detail[i][p]);
       l = std::max(l, low[i][p]);
     }
@@ -1142,11 +1137,9 @@ void PixelRows(const double* const* Smooth, int Count, int W, int H, const doubl
 void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const double* Scales,
                     std::uint32_t* Pixels) {
   const std::size_t w = static_cast<std::size_t>(W);
-  const int ranges = RangesFor(W, H);
-  double* work[kMaxRanges];
-  for (int i = 0; i < ranges; ++i) work[i] = RangeScratch(i, W);
-  ForEachRange(H / 2, ranges, [&](int Range, int K0, int K1) {
-    PixelRows(Smooth, Count, W, H, Scales, Pixels, K0, K1, work[Range]);
+  double* work[kMaxShares];
+  ForEachRange(H / 2, W, SharesFor(W, H), work, [&](int Slot, int K0, int K1) {
+    PixelRows(Smooth, Count, W, H, Scales, Pixels, K0, K1, work[Slot]);
   });
   if (H % 2 == 1) {
     std::uint32_t* last = Pixels + static_cast<std::size_t>(H - 1) * w;

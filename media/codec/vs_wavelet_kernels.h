@@ -88,7 +88,7 @@ void QuantizeWithScales(const float* Coefficients, std::int32_t* Integers, int W
 // scale (DetailScales, one per plane). The inverse of level 0 (and for colour InverseColour)
 // gives the picture planes, whose one-level forward transform (for colour through ForwardColour)
 // goes to Smooth with the peaks of its two bands (2 entries per plane). This pass and the next
-// share a large picture's rows among up to four threads (the results do not depend on it).
+// share a picture's rows among the codec's worker threads (the results do not depend on it).
 void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* const* Integers,
                              const double* DetailScales, double* const* Smooth, int Count, int W, int H,
                              double* Peaks);

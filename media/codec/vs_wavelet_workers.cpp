@@ -1,0 +1,132 @@
+#include "media/codec/vs_wavelet_workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace wavelet {
+
+namespace {
+
+class TWorkers {
+public:
+  using TTask = void (*)(void*, int, int);
+
+  TWorkers() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int wanted = std::min(cores, kMaxShares) - 1;
+    for (int i = 0; i < wanted; ++i) {
+      try {
+        threads_.emplace_back(&TWorkers::Serve, this, i + 1);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones started (or the caller alone) do the work
+      }
+    }
+  }
+  ~TWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  TWorkers(const TWorkers&) = delete;
+  TWorkers& operator=(const TWorkers&) = delete;
+
+  int Threads() const { return 1 + static_cast<int>(threads_.size()); }
+
+  void Run(int Count, TTask Task, void* Context) {
+    std::unique_lock<std::mutex> use(use_, std::try_to_lock);
+    if (!use.owns_lock() || threads_.empty() || Count < 2) {
+      for (int i = 0; i < Count; ++i) Task(Context, 0, i);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      task_ = Task;
+      context_ = Context;
+      count_ = Count;
+      next_.store(0, std::memory_order_relaxed);
+      error_ = nullptr;
+      open_ = true;
+      ++generation_;
+    }
+    wake_.notify_all();
+    Take(0);
+    std::exception_ptr error;
+    {
+      // Workers that have not woken yet stay out; the ones inside finish their tasks.
+      std::unique_lock<std::mutex> lock(mutex_);
+      open_ = false;
+      idle_.wait(lock, [this] { return busy_ == 0; });
+      error = std::exchange(error_, nullptr);
+    }
+    if (error) std::rethrow_exception(error);
+  }
+
+private:
+  // Takes tasks of the current run until none is left.
+  void Take(int Slot) {
+    for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < count_;) {
+      try {
+        task_(context_, Slot, i);
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!error_) error_ = std::current_exception();
+        next_.store(count_, std::memory_order_relaxed);
+      }
+    }
+  }
+
+  void Serve(int Slot) {
+    std::uint64_t seen = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stop_ || (open_ && generation_ != seen); });
+      if (stop_) return;
+      seen = generation_;
+      ++busy_;
+      lock.unlock();
+      Take(Slot);
+      lock.lock();
+      if (--busy_ == 0) idle_.notify_one();
+    }
+  }
+
+  std::mutex use_;  // held by the thread whose tasks the workers serve
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::vector<std::thread> threads_;
+  // The current run (written under mutex_ while no worker is inside it).
+  TTask task_ = nullptr;
+  void* context_ = nullptr;
+  int count_ = 0;
+  std::atomic<int> next_{0};
+  std::exception_ptr error_;
+  bool open_ = false, stop_ = false;
+  std::uint64_t generation_ = 0;
+  int busy_ = 0;  // workers inside the current run
+};
+
+TWorkers& Workers() {
+  static TWorkers workers;
+  return workers;
+}
+
+}  // namespace
+
+int SharingThreads() { return Workers().Threads(); }
+
+void ShareWork(int Count, void (*Task)(void* Context, int Slot, int Index), void* Context) {
+  Workers().Run(Count, Task, Context);
+}
+
+}  // namespace wavelet
