@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/codec/vs_wavelet_workers.h"
 #include "platform/base/streams.h"
 
 using namespace wavelet;
@@ -33,13 +34,16 @@ double GetDouble(const std::uint8_t* P) {
   return d;
 }
 
-struct PlaneSection {
+// Pixels from which the planes of a colour picture are decoded on worker threads.
+constexpr std::size_t kPlanesSharedFrom = 64 * 1024;
+
+}  // namespace
+
+struct TWavelet::PlaneSection {
   std::uint32_t symbols = 0, values = 0;
   int bits = 8;
   std::size_t symbolBytes = 0, valueBytes = 0;
 };
-
-}  // namespace
 
 TWavelet::TWavelet() = default;
 
@@ -169,22 +173,20 @@ bool TWavelet::DecodeFromStream(TStream& Stream) {
   }
 
   GrowPlanes(count, static_cast<std::size_t>(w) * h, true);
-  const std::uint8_t* p = data.data() + kHeaderSize;
+  const std::uint8_t* at = data.data() + kHeaderSize;
   for (int i = 0; i < count; ++i)
-    for (int k = 0; k < L + 2; ++k, p += 8) planes_[i].scale[k] = GetDouble(p);
+    for (int k = 0; k < L + 2; ++k, at += 8) planes_[i].scale[k] = GetDouble(at);
+  const std::uint8_t* sectionAt[3];
   for (int i = 0; i < count; ++i) {
-    const PlaneSection& s = sections[i];
-    UnpackSymbols(p, s.symbols, symbolBuffer_);
-    p += s.symbolBytes;
-    UnpackValues(p, s.values, s.bits, valueBuffer_);
-    p += s.valueBytes;
-    Plane& plane = planes_[i];
-    DecodePlaneSymbols(symbolBuffer_.data(), symbolBuffer_.size(), valueBuffer_.data(), valueBuffer_.size(), s.bits,
-                       w, h, plane.integers.data());
-    // The coarser levels now; the last one runs with the smoothing cycle.
-    DequantizePlane(plane.integers.data(), plane.decoded.data(), w, h, L, plane.scale, 1);
-    if (L > 0) WaveletInverse(plane.decoded.data(), plane.decoded.data(), w / 2, L - 1, w, h / 2);
+    sectionAt[i] = at;
+    at += sections[i].symbolBytes + sections[i].valueBytes;
   }
+  // The planes are independent up to the last level: a large picture's go to the worker threads.
+  auto decodePlane = [&](int, int i) { DecodePlane(sectionAt[i], sections[i], i, w, h, L); };
+  if (count > 1 && static_cast<std::size_t>(w) * h >= kPlanesSharedFrom)
+    ShareWork(count, decodePlane);
+  else
+    for (int i = 0; i < count; ++i) decodePlane(0, i);
 
   width_ = w;
   height_ = h;
@@ -194,6 +196,19 @@ bool TWavelet::DecodeFromStream(TStream& Stream) {
   bitsY_ = bitsU_ = bitsV_ = 8;
   SmoothIntoOutput(count);
   return true;
+}
+
+void TWavelet::DecodePlane(const std::uint8_t* Section, const PlaneSection& S, int Index, int W, int H, int L) {
+  std::vector<std::uint8_t>& symbols = planes_[Index].symbolBuffer;
+  std::vector<std::uint8_t>& values = planes_[Index].valueBuffer;
+  UnpackSymbols(Section, S.symbols, symbols);
+  UnpackValues(Section + S.symbolBytes, S.values, S.bits, values);
+  Plane& plane = planes_[Index];
+  DecodePlaneSymbols(symbols.data(), symbols.size(), values.data(), values.size(), S.bits, W, H,
+                     plane.integers.data());
+  // The coarser levels now; the last one runs with the smoothing cycle.
+  DequantizePlane(plane.integers.data(), plane.decoded.data(), W, H, L, plane.scale, 1);
+  if (L > 0) WaveletInverse(plane.decoded.data(), plane.decoded.data(), W / 2, L - 1, W, H / 2);
 }
 
 void TWavelet::SmoothIntoOutput(int Count) {

@@ -63,11 +63,15 @@ private:
     std::vector<float> coefficients;  // the encoder's
     std::vector<double> decoded, smooth;  // the decoder's, and its smoothing cycle
     std::vector<std::int32_t> integers;
+    std::vector<std::uint8_t> symbolBuffer, valueBuffer;  // the decoder's unpacked sections
     double scale[wavelet::kScaleEntries] = {};
   };
   void GrowPlanes(int Count, std::size_t Size, bool Decoding);
   void CodePlanes(int Count, int L, const int* Bits, const float* LevelPeaks);
   void WriteCodedPicture(TStream& Stream, int Count, int L, const int* Bits);
+  struct PlaneSection;
+  // Plane Index of a W x H picture from its section up to the last inverse level.
+  void DecodePlane(const std::uint8_t* Section, const PlaneSection& S, int Index, int W, int H, int L);
   // The decoded planes once more through one coding cycle at full precision, into the output.
   void SmoothIntoOutput(int Count);
 
@@ -82,5 +86,5 @@ private:
   Plane planes_[3];
   // Kept between pictures: a stream of pictures allocates nothing once the first is coded.
   wavelet::TPlaneSymbols symbols_[3];
-  std::vector<std::uint8_t> symbolBuffer_, valueBuffer_, bytes_, packed_;
+  std::vector<std::uint8_t> bytes_, packed_;
 };
