@@ -22,6 +22,24 @@ namespace {
 
 constexpr int kOpaque = static_cast<int>(0xFF000000u);
 
+#if defined(WAVELET_AVX2)
+// Processors with AVX2 (checked once at run time) run the wider forms of the decoder's passes.
+// They give the same bits as the narrower ones: the same operations lane by lane, no fused
+// multiply-add (not enabled by the target), no reordering of sums.
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
+#define WAVELET_AVX2_FN __attribute__((target("avx2")))
+// A pass compiled whole for AVX2: everything it calls is built into it, so the compiler's own
+// vectorisation of the plain loops also takes four doubles at a time.
+#define WAVELET_AVX2_PASS __attribute__((target("avx2"), flatten))
+#endif
+
 // The passes are written once for both precisions: the decoder works in double (its exact
 // comparisons and roundings give the pictures of every earlier version), the encoder in float.
 template <class T>
@@ -108,6 +126,23 @@ T* Row(T* Plane, int Stride, int R) {
   return Plane + static_cast<std::size_t>(R) * Stride;
 }
 
+#if defined(WAVELET_AVX2)
+// ForwardRow for double from pair K on, four pairs at a time; gives the next pair.
+WAVELET_AVX2_FN int ForwardRowAvx2(const double* __restrict In, double* __restrict Out, int A2, int K) {
+  const __m256d inv = _mm256_set1_pd(Num<double>::kInvSqrt2);
+  int k = K;
+  for (; k + 4 <= A2; k += 4) {
+    const __m256d v0 = _mm256_loadu_pd(In + 2 * k), v1 = _mm256_loadu_pd(In + 2 * k + 4);
+    // The unpacks give x0 x4 x2 x6 and x1 x5 x3 x7; the permutes put them in order.
+    const __m256d even = _mm256_permute4x64_pd(_mm256_unpacklo_pd(v0, v1), 0xD8);
+    const __m256d odd = _mm256_permute4x64_pd(_mm256_unpackhi_pd(v0, v1), 0xD8);
+    _mm256_storeu_pd(Out + k, _mm256_mul_pd(_mm256_add_pd(even, odd), inv));
+    _mm256_storeu_pd(Out + A2 + k, _mm256_mul_pd(_mm256_sub_pd(even, odd), inv));
+  }
+  return k;
+}
+#endif
+
 // Forward Haar step along one row of A values: low halves to the left, high to the right; an odd
 // last value is not read and its output is 0.
 template <class T>
@@ -116,6 +151,10 @@ void ForwardRow(const T* __restrict In, T* __restrict Out, int A) {
   const int a2 = A / 2;
   if (A % 2 == 1) Out[A - 1] = 0;
   int k = 0;
+#if defined(WAVELET_AVX2)
+  if constexpr (std::is_same_v<T, double>)
+    if (HasAvx2()) k = ForwardRowAvx2(In, Out, a2, k);
+#endif
 #if defined(__SSE2__)
   const typename N::V inv = N::Set(N::kInvSqrt2);
   for (; k + N::kLanes <= a2; k += N::kLanes) {
@@ -204,19 +243,9 @@ PairRows<T> RowsOfPair(int N, int k, LoRow Lo, HiRow Hi) {
 }
 
 #if defined(WAVELET_AVX2)
-// The same inverse steps for double, four columns at a time, on processors with AVX2 (checked
-// once at run time). Lane by lane they are the SSE2 steps' operations, so they give the same bits:
-// no fused multiply-add, comparisons with the scalar forms' treatment of not-a-number.
-bool HasAvx2() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return has;
-}
-
-#define WAVELET_AVX2_FN __attribute__((target("avx2")))
-
+// The same inverse steps for double, four columns at a time, on processors with AVX2. Lane by
+// lane they are the SSE2 steps' operations, so they give the same bits: no fused multiply-add,
+// comparisons with the scalar forms' treatment of not-a-number.
 WAVELET_AVX2_FN inline void BlendLanes4(__m256d L, __m256d H, __m256d P, __m256d X, __m256d HP, __m256d HX,
                                         __m256d P2, __m256d X2, __m256d First, __m256d Last, __m256d& Out0,
                                         __m256d& Out1) {
@@ -522,10 +551,41 @@ T ThresholdRun(T* Values, int Count, T Threshold) {
 // The forward column step of a row pair (ForwardColumns) for the columns [C0, C1) with the
 // quantiser's clean-up on the way (what is not finite becomes 0): Lo's values there raise LoPeak,
 // Hi's raise HiPeak, to their largest magnitudes. Each output is written once.
+#if defined(WAVELET_AVX2)
+// ForwardColumnsClean from C0 on, four columns at a time; gives the next column.
+WAVELET_AVX2_FN int ForwardColumnsCleanAvx2(const double* __restrict R0, const double* __restrict R1,
+                                            double* __restrict Lo, double* __restrict Hi, int C0, int C1,
+                                            double& LoPeak, double& HiPeak) {
+  const __m256d top = _mm256_set1_pd(DBL_MAX), s = _mm256_set1_pd(Num<double>::kInvSqrt2);
+  const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFFLL));
+  __m256d loLanes = _mm256_set1_pd(LoPeak), hiLanes = _mm256_set1_pd(HiPeak);
+  int c = C0;
+  for (; c + 4 <= C1; c += 4) {
+    const __m256d a = _mm256_loadu_pd(R0 + c), b = _mm256_loadu_pd(R1 + c);
+    const __m256d l = _mm256_mul_pd(_mm256_add_pd(a, b), s), h = _mm256_mul_pd(_mm256_sub_pd(a, b), s);
+    const __m256d la = _mm256_and_pd(l, magnitude), ha = _mm256_and_pd(h, magnitude);
+    const __m256d lKeep = _mm256_cmp_pd(la, top, _CMP_LE_OQ), hKeep = _mm256_cmp_pd(ha, top, _CMP_LE_OQ);
+    _mm256_storeu_pd(Lo + c, _mm256_and_pd(l, lKeep));
+    _mm256_storeu_pd(Hi + c, _mm256_and_pd(h, hKeep));
+    loLanes = _mm256_max_pd(loLanes, _mm256_and_pd(la, lKeep));
+    hiLanes = _mm256_max_pd(hiLanes, _mm256_and_pd(ha, hKeep));
+  }
+  double lanes[4];
+  _mm256_storeu_pd(lanes, loLanes);
+  LoPeak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  _mm256_storeu_pd(lanes, hiLanes);
+  HiPeak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+  return c;
+}
+#endif
+
 void ForwardColumnsClean(const double* __restrict R0, const double* __restrict R1, double* __restrict Lo,
                          double* __restrict Hi, int C0, int C1, double& LoPeak, double& HiPeak) {
   constexpr double inv = Num<double>::kInvSqrt2;
   int c = C0;
+#if defined(WAVELET_AVX2)
+  if (HasAvx2()) c = ForwardColumnsCleanAvx2(R0, R1, Lo, Hi, c, C1, LoPeak, HiPeak);
+#endif
 #if defined(__SSE2__)
   using N = Num<double>;
   const N::V top = N::Set(N::kMax), s = N::Set(inv);
@@ -672,6 +732,18 @@ void QuantizePlane(double* Coefficients, std::int32_t* Integers, int W, int H, i
 
 namespace {
 
+#if defined(WAVELET_AVX2)
+// DequantizeRun's multiplication by Step, four values at a time; gives the values done.
+WAVELET_AVX2_FN int DequantizeRunAvx2(const std::int32_t* In, double* Out, int Count, double Step) {
+  const __m256d s = _mm256_set1_pd(Step);
+  int c = 0;
+  for (; c + 4 <= Count; c += 4)
+    _mm256_storeu_pd(Out + c,
+                     _mm256_mul_pd(_mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(In + c))), s));
+  return c;
+}
+#endif
+
 void DequantizeRun(const std::int32_t* In, double* Out, int Count, double Scale) {
   const double step = Scale == 0 ? 0.0 : 1.0 / Scale;
   if (step == 0) {
@@ -679,6 +751,9 @@ void DequantizeRun(const std::int32_t* In, double* Out, int Count, double Scale)
     return;
   }
   int c = 0;
+#if defined(WAVELET_AVX2)
+  if (HasAvx2()) c = DequantizeRunAvx2(In, Out, Count, step);
+#endif
 #if defined(__SSE2__)
   const __m128d s = _mm_set1_pd(step);
   for (; c + 2 <= Count; c += 2)
@@ -982,9 +1057,27 @@ void Prefetch(const T* P, std::size_t Count) {
 }
 
 // Quantisation to 8 bits and back of the values [C0, C1) of a smoothing row into Out.
+#if defined(WAVELET_AVX2)
+// Requantize from C0 on, four values at a time (RoundedLanes' steps); gives the next value.
+WAVELET_AVX2_FN int RequantizeAvx2(const double* In, double* Out, int C0, int C1, double Scale, double Down) {
+  using N = Num<double>;
+  const __m256d s = _mm256_set1_pd(Scale), d = _mm256_set1_pd(Down), magic = _mm256_set1_pd(N::kRoundMagic);
+  const __m256d top = _mm256_set1_pd(N::kRoundLimit), bottom = _mm256_set1_pd(-N::kRoundLimit);
+  int c = C0;
+  for (; c + 4 <= C1; c += 4) {
+    const __m256d v = _mm256_max_pd(bottom, _mm256_min_pd(top, _mm256_mul_pd(_mm256_loadu_pd(In + c), s)));
+    _mm256_storeu_pd(Out + c, _mm256_mul_pd(_mm256_sub_pd(_mm256_add_pd(v, magic), magic), d));
+  }
+  return c;
+}
+#endif
+
 void Requantize(const double* In, double* Out, int C0, int C1, double Scale) {
   const double down = Scale == 0 ? 0.0 : 1.0 / Scale;
   int c = C0;
+#if defined(WAVELET_AVX2)
+  if (HasAvx2()) c = RequantizeAvx2(In, Out, c, C1, Scale, down);
+#endif
 #if defined(__SSE2__)
   const __m128d s = _mm_set1_pd(Scale), d = _mm_set1_pd(down);
   for (; c + 2 <= C1; c += 2) _mm_storeu_pd(Out + c, _mm_mul_pd(RoundedLanes<double>(_mm_loadu_pd(In + c), s), d));
@@ -1050,6 +1143,14 @@ void SmoothForwardRows(const double* const* Coded, const std::int32_t* const* In
   }
 }
 
+#if defined(WAVELET_AVX2)
+WAVELET_AVX2_PASS void SmoothForwardRowsAvx2(const double* const* Coded, const std::int32_t* const* Integers,
+                                             const double* DetailScales, double* const* Smooth, int Count, int W,
+                                             int H, int K0, int K1, double* Work, double* Detail, double* Low) {
+  SmoothForwardRows(Coded, Integers, DetailScales, Smooth, Count, W, H, K0, K1, Work, Detail, Low);
+}
+#endif
+
 }  // namespace
 
 void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* const* Integers,
@@ -1059,6 +1160,11 @@ void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* con
   double detail[kMaxShares][3] = {}, low[kMaxShares][3] = {};
   double* work[kMaxShares];
   ForEachRange(n2, W, SharesFor(W, H), work, [&](int Slot, int K0, int K1) {
+#if defined(WAVELET_AVX2)
+    if (HasAvx2())
+      return SmoothForwardRowsAvx2(Coded, Integers, DetailScales, Smooth, Count, W, H, K0, K1, work[Slot],
+                                   detail[Slot], low[Slot]);
+#endif
     SmoothForwardRows(Coded, Integers, DetailScales, Smooth, Count, W, H, K0, K1, work[Slot], detail[Slot],
                       low[Slot]);
   });
@@ -1076,6 +1182,28 @@ void InverseAndSmoothForward(const double* const* Coded, const std::int32_t* con
 }
 
 namespace {
+
+#if defined(WAVELET_AVX2)
+// Four values of a row as four bytes in 32-bit lanes (ByteLanes' steps).
+WAVELET_AVX2_FN inline __m128i Bytes4Avx2(const double* P) {
+  using N = Num<double>;
+  const __m256d magic = _mm256_set1_pd(N::kRoundMagic);
+  const __m256d c = _mm256_min_pd(_mm256_max_pd(_mm256_loadu_pd(P), _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+  return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_add_pd(c, magic), magic));
+}
+
+// Opaque pixels of the R, G, B rows (all three the same row for grey), four at a time; gives the
+// pixels done.
+WAVELET_AVX2_FN int PixelRowAvx2(const double* R, const double* G, const double* B, std::uint32_t* Out, int W) {
+  int x = 0;
+  for (; x + 4 <= W; x += 4) {
+    const __m128i px = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(Bytes4Avx2(R + x), 16), _mm_slli_epi32(Bytes4Avx2(G + x), 8)),
+                                    Bytes4Avx2(B + x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + x), _mm_or_si128(px, _mm_set1_epi32(kOpaque)));
+  }
+  return x;
+}
+#endif
 
 // Row pairs [K0, K1) of SmoothToPixels with the work rows Work.
 void PixelRows(const double* const* Smooth, int Count, int W, int H, const double* Scales, std::uint32_t* Pixels,
@@ -1105,6 +1233,9 @@ void PixelRows(const double* const* Smooth, int Count, int W, int H, const doubl
       std::uint32_t* out = Pixels + (2 * static_cast<std::size_t>(k) + half) * w;
       const double* a = rows + Count * half * w;
       int x = 0;
+#if defined(WAVELET_AVX2)
+      if (HasAvx2()) x = PixelRowAvx2(a, Count == 1 ? a : a + w, Count == 1 ? a : a + 2 * w, out, W);
+#endif
       if (Count == 1) {
 #if defined(__SSE2__)
         for (; x + 4 <= W; x += 4) {
@@ -1132,6 +1263,13 @@ void PixelRows(const double* const* Smooth, int Count, int W, int H, const doubl
   }
 }
 
+#if defined(WAVELET_AVX2)
+WAVELET_AVX2_PASS void PixelRowsAvx2(const double* const* Smooth, int Count, int W, int H, const double* Scales,
+                                     std::uint32_t* Pixels, int K0, int K1, double* Work) {
+  PixelRows(Smooth, Count, W, H, Scales, Pixels, K0, K1, Work);
+}
+#endif
+
 }  // namespace
 
 void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const double* Scales,
@@ -1139,6 +1277,9 @@ void SmoothToPixels(const double* const* Smooth, int Count, int W, int H, const 
   const std::size_t w = static_cast<std::size_t>(W);
   double* work[kMaxShares];
   ForEachRange(H / 2, W, SharesFor(W, H), work, [&](int Slot, int K0, int K1) {
+#if defined(WAVELET_AVX2)
+    if (HasAvx2()) return PixelRowsAvx2(Smooth, Count, W, H, Scales, Pixels, K0, K1, work[Slot]);
+#endif
     PixelRows(Smooth, Count, W, H, Scales, Pixels, K0, K1, work[Slot]);
   });
   if (H % 2 == 1) {
