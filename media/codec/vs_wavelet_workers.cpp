@@ -44,11 +44,14 @@ public:
   int Threads() const { return 1 + static_cast<int>(threads_.size()); }
 
   void Run(int Count, TTask Task, void* Context) {
-    std::unique_lock<std::mutex> use(use_, std::try_to_lock);
-    if (!use.owns_lock() || threads_.empty() || Count < 2) {
+    if (Count < 2 || threads_.empty() || inUse_.exchange(true, std::memory_order_acquire)) {
       for (int i = 0; i < Count; ++i) Task(Context, 0, i);
       return;
     }
+    struct Release {
+      std::atomic<bool>& flag;
+      ~Release() { flag.store(false, std::memory_order_release); }
+    } release{inUse_};
     {
       std::lock_guard<std::mutex> lock(mutex_);
       task_ = Task;
@@ -101,7 +104,7 @@ private:
     }
   }
 
-  std::mutex use_;  // held by the thread whose tasks the workers serve
+  std::atomic<bool> inUse_{false};  // true while one thread's tasks hold the workers
   std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::vector<std::thread> threads_;

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/streams.h"
@@ -476,4 +477,39 @@ TEST(WaveletCodec, KeptAndForgedStreamsDecodeBitForBit) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(DecodedHash(f.stream), f.pixels);
   }
+}
+
+// Decoders on several threads at once (one of them holding the worker threads, the others doing
+// their rows themselves) give each stream the pixels it gives alone.
+TEST(WaveletCodec, DecodersOnSeveralThreadsAtOnceGiveTheSamePictures) {
+  const std::vector<std::vector<std::uint8_t>> streams = {Encode(TestPicture(640, 480, false, 31), 75),
+                                                          Encode(TestPicture(1024, 600, false, 32), 60),
+                                                          Encode(TestPicture(320, 240, false, 33), 40, 8),
+                                                          Encode(TestPicture(480, 272, true, 34), 90)};
+  std::vector<std::string> expected;
+  for (const auto& s : streams) expected.push_back(DecodedHash(s));
+  std::vector<std::vector<std::string>> got(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      TWavelet decoder;  // one per thread, kept from picture to picture
+      for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+          const std::vector<std::uint8_t>& stream = streams[(i + t) % streams.size()];
+          TMemoryStream s;
+          s.WriteBuffer(stream.data(), static_cast<std::int64_t>(stream.size()));
+          s.SetPosition(0);
+          const bool ok = decoder.DecodeFromStream(s);
+          const TVsMBitmap& out = decoder.GetBitmap();
+          got[t].push_back(ok ? std::to_string(out.Width()) + "x" + std::to_string(out.Height()) + " " +
+                                    Hex(Fnv(out.Pixels(), out.GetDataSize()))
+                              : "");
+        }
+    });
+  for (std::thread& t : threads) t.join();
+  for (int t = 0; t < 4; ++t)
+    for (std::size_t k = 0; k < got[t].size(); ++k) {
+      SCOPED_TRACE("thread " + std::to_string(t) + ", picture " + std::to_string(k));
+      EXPECT_EQ(got[t][k], expected[(k % streams.size() + t) % streams.size()]);
+    }
 }
