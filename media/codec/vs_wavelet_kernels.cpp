@@ -548,9 +548,6 @@ T ThresholdRun(T* Values, int Count, T Threshold) {
   return peak;
 }
 
-// The forward column step of a row pair (ForwardColumns) for the columns [C0, C1) with the
-// quantiser's clean-up on the way (what is not finite becomes 0): Lo's values there raise LoPeak,
-// Hi's raise HiPeak, to their largest magnitudes. Each output is written once.
 #if defined(WAVELET_AVX2)
 // ForwardColumnsClean from C0 on, four columns at a time; gives the next column.
 WAVELET_AVX2_FN int ForwardColumnsCleanAvx2(const double* __restrict R0, const double* __restrict R1,
@@ -579,6 +576,9 @@ WAVELET_AVX2_FN int ForwardColumnsCleanAvx2(const double* __restrict R0, const d
 }
 #endif
 
+// The forward column step of a row pair (ForwardColumns) for the columns [C0, C1) with the
+// quantiser's clean-up on the way (what is not finite becomes 0): Lo's values there raise LoPeak,
+// Hi's raise HiPeak, to their largest magnitudes. Each output is written once.
 void ForwardColumnsClean(const double* __restrict R0, const double* __restrict R1, double* __restrict Lo,
                          double* __restrict Hi, int C0, int C1, double& LoPeak, double& HiPeak) {
   constexpr double inv = Num<double>::kInvSqrt2;
