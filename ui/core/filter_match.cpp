@@ -4,6 +4,7 @@
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <cstring>
@@ -492,15 +493,63 @@ bool MatchFilterExpression(std::string_view Condition, std::string_view Value, b
 
 // --- the compiled form
 
+namespace {
+
+// How an operand reads, decided when the filter is compiled; a value is read only as far as the
+// comparison with it needs.
+enum class OperandKind : unsigned char { Bytes, Number, Date };
+
+// The order CompareBytes gives (the first 255 bytes count), the first byte tried inline: it
+// decides nearly every comparison of unlike texts.
+int CompareBytesFast(std::string_view a, std::string_view b) {
+  const std::size_t na = std::min<std::size_t>(a.size(), 255), nb = std::min<std::size_t>(b.size(), 255);
+  const std::size_t n = std::min(na, nb);
+  if (n > 0) {
+    const unsigned char ca = static_cast<unsigned char>(a[0]), cb = static_cast<unsigned char>(b[0]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (const int c = std::memcmp(a.data() + 1, b.data() + 1, n - 1)) return c;
+  }
+  return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+// False when the text cannot read as a number: behind leading blanks and a sign stands neither a
+// digit nor a separator (ReadNumber's first test). Whether it reads as a date is left open.
+bool MayBeNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  if (i == text.size()) return false;
+  const char c = text[i];
+  return (c >= '0' && c <= '9') || c == FormatSettings.DecimalSeparator || c == FormatSettings.ThousandSeparator;
+}
+
+}  // namespace
+
+// One side of a term's comparison: ">" or ">=" (Greater) or "<", "<=", against an operand read
+// as a number, a date and time, or only bytes.
+struct CompiledFilter::Side {
+  OperandKind kind = OperandKind::Bytes;
+  bool greater = false, orEqual = false;
+  double operand = 0;  // the number or date and time, by Kind
+  std::string text;
+};
+
 struct CompiledFilter::Term {
-  bool emptyOnly = false;  // the term is "" (two double quotes)
-  TermShape shape;
-  bool gtOrEqual = false, ltOrEqual = false;
-  std::string gtOperand, ltOperand;
-  ValueKind gtKind, ltKind;
+  // What decides the term: "" matches only the empty value; a term without ">" and "<" is only
+  // its wildcard pattern; a comparison may leave the decision to the pattern.
+  enum class Form : unsigned char { EmptyOnly, Pattern, Compare };
+  Form form = Form::Pattern;
+  char op = 0;  // joins the term to what stands before it in its group: "&" and, else or
+  bool hasGt = false, hasLt = false;
+  // ComparisonOutcome for the comparisons' results, indexed by gt + 2 * lt (a missing side
+  // counts as false): 1 match, 0 no match, -1 the pattern decides.
+  signed char outcome[4] = {-1, -1, -1, -1};
+  Side gt, lt;
+  bool negate = false;   // the pattern's "!"
+  bool literal = false;  // the pattern has no "*" and no "?": the value must equal Literal
+  std::string literalText;
   std::vector<int> pattern;
   std::vector<Segment> segments;
-  bool negate = false;
 };
 
 // A term (Term >= 0) or a group, joined to what stands before it by Op ("&" and, else or).
@@ -512,30 +561,45 @@ struct CompiledFilter::Node {
 
 struct CompiledFilter::Program {
   bool caseSensitive = false;
+  bool flat = false;  // no groups: the terms in order are the nodes
   std::vector<Term> terms;
   std::vector<Node> nodes;
 };
 
-// The value being matched (already upper-cased when the filter ignores case), read as a date
-// or number only when a comparison first needs it.
+// The value being matched (already upper-cased when the filter ignores case), read as a number
+// or a date only when a comparison first needs it, and as a number no further than telling that
+// it is none when its first characters already tell.
 class CompiledFilter::MatchedValue {
  public:
   explicit MatchedValue(std::string_view text) : text_(text) {}
   MatchedValue(const MatchedValue&) = delete;
   MatchedValue& operator=(const MatchedValue&) = delete;
   std::string_view Text() const { return text_; }
-  const ValueKind& Kind() {
-    if (!classified_) {
-      Classify(text_, kind_);
-      classified_ = true;
+  // The value as a number, nullptr when it reads as none (a date reads as none).
+  const double* Number() {
+    if (read_ == Read::Nothing) {
+      if (MayBeNumber(text_)) ReadAll();
+      else read_ = Read::NoNumber;
     }
-    return kind_;
+    return kind_.number ? &kind_.value : nullptr;
+  }
+  // The value as a date and time, nullptr when it reads as none.
+  const double* DateTime() {
+    if (read_ != Read::All) ReadAll();
+    return kind_.date ? &kind_.dateTime : nullptr;
   }
 
  private:
+  enum class Read : unsigned char { Nothing, NoNumber, All };
+  void ReadAll() {
+    kind_ = ValueKind();
+    Classify(text_, kind_);
+    read_ = Read::All;
+  }
+
   std::string_view text_;
   ValueKind kind_;
-  bool classified_ = false;
+  Read read_ = Read::Nothing;
 };
 
 CompiledFilter::CompiledFilter(std::string_view Condition, bool CaseSensitive) {
@@ -543,6 +607,8 @@ CompiledFilter::CompiledFilter(std::string_view Condition, bool CaseSensitive) {
   program->caseSensitive = CaseSensitive;
   const std::string expr = PrepareCondition(Condition);
   CompileGroup(*program, WithoutEqualsSign(expr), 0, program->nodes);
+  program->flat = true;
+  for (const Node& n : program->nodes) program->flat = program->flat && n.term >= 0;
   program_ = std::move(program);
 }
 
@@ -575,6 +641,7 @@ void CompiledFilter::CompileGroup(Program& program, std::string_view expr, int d
     term.op = op;
     term.term = static_cast<int>(program.terms.size());
     program.terms.push_back(CompileTerm(found ? expr.substr(0, pos) : expr, program.caseSensitive));
+    program.terms.back().op = op;
     out.push_back(std::move(term));
     if (!found) return;
     op = found;
@@ -582,32 +649,52 @@ void CompiledFilter::CompileGroup(Program& program, std::string_view expr, int d
   }
 }
 
+CompiledFilter::Side CompiledFilter::CompileSide(std::string_view p, std::size_t pos, bool greater) {
+  Side s;
+  s.greater = greater;
+  // The operand of "<" ends at any blank, that of ">" only at one outside quotes.
+  s.text = Operand(p, pos, s.orEqual, !greater);
+  const ValueKind k = Classify(s.text);
+  if (k.date) {
+    s.kind = OperandKind::Date;
+    s.operand = k.dateTime;
+  } else if (k.number) {
+    s.kind = OperandKind::Number;
+    s.operand = k.value;
+  }
+  return s;
+}
+
 CompiledFilter::Term CompiledFilter::CompileTerm(std::string_view text, bool caseSensitive) {
   Term t;
-  t.emptyOnly = text == "\"\"";
   std::string p(text);
   if (!caseSensitive)
     for (char& c : p) c = AnsiUpperChar(c);
-  t.shape = ScanTerm(p);
-  if (t.shape.gtPos != std::string_view::npos) {
-    t.gtOperand = Operand(p, t.shape.gtPos, t.gtOrEqual, false);
-    t.gtKind = Classify(t.gtOperand);
-  }
-  if (t.shape.ltPos != std::string_view::npos) {
-    t.ltOperand = Operand(p, t.shape.ltPos, t.ltOrEqual, true);
-    t.ltKind = Classify(t.ltOperand);
-  }
+  const TermShape shape = ScanTerm(p);
+  t.hasGt = shape.gtPos != std::string_view::npos;
+  t.hasLt = shape.ltPos != std::string_view::npos;
+  if (t.hasGt) t.gt = CompileSide(p, shape.gtPos, true);
+  if (t.hasLt) t.lt = CompileSide(p, shape.ltPos, false);
+  for (int i = 0; i < 4; ++i)
+    t.outcome[i] = static_cast<signed char>(ComparisonOutcome(shape, (i & 1) != 0, (i & 2) != 0));
+  t.form = text == "\"\"" ? Term::Form::EmptyOnly : (t.hasGt || t.hasLt) ? Term::Form::Compare : Term::Form::Pattern;
   t.pattern.resize(p.size());
   t.pattern.resize(PatternElements(p, t.pattern.data(), t.negate));
   t.segments.resize(t.pattern.size() + 1);
   t.segments.resize(SplitAtStars(t.pattern.data(), t.pattern.size(), t.segments.data()));
+  t.literal = true;
+  for (const int e : t.pattern) {
+    if (e < 0) t.literal = false;
+    else t.literalText += static_cast<char>(e);
+  }
   return t;
 }
 
 bool CompiledFilter::Matches(std::string_view Value) const {
-  if (program_->caseSensitive) {
+  const Program& program = *program_;
+  if (program.caseSensitive) {
     MatchedValue value(Value);
-    return RunGroup(program_->nodes, value);
+    return program.flat ? RunTerms(program.terms, value) : RunGroup(program, program.nodes, value);
   }
   // Upper-cased once for all terms, on the stack unless the value is long.
   char stack[256];
@@ -615,30 +702,53 @@ bool CompiledFilter::Matches(std::string_view Value) const {
   char* upper = Value.size() <= sizeof stack ? stack : (heap.resize(Value.size()), heap.data());
   for (std::size_t i = 0; i < Value.size(); ++i) upper[i] = AnsiUpperChar(Value[i]);
   MatchedValue value(std::string_view(upper, Value.size()));
-  return RunGroup(program_->nodes, value);
+  return program.flat ? RunTerms(program.terms, value) : RunGroup(program, program.nodes, value);
 }
 
-bool CompiledFilter::RunGroup(const std::vector<Node>& nodes, MatchedValue& value) const {
+// Left to right: an "and" after a miss and an "or" after a hit cannot change the result.
+bool CompiledFilter::RunTerms(const std::vector<Term>& terms, MatchedValue& value) {
+  bool result = TermMatches(terms[0], value);
+  for (std::size_t i = 1; i < terms.size(); ++i)
+    if ((terms[i].op == '&') == result) result = TermMatches(terms[i], value);
+  return result;
+}
+
+bool CompiledFilter::RunGroup(const Program& program, const std::vector<Node>& nodes, MatchedValue& value) {
   bool result = false;
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const Node& n = nodes[i];
-    // Left to right: an "and" after a miss and an "or" after a hit cannot change the result.
     if (i > 0 && (n.op == '&') != result) continue;
-    result = n.term >= 0 ? TermMatches(program_->terms[static_cast<std::size_t>(n.term)], value)
-                         : RunGroup(n.group, value);
+    result = n.term >= 0 ? TermMatches(program.terms[static_cast<std::size_t>(n.term)], value)
+                         : RunGroup(program, n.group, value);
   }
   return result;
 }
 
-bool CompiledFilter::TermMatches(const Term& t, MatchedValue& value) const {
-  if (t.emptyOnly) return value.Text().empty();
-  bool gt = false, lt = false;
-  if (t.shape.gtPos != std::string_view::npos)
-    gt = GreaterOutcome(CompareClassified(value.Text(), value.Kind(), t.gtOperand, t.gtKind), t.gtOrEqual);
-  if (t.shape.ltPos != std::string_view::npos)
-    lt = LessOutcome(CompareClassified(value.Text(), value.Kind(), t.ltOperand, t.ltKind), t.ltOrEqual);
-  const int outcome = ComparisonOutcome(t.shape, gt, lt);
-  if (outcome >= 0) return outcome != 0;
-  const bool matched = SegmentsMatch(t.pattern.data(), t.segments.data(), t.segments.size(), value.Text());
-  return t.negate ? !matched : matched;
+bool CompiledFilter::SideHolds(const Side& s, MatchedValue& value) {
+  const double* v = s.kind == OperandKind::Number ? value.Number()
+                    : s.kind == OperandKind::Date ? value.DateTime()
+                                                  : nullptr;
+  const int c = v ? (*v < s.operand ? -1 : (*v > s.operand ? 1 : 0)) : CompareBytesFast(value.Text(), s.text);
+  return s.greater ? GreaterOutcome(c, s.orEqual) : LessOutcome(c, s.orEqual);
+}
+
+bool CompiledFilter::TermMatches(const Term& t, MatchedValue& value) {
+  switch (t.form) {
+    case Term::Form::EmptyOnly:
+      return value.Text().empty();
+    case Term::Form::Compare: {
+      unsigned index = 0;
+      if (t.hasGt) index = SideHolds(t.gt, value);
+      if (t.hasLt) index |= unsigned{SideHolds(t.lt, value)} << 1;
+      const int outcome = t.outcome[index];
+      if (outcome >= 0) return outcome != 0;
+      break;
+    }
+    case Term::Form::Pattern:
+      break;
+  }
+  const std::string_view v = value.Text();
+  const bool matched = t.literal ? v == t.literalText
+                                 : SegmentsMatch(t.pattern.data(), t.segments.data(), t.segments.size(), v);
+  return matched != t.negate;
 }
