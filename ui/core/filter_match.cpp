@@ -499,15 +499,15 @@ namespace {
 // comparison with it needs.
 enum class OperandKind : unsigned char { Bytes, Number, Date };
 
-// The order CompareBytes gives (the first 255 bytes count), the first byte tried inline: it
-// decides nearly every comparison of unlike texts.
+// The order CompareBytes gives (-1, 0 or 1; the first 255 bytes count), the first byte tried
+// inline: it decides nearly every comparison of unlike texts.
 int CompareBytesFast(std::string_view a, std::string_view b) {
   const std::size_t na = std::min<std::size_t>(a.size(), 255), nb = std::min<std::size_t>(b.size(), 255);
   const std::size_t n = std::min(na, nb);
   if (n > 0) {
     const unsigned char ca = static_cast<unsigned char>(a[0]), cb = static_cast<unsigned char>(b[0]);
     if (ca != cb) return ca < cb ? -1 : 1;
-    if (const int c = std::memcmp(a.data() + 1, b.data() + 1, n - 1)) return c;
+    if (const int c = std::memcmp(a.data() + 1, b.data() + 1, n - 1)) return c < 0 ? -1 : 1;
   }
   return na < nb ? -1 : (na > nb ? 1 : 0);
 }
@@ -523,18 +523,16 @@ bool MayBeNumber(std::string_view text) {
   return (c >= '0' && c <= '9') || c == FormatSettings.DecimalSeparator || c == FormatSettings.ThousandSeparator;
 }
 
-}  // namespace
-
-// One side of a term's comparison: ">" or ">=" (Greater) or "<", "<=", against an operand read
-// as a number, a date and time, or only bytes.
-struct CompiledFilter::Side {
+// One side of a term's comparison (">", ">=", "<" or "<=") against an operand read as a number,
+// a date and time, or only bytes.
+struct Side {
   OperandKind kind = OperandKind::Bytes;
-  bool greater = false, orEqual = false;
+  bool holds[3] = {};  // whether the side holds for a value below, equal to or above the operand
   double operand = 0;  // the number or date and time, by Kind
   std::string text;
 };
 
-struct CompiledFilter::Term {
+struct Term {
   // What decides the term: "" matches only the empty value; a term without ">" and "<" is only
   // its wildcard pattern; a comparison may leave the decision to the pattern.
   enum class Form : unsigned char { EmptyOnly, Pattern, Compare };
@@ -546,30 +544,23 @@ struct CompiledFilter::Term {
   signed char outcome[4] = {-1, -1, -1, -1};
   Side gt, lt;
   bool negate = false;   // the pattern's "!"
-  bool literal = false;  // the pattern has no "*" and no "?": the value must equal Literal
+  bool literal = false;  // the pattern has no "*" and no "?": the value must equal LiteralText
   std::string literalText;
   std::vector<int> pattern;
   std::vector<Segment> segments;
 };
 
 // A term (Term >= 0) or a group, joined to what stands before it by Op ("&" and, else or).
-struct CompiledFilter::Node {
+struct Node {
   char op = 0;
   int term = -1;
   std::vector<Node> group;
 };
 
-struct CompiledFilter::Program {
-  bool caseSensitive = false;
-  bool flat = false;  // no groups: the terms in order are the nodes
-  std::vector<Term> terms;
-  std::vector<Node> nodes;
-};
-
 // The value being matched (already upper-cased when the filter ignores case), read as a number
 // or a date only when a comparison first needs it, and as a number no further than telling that
 // it is none when its first characters already tell.
-class CompiledFilter::MatchedValue {
+class MatchedValue {
  public:
   explicit MatchedValue(std::string_view text) : text_(text) {}
   MatchedValue(const MatchedValue&) = delete;
@@ -577,10 +568,7 @@ class CompiledFilter::MatchedValue {
   std::string_view Text() const { return text_; }
   // The value as a number, nullptr when it reads as none (a date reads as none).
   const double* Number() {
-    if (read_ == Read::Nothing) {
-      if (MayBeNumber(text_)) ReadAll();
-      else read_ = Read::NoNumber;
-    }
+    if (read_ == Read::Nothing) ReadNumber();
     return kind_.number ? &kind_.value : nullptr;
   }
   // The value as a date and time, nullptr when it reads as none.
@@ -591,6 +579,29 @@ class CompiledFilter::MatchedValue {
 
  private:
   enum class Read : unsigned char { Nothing, NoNumber, All };
+  // As Classify reads a number; the common unsigned whole number is read here, and a text that
+  // cannot be a number is left at that.
+  void ReadNumber() {
+    const std::size_t n = text_.size();
+    const char sep = FormatSettings.DateSeparator;
+    if (n - 1 < 18 && (sep < '0' || sep > '9') && sep != '-' && sep != '+') {
+      long long whole = 0;
+      std::size_t i = 0;
+      for (; i < n; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text_[i]) - unsigned{'0'};
+        if (digit > 9) break;
+        whole = whole * 10 + digit;
+      }
+      if (i == n) {
+        kind_.number = true;
+        kind_.value = static_cast<double>(whole);
+        read_ = Read::All;
+        return;
+      }
+    }
+    if (MayBeNumber(text_)) ReadAll();
+    else read_ = Read::NoNumber;
+  }
   void ReadAll() {
     kind_ = ValueKind();
     Classify(text_, kind_);
@@ -602,58 +613,14 @@ class CompiledFilter::MatchedValue {
   Read read_ = Read::Nothing;
 };
 
-CompiledFilter::CompiledFilter(std::string_view Condition, bool CaseSensitive) {
-  auto program = std::make_shared<Program>();
-  program->caseSensitive = CaseSensitive;
-  const std::string expr = PrepareCondition(Condition);
-  CompileGroup(*program, WithoutEqualsSign(expr), 0, program->nodes);
-  program->flat = true;
-  for (const Node& n : program->nodes) program->flat = program->flat && n.term >= 0;
-  program_ = std::move(program);
-}
-
-// Mirrors the evaluator's walk: groups first (up to the nesting bound), then terms split at the
-// first operator outside quotes and groups.
-void CompiledFilter::CompileGroup(Program& program, std::string_view expr, int depth, std::vector<Node>& out) {
-  char op = 0;
-  for (;;) {
-    if (!expr.empty() && expr[0] == '(' && depth < kMaxGroupDepth) {
-      const std::size_t close = MatchingParenPos(expr);
-      if (close > 0) {
-        Node group;
-        group.op = op;
-        CompileGroup(program, expr.substr(1, close - 2), depth + 1, group.group);
-        out.push_back(std::move(group));
-        expr.remove_prefix(close);
-        if (expr.empty()) return;
-        if (IsOperatorChar(expr[0])) {
-          op = expr[0];
-          expr.remove_prefix(1);
-        } else {
-          op = '&';
-        }
-        continue;
-      }
-    }
-    std::size_t pos = 0;
-    const char found = FindFilterOperator(expr, pos);
-    Node term;
-    term.op = op;
-    term.term = static_cast<int>(program.terms.size());
-    program.terms.push_back(CompileTerm(found ? expr.substr(0, pos) : expr, program.caseSensitive));
-    program.terms.back().op = op;
-    out.push_back(std::move(term));
-    if (!found) return;
-    op = found;
-    expr.remove_prefix(pos + 1);
-  }
-}
-
-CompiledFilter::Side CompiledFilter::CompileSide(std::string_view p, std::size_t pos, bool greater) {
+Side CompileSide(std::string_view p, std::size_t pos, bool greater) {
   Side s;
-  s.greater = greater;
+  bool orEqual = false;
   // The operand of "<" ends at any blank, that of ">" only at one outside quotes.
-  s.text = Operand(p, pos, s.orEqual, !greater);
+  s.text = Operand(p, pos, orEqual, !greater);
+  s.holds[0] = !greater;
+  s.holds[1] = orEqual;
+  s.holds[2] = greater;
   const ValueKind k = Classify(s.text);
   if (k.date) {
     s.kind = OperandKind::Date;
@@ -665,7 +632,7 @@ CompiledFilter::Side CompiledFilter::CompileSide(std::string_view p, std::size_t
   return s;
 }
 
-CompiledFilter::Term CompiledFilter::CompileTerm(std::string_view text, bool caseSensitive) {
+Term CompileTerm(std::string_view text, bool caseSensitive) {
   Term t;
   std::string p(text);
   if (!caseSensitive)
@@ -690,49 +657,53 @@ CompiledFilter::Term CompiledFilter::CompileTerm(std::string_view text, bool cas
   return t;
 }
 
-bool CompiledFilter::Matches(std::string_view Value) const {
-  const Program& program = *program_;
-  if (program.caseSensitive) {
-    MatchedValue value(Value);
-    return program.flat ? RunTerms(program.terms, value) : RunGroup(program, program.nodes, value);
+// Mirrors the evaluator's walk: groups first (up to the nesting bound), then terms split at the
+// first operator outside quotes and groups.
+void CompileGroup(std::vector<Term>& terms, bool caseSensitive, std::string_view expr, int depth,
+                  std::vector<Node>& out) {
+  char op = 0;
+  for (;;) {
+    if (!expr.empty() && expr[0] == '(' && depth < kMaxGroupDepth) {
+      const std::size_t close = MatchingParenPos(expr);
+      if (close > 0) {
+        Node group;
+        group.op = op;
+        CompileGroup(terms, caseSensitive, expr.substr(1, close - 2), depth + 1, group.group);
+        out.push_back(std::move(group));
+        expr.remove_prefix(close);
+        if (expr.empty()) return;
+        if (IsOperatorChar(expr[0])) {
+          op = expr[0];
+          expr.remove_prefix(1);
+        } else {
+          op = '&';
+        }
+        continue;
+      }
+    }
+    std::size_t pos = 0;
+    const char found = FindFilterOperator(expr, pos);
+    Node term;
+    term.op = op;
+    term.term = static_cast<int>(terms.size());
+    terms.push_back(CompileTerm(found ? expr.substr(0, pos) : expr, caseSensitive));
+    terms.back().op = op;
+    out.push_back(std::move(term));
+    if (!found) return;
+    op = found;
+    expr.remove_prefix(pos + 1);
   }
-  // Upper-cased once for all terms, on the stack unless the value is long.
-  char stack[256];
-  std::string heap;
-  char* upper = Value.size() <= sizeof stack ? stack : (heap.resize(Value.size()), heap.data());
-  for (std::size_t i = 0; i < Value.size(); ++i) upper[i] = AnsiUpperChar(Value[i]);
-  MatchedValue value(std::string_view(upper, Value.size()));
-  return program.flat ? RunTerms(program.terms, value) : RunGroup(program, program.nodes, value);
 }
 
-// Left to right: an "and" after a miss and an "or" after a hit cannot change the result.
-bool CompiledFilter::RunTerms(const std::vector<Term>& terms, MatchedValue& value) {
-  bool result = TermMatches(terms[0], value);
-  for (std::size_t i = 1; i < terms.size(); ++i)
-    if ((terms[i].op == '&') == result) result = TermMatches(terms[i], value);
-  return result;
-}
-
-bool CompiledFilter::RunGroup(const Program& program, const std::vector<Node>& nodes, MatchedValue& value) {
-  bool result = false;
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    const Node& n = nodes[i];
-    if (i > 0 && (n.op == '&') != result) continue;
-    result = n.term >= 0 ? TermMatches(program.terms[static_cast<std::size_t>(n.term)], value)
-                         : RunGroup(program, n.group, value);
-  }
-  return result;
-}
-
-bool CompiledFilter::SideHolds(const Side& s, MatchedValue& value) {
+inline bool SideHolds(const Side& s, MatchedValue& value) {
   const double* v = s.kind == OperandKind::Number ? value.Number()
                     : s.kind == OperandKind::Date ? value.DateTime()
                                                   : nullptr;
-  const int c = v ? (*v < s.operand ? -1 : (*v > s.operand ? 1 : 0)) : CompareBytesFast(value.Text(), s.text);
-  return s.greater ? GreaterOutcome(c, s.orEqual) : LessOutcome(c, s.orEqual);
+  const int order = v ? (*v >= s.operand) + (*v > s.operand) : CompareBytesFast(value.Text(), s.text) + 1;
+  return s.holds[order];
 }
 
-bool CompiledFilter::TermMatches(const Term& t, MatchedValue& value) {
+inline bool TermMatches(const Term& t, MatchedValue& value) {
   switch (t.form) {
     case Term::Form::EmptyOnly:
       return value.Text().empty();
@@ -751,4 +722,59 @@ bool CompiledFilter::TermMatches(const Term& t, MatchedValue& value) {
   const bool matched = t.literal ? v == t.literalText
                                  : SegmentsMatch(t.pattern.data(), t.segments.data(), t.segments.size(), v);
   return matched != t.negate;
+}
+
+// Left to right: an "and" after a miss and an "or" after a hit cannot change the result.
+bool RunTerms(const std::vector<Term>& terms, MatchedValue& value) {
+  bool result = TermMatches(terms[0], value);
+  for (std::size_t i = 1; i < terms.size(); ++i)
+    if ((terms[i].op == '&') == result) result = TermMatches(terms[i], value);
+  return result;
+}
+
+bool RunGroup(const std::vector<Term>& terms, const std::vector<Node>& nodes, MatchedValue& value) {
+  bool result = false;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const Node& n = nodes[i];
+    if (i > 0 && (n.op == '&') != result) continue;
+    result = n.term >= 0 ? TermMatches(terms[static_cast<std::size_t>(n.term)], value)
+                         : RunGroup(terms, n.group, value);
+  }
+  return result;
+}
+
+}  // namespace
+
+struct CompiledFilter::Program {
+  bool caseSensitive = false;
+  bool flat = false;  // no groups: the terms in order are the nodes
+  std::vector<Term> terms;
+  std::vector<Node> nodes;
+
+  bool Run(MatchedValue& value) const { return flat ? RunTerms(terms, value) : RunGroup(terms, nodes, value); }
+};
+
+CompiledFilter::CompiledFilter(std::string_view Condition, bool CaseSensitive) {
+  auto program = std::make_shared<Program>();
+  program->caseSensitive = CaseSensitive;
+  const std::string expr = PrepareCondition(Condition);
+  CompileGroup(program->terms, CaseSensitive, WithoutEqualsSign(expr), 0, program->nodes);
+  program->flat = true;
+  for (const Node& n : program->nodes) program->flat = program->flat && n.term >= 0;
+  program_ = std::move(program);
+}
+
+bool CompiledFilter::Matches(std::string_view Value) const {
+  const Program& program = *program_;
+  if (program.caseSensitive) {
+    MatchedValue value(Value);
+    return program.Run(value);
+  }
+  // Upper-cased once for all terms, on the stack unless the value is long.
+  char stack[256];
+  std::string heap;
+  char* upper = Value.size() <= sizeof stack ? stack : (heap.resize(Value.size()), heap.data());
+  for (std::size_t i = 0; i < Value.size(); ++i) upper[i] = AnsiUpperChar(Value[i]);
+  MatchedValue value(std::string_view(upper, Value.size()));
+  return program.Run(value);
 }

@@ -23,19 +23,7 @@ class CompiledFilter {
   bool Matches(std::string_view Value) const;
 
  private:
-  struct Side;
-  struct Term;
-  struct Node;
   struct Program;
-  class MatchedValue;
-  static void CompileGroup(Program& program, std::string_view expr, int depth, std::vector<Node>& out);
-  static Term CompileTerm(std::string_view text, bool caseSensitive);
-  static Side CompileSide(std::string_view term, std::size_t pos, bool greater);
-  static bool RunTerms(const std::vector<Term>& terms, MatchedValue& value);
-  static bool RunGroup(const Program& program, const std::vector<Node>& nodes, MatchedValue& value);
-  static bool TermMatches(const Term& t, MatchedValue& value);
-  static bool SideHolds(const Side& s, MatchedValue& value);
-
   std::shared_ptr<const Program> program_;
 };
 // One term: a term of two double quotes matches only the empty value; unless CaseSensitive both
