@@ -133,12 +133,18 @@ TEST(FilterMatch, CompiledConditionAnswersAsTheMatcher) {
       "!*x*", "!A*", "A!B", ">a!", "!>5", ">5^<2", "<5&>2", "\"\"", "", "=A*", "==A*", "(A*|B*)&*x",
       "(>5&<10)|\"\"", "x|(>5&<10)", "(a|b)c", "(a", "\"a b\"", "a**b", "a\"\"b", "\"!x\"", "x|", "x&",
       ">b", "<=b", ">\"a b\"", "\xE4\xF6*", ">\xC4", "*1?",
+      // One value read as a number by one term and as a date by the next, in both orders; a
+      // comparison that falls back to a pattern without wildcards.
+      ">5|>01.01.2020", "<01.01.2020|>5", "<500", "!abc",
   };
   const char* values[] = {
       "", "0", "7", "10", "19.5", "99", "100", "123", "499", "500", "1.000", "1,5", "1.001", "2", "-4", "1e3",
       "01.01.2020", "10.01.2020 12:30", "31.12.2019", "1/10/2020", "12/31/2019", "Apple", "apple", "abacus",
       "Cable", "box", "xenon", "AppleBanana12", "abc", "a b", "ab", "a\"b", "!x", "x", "Ax", "Cx", "c", "b",
       "\xE4\xF6\xFC", "\xC4\xD6", "\xE4x",
+      // Numbers behind blanks, signs or a separator, whole numbers around the 18 digits read
+      // without the float parser, a date whose first field is hexadecimal, the pattern itself.
+      " 7", "+5", ",5", ".5", "7 ", "123456789012345678", "1234567890123456789", "$A.01.2020", "<500",
   };
   for (const bool german : {false, true}) {
     ScopedLocale locale(german ? GermanLocale() : EnglishLocale());
