@@ -533,8 +533,8 @@ struct Side {
 };
 
 struct Term {
-  // What decides the term: "" matches only the empty value; a term without ">" and "<" is only
-  // its wildcard pattern; a comparison may leave the decision to the pattern.
+  // What decides the term: "" matches only the empty value; most terms without ">" and "<" are
+  // only their wildcard pattern; the comparisons (if any) may leave the decision to the pattern.
   enum class Form : unsigned char { EmptyOnly, Pattern, Compare };
   Form form = Form::Pattern;
   char op = 0;  // joins the term to what stands before it in its group: "&" and, else or
@@ -644,7 +644,9 @@ Term CompileTerm(std::string_view text, bool caseSensitive) {
   if (t.hasLt) t.lt = CompileSide(p, shape.ltPos, false);
   for (int i = 0; i < 4; ++i)
     t.outcome[i] = static_cast<signed char>(ComparisonOutcome(shape, (i & 1) != 0, (i & 2) != 0));
-  t.form = text == "\"\"" ? Term::Form::EmptyOnly : (t.hasGt || t.hasLt) ? Term::Form::Compare : Term::Form::Pattern;
+  // A "!" with a stray "&" or "^" decides a term even without a comparison.
+  const bool decides = t.hasGt || t.hasLt || t.outcome[0] >= 0;
+  t.form = text == "\"\"" ? Term::Form::EmptyOnly : decides ? Term::Form::Compare : Term::Form::Pattern;
   t.pattern.resize(p.size());
   t.pattern.resize(PatternElements(p, t.pattern.data(), t.negate));
   t.segments.resize(t.pattern.size() + 1);

@@ -136,6 +136,8 @@ TEST(FilterMatch, CompiledConditionAnswersAsTheMatcher) {
       // One value read as a number by one term and as a date by the next, in both orders; a
       // comparison that falls back to a pattern without wildcards.
       ">5|>01.01.2020", "<01.01.2020|>5", "<500", "!abc",
+      // A "!" and an "&" or "^" left in one term by a stray ")": decided without a comparison.
+      "x)&!", "x)^!",
   };
   const char* values[] = {
       "", "0", "7", "10", "19.5", "99", "100", "123", "499", "500", "1.000", "1,5", "1.001", "2", "-4", "1e3",
@@ -145,6 +147,7 @@ TEST(FilterMatch, CompiledConditionAnswersAsTheMatcher) {
       // Numbers behind blanks, signs or a separator, whole numbers around the 18 digits read
       // without the float parser, a date whose first field is hexadecimal, the pattern itself.
       " 7", "+5", ",5", ".5", "7 ", "123456789012345678", "1234567890123456789", "$A.01.2020", "<500",
+      "x)&", "x)^",
   };
   for (const bool german : {false, true}) {
     ScopedLocale locale(german ? GermanLocale() : EnglishLocale());
