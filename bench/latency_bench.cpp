@@ -109,6 +109,7 @@ public:
     }
   }
   ~Process() {
+    watch_.reset();
     if (to_ >= 0) ::close(to_);
     if (from_ >= 0) ::close(from_);
     if (pid_ > 0) {
@@ -117,7 +118,17 @@ public:
     }
   }
   bool Running() const { return pid_ > 0; }
-  int AnswerFd() const { return from_; }
+
+  // Lets the answers wake the event loop. The one notifier stays for the process's life: the
+  // loop's dispatcher is woken for an extra turn whenever a descriptor is added to or removed
+  // from its set, which a notifier made for every wait would put on each measured datagram.
+  // While it watches, an answer is known to wait from its signal, without a call to the system
+  // on the measured thread after every turn.
+  void WatchAnswers() {
+    if (watch_ || from_ < 0) return;
+    watch_ = std::make_unique<QSocketNotifier>(from_, QSocketNotifier::Read);
+    QObject::connect(watch_.get(), &QSocketNotifier::activated, [this] { answered_ = true; });
+  }
 
   void Request(char mode, std::uint16_t port, const std::string& datagram, std::uint32_t count = 0,
                std::uint32_t rate = 0) {
@@ -133,12 +144,14 @@ public:
     if (::write(to_, r.data(), r.size()) != static_cast<ssize_t>(r.size())) std::abort();
   }
   bool AnswerReady() const {
+    if (watch_) return answered_;
     pollfd p{from_, POLLIN, 0};
     return ::poll(&p, 1, 0) == 1;
   }
-  std::uint64_t Answer() const {
+  std::uint64_t Answer() {
     std::uint64_t value = 0;
     if (::read(from_, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) std::abort();
+    answered_ = false;  // a further answer still waiting signals again on the next turn
     return value;
   }
 
@@ -146,12 +159,14 @@ private:
   pid_t pid_ = -1;
   int to_ = -1;
   int from_ = -1;
+  std::unique_ptr<QSocketNotifier> watch_;
+  bool answered_ = false;
 };
 
 // Turns of the event loop as the program's own loop makes them (each waits for the next event),
 // until done; the sender's answers wake the loop like any other event.
-bool Turns(int answers, const std::function<bool()>& done, int timeout_ms = 5000) {
-  QSocketNotifier notifier(answers, QSocketNotifier::Read);
+bool Turns(Process& sender, const std::function<bool()>& done, int timeout_ms = 5000) {
+  sender.WatchAnswers();
   QTimer guard;  // wakes the loop now and then, for the time-out
   guard.start(50);
   const auto start = Clock::now();
@@ -241,7 +256,7 @@ void DatagramsToWall(benchmark::State& state, TControl* control, std::uint16_t p
     const QImage before = wall.Grab();
     sender.Request('S', port, datagram(n++));
     std::uint64_t seen = 0;
-    if (!Turns(sender.AnswerFd(), [&] {
+    if (!Turns(sender, [&] {
           if (wall.Grab() == before) return false;
           seen = NowNs();
           return true;
@@ -290,7 +305,7 @@ void StatusRoundTrip(benchmark::State& state) {
   auto rounds = [&](std::uint16_t port, std::vector<double>& us) {
     for (int i = 0; i < kQueries; ++i) {
       sender.Request('R', port, query);
-      if (!Turns(sender.AnswerFd(), [&] { return sender.AnswerReady(); })) return false;
+      if (!Turns(sender, [&] { return sender.AnswerReady(); })) return false;
       const std::uint64_t ns = sender.Answer();
       if (ns == 0) return false;
       us.push_back(static_cast<double>(ns) / 1e3);
@@ -332,11 +347,11 @@ void FramesPerSecondWithoutLoss(benchmark::State& state) {
   for (auto _ : state) {
     received = 0;
     sender.Request('F', program->setup.BinaryRxPort, frame, kCount, kRate);
-    if (!Turns(sender.AnswerFd(), [&] { return sender.AnswerReady(); }, 30000)) break;
+    if (!Turns(sender, [&] { return sender.AnswerReady(); }, 30000)) break;
     seconds = static_cast<double>(sender.Answer()) / 1e9;
     const std::uint64_t frames = received;  // the query below is not one of them
     sender.Request('R', program->setup.BinaryRxPort, query);
-    if (!Turns(sender.AnswerFd(), [&] { return sender.AnswerReady(); }, 30000)) break;
+    if (!Turns(sender, [&] { return sender.AnswerReady(); }, 30000)) break;
     if (sender.Answer() == 0) {
       DM->UDPMorvBin->OnReceive = original;
       return state.SkipWithError("the status query after the frames was not answered");
