@@ -129,7 +129,7 @@ int TUDPMorv::SendData(const char* buffer, int count) {
     return 0;
   }
   std::uint32_t address = 0;
-  if (!ResolveHostAddr(tx_ip_addr_, address)) {
+  if (!TargetAddress(address)) {
     Error(0, "UDP SendData: Ziel nicht gefunden.");
     return 0;
   }
@@ -142,10 +142,34 @@ int TUDPMorv::SendData(const char* buffer, int count) {
   return sent;
 }
 
+bool TUDPMorv::TargetAddress(std::uint32_t& address) {
+  // A dotted address means the same every time, so the one a reply goes to is parsed once; a
+  // host name is looked up for every datagram.
+  if (!parsed_target_.empty() && parsed_target_ == tx_ip_addr_) {
+    address = parsed_target_address_;
+    return true;
+  }
+  if (ParseIPv4(tx_ip_addr_, address)) {
+    parsed_target_ = tx_ip_addr_;
+    parsed_target_address_ = address;
+    return true;
+  }
+  return LookupIPv4(tx_ip_addr_, address);
+}
+
 std::string IPAddrToStr(std::uint32_t address) {
   auto bytes = reinterpret_cast<const unsigned char*>(&address);
-  return std::to_string(bytes[0]) + "." + std::to_string(bytes[1]) + "." + std::to_string(bytes[2]) + "." +
-         std::to_string(bytes[3]);
+  // Written into one buffer: the text of every received datagram's sender.
+  char text[16];
+  std::size_t length = 0;
+  for (int i = 0; i < 4; ++i) {
+    const unsigned value = bytes[i];
+    if (i > 0) text[length++] = '.';
+    if (value >= 100) text[length++] = static_cast<char>('0' + value / 100);
+    if (value >= 10) text[length++] = static_cast<char>('0' + value / 10 % 10);
+    text[length++] = static_cast<char>('0' + value % 10);
+  }
+  return std::string(text, length);
 }
 
 bool ResolveHostAddr(const std::string& host, std::uint32_t& address) {

@@ -59,6 +59,8 @@ private:
   void CloseSocket();
   void SocketReadReady();
   void Error(int error_no, const std::string& message);
+  // The address of TxIPAddr; false when it is neither dotted nor a known host.
+  bool TargetAddress(std::uint32_t& address);
 
   bool active_ = false;
   std::uint16_t rx_port_ = 65001;
@@ -66,6 +68,8 @@ private:
   std::string tx_ip_addr_ = "localhost";
   int size_limit_ = BufferSize;
   std::unique_ptr<TUdpSocket> socket_;
+  std::string parsed_target_;  // the last dotted TxIPAddr, and its address
+  std::uint32_t parsed_target_address_ = 0;
 };
 
 // A 32-bit IPv4 address in network byte order as dotted text, first octet first.

@@ -32,5 +32,7 @@ std::string GetVersionDate() { return ExtractKeywordValue("0000-Jan-00", Version
 std::string GetVersionTime() { return ExtractKeywordValue("00:00", VersionTimeKeyword); }
 
 std::string GetVersionText() {
-  return GetVersionNumber() + " (" + GetVersionDate() + "; " + GetVersionTime() + ")";
+  // Made once: every status query's reply carries it.
+  static const std::string text = GetVersionNumber() + " (" + GetVersionDate() + "; " + GetVersionTime() + ")";
+  return text;
 }

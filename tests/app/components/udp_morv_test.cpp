@@ -149,6 +149,30 @@ TEST(UDPMorv, SendFailures) {
   EXPECT_EQ(endpoint.errors, expected);
 }
 
+// The target is taken afresh whenever TxIPAddr changes: after a dotted address, a host that is
+// not found fails, and the dotted address works again after it.
+TEST(UDPMorv, SendsToTheTargetSetLast) {
+  Endpoint receiver, sender;
+  receiver.udp.SetActive(true);
+  sender.udp.SetActive(true);
+  ASSERT_TRUE(receiver.udp.Active() && sender.udp.Active());
+  sender.udp.SetTxPort(receiver.udp.BoundPort());
+  sender.udp.SetTxIPAddr("127.0.0.1");
+  EXPECT_EQ(sender.udp.SendData("one"), 3);
+  sender.udp.SetTxIPAddr("no-such-host.invalid");
+  EXPECT_EQ(sender.udp.SendData("lost"), 0);
+  sender.udp.SetTxIPAddr("localhost");
+  EXPECT_EQ(sender.udp.SendData("two"), 3);
+  sender.udp.SetTxIPAddr("127.0.0.1");
+  EXPECT_EQ(sender.udp.SendData("three"), 5);
+  ASSERT_TRUE(PumpUntil([&] { return receiver.received.size() == 3; }));
+  EXPECT_EQ(receiver.received[0].data, "one");
+  EXPECT_EQ(receiver.received[1].data, "two");
+  EXPECT_EQ(receiver.received[2].data, "three");
+  const std::vector<std::pair<int, std::string>> expected = {{0, "UDP SendData: Ziel nicht gefunden."}};
+  EXPECT_EQ(sender.errors, expected);
+}
+
 TEST(UDPMorv, OpenFailuresAndRepeatedOpen) {
   Endpoint first;
   first.udp.SetActive(true);
@@ -227,8 +251,10 @@ TEST(UDPMorv, HandlerMayCloseTheSocketAndPumpMessages) {
 
 TEST(UDPMorv, AddressesAndErrorTexts) {
   std::uint32_t address = 0;
-  ASSERT_TRUE(ResolveHostAddr("10.1.2.254", address));
-  EXPECT_EQ(IPAddrToStr(address), "10.1.2.254");
+  for (const char* dotted : {"10.1.2.254", "0.0.0.0", "255.255.255.255", "1.9.10.99", "100.199.200.109"}) {
+    ASSERT_TRUE(ResolveHostAddr(dotted, address)) << dotted;
+    EXPECT_EQ(IPAddrToStr(address), dotted);
+  }
   ASSERT_TRUE(ResolveHostAddr("localhost", address));
   EXPECT_EQ(IPAddrToStr(address), "127.0.0.1");
   EXPECT_FALSE(ResolveHostAddr("", address));
