@@ -25,23 +25,8 @@ std::string A(const std::u16string& s) { return Utf16ToCp1252(s); }
 void EncodeLines(const std::vector<std::u16string>& lines, bool utf8, std::string& out) {
   size_t length = 0;
   for (const std::u16string& line : lines) length += line.size() + 2;
-  out.reserve(length);
-  for (const std::u16string& line : lines) {
-    if (utf8) {
-      bool ascii = true;
-      for (char16_t c : line) ascii = ascii && c < 0x80;
-      if (ascii) {
-        const size_t at = out.size();
-        out.resize(at + line.size());
-        std::transform(line.begin(), line.end(), out.begin() + static_cast<std::ptrdiff_t>(at),
-                       [](char16_t c) { return static_cast<char>(c); });
-      } else
-        out += Utf16ToUtf8(line);
-    } else {
-      for (char16_t c : line) out += c < 0x80 ? static_cast<char>(c) : '?';
-    }
-    out += "\r\n";
-  }
+  out.reserve(out.size() + length);
+  for (const std::u16string& line : lines) AppendListingLine(out, line, utf8);
 }
 
 // Reads the bytes of a text it does not own (a listing on its way out).
@@ -302,14 +287,14 @@ bool TNetFTPServer::ListSwitchesAllowed(TNetFTPServerContext* context) const {
   }
 }
 
-void TNetFTPServer::ListDirectory(TNetFTPServerContext* context, const std::string& path, const std::string& switches,
-                                  const std::string& cmd, bool longForm, std::vector<std::u16string>& lines) {
+bool TNetFTPServer::FillListing(TNetFTPServerContext* context, const std::string& path, const std::string& switches,
+                                const std::string& cmd, TNetFTPListOutput& listing,
+                                std::vector<std::u16string>& customLines) {
   if (dirFormat_ == ftpdfCustom && cmd != "MLSD" && cmd != "MLST") {
-    if (OnCustomListDirectory) OnCustomListDirectory(context, U(path), lines, cmd, switches);
-    return;
+    if (OnCustomListDirectory) OnCustomListDirectory(context, U(path), customLines, cmd, switches);
+    return false;
   }
   if (!OnListDirectory && fileSystem_ == nullptr) throw ENetFTPServerNoOnListDirectory();
-  TNetFTPListOutput listing;
   if (dirFormat_ == ftpdfEPLF)
     listing.OutputStyle = flfEPLF;
   else if ((dirFormat_ == ftpdfDOS || dirFormat_ == ftpdfOSDependent) && context->MSDOSDirStyle())
@@ -326,6 +311,13 @@ void TNetFTPServer::ListDirectory(TNetFTPServerContext* context, const std::stri
     fileSystem_->ListDirectory(context, U(dir), listing, cmd, switches);
   else
     OnListDirectory(context, U(dir), listing, cmd, switches);
+  return true;
+}
+
+void TNetFTPServer::ListDirectory(TNetFTPServerContext* context, const std::string& path, const std::string& switches,
+                                  const std::string& cmd, bool longForm, std::vector<std::u16string>& lines) {
+  TNetFTPListOutput listing;
+  if (!FillListing(context, path, switches, cmd, listing, lines)) return;
   if (cmd == "MLSD" || cmd == "MLST")
     listing.WriteMlsxOutput(lines, context->MLSxFacts());
   else if (longForm)
@@ -334,13 +326,29 @@ void TNetFTPServer::ListDirectory(TNetFTPServerContext* context, const std::stri
     listing.WriteNlstOutput(lines);
 }
 
+void TNetFTPServer::ListDirectoryText(TNetFTPServerContext* context, const std::string& path,
+                                      const std::string& switches, const std::string& cmd, bool longForm,
+                                      std::string& bytes) {
+  const bool utf8 = context->UTF8Names();
+  TNetFTPListOutput listing;
+  std::vector<std::u16string> customLines;
+  if (FillListing(context, path, switches, cmd, listing, customLines))
+    listing.WriteListingText(bytes, longForm, utf8);
+  else
+    EncodeLines(customLines, utf8, bytes);
+}
+
 void TNetFTPServer::SendListing(TNetCommand* command, const std::vector<std::u16string>& lines, bool utf8,
                                 const std::string& preliminary) {
+  std::string bytes;
+  EncodeLines(lines, utf8, bytes);
+  SendListingText(command, bytes, preliminary);
+}
+
+void TNetFTPServer::SendListingText(TNetCommand* command, const std::string& bytes, const std::string& preliminary) {
   TNetFTPServerContext* context = FTPContext(command);
   // The listing is encoded once and then sent in blocks like a file, so the control
   // connection stays served (ABOR, STAT) while a long listing goes out.
-  std::string bytes;
-  EncodeLines(lines, utf8, bytes);
   TTextReadStream stream(bytes);
   TNetDataChannel* channel = context->DataChannel();
   channel->Direction = TNetDataChannel::TDirection::Send;
@@ -368,9 +376,9 @@ void TNetFTPServer::CommandLIST(TNetCommand* command) {
   std::string switches, path;
   SplitSwitches(command->UnparsedParams(), switches, path);
   if (dirFormat_ == ftpdfEPLF) switches.erase(std::remove(switches.begin(), switches.end(), 'R'), switches.end());
-  std::vector<std::u16string> lines;
+  std::string bytes;
   // Without a listing event this raises the refusal; the prepared data channel stays.
-  ListDirectory(context, ResolvePath(context, path), switches, keyword, keyword == "LIST", lines);
+  ListDirectoryText(context, ResolvePath(context, path), switches, keyword, keyword == "LIST", bytes);
   std::string preliminary;
   if (dirFormat_ == ftpdfEPLF)
     preliminary = "File status okay; about to open data connection.";
@@ -378,7 +386,7 @@ void TNetFTPServer::CommandLIST(TNetCommand* command) {
     preliminary = "Opening ASCII mode data connection for /bin/ls.";
   else
     preliminary = "Opening ASCII mode data connection for file list.";
-  SendListing(command, lines, context->UTF8Names(), preliminary);
+  SendListingText(command, bytes, preliminary);
 }
 
 void TNetFTPServer::CommandMLSD(TNetCommand* command) {
@@ -464,10 +472,8 @@ void TNetFTPServer::CommandSTAT(TNetCommand* command) {
   if (!param.empty() && (channel == nullptr || channel->Stopped())) {
     std::string switches, path;
     SplitSwitches(param, switches, path);
-    std::vector<std::u16string> lines;
-    ListDirectory(context, ResolvePath(context, path), switches, "STAT", true, lines);
     std::string bytes = "213-File status okay; about to open data connection.\r\n";
-    EncodeLines(lines, context->UTF8Names(), bytes);
+    ListDirectoryText(context, ResolvePath(context, path), switches, "STAT", true, bytes);
     context->Connection()->IOHandler()->Write(TNetBytes(bytes.begin(), bytes.end()));
     command->Reply().StoreReply(213, "End of Status");
     return;

@@ -9,12 +9,12 @@
 #include "platform/base/textconv.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
-#include <unordered_set>
 
 namespace {
 
@@ -60,22 +60,9 @@ std::u16string NamePart(const std::u16string& s) {
   return s;
 }
 
-std::u16string Extension(const std::u16string& s) {
-  const std::u16string name = NamePart(s);
-  const size_t dot = name.rfind(u'.');
-  return dot == std::u16string::npos ? std::u16string() : name.substr(dot);
-}
-
 std::u16string Replaced(std::u16string s, char16_t from, char16_t to) {
   std::replace(s.begin(), s.end(), from, to);
   return s;
-}
-
-std::u16string CaseFolded(std::u16string_view s) {
-  std::u16string r(s);
-  for (char16_t& c : r)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return r;
 }
 
 bool IsLinkType(TNetDirItemType t) { return t == ditSymbolicLink || t == ditSymbolicLinkDir; }
@@ -109,21 +96,60 @@ std::string Digits(long long v, size_t digits) {
 }
 std::string TwoDigits(int v) { return Digits(v, 2); }
 
-// "%Ns" and "%-Ns": blanks before (right-aligned) or after (left-aligned) up to the width.
-void AppendRight(std::string& out, const std::string& s, size_t width) {
-  if (s.size() < width) out.append(width - s.size(), ' ');
-  out += s;
-}
-void AppendLeft(std::string& out, const std::string& s, size_t width) {
-  out += s;
-  if (s.size() < width) out.append(width - s.size(), ' ');
-}
-
 // The GMT of an item's time pair: the GMT value when known, else the local one converted.
 TDateTime GMTOf(TDateTime gmt, TDateTime local) {
   if (gmt != 0) return gmt;
   return local != 0 ? LocalToUTC(local) : 0;
 }
+
+// Paths compared ignoring the case of ASCII letters, kept as views into the items' names: a set
+// with open addressing, so adding an entry makes no copy of its path.
+class FoldedPathSet {
+public:
+  // False when the path (ignoring case) is already in the set.
+  bool Insert(std::u16string_view p) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = Hash(p) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].data() == nullptr) {
+        slots_[i] = p.empty() ? std::u16string_view(u"", 0) : p;
+        ++used_;
+        return true;
+      }
+      if (SameFolded(slots_[i], p)) return false;
+    }
+  }
+
+private:
+  static char16_t Folded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+  static std::size_t Hash(std::u16string_view p) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char16_t c : p) h = (h ^ Folded(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  static bool SameFolded(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (Folded(a[i]) != Folded(b[i])) return false;
+    return true;
+  }
+  void Grow() {
+    std::vector<std::u16string_view> old(std::max<std::size_t>(16, slots_.size() * 2));
+    old.swap(slots_);
+    used_ = 0;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::u16string_view p : old) {
+      if (p.data() == nullptr) continue;
+      std::size_t i = Hash(p) & mask;
+      while (slots_[i].data() != nullptr) i = (i + 1) & mask;
+      slots_[i] = p;
+      ++used_;
+    }
+  }
+
+  std::vector<std::u16string_view> slots_;  // a null data pointer marks a free slot
+  std::size_t used_ = 0;
+};
 
 // One directory of the listing tree.
 struct DirNode {
@@ -131,11 +157,11 @@ struct DirNode {
   const TNetFTPListOutputItem* item = nullptr;  // null for the top
   std::vector<std::unique_ptr<DirNode>> subDirs;
   std::vector<const TNetFTPListOutputItem*> files;
-  std::unordered_set<std::u16string> foldedPaths;  // the file paths, case-folded
+  FoldedPathSet foldedPaths;  // the file paths, compared ignoring case
 
   // Adds the entry unless its path (ignoring case) is already listed.
   void AddFile(std::u16string_view p, const TNetFTPListOutputItem* item) {
-    if (foldedPaths.insert(CaseFolded(p)).second) files.push_back(item);
+    if (foldedPaths.Insert(p)) files.push_back(item);
   }
 
   // The node that holds the path's parent directory, or null.
@@ -271,56 +297,119 @@ TNetFTPListOutput::HeldClock::HeldClock(const TNetFTPListOutput& owner) : owner_
 TNetFTPListOutput::HeldClock::~HeldClock() { owner_.clock_.held = false; }
 
 std::u16string TNetFTPListOutput::FormatUnixLine(const TNetFTPListOutputItem& item) const {
-  std::string head;
-  head.reserve(80);
+  std::u16string line;
+  AppendUnixLine(item, line);
+  return line;
+}
+
+namespace {
+
+// Appends ASCII text unit by unit.
+void AppendAscii(std::u16string& out, std::string_view text) { out.append(text.begin(), text.end()); }
+
+// The decimal digits of a value (with "-" in front when negative) into the buffer; their count.
+std::size_t DecimalText(long long v, char (&buffer)[24]) {
+  return static_cast<std::size_t>(std::to_chars(buffer, buffer + sizeof buffer, v).ptr - buffer);
+}
+
+// "%Nd": a number right-aligned to the width.
+void AppendNumberRight(std::u16string& out, long long v, std::size_t width) {
+  char digits[24];
+  const std::size_t n = DecimalText(v, digits);
+  if (n < width) out.append(width - n, u' ');
+  AppendAscii(out, std::string_view(digits, n));
+}
+
+// "%.Nd": at least the digits given, zeros in front (after the sign).
+void AppendDigits(std::u16string& out, long long v, std::size_t width) {
+  char digits[24];
+  std::size_t n = DecimalText(v, digits);
+  std::string_view text(digits, n);
+  if (v < 0) {
+    out += u'-';
+    text.remove_prefix(1);
+  }
+  if (text.size() < width) out.append(width - text.size(), u'0');
+  AppendAscii(out, text);
+}
+
+// Windows-1252 text (a name or permissions) padded to the width: blanks before it or after it.
+void AppendPadded(std::u16string& out, const std::string& text, std::size_t width, bool right) {
+  const std::size_t pad = text.size() < width ? width - text.size() : 0;
+  if (right) out.append(pad, u' ');
+  AppendWidened(out, text);
+  if (!right) out.append(pad, u' ');
+}
+
+const std::string& OrDefault(const std::string& value, const std::string& fallback) {
+  return value.empty() ? fallback : value;
+}
+
+}  // namespace
+
+void TNetFTPListOutput::AppendUnixLine(const TNetFTPListOutputItem& item, std::u16string& line) const {
+  static const std::string kRwx = "rwx", kRw = "rw-", kRx = "r-x", kR = "r--", kRoot = "root";
+  const bool link = IsLinkType(item.ItemType);
   if (HasSwitch('i')) {
-    AppendRight(head, std::to_string(item.Inode).substr(0, 10), 10);
-    head += ' ';
+    char digits[24];
+    const std::size_t n = std::min<std::size_t>(DecimalText(item.Inode, digits), 10);
+    if (n < 10) line.append(10 - n, u' ');
+    AppendAscii(line, std::string_view(digits, n));
+    line += u' ';
   }
   if (HasSwitch('s')) {
-    AppendRight(head, std::to_string(item.NumberBlocks), 4);
-    head += ' ';
+    AppendNumberRight(line, item.NumberBlocks, 4);
+    line += u' ';
   }
   const std::int64_t size = item.ItemType == ditDirectory ? 512 : item.Size;
-  head += item.ItemType == ditDirectory ? 'd' : item.ItemType == ditSymbolicLink ? 'l' : '-';
-  AppendRight(head, OwnerPerms(item), 3);
-  AppendRight(head, GroupPerms(item), 3);
-  AppendRight(head, OtherPerms(item), 3);
-  head += ' ';
-  AppendRight(head, std::to_string(item.LinkCount == 0 ? 1 : item.LinkCount), 3);
-  head += ' ';
+  line += item.ItemType == ditDirectory ? u'd' : item.ItemType == ditSymbolicLink ? u'l' : u'-';
+  AppendPadded(line, OrDefault(item.OwnerPermissions, link ? kRwx : kRw), 3, true);
+  AppendPadded(line, OrDefault(item.GroupPermissions, link ? kRwx : kRw), 3, true);
+  AppendPadded(line, OrDefault(item.OtherPermissions, link ? kRx : kR), 3, true);
+  line += u' ';
+  AppendNumberRight(line, item.LinkCount == 0 ? 1 : item.LinkCount, 3);
+  line += u' ';
+  const std::string& owner = OrDefault(item.OwnerName, kRoot);
   if (!HasSwitch('g')) {
-    AppendLeft(head, OwnerName(item), 8);
-    head += ' ';
+    AppendPadded(line, owner, 8, false);
+    line += u' ';
   }
   if (!HasSwitch('o')) {
-    AppendLeft(head, GroupName(item), 8);
-    head += ' ';
+    AppendPadded(line, OrDefault(item.GroupName, owner), 8, false);
+    line += u' ';
   }
-  AppendRight(head, std::to_string(static_cast<long long>(size)), 8);
+  AppendNumberRight(line, static_cast<long long>(size), 8);
   const TDateTime local = LocalModTime(item);
   const TNetDateTimeParts t = DecodeDateTime(local);
-  head += ' ';
-  head += FTPShortMonthNames[(t.Month >= 1 && t.Month <= 12) ? t.Month - 1 : 0];
-  head += ' ';
-  head += TwoDigits(t.Day);
+  line += u' ';
+  AppendWidened(line, FTPShortMonthNames[(t.Month >= 1 && t.Month <= 12) ? t.Month - 1 : 0]);
+  line += u' ';
+  AppendDigits(line, t.Day, 2);
   if (HasSwitch('T')) {
-    head += " " + TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute) + ":" + TwoDigits(t.Second) + " " + Digits(t.Year, 4);
+    line += u' ';
+    AppendDigits(line, t.Hour, 2);
+    line += u':';
+    AppendDigits(line, t.Minute, 2);
+    line += u':';
+    AppendDigits(line, t.Second, 2);
+    line += u' ';
+    AppendDigits(line, t.Year, 4);
   } else if (WithinSixMonths(local)) {
-    head += " " + TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
+    line += u' ';
+    AppendDigits(line, t.Hour, 2);
+    line += u':';
+    AppendDigits(line, t.Minute, 2);
   } else {
-    head += "  " + Digits(t.Year, 4);
+    line += u"  ";
+    AppendDigits(line, t.Year, 4);
   }
   const bool quote = HasSwitch('Q');
-  head += ' ';
-  std::u16string line;
-  line.reserve(head.size() + item.FileName.size() + item.LinkedItemName.size() + 10);
-  AppendWidened(line, head);
+  line += u' ';
   const std::u16string_view name = NameView(item.FileName);
   if (quote) line += u'"';
   line += name;
   if (quote) line += u'"';
-  if (IsLinkType(item.ItemType)) {
+  if (link) {
     line += u" -> ";
     if (quote) line += u'"';
     line += item.LinkedItemName;
@@ -329,7 +418,6 @@ std::u16string TNetFTPListOutput::FormatUnixLine(const TNetFTPListOutputItem& it
   if ((HasSwitch('F') || HasSwitch('p')) && (item.ItemType == ditDirectory || item.ItemType == ditSymbolicLinkDir))
     line += u"/";
   if (HasSwitch('F') && item.ItemType == ditFile && Executable(item)) line += u"*";
-  return line;
 }
 
 std::u16string TNetFTPListOutput::FormatDosLine(const TNetFTPListOutputItem& item) const {
@@ -426,6 +514,57 @@ void TNetFTPListOutput::WriteMlsxOutput(std::vector<std::u16string>& lines, std:
   for (int i = 0; i < Count(); ++i) lines.push_back(FormatMlsxFacts(*Items(i), facts));
 }
 
+// Where a listing's lines go: a list of texts, or the bytes that go out (encoded as they come).
+class TNetFTPListingSink {
+public:
+  explicit TNetFTPListingSink(std::vector<std::u16string>& lines) : lines_(&lines) {}
+  TNetFTPListingSink(std::string& bytes, bool utf8) : bytes_(&bytes), utf8_(utf8) {}
+
+  bool ToBytes() const { return bytes_ != nullptr; }
+  void Clear() {
+    if (lines_ != nullptr) lines_->clear();
+  }
+  void Reserve(std::size_t count) {
+    if (lines_ != nullptr) lines_->reserve(lines_->size() + count);
+  }
+  void Add(std::u16string line) {
+    if (lines_ != nullptr)
+      lines_->push_back(std::move(line));
+    else
+      AppendListingLine(*bytes_, line, utf8_);
+  }
+  // A line built in place of the sink's own buffer (bytes only): Line() empties and returns it.
+  std::u16string& Line() {
+    line_.clear();
+    return line_;
+  }
+  void AddLine() { AppendListingLine(*bytes_, line_, utf8_); }
+
+private:
+  std::vector<std::u16string>* lines_ = nullptr;
+  std::string* bytes_ = nullptr;
+  bool utf8_ = false;
+  std::u16string line_;
+};
+
+void AppendListingLine(std::string& bytes, std::u16string_view line, bool utf8) {
+  if (utf8) {
+    bool ascii = true;
+    for (char16_t c : line) ascii = ascii && c < 0x80;
+    if (ascii) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + line.size());
+      std::transform(line.begin(), line.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                     [](char16_t c) { return static_cast<char>(c); });
+    } else {
+      bytes += Utf16ToUtf8(line);
+    }
+  } else {
+    for (char16_t c : line) bytes += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  bytes += "\r\n";
+}
+
 namespace {
 
 bool HasSwitchIn(const TNetFTPListOutput& Out, char C) { return Out.Switches.find(C) != std::string::npos; }
@@ -456,7 +595,8 @@ void BuildDirectoryTree(const TNetFTPListOutput& Out, DirNode& Top) {
 }
 
 // Sorting as ls does: by name ("." and ".." first), by time newest first ("t", "u"), by
-// extension ("X") or by size largest first ("S"); "r" reverses.
+// extension ("X") or by size largest first ("S"); "r" reverses. Each entry's sort facts are
+// taken once before the sort.
 class DirectorySorter {
 public:
   explicit DirectorySorter(const TNetFTPListOutput& Out)
@@ -467,37 +607,63 @@ public:
         bySize_(HasSwitchIn(Out, 'S')) {}
 
   void Sort(DirNode& Node) const {
-    std::stable_sort(Node.files.begin(), Node.files.end(), [this](const auto* a, const auto* b) { return Ordered(a, b); });
-    std::stable_sort(Node.subDirs.begin(), Node.subDirs.end(),
-                     [this](const auto& a, const auto& b) { return Ordered(a->item, b->item); });
+    SortBy(Node.files, [](const TNetFTPListOutputItem* f) { return f; });
+    SortBy(Node.subDirs, [](const std::unique_ptr<DirNode>& d) { return d->item; });
     for (auto& sub : Node.subDirs) Sort(*sub);
   }
 
 private:
-  static int Rank(std::u16string_view N) { return N == u"." ? 0 : N == u".." ? 1 : 2; }
-  // Names are compared in place, without copies.
-  static bool NameLess(const TNetFTPListOutputItem* A, const TNetFTPListOutputItem* B) {
-    const std::u16string_view na = NameView(A->FileName), nb = NameView(B->FileName);
-    if (Rank(na) != Rank(nb)) return Rank(na) < Rank(nb);
-    return na < nb;
-  }
-  std::int64_t SizeOf(const TNetFTPListOutputItem* I) const {
-    return out_.OutputStyle == flfUnix && I->ItemType == ditDirectory ? 512 : I->Size;
-  }
-  bool Less(const TNetFTPListOutputItem* A, const TNetFTPListOutputItem* B) const {
+  struct Key {
+    std::u16string_view name;  // the part after the last delimiter
+    std::u16string_view ext;   // "X": from the name's last dot, empty without one
+    TDateTime time = 0;        // "t", "u": local modification time
+    std::int64_t size = 0;     // "S"
+    std::uint32_t index = 0;   // position before the sort
+    int rank = 2;              // "." 0, ".." 1, others 2
+  };
+
+  Key KeyOf(const TNetFTPListOutputItem* I, std::uint32_t Index) const {
+    Key k;
+    k.index = Index;
+    k.name = NameView(I->FileName);
+    k.rank = k.name == u"." ? 0 : k.name == u".." ? 1 : 2;
     if (byTime_) {
-      const TDateTime ta = out_.LocalModTime(*A), tb = out_.LocalModTime(*B);
-      if (ta != tb) return ta > tb;
+      k.time = out_.LocalModTime(*I);
     } else if (byExt_) {
-      const std::u16string ea = Extension(A->FileName), eb = Extension(B->FileName);
-      if (ea != eb) return ea < eb;
+      const std::size_t dot = k.name.rfind(u'.');
+      if (dot != std::u16string_view::npos) k.ext = k.name.substr(dot);
     } else if (bySize_) {
-      if (SizeOf(A) != SizeOf(B)) return SizeOf(A) > SizeOf(B);
+      k.size = out_.OutputStyle == flfUnix && I->ItemType == ditDirectory ? 512 : I->Size;
     }
-    return NameLess(A, B);
+    return k;
   }
-  bool Ordered(const TNetFTPListOutputItem* A, const TNetFTPListOutputItem* B) const {
-    return reverse_ ? Less(B, A) : Less(A, B);
+
+  bool Less(const Key& A, const Key& B) const {
+    if (byTime_) {
+      if (A.time != B.time) return A.time > B.time;
+    } else if (byExt_) {
+      if (A.ext != B.ext) return A.ext < B.ext;
+    } else if (bySize_) {
+      if (A.size != B.size) return A.size > B.size;
+    }
+    if (A.rank != B.rank) return A.rank < B.rank;
+    return A.name < B.name;
+  }
+
+  // A stable sort of the entries through their keys, then the entries put in that order.
+  template <typename T, typename ItemOf>
+  void SortBy(std::vector<T>& Entries, ItemOf itemOf) const {
+    if (Entries.size() < 2) return;
+    std::vector<Key> keys;
+    keys.reserve(Entries.size());
+    for (std::size_t i = 0; i < Entries.size(); ++i)
+      keys.push_back(KeyOf(itemOf(Entries[i]), static_cast<std::uint32_t>(i)));
+    std::stable_sort(keys.begin(), keys.end(),
+                     [this](const Key& a, const Key& b) { return reverse_ ? Less(b, a) : Less(a, b); });
+    std::vector<T> sorted;
+    sorted.reserve(Entries.size());
+    for (const Key& k : keys) sorted.push_back(std::move(Entries[k.index]));
+    Entries = std::move(sorted);
   }
 
   const TNetFTPListOutput& out_;
@@ -517,12 +683,13 @@ char ListingLayout(const TNetFTPListOutput& Out, bool Details) {
 // Writes the sorted tree's lines in one layout, recursing into sub-directories with "R".
 class DirectoryWriter {
 public:
-  DirectoryWriter(const TNetFTPListOutput& Out, std::vector<std::u16string>& Lines, char Layout)
+  DirectoryWriter(const TNetFTPListOutput& Out, TNetFTPListingSink& Lines, char Layout)
       : out_(Out), lines_(Lines), layout_(Layout), recursive_(HasSwitchIn(Out, 'R')) {}
 
   void Write(const DirNode& Top) {
-    lines_.clear();
-    if (recursive_ && !LongHeadings()) lines_.push_back(Heading(Top, true));
+    lines_.Clear();
+    lines_.Reserve(Top.files.size() + 2);
+    if (recursive_ && !LongHeadings()) lines_.Add(Heading(Top, true));
     WriteEntries(Top);
     if (recursive_ && layout_ != 'f') WriteSubDirs(Top);
   }
@@ -553,14 +720,14 @@ private:
       case 'm': WriteCommaSeparated(Node); break;
       case 'f':
         for (const auto& f : Node.files)
-          if (f->ItemType == ditDirectory) lines_.push_back(NamePart(f->FileName));
+          if (f->ItemType == ditDirectory) lines_.Add(NamePart(f->FileName));
         break;
       default: WriteLong(Node);
     }
   }
 
   void WriteNames(const DirNode& Node) {
-    for (const auto& f : Node.files) lines_.push_back(out_.FormatNlstLine(*f));
+    for (const auto& f : Node.files) lines_.Add(out_.FormatNlstLine(*f));
   }
 
   // Names in columns of the widest name's width across 79 characters: "x" fills the lines one
@@ -580,7 +747,7 @@ private:
     };
     const auto push = [this](std::u16string line) {
       while (!line.empty() && line.back() == u' ') line.pop_back();
-      lines_.push_back(std::move(line));
+      lines_.Add(std::move(line));
     };
     if (layout_ == 'x') {
       for (std::size_t start = 0; start < count; start += perLine) {
@@ -604,25 +771,33 @@ private:
       std::u16string part = out_.FormatNlstLine(*Node.files[i]);
       if (i + 1 < Node.files.size()) part += u",";
       if (!line.empty() && line.size() + 1 + part.size() > 79) {
-        lines_.push_back(line);
+        lines_.Add(line);
         line = u" " + part;
       } else {
         line += (line.empty() ? u"" : u" ") + part;
       }
     }
-    if (!line.empty()) lines_.push_back(line);
+    if (!line.empty()) lines_.Add(line);
   }
 
   void WriteLong(const DirNode& Node) {
     if (out_.OutputStyle == flfUnix && out_.ExportTotalLine) {
       long long total = 0;
       for (const auto& f : Node.files) total += f->NumberBlocks;
-      lines_.push_back(W(FormatEnglish("total %d", {total})));
+      lines_.Add(W(FormatEnglish("total %d", {total})));
+    }
+    if (out_.OutputStyle == flfUnix && lines_.ToBytes()) {
+      // Straight into the bytes through one line buffer.
+      for (const auto& f : Node.files) {
+        out_.AppendUnixLine(*f, lines_.Line());
+        lines_.AddLine();
+      }
+      return;
     }
     for (const auto& f : Node.files)
-      lines_.push_back(out_.OutputStyle == flfDos    ? out_.FormatDosLine(*f)
-                       : out_.OutputStyle == flfEPLF ? out_.FormatEplfLine(*f)
-                                                     : out_.FormatUnixLine(*f));
+      lines_.Add(out_.OutputStyle == flfDos    ? out_.FormatDosLine(*f)
+                 : out_.OutputStyle == flfEPLF ? out_.FormatEplfLine(*f)
+                                               : out_.FormatUnixLine(*f));
   }
 
   void WriteSubDirs(const DirNode& Node) {
@@ -630,21 +805,21 @@ private:
     for (const auto& sub : Node.subDirs) {
       const bool denied = sub->item->PermissionDenied && (layout_ != 'l' || out_.OutputStyle == flfUnix);
       if (denied) {
-        if (first) lines_.emplace_back();
-        lines_.push_back(u"/bin/ls: " + sub->item->FileName + u": Permission denied");
+        if (first) lines_.Add({});
+        lines_.Add(u"/bin/ls: " + sub->item->FileName + u": Permission denied");
         first = false;
         if (layout_ != 'l') continue;
       }
       first = false;
-      lines_.emplace_back();
-      lines_.push_back(Heading(*sub, false));
+      lines_.Add({});
+      lines_.Add(Heading(*sub, false));
       WriteEntries(*sub);
       WriteSubDirs(*sub);
     }
   }
 
   const TNetFTPListOutput& out_;
-  std::vector<std::u16string>& lines_;
+  TNetFTPListingSink& lines_;
   const char layout_;
   const bool recursive_;
 };
@@ -652,9 +827,20 @@ private:
 }  // namespace
 
 void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool details) {
+  TNetFTPListingSink sink(lines);
+  WriteDirectoryTo(sink, details);
+}
+
+void TNetFTPListOutput::WriteListingText(std::string& bytes, bool details, bool utf8) {
+  TNetFTPListingSink sink(bytes, utf8);
+  WriteDirectoryTo(sink, details);
+}
+
+void TNetFTPListOutput::WriteDirectoryTo(TNetFTPListingSink& sink, bool details) {
   const HeldClock clock(*this);
   DirNode top;
+  top.files.reserve(static_cast<std::size_t>(Count()));
   BuildDirectoryTree(*this, top);
   DirectorySorter(*this).Sort(top);
-  DirectoryWriter(*this, lines, ListingLayout(*this, details)).Write(top);
+  DirectoryWriter(*this, sink, ListingLayout(*this, details)).Write(top);
 }

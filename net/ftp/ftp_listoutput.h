@@ -13,7 +13,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// Where a listing's lines go (the list of texts, or the bytes that go out).
+class TNetFTPListingSink;
 
 enum TNetDirItemType { ditDirectory = 0, ditFile = 1, ditSymbolicLink = 2, ditSymbolicLinkDir = 3 };
 enum TNetListFormat { flfUnix = 0, flfDos = 1, flfEPLF = 2 };
@@ -83,12 +87,18 @@ public:
   // The lines of LIST (with details) and NLST (names).
   virtual void WriteListOutput(std::vector<std::u16string>& lines);
   virtual void WriteNlstOutput(std::vector<std::u16string>& lines);
+  // The lines of LIST (details) or NLST as the bytes that go out, appended: each line encoded
+  // as AppendListingLine does. Unix long lines are written in this class's own format straight
+  // into the bytes, without a text per line.
+  void WriteListingText(std::string& bytes, bool details, bool utf8);
   // The fact line of every item in collection order (MLSD; MLST passes one item).
   virtual void WriteMlsxOutput(std::vector<std::u16string>& lines, std::uint16_t facts);
 
   // The item's modification time in local time.
   virtual TDateTime LocalModTime(const TNetFTPListOutputItem& item) const;
   virtual std::u16string FormatUnixLine(const TNetFTPListOutputItem& item) const;
+  // Appends the text of this class's Unix long line of the item to the line.
+  void AppendUnixLine(const TNetFTPListOutputItem& item, std::u16string& line) const;
   virtual std::u16string FormatDosLine(const TNetFTPListOutputItem& item) const;
   virtual std::u16string FormatEplfLine(const TNetFTPListOutputItem& item) const;
   virtual std::u16string FormatNlstLine(const TNetFTPListOutputItem& item) const;
@@ -116,6 +126,8 @@ protected:
   };
 
 private:
+  void WriteDirectoryTo(TNetFTPListingSink& sink, bool details);
+
   struct Clock {
     bool held = false;
     TDateTime utcOffset = 0;
@@ -123,3 +135,7 @@ private:
   };
   mutable Clock clock_;
 };
+
+// Appends one listing line as it goes out, ended with CR LF: in UTF-8, or else each character
+// outside ASCII as "?".
+void AppendListingLine(std::string& bytes, std::u16string_view line, bool utf8);

@@ -202,6 +202,10 @@ public:
   // listing event or file system.
   void ListDirectory(TNetFTPServerContext* context, const std::string& path, const std::string& switches,
                      const std::string& cmd, bool longForm, std::vector<std::u16string>& lines);
+  // The same listing (LIST, NLST, STAT) appended to the bytes as they go out, in the
+  // connection's encoding of names, CR LF after each line.
+  void ListDirectoryText(TNetFTPServerContext* context, const std::string& path, const std::string& switches,
+                         const std::string& cmd, bool longForm, std::string& bytes);
 
 protected:
   void Notification(TComponent* component, TOperation operation) override;
@@ -312,6 +316,11 @@ private:
   // Starts sending the lines over the prepared data channel after the preliminary reply.
   void SendListing(TNetCommand* command, const std::vector<std::u16string>& lines, bool utf8,
                    const std::string& preliminary);
+  void SendListingText(TNetCommand* command, const std::string& bytes, const std::string& preliminary);
+  // Fills the listing of the path through the listing event or the file system; with the custom
+  // directory format the custom event writes the lines instead and this answers false.
+  bool FillListing(TNetFTPServerContext* context, const std::string& path, const std::string& switches,
+                   const std::string& cmd, TNetFTPListOutput& listing, std::vector<std::u16string>& customLines);
   std::string MLSTFactsLine(TNetFTPServerContext* context) const;
 
   // --- file times, facts, checksums and space
