@@ -102,30 +102,43 @@ TDateTime GMTOf(TDateTime gmt, TDateTime local) {
   return local != 0 ? LocalToUTC(local) : 0;
 }
 
-// Paths compared ignoring the case of ASCII letters, kept as views into the items' names: a set
-// with open addressing, so adding an entry makes no copy of its path.
+// Paths compared ignoring the case of ASCII letters: a set with open addressing of the entries'
+// positions and hashes, so adding an entry copies nothing of its path; the path of an entry
+// already in the set is asked of the caller when a hash matches.
 class FoldedPathSet {
 public:
-  // False when the path (ignoring case) is already in the set.
-  bool Insert(std::u16string_view p) {
-    if ((used_ + 1) * 2 > slots_.size()) Grow();
+  void Reserve(std::size_t count) {
+    if (count * 2 > slots_.size()) Rehash(count * 2);
+  }
+
+  // False when the path (ignoring case) is already in the set; else it is added as entry Index.
+  template <typename PathOf>
+  bool Insert(std::u16string_view p, std::uint32_t Index, PathOf pathOf) {
+    if ((used_ + 1) * 2 > slots_.size()) Rehash(std::max<std::size_t>(16, slots_.size() * 2));
+    const std::uint32_t hash = Hash(p);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = Hash(p) & mask;; i = (i + 1) & mask) {
-      if (slots_[i].data() == nullptr) {
-        slots_[i] = p.empty() ? std::u16string_view(u"", 0) : p;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.entry == 0) {
+        slot = {hash, Index + 1};
         ++used_;
         return true;
       }
-      if (SameFolded(slots_[i], p)) return false;
+      if (slot.hash == hash && SameFolded(pathOf(slot.entry - 1), p)) return false;
     }
   }
 
 private:
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;  // the entry's position + 1; 0 marks a free slot
+  };
+
   static char16_t Folded(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
-  static std::size_t Hash(std::u16string_view p) {
+  static std::uint32_t Hash(std::u16string_view p) {
     std::uint64_t h = 1469598103934665603ull;
     for (char16_t c : p) h = (h ^ Folded(c)) * 1099511628211ull;
-    return static_cast<std::size_t>(h ^ (h >> 29));
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
   static bool SameFolded(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
@@ -133,21 +146,21 @@ private:
       if (Folded(a[i]) != Folded(b[i])) return false;
     return true;
   }
-  void Grow() {
-    std::vector<std::u16string_view> old(std::max<std::size_t>(16, slots_.size() * 2));
+  void Rehash(std::size_t atLeast) {
+    std::size_t size = 16;
+    while (size < atLeast) size *= 2;
+    std::vector<Slot> old(size);
     old.swap(slots_);
-    used_ = 0;
     const std::size_t mask = slots_.size() - 1;
-    for (std::u16string_view p : old) {
-      if (p.data() == nullptr) continue;
-      std::size_t i = Hash(p) & mask;
-      while (slots_[i].data() != nullptr) i = (i + 1) & mask;
-      slots_[i] = p;
-      ++used_;
+    for (const Slot& s : old) {
+      if (s.entry == 0) continue;
+      std::size_t i = s.hash & mask;
+      while (slots_[i].entry != 0) i = (i + 1) & mask;
+      slots_[i] = s;
     }
   }
 
-  std::vector<std::u16string_view> slots_;  // a null data pointer marks a free slot
+  std::vector<Slot> slots_;
   std::size_t used_ = 0;
 };
 
@@ -161,7 +174,8 @@ struct DirNode {
 
   // Adds the entry unless its path (ignoring case) is already listed.
   void AddFile(std::u16string_view p, const TNetFTPListOutputItem* item) {
-    if (foldedPaths.Insert(p)) files.push_back(item);
+    const auto pathOf = [this](std::uint32_t i) { return StripLeadingDelimiter(files[i]->FileName); };
+    if (foldedPaths.Insert(p, static_cast<std::uint32_t>(files.size()), pathOf)) files.push_back(item);
   }
 
   // The node that holds the path's parent directory, or null.
@@ -191,12 +205,39 @@ struct ItemBlock {
 constexpr std::size_t kItemHeader = 16;
 constexpr std::size_t kBlockBytes = 192 * 1024;
 constexpr std::size_t kLargestItem = 4096;
+// Blocks whose items are all gone are kept for the next listing, up to a few megabytes, so a
+// server listing large directories again and again does not map and fault in fresh memory for
+// every listing.
+constexpr std::size_t kKeptBlocks = 32;
 std::mutex gItemBlockLock;
 ItemBlock* gCurrentItemBlock = nullptr;
+ItemBlock* gKeptBlocks[kKeptBlocks];  // the first gKeptCount; guarded by gItemBlockLock
+std::size_t gKeptCount = 0;
 
 void ReleaseItemBlock(ItemBlock* block) {
+  if (gKeptCount < kKeptBlocks) {
+    gKeptBlocks[gKeptCount++] = block;
+    return;
+  }
   block->~ItemBlock();
   ::operator delete(block);
+}
+
+// A block to cut items from: a kept one, or a new one.
+ItemBlock* TakeItemBlock() {
+  constexpr std::size_t head = (sizeof(ItemBlock) + 15) & ~std::size_t{15};
+  char* raw;
+  if (gKeptCount > 0) {
+    ItemBlock* kept = gKeptBlocks[--gKeptCount];
+    kept->~ItemBlock();
+    raw = reinterpret_cast<char*>(kept);
+  } else {
+    raw = static_cast<char*>(::operator new(kBlockBytes));
+  }
+  ItemBlock* fresh = ::new (raw) ItemBlock;
+  fresh->cut = raw + head;
+  fresh->end = raw + kBlockBytes;
+  return fresh;
 }
 
 }  // namespace
@@ -211,11 +252,7 @@ void* TNetFTPListOutputItem::operator new(std::size_t size) {
   std::lock_guard<std::mutex> lock(gItemBlockLock);
   ItemBlock* block = gCurrentItemBlock;
   if (block == nullptr || slot > static_cast<std::size_t>(block->end - block->cut)) {
-    constexpr std::size_t head = (sizeof(ItemBlock) + 15) & ~std::size_t{15};
-    char* raw = static_cast<char*>(::operator new(kBlockBytes));
-    ItemBlock* fresh = ::new (raw) ItemBlock;
-    fresh->cut = raw + head;
-    fresh->end = raw + kBlockBytes;
+    ItemBlock* fresh = TakeItemBlock();
     if (block != nullptr && --block->live == 0) ReleaseItemBlock(block);
     gCurrentItemBlock = block = fresh;
   }
@@ -832,6 +869,8 @@ void TNetFTPListOutput::WriteDirectory(std::vector<std::u16string>& lines, bool 
 }
 
 void TNetFTPListOutput::WriteListingText(std::string& bytes, bool details, bool utf8) {
+  // Room for lines of a usual length, so the text is not moved while it grows.
+  bytes.reserve(bytes.size() + static_cast<std::size_t>(Count()) * 96);
   TNetFTPListingSink sink(bytes, utf8);
   WriteDirectoryTo(sink, details);
 }
@@ -840,6 +879,7 @@ void TNetFTPListOutput::WriteDirectoryTo(TNetFTPListingSink& sink, bool details)
   const HeldClock clock(*this);
   DirNode top;
   top.files.reserve(static_cast<std::size_t>(Count()));
+  top.foldedPaths.Reserve(static_cast<std::size_t>(Count()));
   BuildDirectoryTree(*this, top);
   DirectorySorter(*this).Sort(top);
   DirectoryWriter(*this, sink, ListingLayout(*this, details)).Write(top);
