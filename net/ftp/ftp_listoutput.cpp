@@ -585,19 +585,20 @@ private:
 };
 
 void AppendListingLine(std::string& bytes, std::u16string_view line, bool utf8) {
-  if (utf8) {
-    bool ascii = true;
-    for (char16_t c : line) ascii = ascii && c < 0x80;
-    if (ascii) {
-      const std::size_t at = bytes.size();
-      bytes.resize(at + line.size());
-      std::transform(line.begin(), line.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                     [](char16_t c) { return static_cast<char>(c); });
-    } else {
-      bytes += Utf16ToUtf8(line);
+  const std::size_t at = bytes.size();
+  bytes.resize(at + line.size());
+  char* out = bytes.data() + at;
+  for (char16_t c : line) {
+    if (c >= 0x80) {
+      if (utf8) {
+        bytes.resize(at);
+        bytes += Utf16ToUtf8(line);
+        bytes += "\r\n";
+        return;
+      }
+      c = u'?';
     }
-  } else {
-    for (char16_t c : line) bytes += c < 0x80 ? static_cast<char>(c) : '?';
+    *out++ = static_cast<char>(c);
   }
   bytes += "\r\n";
 }
@@ -650,55 +651,64 @@ public:
   }
 
 private:
+  // An entry's name (the part after the last delimiter) and its position before the sort.
   struct Key {
-    std::u16string_view name;  // the part after the last delimiter
-    std::u16string_view ext;   // "X": from the name's last dot, empty without one
-    TDateTime time = 0;        // "t", "u": local modification time
-    std::int64_t size = 0;     // "S"
-    std::uint32_t index = 0;   // position before the sort
-    int rank = 2;              // "." 0, ".." 1, others 2
+    const char16_t* name;
+    std::uint32_t length;
+    std::uint32_t index;
+    std::u16string_view Name() const { return {name, length}; }
   };
-
-  Key KeyOf(const TNetFTPListOutputItem* I, std::uint32_t Index) const {
-    Key k;
-    k.index = Index;
-    k.name = NameView(I->FileName);
-    k.rank = k.name == u"." ? 0 : k.name == u".." ? 1 : 2;
-    if (byTime_) {
-      k.time = out_.LocalModTime(*I);
-    } else if (byExt_) {
-      const std::size_t dot = k.name.rfind(u'.');
-      if (dot != std::u16string_view::npos) k.ext = k.name.substr(dot);
-    } else if (bySize_) {
-      k.size = out_.OutputStyle == flfUnix && I->ItemType == ditDirectory ? 512 : I->Size;
-    }
-    return k;
+  // "." 0, ".." 1, any other name 2.
+  static int Rank(const Key& K) {
+    if (K.length == 0 || K.length > 2 || K.name[0] != u'.') return 2;
+    return K.length == 1 ? 0 : K.name[1] == u'.' ? 1 : 2;
+  }
+  static bool NameLess(const Key& A, const Key& B) {
+    const int ra = Rank(A), rb = Rank(B);
+    if (ra != rb) return ra < rb;
+    return A.Name() < B.Name();
   }
 
-  bool Less(const Key& A, const Key& B) const {
-    if (byTime_) {
-      if (A.time != B.time) return A.time > B.time;
-    } else if (byExt_) {
-      if (A.ext != B.ext) return A.ext < B.ext;
-    } else if (bySize_) {
-      if (A.size != B.size) return A.size > B.size;
-    }
-    if (A.rank != B.rank) return A.rank < B.rank;
-    return A.name < B.name;
-  }
-
-  // A stable sort of the entries through their keys, then the entries put in that order.
+  // A stable sort of the entries through their keys (and the facts of the sort order, taken
+  // once per entry), then the entries put in that order.
   template <typename T, typename ItemOf>
   void SortBy(std::vector<T>& Entries, ItemOf itemOf) const {
-    if (Entries.size() < 2) return;
+    const std::size_t n = Entries.size();
+    if (n < 2) return;
     std::vector<Key> keys;
-    keys.reserve(Entries.size());
-    for (std::size_t i = 0; i < Entries.size(); ++i)
-      keys.push_back(KeyOf(itemOf(Entries[i]), static_cast<std::uint32_t>(i)));
-    std::stable_sort(keys.begin(), keys.end(),
-                     [this](const Key& a, const Key& b) { return reverse_ ? Less(b, a) : Less(a, b); });
+    keys.reserve(n);
+    std::vector<TDateTime> times;         // "t", "u": local modification time
+    std::vector<std::u16string_view> exts;  // "X": from the name's last dot, empty without one
+    std::vector<std::int64_t> sizes;      // "S"
+    for (std::size_t i = 0; i < n; ++i) {
+      const TNetFTPListOutputItem* item = itemOf(Entries[i]);
+      const std::u16string_view name = NameView(item->FileName);
+      keys.push_back({name.data(), static_cast<std::uint32_t>(name.size()), static_cast<std::uint32_t>(i)});
+      if (byTime_) {
+        times.push_back(out_.LocalModTime(*item));
+      } else if (byExt_) {
+        const std::size_t dot = name.rfind(u'.');
+        exts.push_back(dot == std::u16string_view::npos ? std::u16string_view() : name.substr(dot));
+      } else if (bySize_) {
+        sizes.push_back(out_.OutputStyle == flfUnix && item->ItemType == ditDirectory ? 512 : item->Size);
+      }
+    }
+    const auto less = [&](const Key& a, const Key& b) {
+      if (byTime_) {
+        if (times[a.index] != times[b.index]) return times[a.index] > times[b.index];
+      } else if (byExt_) {
+        if (exts[a.index] != exts[b.index]) return exts[a.index] < exts[b.index];
+      } else if (bySize_) {
+        if (sizes[a.index] != sizes[b.index]) return sizes[a.index] > sizes[b.index];
+      }
+      return NameLess(a, b);
+    };
+    if (reverse_)
+      std::stable_sort(keys.begin(), keys.end(), [&less](const Key& a, const Key& b) { return less(b, a); });
+    else
+      std::stable_sort(keys.begin(), keys.end(), less);
     std::vector<T> sorted;
-    sorted.reserve(Entries.size());
+    sorted.reserve(n);
     for (const Key& k : keys) sorted.push_back(std::move(Entries[k.index]));
     Entries = std::move(sorted);
   }

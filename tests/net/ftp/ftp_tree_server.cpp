@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -137,11 +138,13 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
     struct stat self {};
     if (::stat(dir.c_str(), &self) != 0) Fail(Utf16ToCp1252(path) + ": No such file or directory.");
     NameCache names;
-    // The entry's facts through the directory's descriptor when there is one (no path walk).
-    const auto add = [&listing, &names](const std::string& name, const std::string& file, int dirFd = -1) {
+    // The entry "name" of the directory "prefix" (ending in "/"): its facts through the
+    // directory's descriptor when there is one (no path walk); the full path only for a link.
+    const auto add = [&listing, &names](const char* name, const std::string& prefix, int dirFd) {
       struct stat st {};
-      if ((dirFd >= 0 ? ::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) : ::lstat(file.c_str(), &st)) != 0)
-        return;
+      const int found = dirFd != AT_FDCWD ? ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW)
+                                          : ::fstatat(AT_FDCWD, (prefix + name).c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      if (found != 0) return;
       TNetFTPListOutputItem* item = listing.Add();
       item->FileName = Utf8ToUtf16(name);
       item->Size = st.st_size;
@@ -158,6 +161,7 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
         item->ItemType = ditDirectory;
         item->MLSxPermissions = "flcdmpe";
       } else if (S_ISLNK(st.st_mode)) {
+        const std::string file = prefix + name;
         std::error_code ec;
         const fs::path target = fs::read_symlink(file, ec);
         item->LinkedItemName = Utf8ToUtf16(target.string());
@@ -167,16 +171,17 @@ void ServeDirectoryTree(TNetFTPServer& server, const std::string& root) {
       }
     };
     if (!S_ISDIR(self.st_mode)) {  // a single file: its own entry
-      add(fs::path(dir).filename().string(), dir);
+      const std::size_t slash = dir.rfind('/');
+      add(dir.c_str() + slash + 1, dir.substr(0, slash + 1), AT_FDCWD);
       return;
     }
     DIR* d = ::opendir(dir.c_str());
     if (d == nullptr) Fail(Utf16ToCp1252(path) + ": No such file or directory.");
     const std::string prefix = dir.back() == '/' ? dir : dir + "/";
     while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
+      const std::string_view name = e->d_name;
       if (name == "." || name == "..") continue;
-      add(name, prefix + name, ::dirfd(d));
+      add(e->d_name, prefix, ::dirfd(d));
     }
     ::closedir(d);
   };
