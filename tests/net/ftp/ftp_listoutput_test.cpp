@@ -173,6 +173,14 @@ TEST(FtpListOutput, FormatsOfTheFixtureDirectory) {
       {"comma list", flfUnix, "m", false, false,
        {"big.iso, docs, gr\u00fc\u00dfe.txt, link, my file.txt, old.log, readme.txt"}},
       {"directory names only", flfUnix, "f", false, false, {"docs"}},
+      {"by extension, then by name",
+       flfUnix,
+       "X1",
+       false,
+       false,
+       {"docs", "link", "big.iso", "old.log", "gr\u00fc\u00dfe.txt", "my file.txt", "readme.txt"}},
+      {"by extension reversed", flfUnix, "Xr1", false, false,
+       {"readme.txt", "my file.txt", "gr\u00fc\u00dfe.txt", "old.log", "big.iso", "link", "docs"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Write(c.style, c.switches, c.details, c.total), c.expected) << c.name;
 }
@@ -244,6 +252,72 @@ TEST(FtpListOutput, MlsxFactLines) {
   EXPECT_EQ(Utf8(lines)[0], "UNIX.mode=0750;UNIX.owner=root;UNIX.group=root;unique=u1;win32.ea=0x00000000; dir/a b.txt");
   out.WriteMlsxOutput(lines, 0);
   EXPECT_EQ(Utf8(lines)[0], "dir/a b.txt");
+}
+
+// A name listed twice (ignoring case) keeps its first entry, directories before files; the same
+// name below another directory is another entry. The sub-directory holds enough entries to grow
+// the table that finds the duplicates.
+TEST(FtpListOutput, NamesRepeatedIgnoringCaseKeepTheFirstEntry) {
+  TNetFTPListOutput out;
+  out.Switches = "R1";
+  AddItem(out, u"Notes.txt", ditFile, 1, Recent());
+  AddItem(out, u"NOTES.TXT", ditFile, 2, Recent());
+  AddItem(out, u"notes", ditFile, 0, Recent());
+  AddItem(out, u"Notes", ditDirectory, 0, Recent());
+  Lines inner;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "f" + std::to_string(100 + i) + ".txt";
+    AddItem(out, Cp1252ToUtf16("Notes/" + name), ditFile, i, Recent());
+    inner.push_back(name);
+  }
+  AddItem(out, u"Notes/F150.TXT", ditFile, 0, Recent());
+  AddItem(out, u"Notes/notes.txt", ditFile, 0, Recent());
+  inner.push_back("notes.txt");
+  std::vector<std::u16string> lines;
+  out.WriteNlstOutput(lines);
+  Lines expected = {".:", "Notes", "Notes.txt", "", "./Notes:"};
+  expected.insert(expected.end(), inner.begin(), inner.end());
+  EXPECT_EQ(Utf8(lines), expected);
+}
+
+// LIST and NLST go out as text written straight from the listing: the same lines as the list of
+// texts, each encoded (UTF-8, or "?" for what is not ASCII) and ended with CR LF, after what the
+// text held before.
+TEST(FtpListOutput, TextForTheWireHoldsTheLinesEncoded) {
+  struct Case {
+    TNetListFormat style;
+    std::string switches;
+    bool details, total;
+  };
+  const Case cases[] = {{flfUnix, "l", true, true},     {flfUnix, "lgoFQTis", true, false}, {flfUnix, "", false, false},
+                        {flfUnix, "lR", false, true},   {flfUnix, "xR", false, false},      {flfUnix, "mpt", false, false},
+                        {flfUnix, "laS", true, false},  {flfDos, "", true, true},           {flfEPLF, "", true, false},
+                        {flfDos, "R", false, false}};
+  for (const Case& c : cases) {
+    for (const bool utf8 : {false, true}) {
+      TNetFTPListOutput out;
+      out.OutputStyle = c.style;
+      out.Switches = c.switches;
+      out.ExportTotalLine = c.total;
+      FillFixture(out);
+      AddItem(out, u"docs/inner \u20ac.txt", ditFile, 3, Old())->OwnerName = "j\xf6rg";
+      AddItem(out, u"DOCS", ditFile, 0, Old());
+      std::vector<std::u16string> lines;
+      if (c.details)
+        out.WriteListOutput(lines);
+      else
+        out.WriteNlstOutput(lines);
+      std::string expected = "213-before\r\n";
+      for (const std::u16string& line : lines) AppendListingLine(expected, line, utf8);
+      std::string text = "213-before\r\n";
+      out.WriteListingText(text, c.details, utf8);
+      EXPECT_EQ(text, expected) << c.switches << " style " << c.style << " utf8 " << utf8;
+    }
+  }
+  std::string text;
+  AppendListingLine(text, u"gr\u00fc\u00dfe \U0001F600", false);
+  AppendListingLine(text, u"gr\u00fc\u00dfe \U0001F600", true);
+  EXPECT_EQ(text, "gr??e ??\r\ngr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x98\x80\r\n");
 }
 
 }  // namespace
