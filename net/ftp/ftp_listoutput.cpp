@@ -473,15 +473,23 @@ std::u16string TNetFTPListOutput::FormatDosLine(const TNetFTPListOutputItem& ite
 std::u16string TNetFTPListOutput::FormatEplfLine(const TNetFTPListOutputItem& item) const {
   // Every EPLF line starts with "+" and its facts are separated by commas.
   const TDateTime epoch = EncodeDate(1970, 1, 1);
-  std::string facts;
+  std::string time;
   if (item.ModifiedDateGMT > epoch)
-    facts = "m" + FTPDateTimeToUnixText(item.ModifiedDateGMT);
+    time = FTPDateTimeToUnixText(item.ModifiedDateGMT);
   else if (item.ModifiedDate > epoch)
-    facts = "m" + FTPDateTimeToUnixTextGMT(item.ModifiedDate);
-  if (!facts.empty()) facts += ",";
+    time = FTPDateTimeToUnixTextGMT(item.ModifiedDate);
+  std::string facts;
+  if (!time.empty()) {
+    facts += 'm';
+    facts += time;
+    facts += ',';
+  }
   facts += item.ItemType == ditFile ? "r" : "/";
   facts += ",s" + std::to_string(item.Size);
-  return W("+" + facts + "\t") + NamePart(item.FileName);
+  std::string text = "+";
+  text += facts;
+  text += '\t';
+  return W(text) + NamePart(item.FileName);
 }
 
 std::u16string TNetFTPListOutput::FormatNlstLine(const TNetFTPListOutputItem& item) const {
