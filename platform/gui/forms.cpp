@@ -477,10 +477,10 @@ bool TCustomForm::IsShortCut(std::uint16_t Key, TShiftState Shift) {
   return menu_ != nullptr && menu_->IsShortCut(Key, Shift);
 }
 
-void TCustomForm::TextChanged() {
-  Widget()->setWindowTitle(ToQString(Caption()));
-  TWinControl::TextChanged();
-}
+// A form's caption is its window's title, drawn by the window system: nothing in the client
+// area shows it, so nothing there is repainted (the display's clock retitles its form every
+// second, and repainting the whole wall for that would redraw every picture on it).
+void TCustomForm::TextChanged() { Widget()->setWindowTitle(ToQString(Caption())); }
 
 // ---- TDataModule
 

@@ -3,9 +3,12 @@
 // repaints it once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
+#include "app/clock_face.h"
 #include "platform/base/streams.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
@@ -99,4 +102,24 @@ TEST_F(ListOverlay, TheListOpacitySettingRepaintsOnce) {
   EXPECT_EQ(label->Fill().Opacity(), 42);
   EXPECT_EQ(label->Fill().OpacityTo(), 42);
   EXPECT_EQ(painted_, before + 1);
+}
+
+// The wall's clock retitles the display form once a second; the title bar is not the wall, and
+// the overlay (with the picture under it) is not repainted for it.
+TEST_F(ListOverlay, TheClockRetitlingTheWallLeavesTheOverlayAlone) {
+  TQvSmoothLabel* label = FormDisplay->QvSmooLb;
+  TDateTime now = std::chrono::system_clock::now();
+  struct ClockGuard {
+    std::function<TDateTime()> previous;
+    ~ClockGuard() { SetClockSource(previous); }
+  } guard{SetClockSource([&] { return now; })};
+  FormDisplay->Timer1Timer(nullptr);
+  Shot();
+  const std::string title = FormDisplay->Caption();
+  const int before = label->PaintCount();
+  now += std::chrono::seconds(1);
+  FormDisplay->Timer1Timer(nullptr);
+  ASSERT_NE(FormDisplay->Caption(), title);
+  Shot();
+  EXPECT_EQ(painted_, before);
 }

@@ -290,6 +290,40 @@ TEST_F(Forms, CloseAsksTheQueryAndHides) {
   EXPECT_FALSE(form->Visible());
 }
 
+namespace {
+
+class PaintedControl : public TCustomControl {
+public:
+  using TCustomControl::TCustomControl;
+  int paints = 0;
+
+protected:
+  void Paint() override { ++paints; }
+};
+
+}  // namespace
+
+// A form's caption is shown only in its title bar: a new one (the display's clock sets one every
+// second) retitles the window and repaints nothing inside it.
+TEST_F(Forms, ANewCaptionRetitlesTheWindowAndRepaintsNothingInside) {
+  auto* inside = new PaintedControl(form.get());
+  inside->SetParent(form.get());
+  inside->SetAlign(alClient);
+  form->Show();
+  ASSERT_TRUE(PumpUntil([&] { return inside->paints > 0; }));
+  for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+  const int before = inside->paints;
+
+  form->SetCaption("12:00:01");
+  for (int i = 0; i < 5; ++i) Application->ProcessMessages();
+  EXPECT_EQ(form->Widget()->windowTitle().toStdString(), "12:00:01");
+  EXPECT_EQ(inside->paints, before);
+
+  // The control's own changes still reach the screen.
+  inside->Invalidate();
+  EXPECT_TRUE(PumpUntil([&] { return inside->paints > before; }));
+}
+
 TEST_F(Forms, BorderAndStayOnTopReachTheWindowAndPositionIsAbsolute) {
   form->SetBorderStyle(bsNone);
   form->SetFormStyle(fsStayOnTop);
