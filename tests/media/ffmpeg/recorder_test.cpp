@@ -207,26 +207,32 @@ TEST(FileRecorder, PicturesOfKnownColoursComeBackFromTheFile) {
     ASSERT_TRUE(rec.IsRecording());
     EXPECT_TRUE(HoldsFor([&] { return rec.Encoder()->Steps() == 0; }, 100));  // no picture yet: nothing is encoded
     const auto t0 = std::chrono::steady_clock::now();
+    const auto elapsed = [&] { return MsSince(t0); };
     // The schedule's pace against the clock is what is checked: the camera's pictures come
     // 300 ms apart and the recording runs 300 ms past the last one.
     rec.ReceiveFrame(Solid(c.pictureW, c.pictureH, 0xFF0000));
     PeerPause(300);
     rec.ReceiveFrame(Solid(c.pictureW, c.pictureH, 0x0000FF));
     PeerPause(300);
+    // The clock is read on both sides of each count: on a busy machine this thread may be held
+    // between any two of these lines while the schedule goes on.
+    const long long before = elapsed();
     const std::int64_t steps = rec.Encoder()->Steps();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    const long long after = elapsed();
     rec.SetActive(false);
+    const long long stopped = elapsed();
     EXPECT_FALSE(rec.IsRecording());
     EXPECT_EQ(started, 1);
     // One picture every 40 ms from the first one on (the step schedule started before it).
-    EXPECT_GE(steps, ms / 40 - 2);
-    EXPECT_LE(steps, ms / 40 + 2);
+    EXPECT_GE(steps, before / 40 - 2);
+    EXPECT_LE(steps, after / 40 + 2);
 
+    // Every step up to the stop is in the file, and no more.
     const ReadBack r = Read(path);
     EXPECT_EQ(r.width, 64);
     EXPECT_EQ(r.height, 48);
     EXPECT_GE(r.frames, steps - 1);
-    EXPECT_LE(r.frames, steps + 1);
+    EXPECT_LE(r.frames, stopped / 40 + 2);
     ASSERT_GE(r.centres.size(), 4u);
     EXPECT_TRUE(Near(r.centres.front(), 0xFF0000)) << std::hex << r.centres.front();
     EXPECT_TRUE(Near(r.centres.back(), 0x0000FF)) << std::hex << r.centres.back();
