@@ -23,6 +23,7 @@
 #include "platform/gui/menus.h"
 #include "platform/gui/stdctrls.h"
 #include "platform/kernel/application.h"
+#include "tests/support/paint_counter.h"
 #include "tests/support/pump.h"
 
 namespace {
@@ -290,23 +291,10 @@ TEST_F(Forms, CloseAsksTheQueryAndHides) {
   EXPECT_FALSE(form->Visible());
 }
 
-namespace {
-
-class PaintedControl : public TCustomControl {
-public:
-  using TCustomControl::TCustomControl;
-  int paints = 0;
-
-protected:
-  void Paint() override { ++paints; }
-};
-
-}  // namespace
-
 // A form's caption is shown only in its title bar: a new one (the display's clock sets one every
 // second) retitles the window and repaints nothing inside it.
 TEST_F(Forms, ANewCaptionRetitlesTheWindowAndRepaintsNothingInside) {
-  auto* inside = new PaintedControl(form.get());
+  auto* inside = new PaintCounter(form.get());
   inside->SetParent(form.get());
   inside->SetAlign(alClient);
   form->Show();

@@ -9,6 +9,7 @@
 #include "platform/kernel/tick_clock.h"
 #include "platform/kernel/tickcount.h"
 #include "platform/kernel/timer.h"
+#include "tests/support/paint_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +23,6 @@ protected:
     AdvanceTickClock(ms);
     for (int i = 0; i < 3; ++i) Application->ProcessMessages();
   }
-};
-
-class PaintCounter : public TCustomControl {
-public:
-  using TCustomControl::TCustomControl;
-  int paints = 0;
-
-protected:
-  void Paint() override { ++paints; }
 };
 
 }  // namespace
