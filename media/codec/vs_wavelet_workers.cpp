@@ -1,12 +1,13 @@
 #include "media/codec/vs_wavelet_workers.h"
 
+#include "platform/base/swallow.h"
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -22,12 +23,10 @@ public:
   TWorkers() {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int wanted = std::min(cores, kMaxShares) - 1;
+    // Without more threads to be had, the ones started (or the caller alone) do the work.
     for (int i = 0; i < wanted; ++i) {
-      try {
-        threads_.emplace_back(&TWorkers::Serve, this, i + 1);
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: the ones started (or the caller alone) do the work
-      }
+      const auto start = [&] { threads_.emplace_back(&TWorkers::Serve, this, i + 1); };
+      if (!Swallow("wavelet codec: starting a worker thread", start)) break;
     }
   }
   ~TWorkers() {
