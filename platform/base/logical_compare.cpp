@@ -97,7 +97,8 @@ std::size_t FoldedPrefix(const char16_t* a, const char16_t* b, std::size_t commo
 // The answer once a and b are equal but for case before p (p at most the shorter size): from
 // there on the walk runs alike in both texts (their digit runs are the same) up to p, so only
 // the digit run that p may fall into needs looking at.
-[[gnu::noinline]] int logical_compare_detail::CompareAt(const char16_t* a, std::size_t na, const char16_t* b, std::size_t nb, std::size_t p) {
+[[gnu::noinline]] int logical_compare_detail::CompareAt(const char16_t* a, std::size_t na, const char16_t* b,
+                                                       std::size_t nb, std::size_t p) {
   const bool digitA = p < na && IsDigit(a[p]), digitB = p < nb && IsDigit(b[p]);
   if (!digitA && !digitB) return CompareFrom(a + p, a + na, b + p, b + nb);
   // The digit run the difference falls into (its start is the same in both texts).
@@ -111,7 +112,8 @@ std::size_t FoldedPrefix(const char16_t* a, const char16_t* b, std::size_t commo
 }
 
 // The whole compare with the units scanned one at a time.
-[[gnu::noinline]] int logical_compare_detail::CompareUnits(const char16_t* a, std::size_t na, const char16_t* b, std::size_t nb) {
+[[gnu::noinline]] int logical_compare_detail::CompareUnits(const char16_t* a, std::size_t na, const char16_t* b,
+                                                          std::size_t nb) {
   return CompareAt(a, na, b, nb, FoldedPrefix(a, b, na < nb ? na : nb));
 }
 

@@ -81,7 +81,8 @@ inline unsigned HighestLane(unsigned mask) { return (31u - static_cast<unsigned>
 // The answer for texts of at least eight units each (common the shorter size), taken from the
 // block that holds the first difference and the block after it: the steps of CompareAt on their
 // masks. Digit runs that reach further are left to CompareAt.
-[[gnu::always_inline]] inline int CompareBlocks(const char16_t* a, std::size_t na, const char16_t* b, std::size_t nb, std::size_t common) {
+[[gnu::always_inline]] inline int CompareBlocks(const char16_t* a, std::size_t na, const char16_t* b, std::size_t nb,
+                                                std::size_t common) {
   std::size_t at = 0;
   __m128i va, vb;
   unsigned diff;

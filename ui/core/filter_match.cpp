@@ -34,6 +34,17 @@ bool WholeNumber(std::string_view text, double& v) {
   return true;
 }
 
+// False when the text cannot read as a number: behind leading blanks and a sign stands neither a
+// digit nor a separator (most texts end here). Whether it reads as a date is left open.
+bool MayBeNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  if (i == text.size()) return false;
+  const char c = text[i];
+  return (c >= '0' && c <= '9') || c == FormatSettings.DecimalSeparator || c == FormatSettings.ThousandSeparator;
+}
+
 // The text as a number after LocalToDotDecimal: blanks around it, a sign, digits with "." and an
 // exponent. Read from a buffer on the stack; longer texts are no number.
 bool ReadNumber(std::string_view text, double& v) {
@@ -43,14 +54,7 @@ bool ReadNumber(std::string_view text, double& v) {
   std::size_t b = 0, e = text.size();
   while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
   while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-  if (b == e) return false;
-  // Behind a sign a number starts with a digit or a separator: most texts end here.
-  {
-    const std::size_t first = b + (text[b] == '-' || text[b] == '+');
-    if (first == e) return false;
-    const char c = text[first];
-    if ((c < '0' || c > '9') && c != dec && c != thou) return false;
-  }
+  if (!MayBeNumber(text)) return false;
   if (WholeNumber(text.substr(b, e - b), v)) return true;
   for (std::size_t i = b; i < e; ++i) {
     char c = text[i];
@@ -510,17 +514,6 @@ int CompareBytesFast(std::string_view a, std::string_view b) {
     if (const int c = std::memcmp(a.data() + 1, b.data() + 1, n - 1)) return c < 0 ? -1 : 1;
   }
   return na < nb ? -1 : (na > nb ? 1 : 0);
-}
-
-// False when the text cannot read as a number: behind leading blanks and a sign stands neither a
-// digit nor a separator (ReadNumber's first test). Whether it reads as a date is left open.
-bool MayBeNumber(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  if (i == text.size()) return false;
-  const char c = text[i];
-  return (c >= '0' && c <= '9') || c == FormatSettings.DecimalSeparator || c == FormatSettings.ThousandSeparator;
 }
 
 // One side of a term's comparison (">", ">=", "<" or "<=") against an operand read as a number,
