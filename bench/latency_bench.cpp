@@ -5,7 +5,8 @@
 //   turn of the program's event loop, differs from the grab before (a byte frame writing the
 //   running time, a JSON message switching the page);
 // - status round trip: a status query answered to the sender, next to a plain C echo server
-//   (bench_udp_echo) on the same loopback, medians and their ratio;
+//   (bench_udp_echo) on the same loopback, medians and their ratio; the sender makes each side's
+//   round trips in a row, so between them only the datagrams wake the side answering;
 // - 20,000 byte frames a second for two seconds: how many the program did not receive.
 #include <benchmark/benchmark.h>
 
@@ -137,7 +138,7 @@ public:
     r.append(reinterpret_cast<const char*>(&port), 2);
     r.append(reinterpret_cast<const char*>(&length), 4);
     r += datagram;
-    if (mode == 'F') {
+    if (mode == 'F' || mode == 'N') {
       r.append(reinterpret_cast<const char*>(&count), 4);
       r.append(reinterpret_cast<const char*>(&rate), 4);
     }
@@ -153,6 +154,19 @@ public:
     if (::read(from_, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) std::abort();
     answered_ = false;  // a further answer still waiting signals again on the next turn
     return value;
+  }
+  // The answer of 'N': count values, which may come through the pipe in parts.
+  std::vector<std::uint64_t> Answers(std::size_t count) {
+    std::vector<std::uint64_t> values(count);
+    auto* to = reinterpret_cast<char*>(values.data());
+    for (std::size_t left = count * sizeof values[0]; left > 0;) {
+      const ssize_t n = ::read(from_, to, left);
+      if (n <= 0) std::abort();
+      to += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    answered_ = false;
+    return values;
   }
 
 private:
@@ -302,11 +316,13 @@ void StatusRoundTrip(benchmark::State& state) {
   if (!sender.Running() || !echo.Running()) return state.SkipWithError("no helper process");
   TByteFrameLink encoder;
   const std::string query = encoder.EncodeDatagram("k3y", "\x80\xFE");
+  // The sender makes a half's round trips in one go: were the benchmark to hand it each query
+  // and take each time through its pipes, the program's thread alone would be woken twice more
+  // per query, and the echo server never.
   auto rounds = [&](std::uint16_t port, std::vector<double>& us) {
-    for (int i = 0; i < kQueries; ++i) {
-      sender.Request('R', port, query);
-      if (!Turns(sender, [&] { return sender.AnswerReady(); })) return false;
-      const std::uint64_t ns = sender.Answer();
+    sender.Request('N', port, query, kQueries);
+    if (!Turns(sender, [&] { return sender.AnswerReady(); }, 60000)) return false;
+    for (const std::uint64_t ns : sender.Answers(kQueries)) {
       if (ns == 0) return false;
       us.push_back(static_cast<double>(ns) / 1e3);
     }

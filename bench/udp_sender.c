@@ -5,9 +5,13 @@
  * echo server answers to the sender's address, which is the same.
  *
  * Requests (native byte order): a mode byte, the destination port (uint16), the datagram length
- * (uint32) and the datagram, then for 'F' the count and the rate per second (uint32 each).
+ * (uint32) and the datagram, then for 'F' and 'N' the count and the rate per second (uint32 each;
+ * 'N' ignores the rate).
  *   'S'  send once; answer: the send time (uint64 ns, CLOCK_MONOTONIC)
  *   'R'  send and wait for one datagram back (up to 2 s); answer: round trip in ns, 0 on time-out
+ *   'N'  count such round trips one after another; answer: count round trips as for 'R'. Nothing
+ *        passes between the two processes meanwhile, so the side answering the datagrams is woken
+ *        by them alone, as an echo server is.
  *   'F'  send count copies at an even rate; answer: the ns the sending took
  * End of input ends the process. */
 #include "udp_loopback.h"
@@ -40,6 +44,18 @@ static int ReadAll(void* to, size_t size) {
   return 1;
 }
 
+enum { kMostRounds = 100000 };
+
+/* One datagram out and one back (up to 2 s): the round trip in ns, 0 on time-out. */
+static uint64_t RoundTrip(int fd, const char* datagram, uint32_t length, const struct sockaddr_in* to, char* reply,
+                          size_t size) {
+  uint64_t start = Now();
+  sendto(fd, datagram, length, 0, (const struct sockaddr*)to, sizeof *to);
+  struct pollfd wait = {fd, POLLIN, 0};
+  if (poll(&wait, 1, 2000) == 1 && recv(fd, reply, size, 0) >= 0) return Now() - start;
+  return 0;
+}
+
 static void Answer(uint64_t value) {
   if (write(1, &value, sizeof value) != (ssize_t)sizeof value) exit(1);
 }
@@ -65,13 +81,13 @@ int main(int argc, char** argv) {
       sendto(fd, datagram, length, 0, (struct sockaddr*)&to, sizeof to);
       Answer(start);
     } else if (mode == 'R') {
-      uint64_t start = Now();
-      sendto(fd, datagram, length, 0, (struct sockaddr*)&to, sizeof to);
-      struct pollfd wait = {fd, POLLIN, 0};
-      if (poll(&wait, 1, 2000) == 1 && recv(fd, reply, sizeof reply, 0) >= 0)
-        Answer(Now() - start);
-      else
-        Answer(0);
+      Answer(RoundTrip(fd, datagram, length, &to, reply, sizeof reply));
+    } else if (mode == 'N') {
+      uint32_t count, rate;
+      if (!ReadAll(&count, 4) || !ReadAll(&rate, 4) || count > kMostRounds) return 1;
+      static uint64_t times[kMostRounds];
+      for (uint32_t i = 0; i < count; ++i) times[i] = RoundTrip(fd, datagram, length, &to, reply, sizeof reply);
+      if (write(1, times, count * sizeof times[0]) != (ssize_t)(count * sizeof times[0])) exit(1);
     } else if (mode == 'F') {
       uint32_t count, rate;
       if (!ReadAll(&count, 4) || !ReadAll(&rate, 4) || rate == 0) return 1;
