@@ -6,13 +6,16 @@
 //   running time, a JSON message switching the page);
 // - status round trip: a status query answered to the sender, next to a plain C echo server
 //   (bench_udp_echo) on the same loopback, medians and their ratio; the sender makes each side's
-//   round trips in a row, so between them only the datagrams wake the side answering;
+//   round trips in batches, so between them only the datagrams wake the side answering, and
+//   both sides answer on the same processor, apart from the sender's;
 // - 20,000 byte frames a second for two seconds: how many the program did not receive.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -57,7 +60,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kMessages = 500;
-constexpr int kQueries = 2000;
+constexpr int kQueries = 4000;  // status queries a side
+constexpr int kBatch = 250;     // round trips the sender makes in one go
 
 std::uint64_t NowNs() {
   timespec t;
@@ -119,6 +123,13 @@ public:
     }
   }
   bool Running() const { return pid_ > 0; }
+  void RunOn(int cpu) const {
+    if (cpu < 0 || pid_ <= 0) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    ::sched_setaffinity(pid_, sizeof set, &set);
+  }
 
   // Lets the answers wake the event loop. The one notifier stays for the process's life: the
   // loop's dispatcher is woken for an extra turn whenever a descriptor is added to or removed
@@ -307,6 +318,35 @@ void JsonToWallPixels(benchmark::State& state) {
   });
 }
 
+// Keeps this thread, the program's, on one processor while it lives, and names another for the
+// sender; with a single processor nothing is pinned (-1).
+class Pinned {
+public:
+  Pinned() {
+    if (pthread_getaffinity_np(pthread_self(), sizeof before_, &before_) != 0) return;
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
+      if (CPU_ISSET(c, &before_)) cpus.push_back(c);
+    if (cpus.size() < 2) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpus[1], &one);
+    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0) return;
+    sender = cpus[0];
+    server = cpus[1];
+  }
+  ~Pinned() {
+    if (server >= 0) pthread_setaffinity_np(pthread_self(), sizeof before_, &before_);
+  }
+  Pinned(const Pinned&) = delete;
+  Pinned& operator=(const Pinned&) = delete;
+  int sender = -1;
+  int server = -1;
+
+private:
+  cpu_set_t before_{};
+};
+
 // Round trips of the status query (answered on the reply port) next to the echo server's.
 void StatusRoundTrip(benchmark::State& state) {
   if (!program || !program->ready) return state.SkipWithError("program not started");
@@ -314,15 +354,22 @@ void StatusRoundTrip(benchmark::State& state) {
   const std::uint16_t echoPort = FreePort();
   Process echo({Beside("bench_udp_echo"), std::to_string(echoPort)}, false);
   if (!sender.Running() || !echo.Running()) return state.SkipWithError("no helper process");
+  // Each side answers on a processor of its own, apart from the sender's, as for a peer on
+  // another machine. Left to the scheduler, a single-threaded echo server shares the sender's
+  // processor in some runs and not in others (a round trip of 19 against 28 µs here), which
+  // decides the ratio more than anything the program does.
+  const Pinned pinned;
+  sender.RunOn(pinned.sender);
+  echo.RunOn(pinned.server);
   TByteFrameLink encoder;
   const std::string query = encoder.EncodeDatagram("k3y", "\x80\xFE");
-  // The sender makes a half's round trips in one go: were the benchmark to hand it each query
+  // The sender makes a batch of round trips in one go: were the benchmark to hand it each query
   // and take each time through its pipes, the program's thread alone would be woken twice more
   // per query, and the echo server never.
   auto rounds = [&](std::uint16_t port, std::vector<double>& us) {
-    sender.Request('N', port, query, kQueries);
+    sender.Request('N', port, query, kBatch);
     if (!Turns(sender, [&] { return sender.AnswerReady(); }, 60000)) return false;
-    for (const std::uint64_t ns : sender.Answers(kQueries)) {
+    for (const std::uint64_t ns : sender.Answers(kBatch)) {
       if (ns == 0) return false;
       us.push_back(static_cast<double>(ns) / 1e3);
     }
@@ -330,8 +377,8 @@ void StatusRoundTrip(benchmark::State& state) {
   };
   std::vector<double> ours, plain;
   for (auto _ : state) {
-    // Interleaved halves, so a change of the machine's load falls on both sides.
-    for (int half = 0; half < 2; ++half) {
+    // Short batches taking turns, so a change of the machine's load falls on both sides alike.
+    for (int batch = 0; batch < kQueries / kBatch; ++batch) {
       if (!rounds(program->setup.BinaryRxPort, ours)) return state.SkipWithError("a status query was not answered");
       if (!rounds(echoPort, plain)) return state.SkipWithError("the echo server did not answer");
     }
