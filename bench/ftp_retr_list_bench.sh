@@ -59,5 +59,5 @@ size, entries, rq, rv, lq, lv = int(sys.argv[1]), int(sys.argv[2]), *map(float, 
 print(f'RETR {size} MiB: this server {size / rq:.0f} MiB/s, vsftpd {size / rv:.0f} MiB/s, '
       f'throughput ratio {rv / rq:.2f}')
 print(f'LIST of {entries} entries: this server {lq * 1000:.0f} ms, vsftpd {lv * 1000:.0f} ms, '
-      f'time ratio {lq / lv:.2f}')
+      f'time ratio vsftpd / this server {lv / lq:.2f}')
 PY

@@ -2,7 +2,8 @@
 // takes pictures, next to gst-launch-1.0 running the same pipeline into "fakesink sync=false";
 // both counted as pictures the camera delivered per second (the socket's back pressure makes the
 // consumer set the pace). Then the desktop source's full-screen grab next to a bare QScreen grab
-// loop. Rounds alternate; prints medians and the ratios.
+// loop. Rounds alternate; prints medians and the ratios. The camera sends from a processor of its
+// own (see Processors).
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,11 +20,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include "media/gstreamer/vs_gst_player.h"
@@ -37,6 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int kW = 1920, kH = 1080;
+constexpr int kRounds = 9;  // each side, taking turns
 
 std::vector<std::uint8_t> Picture(std::uint32_t Seed) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH);
@@ -50,6 +55,42 @@ std::vector<std::uint8_t> Picture(std::uint32_t Seed) {
           std::uint32_t((Seed * 40) & 255);
     }
   return EncodeJpeg(pixels.data(), kW, kH, 85);
+}
+
+// The loopback camera sends from one processor and everything measured runs on the others, the
+// same for both sides. Left to the scheduler, a decoding thread shares the processor the camera's
+// copying keeps busy in some rounds and not in others, which halves or doubles a round's rate.
+struct Processors {
+  std::vector<int> camera, rest;  // empty with a single processor: nothing is pinned
+};
+Processors processors;
+
+void RunThisThreadOn(const std::vector<int>& Cpus) {
+  if (Cpus.empty()) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (const int c : Cpus) CPU_SET(c, &set);
+  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+void SplitProcessors() {
+  cpu_set_t set;
+  if (pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return;
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  if (cpus.size() < 2) return;
+  processors.camera = {cpus[0]};
+  processors.rest.assign(cpus.begin() + 1, cpus.end());
+  RunThisThreadOn(processors.rest);
+}
+
+// The camera's threads start from this thread and keep the processor it has while they start.
+std::unique_ptr<MjpegCameraServer> StartCamera(const MjpegCameraOptions& Options) {
+  RunThisThreadOn(processors.camera);
+  auto server = std::make_unique<MjpegCameraServer>(Options);
+  RunThisThreadOn(processors.rest);
+  return server;
 }
 
 // CPU seconds of the stat line of a process or thread (user and system time).
@@ -115,7 +156,8 @@ double PlayerRate(const std::vector<std::vector<std::uint8_t>>& Pictures, std::u
   options.intervalMs = 0;
   options.width = kW;
   options.height = kH;
-  MjpegCameraServer server(options);
+  const auto camera = StartCamera(options);
+  MjpegCameraServer& server = *camera;
   server.Pictures = &Pictures;
   TVsMGstreamer player(true, nullptr);
   std::atomic<std::uint64_t> frames{0};
@@ -137,7 +179,8 @@ double PlayerRate(const std::vector<std::vector<std::uint8_t>>& Pictures, std::u
 double LaunchRate(const std::vector<std::vector<std::uint8_t>>& Pictures) {
   MjpegCameraOptions options;
   options.intervalMs = 0;
-  MjpegCameraServer server(options);
+  const auto camera = StartCamera(options);
+  MjpegCameraServer& server = *camera;
   server.Pictures = &Pictures;
   TVsGstSettings s;
   s.SourceKind = 2;
@@ -197,6 +240,7 @@ double LoadAverage() {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  SplitProcessors();
   QApplication qapp(argc, argv);
   if (!GStreamerAvailable()) {
     std::puts("GStreamer not available");
@@ -206,13 +250,13 @@ int main(int argc, char** argv) {
   for (std::uint32_t i = 0; i < 8; ++i) pictures.push_back(Picture(i + 1));
   std::vector<double> player, launch;
   std::uint64_t delivered = 0;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     player.push_back(PlayerRate(pictures, delivered));
     launch.push_back(LaunchRate(pictures));
     std::printf("round %d: player %.1f/s, gst-launch %.1f/s\n", round, player.back(), launch.back());
   }
   std::printf("GStreamer player 1080p MJPEG: median %.1f pictures/s (%llu delivered as bitmaps), gst-launch-1.0 "
-              "into fakesink %.1f/s, ratio %.2f (goal 0.9)\n",
+              "into fakesink %.1f/s, ratio %.2f (goal 0.95)\n",
               Median(player), static_cast<unsigned long long>(delivered), Median(launch),
               Median(player) / Median(launch));
   // What a picture costs the machine on each side, which the load average sways far less.
