@@ -142,19 +142,16 @@ int TUDPMorv::SendData(const char* buffer, int count) {
   return sent;
 }
 
+void TUDPMorv::SetTxIPAddr(std::string value) {
+  tx_ip_addr_ = std::move(value);
+  target_dotted_ = ParseIPv4(tx_ip_addr_, target_address_);
+}
+
 bool TUDPMorv::TargetAddress(std::uint32_t& address) {
-  // A dotted address means the same every time, so the one a reply goes to is parsed once; a
-  // host name is looked up for every datagram.
-  if (!parsed_target_.empty() && parsed_target_ == tx_ip_addr_) {
-    address = parsed_target_address_;
-    return true;
-  }
-  if (ParseIPv4(tx_ip_addr_, address)) {
-    parsed_target_ = tx_ip_addr_;
-    parsed_target_address_ = address;
-    return true;
-  }
-  return LookupIPv4(tx_ip_addr_, address);
+  // A host name is looked up for every datagram.
+  if (!target_dotted_) return LookupIPv4(tx_ip_addr_, address);
+  address = target_address_;
+  return true;
 }
 
 std::string IPAddrToStr(std::uint32_t address) {

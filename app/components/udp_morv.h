@@ -40,7 +40,7 @@ public:
   std::uint16_t TxPort() const { return tx_port_; }
   void SetTxPort(std::uint16_t value) { tx_port_ = value; }
   const std::string& TxIPAddr() const { return tx_ip_addr_; }
-  void SetTxIPAddr(std::string value) { tx_ip_addr_ = std::move(value); }
+  void SetTxIPAddr(std::string value);
 
   // The local port the open socket is bound to (RxPort, or the one the system chose for
   // RxPort 0); 0 while inactive.
@@ -68,8 +68,9 @@ private:
   std::string tx_ip_addr_ = "localhost";
   int size_limit_ = BufferSize;
   std::unique_ptr<TUdpSocket> socket_;
-  std::string parsed_target_;  // the last dotted TxIPAddr, and its address
-  std::uint32_t parsed_target_address_ = 0;
+  // A dotted TxIPAddr means the same every time: parsed once, when it is set.
+  bool target_dotted_ = false;
+  std::uint32_t target_address_ = 0;
 };
 
 // A 32-bit IPv4 address in network byte order as dotted text, first octet first.

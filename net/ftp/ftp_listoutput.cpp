@@ -67,22 +67,22 @@ std::u16string Replaced(std::u16string s, char16_t from, char16_t to) {
 
 bool IsLinkType(TNetDirItemType t) { return t == ditSymbolicLink || t == ditSymbolicLinkDir; }
 
-std::string OwnerPerms(const TNetFTPListOutputItem& item) {
-  if (!item.OwnerPermissions.empty()) return item.OwnerPermissions;
-  return IsLinkType(item.ItemType) ? "rwx" : "rw-";
+// An item's permissions and names, or the defaults of a listing without them.
+const std::string& OrDefault(const std::string& value, const std::string& fallback) {
+  return value.empty() ? fallback : value;
 }
-std::string GroupPerms(const TNetFTPListOutputItem& item) {
-  if (!item.GroupPermissions.empty()) return item.GroupPermissions;
-  return IsLinkType(item.ItemType) ? "rwx" : "rw-";
+const std::string kRwx = "rwx", kRw = "rw-", kRx = "r-x", kR = "r--", kRoot = "root";
+const std::string& OwnerPerms(const TNetFTPListOutputItem& item) {
+  return OrDefault(item.OwnerPermissions, IsLinkType(item.ItemType) ? kRwx : kRw);
 }
-std::string OtherPerms(const TNetFTPListOutputItem& item) {
-  if (!item.OtherPermissions.empty()) return item.OtherPermissions;
-  return IsLinkType(item.ItemType) ? "r-x" : "r--";
+const std::string& GroupPerms(const TNetFTPListOutputItem& item) {
+  return OrDefault(item.GroupPermissions, IsLinkType(item.ItemType) ? kRwx : kRw);
 }
-std::string OwnerName(const TNetFTPListOutputItem& item) { return item.OwnerName.empty() ? "root" : item.OwnerName; }
-std::string GroupName(const TNetFTPListOutputItem& item) {
-  return item.GroupName.empty() ? OwnerName(item) : item.GroupName;
+const std::string& OtherPerms(const TNetFTPListOutputItem& item) {
+  return OrDefault(item.OtherPermissions, IsLinkType(item.ItemType) ? kRx : kR);
 }
+const std::string& OwnerName(const TNetFTPListOutputItem& item) { return OrDefault(item.OwnerName, kRoot); }
+const std::string& GroupName(const TNetFTPListOutputItem& item) { return OrDefault(item.GroupName, OwnerName(item)); }
 
 bool Executable(const TNetFTPListOutputItem& item) {
   return UnixPermissionsExecutable(OwnerPerms(item), GroupPerms(item), OtherPerms(item));
@@ -378,15 +378,9 @@ void AppendPadded(std::u16string& out, const std::string& text, std::size_t widt
   if (!right) out.append(pad, u' ');
 }
 
-const std::string& OrDefault(const std::string& value, const std::string& fallback) {
-  return value.empty() ? fallback : value;
-}
-
 }  // namespace
 
 void TNetFTPListOutput::AppendUnixLine(const TNetFTPListOutputItem& item, std::u16string& line) const {
-  static const std::string kRwx = "rwx", kRw = "rw-", kRx = "r-x", kR = "r--", kRoot = "root";
-  const bool link = IsLinkType(item.ItemType);
   if (HasSwitch('i')) {
     char digits[24];
     const std::size_t n = std::min<std::size_t>(DecimalText(item.Inode, digits), 10);
@@ -400,19 +394,18 @@ void TNetFTPListOutput::AppendUnixLine(const TNetFTPListOutputItem& item, std::u
   }
   const std::int64_t size = item.ItemType == ditDirectory ? 512 : item.Size;
   line += item.ItemType == ditDirectory ? u'd' : item.ItemType == ditSymbolicLink ? u'l' : u'-';
-  AppendPadded(line, OrDefault(item.OwnerPermissions, link ? kRwx : kRw), 3, true);
-  AppendPadded(line, OrDefault(item.GroupPermissions, link ? kRwx : kRw), 3, true);
-  AppendPadded(line, OrDefault(item.OtherPermissions, link ? kRx : kR), 3, true);
+  AppendPadded(line, OwnerPerms(item), 3, true);
+  AppendPadded(line, GroupPerms(item), 3, true);
+  AppendPadded(line, OtherPerms(item), 3, true);
   line += u' ';
   AppendNumberRight(line, item.LinkCount == 0 ? 1 : item.LinkCount, 3);
   line += u' ';
-  const std::string& owner = OrDefault(item.OwnerName, kRoot);
   if (!HasSwitch('g')) {
-    AppendPadded(line, owner, 8, false);
+    AppendPadded(line, OwnerName(item), 8, false);
     line += u' ';
   }
   if (!HasSwitch('o')) {
-    AppendPadded(line, OrDefault(item.GroupName, owner), 8, false);
+    AppendPadded(line, GroupName(item), 8, false);
     line += u' ';
   }
   AppendNumberRight(line, static_cast<long long>(size), 8);
@@ -446,7 +439,7 @@ void TNetFTPListOutput::AppendUnixLine(const TNetFTPListOutputItem& item, std::u
   if (quote) line += u'"';
   line += name;
   if (quote) line += u'"';
-  if (link) {
+  if (IsLinkType(item.ItemType)) {
     line += u" -> ";
     if (quote) line += u'"';
     line += item.LinkedItemName;
