@@ -26,8 +26,6 @@
 #include <thread>
 #include <vector>
 
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include "media/gstreamer/vs_gst_player.h"
@@ -36,6 +34,7 @@
 #include "platform/kernel/application.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 #include "bench_stats.h"
+#include "processors.h"
 
 namespace {
 
@@ -65,20 +64,8 @@ struct Processors {
 };
 Processors processors;
 
-void RunThisThreadOn(const std::vector<int>& Cpus) {
-  if (Cpus.empty()) return;
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (const int c : Cpus) CPU_SET(c, &set);
-  pthread_setaffinity_np(pthread_self(), sizeof set, &set);
-}
-
 void SplitProcessors() {
-  cpu_set_t set;
-  if (pthread_getaffinity_np(pthread_self(), sizeof set, &set) != 0) return;
-  std::vector<int> cpus;
-  for (int c = 0; c < CPU_SETSIZE; ++c)
-    if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  const std::vector<int> cpus = AllowedProcessors();
   if (cpus.size() < 2) return;
   processors.camera = {cpus[0]};
   processors.rest.assign(cpus.begin() + 1, cpus.end());

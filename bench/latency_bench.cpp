@@ -14,8 +14,6 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
-#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -53,6 +51,7 @@
 #include "platform/kernel/application.h"
 #include "platform/gui/dialogs.h"
 #include "platform/kernel/timer.h"
+#include "processors.h"
 
 extern char** environ;
 
@@ -123,13 +122,7 @@ public:
     }
   }
   bool Running() const { return pid_ > 0; }
-  void RunOn(int cpu) const {
-    if (cpu < 0 || pid_ <= 0) return;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    ::sched_setaffinity(pid_, sizeof set, &set);
-  }
+  void RunOn(const std::vector<int>& cpus) const { RunProcessOn(pid_, cpus); }
 
   // Lets the answers wake the event loop. The one notifier stays for the process's life: the
   // loop's dispatcher is woken for an extra turn whenever a descriptor is added to or removed
@@ -160,13 +153,9 @@ public:
     pollfd p{from_, POLLIN, 0};
     return ::poll(&p, 1, 0) == 1;
   }
-  std::uint64_t Answer() {
-    std::uint64_t value = 0;
-    if (::read(from_, &value, sizeof value) != static_cast<ssize_t>(sizeof value)) std::abort();
-    answered_ = false;  // a further answer still waiting signals again on the next turn
-    return value;
-  }
-  // The answer of 'N': count values, which may come through the pipe in parts.
+  std::uint64_t Answer() { return Answers(1)[0]; }
+  // The answer of 'N': count values, which may come through the pipe in parts. A further answer
+  // still waiting signals again on the next turn.
   std::vector<std::uint64_t> Answers(std::size_t count) {
     std::vector<std::uint64_t> values(count);
     auto* to = reinterpret_cast<char*>(values.data());
@@ -319,32 +308,24 @@ void JsonToWallPixels(benchmark::State& state) {
 }
 
 // Keeps this thread, the program's, on one processor while it lives, and names another for the
-// sender; with a single processor nothing is pinned (-1).
+// sender; with a single processor nothing is pinned (both empty).
 class Pinned {
 public:
-  Pinned() {
-    if (pthread_getaffinity_np(pthread_self(), sizeof before_, &before_) != 0) return;
-    std::vector<int> cpus;
-    for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; ++c)
-      if (CPU_ISSET(c, &before_)) cpus.push_back(c);
-    if (cpus.size() < 2) return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpus[1], &one);
-    if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) != 0) return;
-    sender = cpus[0];
-    server = cpus[1];
+  Pinned() : before_(AllowedProcessors()) {
+    if (before_.size() < 2) return;
+    sender = {before_[0]};
+    server = {before_[1]};
+    RunThisThreadOn(server);
   }
   ~Pinned() {
-    if (server >= 0) pthread_setaffinity_np(pthread_self(), sizeof before_, &before_);
+    if (!server.empty()) RunThisThreadOn(before_);
   }
   Pinned(const Pinned&) = delete;
   Pinned& operator=(const Pinned&) = delete;
-  int sender = -1;
-  int server = -1;
+  std::vector<int> sender, server;
 
 private:
-  cpu_set_t before_{};
+  std::vector<int> before_;
 };
 
 // Round trips of the status query (answered on the reply port) next to the echo server's.
