@@ -181,6 +181,8 @@ TEST(GridPan, MiddleButtonStartsPanningOnlyWithDataRowsAndIntelliPan) {
     int rows;
     bool panning;
   } cases[] = {{ipVertical, 8, true}, {ipBoth, 8, true}, {ipNone, 8, false}, {ipVertical, 1, false}};
+  // The pan timer stays still: a tick would turn the cursor toward wherever the pointer rests.
+  ManualClock clock;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pan) + " rows " + std::to_string(c.rows));
     MouseStage s(6, c.rows);
@@ -245,6 +247,7 @@ TEST(GridPan, EachTickStepsTowardThePointerTheWaysIntelliPanAllows) {
 }
 
 TEST(GridPan, TheMarkShowsAtTheOriginWhilePanning) {
+  ManualClock clock;
   MouseStage s;
   s.grid->IntelliPan = ipVertical;
   const TPoint origin = s.Middle(3, 4);
