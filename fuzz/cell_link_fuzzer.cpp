@@ -36,9 +36,10 @@ std::vector<TControlAttributes> Controls(const std::string& Text) {
   while ((at = upper.find("<CONTROL", at)) != std::string::npos) {
     const std::size_t end = Text.find('>', at);
     if (end == std::string::npos) break;
-    // Only the tag itself: "<CONTROL" followed by a blank ("<CONTROLS" and the like are others).
+    // Only the tag itself: "<CONTROL" followed by a blank, as the cell's controls are looked up
+    // ("<CONTROLS", or a tab after the name, are something else).
     const char next = at + 8 < Text.size() ? Text[at + 8] : '>';
-    if (next != ' ' && next != '\t' && next != '\r' && next != '\n') {
+    if (next != ' ') {
       at = end;
       continue;
     }

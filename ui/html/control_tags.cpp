@@ -47,6 +47,18 @@ std::vector<TagSpan> ControlTags(std::string_view text) {
 
 bool IsEditType(const std::string& type) { return type != "BUTTON" && type != "CHECK" && type != "RADIO"; }
 
+// The tag as a changed value leaves it: ID, VALUE, WIDTH and TYPE, then PROP, MAXLEN and HEIGHT when
+// the old tag had them.
+std::string RewrittenTag(const TControlAttributes& A, std::string_view Value) {
+  std::string tag = "<CONTROL ID=\"" + A.Id + "\" VALUE=\"" + EncodeEntities(Value, true) + "\" WIDTH=\"" + A.Width +
+                    "\" TYPE=\"" + A.Type + "\"";
+  if (!A.Prop.empty()) tag += " PROP=\"" + EncodeEntities(A.Prop, true) + "\"";
+  if (!A.MaxLen.empty()) tag += " MAXLEN=\"" + A.MaxLen + "\"";
+  if (!A.Height.empty()) tag += " HEIGHT=\"" + A.Height + "\"";
+  tag += ">";
+  return tag;
+}
+
 }  // namespace
 
 bool HasControlTag(std::string_view Text) { return AnsiUpperCase(Text).find("<CONTROL") != std::string::npos; }
@@ -111,25 +123,26 @@ int GetControlMaxLen(std::string_view Text, std::string_view Id) {
 bool SetControlValue(std::string& Text, std::string_view Id, std::string_view Value) {
   for (const auto& t : ControlTags(Text)) {
     if (t.attrs.Id != Id) continue;
-    const TControlAttributes& a = t.attrs;
-    std::string tag = "<CONTROL ID=\"" + a.Id + "\" VALUE=\"" + EncodeEntities(Value, true) + "\" WIDTH=\"" + a.Width +
-                      "\" TYPE=\"" + a.Type + "\"";
-    if (!a.Prop.empty()) tag += " PROP=\"" + EncodeEntities(a.Prop, true) + "\"";
-    if (!a.MaxLen.empty()) tag += " MAXLEN=\"" + a.MaxLen + "\"";
-    if (!a.Height.empty()) tag += " HEIGHT=\"" + a.Height + "\"";
-    tag += ">";
-    Text.replace(t.lt, t.end - t.lt, tag);
+    Text.replace(t.lt, t.end - t.lt, RewrittenTag(t.attrs, Value));
     return true;
   }
   return false;
 }
 
+// Each radio tag is rewritten where it stands. Looked up by its ID instead, a radio that shares its
+// ID with an earlier control (or has none) would stay checked. A tag that starts inside a radio tag
+// already rewritten went with it.
 std::string UncheckRadioControls(std::string_view Text) {
-  std::string s(Text);
-  std::vector<std::string> radios;
-  for (const auto& t : ControlTags(s))
-    if (t.attrs.Type == "RADIO") radios.push_back(t.attrs.Id);
-  for (const auto& id : radios) SetControlValue(s, id, "FALSE");
+  std::string s;
+  s.reserve(Text.size());
+  std::size_t copied = 0;
+  for (const auto& t : ControlTags(Text)) {
+    if (t.lt < copied || t.attrs.Type != "RADIO") continue;
+    s.append(Text.substr(copied, t.lt - copied));
+    s += RewrittenTag(t.attrs, "FALSE");
+    copied = t.end;
+  }
+  s.append(Text.substr(copied));
   return s;
 }
 

@@ -64,6 +64,25 @@ TEST(ControlTags, RadioGroupKeepsOneChecked) {
             "<CONTROL TYPE=\"CHECK\" ID=\"c\" VALUE=\"TRUE\" WIDTH=\"20\">");
 }
 
+TEST(ControlTags, EveryRadioIsUncheckedWhereItStandsWhateverItsId) {
+  // A radio that shares its ID with an earlier control, and one without an ID: looked up by ID,
+  // the earlier control would be rewritten and the radio stay checked.
+  const std::string text =
+      "<CONTROL TYPE=\"EDIT\" ID=\"r1\" VALUE=\"TRUE\" WIDTH=\"20\"> "
+      "<CONTROL TYPE=\"RADIO\" ID=\"r1\" VALUE=\"TRUE\" WIDTH=\"20\"> "
+      "<CONTROL TYPE=\"CHECK\" VALUE=\"TRUE\" WIDTH=\"20\"> "
+      "<CONTROL TYPE=\"RADIO\" VALUE=\"TRUE\" WIDTH=\"20\">!";
+  EXPECT_EQ(UncheckRadioControls(text),
+            "<CONTROL TYPE=\"EDIT\" ID=\"r1\" VALUE=\"TRUE\" WIDTH=\"20\"> "
+            "<CONTROL ID=\"r1\" VALUE=\"FALSE\" WIDTH=\"20\" TYPE=\"RADIO\"> "
+            "<CONTROL TYPE=\"CHECK\" VALUE=\"TRUE\" WIDTH=\"20\"> "
+            "<CONTROL ID=\"\" VALUE=\"FALSE\" WIDTH=\"20\" TYPE=\"RADIO\">!");
+  // A "<CONTROL " inside a radio tag's value goes with that tag; an unclosed radio tag has no type.
+  EXPECT_EQ(UncheckRadioControls("<CONTROL TYPE=\"RADIO\" ID=\"a\" VALUE=\"<CONTROL TYPE=\"RADIO\"> x"),
+            "<CONTROL ID=\"a\" VALUE=\"FALSE\" WIDTH=\"\" TYPE=\"RADIO\"> x");
+  EXPECT_EQ(UncheckRadioControls("<CONTROL TYPE=\"RADIO\" VALUE=\"TRUE\""), "<CONTROL TYPE=\"RADIO\" VALUE=\"TRUE\"");
+}
+
 TEST(ControlTags, UnclosedTagReadsWithoutAttributes) {
   std::string text = "x <CONTROL TYPE=\"EDIT\" ID=\"e\"";
   EXPECT_EQ(NextEditControlID(text, ""), "");
