@@ -39,8 +39,10 @@ std::vector<TagSpan> ControlTags(std::string_view text) {
       t.text = std::string(text.substr(p + 1, gt - p - 1));
       t.attrs = ReadControlAttributes(t.text);
     }
+    // The next tag starts after this one's ">", as the cell is drawn: a "<CONTROL " inside this
+    // tag is part of its text, not a control of its own.
+    p = t.end;
     tags.push_back(std::move(t));
-    p += 9;
   }
   return tags;
 }
@@ -130,14 +132,13 @@ bool SetControlValue(std::string& Text, std::string_view Id, std::string_view Va
 }
 
 // Each radio tag is rewritten where it stands. Looked up by its ID instead, a radio that shares its
-// ID with an earlier control (or has none) would stay checked. A tag that starts inside a radio tag
-// already rewritten went with it.
+// ID with an earlier control (or has none) would stay checked.
 std::string UncheckRadioControls(std::string_view Text) {
   std::string s;
   s.reserve(Text.size());
   std::size_t copied = 0;
   for (const auto& t : ControlTags(Text)) {
-    if (t.lt < copied || t.attrs.Type != "RADIO") continue;
+    if (t.attrs.Type != "RADIO") continue;
     s.append(Text.substr(copied, t.lt - copied));
     s += RewrittenTag(t.attrs, "FALSE");
     copied = t.end;

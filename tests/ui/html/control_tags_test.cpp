@@ -77,10 +77,21 @@ TEST(ControlTags, EveryRadioIsUncheckedWhereItStandsWhateverItsId) {
             "<CONTROL ID=\"r1\" VALUE=\"FALSE\" WIDTH=\"20\" TYPE=\"RADIO\"> "
             "<CONTROL TYPE=\"CHECK\" VALUE=\"TRUE\" WIDTH=\"20\"> "
             "<CONTROL ID=\"\" VALUE=\"FALSE\" WIDTH=\"20\" TYPE=\"RADIO\">!");
-  // A "<CONTROL " inside a radio tag's value goes with that tag; an unclosed radio tag has no type.
+  // An unclosed radio tag has no type.
+  EXPECT_EQ(UncheckRadioControls("<CONTROL TYPE=\"RADIO\" VALUE=\"TRUE\""), "<CONTROL TYPE=\"RADIO\" VALUE=\"TRUE\"");
+}
+
+TEST(ControlTags, ATagInsideAnotherIsPartOfItsText) {
+  // The first tag has no ">" of its own: up to the next ">" it is one control, c1, as it is drawn.
+  const std::string text =
+      "<CONTROL TYPE=\"EDIT\" ID=\"c1\" WIDTH=\"20\" <CONTROL TYPE=\"EDIT\" ID=\"e1\" VALUE=\"TRUE\"> "
+      "<CONTROL TYPE=\"RADIO\" ID=\"e1\" VALUE=\"TRUE\" WIDTH=\"20\">";
+  EXPECT_EQ(NextEditControlID(text, "c1"), "");
+  std::string edited = text;
+  ASSERT_TRUE(SetControlValue(edited, "e1", "x"));
+  EXPECT_EQ(edited, text.substr(0, text.rfind('<')) + "<CONTROL ID=\"e1\" VALUE=\"x\" WIDTH=\"20\" TYPE=\"RADIO\">");
   EXPECT_EQ(UncheckRadioControls("<CONTROL TYPE=\"RADIO\" ID=\"a\" VALUE=\"<CONTROL TYPE=\"RADIO\"> x"),
             "<CONTROL ID=\"a\" VALUE=\"FALSE\" WIDTH=\"\" TYPE=\"RADIO\"> x");
-  EXPECT_EQ(UncheckRadioControls("<CONTROL TYPE=\"RADIO\" VALUE=\"TRUE\""), "<CONTROL TYPE=\"RADIO\" VALUE=\"TRUE\"");
 }
 
 TEST(ControlTags, UnclosedTagReadsWithoutAttributes) {
