@@ -28,21 +28,20 @@
 
 namespace {
 
-// The attributes of every CONTROL tag of the text, in order.
+// The attributes of every CONTROL tag of the text, in order: each from "<CONTROL" and a blank to
+// the first ">" after it ("<CONTROLS", or a tab after the name, start none); the next is looked for
+// after that ">".
 std::vector<TControlAttributes> Controls(const std::string& Text) {
   std::vector<TControlAttributes> found;
   const std::string upper = AnsiUpperCase(Text);
   std::size_t at = 0;
   while ((at = upper.find("<CONTROL", at)) != std::string::npos) {
-    const std::size_t end = Text.find('>', at);
-    if (end == std::string::npos) break;
-    // Only the tag itself: "<CONTROL" followed by a blank, as the cell's controls are looked up
-    // ("<CONTROLS", or a tab after the name, are something else).
-    const char next = at + 8 < Text.size() ? Text[at + 8] : '>';
-    if (next != ' ') {
-      at = end;
+    if (at + 8 >= Text.size() || Text[at + 8] != ' ') {
+      at += 8;
       continue;
     }
+    const std::size_t end = Text.find('>', at);
+    if (end == std::string::npos) break;
     found.push_back(ReadControlAttributes(std::string_view(Text).substr(at + 1, end - at - 1)));
     at = end;
   }
