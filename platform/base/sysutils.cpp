@@ -215,7 +215,8 @@ double StrToFloat(std::string_view Text) {
 namespace {
 
 // Significant digits (without trailing zeros) and the decimal exponent of the first digit.
-void Digits(double v, int precision, std::string& digits, int& exponent) {
+template <typename Float>
+void Digits(Float v, int precision, std::string& digits, int& exponent) {
   char buf[64];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific,
                                precision - 1);
@@ -228,7 +229,8 @@ void Digits(double v, int precision, std::string& digits, int& exponent) {
   exponent = std::atoi(s.c_str() + e + 1);
 }
 
-std::string General(double v, int precision) {
+template <typename Float>
+std::string General(Float v, int precision) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v < 0 ? "-INF" : "INF";
   if (v == 0) return "0";
@@ -301,6 +303,8 @@ std::string Scientific(double v, int precision) {
 }  // namespace
 
 std::string FloatToStr(double Value) { return General(Value, 15); }
+
+std::string FloatToStr(long double Value) { return General(Value, 15); }
 
 std::string Format(std::string_view Fmt, std::initializer_list<TFormatArg> Args) {
   std::string out;

@@ -59,6 +59,8 @@ double StrToFloat(std::string_view Text);
 // 15 significant digits, no trailing zeros, the locale's decimal separator; scientific
 // ("1,5E20", "1E-6") when the exponent is 15 or more or the value is below 0.00001.
 std::string FloatToStr(double Value);
+// The same for an 80-bit value, which may lie beyond the range of a double.
+std::string FloatToStr(long double Value);
 
 // One argument of Format.
 class TFormatArg {

@@ -266,7 +266,7 @@ void TQvCalculatorDropdown::ActionKey(int Tag) {
 // Without a pending operator: the value's shortest text less its last character.
 void TQvCalculatorDropdown::BackKey() {
   if (pendingOperator_ != -1) return;
-  std::string s = FloatToStr(static_cast<double>(DisplayValue()));
+  std::string s = FloatToStr(DisplayValue());
   if (!s.empty()) s.pop_back();
   SetPlainText(s);
 }

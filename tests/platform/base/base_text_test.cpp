@@ -49,8 +49,12 @@ TEST(NumberText, FloatToStrKeepsFifteenDigits) {
   EXPECT_EQ(FloatToStr(-12345.678), "-12345,678");
   EXPECT_EQ(FloatToStr(1e20), "1E20");
   EXPECT_EQ(FloatToStr(1.5e-7), "1,5E-7");
-  EXPECT_EQ(FloatToStr(100), "100");
-  EXPECT_EQ(FloatToStr(0), "0");
+  EXPECT_EQ(FloatToStr(100.0), "100");
+  EXPECT_EQ(FloatToStr(0.0), "0");
+  // 80-bit values keep their range: beyond a double they are no infinity and no zero.
+  EXPECT_EQ(FloatToStr(-2.00623e622L), "-2,00623E622");
+  EXPECT_EQ(FloatToStr(1.5e-4000L), "1,5E-4000");
+  EXPECT_EQ(FloatToStr(1.0L / 3), "0,333333333333333");
 }
 
 TEST(NumberText, IntegerTextsAndFirstBadPosition) {

@@ -99,6 +99,11 @@ TEST(Calculator, PercentBackAndMemoryReadErrorAsZero) {
   s.calc->SetText("7");
   s.Keys("Back");  // an operator is pending: nothing
   EXPECT_EQ(s.calc->Text(), "7");
+  // A display beyond the range of a double, typed into the exponent, keeps its value's text.
+  s.Keys("C");
+  s.calc->SetText("2.5e+0622");
+  s.Keys("Back");
+  EXPECT_EQ(s.calc->Text(), "2.5E62");
   // MS and M+ read an "Error" display as 0 rather than failing.
   s.Keys("C 5 MS C 1/x");
   ASSERT_EQ(s.calc->Text(), "Error");
