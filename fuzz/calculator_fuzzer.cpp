@@ -31,8 +31,9 @@ struct Stage {
   }
 };
 
-// A number as the display shows it, or one on its way: an optional sign, digits with thousand
-// separators, at most one decimal separator and digits after it.
+// A number as the display shows it, or one on its way: an optional sign, digits, at most one
+// decimal separator, and thousand separators anywhere after the sign. A decimal separator typed
+// into a grouped number is not regrouped, and the value is read without the thousand separators.
 bool ShowsNumber(const std::string& Text) {
   if (Text == "Error") return true;
   std::size_t i = 0;
@@ -45,7 +46,7 @@ bool ShowsNumber(const std::string& Text) {
       decimal = true;
       continue;
     }
-    if (c == FormatSettings.ThousandSeparator && !decimal) continue;
+    if (c == FormatSettings.ThousandSeparator) continue;
     // Very large values print with an exponent, very odd ones as inf or nan.
     if (c == 'e' || c == 'E' || c == '+' || c == '-' || c == 'i' || c == 'n' || c == 'f' || c == 'a') continue;
     return false;
