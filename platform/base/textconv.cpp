@@ -1,5 +1,8 @@
 #include "platform/base/textconv.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // 0x80..0x9F; the undefined bytes keep their own value.
@@ -176,4 +179,69 @@ std::string Utf16ToUtf8(std::u16string_view Text) {
     AppendUtf8(out, cp == kInvalid ? U'?' : cp);
   }
   return out;
+}
+
+TTextEncoding TextEncodingOfMark(std::string_view Head, std::size_t& Length) {
+  Length = 0;
+  if (Head.substr(0, 3) == "\xEF\xBB\xBF") {
+    Length = 3;
+    return TTextEncoding::Utf8;
+  }
+  if (Head.substr(0, 2) == "\xFF\xFE") {
+    Length = 2;
+    return TTextEncoding::Utf16LE;
+  }
+  if (Head.substr(0, 2) == "\xFE\xFF") {
+    Length = 2;
+    return TTextEncoding::Utf16BE;
+  }
+  return TTextEncoding::Cp1252;
+}
+
+void TUtf8Check::Feed(std::string_view Block) {
+  const std::size_t n = Block.size();
+  std::size_t i = 0;
+  while (i < n && valid_) {
+    if (pending_ == 0) {
+      // ASCII runs go eight bytes at a time.
+      while (i + 8 <= n) {
+        std::uint64_t w;
+        std::memcpy(&w, Block.data() + i, 8);
+        if (w & 0x8080808080808080ull) break;
+        i += 8;
+      }
+      if (i >= n) break;
+      const unsigned char b = static_cast<unsigned char>(Block[i++]);
+      if (b < 0x80) continue;
+      multiByte_ = true;
+      if (b >= 0xC2 && b <= 0xDF) pending_ = 1;
+      else if (b >= 0xE0 && b <= 0xEF) pending_ = 2;
+      else if (b >= 0xF0 && b <= 0xF4) pending_ = 3;
+      else valid_ = false;
+      lead_ = b;
+      second_ = true;
+      continue;
+    }
+    const unsigned char b = static_cast<unsigned char>(Block[i++]);
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (second_) {
+      // Overlong forms, surrogates and code points past U+10FFFF are not UTF-8.
+      if (lead_ == 0xE0) lo = 0xA0;
+      else if (lead_ == 0xED) hi = 0x9F;
+      else if (lead_ == 0xF0) lo = 0x90;
+      else if (lead_ == 0xF4) hi = 0x8F;
+      second_ = false;
+    }
+    if (b < lo || b > hi) valid_ = false;
+    --pending_;
+  }
+}
+
+std::string Utf16BytesToUtf8(std::string_view Bytes, bool BigEndian) {
+  std::u16string wide(Bytes.size() / 2, u'\0');
+  for (std::size_t k = 0; k < wide.size(); ++k) {
+    const unsigned char a = static_cast<unsigned char>(Bytes[2 * k]), b = static_cast<unsigned char>(Bytes[2 * k + 1]);
+    wide[k] = static_cast<char16_t>(BigEndian ? (a << 8) | b : (b << 8) | a);
+  }
+  return Utf16ToUtf8(wide);
 }

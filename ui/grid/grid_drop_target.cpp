@@ -10,30 +10,27 @@
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/header_drag_button.h"
+#include "ui/grid/pasted_text.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 
 void GetTextDimensions(const std::string& Text, int& Columns, int& Rows) {
-  Columns = 0;
-  int lines = 0;
-  std::size_t pos = 0;
-  bool counted = false;
-  while (pos < Text.size()) {
-    std::size_t end = Text.find('\r', pos);
-    const bool last = end == std::string::npos;
-    if (last) end = Text.size();
-    const std::string_view line(Text.data() + pos, end - pos);
-    const int fields = static_cast<int>(std::count(line.begin(), line.end(), '\t')) + 1;
-    if (!line.empty() || pos == 0 || !counted) {
-      ++lines;
-      counted = true;
-      Columns = std::max(Columns, fields);
+  // The lines as the paste reads them (quoted fields may hold TABs and line breaks); an empty line
+  // counts only when it is the first or no earlier line counted, the empty part after a final
+  // line end not at all.
+  Columns = Rows = 0;
+  if (Text.empty()) return;
+  const TPastedLines lines = SplitPastedText(Text);
+  int counted = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool empty = IsEmptyPastedLine(lines[i]);
+    if (empty && i > 0 && i + 1 == lines.size()) break;
+    if (!empty || i == 0 || counted == 0) {
+      ++counted;
+      Columns = std::max(Columns, int(lines[i].size()));
     }
-    if (last) break;
-    pos = end + 1;
-    if (pos < Text.size() && Text[pos] == '\n') ++pos;
   }
-  Rows = std::max(0, lines - 1);
+  Rows = std::max(0, counted - 1);
 }
 
 bool CellTakesPastedText(TQvStringGrid& Grid, int ARealCol, int ARow) {

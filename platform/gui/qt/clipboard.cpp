@@ -1,4 +1,5 @@
 #include "platform/gui/qt/clipboard.h"
+#include "platform/gui/qt/clipboard_qt.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -62,7 +63,12 @@ std::vector<std::uint8_t> GetClipboardDib() {
 
 std::string GetClipboardText() {
   if (!QGuiApplication::clipboard()) return {};
-  return FromQString(QGuiApplication::clipboard()->text());
+  return FromQString(WithoutByteOrderMark(QGuiApplication::clipboard()->text()));
+}
+
+std::string GetClipboardTextUtf8() {
+  if (!QGuiApplication::clipboard()) return {};
+  return WithoutByteOrderMark(QGuiApplication::clipboard()->text()).toStdString();
 }
 
 bool ClipboardHasText() {
@@ -71,7 +77,20 @@ bool ClipboardHasText() {
 }
 
 void SetClipboardText(const std::string& Text) {
-  if (QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(ToQString(Text));
+  if (!QGuiApplication::clipboard()) return;
+  auto* md = new QMimeData;
+  SetMimeText(*md, ToQString(Text));
+  QGuiApplication::clipboard()->setMimeData(md);
+}
+
+QString WithoutByteOrderMark(QString Text) {
+  if (Text.startsWith(QChar(0xFEFF))) Text.remove(0, 1);
+  return Text;
+}
+
+void SetMimeText(QMimeData& Mime, const QString& Text) {
+  Mime.setText(Text);
+  Mime.setData(QStringLiteral("text/plain;charset=utf-8"), Text.toUtf8());
 }
 
 // --- transactions of several formats
@@ -84,6 +103,13 @@ std::string RtfFormatMime() { return ClipboardFormatMimeType(RegisterClipboardFo
 
 void TClipboardTransaction::SetText(const std::string& Text) {
   hasText_ = true;
+  utf8_ = false;
+  text_ = Text;
+}
+
+void TClipboardTransaction::SetTextUtf8(const std::string& Text) {
+  hasText_ = true;
+  utf8_ = true;
   text_ = Text;
 }
 
@@ -104,7 +130,7 @@ bool TClipboardTransaction::Commit() {
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return false;
   auto* md = new QMimeData;
-  if (hasText_) md->setText(ToQString(text_));
+  if (hasText_) SetMimeText(*md, utf8_ ? QString::fromUtf8(text_.data(), qsizetype(text_.size())) : ToQString(text_));
   for (const auto& [mime, data] : formats_)
     md->setData(QString::fromStdString(mime),
                 QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())));

@@ -22,6 +22,7 @@
 #include "platform/base/swallow.h"
 #include "platform/base/textconv.h"
 #include "platform/gui/qt/clipboard_formats.h"
+#include "platform/gui/qt/clipboard_qt.h"
 #include "platform/gui/qt/bridged_control.h"
 #include "platform/kernel/qtext.h"
 
@@ -73,7 +74,7 @@ std::shared_ptr<TBlockDataObject> DataObjectOfMimeData(const QMimeData* Mime) {
                   Mime->hasFormat(QStringLiteral("text/plain;charset=utf-8"))) &&
                  !Mime->text().isEmpty();
   if (hasText)
-    text = FromQStringWide(Mime->text());
+    text = FromQStringWide(WithoutByteOrderMark(Mime->text()));
   else if (!urls.empty())
     text = Cp1252ToUtf16(urls.front()), hasText = true;
   if (hasText) {
@@ -115,14 +116,14 @@ QMimeData* MimeDataOfDataObject(IDataObject& Data) {
         if (c == 0) break;
         text.push_back(c);
       }
-      mime->setText(ToQString(text));
+      SetMimeText(*mime, ToQString(text));
       wideTextSet = true;
       continue;
     }
     if (record.cfFormat == CF_TEXT) {
       if (wideTextSet) continue;
       const auto end = std::find(block.begin(), block.end(), std::uint8_t{0});
-      mime->setText(ToQString(std::string(block.begin(), end)));
+      SetMimeText(*mime, ToQString(std::string(block.begin(), end)));
       continue;
     }
     const std::string type = DragFormatMimeType(record.cfFormat);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 TEST(TextConv, Windows1252Table) {
   struct Row {
     unsigned char byte;
@@ -60,4 +63,44 @@ TEST(TextConv, UnmappableAndMalformedInputBecomesQuestionMarks) {
   EXPECT_EQ(Utf16ToCp1252(u"x\xD800y"), "x?y");   // unpaired surrogate
   EXPECT_EQ(Utf16ToCp1252(u"\u0100\U0001F600"), "??");
   EXPECT_EQ(Utf16ToUtf8(u"\xDC00"), "?");
+}
+
+// Text from other programs: a byte-order mark names the encoding; without one the text is UTF-8
+// only when it is valid UTF-8 with a multi-byte sequence, also when a sequence crosses blocks.
+TEST(TextConv, EncodingOfOtherProgramsText) {
+  struct Mark {
+    std::string head;
+    TTextEncoding encoding;
+    std::size_t length;
+  } marks[] = {{"\xEF\xBB\xBF" "a", TTextEncoding::Utf8, 3}, {"\xFF\xFE" "a", TTextEncoding::Utf16LE, 2},
+               {"\xFE\xFF", TTextEncoding::Utf16BE, 2},      {"\xEF\xBB", TTextEncoding::Cp1252, 0},
+               {"abc", TTextEncoding::Cp1252, 0}};
+  for (const Mark& m : marks) {
+    std::size_t length = 99;
+    EXPECT_EQ(TextEncodingOfMark(m.head, length), m.encoding) << m.head;
+    EXPECT_EQ(length, m.length) << m.head;
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> blocks;
+    bool utf8;
+  } cases[] = {
+      {"umlauts", {"M\xC3\xBCller K\xC3\xB6ln \xE2\x82\xAC"}, true},
+      {"a sequence across two blocks", {"M\xC3", "\xBCller, \xE2\x82", "\xAC"}, true},
+      {"a four-byte sequence", {"\xF0\x9F\x98\x80"}, true},
+      {"plain ASCII", {"only ascii text, long enough for whole words"}, false},
+      {"Windows-1252 umlauts", {"M\xFCller"}, false},
+      {"a cut-off sequence at the end", {"ok \xC3\xBC", "\xE2\x82"}, false},
+      {"an overlong form", {"\xC0\xAF"}, false},
+      {"a surrogate", {"\xED\xA0\x80"}, false},
+      {"past U+10FFFF", {"\xF4\x90\x80\x80"}, false},
+      {"a stray continuation byte", {"a\x80 b"}, false},
+  };
+  for (const Case& c : cases) {
+    TUtf8Check check;
+    for (const std::string& b : c.blocks) check.Feed(b);
+    EXPECT_EQ(check.IsUtf8(), c.utf8) << c.what;
+  }
+  EXPECT_EQ(Utf16BytesToUtf8(std::string("M\0\xFC\0l\0", 6), false), "M\xC3\xBCl");
+  EXPECT_EQ(Utf16BytesToUtf8(std::string("\0M\0\xFC\x03", 5), true), "M\xC3\xBC");
 }

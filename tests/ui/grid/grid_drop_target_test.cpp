@@ -356,9 +356,10 @@ TEST(GridDropTarget, TextDimensions) {
       {"a\tb\tc", 3, 0},
       {"a\r\nb\tc\r\n", 2, 1},  // the empty part after the last break does not count
       {"a\rb\rc", 1, 2},        // CR alone ends a line
-      {"a\nb", 1, 0},           // LF alone does not
+      {"a\nb\tc\n", 2, 1},      // so does LF alone
       {"\r\na", 1, 1},          // an empty first line counts
       {"a\r\n\r\nb", 1, 1},     // an empty line after a counted one does not
+      {"\"x\r\ny\tz\"\tw\r\nv", 2, 1},  // a quoted field holds its line break and TAB
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.text));

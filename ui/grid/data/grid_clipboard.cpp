@@ -12,83 +12,17 @@
 #include "ui/core/int_list.h"
 #include "ui/core/undo_recorder.h"
 #include "ui/grid/data/grid_cell_stream.h"
+#include "ui/grid/data/grid_csv.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/pasted_text.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
 
 namespace {
-
-// A TAB and CR LF text taken apart: quoted fields (a quote at the field's start) end at a quote
-// before a TAB, a line end or the text's end, with doubled quotes inside; an unquoted field, or
-// a quoted one that never closes, runs to the next TAB or CR. Lines end at CR, CR LF. A field
-// with a line feed has each character 11 turned into CR LF.
-using TPastedLines = std::vector<std::vector<std::string>>;
-
-std::string ReplaceVerticalTabs(const std::string& Field) {
-  std::string out;
-  for (char c : Field) {
-    if (c == 11) out += "\r\n";
-    else out += c;
-  }
-  return out;
-}
-
-bool QuotedFieldAt(const std::string& T, std::size_t& I, std::string& Field) {
-  std::string out;
-  for (std::size_t j = I + 1; j < T.size(); ++j) {
-    if (T[j] != '"') {
-      out += T[j];
-      continue;
-    }
-    if (j + 1 < T.size() && T[j + 1] == '"') {
-      out += '"';
-      ++j;
-      continue;
-    }
-    if (j + 1 == T.size() || T[j + 1] == '\t' || T[j + 1] == '\r' || T[j + 1] == '\n') {
-      Field = std::move(out);
-      I = j + 1;
-      return true;
-    }
-    out += '"';
-  }
-  return false;
-}
-
-TPastedLines SplitPastedText(const std::string& T) {
-  TPastedLines lines(1);
-  std::size_t i = 0;
-  for (;;) {
-    std::string field;
-    if (i < T.size() && T[i] == '"' && QuotedFieldAt(T, i, field)) {
-    } else {
-      const std::size_t end = std::min(T.find('\t', i), T.find('\r', i));
-      field = T.substr(i, end == std::string::npos ? std::string::npos : end - i);
-      i = end == std::string::npos ? T.size() : end;
-    }
-    // In a multi-line field the character 11 stands for a line break.
-    if (field.find('\n') != std::string::npos) field = ReplaceVerticalTabs(field);
-    lines.back().push_back(std::move(field));
-    if (i >= T.size()) break;
-    if (T[i] == '\t') {
-      ++i;
-      continue;
-    }
-    // A line end: CR, CR LF, or an LF right after a quoted field.
-    if (T[i] == '\r') ++i;
-    if (i < T.size() && T[i] == '\n') ++i;
-    lines.emplace_back();
-    if (i >= T.size()) {
-      lines.back().emplace_back();
-      break;
-    }
-  }
-  return lines;
-}
 
 std::vector<std::uint8_t> StreamBytes(TMemoryStream& Stream) { return Stream.Bytes(); }
 
@@ -107,8 +41,6 @@ public:
 private:
   TQvGridUndoRedo* undo_;
 };
-
-bool IsEmptyLine(const std::vector<std::string>& Fields) { return Fields.size() == 1 && Fields[0].empty(); }
 
 }  // namespace
 
@@ -150,7 +82,7 @@ void TGridDataFeatures::CopyRectToClipboard(const TRect& Rect, bool SelectedOnly
   const TNavigation& nav = *g_.Navigation();
   // The formats join in one transaction: the text, the first cell's rich text, the cells.
   TClipboardTransaction clip;
-  clip.SetText(GetRectText(Rect, SelectedOnly));
+  clip.SetTextUtf8(RectText(Rect, SelectedOnly, true));
   if (nav.AllowRTFClipboard()) CopyCellRTFToClipboard(Rect.Left, Rect.Top, clip);
   if (nav.AllowFmtClipboard()) CopyCellsToClipboardFormat(Rect, clip);
   clip.Commit();
@@ -297,28 +229,31 @@ void TGridDataFeatures::PasteTextAt(int ACol, int ARow, const std::string& Text)
 }
 
 int TGridDataFeatures::PasteTextAt(int ACol, int ARow, const std::string& Text, int& Cols, int& Rows) {
-  TQvStringGrid& g = g_;
   Cols = Rows = 0;
   if (ACol < 0 || ARow < 0 || !PasteAllowed()) return 0;
-  const TPastedLines lines = SplitPastedText(Text);
+  return PasteLinesAt(ACol, ARow, SplitPastedText(Text), Cols, Rows);
+}
+
+int TGridDataFeatures::PasteLinesAt(int ACol, int ARow, const TPastedLines& Lines, int& Cols, int& Rows) {
+  TQvStringGrid& g = g_;
   // The written cells' block; Bottom stays below Top while nothing is written.
   TGridRect written{std::numeric_limits<int>::max(), ARow, -1, -1};
   int count = 0, row = ARow;
   {
     const TUndoGroup group(g.UndoRedo());
-    for (std::size_t li = 0; li < lines.size(); ++li) {
-      if (g.Navigation()->ClipboardPasteAction() == paInsert && !IsEmptyLine(lines[li]) && row < g.RowCount())
+    for (std::size_t li = 0; li < Lines.size(); ++li) {
+      if (g.Navigation()->ClipboardPasteAction() == paInsert && !IsEmptyPastedLine(Lines[li]) && row < g.RowCount())
         InsertRows(row, 1, false);
-      count += PasteLine(ACol, row, lines[li], li + 1 == lines.size(), written);
+      count += PasteLine(ACol, row, Lines[li], li + 1 == Lines.size(), written);
       // The row moves on when text follows: more lines, or a last line with content.
-      if (li + 2 < lines.size() || (li + 2 == lines.size() && !IsEmptyLine(lines.back()))) row = NextPasteRow(row);
+      if (li + 2 < Lines.size() || (li + 2 == Lines.size() && !IsEmptyPastedLine(Lines.back()))) row = NextPasteRow(row);
     }
   }
   // Rows: the lines, without the empty part after a final line end; Cols: the fields of the
   // last line with content.
-  Rows = int(lines.size()) - (IsEmptyLine(lines.back()) ? 1 : 0);
-  for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-    if (!IsEmptyLine(*it)) {
+  Rows = int(Lines.size()) - (IsEmptyPastedLine(Lines.back()) ? 1 : 0);
+  for (auto it = Lines.rbegin(); it != Lines.rend(); ++it)
+    if (!IsEmptyPastedLine(*it)) {
       Cols = int(it->size());
       break;
     }
@@ -419,8 +354,13 @@ int TGridDataFeatures::PasteAt(int ACol, int ARow, int& Cols, int& Rows) {
     Cols = Rows = 1;
     return 0;
   }
-  if (!ClipboardHasText()) return 0;
-  return PasteTextAt(ACol, ARow, GetClipboardText(), Cols, Rows);
+  if (!ClipboardHasText() || ACol < 0 || ARow < 0 || !PasteAllowed()) return 0;
+  // Another program's text is split as it came and each field made the grid's text: Windows-1252
+  // where that holds it, else wide cell text.
+  TPastedLines lines = SplitPastedText(GetClipboardTextUtf8());
+  for (std::vector<std::string>& line : lines)
+    for (std::string& field : line) field = Utf8ToCellText(field);
+  return PasteLinesAt(ACol, ARow, lines, Cols, Rows);
 }
 
 void TGridDataFeatures::PasteFromClipboard() {

@@ -8,6 +8,8 @@
 
 #include "platform/base/oem_text.h"
 #include "platform/base/streams.h"
+#include "platform/base/textconv.h"
+#include "ui/core/cell_text.h"
 #include "ui/grid/data/grid_csv.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/grid_parts.h"
@@ -92,8 +94,8 @@ bool TCsvReader::ReadRecord(std::vector<std::string>& Fields) {
     Fields.push_back(std::move(field));
     if (atEnd) break;
   }
-  // A line that ends with the delimiter has no empty last field.
-  if (Fields.size() > 1 && Fields.back().empty() && endedByDelimiter_) Fields.pop_back();
+  // A line that ends with the delimiter has no empty last field: the field before that delimiter
+  // is the last one (empty or not), and nothing follows it.
   return true;
 }
 
@@ -106,11 +108,10 @@ void TCsvReader::SkipLineEnd() {
 bool TCsvReader::ReadField(std::string& Field) {
   const std::size_t n = text_.size();
   std::size_t i = pos_;
-  const std::size_t start = i;
   // Leading blanks go, one character at least stays.
   while (i < n && text_[i] == ' ' && i + 1 < n && text_[i + 1] != delim_ && text_[i + 1] != '\r' && text_[i + 1] != '\n')
     ++i;
-  if (delim_ != 0 && i < n && text_[i] == '"') {
+  if (i < n && text_[i] == '"') {
     std::size_t j = i + 1;
     std::string out;
     bool closed = false;
@@ -133,20 +134,18 @@ bool TCsvReader::ReadField(std::string& Field) {
     }
     if (!closed) {
       // An unclosed quoted field keeps its text (to the end of the data).
-      Field = ConvertField(std::move(out));
+      Field = ConvertField(CrLfLineBreaks(std::move(out)));
       pos_ = n;
-      endedByDelimiter_ = false;
       return true;
     }
-    Field = ConvertField(std::move(out));
+    Field = ConvertField(CrLfLineBreaks(std::move(out)));
     // Whatever follows the closing quote up to the delimiter is dropped.
-    while (j < n && text_[j] != delim_ && text_[j] != '\r' && text_[j] != '\n') ++j;
+    while (j < n && (delim_ == 0 || text_[j] != delim_) && text_[j] != '\r' && text_[j] != '\n') ++j;
     return FinishField(j);
   }
   std::size_t j = i;
   while (j < n && text_[j] != '\r' && text_[j] != '\n' && (delim_ == 0 || text_[j] != delim_)) ++j;
   Field = ConvertField(std::string(text_.substr(i, j - i)));
-  (void)start;
   return FinishField(j);
 }
 
@@ -154,16 +153,31 @@ bool TCsvReader::FinishField(std::size_t At) {
   pos_ = At;
   if (pos_ < text_.size() && delim_ != 0 && text_[pos_] == delim_) {
     ++pos_;
-    endedByDelimiter_ = true;
     if (pos_ >= text_.size() || text_[pos_] == '\r' || text_[pos_] == '\n') {
       SkipLineEnd();
       return true;
     }
     return false;
   }
-  endedByDelimiter_ = false;
   SkipLineEnd();
   return true;
+}
+
+// A line break inside a quoted field is CR LF in the cell, whatever the file used (LF, CR).
+std::string TCsvReader::CrLfLineBreaks(std::string Field) {
+  if (Field.find_first_of("\r\n") == std::string::npos) return Field;
+  std::string out;
+  out.reserve(Field.size() + 8);
+  for (std::size_t k = 0; k < Field.size(); ++k) {
+    const char c = Field[k];
+    if (c != '\r' && c != '\n') {
+      out += c;
+      continue;
+    }
+    out += "\r\n";
+    if (c == '\r' && k + 1 < Field.size() && Field[k + 1] == '\n') ++k;
+  }
+  return out;
 }
 
 std::string TCsvReader::ConvertField(std::string Field) const {
@@ -174,6 +188,17 @@ std::string TCsvReader::ConvertField(std::string Field) const {
     else out += c;
   }
   return out;
+}
+
+std::string Utf8ToCellText(std::string_view Field) {
+  if (std::none_of(Field.begin(), Field.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return std::string(Field);
+  std::u16string wide = Utf8ToUtf16(Field);
+  // A byte-order mark (a file's, or one of files joined into one) is no character of a cell.
+  std::erase(wide, u'\uFEFF');
+  for (char16_t u : wide)
+    if (CodePointToCp1252(u) < 0) return EncodeWideCellText(wide);
+  return Utf16ToCp1252(wide);
 }
 
 // --- the import
@@ -200,24 +225,33 @@ std::int64_t BlockFor(TStream& Stream) {
   return std::clamp<std::int64_t>(Stream.Size() - Stream.Position(), 1, kCsvBlock);
 }
 
-// Where the text after SkipLines lines starts (0 when the text has no more lines than that) and
-// how many lines follow it; one pass over the stream in blocks. Lines end at CR, LF or CR LF.
+// Where the text after SkipLines lines starts (0 when the text has no more lines than that), how
+// many lines follow it, and whether the text is UTF-8; one pass over the stream in blocks. Lines
+// end at CR, LF or CR LF.
 struct TCsvLines {
   std::int64_t SkipOffset = 0;
   std::size_t Lines = 0;
+  bool Utf8 = false;
 };
 
 TCsvLines CountCsvLines(TStream& Stream, int SkipLines) {
   const std::int64_t start = Stream.Position();
   std::string block(std::size_t(BlockFor(Stream)), '\0');
   std::int64_t at = 0, skipOffset = 0;
-  std::size_t breaks = 0, breaksAfterSkip = 0;
-  bool prevCR = false, skipped = SkipLines <= 0, openLine = false;
+  std::size_t breaks = 0;
+  bool prevCR = false, openLine = false;
+  TUtf8Check utf8;
   for (;;) {
     const std::int64_t n = Stream.Read(block.data(), std::int64_t(block.size()));
     if (n <= 0) break;
+    utf8.Feed(std::string_view(block.data(), std::size_t(n)));
     for (std::int64_t i = 0; i < n; ++i, ++at) {
       const char c = block[std::size_t(i)];
+      if (c != '\r' && c != '\n') {
+        openLine = true;
+        prevCR = false;
+        continue;
+      }
       if (c == '\n' && prevCR) {
         // The LF of a CR LF: the break was counted at the CR.
         prevCR = false;
@@ -225,40 +259,60 @@ TCsvLines CountCsvLines(TStream& Stream, int SkipLines) {
         continue;
       }
       prevCR = c == '\r';
-      if (c != '\r' && c != '\n') {
-        openLine = true;
-        continue;
-      }
       openLine = false;
-      ++breaks;
-      if (skipped) ++breaksAfterSkip;
-      if (!skipped && int(breaks) == SkipLines) {
-        skipped = true;
-        skipOffset = at + 1;
-      }
+      if (int(++breaks) == SkipLines) skipOffset = at + 1;
     }
   }
   Stream.SetPosition(start);
   TCsvLines out;
-  if (!skipped) {
-    // Not more lines than that: nothing is skipped.
-    out.Lines = breaks + (openLine ? 1 : 0);
-    return out;
+  out.Utf8 = utf8.IsUtf8();
+  out.Lines = breaks + (openLine ? 1 : 0);
+  // Only a text of more lines than that loses its first SkipLines lines.
+  if (SkipLines > 0 && std::size_t(SkipLines) < out.Lines) {
+    out.SkipOffset = skipOffset;
+    out.Lines -= std::size_t(SkipLines);
   }
-  out.SkipOffset = skipOffset;
-  out.Lines = breaksAfterSkip + (openLine && at > skipOffset ? 1 : 0);
   return out;
 }
 
-std::string_view FirstLine(std::string_view Text, std::size_t& Next) {
-  const std::size_t e = Text.find_first_of("\r\n");
-  if (e == std::string_view::npos) {
-    Next = Text.size();
-    return Text;
+// The first record of the text as step 3 joins it: lines are joined while the count of quotes is
+// odd and another line follows. Next: where the record after it starts; Ended: the record ends
+// with a line break (not at the text's end).
+std::string_view FirstRecord(std::string_view Text, std::size_t& Next, bool& Ended) {
+  std::size_t pos = 0, quotes = 0;
+  for (;;) {
+    const std::size_t e = Text.find_first_of("\r\n", pos);
+    quotes += std::size_t(std::count(Text.begin() + std::ptrdiff_t(pos),
+                                     e == std::string_view::npos ? Text.end() : Text.begin() + std::ptrdiff_t(e), '"'));
+    if (e == std::string_view::npos) {
+      Next = Text.size();
+      Ended = false;
+      return Text;
+    }
+    std::size_t next = e + 1;
+    if (Text[e] == '\r' && next < Text.size() && Text[next] == '\n') ++next;
+    if (quotes % 2 == 0) {
+      Next = next;
+      Ended = true;
+      return Text.substr(0, e);
+    }
+    if (next >= Text.size()) {
+      // Still in quotes at the end of what was read: the record may go on.
+      Next = Text.size();
+      Ended = false;
+      return Text.substr(0, e);
+    }
+    pos = next;
   }
-  Next = e + 1;
-  if (Text[e] == '\r' && Next < Text.size() && Text[Next] == '\n') ++Next;
-  return Text.substr(0, e);
+}
+
+// The first two records (the second empty when there is none) and whether both ended.
+bool FirstTwoRecords(std::string_view Text, std::string_view& First, std::string_view& Second) {
+  std::size_t next = 0, next2 = 0;
+  bool ended = false, ended2 = false;
+  First = FirstRecord(Text, next, ended);
+  Second = next < Text.size() ? FirstRecord(Text.substr(next), next2, ended2) : std::string_view();
+  return ended && ended2;
 }
 
 // The stream's text in blocks: what the reader has not taken yet, and the next block after it.
@@ -278,10 +332,10 @@ public:
     end_ = n <= 0;
     return !end_;
   }
-  // Reads on until the text holds two line ends or the stream ends.
-  void TakeTwoLines() {
-    while (!end_ && std::count_if(text_.begin(), text_.end(), [](char c) { return c == '\r' || c == '\n'; }) < 3)
-      Next(0);
+  // Reads on until the text holds two whole records or the stream ends.
+  void TakeTwoRecords() {
+    std::string_view first, second;
+    while (!end_ && !FirstTwoRecords(text_, first, second)) Next(0);
   }
 
 private:
@@ -309,7 +363,8 @@ int KeepFootersAside(TQvStringGrid& G, std::vector<std::vector<std::string>>& Ke
   return row;
 }
 
-void StoreCsvRecord(TQvStringGrid& G, const TSizeCheck& Check, std::vector<std::string>& Fields, int Row, int Reserve) {
+void StoreCsvRecord(TQvStringGrid& G, const TSizeCheck& Check, std::vector<std::string>& Fields, int Row, int Reserve,
+                    bool Utf8) {
   if (Row >= G.RowCount() - Reserve) {
     // Grown in large steps; the count is set exactly at the end.
     const long long rows = std::max<long long>((long long)Row + 1000, (long long)G.RowCount() * 3 / 2) + Reserve;
@@ -318,7 +373,9 @@ void StoreCsvRecord(TQvStringGrid& G, const TSizeCheck& Check, std::vector<std::
   }
   int col = G.GetExchangeStartCol();
   for (std::string& f : Fields) {
-    if (G.OemConvert) f = OemToAnsi(f);
+    // A UTF-8 file's fields become the grid's text; the OEM code page is one of 8-bit files.
+    if (Utf8) f = Utf8ToCellText(f);
+    else if (G.OemConvert) f = OemToAnsi(f);
     if (col >= G.ColCount()) {
       Check((long long)col + 1, G.RowCount());
       G.SetColCount(col + 1);
@@ -330,8 +387,8 @@ void StoreCsvRecord(TQvStringGrid& G, const TSizeCheck& Check, std::vector<std::
 
 // The records of the blocks stored from Row on; the row after them. A record that reaches the
 // end of the text read so far is read again with the next block, as it may go on there.
-int ReadCsvRecords(TQvStringGrid& G, const TSizeCheck& Check, TCsvBlocks& Blocks, char Delimiter, int Row,
-                   int Reserve, int MaxRows, std::size_t Lines) {
+int ReadCsvRecords(TQvStringGrid& G, const TSizeCheck& Check, TCsvBlocks& Blocks, char Delimiter, bool Utf8,
+                   int Row, int Reserve, int MaxRows, std::size_t Lines) {
   TCsvReader reader(std::string_view(), Delimiter);
   std::vector<std::string> fields;
   int imported = 0, lastProgress = -1;
@@ -342,7 +399,7 @@ int ReadCsvRecords(TQvStringGrid& G, const TSizeCheck& Check, TCsvBlocks& Blocks
       if (!reader.ReadRecord(fields)) break;
       if (reader.Position() >= Blocks.Text().size() && !Blocks.AtEnd()) break;
       taken = reader.Position();
-      StoreCsvRecord(G, Check, fields, Row, Reserve);
+      StoreCsvRecord(G, Check, fields, Row, Reserve, Utf8);
       ++Row;
       ++imported;
       if (G.OnFileProgress && Lines > 0) {
@@ -360,18 +417,50 @@ int ReadCsvRecords(TQvStringGrid& G, const TSizeCheck& Check, TCsvBlocks& Blocks
 
 
 void TGridDataFeatures::ImportCSVStream(TStream& Stream, bool Append, int MaxRows, int SkipLines) {
+  // A byte-order mark decides the encoding and never reaches a cell; UTF-16 is read as UTF-8.
+  const std::int64_t start = Stream.Position();
+  char head[3] = {};
+  std::int64_t got = 0;
+  while (got < 3) {
+    const std::int64_t n = Stream.Read(head + got, 3 - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  std::size_t mark = 0;
+  const TTextEncoding encoding = TextEncodingOfMark(std::string_view(head, std::size_t(got)), mark);
+  Stream.SetPosition(start + std::int64_t(mark));
+  if (encoding != TTextEncoding::Utf16LE && encoding != TTextEncoding::Utf16BE) {
+    ImportCsvText(Stream, encoding == TTextEncoding::Utf8, Append, MaxRows, SkipLines);
+    return;
+  }
+  std::string bytes(std::size_t(std::max<std::int64_t>(Stream.Size() - Stream.Position(), 0)), '\0');
+  std::size_t read = 0;
+  while (read < bytes.size()) {
+    const std::int64_t n = Stream.Read(bytes.data() + read, std::int64_t(bytes.size() - read));
+    if (n <= 0) break;
+    read += std::size_t(n);
+  }
+  bytes.resize(read);
+  const std::string text = Utf16BytesToUtf8(bytes, encoding == TTextEncoding::Utf16BE);
+  bytes = std::string();
+  TMemoryStream utf8;
+  if (!text.empty()) utf8.WriteBuffer(text.data(), std::int64_t(text.size()));
+  utf8.SetPosition(0);
+  ImportCsvText(utf8, true, Append, MaxRows, SkipLines);
+}
+
+// The import of an 8-bit or UTF-8 text (Utf8: known to be UTF-8; otherwise UTF-8 only when the
+// text is valid UTF-8 with a multi-byte sequence, else Windows-1252).
+void TGridDataFeatures::ImportCsvText(TStream& Stream, bool Utf8, bool Append, int MaxRows, int SkipLines) {
   TQvStringGrid& g = g_;
   const TCsvLines lines = CountCsvLines(Stream, SkipLines);
   Stream.Seek(lines.SkipOffset, TSeekOrigin::soCurrent);
   TCsvBlocks blocks(Stream);
   blocks.Next(0);
-  blocks.TakeTwoLines();
+  blocks.TakeTwoRecords();
   if (blocks.Text().empty()) throw Exception("File is empty");
-  const std::string_view text = blocks.Text();
-  std::size_t next = 0;
-  const std::string_view line1 = FirstLine(text, next);
-  std::size_t next2 = 0;
-  const std::string_view line2 = next < text.size() ? FirstLine(text.substr(next), next2) : std::string_view();
+  std::string_view line1, line2;
+  FirstTwoRecords(blocks.Text(), line1, line2);
   const char delimiter = Delimiter != 0 ? Delimiter : DetectCsvDelimiter(line1, line2);
 
   g.BeginUpdate();
@@ -393,7 +482,7 @@ void TGridDataFeatures::ImportCSVStream(TStream& Stream, bool Append, int MaxRow
     g.SetRowCount(int(needed));
   }
   const TSizeCheck check = [this](long long Cols, long long Rows) { CheckLoadSize(Cols, Rows); };
-  row = ReadCsvRecords(g, check, blocks, delimiter, row, reserve, MaxRows, count);
+  row = ReadCsvRecords(g, check, blocks, delimiter, Utf8 || lines.Utf8, row, reserve, MaxRows, count);
   FinishCsvImport(row, reserve, kept);
 }
 

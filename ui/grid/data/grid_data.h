@@ -542,7 +542,12 @@ private:
   void ReadStreamCellExtras(TPropertyReader& Reader, int ACol, int ARow, int Ppi);
   void ReadGraphicObject(TPropertyReader& Reader, TCellGraphic& Graphic, int ACol, int ARow);
   void CheckLoadSize(long long Cols, long long Rows) const;
-  std::string ClipboardCellText(int ARealCol, int ARow);
+  // The clipboard text of a block and of one cell, in Windows-1252 or, for other programs, in
+  // UTF-8 with wide cells whole.
+  std::string RectText(const TRect& Rect, bool SelectedOnly, bool Utf8);
+  std::string ClipboardCellText(int ARealCol, int ARow, bool Utf8);
+  // Pastes lines of fields already in the grid's text.
+  int PasteLinesAt(int ACol, int ARow, const std::vector<std::vector<std::string>>& Lines, int& Cols, int& Rows);
   bool IsCellEditableForPaste(int ARealCol, int ARow);
   bool OfferPastedCell(int ACol, int ARow, std::string& Value);
   void ReportPastedCell(int ACol, int ARow, const std::string& Value);
@@ -565,6 +570,7 @@ private:
   int FindWorksheet(TWorkbookReader& Book, const std::string& SheetName);
   void LoadWorksheet(TWorkbookReader& Book, int Sheet);
   void FinishWorkbookImport(TWorkbookReader& Book, TCursor Cursor);
+  void ImportCsvText(TStream& Stream, bool Utf8, bool Append, int MaxRows, int SkipLines);
   void FinishCsvImport(int Row, int Footers, const std::vector<std::vector<std::string>>& Kept);
   TPoint copyOrigin_{-1, -1};
   bool lastActionCopy_ = false;

@@ -147,17 +147,26 @@ void TGridDataFeatures::LoadFromTextStream(TStream& Stream) {
 
 // --- the clipboard text
 
-std::string TGridDataFeatures::ClipboardCellText(int ARealCol, int ARow) {
+std::string TGridDataFeatures::ClipboardCellText(int ARealCol, int ARow, bool Utf8) {
   std::string text = g_.GetSaveCellText(ARealCol, ARow);
-  if (GetCellTextKind(text, false) == ctkWide) text = Utf16ToCp1252(DecodeWideCellText(text));
+  std::u16string wide;
+  if (GetCellTextKind(text, false) == ctkWide) {
+    wide = DecodeWideCellText(text);
+    text = Utf16ToCp1252(wide);
+  }
   const bool keepTags = g_.Navigation()->CopyHTMLTagsToClipboard();
-  if (!keepTags && text.find("</") != std::string::npos)
+  const bool html = !keepTags && text.find("</") != std::string::npos;
+  const bool rich = !html && text.find("{\\") != std::string::npos;
+  if (html)
     text = StripHTML(text);
-  else if (text.find("{\\") != std::string::npos)
+  else if (rich)
     text = RichPlainText(text);
-  // Fields with a TAB, a line break or a quote are quoted, their quotes doubled, so that the
-  // paste finds the field again as it was.
-  if (text.find_first_of("\t\r\n\"") != std::string::npos) {
+  // Other programs get UTF-8, a wide cell whole unless its markup had to go.
+  if (Utf8) text = !wide.empty() && !html && !rich ? Utf16ToUtf8(wide) : Cp1252ToUtf8(text);
+  // Only what the paste could not find again as it was is quoted, its quotes doubled: a field
+  // with a TAB or a line break, or one that starts with a quote. Any other quote reaches other
+  // programs as it stands.
+  if (text.find_first_of("\t\r\n") != std::string::npos || (!text.empty() && text[0] == '"')) {
     std::string quoted = "\"";
     for (char c : text) {
       quoted += c;
@@ -169,6 +178,10 @@ std::string TGridDataFeatures::ClipboardCellText(int ARealCol, int ARow) {
 }
 
 std::string TGridDataFeatures::GetRectText(const TRect& Rect, bool SelectedOnly) {
+  return RectText(Rect, SelectedOnly, false);
+}
+
+std::string TGridDataFeatures::RectText(const TRect& Rect, bool SelectedOnly, bool Utf8) {
   TQvStringGrid& g = g_;
   copyOrigin_ = TPoint{Rect.Left, Rect.Top};
   const TMouseActions& mouse = *g.MouseActions();
@@ -182,7 +195,7 @@ std::string TGridDataFeatures::GetRectText(const TRect& Rect, bool SelectedOnly)
       if (skipCols && !g.GetColSelected(c)) continue;
       if (!firstCol) out += '\t';
       firstCol = false;
-      out += ClipboardCellText(g.DisplToRealCol(c), r);
+      out += ClipboardCellText(g.DisplToRealCol(c), r, Utf8);
     }
     // A block of more than one row ends every row with CR LF, the last included, even when only
     // one of its rows is selected; a one-row block has none.

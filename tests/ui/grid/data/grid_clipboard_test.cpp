@@ -59,6 +59,41 @@ TEST(GridClipboardText, BlocksRowsAndMultiLineCells) {
   EXPECT_EQ(rows, 1);
 }
 
+// Only what the paste could not read back is quoted, so a quote inside a cell reaches a text
+// editor as it stands; every cell comes back as it was.
+TEST(GridClipboardText, QuotesOnlyWhatThePasteNeedsAndRoundTripsExactly) {
+  ClipGrid grid(8, 9);
+  const std::vector<std::string> cells = {"5\" TV", "\"x\"", "a\tb", "l1\r\nl2", "l1\nl2", "", "\"", "end\""};
+  for (std::size_t i = 0; i < cells.size(); ++i) grid.g().SetCells(int(i) + 1, 1, cells[i]);
+  EXPECT_EQ(grid.data().GetRectText(TRect{1, 1, 1, 1}, false), "5\" TV");
+  const std::string text = grid.data().GetRectText(TRect{1, 1, 8, 1}, false);
+  EXPECT_EQ(text, "5\" TV\t\"\"\"x\"\"\"\t\"a\tb\"\t\"l1\r\nl2\"\t\"l1\nl2\"\t\t\"\"\"\"\tend\"");
+  int cols = 0, rows = 0;
+  grid.data().PasteTextAt(1, 3, text, cols, rows);
+  EXPECT_EQ(grid.Row(3, 1, 8), cells);
+  EXPECT_EQ(cols, 8);
+  EXPECT_EQ(rows, 1);
+}
+
+// Text from this platform's programs ends its lines with LF alone: each line is a row.
+TEST(GridClipboardText, LinesEndAtLineFeedsAsAtCarriageReturns) {
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {{"LF", "a\tb\nc\td\n"}, {"CR LF", "a\tb\r\nc\td\r\n"}, {"CR", "a\tb\rc\td\r"},
+               {"LF without a last one", "a\tb\nc\td"}};
+  for (const Case& c : cases) {
+    ClipGrid grid;
+    int cols = 0, rows = 0;
+    EXPECT_EQ(grid.data().PasteTextAt(1, 1, c.text, cols, rows), c.text.back() == 'd' ? 4 : 5) << c.what;
+    EXPECT_EQ(grid.Row(1, 1, 2), (std::vector<std::string>{"a", "b"})) << c.what;
+    EXPECT_EQ(grid.Row(2, 1, 2), (std::vector<std::string>{"c", "d"})) << c.what;
+    EXPECT_EQ(grid.g().GetPlainCell(2, 3), "2,3") << c.what;
+    EXPECT_EQ(cols, 2) << c.what;
+    EXPECT_EQ(rows, 2) << c.what;
+  }
+}
+
 TEST(GridClipboardText, PasteCountsFieldsAndGrowsOnlyAsAllowed) {
   struct Case {
     const char* what;
@@ -127,7 +162,7 @@ TEST(GridClipboardText, TheCharacterElevenBreaksLinesOnlyInMultiLineFields) {
     const char* what;
     std::string text, cell;
   } cases[] = {
-      {"unquoted with a line feed", "a\nb\x0B" "c", "a\nb\r\nc"},
+      {"unquoted: the line feed ends the line", "a\nb\x0B" "c", "a"},
       {"quoted with a line feed", "\"a\nb\x0B" "c\"", "a\nb\r\nc"},
       {"quoted without a line feed", "\"x\"\"\x0By\"", "x\"\x0By"},
       {"unquoted without a line feed", "x\x0By", "x\x0By"},

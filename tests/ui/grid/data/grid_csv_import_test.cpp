@@ -10,6 +10,8 @@
 #include "data_grid.h"
 #include "platform/base/streams.h"
 #include "ui/grid/data/grid_csv.h"
+#include "platform/base/textconv.h"
+#include "ui/core/cell_text.h"
 #include "ui/grid/grid_parts.h"
 
 namespace {
@@ -76,6 +78,7 @@ TEST(CsvReader, FieldsQuotesAndLineBreaks) {
     const char* what;
     std::string text;
     std::vector<std::vector<std::string>> records;
+    char delimiter = ',';
   } cases[] = {
       {"doubled quotes", "\"say \"\"hi\"\"\",x\r\n", {{"say \"hi\"", "x"}}},
       {"line break inside a quoted field", "\"a\r\nb\",c\r\nd,e", {{"a\r\nb", "c"}, {"d", "e"}}},
@@ -87,9 +90,16 @@ TEST(CsvReader, FieldsQuotesAndLineBreaks) {
       {"an unclosed quoted field keeps its text", "x,\"open\r\nrest", {{"x", "open\r\nrest"}}},
       {"character 11 becomes CR LF", "a\x0B" "b,c", {{"a\r\nb", "c"}}},
       {"LF and CR line ends", "a,b\nc,d\re,f", {{"a", "b"}, {"c", "d"}, {"e", "f"}}},
+      {"two delimiters at the end keep the empty field between them", "a,b,,\r\n,,\r\nc",
+       {{"a", "b", ""}, {"", ""}, {"c"}}},
+      {"a line break inside quotes is CR LF whatever the file used", "\"a\nb\",c\n\"d\re\",f\r\n\"g\r\nh\"",
+       {{"a\r\nb", "c"}, {"d\r\ne", "f"}, {"g\r\nh"}}},
+      {"without a delimiter quotes go and a quoted field stays whole",
+       "\"Alice\"\r\n\"Bob\nSmith\"\r\n\"say \"\"hi\"\"\"\nplain, text",
+       {{"Alice"}, {"Bob\r\nSmith"}, {"say \"hi\""}, {"plain, text"}}, '\0'},
   };
   for (const Case& c : cases) {
-    TCsvReader reader(c.text, ',');
+    TCsvReader reader(c.text, c.delimiter);
     std::vector<std::vector<std::string>> got;
     std::vector<std::string> fields;
     while (reader.ReadRecord(fields)) got.push_back(fields);
@@ -222,4 +232,76 @@ TEST(CsvImport, RecordsThatCrossTheReadBlocksComeOutWhole) {
   DataGrid grid(2, 2);
   grid.data().ImportCSVStream(first, false, -1, -1);
   EXPECT_EQ(Rows(grid), (std::vector<std::string>{"a|b", "two\r\nlines|x", "sagt \"hi\"|y", "last|z"}));
+}
+
+// The faults a file of this platform hit first: trailing delimiters, single columns, line breaks
+// in quotes, skipping every line, and the delimiter taken from records that hold line breaks.
+TEST(CsvImport, TrailingDelimitersSingleColumnsAndSkips) {
+  DataGrid grid(2, 5);
+  CsvFile trailing("a,b,,\r\nc,d,e,f\r\n");
+  grid.data().ImportCSV(trailing.path);
+  EXPECT_EQ(Rows(grid), (std::vector<std::string>{"a|b||3,0|4,0", "c|d|e|f|4,1"}));
+
+  DataGrid single(1, 1);
+  CsvFile column("\"Alice\"\n\"Bob\nSmith\"\nCarl\n");
+  single.data().ImportCSV(column.path);
+  EXPECT_EQ(Rows(single), (std::vector<std::string>{"Alice", "Bob\r\nSmith", "Carl"}));
+
+  // As many lines skipped as the file has: it has no more lines than that, nothing is skipped.
+  for (const char* text : {"h1,h2\r\n1,2\r\n", "h1,h2\n1,2\n", "h1,h2\r\n1,2"}) {
+    DataGrid skipped(1, 1);
+    CsvFile file(text);
+    skipped.data().ImportCSV(file.path, -1, 2);
+    EXPECT_EQ(Rows(skipped), (std::vector<std::string>{"h1|h2", "1|2"})) << text;
+  }
+}
+
+TEST(CsvImport, TheDelimiterComesFromTheFirstTwoRecords) {
+  // The first physical line holds three commas inside a quoted note; the records hold two
+  // semicolons each.
+  const std::string text = "\"Hinweis: a, b, c\r\nd\";1;2\r\nx;y;z\r\n";
+  DataGrid grid(1, 1);
+  CsvFile file(text);
+  grid.data().ImportCSV(file.path);
+  EXPECT_EQ(Rows(grid), (std::vector<std::string>{"Hinweis: a, b, c\r\nd|1|2", "x|y|z"}));
+}
+
+// Files as this platform's programs write them: UTF-8 with and without the mark, UTF-16 with its
+// mark (either byte order), and Windows-1252; the mark never reaches a cell, and a character
+// Windows-1252 lacks is kept as wide cell text.
+TEST(CsvImport, EncodingsAreFoundAndConverted) {
+  const std::string cells = "M\xFCller;K\xF6ln;5 \x80";  // Windows-1252
+  const std::string utf8 = "M\xC3\xBCller;K\xC3\xB6ln;5 \xE2\x82\xAC";
+  auto utf16 = [](const std::string& Utf8, bool Big) {
+    std::string out = Big ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : Utf8ToUtf16(Utf8)) {
+      const char hi = char(u >> 8), lo = char(u & 0xFF);
+      out += Big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8", utf8 + "\n" + utf8 + "\n"},
+      {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8 + "\r\n" + utf8 + "\r\n"},
+      {"UTF-16 LE with its mark", utf16(utf8 + "\r\n" + utf8 + "\r\n", false)},
+      {"UTF-16 BE with its mark", utf16(utf8 + "\n" + utf8, true)},
+      {"Windows-1252", cells + "\r\n" + cells + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    DataGrid grid(1, 1);
+    CsvFile file(c.bytes);
+    grid.data().ImportCSV(file.path);
+    EXPECT_EQ(Rows(grid), (std::vector<std::string>{"M\xFCller|K\xF6ln|5 \x80", "M\xFCller|K\xF6ln|5 \x80"})) << c.what;
+  }
+  // A mark alone is an empty file; a character Windows-1252 lacks stays whole in a wide cell.
+  DataGrid grid(1, 1);
+  CsvFile mark("\xEF\xBB\xBF");
+  EXPECT_THROW(grid.data().ImportCSV(mark.path), Exception);
+  CsvFile omega("\xEF\xBB\xBF\xCE\xA9 Ohm,\xC3\xA4\n");
+  grid.data().ImportCSV(omega.path);
+  EXPECT_EQ(DecodeWideCellText(grid.g().GetPlainCell(0, 0)), u"\u03A9 Ohm");
+  EXPECT_EQ(grid.g().GetPlainCell(1, 0), "\xE4");
 }
