@@ -63,14 +63,14 @@ std::string GroupThousands(const std::string& Text) {
   return out + Text.substr(end);
 }
 
+// The display's one number format: Precision decimals, or with a negative Precision the
+// general format of 15 significant digits (as the float-to-text conversion writes it).
 std::string FormatExtended(long double Value, int Precision) {
+  if (Precision < 0) return FloatToStr(Value);
   const int digits = Precision > 40 ? 40 : Precision;
-  const int n = Precision < 0 ? std::snprintf(nullptr, 0, "%Lg", Value) : std::snprintf(nullptr, 0, "%.*Lf", digits, Value);
+  const int n = std::snprintf(nullptr, 0, "%.*Lf", digits, Value);
   std::string s(static_cast<std::size_t>(n > 0 ? n : 0) + 1, '\0');
-  if (Precision < 0)
-    std::snprintf(s.data(), s.size(), "%Lg", Value);
-  else
-    std::snprintf(s.data(), s.size(), "%.*Lf", digits, Value);
+  std::snprintf(s.data(), s.size(), "%.*Lf", digits, Value);
   s.pop_back();
   for (char& c : s)
     if (c == '.') c = FormatSettings.DecimalSeparator;
@@ -104,6 +104,11 @@ long double TQvCalculatorDropdown::DisplayValue() const {
 }
 
 void TQvCalculatorDropdown::SetFloatValue(long double Value) {
+  // A value beyond the 80-bit range is no number to show.
+  if (!std::isfinite(Value)) {
+    SetPlainText(kError);
+    return;
+  }
   std::string s = FormatExtended(Value, Precision());
   if (showThousandSeparator_) s = GroupThousands(s);
   SetPlainText(s);
@@ -142,15 +147,23 @@ void TQvCalculatorDropdown::Calculate() {
       break;
     default: r = v; break;
   }
-  // An overflow or an invalid operation leaves 0.
-  accumulator_ = std::isfinite(r) ? r : 0;
+  // An overflow or an invalid operation shows "Error", as a division by zero does.
+  if (!std::isfinite(r)) {
+    accumulator_ = 0;
+    SetPlainText(kError);
+    return;
+  }
+  accumulator_ = r;
   SetFloatValue(accumulator_);
   startNewNumber_ = true;
 }
 
+// Every operator applies the pending one and starts a new number; an operator right after
+// another only replaces it. The chain runs left to right, without precedence.
 void TQvCalculatorDropdown::Operator(int Op) {
-  Calculate();
+  if (operatorKeyState_ != 0 || !startNewNumber_) Calculate();
   pendingOperator_ = Op;
+  operatorKeyState_ = 0;
 }
 
 void TQvCalculatorDropdown::DoPlus() { Operator(0); }
@@ -159,6 +172,7 @@ void TQvCalculatorDropdown::DoMinus() { Operator(2); }
 void TQvCalculatorDropdown::DoDivide() { Operator(3); }
 
 void TQvCalculatorDropdown::DoEquals() {
+  operatorKeyState_ = -1;
   Calculate();
   if (Text().empty()) SetPlainText("0");
   pendingOperator_ = -1;
@@ -166,11 +180,13 @@ void TQvCalculatorDropdown::DoEquals() {
 }
 
 void TQvCalculatorDropdown::DoPercent() {
-  const long double v = DisplayValue();
-  SetPlainText(FormatExtended(accumulator_ * v / 100, -1));
+  operatorKeyState_ = -1;
+  const long double r = accumulator_ * DisplayValue() / 100;
+  SetPlainText(std::isfinite(r) ? FormatExtended(r, -1) : kError);
 }
 
 void TQvCalculatorDropdown::ClearAll() {
+  operatorKeyState_ = -1;
   SetPlainText("0");
   accumulator_ = 0;
   pendingOperator_ = -1;
@@ -183,6 +199,7 @@ void TQvCalculatorDropdown::ButtonClick(TObject*, int Index) {
   BeforeCalcInput();
   const int t = keyPanel_->Keys().Items(Index)->Tag;
   if ((t >= 10 && t <= 14) || (t >= 16 && t <= 18)) decimalDivisor_ = 0;
+  if (t < 10 || t > 13) operatorKeyState_ = -1;
   if (((t >= 0 && t <= 9) || t == 14 || t == 15) && DisplayFull()) return;
   // The sign and the decimal key start a new number on an "Error" display.
   if ((t == 14 || t == 15) && Text() == kError) SetPlainText("0");
@@ -197,6 +214,8 @@ void TQvCalculatorDropdown::ButtonClick(TObject*, int Index) {
 void TQvCalculatorDropdown::DigitKey(int Digit) {
   const long double v = DisplayValue();
   if ((v == 0 && decimalDivisor_ == 0) || startNewNumber_) {
+    // A new number starts in its integer part.
+    if (startNewNumber_) decimalDivisor_ = 0;
     SetPlainText(std::string(1, static_cast<char>('0' + Digit)));
     startNewNumber_ = false;
     return;
@@ -210,15 +229,9 @@ void TQvCalculatorDropdown::DigitKey(int Digit) {
 }
 
 void TQvCalculatorDropdown::ActionKey(int Tag) {
-  const int ops[4][2] = {{0, 0}, {2, 2}, {1, 1}, {3, 3}};  // + - x / -> operator codes
+  const int ops[4] = {0, 2, 1, 3};  // + - x / -> operator codes
   switch (Tag) {
-    case 10: case 11: case 12: case 13: {
-      const int op = ops[Tag - 10][0];
-      if (operatorKeyState_ == -1) Operator(op);
-      pendingOperator_ = op;
-      operatorKeyState_ = 0;
-      break;
-    }
+    case 10: case 11: case 12: case 13: Operator(ops[Tag - 10]); break;
     case 14: {
       const std::string text = Text();
       if (text.find('-') != std::string::npos)
@@ -240,7 +253,11 @@ void TQvCalculatorDropdown::ActionKey(int Tag) {
     case 18: DoPercent(); break;
     case 31: BackKey(); break;
     case 33: memory_ = 0; break;
-    case 34: SetFloatValue(memory_); break;
+    // The recalled value is a whole number: the next digit starts a new one.
+    case 34:
+      SetFloatValue(memory_);
+      startNewNumber_ = true;
+      break;
     case 35: memory_ = DisplayValue(); break;
     case 36: memory_ += DisplayValue(); break;
     case 37: {
@@ -308,6 +325,8 @@ void TQvCalculatorDropdown::KeyPress(char& Key) {
     TQvCustomDropDown::KeyPress(Key);
     return;
   }
+  const bool typedOperator = Key == '*' || Key == '+' || Key == '/' || (Key == '-' && SelStart() > 0);
+  if (!typedOperator) operatorKeyState_ = -1;
   if (TypedOperator(Key)) {
     Key = 0;
     return;

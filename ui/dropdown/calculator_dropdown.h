@@ -29,7 +29,8 @@ public:
   bool StartNewNumber() const { return startNewNumber_; }
   // 0 while the panel's digit keys go to the integer part; 10, 100, ... after the separator.
   int DecimalDivisor() const { return decimalDivisor_; }
-  // -1 until an operator key of the panel is clicked after the pop-up opened, then 0.
+  // 0 right after an operator key (clicked or typed), -1 after any other key and at each opening:
+  // a second operator key in a row only replaces the pending operator.
   int OperatorKeyState() const { return operatorKeyState_; }
 
   // The key panel's click: the action of the key's Tag.

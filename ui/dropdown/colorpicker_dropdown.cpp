@@ -394,6 +394,8 @@ void TQvColorPickerDropDown::PlaceDropDownControl() {
 
 void TQvColorPickerDropDown::SetSelectionColorStyle(int Style) {
   TQvCustomDropDown::SetSelectionColorStyle(Style);
+  // The list takes a copy of the drop-down's item look at each opening: the look carries the style.
+  appearance_.SetSelectionStyle(Style);
   if (list_ != nullptr) list_->ItemAppearance().SetSelectionStyle(Style);
 }
 

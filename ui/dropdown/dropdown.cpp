@@ -38,22 +38,30 @@ TShiftState ShiftOf(LPARAM KeyData) {
 
 }  // namespace
 
+// Steps bands of equal size; band i has the colour From + i/Steps of the way to To (the last
+// band stops one step short of To) and overlaps the next by one pixel. The far edge of the
+// banding direction is taken one pixel in; nothing is painted outside R.
 void DrawStepGradient(TCanvas& Canvas, TColor FromColor, TColor ToColor, bool Direction, const TRect& R,
                       int Bands) {
   if (Bands <= 0) Bands = 1;
   const std::uint32_t a = ColorToRGB(FromColor), b = ColorToRGB(ToColor);
-  const int extent = Direction ? R.Width() : R.Height();
+  const double steps = Bands;
+  const double dr = (GetRValue(b) - GetRValue(a)) / steps, dg = (GetGValue(b) - GetGValue(a)) / steps,
+               db = (GetBValue(b) - GetBValue(a)) / steps;
+  const double band = (Direction ? R.Right - 1 - R.Left : R.Bottom - 1 - R.Top) / steps;
+  const int bandSize = static_cast<int>(std::nearbyint(band));
+  auto channel = [](int From, double Step, int I) {
+    return static_cast<std::uint8_t>(std::clamp(From + static_cast<int>(std::nearbyint(I * Step)), 0, 255));
+  };
   Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
   for (int i = 0; i < Bands; ++i) {
-    auto mix = [&](int from, int to) {
-      return static_cast<std::uint8_t>(from + (Bands > 1 ? (to - from) * i / (Bands - 1) : 0));
-    };
-    Canvas.Brush().SetColor(RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)),
-                                mix(GetBValue(a), GetBValue(b))));
-    const int start = extent * i / Bands, end = extent * (i + 1) / Bands;
-    if (end <= start) continue;
-    Canvas.FillRect(Direction ? Rect(R.Left + start, R.Top, R.Left + end, R.Bottom)
-                              : Rect(R.Left, R.Top + start, R.Right, R.Top + end));
+    Canvas.Brush().SetColor(RGB(channel(GetRValue(a), dr, i), channel(GetGValue(a), dg, i), channel(GetBValue(a), db, i)));
+    const int offset = static_cast<int>(std::nearbyint(i * band));
+    TRect r = Direction ? Rect(R.Left + offset, R.Top, R.Left + offset + bandSize + 1, R.Bottom)
+                        : Rect(R.Left, R.Top + offset, R.Right, R.Top + offset + bandSize + 1);
+    r.Right = std::min(r.Right, R.Right);
+    r.Bottom = std::min(r.Bottom, R.Bottom);
+    if (r.Right > r.Left && r.Bottom > r.Top) Canvas.FillRect(r);
   }
 }
 
@@ -492,24 +500,28 @@ void TQvCustomDropDown::KeyPress(char& Key) {
   if (Key == '\r') Key = 0;
 }
 
-// A non-editable edit: Enter, Esc and F4 work the pop-up; only navigation keys go on. True when
-// the key is swallowed.
+// A non-editable edit: only navigation keys and F4 reach the key handlers; the others are
+// swallowed. True when the key is swallowed.
 bool TQvCustomDropDown::NonEditableKeyDown(std::uint16_t Key) {
-  if (!ReadOnly()) {
-    if (Key == VK_RETURN) {
-      if (ReturnIsTab) {
-        if (Visible()) PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
-      } else {
-        DoDropUp(false);
-      }
-    } else if (Key == VK_ESCAPE) {
-      DoDropUp(true);
-    } else if (Key == VK_F4) {
-      ToggleDropDown();
+  return !KeyIn(Key, {VK_TAB, VK_RETURN, VK_ESCAPE, VK_F4, VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_RIGHT,
+                      VK_UP, VK_DOWN});
+}
+
+// After the key handlers of a non-editable edit: Enter, Esc and F4, as the handlers left them,
+// work the pop-up.
+void TQvCustomDropDown::NonEditablePopupKey(std::uint16_t Key) {
+  if (ReadOnly()) return;
+  if (Key == VK_RETURN) {
+    if (ReturnIsTab) {
+      if (Visible()) PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
+    } else {
+      DoDropUp(false);
     }
+  } else if (Key == VK_ESCAPE) {
+    DoDropUp(true);
+  } else if (Key == VK_F4) {
+    ToggleDropDown();
   }
-  return !KeyIn(Key, {VK_TAB, VK_RETURN, VK_ESCAPE, VK_PRIOR, VK_NEXT, VK_END, VK_HOME, VK_LEFT, VK_RIGHT, VK_UP,
-                      VK_DOWN});
 }
 
 void TQvCustomDropDown::AfterKeyDown(std::uint16_t Key, TShiftState Shift) {
@@ -632,6 +644,8 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
           return;
         }
         TCustomMaskEdit::WndProc(Message);
+        // A key handler that cleared the key (or changed it) decides what the pop-up does.
+        NonEditablePopupKey(static_cast<std::uint16_t>(Message.WParam));
         return;
       }
       if (key == 'A' && (shift & ssCtrl)) {
@@ -645,18 +659,20 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
         TCustomMaskEdit::WndProc(Message);
         return;
       }
-      std::uint16_t rule = key;
-      if (key == VK_RETURN && ReturnIsTab) {
-        // Enter moves on like Tab (and so does not close the pop-up).
-        rule = VK_TAB;
-        PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
-      }
+      // Enter moves on like Tab (and so does not close the pop-up).
+      const bool returnIsTab = key == VK_RETURN && ReturnIsTab;
+      const std::uint16_t rule = returnIsTab ? VK_TAB : key;
       if (CaretKeyDown(rule, shift)) {
         Message.WParam = 0;
         Message.Result = 1;
         return;
       }
       TCustomMaskEdit::WndProc(Message);
+      // The pop-up follows the key as the key handlers left it: a handler that cleared Enter,
+      // Esc or F4 keeps the pop-up as it is.
+      const auto left = static_cast<std::uint16_t>(Message.WParam);
+      const std::uint16_t acted = left == key ? rule : left;
+      if (returnIsTab && left == key) PostMessage(Handle(), WM_KEYDOWN, VK_TAB, 0);
       // Delete is carried out here, not by the window system after this message, so that what
       // follows it (the currency regrouping) sees the text without the deleted part.
       if (key == VK_DELETE && Message.WParam == VK_DELETE && !(shift & (ssShift | ssCtrl)) && !ReadOnly()) {
@@ -664,7 +680,7 @@ void TQvCustomDropDown::WndProc(TMessage& Message) {
         Message.WParam = 0;
         Message.Result = 1;
       }
-      AfterKeyDown(rule, shift);
+      AfterKeyDown(acted, shift);
       return;
     }
     case CM_MOUSEENTER:

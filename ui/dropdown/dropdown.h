@@ -352,6 +352,7 @@ private:
   void PostToParent(std::uint16_t Key);
   // Key rules of the edit.
   bool NonEditableKeyDown(std::uint16_t Key);
+  void NonEditablePopupKey(std::uint16_t Key);
   void ToggleDropDown();
   // Typing rules.
   bool TypedByKind(char& Key);

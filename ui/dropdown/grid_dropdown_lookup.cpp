@@ -317,11 +317,15 @@ void TCustomQvGridDropDown::EditKeyDownSteps(std::uint16_t Key, TShiftState Shif
 }
 
 void TCustomQvGridDropDown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
+  // Enter in a cell being edited commits the cell; only a cell of the lookup column also closes
+  // the pop-up (accepting), so the other columns can be edited one after the other.
   if (GridEditing() && Key == VK_RETURN && !(Shift & ssShift)) {
+    const bool lookupCell = grid_->Col() == LookupColumn;
     grid_->EndEditing();
     if (LookupColumn >= 0) SetText(grid_->Cells(LookupColumn, grid_->Row()));
     SetItemIndex(grid_->Row() - grid_->FixedRows());
     Key = 0;
+    if (lookupCell) CloseDropDown(false);
     return;
   }
   if (LookupColumn < 0 || items_->Count() == 0) {

@@ -156,6 +156,8 @@ void TQvImagePickerDropDown::DoDropUp(bool Cancel) {
 
 void TQvImagePickerDropDown::SetSelectionColorStyle(int Style) {
   TQvCustomDropDown::SetSelectionColorStyle(Style);
+  // The list takes a copy of the drop-down's item look at each opening: the look carries the style.
+  appearance_.SetSelectionStyle(Style);
   if (selector_ != nullptr) selector_->ItemAppearance().SetSelectionStyle(Style);
 }
 

@@ -176,7 +176,8 @@ void TQvTimePickerDropDown::StepPart(bool Up) {
   DecodeTime(time_, h, m, s, ms);
   const int limit = part == 0 ? 23 : 59;
   int v = part == 0 ? h : part == 1 ? m : s;
-  v = Up ? (v == 0 ? limit : v - 1) : (v == limit ? 0 : v + 1);
+  // Up raises the part, Down lowers it; each part wraps round without carrying.
+  v = Up ? (v == limit ? 0 : v + 1) : (v == 0 ? limit : v - 1);
   SetPart(part, v);
   SetSel(c, c);
 }

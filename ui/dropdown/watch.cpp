@@ -470,10 +470,11 @@ void TQvWatch::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   const double hour = 1.0 / 24, minutes = step / 1440.0;
   const Hms t = Split(time_);
   switch (Key) {
+    // Left and Down go back, Right and Up go on: an arrow moves the time the way it points.
     case VK_LEFT:
-    case VK_UP: SetTime(time_ - ((Shift & ssCtrl) ? hour : minutes)); break;
+    case VK_DOWN: SetTime(time_ - ((Shift & ssCtrl) ? hour : minutes)); break;
     case VK_RIGHT:
-    case VK_DOWN: SetTime(time_ + ((Shift & ssCtrl) ? hour : minutes)); break;
+    case VK_UP: SetTime(time_ + ((Shift & ssCtrl) ? hour : minutes)); break;
     case VK_HOME: SetTime(0); break;
     case VK_END: SetTime(6.0 / 24); break;
     default:

@@ -55,34 +55,63 @@ struct CalcStage {
 };
 }  // namespace
 
+// Key sequences on the panel against what a pocket calculator shows: operators chain left to
+// right without precedence, each one applying the pending one; an operator right after another
+// replaces it.
 TEST(Calculator, KeyTable) {
   struct Case {
     const char* keys;
     const char* display;
+    int precision = 2;
   };
   const Case cases[] = {
       {"2 + 3 =", "5.00"},
       {"2 + 3 = * 2 =", "10.00"},
-      // After the first operator key of an opening, later ones only replace the operator.
-      {"2 + 3 + 4 =", "36.00"},
+      {"2 + 3 + 4 =", "9.00"},
+      {"2 + 3 + 4 +", "9.00"},  // the running sum shows at each operator
+      {"2 + 3 = 4 + 5 =", "9.00"},
+      {"2 + 3 * 4 =", "20.00"},
+      {"9 - 4 - 3 =", "2.00"},
+      {"1 0 / 4 =", "2.50"},
+      {"2 + * 3 =", "6.00"},
+      {"2 * - + 3 =", "5.00"},
       {".", "0"},
       {". 5", "0.50"},
       {". 5 7", "0.57"},
       {". 5 7 3", "0.57"},  // a third decimal rounds away
       {"5 +/-", "-5"},
       {"5 +/- +/-", "5"},
+      {"2 + 5 +/- =", "-3.00"},
       {"8 / 0 =", "Error"},
+      {"8 / 0 = 5 + 1 =", "6.00"},
+      {"8 / 0 = C 3 =", "3.00"},
       {"4 +/- sqrt", "Error"},
       {"0 1/x", "Error"},
       {"9 sqrt", "3.00"},
       {"4 1/x", "0.25"},
       {"7 C", "0"},
+      // Percent of the running value, with all its digits.
+      {"2 0 0 + 1 0 % =", "220.00"},
+      {"1 2 3 4 5 6 7 + 1 0 %", "123456.7"},
+      {"1 2 3 4 5 6 7 + 1 0 % =", "1358023.70"},
+      // Memory: MR starts a new number, the keys after it do not extend the recalled value.
       {"1 2 MS C MR", "12.00"},
+      {"4 MS C 1 + MR 2 =", "3.00"},
+      {"5 MS C 2 M+ MR", "7.00"},
+      {"5 MS MC C MR", "0.00"},
+      {"3 MS C 1 . 5 MR 7 + 1 =", "8.00"},
+      // A negative precision shows up to 15 significant digits, while typing and after a result.
+      {"1 2 3 4 5 6 7", "1234567", -1},
+      {"1 2 3 4 5 6 7 8 9", "123456789", -1},
+      {"1 . 5", "1.5", -1},
+      {"2 / 3 =", "0.666666666666667", -1},
+      {"1 2 3 4 5 6 7 + 1 0 %", "123456.7", -1},
   };
   for (const Case& c : cases) {
     CalcStage s;
+    s.calc->SetPrecision(c.precision);
     s.Keys(c.keys);
-    EXPECT_EQ(s.calc->Text(), c.display) << c.keys;
+    EXPECT_EQ(s.calc->Text(), c.display) << c.keys << " (precision " << c.precision << ")";
   }
 }
 
@@ -199,11 +228,22 @@ TEST(Calculator, ComponentStylesColourTheKeys) {
   EXPECT_EQ(keys.SpecialTextColor(), TColor(0xFFFFFF));
 }
 
-TEST(Calculator, AnOverflowLeavesZero) {
+// A result beyond the 80-bit range is an error, not a number: "Error", and the next number starts
+// afresh.
+TEST(Calculator, AnOverflowShowsError) {
   CalcStage s;
   s.calc->SetText("1e4900");
   s.Keys("*");
   s.calc->SetText("1e4900");
   s.Keys("=");
-  EXPECT_EQ(s.calc->Text(), "0.00");
+  EXPECT_EQ(s.calc->Text(), "Error");
+  EXPECT_EQ(static_cast<double>(s.calc->Accumulator()), 0.0);
+  s.Keys("2 + 3 =");
+  EXPECT_EQ(s.calc->Text(), "5.00");
+  // Percent of a value that overflows likewise.
+  s.calc->SetText("1e4900");
+  s.Keys("+");
+  s.calc->SetText("1e4900");
+  s.Keys("%");
+  EXPECT_EQ(s.calc->Text(), "Error");
 }

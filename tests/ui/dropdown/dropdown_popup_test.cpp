@@ -141,6 +141,47 @@ TEST_F(PopupFixture, EachClosePathKeepsOrRestoresTheValue) {
   }
 }
 
+// An OnKeyDown that clears Enter, Esc or F4 keeps the pop-up as it is, in an editable and in a
+// non-editable edit; a handler that lets the key stand leaves it to work the pop-up.
+TEST_F(PopupFixture, AKeyHandlerThatClearsEnterEscOrF4KeepsThePopup) {
+  const struct {
+    const char* name;
+    std::uint16_t key;
+    bool open;
+    bool openAfter;  // without the handler clearing the key
+  } cases[] = {
+      {"Enter", VK_RETURN, true, false},
+      {"Esc", VK_ESCAPE, true, false},
+      {"F4 while open", VK_F4, true, false},
+      {"F4 while closed", VK_F4, false, true},
+  };
+  for (bool editable : {true, false}) {
+    d->SetEditorEnabled(editable);
+    for (const auto& c : cases) {
+      for (bool clear : {true, false}) {
+        SCOPED_TRACE(std::string(c.name) + (editable ? ", editable" : ", not editable") + (clear ? ", cleared" : ""));
+        int seen = 0;
+        d->OnKeyDown = [&](TObject*, std::uint16_t& Key, TShiftState) {
+          if (Key == c.key) ++seen;
+          if (clear) Key = 0;
+        };
+        d->SetText("before");
+        d->SetFocus();
+        if (c.open) d->DoDropDown();
+        ASSERT_EQ(d->DroppedDown(), c.open);
+        d->SetPlainText("typed");
+        d->Perform(WM_KEYDOWN, c.key, 0);
+        Pump();
+        EXPECT_EQ(seen, 1) << "the handler saw the key";
+        EXPECT_EQ(d->DroppedDown(), clear ? c.open : c.openAfter);
+        EXPECT_EQ(d->GetText(), !clear && c.key == VK_ESCAPE ? "before" : "typed");
+        d->OnKeyDown = nullptr;
+        d->CloseDropDown(false);
+      }
+    }
+  }
+}
+
 TEST_F(PopupFixture, AltDownOpensAndOnDropDownMayRefuse) {
   d->SetText("v1");
   d->SetFocus();

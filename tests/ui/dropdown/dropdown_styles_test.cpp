@@ -2,6 +2,9 @@
 // bars, the bar buttons, the drop-down button and the pickers' item lists.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/gui/forms.h"
 #include "ui/dropdown/colorpicker_dropdown.h"
 #include "ui/dropdown/detail_dropdown.h"
@@ -144,4 +147,49 @@ TEST(DropDownStyles, AFormStylerRestylesTheDropDownsOnItsForm) {
   EXPECT_EQ(detail->BorderColor, static_cast<TColor>(0x00AA00));
   detail->SetUIStyle(tsOffice2013White);
   EXPECT_EQ(detail->DropDownBorderColor, static_cast<TColor>(0xD4D4D4)) << "the UIStyle setter applies the look";
+}
+
+// The pickers' lists show the selection colour style that was set, at every opening: styles 2 and
+// 3 are not replaced by the item look's own style 1 when the list takes its copy of that look.
+TEST(DropDownStyles, PickerListsShowTheSelectionColourStyleThatWasSet) {
+  struct Preset {
+    int style;
+    TColor selected, selectedTo, border;
+  };
+  const Preset presets[] = {{2, 0xFAEEDE, 0xFAE3B4, 0xFDDE99}, {3, 0xF9D8B9, 0xFBCAA2, 0xCEA27D}};
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 300, 200);
+  auto* detail = new TQvDetailDropDown(&form);
+  detail->Items().Add()->Caption = "One";
+  auto* colour = new TQvColorPickerDropDown(&form);
+  colour->AddDefaultColors();
+  auto* image = new TQvImagePickerDropDown(&form);
+  image->Items().Add()->Caption = "One";
+  struct Kind {
+    const char* name;
+    TQvCustomDropDown* d;
+    std::function<TQvCustomItemSelector*()> list;
+  };
+  const Kind kinds[] = {{"detail", detail, [&] { return detail->Selector(); }},
+                        {"colour", colour, [&] { return colour->ListSelector(); }},
+                        {"image", image, [&] { return image->Selector(); }}};
+  for (const Kind& k : kinds) k.d->SetParent(&form);
+  form.Show();
+  for (const Kind& k : kinds) {
+    for (const Preset& p : presets) {
+      SCOPED_TRACE(std::string(k.name) + " style " + std::to_string(p.style));
+      k.d->SetSelectionColorStyle(p.style);
+      for (int opening = 0; opening < 2; ++opening) {
+        k.d->DoDropDown();
+        ASSERT_TRUE(k.d->DroppedDown());
+        ASSERT_NE(k.list(), nullptr);
+        const TItemAppearance& a = k.list()->ItemAppearance();
+        EXPECT_EQ(a.SelectionStyle(), p.style);
+        EXPECT_EQ(a.ColorSelected, p.selected);
+        EXPECT_EQ(a.ColorSelectedTo, p.selectedTo);
+        EXPECT_EQ(a.BorderColor, p.border);
+        k.d->CloseDropDown(false);
+      }
+    }
+  }
 }

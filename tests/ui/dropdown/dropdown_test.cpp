@@ -23,15 +23,30 @@
 #include "ui/grid/base_grid.h"
 #include "ui/grid/look_settings.h"
 
-TEST(DropDown, StepGradientBandsRunFromTheFirstColourToTheSecond) {
+// Band i of n is i/n of the way from the first colour to the second, so the last band stops one
+// step short of it; the bands overlap by one pixel and cover the rectangle, no more.
+TEST(DropDown, StepGradientBandsRunFromTheFirstColourTowardsTheSecond) {
   TBitmap bmp;
-  bmp.SetSize(40, 32);
+  bmp.SetSize(50, 40);
+  bmp.Canvas().Brush().SetColor(clLime);
+  bmp.Canvas().FillRect(Rect(0, 0, 50, 40));
+  // 32 rows, the bottom one pixel in: bands of 7.75 rows at 0, 8, 16 and 23, each 9 rows high.
   DrawStepGradient(bmp.Canvas(), RGB(0, 0, 0), RGB(255, 0, 0), false, Rect(0, 0, 40, 32), 4);
-  EXPECT_EQ(bmp.Canvas().Pixel(5, 0), RGB(0, 0, 0));
-  EXPECT_EQ(bmp.Canvas().Pixel(5, 9), RGB(85, 0, 0));
-  EXPECT_EQ(bmp.Canvas().Pixel(5, 31), RGB(255, 0, 0));
+  struct Probe {
+    int y;
+    TColor colour;
+  };
+  for (const Probe& p : {Probe{0, RGB(0, 0, 0)}, Probe{7, RGB(0, 0, 0)}, Probe{8, RGB(64, 0, 0)},
+                         Probe{16, RGB(128, 0, 0)}, Probe{22, RGB(128, 0, 0)}, Probe{23, RGB(191, 0, 0)},
+                         Probe{31, RGB(191, 0, 0)}, Probe{32, clLime}})
+    EXPECT_EQ(bmp.Canvas().Pixel(5, p.y), p.colour) << p.y;
+  EXPECT_EQ(bmp.Canvas().Pixel(40, 5), clLime) << "nothing right of the rectangle";
   DrawStepGradient(bmp.Canvas(), clWhite, clBlack, true, Rect(0, 0, 40, 32), 0);  // one band
   EXPECT_EQ(bmp.Canvas().Pixel(39, 31), clWhite);
+  EXPECT_EQ(bmp.Canvas().Pixel(0, 0), clWhite);
+  // Equal colours: one colour throughout.
+  DrawStepGradient(bmp.Canvas(), 0x336699, 0x336699, true, Rect(0, 0, 40, 32), 80);
+  for (int x : {0, 13, 39}) EXPECT_EQ(bmp.Canvas().Pixel(x, 10), TColor(0x336699)) << x;
 }
 
 TEST(DropDown, AltArrowsOpenAndCloseAndCancelRestoresTheText) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
+#include "platform/gui/key_state.h"
 #include "platform/kernel/application.h"
 #include "tests/support/ui_rig.h"
 #include "tests/ui/dropdown/list_stage.h"
@@ -17,6 +19,7 @@
 #include "ui/dropdown/grid_dropdown.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_services.h"
 #include "ui/grid/search_panel.h"
 
@@ -266,6 +269,59 @@ TEST(GridDropDown, AnEditableGridKeepsThePopupOpenOnAChosenRow) {
     EXPECT_EQ(s.d->DroppedDown(), editable) << editable;
     EXPECT_EQ(s.d->ItemIndex(), 1);
     EXPECT_EQ(s.selects, 1);
+    s.d->CloseDropDown(true);
+  }
+}
+
+namespace {
+// An editing that only says whether a cell editor is open: enough to see what Enter in an open
+// cell editor does to the pop-up.
+struct OpenCellEditing : TGridEditing {
+  using TGridEditing::TGridEditing;
+  bool EditorActive() const override { return open; }
+  void EndEditing() override { open = false; }
+  bool open = false;
+};
+struct CellEditingStage : DataFeatures {
+  CellEditingStage() {
+    RegisterGridEditing([this](TQvStringGrid& Grid) {
+      auto e = std::make_unique<OpenCellEditing>(Grid);
+      made.push_back(e.get());
+      return e;
+    });
+  }
+  ~CellEditingStage() { RegisterGridEditing(nullptr); }
+  std::vector<OpenCellEditing*> made;
+};
+}  // namespace
+
+// Enter in a cell being edited commits it; only in the lookup column does it also close the
+// pop-up, accepting the row.
+TEST(GridDropDown, EnterInAnEditedCellClosesThePopupOnlyInTheLookupColumn) {
+  for (int column : {0, 1}) {
+    SCOPED_TRACE(column);
+    CellEditingStage editing;
+    GridStage s;
+    // No modifier held: a Shift key event without the Shift flag leaves Shift in the key state
+    // (the stage sends one); one carrying the flag clears it.
+    SendKey(&s.form, VK_SHIFT, ssShift);
+    ASSERT_GE(GetKeyState(VK_SHIFT), 0);
+    s.d->GridEditable = true;
+    s.d->DoDropDown();
+    ASSERT_TRUE(s.d->DroppedDown());
+    ASSERT_FALSE(editing.made.empty());
+    auto* cells = dynamic_cast<OpenCellEditing*>(s.Grid()->Editing());
+    ASSERT_NE(cells, nullptr);
+    s.Grid()->SetRow(2);
+    s.Grid()->SetCol(column);
+    cells->open = true;
+    std::uint16_t key = VK_RETURN;
+    s.Grid()->OnKeyDown(s.Grid(), key, 0);  // the grid's key, relayed to the edit
+    PumpList();
+    EXPECT_FALSE(cells->open) << "the cell's edit is committed";
+    EXPECT_EQ(s.d->DroppedDown(), column != 0);
+    EXPECT_EQ(s.d->ItemIndex(), 1);
+    EXPECT_EQ(s.d->Text(), "Banana");
     s.d->CloseDropDown(true);
   }
 }

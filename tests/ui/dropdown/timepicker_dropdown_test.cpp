@@ -55,12 +55,13 @@ TEST(TimePickerDropDown, UpAndDownStepThePartUnderTheCaret) {
     double result;
   };
   const Case cases[] = {
-      {T(0, 10, 10), 1, VK_UP, T(23, 10, 10)},    // Up on hour 00 gives 23
-      {T(23, 10, 10), 0, VK_DOWN, T(0, 10, 10)},  // and back round
-      {T(5, 59, 0), 4, VK_DOWN, T(5, 0, 0)},      // minute 59 to 00, the hour unchanged
-      {T(5, 0, 0), 3, VK_UP, T(5, 59, 0)},
-      {T(5, 30, 0), 7, VK_DOWN, T(5, 30, 1)},     // after the second separator: the seconds
-      {T(5, 30, 0), 6, VK_UP, T(5, 30, 59)},
+      {T(0, 10, 10), 1, VK_DOWN, T(23, 10, 10)},  // Down on hour 00 gives 23
+      {T(23, 10, 10), 0, VK_UP, T(0, 10, 10)},    // and Up back round
+      {T(7, 10, 10), 1, VK_UP, T(8, 10, 10)},     // Up raises the hour
+      {T(5, 59, 0), 4, VK_UP, T(5, 0, 0)},        // minute 59 to 00, the hour unchanged
+      {T(5, 0, 0), 3, VK_DOWN, T(5, 59, 0)},
+      {T(5, 30, 0), 7, VK_UP, T(5, 30, 1)},       // after the second separator: the seconds
+      {T(5, 30, 0), 6, VK_DOWN, T(5, 30, 59)},
   };
   int changes = 0;
   s.picker->OnTimeChange = [&](TObject*) { ++changes; };
@@ -70,11 +71,11 @@ TEST(TimePickerDropDown, UpAndDownStepThePartUnderTheCaret) {
     EXPECT_NEAR(s.picker->Time(), c.result, 1e-9) << "caret " << c.caret;
     EXPECT_EQ(s.picker->SelStart(), c.caret);
   }
-  EXPECT_EQ(changes, 6);
+  EXPECT_EQ(changes, 7);
   // Without seconds the caret after the minutes still steps the minutes.
   s.picker->SetShowSeconds(false);
   EXPECT_EQ(s.picker->Text(), "05:30");
-  s.Step(5, VK_DOWN);
+  s.Step(5, VK_UP);
   EXPECT_NEAR(s.picker->Time(), T(5, 31, 59), 1e-9);  // the seconds are kept
 }
 

@@ -167,6 +167,15 @@ TEST(Watch, KeysStepTheTimeWithoutWrappingIntoTheDay) {
   EXPECT_EQ(s.watch->Time(), 0);
   SendKey(s.watch, VK_RIGHT, ssCtrl);
   EXPECT_NEAR(s.watch->Time(), 1.0 / 24, 1e-9);
+  // Up goes on and Down goes back, like Right and Left.
+  SendKey(s.watch, VK_UP, ssCtrl);
+  EXPECT_NEAR(s.watch->Time(), 2.0 / 24, 1e-9);
+  SendKey(s.watch, VK_UP);
+  EXPECT_NEAR(s.watch->Time(), 121.0 / 1440, 1e-9);
+  SendKey(s.watch, VK_DOWN);
+  EXPECT_NEAR(s.watch->Time(), 2.0 / 24, 1e-9);
+  SendKey(s.watch, VK_DOWN, ssCtrl);
+  EXPECT_NEAR(s.watch->Time(), 1.0 / 24, 1e-9);
   s.watch->Key(VK_NUMPAD0 + 7);
   EXPECT_EQ(s.Hour(), 7);
   SendKey(s.watch, VK_END);
