@@ -1,14 +1,18 @@
-// Frames per second of every transition style at 1920 x 1080: one frame is what the picture
-// show does per tick (the old picture copied into the screen bitmap, the effect, and the copy of
-// the frame onto the window surface). The anchor, measured in the same run on the same pictures,
+// Frames per second of every transition style at 1920 x 1080, and with --size WxH (for example
+// --size 3840x2160) at that page size too: one frame is what the picture show does per tick (the
+// old picture copied into the screen bitmap, the effect, and the copy of the frame onto the
+// window surface). The anchor, measured in the same run at the same size on the same pictures,
 // is a plain QPainter blit of a full frame. Every figure is the median of several rounds; the
-// report gives each family's slowest style as frames per second and as a ratio to the blit.
+// report gives each family's slowest style per size as frames per second and as a ratio to the
+// blit, and how many styles stay below 60 frames per second.
 //
 // Then the picture show itself on a 1920 x 1080 page (stretched, proportional, centred, "Fade"):
 // the fade of an 8000 x 4500 photo next to the same fade of a 1920 x 1080 one, as frames per
 // second of the fade's 25 frames painted on the window (what the viewer sees as the fade's pace),
 // as frames per second of the whole fade (loading the JPEG into the show's picture, preparing,
 // which decodes and scales the picture, and the 25 frames), with the time to load and prepare.
+// The anchor of loading is libjpeg's own decode of the large file shrunk to 1/4 by its DCT
+// scaling (file read and decode into 32-bit rows), measured in the same run.
 //
 // Peak resident memory is measured per side in a process of its own (this program started again
 // with --peak): the child shows a page-sized picture, loads the measured one and fades to it,
@@ -25,10 +29,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
@@ -42,15 +49,19 @@
 namespace {
 
 constexpr int kW = 1920, kH = 1080, kRounds = 5, kFrames = 12;
+// A page of W x H pixels: the size of the transition table's pictures.
+struct PageSize {
+  int w, h;
+};
 
 using Clock = std::chrono::steady_clock;
 
 // A picture with detail everywhere, so no effect profits from flat colour.
-TBitmap Pattern(int seed) {
-  TBitmap b(kW, kH);
-  for (int y = 0; y < kH; ++y) {
+TBitmap Pattern(PageSize Size, int seed) {
+  TBitmap b(Size.w, Size.h);
+  for (int y = 0; y < Size.h; ++y) {
     std::uint32_t* row = b.ScanLine(y);
-    for (int x = 0; x < kW; ++x)
+    for (int x = 0; x < Size.w; ++x)
       row[x] = 0xFF000000u | static_cast<std::uint32_t>((x * 7 + seed) & 0xFF) << 16 |
                static_cast<std::uint32_t>((y * 5 + seed) & 0xFF) << 8 | static_cast<std::uint32_t>((x ^ y) & 0xFF);
   }
@@ -219,6 +230,32 @@ void PeakMemory(const std::string& Large, const std::string& Page) {
   std::remove(wall.c_str());
 }
 
+// The anchor of loading: the file read and decoded by libjpeg alone, shrunk by 1/Denom through
+// its DCT scaling, into rows of 32-bit pixels; milliseconds.
+double RawScaledDecodeMs(const std::string& File, int Denom) {
+  return Millis([&] {
+    std::ifstream in(File, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    jpeg_decompress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(Denom);
+    jpeg_start_decompress(&info);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(info.output_width) * info.output_height);
+    while (info.output_scanline < info.output_height) {
+      JSAMPROW line = reinterpret_cast<JSAMPROW>(pixels.data() + static_cast<std::size_t>(info.output_width) * info.output_scanline);
+      jpeg_read_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+  });
+}
+
 void LargePhotoFade() {
   const std::string large = "/tmp/qv_bench_photo_8000x4500.jpg", page = "/tmp/qv_bench_photo_1920x1080.jpg";
   WriteFile(large, PhotoJpeg(8000, 4500));
@@ -227,9 +264,11 @@ void LargePhotoFade() {
   TSlideShow* show = MakeShow(form, kW, kH);
   OneFade(*show, page);  // warm-up: the page shows a picture before the measured fades
   std::vector<FadeRun> largeRuns, pageRuns;
+  std::vector<double> anchorMs;
   for (int r = 0; r < kRounds; ++r) {
     largeRuns.push_back(OneFade(*show, large));
     pageRuns.push_back(OneFade(*show, page));
+    anchorMs.push_back(RawScaledDecodeMs(large, 4));
   }
   const auto median = [](const std::vector<FadeRun>& Runs, double FadeRun::*Field) {
     std::vector<double> values;
@@ -245,10 +284,68 @@ void LargePhotoFade() {
   const double wholeRatio = median(largeRuns, &FadeRun::wholeFps) / median(pageRuns, &FadeRun::wholeFps);
   std::printf("  ratio large/page, fade frames: %.3f (goal 0.9 or more: %s)\n", framesRatio,
               framesRatio >= 0.9 ? "met" : "MISSED");
-  std::printf("  ratio large/page, whole fade with loading and decoding: %.3f\n", wholeRatio);
+  std::printf("  ratio large/page, whole fade with loading and decoding: %.3f (goal 0.8 or more: %s)\n", wholeRatio,
+              wholeRatio >= 0.8 ? "met" : "MISSED");
+  const double prepareMs = median(largeRuns, &FadeRun::prepareMs), anchor = Median(anchorMs);
+  std::printf("  8000x4500 load+prepare %.1f ms (goal 50 ms or less: %s); libjpeg's own 1/4 decode of the file %.1f ms; "
+              "ratio %.2f\n",
+              prepareMs, prepareMs <= 50 ? "met" : "MISSED", anchor, prepareMs / anchor);
   PeakMemory(large, page);
   std::remove(large.c_str());
   std::remove(page.c_str());
+}
+
+struct Worst {
+  int style = 0;
+  double fps = 1e18;
+};
+
+// Every style's frames per second at one page size next to the QPainter blit of a full frame of
+// that size; prints the table and returns each family's slowest style.
+std::map<std::string, Worst> TransitionTable(PageSize Size, bool All) {
+  const int w = Size.w, h = Size.h;
+  TBitmap old = Pattern(Size, 0), picture = Pattern(Size, 97), screen(w, h), window(w, h);
+
+  // The anchor: one full-frame QPainter blit onto a window-sized surface.
+  const QImage& frame = old.Image();
+  QImage surface(w, h, QImage::Format_RGB32);
+  const double blitMs = MsPerFrame([&](int) {
+    QPainter p(&surface);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, frame);
+  });
+  const double blitFps = 1000.0 / blitMs;
+  std::printf("QPainter full-frame blit %dx%d: %.2f ms, %.0f frames/s\n\n", w, h, blitMs, blitFps);
+
+  std::map<std::string, Worst> families;
+  std::map<std::string, int> counts;
+  Worst slowest;
+  int below60 = 0;
+  for (int style = 1; style <= EffectCount; ++style) {
+    const double ms = MsPerFrame([&](int progress) {
+      CopyBits(screen, 0, 0, w, h, old, 0, 0);
+      RunEffect(style, screen, picture, progress, 4711);
+      StretchBitsToCanvas(window.Canvas(), Rect(0, 0, w, h), screen, Rect(0, 0, w, h));
+      window.Canvas().Release();
+    });
+    const double fps = 1000.0 / ms;
+    Worst& worst = families[Family(style)];
+    ++counts[Family(style)];
+    if (fps < worst.fps) worst = {style, fps};
+    if (fps < slowest.fps) slowest = {style, fps};
+    below60 += fps < 60;
+    if (All) std::printf("style %3d %-56s %7.1f frames/s\n", style, EffectName(style).c_str(), fps);
+  }
+  std::printf("%dx%d\n%-32s %7s %14s %10s  %s\n", w, h, "family (slowest style)", "styles", "frames/s", "to blit",
+              "slowest");
+  for (const auto& [name, worst] : families)
+    std::printf("%-32s %7d %14.1f %10.3f  %d \"%s\"\n", name.c_str(), counts[name], worst.fps, worst.fps / blitFps,
+                worst.style, EffectName(worst.style).c_str());
+  std::printf("\nslowest style at %dx%d: %d \"%s\" at %.1f frames/s (%.3f of the blit); styles below 60 frames/s: %d "
+              "of %d; goal every style 60 frames/s or more: %s\n\n",
+              w, h, slowest.style, EffectName(slowest.style).c_str(), slowest.fps, slowest.fps / blitFps, below60,
+              EffectCount, below60 == 0 ? "met" : "MISSED");
+  return families;
 }
 
 }  // namespace
@@ -262,46 +359,36 @@ int main(int argc, char** argv) {
     LargePhotoFade();
     return 0;
   }
-  TBitmap old = Pattern(0), picture = Pattern(97), screen(kW, kH), window(kW, kH);
-
-  // The anchor: one full-frame QPainter blit onto a window-sized surface.
-  const QImage& frame = old.Image();
-  QImage surface(kW, kH, QImage::Format_RGB32);
-  const double blitMs = MsPerFrame([&](int) {
-    QPainter p(&surface);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(0, 0, frame);
-  });
-  const double blitFps = 1000.0 / blitMs;
-  std::printf("QPainter full-frame blit %dx%d: %.2f ms, %.0f frames/s\n\n", kW, kH, blitMs, blitFps);
-
-  struct Worst {
-    int style = 0;
-    double fps = 1e18;
-  };
-  std::map<std::string, Worst> families;
-  std::map<std::string, int> counts;
-  Worst slowest;
-  for (int style = 1; style <= EffectCount; ++style) {
-    const double ms = MsPerFrame([&](int progress) {
-      CopyBits(screen, 0, 0, kW, kH, old, 0, 0);
-      RunEffect(style, screen, picture, progress, 4711);
-      StretchBitsToCanvas(window.Canvas(), Rect(0, 0, kW, kH), screen, Rect(0, 0, kW, kH));
-      window.Canvas().Release();
-    });
-    const double fps = 1000.0 / ms;
-    Worst& w = families[Family(style)];
-    ++counts[Family(style)];
-    if (fps < w.fps) w = {style, fps};
-    if (fps < slowest.fps) slowest = {style, fps};
-    if (argc > 1 && std::string(argv[1]) == "--all") std::printf("style %3d %-56s %7.1f frames/s\n", style, EffectName(style).c_str(), fps);
+  std::vector<PageSize> sizes{{kW, kH}};
+  bool all = false, transitionsOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    PageSize size{0, 0};
+    if (arg == "--all")
+      all = true;
+    else if (arg == "--transitions")
+      transitionsOnly = true;
+    else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &size.w, &size.h) == 2 && size.w > 0 &&
+             size.h > 0) {
+      if (size.w != kW || size.h != kH) sizes.push_back(size);
+    } else {
+      std::fprintf(stderr, "usage: %s [--size WxH] [--all] [--transitions] | --fade\n", argv[0]);
+      return 2;
+    }
   }
-  std::printf("%-32s %7s %14s %10s  %s\n", "family (slowest style)", "styles", "frames/s", "to blit", "slowest");
-  for (const auto& [name, w] : families)
-    std::printf("%-32s %7d %14.1f %10.3f  %d \"%s\"\n", name.c_str(), counts[name], w.fps, w.fps / blitFps, w.style,
-                EffectName(w.style).c_str());
-  std::printf("\nslowest style: %d \"%s\" at %.1f frames/s (%.3f of the blit); goal 60 frames/s: %s\n", slowest.style,
-              EffectName(slowest.style).c_str(), slowest.fps, slowest.fps / blitFps, slowest.fps >= 60 ? "met" : "MISSED");
-  LargePhotoFade();
+  std::vector<std::map<std::string, Worst>> worst;
+  for (const PageSize& size : sizes) worst.push_back(TransitionTable(size, all));
+  if (sizes.size() > 1) {
+    std::printf("each family's slowest style, frames/s per page size:\n  %-32s", "family");
+    for (const PageSize& size : sizes) std::printf(" %11dx%-5d", size.w, size.h);
+    std::printf("\n");
+    for (const auto& [name, w] : worst.front()) {
+      std::printf("  %-32s", name.c_str());
+      for (const auto& table : worst) std::printf(" %10.1f (%3d)", table.at(name).fps, table.at(name).style);
+      std::printf("\n");
+    }
+    std::printf("\n");
+  }
+  if (!transitionsOnly) LargePhotoFade();
   return 0;
 }

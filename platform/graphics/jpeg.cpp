@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
+#include <vector>
 
 #include <jpeglib.h>
+
+#include "platform/graphics/pixel_bands.h"
 
 namespace {
 
@@ -45,10 +49,13 @@ using PixelStore = std::uint32_t* (*)(void* context, int width, int height);
 // read. scaleDenom (1, 2, 4 or 8) shrinks the picture while it is decoded; a decoded size beyond
 // maxPixels is refused before anything is allocated; fast takes the fast integer DCT without
 // fancy upsampling. Colour and grey pictures are decoded straight into the store's rows; CMYK
-// goes through a row buffer. Kept free of objects with destructors between setjmp and the
-// library calls.
+// goes through a row buffer. Only the decoded rows from firstRow on (rowCount of them, all when
+// negative) are kept: the store is asked for that many, the rows before are decoded into spare
+// rows and dropped, and decoding stops after the last one kept. Kept free of objects with
+// destructors between setjmp and the library calls.
 bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
-               DecodeResult* result, PixelStore store, void* storeContext, char* message, bool fast = false) {
+               DecodeResult* result, PixelStore store, void* storeContext, char* message, bool fast = false,
+               int firstRow = 0, int rowCount = -1) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -57,10 +64,12 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
   err.pub.output_message = JpegOutputMessage;
   err.message[0] = 0;
   JSAMPROW volatile row = nullptr;
+  std::uint32_t* volatile spare = nullptr;
   if (setjmp(err.jump)) {
     std::strncpy(message, err.message, JMSG_LENGTH_MAX);
     jpeg_destroy_decompress(&cinfo);
     std::free(row);
+    std::free(spare);
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -90,25 +99,30 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  std::uint32_t* pixels = store(storeContext, width, height);
+  const int keepFrom = std::clamp(firstRow, 0, height);
+  const int keepTo = rowCount < 0 ? height : std::clamp(keepFrom + rowCount, keepFrom, height);
+  std::uint32_t* pixels = store(storeContext, width, keepTo - keepFrom);
   if (cmyk) row = static_cast<JSAMPROW>(std::malloc(static_cast<std::size_t>(width) * 4));
-  if (pixels == nullptr || (cmyk && row == nullptr)) {
+  if (keepFrom > 0) spare = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(width) * 4 * kRowsPerRead));
+  if (pixels == nullptr || (cmyk && row == nullptr) || (keepFrom > 0 && spare == nullptr)) {
     std::snprintf(message, JMSG_LENGTH_MAX, "out of memory (%d x %d pixels)", width, height);
     jpeg_destroy_decompress(&cinfo);
     std::free(row);
+    std::free(spare);
     return false;
   }
   jpeg_start_decompress(&cinfo);
   result->width = width;
   result->height = height;
-  while (cinfo.output_scanline < cinfo.output_height) {
+  while (static_cast<int>(cinfo.output_scanline) < keepTo) {
     const int y = static_cast<int>(cinfo.output_scanline);
-    std::uint32_t* out = pixels + static_cast<std::size_t>(y) * width;
+    const bool dropped = y < keepFrom;
+    std::uint32_t* out = dropped ? spare : pixels + static_cast<std::size_t>(y - keepFrom) * width;
     if (!cmyk) {
       // Several rows at a time: the decoder then writes a subsampled picture's row pairs straight
       // into them instead of through a spare row.
       JSAMPROW rows[kRowsPerRead];
-      const int count = std::min(kRowsPerRead, height - y);
+      const int count = std::min(kRowsPerRead, (dropped ? keepFrom : keepTo) - y);
       for (int i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(out + static_cast<std::size_t>(i) * width);
       jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count));
       continue;
@@ -123,9 +137,184 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
       out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
   }
-  jpeg_finish_decompress(&cinfo);
+  // A decode stopped early is abandoned: the rest of the stream is of no use.
+  if (keepTo == height)
+    jpeg_finish_decompress(&cinfo);
+  else
+    jpeg_abort_decompress(&cinfo);
   jpeg_destroy_decompress(&cinfo);
   std::free(row);
+  std::free(spare);
+  return true;
+}
+
+// --- decoding in pieces
+//
+// The entropy-coded data of a JPEG picture can only be read from its start, unless the encoder
+// put restart markers into it (as cameras commonly do): the decoder starts afresh after each of
+// them. When such restarts fall at the starts of rows of blocks, the picture is cut into pieces
+// of whole block rows, each written as a picture of its own (the headers with the piece's height,
+// its stretch of the data with the markers numbered from 0 again) and decoded on a thread of its
+// own straight into its rows of the result. A piece takes one restart stretch more above and below
+// than it keeps, so the smoothing of the colour rows across its edges sees the same neighbours as
+// a decode of the whole picture: the pixels are the same.
+
+// Where a baseline picture's restarts lie.
+struct TScanLayout {
+  int width = 0, height = 0, components = 0;
+  int mcusPerRow = 0, mcuRows = 0, mcuHeight = 0;
+  int restartInterval = 0;     // blocks (MCUs) per restart stretch
+  std::size_t heightAt = 0;    // offset of the frame header's height
+  std::size_t scanStart = 0;   // the entropy-coded data starts here, after the scan header
+  std::vector<std::size_t> stretchStart, stretchEnd;  // each stretch's data, without markers
+};
+
+int GreatestCommonDivisor(int a, int b) { return b == 0 ? a : GreatestCommonDivisor(b, a % b); }
+
+// Reads the headers and finds the restart markers; false for anything but a baseline (or
+// extended Huffman) picture of one interleaved scan with restarts in the expected number.
+bool ReadScanLayout(const std::uint8_t* data, std::size_t size, TScanLayout& layout) {
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+  std::size_t at = 2;
+  int maxH = 1, maxV = 1;
+  bool frame = false;
+  for (;;) {
+    while (at < size && data[at] == 0xFF && at + 1 < size && data[at + 1] == 0xFF) ++at;  // fill bytes
+    if (at + 4 > size || data[at] != 0xFF) return false;
+    const int marker = data[at + 1];
+    const std::size_t length = static_cast<std::size_t>(data[at + 2]) << 8 | data[at + 3];
+    if (length < 2 || at + 2 + length > size) return false;
+    const std::uint8_t* segment = data + at + 4;
+    if (marker == 0xC0 || marker == 0xC1) {
+      if (length < 8) return false;
+      layout.heightAt = at + 5;
+      layout.height = segment[1] << 8 | segment[2];
+      layout.width = segment[3] << 8 | segment[4];
+      layout.components = segment[5];
+      if (layout.components != 1 && layout.components != 3) return false;
+      if (length < 8 + 3 * static_cast<std::size_t>(layout.components)) return false;
+      for (int c = 0; c < layout.components; ++c) {
+        maxH = std::max(maxH, segment[7 + 3 * c] >> 4);
+        maxV = std::max(maxV, segment[7 + 3 * c] & 15);
+      }
+      frame = true;
+    } else if ((marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) ||
+               marker == 0xD9) {
+      return false;  // progressive, lossless or arithmetic coding: not cut into pieces
+    } else if (marker == 0xDD) {
+      if (length < 4) return false;
+      layout.restartInterval = segment[0] << 8 | segment[1];
+    } else if (marker == 0xDA) {
+      if (!frame || length < 3 || segment[0] != layout.components) return false;
+      layout.scanStart = at + 2 + length;
+      break;
+    }
+    at += 2 + length;
+  }
+  if (layout.restartInterval <= 0 || layout.width <= 0 || layout.height <= 0) return false;
+  // One component alone is coded in single blocks whatever its sampling.
+  const int mcuWidth = layout.components == 1 ? 8 : 8 * maxH;
+  layout.mcuHeight = layout.components == 1 ? 8 : 8 * maxV;
+  layout.mcusPerRow = (layout.width + mcuWidth - 1) / mcuWidth;
+  layout.mcuRows = (layout.height + layout.mcuHeight - 1) / layout.mcuHeight;
+  // The stretches between the markers, up to the end of the scan.
+  layout.stretchStart.push_back(layout.scanStart);
+  for (std::size_t i = layout.scanStart; i + 1 < size;) {
+    const auto* next = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, size - 1 - i));
+    if (next == nullptr) return false;
+    i = static_cast<std::size_t>(next - data);
+    const int b = data[i + 1];
+    if (b == 0x00 || b == 0xFF) {
+      i += b == 0x00 ? 2 : 1;
+    } else if (b >= 0xD0 && b <= 0xD7) {
+      layout.stretchEnd.push_back(i);
+      layout.stretchStart.push_back(i + 2);
+      i += 2;
+    } else {
+      layout.stretchEnd.push_back(i);  // the end of the scan
+      break;
+    }
+  }
+  const std::int64_t mcus = static_cast<std::int64_t>(layout.mcusPerRow) * layout.mcuRows;
+  return layout.stretchEnd.size() == layout.stretchStart.size() &&
+         static_cast<std::int64_t>(layout.stretchStart.size()) == (mcus + layout.restartInterval - 1) / layout.restartInterval;
+}
+
+// The picture of block rows first..last-1 alone: the headers with its height, its stretches
+// with the markers between them numbered from 0, and the end marker.
+std::vector<std::uint8_t> PieceStream(const std::uint8_t* data, const TScanLayout& layout, int first, int last) {
+  const std::int64_t firstMcu = static_cast<std::int64_t>(first) * layout.mcusPerRow;
+  const std::int64_t lastMcu = static_cast<std::int64_t>(last) * layout.mcusPerRow;
+  const std::size_t from = static_cast<std::size_t>(firstMcu / layout.restartInterval);
+  const std::size_t to = static_cast<std::size_t>((lastMcu + layout.restartInterval - 1) / layout.restartInterval);
+  std::size_t bytes = layout.scanStart + 2;
+  for (std::size_t k = from; k < to; ++k) bytes += layout.stretchEnd[k] - layout.stretchStart[k] + 2;
+  std::vector<std::uint8_t> piece;
+  piece.reserve(bytes);
+  piece.insert(piece.end(), data, data + layout.scanStart);
+  const int height = std::min(last * layout.mcuHeight, layout.height) - first * layout.mcuHeight;
+  piece[layout.heightAt] = static_cast<std::uint8_t>(height >> 8);
+  piece[layout.heightAt + 1] = static_cast<std::uint8_t>(height & 0xFF);
+  for (std::size_t k = from; k < to; ++k) {
+    if (k != from) {
+      piece.push_back(0xFF);
+      piece.push_back(static_cast<std::uint8_t>(0xD0 + (k - from - 1) % 8));
+    }
+    piece.insert(piece.end(), data + layout.stretchStart[k], data + layout.stretchEnd[k]);
+  }
+  piece.push_back(0xFF);
+  piece.push_back(0xD9);
+  return piece;
+}
+
+struct TPieceTarget {
+  std::uint32_t* pixels;
+  int width;
+};
+
+std::uint32_t* StoreInPiece(void* context, int width, int) {
+  auto* target = static_cast<TPieceTarget*>(context);
+  return width == target->width ? target->pixels : nullptr;
+}
+
+// Decodes a large picture with restarts at block-row starts in pieces on several threads (see
+// above); false, with nothing decoded, when the picture is small or its stream does not allow it,
+// or when a piece fails (the caller then decodes it whole and reports what is wrong with it).
+bool DecodeInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
+                    DecodeResult* result, PixelStore store, void* storeContext) {
+  TScanLayout layout;
+  if (static_cast<std::size_t>(scaleDenom) > 8 || !ReadScanLayout(data, size, layout)) return false;
+  if (static_cast<std::int64_t>(layout.width) * layout.height < 4'000'000) return false;
+  // Pieces may start only where a restart meets a block row's start.
+  const int step = layout.restartInterval / GreatestCommonDivisor(layout.restartInterval, layout.mcusPerRow);
+  const int pieces = std::min(8, layout.mcuRows / (4 * step));
+  if (pieces < 2) return false;
+  const int width = (layout.width + scaleDenom - 1) / scaleDenom, height = (layout.height + scaleDenom - 1) / scaleDenom;
+  if (static_cast<std::int64_t>(width) * height > maxPixels) return false;
+  std::uint32_t* pixels = store(storeContext, width, height);
+  if (pixels == nullptr) return false;
+  const int rowsPerMcu = layout.mcuHeight / scaleDenom;
+  std::atomic<bool> failed{false};
+  ForEachBand(pieces, 1, [&](int First, int Last) {
+    for (int p = First; p < Last && !failed; ++p) {
+      const int first = layout.mcuRows * p / pieces / step * step;
+      const int last = p + 1 == pieces ? layout.mcuRows : layout.mcuRows * (p + 1) / pieces / step * step;
+      const int from = std::max(first - step, 0), to = std::min(last + step, layout.mcuRows);
+      const std::vector<std::uint8_t> piece = PieceStream(data, layout, from, to);
+      TPieceTarget target{pixels + static_cast<std::size_t>(first) * rowsPerMcu * width, width};
+      DecodeResult decoded;
+      char message[JMSG_LENGTH_MAX] = {0};
+      const int keep = std::min(last * rowsPerMcu, height) - first * rowsPerMcu;
+      if (!DecodeRaw(piece.data(), piece.size(), scaleDenom, maxPixels, &decoded, &StoreInPiece, &target, message, false,
+                     (first - from) * rowsPerMcu, keep) ||
+          decoded.width != width)
+        failed = true;
+    }
+  });
+  if (failed) return false;
+  result->width = width;
+  result->height = height;
+  result->grayscale = layout.components == 1;
   return true;
 }
 
@@ -164,7 +353,7 @@ int ScaleDenomWithin(int sourceWidth, int sourceHeight, std::int64_t maxPixels) 
   return 8;
 }
 
-bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality,
+bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality, int restartRows,
                unsigned char** out, unsigned long* outSize, char* message) {
   jpeg_compress_struct cinfo;
   ErrorManager err;
@@ -186,6 +375,7 @@ bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality,
   cinfo.in_color_space = JCS_EXT_BGRX;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
+  cinfo.restart_in_rows = restartRows;
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = reinterpret_cast<JSAMPROW>(
@@ -239,13 +429,13 @@ int JpegScaleCovering(int width, int height, int coverWidth, int coverHeight) {
   return ScaleDenomFor(width, height, coverWidth, coverHeight);
 }
 
-std::vector<std::uint8_t> EncodeJpeg(const std::uint32_t* pixels, int width, int height, int quality) {
+std::vector<std::uint8_t> EncodeJpeg(const std::uint32_t* pixels, int width, int height, int quality, int restartRows) {
   if (width <= 0 || height <= 0 || pixels == nullptr) throw EJPEG("JPEG error: empty picture");
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
   char message[JMSG_LENGTH_MAX] = {0};
   const bool ok = EncodeRaw(pixels, width, height, quality < 1 ? 1 : quality > 100 ? 100 : quality,
-                            &out, &outSize, message);
+                            std::clamp(restartRows, 0, 65535), &out, &outSize, message);
   std::vector<std::uint8_t> bytes;
   if (ok && out != nullptr) bytes.assign(out, out + outSize);
   std::free(out);
@@ -327,7 +517,8 @@ void TJPEGImage::Decode(int scaleDenom) const {
     QImage image;
     DecodeResult result;
     char message[JMSG_LENGTH_MAX] = {0};
-    if (!DecodeRaw(data_.data(), data_.size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
+    if (!DecodeInPieces(data_.data(), data_.size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
+        !DecodeRaw(data_.data(), data_.size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
       throw EJPEG(std::string("JPEG error: ") + message);
     bitmap->SetImage(image);
   }
@@ -347,7 +538,8 @@ TBitmap TJPEGImage::DecodeCovering(int width, int height) const {
   QImage image;
   DecodeResult result;
   char message[JMSG_LENGTH_MAX] = {0};
-  if (!DecodeRaw(data_.data(), data_.size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
+  if (!DecodeInPieces(data_.data(), data_.size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
+      !DecodeRaw(data_.data(), data_.size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
     throw EJPEG(std::string("JPEG error: ") + message);
   TBitmap bitmap;
   bitmap.SetImage(image);

@@ -77,5 +77,7 @@ bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& h
 // coverWidth x coverHeight in both directions; 1 when none does or nothing is to be covered
 // (a cover side of 0 or less).
 int JpegScaleCovering(int width, int height, int coverWidth, int coverHeight);
-// Encodes rows of 32-bit pixels (blue in the lowest byte); throws EJPEG.
-std::vector<std::uint8_t> EncodeJpeg(const std::uint32_t* pixels, int width, int height, int quality);
+// Encodes rows of 32-bit pixels (blue in the lowest byte); throws EJPEG. With restartRows the
+// coder restarts after every that many rows of blocks, as many cameras write their pictures.
+std::vector<std::uint8_t> EncodeJpeg(const std::uint32_t* pixels, int width, int height, int quality,
+                                     int restartRows = 0);

@@ -1,5 +1,6 @@
 #include "platform/graphics/picture.h"
 #include "platform/base/sysutils.h"
+#include "platform/graphics/area_scale.h"
 
 #include <QImage>
 
@@ -61,12 +62,22 @@ void TPicture::Clear() {
 
 namespace {
 
-// Source scaled to Target's size (QImage's smooth scaling averages the pixels it shrinks over).
+// Source scaled to Target's size, averaging the pixels it shrinks over: by area on several
+// threads when both sides shrink (or keep), else through QImage's smooth scaling.
 void ScaleInto(const QImage& source, TBitmap& target) {
   if (source.width() == target.Width() && source.height() == target.Height()) {
     target.SetImage(source);
     return;
   }
+  const QImage pixels = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+                            ? source
+                            : source.convertToFormat(QImage::Format_ARGB32);
+  QImage& out = target.Image();
+  if (out.depth() == 32 &&
+      AreaScale(reinterpret_cast<const std::uint32_t*>(pixels.constBits()), pixels.width(), pixels.height(),
+                pixels.bytesPerLine(), reinterpret_cast<std::uint32_t*>(out.bits()), out.width(), out.height(),
+                out.bytesPerLine()))
+    return;
   target.SetImage(source.scaled(target.Width(), target.Height(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/graphics/pixel_bands.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/graphics/region.h"
 
@@ -30,6 +31,96 @@ std::vector<TRect> WritableParts(TBitmap& dst, const TRect& r) {
   return parts;
 }
 
+// Rows of 32-bit pixels of an image, found on the calling thread so that band threads address
+// them without calling into the image (which may detach it). A const image's rows are only read.
+class TPixelRows {
+public:
+  explicit TPixelRows(QImage& image) : bits_(image.bits()), stride_(image.bytesPerLine()) {}
+  explicit TPixelRows(const QImage& image)
+      : bits_(const_cast<std::uint8_t*>(image.constBits())), stride_(image.bytesPerLine()) {}
+  std::uint32_t* operator[](int y) const { return reinterpret_cast<std::uint32_t*>(bits_ + y * stride_); }
+
+private:
+  std::uint8_t* bits_;
+  std::ptrdiff_t stride_;
+};
+
+// Rows per band: small copies stay on the calling thread.
+int MinBandRows(int width) { return std::max(1, (1 << 17) / std::max(width, 1)); }
+
+// Reads src's rectangle scaled onto dst's rectangle with nearest pixels, both normalised to
+// positive extents.
+struct TStretchMap {
+  int dl, dt, dw, dh;
+  std::vector<int> columns;  // the source column of each destination column, from dl on
+  int st, dh2;
+  std::int64_t ah;
+  bool flipY;
+  int SourceRow(int row) const {
+    const int j = row - dt;
+    const int k = flipY ? dh - 1 - j : j;
+    return st + static_cast<int>(((2 * static_cast<std::int64_t>(k) + 1) * ah) / (2 * dh));
+  }
+};
+
+// One destination row from one source row (which may be a saved copy).
+void StretchRow(std::uint32_t* d, const std::uint32_t* s, const TStretchMap& map, const TRect& p, int srcW) {
+  for (int col = p.Left; col < p.Right; ++col) {
+    const int scol = map.columns[static_cast<std::size_t>(col - map.dl)];
+    if (scol >= 0 && scol < srcW) d[col] = s[scol];
+  }
+}
+
+// A bitmap stretched onto itself, as if the source were read first: the rows are written in an
+// order in which no row is overwritten while another still has to read it, each source row read
+// into a spare row before its destination is written; rows that wait for each other in a circle
+// (as a mirrored copy makes them) have their source rows saved beforehand.
+void StretchWithin(QImage& image, const TStretchMap& map, const std::vector<TRect>& parts) {
+  const int height = image.height(), width = image.width();
+  const TPixelRows rows(image);
+  // Destination rows with their parts, and how many other destination rows read each row.
+  std::vector<std::vector<TRect>> partsOf(static_cast<std::size_t>(height));
+  for (const TRect& p : parts)
+    for (int row = p.Top; row < p.Bottom; ++row) partsOf[static_cast<std::size_t>(row)].push_back(p);
+  std::vector<int> readers(static_cast<std::size_t>(height), 0), pending;
+  for (int row = 0; row < height; ++row) {
+    if (partsOf[static_cast<std::size_t>(row)].empty()) continue;
+    const int s = map.SourceRow(row);
+    if (s < 0 || s >= height) continue;
+    pending.push_back(row);
+    if (s != row) ++readers[static_cast<std::size_t>(s)];
+  }
+  std::vector<std::uint32_t> spare(static_cast<std::size_t>(width));
+  std::vector<char> done(static_cast<std::size_t>(height), 0);
+  auto write = [&](int row, const std::uint32_t* source) {
+    for (const TRect& p : partsOf[static_cast<std::size_t>(row)]) StretchRow(rows[row], source, map, p, width);
+    done[static_cast<std::size_t>(row)] = 1;
+  };
+  std::vector<int> ready;
+  for (int row : pending)
+    if (readers[static_cast<std::size_t>(row)] == 0) ready.push_back(row);
+  while (!ready.empty()) {
+    const int row = ready.back();
+    ready.pop_back();
+    const int s = map.SourceRow(row);
+    std::memcpy(spare.data(), rows[s], spare.size() * 4);
+    write(row, spare.data());
+    if (s != row && --readers[static_cast<std::size_t>(s)] == 0 && !partsOf[static_cast<std::size_t>(s)].empty() &&
+        !done[static_cast<std::size_t>(s)])
+      ready.push_back(s);
+  }
+  // What is left waits in circles: save every row they read, then write them.
+  std::vector<int> left;
+  for (int row : pending)
+    if (!done[static_cast<std::size_t>(row)]) left.push_back(row);
+  if (left.empty()) return;
+  std::vector<std::uint32_t> saved(left.size() * static_cast<std::size_t>(width));
+  for (std::size_t i = 0; i < left.size(); ++i)
+    std::memcpy(saved.data() + i * static_cast<std::size_t>(width), rows[map.SourceRow(left[i])],
+                static_cast<std::size_t>(width) * 4);
+  for (std::size_t i = 0; i < left.size(); ++i) write(left[i], saved.data() + i * static_cast<std::size_t>(width));
+}
+
 }  // namespace
 
 void CopyBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx, int sy) {
@@ -39,20 +130,25 @@ void CopyBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx, in
   const int dx1 = std::min(x + w, x + (src.Width() - sx)), dy1 = std::min(y + h, y + (src.Height() - sy));
   const std::vector<TRect> parts = WritableParts(dst, Rect(dx0, dy0, dx1, dy1));
   if (parts.empty()) return;
-  QImage& out = dst.Image();
-  const QImage& in = src.Image();
   const bool same = &dst == &src;
+  const TPixelRows out(dst.Image());
+  const TPixelRows in(static_cast<const TBitmap&>(src).Image());
   for (const TRect& p : parts) {
     const std::size_t bytes = static_cast<std::size_t>(p.Width()) * 4;
     const int rows = p.Height();
-    // Within one bitmap, rows are walked away from the overlap and moved with memmove.
-    const bool upward = same && sy - y < 0;
-    for (int i = 0; i < rows; ++i) {
-      const int row = upward ? p.Bottom - 1 - i : p.Top + i;
-      auto* d = reinterpret_cast<std::uint32_t*>(out.scanLine(row)) + p.Left;
-      const auto* s = reinterpret_cast<const std::uint32_t*>(in.constScanLine(row - y + sy)) + (p.Left - x + sx);
-      std::memmove(d, s, bytes);
+    if (same) {
+      // Within one bitmap, rows are walked away from the overlap and moved with memmove.
+      const bool upward = sy - y < 0;
+      for (int i = 0; i < rows; ++i) {
+        const int row = upward ? p.Bottom - 1 - i : p.Top + i;
+        std::memmove(out[row] + p.Left, in[row - y + sy] + (p.Left - x + sx), bytes);
+      }
+      continue;
     }
+    ForEachBand(rows, MinBandRows(p.Width()), [&](int first, int last) {
+      for (int row = p.Top + first; row < p.Top + last; ++row)
+        std::memcpy(out[row] + p.Left, in[row - y + sy] + (p.Left - x + sx), bytes);
+    });
   }
 }
 
@@ -60,36 +156,39 @@ void StretchBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx,
   if (w == 0 || h == 0 || sw == 0 || sh == 0) return;
   // Normalise both rectangles to positive extents and remember the mirroring.
   const bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
-  const int dl = w < 0 ? x + w + 1 : x, dt = h < 0 ? y + h + 1 : y;
-  const int dw = std::abs(w), dh = std::abs(h);
-  const int sl = sw < 0 ? sx + sw + 1 : sx, st = sh < 0 ? sy + sh + 1 : sy;
-  const std::int64_t aw = std::abs(sw), ah = std::abs(sh);
-  const std::vector<TRect> parts = WritableParts(dst, Bounds(dl, dt, dw, dh));
+  TStretchMap map;
+  map.dl = w < 0 ? x + w + 1 : x;
+  map.dt = h < 0 ? y + h + 1 : y;
+  map.dw = std::abs(w);
+  map.dh = std::abs(h);
+  const int sl = sw < 0 ? sx + sw + 1 : sx;
+  map.st = sh < 0 ? sy + sh + 1 : sy;
+  const std::int64_t aw = std::abs(sw);
+  map.ah = std::abs(sh);
+  map.flipY = flipY;
+  const std::vector<TRect> parts = WritableParts(dst, Bounds(map.dl, map.dt, map.dw, map.dh));
   if (parts.empty()) return;
-  // A source that is also the destination is read from a copy taken first.
-  QImage copy;
-  if (&dst == &src) copy = src.Image().copy();
-  const QImage& in = &dst == &src ? copy : src.Image();
-  QImage& out = dst.Image();
-  const int srcW = in.width(), srcH = in.height();
-  std::vector<int> columns(static_cast<std::size_t>(dw));
-  for (int i = 0; i < dw; ++i) {
-    const int k = flipX ? dw - 1 - i : i;
-    columns[static_cast<std::size_t>(i)] = sl + static_cast<int>(((2 * static_cast<std::int64_t>(k) + 1) * aw) / (2 * dw));
+  map.columns.resize(static_cast<std::size_t>(map.dw));
+  for (int i = 0; i < map.dw; ++i) {
+    const int k = flipX ? map.dw - 1 - i : i;
+    map.columns[static_cast<std::size_t>(i)] = sl + static_cast<int>(((2 * static_cast<std::int64_t>(k) + 1) * aw) / (2 * map.dw));
   }
+  QImage& out = dst.Image();
+  if (&dst == &src) {
+    StretchWithin(out, map, parts);
+    return;
+  }
+  const QImage& in = src.Image();
+  const int srcW = in.width(), srcH = in.height();
+  const TPixelRows outRows(out), inRows(in);
   for (const TRect& p : parts) {
-    for (int row = p.Top; row < p.Bottom; ++row) {
-      const int j = row - dt;
-      const int k = flipY ? dh - 1 - j : j;
-      const int srow = st + static_cast<int>(((2 * static_cast<std::int64_t>(k) + 1) * ah) / (2 * dh));
-      if (srow < 0 || srow >= srcH) continue;
-      auto* d = reinterpret_cast<std::uint32_t*>(out.scanLine(row));
-      const auto* s = reinterpret_cast<const std::uint32_t*>(in.constScanLine(srow));
-      for (int col = p.Left; col < p.Right; ++col) {
-        const int scol = columns[static_cast<std::size_t>(col - dl)];
-        if (scol >= 0 && scol < srcW) d[col] = s[scol];
+    ForEachBand(p.Height(), MinBandRows(p.Width()), [&](int first, int last) {
+      for (int row = p.Top + first; row < p.Top + last; ++row) {
+        const int srow = map.SourceRow(row);
+        if (srow < 0 || srow >= srcH) continue;
+        StretchRow(outRows[row], inRows[srow], map, p, srcW);
       }
-    }
+    });
   }
 }
 
@@ -97,15 +196,19 @@ void CopyBitsInRegion(TBitmap& dst, TBitmap& src, const TRegion& region) {
   QImage& out = dst.Image();
   const QImage& in = src.Image();
   const int w = std::min(out.width(), in.width()), h = std::min(out.height(), in.height());
-  for (const TRect& c : region.Rects()) {
-    const int l = std::max(c.Left, 0), t = std::max(c.Top, 0);
-    const int r = std::min(c.Right, w), b = std::min(c.Bottom, h);
-    if (l >= r || t >= b) continue;
-    for (int row = t; row < b; ++row)
-      std::memcpy(reinterpret_cast<std::uint32_t*>(out.scanLine(row)) + l,
-                  reinterpret_cast<const std::uint32_t*>(in.constScanLine(row)) + l,
-                  static_cast<std::size_t>(r - l) * 4);
-  }
+  // Rectangles that overlap copy the same pixels twice, so the region's parts need not be united.
+  const std::vector<TRect> rects = region.CoveringRects();
+  const TPixelRows outRows(out), inRows(in);
+  // Bands of rows, each copying the parts of the rectangles that fall into it.
+  ForEachBand(h, MinBandRows(w), [&](int first, int last) {
+    for (const TRect& c : rects) {
+      const int l = std::max(c.Left, 0), t = std::max(c.Top, first);
+      const int r = std::min(c.Right, w), b = std::min(c.Bottom, last);
+      if (l >= r || t >= b) continue;
+      for (int row = t; row < b; ++row)
+        std::memcpy(outRows[row] + l, inRows[row] + l, static_cast<std::size_t>(r - l) * 4);
+    }
+  });
 }
 
 void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source, bool smooth) {

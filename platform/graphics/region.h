@@ -3,6 +3,10 @@
 // rectangles, combined by union, intersection, exclusive or and difference. A rectangle covers
 // its left/top edge but not its right/bottom edge; rectangles whose right or bottom edge lies at
 // or before their left or top edge count as empty.
+//
+// A union (from a rectangle list or by Combine with roOr) is kept as the parts it was made of
+// until something needs it worked out (another operation, Rects, the Qt region); what only
+// covers or copies through the region takes the parts as they are (CoveringRects).
 #pragma once
 
 #include <memory>
@@ -40,11 +44,19 @@ public:
   TRect BoundingRect() const;
   // Non-overlapping rectangles that together make the region, top to bottom.
   std::vector<TRect> Rects() const;
+  // Rectangles that together make the region; they may overlap (the parts of a union that was
+  // not worked out yet), so they suit covering or copying through the region, not counting.
+  std::vector<TRect> CoveringRects() const;
 
   // --- platform internals
-  const QRegion& QtRegion() const { return *region_; }
+  const QRegion& QtRegion() const;
   explicit TRegion(const QRegion& region);
 
 private:
-  std::unique_ptr<QRegion> region_;
+  // Unites the pending parts into region_.
+  void Settle() const;
+  mutable std::unique_ptr<QRegion> region_;
+  // Parts still to be united with region_: rectangles (none empty) and regions.
+  mutable std::vector<TRect> pendingRects_;
+  mutable std::vector<QRegion> pendingRegions_;
 };

@@ -2,10 +2,25 @@
 // into Screen (or of Screen's own old picture), and copying the new picture through a region.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/graphics/region.h"
 #include "slideshow/effects/effects.h"
+
+// The rows of a bitmap, found once on the calling thread so that band threads can address them
+// without calling into the bitmap.
+class TRows {
+public:
+  explicit TRows(TBitmap& Bitmap)
+      : base_(reinterpret_cast<std::uint8_t*>(Bitmap.ScanLine(0))),
+        stride_(Bitmap.Height() > 1 ? reinterpret_cast<std::uint8_t*>(Bitmap.ScanLine(1)) - base_ : 0) {}
+  std::uint32_t* operator[](int y) const { return reinterpret_cast<std::uint32_t*>(base_ + y * stride_); }
+
+private:
+  std::uint8_t* base_;
+  std::ptrdiff_t stride_;
+};
 
 // Integer division that rounds toward zero (C++'s own), named as the formulas use it.
 constexpr int Div(int a, int b) { return a / b; }
@@ -25,3 +40,8 @@ void Clip(const TEffectFrame& F, const TRegion& Region);
 inline std::uint8_t Blend(std::uint8_t Old, std::uint8_t New, int w) {
   return static_cast<std::uint8_t>(Old + (((static_cast<int>(New) - static_cast<int>(Old)) * w) >> 8));
 }
+
+// Blend over Screen's rectangle R (inside the bitmaps), each byte of a pixel by its own weight
+// (0..256; byte 0 blue, 1 green, 2 red, 3 the fourth): 0 keeps the old byte, 256 takes the new
+// one. The rows are shared out over threads.
+void BlendBytes(const TEffectFrame& F, const TRect& R, const int (&Weights)[4]);

@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/graphics/pixel_bands.h"
 #include "platform/graphics/rastercopy.h"
 #include "slideshow/effects/blocks.h"
 #include "slideshow/effects/families.h"
@@ -12,35 +13,33 @@
 namespace {
 
 // Picture turned by t about (OX, OY), where OY counts from the bottom edge; Screen pixels whose
-// source lies outside the picture keep the old picture.
+// source lies outside the picture keep the old picture. Along a row both source coordinates grow
+// by a constant step, so they are carried from pixel to pixel; the frame is walked in tiles, whose
+// source pixels lie close together, instead of in whole rows, which read across the picture.
 void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
   const std::int64_t ks = static_cast<std::int64_t>(std::sin(-t) * 65536);
   const std::int64_t kc = static_cast<std::int64_t>(std::cos(-t) * 65536);
   const int W = F.W, H = F.H;
-  std::vector<const std::uint32_t*> rows(static_cast<std::size_t>(H));
-  for (int y = 0; y < H; ++y) rows[static_cast<std::size_t>(y)] = F.Picture.ScanLine(y);
-  for (int y = 0; y < H; ++y) {
-    std::uint32_t* out = F.Screen.ScanLine(y);
-    const std::int64_t w = H - y - OY;
-    for (int x = 0; x < W; ++x) {
-      const std::int64_t u = x + 1 - OX;
-      const std::int64_t sx = OX + ((u * kc - w * ks) >> 16);
-      const std::int64_t sb = OY + ((u * ks + w * kc) >> 16);
-      if (sx >= 0 && sx < W && sb >= 0 && sb < H)
-        out[x] = rows[static_cast<std::size_t>(H - 1 - sb)][sx];
-    }
-  }
+  constexpr int kTile = 64;
+  const TRows screen(F.Screen), picture(F.Picture);
+  ForEachBand(H, kTile, [&](int First, int Last) {
+    for (int top = First; top < Last; top += kTile)
+      for (int left = 0; left < W; left += kTile)
+        for (int y = top; y < std::min(top + kTile, Last); ++y) {
+          std::uint32_t* out = screen[y];
+          const std::int64_t w = H - y - OY, u = left + 1 - OX;
+          // u x kc - w x ks and u x ks + w x kc, moving on by kc and ks per pixel.
+          std::int64_t a = u * kc - w * ks, b = u * ks + w * kc;
+          for (int x = left; x < std::min(left + kTile, W); ++x, a += kc, b += ks) {
+            const std::int64_t sx = OX + (a >> 16), sb = OY + (b >> 16);
+            if (sx >= 0 && sx < W && sb >= 0 && sb < H) out[x] = picture[H - 1 - static_cast<int>(sb)][sx];
+          }
+        }
+  });
 }
 
 // Moves the colour bytes of Screen's rectangle toward Picture's by w/256.
-void BlendRect(const TEffectFrame& F, const TRect& R, int w) {
-  for (int y = R.Top; y < R.Bottom; ++y) {
-    auto* s = reinterpret_cast<std::uint8_t*>(F.Screen.ScanLine(y));
-    const auto* p = reinterpret_cast<const std::uint8_t*>(F.Picture.ScanLine(y));
-    for (int i = 4 * R.Left; i < 4 * R.Right; i += 4)
-      for (int b = 0; b < 3; ++b) s[i + b] = Blend(s[i + b], p[i + b], w);
-  }
-}
+void BlendRect(const TEffectFrame& F, const TRect& R, int w) { BlendBytes(F, R, {w, w, w, 0}); }
 
 // The middle of the old picture zooms in ever deeper during the first half; the new picture
 // zooms out the same way during the second, cross-fading from 41 to 59.
@@ -72,14 +71,52 @@ void Pixelate(const TEffectFrame& F) {
               src.Height());
 }
 
-void Dissolve(const TEffectFrame& F) {
-  TEffectRandom random(F.Seed);
-  for (int y = F.H - 1; y >= 0; --y) {
-    std::uint32_t* out = F.Screen.ScanLine(y);
-    const std::uint32_t* in = F.Picture.ScanLine(y);
-    for (int x = 0; x < F.W; ++x)
-      if (random.Random(100) < F.Progress) out[x] = in[x];
+using Words8 = std::uint32_t __attribute__((vector_size(32)));
+
+// One row of the dissolve: pixel x is taken from the picture when the generator's (x + 1)-th
+// number is below the progress. Random(100) < P holds exactly when the new seed is below
+// ceil(P x 2^32 / 100), so eight seeds are stepped and compared side by side, each moving on
+// eight numbers per step.
+void DissolveRow(std::uint32_t* out, const std::uint32_t* in, int W, std::uint32_t Below, TEffectRandom& random) {
+  int x = 0;
+  if (W >= 8) {
+    Words8 seeds;
+    TEffectRandom lane = random;
+    for (int j = 0; j < 8; ++j) {
+      lane.Skip(1);
+      seeds[j] = lane.Seed();
+    }
+    const TEffectRandom::TStep eight = TEffectRandom::StepOf(8);
+    const Words8 limit = Words8{} + Below;
+    for (;; seeds = seeds * eight.Mul + eight.Add) {
+      Words8 a, b;
+      std::memcpy(&a, out + x, sizeof a);
+      std::memcpy(&b, in + x, sizeof b);
+      const Words8 take = (Words8)(seeds < limit);  // all ones where taken
+      const Words8 mixed = (b & take) | (a & ~take);
+      std::memcpy(out + x, &mixed, sizeof mixed);
+      x += 8;
+      if (x + 8 > W) break;
+    }
+    random = TEffectRandom(seeds[7]);
   }
+  for (; x < W; ++x) {
+    random.Skip(1);
+    if (random.Seed() < Below) out[x] = in[x];
+  }
+}
+
+// Walks the pixels from the bottom row upward, each row from the left, one number per pixel;
+// bands of rows start the generator as far on as their first pixel lies.
+void Dissolve(const TEffectFrame& F) {
+  const std::uint32_t below =
+      static_cast<std::uint32_t>(((static_cast<std::uint64_t>(F.Progress) << 32) + 99) / 100);
+  const TRows screen(F.Screen), picture(F.Picture);
+  ForEachBand(F.H, 32, [&](int First, int Last) {
+    TEffectRandom random(F.Seed);
+    random.Skip(static_cast<std::uint64_t>(F.H - Last) * static_cast<std::uint64_t>(F.W));
+    for (int y = Last - 1; y >= First; --y) DissolveRow(screen[y], picture[y], F.W, below, random);
+  });
 }
 
 void RandomRows(const TEffectFrame& F) {
@@ -123,15 +160,12 @@ void ChannelMix(const TEffectFrame& F) {
     blended = third;
     w = MulDiv(256, P - 66, 33);
   }
-  for (int y = 0; y < F.H; ++y) {
-    auto* s = reinterpret_cast<std::uint8_t*>(F.Screen.ScanLine(y));
-    const auto* p = reinterpret_cast<const std::uint8_t*>(F.Picture.ScanLine(y));
-    for (int i = 0; i < 4 * F.W; i += 4) {
-      for (int c : copied)
-        if (c >= 0) s[i + c] = p[i + c];
-      s[i + blended] = Blend(s[i + blended], p[i + blended], w);
-    }
-  }
+  // Copied channels move all the way, the blended one by w, the others and the fourth byte not.
+  int weights[4] = {0, 0, 0, 0};
+  for (int c : copied)
+    if (c >= 0) weights[c] = 256;
+  weights[blended] = w;
+  BlendBytes(F, Rect(0, 0, F.W, F.H), weights);
 }
 
 }  // namespace

@@ -1,29 +1,38 @@
 #include <algorithm>
+#include <vector>
 
+#include "platform/graphics/pixel_bands.h"
 #include "platform/graphics/region.h"
 #include "slideshow/effects/blocks.h"
 #include "slideshow/effects/families.h"
 
 namespace {
 
-// Adds Offset to the blue, green and red bytes of every pixel of the row or column range,
-// clamped to 0..255; the fourth byte stays.
-void Shade(TBitmap& Screen, int x0, int y0, int x1, int y1, int Offset) {
-  x0 = std::max(x0, 0);
+// Adds an offset to the blue, green and red bytes of the pixels in columns First.. of the rows
+// y0..y1-1, Offsets[i] to column First + i, clamped to 0..255; the fourth byte stays. Columns
+// outside the bitmap are left out.
+void Shade(TBitmap& Screen, int First, const std::vector<int>& Offsets, int y0, int y1) {
+  const int x0 = std::max(First, 0), x1 = std::min(First + static_cast<int>(Offsets.size()), Screen.Width());
   y0 = std::max(y0, 0);
-  x1 = std::min(x1, Screen.Width());
   y1 = std::min(y1, Screen.Height());
-  for (int y = y0; y < y1; ++y) {
-    auto* row = reinterpret_cast<std::uint8_t*>(Screen.ScanLine(y));
-    for (int x = x0; x < x1; ++x)
-      for (int b = 0; b < 3; ++b) row[4 * x + b] = static_cast<std::uint8_t>(std::clamp(row[4 * x + b] + Offset, 0, 255));
-  }
+  if (x0 >= x1 || y0 >= y1) return;
+  const TRows rows(Screen);
+  ForEachBand(y1 - y0, 64, [&](int a, int b) {
+    for (int y = y0 + a; y < y0 + b; ++y) {
+      auto* row = reinterpret_cast<std::uint8_t*>(rows[y]);
+      for (int x = x0; x < x1; ++x) {
+        const int offset = Offsets[static_cast<std::size_t>(x - First)];
+        for (int c = 0; c < 3; ++c) row[4 * x + c] = static_cast<std::uint8_t>(std::clamp(row[4 * x + c] + offset, 0, 255));
+      }
+    }
+  });
 }
 
 // Darkens a strip of n columns from column First, as a roll seen from above: -d at the edges.
 void ShadeColumns(TBitmap& Screen, int First, int n, int H) {
   if (n < 2) return;
   const int d = 64, m = n / 2;
+  std::vector<int> offsets(static_cast<std::size_t>(n));
   int offset = -d;
   for (int i = 0; i < n; ++i) {
     if (i > 0) {
@@ -33,8 +42,9 @@ void ShadeColumns(TBitmap& Screen, int First, int n, int H) {
         offset += i < m ? 1 : -1;
       }
     }
-    Shade(Screen, First + i, 0, First + i + 1, H, offset);
+    offsets[static_cast<std::size_t>(i)] = offset;
   }
+  Shade(Screen, First, offsets, 0, H);
 }
 
 // The same over n rows, from the strip's bottom row (Last) upward.
@@ -42,9 +52,11 @@ void ShadeRows(TBitmap& Screen, int Last, int n, int W) {
   if (n < 2) return;
   const int d = 64, m = n / 2;
   int offset = -d;
+  std::vector<int> row(static_cast<std::size_t>(W));
   for (int i = 1; i <= n; ++i) {
     const int y = Last - (i - 1);
-    Shade(Screen, 0, y, W, y + 1, offset);
+    std::fill(row.begin(), row.end(), offset);
+    Shade(Screen, 0, row, y, y + 1);
     const int step = m < d ? d / m : 1;
     if (m < d || i % (m / d) == 0) offset += i < m ? step : -step;
   }

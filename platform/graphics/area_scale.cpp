@@ -1,0 +1,85 @@
+#include "platform/graphics/area_scale.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/graphics/pixel_bands.h"
+
+namespace {
+
+// The source pixels one target pixel covers along a side, with weights that add up to 256.
+struct TSpan {
+  int first = 0;
+  int count = 0;
+  int weightsAt = 0;  // index of the first weight in the side's weight list
+};
+
+struct TSide {
+  std::vector<TSpan> spans;
+  std::vector<int> weights;
+};
+
+// Target pixel i covers source [i x S / T, (i + 1) x S / T): each source pixel counts with the
+// part of it that lies inside, scaled to 256 in all; the rounding goes to the largest weight.
+TSide Spans(int S, int T) {
+  TSide side;
+  side.spans.resize(static_cast<std::size_t>(T));
+  for (int i = 0; i < T; ++i) {
+    // Edges in units of 1/T source pixel.
+    const std::int64_t a = static_cast<std::int64_t>(i) * S, b = static_cast<std::int64_t>(i + 1) * S;
+    const int first = static_cast<int>(a / T), last = static_cast<int>((b - 1) / T);
+    TSpan& span = side.spans[static_cast<std::size_t>(i)];
+    span.first = first;
+    span.count = last - first + 1;
+    span.weightsAt = static_cast<int>(side.weights.size());
+    int sum = 0, largest = span.weightsAt;
+    for (int k = first; k <= last; ++k) {
+      const std::int64_t lo = std::max<std::int64_t>(a, static_cast<std::int64_t>(k) * T);
+      const std::int64_t hi = std::min<std::int64_t>(b, static_cast<std::int64_t>(k + 1) * T);
+      const int weight = static_cast<int>(((hi - lo) * 256 + S / 2) / S);
+      side.weights.push_back(weight);
+      if (weight > side.weights[static_cast<std::size_t>(largest)]) largest = static_cast<int>(side.weights.size()) - 1;
+      sum += weight;
+    }
+    side.weights[static_cast<std::size_t>(largest)] += 256 - sum;
+  }
+  return side;
+}
+
+}  // namespace
+
+bool AreaScale(const std::uint32_t* Source, int SW, int SH, std::ptrdiff_t SourceStride, std::uint32_t* Target,
+               int TW, int TH, std::ptrdiff_t TargetStride) {
+  if (TW <= 0 || TH <= 0 || TW > SW || TH > SH) return false;
+  const TSide across = Spans(SW, TW), down = Spans(SH, TH);
+  const auto* source = reinterpret_cast<const std::uint8_t*>(Source);
+  auto* target = reinterpret_cast<std::uint8_t*>(Target);
+  ForEachBand(TH, 16, [&](int First, int Last) {
+    // One target row: the source rows it covers summed by their weights (four bytes a pixel,
+    // 16 bits each), then the columns.
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(SW) * 4);
+    for (int y = First; y < Last; ++y) {
+      const TSpan& rows = down.spans[static_cast<std::size_t>(y)];
+      std::fill(sums.begin(), sums.end(), 0u);
+      for (int k = 0; k < rows.count; ++k) {
+        const std::uint32_t weight = static_cast<std::uint32_t>(down.weights[static_cast<std::size_t>(rows.weightsAt + k)]);
+        const std::uint8_t* row = source + (rows.first + k) * SourceStride;
+        for (int i = 0; i < SW * 4; ++i) sums[static_cast<std::size_t>(i)] += row[i] * weight;
+      }
+      auto* out = reinterpret_cast<std::uint32_t*>(target + y * TargetStride);
+      for (int x = 0; x < TW; ++x) {
+        const TSpan& columns = across.spans[static_cast<std::size_t>(x)];
+        std::uint32_t pixel[4] = {0, 0, 0, 0};
+        for (int k = 0; k < columns.count; ++k) {
+          const std::uint32_t weight = static_cast<std::uint32_t>(across.weights[static_cast<std::size_t>(columns.weightsAt + k)]);
+          const std::uint32_t* s = sums.data() + static_cast<std::size_t>(columns.first + k) * 4;
+          for (int c = 0; c < 4; ++c) pixel[c] += s[c] * weight;
+        }
+        // Both passes weigh by 256 in all: the mean is the sum over 65536, rounded.
+        out[x] = ((pixel[0] + 32768) >> 16) | ((pixel[1] + 32768) >> 16) << 8 | ((pixel[2] + 32768) >> 16) << 16 |
+                 ((pixel[3] + 32768) >> 16) << 24;
+      }
+    }
+  });
+  return true;
+}
