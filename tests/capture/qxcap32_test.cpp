@@ -14,11 +14,15 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
+#include "platform/media/capture_media_layer.h"
 #include "tests/support/fake_cameras.h"
 #include "tests/support/pump.h"
 #include "tests/support/ui_rig.h"
 
 namespace {
+
+// The panels here write files and record sound through the media layer, as the program's do.
+[[maybe_unused]] const bool kCaptureMedia = (RegisterCaptureMedia(), true);
 
 // Records the message boxes instead of showing them.
 struct BoxRecorder {
