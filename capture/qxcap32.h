@@ -17,7 +17,7 @@
 #include "capture/qxcap32_params.h"
 #include "media/core/vs_errors.h"
 #include "platform/gui/extctrls.h"
-#include "platform/media/capture_window.h"
+#include "platform/media/capture/capture_window.h"
 
 class TBitmap;
 

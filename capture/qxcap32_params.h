@@ -10,7 +10,7 @@
 
 #include "platform/base/persistent.h"
 #include "platform/gui/menus.h"
-#include "platform/media/capture_window.h"
+#include "platform/media/capture/capture_window.h"
 
 class TqxCap32;
 

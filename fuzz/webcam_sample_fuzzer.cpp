@@ -8,7 +8,7 @@
 
 #include "media/core/vs_bitmap.h"
 #include "media/local/vs_webcam.h"
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
   if (Size < 12) return 0;

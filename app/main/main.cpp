@@ -10,6 +10,7 @@
 #include "media/backends/media_backends.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/gui_runtime.h"
+#include "platform/media/capture_media_layer.h"
 #include "serial/winsock/ser_socket.h"
 #include "ui/dropdown/dropdown.h"
 #include "ui/grid/data/grid_data.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
     RegisterDropDownAppearancesWithGrid();
     // Cameras find every road the camera library builds.
     RegisterMediaBackends();
+    // The capture panel writes its files and records its sound through the media layer.
+    RegisterCaptureMedia();
     CreateProgram();
     Application->Run();
   } catch (const std::exception& e) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "media/core/vs_errors.h"
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 #include "platform/os/system_errors.h"
 
 bool operator==(const TGUID& A, const TGUID& B) {

@@ -4,7 +4,7 @@
 // graph component; whenever the graph becomes active they are created and added, whenever it
 // becomes inactive they are removed, so a graph can be rebuilt around the same components.
 //
-// The graph stands on the system's video capture devices (platform/media/video_device.h): the
+// The graph stands on the system's video capture devices (platform/media/capture/video_device.h): the
 // device filter opens the device, the graph's run and stop start and stop its streaming, and the
 // grabber's accepted media type is the format the device is set to. Graph registration for an
 // external graph editor is not offered.

@@ -9,7 +9,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/sync.h"
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The web camera's device properties, image settings, focus and pan/tilt moves.
 #include "media/core/vs_errors.h"
 #include "media/local/vs_webcam.h"
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 
 namespace {
 const char* const NotSupported = "The selected web camera does not support the specified property";

@@ -61,11 +61,6 @@ std::string HintText(void* Hint, const char* Id) {
 
 }  // namespace
 
-bool TAudioCaptureFormat::IsValid() const {
-  return (Channels == 1 || Channels == 2) && (BitsPerSample == 8 || BitsPerSample == 16) && SamplesPerSec >= 1000 &&
-         SamplesPerSec <= 192000;
-}
-
 std::vector<TAudioCaptureDeviceInfo> AudioCaptureDevices() {
   QuietAlsaErrors();
   std::vector<TAudioCaptureDeviceInfo> devices;

@@ -19,14 +19,7 @@
 #include <thread>
 #include <vector>
 
-struct TAudioCaptureFormat {
-  int SamplesPerSec = 11025;
-  int Channels = 1;       // 1 or 2
-  int BitsPerSample = 8;  // 8 (unsigned) or 16 (signed, little-endian)
-  int BlockAlign() const { return Channels * BitsPerSample / 8; }
-  bool IsValid() const;
-  friend bool operator==(const TAudioCaptureFormat&, const TAudioCaptureFormat&) = default;
-};
+#include "platform/media/capture/capture_media.h"
 
 struct TAudioCaptureDeviceInfo {
   std::string Name;         // as ALSA opens it: "default", "hw:CARD=...,DEV=0", "null", ...
@@ -46,21 +39,18 @@ std::string FindAudioCaptureDevice();
 // True when Device opens for capture and takes Format.
 bool AudioCaptureSupports(const std::string& Device, const TAudioCaptureFormat& Format, std::string& Error);
 
-class TAudioCapture {
+class TAudioCapture : public TCaptureSoundInput {
 public:
-  // A block of interleaved samples, whole frames, in the opened format.
-  using TDataEvent = std::function<void(const std::uint8_t* Data, std::size_t Bytes)>;
-
   TAudioCapture();
-  ~TAudioCapture();  // stops
+  ~TAudioCapture() override;  // stops
   TAudioCapture(const TAudioCapture&) = delete;
   TAudioCapture& operator=(const TAudioCapture&) = delete;
 
   // Opens Device in Format and starts reading; every block goes to OnData on the reading
   // thread. False, with the reason in Error, when the device cannot record in that format.
-  bool Start(const std::string& Device, const TAudioCaptureFormat& Format, TDataEvent OnData, std::string& Error);
+  bool Start(const std::string& Device, const TAudioCaptureFormat& Format, TDataEvent OnData, std::string& Error) override;
   // Ends the reading thread and closes the device; OnData is not called afterwards.
-  void Stop();
+  void Stop() override;
   bool Running() const { return thread_.joinable(); }
   // Sample frames delivered since Start.
   std::uint64_t Frames() const { return frames_; }

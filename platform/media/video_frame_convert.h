@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 
 // The bytes a raw frame of the format needs (its rows at the format's line length); 0 for
 // compressed and unknown formats.

@@ -2,11 +2,8 @@
 // the wall and, while it is visible, on the control monitor.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "app/formcfg.h"
@@ -21,6 +18,7 @@
 #include "tests/support/program_fixture.h"
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
+#include "tests/support/media/ffmpeg_unusable.h"
 
 namespace {
 
@@ -75,21 +73,6 @@ bool ThroughOwnLoop(const MjpegCameraServer& server) {
     if (r.find("User-Agent: IP Camera") != std::string::npos) return true;
   return false;
 }
-
-// FFmpeg cannot be loaded for the scope (its libraries are looked for in an empty folder); the
-// normal search runs again afterwards.
-struct FFmpegUnusable {
-  std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qv-no-ffmpeg-" + std::to_string(::getpid()));
-  FFmpegUnusable() {
-    std::filesystem::create_directories(folder);
-    LoadFFmpeg(folder.string());
-  }
-  ~FFmpegUnusable() {
-    LoadFFmpeg("");
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-};
 
 // GStreamer counts as missing for the scope (the camera library is told so); the program's
 // registration is made again afterwards.

@@ -145,7 +145,7 @@ TEST_F(Links, CosaTelegramsReachBothDisplays) {
   sender_.SendTo(setup_.CosaRxPort, "CDC;HOME;CDC");
   sender_.SendTo(setup_.JsonPort, "{\"JIDS\":\"TBQ22B65464\",\"SCR\":\"2\",\"SDIJ\":\"TBQ22B65464\"}");
   ASSERT_TRUE(PumpUntil([] { return BothShow(2); }, 5000));
-  PumpFor(300);
+  PumpFor(300);  // a window in which the switched-off COSA line may change nothing
   EXPECT_TRUE(BothShow(2));
 }
 

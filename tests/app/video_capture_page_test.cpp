@@ -57,7 +57,7 @@ TEST_F(VideoCapturePage, WithoutADeviceTheOperatorIsToldAndThePageStaysBlack) {
   EXPECT_EQ(FormDisplay->VideoCapture->Error(), "No Driver Found");
   ASSERT_FALSE(boxes.empty());
   for (const TMessageBoxRequest& box : boxes) EXPECT_EQ(box.Text, "Connect failed");
-  PumpFor(50);
+  PumpFor(50);  // a window in which no picture may show
   ControlPicture page(FormDisplay->VideoCapture);
   EXPECT_EQ(page.Pixel(page.Width() / 2, page.Height() / 2), clBlack);
 }

@@ -14,11 +14,15 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/forms.h"
+#include "platform/media/capture_media_layer.h"
 #include "tests/support/fake_cameras.h"
 #include "tests/support/pump.h"
 #include "tests/support/ui_rig.h"
 
 namespace {
+
+// The panels here write files and record sound through the media layer, as the program's do.
+[[maybe_unused]] const bool kCaptureMedia = (RegisterCaptureMedia(), true);
 
 // Records the message boxes instead of showing them.
 struct BoxRecorder {
@@ -120,9 +124,7 @@ TEST(Capture, ConnectShowsTheLivePictureAndDisconnectGoesBlack) {
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
   EXPECT_EQ(f.cap->DriverCaps().DeviceIndex(), -1);
   EXPECT_EQ(f.cap->Parameter().ImageWidth(), 0);
-  PumpFor(20);
-  ControlPicture black(f.cap);
-  EXPECT_EQ(black.Pixel(100, 100), clBlack);
+  EXPECT_TRUE(PumpUntil([&] { return ControlPicture(f.cap).Pixel(100, 100) == clBlack; }));
 }
 
 TEST(Capture, SecondPanelOnTheSameDriverMakesTheFirstLetGo) {
@@ -166,7 +168,8 @@ TEST(Capture, ManualGrabIntoMemoryDeliversExactlyOneFrame) {
   EXPECT_TRUE(PumpUntil([&] { return frames > 1; }, 5000));
   EXPECT_EQ(dibs, 0);
   f.cap->SetCapOrder(coGrab);
-  PumpFor(100);
+  ASSERT_TRUE(PumpUntil([&] { return dibs >= 1 && bitmaps >= 1; }));
+  PumpFor(50);  // a window in which the grab may deliver no second frame
   EXPECT_EQ(dibs, 1);
   EXPECT_EQ(bitmaps, 1);
   EXPECT_EQ(width, 64);
@@ -177,7 +180,7 @@ TEST(Capture, ManualGrabIntoMemoryDeliversExactlyOneFrame) {
   f.cap->SetCapOrder(coStop);
   EXPECT_FALSE(f.cap->ManualCaptureActive());
   f.cap->SetCapOrder(coGrab);  // no longer active
-  PumpFor(50);
+  PumpFor(50);  // a window in which the grab may deliver nothing
   EXPECT_EQ(dibs, 1);
 }
 
@@ -205,8 +208,7 @@ TEST(Capture, StreamingOrdersIntoMemoryAndIntoAFile) {
   EXPECT_EQ(dibs, streamed);
   f.cap->SetCapOrder(coStop);
   EXPECT_FALSE(f.cap->IsCapturing());
-  PumpFor(20);
-  EXPECT_TRUE(f.cap->Parameter().Preview());
+  EXPECT_TRUE(PumpUntil([&] { return f.cap->Parameter().Preview(); }));
   EXPECT_EQ(statuses.front(), IDS_CAP_BEGIN);
   EXPECT_EQ(statuses.back(), IDS_CAP_END);
 

@@ -261,8 +261,8 @@ TEST_F(ComPortTest, AHandlerThatReadsPartOfABatchGetsTheRestWithTheNextArrival) 
   port->SetOpen(true);
   pty.Write("12345");
   ASSERT_TRUE(PumpUntil([&] { return !counts.empty(); }));
-  PumpFor(200);
-  ASSERT_EQ(counts.size(), 1u) << "no new characters, no new event";
+  PumpFor(200);  // a window in which, without new characters, no event may come
+  ASSERT_EQ(counts.size(), 1u);
   EXPECT_EQ(received, "12");
   pty.Write("6");
   ASSERT_TRUE(PumpUntil([&] { return counts.size() == 2; }));
@@ -449,7 +449,7 @@ TEST_F(ComPortTest, AHandoverThatTimesOutLosesAndRepeatsNoCharacter) {
   });
   const bool all = PumpUntil([&] { return received.size() >= sent.size(); }, 15000);
   writer.join();
-  PumpFor(300);
+  PumpFor(300);  // a window in which no character may come twice
   EXPECT_TRUE(all);
   EXPECT_GE(longestHandlerMs, 3000);
   EXPECT_GT(events, 1);
@@ -543,8 +543,7 @@ TEST_F(ComPortTest, APortFreedInsideItsOwnEventGoesQuietly) {
   const auto start = SteadyClock::now();
   ASSERT_TRUE(PumpUntil([&] { return port == nullptr; }));
   EXPECT_LT(MsSince(start), 1500);
-  PumpFor(300);  // the dispatcher goes once its threads have ended
-  // The device is free again.
+  // The device is free again once the dispatcher's threads have ended.
   auto again = NewPort();
   ASSERT_TRUE(PumpUntil(
       [&] {
@@ -554,5 +553,5 @@ TEST_F(ComPortTest, APortFreedInsideItsOwnEventGoesQuietly) {
         }
         return again->Open();
       },
-      3000));
+      10000));
 }

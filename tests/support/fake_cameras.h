@@ -13,8 +13,8 @@
 #include <string>
 
 #include "platform/media/audio_capture.h"
-#include "platform/media/video_device.h"
-#include "platform/media/video_fake.h"
+#include "platform/media/capture/video_device.h"
+#include "platform/media/capture/video_fake.h"
 
 struct FakeCameraScope {
   std::shared_ptr<TFakeVideoBackend> backend = std::make_shared<TFakeVideoBackend>();

@@ -25,6 +25,7 @@
 #include "media/backends/media_backends.h"
 #include "platform/kernel/application.h"
 #include "platform/gui/dialogs.h"
+#include "platform/media/capture_media_layer.h"
 #include "platform/os/shell.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/pump.h"
@@ -92,6 +93,7 @@ protected:
     created_ = SteadyClock::now();
     // As the program entry does: every camera road of the camera library.
     RegisterMediaBackends();
+    RegisterCaptureMedia();
     CreateProgram(setup_);
   }
 

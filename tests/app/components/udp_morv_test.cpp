@@ -85,7 +85,7 @@ TEST(UDPMorv, SendsAndReceivesOnLoopback) {
   EXPECT_EQ(receiver.udp.SendData("nobody"), 6);
   EXPECT_EQ(sender.udp.SendData("after"), 5);
   ASSERT_TRUE(PumpUntil([&] { return receiver.received.size() == 4; }));
-  PumpFor(50);
+  PumpFor(50);  // a window in which no error may be reported
   EXPECT_TRUE(receiver.errors.empty());
 }
 
@@ -243,7 +243,7 @@ TEST(UDPMorv, HandlerMayCloseTheSocketAndPumpMessages) {
   sender.udp.SendData("a");
   sender.udp.SendData("b");
   ASSERT_TRUE(PumpUntil([&] { return calls == 1; }));
-  PumpFor(50);
+  PumpFor(50);  // a window in which the switched-off receiver may take nothing more
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(receiver.udp.Active());
   EXPECT_TRUE(receiver.errors.empty());

@@ -220,12 +220,15 @@ TEST(CameraRtsp, WithoutPortsTheLoopAsksAgainOnlyAfterAPause) {
   PortCamera camera(nullptr);
   camera.FFMpegProperty().SetUseFFMpeg(false);
   camera.SetURL("rtsp://127.0.0.1:" + std::to_string(server.Port()) + "/live");
+  const auto played = SteadyClock::now();
   camera.Play();
-  PumpFor(1500);
-  int options = 0;
-  for (const std::string& r : server.Requests()) options += r.rfind("OPTIONS", 0) == 0;
-  EXPECT_GE(options, 2);
-  EXPECT_LE(options, 4);  // 250, 500 ms pauses: never a tight loop
+  const auto options = [&] {
+    int n = 0;
+    for (const std::string& r : server.Requests()) n += r.rfind("OPTIONS", 0) == 0;
+    return n;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return options() >= 3; }));
+  EXPECT_GE(MsSince(played), 700);  // 250, 500 ms pauses: never a tight loop
   camera.Stop();
   ASSERT_TRUE(PumpUntil([&] { return !camera.IsPlaying(); }));
 }

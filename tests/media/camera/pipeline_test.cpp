@@ -80,7 +80,7 @@ TEST(CameraPipeline, CutsPicturesAcrossChunksAndShowsTheNewestOfABatch) {
   const Bytes blue = Jpeg(0x0000FF), green = Jpeg(0x00FF00), red = Jpeg(0xFF0000);
   // A chunk that ends inside a picture: nothing until the rest arrives.
   rig.Feed(Bytes(blue.begin(), blue.begin() + 100));
-  PumpFor(150);
+  PumpFor(150);  // a window in which the part of a picture may show nothing
   EXPECT_EQ(rig.log.Count(), 0u);
   rig.Feed(Bytes(blue.begin() + 100, blue.end()));
   ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
@@ -93,7 +93,7 @@ TEST(CameraPipeline, CutsPicturesAcrossChunksAndShowsTheNewestOfABatch) {
   three.insert(three.end(), {0xFF, 0xD9});  // a doubled end marker is dropped with it
   rig.Feed(three);
   ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 2; }));
-  PumpFor(100);
+  PumpFor(100);  // a window in which the older pictures of the batch may not show
   EXPECT_EQ(rig.log.Count(), 2u);
   EXPECT_TRUE(Near(rig.log.Last(), 0xFF0000));
   rig.Feed(green);
@@ -142,7 +142,7 @@ TEST(CameraPipeline, IntegrityCheckDropsTruncatedPicturesAndDecodeErrorsAreFlagg
   Bytes holed(blue.begin(), blue.begin() + static_cast<std::ptrdiff_t>(blue.size() / 3));
   holed.insert(holed.end(), {0xFF, 0xD9});
   rig.Feed(holed);
-  PumpFor(200);
+  PumpFor(200);  // a window in which the holed picture may show nothing
   EXPECT_EQ(rig.log.Count(), 0u);
   EXPECT_EQ(rig.starts, 0);
   EXPECT_FALSE(rig.camera.Pipeline()->Decode().ErrorFlag);
@@ -207,7 +207,8 @@ TEST(CameraPipeline, AFreshPictureOutrunsAStalePartOneAndTheLastFrameStaysAsAdde
   // The first half of a picture waits; then a chunk with a complete picture and the start of the
   // next: the complete one is shown, the stale half is no decode error.
   rig.Feed(Bytes(blue.begin(), blue.begin() + static_cast<std::ptrdiff_t>(blue.size() / 2)));
-  PumpFor(50);
+  PumpFor(50);  // a window in which the half picture may show nothing
+  EXPECT_EQ(rig.log.Count(), 0u);
   Bytes chunk = green;
   chunk.insert(chunk.end(), red.begin(), red.begin() + 50);
   rig.Feed(chunk);
@@ -293,7 +294,7 @@ TEST(CameraPipeline, FramesAddedWithinOneMillisecondAreAllDrawnInOrder) {
   }
   view.Release();
   ASSERT_TRUE(PumpUntil([&] { return view.Count() == 6; }));
-  PumpFor(50);
+  PumpFor(50);  // a window in which no frame may come twice
   camera.RemoveView(&view);
   EXPECT_EQ(view.colours, (std::vector<std::uint32_t>{0x101010, 0x202020, 0x303030, 0x404040, 0x505050, 0x606060}));
 }
@@ -509,7 +510,7 @@ TEST(CameraPipeline, ANumberedStreamReachesTheViewInOrderNoneLostNoneDoubled) {
   const std::vector<int> expected = Range(0, 60, damaged);
   ASSERT_TRUE(PumpUntil([&] { return rig.view.Numbers().size() >= expected.size(); }))
       << ::testing::PrintToString(rig.view.Numbers());
-  PumpFor(50);
+  PumpFor(50);  // a window in which no damaged picture may show
   EXPECT_EQ(rig.view.Numbers(), expected);
   EXPECT_EQ(rig.GotImage(), expected);
   EXPECT_EQ(rig.camera.Pipeline()->Decode().Decoded(), expected.size());
@@ -532,7 +533,7 @@ TEST(CameraPipeline, ANumberedStreamStoppedMidwayDeliversNothingAfterTheStopAndG
   rig.Feed(NumberedJpeg(103, 1280, 960), false);
   rig.camera.Pipeline()->Clear();
   const std::vector<int> atStop = rig.view.Numbers();
-  PumpFor(150);
+  PumpFor(150);  // a window in which nothing from before the stop may show
   EXPECT_EQ(rig.view.Numbers(), atStop);
   EXPECT_EQ(rig.GotImage(), atStop);
   // What came is the stream's start, then some of the pictures in flight, in order.
@@ -546,7 +547,7 @@ TEST(CameraPipeline, ANumberedStreamStoppedMidwayDeliversNothingAfterTheStopAndG
   std::vector<int> expected = atStop;
   for (int n : Range(200, 20)) expected.push_back(n);
   ASSERT_TRUE(PumpUntil([&] { return rig.view.Numbers().size() >= expected.size(); }));
-  PumpFor(50);
+  PumpFor(50);  // a window in which no picture may come twice or late
   EXPECT_EQ(rig.view.Numbers(), expected);
   EXPECT_EQ(rig.GotImage(), expected);
 }

@@ -126,12 +126,11 @@ TEST(CameraStream, ErrorStatusesEndTheStreamAndA503IsAskedAgainWithPauses) {
   MjpegCameraServer server(o);
   CameraRig rig;
   rig.camera->SetURL(server.Url());
+  const auto played = SteadyClock::now();
   rig.camera->Play();
-  PumpFor(1200);
   // The error body is read as stream data, then asked for again: 50, 100, 200, 400 ms pauses.
-  const std::size_t asked = server.Requests().size();
-  EXPECT_GE(asked, 3u);
-  EXPECT_LE(asked, 8u);
+  ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() >= 4; }));
+  EXPECT_GE(MsSince(played), 300);
   EXPECT_TRUE(rig.camera->IsPlaying());
 }
 
@@ -215,7 +214,7 @@ TEST(CameraStream, StopThenPlayAndDestructionMidStream) {
   delete rig.camera;
   EXPECT_EQ(rig.view->VideoSource(), nullptr);
   rig.camera = new TVsCamera(rig.form.get());
-  PumpFor(100);
+  PumpFor(100);  // a window in which the freed camera's thread ends without reaching it
 }
 
 TEST(CameraStream, FrameRatePacesReadsAndAFaultyHandlerDoesNotStopTheDrawThread) {
@@ -240,8 +239,7 @@ TEST(CameraStream, FrameRatePacesReadsAndAFaultyHandlerDoesNotStopTheDrawThread)
   const int before = calls;
   server.SetColour(kRed);
   EXPECT_TRUE(rig.Shows(kRed));
-  PumpFor(500);
-  EXPECT_GE(calls, before + 4);  // every frame still reaches the handler
+  EXPECT_TRUE(PumpUntil([&] { return calls >= before + 4; }));  // every frame still reaches the handler
 }
 
 TEST(CameraStream, CycleVideoImagesAsksTheListsPathsInTurn) {

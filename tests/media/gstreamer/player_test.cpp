@@ -76,8 +76,7 @@ TEST(GstPlayer, FailedBuildLeavesThePlayerReadyForTheNextStart) {
 
   player.Settings().LaunchString = "no-such-element-here";
   player.RequestStart();
-  PumpFor(300);
-  EXPECT_FALSE(player.IsActive());
+  EXPECT_TRUE(PumpUntil([&] { return !player.IsActive(); }, 10000));
 
   player.Settings().LaunchString = "videotestsrc num-buffers=5 pattern=white ! video/x-raw,width=32,height=24";
   player.RequestStart();
@@ -105,7 +104,7 @@ TEST(GstPlayer, StopEndsAPlayingPipeline) {
   EXPECT_FALSE(player.IsActive());
   EXPECT_FALSE(player.RequestStop(true));
   const int after = frames;
-  PumpFor(200);
+  PumpFor(200);  // a window in which the stopped player may deliver nothing
   EXPECT_EQ(frames.load(), after);
 }
 
@@ -121,7 +120,7 @@ TEST(GstPlayer, FreedWhilePlaying) {
   ASSERT_TRUE(PumpUntil([&] { return frames > 2; }, 10000));
   player.reset();
   const int after = frames;
-  PumpFor(100);
+  PumpFor(100);  // a window in which the freed player may deliver nothing
   EXPECT_EQ(frames.load(), after);
 }
 

@@ -150,8 +150,8 @@ TEST_F(LocalSourceCameraTest, DesktopFramesAtTheZoomAndStopStartOnTheSameSource)
   TVsLocalSourceLink* link = camera->LocalSource();
   ASSERT_NE(link, nullptr);
   EXPECT_FALSE(camera->IsPlaying());
-  PumpFor(100);
-  EXPECT_EQ(screen.grabs.load(), 0);  // idle until started
+  PumpFor(100);  // a window in which the source, idle until started, may grab nothing
+  EXPECT_EQ(screen.grabs.load(), 0);
   camera->Play();
   EXPECT_TRUE(camera->IsPlaying());
   ASSERT_TRUE(PumpUntil([&] { return frames >= 3; }, 5000));
@@ -164,7 +164,7 @@ TEST_F(LocalSourceCameraTest, DesktopFramesAtTheZoomAndStopStartOnTheSameSource)
 
   camera->Stop();
   EXPECT_FALSE(camera->IsPlaying());
-  PumpFor(100);
+  PumpFor(100);  // a frame grabbed as the stop came may still land; then a window in which none may
   const int stopped = frames;
   PumpFor(150);
   EXPECT_EQ(frames.load(), stopped);
@@ -222,7 +222,7 @@ TEST_F(LocalSourceCameraTest, UserSourceWithoutHandlerMakesNoFrames) {
   camera->SetFramePerSec(100);
   camera->SetDeviceType(vsdtUserData);
   camera->Play();
-  PumpFor(200);
+  PumpFor(200);  // a window in which a source without a handler may make nothing
   EXPECT_EQ(frames.load(), 0);
   EXPECT_TRUE(camera->IsPlaying());
   camera->SetDeviceType(vsdtHTTP);
@@ -236,7 +236,6 @@ TEST(LocalSources, PlatformGrabSeesAShownWindow) {
   form.SetBounds(40, 30, 120, 90);
   form.SetColor(static_cast<TColor>(0x2080E0));  // red E0, green 80, blue 20
   form.Show();
-  PumpFor(200);
   const TRect area{60, 60, 100, 90};
   std::vector<std::uint32_t> pixels(40 * 30);
   ASSERT_TRUE(PumpUntil(

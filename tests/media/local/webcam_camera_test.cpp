@@ -81,7 +81,7 @@ TEST(WebCamCamera, PlayShowsTheDevicesFramesAndStopEndsThem) {
   f.camera.Stop();
   EXPECT_FALSE(f.camera.IsPlaying());
   EXPECT_TRUE(PumpUntil([&] { return ends >= 1; }, 2000));
-  PumpFor(100);
+  PumpFor(100);  // a frame taken as the stop came may still land; then a window in which none may
   const std::size_t after = f.log.Count();
   PumpFor(150);
   EXPECT_EQ(f.log.Count(), after);  // nothing after the stop
@@ -118,9 +118,9 @@ TEST(WebCamCamera, WithoutADeviceOrWithoutTheMakerPlayClearsTheViews) {
     f.camera.SetDeviceType(vsdtWebCamera);
     const int clears = f.log.clears;
     f.camera.Play();
-    PumpFor(100);
+    EXPECT_TRUE(PumpUntil([&] { return f.log.clears > clears; }));
+    PumpFor(100);  // a window in which no picture may come
     EXPECT_EQ(f.log.Count(), 0u);
-    EXPECT_GT(f.log.clears, clears);
     EXPECT_FALSE(f.camera.IsPlaying());
   }
   {
@@ -153,7 +153,7 @@ TEST(WebCamCamera, MovesStepThePanAndTiltControls) {
   EXPECT_FALSE(f.camera.StopLeft());  // a web camera's stop reports nothing
   EXPECT_FALSE(f.camera.RepeatActive());
   const int held = pan();
-  PumpFor(300);
+  PumpFor(300);  // a window in which the released move may step no more
   EXPECT_EQ(pan(), held);
 
   // Up and right held together step as the diagonal.

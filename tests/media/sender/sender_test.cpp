@@ -183,7 +183,7 @@ TEST(StreamSender, ModeTenAndInactiveSendersSendNothing) {
   rig.sender.SetSendSet(0);
   rig.Send(Scene(32, 32));
   EXPECT_EQ(rig.sender.GetSendThread(vsdtPicture, 0, false), nullptr);
-  PumpFor(200);
+  PumpFor(200);  // a window in which nothing may connect
   EXPECT_EQ(rig.peer.Accepted(), 0);
 }
 
@@ -231,7 +231,7 @@ TEST(StreamSender, RegionFramesKeepTheReceiverInStepWithTheSender) {
   const TVsMBitmap still = Scene(160, 120);
   for (int i = 0; i < 4; ++i) rig.Send(still);
   ASSERT_TRUE(rig.WaitStreams(1));  // a still scene: one key frame
-  PumpFor(100);
+  PumpFor(100);  // a window in which the still scene may send nothing more
   ASSERT_EQ(rig.Streams().size(), 1u);
   RegionFrame key = ParseFrame(rig.Streams()[0].data);
   EXPECT_TRUE(IsKey(key));

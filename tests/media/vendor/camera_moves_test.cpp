@@ -168,7 +168,7 @@ TEST(CameraMoves, AHandlerThatStillHoldsTheDirectionSendsTheNextRequest) {
   EXPECT_TRUE(c.camera.StopLeft());
   ASSERT_TRUE(PumpUntil([&] { return CountOf(c.server.Paths(), "command=5") == 1; }, 5000));
   const int starts = CountOf(c.server.Paths(), "command=4");
-  PumpFor(200);
+  PumpFor(200);  // a window in which no start may follow the stop
   EXPECT_EQ(CountOf(c.server.Paths(), "command=4"), starts);
   EXPECT_EQ(c.camera.BusyCount(), 0);
 }
@@ -184,8 +184,8 @@ TEST(CameraMoves, AFailedStartDropsTheWaitingStop) {
   ASSERT_TRUE(c.camera.MoveRight());
   EXPECT_TRUE(c.camera.StopRight());
   ASSERT_TRUE(c.WaitMoves(1));
-  PumpFor(200);
-  EXPECT_EQ(c.moved, (std::vector<int>{1}));  // no stop request followed
+  PumpFor(200);  // a window in which no stop request may follow
+  EXPECT_EQ(c.moved, (std::vector<int>{1}));
   // Nothing stays pending: the next start is taken.
   EXPECT_TRUE(c.camera.MoveRight());
   ASSERT_TRUE(c.WaitMoves(2));
@@ -226,7 +226,7 @@ TEST(CameraMoves, AxisRepeatsTheHeldDirectionEvery100msUntilStopped) {
   EXPECT_FALSE(c.camera.RepeatActive());
   ASSERT_TRUE(PumpUntil([&] { return CountOf(c.server.Paths(), "move=stop") == 1; }, 5000));
   const int ups = CountOf(c.server.Paths(), "move=up");
-  PumpFor(350);
+  PumpFor(350);  // a window in which the stopped repeat may send no more
   EXPECT_EQ(CountOf(c.server.Paths(), "move=up"), ups);
 }
 

@@ -90,7 +90,7 @@ TEST(CamControl, TheUpKeyMovesEveryLinkedCameraUntilReleased) {
   EXPECT_FALSE(r.Camera(1)->RepeatActive());
   EXPECT_FALSE(r.pad->Pressed().Any());
   const int held = r.cams.Tilt(0);
-  PumpFor(250);
+  PumpFor(250);  // a window in which the released key may move nothing
   EXPECT_EQ(r.cams.Tilt(0), held);
 }
 

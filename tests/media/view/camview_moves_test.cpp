@@ -301,13 +301,14 @@ TEST(CamViewMoves, TheFullScreenCopyTakesThePicturesUntilEscapeClosesIt) {
   EXPECT_EQ(s.view->FramesTaken(), homeTaken);
 
   // The copy steers the camera too; Escape closes it.
+  const int forms = Screen->FormCount();
   std::uint16_t key = VK_ESCAPE;
   copy->DispatchKeyDown(key, 0);
   EXPECT_EQ(s.view->FullScreenForm(), nullptr);
   EXPECT_FALSE(s.view->FullScreen());
   EXPECT_EQ(shows, (std::vector<bool>{true, false}));
   EXPECT_TRUE(s.view->HasPicture());  // the copy's last picture
-  PumpFor(50);                        // the window is freed after the event
+  ASSERT_TRUE(PumpUntil([&] { return Screen->FormCount() == forms - 1; }));  // freed after the event
   ASSERT_TRUE(PumpUntil([&] { return s.view->FramesTaken() > homeTaken; }, 5000));
 }
 
@@ -322,5 +323,5 @@ TEST(CamViewMoves, AViewGoingAwayTakesItsFullScreenWindowWithIt) {
   delete s.view;
   s.view = nullptr;
   EXPECT_EQ(Screen->FormCount(), forms - 1);
-  PumpFor(20);
+  PumpFor(20);  // a window in which no queued event may reach the freed view
 }

@@ -214,11 +214,11 @@ TEST(CamView, AutoSizeFollowsThePictureUnlessTheViewFillsItsParent) {
   EXPECT_EQ(view->Left(), 10);
   // Filling the parent, it keeps the parent's size.
   view->SetAlign(alClient);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return view->Width() == form.ClientWidth(); }));
   const int w = view->Width();
   view->ReceiveFrame(Solid(32, 24, 0xFF00FF00u));
   EXPECT_EQ(view->FramesTaken(), 2u);
-  PumpFor(100);
+  PumpFor(100);  // a window in which the smaller picture may not resize the view
   EXPECT_EQ(view->Width(), w);
   camera->Stop();
 }

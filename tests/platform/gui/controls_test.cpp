@@ -627,8 +627,8 @@ TEST(FormBridge, AFormFreedInItsClickHandlerIsNotPaintedByQueuedEvents) {
   SendMouse(client, QEvent::MouseButtonRelease, QPoint(10, 10));
   ASSERT_TRUE(gone);
 
-  PumpUntil([&] { return window.isNull() && clientAlive.isNull(); }, 2000);
-  PumpFor(50);
+  ASSERT_TRUE(PumpUntil([&] { return window.isNull() && clientAlive.isNull(); }));
+  PumpFor(50);  // a window in which no queued paint may reach the freed form
   EXPECT_EQ(paints, paintsWhileAlive);
   EXPECT_TRUE(window.isNull());
   EXPECT_TRUE(clientAlive.isNull());

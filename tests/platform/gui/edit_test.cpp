@@ -215,7 +215,7 @@ TEST_F(EditFixture, BalloonAndHintShowWithoutTakingTheFocus) {
   EXPECT_TRUE(edit->BalloonTip()->Showing());
   EXPECT_EQ(edit->BalloonTip()->Icon(), biError);
   EXPECT_LE(edit->BalloonTip()->BoundsRect().Width(), 300);
-  PumpFor(30);
+  PumpFor(30);  // a window in which the balloon may not take the focus
   EXPECT_TRUE(edit->Focused());
   EXPECT_TRUE(edit->BalloonTip()->Widget()->testAttribute(Qt::WA_ShowWithoutActivating));
   SendKey(edit, 'A');
@@ -229,7 +229,7 @@ TEST_F(EditFixture, BalloonAndHintShowWithoutTakingTheFocus) {
   THintWindow hint;
   const TRect r = hint.CalcHintRect(200, "Anstoss");
   hint.ActivateHint(Rect(40, 40, 40 + r.Width(), 40 + r.Height()), "Anstoss");
-  PumpFor(30);
+  PumpFor(30);  // a window in which the hint may not take the focus
   EXPECT_TRUE(hint.Showing());
   EXPECT_TRUE(edit->Focused());
   EXPECT_EQ(hint.BoundsRect().Width(), r.Width() + kHintShadowSize);

@@ -70,7 +70,7 @@ TEST(Messages, DeadHandles) {
     PostMessage(wnd, WM_USER);
     DeallocateHWnd(wnd);  // the pending message goes with the window
   }
-  PumpFor(20);
+  PumpFor(20);  // a window in which the pending message may not arrive
   EXPECT_EQ(calls, 0);
   EXPECT_FALSE(IsWindow(wnd));
   EXPECT_FALSE(IsWindow(0));
@@ -143,7 +143,7 @@ TEST(Messages, SendMessageTimeoutWithdrawsAMessageNotYetBegun) {
   worker.join();
   EXPECT_FALSE(sendOk);
   EXPECT_GE(elapsed, 95);  // and it returned while the GUI thread was still busy (join above)
-  PumpFor(50);
+  PumpFor(50);  // a window in which the withdrawn message may not run
   EXPECT_EQ(*ran, 0);
   DeallocateHWnd(wnd);
 }
@@ -253,12 +253,12 @@ TEST(Messages, WindowTimers) {
   EXPECT_TRUE(KillTimer(wnd, 5));
   EXPECT_FALSE(KillTimer(wnd, 5));
   ticks.clear();
-  PumpFor(60);
+  PumpFor(60);  // a window in which a killed timer may not tick
   EXPECT_TRUE(ticks.empty());
 
   // Setting a running timer again restarts its period.
   SetTimer(wnd, 6, 80);
-  PumpFor(50);
+  PumpFor(50);  // time on purpose: the period is under way when it is set again
   SetTimer(wnd, 6, 80);
   const auto restarted = SteadyClock::now();
   ticks.clear();
@@ -266,7 +266,7 @@ TEST(Messages, WindowTimers) {
   EXPECT_GE(MsSince(restarted), 75);
   DeallocateHWnd(wnd);  // stops its timers
   ticks.clear();
-  PumpFor(100);
+  PumpFor(100);  // a window in which the freed window's timers may not tick
   EXPECT_TRUE(ticks.empty());
 }
 
@@ -280,7 +280,7 @@ TEST(Messages, AProcedureMayDestroyItsOwnWindow) {
   PostMessage(wnd, WM_USER);
   PostMessage(wnd, WM_USER);
   SetTimer(wnd, 1, 1);
-  PumpFor(30);
+  PumpFor(30);  // a window in which nothing more may reach the freed window
   EXPECT_EQ(calls, 1);
 }
 

@@ -25,11 +25,11 @@ TEST(Timer, TicksOnTheGuiThreadWithItsSender) {
   EXPECT_EQ(sender, &timer);
   timer.SetEnabled(false);
   ticks = 0;
-  PumpFor(60);
+  PumpFor(60);  // a window in which a disabled timer may not tick
   EXPECT_EQ(ticks, 0);
   timer.SetEnabled(true);
   timer.SetInterval(0);  // no ticks at interval 0
-  PumpFor(40);
+  PumpFor(40);  // a window in which a timer of interval 0 may not tick
   EXPECT_EQ(ticks, 0);
 }
 
@@ -49,7 +49,7 @@ TEST(Timer, RestartSemantics) {
     timer.SetInterval(120);
     int ticks = 0;
     timer.OnTimer = [&](TObject*) { ++ticks; };
-    PumpFor(80);  // most of the first period has passed
+    PumpFor(80);  // time on purpose: most of the first period has passed
     c.restart(timer);
     const auto restarted = SteadyClock::now();
     ticks = 0;  // a slow machine may have seen the first period end already
@@ -68,14 +68,14 @@ TEST(Timer, LongIntervalsAndOneShotUse) {
     delete static_cast<TTimer*>(s);
   };
   ASSERT_TRUE(PumpUntil([&] { return starts > 0; }));
-  PumpFor(20);  // a freed timer ticks no more
+  PumpFor(20);  // a window in which a freed timer may not tick
   EXPECT_EQ(starts, 1);
 
   TTimer slow;
   slow.SetInterval(10000);
   int slowTicks = 0;
   slow.OnTimer = [&](TObject*) { ++slowTicks; };
-  PumpFor(50);
+  PumpFor(50);  // a window in which a 10 s timer may not tick
   EXPECT_EQ(slowTicks, 0);
 }
 
@@ -89,6 +89,6 @@ TEST(Timer, OwnerFreesTheTimer) {
   EXPECT_TRUE(IsWindow(handle));
   delete owner;
   EXPECT_FALSE(IsWindow(handle));
-  PumpFor(30);
+  PumpFor(30);  // a window in which the owner's freed timer may not tick
   EXPECT_EQ(ticks, 0);
 }

@@ -291,7 +291,7 @@ TEST_F(MediaPlayerTest, PanelDestroyedWhilePlaying) {
   Play();
   ASSERT_TRUE(Shows('R'));
   panel_.reset();
-  PumpFor(300);  // pictures keep coming with nowhere to go
+  PumpFor(300);  // a window in which pictures keep coming with nowhere to go, and nothing may break
   EXPECT_TRUE(MediaPlayer::MediaStreamPlayed());
   MediaPlayer::freeMediaStream();
   EXPECT_FALSE(MediaPlayer::MediaStreamAvailable());

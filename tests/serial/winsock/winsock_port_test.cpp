@@ -196,7 +196,10 @@ TEST_F(TcpLayer, ListenerTakesOnePeerWhenThePortAgrees) {
   // A second peer is accepted and closed at once.
   const int second = ConnectLoopback(listening);
   ASSERT_GE(second, 0);
-  PumpFor(200);
+  ASSERT_TRUE(PumpUntil([&] {
+    char byte;
+    return ::recv(second, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;  // the port closed it
+  }));
   EXPECT_EQ(ReadSome(second, 1, 1000), "");
   EXPECT_EQ(asked, 1);
   ::close(second);
@@ -236,7 +239,7 @@ TEST_F(TcpLayer, AConnectionRefusedIsNoConnection) {
   };
   port->SetOpen(true);
   ASSERT_TRUE(port->Open());
-  PumpFor(300);
+  PumpFor(300);  // a window in which a closed port may not connect
   EXPECT_FALSE(port->Tcp()->Connected());
   // Output waits for a connection that never comes; closing drops it.
   port->PutString("x");

@@ -170,8 +170,10 @@ TEST(SocketClose, AllWaitersWakeAndTheLastOneCloses) {
   constexpr int kWaiters = 6;
   std::atomic<int> done{0};
   std::vector<std::thread> waiters;
+  std::vector<std::atomic<int>> tids(kWaiters);
   for (int i = 0; i < kWaiters; ++i)
     waiters.emplace_back([&, i] {
+      tids[i] = ThreadKernelId();
       if (i % 2 == 0) {
         TWsFdSet set{};
         set.fd_count = 1;
@@ -184,7 +186,10 @@ TEST(SocketClose, AllWaitersWakeAndTheLastOneCloses) {
       }
       ++done;
     });
-  PumpFor(100);
+  for (std::atomic<int>& tid : tids) {
+    EXPECT_TRUE(WaitUntil([&] { return tid.load() != 0; }));
+    EXPECT_TRUE(WaitBlocked(tid));  // in its select or recv
+  }
   EXPECT_EQ(done.load(), 0);
   EXPECT_EQ(Ws().closesocket(s), 0);
   EXPECT_TRUE(WaitUntil([&] { return done.load() == kWaiters; }, 5000));

@@ -12,12 +12,17 @@ extern "C" {
 #include "platform/gui/qt/clipboard.h"
 #include "platform/gui/forms.h"
 #include "platform/media/audio_capture.h"
-#include "platform/media/capture_window.h"
+#include "platform/media/capture/capture_media.h"
+#include "platform/media/capture/capture_window.h"
+#include "platform/media/capture_media_layer.h"
 #include "platform/media/mediastream.h"
 #include "tests/support/fake_cameras.h"
 #include "tests/support/pump.h"
 
 namespace {
+// The capture windows here write files and record sound through the media layer, as the program's do.
+[[maybe_unused]] const bool kCaptureMedia = (RegisterCaptureMedia(), true);
+
 int frames = 0;
 std::uint32_t firstPixel = 0;
 LRESULT CountFrame(HWND, VIDEOHDR* Header) {
@@ -292,4 +297,33 @@ TEST(CaptureWindowSound, WithoutASoundInputTheAudioMessagesFailAndTheVideoAloneI
   EXPECT_GE(avi.videoPackets, 2);
   EXPECT_FALSE(avi.hasSound);
   std::filesystem::remove(file);
+}
+
+// The capture window links neither FFmpeg nor ALSA: what it cannot do without the media the
+// program registers, it refuses.
+TEST(CaptureWindow, WithoutTheProgramsMediaNoDriverConnectsAndWithAConverterAloneNoFileIsWritten) {
+  struct MediaScope {
+    TCaptureMedia saved = CaptureMedia();
+    ~MediaScope() { SetCaptureMedia(saved); }
+  } restore;
+  SetCaptureMedia({});
+  {
+    CaptureWindowRig rig;
+    EXPECT_EQ(SendMessage(rig.cap, WM_CAP_DRIVER_CONNECT, 0), 0);  // no frame could be converted
+  }
+  TCaptureMedia convertOnly;
+  convertOnly.CanConvert = restore.saved.CanConvert;
+  convertOnly.Convert = restore.saved.Convert;
+  SetCaptureMedia(convertOnly);
+  CaptureWindowRig rig;
+  ASSERT_EQ(SendMessage(rig.cap, WM_CAP_DRIVER_CONNECT, 0), 1);
+  EXPECT_FALSE(rig.Status().fAudioHardware);
+  const auto file = std::filesystem::temp_directory_path() / ("capture-nowriter-" + std::to_string(::getpid()) + ".avi");
+  const std::string path = file.string();
+  SendMessage(rig.cap, WM_CAP_FILE_SET_CAPTURE_FILE, 0, LPARAM(path.c_str()));
+  ASSERT_TRUE(rig.SetOneSecondSequence(false));
+  EXPECT_EQ(SendMessage(rig.cap, WM_CAP_SEQUENCE), 0);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(SendMessage(rig.cap, WM_CAP_SEQUENCE_NOFILE), 1);  // a capture into memory still runs
+  EXPECT_TRUE(rig.WaitForEnd());
 }

@@ -1,4 +1,4 @@
-#include "platform/media/video_fake.h"
+#include "platform/media/capture/video_fake.h"
 
 #include <linux/videodev2.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <deque>
 
-#include "platform/media/video_device_ids.h"
+#include "platform/media/capture/video_device_ids.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 
 struct ControlIds {
   std::uint32_t value;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 
 struct TFakeVideoMode {
   std::uint32_t FourCC = video_format::YUYV;

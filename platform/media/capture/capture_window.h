@@ -1,13 +1,14 @@
 // Stands in for the system's video-capture window: a child window that connects to a capture
 // driver (a Video4Linux device, video_device.h), shows its live picture at a preview rate,
-// captures sequences into an AVI file (through FFmpeg) or into memory, grabs single frames,
-// saves and copies the current frame, and reports through callbacks. It is driven by the capture
-// messages below, sent synchronously to its handle; a result of 0 means failure.
+// captures sequences into an AVI file or into memory, grabs single frames, saves and copies the
+// current frame, and reports through callbacks. It is driven by the capture messages below, sent
+// synchronously to its handle; a result of 0 means failure. Files, sound and the conversion of
+// frames come from the capture media the program registered (capture_media.h).
 //
 // Its driver delivers 24-bit bottom-up RGB DIBs whatever the device's own pixel format (raw YUV
 // and RGB formats and MJPEG are converted). Overlay and the driver dialogs are not offered: their
-// messages fail. Its audio hardware is the sound capture device of audio_capture.h, looked for
-// when the driver connects: with one, a sequence whose parameters ask for audio records PCM
+// messages fail. Its audio hardware is the sound input of the capture media, looked for when the
+// driver connects: with one, a sequence whose parameters ask for audio records PCM
 // sound (the format set with WM_CAP_SET_AUDIOFORMAT, 11025 Hz 8-bit mono at first) into the AVI
 // file beside the video and hands every block of it to the wave-stream callback; without one the
 // audio messages fail and the parameters never ask for audio.

@@ -1,4 +1,4 @@
-#include "platform/media/capture_window.h"
+#include "platform/media/capture/capture_window.h"
 
 #include <QGuiApplication>
 
@@ -20,10 +20,8 @@
 #include "platform/gui/controls.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/tickcount.h"
-#include "platform/media/audio_capture.h"
-#include "platform/media/avi_writer.h"
-#include "platform/media/video_device.h"
-#include "platform/media/video_frame_convert.h"
+#include "platform/media/capture/capture_media.h"
+#include "platform/media/capture/video_device.h"
 
 namespace {
 
@@ -32,6 +30,55 @@ constexpr UINT WM_CAP_WAVE_ARRIVED = WM_APP + 0x3C2;   // the sound thread has r
 constexpr std::size_t MaxQueuedWaveBlocks = 64;        // about three seconds; older blocks are dropped
 constexpr std::uintptr_t PreviewTimer = 1;
 constexpr std::uintptr_t CaptureTimer = 2;
+
+// Stand-ins while the program has registered no capture media: no file is written, no sound is
+// recorded.
+class TNoFileWriter : public TCaptureFileWriter {
+public:
+  bool Open(const std::string&, int, int, double, std::string& Error, const TAudioCaptureFormat*) override {
+    Error = "no file writer";
+    return false;
+  }
+  bool WriteFrame(const std::uint32_t*, int, int, double) override { return false; }
+  bool WriteAudio(const std::uint8_t*, std::size_t) override { return false; }
+  bool Close() override { return true; }
+  bool IsOpen() const override { return false; }
+};
+
+class TNoSoundInput : public TCaptureSoundInput {
+public:
+  bool Start(const std::string&, const TAudioCaptureFormat&, TDataEvent, std::string& Error) override {
+    Error = "no sound input";
+    return false;
+  }
+  void Stop() override {}
+};
+
+std::unique_ptr<TCaptureFileWriter> NewFileWriter() {
+  const TCaptureMedia& media = CaptureMedia();
+  if (media.NewFileWriter)
+    if (std::unique_ptr<TCaptureFileWriter> writer = media.NewFileWriter()) return writer;
+  return std::make_unique<TNoFileWriter>();
+}
+
+std::unique_ptr<TCaptureSoundInput> NewSoundInput() {
+  const TCaptureMedia& media = CaptureMedia();
+  if (media.NewSoundInput)
+    if (std::unique_ptr<TCaptureSoundInput> sound = media.NewSoundInput()) return sound;
+  return std::make_unique<TNoSoundInput>();
+}
+
+std::string FindSoundDevice() { return CaptureMedia().FindSoundDevice ? CaptureMedia().FindSoundDevice() : std::string(); }
+
+bool SoundSupports(const std::string& Device, const TAudioCaptureFormat& Format, std::string& Error) {
+  return CaptureMedia().SoundSupports && CaptureMedia().SoundSupports(Device, Format, Error);
+}
+
+bool CanConvert(std::uint32_t FourCC) { return CaptureMedia().CanConvert && CaptureMedia().CanConvert(FourCC); }
+
+bool Convert(const TVideoCaptureFrame& Frame, std::vector<std::uint32_t>& Pixels, int& Width, int& Height) {
+  return CaptureMedia().Convert && CaptureMedia().Convert(Frame, Pixels, Width, Height);
+}
 
 // The capture window's picture: 32-bit pixels, rows top-down.
 struct Picture {
@@ -129,7 +176,7 @@ private:
   std::string captureFile_ = "capture.avi";
   std::string audioDevice_;  // the sound input found at connect; empty: no audio hardware
   TAudioCaptureFormat audioFormat_;
-  TAudioCapture sound_;
+  std::unique_ptr<TCaptureSoundInput> sound_ = NewSoundInput();
 
   // Written by the capture thread, read by the window's thread.
   std::mutex mutex_;
@@ -139,7 +186,7 @@ private:
   std::uint64_t takenFrame_ = 0;
   bool capturing_ = false;
   bool captureToFile_ = false;
-  TAviWriter writer_;
+  std::unique_ptr<TCaptureFileWriter> writer_ = NewFileWriter();
   std::uint32_t captureStart_ = 0;
   std::uint32_t capturedFrames_ = 0;
   bool singleFrameOpen_ = false;
@@ -165,10 +212,10 @@ bool TCaptureWindow::Connect(int Index) {
   std::string reason;
   if (!device_.Open(Index, reason)) return false;
   TVideoCaptureFormat format;
-  bool usable = device_.GetFormat(format) && CanConvertFrameFormat(format.FourCC);
+  bool usable = device_.GetFormat(format) && CanConvert(format.FourCC);
   if (!usable) {
     for (const TVideoCaptureMode& mode : device_.Modes()) {
-      if (!CanConvertFrameFormat(mode.FourCC)) continue;
+      if (!CanConvert(mode.FourCC)) continue;
       TVideoCaptureFormat actual;
       if (device_.SetFormat(mode.FourCC, mode.Width, mode.Height, actual) == 0) {
         usable = true;
@@ -182,7 +229,7 @@ bool TCaptureWindow::Connect(int Index) {
   }
   driver_ = Index;
   connectTick_ = GetTickCount();
-  audioDevice_ = FindAudioCaptureDevice();
+  audioDevice_ = FindSoundDevice();
   audioFormat_ = TAudioCaptureFormat{};
   return true;
 }
@@ -192,7 +239,7 @@ void TCaptureWindow::Disconnect() {
   StopCapture();
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (singleFrameOpen_) writer_.Close();
+    if (singleFrameOpen_) writer_->Close();
     singleFrameOpen_ = false;
   }
   device_.Close();  // waits for the capture thread
@@ -208,7 +255,7 @@ void TCaptureWindow::Disconnect() {
 
 void TCaptureWindow::OnDeviceFrame(const TVideoCaptureFrame& Frame) {
   Picture p;
-  if (!ConvertFrameToBgra(Frame, p.pixels, p.width, p.height)) return;  // short or damaged: dropped
+  if (!Convert(Frame, p.pixels, p.width, p.height)) return;  // short or damaged: dropped
   p.time = GetTickCount() - connectTick_;
   bool post = false;
   {
@@ -218,7 +265,7 @@ void TCaptureWindow::OnDeviceFrame(const TVideoCaptureFrame& Frame) {
     if (capturing_) {
       if (captureToFile_) {
         const double seconds = (GetTickCount() - captureStart_) / 1000.0;
-        if (writer_.WriteFrame(latest_.pixels.data(), latest_.width, latest_.height, seconds)) ++capturedFrames_;
+        if (writer_->WriteFrame(latest_.pixels.data(), latest_.width, latest_.height, seconds)) ++capturedFrames_;
       } else {
         ++capturedFrames_;
         post = true;
@@ -233,7 +280,7 @@ void TCaptureWindow::OnSoundData(const std::uint8_t* Data, std::size_t Bytes) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!capturing_) return;
-    if (captureToFile_) writer_.WriteAudio(Data, Bytes);
+    if (captureToFile_) writer_->WriteAudio(Data, Bytes);
     if (waveBlocks_.size() >= MaxQueuedWaveBlocks) waveBlocks_.pop_front();
     waveBlocks_.emplace_back(Data, Data + Bytes);
   }
@@ -287,13 +334,13 @@ LRESULT TCaptureWindow::SetAudioFormat(WPARAM Size, LPARAM Source) {
       f.nAvgBytesPerSec != f.nSamplesPerSec * f.nBlockAlign)
     return 0;
   std::string reason;
-  if (!AudioCaptureSupports(audioDevice_, wanted, reason)) return 0;
+  if (!SoundSupports(audioDevice_, wanted, reason)) return 0;
   audioFormat_ = wanted;
   return 1;
 }
 
 bool TCaptureWindow::StartSound(std::string& Reason) {
-  return sound_.Start(audioDevice_, audioFormat_,
+  return sound_->Start(audioDevice_, audioFormat_,
                       [this](const std::uint8_t* Data, std::size_t Bytes) { OnSoundData(Data, Bytes); }, Reason);
 }
 
@@ -360,7 +407,7 @@ bool TCaptureWindow::StartCapture(bool ToFile) {
       device_.GetFormat(format);
       const double fps = parms_.dwRequestMicroSecPerFrame ? 1e6 / parms_.dwRequestMicroSecPerFrame : 15.0;
       std::string reason;
-      if (!writer_.Open(captureFile_, format.Width, format.Height, fps, reason, withSound ? &audioFormat_ : nullptr)) {
+      if (!writer_->Open(captureFile_, format.Width, format.Height, fps, reason, withSound ? &audioFormat_ : nullptr)) {
         Error(0, ("cannot write the capture file: " + reason).c_str());
         return false;
       }
@@ -376,7 +423,7 @@ bool TCaptureWindow::StartCapture(bool ToFile) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       capturing_ = false;
-      if (ToFile) writer_.Close();
+      if (ToFile) writer_->Close();
     }
     Error(0, ("cannot record sound: " + reason).c_str());
     return false;
@@ -419,10 +466,10 @@ void TCaptureWindow::StopCapture() {
     if (!capturing_) return;
     capturing_ = false;
   }
-  sound_.Stop();  // after capturing_ is cleared its last block is not written
+  sound_->Stop();  // after capturing_ is cleared its last block is not written
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (captureToFile_) writer_.Close();
+    if (captureToFile_) writer_->Close();
   }
   KillTimer(Handle(), CaptureTimer);
   CallWaveCallbacks();
@@ -619,7 +666,7 @@ LRESULT TCaptureWindow::HandleCapMessage(TMessage& M) {
       TVideoCaptureFormat format;
       device_.GetFormat(format);
       std::string reason;
-      if (!writer_.Open(captureFile_, format.Width, format.Height, 15.0, reason)) return 0;
+      if (!writer_->Open(captureFile_, format.Width, format.Height, 15.0, reason)) return 0;
       singleFrameOpen_ = true;
       return 1;
     }
@@ -628,13 +675,13 @@ LRESULT TCaptureWindow::HandleCapMessage(TMessage& M) {
       if (!connected || !singleFrameOpen_ || !TakeNextFrame(p)) return 0;
       ShowPicture(p);
       std::lock_guard<std::mutex> lock(mutex_);
-      return writer_.WriteFrame(p.pixels.data(), p.width, p.height) ? 1 : 0;
+      return writer_->WriteFrame(p.pixels.data(), p.width, p.height) ? 1 : 0;
     }
     case WM_CAP_SINGLE_FRAME_CLOSE: {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!singleFrameOpen_) return 0;
       singleFrameOpen_ = false;
-      return writer_.Close() ? 1 : 0;
+      return writer_->Close() ? 1 : 0;
     }
     default:
       return 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/support/fake_cameras.h"
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 #include "tests/support/pump.h"
 
 namespace {

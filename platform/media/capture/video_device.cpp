@@ -1,4 +1,4 @@
-#include "platform/media/video_device.h"
+#include "platform/media/capture/video_device.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/media/video_device_ids.h"
+#include "platform/media/capture/video_device_ids.h"
 #include "platform/os/system_errors.h"
 
 namespace {
