@@ -114,12 +114,17 @@ void TDM::SEROffDelayTimer(TObject*) {
 
 void TDM::ShowListBackgroundFile() {
   if (FormDisplay == nullptr) return;
-  TGDIPFill& fill = FormDisplay->QvSmooLb->Fill();
-  fill.SetColor(clBlack);
-  fill.SetColorTo(fill.Color());
+  // The dimming overlay of both displays, so that the control monitor's table page is as dark
+  // as the wall's (the background picture itself is the wall's alone).
   const int opacity = std::clamp(DisplayKeyConfig().ListOpacity, 0, 255);
-  fill.SetOpacity(static_cast<std::uint8_t>(opacity));
-  fill.SetOpacityTo(fill.Opacity());
+  for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
+    if (d == nullptr) continue;
+    TGDIPFill& fill = d->QvSmooLb->Fill();
+    fill.SetColor(clBlack);
+    fill.SetColorTo(fill.Color());
+    fill.SetOpacity(static_cast<std::uint8_t>(opacity));
+    fill.SetOpacityTo(fill.Opacity());
+  }
 
   const std::string background = ProgramDirectory() + "Background.jpg";
   const std::string upload = LastUploadFileName();

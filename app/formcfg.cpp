@@ -153,10 +153,12 @@ void TFormCfg::EdLaufzeitHeightChange(TObject*) {
 }
 
 void TFormCfg::UDOpacityClick(TObject*, TUDBtnType) {
-  if (FormDisplay == nullptr) return;
   const auto opacity = static_cast<std::uint8_t>(UDOpacity->Position());
-  FormDisplay->QvSmooLb->Fill().SetOpacity(opacity);
-  FormDisplay->QvSmooLb->Fill().SetOpacityTo(opacity);
+  for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) {
+    if (d == nullptr) continue;
+    d->QvSmooLb->Fill().SetOpacity(opacity);
+    d->QvSmooLb->Fill().SetOpacityTo(opacity);
+  }
 }
 
 int TFormCfg::PopupMode() const {

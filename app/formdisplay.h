@@ -250,6 +250,8 @@ private:
   void LayoutQuadPanels();
   void LayoutAthleteFields(int Panel);
   void LayoutPopup();
+  // Only the cells and lines within the table's row and column counts show.
+  void ShowTableCellsInUse();
   TColor AthleteHeadColor() const;
 
   void BuildPages();

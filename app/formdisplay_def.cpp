@@ -467,6 +467,9 @@ TLabel* TFormDisplay::NewRuntimeLabel(TLabel* Prototype, TWinControl* Parent, co
   label->SetParent(Parent);
   CloneProperties(Prototype, label);
   label->SetName(Name);
+  // The prototype's caption is its design-time name: a new label starts empty, so no name such
+  // as "LbContents" ever reaches the wall.
+  label->SetCaption("");
   return label;
 }
 

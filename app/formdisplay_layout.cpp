@@ -21,6 +21,11 @@ int ClampCount(int Value, int Max) { return std::clamp(Value, 1, Max); }
 
 void SetFontSize(TLabel* Label, int Size) { Label->Font().SetSize(Size); }
 
+// The small label's distances to the right and bottom edges of the running-time page, as
+// designed (at 400, 315, 100 x 16 on the page of a 507 x 337 window).
+constexpr int ButtonLabelRight = 7;
+constexpr int ButtonLabelBottom = 6;
+
 }  // namespace
 
 int TFormDisplay::TableRows() const { return ClampCount(RowCount, MaxTableRows); }
@@ -116,6 +121,12 @@ void TFormDisplay::MatchLabelWidthsToDisplay() {
 }
 
 void TFormDisplay::LayoutRunningTime(int FormWidth, int FormHeight) {
+  // The small label keeps its designed distance to the page's lower right corner. Its anchors
+  // follow size changes from the size the page had when the label was made, which is not the
+  // page's designed size: placed from them alone it ends up beyond the page's edges.
+  LbButtonLabel->SetBounds(PnRunningTime->ClientWidth() - ButtonLabelRight - LbButtonLabel->Width(),
+                           PnRunningTime->ClientHeight() - ButtonLabelBottom - LbButtonLabel->Height(),
+                           LbButtonLabel->Width(), LbButtonLabel->Height());
   LbRunningTime->SetTop(PnRunningTime->Height() / 2);
   if (FormCfg != nullptr && FormCfg->CBDistributeTextLines->Checked()) {
     if (LbRunningTime->Caption().size() < 8) LbRunningTime->SetCaption("00:00:00");
@@ -322,6 +333,16 @@ void TFormDisplay::LayoutQuadPanels() {
     }
 }
 
+void TFormDisplay::ShowTableCellsInUse() {
+  // Cells beyond the counts keep the places of an earlier layout (or none): shown, they would
+  // overlap the rows in use or sit under the header.
+  const int rows = TableRows();
+  const int cols = TableCols();
+  for (int c = 1; c <= MaxTableCols; ++c)
+    for (int r = 1; r <= MaxTableRows; ++r) LbContentsXY[c][r]->SetVisible(c <= cols && r <= rows);
+  for (int n = 1; n <= MaxTableRows; ++n) LbLqContents[n]->SetVisible(n <= rows);
+}
+
 void TFormDisplay::LayoutPopup() {
   const int cw = Panel1->ClientWidth();
   const int ch = Panel1->ClientHeight();
@@ -356,6 +377,7 @@ void TFormDisplay::ResizeContents() {
   ImLaufzeit->BringToFront();
   PnLaufzeit->SetParentBackground(true);
 
+  ShowTableCellsInUse();
   if (page == dpEmpty || page == dpTextTable) LayoutTextTable();
   if (page == dpEmpty || page == dpLineList) LayoutLineList();
   if (page == dpEmpty || page == dpFootball) LayoutFootball();

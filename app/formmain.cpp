@@ -320,6 +320,8 @@ void TFormMain::KontrollmonitorAnzeigenClick(TObject*) {
   monitor->SetLeft(Left() + Width() - 40);
   monitor->SetTop(Top() + Height() - monitor->Height());
   monitor->Show();
+  // The page the wall shows now: an input path may have changed it since the last button.
+  monitor->PCDisplay->SetActivePageIndex(FormDisplay->PCDisplay->ActivePageIndex());
   monitor->ResizeContents();
   monitor->SetTag(FormDisplay->Tag());
 }

@@ -54,7 +54,9 @@ void CloseVoidComPort(TSerCustomComPort& port, int portItem, int protocolItem, T
 void OpenChosenComPort(TSerCustomComPort& port, int portItem, int protocolItem, TProtocolLineProc lineOf,
                        const TPortStateProc& showState) {
   if (protocolItem <= 0 || portItem <= 0 || port.Open()) return;
-  try {
+  // A failed open shows "aus" and is tried again on the next tick; the protocol says why.
+  const std::string where = "opening serial port COM " + std::to_string(portItem);
+  const bool opened = Swallow(where.c_str(), [&] {
     if (const std::optional<TComLine> line = lineOf(protocolItem)) {
       port.SetBaud(line->Baud);
       port.SetDataBits(line->DataBits);
@@ -63,10 +65,8 @@ void OpenChosenComPort(TSerCustomComPort& port, int portItem, int protocolItem, 
     }
     port.SetComNumber(static_cast<uint16_t>(portItem));
     port.SetOpen(true);
-    showState(ComPortOnText(port.ComNumber()));
-  } catch (const std::exception&) {
-    showState(ComPortOffText(port.ComNumber()));
-  }
+  });
+  showState(opened ? ComPortOnText(port.ComNumber()) : ComPortOffText(port.ComNumber()));
 }
 
 void CloseComPortAtExit(TSerCustomComPort& port, const TPortStateProc& showState) {

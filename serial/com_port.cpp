@@ -16,13 +16,13 @@ std::string ComSettingName(uint16_t comNumber) { return "COM" + std::to_string(c
 
 std::string ComDevicePath(uint16_t comNumber) {
   const std::string fallback = "/dev/ttyS" + std::to_string(comNumber == 0 ? 0 : comNumber - 1);
-  try {
+  // An unreadable settings file leaves the default devices.
+  std::string path;
+  Swallow("reading the serial devices from the settings", [&] {
     TSettingsStore store(TSettingsStore::DefaultFileName());
-    const std::string path = store.ReadString("Serial", ComSettingName(comNumber), fallback);
-    return path.empty() ? fallback : path;
-  } catch (const std::exception&) {
-    return fallback;  // an unreadable settings file leaves the default devices
-  }
+    path = store.ReadString("Serial", ComSettingName(comNumber), fallback);
+  });
+  return path.empty() ? fallback : path;
 }
 
 namespace {

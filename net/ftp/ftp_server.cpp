@@ -159,16 +159,21 @@ std::string TNetFTPServer::StripTrailingSlash(const std::string& path) const {
   return s.empty() ? "/" : s;
 }
 
-std::string TNetFTPServer::ResolvePath(TNetFTPServerContext* context, const std::string& path) const {
+std::string TNetFTPServer::JoinedClientPath(TNetFTPServerContext* context, const std::string& path) const {
   if (pathProcessing_ == ftppCustom) {
     if (!OnCustomPathProcess) return path;
     std::u16string custom = Cp1252ToUtf16(path);
     OnCustomPathProcess(context, custom);
     return Utf16ToCp1252(custom);
   }
+  const std::string joined = FTPProcessPath(Utf16ToCp1252(context->CurrentDir()), NormalizeSlashes(path), "/");
+  return joined.empty() ? std::string("/") : joined;
+}
+
+std::string TNetFTPServer::ResolvePath(TNetFTPServerContext* context, const std::string& path) const {
+  if (pathProcessing_ == ftppCustom) return JoinedClientPath(context, path);
   // ".." never climbs above the root.
-  const std::string resolved = FTPProcessPath(Utf16ToCp1252(context->CurrentDir()), NormalizeSlashes(path), "/");
-  return RootedPath(resolved);
+  return RootedPath(JoinedClientPath(context, path));
 }
 
 std::string TNetFTPServer::RootedPath(const std::string& path) {

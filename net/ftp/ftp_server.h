@@ -52,7 +52,9 @@ using TOnHostCheck = std::function<void(TNetFTPServerContext* sender, const std:
 using TNetOnClientID = std::function<void(TNetFTPServerContext* sender, const std::string& id)>;
 using TNetOnQuerySSLPort = std::function<void(std::uint16_t port, bool& useSSL)>;
 // The application supplies the stream of an upload (or leaves it empty to refuse it); the
-// server owns and frees it.
+// server owns and frees it. The file name is the client's, joined to the current directory
+// (JoinedClientPath): an absolute name comes as the client sent it, ".." steps and all, so a
+// handler that maps it onto a folder of its own keeps it inside that folder itself.
 using TOnStoreFileEvent = std::function<void(TNetFTPServerContext* sender, const std::u16string& fileName,
                                              bool append, std::unique_ptr<TStream>& stream)>;
 using TOnRetrieveFileEvent = std::function<void(TNetFTPServerContext* sender, const std::u16string& fileName,
@@ -188,8 +190,13 @@ public:
   virtual void DoDataPortAfterBind(TNetFTPServerContext* context);
   virtual bool QuerySSLPort(std::uint16_t port);
 
-  // The server path of a client path, resolved against the context's current directory.
+  // The server path of a client path, resolved against the context's current directory and
+  // kept below the root: what the events and a linked file system get.
   std::string ResolvePath(TNetFTPServerContext* context, const std::string& path) const;
+  // The client path joined to the current directory as the path routines join it: an absolute
+  // client path stays as it came ("/../x"), a relative one has its "." and ".." steps resolved.
+  // The store event gets this name: an upload is named after what the client sent.
+  std::string JoinedClientPath(TNetFTPServerContext* context, const std::string& path) const;
   // The path with every "." and ".." step resolved below the root, rooted at "/".
   static std::string RootedPath(const std::string& path);
   std::string NormalizeSlashes(const std::string& path) const;

@@ -395,7 +395,7 @@ void TNetFTPServer::CommandSTOR(TNetCommand* command) {
     if (fileSystem_ != nullptr)
       fileSystem_->StoreFile(context, Cp1252ToUtf16(resolved), append, stream);
     else
-      OnStoreFile(context, Cp1252ToUtf16(resolved), append, stream);
+      OnStoreFile(context, Cp1252ToUtf16(JoinedClientPath(context, name)), append, stream);
   } catch (const Exception& e) {
     context->KillDataChannel();
     command->Reply().StoreReply(550, e.Message());

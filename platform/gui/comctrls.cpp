@@ -358,7 +358,8 @@ void TUpDown::Paint() {
   if (p == nullptr) return;
   const int w = Width(), h = Height();
   p->setPen(ToQColor(clBtnShadow));
-  p->setBrush(ToQColor(clBtnText));
+  // A disabled up-down shows its arrows greyed, as its disabled edit shows its text.
+  p->setBrush(ToQColor(Enabled() ? clBtnText : clGrayText));
   if (orientation_ == udVertical) {
     p->drawRect(0, 0, w - 1, h / 2 - 1);
     p->drawRect(0, h / 2, w - 1, h - h / 2 - 1);

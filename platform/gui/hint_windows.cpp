@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 
 #include <QPointer>
 #include <QScreen>
@@ -104,6 +105,14 @@ namespace {
 
 constexpr int kHintPadding = 2;
 
+// Whether the window shows what is behind its translucent pixels. A screen without an alpha
+// visual (an X server without compositing) gives the window no alpha channel: its translucent
+// pixels would show black, so the window draws every pixel opaque instead.
+bool ShowsTranslucency(const QWidget* Widget) {
+  const QWindow* window = Widget->windowHandle();
+  return window != nullptr && window->format().hasAlpha();
+}
+
 class HintWidget : public QWidget {
 public:
   explicit HintWidget(THintWindow* owner) : owner_(owner) {
@@ -116,7 +125,12 @@ protected:
     QPainter p(this);
     const int s = owner_->Shadow() ? kHintShadowSize : 0;
     const QRect box(0, 0, width() - s, height() - s);
-    if (s > 0) {
+    if (s > 0 && !ShowsTranslucency(this)) {
+      // An opaque window: a solid shadow, and the corners it leaves in the window's colour.
+      p.fillRect(rect(), ToQColor(owner_->Color()));
+      p.fillRect(QRect(box.right() + 1, s, s, box.height()), ToQColor(clBtnShadow));
+      p.fillRect(QRect(s, box.bottom() + 1, box.width(), s), ToQColor(clBtnShadow));
+    } else if (s > 0) {
       // The shadow fades out over its width, starting one step in from the box's edge.
       for (int i = 0; i < s; ++i) {
         const QColor shade(0, 0, 0, 80 - i * 80 / s);
@@ -190,6 +204,8 @@ protected:
   void paintEvent(QPaintEvent*) override {
     const BalloonLayout l = LayoutBalloon(*owner_);
     QPainter p(this);
+    // An opaque window: what lies outside the rounded box and its stem takes the box's colour.
+    if (!ShowsTranslucency(this)) p.fillRect(rect(), ToQColor(owner_->Color()));
     p.setRenderHint(QPainter::Antialiasing, true);
     QPainterPath path;
     path.addRoundedRect(QRectF(l.box).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);

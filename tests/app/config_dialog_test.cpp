@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "app/components/udp_morv.h"
 #include "media/camera/vs_camera.h"
 #include "platform/os/settings_store.h"
 #include "platform/kernel/timer.h"
+#include "platform/gui/input.h"
 #include "tests/support/program_fixture.h"
 #include "ui/controls/smooth_label.h"
 
@@ -180,6 +182,65 @@ TEST_F(ConfigDialog, SomeControlsActOnTheWallWhileTheyAreEdited) {
   EXPECT_EQ(c->EdP[3]->Font().Color(), clAqua);
   EXPECT_EQ(FormDisplay->LbHeaderN[1]->Font().Color(), clRed);
   EXPECT_EQ(FormDisplay->P_LbQuadContents[1][1]->Color(), 28348);
+}
+
+TEST_F(ConfigDialog, LoweringTheRowsHidesTheRowsNoLongerInUse) {
+  // Eight rows: the first five with a place in column 1 only, rows 6 to 8 with a name in column 3.
+  FormDisplay->SetBounds(0, 0, 640, 320);
+  for (TFormDisplay* d : Displays()) {
+    ASSERT_EQ(d->RowCount, 8);
+    for (int r = 1; r <= 8; ++r) d->LbContentsXY[r <= 5 ? 1 : 3][r]->SetCaption(r <= 5 ? std::to_string(r) : "Zeile " + std::to_string(r));
+    d->PCDisplay->SetActivePageIndex(dpTextTable);
+    d->ResizeContents();
+  }
+  const TLabel* row6 = FormDisplay->LbContentsXY[3][6];
+  const TRect oldRows = Bounds(row6->Left(), row6->Top(), row6->Width(), FormDisplay->ClientHeight() - row6->Top());
+  RunDialog([&] { FormCfg->UDTRows->SetPosition(5); }, &TFormCfg::BBOk);
+  FormDisplay->TimerResize->SetEnabled(false);
+
+  for (TFormDisplay* d : Displays())
+    for (int r = 1; r <= MaxTableRows; ++r) EXPECT_EQ(d->LbContentsXY[3][r]->Visible(), r <= 5) << r;
+  // Where rows 6 to 8 stood, rows 4 and 5 now stand, and they have nothing in column 3.
+  Application->ProcessMessages();
+  TBitmap wall;
+  GrabControl(FormDisplay, wall);
+  int lit = 0;
+  for (int y = oldRows.Top; y < oldRows.Bottom && y < wall.Height(); ++y)
+    for (int x = oldRows.Left; x < oldRows.Right && x < wall.Width(); ++x) {
+      const TColor c = wall.Canvas().Pixel(x, y);
+      lit += (c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) > 400;  // text, not the grey dimming
+    }
+  EXPECT_EQ(lit, 0);
+}
+
+TEST_F(ConfigDialog, OnlyTheFixedSettingsAreDisabled) {
+  TFormCfg* c = FormCfg;
+  const std::set<TControl*> disabled = {c->CBDistributeTextLines, c->ColBClockText, c->CheckBox1, c->CheckBox2,
+                                        c->EdJsonKey, c->CheckBox4, c->EdHRows, c->UDHRows, c->EdHCols, c->UDHCols};
+  int controls = 0;
+  for (int i = 0; i < c->ComponentCount(); ++i) {
+    auto* control = dynamic_cast<TControl*>(c->Components(i));
+    if (control == nullptr) continue;
+    ++controls;
+    EXPECT_EQ(control->Enabled(), disabled.count(control) == 0) << control->Name();
+  }
+  EXPECT_GT(controls, 100);
+
+  // The disabled up-downs look disabled: their arrows are drawn in the disabled text colour
+  // (the frames are grey on both).
+  c->ShowTab(4);
+  auto pixels = [](TUpDown* box, TColor colour) {
+    Application->ProcessMessages();
+    TBitmap b;
+    GrabControl(box, b);
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) n += b.Canvas().Pixel(x, y) == static_cast<TColor>(ColorToRGB(colour));
+    return n;
+  };
+  EXPECT_EQ(pixels(c->UDHRows, clBtnText), 0);
+  EXPECT_GT(pixels(c->UDTRows, clBtnText), 10);
+  EXPECT_GT(pixels(c->UDHRows, clGrayText), pixels(c->UDTRows, clGrayText) + 10);
 }
 
 TEST_F(ConfigDialog, TheTreeChoosesThePage) {

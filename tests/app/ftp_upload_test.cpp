@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/components/regstry.h"
+#include "app/components/zolt_tools.h"
 #include "app/components/udp_morv.h"
 #include "app/formprt.h"
 #include "net/ftp/ftp_server.h"
@@ -248,6 +249,37 @@ TEST_F(FtpUploads, NamesStayInTheTemporaryDirectory) {
     }
     c.Command("QUIT");
     Ended();
+  }
+}
+
+TEST_F(FtpUploads, TheStoredNameIsTheClientsPathWithoutItsSlashes) {
+  // The name as the server joins it to the root directory "/": a relative name with its ".."
+  // steps resolved (never above the root), an absolute one as the client sent it; then every
+  // "/" removed. A name of one character is refused.
+  struct Case {
+    std::string name, stored;
+  } cases[] = {
+      {"sub/dir/x", "QuorvelServer_subdirx"},
+      {"../x", ""},
+      {"../../../../x", ""},
+      {"..\\..\\x", ""},
+      {"/../name.bin", "QuorvelServer_..name.bin"},
+      {"../../../../x.bin", "QuorvelServer_x.bin"},
+  };
+  for (const Case& k : cases) {
+    const std::string content = "upload of " + k.name;
+    const std::string last = DM->LastUploadFileName();
+    if (k.stored.empty()) {
+      EXPECT_EQ(Upload(k.name, content), "550 Requested action aborted: local error in processing.") << k.name;
+      EXPECT_EQ(DM->LastUploadFileName(), last) << k.name;
+      EXPECT_FALSE(fs::exists(TZOLTTools::GetTempDir() + "QuorvelServer_x")) << k.name;
+      continue;
+    }
+    EXPECT_EQ(Upload(k.name, content), "226 Closing data connection.") << k.name;
+    const std::string path = TZOLTTools::GetTempDir() + k.stored;
+    uploads_.push_back(path);
+    EXPECT_EQ(DM->LastUploadFileName(), path) << k.name;
+    EXPECT_EQ(ReadFile(path), content) << k.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/formlaufzeit.h"
@@ -60,6 +61,7 @@ TEST_F(JsonKeys, TableFillsBothDisplaysBeforeThePageSwitchWhateverTheMemberOrder
   for (TFormDisplay* d : Both()) {
     d->RowCount = 2;
     d->ColCount = 3;
+    for (const auto& [c, r] : {std::pair{4, 1}, std::pair{3, 2}, std::pair{2, 3}}) d->LbContentsXY[c][r]->SetCaption("vorher");
   }
   Apply(R"({"SCR":"4","TL":{"Header":["Results","Heat 1","ignored"],)"
         R"("Lines":{"Line":["1","Anna","Berlin","x"],"Line":["2","Bea"],"Line":["3","Cleo"]}}})");
@@ -70,10 +72,10 @@ TEST_F(JsonKeys, TableFillsBothDisplaysBeforeThePageSwitchWhateverTheMemberOrder
     EXPECT_EQ(Cell(d, 1, 1), "1");
     EXPECT_EQ(Cell(d, 2, 1), "Anna");
     EXPECT_EQ(Cell(d, 3, 1), "Berlin");
-    EXPECT_EQ(Cell(d, 4, 1), "LbContents") << "beyond the column count";
+    EXPECT_EQ(Cell(d, 4, 1), "vorher") << "beyond the column count";
     EXPECT_EQ(Cell(d, 2, 2), "Bea");
-    EXPECT_EQ(Cell(d, 3, 2), "LbContents") << "cells the message does not name keep their text";
-    EXPECT_EQ(Cell(d, 2, 3), "LbContents") << "beyond the row count";
+    EXPECT_EQ(Cell(d, 3, 2), "vorher") << "cells the message does not name keep their text";
+    EXPECT_EQ(Cell(d, 2, 3), "vorher") << "beyond the row count";
   }
   // Non-ASCII text arrives as UTF-8 and shows as the program's 8-bit text.
   Apply(R"({"TL":{"Lines":{"L":["\u00c4rger","G\u00e4ste"]}}})");

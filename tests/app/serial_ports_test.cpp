@@ -13,6 +13,7 @@
 #include "tests/support/config_home.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/pump.h"
+#include "tests/support/swallow_log.h"
 
 namespace {
 
@@ -124,9 +125,13 @@ TEST_F(SerialPortsTest, ChangedAndClearedChoicesAreCarriedOutWithinOneTick) {
 
 TEST_F(SerialPortsTest, AFailedOpenShowsOffAndIsTriedAgainEveryTick) {
   MapComPort(9, config.Dir() + "/no-such-device");
+  SwallowLog log;
   Tick(0, sbtNone, 9, tpTimetronics);
   EXPECT_FALSE(timeSource.Open());
   EXPECT_EQ(states, (std::vector<std::string>{"COM 9 aus."}));
+  // The status bar has room for the state only; the protocol says why.
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{
+                             "opening serial port COM 9: ie_BadId - Specified comport doesn't exist (ignored)"}));
   Tick(0, sbtNone, 9, tpTimetronics);
   EXPECT_EQ(states.size(), 2u) << "each failed attempt writes the text again";
 

@@ -124,10 +124,12 @@ TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
     TLabel* cell = d->LbContentsXY[12][20];
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->Name(), "LbContentsX12Y20");
-    EXPECT_EQ(cell->Caption(), "LbContents");
+    // Empty, not with the prototype's caption; beyond the table's rows and columns, hidden.
+    EXPECT_EQ(cell->Caption(), "");
     EXPECT_EQ(cell->Parent(), d->Panel1);
     EXPECT_EQ(cell->Font(), d->LbContents->Font());
-    EXPECT_TRUE(cell->Visible());
+    EXPECT_FALSE(cell->Visible());
+    EXPECT_TRUE(d->LbContentsXY[5][8]->Visible());
     EXPECT_FALSE(d->LbContents->Visible());
     EXPECT_EQ(d->LbContents->Name(), "LbContents");
     TLabel* field = d->P_LbQuadContents[3][7];
@@ -140,6 +142,7 @@ TEST_F(StartUp, DisplayMakesItsRuntimeLabelsFromThePrototypes) {
     EXPECT_EQ(d->ColMatchings, "FFV%F");
     // The weights from the settings, as the layout passes left them: percentages.
     EXPECT_DOUBLE_EQ(d->ColWeights[3], 60) << d->ColCount;  // 9 of 1 1 9 3 1
+    cell->SetCaption("Text");
     d->ClearContents();
     EXPECT_EQ(cell->Caption(), "");
   }

@@ -6,6 +6,7 @@
 #include <asm/termbits.h>
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "platform/kernel/application.h"
+#include "platform/os/settings_store.h"
 #include "platform/os/system_errors.h"
 #include "platform/kernel/threads.h"
 #include "serial/com_port.h"
@@ -20,6 +22,7 @@
 #include "tests/support/config_home.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/pump.h"
+#include "tests/support/swallow_log.h"
 
 namespace {
 
@@ -533,6 +536,16 @@ TEST(ComDevicePath, PortNumbersNameTheDevicesOfTheSettingsOrTheDefaultOnes) {
   EXPECT_EQ(ComDevicePath(3), "/dev/ttyUSB0");
   EXPECT_EQ(ComDevicePath(4), "/dev/ttyS3");
   EXPECT_EQ(ComSettingName(3), "COM3");
+
+  // A settings file that cannot be read leaves the default devices, and the log says why.
+  const std::string file = TSettingsStore::DefaultFileName();
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  SwallowLog log;
+  EXPECT_EQ(ComDevicePath(3), "/dev/ttyS2");
+  EXPECT_EQ(log.Lines(), std::vector<std::string>{"reading the serial devices from the settings: Cannot read the "
+                                                  "settings file " + file + " (ignored)"});
+  std::filesystem::remove(file);
 }
 
 TEST_F(ComPortTest, APortFreedInsideItsOwnEventGoesQuietly) {

@@ -20,6 +20,36 @@
 
 namespace {
 
+// Qt's own hint window is an opaque window of the screen's depth. On an X server without a
+// compositing manager such a window stays black where it lies over one of the program's own
+// windows (its pixels are in the window, the screen does not show them), while a window with an
+// alpha channel is composited by the server itself and shows. So the hint window gets an alpha
+// channel wherever the screen offers one (made before its native window); it still paints its
+// box opaque. Where the screen offers none it stays as it was.
+class ToolTipAlphaFilter : public QObject {
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Polish && Watched->isWidgetType() && Watched->inherits("QTipLabel")) {
+      auto* tip = static_cast<QWidget*>(Watched);
+      if (!tip->testAttribute(Qt::WA_WState_Created)) tip->setAttribute(Qt::WA_TranslucentBackground, true);
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+void GiveToolTipWindowsAnAlphaChannel() {
+  static ToolTipAlphaFilter* filter = [] {
+    auto* f = new ToolTipAlphaFilter;
+    QApplication::instance()->installEventFilter(f);
+    return f;
+  }();
+  (void)filter;
+}
+
+namespace {
+
 int gDispatchDepth = 0;
 
 struct DispatchScope {
@@ -150,6 +180,7 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
         return true;
       }
       const TRect& r = hint.CursorRect;
+      GiveToolTipWindowsAnAlphaChannel();
       QToolTip::showText(QPoint(hint.Pos.X, hint.Pos.Y), ToQString(hint.Text), widget,
                          QRect(r.Left, r.Top, r.Width(), r.Height()));
       return true;

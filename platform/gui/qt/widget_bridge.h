@@ -31,6 +31,10 @@ private:
   std::shared_ptr<const bool> alive_;
 };
 
+// Qt's own hint windows are made with an alpha channel from now on, where the screen offers one
+// (see widget_bridge.cpp); called before a control's hint is shown.
+void GiveToolTipWindowsAnAlphaChannel();
+
 // Returns true when the event was consumed.
 bool HandleControlEvent(QWidget* Widget, ControlBridge& Bridge, QEvent* Event);
 void PaintControl(QWidget* Widget, ControlBridge& Bridge, QPaintEvent* Event);

@@ -168,6 +168,35 @@ TEST_F(NoticeFixture, HintShowMayRewriteOrSuppressTheHint) {
   EXPECT_TRUE(hidden());
 }
 
+TEST_F(NoticeFixture, HintWindowsShowTheirTextOnAnOpaqueBox) {
+  // The system's hint window gets an alpha channel (an X server without a compositing manager
+  // shows only such a window over the program's own windows) and still paints its box opaque.
+  QToolTip::hideText();
+  ASSERT_TRUE(PumpUntil([] { return QToolTip::text().isEmpty(); }, 3000));
+  b->SetHint("Bildschirm l\xF6schen");
+  b->SetShowHint(true);
+  const QPoint local(5, 5);
+  QHelpEvent e(QEvent::ToolTip, local, b->Widget()->mapToGlobal(local));
+  QApplication::sendEvent(b->Widget(), &e);
+  QWidget* tip = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+  ASSERT_NE(tip, nullptr);
+  EXPECT_TRUE(tip->testAttribute(Qt::WA_TranslucentBackground));
+  const QImage shot = tip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  int seeThrough = 0, text = 0;
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) {
+      const QColor c = shot.pixelColor(x, y);
+      seeThrough += c.alpha() < 255;
+      const bool inside = x > 2 && y > 2 && x < shot.width() - 3 && y < shot.height() - 3;
+      text += inside && c.lightness() < 100;
+    }
+  EXPECT_EQ(seeThrough, 0);
+  EXPECT_GT(text, 20);
+  QToolTip::hideText();
+}
+
 TEST_F(NoticeFixture, PressSendsCancelModeToTheFocusedControlFirst) {
   SendClick(b);
   ASSERT_EQ(a->cancelSenders.size(), 1u);
