@@ -106,11 +106,14 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
 void DissolveRow(std::uint32_t* out, const std::uint32_t* in, int W, std::uint32_t Below, TEffectRandom& random) {
   int x = 0;
   if (W >= 8) {
-    Words4 low, high;
+    Words4 low{}, high{};
     TEffectRandom lane = random;
     for (int j = 0; j < 8; ++j) {
       lane.Skip(1);
-      (j < 4 ? low[j] : high[j - 4]) = lane.Seed();
+      if (j < 4)
+        low[j] = lane.Seed();
+      else
+        high[j - 4] = lane.Seed();
     }
     const TEffectRandom::TStep eight = TEffectRandom::StepOf(8);
     // Compared as signed numbers with the top bit turned over, which orders them as unsigned:
