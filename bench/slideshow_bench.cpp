@@ -96,7 +96,8 @@ const char* Family(int s) {
 }
 
 // A photo-like JPEG: ramps, waves and fine texture, as a camera's picture has them.
-std::vector<std::uint8_t> PhotoJpeg(int w, int h) {
+// With RestartRows the coder restarts after every that many block rows.
+std::vector<std::uint8_t> PhotoJpeg(int w, int h, int RestartRows = 0) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -104,7 +105,7 @@ std::vector<std::uint8_t> PhotoJpeg(int w, int h) {
       const unsigned b = static_cast<unsigned>((x * 13 + y * 7 + ((x * y) >> 5)) & 0xFF);
       pixels[static_cast<std::size_t>(y) * w + x] = (r << 16) | (g << 8) | b;
     }
-  return EncodeJpeg(pixels.data(), w, h, 90);
+  return EncodeJpeg(pixels.data(), w, h, 90, RestartRows);
 }
 
 // Resident memory figures of the process, in KiB ("VmRSS", "VmHWM").
@@ -258,40 +259,57 @@ double RawScaledDecodeMs(const std::string& File, int Denom) {
 
 void LargePhotoFade() {
   const std::string large = "/tmp/qv_bench_photo_8000x4500.jpg", page = "/tmp/qv_bench_photo_1920x1080.jpg";
+  const std::string restarts = "/tmp/qv_bench_photo_8000x4500_restarts.jpg";
   WriteFile(large, PhotoJpeg(8000, 4500));
+  WriteFile(restarts, PhotoJpeg(8000, 4500, 1));
   WriteFile(page, PhotoJpeg(kW, kH));
   TForm form(nullptr);
   TSlideShow* show = MakeShow(form, kW, kH);
   OneFade(*show, page);  // warm-up: the page shows a picture before the measured fades
-  std::vector<FadeRun> largeRuns, pageRuns;
-  std::vector<double> anchorMs;
+  std::vector<FadeRun> largeRuns, restartRuns, pageRuns;
+  std::vector<double> anchorMs, restartAnchorMs;
   for (int r = 0; r < kRounds; ++r) {
     largeRuns.push_back(OneFade(*show, large));
     pageRuns.push_back(OneFade(*show, page));
+    restartRuns.push_back(OneFade(*show, restarts));
     anchorMs.push_back(RawScaledDecodeMs(large, 4));
+    restartAnchorMs.push_back(RawScaledDecodeMs(restarts, 4));
   }
   const auto median = [](const std::vector<FadeRun>& Runs, double FadeRun::*Field) {
     std::vector<double> values;
     for (const FadeRun& r : Runs) values.push_back(r.*Field);
     return Median(values);
   };
-  std::printf("\nfade onto a 1920x1080 stretched show, medians of %d:\n", kRounds);
-  std::printf("  %-16s %16s %16s %18s\n", "", "fade frames/s", "whole frames/s", "load+prepare ms");
-  for (const auto& [name, runs] : {std::pair{"8000x4500 photo", &largeRuns}, std::pair{"1920x1080 photo", &pageRuns}})
-    std::printf("  %-16s %16.1f %16.1f %18.1f\n", name, median(*runs, &FadeRun::framesFps),
-                median(*runs, &FadeRun::wholeFps), median(*runs, &FadeRun::prepareMs));
-  const double framesRatio = median(largeRuns, &FadeRun::framesFps) / median(pageRuns, &FadeRun::framesFps);
-  const double wholeRatio = median(largeRuns, &FadeRun::wholeFps) / median(pageRuns, &FadeRun::wholeFps);
-  std::printf("  ratio large/page, fade frames: %.3f (goal 0.9 or more: %s)\n", framesRatio,
-              framesRatio >= 0.9 ? "met" : "MISSED");
-  std::printf("  ratio large/page, whole fade with loading and decoding: %.3f (goal 0.8 or more: %s)\n", wholeRatio,
-              wholeRatio >= 0.8 ? "met" : "MISSED");
-  const double prepareMs = median(largeRuns, &FadeRun::prepareMs), anchor = Median(anchorMs);
-  std::printf("  8000x4500 load+prepare %.1f ms (goal 50 ms or less: %s); libjpeg's own 1/4 decode of the file %.1f ms; "
-              "ratio %.2f\n",
-              prepareMs, prepareMs <= 50 ? "met" : "MISSED", anchor, prepareMs / anchor);
+  std::printf("\nfade onto a 1920x1080 stretched show, medians of %d (\"restarts\": the coder restarts every block row, "
+              "as many cameras write):\n",
+              kRounds);
+  std::printf("  %-26s %14s %15s %16s %22s\n", "", "fade frames/s", "whole frames/s", "load+prepare ms",
+              "libjpeg 1/4 decode ms");
+  struct Row {
+    const char* name;
+    const std::vector<FadeRun>* runs;
+    const std::vector<double>* anchor;
+  };
+  for (const Row& row : {Row{"8000x4500 photo", &largeRuns, &anchorMs}, Row{"8000x4500 photo, restarts", &restartRuns, &restartAnchorMs},
+                         Row{"1920x1080 photo", &pageRuns, nullptr}}) {
+    std::printf("  %-26s %14.1f %15.1f %16.1f", row.name, median(*row.runs, &FadeRun::framesFps),
+                median(*row.runs, &FadeRun::wholeFps), median(*row.runs, &FadeRun::prepareMs));
+    if (row.anchor != nullptr) std::printf(" %22.1f", Median(*row.anchor));
+    std::printf("\n");
+  }
+  for (const Row& row : {Row{"8000x4500 photo", &largeRuns, &anchorMs}, Row{"8000x4500 photo, restarts", &restartRuns, &restartAnchorMs}}) {
+    const double framesRatio = median(*row.runs, &FadeRun::framesFps) / median(pageRuns, &FadeRun::framesFps);
+    const double wholeRatio = median(*row.runs, &FadeRun::wholeFps) / median(pageRuns, &FadeRun::wholeFps);
+    const double prepareMs = median(*row.runs, &FadeRun::prepareMs), anchor = Median(*row.anchor);
+    std::printf("  %s: ratio to the page-sized photo, fade frames %.3f (goal 0.9 or more: %s), whole fade with loading "
+                "and decoding %.3f (goal 0.8 or more: %s); load+prepare %.1f ms (goal 50 ms or less: %s), %.2f of "
+                "libjpeg's own 1/4 decode\n",
+                row.name, framesRatio, framesRatio >= 0.9 ? "met" : "MISSED", wholeRatio, wholeRatio >= 0.8 ? "met" : "MISSED",
+                prepareMs, prepareMs <= 50 ? "met" : "MISSED", prepareMs / anchor);
+  }
   PeakMemory(large, page);
   std::remove(large.c_str());
+  std::remove(restarts.c_str());
   std::remove(page.c_str());
 }
 

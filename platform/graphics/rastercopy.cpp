@@ -53,6 +53,7 @@ int MinBandRows(int width) { return std::max(1, (1 << 17) / std::max(width, 1));
 struct TStretchMap {
   int dl, dt, dw, dh;
   std::vector<int> columns;  // the source column of each destination column, from dl on
+  bool unscaledColumns = false;  // each destination column reads the source column a fixed step away
   int st, dh2;
   std::int64_t ah;
   bool flipY;
@@ -65,6 +66,13 @@ struct TStretchMap {
 
 // One destination row from one source row (which may be a saved copy).
 void StretchRow(std::uint32_t* d, const std::uint32_t* s, const TStretchMap& map, const TRect& p, int srcW) {
+  if (map.unscaledColumns) {
+    // Columns copied one to one, shifted: the part whose source lies inside in one move.
+    const int shift = map.columns.empty() ? 0 : map.columns[0] - map.dl;
+    const int from = std::max(p.Left, -shift), to = std::min(p.Right, srcW - shift);
+    if (from < to) std::memmove(d + from, s + from + shift, static_cast<std::size_t>(to - from) * 4);
+    return;
+  }
   for (int col = p.Left; col < p.Right; ++col) {
     const int scol = map.columns[static_cast<std::size_t>(col - map.dl)];
     if (scol >= 0 && scol < srcW) d[col] = s[scol];
@@ -89,6 +97,18 @@ void StretchWithin(QImage& image, const TStretchMap& map, const std::vector<TRec
     if (s < 0 || s >= height) continue;
     pending.push_back(row);
     if (s != row) ++readers[static_cast<std::size_t>(s)];
+  }
+  if (std::all_of(pending.begin(), pending.end(), [&](int row) { return map.SourceRow(row) == row; })) {
+    // Every row reads only itself: the rows go their own ways on several threads.
+    ForEachBand(static_cast<int>(pending.size()), MinBandRows(width), [&](int first, int last) {
+      std::vector<std::uint32_t> own(static_cast<std::size_t>(width));
+      for (int i = first; i < last; ++i) {
+        const int row = pending[static_cast<std::size_t>(i)];
+        std::memcpy(own.data(), rows[row], own.size() * 4);
+        for (const TRect& p : partsOf[static_cast<std::size_t>(row)]) StretchRow(rows[row], own.data(), map, p, width);
+      }
+    });
+    return;
   }
   std::vector<std::uint32_t> spare(static_cast<std::size_t>(width));
   std::vector<char> done(static_cast<std::size_t>(height), 0);
@@ -136,7 +156,7 @@ void CopyBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx, in
   for (const TRect& p : parts) {
     const std::size_t bytes = static_cast<std::size_t>(p.Width()) * 4;
     const int rows = p.Height();
-    if (same) {
+    if (same && sy != y) {
       // Within one bitmap, rows are walked away from the overlap and moved with memmove.
       const bool upward = sy - y < 0;
       for (int i = 0; i < rows; ++i) {
@@ -145,9 +165,10 @@ void CopyBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx, in
       }
       continue;
     }
+    // From another bitmap, or along the rows of this one (each row moved within itself).
     ForEachBand(rows, MinBandRows(p.Width()), [&](int first, int last) {
       for (int row = p.Top + first; row < p.Top + last; ++row)
-        std::memcpy(out[row] + p.Left, in[row - y + sy] + (p.Left - x + sx), bytes);
+        std::memmove(out[row] + p.Left, in[row - y + sy] + (p.Left - x + sx), bytes);
     });
   }
 }
@@ -173,6 +194,9 @@ void StretchBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx,
     const int k = flipX ? map.dw - 1 - i : i;
     map.columns[static_cast<std::size_t>(i)] = sl + static_cast<int>(((2 * static_cast<std::int64_t>(k) + 1) * aw) / (2 * map.dw));
   }
+  map.unscaledColumns = true;
+  for (int i = 1; i < map.dw && map.unscaledColumns; ++i)
+    map.unscaledColumns = map.columns[static_cast<std::size_t>(i)] == map.columns[static_cast<std::size_t>(i - 1)] + 1;
   QImage& out = dst.Image();
   if (&dst == &src) {
     StretchWithin(out, map, parts);

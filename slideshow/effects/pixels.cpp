@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -12,10 +13,28 @@
 
 namespace {
 
+// A half-open range of whole numbers [From, To).
+struct TRange {
+  std::int64_t From, To;
+};
+
+std::int64_t FloorDiv(std::int64_t n, std::int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+
+// The x (whole numbers) for which Low <= Start + x x Step < High.
+TRange WhereWithin(std::int64_t Start, std::int64_t Step, std::int64_t Low, std::int64_t High) {
+  constexpr std::int64_t kAll = std::numeric_limits<std::int32_t>::max();
+  if (Step == 0) return Start >= Low && Start < High ? TRange{-kAll, kAll} : TRange{0, 0};
+  if (Step > 0) return {FloorDiv(Low - Start + Step - 1, Step), FloorDiv(High - Start + Step - 1, Step)};
+  // Falling: Start + x x Step >= Low while x <= (Start - Low) / -Step, and < High once
+  // x > (Start - High) / -Step.
+  return {FloorDiv(Start - High, -Step) + 1, FloorDiv(Start - Low, -Step) + 1};
+}
+
 // Picture turned by t about (OX, OY), where OY counts from the bottom edge; Screen pixels whose
 // source lies outside the picture keep the old picture. Along a row both source coordinates grow
-// by a constant step, so they are carried from pixel to pixel; the frame is walked in tiles, whose
-// source pixels lie close together, instead of in whole rows, which read across the picture.
+// by a constant step, so the pixels whose source lies inside form one run, worked out before the
+// row is copied. The frame is walked in tiles, whose source pixels lie close together, instead of
+// in whole rows, which read across the picture.
 void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
   const std::int64_t ks = static_cast<std::int64_t>(std::sin(-t) * 65536);
   const std::int64_t kc = static_cast<std::int64_t>(std::cos(-t) * 65536);
@@ -28,12 +47,18 @@ void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
         for (int y = top; y < std::min(top + kTile, Last); ++y) {
           std::uint32_t* out = screen[y];
           const std::int64_t w = H - y - OY, u = left + 1 - OX;
-          // u x kc - w x ks and u x ks + w x kc, moving on by kc and ks per pixel.
-          std::int64_t a = u * kc - w * ks, b = u * ks + w * kc;
-          for (int x = left; x < std::min(left + kTile, W); ++x, a += kc, b += ks) {
-            const std::int64_t sx = OX + (a >> 16), sb = OY + (b >> 16);
-            if (sx >= 0 && sx < W && sb >= 0 && sb < H) out[x] = picture[H - 1 - static_cast<int>(sb)][sx];
-          }
+          // sx = OX + (a >> 16) and sb = OY + (b >> 16), with a = u x kc - w x ks and
+          // b = u x ks + w x kc moving on by kc and ks per pixel from x = left.
+          const std::int64_t a0 = u * kc - w * ks, b0 = u * ks + w * kc;
+          const TRange across = WhereWithin(a0, kc, -static_cast<std::int64_t>(OX) * 65536,
+                                            static_cast<std::int64_t>(W - OX) * 65536);
+          const TRange down = WhereWithin(b0, ks, -static_cast<std::int64_t>(OY) * 65536,
+                                          static_cast<std::int64_t>(H - OY) * 65536);
+          const std::int64_t from = std::max<std::int64_t>({across.From, down.From, 0});
+          const std::int64_t to = std::min<std::int64_t>({across.To, down.To, std::min(kTile, W - left)});
+          std::int64_t a = a0 + from * kc, b = b0 + from * ks;
+          for (std::int64_t i = from; i < to; ++i, a += kc, b += ks)
+            out[left + i] = picture[H - 1 - static_cast<int>(OY + (b >> 16))][OX + (a >> 16)];
         }
   });
 }
@@ -71,34 +96,46 @@ void Pixelate(const TEffectFrame& F) {
               src.Height());
 }
 
-using Words8 = std::uint32_t __attribute__((vector_size(32)));
+using Words4 = std::uint32_t __attribute__((vector_size(16)));
+using Signed4 = std::int32_t __attribute__((vector_size(16)));
 
 // One row of the dissolve: pixel x is taken from the picture when the generator's (x + 1)-th
 // number is below the progress. Random(100) < P holds exactly when the new seed is below
-// ceil(P x 2^32 / 100), so eight seeds are stepped and compared side by side, each moving on
-// eight numbers per step.
+// ceil(P x 2^32 / 100), so eight seeds are stepped and compared side by side (in two groups of
+// four, the width plain processors work in), each moving on eight numbers per step.
 void DissolveRow(std::uint32_t* out, const std::uint32_t* in, int W, std::uint32_t Below, TEffectRandom& random) {
   int x = 0;
   if (W >= 8) {
-    Words8 seeds;
+    Words4 low{}, high{};
     TEffectRandom lane = random;
     for (int j = 0; j < 8; ++j) {
       lane.Skip(1);
-      seeds[j] = lane.Seed();
+      if (j < 4)
+        low[j] = lane.Seed();
+      else
+        high[j - 4] = lane.Seed();
     }
     const TEffectRandom::TStep eight = TEffectRandom::StepOf(8);
-    const Words8 limit = Words8{} + Below;
-    for (;; seeds = seeds * eight.Mul + eight.Add) {
-      Words8 a, b;
-      std::memcpy(&a, out + x, sizeof a);
-      std::memcpy(&b, in + x, sizeof b);
-      const Words8 take = (Words8)(seeds < limit);  // all ones where taken
-      const Words8 mixed = (b & take) | (a & ~take);
-      std::memcpy(out + x, &mixed, sizeof mixed);
+    // Compared as signed numbers with the top bit turned over, which orders them as unsigned:
+    // plain processors compare only signed lanes.
+    const Signed4 limit = (Signed4)(Words4{} + (Below ^ 0x80000000u));
+    auto mix = [&](std::uint32_t* o, const std::uint32_t* p, const Words4& seeds) {
+      Words4 a, b;
+      std::memcpy(&a, o, sizeof a);
+      std::memcpy(&b, p, sizeof b);
+      const Words4 take = (Words4)((Signed4)(seeds ^ 0x80000000u) < limit);  // all ones where taken
+      const Words4 mixed = (b & take) | (a & ~take);
+      std::memcpy(o, &mixed, sizeof mixed);
+    };
+    for (;;) {
+      mix(out + x, in + x, low);
+      mix(out + x + 4, in + x + 4, high);
       x += 8;
       if (x + 8 > W) break;
+      low = low * eight.Mul + eight.Add;
+      high = high * eight.Mul + eight.Add;
     }
-    random = TEffectRandom(seeds[7]);
+    random = TEffectRandom(high[3]);
   }
   for (; x < W; ++x) {
     random.Skip(1);

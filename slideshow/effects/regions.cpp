@@ -136,6 +136,15 @@ std::optional<TRegion> SpeckleRegion(int ax, int ay, int W, int H, int RowMode, 
     const int c = std::max(g / 20, 2);
     const int n = g / c, l = 3 * g / (4 * c);
     const int half = c / 2;
+    // The solid part is the same c-wide band at every step: one rectangle over all of them.
+    const int steps = (across + half - 1) / half;
+    if (steps > 0) {
+      const int a0 = mode == 1 ? along - extent : 0, a1 = mode == 1 ? along : extent, end = (steps - 1) * half + c;
+      if (rows)
+        r.AddRect(a0, 0, a1, end);
+      else
+        r.AddRect(0, a0, end, a1);
+    }
     for (int p = 0; p < across; p += half) {
       auto add = [&](int a0, int a1) {
         if (rows)
@@ -143,10 +152,6 @@ std::optional<TRegion> SpeckleRegion(int ax, int ay, int W, int H, int RowMode, 
         else
           r.AddRect(p, a0, p + c, a1);
       };
-      if (mode == 1)
-        add(along - extent, along);
-      else
-        add(0, extent);
       for (int i = n; i >= 1; --i) {
         const int k = random.Random(i);
         if ((i <= l && k <= 1) || (i > l && k == 0)) {

@@ -98,3 +98,54 @@ TEST(RasterCopies, TheCanvasClipRegionLimitsCopiesUntilItIsRemoved) {
   CopyBits(dst, 0, 0, 10, 10, src, 0, 0);
   EXPECT_EQ(Px(dst, 3, 3), At(3, 3, 0x800000u));
 }
+
+// Scaling a bitmap onto itself reads it as it was, whatever the direction, overlap or mirroring:
+// the result is the one from a copy taken first (mirrored copies make rows wait for each other
+// in pairs, which are saved beforehand).
+TEST(RasterCopies, StretchOntoItselfEqualsStretchFromACopy) {
+  struct Case {
+    int x, y, w, h, sx, sy, sw, sh;
+  };
+  const Case cases[] = {{5, 0, 12, 20, 0, 0, 20, 20},   {0, 0, 12, 20, 0, 0, 20, 20},  {0, 6, 20, 14, 0, 0, 20, 20},
+                        {0, 0, 20, 14, 0, 0, 20, 20},   {-8, -6, 36, 32, 4, 3, 12, 14}, {19, 0, -20, 20, 0, 0, 20, 20},
+                        {0, 19, 20, -20, 0, 0, 20, 20}, {19, 19, -20, -20, 0, 0, 20, 20}, {3, 2, 7, 9, 10, 10, -6, 8}};
+  for (const Case& c : cases) {
+    TBitmap self = Numbered(20, 20), copy = Numbered(20, 20), expected = Numbered(20, 20);
+    StretchBits(self, c.x, c.y, c.w, c.h, self, c.sx, c.sy, c.sw, c.sh);
+    StretchBits(expected, c.x, c.y, c.w, c.h, copy, c.sx, c.sy, c.sw, c.sh);
+    int differing = 0;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) differing += Px(self, x, y) != Px(expected, x, y);
+    EXPECT_EQ(differing, 0) << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << "," << c.sy << " "
+                            << c.sw << "x" << c.sh;
+  }
+}
+
+// A union is kept as its parts until another operation needs it worked out; it answers and
+// combines as the worked-out region does, and copying through it covers the same pixels.
+TEST(Regions, AUnionKeptInPartsActsAsTheWorkedOutRegion) {
+  auto build = [] {
+    TRegion r = TRegion::FromRects({Rect(0, 0, 6, 4), Rect(3, 2, 9, 8)});
+    r.Combine(TRegion::Polygon({{10, 10}, {19, 10}, {10, 19}}), TRegionOp::roOr);
+    r.Combine(TRegion(Rect(2, 12, 5, 15)), TRegionOp::roOr);
+    return r;
+  };
+  const TRegion lazy = build();
+  TRegion settled = build();
+  settled.Rects();  // worked out
+  EXPECT_FALSE(lazy.IsEmpty());
+  EXPECT_EQ(lazy.BoundingRect(), settled.BoundingRect());
+  for (TRegionOp op : {TRegionOp::roAnd, TRegionOp::roXor, TRegionOp::roDiff, TRegionOp::roOr}) {
+    TRegion a = build(), b = settled;
+    const TRegion other(Rect(4, 3, 14, 14));
+    a.Combine(other, op);
+    b.Combine(other, op);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(a.Contains(x, y), b.Contains(x, y)) << static_cast<int>(op) << " " << x << "," << y;
+  }
+  TBitmap src = Numbered(20, 20, 0x800000u), dst = Numbered(20, 20);
+  CopyBitsInRegion(dst, src, build());
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) EXPECT_EQ(Px(dst, x, y), At(x, y, settled.Contains(x, y) ? 0x800000u : 0u)) << x << "," << y;
+  EXPECT_TRUE(TRegion::FromRects({Rect(3, 3, 3, 9)}).IsEmpty());
+}
