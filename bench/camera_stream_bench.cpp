@@ -8,6 +8,7 @@
 // Also: the time from the server's write of a picture to the view's painted pixels at 30 pictures
 // per second (median and 95th percentile), and the process's resident memory over 10000 pictures.
 #include <QApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,22 +92,21 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// CPU seconds used by the process's threads of that name (from /proc; 0 when there is none).
+// CPU seconds used by the process's threads of that name, read from each thread's CPU clock
+// (nanoseconds; the clock of a thread id is the kernel's per-thread scheduler clock); 0 when
+// there is none.
 double NamedThreadCpuSeconds(const std::string& Name) {
   double seconds = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream stat(task.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const std::size_t open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos || line.substr(open + 1, close - open - 1) != Name)
-      continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i)
-      if (i == 14 || i == 15) ticks += std::stod(field);
-    seconds += ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != Name) continue;
+    const unsigned tid = static_cast<unsigned>(std::stoul(task.path().filename().string()));
+    // CPUCLOCK_SCHED (2) of one thread (4), for the thread id in the bits above.
+    const auto clock = static_cast<clockid_t>((~tid << 3) | 6u);
+    timespec t{};
+    if (clock_gettime(clock, &t) == 0) seconds += static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
   }
   return seconds;
 }
@@ -186,6 +185,54 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   return rate;
 }
 
+// The camera page's case: the loopback camera sends Rate pictures per second, each one decoded
+// and painted, and the GUI thread waits for its messages as the program's loop does (a timer
+// wakes it to look at the clock). CPU per picture of every thread of the road, next to the raw
+// loop's of the same round; pictures sent, decoded and painted per second are printed.
+std::vector<double> pacedRawCpuMs, pacedDecodeCpuMs, pacedCpuMs;
+std::vector<double> pacedStageCpuMs[kStageCount + 1];
+
+void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, double ForSeconds) {
+  MjpegCameraOptions o;
+  o.intervalMs = 1000 / Rate;
+  MjpegCameraServer server(o);
+  CameraRig rig(kW, kH);
+  rig.camera->SetLatency(0);
+  PlayPictures(server, rig, Pictures, Rate);
+  QTimer tick;
+  tick.start(100);
+  const auto warm = Clock::now();
+  while (rig.view->FramesTaken() < 10 && Seconds(warm) < 10) Application->HandleMessage();
+  TVsGetData& pipeline = *rig.camera->Pipeline();
+  const std::uint64_t decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent(),
+                      taken = rig.view->FramesTaken();
+  const double decodeCpu = DecodeCpuSeconds();
+  const StageCpu before = StageCpuSeconds();
+  const auto start = Clock::now();
+  while (Seconds(start) < ForSeconds) Application->HandleMessage();
+  const double seconds = Seconds(start);
+  const StageCpu after = StageCpuSeconds();
+  const std::uint64_t n = pipeline.Decode().Decoded() - decoded;
+  rig.camera->Stop();
+  std::printf("    at %d/s: sent %.1f/s, decoded %.1f/s, painted %.1f/s\n", Rate,
+              static_cast<double>(server.PicturesSent() - sent) / seconds, static_cast<double>(n) / seconds,
+              static_cast<double>(rig.view->FramesTaken() - taken) / seconds);
+  if (n == 0) return;
+  pacedDecodeCpuMs.push_back((DecodeCpuSeconds() - decodeCpu) * 1000 / static_cast<double>(n));
+  double total = 0;
+  for (int i = 0; i <= kStageCount; ++i) {
+    const double used = i < kStageCount ? after.stage[i] - before.stage[i] : after.gui - before.gui;
+    pacedStageCpuMs[i].push_back(used * 1000 / static_cast<double>(n));
+    total += used;
+  }
+  pacedCpuMs.push_back(total * 1000 / static_cast<double>(n));
+}
+
+void PrintStages(const std::vector<double>* Stages) {
+  for (int i = 0; i <= kStageCount; ++i) std::printf(" %s %.2f", i < kStageCount ? kStages[i] : "GUI", Median(Stages[i]));
+  std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,27 +242,43 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 8; ++i) pictures.push_back(Picture(kPalette[i], 1234u + static_cast<std::uint32_t>(i)));
   std::printf("camera stream: %dx%d MJPEG, %zu KB per picture\n", kW, kH, pictures[0].size() / 1024);
 
+  // --paced: only the camera page's case (for profiling it alone).
+  if (argc > 1 && std::string(argv[1]) == "--paced") {
+    for (int round = 0; round < 3; ++round) PacedCpu(pictures, 25, 10.0);
+    std::printf("CPU per picture at 25/s: whole road %.2f ms; by thread:", Median(pacedCpuMs));
+    PrintStages(pacedStageCpuMs);
+    Application->DestroyComponents();
+    return 0;
+  }
   std::vector<double> raw, view;
   for (int round = 0; round < 5; ++round) {
     raw.push_back(RawRate(pictures, 2.0));
     view.push_back(ViewRate(pictures, 3.0));
+    PacedCpu(pictures, 25, 4.0);
     std::printf("  round %d: raw decode %.1f/s, view intake %.1f/s\n", round + 1, raw.back(), view.back());
   }
   std::printf("pictures per second: raw libjpeg %.1f, grab thread + pipeline + view %.1f, ratio %.2f\n", Median(raw),
               Median(view), Median(view) / Median(raw));
   // What a picture costs the decode threads next to the raw loop: the rate a free core would give.
   if (!decodeCpuMs.empty())
-    std::printf("CPU per picture: raw loop %.2f ms, decode threads %.2f ms (raw / decode %.2f)\n", Median(rawCpuMs),
-                Median(decodeCpuMs), Median(rawCpuMs) / Median(decodeCpuMs));
+    std::printf("CPU per picture, unpaced stream: raw loop %.2f ms, decode threads %.2f ms (decode / raw %.2f)\n",
+                Median(rawCpuMs), Median(decodeCpuMs), Median(decodeCpuMs) / Median(rawCpuMs));
   // Every thread of the camera's road (grab, get-data, decode, decoders, draw, the GUI's paints)
   // per picture decoded, next to the raw loop: what a picture costs the machine, which the load
-  // average sways far less than the rates.
+  // average sways far less than the rates. Sent as fast as the socket takes them, the grab thread
+  // also reads the pictures the camera drops (the newest complete one is decoded).
   if (!pipelineCpuMs.empty()) {
-    std::printf("CPU per picture, whole road: raw loop %.2f ms, camera %.2f ms (raw / camera %.2f); by thread:",
-                Median(rawCpuMs), Median(pipelineCpuMs), Median(rawCpuMs) / Median(pipelineCpuMs));
-    for (int i = 0; i <= kStageCount; ++i)
-      std::printf(" %s %.2f", i < kStageCount ? kStages[i] : "GUI", Median(stageCpuMs[i]));
-    std::printf("\n");
+    std::printf("CPU per picture, whole road, unpaced stream: raw loop %.2f ms, camera %.2f ms (camera / raw %.2f); by thread:",
+                Median(rawCpuMs), Median(pipelineCpuMs), Median(pipelineCpuMs) / Median(rawCpuMs));
+    PrintStages(stageCpuMs);
+  }
+  // The camera page's case: 25 pictures per second, every one decoded and painted.
+  if (!pacedCpuMs.empty()) {
+    std::printf("CPU per picture at 25/s: raw loop %.2f ms, decode threads %.2f ms (decode / raw %.2f), whole road %.2f ms "
+                "(camera / raw %.2f); by thread:",
+                Median(rawCpuMs), Median(pacedDecodeCpuMs), Median(pacedDecodeCpuMs) / Median(rawCpuMs), Median(pacedCpuMs),
+                Median(pacedCpuMs) / Median(rawCpuMs));
+    PrintStages(pacedStageCpuMs);
   }
   {
     std::ifstream load("/proc/loadavg");

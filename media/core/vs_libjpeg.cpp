@@ -73,6 +73,8 @@ struct SourceManager {
   jpeg_source_mgr pub;
   TStream* stream;
   std::int64_t left;
+  // A memory stream's bytes are read where they lie: the source is then all of them at once.
+  bool inPlace;
   JOCTET buffer[kBlock];
 };
 
@@ -82,7 +84,7 @@ void TermSource(j_decompress_ptr) {}
 boolean FillInput(j_decompress_ptr Info) {
   auto* src = reinterpret_cast<SourceManager*>(Info->src);
   std::int64_t got = 0;
-  if (src->left > 0) {
+  if (src->left > 0 && !src->inPlace) {
     const std::int64_t want = std::min<std::int64_t>(src->left, kBlock);
     VsSwallow("JPEG source read", [&] { got = src->stream->Read(src->buffer, want); });
     if (got < 0) got = 0;
@@ -187,15 +189,23 @@ bool LibJpegAvailable() {
   return available;
 }
 
-bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target, bool SlowDct, int ScaleDenom) {
-  if (!LibJpegAvailable()) return false;
+namespace {
+
+// Decodes the Length bytes from Start on (a memory stream's bytes are read where they lie,
+// without copies in blocks; the stream then moves past what libjpeg read, all of it after an
+// error).
+bool DecodeStretch(TStream& Stream, const std::int64_t Start, const std::int64_t Length, TVsMCustomBitmap& Target,
+                   const bool SlowDct, const int ScaleDenom) {
   const Binding& lib = gLib;
   jpeg_decompress_struct info;
   ErrorManager error;
   std::vector<JSAMPLE> rowBuffer;
+  auto* memory = dynamic_cast<TMemoryStream*>(&Stream);
+  const bool inPlace = memory != nullptr && Length > 0;
   info.err = QuietErrors(lib, error);
   if (setjmp(error.jump) != 0) {
     lib.jpeg_destroy_decompress(&info);
+    if (inPlace) Stream.SetPosition(Start + Length);
     return false;
   }
   lib.jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
@@ -208,12 +218,21 @@ bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target,
   src->pub.next_input_byte = nullptr;
   src->pub.bytes_in_buffer = 0;
   src->stream = &Stream;
-  const std::int64_t rest = Stream.Size() - Stream.Position();
-  src->left = Size < 1 ? rest : std::min(Size, rest);
+  src->left = Length;
+  src->inPlace = inPlace;
+  if (inPlace) {
+    src->pub.next_input_byte = memory->Memory() + Start;
+    src->pub.bytes_in_buffer = static_cast<std::size_t>(Length);
+  }
   info.src = &src->pub;
+  // In place, FillInput is asked only once every byte was read (left is 0 from then on).
+  const auto passRead = [&] {
+    if (inPlace) Stream.SetPosition(Start + Length - (src->left > 0 ? static_cast<std::int64_t>(src->pub.bytes_in_buffer) : 0));
+  };
 
   lib.jpeg_read_header(&info, FALSE);
   if (static_cast<std::uint64_t>(info.image_width) * info.image_height > LibJpegMaxPixels) {
+    passRead();
     lib.jpeg_destroy_decompress(&info);
     return false;
   }
@@ -249,8 +268,18 @@ bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target,
       row[x] = 0xFF000000u | (static_cast<std::uint32_t>(s[0]) << 16) | (static_cast<std::uint32_t>(s[1]) << 8) | s[2];
   }
   lib.jpeg_finish_decompress(&info);
+  passRead();
   lib.jpeg_destroy_decompress(&info);
   return true;
+}
+
+}  // namespace
+
+bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target, bool SlowDct, int ScaleDenom) {
+  if (!LibJpegAvailable()) return false;
+  const std::int64_t start = Stream.Position();
+  const std::int64_t rest = Stream.Size() - start;
+  return DecodeStretch(Stream, start, Size < 1 ? rest : std::min(Size, rest), Target, SlowDct, ScaleDenom);
 }
 
 bool EncodeLibJpeg(TBitmap& Bitmap, TStream& Stream, int Quality, const std::string& Comment) {

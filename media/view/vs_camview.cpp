@@ -57,6 +57,9 @@ TVsCamView::TVsCamView(TComponent* AOwner) : TCustomControl(AOwner) {
   SetBounds(0, 0, 320, 240);
   SetColor(static_cast<TColor>(0xE7BE9F));
   SetDoubleBuffered(true);
+  // The paint covers the whole control (picture, margins, caption, "No Video"): the form below
+  // is not painted first.
+  SetOpaquePaint(true);
   captionFont_.SetName("Tahoma");
   captionFont_.SetHeight(-11);
   if (!HasState(csDesigning)) {
@@ -324,13 +327,32 @@ bool TVsCamView::TakeFrame(const TVsMCustomBitmap& Frame) {
   if (fullScreen_) return false;
   if (!CanPaint() || source_ == nullptr || source_->Stopped() || Frame.IsEmpty()) return false;
   hasPicture_ = true;
-  picture_.CopyFrom(Frame);
+  StorePicture(Frame);
   if (glActive_) PrepareTexture(Frame);
   pending_ = true;
   firstFrame_ = true;
   ++frameCount_;
   ++framesTaken_;
   return true;
+}
+
+void TVsCamView::StorePicture(const TVsMCustomBitmap& Frame) {
+  const int w = Frame.Width(), h = Frame.Height();
+  if (shown_.Width() != w || shown_.Height() != h) shown_.SetSize(w, h);
+  std::uint32_t* rows = shown_.ScanLine(0);
+  if (h > 1 && shown_.ScanLine(1) != rows + w) {
+    // Rows with gaps: the picture keeps pixels of its own, made opaque when painted.
+    shownCurrent_ = false;
+    picture_.CopyFrom(Frame);
+    return;
+  }
+  // One pass: the frame's pixels land where painting reads them, made opaque on the way, and
+  // the picture shares that memory (shown_ outlives it as a member, and is resized only here).
+  const std::uint32_t* src = Frame.Pixels();
+  const std::size_t count = Frame.GetPixelCount();
+  for (std::size_t i = 0; i < count; ++i) rows[i] = src[i] | 0xFF000000u;
+  picture_.AdoptPixels(std::shared_ptr<std::uint32_t>(std::shared_ptr<void>(), rows), w, h);
+  shownCurrent_ = true;
 }
 
 void TVsCamView::PostRepaint(bool Whole) {
@@ -376,6 +398,7 @@ void TVsCamView::StaleCheckTick() {
       hasPicture_ = false;
       pending_ = false;
       picture_.SetSize(0, 0);
+      shownCurrent_ = false;
     } else {
       hasPicture_ = true;
       frameCount_ = 0;
@@ -409,6 +432,7 @@ void TVsCamView::ClearPicture() {
     hasPicture_ = false;
     pending_ = false;
     picture_.SetSize(0, 0);
+    shownCurrent_ = false;
   }
   if (had) RepaintAll();
 }
@@ -516,11 +540,14 @@ void TVsCamView::SetSearchPanelTextColor(TColor Value) {
 
 void TVsCamView::DrawPicture(TCanvas& Canvas) {
   const int w = picture_.Width(), h = picture_.Height();
-  if (shown_.Width() != w || shown_.Height() != h) shown_.SetSize(w, h);
-  for (int y = 0; y < h; ++y) {
-    const std::uint32_t* src = picture_.ScanLine(y);
-    std::uint32_t* dst = shown_.ScanLine(y);
-    for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
+  // A frame taken since is there already, opaque; an OnPaint handler may have drawn on it.
+  if (!shownCurrent_ || OnPaint) {
+    if (shown_.Width() != w || shown_.Height() != h) shown_.SetSize(w, h);
+    for (int y = 0; y < h; ++y) {
+      const std::uint32_t* src = picture_.ScanLine(y);
+      std::uint32_t* dst = shown_.ScanLine(y);
+      for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
+    }
   }
   const TRect area = VideoArea();
   const TRect video = CamViewVideoRect(area, w, h, viewMode_);

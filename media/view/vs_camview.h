@@ -269,6 +269,8 @@ private:
   // WM_MOUSEWHEEL: OnMouseWheel, then OnMouseWheelDown or OnMouseWheelUp while not handled.
   void WheelMessage(TMessage& Message);
   void DrawPicture(TCanvas& Canvas);
+  // Under the view lock: Frame becomes the picture, written opaque into shown_.
+  void StorePicture(const TVsMCustomBitmap& Frame);
   void DrawNoVideo(TCanvas& Canvas);
   // Called at the end of a paint, under the view lock.
   void RememberPaintedArea();
@@ -330,7 +332,10 @@ private:
 
   mutable std::mutex lock_;
   TVsMBitmap picture_;
-  TBitmap shown_;  // the picture as the canvas draws it
+  // The picture as the canvas draws it (opaque). While shownCurrent_ holds, picture_'s pixels
+  // are this bitmap's memory, written once per frame by StorePicture.
+  TBitmap shown_;
+  bool shownCurrent_ = false;
   // The video area and placement of the last paint (what FrameSizeNeeded answers from); an empty
   // area while frames are drawn at their own size.
   TRect paintedArea_;

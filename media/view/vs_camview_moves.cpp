@@ -274,6 +274,7 @@ void TVsCamView::CopyPictureFrom(const TVsCamView& Source) {
   {
     std::lock_guard<std::mutex> guard(lock_);
     picture_.CopyFrom(picture);
+    shownCurrent_ = false;
     hasPicture_ = has && !picture_.IsEmpty();
     firstFrame_ = first;
     pending_ = false;

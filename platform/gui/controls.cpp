@@ -488,6 +488,8 @@ void TControl::DispatchMouseMove(TShiftState Shift, int X, int Y) {
   SafeCall([&] { MouseMove(Shift, X, Y); });
 }
 
+void TControl::SetOpaquePaint(bool Value) { widget_->setAttribute(Qt::WA_OpaquePaintEvent, Value); }
+
 void TControl::DispatchPaint(void* QtPainter) {
   auto* target = static_cast<QPainter*>(QtPainter);
   // A control with a background colour paints all of itself opaque (PaintThrough fills it first).

@@ -215,6 +215,9 @@ public:
   void SetPopupMenu(TPopupMenu* Value);
   bool DoubleBuffered() const { return doubleBuffered_; }
   void SetDoubleBuffered(bool Value) { doubleBuffered_ = Value; }
+  // The control's paint covers every pixel of what it is asked to paint: what lies under it (the
+  // parent's background) is not painted first (a window that answers WM_ERASEBKGND itself).
+  void SetOpaquePaint(bool Value);
   // Whether a quick second press is a double click (OnDblClick, ssDouble); off, it is one more
   // ordinary press, and its release a click. On by default.
   bool DoubleClicks() const { return doubleClicks_; }

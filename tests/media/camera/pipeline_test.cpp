@@ -551,3 +551,45 @@ TEST(CameraPipeline, ANumberedStreamStoppedMidwayDeliversNothingAfterTheStopAndG
   EXPECT_EQ(rig.view.Numbers(), expected);
   EXPECT_EQ(rig.GotImage(), expected);
 }
+
+namespace {
+
+// A stream sender's or a recorder's end of the draw stage: the numbers of the frames it got.
+class NumberReceiver : public TVsFrameReceiver {
+public:
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override {
+    std::lock_guard<std::mutex> guard(lock_);
+    numbers_.push_back(ReadNumber(Frame));
+  }
+  std::vector<int> Numbers() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return numbers_;
+  }
+
+private:
+  std::mutex lock_;
+  std::vector<int> numbers_;
+};
+
+}  // namespace
+
+TEST(CameraPipeline, ViewsSendersAndRecordersGetEveryPictureOnceInTheOrderCut) {
+  NumberedStreamRig rig;
+  NumberReceiver sender, recorder;
+  rig.camera.AddReceiver(&sender);
+  rig.camera.Recorders().push_back(&recorder);
+  // Large pictures among small ones (decoded side by side, finished out of order), and pictures
+  // that cannot be decoded.
+  const std::vector<int> damaged = {7, 30, 31};
+  for (const Bytes& picture : NumberedStream(0, 45, damaged)) rig.Feed(picture);
+  const std::vector<int> expected = Range(0, 45, damaged);
+  ASSERT_TRUE(PumpUntil([&] {
+    return rig.camera.Pipeline()->Draw().Delivered() >= expected.size() && recorder.Numbers().size() >= expected.size();
+  }));
+  EXPECT_EQ(rig.view.Numbers(), expected);
+  EXPECT_EQ(sender.Numbers(), expected);
+  EXPECT_EQ(recorder.Numbers(), expected);
+  EXPECT_EQ(rig.camera.Pipeline()->Draw().Delivered(), expected.size());
+  rig.camera.Recorders().clear();
+  rig.camera.RemoveReceiver(&sender);
+}
