@@ -169,8 +169,10 @@ int TQvStringGrid::NodeColumnWidth() {
 
 void TQvStringGrid::AutoSizeColumn(int ACol, int Extra) {
   if (ACol < 0 || ACol >= ColCount()) return;
-  if (ACol == 0 && HasNodes()) SetColWidths(0, NodeColumnWidth());
-  AutoSizeColToContent(ACol, AutoSizeOnlyGrow);
+  // The node column starts at the width its deepest level needs and only grows past it.
+  const bool nodeColumn = ACol == 0 && HasNodes();
+  if (nodeColumn) SetColWidths(0, NodeColumnWidth());
+  AutoSizeColToContent(ACol, AutoSizeOnlyGrow || nodeColumn);
   if (Extra != 0) SetColWidths(ACol, ClampToLimits(ColWidths(ACol) + Extra, MinColWidth, MaxColWidth));
 }
 

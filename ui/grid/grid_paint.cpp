@@ -47,6 +47,7 @@ void TQvStringGrid::DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const 
   DrawCellBorders(ACanvas, ACol, ARow, Rect(P.Rect.Left - 1, P.Rect.Top - 1, P.Rect.Right + 1, P.Rect.Bottom + 1));
   P.Rect.Left -= indicatorShift;
   PaintFixedBevel(P);
+  PaintFixedButtonEdge(P, ARect);
   PaintRightFixedLines(P);
   PaintTreeLines(P);
   if (P.Graphic && !drawnFirst) PaintClippedGraphic(P);
@@ -276,6 +277,19 @@ void TQvStringGrid::PaintFixedBevel(TCellPaint& P) {
   } else if (Look == glSoft) {
     PaintSoftBevel(C, r);
   }
+}
+
+// Fixed cells drawn as buttons, in every look: raised, and sunken while held down.
+void TQvStringGrid::PaintFixedButtonEdge(TCellPaint& P, const TRect& ACellRect) {
+  const TGridOptions o = Options();
+  if (!P.Fixed || !FixedAsButtons || !(o & goFixedVertLine) || !(o & goFixedHorzLine)) return;
+  const bool down = FixedCellPressed && FixedButtonCell == Point(P.DisplCol, P.Row);
+  const unsigned edge = down ? BDR_SUNKENINNER : BDR_RAISEDINNER;
+  TCanvas& C = *P.Canvas;
+  TRect r = ACellRect;
+  DrawEdge(C, r, edge, BF_RIGHT | BF_BOTTOM);
+  DrawEdge(C, r, edge, BF_LEFT | BF_TOP);
+  C.Brush().SetColor(P.BrushColor);
 }
 
 // The soft look: a raised bevel on the sides whose fixed lines are on.

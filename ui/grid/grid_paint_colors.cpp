@@ -208,7 +208,7 @@ void PaintCellSelected(TQvStringGrid& G, TCellColorPass& P, bool Mix) {
   P.brush.SetColor(plain || !Mix ? G.SelectionColor
                                  : TQvStringGrid::GetSelectionMixColor(G.SelectionColor, P.brush.Color(),
                                                                        G.SelectionColorMixer,
-                                                                       G.SelectionColorMixerFactor));
+                                                                       G.SelectionColorMixerFactor()));
   P.colorTo = G.SelectionColorTo;
   P.mirror = G.SelectionMirrorColor;
   P.mirrorTo = G.SelectionMirrorColorTo;

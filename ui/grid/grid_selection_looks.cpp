@@ -26,8 +26,8 @@ void TQvStringGrid::SetSelectionRectangle(bool Value) { StoreAndRepaint(*this, S
 void TQvStringGrid::SetSelectionResizer(bool Value) { StoreAndRepaint(*this, SelectionResizer, Value); }
 
 void TQvStringGrid::SetSelectionColorMixerFactor(int Value) {
-  if (Value == SelectionColorMixerFactor) return;
-  SelectionColorMixerFactor = std::clamp(Value, 0, 100);
+  if (Value == selectionColorMixerFactor_) return;
+  selectionColorMixerFactor_ = std::clamp(Value, 0, 100);
   Invalidate();
 }
 

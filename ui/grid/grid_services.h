@@ -116,6 +116,8 @@ public:
   // grid).
   virtual bool IsCellSelected(int ACol, int ARow);
   virtual bool IsCheckBoxCell(int, int) { return false; }
+  // Data check boxes in the first data row and, when there is one, the second.
+  virtual bool IsCheckBoxColumn(int) { return false; }
   virtual bool IsRadioCell(int, int) { return false; }
   virtual bool GetRadioIndex(int, int, int& Index) {
     Index = -1;

@@ -205,7 +205,8 @@ public:
   TColor SelectionMirrorColor = clNone;
   TColor SelectionMirrorColorTo = clNone;
   bool SelectionColorMixer = false;
-  int SelectionColorMixerFactor = 50;
+  // How much of the selection colour a mixed cell takes, 0..100 (set through the setter only).
+  int SelectionColorMixerFactor() const { return selectionColorMixerFactor_; }
   bool SelectionRTFKeep = false;
   bool SelectionResizer = false;
   bool SelectionRectangle = false;
@@ -1386,6 +1387,8 @@ public:
   // for the in-place editor to place its text alike.
   unsigned LastTextVAlignFlags = 0;
   bool FixedCellPressed = false;
+  // The fixed cell held down with FixedAsButtons (display column, row); (-1,-1) when none.
+  TPoint FixedButtonCell{-1, -1};
   bool FixedDropDownPressed = false;
   int MovingColumn = -1;
   TBorderStyle BorderStyle = bsSingle;
@@ -1645,6 +1648,7 @@ protected:
   void MoveCellContents(bool Columns, int FromIndex, int ToIndex) override;
 
 private:
+  int selectionColorMixerFactor_ = 50;
   friend class TGridEditing;
   // The cells a background picture shown fixed at its place covers, the view shifted by (DCol,
   // DRow) cells; none without such a picture.
@@ -1724,6 +1728,7 @@ private:
   bool PaintBackgroundObject(TCellPaint& P);
   void PaintFixedBevel(TCellPaint& P);
   void PaintSoftBevel(TCanvas& C, const TRect& R);
+  void PaintFixedButtonEdge(TCellPaint& P, const TRect& ACellRect);
   void PaintRightFixedLines(TCellPaint& P);
   void PaintTreeLines(TCellPaint& P);
   void PaintClippedGraphic(TCellPaint& P);

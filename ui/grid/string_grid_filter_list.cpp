@@ -10,21 +10,13 @@
 #include "platform/base/strings.h"
 #include "platform/base/sysutils.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_services.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
 #include "ui/grid/string_grid_init.h"
 #include "ui/html/control_tags.h"
 
 namespace {
-
-bool IsCheckBoxCellType(TCellType Type) {
-  switch (Type) {
-    case ctCheckBox: case ctDataCheckBox: case ctVirtCheckBox: case ctRowCheckBox: case ctTriStateCheckBox:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The entry a cell text makes: empty cells match through two double quotes; with expressions a
 // text holding a blank is matched as one quoted literal.
@@ -57,8 +49,7 @@ bool TQvStringGrid::GetColumnFilterList(int ACol, bool StopAtFirst, bool WithHid
                         (ACol >= FixedCols() || FilterDropDownColumns == fdAll);
   if (autoList) {
     const int first = FixedRows(), last = RowCount() - FixedFooters() - 1;
-    const bool checkColumn = first <= last && IsCheckBoxCellType(GetCellType(ACol, first)) &&
-                             !FilterDropDown()->TextChecked().empty() &&
+    const bool checkColumn = DataServices().IsCheckBoxColumn(ACol) && !FilterDropDown()->TextChecked().empty() &&
                              !FilterDropDown()->TextUnChecked().empty();
     const bool expression = FilterDropDown()->Method() == fmExpression;
     if (checkColumn) {

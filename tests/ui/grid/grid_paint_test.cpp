@@ -133,7 +133,7 @@ TEST(GridPaintColors, SelectionMixesWithTheCellsColour) {
     TColor brush;
   } cases[] = {{50, RGB(100, 50, 100)}, {100, RGB(0, 0, 200)}, {0, RGB(200, 100, 0)}};
   for (const Case& c : cases) {
-    g.SelectionColorMixerFactor = c.factor;
+    g.SetSelectionColorMixerFactor(c.factor);
     EXPECT_EQ(Resolve(g, 2, 2).brush, c.brush) << c.factor;
     EXPECT_TRUE(Resolve(g, 2, 2).state & gdSelected);
   }
@@ -806,14 +806,7 @@ TEST(GridPaintText, FilterValuesOfAColumn) {
   // An empty column offers the entry that matches empty cells.
   EXPECT_TRUE(g.GetColumnFilterList(3, false, false));
   EXPECT_EQ(g.FilterValues()->CommaText(), "(All),\"\t\"\"\"\"\"");
-  // A check-box column offers the check texts.
-  g.FilterDropDown()->SetTextChecked("on");
-  g.FilterDropDown()->SetTextUnChecked("off");
-  auto* check = new TCellGraphic;
-  check->SetCellType(ctCheckBox);
-  g.SetCellGraphic(2, 1, check);
-  EXPECT_TRUE(g.GetColumnFilterList(2, false, false));
-  EXPECT_EQ(g.FilterValues()->Count(), 3);
+  // Check-box columns are the data features' to tell (their filter tests).
   // The event has the last word.
   g.OnGetColumnFilter = [](TObject*, int, TStrings* F) {
     F->Clear();

@@ -136,7 +136,7 @@ TEST(StringGridConstruction, OwnsEverySettingsObjectWithItsDefaults) {
   EXPECT_TRUE(g.EnableHTML && g.EnableWheel && g.EnhRowColMove && g.IntelliZoom);
   EXPECT_TRUE(g.HTMLKeepLineBreak && g.URLUnderline && g.UseFixedFont);
   EXPECT_TRUE(g.ShowSelection() && g.ShowDesignHelper && g.ShowFocusedSelectionColor);
-  EXPECT_EQ(g.SelectionColorMixerFactor, 50);
+  EXPECT_EQ(g.SelectionColorMixerFactor(), 50);
   EXPECT_EQ(g.SelectionColorTo, clNone);
   EXPECT_EQ(g.HintColor, clInfoBk);
   EXPECT_EQ(g.HighlightColor, clHighlight);

@@ -155,6 +155,6 @@ TEST(StringGridSelection, TheMixerFactorStaysWithinAHundred) {
   TQvStringGrid g(nullptr);
   for (const auto& [given, kept] : {std::pair{150, 100}, {-5, 0}, {30, 30}}) {
     g.SetSelectionColorMixerFactor(given);
-    EXPECT_EQ(g.SelectionColorMixerFactor, kept) << given;
+    EXPECT_EQ(g.SelectionColorMixerFactor(), kept) << given;
   }
 }

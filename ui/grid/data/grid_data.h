@@ -5,6 +5,7 @@
 // once at start-up.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <string>
@@ -113,7 +114,7 @@ public:
   bool IsRatingCell(int ACol, int ARow);
   bool IsButtonCell(int ACol, int ARow) override;
   // Rows FixedRows and (when there is one) FixedRows + 1 of the column hold data check boxes.
-  bool IsCheckBoxColumn(int ACol);
+  bool IsCheckBoxColumn(int ACol) override;
   bool GetCellBalloon(int ACol, int ARow, int& Icon, std::string& Text, std::string& Title) override;
   bool GetRadioIndex(int ACol, int ARow, int& Index) override;
   bool SetRadioIndex(int ACol, int ARow, int Index);
@@ -395,8 +396,18 @@ public:
 
 private:
   static std::string PrepareFindText(const std::string& Text, unsigned Flags);
-  bool ScanByRows(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol, int& FoundRow);
-  bool ScanByColumns(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol, int& FoundRow);
+  // The cells a search runs over (display columns; real rows with 0x8000) and its order.
+  struct TFindScan {
+    int C0 = 0, C1 = -1, R0 = 0, R1 = -1, Step = 1;
+    bool ByRows = false;
+  };
+  bool FindScanRange(unsigned Flags, TFindScan& S);
+  // The cell after Start in scan order; it may lie outside the range, which the scan walks into
+  // or ends at. Only a Start beyond the range's far end starts again at its near end.
+  void FindStartAfter(const TFindScan& S, int StartCol, int StartRow, int& Col, int& Row);
+  // Tests the cells from (Col, Row) to the end of the range in scan order, each at most once;
+  // Visit returns true to stop there. Returns whether it stopped.
+  bool ScanCells(const TFindScan& S, int Col, int Row, const std::function<bool(int, int)>& Visit);
   // With hidden rows searched: the contracted nodes that hold a found real row open, and ARow
   // becomes its display row; a row that stays hidden (filtered) gets no focus.
   void FocusMatch(int ACol, int& ARow);

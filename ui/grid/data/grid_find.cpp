@@ -2,6 +2,7 @@
 // or the preset one, at the start of a cell or anywhere, in hidden rows too; the search footer's
 // actions step through the matches and show which of how many is current.
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "platform/base/sysutils.h"
@@ -33,14 +34,87 @@ std::string TGridDataFeatures::PrepareFindText(const std::string& Text, unsigned
 
 bool TGridDataFeatures::MatchCell(int ACol, int ARow) {
   const int col = g_.DisplToRealCol(ACol);
-  std::string text = findFlags_ & kHiddenRows ? g_.GetAllCellText(col, ARow)
-                                              : (ARow < g_.RowCount() ? g_.GetCells(col, ARow) : std::string());
+  // The text as the cell shows it: numbers through the float format; with hidden rows searched a
+  // hidden row's kept text.
+  std::string text;
+  if (findFlags_ & kHiddenRows) {
+    const int displ = IsHiddenRowCached(ARow) ? -1 : g_.RealToDisplRow(ARow);
+    if (displ >= 0 && displ < g_.RowCount()) g_.GetFormattedCellText(col, displ, text);
+    else text = g_.GetAllCellText(col, ARow);
+  } else if (ARow < g_.RowCount()) {
+    g_.GetFormattedCellText(col, ARow, text);
+  }
   if (!(findFlags_ & kMatchCase)) text = AnsiUpperCase(text);
   if (findFlags_ & kStripHTML) text = StripHTML(text);
   if (findFlags_ & kNoAccents) text = RemoveAccents(text);
   if (findText_.empty() || findText_ == "\"\"") return text.empty();
   if (findFlags_ & kMatchStart) return text.compare(0, findText_.size(), findText_) == 0;
   return text.find(findText_) != std::string::npos;
+}
+
+bool TGridDataFeatures::FindScanRange(unsigned Flags, TFindScan& S) {
+  if (g_.ColCount() == 0 || g_.ColCount() <= g_.FixedCols()) return false;
+  if (g_.GetRowCountWithHidden() <= g_.FixedRows()) return false;
+  S.C0 = g_.FixedCols();
+  S.C1 = g_.ColCount() - g_.FixedRightCols() - 1;
+  S.R0 = g_.FixedRows();
+  S.R1 = g_.RowCount() - g_.FixedFooters() - 1;
+  if (Flags & kFixedCells) {
+    S.C0 = S.R0 = 0;
+    S.C1 = g_.ColCount() - 1;
+    S.R1 = g_.RowCount() - 1;
+  }
+  if (Flags & kHiddenRows) S.R1 += g_.HiddenRowCount();
+  if (Flags & kCurrentColumn) S.C0 = S.C1 = g_.Col();
+  if (Flags & kPresetColumn) S.C0 = S.C1 = presetColumn_;
+  S.Step = Flags & kBackwards ? -1 : 1;
+  S.ByRows = Flags & kByRows;
+  return S.C0 <= S.C1 && S.R0 <= S.R1;
+}
+
+void TGridDataFeatures::FindStartAfter(const TFindScan& S, int StartCol, int StartRow, int& Col, int& Row) {
+  const bool back = S.Step < 0;
+  Col = StartCol;
+  Row = StartRow;
+  int& inner = S.ByRows ? Col : Row;
+  int& outer = S.ByRows ? Row : Col;
+  const int innerNear = S.ByRows ? (back ? S.C1 : S.C0) : (back ? S.R1 : S.R0);
+  const int innerFar = S.ByRows ? (back ? S.C0 : S.C1) : (back ? S.R0 : S.R1);
+  const int outerFar = S.ByRows ? (back ? S.R0 : S.R1) : (back ? S.C0 : S.C1);
+  auto beyond = [&](int Value, int Far) { return back ? Value < Far : Value > Far; };
+  if (beyond(outer, outerFar)) {
+    Col = back ? S.C1 : S.C0;
+    Row = back ? S.R1 : S.R0;
+  } else if (beyond(inner, innerFar)) {
+    inner = innerNear;
+    outer += S.Step;
+  } else {
+    inner += S.Step;
+  }
+}
+
+bool TGridDataFeatures::ScanCells(const TFindScan& S, int Col, int Row, const std::function<bool(int, int)>& Visit) {
+  const bool back = S.Step < 0;
+  int& inner = S.ByRows ? Col : Row;
+  int& outer = S.ByRows ? Row : Col;
+  const int innerLo = S.ByRows ? S.C0 : S.R0, innerHi = S.ByRows ? S.C1 : S.R1;
+  const int outerLo = S.ByRows ? S.R0 : S.C0, outerHi = S.ByRows ? S.R1 : S.C1;
+  const int innerNear = back ? innerHi : innerLo;
+  // A start before the range walks into it: a row (column) before it is passed over whole, a
+  // cell before the range within the start row (column) is passed over.
+  if (back ? outer > outerHi : outer < outerLo) {
+    outer = back ? outerHi : outerLo;
+    inner = innerNear;
+  }
+  for (; back ? outer >= outerLo : outer <= outerHi; outer += S.Step, inner = innerNear) {
+    if (back ? inner > innerHi : inner < innerLo) inner = innerNear;
+    for (; back ? inner >= innerLo : inner <= innerHi; inner += S.Step) {
+      g_.OperationProgress(6, Row);
+      if (S.ByRows && g_.IsIgnoredColumn(Col)) continue;
+      if (Visit(Col, Row)) return true;
+    }
+  }
+  return false;
 }
 
 bool TGridDataFeatures::FindCell(int StartCol, int StartRow, const std::string& Text, int& FoundCol, int& FoundRow,
@@ -50,44 +124,19 @@ bool TGridDataFeatures::FindCell(int StartCol, int StartRow, const std::string& 
   findFlags_ = Flags;
   findRawText_ = Text;
   findText_ = PrepareFindText(Text, Flags);
-  if (g_.ColCount() == 0 || g_.ColCount() <= g_.FixedCols()) return false;
-  if (g_.GetRowCountWithHidden() <= g_.FixedRows()) return false;
-  int c0 = g_.FixedCols(), c1 = g_.ColCount() - g_.FixedRightCols() - 1;
-  int r0 = g_.FixedRows(), r1 = g_.RowCount() - g_.FixedFooters() - 1;
-  if (Flags & kFixedCells) {
-    c0 = r0 = 0;
-    c1 = g_.ColCount() - 1;
-    r1 = g_.RowCount() - 1;
-  }
-  if (Flags & kHiddenRows) r1 += g_.HiddenRowCount();
-  if (Flags & kCurrentColumn) c0 = c1 = g_.Col();
-  if (Flags & kPresetColumn) c0 = c1 = presetColumn_;
-  if (c1 < c0 || r1 < r0) return false;
-  const bool back = Flags & kBackwards, byRows = Flags & kByRows;
-  const int step = back ? -1 : 1;
-  int col = back ? c1 : c0, row = back ? r1 : r0;
-  if (StartCol == -1 && StartRow == -1) {
+  TFindScan scan;
+  if (!FindScanRange(Flags, scan)) return false;
+  int col = scan.Step < 0 ? scan.C1 : scan.C0, row = scan.Step < 0 ? scan.R1 : scan.R0;
+  if (StartCol == -1 && StartRow == -1)
     g_.OperationProgress(0, -1);
-  } else {
-    // The cell after Start, in scan order.
-    int& inner = byRows ? col : row;
-    int& outer = byRows ? row : col;
-    const int innerLo = byRows ? c0 : r0, innerHi = byRows ? c1 : r1;
-    const int outerLo = byRows ? r0 : c0, outerHi = byRows ? r1 : c1;
-    col = StartCol;
-    row = StartRow;
-    inner += step;
-    if (back ? inner < innerLo : inner > innerHi) {
-      inner = back ? innerHi : innerLo;
-      outer += step;
-    }
-    if (back ? outer < outerLo : outer > outerHi) {
-      col = back ? c1 : c0;
-      row = back ? r1 : r0;
-    }
-  }
-  const bool found = byRows ? ScanByRows(col, row, c0, c1, r0, r1, step, FoundCol, FoundRow)
-                            : ScanByColumns(col, row, c0, c1, r0, r1, step, FoundCol, FoundRow);
+  else
+    FindStartAfter(scan, StartCol, StartRow, col, row);
+  const bool found = ScanCells(scan, col, row, [&](int C, int R) {
+    if (!MatchCell(C, R)) return false;
+    FoundCol = C;
+    FoundRow = R;
+    return true;
+  });
   if (!found) {
     g_.OperationProgress(6, currentRow);
     return false;
@@ -96,39 +145,6 @@ bool TGridDataFeatures::FindCell(int StartCol, int StartRow, const std::string& 
   lastMatchRow_ = FoundRow;
   if (Flags & kFocus) FocusMatch(FoundCol, FoundRow);
   return true;
-}
-
-bool TGridDataFeatures::ScanByRows(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol,
-                                   int& FoundRow) {
-  for (int row = Row; row >= R0 && row <= R1; row += Step) {
-    for (int col = Col; col >= C0 && col <= C1; col += Step) {
-      g_.OperationProgress(6, row);
-      if (g_.IsIgnoredColumn(col)) continue;
-      if (MatchCell(col, row)) {
-        FoundCol = col;
-        FoundRow = row;
-        return true;
-      }
-    }
-    Col = findFlags_ & kCurrentColumn ? g_.Col() : (Step > 0 ? C0 : C1);
-  }
-  return false;
-}
-
-bool TGridDataFeatures::ScanByColumns(int Col, int Row, int C0, int C1, int R0, int R1, int Step, int& FoundCol,
-                                      int& FoundRow) {
-  for (int col = Col; col >= C0 && col <= C1; col += Step) {
-    for (int row = Row; row >= R0 && row <= R1; row += Step) {
-      g_.OperationProgress(6, row);
-      if (MatchCell(col, row)) {
-        FoundCol = col;
-        FoundRow = row;
-        return true;
-      }
-    }
-    Row = Step > 0 ? R0 : R1;
-  }
-  return false;
 }
 
 void TGridDataFeatures::FocusMatch(int ACol, int& ARow) {
@@ -180,9 +196,17 @@ bool TGridDataFeatures::FindFirstAndCount(const std::string& Text, unsigned Flag
     return false;
   }
   const int firstCol = FoundCol, firstRow = FoundRow;
-  int c = 0, r = 0;
-  do ++Count;
-  while (FindNextCell(c, r));
+  // One pass over the cells after the first match: each cell is tested at most once, whatever
+  // the range holds.
+  TFindScan scan;
+  FindScanRange(findFlags_, scan);
+  int col = 0, row = 0;
+  FindStartAfter(scan, firstCol, firstRow, col, row);
+  Count = 1;
+  ScanCells(scan, col, row, [&](int C, int R) {
+    if (MatchCell(C, R)) ++Count;
+    return false;
+  });
   lastMatchCol_ = FoundCol = firstCol;
   lastMatchRow_ = FoundRow = firstRow;
   if (Flags & kFocus) {
@@ -312,7 +336,9 @@ void TGridDataFeatures::SearchFooterEditChange(TObject*) {
     found = FindFirstAndCount(FooterSearchText(), flags, col, row, count);
     footer.MatchCount = count;
   } else {
-    found = footer.SearchFromFocusCell() ? FindCellFrom(g_.Col(), g_.Row(), FooterSearchText(), col, row, flags)
+    // With hidden rows searched the scan counts real rows.
+    const int focusRow = flags & kHiddenRows ? g_.DisplToRealRow(g_.Row()) : g_.Row();
+    found = footer.SearchFromFocusCell() ? FindCellFrom(g_.Col(), focusRow, FooterSearchText(), col, row, flags)
                                          : FindCellFrom(-1, -1, FooterSearchText(), col, row, flags);
   }
   footer.LastSearch = typed;

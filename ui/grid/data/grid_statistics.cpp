@@ -71,9 +71,12 @@ double TGridDataFeatures::ColumnAvg(int ACol, int FromRow, int ToRow) {
 
 double TGridDataFeatures::ColumnExtreme(int ACol, int FromRow, int ToRow, bool Maximum) {
   const TStatRange range = StatRange(FromRow, ToRow);
+  // The start value is the cell of FromRow as shown, also when the range counts real rows.
   std::optional<double> best;
+  if (range.From <= range.To && range.From >= 0 && range.From < g_.RowCount())
+    best = StatValue(ACol, range.From, false);
   for (int r = range.From; r <= range.To; ++r) {
-    if (r != range.From && !StatCounted(ACol, r, range.Hidden)) continue;
+    if (!StatCounted(ACol, r, range.Hidden)) continue;
     const auto v = StatValue(ACol, r, range.Hidden);
     if (!v) continue;
     if (!best || (Maximum ? *v > *best : *v < *best)) best = v;

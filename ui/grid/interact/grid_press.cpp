@@ -282,6 +282,7 @@ void TGridInteraction::PressFixedButton(TPressContext& P) {
   fixedButtonPressed_ = true;
   fixedButtonRect_ = P.Cell;
   grid_.FixedCellPressed = true;
+  grid_.FixedButtonCell = TPoint{P.Col, P.Row};
   grid_.InvalidateRect(P.Cell);
   P.NodeRow = false;
 }

@@ -39,25 +39,35 @@ void TGridInteraction::WMLButtonUp(TMessage& Message) {
   plainDisjunctClick_ = false;
   keepLeftCol_ = false;
   hoverZone_ = THoverZone::None;
-  if (swallowRelease_) {
-    swallowRelease_ = false;
-    // A selection that an earlier press left going (its release was lost) ends with this one:
-    // its scroll timer stops and the capture goes.
-    if (grid_.GridState() == gsSelecting) grid_.Perform(WM_CANCELMODE, 0, 0);
-    Message.Result = 1;
-    return;
-  }
-  if (touch_.Active) ReleaseTouch(r);
+  // An in-cell button is down until the release, also when its press swallows the release.
   if (grid_.CellControlDown) {
     grid_.CellControlDown = false;
     const TPoint cell = grid_.CellControlDownCell;
     if (cell.X >= 0 && cell.Y >= 0) grid_.RepaintCell(grid_.RealToDisplCol(cell.X), cell.Y);
   }
+  // A gesture that an earlier press left going (its release was lost: a selection, a sizing or a
+  // move) ends with a release that goes no further: its line, scroll timer and capture go.
+  auto endStaleGesture = [this] {
+    if (grid_.GridState() != gsNormal) grid_.Perform(WM_CANCELMODE, 0, 0);
+  };
+  if (swallowRelease_) {
+    swallowRelease_ = false;
+    endStaleGesture();
+    Message.Result = 1;
+    return;
+  }
+  if (touch_.Active) ReleaseTouch(r);
   ReleaseStates(r);
-  if (ReleaseButtons(r)) return;
+  if (ReleaseButtons(r)) {
+    endStaleGesture();
+    return;
+  }
   ReleaseClicks(r);
   // A Ctrl click that could have dragged the cells toggled its row and reported its release.
-  if (r.Stop) return;
+  if (r.Stop) {
+    endStaleGesture();
+    return;
+  }
   ReleaseDisjunct(r);
   ReleaseGroup(r);
   if (r.MoveDrop) ReleaseMoveDrop(r);
@@ -177,6 +187,7 @@ void TGridInteraction::ReleaseStates(TReleaseContext& R) {
   if (fixedButtonPressed_) {
     fixedButtonPressed_ = false;
     grid_.FixedCellPressed = false;
+    grid_.FixedButtonCell = TPoint{-1, -1};
     grid_.InvalidateRect(fixedButtonRect_);
   }
   ReleasePressedCell(R);
@@ -218,6 +229,9 @@ void TGridInteraction::ReleasePressedCell(TReleaseContext& R) {
 
 bool TGridInteraction::ReleaseButtons(TReleaseContext& R) {
   if (R.MoveDrop || R.Col < 0 || R.Row < 0) return false;
+  // A sizing or a move ends where the mouse is released, on a button or not.
+  const TGridState state = grid_.GridState();
+  if (state == gsColSizing || state == gsRowSizing || state == gsColMoving || state == gsRowMoving) return false;
   const int real = grid_.DisplToRealCol(R.Col);
   if (IsButtonKind(real, R.Row) && Inside(grid_.DataServices().GetCellButtonRect(R.Col, R.Row), R.X, R.Y)) return true;
   return CellKind(real, R.Row) == ctExpand && Inside(grid_.DataServices().GetExpandButtonRect(real, R.Row), R.X, R.Y);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data_grid.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_support.h"
 
@@ -189,6 +190,43 @@ TEST(GridFilter, TheValueListIsSortedNumbersFirstAfterTheClearEntry) {
   EXPECT_TRUE(grid.g().FixedRowAlways);
   grid.g().SetFilterDropDownAuto(false);
   EXPECT_EQ(list.Count(), 0);
+}
+
+// A column offers the check texts only when data check boxes stand in its first two data rows,
+// as the pick of an entry judges the column; any other column offers its texts.
+TEST(GridFilter, OnlyACheckBoxColumnOffersTheCheckTexts) {
+  const struct {
+    const char* name;
+    std::vector<int> rows;  // the data rows holding a check box
+    TCellType type;
+    bool checkTexts;
+  } cases[] = {
+      {"data check boxes from the first data row", {1, 2, 3, 4}, ctDataCheckBox, true},
+      {"check boxes starting in the second data row", {2, 3, 4}, ctDataCheckBox, false},
+      {"a data check box in the first data row only", {1}, ctDataCheckBox, false},
+      {"check boxes keeping their own state", {1, 2, 3, 4}, ctCheckBox, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(5, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    const char* texts[] = {"", "x", "Y", "N", "Y"};
+    for (int r = 1; r < 5; ++r) g.SetCells(2, r, texts[r]);
+    for (const int r : c.rows) {
+      auto* box = new TCellGraphic;
+      box->SetCellType(c.type);
+      g.SetCellGraphic(2, r, box);
+    }
+    g.SetFilterDropDownAuto(true);
+    g.FilterDropDown()->SetTextChecked("on");
+    g.FilterDropDown()->SetTextUnChecked("off");
+    ASSERT_TRUE(g.GetColumnFilterList(2, false, false));
+    const TStringList& list = *g.FilterValues();
+    EXPECT_EQ(list.IndexOf("on") >= 0 && list.IndexOf("off") >= 0, c.checkTexts) << list.CommaText();
+    EXPECT_EQ(list.IndexOf("x") >= 0, !c.checkTexts) << list.CommaText();
+    EXPECT_EQ(grid.data().IsCheckBoxColumn(2), c.checkTexts);
+  }
 }
 
 TEST(GridFilter, APickedValueMatchesLiterallyWhateverItHolds) {

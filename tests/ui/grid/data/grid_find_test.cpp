@@ -3,10 +3,14 @@
 // panel's height and place under the cells.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "data_grid.h"
+#include "tests/support/locale_fixture.h"
+#include "tests/support/ui_rig.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/grid_button.h"
 #include "ui/grid/grid_options.h"
@@ -87,6 +91,141 @@ TEST(GridFind, TheFooterCountsAndStepsThroughTheMatchesAndWraps) {
   grid.data().SearchFooterEditChange(&panel);
   EXPECT_EQ(panel.ResultLabel()->Caption(), "");
   EXPECT_EQ(panel.EditControl()->Color(), footer.SearchErrorColor());
+}
+
+// The searches of one table: each grid shape with the flags that matter for it. A search steps
+// from the far end (or from the current cell) through every match with find-next, and the same
+// backwards with find-previous; each ends after the last match without starting over, and the
+// count of FindFirstAndCount agrees. A search that tests more cells than the grid holds several
+// times over is stopped and reported.
+using CellList = std::vector<TPoint>;
+
+std::string Show(const CellList& Cells) {
+  std::string s;
+  for (const TPoint& c : Cells) s += "(" + std::to_string(c.X) + "," + std::to_string(c.Y) + ")";
+  return s;
+}
+
+struct SearchCase {
+  const char* name;
+  std::function<void(DataGrid&)> shape;
+  const char* text;
+  unsigned flags;
+  TPoint from;  // (-1,-1): from the range's end; else the current cell the search starts after
+  int presetColumn;  // -1: none; else the footer's search column, stored by its own search first
+  CellList next, previous;
+  int count;
+};
+
+// Six rows and four columns, one fixed row and column, "x" in every data cell and Text in Cells.
+std::function<void(DataGrid&)> Plain(CellList Cells, const char* Text = "ab") {
+  return [=](DataGrid& d) {
+    TQvStringGrid& g = d.g();
+    g.SetRowCount(6);
+    g.SetColCount(4);
+    g.SetFixedRows(1);
+    g.SetFixedCols(1);
+    for (int r = 1; r < 6; ++r)
+      for (int c = 1; c < 4; ++c) g.SetCells(c, r, "x");
+    for (const TPoint& c : Cells) g.SetCells(c.X, c.Y, Text);
+  };
+}
+
+// Ten rows and three columns; node 1..6 holds node 3..5, both folded, so that real rows 2..6 are
+// hidden; "hit" stands in column 2 of real rows 2, 5 and 9 (the last).
+void FoldedNodes(DataGrid& d) {
+  TQvStringGrid& g = d.g();
+  g.SetColCount(3);
+  for (int r = 1; r < 10; ++r) g.SetCells(2, r, "x");
+  for (int r : {2, 5, 9}) g.SetCells(2, r, "hit");
+  d.data().AddNode(1, 6);
+  d.data().AddNode(3, 3);
+  d.data().ContractNode(3);
+  d.data().ContractNode(1);
+}
+
+// Numbers shown with a thousands separator: 7000 in (2,3) and the last cell.
+void Formatted(DataGrid& d) {
+  Plain({{2, 3}, {3, 5}}, "7000")(d);
+  d.g().OnGetFloatFormat = [](TObject*, int, int, bool& IsFloat, std::string& Format) {
+    IsFloat = true;
+    Format = "%.0n";
+  };
+}
+
+const SearchCase kSearches[] = {
+    {"last cell, by columns", Plain({{2, 1}, {1, 3}, {3, 5}}), "ab", 0, {-1, -1}, -1,
+     {{1, 3}, {2, 1}, {3, 5}}, {{3, 5}, {2, 1}, {1, 3}}, 3},
+    {"last cell, by rows", Plain({{2, 1}, {1, 3}, {3, 5}}), "ab", 0x8, {-1, -1}, -1,
+     {{2, 1}, {1, 3}, {3, 5}}, {{3, 5}, {1, 3}, {2, 1}}, 3},
+    {"first cell, by columns", Plain({{1, 1}, {3, 2}}), "ab", 0, {-1, -1}, -1, {{1, 1}, {3, 2}},
+     {{3, 2}, {1, 1}}, 2},
+    {"first and last cell, by rows, case and start", Plain({{1, 1}, {3, 5}}), "ab", 0x1 | 0x10 | 0x8, {-1, -1}, -1,
+     {{1, 1}, {3, 5}}, {{3, 5}, {1, 1}}, 2},
+    {"fixed cells included", Plain({{0, 0}, {3, 5}}), "ab", 0x80, {-1, -1}, -1, {{0, 0}, {3, 5}},
+     {{3, 5}, {0, 0}}, 2},
+    {"current column", Plain({{2, 1}, {2, 5}, {3, 5}}), "ab", 0x40, {2, 3}, -1, {{2, 5}}, {{2, 1}}, 2},
+    {"preset column right of the current cell", Plain({{3, 1}, {3, 4}, {2, 3}}), "ab", 0x1000, {1, 2}, 3,
+     {{3, 1}, {3, 4}}, {{3, 4}, {3, 1}}, 2},
+    {"preset column left of the current cell", Plain({{1, 1}, {1, 4}, {2, 3}}), "ab", 0x1000, {3, 2}, 1,
+     {{1, 1}, {1, 4}}, {{1, 4}, {1, 1}}, 2},
+    {"preset column right of the current cell, by rows", Plain({{3, 1}, {3, 2}, {3, 4}}), "ab", 0x1000 | 0x8,
+     {1, 2}, 3, {{3, 2}, {3, 4}}, {{3, 1}}, 3},
+    {"formatted numbers as shown", Formatted, "7,000", 0, {-1, -1}, -1, {{2, 3}, {3, 5}}, {{3, 5}, {2, 3}}, 2},
+    {"stored text of a formatted number", Formatted, "7000", 0, {-1, -1}, -1, {}, {}, 0},
+    {"tags and accents left out", Plain({{3, 5}}, "<i>\xE4</i>b"), "ab", 0x200 | 0x10000, {-1, -1}, -1, {{3, 5}},
+     {{3, 5}}, 1},
+    {"folded nodes, shown rows", FoldedNodes, "hit", 0, {-1, -1}, -1, {{2, 4}}, {{2, 4}}, 1},
+    {"folded nodes, hidden rows by real row", FoldedNodes, "hit", 0x8000, {-1, -1}, -1, {{2, 2}, {2, 5}, {2, 9}},
+     {{2, 9}, {2, 5}, {2, 2}}, 3},
+};
+
+TEST(GridFind, EverySearchStepsThroughItsMatchesOnceAndEndsAfterTheLast) {
+  ScopedLocale locale(EnglishLocale());
+  for (const SearchCase& c : kSearches) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid;
+    TQvStringGrid& g = grid.g();
+    c.shape(grid);
+    TGridDataFeatures& f = grid.data();
+    if (c.presetColumn >= 0) {
+      g.SearchFooter()->SetSearchColumn(c.presetColumn);
+      g.SearchPanel()->EditControl()->SetText(c.text);
+      f.SearchFooterEditChange(g.SearchPanel());
+    }
+    if (c.from.X >= 0) {
+      g.SetCurrentCol(c.from.X);
+      g.SetCurrentRow(c.from.Y);
+    }
+    const int cells = g.ColCount() * (g.RowCount() + g.HiddenRowCount());
+    int tested = 0;
+    g.OnGetDisplText = [&](TObject*, int, int, std::string&) {
+      if (++tested > 10 * cells) throw std::runtime_error("the search does not end");
+    };
+    auto steps = [&](unsigned Flags) {
+      CellList found;
+      tested = 0;
+      int col = -1, row = -1;
+      try {
+        if (!f.FindCell(c.from.X, c.from.Y, c.text, col, row, Flags)) return found;
+        do found.push_back({col, row});
+        while (found.size() <= static_cast<std::size_t>(cells) && (tested = 0, f.FindNextCell(col, row)));
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+      return found;
+    };
+    EXPECT_EQ(Show(steps(c.flags)), Show(c.next));
+    EXPECT_EQ(Show(steps(c.flags | 0x400)), Show(c.previous));
+    int col = -1, row = -1, count = -1;
+    tested = 0;
+    try {
+      f.FindFirstAndCount(c.text, c.flags, col, row, count);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(count, c.count);
+  }
 }
 
 // Forty rows, "hit" in column 2 of rows 12 and 30.
@@ -311,6 +450,54 @@ TEST(GridFind, TheFooterButtonsTakeTheirLookFromTheControlStyle) {
       }
       EXPECT_EQ(b->AutoThemeAdapt(), c.themeAdapt);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// As a user works the search footer: typing into its edit finds the first match and counts them
+// all, Return steps to each further match in order with the label counting along, Return after
+// the last match asks OnSearchFooterSearchEnd and starts over, and whatever is typed, the grid
+// answers.
+TEST(GridFind, TypingIntoTheFooterAndPressingReturnReachesEveryMatchInOrder) {
+  DataGrid grid;
+  Plain({{2, 1}, {1, 3}, {3, 5}})(grid);
+  TQvStringGrid& g = grid.g();
+  TSearchFooter& footer = *g.SearchFooter();
+  footer.SetShowResults(true);
+  footer.SetVisible(true);
+  grid.form->Show();
+  Application->ProcessMessages();
+  TSearchPanel& panel = *g.SearchPanel();
+  TRetEdit* edit = panel.EditControl();
+  edit->SetFocus();
+  Application->ProcessMessages();
+  int ends = 0;
+  g.OnSearchFooterSearchEnd = [&](TObject*, bool&) { ++ends; };
+  std::vector<std::string> seen;
+  auto note = [&] {
+    Application->ProcessMessages();
+    seen.push_back(std::to_string(g.Col()) + "," + std::to_string(g.Row()) + " " + panel.ResultLabel()->Caption());
+  };
+  TypeText(edit, "ab");
+  note();
+  for (int i = 0; i < 3; ++i) {
+    SendKey(edit, VK_RETURN);
+    note();
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1,3 (1 of 3)", "2,1 (2 of 3)", "3,5 (3 of 3)", "1,3 (1 of 3)"}));
+  EXPECT_EQ(ends, 1);
+  // Texts typed anew: the one every other data cell holds, one of no cell, and one ending in the
+  // last cell again.
+  for (const auto& [typed, label] : {std::pair{"x", "(1 of 12)"}, {"q", ""}, {"b", "(1 of 3)"}}) {
+    SCOPED_TRACE(typed);
+    SendKey(edit, 'A', ssCtrl);
+    TypeText(edit, typed);
+    Application->ProcessMessages();
+    EXPECT_EQ(edit->Text(), typed);
+    EXPECT_EQ(panel.ResultLabel()->Caption(), label);
   }
 }
 

@@ -273,3 +273,24 @@ TEST(GridNodes, AGridBeingDestroyedPaintsNoMore) {
     EXPECT_EQ(paints, before);
   }
 }
+
+// Sized to its content, the node column keeps the room its deepest level needs (the glyph and
+// the indent of each level), through AutoSizeColumn and AutoSizeColumns alike; a wider text
+// widens it past that.
+TEST(GridNodes, TheNodeColumnSizedToItsContentKeepsTheRoomOfItsLevels) {
+  DataGrid grid(10, 3);
+  TQvStringGrid& g = grid.g();
+  g.CellNode()->SetNodeType(cnFlat);
+  g.CellNode()->SetNodeIndent(12);
+  for (int level = 1; level <= 4; ++level) grid.data().AddNode(level, 10 - 2 * level);
+  ASSERT_EQ(grid.data().GetNodeLevel(4), 4);
+  const int levels = 4 + 4 * 12;
+  g.AutoSizeColumn(0, 0);
+  EXPECT_EQ(g.ColWidths(0), levels);
+  g.SetColWidths(0, 200);
+  grid.data().AutoSizeColumns(true, 0);
+  EXPECT_EQ(g.ColWidths(0), levels);
+  g.SetCells(0, 9, std::string(20, 'W'));
+  g.AutoSizeColumn(0, 0);
+  EXPECT_GT(g.ColWidths(0), levels);
+}

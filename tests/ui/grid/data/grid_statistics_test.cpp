@@ -104,6 +104,24 @@ TEST(GridStatistics, GroupHeadsAndSummariesCountOnlyInAGridThatIsNotGroupedAndHi
   EXPECT_DOUBLE_EQ(grid.data().ColumnSum(2, 1, grid.g().GetRowCountWithHidden() - 1), 7);
 }
 
+// A range past the shown rows counts real rows, but its minimum and maximum start from the value
+// the grid shows in FromRow.
+TEST(GridStatistics, OverHiddenRowsTheExtremesStartFromTheShownFromRow) {
+  DataGrid grid(10, 2);
+  Fill(grid, {"1", "3", "8", "2", "5", "4", "100", "0", "6"});
+  grid.data().AddNode(1, 6);
+  grid.data().ContractNode(1);  // shows real rows 0, 1, 7, 8, 9
+  ASSERT_EQ(grid.g().RowCount(), 5);
+  ASSERT_EQ(grid.g().GetPlainCell(1, 2), "100");
+  // Real rows 2..6 hold 3, 8, 2, 5 and 4; display row 2 shows 100.
+  EXPECT_DOUBLE_EQ(grid.data().ColumnMax(1, 2, 6), 100);
+  EXPECT_DOUBLE_EQ(grid.data().ColumnMin(1, 2, 6), 2);
+  EXPECT_DOUBLE_EQ(grid.data().ColumnSum(1, 2, 6), 22);
+  // Over shown rows nothing changes: FromRow is a shown row anyway.
+  EXPECT_DOUBLE_EQ(grid.data().ColumnMax(1, 1, 3), 100);
+  EXPECT_DOUBLE_EQ(grid.data().ColumnMin(1, 2, 4), 0);
+}
+
 TEST(GridStatistics, AutoSizeWithExtraStaysWithinTheLimits) {
   DataGrid grid(3, 3);
   grid.g().SetFixedCols(0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/base/sysutils.h"
+#include "tests/support/ui_rig.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_options.h"
@@ -165,4 +166,27 @@ TEST(GridCellControls, AnEditorInTheLastRealColumnBehindAHiddenColumnStoresItsVa
   EXPECT_FALSE(s.grid->CellControlEditorOpen());
   EXPECT_EQ(ValueOf(*s.grid, 5, 2, "e1"), "new");
   EXPECT_EQ(s.log, (std::vector<std::string>{"click e1 EDIT old at 4,2", "done e1 EDIT new"}));
+}
+
+// A BUTTON control is drawn down while the mouse holds it and comes up with the release, although
+// the press on a control lets nothing else of the release run.
+TEST(GridCellControls, AButtonControlIsDownUntilTheRelease) {
+  ControlStage s;
+  s.grid->SetCells(2, 2, "<CONTROL TYPE=\"BUTTON\" ID=\"b1\" VALUE=\"Go\" WIDTH=\"40\">");
+  s.grid->SetCells(2, 3, "");
+  const TRect cell = s.grid->CellRect(2, 2);
+  auto pixels = [&] {
+    const ControlPicture p(s.grid);
+    std::vector<TColor> v;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = cell.Left; x < cell.Left + 60; ++x) v.push_back(p.Pixel(x, y));
+    return v;
+  };
+  s.Click(s.Middle(2, 3));  // the current cell elsewhere, so that only the control changes the cell's look
+  const std::vector<TColor> up = pixels();
+  s.Press(s.At(0));
+  EXPECT_NE(pixels(), up);
+  EXPECT_EQ(s.log, (std::vector<std::string>{"click b1 BUTTON Go at 2,2"}));
+  s.Release(s.At(0));
+  EXPECT_EQ(pixels(), up);
 }

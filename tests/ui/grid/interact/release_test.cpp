@@ -8,6 +8,7 @@
 
 #include "tests/support/ui_rig.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
@@ -225,5 +226,74 @@ TEST(GridRelease, AHeaderReleaseClicksUnlessItEndsAColumnSizing) {
     s.Release({at.X + 6, at.Y});
     EXPECT_EQ(clicks, c.clicks) << c.what;
     EXPECT_EQ(s.grid->GridState(), gsNormal) << c.what;
+  }
+}
+
+// Fixed cells drawn as buttons, in every look: raised, sunken while the mouse holds one down, and
+// raised again once it is released; the cell beside it stays raised throughout.
+TEST(GridRelease, FixedCellsAsButtonsSinkWhileHeldAndRiseAgainOnTheRelease) {
+  const TColor raisedLight = ColorToRGB(clBtnHighlight), raisedShadow = ColorToRGB(clBtnShadow);
+  const TColor sunkenDark = ColorToRGB(cl3DDkShadow), sunkenLight = ColorToRGB(cl3DLight);
+  for (const TGridLook look : {glStandard, glSoft, glClassic, glXP, glVista, glOffice2007, glListView}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    MouseStage s;
+    TQvStringGrid& g = *s.grid;
+    g.SetLook(look);
+    g.FixedAsButtons = true;
+    const TRect held = g.CellRect(2, 0), beside = g.CellRect(3, 0);
+    const int y = (held.Top + held.Bottom) / 2;
+    auto edges = [&](const ControlPicture& P, const TRect& R) {
+      // The right edge lies left of the fixed line.
+      return std::vector<TColor>{P.Pixel(R.Left, y), P.Pixel(R.Right - 2, y)};
+    };
+    const std::vector<TColor> raised{raisedLight, raisedShadow}, sunken{sunkenDark, sunkenLight};
+    EXPECT_EQ(edges(ControlPicture(&g), held), raised);
+    s.Press(s.Middle(2, 0));
+    ControlPicture down(&g);
+    EXPECT_EQ(edges(down, held), sunken);
+    EXPECT_EQ(edges(down, beside), raised);
+    s.Release(s.Middle(2, 0));
+    EXPECT_EQ(edges(ControlPicture(&g), held), raised);
+  }
+}
+
+// A sizing or move of a column whose release was lost ends with the next release, also when that
+// release belongs to a press on an in-cell control (which lets nothing else of the release run);
+// a release on a cell button ends a column move as anywhere else.
+TEST(GridRelease, AColumnGestureEndsWithTheNextReleaseWhateverItLandsOn) {
+  const struct {
+    const char* what;
+    TGridOptions option;
+    bool onBorder;
+  } gestures[] = {{"sizing", goColSizing, true}, {"moving", goColMoving, false}};
+  for (const auto& gesture : gestures) {
+    for (const bool lost : {true, false}) {
+      SCOPED_TRACE(std::string(gesture.what) + (lost ? ", release lost before a control press" : ", on a button"));
+      MouseStage s;
+      TQvStringGrid& g = *s.grid;
+      g.SetOptions(g.Options() | goEditing | gesture.option);
+      g.SetCells(2, 3, "<CONTROL TYPE=\"CHECK\" ID=\"c1\" VALUE=\"FALSE\" WIDTH=\"20\">");
+      auto* button = new TCellGraphic;
+      button->SetCellType(ctButton);
+      button->SetCellHAlign(haFull);
+      button->SetCellVAlign(vaFull);
+      g.SetCellGraphic(4, 4, button);
+      const TRect header = g.CellRect(2, 0);
+      const TPoint at = gesture.onBorder ? TPoint{header.Right, header.Top + 10} : s.Middle(2, 0);
+      s.Move(at);
+      s.Press(at);
+      s.Move({at.X + 20, at.Y});
+      ASSERT_NE(g.GridState(), gsNormal);
+      if (lost) {
+        const TRect control = g.CellRect(2, 3);
+        s.Press({control.Left + 10, control.Top + 10});
+        EXPECT_TRUE(s.Mouse().SwallowRelease());
+        s.Release({control.Left + 10, control.Top + 10});
+      } else {
+        s.Move(s.Middle(4, 4));
+        s.Release(s.Middle(4, 4));
+      }
+      EXPECT_EQ(g.GridState(), gsNormal);
+    }
   }
 }
