@@ -71,8 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The characters a cell may hold.
   std::vector<bool> seen(0x10000, false);
   for (char16_t u : form == 0 ? Cp1252ToUtf16(bytes) : other.toStdU16String()) seen[u] = true;
-  // A lone surrogate of the other program's text reaches this one as U+FFFD.
-  seen[0xFFFD] = form != 0;
   try {
     int cols = 0, rows = 0;
     if (form == 0) f.PasteTextAt(col, row, bytes, cols, rows);
@@ -93,7 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (g.RowCount() > 8 + 4096 || g.ColCount() > 6 + 4096) __builtin_trap();
   // A cell that starts with the wide cell mark ("|" and a backslash) is wide text to the grid.
   const bool literalWide = bytes.find("|\\") != std::string::npos;
-  const bool question = form == 0 ? bytes.find('?') != std::string::npos : other.contains(QChar('?'));
+  // A '?' stands only for a '?' of the text, or for a lone surrogate of the other program's text.
+  bool question = form == 0 ? bytes.find('?') != std::string::npos : other.contains(QChar('?'));
+  for (QChar q : other) question = question || q.isSurrogate();
   for (int r = 0; r < g.RowCount(); ++r)
     for (int c = 0; c < g.GetAllColCount(); ++c) {
       const std::string cell = g.GetPlainCell(c, r);
