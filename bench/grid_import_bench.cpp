@@ -1,5 +1,6 @@
 // CSV import into the string grid next to Python's csv module reading the same file into lists
-// and next to miller converting it, all on one 100 MB file made here; and the import of a
+// and next to miller converting it, all on one UTF-8 file of a million rows (about 100 MB) made
+// here; and the import of a
 // 1,000,000-cell .xlsx workbook (written here by openpyxl) next to openpyxl reading it in
 // read-only mode. Each side runs in a child process of its own, so its wall time and its peak
 // memory (maximum resident set) are its own; medians of the repeats are printed with the ratios.
@@ -24,34 +25,35 @@
 
 namespace {
 
-constexpr std::size_t kFileBytes = 100u << 20;
 // Debian's python3, which scripts/deps gives openpyxl; another python3 may stand first in PATH.
 const std::string kPython = "/usr/bin/python3";
 constexpr int kRepeats = 3;
 
-// Rows of eight fields: numbers with decimal commas, names, dates, now and then a quoted field
-// with the delimiter, doubled quotes or a line break inside.
+// 1,000,000 rows of eight fields, about 100 MB of UTF-8 as this platform's spreadsheets export it:
+// numbers with decimal commas and the euro sign, names with umlauts, dates, now and then a quoted
+// field with the delimiter, doubled quotes or a line break inside, and an address.
+constexpr long long kCsvRows = 1'000'000;
+
 std::string MakeCsv(const std::string& Path) {
   std::mt19937 rng(7);
   std::ofstream out(Path, std::ios::binary);
-  std::size_t written = 0;
-  long long row = 0;
-  const char* names[] = {"Meier", "Schmidt", "Huber", "Keller", "Wagner", "Brunner"};
+  const char* names[] = {"M\xC3\xBCller", "Schr\xC3\xB6" "der", "Gr\xC3\xB6\xC3\x9F" "e", "J\xC3\xA4ger",
+                         "Wei\xC3\x9F", "Huber", "Keller", "Brunner"};
   std::string line;
-  while (written < kFileBytes) {
+  for (long long row = 0; row < kCsvRows; ++row) {
     line.clear();
-    line += std::to_string(row++) + ';' + names[rng() % 6] + ';' + std::to_string(rng() % 100000) + ',' +
-            std::to_string(rng() % 100) + ';' + std::to_string(1 + rng() % 28) + ".0" + std::to_string(1 + rng() % 9) +
-            ".2024;";
+    line += std::to_string(row) + ';' + names[rng() % 8] + ';' + std::to_string(rng() % 100000) + ',' +
+            std::to_string(rng() % 100) + " \xE2\x82\xAC;" + std::to_string(1 + rng() % 28) + ".0" +
+            std::to_string(1 + rng() % 9) + ".2024;";
     switch (rng() % 8) {
       case 0: line += "\"Zeile eins\r\nZeile zwei\""; break;
       case 1: line += "\"mit ; Trenner\""; break;
       case 2: line += "\"sagt \"\"hallo\"\"\""; break;
       default: line += "frei"; break;
     }
-    line += ";" + std::to_string(rng()) + ";x;" + std::to_string(rng() % 1000) + "\r\n";
+    line += ";" + std::to_string(rng()) + ";Stra\xC3\x9F" "e " + std::to_string(rng() % 200) + ", 50667 K\xC3\xB6ln Altstadt-Nord;" +
+            std::to_string(rng() % 1000) + "\r\n";
     out << line;
-    written += line.size();
   }
   return Path;
 }
@@ -77,6 +79,25 @@ Run InChild(F&& Body) {
   return r;
 }
 
+double FileMb(const std::string& Path) {
+  std::ifstream in(Path, std::ios::binary | std::ios::ate);
+  return double(in.tellg()) / (1 << 20);
+}
+
+// The process's resident memory now, in MB.
+double ResidentMb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// Where the grid's child leaves the memory its import needed above the cells it keeps: the peak
+// less what stays resident with the cells loaded.
+const std::string kExtraPath = "/tmp/qv_grid_import_bench.extra";
+
 int GridImport(int argc, char** argv, const std::string& Path) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -85,6 +106,9 @@ int GridImport(int argc, char** argv, const std::string& Path) {
   auto* grid = new TQvStringGrid(form.get());
   grid->SetParent(form.get());
   GridDataFeatures(*grid)->ImportCSVFile(Path, false, -1, -1);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::ofstream(kExtraPath) << usage.ru_maxrss / 1024.0 - ResidentMb();
   std::fprintf(stderr, "grid: %d rows, %d columns\n", grid->RowCount(), grid->ColCount());
   std::fflush(stderr);
   // The process ends here: tearing down the 10 million cells is not the import.
@@ -152,13 +176,17 @@ int main(int argc, char** argv) {
   MakeCsv(path);
   const std::string python =
       "import csv,sys\n"
-      "with open(sys.argv[1], newline='', encoding='cp1252') as f:\n"
+      "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
       "    rows = list(csv.reader(f, delimiter=';'))\n"
       "print(len(rows), file=sys.stderr)\n";
   const bool haveMiller = std::system("command -v mlr >/dev/null 2>&1") == 0;
   std::vector<Run> grid, py, mlr;
+  std::vector<double> extras;
   for (int i = 0; i < kRepeats; ++i) {
     grid.push_back(InChild([&] { return GridImport(argc, argv, path); }));
+    double extra = 0;
+    std::ifstream(kExtraPath) >> extra;
+    extras.push_back(extra);
     py.push_back(InChild([&] { return Exec({kPython, "-c", python, path}); }));
     if (haveMiller)
       mlr.push_back(InChild([&] {
@@ -172,12 +200,15 @@ int main(int argc, char** argv) {
     gms.push_back(r.ms);
     gmb.push_back(r.peakMb);
   }
-  std::printf("CSV import of %zu MB, %d runs each (medians)\n", kFileBytes >> 20, kRepeats);
+  std::printf("CSV import of %lld rows, %.0f MB of UTF-8, %d runs each (medians)\n", kCsvRows, FileMb(path), kRepeats);
   Report("grid ImportCSVFile", grid, 0, 0);
+  std::printf("grid memory above its cells   median %8.0f MB  = %.2f x the file\n", Median(extras),
+              Median(extras) / FileMb(path));
   Report("python3 csv.reader -> list", py, Median(gms), Median(gmb));
   if (haveMiller) Report("mlr (miller) csv -> json", mlr, Median(gms), Median(gmb));
   else std::printf("mlr (miller) not installed: skipped\n");
   std::remove(path.c_str());
+  std::remove(kExtraPath.c_str());
 
   const std::string book = "/tmp/qv_grid_import_bench.xlsx";
   if (!MakeWorkbook(book)) {
