@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int LookupItems = 100000, OpenItems = 10000, Rounds = 5, OpenCycles = 10;
+constexpr int LookupItems = 100000, OpenItems = 10000, Rounds = 15, OpenCycles = 10;
 // The typed key: five letters of a text near the end of the list.
 const char kTyped[] = "zyxwv";
 
