@@ -1,8 +1,8 @@
 // The grid drop-down against Qt's own widgets, both in one process on the same texts:
 // - five keys typed into a grid drop-down of 100,000 items with its pop-up open, each key with
-//   the pop-up grid's repaint, in lmLookup and in lmNarrowDown, next to a QLineEdit whose
-//   QCompleter (popup completion over a QStringListModel of the same texts) filters and repaints
-//   its pop-up after every key;
+//   the pop-up's repaint, in lmLookup and in lmNarrowDown, next to a QLineEdit whose QCompleter
+//   (popup completion over a QStringListModel of the same texts) filters and repaints its pop-up
+//   after every key;
 // - opening (until painted) and closing a grid drop-down of 10,000 items next to a QComboBox
 //   whose view is a QTableView over the same texts.
 // Rounds alternate between the two sides; medians per key and per opening and their ratios are
@@ -11,9 +11,13 @@
 // them it measures the lookup path alone, and says so. The drop-down is an editable one
 // (dsDropDown): after each narrowing step the edit completes from the first row left and the
 // typed characters start again, so every key narrows all rows by that key's character alone and
-// the rows left after the fifth key are those holding a v. Each side's pop-up is painted into a
-// pixmap (an offscreen pop-up is not exposed within the loop, so a repaint would paint nothing);
-// the count of cycles and keys whose pop-up was shown is printed beside the figures.
+// the rows left after the fifth key are those holding a v.
+// Keys: each side gets the key as a Qt key event where a user's key goes (the focused grid of
+// our open pop-up, the completer's line edit), and after each key the pending events are
+// processed, so each side's shown windows repaint what the key changed on them, as on a screen;
+// the keys after which each pop-up received paint events are counted and printed. Openings:
+// each pop-up is painted whole into a pixmap (it has just been shown, and an offscreen window is
+// not exposed before events are processed); the cycles whose pop-up was shown are printed.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -36,7 +40,7 @@
 
 namespace {
 
-constexpr int LookupItems = 100000, OpenItems = 10000, Rounds = 5, OpenCycles = 10;
+constexpr int LookupItems = 100000, OpenItems = 10000, Rounds = 15, OpenCycles = 10;
 // The typed key: five letters of a text near the end of the list.
 const char kTyped[] = "zyxwv";
 
@@ -61,6 +65,19 @@ std::vector<std::string> Texts(int Count) {
 // offscreen window is not exposed until events are processed, and an unexposed window's repaint
 // paints nothing.
 int Paint(QWidget* Widget) { return Widget->grab().width(); }
+
+// Counts the paint events of a widget and its children.
+struct PaintCounter : QObject {
+  int count = 0;
+  void Watch(QWidget* Widget) {
+    Widget->installEventFilter(this);
+    for (QWidget* child : Widget->findChildren<QWidget*>()) child->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+};
 
 void Press(QWidget* Target, char C) {
   const QString text(QChar(static_cast<unsigned char>(C)));
@@ -117,7 +134,12 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   int rowsNarrowed = 0, completerShown = 0;
-  long painted = 0;
+  // Each side's pop-up with its children, and the keys after which it received paint events.
+  PaintCounter oursPaints, theirsPaints;
+  QWidget* ourGrid = typed->GetGrid()->Widget();
+  oursPaints.Watch(ourGrid);
+  theirsPaints.Watch(completer.popup());
+  int lookupPainted = 0, narrowPainted = 0, completerPainted = 0;
   auto oursKeys = [&](TLookupMethod Method) {
     typed->LookupMethod = Method;
     // Home clears the characters typed in the round before, as re-entering the edit would:
@@ -125,12 +147,15 @@ int main(int argc, char** argv) {
     typed->Perform(WM_KEYDOWN, VK_HOME, 0);
     typed->SetPlainText("");
     typed->DoDropDown();
+    QApplication::processEvents();
+    int& keysPainted = Method == lmLookup ? lookupPainted : narrowPainted;
     const double ms = Millis([&] {
       for (int k = 0; k < 5; ++k) {
-        typed->Perform(WM_KEYDOWN, static_cast<WPARAM>('A' + (kTyped[k] - 'a')), 0);
-        typed->Perform(WM_CHAR, static_cast<unsigned char>(kTyped[k]), 0);
-        typed->Perform(WM_KEYUP, static_cast<WPARAM>('A' + (kTyped[k] - 'a')), 0);
-        painted += Paint(typed->GetGrid()->Widget());
+        const int before = oursPaints.count;
+        // The open pop-up's grid has the focus: the keys go to it.
+        Press(ourGrid, kTyped[k]);
+        QApplication::processEvents();
+        if (oursPaints.count > before) ++keysPainted;
       }
     });
     if (Method == lmNarrowDown) rowsNarrowed = typed->GetGrid()->RowCount();
@@ -142,14 +167,17 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     const double ms = Millis([&] {
       for (int k = 0; k < 5; ++k) {
+        const int before = theirsPaints.count;
         Press(&line, kTyped[k]);
         if (completer.popup()->isVisible()) ++completerShown;
-        painted += Paint(completer.popup());
+        QApplication::processEvents();
+        if (theirsPaints.count > before) ++completerPainted;
       }
     });
     completer.popup()->hide();
     return ms / 5;
   };
+  long painted = 0;
   // Cycles in which the pop-up was really shown (open and visible) before it was painted.
   int oursShown = 0, theirsShown = 0, cycles = 0;
   auto oursOpen = [&] {
@@ -192,6 +220,8 @@ int main(int argc, char** argv) {
   std::printf("key   lmNarrowDown %9.3f ms  QCompleter %9.3f ms  ratio %.2f (goal <= 1.0)%s\n", b, c, b / c,
               rowsNarrowed > LookupItems ? " - the grid kept all rows: no filtering among its data features" : "");
   std::printf("rows left after the last narrowing key (header included): %d\n", rowsNarrowed);
+  std::printf("keys followed by paints of the pop-up: lmLookup %d, lmNarrowDown %d, completer %d (of %d each)\n",
+              lookupPainted, narrowPainted, completerPainted, 5 * Rounds);
   std::printf("open+close %d items  drop-down %9.3f ms  QComboBox+QTableView %9.3f ms  ratio %.2f (goal <= 2)\n",
               OpenItems, d, e, d / e);
   std::printf("pixels wide painted in all: %ld\n", painted);

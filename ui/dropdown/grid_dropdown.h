@@ -248,6 +248,8 @@ public:
   // One typed character looked up (or narrowed down); the found item index (UseItems) or grid
   // row, -1 when none.
   int IncrementalLookup(char Char);
+  // The found row current at the top of the open grid; unchanged when it stands there already.
+  void ShowLookupRow(int Row);
   // The overrides the grid's editor calls.
   void KeyDown(std::uint16_t& Key, TShiftState Shift) override;
   void KeyPress(char& Key) override;

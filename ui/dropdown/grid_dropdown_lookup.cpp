@@ -403,13 +403,22 @@ void TCustomQvGridDropDown::ControlKeyPress(char& Key) {
     if (row < grid_->FixedRows() || row >= grid_->RowCount()) {
       typedText_.clear();
     } else {
-      if (grid_->VisibleRowCount() + grid_->FixedRows() < grid_->RowCount()) grid_->SetTopRow(row);
-      grid_->SetRow(row);
-      grid_->SetCol(0);
-      grid_->RepaintRow(row);
+      ShowLookupRow(row);
     }
   }
   if (OnGridKeyPress) OnGridKeyPress(this, Key);
+}
+
+// The found row at the top of the view (when the rows do not all fit) and current. A key that
+// finds the row already current at the top (the next character of the same text) leaves the
+// grid as it stands: nothing on it changes, so nothing is painted again.
+void TCustomQvGridDropDown::ShowLookupRow(int Row) {
+  const int top = grid_->TopRow();
+  if (grid_->VisibleRowCount() + grid_->FixedRows() < grid_->RowCount()) grid_->SetTopRow(Row);
+  if (grid_->Row() == Row && grid_->Col() == 0 && grid_->TopRow() == top) return;
+  grid_->SetRow(Row);
+  grid_->SetCol(0);
+  grid_->RepaintRow(Row);
 }
 
 // ---- lookup of typed characters

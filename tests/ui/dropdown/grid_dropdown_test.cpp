@@ -588,3 +588,43 @@ TEST(GridDropDown, NarrowingKeyByKeyEqualsNarrowingByTheWholeKey) {
   EXPECT_EQ(s.Grid()->HiddenRowCount(), 0);
   s.d->CloseDropDown(true);
 }
+
+// Characters typed into the open grid of a list longer than the pop-up bring the found row to
+// the top and make it current; a character that finds the row already shown there changes
+// nothing. After every key the window shows what a fresh paint of the grid shows.
+TEST(GridDropDown, TypingInTheOpenGridShowsTheFoundRowAsAFreshPaintWould) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 20; ++i) names.push_back("Item " + std::to_string(100 + i));
+  for (const char* n : {"Banana", "Bandana", "Blueberry", "Cherry"}) names.push_back(n);
+  GridStage s(names);
+  s.d->SetStyle(dsDropDownList);
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  PumpList();
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  ASSERT_LT(g->VisibleRowCount() + g->FixedRows(), g->RowCount()) << "the list scrolls";
+  auto shownAsPainted = [g] {
+    const ShownPicture shown(g);
+    const ControlPicture painted(g);
+    if (shown.Width() != painted.Width() || shown.Height() != painted.Height()) return false;
+    for (int y = 0; y < shown.Height(); ++y)
+      for (int x = 0; x < shown.Width(); ++x)
+        if (shown.Pixel(x, y) != painted.Pixel(x, y)) return false;
+    return true;
+  };
+  struct Step {
+    char key;
+    std::string current;
+  };
+  const Step steps[] = {{'b', "Banana"}, {'a', "Banana"}, {'n', "Banana"}, {'d', "Bandana"}, {'a', "Bandana"}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::string(1, step.key));
+    s.TypeInGrid(step.key);
+    PumpList();
+    EXPECT_EQ(g->Cells(0, g->Row()), step.current);
+    EXPECT_EQ(g->TopRow(), std::min(g->Row(), g->RowCount() - g->VisibleRowCount()));
+    EXPECT_EQ(g->Col(), 0);
+    EXPECT_TRUE(shownAsPainted());
+  }
+  s.d->CloseDropDown(true);
+}
