@@ -136,6 +136,18 @@ StageCpu StageCpuSeconds() {
   return cpu;
 }
 
+// Adds each thread's CPU ms per picture between the two readings to Into; returns their sum.
+double AddStageCpuMs(const StageCpu& Before, const StageCpu& After, std::uint64_t Pictures,
+                     std::vector<double>* Into) {
+  double total = 0;
+  for (int i = 0; i <= kStageCount; ++i) {
+    const double used = i < kStageCount ? After.stage[i] - Before.stage[i] : After.gui - Before.gui;
+    Into[i].push_back(used * 1000 / static_cast<double>(Pictures));
+    total += used;
+  }
+  return total * 1000 / static_cast<double>(Pictures);
+}
+
 double RawRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double ForSeconds) {
   std::vector<std::uint8_t> out;
   const auto start = Clock::now();
@@ -168,13 +180,7 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   const std::uint64_t decodedNow = pipeline.Decode().Decoded() - decoded;
   if (decodedNow > 0) {
     decodeCpuMs.push_back((DecodeCpuSeconds() - cpu) * 1000 / static_cast<double>(decodedNow));
-    double total = 0;
-    for (int i = 0; i <= kStageCount; ++i) {
-      const double used = i < kStageCount ? stagesAfter.stage[i] - stagesBefore.stage[i] : stagesAfter.gui - stagesBefore.gui;
-      stageCpuMs[i].push_back(used * 1000 / static_cast<double>(decodedNow));
-      total += used;
-    }
-    pipelineCpuMs.push_back(total * 1000 / static_cast<double>(decodedNow));
+    pipelineCpuMs.push_back(AddStageCpuMs(stagesBefore, stagesAfter, decodedNow, stageCpuMs));
   }
   const double rate = static_cast<double>(rig.view->FramesReceived() - first) / seconds;
   std::printf("    sent %.0f/s, decoded %.0f/s, painted %.0f/s\n",
@@ -219,13 +225,7 @@ void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, 
               static_cast<double>(rig.view->FramesTaken() - taken) / seconds);
   if (n == 0) return;
   pacedDecodeCpuMs.push_back((DecodeCpuSeconds() - decodeCpu) * 1000 / static_cast<double>(n));
-  double total = 0;
-  for (int i = 0; i <= kStageCount; ++i) {
-    const double used = i < kStageCount ? after.stage[i] - before.stage[i] : after.gui - before.gui;
-    pacedStageCpuMs[i].push_back(used * 1000 / static_cast<double>(n));
-    total += used;
-  }
-  pacedCpuMs.push_back(total * 1000 / static_cast<double>(n));
+  pacedCpuMs.push_back(AddStageCpuMs(before, after, n, pacedStageCpuMs));
 }
 
 void PrintStages(const std::vector<double>* Stages) {
