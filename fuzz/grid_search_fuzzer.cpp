@@ -221,6 +221,8 @@ void GroupStep(TCountingGrid& G, TGridDataFeatures& F, FuzzBytes& In, Grouping& 
     case 0: {
       if (M.grouped) break;
       F.RemoveAllNodes();
+      // Rows a node in the fixed rows or around the footer keeps hidden are not in the picture.
+      const bool hidden = G.HiddenRowCount() > 0;
       M.before = Sorted(RowTexts(G, F));
       const int col = In.Next(G.ColCount());
       F.Group(col);
@@ -228,7 +230,7 @@ void GroupStep(TCountingGrid& G, TGridDataFeatures& F, FuzzBytes& In, Grouping& 
       // The group values stand in the header rows' column 1 (2 when grouping by 1) while the
       // column is out, and the nodes in column 0: only a grid that keeps both can give its rows
       // back.
-      M.checkable = M.grouped && col >= 1 && G.ColCount() >= 2;
+      M.checkable = M.grouped && col >= 1 && G.ColCount() >= 2 && !hidden;
       M.subColumn = -1;
       break;
     }
