@@ -4,53 +4,30 @@
 // each once and in their order.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/support/offscreen_app.h"
 #include "fuzz/support/data_grid_stage.h"
+#include "fuzz/support/fuzz_bytes.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/grid_support.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
 
-class Bytes {
-public:
-  Bytes(const std::uint8_t* Data, std::size_t Size) : data_(Data), size_(Size) {}
-  bool More() const { return pos_ < size_; }
-  int Next(int Mod) { return Mod <= 0 ? 0 : (pos_ < size_ ? data_[pos_++] : 0) % Mod; }
-  std::string Text(int MaxLen) {
-    static const char kChars[] = "ab AB1290*?<>=!&|;^()\"-.,\t";
-    std::string t;
-    const int n = Next(MaxLen + 1);
-    for (int i = 0; i < n; ++i) t += kChars[Next(static_cast<int>(sizeof kChars) - 1)];
-    return t;
-  }
-
-private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
-
-void Check(bool Ok, const char* What) {
-  if (Ok) return;
-  std::fprintf(stderr, "broken: %s\n", What);
-  std::abort();
-}
+constexpr std::string_view kChars = "ab AB1290*?<>=!&|;^()\"-.,\t";
 
 // The shared grid stage with four columns.
 struct Stage : DataGridStage {
   Stage() { grid->SetColCount(4); }
 };
 
-void AddCondition(TQvStringGrid& G, Bytes& In) {
+void AddCondition(TQvStringGrid& G, FuzzBytes& In) {
   TFilterData* f = G.Filter()->Add();
   f->SetColumn(In.Next(6) - 1);
-  f->SetCondition(In.Text(8));
+  f->SetCondition(In.Text(8, kChars));
   f->Operation = static_cast<TFilterOperation>(In.Next(5));
   f->Method = In.Next(2) ? fmLiteral : fmExpression;
   f->Data = static_cast<TFilterCells>(In.Next(5));
@@ -69,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Stage stage;
   TQvStringGrid& g = *stage.grid;
   TGridDataFeatures& f = *GridDataFeatures(g);
-  Bytes in(data, size);
+  FuzzBytes in(data, size);
   const int rows = 2 + in.Next(14);
   g.FilterType = in.Next(3) == 0 ? ftSuppress : ftHide;
   g.SetRowCount(rows);
@@ -79,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int r = 0; r < rows; ++r) {
     tags.push_back("#" + std::to_string(r));
     g.SetCells(0, r, tags.back());
-    for (int c = 1; c < 4; ++c) g.SetCells(c, r, in.Text(4));
+    for (int c = 1; c < 4; ++c) g.SetCells(c, r, in.Text(4, kChars));
   }
   std::string narrow;
   for (int step = 0; step < 40 && in.More(); ++step) {
@@ -93,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 2: {
         // Typing, backspace or a pasted text.
         const int kind = in.Next(3);
-        if (kind == 0) narrow += in.Text(1);
+        if (kind == 0) narrow += in.Text(1, kChars);
         else if (kind == 1 && !narrow.empty()) narrow.pop_back();
-        else narrow = in.Text(5);
+        else narrow = in.Text(5, kChars);
         f.NarrowDownFilter(narrow, static_cast<unsigned>(in.Next(4)), in.Next(5) - 1);
         break;
       }
@@ -122,10 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   f.NarrowDownFilter("", 0, -1);
   f.ExpandAllNodes();
   g.UnSuppressAllRows();
-  Check(g.RowCount() == rows, "every row is back");
+  FuzzCheck(g.RowCount() == rows, "every row is back");
   std::vector<std::string> now;
   for (int r = 0; r < rows; ++r) now.push_back(g.GetPlainCell(0, r));
-  Check(now == tags, "the rows are back in their order");
+  FuzzCheck(now == tags, "the rows are back in their order");
   f.RemoveAllNodes();
   g.Filter()->Clear();
   return 0;
