@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_reader.h"
 #include "support/offscreen_app.h"
 #include "ui/core/int_list.h"
 #include "platform/gui/forms.h"
@@ -45,18 +46,6 @@ int lastOp = -1, lastStep = -1;
       std::abort();                                                                                      \
     }                                                                                                    \
   } while (false)
-
-class Bytes {
-public:
-  Bytes(const std::uint8_t* Data, std::size_t Size) : data_(Data), size_(Size) {}
-  bool More() const { return pos_ < size_; }
-  int Next(int Mod) { return Mod <= 0 ? 0 : (pos_ < size_ ? data_[pos_++] : 0) % Mod; }
-
-private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
 
 struct RowModel {
   std::string tag;
