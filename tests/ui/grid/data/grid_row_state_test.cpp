@@ -97,21 +97,35 @@ TEST(GridRowState, InsertedColumnsTakeTheWidthKeptForTheirPlace) {
   EXPECT_EQ(g.ColWidths(3), kept + 30);
 }
 
-// Removing rows above the current one under disjunct row selection puts the current row back on
-// the row it was on, without selecting it.
+// Removing rows under disjunct row selection puts the current row back where the removal leaves
+// it: on its row when that stays, else on the last data row (never the footer row), without
+// selecting it.
 TEST(GridRowState, RemovingRowsUnderDisjunctRowSelectionPutsTheCurrentRowBack) {
-  DataGrid grid(10, 3);
-  TQvStringGrid& g = grid.g();
-  g.SetFixedRows(1);
-  g.MouseActions()->SetDisjunctRowSelect(true);
-  g.SetRow(6);
-  g.SetRowSelected(2, true);
-  grid.data().RemoveRows(3, 2);
-  EXPECT_EQ(g.Row(), 6);
-  EXPECT_EQ(g.GetPlainCell(1, 6), "r8");
-  EXPECT_TRUE(g.GetRowSelected(2));
-  EXPECT_FALSE(g.GetRowSelected(6));
-  EXPECT_EQ(g.GetSelectedRowCount(), 1);
+  struct Case {
+    const char* what;
+    int current, from, count;
+    int row;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"rows above the current one", 6, 3, 2, 6, "r8"},
+      {"the current last data row above the footer", 8, 7, 2, 6, "r6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    g.SetFixedFooters(1);
+    g.MouseActions()->SetDisjunctRowSelect(true);
+    g.SetRow(c.current);
+    g.SetRowSelected(2, true);
+    grid.data().RemoveRows(c.from, c.count);
+    EXPECT_EQ(g.Row(), c.row);
+    EXPECT_EQ(g.GetPlainCell(1, g.Row()), c.text);
+    EXPECT_TRUE(g.GetRowSelected(2));
+    EXPECT_EQ(g.GetSelectedRowCount(), 1);
+  }
 }
 
 namespace {
