@@ -20,7 +20,10 @@ public:
     ++Drops;
     return !Text.empty();
   }
-  void DropCells(TPoint, TMemoryStream&) override { ++Drops; }
+  bool DropCells(TPoint, TMemoryStream&) override {
+    ++Drops;
+    return true;
+  }
   void DropCol(TPoint, int) override { ++Drops; }
   void DropRTF(TPoint, const std::string&) override { ++Drops; }
   void DropFiles(TPoint, TStrings& Files) override { Drops += Files.Count() > 0; }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/byte_reader.h"
 #include "ui/grid/base_grid.h"
 
 namespace {
@@ -24,18 +25,6 @@ struct Cell {
   std::intptr_t tag = -1;  // -1: no property object; else the CellObject it carries
 };
 using Model = std::vector<std::vector<Cell>>;  // [row][col]
-
-class Bytes {
-public:
-  Bytes(const std::uint8_t* Data, std::size_t Size) : data_(Data), size_(Size) {}
-  bool More() const { return pos_ < size_; }
-  int Next(int Mod) { return Mod <= 0 ? 0 : (pos_ < size_ ? data_[pos_++] : 0) % Mod; }
-
-private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
 
 #define Check(Ok)                                                     \
   do {                                                                \

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/byte_reader.h"
 #include "fuzz/support/data_grid_stage.h"
 #include "fuzz/support/offscreen_app.h"
 #include "ui/core/int_list.h"
@@ -20,18 +21,6 @@
 namespace {
 
 int lastOp = -1;
-
-class Bytes {
-public:
-  Bytes(const std::uint8_t* Data, std::size_t Size) : data_(Data), size_(Size) {}
-  bool More() const { return pos_ < size_; }
-  int Next(int Mod) { return Mod <= 0 ? 0 : (pos_ < size_ ? data_[pos_++] : 0) % Mod; }
-
-private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-};
 
 #define Check(Ok)                                                                                  \
   do {                                                                                             \

@@ -325,7 +325,7 @@ HRESULT TQSGDropTarget::Drop(const std::shared_ptr<IDataObject>& Data, DWORD Key
   bool refused = false;
   switch (first) {
     case kCells:
-      if (cells) DropCells(pt, *cells);
+      refused = !cells || !DropCells(pt, *cells);
       break;
     case kRTF:
       DropRTF(pt, text);

@@ -127,9 +127,10 @@ public:
   HRESULT Drop(const std::shared_ptr<IDataObject>& Data, DWORD KeyState, POINTL Point,
                DWORD& Effect) override;
 
-  // False refuses the text drop.
+  // False refuses the drop: the dispatch then reports no effect, so a source that moved the
+  // data keeps it.
   virtual bool DropText(TPoint Pt, const std::string& Text) = 0;
-  virtual void DropCells(TPoint Pt, TMemoryStream& Stream) = 0;
+  virtual bool DropCells(TPoint Pt, TMemoryStream& Stream) = 0;
   virtual void DropCol(TPoint Pt, int Index) = 0;
   virtual void DropRTF(TPoint Pt, const std::string& Text) = 0;
   virtual void DropFiles(TPoint Pt, TStrings& Files) = 0;

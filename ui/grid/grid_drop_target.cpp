@@ -67,6 +67,13 @@ void HideHeaderDragButton(TQvStringGrid& Grid) {
   if (THeaderDragButton* button = Grid.HeaderDragButton()) button->Hide();
 }
 
+// Whether a dropped block may be written at all: as for a paste, the grid edits, pastes always
+// or selects and edits in ranges.
+bool TakesDroppedCells(TQvStringGrid& Grid) {
+  return (Grid.Options() & goEditing) || Grid.Navigation()->AllowClipboardAlways() ||
+         Grid.MouseActions()->RangeSelectAndEdit();
+}
+
 }  // namespace
 
 void TGridDropTarget::CellAt(TPoint Screen, int& ACol, int& ARow, TPoint& Client) const {
@@ -144,7 +151,8 @@ bool TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
   if (rowSelect) col = settings.OleEntireRows() ? 0 : g.FixedCols();
   bool allow = true;
   if (g.OnOleDrop) g.OnOleDrop(&g, row, col, Text, allow);
-  if (!allow) {
+  // A grid that takes no pasted text writes none of the dropped text: refused like a veto.
+  if (!allow || !TakesDroppedCells(g)) {
     HideRowArrows();
     HideHeaderDragButton(g);
     return false;
@@ -172,8 +180,15 @@ bool TGridDropTarget::DropText(TPoint Pt, const std::string& Text) {
   return true;
 }
 
-void TGridDropTarget::DropCells(TPoint Pt, TMemoryStream& Stream) {
+bool TGridDropTarget::DropCells(TPoint Pt, TMemoryStream& Stream) {
   TQvStringGrid& g = *grid_;
+  // A grid that takes no pasted cell writes none of the dropped ones: the drop is refused, so the
+  // source of a move keeps its cells.
+  if (!TakesDroppedCells(g)) {
+    HideRowArrows();
+    HideHeaderDragButton(g);
+    return false;
+  }
   Stream.Seek(0, TSeekOrigin::soBeginning);
   int col = -1, row = -1;
   TPoint client;
@@ -191,6 +206,7 @@ void TGridDropTarget::DropCells(TPoint Pt, TMemoryStream& Stream) {
   HideRowArrows();
   HideHeaderDragButton(g);
   if (g.OnOleDropped) g.OnOleDropped(&g, g.Selection());
+  return true;
 }
 
 void TGridDropTarget::DropCol(TPoint Pt, int Index) {

@@ -27,7 +27,8 @@ public:
   TQvStringGrid* Grid() const { return grid_; }
 
   bool DropText(TPoint Pt, const std::string& Text) override;
-  void DropCells(TPoint Pt, TMemoryStream& Stream) override;
+  // False, writing nothing, when the grid takes no pasted cells (no editing, no clipboard always).
+  bool DropCells(TPoint Pt, TMemoryStream& Stream) override;
   void DropCol(TPoint Pt, int Index) override;
   void DropRTF(TPoint Pt, const std::string& Text) override;
   void DropFiles(TPoint Pt, TStrings& Files) override;

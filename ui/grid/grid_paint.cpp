@@ -196,9 +196,9 @@ void TQvStringGrid::PaintListViewHeader(TCellPaint& P) {
   C.Brush().SetColor(P.BrushColor);
 }
 
-// The bar of a modified row.
+// The bar of a modified row (the flags are kept by real row).
 void TQvStringGrid::PaintModifiedBar(TCellPaint& P) {
-  if (!ShowModified()->Enabled() || P.DisplCol != 0 || !ModifiedRows()->HasValue(P.Row)) return;
+  if (!ShowModified()->Enabled() || P.DisplCol != 0 || !GetRowModified(DisplToRealRow(P.Row))) return;
   TCanvas& C = *P.Canvas;
   C.Brush().SetColor(ShowModified()->Color());
   C.Pen().SetColor(ShowModified()->Color());

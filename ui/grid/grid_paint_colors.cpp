@@ -224,8 +224,7 @@ void ApplyDisjunctSelectionColors(TQvStringGrid& G, TCellColorPass& P) {
   TMouseActions& ma = *G.MouseActions();
   const bool disjunctRows = ma.DisjunctRowSelect();
   const bool disjunctCols = ma.DisjunctColSelect();
-  P.testRow =
-      (disjunctRows && ma.RowSelectPersistent()) || G.DisabledRows()->Count() > 0 ? G.DisplToRealRow(P.row) : P.row;
+  P.testRow = disjunctRows && ma.RowSelectPersistent() ? G.DisplToRealRow(P.row) : P.row;
   P.afterEvents = P.brush.Color();
   P.fontAfterEvents = P.font.Color();
   P.arrivedSelected = (P.state & gdSelected) != 0;
@@ -280,7 +279,7 @@ void ApplyDisjunctCellColors(TQvStringGrid& G, TCellColorPass& P) {
 // other than the current one, without a gradient, shows a shade darker.
 void ApplyDisabledAndShadedColors(TQvStringGrid& G, TCellColorPass& P) {
   if (G.ApplyDisabledFont &&
-      ((G.DisabledRows()->Count() > 0 && G.DisabledRows()->HasValue(P.testRow)) || !G.Enabled()))
+      ((G.DisabledRows()->Count() > 0 && !G.GetRowEnabled(G.DisplToRealRow(P.row))) || !G.Enabled()))
     P.font.SetColor(G.DisabledFontColor);
   if (G.MouseActions()->DisjunctRowSelect() && (P.state & gdSelected) && P.row != G.Row() &&
       G.SelectionColorTo == clNone && G.ShowFocusedSelectionColor)

@@ -44,6 +44,9 @@ void TFloatingFooter::SetVisible(bool Value) {
 void TFloatingFooter::SetFooterStyle(TFooterStyle Value) {
   footerStyle_ = Value;
   if (!grid_) return;
+  // A shown footer that becomes the last row is a fixed footer row at once, as when it is shown.
+  if (auto* grid = dynamic_cast<TQvStringGrid*>(grid_); grid && visible_)
+    grid->SetFixedFooters(footerStyle_ == fsFixedLastRow ? 1 : 0);
   if (!Designing()) AdjustAddedRow();
   grid_->SetFooterInLastRow(visible_);
   grid_->Invalidate();

@@ -181,6 +181,8 @@ public:
   virtual void TrimCells(int, int, int, int) {}
   virtual void SubGroupByColumn(int) {}
   virtual void RemoveGroupLevel(int) {}
+  // Exchanges two displayed rows with everything that moves with a row in a sort.
+  virtual void SwapRows(int, int) {}
   virtual void SortByColumn(int) {}
   virtual void SortByIndexColumns() {}
   virtual void SortWithinNodes() {}

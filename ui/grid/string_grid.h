@@ -892,6 +892,8 @@ public:
   void DropHiddenRowCache() { hiddenRowCache_.clear(); }
   int DisplToRealRow(int ADisplRow) const;
   int RealToDisplRow(int ARealRow) const;
+  // The real rows of Count displayed rows from AFirstDispl, found in one pass.
+  std::vector<int> DisplToRealRows(int AFirstDispl, int Count) const;
   int ToRealRow(int ADisplRow) const { return DisplToRealRow(ADisplRow); }
   int ToDisplRow(int ARealRow) const { return RealToDisplRow(ARealRow); }
   void SuppressRow(int ARow) { SuppressRows(ARow, ARow); }
@@ -927,7 +929,8 @@ public:
   void MoveColumn(int FromIndex, int ToIndex) override;
   // Moves a row; its modified mark and the controls placed in its cells go with it.
   void MoveRow(int FromIndex, int ToIndex) override;
-  // The controls placed in cells (display columns).
+  // The controls placed in cells, each at its real column (a hidden column's controls hide) and
+  // its displayed row.
   TQvControlList* CellControls() const { return cellControls_.get(); }
   // Places the listed controls over their cells (a control whose cell is out of view hides);
   // Rebuild first lists every cell whose property object holds a control. Nothing before the
@@ -957,7 +960,7 @@ public:
   // Navigation skips fixed cells (SkipFixedCells) or cells it may not edit (SkipReadOnly).
   static bool IsCellSkipped(TQvStringGrid& Grid, int ACol, int ARow);
   int GetNodeIndent(int ARow) override;
-  // Modified rows: one mark per row (ShowModified).
+  // Modified rows: one mark per real row (ShowModified); hiding a row moves no mark.
   bool GetRowModified(int ARow) const;
   void SetRowModified(int ARow, bool Value);
 
@@ -979,6 +982,7 @@ public:
   void SetColSelected(int ACol, bool State);
   void ClearColSelection();
   void SyncColSelection(bool Force);
+  // The disabled flags: one per real row, like the modified marks.
   bool GetRowEnabled(int ARow) const;
   void SetRowEnabled(int ARow, bool State);
   bool RowsEnabledChanged = false;
@@ -1149,9 +1153,10 @@ public:
   virtual void ResumeRowHeightsChanged() { rowHeightsSuspended_ = false; }
   virtual bool TabAdvanceAllowed() { return true; }
   virtual bool WantsTabFromEditor();
-  // Inserts an empty row at ARow (through the data features; node-aware in a grid with nodes).
+  // Inserts an empty row at displayed row ARow (through the data features; node-aware in a grid
+  // with nodes, whose operations take the row's real number).
   virtual void InsertRowAt(int ARow);
-  // Removes row ARow with its in-cell controls; the only data row of a grid without
+  // Removes displayed row ARow with its in-cell controls; the only data row of a grid without
   // FixedRowAlways is emptied instead (node-aware in a grid with nodes); then OnAutoDeleteRow.
   virtual void DeleteRowAt(int ARow);
   bool HasCellBorderEvent() override { return static_cast<bool>(OnGetCellBorder); }

@@ -391,6 +391,7 @@ void TQvStringGrid::HideColumns(int FromCol, int ToCol) {
     if (Col() == ColCount() - 1 && Col() > 0) SetCurrentCol(Col() - 1);
     TBaseGrid::SetColCount(ColCount() - 1);
   }
+  UpdateCellControls(false);
   Invalidate();
 }
 
@@ -410,6 +411,7 @@ void TQvStringGrid::UnHideColumns(int FromCol, int ToCol) {
     for (int c = ColCount() - 1; c > d; --c) SetColWidths(c, ColWidths(c - 1));
     SetColWidths(d, hiddenColWidths_[i]);
   }
+  UpdateCellControls(false);
   Invalidate();
 }
 
@@ -487,6 +489,27 @@ int TQvStringGrid::DisplToRealRow(int ADisplRow) const {
     ++real;
   }
   return real;
+}
+
+std::vector<int> TQvStringGrid::DisplToRealRows(int AFirstDispl, int Count) const {
+  std::vector<int> reals;
+  if (Count <= 0) return reals;
+  reals.reserve(static_cast<std::size_t>(Count));
+  int real = DisplToRealRow(AFirstDispl);
+  if (HiddenRowCount() == 0) {
+    for (int k = 0; k < Count; ++k) reals.push_back(real + k);
+    return reals;
+  }
+  const std::vector<int>& hidden = HiddenRowCache();
+  auto next = std::upper_bound(hidden.begin(), hidden.end(), real);
+  for (int k = 0; k < Count; ++k) {
+    reals.push_back(real++);
+    while (next != hidden.end() && *next == real) {
+      ++real;
+      ++next;
+    }
+  }
+  return reals;
 }
 
 int TQvStringGrid::RealToDisplRow(int ARealRow) const {

@@ -102,9 +102,10 @@ void TQvStringGrid::InsertRowAt(int ARow) {
   if (!HasNodes()) {
     data_->InsertRows(ARow, 1, true);
   } else if (GetParentNodeRow(ARow) >= 0) {
-    data_->InsertRowInNode(ARow, 1);
+    // The node operations take real rows.
+    data_->InsertRowInNode(DisplToRealRow(ARow), 1);
   } else {
-    data_->InsertRowOutsideNodes(ARow);
+    data_->InsertRowOutsideNodes(ARow < RowCount() ? DisplToRealRow(ARow) : GetRowCountWithHidden());
   }
 }
 
@@ -112,7 +113,7 @@ void TQvStringGrid::DeleteRowAt(int ARow) {
   if (ARow < 0 || ARow >= RowCount()) return;
   if (HasNodes()) {
     if (GetParentNodeRow(ARow) >= 0)
-      data_->RemoveRowInNode(ARow);
+      data_->RemoveRowInNode(DisplToRealRow(ARow));
     else
       data_->RemoveRowOutsideNodes(ARow);
   } else {

@@ -1,6 +1,7 @@
 // The string grid's moves of columns, rows and row blocks (filters and modified marks follow),
 // scrolling a cell into view, the hidden selection and the automatic merges of listed columns.
 #include <algorithm>
+#include <vector>
 
 #include "platform/base/swallow.h"
 #include "platform/gui/scrollbar.h"
@@ -64,8 +65,10 @@ void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
       data_->GetGroupColumn() >= 0 && (grouping_->MergeHeader() || grouping_->MergeSummary());
   if (remerge) data_->UnmergeGroupRows();
   KeepNodeTextsInFirstColumn(FromIndex, ToIndex);
+  // The controls are kept by real column: they move as the real columns do.
+  const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
   TBaseGrid::MoveColumn(FromIndex, ToIndex);
-  ShiftCellControls(true, FromIndex, ToIndex);
+  ShiftCellControls(true, realFrom, realTo);
   if (remerge) data_->MergeGroupRows();
   EnhRowColMove = enh;
 }
@@ -101,17 +104,24 @@ void TQvStringGrid::ShiftCellControls(bool Columns, int FromIndex, int ToIndex) 
 }
 
 void TQvStringGrid::UpdateCellControls(bool Rebuild) {
-  if (!HandleCreated() || destroying_) return;
+  // While the grid goes, the controls of its owner may be gone already.
+  if (!HandleCreated() || destroying_ || (ComponentState() & csDestroying)) return;
+  // The list keeps each control at its real column: a hidden column's controls hide and stay
+  // with it.
   if (Rebuild) {
     cellControls_->ClearControls();
     for (int r = 0; r < RowCount(); ++r)
-      for (int c = 0; c < ColCount(); ++c)
-        if (TControl* control = GetCellControl(DisplToRealCol(c), r)) cellControls_->AddControl(c, r, control);
+      for (int c = 0; c < GetAllColCount(); ++c)
+        if (TControl* control = GetCellControl(c, r)) cellControls_->AddControl(c, r, control);
   }
   PlaceCellScrollBar();
   for (int i = 0; i < cellControls_->Count(); ++i) {
     const TControlItem* item = cellControls_->GetItem(i);
-    if (item->Control) PlaceCellControl(*item->Control, item->Column, item->RowIndex);
+    if (!item->Control) continue;
+    if (IsHiddenColumn(item->Column))
+      item->Control->SetVisible(false);
+    else
+      PlaceCellControl(*item->Control, RealToDisplCol(item->Column), item->RowIndex);
   }
 }
 
@@ -190,13 +200,28 @@ void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {
   ShiftCellControls(false, FromIndex, ToIndex);
 }
 
+namespace {
+// A displayed row moved from From to To: the flags of a list kept by real row follow it over the
+// real rows of the displayed rows between, and the hidden rows between keep theirs.
+void MoveRealRowFlag(const TQvStringGrid& G, TIntList& List, int From, int To) {
+  const int lo = std::min(From, To), hi = std::max(From, To);
+  if (List.Count() == 0 || List.Count() <= G.DisplToRealRow(lo)) return;
+  const std::vector<int> reals = G.DisplToRealRows(lo, hi - lo + 1);
+  std::vector<int> flags;
+  while (List.Count() <= reals.back()) List.Insert(List.Count(), 0);
+  for (const int r : reals) flags.push_back(List.Items(r));
+  if (From < To)
+    std::rotate(flags.begin(), flags.begin() + 1, flags.end());
+  else
+    std::rotate(flags.rbegin(), flags.rbegin() + 1, flags.rend());
+  for (std::size_t i = 0; i < reals.size(); ++i)
+    if (List.Items(reals[i]) != flags[i]) List.SetItem(reals[i], flags[i]);
+}
+}  // namespace
+
 void TQvStringGrid::RowContentsMoved(int FromIndex, int ToIndex) {
-  if (showModified_->Enabled()) {
-    while (modifiedRows_->Count() < RowCount() + 1) modifiedRows_->Insert(modifiedRows_->Count(), 0);
-    const int mark = modifiedRows_->Items(FromIndex);
-    modifiedRows_->DeleteAt(FromIndex);
-    modifiedRows_->Insert(ToIndex, mark);
-  }
+  if (showModified_->Enabled()) MoveRealRowFlag(*this, *modifiedRows_, FromIndex, ToIndex);
+  MoveRealRowFlag(*this, *disabledRows_, FromIndex, ToIndex);
   // The property objects know their cell: they follow their new rows.
   for (int r = std::min(FromIndex, ToIndex); r <= std::max(FromIndex, ToIndex); ++r)
     for (int c = 0; c < GetAllColCount(); ++c)
@@ -241,7 +266,10 @@ void TQvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
     }
     MovedInGesture = true;
   }
-  TBaseGrid::ColumnMoved(FromIndex, ToIndex);
+  // The current cell follows the displayed columns; OnColumnMoved names the real ones, which
+  // differ from them right of a hidden column.
+  TCustomGrid::ColumnMoved(FromIndex, ToIndex);
+  if (OnColumnMoved) OnColumnMoved(this, realFrom, realTo);
   MoveHiddenRowTexts(realFrom, realTo);
   TSortSettings& sort = *sortSettings_;
   if (sort.Column() >= 0) sort.SetColumn(FollowColumnMove(sort.Column(), realFrom, realTo));

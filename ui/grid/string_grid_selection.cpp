@@ -155,9 +155,9 @@ bool TQvStringGrid::GetRowEnabled(int ARow) const {
 void TQvStringGrid::SetRowEnabled(int ARow, bool State) {
   if (ARow < 0) return;
   // A disabled row does not stay current: the first enabled other row takes over.
-  if (ARow == Row() && !State) {
+  if (ARow == DisplToRealRow(Row()) && !State) {
     for (int r = TBaseGrid::FixedRows(); r < RowCount(); ++r)
-      if (r != ARow && GetRowEnabled(r)) {
+      if (r != Row() && GetRowEnabled(DisplToRealRow(r))) {
         SetCurrentRow(r);
         break;
       }
@@ -165,7 +165,7 @@ void TQvStringGrid::SetRowEnabled(int ARow, bool State) {
   while (disabledRows_->Count() <= ARow) disabledRows_->Insert(disabledRows_->Count(), 0);
   disabledRows_->SetItem(ARow, State ? 0 : 1);
   RowsEnabledChanged = true;
-  RepaintRow(ARow);
+  RepaintRow(RealToDisplRow(ARow));
 }
 
 // --- repainting and the current cell

@@ -37,8 +37,9 @@ public:
     Log.push_back("text:" + Text);
     return TextResult;
   }
-  void DropCells(TPoint, TMemoryStream& Stream) override {
+  bool DropCells(TPoint, TMemoryStream& Stream) override {
     Log.push_back("cells:" + std::string(Stream.Bytes().begin(), Stream.Bytes().end()));
+    return TextResult;
   }
   void DropCol(TPoint, int Index) override { Log.push_back("col:" + std::to_string(Index)); }
   void DropRTF(TPoint, const std::string& Text) override { Log.push_back("rtf:" + Text); }

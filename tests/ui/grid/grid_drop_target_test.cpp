@@ -70,6 +70,8 @@ struct DropStage {
     grid->SetFixedCols(1);
     grid->SetDefaultColWidth(64);
     grid->SetDefaultRowHeight(22);
+    // A grid takes dropped texts and cells as it takes pasted ones: while it edits.
+    grid->SetOptions(grid->Options() | goEditing);
     form.Show();
     grid->DragDropSettings()->SetOleDropTarget(true);
   }

@@ -467,13 +467,14 @@ TEST(GridPaintColors, DisjunctRowsDisabledRowsAndModifiedBar) {
   EXPECT_EQ(Resolve(g, 2, 3).brush, clWhite);
   EXPECT_FALSE(Resolve(g, 2, 3).state & gdSelected);
 
-  g.DisabledRows()->Add(3);
+  g.SetRowEnabled(3, false);
   EXPECT_EQ(Resolve(g, 2, 3).font, g.DisabledFontColor);
   EXPECT_NE(Resolve(g, 2, 1).font, g.DisabledFontColor);
+  EXPECT_NE(Resolve(g, 2, 0).font, g.DisabledFontColor);
 
   g.ShowModified()->SetEnabled(true);
   g.ShowModified()->SetColor(clRed);
-  g.ModifiedRows()->Add(2);
+  g.SetRowModified(2, true);
   s.Show();
   ControlPicture p(&g);
   const TRect m = s.Cell(0, 2), n = s.Cell(0, 3);

@@ -115,7 +115,7 @@ void TGridDataFeatures::ClearSelectionForCut(const TGridRect& Sel) {
     for (int r = g.FixedRows(); r < g.RowCount(); ++r)
       if (g.GetRowSelected(mouse.RowSelectPersistent() ? g.ToRealRow(r) : r)) {
         ClearRows(r, 1);
-        if (modified) g.SetRowModified(r, true);
+        if (modified) g.SetRowModified(g.DisplToRealRow(r), true);
       }
     return;
   }
@@ -137,7 +137,7 @@ void TGridDataFeatures::ClearSelectionForCut(const TGridRect& Sel) {
       }
   }
   if (modified)
-    for (int r = Sel.Top; r <= Sel.Bottom; ++r) g.SetRowModified(r, true);
+    for (int r = Sel.Top; r <= Sel.Bottom; ++r) g.SetRowModified(g.DisplToRealRow(r), true);
   if (g.Navigation()->AllowFmtClipboard())
     g.FreeCellPropertiesRange(g.DisplToRealCol(Sel.Left), Sel.Top, g.DisplToRealCol(Sel.Right), Sel.Bottom);
 }
@@ -190,7 +190,7 @@ void TGridDataFeatures::WriteCellWithUndo(int ACol, int ARow, const std::string&
 void TGridDataFeatures::MarkRowsModified(const TPoint&, const TGridRect& Block, bool) {
   TQvStringGrid& g = g_;
   if (!g.ShowModified()->Enabled()) return;
-  for (int r = std::max(0, Block.Top); r <= Block.Bottom && r < g.RowCount(); ++r) g.SetRowModified(r, true);
+  for (int r = std::max(0, Block.Top); r <= Block.Bottom && r < g.RowCount(); ++r) g.SetRowModified(g.DisplToRealRow(r), true);
 }
 
 // The before-paste events (wide for an encoded wide text); false when the cell is to be skipped.

@@ -39,6 +39,27 @@ private:
   std::vector<int> hidden_;
 };
 
+// The cells that hidden rows keep take the same column insertion (Count > 0) or removal
+// (Count < 0) as the shown rows: a removed cell's property object goes with it.
+void ShiftHiddenRowCells(TQvStringGrid& Grid, int ACol, int Count) {
+  TGridItems& items = *Grid.HiddenRowItems();
+  for (int i = 0; i < items.Count(); ++i) {
+    TStrings& cells = items.Items(i)->Items();
+    if (ACol >= cells.Count()) continue;
+    if (Count > 0) {
+      for (int k = 0; k < Count; ++k) cells.InsertObject(ACol, std::string(), nullptr);
+      continue;
+    }
+    for (int k = 0; k < -Count && ACol < cells.Count(); ++k) {
+      if (auto* p = dynamic_cast<TCellProperties*>(cells.GetObject(ACol))) {
+        if (p->Graphic && CellOwnsGraphic(p->Graphic)) delete p->Graphic;
+        delete p;
+      }
+      cells.Delete(ACol);
+    }
+  }
+}
+
 }  // namespace
 
 // --- clearing
@@ -166,8 +187,14 @@ void TGridDataFeatures::InsertCols(int ACol, int Count) {
       g_.SetObjects(c, r, nullptr);
     }
   }
+  ShiftHiddenRowCells(g_, ACol, Count);
   for (int c = all - 1; c >= ACol + Count; --c) g_.SetColWidths(c, widths[c - Count]);
-  for (int c = ACol; c < ACol + Count && c < all; ++c) g_.SetColWidths(c, g_.DefaultColWidth());
+  // A new column takes the width kept for its place, the default width when none is kept.
+  const std::vector<int>& kept = g_.ColWidthsKept();
+  for (int c = ACol; c < ACol + Count && c < all; ++c) {
+    const int keptWidth = c < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(c)] : 0;
+    g_.SetColWidths(c, keptWidth != 0 ? keptWidth : g_.DefaultColWidth());
+  }
   ReportChanged(ACol, 0, all - 1, g_.RowCount() - 1);
 }
 
@@ -189,6 +216,7 @@ void TGridDataFeatures::RemoveCols(int ACol, int Count) {
       g_.SetObjects(c, r, nullptr);
     }
   }
+  ShiftHiddenRowCells(g_, ACol, -Count);
   for (int c = ACol; c + Count < all; ++c) g_.SetColWidths(c, g_.ColWidths(c + Count));
   g_.SetColCount(all - Count);
   ReportChanged(ACol, 0, ACol + Count, g_.RowCount() - 1);

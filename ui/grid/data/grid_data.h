@@ -98,8 +98,10 @@ public:
   // Back to the order before the first sort (nothing in a grid with nodes, or when the kept
   // order is not as long as the grid); SortSettings.Column becomes -1.
   void RestoreRowOrder() override;
-  // Exchanges two rows with everything that moves with a row in a sort.
-  void SwapRows(int Row1, int Row2);
+  // Exchanges two displayed rows with everything that moves with a row in a sort (the per-row
+  // flags kept by real row at the rows' real places). Overridable: the exchange-by-exchange sorts
+  // and the restoring of the row order call it for every exchange.
+  void SwapRows(int Row1, int Row2) override;
   // -1, 0 or 1.
   int CompareCells(int ACol, int Row1, int Row2, bool Descending);
   int CompareRows(int ACol, int Row1, int Row2);

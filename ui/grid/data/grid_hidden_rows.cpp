@@ -76,14 +76,14 @@ void TGridDataFeatures::TakeRowControls(TGridItem& Item) {
     TControlItem* item = controls.GetItem(i);
     if (item->RowIndex != Item.Idx()) continue;
     if (item->Control) item->Control->SetVisible(false);
-    Item.Controls().push_back({g_.DisplToRealCol(item->Column), item->Control});
+    Item.Controls().push_back({item->Column, item->Control});
     controls.DeleteItem(i);
   }
 }
 
 void TGridDataFeatures::GiveRowControlsBack(TGridItem& Item) {
   for (const TGridItem::TCellControl& control : Item.Controls())
-    g_.CellControls()->AddControl(g_.RealToDisplCol(control.Col), Item.Idx(), control.Control);
+    g_.CellControls()->AddControl(control.Col, Item.Idx(), control.Control);
   Item.Controls().clear();
 }
 

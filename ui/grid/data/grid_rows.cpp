@@ -86,8 +86,9 @@ void TGridDataFeatures::RotateRows(int First, int Middle, int Last) {
 }
 
 void TGridDataFeatures::ShiftRowStateForInsert(int ARow, int RealRow, int Count) {
-  if (g_.ShowModified()->Enabled()) InsertFalseEntries(*g_.ModifiedRows(), ARow, Count);
-  InsertFalseEntries(*g_.DisabledRows(), ARow, Count);
+  // The modified and disabled flags are kept by real row.
+  if (g_.ShowModified()->Enabled()) InsertFalseEntries(*g_.ModifiedRows(), RealRow, Count);
+  InsertFalseEntries(*g_.DisabledRows(), RealRow, Count);
   // A suppressed row's kept height stays with it; the new rows keep the default height.
   std::vector<int>& kept = g_.RowHeightsKept();
   if (ARow < static_cast<int>(kept.size())) kept.insert(kept.begin() + ARow, Count, g_.DefaultRowHeight());
@@ -106,13 +107,14 @@ void TGridDataFeatures::ShiftRowStateForInsert(int ARow, int RealRow, int Count)
 
 void TGridDataFeatures::ShiftRowStateForRemoval(int ARow, int Count) {
   // The real rows that go, ascending: hidden rows between them stay hidden.
-  std::vector<int> gone;
-  for (int i = 0; i < Count; ++i) gone.push_back(g_.DisplToRealRow(ARow + i));
+  const std::vector<int> gone = g_.DisplToRealRows(ARow, Count);
   auto goneBelow = [&gone](int Real) {
     return static_cast<int>(std::lower_bound(gone.begin(), gone.end(), Real) - gone.begin());
   };
-  DeleteEntries(*g_.ModifiedRows(), ARow, Count);
-  DeleteEntries(*g_.DisabledRows(), ARow, Count);
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+    DeleteEntries(*g_.ModifiedRows(), *it, 1);
+    DeleteEntries(*g_.DisabledRows(), *it, 1);
+  }
   std::vector<int>& kept = g_.RowHeightsKept();
   if (ARow < static_cast<int>(kept.size()))
     kept.erase(kept.begin() + ARow, kept.begin() + std::min<int>(ARow + Count, static_cast<int>(kept.size())));
@@ -273,13 +275,14 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
     const int lastWidth = g_.ColCount() > 0 ? g_.ColWidths(g_.ColCount() - 1) : 0;
     const int top = g_.TopRow(), current = g_.Row(), fixed = g_.TBaseGrid::FixedRows();
     FooterParked footer(g_);
+    // The disjunct row selection is off meanwhile, so that putting the current row back selects
+    // nothing.
+    const bool disjunct = g_.MouseActions()->DisjunctRowSelect();
+    g_.MouseActions()->SetDisjunctRowSelect(false);
     CutRows(ARow, Count);
     if (g_.Row() >= g_.RowCount()) g_.SetCurrentRow(g_.RowCount() - 1);
-    if (g_.MouseActions()->DisjunctRowSelect()) {
-      if (g_.RowCount() - g_.FixedFooters() <= fixed) g_.HideSelection();
-    } else {
-      PlaceCurrentAfterRemoval(current, top, true, fixed);
-    }
+    PlaceCurrentAfterRemoval(current, top, true, fixed);
+    g_.MouseActions()->SetDisjunctRowSelect(disjunct);
     if (g_.ColCount() > 0) g_.SetColWidths(g_.ColCount() - 1, lastWidth);
   }
   ReportChanged(0, ARow, g_.ColCount() - 1, ARow + Count);

@@ -64,7 +64,7 @@ void TGridDataFeatures::SmartFillOneValue(const TGridRect& Sel) {
       if (!OfferPastedCell(c, r, v)) continue;
       WriteCellWithUndo(c, r, v);
       ReportPastedCell(c, r, v);
-      if (g.ShowModified()->Enabled()) g.SetRowModified(r, true);
+      if (g.ShowModified()->Enabled()) g.SetRowModified(g.DisplToRealRow(r), true);
     }
 }
 
@@ -122,7 +122,7 @@ bool TGridDataFeatures::SmartFillSeries(const TGridRect& Sel, int Period) {
       if (!OfferPastedCell(c, r, v)) continue;
       WriteCellWithUndo(c, r, v);
       ReportPastedCell(c, r, v);
-      if (g.ShowModified()->Enabled()) g.SetRowModified(r, true);
+      if (g.ShowModified()->Enabled()) g.SetRowModified(g.DisplToRealRow(r), true);
     }
     return false;
   }

@@ -97,6 +97,8 @@ public:
   TSortRun& operator=(const TSortRun&) = delete;
 
   int OldRows() const { return oldRows_; }
+  // The fixed footer rows from before the run: the parked floating footer counts none meanwhile.
+  int Footers() const { return footers_; }
   int Current() const { return current_; }
   // The spare rows borrow other rows' objects: they are emptied without freeing.
   void ClearSpareRows() {
@@ -134,12 +136,14 @@ int TGridDataFeatures::SelectedFlagRow(int ARow) const {
 void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   if (Row1 == Row2) return;
   ExchangeEntries(*g_.InitialRowOrder(), Row1, Row2);
+  // The modified and disabled flags are kept by real row.
+  const int real1 = SelectedFlagRow(Row1), real2 = SelectedFlagRow(Row2);
   if (g_.DisabledRows()->Count() > 0) {
-    const bool e1 = g_.GetRowEnabled(Row1), e2 = g_.GetRowEnabled(Row2);
+    const bool e1 = g_.GetRowEnabled(real1), e2 = g_.GetRowEnabled(real2);
     if (e1 != e2) {
       TIntList& disabled = *g_.DisabledRows();
-      while (disabled.Count() <= std::max(Row1, Row2)) disabled.Insert(disabled.Count(), 0);
-      ExchangeEntries(disabled, Row1, Row2);
+      while (disabled.Count() <= std::max(real1, real2)) disabled.Insert(disabled.Count(), 0);
+      ExchangeEntries(disabled, real1, real2);
     }
   }
   if (g_.SortSettings()->SingleColumn()) {
@@ -161,9 +165,9 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     ExchangeFlags(g_.RowSelectedFlags(), SelectedFlagRow(Row1), SelectedFlagRow(Row2));
   if (g_.ShowModified()->Enabled()) {
     TIntList& modified = *g_.ModifiedRows();
-    if (g_.GetRowModified(Row1) != g_.GetRowModified(Row2)) {
-      while (modified.Count() <= std::max(Row1, Row2)) modified.Insert(modified.Count(), 0);
-      ExchangeEntries(modified, Row1, Row2);
+    if (g_.GetRowModified(real1) != g_.GetRowModified(real2)) {
+      while (modified.Count() <= std::max(real1, real2)) modified.Insert(modified.Count(), 0);
+      ExchangeEntries(modified, real1, real2);
     }
   }
   if (trackedRow_ == Row1)
@@ -250,6 +254,24 @@ void PermuteEntries(TIntList& List, const std::vector<int>& Order, int L) {
   for (int k = 0; k < n; ++k) List.SetItem(L + k, moved[static_cast<std::size_t>(k)]);
 }
 
+// The same for a list kept by real row: the displayed rows L.. stand at their real rows, and the
+// hidden rows between them keep their entries.
+void PermuteRealEntries(const TQvStringGrid& G, TIntList& List, const std::vector<int>& Order, int L) {
+  if (G.HiddenRowCount() == 0) {
+    PermuteEntries(List, Order, L);
+    return;
+  }
+  const int n = static_cast<int>(Order.size());
+  if (n == 0) return;
+  const std::vector<int> reals = G.DisplToRealRows(L, n);
+  if (List.Count() <= reals.front()) return;
+  while (List.Count() <= reals.back()) List.Insert(List.Count(), 0);
+  std::vector<int> moved(Order.size());
+  for (int k = 0; k < n; ++k)
+    moved[static_cast<std::size_t>(k)] = List.Items(reals[static_cast<std::size_t>(Order[static_cast<std::size_t>(k)] - L)]);
+  for (int k = 0; k < n; ++k) List.SetItem(reals[static_cast<std::size_t>(k)], moved[static_cast<std::size_t>(k)]);
+}
+
 }  // namespace
 
 bool TGridDataFeatures::RowStateMovesInOnePass(int L, int Count) {
@@ -289,8 +311,8 @@ void TGridDataFeatures::MoveRowsToOrder(const std::vector<int>& Order, int L) {
 void TGridDataFeatures::MoveRowStateToOrder(const std::vector<int>& Order, int L) {
   const int n = static_cast<int>(Order.size());
   PermuteEntries(*g_.InitialRowOrder(), Order, L);
-  if (g_.DisabledRows()->Count() > 0) PermuteEntries(*g_.DisabledRows(), Order, L);
-  if (g_.ShowModified()->Enabled()) PermuteEntries(*g_.ModifiedRows(), Order, L);
+  if (g_.DisabledRows()->Count() > 0) PermuteRealEntries(g_, *g_.DisabledRows(), Order, L);
+  if (g_.ShowModified()->Enabled()) PermuteRealEntries(g_, *g_.ModifiedRows(), Order, L);
   std::vector<int>& kept = g_.RowHeightsKept();
   if (!kept.empty()) {
     std::vector<int> moved(Order.size());
@@ -491,7 +513,7 @@ void TGridDataFeatures::SortByColumn(int ACol) {
     TSortRun run(*this);
     // The focus waits on the last row, so that the tracked row is a move away afterwards.
     if (moveRow && !disjunct) MoveSortFocus(run.OldRows() - 1, true);
-    const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
+    const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - run.Footers() - 1;
     if (!SortRowsByKeys(ACol, first, last)) QuickSortRows(ACol, first, last);
     run.ClearSpareRows();
     oldCurrent = run.Current();
@@ -529,7 +551,7 @@ void TGridDataFeatures::SortByIndexColumns() {
     } back{g_, disjunct};
     MoveSortFocus(run.OldRows(), false);
   }
-  const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
+  const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - run.Footers() - 1;
   if (!SortRowsByIndexKeys(first, last)) QuickSortRowsByIndex(0, first, last);
   run.ClearSpareRows();
   if (moveRow && trackedRow_ >= 0 && trackedRow_ < run.OldRows()) {
@@ -562,7 +584,7 @@ void TGridDataFeatures::SortNodeChildren(bool ByIndex) {
   const int oldCurrent = run.Current();
   // The focus waits on the first spare row, as quietly as in the sort by column.
   if (moveRow) MoveSortFocus(run.OldRows(), true);
-  const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - g_.FixedFooters() - 1;
+  const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - run.Footers() - 1;
   int deepest = -1;
   for (int r = first; r <= last; ++r)
     if (g_.IsNodeRow(r)) deepest = std::max(deepest, NodeLevelAt(g_, r));

@@ -246,7 +246,7 @@ bool TGridEditCycle::ValidateEditText(const std::string& Value) {
       if (value != startText_) {
         modified_ = true;
         if (grid_.FixedCols() > 0) {
-          grid_.SetRowModified(grid_.Row(), true);
+          grid_.SetRowModified(grid_.DisplToRealRow(grid_.Row()), true);
           if (grid_.ShowModified()->Enabled()) grid_.RepaintCell(0, grid_.Row());
         }
       }
@@ -324,7 +324,7 @@ bool TGridEditCycle::ValidateEditWideText(const std::u16string& Value) {
       if (changed) {
         modified_ = true;
         if (grid_.ShowModified()->Enabled() && grid_.FixedCols() > 0) {
-          grid_.SetRowModified(row, true);
+          grid_.SetRowModified(grid_.DisplToRealRow(row), true);
           grid_.RepaintCell(0, row);
         }
       }

@@ -177,7 +177,7 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
   if (MoveFromMergedCell(real, ARow)) return false;
   if (ACol == 0 && grid_.HasNodes() && !(grid_.Options() & goRowSelect)) return false;
   if (grid_.DisabledRows()->Count() > 0 && grid_.Navigation()->SkipDisabledRows() &&
-      !grid_.GetRowEnabled(ARow))
+      !grid_.GetRowEnabled(grid_.DisplToRealRow(ARow)))
     return false;
 
   const int oldCol = grid_.Col(), oldRow = grid_.Row();

@@ -221,12 +221,12 @@ void TGridEditCycle::SkipDisabledRowsByKey(std::uint16_t Key, int RowBefore) {
   if (g.DisabledRows()->Count() == 0 || !g.Navigation()->SkipDisabledRows() || g.Row() != RowBefore) return;
   if (Key == VK_UP) {
     int r = RowBefore - 1;
-    while (r > g.FixedRows() && !g.GetRowEnabled(r)) --r;
-    if (r >= g.FixedRows() && g.GetRowEnabled(r)) g.SetCurrentRow(r);
+    while (r > g.FixedRows() && !g.GetRowEnabled(g.DisplToRealRow(r))) --r;
+    if (r >= g.FixedRows() && g.GetRowEnabled(g.DisplToRealRow(r))) g.SetCurrentRow(r);
   } else if (Key == VK_DOWN) {
     int r = RowBefore + 1;
-    while (r < g.RowCount() - 1 && !g.GetRowEnabled(r)) ++r;
-    if (r <= g.RowCount() - 1 && g.GetRowEnabled(r)) g.SetCurrentRow(r);
+    while (r < g.RowCount() - 1 && !g.GetRowEnabled(g.DisplToRealRow(r))) ++r;
+    if (r <= g.RowCount() - 1 && g.GetRowEnabled(g.DisplToRealRow(r))) g.SetCurrentRow(r);
   }
 }
 
@@ -527,7 +527,7 @@ void TGridEditCycle::ControlCellKey(const TKeyPress& K) {
   if ((canEdit || look->CheckAlwaysActive()) && space && type == ctCheckBox) {
     g.ToggleCheckBox(real, row, true);
     if (g.ShowModified()->Enabled()) {
-      g.SetRowModified(row, true);
+      g.SetRowModified(g.DisplToRealRow(row), true);
       g.RepaintCell(0, row);
     }
     bool state = false;
@@ -817,25 +817,31 @@ bool TGridEditCycle::InsertRowByKey(const TKeyPress& K) {
   bool canInsert = true;
   g.DoCanInsertRow(g.Row(), canInsert);
   if (!canInsert) return false;
+  // The row the user pointed at is a real row; InsertRowAt takes the displayed row it has once
+  // the filter is off (a contracted node still hides rows then).
   const int realRow = g.DisplToRealRow(g.Row());
   // The rows a filter hides come back for the insertion.
   const bool filtered = g.FilterActive;
   if (filtered) g.DataServices().SetFilterActive(false);
-  if (realRow < g.RowCount()) g.SetRow(realRow);
-  int at = realRow;
+  const int displRow = g.RealToDisplRow(realRow);
+  if (displRow < g.RowCount()) g.SetRow(displRow);
+  int at = displRow;
   int newRow = at;
   if (nav->InsertPosition() == pInsertAfter) {
     if (g.FixedRowAlways && g.RowCount() == g.FixedRows()) {
       newRow = 1;
     } else {
-      at = realRow + 1;
+      at = displRow + 1;
       newRow = at;
     }
   }
   g.InsertRowAt(at);
+  const int insertedReal = g.DisplToRealRow(at);
+  const int newReal = g.DisplToRealRow(newRow);
   if (filtered) g.DataServices().SetFilterActive(true);
-  if (g.OnAutoInsertRow) g.OnAutoInsertRow(&g, at);
+  if (g.OnAutoInsertRow) g.OnAutoInsertRow(&g, insertedReal);
   modified_ = true;
+  newRow = g.RealToDisplRow(newReal);
   if (newRow < g.RowCount()) g.SetRow(newRow);
   g.CalcFooterColumn(-1);
   return true;
@@ -887,8 +893,10 @@ bool TGridEditCycle::DeleteByKey(const TKeyPress& K) {
     if (filtered) g.DataServices().SetFilterActive(true);
     return false;
   }
-  g.DataServices().ClearRows(realRow, 1);
-  g.DeleteRowAt(realRow);
+  // ClearRows and DeleteRowAt take the displayed row the real one has with the filter off.
+  const int displRow = g.RealToDisplRow(realRow);
+  g.DataServices().ClearRows(displRow, 1);
+  g.DeleteRowAt(displRow);
   if (filtered) g.DataServices().SetFilterActive(true);
   if (g.FloatingFooter()->Visible() && g.Row() == g.RowCount() - 1) g.SetRow(g.RowCount() - 2);
   RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());

@@ -191,8 +191,9 @@ private:
   void ReleaseControlEvents(TReleaseContext& R);
   void ReleaseSort(TReleaseContext& R);
   void SortByHeader(int ACol);
-  void SortByIndexHeader(int ACol);
-  void SortByOneHeader(int ACol);
+  // Both take the real column of the header clicked.
+  void SortByIndexHeader(int ARealCol);
+  void SortByOneHeader(int ARealCol);
   bool MouseUpDisjunctCells(int ACol, int ARow, TShiftState Shift, bool& Changed);
 
   // --- the move's steps (grid_move.cpp)

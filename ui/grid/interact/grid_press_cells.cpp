@@ -195,7 +195,7 @@ bool TGridInteraction::PressCheckBoxes(TPressContext& P) {
 }
 
 void TGridInteraction::CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail) {
-  if (grid_.ShowModified()->Enabled()) grid_.SetRowModified(P.Row, true);
+  if (grid_.ShowModified()->Enabled()) grid_.SetRowModified(grid_.DisplToRealRow(P.Row), true);
   if (Hotmail) {
     grid_.SetSelection(TGridRect{grid_.FixedCols(), P.Row, grid_.ColCount() - 1, P.Row});
     const int real = grid_.DisplToRealRow(P.Row);

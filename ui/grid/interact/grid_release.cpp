@@ -317,7 +317,9 @@ void TGridInteraction::ReleaseGroup(TReleaseContext& R) {
   if (span <= 0) return;
   const int last = std::min(grid_.RowCount() - 1, R.Row + span - 1);
   if (grid_.MouseActions()->DisjunctRowSelect()) {
-    for (int r = R.Row + 1; r <= last; ++r) grid_.SetRowSelected(r, true);
+    // The selection takes real rows when it is kept by real row, as every other caller does.
+    const bool persistent = grid_.MouseActions()->RowSelectPersistent();
+    for (int r = R.Row + 1; r <= last; ++r) grid_.SetRowSelected(persistent ? grid_.DisplToRealRow(r) : r, true);
   } else {
     grid_.SetSelection(TGridRect{grid_.FixedCols(), R.Row, grid_.ColCount() - 1, last});
   }
@@ -400,7 +402,7 @@ void TGridInteraction::ReleaseSort(TReleaseContext& R) {
   }
   if (!sortRowHit || grid_.FixedRows() <= 0 || !ss.Show() || grid_.RowCount() <= 2) return;
   if (grid_.DataServices().IsCheckBoxHit(real, R.Row, R.Y, R.X) && IsCheckKind(real, R.Row)) return;
-  bool doSort = !grid_.IsIgnoredColumn(R.Col);
+  bool doSort = !grid_.IsIgnoredColumn(real);
   if (doSort) grid_.DoCanSort(R.Col, doSort);
   if (!doSort) {
     grid_.RepaintCell(R.Col, ss.Row());
@@ -428,10 +430,12 @@ void TGridInteraction::SortByHeader(int ACol) {
     }
   } restore{grid_, keep, left};
   const std::uint32_t started = GetTickCount();
+  // The header clicked is a displayed column; the sort settings keep real ones.
+  const int real = grid_.DisplToRealCol(ACol);
   if (ss.IndexShow())
-    SortByIndexHeader(ACol);
+    SortByIndexHeader(real);
   else
-    SortByOneHeader(ACol);
+    SortByOneHeader(real);
   sortDuration_ = GetTickCount() - started;
   (void)data;
   if (ss.AutoColumnMerge()) grid_.AutoMergeColumns();
@@ -439,21 +443,21 @@ void TGridInteraction::SortByHeader(int ACol) {
   grid_.DoClickSort(ss.Column());
 }
 
-void TGridInteraction::SortByIndexHeader(int ACol) {
+void TGridInteraction::SortByIndexHeader(int ARealCol) {
   TSortSettings& ss = *grid_.SortSettings();
   TSortIndexList& list = *grid_.SortIndexes();
   const bool ascending = ss.InitSortDirection() == sdAscending;
   const bool key = ss.IndexSortKey() == ikShift ? Held(VK_SHIFT) : Held(VK_CONTROL);
   if (key) {
-    if (list.FindIndex(ACol) < 0)
-      list.AddIndex(ACol, ascending);
+    if (list.FindIndex(ARealCol) < 0)
+      list.AddIndex(ARealCol, ascending);
     else
-      list.ToggleIndex(ACol);
-  } else if (list.Count() == 1 && list.GetIndex(0) == ACol) {
-    list.ToggleIndex(ACol);
+      list.ToggleIndex(ARealCol);
+  } else if (list.Count() == 1 && list.GetIndex(0) == ARealCol) {
+    list.ToggleIndex(ARealCol);
   } else {
     list.Clear();
-    list.AddIndex(ACol, ascending);
+    list.AddIndex(ARealCol, ascending);
   }
   if (grid_.HasNodes())
     grid_.DataServices().SortWithinNodesByIndex();
@@ -462,15 +466,15 @@ void TGridInteraction::SortByIndexHeader(int ACol) {
   ss.SetColumn(list.Count() > 0 ? list.GetIndex(0) : -1);
 }
 
-void TGridInteraction::SortByOneHeader(int ACol) {
+void TGridInteraction::SortByOneHeader(int ARealCol) {
   TSortSettings& ss = *grid_.SortSettings();
   bool undo = false;
-  if (ss.Column() == ACol) {
+  if (ss.Column() == ARealCol) {
     undo = ss.Direction() != ss.InitSortDirection() && ss.UndoSort();
     ss.SetDirection(ss.Direction() == sdAscending ? sdDescending : sdAscending);
   } else {
     ss.SetDirection(ss.InitSortDirection());
-    ss.SetColumn(ACol);
+    ss.SetColumn(ARealCol);
   }
   if (grid_.HasNodes()) {
     grid_.DataServices().SortWithinNodes();
@@ -478,7 +482,7 @@ void TGridInteraction::SortByOneHeader(int ACol) {
     grid_.DataServices().RestoreRowOrder();
     ss.SetColumn(-1);
   } else {
-    grid_.DataServices().SortByColumn(grid_.DisplToRealCol(ACol));
+    grid_.DataServices().SortByColumn(ARealCol);
   }
 }
 

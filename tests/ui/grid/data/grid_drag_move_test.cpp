@@ -4,11 +4,13 @@
 // never over a cell or row the drop just wrote.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data_grid.h"
 #include "platform/gui/qt/ole_drag_drop.h"
+#include "ui/core/drag_drop.h"
 #include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
@@ -99,4 +101,34 @@ TEST(GridDragMove, CopyAlwaysKeepsTheOriginAndInsertedRowsTakeTheDraggedHeights)
   RunDrag(over, MoveCase{"", {1, 2, 2, 2}, 6, false, false, false, DROPEFFECT_COPY, {}});
   EXPECT_EQ(over.g().GetPlainCell(1, 6), "r2");
   EXPECT_EQ(over.g().RowHeights(6), over.g().DefaultRowHeight());
+}
+
+// A move dropped on a grid that takes no pasted cells (no editing) is refused: the drop reports no
+// effect, the target stays as it was and the source keeps the cells it offered.
+TEST(GridDragMove, ARefusedDropOnAGridWithoutEditingKeepsTheSourcesCells) {
+  for (const bool text : {false, true}) {
+    SCOPED_TRACE(text ? "text" : "cells");
+    DataGrid source(10, 5), target(10, 5);
+    TQvStringGrid& a = source.g();
+    a.SetOptions(a.Options() | goEditing);
+    target.g().SetOptions(target.g().Options() & ~goEditing);
+    const std::vector<std::string> before = target.Names();
+    a.SetSelection(TGridRect{1, 2, 2, 3});
+    a.DataServices().BeginCellDrag();
+    TMemoryStream cells;
+    source.data().SaveCellsToStream(TRect{1, 2, 2, 3}, cells, false);
+    const auto data = std::make_shared<TSourceDataObject>(source.data().GetRectText(TRect{1, 2, 2, 3}, false),
+                                                          text ? nullptr : &cells, -1, std::string());
+    TGridDropTarget drop(&target.g());
+    const TPoint at = ScreenAt(target.g(), 1, 5);
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+    drop.DragEnter(data, MK_LBUTTON, POINTL{at.X, at.Y}, effect);
+    effect = DROPEFFECT_MOVE;
+    drop.Drop(data, 0, POINTL{at.X, at.Y}, effect);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));
+    a.DataServices().EndCellDrag(int(effect));
+    EXPECT_EQ(target.Names(), before);
+    EXPECT_EQ(a.GetPlainCell(1, 2), "r2");
+    EXPECT_EQ(a.GetPlainCell(2, 3), "2,3");
+  }
 }

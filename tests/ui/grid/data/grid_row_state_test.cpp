@@ -1,0 +1,165 @@
+// A row's modified mark and disabled flag are kept by its real row: they stay with the row while
+// other rows are hidden, filtered or contracted, and move with it when rows are inserted, removed,
+// sorted or moved among hidden ones. Also the structural edits' own state: kept column widths,
+// the current row under disjunct row selection, and the overridable row exchange of a sort.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The names of the modified and of the disabled rows, over all real rows: "m r3 r6 / d r4 r7".
+std::string FlagsOf(DataGrid& G) {
+  Names modified, disabled;
+  TQvStringGrid& g = G.g();
+  for (int r = 0; r < g.GetRowCountWithHidden(); ++r) {
+    const std::string name = g.GetAllCellText(1, r);
+    if (g.GetRowModified(r)) modified.push_back(name);
+    if (!g.GetRowEnabled(r)) disabled.push_back(name);
+  }
+  std::sort(modified.begin(), modified.end());
+  std::sort(disabled.begin(), disabled.end());
+  std::string text = "m";
+  for (const std::string& n : modified) text += " " + n;
+  text += " / d";
+  for (const std::string& n : disabled) text += " " + n;
+  return text;
+}
+
+struct StateCase {
+  const char* what;
+  std::function<void(DataGrid&)> act;
+};
+
+}  // namespace
+
+// Rows r3 and r6 modified, r4 and r7 disabled; rows 1..2 hidden while each step runs. Every step
+// keeps the marks on the rows they were set on.
+TEST(GridRowState, MarksStayWithTheirRowsThroughEveryStepWithRowsHiddenAbove) {
+  const StateCase cases[] = {
+      {"hidden and shown again", [](DataGrid&) {}},
+      {"a row inserted above the marks", [](DataGrid& G) { G.data().InsertRows(2, 1, true); }},
+      {"a row removed between the marks", [](DataGrid& G) { G.data().RemoveRows(3, 1); }},
+      {"sorted descending by name",
+       [](DataGrid& G) {
+         G.g().SortSettings()->SetDirection(sdDescending);
+         G.data().SortByColumn(1);
+       }},
+      {"a row moved over the marks", [](DataGrid& G) { G.g().MoveRow(1, 6); }},
+      {"rows exchanged", [](DataGrid& G) { G.data().SwapRows(1, 4); }},
+      {"a filter level on top", [](DataGrid& G) {
+         TFilterData* f = G.g().Filter()->Add();
+         f->SetColumn(1);
+         f->SetCondition("!r5");
+         G.data().SetFilterActive(true);
+         ASSERT_EQ(G.data().GetHiddenRowCount(), 3);
+         G.data().SetFilterActive(false);
+       }},
+  };
+  for (const StateCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    g.ShowModified()->SetEnabled(true);
+    g.SetRowModified(3, true);
+    g.SetRowModified(6, true);
+    g.SetRowEnabled(4, false);
+    g.SetRowEnabled(7, false);
+    grid.data().HideRows(1, 2);
+    c.act(grid);
+    EXPECT_EQ(FlagsOf(grid), "m r3 r6 / d r4 r7");
+    grid.data().UnHideRows(1, 2);
+    EXPECT_EQ(FlagsOf(grid), "m r3 r6 / d r4 r7");
+  }
+}
+
+TEST(GridRowState, InsertedColumnsTakeTheWidthKeptForTheirPlace) {
+  DataGrid grid(4, 5);
+  TQvStringGrid& g = grid.g();
+  ASSERT_GE(g.ColWidthsKept().size(), 5u);
+  const int kept = g.ColWidthsKept()[2];
+  g.SetDefaultColWidth(kept + 17);
+  g.SetColWidths(2, kept + 30);
+  grid.data().InsertCols(2, 1);
+  EXPECT_EQ(g.ColWidths(2), kept);
+  EXPECT_EQ(g.ColWidths(3), kept + 30);
+}
+
+// Removing rows under disjunct row selection puts the current row back where the removal leaves
+// it: on its row when that stays, else on the last data row (never the footer row), without
+// selecting it.
+TEST(GridRowState, RemovingRowsUnderDisjunctRowSelectionPutsTheCurrentRowBack) {
+  struct Case {
+    const char* what;
+    int current, from, count;
+    int row;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"rows above the current one", 6, 3, 2, 6, "r8"},
+      {"the current last data row above the footer", 8, 7, 2, 6, "r6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    g.SetFixedFooters(1);
+    g.MouseActions()->SetDisjunctRowSelect(true);
+    g.SetRow(c.current);
+    g.SetRowSelected(2, true);
+    grid.data().RemoveRows(c.from, c.count);
+    EXPECT_EQ(g.Row(), c.row);
+    EXPECT_EQ(g.GetPlainCell(1, g.Row()), c.text);
+    EXPECT_TRUE(g.GetRowSelected(2));
+    EXPECT_EQ(g.GetSelectedRowCount(), 1);
+  }
+}
+
+namespace {
+// Data features whose row exchange a descendant overrides: it counts the exchanges.
+struct CountingSwaps : TGridDataFeatures {
+  using TGridDataFeatures::TGridDataFeatures;
+  int swaps = 0;
+  void SwapRows(int Row1, int Row2) override {
+    ++swaps;
+    TGridDataFeatures::SwapRows(Row1, Row2);
+  }
+};
+}  // namespace
+
+TEST(GridRowState, ASortExchangesRowsThroughAnOverriddenSwapRows) {
+  RegisterGridDataServices([](TBaseGrid& Grid) {
+    return std::make_unique<CountingSwaps>(static_cast<TQvStringGrid&>(Grid));
+  });
+  {
+    TForm form(nullptr);
+    auto* g = new TQvStringGrid(&form);
+    g->SetParent(&form);
+    g->SetColCount(3);
+    g->SetRowCount(8);
+    g->SetFixedRows(1);
+    for (int r = 0; r < 8; ++r) g->SetCells(1, r, "r" + std::to_string(r));
+    auto& data = dynamic_cast<CountingSwaps&>(g->DataServices());
+    g->SortSettings()->SetDirection(sdDescending);
+    data.SortByColumn(1);
+    EXPECT_EQ(g->Cells(1, 1), "r7");
+    data.swaps = 0;
+    data.RestoreRowOrder();
+    for (int r = 0; r < 8; ++r) EXPECT_EQ(g->Cells(1, r), "r" + std::to_string(r));
+    EXPECT_GT(data.swaps, 0);
+  }
+  RegisterGridDataWithGrid();
+}

@@ -1,0 +1,227 @@
+// The grid's features two at a time, as a library user meets them: a row's state (texts, modified
+// mark, disabled flag) and a column's (sort column, in-cell controls) stay with their row or column
+// while other rows are hidden, nodes are contracted or columns are hidden.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gui/input.h"
+#include "platform/gui/stdctrls.h"
+#include "tests/support/ui_rig.h"
+#include "tests/ui/grid/interact/mouse_stage.h"
+#include "tests/ui/grid/paint_stage.h"
+#include "ui/core/control_list.h"
+#include "ui/grid/data_settings.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Column 1 names each row ("r3"); column 2 holds a text per row that sorts differently.
+void Name(TQvStringGrid& G) {
+  for (int r = 1; r < G.RowCount(); ++r) {
+    G.SetCells(1, r, "r" + std::to_string(r));
+    G.SetCells(2, r, std::string(1, static_cast<char>('a' + (r * 7) % 26)));
+  }
+}
+
+Names Column(TQvStringGrid& G, int ACol) {
+  Names v;
+  for (int r = G.FixedRows(); r < G.RowCount(); ++r) v.push_back(G.Cells(ACol, r));
+  return v;
+}
+
+TGridDataFeatures& Data(TQvStringGrid& G) { return *GridDataFeatures(G); }
+
+// A key with its text pressed and released on the focused control, as the keyboard sends it.
+void Press(TQvStringGrid& G, int QtKey, const QString& Text) {
+  QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : G.Widget();
+  QKeyEvent press(QEvent::KeyPress, QtKey, Qt::NoModifier, Text);
+  QApplication::sendEvent(w, &press);
+  QWidget* after = QApplication::focusWidget() ? QApplication::focusWidget() : G.Widget();
+  QKeyEvent release(QEvent::KeyRelease, QtKey, Qt::NoModifier, Text);
+  QApplication::sendEvent(after, &release);
+  Application->ProcessMessages();
+}
+
+struct KeyCase {
+  const char* what;
+  std::uint16_t key;
+  TInsertPosition position;
+  Names after;  // column 1 with the node expanded again
+};
+
+}  // namespace
+
+// A node at row 1 over rows 1..3, contracted: the cursor on real row 5 is displayed row 3. The
+// keys act on the row the user sees there.
+TEST(CombinedState, DeleteAndInsertKeysActOnTheRowShownUnderAContractedNode) {
+  const KeyCase cases[] = {
+      {"Delete removes real row 5", VK_DELETE, pInsertBefore, {"r1", "r2", "r3", "r4", "r6", "r7", "r8", "r9"}},
+      {"Insert puts a row before real row 5", VK_INSERT, pInsertBefore,
+       {"r1", "r2", "r3", "r4", "", "r5", "r6", "r7", "r8", "r9"}},
+      {"Insert after puts it after real row 5", VK_INSERT, pInsertAfter,
+       {"r1", "r2", "r3", "r4", "r5", "", "r6", "r7", "r8", "r9"}},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(4, 10);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.Navigation()->SetAllowDeleteRow(true);
+    g.Navigation()->SetAllowInsertRow(true);
+    g.Navigation()->SetInsertPosition(c.position);
+    std::vector<int> asked;
+    g.OnCanDeleteRow = [&](TObject*, int ARow, bool&) { asked.push_back(ARow); };
+    g.OnAutoInsertRow = [&](TObject*, int ARow) { asked.push_back(ARow); };
+    Data(g).AddNode(1, 3);
+    Data(g).ContractNode(1);
+    ASSERT_EQ(g.Cells(1, 3), "r5");
+    g.MoveColRow(1, 3, true, true);
+    SendKey(&g, c.key);
+    Data(g).ExpandNode(1);
+    EXPECT_EQ(Column(g, 1), c.after);
+    // The events name real rows.
+    const int real = c.key == VK_DELETE ? 5 : c.position == pInsertBefore ? 5 : 6;
+    EXPECT_EQ(asked, (std::vector<int>{real}));
+  }
+}
+
+// The modified bar and the disabled text colour are painted on the rows they belong to, read
+// from the pixels with rows hidden above them.
+TEST(CombinedState, ModifiedAndDisabledRowsArePaintedWhereTheyStandWithRowsHiddenAbove) {
+  MouseStage s(4, 9);
+  TQvStringGrid& g = *s.grid;
+  g.SetColor(clWhite);
+  Name(g);
+  g.ShowModified()->SetEnabled(true);
+  g.ShowModified()->SetColor(clRed);
+  g.DisabledFontColor = clBlue;
+  g.SetOptions(g.Options() | goEditing);
+  Data(g).HideRows(2, 3);  // displayed row 3 is real row 5
+  ASSERT_EQ(g.Cells(1, 3), "r5");
+  g.SetRowEnabled(6, false);  // displayed 4
+  g.MoveColRow(1, 3, true, true);
+  Press(g, Qt::Key_X, "X");
+  Press(g, Qt::Key_Return, "\r");
+  ASSERT_EQ(g.Cells(1, 3), "X");
+  EXPECT_TRUE(g.GetRowModified(5));
+  EXPECT_FALSE(g.GetRowModified(3));
+  EXPECT_FALSE(g.GetRowEnabled(6));
+  g.Invalidate();
+  const ControlPicture p(&g);
+  for (int row = 1; row < g.RowCount(); ++row) {
+    SCOPED_TRACE("displayed row " + std::to_string(row));
+    const TRect bar = g.CellRect(0, row);
+    EXPECT_EQ(CountNear(p, TRect{bar.Right - 4, bar.Top, bar.Right, bar.Bottom}, clRed, 20) > 0, row == 3);
+    EXPECT_EQ(CountNear(p, g.CellRect(1, row), clBlue, 80) > 0, row == 4);
+  }
+  Data(g).UnHideRows(2, 3);
+  EXPECT_TRUE(g.GetRowModified(5));
+  EXPECT_FALSE(g.GetRowEnabled(6));
+  EXPECT_EQ(g.Cells(1, 6), "r6");
+}
+
+// With column 1 hidden, the header of real column 2 (displayed 1) sorts up, down and back; the
+// sort column and OnClickSort name the real column. With IndexShow the same column is sorted.
+TEST(CombinedState, HeaderClicksWithAHiddenColumnSortTheClickedColumnUpDownAndBack) {
+  for (const bool index : {false, true}) {
+    SCOPED_TRACE(index ? "IndexShow" : "one column");
+    MouseStage s(5, 6);
+    TQvStringGrid& g = *s.grid;
+    TSortSettings& ss = *g.SortSettings();
+    ss.SetShow(true);
+    ss.SetUndoSort(true);
+    ss.SetIndexShow(index);
+    const Names start{"c", "a", "e", "b", "d"};
+    for (int r = 1; r < 6; ++r) {
+      g.SetCells(1, r, std::string(1, static_cast<char>('f' - r)));  // e d c b a: a different order
+      g.SetCells(2, r, start[static_cast<std::size_t>(r - 1)]);
+    }
+    std::vector<int> clicked;
+    g.OnClickSort = [&](TObject*, int ACol) { clicked.push_back(ACol); };
+    g.HideColumn(1);
+    s.Click(s.Middle(1, 0));
+    EXPECT_EQ(Column(g, 2), (Names{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(ss.Column(), 2);
+    s.Click(s.Middle(1, 0));
+    EXPECT_EQ(Column(g, 2), (Names{"e", "d", "c", "b", "a"}));
+    if (!index) {
+      s.Click(s.Middle(1, 0));
+      EXPECT_EQ(Column(g, 2), start);
+      EXPECT_EQ(ss.Column(), -1);
+      EXPECT_EQ(clicked, (std::vector<int>{2, 2, -1}));
+    } else {
+      EXPECT_EQ(clicked, (std::vector<int>{2, 2}));
+    }
+  }
+}
+
+// A control placed in a cell of a column that is then hidden hides; shown again the column takes
+// it back to its cell, also after the list is built anew.
+TEST(CombinedState, AControlInAHiddenColumnHidesAndComesBackToItsCell) {
+  for (const bool rebuild : {false, true}) {
+    SCOPED_TRACE(rebuild ? "rebuilt" : "placed");
+    MouseStage s(5, 6);
+    TQvStringGrid& g = *s.grid;
+    auto* edit = new TEdit(s.form.get());
+    edit->SetParent(&g);
+    g.CellControls()->AddControl(2, 2, edit);
+    g.UpdateCellControls(false);
+    ASSERT_TRUE(edit->Visible());
+    g.HideColumn(2);
+    if (rebuild) g.UpdateCellControls(false);
+    EXPECT_FALSE(edit->Visible());
+    g.HideColumn(1);
+    g.UnHideColumn(2);
+    // Column 1 still hidden: real column 2 is displayed at 1.
+    const TRect cell = g.CellRect(1, 2);
+    EXPECT_TRUE(edit->Visible());
+    EXPECT_EQ(edit->Left(), cell.Left);
+    EXPECT_EQ(edit->Top(), cell.Top);
+  }
+}
+
+// Moving a column right of a hidden one reports the real columns.
+TEST(CombinedState, OnColumnMovedNamesRealColumnsRightOfAHiddenColumn) {
+  MouseStage s(6, 4);
+  TQvStringGrid& g = *s.grid;
+  for (int c = 0; c < 6; ++c) g.SetCells(c, 0, "H" + std::to_string(c));
+  std::vector<int> moved;
+  g.OnColumnMoved = [&](TObject*, int From, int To) {
+    moved.push_back(From);
+    moved.push_back(To);
+  };
+  g.HideColumn(1);
+  g.MoveColumn(2, 4);  // displayed 2..4 are real 3..5
+  EXPECT_EQ(moved, (std::vector<int>{3, 5}));
+  EXPECT_EQ(g.Cells(5, 0), "H3");
+}
+
+// Switching a shown floating footer to the last-row style makes the last row a fixed footer at
+// once: a sort leaves it where it is.
+TEST(CombinedState, AShownFooterSwitchedToTheLastRowStyleIsAFixedFooterAtOnce) {
+  MouseStage s(4, 6);
+  TQvStringGrid& g = *s.grid;
+  TFloatingFooter& footer = *g.FloatingFooter();
+  footer.SetFooterStyle(fsColumnPreview);
+  footer.SetVisible(true);
+  EXPECT_EQ(g.FixedFooters(), 0);
+  footer.SetFooterStyle(fsFixedLastRow);
+  EXPECT_EQ(g.FixedFooters(), 1);
+  const int last = g.RowCount() - 1;
+  for (int r = 1; r < last; ++r) g.SetCells(1, r, std::string(1, static_cast<char>('z' - r)));
+  g.SetCells(1, last, "0 total");
+  Data(g).SortByColumn(1);
+  EXPECT_EQ(g.Cells(1, last), "0 total");
+  footer.SetFooterStyle(fsColumnPreview);
+  EXPECT_EQ(g.FixedFooters(), 0);
+}
