@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/support/byte_reader.h"
+#include "fuzz/support/fuzz_bytes.h"
 #include "ui/grid/base_grid.h"
 
 namespace {
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes in(data, size);
+  FuzzBytes in(data, size);
   // A grid without a form: the steps need no window around it.
   auto grid = std::make_unique<TBaseGrid>(nullptr);
   TBaseGrid* g = grid.get();

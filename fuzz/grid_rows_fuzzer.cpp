@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/support/byte_reader.h"
+#include "fuzz/support/fuzz_bytes.h"
 #include "fuzz/support/data_grid_stage.h"
 #include "fuzz/support/offscreen_app.h"
 #include "ui/core/int_list.h"
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Stage stage;
   TQvStringGrid& g = *stage.grid;
   TGridDataFeatures& f = *GridDataFeatures(g);
-  Bytes in(data, size);
+  FuzzBytes in(data, size);
   f.UnHideAllRows();
   g.SetFixedRows(0);
   const int rows = 1 + in.Next(20);

@@ -158,17 +158,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rows > firstData) g.SetCurrentRow(firstData + in.Next(rows - firstData));
   f.ResetRowOrder();
 
-  // The disjunct flags count real rows while rows are hidden.
-  const auto flagIndex = [&](int ARow) { return g.HiddenRowCount() > 0 ? g.DisplToRealRow(ARow) : ARow; };
+  // The disjunct flags, the modified marks and the disabled flags count real rows.
+  const auto realRow = [&](int ARow) { return g.HiddenRowCount() > 0 ? g.DisplToRealRow(ARow) : ARow; };
   const auto stateAt = [&](int ARow) {
     RowState s;
     s.height = g.RowHeights(ARow);
     const std::vector<int>& kept = g.RowHeightsKept();
     s.kept = ARow < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(ARow)] : 0;
-    s.modified = g.GetRowModified(ARow);
-    s.enabled = g.GetRowEnabled(ARow);
+    s.modified = g.GetRowModified(realRow(ARow));
+    s.enabled = g.GetRowEnabled(realRow(ARow));
     const std::vector<bool>& flags = g.RowSelectedFlags();
-    const int at = flagIndex(ARow);
+    const int at = realRow(ARow);
     s.selected = at < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(at)];
     return s;
   };
@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int s = 0; s < sorts; ++s) {
     const int current = g.Row();
     const std::string currentTag = current >= 0 && current < rows ? g.GetPlainCell(0, current) : std::string();
-    const bool currentEnabled = current >= 0 && current < rows && g.GetRowEnabled(current);
+    const bool currentEnabled = current >= 0 && current < rows && g.GetRowEnabled(realRow(current));
     const int kind = in.Next(4);
     switch (kind) {
       case 0: f.SortByColumn(1 + in.Next(3)); break;

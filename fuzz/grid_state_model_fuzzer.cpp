@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "support/byte_reader.h"
+#include "support/fuzz_bytes.h"
 #include "support/offscreen_app.h"
 #include "ui/core/int_list.h"
 #include "platform/gui/forms.h"
@@ -205,7 +205,7 @@ void NewRowAt(TQvStringGrid& G, Model& M, int At, int D) {
 }
 
 // Every shown data row except one, at random, for a filter level.
-std::vector<int> PickFilteredRows(Model& M, Bytes& In) {
+std::vector<int> PickFilteredRows(Model& M, FuzzBytes& In) {
   std::vector<int> displayed;
   int d = 0;
   for (std::size_t r = 0; r < M.rows.size(); ++r) {
@@ -217,7 +217,7 @@ std::vector<int> PickFilteredRows(Model& M, Bytes& In) {
   return displayed;
 }
 
-void Step(Stage& S, Model& M, Bytes& In) {
+void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
   TGridDataFeatures& f = *GridDataFeatures(g);
   const int shown = g.RowCount();
@@ -424,8 +424,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static Stage stage;
-  Bytes in(data, size);
+  // Kept to the end of the process: the form goes with the application, not after it.
+  static Stage& stage = *new Stage;
+  FuzzBytes in(data, size);
   stage.Make();
   TQvStringGrid& g = *stage.grid;
   g.ShowModified()->SetEnabled(true);
