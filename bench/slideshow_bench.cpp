@@ -1,7 +1,8 @@
 // Frames per second of every transition style at 1920 x 1080, and with --size WxH (for example
 // --size 3840x2160) at that page size too: one frame is what the picture show does per tick (the
-// old picture copied into the screen bitmap, the effect, and the copy of the frame onto the
-// window surface). The anchor, measured in the same run at the same size on the same pictures,
+// effect drawn over the old picture into the screen bitmap, which for most styles is the old
+// picture copied into it and the effect drawn there, and the copy of the frame onto the window
+// surface). The anchor, measured in the same run at the same size on the same pictures,
 // is a plain QPainter blit of a full frame. Every figure is the median of several rounds; the
 // report gives each family's slowest style per size as frames per second and as a ratio to the
 // blit, and how many styles stay below 60 frames per second.
@@ -341,8 +342,7 @@ std::map<std::string, Worst> TransitionTable(PageSize Size, bool All) {
   int below60 = 0;
   for (int style = 1; style <= EffectCount; ++style) {
     const double ms = MsPerFrame([&](int progress) {
-      CopyBits(screen, 0, 0, w, h, old, 0, 0);
-      RunEffect(style, screen, picture, progress, 4711);
+      RunEffectFrom(style, screen, old, picture, progress, 4711);
       StretchBitsToCanvas(window.Canvas(), Rect(0, 0, w, h), screen, Rect(0, 0, w, h));
       window.Canvas().Release();
     });

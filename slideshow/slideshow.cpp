@@ -26,6 +26,7 @@ TCustomSlideShow::TCustomSlideShow(TComponent* AOwner)
     : TCustomControl(AOwner), timers_(&TPeriodicTimers::System()) {
   SetBounds(0, 0, 100, 100);
   SetColor(clWindow);
+  SetOpaquePaint(true);
   picture_.OnChange = [this](TPicture&) {
     if (destroying_) return;
     if (picture_.Graphic() != nullptr && autoSize_) AdjustSize();
@@ -369,10 +370,17 @@ void TCustomSlideShow::RenderFrame() {
   std::lock_guard guard(lock_);
   if (!old_ || !new_) return;
   const int w = screen_.Width(), h = screen_.Height();
+  const int p = progress_;
+  if (p > 0 && p < 100 && style_ != 0 && !OnBeforeNewFrame) {
+    // Nothing looks at the old picture in the screen before the effect: the effect draws over
+    // the old picture itself.
+    RunEffectFrom(style_, screen_, *old_, *new_, p, seed_);
+    if (OnAfterNewFrame) OnAfterNewFrame(this, *new_, screen_);
+    return;
+  }
   CopyBits(screen_, 0, 0, w, h, *old_, 0, 0);
   // The events are called directly here (not through DoBeforeNewFrame and DoAfterNewFrame).
   if (OnBeforeNewFrame) OnBeforeNewFrame(this, *new_, screen_);
-  const int p = progress_;
   if (p >= 100) {
     CopyBits(screen_, 0, 0, w, h, *new_, 0, 0);
   } else if (p > 0) {
@@ -481,10 +489,9 @@ void TCustomSlideShow::DrawBackground(TCanvas& Canvas, const TRect& R) {
   TGraphic* bg = bgPicture_.Graphic();
   TBackgroundMode mode = bgMode_;
   if (bg == nullptr || bg->Empty()) mode = bmNone;
-  if (mode != bmStretched) {
-    Canvas.Brush().SetColor(Color());
-    Canvas.FillRect(R);
-  }
+  // The colour also lies under a stretched picture, which may let it through.
+  Canvas.Brush().SetColor(Color());
+  Canvas.FillRect(R);
   if (mode == bmNone) return;
   auto hook = std::move(bgPicture_.OnChange);
   bgPicture_.OnChange = nullptr;

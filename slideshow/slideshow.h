@@ -95,6 +95,10 @@ public:
   // its DCT scale, then smoothly scaled once); otherwise at the picture's own size.
   const TBitmap& ScreenBitmap() const { return screen_; }
 
+  // The show paints every pixel of itself (the picture and the background around it), so nothing
+  // fills it before it paints and nothing behind it is painted first.
+  TColor BackgroundColor() const override { return clNone; }
+
   // The timer service the threaded transitions tick on (the system's unless replaced; tests
   // drive the ticks through their own). Null restores the system's.
   void SetTimers(TPeriodicTimers* Timers) { timers_ = Timers != nullptr ? Timers : &TPeriodicTimers::System(); }

@@ -54,6 +54,9 @@ struct TStretchMap {
   int dl, dt, dw, dh;
   std::vector<int> columns;  // the source column of each destination column, from dl on
   bool unscaledColumns = false;  // each destination column reads the source column a fixed step away
+  // The destination columns whose source column lies inside the source bitmap: the columns run
+  // one way, so they are one range.
+  int insideFrom = 0, insideTo = 0;
   int st, dh2;
   std::int64_t ah;
   bool flipY;
@@ -73,10 +76,9 @@ void StretchRow(std::uint32_t* d, const std::uint32_t* s, const TStretchMap& map
     if (from < to) std::memmove(d + from, s + from + shift, static_cast<std::size_t>(to - from) * 4);
     return;
   }
-  for (int col = p.Left; col < p.Right; ++col) {
-    const int scol = map.columns[static_cast<std::size_t>(col - map.dl)];
-    if (scol >= 0 && scol < srcW) d[col] = s[scol];
-  }
+  const int from = std::max(p.Left, map.insideFrom), to = std::min(p.Right, map.insideTo);
+  const int* columns = map.columns.data() - map.dl;
+  for (int col = from; col < to; ++col) d[col] = s[columns[col]];
 }
 
 // A bitmap stretched onto itself, as if the source were read first: the rows are written in an
@@ -197,6 +199,19 @@ void StretchBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx,
   map.unscaledColumns = true;
   for (int i = 1; i < map.dw && map.unscaledColumns; ++i)
     map.unscaledColumns = map.columns[static_cast<std::size_t>(i)] == map.columns[static_cast<std::size_t>(i - 1)] + 1;
+  {
+    const int srcW = src.Width();
+    const auto inside = [&](int i) {
+      const int c = map.columns[static_cast<std::size_t>(i)];
+      return c >= 0 && c < srcW;
+    };
+    int first = 0;
+    while (first < map.dw && !inside(first)) ++first;
+    int last = first;
+    while (last < map.dw && inside(last)) ++last;
+    map.insideFrom = map.dl + first;
+    map.insideTo = map.dl + last;
+  }
   QImage& out = dst.Image();
   if (&dst == &src) {
     StretchWithin(out, map, parts);
@@ -206,11 +221,20 @@ void StretchBits(TBitmap& dst, int x, int y, int w, int h, TBitmap& src, int sx,
   const int srcW = in.width(), srcH = in.height();
   const TPixelRows outRows(out), inRows(in);
   for (const TRect& p : parts) {
+    // A row enlarged downward repeats the row above it: that row is copied, not read again pixel
+    // by pixel.
+    const int from = std::max(p.Left, map.insideFrom), to = std::min(p.Right, map.insideTo);
     ForEachBand(p.Height(), MinBandRows(p.Width()), [&](int first, int last) {
+      int previous = -1, previousSource = -1;
       for (int row = p.Top + first; row < p.Top + last; ++row) {
         const int srow = map.SourceRow(row);
         if (srow < 0 || srow >= srcH) continue;
-        StretchRow(outRows[row], inRows[srow], map, p, srcW);
+        if (srow == previousSource && !map.unscaledColumns && from < to)
+          std::memcpy(outRows[row] + from, outRows[previous] + from, static_cast<std::size_t>(to - from) * 4);
+        else
+          StretchRow(outRows[row], inRows[srow], map, p, srcW);
+        previous = row;
+        previousSource = srow;
       }
     });
   }

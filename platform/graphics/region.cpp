@@ -123,6 +123,12 @@ void TRegion::Combine(const TRegion& other, TRegionOp op) {
   }
 }
 
+void TRegion::Offset(int dx, int dy) {
+  region_->translate(dx, dy);
+  for (TRect& r : pendingRects_) r = Rect(r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy);
+  for (QRegion& r : pendingRegions_) r.translate(dx, dy);
+}
+
 bool TRegion::IsEmpty() const {
   return region_->isEmpty() && pendingRects_.empty() &&
          std::all_of(pendingRegions_.begin(), pendingRegions_.end(), [](const QRegion& r) { return r.isEmpty(); });

@@ -39,6 +39,8 @@ public:
 
   // This region combined with another.
   void Combine(const TRegion& other, TRegionOp op);
+  // Moves the region by dx, dy.
+  void Offset(int dx, int dy);
   bool IsEmpty() const;
   bool Contains(int x, int y) const;
   TRect BoundingRect() const;

@@ -35,7 +35,7 @@ using Words16 = std::uint16_t __attribute__((vector_size(32)));
 
 // old + ((new - old) x w >> 8) is (old x (256 - w) + new x w) >> 8: no term is negative and the
 // sum stays below 65536, so four pixels at a time are blended in 16-bit lanes.
-void BlendRow(std::uint8_t* s, const std::uint8_t* p, int Bytes, const int (&Weights)[4]) {
+void BlendRow(std::uint8_t* s, const std::uint8_t* o, const std::uint8_t* p, int Bytes, const int (&Weights)[4]) {
   Words16 wNew, wOld;
   for (int i = 0; i < 16; ++i) {
     wNew[i] = static_cast<std::uint16_t>(Weights[i % 4]);
@@ -44,13 +44,13 @@ void BlendRow(std::uint8_t* s, const std::uint8_t* p, int Bytes, const int (&Wei
   int i = 0;
   for (; i + 16 <= Bytes; i += 16) {
     Bytes16 a, b;
-    std::memcpy(&a, s + i, 16);
+    std::memcpy(&a, o + i, 16);
     std::memcpy(&b, p + i, 16);
     const Words16 mixed = (__builtin_convertvector(a, Words16) * wOld + __builtin_convertvector(b, Words16) * wNew) >> 8;
     const Bytes16 out = __builtin_convertvector(mixed, Bytes16);
     std::memcpy(s + i, &out, 16);
   }
-  for (; i < Bytes; ++i) s[i] = Blend(s[i], p[i], Weights[i % 4]);
+  for (; i < Bytes; ++i) s[i] = Blend(o[i], p[i], Weights[i % 4]);
 }
 
 }  // namespace
@@ -58,10 +58,10 @@ void BlendRow(std::uint8_t* s, const std::uint8_t* p, int Bytes, const int (&Wei
 void BlendBytes(const TEffectFrame& F, const TRect& R, const int (&Weights)[4]) {
   if (R.IsEmpty()) return;
   const int bytes = 4 * R.Width();
-  const TRows screen(F.Screen), picture(F.Picture);
+  const TRows screen(F.Screen), old(F.Old != nullptr ? *F.Old : F.Screen), picture(F.Picture);
   ForEachBand(R.Height(), 64, [&](int First, int Last) {
     for (int y = R.Top + First; y < R.Top + Last; ++y)
-      BlendRow(reinterpret_cast<std::uint8_t*>(screen[y] + R.Left),
+      BlendRow(reinterpret_cast<std::uint8_t*>(screen[y] + R.Left), reinterpret_cast<const std::uint8_t*>(old[y] + R.Left),
                reinterpret_cast<const std::uint8_t*>(picture[y] + R.Left), bytes, Weights);
   });
 }

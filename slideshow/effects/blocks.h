@@ -43,5 +43,6 @@ inline std::uint8_t Blend(std::uint8_t Old, std::uint8_t New, int w) {
 
 // Blend over Screen's rectangle R (inside the bitmaps), each byte of a pixel by its own weight
 // (0..256; byte 0 blue, 1 green, 2 red, 3 the fourth): 0 keeps the old byte, 256 takes the new
-// one. The rows are shared out over threads.
+// one. The old bytes come from F.Old when it is set (R is then all of the frame). The rows are
+// shared out over threads.
 void BlendBytes(const TEffectFrame& F, const TRect& R, const int (&Weights)[4]);

@@ -25,6 +25,9 @@ struct TEffectFrame {
   int Y;
   int Progress;
   std::uint32_t Seed;
+  // Null: Screen holds the old picture. Otherwise the old picture, which the procedures that work
+  // pixel by pixel over the whole frame (see RunEffectFrom) read instead of Screen.
+  TBitmap* Old;
 };
 
 using TEffectProc = void (*)(const TEffectFrame& F);
@@ -51,3 +54,7 @@ void EffectExtents(int W, int H, int Progress, int& X, int& Y);
 // Draws the frame of Style (1..EffectCount) at Progress 1..99 into Screen, which holds the old
 // picture. Screen and Picture must be 32-bit bitmaps of one size.
 void RunEffect(int Style, TBitmap& Screen, TBitmap& Picture, int Progress, std::uint32_t Seed);
+// The same frame drawn over Old instead of a copy of it in Screen (all three of one size): the
+// styles that work pixel by pixel over the whole frame (fade, dissolve, channel mix) write each
+// pixel of Screen once from Old and Picture; the others copy Old into Screen and run RunEffect.
+void RunEffectFrom(int Style, TBitmap& Screen, TBitmap& Old, TBitmap& Picture, int Progress, std::uint32_t Seed);

@@ -102,8 +102,10 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
 // One row of the dissolve: pixel x is taken from the picture when the generator's (x + 1)-th
 // number is below the progress. Random(100) < P holds exactly when the new seed is below
 // ceil(P x 2^32 / 100), so eight seeds are stepped and compared side by side (in two groups of
-// four, the width plain processors work in), each moving on eight numbers per step.
-void DissolveRow(std::uint32_t* out, const std::uint32_t* in, int W, std::uint32_t Below, TEffectRandom& random) {
+// four, the width plain processors work in), each moving on eight numbers per step. The pixels not
+// taken come from Old (Out itself when the old picture is there).
+void DissolveRow(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W, std::uint32_t Below,
+                 TEffectRandom& random) {
   int x = 0;
   if (W >= 8) {
     Words4 low{}, high{};
@@ -119,17 +121,17 @@ void DissolveRow(std::uint32_t* out, const std::uint32_t* in, int W, std::uint32
     // Compared as signed numbers with the top bit turned over, which orders them as unsigned:
     // plain processors compare only signed lanes.
     const Signed4 limit = (Signed4)(Words4{} + (Below ^ 0x80000000u));
-    auto mix = [&](std::uint32_t* o, const std::uint32_t* p, const Words4& seeds) {
+    auto mix = [&](std::uint32_t* o, const std::uint32_t* q, const std::uint32_t* p, const Words4& seeds) {
       Words4 a, b;
-      std::memcpy(&a, o, sizeof a);
+      std::memcpy(&a, q, sizeof a);
       std::memcpy(&b, p, sizeof b);
       const Words4 take = (Words4)((Signed4)(seeds ^ 0x80000000u) < limit);  // all ones where taken
       const Words4 mixed = (b & take) | (a & ~take);
       std::memcpy(o, &mixed, sizeof mixed);
     };
     for (;;) {
-      mix(out + x, in + x, low);
-      mix(out + x + 4, in + x + 4, high);
+      mix(out + x, old + x, in + x, low);
+      mix(out + x + 4, old + x + 4, in + x + 4, high);
       x += 8;
       if (x + 8 > W) break;
       low = low * eight.Mul + eight.Add;
@@ -139,7 +141,7 @@ void DissolveRow(std::uint32_t* out, const std::uint32_t* in, int W, std::uint32
   }
   for (; x < W; ++x) {
     random.Skip(1);
-    if (random.Seed() < Below) out[x] = in[x];
+    out[x] = random.Seed() < Below ? in[x] : old[x];
   }
 }
 
@@ -148,11 +150,11 @@ void DissolveRow(std::uint32_t* out, const std::uint32_t* in, int W, std::uint32
 void Dissolve(const TEffectFrame& F) {
   const std::uint32_t below =
       static_cast<std::uint32_t>(((static_cast<std::uint64_t>(F.Progress) << 32) + 99) / 100);
-  const TRows screen(F.Screen), picture(F.Picture);
+  const TRows screen(F.Screen), old(F.Old != nullptr ? *F.Old : F.Screen), picture(F.Picture);
   ForEachBand(F.H, 32, [&](int First, int Last) {
     TEffectRandom random(F.Seed);
     random.Skip(static_cast<std::uint64_t>(F.H - Last) * static_cast<std::uint64_t>(F.W));
-    for (int y = Last - 1; y >= First; --y) DissolveRow(screen[y], picture[y], F.W, below, random);
+    for (int y = Last - 1; y >= First; --y) DissolveRow(screen[y], old[y], picture[y], F.W, below, random);
   });
 }
 

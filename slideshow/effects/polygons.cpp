@@ -9,6 +9,14 @@ namespace {
 
 using Points = std::vector<TPoint>;
 
+// One shape repeated at many places: the shape's region is worked out once, about the origin,
+// and moved to each place (its pixels are the same as the shape's made there).
+TRegion Repeated(const TRegion& Shape, int X, int Y) {
+  TRegion r(Shape);
+  r.Offset(X, Y);
+  return r;
+}
+
 TRegion Union(std::initializer_list<Points> Polygons) {
   TRegion r;
   for (const Points& p : Polygons) r.Combine(PolygonRegion(p), TRegionOp::roOr);
@@ -76,9 +84,9 @@ void PolygonEffect(int Style, const TEffectFrame& F) {
     case 118: {
       const int n = W / 10 + 1, m = H / 10 + 1;
       const int a = MulDiv(n, P, 50), b = MulDiv(m, P, 50);
+      const TRegion triangle = PolygonRegion({{-a, -b}, {0, b}, {a, -b}});
       for (int x = n; x - n < W; x += 2 * n)
-        for (int y = m; y - m < H + m; y += 2 * m)
-          r.Combine(PolygonRegion({{x - a, y - b}, {x, y + b}, {x + a, y - b}}), TRegionOp::roOr);
+        for (int y = m; y - m < H + m; y += 2 * m) r.Combine(Repeated(triangle, x, y), TRegionOp::roOr);
       break;
     }
     case 144:
@@ -126,9 +134,9 @@ void PolygonEffect(int Style, const TEffectFrame& F) {
     case 163: r = PolygonRegion(Zigzag(W, H, P, X, false)); break;
     case 164: {
       const int n = std::min(W, H) / 10 + 1, rr = MulDiv(n, P, 50);
+      const TRegion diamond = PolygonRegion({{-rr, 0}, {0, -rr}, {rr, 0}, {0, rr}});
       for (int x = n; x - n < W; x += 2 * n)
-        for (int y = n; y - n < H; y += 2 * n)
-          r.Combine(PolygonRegion({{x - rr, y}, {x, y - rr}, {x + rr, y}, {x, y + rr}}), TRegionOp::roOr);
+        for (int y = n; y - n < H; y += 2 * n) r.Combine(Repeated(diamond, x, y), TRegionOp::roOr);
       break;
     }
     case 165: r = PolygonRegion({{h - X, v}, {h, v - Y}, {h + X, v}, {h, v + Y}}); break;

@@ -121,10 +121,15 @@ void ShapeEffect(int Style, const TEffectFrame& F) {
     case 149: ClipWith(F, BandsAndColumns(F, false, true)); break;
     case 153: {
       const int n = std::min(W, H) / 10 + 1, r = MulDiv(3 * n, P, 200);
+      // One circle's region, moved to every place.
+      const TRegion circle = TRegion::Ellipse(Rect(n - r, n - r, n + r, n + r));
       TRegion circles;
       for (int x = 0; x < W; x += 2 * n)
-        for (int y = 0; y < H; y += 2 * n)
-          circles.Combine(TRegion::Ellipse(Rect(x + n - r, y + n - r, x + n + r, y + n + r)), TRegionOp::roOr);
+        for (int y = 0; y < H; y += 2 * n) {
+          TRegion moved(circle);
+          moved.Offset(x, y);
+          circles.Combine(moved, TRegionOp::roOr);
+        }
       Clip(F, circles);
       break;
     }

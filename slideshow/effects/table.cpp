@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/base/textconv.h"
+#include "platform/graphics/rastercopy.h"
 #include "slideshow/effects/families.h"
 
 namespace {
@@ -258,5 +259,19 @@ void RunEffect(int Style, TBitmap& Screen, TBitmap& Picture, int Progress, std::
   if (w <= 0 || h <= 0 || Picture.Width() != w || Picture.Height() != h) return;
   int x = 0, y = 0;
   EffectExtents(w, h, Progress, x, y);
-  Effect(Style).Proc(TEffectFrame{Screen, Picture, w, h, x, y, Progress, Seed});
+  Effect(Style).Proc(TEffectFrame{Screen, Picture, w, h, x, y, Progress, Seed, nullptr});
+}
+
+void RunEffectFrom(int Style, TBitmap& Screen, TBitmap& Old, TBitmap& Picture, int Progress, std::uint32_t Seed) {
+  const int w = Screen.Width(), h = Screen.Height();
+  const bool sized = w > 0 && h > 0 && Old.Width() == w && Old.Height() == h && Picture.Width() == w &&
+                     Picture.Height() == h && &Old != &Screen && &Picture != &Screen;
+  if (!sized || (Style != 119 && Style != 169 && Style != 172)) {
+    CopyBits(Screen, 0, 0, w, h, Old, 0, 0);
+    RunEffect(Style, Screen, Picture, Progress, Seed);
+    return;
+  }
+  int x = 0, y = 0;
+  EffectExtents(w, h, Progress, x, y);
+  Effect(Style).Proc(TEffectFrame{Screen, Picture, w, h, x, y, Progress, Seed, &Old});
 }

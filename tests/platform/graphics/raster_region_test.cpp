@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/rastercopy.h"
 #include "platform/graphics/region.h"
@@ -148,4 +150,31 @@ TEST(Regions, AUnionKeptInPartsActsAsTheWorkedOutRegion) {
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 20; ++x) EXPECT_EQ(Px(dst, x, y), At(x, y, settled.Contains(x, y) ? 0x800000u : 0u)) << x << "," << y;
   EXPECT_TRUE(TRegion::FromRects({Rect(3, 3, 3, 9)}).IsEmpty());
+}
+
+// A region moved keeps its shape: a polygon, an ellipse and a union in parts moved by an offset
+// are the same shapes made at the moved place.
+TEST(Regions, AMovedRegionIsTheShapeMadeAtItsNewPlace) {
+  const std::vector<TPoint> diamond = {{-7, 0}, {0, -7}, {7, 0}, {0, 7}};
+  for (const TPoint& by : {TPoint{11, 9}, TPoint{-3, 20}, TPoint{0, 0}}) {
+    TRegion moved = TRegion::Polygon(diamond);
+    moved.Offset(by.X, by.Y);
+    std::vector<TPoint> there;
+    for (const TPoint& p : diamond) there.push_back({p.X + by.X, p.Y + by.Y});
+    const TRegion made = TRegion::Polygon(there);
+    TRegion movedEllipse = TRegion::Ellipse(Rect(-5, -4, 6, 3));
+    movedEllipse.Offset(by.X, by.Y);
+    const TRegion madeEllipse = TRegion::Ellipse(Rect(by.X - 5, by.Y - 4, by.X + 6, by.Y + 3));
+    TRegion movedUnion = TRegion::FromRects({Rect(0, 0, 4, 4)});
+    movedUnion.Combine(TRegion::Polygon({{2, 2}, {9, 2}, {2, 9}}), TRegionOp::roOr);
+    movedUnion.Offset(by.X, by.Y);
+    for (int y = -12; y < 32; ++y)
+      for (int x = -12; x < 32; ++x) {
+        ASSERT_EQ(moved.Contains(x, y), made.Contains(x, y)) << x << "," << y;
+        ASSERT_EQ(movedEllipse.Contains(x, y), madeEllipse.Contains(x, y)) << x << "," << y;
+        const int ux = x - by.X, uy = y - by.Y;
+        const bool inUnion = (ux >= 0 && ux < 4 && uy >= 0 && uy < 4) || TRegion::Polygon({{2, 2}, {9, 2}, {2, 9}}).Contains(ux, uy);
+        ASSERT_EQ(movedUnion.Contains(x, y), inUnion) << x << "," << y;
+      }
+  }
 }

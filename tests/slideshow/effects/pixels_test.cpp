@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "effect_support.h"
 
@@ -73,4 +74,25 @@ TEST(SeededEffects, WhatAppearedStaysAtEveryHigherProgress) {
   for (int y = 0; y < 48; ++y)
     for (int x = 0; x < 64; ++x) differences += At(a, x, y) != At(b, x, y);
   EXPECT_GT(differences, 0);
+}
+
+// Drawn straight over the old picture, a frame is the frame drawn over a copy of it in the
+// screen: the styles that work pixel by pixel in one pass, and others that copy first. Sizes whose
+// rows end in a part shorter than the pixels worked at once, and a screen that held another picture.
+TEST(SeededEffects, AFrameDrawnOverTheOldPictureIsTheFrameDrawnOverItsCopy) {
+  for (int style : {119, 169, 172, 7, 164, 168})
+    for (const auto& [w, h] : {std::pair{67, 45}, std::pair{640, 33}})
+      for (int progress : {1, 30, 50, 77, 99}) {
+        TBitmap old = Coded(w, h, false), picture = Coded(w, h, true);
+        TBitmap expected = Coded(w, h, false);
+        RunEffect(style, expected, picture, progress, 99);
+        TBitmap screen = Solid(w, h, 0xFF123456u);
+        RunEffectFrom(style, screen, old, picture, progress, 99);
+        int differences = 0;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) differences += At(screen, x, y) != At(expected, x, y);
+        EXPECT_EQ(differences, 0) << "style " << style << " " << w << "x" << h << " at " << progress;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) ASSERT_EQ(At(old, x, y), Code(false, x, y)) << "the old picture changed";
+      }
 }
