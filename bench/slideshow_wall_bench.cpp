@@ -1,0 +1,368 @@
+// The picture show on the wall as the program runs it: the whole program on an X server of its own
+// (Xvfb, 3840 x 2160 x 24, started here unless --display names one), the wall window at the
+// screen's size, two 3840 x 2160 photos shown one after the other through the picture button's
+// path with a transition style ("Dissolve" unless --style names another number), on the show's
+// own timer (40 ms delay, 25 steps). For every step it measures:
+// - render: the timer's tick, which draws the frame on the timer's thread;
+// - paint: the wall window's update on the GUI thread that shows the frame (the show's paint and
+//   the copy of the window's backing store to the X server);
+// - step: from the tick's start until the X server holds the frame (a round trip to the server
+//   after the paint, which it answers only once it has taken every earlier request).
+// Medians and maxima over several fades between the two photos; the goal is every step within
+// half the show's delay. The anchor, measured in the same run on the same server, is a plain
+// window of the wall's size that paints one full-frame QImage per update.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/components/just_one.h"
+#include "app/dm.h"
+#include "app/formdisplay.h"
+#include "app/formmain.h"
+#include "app/program.h"
+#include "platform/graphics/jpeg.h"
+#include "platform/gui/dialogs.h"
+#include "platform/kernel/application.h"
+#include "platform/kernel/periodic_timer.h"
+#include "slideshow/effects/effects.h"
+#include "slideshow/slideshow.h"
+#include "bench_stats.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kW = 3840, kH = 2160, kFades = 6;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Xvfb on a display number of its own choice (-displayfd), ended with this program.
+class XServer {
+public:
+  XServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int devNull = open("/dev/null", O_RDWR);
+      if (devNull >= 0) {
+        dup2(devNull, 0);
+        dup2(devNull, 1);
+        dup2(devNull, 2);
+      }
+      const std::string fd = std::to_string(fds[1]), screen = std::to_string(kW) + "x" + std::to_string(kH) + "x24";
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    for (;;) {
+      pollfd p{fds[0], POLLIN, 0};
+      if (poll(&p, 1, 15000) <= 0) break;
+      char c;
+      if (read(fds[0], &c, 1) <= 0 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~XServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& Display() const { return display_; }
+
+private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// The show's ticks, timed: the system's timers with every callback measured.
+class TimedTicks : public TPeriodicTimers {
+public:
+  struct Tick {
+    Clock::time_point start, end;
+  };
+  bool GetCaps(TTimerCaps& Caps) override { return System().GetCaps(Caps); }
+  std::uint32_t Start(std::uint32_t Period, std::uint32_t Resolution, std::function<void()> Callback) override {
+    return System().Start(Period, Resolution, [this, Callback = std::move(Callback)] {
+      const auto start = Clock::now();
+      Callback();
+      std::lock_guard guard(lock_);
+      ticks_.push_back({start, Clock::now()});
+    });
+  }
+  void Kill(std::uint32_t Id) override { System().Kill(Id); }
+  std::int64_t NowMs() override { return System().NowMs(); }
+  std::vector<Tick> Take() {
+    std::lock_guard guard(lock_);
+    std::vector<Tick> ticks;
+    ticks.swap(ticks_);
+    return ticks;
+  }
+
+private:
+  std::mutex lock_;
+  std::vector<Tick> ticks_;
+};
+
+// The application with the updates of one window timed: each update that paints the watched
+// widget, from its start to the end of its copy to the X server, and then to the server's answer.
+class TimedApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  struct Update {
+    Clock::time_point start, painted, atServer;
+  };
+  QWidget* window = nullptr;
+  QWidget* watched = nullptr;
+  std::vector<Update> updates;
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (receiver == watched && event->type() == QEvent::Paint) paintedWatched_ = true;
+    if (window == nullptr || receiver != window || event->type() != QEvent::UpdateRequest)
+      return QApplication::notify(receiver, event);
+    paintedWatched_ = false;
+    const auto start = Clock::now();
+    const bool result = QApplication::notify(receiver, event);
+    if (paintedWatched_) {
+      const auto painted = Clock::now();
+      RoundTrip();
+      updates.push_back({start, painted, Clock::now()});
+    }
+    return result;
+  }
+
+  // One pixel read back from the server: answered once the server has done every earlier request.
+  void RoundTrip() const {
+    QWindow* handle = window->windowHandle();
+    handle->screen()->grabWindow(handle->winId(), 0, 0, 1, 1);
+  }
+
+private:
+  bool paintedWatched_ = false;
+};
+
+// A photo-like 4K JPEG: ramps, waves and fine texture.
+std::string WritePhoto(const std::string& Name, int Seed) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const unsigned r = static_cast<unsigned>((x * 255 / kW + Seed) & 0xFF), g = static_cast<unsigned>(y * 255 / kH);
+      const unsigned b = static_cast<unsigned>((x * 13 + y * 7 + ((x * y) >> 5) + Seed) & 0xFF);
+      pixels[static_cast<std::size_t>(y) * kW + x] = (r << 16) | (g << 8) | b;
+    }
+  const std::vector<std::uint8_t> bytes = EncodeJpeg(pixels.data(), kW, kH, 90);
+  std::ofstream(Name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return Name;
+}
+
+bool Pump(const std::function<bool()>& Done, int TimeoutMs) {
+  const auto start = Clock::now();
+  while (!Done()) {
+    if (Clock::now() - start > std::chrono::milliseconds(TimeoutMs)) return false;
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  }
+  return true;
+}
+
+struct StepFigures {
+  std::vector<double> render, paint, atServer, step;
+  int ticks = 0, updates = 0;
+};
+
+// Each tick with the first update that started after its frame was drawn.
+void Match(const std::vector<TimedTicks::Tick>& Ticks, const std::vector<TimedApplication::Update>& Updates,
+           StepFigures& Figures) {
+  Figures.ticks += static_cast<int>(Ticks.size());
+  Figures.updates += static_cast<int>(Updates.size());
+  for (const auto& u : Updates) {
+    Figures.paint.push_back(Ms(u.start, u.painted));
+    Figures.atServer.push_back(Ms(u.start, u.atServer));
+  }
+  for (const auto& t : Ticks) {
+    Figures.render.push_back(Ms(t.start, t.end));
+    const auto shown = std::find_if(Updates.begin(), Updates.end(), [&](const auto& u) { return u.start >= t.end; });
+    if (shown != Updates.end()) Figures.step.push_back(Ms(t.start, shown->atServer));
+  }
+}
+
+void Print(const char* Name, std::vector<double> Values) {
+  if (Values.empty()) return;
+  std::printf("  %-44s median %7.2f ms   max %7.2f ms   (%zu)\n", Name, Median(Values),
+              *std::max_element(Values.begin(), Values.end()), Values.size());
+}
+
+// The anchor: a plain window of the wall's size that draws a full-frame QImage on each update.
+class BlitWindow : public QWidget {
+public:
+  explicit BlitWindow(const QImage& Frame) : frame_(Frame) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setWindowFlags(Qt::FramelessWindowHint);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, frame_);
+  }
+
+private:
+  QImage frame_;
+};
+
+void MeasureAnchor(TimedApplication& App) {
+  QImage frame(kW, kH, QImage::Format_RGB32);
+  frame.fill(0xFF336699);
+  BlitWindow window(frame);
+  window.setGeometry(0, 0, kW, kH);
+  window.show();
+  App.window = &window;
+  App.watched = &window;
+  Pump([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }, 10000);
+  App.updates.clear();
+  for (int i = 0; i < 25 * kFades; ++i) {
+    window.update();
+    const std::size_t seen = App.updates.size();
+    Pump([&] { return App.updates.size() > seen; }, 5000);
+  }
+  StepFigures figures;
+  Match({}, App.updates, figures);
+  std::printf("anchor: a plain %dx%d window drawing one full-frame QImage per update\n", kW, kH);
+  Print("paint and copy to the server", figures.paint);
+  Print("until the server has it", figures.atServer);
+  App.window = App.watched = nullptr;
+  App.updates.clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int style = 169;
+  std::string display;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--style" && i + 1 < argc)
+      style = std::atoi(argv[++i]);
+    else if (arg == "--display" && i + 1 < argc)
+      display = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: %s [--style N] [--display :N]\n", argv[0]);
+      return 2;
+    }
+  }
+  std::unique_ptr<XServer> server;
+  if (display.empty()) {
+    server = std::make_unique<XServer>();
+    display = server->Display();
+    if (display.empty()) {
+      std::fprintf(stderr, "no X server (Xvfb) could be started\n");
+      return 1;
+    }
+  }
+  ::setenv("DISPLAY", display.c_str(), 1);
+  ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The program's settings and files stay in a directory of their own.
+  char pattern[] = "/tmp/qv-bench-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(pattern);
+  std::filesystem::create_directories(dir / "config");
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  TimedApplication app(argc, argv);
+  if (app.primaryScreen()->size() != QSize(kW, kH)) {
+    std::fprintf(stderr, "the screen is not %dx%d\n", kW, kH);
+    return 1;
+  }
+  MeasureAnchor(app);
+
+  TProgramSetup setup;
+  setup.FtpDefaultPort = 0;
+  setup.FtpDefaultDataPort = 0;
+  setup.JsonPort = setup.BinaryRxPort = setup.CosaRxPort = 0;
+  auto instance = std::make_unique<TPreviousInstance>("QuorvelServer", dir.string());
+  TFormMain::InstanceGuard = instance.get();
+  SetMessageBoxHandler([](const TMessageBoxRequest&) { return IDOK; });
+  std::string choose;
+  SetOpenDialogHandler([&](TOpenDialog& d) {
+    d.SetFileName(choose);
+    return true;
+  });
+  CreateProgram(setup);
+  if (!Pump([] { return FormMain->TimerKeepFront->Enabled(); }, 30000)) {
+    std::fprintf(stderr, "the program did not start\n");
+    return 1;
+  }
+  FormDisplay->SetBounds(0, 0, kW, kH);
+  FormDisplay->ResizeContents();
+  TSlideShow* show = FormDisplay->SlideShow;
+  show->SetStyle(style);
+  TimedTicks ticks;
+  show->SetTimers(&ticks);
+  const std::string photos[2] = {WritePhoto((dir / "a.jpg").string(), 0), WritePhoto((dir / "b.jpg").string(), 97)};
+  // The first picture comes onto the empty page; the measured fades go from one photo to the other.
+  auto fade = [&](const std::string& photo) {
+    choose = photo;
+    FormMain->SBLoadPictureClick(FormMain);
+    return Pump([&] { return !show->Busy(); }, 30000);
+  };
+  fade(photos[1]);
+  Pump([] { return false; }, 300);
+  app.window = FormDisplay->Widget()->window();
+  app.watched = show->Widget();
+  StepFigures figures;
+  for (int f = 0; f < kFades; ++f) {
+    ticks.Take();
+    app.updates.clear();
+    if (!fade(photos[f % 2])) {
+      std::fprintf(stderr, "the fade did not end\n");
+      return 1;
+    }
+    Pump([] { return false; }, 100);  // the last frame's update
+    Match(ticks.Take(), app.updates, figures);
+  }
+  app.window = app.watched = nullptr;
+  std::printf("\nthe wall %dx%d (show %dx%d, shown picture %dx%d), style %d \"%s\", delay %d ms, step %d; %d fades "
+              "between two %dx%d photos: %d ticks, %d updates painted the show\n",
+              FormDisplay->Width(), FormDisplay->Height(), show->Width(), show->Height(), show->ScreenBitmap().Width(),
+              show->ScreenBitmap().Height(), style, EffectName(style).c_str(), show->Delay(), show->Step(), kFades, kW,
+              kH, figures.ticks, figures.updates);
+  Print("render (timer thread)", figures.render);
+  Print("paint and copy to the server (GUI thread)", figures.paint);
+  Print("paint until the server has it", figures.atServer);
+  Print("step: tick start until the server has it", figures.step);
+  const double worst = figures.step.empty() ? 1e9 : *std::max_element(figures.step.begin(), figures.step.end());
+  std::printf("goal every step within half the delay (%d ms): %s\n", show->Delay() / 2,
+              worst < show->Delay() / 2.0 ? "met" : "MISSED");
+  show->SetTimers(nullptr);
+  Application->DestroyComponents();
+  TFormMain::InstanceGuard = nullptr;
+  SetMessageBoxHandler(nullptr);
+  SetOpenDialogHandler(nullptr);
+  instance.reset();
+  std::filesystem::remove_all(dir);
+  return 0;
+}
