@@ -35,7 +35,8 @@ using Words16 = std::uint16_t __attribute__((vector_size(32)));
 
 // old + ((new - old) x w >> 8) is (old x (256 - w) + new x w) >> 8: no term is negative and the
 // sum stays below 65536, so four pixels at a time are blended in 16-bit lanes.
-void BlendRow(std::uint8_t* s, const std::uint8_t* o, const std::uint8_t* p, int Bytes, const int (&Weights)[4]) {
+[[gnu::always_inline]] inline void BlendRowBody(std::uint8_t* s, const std::uint8_t* o, const std::uint8_t* p, int Bytes,
+                                               const int (&Weights)[4]) {
   Words16 wNew, wOld;
   for (int i = 0; i < 16; ++i) {
     wNew[i] = static_cast<std::uint16_t>(Weights[i % 4]);
@@ -51,6 +52,22 @@ void BlendRow(std::uint8_t* s, const std::uint8_t* o, const std::uint8_t* p, int
     std::memcpy(s + i, &out, 16);
   }
   for (; i < Bytes; ++i) s[i] = Blend(o[i], p[i], Weights[i % 4]);
+}
+
+void BlendRowPlain(std::uint8_t* s, const std::uint8_t* o, const std::uint8_t* p, int Bytes, const int (&Weights)[4]) {
+  BlendRowBody(s, o, p, Bytes, Weights);
+}
+
+[[gnu::target("avx2")]] void BlendRowWide(std::uint8_t* s, const std::uint8_t* o, const std::uint8_t* p, int Bytes,
+                                          const int (&Weights)[4]) {
+  BlendRowBody(s, o, p, Bytes, Weights);
+}
+
+void BlendRow(std::uint8_t* s, const std::uint8_t* o, const std::uint8_t* p, int Bytes, const int (&Weights)[4]) {
+  if (WideVectors())
+    BlendRowWide(s, o, p, Bytes, Weights);
+  else
+    BlendRowPlain(s, o, p, Bytes, Weights);
 }
 
 }  // namespace

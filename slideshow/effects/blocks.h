@@ -22,6 +22,16 @@ private:
   std::ptrdiff_t stride_;
 };
 
+// Whether the processor has the wide vector instructions (AVX2), which the pixel loops that
+// multiply in lanes are also built for.
+inline bool WideVectors() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+
 // Integer division that rounds toward zero (C++'s own), named as the formulas use it.
 constexpr int Div(int a, int b) { return a / b; }
 

@@ -104,8 +104,8 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
 // ceil(P x 2^32 / 100), so eight seeds are stepped and compared side by side (in two groups of
 // four, the width plain processors work in), each moving on eight numbers per step. The pixels not
 // taken come from Old (Out itself when the old picture is there).
-void DissolveRow(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W, std::uint32_t Below,
-                 TEffectRandom& random) {
+[[gnu::always_inline]] inline void DissolveRowBody(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in,
+                                                  int W, std::uint32_t Below, TEffectRandom& random) {
   int x = 0;
   if (W >= 8) {
     Words4 low{}, high{};
@@ -143,6 +143,25 @@ void DissolveRow(std::uint32_t* out, const std::uint32_t* old, const std::uint32
     random.Skip(1);
     out[x] = random.Seed() < Below ? in[x] : old[x];
   }
+}
+
+void DissolveRowPlain(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W, std::uint32_t Below,
+                      TEffectRandom& random) {
+  DissolveRowBody(out, old, in, W, Below, random);
+}
+
+// The same built for AVX2, which multiplies 32-bit lanes in one instruction.
+[[gnu::target("avx2")]] void DissolveRowWide(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W,
+                                             std::uint32_t Below, TEffectRandom& random) {
+  DissolveRowBody(out, old, in, W, Below, random);
+}
+
+void DissolveRow(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W, std::uint32_t Below,
+                 TEffectRandom& random) {
+  if (WideVectors())
+    DissolveRowWide(out, old, in, W, Below, random);
+  else
+    DissolveRowPlain(out, old, in, W, Below, random);
 }
 
 // Walks the pixels from the bottom row upward, each row from the left, one number per pixel;
