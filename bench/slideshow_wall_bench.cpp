@@ -355,8 +355,9 @@ int main(int argc, char** argv) {
   Print("paint until the server has it", figures.atServer);
   Print("step: tick start until the server has it", figures.step);
   const double worst = figures.step.empty() ? 1e9 : *std::max_element(figures.step.begin(), figures.step.end());
-  std::printf("goal every step within half the delay (%d ms): %s\n", show->Delay() / 2,
-              worst < show->Delay() / 2.0 ? "met" : "MISSED");
+  const auto within = std::count_if(figures.step.begin(), figures.step.end(), [&](double ms) { return ms < show->Delay() / 2.0; });
+  std::printf("steps within half the delay (%d ms): %td of %zu; goal every step: %s\n", show->Delay() / 2, within,
+              figures.step.size(), worst < show->Delay() / 2.0 ? "met" : "MISSED");
   show->SetTimers(nullptr);
   Application->DestroyComponents();
   TFormMain::InstanceGuard = nullptr;
