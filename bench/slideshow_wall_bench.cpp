@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -181,11 +182,15 @@ std::string WritePhoto(const std::string& Name, int Seed) {
   return Name;
 }
 
+// Turns of the event loop as the program's own loop makes them (each waits for the next event)
+// until Done; a timer wakes the loop now and then for the time-out.
 bool Pump(const std::function<bool()>& Done, int TimeoutMs) {
+  QTimer wake;
+  wake.start(10);
   const auto start = Clock::now();
   while (!Done()) {
     if (Clock::now() - start > std::chrono::milliseconds(TimeoutMs)) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }
