@@ -169,7 +169,7 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   const auto warm = Clock::now();
   while (rig.view->FramesReceived() < 3 && Seconds(warm) < 10) Pump();
   TVsGetData& pipeline = *rig.camera->Pipeline();
-  const std::uint64_t first = rig.view->FramesReceived(), taken = rig.view->FramesTaken(),
+  const std::uint64_t first = rig.view->FramesReceived(), taken = rig.view->Paints(),
                       decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent();
   const double cpu = DecodeCpuSeconds();
   const StageCpu stagesBefore = StageCpuSeconds();
@@ -186,7 +186,7 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   std::printf("    sent %.0f/s, decoded %.0f/s, painted %.0f/s\n",
               static_cast<double>(server.PicturesSent() - sent) / seconds,
               static_cast<double>(pipeline.Decode().Decoded() - decoded) / seconds,
-              static_cast<double>(rig.view->FramesTaken() - taken) / seconds);
+              static_cast<double>(rig.view->Paints() - taken) / seconds);
   rig.camera->Stop();
   return rate;
 }
@@ -211,7 +211,7 @@ void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, 
   while (rig.view->FramesTaken() < 10 && Seconds(warm) < 10) Application->HandleMessage();
   TVsGetData& pipeline = *rig.camera->Pipeline();
   const std::uint64_t decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent(),
-                      taken = rig.view->FramesTaken();
+                      taken = rig.view->Paints();
   const double decodeCpu = DecodeCpuSeconds();
   const StageCpu before = StageCpuSeconds();
   const auto start = Clock::now();
@@ -222,7 +222,7 @@ void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, 
   rig.camera->Stop();
   std::printf("    at %d/s: sent %.1f/s, decoded %.1f/s, painted %.1f/s\n", Rate,
               static_cast<double>(server.PicturesSent() - sent) / seconds, static_cast<double>(n) / seconds,
-              static_cast<double>(rig.view->FramesTaken() - taken) / seconds);
+              static_cast<double>(rig.view->Paints() - taken) / seconds);
   if (n == 0) return;
   pacedDecodeCpuMs.push_back((DecodeCpuSeconds() - decodeCpu) * 1000 / static_cast<double>(n));
   pacedCpuMs.push_back(AddStageCpuMs(before, after, n, pacedStageCpuMs));
