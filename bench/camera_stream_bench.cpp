@@ -1,8 +1,8 @@
 // The live camera road from the network to the view: 1920x1080 MJPEG pictures sent by a loopback
 // camera as fast as the socket takes them, through the camera's grab thread, frame pipeline and
 // a 1920x1080 camera view's frame intake (frame rate set high, so pacing does not limit), counted as
-// pictures handed to the view per second (the view itself takes one per paint: shown as
-// "painted", with the pictures sent and decoded); next to a plain libjpeg decode loop of the same
+// pictures handed to the view per second (the view paints the newest it holds: its paints are
+// shown as "painted", with the pictures sent and decoded); next to a plain libjpeg decode loop of the same
 // pictures in the same run. Rounds alternate; prints medians and the ratio view / raw, and the
 // machine's load average, which decides how much CPU the pipeline's threads get.
 // Also: the time from the server's write of a picture to the view's painted pixels at 30 pictures

@@ -82,7 +82,7 @@ TEST(CamView, PlacementOfA640x480PictureIn400x400PerMode) {
   EXPECT_EQ(CamViewVideoRect(below, 640, 480, vvmAspect).Top, 70);
 }
 
-TEST(CamView, PaintsThePictureWithMarginsAndDropsFramesUntilPainted) {
+TEST(CamView, PaintsThePictureWithMarginsAndTheNewestFrameAtEachPaint) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 400, 420);
   auto* camera = new PushCamera(&form);
