@@ -1,8 +1,8 @@
 // The live camera road from the network to the view: 1920x1080 MJPEG pictures sent by a loopback
 // camera as fast as the socket takes them, through the camera's grab thread, frame pipeline and
 // a 1920x1080 camera view's frame intake (frame rate set high, so pacing does not limit), counted as
-// pictures handed to the view per second (the view itself takes one per paint: shown as
-// "painted", with the pictures sent and decoded); next to a plain libjpeg decode loop of the same
+// pictures handed to the view per second (the view paints the newest it holds: its paints are
+// shown as "painted", with the pictures sent and decoded); next to a plain libjpeg decode loop of the same
 // pictures in the same run. Rounds alternate; prints medians and the ratio view / raw, and the
 // machine's load average, which decides how much CPU the pipeline's threads get.
 // Also: the time from the server's write of a picture to the view's painted pixels at 30 pictures
@@ -169,7 +169,7 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   const auto warm = Clock::now();
   while (rig.view->FramesReceived() < 3 && Seconds(warm) < 10) Pump();
   TVsGetData& pipeline = *rig.camera->Pipeline();
-  const std::uint64_t first = rig.view->FramesReceived(), taken = rig.view->FramesTaken(),
+  const std::uint64_t first = rig.view->FramesReceived(), taken = rig.view->Paints(),
                       decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent();
   const double cpu = DecodeCpuSeconds();
   const StageCpu stagesBefore = StageCpuSeconds();
@@ -186,7 +186,7 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
   std::printf("    sent %.0f/s, decoded %.0f/s, painted %.0f/s\n",
               static_cast<double>(server.PicturesSent() - sent) / seconds,
               static_cast<double>(pipeline.Decode().Decoded() - decoded) / seconds,
-              static_cast<double>(rig.view->FramesTaken() - taken) / seconds);
+              static_cast<double>(rig.view->Paints() - taken) / seconds);
   rig.camera->Stop();
   return rate;
 }
@@ -211,7 +211,7 @@ void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, 
   while (rig.view->FramesTaken() < 10 && Seconds(warm) < 10) Application->HandleMessage();
   TVsGetData& pipeline = *rig.camera->Pipeline();
   const std::uint64_t decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent(),
-                      taken = rig.view->FramesTaken();
+                      taken = rig.view->Paints();
   const double decodeCpu = DecodeCpuSeconds();
   const StageCpu before = StageCpuSeconds();
   const auto start = Clock::now();
@@ -222,7 +222,7 @@ void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, 
   rig.camera->Stop();
   std::printf("    at %d/s: sent %.1f/s, decoded %.1f/s, painted %.1f/s\n", Rate,
               static_cast<double>(server.PicturesSent() - sent) / seconds, static_cast<double>(n) / seconds,
-              static_cast<double>(rig.view->FramesTaken() - taken) / seconds);
+              static_cast<double>(rig.view->Paints() - taken) / seconds);
   if (n == 0) return;
   pacedDecodeCpuMs.push_back((DecodeCpuSeconds() - decodeCpu) * 1000 / static_cast<double>(n));
   pacedCpuMs.push_back(AddStageCpuMs(before, after, n, pacedStageCpuMs));

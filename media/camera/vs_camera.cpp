@@ -490,6 +490,13 @@ void TVsCamera::PushFrame(const TVsMCustomBitmap& Frame) {
   pipeline_->Draw().AddFrame(Frame);
 }
 
+void TVsCamera::PushFrameTaking(TVsMCustomBitmap& Frame) {
+  if (stopping_ || Frame.IsEmpty() || CameraState() == TVsCameraState::Stopped || !pipeline_) return;
+  if (!framesArrived_.exchange(true)) TThread::Queue(nullptr, [this] { DoStartVideoStream(); });
+  pipeline_->StartStages();
+  pipeline_->Draw().AddFrameTaking(Frame);
+}
+
 void TVsCamera::DoStartVideoStream() {
   if (OnStartVideoStream) OnStartVideoStream(this);
 }

@@ -277,6 +277,9 @@ public:
   TVsCameraState CameraState() const;
   // Hands a finished picture to the views (a local source or a decoder calls it, any thread).
   void PushFrame(const TVsMCustomBitmap& Frame);
+  // The same, taking Frame's pixels instead of copying them: Frame gets back memory to write the
+  // next picture into (or is left empty).
+  void PushFrameTaking(TVsMCustomBitmap& Frame);
   void ClearStopped() { stopped_ = false; }
   void NotifyViewsStarting();
   void NotifyViewsStopped(int Status);

@@ -166,7 +166,8 @@ bool TVsCamThreadWithFFMPEG::FFmpegFrame(TVsMBitmap& Bitmap) {
   if (stopping_ || Terminated()) return false;
   if (camera_->Pipeline() == nullptr) return false;
   VsSwallow("a decoded picture", [&] {
-    camera_->PushFrame(Bitmap);
+    // Its pixels travel on; the decoder writes the next picture into the memory given back.
+    camera_->PushFrameTaking(Bitmap);
     if (camera_->OnProgress) ProgressSync(requestBytes_);
   });
   return true;

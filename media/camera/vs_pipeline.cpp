@@ -143,7 +143,9 @@ std::size_t TVsDrawImage::HeldPixelBytes() const {
   {
     TVsLockGuard stage(stageLock_);
     if (smoothWrapper_) bytes += smoothWrapper_->GetBitmap().AllocatedBytes();
-    if (senderWrapper_) bytes += senderWrapper_->GetBitmap().AllocatedBytes();
+    // Pixels it shares with a frame are counted with that frame.
+    if (senderWrapper_ && !senderWrapper_->GetBitmap().PixelsHeldElsewhere())
+      bytes += senderWrapper_->GetBitmap().AllocatedBytes();
   }
   {
     std::lock_guard<std::mutex> last(lastFrameLock_);
@@ -169,11 +171,18 @@ void TVsDrawImage::AddFrameTaking(TVsMCustomBitmap& Bitmap) {
   Store(nullptr, &Bitmap);
   if (!Bitmap.IsEmpty()) return;
   std::lock_guard<std::mutex> guard(spareLock_);
-  for (TVsMBitmap& spare : spares_)
-    if (!spare.IsEmpty()) {
-      Bitmap.SwapPixels(spare);
-      return;
+  // A buffer that a view or sender still holds would be given up at the next decode (held
+  // memory is never written): one that nobody holds goes first.
+  TVsMBitmap* back = nullptr;
+  for (TVsMBitmap& spare : spares_) {
+    if (spare.IsEmpty()) continue;
+    if (!spare.PixelsHeldElsewhere()) {
+      back = &spare;
+      break;
     }
+    if (back == nullptr) back = &spare;
+  }
+  if (back != nullptr) Bitmap.SwapPixels(*back);
 }
 
 void TVsDrawImage::Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take) {
@@ -243,10 +252,14 @@ void TVsDrawImage::DrawQueued() {
       std::lock_guard<std::mutex> settings(settingsLock_);
       changing = rotation_ != vsrNone || onGetImage_ || (motion_ != nullptr && onGetRegions_);
     }
-    if (changing)
+    if (changing) {
       lastFrame_->CopyFrom(frames.back()->Picture);
-    else
+    } else {
       drawing_ = frames.back().get();
+      // Its pixels move into the block that views hold them by now, under the lock: a view
+      // taking them later changes nothing that CopyLastFrame reads.
+      drawing_->Picture.SharePixels();
+    }
   }
   // Recorded time replayed: walking back from the newest, frames are drawn while their gaps add
   // up to no more than Latency; a gap of 0 (a pause) starts the window.
@@ -344,7 +357,8 @@ void TVsDrawImage::DrawOne(TVsImageItem& Frame) {
         image = smoothWrapper_.get();
       } else {
         if (!senderWrapper_) senderWrapper_ = std::make_unique<TVsImageWrapper>();
-        senderWrapper_->GetBitmap().CopyFrom(*bitmap);
+        // Held, not copied: a receiver that changes the picture writes into a copy of its own.
+        senderWrapper_->GetBitmap().ShareFrom(*bitmap);
         image = senderWrapper_.get();
       }
     }

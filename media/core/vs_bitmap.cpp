@@ -59,7 +59,37 @@ void WidenRow(const std::uint8_t* Source, std::uint32_t* Dest, int Width) {
   for (; x < Width; ++x) Dest[x] = PackRGBA(Source[3 * x], Source[3 * x + 1], Source[3 * x + 2], false, 255);
 }
 
+// Lets go of Block; the last holder frees it.
+void Release(TVsPixelBlock* Block) {
+  if (Block != nullptr && Block->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete Block;
+}
+
 }  // namespace
+
+// ---- shared pixels
+
+TVsSharedPixels::TVsSharedPixels(const TVsSharedPixels& Other)
+    : block_(Other.block_), width_(Other.width_), height_(Other.height_) {
+  if (block_ != nullptr) block_->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+TVsSharedPixels::TVsSharedPixels(TVsSharedPixels&& Other) noexcept
+    : block_(std::exchange(Other.block_, nullptr)),
+      width_(std::exchange(Other.width_, 0)),
+      height_(std::exchange(Other.height_, 0)) {}
+
+TVsSharedPixels& TVsSharedPixels::operator=(TVsSharedPixels Other) noexcept {
+  std::swap(block_, Other.block_);
+  std::swap(width_, Other.width_);
+  std::swap(height_, Other.height_);
+  return *this;
+}
+
+TVsSharedPixels::~TVsSharedPixels() { Release(block_); }
+
+void TVsSharedPixels::Reset() { *this = TVsSharedPixels(); }
+
+// ---- bitmap
 
 TVsMCustomBitmap::TVsMCustomBitmap() : frameTime_(TickCount()) {}
 
@@ -79,7 +109,64 @@ TVsMCustomBitmap& TVsMCustomBitmap::operator=(const TVsMCustomBitmap& Source) {
   return *this;
 }
 
-TVsMCustomBitmap::~TVsMCustomBitmap() { SetSmoothImage(false); }
+TVsMCustomBitmap::~TVsMCustomBitmap() {
+  SetSmoothImage(false);
+  Release(block_);
+}
+
+TVsSharedPixels TVsMCustomBitmap::SharePixels() const {
+  TVsSharedPixels shared;
+  if (IsEmpty()) return shared;
+  if (block_ == nullptr) {
+    // The memory itself moves into the block: the pixels stay where they are.
+    block_ = new TVsPixelBlock;
+    block_->pixels.swap(pixels_);
+    block_->foreign.swap(foreign_);
+  }
+  block_->holders.fetch_add(1, std::memory_order_relaxed);
+  shared.block_ = block_;
+  shared.width_ = width_;
+  shared.height_ = height_;
+  return shared;
+}
+
+void TVsMCustomBitmap::ShareFrom(const TVsMCustomBitmap& Source) {
+  if (&Source == this) return;
+  TVsSharedPixels shared = Source.SharePixels();
+  if (shared.IsEmpty()) {
+    SetSize(0, 0);
+    return;
+  }
+  const bool resized = shared.width_ != width_ || shared.height_ != height_;
+  Release(block_);
+  block_ = std::exchange(shared.block_, nullptr);
+  pixels_ = {};
+  foreign_.reset();
+  width_ = shared.width_;
+  height_ = shared.height_;
+  opaque_ = Source.opaque_;
+  pixelsDirty_ = true;
+  if (resized && smoothImage_) ResetAverage();
+}
+
+void TVsMCustomBitmap::LeaveBlock(bool Keep) {
+  TVsPixelBlock* block = std::exchange(block_, nullptr);
+  pixelsDirty_ = true;
+  if (block->holders.load(std::memory_order_acquire) == 1) {
+    // No one else holds it: the memory is the bitmap's again.
+    pixels_.swap(block->pixels);
+    foreign_.swap(block->foreign);
+    delete block;
+    return;
+  }
+  if (Keep) {
+    pixels_.resize(GetPixelCount());
+    if (!pixels_.empty()) std::memcpy(pixels_.data(), block->Data(), GetDataSize());
+  } else {
+    width_ = height_ = 0;
+  }
+  Release(block);
+}
 
 std::uint32_t TVsMCustomBitmap::Now() const { return TickCount(); }
 
@@ -108,6 +195,7 @@ void TVsMCustomBitmap::Reallocate(bool Overwrite) {
 }
 
 std::size_t TVsMCustomBitmap::AllocatedBytes() const {
+  if (block_ != nullptr) return block_->foreign ? GetDataSize() : block_->pixels.capacity() * sizeof(std::uint32_t);
   return foreign_ ? GetDataSize() : pixels_.capacity() * sizeof(std::uint32_t);
 }
 
@@ -117,6 +205,8 @@ void TVsMCustomBitmap::AdoptPixels(std::shared_ptr<std::uint32_t> Pixels, int W,
     return;
   }
   const bool resized = W != width_ || H != height_;
+  Release(std::exchange(block_, nullptr));
+  opaque_ = false;
   width_ = W;
   height_ = H;
   foreign_ = std::move(Pixels);
@@ -128,6 +218,8 @@ void TVsMCustomBitmap::AdoptPixels(std::shared_ptr<std::uint32_t> Pixels, int W,
 void TVsMCustomBitmap::Resize(int W, int H, bool Overwrite) {
   W = std::max(W, 0);
   H = std::max(H, 0);
+  // Held memory is not written: the pixels are copied only when they are kept and still needed.
+  if (block_ != nullptr) LeaveBlock(!Overwrite && W > 0 && H > 0);
   if (W == width_ && H == height_) return;
   width_ = W;
   height_ = H;
@@ -139,11 +231,13 @@ void TVsMCustomBitmap::SetSize(int W, int H) { Resize(W, H, false); }
 void TVsMCustomBitmap::SetSizeForOverwrite(int W, int H) { Resize(W, H, true); }
 
 void TVsMCustomBitmap::SetWidth(int W) {
+  if (block_ != nullptr) LeaveBlock(true);
   width_ = std::max(W, 0);
   Reallocate();
 }
 
 void TVsMCustomBitmap::SetHeight(int H) {
+  if (block_ != nullptr) LeaveBlock(true);
   height_ = std::max(H, 0);
   Reallocate();
 }
@@ -179,7 +273,11 @@ bool TVsMCustomBitmap::LoadFromBits(int BitsPerPixel, int W, int H, const void* 
   const std::uint64_t rowBytes = ((static_cast<std::uint64_t>(W) * storedBits + 31) & ~31ull) / 8;
   if (W > 0 && H > 0 && (Bits == nullptr || rowBytes * H > BitsLength)) return false;
   pixelsDirty_ = true;
-  SetSize(W, H);
+  // The depths below write every pixel.
+  if (BitsPerPixel == 32 || BitsPerPixel == 24 || BitsPerPixel == 16 || BitsPerPixel == 15)
+    SetSizeForOverwrite(W, H);
+  else
+    SetSize(W, H);
   if (IsEmpty()) return true;
   const auto* src = static_cast<const std::uint8_t*>(Bits);
   auto sourceRow = [&](int y) { return src + static_cast<std::size_t>(BottomUp ? H - 1 - y : y) * rowBytes; };
@@ -239,10 +337,12 @@ void TVsMCustomBitmap::CopyFrom(const TVsMCustomBitmap& Source) {
   else
     SetSizeForOverwrite(Source.width_, Source.height_);
   if (GetPixelCount() == 0) return;
-  if (smoothImage_)
+  if (smoothImage_) {
     SmoothFrame(Source);
-  else
+  } else {
     std::memcpy(Data(), Source.Data(), GetDataSize());
+    opaque_ = Source.opaque_;
+  }
 }
 
 void TVsMCustomBitmap::SwapPixels(TVsMCustomBitmap& Other) {
@@ -251,6 +351,8 @@ void TVsMCustomBitmap::SwapPixels(TVsMCustomBitmap& Other) {
   std::swap(height_, Other.height_);
   pixels_.swap(Other.pixels_);
   foreign_.swap(Other.foreign_);
+  std::swap(block_, Other.block_);
+  std::swap(opaque_, Other.opaque_);
   pixelsDirty_ = Other.pixelsDirty_ = true;
 }
 

@@ -8,10 +8,14 @@
 // the JPEG engines, canvases and painting: writing pixels marks the bitmap stale, drawing on the
 // bitmap's canvas marks the pixels stale (CanvasChanged or SetCanvasDirty).
 //
-// A buffer has no lock; its owner guards it.
+// A buffer has no lock; its owner guards it. Its pixels may be held by readers on other threads
+// (SharePixels, ShareFrom: a frame shown by a view while the pipeline goes on): held memory is
+// never written again; the owner that writes or resizes takes memory of its own instead (copied
+// when it keeps the pixels), or takes the memory back once no one else holds it.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,6 +28,39 @@
 
 class TBitmap;
 class TGraphic;
+
+// Pixel memory shared by a bitmap and its readers: freed when the last holder lets go.
+struct TVsPixelBlock {
+  std::atomic<int> holders{1};
+  std::vector<std::uint32_t, TVsUnclearedAllocator<std::uint32_t>> pixels;
+  // Adopted memory, used instead of pixels while set.
+  std::shared_ptr<std::uint32_t> foreign;
+  const std::uint32_t* Data() const { return foreign ? foreign.get() : pixels.data(); }
+};
+
+// A reader's hold on a bitmap's pixels as they were when it was made: Width x Height pixels, rows
+// top-down without gaps, unchanged while the hold lasts. Copies hold the same memory.
+class TVsSharedPixels {
+public:
+  TVsSharedPixels() = default;
+  TVsSharedPixels(const TVsSharedPixels& Other);
+  TVsSharedPixels(TVsSharedPixels&& Other) noexcept;
+  TVsSharedPixels& operator=(TVsSharedPixels Other) noexcept;
+  ~TVsSharedPixels();
+
+  const std::uint32_t* Data() const { return block_ != nullptr ? block_->Data() : nullptr; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  bool IsEmpty() const { return block_ == nullptr; }
+  // The holders of the memory, this one and its owner's bitmap included (0 when empty).
+  int Holders() const { return block_ != nullptr ? block_->holders.load(std::memory_order_acquire) : 0; }
+  void Reset();
+
+private:
+  friend class TVsMCustomBitmap;
+  TVsPixelBlock* block_ = nullptr;
+  int width_ = 0, height_ = 0;
+};
 
 class TVsMCustomBitmap {
 public:
@@ -63,6 +100,18 @@ public:
   // Takes over a buffer of W x H pixels (rows top-down without gaps) that nobody else writes,
   // instead of copying it; Pixels keeps its owner alive until the bitmap is resized or freed.
   void AdoptPixels(std::shared_ptr<std::uint32_t> Pixels, int W, int H);
+  // A hold on the pixels as they are (empty for an empty bitmap); the bitmap writes its next
+  // pixels into other memory while the hold lasts. Only the bitmap's owner calls it.
+  TVsSharedPixels SharePixels() const;
+  // Shows Source's pixels without copying them (holding them as SharePixels does), with its size
+  // and whether it is known opaque; not its frame time or count. Smoothing is left out.
+  void ShareFrom(const TVsMCustomBitmap& Source);
+  // Another holder reads the pixels (a view, a sender): writing them now would copy them first.
+  bool PixelsHeldElsewhere() const { return block_ != nullptr && block_->holders.load(std::memory_order_acquire) > 1; }
+  // Every pixel's alpha is 255: set by whoever wrote them all so (a decoder); any write through
+  // ScanLine or Pixels clears it.
+  bool KnownOpaque() const { return opaque_; }
+  void MarkOpaque() { opaque_ = true; }
   std::uint32_t Pixel(int X, int Y) const { return ScanLine(Y)[X]; }
 
   void FillBytes(std::size_t PixelIndex, std::size_t ByteCount, std::uint8_t Value);
@@ -137,16 +186,30 @@ protected:
 
 private:
   void Resize(int W, int H, bool Overwrite);
+  // The pixels leave the shared block: taken back when no one else holds it, else copied (Keep)
+  // or given up (the bitmap is then 0 x 0).
+  void LeaveBlock(bool Keep);
 
   int width_ = 0;
   int height_ = 0;
-  std::uint32_t* Data() { return foreign_ ? foreign_.get() : pixels_.data(); }
-  const std::uint32_t* Data() const { return foreign_ ? foreign_.get() : pixels_.data(); }
+  std::uint32_t* Data() {
+    if (block_ != nullptr) LeaveBlock(true);
+    opaque_ = false;
+    return foreign_ ? foreign_.get() : pixels_.data();
+  }
+  const std::uint32_t* Data() const {
+    return block_ != nullptr ? block_->Data() : foreign_ ? foreign_.get() : pixels_.data();
+  }
 
   // Grows without clearing what it adds (value-initialised only where a caller asks for 0).
-  std::vector<std::uint32_t, TVsUnclearedAllocator<std::uint32_t>> pixels_;
+  // SharePixels moves both into a block held with the readers (it changes how the pixels are
+  // kept, not the pixels, hence mutable).
+  mutable std::vector<std::uint32_t, TVsUnclearedAllocator<std::uint32_t>> pixels_;
   // An adopted buffer, used instead of pixels_ while set.
-  std::shared_ptr<std::uint32_t> foreign_;
+  mutable std::shared_ptr<std::uint32_t> foreign_;
+  // While set the pixels are here, pixels_ and foreign_ empty.
+  mutable TVsPixelBlock* block_ = nullptr;
+  bool opaque_ = false;
   bool smoothImage_ = false;
   std::vector<std::unique_ptr<TVsMCustomBitmap>> smoothFrames_;
   std::vector<std::array<std::uint16_t, 4>> smoothSums_;

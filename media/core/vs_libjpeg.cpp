@@ -267,6 +267,8 @@ bool DecodeStretch(TStream& Stream, const std::int64_t Start, const std::int64_t
     for (int x = 0; x < w; ++x, s += 3)
       row[x] = 0xFF000000u | (static_cast<std::uint32_t>(s[0]) << 16) | (static_cast<std::uint32_t>(s[1]) << 8) | s[2];
   }
+  // Every row written: the decoder gave each pixel alpha 255.
+  if (info.output_scanline == info.output_height) Target.MarkOpaque();
   lib.jpeg_finish_decompress(&info);
   passRead();
   lib.jpeg_destroy_decompress(&info);

@@ -22,6 +22,23 @@ int SwsFlagOf(TVsFFMpegFilter Filter) {
   return Filter == vsffNone ? 0 : 1 << (static_cast<int>(Filter) - 1);
 }
 
+
+// Decoded formats without alpha (what cameras send): the scaler's BGRA from them is opaque.
+bool WithoutAlpha(int Format) {
+  switch (Format) {
+    case AV_PIX_FMT_YUV420P:
+    case AV_PIX_FMT_YUVJ420P:
+    case AV_PIX_FMT_YUV422P:
+    case AV_PIX_FMT_YUVJ422P:
+    case AV_PIX_FMT_YUV444P:
+    case AV_PIX_FMT_YUVJ444P:
+    case AV_PIX_FMT_NV12:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::string FFmpegErrorMessage(int Number) {
@@ -292,7 +309,15 @@ bool TVsMFFMPEG::ShowPicture(const AVPacket* Packet) {
     dropCounter_ = 0;
   }
   if (ms > 1) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  // A frame handler may have taken the picture's pixels, leaving other memory or none (a view may
+  // still hold what it took): the scaler writes where the picture's pixels are now.
+  bitmap_->SetSizeForOverwrite(outWidth_, outHeight_);
+  const int level = FFmpegApiLevel();
+  ff.av_image_fill_arrays(picture_.data, picture_.linesize, reinterpret_cast<std::uint8_t*>(bitmap_->Pixels()),
+                          static_cast<AVPixelFormat>(FFOutputPixelFormat(level)), outWidth_, outHeight_, 1);
   ff.sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, picture_.data, picture_.linesize);
+  // The scaler writes alpha 255 into a picture without alpha of its own.
+  if (level >= 4 && WithoutAlpha(frame_->format)) bitmap_->MarkOpaque();
   if (OnFrame && !OnFrame(owner_, *bitmap_)) return false;
   return true;
 }
@@ -330,6 +355,8 @@ bool TVsMFFMPEG::PrepareOutput(const AVFrame* Frame) {
   scalerWidth_ = w;
   scalerHeight_ = h;
   scalerFormat_ = Frame->format;
+  outWidth_ = ow;
+  outHeight_ = oh;
   if (!bitmap_ || bitmap_->Width() != ow || bitmap_->Height() != oh) bitmap_ = std::make_unique<TVsMBitmap>(ow, oh);
   ff.av_image_fill_arrays(picture_.data, picture_.linesize, reinterpret_cast<std::uint8_t*>(bitmap_->Pixels()), bgra,
                           ow, oh, 1);

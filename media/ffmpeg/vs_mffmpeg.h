@@ -162,6 +162,8 @@ private:
   AVFrame* frame_ = nullptr;
   SwsContext* scaler_ = nullptr;
   int scalerWidth_ = 0, scalerHeight_ = 0, scalerFormat_ = -1;
+  // The picture's size as the scaler writes it.
+  int outWidth_ = 0, outHeight_ = 0;
   TFFPictureBlock picture_;
   std::unique_ptr<TVsMBitmap> bitmap_;
   bool firstPacket_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/base/datetime.h"
 #include "platform/base/sysutils.h"
@@ -321,38 +322,27 @@ void TVsCamView::ReceiveFrameFrom(const TVsMCustomBitmap& Frame, const std::stri
 
 bool TVsCamView::TakeFrame(const TVsMCustomBitmap& Frame) {
   std::lock_guard<std::mutex> guard(lock_);
-  // The previous picture has not been painted yet: this frame is dropped.
-  if (destroying_ || pending_) return false;
+  if (destroying_) return false;
   // While the full-screen copy shows the pictures this view is skipped.
   if (fullScreen_) return false;
   if (!CanPaint() || source_ == nullptr || source_->Stopped() || Frame.IsEmpty()) return false;
   hasPicture_ = true;
   StorePicture(Frame);
   if (glActive_) PrepareTexture(Frame);
-  pending_ = true;
   firstFrame_ = true;
   ++frameCount_;
   ++framesTaken_;
-  return true;
+  // One repaint is asked for until it is done: a frame taken meanwhile replaces the one waiting.
+  const bool ask = !pending_;
+  pending_ = true;
+  return ask;
 }
 
 void TVsCamView::StorePicture(const TVsMCustomBitmap& Frame) {
-  const int w = Frame.Width(), h = Frame.Height();
-  if (shown_.Width() != w || shown_.Height() != h) shown_.SetSize(w, h);
-  std::uint32_t* rows = shown_.ScanLine(0);
-  if (h > 1 && shown_.ScanLine(1) != rows + w) {
-    // Rows with gaps: the picture keeps pixels of its own, made opaque when painted.
-    shownCurrent_ = false;
-    picture_.CopyFrom(Frame);
-    return;
-  }
-  // One pass: the frame's pixels land where painting reads them, made opaque on the way, and
-  // the picture shares that memory (shown_ outlives it as a member, and is resized only here).
-  const std::uint32_t* src = Frame.Pixels();
-  const std::size_t count = Frame.GetPixelCount();
-  for (std::size_t i = 0; i < count; ++i) rows[i] = src[i] | 0xFF000000u;
-  picture_.AdoptPixels(std::shared_ptr<std::uint32_t>(std::shared_ptr<void>(), rows), w, h);
-  shownCurrent_ = true;
+  // The frame's pixels are held, not copied: the pipeline writes its next pictures elsewhere
+  // while the view paints from these.
+  picture_.ShareFrom(Frame);
+  shownCurrent_ = false;
 }
 
 void TVsCamView::PostRepaint(bool Whole) {
@@ -540,19 +530,26 @@ void TVsCamView::SetSearchPanelTextColor(TColor Value) {
 
 void TVsCamView::DrawPicture(TCanvas& Canvas) {
   const int w = picture_.Width(), h = picture_.Height();
-  // A frame taken since is there already, opaque; an OnPaint handler may have drawn on it.
-  if (!shownCurrent_ || OnPaint) {
-    if (shown_.Width() != w || shown_.Height() != h) shown_.SetSize(w, h);
-    for (int y = 0; y < h; ++y) {
-      const std::uint32_t* src = picture_.ScanLine(y);
-      std::uint32_t* dst = shown_.ScanLine(y);
-      for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
-    }
-  }
   const TRect area = VideoArea();
   const TRect video = CamViewVideoRect(area, w, h, viewMode_);
   const bool sameSize = video.Right - video.Left == w && video.Bottom - video.Top == h;
-  StretchBitsToCanvas(Canvas, video, shown_, Rect(0, 0, w, h), !sameSize);
+  if (picture_.KnownOpaque()) {
+    // A decoded frame: painted from the memory it was decoded into.
+    StretchPixelsToCanvas(Canvas, video, std::as_const(picture_).Pixels(), w, h, Rect(0, 0, w, h), !sameSize);
+  } else {
+    // Other pixels are made opaque on their way into the canvas's picture, once per frame; an
+    // OnPaint handler may have drawn on them.
+    if (!shownCurrent_ || OnPaint) {
+      if (shown_.Width() != w || shown_.Height() != h) shown_.SetSize(w, h);
+      for (int y = 0; y < h; ++y) {
+        const std::uint32_t* src = std::as_const(picture_).ScanLine(y);
+        std::uint32_t* dst = shown_.ScanLine(y);
+        for (int x = 0; x < w; ++x) dst[x] = src[x] | 0xFF000000u;
+      }
+      shownCurrent_ = true;
+    }
+    StretchBitsToCanvas(Canvas, video, shown_, Rect(0, 0, w, h), !sameSize);
+  }
   // The margins around the picture inside the area.
   Canvas.Brush().SetStyle(TBrushStyle::bsSolid);
   Canvas.Brush().SetColor(Color());

@@ -1,7 +1,9 @@
 // The camera view: a control that shows the pictures of one video source. The source's draw
-// thread hands it each frame; the view keeps a copy of the newest one and asks the GUI thread,
-// through the camera library's messaging system (message 1025), to repaint. A frame is taken
-// only after the previous one was painted, so a slow GUI drops frames instead of queueing them.
+// thread hands it each frame; the view holds the newest one's pixels (shared with the pipeline,
+// which writes its next pictures into other memory meanwhile) and asks the GUI thread,
+// through the camera library's messaging system (message 1025), to repaint. A frame that comes
+// before the previous one was painted replaces it, so a slow GUI paints the newest frame and
+// drops the others instead of queueing them.
 // Painting places the picture by the view mode, fills the margins with the view's colour, draws
 // the caption bar and the frame line, and shows "No Video" in the view's language while there
 // is no picture. Without RememberLastFrame a picture that is not renewed for 5 to 10 seconds is
@@ -180,7 +182,7 @@ public:
   std::string CaptionText() const;
   // Frames its source handed to the view since it was made (taken or dropped).
   std::uint64_t FramesReceived() const { return framesReceived_; }
-  // Frames taken since the view was made.
+  // Frames taken since the view was made (a frame that replaced one not yet painted included).
   std::uint64_t FramesTaken() const { return framesTaken_; }
   // Paints done (each clears the pending frame).
   std::uint64_t Paints() const { return paints_; }
@@ -269,7 +271,7 @@ private:
   // WM_MOUSEWHEEL: OnMouseWheel, then OnMouseWheelDown or OnMouseWheelUp while not handled.
   void WheelMessage(TMessage& Message);
   void DrawPicture(TCanvas& Canvas);
-  // Under the view lock: Frame becomes the picture, written opaque into shown_.
+  // Under the view lock: Frame becomes the picture (its pixels held, not copied).
   void StorePicture(const TVsMCustomBitmap& Frame);
   void DrawNoVideo(TCanvas& Canvas);
   // Called at the end of a paint, under the view lock.
@@ -332,8 +334,8 @@ private:
 
   mutable std::mutex lock_;
   TVsMBitmap picture_;
-  // The picture as the canvas draws it (opaque). While shownCurrent_ holds, picture_'s pixels
-  // are this bitmap's memory, written once per frame by StorePicture.
+  // A picture not known to be opaque as the canvas draws it (made opaque); shownCurrent_ holds
+  // while it has the picture's pixels. Decoded frames are painted from picture_'s memory.
   TBitmap shown_;
   bool shownCurrent_ = false;
   // The video area and placement of the last paint (what FrameSizeNeeded answers from); an empty

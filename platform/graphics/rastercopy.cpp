@@ -259,14 +259,30 @@ void CopyBitsInRegion(TBitmap& dst, TBitmap& src, const TRegion& region) {
   });
 }
 
-void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source, bool smooth) {
-  if (dest.IsEmpty() || source.IsEmpty() || src.Empty()) return;
+namespace {
+
+void DrawImageToCanvas(TCanvas& canvas, const TRect& dest, const QImage& image, const TRect& source, bool smooth) {
   QPainter* p = canvas.Painter();
   if (p == nullptr) return;
-  const QImage& image = src.Image();
   p->save();
   p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   p->setCompositionMode(QPainter::CompositionMode_Source);
   p->drawImage(ToQRect(dest), image, ToQRect(source));
   p->restore();
+}
+
+}  // namespace
+
+void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source, bool smooth) {
+  if (dest.IsEmpty() || source.IsEmpty() || src.Empty()) return;
+  DrawImageToCanvas(canvas, dest, src.Image(), source, smooth);
+}
+
+void StretchPixelsToCanvas(TCanvas& canvas, const TRect& dest, const std::uint32_t* pixels, int width, int height,
+                           const TRect& source, bool smooth) {
+  if (dest.IsEmpty() || source.IsEmpty() || pixels == nullptr || width <= 0 || height <= 0) return;
+  // Read where they lie: an image over memory it may not write never copies it.
+  const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
+                     QImage::Format_RGB32);
+  DrawImageToCanvas(canvas, dest, image, source, smooth);
 }

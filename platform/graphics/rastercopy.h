@@ -7,6 +7,8 @@
 // and destination may be the same bitmap: the result is as if the source were read first.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/graphics/bitmap.h"
 
 class TRegion;
@@ -20,3 +22,7 @@ void CopyBitsInRegion(TBitmap& dst, TBitmap& src, const TRegion& region);
 // src's rectangle scaled onto the canvas's rectangle with nearest pixels (a window's paint), or,
 // with smooth, filtered (GDI's HALFTONE stretch mode).
 void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source, bool smooth = false);
+// The same from opaque 32-bit pixels (0xFFRRGGBB, blue in the lowest byte) in memory: width x
+// height, rows top-down without gaps, read where they lie.
+void StretchPixelsToCanvas(TCanvas& canvas, const TRect& dest, const std::uint32_t* pixels, int width, int height,
+                           const TRect& source, bool smooth = false);

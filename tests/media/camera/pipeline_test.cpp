@@ -3,17 +3,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/camera/vs_camera.h"
+#include "media/view/vs_camview.h"
 #include "platform/base/streams.h"
 #include "platform/graphics/jpeg.h"
+#include "platform/gui/forms.h"
+#include "platform/gui/input.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
+#include "tests/support/camera/push_camera.h"
 #include "tests/support/pump.h"
 
 namespace {
@@ -592,4 +599,131 @@ TEST(CameraPipeline, ViewsSendersAndRecordersGetEveryPictureOnceInTheOrderCut) {
   EXPECT_EQ(rig.camera.Pipeline()->Draw().Delivered(), expected.size());
   rig.camera.Recorders().clear();
   rig.camera.RemoveReceiver(&sender);
+}
+
+namespace {
+
+// A consumer slower than the stream: it holds the pixels of the frames it got, as a view holds
+// the one it has not painted yet, each with a copy made when it came. Every third frame it lets
+// go of the hold two frames back (a view catching up); the others it keeps to the end.
+class SlowHolder : public FrameLog {
+public:
+  struct Hold {
+    int number;
+    TVsSharedPixels pixels;
+    std::vector<std::uint32_t> copy;
+  };
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override {
+    std::lock_guard<std::mutex> guard(lock);
+    Hold hold{ReadNumber(Frame), Frame.SharePixels(),
+              std::vector<std::uint32_t>(Frame.Pixels(), Frame.Pixels() + Frame.GetPixelCount())};
+    // The frame itself is what it was written as: no consumer sees it while it is written.
+    if (!holds.empty() && holds.size() % 3 == 0) {
+      Hold& late = holds[holds.size() - 2];
+      changed += Changed(late) ? 1 : 0;
+      late.pixels.Reset();
+    }
+    holds.push_back(std::move(hold));
+  }
+  static bool Changed(const Hold& H) {
+    return H.pixels.IsEmpty() ? false
+                              : !std::equal(H.copy.begin(), H.copy.end(), H.pixels.Data(),
+                                            H.pixels.Data() + static_cast<std::size_t>(H.pixels.Width()) * H.pixels.Height());
+  }
+  std::vector<Hold> holds;
+  int changed = 0;
+};
+
+}  // namespace
+
+TEST(CameraPipeline, PixelsAConsumerStillHoldsAreNeverWrittenWhileTheStreamGoesOn) {
+  // Far more pictures than the pipeline keeps buffers for, two sizes, decoded side by side: the
+  // decoders write every picture into memory nobody holds (a spare that came back, or new).
+  TVsCamera camera(nullptr);
+  SlowHolder slow;
+  NumberLog log;
+  camera.AddView(&slow);
+  camera.AddView(&log);
+  camera.SetFramePerSec(1000);
+  camera.ConfigurePipeline();
+  camera.Pipeline()->StartStages();
+  TVsDecoderPool& decoders = camera.Pipeline()->Decode().Decoders();
+  for (int n = 0; n < 48; ++n) {
+    const Bytes picture = NumberedJpeg(n, n % 4 == 0 ? 640 : 320, n % 4 == 0 ? 480 : 240);
+    const std::uint64_t handed = decoders.HandedOver();
+    camera.Pipeline()->AppendBytes(picture.data(), picture.size());
+    ASSERT_TRUE(PumpUntil([&] { return decoders.HandedOver() == handed + 1; }));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return log.Numbers().size() >= 48; }));
+  camera.RemoveView(&slow);
+  camera.RemoveView(&log);
+  EXPECT_EQ(log.Numbers(), Range(0, 48));
+  std::lock_guard<std::mutex> guard(slow.lock);
+  ASSERT_EQ(slow.holds.size(), 48u);
+  EXPECT_EQ(slow.changed, 0);
+  for (const SlowHolder::Hold& hold : slow.holds) {
+    EXPECT_EQ(hold.number, &hold - slow.holds.data());
+    EXPECT_FALSE(SlowHolder::Changed(hold)) << "frame " << hold.number << " was written while held";
+  }
+}
+
+namespace {
+
+// Until Condition holds (at most 10 s) without handling the GUI thread's messages: a view's
+// paints wait meanwhile.
+bool WaitWithoutPaints(const std::function<bool()>& Condition) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST(CameraPipeline, AViewThatFallsBehindPaintsTheNewestFrameWhole) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 320, 240);
+  auto* camera = new PushCamera(&form);
+  auto* view = new TVsCamView(&form);
+  view->SetParent(&form);
+  view->SetAlign(alClient);
+  view->SetShowCaption(false);
+  view->SetShowFrameRect(false);
+  view->SetVideoSource(camera);
+  NumberLog log;
+  camera->AddView(&log);
+  camera->SetFramePerSec(1000);
+  form.Show();
+  camera->SetURL("rtsp://127.0.0.1:9/stream");
+  camera->Play();
+  ASSERT_NE(camera->Pipeline(), nullptr);
+  camera->Pipeline()->StartStages();
+  const auto feed = [&](int Number) {
+    const Bytes picture = NumberedJpeg(Number, 320, 240);
+    camera->Pipeline()->AppendBytes(picture.data(), picture.size());
+  };
+  feed(0);
+  ASSERT_TRUE(PumpUntil([&] { return log.Numbers().size() == 1 && view->Paints() > 0 && view->PictureState().HasPicture; }))
+      << "pictures drawn " << log.Numbers().size() << ", paints " << view->Paints();
+  PumpFor(50);  // the first picture's paints are done
+  const std::uint64_t paints = view->Paints(), taken = view->FramesTaken();
+
+  // The GUI thread paints nothing while 30 more pictures are decoded and handed to the view.
+  for (int n = 1; n <= 30; ++n) {
+    feed(n);
+    ASSERT_TRUE(WaitWithoutPaints([&] { return log.Numbers().size() == static_cast<std::size_t>(n) + 1; }));
+  }
+  EXPECT_EQ(view->Paints(), paints);
+  EXPECT_EQ(view->FramesTaken(), taken + 30);
+  // It holds the newest, whole; the paint shows it.
+  EXPECT_EQ(ReadNumber(view->Picture()), 30);
+  ASSERT_TRUE(PumpUntil([&] { return view->Paints() > paints; }));
+  TBitmap shot;
+  GrabControl(view, shot);
+  EXPECT_EQ(ReadNumber(TVsMBitmap(shot)), 30);
+  EXPECT_EQ(log.Numbers(), Range(0, 31));
+  camera->RemoveView(&log);
+  camera->Stop();
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
@@ -271,4 +273,61 @@ TEST(VsBitmap, AnAdoptedBufferIsUsedInPlaceUntilTheSizeChanges) {
   // Nothing to adopt empties the bitmap.
   other.AdoptPixels(nullptr, 3, 2);
   EXPECT_TRUE(other.IsEmpty());
+}
+
+TEST(VsBitmap, HeldPixelsAreNeverWrittenAgainAndComeBackWhenLetGo) {
+  TVsMBitmap frame(4, 2);
+  frame.Fill(0x11);
+  const std::uint32_t* memory = std::as_const(frame).Pixels();
+  TVsSharedPixels held = frame.SharePixels();
+  EXPECT_EQ(held.Data(), memory);  // held where it lies, not copied
+  EXPECT_EQ(held.Holders(), 2);
+  EXPECT_TRUE(frame.PixelsHeldElsewhere());
+
+  // The owner writes: into a copy of its own, the held pixels stay.
+  frame.ScanLine(0)[0] = 0xFF123456u;
+  EXPECT_NE(std::as_const(frame).Pixels(), memory);
+  EXPECT_EQ(frame.Pixel(1, 0), 0x11111111u);
+  EXPECT_EQ(held.Data()[0], 0x11111111u);
+  EXPECT_EQ(held.Holders(), 1);
+
+  // A decoder that overwrites every pixel takes fresh memory while they are held (no copy), and
+  // the memory itself once nobody holds it any more.
+  TVsMBitmap decoded(4, 2);
+  TVsMBitmap view;
+  view.ShareFrom(decoded);
+  const std::uint32_t* shown = std::as_const(view).Pixels();
+  EXPECT_EQ(shown, std::as_const(decoded).Pixels());
+  decoded.SetSizeForOverwrite(4, 2);
+  EXPECT_NE(std::as_const(decoded).Pixels(), shown);
+  std::fill(decoded.Pixels(), decoded.Pixels() + 8, 0xFF000000u);
+  EXPECT_EQ(view.Pixel(3, 1), 0xFFFFFFFFu);
+  // The last holder writes into the memory again: recycled, not made anew.
+  TVsMBitmap spare;
+  spare.SwapPixels(view);
+  EXPECT_FALSE(spare.PixelsHeldElsewhere());
+  spare.SetSizeForOverwrite(4, 2);
+  EXPECT_EQ(std::as_const(spare).Pixels(), shown);
+
+  // Swaps carry the hold; a copy of a held bitmap holds the same memory; the last holder frees it.
+  TVsMBitmap other;
+  other.SwapPixels(frame);
+  TVsSharedPixels first = other.SharePixels(), second = first;
+  EXPECT_EQ(first.Holders(), 3);
+  other.SetSize(0, 0);
+  first.Reset();
+  EXPECT_EQ(second.Holders(), 1);
+  EXPECT_EQ(second.Data()[0], 0xFF123456u);
+
+  // Whether the pixels are known opaque travels with them; a write forgets it.
+  TVsMBitmap opaque(2, 2);
+  opaque.MarkOpaque();
+  TVsMBitmap taker;
+  taker.ShareFrom(opaque);
+  EXPECT_TRUE(taker.KnownOpaque());
+  taker.ScanLine(0)[0] = 0;
+  EXPECT_FALSE(taker.KnownOpaque());
+  EXPECT_TRUE(opaque.KnownOpaque());
+  TVsSharedPixels none = TVsMBitmap().SharePixels();
+  EXPECT_TRUE(none.IsEmpty());
 }

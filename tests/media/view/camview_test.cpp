@@ -82,7 +82,7 @@ TEST(CamView, PlacementOfA640x480PictureIn400x400PerMode) {
   EXPECT_EQ(CamViewVideoRect(below, 640, 480, vvmAspect).Top, 70);
 }
 
-TEST(CamView, PaintsThePictureWithMarginsAndDropsFramesUntilPainted) {
+TEST(CamView, PaintsThePictureWithMarginsAndTheNewestFrameAtEachPaint) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 400, 420);
   auto* camera = new PushCamera(&form);
@@ -100,19 +100,19 @@ TEST(CamView, PaintsThePictureWithMarginsAndDropsFramesUntilPainted) {
   camera->SetURL("rtsp://127.0.0.1:9/stream");
   camera->Play();
 
-  // Two frames before a paint: the first is kept, the second dropped.
+  // Two frames before a paint: the second replaces the first, and one paint shows it.
   view->ReceiveFrame(Solid(640, 480, 0xFFFF0000u));  // red
   view->ReceiveFrame(Solid(640, 480, 0xFF0000FFu));  // blue
-  EXPECT_EQ(view->FramesTaken(), 1u);
+  EXPECT_EQ(view->FramesTaken(), 2u);
   // 640 x 480 in 400 x 410: 400 x 300 from y = 10 + 55.
-  EXPECT_TRUE(PumpUntil([&] { return Shown(view, 200, 200) == clRed; }));
+  EXPECT_TRUE(PumpUntil([&] { return Shown(view, 200, 200) == clBlue; }));
   EXPECT_EQ(Shown(view, 200, 30), clGreen);   // margin above
   EXPECT_EQ(Shown(view, 200, 400), clGreen);  // margin below
-  EXPECT_EQ(Shown(view, 200, 70), clRed);
+  EXPECT_EQ(Shown(view, 200, 70), clBlue);
   EXPECT_EQ(Shown(view, 200, 4), static_cast<TColor>(0xA77E4F));  // caption bar
-  view->ReceiveFrame(Solid(640, 480, 0xFF0000FFu));  // painted meanwhile: taken
-  EXPECT_EQ(view->FramesTaken(), 2u);
-  EXPECT_TRUE(PumpUntil([&] { return Shown(view, 200, 200) == clBlue; }));
+  view->ReceiveFrame(Solid(640, 480, 0xFFFF0000u));  // painted meanwhile: taken
+  EXPECT_EQ(view->FramesTaken(), 3u);
+  EXPECT_TRUE(PumpUntil([&] { return Shown(view, 200, 200) == clRed; }));
 
   // A frame that is not renewed is forgotten at the second check without RememberLastFrame.
   view->SetRememberLastFrame(false);
