@@ -9,10 +9,6 @@
 
 namespace {
 
-// Room after the data for the longest MCU a reader can take from it (10 blocks of 64 codes of at
-// most 31 bits each) and one more 8-byte read.
-constexpr std::size_t kPadding = 4096;
-
 // --- headers
 
 struct TRawTable {
@@ -79,13 +75,68 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
 
 // --- reading the data
 
-// 64 bits of the data from Bit on, the first of them in the highest bit (at least 57 of them
-// valid).
-inline std::uint64_t Peek(const std::uint8_t* bits, std::uint64_t bit) {
-  std::uint64_t v;
-  std::memcpy(&v, bits + (bit >> 3), 8);
-  return __builtin_bswap64(v) << (bit & 7);
-}
+// The scan's data read through a 64-bit buffer, its first Count bits the next ones, the first in
+// the highest bit. Positions count the data's bits without the stuffed zero bytes; beyond the
+// data's end come zeros.
+class TReader {
+public:
+  TReader(const TJpegScan& scan, std::uint64_t bit) : scan_(scan) { Seek(bit); }
+  void Seek(std::uint64_t bit) {
+    next_ = bit >> 3;
+    stuffed_ = static_cast<std::size_t>(
+        std::lower_bound(scan_.stuffed.begin(), scan_.stuffed.end(), static_cast<std::uint32_t>(std::min<std::uint64_t>(next_, 0xFFFFFFFFu))) -
+        scan_.stuffed.begin());
+    at_ = scan_.scanStart + next_ + stuffed_;
+    buffer_ = 0;
+    count_ = 0;
+    Fill();
+    Drop(static_cast<int>(bit & 7));
+  }
+  std::uint64_t Bit() const { return next_ * 8 - static_cast<std::uint64_t>(count_); }
+  // At least 56 bits in the buffer.
+  void Fill() {
+    if (at_ + 8 <= scan_.scanEnd &&
+        (stuffed_ == scan_.stuffed.size() || scan_.stuffed[stuffed_] >= next_ + 8)) {
+      // Eight bytes without a stuffed one among them: taken at once.
+      std::uint64_t v;
+      std::memcpy(&v, scan_.data + at_, 8);
+      buffer_ |= __builtin_bswap64(v) >> count_;
+      const int bytes = (63 - count_) >> 3;
+      next_ += static_cast<std::uint64_t>(bytes);
+      at_ += static_cast<std::size_t>(bytes);
+      count_ |= 56;
+      return;
+    }
+    while (count_ < 56) {
+      const std::uint64_t byte = at_ < scan_.scanEnd ? scan_.data[at_] : 0;
+      buffer_ |= byte << (56 - count_);
+      count_ += 8;
+      if (stuffed_ < scan_.stuffed.size() && scan_.stuffed[stuffed_] == next_) {
+        ++stuffed_;
+        ++at_;  // the zero after it
+      }
+      ++at_;
+      ++next_;
+    }
+  }
+  std::uint64_t Window() const { return buffer_; }
+  void Drop(int bits) {
+    buffer_ <<= bits;
+    count_ -= bits;
+  }
+  int Count() const { return count_; }
+
+private:
+  const TJpegScan& scan_;
+  std::uint64_t next_ = 0;   // the next byte to take, counted without the stuffed ones
+  std::size_t stuffed_ = 0;  // stuffed bytes before it
+  std::size_t at_ = 0;       // where it lies in the stream
+  std::uint64_t buffer_ = 0;
+  int count_ = 0;
+};
+
+// 64 bits of the data from Bit on, the first of them in the highest bit (at least 56 valid).
+inline std::uint64_t Peek(const TJpegScan& scan, std::uint64_t bit) { return TReader(scan, bit).Window(); }
 
 // The symbol whose code starts the window, with the code's length; -1 for a code the table does
 // not hold.
@@ -111,10 +162,10 @@ inline std::int32_t Extend(std::uint32_t x, int size) {
 }
 
 // The AC codes of one block from Bit on: Bit ends after the block. False for an unknown code.
-inline bool SkipAc(const TJpegHuffman& ac, const std::uint8_t* bits, std::uint64_t& bit) {
+inline bool SkipAc(const TJpegHuffman& ac, const TJpegScan& scan, std::uint64_t& bit) {
   for (int k = 1; k < 64; ++k) {
     int length = 0;
-    const int sym = Symbol(ac, Peek(bits, bit), length);
+    const int sym = Symbol(ac, Peek(scan, bit), length);
     if (sym < 0) return false;
     const int run = sym >> 4, size = sym & 15;
     bit += static_cast<std::uint64_t>(length + size);
@@ -129,8 +180,8 @@ inline bool SkipAc(const TJpegHuffman& ac, const std::uint8_t* bits, std::uint64
 }
 
 // The DC code of a block at Bit: its difference, and Bit after the code and its bits.
-inline bool ReadDc(const TJpegHuffman& dc, const std::uint8_t* bits, std::uint64_t& bit, std::int32_t& diff) {
-  const std::uint64_t window = Peek(bits, bit);
+inline bool ReadDc(const TJpegHuffman& dc, const TJpegScan& scan, std::uint64_t& bit, std::int32_t& diff) {
+  const std::uint64_t window = Peek(scan, bit);
   int length = 0;
   const int size = Symbol(dc, window, length);
   if (size < 0) return false;
@@ -138,41 +189,6 @@ inline bool ReadDc(const TJpegHuffman& dc, const std::uint8_t* bits, std::uint64
   bit += static_cast<std::uint64_t>(length + size);
   return true;
 }
-
-// The data read through a 64-bit buffer: its first Count bits are the next ones, the first in the
-// highest bit.
-class TReader {
-public:
-  TReader(const TJpegScan& scan, std::uint64_t bit) : base_(scan.bits.data()) { Seek(bit); }
-  void Seek(std::uint64_t bit) {
-    at_ = base_ + (bit >> 3);
-    buffer_ = 0;
-    count_ = 0;
-    Fill();
-    Drop(static_cast<int>(bit & 7));
-  }
-  std::uint64_t Bit() const { return static_cast<std::uint64_t>(at_ - base_) * 8 - static_cast<std::uint64_t>(count_); }
-  // At least 56 bits in the buffer.
-  void Fill() {
-    std::uint64_t v;
-    std::memcpy(&v, at_, 8);
-    buffer_ |= __builtin_bswap64(v) >> count_;
-    at_ += (63 - count_) >> 3;
-    count_ |= 56;
-  }
-  std::uint64_t Window() const { return buffer_; }
-  void Drop(int bits) {
-    buffer_ <<= bits;
-    count_ -= bits;
-  }
-  int Count() const { return count_; }
-
-private:
-  const std::uint8_t* base_;
-  const std::uint8_t* at_ = nullptr;
-  std::uint64_t buffer_ = 0;
-  int count_ = 0;
-};
 
 // One MCU, adding each scan component's DC differences to Dc (modulo 2^32, as a reader out of
 // step may add without end). False for a code the tables do not hold. The coefficients are not
@@ -219,12 +235,16 @@ bool ReadMcu(const TJpegScan& scan, std::uint64_t& bit, std::uint32_t dc[3]) {
   return read;
 }
 
-TMcuStart Mark(std::uint64_t bit, const std::uint32_t dc[3]) {
-  TMcuStart m;
-  m.bit = static_cast<std::uint32_t>(bit);
-  for (int c = 0; c < 3; ++c) m.dc[c] = static_cast<std::int32_t>(dc[c]);
-  return m;
-}
+// A reading's state where an MCU starts: the MCU's number in the reading and the reading's DC sums.
+struct TMark {
+  std::uint32_t bit = 0;
+  std::uint32_t index = 0;
+  std::uint32_t dc[3] = {0, 0, 0};
+};
+
+// A reading keeps the state at its first MCU starts (where the next chunk's border reading looks
+// for it) and then at every few, plus its last; the starts between are read again when needed.
+constexpr std::uint32_t kDenseMarks = 64, kMarkEvery = 8;
 
 // One chunk's reading, from an arbitrary bit: the MCU starts it found, each with its own DC sums
 // (from zero at each fresh start).
@@ -232,9 +252,9 @@ struct TChunk {
   std::uint64_t from = 0, to = 0;
   bool last = false;
   bool gaveUp = false;  // out of step for longer than reading the chunk takes
-  std::vector<TMcuStart> marks;
+  std::vector<TMark> marks;
   std::vector<std::size_t> fresh;  // where in marks a fresh reading starts
-  // Set by the pass over the borders: the true MCU number of marks[0], the true marks
+  // Set by the pass over the borders: the true MCU number of the reading's MCU 0, the true marks
   // (firstTrue..trueEnd-1) and what turns the chunk's DC sums into the coder's values there.
   std::int64_t base = 0;
   std::size_t firstTrue = 0, trueEnd = 0;
@@ -246,6 +266,8 @@ struct TChunk {
     const auto next = std::upper_bound(fresh.begin(), fresh.end(), j);
     return next == fresh.end() ? marks.size() : *next;
   }
+  std::int64_t First() const { return base + marks[firstTrue].index; }
+  std::int64_t Last() const { return base + marks[trueEnd - 1].index; }
 };
 
 // Reads from the chunk's first bit up to the first MCU start at or beyond its end (the last chunk
@@ -253,30 +275,47 @@ struct TChunk {
 // the data damaged): it starts afresh one bit after that MCU's start. A chunk that reads twice its
 // length (and a little) without getting through gives up.
 void ReadChunk(const TJpegScan& scan, TChunk& chunk) {
-  std::uint64_t bit = chunk.from;
   std::uint32_t dc[3] = {0, 0, 0};
   const std::uint64_t end = chunk.last ? scan.bitCount : chunk.to;
   const std::uint64_t budget = 2 * (end - chunk.from) + (1u << 20);
   std::uint64_t work = 0;
-  chunk.marks.reserve(static_cast<std::size_t>((end - chunk.from) / 256 + 16));
+  chunk.marks.reserve(static_cast<std::size_t>((end - chunk.from) / 2048 + 2 * kDenseMarks));
   chunk.fresh.push_back(0);
-  TReader in(scan, bit);
+  TReader in(scan, chunk.from);
+  TMark current;
+  current.bit = static_cast<std::uint32_t>(chunk.from);
+  bool kept = false;
+  const auto keep = [&] {
+    if (!kept) chunk.marks.push_back(current);
+    kept = true;
+  };
   for (;;) {
-    if (bit > scan.bitCount) return;  // the last MCU read into the padding
-    chunk.marks.push_back(Mark(bit, dc));
-    if (!chunk.last && bit >= chunk.to) return;
-    const std::uint64_t start = bit;
+    if (current.index < kDenseMarks || current.index % kMarkEvery == 0) keep();
+    if (!chunk.last && current.bit >= chunk.to) {
+      keep();
+      return;
+    }
     const bool read = ReadMcu(scan, in, dc);
-    bit = in.Bit();
-    work += bit - start;
-    if (read) continue;
+    const std::uint64_t bit = in.Bit();
+    work += bit - current.bit;
+    if (read && bit <= scan.bitCount) {
+      current.bit = static_cast<std::uint32_t>(bit);
+      ++current.index;
+      for (int c = 0; c < 3; ++c) current.dc[c] = dc[c];
+      kept = false;
+      continue;
+    }
+    keep();  // the reading's last MCU start
+    if (read) return;  // that MCU runs past the end of the data
     if (work > budget) {
       chunk.gaveUp = true;
       return;
     }
     dc[0] = dc[1] = dc[2] = 0;
-    bit = start + 1;
-    in.Seek(bit);
+    current = TMark{};
+    current.bit = chunk.marks.back().bit + 1;
+    in.Seek(current.bit);
+    kept = false;
     chunk.fresh.push_back(chunk.marks.size());
   }
 }
@@ -294,20 +333,21 @@ std::size_t JoinChunks(const TJpegScan& scan, std::vector<TChunk>& chunks) {
     TChunk& prev = chunks[p];
     TChunk& next = chunks[t];
     prev.marks.resize(prev.trueEnd);  // what followed a failed true reading is of no use
-    std::int64_t index = prev.base + static_cast<std::int64_t>(prev.trueEnd) - 1;
+    std::int64_t index = prev.Last();
     if (index >= total) return t;  // the picture ends before this chunk
     if (next.gaveUp) return 0;
-    std::uint64_t bit = prev.marks.back().bit;
+    TMark at = prev.marks.back();
     std::uint32_t dc[3];
-    for (int c = 0; c < 3; ++c) dc[c] = static_cast<std::uint32_t>(prev.marks.back().dc[c]) + prev.offset[c];
+    for (int c = 0; c < 3; ++c) dc[c] = at.dc[c] + prev.offset[c];
+    std::uint64_t bit = at.bit;
     for (;;) {
       const auto found = std::lower_bound(next.marks.begin(), next.marks.end(), bit,
-                                          [](const TMcuStart& m, std::uint64_t b) { return m.bit < b; });
+                                          [](const TMark& m, std::uint64_t b) { return m.bit < b; });
       if (found != next.marks.end() && found->bit == bit) {
         next.firstTrue = static_cast<std::size_t>(found - next.marks.begin());
         next.trueEnd = next.ReadingEnd(next.firstTrue);
-        next.base = index - static_cast<std::int64_t>(next.firstTrue);
-        for (int c = 0; c < 3; ++c) next.offset[c] = dc[c] - static_cast<std::uint32_t>(found->dc[c]);
+        next.base = index - found->index;
+        for (int c = 0; c < 3; ++c) next.offset[c] = dc[c] - found->dc[c];
         next.inStep = true;
         p = t;
         break;
@@ -315,9 +355,10 @@ std::size_t JoinChunks(const TJpegScan& scan, std::vector<TChunk>& chunks) {
       if (found == next.marks.end()) break;  // read through a chunk that never fell in step
       if (!ReadMcu(scan, bit, dc) || bit > scan.bitCount) return 0;
       ++index;
-      std::uint32_t own[3];
-      for (int c = 0; c < 3; ++c) own[c] = dc[c] - prev.offset[c];
-      prev.marks.push_back(Mark(bit, own));
+      at.bit = static_cast<std::uint32_t>(bit);
+      ++at.index;
+      for (int c = 0; c < 3; ++c) at.dc[c] = dc[c] - prev.offset[c];
+      prev.marks.push_back(at);
       ++prev.trueEnd;
       if (index >= total) return t;
     }
@@ -423,30 +464,29 @@ bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& 
 }
 
 bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
-  scan.bits.clear();
-  scan.bits.reserve(size - scan.scanStart + kPadding + 8);
-  std::size_t i = scan.scanStart;
+  scan.data = data;
+  scan.stuffed.clear();
+  std::size_t i = scan.scanStart, removed = 0;
   for (;;) {
     const auto* ff = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, size - i));
     if (ff == nullptr) return false;  // no end marker
     const auto at = static_cast<std::size_t>(ff - data);
-    scan.bits.insert(scan.bits.end(), data + i, data + at);
-    std::size_t next = at + 1;
-    while (next < size && data[next] == 0xFF) ++next;
-    if (next >= size) return false;
-    if (data[next] == 0x00) {
-      scan.bits.push_back(0xFF);
-      i = next + 1;
+    if (at + 1 >= size) return false;
+    if (data[at + 1] == 0x00) {
+      const std::size_t logical = at - scan.scanStart - removed;
+      if (logical >= 0xFFFFFFFFu) return false;
+      scan.stuffed.push_back(static_cast<std::uint32_t>(logical));
+      ++removed;
+      i = at + 2;
       continue;
     }
-    // The scan must end the picture: anything else after it is read by the whole decode only.
-    if (data[next] != 0xD9) return false;
+    // The scan must end the picture (fill bytes before a marker are read by the whole decode only).
+    if (data[at + 1] != 0xD9) return false;
+    scan.scanEnd = at;
     break;
   }
-  scan.bitCount = static_cast<std::uint64_t>(scan.bits.size()) * 8;
-  if (scan.bitCount >= (std::uint64_t{1} << 32) - kPadding * 8) return false;
-  scan.bits.resize(scan.bits.size() + kPadding + 8, 0);
-  return true;
+  scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
+  return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
 }
 
 bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
@@ -454,7 +494,7 @@ bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
 }
 
 bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows) {
-  if (scan.blocks <= 0 || scan.bits.empty()) return false;
+  if (scan.blocks <= 0 || scan.data == nullptr || scan.bitCount == 0) return false;
   // A chunk of a few MCUs would spend more on falling in step than on reading.
   const std::uint64_t most = std::max<std::uint64_t>(1, scan.bitCount / 1024);
   const int count = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::clamp(chunks, 1, 256)), most));
@@ -467,20 +507,29 @@ bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& ro
   ForEachTask(count, [&](int t) { ReadChunk(scan, parts[static_cast<std::size_t>(t)]); });
   const std::size_t used = JoinChunks(scan, parts);
   if (used == 0) return false;
-  // Each row's start from the first chunk whose true starts hold it.
+  // Each row's start from the first chunk whose true reading holds it: from the mark before it,
+  // read on to it.
   const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
   rows.assign(static_cast<std::size_t>(scan.mcuRows) + 1, TMcuStart{});
   std::size_t t = 0;
   for (int r = 0; r <= scan.mcuRows; ++r) {
     const std::int64_t m = r == scan.mcuRows ? total : static_cast<std::int64_t>(r) * scan.mcusPerRow;
-    while (t < used && (!parts[t].inStep || parts[t].base + static_cast<std::int64_t>(parts[t].trueEnd) <= m)) ++t;
+    while (t < used && (!parts[t].inStep || parts[t].Last() < m)) ++t;
     if (t == used) return false;  // the data ends before the picture
     const TChunk& part = parts[t];
-    if (m < part.base + static_cast<std::int64_t>(part.firstTrue)) return false;
-    const TMcuStart& mark = part.marks[static_cast<std::size_t>(m - part.base)];
+    if (m < part.First()) return false;
+    const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
+                                        part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
+                                        [](std::int64_t i, const TMark& mark) { return i < mark.index; });
+    const TMark& mark = *(after - 1);
+    std::uint32_t dc[3];
+    for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
+    TReader in(scan, mark.bit);
+    for (std::int64_t i = part.base + mark.index; i < m; ++i)
+      if (!ReadMcu(scan, in, dc)) return false;
     TMcuStart& row = rows[static_cast<std::size_t>(r)];
-    row.bit = mark.bit;
-    for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(static_cast<std::uint32_t>(mark.dc[c]) + part.offset[c]);
+    row.bit = static_cast<std::uint32_t>(in.Bit());
+    for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
   }
   return true;
 }
@@ -502,22 +551,30 @@ public:
     }
   }
   // The scan's bits From..To-1 as they are, four bytes at a time where none of them is 0xFF.
-  void Copy(const std::uint8_t* bits, std::uint64_t from, std::uint64_t to) {
-    for (; to - from >= 32; from += 32) {
-      const std::uint64_t all = (acc_ << 32) | (Peek(bits, from) >> 32);
-      const auto word = static_cast<std::uint32_t>(all >> n_);
-      const std::uint32_t inverse = ~word;
-      if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) != 0) {  // a byte 0xFF among them
-        Put(static_cast<std::uint32_t>(Peek(bits, from) >> 32), 32);
-        continue;
+  void Copy(const TJpegScan& scan, std::uint64_t from, std::uint64_t to) {
+    if (to <= from) return;
+    TReader in(scan, from);
+    for (std::uint64_t left = to - from; left > 0;) {
+      if (in.Count() < 32) in.Fill();
+      const int take = static_cast<int>(std::min<std::uint64_t>(left, 32));
+      const auto bits = static_cast<std::uint32_t>(in.Window() >> (64 - take));
+      in.Drop(take);
+      left -= static_cast<std::uint64_t>(take);
+      if (take == 32) {
+        const std::uint64_t all = (acc_ << 32) | bits;
+        const auto word = static_cast<std::uint32_t>(all >> n_);
+        const std::uint32_t inverse = ~word;
+        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {  // no byte 0xFF among them
+          acc_ = all;
+          const std::size_t size = out_.size();
+          out_.resize(size + 4);
+          const std::uint32_t big = __builtin_bswap32(word);
+          std::memcpy(out_.data() + size, &big, 4);
+          continue;
+        }
       }
-      acc_ = all;
-      const std::size_t size = out_.size();
-      out_.resize(size + 4);
-      const std::uint32_t big = __builtin_bswap32(word);
-      std::memcpy(out_.data() + size, &big, 4);
+      Put(bits, take);
     }
-    if (to > from) Put(static_cast<std::uint32_t>(Peek(bits, from) >> (64 - (to - from))), static_cast<int>(to - from));
   }
   // Ones up to the next byte, as the coder pads.
   void Pad() {
@@ -535,13 +592,12 @@ namespace {
 // The first MCU from Bit on, each component's first DC difference replaced by the component's
 // value (the reader of the new stream starts from zero). False when the table has no code for it.
 bool WriteFirstMcu(const TJpegScan& scan, std::uint64_t& bit, const std::int32_t dc[3], TJpegBitWriter& out) {
-  const std::uint8_t* bits = scan.bits.data();
   for (int b = 0; b < scan.blocks; ++b) {
     const int c = scan.blockComponent[b];
     const TJpegHuffman& dcTable = scan.dc[scan.dcTable[c]];
     std::uint64_t from = bit;
     std::int32_t diff = 0;
-    if (!ReadDc(dcTable, bits, bit, diff)) return false;
+    if (!ReadDc(dcTable, scan, bit, diff)) return false;
     if (scan.firstOfComponent[b]) {
       const std::int32_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(dc[c]) + static_cast<std::uint32_t>(diff));
       const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -551,8 +607,8 @@ bool WriteFirstMcu(const TJpegScan& scan, std::uint64_t& bit, const std::int32_t
       out.Put(static_cast<std::uint32_t>(value < 0 ? value - 1 : value), size);
       from = bit;
     }
-    if (!SkipAc(scan.ac[scan.acTable[c]], bits, bit)) return false;
-    out.Copy(bits, from, bit);
+    if (!SkipAc(scan.ac[scan.acTable[c]], scan, bit)) return false;
+    out.Copy(scan, from, bit);
   }
   return true;
 }
@@ -587,7 +643,7 @@ const std::vector<std::uint8_t>& TRowsStream::Next() {
     slice_.clear();
   }
   const std::uint64_t to = std::min<std::uint64_t>(end_, bit_ + kSliceBits);
-  writer_->Copy(scan_.bits.data(), bit_, to);
+  writer_->Copy(scan_, bit_, to);
   bit_ = to;
   if (bit_ == end_) {
     writer_->Pad();

@@ -31,7 +31,7 @@ struct TJpegHuffman {
   std::uint8_t size[256] = {};
 };
 
-// What the reader needs of a picture's headers and its scan data with the byte stuffing removed.
+// What the reader needs of a picture's headers and where its scan data lies.
 struct TJpegScan {
   int width = 0, height = 0;
   int mcusPerRow = 0, mcuRows = 0, mcuHeight = 0;
@@ -43,8 +43,13 @@ struct TJpegScan {
   bool firstOfComponent[10] = {};        // the block carries the component's DC difference
   TJpegHuffman dc[4], ac[4];
   int dcTable[4] = {}, acTable[4] = {};  // per scan component
-  std::vector<std::uint8_t> bits;        // the scan's data without stuffing, zero-padded
-  std::uint64_t bitCount = 0;            // the data's bits (without the padding)
+  // The stream (kept by the caller) and where its scan data ends (the end marker).
+  const std::uint8_t* data = nullptr;
+  std::size_t scanEnd = 0;
+  // Where the data holds a byte 0xFF with a zero byte stuffed after it, counted in the data's bytes
+  // without the stuffed ones, and how many bits those are.
+  std::vector<std::uint32_t> stuffed;
+  std::uint64_t bitCount = 0;
 };
 
 // The reader's state where an MCU starts: its bit in the data and the DC value of the last block
@@ -57,7 +62,8 @@ struct TMcuStart {
 // Reads the headers up to the scan; false for anything but a single-scan baseline picture of 1 or
 // 3 components with 8-bit samples, Huffman tables for every component and no restarts.
 bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
-// Then the scan's data, which must run up to the picture's end marker.
+// Then where the scan's data lies, which must run up to the picture's end marker; the stream must
+// stay while the scan is used.
 bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
 // Both.
 bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
