@@ -1,6 +1,7 @@
 // Arbitrary bytes as a JPEG picture of the picture show and the picture page: the header read
 // when the picture is loaded, then the decode shrunk for a small place, which for a large
-// picture with restart markers cuts the stream into pieces decoded on several threads. A
+// picture cuts the stream into pieces decoded on several threads (where its restart markers meet
+// block rows, or, without them, where its rows start as found by reading its data in chunks). A
 // damaged stream must come back as EJPEG or as a picture of the declared shape; nothing may read
 // outside the input.
 #include <cstddef>

@@ -8,11 +8,13 @@
 #include <cstring>
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
-#include "platform/graphics/pixel_bands.h"
+#include "platform/graphics/jpeg_scan.h"
 
 namespace {
 
@@ -45,17 +47,19 @@ struct DecodeResult {
 // when it cannot be had.
 using PixelStore = std::uint32_t* (*)(void* context, int width, int height);
 
-// Returns false with the library's message on failure. Without a store only the header is
+// Returns false with the library's message on failure. The stream is Data, or comes from Source
+// when one is given. Without a store only the header is
 // read. scaleDenom (1, 2, 4 or 8) shrinks the picture while it is decoded; a decoded size beyond
 // maxPixels is refused before anything is allocated; fast takes the fast integer DCT without
 // fancy upsampling. Colour and grey pictures are decoded straight into the store's rows; CMYK
 // goes through a row buffer. Only the decoded rows from firstRow on (rowCount of them, all when
 // negative) are kept: the store is asked for that many, the rows before are decoded into spare
-// rows and dropped, and decoding stops after the last one kept. Kept free of objects with
+// rows and dropped, and decoding stops after the last one kept. Strict refuses a stream the
+// library only warns about (damaged data it decodes as well as it can). Kept free of objects with
 // destructors between setjmp and the library calls.
 bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
                DecodeResult* result, PixelStore store, void* storeContext, char* message, bool fast = false,
-               int firstRow = 0, int rowCount = -1) {
+               int firstRow = 0, int rowCount = -1, bool strict = false, jpeg_source_mgr* source = nullptr) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -73,7 +77,10 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
     return false;
   }
   jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  if (source != nullptr)
+    cinfo.src = source;
+  else
+    jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   result->width = static_cast<int>(cinfo.image_width);
   result->height = static_cast<int>(cinfo.image_height);
@@ -142,9 +149,14 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
     jpeg_finish_decompress(&cinfo);
   else
     jpeg_abort_decompress(&cinfo);
+  const bool warned = cinfo.err->num_warnings > 0;
   jpeg_destroy_decompress(&cinfo);
   std::free(row);
   std::free(spare);
+  if (strict && warned) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "damaged data");
+    return false;
+  }
   return true;
 }
 
@@ -267,6 +279,46 @@ std::vector<std::uint8_t> PieceStream(const std::uint8_t* data, const TScanLayou
   return piece;
 }
 
+// A piece of block rows handed to the library a slice at a time as it asks (see TRowsStream).
+struct TRowsSource {
+  jpeg_source_mgr pub;
+  TRowsStream* stream;
+};
+
+extern "C" void RowsSourceInit(j_decompress_ptr) {}
+extern "C" void RowsSourceTerm(j_decompress_ptr) {}
+
+extern "C" boolean RowsSourceFill(j_decompress_ptr cinfo) {
+  auto* source = reinterpret_cast<TRowsSource*>(cinfo->src);
+  const std::vector<std::uint8_t>* slice = nullptr;
+  try {
+    slice = &source->stream->Next();
+  } catch (const std::bad_alloc&) {
+    slice = nullptr;  // reported below as the end of the data, which fails the piece
+  }
+  if (slice == nullptr || slice->empty()) {
+    static const JOCTET end[2] = {0xFF, JPEG_EOI};
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    source->pub.next_input_byte = end;
+    source->pub.bytes_in_buffer = 2;
+    return TRUE;
+  }
+  source->pub.next_input_byte = slice->data();
+  source->pub.bytes_in_buffer = slice->size();
+  return TRUE;
+}
+
+extern "C" void RowsSourceSkip(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* source = cinfo->src;
+  if (count <= 0) return;
+  while (count > static_cast<long>(source->bytes_in_buffer)) {
+    count -= static_cast<long>(source->bytes_in_buffer);
+    RowsSourceFill(cinfo);
+  }
+  source->next_input_byte += count;
+  source->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
 struct TPieceTarget {
   std::uint32_t* pixels;
   int width;
@@ -277,45 +329,106 @@ std::uint32_t* StoreInPiece(void* context, int width, int) {
   return width == target->width ? target->pixels : nullptr;
 }
 
-// Decodes a large picture with restarts at block-row starts in pieces on several threads (see
-// above); false, with nothing decoded, when the picture is small or its stream does not allow it,
-// or when a piece fails (the caller then decodes it whole and reports what is wrong with it).
-bool DecodeInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
-                    DecodeResult* result, PixelStore store, void* storeContext) {
-  TScanLayout layout;
-  if (static_cast<std::size_t>(scaleDenom) > 8 || !ReadScanLayout(data, size, layout)) return false;
-  if (static_cast<std::int64_t>(layout.width) * layout.height < 4'000'000) return false;
-  // Pieces may start only where a restart meets a block row's start.
-  const int step = layout.restartInterval / GreatestCommonDivisor(layout.restartInterval, layout.mcusPerRow);
-  const int pieces = std::min(8, layout.mcuRows / (4 * step));
+// A picture cut into pieces of whole block rows: where pieces may start (every Step rows) and how
+// a piece of block rows First..Last-1 is written as a picture of its own: whole (restarts), or a
+// slice at a time from the rows' starts in the scan.
+struct TPiecePlan {
+  int width = 0, height = 0, components = 0;
+  int mcuRows = 0, mcuHeight = 0, step = 1;
+  std::function<std::vector<std::uint8_t>(int First, int Last)> write;
+  const std::uint8_t* data = nullptr;
+  const TJpegScan* scan = nullptr;
+  const std::vector<TMcuStart>* rows = nullptr;
+};
+
+// One piece of the plan decoded, its rows from Keep on (Count of them) into the target.
+bool DecodePiece(const TPiecePlan& plan, int from, int to, int scaleDenom, std::int64_t maxPixels, TPieceTarget& target,
+                 int keepFrom, int count) {
+  DecodeResult decoded;
+  char message[JMSG_LENGTH_MAX] = {0};
+  if (plan.scan == nullptr) {
+    const std::vector<std::uint8_t> piece = plan.write(from, to);
+    return !piece.empty() &&
+           DecodeRaw(piece.data(), piece.size(), scaleDenom, maxPixels, &decoded, &StoreInPiece, &target, message, false,
+                     keepFrom, count, true) &&
+           decoded.width == target.width;
+  }
+  TRowsStream stream(plan.data, *plan.scan, *plan.rows, from, to);
+  if (!stream.Ok()) return false;
+  TRowsSource source;
+  source.pub.init_source = RowsSourceInit;
+  source.pub.fill_input_buffer = RowsSourceFill;
+  source.pub.skip_input_data = RowsSourceSkip;
+  source.pub.resync_to_restart = jpeg_resync_to_restart;
+  source.pub.term_source = RowsSourceTerm;
+  source.pub.next_input_byte = nullptr;
+  source.pub.bytes_in_buffer = 0;
+  source.stream = &stream;
+  return DecodeRaw(nullptr, 0, scaleDenom, maxPixels, &decoded, &StoreInPiece, &target, message, false, keepFrom, count,
+                   true, &source.pub) &&
+         decoded.width == target.width;
+}
+
+// Decodes the plan's pieces on several threads straight into the store's rows (see above).
+bool DecodePlannedPieces(const TPiecePlan& plan, int pieces, int scaleDenom, std::int64_t maxPixels,
+                         DecodeResult* result, PixelStore store, void* storeContext) {
+  pieces = std::min(pieces, plan.mcuRows / plan.step);
   if (pieces < 2) return false;
-  const int width = (layout.width + scaleDenom - 1) / scaleDenom, height = (layout.height + scaleDenom - 1) / scaleDenom;
+  const int width = (plan.width + scaleDenom - 1) / scaleDenom, height = (plan.height + scaleDenom - 1) / scaleDenom;
   if (static_cast<std::int64_t>(width) * height > maxPixels) return false;
   std::uint32_t* pixels = store(storeContext, width, height);
   if (pixels == nullptr) return false;
-  const int rowsPerMcu = layout.mcuHeight / scaleDenom;
+  const int rowsPerMcu = plan.mcuHeight / scaleDenom;
+  const int step = plan.step;
   std::atomic<bool> failed{false};
-  ForEachBand(pieces, 1, [&](int First, int Last) {
-    for (int p = First; p < Last && !failed; ++p) {
-      const int first = layout.mcuRows * p / pieces / step * step;
-      const int last = p + 1 == pieces ? layout.mcuRows : layout.mcuRows * (p + 1) / pieces / step * step;
-      const int from = std::max(first - step, 0), to = std::min(last + step, layout.mcuRows);
-      const std::vector<std::uint8_t> piece = PieceStream(data, layout, from, to);
+  ForEachTask(pieces, [&](int p) {
+    if (!failed) {
+      const int first = plan.mcuRows * p / pieces / step * step;
+      const int last = p + 1 == pieces ? plan.mcuRows : plan.mcuRows * (p + 1) / pieces / step * step;
+      if (first >= last) return;
+      const int from = std::max(first - step, 0), to = std::min(last + step, plan.mcuRows);
       TPieceTarget target{pixels + static_cast<std::size_t>(first) * rowsPerMcu * width, width};
-      DecodeResult decoded;
-      char message[JMSG_LENGTH_MAX] = {0};
       const int keep = std::min(last * rowsPerMcu, height) - first * rowsPerMcu;
-      if (!DecodeRaw(piece.data(), piece.size(), scaleDenom, maxPixels, &decoded, &StoreInPiece, &target, message, false,
-                     (first - from) * rowsPerMcu, keep) ||
-          decoded.width != width)
-        failed = true;
+      if (!DecodePiece(plan, from, to, scaleDenom, maxPixels, target, (first - from) * rowsPerMcu, keep)) failed = true;
     }
   });
   if (failed) return false;
   result->width = width;
   result->height = height;
-  result->grayscale = layout.components == 1;
+  result->grayscale = plan.components == 1;
   return true;
+}
+
+// Pictures smaller than this are decoded whole: cutting them costs more than it gains.
+constexpr std::int64_t kPiecesFrom = 4'000'000;
+
+// Decodes a picture in pieces on several threads (see above): cut where its restarts meet block
+// rows, or, without restarts, where the rows start in its data as found by reading the data side
+// by side. False, with nothing decoded, when the picture has fewer than MinPixels pixels or its
+// stream does not allow it, or when a piece fails (the caller then decodes it whole and reports
+// what is wrong with it).
+bool DecodeInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
+                    DecodeResult* result, PixelStore store, void* storeContext, std::int64_t minPixels = kPiecesFrom,
+                    int pieces = 8, int chunks = 16) {
+  if (static_cast<std::size_t>(scaleDenom) > 8) return false;
+  TPiecePlan plan;
+  TScanLayout layout;
+  TJpegScan scan;
+  std::vector<TMcuStart> rows;
+  if (ReadScanLayout(data, size, layout)) {
+    if (static_cast<std::int64_t>(layout.width) * layout.height < minPixels) return false;
+    // Pieces may start only where a restart meets a block row's start.
+    plan = {layout.width, layout.height, layout.components, layout.mcuRows, layout.mcuHeight,
+            layout.restartInterval / GreatestCommonDivisor(layout.restartInterval, layout.mcusPerRow),
+            [&](int First, int Last) { return PieceStream(data, layout, First, Last); }, nullptr, nullptr, nullptr};
+    pieces = std::min(pieces, layout.mcuRows / (4 * plan.step));
+  } else {
+    if (!ReadJpegScanHeaders(data, size, scan) || static_cast<std::int64_t>(scan.width) * scan.height < minPixels ||
+        scan.mcuRows < 2 || !ReadJpegScanData(data, size, scan) || !FindRowStarts(scan, chunks, rows))
+      return false;
+    plan = {scan.width, scan.height, scan.components, scan.mcuRows, scan.mcuHeight, 1, nullptr, data, &scan, &rows};
+  }
+  return DecodePlannedPieces(plan, pieces, scaleDenom, maxPixels, result, store, storeContext);
 }
 
 std::uint32_t* StoreInVector(void* context, int width, int height) {
@@ -412,6 +525,18 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& hei
     throw EJPEG(std::string("JPEG error: ") + message);
   width = result.width;
   height = result.height;
+}
+
+bool DecodeJpegInPieces(const std::uint8_t* data, std::size_t size, int& width, int& height,
+                        std::vector<std::uint32_t>& pixels, int scaleDenom, int pieces, int chunks) {
+  if (data == nullptr || size < 4) return false;
+  if (scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) scaleDenom = 1;
+  DecodeResult result;
+  if (!DecodeInPieces(data, size, scaleDenom, TJPEGImage::MaxPixels, &result, &StoreInVector, &pixels, 0, pieces, chunks))
+    return false;
+  width = result.width;
+  height = result.height;
+  return true;
 }
 
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {

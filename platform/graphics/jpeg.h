@@ -71,6 +71,12 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& hei
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& height,
                 const std::function<std::uint32_t*(int Width, int Height)>& store, int scaleDenom = 1,
                 bool fast = false);
+// The same cut into Pieces pieces of block rows decoded on several threads (the picture page and
+// the show cut large pictures only), a stream without restarts first read in Chunks chunks side
+// by side to find where its rows start: the pixels of the whole decode. False, with nothing
+// decoded, when the stream cannot be cut so (the whole decode then decodes it as it can).
+bool DecodeJpegInPieces(const std::uint8_t* data, std::size_t size, int& width, int& height,
+                        std::vector<std::uint32_t>& pixels, int scaleDenom, int pieces, int chunks);
 // The picture size a JPEG stream's header declares; false when the header cannot be read.
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 // The largest DCT shrink (8, 4 or 2) of a width x height picture whose result still covers

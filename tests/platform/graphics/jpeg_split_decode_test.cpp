@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/graphics/jpeg.h"
 
@@ -29,11 +33,166 @@ std::vector<std::uint32_t> Whole(const std::vector<std::uint8_t>& Bytes, int Den
   return pixels;
 }
 
+// The colour or grey picture encoded by libjpeg with the given sampling of the colour components
+// (luma HxV blocks per MCU) and optimised Huffman tables if asked: other coders than our own.
+std::vector<std::uint8_t> Encode(const std::vector<std::uint32_t>& Pixels, int W, int H, int Quality, int SampH,
+                                 int SampV, bool Grey, bool Optimize) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);
+  jpeg_create_compress(&c);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &out, &size);
+  c.image_width = static_cast<JDIMENSION>(W);
+  c.image_height = static_cast<JDIMENSION>(H);
+  c.input_components = 4;
+  c.in_color_space = JCS_EXT_BGRX;
+  jpeg_set_defaults(&c);
+  if (Grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+  jpeg_set_quality(&c, Quality, TRUE);
+  c.optimize_coding = Optimize ? TRUE : FALSE;
+  if (!Grey) {
+    c.comp_info[0].h_samp_factor = SampH;
+    c.comp_info[0].v_samp_factor = SampV;
+  }
+  jpeg_start_compress(&c, TRUE);
+  while (c.next_scanline < c.image_height) {
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<std::uint32_t*>(Pixels.data() + static_cast<std::size_t>(c.next_scanline) * W));
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+// Pixels (colour only) that differ between two decodes of the same size.
+int Differing(const std::vector<std::uint32_t>& A, const std::vector<std::uint32_t>& B) {
+  if (A.size() != B.size()) return -1;
+  int n = 0;
+  for (std::size_t i = 0; i < A.size(); ++i) n += (A[i] & 0xFFFFFFu) != (B[i] & 0xFFFFFFu);
+  return n;
+}
+
+// Where the coded data of a stream starts (after the scan header).
+std::size_t ScanData(const std::vector<std::uint8_t>& Bytes) {
+  for (std::size_t i = 2; i + 3 < Bytes.size();) {
+    const std::size_t length = static_cast<std::size_t>(Bytes[i + 2]) << 8 | Bytes[i + 3];
+    if (Bytes[i + 1] == 0xDA) return i + 2 + length;
+    i += 2 + length;
+  }
+  return Bytes.size();
+}
+
 }  // namespace
 
-// Restarts every block row and every third block row, at every shrink: the picture decoded in
-// pieces is the whole decode, pixel for pixel, including the rows where the pieces meet; without
-// restarts it is decoded whole.
+// Without restarts, the rows' starts are found by reading the data in chunks side by side: for
+// every sampling of the colour, grey, the coder's standard and optimised tables, sizes that end
+// inside a block row, any number of pieces and chunks and every shrink, the pieces give the pixels
+// of the whole decode. With the standard tables every stream can be cut.
+TEST(JpegPieces, APictureWithoutRestartsDecodesInPiecesToTheSamePixels) {
+  struct Case {
+    const char* name;
+    int w, h, quality, sampH, sampV;
+    bool grey, optimize;
+  };
+  const Case cases[] = {{"4:2:0", 333, 277, 90, 2, 2, false, false}, {"4:2:2", 301, 250, 75, 2, 1, false, false},
+                        {"4:4:0", 256, 303, 95, 1, 2, false, false}, {"4:4:4", 250, 190, 100, 1, 1, false, false},
+                        {"grey", 330, 241, 85, 1, 1, true, false},   {"4:2:0 optimised", 333, 277, 90, 2, 2, false, true},
+                        {"grey optimised", 330, 241, 50, 1, 1, true, true}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = Encode(Photo(c.w, c.h), c.w, c.h, c.quality, c.sampH, c.sampV, c.grey, c.optimize);
+    for (int denom : {1, 2, 4, 8}) {
+      int ww = 0, wh = 0;
+      const std::vector<std::uint32_t> whole = Whole(bytes, denom, ww, wh);
+      for (const auto& [pieces, chunks] : {std::pair{2, 1}, std::pair{3, 5}, std::pair{7, 16}, std::pair{64, 64}}) {
+        std::vector<std::uint32_t> cut;
+        int cw = 0, ch = 0;
+        const bool done = DecodeJpegInPieces(bytes.data(), bytes.size(), cw, ch, cut, denom, pieces, chunks);
+        const std::string where = std::string(c.name) + ", 1/" + std::to_string(denom) + ", " + std::to_string(pieces) +
+                                  " pieces, " + std::to_string(chunks) + " chunks";
+        if (!c.optimize) {
+          EXPECT_TRUE(done) << where;
+        }
+        if (!done) continue;
+        EXPECT_EQ(cw, ww) << where;
+        EXPECT_EQ(ch, wh) << where;
+        EXPECT_EQ(Differing(cut, whole), 0) << where;
+      }
+    }
+  }
+}
+
+// Damaged data in a stream without restarts (bits flipped at many places, a marker in the data,
+// the end cut off): the pieces either refuse the stream or give the pixels of the whole decode,
+// and the picture as the show decodes it is the whole decode's, damage and all.
+TEST(JpegPieces, DamageWithoutRestartsIsNeverCutWrongly) {
+  const int w = 2400, h = 1800;
+  const std::vector<std::uint8_t> good = EncodeJpeg(Photo(w, h).data(), w, h, 90);
+  const std::size_t data = ScanData(good), length = good.size() - 2 - data;
+  struct Damage {
+    const char* name;
+    std::size_t at;  // in the coded data
+    int kind;        // 0: a byte's bits flipped, 1: a restart marker put in, 2: cut off there
+  };
+  std::vector<Damage> damages;
+  for (int i = 1; i < 8; ++i) damages.push_back({"flipped", length * static_cast<std::size_t>(i) / 8 + 17, 0});
+  damages.push_back({"flipped in the last bytes", length - 3, 0});
+  damages.push_back({"marker", length / 3, 1});
+  damages.push_back({"cut", length / 2, 2});
+  damages.push_back({"cut before the last MCU", length - 40, 2});
+  int refused = 0;
+  for (const Damage& d : damages) {
+    std::vector<std::uint8_t> bytes = good;
+    const std::size_t at = data + d.at;
+    if (d.kind == 0) bytes[at] = static_cast<std::uint8_t>(bytes[at] ^ 0x5A);
+    if (d.kind == 0 && bytes[at] == 0xFF) bytes[at] = 0x7F;
+    if (d.kind == 0 && bytes[at - 1] == 0xFF) bytes[at - 1] = 0x7F;  // no marker made by the flip
+    if (d.kind == 1) {
+      bytes[at] = 0xFF;
+      bytes[at + 1] = 0xD3;
+    }
+    if (d.kind == 2) {
+      bytes.resize(at);
+      bytes.push_back(0xFF);
+      bytes.push_back(0xD9);
+    }
+    const std::string where = std::string(d.name) + " at " + std::to_string(d.at);
+    for (int denom : {1, 4}) {
+      int ww = 0, wh = 0;
+      std::vector<std::uint32_t> whole;
+      bool wholeDone = true;
+      try {
+        whole = Whole(bytes, denom, ww, wh);
+      } catch (const EJPEG&) {
+        wholeDone = false;
+      }
+      std::vector<std::uint32_t> cut;
+      int cw = 0, ch = 0;
+      if (DecodeJpegInPieces(bytes.data(), bytes.size(), cw, ch, cut, denom, 8, 16)) {
+        ASSERT_TRUE(wholeDone) << where;
+        EXPECT_EQ(Differing(cut, whole), 0) << where;
+      } else {
+        ++refused;
+      }
+      if (denom != 4 || !wholeDone) continue;
+      TJPEGImage jpeg;
+      jpeg.LoadFromBytes(bytes);
+      TBitmap shown = jpeg.DecodeCovering(600, 450);
+      ASSERT_EQ(shown.Width(), ww) << where;
+      ASSERT_EQ(shown.Height(), wh) << where;
+      std::vector<std::uint32_t> shownPixels;
+      for (int y = 0; y < wh; ++y) shownPixels.insert(shownPixels.end(), shown.ScanLine(y), shown.ScanLine(y) + ww);
+      EXPECT_EQ(Differing(shownPixels, whole), 0) << where;
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
+// Restarts every block row and every third block row, and none, at every shrink: the picture
+// decoded in pieces is the whole decode, pixel for pixel, including the rows where the pieces meet.
 TEST(JpegPieces, APictureWithRestartsDecodesInPiecesToTheSamePixels) {
   const int w = 2400, h = 1800;
   const std::vector<std::uint32_t> photo = Photo(w, h);

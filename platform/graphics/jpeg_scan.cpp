@@ -1,0 +1,678 @@
+#include "platform/graphics/jpeg_scan.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// --- headers
+
+struct TRawTable {
+  bool defined = false;
+  std::uint8_t counts[17] = {};
+  std::uint8_t values[256] = {};
+  int n = 0;
+};
+
+// The decoding and writing tables of one Huffman table, built as libjpeg builds them; false for a
+// table libjpeg refuses (more codes than lengths allow, a DC category above 15).
+bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
+  int sizes[257], codes[257];
+  int p = 0;
+  for (int l = 1; l <= 16; ++l)
+    for (int i = 0; i < raw.counts[l]; ++i) sizes[p++] = l;
+  sizes[p] = 0;
+  int code = 0, si = sizes[0];
+  p = 0;
+  while (sizes[p] != 0) {
+    while (sizes[p] == si) codes[p++] = code++;
+    if (code >= (1 << si)) return false;
+    code <<= 1;
+    ++si;
+  }
+  p = 0;
+  for (int l = 1; l <= 16; ++l) {
+    if (raw.counts[l] != 0) {
+      h.valOffset[l] = p - codes[p];
+      p += raw.counts[l];
+      h.maxCode[l] = codes[p - 1];
+    } else {
+      h.maxCode[l] = -1;
+    }
+  }
+  h.maxCode[17] = 0xFFFFF;
+  std::memcpy(h.values, raw.values, sizeof h.values);
+  std::memset(h.fast, 0, sizeof h.fast);
+  std::memset(h.skip, 0, sizeof h.skip);
+  std::memset(h.size, 0, sizeof h.size);
+  for (int i = 0; i < raw.n; ++i) {
+    const int sym = raw.values[i];
+    if (isDC && sym > 15) return false;
+    if (h.size[sym] == 0) {
+      h.size[sym] = static_cast<std::uint8_t>(sizes[i]);
+      h.code[sym] = static_cast<std::uint16_t>(codes[i]);
+    }
+    if (sizes[i] <= 9) {
+      const int shift = 9 - sizes[i];
+      for (int k = 0; k < (1 << shift); ++k)
+        h.fast[(codes[i] << shift) | k] = static_cast<std::uint16_t>(sizes[i] << 8 | sym);
+    }
+    if (!isDC && sizes[i] <= 10) {
+      // The bits the code and its coefficient take, and how far the code moves through the block.
+      const int run = sym >> 4, bits = sym & 15;
+      const int advance = bits != 0 ? run + 1 : run == 15 ? 16 : 0;
+      const int shift = 10 - sizes[i];
+      for (int k = 0; k < (1 << shift); ++k)
+        h.skip[(codes[i] << shift) | k] = static_cast<std::uint16_t>(advance << 8 | (sizes[i] + bits));
+    }
+  }
+  return true;
+}
+
+// --- reading the data
+
+// The scan's data read through a 64-bit buffer, its first Count bits the next ones, the first in
+// the highest bit. Positions count the data's bits without the stuffed zero bytes; beyond the
+// data's end come zeros.
+class TReader {
+public:
+  TReader(const TJpegScan& scan, std::uint64_t bit) : scan_(scan) { Seek(bit); }
+  void Seek(std::uint64_t bit) {
+    next_ = bit >> 3;
+    stuffed_ = static_cast<std::size_t>(
+        std::lower_bound(scan_.stuffed.begin(), scan_.stuffed.end(), static_cast<std::uint32_t>(std::min<std::uint64_t>(next_, 0xFFFFFFFFu))) -
+        scan_.stuffed.begin());
+    at_ = scan_.scanStart + next_ + stuffed_;
+    buffer_ = 0;
+    count_ = 0;
+    Fill();
+    Drop(static_cast<int>(bit & 7));
+  }
+  std::uint64_t Bit() const { return next_ * 8 - static_cast<std::uint64_t>(count_); }
+  // At least 56 bits in the buffer.
+  void Fill() {
+    if (at_ + 8 <= scan_.scanEnd &&
+        (stuffed_ == scan_.stuffed.size() || scan_.stuffed[stuffed_] >= next_ + 8)) {
+      // Eight bytes without a stuffed one among them: taken at once.
+      std::uint64_t v;
+      std::memcpy(&v, scan_.data + at_, 8);
+      buffer_ |= __builtin_bswap64(v) >> count_;
+      const int bytes = (63 - count_) >> 3;
+      next_ += static_cast<std::uint64_t>(bytes);
+      at_ += static_cast<std::size_t>(bytes);
+      count_ |= 56;
+      return;
+    }
+    while (count_ < 56) {
+      const std::uint64_t byte = at_ < scan_.scanEnd ? scan_.data[at_] : 0;
+      buffer_ |= byte << (56 - count_);
+      count_ += 8;
+      if (stuffed_ < scan_.stuffed.size() && scan_.stuffed[stuffed_] == next_) {
+        ++stuffed_;
+        ++at_;  // the zero after it
+      }
+      ++at_;
+      ++next_;
+    }
+  }
+  std::uint64_t Window() const { return buffer_; }
+  void Drop(int bits) {
+    buffer_ <<= bits;
+    count_ -= bits;
+  }
+  int Count() const { return count_; }
+
+private:
+  const TJpegScan& scan_;
+  std::uint64_t next_ = 0;   // the next byte to take, counted without the stuffed ones
+  std::size_t stuffed_ = 0;  // stuffed bytes before it
+  std::size_t at_ = 0;       // where it lies in the stream
+  std::uint64_t buffer_ = 0;
+  int count_ = 0;
+};
+
+// 64 bits of the data from Bit on, the first of them in the highest bit (at least 56 valid).
+inline std::uint64_t Peek(const TJpegScan& scan, std::uint64_t bit) { return TReader(scan, bit).Window(); }
+
+// The symbol whose code starts the window, with the code's length; -1 for a code the table does
+// not hold.
+inline int Symbol(const TJpegHuffman& h, std::uint64_t window, int& length) {
+  const std::uint32_t entry = h.fast[window >> 55];
+  if (entry != 0) {
+    length = static_cast<int>(entry >> 8);
+    return static_cast<int>(entry & 0xFF);
+  }
+  for (int l = 10; l <= 16; ++l) {
+    const auto code = static_cast<std::int32_t>(window >> (64 - l));
+    if (code <= h.maxCode[l]) {
+      length = l;
+      return h.values[(code + h.valOffset[l]) & 0xFF];
+    }
+  }
+  return -1;
+}
+
+// A difference of Size bits as the coder writes it (negative values one less, in Size bits).
+inline std::int32_t Extend(std::uint32_t x, int size) {
+  return x < (1u << (size - 1)) ? static_cast<std::int32_t>(x) - (1 << size) + 1 : static_cast<std::int32_t>(x);
+}
+
+// The AC codes of one block from Bit on: Bit ends after the block. False for an unknown code.
+inline bool SkipAc(const TJpegHuffman& ac, const TJpegScan& scan, std::uint64_t& bit) {
+  for (int k = 1; k < 64; ++k) {
+    int length = 0;
+    const int sym = Symbol(ac, Peek(scan, bit), length);
+    if (sym < 0) return false;
+    const int run = sym >> 4, size = sym & 15;
+    bit += static_cast<std::uint64_t>(length + size);
+    if (size != 0) {
+      k += run;
+    } else {
+      if (run != 15) break;
+      k += 15;
+    }
+  }
+  return true;
+}
+
+// The DC code of a block at Bit: its difference, and Bit after the code and its bits.
+inline bool ReadDc(const TJpegHuffman& dc, const TJpegScan& scan, std::uint64_t& bit, std::int32_t& diff) {
+  const std::uint64_t window = Peek(scan, bit);
+  int length = 0;
+  const int size = Symbol(dc, window, length);
+  if (size < 0) return false;
+  diff = size == 0 ? 0 : Extend(static_cast<std::uint32_t>((window << length) >> (64 - size)), size);
+  bit += static_cast<std::uint64_t>(length + size);
+  return true;
+}
+
+// One MCU, adding each scan component's DC differences to Dc (modulo 2^32, as a reader out of
+// step may add without end). False for a code the tables do not hold. The coefficients are not
+// kept: an AC code and its bits are stepped over in one.
+bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
+  for (int b = 0; b < scan.blocks; ++b) {
+    const int c = scan.blockComponent[b];
+    const TJpegHuffman& dcTable = scan.dc[scan.dcTable[c]];
+    const TJpegHuffman& acTable = scan.ac[scan.acTable[c]];
+    in.Fill();
+    int length = 0;
+    const int size = Symbol(dcTable, in.Window(), length);
+    if (size < 0) return false;
+    if (size != 0) dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((in.Window() << length) >> (64 - size)), size));
+    in.Drop(length + size);
+    for (int k = 1; k < 64;) {
+      if (in.Count() < 32) in.Fill();
+      const std::uint32_t step = acTable.skip[in.Window() >> 54];
+      if (step != 0) {
+        in.Drop(static_cast<int>(step & 0xFF));
+        if ((step >> 8) == 0) break;
+        k += static_cast<int>(step >> 8);
+        continue;
+      }
+      const int sym = Symbol(acTable, in.Window(), length);
+      if (sym < 0) return false;
+      const int run = sym >> 4, bits = sym & 15;
+      in.Drop(length + bits);
+      if (bits != 0)
+        k += run + 1;
+      else if (run == 15)
+        k += 16;
+      else
+        break;
+    }
+  }
+  return true;
+}
+
+bool ReadMcu(const TJpegScan& scan, std::uint64_t& bit, std::uint32_t dc[3]) {
+  TReader in(scan, bit);
+  const bool read = ReadMcu(scan, in, dc);
+  bit = in.Bit();
+  return read;
+}
+
+// A reading's state where an MCU starts: the MCU's number in the reading and the reading's DC sums.
+struct TMark {
+  std::uint32_t bit = 0;
+  std::uint32_t index = 0;
+  std::uint32_t dc[3] = {0, 0, 0};
+};
+
+// A reading keeps the state at its first MCU starts (where the next chunk's border reading looks
+// for it) and then at every few, plus its last; the starts between are read again when needed.
+constexpr std::uint32_t kDenseMarks = 64, kMarkEvery = 8;
+
+// One chunk's reading, from an arbitrary bit: the MCU starts it found, each with its own DC sums
+// (from zero at each fresh start).
+struct TChunk {
+  std::uint64_t from = 0, to = 0;
+  bool last = false;
+  bool gaveUp = false;  // out of step for longer than reading the chunk takes
+  std::vector<TMark> marks;
+  std::vector<std::size_t> fresh;  // where in marks a fresh reading starts
+  // Set by the pass over the borders: the true MCU number of the reading's MCU 0, the true marks
+  // (firstTrue..trueEnd-1) and what turns the chunk's DC sums into the coder's values there.
+  std::int64_t base = 0;
+  std::size_t firstTrue = 0, trueEnd = 0;
+  std::uint32_t offset[3] = {0, 0, 0};
+  bool inStep = false;
+
+  // The end of the reading that mark J belongs to.
+  std::size_t ReadingEnd(std::size_t j) const {
+    const auto next = std::upper_bound(fresh.begin(), fresh.end(), j);
+    return next == fresh.end() ? marks.size() : *next;
+  }
+  std::int64_t First() const { return base + marks[firstTrue].index; }
+  std::int64_t Last() const { return base + marks[trueEnd - 1].index; }
+};
+
+// Reads from the chunk's first bit up to the first MCU start at or beyond its end (the last chunk
+// up to the end of the data). A code the tables do not hold means the reader is out of step (or
+// the data damaged): it starts afresh one bit after that MCU's start. A chunk that reads twice its
+// length (and a little) without getting through gives up.
+void ReadChunk(const TJpegScan& scan, TChunk& chunk) {
+  std::uint32_t dc[3] = {0, 0, 0};
+  const std::uint64_t end = chunk.last ? scan.bitCount : chunk.to;
+  const std::uint64_t budget = 2 * (end - chunk.from) + (1u << 20);
+  std::uint64_t work = 0;
+  chunk.marks.reserve(static_cast<std::size_t>((end - chunk.from) / 2048 + 2 * kDenseMarks));
+  chunk.fresh.push_back(0);
+  TReader in(scan, chunk.from);
+  TMark current;
+  current.bit = static_cast<std::uint32_t>(chunk.from);
+  bool kept = false;
+  const auto keep = [&] {
+    if (!kept) chunk.marks.push_back(current);
+    kept = true;
+  };
+  for (;;) {
+    if (current.index < kDenseMarks || current.index % kMarkEvery == 0) keep();
+    if (!chunk.last && current.bit >= chunk.to) {
+      keep();
+      return;
+    }
+    const bool read = ReadMcu(scan, in, dc);
+    const std::uint64_t bit = in.Bit();
+    work += bit - current.bit;
+    if (read && bit <= scan.bitCount) {
+      current.bit = static_cast<std::uint32_t>(bit);
+      ++current.index;
+      for (int c = 0; c < 3; ++c) current.dc[c] = dc[c];
+      kept = false;
+      continue;
+    }
+    keep();  // the reading's last MCU start
+    if (read) return;  // that MCU runs past the end of the data
+    if (work > budget) {
+      chunk.gaveUp = true;
+      return;
+    }
+    dc[0] = dc[1] = dc[2] = 0;
+    current = TMark{};
+    current.bit = chunk.marks.back().bit + 1;
+    in.Seek(current.bit);
+    kept = false;
+    chunk.fresh.push_back(chunk.marks.size());
+  }
+}
+
+// Follows the true reading across each chunk border until it meets an MCU start of the next
+// chunk, from where that chunk's reading is true (a chunk that never falls in step is read through
+// here). Returns the number of chunks up to the picture's last MCU, 0 when the data cannot be read.
+std::size_t JoinChunks(const TJpegScan& scan, std::vector<TChunk>& chunks) {
+  const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
+  if (chunks.empty() || chunks[0].gaveUp || chunks[0].marks.empty()) return 0;
+  chunks[0].trueEnd = chunks[0].ReadingEnd(0);
+  chunks[0].inStep = true;
+  std::size_t p = 0;  // the last chunk in step
+  for (std::size_t t = 1; t < chunks.size(); ++t) {
+    TChunk& prev = chunks[p];
+    TChunk& next = chunks[t];
+    prev.marks.resize(prev.trueEnd);  // what followed a failed true reading is of no use
+    std::int64_t index = prev.Last();
+    if (index >= total) return t;  // the picture ends before this chunk
+    if (next.gaveUp) return 0;
+    TMark at = prev.marks.back();
+    std::uint32_t dc[3];
+    for (int c = 0; c < 3; ++c) dc[c] = at.dc[c] + prev.offset[c];
+    std::uint64_t bit = at.bit;
+    for (;;) {
+      const auto found = std::lower_bound(next.marks.begin(), next.marks.end(), bit,
+                                          [](const TMark& m, std::uint64_t b) { return m.bit < b; });
+      if (found != next.marks.end() && found->bit == bit) {
+        next.firstTrue = static_cast<std::size_t>(found - next.marks.begin());
+        next.trueEnd = next.ReadingEnd(next.firstTrue);
+        next.base = index - found->index;
+        for (int c = 0; c < 3; ++c) next.offset[c] = dc[c] - found->dc[c];
+        next.inStep = true;
+        p = t;
+        break;
+      }
+      if (found == next.marks.end()) break;  // read through a chunk that never fell in step
+      if (!ReadMcu(scan, bit, dc) || bit > scan.bitCount) return 0;
+      ++index;
+      at.bit = static_cast<std::uint32_t>(bit);
+      ++at.index;
+      for (int c = 0; c < 3; ++c) at.dc[c] = dc[c] - prev.offset[c];
+      prev.marks.push_back(at);
+      ++prev.trueEnd;
+      if (index >= total) return t;
+    }
+  }
+  return chunks.size();
+}
+
+}  // namespace
+
+bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
+  if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+  TRawTable tables[2][4];
+  int ids[4] = {}, h[4] = {}, v[4] = {};
+  int frameComponents = 0;
+  std::size_t at = 2;
+  for (;;) {
+    while (at + 1 < size && data[at] == 0xFF && data[at + 1] == 0xFF) ++at;  // fill bytes
+    if (at + 4 > size || data[at] != 0xFF) return false;
+    const int marker = data[at + 1];
+    const std::size_t length = static_cast<std::size_t>(data[at + 2]) << 8 | data[at + 3];
+    if (length < 2 || at + 2 + length > size) return false;
+    const std::uint8_t* seg = data + at + 4;
+    const std::size_t n = length - 2;
+    if (marker == 0xC0 || marker == 0xC1) {
+      if (frameComponents != 0 || n < 6 || seg[0] != 8) return false;
+      scan.heightAt = at + 5;
+      scan.height = seg[1] << 8 | seg[2];
+      scan.width = seg[3] << 8 | seg[4];
+      frameComponents = seg[5];
+      if ((frameComponents != 1 && frameComponents != 3) || n < 6 + 3 * static_cast<std::size_t>(frameComponents)) return false;
+      for (int c = 0; c < frameComponents; ++c) {
+        ids[c] = seg[6 + 3 * c];
+        h[c] = seg[7 + 3 * c] >> 4;
+        v[c] = seg[7 + 3 * c] & 15;
+        if (h[c] < 1 || h[c] > 4 || v[c] < 1 || v[c] > 4) return false;
+      }
+    } else if (marker == 0xC4) {
+      for (std::size_t i = 0; i < n;) {
+        const int cls = seg[i] >> 4, id = seg[i] & 15;
+        if (cls > 1 || id > 3 || i + 17 > n) return false;
+        TRawTable& t = tables[cls][id];
+        int count = 0;
+        t.counts[0] = 0;
+        for (int l = 1; l <= 16; ++l) count += t.counts[l] = seg[i + static_cast<std::size_t>(l)];
+        if (count > 256 || i + 17 + static_cast<std::size_t>(count) > n) return false;
+        std::memset(t.values, 0, sizeof t.values);
+        std::memcpy(t.values, seg + i + 17, static_cast<std::size_t>(count));
+        t.n = count;
+        t.defined = true;
+        i += 17 + static_cast<std::size_t>(count);
+      }
+    } else if (marker == 0xDD) {
+      if (n < 2 || (seg[0] << 8 | seg[1]) != 0) return false;  // restarts: cut where they are
+    } else if (marker == 0xDA) {
+      if (frameComponents == 0 || n < 1) return false;
+      const int count = seg[0];
+      if (count != frameComponents || n != 4 + 2 * static_cast<std::size_t>(count)) return false;
+      const std::uint8_t* tail = seg + 1 + 2 * count;
+      if (tail[0] != 0 || tail[1] != 63 || tail[2] != 0) return false;  // a baseline scan
+      scan.components = count;
+      int maxH = 1, maxV = 1;
+      for (int c = 0; c < frameComponents; ++c) {
+        maxH = std::max(maxH, h[c]);
+        maxV = std::max(maxV, v[c]);
+      }
+      scan.blocks = 0;
+      for (int s = 0; s < count; ++s) {
+        int f = 0;
+        while (f < frameComponents && ids[f] != seg[1 + 2 * s]) ++f;
+        if (f == frameComponents) return false;
+        for (int e = 0; e < s; ++e)
+          if (seg[1 + 2 * e] == seg[1 + 2 * s]) return false;
+        const int dcId = seg[2 + 2 * s] >> 4, acId = seg[2 + 2 * s] & 15;
+        if (dcId > 3 || acId > 3 || !tables[0][dcId].defined || !tables[1][acId].defined) return false;
+        scan.dcTable[s] = dcId;
+        scan.acTable[s] = acId;
+        // One component alone is coded in single blocks whatever its sampling.
+        const int own = count == 1 ? 1 : h[f] * v[f];
+        if (scan.blocks + own > 10) return false;
+        for (int k = 0; k < own; ++k) {
+          scan.blockComponent[scan.blocks] = static_cast<std::uint8_t>(s);
+          scan.firstOfComponent[scan.blocks] = k == 0;
+          ++scan.blocks;
+        }
+      }
+      for (int id = 0; id < 4; ++id) {
+        if (tables[0][id].defined && !BuildHuffman(tables[0][id], true, scan.dc[id])) return false;
+        if (tables[1][id].defined && !BuildHuffman(tables[1][id], false, scan.ac[id])) return false;
+      }
+      const int mcuWidth = count == 1 ? 8 : 8 * maxH;
+      scan.mcuHeight = count == 1 ? 8 : 8 * maxV;
+      if (scan.width <= 0 || scan.height <= 0) return false;
+      scan.mcusPerRow = (scan.width + mcuWidth - 1) / mcuWidth;
+      scan.mcuRows = (scan.height + scan.mcuHeight - 1) / scan.mcuHeight;
+      scan.scanStart = at + 2 + length;
+      return true;
+    } else if ((marker >= 0xC2 && marker <= 0xCF && marker != 0xC8 && marker != 0xCC) || marker == 0xD9 ||
+               (marker >= 0xD0 && marker <= 0xD8) || marker == 0x01) {
+      return false;  // progressive, lossless or arithmetic coding, or a marker out of place
+    }
+    at += 2 + length;
+  }
+}
+
+bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
+  scan.data = data;
+  scan.stuffed.clear();
+  std::size_t i = scan.scanStart, removed = 0;
+  for (;;) {
+    const auto* ff = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, size - i));
+    if (ff == nullptr) return false;  // no end marker
+    const auto at = static_cast<std::size_t>(ff - data);
+    if (at + 1 >= size) return false;
+    if (data[at + 1] == 0x00) {
+      const std::size_t logical = at - scan.scanStart - removed;
+      if (logical >= 0xFFFFFFFFu) return false;
+      scan.stuffed.push_back(static_cast<std::uint32_t>(logical));
+      ++removed;
+      i = at + 2;
+      continue;
+    }
+    // The scan must end the picture (fill bytes before a marker are read by the whole decode only).
+    if (data[at + 1] != 0xD9) return false;
+    scan.scanEnd = at;
+    break;
+  }
+  scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
+  return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
+}
+
+bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
+  return ReadJpegScanHeaders(data, size, scan) && ReadJpegScanData(data, size, scan);
+}
+
+bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows) {
+  if (scan.blocks <= 0 || scan.data == nullptr || scan.bitCount == 0) return false;
+  // A chunk of a few MCUs would spend more on falling in step than on reading.
+  const std::uint64_t most = std::max<std::uint64_t>(1, scan.bitCount / 1024);
+  const int count = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::clamp(chunks, 1, 256)), most));
+  std::vector<TChunk> parts(static_cast<std::size_t>(count));
+  for (int t = 0; t < count; ++t) {
+    parts[static_cast<std::size_t>(t)].from = scan.bitCount * static_cast<std::uint64_t>(t) / static_cast<std::uint64_t>(count);
+    parts[static_cast<std::size_t>(t)].to = scan.bitCount * static_cast<std::uint64_t>(t + 1) / static_cast<std::uint64_t>(count);
+    parts[static_cast<std::size_t>(t)].last = t + 1 == count;
+  }
+  ForEachTask(count, [&](int t) { ReadChunk(scan, parts[static_cast<std::size_t>(t)]); });
+  const std::size_t used = JoinChunks(scan, parts);
+  if (used == 0) return false;
+  // Each row's start from the first chunk whose true reading holds it: from the mark before it,
+  // read on to it.
+  const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
+  rows.assign(static_cast<std::size_t>(scan.mcuRows) + 1, TMcuStart{});
+  std::size_t t = 0;
+  for (int r = 0; r <= scan.mcuRows; ++r) {
+    const std::int64_t m = r == scan.mcuRows ? total : static_cast<std::int64_t>(r) * scan.mcusPerRow;
+    while (t < used && (!parts[t].inStep || parts[t].Last() < m)) ++t;
+    if (t == used) return false;  // the data ends before the picture
+    const TChunk& part = parts[t];
+    if (m < part.First()) return false;
+    const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
+                                        part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
+                                        [](std::int64_t i, const TMark& mark) { return i < mark.index; });
+    const TMark& mark = *(after - 1);
+    std::uint32_t dc[3];
+    for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
+    TReader in(scan, mark.bit);
+    for (std::int64_t i = part.base + mark.index; i < m; ++i)
+      if (!ReadMcu(scan, in, dc)) return false;
+    TMcuStart& row = rows[static_cast<std::size_t>(r)];
+    row.bit = static_cast<std::uint32_t>(in.Bit());
+    for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
+  }
+  return true;
+}
+
+// Bits into a JPEG data stream, with a zero byte stuffed after every 0xFF.
+class TJpegBitWriter {
+public:
+  explicit TJpegBitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  // The low Count bits of Value (Count at most 32).
+  void Put(std::uint32_t value, int count) {
+    if (count == 0) return;
+    acc_ = (acc_ << count) | (value & (count == 32 ? 0xFFFFFFFFu : (1u << count) - 1));
+    n_ += count;
+    while (n_ >= 8) {
+      n_ -= 8;
+      const auto byte = static_cast<std::uint8_t>(acc_ >> n_);
+      out_.push_back(byte);
+      if (byte == 0xFF) out_.push_back(0);
+    }
+  }
+  // The scan's bits From..To-1 as they are, four bytes at a time where none of them is 0xFF.
+  void Copy(const TJpegScan& scan, std::uint64_t from, std::uint64_t to) {
+    if (to <= from) return;
+    TReader in(scan, from);
+    for (std::uint64_t left = to - from; left > 0;) {
+      if (in.Count() < 32) in.Fill();
+      const int take = static_cast<int>(std::min<std::uint64_t>(left, 32));
+      const auto bits = static_cast<std::uint32_t>(in.Window() >> (64 - take));
+      in.Drop(take);
+      left -= static_cast<std::uint64_t>(take);
+      if (take == 32) {
+        const std::uint64_t all = (acc_ << 32) | bits;
+        const auto word = static_cast<std::uint32_t>(all >> n_);
+        const std::uint32_t inverse = ~word;
+        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {  // no byte 0xFF among them
+          acc_ = all;
+          const std::size_t size = out_.size();
+          out_.resize(size + 4);
+          const std::uint32_t big = __builtin_bswap32(word);
+          std::memcpy(out_.data() + size, &big, 4);
+          continue;
+        }
+      }
+      Put(bits, take);
+    }
+  }
+  // Ones up to the next byte, as the coder pads.
+  void Pad() {
+    if (n_ != 0) Put(0xFF, 8 - n_);
+  }
+
+private:
+  std::vector<std::uint8_t>& out_;
+  std::uint64_t acc_ = 0;
+  int n_ = 0;
+};
+
+namespace {
+
+// The first MCU from Bit on, each component's first DC difference replaced by the component's
+// value (the reader of the new stream starts from zero). False when the table has no code for it.
+bool WriteFirstMcu(const TJpegScan& scan, std::uint64_t& bit, const std::int32_t dc[3], TJpegBitWriter& out) {
+  for (int b = 0; b < scan.blocks; ++b) {
+    const int c = scan.blockComponent[b];
+    const TJpegHuffman& dcTable = scan.dc[scan.dcTable[c]];
+    std::uint64_t from = bit;
+    std::int32_t diff = 0;
+    if (!ReadDc(dcTable, scan, bit, diff)) return false;
+    if (scan.firstOfComponent[b]) {
+      const std::int32_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(dc[c]) + static_cast<std::uint32_t>(diff));
+      const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+      const int size = magnitude == 0 ? 0 : 32 - __builtin_clz(magnitude);
+      if (size > 15 || dcTable.size[size] == 0) return false;
+      out.Put(dcTable.code[size], dcTable.size[size]);
+      out.Put(static_cast<std::uint32_t>(value < 0 ? value - 1 : value), size);
+      from = bit;
+    }
+    if (!SkipAc(scan.ac[scan.acTable[c]], scan, bit)) return false;
+    out.Copy(scan, from, bit);
+  }
+  return true;
+}
+
+}  // namespace
+
+TRowsStream::TRowsStream(const std::uint8_t* data, const TJpegScan& scan, const std::vector<TMcuStart>& rows, int first,
+                         int last)
+    : scan_(scan), writer_(new TJpegBitWriter(slice_)) {
+  const TMcuStart& start = rows[static_cast<std::size_t>(first)];
+  end_ = rows[static_cast<std::size_t>(last)].bit;
+  slice_.reserve(std::max<std::size_t>(scan.scanStart + 1024, kSliceBits / 8 * 101 / 100 + 64));
+  slice_.insert(slice_.end(), data, data + scan.scanStart);
+  const int height = std::min(last * scan.mcuHeight, scan.height) - first * scan.mcuHeight;
+  slice_[scan.heightAt] = static_cast<std::uint8_t>(height >> 8);
+  slice_[scan.heightAt + 1] = static_cast<std::uint8_t>(height & 0xFF);
+  bit_ = start.bit;
+  ok_ = WriteFirstMcu(scan, bit_, start.dc, *writer_) && bit_ <= end_;
+}
+
+TRowsStream::~TRowsStream() { delete writer_; }
+
+const std::vector<std::uint8_t>& TRowsStream::Next() {
+  if (!ok_ || stage_ == 2) {
+    slice_.clear();
+    return slice_;
+  }
+  if (stage_ == 0) {
+    stage_ = 1;  // the headers and the first MCU
+    if (bit_ < end_) return slice_;
+  } else {
+    slice_.clear();
+  }
+  const std::uint64_t to = std::min<std::uint64_t>(end_, bit_ + kSliceBits);
+  writer_->Copy(scan_, bit_, to);
+  bit_ = to;
+  if (bit_ == end_) {
+    writer_->Pad();
+    slice_.push_back(0xFF);
+    slice_.push_back(0xD9);
+    stage_ = 2;
+  }
+  return slice_;
+}
+
+void ForEachTask(int count, const std::function<void(int Task)>& task) {
+  if (count <= 0) return;
+  std::atomic<int> next{0};
+  std::mutex lock;
+  std::exception_ptr error;
+  const auto work = [&] {
+    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+      try {
+        task(i);
+      } catch (...) {
+        std::lock_guard guard(lock);
+        if (!error) error = std::current_exception();
+      }
+    }
+  };
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> helpers;
+  for (int i = 1; i < std::min(cores, count); ++i) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  if (error) std::rethrow_exception(error);
+}

@@ -1,0 +1,106 @@
+// The entropy-coded data of a baseline JPEG picture without restart markers, read without
+// decoding pixels: where every row of blocks (MCUs) starts in the data, with the DC values the
+// coder carries into it, so that the rows can be cut out and written as pictures of their own.
+//
+// The Huffman codes of a scan can only be read from its start; but a reader that starts at any
+// bit soon falls in step with the true reading (the codes resynchronise themselves). The data is
+// cut into chunks read side by side on several threads, each from an arbitrary bit, noting where
+// it found every block row's start; one pass over the chunk borders then follows the true reading
+// from the end of one chunk until it meets a start the next chunk found, which makes that chunk's
+// starts true from there on, and carries the DC values across. Anything the reader does not
+// understand (a code not in the tables, data that ends early) ends in false, and the caller then
+// decodes the picture whole.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+struct TJpegHuffman {
+  // Codes of up to 9 bits looked up at once: length << 8 | symbol, 0 for longer codes.
+  std::uint16_t fast[512] = {};
+  std::int32_t maxCode[18] = {};   // the largest code of each length, -1 when none
+  std::int32_t valOffset[18] = {};
+  std::uint8_t values[256] = {};
+  // AC codes of up to 10 bits: how many coefficients the code moves on (0: the block ends) << 8 |
+  // the bits of the code and of its coefficient; 0 for longer codes.
+  std::uint16_t skip[1024] = {};
+  // Writing: each symbol's code and its length (0: the table has no code for it).
+  std::uint16_t code[256] = {};
+  std::uint8_t size[256] = {};
+};
+
+// What the reader needs of a picture's headers and where its scan data lies.
+struct TJpegScan {
+  int width = 0, height = 0;
+  int mcusPerRow = 0, mcuRows = 0, mcuHeight = 0;
+  std::size_t heightAt = 0;   // offset of the frame header's height
+  std::size_t scanStart = 0;  // the entropy-coded data starts here, after the scan header
+  int components = 0;         // in the scan, in the scan's order
+  int blocks = 0;             // blocks per MCU
+  std::uint8_t blockComponent[10] = {};  // the scan component of each block of an MCU
+  bool firstOfComponent[10] = {};        // the block carries the component's DC difference
+  TJpegHuffman dc[4], ac[4];
+  int dcTable[4] = {}, acTable[4] = {};  // per scan component
+  // The stream (kept by the caller) and where its scan data ends (the end marker).
+  const std::uint8_t* data = nullptr;
+  std::size_t scanEnd = 0;
+  // Where the data holds a byte 0xFF with a zero byte stuffed after it, counted in the data's bytes
+  // without the stuffed ones, and how many bits those are.
+  std::vector<std::uint32_t> stuffed;
+  std::uint64_t bitCount = 0;
+};
+
+// The reader's state where an MCU starts: its bit in the data and the DC value of the last block
+// of each scan component before it.
+struct TMcuStart {
+  std::uint32_t bit = 0;
+  std::int32_t dc[3] = {0, 0, 0};
+};
+
+// Reads the headers up to the scan; false for anything but a single-scan baseline picture of 1 or
+// 3 components with 8-bit samples, Huffman tables for every component and no restarts.
+bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
+// Then where the scan's data lies, which must run up to the picture's end marker; the stream must
+// stay while the scan is used.
+bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
+// Both.
+bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
+
+// The start of every block row, and as entry mcuRows the end of the last MCU, read in Chunks
+// chunks side by side; false when the data cannot be read to its last MCU.
+bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows);
+
+class TJpegBitWriter;
+
+// Block rows first..last-1 as a picture of their own, written a slice at a time as the decoder
+// asks for it (no copy of the whole piece is made): the headers with its height, the data from the
+// first row's start to the last row's end with the first MCU's DC values written whole, and the
+// end marker.
+class TRowsStream {
+public:
+  TRowsStream(const std::uint8_t* data, const TJpegScan& scan, const std::vector<TMcuStart>& rows, int first, int last);
+  ~TRowsStream();
+  TRowsStream(const TRowsStream&) = delete;
+  TRowsStream& operator=(const TRowsStream&) = delete;
+  // False when the tables have no code for the first MCU's DC values (then nothing comes).
+  bool Ok() const { return ok_; }
+  // The next slice of the stream, empty after its end; valid until the next call.
+  const std::vector<std::uint8_t>& Next();
+
+private:
+  static constexpr std::uint64_t kSliceBits = 64 * 1024 * 8;
+  const TJpegScan& scan_;
+  std::vector<std::uint8_t> slice_;
+  TJpegBitWriter* writer_;
+  std::uint64_t bit_ = 0, end_ = 0;
+  int stage_ = 0;  // 0: headers and first MCU not yet given, 1: data, 2: ended
+  bool ok_ = false;
+};
+
+// Calls Task(0..Count-1) on as many threads as the machine has cores (the calling thread one of
+// them), each taking the next task when done; returns when all are done, rethrowing the first
+// exception a task threw. Decoding is bound by the processor, not by memory, so it takes every
+// core, where copies of pixels take a few.
+void ForEachTask(int count, const std::function<void(int Task)>& task);
