@@ -236,6 +236,7 @@ private:
   std::vector<TPreparedCondition> PrepareConditions();
   std::string FilterCellText(const TFilterData& Item, int ARow, std::string& Prefix, std::string& Suffix);
   bool MatchPrepared(const TPreparedCondition& P, int ARow);
+  bool MatchStoredText(const TPreparedCondition& P, int ARow, bool& Result);
   bool MatchRow(const std::vector<TPreparedCondition>& Conditions, int ARow);
   // The top level's rows back, its conditions dropped from the level list, FixedRows and a
   // hidden selection restored.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/sysutils.h"
@@ -149,8 +150,37 @@ std::string TGridDataFeatures::FilterCellText(const TFilterData& Item, int ARow,
   return text;
 }
 
+namespace {
+
+// The text without the control characters and blanks at its ends, as Trim gives it.
+std::string_view TrimmedView(std::string_view Text) {
+  std::size_t first = 0, last = Text.size();
+  while (first < last && static_cast<unsigned char>(Text[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(Text[last - 1]) <= ' ') --last;
+  return Text.substr(first, last - first);
+}
+
+}  // namespace
+
+// A plain cell's stored text matched in place: no copy of the text, the trimmed characters
+// handed to the compiled condition as they lie in the store. Only for what the general path
+// would hand over unchanged: a cell of the grid read as it stands, without accents to remove,
+// prefix, suffix or wide characters; the answer is false when the fast path cannot decide.
+bool TGridDataFeatures::MatchStoredText(const TPreparedCondition& P, int ARow, bool& Result) {
+  const TFilterData& item = *P.Item;
+  if (item.Data != fcNormal || item.RemoveAccented || !P.Compiled || !item.Prefix.empty() || !item.Suffix.empty())
+    return false;
+  const int col = item.Column();
+  if (col < 0 || col >= g_.GetAllColCount()) return false;
+  const std::string_view text = TrimmedView(g_.PlainCellView(col, ARow));
+  if (text.find("|\\") != std::string_view::npos) return false;
+  Result = P.Compiled->Matches(text);
+  return true;
+}
+
 bool TGridDataFeatures::MatchPrepared(const TPreparedCondition& P, int ARow) {
   const TFilterData& item = *P.Item;
+  if (bool stored = false; !P.Condition.empty() && !P.Broken && MatchStoredText(P, ARow, stored)) return stored;
   std::string prefix = item.Prefix, suffix = item.Suffix;
   std::string text = FilterCellText(item, ARow, prefix, suffix);
   text = item.RemoveAccented ? RemoveAccents(Trim(text)) : Trim(text);

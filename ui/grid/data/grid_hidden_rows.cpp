@@ -319,7 +319,8 @@ std::vector<int> TGridDataFeatures::IdentityOrder(int Count) {
 
 void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
   g_.PermuteRows(Order);
-  // The property objects know their cell.
+  // The property objects know their cell; a grid that never held one has none to tell.
+  if (!g_.HasPropertyObjects()) return;
   for (std::size_t r = 0; r < Order.size(); ++r) {
     if (Order[r] == static_cast<int>(r)) continue;
     for (int c = 0; c < g_.GetAllColCount(); ++c)

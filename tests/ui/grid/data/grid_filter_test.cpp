@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data_grid.h"
+#include "ui/core/cell_text.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_support.h"
@@ -81,6 +82,42 @@ TEST(GridFilter, ConditionsAndOperationsDecideTheShownRowsWhetherHiddenOrSuppres
       EXPECT_EQ(grid.g().RowCount(), 7);
       for (int r = 0; r < 7; ++r) EXPECT_EQ(grid.g().RowHeights(r), 20 + r) << r;
       EXPECT_EQ(grid.g().GetPlainCell(2, 4), "y");
+    }
+  }
+}
+
+// A plain cell is matched on its stored characters; the answers are those of the text read and
+// trimmed first, as a column read through the calculated texts gets them.
+TEST(GridFilter, PlainCellsMatchTheirTrimmedTextsAsTheReadTextsDo) {
+  const std::vector<std::string> texts = {" Apple\t", "\r\nbanana ", "cherry", "APPLE PIE", "",
+                                          EncodeWideCellText(u"pineapple")};
+  struct Case {
+    const char* condition;
+    bool caseSensitive;
+    std::vector<int> shown;  // indexes into texts
+  };
+  const std::vector<Case> cases = {
+      {"*apple*", false, {0, 3, 5}}, {"apple", false, {0}},     {"*apple*", true, {5}},
+      {"banana", true, {1}},         {"*an*|ch*", false, {1, 2}}, {"!*e*", false, {1, 4}},
+  };
+  for (const Case& c : cases) {
+    for (TFilterCells data : {fcNormal, fcCalculated}) {
+      SCOPED_TRACE(std::string(c.condition) + (data == fcNormal ? " stored" : " read"));
+      DataGrid grid(static_cast<int>(texts.size()) + 1, 2);
+      grid.g().SetFixedRows(1);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        grid.g().SetPlainCell(0, static_cast<int>(i) + 1, std::to_string(i));
+        grid.g().SetPlainCell(1, static_cast<int>(i) + 1, texts[i]);
+      }
+      TFilterData* f = grid.g().Filter()->Add();
+      f->SetColumn(1);
+      f->SetCondition(c.condition);
+      f->CaseSensitive = c.caseSensitive;
+      f->Data = data;
+      grid.data().SetFilterActive(true);
+      std::vector<int> shown;
+      for (int r = 1; r < grid.g().RowCount(); ++r) shown.push_back(std::stoi(grid.g().GetPlainCell(0, r)));
+      EXPECT_EQ(shown, c.shown);
     }
   }
 }
