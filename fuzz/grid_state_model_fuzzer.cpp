@@ -248,6 +248,9 @@ void CheckGrid(TQvStringGrid& G, Model& M) {
   }
   CheckSelection(G, M);
   CheckNodes(G, M);
+  if (!M.current.empty() && std::getenv("GRID_MODEL_TRACE") && M.TagAtDisplayed(G.Row()) != M.current)
+    std::fprintf(stderr, "current row %d holds %s, the model's %s\n", G.Row(), M.TagAtDisplayed(G.Row()).c_str(),
+                 M.current.c_str());
   if (!M.current.empty()) Check(M.TagAtDisplayed(G.Row()) == M.current);
   int dc = 0;
   for (std::size_t c = 0; c < M.cols.size(); ++c) {
