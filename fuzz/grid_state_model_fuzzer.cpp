@@ -517,8 +517,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.NodeHolding(at) >= 0) break;
       SendKey(&g, VK_DELETE);
       M.rows.erase(M.rows.begin() + at);
-      // The current cell stays at its place, on the last row when the deleted row was the last.
-      M.current = M.TagAtDisplayed(std::min(d, M.Shown() - 1));
+      // The current cell stays at its place, on the last row when the deleted row was the last;
+      // a disabled row there refuses it (where it goes then is not checked).
+      const int stays = M.RealOfDisplayed(std::min(d, M.Shown() - 1));
+      M.current = M.rows[static_cast<std::size_t>(stays)].disabled ? std::string() : M.rows[static_cast<std::size_t>(stays)].tag;
       break;
     }
     case 10: {  // a modified mark by real row
