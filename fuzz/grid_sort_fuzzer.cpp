@@ -158,13 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (rows > firstData) g.SetCurrentRow(firstData + in.Next(rows - firstData));
   f.ResetRowOrder();
 
-  // The disjunct flags, the modified marks and the disabled flags count real rows.
+  // The disjunct flags, the kept heights, the modified marks and the disabled flags count real rows.
   const auto realRow = [&](int ARow) { return g.HiddenRowCount() > 0 ? g.DisplToRealRow(ARow) : ARow; };
   const auto stateAt = [&](int ARow) {
     RowState s;
     s.height = g.RowHeights(ARow);
     const std::vector<int>& kept = g.RowHeightsKept();
-    s.kept = ARow < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(ARow)] : 0;
+    const int keptAt = realRow(ARow);
+    s.kept = keptAt < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(keptAt)] : 0;
     s.modified = g.GetRowModified(realRow(ARow));
     s.enabled = g.GetRowEnabled(realRow(ARow));
     const std::vector<bool>& flags = g.RowSelectedFlags();

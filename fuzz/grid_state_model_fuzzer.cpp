@@ -1,12 +1,14 @@
 // Random sequences of the string grid's features at once, against a plain model: rows hidden and
-// shown, filter levels on and off, sorts by the API and by header clicks (also with hidden
-// columns and the index sort), rows inserted and removed by the API and by the Insert and Delete
-// keys, modified and disabled flags set, rows and columns moved, columns hidden, shown, inserted
-// and removed. The model holds every real row's identity, flags and hidden state and every real
-// column's identity, hidden state and width; after every step the grid must show the model's rows
-// in its order with each cell naming its row and column, keep every flag on its row (hidden rows
-// included), keep the current row on a shown row and show the columns in the model's order and
-// widths. A mismatch aborts.
+// shown, filter levels on and off, nodes added, contracted and expanded, sorts by the API and by
+// header clicks (also with hidden columns and the index sort), rows inserted and removed by the
+// API and by the Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled
+// flags and the disjunct row selection (kept by displayed or by real row) set, rows and columns
+// moved, columns hidden, shown, inserted and removed. The model holds every real row's identity,
+// texts, flags, selection, node and hidden state and every real column's identity, hidden state
+// and width; after every step the grid must show the model's rows in its order with each cell
+// holding its text, keep every flag and selection on its row (hidden rows included), show each
+// node with its span and state, keep the current row on the row the step leaves it on and show
+// the columns in the model's order and widths. A mismatch aborts.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,9 +52,13 @@ int lastOp = -1, lastStep = -1;
 
 struct RowModel {
   std::string tag;
-  bool modified = false, disabled = false;
-  bool hidden = false;  // by HideRows
+  bool modified = false, disabled = false, selected = false;
+  bool hidden = false;  // by HideRows or folded into a contracted node
   int level = 0;        // the filter level that hides it; 0: none
+  int span = 0;         // a node row's span; 0: no node
+  bool contracted = false;
+  // Cells that hold another text than their row's and column's names (a pasted row), by column tag.
+  std::map<std::string, std::string> texts;
   bool Shown() const { return !hidden && level == 0; }
 };
 
@@ -66,6 +73,10 @@ struct Model {
   std::vector<ColModel> cols;  // real columns; column 0 is fixed
   int levels = 0;
   int nextTag = 0;
+  int nodes = 0;
+  bool disjunct = false, persistent = false;
+  // The tag of the row the current cell should stand on after the step; empty: not checked.
+  std::string current;
 
   int Shown() const {
     int n = 0;
@@ -96,8 +107,36 @@ struct Model {
     return std::string(1, static_cast<char>('a' + (n * 11) % 26)) + std::to_string(100 + n);
   }
   std::string Cell(int RealCol, int RealRow) const {
-    if (RealRow == 0) return "H" + cols[static_cast<std::size_t>(RealCol)].tag;
-    return rows[static_cast<std::size_t>(RealRow)].tag + "." + cols[static_cast<std::size_t>(RealCol)].tag;
+    const std::string& col = cols[static_cast<std::size_t>(RealCol)].tag;
+    if (RealRow == 0) return "H" + col;
+    const RowModel& row = rows[static_cast<std::size_t>(RealRow)];
+    const auto text = row.texts.find(col);
+    return text != row.texts.end() ? text->second : row.tag + "." + col;
+  }
+  // The real row after a node's block.
+  int BlockEnd(int Node) const {
+    return std::min(Node + rows[static_cast<std::size_t>(Node)].span, static_cast<int>(rows.size()));
+  }
+  // The node whose row or block holds the real row; -1 outside every node.
+  int NodeHolding(int Real) const {
+    for (int n = 1; n < static_cast<int>(rows.size()); ++n)
+      if (rows[static_cast<std::size_t>(n)].span > 0 && n <= Real && Real < BlockEnd(n)) return n;
+    return -1;
+  }
+  // Whether a row put at real place P (before the row there) stays outside every node.
+  bool OutsideNodes(int P) const {
+    for (int n = 1; n < static_cast<int>(rows.size()); ++n)
+      if (rows[static_cast<std::size_t>(n)].span > 0 && n < P && P < BlockEnd(n)) return false;
+    return true;
+  }
+  int AnyHidden() const {
+    int n = 0;
+    for (const RowModel& r : rows) n += r.Shown() ? 0 : 1;
+    return n;
+  }
+  std::string TagAtDisplayed(int D) const {
+    const int real = RealOfDisplayed(D);
+    return real < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(real)].tag : std::string();
   }
 };
 
@@ -148,7 +187,45 @@ void Fill(TQvStringGrid& G, Model& M) {
       G.SetCells(static_cast<int>(c), static_cast<int>(r), M.Cell(static_cast<int>(c), static_cast<int>(r)));
 }
 
-void CheckGrid(TQvStringGrid& G, const Model& M) {
+// Every real row's disjunct selection flag, hidden rows included, and the shown rows' answers.
+// A row the current cell came to may have been selected by the move (the selection follows the
+// current row); the model takes that over.
+void CheckSelection(TQvStringGrid& G, Model& M) {
+  if (!M.disjunct) return;
+  const int currentReal = G.DisplToRealRow(G.Row());
+  const std::vector<bool>& flags = G.RowSelectedFlags();
+  int count = 0;
+  int d = 0;
+  for (std::size_t r = 0; r < M.rows.size(); ++r) {
+    RowModel& row = M.rows[r];
+    const int real = static_cast<int>(r);
+    const bool flag = r < flags.size() && flags[r];
+    if (flag && !row.selected && real == currentReal) row.selected = true;
+    if (r > 0) Check(flag == row.selected);
+    if (row.Shown()) {
+      if (r > 0) Check(G.GetRowSelected(M.persistent ? real : d) == row.selected);
+      ++d;
+    }
+    if (r > 0 && row.selected && (row.Shown() || M.persistent)) ++count;
+  }
+  Check(G.GetSelectedRowCount() == count);
+}
+
+void CheckNodes(TQvStringGrid& G, const Model& M) {
+  if (M.nodes == 0) return;
+  int d = 0;
+  for (const RowModel& row : M.rows) {
+    if (!row.Shown()) continue;
+    Check(G.IsNodeRow(d) == (row.span > 0));
+    if (row.span > 0) {
+      Check(G.GetNodeSpan(d) == row.span);
+      Check(G.IsNodeContracted(d) == row.contracted);
+    }
+    ++d;
+  }
+}
+
+void CheckGrid(TQvStringGrid& G, Model& M) {
   Check(G.RowCount() == M.Shown());
   Check(G.GetRowCountWithHidden() == static_cast<int>(M.rows.size()));
   Check(G.ColCount() == M.ShownCols());
@@ -169,6 +246,12 @@ void CheckGrid(TQvStringGrid& G, const Model& M) {
     Check(G.GetRowModified(real) == row.modified);
     Check(G.GetRowEnabled(real) == !row.disabled);
   }
+  CheckSelection(G, M);
+  CheckNodes(G, M);
+  if (!M.current.empty() && std::getenv("GRID_MODEL_TRACE") && M.TagAtDisplayed(G.Row()) != M.current)
+    std::fprintf(stderr, "current row %d holds %s, the model's %s\n", G.Row(), M.TagAtDisplayed(G.Row()).c_str(),
+                 M.current.c_str());
+  if (!M.current.empty()) Check(M.TagAtDisplayed(G.Row()) == M.current);
   int dc = 0;
   for (std::size_t c = 0; c < M.cols.size(); ++c) {
     Check(G.IsHiddenColumn(static_cast<int>(c)) == M.cols[c].hidden);
@@ -180,20 +263,30 @@ void CheckGrid(TQvStringGrid& G, const Model& M) {
   Check(G.Row() >= 0 && G.Row() < G.RowCount());
 }
 
-// Sorts the shown data rows among the real places they stand on, by column C's text.
-void SortModel(Model& M, int RealCol, bool Descending) {
+// Sorts the shown data rows among the real places they stand on, by column C's text; false
+// (nothing sorted) when two of them hold the same text there, as the grid's sort need not keep
+// their order.
+bool SortModel(Model& M, int RealCol, bool Descending) {
   std::vector<int> places;
-  std::vector<RowModel> shown;
+  std::vector<std::pair<std::string, RowModel>> shown;
   for (std::size_t r = 1; r < M.rows.size(); ++r)
     if (M.rows[r].Shown()) {
       places.push_back(static_cast<int>(r));
-      shown.push_back(M.rows[r]);
+      shown.emplace_back(M.Cell(RealCol, static_cast<int>(r)), M.rows[r]);
     }
-  const std::string suffix = "." + M.cols[static_cast<std::size_t>(RealCol)].tag;
-  std::stable_sort(shown.begin(), shown.end(), [&](const RowModel& A, const RowModel& B) {
-    return Descending ? A.tag + suffix > B.tag + suffix : A.tag + suffix < B.tag + suffix;
+  std::stable_sort(shown.begin(), shown.end(), [&](const auto& A, const auto& B) {
+    return Descending ? A.first > B.first : A.first < B.first;
   });
-  for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = shown[i];
+  for (std::size_t i = 1; i < shown.size(); ++i)
+    if (shown[i].first == shown[i - 1].first) return false;
+  for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = shown[i].second;
+  return true;
+}
+
+// Whether the shown data rows hold different texts in the column.
+bool SortsUniquely(const Model& M, int RealCol) {
+  Model copy = M;
+  return SortModel(copy, RealCol, false);
 }
 
 // A new data row at real place At, written through the grid at displayed row D.
@@ -217,27 +310,96 @@ std::vector<int> PickFilteredRows(Model& M, FuzzBytes& In) {
   return displayed;
 }
 
+// The shown rows' tags, the current one's before a step.
+std::string CurrentTag(TQvStringGrid& G, const Model& M) { return M.TagAtDisplayed(G.Row()); }
+
+// Rows cut from the grid as the clipboard has them: each row's texts in the shown columns from 1.
+std::vector<std::vector<std::string>> ShownTexts(const Model& M, const std::vector<int>& Reals) {
+  std::vector<std::vector<std::string>> texts;
+  for (int r : Reals) {
+    std::vector<std::string> line;
+    for (std::size_t c = 1; c < M.cols.size(); ++c)
+      if (!M.cols[c].hidden) line.push_back(M.Cell(static_cast<int>(c), r));
+    texts.push_back(line);
+  }
+  return texts;
+}
+
+// A pasted row at real place At: its texts in the shown columns from 1, every other cell empty.
+void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
+  RowModel row;
+  row.tag = M.NewTag();
+  row.modified = true;
+  std::size_t k = 0;
+  for (std::size_t c = 0; c < M.cols.size(); ++c)
+    row.texts[M.cols[c].tag] = c > 0 && !M.cols[c].hidden ? Texts[k++] : std::string();
+  M.rows.insert(M.rows.begin() + At, row);
+}
+
+// Rows hidden while a node is contracted: the shown rows of its block fold into it.
+void ContractModel(Model& M, int Node) {
+  for (int r = Node + 1; r < M.BlockEnd(Node); ++r)
+    if (M.rows[static_cast<std::size_t>(r)].Shown()) M.rows[static_cast<std::size_t>(r)].hidden = true;
+  M.rows[static_cast<std::size_t>(Node)].contracted = true;
+}
+
+void ExpandModel(Model& M, int Node) {
+  for (int r = Node + 1; r < M.BlockEnd(Node); ++r) M.rows[static_cast<std::size_t>(r)].hidden = false;
+  M.rows[static_cast<std::size_t>(Node)].contracted = false;
+}
+
+// The top filter level off: its rows come back, those inside a node contracted meanwhile stay
+// folded into it.
+void LevelOffModel(Model& M) {
+  std::vector<bool> folded(M.rows.size(), false);
+  for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
+    const RowModel& node = M.rows[static_cast<std::size_t>(n)];
+    if (node.span == 0 || !node.contracted || !(node.Shown() || node.level == M.levels)) continue;
+    for (int r = n + 1; r < M.BlockEnd(n); ++r) folded[static_cast<std::size_t>(r)] = true;
+  }
+  for (std::size_t r = 0; r < M.rows.size(); ++r) {
+    if (M.rows[r].level != M.levels) continue;
+    M.rows[r].level = 0;
+    if (folded[r]) M.rows[r].hidden = true;
+  }
+  --M.levels;
+}
+
+void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
+
 void Step(Stage& S, Model& M, FuzzBytes& In) {
+  TQvStringGrid& g = *S.grid;
+  const int op = lastOp = In.Next(26);
+  // The current row stays on its row unless the step says otherwise.
+  M.current = CurrentTag(g, M);
+  StepRows(S, M, In, op);
+}
+
+void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
   TQvStringGrid& g = *S.grid;
   TGridDataFeatures& f = *GridDataFeatures(g);
   const int shown = g.RowCount();
-  const int op = lastOp = In.Next(20);
+  const int op = Op;
   const int d = 1 + In.Next(std::max(1, shown - 1));  // a displayed data row
   const int real = 1 + In.Next(std::max(1, static_cast<int>(M.rows.size()) - 1));
   const int n = 1 + In.Next(3);
   if (std::getenv("GRID_MODEL_TRACE"))
-    std::fprintf(stderr, "op %d d %d real %d n %d shown %d hidden %d\n", op, d, real, n, shown, g.HiddenRowCount());
+    std::fprintf(stderr, "op %d d %d real %d n %d shown %d hidden %d row %d\n", op, d, real, n, shown,
+                 g.HiddenRowCount(), g.Row());
   switch (op) {
     case 0: {  // hide a run of real rows (one row stays shown)
+      M.current.clear();
       const int last = std::min(real + n - 1, static_cast<int>(M.rows.size()) - 1);
       int going = 0;
       for (int r = real; r <= last; ++r) going += M.rows[static_cast<std::size_t>(r)].Shown() ? 1 : 0;
       if (going >= shown - 1 || M.levels > 0) break;
       f.HideRows(real, last);
-      for (int r = real; r <= last; ++r) M.rows[static_cast<std::size_t>(r)].hidden = true;
+      for (int r = real; r <= last; ++r)
+        if (M.rows[static_cast<std::size_t>(r)].Shown()) M.rows[static_cast<std::size_t>(r)].hidden = true;
       break;
     }
     case 1: {  // show a run again
+      M.current.clear();
       if (M.levels > 0) break;
       const int last = std::min(real + n - 1, static_cast<int>(M.rows.size()) - 1);
       f.UnHideRows(real, last);
@@ -247,6 +409,7 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       break;
     }
     case 2: {  // a filter level on
+      M.current.clear();
       if (M.levels >= 3) break;
       std::vector<int> rows = PickFilteredRows(M, In);
       if (rows.empty()) break;
@@ -258,17 +421,19 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       break;
     }
     case 3: {  // the top filter level off
+      M.current.clear();
       if (M.levels == 0) break;
       f.UnHideFilteredRows();
-      for (RowModel& r : M.rows)
-        if (r.level == M.levels) r.level = 0;
-      --M.levels;
+      LevelOffModel(M);
       break;
     }
     case 4: {  // sort by the API
+      M.current.clear();
+      if (M.nodes > 0) break;
       const int col = M.RealOfDisplayedCol(1 + In.Next(std::max(1, g.ColCount() - 1)));
       if (col >= static_cast<int>(M.cols.size())) break;
       const bool descending = In.Next(2) == 1;
+      if (!SortsUniquely(M, col)) break;
       g.SortSettings()->SetIndexShow(false);
       g.SortSettings()->SetDirection(descending ? sdDescending : sdAscending);
       f.SortByColumn(col);
@@ -276,9 +441,11 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       break;
     }
     case 5: {  // sort by a header click (with the index sort at random)
-      if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
+      M.current.clear();
+      if (M.levels > 0 || M.nodes > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
       const int displ = 1 + In.Next(g.ColCount() - 1);
       const int col = M.RealOfDisplayedCol(displ);
+      if (!SortsUniquely(M, col)) break;
       TSortSettings& ss = *g.SortSettings();
       const bool index = In.Next(2) == 1;
       if (index != ss.IndexShow()) {
@@ -299,16 +466,22 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       break;
     }
     case 6: {  // insert rows by the API
+      M.current.clear();
       if (M.levels > 0 || d > shown) break;
       const int at = M.RealOfDisplayed(d);
+      if (!M.OutsideNodes(at)) break;
       f.InsertRows(d, n, true);
       for (int k = 0; k < n; ++k) NewRowAt(g, M, at + k, d + k);
       break;
     }
     case 7: {  // remove rows by the API
+      M.current.clear();
       if (M.levels > 0 || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
+      bool outside = true;
+      for (int r : reals) outside = outside && M.NodeHolding(r) < 0;
+      if (!outside) break;
       f.RemoveRows(d, n);
       for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       break;
@@ -318,12 +491,19 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       g.Navigation()->SetAllowInsertRow(true);
       g.Navigation()->SetInsertPosition(In.Next(2) ? pInsertAfter : pInsertBefore);
       g.MoveColRow(std::min(1, g.ColCount() - 1), d, true, true);
+      M.current = CurrentTag(g, M);
       if (g.Row() != d) break;
       // The new row comes before the displayed row at its place, after any hidden rows before it.
       const int displAt = d + (g.Navigation()->InsertPosition() == pInsertAfter ? 1 : 0);
       const int at = M.RealOfDisplayed(displAt);
+      // Rows inside a node or on its row go into the node (not modelled).
+      if (M.NodeHolding(M.RealOfDisplayed(d)) >= 0 || !M.OutsideNodes(at) ||
+          (at < static_cast<int>(M.rows.size()) && M.rows[static_cast<std::size_t>(at)].span > 0))
+        break;
       SendKey(&g, VK_INSERT);
       NewRowAt(g, M, at, displAt);
+      // The current cell goes to the new row.
+      M.current = M.rows[static_cast<std::size_t>(at)].tag;
       break;
     }
     case 9: {  // the Delete key on the current row
@@ -331,10 +511,16 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       g.Navigation()->SetAllowDeleteRow(true);
       g.Navigation()->SetAllowDeleteCells(false);
       g.MoveColRow(std::min(1, g.ColCount() - 1), d, true, true);
+      M.current = CurrentTag(g, M);
       if (g.Row() != d) break;
       const int at = M.RealOfDisplayed(d);
+      if (M.NodeHolding(at) >= 0) break;
       SendKey(&g, VK_DELETE);
       M.rows.erase(M.rows.begin() + at);
+      // The current cell stays at its place, on the last row when the deleted row was the last;
+      // a disabled row there refuses it (where it goes then is not checked).
+      const int stays = M.RealOfDisplayed(std::min(d, M.Shown() - 1));
+      M.current = M.rows[static_cast<std::size_t>(stays)].disabled ? std::string() : M.rows[static_cast<std::size_t>(stays)].tag;
       break;
     }
     case 10: {  // a modified mark by real row
@@ -344,6 +530,7 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       break;
     }
     case 11: {  // a disabled flag by real row
+      M.current.clear();  // the current cell leaves a row that is disabled
       if (real >= static_cast<int>(M.rows.size())) break;
       const bool off = In.Next(3) != 0;
       g.SetRowEnabled(real, !off);
@@ -351,10 +538,11 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       break;
     }
     case 12: {  // move a displayed row
-      if (M.levels > 0) break;
+      if (M.levels > 0 || M.nodes > 0) break;
       const int to = 1 + In.Next(std::max(1, shown - 1));
       if (to >= shown || d >= shown) break;
       const int from = M.RealOfDisplayed(d), target = M.RealOfDisplayed(to);
+      const bool movingCurrent = g.Row() == d;
       g.MoveRow(d, to);
       // The shown rows between rotate over their real places; hidden ones stay.
       std::vector<int> places;
@@ -366,6 +554,8 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       else
         std::rotate(moved.rbegin(), moved.rbegin() + 1, moved.rend());
       for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = moved[i];
+      // The moved row takes the current cell along; other rows' moves are not checked.
+      if (!movingCurrent) M.current.clear();
       break;
     }
     case 13: {  // move a displayed column
@@ -380,6 +570,7 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       break;
     }
     case 14: {  // hide a column (two stay shown)
+      M.current.clear();  // the current cell may move off the column
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2) break;
       g.HideColumn(col);
@@ -393,24 +584,121 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
       break;
     }
     case 16: {  // exchange two displayed rows as a sort does
-      if (M.levels > 0) break;
+      M.current.clear();
+      if (M.levels > 0 || M.nodes > 0) break;
       const int other = 1 + In.Next(std::max(1, shown - 1));
       if (other >= shown || d >= shown || other == d) break;
       f.SwapRows(d, other);
-      std::swap(M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))],
-                M.rows[static_cast<std::size_t>(M.RealOfDisplayed(other))]);
+      RowModel& a = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
+      RowModel& b = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(other))];
+      std::swap(a, b);
+      // The disjunct selection moves with a sorted row only under MoveRowOnSort.
+      if (!g.Navigation()->MoveRowOnSort()) std::swap(a.selected, b.selected);
       break;
     }
     case 17: {  // remove a column
+      M.current.clear();
       if (M.ShownCols() <= 2) break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
+      const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
+      for (RowModel& r : M.rows) r.texts.erase(tag);
+      break;
+    }
+    case 18: {  // a node over shown rows that lie outside every other node
+      M.current.clear();
+      const int span = 2 + In.Next(3);
+      if (M.nodes >= 3 || M.levels > 0 || M.AnyHidden() > 0 || real + span > static_cast<int>(M.rows.size())) break;
+      bool free = true;
+      for (int r = real; r < real + span; ++r) free = free && M.NodeHolding(r) < 0;
+      if (!free) break;
+      f.AddNode(real, span);
+      M.rows[static_cast<std::size_t>(real)].span = span;
+      M.rows[static_cast<std::size_t>(real)].contracted = false;
+      ++M.nodes;
+      break;
+    }
+    case 19: {  // contract or expand a shown node
+      M.current.clear();
+      if (M.nodes == 0) break;
+      int node = M.NodeHolding(real);
+      if (node < 0 || !M.rows[static_cast<std::size_t>(node)].Shown()) break;
+      if (M.rows[static_cast<std::size_t>(node)].contracted) {
+        f.ExpandNode(node);
+        ExpandModel(M, node);
+      } else {
+        f.ContractNode(node);
+        ContractModel(M, node);
+      }
+      break;
+    }
+    case 20: {  // the disjunct selection of a shown row (or of a hidden one by its real row)
+      if (!M.disjunct) break;
+      const bool on = In.Next(4) != 0;
+      const bool byReal = M.persistent && In.Next(2) == 1;
+      if (byReal) {
+        if (real >= static_cast<int>(M.rows.size())) break;
+        g.SetRowSelected(real, on);
+        M.rows[static_cast<std::size_t>(real)].selected = on;
+      } else {
+        if (d >= shown) break;
+        const int at = M.RealOfDisplayed(d);
+        g.SetRowSelected(M.persistent ? at : d, on);
+        M.rows[static_cast<std::size_t>(at)].selected = on;
+      }
+      break;
+    }
+    case 21: {  // a run of shown rows selected, or the selection cleared
+      if (!M.disjunct) break;
+      if (In.Next(4) == 0) {
+        g.ClearRowSelection();
+        for (RowModel& r : M.rows) r.selected = false;
+        break;
+      }
+      if (d >= shown) break;
+      g.SelectRows(d, n);
+      for (int k = d; k < std::min(d + n, shown); ++k) M.rows[static_cast<std::size_t>(M.RealOfDisplayed(k))].selected = true;
+      break;
+    }
+    case 22: {  // cut a run of shown rows and paste them at another place
+      M.current.clear();
+      if (M.levels > 0 || M.nodes > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
+      std::vector<int> reals;
+      for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
+      const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
+      TNavigation& nav = *g.Navigation();
+      nav.SetAllowClipboardAlways(true);
+      nav.SetClipboardCutAction(caRemove);
+      nav.SetClipboardPasteAction(paInsert);
+      const TGridOptions options = g.Options();
+      g.SetOptions(options | goRowSelect);
+      g.MoveColRow(1, d, true, true);
+      g.SetSelectionRect(TGridRect{1, d, g.ColCount() - 1, d + n - 1});
+      if (g.Selection().Top != d || g.Selection().Bottom != d + n - 1) {
+        g.SetOptions(options);
+        break;
+      }
+      f.CutSelectionToClipboard();
+      for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+      const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
+      if (to < M.Shown()) {
+        g.MoveColRow(1, to, true, true);
+        if (g.Row() == to) {
+          const int at = M.RealOfDisplayed(to);
+          f.PasteFromClipboard();
+          for (int k = 0; k < n; ++k) PastedRowAt(M, at + k, texts[static_cast<std::size_t>(k)]);
+        }
+      }
+      g.SetOptions(options);
       break;
     }
     default: {  // current cell somewhere
-      g.MoveColRow(std::min(1, g.ColCount() - 1), std::min(d, shown - 1), true, true);
+      const int target = std::min(d, shown - 1);
+      g.MoveColRow(std::min(1, g.ColCount() - 1), target, true, true);
+      // A disabled row may refuse the current cell.
+      if (g.Row() == target) M.current = M.TagAtDisplayed(target);
       break;
     }
   }
@@ -433,6 +721,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g.SortSettings()->SetShow(true);
   g.SortSettings()->SetUndoSort(false);
   Model m;
+  // The disjunct row selection, kept by displayed or by real row; it travels with sorted rows.
+  const int mode = in.Next(3);
+  m.disjunct = mode > 0;
+  m.persistent = mode == 2;
+  g.MouseActions()->SetDisjunctRowSelect(m.disjunct);
+  g.MouseActions()->SetRowSelectPersistent(m.persistent);
+  g.Navigation()->SetMoveRowOnSort(m.disjunct);
   const int rows = 3 + in.Next(10), cols = 3 + in.Next(4);
   g.SetColCount(cols);
   g.SetRowCount(rows);
@@ -453,5 +748,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Step(stage, m, in);
     CheckGrid(g, m);
   }
+  // What the next input starts from: no selection mode left behind.
+  g.MouseActions()->SetDisjunctRowSelect(false);
+  g.MouseActions()->SetRowSelectPersistent(false);
   return 0;
 }

@@ -1,9 +1,10 @@
 // The debug panel's grid as the operator works it with the mouse and the keyboard: clicks move
 // the current cell, a drag selects a range, the clicked cell's text goes out in the send-list
-// message.
+// message, typed keys go into the clicked cell and the Delete key removes its row.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
@@ -14,7 +15,9 @@
 #include "app/components/udp_morv.h"
 #include "app/formcfg.h"
 #include "tests/support/sent_json.h"
+#include "platform/gui/input.h"
 #include "tests/support/program_fixture.h"
+#include "ui/grid/grid_options.h"
 #include "ui/grid/string_grid.h"
 
 namespace {
@@ -54,6 +57,23 @@ protected:
     Mouse(QEvent::MouseButtonPress, P, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, P, Qt::NoButton);
   }
+  // The main window as the window system leaves it when the operator clicks into it: active, so
+  // that the control a click focuses gets the keys.
+  static void ActivateMainWindow() {
+    FormMain->Widget()->activateWindow();
+    ASSERT_TRUE(PumpUntil([] { return FormMain->Active(); }, 5000));
+  }
+  // Enter as the keyboard sends it, with its character, to the focused control (the editor).
+  static void PressEnter() {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(w, &press);
+    QWidget* after = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(after, &release);
+    Application->ProcessMessages();
+  }
   // The text of the send-list datagram.
   static std::string SentList() { return SentJsonText(FormMain->SBSendList); }
 
@@ -79,6 +99,31 @@ TEST_F(DebugGridMouse, ClicksAndDragsMoveTheCellAndTheRangeTheSentListReads) {
   ASSERT_EQ(grid->Row(), 5);
   grid->SetCells(grid->Col(), grid->Row(), "kowalski");
   EXPECT_NE(SentList().find("\"kowalski\""), std::string::npos);
+}
+
+// The operator clicks a name, types another one and takes the row out with the Delete key (row
+// deletion switched on as a program would for such a list); every key takes the way of a real
+// one through the window system to the focused control.
+TEST_F(DebugGridMouse, TypedKeysEditTheClickedCellAndTheDeleteKeyRemovesItsRow) {
+  ActivateMainWindow();
+  Click(Middle(2, 3));
+  ASSERT_EQ(grid->Row(), 3);
+  ASSERT_TRUE(grid->Focused());
+  const std::string below = grid->Cells(2, 4);
+  for (const char c : std::string("NOWAK")) SendKey(grid, static_cast<std::uint16_t>(c));
+  ASSERT_TRUE(grid->EditorMode());
+  PressEnter();
+  EXPECT_FALSE(grid->EditorMode());
+  EXPECT_EQ(grid->Cells(2, 3), "nowak");
+  EXPECT_NE(SentList().find("\"nowak\""), std::string::npos);
+
+  grid->Navigation()->SetAllowDeleteRow(true);
+  const int rows = grid->RowCount();
+  SendKey(grid, VK_DELETE);
+  EXPECT_EQ(grid->RowCount(), rows - 1);
+  EXPECT_EQ(grid->Cells(2, 3), below);
+  EXPECT_EQ(SentList().find("\"nowak\""), std::string::npos);
+  EXPECT_EQ(grid->Row(), 3);
 }
 
 }  // namespace

@@ -133,8 +133,11 @@ void TQvStringGrid::SetRowCount(int Value) {
     if (TBaseGrid::FixedCols() < ColCount()) SelectSingleCell(TBaseGrid::FixedCols(), r);
   }
   TBaseGrid::SetRowCount(Value);
-  for (int r = static_cast<int>(rowHeightsKept_.size()); r < RowCount(); ++r)
-    rowHeightsKept_.push_back(RowHeights(r));
+  // Kept heights by real row: rows added at the end keep their heights.
+  for (int r = static_cast<int>(rowHeightsKept_.size()); r < RowCount() + HiddenRowCount(); ++r) {
+    const int displ = HiddenRowCount() > 0 ? RealToDisplRow(r) : r;
+    rowHeightsKept_.push_back(displ < RowCount() ? RowHeights(displ) : DefaultRowHeight());
+  }
   if (fixedRowsAsked_ < RowCount() && FixedRowAlways) TBaseGrid::SetFixedRows(fixedRowsAsked_);
   maxRowCount_ = std::max(maxRowCount_, Value);
   SetDisplTextRowLimit(Value);

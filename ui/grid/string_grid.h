@@ -172,8 +172,12 @@ public:
   // lies between them.
   void InvalidateSelectionArea(const TGridRect& R);
   TIntList* SelectedRowList() const { return selectedRows_.get(); }
-  // The selected flag of every row of the disjunct row selection (by row index).
+  // The selected flag of every row of the disjunct row selection, by real row.
   std::vector<bool>& RowSelectedFlags() { return rowSelected_; }
+  // The flags' index of a row as GetRowSelected and SetRowSelected take it (real with
+  // RowSelectPersistent, else displayed), and back.
+  int SelectionFlagIndex(int ARow) const;
+  int SelectionApiRow(int AFlagIndex) const;
   TIntList* ModifiedRows() const { return modifiedRows_.get(); }
   TIntList* DisabledRows() const { return disabledRows_.get(); }
   TIntList* MergedColumns() const { return mergedColumns_.get(); }
@@ -367,7 +371,10 @@ public:
   int MaxRowCount() const { return maxRowCount_; }
   void SetMaxRowCount(int Value) { maxRowCount_ = Value; }
   int MaxColCount() const { return maxColCount_; }
+  // The heights suppressed rows come back with, by real row (SuppressRows and its kin take
+  // displayed rows).
   const std::vector<int>& RowHeightsKept() const { return rowHeightsKept_; }
+  int KeptRowHeight(int ARealRow) const;
   // For the structural edits that move rows: the kept heights move with their rows.
   std::vector<int>& RowHeightsKept() { return rowHeightsKept_; }
   const std::vector<int>& ColWidthsKept() const { return colWidthsKept_; }
@@ -896,6 +903,8 @@ public:
   std::vector<int> DisplToRealRows(int AFirstDispl, int Count) const;
   int ToRealRow(int ADisplRow) const { return DisplToRealRow(ADisplRow); }
   int ToDisplRow(int ARealRow) const { return RealToDisplRow(ARealRow); }
+  // Suppressed rows: height 0, their heights kept by real row (RowHeightsKept); the rows
+  // given are displayed ones.
   void SuppressRow(int ARow) { SuppressRows(ARow, ARow); }
   void SuppressRows(int FromRow, int ToRow);
   bool IsRowSuppressed(int ARow) const { return RowHeights(ARow) == 0; }
@@ -966,7 +975,9 @@ public:
 
   // ==== selection lists and row states
   // Disjunct row selection (with MouseActions.DisjunctRowSelect), else rows of the selection
-  // rectangle; rows out of range raise EQvGridError.
+  // rectangle; rows out of range raise EQvGridError. ARow is the real row with
+  // MouseActions.RowSelectPersistent, else the displayed row; either way the flag is kept by the
+  // real row (RowSelectedFlags), so it stays with its row through hiding, filtering and nodes.
   bool GetRowSelected(int ARow);
   void SetRowSelected(int ARow, bool State);
   void ClearRowSelection();
@@ -975,7 +986,7 @@ public:
   void SelectAllRows() { SelectRows(TBaseGrid::FixedRows(), RowCount() - TBaseGrid::FixedRows()); }
   void ResetSelection();
   int GetSelectedRowCount();
-  // The selected rows in the order they were selected.
+  // The selected rows in the order they were selected, as real rows.
   TIntList* SelectionOrder() const { return selectedRows_.get(); }
   bool LastRowSelectionChanged() const { return lastRowSelectionChanged_; }
   bool GetColSelected(int ACol);

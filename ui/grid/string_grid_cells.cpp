@@ -520,38 +520,61 @@ int TQvStringGrid::RealToDisplRow(int ARealRow) const {
 
 // --- suppressed rows
 
+// The kept heights count real rows: a suppressed row hidden by a filter or a node keeps its
+// height for when it comes back, and the rows around it keep theirs.
+
+int TQvStringGrid::KeptRowHeight(int ARealRow) const {
+  return ARealRow >= 0 && ARealRow < static_cast<int>(rowHeightsKept_.size())
+             ? rowHeightsKept_[static_cast<std::size_t>(ARealRow)]
+             : 0;
+}
+
 void TQvStringGrid::SuppressRows(int FromRow, int ToRow) {
-  for (int r = std::max(0, FromRow); r <= ToRow && r < RowCount(); ++r) {
+  FromRow = std::max(0, FromRow);
+  ToRow = std::min(ToRow, RowCount() - 1);
+  if (ToRow < FromRow) return;
+  const std::vector<int> reals = DisplToRealRows(FromRow, ToRow - FromRow + 1);
+  for (int r = FromRow; r <= ToRow; ++r) {
     if (RowHeights(r) <= 0) continue;
-    if (r >= static_cast<int>(rowHeightsKept_.size())) rowHeightsKept_.resize(r + 1, 0);
-    rowHeightsKept_[r] = RowHeights(r);
+    const int real = reals[static_cast<std::size_t>(r - FromRow)];
+    if (real >= static_cast<int>(rowHeightsKept_.size())) rowHeightsKept_.resize(static_cast<std::size_t>(real) + 1, 0);
+    rowHeightsKept_[static_cast<std::size_t>(real)] = RowHeights(r);
     SetRowHeights(r, 0);
   }
 }
 
 void TQvStringGrid::UnSuppressRows(int FromRow, int ToRow) {
-  for (int r = std::max(0, FromRow); r <= ToRow && r < RowCount(); ++r)
-    if (r < static_cast<int>(rowHeightsKept_.size()) && rowHeightsKept_[r] > 0)
-      SetRowHeights(r, rowHeightsKept_[r]);
+  FromRow = std::max(0, FromRow);
+  ToRow = std::min(ToRow, RowCount() - 1);
+  if (ToRow < FromRow) return;
+  const std::vector<int> reals = DisplToRealRows(FromRow, ToRow - FromRow + 1);
+  for (int r = FromRow; r <= ToRow; ++r) {
+    const int kept = KeptRowHeight(reals[static_cast<std::size_t>(r - FromRow)]);
+    if (kept > 0) SetRowHeights(r, kept);
+  }
 }
 
 void TQvStringGrid::UnSuppressOpenRows() {
-  for (int r = TBaseGrid::FixedRows(); r < RowCount(); ++r) {
+  const int first = TBaseGrid::FixedRows();
+  if (first >= RowCount()) return;
+  const std::vector<int> reals = DisplToRealRows(first, RowCount() - first);
+  for (int r = first; r < RowCount(); ++r) {
     if (IsNodeRow(r) && IsNodeContracted(r)) {
       r += std::max(0, GetNodeSpan(r) - 1);
       continue;
     }
-    if (RowHeights(r) == 0 && r < static_cast<int>(rowHeightsKept_.size()) &&
-        rowHeightsKept_[r] > 0)
-      SetRowHeights(r, rowHeightsKept_[r]);
+    const int kept = KeptRowHeight(reals[static_cast<std::size_t>(r - first)]);
+    if (RowHeights(r) == 0 && kept > 0) SetRowHeights(r, kept);
   }
 }
 
 void TQvStringGrid::UnSuppressAllRows() {
-  for (int r = 0; r < RowCount(); ++r)
-    if (RowHeights(r) == 0 && r < static_cast<int>(rowHeightsKept_.size()) &&
-        rowHeightsKept_[r] > 0)
-      SetRowHeights(r, rowHeightsKept_[r]);
-  rowHeightsKept_.clear();
-  for (int r = 0; r < RowCount(); ++r) rowHeightsKept_.push_back(RowHeights(r));
+  const std::vector<int> reals = DisplToRealRows(0, RowCount());
+  for (int r = 0; r < RowCount(); ++r) {
+    const int kept = KeptRowHeight(reals[static_cast<std::size_t>(r)]);
+    if (RowHeights(r) == 0 && kept > 0) SetRowHeights(r, kept);
+  }
+  // Every shown row keeps its height now; a hidden row keeps what it had.
+  rowHeightsKept_.resize(static_cast<std::size_t>(RowCount() + HiddenRowCount()), 0);
+  for (int r = 0; r < RowCount(); ++r) rowHeightsKept_[static_cast<std::size_t>(reals[static_cast<std::size_t>(r)])] = RowHeights(r);
 }

@@ -58,7 +58,7 @@ TCellGraphic* TQvStringGrid::GetCellGraphicObject(int ACol, int ARow) {
     } else {
       g.SetCellAngle(0);
       const int real = DisplToRealRow(ARow);
-      g.SetCellBoolean(real >= 0 && real < RowCount() + HiddenRowCount() && GetRowSelected(real));
+      g.SetCellBoolean(real >= 0 && real < RowCount() + HiddenRowCount() && GetRowSelected(SelectionApiRow(real)));
     }
     g.SetCellTransparent(controlLook_->ControlStyle() == csFlat);
     return &g;

@@ -217,11 +217,52 @@ void MoveRealRowFlag(const TQvStringGrid& G, TIntList& List, int From, int To) {
   for (std::size_t i = 0; i < reals.size(); ++i)
     if (List.Items(reals[i]) != flags[i]) List.SetItem(reals[i], flags[i]);
 }
+
+// The same for a vector kept by real row (the disjunct selection, the kept heights); entries
+// the vector does not reach count as Missing.
+template <typename Vector, typename Value>
+void MoveRealRowEntry(const TQvStringGrid& G, Vector& Entries, int From, int To, Value Missing) {
+  const int lo = std::min(From, To), hi = std::max(From, To);
+  if (Entries.empty() || static_cast<int>(Entries.size()) <= G.DisplToRealRow(lo)) return;
+  const std::vector<int> reals = G.DisplToRealRows(lo, hi - lo + 1);
+  if (static_cast<int>(Entries.size()) <= reals.back()) Entries.resize(static_cast<std::size_t>(reals.back()) + 1, Missing);
+  std::vector<Value> moved;
+  for (const int r : reals) moved.push_back(Entries[static_cast<std::size_t>(r)]);
+  if (From < To)
+    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+  else
+    std::rotate(moved.rbegin(), moved.rbegin() + 1, moved.rend());
+  for (std::size_t i = 0; i < reals.size(); ++i) Entries[static_cast<std::size_t>(reals[i])] = moved[i];
+}
+
+// The selection order names real rows: those of the moved rows take their new real rows.
+void MoveRealRowOrder(const TQvStringGrid& G, TIntList& Order, int From, int To) {
+  if (Order.Count() == 0) return;
+  const int lo = std::min(From, To), hi = std::max(From, To);
+  const std::vector<int> reals = G.DisplToRealRows(lo, hi - lo + 1);
+  const int n = static_cast<int>(reals.size());
+  for (int i = 0; i < Order.Count(); ++i) {
+    const auto at = std::lower_bound(reals.begin(), reals.end(), Order.Items(i));
+    if (at == reals.end() || *at != Order.Items(i)) continue;
+    const int k = static_cast<int>(at - reals.begin());
+    // Before the move the row stood at place k of the run; the moved row goes to the far end,
+    // the others one place towards where it came from.
+    int to = k;
+    if (From < To)
+      to = k == 0 ? n - 1 : k - 1;
+    else
+      to = k == n - 1 ? 0 : k + 1;
+    Order.SetItem(i, reals[static_cast<std::size_t>(to)]);
+  }
+}
 }  // namespace
 
 void TQvStringGrid::RowContentsMoved(int FromIndex, int ToIndex) {
   if (showModified_->Enabled()) MoveRealRowFlag(*this, *modifiedRows_, FromIndex, ToIndex);
   MoveRealRowFlag(*this, *disabledRows_, FromIndex, ToIndex);
+  MoveRealRowEntry(*this, rowSelected_, FromIndex, ToIndex, false);
+  MoveRealRowOrder(*this, *selectedRows_, FromIndex, ToIndex);
+  MoveRealRowEntry(*this, rowHeightsKept_, FromIndex, ToIndex, 0);
   // The property objects know their cell: they follow their new rows.
   for (int r = std::min(FromIndex, ToIndex); r <= std::max(FromIndex, ToIndex); ++r)
     for (int c = 0; c < GetAllColCount(); ++c)

@@ -10,15 +10,25 @@
 
 // --- rows
 
+int TQvStringGrid::SelectionFlagIndex(int ARow) const {
+  if (mouseActions_->RowSelectPersistent() || ARow < 0) return ARow;
+  return DisplToRealRow(ARow);
+}
+
+int TQvStringGrid::SelectionApiRow(int AFlagIndex) const {
+  return mouseActions_->RowSelectPersistent() ? AFlagIndex : RealToDisplRow(AFlagIndex);
+}
+
 bool TQvStringGrid::GetRowSelected(int ARow) {
   const bool persistent = mouseActions_->RowSelectPersistent();
   if ((ARow < 0 || ARow >= RowCount() + HiddenRowCount()) && !persistent)
     throw EQvGridError("Invalid row " + IntToStr(ARow) + " accessed");
   if (mouseActions_->DisjunctRowSelect()) {
     if (ARow < 0) return false;
-    const std::size_t need = static_cast<std::size_t>(std::max(RowCount(), ARow + 1));
+    const int at = SelectionFlagIndex(ARow);
+    const std::size_t need = static_cast<std::size_t>(std::max(RowCount(), at + 1));
     if (rowSelected_.size() < need) rowSelected_.resize(need, false);
-    return rowSelected_[ARow];
+    return rowSelected_[static_cast<std::size_t>(at)];
   }
   const TGridRect s = Selection();
   return ARow >= std::min(s.Top, s.Bottom) && ARow <= std::max(s.Top, s.Bottom);
@@ -28,35 +38,44 @@ void TQvStringGrid::SetRowSelected(int ARow, bool State) {
   lastRowSelectionChanged_ = false;
   if (ARow < 0 || (ARow >= RowCount() + HiddenRowCount() && RowCount() > FixedRows()))
     throw EQvGridError("Invalid row accessed");
-  const bool beyond = ARow >= static_cast<int>(rowSelected_.size());
-  if (!beyond && rowSelected_[ARow] == State) return;
+  // The flag is kept by the real row, the row painted is the displayed one.
+  const int at = SelectionFlagIndex(ARow);
+  int displ = ARow;
+  if (mouseActions_->RowSelectPersistent()) {
+    // A hidden row is painted nowhere and is never the current one.
+    const std::vector<int>& hidden = HiddenRowCache();
+    displ = std::binary_search(hidden.begin(), hidden.end(), ARow) ? -1 : RealToDisplRow(ARow);
+  }
+  const bool beyond = at >= static_cast<int>(rowSelected_.size());
+  if (!beyond && rowSelected_[static_cast<std::size_t>(at)] == State) return;
   bool allow = true;
   if (OnRowDisjunctSelect) OnRowDisjunctSelect(this, ARow, State, allow);
   if (!allow) return;
-  if (beyond) rowSelected_.resize(static_cast<std::size_t>(ARow) + 1, false);
-  if (rowSelected_[ARow] != State) {
-    RepaintRow(RealToDisplRow(ARow));
+  if (beyond) rowSelected_.resize(static_cast<std::size_t>(at) + 1, false);
+  if (rowSelected_[static_cast<std::size_t>(at)] != State) {
+    if (displ >= 0) RepaintRow(displ);
     lastRowSelectionChanged_ = true;
   }
-  rowSelected_[ARow] = State;
+  rowSelected_[static_cast<std::size_t>(at)] = State;
   if (State) {
-    if (!selectedRows_->HasValue(ARow) && ARow >= TBaseGrid::FixedRows()) selectedRows_->Add(ARow);
+    if (!selectedRows_->HasValue(at) && ARow >= TBaseGrid::FixedRows()) selectedRows_->Add(at);
   } else {
-    selectedRows_->DeleteValue(ARow);
+    selectedRows_->DeleteValue(at);
   }
-  if (mouseActions_->DisjunctRowSelect() && ARow == Row() && !SuppressSelectionNotify &&
+  if (mouseActions_->DisjunctRowSelect() && displ == Row() && !SuppressSelectionNotify &&
       OnSelectionChanged)
-    OnSelectionChanged(this, 0, ARow, ColCount() - 1, ARow);
+    OnSelectionChanged(this, 0, displ, ColCount() - 1, displ);
   if (ShowFocusedSelectionColor) Invalidate();
   if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, ARow);
 }
 
 void TQvStringGrid::ClearRowSelection() {
   for (int r = 0; r < static_cast<int>(rowSelected_.size()); ++r) {
-    if (!rowSelected_[r]) continue;
-    RepaintRow(r);
-    rowSelected_[r] = false;
-    if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, r);
+    if (!rowSelected_[static_cast<std::size_t>(r)]) continue;
+    const int row = SelectionApiRow(r);
+    RepaintRow(RealToDisplRow(r));
+    rowSelected_[static_cast<std::size_t>(r)] = false;
+    if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, row);
   }
   selectedRows_->Clear();
 }
@@ -98,7 +117,12 @@ void TQvStringGrid::ResetSelection() {
 int TQvStringGrid::GetSelectedRowCount() {
   if (mouseActions_->DisjunctRowSelect()) {
     const int n = std::min(RowCount() + HiddenRowCount(), static_cast<int>(rowSelected_.size()));
-    return static_cast<int>(std::count(rowSelected_.begin(), rowSelected_.begin() + n, true));
+    int count = static_cast<int>(std::count(rowSelected_.begin(), rowSelected_.begin() + n, true));
+    // Without persistence only the shown rows can be asked for, so only they count.
+    if (!mouseActions_->RowSelectPersistent() && HiddenRowCount() > 0)
+      for (int hidden : HiddenRowCache())
+        if (hidden < n && rowSelected_[static_cast<std::size_t>(hidden)]) --count;
+    return count;
   }
   if (Options() & goRowSelect) {
     const TGridRect s = Selection();

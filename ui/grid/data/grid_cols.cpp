@@ -119,11 +119,12 @@ void TGridDataFeatures::ClearCols(int ACol, int Count) {
 void TGridDataFeatures::ClearSelectedCells() {
   const int fixedRows = g_.TBaseGrid::FixedRows(), fixedCols = g_.TBaseGrid::FixedCols();
   if (g_.MouseActions()->DisjunctRowSelect()) {
-    const bool persistent = g_.MouseActions()->RowSelectPersistent();
+    // The flags count real rows.
+    const std::vector<int> reals = g_.DisplToRealRows(fixedRows, g_.RowCount() - fixedRows);
+    const std::vector<bool>& flags = g_.RowSelectedFlags();
     for (int r = fixedRows; r < g_.RowCount(); ++r) {
-      const int listed = persistent ? g_.DisplToRealRow(r) : r;
-      const std::vector<bool>& flags = g_.RowSelectedFlags();
-      if (listed < static_cast<int>(flags.size()) && flags[listed]) ClearRows(r, 1);
+      const int listed = reals[static_cast<std::size_t>(r - fixedRows)];
+      if (listed < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(listed)]) ClearRows(r, 1);
     }
     return;
   }

@@ -62,10 +62,9 @@ void TGridCellDragFeatures::RemoveDragOrigin(const TGridRect& Origin) {
 
 void TGridCellDragFeatures::UnselectDroppedRows() {
   if (!HasBlock(dropped_)) return;
-  const bool persistent = grid_.MouseActions()->RowSelectPersistent();
   std::vector<bool>& flags = grid_.RowSelectedFlags();
   for (int r = dropped_.Top; r <= dropped_.Bottom && r < grid_.RowCount(); ++r) {
-    const int listed = persistent ? grid_.DisplToRealRow(r) : r;
+    const int listed = grid_.DisplToRealRow(r);  // the flags count real rows
     if (listed >= 0 && listed < static_cast<int>(flags.size())) flags[std::size_t(listed)] = false;
   }
 }

@@ -36,6 +36,28 @@ void FreeItemObjects(TGridItem& Item) {
   }
 }
 
+// The changing events (OnColChanging, OnRowChanging, OnCellChanging) held back while it lives.
+class TChangingEventsMuted {
+public:
+  explicit TChangingEventsMuted(TQvStringGrid& G)
+      : g_(G),
+        col_(std::exchange(G.OnColChanging, nullptr)),
+        row_(std::exchange(G.OnRowChanging, nullptr)),
+        cell_(std::exchange(G.OnCellChanging, nullptr)) {}
+  ~TChangingEventsMuted() {
+    g_.OnColChanging = std::move(col_);
+    g_.OnRowChanging = std::move(row_);
+    g_.OnCellChanging = std::move(cell_);
+  }
+  TChangingEventsMuted(const TChangingEventsMuted&) = delete;
+  TChangingEventsMuted& operator=(const TChangingEventsMuted&) = delete;
+
+private:
+  TQvStringGrid& g_;
+  TChangingEvent col_, row_;
+  TCellChangingEvent cell_;
+};
+
 }  // namespace
 
 class TGridDataFeatures::TControlsByRealRow {
@@ -159,7 +181,11 @@ void TGridDataFeatures::HideRows(int FirstRow, int LastRow) {
     StoreRowInItem(*item, displ + stored);
     ++stored;
   }
-  CutStoreRows(displ, stored);
+  {
+    // As the core row removal: a current cell moved by the cut asks no changing event.
+    TChangingEventsMuted muted(g_);
+    CutStoreRows(displ, stored);
+  }
   FreeHiddenRowCache();
   g_.Invalidate();
 }

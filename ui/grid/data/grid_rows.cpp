@@ -61,6 +61,24 @@ void DeleteEntries(TIntList& List, int At, int Count) {
   for (int i = 0; i < Count && At >= 0 && At < List.Count(); ++i) List.DeleteAt(At);
 }
 
+// Drops the entries of the rows that go (ascending real rows) in one pass.
+template <typename Vector>
+void EraseRealEntries(Vector& Entries, const std::vector<int>& Gone) {
+  const std::size_t size = Entries.size();
+  if (Gone.empty() || static_cast<std::size_t>(Gone.front()) >= size) return;
+  auto next = Gone.begin();
+  std::size_t to = static_cast<std::size_t>(Gone.front());
+  for (std::size_t from = to; from < size; ++from) {
+    if (next != Gone.end() && static_cast<std::size_t>(*next) == from) {
+      ++next;
+      continue;
+    }
+    if (to != from) Entries[to] = Entries[from];
+    ++to;
+  }
+  Entries.resize(to);
+}
+
 }  // namespace
 
 // --- row store steps
@@ -85,20 +103,19 @@ void TGridDataFeatures::RotateRows(int First, int Middle, int Last) {
   reverse(First, Last);
 }
 
-void TGridDataFeatures::ShiftRowStateForInsert(int ARow, int RealRow, int Count) {
+void TGridDataFeatures::ShiftRowStateForInsert(int, int RealRow, int Count) {
   // The modified and disabled flags are kept by real row.
   if (g_.ShowModified()->Enabled()) InsertFalseEntries(*g_.ModifiedRows(), RealRow, Count);
   InsertFalseEntries(*g_.DisabledRows(), RealRow, Count);
-  // A suppressed row's kept height stays with it; the new rows keep the default height.
+  // A suppressed row's kept height and the disjunct selection stay with their rows (by real row);
+  // the new rows keep the default height and are not selected.
   std::vector<int>& kept = g_.RowHeightsKept();
-  if (ARow < static_cast<int>(kept.size())) kept.insert(kept.begin() + ARow, Count, g_.DefaultRowHeight());
-  const bool persistent = g_.MouseActions()->RowSelectPersistent();
-  const int at = persistent ? RealRow : ARow;
+  if (RealRow < static_cast<int>(kept.size())) kept.insert(kept.begin() + RealRow, Count, g_.DefaultRowHeight());
   std::vector<bool>& flags = g_.RowSelectedFlags();
-  if (at < static_cast<int>(flags.size())) flags.insert(flags.begin() + at, Count, false);
+  if (RealRow < static_cast<int>(flags.size())) flags.insert(flags.begin() + RealRow, Count, false);
   TIntList& order = *g_.SelectedRowList();
   for (int i = 0; i < order.Count(); ++i)
-    if (order.Items(i) >= at) order.SetItem(i, order.Items(i) + Count);
+    if (order.Items(i) >= RealRow) order.SetItem(i, order.Items(i) + Count);
   TGridItems& hidden = *g_.HiddenRowItems();
   for (int i = 0; i < hidden.Count(); ++i)
     if (hidden.Items(i)->Idx() >= RealRow) hidden.Items(i)->SetIdx(hidden.Items(i)->Idx() + Count);
@@ -115,25 +132,18 @@ void TGridDataFeatures::ShiftRowStateForRemoval(int ARow, int Count) {
     DeleteEntries(*g_.ModifiedRows(), *it, 1);
     DeleteEntries(*g_.DisabledRows(), *it, 1);
   }
+  // The kept heights and the disjunct selection are kept by real row too.
   std::vector<int>& kept = g_.RowHeightsKept();
-  if (ARow < static_cast<int>(kept.size()))
-    kept.erase(kept.begin() + ARow, kept.begin() + std::min<int>(ARow + Count, static_cast<int>(kept.size())));
-  const bool persistent = g_.MouseActions()->RowSelectPersistent();
   std::vector<bool>& flags = g_.RowSelectedFlags();
+  EraseRealEntries(kept, gone);
+  EraseRealEntries(flags, gone);
   TIntList& order = *g_.SelectedRowList();
   for (int i = order.Count() - 1; i >= 0; --i) {
     const int r = order.Items(i);
-    const bool removed = persistent ? std::binary_search(gone.begin(), gone.end(), r) : r >= ARow && r < ARow + Count;
-    if (removed)
+    if (std::binary_search(gone.begin(), gone.end(), r))
       order.DeleteAt(i);
-    else if (persistent ? goneBelow(r) > 0 : r >= ARow + Count)
-      order.SetItem(i, r - (persistent ? goneBelow(r) : Count));
-  }
-  if (persistent) {
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
-      if (*it < static_cast<int>(flags.size())) flags.erase(flags.begin() + *it);
-  } else if (ARow < static_cast<int>(flags.size())) {
-    flags.erase(flags.begin() + ARow, flags.begin() + std::min<int>(ARow + Count, static_cast<int>(flags.size())));
+    else if (goneBelow(r) > 0)
+      order.SetItem(i, r - goneBelow(r));
   }
   TGridItems& hidden = *g_.HiddenRowItems();
   for (int i = 0; i < hidden.Count(); ++i) {
@@ -402,12 +412,13 @@ void TGridDataFeatures::RemoveSelectedRows() {
   const int fixed = g_.TBaseGrid::FixedRows();
   const int lastData = g_.RowCount() - g_.FixedFooters() - 1;
   if (g_.MouseActions()->DisjunctRowSelect()) {
-    const bool persistent = g_.MouseActions()->RowSelectPersistent();
     std::vector<bool> selected(static_cast<std::size_t>(std::max(0, lastData + 1)), false);
+    // The flags count real rows.
+    const std::vector<int> reals = g_.DisplToRealRows(fixed, lastData - fixed + 1);
+    const std::vector<bool>& flags = g_.RowSelectedFlags();
     for (int r = fixed; r <= lastData; ++r) {
-      const int listed = persistent ? g_.DisplToRealRow(r) : r;
-      const std::vector<bool>& flags = g_.RowSelectedFlags();
-      selected[r] = listed < static_cast<int>(flags.size()) && flags[listed];
+      const int listed = reals[static_cast<std::size_t>(r - fixed)];
+      selected[static_cast<std::size_t>(r)] = listed < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(listed)];
     }
     g_.ClearRowSelection();
     for (int r = lastData; r >= fixed;) {

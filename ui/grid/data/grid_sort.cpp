@@ -136,7 +136,8 @@ int TGridDataFeatures::SelectedFlagRow(int ARow) const {
 void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   if (Row1 == Row2) return;
   ExchangeEntries(*g_.InitialRowOrder(), Row1, Row2);
-  // The modified and disabled flags are kept by real row.
+  // The modified and disabled flags, the kept heights and the disjunct selection are kept by
+  // real row.
   const int real1 = SelectedFlagRow(Row1), real2 = SelectedFlagRow(Row2);
   if (g_.DisabledRows()->Count() > 0) {
     const bool e1 = g_.GetRowEnabled(real1), e2 = g_.GetRowEnabled(real2);
@@ -160,9 +161,10 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   ExchangeRows(Row1, Row2);
   // A suppressed row takes its kept height along.
   std::vector<int>& kept = g_.RowHeightsKept();
-  if (Row1 < static_cast<int>(kept.size()) && Row2 < static_cast<int>(kept.size())) std::swap(kept[Row1], kept[Row2]);
+  if (real1 < static_cast<int>(kept.size()) && real2 < static_cast<int>(kept.size()))
+    std::swap(kept[static_cast<std::size_t>(real1)], kept[static_cast<std::size_t>(real2)]);
   if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort())
-    ExchangeFlags(g_.RowSelectedFlags(), SelectedFlagRow(Row1), SelectedFlagRow(Row2));
+    ExchangeFlags(g_.RowSelectedFlags(), real1, real2);
   if (g_.ShowModified()->Enabled()) {
     TIntList& modified = *g_.ModifiedRows();
     if (g_.GetRowModified(real1) != g_.GetRowModified(real2)) {
@@ -280,7 +282,7 @@ bool TGridDataFeatures::RowStateMovesInOnePass(int L, int Count) {
   if (g_.SortSettings()->SingleColumn()) return false;
   if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort()) return false;
   const std::size_t kept = g_.RowHeightsKept().size();
-  return kept == 0 || kept >= static_cast<std::size_t>(L + Count);
+  return kept == 0 || Count <= 0 || kept > static_cast<std::size_t>(SelectedFlagRow(L + Count - 1));
 }
 
 void TGridDataFeatures::MoveRowsToOrder(const std::vector<int>& Order, int L) {
@@ -314,10 +316,13 @@ void TGridDataFeatures::MoveRowStateToOrder(const std::vector<int>& Order, int L
   if (g_.DisabledRows()->Count() > 0) PermuteRealEntries(g_, *g_.DisabledRows(), Order, L);
   if (g_.ShowModified()->Enabled()) PermuteRealEntries(g_, *g_.ModifiedRows(), Order, L);
   std::vector<int>& kept = g_.RowHeightsKept();
-  if (!kept.empty()) {
+  if (!kept.empty() && n > 0) {
+    // By real row: the displayed rows L.. stand at their real rows; hidden rows keep theirs.
+    const std::vector<int> reals = g_.DisplToRealRows(L, n);
     std::vector<int> moved(Order.size());
-    for (int k = 0; k < n; ++k) moved[static_cast<std::size_t>(k)] = kept[static_cast<std::size_t>(Order[static_cast<std::size_t>(k)])];
-    std::copy(moved.begin(), moved.end(), kept.begin() + L);
+    for (int k = 0; k < n; ++k)
+      moved[static_cast<std::size_t>(k)] = kept[static_cast<std::size_t>(reals[static_cast<std::size_t>(Order[static_cast<std::size_t>(k)] - L)])];
+    for (int k = 0; k < n; ++k) kept[static_cast<std::size_t>(reals[static_cast<std::size_t>(k)])] = moved[static_cast<std::size_t>(k)];
   }
   const bool tracked = trackedRow_ >= L && trackedRow_ < L + n;
   const int trackedFrom = trackedRow_;
@@ -556,7 +561,7 @@ void TGridDataFeatures::SortByIndexColumns() {
   run.ClearSpareRows();
   if (moveRow && trackedRow_ >= 0 && trackedRow_ < run.OldRows()) {
     MoveSortFocus(trackedRow_, false);
-    if (disjunct && trackedRow_ >= g_.TBaseGrid::FixedRows()) g_.SetRowSelected(SelectedFlagRow(trackedRow_), wasSelected);
+    if (disjunct && trackedRow_ >= g_.TBaseGrid::FixedRows()) g_.SetRowSelected(g_.SelectionApiRow(SelectedFlagRow(trackedRow_)), wasSelected);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "data_grid.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/edit/grid_edit.h"
 #include "ui/grid/interaction_settings.h"
 
 namespace {
@@ -162,4 +163,147 @@ TEST(GridRowState, ASortExchangesRowsThroughAnOverriddenSwapRows) {
     EXPECT_GT(data.swaps, 0);
   }
   RegisterGridDataWithGrid();
+}
+
+namespace {
+
+// The names of the shown rows that read as selected, in name order.
+std::string SelectedNames(TQvStringGrid& G) {
+  Names names;
+  for (int r = 0; r < G.RowCount(); ++r)
+    if (G.GetRowSelected(r)) names.push_back(G.GetPlainCell(1, r));
+  std::sort(names.begin(), names.end());
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : " ") + n;
+  return text;
+}
+
+// The names of the shown rows that come back 40 pixels high when every suppressed row is
+// given its kept height.
+std::string TallNames(TQvStringGrid& G) {
+  G.UnSuppressRows(0, G.RowCount() - 1);
+  std::string text;
+  for (int r = 0; r < G.RowCount(); ++r)
+    if (G.RowHeights(r) == 40) text += (text.empty() ? "" : " ") + G.GetPlainCell(1, r);
+  return text;
+}
+
+struct HideCase {
+  const char* what;
+  std::function<void(DataGrid&)> hide;  // hides real rows 2..3
+  std::function<void(DataGrid&)> step;  // then changes the rows
+  std::function<void(DataGrid&)> show;  // shows every row again
+};
+
+void HideByRows(DataGrid& G) { G.data().HideRows(2, 3); }
+void ShowByRows(DataGrid& G) { G.data().UnHideRows(2, 3); }
+void HideByFilter(DataGrid& G) { G.data().HideFilteredRows({2, 3}); }
+void ShowByFilter(DataGrid& G) { G.data().UnHideFilteredRows(); }
+void HideByNode(DataGrid& G) {
+  G.data().AddNode(1, 3);
+  G.data().ContractNode(1);
+}
+void ShowByNode(DataGrid& G) { G.data().ExpandNode(1); }
+void Nothing(DataGrid&) {}
+
+}  // namespace
+
+// Without RowSelectPersistent the disjunct row selection is asked for by displayed row, and a
+// suppressed row's height is kept for it; both stay with their rows (r6 and r8 selected, r5
+// suppressed at 40 pixels) while rows above are hidden, filtered or folded into a node, through
+// the edits made meanwhile, and when everything shows again.
+TEST(GridRowState, SelectionAndKeptHeightsStayWithTheirRowsWhileRowsAboveAreHidden) {
+  const HideCase cases[] = {
+      {"HideRows", HideByRows, Nothing, ShowByRows},
+      {"a filter level", HideByFilter, Nothing, ShowByFilter},
+      {"a contracted node", HideByNode, Nothing, ShowByNode},
+      {"HideRows, then a row inserted above", HideByRows, [](DataGrid& G) { G.data().InsertRows(2, 1, true); },
+       [](DataGrid& G) { G.data().UnHideRows(2, 3); }},
+      {"HideRows, then a row removed below", HideByRows, [](DataGrid& G) { G.data().RemoveRows(5, 1); }, ShowByRows},
+      {"HideRows, then a row moved over them", HideByRows, [](DataGrid& G) { G.g().MoveRow(1, 7); }, ShowByRows},
+      {"HideRows, then rows exchanged", HideByRows, [](DataGrid& G) { G.data().SwapRows(4, 5); }, ShowByRows},
+      {"HideRows, then sorted descending", HideByRows,
+       [](DataGrid& G) {
+         G.g().SortSettings()->SetDirection(sdDescending);
+         G.data().SortByColumn(1);
+       },
+       ShowByRows},
+  };
+  for (const HideCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    g.MouseActions()->SetDisjunctRowSelect(true);
+    g.Navigation()->SetMoveRowOnSort(true);  // the selection travels with a sorted row
+    g.SetRow(6);  // r8 once rows 2 and 3 hide: the current row a sort's focus move selects
+    g.SetRowSelected(6, true);
+    g.SetRowSelected(8, true);
+    g.SetRowHeights(5, 40);
+    g.SuppressRow(5);
+    c.hide(grid);
+    ASSERT_EQ(g.RowCount(), 8);
+    c.step(grid);
+    EXPECT_EQ(SelectedNames(g), "r6 r8");
+    EXPECT_EQ(g.GetSelectedRowCount(), 2);
+    c.show(grid);
+    ASSERT_EQ(grid.data().GetHiddenRowCount(), 0);
+    EXPECT_EQ(SelectedNames(g), "r6 r8");
+    EXPECT_EQ(TallNames(g), "r5");
+  }
+}
+
+// A selected row that is hidden is not one of the shown rows asked for by displayed row: it
+// leaves the count while hidden and comes back selected.
+TEST(GridRowState, AHiddenSelectedRowComesBackSelected) {
+  DataGrid grid(10, 3);
+  TQvStringGrid& g = grid.g();
+  g.SetFixedRows(1);
+  g.MouseActions()->SetDisjunctRowSelect(true);
+  g.SetRowSelected(3, true);
+  g.SetRowSelected(6, true);
+  grid.data().HideRows(2, 4);
+  EXPECT_EQ(SelectedNames(g), "r6");
+  EXPECT_EQ(g.GetSelectedRowCount(), 1);
+  grid.data().UnHideRows(2, 4);
+  EXPECT_EQ(SelectedNames(g), "r3 r6");
+  EXPECT_EQ(g.GetSelectedRowCount(), 2);
+}
+
+// Hiding rows is the core row removal: the current cell it moves asks no changing event, so a
+// handler's veto cannot leave the current row outside the grid.
+TEST(GridRowState, HidingRowsAsksNoChangingEvents) {
+  RegisterGridEditingWithGrid();
+  struct Case {
+    const char* what;
+    int current, first, last;
+  };
+  const Case cases[] = {
+      {"the current row among the hidden ones", 5, 4, 6},
+      {"the current last row hidden", 9, 8, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    g.SetCol(1);
+    g.SetRow(c.current);
+    int asked = 0;
+    g.OnRowChanging = [&asked](TObject*, int, int, bool& Allow) {
+      ++asked;
+      Allow = false;
+    };
+    g.OnCellChanging = [&asked](TObject*, int, int, int, int, bool& Allow) {
+      ++asked;
+      Allow = false;
+    };
+    g.OnColChanging = g.OnRowChanging;
+    grid.data().HideRows(c.first, c.last);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(g.RowCount(), 10 - (c.last - c.first + 1));
+    EXPECT_LT(g.Row(), g.RowCount());
+    // The handlers are the grid's again afterwards.
+    EXPECT_TRUE(static_cast<bool>(g.OnRowChanging));
+  }
 }
