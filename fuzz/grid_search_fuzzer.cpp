@@ -9,8 +9,8 @@
 //   find-previous buttons, continued or not at the end;
 // - grouping by a column, sub-groups added and removed, ungrouping, folding and opening nodes.
 // A search that tests more cells than its range holds (twice for a footer step that starts
-// over) is reported as one that does not end. Ungrouping without a sub-group level in between
-// gives every row back.
+// over) is reported as one that does not end. A sub-group level removed again gives the grouped
+// rows back; ungrouping without a sub-group level in between gives every row back.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -213,6 +213,7 @@ struct Grouping {
   int subColumn = -1;      // the sub-group level open, -1 none
   bool checkable = false;  // no sub-group level since Group: ungrouping gives every row back
   Rows before;             // the rows before grouping, sorted
+  Rows groupedRows;        // the grouped rows before the sub-group level, in order
 };
 
 void GroupStep(TCountingGrid& G, TGridDataFeatures& F, FuzzBytes& In, Grouping& M) {
@@ -237,6 +238,8 @@ void GroupStep(TCountingGrid& G, TGridDataFeatures& F, FuzzBytes& In, Grouping& 
       if (!M.grouped || M.subColumn >= 0) break;
       const int col = G.FixedCols() + In.Next(std::max(1, G.ColCount() - G.FixedCols() - 1));
       if (col + 1 >= G.ColCount()) break;
+      F.ExpandAllNodes();
+      M.groupedRows = RowTexts(G, F);
       F.SubGroupByColumn(col);
       M.subColumn = col;
       M.checkable = false;
@@ -244,10 +247,9 @@ void GroupStep(TCountingGrid& G, TGridDataFeatures& F, FuzzBytes& In, Grouping& 
     }
     case 2: {
       if (M.subColumn < 0) break;
-      // Whether the grouped rows come back whole is not checked yet: some grids (still to be
-      // told apart) differ afterwards.
       F.RemoveGroupLevel(M.subColumn);
       M.subColumn = -1;
+      FuzzCheck(RowTexts(G, F) == M.groupedRows, "removing the sub-group level gives the grouped rows back");
       break;
     }
     case 3: {

@@ -5,8 +5,10 @@
 // can sort, edit or free the grid while the rows are being rearranged.
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/graphics/graphics.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_parts.h"
@@ -19,6 +21,33 @@ const std::string kSentinel = "\xff\xfe";
 
 TColor AsRGB(TColor C, bool Convert) {
   return Convert && C != clNone ? static_cast<TColor>(ColorToRGB(C)) : C;
+}
+
+// The column of a group header's text, counted with the grouped column in the grid: the first
+// one that is left once the grouped column is out (column 1 after the removal); in a grid of two
+// columns grouped by the last, column 0 is all that is left.
+int HeaderTextColumn(int GroupCol, int ColCount) {
+  const int col = GroupCol == 1 ? 2 : 1;
+  return col < ColCount ? col : 0;
+}
+
+// Moves the node marks (node graphics and levels, with Nodes) and the summary marks (with
+// Summaries) of every row from column From to column To, so that they stay in their column
+// while a grouped column at From leaves the grid or comes back before them.
+void MoveGroupMarks(TQvStringGrid& G, int From, int To, bool Nodes, bool Summaries) {
+  if (From < 0 || To < 0 || From >= G.GetAllColCount() || To >= G.GetAllColCount()) return;
+  for (int r = 0; r < G.RowCount(); ++r) {
+    TCellProperties* p = G.GetExistingCellProperties(From, r);
+    if (!p) continue;
+    const auto* graphic = dynamic_cast<const TCellGraphic*>(p->Graphic);
+    const bool mark = graphic && ((Nodes && graphic->CellType() == ctNode) ||
+                                  (Summaries && graphic->CellType() == ctSummary));
+    if (!mark && !(Nodes && p->NodeLevel != 0)) continue;
+    TCellProperties* q = G.GetCellProperties(To, r);
+    if (!q) continue;
+    if (mark) std::swap(p->Graphic, q->Graphic);
+    if (Nodes) std::swap(p->NodeLevel, q->NodeLevel);
+  }
 }
 
 }  // namespace
@@ -78,7 +107,8 @@ void TGridDataFeatures::InsertSummaryRow(int ARow, bool Convert) {
 }
 
 void TGridDataFeatures::Group(int ACol) {
-  if (ACol < g_.FixedCols() || ACol >= g_.ColCount()) return;
+  // The group headers need a column that stays.
+  if (ACol < g_.FixedCols() || ACol >= g_.ColCount() || g_.ColCount() < 2) return;
   if (groupColumn_ >= 0) UnGroup();
   if (g_.RowCount() - g_.FixedFooters() <= g_.FixedRows()) return;
   if (ACol < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() - 1);
@@ -89,12 +119,16 @@ void TGridDataFeatures::Group(int ACol) {
     keptWidth_ = g_.ColWidths(ACol);
     keptHeader_ = g_.FixedRows() > 0 ? g_.GetPlainCell(ACol, 0) : std::string();
     keptFooter_ = g_.FixedFooters() > 0 ? g_.GetPlainCell(ACol, g_.RowCount() - 1) : std::string();
-    const int headerCol = ACol == 1 ? 2 : 1;
+    const int headerCol = HeaderTextColumn(ACol, g_.ColCount());
     if (g_.SortSettings()->AutoSortForGrouping()) {
       g_.SortSettings()->SetColumn(ACol);
       SortByColumn(ACol);
     }
     BuildGroups(ACol, headerCol);
+    // The nodes and summary marks keep their columns: when the grouped column holds them, they
+    // step into the next column, which takes its place.
+    const bool nodesOut = ACol == g_.CellNode()->NodeColumn();
+    if (nodesOut || ACol == 0) MoveGroupMarks(g_, ACol, ACol + 1, nodesOut, ACol == 0);
     RemoveCols(ACol, 1);
     MergeGroupHeaders(footerOffset);
   }
@@ -176,7 +210,10 @@ void TGridDataFeatures::UnGroup() {
   if (col < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() + 1);
   if (g_.FixedRows() > 0) g_.SetCells(col, 0, keptHeader_);
   if (g_.FixedFooters() > 0) g_.SetCells(col, g_.RowCount() - 1, keptFooter_);
-  const int headerCol = col == 1 ? 2 : 1;
+  // Marks that stood in the grouped column's place went right with the column put back.
+  const bool nodesBack = col == g_.CellNode()->NodeColumn();
+  if (nodesBack || col == 0) MoveGroupMarks(g_, col + 1, col, nodesBack, col == 0);
+  const int headerCol = HeaderTextColumn(col, g_.ColCount());
   {
     TGroupingRun run(*this);
     std::string value;

@@ -196,6 +196,8 @@ void TGridDataFeatures::RemoveNode(int ARealRow) {
 }
 
 void TGridDataFeatures::RemoveAllNodes() {
+  // Every row a contraction hid comes back first, also one no node holds any more.
+  if (nodeCount_ > 0) ExpandAllNodes();
   for (int r = 0; r < g_.RowCount(); ++r)
     if (IsNodeRow(r)) RemoveNode(g_.DisplToRealRow(r));
 }
@@ -281,6 +283,13 @@ void TGridDataFeatures::ContractNode(int ARealRow) {
     // nodes inside are hidden already and come back with this one (marked expanded).
     NodeUpdate lock(g_);
     const int endReal = NodeBlockRealEnd(ARealRow, GetNodeSpan(r));
+    // A contracted node inside the block whose own block ends below it opens first: marked
+    // expanded with its rows still hidden, the rows past the block would have no node left to
+    // bring them back.
+    for (int k = r + 1; k < g_.RowCount() && g_.DisplToRealRow(k) < endReal; ++k)
+      if (const TCellGraphic* child = NodeGraphic(k);
+          child && child->CellBoolean() && NodeBlockRealEnd(g_.DisplToRealRow(k), child->CellIndex()) > endReal)
+        ExpandNodeRows(g_.DisplToRealRow(k));
     MarkInnerNodesExpanded(ARealRow, endReal);
     HideRows(ARealRow + 1, endReal - 1);
   }

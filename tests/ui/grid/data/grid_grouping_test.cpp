@@ -3,6 +3,7 @@
 // groups; nothing else runs while the rows are rearranged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,105 @@ TEST(GridGrouping, UngroupingSplitsMergedHeaderAndSummaryRows) {
     EXPECT_EQ(grid.g().MergeCount(), 0);
     EXPECT_EQ(grid.g().RowCount(), 4);
     EXPECT_EQ(grid.Column(col), before);
+  }
+}
+
+// Grouping by any column a user can pick keeps the group headers as nodes showing their values,
+// and ungrouping gives every row back: also by the column that holds the nodes and summary marks,
+// and in a grid of two columns grouped by the last one.
+TEST(GridGrouping, EveryGroupableColumnKeepsItsNodesAndUngroupsWhole) {
+  struct Case {
+    const char* name;
+    int cols, fixedCols, groupCol;
+    bool summary;
+  };
+  const Case cases[] = {{"the last of two columns, one fixed", 2, 1, 1, false},
+                        {"the last of two columns, none fixed", 2, 0, 1, false},
+                        {"column 0 without fixed columns", 4, 0, 0, false},
+                        {"column 0 without fixed columns, with summary rows", 4, 0, 0, true},
+                        {"column 0 of two", 2, 0, 0, false},
+                        {"a middle column", 4, 1, 2, false}};
+  using Row = std::vector<std::string>;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(4, c.cols);
+    grid.g().SetFixedRows(1);
+    grid.g().SetFixedCols(c.fixedCols);
+    grid.g().Grouping()->SetSummary(c.summary);
+    const char* values[] = {"Kind", "A", "B", "A"};
+    for (int r = 0; r < 4; ++r) grid.g().SetCells(c.groupCol, r, values[r]);
+    auto rows = [&] {
+      std::vector<Row> v;
+      for (int r = 1; r < grid.g().RowCount(); ++r) {
+        Row row;
+        for (int k = 0; k < grid.g().ColCount(); ++k) row.push_back(grid.g().GetPlainCell(k, r));
+        v.push_back(row);
+      }
+      std::sort(v.begin(), v.end());
+      return v;
+    };
+    const std::vector<Row> before = rows();
+    grid.data().Group(c.groupCol);
+    ASSERT_TRUE(grid.data().IsGrouped());
+    EXPECT_EQ(grid.g().ColCount(), c.cols - 1);
+    Texts heads;
+    std::vector<int> spans;
+    for (int r = 0; r < grid.g().RowCount(); ++r) {
+      if (!grid.data().IsNodeRow(r)) continue;
+      const Row cells = [&] {
+        Row v;
+        for (int k = 0; k < grid.g().ColCount(); ++k) v.push_back(grid.g().GetPlainCell(k, r));
+        return v;
+      }();
+      const auto text = std::find_if(cells.begin(), cells.end(), [](const std::string& t) { return !t.empty(); });
+      heads.push_back(text != cells.end() ? *text : "");
+      spans.push_back(grid.data().GetNodeSpan(r));
+    }
+    EXPECT_EQ(heads, (Texts{"A", "B"}));
+    EXPECT_EQ(spans, (std::vector<int>{3, 2}));
+    EXPECT_LT(grid.g().Col(), grid.g().ColCount());
+    grid.data().UnGroup();
+    EXPECT_FALSE(grid.data().IsGrouped());
+    EXPECT_FALSE(grid.data().HasNodes());
+    EXPECT_EQ(grid.g().ColCount(), c.cols);
+    EXPECT_EQ(grid.g().GetPlainCell(c.groupCol, 0), "Kind");
+    EXPECT_EQ(rows(), before);
+  }
+}
+
+// A sub-group level taken off again leaves the grouped rows as they were, in order; with the
+// groups made by column 0 the group headers stay nodes, so their texts are kept.
+TEST(GridGrouping, RemovingASubGroupLevelGivesTheGroupedRowsBack) {
+  for (const int groupCol : {0, 2}) {
+    SCOPED_TRACE(groupCol);
+    DataGrid grid(6, 5);
+    grid.g().SetFixedRows(1);
+    grid.g().SetFixedCols(0);
+    const char* groups[] = {"", "A", "B", "A", "B", "A"};
+    const char* subs[] = {"", "s", "t", "s", "t", "u"};
+    const int subSource = groupCol == 0 ? 1 : 0;
+    for (int r = 1; r < 6; ++r) {
+      grid.g().SetCells(groupCol, r, groups[r]);
+      grid.g().SetCells(subSource, r, subs[r]);
+    }
+    grid.data().Group(groupCol);
+    auto rows = [&] {
+      std::vector<std::string> v;
+      for (int r = 0; r < grid.g().RowCount(); ++r) {
+        std::string row = grid.data().IsNodeRow(r) ? "node" : "row";
+        for (int k = 0; k < grid.g().ColCount(); ++k) row += "|" + grid.g().GetPlainCell(k, r);
+        v.push_back(row);
+      }
+      return v;
+    };
+    const std::vector<std::string> grouped = rows();
+    // The sub-values stand in column 0 once the grouped column is out, beside the group headers'
+    // texts when column 0 was grouped.
+    const int subCol = 0;
+    grid.data().SubGroupByColumn(subCol);
+    EXPECT_GT(grid.g().RowCount(), static_cast<int>(grouped.size()));
+    grid.data().RemoveGroupLevel(subCol);
+    EXPECT_EQ(rows(), grouped);
   }
 }
 

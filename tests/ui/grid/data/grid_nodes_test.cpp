@@ -119,6 +119,39 @@ TEST(GridNodes, RowsInsertedIntoANodeRaiseItsSpanAndTheEnclosingOnes) {
   EXPECT_EQ(grid.data().GetNodeLevel(1), -1);
 }
 
+// A contracted node whose block reaches past the block of a node above it that is contracted
+// next opens first, so its rows past that block stay in view; removing every node brings back
+// every folded row, also with the outer node in the fixed rows.
+TEST(GridNodes, ContractingAroundANodeThatReachesFurtherLosesNoRows) {
+  struct Case {
+    const char* name;
+    int fixedRows, outer, outerSpan, inner, innerSpan;
+  };
+  const Case cases[] = {{"data rows", 0, 0, 3, 2, 4},
+                        {"outer node in the fixed rows", 2, 0, 4, 3, 2},
+                        {"outer node at the fixed rows' end", 1, 0, 5, 3, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(8, 3);
+    grid.g().SetFixedRows(c.fixedRows);
+    grid.data().AddNode(c.inner, c.innerSpan);
+    grid.data().AddNode(c.outer, c.outerSpan);
+    grid.data().ContractNode(c.inner);
+    grid.data().ContractNode(c.outer);
+    // The outer block's rows are folded, the inner node's rows past it shown.
+    EXPECT_EQ(grid.g().RowCount(), 8 - (c.outerSpan - 1));
+    grid.data().ExpandNode(c.outer);
+    EXPECT_EQ(grid.g().RowCount(), 8);
+    grid.data().ContractNode(c.inner);
+    grid.data().ContractNode(c.outer);
+    grid.data().RemoveAllNodes();
+    EXPECT_EQ(grid.g().RowCount(), 8);
+    EXPECT_EQ(grid.g().HiddenRowCount(), 0);
+    EXPECT_FALSE(grid.data().HasNodes());
+    EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7"}));
+  }
+}
+
 TEST(GridNodes, NodeAndSummaryRowsStayWhileFilteringNormalCells) {
   DataGrid grid(6, 3);
   grid.data().AddNode(1, 5);
