@@ -403,12 +403,26 @@ int TGridDataFeatures::GetParentNodeRow(int ARow) {
     result = ARow;
     level = GetNodeLevel(ARow);
   }
-  int hiddenInside = 0;
-  for (int i = std::min(ARow, g_.RowCount() - 1); i >= g_.FixedRows(); --i) {
+  // A node's span counts its rows however they are hidden (by its own or an inner node's
+  // contraction, or as hidden rows), so the block is compared in real rows. Walking up, each
+  // shown row's real row follows from the one below it and the sorted hidden rows.
+  const int first = std::min(ARow, g_.RowCount() - 1);
+  if (first < g_.FixedRows()) return result;
+  static const std::vector<int> none;
+  const std::vector<int>& hidden = g_.HiddenRowCount() > 0 ? g_.HiddenRowCache() : none;
+  const int realRow = g_.DisplToRealRow(ARow);
+  int real = g_.DisplToRealRow(first);
+  auto below = std::lower_bound(hidden.begin(), hidden.end(), real);
+  for (int i = first; i >= g_.FixedRows(); --i) {
+    if (i < first) {
+      --real;
+      while (below != hidden.begin() && *(below - 1) == real) {
+        --below;
+        --real;
+      }
+    }
     if (!IsNodeRow(i) || GetNodeLevel(i) >= level) continue;
-    const int span = GetNodeSpan(i);
-    if (IsNodeContracted(i)) hiddenInside += span - 1;
-    if (ARow < i + span - hiddenInside) return i;
+    if (realRow < real + GetNodeSpan(i)) return i;
   }
   return result;
 }

@@ -95,6 +95,26 @@ TEST(CombinedState, DeleteAndInsertKeysActOnTheRowShownUnderAContractedNode) {
   }
 }
 
+// A node over rows 1..3 with its row 3 hidden: displayed row 3 is real row 4, outside the node.
+// Delete there removes that row alone and leaves the node's block whole.
+TEST(CombinedState, DeleteBelowANodeWithAHiddenRowLeavesTheNodeWhole) {
+  MouseStage s(4, 8);
+  TQvStringGrid& g = *s.grid;
+  Name(g);
+  g.Navigation()->SetAllowDeleteRow(true);
+  Data(g).AddNode(1, 3);
+  Data(g).HideRows(3, 3);
+  ASSERT_EQ(g.Cells(1, 3), "r4");
+  EXPECT_EQ(g.GetParentNodeRow(3), -1);
+  EXPECT_EQ(g.GetParentNodeRow(2), 1);
+  g.MoveColRow(1, 3, true, true);
+  SendKey(&g, VK_DELETE);
+  EXPECT_EQ(g.GetNodeSpan(1), 3);
+  Data(g).UnHideRows(3, 3);
+  EXPECT_EQ(Column(g, 1), (Names{"r1", "r2", "r3", "r5", "r6", "r7"}));
+  EXPECT_EQ(g.GetNodeSpan(1), 3);
+}
+
 // The modified bar and the disabled text colour are painted on the rows they belong to, read
 // from the pixels with rows hidden above them.
 TEST(CombinedState, ModifiedAndDisabledRowsArePaintedWhereTheyStandWithRowsHiddenAbove) {
