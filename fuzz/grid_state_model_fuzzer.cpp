@@ -686,7 +686,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (to < M.Shown()) {
         g.MoveColRow(1, to, true, true);
         if (g.Row() == to) {
-          const int at = M.RealOfDisplayed(to);
+          // The paste goes to the selection's top: a move onto the current row keeps the
+          // selection the cut left behind.
+          const int at = M.RealOfDisplayed(g.Selection().Top);
           f.PasteFromClipboard();
           for (int k = 0; k < n; ++k) PastedRowAt(M, at + k, texts[static_cast<std::size_t>(k)]);
         }
