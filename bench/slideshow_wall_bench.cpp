@@ -11,11 +11,6 @@
 // Medians and maxima over several fades between the two photos; the goal is every step within
 // half the show's delay. The anchor, measured in the same run on the same server, is a plain
 // window of the wall's size that paints one full-frame QImage per update.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QImage>
@@ -48,6 +43,7 @@
 #include "platform/kernel/application.h"
 #include "platform/kernel/periodic_timer.h"
 #include "slideshow/effects/effects.h"
+#include "tests/support/private_x_server.h"
 #include "slideshow/slideshow.h"
 #include "bench_stats.h"
 
@@ -57,50 +53,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kW = 3840, kH = 2160, kFades = 6;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// Xvfb on a display number of its own choice (-displayfd), ended with this program.
-class XServer {
-public:
-  XServer() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const int devNull = open("/dev/null", O_RDWR);
-      if (devNull >= 0) {
-        dup2(devNull, 0);
-        dup2(devNull, 1);
-        dup2(devNull, 2);
-      }
-      const std::string fd = std::to_string(fds[1]), screen = std::to_string(kW) + "x" + std::to_string(kH) + "x24";
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", screen.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    for (;;) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (poll(&p, 1, 15000) <= 0) break;
-      char c;
-      if (read(fds[0], &c, 1) <= 0 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~XServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Display() const { return display_; }
-
-private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // The show's ticks, timed: the system's timers with every callback measured.
 class TimedTicks : public TPeriodicTimers {
@@ -281,9 +233,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  std::unique_ptr<XServer> server;
+  std::unique_ptr<PrivateXServer> server;
   if (display.empty()) {
-    server = std::make_unique<XServer>();
+    server = std::make_unique<PrivateXServer>(15000, std::to_string(kW) + "x" + std::to_string(kH) + "x24");
     display = server->Display();
     if (display.empty()) {
       std::fprintf(stderr, "no X server (Xvfb) could be started\n");

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-PrivateXServer::PrivateXServer(int TimeoutMs) {
+PrivateXServer::PrivateXServer(int TimeoutMs, const std::string& Screen) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) {
     failure_ = "Xvfb is not installed (scripts/deps installs it)";
     return;
@@ -29,7 +29,7 @@ PrivateXServer::PrivateXServer(int TimeoutMs) {
       dup2(devNull, 2);
     }
     const std::string fd = std::to_string(fds[1]);
-    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "800x600x24",
+    execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", Screen.c_str(),
           static_cast<char*>(nullptr));
     _exit(127);
   }

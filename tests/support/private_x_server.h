@@ -7,8 +7,9 @@
 
 class PrivateXServer {
 public:
-  // Starts the server and waits until it takes connections (at most TimeoutMs).
-  explicit PrivateXServer(int TimeoutMs = 15000);
+  // Starts the server with one screen of the given size ("WxHxDepth") and waits until it takes
+  // connections (at most TimeoutMs).
+  explicit PrivateXServer(int TimeoutMs = 15000, const std::string& Screen = "800x600x24");
   ~PrivateXServer();
   PrivateXServer(const PrivateXServer&) = delete;
   PrivateXServer& operator=(const PrivateXServer&) = delete;
