@@ -408,6 +408,9 @@ void TVsCamView::SourceStopped() {
   {
     std::lock_guard<std::mutex> guard(lock_);
     hasPicture_ = false;
+    // The pictures counted before the stop must not make the next stale check take the last
+    // picture for a live one again.
+    frameCount_ = 0;
   }
   RepaintAll();
 }
