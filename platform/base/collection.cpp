@@ -122,6 +122,18 @@ void TCollection::InsertItem(TCollectionItem* Item) {
   Changed();
 }
 
+void TCollection::ExtractIf(const std::function<bool(const TCollectionItem*)>& Pred) {
+  std::size_t removed = 0;
+  std::erase_if(items_, [&](TCollectionItem* Item) {
+    if (!Pred(Item)) return false;
+    Notify(Item, cnExtracting);
+    Item->collection_ = nullptr;
+    ++removed;
+    return true;
+  });
+  if (removed > 0) Changed();
+}
+
 void TCollection::RemoveItem(TCollectionItem* Item) {
   Notify(Item, cnExtracting);
   // From the end: items are mostly freed in the reverse order of their making.

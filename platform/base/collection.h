@@ -6,6 +6,7 @@
 
 #include "platform/base/persistent.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -59,6 +60,17 @@ public:
 
   // Replaces the items by copies of the source's items (each through the item's Assign).
   void Assign(const TPersistent* Source) override;
+
+  // Takes every item the predicate names out of the collection in one pass (each reported as
+  // extracted, the change once); the items are left to the caller, no longer in a collection.
+  void ExtractIf(const std::function<bool(const TCollectionItem*)>& Pred);
+  // Items [0, Mid) and [Mid, Count) each in the order Less gives become one run in that order
+  // (stable: equal items keep their order, the first run's first).
+  template <class Less>
+  void MergeRuns(int Mid, Less LessThan) {
+    if (Mid <= 0 || Mid >= Count()) return;
+    std::inplace_merge(items_.begin(), items_.begin() + Mid, items_.end(), LessThan);
+  }
 
   // Runs for every reported change while no update is open; nullptr stands for all items.
   std::function<void(TCollectionItem* Item)> OnUpdate;

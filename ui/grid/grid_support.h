@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/collection.h"
@@ -50,6 +51,12 @@ public:
   int CellCount() const;
   std::string CellText(int Index) const;
   TObject* CellObject(int Index) const;
+  // The cell's stored characters in place (empty past the count) while the item holds its
+  // record; false once it keeps a list of its own.
+  bool CellView(int Index, std::string_view& Text) const;
+  // Marks an item that leaves the store together with others (TCollection::ExtractIf).
+  bool Leaving() const { return leaving_; }
+  void SetLeaving(bool Value) { leaving_ = Value; }
 
   // The controls that stood in the row's cells (by real column; not owned): they stand there
   // again when the row comes back.
@@ -65,6 +72,7 @@ private:
   int height_ = 0;
   int level_ = 0;
   bool holdsRow_ = false;
+  bool leaving_ = false;
   int rowCols_ = 0;
   mutable std::unique_ptr<TRowRecord> row_;
   mutable std::unique_ptr<TStringList> items_;

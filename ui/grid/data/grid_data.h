@@ -246,6 +246,11 @@ private:
   void RestoreConditions(const std::vector<TConditionCopy>& Copies);
   void SetNarrowDownCondition(const std::string& Text, unsigned Options, int Column, bool FirstLevel);
   void ApplyNarrowLevel();
+  // A fresh narrow-down text judged over the shown and the hidden rows of the one narrowed level
+  // at once, moving only the rows whose answer changes; false (nothing changed) where that could
+  // differ from taking the level off and filtering again.
+  bool ReplaceNarrowLevel(const std::string& Text, unsigned Options, int Column);
+  void MoveChangedLevelRows(const std::vector<TGridItem*>& Passing, const std::vector<int>& FailingReals);
   void MapCheckTexts(bool CheckColumn, const std::string& Entry);
   void RefilterAfterChoice(bool MoveToFirstRow);
   void AddCheckedCondition(int Col, bool CheckColumn);

@@ -405,6 +405,11 @@ void TGridDataFeatures::NarrowDownFilter(const std::string& Text, unsigned Optio
     RemoveLastFilter();
   } else {
     g_.UnSuppressOpenRows();
+    if (ReplaceNarrowLevel(Text, Options, Column)) {
+      lastNarrowText_ = Text;
+      g_.NarrowDownActive = true;
+      return;
+    }
     RemoveAllFilters();
     if (!Text.empty()) {
       SetNarrowDownCondition(Text, Options, Column, true);
@@ -413,6 +418,112 @@ void TGridDataFeatures::NarrowDownFilter(const std::string& Text, unsigned Optio
   }
   lastNarrowText_ = Text;
   g_.NarrowDownActive = !Text.empty();
+}
+
+namespace {
+
+bool IsSummaryItem(const TGridItem& Item) {
+  const auto* p = dynamic_cast<const TCellProperties*>(Item.CellObject(0));
+  const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
+  return graphic && graphic->CellType() == ctSummary;
+}
+
+}  // namespace
+
+// A text that replaces the narrowed one (neither its extension nor its shortening) would take the
+// level off, bringing every hidden row back, and hide most of them again. Judged over the shown
+// rows and the level's hidden rows at once, only the rows whose answer changes move: the hidden
+// ones that now match come back, the shown ones that no longer match leave. The grid ends as the
+// two steps leave it (rows, their order and state, the current cell, the conditions and the level
+// list); the path is taken only where nothing sees the steps between: one level of ftHide and no
+// other hidden rows, a column condition read from the stored texts, no OnCustomFilter,
+// OnFilterProgress or OnRowCountChange, no nodes, footers or hidden selection.
+bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Options, int Column) {
+  if (Text.empty() || g_.FilterType == ftSuppress || levelConditions_.size() != 1 || filterLevels_ != 1 ||
+      nodeCount_ > 0 || Column < 0 || Column >= g_.GetAllColCount() || (Options & 2) != 0 || g_.OnCustomFilter ||
+      g_.OnFilterProgress || g_.OnRowCountChange || g_.FixedFooters() > 0 || g_.FloatingFooter()->Visible() ||
+      g_.FloatingFooter()->RowAdded() || g_.SelectionHidden() || savedFixedRows_ != g_.FixedRows())
+    return false;
+  TGridItems& store = *g_.HiddenRowItems();
+  for (int i = 0; i < store.Count(); ++i)
+    if (store.Items(i)->Level() != 1) return false;
+  // The condition SetNarrowDownCondition makes for a first level, read as MatchStoredText reads it.
+  std::optional<CompiledFilter> compiled;
+  try {
+    compiled.emplace("*" + Text + "*", (Options & 1) != 0);
+  } catch (const std::exception&) {
+    return false;
+  }
+  bool decided = true;
+  auto matches = [&](std::string_view Stored) {
+    const std::string_view text = TrimmedView(Stored);
+    if (text.find("|\\") != std::string_view::npos) decided = false;
+    return decided && compiled->Matches(text);
+  };
+  const int first = g_.FixedRows(), last = g_.RowCount() - 1;
+  // Summary rows pass when only normal cells are filtered; only a grid with property objects has any.
+  const bool summaries = g_.FilterNormalCellsOnly && g_.HasPropertyObjects();
+  std::vector<int> failing;
+  for (int r = first; r <= last && decided; ++r) {
+    if (summaries && IsSummaryRow(r)) continue;
+    if (!matches(g_.PlainCellView(Column, r))) failing.push_back(r);
+  }
+  std::vector<TGridItem*> passing;
+  for (int i = 0; i < store.Count() && decided; ++i) {
+    TGridItem* item = store.Items(i);
+    std::string_view stored;
+    if (!item->CellView(Column, stored)) return false;
+    if ((summaries && IsSummaryItem(*item)) || matches(stored)) passing.push_back(item);
+  }
+  if (!decided) return false;
+  // Nothing left to show and no fixed row: the rule that one row stays keeps the first real row.
+  if (first == 0 && passing.empty() && static_cast<int>(failing.size()) == g_.RowCount()) return false;
+  SetNarrowDownCondition(Text, Options, Column, true);
+  const std::vector<int> failingReals = RealRowsOf(failing);
+  g_.BeginUpdate();
+  try {
+    MoveChangedLevelRows(passing, failingReals);
+  } catch (...) {
+    g_.EndUpdate();
+    throw;
+  }
+  g_.EndUpdate();
+  levelConditions_.back() = SnapshotConditions();
+  filterLevels_ = 1;
+  g_.FilterActive = true;
+  g_.CalcFooter(-1);
+  return true;
+}
+
+void TGridDataFeatures::MoveChangedLevelRows(const std::vector<TGridItem*>& Passing,
+                                             const std::vector<int>& FailingReals) {
+  g_.SetRestoringFilteredRows(true);
+  try {
+    RestoreItems(Passing);
+  } catch (...) {
+    g_.SetRestoringFilteredRows(false);
+    throw;
+  }
+  g_.SetRestoringFilteredRows(false);
+  // The failing rows' places among the rows shown now: one walk over both ascending lists.
+  const std::vector<int>& hidden = g_.HiddenRowCache();
+  std::vector<int> displ;
+  displ.reserve(FailingReals.size());
+  std::size_t h = 0;
+  for (int real : FailingReals) {
+    while (h < hidden.size() && hidden[h] < real) ++h;
+    displ.push_back(real - static_cast<int>(h));
+  }
+  TGridItems& store = *g_.HiddenRowItems();
+  const int kept = store.Count();
+  filterLevels_ = 0;
+  HideFilteredRows(displ);
+  filterLevels_ = 1;
+  // The level's items stay in the order of their rows.
+  store.MergeRuns(kept, [](const TCollectionItem* A, const TCollectionItem* B) {
+    return static_cast<const TGridItem*>(A)->Idx() < static_cast<const TGridItem*>(B)->Idx();
+  });
+  FreeHiddenRowCache();
 }
 
 void TGridDataFeatures::ApplyNarrowLevel() {

@@ -330,8 +330,10 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   ReorderRows(order);
   for (std::size_t j = 0; j < Items.size(); ++j)
     if (places[j] >= 0) RestoreRowFromItem(*Items[j], places[j]);
-  // The items leave the store, the ones added last first (a filter level is the store's end).
-  for (auto it = Items.rbegin(); it != Items.rend(); ++it) delete *it;
+  // The items leave the store in one pass over it, wherever they stand in it.
+  for (TGridItem* item : Items) item->SetLeaving(true);
+  g_.HiddenRowItems()->ExtractIf([](const TCollectionItem* I) { return static_cast<const TGridItem*>(I)->Leaving(); });
+  for (TGridItem* item : Items) delete item;
   g_.FloatingFooter()->SetVisible(footer);
   FreeHiddenRowCache();
   g_.Invalidate();

@@ -357,3 +357,72 @@ TEST(GridFilter, TheLastDataRowIsFilteredAboveAFooterRowAndProgressCountsEveryTe
 }
 
 }  // namespace
+
+// A narrow-down text that replaces the last one judges the hidden and the shown rows at once and
+// moves only the rows whose answer changes. It must leave the grid as taking the level off and
+// filtering again does: the reference grid is made to take that path by a row count handler.
+TEST(GridFilter, AFreshNarrowDownTextEndsAsTakingTheLevelOffAndFilteringAgain) {
+  const char* names[] = {"head", "ab", "b", "ca", "ax", "bc", "cc", "xa", "Ba", "c", "ab c", " ax "};
+  const int rows = static_cast<int>(std::size(names));
+  DataGrid fast(rows, 3), full(rows, 3);
+  int counted = 0;
+  full.g().OnRowCountChange = [&counted](TObject*, int, int) { ++counted; };
+  std::vector<std::vector<TEdit*>> edits;
+  for (DataGrid* grid : {&fast, &full}) {
+    for (int r = 0; r < rows; ++r) {
+      grid->g().SetCells(1, r, names[r]);
+      grid->g().SetRowHeights(r, 18 + r);
+    }
+    grid->g().SetFixedRows(1);
+    grid->g().SetRowModified(3, true);
+    grid->g().SetRowEnabled(5, false);
+    edits.push_back(grid->PlaceEdits(2, {2, 6}));
+  }
+  // Everything a caller can see of the rows: shown texts with their real rows, heights and state,
+  // the hidden rows in the store's order, the controls' cells and the current cell.
+  auto seen = [](DataGrid& G) {
+    TextList v;
+    TQvStringGrid& g = G.g();
+    for (int r = 0; r < g.RowCount(); ++r) {
+      const int real = g.DisplToRealRow(r);
+      v.push_back(g.GetPlainCell(1, r) + "@" + std::to_string(real) + " h" + std::to_string(g.RowHeights(r)) +
+                  (g.GetRowModified(real) ? " m" : "") + (g.GetRowEnabled(real) ? "" : " d"));
+    }
+    for (int i = 0; i < g.HiddenRowItems()->Count(); ++i) {
+      const TGridItem& item = *g.HiddenRowItems()->Items(i);
+      v.push_back("hidden " + g.GetAllCellText(1, item.Idx()) + "@" + std::to_string(item.Idx()) + " level " +
+                  std::to_string(item.Level()));
+    }
+    for (int i = 0; i < g.CellControls()->Count(); ++i)
+      v.push_back("control " + std::to_string(g.CellControls()->GetItem(i)->RowIndex));
+    v.push_back("row " + std::to_string(g.Row()) + " levels " + std::to_string(G.data().FilterLevels()) +
+                " condition " + (g.Filter()->Count() ? g.Filter()->Items(0)->Condition() : std::string()));
+    return v;
+  };
+  const std::vector<std::pair<std::string, TextList>> steps = {
+      {"a", {"ab", "ca", "ax", "xa", "Ba", "ab c", " ax "}},
+      {"b", {"ab", "b", "bc", "Ba", "ab c"}},
+      {"c", {"ca", "bc", "cc", "c", "ab c"}},
+      {"x", {"ax", "xa", " ax "}},
+      {"q", {}},
+      {"c", {"ca", "bc", "cc", "c", "ab c"}},
+      {"", {"ab", "b", "ca", "ax", "bc", "cc", "xa", "Ba", "c", "ab c", " ax "}},
+  };
+  for (const auto& [text, shown] : steps) {
+    SCOPED_TRACE("narrowed to '" + text + "'");
+    fast.g().SetRow(fast.g().RowCount() - 1);
+    full.g().SetRow(full.g().RowCount() - 1);
+    fast.data().NarrowDown(text, 1);
+    full.data().NarrowDown(text, 1);
+    TextList texts;
+    for (int r = 1; r < fast.g().RowCount(); ++r) texts.push_back(fast.g().GetPlainCell(1, r));
+    EXPECT_EQ(texts, shown);
+    EXPECT_EQ(seen(fast), seen(full));
+    for (int k = 0; k < 2; ++k) EXPECT_EQ(edits[0][k]->Visible(), edits[1][k]->Visible());
+  }
+  EXPECT_GT(counted, 0);
+  // Back in the first order, every row at its place with its height and state.
+  for (int r = 0; r < rows; ++r) EXPECT_EQ(fast.g().RowHeights(r), 18 + r);
+  EXPECT_TRUE(fast.g().GetRowModified(3));
+  EXPECT_FALSE(fast.g().GetRowEnabled(5));
+}
