@@ -178,6 +178,10 @@ public:
   // RowSelectPersistent, else displayed), and back.
   int SelectionFlagIndex(int ARow) const;
   int SelectionApiRow(int AFlagIndex) const;
+  // The row GetRowSelected and SetRowSelected take for a displayed row: its real row with
+  // RowSelectPersistent, else the displayed row itself. Callers holding a displayed row (a key,
+  // a click, a find) convert through it once.
+  int DisplToSelectionRow(int ADisplRow) const;
   TIntList* ModifiedRows() const { return modifiedRows_.get(); }
   TIntList* DisabledRows() const { return disabledRows_.get(); }
   TIntList* MergedColumns() const { return mergedColumns_.get(); }

@@ -101,7 +101,7 @@ void TQvStringGrid::AddImageIdx(int ACol, int ARow, int Index, TCellHAlign HAlig
 
 bool TQvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State) {
   if (HiddenRowCount() > 0 && ACol == 0 && mouseActions_->HotmailRowSelect()) {
-    State = GetRowSelected(ARow);
+    State = GetRowSelected(DisplToSelectionRow(ARow));
     return true;
   }
   TBaseCellGraphic* g = CellGraphicRecord(ACol, ARow);
@@ -122,7 +122,7 @@ bool TQvStringGrid::GetCheckBoxState(int ACol, int ARow, bool& State) {
       return true;
     case ctRowCheckBox:
       if (ACol != 0) return false;
-      State = GetRowSelected(ARow);
+      State = GetRowSelected(DisplToSelectionRow(ARow));
       return true;
     default:
       return false;
@@ -177,7 +177,7 @@ bool TQvStringGrid::SetCheckBoxState(int ACol, int ARow, bool State) {
       return true;
     case ctRowCheckBox:
       if (ACol != 0) return false;
-      SetRowSelected(ARow, State);
+      SetRowSelected(DisplToSelectionRow(ARow), State);
       return true;
     default:
       return false;
@@ -236,7 +236,7 @@ bool TQvStringGrid::ToggleCheckBox(int ACol, int ARow, bool Ask) {
   switch (type) {
     case ctDataCheckBox:
     case ctVirtCheckBox: state = GetCells(ACol, ARow) == trueText; break;
-    case ctRowCheckBox: state = GetRowSelected(ARow); break;
+    case ctRowCheckBox: state = GetRowSelected(DisplToSelectionRow(ARow)); break;
     case ctTriStateCheckBox: state = g->CellCheckBoxState() == cbChecked; break;
     default: state = g->CellBoolean(); break;
   }
@@ -281,8 +281,8 @@ bool TQvStringGrid::ToggleCheckBox(int ACol, int ARow, bool Ask) {
     g->SetCellCheckBoxState(next);
     newState = next == cbChecked;
   } else if (type == ctRowCheckBox) {
-    newState = !GetRowSelected(ARow);
-    SetRowSelected(ARow, newState);
+    newState = !GetRowSelected(DisplToSelectionRow(ARow));
+    SetRowSelected(DisplToSelectionRow(ARow), newState);
   } else {
     newState = GetCells(ACol, ARow) != trueText;
     SetCells(ACol, ARow, newState ? trueText : falseText);

@@ -19,6 +19,10 @@ int TQvStringGrid::SelectionApiRow(int AFlagIndex) const {
   return mouseActions_->RowSelectPersistent() ? AFlagIndex : RealToDisplRow(AFlagIndex);
 }
 
+int TQvStringGrid::DisplToSelectionRow(int ADisplRow) const {
+  return mouseActions_->RowSelectPersistent() && ADisplRow >= 0 ? DisplToRealRow(ADisplRow) : ADisplRow;
+}
+
 bool TQvStringGrid::GetRowSelected(int ARow) {
   const bool persistent = mouseActions_->RowSelectPersistent();
   if ((ARow < 0 || ARow >= RowCount() + HiddenRowCount()) && !persistent)
@@ -89,7 +93,7 @@ bool TQvStringGrid::SyncRowSelection(bool Force) {
   for (int r = TBaseGrid::FixedRows(); r < RowCount(); ++r) {
     const bool inside = r >= top && r <= bottom;
     if (!inside && !Force) continue;
-    SetRowSelected(mouseActions_->RowSelectPersistent() ? DisplToRealRow(r) : r, inside);
+    SetRowSelected(DisplToSelectionRow(r), inside);
     changed = changed || lastRowSelectionChanged_;
   }
   if (HiddenRowCount() > 0) Invalidate();
@@ -105,7 +109,7 @@ void TQvStringGrid::SelectRows(int FirstRow, int Count) {
     return;
   }
   for (int r = FirstRow; r < FirstRow + Count && r < RowCount(); ++r)
-    SetRowSelected(mouseActions_->RowSelectPersistent() ? DisplToRealRow(r) : r, true);
+    SetRowSelected(DisplToSelectionRow(r), true);
 }
 
 void TQvStringGrid::ResetSelection() {

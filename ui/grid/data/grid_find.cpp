@@ -157,7 +157,7 @@ void TGridDataFeatures::FocusMatch(int ACol, int& ARow) {
   if (ARow < 0 || ARow >= g_.RowCount()) return;
   if (g_.MouseActions()->DisjunctRowSelect()) {
     g_.ClearRowSelection();
-    g_.SetRowSelected(ARow, true);
+    g_.SetRowSelected(g_.DisplToSelectionRow(ARow), true);
     g_.SetCurrentRow(ARow);
   } else {
     g_.SetCurrentRow(ARow);

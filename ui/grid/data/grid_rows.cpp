@@ -198,7 +198,10 @@ void TGridDataFeatures::PlaceCurrentAfterRemoval(int KeptRow, int KeptTop, bool 
     return;
   }
   if (KeptRow >= fixed && KeptRow <= lastData) {
-    if (g_.Row() != KeptRow) g_.SetCurrentRow(KeptRow);
+    // The selection may still cover rows that are gone or moved up into it: it becomes the
+    // current row alone.
+    const TGridRect sel = g_.Selection();
+    if (g_.Row() != KeptRow || sel.Top != sel.Bottom) g_.SetCurrentRow(KeptRow);
     if (RestoreTop) SetTopRowInRange(KeptTop);
   } else {
     g_.SetCurrentRow(lastData);
@@ -394,6 +397,7 @@ void TGridDataFeatures::RemoveRowList(const TIntList& List) {
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   UpdateLock lock(g_);
+  const int current = g_.Row(), top = g_.TopRow(), fixed = g_.TBaseGrid::FixedRows();
   // From the bottom up, each run of listed rows at once.
   for (int i = static_cast<int>(rows.size()) - 1; i >= 0;) {
     int first = i;
@@ -403,7 +407,13 @@ void TGridDataFeatures::RemoveRowList(const TIntList& List) {
     CutRows(rows[first], count);
     i = first - 1;
   }
-  if (g_.Row() >= g_.RowCount()) PlaceCurrentAfterRemoval(g_.RowCount() - 1, g_.TopRow(), false, g_.TBaseGrid::FixedRows());
+  // The current row is put back as RemoveRows does (the shrinking grid may have moved it to the
+  // first row): on its row when that stays, else on the last data row, selecting no row.
+  TMouseActions& mouse = *g_.MouseActions();
+  const bool disjunct = mouse.DisjunctRowSelect();
+  mouse.SetDisjunctRowSelect(false);
+  PlaceCurrentAfterRemoval(current, top, false, fixed);
+  mouse.SetDisjunctRowSelect(disjunct);
   g_.UpdateCellControls(false);
 }
 

@@ -269,7 +269,7 @@ void TGridEditCycle::EditAfterAdvance(int ACol, int ARow, const TAdvanceStep& S,
   }
   if (g.MouseActions()->DisjunctRowSelect()) {
     g.ClearRowSelection();
-    g.SetRowSelected(g.Row(), true);
+    g.SetRowSelected(g.DisplToSelectionRow(g.Row()), true);
   }
 }
 

@@ -857,9 +857,9 @@ void TGridEditCycle::DisjunctSelectionByKey(const TKeyPress& K) {
     if (!K.shiftDown && !K.ctrl) g.ClearRowSelection();
     if (K.shiftDown) {
       g.ClearRowSelection();
-      for (int r = sel.Top; r <= sel.Bottom; ++r) g.SetRowSelected(r, true);
+      for (int r = sel.Top; r <= sel.Bottom; ++r) g.SetRowSelected(g.DisplToSelectionRow(r), true);
     } else {
-      g.SetRowSelected(mouse->RowSelectPersistent() ? g.DisplToRealRow(g.Row()) : g.Row(), true);
+      g.SetRowSelected(g.DisplToSelectionRow(g.Row()), true);
     }
     if (g.OnSelectionChanged) g.OnSelectionChanged(&g, sel.Left, sel.Top, sel.Right, sel.Bottom);
   }
@@ -910,7 +910,7 @@ bool TGridEditCycle::DeleteByKey(const TKeyPress& K) {
 void TGridEditCycle::KeysAfterEngine(const TKeyPress& K) {
   TQvStringGrid& g = grid_;
   TMouseActions* mouse = g.MouseActions();
-  const int selRow = mouse->DisjunctRowSelect() && mouse->RowSelectPersistent() ? g.DisplToRealRow(g.Row()) : g.Row();
+  const int selRow = g.DisplToSelectionRow(g.Row());
   if (K.key == VK_SPACE && mouse->DisjunctRowSelect()) g.SetRowSelected(selRow, !g.GetRowSelected(selRow));
   if (K.key == VK_SPACE && mouse->DisjunctColSelect()) g.SetColSelected(g.Col(), !g.GetColSelected(g.Col()));
   if (K.key == VK_TAB && (g.Options() & goTabs) && g.FixedRightCols() > 0 &&

@@ -313,11 +313,12 @@ void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
     }
     if (ma.DisjunctRowSelect()) {
       if ((Shift & ssCtrl) || ma.DisjunctRowSelectNoCtrl()) {
-        grid_.SetRowSelected(row, !grid_.GetRowSelected(row));
+        const int listed = grid_.DisplToSelectionRow(row);
+        grid_.SetRowSelected(listed, !grid_.GetRowSelected(listed));
       } else if (grid_.GetSelectedRowCount() < 2 && grid_.PopupMenu()) {
         // The row the menu is about becomes the one selected row.
         grid_.ClearRowSelection();
-        grid_.SetRowSelected(row, true);
+        grid_.SetRowSelected(grid_.DisplToSelectionRow(row), true);
       }
     }
   }

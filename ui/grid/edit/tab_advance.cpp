@@ -252,7 +252,7 @@ bool TGridEditCycle::TabAdvance(bool Backward) {
   tabGuard_ = {-1, -1};
   if (g.MouseActions()->DisjunctRowSelect()) {
     g.ClearRowSelection();
-    g.SetRowSelected(g.Row(), true);
+    g.SetRowSelected(g.DisplToSelectionRow(g.Row()), true);
   }
   return result;
 }

@@ -117,7 +117,7 @@ void TGridInteraction::PressBegin(TPressContext& P) {
   P.DirectEditAllowed = !form || form->FormStyle() == fsNormal;
   selectionAtPress_ = grid_.Selection();
   if (grid_.MouseActions()->DisjunctRowSelect() && selectionAtPress_.Top >= 0 &&
-      selectionAtPress_.Top < grid_.RowCount() && !grid_.GetRowSelected(selectionAtPress_.Top))
+      selectionAtPress_.Top < grid_.RowCount() && !grid_.GetRowSelected(grid_.DisplToSelectionRow(selectionAtPress_.Top)))
     selectionAtPress_ = TGridRect{-1, -1, -1, -1};
 }
 
@@ -156,7 +156,8 @@ bool TGridInteraction::PressTouchScroll(TPressContext& P) {
   P.Message.Result = 1;
   if (grid_.Options() & goRowSelect) {
     if (pressShift_ == ssCtrl) {
-      grid_.SetRowSelected(P.Row, !grid_.GetRowSelected(P.Row));
+      const int listed = grid_.DisplToSelectionRow(P.Row);
+      grid_.SetRowSelected(listed, !grid_.GetRowSelected(listed));
     } else {
       grid_.ClearRowSelection();
       if (!grid_.MouseActions()->DisjunctRowSelect()) grid_.HideSelection();
@@ -290,7 +291,7 @@ void TGridInteraction::PressFixedButton(TPressContext& P) {
 bool TGridInteraction::PressDisjunctRowDrag(TPressContext& P) {
   TMouseActions& ma = *grid_.MouseActions();
   if (!ma.DisjunctRowSelect() || !ma.DisjunctRowSelectDrag() || pressShift_ == ssCtrl) return false;
-  if (!grid_.GetRowSelected(P.Row) || (P.NodeRow && P.Col == 0)) return false;
+  if (!grid_.GetRowSelected(grid_.DisplToSelectionRow(P.Row)) || (P.NodeRow && P.Col == 0)) return false;
   FireMouseDown(pressShift_);
   bool allow = true;
   if (grid_.OnCanDisjunctRowSelectDrag) grid_.OnCanDisjunctRowSelectDrag(&grid_, P.Row, allow);
@@ -467,8 +468,7 @@ void TGridInteraction::PressDisjunct(TPressContext& P, bool Second) {
       return;
     }
     if (Held(VK_CONTROL) || ma.DisjunctRowSelectNoCtrl()) {
-      const int row = ma.RowSelectPersistent() ? grid_.DisplToRealRow(P.Row) : P.Row;
-      clickedRowSelected_ = grid_.GetRowSelected(row);
+      clickedRowSelected_ = grid_.GetRowSelected(grid_.DisplToSelectionRow(P.Row));
     } else {
       plainDisjunctClick_ = true;
       if (!Held(VK_MENU)) grid_.ClearRowSelection();

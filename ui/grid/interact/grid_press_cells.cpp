@@ -92,7 +92,8 @@ bool TGridInteraction::PressHeaders(TPressContext& P) {
     grid_.HideSelection();
     grid_.SetSelection(TGridRect{fixedCols, fixedRows, grid_.ColCount() - 1, grid_.RowCount() - 1});
     if (ma.DisjunctRowSelect())
-      for (int r = fixedRows; r <= grid_.RowCount() - grid_.FixedFooters() - 1; ++r) grid_.SetRowSelected(r, true);
+      for (int r = fixedRows; r <= grid_.RowCount() - grid_.FixedFooters() - 1; ++r)
+        grid_.SetRowSelected(grid_.DisplToSelectionRow(r), true);
     selectionHidden_ = false;
     DoExit();
     if (grid_.ActiveCellShow) grid_.Invalidate();
@@ -130,7 +131,8 @@ void TGridInteraction::PressRowHeader(TPressContext& P) {
   TMouseActions& ma = *grid_.MouseActions();
   const bool ctrl = Held(VK_CONTROL);
   if (ma.DisjunctRowSelect() && ctrl) {
-    grid_.SetRowSelected(P.Row, !grid_.GetRowSelected(P.Row));
+    const int listed = grid_.DisplToSelectionRow(P.Row);
+    grid_.SetRowSelected(listed, !grid_.GetRowSelected(listed));
   } else {
     if (ma.DisjunctRowSelect()) grid_.ClearRowSelection();
     grid_.HideSelection();
@@ -198,10 +200,10 @@ void TGridInteraction::CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail)
   if (grid_.ShowModified()->Enabled()) grid_.SetRowModified(grid_.DisplToRealRow(P.Row), true);
   if (Hotmail) {
     grid_.SetSelection(TGridRect{grid_.FixedCols(), P.Row, grid_.ColCount() - 1, P.Row});
-    const int real = grid_.DisplToRealRow(P.Row);
-    grid_.SetRowSelected(real, !grid_.GetRowSelected(real));
+    const int listed = grid_.DisplToSelectionRow(P.Row);
+    grid_.SetRowSelected(listed, !grid_.GetRowSelected(listed));
     grid_.RepaintCell(0, P.Row);
-    if (P.Row == grid_.Row() && !grid_.GetRowSelected(real) && !Held(VK_CONTROL)) grid_.HideSelection();
+    if (P.Row == grid_.Row() && !grid_.GetRowSelected(listed) && !Held(VK_CONTROL)) grid_.HideSelection();
     selectionHidden_ = false;
   }
   bool state = false;
@@ -213,7 +215,7 @@ void TGridInteraction::CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail)
   if (pressedCell_.X >= 0) grid_.RepaintCell(P.Col, P.Row);
   if (P.Row < grid_.FixedRows() && grid_.MouseActions()->CheckAllCheck() && Hit) {
     if (grid_.MouseActions()->HotmailRowSelect()) {
-      for (int r = grid_.FixedRows(); r < grid_.RowCount(); ++r) grid_.SetRowSelected(r, state);
+      for (int r = grid_.FixedRows(); r < grid_.RowCount(); ++r) grid_.SetRowSelected(grid_.DisplToSelectionRow(r), state);
     } else {
       // Rows a filter suppressed (height 0) keep their check boxes.
       for (int r = grid_.FixedRows(); r < grid_.RowCount(); ++r)

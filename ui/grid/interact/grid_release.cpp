@@ -258,7 +258,8 @@ void TGridInteraction::ReleaseClicks(TReleaseContext& R) {
     const bool ctrl = Held(VK_CONTROL);
     if (!ctrl) grid_.ClearRowSelection();
     if (ctrl || ma.DisjunctRowSelectNoCtrl()) {
-      grid_.SetRowSelected(R.Row, !grid_.GetRowSelected(R.Row));
+      const int listed = grid_.DisplToSelectionRow(R.Row);
+      grid_.SetRowSelected(listed, !grid_.GetRowSelected(listed));
       if (grid_.OnMouseUp) grid_.OnMouseUp(&grid_, mbLeft, ssCtrl, R.X, R.Y);
       R.Stop = true;
       return;
@@ -295,7 +296,7 @@ void TGridInteraction::ReleaseDisjunct(TReleaseContext& R) {
     if (ma.RowSelect()) lastNotifiedSelection_ = TGridRect{-1, -1, -1, -1};
     if (R.Row >= grid_.FixedRows() && R.Row <= grid_.RowCount() - grid_.FixedFooters() - 1) {
       if (clickedRowSelected_) {
-        grid_.SetRowSelected(ma.RowSelectPersistent() ? grid_.DisplToRealRow(R.Row) : R.Row, false);
+        grid_.SetRowSelected(grid_.DisplToSelectionRow(R.Row), false);
         R.RowDeselected = true;
       }
       if (ma.HotmailRowSelect()) grid_.RepaintCell(0, 0);
@@ -317,9 +318,7 @@ void TGridInteraction::ReleaseGroup(TReleaseContext& R) {
   if (span <= 0) return;
   const int last = std::min(grid_.RowCount() - 1, R.Row + span - 1);
   if (grid_.MouseActions()->DisjunctRowSelect()) {
-    // The selection takes real rows when it is kept by real row, as every other caller does.
-    const bool persistent = grid_.MouseActions()->RowSelectPersistent();
-    for (int r = R.Row + 1; r <= last; ++r) grid_.SetRowSelected(persistent ? grid_.DisplToRealRow(r) : r, true);
+    for (int r = R.Row + 1; r <= last; ++r) grid_.SetRowSelected(grid_.DisplToSelectionRow(r), true);
   } else {
     grid_.SetSelection(TGridRect{grid_.FixedCols(), R.Row, grid_.ColCount() - 1, last});
   }

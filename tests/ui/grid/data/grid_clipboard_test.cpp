@@ -3,6 +3,7 @@
 // and the clipboard keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -415,4 +416,44 @@ TEST(GridClipboard, KeysCopyAndPasteThroughTheDataFeatures) {
   SendKey(&grid.g(), 'V', ssCtrl);
   EXPECT_EQ(grid.Row(5, 1, 2), (std::vector<std::string>{"2,2", "3,2"}));
   RegisterGridEditing(nullptr);
+}
+
+// A cut that removes rows leaves no selection over rows that were never selected: the current row
+// stays where the removal leaves it (the last data row when it went), it alone is selected, and a
+// later paste goes there.
+TEST(GridClipboard, ACutThatRemovesRowsLeavesTheCurrentRowAloneSelected) {
+  const struct {
+    const char* what;
+    bool disjunct;
+    int first;  // rows first..first+2 are cut
+    int row;    // the current row after the cut
+  } cases[] = {
+      {"a block of rows in the middle", false, 3, 5},
+      {"disjunct rows at the end", true, 7, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClipGrid grid(10, 5);
+    TQvStringGrid& g = grid.g();
+    g.SetOptions(g.Options() | goRowSelect);
+    g.Navigation()->SetClipboardCutAction(caRemove);
+    g.MouseActions()->SetDisjunctRowSelect(c.disjunct);
+    if (c.disjunct) {
+      g.MoveColRow(1, c.first, true, true);
+      for (int r = c.first; r <= c.first + 2; ++r) g.SetRowSelected(r, true);
+    } else {
+      grid.Select(1, c.first, 4, c.first + 2);
+    }
+    grid.data().CutSelectionToClipboard();
+    ASSERT_EQ(g.RowCount(), 7);
+    EXPECT_EQ(g.Row(), c.row);
+    const TGridRect sel = g.Selection();
+    EXPECT_EQ(sel.Top, c.row);
+    EXPECT_EQ(sel.Bottom, c.row);
+    EXPECT_EQ(g.GetSelectedRowCount(), c.disjunct ? 0 : 1);
+    grid.data().PasteFromClipboard();
+    EXPECT_EQ(g.GetPlainCell(1, c.row), "r" + std::to_string(c.first));
+    // The rows above the cut keep their texts.
+    for (int r = 1; r < std::min(c.first, c.row); ++r) EXPECT_EQ(g.GetPlainCell(1, r), "r" + std::to_string(r));
+  }
 }
