@@ -57,6 +57,7 @@ struct RowModel {
   int level = 0;        // the filter level that hides it; 0: none
   int span = 0;         // a node row's span; 0: no node
   bool contracted = false;
+  int nodeLevel = 0;    // the level the node column's cell keeps; travels with the row
   // Cells that hold another text than their row's and column's names (a pasted row), by column tag.
   std::map<std::string, std::string> texts;
   bool Shown() const { return !hidden && level == 0; }
@@ -73,7 +74,6 @@ struct Model {
   std::vector<ColModel> cols;  // real columns; column 0 is fixed
   int levels = 0;
   int nextTag = 0;
-  int nodes = 0;
   bool disjunct = false, persistent = false;
   // The tag of the row the current cell should stand on after the step; empty: not checked.
   std::string current;
@@ -117,17 +117,57 @@ struct Model {
   int BlockEnd(int Node) const {
     return std::min(Node + rows[static_cast<std::size_t>(Node)].span, static_cast<int>(rows.size()));
   }
-  // The node whose row or block holds the real row; -1 outside every node.
-  int NodeHolding(int Real) const {
-    for (int n = 1; n < static_cast<int>(rows.size()); ++n)
-      if (rows[static_cast<std::size_t>(n)].span > 0 && n <= Real && Real < BlockEnd(n)) return n;
+  int Nodes() const {
+    int n = 0;
+    for (const RowModel& r : rows) n += r.span > 0 ? 1 : 0;
+    return n;
+  }
+  // The grid's parent node of a row, in real rows: a node row whose level lies below the row's
+  // (65535 for a plain row, its own for a node row), shown, nearest above, whose span reaches the
+  // row; a node row nothing encloses is its own parent; -1 for a plain row outside.
+  int ParentNode(int Real) const {
+    int result = -1, level = 65535;
+    if (rows[static_cast<std::size_t>(Real)].span > 0) {
+      result = Real;
+      level = rows[static_cast<std::size_t>(Real)].nodeLevel;
+    }
+    for (int i = Real; i >= 1; --i) {
+      const RowModel& r = rows[static_cast<std::size_t>(i)];
+      if (!r.Shown() || r.span == 0 || r.nodeLevel >= level) continue;
+      if (Real < i + r.span) return i;
+    }
+    return result;
+  }
+  // The nodes other than the row's own whose block holds the row.
+  std::vector<int> Enclosing(int Real) const {
+    std::vector<int> nodes;
+    for (int n = 1; n < Real; ++n)
+      if (rows[static_cast<std::size_t>(n)].span > 0 && Real < BlockEnd(n)) nodes.push_back(n);
+    return nodes;
+  }
+  // The innermost shown node whose row or block holds the real row; -1 outside every node.
+  int InnermostShownNode(int Real) const {
+    for (int n = std::min(Real, static_cast<int>(rows.size()) - 1); n >= 1; --n)
+      if (rows[static_cast<std::size_t>(n)].span > 0 && rows[static_cast<std::size_t>(n)].Shown() && Real < BlockEnd(n))
+        return n;
     return -1;
   }
-  // Whether a row put at real place P (before the row there) stays outside every node.
-  bool OutsideNodes(int P) const {
-    for (int n = 1; n < static_cast<int>(rows.size()); ++n)
-      if (rows[static_cast<std::size_t>(n)].span > 0 && n < P && P < BlockEnd(n)) return false;
+  // Whether a new node's block [At, At + Span) lies outside, inside or around every other.
+  bool Nests(int At, int Span) const {
+    for (int n = 1; n < static_cast<int>(rows.size()); ++n) {
+      if (rows[static_cast<std::size_t>(n)].span == 0) continue;
+      const int e = BlockEnd(n);
+      const bool apart = At + Span <= n || e <= At;
+      const bool inside = n < At && At + Span <= e;
+      const bool around = At < n && e <= At + Span;
+      if (!apart && !inside && !around) return false;
+    }
     return true;
+  }
+  int DisplayedOf(int Real) const {
+    int d = 0;
+    for (int i = 0; i < Real; ++i) d += rows[static_cast<std::size_t>(i)].Shown() ? 1 : 0;
+    return d;
   }
   int AnyHidden() const {
     int n = 0;
@@ -212,7 +252,8 @@ void CheckSelection(TQvStringGrid& G, Model& M) {
 }
 
 void CheckNodes(TQvStringGrid& G, const Model& M) {
-  if (M.nodes == 0) return;
+  Check(G.HasNodes() == (M.Nodes() > 0));
+  if (M.Nodes() == 0) return;
   int d = 0;
   for (const RowModel& row : M.rows) {
     if (!row.Shown()) continue;
@@ -220,12 +261,29 @@ void CheckNodes(TQvStringGrid& G, const Model& M) {
     if (row.span > 0) {
       Check(G.GetNodeSpan(d) == row.span);
       Check(G.IsNodeContracted(d) == row.contracted);
+      Check(GridDataFeatures(G)->GetNodeLevel(d) == row.nodeLevel);
     }
     ++d;
   }
 }
 
+// With GRID_MODEL_TRACE set: the model's rows and the grid's shown rows, for reading a finding.
+void Dump(TQvStringGrid& G, const Model& M) {
+  if (!std::getenv("GRID_MODEL_TRACE")) return;
+  std::fprintf(stderr, "model:");
+  for (const RowModel& r : M.rows)
+    std::fprintf(stderr, " %s%s%s%s/%d/%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
+                 r.contracted ? "c" : "", r.span, r.nodeLevel);
+  std::fprintf(stderr, "\ngrid: ");
+  TGridDataFeatures& f = *GridDataFeatures(G);
+  for (int d = 0; d < G.RowCount(); ++d)
+    std::fprintf(stderr, " %d:%s%s/%d/%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
+                 f.GetNodeSpan(d), f.GetNodeLevel(d));
+  std::fprintf(stderr, " (rows with hidden %d)\n", G.GetRowCountWithHidden());
+}
+
 void CheckGrid(TQvStringGrid& G, Model& M) {
+  Dump(G, M);
   Check(G.RowCount() == M.Shown());
   Check(G.GetRowCountWithHidden() == static_cast<int>(M.rows.size()));
   Check(G.ColCount() == M.ShownCols());
@@ -283,6 +341,29 @@ bool SortModel(Model& M, int RealCol, bool Descending) {
   return true;
 }
 
+// A header click with nodes: the shown rows of each shown, expanded node of the deepest level
+// (among the shown node rows) are sorted among the places they stand on.
+void SortWithinNodesModel(Model& M, int RealCol, bool Descending) {
+  int deepest = -1;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].Shown() && M.rows[r].span > 0) deepest = std::max(deepest, M.rows[r].nodeLevel);
+  for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
+    const RowModel& node = M.rows[static_cast<std::size_t>(n)];
+    if (!node.Shown() || node.span == 0 || node.nodeLevel != deepest || node.contracted) continue;
+    std::vector<int> places;
+    std::vector<std::pair<std::string, RowModel>> children;
+    for (int r = n + 1; r < M.BlockEnd(n); ++r)
+      if (M.rows[static_cast<std::size_t>(r)].Shown()) {
+        places.push_back(r);
+        children.emplace_back(M.Cell(RealCol, r), M.rows[static_cast<std::size_t>(r)]);
+      }
+    std::stable_sort(children.begin(), children.end(), [&](const auto& A, const auto& B) {
+      return Descending ? A.first > B.first : A.first < B.first;
+    });
+    for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = children[i].second;
+  }
+}
+
 // Whether the shown data rows hold different texts in the column.
 bool SortsUniquely(const Model& M, int RealCol) {
   Model copy = M;
@@ -336,16 +417,67 @@ void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
   M.rows.insert(M.rows.begin() + At, row);
 }
 
-// Rows hidden while a node is contracted: the shown rows of its block fold into it.
+void ExpandModel(Model& M, int Node) {
+  for (int r = Node + 1; r < M.BlockEnd(Node); ++r) M.rows[static_cast<std::size_t>(r)].hidden = false;
+  M.rows[static_cast<std::size_t>(Node)].contracted = false;
+}
+
+// Rows hidden while a node is contracted: the shown rows of its block fold into it. A contracted
+// node inside whose block reaches past it opens first; every node inside is marked expanded, its
+// rows folded with the block's.
 void ContractModel(Model& M, int Node) {
-  for (int r = Node + 1; r < M.BlockEnd(Node); ++r)
+  const int end = M.BlockEnd(Node);
+  for (int k = Node + 1; k < end; ++k) {
+    const RowModel& inner = M.rows[static_cast<std::size_t>(k)];
+    if (inner.span > 0 && inner.Shown() && inner.contracted && M.BlockEnd(k) > end) ExpandModel(M, k);
+  }
+  for (int k = Node + 1; k < end; ++k) M.rows[static_cast<std::size_t>(k)].contracted = false;
+  for (int r = Node + 1; r < end; ++r)
     if (M.rows[static_cast<std::size_t>(r)].Shown()) M.rows[static_cast<std::size_t>(r)].hidden = true;
   M.rows[static_cast<std::size_t>(Node)].contracted = true;
 }
 
-void ExpandModel(Model& M, int Node) {
-  for (int r = Node + 1; r < M.BlockEnd(Node); ++r) M.rows[static_cast<std::size_t>(r)].hidden = false;
-  M.rows[static_cast<std::size_t>(Node)].contracted = false;
+// A node made over real rows [At, At + Span) (all shown): their node levels rise.
+void AddNodeModel(Model& M, int At, int Span) {
+  M.rows[static_cast<std::size_t>(At)].span = Span;
+  M.rows[static_cast<std::size_t>(At)].contracted = false;
+  for (int r = At; r < At + Span && r < static_cast<int>(M.rows.size()); ++r) M.rows[static_cast<std::size_t>(r)].nodeLevel += 1;
+}
+
+// The Insert key's row inside a node, at the row of real P: the node (P itself when it is a node
+// row) and every node around it grow by one and open; the row goes in after P's displayed row with
+// the node's level. Gives the new row's real place.
+int InsertInNodeModel(Model& M, int P) {
+  const int parent = M.rows[static_cast<std::size_t>(P)].span > 0 ? P : M.ParentNode(P);
+  std::vector<int> grow = M.Enclosing(parent);
+  grow.push_back(parent);
+  for (int n : grow) {
+    M.rows[static_cast<std::size_t>(n)].span += 1;
+    if (M.rows[static_cast<std::size_t>(n)].contracted) ExpandModel(M, n);
+  }
+  const int level = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+  const int at = M.RealOfDisplayed(M.DisplayedOf(P) + 1);
+  RowModel row;
+  row.tag = M.NewTag();
+  row.nodeLevel = level;
+  M.rows.insert(M.rows.begin() + at, row);
+  return at;
+}
+
+// The Delete key's row inside a node: a node row's node goes first (its rows back, their levels
+// down), then every node around the row shrinks by one (a span of 1 stays).
+void DeleteInNodeModel(Model& M, int At) {
+  RowModel& row = M.rows[static_cast<std::size_t>(At)];
+  if (row.span > 0) {
+    if (row.contracted) ExpandModel(M, At);
+    for (int r = At; r < M.BlockEnd(At); ++r)
+      M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+    row.span = 0;
+    row.contracted = false;
+  }
+  for (int n : M.Enclosing(At))
+    if (M.rows[static_cast<std::size_t>(n)].span > 1) M.rows[static_cast<std::size_t>(n)].span -= 1;
+  M.rows.erase(M.rows.begin() + At);
 }
 
 // The top filter level off: its rows come back, those inside a node contracted meanwhile stay
@@ -427,9 +559,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       LevelOffModel(M);
       break;
     }
-    case 4: {  // sort by the API
+    case 4: {  // sort by the API (node rows take their marks along; nothing folded then)
       M.current.clear();
-      if (M.nodes > 0) break;
+      if (M.Nodes() > 0 && M.AnyHidden() > 0) break;
       const int col = M.RealOfDisplayedCol(1 + In.Next(std::max(1, g.ColCount() - 1)));
       if (col >= static_cast<int>(M.cols.size())) break;
       const bool descending = In.Next(2) == 1;
@@ -442,7 +574,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 5: {  // sort by a header click (with the index sort at random)
       M.current.clear();
-      if (M.levels > 0 || M.nodes > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
+      if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
       const int displ = 1 + In.Next(g.ColCount() - 1);
       const int col = M.RealOfDisplayedCol(displ);
       if (!SortsUniquely(M, col)) break;
@@ -462,14 +594,18 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const bool descending = same && (index ? g.SortIndexes()->IsAscending(0) : ss.Direction() == sdAscending);
       S.ClickHeader(displ);
       Check(index || ss.Column() == col);
-      SortModel(M, col, descending);
+      if (M.Nodes() > 0)
+        SortWithinNodesModel(M, col, descending);
+      else
+        SortModel(M, col, descending);
       break;
     }
     case 6: {  // insert rows by the API
       M.current.clear();
       if (M.levels > 0 || d > shown) break;
+      // Inside a node's block too: the core insertion leaves every span as it is, so the block
+      // counts the new rows and its last rows step out of it.
       const int at = M.RealOfDisplayed(d);
-      if (!M.OutsideNodes(at)) break;
       f.InsertRows(d, n, true);
       for (int k = 0; k < n; ++k) NewRowAt(g, M, at + k, d + k);
       break;
@@ -479,9 +615,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.levels > 0 || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
-      bool outside = true;
-      for (int r : reals) outside = outside && M.NodeHolding(r) < 0;
-      if (!outside) break;
+      // Rows inside a node's block too (the spans stay); node rows not.
+      bool plain = true;
+      for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
+      if (!plain) break;
       f.RemoveRows(d, n);
       for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       break;
@@ -496,10 +633,18 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // The new row comes before the displayed row at its place, after any hidden rows before it.
       const int displAt = d + (g.Navigation()->InsertPosition() == pInsertAfter ? 1 : 0);
       const int at = M.RealOfDisplayed(displAt);
-      // Rows inside a node or on its row go into the node (not modelled).
-      if (M.NodeHolding(M.RealOfDisplayed(d)) >= 0 || !M.OutsideNodes(at) ||
-          (at < static_cast<int>(M.rows.size()) && M.rows[static_cast<std::size_t>(at)].span > 0))
+      if (M.Nodes() > 0 && displAt < shown && M.ParentNode(at) >= 0) {
+        // A row the grid counts inside a node goes in after it, into the node.
+        SendKey(&g, VK_INSERT);
+        const int added = InsertInNodeModel(M, at);
+        const int displAdded = M.DisplayedOf(added);
+        for (std::size_t c = 0; c < M.cols.size(); ++c)
+          g.SetCells(static_cast<int>(c), displAdded, M.Cell(static_cast<int>(c), added));
+        // The current cell goes to the row at the displayed place the insertion was asked for.
+        const int now = M.RealOfDisplayed(displAt);
+        M.current = M.rows[static_cast<std::size_t>(now)].disabled ? std::string() : M.rows[static_cast<std::size_t>(now)].tag;
         break;
+      }
       SendKey(&g, VK_INSERT);
       NewRowAt(g, M, at, displAt);
       // The current cell goes to the new row.
@@ -514,9 +659,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.current = CurrentTag(g, M);
       if (g.Row() != d) break;
       const int at = M.RealOfDisplayed(d);
-      if (M.NodeHolding(at) >= 0) break;
+      const bool inNode = M.Nodes() > 0 && M.ParentNode(at) >= 0;
       SendKey(&g, VK_DELETE);
-      M.rows.erase(M.rows.begin() + at);
+      if (inNode)
+        DeleteInNodeModel(M, at);
+      else
+        M.rows.erase(M.rows.begin() + at);
       // The current cell stays at its place, on the last row when the deleted row was the last;
       // a disabled row there refuses it (where it goes then is not checked).
       const int stays = M.RealOfDisplayed(std::min(d, M.Shown() - 1));
@@ -537,8 +685,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.rows[static_cast<std::size_t>(real)].disabled = off;
       break;
     }
-    case 12: {  // move a displayed row
-      if (M.levels > 0 || M.nodes > 0) break;
+    case 12: {  // move a displayed row (a node row takes its mark along; nothing folded then)
+      if (M.levels > 0 || (M.Nodes() > 0 && M.AnyHidden() > 0)) break;
       const int to = 1 + In.Next(std::max(1, shown - 1));
       if (to >= shown || d >= shown) break;
       const int from = M.RealOfDisplayed(d), target = M.RealOfDisplayed(to);
@@ -585,7 +733,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 16: {  // exchange two displayed rows as a sort does
       M.current.clear();
-      if (M.levels > 0 || M.nodes > 0) break;
+      if (M.levels > 0 || (M.Nodes() > 0 && M.AnyHidden() > 0)) break;
       const int other = 1 + In.Next(std::max(1, shown - 1));
       if (other >= shown || d >= shown || other == d) break;
       f.SwapRows(d, other);
@@ -610,20 +758,17 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 18: {  // a node over shown rows that lie outside every other node
       M.current.clear();
       const int span = 2 + In.Next(3);
-      if (M.nodes >= 3 || M.levels > 0 || M.AnyHidden() > 0 || real + span > static_cast<int>(M.rows.size())) break;
-      bool free = true;
-      for (int r = real; r < real + span; ++r) free = free && M.NodeHolding(r) < 0;
-      if (!free) break;
+      if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || real + span > static_cast<int>(M.rows.size())) break;
+      // Nested in another node's block or around it, never half over it.
+      if (!M.Nests(real, span)) break;
       f.AddNode(real, span);
-      M.rows[static_cast<std::size_t>(real)].span = span;
-      M.rows[static_cast<std::size_t>(real)].contracted = false;
-      ++M.nodes;
+      AddNodeModel(M, real, span);
       break;
     }
     case 19: {  // contract or expand a shown node
       M.current.clear();
-      if (M.nodes == 0) break;
-      int node = M.NodeHolding(real);
+      if (M.Nodes() == 0) break;
+      const int node = M.InnermostShownNode(real);
       if (node < 0 || !M.rows[static_cast<std::size_t>(node)].Shown()) break;
       if (M.rows[static_cast<std::size_t>(node)].contracted) {
         f.ExpandNode(node);
@@ -664,7 +809,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 22: {  // cut a run of shown rows and paste them at another place
       M.current.clear();
-      if (M.levels > 0 || M.nodes > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
+      if (M.levels > 0 || M.Nodes() > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
       const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
