@@ -75,6 +75,9 @@ struct Model {
   int levels = 0;
   int nextTag = 0;
   bool disjunct = false, persistent = false;
+  // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
+  int grouped = -1;
+  ColModel groupedCol;
   // The tag of the row the current cell should stand on after the step; empty: not checked.
   std::string current;
 
@@ -137,13 +140,6 @@ struct Model {
       if (Real < i + r.span) return i;
     }
     return result;
-  }
-  // The nodes other than the row's own whose block holds the row.
-  std::vector<int> Enclosing(int Real) const {
-    std::vector<int> nodes;
-    for (int n = 1; n < Real; ++n)
-      if (rows[static_cast<std::size_t>(n)].span > 0 && Real < BlockEnd(n)) nodes.push_back(n);
-    return nodes;
   }
   // The innermost shown node whose row or block holds the real row; -1 outside every node.
   int InnermostShownNode(int Real) const {
@@ -279,7 +275,12 @@ void Dump(TQvStringGrid& G, const Model& M) {
   for (int d = 0; d < G.RowCount(); ++d)
     std::fprintf(stderr, " %d:%s%s/%d/%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
                  f.GetNodeSpan(d), f.GetNodeLevel(d));
-  std::fprintf(stderr, " (rows with hidden %d)\n", G.GetRowCountWithHidden());
+  std::fprintf(stderr, " (rows with hidden %d)\nselected:", G.GetRowCountWithHidden());
+  for (std::size_t r = 0; r < M.rows.size(); ++r) {
+    const std::vector<bool>& flags = G.RowSelectedFlags();
+    std::fprintf(stderr, " %d%d", M.rows[r].selected ? 1 : 0, r < flags.size() && flags[r] ? 1 : 0);
+  }
+  std::fprintf(stderr, " current %d\n", G.Row());
 }
 
 void CheckGrid(TQvStringGrid& G, Model& M) {
@@ -294,7 +295,12 @@ void CheckGrid(TQvStringGrid& G, Model& M) {
     const int real = static_cast<int>(r);
     if (row.Shown()) {
       Check(G.DisplToRealRow(d) == real);
-      for (std::size_t c = 0; c < M.cols.size(); ++c) Check(G.Cells(static_cast<int>(c), d) == M.Cell(static_cast<int>(c), real));
+      for (std::size_t c = 0; c < M.cols.size(); ++c) {
+        if (std::getenv("GRID_MODEL_TRACE") && G.Cells(static_cast<int>(c), d) != M.Cell(static_cast<int>(c), real))
+          std::fprintf(stderr, "cell %zu,%d holds %s, the model's %s\n", c, d, G.Cells(static_cast<int>(c), d).c_str(),
+                       M.Cell(static_cast<int>(c), real).c_str());
+        Check(G.Cells(static_cast<int>(c), d) == M.Cell(static_cast<int>(c), real));
+      }
       ++d;
     } else {
       for (std::size_t c = 0; c < M.cols.size(); ++c)
@@ -444,16 +450,35 @@ void AddNodeModel(Model& M, int At, int Span) {
   for (int r = At; r < At + Span && r < static_cast<int>(M.rows.size()); ++r) M.rows[static_cast<std::size_t>(r)].nodeLevel += 1;
 }
 
+// The shown row above a real row.
+int ShownAbove(const Model& M, int Real) {
+  int r = Real - 1;
+  while (r > 0 && !M.rows[static_cast<std::size_t>(r)].Shown()) --r;
+  return r;
+}
+
+void GrowModel(Model& M, int Node, int By) {
+  RowModel& node = M.rows[static_cast<std::size_t>(Node)];
+  if (By < 0 && node.span <= 1) return;
+  node.span += By;
+  if (node.contracted) ExpandModel(M, Node);
+}
+
 // The Insert key's row inside a node, at the row of real P: the node (P itself when it is a node
-// row) and every node around it grow by one and open; the row goes in after P's displayed row with
-// the node's level. Gives the new row's real place.
+// row) grows by one and opens, and so does each node around it found by level: going up from the
+// node, the parent node of the shown row above, passing those of no lower level. The row goes in
+// after P's displayed row with the node's level. Gives the new row's real place.
 int InsertInNodeModel(Model& M, int P) {
   const int parent = M.rows[static_cast<std::size_t>(P)].span > 0 ? P : M.ParentNode(P);
-  std::vector<int> grow = M.Enclosing(parent);
-  grow.push_back(parent);
-  for (int n : grow) {
-    M.rows[static_cast<std::size_t>(n)].span += 1;
-    if (M.rows[static_cast<std::size_t>(n)].contracted) ExpandModel(M, n);
+  GrowModel(M, parent, 1);
+  int current = parent, currentLevel = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+  while (currentLevel > 1 && current > 1) {
+    const int up = M.ParentNode(ShownAbove(M, current));
+    if (up < 0) break;
+    current = up;
+    if (M.rows[static_cast<std::size_t>(up)].nodeLevel >= currentLevel) continue;
+    GrowModel(M, up, 1);
+    currentLevel = M.rows[static_cast<std::size_t>(up)].nodeLevel;
   }
   const int level = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
   const int at = M.RealOfDisplayed(M.DisplayedOf(P) + 1);
@@ -465,7 +490,8 @@ int InsertInNodeModel(Model& M, int P) {
 }
 
 // The Delete key's row inside a node: a node row's node goes first (its rows back, their levels
-// down), then every node around the row shrinks by one (a span of 1 stays).
+// down), then the row's parent node shrinks by one (a span of 1 stays), and so does each node
+// around it of a lower level, from parent to parent.
 void DeleteInNodeModel(Model& M, int At) {
   RowModel& row = M.rows[static_cast<std::size_t>(At)];
   if (row.span > 0) {
@@ -475,8 +501,16 @@ void DeleteInNodeModel(Model& M, int At) {
     row.span = 0;
     row.contracted = false;
   }
-  for (int n : M.Enclosing(At))
-    if (M.rows[static_cast<std::size_t>(n)].span > 1) M.rows[static_cast<std::size_t>(n)].span -= 1;
+  int parent = M.ParentNode(At);
+  if (parent >= 0 && parent != At) {
+    const int depth = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+    GrowModel(M, parent, -1);
+    while (M.rows[static_cast<std::size_t>(parent)].nodeLevel > 1 && parent > 1) {
+      parent = M.ParentNode(parent);
+      if (parent < 0 || M.rows[static_cast<std::size_t>(parent)].nodeLevel >= depth) break;
+      GrowModel(M, parent, -1);
+    }
+  }
   M.rows.erase(M.rows.begin() + At);
 }
 
@@ -498,6 +532,96 @@ void LevelOffModel(Model& M) {
 }
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
+
+// A data row's cells in every column but one, which tell the rows apart (a group header holds
+// only its value).
+std::string RowKey(const Model& M, int RealRow, int SkipCol) {
+  std::string key;
+  for (std::size_t c = 0; c < M.cols.size(); ++c)
+    if (static_cast<int>(c) != SkipCol) key += M.Cell(static_cast<int>(c), RealRow) + "|";
+  return key;
+}
+
+std::string GridRowKey(TQvStringGrid& G, int DisplRow) {
+  std::string key;
+  for (int c = 0; c < G.ColCount(); ++c) key += G.Cells(c, DisplRow) + "|";
+  return key;
+}
+
+// Grouping by real column Col (nothing hidden): the grid sorts the rows by the column (in the sort
+// direction; rows of one value in the order the grid chose, taken over from it), puts a header
+// row before each run of one value with the value in the header column, makes it a node over
+// the run and takes the column out.
+void GroupModel(TQvStringGrid& G, Model& M, int Col) {
+  std::map<std::string, int> byKey;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) byKey[RowKey(M, static_cast<int>(r), Col)] = static_cast<int>(r);
+  const std::string tag = M.cols[static_cast<std::size_t>(Col)].tag;
+  const int headerCol = Col == 1 ? 2 : 1;
+  const std::string headerTag = M.cols[static_cast<std::size_t>(headerCol)].tag;
+  std::vector<RowModel> data;
+  for (int d = 1; d < G.RowCount(); ++d) {
+    const auto it = byKey.find(GridRowKey(G, d));
+    if (it == byKey.end()) continue;
+    data.push_back(M.rows[static_cast<std::size_t>(it->second)]);
+    byKey.erase(it);
+  }
+  Check(byKey.empty());
+  const bool descending = G.SortSettings()->Direction() == sdDescending;
+  for (std::size_t i = 1; i < data.size(); ++i) {
+    const std::string& a = data[i - 1].texts[tag];
+    const std::string& b = data[i].texts[tag];
+    Check(descending ? !(a < b) : !(b < a));
+  }
+  M.rows.resize(1);
+  for (std::size_t i = 0; i < data.size();) {
+    const std::string value = data[i].texts[tag];
+    std::size_t end = i;
+    while (end < data.size() && data[end].texts[tag] == value) ++end;
+    RowModel header;
+    header.tag = M.NewTag();
+    for (const ColModel& c : M.cols) header.texts[c.tag] = "";
+    header.texts[headerTag] = value;
+    header.span = static_cast<int>(end - i) + 1;
+    header.nodeLevel = 1;
+    M.rows.push_back(header);
+    for (; i < end; ++i) {
+      data[i].nodeLevel += 1;
+      M.rows.push_back(data[i]);
+    }
+  }
+  M.groupedCol = M.cols[static_cast<std::size_t>(Col)];
+  M.cols.erase(M.cols.begin() + Col);
+  M.grouped = Col;
+}
+
+// Ungrouping: every node opens (every hidden row comes back), the column returns at its place,
+// and walking down, each node row gives its header text to the rows after it, loses its node and
+// goes; rows above the first node row get an empty text.
+void UnGroupModel(Model& M) {
+  for (RowModel& r : M.rows) {
+    r.hidden = false;
+    r.contracted = false;
+  }
+  const int col = std::min(M.grouped, static_cast<int>(M.cols.size()));
+  M.cols.insert(M.cols.begin() + col, M.groupedCol);
+  const std::string tag = M.groupedCol.tag;
+  int headerCol = col == 1 ? 2 : 1;
+  if (headerCol >= static_cast<int>(M.cols.size())) headerCol = 0;
+  std::string value;
+  for (int b = 1; b < static_cast<int>(M.rows.size());) {
+    RowModel& row = M.rows[static_cast<std::size_t>(b)];
+    if (row.span == 0) {
+      row.texts[tag] = value;
+      ++b;
+      continue;
+    }
+    value = M.Cell(headerCol, b);
+    for (int r = b; r < M.BlockEnd(b); ++r)
+      M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+    M.rows.erase(M.rows.begin() + b);
+  }
+  M.grouped = -1;
+}
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -711,6 +835,20 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int from = 1 + In.Next(g.ColCount() - 1), to = 1 + In.Next(g.ColCount() - 1);
       if (from == to) break;
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
+      if (M.grouped >= 0 && to == 1) {
+        // In a grouped grid the group headers' texts stay in the first scrollable column: the
+        // column moved there takes them over. Only shown headers do (not modelled otherwise).
+        bool headersShown = true;
+        for (const RowModel& r : M.rows) headersShown = headersShown && (r.span == 0 || r.Shown());
+        if (!headersShown) break;
+        const std::string& fromTag = M.cols[static_cast<std::size_t>(realFrom)].tag;
+        const std::string& toTag = M.cols[static_cast<std::size_t>(realTo)].tag;
+        for (std::size_t r = 1; r < M.rows.size(); ++r) {
+          if (M.rows[r].span == 0) continue;
+          M.rows[r].texts[fromTag] = M.Cell(realTo, static_cast<int>(r));
+          M.rows[r].texts[toTag] = "";
+        }
+      }
       g.MoveColumn(from, to);
       const ColModel moved = M.cols[static_cast<std::size_t>(realFrom)];
       M.cols.erase(M.cols.begin() + realFrom);
@@ -720,7 +858,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 14: {  // hide a column (two stay shown)
       M.current.clear();  // the current cell may move off the column
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
-      if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2) break;
+      if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2 || M.grouped >= 0) break;
       g.HideColumn(col);
       M.cols[static_cast<std::size_t>(col)].hidden = true;
       break;
@@ -746,7 +884,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 17: {  // remove a column
       M.current.clear();
-      if (M.ShownCols() <= 2) break;
+      if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
@@ -758,7 +896,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 18: {  // a node over shown rows that lie outside every other node
       M.current.clear();
       const int span = 2 + In.Next(3);
-      if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || real + span > static_cast<int>(M.rows.size())) break;
+      if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
       f.AddNode(real, span);
@@ -839,6 +977,39 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         }
       }
       g.SetOptions(options);
+      break;
+    }
+    case 24: {  // group by a column (nothing hidden, no nodes), its values written first
+      M.current.clear();
+      if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 ||
+          M.ShownCols() != static_cast<int>(M.cols.size()) || M.rows.size() < 3)
+        break;
+      const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
+      for (std::size_t r = 1; r < M.rows.size(); ++r) {
+        const std::string value = "g" + std::to_string(In.Next(3));
+        M.rows[r].texts[tag] = value;
+        g.SetCells(col, static_cast<int>(r), value);
+      }
+      // The rows must be told apart without the column.
+      std::map<std::string, int> keys;
+      for (std::size_t r = 1; r < M.rows.size(); ++r) keys[RowKey(M, static_cast<int>(r), col)] = 0;
+      if (keys.size() != M.rows.size() - 1) break;
+      const std::string before = CurrentTag(g, M);
+      f.Group(col);
+      GroupModel(g, M, col);
+      // The sort keeps the current cell on its row (the disjunct selection follows it there)
+      // before the grouping puts it on the first row.
+      const std::vector<bool>& flags = g.RowSelectedFlags();
+      for (std::size_t r = 1; r < M.rows.size(); ++r)
+        if (M.rows[r].tag == before && r < flags.size() && flags[r]) M.rows[r].selected = true;
+      break;
+    }
+    case 25: {  // ungroup
+      M.current.clear();
+      if (M.grouped < 0 || M.levels > 0) break;
+      f.UnGroup();
+      UnGroupModel(M);
       break;
     }
     default: {  // current cell somewhere

@@ -154,6 +154,24 @@ TEST(GridNodes, DeletingANodeRowOrARowOfANestedNodeKeepsEveryOtherRowInItsNode) 
   }
 }
 
+// Sorting within nodes sorts the shown rows of each node's block, counted in real rows: a row
+// of the block hidden by HideRows or a filter level pulls no row from below into the node.
+TEST(GridNodes, SortingWithinNodesKeepsRowsBelowAHiddenChildOutOfTheNode) {
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filter level" : "hidden row");
+    DataGrid grid(8, 3);
+    grid.data().AddNode(1, 4);  // children r2..r4
+    if (filtered)
+      grid.data().HideFilteredRows({4});
+    else
+      grid.data().HideRows(4, 4);
+    grid.g().SortSettings()->SetColumn(1);
+    grid.g().SortSettings()->SetDirection(sdDescending);
+    grid.data().SortWithinNodes();
+    EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r3", "r2", "r5", "r6", "r7"}));
+  }
+}
+
 // A contracted node whose block reaches past the block of a node above it that is contracted
 // next opens first, so its rows past that block stay in view; removing every node brings back
 // every folded row, also with the outer node in the fixed rows.
