@@ -348,8 +348,9 @@ bool SortModel(Model& M, int RealCol, bool Descending) {
 }
 
 // A header click with nodes: the shown rows of each shown, expanded node of the deepest level
-// (among the shown node rows) are sorted among the places they stand on.
-void SortWithinNodesModel(Model& M, int RealCol, bool Descending) {
+// (among the shown node rows) are sorted among the places they stand on; false (nothing sorted)
+// when two rows of one node hold the same text there.
+bool SortWithinNodesModel(Model& M, int RealCol, bool Descending) {
   int deepest = -1;
   for (std::size_t r = 1; r < M.rows.size(); ++r)
     if (M.rows[r].Shown() && M.rows[r].span > 0) deepest = std::max(deepest, M.rows[r].nodeLevel);
@@ -366,8 +367,11 @@ void SortWithinNodesModel(Model& M, int RealCol, bool Descending) {
     std::stable_sort(children.begin(), children.end(), [&](const auto& A, const auto& B) {
       return Descending ? A.first > B.first : A.first < B.first;
     });
+    for (std::size_t i = 1; i < children.size(); ++i)
+      if (children[i].first == children[i - 1].first) return false;
     for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = children[i].second;
   }
+  return true;
 }
 
 // Whether the shown data rows hold different texts in the column.
@@ -701,7 +705,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
       const int displ = 1 + In.Next(g.ColCount() - 1);
       const int col = M.RealOfDisplayedCol(displ);
-      if (!SortsUniquely(M, col)) break;
+      // With nodes only the rows sorted within each node need to differ.
+      Model trial = M;
+      if (M.Nodes() > 0 ? !SortWithinNodesModel(trial, col, false) : !SortsUniquely(M, col)) break;
       TSortSettings& ss = *g.SortSettings();
       const bool index = In.Next(2) == 1;
       if (index != ss.IndexShow()) {
