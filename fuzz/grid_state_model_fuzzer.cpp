@@ -127,14 +127,15 @@ struct Model {
   }
   // The grid's parent node of a row, in real rows: a node row whose level lies below the row's
   // (65535 for a plain row, its own for a node row), shown, nearest above, whose span reaches the
-  // row; a node row nothing encloses is its own parent; -1 for a plain row outside.
+  // row; a node row nothing encloses is its own parent; -1 for a plain row outside. The place past
+  // the last row (rows.size()) lies inside a node whose span reaches past the grid.
   int ParentNode(int Real) const {
     int result = -1, level = 65535;
-    if (rows[static_cast<std::size_t>(Real)].span > 0) {
+    if (Real < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(Real)].span > 0) {
       result = Real;
       level = rows[static_cast<std::size_t>(Real)].nodeLevel;
     }
-    for (int i = Real; i >= 1; --i) {
+    for (int i = std::min(Real, static_cast<int>(rows.size()) - 1); i >= 1; --i) {
       const RowModel& r = rows[static_cast<std::size_t>(i)];
       if (!r.Shown() || r.span == 0 || r.nodeLevel >= level) continue;
       if (Real < i + r.span) return i;
@@ -473,7 +474,8 @@ void GrowModel(Model& M, int Node, int By) {
 // node, the parent node of the shown row above, passing those of no lower level. The row goes in
 // after P's displayed row with the node's level. Gives the new row's real place.
 int InsertInNodeModel(Model& M, int P) {
-  const int parent = M.rows[static_cast<std::size_t>(P)].span > 0 ? P : M.ParentNode(P);
+  const bool nodeRow = P < static_cast<int>(M.rows.size()) && M.rows[static_cast<std::size_t>(P)].span > 0;
+  const int parent = nodeRow ? P : M.ParentNode(P);
   GrowModel(M, parent, 1);
   int current = parent, currentLevel = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
   while (currentLevel > 1 && current > 1) {
@@ -763,7 +765,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // The new row comes before the displayed row at its place, after any hidden rows before it.
       const int displAt = d + (g.Navigation()->InsertPosition() == pInsertAfter ? 1 : 0);
       const int at = M.RealOfDisplayed(displAt);
-      if (M.Nodes() > 0 && displAt < shown && M.ParentNode(at) >= 0) {
+      if (M.Nodes() > 0 && M.ParentNode(at) >= 0) {
         // A row the grid counts inside a node goes in after it, into the node.
         SendKey(&g, VK_INSERT);
         const int added = InsertInNodeModel(M, at);
