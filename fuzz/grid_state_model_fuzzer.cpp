@@ -57,6 +57,7 @@ struct RowModel {
   int level = 0;        // the filter level that hides it; 0: none
   int span = 0;         // a node row's span; 0: no node
   bool contracted = false;
+  int nodeLevel = 0;    // the level the node column's cell keeps; travels with the row
   // Cells that hold another text than their row's and column's names (a pasted row), by column tag.
   std::map<std::string, std::string> texts;
   bool Shown() const { return !hidden && level == 0; }
@@ -73,8 +74,10 @@ struct Model {
   std::vector<ColModel> cols;  // real columns; column 0 is fixed
   int levels = 0;
   int nextTag = 0;
-  int nodes = 0;
   bool disjunct = false, persistent = false;
+  // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
+  int grouped = -1;
+  ColModel groupedCol;
   // The tag of the row the current cell should stand on after the step; empty: not checked.
   std::string current;
 
@@ -117,17 +120,51 @@ struct Model {
   int BlockEnd(int Node) const {
     return std::min(Node + rows[static_cast<std::size_t>(Node)].span, static_cast<int>(rows.size()));
   }
-  // The node whose row or block holds the real row; -1 outside every node.
-  int NodeHolding(int Real) const {
-    for (int n = 1; n < static_cast<int>(rows.size()); ++n)
-      if (rows[static_cast<std::size_t>(n)].span > 0 && n <= Real && Real < BlockEnd(n)) return n;
+  int Nodes() const {
+    int n = 0;
+    for (const RowModel& r : rows) n += r.span > 0 ? 1 : 0;
+    return n;
+  }
+  // The grid's parent node of a row, in real rows: a node row whose level lies below the row's
+  // (65535 for a plain row, its own for a node row), shown, nearest above, whose span reaches the
+  // row; a node row nothing encloses is its own parent; -1 for a plain row outside. The place past
+  // the last row (rows.size()) lies inside a node whose span reaches past the grid.
+  int ParentNode(int Real) const {
+    int result = -1, level = 65535;
+    if (Real < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(Real)].span > 0) {
+      result = Real;
+      level = rows[static_cast<std::size_t>(Real)].nodeLevel;
+    }
+    for (int i = std::min(Real, static_cast<int>(rows.size()) - 1); i >= 1; --i) {
+      const RowModel& r = rows[static_cast<std::size_t>(i)];
+      if (!r.Shown() || r.span == 0 || r.nodeLevel >= level) continue;
+      if (Real < i + r.span) return i;
+    }
+    return result;
+  }
+  // The innermost shown node whose row or block holds the real row; -1 outside every node.
+  int InnermostShownNode(int Real) const {
+    for (int n = std::min(Real, static_cast<int>(rows.size()) - 1); n >= 1; --n)
+      if (rows[static_cast<std::size_t>(n)].span > 0 && rows[static_cast<std::size_t>(n)].Shown() && Real < BlockEnd(n))
+        return n;
     return -1;
   }
-  // Whether a row put at real place P (before the row there) stays outside every node.
-  bool OutsideNodes(int P) const {
-    for (int n = 1; n < static_cast<int>(rows.size()); ++n)
-      if (rows[static_cast<std::size_t>(n)].span > 0 && n < P && P < BlockEnd(n)) return false;
+  // Whether a new node's block [At, At + Span) lies outside, inside or around every other.
+  bool Nests(int At, int Span) const {
+    for (int n = 1; n < static_cast<int>(rows.size()); ++n) {
+      if (rows[static_cast<std::size_t>(n)].span == 0) continue;
+      const int e = BlockEnd(n);
+      const bool apart = At + Span <= n || e <= At;
+      const bool inside = n < At && At + Span <= e;
+      const bool around = At < n && e <= At + Span;
+      if (!apart && !inside && !around) return false;
+    }
     return true;
+  }
+  int DisplayedOf(int Real) const {
+    int d = 0;
+    for (int i = 0; i < Real; ++i) d += rows[static_cast<std::size_t>(i)].Shown() ? 1 : 0;
+    return d;
   }
   int AnyHidden() const {
     int n = 0;
@@ -212,7 +249,8 @@ void CheckSelection(TQvStringGrid& G, Model& M) {
 }
 
 void CheckNodes(TQvStringGrid& G, const Model& M) {
-  if (M.nodes == 0) return;
+  Check(G.HasNodes() == (M.Nodes() > 0));
+  if (M.Nodes() == 0) return;
   int d = 0;
   for (const RowModel& row : M.rows) {
     if (!row.Shown()) continue;
@@ -220,12 +258,34 @@ void CheckNodes(TQvStringGrid& G, const Model& M) {
     if (row.span > 0) {
       Check(G.GetNodeSpan(d) == row.span);
       Check(G.IsNodeContracted(d) == row.contracted);
+      Check(GridDataFeatures(G)->GetNodeLevel(d) == row.nodeLevel);
     }
     ++d;
   }
 }
 
+// With GRID_MODEL_TRACE set: the model's rows and the grid's shown rows, for reading a finding.
+void Dump(TQvStringGrid& G, const Model& M) {
+  if (!std::getenv("GRID_MODEL_TRACE")) return;
+  std::fprintf(stderr, "model:");
+  for (const RowModel& r : M.rows)
+    std::fprintf(stderr, " %s%s%s%s/%d/%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
+                 r.contracted ? "c" : "", r.span, r.nodeLevel);
+  std::fprintf(stderr, "\ngrid: ");
+  TGridDataFeatures& f = *GridDataFeatures(G);
+  for (int d = 0; d < G.RowCount(); ++d)
+    std::fprintf(stderr, " %d:%s%s/%d/%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
+                 f.GetNodeSpan(d), f.GetNodeLevel(d));
+  std::fprintf(stderr, " (rows with hidden %d)\nselected:", G.GetRowCountWithHidden());
+  for (std::size_t r = 0; r < M.rows.size(); ++r) {
+    const std::vector<bool>& flags = G.RowSelectedFlags();
+    std::fprintf(stderr, " %d%d", M.rows[r].selected ? 1 : 0, r < flags.size() && flags[r] ? 1 : 0);
+  }
+  std::fprintf(stderr, " current %d\n", G.Row());
+}
+
 void CheckGrid(TQvStringGrid& G, Model& M) {
+  Dump(G, M);
   Check(G.RowCount() == M.Shown());
   Check(G.GetRowCountWithHidden() == static_cast<int>(M.rows.size()));
   Check(G.ColCount() == M.ShownCols());
@@ -236,7 +296,12 @@ void CheckGrid(TQvStringGrid& G, Model& M) {
     const int real = static_cast<int>(r);
     if (row.Shown()) {
       Check(G.DisplToRealRow(d) == real);
-      for (std::size_t c = 0; c < M.cols.size(); ++c) Check(G.Cells(static_cast<int>(c), d) == M.Cell(static_cast<int>(c), real));
+      for (std::size_t c = 0; c < M.cols.size(); ++c) {
+        if (std::getenv("GRID_MODEL_TRACE") && G.Cells(static_cast<int>(c), d) != M.Cell(static_cast<int>(c), real))
+          std::fprintf(stderr, "cell %zu,%d holds %s, the model's %s\n", c, d, G.Cells(static_cast<int>(c), d).c_str(),
+                       M.Cell(static_cast<int>(c), real).c_str());
+        Check(G.Cells(static_cast<int>(c), d) == M.Cell(static_cast<int>(c), real));
+      }
       ++d;
     } else {
       for (std::size_t c = 0; c < M.cols.size(); ++c)
@@ -280,6 +345,33 @@ bool SortModel(Model& M, int RealCol, bool Descending) {
   for (std::size_t i = 1; i < shown.size(); ++i)
     if (shown[i].first == shown[i - 1].first) return false;
   for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = shown[i].second;
+  return true;
+}
+
+// A header click with nodes: the shown rows of each shown, expanded node of the deepest level
+// (among the shown node rows) are sorted among the places they stand on; false (nothing sorted)
+// when two rows of one node hold the same text there.
+bool SortWithinNodesModel(Model& M, int RealCol, bool Descending) {
+  int deepest = -1;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].Shown() && M.rows[r].span > 0) deepest = std::max(deepest, M.rows[r].nodeLevel);
+  for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
+    const RowModel& node = M.rows[static_cast<std::size_t>(n)];
+    if (!node.Shown() || node.span == 0 || node.nodeLevel != deepest || node.contracted) continue;
+    std::vector<int> places;
+    std::vector<std::pair<std::string, RowModel>> children;
+    for (int r = n + 1; r < M.BlockEnd(n); ++r)
+      if (M.rows[static_cast<std::size_t>(r)].Shown()) {
+        places.push_back(r);
+        children.emplace_back(M.Cell(RealCol, r), M.rows[static_cast<std::size_t>(r)]);
+      }
+    std::stable_sort(children.begin(), children.end(), [&](const auto& A, const auto& B) {
+      return Descending ? A.first > B.first : A.first < B.first;
+    });
+    for (std::size_t i = 1; i < children.size(); ++i)
+      if (children[i].first == children[i - 1].first) return false;
+    for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = children[i].second;
+  }
   return true;
 }
 
@@ -336,16 +428,96 @@ void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
   M.rows.insert(M.rows.begin() + At, row);
 }
 
-// Rows hidden while a node is contracted: the shown rows of its block fold into it.
+void ExpandModel(Model& M, int Node) {
+  for (int r = Node + 1; r < M.BlockEnd(Node); ++r) M.rows[static_cast<std::size_t>(r)].hidden = false;
+  M.rows[static_cast<std::size_t>(Node)].contracted = false;
+}
+
+// Rows hidden while a node is contracted: the shown rows of its block fold into it. A contracted
+// node inside whose block reaches past it opens first; every node inside is marked expanded, its
+// rows folded with the block's.
 void ContractModel(Model& M, int Node) {
-  for (int r = Node + 1; r < M.BlockEnd(Node); ++r)
+  const int end = M.BlockEnd(Node);
+  for (int k = Node + 1; k < end; ++k) {
+    const RowModel& inner = M.rows[static_cast<std::size_t>(k)];
+    if (inner.span > 0 && inner.Shown() && inner.contracted && M.BlockEnd(k) > end) ExpandModel(M, k);
+  }
+  for (int k = Node + 1; k < end; ++k) M.rows[static_cast<std::size_t>(k)].contracted = false;
+  for (int r = Node + 1; r < end; ++r)
     if (M.rows[static_cast<std::size_t>(r)].Shown()) M.rows[static_cast<std::size_t>(r)].hidden = true;
   M.rows[static_cast<std::size_t>(Node)].contracted = true;
 }
 
-void ExpandModel(Model& M, int Node) {
-  for (int r = Node + 1; r < M.BlockEnd(Node); ++r) M.rows[static_cast<std::size_t>(r)].hidden = false;
-  M.rows[static_cast<std::size_t>(Node)].contracted = false;
+// A node made over real rows [At, At + Span) (all shown): their node levels rise.
+void AddNodeModel(Model& M, int At, int Span) {
+  M.rows[static_cast<std::size_t>(At)].span = Span;
+  M.rows[static_cast<std::size_t>(At)].contracted = false;
+  for (int r = At; r < At + Span && r < static_cast<int>(M.rows.size()); ++r) M.rows[static_cast<std::size_t>(r)].nodeLevel += 1;
+}
+
+// The shown row above a real row.
+int ShownAbove(const Model& M, int Real) {
+  int r = Real - 1;
+  while (r > 0 && !M.rows[static_cast<std::size_t>(r)].Shown()) --r;
+  return r;
+}
+
+void GrowModel(Model& M, int Node, int By) {
+  RowModel& node = M.rows[static_cast<std::size_t>(Node)];
+  if (By < 0 && node.span <= 1) return;
+  node.span += By;
+  if (node.contracted) ExpandModel(M, Node);
+}
+
+// The Insert key's row inside a node, at the row of real P: the node (P itself when it is a node
+// row) grows by one and opens, and so does each node around it found by level: going up from the
+// node, the parent node of the shown row above, passing those of no lower level. The row goes in
+// after P's displayed row with the node's level. Gives the new row's real place.
+int InsertInNodeModel(Model& M, int P) {
+  const bool nodeRow = P < static_cast<int>(M.rows.size()) && M.rows[static_cast<std::size_t>(P)].span > 0;
+  const int parent = nodeRow ? P : M.ParentNode(P);
+  GrowModel(M, parent, 1);
+  int current = parent, currentLevel = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+  while (currentLevel > 1 && current > 1) {
+    const int up = M.ParentNode(ShownAbove(M, current));
+    if (up < 0) break;
+    current = up;
+    if (M.rows[static_cast<std::size_t>(up)].nodeLevel >= currentLevel) continue;
+    GrowModel(M, up, 1);
+    currentLevel = M.rows[static_cast<std::size_t>(up)].nodeLevel;
+  }
+  const int level = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+  const int at = M.RealOfDisplayed(M.DisplayedOf(P) + 1);
+  RowModel row;
+  row.tag = M.NewTag();
+  row.nodeLevel = level;
+  M.rows.insert(M.rows.begin() + at, row);
+  return at;
+}
+
+// The Delete key's row inside a node: a node row's node goes first (its rows back, their levels
+// down), then the row's parent node shrinks by one (a span of 1 stays), and so does each node
+// around it of a lower level, from parent to parent.
+void DeleteInNodeModel(Model& M, int At) {
+  RowModel& row = M.rows[static_cast<std::size_t>(At)];
+  if (row.span > 0) {
+    if (row.contracted) ExpandModel(M, At);
+    for (int r = At; r < M.BlockEnd(At); ++r)
+      M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+    row.span = 0;
+    row.contracted = false;
+  }
+  int parent = M.ParentNode(At);
+  if (parent >= 0 && parent != At) {
+    const int depth = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+    GrowModel(M, parent, -1);
+    while (M.rows[static_cast<std::size_t>(parent)].nodeLevel > 1 && parent > 1) {
+      parent = M.ParentNode(parent);
+      if (parent < 0 || M.rows[static_cast<std::size_t>(parent)].nodeLevel >= depth) break;
+      GrowModel(M, parent, -1);
+    }
+  }
+  M.rows.erase(M.rows.begin() + At);
 }
 
 // The top filter level off: its rows come back, those inside a node contracted meanwhile stay
@@ -366,6 +538,96 @@ void LevelOffModel(Model& M) {
 }
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
+
+// A data row's cells in every column but one, which tell the rows apart (a group header holds
+// only its value).
+std::string RowKey(const Model& M, int RealRow, int SkipCol) {
+  std::string key;
+  for (std::size_t c = 0; c < M.cols.size(); ++c)
+    if (static_cast<int>(c) != SkipCol) key += M.Cell(static_cast<int>(c), RealRow) + "|";
+  return key;
+}
+
+std::string GridRowKey(TQvStringGrid& G, int DisplRow) {
+  std::string key;
+  for (int c = 0; c < G.ColCount(); ++c) key += G.Cells(c, DisplRow) + "|";
+  return key;
+}
+
+// Grouping by real column Col (nothing hidden): the grid sorts the rows by the column (in the sort
+// direction; rows of one value in the order the grid chose, taken over from it), puts a header
+// row before each run of one value with the value in the header column, makes it a node over
+// the run and takes the column out.
+void GroupModel(TQvStringGrid& G, Model& M, int Col) {
+  std::map<std::string, int> byKey;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) byKey[RowKey(M, static_cast<int>(r), Col)] = static_cast<int>(r);
+  const std::string tag = M.cols[static_cast<std::size_t>(Col)].tag;
+  const int headerCol = Col == 1 ? 2 : 1;
+  const std::string headerTag = M.cols[static_cast<std::size_t>(headerCol)].tag;
+  std::vector<RowModel> data;
+  for (int d = 1; d < G.RowCount(); ++d) {
+    const auto it = byKey.find(GridRowKey(G, d));
+    if (it == byKey.end()) continue;
+    data.push_back(M.rows[static_cast<std::size_t>(it->second)]);
+    byKey.erase(it);
+  }
+  Check(byKey.empty());
+  const bool descending = G.SortSettings()->Direction() == sdDescending;
+  for (std::size_t i = 1; i < data.size(); ++i) {
+    const std::string& a = data[i - 1].texts[tag];
+    const std::string& b = data[i].texts[tag];
+    Check(descending ? !(a < b) : !(b < a));
+  }
+  M.rows.resize(1);
+  for (std::size_t i = 0; i < data.size();) {
+    const std::string value = data[i].texts[tag];
+    std::size_t end = i;
+    while (end < data.size() && data[end].texts[tag] == value) ++end;
+    RowModel header;
+    header.tag = M.NewTag();
+    for (const ColModel& c : M.cols) header.texts[c.tag] = "";
+    header.texts[headerTag] = value;
+    header.span = static_cast<int>(end - i) + 1;
+    header.nodeLevel = 1;
+    M.rows.push_back(header);
+    for (; i < end; ++i) {
+      data[i].nodeLevel += 1;
+      M.rows.push_back(data[i]);
+    }
+  }
+  M.groupedCol = M.cols[static_cast<std::size_t>(Col)];
+  M.cols.erase(M.cols.begin() + Col);
+  M.grouped = Col;
+}
+
+// Ungrouping: every node opens (every hidden row comes back), the column returns at its place,
+// and walking down, each node row gives its header text to the rows after it, loses its node and
+// goes; rows above the first node row get an empty text.
+void UnGroupModel(Model& M) {
+  for (RowModel& r : M.rows) {
+    r.hidden = false;
+    r.contracted = false;
+  }
+  const int col = std::min(M.grouped, static_cast<int>(M.cols.size()));
+  M.cols.insert(M.cols.begin() + col, M.groupedCol);
+  const std::string tag = M.groupedCol.tag;
+  int headerCol = col == 1 ? 2 : 1;
+  if (headerCol >= static_cast<int>(M.cols.size())) headerCol = 0;
+  std::string value;
+  for (int b = 1; b < static_cast<int>(M.rows.size());) {
+    RowModel& row = M.rows[static_cast<std::size_t>(b)];
+    if (row.span == 0) {
+      row.texts[tag] = value;
+      ++b;
+      continue;
+    }
+    value = M.Cell(headerCol, b);
+    for (int r = b; r < M.BlockEnd(b); ++r)
+      M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+    M.rows.erase(M.rows.begin() + b);
+  }
+  M.grouped = -1;
+}
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -427,9 +689,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       LevelOffModel(M);
       break;
     }
-    case 4: {  // sort by the API
+    case 4: {  // sort by the API (node rows take their marks along; nothing folded then)
       M.current.clear();
-      if (M.nodes > 0) break;
+      if (M.Nodes() > 0 && M.AnyHidden() > 0) break;
       const int col = M.RealOfDisplayedCol(1 + In.Next(std::max(1, g.ColCount() - 1)));
       if (col >= static_cast<int>(M.cols.size())) break;
       const bool descending = In.Next(2) == 1;
@@ -442,10 +704,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 5: {  // sort by a header click (with the index sort at random)
       M.current.clear();
-      if (M.levels > 0 || M.nodes > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
+      if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
       const int displ = 1 + In.Next(g.ColCount() - 1);
       const int col = M.RealOfDisplayedCol(displ);
-      if (!SortsUniquely(M, col)) break;
+      // With nodes only the rows sorted within each node need to differ.
+      Model trial = M;
+      if (M.Nodes() > 0 ? !SortWithinNodesModel(trial, col, false) : !SortsUniquely(M, col)) break;
       TSortSettings& ss = *g.SortSettings();
       const bool index = In.Next(2) == 1;
       if (index != ss.IndexShow()) {
@@ -462,14 +726,18 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const bool descending = same && (index ? g.SortIndexes()->IsAscending(0) : ss.Direction() == sdAscending);
       S.ClickHeader(displ);
       Check(index || ss.Column() == col);
-      SortModel(M, col, descending);
+      if (M.Nodes() > 0)
+        SortWithinNodesModel(M, col, descending);
+      else
+        SortModel(M, col, descending);
       break;
     }
     case 6: {  // insert rows by the API
       M.current.clear();
       if (M.levels > 0 || d > shown) break;
+      // Inside a node's block too: the core insertion leaves every span as it is, so the block
+      // counts the new rows and its last rows step out of it.
       const int at = M.RealOfDisplayed(d);
-      if (!M.OutsideNodes(at)) break;
       f.InsertRows(d, n, true);
       for (int k = 0; k < n; ++k) NewRowAt(g, M, at + k, d + k);
       break;
@@ -479,9 +747,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.levels > 0 || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
-      bool outside = true;
-      for (int r : reals) outside = outside && M.NodeHolding(r) < 0;
-      if (!outside) break;
+      // Rows inside a node's block too (the spans stay); node rows not.
+      bool plain = true;
+      for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
+      if (!plain) break;
       f.RemoveRows(d, n);
       for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       break;
@@ -496,10 +765,18 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // The new row comes before the displayed row at its place, after any hidden rows before it.
       const int displAt = d + (g.Navigation()->InsertPosition() == pInsertAfter ? 1 : 0);
       const int at = M.RealOfDisplayed(displAt);
-      // Rows inside a node or on its row go into the node (not modelled).
-      if (M.NodeHolding(M.RealOfDisplayed(d)) >= 0 || !M.OutsideNodes(at) ||
-          (at < static_cast<int>(M.rows.size()) && M.rows[static_cast<std::size_t>(at)].span > 0))
+      if (M.Nodes() > 0 && M.ParentNode(at) >= 0) {
+        // A row the grid counts inside a node goes in after it, into the node.
+        SendKey(&g, VK_INSERT);
+        const int added = InsertInNodeModel(M, at);
+        const int displAdded = M.DisplayedOf(added);
+        for (std::size_t c = 0; c < M.cols.size(); ++c)
+          g.SetCells(static_cast<int>(c), displAdded, M.Cell(static_cast<int>(c), added));
+        // The current cell goes to the row at the displayed place the insertion was asked for.
+        const int now = M.RealOfDisplayed(displAt);
+        M.current = M.rows[static_cast<std::size_t>(now)].disabled ? std::string() : M.rows[static_cast<std::size_t>(now)].tag;
         break;
+      }
       SendKey(&g, VK_INSERT);
       NewRowAt(g, M, at, displAt);
       // The current cell goes to the new row.
@@ -514,9 +791,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.current = CurrentTag(g, M);
       if (g.Row() != d) break;
       const int at = M.RealOfDisplayed(d);
-      if (M.NodeHolding(at) >= 0) break;
+      const bool inNode = M.Nodes() > 0 && M.ParentNode(at) >= 0;
       SendKey(&g, VK_DELETE);
-      M.rows.erase(M.rows.begin() + at);
+      if (inNode)
+        DeleteInNodeModel(M, at);
+      else
+        M.rows.erase(M.rows.begin() + at);
       // The current cell stays at its place, on the last row when the deleted row was the last;
       // a disabled row there refuses it (where it goes then is not checked).
       const int stays = M.RealOfDisplayed(std::min(d, M.Shown() - 1));
@@ -537,8 +817,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.rows[static_cast<std::size_t>(real)].disabled = off;
       break;
     }
-    case 12: {  // move a displayed row
-      if (M.levels > 0 || M.nodes > 0) break;
+    case 12: {  // move a displayed row (a node row takes its mark along; nothing folded then)
+      if (M.levels > 0 || (M.Nodes() > 0 && M.AnyHidden() > 0)) break;
       const int to = 1 + In.Next(std::max(1, shown - 1));
       if (to >= shown || d >= shown) break;
       const int from = M.RealOfDisplayed(d), target = M.RealOfDisplayed(to);
@@ -563,6 +843,20 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int from = 1 + In.Next(g.ColCount() - 1), to = 1 + In.Next(g.ColCount() - 1);
       if (from == to) break;
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
+      if (M.grouped >= 0 && to == 1) {
+        // In a grouped grid the group headers' texts stay in the first scrollable column: the
+        // column moved there takes them over. Only shown headers do (not modelled otherwise).
+        bool headersShown = true;
+        for (const RowModel& r : M.rows) headersShown = headersShown && (r.span == 0 || r.Shown());
+        if (!headersShown) break;
+        const std::string& fromTag = M.cols[static_cast<std::size_t>(realFrom)].tag;
+        const std::string& toTag = M.cols[static_cast<std::size_t>(realTo)].tag;
+        for (std::size_t r = 1; r < M.rows.size(); ++r) {
+          if (M.rows[r].span == 0) continue;
+          M.rows[r].texts[fromTag] = M.Cell(realTo, static_cast<int>(r));
+          M.rows[r].texts[toTag] = "";
+        }
+      }
       g.MoveColumn(from, to);
       const ColModel moved = M.cols[static_cast<std::size_t>(realFrom)];
       M.cols.erase(M.cols.begin() + realFrom);
@@ -572,7 +866,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 14: {  // hide a column (two stay shown)
       M.current.clear();  // the current cell may move off the column
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
-      if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2) break;
+      if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2 || M.grouped >= 0) break;
       g.HideColumn(col);
       M.cols[static_cast<std::size_t>(col)].hidden = true;
       break;
@@ -585,7 +879,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 16: {  // exchange two displayed rows as a sort does
       M.current.clear();
-      if (M.levels > 0 || M.nodes > 0) break;
+      if (M.levels > 0 || (M.Nodes() > 0 && M.AnyHidden() > 0)) break;
       const int other = 1 + In.Next(std::max(1, shown - 1));
       if (other >= shown || d >= shown || other == d) break;
       f.SwapRows(d, other);
@@ -598,7 +892,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 17: {  // remove a column
       M.current.clear();
-      if (M.ShownCols() <= 2) break;
+      if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
@@ -610,20 +904,17 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 18: {  // a node over shown rows that lie outside every other node
       M.current.clear();
       const int span = 2 + In.Next(3);
-      if (M.nodes >= 3 || M.levels > 0 || M.AnyHidden() > 0 || real + span > static_cast<int>(M.rows.size())) break;
-      bool free = true;
-      for (int r = real; r < real + span; ++r) free = free && M.NodeHolding(r) < 0;
-      if (!free) break;
+      if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
+      // Nested in another node's block or around it, never half over it.
+      if (!M.Nests(real, span)) break;
       f.AddNode(real, span);
-      M.rows[static_cast<std::size_t>(real)].span = span;
-      M.rows[static_cast<std::size_t>(real)].contracted = false;
-      ++M.nodes;
+      AddNodeModel(M, real, span);
       break;
     }
     case 19: {  // contract or expand a shown node
       M.current.clear();
-      if (M.nodes == 0) break;
-      int node = M.NodeHolding(real);
+      if (M.Nodes() == 0) break;
+      const int node = M.InnermostShownNode(real);
       if (node < 0 || !M.rows[static_cast<std::size_t>(node)].Shown()) break;
       if (M.rows[static_cast<std::size_t>(node)].contracted) {
         f.ExpandNode(node);
@@ -664,7 +955,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 22: {  // cut a run of shown rows and paste them at another place
       M.current.clear();
-      if (M.levels > 0 || M.nodes > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
+      if (M.levels > 0 || M.Nodes() > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
       const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
@@ -694,6 +985,39 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         }
       }
       g.SetOptions(options);
+      break;
+    }
+    case 24: {  // group by a column (nothing hidden, no nodes), its values written first
+      M.current.clear();
+      if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 ||
+          M.ShownCols() != static_cast<int>(M.cols.size()) || M.rows.size() < 3)
+        break;
+      const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
+      for (std::size_t r = 1; r < M.rows.size(); ++r) {
+        const std::string value = "g" + std::to_string(In.Next(3));
+        M.rows[r].texts[tag] = value;
+        g.SetCells(col, static_cast<int>(r), value);
+      }
+      // The rows must be told apart without the column.
+      std::map<std::string, int> keys;
+      for (std::size_t r = 1; r < M.rows.size(); ++r) keys[RowKey(M, static_cast<int>(r), col)] = 0;
+      if (keys.size() != M.rows.size() - 1) break;
+      const std::string before = CurrentTag(g, M);
+      f.Group(col);
+      GroupModel(g, M, col);
+      // The sort keeps the current cell on its row (the disjunct selection follows it there)
+      // before the grouping puts it on the first row.
+      const std::vector<bool>& flags = g.RowSelectedFlags();
+      for (std::size_t r = 1; r < M.rows.size(); ++r)
+        if (M.rows[r].tag == before && r < flags.size() && flags[r]) M.rows[r].selected = true;
+      break;
+    }
+    case 25: {  // ungroup
+      M.current.clear();
+      if (M.grouped < 0 || M.levels > 0) break;
+      f.UnGroup();
+      UnGroupModel(M);
       break;
     }
     default: {  // current cell somewhere

@@ -6,6 +6,7 @@
 
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/data_settings.h"
 #include "ui/grid/graphic_release.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_support.h"
@@ -86,7 +87,8 @@ void TGridDataFeatures::ClearRect(int Col1, int Row1, int Col2, int Row2) {
   bool objectsLeft = false;
   for (int r = top; r <= bottom; ++r)
     for (int c = left; c <= right; ++c) {
-      if (!KeepProperties) FreeCellPropertiesAt(c, r);
+      // A node row keeps its node: the rows folded into it come back only through it.
+      if (!KeepProperties && !(c == g_.CellNode()->NodeColumn() && IsNodeRow(r))) FreeCellPropertiesAt(c, r);
       objectsLeft = objectsLeft || g_.Objects(c, r);
       if (g_.IsDestroying() || g_.GetPlainCell(c, r).empty()) continue;
       g_.SetPlainCell(c, r, "");

@@ -477,6 +477,8 @@ void TGridDataFeatures::InsertRowInNode(int ARealRow, int AtRow) {
 }
 
 void TGridDataFeatures::RemoveRowInNode(int ARealRow) {
+  // A node row's node goes first: the rows it held (folded ones too) stay, in the nodes around it.
+  if (IsNodeRow(g_.RealToDisplRow(ARealRow))) RemoveNode(ARealRow);
   const int r = g_.RealToDisplRow(ARealRow);
   int parent = GetParentNodeRow(r);
   if (parent >= 0 && parent != r) {
@@ -488,7 +490,9 @@ void TGridDataFeatures::RemoveRowInNode(int ARealRow) {
     for (;;) {
       ExpandNode(g_.DisplToRealRow(parent));
       if (GetNodeLevel(parent) <= 1 || parent <= g_.FixedRows()) break;
-      parent = GetParentNodeRow(parent - 1);
+      // The node around this one (a nested node row's parent), not the one of the row above,
+      // which may be a sibling's.
+      parent = GetParentNodeRow(parent);
       if (parent < 0 || GetNodeLevel(parent) >= depth) break;
       if (GetNodeSpan(parent) > 1) {
         ChangeNodeSpan(parent, -1);

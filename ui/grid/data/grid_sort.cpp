@@ -595,7 +595,9 @@ void TGridDataFeatures::SortNodeChildren(bool ByIndex) {
     if (g_.IsNodeRow(r)) deepest = std::max(deepest, NodeLevelAt(g_, r));
   for (int r = first; deepest >= 0 && r <= last; ++r) {
     if (!g_.IsNodeRow(r) || NodeLevelAt(g_, r) != deepest || g_.IsNodeContracted(r)) continue;
-    const int lastChild = std::min(last, r + NodeSpanAt(g_, r) - 1);
+    // The span counts real rows: hidden children shorten the shown block.
+    const int real = g_.DisplToRealRow(r);
+    const int lastChild = std::min(last, g_.RealToDisplRow(NodeBlockRealEnd(real, NodeSpanAt(g_, r))) - 1);
     if (lastChild - r < 2) continue;
     if (ByIndex)
       SortRangeByIndex(r + 1, lastChild);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data_grid.h"
@@ -117,6 +118,58 @@ TEST(GridNodes, RowsInsertedIntoANodeRaiseItsSpanAndTheEnclosingOnes) {
   grid.data().RemoveAllNodes();
   EXPECT_FALSE(grid.data().HasNodes());
   EXPECT_EQ(grid.data().GetNodeLevel(1), -1);
+}
+
+// The Delete key on a node row clears the row, then removes it: the node goes with it, and the
+// rows it held (folded ones too) stay, each once, in the nodes around it. A row taken out of the
+// second of two sibling nodes shrinks the node around both as well.
+TEST(GridNodes, DeletingANodeRowOrARowOfANestedNodeKeepsEveryOtherRowInItsNode) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> nodes;  // real row, span; outer ones first
+    int contract;                            // real row of a node contracted first; 0: none
+    int removed;
+    Names names;                             // column 1 afterwards, every row shown
+    int outerSpan;                           // the span of the node at row 1 afterwards; -1: none
+  };
+  const std::vector<Case> cases = {
+      {"contracted top node", {{2, 3}}, 2, 2, {"r0", "r1", "r3", "r4", "r5", "r6", "r7"}, -1},
+      {"contracted nested node", {{1, 6}, {3, 2}}, 3, 3, {"r0", "r1", "r2", "r4", "r5", "r6", "r7"}, 5},
+      {"row of the second sibling", {{1, 6}, {2, 2}, {4, 2}}, 0, 5, {"r0", "r1", "r2", "r3", "r4", "r6", "r7"}, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(8, 3);
+    for (const auto& [row, span] : c.nodes) grid.data().AddNode(row, span);
+    if (c.contract > 0) grid.data().ContractNode(c.contract);
+    // As the Delete key does.
+    const int shown = grid.g().RealToDisplRow(c.removed);
+    grid.data().ClearRows(shown, 1);
+    grid.g().DeleteRowAt(shown);
+    grid.data().ExpandAllNodes();
+    EXPECT_EQ(grid.g().HiddenRowCount(), 0);
+    EXPECT_EQ(grid.Names(), c.names);
+    EXPECT_EQ(grid.data().GetNodeSpan(1), c.outerSpan);
+    EXPECT_EQ(grid.data().HasNodes(), c.outerSpan > 0);
+  }
+}
+
+// Sorting within nodes sorts the shown rows of each node's block, counted in real rows: a row
+// of the block hidden by HideRows or a filter level pulls no row from below into the node.
+TEST(GridNodes, SortingWithinNodesKeepsRowsBelowAHiddenChildOutOfTheNode) {
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filter level" : "hidden row");
+    DataGrid grid(8, 3);
+    grid.data().AddNode(1, 4);  // children r2..r4
+    if (filtered)
+      grid.data().HideFilteredRows({4});
+    else
+      grid.data().HideRows(4, 4);
+    grid.g().SortSettings()->SetColumn(1);
+    grid.g().SortSettings()->SetDirection(sdDescending);
+    grid.data().SortWithinNodes();
+    EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r3", "r2", "r5", "r6", "r7"}));
+  }
 }
 
 // A contracted node whose block reaches past the block of a node above it that is contracted
