@@ -174,8 +174,13 @@ void TVsDecoderPool::Whiten() {
 void TVsDecoderPool::Trim(const TVsRoomKeeper& Room) {
   for (TVsJpegDecoder* decoder : DecoderList()) {
     std::unique_lock<std::mutex> buffers(decoder->bufferLock_, std::try_to_lock);
-    if (buffers.owns_lock() && Room.TooRoomy(decoder->picture_->Bytes().capacity()))
-      decoder->picture_ = std::make_unique<TMemoryStream>();
+    if (!buffers.owns_lock()) continue;
+    {
+      // A picture handed over and not yet taken up by its decoder is in these bytes.
+      std::lock_guard<std::mutex> guard(lock_);
+      if (decoder->busy_) continue;
+    }
+    if (Room.TooRoomy(decoder->picture_->Bytes().capacity())) decoder->picture_ = std::make_unique<TMemoryStream>();
   }
 }
 
