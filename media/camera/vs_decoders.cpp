@@ -35,10 +35,11 @@ void TVsJpegDecoder::Run() {
 
 // Under the buffer lock.
 bool TVsJpegDecoder::DecodePicture(int Scale) {
-  const std::int64_t length = picture_->Size();
-  picture_->SetPosition(0);
+  if (length_ == 0 || start_ + length_ > picture_->Bytes().size()) return false;
+  picture_->SetPosition(static_cast<std::int64_t>(start_));
   bool ok = false;
-  VsSwallow("decoding a camera picture", [&] { ok = wrapper_.Decode(*picture_, length, &frame_, Scale); });
+  VsSwallow("decoding a camera picture",
+            [&] { ok = wrapper_.Decode(*picture_, static_cast<std::int64_t>(length_), &frame_, Scale); });
   if (wrapper_.DecodeFailed()) {
     ok = false;
     wrapper_.SetDecodeFailed(false);
@@ -85,19 +86,27 @@ bool TVsDecoderPool::WaitForDecoder(const std::function<bool()>& Stopped, bool& 
   }
 }
 
-void TVsDecoderPool::Decode(const std::uint8_t* Jpeg, std::size_t Length, int Scale, const TVsRoomKeeper& Room) {
+bool TVsDecoderPool::Decode(std::vector<std::uint8_t>& Bytes, std::size_t Start, std::size_t Length,
+                            std::size_t Consumed, int Scale, const TVsRoomKeeper& Room) {
   TVsJpegDecoder* decoder = nullptr;
   {
     std::unique_lock<std::mutex> lock(lock_);
     changed_.wait(lock, [&] { return stopping_ || (decoder = FreeDecoderLocked()) != nullptr; });
-    if (stopping_) return;
+    if (stopping_) return false;
   }
   {
-    // Idle: nobody else holds its buffers.
+    // Idle: nobody else holds its buffers. Its last picture's buffer takes what follows the
+    // picture, the picture's buffer goes to the decoder.
     std::lock_guard<std::mutex> buffers(decoder->bufferLock_);
-    if (Room.TooRoomy(decoder->picture_->Bytes().capacity())) decoder->picture_ = std::make_unique<TMemoryStream>();
-    decoder->picture_->Clear();
-    decoder->picture_->WriteBuffer(Jpeg, static_cast<std::int64_t>(Length));
+    std::vector<std::uint8_t> rest;
+    decoder->picture_->SwapBytes(rest);
+    if (Room.TooRoomy(rest.capacity())) std::vector<std::uint8_t>().swap(rest);
+    Consumed = std::min(Consumed, Bytes.size());
+    rest.assign(Bytes.begin() + static_cast<std::ptrdiff_t>(Consumed), Bytes.end());
+    decoder->picture_->SwapBytes(Bytes);
+    Bytes.swap(rest);
+    decoder->start_ = Start;
+    decoder->length_ = Length;
   }
   {
     std::lock_guard<std::mutex> guard(lock_);
@@ -106,6 +115,7 @@ void TVsDecoderPool::Decode(const std::uint8_t* Jpeg, std::size_t Length, int Sc
     decoder->scale_ = Scale;
   }
   decoder->WakeEvent()->SetEvent();
+  return true;
 }
 
 bool TVsDecoderPool::AwaitTurn(std::uint64_t Turn) {
@@ -164,8 +174,13 @@ void TVsDecoderPool::Whiten() {
 void TVsDecoderPool::Trim(const TVsRoomKeeper& Room) {
   for (TVsJpegDecoder* decoder : DecoderList()) {
     std::unique_lock<std::mutex> buffers(decoder->bufferLock_, std::try_to_lock);
-    if (buffers.owns_lock() && Room.TooRoomy(decoder->picture_->Bytes().capacity()))
-      decoder->picture_ = std::make_unique<TMemoryStream>();
+    if (!buffers.owns_lock()) continue;
+    {
+      // A picture handed over and not yet taken up by its decoder is in these bytes.
+      std::lock_guard<std::mutex> guard(lock_);
+      if (decoder->busy_) continue;
+    }
+    if (Room.TooRoomy(decoder->picture_->Bytes().capacity())) decoder->picture_ = std::make_unique<TMemoryStream>();
   }
 }
 

@@ -48,8 +48,9 @@ private:
   int scale_ = 1;
   // Held while the buffers below change.
   std::mutex bufferLock_;
-  // Made anew when it kept the room of a huge picture.
+  // The bytes the decode stage handed over, and where in them the picture lies.
   std::unique_ptr<TMemoryStream> picture_ = std::make_unique<TMemoryStream>();
+  std::size_t start_ = 0, length_ = 0;
   TVsImageWrapper wrapper_;
   TVsMBitmap frame_;
 };
@@ -70,9 +71,12 @@ public:
   // Decode stage: true at once when a decoder is free or can be made; otherwise waits until one
   // is free (Waited set) or Stopped() holds (false). Wake cuts the wait short.
   bool WaitForDecoder(const std::function<bool()>& Stopped, bool& Waited);
-  // Decode stage, after WaitForDecoder: a copy of the Length bytes at Jpeg is decoded at 1/Scale,
-  // in a picture buffer that keeps no more room than Room allows.
-  void Decode(const std::uint8_t* Jpeg, std::size_t Length, int Scale, const TVsRoomKeeper& Room);
+  // Decode stage, after WaitForDecoder: the Length bytes at Start in Bytes are decoded at 1/Scale.
+  // Bytes itself goes to the decoder, not a copy; it gets back a buffer of the decoder's (none
+  // roomier than Room allows) holding what followed the first Consumed bytes. False, and Bytes
+  // untouched, when the pool stopped.
+  bool Decode(std::vector<std::uint8_t>& Bytes, std::size_t Start, std::size_t Length, std::size_t Consumed, int Scale,
+              const TVsRoomKeeper& Room);
   // Until every picture handed over has been delivered (or the pool stops); on the GUI thread
   // the pending Synchronize calls run meanwhile.
   void WaitUntilDelivered();

@@ -40,7 +40,7 @@ void TVsCamThreadWithFFMPEG::Stop() {
   stopping_ = true;
   if (ffmpeg_) ffmpeg_->Abort();
   std::lock_guard<std::mutex> guard(handleLock_);
-  if (abort_) *abort_ = 1;
+  if (abort_) abort_->store(1);
 }
 
 void TVsCamThreadWithFFMPEG::SetFrameRate(double Rate) { frameInterval_ = IntervalOf(Rate); }
@@ -48,7 +48,7 @@ void TVsCamThreadWithFFMPEG::SetFrameRate(double Rate) { frameInterval_ = Interv
 void TVsCamThreadWithFFMPEG::SetActiveHandle(TInet* Handle) {
   std::lock_guard<std::mutex> guard(handleLock_);
   abort_ = Handle != nullptr ? Handle->Abort : nullptr;
-  if (abort_ && stopping_) *abort_ = 1;
+  if (abort_ && stopping_) abort_->store(1);
 }
 
 void TVsCamThreadWithFFMPEG::Run() {

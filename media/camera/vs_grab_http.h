@@ -78,7 +78,7 @@ protected:
 
 private:
   std::mutex handleLock_;
-  std::shared_ptr<std::uint8_t> abort_;
+  std::shared_ptr<TInetAbortFlag> abort_;
   std::unique_ptr<TVsStreamPlayerLink> ffmpeg_;
   std::int32_t ffmpegResult_ = 0;
 };

@@ -77,7 +77,7 @@ void TVsCamRTSPGetThread::GrabLoop() {
       while (!stopping_ && !Terminated()) WakeEvent()->WaitFor(INFINITE);
       // The stop cut the handle's waits; the goodbye still goes out, with short waits.
       SetActiveHandle(nullptr);
-      if (connection->Abort) *connection->Abort = 0;
+      if (connection->Abort) connection->Abort->store(0);
       SetTimeOutProfile(connection, vstShort);
       for (std::size_t i = 0; i < connection->Channels.size(); ++i)
         if (connection->Channels[i].Playing) TeardownTrack(connection, static_cast<int>(i), false);

@@ -496,7 +496,8 @@ void TVsDecodeImage::DecodeAccumulated() {
       TakeInput();
       cut = FindNewestJpeg(accumulated_.data(), accumulated_.size());
     }
-    if (cut.Found) DecodeFrame(cut.Start, cut.Length);
+    // A picture handed to a decoder takes the buffer with it; what followed it stays.
+    if (cut.Found && DecodeFrame(cut.Start, cut.Length, cut.Consumed)) return;
   }
   accumulated_.erase(accumulated_.begin(), accumulated_.begin() + static_cast<std::ptrdiff_t>(cut.Consumed));
 }
@@ -505,24 +506,25 @@ bool TVsDecodeImage::HasConsumers() const {
   return draw_->HasGetImageHandler() || source_->HasViewsOrReceivers() || !source_->Recorders().empty();
 }
 
-void TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length) {
-  if (Terminated() || Length == 0) return;
+bool TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length, std::size_t Consumed) {
+  if (Terminated() || Length == 0) return false;
   const std::uint8_t* jpeg = accumulated_.data() + Start;
   const TVsJpegIntegrity mode = JpegIntegrity;
   if (mode != vsjiNone) {
     std::int64_t s = 0, l = 0;
-    if (!CheckJpegIntegrity(jpeg, Length, s, l, mode)) return;
+    if (!CheckJpegIntegrity(jpeg, Length, s, l, mode)) return false;
   }
-  if (Terminated()) return;
+  if (Terminated()) return false;
   if (!StreamStarted) {
     Synchronize([this] {
       StreamStarted = true;
       if (OnStreamStart) OnStreamStart();
     });
   }
-  if (!HasConsumers()) return;
+  if (!HasConsumers()) return false;
   // Decoded on a decoder's thread; the draw stage gets it in its turn, or the error flag is set.
-  decoders_->Decode(jpeg, Length, ScaleForViews(jpeg, Length), room_);
+  const int scale = ScaleForViews(jpeg, Length);
+  return decoders_->Decode(accumulated_, Start, Length, Consumed, scale, room_);
 }
 
 int TVsDecodeImage::ScaleForViews(const std::uint8_t* Jpeg, std::size_t Length) const {

@@ -13,8 +13,9 @@
 // replaces whatever waited for the decode stage, the decode stage takes one picture of what
 // accumulated, the draw stage keeps at most 51 frames per source (1 with Latency 0; fewer when
 // the frames are large: about 128 MB of pixels per source), and a view takes a frame only when
-// it has painted the previous one. Decoded pictures travel to the draw stage without copies:
-// their pixel buffers are handed over and the draw stage returns a drawn one for reuse.
+// it has painted the previous one. Pictures travel without copies: the decode stage hands its
+// byte buffer with the cut picture to the decoder and keeps one of the decoder's for what follows,
+// decoded pixel buffers are handed to the draw stage and it returns a drawn one for reuse.
 //
 // Buffers keep their room from pass to pass, but not the room one huge picture took: byte
 // buffers shrink to what the recent passes needed, pixel buffers with the next smaller frame. A
@@ -205,7 +206,8 @@ protected:
 private:
   void TakeInput();
   void DecodeAccumulated();
-  void DecodeFrame(std::size_t Start, std::size_t Length);
+  // True when the picture went to a decoder: accumulated_ then holds what followed Consumed.
+  bool DecodeFrame(std::size_t Start, std::size_t Length, std::size_t Consumed);
   void DecodeRaw();
   bool HasConsumers() const;
   // 1, or the DCT shrink the picture may be decoded with for the views that take it.

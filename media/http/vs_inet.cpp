@@ -21,7 +21,7 @@ constexpr TProfile kProfiles[] = {{6, 2, 1, 2000, 2, 500, 500, 50},
                                   {4, 8, 1, 3000, 2, 1500, 1500, 50},
                                   {2, 12, 1, 8000, 4, 4000, 4000, 50}};
 
-bool Aborted(const TInet& H) { return H.Abort && *H.Abort != 0; }
+bool Aborted(const TInet& H) { return H.Abort && H.Abort->load() != 0; }
 
 bool Elapsed(std::uint32_t Start, int Ms) { return TickCount() - Start >= std::uint32_t(Ms); }
 
@@ -132,7 +132,7 @@ TInet* InetOpen(std::string_view Agent, std::string_view Proxy) {
   }
   VsWinsock();
   StartPoolSweep();
-  h->Abort = std::make_shared<std::uint8_t>(0);
+  h->Abort = std::make_shared<TInetAbortFlag>(0);
   SetTimeOutProfile(h, vstMedium);
   h->HandleState = 1;
   ResetBody(*h);
@@ -639,7 +639,7 @@ bool InetReadData(TInet* H, void* Buffer, int Size, int& Count) {
 }
 
 void InetAbort(TInet* H) {
-  if (H && H->Abort) *H->Abort = 1;
+  if (H && H->Abort) H->Abort->store(1);
 }
 
 bool InetCloseHandle(TInet* H) {

@@ -64,7 +64,8 @@ struct TInet {
   std::string ClientNonce;
   bool KeepAlive = true;
   bool AuthWanted = false;
-  std::shared_ptr<std::uint8_t> Abort;
+  // Set by another thread (InetAbort, a grab thread's Stop) while this one waits.
+  std::shared_ptr<TInetAbortFlag> Abort;
   int HandleState = 0;
   int ConnectTimeOut = 0, SelectRounds = 0, WriteTimeOut = 0, ReadTimeOut = 0;
   std::uint16_t DefaultPort = 80;

@@ -102,7 +102,7 @@ bool SameRoute(const TPoolRecord& R, const TInet& H) {
          R.InitialHost == H.InitialHost && R.InitialPort == H.InitialPort;
 }
 
-bool Aborted(const TInet& H) { return H.Abort && *H.Abort != 0; }
+bool Aborted(const TInet& H) { return H.Abort && H.Abort->load() != 0; }
 
 void FillSet(TWsFdSet& Set, TVsSocket S) {
   Set.fd_count = 1;
@@ -189,7 +189,7 @@ TVsSockAddr MakeSockAddr(std::uint32_t Address, std::uint16_t Port) {
 }
 
 bool ConnectWithTimeout(TVsSocket Socket, const TVsSockAddr& Address, int TimeOutMs,
-                        const volatile std::uint8_t* Abort) {
+                        const TInetAbortFlag* Abort) {
   if (TimeOutMs <= 0) return SockConnect(Socket, &Address, sizeof Address) == 0;
   if (SockSetReceiveTimeout(Socket, TimeOutMs) != 0) return false;
   std::uint32_t mode = 0;
@@ -210,7 +210,7 @@ bool ConnectWithTimeout(TVsSocket Socket, const TVsSockAddr& Address, int TimeOu
         error != WSAEINVAL) {
       break;
     }
-    if (Abort && *Abort) break;
+    if (Abort && Abort->load() != 0) break;
     std::uint32_t spent = TickCount() - start;
     if (spent >= std::uint32_t(TimeOutMs)) break;
     // Wait for the connect to finish instead of polling blindly.

@@ -5,6 +5,7 @@
 // lock; the name-cache lock is taken alone.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -52,9 +53,12 @@ struct TVsSockAddr {
 };
 TVsSockAddr MakeSockAddr(std::uint32_t Address, std::uint16_t Port);
 
+// A connection's abort byte: set (non-zero) by another thread to cut the connection's waits short.
+using TInetAbortFlag = std::atomic<std::uint8_t>;
+
 // Time-out 0 would block in the system's connect; callers pass their profile's connect time.
 bool ConnectWithTimeout(TVsSocket Socket, const TVsSockAddr& Address, int TimeOutMs,
-                        const volatile std::uint8_t* Abort = nullptr);
+                        const TInetAbortFlag* Abort = nullptr);
 
 bool OpenConnection(TInet& Handle);
 bool TakePooledConnection(TInet& Handle);

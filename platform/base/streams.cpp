@@ -181,6 +181,11 @@ void TMemoryStream::SetSize(std::int64_t newSize) {
   if (position_ > newSize) position_ = newSize;
 }
 
+void TMemoryStream::SwapBytes(std::vector<std::uint8_t>& Other) {
+  data_.swap(Other);
+  position_ = 0;
+}
+
 void TMemoryStream::Clear() {
   data_.clear();
   position_ = 0;

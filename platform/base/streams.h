@@ -119,6 +119,8 @@ public:
 
   const std::uint8_t* Memory() const { return data_.data(); }
   const std::vector<std::uint8_t>& Bytes() const { return data_; }
+  // Exchanges the stream's bytes with Other's without copying; the position goes to 0.
+  void SwapBytes(std::vector<std::uint8_t>& Other);
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName);
 

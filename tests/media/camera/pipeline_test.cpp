@@ -106,6 +106,16 @@ TEST(CameraPipeline, CutsPicturesAcrossChunksAndShowsTheNewestOfABatch) {
   rig.Feed(green);
   ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 3; }));
   EXPECT_TRUE(Near(rig.log.Last(), 0x00FF00));
+  // A chunk with a whole picture and the start of the next: the start stays for the rest (the
+  // whole picture's buffer went to a decoder).
+  Bytes wholeAndPart = red;
+  wholeAndPart.insert(wholeAndPart.end(), blue.begin(), blue.begin() + 200);
+  rig.Feed(wholeAndPart);
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 4; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0xFF0000));
+  rig.Feed(Bytes(blue.begin() + 200, blue.end()));
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 5; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x0000FF));
   EXPECT_EQ(rig.starts, 1);  // once per stream
 }
 
