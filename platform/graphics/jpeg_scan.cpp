@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -654,25 +655,111 @@ const std::vector<std::uint8_t>& TRowsStream::Next() {
   return slice_;
 }
 
-void ForEachTask(int count, const std::function<void(int Task)>& task) {
-  if (count <= 0) return;
+namespace {
+
+// One call's tasks, taken by number; the first exception a task throws is kept.
+struct TTaskJob {
+  const std::function<void(int)>* task = nullptr;
+  int count = 0;
   std::atomic<int> next{0};
-  std::mutex lock;
+  int users = 0;  // helpers inside the job (under the workers' mutex)
+  std::mutex errorLock;
   std::exception_ptr error;
-  const auto work = [&] {
+
+  void Work() {
     for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
       try {
-        task(i);
+        (*task)(i);
       } catch (...) {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(errorLock);
         if (!error) error = std::current_exception();
       }
     }
-  };
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < std::min(cores, count); ++i) helpers.emplace_back(work);
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  if (error) std::rethrow_exception(error);
+  }
+};
+
+// Helper threads, one fewer than the machine has cores, that wait for jobs: a picture is read and
+// decoded in pieces a few times per picture, and starting threads for each would cost more than
+// the small pieces gain.
+class TTaskWorkers {
+public:
+  TTaskWorkers() {
+    const int helpers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1;
+    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Help(); });
+  }
+  ~TTaskWorkers() {
+    {
+      std::lock_guard guard(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  int Helpers() const { return static_cast<int>(threads_.size()); }
+  // False when another caller has the helpers.
+  bool Run(TTaskJob& job) {
+    std::unique_lock caller(callers_, std::try_to_lock);
+    if (!caller.owns_lock()) return false;
+    {
+      std::lock_guard guard(mutex_);
+      job_ = &job;
+      ++generation_;
+    }
+    wake_.notify_all();
+    job.Work();
+    std::unique_lock guard(mutex_);
+    job_ = nullptr;  // no helper comes in any more
+    left_.wait(guard, [&] { return job.users == 0; });
+    return true;
+  }
+
+private:
+  void Help() {
+    std::uint64_t seen = 0;
+    std::unique_lock guard(mutex_);
+    for (;;) {
+      wake_.wait(guard, [&] { return quit_ || generation_ != seen; });
+      if (quit_) return;
+      seen = generation_;
+      TTaskJob* job = job_;
+      if (job == nullptr) continue;
+      ++job->users;
+      guard.unlock();
+      job->Work();
+      guard.lock();
+      if (--job->users == 0) left_.notify_all();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex callers_, mutex_;
+  std::condition_variable wake_, left_;
+  TTaskJob* job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  bool quit_ = false;
+};
+
+TTaskWorkers& TaskWorkers() {
+  static TTaskWorkers workers;
+  return workers;
+}
+
+}  // namespace
+
+void ForEachTask(int count, const std::function<void(int Task)>& task) {
+  if (count <= 0) return;
+  TTaskJob job;
+  job.task = &task;
+  job.count = count;
+  if (count == 1) {
+    job.Work();
+  } else if (!TaskWorkers().Run(job)) {
+    // Another caller has the helpers: threads of this call's own, as many as the cores.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < std::min(cores, count); ++i) helpers.emplace_back([&] { job.Work(); });
+    job.Work();
+    for (std::thread& helper : helpers) helper.join();
+  }
+  if (job.error) std::rethrow_exception(job.error);
 }

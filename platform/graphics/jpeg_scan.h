@@ -99,8 +99,9 @@ private:
   bool ok_ = false;
 };
 
-// Calls Task(0..Count-1) on as many threads as the machine has cores (the calling thread one of
-// them), each taking the next task when done; returns when all are done, rethrowing the first
+// Calls Task(0..Count-1) on as many threads as the machine has cores (the calling thread and
+// helper threads kept for the purpose, or threads of its own while another call has the helpers),
+// each taking the next task when done; returns when all are done, rethrowing the first
 // exception a task threw. Decoding is bound by the processor, not by memory, so it takes every
 // core, where copies of pixels take a few.
 void ForEachTask(int count, const std::function<void(int Task)>& task);
