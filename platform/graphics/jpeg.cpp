@@ -194,7 +194,8 @@ struct TScanLayout {
 int GreatestCommonDivisor(int a, int b) { return b == 0 ? a : GreatestCommonDivisor(b, a % b); }
 
 // Reads the headers and finds the restart markers; false for anything but a baseline (or
-// extended Huffman) picture of one interleaved scan with restarts in the expected number.
+// extended Huffman) picture of one interleaved scan with restarts in the expected number, ended by
+// the end marker.
 bool ReadScanLayout(const std::uint8_t* data, std::size_t size, TScanLayout& layout) {
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
   std::size_t at = 2;
@@ -253,7 +254,10 @@ bool ReadScanLayout(const std::uint8_t* data, std::size_t size, TScanLayout& lay
       layout.stretchStart.push_back(i + 2);
       i += 2;
     } else {
-      layout.stretchEnd.push_back(i);  // the end of the scan
+      // The end of the scan, which must end the picture: what the whole decode reads after it
+      // (another marker) is not in any piece.
+      if (b != 0xD9) return false;
+      layout.stretchEnd.push_back(i);
       break;
     }
   }

@@ -313,6 +313,14 @@ TEST(JpegPieces, ADamagedStreamIsDecodedWhole) {
     }
   bytes.resize(bytes.size() * 3 / 4);
   int ww = 0, wh = 0;
+  // A marker after the scan that the whole decode refuses: no piece holds it, but the pieces
+  // refuse the stream too.
+  std::vector<std::uint8_t> trailing = EncodeJpeg(photo.data(), w, h, 90, 1);
+  trailing.back() = 0x2F;
+  EXPECT_THROW(Whole(trailing, 4, ww, wh), EJPEG);
+  std::vector<std::uint32_t> cut(600 * 450);
+  EXPECT_FALSE(DecodeJpegInPieces(trailing.data(), trailing.size(), ww, wh, cut, 4, 8, 16));
+  EXPECT_FALSE(DecodeJpegShrunkInPieces(trailing.data(), trailing.size(), 4, cut.data(), 580, 440, 580 * 4, 8, 16));
   const std::vector<std::uint32_t> whole = Whole(bytes, 4, ww, wh);
   TJPEGImage jpeg;
   jpeg.LoadFromBytes(bytes);
