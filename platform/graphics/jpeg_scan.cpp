@@ -19,6 +19,36 @@ struct TRawTable {
   int n = 0;
 };
 
+// The length of the code that starts the 32 bits given (the first in the highest bit), 0 for none.
+int CodeLength(const TJpegHuffman& h, std::uint32_t bits) {
+  for (int l = 1; l <= 16; ++l)
+    if (static_cast<std::int32_t>(bits >> (32 - l)) <= h.maxCode[l]) return l;
+  return 0;
+}
+
+// The table of AC codes read two at a time (see TJpegHuffman::skip2), from the table of single
+// ones and the codes' lengths.
+void BuildPairs(TJpegHuffman& h) {
+  for (int w = 0; w < 4096; ++w) {
+    const std::uint32_t first = h.skip[w >> 2];
+    if (first == 0) {
+      h.skip2[w] = 0;
+      continue;
+    }
+    const std::uint32_t move1 = first >> 8, bits1 = first & 0xFF;
+    std::uint32_t entry = move1 | bits1 << 10;
+    if (move1 != 0 && bits1 < 12) {
+      // The second code must lie whole in the window's last 12 - bits1 bits.
+      const std::uint32_t rest = (static_cast<std::uint32_t>(w) << bits1) & 0xFFF;
+      const std::uint32_t second = h.skip[rest >> 2];
+      const int length = CodeLength(h, rest << 20);
+      if (second != 0 && length > 0 && static_cast<std::uint32_t>(length) <= 12 - bits1)
+        entry |= (second >> 8) << 5 | (bits1 + (second & 0xFF)) << 15 | 1u << 20;
+    }
+    h.skip2[w] = entry;
+  }
+}
+
 // The decoding and writing tables of one Huffman table, built as libjpeg builds them; false for a
 // table libjpeg refuses (more codes than lengths allow, a DC category above 15).
 bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
@@ -71,6 +101,7 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
         h.skip[(codes[i] << shift) | k] = static_cast<std::uint16_t>(advance << 8 | (sizes[i] + bits));
     }
   }
+  if (!isDC) BuildPairs(h);
   return true;
 }
 
@@ -207,11 +238,23 @@ bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
     in.Drop(length + size);
     for (int k = 1; k < 64;) {
       if (in.Count() < 32) in.Fill();
-      const std::uint32_t step = acTable.skip[in.Window() >> 54];
-      if (step != 0) {
-        in.Drop(static_cast<int>(step & 0xFF));
-        if ((step >> 8) == 0) break;
-        k += static_cast<int>(step >> 8);
+      const std::uint32_t pair = acTable.skip2[in.Window() >> 52];
+      if (pair != 0) {
+        const int move = static_cast<int>(pair & 31);
+        if (move == 0) {  // the block ends
+          in.Drop(static_cast<int>((pair >> 10) & 31));
+          break;
+        }
+        k += move;
+        // The second code only while the block goes on after the first.
+        if ((pair >> 20) == 0 || k >= 64) {
+          in.Drop(static_cast<int>((pair >> 10) & 31));
+          continue;
+        }
+        in.Drop(static_cast<int>((pair >> 15) & 31));
+        const int second = static_cast<int>((pair >> 5) & 31);
+        if (second == 0) break;
+        k += second;
         continue;
       }
       const int sym = Symbol(acTable, in.Window(), length);
