@@ -748,7 +748,9 @@ public:
       job_ = &job;
       ++generation_;
     }
-    wake_.notify_all();
+    // As many helpers as there are tasks beside the caller's first: a helper that comes finds
+    // the job's tasks taken and leaves at once, but the caller waits for each that came.
+    for (int i = std::min(job.count - 1, Helpers()); i > 0; --i) wake_.notify_one();
     job.Work();
     std::unique_lock guard(mutex_);
     job_ = nullptr;  // no helper comes in any more
@@ -765,7 +767,7 @@ private:
       if (quit_) return;
       seen = generation_;
       TTaskJob* job = job_;
-      if (job == nullptr) continue;
+      if (job == nullptr || job->next.load() >= job->count) continue;
       ++job->users;
       guard.unlock();
       job->Work();
