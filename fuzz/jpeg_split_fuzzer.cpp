@@ -1,13 +1,16 @@
 // Arbitrary bytes as a JPEG picture cut into pieces of block rows, decoded on several threads: a
 // stream without restarts is first read in chunks side by side to find where its rows start. The
 // first byte chooses the shrink, the number of pieces and of chunks. Whenever the pieces are
-// decoded, the whole decode must succeed too and give the same pixels; nothing may read outside
-// the input.
+// decoded, the whole decode must succeed too and give the same pixels; so must the pieces decoded
+// and shrunk onto a smaller place in one (the place's size chosen by the first byte too) give the
+// whole decode averaged by area. Nothing may read outside the input.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "fuzz/support/fuzz_bytes.h"
+#include "platform/graphics/area_scale.h"
 #include "platform/graphics/jpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,7 +22,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> bytes(data + 1, data + size);
   int width = 0, height = 0;
   std::vector<std::uint32_t> cut;
-  if (!DecodeJpegInPieces(bytes.data(), bytes.size(), width, height, cut, denom, pieces, chunks)) return 0;
+  const bool inPieces = DecodeJpegInPieces(bytes.data(), bytes.size(), width, height, cut, denom, pieces, chunks);
+  // The place: a part of the decoded size the header declares, smaller in both directions.
+  int declaredWidth = 0, declaredHeight = 0;
+  std::vector<std::uint32_t> shrunk;
+  int tw = 0, th = 0;
+  if (ReadJpegSize(bytes.data(), bytes.size(), declaredWidth, declaredHeight) &&
+      static_cast<std::int64_t>(declaredWidth) * declaredHeight <= 4'000'000) {
+    const int dw = (declaredWidth + denom - 1) / denom, dh = (declaredHeight + denom - 1) / denom;
+    tw = std::max(1, dw * (9 + ((data[0] >> 4) & 7)) / 16);
+    th = std::max(1, dh * (9 + ((data[0] >> 1) & 7)) / 16);
+    shrunk.resize(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th));
+    if (!DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), denom, shrunk.data(), tw, th, tw * 4, pieces, chunks))
+      shrunk.clear();
+  }
+  if (!inPieces && shrunk.empty()) return 0;
   int wholeWidth = 0, wholeHeight = 0;
   std::vector<std::uint32_t> whole;
   try {
@@ -27,8 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EJPEG&) {
     FuzzCheck(false, "the pieces decoded a stream the whole decode refuses");
   }
-  FuzzCheck(width == wholeWidth && height == wholeHeight && cut.size() == whole.size(), "the pieces' size");
-  for (std::size_t i = 0; i < cut.size(); ++i)
-    if ((cut[i] & 0xFFFFFFu) != (whole[i] & 0xFFFFFFu)) FuzzCheck(false, "a pixel of the pieces differs from the whole decode");
+  if (inPieces) {
+    FuzzCheck(width == wholeWidth && height == wholeHeight && cut.size() == whole.size(), "the pieces' size");
+    for (std::size_t i = 0; i < cut.size(); ++i)
+      if ((cut[i] & 0xFFFFFFu) != (whole[i] & 0xFFFFFFu)) FuzzCheck(false, "a pixel of the pieces differs from the whole decode");
+  }
+  if (!shrunk.empty()) {
+    std::vector<std::uint32_t> expected(shrunk.size());
+    FuzzCheck(AreaScale(whole.data(), wholeWidth, wholeHeight, wholeWidth * 4, expected.data(), tw, th, tw * 4),
+              "the shrunk pieces' place is no shrink of the whole decode");
+    for (std::size_t i = 0; i < shrunk.size(); ++i)
+      if ((shrunk[i] & 0xFFFFFFu) != (expected[i] & 0xFFFFFFu))
+        FuzzCheck(false, "a pixel of the shrunk pieces differs from the whole decode averaged");
+  }
   return 0;
 }

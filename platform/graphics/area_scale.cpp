@@ -46,6 +46,40 @@ TSide Spans(int S, int T) {
   return side;
 }
 
+// One target row from its source rows' weighted sums (four per pixel).
+void ScaleColumns(const TSide& across, const std::uint32_t* sums, std::uint32_t* out, int TW) {
+  for (int x = 0; x < TW; ++x) {
+    const TSpan& columns = across.spans[static_cast<std::size_t>(x)];
+    std::uint32_t pixel[4] = {0, 0, 0, 0};
+    for (int k = 0; k < columns.count; ++k) {
+      const std::uint32_t weight = static_cast<std::uint32_t>(across.weights[static_cast<std::size_t>(columns.weightsAt + k)]);
+      const std::uint32_t* s = sums + static_cast<std::size_t>(columns.first + k) * 4;
+      for (int c = 0; c < 4; ++c) pixel[c] += s[c] * weight;
+    }
+    // Both passes weigh by 256 in all: the mean is the sum over 65536, rounded.
+    out[x] = ((pixel[0] + 32768) >> 16) | ((pixel[1] + 32768) >> 16) << 8 | ((pixel[2] + 32768) >> 16) << 16 |
+             ((pixel[3] + 32768) >> 16) << 24;
+  }
+}
+
+// Target rows First..Last-1 from the source rows they cover.
+void ScaleRows(const TSide& across, const TSide& down, const std::uint8_t* source, int SW, std::ptrdiff_t SourceStride,
+               std::uint8_t* target, int TW, std::ptrdiff_t TargetStride, int First, int Last) {
+  // One target row: the source rows it covers summed by their weights (four bytes a pixel,
+  // 16 bits each), then the columns.
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(SW) * 4);
+  for (int y = First; y < Last; ++y) {
+    const TSpan& rows = down.spans[static_cast<std::size_t>(y)];
+    std::fill(sums.begin(), sums.end(), 0u);
+    for (int k = 0; k < rows.count; ++k) {
+      const std::uint32_t weight = static_cast<std::uint32_t>(down.weights[static_cast<std::size_t>(rows.weightsAt + k)]);
+      const std::uint8_t* row = source + (rows.first + k) * SourceStride;
+      for (int i = 0; i < SW * 4; ++i) sums[static_cast<std::size_t>(i)] += row[i] * weight;
+    }
+    ScaleColumns(across, sums.data(), reinterpret_cast<std::uint32_t*>(target + y * TargetStride), TW);
+  }
+}
+
 }  // namespace
 
 bool AreaScale(const std::uint32_t* Source, int SW, int SH, std::ptrdiff_t SourceStride, std::uint32_t* Target,
@@ -55,31 +89,56 @@ bool AreaScale(const std::uint32_t* Source, int SW, int SH, std::ptrdiff_t Sourc
   const auto* source = reinterpret_cast<const std::uint8_t*>(Source);
   auto* target = reinterpret_cast<std::uint8_t*>(Target);
   ForEachBand(TH, 16, [&](int First, int Last) {
-    // One target row: the source rows it covers summed by their weights (four bytes a pixel,
-    // 16 bits each), then the columns.
-    std::vector<std::uint32_t> sums(static_cast<std::size_t>(SW) * 4);
-    for (int y = First; y < Last; ++y) {
-      const TSpan& rows = down.spans[static_cast<std::size_t>(y)];
-      std::fill(sums.begin(), sums.end(), 0u);
-      for (int k = 0; k < rows.count; ++k) {
-        const std::uint32_t weight = static_cast<std::uint32_t>(down.weights[static_cast<std::size_t>(rows.weightsAt + k)]);
-        const std::uint8_t* row = source + (rows.first + k) * SourceStride;
-        for (int i = 0; i < SW * 4; ++i) sums[static_cast<std::size_t>(i)] += row[i] * weight;
-      }
-      auto* out = reinterpret_cast<std::uint32_t*>(target + y * TargetStride);
-      for (int x = 0; x < TW; ++x) {
-        const TSpan& columns = across.spans[static_cast<std::size_t>(x)];
-        std::uint32_t pixel[4] = {0, 0, 0, 0};
-        for (int k = 0; k < columns.count; ++k) {
-          const std::uint32_t weight = static_cast<std::uint32_t>(across.weights[static_cast<std::size_t>(columns.weightsAt + k)]);
-          const std::uint32_t* s = sums.data() + static_cast<std::size_t>(columns.first + k) * 4;
-          for (int c = 0; c < 4; ++c) pixel[c] += s[c] * weight;
-        }
-        // Both passes weigh by 256 in all: the mean is the sum over 65536, rounded.
-        out[x] = ((pixel[0] + 32768) >> 16) | ((pixel[1] + 32768) >> 16) << 8 | ((pixel[2] + 32768) >> 16) << 16 |
-                 ((pixel[3] + 32768) >> 16) << 24;
-      }
-    }
+    ScaleRows(across, down, source, SW, SourceStride, target, TW, TargetStride, First, Last);
   });
   return true;
+}
+
+void AreaScaleSourceRows(int SH, int TH, int First, int Last, int& SourceFirst, int& SourceLast) {
+  // Target row i covers source [i x S / T, (i + 1) x S / T), as Spans cuts it.
+  SourceFirst = static_cast<int>(static_cast<std::int64_t>(First) * SH / TH);
+  SourceLast = static_cast<int>((static_cast<std::int64_t>(Last) * SH - 1) / TH) + 1;
+}
+
+struct TAreaScaleRows::TState {
+  TSide across, down;
+  std::vector<std::uint32_t> sums[2];  // the weighted sums of two target rows under way (by row parity)
+};
+
+TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride,
+                               int First, int Last)
+    : sw_(SW), tw_(TW), target_(reinterpret_cast<std::uint8_t*>(Target)), stride_(TargetStride) {
+  if (TW <= 0 || TH <= 0 || TW > SW || TH > SH || First < 0 || Last > TH || First >= Last) return;
+  state_ = std::make_unique<TState>();
+  state_->across = Spans(SW, TW);
+  state_->down = Spans(SH, TH);
+  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(SW) * 4, 0u);
+  next_ = First;
+  last_ = Last;
+  nextSource_ = state_->down.spans[static_cast<std::size_t>(First)].first;
+}
+
+TAreaScaleRows::~TAreaScaleRows() = default;
+
+void TAreaScaleRows::Add(const std::uint32_t* Row) {
+  if (!state_ || next_ >= last_) return;
+  const int s = nextSource_++;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(Row);
+  // A source row lies under at most two target rows (the sides only shrink): the next one to
+  // finish and the one after it.
+  for (int y = next_; y < last_ && y <= next_ + 1; ++y) {
+    const TSpan& rows = state_->down.spans[static_cast<std::size_t>(y)];
+    if (s < rows.first || s >= rows.first + rows.count) continue;
+    const std::uint32_t weight = static_cast<std::uint32_t>(state_->down.weights[static_cast<std::size_t>(rows.weightsAt + s - rows.first)]);
+    std::uint32_t* sums = state_->sums[y & 1].data();
+    for (int i = 0; i < sw_ * 4; ++i) sums[i] += bytes[i] * weight;
+  }
+  while (next_ < last_) {
+    const TSpan& rows = state_->down.spans[static_cast<std::size_t>(next_)];
+    if (rows.first + rows.count - 1 != s) break;
+    std::vector<std::uint32_t>& sums = state_->sums[next_ & 1];
+    ScaleColumns(state_->across, sums.data(), reinterpret_cast<std::uint32_t*>(target_ + next_ * stride_), tw_);
+    std::fill(sums.begin(), sums.end(), 0u);
+    ++next_;
+  }
 }

@@ -9,11 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/graphics/area_scale.h"
 #include "platform/graphics/jpeg_scan.h"
 
 namespace {
@@ -47,6 +49,10 @@ struct DecodeResult {
 // when it cannot be had.
 using PixelStore = std::uint32_t* (*)(void* context, int width, int height);
 
+// Where decoded rows go a few at a time instead (see DecodeRaw): Count rows of the decoded width,
+// back to back.
+using RowSink = void (*)(void* context, const std::uint32_t* rows, int count);
+
 // Returns false with the library's message on failure. The stream is Data, or comes from Source
 // when one is given. Without a store only the header is
 // read. scaleDenom (1, 2, 4 or 8) shrinks the picture while it is decoded; a decoded size beyond
@@ -55,11 +61,13 @@ using PixelStore = std::uint32_t* (*)(void* context, int width, int height);
 // goes through a row buffer. Only the decoded rows from firstRow on (rowCount of them, all when
 // negative) are kept: the store is asked for that many, the rows before are decoded into spare
 // rows and dropped, and decoding stops after the last one kept. Strict refuses a stream the
-// library only warns about (damaged data it decodes as well as it can). Kept free of objects with
-// destructors between setjmp and the library calls.
+// library only warns about (damaged data it decodes as well as it can). With a sink the store is
+// asked for kRowsPerRead rows only, and the kept rows are decoded into them and handed to the sink
+// as they come. Kept free of objects with destructors between setjmp and the library calls.
 bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
                DecodeResult* result, PixelStore store, void* storeContext, char* message, bool fast = false,
-               int firstRow = 0, int rowCount = -1, bool strict = false, jpeg_source_mgr* source = nullptr) {
+               int firstRow = 0, int rowCount = -1, bool strict = false, jpeg_source_mgr* source = nullptr,
+               RowSink sink = nullptr, void* sinkContext = nullptr) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   std::memset(&cinfo, 0, sizeof cinfo);
@@ -108,7 +116,7 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
   }
   const int keepFrom = std::clamp(firstRow, 0, height);
   const int keepTo = rowCount < 0 ? height : std::clamp(keepFrom + rowCount, keepFrom, height);
-  std::uint32_t* pixels = store(storeContext, width, keepTo - keepFrom);
+  std::uint32_t* pixels = store(storeContext, width, sink != nullptr ? std::min(kRowsPerRead, keepTo - keepFrom) : keepTo - keepFrom);
   if (cmyk) row = static_cast<JSAMPROW>(std::malloc(static_cast<std::size_t>(width) * 4));
   if (keepFrom > 0) spare = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(width) * 4 * kRowsPerRead));
   if (pixels == nullptr || (cmyk && row == nullptr) || (keepFrom > 0 && spare == nullptr)) {
@@ -124,18 +132,19 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
   while (static_cast<int>(cinfo.output_scanline) < keepTo) {
     const int y = static_cast<int>(cinfo.output_scanline);
     const bool dropped = y < keepFrom;
-    std::uint32_t* out = dropped ? spare : pixels + static_cast<std::size_t>(y - keepFrom) * width;
+    std::uint32_t* out = dropped ? spare : sink != nullptr ? pixels : pixels + static_cast<std::size_t>(y - keepFrom) * width;
     if (!cmyk) {
       // Several rows at a time: the decoder then writes a subsampled picture's row pairs straight
       // into them instead of through a spare row.
       JSAMPROW rows[kRowsPerRead];
       const int count = std::min(kRowsPerRead, (dropped ? keepFrom : keepTo) - y);
       for (int i = 0; i < count; ++i) rows[i] = reinterpret_cast<JSAMPROW>(out + static_cast<std::size_t>(i) * width);
-      jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count));
+      const int read = static_cast<int>(jpeg_read_scanlines(&cinfo, rows, static_cast<JDIMENSION>(count)));
+      if (sink != nullptr && !dropped && read > 0) sink(sinkContext, out, read);
       continue;
     }
     JSAMPROW rows[1] = {row};
-    jpeg_read_scanlines(&cinfo, rows, 1);
+    if (jpeg_read_scanlines(&cinfo, rows, 1) != 1) continue;
     for (int x = 0; x < width; ++x) {
       // Adobe writes inverted CMYK.
       const unsigned char* px = row + x * 4;
@@ -143,6 +152,7 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
       const unsigned r = px[0] * k / 255, g = px[1] * k / 255, b = px[2] * k / 255;
       out[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
+    if (sink != nullptr && !dropped) sink(sinkContext, out, 1);
   }
   // A decode stopped early is abandoned: the rest of the stream is of no use.
   if (keepTo == height)
@@ -184,7 +194,8 @@ struct TScanLayout {
 int GreatestCommonDivisor(int a, int b) { return b == 0 ? a : GreatestCommonDivisor(b, a % b); }
 
 // Reads the headers and finds the restart markers; false for anything but a baseline (or
-// extended Huffman) picture of one interleaved scan with restarts in the expected number.
+// extended Huffman) picture of one interleaved scan with restarts in the expected number, ended by
+// the end marker.
 bool ReadScanLayout(const std::uint8_t* data, std::size_t size, TScanLayout& layout) {
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
   std::size_t at = 2;
@@ -243,7 +254,10 @@ bool ReadScanLayout(const std::uint8_t* data, std::size_t size, TScanLayout& lay
       layout.stretchStart.push_back(i + 2);
       i += 2;
     } else {
-      layout.stretchEnd.push_back(i);  // the end of the scan
+      // The end of the scan, which must end the picture: what the whole decode reads after it
+      // (another marker) is not in any piece.
+      if (b != 0xD9) return false;
+      layout.stretchEnd.push_back(i);
       break;
     }
   }
@@ -343,14 +357,14 @@ struct TPiecePlan {
 
 // One piece of the plan decoded, its rows from Keep on (Count of them) into the target.
 bool DecodePiece(const TPiecePlan& plan, int from, int to, int scaleDenom, std::int64_t maxPixels, TPieceTarget& target,
-                 int keepFrom, int count) {
+                 int keepFrom, int count, RowSink sink = nullptr, void* sinkContext = nullptr) {
   DecodeResult decoded;
   char message[JMSG_LENGTH_MAX] = {0};
   if (plan.scan == nullptr) {
     const std::vector<std::uint8_t> piece = plan.write(from, to);
     return !piece.empty() &&
            DecodeRaw(piece.data(), piece.size(), scaleDenom, maxPixels, &decoded, &StoreInPiece, &target, message, false,
-                     keepFrom, count, true) &&
+                     keepFrom, count, true, nullptr, sink, sinkContext) &&
            decoded.width == target.width;
   }
   TRowsStream stream(plan.data, *plan.scan, *plan.rows, from, to);
@@ -365,7 +379,7 @@ bool DecodePiece(const TPiecePlan& plan, int from, int to, int scaleDenom, std::
   source.pub.bytes_in_buffer = 0;
   source.stream = &stream;
   return DecodeRaw(nullptr, 0, scaleDenom, maxPixels, &decoded, &StoreInPiece, &target, message, false, keepFrom, count,
-                   true, &source.pub) &&
+                   true, &source.pub, sink, sinkContext) &&
          decoded.width == target.width;
 }
 
@@ -402,15 +416,12 @@ bool DecodePlannedPieces(const TPiecePlan& plan, int pieces, int scaleDenom, std
 // Pictures smaller than this are decoded whole: cutting them costs more than it gains.
 constexpr std::int64_t kPiecesFrom = 4'000'000;
 
-// Decodes a picture in pieces on several threads (see above): cut where its restarts meet block
-// rows, or, without restarts, where the rows start in its data as found by reading the data side
-// by side. False, with nothing decoded, when the picture has fewer than MinPixels pixels or its
-// stream does not allow it, or when a piece fails (the caller then decodes it whole and reports
-// what is wrong with it).
-bool DecodeInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
-                    DecodeResult* result, PixelStore store, void* storeContext, std::int64_t minPixels = kPiecesFrom,
-                    int pieces = 8, int chunks = 16) {
-  if (static_cast<std::size_t>(scaleDenom) > 8) return false;
+// The plan for cutting a picture into pieces (see above): cut where its restarts meet block rows,
+// or, without restarts, where the rows start in its data as found by reading the data side by
+// side; handed to Use. False, with Use not called, when the picture has fewer than MinPixels pixels
+// or its stream does not allow it; else what Use returns.
+bool WithPiecePlan(const std::uint8_t* data, std::size_t size, std::int64_t minPixels, int& pieces, int chunks,
+                   const std::function<bool(const TPiecePlan&)>& use) {
   TPiecePlan plan;
   TScanLayout layout;
   TJpegScan scan;
@@ -428,8 +439,83 @@ bool DecodeInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, 
       return false;
     plan = {scan.width, scan.height, scan.components, scan.mcuRows, scan.mcuHeight, 1, nullptr, data, &scan, &rows};
   }
-  return DecodePlannedPieces(plan, pieces, scaleDenom, maxPixels, result, store, storeContext);
+  return use(plan);
 }
+
+// Decodes a picture in pieces on several threads (see above). False, with nothing decoded, when
+// the picture has fewer than MinPixels pixels or its stream does not allow it, or when a piece
+// fails (the caller then decodes it whole and reports what is wrong with it).
+bool DecodeInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
+                    DecodeResult* result, PixelStore store, void* storeContext, std::int64_t minPixels = kPiecesFrom,
+                    int pieces = 8, int chunks = 16) {
+  if (static_cast<std::size_t>(scaleDenom) > 8) return false;
+  return WithPiecePlan(data, size, minPixels, pieces, chunks, [&](const TPiecePlan& plan) {
+    return DecodePlannedPieces(plan, pieces, scaleDenom, maxPixels, result, store, storeContext);
+  });
+}
+
+// Where a picture decoded and shrunk in one goes: TW x TH pixels, rows Stride bytes apart.
+struct TShrinkTarget {
+  std::uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+  std::ptrdiff_t stride = 0;
+};
+
+// The rows of one piece on their way to the target: each row decoded is averaged in as it comes.
+void AddToShrink(void* context, const std::uint32_t* rows, int count) {
+  auto* scale = static_cast<TAreaScaleRows*>(context);
+  for (int i = 0; i < count; ++i) scale->Add(rows + static_cast<std::size_t>(i) * scale->SourceWidth());
+}
+
+// The plan's picture decoded at 1/ScaleDenom and shrunk by area onto the target, the target's rows
+// shared out in Pieces pieces: each decodes only the source rows that its target rows cover (with
+// a block row of context above and below) a few at a time and averages them onto its target rows
+// as they come, so the picture is never held at its decoded size. The same pixels as AreaScale
+// over the whole decode.
+bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, const TShrinkTarget& target) {
+  const int width = (plan.width + scaleDenom - 1) / scaleDenom, height = (plan.height + scaleDenom - 1) / scaleDenom;
+  if (target.width <= 0 || target.height <= 0 || target.width > width || target.height > height) return false;
+  pieces = std::clamp(pieces, 1, target.height);
+  const int rowsPerMcu = plan.mcuHeight / scaleDenom;
+  const int step = plan.step;
+  std::atomic<bool> failed{false};
+  ForEachTask(pieces, [&](int p) {
+    if (failed) return;
+    const int t0 = static_cast<int>(static_cast<std::int64_t>(target.height) * p / pieces);
+    const int t1 = static_cast<int>(static_cast<std::int64_t>(target.height) * (p + 1) / pieces);
+    if (t0 >= t1) return;
+    int sourceFirst = 0, sourceLast = 0;
+    AreaScaleSourceRows(height, target.height, t0, t1, sourceFirst, sourceLast);
+    const int first = sourceFirst / rowsPerMcu / step * step;
+    const int last = std::min(((sourceLast + rowsPerMcu - 1) / rowsPerMcu + step - 1) / step * step, plan.mcuRows);
+    const int from = std::max(first - step, 0), to = std::min(last + step, plan.mcuRows);
+    const int decoded = (std::min(to * plan.mcuHeight, plan.height) - from * plan.mcuHeight + scaleDenom - 1) / scaleDenom;
+    const int keepFrom = sourceFirst - from * rowsPerMcu, count = sourceLast - sourceFirst;
+    TAreaScaleRows scale(width, height, target.pixels, target.width, target.height, target.stride, t0, t1);
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * kRowsPerRead);
+    TPieceTarget piece{rows.data(), width};
+    if (keepFrom < 0 || keepFrom + count > decoded ||
+        !DecodePiece(plan, from, to, scaleDenom, static_cast<std::int64_t>(width) * decoded, piece, keepFrom, count,
+                     &AddToShrink, &scale) ||
+        !scale.Done())
+      failed = true;
+  });
+  return !failed;
+}
+
+// Decodes a picture at 1/ScaleDenom and shrinks it onto the target in pieces on several threads
+// (see above); false as DecodeInPieces, the target's pixels then undefined.
+bool DecodeShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, const TShrinkTarget& target,
+                          std::int64_t minPixels, int pieces, int chunks) {
+  if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) return false;
+  return WithPiecePlan(data, size, minPixels, pieces, chunks, [&](const TPiecePlan& plan) {
+    return DecodePlannedShrunk(plan, pieces, scaleDenom, target);
+  });
+}
+
+// Pieces of a picture decoded and shrunk in one: one per core (each costs a block row of context
+// above and below).
+int ShrinkPieces() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 32u)); }
 
 std::uint32_t* StoreInVector(void* context, int width, int height) {
   auto* pixels = static_cast<std::vector<std::uint32_t>*>(context);
@@ -537,6 +623,13 @@ bool DecodeJpegInPieces(const std::uint8_t* data, std::size_t size, int& width, 
   width = result.width;
   height = result.height;
   return true;
+}
+
+bool DecodeJpegShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::uint32_t* target,
+                              int targetWidth, int targetHeight, std::ptrdiff_t stride, int pieces, int chunks) {
+  if (data == nullptr || size < 4 || target == nullptr) return false;
+  return DecodeShrunkInPieces(data, size, scaleDenom, TShrinkTarget{target, targetWidth, targetHeight, stride}, 0, pieces,
+                              chunks);
 }
 
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
@@ -669,6 +762,19 @@ TBitmap TJPEGImage::DecodeCovering(int width, int height) const {
   TBitmap bitmap;
   bitmap.SetImage(image);
   return bitmap;
+}
+
+bool TJPEGImage::DecodeShrunkInto(TBitmap& Target) const {
+  if (data_.empty() || Target.Empty()) return false;
+  const int tw = Target.Width(), th = Target.Height();
+  const int denom = std::max(ScaleDenomFor(width_, height_, tw, th), ScaleDenomWithin(width_, height_, MaxDecodedPixels));
+  const int w = (width_ + denom - 1) / denom, h = (height_ + denom - 1) / denom;
+  if (tw > w || th > h || (tw == w && th == h)) return false;
+  QImage& out = Target.Image();
+  if (out.depth() != 32 || out.width() != tw || out.height() != th) return false;
+  return DecodeShrunkInPieces(data_.data(), data_.size(), denom,
+                              TShrinkTarget{reinterpret_cast<std::uint32_t*>(out.bits()), tw, th, out.bytesPerLine()},
+                              kPiecesFrom, ShrinkPieces(), 16);
 }
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest) {

@@ -2,6 +2,7 @@
 // chosen quality. Stands in for the GUI framework's TJPEGImage; no Qt image plugin is involved.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -48,6 +49,13 @@ public:
   // whose result still covers it in both directions (the full size when none does), without
   // keeping the pixels. A picture that was assigned pixels comes as it is.
   TBitmap DecodeCovering(int width, int height) const;
+  // Target's pixels: the picture decoded as DecodeCovering decodes it for Target's size and
+  // averaged by area onto it (the pixels AreaScale makes of that), without holding the decoded
+  // picture, in pieces on several threads. False, with Target's pixels undefined, when the
+  // picture cannot be decoded so (too small to be cut, a stream that does not allow it, a Target
+  // that is not smaller than the decoded picture, pixels that were assigned): the caller then
+  // draws it the usual way.
+  bool DecodeShrunkInto(TBitmap& Target) const;
 
 private:
   void Decode(int scaleDenom) const;
@@ -77,6 +85,14 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& hei
 // decoded, when the stream cannot be cut so (the whole decode then decodes it as it can).
 bool DecodeJpegInPieces(const std::uint8_t* data, std::size_t size, int& width, int& height,
                         std::vector<std::uint32_t>& pixels, int scaleDenom, int pieces, int chunks);
+// The picture decoded at 1/scaleDenom (1, 2, 4 or 8) and averaged by area onto TargetWidth x
+// TargetHeight pixels (rows Stride bytes apart), the target's rows cut into Pieces pieces decoded
+// and shrunk on several threads, each from only the source rows its target rows cover: the pixels
+// AreaScale makes of the whole decode. False when the stream cannot be cut (as DecodeJpegInPieces)
+// or the target is larger than the decoded picture in either direction; the target's pixels are
+// then undefined.
+bool DecodeJpegShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::uint32_t* target,
+                              int targetWidth, int targetHeight, std::ptrdiff_t stride, int pieces, int chunks);
 // The picture size a JPEG stream's header declares; false when the header cannot be read.
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 // The largest DCT shrink (8, 4 or 2) of a width x height picture whose result still covers

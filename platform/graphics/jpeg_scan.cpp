@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -17,6 +18,36 @@ struct TRawTable {
   std::uint8_t values[256] = {};
   int n = 0;
 };
+
+// The length of the code that starts the 32 bits given (the first in the highest bit), 0 for none.
+int CodeLength(const TJpegHuffman& h, std::uint32_t bits) {
+  for (int l = 1; l <= 16; ++l)
+    if (static_cast<std::int32_t>(bits >> (32 - l)) <= h.maxCode[l]) return l;
+  return 0;
+}
+
+// The table of AC codes read two at a time (see TJpegHuffman::skip2), from the table of single
+// ones and the codes' lengths.
+void BuildPairs(TJpegHuffman& h) {
+  for (int w = 0; w < 4096; ++w) {
+    const std::uint32_t first = h.skip[w >> 2];
+    if (first == 0) {
+      h.skip2[w] = 0;
+      continue;
+    }
+    const std::uint32_t move1 = first >> 8, bits1 = first & 0xFF;
+    std::uint32_t entry = move1 | bits1 << 10;
+    if (move1 != 0 && bits1 < 12) {
+      // The second code must lie whole in the window's last 12 - bits1 bits.
+      const std::uint32_t rest = (static_cast<std::uint32_t>(w) << bits1) & 0xFFF;
+      const std::uint32_t second = h.skip[rest >> 2];
+      const int length = CodeLength(h, rest << 20);
+      if (second != 0 && length > 0 && static_cast<std::uint32_t>(length) <= 12 - bits1)
+        entry |= (second >> 8) << 5 | (bits1 + (second & 0xFF)) << 15 | 1u << 20;
+    }
+    h.skip2[w] = entry;
+  }
+}
 
 // The decoding and writing tables of one Huffman table, built as libjpeg builds them; false for a
 // table libjpeg refuses (more codes than lengths allow, a DC category above 15).
@@ -70,6 +101,7 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
         h.skip[(codes[i] << shift) | k] = static_cast<std::uint16_t>(advance << 8 | (sizes[i] + bits));
     }
   }
+  if (!isDC) BuildPairs(h);
   return true;
 }
 
@@ -206,11 +238,23 @@ bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
     in.Drop(length + size);
     for (int k = 1; k < 64;) {
       if (in.Count() < 32) in.Fill();
-      const std::uint32_t step = acTable.skip[in.Window() >> 54];
-      if (step != 0) {
-        in.Drop(static_cast<int>(step & 0xFF));
-        if ((step >> 8) == 0) break;
-        k += static_cast<int>(step >> 8);
+      const std::uint32_t pair = acTable.skip2[in.Window() >> 52];
+      if (pair != 0) {
+        const int move = static_cast<int>(pair & 31);
+        if (move == 0) {  // the block ends
+          in.Drop(static_cast<int>((pair >> 10) & 31));
+          break;
+        }
+        k += move;
+        // The second code only while the block goes on after the first.
+        if ((pair >> 20) == 0 || k >= 64) {
+          in.Drop(static_cast<int>((pair >> 10) & 31));
+          continue;
+        }
+        in.Drop(static_cast<int>((pair >> 15) & 31));
+        const int second = static_cast<int>((pair >> 5) & 31);
+        if (second == 0) break;
+        k += second;
         continue;
       }
       const int sym = Symbol(acTable, in.Window(), length);
@@ -654,25 +698,113 @@ const std::vector<std::uint8_t>& TRowsStream::Next() {
   return slice_;
 }
 
-void ForEachTask(int count, const std::function<void(int Task)>& task) {
-  if (count <= 0) return;
+namespace {
+
+// One call's tasks, taken by number; the first exception a task throws is kept.
+struct TTaskJob {
+  const std::function<void(int)>* task = nullptr;
+  int count = 0;
   std::atomic<int> next{0};
-  std::mutex lock;
+  int users = 0;  // helpers inside the job (under the workers' mutex)
+  std::mutex errorLock;
   std::exception_ptr error;
-  const auto work = [&] {
+
+  void Work() {
     for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
       try {
-        task(i);
+        (*task)(i);
       } catch (...) {
-        std::lock_guard guard(lock);
+        std::lock_guard guard(errorLock);
         if (!error) error = std::current_exception();
       }
     }
-  };
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> helpers;
-  for (int i = 1; i < std::min(cores, count); ++i) helpers.emplace_back(work);
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  if (error) std::rethrow_exception(error);
+  }
+};
+
+// Helper threads, one fewer than the machine has cores, that wait for jobs: a picture is read and
+// decoded in pieces a few times per picture, and starting threads for each would cost more than
+// the small pieces gain.
+class TTaskWorkers {
+public:
+  TTaskWorkers() {
+    const int helpers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1;
+    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Help(); });
+  }
+  ~TTaskWorkers() {
+    {
+      std::lock_guard guard(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  int Helpers() const { return static_cast<int>(threads_.size()); }
+  // False when another caller has the helpers.
+  bool Run(TTaskJob& job) {
+    std::unique_lock caller(callers_, std::try_to_lock);
+    if (!caller.owns_lock()) return false;
+    {
+      std::lock_guard guard(mutex_);
+      job_ = &job;
+      ++generation_;
+    }
+    // As many helpers as there are tasks beside the caller's first: a helper that comes finds
+    // the job's tasks taken and leaves at once, but the caller waits for each that came.
+    for (int i = std::min(job.count - 1, Helpers()); i > 0; --i) wake_.notify_one();
+    job.Work();
+    std::unique_lock guard(mutex_);
+    job_ = nullptr;  // no helper comes in any more
+    left_.wait(guard, [&] { return job.users == 0; });
+    return true;
+  }
+
+private:
+  void Help() {
+    std::uint64_t seen = 0;
+    std::unique_lock guard(mutex_);
+    for (;;) {
+      wake_.wait(guard, [&] { return quit_ || generation_ != seen; });
+      if (quit_) return;
+      seen = generation_;
+      TTaskJob* job = job_;
+      if (job == nullptr || job->next.load() >= job->count) continue;
+      ++job->users;
+      guard.unlock();
+      job->Work();
+      guard.lock();
+      if (--job->users == 0) left_.notify_all();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex callers_, mutex_;
+  std::condition_variable wake_, left_;
+  TTaskJob* job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  bool quit_ = false;
+};
+
+TTaskWorkers& TaskWorkers() {
+  static TTaskWorkers workers;
+  return workers;
+}
+
+}  // namespace
+
+void ForEachTask(int count, const std::function<void(int Task)>& task) {
+  if (count <= 0) return;
+  TTaskJob job;
+  job.task = &task;
+  job.count = count;
+  if (count == 1) {
+    job.Work();
+  } else if (!TaskWorkers().Run(job)) {
+    // Another caller has the helpers: threads of this call's own, as many as the cores.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < std::min(cores, count); ++i) helpers.emplace_back([&] { job.Work(); });
+    job.Work();
+    for (std::thread& helper : helpers) helper.join();
+  }
+  if (job.error) std::rethrow_exception(job.error);
 }

@@ -26,6 +26,11 @@ struct TJpegHuffman {
   // AC codes of up to 10 bits: how many coefficients the code moves on (0: the block ends) << 8 |
   // the bits of the code and of its coefficient; 0 for longer codes.
   std::uint16_t skip[1024] = {};
+  // AC codes read two at a time where both codes (and the first one's bits) lie in the next 12
+  // bits: the first code's move (0: the block ends) | the second's << 5 | the first code's bits
+  // with its coefficient's << 10 | both codes' bits with their coefficients' << 15 | 1 << 20 when
+  // the second is there; 0 for a first code longer than 10 bits.
+  std::uint32_t skip2[4096] = {};
   // Writing: each symbol's code and its length (0: the table has no code for it).
   std::uint16_t code[256] = {};
   std::uint8_t size[256] = {};
@@ -99,8 +104,9 @@ private:
   bool ok_ = false;
 };
 
-// Calls Task(0..Count-1) on as many threads as the machine has cores (the calling thread one of
-// them), each taking the next task when done; returns when all are done, rethrowing the first
+// Calls Task(0..Count-1) on as many threads as the machine has cores (the calling thread and
+// helper threads kept for the purpose, or threads of its own while another call has the helpers),
+// each taking the next task when done; returns when all are done, rethrowing the first
 // exception a task threw. Decoding is bound by the processor, not by memory, so it takes every
 // core, where copies of pixels take a few.
 void ForEachTask(int count, const std::function<void(int Task)>& task);

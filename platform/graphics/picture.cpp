@@ -87,7 +87,7 @@ void RenderScaled(const TGraphic& Graphic, TBitmap& Target) {
   if (Target.Empty() || Graphic.Empty()) return;
   if (!Graphic.Transparent()) {
     if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(&Graphic)) {
-      ScaleInto(jpeg->DecodeCovering(Target.Width(), Target.Height()).Image(), Target);
+      if (!jpeg->DecodeShrunkInto(Target)) ScaleInto(jpeg->DecodeCovering(Target.Width(), Target.Height()).Image(), Target);
       return;
     }
     if (const auto* bitmap = dynamic_cast<const TBitmap*>(&Graphic)) {

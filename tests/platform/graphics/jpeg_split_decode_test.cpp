@@ -8,7 +8,10 @@
 
 #include <jpeglib.h>
 
+#include "platform/graphics/area_scale.h"
+#include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
+#include "platform/graphics/picture.h"
 
 namespace {
 
@@ -74,6 +77,24 @@ int Differing(const std::vector<std::uint32_t>& A, const std::vector<std::uint32
   int n = 0;
   for (std::size_t i = 0; i < A.size(); ++i) n += (A[i] & 0xFFFFFFu) != (B[i] & 0xFFFFFFu);
   return n;
+}
+
+// The whole decode at 1/Denom averaged by area onto TW x TH: what the show drew of the picture
+// before a picture was decoded and shrunk in one.
+std::vector<std::uint32_t> WholeShrunk(const std::vector<std::uint8_t>& Bytes, int Denom, int TW, int TH) {
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> whole = Whole(Bytes, Denom, w, h);
+  std::vector<std::uint32_t> shrunk(static_cast<std::size_t>(TW) * TH);
+  if (!AreaScale(whole.data(), w, h, w * 4, shrunk.data(), TW, TH, TW * 4)) shrunk.clear();
+  return shrunk;
+}
+
+// A bitmap's pixels, rows back to back.
+std::vector<std::uint32_t> Pixels(TBitmap& Bitmap) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < Bitmap.Height(); ++y)
+    pixels.insert(pixels.end(), Bitmap.ScanLine(y), Bitmap.ScanLine(y) + Bitmap.Width());
+  return pixels;
 }
 
 // Where the coded data of a stream starts (after the scan header).
@@ -177,6 +198,11 @@ TEST(JpegPieces, DamageWithoutRestartsIsNeverCutWrongly) {
       } else {
         ++refused;
       }
+      std::vector<std::uint32_t> shrunk(580 * 440);
+      if (DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), denom, shrunk.data(), 580, 440, 580 * 4, 8, 16)) {
+        ASSERT_TRUE(wholeDone) << where;
+        EXPECT_EQ(Differing(shrunk, WholeShrunk(bytes, denom, 580, 440)), 0) << where;
+      }
       if (denom != 4 || !wholeDone) continue;
       TJPEGImage jpeg;
       jpeg.LoadFromBytes(bytes);
@@ -186,9 +212,63 @@ TEST(JpegPieces, DamageWithoutRestartsIsNeverCutWrongly) {
       std::vector<std::uint32_t> shownPixels;
       for (int y = 0; y < wh; ++y) shownPixels.insert(shownPixels.end(), shown.ScanLine(y), shown.ScanLine(y) + ww);
       EXPECT_EQ(Differing(shownPixels, whole), 0) << where;
+      TBitmap drawn;
+      drawn.SetSize(580, 440);
+      RenderScaled(jpeg, drawn);
+      EXPECT_EQ(Differing(Pixels(drawn), WholeShrunk(bytes, 4, 580, 440)), 0) << where;
     }
   }
   EXPECT_GT(refused, 0);
+}
+
+// A picture decoded and shrunk onto a place in one, piece by piece from only the rows each piece
+// needs: for samplings of the colour and grey, restarts or none, places just below the decoded
+// size and far below it, proportional or not, and any number of pieces, the pixels of the whole
+// decode averaged by area, including the rows where the pieces meet; and the show's drawing of
+// a large picture onto a smaller bitmap is that too.
+TEST(JpegPieces, APictureShrunkInPiecesIsTheWholeDecodeAveraged) {
+  struct Case {
+    const char* name;
+    int w, h, sampH, sampV;
+    bool grey;
+    int restartRows, denom, tw, th;
+  };
+  const Case cases[] = {{"4:2:0, 1/4 onto just below", 2400, 1800, 2, 2, false, 0, 4, 580, 440},
+                        {"4:2:0, 1/2 onto far below", 1333, 777, 2, 2, false, 0, 2, 97, 61},
+                        {"4:2:2, 1/1 onto a stretch", 640, 517, 2, 1, false, 0, 1, 639, 100},
+                        {"4:4:0, 1/8", 1200, 1303, 1, 2, false, 0, 8, 150, 150},
+                        {"grey, 1/4", 1000, 700, 1, 1, true, 0, 4, 200, 99},
+                        {"4:2:0, restarts every row, 1/4", 2400, 1800, 2, 2, false, 1, 4, 580, 440},
+                        {"4:2:0, restarts every third row, 1/2", 1600, 1200, 2, 2, false, 3, 2, 640, 360}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint32_t> photo = Photo(c.w, c.h);
+    const std::vector<std::uint8_t> bytes =
+        c.restartRows != 0 ? EncodeJpeg(photo.data(), c.w, c.h, 90, c.restartRows)
+                           : Encode(photo, c.w, c.h, 90, c.sampH, c.sampV, c.grey, false);
+    const std::vector<std::uint32_t> expected = WholeShrunk(bytes, c.denom, c.tw, c.th);
+    ASSERT_FALSE(expected.empty()) << c.name;
+    for (const auto& [pieces, chunks] : {std::pair{2, 1}, std::pair{7, 16}, std::pair{64, 9}}) {
+      std::vector<std::uint32_t> shrunk(expected.size());
+      const std::string where = std::string(c.name) + ", " + std::to_string(pieces) + " pieces";
+      ASSERT_TRUE(DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), c.denom, shrunk.data(), c.tw, c.th, c.tw * 4,
+                                           pieces, chunks))
+          << where;
+      EXPECT_EQ(Differing(shrunk, expected), 0) << where;
+    }
+  }
+  // A place larger than the decoded picture in one direction is not shrunk so.
+  const std::vector<std::uint8_t> bytes = EncodeJpeg(Photo(800, 600).data(), 800, 600, 90);
+  std::vector<std::uint32_t> shrunk(201 * 100);
+  EXPECT_FALSE(DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), 4, shrunk.data(), 201, 100, 201 * 4, 4, 4));
+
+  // The show's drawing: a 4000 x 3000 picture onto 900 x 700 comes from the 1/4 decode, shrunk.
+  const std::vector<std::uint8_t> large = EncodeJpeg(Photo(4000, 3000).data(), 4000, 3000, 90);
+  TJPEGImage jpeg;
+  jpeg.LoadFromBytes(large);
+  TBitmap target;
+  target.SetSize(900, 700);
+  RenderScaled(jpeg, target);
+  EXPECT_EQ(Differing(Pixels(target), WholeShrunk(large, 4, 900, 700)), 0);
 }
 
 // Restarts every block row and every third block row, and none, at every shrink: the picture
@@ -233,6 +313,14 @@ TEST(JpegPieces, ADamagedStreamIsDecodedWhole) {
     }
   bytes.resize(bytes.size() * 3 / 4);
   int ww = 0, wh = 0;
+  // A marker after the scan that the whole decode refuses: no piece holds it, but the pieces
+  // refuse the stream too.
+  std::vector<std::uint8_t> trailing = EncodeJpeg(photo.data(), w, h, 90, 1);
+  trailing.back() = 0x2F;
+  EXPECT_THROW(Whole(trailing, 4, ww, wh), EJPEG);
+  std::vector<std::uint32_t> cut(600 * 450);
+  EXPECT_FALSE(DecodeJpegInPieces(trailing.data(), trailing.size(), ww, wh, cut, 4, 8, 16));
+  EXPECT_FALSE(DecodeJpegShrunkInPieces(trailing.data(), trailing.size(), 4, cut.data(), 580, 440, 580 * 4, 8, 16));
   const std::vector<std::uint32_t> whole = Whole(bytes, 4, ww, wh);
   TJPEGImage jpeg;
   jpeg.LoadFromBytes(bytes);
