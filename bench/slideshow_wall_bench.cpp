@@ -3,13 +3,16 @@
 // screen's size, two 3840 x 2160 photos shown one after the other through the picture button's
 // path with a transition style ("Dissolve" unless --style names another number), on the show's
 // own timer (40 ms delay, 25 steps). For every step it measures:
-// - render: the timer's tick, which draws the frame on the timer's thread;
-// - paint: the wall window's update on the GUI thread that shows the frame (the show's paint and
-//   the copy of the window's backing store to the X server);
+// - render: from the timer's tick until its frame is drawn on the timer's thread;
+// - the wait from the drawn frame until the GUI thread starts the update that shows it;
+// - paint: the wall window's update on the GUI thread that shows the frame (the show's own paint,
+//   its copy into the window's backing store, given apart, and the copy of the backing store to
+//   the X server);
 // - step: from the tick's start until the X server holds the frame (a round trip to the server
 //   after the paint, which it answers only once it has taken every earlier request).
-// Medians and maxima over several fades between the two photos; the goal is every step within
-// half the show's delay. The anchor, measured in the same run on the same server, is a plain
+// Medians, 90th percentiles and maxima over several fades between the two photos (WALL_TRACE=1 in
+// the environment prints each step's parts); the goal is every step within half the show's
+// delay. The anchor, measured in the same run on the same server, is a plain
 // window of the wall's size that paints one full-frame QImage per update.
 
 #include <QApplication>
@@ -58,18 +61,22 @@ double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::durati
 class TimedTicks : public TPeriodicTimers {
 public:
   struct Tick {
-    Clock::time_point start, end;
+    Clock::time_point start, drawn, end;
   };
   bool GetCaps(TTimerCaps& Caps) override { return System().GetCaps(Caps); }
   std::uint32_t Start(std::uint32_t Period, std::uint32_t Resolution, std::function<void()> Callback) override {
     return System().Start(Period, Resolution, [this, Callback = std::move(Callback)] {
       const auto start = Clock::now();
+      drawn_ = {};
       Callback();
+      const auto end = Clock::now();
       std::lock_guard guard(lock_);
-      ticks_.push_back({start, Clock::now()});
+      ticks_.push_back({start, drawn_ == Clock::time_point{} ? end : drawn_, end});
     });
   }
   void Kill(std::uint32_t Id) override { System().Kill(Id); }
+  // The frame of the running tick is drawn (called on the timer's thread).
+  void Drawn() { drawn_ = Clock::now(); }
   std::int64_t NowMs() override { return System().NowMs(); }
   std::vector<Tick> Take() {
     std::lock_guard guard(lock_);
@@ -81,6 +88,7 @@ public:
 private:
   std::mutex lock_;
   std::vector<Tick> ticks_;
+  Clock::time_point drawn_;
 };
 
 // The application with the updates of one window timed: each update that paints the watched
@@ -90,22 +98,30 @@ public:
   using QApplication::QApplication;
   struct Update {
     Clock::time_point start, painted, atServer;
+    double paintShow = 0;  // the show's own paint event within the update
   };
   QWidget* window = nullptr;
   QWidget* watched = nullptr;
   std::vector<Update> updates;
 
   bool notify(QObject* receiver, QEvent* event) override {
-    if (receiver == watched && event->type() == QEvent::Paint) paintedWatched_ = true;
+    if (receiver == watched && event->type() == QEvent::Paint) {
+      paintedWatched_ = true;
+      const auto start = Clock::now();
+      const bool result = QApplication::notify(receiver, event);
+      paintShow_ += Ms(start, Clock::now());
+      return result;
+    }
     if (window == nullptr || receiver != window || event->type() != QEvent::UpdateRequest)
       return QApplication::notify(receiver, event);
     paintedWatched_ = false;
+    paintShow_ = 0;
     const auto start = Clock::now();
     const bool result = QApplication::notify(receiver, event);
     if (paintedWatched_) {
       const auto painted = Clock::now();
       RoundTrip();
-      updates.push_back({start, painted, Clock::now()});
+      updates.push_back({start, painted, Clock::now(), paintShow_});
     }
     return result;
   }
@@ -118,6 +134,7 @@ public:
 
 private:
   bool paintedWatched_ = false;
+  double paintShow_ = 0;
 };
 
 // A photo-like 4K JPEG: ramps, waves and fine texture.
@@ -148,30 +165,38 @@ bool Pump(const std::function<bool()>& Done, int TimeoutMs) {
 }
 
 struct StepFigures {
-  std::vector<double> render, paint, atServer, step;
+  std::vector<double> render, wait, paintShow, paint, atServer, step;
   int ticks = 0, updates = 0;
 };
 
-// Each tick with the first update that started after its frame was drawn.
+// Each tick with the first update whose paint ended after its frame was drawn: the show paints
+// and draws under one lock, so that paint copied this frame (or a later one).
 void Match(const std::vector<TimedTicks::Tick>& Ticks, const std::vector<TimedApplication::Update>& Updates,
            StepFigures& Figures) {
   Figures.ticks += static_cast<int>(Ticks.size());
   Figures.updates += static_cast<int>(Updates.size());
   for (const auto& u : Updates) {
     Figures.paint.push_back(Ms(u.start, u.painted));
-    Figures.atServer.push_back(Ms(u.start, u.atServer));
+    Figures.paintShow.push_back(u.paintShow);
   }
   for (const auto& t : Ticks) {
-    Figures.render.push_back(Ms(t.start, t.end));
-    const auto shown = std::find_if(Updates.begin(), Updates.end(), [&](const auto& u) { return u.start >= t.end; });
-    if (shown != Updates.end()) Figures.step.push_back(Ms(t.start, shown->atServer));
+    Figures.render.push_back(Ms(t.start, t.drawn));
+    const auto shown = std::find_if(Updates.begin(), Updates.end(), [&](const auto& u) { return u.painted > t.drawn; });
+    if (shown == Updates.end()) continue;
+    Figures.wait.push_back(Ms(t.drawn, shown->start));
+    Figures.step.push_back(Ms(t.start, shown->atServer));
+    if (std::getenv("WALL_TRACE") != nullptr)
+      std::printf("tick %8.2f render %6.2f wait %6.2f paint %6.2f show %6.2f server %6.2f\n",
+                  Ms(Ticks.front().start, t.start), Ms(t.start, t.drawn), Ms(t.drawn, shown->start),
+                  Ms(shown->start, shown->painted), shown->paintShow, Ms(shown->painted, shown->atServer));
   }
 }
 
 void Print(const char* Name, std::vector<double> Values) {
   if (Values.empty()) return;
-  std::printf("  %-44s median %7.2f ms   max %7.2f ms   (%zu)\n", Name, Median(Values),
-              *std::max_element(Values.begin(), Values.end()), Values.size());
+  std::sort(Values.begin(), Values.end());
+  std::printf("  %-44s median %7.2f ms   p90 %7.2f ms   max %7.2f ms   (%zu)\n", Name, Median(Values),
+              Values[Values.size() * 9 / 10], Values.back(), Values.size());
 }
 
 // The anchor: a plain window of the wall's size that draws a full-frame QImage on each update.
@@ -279,6 +304,7 @@ int main(int argc, char** argv) {
   show->SetStyle(style);
   TimedTicks ticks;
   show->SetTimers(&ticks);
+  show->OnAfterNewFrame = [&ticks](TObject*, TBitmap&, TBitmap&) { ticks.Drawn(); };
   const std::string photos[2] = {WritePhoto((dir / "a.jpg").string(), 0), WritePhoto((dir / "b.jpg").string(), 97)};
   // The first picture comes onto the empty page; the measured fades go from one photo to the other.
   auto fade = [&](const std::string& photo) {
@@ -308,6 +334,8 @@ int main(int argc, char** argv) {
               show->ScreenBitmap().Height(), style, EffectName(style).c_str(), show->Delay(), show->Step(), kFades, kW,
               kH, figures.ticks, figures.updates);
   Print("render (timer thread)", figures.render);
+  Print("from the frame drawn until its update starts", figures.wait);
+  Print("the show's paint (GUI thread)", figures.paintShow);
   Print("paint and copy to the server (GUI thread)", figures.paint);
   Print("paint until the server has it", figures.atServer);
   Print("step: tick start until the server has it", figures.step);
@@ -316,6 +344,7 @@ int main(int argc, char** argv) {
   std::printf("steps within half the delay (%d ms): %td of %zu; goal every step: %s\n", show->Delay() / 2, within,
               figures.step.size(), worst < show->Delay() / 2.0 ? "met" : "MISSED");
   show->SetTimers(nullptr);
+  show->OnAfterNewFrame = nullptr;
   Application->DestroyComponents();
   TFormMain::InstanceGuard = nullptr;
   SetMessageBoxHandler(nullptr);

@@ -357,8 +357,8 @@ void TCustomSlideShow::SetProgress(int Value) {
   const bool fromTimer = threaded_ && !manual_;
   if (fromTimer) {
     // Qt paints widgets only on the GUI thread: the frame goes there as a queued repaint, in
-    // order before the progress notification.
-    PostMessage(Handle(), WM_SHOW_FRAME, run_, 0);
+    // order before the progress notification, numbered so that only the newest one paints.
+    PostMessage(Handle(), WM_SHOW_FRAME, run_, ++framesPosted_);
     PostMessage(Handle(), WM_SHOW_PROGRESS, run_, 0);
   } else {
     Invalidate();
@@ -442,7 +442,9 @@ void TCustomSlideShow::WndProc(TMessage& Message) {
       if (busy_ && Message.WParam == run_) DoProgress();
       return;
     case WM_SHOW_FRAME:
-      if (Message.WParam == run_) Invalidate();
+      // The frame goes onto the screen now rather than behind every other message as a later
+      // update; frames that a newer one has already replaced are not painted.
+      if (Message.WParam == run_ && static_cast<std::uint32_t>(Message.LParam) == framesPosted_) Repaint();
       return;
     case CM_MOUSEENTER:
       TCustomControl::WndProc(Message);

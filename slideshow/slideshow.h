@@ -180,6 +180,8 @@ private:
   // A transition's number: messages posted by an earlier transition are dropped.
   std::atomic<std::uint32_t> run_{0};
   std::atomic<bool> ticking_{false};
+  // The number of the newest frame posted to the GUI thread.
+  std::atomic<std::uint32_t> framesPosted_{0};
   std::uint32_t seed_ = 0;
 
   TBitmap screen_;

@@ -1,7 +1,10 @@
 #include "platform/graphics/rastercopy.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
 #include <cstdint>
@@ -261,9 +264,70 @@ void CopyBitsInRegion(TBitmap& dst, TBitmap& src, const TRegion& region) {
 
 namespace {
 
+// The image a painter paints into when an opaque 32-bit image may be copied into it row by row:
+// a raster image (a window's backing store, a bitmap) of an opaque or alpha 32-bit format, at one
+// device pixel per pixel, not shared with another image nor with the source.
+QImage* PlainTarget(QPainter& p, const QImage& image) {
+  if (image.format() != QImage::Format_RGB32 || image.devicePixelRatio() != 1.0) return nullptr;
+  QPaintEngine* engine = p.paintEngine();
+  if (engine == nullptr || engine->type() != QPaintEngine::Raster) return nullptr;
+  QPaintDevice* device = engine->paintDevice();
+  if (device == nullptr || device->devType() != QInternal::Image) return nullptr;
+  auto* target = static_cast<QImage*>(device);
+  const QImage::Format f = target->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) return nullptr;
+  if (target->devicePixelRatio() != 1.0 || !target->isDetached() || target->constBits() == image.constBits())
+    return nullptr;
+  return target;
+}
+
+// One row of an opaque image: the colours as they are, the alpha byte full (as a painter writes
+// them, whatever the source's unused byte holds).
+void CopyOpaqueRow(std::uint32_t* out, const std::uint32_t* in, int n) {
+  for (int x = 0; x < n; ++x) out[x] = in[x] | 0xFF000000u;
+}
+
+// An unscaled copy of an opaque image onto the painter's image by the rows themselves, in bands
+// on several threads (a painter copies a whole frame on one). Only where the painter may paint:
+// inside its image, its clipping and the area being painted (the system clip a widget's paint
+// sets). False when the painter's state asks for more than a copy; the caller then draws through
+// the painter.
+bool CopyOntoPainterImage(QPainter& p, const QRect& dest, const QImage& image, const QRect& source) {
+  if (dest.size() != source.size() || p.opacity() != 1.0) return false;
+  QImage* target = PlainTarget(p, image);
+  if (target == nullptr) return false;
+  const QTransform& m = p.deviceTransform();
+  if (m.type() > QTransform::TxTranslate) return false;
+  const int dx = static_cast<int>(m.dx()), dy = static_cast<int>(m.dy());
+  if (dx != m.dx() || dy != m.dy()) return false;
+  // Device coordinates: the destination where its source lies inside the image.
+  const QPoint shift = dest.topLeft() - source.topLeft() + QPoint(dx, dy);
+  QRegion region(source.intersected(image.rect()).translated(shift));
+  region &= dest.translated(dx, dy) & target->rect();
+  if (p.hasClipping()) region &= p.clipRegion().translated(dx, dy);
+  const QRegion system = p.paintEngine()->systemClip();
+  if (!system.isEmpty()) region &= system;
+  if (region.isEmpty()) return true;
+  std::uint8_t* out = target->bits();
+  const std::uint8_t* in = image.constBits();
+  const qsizetype outStride = target->bytesPerLine(), inStride = image.bytesPerLine();
+  const QRect box = region.boundingRect();
+  const std::vector<QRect> rects(region.begin(), region.end());
+  ForEachBand(box.height(), MinBandRows(box.width()), [&](int first, int last) {
+    const int top = box.top() + first, bottom = box.top() + last;
+    for (const QRect& r : rects)
+      for (int y = std::max(r.top(), top); y < std::min(r.bottom() + 1, bottom); ++y)
+        CopyOpaqueRow(reinterpret_cast<std::uint32_t*>(out + y * outStride) + r.left(),
+                      reinterpret_cast<const std::uint32_t*>(in + (y - shift.y()) * inStride) + (r.left() - shift.x()),
+                      r.width());
+  });
+  return true;
+}
+
 void DrawImageToCanvas(TCanvas& canvas, const TRect& dest, const QImage& image, const TRect& source, bool smooth) {
   QPainter* p = canvas.Painter();
   if (p == nullptr) return;
+  if (CopyOntoPainterImage(*p, ToQRect(dest), image, ToQRect(source))) return;
   p->save();
   p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   p->setCompositionMode(QPainter::CompositionMode_Source);

@@ -317,6 +317,52 @@ TEST(SlideShowThreads, TheSystemTimerRunsTheTransitionAndStopWaitsForTheFrameBei
   EXPECT_FALSE(show->Busy());
 }
 
+// A show that counts its paints.
+class CountingShow : public TSlideShow {
+public:
+  using TSlideShow::TSlideShow;
+  int paints = 0;
+
+protected:
+  void Paint() override {
+    ++paints;
+    TSlideShow::Paint();
+  }
+};
+
+TEST(SlideShowFrames, EachFrameIsPaintedBeforeItsProgressAndOfFramesWaitingOnlyTheNewest) {
+  TForm form(nullptr);
+  form.SetBounds(0, 0, 120, 90);
+  auto* show = new CountingShow(&form);
+  show->SetParent(&form);
+  show->SetBounds(0, 0, 120, 90);
+  show->SetBgMode(bmNone);
+  show->SetStyle(119);
+  FakeTimers timers;
+  show->SetTimers(&timers);
+  std::vector<int> paintsAtProgress;
+  show->OnProgress = [&](TObject*) { paintsAtProgress.push_back(show->paints); };
+  form.Show();
+  TBitmap white = Filled(120, 90, clWhite);
+  show->Picture().SetGraphic(&white);
+  show->Execute();
+  // The old picture's first paint, and whatever else waits.
+  ASSERT_TRUE(PumpUntil([&] { return show->paints > 0; }));
+  Application->ProcessMessages();
+  show->paints = 0;
+
+  // Three frames drawn while the GUI thread is busy: the newest one is painted, once, before its
+  // progress notification.
+  for (int i = 0; i < 3; ++i) timers.callback();
+  ASSERT_TRUE(PumpUntil([&] { return paintsAtProgress.size() == 3; }));
+  EXPECT_EQ(paintsAtProgress, (std::vector<int>{0, 0, 1}));
+  // Frames one at a time: each on the screen when its progress is told.
+  timers.Tick();
+  timers.Tick();
+  EXPECT_EQ(paintsAtProgress, (std::vector<int>{0, 0, 1, 2, 3}));
+  show->Stop();
+}
+
 TEST_F(SlideShowTest, ExactTimingScalesTheStepByTheTimeThatPassed) {
   ShowFirst(clBlack);
   show->SetExactTiming(true);

@@ -1,0 +1,147 @@
+// A bitmap copied unscaled onto a window's canvas goes into the window's backing store row by
+// row; what lands there must be the colours the painter would have drawn: only inside the
+// control, its canvas clipping and the area being repainted, the source read only where it lies,
+// every pixel opaque.
+#include <gtest/gtest.h>
+
+#include <QBackingStore>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/rastercopy.h"
+#include "platform/graphics/region.h"
+#include "tests/support/pump.h"
+
+namespace {
+
+constexpr QPoint kChildAt(7, 5);
+constexpr int kChildW = 32, kChildH = 24;
+const QColor kWindowColour(200, 30, 40), kChildColour(10, 20, 230);
+
+class PaintedWidget : public QWidget {
+public:
+  using QWidget::QWidget;
+  std::function<void(QPainter&)> paint;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (paint) paint(p);
+  }
+};
+
+// A bitmap whose unused byte holds anything: the copy must still come out opaque.
+TBitmap Pattern(int w, int h) {
+  TBitmap b;
+  b.SetSize(w, h);
+  for (int y = 0; y < h; ++y) {
+    std::uint32_t* row = b.ScanLine(y);
+    for (int x = 0; x < w; ++x)
+      row[x] = (static_cast<std::uint32_t>(x * 37 + y * 11) << 24) | static_cast<std::uint32_t>(x * 5) << 16 |
+               static_cast<std::uint32_t>(y * 9) << 8 | static_cast<std::uint32_t>((x ^ y) * 3 & 0xFF);
+  }
+  return b;
+}
+
+struct CopyCase {
+  const char* name;
+  QRect dest, source;
+  std::vector<QRect> canvasClip;  // none: no clipping selected
+  std::optional<QRect> repaint;   // the part repainted (child coordinates); none: all of it
+};
+
+TRect ToTRect(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
+
+}  // namespace
+
+TEST(CanvasWindowCopy, UnscaledCopiesLandWhereThePainterWouldHaveDrawnThem) {
+  const std::vector<CopyCase> cases = {
+      {"larger than the control", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30), {}, {}},
+      {"moved, the source partly outside the bitmap", QRect(4, 3, 30, 20), QRect(20, 15, 30, 20), {}, {}},
+      {"above and left of the control", QRect(-5, -4, 40, 30), QRect(0, 0, 40, 30), {}, {}},
+      {"inside a clipping of two rectangles", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30),
+       {QRect(2, 2, 6, 5), QRect(12, 9, 15, 30)}, {}},
+      {"a part repainted", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30), {}, QRect(5, 6, 10, 8)},
+      {"a part repainted inside a clipping", QRect(1, 1, 40, 30), QRect(0, 0, 40, 30), {QRect(8, 0, 30, 11)},
+       QRect(5, 6, 10, 8)},
+  };
+  TBitmap bitmap = Pattern(40, 30);
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaintedWidget window;
+    window.setAttribute(Qt::WA_OpaquePaintEvent);
+    window.setFixedSize(64, 48);
+    window.paint = [](QPainter& p) { p.fillRect(QRect(0, 0, 64, 48), kWindowColour); };
+    PaintedWidget child(&window);
+    child.setAttribute(Qt::WA_OpaquePaintEvent);
+    child.setGeometry(QRect(kChildAt, QSize(kChildW, kChildH)));
+    bool copy = false;
+    TCanvas canvas;
+    child.paint = [&](QPainter& p) {
+      p.fillRect(QRect(0, 0, kChildW, kChildH), kChildColour);
+      if (!copy) return;
+      canvas.BindPainter(&p, kChildW, kChildH);
+      std::optional<TRegion> clip;
+      for (const QRect& r : c.canvasClip) {
+        if (!clip)
+          clip.emplace(ToTRect(r));
+        else
+          clip->Combine(TRegion(ToTRect(r)), TRegionOp::roOr);
+      }
+      if (clip) canvas.SelectClipRegion(&*clip);
+      StretchBitsToCanvas(canvas, ToTRect(c.dest), bitmap, ToTRect(c.source));
+      canvas.SelectClipRegion(nullptr);
+      canvas.BindPainter(nullptr, 0, 0);
+    };
+    window.show();
+    ASSERT_TRUE(PumpUntil([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }));
+    window.repaint();
+    copy = true;
+    if (c.repaint)
+      child.repaint(*c.repaint);
+    else
+      child.repaint();
+    ASSERT_NE(window.backingStore(), nullptr);
+    auto* device = dynamic_cast<QImage*>(window.backingStore()->paintDevice());
+    ASSERT_NE(device, nullptr);
+    const QImage shown = device->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    // The same scene drawn by a painter onto a plain image.
+    QImage expected(64, 48, QImage::Format_ARGB32_Premultiplied);
+    {
+      QPainter p(&expected);
+      p.fillRect(expected.rect(), kWindowColour);
+      p.translate(kChildAt);
+      p.fillRect(QRect(0, 0, kChildW, kChildH), kChildColour);
+      QRegion area(c.repaint.value_or(QRect(0, 0, kChildW, kChildH)));
+      area &= QRect(0, 0, kChildW, kChildH);
+      if (!c.canvasClip.empty()) {
+        QRegion clip;
+        for (const QRect& r : c.canvasClip) clip |= r;
+        area &= clip;
+      }
+      p.setClipRegion(area);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(c.dest, bitmap.Image(), c.source);
+    }
+    // The colours as the painter draws them; the unused byte of the source comes out opaque
+    // (a painter passes it on or not, depending on its clipping).
+    int wrong = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (((shown.pixel(x, y) ^ expected.pixel(x, y)) & 0xFFFFFFu) != 0 || qAlpha(shown.pixel(x, y)) != 255)
+          if (wrong++ == 0) first = QPoint(x, y);
+    EXPECT_EQ(wrong, 0) << "first at " << first.x() << "," << first.y() << ": " << std::hex << shown.pixel(first)
+                        << " instead of " << expected.pixel(first);
+  }
+}
