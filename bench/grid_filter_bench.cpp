@@ -3,7 +3,10 @@
 // five-key narrow-down, next to QSortFilterProxyModel over a table model holding the same texts
 // with the equivalent QRegularExpression (setFilterFixedString per key for the narrow-down). Both
 // sides run in one process on the same texts; each step is repeated and the medians and ratios
-// printed (goal: at most 1.0x the proxy model each).
+// printed (goal: at most 1.0x the proxy model each). The proxy model gets each new filter with its
+// source model detached and builds its row map once when attached again: set on a proxy holding a
+// map, it inserts and removes the rows range by range, which at 1,000,000 rows takes minutes a
+// step (it grows with the square of the row count), so the benchmark would not finish.
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QRegularExpression>
@@ -58,6 +61,14 @@ public:
 private:
   std::vector<std::vector<QString>> texts_;
 };
+
+// Sets what the proxy filters with and lets it filter all rows in one pass.
+template <typename SetFilter> int Refilter(QSortFilterProxyModel& Proxy, QAbstractItemModel& Source, SetFilter Set) {
+  Proxy.setSourceModel(nullptr);
+  Set();
+  Proxy.setSourceModel(&Source);
+  return Proxy.rowCount();
+}
 
 struct Step {
   const char* name;
@@ -121,35 +132,30 @@ int main(int argc, char** argv) {
     grid->Filter()->Clear();
     if (grid->RowCount() != Rows + 1) std::fprintf(stderr, "rows lost: %d\n", grid->RowCount());
 
-    proxy.setFilterKeyColumn(3);
+    const auto setExpression = [&](int Column, const QRegularExpression& Expression) {
+      return Refilter(proxy, model, [&] {
+        proxy.setFilterKeyColumn(Column);
+        proxy.setFilterRegularExpression(Expression);
+      });
+    };
     wildcard.proxy.push_back(Millis([&] {
-      proxy.setFilterRegularExpression(
-          QRegularExpression(QRegularExpression::wildcardToRegularExpression("a*"), QRegularExpression::CaseInsensitiveOption));
-      sink += proxy.rowCount();
+      sink += setExpression(3, QRegularExpression(QRegularExpression::wildcardToRegularExpression("a*"),
+                                                  QRegularExpression::CaseInsensitiveOption));
     }));
-    wildcardOff.proxy.push_back(Millis([&] {
-      proxy.setFilterRegularExpression(QRegularExpression());
-      sink += proxy.rowCount();
-    }));
-    proxy.setFilterKeyColumn(1);
-    range.proxy.push_back(Millis([&] {
-      proxy.setFilterRegularExpression(QRegularExpression("^[12][0-9]{6}$"));
-      sink += proxy.rowCount();
-    }));
-    rangeOff.proxy.push_back(Millis([&] {
-      proxy.setFilterRegularExpression(QRegularExpression());
-      sink += proxy.rowCount();
-    }));
-    proxy.setFilterKeyColumn(4);
+    wildcardOff.proxy.push_back(Millis([&] { sink += setExpression(3, QRegularExpression()); }));
+    range.proxy.push_back(Millis([&] { sink += setExpression(1, QRegularExpression("^[12][0-9]{6}$")); }));
+    rangeOff.proxy.push_back(Millis([&] { sink += setExpression(1, QRegularExpression()); }));
     narrow.proxy.push_back(Millis([&] {
       QString typed;
       for (int k = 0; k < 5; ++k) {
         typed += QChar(kKeys[k]);
-        proxy.setFilterFixedString(typed);
-        sink += proxy.rowCount();
+        sink += Refilter(proxy, model, [&] {
+          proxy.setFilterKeyColumn(4);
+          proxy.setFilterFixedString(typed);
+        });
       }
     }));
-    proxy.setFilterFixedString(QString());
+    Refilter(proxy, model, [&] { proxy.setFilterFixedString(QString()); });
   }
   std::printf("%-20s %12s %12s %8s\n", "step", "grid ms", "proxy ms", "ratio");
   for (const Step* s : {&wildcard, &wildcardOff, &range, &rangeOff, &narrow}) {
