@@ -19,7 +19,6 @@
 #include "app/formliste.h"
 #include "app/formprt.h"
 #include "media/camera/vs_camera.h"
-#include "media/view/vs_camview.h"
 #include "platform/base/datetime.h"
 #include "platform/gui/dialogs.h"
 #include "platform/os/shell.h"
@@ -98,9 +97,6 @@ void TFormMain::CreateControlMonitor(bool FromStartUp) {
   }
   monitor->SetLeft(Left() + Width() - 40);
   monitor->SetTop(Top() + Height() - monitor->Height());
-  // The monitor's camera page shows the wall's camera: one stream, each picture decoded once
-  // for both views.
-  if (FormDisplay != nullptr) monitor->VsCamView1->SetVideoSource(FormDisplay->VsCamera1);
 }
 
 void TFormMain::StartTimerTimer(TObject*) {
@@ -271,6 +267,7 @@ void TFormMain::SBMJPEGClick(TObject*) {
   FormDisplay->FormShow(FormDisplay);
   if (FormControlMonitor != nullptr) {
     FormControlMonitor->SetTag(dpIPCamera);
+    FormControlMonitor->VsCamera1->Play();
     if (FormControlMonitor->Visible()) FormControlMonitor->FormShow(FormControlMonitor);
   }
 }
