@@ -188,8 +188,13 @@ void TGridDataFeatures::RemoveNode(int ARealRow) {
   r = g_.RealToDisplRow(ARealRow);
   const int span = std::max(1, GetNodeSpan(r));
   const int col = g_.CellNode()->NodeColumn();
-  for (int k = r; k < r + span && k < g_.RowCount(); ++k)
+  // The span counts the block's rows however they are hidden: the levels drop over its real
+  // rows, the shown ones and those kept in the hidden-row store, and no row below it.
+  const int endReal = ARealRow + span;
+  for (int k = r; k < g_.RowCount() && g_.DisplToRealRow(k) < endReal; ++k)
     if (TCellProperties* p = g_.GetExistingCellProperties(col, k)) p->NodeLevel = std::max(0, p->NodeLevel - 1);
+  for (const TGridItem* item : HiddenItemsIn(ARealRow + 1, endReal - 1, false))
+    if (auto* p = dynamic_cast<TCellProperties*>(item->CellObject(col))) p->NodeLevel = std::max(0, p->NodeLevel - 1);
   g_.RemoveCellGraphic(col, r);
   nodeCount_ = std::max(0, nodeCount_ - 1);
   g_.Invalidate();
