@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       h.Socket = 1 << 30;  // never a real socket: once the bytes are used up, reads fail
       h.ReadTimeOut = 0;
       h.NotSocketRetries = 0;
-      h.Abort = std::make_shared<std::uint8_t>(0);
+      h.Abort = std::make_shared<TInetAbortFlag>(0);
       auto end = text.find("\r\n\r\n");
       h.ResponseHeader = text.substr(0, end == std::string::npos ? text.size() : end + 4);
       h.BodyBuffer = end == std::string::npos ? std::string() : text.substr(end + 4);
