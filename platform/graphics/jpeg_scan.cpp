@@ -1,12 +1,10 @@
 #include "platform/graphics/jpeg_scan.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <exception>
-#include <mutex>
 #include <thread>
+
+#include "platform/graphics/worker_pool.h"
 
 namespace {
 
@@ -700,92 +698,10 @@ const std::vector<std::uint8_t>& TRowsStream::Next() {
 
 namespace {
 
-// One call's tasks, taken by number; the first exception a task throws is kept.
-struct TTaskJob {
-  const std::function<void(int)>* task = nullptr;
-  int count = 0;
-  std::atomic<int> next{0};
-  int users = 0;  // helpers inside the job (under the workers' mutex)
-  std::mutex errorLock;
-  std::exception_ptr error;
-
-  void Work() {
-    for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-      try {
-        (*task)(i);
-      } catch (...) {
-        std::lock_guard guard(errorLock);
-        if (!error) error = std::current_exception();
-      }
-    }
-  }
-};
-
-// Helper threads, one fewer than the machine has cores, that wait for jobs: a picture is read and
-// decoded in pieces a few times per picture, and starting threads for each would cost more than
-// the small pieces gain.
-class TTaskWorkers {
-public:
-  TTaskWorkers() {
-    const int helpers = static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1;
-    for (int i = 0; i < helpers; ++i) threads_.emplace_back([this] { Help(); });
-  }
-  ~TTaskWorkers() {
-    {
-      std::lock_guard guard(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
-  int Helpers() const { return static_cast<int>(threads_.size()); }
-  // False when another caller has the helpers.
-  bool Run(TTaskJob& job) {
-    std::unique_lock caller(callers_, std::try_to_lock);
-    if (!caller.owns_lock()) return false;
-    {
-      std::lock_guard guard(mutex_);
-      job_ = &job;
-      ++generation_;
-    }
-    // As many helpers as there are tasks beside the caller's first: a helper that comes finds
-    // the job's tasks taken and leaves at once, but the caller waits for each that came.
-    for (int i = std::min(job.count - 1, Helpers()); i > 0; --i) wake_.notify_one();
-    job.Work();
-    std::unique_lock guard(mutex_);
-    job_ = nullptr;  // no helper comes in any more
-    left_.wait(guard, [&] { return job.users == 0; });
-    return true;
-  }
-
-private:
-  void Help() {
-    std::uint64_t seen = 0;
-    std::unique_lock guard(mutex_);
-    for (;;) {
-      wake_.wait(guard, [&] { return quit_ || generation_ != seen; });
-      if (quit_) return;
-      seen = generation_;
-      TTaskJob* job = job_;
-      if (job == nullptr || job->next.load() >= job->count) continue;
-      ++job->users;
-      guard.unlock();
-      job->Work();
-      guard.lock();
-      if (--job->users == 0) left_.notify_all();
-    }
-  }
-
-  std::vector<std::thread> threads_;
-  std::mutex callers_, mutex_;
-  std::condition_variable wake_, left_;
-  TTaskJob* job_ = nullptr;
-  std::uint64_t generation_ = 0;
-  bool quit_ = false;
-};
-
-TTaskWorkers& TaskWorkers() {
-  static TTaskWorkers workers;
+// Helper threads, one fewer than the machine has cores: a picture is read and decoded in pieces a
+// few times per picture.
+TWorkerPool& TaskWorkers() {
+  static TWorkerPool workers(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1);
   return workers;
 }
 
@@ -793,7 +709,7 @@ TTaskWorkers& TaskWorkers() {
 
 void ForEachTask(int count, const std::function<void(int Task)>& task) {
   if (count <= 0) return;
-  TTaskJob job;
+  TWorkerJob job;
   job.task = &task;
   job.count = count;
   if (count == 1) {
@@ -806,5 +722,5 @@ void ForEachTask(int count, const std::function<void(int Task)>& task) {
     job.Work();
     for (std::thread& helper : helpers) helper.join();
   }
-  if (job.error) std::rethrow_exception(job.error);
+  job.Rethrow();
 }

@@ -1,0 +1,53 @@
+// Helper threads that wait for jobs of numbered tasks. A job's tasks are taken by number by the
+// calling thread and the helpers alike; the call returns when every task is done. Pictures are
+// worked on in bands or pieces many times a second, and starting threads for each would cost more
+// than the small pieces gain.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// One call's tasks, taken by number; the first exception a task throws is kept and the other
+// tasks still run.
+struct TWorkerJob {
+  const std::function<void(int)>* task = nullptr;
+  int count = 0;
+  std::atomic<int> next{0};
+  int users = 0;  // helpers inside the job (under the pool's mutex)
+  std::mutex errorLock;
+  std::exception_ptr error;
+
+  // Takes tasks until none is left.
+  void Work();
+  // Throws the first exception a task threw, if any.
+  void Rethrow() const;
+};
+
+class TWorkerPool {
+public:
+  explicit TWorkerPool(int Helpers);
+  ~TWorkerPool();
+  TWorkerPool(const TWorkerPool&) = delete;
+  TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+  int Helpers() const { return static_cast<int>(threads_.size()); }
+  // Runs the job on the calling thread and as many helpers as it has tasks beside the caller's
+  // first. False, with nothing run, when another caller has the helpers.
+  bool Run(TWorkerJob& Job);
+
+private:
+  void Help();
+
+  std::vector<std::thread> threads_;
+  std::mutex callers_, mutex_;
+  std::condition_variable wake_, left_;
+  TWorkerJob* job_ = nullptr;
+  std::uint64_t generation_ = 0;
+  bool quit_ = false;
+};
