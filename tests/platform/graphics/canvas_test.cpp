@@ -15,6 +15,7 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/picture.h"
 #include "platform/graphics/qt_graphics.h"
+#include "tests/support/libjpeg_writer.h"
 #include "tests/support/media/testclip.h"
 #include "platform/base/streams.h"
 
@@ -329,31 +330,11 @@ namespace {
 // A 16 x 8 picture of one grey level or one CMYK colour (inverted, as Adobe writes it), through
 // libjpeg itself: the platform codec only writes colour pictures.
 std::vector<std::uint8_t> OneToneJpeg(J_COLOR_SPACE Space, const std::vector<std::uint8_t>& Sample) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = 16;
-  c.image_height = 8;
-  c.input_components = static_cast<int>(Sample.size());
-  c.in_color_space = Space;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 95, TRUE);
-  jpeg_start_compress(&c, TRUE);
   std::vector<std::uint8_t> row;
   for (int x = 0; x < 16; ++x) row.insert(row.end(), Sample.begin(), Sample.end());
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW r = row.data();
-    jpeg_write_scanlines(&c, &r, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return EncodeWithLibjpeg(
+      16, 8, static_cast<int>(Sample.size()), Space, [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 95, TRUE); },
+      [&](int) { return row.data(); });
 }
 
 }  // namespace

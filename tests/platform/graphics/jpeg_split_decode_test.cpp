@@ -12,6 +12,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/picture.h"
+#include "tests/support/libjpeg_writer.h"
 
 namespace {
 
@@ -40,35 +41,18 @@ std::vector<std::uint32_t> Whole(const std::vector<std::uint8_t>& Bytes, int Den
 // (luma HxV blocks per MCU) and optimised Huffman tables if asked: other coders than our own.
 std::vector<std::uint8_t> Encode(const std::vector<std::uint32_t>& Pixels, int W, int H, int Quality, int SampH,
                                  int SampV, bool Grey, bool Optimize) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr err;
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &out, &size);
-  c.image_width = static_cast<JDIMENSION>(W);
-  c.image_height = static_cast<JDIMENSION>(H);
-  c.input_components = 4;
-  c.in_color_space = JCS_EXT_BGRX;
-  jpeg_set_defaults(&c);
-  if (Grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
-  jpeg_set_quality(&c, Quality, TRUE);
-  c.optimize_coding = Optimize ? TRUE : FALSE;
-  if (!Grey) {
-    c.comp_info[0].h_samp_factor = SampH;
-    c.comp_info[0].v_samp_factor = SampV;
-  }
-  jpeg_start_compress(&c, TRUE);
-  while (c.next_scanline < c.image_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<std::uint32_t*>(Pixels.data() + static_cast<std::size_t>(c.next_scanline) * W));
-    jpeg_write_scanlines(&c, &row, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::vector<std::uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return EncodeWithLibjpeg(
+      W, H, 4, JCS_EXT_BGRX,
+      [&](jpeg_compress_struct& c) {
+        if (Grey) jpeg_set_colorspace(&c, JCS_GRAYSCALE);
+        jpeg_set_quality(&c, Quality, TRUE);
+        c.optimize_coding = Optimize ? TRUE : FALSE;
+        if (!Grey) {
+          c.comp_info[0].h_samp_factor = SampH;
+          c.comp_info[0].v_samp_factor = SampV;
+        }
+      },
+      [&](int Y) { return reinterpret_cast<const std::uint8_t*>(Pixels.data() + static_cast<std::size_t>(Y) * W); });
 }
 
 // Pixels (colour only) that differ between two decodes of the same size.
