@@ -203,7 +203,14 @@ TEST_F(LocalSourceCameraTest, UserFramesOfTheResolutionSizeEachInterval) {
     seen->waits.push_back(W);
   };
   camera->Play();
+  // The frame is cheap: most of an interval is waited. A loaded machine may hold the thread back
+  // for many turns in a row, so the test waits for one turn that came in time.
+  const auto longestWait = [&] {
+    std::lock_guard<std::mutex> g(seen->lock);
+    return seen->waits.size() < 2 ? 0u : *std::max_element(seen->waits.begin() + 1, seen->waits.end());
+  };
   ASSERT_TRUE(PumpUntil([&] { return seen->asked >= 5; }, 5000));
+  EXPECT_TRUE(PumpUntil([&] { return longestWait() >= 20u; }, 10000)) << longestWait();
   EXPECT_GE(frames.load(), 4);
   std::vector<std::uint32_t> waits;
   {
@@ -213,9 +220,6 @@ TEST_F(LocalSourceCameraTest, UserFramesOfTheResolutionSizeEachInterval) {
   }
   ASSERT_GE(waits.size(), 3u);
   for (std::size_t i = 1; i < waits.size(); ++i) EXPECT_LE(waits[i], 40u) << i;
-  // The frame is cheap: most of an interval is waited (the longest wait, so that one late turn of
-  // a loaded machine does not count).
-  EXPECT_GE(*std::max_element(waits.begin() + 1, waits.end()), 20u);
 }
 
 TEST_F(LocalSourceCameraTest, UserSourceWithoutHandlerMakesNoFrames) {
