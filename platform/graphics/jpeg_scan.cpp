@@ -701,7 +701,7 @@ namespace {
 // Helper threads, one fewer than the machine has cores: a picture is read and decoded in pieces a
 // few times per picture.
 TWorkerPool& TaskWorkers() {
-  static TWorkerPool workers(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1);
+  static TWorkerPool workers(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1, "TJpegPieces");
   return workers;
 }
 

@@ -11,7 +11,8 @@ namespace {
 // At most three helpers beside the caller: the copies and effects are bound by memory, which
 // more threads do not widen.
 TWorkerPool& Workers() {
-  static TWorkerPool workers(static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 4u)) - 1);
+  static TWorkerPool workers(static_cast<int>(std::min(std::max(1u, std::thread::hardware_concurrency()), 4u)) - 1,
+                             "TPixelBands");
   return workers;
 }
 

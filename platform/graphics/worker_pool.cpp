@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/kernel/thread_name.h"
+
 void TWorkerJob::Work() {
   for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
     try {
@@ -17,8 +19,12 @@ void TWorkerJob::Rethrow() const {
   if (error) std::rethrow_exception(error);
 }
 
-TWorkerPool::TWorkerPool(int Helpers) {
-  for (int i = 0; i < Helpers; ++i) threads_.emplace_back([this] { Help(); });
+TWorkerPool::TWorkerPool(int Helpers, const std::string& Name) {
+  for (int i = 0; i < Helpers; ++i)
+    threads_.emplace_back([this, Name] {
+      SetCurrentThreadName(Name);
+      Help();
+    });
 }
 
 TWorkerPool::~TWorkerPool() {

@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,7 +32,8 @@ struct TWorkerJob {
 
 class TWorkerPool {
 public:
-  explicit TWorkerPool(int Helpers);
+  // The helpers carry Name as their thread name (what profilers and the benchmarks see).
+  TWorkerPool(int Helpers, const std::string& Name);
   ~TWorkerPool();
   TWorkerPool(const TWorkerPool&) = delete;
   TWorkerPool& operator=(const TWorkerPool&) = delete;
