@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
@@ -24,7 +25,6 @@
 namespace {
 
 constexpr QPoint kChildAt(7, 5);
-constexpr int kChildW = 32, kChildH = 24;
 const QColor kWindowColour(200, 30, 40), kChildColour(10, 20, 230);
 
 class PaintedWidget : public QWidget {
@@ -61,35 +61,33 @@ struct CopyCase {
 
 TRect ToTRect(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
 
-}  // namespace
+QRect Scaled(const QRect& r, int k) { return QRect(r.x() * k, r.y() * k, r.width() * k, r.height() * k); }
 
-TEST(CanvasWindowCopy, UnscaledCopiesLandWhereThePainterWouldHaveDrawnThem) {
-  const std::vector<CopyCase> cases = {
-      {"larger than the control", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30), {}, {}},
-      {"moved, the source partly outside the bitmap", QRect(4, 3, 30, 20), QRect(20, 15, 30, 20), {}, {}},
-      {"above and left of the control", QRect(-5, -4, 40, 30), QRect(0, 0, 40, 30), {}, {}},
-      {"inside a clipping of two rectangles", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30),
-       {QRect(2, 2, 6, 5), QRect(12, 9, 15, 30)}, {}},
-      {"a part repainted", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30), {}, QRect(5, 6, 10, 8)},
-      {"a part repainted inside a clipping", QRect(1, 1, 40, 30), QRect(0, 0, 40, 30), {QRect(8, 0, 30, 11)},
-       QRect(5, 6, 10, 8)},
-  };
-  TBitmap bitmap = Pattern(40, 30);
-  for (const CopyCase& c : cases) {
-    SCOPED_TRACE(c.name);
+// The cases with every size and place K times as large; the child stays at kChildAt, so its rows
+// start off the alignment of the window's. K = 1 copies a few hundred pixels, K = 10 copies of a
+// frame's size, which go past the caches.
+void CheckCopies(const std::vector<CopyCase>& Cases, int K) {
+  const int childW = 32 * K, childH = 24 * K, windowW = 64 * K, windowH = 48 * K;
+  TBitmap bitmap = Pattern(40 * K, 30 * K);
+  for (CopyCase c : Cases) {
+    c.dest = Scaled(c.dest, K);
+    c.source = Scaled(c.source, K);
+    for (QRect& r : c.canvasClip) r = Scaled(r, K);
+    if (c.repaint) c.repaint = Scaled(*c.repaint, K);
+    SCOPED_TRACE(std::string(c.name) + " x" + std::to_string(K));
     PaintedWidget window;
     window.setAttribute(Qt::WA_OpaquePaintEvent);
-    window.setFixedSize(64, 48);
-    window.paint = [](QPainter& p) { p.fillRect(QRect(0, 0, 64, 48), kWindowColour); };
+    window.setFixedSize(windowW, windowH);
+    window.paint = [&](QPainter& p) { p.fillRect(QRect(0, 0, windowW, windowH), kWindowColour); };
     PaintedWidget child(&window);
     child.setAttribute(Qt::WA_OpaquePaintEvent);
-    child.setGeometry(QRect(kChildAt, QSize(kChildW, kChildH)));
+    child.setGeometry(QRect(kChildAt, QSize(childW, childH)));
     bool copy = false;
     TCanvas canvas;
     child.paint = [&](QPainter& p) {
-      p.fillRect(QRect(0, 0, kChildW, kChildH), kChildColour);
+      p.fillRect(QRect(0, 0, childW, childH), kChildColour);
       if (!copy) return;
-      canvas.BindPainter(&p, kChildW, kChildH);
+      canvas.BindPainter(&p, childW, childH);
       std::optional<TRegion> clip;
       for (const QRect& r : c.canvasClip) {
         if (!clip)
@@ -116,14 +114,14 @@ TEST(CanvasWindowCopy, UnscaledCopiesLandWhereThePainterWouldHaveDrawnThem) {
     const QImage shown = device->convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
     // The same scene drawn by a painter onto a plain image.
-    QImage expected(64, 48, QImage::Format_ARGB32_Premultiplied);
+    QImage expected(windowW, windowH, QImage::Format_ARGB32_Premultiplied);
     {
       QPainter p(&expected);
       p.fillRect(expected.rect(), kWindowColour);
       p.translate(kChildAt);
-      p.fillRect(QRect(0, 0, kChildW, kChildH), kChildColour);
-      QRegion area(c.repaint.value_or(QRect(0, 0, kChildW, kChildH)));
-      area &= QRect(0, 0, kChildW, kChildH);
+      p.fillRect(QRect(0, 0, childW, childH), kChildColour);
+      QRegion area(c.repaint.value_or(QRect(0, 0, childW, childH)));
+      area &= QRect(0, 0, childW, childH);
       if (!c.canvasClip.empty()) {
         QRegion clip;
         for (const QRect& r : c.canvasClip) clip |= r;
@@ -137,11 +135,27 @@ TEST(CanvasWindowCopy, UnscaledCopiesLandWhereThePainterWouldHaveDrawnThem) {
     // (a painter passes it on or not, depending on its clipping).
     int wrong = 0;
     QPoint first(-1, -1);
-    for (int y = 0; y < 48; ++y)
-      for (int x = 0; x < 64; ++x)
+    for (int y = 0; y < windowH; ++y)
+      for (int x = 0; x < windowW; ++x)
         if (((shown.pixel(x, y) ^ expected.pixel(x, y)) & 0xFFFFFFu) != 0 || qAlpha(shown.pixel(x, y)) != 255)
           if (wrong++ == 0) first = QPoint(x, y);
     EXPECT_EQ(wrong, 0) << "first at " << first.x() << "," << first.y() << ": " << std::hex << shown.pixel(first)
                         << " instead of " << expected.pixel(first);
   }
+}
+
+}  // namespace
+
+TEST(CanvasWindowCopy, UnscaledCopiesLandWhereThePainterWouldHaveDrawnThem) {
+  const std::vector<CopyCase> cases = {
+      {"larger than the control", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30), {}, {}},
+      {"moved, the source partly outside the bitmap", QRect(4, 3, 30, 20), QRect(20, 15, 30, 20), {}, {}},
+      {"above and left of the control", QRect(-5, -4, 40, 30), QRect(0, 0, 40, 30), {}, {}},
+      {"inside a clipping of two rectangles", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30),
+       {QRect(2, 2, 6, 5), QRect(12, 9, 15, 30)}, {}},
+      {"a part repainted", QRect(0, 0, 40, 30), QRect(0, 0, 40, 30), {}, QRect(5, 6, 10, 8)},
+      {"a part repainted inside a clipping", QRect(1, 1, 40, 30), QRect(0, 0, 40, 30), {QRect(8, 0, 30, 11)},
+       QRect(5, 6, 10, 8)},
+  };
+  for (const int k : {1, 10}) CheckCopies(cases, k);
 }
