@@ -114,13 +114,14 @@ double NamedThreadCpuSeconds(const std::string& Name) {
 // The decode stage's threads: the one that cuts pictures out and its decoders.
 double DecodeCpuSeconds() { return NamedThreadCpuSeconds("TVsDecodeImage") + NamedThreadCpuSeconds("TVsJpegDecoder"); }
 
-// The camera's threads from the socket to the view, by their system names (cut to 15 characters),
-// and the helpers that copy a view's picture into its window's backing store in bands beside the
-// GUI thread; the GUI thread's share (paints) is counted apart. The loopback server's threads are
-// not counted.
-const char* const kStages[] = {"TVsCamHTTPGetTh", "TVsGetData", "TVsDecodeImage", "TVsJpegDecoder", "TVsDrawImage",
-                               "TPixelBands"};
-constexpr int kStageCount = 6;
+// The camera's threads from the socket to the view, by their system names (cut to 15 characters):
+// the stages, the messaging thread that hands the views' repaint messages to the GUI thread, and
+// the helpers that copy a view's picture into its window's backing store in bands beside the GUI
+// thread; the GUI thread's share (paints) is counted apart. The loopback server's threads are not
+// counted.
+const char* const kStages[] = {"TVsCamHTTPGetTh", "TVsGetData",      "TVsDecodeImage", "TVsJpegDecoder",
+                               "TVsDrawImage",    "TMessagingSyste", "TPixelBands"};
+constexpr int kStageCount = 7;
 
 struct StageCpu {
   double stage[kStageCount] = {};
@@ -266,8 +267,8 @@ int main(int argc, char** argv) {
   if (!decodeCpuMs.empty())
     std::printf("CPU per picture, unpaced stream: raw loop %.2f ms, decode threads %.2f ms (decode / raw %.2f)\n",
                 Median(rawCpuMs), Median(decodeCpuMs), Median(decodeCpuMs) / Median(rawCpuMs));
-  // Every thread of the camera's road (grab, get-data, decode, decoders, draw, the GUI's paints and
-  // their band helpers) per picture decoded, next to the raw loop: what a picture costs the
+  // Every thread of the camera's road (grab, get-data, decode, decoders, draw, messages, the GUI's
+  // paints and their band helpers) per picture decoded, next to the raw loop: what a picture costs the
   // machine, which the load average sways far less than the rates. Sent as fast as the socket takes them, the grab thread
   // also reads the pictures the camera drops (the newest complete one is decoded).
   if (!pipelineCpuMs.empty()) {
