@@ -268,9 +268,10 @@ int main(int argc, char** argv) {
     std::printf("CPU per picture, unpaced stream: raw loop %.2f ms, decode threads %.2f ms (decode / raw %.2f)\n",
                 Median(rawCpuMs), Median(decodeCpuMs), Median(decodeCpuMs) / Median(rawCpuMs));
   // Every thread of the camera's road (grab, get-data, decode, decoders, draw, messages, the GUI's
-  // paints and their band helpers) per picture decoded, next to the raw loop: what a picture costs the
-  // machine, which the load average sways far less than the rates. Sent as fast as the socket takes them, the grab thread
-  // also reads the pictures the camera drops (the newest complete one is decoded).
+  // paints and their band helpers) per picture decoded, next to the raw loop: what a picture costs
+  // the machine, which the load average sways far less than the rates. Sent as fast as the socket
+  // takes them, the grab thread also reads the pictures the camera drops (the newest complete one
+  // is decoded).
   if (!pipelineCpuMs.empty()) {
     std::printf("CPU per picture, whole road, unpaced stream: raw loop %.2f ms, camera %.2f ms (camera / raw %.2f); by thread:",
                 Median(rawCpuMs), Median(pipelineCpuMs), Median(pipelineCpuMs) / Median(rawCpuMs));
