@@ -624,8 +624,25 @@ void TVsGetData::AppendBytes(const std::uint8_t* Data, std::size_t Count) {
   WakeEvent()->SetEvent();
 }
 
+bool TVsGetData::HandOnDirectly(const TVsByteBuffer& Buffer, std::size_t Count) {
+  if (!started_ || !stageLock_.TryLock()) return false;
+  bool idle;
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    idle = !Terminated() && !busy_ && !raw_ && input_.empty();
+  }
+  // Nothing received earlier waits for this thread, and it cannot take anything while the stage
+  // lock is held here: the chunk goes on in its turn.
+  if (idle) decode_->PutData(Buffer.data(), Count, 0, 0, 0, false);
+  stageLock_.Release();
+  return idle;
+}
+
 void TVsGetData::AppendReceived(TVsByteBuffer& Buffer, std::size_t Count) {
   Count = std::min(Count, Buffer.size());
+  // While this thread is idle the grab thread hands the chunk on itself (the decode stage keeps
+  // what it needs of it), which spares a wake-up of this thread per chunk, and keeps its buffer.
+  if (HandOnDirectly(Buffer, Count)) return;
   {
     std::lock_guard<std::mutex> guard(inputLock_);
     if (Terminated()) return;

@@ -1,6 +1,6 @@
 // The frame pipeline of a camera: three worker threads.
 //   TVsGetData     takes the bytes a grab thread received (or one raw picture) and hands them on
-//                  in batches;
+//                  in batches (a grab thread's chunk that finds it idle goes on at once);
 //   TVsDecodeImage accumulates the bytes, cuts out the newest complete JPEG, optionally checks it,
 //                  paces decoding to the frame rate and hands it to a decoder; older pictures of
 //                  the batch are dropped. Its decoders (vs_decoders.h) decode several pictures at
@@ -246,9 +246,11 @@ public:
   // Grab thread: one received chunk.
   void AppendBytes(const std::uint8_t* Data, std::size_t Count);
   // Grab thread: the chunk of the first Count bytes of Buffer, which the grab thread reads into
-  // again next. While nothing else waits for the get-data thread the buffer itself is taken and
-  // Buffer gets an empty one of the same kind back, so received bytes are not copied; otherwise
-  // they are appended as AppendBytes does.
+  // again next. While the get-data thread is idle (started, nothing waiting for it) the chunk is
+  // handed to the decode stage on the calling thread and Buffer is kept. Otherwise, while nothing
+  // else waits for the get-data thread the buffer itself is taken and Buffer gets an empty one of
+  // the same kind back, so received bytes are not copied; else they are appended as AppendBytes
+  // does.
   void AppendReceived(TVsByteBuffer& Buffer, std::size_t Count);
   // One raw picture (rows bottom-up) replacing whatever waits.
   void PutRawFrame(const std::uint8_t* Data, std::size_t Count, int Height, int Width, int Bits);
@@ -263,6 +265,9 @@ protected:
   void Run() override;
 
 private:
+  // The chunk handed to the decode stage at once when this stage is idle; false when it is not.
+  bool HandOnDirectly(const TVsByteBuffer& Buffer, std::size_t Count);
+
   std::unique_ptr<TVsDecodeImage> decode_;
   mutable std::mutex inputLock_;
   mutable TVsCriticalSection stageLock_;
@@ -270,5 +275,5 @@ private:
   TVsRoomKeeper room_;
   bool raw_ = false;
   int bits_ = 0, width_ = 0, height_ = 0;
-  bool started_ = false;
+  std::atomic<bool> started_{false};
 };
