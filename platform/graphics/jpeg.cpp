@@ -669,6 +669,9 @@ TJPEGImage::TJPEGImage(const TJPEGImage& other)
     : TGraphic(other), data_(other.data_), width_(other.width_), height_(other.height_),
       grayscale_(other.grayscale_), quality_(other.quality_), decodedDenom_(other.decodedDenom_) {
   if (other.bitmap_) bitmap_ = std::make_unique<TBitmap>(*other.bitmap_);
+  if (other.shown_) shown_ = std::make_unique<TBitmap>(*other.shown_);
+  unshrunkWidth_ = other.unshrunkWidth_;
+  unshrunkHeight_ = other.unshrunkHeight_;
 }
 
 TJPEGImage::~TJPEGImage() = default;
@@ -692,6 +695,8 @@ void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) {
   height_ = header.height;
   grayscale_ = header.grayscale;
   bitmap_.reset();
+  shown_.reset();
+  unshrunkWidth_ = unshrunkHeight_ = 0;
 }
 
 std::vector<std::uint8_t> TJPEGImage::SaveToBytes() {
@@ -717,6 +722,9 @@ void TJPEGImage::Assign(const TGraphic& source) {
     quality_ = jpeg->quality_;
     bitmap_ = jpeg->bitmap_ ? std::make_unique<TBitmap>(*jpeg->bitmap_) : nullptr;
     decodedDenom_ = jpeg->decodedDenom_;
+    shown_ = jpeg->shown_ ? std::make_unique<TBitmap>(*jpeg->shown_) : nullptr;
+    unshrunkWidth_ = jpeg->unshrunkWidth_;
+    unshrunkHeight_ = jpeg->unshrunkHeight_;
     return;
   }
   auto bitmap = std::make_unique<TBitmap>();
@@ -727,6 +735,8 @@ void TJPEGImage::Assign(const TGraphic& source) {
   grayscale_ = false;
   bitmap_ = std::move(bitmap);
   decodedDenom_ = 1;
+  shown_.reset();
+  unshrunkWidth_ = unshrunkHeight_ = 0;
 }
 
 void TJPEGImage::Decode(int scaleDenom) const {
@@ -777,8 +787,31 @@ bool TJPEGImage::DecodeShrunkInto(TBitmap& Target) const {
                               kPiecesFrom, ShrinkPieces(), 16);
 }
 
+bool TJPEGImage::DrawShrunk(TCanvas& canvas, const TRect& dest) {
+  const int w = dest.Width(), h = dest.Height();
+  if (w <= 0 || h <= 0) return false;
+  if (!shown_ || shown_->Width() != w || shown_->Height() != h) {
+    shown_.reset();
+    // A picture that cannot be shrunk so is not tried again at each repaint.
+    if (w == unshrunkWidth_ && h == unshrunkHeight_) return false;
+    auto shown = std::make_unique<TBitmap>();
+    shown->SetSize(w, h);
+    if (!DecodeShrunkInto(*shown)) {
+      unshrunkWidth_ = w;
+      unshrunkHeight_ = h;
+      return false;
+    }
+    shown_ = std::move(shown);
+    // The decode at the place's scale is no longer needed for drawing.
+    bitmap_.reset();
+  }
+  shown_->Draw(canvas, dest);
+  return true;
+}
+
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest) {
   if (Empty()) return;
+  if (!data_.empty() && DrawShrunk(canvas, dest)) return;
   // Decoded only as large as the place it is drawn into needs (libjpeg shrinks by 1/2, 1/4 or
   // 1/8 while decoding): a small file that declares a huge picture costs little memory.
   if (!data_.empty()) {

@@ -40,6 +40,9 @@ public:
   std::vector<std::uint8_t> SaveToBytes() override;
   // Takes the pixels of a bitmap (compressed when saved).
   void Assign(const TGraphic& source);
+  // Drawn smaller than its decode, the picture is decoded and shrunk straight to the place's size
+  // (DecodeShrunkInto) and kept at that size for the repaints; a place of another size decodes it
+  // anew.
   void Draw(TCanvas& canvas, const TRect& dest) override;
   std::unique_ptr<TGraphic> Clone() const override;
   // Decodes the stream (once) and returns the pixels; a picture beyond MaxDecodedPixels comes
@@ -59,6 +62,8 @@ public:
 
 private:
   void Decode(int scaleDenom) const;
+  // Draws the picture shrunk to dest's size (made or kept); false when it cannot be made so.
+  bool DrawShrunk(TCanvas& canvas, const TRect& dest);
 
   std::vector<std::uint8_t> data_;
   mutable std::unique_ptr<TBitmap> bitmap_;
@@ -67,6 +72,8 @@ private:
   bool grayscale_ = false;
   int quality_ = 90;
   mutable int decodedDenom_ = 1;  // the shrink bitmap_ was decoded with
+  std::unique_ptr<TBitmap> shown_;  // the picture shrunk to the place it was last drawn into
+  int unshrunkWidth_ = 0, unshrunkHeight_ = 0;  // a place it could not be shrunk to
 };
 
 // Plain routines over libjpeg, for callers that hold raw pixels (camera frames).

@@ -1,0 +1,155 @@
+// A large JPEG drawn smaller than it is: decoded and shrunk straight to the place's size, kept at
+// that size for the repaints, decoded anew for a place of another size.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/graphics/area_scale.h"
+#include "platform/graphics/bitmap.h"
+#include "platform/graphics/canvas.h"
+#include "platform/graphics/jpeg.h"
+
+namespace {
+
+// A photo-like picture (ramps and fine texture), large enough to be decoded in pieces.
+std::vector<std::uint8_t> PhotoJpeg(int w, int h) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned r = static_cast<unsigned>(x * 255 / w), g = static_cast<unsigned>(y * 255 / h);
+      const unsigned b = static_cast<unsigned>((x * 13 + y * 7 + ((x * y) >> 5)) & 0xFF);
+      pixels[static_cast<std::size_t>(y) * w + x] = (r << 16) | (g << 8) | b;
+    }
+  return EncodeJpeg(pixels.data(), w, h, 90);
+}
+
+// The whole decode at 1/Denom.
+QImage Whole(const std::vector<std::uint8_t>& Bytes, int Denom) {
+  int w = 0, h = 0;
+  std::vector<std::uint32_t> pixels;
+  DecodeJpeg(Bytes.data(), Bytes.size(), w, h, pixels, Denom);
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    std::copy_n(pixels.data() + static_cast<std::size_t>(y) * w, w, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
+  return image;
+}
+
+// The whole decode at 1/Denom averaged by area onto TW x TH.
+QImage AreaShrunk(const std::vector<std::uint8_t>& Bytes, int Denom, int TW, int TH) {
+  const QImage whole = Whole(Bytes, Denom);
+  QImage out(TW, TH, QImage::Format_RGB32);
+  EXPECT_TRUE(AreaScale(reinterpret_cast<const std::uint32_t*>(whole.constBits()), whole.width(), whole.height(),
+                        whole.bytesPerLine(), reinterpret_cast<std::uint32_t*>(out.bits()), TW, TH, out.bytesPerLine()));
+  return out;
+}
+
+// The drawing before pictures were shrunk in one: the decode at 1/Denom stretched by QPainter's
+// smooth transform.
+QImage Stretched(const std::vector<std::uint8_t>& Bytes, int Denom, int TW, int TH) {
+  QImage out(TW, TH, QImage::Format_RGB32);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  p.drawImage(QRect(0, 0, TW, TH), Whole(Bytes, Denom));
+  return out;
+}
+
+// Channels of the place (X, Y, W, H) of a bitmap that differ from Expected's, and their largest
+// and mean difference.
+struct Difference {
+  int differing = 0, largest = 0;
+  double mean = 0;
+};
+Difference Compare(TBitmap& Drawn, int X, int Y, const QImage& Expected) {
+  Difference d;
+  long long sum = 0;
+  for (int y = 0; y < Expected.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(Expected.constScanLine(y));
+    const std::uint32_t* drawn = Drawn.ScanLine(Y + y) + X;
+    for (int x = 0; x < Expected.width(); ++x)
+      for (int shift : {0, 8, 16}) {
+        const int delta = std::abs(static_cast<int>((drawn[x] >> shift) & 0xFF) - static_cast<int>((row[x] >> shift) & 0xFF));
+        d.differing += delta != 0;
+        d.largest = std::max(d.largest, delta);
+        sum += delta;
+      }
+  }
+  d.mean = static_cast<double>(sum) / (3.0 * Expected.width() * Expected.height());
+  return d;
+}
+
+TBitmap Filled(int W, int H, TColor Color) {
+  TBitmap bitmap;
+  bitmap.SetSize(W, H);
+  bitmap.Canvas().Brush().SetColor(Color);
+  bitmap.Canvas().FillRect(Rect(0, 0, W, H));
+  return bitmap;
+}
+
+}  // namespace
+
+// A 4000 x 3000 photo drawn onto 900 x 700 and 450 x 350 places (a picture page's stretch):
+// the pixels of the covering DCT decode averaged by area, within what the former stretched
+// drawing gave; the place alone is drawn; a repaint at the same size draws the same, and a place of
+// another size gets the picture at that size.
+TEST(JpegDraw, ALargePictureDrawnSmallerIsTheCoveringDecodeShrunkByArea) {
+  const std::vector<std::uint8_t> bytes = PhotoJpeg(4000, 3000);
+  TJPEGImage jpeg;
+  jpeg.LoadFromBytes(bytes);
+  struct Case {
+    int x, y, w, h, denom;
+  };
+  for (const Case& c : {Case{50, 20, 900, 700, 4}, Case{3, 7, 450, 350, 8}, Case{50, 20, 900, 700, 4}}) {
+    for (int paint = 0; paint < 2; ++paint) {
+      TBitmap canvas = Filled(1000, 760, clRed);
+      jpeg.Draw(canvas.Canvas(), Rect(c.x, c.y, c.x + c.w, c.y + c.h));
+      canvas.Canvas().Release();
+      const Difference exact = Compare(canvas, c.x, c.y, AreaShrunk(bytes, c.denom, c.w, c.h));
+      EXPECT_EQ(exact.differing, 0) << c.w << " x " << c.h << ", paint " << paint;
+      const Difference former = Compare(canvas, c.x, c.y, Stretched(bytes, c.denom, c.w, c.h));
+      EXPECT_LT(former.mean, 4.0) << c.w << " x " << c.h;
+      // Around the place the canvas is untouched.
+      EXPECT_EQ(canvas.ScanLine(c.y - 1 >= 0 ? c.y - 1 : c.y + c.h)[c.x] & 0xFFFFFFu, 0xFF0000u);
+      EXPECT_EQ(canvas.ScanLine(c.y)[c.x + c.w] & 0xFFFFFFu, 0xFF0000u);
+    }
+  }
+  // A copy of the picture draws the same.
+  TJPEGImage copy(jpeg);
+  TBitmap canvas = Filled(900, 700, clRed);
+  copy.Draw(canvas.Canvas(), Rect(0, 0, 900, 700));
+  canvas.Canvas().Release();
+  EXPECT_EQ(Compare(canvas, 0, 0, AreaShrunk(bytes, 4, 900, 700)).differing, 0);
+}
+
+// Places that are not smaller than the decode, and pictures too small to be cut, are drawn as
+// before: the covering decode stretched; a picture loaded anew replaces the one kept.
+TEST(JpegDraw, OtherPlacesAndNewPicturesDrawAsTheyDid) {
+  const std::vector<std::uint8_t> small = PhotoJpeg(640, 480);
+  TJPEGImage jpeg;
+  jpeg.LoadFromBytes(small);
+  for (int paint = 0; paint < 2; ++paint) {
+    TBitmap canvas = Filled(320, 240, clRed);
+    jpeg.Draw(canvas.Canvas(), Rect(0, 0, 300, 200));
+    canvas.Canvas().Release();
+    EXPECT_EQ(Compare(canvas, 0, 0, Stretched(small, 2, 300, 200)).differing, 0) << "paint " << paint;
+  }
+  const std::vector<std::uint8_t> large = PhotoJpeg(3000, 2000);
+  jpeg.LoadFromBytes(large);
+  TBitmap enlarged = Filled(3100, 2100, clRed);
+  jpeg.Draw(enlarged.Canvas(), Rect(0, 0, 3100, 2100));
+  enlarged.Canvas().Release();
+  EXPECT_EQ(Compare(enlarged, 0, 0, Stretched(large, 1, 3100, 2100)).differing, 0);
+  TBitmap shrunk = Filled(1400, 900, clRed);
+  jpeg.Draw(shrunk.Canvas(), Rect(0, 0, 1400, 900));
+  shrunk.Canvas().Release();
+  EXPECT_EQ(Compare(shrunk, 0, 0, AreaShrunk(large, 2, 1400, 900)).differing, 0);
+  jpeg.LoadFromBytes(small);
+  TBitmap again = Filled(300, 200, clRed);
+  jpeg.Draw(again.Canvas(), Rect(0, 0, 300, 200));
+  again.Canvas().Release();
+  EXPECT_EQ(Compare(again, 0, 0, Stretched(small, 2, 300, 200)).differing, 0);
+}
