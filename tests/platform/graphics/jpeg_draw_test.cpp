@@ -16,7 +16,7 @@
 
 namespace {
 
-// A photo-like picture (ramps and fine texture), large enough to be decoded in pieces.
+// A photo-like picture (ramps and fine texture), large enough to be cut for several threads.
 std::vector<std::uint8_t> PhotoJpeg(int w, int h) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
