@@ -262,6 +262,17 @@ std::unique_ptr<TGridCellStore::Record> TGridCellStore::TakeRow(int Row) {
   return std::make_unique<Record>(std::move(rec));
 }
 
+TGridCellStore::Record TGridCellStore::ReleaseRow(int Row) {
+  if (Row < 0 || Row >= RowCount()) return Record();
+  return std::move(rows_[static_cast<std::size_t>(Row)]);
+}
+
+void TGridCellStore::PutRow(int Row, Record&& Value) {
+  if (Row < 0 || Row >= RowCount()) return;
+  Value.Truncate(cols_);
+  rows_[static_cast<std::size_t>(Row)] = std::move(Value);
+}
+
 void TGridCellStore::PutRow(int Row, std::unique_ptr<Record> Value) {
   if (Row < 0 || Row >= RowCount()) return;
   Record& rec = rows_[static_cast<std::size_t>(Row)];

@@ -124,14 +124,11 @@ void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
 }
 
 void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
-  std::unique_ptr<TGridItem::TRowRecord> row = Item.TakeRow();
+  TGridItem::TRowRecord row = Item.TakeRow();
   const int cols = g_.GetAllColCount();
-  int withObjects = 0;
-  if (row) {
-    // Objects of columns the grid no longer has go with the item.
-    for (int c = cols; c < row->ObjectCount(); ++c) FreeCellObject(row->Object(c));
-    withObjects = std::min(cols, row->ObjectCount());
-  }
+  // Objects of columns the grid no longer has go with the item.
+  for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
+  const int withObjects = std::min(cols, row.ObjectCount());
   g_.PutRowRecord(ADisplRow, std::move(row));
   for (int c = 0; c < withObjects; ++c)
     if (TCellProperties* p = g_.GetExistingCellProperties(c, ADisplRow)) {
