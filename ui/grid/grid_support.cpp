@@ -16,10 +16,9 @@ TStringList& TGridItem::List() const {
     // The held record becomes the list: its texts are copied, its objects come along.
     auto* self = const_cast<TGridItem*>(this);
     self->holdsRow_ = false;
-    std::unique_ptr<TRowRecord> row = std::move(row_);
+    const TRowRecord row = std::move(row_);
     items_->Clear();
-    for (int c = 0; c < rowCols_; ++c)
-      items_->AddObject(row ? std::string(row->Text(c)) : std::string(), row ? row->Object(c) : nullptr);
+    for (int c = 0; c < rowCols_; ++c) items_->AddObject(std::string(row.Text(c)), row.Object(c));
   }
   return *items_;
 }
@@ -45,14 +44,14 @@ void TGridItem::Assign(const TPersistent* Source) {
   List().Assign(&src->Items());
 }
 
-void TGridItem::SetRow(std::unique_ptr<TRowRecord> Row, int Cols) {
+void TGridItem::SetRow(TRowRecord&& Row, int Cols) {
   items_.reset();
   row_ = std::move(Row);
   rowCols_ = Cols;
   holdsRow_ = true;
 }
 
-std::unique_ptr<TGridItem::TRowRecord> TGridItem::TakeRow() {
+TGridItem::TRowRecord TGridItem::TakeRow() {
   holdsRow_ = false;
   return std::move(row_);
 }
@@ -65,19 +64,19 @@ int TGridItem::CellCount() const {
 std::string TGridItem::CellText(int Index) const {
   if (Index < 0 || Index >= CellCount()) return {};
   if (!holdsRow_) return items_->Get(Index);
-  return row_ ? std::string(row_->Text(Index)) : std::string();
+  return std::string(row_.Text(Index));
 }
 
 bool TGridItem::CellView(int Index, std::string_view& Text) const {
   if (!holdsRow_) return false;
-  Text = Index >= 0 && Index < rowCols_ && row_ ? row_->Text(Index) : std::string_view();
+  Text = Index >= 0 && Index < rowCols_ ? row_.Text(Index) : std::string_view();
   return true;
 }
 
 TObject* TGridItem::CellObject(int Index) const {
   if (Index < 0 || Index >= CellCount()) return nullptr;
   if (!holdsRow_) return items_->GetObject(Index);
-  return row_ ? row_->Object(Index) : nullptr;
+  return row_.Object(Index);
 }
 
 TGridItems::TGridItems() : TCollection([](TCollection* C) { return new TGridItem(C); }) {}

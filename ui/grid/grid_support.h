@@ -39,13 +39,13 @@ public:
   void SetItems(const TStrings* Value);
   void Assign(const TPersistent* Source) override;
 
-  // The item takes a row's record of Cols cells (null: a row that held nothing); a list it had
-  // goes.
-  void SetRow(std::unique_ptr<TRowRecord> Row, int Cols);
+  // The item takes a row's record of Cols cells (an empty one for a row that held nothing); a
+  // list it had goes.
+  void SetRow(TRowRecord&& Row, int Cols);
   // Whether the item still holds a record (no list was asked for since SetRow).
   bool HoldsRow() const { return holdsRow_; }
-  // The held record leaves the item (null when it holds none or the row held nothing).
-  std::unique_ptr<TRowRecord> TakeRow();
+  // The held record leaves the item (an empty one when it holds none or the row held nothing).
+  TRowRecord TakeRow();
   // The cells, held record or list alike: the count and a cell's text and object (empty and null
   // past the count).
   int CellCount() const;
@@ -74,7 +74,8 @@ private:
   bool holdsRow_ = false;
   bool leaving_ = false;
   int rowCols_ = 0;
-  mutable std::unique_ptr<TRowRecord> row_;
+  // Held in the item itself: hiding and showing a row makes and frees no box for it.
+  mutable TRowRecord row_;
   mutable std::unique_ptr<TStringList> items_;
   std::vector<TCellControl> controls_;
 };

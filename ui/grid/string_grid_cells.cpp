@@ -557,6 +557,10 @@ void TQvStringGrid::UnSuppressRows(int FromRow, int ToRow) {
 void TQvStringGrid::UnSuppressOpenRows() {
   const int first = TBaseGrid::FixedRows();
   if (first >= RowCount()) return;
+  // Most grids suppress nothing: one look at the heights settles it.
+  bool anySuppressed = false;
+  for (int r = first; r < RowCount() && !anySuppressed; ++r) anySuppressed = RowHeights(r) == 0;
+  if (!anySuppressed) return;
   const std::vector<int> reals = DisplToRealRows(first, RowCount() - first);
   for (int r = first; r < RowCount(); ++r) {
     if (IsNodeRow(r) && IsNodeContracted(r)) {

@@ -262,6 +262,17 @@ std::unique_ptr<TGridCellStore::Record> TGridCellStore::TakeRow(int Row) {
   return std::make_unique<Record>(std::move(rec));
 }
 
+TGridCellStore::Record TGridCellStore::ReleaseRow(int Row) {
+  if (Row < 0 || Row >= RowCount()) return Record();
+  return std::move(rows_[static_cast<std::size_t>(Row)]);
+}
+
+void TGridCellStore::PutRow(int Row, Record&& Value) {
+  if (Row < 0 || Row >= RowCount()) return;
+  Value.Truncate(cols_);
+  rows_[static_cast<std::size_t>(Row)] = std::move(Value);
+}
+
 void TGridCellStore::PutRow(int Row, std::unique_ptr<Record> Value) {
   if (Row < 0 || Row >= RowCount()) return;
   Record& rec = rows_[static_cast<std::size_t>(Row)];
@@ -275,7 +286,20 @@ void TGridCellStore::PutRow(int Row, std::unique_ptr<Record> Value) {
 
 void TGridCellStore::PermuteRows(const std::vector<int>& Order) {
   if (static_cast<int>(Order.size()) != RowCount()) return;
-  std::vector<Record> rows(rows_.size());
-  for (std::size_t i = 0; i < Order.size(); ++i) rows[i] = std::move(rows_[static_cast<std::size_t>(Order[i])]);
-  rows_.swap(rows);
+  // In place, one cycle of the permutation after the other: a row that stays where it is costs
+  // a comparison, and no second list of a million records is made.
+  std::vector<bool> done(Order.size(), false);
+  for (std::size_t start = 0; start < Order.size(); ++start) {
+    if (done[start] || Order[start] == static_cast<int>(start)) continue;
+    Record kept = std::move(rows_[start]);
+    std::size_t at = start;
+    for (;;) {
+      done[at] = true;
+      const auto from = static_cast<std::size_t>(Order[at]);
+      if (from == start || from >= Order.size() || done[from]) break;  // the cycle closes
+      rows_[at] = std::move(rows_[from]);
+      at = from;
+    }
+    rows_[at] = std::move(kept);
+  }
 }

@@ -76,6 +76,9 @@ public:
   // A record taken before becomes the row's contents (whatever the row held goes); texts and
   // objects of columns past the store's count are dropped, so free such objects first.
   void PutRow(int Row, std::unique_ptr<Record> Value);
+  // The same two by value, for a keeper that holds the record itself: no box is made per row.
+  Record ReleaseRow(int Row);
+  void PutRow(int Row, Record&& Value);
 
   // Calls Visit(col, row, object) for every cell in the rectangle that holds an object.
   template <class F>

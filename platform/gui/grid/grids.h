@@ -472,8 +472,8 @@ public:
   void SetCols(int ACol, const TStrings& Value);
   // A row's texts and objects leave the store whole (the row is empty afterwards) and come back
   // into a row later, moved rather than copied (see TGridCellStore).
-  std::unique_ptr<TGridCellStore::Record> TakeRowRecord(int ARow) { return store_.TakeRow(ARow); }
-  void PutRowRecord(int ARow, std::unique_ptr<TGridCellStore::Record> Value) { store_.PutRow(ARow, std::move(Value)); }
+  TGridCellStore::Record TakeRowRecord(int ARow) { return store_.ReleaseRow(ARow); }
+  void PutRowRecord(int ARow, TGridCellStore::Record&& Value) { store_.PutRow(ARow, std::move(Value)); }
 
 protected:
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;

@@ -423,7 +423,8 @@ void TGridDataFeatures::NarrowDownFilter(const std::string& Text, unsigned Optio
 namespace {
 
 bool IsSummaryItem(const TGridItem& Item) {
-  const auto* p = dynamic_cast<const TCellProperties*>(Item.CellObject(0));
+  // The grid's cell objects are its property objects, as GetExistingCellProperties reads them.
+  const auto* p = static_cast<const TCellProperties*>(Item.CellObject(0));
   const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
   return graphic && graphic->CellType() == ctSummary;
 }
@@ -464,16 +465,15 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   // Summary rows pass when only normal cells are filtered; only a grid with property objects has any.
   const bool summaries = g_.FilterNormalCellsOnly && g_.HasPropertyObjects();
   std::vector<int> failing;
-  for (int r = first; r <= last && decided; ++r) {
-    if (summaries && IsSummaryRow(r)) continue;
-    if (!matches(g_.PlainCellView(Column, r))) failing.push_back(r);
-  }
+  // A summary row is looked for only where the text fails: it passes either way.
+  for (int r = first; r <= last && decided; ++r)
+    if (!matches(g_.PlainCellView(Column, r)) && !(summaries && IsSummaryRow(r))) failing.push_back(r);
   std::vector<TGridItem*> passing;
   for (int i = 0; i < store.Count() && decided; ++i) {
     TGridItem* item = store.Items(i);
     std::string_view stored;
     if (!item->CellView(Column, stored)) return false;
-    if ((summaries && IsSummaryItem(*item)) || matches(stored)) passing.push_back(item);
+    if (matches(stored) || (summaries && IsSummaryItem(*item))) passing.push_back(item);
   }
   if (!decided) return false;
   // Nothing left to show and no fixed row: the rule that one row stays keeps the first real row.

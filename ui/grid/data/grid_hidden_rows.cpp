@@ -124,14 +124,11 @@ void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
 }
 
 void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
-  std::unique_ptr<TGridItem::TRowRecord> row = Item.TakeRow();
+  TGridItem::TRowRecord row = Item.TakeRow();
   const int cols = g_.GetAllColCount();
-  int withObjects = 0;
-  if (row) {
-    // Objects of columns the grid no longer has go with the item.
-    for (int c = cols; c < row->ObjectCount(); ++c) FreeCellObject(row->Object(c));
-    withObjects = std::min(cols, row->ObjectCount());
-  }
+  // Objects of columns the grid no longer has go with the item.
+  for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
+  const int withObjects = std::min(cols, row.ObjectCount());
   g_.PutRowRecord(ADisplRow, std::move(row));
   for (int c = 0; c < withObjects; ++c)
     if (TCellProperties* p = g_.GetExistingCellProperties(c, ADisplRow)) {
@@ -278,15 +275,25 @@ void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
   // A filter level's items come in the order of their rows already.
   auto byRow = [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); };
   if (!std::is_sorted(Items.begin(), Items.end(), byRow)) std::sort(Items.begin(), Items.end(), byRow);
-  // Each item lands below the shown rows and the rows that stay hidden under its real row.
-  // One walk over both ascending lists counts the hidden rows below each item.
-  const std::vector<int>& hidden = g_.HiddenRowCache();
+  // Each item lands below the shown rows and the rows that stay hidden under its real row. Only
+  // the rows that stay hidden are gathered (none when the whole store comes back); one walk over
+  // both ascending lists then counts those below each item.
+  std::vector<int> staying;
+  const TGridItems& store = *g_.HiddenRowItems();
+  if (static_cast<int>(Items.size()) < store.Count()) {
+    for (TGridItem* item : Items) item->SetLeaving(true);
+    staying.reserve(static_cast<std::size_t>(store.Count()) - Items.size());
+    for (int i = 0; i < store.Count(); ++i)
+      if (const TGridItem* item = store.Items(i); !item->Leaving()) staying.push_back(item->Idx());
+    if (!std::is_sorted(staying.begin(), staying.end())) std::sort(staying.begin(), staying.end());
+    for (TGridItem* item : Items) item->SetLeaving(false);
+  }
   std::vector<int> targets(Items.size());
   std::size_t below = 0;
   for (std::size_t j = 0; j < Items.size(); ++j) {
     const int idx = Items[j]->Idx();
-    while (below < hidden.size() && hidden[below] < idx) ++below;
-    targets[j] = idx - (static_cast<int>(below) - static_cast<int>(j));
+    while (below < staying.size() && staying[below] < idx) ++below;
+    targets[j] = idx - static_cast<int>(below);
   }
   MergeBackFromBottom(Items, targets);
 }
@@ -330,9 +337,15 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   ReorderRows(order);
   for (std::size_t j = 0; j < Items.size(); ++j)
     if (places[j] >= 0) RestoreRowFromItem(*Items[j], places[j]);
-  // The items leave the store in one pass over it, wherever they stand in it.
-  for (TGridItem* item : Items) item->SetLeaving(true);
-  g_.HiddenRowItems()->ExtractIf([](const TCollectionItem* I) { return static_cast<const TGridItem*>(I)->Leaving(); });
+  // The items leave the store in one pass over it, wherever they stand in it; when the whole
+  // store comes back, none needs a mark.
+  TGridItems& store = *g_.HiddenRowItems();
+  if (static_cast<int>(Items.size()) == store.Count()) {
+    store.ExtractIf([](const TCollectionItem*) { return true; });
+  } else {
+    for (TGridItem* item : Items) item->SetLeaving(true);
+    store.ExtractIf([](const TCollectionItem* I) { return static_cast<const TGridItem*>(I)->Leaving(); });
+  }
   for (TGridItem* item : Items) delete item;
   g_.FloatingFooter()->SetVisible(footer);
   FreeHiddenRowCache();

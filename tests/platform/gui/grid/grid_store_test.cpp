@@ -122,7 +122,9 @@ TEST(GridCellStore, EveryOperationLeavesTheCellsOfAPlainTable) {
         table.SetSize(newCols, newRows);
       } else if (op == 15 || op == 16) {
         // The row leaves the store whole and the row is empty.
-        out.push_back(store.TakeRow(r));
+        // Either way out: boxed (null for a row that held nothing) or by value.
+        if (op == 15) out.push_back(store.TakeRow(r));
+        else out.push_back(std::make_unique<TGridCellStore::Record>(store.ReleaseRow(r)));
         Table one;
         one.cols = cols;
         one.texts = {table.texts[size_t(r)]};
@@ -133,7 +135,8 @@ TEST(GridCellStore, EveryOperationLeavesTheCellsOfAPlainTable) {
       } else if (!out.empty()) {
         // A row handed out comes back into some row, cut to the columns the store has now.
         const std::size_t k = rng() % out.size();
-        store.PutRow(r, std::move(out[k]));
+        if (out[k] && rng() % 2) store.PutRow(r, std::move(*out[k]));
+        else store.PutRow(r, std::move(out[k]));
         for (int i = 0; i < cols; ++i) {
           const bool had = i < outRows[k].cols;
           table.texts[size_t(r)][size_t(i)] = had ? outRows[k].texts[0][size_t(i)] : "";
