@@ -24,26 +24,32 @@ int CodeLength(const TJpegHuffman& h, std::uint32_t bits) {
   return 0;
 }
 
-// The table of AC codes read two at a time (see TJpegHuffman::skip2), from the table of single
-// ones and the codes' lengths.
-void BuildPairs(TJpegHuffman& h) {
-  for (int w = 0; w < 4096; ++w) {
-    const std::uint32_t first = h.skip[w >> 2];
-    if (first == 0) {
-      h.skip2[w] = 0;
-      continue;
+// The table of AC codes read several at a time (see TJpegHuffman::steps), from the table of
+// single ones and the codes' lengths.
+void BuildSteps(TJpegHuffman& h) {
+  constexpr int W = TJpegHuffman::kStepBits;
+  h.steps.assign(std::size_t{1} << W, 0);
+  for (std::uint32_t w = 0; w < (1u << W); ++w) {
+    const std::uint32_t window = w << (32 - W);  // the first bit in the highest
+    int bits = 0, move = 0, codes = 0;
+    bool ends = false;
+    while (bits < W) {
+      const std::uint32_t rest = window << bits;
+      const std::uint32_t code = h.skip[rest >> 22];
+      if (code == 0) break;
+      const int codeMove = static_cast<int>(code >> 8), codeBits = static_cast<int>(code & 0xFF);
+      // After the first, a code counts only with its coefficient whole in the window.
+      if (codes > 0 && (bits + codeBits > W || CodeLength(h, rest) > W - bits)) break;
+      if (move + codeMove > 63) break;
+      bits += codeBits;
+      move += codeMove;
+      ++codes;
+      if (codeMove == 0) {
+        ends = true;
+        break;
+      }
     }
-    const std::uint32_t move1 = first >> 8, bits1 = first & 0xFF;
-    std::uint32_t entry = move1 | bits1 << 10;
-    if (move1 != 0 && bits1 < 12) {
-      // The second code must lie whole in the window's last 12 - bits1 bits.
-      const std::uint32_t rest = (static_cast<std::uint32_t>(w) << bits1) & 0xFFF;
-      const std::uint32_t second = h.skip[rest >> 2];
-      const int length = CodeLength(h, rest << 20);
-      if (second != 0 && length > 0 && static_cast<std::uint32_t>(length) <= 12 - bits1)
-        entry |= (second >> 8) << 5 | (bits1 + (second & 0xFF)) << 15 | 1u << 20;
-    }
-    h.skip2[w] = entry;
+    if (codes > 0) h.steps[w] = static_cast<std::uint16_t>(bits | move << 5 | (ends ? 1 << 11 : 0));
   }
 }
 
@@ -76,6 +82,7 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
   h.maxCode[17] = 0xFFFFF;
   std::memcpy(h.values, raw.values, sizeof h.values);
   std::memset(h.fast, 0, sizeof h.fast);
+  h.steps.clear();
   std::memset(h.skip, 0, sizeof h.skip);
   std::memset(h.size, 0, sizeof h.size);
   for (int i = 0; i < raw.n; ++i) {
@@ -99,7 +106,6 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
         h.skip[(codes[i] << shift) | k] = static_cast<std::uint16_t>(advance << 8 | (sizes[i] + bits));
     }
   }
-  if (!isDC) BuildPairs(h);
   return true;
 }
 
@@ -116,6 +122,7 @@ public:
     stuffed_ = static_cast<std::size_t>(
         std::lower_bound(scan_.stuffed.begin(), scan_.stuffed.end(), static_cast<std::uint32_t>(std::min<std::uint64_t>(next_, 0xFFFFFFFFu))) -
         scan_.stuffed.begin());
+    NoteStuffed();
     at_ = scan_.scanStart + next_ + stuffed_;
     buffer_ = 0;
     count_ = 0;
@@ -125,8 +132,7 @@ public:
   std::uint64_t Bit() const { return next_ * 8 - static_cast<std::uint64_t>(count_); }
   // At least 56 bits in the buffer.
   void Fill() {
-    if (at_ + 8 <= scan_.scanEnd &&
-        (stuffed_ == scan_.stuffed.size() || scan_.stuffed[stuffed_] >= next_ + 8)) {
+    if (at_ + 8 <= scan_.scanEnd && nextStuffed_ >= next_ + 8) {
       // Eight bytes without a stuffed one among them: taken at once.
       std::uint64_t v;
       std::memcpy(&v, scan_.data + at_, 8);
@@ -137,17 +143,7 @@ public:
       count_ |= 56;
       return;
     }
-    while (count_ < 56) {
-      const std::uint64_t byte = at_ < scan_.scanEnd ? scan_.data[at_] : 0;
-      buffer_ |= byte << (56 - count_);
-      count_ += 8;
-      if (stuffed_ < scan_.stuffed.size() && scan_.stuffed[stuffed_] == next_) {
-        ++stuffed_;
-        ++at_;  // the zero after it
-      }
-      ++at_;
-      ++next_;
-    }
+    FillByBytes();
   }
   std::uint64_t Window() const { return buffer_; }
   void Drop(int bits) {
@@ -155,11 +151,41 @@ public:
     count_ -= bits;
   }
   int Count() const { return count_; }
+  // The buffer and its count taken out into the caller's variables while it reads on its own,
+  // and handed back before the reader is used again.
+  void Take(std::uint64_t& window, int& count) const {
+    window = buffer_;
+    count = count_;
+  }
+  void Give(std::uint64_t window, int count) {
+    buffer_ = window;
+    count_ = count;
+  }
 
 private:
+  void NoteStuffed() {
+    nextStuffed_ = stuffed_ < scan_.stuffed.size() ? scan_.stuffed[stuffed_] : ~std::uint64_t{0};
+  }
+  // A byte at a time, stepping over the stuffed zeros.
+  __attribute__((noinline)) void FillByBytes() {
+    while (count_ < 56) {
+      const std::uint64_t byte = at_ < scan_.scanEnd ? scan_.data[at_] : 0;
+      buffer_ |= byte << (56 - count_);
+      count_ += 8;
+      if (nextStuffed_ == next_) {
+        ++stuffed_;
+        NoteStuffed();
+        ++at_;  // the zero after it
+      }
+      ++at_;
+      ++next_;
+    }
+  }
+
   const TJpegScan& scan_;
   std::uint64_t next_ = 0;   // the next byte to take, counted without the stuffed ones
   std::size_t stuffed_ = 0;  // stuffed bytes before it
+  std::uint64_t nextStuffed_ = 0;  // where the next stuffed byte lies (all ones when none)
   std::size_t at_ = 0;       // where it lies in the stream
   std::uint64_t buffer_ = 0;
   int count_ = 0;
@@ -222,43 +248,60 @@ inline bool ReadDc(const TJpegHuffman& dc, const TJpegScan& scan, std::uint64_t&
 
 // One MCU, adding each scan component's DC differences to Dc (modulo 2^32, as a reader out of
 // step may add without end). False for a code the tables do not hold. The coefficients are not
-// kept: an AC code and its bits are stepped over in one.
+// kept: an AC code and its bits are stepped over in one, mostly two codes at a time. The reader's
+// buffer is worked on in local variables, which stay in registers.
 bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
-  for (int b = 0; b < scan.blocks; ++b) {
+  std::uint64_t window = 0;
+  int count = 0;
+  in.Take(window, count);
+  const auto fill = [&] {
+    in.Give(window, count);
+    in.Fill();
+    in.Take(window, count);
+  };
+  const auto drop = [&](int bits) {
+    window <<= bits;
+    count -= bits;
+  };
+  bool read = true;
+  for (int b = 0; b < scan.blocks && read; ++b) {
     const int c = scan.blockComponent[b];
     const TJpegHuffman& dcTable = scan.dc[scan.dcTable[c]];
     const TJpegHuffman& acTable = scan.ac[scan.acTable[c]];
-    in.Fill();
+    fill();
     int length = 0;
-    const int size = Symbol(dcTable, in.Window(), length);
-    if (size < 0) return false;
-    if (size != 0) dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((in.Window() << length) >> (64 - size)), size));
-    in.Drop(length + size);
+    const int size = Symbol(dcTable, window, length);
+    if (size < 0) {
+      read = false;
+      break;
+    }
+    if (size != 0) dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((window << length) >> (64 - size)), size));
+    drop(length + size);
     for (int k = 1; k < 64;) {
-      if (in.Count() < 32) in.Fill();
-      const std::uint32_t pair = acTable.skip2[in.Window() >> 52];
-      if (pair != 0) {
-        const int move = static_cast<int>(pair & 31);
-        if (move == 0) {  // the block ends
-          in.Drop(static_cast<int>((pair >> 10) & 31));
-          break;
-        }
-        k += move;
-        // The second code only while the block goes on after the first.
-        if ((pair >> 20) == 0 || k >= 64) {
-          in.Drop(static_cast<int>((pair >> 10) & 31));
+      if (count < 32) fill();
+      const std::uint32_t step = acTable.steps[window >> (64 - TJpegHuffman::kStepBits)];
+      if (step != 0) {
+        const int move = static_cast<int>((step >> 5) & 63);
+        if (k + move < 64) {  // all of the step's codes lie within the block
+          drop(static_cast<int>(step & 31));
+          k += move;
+          if ((step >> 11) != 0) break;
           continue;
         }
-        in.Drop(static_cast<int>((pair >> 15) & 31));
-        const int second = static_cast<int>((pair >> 5) & 31);
-        if (second == 0) break;
-        k += second;
+        // The block fills up within the step: its codes one at a time.
+        const std::uint32_t one = acTable.skip[window >> 54];
+        drop(static_cast<int>(one & 0xFF));
+        if ((one >> 8) == 0) break;
+        k += static_cast<int>(one >> 8);
         continue;
       }
-      const int sym = Symbol(acTable, in.Window(), length);
-      if (sym < 0) return false;
+      const int sym = Symbol(acTable, window, length);
+      if (sym < 0) {
+        read = false;
+        break;
+      }
       const int run = sym >> 4, bits = sym & 15;
-      in.Drop(length + bits);
+      drop(length + bits);
       if (bits != 0)
         k += run + 1;
       else if (run == 15)
@@ -267,7 +310,8 @@ bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
         break;
     }
   }
-  return true;
+  in.Give(window, count);
+  return read;
 }
 
 bool ReadMcu(const TJpegScan& scan, std::uint64_t& bit, std::uint32_t dc[3]) {
@@ -528,6 +572,8 @@ bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& sca
     break;
   }
   scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
+  for (int c = 0; c < scan.components; ++c)
+    if (scan.ac[scan.acTable[c]].steps.empty()) BuildSteps(scan.ac[scan.acTable[c]]);
   return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
 }
 

@@ -26,11 +26,13 @@ struct TJpegHuffman {
   // AC codes of up to 10 bits: how many coefficients the code moves on (0: the block ends) << 8 |
   // the bits of the code and of its coefficient; 0 for longer codes.
   std::uint16_t skip[1024] = {};
-  // AC codes read two at a time where both codes (and the first one's bits) lie in the next 12
-  // bits: the first code's move (0: the block ends) | the second's << 5 | the first code's bits
-  // with its coefficient's << 10 | both codes' bits with their coefficients' << 15 | 1 << 20 when
-  // the second is there; 0 for a first code longer than 10 bits.
-  std::uint32_t skip2[4096] = {};
+  // AC codes read several at a time: for each kStepBits bits, as many codes as lie whole in them
+  // (the first one's coefficient may reach past them), up to the block's end: the bits of the
+  // codes with their coefficients | how many coefficients they move on << 5 | 1 << 11 when the
+  // block ends with them; 0 when the first code is longer than 10 bits. Built with the scan's data
+  // (ReadJpegScanData), for the tables the scan uses.
+  static constexpr int kStepBits = 13;
+  std::vector<std::uint16_t> steps;
   // Writing: each symbol's code and its length (0: the table has no code for it).
   std::uint16_t code[256] = {};
   std::uint8_t size[256] = {};
