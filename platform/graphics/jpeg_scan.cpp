@@ -638,29 +638,43 @@ public:
       if (byte == 0xFF) out_.push_back(0);
     }
   }
-  // The scan's bits From..To-1 as they are, four bytes at a time where none of them is 0xFF.
+  // The scan's bits From..To-1 as they are, six bytes at a time where none of them is 0xFF.
   void Copy(const TJpegScan& scan, std::uint64_t from, std::uint64_t to) {
     if (to <= from) return;
     TReader in(scan, from);
-    for (std::uint64_t left = to - from; left > 0;) {
+    std::uint64_t left = to - from;
+    if (left >= 96) {
+      // Room for every byte stuffed, and for the whole word the last run stores.
+      const std::size_t size = out_.size();
+      out_.resize(size + static_cast<std::size_t>(left / 8) * 2 + 16);
+      std::uint8_t* out = out_.data() + size;
+      for (; left >= 48; left -= 48) {
+        if (in.Count() < 48) in.Fill();
+        const std::uint64_t all = (acc_ << 48) | (in.Window() >> 16);
+        in.Drop(48);
+        acc_ = all;
+        const std::uint64_t word = (all >> n_) & 0xFFFFFFFFFFFFu;
+        const std::uint64_t inverse = ~word & 0xFFFFFFFFFFFFu;
+        if (((inverse - 0x010101010101u) & ~inverse & 0x808080808080u) == 0) {  // no byte 0xFF among them
+          const std::uint64_t big = __builtin_bswap64(word << 16);
+          std::memcpy(out, &big, 8);
+          out += 6;
+          continue;
+        }
+        for (int shift = 40; shift >= 0; shift -= 8) {
+          const auto byte = static_cast<std::uint8_t>(word >> shift);
+          *out++ = byte;
+          if (byte == 0xFF) *out++ = 0;
+        }
+      }
+      out_.resize(static_cast<std::size_t>(out - out_.data()));
+    }
+    while (left > 0) {
       if (in.Count() < 32) in.Fill();
       const int take = static_cast<int>(std::min<std::uint64_t>(left, 32));
       const auto bits = static_cast<std::uint32_t>(in.Window() >> (64 - take));
       in.Drop(take);
       left -= static_cast<std::uint64_t>(take);
-      if (take == 32) {
-        const std::uint64_t all = (acc_ << 32) | bits;
-        const auto word = static_cast<std::uint32_t>(all >> n_);
-        const std::uint32_t inverse = ~word;
-        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {  // no byte 0xFF among them
-          acc_ = all;
-          const std::size_t size = out_.size();
-          out_.resize(size + 4);
-          const std::uint32_t big = __builtin_bswap32(word);
-          std::memcpy(out_.data() + size, &big, 4);
-          continue;
-        }
-      }
       Put(bits, take);
     }
   }
@@ -708,7 +722,7 @@ TRowsStream::TRowsStream(const std::uint8_t* data, const TJpegScan& scan, const 
     : scan_(scan), writer_(new TJpegBitWriter(slice_)) {
   const TMcuStart& start = rows[static_cast<std::size_t>(first)];
   end_ = rows[static_cast<std::size_t>(last)].bit;
-  slice_.reserve(std::max<std::size_t>(scan.scanStart + 1024, kSliceBits / 8 * 101 / 100 + 64));
+  slice_.reserve(std::max<std::size_t>(scan.scanStart + 1024, kSliceBits / 8 * 2 + 64));
   slice_.insert(slice_.end(), data, data + scan.scanStart);
   const int height = std::min(last * scan.mcuHeight, scan.height) - first * scan.mcuHeight;
   slice_[scan.heightAt] = static_cast<std::uint8_t>(height >> 8);
