@@ -1,6 +1,7 @@
 #include "platform/graphics/jpeg_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -549,32 +550,66 @@ bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& 
   }
 }
 
+namespace {
+
+// The bytes From..To-1 of the scan's data (a byte 0xFF there may be followed by one beyond):
+// where a byte 0xFF has a zero stuffed after it, and where the first other marker starts (Size
+// when none does).
+struct TStuffedPart {
+  std::vector<std::size_t> stuffed;
+  std::size_t marker = 0;
+};
+
+void FindStuffed(const std::uint8_t* data, std::size_t size, std::size_t from, std::size_t to, TStuffedPart& part) {
+  part.marker = size;
+  for (std::size_t i = from; i < to;) {
+    const auto* ff = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, to - i));
+    if (ff == nullptr) return;
+    const auto at = static_cast<std::size_t>(ff - data);
+    if (at + 1 < size && data[at + 1] == 0x00) {
+      part.stuffed.push_back(at);
+      i = at + 2;
+      continue;
+    }
+    part.marker = at;
+    return;
+  }
+}
+
+}  // namespace
+
 bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
   scan.data = data;
   scan.stuffed.clear();
-  std::size_t i = scan.scanStart, removed = 0;
-  for (;;) {
-    const auto* ff = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, size - i));
-    if (ff == nullptr) return false;  // no end marker
-    const auto at = static_cast<std::size_t>(ff - data);
-    if (at + 1 >= size) return false;
-    if (data[at + 1] == 0x00) {
+  if (scan.scanStart >= size) return false;
+  // Looked for side by side in parts of a quarter megabyte or more. A stuffed zero is no 0xFF: a
+  // part that starts on one passes over it as a search from the scan's start does.
+  const std::size_t length = size - scan.scanStart;
+  const int count = static_cast<int>(std::clamp<std::size_t>(length >> 18, 1, 16));
+  std::vector<TStuffedPart> parts(static_cast<std::size_t>(count));
+  ForEachTask(count, [&](int p) {
+    FindStuffed(data, size, scan.scanStart + length * static_cast<std::size_t>(p) / static_cast<std::size_t>(count),
+                scan.scanStart + length * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(count),
+                parts[static_cast<std::size_t>(p)]);
+  });
+  std::size_t removed = 0;
+  for (const TStuffedPart& part : parts) {
+    for (const std::size_t at : part.stuffed) {  // all before the part's marker
       const std::size_t logical = at - scan.scanStart - removed;
       if (logical >= 0xFFFFFFFFu) return false;
       scan.stuffed.push_back(static_cast<std::uint32_t>(logical));
       ++removed;
-      i = at + 2;
-      continue;
     }
+    if (part.marker == size) continue;
     // The scan must end the picture (fill bytes before a marker are read by the whole decode only).
-    if (data[at + 1] != 0xD9) return false;
-    scan.scanEnd = at;
-    break;
+    if (part.marker + 1 >= size || data[part.marker + 1] != 0xD9) return false;
+    scan.scanEnd = part.marker;
+    scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
+    for (int c = 0; c < scan.components; ++c)
+      if (scan.ac[scan.acTable[c]].steps.empty()) BuildSteps(scan.ac[scan.acTable[c]]);
+    return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
   }
-  scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
-  for (int c = 0; c < scan.components; ++c)
-    if (scan.ac[scan.acTable[c]].steps.empty()) BuildSteps(scan.ac[scan.acTable[c]]);
-  return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
+  return false;  // no end marker
 }
 
 bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
@@ -596,30 +631,40 @@ bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& ro
   const std::size_t used = JoinChunks(scan, parts);
   if (used == 0) return false;
   // Each row's start from the first chunk whose true reading holds it: from the mark before it,
-  // read on to it.
+  // read on to it; the rows shared out side by side.
   const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
   rows.assign(static_cast<std::size_t>(scan.mcuRows) + 1, TMcuStart{});
-  std::size_t t = 0;
-  for (int r = 0; r <= scan.mcuRows; ++r) {
-    const std::int64_t m = r == scan.mcuRows ? total : static_cast<std::int64_t>(r) * scan.mcusPerRow;
-    while (t < used && (!parts[t].inStep || parts[t].Last() < m)) ++t;
-    if (t == used) return false;  // the data ends before the picture
-    const TChunk& part = parts[t];
-    if (m < part.First()) return false;
-    const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
-                                        part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
-                                        [](std::int64_t i, const TMark& mark) { return i < mark.index; });
-    const TMark& mark = *(after - 1);
-    std::uint32_t dc[3];
-    for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
-    TReader in(scan, mark.bit);
-    for (std::int64_t i = part.base + mark.index; i < m; ++i)
-      if (!ReadMcu(scan, in, dc)) return false;
-    TMcuStart& row = rows[static_cast<std::size_t>(r)];
-    row.bit = static_cast<std::uint32_t>(in.Bit());
-    for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
-  }
-  return true;
+  const int groups = std::min(count, scan.mcuRows + 1);
+  std::atomic<bool> failed{false};
+  ForEachTask(groups, [&](int g) {
+    const int firstRow = (scan.mcuRows + 1) * g / groups, lastRow = (scan.mcuRows + 1) * (g + 1) / groups;
+    std::size_t t = 0;
+    for (int r = firstRow; r < lastRow && !failed; ++r) {
+      const std::int64_t m = r == scan.mcuRows ? total : static_cast<std::int64_t>(r) * scan.mcusPerRow;
+      while (t < used && (!parts[t].inStep || parts[t].Last() < m)) ++t;
+      if (t == used || m < parts[t].First()) {  // the data ends before the picture
+        failed = true;
+        return;
+      }
+      const TChunk& part = parts[t];
+      const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
+                                          part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
+                                          [](std::int64_t i, const TMark& mark) { return i < mark.index; });
+      const TMark& mark = *(after - 1);
+      std::uint32_t dc[3];
+      for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
+      TReader in(scan, mark.bit);
+      for (std::int64_t i = part.base + mark.index; i < m; ++i)
+        if (!ReadMcu(scan, in, dc)) {
+          failed = true;
+          return;
+        }
+      TMcuStart& row = rows[static_cast<std::size_t>(r)];
+      row.bit = static_cast<std::uint32_t>(in.Bit());
+      for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
+    }
+  });
+  return !failed;
 }
 
 // Bits into a JPEG data stream, with a zero byte stuffed after every 0xFF.
