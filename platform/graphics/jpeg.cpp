@@ -305,7 +305,7 @@ extern "C" void RowsSourceTerm(j_decompress_ptr) {}
 
 extern "C" boolean RowsSourceFill(j_decompress_ptr cinfo) {
   auto* source = reinterpret_cast<TRowsSource*>(cinfo->src);
-  const std::vector<std::uint8_t>* slice = nullptr;
+  const TSliceBytes* slice = nullptr;
   try {
     slice = &source->stream->Next();
   } catch (const std::bad_alloc&) {

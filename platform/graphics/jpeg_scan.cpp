@@ -670,7 +670,7 @@ bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& ro
 // Bits into a JPEG data stream, with a zero byte stuffed after every 0xFF.
 class TJpegBitWriter {
 public:
-  explicit TJpegBitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  explicit TJpegBitWriter(TSliceBytes& out) : out_(out) {}
   // The low Count bits of Value (Count at most 32).
   void Put(std::uint32_t value, int count) {
     if (count == 0) return;
@@ -729,7 +729,7 @@ public:
   }
 
 private:
-  std::vector<std::uint8_t>& out_;
+  TSliceBytes& out_;
   std::uint64_t acc_ = 0;
   int n_ = 0;
 };
@@ -778,7 +778,7 @@ TRowsStream::TRowsStream(const std::uint8_t* data, const TJpegScan& scan, const 
 
 TRowsStream::~TRowsStream() { delete writer_; }
 
-const std::vector<std::uint8_t>& TRowsStream::Next() {
+const TSliceBytes& TRowsStream::Next() {
   if (!ok_ || stage_ == 2) {
     slice_.clear();
     return slice_;

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct TJpegHuffman {
@@ -81,6 +83,29 @@ bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& ro
 
 class TJpegBitWriter;
 
+// Bytes that a resize leaves as they were: the writer fills them, and a slice's room for the
+// worst case is not cleared for nothing each time.
+template <class T>
+struct TUnclearedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = TUnclearedAllocator<U>;
+  };
+  TUnclearedAllocator() = default;
+  template <class U>
+  TUnclearedAllocator(const TUnclearedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using TSliceBytes = std::vector<std::uint8_t, TUnclearedAllocator<std::uint8_t>>;
+
 // Block rows first..last-1 as a picture of their own, written a slice at a time as the decoder
 // asks for it (no copy of the whole piece is made): the headers with its height, the data from the
 // first row's start to the last row's end with the first MCU's DC values written whole, and the
@@ -94,12 +119,12 @@ public:
   // False when the tables have no code for the first MCU's DC values (then nothing comes).
   bool Ok() const { return ok_; }
   // The next slice of the stream, empty after its end; valid until the next call.
-  const std::vector<std::uint8_t>& Next();
+  const TSliceBytes& Next();
 
 private:
   static constexpr std::uint64_t kSliceBits = 64 * 1024 * 8;
   const TJpegScan& scan_;
-  std::vector<std::uint8_t> slice_;
+  TSliceBytes slice_;
   TJpegBitWriter* writer_;
   std::uint64_t bit_ = 0, end_ = 0;
   int stage_ = 0;  // 0: headers and first MCU not yet given, 1: data, 2: ended
