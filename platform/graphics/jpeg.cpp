@@ -15,6 +15,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "platform/base/streams.h"
 #include "platform/graphics/area_scale.h"
 #include "platform/graphics/jpeg_scan.h"
 
@@ -304,7 +305,7 @@ extern "C" void RowsSourceTerm(j_decompress_ptr) {}
 
 extern "C" boolean RowsSourceFill(j_decompress_ptr cinfo) {
   auto* source = reinterpret_cast<TRowsSource*>(cinfo->src);
-  const std::vector<std::uint8_t>* slice = nullptr;
+  const TSliceBytes* slice = nullptr;
   try {
     slice = &source->stream->Next();
   } catch (const std::bad_alloc&) {
@@ -586,6 +587,21 @@ bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality, 
   return true;
 }
 
+// A stream's header, which must be readable and declare no more than TJPEGImage::MaxPixels
+// pixels (else EJPEG).
+DecodeResult CheckedHeader(const std::vector<std::uint8_t>& data) {
+  DecodeResult header;
+  char message[JMSG_LENGTH_MAX] = {0};
+  if (data.size() < 4 || !DecodeRaw(data.data(), data.size(), 1, TJPEGImage::MaxPixels, &header, nullptr, nullptr, message))
+    throw EJPEG(std::string("JPEG error: ") + (message[0] ? message : "not a JPEG stream"));
+  // The header's numbers are checked before anything is made from them.
+  if (header.width <= 0 || header.height <= 0 ||
+      static_cast<std::int64_t>(header.width) * header.height > TJPEGImage::MaxPixels)
+    throw EJPEG("JPEG error: picture too large (" + std::to_string(header.width) + " x " +
+                std::to_string(header.height) + " pixels, at most " + std::to_string(TJPEGImage::MaxPixels) + ")");
+  return header;
+}
+
 }  // namespace
 
 void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& height,
@@ -681,15 +697,7 @@ void TJPEGImage::SetCompressionQuality(int quality) {
 }
 
 void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) {
-  DecodeResult header;
-  char message[JMSG_LENGTH_MAX] = {0};
-  if (data.size() < 4 || !DecodeRaw(data.data(), data.size(), 1, MaxPixels, &header, nullptr, nullptr, message))
-    throw EJPEG(std::string("JPEG error: ") + (message[0] ? message : "not a JPEG stream"));
-  // The header's numbers are checked before anything is made from them.
-  if (header.width <= 0 || header.height <= 0 ||
-      static_cast<std::int64_t>(header.width) * header.height > MaxPixels)
-    throw EJPEG("JPEG error: picture too large (" + std::to_string(header.width) + " x " +
-                std::to_string(header.height) + " pixels, at most " + std::to_string(MaxPixels) + ")");
+  const DecodeResult header = CheckedHeader(data);
   data_ = data;
   width_ = header.width;
   height_ = header.height;
@@ -697,6 +705,18 @@ void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) {
   bitmap_.reset();
   shown_.reset();
   unshrunkWidth_ = unshrunkHeight_ = 0;
+}
+
+void TJPEGImage::LoadFromStream(TStream& stream) {
+  const std::int64_t size = stream.Size() - stream.Position();
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
+  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  const DecodeResult header = CheckedHeader(bytes);
+  data_ = std::move(bytes);
+  width_ = header.width;
+  height_ = header.height;
+  grayscale_ = header.grayscale;
+  bitmap_.reset();
 }
 
 std::vector<std::uint8_t> TJPEGImage::SaveToBytes() {

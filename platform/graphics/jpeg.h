@@ -37,6 +37,8 @@ public:
 
   // Takes the stream as it is; its header must be readable (the pixels are decoded on first use).
   void LoadFromBytes(const std::vector<std::uint8_t>& data) override;
+  // Reads the stream's bytes as the picture's own (a large file is not copied once more).
+  void LoadFromStream(TStream& stream) override;
   std::vector<std::uint8_t> SaveToBytes() override;
   // Takes the pixels of a bitmap (compressed when saved).
   void Assign(const TGraphic& source);

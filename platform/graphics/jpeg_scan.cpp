@@ -1,6 +1,7 @@
 #include "platform/graphics/jpeg_scan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -24,26 +25,32 @@ int CodeLength(const TJpegHuffman& h, std::uint32_t bits) {
   return 0;
 }
 
-// The table of AC codes read two at a time (see TJpegHuffman::skip2), from the table of single
-// ones and the codes' lengths.
-void BuildPairs(TJpegHuffman& h) {
-  for (int w = 0; w < 4096; ++w) {
-    const std::uint32_t first = h.skip[w >> 2];
-    if (first == 0) {
-      h.skip2[w] = 0;
-      continue;
+// The table of AC codes read several at a time (see TJpegHuffman::steps), from the table of
+// single ones and the codes' lengths.
+void BuildSteps(TJpegHuffman& h) {
+  constexpr int W = TJpegHuffman::kStepBits;
+  h.steps.assign(std::size_t{1} << W, 0);
+  for (std::uint32_t w = 0; w < (1u << W); ++w) {
+    const std::uint32_t window = w << (32 - W);  // the first bit in the highest
+    int bits = 0, move = 0, codes = 0;
+    bool ends = false;
+    while (bits < W) {
+      const std::uint32_t rest = window << bits;
+      const std::uint32_t code = h.skip[rest >> 22];
+      if (code == 0) break;
+      const int codeMove = static_cast<int>(code >> 8), codeBits = static_cast<int>(code & 0xFF);
+      // After the first, a code counts only with its coefficient whole in the window.
+      if (codes > 0 && (bits + codeBits > W || CodeLength(h, rest) > W - bits)) break;
+      if (move + codeMove > 63) break;
+      bits += codeBits;
+      move += codeMove;
+      ++codes;
+      if (codeMove == 0) {
+        ends = true;
+        break;
+      }
     }
-    const std::uint32_t move1 = first >> 8, bits1 = first & 0xFF;
-    std::uint32_t entry = move1 | bits1 << 10;
-    if (move1 != 0 && bits1 < 12) {
-      // The second code must lie whole in the window's last 12 - bits1 bits.
-      const std::uint32_t rest = (static_cast<std::uint32_t>(w) << bits1) & 0xFFF;
-      const std::uint32_t second = h.skip[rest >> 2];
-      const int length = CodeLength(h, rest << 20);
-      if (second != 0 && length > 0 && static_cast<std::uint32_t>(length) <= 12 - bits1)
-        entry |= (second >> 8) << 5 | (bits1 + (second & 0xFF)) << 15 | 1u << 20;
-    }
-    h.skip2[w] = entry;
+    if (codes > 0) h.steps[w] = static_cast<std::uint16_t>(bits | move << 5 | (ends ? 1 << 11 : 0));
   }
 }
 
@@ -76,6 +83,7 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
   h.maxCode[17] = 0xFFFFF;
   std::memcpy(h.values, raw.values, sizeof h.values);
   std::memset(h.fast, 0, sizeof h.fast);
+  h.steps.clear();
   std::memset(h.skip, 0, sizeof h.skip);
   std::memset(h.size, 0, sizeof h.size);
   for (int i = 0; i < raw.n; ++i) {
@@ -99,7 +107,6 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
         h.skip[(codes[i] << shift) | k] = static_cast<std::uint16_t>(advance << 8 | (sizes[i] + bits));
     }
   }
-  if (!isDC) BuildPairs(h);
   return true;
 }
 
@@ -116,6 +123,7 @@ public:
     stuffed_ = static_cast<std::size_t>(
         std::lower_bound(scan_.stuffed.begin(), scan_.stuffed.end(), static_cast<std::uint32_t>(std::min<std::uint64_t>(next_, 0xFFFFFFFFu))) -
         scan_.stuffed.begin());
+    NoteStuffed();
     at_ = scan_.scanStart + next_ + stuffed_;
     buffer_ = 0;
     count_ = 0;
@@ -125,8 +133,7 @@ public:
   std::uint64_t Bit() const { return next_ * 8 - static_cast<std::uint64_t>(count_); }
   // At least 56 bits in the buffer.
   void Fill() {
-    if (at_ + 8 <= scan_.scanEnd &&
-        (stuffed_ == scan_.stuffed.size() || scan_.stuffed[stuffed_] >= next_ + 8)) {
+    if (at_ + 8 <= scan_.scanEnd && nextStuffed_ >= next_ + 8) {
       // Eight bytes without a stuffed one among them: taken at once.
       std::uint64_t v;
       std::memcpy(&v, scan_.data + at_, 8);
@@ -137,17 +144,7 @@ public:
       count_ |= 56;
       return;
     }
-    while (count_ < 56) {
-      const std::uint64_t byte = at_ < scan_.scanEnd ? scan_.data[at_] : 0;
-      buffer_ |= byte << (56 - count_);
-      count_ += 8;
-      if (stuffed_ < scan_.stuffed.size() && scan_.stuffed[stuffed_] == next_) {
-        ++stuffed_;
-        ++at_;  // the zero after it
-      }
-      ++at_;
-      ++next_;
-    }
+    FillByBytes();
   }
   std::uint64_t Window() const { return buffer_; }
   void Drop(int bits) {
@@ -155,11 +152,41 @@ public:
     count_ -= bits;
   }
   int Count() const { return count_; }
+  // The buffer and its count taken out into the caller's variables while it reads on its own,
+  // and handed back before the reader is used again.
+  void Take(std::uint64_t& window, int& count) const {
+    window = buffer_;
+    count = count_;
+  }
+  void Give(std::uint64_t window, int count) {
+    buffer_ = window;
+    count_ = count;
+  }
 
 private:
+  void NoteStuffed() {
+    nextStuffed_ = stuffed_ < scan_.stuffed.size() ? scan_.stuffed[stuffed_] : ~std::uint64_t{0};
+  }
+  // A byte at a time, stepping over the stuffed zeros.
+  __attribute__((noinline)) void FillByBytes() {
+    while (count_ < 56) {
+      const std::uint64_t byte = at_ < scan_.scanEnd ? scan_.data[at_] : 0;
+      buffer_ |= byte << (56 - count_);
+      count_ += 8;
+      if (nextStuffed_ == next_) {
+        ++stuffed_;
+        NoteStuffed();
+        ++at_;  // the zero after it
+      }
+      ++at_;
+      ++next_;
+    }
+  }
+
   const TJpegScan& scan_;
   std::uint64_t next_ = 0;   // the next byte to take, counted without the stuffed ones
   std::size_t stuffed_ = 0;  // stuffed bytes before it
+  std::uint64_t nextStuffed_ = 0;  // where the next stuffed byte lies (all ones when none)
   std::size_t at_ = 0;       // where it lies in the stream
   std::uint64_t buffer_ = 0;
   int count_ = 0;
@@ -222,43 +249,60 @@ inline bool ReadDc(const TJpegHuffman& dc, const TJpegScan& scan, std::uint64_t&
 
 // One MCU, adding each scan component's DC differences to Dc (modulo 2^32, as a reader out of
 // step may add without end). False for a code the tables do not hold. The coefficients are not
-// kept: an AC code and its bits are stepped over in one.
+// kept: an AC code and its bits are stepped over in one, mostly two codes at a time. The reader's
+// buffer is worked on in local variables, which stay in registers.
 bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
-  for (int b = 0; b < scan.blocks; ++b) {
+  std::uint64_t window = 0;
+  int count = 0;
+  in.Take(window, count);
+  const auto fill = [&] {
+    in.Give(window, count);
+    in.Fill();
+    in.Take(window, count);
+  };
+  const auto drop = [&](int bits) {
+    window <<= bits;
+    count -= bits;
+  };
+  bool read = true;
+  for (int b = 0; b < scan.blocks && read; ++b) {
     const int c = scan.blockComponent[b];
     const TJpegHuffman& dcTable = scan.dc[scan.dcTable[c]];
     const TJpegHuffman& acTable = scan.ac[scan.acTable[c]];
-    in.Fill();
+    fill();
     int length = 0;
-    const int size = Symbol(dcTable, in.Window(), length);
-    if (size < 0) return false;
-    if (size != 0) dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((in.Window() << length) >> (64 - size)), size));
-    in.Drop(length + size);
+    const int size = Symbol(dcTable, window, length);
+    if (size < 0) {
+      read = false;
+      break;
+    }
+    if (size != 0) dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((window << length) >> (64 - size)), size));
+    drop(length + size);
     for (int k = 1; k < 64;) {
-      if (in.Count() < 32) in.Fill();
-      const std::uint32_t pair = acTable.skip2[in.Window() >> 52];
-      if (pair != 0) {
-        const int move = static_cast<int>(pair & 31);
-        if (move == 0) {  // the block ends
-          in.Drop(static_cast<int>((pair >> 10) & 31));
-          break;
-        }
-        k += move;
-        // The second code only while the block goes on after the first.
-        if ((pair >> 20) == 0 || k >= 64) {
-          in.Drop(static_cast<int>((pair >> 10) & 31));
+      if (count < 32) fill();
+      const std::uint32_t step = acTable.steps[window >> (64 - TJpegHuffman::kStepBits)];
+      if (step != 0) {
+        const int move = static_cast<int>((step >> 5) & 63);
+        if (k + move < 64) {  // all of the step's codes lie within the block
+          drop(static_cast<int>(step & 31));
+          k += move;
+          if ((step >> 11) != 0) break;
           continue;
         }
-        in.Drop(static_cast<int>((pair >> 15) & 31));
-        const int second = static_cast<int>((pair >> 5) & 31);
-        if (second == 0) break;
-        k += second;
+        // The block fills up within the step: its codes one at a time.
+        const std::uint32_t one = acTable.skip[window >> 54];
+        drop(static_cast<int>(one & 0xFF));
+        if ((one >> 8) == 0) break;
+        k += static_cast<int>(one >> 8);
         continue;
       }
-      const int sym = Symbol(acTable, in.Window(), length);
-      if (sym < 0) return false;
+      const int sym = Symbol(acTable, window, length);
+      if (sym < 0) {
+        read = false;
+        break;
+      }
       const int run = sym >> 4, bits = sym & 15;
-      in.Drop(length + bits);
+      drop(length + bits);
       if (bits != 0)
         k += run + 1;
       else if (run == 15)
@@ -267,7 +311,8 @@ bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
         break;
     }
   }
-  return true;
+  in.Give(window, count);
+  return read;
 }
 
 bool ReadMcu(const TJpegScan& scan, std::uint64_t& bit, std::uint32_t dc[3]) {
@@ -505,30 +550,66 @@ bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& 
   }
 }
 
+namespace {
+
+// The bytes From..To-1 of the scan's data (a byte 0xFF there may be followed by one beyond):
+// where a byte 0xFF has a zero stuffed after it, and where the first other marker starts (Size
+// when none does).
+struct TStuffedPart {
+  std::vector<std::size_t> stuffed;
+  std::size_t marker = 0;
+};
+
+void FindStuffed(const std::uint8_t* data, std::size_t size, std::size_t from, std::size_t to, TStuffedPart& part) {
+  part.marker = size;
+  for (std::size_t i = from; i < to;) {
+    const auto* ff = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, to - i));
+    if (ff == nullptr) return;
+    const auto at = static_cast<std::size_t>(ff - data);
+    if (at + 1 < size && data[at + 1] == 0x00) {
+      part.stuffed.push_back(at);
+      i = at + 2;
+      continue;
+    }
+    part.marker = at;
+    return;
+  }
+}
+
+}  // namespace
+
 bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
   scan.data = data;
   scan.stuffed.clear();
-  std::size_t i = scan.scanStart, removed = 0;
-  for (;;) {
-    const auto* ff = static_cast<const std::uint8_t*>(std::memchr(data + i, 0xFF, size - i));
-    if (ff == nullptr) return false;  // no end marker
-    const auto at = static_cast<std::size_t>(ff - data);
-    if (at + 1 >= size) return false;
-    if (data[at + 1] == 0x00) {
+  if (scan.scanStart >= size) return false;
+  // Looked for side by side in parts of a quarter megabyte or more. A stuffed zero is no 0xFF: a
+  // part that starts on one passes over it as a search from the scan's start does.
+  const std::size_t length = size - scan.scanStart;
+  const int count = static_cast<int>(std::clamp<std::size_t>(length >> 18, 1, 16));
+  std::vector<TStuffedPart> parts(static_cast<std::size_t>(count));
+  ForEachTask(count, [&](int p) {
+    FindStuffed(data, size, scan.scanStart + length * static_cast<std::size_t>(p) / static_cast<std::size_t>(count),
+                scan.scanStart + length * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(count),
+                parts[static_cast<std::size_t>(p)]);
+  });
+  std::size_t removed = 0;
+  for (const TStuffedPart& part : parts) {
+    for (const std::size_t at : part.stuffed) {  // all before the part's marker
       const std::size_t logical = at - scan.scanStart - removed;
       if (logical >= 0xFFFFFFFFu) return false;
       scan.stuffed.push_back(static_cast<std::uint32_t>(logical));
       ++removed;
-      i = at + 2;
-      continue;
     }
+    if (part.marker == size) continue;
     // The scan must end the picture (fill bytes before a marker are read by the whole decode only).
-    if (data[at + 1] != 0xD9) return false;
-    scan.scanEnd = at;
-    break;
+    if (part.marker + 1 >= size || data[part.marker + 1] != 0xD9) return false;
+    scan.scanEnd = part.marker;
+    scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
+    for (int c = 0; c < scan.components; ++c)
+      if (scan.ac[scan.acTable[c]].steps.empty()) BuildSteps(scan.ac[scan.acTable[c]]);
+    return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
   }
-  scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
-  return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
+  return false;  // no end marker
 }
 
 bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
@@ -550,36 +631,46 @@ bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& ro
   const std::size_t used = JoinChunks(scan, parts);
   if (used == 0) return false;
   // Each row's start from the first chunk whose true reading holds it: from the mark before it,
-  // read on to it.
+  // read on to it; the rows shared out side by side.
   const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
   rows.assign(static_cast<std::size_t>(scan.mcuRows) + 1, TMcuStart{});
-  std::size_t t = 0;
-  for (int r = 0; r <= scan.mcuRows; ++r) {
-    const std::int64_t m = r == scan.mcuRows ? total : static_cast<std::int64_t>(r) * scan.mcusPerRow;
-    while (t < used && (!parts[t].inStep || parts[t].Last() < m)) ++t;
-    if (t == used) return false;  // the data ends before the picture
-    const TChunk& part = parts[t];
-    if (m < part.First()) return false;
-    const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
-                                        part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
-                                        [](std::int64_t i, const TMark& mark) { return i < mark.index; });
-    const TMark& mark = *(after - 1);
-    std::uint32_t dc[3];
-    for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
-    TReader in(scan, mark.bit);
-    for (std::int64_t i = part.base + mark.index; i < m; ++i)
-      if (!ReadMcu(scan, in, dc)) return false;
-    TMcuStart& row = rows[static_cast<std::size_t>(r)];
-    row.bit = static_cast<std::uint32_t>(in.Bit());
-    for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
-  }
-  return true;
+  const int groups = std::min(count, scan.mcuRows + 1);
+  std::atomic<bool> failed{false};
+  ForEachTask(groups, [&](int g) {
+    const int firstRow = (scan.mcuRows + 1) * g / groups, lastRow = (scan.mcuRows + 1) * (g + 1) / groups;
+    std::size_t t = 0;
+    for (int r = firstRow; r < lastRow && !failed; ++r) {
+      const std::int64_t m = r == scan.mcuRows ? total : static_cast<std::int64_t>(r) * scan.mcusPerRow;
+      while (t < used && (!parts[t].inStep || parts[t].Last() < m)) ++t;
+      if (t == used || m < parts[t].First()) {  // the data ends before the picture
+        failed = true;
+        return;
+      }
+      const TChunk& part = parts[t];
+      const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
+                                          part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
+                                          [](std::int64_t i, const TMark& mark) { return i < mark.index; });
+      const TMark& mark = *(after - 1);
+      std::uint32_t dc[3];
+      for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
+      TReader in(scan, mark.bit);
+      for (std::int64_t i = part.base + mark.index; i < m; ++i)
+        if (!ReadMcu(scan, in, dc)) {
+          failed = true;
+          return;
+        }
+      TMcuStart& row = rows[static_cast<std::size_t>(r)];
+      row.bit = static_cast<std::uint32_t>(in.Bit());
+      for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
+    }
+  });
+  return !failed;
 }
 
 // Bits into a JPEG data stream, with a zero byte stuffed after every 0xFF.
 class TJpegBitWriter {
 public:
-  explicit TJpegBitWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  explicit TJpegBitWriter(TSliceBytes& out) : out_(out) {}
   // The low Count bits of Value (Count at most 32).
   void Put(std::uint32_t value, int count) {
     if (count == 0) return;
@@ -592,29 +683,43 @@ public:
       if (byte == 0xFF) out_.push_back(0);
     }
   }
-  // The scan's bits From..To-1 as they are, four bytes at a time where none of them is 0xFF.
+  // The scan's bits From..To-1 as they are, six bytes at a time where none of them is 0xFF.
   void Copy(const TJpegScan& scan, std::uint64_t from, std::uint64_t to) {
     if (to <= from) return;
     TReader in(scan, from);
-    for (std::uint64_t left = to - from; left > 0;) {
+    std::uint64_t left = to - from;
+    if (left >= 96) {
+      // Room for every byte stuffed, and for the whole word the last run stores.
+      const std::size_t size = out_.size();
+      out_.resize(size + static_cast<std::size_t>(left / 8) * 2 + 16);
+      std::uint8_t* out = out_.data() + size;
+      for (; left >= 48; left -= 48) {
+        if (in.Count() < 48) in.Fill();
+        const std::uint64_t all = (acc_ << 48) | (in.Window() >> 16);
+        in.Drop(48);
+        acc_ = all;
+        const std::uint64_t word = (all >> n_) & 0xFFFFFFFFFFFFu;
+        const std::uint64_t inverse = ~word & 0xFFFFFFFFFFFFu;
+        if (((inverse - 0x010101010101u) & ~inverse & 0x808080808080u) == 0) {  // no byte 0xFF among them
+          const std::uint64_t big = __builtin_bswap64(word << 16);
+          std::memcpy(out, &big, 8);
+          out += 6;
+          continue;
+        }
+        for (int shift = 40; shift >= 0; shift -= 8) {
+          const auto byte = static_cast<std::uint8_t>(word >> shift);
+          *out++ = byte;
+          if (byte == 0xFF) *out++ = 0;
+        }
+      }
+      out_.resize(static_cast<std::size_t>(out - out_.data()));
+    }
+    while (left > 0) {
       if (in.Count() < 32) in.Fill();
       const int take = static_cast<int>(std::min<std::uint64_t>(left, 32));
       const auto bits = static_cast<std::uint32_t>(in.Window() >> (64 - take));
       in.Drop(take);
       left -= static_cast<std::uint64_t>(take);
-      if (take == 32) {
-        const std::uint64_t all = (acc_ << 32) | bits;
-        const auto word = static_cast<std::uint32_t>(all >> n_);
-        const std::uint32_t inverse = ~word;
-        if (((inverse - 0x01010101u) & ~inverse & 0x80808080u) == 0) {  // no byte 0xFF among them
-          acc_ = all;
-          const std::size_t size = out_.size();
-          out_.resize(size + 4);
-          const std::uint32_t big = __builtin_bswap32(word);
-          std::memcpy(out_.data() + size, &big, 4);
-          continue;
-        }
-      }
       Put(bits, take);
     }
   }
@@ -624,7 +729,7 @@ public:
   }
 
 private:
-  std::vector<std::uint8_t>& out_;
+  TSliceBytes& out_;
   std::uint64_t acc_ = 0;
   int n_ = 0;
 };
@@ -662,7 +767,7 @@ TRowsStream::TRowsStream(const std::uint8_t* data, const TJpegScan& scan, const 
     : scan_(scan), writer_(new TJpegBitWriter(slice_)) {
   const TMcuStart& start = rows[static_cast<std::size_t>(first)];
   end_ = rows[static_cast<std::size_t>(last)].bit;
-  slice_.reserve(std::max<std::size_t>(scan.scanStart + 1024, kSliceBits / 8 * 101 / 100 + 64));
+  slice_.reserve(std::max<std::size_t>(scan.scanStart + 1024, kSliceBits / 8 * 2 + 64));
   slice_.insert(slice_.end(), data, data + scan.scanStart);
   const int height = std::min(last * scan.mcuHeight, scan.height) - first * scan.mcuHeight;
   slice_[scan.heightAt] = static_cast<std::uint8_t>(height >> 8);
@@ -673,7 +778,7 @@ TRowsStream::TRowsStream(const std::uint8_t* data, const TJpegScan& scan, const 
 
 TRowsStream::~TRowsStream() { delete writer_; }
 
-const std::vector<std::uint8_t>& TRowsStream::Next() {
+const TSliceBytes& TRowsStream::Next() {
   if (!ok_ || stage_ == 2) {
     slice_.clear();
     return slice_;

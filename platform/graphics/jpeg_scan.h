@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct TJpegHuffman {
@@ -26,11 +28,13 @@ struct TJpegHuffman {
   // AC codes of up to 10 bits: how many coefficients the code moves on (0: the block ends) << 8 |
   // the bits of the code and of its coefficient; 0 for longer codes.
   std::uint16_t skip[1024] = {};
-  // AC codes read two at a time where both codes (and the first one's bits) lie in the next 12
-  // bits: the first code's move (0: the block ends) | the second's << 5 | the first code's bits
-  // with its coefficient's << 10 | both codes' bits with their coefficients' << 15 | 1 << 20 when
-  // the second is there; 0 for a first code longer than 10 bits.
-  std::uint32_t skip2[4096] = {};
+  // AC codes read several at a time: for each kStepBits bits, as many codes as lie whole in them
+  // (the first one's coefficient may reach past them), up to the block's end: the bits of the
+  // codes with their coefficients | how many coefficients they move on << 5 | 1 << 11 when the
+  // block ends with them; 0 when the first code is longer than 10 bits. Built with the scan's data
+  // (ReadJpegScanData), for the tables the scan uses.
+  static constexpr int kStepBits = 13;
+  std::vector<std::uint16_t> steps;
   // Writing: each symbol's code and its length (0: the table has no code for it).
   std::uint16_t code[256] = {};
   std::uint8_t size[256] = {};
@@ -79,6 +83,29 @@ bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& ro
 
 class TJpegBitWriter;
 
+// Bytes that a resize leaves as they were: the writer fills them, and a slice's room for the
+// worst case is not cleared for nothing each time.
+template <class T>
+struct TUnclearedAllocator : std::allocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = TUnclearedAllocator<U>;
+  };
+  TUnclearedAllocator() = default;
+  template <class U>
+  TUnclearedAllocator(const TUnclearedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using TSliceBytes = std::vector<std::uint8_t, TUnclearedAllocator<std::uint8_t>>;
+
 // Block rows first..last-1 as a picture of their own, written a slice at a time as the decoder
 // asks for it (no copy of the whole piece is made): the headers with its height, the data from the
 // first row's start to the last row's end with the first MCU's DC values written whole, and the
@@ -92,12 +119,12 @@ public:
   // False when the tables have no code for the first MCU's DC values (then nothing comes).
   bool Ok() const { return ok_; }
   // The next slice of the stream, empty after its end; valid until the next call.
-  const std::vector<std::uint8_t>& Next();
+  const TSliceBytes& Next();
 
 private:
   static constexpr std::uint64_t kSliceBits = 64 * 1024 * 8;
   const TJpegScan& scan_;
-  std::vector<std::uint8_t> slice_;
+  TSliceBytes slice_;
   TJpegBitWriter* writer_;
   std::uint64_t bit_ = 0, end_ = 0;
   int stage_ = 0;  // 0: headers and first MCU not yet given, 1: data, 2: ended

@@ -11,6 +11,7 @@
 #include "platform/graphics/area_scale.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
+#include "platform/graphics/jpeg_scan.h"
 #include "platform/graphics/picture.h"
 #include "tests/support/libjpeg_writer.h"
 
@@ -315,4 +316,76 @@ TEST(JpegPieces, ADamagedStreamIsDecodedWhole) {
   for (int y = 0; y < wh; ++y)
     for (int x = 0; x < ww; ++x) differing += (decoded.ScanLine(y)[x] & 0xFFFFFFu) != (whole[static_cast<std::size_t>(y) * ww + x] & 0xFFFFFFu);
   EXPECT_EQ(differing, 0);
+}
+
+// The scan's data of a large stream is searched for stuffed bytes and its end marker in parts side
+// by side: the result is that of one search from the scan's start, with a stuffed 0xFF every few
+// bytes so that parts begin and end between a 0xFF and its zero; a marker anywhere in the data
+// (in the middle, right after a stuffed byte, a fill byte before the end) or no end marker at all
+// refuses the stream.
+TEST(JpegPieces, TheScanDataSearchedInPartsIsFoundAsFromItsStart) {
+  const std::vector<std::uint8_t> small = EncodeJpeg(Photo(64, 48).data(), 64, 48, 90);
+  const std::vector<std::uint8_t> headers(small.begin(), small.begin() + static_cast<std::ptrdiff_t>(ScanData(small)));
+  // Three megabytes of data: bytes that are never 0xFF, and 0xFF with its zero every 3 to 9 bytes.
+  std::vector<std::uint8_t> data;
+  std::uint32_t seed = 12345;
+  while (data.size() < 3u << 20) {
+    seed = seed * 1103515245u + 12345u;
+    const int gap = 1 + static_cast<int>((seed >> 16) % 7);
+    for (int i = 0; i < gap; ++i) data.push_back(static_cast<std::uint8_t>((seed >> (i % 3 * 8)) % 0xFF));
+    data.push_back(0xFF);
+    data.push_back(0x00);
+  }
+  enum Change { kNone, kMarker, kMarkerAfterStuffed, kFillBeforeEnd, kNoEnd };
+  const std::pair<const char*, Change> cases[] = {{"whole", kNone},
+                                                  {"a marker in the middle", kMarker},
+                                                  {"a marker after a stuffed byte", kMarkerAfterStuffed},
+                                                  {"a fill byte before the end", kFillBeforeEnd},
+                                                  {"no end marker", kNoEnd}};
+  for (const auto& [name, change] : cases) {
+    std::vector<std::uint8_t> bytes = headers;
+    std::vector<std::uint8_t> body = data;
+    std::size_t at = body.size() / 3;
+    if (change == kMarker) {
+      while (body[at] == 0xFF || body[at - 1] == 0xFF) ++at;
+      body[at] = 0xFF;
+      body[at + 1] = 0xD3;
+    } else if (change == kMarkerAfterStuffed) {
+      while (!(body[at] == 0xFF && body[at + 1] == 0x00)) ++at;
+      body[at + 2] = 0xFF;
+      body[at + 3] = 0xD3;
+    } else if (change == kFillBeforeEnd) {
+      body.push_back(0xFF);
+    }
+    bytes.insert(bytes.end(), body.begin(), body.end());
+    if (change != kNoEnd) {
+      bytes.push_back(0xFF);
+      bytes.push_back(0xD9);
+    }
+    // One search from the start: stuffed bytes counted without the stuffed zeros, up to the first
+    // marker, which must be the end.
+    std::vector<std::uint32_t> stuffed;
+    std::size_t end = 0;
+    bool ok = false;
+    for (std::size_t i = headers.size(); i + 1 < bytes.size(); ++i) {
+      if (bytes[i] != 0xFF) continue;
+      if (bytes[i + 1] == 0x00) {
+        stuffed.push_back(static_cast<std::uint32_t>(i - headers.size() - stuffed.size()));
+        ++i;
+        continue;
+      }
+      ok = bytes[i + 1] == 0xD9;
+      end = i;
+      break;
+    }
+    ASSERT_EQ(ok, change == kNone) << name;
+    TJpegScan scan;
+    ASSERT_TRUE(ReadJpegScanHeaders(bytes.data(), bytes.size(), scan)) << name;
+    const bool read = ReadJpegScanData(bytes.data(), bytes.size(), scan);
+    EXPECT_EQ(read, ok) << name;
+    if (!read || !ok) continue;
+    EXPECT_EQ(scan.scanEnd, end) << name;
+    EXPECT_EQ(scan.stuffed, stuffed) << name;
+    EXPECT_EQ(scan.bitCount, (end - headers.size() - stuffed.size()) * 8) << name;
+  }
 }
