@@ -245,3 +245,45 @@ TEST(CombinedState, AShownFooterSwitchedToTheLastRowStyleIsAFixedFooterAtOnce) {
   footer.SetFooterStyle(fsColumnPreview);
   EXPECT_EQ(g.FixedFooters(), 0);
 }
+
+// With HotmailRowSelect a click on the row check box in column 0 selects the row and a second
+// click takes it out again; the box in the header row selects every row and then none. A row
+// hidden above changes nothing about which row the user gets.
+TEST(CombinedState, ARowCheckBoxClickSelectsTheClickedRowAndTheHeaderBoxEveryRow) {
+  for (const bool persistent : {false, true}) {
+    SCOPED_TRACE(persistent ? "persistent" : "not persistent");
+    MouseStage s(4, 8);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.MouseActions()->SetHotmailRowSelect(true);
+    g.MouseActions()->SetRowSelectPersistent(persistent);
+    Data(g).HideRows(1, 1);
+    std::vector<std::string> clicks;
+    g.OnCheckBoxClick = [&](TObject*, int ACol, int ARow, bool State) {
+      clicks.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + (State ? " on" : " off"));
+    };
+    auto selected = [&] {
+      Names v;
+      for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+        if (g.GetRowSelected(g.DisplToSelectionRow(r))) v.push_back(g.Cells(1, r));
+      return v;
+    };
+    struct Step {
+      int row;  // displayed row clicked in column 0
+      Names selected;
+    };
+    const Step steps[] = {
+        {3, {"r4"}},
+        {5, {"r4", "r6"}},
+        {3, {"r6"}},
+        {0, {"r2", "r3", "r4", "r5", "r6", "r7"}},
+        {0, {}},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE("row " + std::to_string(step.row));
+      s.Click(s.Middle(0, step.row));
+      EXPECT_EQ(selected(), step.selected);
+    }
+    EXPECT_EQ(clicks, (std::vector<std::string>{"0,3 on", "0,5 on", "0,3 off", "0,0 on", "0,0 off"}));
+  }
+}
