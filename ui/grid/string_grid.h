@@ -876,6 +876,7 @@ public:
   void SetCellScrollBarRange(int ACol, int ARow, int Page, int Limit);
   // A cell scroll bar sized from the cell's text (CellBoolean).
   bool IsTextScrollBarCell(int ACol, int ARow);
+  // The check-box state readers and writers take the real column and the displayed row.
   bool GetCheckBoxState(int ACol, int ARow, bool& State);
   bool GetCheckBoxDrawState(int ACol, int ARow, int& State);
   bool SetCheckBoxState(int ACol, int ARow, bool State);

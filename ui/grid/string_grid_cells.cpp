@@ -161,11 +161,11 @@ bool TQvStringGrid::SetCheckBoxState(int ACol, int ARow, bool State) {
   switch (t) {
     case ctCheckBox:
       g->SetCellBoolean(State);
-      RepaintCell(RealToDisplCol(ACol), RealToDisplRow(ARow));
+      RepaintCell(RealToDisplCol(ACol), ARow);
       return true;
     case ctTriStateCheckBox:
       g->SetCellCheckBoxState(State ? cbChecked : cbUnchecked);
-      RepaintCell(RealToDisplCol(ACol), RealToDisplRow(ARow));
+      RepaintCell(RealToDisplCol(ACol), ARow);
       return true;
     case ctDataCheckBox:
     case ctVirtCheckBox:
@@ -195,7 +195,7 @@ bool TQvStringGrid::SetTriStateCheckBoxState(int ACol, int ARow, TCheckBoxState 
   }
   if (t != ctTriStateCheckBox) return false;
   g->SetCellCheckBoxState(State);
-  RepaintCell(RealToDisplCol(ACol), RealToDisplRow(ARow));
+  RepaintCell(RealToDisplCol(ACol), ARow);
   return true;
 }
 

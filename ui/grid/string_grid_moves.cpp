@@ -7,6 +7,7 @@
 #include "platform/gui/scrollbar.h"
 #include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_scroll.h"
@@ -73,8 +74,19 @@ void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
   EnhRowColMove = enh;
 }
 
+namespace {
+// Whether a row of the hidden-row store is a node row: its node column holds the node graphic.
+bool IsHiddenNodeItem(const TGridItem& Item, int NodeColumn) {
+  const auto* p = dynamic_cast<const TCellProperties*>(Item.CellObject(NodeColumn));
+  const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
+  return graphic && graphic->CellType() == ctNode;
+}
+}  // namespace
+
 // A column moved to the front of the scrollable ones takes over the node rows' texts, which
-// stay in the first scrollable column.
+// stay in the first scrollable column. Node rows in the hidden-row store (hidden by a filter
+// level or a contraction) hand theirs over too; their texts then move with the column as the
+// shown rows' cells do (MoveHiddenRowTexts).
 void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
   const int fixedCols = TBaseGrid::FixedCols();
   if (ToIndex != fixedCols || data_->GetGroupColumn() < fixedCols) return;
@@ -83,6 +95,15 @@ void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
     if (!IsNodeRow(r)) continue;
     SetPlainCell(from, r, GetPlainCell(to, r));
     SetPlainCell(to, r, std::string());
+  }
+  const int nodeCol = CellNode()->NodeColumn();
+  for (int i = 0; i < hiddenRows_->Count(); ++i) {
+    TGridItem& item = *hiddenRows_->Items(i);
+    if (!IsHiddenNodeItem(item, nodeCol)) continue;
+    TStrings& texts = item.Items();
+    while (texts.Count() <= std::max(from, to)) texts.Add(std::string());
+    texts.Put(from, texts.Strings(to));
+    texts.Put(to, std::string());
   }
 }
 

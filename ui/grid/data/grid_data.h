@@ -469,6 +469,9 @@ private:
   // then runs again.
   void RemoveFilteredRows(int ARow, int Count);
   bool removingFiltered_ = false;
+  // RemoveRows over node rows: each node row's node goes first, then the rows; false (nothing
+  // done) when no shown row of the range is a node row.
+  bool RemoveRowsOverNodes(int ARow, int Count);
   // After a removal: the kept current row again when it still is a data row, else the last
   // data row, else the selection hides.
   void PlaceCurrentAfterRemoval(int KeptRow, int KeptTop, bool RestoreTop, int Fixed);

@@ -8,6 +8,7 @@
 #include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data/grid_data.h"
+#include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_support.h"
@@ -78,6 +79,19 @@ void EraseRealEntries(Vector& Entries, const std::vector<int>& Gone) {
   }
   Entries.resize(to);
 }
+
+// CellNode.ExpandOne off while it lives, restored also when a step fails.
+class ExpandOneOff {
+public:
+  explicit ExpandOneOff(TCellNode& Node) : node_(Node), was_(Node.ExpandOne()) { node_.SetExpandOne(false); }
+  ~ExpandOneOff() { node_.SetExpandOne(was_); }
+  ExpandOneOff(const ExpandOneOff&) = delete;
+  ExpandOneOff& operator=(const ExpandOneOff&) = delete;
+
+private:
+  TCellNode& node_;
+  bool was_;
+};
 
 }  // namespace
 
@@ -279,6 +293,7 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
     RemoveFilteredRows(ARow, Count);
     return;
   }
+  if (nodeCount_ > 0 && RemoveRowsOverNodes(ARow, Count)) return;
   if (g_.EditorActive()) g_.EndEditing();
   if (g_.EditorMode()) g_.HideEditor();
   ShiftCellControls(ARow + Count, -Count);
@@ -331,6 +346,33 @@ void TGridDataFeatures::RemoveFilteredRows(int ARow, int Count) {
   }
   removingFiltered_ = false;
   SetFilterActive(true);
+}
+
+bool TGridDataFeatures::RemoveRowsOverNodes(int ARow, int Count) {
+  bool nodeRows = false;
+  for (int r = ARow; r < ARow + Count && !nodeRows; ++r) nodeRows = IsNodeRow(r);
+  if (!nodeRows) return false;
+  std::vector<int> shown(static_cast<std::size_t>(Count));
+  std::iota(shown.begin(), shown.end(), ARow);
+  const std::vector<int> reals = RealRowsOf(shown);
+  UpdateLock lock(g_);
+  {
+    // A node row's node goes first, as with the Delete key: the rows folded into it come back
+    // and stay, their levels drop and the node count stays true. Opening it folds no other node
+    // (ExpandOne), so every row asked for stays shown.
+    ExpandOneOff single(*g_.CellNode());
+    for (auto it = reals.rbegin(); it != reals.rend(); ++it)
+      if (IsNodeRow(g_.RealToDisplRow(*it))) RemoveNode(*it);
+  }
+  // The rows now stand apart where folded rows came back between them: each run of consecutive
+  // shown rows goes at once, from the bottom up, as ordinary rows.
+  for (std::size_t end = reals.size(); end > 0;) {
+    std::size_t start = end - 1;
+    while (start > 0 && g_.RealToDisplRow(reals[start - 1]) == g_.RealToDisplRow(reals[start]) - 1) --start;
+    RemoveRows(g_.RealToDisplRow(reals[start]), static_cast<int>(end - start));
+    end = start;
+  }
+  return true;
 }
 
 void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {

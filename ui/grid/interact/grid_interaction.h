@@ -251,7 +251,8 @@ private:
   bool PressHeaders(TPressContext& P);
   void PressRowHeader(TPressContext& P);
   bool PressCheckBoxes(TPressContext& P);
-  void CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail);
+  // RowInverted: the toggle of the row check box inverted the row's selection already.
+  void CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail, bool RowInverted);
   bool PressEllipsis(TPressContext& P);
   void PressEditing(TPressContext& P);
   bool PressValidatesEdit();

@@ -37,7 +37,9 @@ bool Inside(const TRect& R, int X, int Y) { return X >= R.Left && X < R.Right &&
 TGridDataFeatures* TGridInteraction::Data() const { return dynamic_cast<TGridDataFeatures*>(&grid_.DataServices()); }
 
 TCellType TGridInteraction::CellKind(int ARealCol, int ARow) const {
-  const auto* graphic = dynamic_cast<const TBaseCellGraphic*>(grid_.GetCellGraphic(ARealCol, ARow));
+  // Through the grid's graphic hook: column 0 with HotmailRowSelect holds the shared row check
+  // box, which no cell owns.
+  const TCellGraphic* graphic = grid_.GetCellGraphicObject(ARealCol, ARow);
   return graphic ? graphic->CellType() : ctNone;
 }
 

@@ -177,16 +177,17 @@ bool TGridInteraction::PressCheckBoxes(TPressContext& P) {
   EndEditing();
   FocusGrid();
   const bool hit = grid_.DataServices().IsCheckBoxHit(P.RealCol, P.Row, P.Y, P.X);
-  bool changed = false;
+  bool changed = false, toggled = false;
   if (hit && kind == ctRadioButton) {
     grid_.SelectRadioButton(P.RealCol, P.Row, true);
     if (grid_.OnRadioButtonClick) grid_.OnRadioButtonClick(&grid_, P.RealCol, P.Row);
     changed = true;
   } else if (hit) {
-    changed = grid_.ToggleCheckBox(P.RealCol, P.Row, true) ||
-              (P.Row < grid_.FixedRows() && grid_.MouseActions()->CheckAllCheck());
+    toggled = grid_.ToggleCheckBox(P.RealCol, P.Row, true);
+    changed = toggled || (P.Row < grid_.FixedRows() && grid_.MouseActions()->CheckAllCheck());
   }
-  if (changed) CheckBoxChanged(P, hit, hotmail);
+  // Toggling the row check box inverted the row's selection already.
+  if (changed) CheckBoxChanged(P, hit, hotmail, hotmail && toggled && kind == ctRowCheckBox);
   if (grid_.OnMouseDown) grid_.OnMouseDown(&grid_, mbLeft, KeyboardShiftState(), P.X, P.Y);
   Click();
   if (keep) {
@@ -196,12 +197,12 @@ bool TGridInteraction::PressCheckBoxes(TPressContext& P) {
   return true;
 }
 
-void TGridInteraction::CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail) {
+void TGridInteraction::CheckBoxChanged(TPressContext& P, bool Hit, bool Hotmail, bool RowInverted) {
   if (grid_.ShowModified()->Enabled()) grid_.SetRowModified(grid_.DisplToRealRow(P.Row), true);
   if (Hotmail) {
     grid_.SetSelection(TGridRect{grid_.FixedCols(), P.Row, grid_.ColCount() - 1, P.Row});
     const int listed = grid_.DisplToSelectionRow(P.Row);
-    grid_.SetRowSelected(listed, !grid_.GetRowSelected(listed));
+    if (!RowInverted) grid_.SetRowSelected(listed, !grid_.GetRowSelected(listed));
     grid_.RepaintCell(0, P.Row);
     if (P.Row == grid_.Row() && !grid_.GetRowSelected(listed) && !Held(VK_CONTROL)) grid_.HideSelection();
     selectionHidden_ = false;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -325,6 +327,60 @@ TEST(GridGrouping, RemovingASubGroupLevelGivesTheGroupedRowsBack) {
     EXPECT_GT(grid.g().RowCount(), static_cast<int>(grouped.size()));
     grid.data().RemoveGroupLevel(subCol);
     EXPECT_EQ(rows(), grouped);
+  }
+}
+
+// A column moved to the front of a grouped grid takes the group headers' texts over, whether a
+// header row is shown or hidden at the time: once every row is back, each row reads as in a grid
+// where nothing was hidden.
+TEST(GridGrouping, AColumnMovedToTheFrontTakesOverTheTextsOfHiddenHeadersToo) {
+  struct Case {
+    const char* name;
+    std::function<void(GroupGrid&)> hide, show;
+  };
+  // Grouped by column 2: head, A, r1, r2, r3, B, r4, with a node of its own at r1 over r1, r2.
+  auto filterHeaderA = [](GroupGrid& G) {
+    G.g().FilterNormalCellsOnly = false;
+    TFilterData* f = G.g().Filter()->Add();
+    f->SetColumn(1);
+    f->SetCondition("!A");
+    G.data().SetFilterActive(true);
+  };
+  const Case cases[] = {
+      {"filter level", filterHeaderA, [](GroupGrid& G) { G.data().SetFilterActive(false); }},
+      {"hidden rows", [](GroupGrid& G) { G.data().HideRows(1, 2); },
+       [](GroupGrid& G) { G.data().UnHideRows(1, 2); }},
+      {"node in a contracted group", [](GroupGrid& G) { G.data().ContractNode(1); },
+       [](GroupGrid& G) { G.data().ExpandNode(1); }},
+  };
+  auto grouped = [] {
+    auto grid = std::make_unique<GroupGrid>(Texts{"A", "A", "A", "B"});
+    grid->data().Group(2);
+    grid->data().AddNode(2, 2);
+    return grid;
+  };
+  auto rows = [](GroupGrid& G) {
+    Texts v;
+    for (int r = 0; r < G.g().RowCount(); ++r) {
+      std::string row = G.data().IsNodeRow(r) ? "node" : "row";
+      for (int c = 0; c < G.g().ColCount(); ++c) row += "|" + G.g().GetPlainCell(c, r);
+      v.push_back(row);
+    }
+    return v;
+  };
+  const auto reference = grouped();
+  const int last = reference->g().ColCount() - 1;
+  reference->g().MoveColumn(last, 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto grid = grouped();
+    const int shown = grid->g().RowCount();
+    c.hide(*grid);
+    ASSERT_LT(grid->g().RowCount(), shown);
+    grid->g().MoveColumn(last, 1);
+    c.show(*grid);
+    ASSERT_EQ(grid->g().RowCount(), shown);
+    EXPECT_EQ(rows(*grid), rows(*reference));
   }
 }
 

@@ -154,6 +154,54 @@ TEST(GridNodes, DeletingANodeRowOrARowOfANestedNodeKeepsEveryOtherRowInItsNode) 
   }
 }
 
+// RemoveRows by the API over a node row removes its node first, as the Delete key does: the rows
+// folded into it come back and stay, and the grid counts only the nodes it still holds.
+TEST(GridNodes, RemovingANodeRowByTheApiKeepsItsFoldedRowsAndTheNodeCountTrue) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> nodes;  // real row, span; outer ones first
+    int contract;                            // real row of a node contracted first; 0: none
+    bool filtered;                           // a filter level hides r6 meanwhile
+    int row, count;                          // the displayed rows removed
+    Names names;                             // column 1 afterwards, every row shown
+    Names nodeRows;                          // the rows still heading a node
+  };
+  const std::vector<Case> cases = {
+      {"expanded node", {{2, 3}}, 0, false, 2, 1, {"r0", "r1", "r3", "r4", "r5", "r6", "r7"}, {}},
+      {"contracted node", {{2, 3}}, 2, false, 2, 1, {"r0", "r1", "r3", "r4", "r5", "r6", "r7"}, {}},
+      {"contracted node and the row below", {{2, 3}}, 2, false, 2, 2, {"r0", "r1", "r3", "r4", "r6", "r7"}, {}},
+      {"contracted nested node", {{1, 6}, {3, 2}}, 3, false, 3, 1, {"r0", "r1", "r2", "r4", "r5", "r6", "r7"},
+       {"r1"}},
+      {"contracted node on a filtered grid", {{2, 3}}, 2, true, 2, 1, {"r0", "r1", "r3", "r4", "r5", "r6", "r7"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(8, 3);
+    for (const auto& [row, span] : c.nodes) grid.data().AddNode(row, span);
+    if (c.contract > 0) grid.data().ContractNode(c.contract);
+    if (c.filtered) {
+      TFilterData* f = grid.g().Filter()->Add();
+      f->SetColumn(1);
+      f->SetCondition("!r6");
+      grid.data().SetFilterActive(true);
+    }
+    grid.data().RemoveRows(c.row, c.count);
+    if (c.filtered) grid.data().SetFilterActive(false);
+    grid.data().ExpandAllNodes();
+    EXPECT_EQ(grid.g().HiddenRowCount(), 0);
+    EXPECT_EQ(grid.Names(), c.names);
+    Names nodeRows;
+    for (int r = 0; r < grid.g().RowCount(); ++r)
+      if (grid.data().IsNodeRow(r)) nodeRows.push_back(grid.g().GetPlainCell(1, r));
+    EXPECT_EQ(nodeRows, c.nodeRows);
+    EXPECT_EQ(grid.data().HasNodes(), !c.nodeRows.empty());
+    // The count reaches 0 with the last node.
+    grid.data().RemoveAllNodes();
+    EXPECT_FALSE(grid.data().HasNodes());
+  }
+}
+
 // Sorting within nodes sorts the shown rows of each node's block, counted in real rows: a row
 // of the block hidden by HideRows or a filter level pulls no row from below into the node.
 TEST(GridNodes, SortingWithinNodesKeepsRowsBelowAHiddenChildOutOfTheNode) {

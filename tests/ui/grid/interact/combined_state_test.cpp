@@ -16,6 +16,7 @@
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "tests/ui/grid/paint_stage.h"
 #include "ui/core/control_list.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
@@ -244,4 +245,93 @@ TEST(CombinedState, AShownFooterSwitchedToTheLastRowStyleIsAFixedFooterAtOnce) {
   EXPECT_EQ(g.Cells(1, last), "0 total");
   footer.SetFooterStyle(fsColumnPreview);
   EXPECT_EQ(g.FixedFooters(), 0);
+}
+
+// With HotmailRowSelect a click on the row check box in column 0 selects the row and a second
+// click takes it out again; the box in the header row selects every row and then none. A row
+// hidden above changes nothing about which row the user gets.
+TEST(CombinedState, ARowCheckBoxClickSelectsTheClickedRowAndTheHeaderBoxEveryRow) {
+  for (const bool persistent : {false, true}) {
+    SCOPED_TRACE(persistent ? "persistent" : "not persistent");
+    MouseStage s(4, 8);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.MouseActions()->SetHotmailRowSelect(true);
+    g.MouseActions()->SetRowSelectPersistent(persistent);
+    Data(g).HideRows(1, 1);
+    std::vector<std::string> clicks;
+    g.OnCheckBoxClick = [&](TObject*, int ACol, int ARow, bool State) {
+      clicks.push_back(std::to_string(ACol) + "," + std::to_string(ARow) + (State ? " on" : " off"));
+    };
+    auto selected = [&] {
+      Names v;
+      for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+        if (g.GetRowSelected(g.DisplToSelectionRow(r))) v.push_back(g.Cells(1, r));
+      return v;
+    };
+    struct Step {
+      int row;  // displayed row clicked in column 0
+      Names selected;
+    };
+    const Step steps[] = {
+        {3, {"r4"}},
+        {5, {"r4", "r6"}},
+        {3, {"r6"}},
+        {0, {"r2", "r3", "r4", "r5", "r6", "r7"}},
+        {0, {}},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE("row " + std::to_string(step.row));
+      s.Click(s.Middle(0, step.row));
+      EXPECT_EQ(selected(), step.selected);
+    }
+    EXPECT_EQ(clicks, (std::vector<std::string>{"0,3 on", "0,5 on", "0,3 off", "0,0 on", "0,0 off"}));
+  }
+}
+
+// Setting a check box's state repaints the box the user sees at that displayed row, read from
+// the window's pixels with a row hidden above it (the row the real numbering would name shows
+// the same box as before and tells nothing).
+TEST(CombinedState, ASetCheckBoxStateRepaintsItsOwnRowWithARowHiddenAbove) {
+  struct Case {
+    const char* what;
+    TCellType kind;
+    std::function<void(TQvStringGrid&, int ACol, int ARow)> check;
+  };
+  const Case cases[] = {
+      {"plain box", ctCheckBox, [](TQvStringGrid& G, int C, int R) { G.SetCheckBoxState(C, R, true); }},
+      {"tri-state box", ctTriStateCheckBox, [](TQvStringGrid& G, int C, int R) { G.SetCheckBoxState(C, R, true); }},
+      {"tri-state box by its state", ctTriStateCheckBox,
+       [](TQvStringGrid& G, int C, int R) { G.SetTriStateCheckBoxState(C, R, cbChecked); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(4, 8);
+    TQvStringGrid& g = *s.grid;
+    g.SetColor(clWhite);
+    for (int r = 1; r < g.RowCount(); ++r) g.NewCellGraphic(2, r)->SetCellType(c.kind);
+    Data(g).HideRows(1, 1);
+    g.Invalidate();
+    Application->ProcessMessages();
+    const ShownPicture before(&g);
+    c.check(g, 2, 3);
+    Application->ProcessMessages();
+    const ShownPicture after(&g);
+    auto changed = [&](int ARow) {
+      const TRect cell = g.CellRect(2, ARow);
+      int n = 0;
+      for (int y = cell.Top; y < cell.Bottom; ++y)
+        for (int x = cell.Left; x < cell.Right; ++x) n += after.Pixel(x, y) != before.Pixel(x, y);
+      return n;
+    };
+    EXPECT_GT(changed(3), 0);
+    for (const int row : {1, 2, 4}) EXPECT_EQ(changed(row), 0) << row;
+    // The window shows what the grid paints now.
+    const ControlPicture painted(&g);
+    const TRect cell = g.CellRect(2, 3);
+    int stale = 0;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+      for (int x = cell.Left; x < cell.Right; ++x) stale += after.Pixel(x, y) != painted.Pixel(x, y);
+    EXPECT_EQ(stale, 0);
+  }
 }
