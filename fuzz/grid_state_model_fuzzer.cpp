@@ -74,6 +74,7 @@ struct Model {
   std::vector<ColModel> cols;  // real columns; column 0 is fixed
   int levels = 0;
   int nextTag = 0;
+  int nodeCol = 0;  // the real column the nodes live in
   bool disjunct = false, persistent = false;
   // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
   int grouped = -1;
@@ -843,6 +844,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int from = 1 + In.Next(g.ColCount() - 1), to = 1 + In.Next(g.ColCount() - 1);
       if (from == to) break;
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
+      // The nodes stay in their real column: a move that shifts it with nodes is not modelled.
+      if (M.Nodes() > 0 && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
       if (M.grouped >= 0 && to == 1) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over. Only shown headers do (not modelled otherwise).
@@ -866,7 +869,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 14: {  // hide a column (two stay shown)
       M.current.clear();  // the current cell may move off the column
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
-      if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2 || M.grouped >= 0) break;
+      if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2) break;
       g.HideColumn(col);
       M.cols[static_cast<std::size_t>(col)].hidden = true;
       break;
@@ -895,6 +898,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
+      if (M.Nodes() > 0 && col <= M.nodeCol) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
@@ -904,6 +908,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 18: {  // a node over shown rows that lie outside every other node
       M.current.clear();
       const int span = 2 + In.Next(3);
+      if (M.nodeCol >= static_cast<int>(M.cols.size())) break;  // columns removed since it was chosen
       if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
@@ -955,9 +960,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 22: {  // cut a run of shown rows and paste them at another place
       M.current.clear();
-      if (M.levels > 0 || M.Nodes() > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
+      if (M.levels > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
+      // Rows inside a node's block too (the core removal and insertion leave every span as it
+      // is); node rows not.
+      bool plain = true;
+      for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
+      if (!plain) break;
       const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
       TNavigation& nav = *g.Navigation();
       nav.SetAllowClipboardAlways(true);
@@ -987,12 +997,21 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       g.SetOptions(options);
       break;
     }
+    case 23: {  // the node column, while the grid holds no nodes
+      if (M.Nodes() > 0 || M.grouped >= 0) break;
+      const int col = In.Next(std::min(3, static_cast<int>(M.cols.size())));
+      g.CellNode()->SetNodeColumn(col);
+      M.nodeCol = col;
+      break;
+    }
     case 24: {  // group by a column (nothing hidden, no nodes), its values written first
       M.current.clear();
       if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 ||
           M.ShownCols() != static_cast<int>(M.cols.size()) || M.rows.size() < 3)
         break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      // The column taken out lies right of the node column or is it (its marks step over).
+      if (col < M.nodeCol) break;
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       for (std::size_t r = 1; r < M.rows.size(); ++r) {
         const std::string value = "g" + std::to_string(In.Next(3));
