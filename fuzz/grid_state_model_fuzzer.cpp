@@ -551,7 +551,7 @@ std::string RowKey(const Model& M, int RealRow, int SkipCol) {
 
 std::string GridRowKey(TQvStringGrid& G, int DisplRow) {
   std::string key;
-  for (int c = 0; c < G.ColCount(); ++c) key += G.Cells(c, DisplRow) + "|";
+  for (int c = 0; c < G.GetAllColCount(); ++c) key += G.Cells(c, DisplRow) + "|";
   return key;
 }
 
@@ -1004,12 +1004,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.nodeCol = col;
       break;
     }
-    case 24: {  // group by a column (nothing hidden, no nodes), its values written first
+    case 24: {  // group by a shown column (no row hidden, no nodes), its values written first
       M.current.clear();
-      if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 ||
-          M.ShownCols() != static_cast<int>(M.cols.size()) || M.rows.size() < 3)
+      if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 || M.rows.size() < 3)
         break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      if (M.cols[static_cast<std::size_t>(col)].hidden) break;
       // The column taken out lies right of the node column or is it (its marks step over).
       if (col < M.nodeCol) break;
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
