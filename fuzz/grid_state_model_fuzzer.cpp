@@ -208,6 +208,19 @@ struct Stage {
     qApp->notify(w, &e);
     Application->ProcessMessages();
   }
+  // A click on the expand glyph of the node at displayed row Row, in real column NodeCol (the
+  // default look: 4 pixels from the cell's left, one indent more per level); false when the cell
+  // is too narrow to hold it.
+  bool ClickNodeGlyph(int NodeCol, int Row, int Level) {
+    const TRect r = grid->CellRect(grid->RealToDisplCol(NodeCol), Row);
+    const TPoint p{r.Left + (Level - 1) * grid->CellNode()->NodeIndent() + 7, (r.Top + r.Bottom) / 2};
+    if (p.X >= r.Right - 1 || r.Bottom <= r.Top) return false;
+    buttons = Qt::LeftButton;
+    Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    buttons = Qt::NoButton;
+    Send(QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    return true;
+  }
   // A click in the middle of a header cell.
   void ClickHeader(int DisplCol) {
     const TRect r = grid->CellRect(DisplCol, 0);
@@ -997,8 +1010,20 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       g.SetOptions(options);
       break;
     }
-    case 23: {  // the node column, while the grid holds no nodes
-      if (M.Nodes() > 0 || M.grouped >= 0) break;
+    case 23: {  // the node column: chosen while the grid holds no nodes, a node's glyph clicked else
+      if (M.Nodes() > 0) {
+        M.current.clear();
+        if (d >= shown || M.disjunct) break;
+        const int at = M.RealOfDisplayed(d);
+        if (M.rows[static_cast<std::size_t>(at)].span == 0 || M.cols[static_cast<std::size_t>(M.nodeCol)].hidden) break;
+        if (!S.ClickNodeGlyph(M.nodeCol, d, M.rows[static_cast<std::size_t>(at)].nodeLevel)) break;
+        if (M.rows[static_cast<std::size_t>(at)].contracted)
+          ExpandModel(M, at);
+        else
+          ContractModel(M, at);
+        break;
+      }
+      if (M.grouped >= 0) break;
       const int col = In.Next(std::min(3, static_cast<int>(M.cols.size())));
       g.CellNode()->SetNodeColumn(col);
       M.nodeCol = col;
