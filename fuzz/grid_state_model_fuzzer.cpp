@@ -971,20 +971,19 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       for (int k = d; k < std::min(d + n, shown); ++k) M.rows[static_cast<std::size_t>(M.RealOfDisplayed(k))].selected = true;
       break;
     }
-    case 22: {  // cut a run of shown rows and paste them at another place
+    case 22: {  // cut a run of shown rows and paste them at another place, or only empty them
       M.current.clear();
       if (M.levels > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
-      // Rows inside a node's block too (the core removal and insertion leave every span as it
-      // is); node rows not.
+      // Rows inside a node's block are cut out (the core removal and insertion leave every span
+      // as it is); a run with a node row is only emptied, its nodes kept.
       bool plain = true;
       for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
-      if (!plain) break;
       const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
       TNavigation& nav = *g.Navigation();
       nav.SetAllowClipboardAlways(true);
-      nav.SetClipboardCutAction(caRemove);
+      nav.SetClipboardCutAction(plain ? caRemove : caClear);
       nav.SetClipboardPasteAction(paInsert);
       const TGridOptions options = g.Options();
       g.SetOptions(options | goRowSelect);
@@ -995,6 +994,16 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         break;
       }
       f.CutSelectionToClipboard();
+      if (!plain) {
+        for (int r : reals) {
+          RowModel& row = M.rows[static_cast<std::size_t>(r)];
+          row.modified = true;
+          for (std::size_t c = 1; c < M.cols.size(); ++c)
+            if (!M.cols[c].hidden) row.texts[M.cols[c].tag] = "";
+        }
+        g.SetOptions(options);
+        break;
+      }
       for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
       if (to < M.Shown()) {
