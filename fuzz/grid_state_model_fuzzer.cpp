@@ -74,6 +74,7 @@ struct Model {
   std::vector<ColModel> cols;  // real columns; column 0 is fixed
   int levels = 0;
   int nextTag = 0;
+  int nodeCol = 0;  // the real column the nodes live in
   bool disjunct = false, persistent = false;
   // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
   int grouped = -1;
@@ -206,6 +207,19 @@ struct Stage {
     QSpontaneKeyEvent::setSpontaneous(&e);
     qApp->notify(w, &e);
     Application->ProcessMessages();
+  }
+  // A click on the expand glyph of the node at displayed row Row, in real column NodeCol (the
+  // default look: 4 pixels from the cell's left, one indent more per level); false when the cell
+  // is too narrow to hold it.
+  bool ClickNodeGlyph(int NodeCol, int Row, int Level) {
+    const TRect r = grid->CellRect(grid->RealToDisplCol(NodeCol), Row);
+    const TPoint p{r.Left + (Level - 1) * grid->CellNode()->NodeIndent() + 7, (r.Top + r.Bottom) / 2};
+    if (p.X >= r.Right - 1 || r.Bottom <= r.Top) return false;
+    buttons = Qt::LeftButton;
+    Send(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    buttons = Qt::NoButton;
+    Send(QEvent::MouseButtonRelease, p, Qt::LeftButton);
+    return true;
   }
   // A click in the middle of a header cell.
   void ClickHeader(int DisplCol) {
@@ -550,7 +564,7 @@ std::string RowKey(const Model& M, int RealRow, int SkipCol) {
 
 std::string GridRowKey(TQvStringGrid& G, int DisplRow) {
   std::string key;
-  for (int c = 0; c < G.ColCount(); ++c) key += G.Cells(c, DisplRow) + "|";
+  for (int c = 0; c < G.GetAllColCount(); ++c) key += G.Cells(c, DisplRow) + "|";
   return key;
 }
 
@@ -843,6 +857,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int from = 1 + In.Next(g.ColCount() - 1), to = 1 + In.Next(g.ColCount() - 1);
       if (from == to) break;
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
+      // The nodes stay in their real column: a move that shifts it with nodes is not modelled.
+      if (M.Nodes() > 0 && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
       if (M.grouped >= 0 && to == 1) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over. Only shown headers do (not modelled otherwise).
@@ -866,7 +882,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 14: {  // hide a column (two stay shown)
       M.current.clear();  // the current cell may move off the column
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
-      if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2 || M.grouped >= 0) break;
+      if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2) break;
       g.HideColumn(col);
       M.cols[static_cast<std::size_t>(col)].hidden = true;
       break;
@@ -895,6 +911,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
+      if (M.Nodes() > 0 && col <= M.nodeCol) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
@@ -904,6 +921,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 18: {  // a node over shown rows that lie outside every other node
       M.current.clear();
       const int span = 2 + In.Next(3);
+      if (M.nodeCol >= static_cast<int>(M.cols.size())) break;  // columns removed since it was chosen
       if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
@@ -953,15 +971,19 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       for (int k = d; k < std::min(d + n, shown); ++k) M.rows[static_cast<std::size_t>(M.RealOfDisplayed(k))].selected = true;
       break;
     }
-    case 22: {  // cut a run of shown rows and paste them at another place
+    case 22: {  // cut a run of shown rows and paste them at another place, or only empty them
       M.current.clear();
-      if (M.levels > 0 || M.Nodes() > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
+      if (M.levels > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
+      // Rows inside a node's block are cut out (the core removal and insertion leave every span
+      // as it is); a run with a node row is only emptied, its nodes kept.
+      bool plain = true;
+      for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
       const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
       TNavigation& nav = *g.Navigation();
       nav.SetAllowClipboardAlways(true);
-      nav.SetClipboardCutAction(caRemove);
+      nav.SetClipboardCutAction(plain ? caRemove : caClear);
       nav.SetClipboardPasteAction(paInsert);
       const TGridOptions options = g.Options();
       g.SetOptions(options | goRowSelect);
@@ -972,6 +994,16 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         break;
       }
       f.CutSelectionToClipboard();
+      if (!plain) {
+        for (int r : reals) {
+          RowModel& row = M.rows[static_cast<std::size_t>(r)];
+          row.modified = true;
+          for (std::size_t c = 1; c < M.cols.size(); ++c)
+            if (!M.cols[c].hidden) row.texts[M.cols[c].tag] = "";
+        }
+        g.SetOptions(options);
+        break;
+      }
       for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
       if (to < M.Shown()) {
@@ -987,12 +1019,33 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       g.SetOptions(options);
       break;
     }
-    case 24: {  // group by a column (nothing hidden, no nodes), its values written first
+    case 23: {  // the node column: chosen while the grid holds no nodes, a node's glyph clicked else
+      if (M.Nodes() > 0) {
+        M.current.clear();
+        if (d >= shown || M.disjunct) break;
+        const int at = M.RealOfDisplayed(d);
+        if (M.rows[static_cast<std::size_t>(at)].span == 0 || M.cols[static_cast<std::size_t>(M.nodeCol)].hidden) break;
+        if (!S.ClickNodeGlyph(M.nodeCol, d, M.rows[static_cast<std::size_t>(at)].nodeLevel)) break;
+        if (M.rows[static_cast<std::size_t>(at)].contracted)
+          ExpandModel(M, at);
+        else
+          ContractModel(M, at);
+        break;
+      }
+      if (M.grouped >= 0) break;
+      const int col = In.Next(std::min(3, static_cast<int>(M.cols.size())));
+      g.CellNode()->SetNodeColumn(col);
+      M.nodeCol = col;
+      break;
+    }
+    case 24: {  // group by a shown column (no row hidden, no nodes), its values written first
       M.current.clear();
-      if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 ||
-          M.ShownCols() != static_cast<int>(M.cols.size()) || M.rows.size() < 3)
+      if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 || M.rows.size() < 3)
         break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      if (M.cols[static_cast<std::size_t>(col)].hidden) break;
+      // The column taken out lies right of the node column or is it (its marks step over).
+      if (col < M.nodeCol) break;
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       for (std::size_t r = 1; r < M.rows.size(); ++r) {
         const std::string value = "g" + std::to_string(In.Next(3));

@@ -139,7 +139,8 @@ TCellProperties* TBaseGrid::GetCellProperties(int ACol, int ARow) {
 }
 
 TCellProperties* TBaseGrid::CreateCellProperties(int ACol, int ARow) {
-  if (ACol < 0 || ARow < 0 || ACol >= ColCount() || ARow >= RowCount()) return nullptr;
+  // Cells are kept by real column: a hidden column's cells take properties too.
+  if (ACol < 0 || ARow < 0 || ACol >= GetAllColCount() || ARow >= RowCount()) return nullptr;
   auto* p = new TCellProperties(this, ACol, ARow);
   p->Alignment = GetDefaultAlignment();
   SetObjects(ACol, ARow, p);
@@ -260,7 +261,7 @@ void TBaseGrid::SetCellGraphic(int ACol, int ARow, TObject* Graphic) {
   const bool blank = GetPlainCell(ACol, ARow).empty();
   if (blank) SetCells(ACol, ARow, " ");
   TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p && ACol >= 0 && ARow >= 0 && ACol < ColCount() && ARow < RowCount()) {
+  if (!p && ACol >= 0 && ARow >= 0 && ACol < GetAllColCount() && ARow < RowCount()) {
     p = new TCellProperties(this, ACol, ARow);
     p->Alignment = GetDefaultAlignment();
     SetObjects(ACol, ARow, p);

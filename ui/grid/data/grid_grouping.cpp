@@ -23,12 +23,18 @@ TColor AsRGB(TColor C, bool Convert) {
   return Convert && C != clNone ? static_cast<TColor>(ColorToRGB(C)) : C;
 }
 
-// The column of a group header's text, counted with the grouped column in the grid: the first
-// one that is left once the grouped column is out (column 1 after the removal); in a grid of two
-// columns grouped by the last, column 0 is all that is left.
+// The real column of a group header's text, counted with the grouped column in the grid (ColCount
+// counts the real columns, hidden ones too): the first one that is left once the grouped column is
+// out (column 1 after the removal); in a grid of two columns grouped by the last, column 0 is all
+// that is left.
 int HeaderTextColumn(int GroupCol, int ColCount) {
   const int col = GroupCol == 1 ? 2 : 1;
   return col < ColCount ? col : 0;
+}
+
+// The width of a real column: the one it is shown with, or the one kept while it is hidden.
+int RealColWidth(TQvStringGrid& G, int ARealCol) {
+  return G.IsHiddenColumn(ARealCol) ? G.HiddenColWidths(ARealCol) : G.ColWidths(G.RealToDisplCol(ARealCol));
 }
 
 // Moves the node marks (node graphics and levels, with Nodes) and the summary marks (with
@@ -107,8 +113,8 @@ void TGridDataFeatures::InsertSummaryRow(int ARow, bool Convert) {
 }
 
 void TGridDataFeatures::Group(int ACol) {
-  // The group headers need a column that stays.
-  if (ACol < g_.FixedCols() || ACol >= g_.ColCount() || g_.ColCount() < 2) return;
+  // The group headers need a column that stays. ACol is a real column, hidden columns counted.
+  if (ACol < g_.FixedCols() || ACol >= g_.GetAllColCount() || g_.ColCount() < 2) return;
   if (groupColumn_ >= 0) UnGroup();
   if (g_.RowCount() - g_.FixedFooters() <= g_.FixedRows()) return;
   if (ACol < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() - 1);
@@ -116,10 +122,10 @@ void TGridDataFeatures::Group(int ACol) {
   {
     TGroupingRun run(*this);
     groupColumn_ = ACol;
-    keptWidth_ = g_.ColWidths(ACol);
+    keptWidth_ = RealColWidth(g_, ACol);
     keptHeader_ = g_.FixedRows() > 0 ? g_.GetPlainCell(ACol, 0) : std::string();
     keptFooter_ = g_.FixedFooters() > 0 ? g_.GetPlainCell(ACol, g_.RowCount() - 1) : std::string();
-    const int headerCol = HeaderTextColumn(ACol, g_.ColCount());
+    const int headerCol = HeaderTextColumn(ACol, g_.GetAllColCount());
     if (g_.SortSettings()->AutoSortForGrouping()) {
       g_.SortSettings()->SetColumn(ACol);
       SortByColumn(ACol);
@@ -206,14 +212,14 @@ void TGridDataFeatures::UnGroup() {
   ExpandAllNodes();
   const int col = groupColumn_;
   InsertCols(col, 1);
-  g_.SetColWidths(col, keptWidth_);
+  g_.SetColWidths(g_.RealToDisplCol(col), keptWidth_);
   if (col < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() + 1);
   if (g_.FixedRows() > 0) g_.SetCells(col, 0, keptHeader_);
   if (g_.FixedFooters() > 0) g_.SetCells(col, g_.RowCount() - 1, keptFooter_);
   // Marks that stood in the grouped column's place went right with the column put back.
   const bool nodesBack = col == g_.CellNode()->NodeColumn();
   if (nodesBack || col == 0) MoveGroupMarks(g_, col + 1, col, nodesBack, col == 0);
-  const int headerCol = HeaderTextColumn(col, g_.ColCount());
+  const int headerCol = HeaderTextColumn(col, g_.GetAllColCount());
   {
     TGroupingRun run(*this);
     std::string value;
@@ -247,11 +253,11 @@ void TGridDataFeatures::UnGroup() {
 }
 
 void TGridDataFeatures::SubGroupByColumn(int ACol) {
-  if (ACol < g_.FixedCols() || ACol >= g_.ColCount()) return;
+  if (ACol < g_.FixedCols() || ACol >= g_.GetAllColCount()) return;
   {
     TGroupingRun run(*this);
     groupColumn_ = ACol;
-    keptWidth_ = g_.ColWidths(ACol);
+    keptWidth_ = RealColWidth(g_, ACol);
     keptHeader_ = g_.FixedRows() > 0 ? g_.GetCells(ACol, 0) : std::string();
     keptFooter_ = g_.FixedFooters() > 0 ? g_.GetCells(ACol, g_.RowCount() - 1) : std::string();
     BuildSubGroups(ACol, ACol + 1);

@@ -119,7 +119,7 @@ NodeGlyphExtent GlyphExtentOf(TCellNode& Node) {
 bool TGridDataFeatures::IsNodeGlyphHit(int ARow, int X) {
   if (!g_.MouseActions()->PreciseNodeClick()) return true;
   TCellNode& node = *g_.CellNode();
-  const int x0 = g_.CellRect(node.NodeColumn(), ARow).Left;
+  const int x0 = g_.CellRect(g_.RealToDisplCol(node.NodeColumn()), ARow).Left;  // where the real column shows
   const int level = std::max(0, GetNodeLevel(ARow));
   const int indent = node.NodeIndent();
   const NodeGlyphExtent glyph = GlyphExtentOf(node);

@@ -316,7 +316,8 @@ bool TGridInteraction::PressCellKinds(TPressContext& P) {
     else
       spinUpPressed_ = true;
   }
-  const bool nodeColumn = P.Col == grid_.CellNode()->NodeColumn();
+  // The node column is a real column: hit where it shows, with columns hidden left of it.
+  const bool nodeColumn = P.RealCol == grid_.CellNode()->NodeColumn();
   const bool glyph = P.NodeRow && data.IsNodeGlyphHit(P.Row, P.X);
   if (P.Row < grid_.FixedRows() && nodeColumn && glyph && grid_.MouseActions()->NodeAllExpandContract()) {
     const bool contracted = grid_.IsNodeContracted(P.Row);

@@ -294,6 +294,44 @@ TEST(GridGrouping, EveryGroupableColumnKeepsItsNodesAndUngroupsWhole) {
   }
 }
 
+// With columns hidden the grouped column is a real one: its width is its own when it leaves and
+// when it comes back, whether a column left of it was hidden before the grouping or while the rows
+// were grouped, and every other column keeps its width and hidden state.
+TEST(GridGrouping, HiddenColumnsLeaveEachColumnItsOwnWidthThroughGrouping) {
+  struct Case {
+    const char* name;
+    int hide, groupCol;
+    bool hideFirst;
+  };
+  const Case cases[] = {{"a column left of it hidden before", 1, 3, true},
+                        {"a column left of it hidden while grouped", 1, 3, false},
+                        {"the last column, one left of it hidden before", 2, 4, true},
+                        {"a column right of it hidden while grouped", 4, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(5, 5);
+    grid.g().SetFixedRows(1);
+    const char* values[] = {"Kind", "A", "B", "A", "B"};
+    for (int r = 0; r < 5; ++r) grid.g().SetCells(c.groupCol, r, values[r]);
+    for (int k = 0; k < 5; ++k) grid.g().SetColWidths(k, 30 + 10 * k);
+    if (c.hideFirst) grid.g().HideColumn(c.hide);
+    grid.data().Group(c.groupCol);
+    ASSERT_TRUE(grid.data().IsGrouped());
+    EXPECT_EQ(grid.g().GetAllColCount(), 4);
+    if (!c.hideFirst) grid.g().HideColumn(c.hide > c.groupCol ? c.hide - 1 : c.hide);
+    grid.data().UnGroup();
+    ASSERT_EQ(grid.g().GetAllColCount(), 5);
+    EXPECT_EQ(grid.g().GetPlainCell(c.groupCol, 0), "Kind");
+    for (int k = 0; k < 5; ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(grid.g().IsHiddenColumn(k), k == c.hide);
+      if (k != c.hide) EXPECT_EQ(grid.g().ColWidths(grid.g().RealToDisplCol(k)), 30 + 10 * k);
+    }
+    grid.g().UnHideColumn(c.hide);
+    EXPECT_EQ(grid.g().ColWidths(c.hide), 30 + 10 * c.hide);
+  }
+}
+
 // A sub-group level taken off again leaves the grouped rows as they were, in order; with the
 // groups made by column 0 the group headers stay nodes, so their texts are kept.
 TEST(GridGrouping, RemovingASubGroupLevelGivesTheGroupedRowsBack) {

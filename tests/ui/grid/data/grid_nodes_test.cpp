@@ -47,6 +47,32 @@ TEST(GridNodes, ASpanOfFourContractsIntoTheStoreOrToHeightZeroAndComesBack) {
   }
 }
 
+// The node column counts real columns: a node made there while columns are hidden, past the
+// shown count too or in the hidden node column itself, holds its rows and contracts.
+TEST(GridNodes, ANodeColumnPastTheShownColumnsTakesItsNodes) {
+  struct Case {
+    const char* name;
+    int hide;
+  };
+  const Case cases[] = {{"a column left of it hidden", 1}, {"the node column itself hidden", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(8, 4);
+    grid.g().CellNode()->SetNodeColumn(3);
+    grid.g().HideColumn(c.hide);
+    grid.data().AddNode(1, 3);
+    ASSERT_TRUE(grid.data().IsNodeRow(1));
+    EXPECT_EQ(grid.data().GetNodeSpan(1), 3);
+    EXPECT_EQ(grid.data().GetNodeLevel(1), 1);
+    grid.data().ContractNode(1);
+    EXPECT_EQ(grid.g().RowCount(), 6);
+    grid.g().UnHideColumn(c.hide);
+    grid.data().ExpandNode(1);
+    EXPECT_EQ(grid.g().RowCount(), 8);
+    EXPECT_EQ(grid.g().Cells(1, 3), "r3");
+  }
+}
+
 TEST(GridNodes, NestedNodesContractAndExpandTogether) {
   DataGrid grid(10, 3);
   grid.data().AddNode(1, 6);  // rows 1..6

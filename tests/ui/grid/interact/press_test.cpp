@@ -210,6 +210,31 @@ TEST(GridPress, TheHeaderNodeContractsAndExpandsAllNodesInTurn) {
   EXPECT_EQ(s.grid->RowCount(), 4);
 }
 
+// Nodes kept in a data column (`CellNode.NodeColumn` is a real column): the glyph is hit in the
+// cell where that column shows, also with a column hidden left of it; the column shown at the
+// node column's number is no node column.
+TEST(GridPress, ANodeGlyphInADataColumnIsHitWhereThatColumnShows) {
+  for (const bool hideLeft : {false, true}) {
+    SCOPED_TRACE(hideLeft);
+    MouseStage s(5, 8);
+    s.grid->CellNode()->SetNodeColumn(2);
+    auto& data = dynamic_cast<TGridDataFeatures&>(s.grid->DataServices());
+    data.AddNode(1, 3);
+    if (hideLeft) s.grid->HideColumn(1);
+    const int shownAt = s.grid->RealToDisplCol(2);
+    // The column now shown at displayed place 2, when that is not the node column.
+    if (shownAt != 2) {
+      s.Click({s.Corner(2, 1).X + 7, s.Middle(2, 1).Y});
+      EXPECT_FALSE(s.grid->IsNodeContracted(1));
+      EXPECT_EQ(s.grid->RowCount(), 8);
+    }
+    EXPECT_TRUE(data.IsNodeGlyphHit(1, s.Corner(shownAt, 1).X + 7));
+    s.Click({s.Corner(shownAt, 1).X + 7, s.Middle(shownAt, 1).Y});
+    EXPECT_TRUE(s.grid->IsNodeContracted(1));
+    EXPECT_EQ(s.grid->RowCount(), 6);
+  }
+}
+
 // MouseActions.CaretPositioning: the editor a press opens puts its caret at the character under
 // the pointer instead of at the end of the text.
 TEST(GridPress, CaretPositioningPutsTheEditorsCaretUnderThePointer) {
