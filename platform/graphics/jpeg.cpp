@@ -195,8 +195,8 @@ struct TScanLayout {
 int GreatestCommonDivisor(int a, int b) { return b == 0 ? a : GreatestCommonDivisor(b, a % b); }
 
 // Reads the headers and finds the restart markers; false for anything but a baseline (or
-// extended Huffman) picture of one interleaved scan with restarts in the expected number, ended by
-// the end marker.
+// extended Huffman) picture of one interleaved scan with restarts in the expected number and
+// order, ended by the end marker.
 bool ReadScanLayout(const std::uint8_t* data, std::size_t size, TScanLayout& layout) {
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
   std::size_t at = 2;
@@ -251,6 +251,10 @@ bool ReadScanLayout(const std::uint8_t* data, std::size_t size, TScanLayout& lay
     if (b == 0x00 || b == 0xFF) {
       i += b == 0x00 ? 2 : 1;
     } else if (b >= 0xD0 && b <= 0xD7) {
+      // The markers count 0..7 over and over. One out of turn makes the whole decode resync
+      // (dropping data or filling blocks with grey), which the rows cut out, their markers
+      // numbered afresh, would not do.
+      if (b != 0xD0 + static_cast<int>(layout.stretchEnd.size() % 8)) return false;
       layout.stretchEnd.push_back(i);
       layout.stretchStart.push_back(i + 2);
       i += 2;

@@ -318,6 +318,47 @@ TEST(JpegPieces, ADamagedStreamIsDecodedWhole) {
   EXPECT_EQ(differing, 0);
 }
 
+// Restart markers numbered out of turn (one repeated, one skipped, one from the round before, one
+// beyond the next two) make the whole decode resync: it drops data or fills blocks with grey (or
+// passes over the marker). Rows cut out at the restarts get their markers numbered afresh and would
+// be decoded as if nothing were wrong, so the stream is not cut, and what is shown is the whole
+// decode's.
+TEST(JpegPieces, RestartsOutOfTurnAreDecodedWhole) {
+  const int w = 64, h = 256;  // 16 block rows, one restart each
+  const std::vector<std::uint32_t> photo = Photo(w, h);
+  const std::vector<std::uint8_t> good = EncodeJpeg(photo.data(), w, h, 90, 1);
+  std::vector<std::size_t> markers;
+  for (std::size_t i = ScanData(good); i + 1 < good.size(); ++i)
+    if (good[i] == 0xFF && good[i + 1] >= 0xD0 && good[i + 1] <= 0xD7) markers.push_back(i + 1);
+  ASSERT_EQ(markers.size(), 15u);
+  struct Case {
+    int marker;         // which restart (0 the first)
+    std::uint8_t code;  // the number it is given instead of its own
+  };
+  for (const Case c : {Case{1, 0xD0}, Case{1, 0xD2}, Case{6, 0xD4}, Case{9, 0xD5}}) {
+    std::vector<std::uint8_t> bytes = good;
+    bytes[markers[static_cast<std::size_t>(c.marker)]] = c.code;
+    const std::string name = "restart " + std::to_string(c.marker) + " numbered " + std::to_string(c.code - 0xD0);
+    int ww = 0, wh = 0;
+    const std::vector<std::uint32_t> whole = Whole(bytes, 1, ww, wh);
+    std::vector<std::uint32_t> cut;
+    int cw = 0, ch = 0;
+    if (DecodeJpegInPieces(bytes.data(), bytes.size(), cw, ch, cut, 1, 4, 4)) {
+      EXPECT_EQ(Differing(cut, whole), 0) << name;
+    }
+    std::vector<std::uint32_t> shrunk(static_cast<std::size_t>(48) * 200);
+    if (DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), 1, shrunk.data(), 48, 200, 48 * 4, 4, 4)) {
+      EXPECT_EQ(Differing(shrunk, WholeShrunk(bytes, 1, 48, 200)), 0) << name;
+    }
+  }
+  // Numbered in turn, the same picture is still cut.
+  int ww = 0, wh = 0;
+  std::vector<std::uint32_t> cut;
+  EXPECT_TRUE(DecodeJpegInPieces(good.data(), good.size(), ww, wh, cut, 1, 4, 4));
+  std::vector<std::uint32_t> shrunk(static_cast<std::size_t>(48) * 200);
+  EXPECT_TRUE(DecodeJpegShrunkInPieces(good.data(), good.size(), 1, shrunk.data(), 48, 200, 48 * 4, 4, 4));
+}
+
 // The scan's data of a large stream is searched for stuffed bytes and its end marker in parts side
 // by side: the result is that of one search from the scan's start, with a stuffed 0xFF every few
 // bytes so that parts begin and end between a 0xFF and its zero; a marker anywhere in the data
