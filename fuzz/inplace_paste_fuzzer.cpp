@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetClipboardText(pasted);
     editor->PasteFromClipboard();
     if (!Holds(type, editor->Text())) std::abort();
-    g->EndEditing();
+    g->CloseCellEditor();
     g->HideEditor();
     const std::string stored = g->Cells(1, 1);
     if (!Holds(type, stored)) std::abort();

@@ -321,7 +321,7 @@ void TCustomQvGridDropDown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   // the pop-up (accepting), so the other columns can be edited one after the other.
   if (GridEditing() && Key == VK_RETURN && !(Shift & ssShift)) {
     const bool lookupCell = grid_->Col() == LookupColumn;
-    grid_->EndEditing();
+    grid_->CloseCellEditor();
     if (LookupColumn >= 0) SetText(grid_->Cells(LookupColumn, grid_->Row()));
     SetItemIndex(grid_->Row() - grid_->FixedRows());
     Key = 0;
@@ -363,7 +363,7 @@ void TCustomQvGridDropDown::KeyUp(std::uint16_t& Key, TShiftState Shift) {
   if (!(Key == VK_RETURN && ReturnIsTab)) TQvCustomDropDown::KeyUp(Key, Shift);
   if (GridEditing() && Key == VK_RETURN && !(Shift & ssShift)) {
     if (grid_->Col() == LookupColumn) CloseDropDown(false);
-    else grid_->EndEditing();
+    else grid_->CloseCellEditor();
   }
   if (!completionPending_) return;
   SetItemIndex(pendingIndex_);

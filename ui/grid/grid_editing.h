@@ -71,16 +71,16 @@ public:
   // An edit link is being freed: the grid stops using it.
   virtual void ForgetEditLink(TEditLink*) {}
   // Ends an open edit, committing its value.
-  virtual void EndEditing() {}
+  virtual void CloseCellEditor() {}
   // Opens the editor on the current cell.
   virtual void StartCellEdit() { InheritedShowEditor(); }
   // The editing-done step for a cell (display column, row).
-  virtual void EditDone(int, int) {}
+  virtual void EditorDone(int, int) {}
   // Continues a key an in-cell editor hands back.
-  virtual void HandleEditorKey(std::uint16_t& Key, TShiftState Shift) { InheritedKeyDown(Key, Shift); }
+  virtual void EditorKeyHandback(std::uint16_t& Key, TShiftState Shift) { InheritedKeyDown(Key, Shift); }
   // Clicks a cell as the mouse would (press and, with Release, release) without firing the
   // grid's mouse events.
-  virtual void ClickCell(int, int, bool) {}
+  virtual void SimulateCellClick(int, int, bool) {}
   // Takes a key an edit link hands to the grid (one the link does not want); false leaves the
   // link's own plain routing to run.
   virtual bool EditLinkKey(TEditLink&, std::uint16_t&, TShiftState) { return false; }

@@ -431,7 +431,7 @@ void TQvStringGrid::RepaintFixedBackground(const std::optional<TGridRect>& Befor
 
 void TQvStringGrid::EndScrollEditing() {
   if (EditorActive())
-    EndEditing();
+    CloseCellEditor();
   else if (EditorMode())
     HideEditor();
 }

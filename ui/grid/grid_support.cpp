@@ -214,7 +214,7 @@ bool TEditLink::KeyGoesToGrid(std::uint16_t Key) const {
   }
 }
 
-void TEditLink::HandleEditorKey(std::uint16_t& Key, TShiftState Shift) {
+void TEditLink::EditorKeyHandback(std::uint16_t& Key, TShiftState Shift) {
   if (!KeyGoesToGrid(Key) || !grid_) return;
   // The grid's editing validates, stores and moves on; without it the text is stored and the
   // key handed over as it is.
@@ -230,7 +230,7 @@ void TEditLink::HandleEditorKey(std::uint16_t& Key, TShiftState Shift) {
     Key = 0;
     return;
   }
-  grid_->HandleEditorKey(Key, Shift);
+  grid_->EditorKeyHandback(Key, Shift);
   Key = 0;
 }
 
@@ -279,7 +279,7 @@ void TEditLink::HookedWndProc(TMessage& Message) {
   }
   if (Message.Msg == WM_KEYDOWN) {
     auto key = static_cast<std::uint16_t>(Message.WParam);
-    HandleEditorKey(key, KeyDataToShiftState(Message.LParam));
+    EditorKeyHandback(key, KeyDataToShiftState(Message.LParam));
     Message.WParam = key;
     if (key == 0) return;
   }
@@ -314,7 +314,7 @@ void TEditLink::ClosePopup() {
     FinishEdit();
     return;
   }
-  if (grid_) grid_->EndEditing();
+  if (grid_) grid_->CloseCellEditor();
   FinishEdit();
   if (grid_ && grid_->CanFocus()) {
     // The focus that comes back from the pop-up passes the grid's focus handling untouched (it

@@ -184,7 +184,7 @@ public:
   // Hands Tab, Enter, Esc, page, End and arrow keys to the grid unless the link wants them:
   // Esc brings the start text back; the text is stored; the editor hides and the grid takes the
   // key. Key becomes 0 when the grid took it.
-  virtual void HandleEditorKey(std::uint16_t& Key, TShiftState Shift);
+  virtual void EditorKeyHandback(std::uint16_t& Key, TShiftState Shift);
   virtual TWinControl* GetEditorControl() { return nullptr; }
   virtual void CreateEditorControl(TWinControl*) {}
   virtual void PopupClosed() {}
@@ -223,7 +223,7 @@ protected:
 private:
   void Unhook();
   // The hook in front of the editor's own window procedure: keys that go to the grid are handed
-  // over (HandleEditorKey); what the link leaves goes on to the editor.
+  // over (EditorKeyHandback); what the link leaves goes on to the editor.
   void HookedWndProc(TMessage& Message);
   TQvStringGrid* grid_ = nullptr;
   TWinControl* hookedControl_ = nullptr;

@@ -32,7 +32,7 @@ void TQvStringGrid::TopLeftChanged() {
   const TGridRect sel = Selection();
   if (SelectionRectangle && sel.Top != sel.Bottom) Invalidate();
   RepaintBackgroundAfterScroll(coveredBefore);
-  if (EditorActive() && !editing_->EditorScrollsAlong()) EndEditing();
+  if (EditorActive() && !editing_->EditorScrollsAlong()) CloseCellEditor();
   SyncFlatHScroll();
   SyncFlatVScroll();
   RepaintFooterPanel();

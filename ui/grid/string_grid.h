@@ -1039,11 +1039,11 @@ public:
   // construction) and the editing operations its parts call
   TGridEditing* Editing() const { return editing_.get(); }
   bool EditorActive() const;
-  void EndEditing();
+  void CloseCellEditor();
   void StartCellEdit();
-  void EditDone(int ACol, int ARow);
-  void HandleEditorKey(std::uint16_t Key, TShiftState Shift);
-  void ClickCell(int ACol, int ARow, bool Release);
+  void EditorDone(int ACol, int ARow);
+  void EditorKeyHandback(std::uint16_t Key, TShiftState Shift);
+  void SimulateCellClick(int ACol, int ARow, bool Release);
   // Corrects and marks committed texts (not owned).
   TQvStringGridCheck* CellChecker = nullptr;
   TEditCellDoneEvent OnEditCellDone;

@@ -5,8 +5,8 @@
 
 bool TQvStringGrid::EditorActive() const { return editing_ && editing_->EditorActive(); }
 
-void TQvStringGrid::EndEditing() {
-  if (editing_) editing_->EndEditing();
+void TQvStringGrid::CloseCellEditor() {
+  if (editing_) editing_->CloseCellEditor();
 }
 
 void TQvStringGrid::StartCellEdit() {
@@ -15,8 +15,8 @@ void TQvStringGrid::StartCellEdit() {
 
 TWinControl* TQvStringGrid::GetDatePickerControl() { return editing_ ? editing_->DatePickerControl() : nullptr; }
 
-void TQvStringGrid::EditDone(int ACol, int ARow) {
-  if (editing_) editing_->EditDone(ACol, ARow);
+void TQvStringGrid::EditorDone(int ACol, int ARow) {
+  if (editing_) editing_->EditorDone(ACol, ARow);
 }
 
 void TQvStringGrid::AdvanceFromCellControl() {
@@ -27,12 +27,12 @@ void TQvStringGrid::EditNextCellControl() {
   if (editing_) editing_->EditNextCellControl();
 }
 
-void TQvStringGrid::HandleEditorKey(std::uint16_t Key, TShiftState Shift) {
-  if (editing_) editing_->HandleEditorKey(Key, Shift);
+void TQvStringGrid::EditorKeyHandback(std::uint16_t Key, TShiftState Shift) {
+  if (editing_) editing_->EditorKeyHandback(Key, Shift);
 }
 
-void TQvStringGrid::ClickCell(int ACol, int ARow, bool Release) {
-  if (editing_) editing_->ClickCell(ACol, ARow, Release);
+void TQvStringGrid::SimulateCellClick(int ACol, int ARow, bool Release) {
+  if (editing_) editing_->SimulateCellClick(ACol, ARow, Release);
 }
 
 void TQvStringGrid::WndProc(TMessage& Message) {

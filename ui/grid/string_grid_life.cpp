@@ -526,7 +526,7 @@ void TQvStringGrid::Resize() {
   } leave{sizeDepth_};
   PlaceSearchFooter();
   if (columnSize_->SynchWithGrid() && columnProportions_->Count() > 0) {
-    EndEditing();
+    CloseCellEditor();
     SynchColumnWidths(Width());
   }
   if (columnSize_->Stretch() && ScrollBarAlways != saHorz && ScrollBarAlways != saBoth) {

@@ -279,7 +279,7 @@ namespace {
 struct OpenCellEditing : TGridEditing {
   using TGridEditing::TGridEditing;
   bool EditorActive() const override { return open; }
-  void EndEditing() override { open = false; }
+  void CloseCellEditor() override { open = false; }
   bool open = false;
 };
 struct CellEditingStage : DataFeatures {

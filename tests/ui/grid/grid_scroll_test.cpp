@@ -555,7 +555,7 @@ class OpenEditEditing : public TGridEditing {
 public:
   OpenEditEditing(TQvStringGrid& Grid, std::vector<std::string>& Log) : TGridEditing(Grid), log_(Log) {}
   bool EditorActive() const override { return true; }
-  void EndEditing() override { log_.push_back("end"); }
+  void CloseCellEditor() override { log_.push_back("end"); }
 
 private:
   std::vector<std::string>& log_;

@@ -294,7 +294,7 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
     return;
   }
   if (nodeCount_ > 0 && RemoveRowsOverNodes(ARow, Count)) return;
-  if (g_.EditorActive()) g_.EndEditing();
+  if (g_.EditorActive()) g_.CloseCellEditor();
   if (g_.EditorMode()) g_.HideEditor();
   ShiftCellControls(ARow + Count, -Count);
   FreeRowProperties(ARow, Count);
@@ -327,7 +327,7 @@ void TGridDataFeatures::RemoveFilteredRows(int ARow, int Count) {
   std::vector<int> shown(static_cast<std::size_t>(Count));
   std::iota(shown.begin(), shown.end(), ARow);
   const std::vector<int> reals = RealRowsOf(shown);
-  if (g_.EditorActive()) g_.EndEditing();
+  if (g_.EditorActive()) g_.CloseCellEditor();
   UpdateLock lock(g_);
   SetFilterActive(false);
   // A failure leaves the filter off: every row shows as it is.
@@ -386,7 +386,7 @@ void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
     g_.OnRowChanging(&g_, current, current - Count, allow);
     if (!allow) return;
   }
-  if (g_.EditorActive()) g_.EndEditing();
+  if (g_.EditorActive()) g_.CloseCellEditor();
   DropCellControls(ARow, Count);
   ShiftCellControls(ARow + Count, -Count);
   FreeRowProperties(ARow, Count);

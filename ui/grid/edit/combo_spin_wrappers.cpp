@@ -75,12 +75,12 @@ void TGridCombo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   if ((Key == VK_UP || Key == VK_DOWN) && !nav.ComboGetUpDown() && !dropped) {
     // Up and Down move between cells; the key ends here (running the steps below as well would
     // move once more and write this editor's text into the cell moved to).
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     const bool always = nav.AlwaysEdit();
     nav.SetAlwaysEdit(false);
     grid_.FocusGrid();
     nav.SetAlwaysEdit(always);
-    g.HandleEditorKey(Key, Shift);
+    g.EditorKeyHandback(Key, Shift);
     Key = 0;
     return;
   }
@@ -94,7 +94,7 @@ void TGridCombo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     SetText(saved);
     const int i = Items().IndexOf(saved);
     if (i >= 0) SetItemIndex(i);
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     grid_.FocusGrid();
     return;
   }
@@ -126,7 +126,7 @@ void TGridCombo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     }
     if (grid_.TabsOn()) {
       if (!(list && ItemIndex() < 0)) {
-        grid_.EndEditing();
+        grid_.CloseCellEditor();
         if (dropped || list) grid_.StoreValidatedValue();
         grid_.FocusGrid();
       }
@@ -139,12 +139,12 @@ void TGridCombo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     TMouseActions& ma = *g.MouseActions();
     const bool direct = ma.DirectComboClose();
     ma.SetDirectComboClose(false);
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     grid_.StoreValidatedValue();
     ma.SetDirectComboClose(direct);
     if (Key == VK_LEFT || Key == VK_RIGHT) {
       if (nav.SkipReadOnly()) grid_.AdvanceAfterEnter(!ShiftDown(Shift), true, true);
-      else g.HandleEditorKey(Key, Shift);
+      else g.EditorKeyHandback(Key, Shift);
     }
     if (KeyIn(Key, {VK_PRIOR, VK_NEXT, VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN})) Key = 0;
   } else if (Key == VK_END || (Key == VK_DOWN && (Shift & ssAlt))) {
@@ -152,7 +152,7 @@ void TGridCombo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     return;
   }
   advance_ = true;
-  g.HandleEditorKey(Key, Shift);
+  g.EditorKeyHandback(Key, Shift);
   Key = 0;
   if (nav.AdvanceOnEnter() && nav.AdvanceAutoEdit()) grid_.PostEditShow();
   TQsgComboBox::KeyDown(Key, Shift);
@@ -277,10 +277,10 @@ void TGridUniCombo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     SetText(grid_.CellWideText());
   }
   if (KeyIn(Key, {VK_TAB, VK_RETURN, VK_UP, VK_DOWN})) {
-    g.HandleEditorKey(Key, Shift);
+    g.EditorKeyHandback(Key, Shift);
     return;
   }
-  g.HandleEditorKey(Key, Shift);
+  g.EditorKeyHandback(Key, Shift);
   Key = 0;
   TQSGUniComboBox::KeyDown(Key, Shift);
 }
@@ -334,7 +334,7 @@ void TGridUniCombo::DoExit() {
   TQvStringGrid& g = grid_.Grid();
   if (g.LookupHistory && !Text().empty() && Items().IndexOf(Text()) < 0) Items().Add(Text());
   grid_.SetWideEditValue(Text());
-  grid_.EndEditing();
+  grid_.CloseCellEditor();
   if (Style() == csDropDown) SetText(u" ");
   TQSGUniComboBox::DoExit();
 }

@@ -17,7 +17,7 @@ void TGridDropDownWrapper<Base>::KeyDown(std::uint16_t& Key, TShiftState Shift) 
   if (Key == VK_ESCAPE) {
     BeforeEscape();
     this->SetPlainText(g.GetCurrentCellText());
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     grid_.FocusGrid();
     return;
   }
@@ -42,7 +42,7 @@ void TGridDropDownWrapper<Base>::KeyDown(std::uint16_t& Key, TShiftState Shift) 
     return;
   if (this->DroppedDown()) {
     // The open pop-up takes the commit; the cell stays where it is.
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     if (KeyIn(Key, {VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN})) Key = 0;
   } else if (Key == VK_END || (Key == VK_DOWN && (Shift & ssAlt))) {
     Base::KeyDown(Key, Shift);
@@ -125,13 +125,13 @@ void TGridDateTimePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   }
   if (Key == VK_ESCAPE) {
     SetDate(grid_.DateTimeEditValue());
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     grid_.FocusGrid();
     return;
   }
   const bool backward = (Shift & ssShift) != 0;
   if (Key == VK_RETURN) {
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     grid_.FocusGrid();
     if (grid_.Grid().Navigation()->AdvanceOnEnter()) grid_.AdvanceAfterEnter(!backward, false, true);
     return;
@@ -139,7 +139,7 @@ void TGridDateTimePicker::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   const TShiftState keys = Shift & (ssShift | ssAlt | ssCtrl);
   const bool timeFocused = TimePart() != nullptr && TimePart()->Focused();
   if ((Key == VK_TAB && grid_.WantsTab() && timeFocused && keys == 0) || (!timeFocused && keys == ssShift)) {
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     grid_.FocusGrid();
     const double v = GetDateTime();
     grid_.Grid().SetCurrentCellText(FormatDateValue(FormatSettings.ShortDateFormat, v) + " " +

@@ -69,7 +69,7 @@ void TGridEditCycle::CommitCellEditor(int ACol, int ARow) {
     if (editorType_ != edNormal && editorType_ != edCapital && editorType_ != edValidChars &&
         editingDonePending_) {
       FlagScope running(editingDoneRunning_, true);
-      EditDone(ACol, ARow);
+      EditorDone(ACol, ARow);
     }
   });
   committing_ = false;

@@ -257,13 +257,13 @@ void TGridEditCycle::ChooseEditingForCell(int ARealCol, int ARow, std::string& T
       grid_.SetOptions(options | goEditing);
     }
     if (editStarted_) {
-      EndEditing();
+      CloseCellEditor();
       Text = grid_.GetPlainCell(ARealCol, ARow);
     }
     return;
   }
   if (editStarted_) {
-    EndEditing();
+    CloseCellEditor();
     Text = grid_.GetPlainCell(ARealCol, ARow);
   }
   if (grid_.Options() & goEditing) {
@@ -379,7 +379,7 @@ void TGridEditCycle::Click() {
 
 // --- ending an edit
 
-void TGridEditCycle::EndEditing() {
+void TGridEditCycle::CloseCellEditor() {
   // A special editor that loses the focus as its value is committed (it hides) ends nothing more.
   if (!editorActive_ || committing_) return;
   endingEdit_ = true;
@@ -418,7 +418,7 @@ void TGridEditCycle::StartCellEdit() {
   grid_.ShowEditor();
 }
 
-void TGridEditCycle::EditDone(int ACol, int ARow) {
+void TGridEditCycle::EditorDone(int ACol, int ARow) {
   const bool helper = grid_.FocusHelper()->Enabled();
   if (helper) grid_.HideFocusHelper();
   if (grid_.OnEditingDone) grid_.OnEditingDone(&grid_);
@@ -426,14 +426,14 @@ void TGridEditCycle::EditDone(int ACol, int ARow) {
     const TPoint base = grid_.GetBaseCell(grid_.DisplToRealCol(grid_.Col()), grid_.Row());
     grid_.ShowFocusHelper(grid_.GetMergedCellRect(grid_.RealToDisplCol(base.X), base.Y));
   }
-  EndEditing();
+  CloseCellEditor();
   if (grid_.HandleCreated())
     PostMessage(grid_.Handle(), GridMessages().EditDone, static_cast<WPARAM>(ACol), static_cast<LPARAM>(ARow));
 }
 
-void TGridEditCycle::HandleEditorKey(std::uint16_t& Key, TShiftState Shift) {
+void TGridEditCycle::EditorKeyHandback(std::uint16_t& Key, TShiftState Shift) {
   keyFromEditor_ = true;
-  EndEditing();
+  CloseCellEditor();
   if (grid_.Navigation()->AppendOnArrowDown() && Key == VK_DOWN && IsLastDataRow()) AppendRowAtEnd();
   if (Key == VK_TAB || Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN) {
     std::uint16_t key = Key;
@@ -450,7 +450,7 @@ void TGridEditCycle::HandleEditorKey(std::uint16_t& Key, TShiftState Shift) {
   keyFromEditor_ = false;
 }
 
-void TGridEditCycle::ClickCell(int ACol, int ARow, bool Release) {
+void TGridEditCycle::SimulateCellClick(int ACol, int ARow, bool Release) {
   selectionBypass_ = true;
   TMouseEvent down = std::move(grid_.OnMouseDown), up = std::move(grid_.OnMouseUp);
   grid_.OnMouseDown = nullptr;
@@ -525,7 +525,7 @@ bool TGridEditCycle::WndProc(TMessage& Message) {
 void TGridEditCycle::EditDoneMessage(int ACol, int ARow) {
   if (grid_.OnEditCellDone) grid_.OnEditCellDone(&grid_, ACol, ARow);
   if (grid_.MouseActions()->EditOnDblClickOnly()) {
-    EndEditing();
+    CloseCellEditor();
     editorActive_ = false;
     grid_.SetOptions(grid_.Options() & ~goEditing);
   }

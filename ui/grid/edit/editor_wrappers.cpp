@@ -152,7 +152,7 @@ void TGridEditBtn::ButtonClick(TObject*) {
   SelectAll();
   Repaint();
   if (StopEditAfterClick) {
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     grid_.FocusGrid();
   }
 }
@@ -223,7 +223,7 @@ void TGridUnitEditBtn::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     SetTextWithUnit(g.GetCurrentCellText());
   }
   if (Key == VK_RETURN && g.Navigation()->AdvanceOnEnter()) {
-    grid_.EndEditing();
+    grid_.CloseCellEditor();
     grid_.FocusGrid();
     Key = 0;
     grid_.AdvanceAfterEnter(!ShiftDown(Shift), false, true);
@@ -237,7 +237,7 @@ void TGridUnitEditBtn::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     SetUnitID("");
     SetText(g.GetCurrentCellText());
   }
-  g.HandleEditorKey(Key, Shift);
+  g.EditorKeyHandback(Key, Shift);
 }
 
 void TGridUnitEditBtn::ButtonClick(TObject*) {
@@ -284,7 +284,7 @@ bool WideEditorKey(Edit& E, TWrapperGrid& G, std::uint16_t& Key, TShiftState Shi
     return true;
   }
   if (Key == VK_ESCAPE) E.SetText(G.CellWideText());
-  G.Grid().HandleEditorKey(Key, Shift);
+  G.Grid().EditorKeyHandback(Key, Shift);
   return true;
 }
 
@@ -299,7 +299,7 @@ void TGridWideEditorOf<Base, Memo>::KeyPress(char& Key) {
 template <class Base, bool Memo>
 void TGridWideEditorOf<Base, Memo>::DoExit() {
   this->grid_.SetWideEditValue(this->Text());
-  this->grid_.EndEditing();
+  this->grid_.CloseCellEditor();
   // A refused text opened the editor again on it: that text stays.
   if (!this->Visible()) this->SetText(u" ");
   Base::DoExit();
@@ -358,7 +358,7 @@ void TGridUniMemo::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     }
   }
   if (Key == VK_ESCAPE) SetText(grid_.CellWideText());
-  grid_.Grid().HandleEditorKey(Key, Shift);
+  grid_.Grid().EditorKeyHandback(Key, Shift);
 }
 
 // ---- TGridCheckBox
@@ -374,10 +374,10 @@ void TGridCheckBox::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     TCheckBox::KeyDown(Key, Shift);
     return;
   }
-  grid_.EndEditing();
+  grid_.CloseCellEditor();
   grid_.FocusGrid();
   if (Key == VK_RETURN) grid_.AdvanceAfterEnter(!ShiftDown(Shift), false, true);
-  else if (Key == VK_UP || Key == VK_DOWN) grid_.Grid().HandleEditorKey(Key, Shift);
+  else if (Key == VK_UP || Key == VK_DOWN) grid_.Grid().EditorKeyHandback(Key, Shift);
 }
 
 // ---- TGridButton

@@ -256,7 +256,7 @@ void TGridEditCycle::EditAfterAdvance(int ACol, int ARow, const TAdvanceStep& S,
       MoveToCell(ACol, ARow);
       MoveToCell(x, y);
       if (!g.IsControlCell(g.DisplToRealCol(ACol), ARow)) {
-        ClickCell(x, y, true);
+        SimulateCellClick(x, y, true);
         if (S.direction != adLeftRight) g.HideEditor();
       }
       advanceMoving_ = false;
@@ -311,7 +311,7 @@ void TGridEditCycle::KeyPress(char& Key) {
       const bool wasEditing = editorActive_;
       // The text editor's value was validated by its key-down; the edit ends before the move.
       if (g.EditorMode()) g.HideEditor();
-      EndEditing();
+      CloseCellEditor();
       AdvanceAfterEnter(g.Col(), g.Row(), false, false, !(GetKeyState(VK_SHIFT) & 0x8000), false, wasEditing);
       if (nav->AdvanceOnEnter() && !nav->AdvanceAutoEdit() && (nav->AdvanceOnEnterLoop() || g.Col() != oldCol)) {
         firePress(Key);

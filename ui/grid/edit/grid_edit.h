@@ -89,14 +89,14 @@ public:
   bool EditorScrollsAlong() const override;
   // The special editors set and clear the flag themselves when they hand the focus on.
   void SetEditorActive(bool Value) { editorActive_ = Value; }
-  void EndEditing() override;
+  void CloseCellEditor() override;
   // Commits the open editor's value into the current cell and closes it, as ending the edit
   // does, but leaves the validation to the caller (the cell is not selected again).
   void CommitOpenEditor();
   void StartCellEdit() override;
-  void EditDone(int ACol, int ARow) override;
-  void HandleEditorKey(std::uint16_t& Key, TShiftState Shift) override;
-  void ClickCell(int ACol, int ARow, bool Release) override;
+  void EditorDone(int ACol, int ARow) override;
+  void EditorKeyHandback(std::uint16_t& Key, TShiftState Shift) override;
+  void SimulateCellClick(int ACol, int ARow, bool Release) override;
   // The keys an edit link hands back (edit_link_keys.cpp).
   bool EditLinkKey(TEditLink& Link, std::uint16_t& Key, TShiftState Shift) override;
   void AdvanceFromCellControl() override;

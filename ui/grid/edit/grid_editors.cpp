@@ -108,11 +108,11 @@ TGridDatePicker* TGridEditors::GetDatePickerEditor() {
   picker->OnCloseUp = [&g](TObject*) {
     if (g.OnDatePickerCloseUp) g.OnDatePickerCloseUp(&g, g.Row(), g.Col());
     if (!g.MouseActions()->DirectDateClose()) return;
-    g.EndEditing();
+    g.CloseCellEditor();
     if (g.CanFocus()) g.SetFocus();
     if (g.Navigation()->AdvanceOnEnter()) {
       std::uint16_t key = VK_RETURN;
-      g.HandleEditorKey(key, 0);
+      g.EditorKeyHandback(key, 0);
     }
   };
   return datePicker_;

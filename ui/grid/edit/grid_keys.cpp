@@ -966,7 +966,7 @@ void TGridEditCycle::WMChar(TMessage& Message) {
     g.ScrollCellInView(g.Col(), g.Row(), 0);
     // A click on the cell (press and release: a press alone would leave the grid selecting)
     // makes it the anchor of the range selection.
-    if (ch != '\r') ClickCell(g.Col(), g.Row(), true);
+    if (ch != '\r') SimulateCellClick(g.Col(), g.Row(), true);
     InheritedWndProc(Message);
     return;
   }

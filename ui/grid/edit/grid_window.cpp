@@ -32,7 +32,7 @@ void TGridEditCycle::WMSetFocus(TMessage& Message) {
   const int real = grid_.DisplToRealCol(col);
   bool checked = false;
   if (grid_.GetCheckBoxState(real, row, checked)) return;
-  if (editorActive_ && editorType_ == edRichEdit && activeEditor_ && activeEditor_->Visible()) EndEditing();
+  if (editorActive_ && editorType_ == edRichEdit && activeEditor_ && activeEditor_->Visible()) CloseCellEditor();
   TNavigation& nav = *grid_.Navigation();
   if (nav.AlwaysEdit()) {
     const bool visible = col >= grid_.LeftCol() && col <= grid_.LeftCol() + grid_.VisibleColCount() - 1 &&
@@ -301,7 +301,7 @@ void TGridEditCycle::RightButtonDown(TShiftState Shift, int X, int Y) {
     const bool inDisjunct = ma.DisjunctCellSelect() && grid_.IsInSelectedCells(col, row);
     if (!inDisjunct && !grid_.IsControlCell(real, row)) {
       if (grid_.OnRightClickCell) grid_.SelectSingleCell(col, row);
-      else ClickCell(col, row, true);
+      else SimulateCellClick(col, row, true);
     }
     if (selected && !(grid_.Options() & goRowSelect)) {
       // A cell of the selection is told as selected; the selection stays.

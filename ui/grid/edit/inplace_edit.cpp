@@ -153,7 +153,7 @@ void TQvInplaceEdit::WMKillFocus(TMessage&) {
       bool& flag;
       ~Clear() { flag = false; }
     } clear{endingOnFocusLoss_};
-    cycle.EditDone(editRealCol_ < 0 ? g.Col() : g.RealToDisplCol(editRealCol_), editRow_ < 0 ? g.Row() : editRow_);
+    cycle.EditorDone(editRealCol_ < 0 ? g.Col() : g.RealToDisplCol(editRealCol_), editRow_ < 0 ? g.Row() : editRow_);
   }
   if (cycle.Refusals() != refusals && Visible()) {
     // A refused text stays in the editor, back on its cell, as a refused Enter or Tab leaves it;

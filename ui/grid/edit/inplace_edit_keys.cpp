@@ -158,7 +158,7 @@ bool TQvInplaceEdit::WMKeyDown(TMessage& Message) {
       fireGridKey(VK_TAB, shift & ssShift);
       return consume();
     }
-    cycle.EndEditing();
+    cycle.CloseCellEditor();
     if (g.Options() & goTabs)
       cycle.TabAdvance((shift & ssShift) != 0);
     else
@@ -173,7 +173,7 @@ bool TQvInplaceEdit::WMKeyDown(TMessage& Message) {
       Invalidate();
       return consume();
     }
-    cycle.EndEditing();
+    cycle.CloseCellEditor();
     if (g.CanFocus()) g.SetFocus();
     return consume();
   }
@@ -223,7 +223,7 @@ bool TQvInplaceEdit::WalkToCell(bool Left) {
     SelectAll();
     return false;
   }
-  cycle.EndEditing();
+  cycle.CloseCellEditor();
   const TAdvanceDirection direction = nav->AdvanceDirection();
   if (direction != adLeftRight && direction != adLeftRightInRow) nav->SetAdvanceDirection(adLeftRight);
   const int col = g.Col(), row = g.Row();
@@ -265,7 +265,7 @@ void TQvInplaceEdit::KeyUp(std::uint16_t& Key, TShiftState Shift) {
   if (g.SizeWhileTyping()->Height() && g.WordWrap()) SizeRowToLines(LineCount());
   if (appendPending_ && !g.Navigation()->AlwaysEdit()) {
     appendPending_ = false;
-    Cycle().EndEditing();
+    Cycle().CloseCellEditor();
     Cycle().AppendRowAtEnd();
     g.SetRow(g.RowCount() - 1 - g.FixedFooters());
   }

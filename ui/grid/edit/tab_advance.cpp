@@ -206,7 +206,7 @@ bool TGridEditCycle::PassTabToParent() {
 
 bool TGridEditCycle::TabAdvance(bool Backward) {
   TQvStringGrid& g = grid_;
-  if (g.Navigation()->AlwaysEdit()) EndEditing();
+  if (g.Navigation()->AlwaysEdit()) CloseCellEditor();
   if (g.OnKeyDown) {
     std::uint16_t key = VK_TAB;
     g.OnKeyDown(&g, key, Backward ? TShiftState(ssShift) : TShiftState(0));
@@ -246,7 +246,7 @@ bool TGridEditCycle::TabAdvance(bool Backward) {
   tabAgain_ = false;
   if (!repeated && g.Navigation()->AdvanceAutoEdit() && !g.IsControlCell(g.DisplToRealCol(g.Col()), g.Row()) &&
       (g.Options() & goEditing) && IsCellEditable(g.DisplToRealCol(g.Col()), g.Row()))
-    ClickCell(g.Col(), g.Row(), true);
+    SimulateCellClick(g.Col(), g.Row(), true);
   if (g.IsMergedCell(g.DisplToRealCol(start.X), start.Y)) g.RepaintCell(start.X, start.Y);
   if (g.ActiveRowShow() && g.Row() != start.Y) g.Invalidate();
   tabGuard_ = {-1, -1};

@@ -114,7 +114,7 @@ bool TWrapperGrid::TabsOn() const { return (grid_->Options() & goTabs) != 0; }
 bool TWrapperGrid::WantsTab() const { return grid_->WantsTabFromEditor(); }
 
 void TWrapperGrid::LeaveByTab(TShiftState Shift) {
-  grid_->EndEditing();
+  grid_->CloseCellEditor();
   FocusGrid();
   TabAdvance((Shift & ssShift) != 0);
 }
@@ -122,7 +122,7 @@ void TWrapperGrid::LeaveByTab(TShiftState Shift) {
 void TWrapperGrid::PostTabKey() { PostMessage(grid_->Handle(), WM_KEYDOWN, VK_TAB, 0); }
 
 void TWrapperGrid::HandBack(std::uint16_t Key, TShiftState Shift, bool PostShow) {
-  grid_->HandleEditorKey(Key, Shift);
+  grid_->EditorKeyHandback(Key, Shift);
   const TNavigation& nav = *grid_->Navigation();
   if (!nav.AdvanceOnEnter() || !nav.AdvanceAutoEdit()) return;
   if (PostShow) PostEditShow();
@@ -137,7 +137,7 @@ void TWrapperGrid::TabAdvance(bool Backward) {
   if (TGridEditCycle* c = CycleOf(grid_)) c->TabAdvance(Backward);
 }
 
-void TWrapperGrid::EndEditing() { grid_->EndEditing(); }
+void TWrapperGrid::CloseCellEditor() { grid_->CloseCellEditor(); }
 void TWrapperGrid::StartCellEdit() { grid_->StartCellEdit(); }
 
 void TWrapperGrid::RestoreEditText() {
@@ -158,7 +158,7 @@ void TWrapperGrid::WalkOut(bool Right, const std::string& Text, bool Validated, 
   const bool inside = Right ? col < g.ColCount() - g.FixedRightCols() - 1 : col > g.FixedCols();
   if (inside && g.IsControlCell(g.DisplToRealCol(next), g.Row())) {
     if (!Validate(Text)) return;
-    g.EndEditing();
+    g.CloseCellEditor();
     g.SetCurrentCol(next);
     return;
   }

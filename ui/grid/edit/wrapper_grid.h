@@ -82,7 +82,7 @@ public:
   // Moves as after Enter from the current cell.
   void AdvanceAfterEnter(bool Forward, bool Force, bool Edit);
   void TabAdvance(bool Backward);
-  void EndEditing();
+  void CloseCellEditor();
   void StartCellEdit();
   void PostEditShow();
   // Writes the saved text back into the current cell.
@@ -123,7 +123,7 @@ public:
 protected:
   // Ends the grid's edit, then the control's own exit.
   void DoExit() override {
-    if (grid_.GridOrNull()) grid_.EndEditing();
+    if (grid_.GridOrNull()) grid_.CloseCellEditor();
     Base::DoExit();
   }
 

@@ -48,9 +48,9 @@ public:
   bool WndProc(TMessage& Message) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
   // A key an editor hands back also ends a double click's hold on the next release's sorting.
-  void HandleEditorKey(std::uint16_t& Key, TShiftState Shift) override {
+  void EditorKeyHandback(std::uint16_t& Key, TShiftState Shift) override {
     dblClickLatch_ = false;
-    TGridEditCycle::HandleEditorKey(Key, Shift);
+    TGridEditCycle::EditorKeyHandback(Key, Shift);
   }
   // The control-level mouse-down step of both buttons (grid_fixed_mouse.cpp).
   void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;

@@ -215,7 +215,7 @@ void TGridInteraction::PressProbe(TPressContext& P) {
 
 bool TGridInteraction::PressOutside(TPressContext& P) {
   if (P.Col >= 0 && P.Row >= 0) return false;
-  EndEditing();
+  CloseCellEditor();
   if (grid_.FixedRowAlways) {
     FireMouseDown(pressShift_);
     // A grid whose only rows are fixed (header and footer rows) has nothing for the base press
@@ -275,7 +275,7 @@ bool TGridInteraction::PressSizing(TPressContext& P) {
 
 void TGridInteraction::PressFixedButton(TPressContext& P) {
   const bool fixed = grid_.IsFixedCellAt(P.Col, P.Row);
-  if (P.PositionalFixed || fixed) EndEditing();
+  if (P.PositionalFixed || fixed) CloseCellEditor();
   P.SpecialFixed = fixed && !P.PositionalFixed;
   P.NodeRow = grid_.IsNodeRow(P.Row);
   const TGridOptions o = grid_.Options();
@@ -335,7 +335,7 @@ bool TGridInteraction::PressCellKinds(TPressContext& P) {
   }
   if (CellKind(P.RealCol, P.Row) == ctRadio &&
       (IsCellEditable(P.RealCol, P.Row) || grid_.ControlLook()->RadioAlwaysActive())) {
-    EndEditing();
+    CloseCellEditor();
     ClickRadioGroup(P.RealCol, P.Row, P.X - P.Cell.Left, P.Y - P.Cell.Top);
     FocusGrid();
     return true;
@@ -392,7 +392,7 @@ bool TGridInteraction::PressControlCells(TPressContext& P) {
   const TCellType kind = CellKind(P.RealCol, P.Row);
   TGridDataFeatures* data = Data();
   if (kind == ctRating && IsCellEditable(P.RealCol, P.Row)) {
-    EndEditing();
+    CloseCellEditor();
     const double rate = static_cast<int>((P.X - P.Cell.Left) / 9) / 2.0;
     bool allow = true;
     if (grid_.OnRatingChange) grid_.OnRatingChange(&grid_, P.RealCol, P.Row, rate, allow);
@@ -404,7 +404,7 @@ bool TGridInteraction::PressControlCells(TPressContext& P) {
   }
   const bool button = IsButtonKind(P.RealCol, P.Row);
   if (!button && kind != ctExpand) return false;
-  EndEditing();
+  CloseCellEditor();
   if (!grid_.IsFixedCellAt(P.Col, P.Row) && P.Col >= grid_.FixedCols() && P.Row >= grid_.FixedRows())
     SelectForClick(P.Col, P.Row);
   const TRect hit = button ? grid_.DataServices().GetCellButtonRect(P.Col, P.Row)

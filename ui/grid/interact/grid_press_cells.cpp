@@ -59,7 +59,7 @@ bool TGridInteraction::PressLinks(TPressContext& P) {
   }
   if (html && AnsiUpperCase(text).find("<CONTROL") != std::string::npos) {
     grid_.DoClickCell(P.PressedCol, P.PressedRow);
-    EndEditing();
+    CloseCellEditor();
     grid_.SetSelection(TGridRect{P.Col, P.Row, P.Col, P.Row});
     if (!(grid_.Options() & goRowSelect) && !grid_.MouseActions()->RowSelect()) return true;
   }
@@ -174,7 +174,7 @@ bool TGridInteraction::PressCheckBoxes(TPressContext& P) {
   const int left = grid_.LeftCol();
   if (keep) grid_.BeginUpdate();
   if (EditingSuspended()) grid_.SetOptions(grid_.Options() | goEditing);
-  EndEditing();
+  CloseCellEditor();
   FocusGrid();
   const bool hit = grid_.DataServices().IsCheckBoxHit(P.RealCol, P.Row, P.Y, P.X);
   bool changed = false, toggled = false;
@@ -233,7 +233,7 @@ bool TGridInteraction::PressEllipsis(TPressContext& P) {
   const int w = grid_.ControlLook()->DropDownButtonWidth();
   const TRect button{P.Cell.Right - w - 2, P.Cell.Top, P.Cell.Right - 2, P.Cell.Bottom};
   if (!(P.X >= button.Left && P.X < button.Right && P.Y >= button.Top && P.Y < button.Bottom)) return false;
-  EndEditing();
+  CloseCellEditor();
   SelectCell(P.Col, P.Row);
   grid_.SetCurrentCol(P.Col);
   grid_.SetCurrentRow(P.Row);
@@ -312,7 +312,7 @@ bool TGridInteraction::PressSelectForEdit(TPressContext& P) {
     if (P.Row != row && grid_.OnRowChanging) grid_.OnRowChanging(&grid_, row, P.Row, allow);
     if (P.Col != col && grid_.OnColChanging) grid_.OnColChanging(&grid_, col, P.Col, allow);
     if (allow) {
-      EndEditing();
+      CloseCellEditor();
       auto keep = std::move(grid_.OnSelectCell);
       grid_.OnSelectCell = nullptr;
       grid_.SelectSingleCell(P.Col, P.Row);

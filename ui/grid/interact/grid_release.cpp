@@ -413,7 +413,7 @@ void TGridInteraction::ReleaseSort(TReleaseContext& R) {
 void TGridInteraction::SortByHeader(int ACol) {
   TSortSettings& ss = *grid_.SortSettings();
   TGridDataServices& data = grid_.DataServices();
-  EndEditing();
+  CloseCellEditor();
   if (TGridDataFeatures* features = Data(); features && ss.AutoColumnMerge()) grid_.SplitAllCells();
   const bool keep = (grid_.Options() & goRowSelect) && grid_.Navigation()->KeepHorizScroll();
   const int left = grid_.LeftCol();

@@ -105,7 +105,7 @@ void TGridInteraction::ComboClosedUp() {
     if (EditorActive()) {
       const bool direct = ma.DirectEdit();
       ma.SetDirectEdit(false);
-      EndEditing();
+      CloseCellEditor();
       FocusGrid();
       ma.SetDirectEdit(direct);
     }

@@ -184,7 +184,7 @@ bool TGridInteraction::MouseWheelStep(bool Down, TShiftState Shift, TPoint Mouse
     g.EndUpdate();
   } else {
     const bool editing = EditorActive();
-    if (editing && IsSpinEditorType(CurrentEditorType())) EndEditing();
+    if (editing && IsSpinEditorType(CurrentEditorType())) CloseCellEditor();
     const bool inside = g.Col() >= 0 && g.Row() >= 0 && g.Col() < g.ColCount() && g.Row() < g.RowCount();
     if (Down || inside) handled = InheritedMouseWheel(Down, Shift, MousePos);
     if (editing) FocusGrid();

@@ -325,7 +325,9 @@ TEST(GridGrouping, HiddenColumnsLeaveEachColumnItsOwnWidthThroughGrouping) {
     for (int k = 0; k < 5; ++k) {
       SCOPED_TRACE(k);
       EXPECT_EQ(grid.g().IsHiddenColumn(k), k == c.hide);
-      if (k != c.hide) EXPECT_EQ(grid.g().ColWidths(grid.g().RealToDisplCol(k)), 30 + 10 * k);
+      if (k != c.hide) {
+        EXPECT_EQ(grid.g().ColWidths(grid.g().RealToDisplCol(k)), 30 + 10 * k);
+      }
     }
     grid.g().UnHideColumn(c.hide);
     EXPECT_EQ(grid.g().ColWidths(c.hide), 30 + 10 * c.hide);

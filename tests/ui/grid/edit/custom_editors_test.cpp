@@ -73,7 +73,7 @@ TEST(EditLink, OpensOverTheCellWithItsTextAndStoresTheEditedTextWhenEditingEnds)
   EXPECT_TRUE(stage.grid->EditorActive());
 
   edit.SetText("neu");
-  stage.grid->EndEditing();
+  stage.grid->CloseCellEditor();
   Application->ProcessMessages();
   EXPECT_EQ(stage.grid->Cells(1, 1), "neu");
   EXPECT_FALSE(edit.Visible());
@@ -105,7 +105,7 @@ TEST(EditLink, KeysTheLinkDoesNotWantGoBackToTheGridThroughTheEditor) {
     EXPECT_EQ(stage.grid->Row(), c.row);
     EXPECT_EQ(stage.link->edit->Visible(), c.editorOpen);
     if (c.editorOpen) {
-      stage.grid->EndEditing();
+      stage.grid->CloseCellEditor();
     } else {
       EXPECT_EQ(stage.grid->Cells(1, 1), c.cell);
     }
@@ -162,7 +162,7 @@ TEST(RichEditCell, OpensWithTheCellsTextOverTheCellAndStoresRtf) {
     EXPECT_FALSE(rich.Locked());
     EXPECT_EQ(stage.Cycle().ActiveEditorControl(), &rich);
     rich.SetText("Neu " + std::to_string(col));
-    stage.grid->EndEditing();
+    stage.grid->CloseCellEditor();
     Application->ProcessMessages();
     EXPECT_FALSE(rich.Visible());
     const std::string stored = stage.grid->Cells(col, 1);
@@ -192,7 +192,7 @@ TEST(EditLink, ALinkFreedWhileItsEditorIsOpenLeavesTheGridAndTheEditorWorking) {
   // The editor's keys go to its own procedure again; ending the edit stores nothing.
   edit->SetFocus();
   SendKey(edit, VK_DOWN);
-  stage.grid->EndEditing();
+  stage.grid->CloseCellEditor();
   Application->ProcessMessages();
   EXPECT_EQ(stage.grid->Cells(1, 1), "alt");
 }
@@ -209,7 +209,7 @@ TEST(EditLink, ALinkAskingForTaggedTextGetsTheCellWithItsTagsOthersWithout) {
     ASSERT_NE(stage.link->edit, nullptr);
     EXPECT_EQ(stage.link->edit->Text(), tagged ? "<b>fett</b>" : "fett");
     EXPECT_FALSE(stage.grid->EditWithTags);
-    stage.grid->EndEditing();
+    stage.grid->CloseCellEditor();
   }
 }
 
@@ -251,7 +251,7 @@ TEST(EditLink, HandedBackKeysValidateMoveOnAndReopenWhereTheGridSays) {
     edit.SetText("neu");
     // As the link's control hands a key it claimed (Tab too) to the link.
     std::uint16_t key = c.key;
-    stage.link->HandleEditorKey(key, 0);
+    stage.link->EditorKeyHandback(key, 0);
     EXPECT_EQ(key, 0);
     Application->ProcessMessages();
     EXPECT_EQ(g.Cells(1, 1), c.cell);
@@ -268,7 +268,7 @@ TEST(EditLink, HandedBackKeysValidateMoveOnAndReopenWhereTheGridSays) {
       EXPECT_TRUE(g.Focused());
     }
     g.OnCellValidate = nullptr;
-    g.EndEditing();
+    g.CloseCellEditor();
   }
 }
 
@@ -281,7 +281,7 @@ TEST(EditLink, EscInAPopUpClosesItAndTheCellKeepsItsText) {
   ASSERT_NE(stage.link->PopupForm, nullptr);
   stage.link->edit->SetText("weg");
   std::uint16_t key = VK_ESCAPE;
-  stage.link->HandleEditorKey(key, 0);
+  stage.link->EditorKeyHandback(key, 0);
   Application->ProcessMessages();
   EXPECT_EQ(key, 0);
   EXPECT_FALSE(stage.link->PopupForm->Visible());
@@ -305,6 +305,6 @@ TEST(EditLink, TheHookedEditorKeepsTabAndArrowsFromTheFormOnlyWithGoTabs) {
     EXPECT_EQ(edit.WantsSpecialKey(VK_TAB), tabs);
     const LRESULT code = edit.Perform(WM_GETDLGCODE, 0, 0);
     EXPECT_EQ((code & (DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS)) != 0, tabs);
-    stage.grid->EndEditing();
+    stage.grid->CloseCellEditor();
   }
 }

@@ -36,7 +36,7 @@ struct TypeStage : EditStage {
       EXPECT_EQ(Expected->BoundsRect(), (TRect{cell.Left, cell.Top, cell.Right - 1, cell.Bottom - 1}));
   }
   std::string Commit() {
-    grid->EndEditing();
+    grid->CloseCellEditor();
     Application->ProcessMessages();
     EXPECT_FALSE(grid->EditorActive());
     return grid->Cells(2, 2);
@@ -150,7 +150,7 @@ TEST(EditorTypes, WideEditorsShowAndStoreTheWideCellText) {
   EXPECT_EQ(stage.Cycle().ActiveEditorControl(), edit);
   EXPECT_EQ(edit->Text(), u"\u03a9mega");
   edit->SetText(u"\u03b1\u03b2");
-  stage.grid->EndEditing();
+  stage.grid->CloseCellEditor();
   EXPECT_EQ(handed, u"\u03b1\u03b2");
   EXPECT_EQ(DecodeWideCellText(stage.grid->Cells(2, 2)), u"\u03b1\u03b2");
 }
@@ -428,7 +428,7 @@ TEST(EditorTypes, EditorsStandOverTheirCellRightOfAHiddenColumn) {
     EXPECT_EQ(editor->Width(), cell.Right - cell.Left - 1);
     if (type == edNormal) stage.Editor()->SetText("7");
     else stage.Cycle().Editors().GetSpinEditor()->SetValue(7);
-    stage.grid->EndEditing();
+    stage.grid->CloseCellEditor();
     Application->ProcessMessages();
     EXPECT_EQ(stage.grid->Cells(3, 2), "7");
   }

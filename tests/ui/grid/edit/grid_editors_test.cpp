@@ -175,7 +175,7 @@ TEST(GridDatePicker, ADateCellOpensInThePickerWithinItsRangeAndStoresTheShortDat
     ASSERT_TRUE(picker->Visible());
     EXPECT_EQ(stage.Cycle().ActiveEditorControl(), picker);
     EXPECT_EQ(picker->BoundsRect().Left, stage.grid->CellRect(1, 1).Left);
-    stage.grid->EndEditing();
+    stage.grid->CloseCellEditor();
     Application->ProcessMessages();
     EXPECT_EQ(stage.grid->Cells(1, 1), c.stored);
     EXPECT_FALSE(picker->Visible());
@@ -214,7 +214,7 @@ TEST(GridDatePicker, TheCustomConversionGivesThePickersDate) {
       EXPECT_TRUE(asked.empty());
       EXPECT_EQ(std::floor(picker->DateTime()), EncodeDate(2024, 12, 31)) << "now lies after the last day";
     }
-    stage.grid->EndEditing();
+    stage.grid->CloseCellEditor();
   }
 }
 
@@ -461,7 +461,7 @@ TEST(DropDownEditors, APickedColourOrImageReachesTheGridForTheCurrentCellTheComm
     TGridColorDropDown* d = stage.Cycle().Editors().GetColorDropDownEditor();
     d->SetSelectedColor(clRed);  // picks the list's "Red"
     EXPECT_EQ(picked, std::vector<std::string>{"1,1 " + std::to_string(clRed)});
-    stage.grid->EndEditing();
+    stage.grid->CloseCellEditor();
     Application->ProcessMessages();
     EXPECT_EQ(stage.grid->Cells(1, 1), "gruen");
     EXPECT_EQ(stage.grid->GetCellColor(1, 1), clLime);
@@ -477,7 +477,7 @@ TEST(DropDownEditors, APickedColourOrImageReachesTheGridForTheCurrentCellTheComm
     for (int i = 0; i < 3; ++i) d->Items().Add()->ImageIndex = 10 + i;
     d->SetItemIndex(2);
     EXPECT_EQ(picked, std::vector<int>{2});
-    stage.grid->EndEditing();
+    stage.grid->CloseCellEditor();
     EXPECT_EQ(committed, 12);  // the chosen item's image
   }
   // The grid drop-down's grid is the string grid the editor set-up reaches.

@@ -185,7 +185,7 @@ TEST(GridPress, TheEllipsisAnswerIsWhatTheOpenedEditorCommits) {
   EXPECT_EQ(asked, std::vector<std::string>{"old"});
   EXPECT_EQ(s.grid->Col(), 2);
   EXPECT_EQ(s.grid->Row(), 3);
-  s.Mouse().EndEditing();
+  s.Mouse().CloseCellEditor();
   EXPECT_EQ(s.grid->Cells(2, 3), "picked");
 }
 
@@ -545,7 +545,7 @@ TEST(GridPress, APressOnADropDownCellValidatesTheOpenEditsOwnText) {
   s.grid->ShowEditor();
   ASSERT_TRUE(s.grid->EditorActive());
   s.grid->InplaceEditor()->SetText("edited");
-  s.grid->EndEditing();
+  s.grid->CloseCellEditor();
   ASSERT_EQ(s.grid->Cells(2, 2), "edited");
   // The edit open on (2,4) when the press comes.
   s.grid->MoveColRow(2, 4, true, true);
