@@ -34,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_pump.h"
 #include "app/components/just_one.h"
 #include "app/dm.h"
 #include "app/formdisplay.h"
@@ -167,18 +168,6 @@ public:
   }
 };
 
-// Turns of the event loop as the program's own loop makes them until Done.
-bool Pump(const std::function<bool()>& Done, int TimeoutMs) {
-  QTimer wake;
-  wake.start(10);
-  const auto start = Clock::now();
-  while (!Done()) {
-    if (Clock::now() - start > std::chrono::milliseconds(TimeoutMs)) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
 void Print(const char* Name, std::vector<double> Values) {
   if (Values.empty()) return;
   std::sort(Values.begin(), Values.end());
@@ -244,7 +233,7 @@ int main(int argc, char** argv) {
   TFormMain::InstanceGuard = instance.get();
   SetMessageBoxHandler([](const TMessageBoxRequest&) { return IDOK; });
   CreateProgram(setup);
-  if (!Pump([] { return FormMain->TimerKeepFront->Enabled() && DM->NetFTPServer->Active(); }, 30000)) {
+  if (!PumpUntil([] { return FormMain->TimerKeepFront->Enabled() && DM->NetFTPServer->Active(); }, 30000)) {
     std::fprintf(stderr, "the program did not start\n");
     return 1;
   }
@@ -288,14 +277,14 @@ int main(int argc, char** argv) {
       ok = Upload(port, i % 2 == 0 ? "photo_a.jpg" : "photo_b.jpg", photos[(i + 2) % 2], at226);
       done = true;
     });
-    const bool shown = Pump([&] { return done && (!ok || (set && app.painted)); }, 30000);
+    const bool shown = PumpUntil([&] { return done && (!ok || (set && app.painted)); }, 30000);
     client.join();
     if (!ok || !shown || !set) {
       std::fprintf(stderr, "upload %d: %s\n", i,
                    !ok ? "the client failed" : !set ? "the picture was not set" : "the picture was not painted");
       return 1;
     }
-    Pump([] { return false; }, 200);  // let the program settle between rounds
+    PumpUntil([] { return false; }, 200);  // let the program settle between rounds
     if (i < 0) continue;
     Clock::time_point disc;
     {

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "event_pump.h"
 #include "app/components/just_one.h"
 #include "app/dm.h"
 #include "app/formdisplay.h"
@@ -151,19 +152,6 @@ std::string WritePhoto(const std::string& Name, int Seed) {
   return Name;
 }
 
-// Turns of the event loop as the program's own loop makes them (each waits for the next event)
-// until Done; a timer wakes the loop now and then for the time-out.
-bool Pump(const std::function<bool()>& Done, int TimeoutMs) {
-  QTimer wake;
-  wake.start(10);
-  const auto start = Clock::now();
-  while (!Done()) {
-    if (Clock::now() - start > std::chrono::milliseconds(TimeoutMs)) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
 struct StepFigures {
   std::vector<double> render, wait, paintShow, paint, atServer, step;
   int ticks = 0, updates = 0;
@@ -226,12 +214,12 @@ void MeasureAnchor(TimedApplication& App) {
   window.show();
   App.window = &window;
   App.watched = &window;
-  Pump([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }, 10000);
+  PumpUntil([&] { return window.windowHandle() != nullptr && window.windowHandle()->isExposed(); }, 10000);
   App.updates.clear();
   for (int i = 0; i < 25 * kFades; ++i) {
     window.update();
     const std::size_t seen = App.updates.size();
-    Pump([&] { return App.updates.size() > seen; }, 5000);
+    PumpUntil([&] { return App.updates.size() > seen; }, 5000);
   }
   StepFigures figures;
   Match({}, App.updates, figures);
@@ -294,7 +282,7 @@ int main(int argc, char** argv) {
     return true;
   });
   CreateProgram(setup);
-  if (!Pump([] { return FormMain->TimerKeepFront->Enabled(); }, 30000)) {
+  if (!PumpUntil([] { return FormMain->TimerKeepFront->Enabled(); }, 30000)) {
     std::fprintf(stderr, "the program did not start\n");
     return 1;
   }
@@ -310,10 +298,10 @@ int main(int argc, char** argv) {
   auto fade = [&](const std::string& photo) {
     choose = photo;
     FormMain->SBLoadPictureClick(FormMain);
-    return Pump([&] { return !show->Busy(); }, 30000);
+    return PumpUntil([&] { return !show->Busy(); }, 30000);
   };
   fade(photos[1]);
-  Pump([] { return false; }, 300);
+  PumpUntil([] { return false; }, 300);
   app.window = FormDisplay->Widget()->window();
   app.watched = show->Widget();
   StepFigures figures;
@@ -324,7 +312,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "the fade did not end\n");
       return 1;
     }
-    Pump([] { return false; }, 100);  // the last frame's update
+    PumpUntil([] { return false; }, 100);  // the last frame's update
     Match(ticks.Take(), app.updates, figures);
   }
   app.window = app.watched = nullptr;

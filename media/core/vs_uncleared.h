@@ -1,38 +1,16 @@
-// Buffers that grow without clearing what they add, for callers that write the new room next
-// (a socket read, a decoder, a copy): resizing such a vector up to its capacity costs nothing.
-// Values are still set where a caller gives one (resize(n, 0), assign, insert).
+// Buffers that grow without clearing what they add (TUnclearedAllocator).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
-template <class T>
-struct TVsUnclearedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = TVsUnclearedAllocator<U>;
-  };
-  TVsUnclearedAllocator() = default;
-  template <class U>
-  TVsUnclearedAllocator(const TVsUnclearedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* P) noexcept {
-    ::new (static_cast<void*>(P)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* P, Args&&... A) {
-    ::new (static_cast<void*>(P)) U(std::forward<Args>(A)...);
-  }
-};
+#include "platform/base/uncleared_allocator.h"
 
 // Received stream bytes on their way from a grab thread into a camera's pipeline.
-using TVsByteBuffer = std::vector<std::uint8_t, TVsUnclearedAllocator<std::uint8_t>>;
+using TVsByteBuffer = std::vector<std::uint8_t, TUnclearedAllocator<std::uint8_t>>;
 
 // Appends Count bytes at Data to Buffer with block copies, also when it has to grow (a vector
 // with this allocator would otherwise move and copy its bytes one by one).

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/uncleared_allocator.h"
+
 struct TJpegHuffman {
   // Codes of up to 9 bits looked up at once: length << 8 | symbol, 0 for longer codes.
   std::uint16_t fast[512] = {};
@@ -83,27 +85,7 @@ bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& ro
 
 class TJpegBitWriter;
 
-// Bytes that a resize leaves as they were: the writer fills them, and a slice's room for the
-// worst case is not cleared for nothing each time.
-template <class T>
-struct TUnclearedAllocator : std::allocator<T> {
-  using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = TUnclearedAllocator<U>;
-  };
-  TUnclearedAllocator() = default;
-  template <class U>
-  TUnclearedAllocator(const TUnclearedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* at) noexcept {
-    ::new (static_cast<void*>(at)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* at, Args&&... args) {
-    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
-  }
-};
+// A slice's room for the worst case is not cleared for nothing each time: the writer fills it.
 using TSliceBytes = std::vector<std::uint8_t, TUnclearedAllocator<std::uint8_t>>;
 
 // Block rows first..last-1 as a picture of their own, written a slice at a time as the decoder
