@@ -696,13 +696,18 @@ TJPEGImage::TJPEGImage(const TJPEGImage& other)
 
 TJPEGImage::~TJPEGImage() = default;
 
+const std::vector<std::uint8_t>& TJPEGImage::Stream() const {
+  static const std::vector<std::uint8_t> none;
+  return data_ ? *data_ : none;
+}
+
 void TJPEGImage::SetCompressionQuality(int quality) {
   quality_ = quality < 1 ? 1 : quality > 100 ? 100 : quality;
 }
 
 void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) {
   const DecodeResult header = CheckedHeader(data);
-  data_ = data;
+  data_ = std::make_shared<const std::vector<std::uint8_t>>(data);
   width_ = header.width;
   height_ = header.height;
   grayscale_ = header.grayscale;
@@ -716,24 +721,26 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
   if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   const DecodeResult header = CheckedHeader(bytes);
-  data_ = std::move(bytes);
+  data_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   width_ = header.width;
   height_ = header.height;
   grayscale_ = header.grayscale;
   bitmap_.reset();
+  shown_.reset();
+  unshrunkWidth_ = unshrunkHeight_ = 0;
 }
 
 std::vector<std::uint8_t> TJPEGImage::SaveToBytes() {
-  if (data_.empty()) {
+  if (Stream().empty()) {
     if (!bitmap_ || bitmap_->Empty()) throw EJPEG("JPEG error: empty picture");
     const QImage& image = bitmap_->Image();
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width_) * height_);
     for (int y = 0; y < height_; ++y)
       std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width_, image.constScanLine(y),
                   static_cast<std::size_t>(width_) * 4);
-    data_ = EncodeJpeg(pixels.data(), width_, height_, quality_);
+    data_ = std::make_shared<const std::vector<std::uint8_t>>(EncodeJpeg(pixels.data(), width_, height_, quality_));
   }
-  return data_;
+  return *data_;
 }
 
 void TJPEGImage::Assign(const TGraphic& source) {
@@ -753,7 +760,7 @@ void TJPEGImage::Assign(const TGraphic& source) {
   }
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->Assign(source);
-  data_.clear();
+  data_.reset();
   width_ = bitmap->Width();
   height_ = bitmap->Height();
   grayscale_ = false;
@@ -765,12 +772,12 @@ void TJPEGImage::Assign(const TGraphic& source) {
 
 void TJPEGImage::Decode(int scaleDenom) const {
   auto bitmap = std::make_unique<TBitmap>();
-  if (!data_.empty()) {
+  if (!Stream().empty()) {
     QImage image;
     DecodeResult result;
     char message[JMSG_LENGTH_MAX] = {0};
-    if (!DecodeInPieces(data_.data(), data_.size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
-        !DecodeRaw(data_.data(), data_.size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
+    if (!DecodeInPieces(Stream().data(), Stream().size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
+        !DecodeRaw(Stream().data(), Stream().size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
       throw EJPEG(std::string("JPEG error: ") + message);
     bitmap->SetImage(image);
   }
@@ -784,14 +791,14 @@ const TBitmap& TJPEGImage::Bitmap() const {
 }
 
 TBitmap TJPEGImage::DecodeCovering(int width, int height) const {
-  if (data_.empty()) return bitmap_ ? *bitmap_ : TBitmap();
+  if (Stream().empty()) return bitmap_ ? *bitmap_ : TBitmap();
   const int denom = std::max(ScaleDenomFor(width_, height_, width, height),
                              ScaleDenomWithin(width_, height_, MaxDecodedPixels));
   QImage image;
   DecodeResult result;
   char message[JMSG_LENGTH_MAX] = {0};
-  if (!DecodeInPieces(data_.data(), data_.size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
-      !DecodeRaw(data_.data(), data_.size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
+  if (!DecodeInPieces(Stream().data(), Stream().size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
+      !DecodeRaw(Stream().data(), Stream().size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
     throw EJPEG(std::string("JPEG error: ") + message);
   TBitmap bitmap;
   bitmap.SetImage(image);
@@ -799,14 +806,14 @@ TBitmap TJPEGImage::DecodeCovering(int width, int height) const {
 }
 
 bool TJPEGImage::DecodeShrunkInto(TBitmap& Target) const {
-  if (data_.empty() || Target.Empty()) return false;
+  if (Stream().empty() || Target.Empty()) return false;
   const int tw = Target.Width(), th = Target.Height();
   const int denom = std::max(ScaleDenomFor(width_, height_, tw, th), ScaleDenomWithin(width_, height_, MaxDecodedPixels));
   const int w = (width_ + denom - 1) / denom, h = (height_ + denom - 1) / denom;
   if (tw > w || th > h || (tw == w && th == h)) return false;
   QImage& out = Target.Image();
   if (out.depth() != 32 || out.width() != tw || out.height() != th) return false;
-  return DecodeShrunkInPieces(data_.data(), data_.size(), denom,
+  return DecodeShrunkInPieces(Stream().data(), Stream().size(), denom,
                               TShrinkTarget{reinterpret_cast<std::uint32_t*>(out.bits()), tw, th, out.bytesPerLine()},
                               kPiecesFrom, ShrinkPieces(), 16);
 }
@@ -835,10 +842,10 @@ bool TJPEGImage::DrawShrunk(TCanvas& canvas, const TRect& dest) {
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest) {
   if (Empty()) return;
-  if (!data_.empty() && DrawShrunk(canvas, dest)) return;
+  if (!Stream().empty() && DrawShrunk(canvas, dest)) return;
   // Decoded only as large as the place it is drawn into needs (libjpeg shrinks by 1/2, 1/4 or
   // 1/8 while decoding): a small file that declares a huge picture costs little memory.
-  if (!data_.empty()) {
+  if (!Stream().empty()) {
     const int denom = std::max(ScaleDenomFor(width_, height_, dest.Width(), dest.Height()),
                                ScaleDenomWithin(width_, height_, MaxDecodedPixels));
     if (!bitmap_ || decodedDenom_ > denom) Decode(denom);
