@@ -182,7 +182,8 @@ void TDM::NetFTPServerDisconnect(TNetContext* AContext) {
           } else {
             DM->StopVideo();
             FormDisplay->ImageJpg->Picture().LoadFromFile(name);
-            FormDisplay->ImJpgSatzUndSpiel->Picture().LoadFromFile(name);
+            // The file is read once: the second picture shares the stream's bytes.
+            FormDisplay->ImJpgSatzUndSpiel->Picture().Assign(FormDisplay->ImageJpg->Picture());
             FormDisplay->ImJpgSatzUndSpiel->SetVisible(true);
             FormDisplay->PnVideoSatzUndSpiel->SetVisible(false);
           }

@@ -178,9 +178,11 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
 // them. When such restarts fall at the starts of rows of blocks, the picture is cut into pieces
 // of whole block rows, each written as a picture of its own (the headers with the piece's height,
 // its stretch of the data with the markers numbered from 0 again) and decoded on a thread of its
-// own straight into its rows of the result. A piece takes one restart stretch more above and below
-// than it keeps, so the smoothing of the colour rows across its edges sees the same neighbours as
-// a decode of the whole picture: the pixels are the same.
+// own straight into its rows of the result. Where the colour is smoothed across block rows (drawn
+// up from half the size both ways) a piece takes one restart stretch more above and below than it
+// keeps, so the smoothing across its edges sees the same neighbours as a decode of the whole
+// picture: the pixels are the same. Decoded shrunk, the colour mostly comes at the output's size
+// from its own blocks and a piece decodes only what it keeps.
 
 // Where a baseline picture's restarts lie.
 struct TScanLayout {
@@ -358,7 +360,61 @@ struct TPiecePlan {
   const std::uint8_t* data = nullptr;
   const TJpegScan* scan = nullptr;
   const std::vector<TMcuStart>* rows = nullptr;
+  // The whole stream, whose header tells how the rows are decoded (see ContextRows).
+  const std::uint8_t* source = nullptr;
+  std::size_t sourceSize = 0;
 };
+
+// Whether every component of the picture comes out of the decode at 1/ScaleDenom at the output's
+// size by its (reduced) inverse DCT alone, as libjpeg sets the components' scales: then no colour
+// rows are smoothed across block rows (only colour at half the size both ways, drawn up, is), and
+// the rows of a block row depend on that block row alone. False when the header cannot be read.
+bool RowsStandAlone(const std::uint8_t* data, std::size_t size, int scaleDenom) {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = JpegErrorExit;
+  err.pub.output_message = JpegOutputMessage;
+  err.message[0] = 0;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
+  jpeg_read_header(&cinfo, TRUE);
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(scaleDenom);
+  jpeg_calc_output_dimensions(&cinfo);
+#if JPEG_LIB_VERSION >= 70
+  const int least = cinfo.min_DCT_v_scaled_size;
+#else
+  const int least = cinfo.min_DCT_scaled_size;
+#endif
+  bool alone = cinfo.comp_info != nullptr;
+  for (int c = 0; alone && c < cinfo.num_components; ++c) {
+    const jpeg_component_info& component = cinfo.comp_info[c];
+#if JPEG_LIB_VERSION >= 70
+    const int h = component.DCT_h_scaled_size, v = component.DCT_v_scaled_size;
+#else
+    const int h = component.DCT_scaled_size, v = component.DCT_scaled_size;
+#endif
+    alone = h * component.h_samp_factor == least * cinfo.max_h_samp_factor &&
+            v * component.v_samp_factor == least * cinfo.max_v_samp_factor;
+  }
+  jpeg_destroy_decompress(&cinfo);
+  return alone;
+}
+
+// The block rows of context a piece decodes above and below the rows it keeps: none when its rows
+// depend on their own block rows alone, else one cut step, so that the smoothing of the colour
+// across its edges sees the neighbours of the whole decode.
+int ContextRows(const TPiecePlan& plan, int scaleDenom) {
+  return RowsStandAlone(plan.source, plan.sourceSize, scaleDenom) ? 0 : plan.step;
+}
 
 // One piece of the plan decoded, its rows from Keep on (Count of them) into the target.
 bool DecodePiece(const TPiecePlan& plan, int from, int to, int scaleDenom, std::int64_t maxPixels, TPieceTarget& target,
@@ -398,14 +454,14 @@ bool DecodePlannedPieces(const TPiecePlan& plan, int pieces, int scaleDenom, std
   std::uint32_t* pixels = store(storeContext, width, height);
   if (pixels == nullptr) return false;
   const int rowsPerMcu = plan.mcuHeight / scaleDenom;
-  const int step = plan.step;
+  const int step = plan.step, context = ContextRows(plan, scaleDenom);
   std::atomic<bool> failed{false};
   ForEachTask(pieces, [&](int p) {
     if (!failed) {
       const int first = plan.mcuRows * p / pieces / step * step;
       const int last = p + 1 == pieces ? plan.mcuRows : plan.mcuRows * (p + 1) / pieces / step * step;
       if (first >= last) return;
-      const int from = std::max(first - step, 0), to = std::min(last + step, plan.mcuRows);
+      const int from = std::max(first - context, 0), to = std::min(last + context, plan.mcuRows);
       TPieceTarget target{pixels + static_cast<std::size_t>(first) * rowsPerMcu * width, width};
       const int keep = std::min(last * rowsPerMcu, height) - first * rowsPerMcu;
       if (!DecodePiece(plan, from, to, scaleDenom, maxPixels, target, (first - from) * rowsPerMcu, keep)) failed = true;
@@ -436,13 +492,15 @@ bool WithPiecePlan(const std::uint8_t* data, std::size_t size, std::int64_t minP
     // Pieces may start only where a restart meets a block row's start.
     plan = {layout.width, layout.height, layout.components, layout.mcuRows, layout.mcuHeight,
             layout.restartInterval / GreatestCommonDivisor(layout.restartInterval, layout.mcusPerRow),
-            [&](int First, int Last) { return PieceStream(data, layout, First, Last); }, nullptr, nullptr, nullptr};
+            [&](int First, int Last) { return PieceStream(data, layout, First, Last); }, nullptr, nullptr, nullptr,
+            data, size};
     pieces = std::min(pieces, layout.mcuRows / (4 * plan.step));
   } else {
     if (!ReadJpegScanHeaders(data, size, scan) || static_cast<std::int64_t>(scan.width) * scan.height < minPixels ||
         scan.mcuRows < 2 || !ReadJpegScanData(data, size, scan) || !FindRowStarts(scan, chunks, rows))
       return false;
-    plan = {scan.width, scan.height, scan.components, scan.mcuRows, scan.mcuHeight, 1, nullptr, data, &scan, &rows};
+    plan = {scan.width, scan.height, scan.components, scan.mcuRows, scan.mcuHeight, 1, nullptr, data, &scan, &rows, data,
+            size};
   }
   return use(plan);
 }
@@ -474,7 +532,7 @@ void AddToShrink(void* context, const std::uint32_t* rows, int count) {
 
 // The plan's picture decoded at 1/ScaleDenom and shrunk by area onto the target, the target's rows
 // shared out in Pieces pieces: each decodes only the source rows that its target rows cover (with
-// a block row of context above and below) a few at a time and averages them onto its target rows
+// the context ContextRows asks for) a few at a time and averages them onto its target rows
 // as they come, so the picture is never held at its decoded size. The same pixels as AreaScale
 // over the whole decode.
 bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, const TShrinkTarget& target) {
@@ -482,7 +540,7 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
   if (target.width <= 0 || target.height <= 0 || target.width > width || target.height > height) return false;
   pieces = std::clamp(pieces, 1, target.height);
   const int rowsPerMcu = plan.mcuHeight / scaleDenom;
-  const int step = plan.step;
+  const int step = plan.step, context = ContextRows(plan, scaleDenom);
   std::atomic<bool> failed{false};
   ForEachTask(pieces, [&](int p) {
     if (failed) return;
@@ -493,7 +551,7 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
     AreaScaleSourceRows(height, target.height, t0, t1, sourceFirst, sourceLast);
     const int first = sourceFirst / rowsPerMcu / step * step;
     const int last = std::min(((sourceLast + rowsPerMcu - 1) / rowsPerMcu + step - 1) / step * step, plan.mcuRows);
-    const int from = std::max(first - step, 0), to = std::min(last + step, plan.mcuRows);
+    const int from = std::max(first - context, 0), to = std::min(last + context, plan.mcuRows);
     const int decoded = (std::min(to * plan.mcuHeight, plan.height) - from * plan.mcuHeight + scaleDenom - 1) / scaleDenom;
     const int keepFrom = sourceFirst - from * rowsPerMcu, count = sourceLast - sourceFirst;
     TAreaScaleRows scale(width, height, target.pixels, target.width, target.height, target.stride, t0, t1);
@@ -518,7 +576,7 @@ bool DecodeShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleD
   });
 }
 
-// Pieces of a picture decoded and shrunk in one: one per core (each costs a block row of context
+// Pieces of a picture decoded and shrunk in one: one per core (each may cost a block row of context
 // above and below).
 int ShrinkPieces() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 32u)); }
 
@@ -696,13 +754,18 @@ TJPEGImage::TJPEGImage(const TJPEGImage& other)
 
 TJPEGImage::~TJPEGImage() = default;
 
+const std::vector<std::uint8_t>& TJPEGImage::Stream() const {
+  static const std::vector<std::uint8_t> none;
+  return data_ ? *data_ : none;
+}
+
 void TJPEGImage::SetCompressionQuality(int quality) {
   quality_ = quality < 1 ? 1 : quality > 100 ? 100 : quality;
 }
 
 void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) {
   const DecodeResult header = CheckedHeader(data);
-  data_ = data;
+  data_ = std::make_shared<const std::vector<std::uint8_t>>(data);
   width_ = header.width;
   height_ = header.height;
   grayscale_ = header.grayscale;
@@ -716,24 +779,26 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
   if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   const DecodeResult header = CheckedHeader(bytes);
-  data_ = std::move(bytes);
+  data_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   width_ = header.width;
   height_ = header.height;
   grayscale_ = header.grayscale;
   bitmap_.reset();
+  shown_.reset();
+  unshrunkWidth_ = unshrunkHeight_ = 0;
 }
 
 std::vector<std::uint8_t> TJPEGImage::SaveToBytes() {
-  if (data_.empty()) {
+  if (Stream().empty()) {
     if (!bitmap_ || bitmap_->Empty()) throw EJPEG("JPEG error: empty picture");
     const QImage& image = bitmap_->Image();
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width_) * height_);
     for (int y = 0; y < height_; ++y)
       std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width_, image.constScanLine(y),
                   static_cast<std::size_t>(width_) * 4);
-    data_ = EncodeJpeg(pixels.data(), width_, height_, quality_);
+    data_ = std::make_shared<const std::vector<std::uint8_t>>(EncodeJpeg(pixels.data(), width_, height_, quality_));
   }
-  return data_;
+  return *data_;
 }
 
 void TJPEGImage::Assign(const TGraphic& source) {
@@ -753,7 +818,7 @@ void TJPEGImage::Assign(const TGraphic& source) {
   }
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->Assign(source);
-  data_.clear();
+  data_.reset();
   width_ = bitmap->Width();
   height_ = bitmap->Height();
   grayscale_ = false;
@@ -765,12 +830,12 @@ void TJPEGImage::Assign(const TGraphic& source) {
 
 void TJPEGImage::Decode(int scaleDenom) const {
   auto bitmap = std::make_unique<TBitmap>();
-  if (!data_.empty()) {
+  if (!Stream().empty()) {
     QImage image;
     DecodeResult result;
     char message[JMSG_LENGTH_MAX] = {0};
-    if (!DecodeInPieces(data_.data(), data_.size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
-        !DecodeRaw(data_.data(), data_.size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
+    if (!DecodeInPieces(Stream().data(), Stream().size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
+        !DecodeRaw(Stream().data(), Stream().size(), scaleDenom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
       throw EJPEG(std::string("JPEG error: ") + message);
     bitmap->SetImage(image);
   }
@@ -784,14 +849,14 @@ const TBitmap& TJPEGImage::Bitmap() const {
 }
 
 TBitmap TJPEGImage::DecodeCovering(int width, int height) const {
-  if (data_.empty()) return bitmap_ ? *bitmap_ : TBitmap();
+  if (Stream().empty()) return bitmap_ ? *bitmap_ : TBitmap();
   const int denom = std::max(ScaleDenomFor(width_, height_, width, height),
                              ScaleDenomWithin(width_, height_, MaxDecodedPixels));
   QImage image;
   DecodeResult result;
   char message[JMSG_LENGTH_MAX] = {0};
-  if (!DecodeInPieces(data_.data(), data_.size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
-      !DecodeRaw(data_.data(), data_.size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
+  if (!DecodeInPieces(Stream().data(), Stream().size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image) &&
+      !DecodeRaw(Stream().data(), Stream().size(), denom, MaxDecodedPixels, &result, &StoreInImage, &image, message))
     throw EJPEG(std::string("JPEG error: ") + message);
   TBitmap bitmap;
   bitmap.SetImage(image);
@@ -799,14 +864,14 @@ TBitmap TJPEGImage::DecodeCovering(int width, int height) const {
 }
 
 bool TJPEGImage::DecodeShrunkInto(TBitmap& Target) const {
-  if (data_.empty() || Target.Empty()) return false;
+  if (Stream().empty() || Target.Empty()) return false;
   const int tw = Target.Width(), th = Target.Height();
   const int denom = std::max(ScaleDenomFor(width_, height_, tw, th), ScaleDenomWithin(width_, height_, MaxDecodedPixels));
   const int w = (width_ + denom - 1) / denom, h = (height_ + denom - 1) / denom;
   if (tw > w || th > h || (tw == w && th == h)) return false;
   QImage& out = Target.Image();
   if (out.depth() != 32 || out.width() != tw || out.height() != th) return false;
-  return DecodeShrunkInPieces(data_.data(), data_.size(), denom,
+  return DecodeShrunkInPieces(Stream().data(), Stream().size(), denom,
                               TShrinkTarget{reinterpret_cast<std::uint32_t*>(out.bits()), tw, th, out.bytesPerLine()},
                               kPiecesFrom, ShrinkPieces(), 16);
 }
@@ -835,10 +900,10 @@ bool TJPEGImage::DrawShrunk(TCanvas& canvas, const TRect& dest) {
 
 void TJPEGImage::Draw(TCanvas& canvas, const TRect& dest) {
   if (Empty()) return;
-  if (!data_.empty() && DrawShrunk(canvas, dest)) return;
+  if (!Stream().empty() && DrawShrunk(canvas, dest)) return;
   // Decoded only as large as the place it is drawn into needs (libjpeg shrinks by 1/2, 1/4 or
   // 1/8 while decoding): a small file that declares a huge picture costs little memory.
-  if (!data_.empty()) {
+  if (!Stream().empty()) {
     const int denom = std::max(ScaleDenomFor(width_, height_, dest.Width(), dest.Height()),
                                ScaleDenomWithin(width_, height_, MaxDecodedPixels));
     if (!bitmap_ || decodedDenom_ > denom) Decode(denom);

@@ -63,11 +63,15 @@ public:
   bool DecodeShrunkInto(TBitmap& Target) const;
 
 private:
+  // The stream's bytes (none for a picture that was assigned pixels).
+  const std::vector<std::uint8_t>& Stream() const;
   void Decode(int scaleDenom) const;
   // Draws the picture shrunk to dest's size (made or kept); false when it cannot be made so.
   bool DrawShrunk(TCanvas& canvas, const TRect& dest);
 
-  std::vector<std::uint8_t> data_;
+  // The stream's bytes, shared by copies of the picture (a large photo shown in two places is
+  // held once); never changed in place.
+  std::shared_ptr<const std::vector<std::uint8_t>> data_;
   mutable std::unique_ptr<TBitmap> bitmap_;
   int width_ = 0;
   int height_ = 0;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/base/streams.h"
 #include "platform/graphics/area_scale.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
@@ -16,12 +17,13 @@
 
 namespace {
 
-// A photo-like picture (ramps and fine texture), large enough to be cut for several threads.
-std::vector<std::uint8_t> PhotoJpeg(int w, int h) {
+// A photo-like picture (ramps and fine texture), large enough to be cut for several threads;
+// Seed shifts its red ramp.
+std::vector<std::uint8_t> PhotoJpeg(int w, int h, int Seed = 0) {
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const unsigned r = static_cast<unsigned>(x * 255 / w), g = static_cast<unsigned>(y * 255 / h);
+      const unsigned r = static_cast<unsigned>((x * 255 / w + Seed) & 0xFF), g = static_cast<unsigned>(y * 255 / h);
       const unsigned b = static_cast<unsigned>((x * 13 + y * 7 + ((x * y) >> 5)) & 0xFF);
       pixels[static_cast<std::size_t>(y) * w + x] = (r << 16) | (g << 8) | b;
     }
@@ -152,4 +154,32 @@ TEST(JpegDraw, OtherPlacesAndNewPicturesDrawAsTheyDid) {
   jpeg.Draw(again.Canvas(), Rect(0, 0, 300, 200));
   again.Canvas().Release();
   EXPECT_EQ(Compare(again, 0, 0, Stretched(small, 2, 300, 200)).differing, 0);
+}
+
+// A picture kept shrunk for its place and then loaded anew from a stream (as a file is read) draws
+// the new picture at the same place, not the one kept; a copy taken before shares the old bytes
+// and still draws the old picture.
+TEST(JpegDraw, APictureLoadedAnewFromAStreamReplacesTheOneKeptShrunk) {
+  const std::vector<std::uint8_t> first = PhotoJpeg(3000, 2000), second = PhotoJpeg(3000, 2000, 128);
+  TJPEGImage jpeg;
+  jpeg.LoadFromBytes(first);
+  TBitmap canvas = Filled(1400, 900, clRed);
+  jpeg.Draw(canvas.Canvas(), Rect(0, 0, 1400, 900));
+  canvas.Canvas().Release();
+  ASSERT_EQ(Compare(canvas, 0, 0, AreaShrunk(first, 2, 1400, 900)).differing, 0);
+  TJPEGImage copy(jpeg);
+  TMemoryStream stream;
+  stream.Write(second.data(), static_cast<std::int64_t>(second.size()));
+  stream.SetPosition(0);
+  jpeg.LoadFromStream(stream);
+  EXPECT_EQ(jpeg.SaveToBytes(), second);
+  TBitmap again = Filled(1400, 900, clRed);
+  jpeg.Draw(again.Canvas(), Rect(0, 0, 1400, 900));
+  again.Canvas().Release();
+  EXPECT_EQ(Compare(again, 0, 0, AreaShrunk(second, 2, 1400, 900)).differing, 0);
+  EXPECT_EQ(copy.SaveToBytes(), first);
+  TBitmap old = Filled(1400, 900, clRed);
+  copy.Draw(old.Canvas(), Rect(0, 0, 1400, 900));
+  old.Canvas().Release();
+  EXPECT_EQ(Compare(old, 0, 0, AreaShrunk(first, 2, 1400, 900)).differing, 0);
 }
