@@ -25,6 +25,7 @@
 
 #include "media/core/vs_uncleared.h"
 #include "platform/graphics/graphics.h"
+#include "platform/graphics/pixel_memory.h"
 
 class TBitmap;
 class TGraphic;
@@ -32,7 +33,7 @@ class TGraphic;
 // Pixel memory shared by a bitmap and its readers: freed when the last holder lets go.
 struct TVsPixelBlock {
   std::atomic<int> holders{1};
-  std::vector<std::uint32_t, TUnclearedAllocator<std::uint32_t>> pixels;
+  std::vector<std::uint32_t, TPixelAllocator<std::uint32_t>> pixels;
   // Adopted memory, used instead of pixels while set.
   std::shared_ptr<std::uint32_t> foreign;
   const std::uint32_t* Data() const { return foreign ? foreign.get() : pixels.data(); }
@@ -204,7 +205,7 @@ private:
   // Grows without clearing what it adds (value-initialised only where a caller asks for 0).
   // SharePixels moves both into a block held with the readers (it changes how the pixels are
   // kept, not the pixels, hence mutable).
-  mutable std::vector<std::uint32_t, TUnclearedAllocator<std::uint32_t>> pixels_;
+  mutable std::vector<std::uint32_t, TPixelAllocator<std::uint32_t>> pixels_;
   // An adopted buffer, used instead of pixels_ while set.
   mutable std::shared_ptr<std::uint32_t> foreign_;
   // While set the pixels are here, pixels_ and foreign_ empty.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/graphics/pixel_bands.h"
+#include "platform/graphics/pixel_memory.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/graphics/region.h"
 
@@ -318,6 +319,20 @@ void StreamedRowsDone() {
 #endif
 }
 
+// A target that takes whole frames again and again (a window's backing store) is asked for large
+// pages once, as the pictures copied into it are (pixel_memory.h): its writes then cost far fewer
+// address translations.
+void AdviseLargeTarget(QImage& Target) {
+  thread_local const uchar* advised = nullptr;
+  thread_local qsizetype advisedBytes = 0;
+  const uchar* bits = Target.constBits();
+  const qsizetype bytes = Target.sizeInBytes();
+  if (bits == advised && bytes == advisedBytes) return;
+  advised = bits;
+  advisedBytes = bytes;
+  AdviseLargePages(Target.bits(), static_cast<std::size_t>(bytes));
+}
+
 // An unscaled copy of an opaque image onto the painter's image by the rows themselves, in bands
 // on several threads (a painter copies a whole frame on one). Only where the painter may paint:
 // inside its image, its clipping and the area being painted (the system clip a widget's paint
@@ -345,6 +360,7 @@ bool CopyOntoPainterImage(QPainter& p, const QRect& dest, const QImage& image, c
   const QRect box = region.boundingRect();
   const std::vector<QRect> rects(region.begin(), region.end());
   const bool streamed = static_cast<qsizetype>(box.width()) * box.height() >= kStreamedCopyPixels;
+  if (streamed) AdviseLargeTarget(*target);
   ForEachBand(box.height(), MinBandRows(box.width()), [&](int first, int last) {
     const int top = box.top() + first, bottom = box.top() + last;
     for (const QRect& r : rects)
