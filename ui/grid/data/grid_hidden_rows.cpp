@@ -124,12 +124,14 @@ void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
 }
 
 void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
+  // The columns the row had when it was hidden: its record holds no cell past them.
+  const int heldCols = Item.CellCount();
   TGridItem::TRowRecord row = Item.TakeRow();
   const int cols = g_.GetAllColCount();
   // Objects of columns the grid no longer has go with the item.
   for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
   const int withObjects = std::min(cols, row.ObjectCount());
-  g_.PutRowRecord(ADisplRow, std::move(row));
+  g_.PutRowRecord(ADisplRow, std::move(row), heldCols);
   for (int c = 0; c < withObjects; ++c)
     if (TCellProperties* p = g_.GetExistingCellProperties(c, ADisplRow)) {
       p->OwnerCol = c;
