@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   QWidget* ourGrid = typed->GetGrid()->Widget();
   oursPaints.Watch(ourGrid);
   theirsPaints.Watch(completer.popup());
-  int lookupPainted = 0, narrowPainted = 0, completerPainted = 0;
+  int lookupPainted = 0, narrowPainted = 0, completerPainted = 0, oursFocused = 0;
   auto oursKeys = [&](TLookupMethod Method) {
     typed->LookupMethod = Method;
     // Home clears the characters typed in the round before, as re-entering the edit would:
@@ -148,6 +148,13 @@ int main(int argc, char** argv) {
     typed->SetPlainText("");
     typed->DoDropDown();
     QApplication::processEvents();
+    // The pop-up's window is the active one and its grid the focused widget, as for a user's
+    // keys: an offscreen window is not activated by being shown, and keys sent to a grid without
+    // the focus would also reach the drop-down through the pop-up form's key preview (which
+    // passes on the keys of controls that are not focused), so each key would narrow twice.
+    QApplication::setActiveWindow(ourGrid->window());
+    ourGrid->setFocus();
+    if (ourGrid->hasFocus()) ++oursFocused;
     int& keysPainted = Method == lmLookup ? lookupPainted : narrowPainted;
     const double ms = Millis([&] {
       for (int k = 0; k < 5; ++k) {
@@ -226,6 +233,7 @@ int main(int argc, char** argv) {
               OpenItems, d, e, d / e);
   std::printf("pixels wide painted in all: %ld\n", painted);
   std::printf("completer pop-up shown after %d of %d keys\n", completerShown, 5 * Rounds);
+  std::printf("drop-down grid focused for %d of %d key rounds\n", oursFocused, 2 * Rounds);
   std::printf("pop-up shown in %d of %d cycles (drop-down), %d of %d (combo box)\n", oursShown, cycles, theirsShown,
               cycles);
   return 0;

@@ -39,8 +39,16 @@ void FreeSlot(TCellSlot& slot) {
 
 }  // namespace
 
+std::atomic<int> TBaseCellGraphic::summaryCount_{0};
+
+void TBaseCellGraphic::SetCellType(TCellType V) {
+  if ((cellType_ == ctSummary) != (V == ctSummary)) summaryCount_.fetch_add(V == ctSummary ? 1 : -1, std::memory_order_relaxed);
+  cellType_ = V;
+}
+
 TBaseCellGraphic::~TBaseCellGraphic() {
   ForgetGridMadeGraphic(this);
+  if (cellType_ == ctSummary) summaryCount_.fetch_sub(1, std::memory_order_relaxed);
   switch (cellType_) {
     case ctBitmap:
     case ctRadio:
@@ -70,7 +78,7 @@ void TBaseCellGraphic::Assign(const TPersistent* Source) {
   const auto* src = dynamic_cast<const TBaseCellGraphic*>(Source);
   if (!src || src == this) return;
   const bool holdsObject = CellData.index() > 1 || CellIcon.index() > 1;
-  cellType_ = src->cellType_;
+  SetCellType(src->cellType_);
   vAlign_ = src->vAlign_;
   hAlign_ = src->hAlign_;
   index_ = src->index_;
@@ -86,7 +94,7 @@ void TBaseCellGraphic::Assign(const TPersistent* Source) {
 }
 
 void TBaseCellGraphic::SetImageIdx(int Index, TCellHAlign HAlign, TCellVAlign VAlign) {
-  cellType_ = ctImageList;
+  SetCellType(ctImageList);
   index_ = Index;
   hAlign_ = HAlign;
   vAlign_ = VAlign;

@@ -8,6 +8,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/gui/stdctrls.h"  // TCheckBoxState
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -90,7 +91,10 @@ public:
   ~TBaseCellGraphic() override;
 
   TCellType CellType() const { return cellType_; }
-  void SetCellType(TCellType V) { cellType_ = V; }
+  void SetCellType(TCellType V);
+  // How many cell graphics of kind ctSummary exist in the process: while none does, no grid has
+  // a summary row, and a filter pass need not look at any row's graphic to find one.
+  static int SummaryCount() { return summaryCount_.load(std::memory_order_relaxed); }
   TCellVAlign CellVAlign() const { return vAlign_; }
   void SetCellVAlign(TCellVAlign V) { vAlign_ = V; }
   TCellHAlign CellHAlign() const { return hAlign_; }
@@ -135,6 +139,7 @@ public:
   void FitPictureSize(int PictureWidth, int PictureHeight, int AvailWidth, int AvailHeight, TSize& Size) const;
 
 private:
+  static std::atomic<int> summaryCount_;
   TCellType cellType_ = ctNone;
   TCellVAlign vAlign_ = vaTop;
   TCellHAlign hAlign_ = haLeft;

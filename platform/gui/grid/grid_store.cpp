@@ -273,6 +273,12 @@ void TGridCellStore::PutRow(int Row, Record&& Value) {
   rows_[static_cast<std::size_t>(Row)] = std::move(Value);
 }
 
+void TGridCellStore::PutRow(int Row, Record&& Value, int ValueCols) {
+  if (Row < 0 || Row >= RowCount()) return;
+  if (ValueCols > cols_) Value.Truncate(cols_);
+  rows_[static_cast<std::size_t>(Row)] = std::move(Value);
+}
+
 void TGridCellStore::PutRow(int Row, std::unique_ptr<Record> Value) {
   if (Row < 0 || Row >= RowCount()) return;
   Record& rec = rows_[static_cast<std::size_t>(Row)];

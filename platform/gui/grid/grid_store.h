@@ -79,6 +79,10 @@ public:
   // The same two by value, for a keeper that holds the record itself: no box is made per row.
   Record ReleaseRow(int Row);
   void PutRow(int Row, Record&& Value);
+  // The same for a record that holds no cell at or past column ValueCols (one taken from a store
+  // of that many columns): when this store has as many, there is nothing to drop and the record
+  // is not looked into.
+  void PutRow(int Row, Record&& Value, int ValueCols);
 
   // Calls Visit(col, row, object) for every cell in the rectangle that holds an object.
   template <class F>

@@ -474,6 +474,10 @@ public:
   // into a row later, moved rather than copied (see TGridCellStore).
   TGridCellStore::Record TakeRowRecord(int ARow) { return store_.ReleaseRow(ARow); }
   void PutRowRecord(int ARow, TGridCellStore::Record&& Value) { store_.PutRow(ARow, std::move(Value)); }
+  // For a record taken from the store while it had ValueCols columns.
+  void PutRowRecord(int ARow, TGridCellStore::Record&& Value, int ValueCols) {
+    store_.PutRow(ARow, std::move(Value), ValueCols);
+  }
 
 protected:
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;

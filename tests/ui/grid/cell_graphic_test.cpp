@@ -221,3 +221,26 @@ TEST(CellGraphic, PictureFittingModes) {
   other.FitPictureSize(100, 100, size);
   EXPECT_EQ(size, (TSize{7, 8}));
 }
+
+// The count of summary graphics lets a filter pass skip looking for summary rows while none
+// exists: it follows every way a record becomes or stops being one.
+TEST(CellGraphic, SummaryCountFollowsTypeChangesCopiesAndFreeing) {
+  const int before = TBaseCellGraphic::SummaryCount();
+  auto a = std::make_unique<TCellGraphic>();
+  auto b = std::make_unique<TCellGraphic>();
+  a->SetCellType(ctSummary);
+  EXPECT_EQ(TBaseCellGraphic::SummaryCount(), before + 1);
+  a->SetCellType(ctSummary);
+  EXPECT_EQ(TBaseCellGraphic::SummaryCount(), before + 1);
+  b->Assign(a.get());
+  EXPECT_EQ(TBaseCellGraphic::SummaryCount(), before + 2);
+  b->SetImageIdx(1, haLeft, vaTop);
+  EXPECT_EQ(TBaseCellGraphic::SummaryCount(), before + 1);
+  b->SetCellType(ctSummary);
+  a->SetCellType(ctNode);
+  EXPECT_EQ(TBaseCellGraphic::SummaryCount(), before + 1);
+  b.reset();
+  EXPECT_EQ(TBaseCellGraphic::SummaryCount(), before);
+  a.reset();
+  EXPECT_EQ(TBaseCellGraphic::SummaryCount(), before);
+}

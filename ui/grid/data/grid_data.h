@@ -250,7 +250,9 @@ private:
   // at once, moving only the rows whose answer changes; false (nothing changed) where that could
   // differ from taking the level off and filtering again.
   bool ReplaceNarrowLevel(const std::string& Text, unsigned Options, int Column);
-  void MoveChangedLevelRows(const std::vector<TGridItem*>& Passing, const std::vector<int>& FailingReals);
+  // Hidden: the real rows of every hidden row (the level's items), ascending.
+  void MoveChangedLevelRows(const std::vector<TGridItem*>& Passing, const std::vector<int>& FailingReals,
+                            const std::vector<int>& Hidden);
   void MapCheckTexts(bool CheckColumn, const std::string& Entry);
   void RefilterAfterChoice(bool MoveToFirstRow);
   void AddCheckedCondition(int Col, bool CheckColumn);
@@ -546,6 +548,11 @@ private:
   std::vector<TGridItem*> HiddenItemsIn(int FirstRow, int LastRow, bool HiddenByRowsOnly) const;
   // The real rows of ascending display rows.
   std::vector<int> RealRowsOf(const std::vector<int>& DisplRows) const;
+  // The same for the given ascending real rows of the hidden rows.
+  static std::vector<int> RealRowsAmong(const std::vector<int>& DisplRows, const std::vector<int>& Hidden);
+  // Hides the displayed rows (ascending, distinct, fewer than all) at the given real rows as the
+  // next filter level.
+  void HideRowsAsLevel(const std::vector<int>& Rows, const std::vector<int>& Reals);
   // The items come back at their real rows, whatever else stays hidden; they are freed.
   void RestoreItems(std::vector<TGridItem*> Items);
   // The items (ascending by Idx) fill the display rows Targets, the shown rows moving down

@@ -4,7 +4,9 @@
 // keeps the conditions it was applied with, so taking a level off brings back the conditions of
 // the level below. Values picked in the filter drop-down lists match literally.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +61,59 @@ std::vector<std::string> LiteralAlternatives(const std::string& Condition, std::
   return parts;
 }
 
+// The condition "*Text*" as CompiledFilter reads it, for a text of letters and digits only: the
+// text anywhere in the value, both cased alike (upper-cased by AnsiUpperChar unless
+// CaseSensitive). A plain search through a table of cased characters, without the copy and the
+// pattern walk of the compiled condition; any other character may mean more than itself to the
+// filter, and such a text is left to CompiledFilter.
+class TContainsMatcher {
+public:
+  // False (and no matcher) for a text the plain search cannot stand for.
+  bool Set(std::string_view Text, bool CaseSensitive) {
+    ready_ = false;
+    if (Text.empty()) return false;
+    for (char c : Text) {
+      const auto u = static_cast<unsigned char>(c);
+      const bool plain = (u >= '0' && u <= '9') || (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || u >= 0x80;
+      if (!plain) return false;
+    }
+    for (int i = 0; i < 256; ++i) {
+      const char c = static_cast<char>(i);
+      fold_[static_cast<std::size_t>(i)] = static_cast<unsigned char>(CaseSensitive ? c : AnsiUpperChar(c));
+    }
+    needle_.clear();
+    for (char c : Text) needle_.push_back(static_cast<char>(fold_[static_cast<unsigned char>(c)]));
+    ready_ = true;
+    return true;
+  }
+  bool Ready() const { return ready_; }
+  bool Matches(std::string_view Value) const {
+    const std::size_t n = Value.size(), m = needle_.size();
+    if (m > n) return false;
+    const auto* v = reinterpret_cast<const unsigned char*>(Value.data());
+    const auto* k = reinterpret_cast<const unsigned char*>(needle_.data());
+    for (std::size_t i = 0; i + m <= n; ++i) {
+      if (fold_[v[i]] != k[0]) continue;
+      std::size_t j = 1;
+      while (j < m && fold_[v[i + j]] == k[j]) ++j;
+      if (j == m) return true;
+    }
+    return false;
+  }
+
+private:
+  std::array<unsigned char, 256> fold_{};
+  std::string needle_;
+  bool ready_ = false;
+};
+
+// The text between the stars of a condition "*Text*" (empty when the condition is not of that
+// form).
+std::string_view ContainedText(std::string_view Condition) {
+  if (Condition.size() < 3 || Condition.front() != '*' || Condition.back() != '*') return {};
+  return Condition.substr(1, Condition.size() - 2);
+}
+
 }  // namespace
 
 std::string QuoteFilterLiteral(const std::string& Value) {
@@ -76,6 +131,8 @@ struct TGridDataFeatures::TPreparedCondition {
   std::string Condition;
   std::string UpperCondition;
   std::optional<CompiledFilter> Compiled;
+  // Set for a "*text*" condition the plain search reads as the compiled one does.
+  TContainsMatcher Contains;
   bool Broken = false;
   std::vector<std::string> Alternatives;
   std::vector<bool> Quoted;
@@ -95,6 +152,7 @@ std::vector<TGridDataFeatures::TPreparedCondition> TGridDataFeatures::PrepareCon
     } else if (!p.Condition.empty() && item->Method == fmExpression) {
       try {
         p.Compiled.emplace(p.Condition, item->CaseSensitive);
+        p.Contains.Set(ContainedText(p.Condition), item->CaseSensitive);
       } catch (const std::exception&) {
         p.Broken = true;  // a condition that cannot be read matches nothing
       }
@@ -160,6 +218,13 @@ std::string_view TrimmedView(std::string_view Text) {
   return Text.substr(first, last - first);
 }
 
+// Whether the stored text is a wide one ("|\\" in it): a short walk, no call per cell.
+bool HoldsWideMark(std::string_view Text) {
+  for (std::size_t i = 0; i + 1 < Text.size(); ++i)
+    if (Text[i] == '|' && Text[i + 1] == '\\') return true;
+  return false;
+}
+
 }  // namespace
 
 // A plain cell's stored text matched in place: no copy of the text, the trimmed characters
@@ -173,8 +238,8 @@ bool TGridDataFeatures::MatchStoredText(const TPreparedCondition& P, int ARow, b
   const int col = item.Column();
   if (col < 0 || col >= g_.GetAllColCount()) return false;
   const std::string_view text = TrimmedView(g_.PlainCellView(col, ARow));
-  if (text.find("|\\") != std::string_view::npos) return false;
-  Result = P.Compiled->Matches(text);
+  if (HoldsWideMark(text)) return false;
+  Result = P.Contains.Ready() ? P.Contains.Matches(text) : P.Compiled->Matches(text);
   return true;
 }
 
@@ -450,39 +515,47 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
     if (store.Items(i)->Level() != 1) return false;
   // The condition SetNarrowDownCondition makes for a first level, read as MatchStoredText reads it.
   std::optional<CompiledFilter> compiled;
+  TContainsMatcher contains;
   try {
-    compiled.emplace("*" + Text + "*", (Options & 1) != 0);
+    if (!contains.Set(Text, (Options & 1) != 0)) compiled.emplace("*" + Text + "*", (Options & 1) != 0);
   } catch (const std::exception&) {
     return false;
   }
   bool decided = true;
   auto matches = [&](std::string_view Stored) {
     const std::string_view text = TrimmedView(Stored);
-    if (text.find("|\\") != std::string_view::npos) decided = false;
-    return decided && compiled->Matches(text);
+    if (HoldsWideMark(text)) decided = false;
+    return decided && (contains.Ready() ? contains.Matches(text) : compiled->Matches(text));
   };
   const int first = g_.FixedRows(), last = g_.RowCount() - 1;
-  // Summary rows pass when only normal cells are filtered; only a grid with property objects has any.
-  const bool summaries = g_.FilterNormalCellsOnly && g_.HasPropertyObjects();
+  // Summary rows pass when only normal cells are filtered; only a grid with property objects has
+  // any, and none while no summary graphic exists.
+  const bool summaries =
+      g_.FilterNormalCellsOnly && g_.HasPropertyObjects() && TBaseCellGraphic::SummaryCount() > 0;
   std::vector<int> failing;
   // A summary row is looked for only where the text fails: it passes either way.
   for (int r = first; r <= last && decided; ++r)
     if (!matches(g_.PlainCellView(Column, r)) && !(summaries && IsSummaryRow(r))) failing.push_back(r);
   std::vector<TGridItem*> passing;
+  // The hidden rows' real rows, read on the way: the level's items are all the hidden rows.
+  std::vector<int> hidden;
+  hidden.reserve(static_cast<std::size_t>(store.Count()));
   for (int i = 0; i < store.Count() && decided; ++i) {
     TGridItem* item = store.Items(i);
     std::string_view stored;
     if (!item->CellView(Column, stored)) return false;
+    hidden.push_back(item->Idx());
     if (matches(stored) || (summaries && IsSummaryItem(*item))) passing.push_back(item);
   }
   if (!decided) return false;
   // Nothing left to show and no fixed row: the rule that one row stays keeps the first real row.
   if (first == 0 && passing.empty() && static_cast<int>(failing.size()) == g_.RowCount()) return false;
   SetNarrowDownCondition(Text, Options, Column, true);
-  const std::vector<int> failingReals = RealRowsOf(failing);
+  if (!std::is_sorted(hidden.begin(), hidden.end())) std::sort(hidden.begin(), hidden.end());
+  const std::vector<int> failingReals = RealRowsAmong(failing, hidden);
   g_.BeginUpdate();
   try {
-    MoveChangedLevelRows(passing, failingReals);
+    MoveChangedLevelRows(passing, failingReals, hidden);
   } catch (...) {
     g_.EndUpdate();
     throw;
@@ -496,7 +569,15 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
 }
 
 void TGridDataFeatures::MoveChangedLevelRows(const std::vector<TGridItem*>& Passing,
-                                             const std::vector<int>& FailingReals) {
+                                             const std::vector<int>& FailingReals, const std::vector<int>& Hidden) {
+  // The rows that stay hidden: the hidden ones without those that come back (both ascending).
+  std::vector<int> returning;
+  returning.reserve(Passing.size());
+  for (const TGridItem* item : Passing) returning.push_back(item->Idx());
+  if (!std::is_sorted(returning.begin(), returning.end())) std::sort(returning.begin(), returning.end());
+  std::vector<int> hidden;
+  hidden.reserve(Hidden.size() - std::min(Hidden.size(), returning.size()));
+  std::set_difference(Hidden.begin(), Hidden.end(), returning.begin(), returning.end(), std::back_inserter(hidden));
   g_.SetRestoringFilteredRows(true);
   try {
     RestoreItems(Passing);
@@ -506,7 +587,6 @@ void TGridDataFeatures::MoveChangedLevelRows(const std::vector<TGridItem*>& Pass
   }
   g_.SetRestoringFilteredRows(false);
   // The failing rows' places among the rows shown now: one walk over both ascending lists.
-  const std::vector<int>& hidden = g_.HiddenRowCache();
   std::vector<int> displ;
   displ.reserve(FailingReals.size());
   std::size_t h = 0;
@@ -517,7 +597,9 @@ void TGridDataFeatures::MoveChangedLevelRows(const std::vector<TGridItem*>& Pass
   TGridItems& store = *g_.HiddenRowItems();
   const int kept = store.Count();
   filterLevels_ = 0;
-  HideFilteredRows(displ);
+  // The failing rows are shown rows, ascending; the rule that one row stays is HideFilteredRows'.
+  if (!displ.empty() && static_cast<int>(displ.size()) < g_.RowCount()) HideRowsAsLevel(displ, FailingReals);
+  else HideFilteredRows(displ);
   filterLevels_ = 1;
   // The level's items stay in the order of their rows.
   store.MergeRuns(kept, [](const TCollectionItem* A, const TCollectionItem* B) {

@@ -124,12 +124,14 @@ void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
 }
 
 void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
+  // The columns the row had when it was hidden: its record holds no cell past them.
+  const int heldCols = Item.CellCount();
   TGridItem::TRowRecord row = Item.TakeRow();
   const int cols = g_.GetAllColCount();
   // Objects of columns the grid no longer has go with the item.
   for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
   const int withObjects = std::min(cols, row.ObjectCount());
-  g_.PutRowRecord(ADisplRow, std::move(row));
+  g_.PutRowRecord(ADisplRow, std::move(row), heldCols);
   for (int c = 0; c < withObjects; ++c)
     if (TCellProperties* p = g_.GetExistingCellProperties(c, ADisplRow)) {
       p->OwnerCol = c;
@@ -206,8 +208,12 @@ std::vector<TGridItem*> TGridDataFeatures::HiddenItemsIn(int FirstRow, int LastR
 }
 
 std::vector<int> TGridDataFeatures::RealRowsOf(const std::vector<int>& DisplRows) const {
+  return RealRowsAmong(DisplRows, g_.HiddenRowCache());
+}
+
+std::vector<int> TGridDataFeatures::RealRowsAmong(const std::vector<int>& DisplRows, const std::vector<int>& Hidden) {
   // One walk over the ascending display rows and the ascending hidden real rows.
-  const std::vector<int>& hidden = g_.HiddenRowCache();
+  const std::vector<int>& hidden = Hidden;
   std::vector<int> reals;
   reals.reserve(DisplRows.size());
   std::size_t h = 0;
@@ -231,9 +237,14 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
   // At least one row stays.
   if (!rows.empty() && static_cast<int>(rows.size()) == g_.RowCount()) rows.erase(rows.begin());
   if (rows.empty()) return;
+  HideRowsAsLevel(rows, RealRowsOf(rows));
+}
+
+void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std::vector<int>& Reals) {
   // Items keep the real row, as rows hidden for other reasons (contracted nodes) do: levels and
   // other hidden rows then come back in any order at their places.
-  const std::vector<int> reals = RealRowsOf(rows);
+  const std::vector<int>& rows = Rows;
+  const std::vector<int>& reals = Reals;
   TControlsByRealRow controlRows(*this);
   TGridItems& store = *g_.HiddenRowItems();
   const int level = filterLevels_ + 1;
@@ -338,15 +349,15 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   for (std::size_t j = 0; j < Items.size(); ++j)
     if (places[j] >= 0) RestoreRowFromItem(*Items[j], places[j]);
   // The items leave the store in one pass over it, wherever they stand in it; when the whole
-  // store comes back, none needs a mark.
+  // store comes back, it is emptied as it frees them (from its end, without a search).
   TGridItems& store = *g_.HiddenRowItems();
   if (static_cast<int>(Items.size()) == store.Count()) {
-    store.ExtractIf([](const TCollectionItem*) { return true; });
+    store.Clear();
   } else {
     for (TGridItem* item : Items) item->SetLeaving(true);
     store.ExtractIf([](const TCollectionItem* I) { return static_cast<const TGridItem*>(I)->Leaving(); });
+    for (TGridItem* item : Items) delete item;
   }
-  for (TGridItem* item : Items) delete item;
   g_.FloatingFooter()->SetVisible(footer);
   FreeHiddenRowCache();
   g_.Invalidate();

@@ -63,6 +63,8 @@ TCellGraphic* TGridDataFeatures::NodeGraphic(int ARow) const {
 bool TGridDataFeatures::IsNodeRow(int ARow) { return nodeCount_ > 0 && NodeGraphic(ARow) != nullptr; }
 
 bool TGridDataFeatures::IsSummaryRow(int ARow) {
+  // While no summary graphic exists the row's cell need not be looked at.
+  if (TBaseCellGraphic::SummaryCount() == 0) return false;
   if (ARow < 0 || ARow >= g_.RowCount() || g_.GetAllColCount() == 0) return false;
   const TCellProperties* p = g_.GetExistingCellProperties(0, ARow);
   auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;

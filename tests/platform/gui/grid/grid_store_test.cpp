@@ -210,3 +210,30 @@ TEST(GridCellStore, ARowHandedOutKeepsItsBuffersAndComesBackCutToTheColumns) {
   store.PutRow(1, nullptr);
   EXPECT_EQ(store.Text(0, 1), "");
 }
+
+// A record put back with the column count it was taken with is cut only when the store has fewer
+// columns now; with as many or more it comes back whole.
+TEST(GridCellStore, ARecordPutBackWithItsColumnCountIsCutOnlyWhenTheStoreShrank) {
+  struct Case {
+    int colsNow;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {{5, {"a", "", "c", "", "e"}}, {6, {"a", "", "c", "", "e", ""}}, {3, {"a", "", "c"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.colsNow);
+    TGridCellStore store;
+    store.SetSize(5, 2);
+    store.SetText(0, 0, "a");
+    store.SetText(2, 0, "c");
+    store.SetText(4, 0, "e");
+    TGridCellStore::Record row = store.ReleaseRow(0);
+    store.SetSize(c.colsNow, 2);
+    store.PutRow(1, std::move(row), 5);
+    std::vector<std::string> texts;
+    for (int col = 0; col < c.colsNow; ++col) texts.emplace_back(store.Text(col, 1));
+    EXPECT_EQ(texts, c.texts);
+    // Growing again shows nothing of what was cut.
+    store.SetSize(6, 2);
+    EXPECT_EQ(store.Text(4, 1), c.colsNow >= 5 ? "e" : "");
+  }
+}

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "data_grid.h"
+#include "platform/base/sysutils.h"
 #include "ui/core/cell_text.h"
+#include "ui/core/filter_match.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_support.h"
@@ -425,4 +427,64 @@ TEST(GridFilter, AFreshNarrowDownTextEndsAsTakingTheLevelOffAndFilteringAgain) {
   for (int r = 0; r < rows; ++r) EXPECT_EQ(fast.g().RowHeights(r), 18 + r);
   EXPECT_TRUE(fast.g().GetRowModified(3));
   EXPECT_FALSE(fast.g().GetRowEnabled(5));
+}
+
+// A narrow-down text is the condition "*text*": the rows left are those whose trimmed text the
+// compiled condition matches, whether the text is the first narrowing or replaces another, in
+// either case setting, for plain letters and digits (Windows-1252 ones too) as for texts with
+// characters the condition language reads.
+TEST(GridFilter, ANarrowDownTextLeavesTheRowsTheCompiledConditionMatches) {
+  const TextList values = {"Apple", "aPPle pie", " banana ", "Cr\xE8me", "CR\xC8ME br\xFBl\xE9", "x12y", "112",
+                           "a*b", "a b", "<5", "?", "ab?", "\xFF" "end", "\x9F" "END", "", "12 apples"};
+  const std::vector<std::string> texts = {"a", "A", "pp", "PLE", "\xE8", "\xC8ME", "1", "12", "x1", "\xFF",
+                                          "\x9F", "a b", "a*", "<5", "?", "b?", "5"};
+  const int rows = static_cast<int>(values.size()) + 1;
+  auto expected = [&values](const std::string& Text, bool CaseSensitive) {
+    const CompiledFilter condition("*" + Text + "*", CaseSensitive);
+    TextList v;
+    for (const std::string& value : values)
+      if (condition.Matches(Trim(value))) v.push_back(value);
+    return v;
+  };
+  auto shown = [](DataGrid& G) {
+    TextList v;
+    for (int r = 1; r < G.g().RowCount(); ++r) v.push_back(G.g().GetPlainCell(1, r));
+    return v;
+  };
+  for (const unsigned options : {0u, 1u}) {
+    for (const std::string& text : texts) {
+      SCOPED_TRACE("text '" + text + "' case sensitive " + std::to_string(options));
+      DataGrid first(rows, 2), replaced(rows, 2);
+      for (DataGrid* grid : {&first, &replaced}) {
+        for (int r = 1; r < rows; ++r) grid->g().SetCells(1, r, values[static_cast<std::size_t>(r - 1)]);
+        grid->g().SetFixedRows(1);
+      }
+      // The replaced grid is narrowed by another text first, so the text replaces it.
+      replaced.data().NarrowDownFilter(text == "q" ? "w" : "q", options, 1);
+      first.data().NarrowDownFilter(text, options, 1);
+      replaced.data().NarrowDownFilter(text, options, 1);
+      const TextList want = expected(text, options != 0);
+      EXPECT_EQ(shown(first), want);
+      EXPECT_EQ(shown(replaced), want);
+    }
+  }
+}
+
+// A summary row passes a narrow-down of normal cells, also when a fresh text replaces the last
+// one; once no summary row is left the rows are judged by their texts alone.
+TEST(GridFilter, ASummaryRowStaysThroughAReplacingNarrowDown) {
+  DataGrid grid(8, 3);
+  grid.g().SetFixedRows(1);
+  grid.data().MakeSummaryRow(4);
+  ASSERT_TRUE(grid.data().IsSummaryRow(4));
+  grid.data().NarrowDown("5", 1);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r4", "r5"}));
+  grid.data().NarrowDown("6", 1);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r4", "r6"}));
+  grid.data().NarrowDown("", 1);
+  dynamic_cast<TCellGraphic*>(grid.g().GetCellGraphic(0, 4))->SetCellType(ctNone);
+  ASSERT_FALSE(grid.data().IsSummaryRow(4));
+  grid.data().NarrowDown("5", 1);
+  grid.data().NarrowDown("6", 1);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r6"}));
 }
