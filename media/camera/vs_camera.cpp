@@ -470,11 +470,14 @@ void TVsCamera::StreamEnded(TObject* Thread) {
     if (Thread == rtspThread_) rtspThread_ = nullptr;
     return;
   }
-  // Pictures the stream read between the stop and its end are dropped, not shown after it.
-  if (stopped_) ResetPipeline();
-  ClearStopped();
   auto* grab = dynamic_cast<TVsGrabThread*>(Thread);
-  if (grab == nullptr || (grab != httpThread_ && grab != rtspThread_)) return;
+  const bool current = grab != nullptr && (grab == httpThread_ || grab == rtspThread_);
+  // Pictures the stream read between the stop and its end are dropped, not shown after it; so are
+  // those still on their way when the stream ends by itself (the camera went away): the views are
+  // told the stream ended, and no late picture may bring the last one back.
+  if (stopped_ || current) ResetPipeline();
+  ClearStopped();
+  if (!current) return;
   lastStatus_ = grab->GotData.load();
   (grab == httpThread_ ? httpThread_ : rtspThread_) = nullptr;
   framesArrived_ = false;

@@ -200,7 +200,7 @@ TEST(CamView, TheFrameLineShowsFocusBeforeHoverBeforeTheCaptionColour) {
 TEST(CamView, AutoSizeFollowsThePictureUnlessTheViewFillsItsParent) {
   TForm form(nullptr);
   form.SetBounds(0, 0, 300, 200);
-  auto* camera = new TVsCamera(&form);
+  auto* camera = new PushCamera(&form);
   auto* view = new TVsCamView(&form);
   view->SetParent(&form);
   view->SetBounds(10, 10, 100, 100);
