@@ -378,6 +378,12 @@ void TCustomSlideShow::RenderFrame() {
     if (OnAfterNewFrame) OnAfterNewFrame(this, *new_, screen_);
     return;
   }
+  if (p >= 100 && !OnBeforeNewFrame) {
+    // The last frame is the new picture whole: the old one need not be copied under it first.
+    CopyBits(screen_, 0, 0, w, h, *new_, 0, 0);
+    if (OnAfterNewFrame) OnAfterNewFrame(this, *new_, screen_);
+    return;
+  }
   CopyBits(screen_, 0, 0, w, h, *old_, 0, 0);
   // The events are called directly here (not through DoBeforeNewFrame and DoAfterNewFrame).
   if (OnBeforeNewFrame) OnBeforeNewFrame(this, *new_, screen_);
