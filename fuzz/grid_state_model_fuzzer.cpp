@@ -79,6 +79,9 @@ struct Model {
   // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
   int grouped = -1;
   ColModel groupedCol;
+  // The node column before grouping while the grouping keeps the nodes one column left (grouped
+  // by a column left of it, or by the node column as the last one); -1 otherwise.
+  int nodeColKept = -1;
   // The tag of the row the current cell should stand on after the step; empty: not checked.
   std::string current;
 
@@ -295,7 +298,8 @@ void Dump(TQvStringGrid& G, const Model& M) {
     const std::vector<bool>& flags = G.RowSelectedFlags();
     std::fprintf(stderr, " %d%d", M.rows[r].selected ? 1 : 0, r < flags.size() && flags[r] ? 1 : 0);
   }
-  std::fprintf(stderr, " current %d\n", G.Row());
+  std::fprintf(stderr, " current %d,%d node column %d (model %d)\n", G.Col(), G.Row(), G.CellNode()->NodeColumn(),
+               M.nodeCol);
 }
 
 void CheckGrid(TQvStringGrid& G, Model& M) {
@@ -610,6 +614,10 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
     }
   }
   M.groupedCol = M.cols[static_cast<std::size_t>(Col)];
+  if (Col < M.nodeCol || (Col == M.nodeCol && Col == static_cast<int>(M.cols.size()) - 1)) {
+    M.nodeColKept = M.nodeCol;
+    --M.nodeCol;
+  }
   M.cols.erase(M.cols.begin() + Col);
   M.grouped = Col;
 }
@@ -624,6 +632,8 @@ void UnGroupModel(Model& M) {
   }
   const int col = std::min(M.grouped, static_cast<int>(M.cols.size()));
   M.cols.insert(M.cols.begin() + col, M.groupedCol);
+  if (M.nodeColKept >= 0) M.nodeCol = M.nodeColKept;
+  M.nodeColKept = -1;
   const std::string tag = M.groupedCol.tag;
   int headerCol = col == 1 ? 2 : 1;
   if (headerCol >= static_cast<int>(M.cols.size())) headerCol = 0;
@@ -1044,8 +1054,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      // The column taken out lies right of the node column or is it (its marks step over).
-      if (col < M.nodeCol) break;
+      // A grouping that leaves no scrollable column shown lowers FixedCols to the columns left
+      // (the grid's column count rule), which ungrouping does not raise again: not modelled.
+      if (g.ColCount() - 1 <= g.FixedCols()) break;
+      // The nodes keep their place: a node column right of the column taken out goes left with
+      // it; the marks in the column taken out step into the column taking its place, or into the
+      // one before it when it is the last column.
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       for (std::size_t r = 1; r < M.rows.size(); ++r) {
         const std::string value = "g" + std::to_string(In.Next(3));

@@ -195,6 +195,8 @@ protected:
   void Changed();
 
 private:
+  // Grouping moves the node column with its nodes while the grouped column is out, and back.
+  friend class TGridDataFeatures;
   TBaseGrid* grid_;
   int fNodeColumn = 0;
   std::unique_ptr<TBitmap> expandGlyph_, contractGlyph_;

@@ -366,8 +366,15 @@ private:
   // A node of the sub-group level (its graphic marked with the sub-grouped column).
   void MakeSubGroupNode(int ARow, int Span);
   void MergeGroupHeaders(int FooterOffset);
+  // The node and summary marks out of the grouped column ACol before it leaves, and back into it
+  // once it has returned.
+  void MoveMarksOutOfGroupColumn(int ACol);
+  void MoveMarksBackToGroupColumn(int ACol);
   // Whether a sub-group node made for the column exists.
   bool HasGroupLevel(int ACol) const;
+  // The node column before grouping while the grouping keeps the nodes in another one (the
+  // grouped column lay left of it, or was it and the last column); -1 otherwise.
+  int groupedNodeColumn_ = -1;
   int groupColumn_ = -1;
   int keptWidth_ = 0;
   std::string keptHeader_, keptFooter_;
