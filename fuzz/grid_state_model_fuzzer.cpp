@@ -1054,8 +1054,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      // A grouping that leaves no scrollable column shown lowers FixedCols to the columns left
-      // (the grid's column count rule), which ungrouping does not raise again: not modelled.
+      // A grouping that leaves no scrollable column shown (the others hidden) lowers FixedCols
+      // to the columns left until ungrouping, and the current cell then stands in what was the
+      // fixed column: not modelled.
       if (g.ColCount() - 1 <= g.FixedCols()) break;
       // The nodes keep their place: a node column right of the column taken out goes left with
       // it; the marks in the column taken out step into the column taking its place, or into the

@@ -376,6 +376,9 @@ private:
   // grouped column lay left of it, or was it and the last column); -1 otherwise.
   int groupedNodeColumn_ = -1;
   int groupColumn_ = -1;
+  // The fixed columns before grouping and those the grid kept once the grouped column was out
+  // (fewer when no other column was left to scroll).
+  int keptFixedCols_ = 0, groupedFixedCols_ = 0;
   int keptWidth_ = 0;
   std::string keptHeader_, keptFooter_;
   bool groupingBusy_ = false;

@@ -132,7 +132,9 @@ void TGridDataFeatures::Group(int ACol) {
     }
     BuildGroups(ACol, headerCol);
     MoveMarksOutOfGroupColumn(ACol);
+    keptFixedCols_ = g_.TBaseGrid::FixedCols();
     RemoveCols(ACol, 1);
+    groupedFixedCols_ = g_.TBaseGrid::FixedCols();
     MergeGroupHeaders(footerOffset);
   }
   if (g_.CellNode()->ExpandOne())
@@ -241,6 +243,9 @@ void TGridDataFeatures::UnGroup() {
   ExpandAllNodes();
   const int col = groupColumn_;
   InsertCols(col, 1);
+  // Fixed columns the grid gave up while no other column was left come back with the column.
+  if (g_.TBaseGrid::FixedCols() == groupedFixedCols_ && keptFixedCols_ > groupedFixedCols_ && keptFixedCols_ < g_.ColCount())
+    g_.SetFixedCols(keptFixedCols_);
   g_.SetColWidths(g_.RealToDisplCol(col), keptWidth_);
   if (col < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() + 1);
   if (g_.FixedRows() > 0) g_.SetCells(col, 0, keptHeader_);

@@ -304,6 +304,7 @@ TEST(GridGrouping, EveryGroupableColumnKeepsItsNodesAndUngroupsWhole) {
     EXPECT_FALSE(grid.data().IsGrouped());
     EXPECT_FALSE(grid.data().HasNodes());
     EXPECT_EQ(grid.g().ColCount(), c.cols);
+    EXPECT_EQ(grid.g().FixedCols(), c.fixedCols);
     EXPECT_EQ(grid.g().CellNode()->NodeColumn(), c.nodeCol);
     EXPECT_EQ(grid.g().GetPlainCell(c.groupCol, 0), "Kind");
     EXPECT_EQ(rows(), before);
@@ -341,6 +342,7 @@ TEST(GridGrouping, HiddenColumnsLeaveEachColumnItsOwnWidthThroughGrouping) {
     if (!c.hideFirst) grid.g().HideColumn(c.hide > c.groupCol ? c.hide - 1 : c.hide);
     grid.data().UnGroup();
     ASSERT_EQ(grid.g().GetAllColCount(), 5);
+    EXPECT_EQ(grid.g().FixedCols(), 1);
     EXPECT_EQ(grid.g().GetPlainCell(c.groupCol, 0), "Kind");
     for (int k = 0; k < 5; ++k) {
       SCOPED_TRACE(k);
