@@ -867,8 +867,11 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int from = 1 + In.Next(g.ColCount() - 1), to = 1 + In.Next(g.ColCount() - 1);
       if (from == to) break;
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
-      // The nodes stay in their real column: a move that shifts it with nodes is not modelled.
-      if (M.Nodes() > 0 && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
+      // With nodes the node column follows its column as the sort column does; in a grouped
+      // grid a move that shifts it is not modelled (ungrouping puts the column back at its old
+      // place, before or after the moved nodes).
+      const bool shiftsNodes = M.Nodes() > 0 && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol;
+      if (shiftsNodes && M.grouped >= 0) break;
       if (M.grouped >= 0 && to == 1) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over. Only shown headers do (not modelled otherwise).
@@ -884,6 +887,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         }
       }
       g.MoveColumn(from, to);
+      if (M.Nodes() > 0) {
+        if (M.nodeCol == realFrom)
+          M.nodeCol = realTo;
+        else if (realFrom < M.nodeCol && M.nodeCol <= realTo)
+          --M.nodeCol;
+        else if (realTo <= M.nodeCol && M.nodeCol < realFrom)
+          ++M.nodeCol;
+      }
       const ColModel moved = M.cols[static_cast<std::size_t>(realFrom)];
       M.cols.erase(M.cols.begin() + realFrom);
       M.cols.insert(M.cols.begin() + realTo, moved);
@@ -1015,8 +1026,13 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         break;
       }
       for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+      // A cut row whose shown cells were all empty gives an empty line, for which an inserting
+      // paste adds no row (it writes the line into the row below instead): not modelled.
+      bool emptyLine = false;
+      for (const std::vector<std::string>& line : texts)
+        emptyLine = emptyLine || std::all_of(line.begin(), line.end(), [](const std::string& t) { return t.empty(); });
       const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
-      if (to < M.Shown()) {
+      if (to < M.Shown() && !emptyLine) {
         g.MoveColRow(1, to, true, true);
         if (g.Row() == to) {
           // The paste goes to the selection's top: a move onto the current row keeps the
