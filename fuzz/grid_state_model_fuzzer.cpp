@@ -124,6 +124,14 @@ struct Model {
   int BlockEnd(int Node) const {
     return std::min(Node + rows[static_cast<std::size_t>(Node)].span, static_cast<int>(rows.size()));
   }
+  // Node levels left in the node column's cells without a node around them (rows that stepped
+  // out of a block); they stay in that column's cells when the node column changes.
+  bool LeftoverLevels() const {
+    if (Nodes() > 0) return false;
+    for (const RowModel& r : rows)
+      if (r.nodeLevel != 0) return true;
+    return false;
+  }
   int Nodes() const {
     int n = 0;
     for (const RowModel& r : rows) n += r.span > 0 ? 1 : 0;
@@ -872,6 +880,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // place, before or after the moved nodes).
       const bool shiftsNodes = M.Nodes() > 0 && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol;
       if (shiftsNodes && M.grouped >= 0) break;
+      // Without nodes the node column stays while levels left in its cells move with them: not
+      // modelled.
+      if (M.LeftoverLevels() && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
       if (M.grouped >= 0 && to == 1) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over. Only shown headers do (not modelled otherwise).
@@ -932,7 +943,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      if (M.Nodes() > 0 && col <= M.nodeCol) break;
+      if ((M.Nodes() > 0 || M.LeftoverLevels()) && col <= M.nodeCol) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
@@ -1058,7 +1069,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
           ContractModel(M, at);
         break;
       }
-      if (M.grouped >= 0) break;
+      // Levels left in the old node column's cells are not the new one's: not modelled.
+      if (M.grouped >= 0 || M.LeftoverLevels()) break;
       const int col = In.Next(std::min(3, static_cast<int>(M.cols.size())));
       g.CellNode()->SetNodeColumn(col);
       M.nodeCol = col;
