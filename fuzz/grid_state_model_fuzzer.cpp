@@ -79,6 +79,9 @@ struct Model {
   // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
   int grouped = -1;
   ColModel groupedCol;
+  // The node column before grouping while the grouping keeps the nodes one column left (grouped
+  // by a column left of it, or by the node column as the last one); -1 otherwise.
+  int nodeColKept = -1;
   // The tag of the row the current cell should stand on after the step; empty: not checked.
   std::string current;
 
@@ -120,6 +123,14 @@ struct Model {
   // The real row after a node's block.
   int BlockEnd(int Node) const {
     return std::min(Node + rows[static_cast<std::size_t>(Node)].span, static_cast<int>(rows.size()));
+  }
+  // Node levels left in the node column's cells without a node around them (rows that stepped
+  // out of a block); they stay in that column's cells when the node column changes.
+  bool LeftoverLevels() const {
+    if (Nodes() > 0) return false;
+    for (const RowModel& r : rows)
+      if (r.nodeLevel != 0) return true;
+    return false;
   }
   int Nodes() const {
     int n = 0;
@@ -295,7 +306,8 @@ void Dump(TQvStringGrid& G, const Model& M) {
     const std::vector<bool>& flags = G.RowSelectedFlags();
     std::fprintf(stderr, " %d%d", M.rows[r].selected ? 1 : 0, r < flags.size() && flags[r] ? 1 : 0);
   }
-  std::fprintf(stderr, " current %d\n", G.Row());
+  std::fprintf(stderr, " current %d,%d node column %d (model %d)\n", G.Col(), G.Row(), G.CellNode()->NodeColumn(),
+               M.nodeCol);
 }
 
 void CheckGrid(TQvStringGrid& G, Model& M) {
@@ -610,6 +622,10 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
     }
   }
   M.groupedCol = M.cols[static_cast<std::size_t>(Col)];
+  if (Col < M.nodeCol || (Col == M.nodeCol && Col == static_cast<int>(M.cols.size()) - 1)) {
+    M.nodeColKept = M.nodeCol;
+    --M.nodeCol;
+  }
   M.cols.erase(M.cols.begin() + Col);
   M.grouped = Col;
 }
@@ -624,6 +640,8 @@ void UnGroupModel(Model& M) {
   }
   const int col = std::min(M.grouped, static_cast<int>(M.cols.size()));
   M.cols.insert(M.cols.begin() + col, M.groupedCol);
+  if (M.nodeColKept >= 0) M.nodeCol = M.nodeColKept;
+  M.nodeColKept = -1;
   const std::string tag = M.groupedCol.tag;
   int headerCol = col == 1 ? 2 : 1;
   if (headerCol >= static_cast<int>(M.cols.size())) headerCol = 0;
@@ -857,8 +875,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int from = 1 + In.Next(g.ColCount() - 1), to = 1 + In.Next(g.ColCount() - 1);
       if (from == to) break;
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
-      // The nodes stay in their real column: a move that shifts it with nodes is not modelled.
-      if (M.Nodes() > 0 && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
+      // With nodes the node column follows its column as the sort column does; in a grouped
+      // grid a move that shifts it is not modelled (ungrouping puts the column back at its old
+      // place, before or after the moved nodes).
+      const bool shiftsNodes = M.Nodes() > 0 && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol;
+      if (shiftsNodes && M.grouped >= 0) break;
+      // Without nodes the node column stays while levels left in its cells move with them: not
+      // modelled.
+      if (M.LeftoverLevels() && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
       if (M.grouped >= 0 && to == 1) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over. Only shown headers do (not modelled otherwise).
@@ -874,6 +898,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         }
       }
       g.MoveColumn(from, to);
+      if (M.Nodes() > 0) {
+        if (M.nodeCol == realFrom)
+          M.nodeCol = realTo;
+        else if (realFrom < M.nodeCol && M.nodeCol <= realTo)
+          --M.nodeCol;
+        else if (realTo <= M.nodeCol && M.nodeCol < realFrom)
+          ++M.nodeCol;
+      }
       const ColModel moved = M.cols[static_cast<std::size_t>(realFrom)];
       M.cols.erase(M.cols.begin() + realFrom);
       M.cols.insert(M.cols.begin() + realTo, moved);
@@ -911,7 +943,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      if (M.Nodes() > 0 && col <= M.nodeCol) break;
+      if ((M.Nodes() > 0 || M.LeftoverLevels()) && col <= M.nodeCol) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
@@ -1005,8 +1037,13 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         break;
       }
       for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+      // A cut row whose shown cells were all empty gives an empty line, for which an inserting
+      // paste adds no row (it writes the line into the row below instead): not modelled.
+      bool emptyLine = false;
+      for (const std::vector<std::string>& line : texts)
+        emptyLine = emptyLine || std::all_of(line.begin(), line.end(), [](const std::string& t) { return t.empty(); });
       const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
-      if (to < M.Shown()) {
+      if (to < M.Shown() && !emptyLine) {
         g.MoveColRow(1, to, true, true);
         if (g.Row() == to) {
           // The paste goes to the selection's top: a move onto the current row keeps the
@@ -1032,7 +1069,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
           ContractModel(M, at);
         break;
       }
-      if (M.grouped >= 0) break;
+      // Levels left in the old node column's cells are not the new one's: not modelled.
+      if (M.grouped >= 0 || M.LeftoverLevels()) break;
       const int col = In.Next(std::min(3, static_cast<int>(M.cols.size())));
       g.CellNode()->SetNodeColumn(col);
       M.nodeCol = col;
@@ -1044,8 +1082,13 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         break;
       const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      // The column taken out lies right of the node column or is it (its marks step over).
-      if (col < M.nodeCol) break;
+      // A grouping that leaves no scrollable column shown (the others hidden) lowers FixedCols
+      // to the columns left until ungrouping, and the current cell then stands in what was the
+      // fixed column: not modelled.
+      if (g.ColCount() - 1 <= g.FixedCols()) break;
+      // The nodes keep their place: a node column right of the column taken out goes left with
+      // it; the marks in the column taken out step into the column taking its place, or into the
+      // one before it when it is the last column.
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       for (std::size_t r = 1; r < M.rows.size(); ++r) {
         const std::string value = "g" + std::to_string(In.Next(3));

@@ -195,6 +195,10 @@ protected:
   void Changed();
 
 private:
+  // Grouping moves the node column with its nodes while the grouped column is out, and back; a
+  // column move takes it along with its nodes.
+  friend class TGridDataFeatures;
+  friend class TQvStringGrid;
   TBaseGrid* grid_;
   int fNodeColumn = 0;
   std::unique_ptr<TBitmap> expandGlyph_, contractGlyph_;

@@ -336,11 +336,14 @@ void TQvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
   TSortSettings& sort = *sortSettings_;
   if (sort.Column() >= 0) sort.SetColumn(FollowColumnMove(sort.Column(), realFrom, realTo));
   if (sort.IndexShow()) MoveSortIndexColumn(realFrom, realTo);
+  // The nodes are objects of the node column's cells and went with them: the node column follows.
+  if (HasNodes()) cellNode_->fNodeColumn = FollowColumnMove(cellNode_->NodeColumn(), realFrom, realTo);
   if (floatingFooter_->Visible()) RepaintFooterPanel();
   MovePartner(true, FromIndex, ToIndex);
 }
 
-// The stored texts of hidden rows follow the column.
+// The stored texts of hidden rows follow the column, with their cells' objects (a node's level,
+// colours, check boxes).
 void TQvStringGrid::MoveHiddenRowTexts(int RealFrom, int RealTo) {
   if (HiddenRowCount() == 0 || RealFrom == RealTo) return;
   for (int i = 0; i < hiddenRows_->Count(); ++i) {
@@ -348,8 +351,9 @@ void TQvStringGrid::MoveHiddenRowTexts(int RealFrom, int RealTo) {
     TStrings& texts = item->Items();
     while (texts.Count() <= std::max(RealFrom, RealTo)) texts.Add(std::string());
     const std::string moved = texts.Strings(RealFrom);
+    TObject* object = texts.Objects(RealFrom);
     texts.Delete(RealFrom);
-    texts.Insert(RealTo, moved);
+    texts.InsertObject(RealTo, moved, object);
   }
 }
 

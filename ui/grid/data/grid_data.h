@@ -368,9 +368,19 @@ private:
   // A node of the sub-group level (its graphic marked with the sub-grouped column).
   void MakeSubGroupNode(int ARow, int Span);
   void MergeGroupHeaders(int FooterOffset);
+  // The node and summary marks out of the grouped column ACol before it leaves, and back into it
+  // once it has returned.
+  void MoveMarksOutOfGroupColumn(int ACol);
+  void MoveMarksBackToGroupColumn(int ACol);
   // Whether a sub-group node made for the column exists.
   bool HasGroupLevel(int ACol) const;
+  // The node column before grouping while the grouping keeps the nodes in another one (the
+  // grouped column lay left of it, or was it and the last column); -1 otherwise.
+  int groupedNodeColumn_ = -1;
   int groupColumn_ = -1;
+  // The fixed columns before grouping and those the grid kept once the grouped column was out
+  // (fewer when no other column was left to scroll).
+  int keptFixedCols_ = 0, groupedFixedCols_ = 0;
   int keptWidth_ = 0;
   std::string keptHeader_, keptFooter_;
   bool groupingBusy_ = false;

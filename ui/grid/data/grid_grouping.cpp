@@ -131,11 +131,10 @@ void TGridDataFeatures::Group(int ACol) {
       SortByColumn(ACol);
     }
     BuildGroups(ACol, headerCol);
-    // The nodes and summary marks keep their columns: when the grouped column holds them, they
-    // step into the next column, which takes its place.
-    const bool nodesOut = ACol == g_.CellNode()->NodeColumn();
-    if (nodesOut || ACol == 0) MoveGroupMarks(g_, ACol, ACol + 1, nodesOut, ACol == 0);
+    MoveMarksOutOfGroupColumn(ACol);
+    keptFixedCols_ = g_.TBaseGrid::FixedCols();
     RemoveCols(ACol, 1);
+    groupedFixedCols_ = g_.TBaseGrid::FixedCols();
     MergeGroupHeaders(footerOffset);
   }
   if (g_.CellNode()->ExpandOne())
@@ -205,6 +204,38 @@ void TGridDataFeatures::MergeGroupHeaders(int FooterOffset) {
   }
 }
 
+// The nodes and summary marks keep their place while the grouped column is out. Nodes in a
+// column right of it go left with their column, the node column with them. When the grouped
+// column holds the marks, they step into the column that takes its place, the next one; the
+// grouped column being the last, the nodes step into the column before it, which becomes the node
+// column, so the group headers' glyphs stay at the grid's right end where the user put them.
+// Ungrouping gives the node column back.
+void TGridDataFeatures::MoveMarksOutOfGroupColumn(int ACol) {
+  TCellNode& node = *g_.CellNode();
+  const int nodeCol = node.NodeColumn();
+  const bool last = ACol == g_.GetAllColCount() - 1;
+  if (nodeCol > ACol || (nodeCol == ACol && last && ACol > 0)) {
+    if (nodeCol == ACol) MoveGroupMarks(g_, ACol, ACol - 1, true, false);
+    node.fNodeColumn = nodeCol - 1;
+    groupedNodeColumn_ = nodeCol;
+  }
+  const bool nodesOut = nodeCol == ACol && groupedNodeColumn_ < 0;
+  if (nodesOut || ACol == 0) MoveGroupMarks(g_, ACol, ACol + 1, nodesOut, ACol == 0);
+}
+
+// Marks that stood in the grouped column's place went right with the column put back; nodes
+// lent to the column before it, or gone left with theirs, come back with the node column.
+void TGridDataFeatures::MoveMarksBackToGroupColumn(int ACol) {
+  TCellNode& node = *g_.CellNode();
+  const int lent = std::exchange(groupedNodeColumn_, -1);
+  const bool lentLeft = lent == ACol && node.NodeColumn() == ACol - 1;
+  const bool wentLeft = lent > ACol && node.NodeColumn() == lent - 1;
+  if (lentLeft) MoveGroupMarks(g_, ACol - 1, ACol, true, false);
+  if (lentLeft || wentLeft) node.fNodeColumn = lent;
+  const bool nodesBack = !lentLeft && ACol == node.NodeColumn();
+  if (nodesBack || ACol == 0) MoveGroupMarks(g_, ACol + 1, ACol, nodesBack, ACol == 0);
+}
+
 void TGridDataFeatures::UnGroup() {
   if (groupColumn_ < 0) return;
   const bool expandOne = g_.CellNode()->ExpandOne();
@@ -212,13 +243,14 @@ void TGridDataFeatures::UnGroup() {
   ExpandAllNodes();
   const int col = groupColumn_;
   InsertCols(col, 1);
+  // Fixed columns the grid gave up while no other column was left come back with the column.
+  if (g_.TBaseGrid::FixedCols() == groupedFixedCols_ && keptFixedCols_ > groupedFixedCols_ && keptFixedCols_ < g_.ColCount())
+    g_.SetFixedCols(keptFixedCols_);
   g_.SetColWidths(g_.RealToDisplCol(col), keptWidth_);
   if (col < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() + 1);
   if (g_.FixedRows() > 0) g_.SetCells(col, 0, keptHeader_);
   if (g_.FixedFooters() > 0) g_.SetCells(col, g_.RowCount() - 1, keptFooter_);
-  // Marks that stood in the grouped column's place went right with the column put back.
-  const bool nodesBack = col == g_.CellNode()->NodeColumn();
-  if (nodesBack || col == 0) MoveGroupMarks(g_, col + 1, col, nodesBack, col == 0);
+  MoveMarksBackToGroupColumn(col);
   const int headerCol = HeaderTextColumn(col, g_.GetAllColCount());
   {
     TGroupingRun run(*this);

@@ -231,21 +231,30 @@ TEST(GridGrouping, UngroupingSplitsMergedHeaderAndSummaryRows) {
   }
 }
 
-// Grouping by any column a user can pick keeps the group headers as nodes showing their values,
-// and ungrouping gives every row back: also by the column that holds the nodes and summary marks,
-// and in a grid of two columns grouped by the last one.
+// Grouping by any column a user can pick keeps the group headers as nodes showing their values
+// that contract, and ungrouping gives every row, width and the node column back: also by the
+// column that holds the nodes and summary marks, when it is the last one too (the nodes stand in
+// the column before it meanwhile), by a column left of the node column (the nodes go left with
+// theirs), and in a grid of two columns grouped by the last one.
 TEST(GridGrouping, EveryGroupableColumnKeepsItsNodesAndUngroupsWhole) {
   struct Case {
     const char* name;
     int cols, fixedCols, groupCol;
     bool summary;
+    int nodeCol;
   };
-  const Case cases[] = {{"the last of two columns, one fixed", 2, 1, 1, false},
-                        {"the last of two columns, none fixed", 2, 0, 1, false},
-                        {"column 0 without fixed columns", 4, 0, 0, false},
-                        {"column 0 without fixed columns, with summary rows", 4, 0, 0, true},
-                        {"column 0 of two", 2, 0, 0, false},
-                        {"a middle column", 4, 1, 2, false}};
+  const Case cases[] = {{"the last of two columns, one fixed", 2, 1, 1, false, 0},
+                        {"the last of two columns, none fixed", 2, 0, 1, false, 0},
+                        {"column 0 without fixed columns", 4, 0, 0, false, 0},
+                        {"column 0 without fixed columns, with summary rows", 4, 0, 0, true, 0},
+                        {"column 0 of two", 2, 0, 0, false, 0},
+                        {"a middle column", 4, 1, 2, false, 0},
+                        {"the node column in the middle", 4, 1, 2, false, 2},
+                        {"a column left of the node column", 4, 1, 1, false, 3},
+                        {"column 0 left of the node column, with summary rows", 4, 0, 0, true, 2},
+                        {"the node column, the last of four", 4, 1, 3, false, 3},
+                        {"the node column, the last of four, with summary rows", 4, 1, 3, true, 3},
+                        {"the node column, the last of two, none fixed", 2, 0, 1, false, 1}};
   using Row = std::vector<std::string>;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,6 +262,8 @@ TEST(GridGrouping, EveryGroupableColumnKeepsItsNodesAndUngroupsWhole) {
     grid.g().SetFixedRows(1);
     grid.g().SetFixedCols(c.fixedCols);
     grid.g().Grouping()->SetSummary(c.summary);
+    grid.g().CellNode()->SetNodeColumn(c.nodeCol);
+    for (int k = 0; k < c.cols; ++k) grid.g().SetColWidths(k, 40 + 9 * k);
     const char* values[] = {"Kind", "A", "B", "A"};
     for (int r = 0; r < 4; ++r) grid.g().SetCells(c.groupCol, r, values[r]);
     auto rows = [&] {
@@ -285,12 +296,22 @@ TEST(GridGrouping, EveryGroupableColumnKeepsItsNodesAndUngroupsWhole) {
     EXPECT_EQ(heads, (Texts{"A", "B"}));
     EXPECT_EQ(spans, (std::vector<int>{3, 2}));
     EXPECT_LT(grid.g().Col(), grid.g().ColCount());
+    EXPECT_LT(grid.g().CellNode()->NodeColumn(), grid.g().ColCount());
+    const int shown = grid.g().RowCount();
+    grid.data().ContractNode(grid.g().FixedRows());
+    EXPECT_EQ(grid.g().RowCount(), shown - 2);
     grid.data().UnGroup();
     EXPECT_FALSE(grid.data().IsGrouped());
     EXPECT_FALSE(grid.data().HasNodes());
     EXPECT_EQ(grid.g().ColCount(), c.cols);
+    EXPECT_EQ(grid.g().FixedCols(), c.fixedCols);
+    EXPECT_EQ(grid.g().CellNode()->NodeColumn(), c.nodeCol);
     EXPECT_EQ(grid.g().GetPlainCell(c.groupCol, 0), "Kind");
     EXPECT_EQ(rows(), before);
+    for (int k = 0; k < c.cols; ++k) EXPECT_EQ(grid.g().ColWidths(k), 40 + 9 * k) << k;
+    // A node made now stands in the node column as before.
+    grid.data().AddNode(1, 2);
+    EXPECT_TRUE(grid.data().IsNodeRow(1));
   }
 }
 
@@ -321,6 +342,7 @@ TEST(GridGrouping, HiddenColumnsLeaveEachColumnItsOwnWidthThroughGrouping) {
     if (!c.hideFirst) grid.g().HideColumn(c.hide > c.groupCol ? c.hide - 1 : c.hide);
     grid.data().UnGroup();
     ASSERT_EQ(grid.g().GetAllColCount(), 5);
+    EXPECT_EQ(grid.g().FixedCols(), 1);
     EXPECT_EQ(grid.g().GetPlainCell(c.groupCol, 0), "Kind");
     for (int k = 0; k < 5; ++k) {
       SCOPED_TRACE(k);

@@ -73,6 +73,45 @@ TEST(GridNodes, ANodeColumnPastTheShownColumnsTakesItsNodes) {
   }
 }
 
+// A column move that shifts the node column while nodes exist takes the nodes along: the node
+// column follows its column as the sort column does, so the nodes stay nodes that contract and
+// expand, and the rows a contracted node holds keep their levels in it.
+TEST(GridNodes, TheNodeColumnFollowsAColumnMoveWithItsNodes) {
+  struct Case {
+    const char* name;
+    int from, to, nodeColumn;
+    bool contracted;
+  };
+  const Case cases[] = {{"the node column moved right", 2, 4, 4, false},
+                        {"a column moved from its left past it", 1, 3, 1, false},
+                        {"a column moved from its right before it", 4, 1, 3, false},
+                        {"the node column moved while contracted", 2, 1, 1, true},
+                        {"a column moved past it while contracted", 3, 1, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(8, 5);
+    grid.g().CellNode()->SetNodeColumn(2);
+    grid.data().AddNode(1, 4);  // rows 1..4
+    grid.data().AddNode(2, 2);  // rows 2..3 inside it
+    if (c.contracted) grid.data().ContractNode(1);
+    grid.g().MoveColumn(c.from, c.to);
+    EXPECT_EQ(grid.g().CellNode()->NodeColumn(), c.nodeColumn);
+    ASSERT_TRUE(grid.data().IsNodeRow(1));
+    EXPECT_EQ(grid.data().IsNodeContracted(1), c.contracted);
+    grid.data().ExpandNode(1);
+    EXPECT_EQ(grid.g().RowCount(), 8);
+    ASSERT_TRUE(grid.data().IsNodeRow(2));
+    EXPECT_EQ(grid.data().GetNodeSpan(2), 2);
+    EXPECT_EQ(grid.data().GetNodeLevel(2), 2);
+    grid.data().ContractNode(2);
+    std::vector<std::string> rows;
+    for (int r = 0; r < grid.g().RowCount(); ++r) rows.push_back(grid.g().GetPlainCell(0, r));
+    EXPECT_EQ(rows, (std::vector<std::string>{"0,0", "0,1", "0,2", "0,4", "0,5", "0,6", "0,7"}));
+    grid.data().ContractNode(1);
+    EXPECT_EQ(grid.g().RowCount(), 5);
+  }
+}
+
 TEST(GridNodes, NestedNodesContractAndExpandTogether) {
   DataGrid grid(10, 3);
   grid.data().AddNode(1, 6);  // rows 1..6
