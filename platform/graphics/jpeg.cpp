@@ -40,6 +40,17 @@ extern "C" void JpegErrorExit(j_common_ptr cinfo) {
 
 extern "C" void JpegOutputMessage(j_common_ptr) {}
 
+// Clears the library's decompress or compress state and routes its errors to Err: a failure jumps
+// back to Err.jump (set by the caller, in the caller's frame) with the library's message.
+template <class Info>
+void AttachErrorManager(Info& cinfo, ErrorManager& err) {
+  std::memset(&cinfo, 0, sizeof cinfo);
+  cinfo.err = jpeg_std_error(&err.pub);
+  err.pub.error_exit = JpegErrorExit;
+  err.pub.output_message = JpegOutputMessage;
+  err.message[0] = 0;
+}
+
 struct DecodeResult {
   int width = 0;
   int height = 0;
@@ -71,11 +82,7 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
                RowSink sink = nullptr, void* sinkContext = nullptr) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
-  std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = JpegErrorExit;
-  err.pub.output_message = JpegOutputMessage;
-  err.message[0] = 0;
+  AttachErrorManager(cinfo, err);
   JSAMPROW volatile row = nullptr;
   std::uint32_t* volatile spare = nullptr;
   if (setjmp(err.jump)) {
@@ -372,11 +379,7 @@ struct TPiecePlan {
 bool RowsStandAlone(const std::uint8_t* data, std::size_t size, int scaleDenom) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
-  std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = JpegErrorExit;
-  err.pub.output_message = JpegOutputMessage;
-  err.message[0] = 0;
+  AttachErrorManager(cinfo, err);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -619,11 +622,7 @@ bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality, 
                unsigned char** out, unsigned long* outSize, char* message) {
   jpeg_compress_struct cinfo;
   ErrorManager err;
-  std::memset(&cinfo, 0, sizeof cinfo);
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = JpegErrorExit;
-  err.pub.output_message = JpegOutputMessage;
-  err.message[0] = 0;
+  AttachErrorManager(cinfo, err);
   if (setjmp(err.jump)) {
     std::strncpy(message, err.message, JMSG_LENGTH_MAX);
     jpeg_destroy_compress(&cinfo);
