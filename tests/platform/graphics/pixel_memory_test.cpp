@@ -46,6 +46,35 @@ TEST(PixelMemory, BlocksOnEitherSideOfALargePageHoldWhatIsWrittenEndToEnd) {
   EXPECT_EQ(copy[kLargePage - 1], 9u);
 }
 
+// A frame's memory freed and asked for again (a camera does so with every picture) comes back
+// as it was left, without a new mapping the system would clear again; blocks of another size,
+// and more blocks than are kept, are mapped afresh.
+TEST(PixelMemory, AFreedFrameBlockServesTheNextFrameOfItsSize) {
+  const std::size_t frame = std::size_t{1920} * 1080 * 4;
+  auto* first = static_cast<std::uint8_t*>(AllocatePixelMemory(frame));
+  std::memset(first, 0x33, frame);
+  FreePixelMemory(first, frame);
+  auto* again = static_cast<std::uint8_t*>(AllocatePixelMemory(frame));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again[frame - 1], 0x33);  // not cleared: the caller writes it next
+  auto* other = static_cast<std::uint8_t*>(AllocatePixelMemory(3 * kLargePage));
+  EXPECT_NE(other, again);
+  std::memset(other, 1, 3 * kLargePage);
+  FreePixelMemory(other, 3 * kLargePage);
+  FreePixelMemory(again, frame);
+  // Many frames freed at once: each block is still whole and writable when asked for again.
+  std::vector<std::uint8_t*> frames;
+  for (int i = 0; i < 12; ++i) frames.push_back(static_cast<std::uint8_t*>(AllocatePixelMemory(frame)));
+  for (std::uint8_t* f : frames) FreePixelMemory(f, frame);
+  for (int i = 0; i < 12; ++i) {
+    auto* f = static_cast<std::uint8_t*>(AllocatePixelMemory(frame));
+    std::memset(f, i, frame);
+    EXPECT_EQ(f[frame / 2], i);
+    frames[static_cast<std::size_t>(i)] = f;
+  }
+  for (std::uint8_t* f : frames) FreePixelMemory(f, frame);
+}
+
 TEST(PixelMemory, AFrameCopiedTwiceOntoAnAdvisedTargetArrivesWholeAndTheRestStaysAsItWas) {
   // A frame-sized copy asks for large pages under its target (the memory moves to them while
   // in use): what was there before and what is copied must both stay.
