@@ -477,11 +477,14 @@ TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
       {"the last column grouped, its nodes' column moved, then sub-grouped", 4, 4, {{3, 1}}, 2}};
   const int cols = 5;
   using Row = std::vector<std::string>;
+  for (const bool summary : {false, true})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(summary ? "with summary rows" : "without summary rows");
     auto make = [&] {
       auto grid = std::make_unique<DataGrid>(5, cols);
       grid->g().SetFixedRows(1);
+      grid->g().Grouping()->SetSummary(summary);
       grid->g().SetFixedCols(1);
       grid->g().CellNode()->SetNodeColumn(c.nodeCol);
       for (int k = 0; k < cols; ++k) {
