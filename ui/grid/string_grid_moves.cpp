@@ -83,14 +83,19 @@ bool IsHiddenNodeItem(const TGridItem& Item, int NodeColumn) {
 }
 }  // namespace
 
-// A column moved to the front of the scrollable ones takes over the node rows' texts, which
-// stay in the first scrollable column. Node rows in the hidden-row store (hidden by a filter
-// level or a contraction) hand theirs over too; their texts then move with the column as the
-// shown rows' cells do (MoveHiddenRowTexts).
+// The node rows' texts stay in the first scrollable column: a column moved to the front of the
+// scrollable ones takes them over, and moving the first one away hands them to the column after
+// it. Node rows in the hidden-row store (hidden by a filter level or a contraction) hand theirs
+// over too; their texts then move with the column as the shown rows' cells do
+// (MoveHiddenRowTexts).
 void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
   const int fixedCols = TBaseGrid::FixedCols();
-  if (ToIndex != fixedCols || data_->GetGroupColumn() < fixedCols) return;
-  const int from = DisplToRealCol(FromIndex), to = DisplToRealCol(ToIndex);
+  if (FromIndex == ToIndex || (ToIndex != fixedCols && FromIndex != fixedCols) ||
+      data_->GetGroupColumn() < fixedCols)
+    return;
+  // from: the column that is first after the move; to: the first one now.
+  const int from = DisplToRealCol(ToIndex == fixedCols ? FromIndex : fixedCols + 1);
+  const int to = DisplToRealCol(fixedCols);
   for (int r = TBaseGrid::FixedRows(); r < RowCount() - fixedFooters_; ++r) {
     if (!IsNodeRow(r)) continue;
     SetPlainCell(from, r, GetPlainCell(to, r));

@@ -374,8 +374,8 @@ private:
   void MoveMarksBackToGroupColumn(int ACol);
   // Whether a sub-group node made for the column exists.
   bool HasGroupLevel(int ACol) const;
-  // The node column before grouping while the grouping keeps the nodes in another one (the
-  // grouped column lay left of it, or was it and the last column); -1 otherwise.
+  // The grouped column while it was the node column (the grouping lends its nodes to a
+  // neighbour); -1 otherwise.
   int groupedNodeColumn_ = -1;
   int groupColumn_ = -1;
   // The fixed columns before grouping and those the grid kept once the grouped column was out

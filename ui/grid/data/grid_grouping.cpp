@@ -209,31 +209,29 @@ void TGridDataFeatures::MergeGroupHeaders(int FooterOffset) {
 // column holds the marks, they step into the column that takes its place, the next one; the
 // grouped column being the last, the nodes step into the column before it, which becomes the node
 // column, so the group headers' glyphs stay at the grid's right end where the user put them.
-// Ungrouping gives the node column back.
+// While grouped, the node column follows its column through column moves.
 void TGridDataFeatures::MoveMarksOutOfGroupColumn(int ACol) {
   TCellNode& node = *g_.CellNode();
   const int nodeCol = node.NodeColumn();
-  const bool last = ACol == g_.GetAllColCount() - 1;
-  if (nodeCol > ACol || (nodeCol == ACol && last && ACol > 0)) {
-    if (nodeCol == ACol) MoveGroupMarks(g_, ACol, ACol - 1, true, false);
-    node.fNodeColumn = nodeCol - 1;
-    groupedNodeColumn_ = nodeCol;
-  }
-  const bool nodesOut = nodeCol == ACol && groupedNodeColumn_ < 0;
+  const bool lentLeft = nodeCol == ACol && ACol == g_.GetAllColCount() - 1 && ACol > 0;
+  groupedNodeColumn_ = nodeCol == ACol ? ACol : -1;
+  if (lentLeft) MoveGroupMarks(g_, ACol, ACol - 1, true, false);
+  if (nodeCol > ACol || lentLeft) node.fNodeColumn = nodeCol - 1;
+  const bool nodesOut = nodeCol == ACol && !lentLeft;
   if (nodesOut || ACol == 0) MoveGroupMarks(g_, ACol, ACol + 1, nodesOut, ACol == 0);
 }
 
-// Marks that stood in the grouped column's place went right with the column put back; nodes
-// lent to the column before it, or gone left with theirs, come back with the node column.
+// ACol is back. The nodes are in the column the node column names, counted without ACol: wherever
+// column moves took it, that column is the node column again, unless the grouped column was the
+// node column: then the nodes come back to the grouped column's place.
 void TGridDataFeatures::MoveMarksBackToGroupColumn(int ACol) {
   TCellNode& node = *g_.CellNode();
-  const int lent = std::exchange(groupedNodeColumn_, -1);
-  const bool lentLeft = lent == ACol && node.NodeColumn() == ACol - 1;
-  const bool wentLeft = lent > ACol && node.NodeColumn() == lent - 1;
-  if (lentLeft) MoveGroupMarks(g_, ACol - 1, ACol, true, false);
-  if (lentLeft || wentLeft) node.fNodeColumn = lent;
-  const bool nodesBack = !lentLeft && ACol == node.NodeColumn();
-  if (nodesBack || ACol == 0) MoveGroupMarks(g_, ACol + 1, ACol, nodesBack, ACol == 0);
+  const int grouped = std::exchange(groupedNodeColumn_, -1);
+  const int holder = node.NodeColumn() >= ACol ? node.NodeColumn() + 1 : node.NodeColumn();
+  const int target = grouped >= 0 ? grouped : holder;
+  if (ACol == 0) MoveGroupMarks(g_, 1, 0, false, true);
+  if (holder != target) MoveGroupMarks(g_, holder, target, true, false);
+  node.fNodeColumn = target;
 }
 
 void TGridDataFeatures::UnGroup() {

@@ -447,3 +447,100 @@ TEST(GridGrouping, AColumnMovedToTheFrontTakesOverTheTextsOfHiddenHeadersToo) {
 }
 
 }  // namespace
+
+// Columns moved while the rows are grouped, the node column among them or passing it: once
+// ungrouped, the grid reads as if the same moves had been made on the ungrouped grid, and the
+// node column is the column that held the nodes before, wherever it went. A sub-group level in
+// between changes nothing of that. Column 0 is fixed; the moves stay right of the grouped
+// column's place, so they number the same columns with or without it.
+TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
+  struct Move {
+    int from, to;  // displayed columns of the grouped grid
+  };
+  struct Case {
+    const char* name;
+    int groupCol, nodeCol;
+    std::vector<Move> moves;
+    int subGroup;  // a column of the grouped grid, or -1
+  };
+  const Case cases[] = {
+      {"a column from left of the node column to right of it", 1, 3, {{1, 3}}, -1},
+      {"the node column to the front", 1, 3, {{2, 1}}, -1},
+      {"the node column to the end", 1, 3, {{2, 3}}, -1},
+      {"the node column there and back", 1, 3, {{2, 3}, {3, 2}}, -1},
+      {"the column holding the grouped node column's nodes to the end", 1, 1, {{1, 3}}, -1},
+      {"a column in front of the one holding the grouped node column's nodes", 1, 1, {{3, 1}}, -1},
+      {"the last column grouped, its nodes' column to the front", 4, 4, {{3, 1}}, -1},
+      {"the last column grouped, a column in front of its nodes' column moved behind it", 4, 4, {{1, 3}}, -1},
+      {"the last column grouped, then sub-grouped", 4, 4, {}, 3},
+      {"the last column grouped, sub-grouped by the column before", 4, 4, {}, 2},
+      {"the last column grouped, its nodes' column moved, then sub-grouped", 4, 4, {{3, 1}}, 2}};
+  const int cols = 5;
+  using Row = std::vector<std::string>;
+  for (const bool summary : {false, true})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(summary ? "with summary rows" : "without summary rows");
+    auto make = [&] {
+      auto grid = std::make_unique<DataGrid>(5, cols);
+      grid->g().SetFixedRows(1);
+      grid->g().Grouping()->SetSummary(summary);
+      grid->g().SetFixedCols(1);
+      grid->g().CellNode()->SetNodeColumn(c.nodeCol);
+      for (int k = 0; k < cols; ++k) {
+        grid->g().SetColWidths(k, 40 + 9 * k);
+        grid->g().SetCells(k, 0, "h" + std::to_string(k));
+      }
+      const char* values[] = {"A", "B", "A", "B"};
+      for (int r = 1; r < 5; ++r) grid->g().SetCells(c.groupCol, r, values[r - 1]);
+      return grid;
+    };
+    auto rows = [](DataGrid& G) {
+      std::vector<Row> v;
+      for (int r = 0; r < G.g().RowCount(); ++r) {
+        Row row;
+        for (int k = 0; k < G.g().ColCount(); ++k) row.push_back(G.g().GetPlainCell(k, r));
+        v.push_back(row);
+      }
+      std::sort(v.begin() + 1, v.end());
+      return v;
+    };
+    const auto reference = make();
+    const auto grid = make();
+    // The moves as the ungrouped grid numbers them: the grouped column is in front of them or, being
+    // the last, behind them.
+    const int nodeHeader = c.nodeCol;
+    int expectedNodeCol = c.nodeCol;
+    for (const Move& m : c.moves) {
+      const int shift = m.from >= c.groupCol ? 1 : 0;
+      const int from = m.from + shift, to = m.to + (m.to >= c.groupCol ? 1 : 0);
+      reference->g().MoveColumn(from, to);
+    }
+    for (int k = 0; k < cols; ++k)
+      if (reference->g().GetPlainCell(k, 0) == "h" + std::to_string(nodeHeader)) expectedNodeCol = k;
+    grid->data().Group(c.groupCol);
+    ASSERT_TRUE(grid->data().IsGrouped());
+    for (const Move& m : c.moves) grid->g().MoveColumn(m.from, m.to);
+    if (c.subGroup >= 0) grid->data().SubGroupByColumn(c.subGroup);
+    grid->data().UnGroup();
+    EXPECT_FALSE(grid->data().IsGrouped());
+    ASSERT_EQ(grid->g().ColCount(), cols);
+    EXPECT_EQ(grid->g().CellNode()->NodeColumn(), expectedNodeCol);
+    if (c.subGroup < 0) {
+      EXPECT_EQ(rows(*grid), rows(*reference));
+      for (int k = 0; k < cols; ++k) EXPECT_EQ(grid->g().ColWidths(k), reference->g().ColWidths(k)) << k;
+    }
+    // No node or summary mark is left behind in any column, and a node made now is one.
+    for (int r = 0; r < grid->g().RowCount(); ++r)
+      for (int k = 0; k < cols; ++k) {
+        const TCellProperties* p = grid->g().GetExistingCellProperties(k, r);
+        EXPECT_TRUE(!p || (p->NodeLevel == 0 && !dynamic_cast<const TCellGraphic*>(p->Graphic)))
+            << "column " << k << " row " << r;
+      }
+    EXPECT_FALSE(grid->data().HasNodes());
+    grid->data().AddNode(1, 2);
+    EXPECT_TRUE(grid->data().IsNodeRow(1));
+    const TCellProperties* p = grid->g().GetExistingCellProperties(expectedNodeCol, 1);
+    EXPECT_TRUE(p && dynamic_cast<const TCellGraphic*>(p->Graphic));
+  }
+}
