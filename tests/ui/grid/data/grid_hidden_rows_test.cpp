@@ -157,3 +157,50 @@ TEST(GridHiddenRows, InCellControlsHideWithTheirRowsAndComeBackAtThem) {
     EXPECT_TRUE(placedOn(edits[2], 7));
   }
 }
+
+// Each row keeps its own height through filter levels of both kinds coming and going and rows
+// added between them: putting hidden rows back leaves kept heights past the last row, and rows
+// added later and then suppressed must come back with their own heights, not those.
+TEST(GridHiddenRows, RowHeightsFollowTheirRowsThroughFiltersTakenOffAndRowsAdded) {
+  DataGrid grid(8, 2);
+  TQvStringGrid& g = grid.g();
+  auto height = [](int r) { return 20 + 3 * r; };
+  for (int r = 0; r < 8; ++r) g.SetRowHeights(r, height(r));
+  auto filterOnAndOff = [&](TGridFilterType Type, const std::string& Condition) {
+    g.FilterType = Type;
+    TFilterData* f = g.Filter()->Add();
+    f->SetColumn(1);
+    f->SetCondition(Condition);
+    grid.data().SetFilterActive(true);
+    int shown = 0;
+    for (int r = 0; r < g.RowCount(); ++r) shown += g.RowHeights(r) > 0 ? 1 : 0;
+    EXPECT_LT(shown, grid.data().GetHiddenRowCount() + g.RowCount()) << Condition;
+    grid.data().SetFilterActive(false);
+    g.Filter()->Clear();
+  };
+  auto expectEveryRow = [&](int Rows) {
+    EXPECT_EQ(g.RowCount(), Rows);
+    EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+    for (int r = 0; r < g.RowCount(); ++r) EXPECT_EQ(g.RowHeights(r), height(r)) << "row " << r;
+  };
+  // A level of hidden rows put back directly and by a filter taken off.
+  grid.data().HideFilteredRows({1, 2, 3, 4});
+  EXPECT_EQ(g.RowCount(), 4);
+  grid.data().UnHideFilteredRows();
+  expectEveryRow(8);
+  filterOnAndOff(ftHide, "r1");
+  expectEveryRow(8);
+  g.SetRowCount(11);
+  for (int r = 8; r < 11; ++r) {
+    g.SetCells(1, r, "r" + std::to_string(r));
+    g.SetRowHeights(r, height(r));
+  }
+  expectEveryRow(11);
+  // The new rows suppressed and back: each comes back with its own height.
+  filterOnAndOff(ftSuppress, "r1*");
+  expectEveryRow(11);
+  filterOnAndOff(ftHide, "!r1*");
+  expectEveryRow(11);
+  filterOnAndOff(ftSuppress, "!r9");
+  expectEveryRow(11);
+}
