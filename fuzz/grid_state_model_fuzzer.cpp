@@ -883,18 +883,20 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // Without nodes the node column stays while levels left in its cells move with them: not
       // modelled.
       if (M.LeftoverLevels() && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
-      if (M.grouped >= 0 && to == 1) {
+      if (M.grouped >= 0 && (to == 1 || from == 1)) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
-        // column moved there takes them over. Only shown headers do (not modelled otherwise).
+        // column moved there takes them over, and moving the first one away hands them to the
+        // column after it. Only shown headers do (not modelled otherwise).
         bool headersShown = true;
         for (const RowModel& r : M.rows) headersShown = headersShown && (r.span == 0 || r.Shown());
         if (!headersShown) break;
-        const std::string& fromTag = M.cols[static_cast<std::size_t>(realFrom)].tag;
-        const std::string& toTag = M.cols[static_cast<std::size_t>(realTo)].tag;
+        const int taker = to == 1 ? realFrom : M.RealOfDisplayedCol(2), giver = M.RealOfDisplayedCol(1);
+        const std::string& takerTag = M.cols[static_cast<std::size_t>(taker)].tag;
+        const std::string& giverTag = M.cols[static_cast<std::size_t>(giver)].tag;
         for (std::size_t r = 1; r < M.rows.size(); ++r) {
           if (M.rows[r].span == 0) continue;
-          M.rows[r].texts[fromTag] = M.Cell(realTo, static_cast<int>(r));
-          M.rows[r].texts[toTag] = "";
+          M.rows[r].texts[takerTag] = M.Cell(giver, static_cast<int>(r));
+          M.rows[r].texts[giverTag] = "";
         }
       }
       g.MoveColumn(from, to);
