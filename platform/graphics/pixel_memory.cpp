@@ -20,7 +20,7 @@ std::size_t RoundedUp(std::size_t Bytes) { return (Bytes + kLargePage - 1) & ~(k
 // frame's memory many times a second, and fresh memory is cleared by the system on its first
 // write (8 MiB per 1080p frame). A few blocks and no more than kKeptMost bytes are kept; the
 // oldest go first.
-constexpr std::size_t kKeptBlocks = 4, kKeptMost = std::size_t{64} << 20;
+constexpr std::size_t kKeptBlocks = 4, kKeptMost = std::size_t{32} << 20;
 
 struct TKeptBlock {
   void* memory;
