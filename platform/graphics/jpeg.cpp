@@ -762,9 +762,9 @@ void TJPEGImage::SetCompressionQuality(int quality) {
   quality_ = quality < 1 ? 1 : quality > 100 ? 100 : quality;
 }
 
-void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) {
-  const DecodeResult header = CheckedHeader(data);
-  data_ = std::make_shared<const std::vector<std::uint8_t>>(data);
+void TJPEGImage::Adopt(std::vector<std::uint8_t> Bytes) {
+  const DecodeResult header = CheckedHeader(Bytes);
+  data_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(Bytes));
   width_ = header.width;
   height_ = header.height;
   grayscale_ = header.grayscale;
@@ -773,18 +773,13 @@ void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) {
   unshrunkWidth_ = unshrunkHeight_ = 0;
 }
 
+void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) { Adopt(data); }
+
 void TJPEGImage::LoadFromStream(TStream& stream) {
   const std::int64_t size = stream.Size() - stream.Position();
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
   if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  const DecodeResult header = CheckedHeader(bytes);
-  data_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
-  width_ = header.width;
-  height_ = header.height;
-  grayscale_ = header.grayscale;
-  bitmap_.reset();
-  shown_.reset();
-  unshrunkWidth_ = unshrunkHeight_ = 0;
+  Adopt(std::move(bytes));
 }
 
 std::vector<std::uint8_t> TJPEGImage::SaveToBytes() {

@@ -65,6 +65,8 @@ public:
 private:
   // The stream's bytes (none for a picture that was assigned pixels).
   const std::vector<std::uint8_t>& Stream() const;
+  // Takes Bytes as the picture's stream once their header reads; the decoded pictures go.
+  void Adopt(std::vector<std::uint8_t> Bytes);
   void Decode(int scaleDenom) const;
   // Draws the picture shrunk to dest's size (made or kept); false when it cannot be made so.
   bool DrawShrunk(TCanvas& canvas, const TRect& dest);
