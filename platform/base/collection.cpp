@@ -134,6 +134,20 @@ void TCollection::ExtractIf(const std::function<bool(const TCollectionItem*)>& P
   if (removed > 0) Changed();
 }
 
+void TCollection::Reorder(const std::vector<int>& Order) {
+  const std::size_t n = items_.size();
+  if (Order.size() != n) throw EListError("Reorder needs every item once");
+  std::vector<bool> seen(n, false);
+  std::vector<TCollectionItem*> reordered(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto from = static_cast<std::size_t>(Order[i]);
+    if (Order[i] < 0 || from >= n || seen[from]) throw EListError("Reorder needs every item once");
+    seen[from] = true;
+    reordered[i] = items_[from];
+  }
+  items_.swap(reordered);
+}
+
 void TCollection::RemoveItem(TCollectionItem* Item) {
   Notify(Item, cnExtracting);
   // From the end: items are mostly freed in the reverse order of their making.

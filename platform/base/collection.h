@@ -72,6 +72,10 @@ public:
     std::inplace_merge(items_.begin(), items_.begin() + Mid, items_.end(), LessThan);
   }
 
+  // The items take the order given: the item at Order[i] comes to place i. Order names every
+  // place once (else EListError and nothing moves); no change is reported.
+  void Reorder(const std::vector<int>& Order);
+
   // Runs for every reported change while no update is open; nullptr stands for all items.
   std::function<void(TCollectionItem* Item)> OnUpdate;
 

@@ -400,3 +400,21 @@ TEST(Collection, UpdatesHeldBackAndAssignCopies) {
   EXPECT_EQ(d.Count(), 1);
   EXPECT_THROW(d.Items(1), EListError);
 }
+
+TEST(Collection, ReorderTakesAPermutationOrNothing) {
+  TCollection c([](TCollection* owner) { return new NamedItem(owner); });
+  for (const char* n : {"a", "b", "c", "d"}) static_cast<NamedItem*>(c.Add())->name = n;
+  auto names = [&c] {
+    std::string s;
+    for (int i = 0; i < c.Count(); ++i) s += static_cast<NamedItem*>(c.Items(i))->name;
+    return s;
+  };
+  c.Reorder({2, 0, 3, 1});
+  EXPECT_EQ(names(), "cadb");
+  EXPECT_EQ(c.Items(1)->Index(), 1);
+  // A place named twice, one left out, a count that differs: refused, the order stays.
+  for (const std::vector<int>& bad : {std::vector<int>{0, 0, 1, 2}, std::vector<int>{0, 1, 2}, std::vector<int>{0, 1, 2, 4}}) {
+    EXPECT_THROW(c.Reorder(bad), EListError);
+    EXPECT_EQ(names(), "cadb");
+  }
+}

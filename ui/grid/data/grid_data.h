@@ -250,9 +250,15 @@ private:
   // at once, moving only the rows whose answer changes; false (nothing changed) where that could
   // differ from taking the level off and filtering again.
   bool ReplaceNarrowLevel(const std::string& Text, unsigned Options, int Column);
-  // Hidden: the real rows of every hidden row (the level's items), ascending.
-  void MoveChangedLevelRows(const std::vector<TGridItem*>& Passing, const std::vector<int>& FailingReals,
+  // Passing: the places in the store of the items that come back, ascending; Hidden: the real
+  // rows of every hidden row (the level's items, standing in the store in this order).
+  void MoveChangedLevelRows(const std::vector<int>& Passing, const std::vector<int>& FailingReals,
                             const std::vector<int>& Hidden);
+  // The store's order once the failing rows' items (the first ones at the places of the passing
+  // items, the others added after the Stored items) join the items that stay, by real row; the
+  // passing items no failing row took come last.
+  static std::vector<int> LevelOrder(const std::vector<int>& Passing, const std::vector<int>& FailingReals,
+                                     const std::vector<int>& Hidden, int Stored);
   void MapCheckTexts(bool CheckColumn, const std::string& Entry);
   void RefilterAfterChoice(bool MoveToFirstRow);
   void AddCheckedCondition(int Col, bool CheckColumn);
@@ -561,13 +567,21 @@ private:
   // The same for the given ascending real rows of the hidden rows.
   static std::vector<int> RealRowsAmong(const std::vector<int>& DisplRows, const std::vector<int>& Hidden);
   // Hides the displayed rows (ascending, distinct, fewer than all) at the given real rows as the
-  // next filter level.
-  void HideRowsAsLevel(const std::vector<int>& Rows, const std::vector<int>& Reals);
+  // next filter level; the first rows go into the Spare items (emptied ones of the store), the
+  // others into new items.
+  void HideRowsAsLevel(const std::vector<int>& Rows, const std::vector<int>& Reals,
+                       const std::vector<TGridItem*>& Spare = {});
   // The items come back at their real rows, whatever else stays hidden; they are freed.
   void RestoreItems(std::vector<TGridItem*> Items);
+  // The same for items ascending by Idx (Reals: theirs), given the real rows that stay hidden
+  // (ascending); the
+  // items stay in the store, emptied, for the caller to fill again or free.
+  void PutItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Reals, const std::vector<int>& Staying);
+  // Each item's display row once back: its real row less the staying rows above it.
+  static std::vector<int> TargetsAmong(const std::vector<int>& Reals, const std::vector<int>& Staying);
   // The items (ascending by Idx) fill the display rows Targets, the shown rows moving down
-  // around them, from the bottom up.
-  void MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets);
+  // around them, from the bottom up; FreeItems takes them out of the store and frees them.
+  void MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets, bool FreeItems);
   // Rows take the places an order gives at once (row i becomes the one at Order[i]), as a run
   // of ExchangeRows would leave them.
   static std::vector<int> IdentityOrder(int Count);

@@ -511,8 +511,6 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
       g_.FloatingFooter()->RowAdded() || g_.SelectionHidden() || savedFixedRows_ != g_.FixedRows())
     return false;
   TGridItems& store = *g_.HiddenRowItems();
-  for (int i = 0; i < store.Count(); ++i)
-    if (store.Items(i)->Level() != 1) return false;
   // The condition SetNarrowDownCondition makes for a first level, read as MatchStoredText reads it.
   std::optional<CompiledFilter> compiled;
   TContainsMatcher contains;
@@ -536,22 +534,24 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   // A summary row is looked for only where the text fails: it passes either way.
   for (int r = first; r <= last && decided; ++r)
     if (!matches(g_.PlainCellView(Column, r)) && !(summaries && IsSummaryRow(r))) failing.push_back(r);
-  std::vector<TGridItem*> passing;
-  // The hidden rows' real rows, read on the way: the level's items are all the hidden rows.
+  // The places in the store of the items that come back.
+  std::vector<int> passing;
+  // The hidden rows' real rows, read on the way: the level's items are all the hidden rows, in
+  // the order of their rows (every level's items are).
   std::vector<int> hidden;
   hidden.reserve(static_cast<std::size_t>(store.Count()));
   for (int i = 0; i < store.Count() && decided; ++i) {
-    TGridItem* item = store.Items(i);
+    const TGridItem* item = store.Items(i);
     std::string_view stored;
-    if (!item->CellView(Column, stored)) return false;
+    if (item->Level() != 1 || !item->CellView(Column, stored)) return false;
+    if (!hidden.empty() && item->Idx() <= hidden.back()) return false;
     hidden.push_back(item->Idx());
-    if (matches(stored) || (summaries && IsSummaryItem(*item))) passing.push_back(item);
+    if (matches(stored) || (summaries && IsSummaryItem(*item))) passing.push_back(i);
   }
   if (!decided) return false;
   // Nothing left to show and no fixed row: the rule that one row stays keeps the first real row.
   if (first == 0 && passing.empty() && static_cast<int>(failing.size()) == g_.RowCount()) return false;
   SetNarrowDownCondition(Text, Options, Column, true);
-  if (!std::is_sorted(hidden.begin(), hidden.end())) std::sort(hidden.begin(), hidden.end());
   const std::vector<int> failingReals = RealRowsAmong(failing, hidden);
   g_.BeginUpdate();
   try {
@@ -566,46 +566,6 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   g_.FilterActive = true;
   g_.CalcFooter(-1);
   return true;
-}
-
-void TGridDataFeatures::MoveChangedLevelRows(const std::vector<TGridItem*>& Passing,
-                                             const std::vector<int>& FailingReals, const std::vector<int>& Hidden) {
-  // The rows that stay hidden: the hidden ones without those that come back (both ascending).
-  std::vector<int> returning;
-  returning.reserve(Passing.size());
-  for (const TGridItem* item : Passing) returning.push_back(item->Idx());
-  if (!std::is_sorted(returning.begin(), returning.end())) std::sort(returning.begin(), returning.end());
-  std::vector<int> hidden;
-  hidden.reserve(Hidden.size() - std::min(Hidden.size(), returning.size()));
-  std::set_difference(Hidden.begin(), Hidden.end(), returning.begin(), returning.end(), std::back_inserter(hidden));
-  g_.SetRestoringFilteredRows(true);
-  try {
-    RestoreItems(Passing);
-  } catch (...) {
-    g_.SetRestoringFilteredRows(false);
-    throw;
-  }
-  g_.SetRestoringFilteredRows(false);
-  // The failing rows' places among the rows shown now: one walk over both ascending lists.
-  std::vector<int> displ;
-  displ.reserve(FailingReals.size());
-  std::size_t h = 0;
-  for (int real : FailingReals) {
-    while (h < hidden.size() && hidden[h] < real) ++h;
-    displ.push_back(real - static_cast<int>(h));
-  }
-  TGridItems& store = *g_.HiddenRowItems();
-  const int kept = store.Count();
-  filterLevels_ = 0;
-  // The failing rows are shown rows, ascending; the rule that one row stays is HideFilteredRows'.
-  if (!displ.empty() && static_cast<int>(displ.size()) < g_.RowCount()) HideRowsAsLevel(displ, FailingReals);
-  else HideFilteredRows(displ);
-  filterLevels_ = 1;
-  // The level's items stay in the order of their rows.
-  store.MergeRuns(kept, [](const TCollectionItem* A, const TCollectionItem* B) {
-    return static_cast<const TGridItem*>(A)->Idx() < static_cast<const TGridItem*>(B)->Idx();
-  });
-  FreeHiddenRowCache();
 }
 
 void TGridDataFeatures::ApplyNarrowLevel() {

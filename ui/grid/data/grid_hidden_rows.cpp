@@ -240,7 +240,8 @@ void TGridDataFeatures::HideFilteredRows(const std::vector<int>& Rows) {
   HideRowsAsLevel(rows, RealRowsOf(rows));
 }
 
-void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std::vector<int>& Reals) {
+void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std::vector<int>& Reals,
+                                        const std::vector<TGridItem*>& Spare) {
   // Items keep the real row, as rows hidden for other reasons (contracted nodes) do: levels and
   // other hidden rows then come back in any order at their places.
   const std::vector<int>& rows = Rows;
@@ -249,7 +250,7 @@ void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std:
   TGridItems& store = *g_.HiddenRowItems();
   const int level = filterLevels_ + 1;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    TGridItem* item = store.Add();
+    TGridItem* item = i < Spare.size() ? Spare[i] : store.Add();
     item->SetIdx(reals[i]);
     item->SetLevel(level);
     StoreRowInItem(*item, rows[i]);
@@ -283,9 +284,18 @@ void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std:
 void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
   if (Items.empty()) return;
   TControlsByRealRow controlRows(*this);
-  // A filter level's items come in the order of their rows already.
-  auto byRow = [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); };
-  if (!std::is_sorted(Items.begin(), Items.end(), byRow)) std::sort(Items.begin(), Items.end(), byRow);
+  // A filter level's items come in the order of their rows already; their real rows are read
+  // once, on the way.
+  std::vector<int> reals(Items.size());
+  bool sorted = true;
+  for (std::size_t j = 0; j < Items.size(); ++j) {
+    reals[j] = Items[j]->Idx();
+    if (j > 0 && reals[j] < reals[j - 1]) sorted = false;
+  }
+  if (!sorted) {
+    std::sort(Items.begin(), Items.end(), [](const TGridItem* a, const TGridItem* b) { return a->Idx() < b->Idx(); });
+    for (std::size_t j = 0; j < Items.size(); ++j) reals[j] = Items[j]->Idx();
+  }
   // Each item lands below the shown rows and the rows that stay hidden under its real row. Only
   // the rows that stay hidden are gathered (none when the whole store comes back); one walk over
   // both ascending lists then counts those below each item.
@@ -299,17 +309,29 @@ void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
     if (!std::is_sorted(staying.begin(), staying.end())) std::sort(staying.begin(), staying.end());
     for (TGridItem* item : Items) item->SetLeaving(false);
   }
-  std::vector<int> targets(Items.size());
-  std::size_t below = 0;
-  for (std::size_t j = 0; j < Items.size(); ++j) {
-    const int idx = Items[j]->Idx();
-    while (below < staying.size() && staying[below] < idx) ++below;
-    targets[j] = idx - static_cast<int>(below);
-  }
-  MergeBackFromBottom(Items, targets);
+  MergeBackFromBottom(Items, TargetsAmong(reals, staying), true);
 }
 
-void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets) {
+void TGridDataFeatures::PutItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Reals,
+                                     const std::vector<int>& Staying) {
+  if (Items.empty()) return;
+  TControlsByRealRow controlRows(*this);
+  MergeBackFromBottom(Items, TargetsAmong(Reals, Staying), false);
+}
+
+std::vector<int> TGridDataFeatures::TargetsAmong(const std::vector<int>& Reals, const std::vector<int>& Staying) {
+  std::vector<int> targets(Reals.size());
+  std::size_t below = 0;
+  for (std::size_t j = 0; j < Reals.size(); ++j) {
+    const int idx = Reals[j];
+    while (below < Staying.size() && Staying[below] < idx) ++below;
+    targets[j] = idx - static_cast<int>(below);
+  }
+  return targets;
+}
+
+void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets,
+                                            bool FreeItems) {
   if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount())
     g_.SelectSingleCell(g_.TBaseGrid::FixedCols(), g_.TBaseGrid::FixedRows());
   const bool footer = g_.FloatingFooter()->Visible();
@@ -319,7 +341,15 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   g_.FloatingFooter()->SetVisible(false);
   const int old = g_.RowCount();
   const int high = g_.MaxRowCount();
+  // The rows that come back are no rows added at the grid's end: their heights are kept by real
+  // row already. While they are both shown and in the store, the grid would count them twice and
+  // keep heights for real rows that do not exist, taken from other rows.
+  std::vector<int>& kept = g_.RowHeightsKept();
+  const std::size_t reals = static_cast<std::size_t>(old + g_.HiddenRowCount());
+  const std::size_t keptBefore = std::max(kept.size(), reals);
+  if (kept.size() >= reals) kept.resize(std::max(keptBefore, reals + static_cast<std::size_t>(count)), 0);
   g_.SetRowCount(old + count);
+  kept.resize(keptBefore);
   g_.SetMaxRowCount(std::max(high, g_.RowCount()));
   // The places are worked out first and the rows then move at once; the items' records go into
   // the emptied places.
@@ -351,7 +381,9 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   // The items leave the store in one pass over it, wherever they stand in it; when the whole
   // store comes back, it is emptied as it frees them (from its end, without a search).
   TGridItems& store = *g_.HiddenRowItems();
-  if (static_cast<int>(Items.size()) == store.Count()) {
+  if (!FreeItems) {
+    // The caller keeps the items, emptied, in the store.
+  } else if (static_cast<int>(Items.size()) == store.Count()) {
     store.Clear();
   } else {
     for (TGridItem* item : Items) item->SetLeaving(true);
@@ -361,6 +393,103 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   g_.FloatingFooter()->SetVisible(footer);
   FreeHiddenRowCache();
   g_.Invalidate();
+}
+
+void TGridDataFeatures::MoveChangedLevelRows(const std::vector<int>& Passing, const std::vector<int>& FailingReals,
+                                             const std::vector<int>& Hidden) {
+  TGridItems& store = *g_.HiddenRowItems();
+  const int stored = store.Count();
+  // The controls count real rows from here to the end, where the store is whole again.
+  TControlsByRealRow controlRows(*this);
+  // The items that come back (in the order of their rows) and the rows that stay hidden.
+  std::vector<TGridItem*> returning;
+  returning.reserve(Passing.size());
+  std::vector<int> returningReals, staying;
+  returningReals.reserve(Passing.size());
+  staying.reserve(Hidden.size() - Passing.size());
+  std::size_t p = 0;
+  for (int i = 0; i < stored; ++i) {
+    if (p < Passing.size() && Passing[p] == i) {
+      returning.push_back(store.Items(i));
+      returningReals.push_back(Hidden[static_cast<std::size_t>(i)]);
+      ++p;
+    } else {
+      staying.push_back(Hidden[static_cast<std::size_t>(i)]);
+    }
+  }
+  // The failing rows' places among the rows shown once the passing ones are back: one walk over
+  // both ascending lists.
+  std::vector<int> displ;
+  displ.reserve(FailingReals.size());
+  std::size_t h = 0;
+  for (int real : FailingReals) {
+    while (h < staying.size() && staying[h] < real) ++h;
+    displ.push_back(real - static_cast<int>(h));
+  }
+  g_.SetRestoringFilteredRows(true);
+  try {
+    // The items stay in the store, emptied.
+    PutItemsBack(returning, returningReals, staying);
+  } catch (...) {
+    g_.SetRestoringFilteredRows(false);
+    throw;
+  }
+  g_.SetRestoringFilteredRows(false);
+  filterLevels_ = 0;
+  auto freeLast = [&store](std::size_t Count) {
+    store.BeginUpdate();
+    for (std::size_t k = 0; k < Count; ++k) delete store.Items(store.Count() - 1);
+    store.EndUpdate();
+  };
+  const std::size_t failing = FailingReals.size(), passing = Passing.size();
+  if (!displ.empty() && static_cast<int>(displ.size()) < g_.RowCount()) {
+    // The items that came back take the leaving rows first, so the store holds only hidden rows
+    // once they are hidden: it takes the order of the rows first when no item is added (and
+    // frees the items left over), else after the added ones.
+    if (failing <= passing) {
+      store.Reorder(LevelOrder(Passing, FailingReals, Hidden, stored));
+      freeLast(passing - failing);
+    }
+    HideRowsAsLevel(displ, FailingReals, returning);
+    if (failing > passing) store.Reorder(LevelOrder(Passing, FailingReals, Hidden, stored));
+  } else {
+    // The rule that one row stays is HideFilteredRows': the items that came back are freed first.
+    store.Reorder(LevelOrder(Passing, {}, Hidden, stored));
+    freeLast(passing);
+    FreeHiddenRowCache();
+    const int kept = store.Count();
+    HideFilteredRows(displ);
+    // The level's items stay in the order of their rows.
+    store.MergeRuns(kept, [](const TCollectionItem* A, const TCollectionItem* B) {
+      return static_cast<const TGridItem*>(A)->Idx() < static_cast<const TGridItem*>(B)->Idx();
+    });
+  }
+  filterLevels_ = 1;
+  FreeHiddenRowCache();
+}
+
+std::vector<int> TGridDataFeatures::LevelOrder(const std::vector<int>& Passing, const std::vector<int>& FailingReals,
+                                               const std::vector<int>& Hidden, int Stored) {
+  // The failing rows' items: the first ones stand at the passing items' places, the others are
+  // added after the store's items.
+  const std::size_t failing = FailingReals.size(), passing = Passing.size();
+  auto placeOf = [&](std::size_t K) { return K < passing ? Passing[K] : Stored + static_cast<int>(K - passing); };
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(Stored) + (failing > passing ? failing - passing : 0));
+  std::size_t p = 0, k = 0;
+  for (int i = 0; i < Stored; ++i) {
+    if (p < passing && Passing[p] == i) {
+      ++p;
+      continue;
+    }
+    const int real = Hidden[static_cast<std::size_t>(i)];
+    for (; k < failing && FailingReals[k] < real; ++k) order.push_back(placeOf(k));
+    order.push_back(i);
+  }
+  for (; k < failing; ++k) order.push_back(placeOf(k));
+  // The passing items no failing row took go last, to be freed from the store's end.
+  for (std::size_t q = failing; q < passing; ++q) order.push_back(Passing[q]);
+  return order;
 }
 
 std::vector<int> TGridDataFeatures::IdentityOrder(int Count) {

@@ -406,6 +406,7 @@ TEST(GridFilter, AFreshNarrowDownTextEndsAsTakingTheLevelOffAndFilteringAgain) {
       {"b", {"ab", "b", "bc", "Ba", "ab c"}},
       {"c", {"ca", "bc", "cc", "c", "ab c"}},
       {"x", {"ax", "xa", " ax "}},
+      {"?", {"ab", "b", "ca", "ax", "bc", "cc", "xa", "Ba", "c", "ab c", " ax "}},
       {"q", {}},
       {"c", {"ca", "bc", "cc", "c", "ab c"}},
       {"", {"ab", "b", "ca", "ax", "bc", "cc", "xa", "Ba", "c", "ab c", " ax "}},

@@ -204,3 +204,21 @@ TEST(GridHiddenRows, RowHeightsFollowTheirRowsThroughFiltersTakenOffAndRowsAdded
   filterOnAndOff(ftSuppress, "!r9");
   expectEveryRow(11);
 }
+
+// Rows that come back from the store are no rows added at the grid's end: a row added later
+// keeps its own height, not one noted for a real row that did not exist while the returning rows
+// were counted both shown and hidden.
+TEST(GridHiddenRows, ARowAddedAfterAFilterTakenOffKeepsItsOwnHeight) {
+  DataGrid grid(20, 2);
+  TQvStringGrid& g = grid.g();
+  const int first = g.DefaultRowHeight();
+  grid.data().HideFilteredRows({1, 2, 3, 4});
+  grid.data().UnHideFilteredRows();
+  g.SetDefaultRowHeight(first + 13);
+  g.SetRowCount(22);
+  ASSERT_EQ(g.RowHeights(20), first + 13);
+  // Hidden by its height and shown again by the unsuppressing of every row.
+  g.SetRowHeights(20, 0);
+  g.UnSuppressAllRows();
+  EXPECT_EQ(g.RowHeights(20), first + 13);
+}
