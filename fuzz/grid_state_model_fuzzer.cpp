@@ -591,7 +591,11 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
   const int headerCol = Col == 1 ? 2 : 1;
   const std::string headerTag = M.cols[static_cast<std::size_t>(headerCol)].tag;
   std::vector<RowModel> data;
+  // A data row may read like a group header (a pasted row, empty but for the column that holds
+  // the headers' texts): only the rows that are no header are looked up.
+  TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 1; d < G.RowCount(); ++d) {
+    if (f.IsNodeRow(d)) continue;
     const auto it = byKey.find(GridRowKey(G, d));
     if (it == byKey.end()) continue;
     data.push_back(M.rows[static_cast<std::size_t>(it->second)]);
