@@ -79,9 +79,9 @@ struct Model {
   // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
   int grouped = -1;
   ColModel groupedCol;
-  // The node column before grouping while the grouping keeps the nodes one column left (grouped
-  // by a column left of it, or by the node column as the last one); -1 otherwise.
-  int nodeColKept = -1;
+  // Whether the column grouped by was the node column: ungrouping then gives the nodes back to
+  // its place, else to the column that holds them, wherever column moves took it.
+  bool groupedNodeCol = false;
   // The tag of the row the current cell should stand on after the step; empty: not checked.
   std::string current;
 
@@ -591,7 +591,11 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
   const int headerCol = Col == 1 ? 2 : 1;
   const std::string headerTag = M.cols[static_cast<std::size_t>(headerCol)].tag;
   std::vector<RowModel> data;
+  // A data row may read like a group header (a pasted row, empty but for the column that holds
+  // the headers' texts): only the rows that are no header are looked up.
+  TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 1; d < G.RowCount(); ++d) {
+    if (f.IsNodeRow(d)) continue;
     const auto it = byKey.find(GridRowKey(G, d));
     if (it == byKey.end()) continue;
     data.push_back(M.rows[static_cast<std::size_t>(it->second)]);
@@ -622,10 +626,8 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
     }
   }
   M.groupedCol = M.cols[static_cast<std::size_t>(Col)];
-  if (Col < M.nodeCol || (Col == M.nodeCol && Col == static_cast<int>(M.cols.size()) - 1)) {
-    M.nodeColKept = M.nodeCol;
-    --M.nodeCol;
-  }
+  M.groupedNodeCol = Col == M.nodeCol;
+  if (Col < M.nodeCol || (Col == M.nodeCol && Col == static_cast<int>(M.cols.size()) - 1)) --M.nodeCol;
   M.cols.erase(M.cols.begin() + Col);
   M.grouped = Col;
 }
@@ -640,8 +642,8 @@ void UnGroupModel(Model& M) {
   }
   const int col = std::min(M.grouped, static_cast<int>(M.cols.size()));
   M.cols.insert(M.cols.begin() + col, M.groupedCol);
-  if (M.nodeColKept >= 0) M.nodeCol = M.nodeColKept;
-  M.nodeColKept = -1;
+  M.nodeCol = M.groupedNodeCol ? col : M.nodeCol + (M.nodeCol >= col ? 1 : 0);
+  M.groupedNodeCol = false;
   const std::string tag = M.groupedCol.tag;
   int headerCol = col == 1 ? 2 : 1;
   if (headerCol >= static_cast<int>(M.cols.size())) headerCol = 0;
@@ -875,11 +877,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int from = 1 + In.Next(g.ColCount() - 1), to = 1 + In.Next(g.ColCount() - 1);
       if (from == to) break;
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
-      // With nodes the node column follows its column as the sort column does; in a grouped
-      // grid a move that shifts it is not modelled (ungrouping puts the column back at its old
-      // place, before or after the moved nodes).
-      const bool shiftsNodes = M.Nodes() > 0 && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol;
-      if (shiftsNodes && M.grouped >= 0) break;
+      // With nodes the node column follows its column as the sort column does, in a grouped grid
+      // too (ungrouping counts it again with the returned column).
       // Without nodes the node column stays while levels left in its cells move with them: not
       // modelled.
       if (M.LeftoverLevels() && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;

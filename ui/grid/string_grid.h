@@ -1709,6 +1709,7 @@ private:
   int movedRealTo_ = -1;
   // The steps of MoveColumn and MoveRow around the engine's move.
   void KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex);
+  void KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex);
   void ShiftCellControls(bool Columns, int FromIndex, int ToIndex);
   // The change notices of the header lists, the merge-columns list and the sort index list.
   void ColumnHeadersChanged();

@@ -66,6 +66,7 @@ void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
       data_->GetGroupColumn() >= 0 && (grouping_->MergeHeader() || grouping_->MergeSummary());
   if (remerge) data_->UnmergeGroupRows();
   KeepNodeTextsInFirstColumn(FromIndex, ToIndex);
+  KeepSummaryMarksInColumnZero(FromIndex, ToIndex);
   // The controls are kept by real column: they move as the real columns do.
   const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
   TBaseGrid::MoveColumn(FromIndex, ToIndex);
@@ -109,6 +110,43 @@ void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
     while (texts.Count() <= std::max(from, to)) texts.Add(std::string());
     texts.Put(from, texts.Strings(to));
     texts.Put(to, std::string());
+  }
+}
+
+// A summary row is one whose cell in real column 0 holds the summary mark, so the marks stay in
+// column 0: a move that takes column 0 away, or puts another column there (possible without fixed
+// columns, as in a grid grouped by column 0), first hands them to the column that will be column 0,
+// those of rows in the hidden-row store too (their cells' objects then move with the column).
+void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
+  if (TBaseCellGraphic::SummaryCount() == 0 || FromIndex == ToIndex) return;
+  const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
+  if (realFrom == realTo || (realFrom != 0 && realTo != 0)) return;
+  // The column that is column 0 after the move: the one moved there, or the one after column 0.
+  const int next = realTo == 0 ? realFrom : 1;
+  if (next >= GetAllColCount()) return;
+  auto isSummary = [](const TObject* Object) {
+    const auto* p = dynamic_cast<const TCellProperties*>(Object);
+    const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
+    return graphic && graphic->CellType() == ctSummary;
+  };
+  for (int r = 0; r < RowCount(); ++r) {
+    TCellProperties* p = GetExistingCellProperties(0, r);
+    if (!isSummary(p)) continue;
+    if (TCellProperties* q = GetCellProperties(next, r)) std::swap(p->Graphic, q->Graphic);
+  }
+  for (int i = 0; i < hiddenRows_->Count(); ++i) {
+    TGridItem& item = *hiddenRows_->Items(i);
+    if (!isSummary(item.CellObject(0))) continue;
+    TStrings& texts = item.Items();
+    while (texts.Count() <= next) texts.Add(std::string());
+    auto* p = static_cast<TCellProperties*>(texts.Objects(0));
+    if (auto* q = dynamic_cast<TCellProperties*>(texts.Objects(next))) {
+      std::swap(p->Graphic, q->Graphic);
+    } else if (!texts.Objects(next)) {
+      // The cell has no property object of its own: the mark's object goes there whole.
+      texts.PutObject(next, p);
+      texts.PutObject(0, nullptr);
+    }
   }
 }
 

@@ -451,8 +451,8 @@ TEST(GridGrouping, AColumnMovedToTheFrontTakesOverTheTextsOfHiddenHeadersToo) {
 // Columns moved while the rows are grouped, the node column among them or passing it: once
 // ungrouped, the grid reads as if the same moves had been made on the ungrouped grid, and the
 // node column is the column that held the nodes before, wherever it went. A sub-group level in
-// between changes nothing of that. Column 0 is fixed; the moves stay right of the grouped
-// column's place, so they number the same columns with or without it.
+// between changes nothing of that. Column 0 is fixed, or the grouped one when none is; the moves
+// stay right of the grouped column's place, so they number the same columns with or without it.
 TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
   struct Move {
     int from, to;  // displayed columns of the grouped grid
@@ -462,6 +462,7 @@ TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
     int groupCol, nodeCol;
     std::vector<Move> moves;
     int subGroup;  // a column of the grouped grid, or -1
+    int fixedCols = 1;
   };
   const Case cases[] = {
       {"a column from left of the node column to right of it", 1, 3, {{1, 3}}, -1},
@@ -474,7 +475,13 @@ TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
       {"the last column grouped, a column in front of its nodes' column moved behind it", 4, 4, {{1, 3}}, -1},
       {"the last column grouped, then sub-grouped", 4, 4, {}, 3},
       {"the last column grouped, sub-grouped by the column before", 4, 4, {}, 2},
-      {"the last column grouped, its nodes' column moved, then sub-grouped", 4, 4, {{3, 1}}, 2}};
+      {"the last column grouped, its nodes' column moved, then sub-grouped", 4, 4, {{3, 1}}, 2},
+      // Without fixed columns column 0 can be grouped, and the column that takes its place is
+      // the first scrollable one, which can move too.
+      {"column 0 grouped, none fixed, the next column moved to the front", 0, 0, {{1, 0}}, -1, 0},
+      {"column 0 grouped, none fixed, the front column moved behind the next", 0, 0, {{0, 1}}, -1, 0},
+      {"column 0 grouped, none fixed, the front column moved to the end", 0, 3, {{0, 3}}, -1, 0},
+      {"column 0 grouped, none fixed, the node column moved to the front", 0, 3, {{2, 0}}, -1, 0}};
   const int cols = 5;
   using Row = std::vector<std::string>;
   for (const bool summary : {false, true})
@@ -485,7 +492,7 @@ TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
       auto grid = std::make_unique<DataGrid>(5, cols);
       grid->g().SetFixedRows(1);
       grid->g().Grouping()->SetSummary(summary);
-      grid->g().SetFixedCols(1);
+      grid->g().SetFixedCols(c.fixedCols);
       grid->g().CellNode()->SetNodeColumn(c.nodeCol);
       for (int k = 0; k < cols; ++k) {
         grid->g().SetColWidths(k, 40 + 9 * k);
@@ -520,7 +527,16 @@ TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
       if (reference->g().GetPlainCell(k, 0) == "h" + std::to_string(nodeHeader)) expectedNodeCol = k;
     grid->data().Group(c.groupCol);
     ASSERT_TRUE(grid->data().IsGrouped());
+    auto summaryRows = [&] {
+      std::vector<int> v;
+      for (int r = 0; r < grid->g().RowCount(); ++r)
+        if (grid->data().IsSummaryRow(r)) v.push_back(r);
+      return v;
+    };
+    const std::vector<int> summaries = summaryRows();
     for (const Move& m : c.moves) grid->g().MoveColumn(m.from, m.to);
+    // The summary rows stay summary rows while grouped.
+    EXPECT_EQ(summaryRows(), summaries);
     if (c.subGroup >= 0) grid->data().SubGroupByColumn(c.subGroup);
     grid->data().UnGroup();
     EXPECT_FALSE(grid->data().IsGrouped());
