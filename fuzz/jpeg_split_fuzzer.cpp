@@ -3,15 +3,18 @@
 // first byte chooses the shrink, the number of pieces and of chunks. Whenever the pieces are
 // decoded, the whole decode must succeed too and give the same pixels; so must the pieces decoded
 // and shrunk onto a smaller place in one (the place's size chosen by the first byte too) give the
-// whole decode averaged by area. Nothing may read outside the input.
+// whole decode averaged by area: exactly, or within kScaledRowsTolerance for a shrunk stream without
+// restarts, which our own reader may decode. Nothing may read outside the input.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "fuzz/support/fuzz_bytes.h"
 #include "platform/graphics/area_scale.h"
 #include "platform/graphics/jpeg.h"
+#include "platform/graphics/jpeg_scan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -44,18 +47,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const EJPEG&) {
     FuzzCheck(false, "the pieces decoded a stream the whole decode refuses");
   }
+  // Streams without restarts are those the scan reader takes.
+  TJpegScan scan;
+  const int tolerance = denom > 1 && ReadJpegScanHeaders(bytes.data(), bytes.size(), scan) ? kScaledRowsTolerance : 0;
+  const auto differs = [tolerance](std::uint32_t a, std::uint32_t b) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) return true;
+    return false;
+  };
   if (inPieces) {
     FuzzCheck(width == wholeWidth && height == wholeHeight && cut.size() == whole.size(), "the pieces' size");
     for (std::size_t i = 0; i < cut.size(); ++i)
-      if ((cut[i] & 0xFFFFFFu) != (whole[i] & 0xFFFFFFu)) FuzzCheck(false, "a pixel of the pieces differs from the whole decode");
+      if (differs(cut[i], whole[i])) FuzzCheck(false, "a pixel of the pieces differs from the whole decode");
   }
   if (!shrunk.empty()) {
     std::vector<std::uint32_t> expected(shrunk.size());
     FuzzCheck(AreaScale(whole.data(), wholeWidth, wholeHeight, wholeWidth * 4, expected.data(), tw, th, tw * 4),
               "the shrunk pieces' place is no shrink of the whole decode");
     for (std::size_t i = 0; i < shrunk.size(); ++i)
-      if ((shrunk[i] & 0xFFFFFFu) != (expected[i] & 0xFFFFFFu))
-        FuzzCheck(false, "a pixel of the shrunk pieces differs from the whole decode averaged");
+      if (differs(shrunk[i], expected[i])) FuzzCheck(false, "a pixel of the shrunk pieces differs from the whole decode averaged");
   }
   return 0;
 }

@@ -189,7 +189,9 @@ bool DecodeRaw(const std::uint8_t* data, std::size_t size, int scaleDenom, std::
 // up from half the size both ways) a piece takes one restart stretch more above and below than it
 // keeps, so the smoothing across its edges sees the same neighbours as a decode of the whole
 // picture: the pixels are the same. Decoded shrunk, the colour mostly comes at the output's size
-// from its own blocks and a piece decodes only what it keeps.
+// from its own blocks and a piece decodes only what it keeps; without restarts such pieces are
+// decoded by our own reader straight from where their rows start (DecodeScaledRows), which costs
+// less than writing them out for libjpeg and decoding them there.
 
 // Where a baseline picture's restarts lie.
 struct TScanLayout {
@@ -376,7 +378,8 @@ struct TPiecePlan {
 // size by its (reduced) inverse DCT alone, as libjpeg sets the components' scales: then no colour
 // rows are smoothed across block rows (only colour at half the size both ways, drawn up, is), and
 // the rows of a block row depend on that block row alone. False when the header cannot be read.
-bool RowsStandAlone(const std::uint8_t* data, std::size_t size, int scaleDenom) {
+// YccOrGrey, when given, tells whether libjpeg takes the colours for YCbCr (or grey).
+bool RowsStandAlone(const std::uint8_t* data, std::size_t size, int scaleDenom, bool* yccOrGrey = nullptr) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
   AttachErrorManager(cinfo, err);
@@ -388,6 +391,9 @@ bool RowsStandAlone(const std::uint8_t* data, std::size_t size, int scaleDenom) 
   jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  if (yccOrGrey != nullptr)
+    *yccOrGrey = (cinfo.num_components == 3 && cinfo.jpeg_color_space == JCS_YCbCr) ||
+                 (cinfo.num_components == 1 && cinfo.jpeg_color_space == JCS_GRAYSCALE);
   cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   cinfo.scale_num = 1;
   cinfo.scale_denom = static_cast<unsigned>(scaleDenom);
@@ -419,9 +425,37 @@ int ContextRows(const TPiecePlan& plan, int scaleDenom) {
   return RowsStandAlone(plan.source, plan.sourceSize, scaleDenom) ? 0 : plan.step;
 }
 
+// Whether the plan's pieces are decoded shrunk by our own reader (DecodeScaledRows) rather than
+// written as pictures of their own for libjpeg: a stream without restarts whose rows stand alone
+// at the scale, in YCbCr or grey, laid out as that reader takes it. Its pixels are libjpeg's
+// within kScaledRowsTolerance.
+bool DecodeOwnScaled(const TPiecePlan& plan, int scaleDenom) {
+  if (plan.scan == nullptr || !CanDecodeScaledRows(*plan.scan, scaleDenom)) return false;
+  bool yccOrGrey = false;
+  return RowsStandAlone(plan.source, plan.sourceSize, scaleDenom, &yccOrGrey) && yccOrGrey;
+}
+
+// Rows of a piece decoded by our own reader into the target or through the sink as DecodeRaw would.
+bool DecodePieceOwn(const TPiecePlan& plan, int from, int to, int scaleDenom, TPieceTarget& target, int keepFrom,
+                    int count, RowSink sink, void* sinkContext) {
+  if ((plan.width + scaleDenom - 1) / scaleDenom != target.width) return false;
+  int written = 0;
+  const bool read = DecodeScaledRows(*plan.scan, *plan.rows, from, to, scaleDenom, keepFrom, count,
+                                     [&](const std::uint32_t* rows, int n) {
+                                       if (sink != nullptr)
+                                         sink(sinkContext, rows, n);
+                                       else
+                                         std::memcpy(target.pixels + static_cast<std::size_t>(written) * target.width, rows,
+                                                     static_cast<std::size_t>(n) * target.width * 4);
+                                       written += n;
+                                     });
+  return read && written == count;
+}
+
 // One piece of the plan decoded, its rows from Keep on (Count of them) into the target.
 bool DecodePiece(const TPiecePlan& plan, int from, int to, int scaleDenom, std::int64_t maxPixels, TPieceTarget& target,
-                 int keepFrom, int count, RowSink sink = nullptr, void* sinkContext = nullptr) {
+                 int keepFrom, int count, bool own, RowSink sink = nullptr, void* sinkContext = nullptr) {
+  if (own) return DecodePieceOwn(plan, from, to, scaleDenom, target, keepFrom, count, sink, sinkContext);
   DecodeResult decoded;
   char message[JMSG_LENGTH_MAX] = {0};
   if (plan.scan == nullptr) {
@@ -458,6 +492,7 @@ bool DecodePlannedPieces(const TPiecePlan& plan, int pieces, int scaleDenom, std
   if (pixels == nullptr) return false;
   const int rowsPerMcu = plan.mcuHeight / scaleDenom;
   const int step = plan.step, context = ContextRows(plan, scaleDenom);
+  const bool own = context == 0 && DecodeOwnScaled(plan, scaleDenom);
   std::atomic<bool> failed{false};
   ForEachTask(pieces, [&](int p) {
     if (!failed) {
@@ -467,7 +502,7 @@ bool DecodePlannedPieces(const TPiecePlan& plan, int pieces, int scaleDenom, std
       const int from = std::max(first - context, 0), to = std::min(last + context, plan.mcuRows);
       TPieceTarget target{pixels + static_cast<std::size_t>(first) * rowsPerMcu * width, width};
       const int keep = std::min(last * rowsPerMcu, height) - first * rowsPerMcu;
-      if (!DecodePiece(plan, from, to, scaleDenom, maxPixels, target, (first - from) * rowsPerMcu, keep)) failed = true;
+      if (!DecodePiece(plan, from, to, scaleDenom, maxPixels, target, (first - from) * rowsPerMcu, keep, own)) failed = true;
     }
   });
   if (failed) return false;
@@ -544,6 +579,7 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
   pieces = std::clamp(pieces, 1, target.height);
   const int rowsPerMcu = plan.mcuHeight / scaleDenom;
   const int step = plan.step, context = ContextRows(plan, scaleDenom);
+  const bool own = context == 0 && DecodeOwnScaled(plan, scaleDenom);
   std::atomic<bool> failed{false};
   ForEachTask(pieces, [&](int p) {
     if (failed) return;
@@ -561,7 +597,7 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
     std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * kRowsPerRead);
     TPieceTarget piece{rows.data(), width};
     if (keepFrom < 0 || keepFrom + count > decoded ||
-        !DecodePiece(plan, from, to, scaleDenom, static_cast<std::int64_t>(width) * decoded, piece, keepFrom, count,
+        !DecodePiece(plan, from, to, scaleDenom, static_cast<std::int64_t>(width) * decoded, piece, keepFrom, count, own,
                      &AddToShrink, &scale) ||
         !scale.Done())
       failed = true;

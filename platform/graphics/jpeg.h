@@ -55,7 +55,8 @@ public:
   // keeping the pixels. A picture that was assigned pixels comes as it is.
   TBitmap DecodeCovering(int width, int height) const;
   // Target's pixels: the picture decoded as DecodeCovering decodes it for Target's size and
-  // averaged by area onto it (the pixels AreaScale makes of that), without holding the decoded
+  // averaged by area onto it (the pixels AreaScale makes of that, within kScaledRowsTolerance
+  // where our own reader decodes the pieces: see DecodeJpegInPieces), without holding the decoded
   // picture, in pieces on several threads. False, with Target's pixels undefined, when the
   // picture cannot be decoded so (too small to be cut, a stream that does not allow it, a Target
   // that is not smaller than the decoded picture, pixels that were assigned): the caller then
@@ -96,14 +97,15 @@ void DecodeJpeg(const std::uint8_t* data, std::size_t size, int& width, int& hei
                 bool fast = false);
 // The same cut into Pieces pieces of block rows decoded on several threads (the picture page and
 // the show cut large pictures only), a stream without restarts first read in Chunks chunks side
-// by side to find where its rows start: the pixels of the whole decode. False, with nothing
-// decoded, when the stream cannot be cut so (the whole decode then decodes it as it can).
+// by side to find where its rows start: the pixels of the whole decode (shrunk without restarts,
+// the pieces may be decoded by our own reader, within kScaledRowsTolerance of them). False, with
+// nothing decoded, when the stream cannot be cut so (the whole decode then decodes it as it can).
 bool DecodeJpegInPieces(const std::uint8_t* data, std::size_t size, int& width, int& height,
                         std::vector<std::uint32_t>& pixels, int scaleDenom, int pieces, int chunks);
 // The picture decoded at 1/scaleDenom (1, 2, 4 or 8) and averaged by area onto TargetWidth x
 // TargetHeight pixels (rows Stride bytes apart), the target's rows cut into Pieces pieces decoded
 // and shrunk on several threads, each from only the source rows its target rows cover: the pixels
-// AreaScale makes of the whole decode. False when the stream cannot be cut (as DecodeJpegInPieces)
+// AreaScale makes of the whole decode (within kScaledRowsTolerance, as DecodeJpegInPieces). False when the stream cannot be cut (as DecodeJpegInPieces)
 // or the target is larger than the decoded picture in either direction; the target's pixels are
 // then undefined.
 bool DecodeJpegShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::uint32_t* target,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -214,8 +216,10 @@ inline int Symbol(const TJpegHuffman& h, std::uint64_t window, int& length) {
 }
 
 // A difference of Size bits as the coder writes it (negative values one less, in Size bits).
+// Without a branch: the sign of a coefficient is as good as random.
 inline std::int32_t Extend(std::uint32_t x, int size) {
-  return x < (1u << (size - 1)) ? static_cast<std::int32_t>(x) - (1 << size) + 1 : static_cast<std::int32_t>(x);
+  const auto negative = static_cast<std::int32_t>(((x >> (size - 1)) & 1u) ^ 1u);
+  return static_cast<std::int32_t>(x) - static_cast<std::int32_t>(static_cast<std::uint32_t>(negative) << size) + negative;
 }
 
 // The AC codes of one block from Bit on: Bit ends after the block. False for an unknown code.
@@ -458,7 +462,9 @@ std::size_t JoinChunks(const TJpegScan& scan, std::vector<TChunk>& chunks) {
 bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
   if (data == nullptr || size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
   TRawTable tables[2][4];
-  int ids[4] = {}, h[4] = {}, v[4] = {};
+  int ids[4] = {}, h[4] = {}, v[4] = {}, q[4] = {};
+  std::uint16_t quant[4][64] = {};
+  bool quantDefined[4] = {};
   int frameComponents = 0;
   std::size_t at = 2;
   for (;;) {
@@ -480,6 +486,7 @@ bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& 
         ids[c] = seg[6 + 3 * c];
         h[c] = seg[7 + 3 * c] >> 4;
         v[c] = seg[7 + 3 * c] & 15;
+        q[c] = seg[8 + 3 * c];
         if (h[c] < 1 || h[c] > 4 || v[c] < 1 || v[c] > 4) return false;
       }
     } else if (marker == 0xC4) {
@@ -497,6 +504,18 @@ bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& 
         t.defined = true;
         i += 17 + static_cast<std::size_t>(count);
       }
+    } else if (marker == 0xDB) {
+      for (std::size_t i = 0; i < n;) {
+        const int precision = seg[i] >> 4, id = seg[i] & 15;
+        const std::size_t bytes = precision == 0 ? 64 : 128;  // any other precision: 16-bit values
+        if (id > 3 || i + 1 + bytes > n) return false;
+        for (int k = 0; k < 64; ++k)
+          quant[id][k] = precision == 0 ? seg[i + 1 + static_cast<std::size_t>(k)]
+                                        : static_cast<std::uint16_t>(seg[i + 1 + 2 * static_cast<std::size_t>(k)] << 8 |
+                                                                     seg[i + 2 + 2 * static_cast<std::size_t>(k)]);
+        quantDefined[id] = true;
+        i += 1 + bytes;
+      }
     } else if (marker == 0xDD) {
       if (n < 2 || (seg[0] << 8 | seg[1]) != 0) return false;  // restarts: cut where they are
     } else if (marker == 0xDA) {
@@ -512,10 +531,19 @@ bool ReadJpegScanHeaders(const std::uint8_t* data, std::size_t size, TJpegScan& 
         maxV = std::max(maxV, v[c]);
       }
       scan.blocks = 0;
+      scan.frameOrder = true;
+      scan.quantKnown = true;
       for (int s = 0; s < count; ++s) {
         int f = 0;
         while (f < frameComponents && ids[f] != seg[1 + 2 * s]) ++f;
         if (f == frameComponents) return false;
+        scan.frameOrder = scan.frameOrder && f == s;
+        scan.sampleH[s] = count == 1 ? 1 : h[f];
+        scan.sampleV[s] = count == 1 ? 1 : v[f];
+        if (q[f] > 3 || !quantDefined[q[f]])
+          scan.quantKnown = false;
+        else
+          std::memcpy(scan.quant[s], quant[q[f]], sizeof scan.quant[s]);
         for (int e = 0; e < s; ++e)
           if (seg[1 + 2 * e] == seg[1 + 2 * s]) return false;
         const int dcId = seg[2 + 2 * s] >> 4, acId = seg[2 + 2 * s] & 15;
@@ -799,6 +827,328 @@ const TSliceBytes& TRowsStream::Next() {
     stage_ = 2;
   }
   return slice_;
+}
+
+namespace {
+
+// --- decoding shrunk
+
+// The coefficients' places in a block (row * 8 + column) in the coder's order.
+constexpr std::uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                       12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                       35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                       58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+// The weights of the shrunk inverse DCT for n x n pixels per block (n = 1, 2, 4): the pixel at row
+// i, column j is 128 + sum over the coefficients F(u, v) (u the row, v the column) of
+// F(u, v) * weight[u][i] * weight[v][j], where weight[u][i] averages the one-dimensional basis
+// C(u) / 2 * cos((2x + 1) u pi / 16) over the 8 / n source pixels x of output pixel i
+// (C(0) = 1 / sqrt(2), else 1). Even frequencies average to nothing over such spans: used marks
+// the coefficients that weigh anything at all.
+struct TShrinkWeights {
+  float weight[8][4] = {};
+  // weight[u][i] * weight[v][j] for each coefficient's place u * 8 + v, pixel i * n + j.
+  alignas(16) float product[64][16] = {};
+};
+
+const TShrinkWeights& ShrinkWeights(int n) {
+  static const auto make = [](int size) {
+    TShrinkWeights w;
+    const int span = 8 / size;
+    for (int u = 0; u < 8; ++u)
+      for (int i = 0; i < size; ++i) {
+        double sum = 0;
+        for (int x = i * span; x < (i + 1) * span; ++x) sum += std::cos((2 * x + 1) * u * 3.14159265358979323846 / 16);
+        const double value = (u == 0 ? 1 / std::sqrt(2.0) : 1.0) / 2 * sum / span;
+        w.weight[u][i] = static_cast<float>(std::fabs(value) < 1e-9 ? 0 : value);
+      }
+    for (int at = 0; at < 64; ++at)
+      for (int i = 0; i < size; ++i)
+        for (int j = 0; j < size; ++j) w.product[at][i * size + j] = w.weight[at / 8][i] * w.weight[at % 8][j];
+    return w;
+  };
+  static const TShrinkWeights weights[3] = {make(1), make(2), make(4)};
+  return weights[n == 1 ? 0 : n == 2 ? 1 : 2];
+}
+
+// Four floats added and multiplied at once.
+using TFloats4 = float __attribute__((vector_size(16)));
+
+// The layout of a scan decoded shrunk: how many pixels each component's block gives (in both
+// directions) and an MCU gives across and down.
+struct TShrinkLayout {
+  int blockSize[4] = {};
+  int mcuWidth = 0, mcuHeight = 0;
+};
+
+bool ShrinkLayout(const TJpegScan& scan, int scaleDenom, TShrinkLayout& layout) {
+  if (scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) return false;
+  if (scan.components != 1 && scan.components != 3) return false;
+  int maxH = 1, maxV = 1;
+  for (int c = 0; c < scan.components; ++c) {
+    maxH = std::max(maxH, scan.sampleH[c]);
+    maxV = std::max(maxV, scan.sampleV[c]);
+  }
+  if (8 * maxH % scaleDenom != 0 || 8 * maxV % scaleDenom != 0) return false;
+  layout.mcuWidth = 8 * maxH / scaleDenom;
+  layout.mcuHeight = 8 * maxV / scaleDenom;
+  for (int c = 0; c < scan.components; ++c) {
+    const int h = scan.sampleH[c], v = scan.sampleV[c];
+    if (h < 1 || v < 1 || layout.mcuWidth % h != 0 || layout.mcuHeight % v != 0) return false;
+    const int n = layout.mcuWidth / h;
+    if (layout.mcuHeight / v != n || (n != 1 && n != 2 && n != 4)) return false;
+    layout.blockSize[c] = n;
+  }
+  return true;
+}
+
+// YCbCr to red, green and blue as JFIF defines it, in 16-bit fixed point, rounded.
+inline std::uint32_t YccPixel(int y, int cb, int cr) {
+  cb -= 128;
+  cr -= 128;
+  const int r = y + ((91881 * cr + 32768) >> 16);
+  const int g = y + ((-22554 * cb - 46802 * cr + 32768) >> 16);
+  const int b = y + ((116130 * cb + 32768) >> 16);
+  const auto clamp = [](int x) { return static_cast<std::uint32_t>(x < 0 ? 0 : x > 255 ? 255 : x); };
+  return 0xFF000000u | clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+}
+
+// One MCU row's decoding state: the shrunk samples of each component at the output's size.
+class TShrinkDecoder {
+public:
+  TShrinkDecoder(const TJpegScan& scan, const TShrinkLayout& layout)
+      : scan_(scan), layout_(layout), planeWidth_(scan.mcusPerRow * layout.mcuWidth) {
+    for (int c = 0; c < scan.components; ++c) {
+      planes_[c].assign(static_cast<std::size_t>(planeWidth_) * static_cast<std::size_t>(layout.mcuHeight), 0);
+      // The weights of each coefficient in the coder's order, times its quantizer.
+      const TShrinkWeights& weights = ShrinkWeights(layout.blockSize[c]);
+      for (int k = 0; k < 64; ++k) {
+        for (int i = 0; i < 16; ++i) weights_[c][k][i / 4][i % 4] = weights.product[kNatural[k]][i] * scan.quant[c][k];
+        limit_[c][k] = kLargestCoefficient / std::max<int>(1, scan.quant[c][k]);
+      }
+    }
+    for (int c = 0; c < scan.components; ++c) {
+      const int t = scan.acTable[c];
+      if (fastAc_[t].empty()) BuildFastAc(scan.ac[t], fastAc_[t]);
+    }
+    int first[4] = {-1, -1, -1, -1};
+    for (int b = 0; b < scan.blocks; ++b) {
+      const int c = scan.blockComponent[b];
+      if (first[c] < 0) first[c] = b;
+      const int k = b - first[c], n = layout.blockSize[c];
+      blockX_[b] = k % scan.sampleH[c] * n;
+      blockY_[b] = k / scan.sampleH[c] * n;
+    }
+  }
+
+  // The blocks of one MCU row into the planes; false for a code the tables do not hold or values
+  // out of bounds (see kLargestCoefficient, ReadBlockAt).
+  bool ReadRow(TReader& in, std::uint32_t dc[3]) {
+    std::uint64_t window = 0;
+    int count = 0;
+    in.Take(window, count);
+    bool read = true;
+    for (int m = 0; m < scan_.mcusPerRow && read; ++m)
+      for (int b = 0; b < scan_.blocks; ++b)
+        if (!ReadBlock(in, window, count, b, m, dc)) {
+          read = false;
+          break;
+        }
+    in.Give(window, count);
+    return read;
+  }
+
+  // Rows First..First+Count-1 of the MCU row as pixels, Width of them each.
+  void Convert(int firstRow, int rowCount, int width, std::uint32_t* out) const {
+    for (int y = firstRow; y < firstRow + rowCount; ++y, out += width) {
+      const std::uint8_t* luma = planes_[0].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
+      if (scan_.components == 1) {
+        for (int x = 0; x < width; ++x) out[x] = 0xFF000000u | luma[x] * 0x010101u;
+        continue;
+      }
+      const std::uint8_t* cb = planes_[1].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
+      const std::uint8_t* cr = planes_[2].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
+      for (int x = 0; x < width; ++x) out[x] = YccPixel(luma[x], cb[x], cr[x]);
+    }
+  }
+
+private:
+  static constexpr int kFastBits = 11;
+  // Coefficients of 8-bit samples stay well below this (times their quantizer); beyond it, in
+  // damaged data, libjpeg's fixed-point arithmetic overflows and no longer gives what the
+  // definition does, and the rows are left to it.
+  static constexpr int kLargestCoefficient = 1 << 13;
+
+  // For every kFastBits bits: the AC code that starts them when it lies in them whole with its
+  // coefficient's bits: the coefficient (16 bits) | the bits taken << 16 | how many places it
+  // moves on << 24 (0: the block ends); 0 when it does not lie in them.
+  static void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint32_t>& table) {
+    table.assign(std::size_t{1} << kFastBits, 0);
+    for (std::uint32_t w = 0; w < (1u << kFastBits); ++w) {
+      for (int l = 1; l <= kFastBits; ++l) {
+        const auto code = static_cast<std::int32_t>(w >> (kFastBits - l));
+        if (code > h.maxCode[l]) continue;
+        const int sym = h.values[(code + h.valOffset[l]) & 0xFF];
+        const int run = sym >> 4, size = sym & 15;
+        if (l + size > kFastBits) break;
+        const std::int32_t value =
+            size == 0 ? 0 : Extend((w >> (kFastBits - l - size)) & ((1u << size) - 1), size);
+        const int move = size != 0 ? run + 1 : run == 15 ? 16 : 0;
+        table[w] = (static_cast<std::uint32_t>(value) & 0xFFFFu) | static_cast<std::uint32_t>(l + size) << 16 |
+                   static_cast<std::uint32_t>(move) << 24;
+        break;
+      }
+    }
+  }
+
+  bool ReadBlock(TReader& in, std::uint64_t& window, int& count, int b, int m, std::uint32_t dc[3]) {
+    switch (layout_.blockSize[scan_.blockComponent[b]]) {
+      case 1: return ReadBlockAt<1>(in, window, count, b, m, dc);
+      case 2: return ReadBlockAt<2>(in, window, count, b, m, dc);
+      default: return ReadBlockAt<4>(in, window, count, b, m, dc);
+    }
+  }
+
+  // One block of N x N pixels: its codes read, each coefficient's weights added in.
+  template <int N>
+  bool ReadBlockAt(TReader& in, std::uint64_t& window, int& count, int b, int m, std::uint32_t dc[3]) {
+    const auto fill = [&] {
+      in.Give(window, count);
+      in.Fill();
+      in.Take(window, count);
+    };
+    const auto drop = [&](int bits) {
+      window <<= bits;
+      count -= bits;
+    };
+    const int c = scan_.blockComponent[b];
+    const TJpegHuffman& dcTable = scan_.dc[scan_.dcTable[c]];
+    const TJpegHuffman& acTable = scan_.ac[scan_.acTable[c]];
+    const std::uint16_t* quant = scan_.quant[c];
+    const std::uint32_t* fastAc = fastAc_[scan_.acTable[c]].data();
+    if (count < 32) fill();
+    int length = 0;
+    const int size = Symbol(dcTable, window, length);
+    if (size < 0) return false;
+    if (size != 0) dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((window << length) >> (64 - size)), size));
+    drop(length + size);
+    // The coder's DC value as libjpeg keeps it, in 16 bits.
+    const std::int16_t dcCoefficient = static_cast<std::int16_t>(dc[c]);
+    if (std::abs(static_cast<int>(dcCoefficient)) > limit_[c][0]) return false;
+    const float dcValue = static_cast<float>(dcCoefficient) * quant[0];
+    // The pixels four to a register (one for N = 1).
+    constexpr int kQuads = (N * N + 3) / 4;
+    TFloats4 pixels[kQuads];
+    for (int q = 0; q < kQuads; ++q) pixels[q] = TFloats4{} + (128 + dcValue / 8);
+    for (int k = 1; k < 64;) {
+      if (count < 32) fill();
+      if constexpr (N == 1) {
+        // Nothing but the DC value counts: the codes are stepped over several at a time.
+        const std::uint32_t step = acTable.steps[window >> (64 - TJpegHuffman::kStepBits)];
+        if (step != 0) {
+          const int move = static_cast<int>((step >> 5) & 63);
+          if (k + move < 64) {
+            drop(static_cast<int>(step & 31));
+            k += move;
+            if ((step >> 11) != 0) break;
+            continue;
+          }
+        }
+      }
+      if constexpr (N > 1) {
+        const std::uint32_t fast = fastAc[window >> (64 - kFastBits)];
+        if (fast != 0) {
+          drop(static_cast<int>((fast >> 16) & 31));
+          const int move = static_cast<int>(fast >> 24);
+          if (move == 0) break;
+          k += move;
+          const int coefficient = static_cast<std::int16_t>(fast & 0xFFFFu);
+          if (std::abs(coefficient) > limit_[c][std::min(k - 1, 63)]) return false;
+          const auto value = static_cast<float>(coefficient);
+          const TFloats4* weight = weights_[c][std::min(k - 1, 63)];
+          for (int q = 0; q < kQuads; ++q) pixels[q] += value * weight[q];
+          continue;
+        }
+      }
+      const int sym = Symbol(acTable, window, length);
+      if (sym < 0) return false;
+      const int run = sym >> 4, bits = sym & 15;
+      if (bits == 0) {
+        drop(length);
+        if (run != 15) break;
+        k += 16;
+        continue;
+      }
+      k += run;
+      const auto raw = static_cast<std::uint32_t>((window << length) >> (64 - bits));
+      drop(length + bits);
+      const int zigzag = std::min(k, 63);
+      ++k;
+      if constexpr (N > 1) {
+        const int coefficient = Extend(raw, bits);
+        if (std::abs(coefficient) > limit_[c][zigzag]) return false;
+        const auto value = static_cast<float>(coefficient);
+        const TFloats4* weight = weights_[c][zigzag];
+        for (int q = 0; q < kQuads; ++q) pixels[q] += value * weight[q];
+      }
+    }
+    std::uint8_t* out = planes_[c].data() + static_cast<std::size_t>(blockY_[b]) * static_cast<std::size_t>(planeWidth_) +
+                        static_cast<std::size_t>(m) * static_cast<std::size_t>(layout_.mcuWidth) + blockX_[b];
+    bool outside = false;
+    for (int i = 0; i < N; ++i, out += planeWidth_)
+      for (int j = 0; j < N; ++j) {
+        const float p = pixels[(i * N + j) / 4][(i * N + j) % 4];
+        outside = outside || p < -128 || p > 383;
+        out[j] = static_cast<std::uint8_t>(static_cast<int>(std::clamp(p, 0.0f, 255.0f) + 0.5f));
+      }
+    // Samples far outside 0..255 are wrapped by libjpeg's range limit, not clamped.
+    return !outside;
+  }
+
+  const TJpegScan& scan_;
+  const TShrinkLayout& layout_;
+  const int planeWidth_;
+  std::vector<std::uint8_t> planes_[3];
+  TFloats4 weights_[3][64][4] = {};
+  int limit_[3][64] = {};  // the largest coefficient (before quantization) taken at each place
+  std::vector<std::uint32_t> fastAc_[4];
+  int blockX_[10] = {}, blockY_[10] = {};
+};
+
+}  // namespace
+
+bool CanDecodeScaledRows(const TJpegScan& scan, int scaleDenom) {
+  TShrinkLayout layout;
+  return scan.frameOrder && scan.quantKnown && scan.blocks > 0 && ShrinkLayout(scan, scaleDenom, layout);
+}
+
+bool DecodeScaledRows(const TJpegScan& scan, const std::vector<TMcuStart>& rows, int first, int last, int scaleDenom,
+                      int keepFrom, int count, const TScaledRowsSink& sink) {
+  TShrinkLayout layout;
+  if (!CanDecodeScaledRows(scan, scaleDenom) || !ShrinkLayout(scan, scaleDenom, layout) || first < 0 || first >= last ||
+      last > scan.mcuRows || static_cast<std::size_t>(last) >= rows.size() || keepFrom < 0 || count <= 0 ||
+      scan.data == nullptr)
+    return false;
+  const int width = (scan.width + scaleDenom - 1) / scaleDenom;
+  const int decoded = (std::min(last * scan.mcuHeight, scan.height) - first * scan.mcuHeight + scaleDenom - 1) / scaleDenom;
+  const int keepTo = std::min(keepFrom + count, decoded);
+  if (keepFrom >= keepTo || width > scan.mcusPerRow * layout.mcuWidth) return false;
+  // Every row's start is known: the reading starts at the first row that holds a kept one.
+  const int from = first + keepFrom / layout.mcuHeight;
+  const int to = std::min(last, first + (keepTo + layout.mcuHeight - 1) / layout.mcuHeight);
+  TShrinkDecoder decoder(scan, layout);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(layout.mcuHeight));
+  std::uint32_t dc[3];
+  for (int c = 0; c < 3; ++c) dc[c] = static_cast<std::uint32_t>(rows[static_cast<std::size_t>(from)].dc[c]);
+  TReader in(scan, rows[static_cast<std::size_t>(from)].bit);
+  for (int r = from; r < to; ++r) {
+    if (!decoder.ReadRow(in, dc)) return false;
+    const int top = (r - first) * layout.mcuHeight;
+    const int y0 = std::max(top, keepFrom), y1 = std::min(top + layout.mcuHeight, keepTo);
+    decoder.Convert(y0 - top, y1 - y0, width, pixels.data());
+    sink(pixels.data(), y1 - y0);
+  }
+  return in.Bit() == rows[static_cast<std::size_t>(to)].bit;
 }
 
 namespace {

@@ -61,6 +61,12 @@ struct TJpegScan {
   // without the stuffed ones, and how many bits those are.
   std::vector<std::uint32_t> stuffed;
   std::uint64_t bitCount = 0;
+  // Per scan component: its sampling factors, whether it comes in the frame's order, and its
+  // quantization table in the coder's (zigzag) order; quantKnown when every one was defined.
+  int sampleH[4] = {}, sampleV[4] = {};
+  bool frameOrder = true;
+  bool quantKnown = false;
+  std::uint16_t quant[4][64] = {};
 };
 
 // The reader's state where an MCU starts: its bit in the data and the DC value of the last block
@@ -82,6 +88,33 @@ bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
 // The start of every block row, and as entry mcuRows the end of the last MCU, read in Chunks
 // chunks side by side; false when the data cannot be read to its last MCU.
 bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows);
+
+// Decoding a picture shrunk by 1/2, 1/4 or 1/8 takes only the average of each 8/n x 8/n square of
+// a block's pixels, n x n of them per block: a linear map of the block's coefficients, worked out
+// here from the inverse DCT's definition, in which many coefficients weigh nothing (at n = 1 all
+// but the DC value). The coefficients are read by the reader above from where the rows start,
+// and the shrunk blocks, at the output's size for every component, are turned from YCbCr into
+// 32-bit pixels. The pixels differ from libjpeg's scaled decode, whose fixed-point arithmetic
+// rounds otherwise, by at most kScaledRowsTolerance in each channel.
+constexpr int kScaledRowsTolerance = 3;
+
+// Whether DecodeScaledRows decodes the scan at 1/ScaleDenom: its components in the frame's order
+// with their quantization tables, and each component's blocks coming out at the output's size
+// with at most 4 x 4 pixels each (grey; colour sampled alike in both directions as 4:4:4 or
+// 4:2:0 are). The caller makes sure the colours are YCbCr (or grey) as libjpeg reads them.
+bool CanDecodeScaledRows(const TJpegScan& scan, int scaleDenom);
+
+// Count decoded rows of the picture's width at the scale (rounded up), back to back.
+using TScaledRowsSink = std::function<void(const std::uint32_t* Rows, int Count)>;
+
+// Block rows First..Last-1 decoded at 1/ScaleDenom (see above); of their decoded rows only those
+// from KeepFrom on (Count of them) go to Sink, in order, a few at a time. False (nothing more then
+// comes) when the data does not read as the row starts found say, or holds what only damaged data
+// holds and libjpeg's arithmetic does not take as the definition does: a coefficient far beyond
+// what 8-bit samples give, a sample more than 128 outside 0..255 (libjpeg wraps such values). The
+// caller then leaves the picture to libjpeg.
+bool DecodeScaledRows(const TJpegScan& scan, const std::vector<TMcuStart>& rows, int first, int last, int scaleDenom,
+                      int keepFrom, int count, const TScaledRowsSink& sink);
 
 class TJpegBitWriter;
 

@@ -14,6 +14,7 @@
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/jpeg.h"
+#include "platform/graphics/jpeg_scan.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ TBitmap Filled(int W, int H, TColor Color) {
 }  // namespace
 
 // A 4000 x 3000 photo drawn onto 900 x 700 and 450 x 350 places (a picture page's stretch):
-// the pixels of the covering DCT decode averaged by area, within what the former stretched
+// the pixels of the covering DCT decode averaged by area (within the tolerance of our own shrunk
+// decode, which takes such a picture without restarts), within what the former stretched
 // drawing gave; the place alone is drawn; a repaint at the same size draws the same, and a place of
 // another size gets the picture at that size.
 TEST(JpegDraw, ALargePictureDrawnSmallerIsTheCoveringDecodeShrunkByArea) {
@@ -111,7 +113,7 @@ TEST(JpegDraw, ALargePictureDrawnSmallerIsTheCoveringDecodeShrunkByArea) {
       jpeg.Draw(canvas.Canvas(), Rect(c.x, c.y, c.x + c.w, c.y + c.h));
       canvas.Canvas().Release();
       const Difference exact = Compare(canvas, c.x, c.y, AreaShrunk(bytes, c.denom, c.w, c.h));
-      EXPECT_EQ(exact.differing, 0) << c.w << " x " << c.h << ", paint " << paint;
+      EXPECT_LE(exact.largest, kScaledRowsTolerance) << c.w << " x " << c.h << ", paint " << paint;
       const Difference former = Compare(canvas, c.x, c.y, Stretched(bytes, c.denom, c.w, c.h));
       EXPECT_LT(former.mean, 4.0) << c.w << " x " << c.h;
       // Around the place the canvas is untouched.
@@ -124,7 +126,7 @@ TEST(JpegDraw, ALargePictureDrawnSmallerIsTheCoveringDecodeShrunkByArea) {
   TBitmap canvas = Filled(900, 700, clRed);
   copy.Draw(canvas.Canvas(), Rect(0, 0, 900, 700));
   canvas.Canvas().Release();
-  EXPECT_EQ(Compare(canvas, 0, 0, AreaShrunk(bytes, 4, 900, 700)).differing, 0);
+  EXPECT_LE(Compare(canvas, 0, 0, AreaShrunk(bytes, 4, 900, 700)).largest, kScaledRowsTolerance);
 }
 
 // Places that are not smaller than the decode, and pictures too small to be cut, are drawn as

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <jpeglib.h>
@@ -56,13 +57,23 @@ std::vector<std::uint8_t> Encode(const std::vector<std::uint32_t>& Pixels, int W
       [&](int Y) { return reinterpret_cast<const std::uint8_t*>(Pixels.data() + static_cast<std::size_t>(Y) * W); });
 }
 
-// Pixels (colour only) that differ between two decodes of the same size.
-int Differing(const std::vector<std::uint32_t>& A, const std::vector<std::uint32_t>& B) {
+// Pixels (colour only) that differ between two decodes of the same size, by more than Tolerance
+// in a channel.
+int Differing(const std::vector<std::uint32_t>& A, const std::vector<std::uint32_t>& B, int Tolerance = 0) {
   if (A.size() != B.size()) return -1;
   int n = 0;
-  for (std::size_t i = 0; i < A.size(); ++i) n += (A[i] & 0xFFFFFFu) != (B[i] & 0xFFFFFFu);
+  for (std::size_t i = 0; i < A.size(); ++i) {
+    bool differs = false;
+    for (int shift = 0; shift < 24; shift += 8)
+      differs = differs || std::abs(static_cast<int>((A[i] >> shift) & 0xFF) - static_cast<int>((B[i] >> shift) & 0xFF)) > Tolerance;
+    n += differs;
+  }
   return n;
 }
+
+// How far the pieces of a stream without restarts may differ from libjpeg's whole decode at
+// 1/Denom: shrunk, they may be decoded by our own reader (DecodeScaledRows).
+int ShrunkTolerance(int Denom) { return Denom > 1 ? kScaledRowsTolerance : 0; }
 
 // The whole decode at 1/Denom averaged by area onto TW x TH: what the show drew of the picture
 // before a picture was decoded and shrunk in one.
@@ -125,7 +136,7 @@ TEST(JpegPieces, APictureWithoutRestartsDecodesInPiecesToTheSamePixels) {
         if (!done) continue;
         EXPECT_EQ(cw, ww) << where;
         EXPECT_EQ(ch, wh) << where;
-        EXPECT_EQ(Differing(cut, whole), 0) << where;
+        EXPECT_EQ(Differing(cut, whole, ShrunkTolerance(denom)), 0) << where;
       }
     }
   }
@@ -179,14 +190,14 @@ TEST(JpegPieces, DamageWithoutRestartsIsNeverCutWrongly) {
       int cw = 0, ch = 0;
       if (DecodeJpegInPieces(bytes.data(), bytes.size(), cw, ch, cut, denom, 8, 16)) {
         ASSERT_TRUE(wholeDone) << where;
-        EXPECT_EQ(Differing(cut, whole), 0) << where;
+        EXPECT_EQ(Differing(cut, whole, ShrunkTolerance(denom)), 0) << where;
       } else {
         ++refused;
       }
       std::vector<std::uint32_t> shrunk(580 * 440);
       if (DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), denom, shrunk.data(), 580, 440, 580 * 4, 8, 16)) {
         ASSERT_TRUE(wholeDone) << where;
-        EXPECT_EQ(Differing(shrunk, WholeShrunk(bytes, denom, 580, 440)), 0) << where;
+        EXPECT_EQ(Differing(shrunk, WholeShrunk(bytes, denom, 580, 440), ShrunkTolerance(denom)), 0) << where;
       }
       if (denom != 4 || !wholeDone) continue;
       TJPEGImage jpeg;
@@ -196,11 +207,11 @@ TEST(JpegPieces, DamageWithoutRestartsIsNeverCutWrongly) {
       ASSERT_EQ(shown.Height(), wh) << where;
       std::vector<std::uint32_t> shownPixels;
       for (int y = 0; y < wh; ++y) shownPixels.insert(shownPixels.end(), shown.ScanLine(y), shown.ScanLine(y) + ww);
-      EXPECT_EQ(Differing(shownPixels, whole), 0) << where;
+      EXPECT_EQ(Differing(shownPixels, whole, ShrunkTolerance(4)), 0) << where;
       TBitmap drawn;
       drawn.SetSize(580, 440);
       RenderScaled(jpeg, drawn);
-      EXPECT_EQ(Differing(Pixels(drawn), WholeShrunk(bytes, 4, 580, 440)), 0) << where;
+      EXPECT_EQ(Differing(Pixels(drawn), WholeShrunk(bytes, 4, 580, 440), ShrunkTolerance(4)), 0) << where;
     }
   }
   EXPECT_GT(refused, 0);
@@ -238,7 +249,7 @@ TEST(JpegPieces, APictureShrunkInPiecesIsTheWholeDecodeAveraged) {
       ASSERT_TRUE(DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), c.denom, shrunk.data(), c.tw, c.th, c.tw * 4,
                                            pieces, chunks))
           << where;
-      EXPECT_EQ(Differing(shrunk, expected), 0) << where;
+      EXPECT_EQ(Differing(shrunk, expected, c.restartRows != 0 ? 0 : ShrunkTolerance(c.denom)), 0) << where;
     }
   }
   // A place larger than the decoded picture in one direction is not shrunk so.
@@ -253,11 +264,12 @@ TEST(JpegPieces, APictureShrunkInPiecesIsTheWholeDecodeAveraged) {
   TBitmap target;
   target.SetSize(900, 700);
   RenderScaled(jpeg, target);
-  EXPECT_EQ(Differing(Pixels(target), WholeShrunk(large, 4, 900, 700)), 0);
+  EXPECT_EQ(Differing(Pixels(target), WholeShrunk(large, 4, 900, 700), ShrunkTolerance(4)), 0);
 }
 
 // Restarts every block row and every third block row, and none, at every shrink: the picture
-// decoded in pieces is the whole decode, pixel for pixel, including the rows where the pieces meet.
+// decoded in pieces is the whole decode, pixel for pixel with restarts (within the tolerance of our
+// own reader shrunk without), including the rows where the pieces meet.
 TEST(JpegPieces, APictureWithRestartsDecodesInPiecesToTheSamePixels) {
   const int w = 2400, h = 1800;
   const std::vector<std::uint32_t> photo = Photo(w, h);
@@ -275,7 +287,7 @@ TEST(JpegPieces, APictureWithRestartsDecodesInPiecesToTheSamePixels) {
       for (int y = 0; y < wh; ++y) {
         const std::uint32_t* row = decoded.ScanLine(y);
         for (int x = 0; x < ww; ++x)
-          if ((row[x] & 0xFFFFFFu) != (whole[static_cast<std::size_t>(y) * ww + x] & 0xFFFFFFu)) {
+          if (Differing({row[x]}, {whole[static_cast<std::size_t>(y) * ww + x]}, restartRows != 0 ? 0 : ShrunkTolerance(denom)) != 0) {
             ++differing;
             if (firstRow < 0) firstRow = y;
           }
@@ -428,5 +440,60 @@ TEST(JpegPieces, TheScanDataSearchedInPartsIsFoundAsFromItsStart) {
     EXPECT_EQ(scan.scanEnd, end) << name;
     EXPECT_EQ(scan.stuffed, stuffed) << name;
     EXPECT_EQ(scan.bitCount, (end - headers.size() - stuffed.size()) * 8) << name;
+  }
+}
+
+// Block rows decoded shrunk by our own reader: for the samplings and shrinks it takes, sizes that
+// end inside a block and an MCU, and a stretch of rows from the middle of the picture to its end
+// kept from its second decoded row on, libjpeg's scaled decode of the whole picture within the
+// tolerance, and nearly all channels the same (a fault in the weights, the quantizers or the
+// colour conversion would move many). What it does not take is left to libjpeg.
+TEST(JpegScaledRows, BlockRowsDecodedShrunkAreLibjpegsScaledDecode) {
+  struct Case {
+    const char* name;
+    int w, h, quality, sampH, sampV;
+    bool grey, optimize;
+    int denom;
+  };
+  const Case cases[] = {{"4:2:0, 1/4", 333, 277, 90, 2, 2, false, false, 4},
+                        {"4:2:0, 1/8", 333, 277, 75, 2, 2, false, false, 8},
+                        {"4:2:0 optimised, 1/4", 517, 301, 95, 2, 2, false, true, 4},
+                        {"4:4:4, 1/2", 250, 190, 100, 1, 1, false, false, 2},
+                        {"4:4:4, 1/4", 250, 190, 85, 1, 1, false, false, 4},
+                        {"4:4:4, 1/8", 250, 190, 60, 1, 1, false, false, 8},
+                        {"grey, 1/2", 330, 241, 85, 1, 1, true, false, 2},
+                        {"grey, 1/4", 330, 241, 30, 1, 1, true, false, 4},
+                        {"grey, 1/8", 330, 241, 95, 1, 1, true, false, 8}};
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> bytes = Encode(Photo(c.w, c.h), c.w, c.h, c.quality, c.sampH, c.sampV, c.grey, c.optimize);
+    TJpegScan scan;
+    std::vector<TMcuStart> rows;
+    ASSERT_TRUE(ReadJpegScan(bytes.data(), bytes.size(), scan) && FindRowStarts(scan, 3, rows)) << c.name;
+    ASSERT_TRUE(CanDecodeScaledRows(scan, c.denom)) << c.name;
+    int ww = 0, wh = 0;
+    const std::vector<std::uint32_t> whole = Whole(bytes, c.denom, ww, wh);
+    const int first = scan.mcuRows / 3, rowsPerMcu = scan.mcuHeight / c.denom;
+    const int keepFrom = 1, count = wh - first * rowsPerMcu - keepFrom;
+    std::vector<std::uint32_t> decoded;
+    ASSERT_TRUE(DecodeScaledRows(scan, rows, first, scan.mcuRows, c.denom, keepFrom, count,
+                                 [&](const std::uint32_t* Rows, int Count) {
+                                   decoded.insert(decoded.end(), Rows, Rows + static_cast<std::size_t>(Count) * ww);
+                                 }))
+        << c.name;
+    const std::vector<std::uint32_t> expected(whole.begin() + static_cast<std::ptrdiff_t>(first * rowsPerMcu + keepFrom) * ww, whole.end());
+    ASSERT_EQ(decoded.size(), expected.size()) << c.name;
+    EXPECT_EQ(Differing(decoded, expected, kScaledRowsTolerance), 0) << c.name;
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < decoded.size(); ++i)
+      for (int shift = 0; shift < 24; shift += 8) same += ((decoded[i] ^ expected[i]) >> shift & 0xFF) == 0;
+    EXPECT_GT(same, decoded.size() * 3 * 9 / 10) << c.name;
+  }
+  // Colour drawn up from fewer samples in one direction than the other, or more than a block's
+  // worth of pixels per block, is left to libjpeg.
+  for (const auto& [sampH, sampV, denom] : {std::tuple{2, 1, 4}, std::tuple{1, 2, 8}, std::tuple{2, 2, 2}, std::tuple{1, 1, 1}}) {
+    const std::vector<std::uint8_t> bytes = Encode(Photo(200, 150), 200, 150, 90, sampH, sampV, false, false);
+    TJpegScan scan;
+    ASSERT_TRUE(ReadJpegScan(bytes.data(), bytes.size(), scan));
+    EXPECT_FALSE(CanDecodeScaledRows(scan, denom)) << sampH << "x" << sampV << " at 1/" << denom;
   }
 }
