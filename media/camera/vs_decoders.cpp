@@ -35,11 +35,11 @@ void TVsJpegDecoder::Run() {
 
 // Under the buffer lock.
 bool TVsJpegDecoder::DecodePicture(int Scale) {
-  if (length_ == 0 || start_ + length_ > picture_->Bytes().size()) return false;
-  picture_->SetPosition(static_cast<std::int64_t>(start_));
+  if (length_ == 0 || start_ + length_ > picture_.size()) return false;
   bool ok = false;
+  // Read where the decode stage's buffer holds it.
   VsSwallow("decoding a camera picture",
-            [&] { ok = wrapper_.Decode(*picture_, static_cast<std::int64_t>(length_), &frame_, Scale); });
+            [&] { ok = wrapper_.DecodeBytes(picture_.data() + start_, length_, &frame_, Scale); });
   if (wrapper_.DecodeFailed()) {
     ok = false;
     wrapper_.SetDecodeFailed(false);
@@ -86,7 +86,7 @@ bool TVsDecoderPool::WaitForDecoder(const std::function<bool()>& Stopped, bool& 
   }
 }
 
-bool TVsDecoderPool::Decode(std::vector<std::uint8_t>& Bytes, std::size_t Start, std::size_t Length,
+bool TVsDecoderPool::Decode(TVsByteBuffer& Bytes, std::size_t Start, std::size_t Length,
                             std::size_t Consumed, int Scale, const TVsRoomKeeper& Room) {
   TVsJpegDecoder* decoder = nullptr;
   {
@@ -98,12 +98,13 @@ bool TVsDecoderPool::Decode(std::vector<std::uint8_t>& Bytes, std::size_t Start,
     // Idle: nobody else holds its buffers. Its last picture's buffer takes what follows the
     // picture, the picture's buffer goes to the decoder.
     std::lock_guard<std::mutex> buffers(decoder->bufferLock_);
-    std::vector<std::uint8_t> rest;
-    decoder->picture_->SwapBytes(rest);
-    if (Room.TooRoomy(rest.capacity())) std::vector<std::uint8_t>().swap(rest);
+    TVsByteBuffer rest;
+    rest.swap(decoder->picture_);
+    if (Room.TooRoomy(rest.capacity())) TVsByteBuffer().swap(rest);
     Consumed = std::min(Consumed, Bytes.size());
-    rest.assign(Bytes.begin() + static_cast<std::ptrdiff_t>(Consumed), Bytes.end());
-    decoder->picture_->SwapBytes(Bytes);
+    rest.clear();
+    AppendBytesTo(rest, Bytes.data() + Consumed, Bytes.size() - Consumed);
+    decoder->picture_.swap(Bytes);
     Bytes.swap(rest);
     decoder->start_ = Start;
     decoder->length_ = Length;
@@ -180,14 +181,14 @@ void TVsDecoderPool::Trim(const TVsRoomKeeper& Room) {
       std::lock_guard<std::mutex> guard(lock_);
       if (decoder->busy_) continue;
     }
-    if (Room.TooRoomy(decoder->picture_->Bytes().capacity())) decoder->picture_ = std::make_unique<TMemoryStream>();
+    if (Room.TooRoomy(decoder->picture_.capacity())) TVsByteBuffer().swap(decoder->picture_);
   }
 }
 
 void TVsDecoderPool::AddHeldMemory(std::size_t& Bytes, std::size_t& Pixels) {
   for (TVsJpegDecoder* decoder : DecoderList()) {
     std::lock_guard<std::mutex> buffers(decoder->bufferLock_);
-    Bytes += decoder->picture_->Bytes().capacity();
+    Bytes += decoder->picture_.capacity();
     Pixels += decoder->frame_.AllocatedBytes() + decoder->wrapper_.GetBitmap().AllocatedBytes();
   }
 }

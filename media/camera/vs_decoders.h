@@ -22,7 +22,7 @@
 #include "media/core/vs_bitmap.h"
 #include "media/core/vs_image_wrapper.h"
 #include "media/core/vs_threads.h"
-#include "platform/base/streams.h"
+#include "media/core/vs_uncleared.h"
 
 class TVsDrawImage;
 class TVsRoomKeeper;
@@ -49,7 +49,7 @@ private:
   // Held while the buffers below change.
   std::mutex bufferLock_;
   // The bytes the decode stage handed over, and where in them the picture lies.
-  std::unique_ptr<TMemoryStream> picture_ = std::make_unique<TMemoryStream>();
+  TVsByteBuffer picture_;
   std::size_t start_ = 0, length_ = 0;
   TVsImageWrapper wrapper_;
   TVsMBitmap frame_;
@@ -75,7 +75,7 @@ public:
   // Bytes itself goes to the decoder, not a copy; it gets back a buffer of the decoder's (none
   // roomier than Room allows) holding what followed the first Consumed bytes. False, and Bytes
   // untouched, when the pool stopped.
-  bool Decode(std::vector<std::uint8_t>& Bytes, std::size_t Start, std::size_t Length, std::size_t Consumed, int Scale,
+  bool Decode(TVsByteBuffer& Bytes, std::size_t Start, std::size_t Length, std::size_t Consumed, int Scale,
               const TVsRoomKeeper& Room);
   // Until every picture handed over has been delivered (or the pool stops); on the GUI thread
   // the pending Synchronize calls run meanwhile.

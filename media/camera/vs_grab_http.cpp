@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr int kReadBufferSize = 1048576;
+constexpr std::size_t kReadBufferSize = 256 * 1024;
+// A read gets at least this much room behind the bytes held.
+constexpr std::size_t kLeastReadRoom = 65536;
 constexpr std::uint32_t kMaxBackoff = 1000;
 
 std::uint32_t IntervalOf(double Rate) {
@@ -237,7 +239,7 @@ void TVsCamHTTPGetThread::GrabLoop() {
   const TVsProxyProperty proxy = camera_->ProxyProperty();
   proxyUser_ = proxy.Username;
   proxyPassword_ = proxy.Password;
-  buffer_.resize(kReadBufferSize);
+  buffer_.reserve(kReadBufferSize);
 
   bool reconnect = true;
   while (reconnect && !stopping_ && !Terminated()) {
@@ -373,12 +375,25 @@ void TVsCamHTTPGetThread::BackOff() {
 bool TVsCamHTTPGetThread::ReadLoop(TInet* Request) {
   requestBytes_ = 0;
   TVsGetData* pipeline = camera_->Pipeline();
+  // What an earlier response left unfinished is no part of this one.
+  buffer_.clear();
   while (!stopping_ && !Terminated()) {
     int count = 0;
-    // The pipeline may have taken the last buffer: the one it gave back grows to full size
-    // without being cleared.
-    buffer_.resize(kReadBufferSize);
-    const bool read = InetReadData(Request, buffer_.data(), kReadBufferSize, count);
+    // Each read lands behind the bytes of the picture still being received, in the buffer that
+    // goes on to the decoder once the picture is complete; room is made without clearing it.
+    // A buffer with room enough is read into as it is (buffers circulate through the pipeline
+    // and keep their room), a fuller one is exchanged for a roomier one.
+    const std::size_t held = buffer_.size();
+    if (buffer_.capacity() - held < kLeastReadRoom) {
+      TVsByteBuffer roomier;
+      roomier.reserve(held + kReadBufferSize);
+      AppendBytesTo(roomier, buffer_.data(), held);
+      buffer_.swap(roomier);
+    }
+    const int room = static_cast<int>(std::min(buffer_.capacity() - held, kReadBufferSize));
+    buffer_.resize(held + static_cast<std::size_t>(room));
+    const bool read = InetReadData(Request, buffer_.data() + held, room, count);
+    buffer_.resize(held + static_cast<std::size_t>(std::max(count, 0)));
     lastReadCount_ = count;
     if (!read) {
       // A read that failed (time-out, socket error): the next GET follows after a pause.
@@ -405,7 +420,7 @@ bool TVsCamHTTPGetThread::ReadLoop(TInet* Request) {
     }
     paceTick_ = now;
     if (pipeline != nullptr) {
-      pipeline->AppendReceived(buffer_, static_cast<std::size_t>(count));
+      pipeline->TakeReceived(buffer_, held);
       if (pipeline->Decode().ErrorFlag.exchange(false)) {
         if (!errorSeen_ || now - lastErrorTick_ > 60000)
           decodeErrors_ = 0;
@@ -415,6 +430,8 @@ bool TVsCamHTTPGetThread::ReadLoop(TInet* Request) {
         if (decodeErrors_ > 5) return true;
         lastErrorTick_ = now;
       }
+    } else {
+      buffer_.clear();
     }
     requestBytes_ += count;
     if (camera_->OnProgress) ProgressSync(requestBytes_);

@@ -121,6 +121,7 @@ private:
   int imageIndex_;
   std::uint32_t backoff_ = 0;
   std::atomic<int> reconnects_{0};
-  // What a read receives; handed to the pipeline whole when it can take it (it gives one back).
+  // The bytes received of the response's current picture; reads land at their end, and the
+  // buffer goes on to the pipeline once they end a picture (it gives one back).
   TVsByteBuffer buffer_;
 };

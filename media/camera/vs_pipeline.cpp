@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "media/core/vs_runtime.h"
 #include "platform/graphics/jpeg.h"
@@ -421,9 +422,11 @@ void TVsDecodeImage::PutData(const std::uint8_t* Data, std::size_t Count, int Bi
     inWidth_ = Width;
     inHeight_ = Height;
     if (Raw) {
-      input_.assign(Data, Data + Count);
+      input_.clear();
+      AppendBytesTo(input_, Data, Count);
     } else if (cut.Walked) {
-      input_.assign(Data + cut.Start, Data + Count);
+      input_.clear();
+      AppendBytesTo(input_, Data + cut.Start, Count - cut.Start);
       inputFresh_ = true;
     } else {
       if (input_.size() + Count > VS_MAX_ACCUMULATED) {
@@ -431,8 +434,27 @@ void TVsDecodeImage::PutData(const std::uint8_t* Data, std::size_t Count, int Bi
         input_.clear();
         inputFresh_ = true;
       }
-      input_.insert(input_.end(), Data, Data + Count);
+      AppendBytesTo(input_, Data, Count);
     }
+  }
+  WakeEvent()->SetEvent();
+}
+
+void TVsDecodeImage::PutReceived(TVsByteBuffer& Bytes, std::size_t Consumed) {
+  Consumed = std::min(Consumed, Bytes.size());
+  {
+    std::lock_guard<std::mutex> guard(inputLock_);
+    // Whatever waited is older than the complete picture in Bytes: its buffer goes back, holding
+    // what followed the picture.
+    TVsByteBuffer back;
+    back.swap(input_);
+    back.clear();
+    AppendBytesTo(back, Bytes.data() + Consumed, Bytes.size() - Consumed);
+    Bytes.resize(Consumed);
+    input_.swap(Bytes);
+    Bytes.swap(back);
+    inputRaw_ = false;
+    inputFresh_ = true;
   }
   WakeEvent()->SetEvent();
 }
@@ -467,8 +489,8 @@ void TVsDecodeImage::TakeInput() {
     rawBits_ = inBits_;
     rawWidth_ = inWidth_;
     rawHeight_ = inHeight_;
-    if (raw_ || inputFresh_) accumulated_.swap(input_);
-    else accumulated_.insert(accumulated_.end(), input_.begin(), input_.end());
+    if (raw_ || inputFresh_ || accumulated_.empty()) accumulated_.swap(input_);
+    else AppendBytesTo(accumulated_, input_.data(), input_.size());
     input_.clear();
     inputFresh_ = false;
   }
@@ -624,7 +646,7 @@ void TVsGetData::AppendBytes(const std::uint8_t* Data, std::size_t Count) {
   WakeEvent()->SetEvent();
 }
 
-bool TVsGetData::HandOnDirectly(const TVsByteBuffer& Buffer, std::size_t Count) {
+bool TVsGetData::HandOnDirectly(const std::function<void()>& Hand) {
   if (!started_ || !stageLock_.TryLock()) return false;
   bool idle;
   {
@@ -632,8 +654,8 @@ bool TVsGetData::HandOnDirectly(const TVsByteBuffer& Buffer, std::size_t Count) 
     idle = !Terminated() && !busy_ && !raw_ && input_.empty();
   }
   // Nothing received earlier waits for this thread, and it cannot take anything while the stage
-  // lock is held here: the chunk goes on in its turn.
-  if (idle) decode_->PutData(Buffer.data(), Count, 0, 0, 0, false);
+  // lock is held here: the bytes go on in their turn.
+  if (idle) Hand();
   stageLock_.Release();
   return idle;
 }
@@ -642,7 +664,7 @@ void TVsGetData::AppendReceived(TVsByteBuffer& Buffer, std::size_t Count) {
   Count = std::min(Count, Buffer.size());
   // While this thread is idle the grab thread hands the chunk on itself (the decode stage keeps
   // what it needs of it), which spares a wake-up of this thread per chunk, and keeps its buffer.
-  if (HandOnDirectly(Buffer, Count)) return;
+  if (HandOnDirectly([&] { decode_->PutData(Buffer.data(), Count, 0, 0, 0, false); })) return;
   {
     std::lock_guard<std::mutex> guard(inputLock_);
     if (Terminated()) return;
@@ -657,6 +679,47 @@ void TVsGetData::AppendReceived(TVsByteBuffer& Buffer, std::size_t Count) {
     }
   }
   WakeEvent()->SetEvent();
+}
+
+namespace {
+
+// True when an end-of-image marker ends inside Data[From, Size) (its first byte may lie just
+// before From). Searched from the end, where a picture received whole ends.
+bool EndMarkerFrom(const std::uint8_t* Data, std::size_t From, std::size_t Size) {
+  const std::size_t low = From > 0 ? From : 1;
+  std::size_t end = Size;
+  while (end > low) {
+    const void* d9 = memrchr(Data + low, 0xD9, end - low);
+    if (d9 == nullptr) return false;
+    const std::size_t at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(d9) - Data);
+    if (Data[at - 1] == 0xFF) return true;
+    end = at;
+  }
+  return false;
+}
+
+}  // namespace
+
+void TVsGetData::TakeReceived(TVsByteBuffer& Stream, std::size_t Fresh) {
+  Fresh = std::min(Fresh, Stream.size());
+  // Until a picture ends the bytes stay where they were received.
+  if (!EndMarkerFrom(Stream.data(), Fresh, Stream.size())) {
+    // A picture that never ends: its bytes go.
+    if (Stream.size() >= VS_MAX_ACCUMULATED) Stream.clear();
+    return;
+  }
+  const TVsJpegCut cut = FindNewestJpeg(Stream.data(), Stream.size());
+  if (cut.Consumed == 0) return;
+  if (!cut.Found) {
+    // End markers without a picture before them.
+    Stream.erase(Stream.begin(), Stream.begin() + static_cast<std::ptrdiff_t>(cut.Consumed));
+    return;
+  }
+  // While this thread is idle the buffer goes to the decode stage as it is; otherwise the bytes
+  // queue behind what waits for this thread.
+  if (HandOnDirectly([&] { decode_->PutReceived(Stream, cut.Consumed); })) return;
+  AppendBytes(Stream.data(), cut.Consumed);
+  Stream.erase(Stream.begin(), Stream.begin() + static_cast<std::ptrdiff_t>(cut.Consumed));
 }
 
 void TVsGetData::PutRawFrame(const std::uint8_t* Data, std::size_t Count, int Height, int Width, int Bits) {

@@ -13,7 +13,8 @@
 // replaces whatever waited for the decode stage, the decode stage takes one picture of what
 // accumulated, the draw stage keeps at most 51 frames per source (1 with Latency 0; fewer when
 // the frames are large: about 128 MB of pixels per source), and a view takes a frame only when
-// it has painted the previous one. Pictures travel without copies: the decode stage hands its
+// it has painted the previous one. Pictures travel without copies: the HTTP grab thread receives
+// into a buffer that goes on whole once it holds a complete picture, the decode stage hands its
 // byte buffer with the cut picture to the decoder and keeps one of the decoder's for what follows,
 // decoded pixel buffers are handed to the draw stage and it returns a drawn one for reuse.
 //
@@ -181,6 +182,9 @@ public:
 
   // JPEG bytes are appended; a raw picture replaces what waits.
   void PutData(const std::uint8_t* Data, std::size_t Count, int Bits, int Width, int Height, bool Raw);
+  // JPEG bytes whose first Consumed end with a complete picture, taken instead of copied: they
+  // replace what waits, and Bytes gets back a buffer holding what followed them.
+  void PutReceived(TVsByteBuffer& Bytes, std::size_t Consumed);
   void SetFrameRate(double Rate);
   TVsDrawImage& Draw() { return *draw_; }
   TVsDecoderPool& Decoders() { return *decoders_; }
@@ -218,7 +222,7 @@ private:
   std::unique_ptr<TVsDrawImage> draw_;
   mutable std::mutex inputLock_;
   mutable TVsCriticalSection stageLock_;
-  std::vector<std::uint8_t> input_, accumulated_;
+  TVsByteBuffer input_, accumulated_;
   TVsRoomKeeper room_;
   // The input starts with a complete picture: what accumulated before it is stale.
   bool inputFresh_ = false;
@@ -252,6 +256,13 @@ public:
   // the same kind back, so received bytes are not copied; else they are appended as AppendBytes
   // does.
   void AppendReceived(TVsByteBuffer& Buffer, std::size_t Count);
+  // Grab thread: Stream holds the bytes received so far, the last ones from Fresh on. Once they
+  // end a picture, the bytes up to the newest complete one go on in Stream's own buffer (to the
+  // decode stage while this thread is idle, else copied behind what waits for it) and Stream is
+  // left with what followed them, in a buffer given back; until then they stay in Stream, so the
+  // grab thread receives straight into the buffer the decoder reads. Bytes that never end a
+  // picture are dropped at VS_MAX_ACCUMULATED.
+  void TakeReceived(TVsByteBuffer& Stream, std::size_t Fresh);
   // One raw picture (rows bottom-up) replacing whatever waits.
   void PutRawFrame(const std::uint8_t* Data, std::size_t Count, int Height, int Width, int Bits);
   TVsDecodeImage& Decode() { return *decode_; }
@@ -265,8 +276,9 @@ protected:
   void Run() override;
 
 private:
-  // The chunk handed to the decode stage at once when this stage is idle; false when it is not.
-  bool HandOnDirectly(const TVsByteBuffer& Buffer, std::size_t Count);
+  // Hand hands received bytes to the decode stage at once when this stage is idle; false when
+  // it is not (Hand was not called).
+  bool HandOnDirectly(const std::function<void()>& Hand);
 
   std::unique_ptr<TVsDecodeImage> decode_;
   mutable std::mutex inputLock_;

@@ -55,20 +55,37 @@ bool TVsImageWrapper::Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Tar
       if (count > 0) Stream.ReadBuffer(copy.data(), count);
       bytes = copy.data();
     }
-    // The platform codec: the header first (refusing oversized pictures), then the pixels.
-    int w = 0, h = 0;
-    if (!ReadJpegSize(bytes, static_cast<std::size_t>(count), w, h)) throw EJPEG("JPEG error: not a JPEG stream");
-    if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > LibJpegMaxPixels) return;
-    // Straight into the target's pixels, with the fast integer DCT and no fancy upsampling.
-    const auto store = [&](int Width, int Height) {
-      target.SetSizeForOverwrite(Width, Height);
-      return target.Width() == Width && target.Height() == Height ? target.Pixels() : nullptr;
-    };
-    DecodeJpeg(bytes, static_cast<std::size_t>(count), w, h, store, ScaleDenom, true);
-    ok = w != 0 && h != 0;
-    if (ok) target.MarkPixelsChanged();
+    ok = DecodeWithCodec(bytes, static_cast<std::size_t>(count), target, ScaleDenom);
   });
   if (!ok) decodeFailed_ = true;
+  return ok;
+}
+
+bool TVsImageWrapper::DecodeBytes(const std::uint8_t* Data, std::size_t Size, TVsMBitmap* Target, int ScaleDenom) {
+  TVsMBitmap& target = Target != nullptr ? *Target : bitmap_;
+  bool ok = false;
+  if (decodeEngine_ == 2)
+    ok = DecodeLibJpegBytes(Data, Size, target, false, ScaleDenom);
+  else
+    VsSwallow("JPEG decode", [&] { ok = DecodeWithCodec(Data, Size, target, ScaleDenom); });
+  if (!ok) decodeFailed_ = true;
+  return ok;
+}
+
+bool TVsImageWrapper::DecodeWithCodec(const std::uint8_t* Bytes, std::size_t Count, TVsMBitmap& Target,
+                                      int ScaleDenom) {
+  // The platform codec: the header first (refusing oversized pictures), then the pixels.
+  int w = 0, h = 0;
+  if (!ReadJpegSize(Bytes, Count, w, h)) throw EJPEG("JPEG error: not a JPEG stream");
+  if (static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > LibJpegMaxPixels) return false;
+  // Straight into the target's pixels, with the fast integer DCT and no fancy upsampling.
+  const auto store = [&](int Width, int Height) {
+    Target.SetSizeForOverwrite(Width, Height);
+    return Target.Width() == Width && Target.Height() == Height ? Target.Pixels() : nullptr;
+  };
+  DecodeJpeg(Bytes, Count, w, h, store, ScaleDenom, true);
+  const bool ok = w != 0 && h != 0;
+  if (ok) Target.MarkPixelsChanged();
   return ok;
 }
 

@@ -7,6 +7,7 @@
 // A wrapper is used by one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -40,10 +41,15 @@ public:
   // into Target (nullptr: the wrapper's picture), shrunk while decoding by ScaleDenom (2, 4 or
   // 8; each side rounded up). False, with DecodeFailed set, when nothing could be decoded.
   bool Decode(TStream& Stream, std::int64_t Size, TVsMBitmap* Target = nullptr, int ScaleDenom = 1);
+  // The same for the Size bytes at Data, read where they lie.
+  bool DecodeBytes(const std::uint8_t* Data, std::size_t Size, TVsMBitmap* Target = nullptr, int ScaleDenom = 1);
   // Appends the JPEG of Source (nullptr: the wrapper's picture) at the stream's position.
   bool Encode(TMemoryStream& Stream, TBitmap* Source, int Quality);
 
 private:
+  // Engine 1 (throws on a stream that is no JPEG).
+  static bool DecodeWithCodec(const std::uint8_t* Bytes, std::size_t Count, TVsMBitmap& Target, int ScaleDenom);
+
   TVsMBitmap bitmap_;
   int engine_ = 0;
   int decodeEngine_ = 1;

@@ -191,21 +191,24 @@ bool LibJpegAvailable() {
 
 namespace {
 
-// Decodes the Length bytes from Start on (a memory stream's bytes are read where they lie,
-// without copies in blocks; the stream then moves past what libjpeg read, all of it after an
-// error).
-bool DecodeStretch(TStream& Stream, const std::int64_t Start, const std::int64_t Length, TVsMCustomBitmap& Target,
-                   const bool SlowDct, const int ScaleDenom) {
+// Decodes the Length bytes from Start on: of Bytes when they are given (read where they lie; a
+// memory stream's bytes are given so), else read from Stream in blocks. A Stream given moves past
+// what libjpeg read, all of it after an error.
+bool DecodeStretch(TStream* Stream, const std::uint8_t* Bytes, const std::int64_t Start, const std::int64_t Length,
+                   TVsMCustomBitmap& Target, const bool SlowDct, const int ScaleDenom) {
   const Binding& lib = gLib;
   jpeg_decompress_struct info;
   ErrorManager error;
   std::vector<JSAMPLE> rowBuffer;
-  auto* memory = dynamic_cast<TMemoryStream*>(&Stream);
-  const bool inPlace = memory != nullptr && Length > 0;
+  const bool inPlace = Bytes != nullptr && Length > 0;
+  // Moves the stream past what was read.
+  const auto passTo = [&](std::int64_t Position) {
+    if (inPlace && Stream != nullptr) Stream->SetPosition(Position);
+  };
   info.err = QuietErrors(lib, error);
   if (setjmp(error.jump) != 0) {
     lib.jpeg_destroy_decompress(&info);
-    if (inPlace) Stream.SetPosition(Start + Length);
+    passTo(Start + Length);
     return false;
   }
   lib.jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof(info));
@@ -217,17 +220,17 @@ bool DecodeStretch(TStream& Stream, const std::int64_t Start, const std::int64_t
   src->pub.term_source = TermSource;
   src->pub.next_input_byte = nullptr;
   src->pub.bytes_in_buffer = 0;
-  src->stream = &Stream;
+  src->stream = Stream;
   src->left = Length;
   src->inPlace = inPlace;
   if (inPlace) {
-    src->pub.next_input_byte = memory->Memory() + Start;
+    src->pub.next_input_byte = Bytes + Start;
     src->pub.bytes_in_buffer = static_cast<std::size_t>(Length);
   }
   info.src = &src->pub;
   // In place, FillInput is asked only once every byte was read (left is 0 from then on).
   const auto passRead = [&] {
-    if (inPlace) Stream.SetPosition(Start + Length - (src->left > 0 ? static_cast<std::int64_t>(src->pub.bytes_in_buffer) : 0));
+    passTo(Start + Length - (src->left > 0 ? static_cast<std::int64_t>(src->pub.bytes_in_buffer) : 0));
   };
 
   lib.jpeg_read_header(&info, FALSE);
@@ -281,7 +284,14 @@ bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target,
   if (!LibJpegAvailable()) return false;
   const std::int64_t start = Stream.Position();
   const std::int64_t rest = Stream.Size() - start;
-  return DecodeStretch(Stream, start, Size < 1 ? rest : std::min(Size, rest), Target, SlowDct, ScaleDenom);
+  auto* memory = dynamic_cast<TMemoryStream*>(&Stream);
+  return DecodeStretch(&Stream, memory != nullptr ? memory->Memory() : nullptr, start, Size < 1 ? rest : std::min(Size, rest), Target, SlowDct, ScaleDenom);
+}
+
+bool DecodeLibJpegBytes(const std::uint8_t* Data, std::size_t Size, TVsMCustomBitmap& Target, bool SlowDct,
+                        int ScaleDenom) {
+  if (!LibJpegAvailable() || Data == nullptr || Size == 0) return false;
+  return DecodeStretch(nullptr, Data, 0, static_cast<std::int64_t>(Size), Target, SlowDct, ScaleDenom);
 }
 
 bool EncodeLibJpeg(TBitmap& Bitmap, TStream& Stream, int Quality, const std::string& Comment) {

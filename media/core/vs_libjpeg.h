@@ -5,6 +5,7 @@
 // truncated picture decodes (grey below the cut) without a hang.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -28,5 +29,8 @@ bool LibJpegAvailable();
 // into Target, fast integer DCT (slow with SlowDct), no fancy upsampling, opaque pixels;
 // ScaleDenom (2, 4 or 8) shrinks the picture while it is decoded.
 bool DecodeLibJpeg(TStream& Stream, std::int64_t Size, TVsMCustomBitmap& Target, bool SlowDct, int ScaleDenom = 1);
+// The same for the Size bytes at Data, read where they lie.
+bool DecodeLibJpegBytes(const std::uint8_t* Data, std::size_t Size, TVsMCustomBitmap& Target, bool SlowDct,
+                        int ScaleDenom = 1);
 // Appends the JPEG of a pf24bit bitmap at the stream's position; a Comment goes in a COM marker.
 bool EncodeLibJpeg(TBitmap& Bitmap, TStream& Stream, int Quality, const std::string& Comment);

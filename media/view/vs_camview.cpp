@@ -9,6 +9,7 @@
 #include "platform/graphics/draw_text.h"
 #include "platform/graphics/opengl/gl_context.h"
 #include "platform/graphics/rastercopy.h"
+#include "platform/kernel/threads.h"
 #include "platform/kernel/timer.h"
 
 namespace {
@@ -83,6 +84,7 @@ TVsCamView::~TVsCamView() {
     std::lock_guard<std::mutex> guard(lock_);
     destroying_ = true;
   }
+  *alive_ = false;
   if (key_ != 0) MessagingSystem().UnregisterTarget(key_);
   GLDestroy();
   CloseFullScreen();
@@ -346,8 +348,12 @@ void TVsCamView::StorePicture(const TVsMCustomBitmap& Frame) {
 }
 
 void TVsCamView::PostRepaint(bool Whole) {
-  if (destroying_ || key_ == 0) return;
-  MessagingSystem().PostMessage(key_, VSM_REPAINT, std::nullopt, Whole ? 1 : 0);
+  if (key_ == 0) return;
+  // Straight to the GUI thread's queue, without a wake-up of the messaging thread on the way; a
+  // request that finds the view gone is dropped there.
+  TThread::Queue(nullptr, [this, alive = alive_, Whole] {
+    if (*alive) RepaintMessage(Whole);
+  });
 }
 
 void TVsCamView::StartStaleCheck() {

@@ -1,7 +1,8 @@
 // The camera view: a control that shows the pictures of one video source. The source's draw
 // thread hands it each frame; the view holds the newest one's pixels (shared with the pipeline,
-// which writes its next pictures into other memory meanwhile) and asks the GUI thread,
-// through the camera library's messaging system (message 1025), to repaint. A frame that comes
+// which writes its next pictures into other memory meanwhile) and asks the GUI thread to
+// repaint, straight through its queue (message 1025 of the camera library's messaging system
+// asks the same of a view). A frame that comes
 // before the previous one was painted replaces it, so a slow GUI paints the newest frame and
 // drops the others instead of queueing them.
 // Painting places the picture by the view mode, fills the margins with the view's colour, draws
@@ -351,6 +352,8 @@ private:
   std::uint64_t paints_ = 0;
   bool destroying_ = false;
   TVsTargetKey key_ = 0;
+  // Cleared when the view goes (GUI thread): repaint requests still queued for it are dropped.
+  const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   TTimer* staleTimer_ = nullptr;
 
   TVsMRenderMode renderMode_ = vsmrmSoftware;

@@ -150,6 +150,85 @@ TEST(CameraPipeline, ReceivedBuffersAreTakenWhileNothingWaitsAndAppendedOtherwis
   EXPECT_TRUE(Near(rig.log.Last(), 0x00FF00));
 }
 
+// The grab thread's reads land behind the bytes it holds; TakeReceived passes the buffer on once
+// they end a picture and leaves what followed it.
+TEST(CameraPipeline, ReceivedBytesStayWithTheGrabThreadUntilTheyEndAPicture) {
+  PipelineRig rig;
+  rig.Start();
+  TVsGetData& pipeline = *rig.camera.Pipeline();
+  const Bytes blue = Jpeg(0x0000FF), green = Jpeg(0x00FF00), red = Jpeg(0xFF0000);
+  TVsByteBuffer stream;
+  // One read of From's bytes [Begin, End) behind what the stream holds.
+  auto read = [&](const Bytes& From, std::size_t Begin, std::size_t End) {
+    const std::size_t held = stream.size();
+    AppendBytesTo(stream, From.data() + Begin, End - Begin);
+    pipeline.TakeReceived(stream, held);
+  };
+  // A multipart header, then a picture in three reads, split inside its end marker.
+  const std::string header = "--frame\r\nContent-Type: image/jpeg\r\n\r\n";
+  const Bytes head(header.begin(), header.end());
+  read(head, 0, head.size());
+  read(blue, 0, 100);
+  read(blue, 100, blue.size() - 1);
+  EXPECT_EQ(stream.size(), head.size() + blue.size() - 1);  // nothing went on yet
+  PumpFor(100);  // a window in which the part of a picture may show nothing
+  EXPECT_EQ(rig.log.Count(), 0u);
+  read(blue, blue.size() - 1, blue.size());
+  EXPECT_TRUE(stream.empty());
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x0000FF));
+  // Two whole pictures and the start of a third in one read: the newest whole one is shown, the
+  // start stays for the rest.
+  Bytes batch = green;
+  batch.insert(batch.end(), red.begin(), red.end());
+  batch.insert(batch.end(), head.begin(), head.end());
+  batch.insert(batch.end(), blue.begin(), blue.begin() + 300);
+  read(batch, 0, batch.size());
+  ASSERT_EQ(stream.size(), head.size() + 300);
+  EXPECT_TRUE(std::equal(stream.begin() + std::ptrdiff_t(head.size()), stream.end(), blue.begin()));
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 2; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0xFF0000));
+  read(blue, 300, blue.size());
+  EXPECT_TRUE(stream.empty());
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 3; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x0000FF));
+  // End markers without a picture before them go; bytes that never end a picture go at the cap.
+  const Bytes stray = {'x', 0xFF, 0xD9, 'y'};
+  read(stray, 0, stray.size());
+  EXPECT_EQ(stream.size(), 1u);
+  const Bytes noise(VS_MAX_ACCUMULATED, 0x11);
+  read(noise, 0, noise.size());
+  EXPECT_TRUE(stream.empty());
+  read(green, 0, green.size());
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 4; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x00FF00));
+  PumpFor(50);
+  EXPECT_EQ(rig.log.Count(), 4u);  // each picture once
+}
+
+TEST(CameraPipeline, ReceivedPicturesQueueInOrderBehindBytesWaitingForTheGetDataThread) {
+  PipelineRig rig;
+  rig.camera.ConfigurePipeline();
+  TVsGetData& pipeline = *rig.camera.Pipeline();
+  const Bytes blue = Jpeg(0x0000FF), green = Jpeg(0x00FF00), red = Jpeg(0xFF0000);
+  // The stages are not started, so the get-data thread does not take what waits: the received
+  // picture is copied behind it (newer, it is the one shown) and the stream keeps what followed.
+  pipeline.AppendBytes(blue.data(), blue.size());
+  TVsByteBuffer stream;
+  AppendBytesTo(stream, green.data(), green.size());
+  AppendBytesTo(stream, red.data(), 50);
+  pipeline.TakeReceived(stream, 0);
+  ASSERT_EQ(stream.size(), 50u);
+  pipeline.StartStages();
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0x00FF00));
+  const std::size_t held = stream.size();
+  AppendBytesTo(stream, red.data() + 50, red.size() - 50);
+  pipeline.TakeReceived(stream, held);
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 2; }));
+  EXPECT_TRUE(Near(rig.log.Last(), 0xFF0000));
+}
+
 TEST(CameraPipeline, IntegrityCheckDropsTruncatedPicturesAndDecodeErrorsAreFlagged) {
   PipelineRig rig;
   rig.camera.SetJpegIntegrity(vsjiFast);
