@@ -114,6 +114,12 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
 
 // --- reading the data
 
+// Drops the highest Bits of a reader's window taken into the caller's variables.
+inline void DropBits(std::uint64_t& window, int& count, int bits) {
+  window <<= bits;
+  count -= bits;
+}
+
 // The scan's data read through a 64-bit buffer, its first Count bits the next ones, the first in
 // the highest bit. Positions count the data's bits without the stuffed zero bytes; beyond the
 // data's end come zeros.
@@ -163,6 +169,12 @@ public:
   void Give(std::uint64_t window, int count) {
     buffer_ = window;
     count_ = count;
+  }
+  // The caller's variables filled to at least 56 bits, as Fill does the reader's own.
+  void Refill(std::uint64_t& window, int& count) {
+    Give(window, count);
+    Fill();
+    Take(window, count);
   }
 
 private:
@@ -259,15 +271,8 @@ bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
   std::uint64_t window = 0;
   int count = 0;
   in.Take(window, count);
-  const auto fill = [&] {
-    in.Give(window, count);
-    in.Fill();
-    in.Take(window, count);
-  };
-  const auto drop = [&](int bits) {
-    window <<= bits;
-    count -= bits;
-  };
+  const auto fill = [&] { in.Refill(window, count); };
+  const auto drop = [&](int bits) { DropBits(window, count, bits); };
   bool read = true;
   for (int b = 0; b < scan.blocks && read; ++b) {
     const int c = scan.blockComponent[b];
@@ -1012,15 +1017,8 @@ private:
   // One block of N x N pixels: its codes read, each coefficient's weights added in.
   template <int N>
   bool ReadBlockAt(TReader& in, std::uint64_t& window, int& count, int b, int m, std::uint32_t dc[3]) {
-    const auto fill = [&] {
-      in.Give(window, count);
-      in.Fill();
-      in.Take(window, count);
-    };
-    const auto drop = [&](int bits) {
-      window <<= bits;
-      count -= bits;
-    };
+    const auto fill = [&] { in.Refill(window, count); };
+    const auto drop = [&](int bits) { DropBits(window, count, bits); };
     const int c = scan_.blockComponent[b];
     const TJpegHuffman& dcTable = scan_.dc[scan_.dcTable[c]];
     const TJpegHuffman& acTable = scan_.ac[scan_.acTable[c]];
