@@ -10,6 +10,14 @@
 
 namespace {
 
+// Loops built twice, for AVX2 and for any x86-64, the better one chosen when the program loads.
+// The choice runs before the thread sanitizer's runtime is up, so a build with it keeps the one.
+#if defined(__SANITIZE_THREAD__)
+#define WITH_AVX2_CLONE
+#else
+#define WITH_AVX2_CLONE __attribute__((target_clones("avx2", "default")))
+#endif
+
 // The chroma terms in 16.16 fixed point. Blue and red never fall exactly between two whole
 // numbers (1.779 u and 1.4075 v have no fraction of one half for any u, v in -128..127), so a
 // fixed-point sum rounded half up is exact for them; the fixed-point error (under 2 / 65536) is
@@ -84,7 +92,7 @@ inline std::uint32_t Pixel(const Chroma& c, int Y) {
 // green ends exactly on a half: half-up then becomes half-to-even by clearing the result's lowest
 // bit. Written as plain loops over arrays so that the compiler turns them into vector code;
 // built for AVX2 as well where it runs.
-__attribute__((target_clones("avx2", "default")))
+WITH_AVX2_CLONE
 void RowPairs(const std::uint8_t* Luma, const std::int32_t* Blue, const std::int32_t* Green, const std::int32_t* Red,
               const std::int32_t* TieMask, std::uint32_t* Destination, int Pairs) {
   for (int k = 0; k < Pairs; ++k) {
@@ -173,7 +181,7 @@ inline std::uint32_t WholePixel(std::int16_t Y, std::int16_t B, std::int16_t G, 
   return std::uint32_t(std::uint8_t(b)) | (std::uint32_t(std::uint8_t(g)) << 8) | (std::uint32_t(std::uint8_t(r)) << 16);
 }
 
-__attribute__((target_clones("avx2", "default")))
+WITH_AVX2_CLONE
 void OneRowPixels(const std::uint8_t* __restrict Luma, const std::int16_t* __restrict Blue,
                   const std::int16_t* __restrict Green, const std::int16_t* __restrict Red,
                   const std::int16_t* __restrict TieMask, std::uint32_t* __restrict Destination, int Count) {

@@ -72,10 +72,14 @@ void StopAndWaitOn(TVsBaseThread* Thread, const std::function<TVsBaseThread*()>&
     Thread->Abort();
     Thread->Stop();
   }
-  while (Reference() == Thread && Thread->RunState() != 3) {
-    if (TEvent* wake = Thread->WakeEvent()) wake->SetEvent();
+  // The body's end (state 3) is not the thread's end: its OnTerminate still runs through the
+  // object, so an owner that frees it must wait for that too.
+  while (Reference() == Thread) {
+    if (Thread->RunState() != 3) {
+      if (TEvent* wake = Thread->WakeEvent()) wake->SetEvent();
+    }
     if (Thread->WaitForEnd(100) != TWaitResult::wrTimeout) break;
-    SleepWithSync(SleepMs);
+    if (Thread->RunState() != 3) SleepWithSync(SleepMs);
   }
 }
 

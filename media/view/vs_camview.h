@@ -348,7 +348,7 @@ private:
   bool pending_ = false;
   int frameCount_ = 0;
   std::atomic<std::uint64_t> framesReceived_{0};
-  std::uint64_t framesTaken_ = 0;
+  std::atomic<std::uint64_t> framesTaken_{0};
   std::uint64_t paints_ = 0;
   bool destroying_ = false;
   TVsTargetKey key_ = 0;

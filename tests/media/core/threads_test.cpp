@@ -5,7 +5,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "media/core/vs_runtime.h"
 #include "tests/support/pump.h"
@@ -114,6 +116,25 @@ TEST(VsStopRoutines, StopAndWaitEndsSuspendedAndRunningThreads) {
   TestThread* none = nullptr;
   StopAndFreeThread(none);  // nothing to do
   EXPECT_EQ(none, nullptr);
+}
+
+TEST(VsStopRoutines, AThreadWhoseBodyHasEndedIsFreedOnlyAfterItsOnTerminateRan) {
+  // The body has ended (state 3) but the end event, which needs the GUI thread, has not run yet:
+  // freeing the thread then would tear the object down under its own end.
+  std::vector<std::string> order;
+  struct Recording : TestThread {
+    using TestThread::TestThread;
+    std::vector<std::string>* order = nullptr;
+    ~Recording() override { order->push_back("destroyed"); }
+  };
+  auto* t = new Recording([](TestThread&) {}, true);
+  t->order = &order;
+  t->OnTerminate = [&](TObject*) { order.push_back("terminated"); };
+  t->Start();
+  ASSERT_TRUE(WaitUntil([&] { return t->RunState() == 3; }));
+  Recording* reference = t;
+  StopAndFreeThread(reference);
+  EXPECT_EQ(order, (std::vector<std::string>{"terminated", "destroyed"}));
 }
 
 TEST(VsStopRoutines, StopAndWaitWithoutStopRequestWaitsUntilTheReferenceChanges) {
