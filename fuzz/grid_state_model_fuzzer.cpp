@@ -2,8 +2,9 @@
 // shown, filter levels on and off, nodes added, contracted and expanded, sorts by the API and by
 // header clicks (also with hidden columns and the index sort), rows inserted and removed by the
 // API and by the Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled
-// flags and the disjunct row selection (kept by displayed or by real row) set, rows and columns
-// moved, columns hidden, shown, inserted and removed. The model holds every real row's identity,
+// flags and the disjunct row selection (kept by displayed or by real row) set, the selected rows
+// cut and pasted, rows and columns moved, columns hidden, shown, inserted and removed, in grids
+// with a fixed column and without. The model holds every real row's identity,
 // texts, flags, selection, node and hidden state and every real column's identity, hidden state
 // and width; after every step the grid must show the model's rows in its order with each cell
 // holding its text, keep every flag and selection on its row (hidden rows included), show each
@@ -71,7 +72,8 @@ struct ColModel {
 
 struct Model {
   std::vector<RowModel> rows;  // real rows; row 0 is the fixed header
-  std::vector<ColModel> cols;  // real columns; column 0 is fixed
+  std::vector<ColModel> cols;  // real columns
+  int fixedCols = 1;           // 0 or 1: whether column 0 is fixed
   int levels = 0;
   int nextTag = 0;
   int nodeCol = 0;  // the real column the nodes live in
@@ -431,26 +433,29 @@ std::vector<int> PickFilteredRows(Model& M, FuzzBytes& In) {
 // The shown rows' tags, the current one's before a step.
 std::string CurrentTag(TQvStringGrid& G, const Model& M) { return M.TagAtDisplayed(G.Row()); }
 
-// Rows cut from the grid as the clipboard has them: each row's texts in the shown columns from 1.
+// Rows cut from the grid as the clipboard has them: each row's texts in the shown scrollable
+// columns.
 std::vector<std::vector<std::string>> ShownTexts(const Model& M, const std::vector<int>& Reals) {
   std::vector<std::vector<std::string>> texts;
   for (int r : Reals) {
     std::vector<std::string> line;
-    for (std::size_t c = 1; c < M.cols.size(); ++c)
+    for (std::size_t c = static_cast<std::size_t>(M.fixedCols); c < M.cols.size(); ++c)
       if (!M.cols[c].hidden) line.push_back(M.Cell(static_cast<int>(c), r));
     texts.push_back(line);
   }
   return texts;
 }
 
-// A pasted row at real place At: its texts in the shown columns from 1, every other cell empty.
+// A pasted row at real place At: its texts in the shown scrollable columns, every other cell
+// empty.
 void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
   RowModel row;
   row.tag = M.NewTag();
   row.modified = true;
   std::size_t k = 0;
   for (std::size_t c = 0; c < M.cols.size(); ++c)
-    row.texts[M.cols[c].tag] = c > 0 && !M.cols[c].hidden ? Texts[k++] : std::string();
+    row.texts[M.cols[c].tag] =
+        static_cast<int>(c) >= M.fixedCols && !M.cols[c].hidden ? Texts[k++] : std::string();
   M.rows.insert(M.rows.begin() + At, row);
 }
 
@@ -564,6 +569,63 @@ void LevelOffModel(Model& M) {
 }
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
+
+// A cut under the disjunct row selection in row selection mode: the copy takes the selected shown
+// rows in the shown columns from the first scrollable one, the cut empties them in every column
+// (hidden ones too) and marks them modified; with caRemove (no node row among them) the row
+// selection is cleared, hidden rows' included, and the rows go. The rows are then pasted, inserted
+// before another shown row.
+void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
+  TQvStringGrid& g = *S.grid;
+  TGridDataFeatures& f = *GridDataFeatures(g);
+  if (M.levels > 0) return;
+  const TGridOptions options = g.Options();
+  g.SetOptions(options | goRowSelect);
+  // Row selection mode may select the current row; the model takes that over.
+  CheckSelection(g, M);
+  std::vector<int> reals;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].Shown() && M.rows[r].selected) reals.push_back(static_cast<int>(r));
+  const int n = static_cast<int>(reals.size());
+  if (n == 0 || M.Shown() - n < 2) {
+    g.SetOptions(options);
+    return;
+  }
+  bool plain = true;
+  for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
+  const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
+  TNavigation& nav = *g.Navigation();
+  nav.SetAllowClipboardAlways(true);
+  nav.SetClipboardCutAction(plain ? caRemove : caClear);
+  nav.SetClipboardPasteAction(paInsert);
+  f.CutSelectionToClipboard();
+  for (int r : reals) {
+    RowModel& row = M.rows[static_cast<std::size_t>(r)];
+    row.modified = true;
+    for (const ColModel& c : M.cols) row.texts[c.tag] = "";
+  }
+  if (!plain) {
+    g.SetOptions(options);
+    return;
+  }
+  for (RowModel& r : M.rows) r.selected = false;
+  for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+  CheckGrid(g, M);
+  bool emptyLine = false;
+  for (const std::vector<std::string>& line : texts)
+    emptyLine = emptyLine || std::all_of(line.begin(), line.end(), [](const std::string& t) { return t.empty(); });
+  const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
+  if (to < M.Shown() && !emptyLine) {
+    g.MoveColRow(M.fixedCols, to, true, true);
+    CheckSelection(g, M);
+    if (g.Row() == to) {
+      const int at = M.RealOfDisplayed(g.Selection().Top);
+      f.PasteFromClipboard();
+      for (int k = 0; k < n; ++k) PastedRowAt(M, at + k, texts[static_cast<std::size_t>(k)]);
+    }
+  }
+  g.SetOptions(options);
+}
 
 // A data row's cells in every column but one, which tell the rows apart (a group header holds
 // only its value).
@@ -726,7 +788,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 4: {  // sort by the API (node rows take their marks along; nothing folded then)
       M.current.clear();
       if (M.Nodes() > 0 && M.AnyHidden() > 0) break;
-      const int col = M.RealOfDisplayedCol(1 + In.Next(std::max(1, g.ColCount() - 1)));
+      const int col = M.RealOfDisplayedCol(M.fixedCols + In.Next(std::max(1, g.ColCount() - M.fixedCols)));
       if (col >= static_cast<int>(M.cols.size())) break;
       const bool descending = In.Next(2) == 1;
       if (!SortsUniquely(M, col)) break;
@@ -739,7 +801,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 5: {  // sort by a header click (with the index sort at random)
       M.current.clear();
       if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
-      const int displ = 1 + In.Next(g.ColCount() - 1);
+      const int displ = M.fixedCols + In.Next(g.ColCount() - M.fixedCols);
       const int col = M.RealOfDisplayedCol(displ);
       // With nodes only the rows sorted within each node need to differ.
       Model trial = M;
@@ -793,6 +855,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.levels > 0) break;
       g.Navigation()->SetAllowInsertRow(true);
       g.Navigation()->SetInsertPosition(In.Next(2) ? pInsertAfter : pInsertBefore);
+      // Column 1 also without a fixed column: with nodes the current cell may not stand in column 0.
       g.MoveColRow(std::min(1, g.ColCount() - 1), d, true, true);
       M.current = CurrentTag(g, M);
       if (g.Row() != d) break;
@@ -874,7 +937,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 13: {  // move a displayed column
       if (g.ColCount() < 3) break;
-      const int from = 1 + In.Next(g.ColCount() - 1), to = 1 + In.Next(g.ColCount() - 1);
+      const int F = M.fixedCols;
+      const int from = F + In.Next(g.ColCount() - F), to = F + In.Next(g.ColCount() - F);
       if (from == to) break;
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
       // With nodes the node column follows its column as the sort column does, in a grouped grid
@@ -882,20 +946,29 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // Without nodes the node column stays while levels left in its cells move with them: not
       // modelled.
       if (M.LeftoverLevels() && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
-      if (M.grouped >= 0 && (to == 1 || from == 1)) {
+      if (M.grouped >= 0 && (to == F || from == F)) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over, and moving the first one away hands them to the
-        // column after it. Only shown headers do (not modelled otherwise).
-        bool headersShown = true;
-        for (const RowModel& r : M.rows) headersShown = headersShown && (r.span == 0 || r.Shown());
-        if (!headersShown) break;
-        const int taker = to == 1 ? realFrom : M.RealOfDisplayedCol(2), giver = M.RealOfDisplayedCol(1);
+        // column after it, hidden headers too.
+        const int taker = to == F ? realFrom : M.RealOfDisplayedCol(F + 1), giver = M.RealOfDisplayedCol(F);
         const std::string& takerTag = M.cols[static_cast<std::size_t>(taker)].tag;
         const std::string& giverTag = M.cols[static_cast<std::size_t>(giver)].tag;
+        // A text of the taking column in a node row is not lost: it goes to the cell the header
+        // text leaves.
+        if (In.Next(2) == 1) {
+          for (int r = 1; r < static_cast<int>(M.rows.size()); ++r) {
+            if (M.rows[static_cast<std::size_t>(r)].span == 0 || !M.rows[static_cast<std::size_t>(r)].Shown()) continue;
+            const std::string note = "n" + M.rows[static_cast<std::size_t>(r)].tag;
+            M.rows[static_cast<std::size_t>(r)].texts[takerTag] = note;
+            g.SetCells(taker, M.DisplayedOf(r), note);
+            break;
+          }
+        }
         for (std::size_t r = 1; r < M.rows.size(); ++r) {
           if (M.rows[r].span == 0) continue;
+          const std::string taken = M.Cell(taker, static_cast<int>(r));
           M.rows[r].texts[takerTag] = M.Cell(giver, static_cast<int>(r));
-          M.rows[r].texts[giverTag] = "";
+          M.rows[r].texts[giverTag] = taken;
         }
       }
       g.MoveColumn(from, to);
@@ -914,14 +987,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 14: {  // hide a column (two stay shown)
       M.current.clear();  // the current cell may move off the column
-      const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
       if (M.cols[static_cast<std::size_t>(col)].hidden || M.ShownCols() <= 2) break;
       g.HideColumn(col);
       M.cols[static_cast<std::size_t>(col)].hidden = true;
       break;
     }
     case 15: {  // show a column
-      const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
       g.UnHideColumn(col);
       M.cols[static_cast<std::size_t>(col)].hidden = false;
       break;
@@ -942,7 +1015,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 17: {  // remove a column
       M.current.clear();
       if (M.ShownCols() <= 2 || M.grouped >= 0) break;
-      const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
       if ((M.Nodes() > 0 || M.LeftoverLevels()) && col <= M.nodeCol) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
@@ -1006,7 +1079,11 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 22: {  // cut a run of shown rows and paste them at another place, or only empty them
       M.current.clear();
-      if (M.levels > 0 || M.disjunct || d + n > shown || shown - n < 2) break;
+      if (M.disjunct) {
+        CutSelectedRows(S, M, In);
+        break;
+      }
+      if (M.levels > 0 || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
       // Rows inside a node's block are cut out (the core removal and insertion leave every span
@@ -1020,8 +1097,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       nav.SetClipboardPasteAction(paInsert);
       const TGridOptions options = g.Options();
       g.SetOptions(options | goRowSelect);
-      g.MoveColRow(1, d, true, true);
-      g.SetSelectionRect(TGridRect{1, d, g.ColCount() - 1, d + n - 1});
+      g.MoveColRow(M.fixedCols, d, true, true);
+      g.SetSelectionRect(TGridRect{M.fixedCols, d, g.ColCount() - 1, d + n - 1});
       if (g.Selection().Top != d || g.Selection().Bottom != d + n - 1) {
         g.SetOptions(options);
         break;
@@ -1031,7 +1108,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         for (int r : reals) {
           RowModel& row = M.rows[static_cast<std::size_t>(r)];
           row.modified = true;
-          for (std::size_t c = 1; c < M.cols.size(); ++c)
+          for (std::size_t c = static_cast<std::size_t>(M.fixedCols); c < M.cols.size(); ++c)
             if (!M.cols[c].hidden) row.texts[M.cols[c].tag] = "";
         }
         g.SetOptions(options);
@@ -1045,7 +1122,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         emptyLine = emptyLine || std::all_of(line.begin(), line.end(), [](const std::string& t) { return t.empty(); });
       const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
       if (to < M.Shown() && !emptyLine) {
-        g.MoveColRow(1, to, true, true);
+        g.MoveColRow(M.fixedCols, to, true, true);
         if (g.Row() == to) {
           // The paste goes to the selection's top: a move onto the current row keeps the
           // selection the cut left behind.
@@ -1081,7 +1158,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.current.clear();
       if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 || M.rows.size() < 3)
         break;
-      const int col = 1 + In.Next(static_cast<int>(M.cols.size()) - 1);
+      const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
       // A grouping that leaves no scrollable column shown (the others hidden) lowers FixedCols
       // to the columns left until ungrouping, and the current cell then stands in what was the
@@ -1145,6 +1222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g.SortSettings()->SetUndoSort(false);
   Model m;
   // The disjunct row selection, kept by displayed or by real row; it travels with sorted rows.
+  // The first byte's high bit: a grid without a fixed column.
+  m.fixedCols = size > 0 && (data[0] & 0x80) != 0 ? 0 : 1;
   const int mode = in.Next(3);
   m.disjunct = mode > 0;
   m.persistent = mode == 2;
@@ -1155,7 +1234,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   g.SetColCount(cols);
   g.SetRowCount(rows);
   g.SetFixedRows(1);
-  g.SetFixedCols(1);
+  g.SetFixedCols(m.fixedCols);
   for (int c = 0; c < cols; ++c) {
     m.cols.push_back(ColModel{"c" + std::to_string(c), false, 40 + 3 * c});
     g.SetColWidths(c, 40 + 3 * c);

@@ -130,7 +130,11 @@ void TQvStringGrid::SetRowCount(int Value) {
   if (RowCount() == TBaseGrid::FixedRows() && FixedRowAlways && selectionHidden_) RestoreSelection();
   if (Col() >= ColCount() || Row() >= Value) {
     const int r = std::max(0, std::min(TBaseGrid::FixedRows(), Value - 1));
-    if (TBaseGrid::FixedCols() < ColCount()) SelectSingleCell(TBaseGrid::FixedCols(), r);
+    // Without a fixed column a grid with nodes takes no current cell in column 0 (the nodes'
+    // glyphs stand there): column 1 then.
+    const int fixedCols = TBaseGrid::FixedCols();
+    const int c = fixedCols == 0 && ColCount() > 1 && HasNodes() ? 1 : fixedCols;
+    if (fixedCols < ColCount()) SelectSingleCell(c, r);
   }
   TBaseGrid::SetRowCount(Value);
   // Kept heights by real row: rows added at the end keep their heights.

@@ -86,9 +86,10 @@ bool IsHiddenNodeItem(const TGridItem& Item, int NodeColumn) {
 
 // The node rows' texts stay in the first scrollable column: a column moved to the front of the
 // scrollable ones takes them over, and moving the first one away hands them to the column after
-// it. Node rows in the hidden-row store (hidden by a filter level or a contraction) hand theirs
-// over too; their texts then move with the column as the shown rows' cells do
-// (MoveHiddenRowTexts).
+// it. The two cells exchange their texts, so a text the taking column held in a node row stays in
+// the row, in the cell the header text left. Node rows in the hidden-row store (hidden by a filter
+// level or a contraction) hand theirs over too; their texts then move with the column as the shown
+// rows' cells do (MoveHiddenRowTexts).
 void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
   const int fixedCols = TBaseGrid::FixedCols();
   if (FromIndex == ToIndex || (ToIndex != fixedCols && FromIndex != fixedCols) ||
@@ -99,8 +100,9 @@ void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
   const int to = DisplToRealCol(fixedCols);
   for (int r = TBaseGrid::FixedRows(); r < RowCount() - fixedFooters_; ++r) {
     if (!IsNodeRow(r)) continue;
+    const std::string taken = GetPlainCell(from, r);
     SetPlainCell(from, r, GetPlainCell(to, r));
-    SetPlainCell(to, r, std::string());
+    SetPlainCell(to, r, taken);
   }
   const int nodeCol = CellNode()->NodeColumn();
   for (int i = 0; i < hiddenRows_->Count(); ++i) {
@@ -108,15 +110,18 @@ void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
     if (!IsHiddenNodeItem(item, nodeCol)) continue;
     TStrings& texts = item.Items();
     while (texts.Count() <= std::max(from, to)) texts.Add(std::string());
+    const std::string taken = texts.Strings(from);
     texts.Put(from, texts.Strings(to));
-    texts.Put(to, std::string());
+    texts.Put(to, taken);
   }
 }
 
 // A summary row is one whose cell in real column 0 holds the summary mark, so the marks stay in
 // column 0: a move that takes column 0 away, or puts another column there (possible without fixed
 // columns, as in a grid grouped by column 0), first hands them to the column that will be column 0,
-// those of rows in the hidden-row store too (their cells' objects then move with the column).
+// those of rows in the hidden-row store too (their cells' objects then move with the column). A
+// cell there that holds an object of another kind, which can take no mark, exchanges its object
+// with the mark's cell, so the row keeps both.
 void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
   if (TBaseCellGraphic::SummaryCount() == 0 || FromIndex == ToIndex) return;
   const int realFrom = DisplToRealCol(FromIndex), realTo = DisplToRealCol(ToIndex);
@@ -132,7 +137,13 @@ void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
   for (int r = 0; r < RowCount(); ++r) {
     TCellProperties* p = GetExistingCellProperties(0, r);
     if (!isSummary(p)) continue;
-    if (TCellProperties* q = GetCellProperties(next, r)) std::swap(p->Graphic, q->Graphic);
+    TObject* there = Objects(next, r);
+    if (there && !dynamic_cast<TCellProperties*>(there)) {
+      SetObjects(next, r, p);
+      SetObjects(0, r, there);
+    } else if (TCellProperties* q = GetCellProperties(next, r)) {
+      std::swap(p->Graphic, q->Graphic);
+    }
   }
   for (int i = 0; i < hiddenRows_->Count(); ++i) {
     TGridItem& item = *hiddenRows_->Items(i);
@@ -142,10 +153,12 @@ void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
     auto* p = static_cast<TCellProperties*>(texts.Objects(0));
     if (auto* q = dynamic_cast<TCellProperties*>(texts.Objects(next))) {
       std::swap(p->Graphic, q->Graphic);
-    } else if (!texts.Objects(next)) {
-      // The cell has no property object of its own: the mark's object goes there whole.
+    } else {
+      // The cell has no property object of its own, or one of another kind: the mark's object
+      // goes there whole and the cell's own one takes its place.
+      TObject* there = texts.Objects(next);
       texts.PutObject(next, p);
-      texts.PutObject(0, nullptr);
+      texts.PutObject(0, there);
     }
   }
 }

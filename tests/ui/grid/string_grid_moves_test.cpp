@@ -312,7 +312,8 @@ struct MoveStage {
 
 // A move of a grouped grid whose group rows are merged unmerges them first and merges them again
 // at the end; a column moved to the first scrollable place takes the node rows' texts along, so
-// they stay there. Without grouping, or without merged group rows, neither happens.
+// they stay there, and the text it held in a node row takes the cell they left (nothing is
+// overwritten). Without grouping, or without merged group rows, neither happens.
 TEST(StringGridMoves, ColumnMovesKeepGroupMergesAndNodeTexts) {
   struct Case {
     const char* name;
@@ -325,9 +326,11 @@ TEST(StringGridMoves, ColumnMovesKeepGroupMergesAndNodeTexts) {
   };
   const Case cases[] = {
       {"grouped, merged, to the front", 2, true, 3, 1, {"unmerge", "merge"},
-       {"02", "12", "", "22", "42", "52"}, {"03", "33", "13", "23", "43", "53"}},
+       {"02", "12", "32", "22", "42", "52"}, {"03", "33", "13", "23", "43", "53"}},
       {"grouped, not merged, to the front", 2, false, 3, 1, {},
-       {"02", "12", "", "22", "42", "52"}, {"03", "33", "13", "23", "43", "53"}},
+       {"02", "12", "32", "22", "42", "52"}, {"03", "33", "13", "23", "43", "53"}},
+      {"grouped, the first scrollable column to the end", 2, false, 1, 5, {},
+       {"02", "12", "32", "42", "52", "22"}, {"03", "23", "33", "43", "53", "13"}},
       {"grouped, merged, elsewhere", 2, true, 3, 4, {"unmerge", "merge"},
        {"02", "12", "22", "42", "32", "52"}, {"03", "13", "23", "43", "33", "53"}},
       {"not grouped, to the front", -1, true, 3, 1, {},

@@ -399,7 +399,9 @@ void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
     g_.SetFixedFooters(0);
     g_.MouseActions()->SetDisjunctRowSelect(false);
     if (g_.RowCount() - g_.TBaseGrid::FixedRows() > 1) g_.SetOptions(options & ~goRowSelect);
-    if (g_.HasNodes()) g_.SetCurrentCol(g_.TBaseGrid::FixedCols());
+    // The first column that takes the current cell: column 0 does not while there are nodes.
+    if (g_.HasNodes())
+      g_.SetCurrentCol(g_.TBaseGrid::FixedCols() == 0 && g_.ColCount() > 1 ? 1 : g_.TBaseGrid::FixedCols());
     CutRows(ARow, Count);
     g_.MouseActions()->SetDisjunctRowSelect(disjunct);
   }

@@ -315,6 +315,37 @@ TEST(GridGrouping, EveryGroupableColumnKeepsItsNodesAndUngroupsWhole) {
   }
 }
 
+// Without fixed columns a move that puts another column at column 0 hands the summary marks to
+// it. Where that column's cell in a summary row holds an object of another kind, which can take no
+// mark, the two cells exchange their objects: the row stays a summary row (so ungrouping removes
+// it) and keeps the object, in the cell the mark left, whether the row is shown or hidden.
+TEST(GridGrouping, ASummaryMarkPassesAnObjectOfAnotherKindInTheColumnTakingColumn0) {
+  for (const bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden ? "hidden summary row" : "shown summary row");
+    DataGrid grid(4, 4);
+    grid.g().SetFixedRows(1);
+    grid.g().SetFixedCols(0);
+    grid.g().Grouping()->SetSummary(true);
+    const char* values[] = {"Kind", "A", "B", "A"};
+    for (int r = 0; r < 4; ++r) grid.g().SetCells(0, r, values[r]);
+    grid.data().Group(0);
+    int summary = -1;
+    for (int r = 1; r < grid.g().RowCount(); ++r)
+      if (grid.data().IsSummaryRow(r)) summary = r;
+    ASSERT_GT(summary, 0);
+    TObject other;
+    grid.g().SetObjects(1, summary, &other);
+    if (hidden) grid.data().HideRows(summary, summary);
+    grid.g().MoveColumn(1, 0);
+    if (hidden) grid.data().UnHideRows(summary, summary);
+    EXPECT_TRUE(grid.data().IsSummaryRow(summary));
+    EXPECT_EQ(grid.g().Objects(1, summary), &other);
+    grid.g().SetObjects(1, summary, nullptr);
+    grid.data().UnGroup();
+    EXPECT_EQ(grid.g().RowCount(), 4);
+  }
+}
+
 // With columns hidden the grouped column is a real one: its width is its own when it leaves and
 // when it comes back, whether a column left of it was hidden before the grouping or while the rows
 // were grouped, and every other column keeps its width and hidden state.
@@ -393,8 +424,9 @@ TEST(GridGrouping, RemovingASubGroupLevelGivesTheGroupedRowsBack) {
 }
 
 // A column moved to the front of a grouped grid takes the group headers' texts over, whether a
-// header row is shown or hidden at the time: once every row is back, each row reads as in a grid
-// where nothing was hidden.
+// header row is shown or hidden at the time, and a text it held in a header row goes to the cell
+// the header text left: once every row is back, each row reads as in a grid where nothing was
+// hidden, and nothing is lost.
 TEST(GridGrouping, AColumnMovedToTheFrontTakesOverTheTextsOfHiddenHeadersToo) {
   struct Case {
     const char* name;
@@ -419,6 +451,7 @@ TEST(GridGrouping, AColumnMovedToTheFrontTakesOverTheTextsOfHiddenHeadersToo) {
     auto grid = std::make_unique<GroupGrid>(Texts{"A", "A", "A", "B"});
     grid->data().Group(2);
     grid->data().AddNode(2, 2);
+    grid->g().SetCells(grid->g().ColCount() - 1, 1, "note");
     return grid;
   };
   auto rows = [](GroupGrid& G) {
@@ -433,6 +466,7 @@ TEST(GridGrouping, AColumnMovedToTheFrontTakesOverTheTextsOfHiddenHeadersToo) {
   const auto reference = grouped();
   const int last = reference->g().ColCount() - 1;
   reference->g().MoveColumn(last, 1);
+  EXPECT_EQ(rows(*reference)[1], "node||A|note");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto grid = grouped();

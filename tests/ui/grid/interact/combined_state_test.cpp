@@ -116,6 +116,37 @@ TEST(CombinedState, DeleteBelowANodeWithAHiddenRowLeavesTheNodeWhole) {
   EXPECT_EQ(g.GetNodeSpan(1), 3);
 }
 
+// Without a fixed column a grid with nodes takes no current cell in column 0, where the nodes'
+// glyphs stand. Removing the current last row, by the Delete key or by the API, puts the current
+// cell on the new last row, in column 1, never on the first row.
+TEST(CombinedState, RemovingTheLastRowOfAGridWithNodesAndNoFixedColumnKeepsTheCurrentRowAtTheEnd) {
+  struct Case {
+    const char* what;
+    std::function<void(TQvStringGrid&)> remove;
+  };
+  const Case cases[] = {
+      {"the Delete key", [](TQvStringGrid& G) { SendKey(&G, VK_DELETE); }},
+      {"RemoveRows", [](TQvStringGrid& G) { Data(G).RemoveRows(G.RowCount() - 1, 1); }},
+      {"RemoveRowsWithControls", [](TQvStringGrid& G) { Data(G).RemoveRowsWithControls(G.RowCount() - 1, 1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(4, 8);
+    TQvStringGrid& g = *s.grid;
+    g.SetFixedCols(0);
+    Name(g);
+    g.Navigation()->SetAllowDeleteRow(true);
+    Data(g).AddNode(1, 3);
+    g.MoveColRow(1, 7, true, true);
+    ASSERT_EQ(g.Row(), 7);
+    c.remove(g);
+    ASSERT_EQ(g.RowCount(), 7);
+    EXPECT_EQ(g.Row(), 6);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(Column(g, 1), (Names{"r1", "r2", "r3", "r4", "r5", "r6"}));
+  }
+}
+
 // The modified bar and the disabled text colour are painted on the rows they belong to, read
 // from the pixels with rows hidden above them.
 TEST(CombinedState, ModifiedAndDisabledRowsArePaintedWhereTheyStandWithRowsHiddenAbove) {
