@@ -86,6 +86,11 @@ bool TVsDecoderPool::WaitForDecoder(const std::function<bool()>& Stopped, bool& 
   }
 }
 
+bool TVsDecoderPool::HasFreeDecoder() {
+  std::lock_guard<std::mutex> lock(lock_);
+  return !stopping_ && FreeDecoderLocked() != nullptr;
+}
+
 bool TVsDecoderPool::Decode(TVsByteBuffer& Bytes, std::size_t Start, std::size_t Length,
                             std::size_t Consumed, int Scale, const TVsRoomKeeper& Room) {
   TVsJpegDecoder* decoder = nullptr;
@@ -132,7 +137,8 @@ void TVsDecoderPool::Deliver(TVsJpegDecoder& Decoder, bool Decoded) {
     return;
   }
   ++decoded_;
-  draw_.AddFrameTaking(Decoder.frame_);
+  // In its turn: drawn here when the draw thread is idle, so the order of the frames holds.
+  draw_.AddFrameTaking(Decoder.frame_, true);
 }
 
 void TVsDecoderPool::EndTurn(TVsJpegDecoder& Decoder) {

@@ -71,6 +71,9 @@ public:
   // Decode stage: true at once when a decoder is free or can be made; otherwise waits until one
   // is free (Waited set) or Stopped() holds (false). Wake cuts the wait short.
   bool WaitForDecoder(const std::function<bool()>& Stopped, bool& Waited);
+  // The same without waiting: false when every decoder is busy and no more may be made, or the
+  // pool stopped.
+  bool HasFreeDecoder();
   // Decode stage, after WaitForDecoder: the Length bytes at Start in Bytes are decoded at 1/Scale.
   // Bytes itself goes to the decoder, not a copy; it gets back a buffer of the decoder's (none
   // roomier than Room allows) holding what followed the first Consumed bytes. False, and Bytes

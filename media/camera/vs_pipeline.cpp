@@ -164,12 +164,12 @@ std::uint32_t TVsDrawImage::LastFrameTime() const {
 
 void TVsDrawImage::AddFrame(const TVsMCustomBitmap& Bitmap) {
   if (Bitmap.IsEmpty() || Terminated()) return;
-  Store(&Bitmap, nullptr);
+  Store(&Bitmap, nullptr, false);
 }
 
-void TVsDrawImage::AddFrameTaking(TVsMCustomBitmap& Bitmap) {
+void TVsDrawImage::AddFrameTaking(TVsMCustomBitmap& Bitmap, bool DrawHere) {
   if (Bitmap.IsEmpty() || Terminated()) return;
-  Store(nullptr, &Bitmap);
+  Store(nullptr, &Bitmap, DrawHere);
   if (!Bitmap.IsEmpty()) return;
   std::lock_guard<std::mutex> guard(spareLock_);
   // A buffer that a view or sender still holds would be given up at the next decode (held
@@ -186,7 +186,7 @@ void TVsDrawImage::AddFrameTaking(TVsMCustomBitmap& Bitmap) {
   if (back != nullptr) Bitmap.SwapPixels(*back);
 }
 
-void TVsDrawImage::Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take) {
+void TVsDrawImage::Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take, bool DrawHere) {
   const TVsMCustomBitmap& picture = Copy != nullptr ? *Copy : *Take;
   {
     std::lock_guard<std::mutex> guard(inputLock_);
@@ -210,7 +210,22 @@ void TVsDrawImage::Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take) {
     else
       input_.Store(header, 0, false, depth, gap, now, 0, *Copy);
   }
+  if (DrawHere && DrawOnCallingThread()) return;
   WakeEvent()->SetEvent();
+}
+
+bool TVsDrawImage::DrawOnCallingThread() {
+  // Only the views take the frames: nothing slow or foreign runs on the caller's thread.
+  if (busy_ || Terminated() || NeedsWholeFrames() || !stageLock_.TryLock()) return false;
+  const bool drawn = drawLock_.TryLock();
+  if (drawn) {
+    // The draw thread is between passes: what it would take next is taken here, frames queued
+    // before this one included, so the order holds.
+    DrawQueued(false);
+    drawLock_.Release();
+  }
+  stageLock_.Release();
+  return drawn;
 }
 
 void TVsDrawImage::SetToFile(const std::string& FileName, bool On) {
@@ -231,10 +246,10 @@ void TVsDrawImage::Run() {
 void TVsDrawImage::Pass() {
   TVsLockGuard stage(stageLock_);
   TVsLockGuard draw(drawLock_);
-  DrawQueued();
+  DrawQueued(true);
 }
 
-void TVsDrawImage::DrawQueued() {
+void TVsDrawImage::DrawQueued(bool Paced) {
   std::vector<std::unique_ptr<TVsImageItem>> frames;
   std::size_t newestBytes = 0;
   {
@@ -279,7 +294,7 @@ void TVsDrawImage::DrawQueued() {
   } else {
     first = frames.size() - 1;
   }
-  for (std::size_t i = first; i < frames.size() && !Terminated(); ++i) DrawOne(*frames[i]);
+  for (std::size_t i = first; i < frames.size() && !Terminated(); ++i) DrawOne(*frames[i], Paced);
   {
     std::lock_guard<std::mutex> last(lastFrameLock_);
     if (drawing_ != nullptr) {
@@ -303,7 +318,7 @@ void TVsDrawImage::DrawQueued() {
     if (!spare.IsEmpty() && spare.AllocatedBytes() > keep) spare.SetSize(0, 0);
 }
 
-void TVsDrawImage::DrawOne(TVsImageItem& Frame) {
+void TVsDrawImage::DrawOne(TVsImageItem& Frame, bool Paced) {
   TVsCamGetImageEvent onGetImage;
   TVsGetRegionsEvent onGetRegions;
   TVsMotionAnalysis* motion;
@@ -345,7 +360,7 @@ void TVsDrawImage::DrawOne(TVsImageItem& Frame) {
   // per pass) is not held back.
   const std::uint32_t now = TickCount();
   const std::uint32_t gap = Frame.Interval, half = gap / 2, since = now - lastDrawTick_;
-  if (latency_ > 0 && since < gap && half > since && half - since > 10) SleepUnlessStopped(half - since);
+  if (Paced && latency_ > 0 && since < gap && half > since && half - since > 10) SleepUnlessStopped(half - since);
   lastDrawTick_ = now;
 
   source_->ForEachView([&](TVsSourceView& view) {
@@ -459,6 +474,38 @@ void TVsDecodeImage::PutReceived(TVsByteBuffer& Bytes, std::size_t Consumed) {
   WakeEvent()->SetEvent();
 }
 
+bool TVsDecodeImage::DecodeReceivedDirectly(TVsByteBuffer& Bytes, const TVsJpegCut& Cut) {
+  // The first picture of a stream is reported through the GUI thread: this stage's thread waits
+  // for that, not the caller's.
+  if (!Cut.Found || !StreamStarted || busy_ || Terminated() || !stageLock_.TryLock()) return false;
+  const bool taken = DecodeReceivedLocked(Bytes, Cut);
+  stageLock_.Release();
+  return taken;
+}
+
+// Under the stage lock, on the caller's thread.
+bool TVsDecodeImage::DecodeReceivedLocked(TVsByteBuffer& Bytes, const TVsJpegCut& Cut) {
+  {
+    // Anything waiting for this stage came before the picture: it goes through the stage.
+    std::lock_guard<std::mutex> guard(inputLock_);
+    if (!input_.empty() || inputRaw_ || raw_) return false;
+  }
+  // Not due yet at the frame rate: the stage waits, and decodes what is newest then.
+  const std::uint32_t interval = IntervalOf(frameRate_);
+  const std::uint32_t now = TickCount(), since = now - lastDecodeTick_;
+  if (decodedOnce_ && since < interval && interval - since > 10) return false;
+  if (!decoders_->HasFreeDecoder()) return false;
+  decodedOnce_ = true;
+  lastDecodeTick_ = now;
+  // Bytes that accumulated without a complete picture are older than this one.
+  accumulated_.clear();
+  const std::size_t used = Bytes.size();
+  if (!DecodeFrame(Bytes, Cut.Start, Cut.Length, Cut.Consumed))
+    Bytes.erase(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(std::min(Cut.Consumed, Bytes.size())));
+  if (room_.Passed(used)) TrimRoom();
+  return true;
+}
+
 void TVsDecodeImage::SetFrameRate(double Rate) { frameRate_ = Rate; }
 
 void TVsDecodeImage::Run() {
@@ -519,7 +566,7 @@ void TVsDecodeImage::DecodeAccumulated() {
       cut = FindNewestJpeg(accumulated_.data(), accumulated_.size());
     }
     // A picture handed to a decoder takes the buffer with it; what followed it stays.
-    if (cut.Found && DecodeFrame(cut.Start, cut.Length, cut.Consumed)) return;
+    if (cut.Found && DecodeFrame(accumulated_, cut.Start, cut.Length, cut.Consumed)) return;
   }
   accumulated_.erase(accumulated_.begin(), accumulated_.begin() + static_cast<std::ptrdiff_t>(cut.Consumed));
 }
@@ -528,9 +575,9 @@ bool TVsDecodeImage::HasConsumers() const {
   return draw_->HasGetImageHandler() || source_->HasViewsOrReceivers() || !source_->Recorders().empty();
 }
 
-bool TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length, std::size_t Consumed) {
+bool TVsDecodeImage::DecodeFrame(TVsByteBuffer& Bytes, std::size_t Start, std::size_t Length, std::size_t Consumed) {
   if (Terminated() || Length == 0) return false;
-  const std::uint8_t* jpeg = accumulated_.data() + Start;
+  const std::uint8_t* jpeg = Bytes.data() + Start;
   const TVsJpegIntegrity mode = JpegIntegrity;
   if (mode != vsjiNone) {
     std::int64_t s = 0, l = 0;
@@ -546,7 +593,7 @@ bool TVsDecodeImage::DecodeFrame(std::size_t Start, std::size_t Length, std::siz
   if (!HasConsumers()) return false;
   // Decoded on a decoder's thread; the draw stage gets it in its turn, or the error flag is set.
   const int scale = ScaleForViews(jpeg, Length);
-  return decoders_->Decode(accumulated_, Start, Length, Consumed, scale, room_);
+  return decoders_->Decode(Bytes, Start, Length, Consumed, scale, room_);
 }
 
 int TVsDecodeImage::ScaleForViews(const std::uint8_t* Jpeg, std::size_t Length) const {
@@ -717,7 +764,11 @@ void TVsGetData::TakeReceived(TVsByteBuffer& Stream, std::size_t Fresh) {
   }
   // While this thread is idle the buffer goes to the decode stage as it is; otherwise the bytes
   // queue behind what waits for this thread.
-  if (HandOnDirectly([&] { decode_->PutReceived(Stream, cut.Consumed); })) return;
+  if (HandOnDirectly([&] {
+        // A decoder that is free takes the picture at once, without a wake-up of the decode stage.
+        if (!decode_->DecodeReceivedDirectly(Stream, cut)) decode_->PutReceived(Stream, cut.Consumed);
+      }))
+    return;
   AppendBytes(Stream.data(), cut.Consumed);
   Stream.erase(Stream.begin(), Stream.begin() + static_cast<std::ptrdiff_t>(cut.Consumed));
 }

@@ -5,10 +5,12 @@
 //                  paces decoding to the frame rate and hands it to a decoder; older pictures of
 //                  the batch are dropped. Its decoders (vs_decoders.h) decode several pictures at
 //                  once when they come faster than one thread decodes them, and deliver them in
-//                  the order they were cut;
+//                  the order they were cut. A picture the grab thread cut while this stage is
+//                  idle, due at the frame rate, goes to a free decoder from the grab thread;
 //   TVsDrawImage   queues decoded pictures (and those pushed by local sources) and hands each to
 //                  smoothing, rotation, motion analysis, OnGetImage, the MJPEG file, the views,
-//                  the receivers and the recorders, on its own thread.
+//                  the receivers and the recorders, on its own thread; while it is idle and only
+//                  views take the frames, a decoder draws its frame itself in its turn.
 // Pictures are dropped, never queued without bound: a batch that holds a complete picture
 // replaces whatever waited for the decode stage, the decode stage takes one picture of what
 // accumulated, the draw stage keeps at most 51 frames per source (1 with Latency 0; fewer when
@@ -104,8 +106,10 @@ public:
   // Any thread. An empty bitmap is ignored.
   void AddFrame(const TVsMCustomBitmap& Bitmap);
   // The same, taking Bitmap's pixels instead of copying them; Bitmap gets back a buffer to
-  // reuse (a frame that was replaced or already drawn), or is left empty.
-  void AddFrameTaking(TVsMCustomBitmap& Bitmap);
+  // reuse (a frame that was replaced or already drawn), or is left empty. With DrawHere, while
+  // the draw thread is idle and only views take the frames, the frame is drawn on the calling
+  // thread (no wake-up of the draw thread, no replay pacing: it is a live frame).
+  void AddFrameTaking(TVsMCustomBitmap& Bitmap, bool DrawHere = false);
   // Off closes the file (it stays); on creates it anew when it is not open.
   void SetToFile(const std::string& FileName, bool On);
   void SetOnGetImage(TVsCamGetImageEvent Handler);
@@ -137,9 +141,12 @@ protected:
 
 private:
   void Pass();
-  void Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take);
-  void DrawQueued();
-  void DrawOne(TVsImageItem& Frame);
+  void Store(const TVsMCustomBitmap* Copy, TVsMCustomBitmap* Take, bool DrawHere);
+  // True when the queued frames were drawn on the calling thread.
+  bool DrawOnCallingThread();
+  // Paced: a burst of queued frames replays at about twice its recorded speed.
+  void DrawQueued(bool Paced);
+  void DrawOne(TVsImageItem& Frame, bool Paced);
   std::uint32_t StageTime() const { return TickCount() - startTick_; }
 
   TVsVideoSource* source_;
@@ -185,6 +192,12 @@ public:
   // JPEG bytes whose first Consumed end with a complete picture, taken instead of copied: they
   // replace what waits, and Bytes gets back a buffer holding what followed them.
   void PutReceived(TVsByteBuffer& Bytes, std::size_t Consumed);
+  // The caller's thread, while nothing waits for the get-data stage: the complete picture Cut
+  // names in Bytes goes straight to a decoder when this stage is idle with nothing waiting, a
+  // decoder is free and the frame rate lets it be decoded now; Bytes then gets back a buffer
+  // holding what followed the picture. False, and Bytes untouched, when it is to be put as
+  // PutReceived does. The first picture of a stream always goes through this stage.
+  bool DecodeReceivedDirectly(TVsByteBuffer& Bytes, const TVsJpegCut& Cut);
   void SetFrameRate(double Rate);
   TVsDrawImage& Draw() { return *draw_; }
   TVsDecoderPool& Decoders() { return *decoders_; }
@@ -210,8 +223,9 @@ protected:
 private:
   void TakeInput();
   void DecodeAccumulated();
-  // True when the picture went to a decoder: accumulated_ then holds what followed Consumed.
-  bool DecodeFrame(std::size_t Start, std::size_t Length, std::size_t Consumed);
+  // True when the picture in Bytes went to a decoder: Bytes then holds what followed Consumed.
+  bool DecodeFrame(TVsByteBuffer& Bytes, std::size_t Start, std::size_t Length, std::size_t Consumed);
+  bool DecodeReceivedLocked(TVsByteBuffer& Bytes, const TVsJpegCut& Cut);
   void DecodeRaw();
   bool HasConsumers() const;
   // 1, or the DCT shrink the picture may be decoded with for the views that take it.

@@ -19,6 +19,7 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
+#include "platform/kernel/thread_id.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 #include "tests/support/camera/push_camera.h"
 #include "tests/support/pump.h"
@@ -815,4 +816,103 @@ TEST(CameraPipeline, AViewThatFallsBehindPaintsTheNewestFrameWhole) {
   EXPECT_EQ(log.Numbers(), Range(0, 31));
   camera->RemoveView(&log);
   camera->Stop();
+}
+
+namespace {
+
+// A view that records the numbers of its frames and the thread each came on.
+class ThreadedNumberLog : public NumberLog {
+public:
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override {
+    NumberLog::ReceiveFrame(Frame);
+    std::lock_guard<std::mutex> guard(lock);
+    threads.push_back(CurrentThreadID());
+  }
+  std::vector<TThreadID> Threads() {
+    std::lock_guard<std::mutex> guard(lock);
+    return threads;
+  }
+  std::vector<TThreadID> threads;
+};
+
+}  // namespace
+
+// The grab thread's road while the stages are idle: a complete picture goes to a free decoder
+// before TakeReceived returns (the first of a stream is reported through the decode stage), and a
+// frame that only views take is drawn on its decoder's thread in its turn. Once another consumer
+// takes the frames, the draw thread draws them again. Either way every picture arrives once, in
+// order.
+TEST(CameraPipeline, ReceivedPicturesGoStraightToAFreeDecoderAndFramesForViewsOnlyAreDrawnOnIt) {
+  TVsCamera camera{nullptr};
+  ThreadedNumberLog view;
+  camera.AddView(&view);
+  camera.SetFramePerSec(1000);
+  camera.ConfigurePipeline();
+  TVsGetData& pipeline = *camera.Pipeline();
+  pipeline.StartStages();
+  TVsDecoderPool& decoders = pipeline.Decode().Decoders();
+  NumberReceiver recorder;
+  TVsByteBuffer stream;
+  std::vector<int> expected;
+  // One picture in two reads; waits until the view has it.
+  auto receive = [&](int Number, bool AtOnce) {
+    const Bytes picture = NumberedJpeg(Number, 160, 120);
+    const std::uint64_t handed = decoders.HandedOver();
+    AppendBytesTo(stream, picture.data(), picture.size() / 2);
+    pipeline.TakeReceived(stream, 0);
+    const std::size_t held = stream.size();
+    AppendBytesTo(stream, picture.data() + held, picture.size() - held);
+    pipeline.TakeReceived(stream, held);
+    EXPECT_TRUE(stream.empty());
+    // A decoder is free when the one before is still finishing its turn, unless there is only one.
+    if (AtOnce && TVsDecoderPool::MaxDecoders() > 1) {
+      EXPECT_EQ(decoders.HandedOver(), handed + 1) << Number;
+    }
+    expected.push_back(Number);
+    ASSERT_TRUE(PumpUntil([&] { return view.Numbers().size() == expected.size(); })) << Number;
+  };
+  receive(0, false);
+  ASSERT_TRUE(PumpUntil([&] { return pipeline.Decode().StreamStarted.load(); }));
+  for (int n = 1; n <= 8; ++n) receive(n, true);
+  // The list of recorders changes while no frame is on its way (the decoders' turns are over).
+  decoders.WaitUntilDelivered();
+  camera.Recorders().push_back(&recorder);
+  for (int n = 9; n <= 12; ++n) receive(n, true);
+  ASSERT_TRUE(PumpUntil([&] { return pipeline.Draw().Delivered() == 13; }));
+  camera.Recorders().clear();
+  EXPECT_EQ(view.Numbers(), expected);
+  EXPECT_EQ(recorder.Numbers(), Range(9, 4));
+  const std::vector<TThreadID> threads = view.Threads();
+  ASSERT_EQ(threads.size(), 13u);
+  const TThreadID drawThread = pipeline.Draw().ThreadID();
+  ASSERT_NE(drawThread, TThreadID{});
+  for (int n = 1; n <= 8; ++n) EXPECT_NE(threads[n], drawThread) << n;
+  for (int n = 9; n <= 12; ++n) EXPECT_EQ(threads[n], drawThread) << n;
+  camera.RemoveView(&view);
+}
+
+// Held to its frame rate, a picture that comes before its time is left to the decode stage, which
+// waits and decodes the newest then: the grab thread never decodes ahead of the rate.
+TEST(CameraPipeline, AReceivedPictureThatComesBeforeItsTimeWaitsForTheDecodeStage) {
+  PipelineRig rig;
+  rig.camera.SetFramePerSec(2);
+  rig.Start();
+  TVsGetData& pipeline = *rig.camera.Pipeline();
+  TVsDecoderPool& decoders = pipeline.Decode().Decoders();
+  TVsByteBuffer stream;
+  auto receive = [&](const Bytes& Picture) {
+    AppendBytesTo(stream, Picture.data(), Picture.size());
+    pipeline.TakeReceived(stream, 0);
+  };
+  const auto start = std::chrono::steady_clock::now();
+  receive(Jpeg(0x0000FF));
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 1 && pipeline.Decode().StreamStarted.load(); }));
+  receive(Jpeg(0x00FF00));
+  receive(Jpeg(0xFF0000));
+  EXPECT_EQ(decoders.HandedOver(), 1u);
+  ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 2; }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  EXPECT_TRUE(Near(rig.log.Last(), 0xFF0000));
+  PumpFor(50);
+  EXPECT_EQ(rig.log.Count(), 2u);
 }
