@@ -876,8 +876,9 @@ const TShrinkWeights& ShrinkWeights(int n) {
   return weights[n == 1 ? 0 : n == 2 ? 1 : 2];
 }
 
-// Four floats added and multiplied at once.
+// Four floats added and multiplied at once, and four integers (what comparing them gives).
 using TFloats4 = float __attribute__((vector_size(16)));
+using TInts4 = std::int32_t __attribute__((vector_size(16)));
 
 // The layout of a scan decoded shrunk: how many pixels each component's block gives (in both
 // directions) and an MCU gives across and down.
@@ -1137,15 +1138,22 @@ private:
     }
     std::uint8_t* out = planes_[c].data() + static_cast<std::size_t>(blockY_[b]) * static_cast<std::size_t>(planeWidth_) +
                         static_cast<std::size_t>(m) * static_cast<std::size_t>(layout_.mcuWidth) + blockX_[b];
-    bool outside = false;
+    // Four samples at a time: clamped to 0..255 and rounded.
+    const TFloats4 zero = {}, top = zero + 255, low = zero - 128, high = zero + 383;
+    TInts4 outside = {};
+    TInts4 samples[kQuads];
+    for (int q = 0; q < kQuads; ++q) {
+      const TFloats4 p = pixels[q];
+      outside |= (p < low) | (p > high);
+      const TInts4 above = p > top;
+      const auto clamped = reinterpret_cast<TFloats4>((reinterpret_cast<TInts4>(p) & ~(p < zero) & ~above) |
+                                                      (reinterpret_cast<TInts4>(top) & above));
+      samples[q] = __builtin_convertvector(clamped + 0.5f, TInts4);
+    }
     for (int i = 0; i < N; ++i, out += planeWidth_)
-      for (int j = 0; j < N; ++j) {
-        const float p = pixels[(i * N + j) / 4][(i * N + j) % 4];
-        outside = outside || p < -128 || p > 383;
-        out[j] = static_cast<std::uint8_t>(static_cast<int>(std::clamp(p, 0.0f, 255.0f) + 0.5f));
-      }
+      for (int j = 0; j < N; ++j) out[j] = static_cast<std::uint8_t>(samples[(i * N + j) / 4][(i * N + j) % 4]);
     // Samples far outside 0..255 are wrapped by libjpeg's range limit, not clamped.
-    return !outside;
+    return (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
   }
 
   const TJpegScan& scan_;
