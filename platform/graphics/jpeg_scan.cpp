@@ -876,8 +876,9 @@ const TShrinkWeights& ShrinkWeights(int n) {
   return weights[n == 1 ? 0 : n == 2 ? 1 : 2];
 }
 
-// Four floats added and multiplied at once.
+// Four floats added and multiplied at once, and four integers (what comparing them gives).
 using TFloats4 = float __attribute__((vector_size(16)));
+using TInts4 = std::int32_t __attribute__((vector_size(16)));
 
 // The layout of a scan decoded shrunk: how many pixels each component's block gives (in both
 // directions) and an MCU gives across and down.
@@ -984,25 +985,53 @@ private:
   // definition does, and the rows are left to it.
   static constexpr int kLargestCoefficient = 1 << 13;
 
+  // The first AC code that starts W, Bits bits long (the first in the highest of them), when it
+  // lies in them whole with its coefficient's bits: the symbol and the code's length; -1 when not.
+  static int CodeIn(const TJpegHuffman& h, std::uint32_t w, int bits, int& length) {
+    for (int l = 1; l <= bits; ++l) {
+      const auto code = static_cast<std::int32_t>(w >> (bits - l));
+      if (code > h.maxCode[l]) continue;
+      const int sym = h.values[(code + h.valOffset[l]) & 0xFF];
+      if (l + (sym & 15) > bits) return -1;
+      length = l;
+      return sym;
+    }
+    return -1;
+  }
+
+  // How many places an AC symbol moves on through the block (0: the block ends).
+  static int Move(int sym) { return (sym & 15) != 0 ? (sym >> 4) + 1 : (sym >> 4) == 15 ? 16 : 0; }
+
   // For every kFastBits bits: the AC code that starts them when it lies in them whole with its
-  // coefficient's bits: the coefficient (16 bits) | the bits taken << 16 | how many places it
-  // moves on << 24 (0: the block ends); 0 when it does not lie in them.
-  static void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint32_t>& table) {
+  // coefficient's bits, and the code after it when that one does too: the first coefficient
+  // (16 bits) | the second (16 bits) << 16 | the bits of the first code << 32 | of both << 40 |
+  // how many places the first moves on << 48 (0: the block ends) | the second << 53 | 1 << 58
+  // when the block ends with the second. Without a second code the second coefficient and its
+  // move are 0 and both codes' bits are the first's. 0 when the first code does not lie in them.
+  static void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint64_t>& table) {
     table.assign(std::size_t{1} << kFastBits, 0);
     for (std::uint32_t w = 0; w < (1u << kFastBits); ++w) {
-      for (int l = 1; l <= kFastBits; ++l) {
-        const auto code = static_cast<std::int32_t>(w >> (kFastBits - l));
-        if (code > h.maxCode[l]) continue;
-        const int sym = h.values[(code + h.valOffset[l]) & 0xFF];
-        const int run = sym >> 4, size = sym & 15;
-        if (l + size > kFastBits) break;
-        const std::int32_t value =
-            size == 0 ? 0 : Extend((w >> (kFastBits - l - size)) & ((1u << size) - 1), size);
-        const int move = size != 0 ? run + 1 : run == 15 ? 16 : 0;
-        table[w] = (static_cast<std::uint32_t>(value) & 0xFFFFu) | static_cast<std::uint32_t>(l + size) << 16 |
-                   static_cast<std::uint32_t>(move) << 24;
-        break;
+      int length = 0;
+      const int first = CodeIn(h, w, kFastBits, length);
+      if (first < 0) continue;
+      const int size = first & 15, used = length + size;
+      const std::int32_t value = size == 0 ? 0 : Extend((w >> (kFastBits - used)) & ((1u << size) - 1), size);
+      const int move = Move(first);
+      std::uint64_t entry = (static_cast<std::uint64_t>(value) & 0xFFFFu) | static_cast<std::uint64_t>(used) << 32 |
+                            static_cast<std::uint64_t>(move) << 48;
+      int both = used;
+      const int rest = kFastBits - used;
+      const std::uint32_t tail = w & ((1u << rest) - 1);
+      const int second = move != 0 && rest > 0 ? CodeIn(h, tail, rest, length) : -1;
+      if (second >= 0) {
+        const int size2 = second & 15, used2 = length + size2;
+        const std::int32_t value2 = size2 == 0 ? 0 : Extend((tail >> (rest - used2)) & ((1u << size2) - 1), size2);
+        const int move2 = Move(second);
+        entry |= (static_cast<std::uint64_t>(value2) & 0xFFFFu) << 16 | static_cast<std::uint64_t>(move2) << 53 |
+                 (move2 == 0 ? std::uint64_t{1} << 58 : 0);
+        both += used2;
       }
+      table[w] = entry | static_cast<std::uint64_t>(both) << 40;
     }
   }
 
@@ -1023,7 +1052,7 @@ private:
     const TJpegHuffman& dcTable = scan_.dc[scan_.dcTable[c]];
     const TJpegHuffman& acTable = scan_.ac[scan_.acTable[c]];
     const std::uint16_t* quant = scan_.quant[c];
-    const std::uint32_t* fastAc = fastAc_[scan_.acTable[c]].data();
+    const std::uint64_t* fastAc = fastAc_[scan_.acTable[c]].data();
     if (count < 32) fill();
     int length = 0;
     const int size = Symbol(dcTable, window, length);
@@ -1054,17 +1083,34 @@ private:
         }
       }
       if constexpr (N > 1) {
-        const std::uint32_t fast = fastAc[window >> (64 - kFastBits)];
+        const std::uint64_t fast = fastAc[window >> (64 - kFastBits)];
         if (fast != 0) {
-          drop(static_cast<int>((fast >> 16) & 31));
-          const int move = static_cast<int>(fast >> 24);
-          if (move == 0) break;
+          const int move = static_cast<int>((fast >> 48) & 31);
+          if (move == 0) {
+            drop(static_cast<int>((fast >> 32) & 31));
+            break;
+          }
           k += move;
           const int coefficient = static_cast<std::int16_t>(fast & 0xFFFFu);
-          if (std::abs(coefficient) > limit_[c][std::min(k - 1, 63)]) return false;
+          const int at = std::min(k - 1, 63);
+          if (std::abs(coefficient) > limit_[c][at]) return false;
           const auto value = static_cast<float>(coefficient);
-          const TFloats4* weight = weights_[c][std::min(k - 1, 63)];
+          const TFloats4* weight = weights_[c][at];
           for (int q = 0; q < kQuads; ++q) pixels[q] += value * weight[q];
+          if (k >= 64) {  // the block is full: the code after the first belongs to the next
+            drop(static_cast<int>((fast >> 32) & 31));
+            continue;
+          }
+          // The second code (nothing, that is a coefficient 0 at the first's place, when none).
+          drop(static_cast<int>((fast >> 40) & 31));
+          k += static_cast<int>((fast >> 53) & 31);
+          const int coefficient2 = static_cast<std::int16_t>((fast >> 16) & 0xFFFFu);
+          const int at2 = std::min(k - 1, 63);
+          if (std::abs(coefficient2) > limit_[c][at2]) return false;
+          const auto value2 = static_cast<float>(coefficient2);
+          const TFloats4* weight2 = weights_[c][at2];
+          for (int q = 0; q < kQuads; ++q) pixels[q] += value2 * weight2[q];
+          if ((fast >> 58) != 0) break;
           continue;
         }
       }
@@ -1092,15 +1138,22 @@ private:
     }
     std::uint8_t* out = planes_[c].data() + static_cast<std::size_t>(blockY_[b]) * static_cast<std::size_t>(planeWidth_) +
                         static_cast<std::size_t>(m) * static_cast<std::size_t>(layout_.mcuWidth) + blockX_[b];
-    bool outside = false;
+    // Four samples at a time: clamped to 0..255 and rounded.
+    const TFloats4 zero = {}, top = zero + 255, low = zero - 128, high = zero + 383;
+    TInts4 outside = {};
+    TInts4 samples[kQuads];
+    for (int q = 0; q < kQuads; ++q) {
+      const TFloats4 p = pixels[q];
+      outside |= (p < low) | (p > high);
+      const TInts4 above = p > top;
+      const auto clamped = reinterpret_cast<TFloats4>((reinterpret_cast<TInts4>(p) & ~(p < zero) & ~above) |
+                                                      (reinterpret_cast<TInts4>(top) & above));
+      samples[q] = __builtin_convertvector(clamped + 0.5f, TInts4);
+    }
     for (int i = 0; i < N; ++i, out += planeWidth_)
-      for (int j = 0; j < N; ++j) {
-        const float p = pixels[(i * N + j) / 4][(i * N + j) % 4];
-        outside = outside || p < -128 || p > 383;
-        out[j] = static_cast<std::uint8_t>(static_cast<int>(std::clamp(p, 0.0f, 255.0f) + 0.5f));
-      }
+      for (int j = 0; j < N; ++j) out[j] = static_cast<std::uint8_t>(samples[(i * N + j) / 4][(i * N + j) % 4]);
     // Samples far outside 0..255 are wrapped by libjpeg's range limit, not clamped.
-    return !outside;
+    return (outside[0] | outside[1] | outside[2] | outside[3]) == 0;
   }
 
   const TJpegScan& scan_;
@@ -1109,7 +1162,7 @@ private:
   std::vector<std::uint8_t> planes_[3];
   TFloats4 weights_[3][64][4] = {};
   int limit_[3][64] = {};  // the largest coefficient (before quantization) taken at each place
-  std::vector<std::uint32_t> fastAc_[4];
+  std::vector<std::uint64_t> fastAc_[4];
   int blockX_[10] = {}, blockY_[10] = {};
 };
 

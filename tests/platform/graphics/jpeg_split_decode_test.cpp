@@ -497,3 +497,31 @@ TEST(JpegScaledRows, BlockRowsDecodedShrunkAreLibjpegsScaledDecode) {
     EXPECT_FALSE(CanDecodeScaledRows(scan, denom)) << sampH << "x" << sampV << " at 1/" << denom;
   }
 }
+
+// Noise at the highest quality codes nearly every block up to its last coefficient, where the block
+// ends without an end code and the code that follows (read in the same table lookup as the last
+// one) belongs to the next block: the rows still come out as libjpeg decodes them.
+TEST(JpegScaledRows, BlocksCodedUpToTheirLastCoefficient) {
+  const int w = 256, h = 128;
+  std::vector<std::uint32_t> noise(static_cast<std::size_t>(w) * h);
+  std::uint32_t state = 12345;
+  for (std::uint32_t& pixel : noise) {
+    state = state * 1103515245u + 12345u;
+    pixel = state >> 8;
+  }
+  for (const auto& [sampH, denom] : {std::pair{2, 4}, std::pair{1, 2}, std::pair{1, 4}}) {
+    const std::vector<std::uint8_t> bytes = Encode(noise, w, h, 100, sampH, sampH, false, false);
+    TJpegScan scan;
+    std::vector<TMcuStart> rows;
+    ASSERT_TRUE(ReadJpegScan(bytes.data(), bytes.size(), scan) && FindRowStarts(scan, 3, rows));
+    ASSERT_TRUE(CanDecodeScaledRows(scan, denom));
+    int ww = 0, wh = 0;
+    const std::vector<std::uint32_t> whole = Whole(bytes, denom, ww, wh);
+    std::vector<std::uint32_t> decoded;
+    ASSERT_TRUE(DecodeScaledRows(scan, rows, 0, scan.mcuRows, denom, 0, wh, [&](const std::uint32_t* Rows, int Count) {
+      decoded.insert(decoded.end(), Rows, Rows + static_cast<std::size_t>(Count) * ww);
+    })) << sampH << " at 1/" << denom;
+    ASSERT_EQ(decoded.size(), whole.size());
+    EXPECT_EQ(Differing(decoded, whole, kScaledRowsTolerance), 0) << sampH << " at 1/" << denom;
+  }
+}
