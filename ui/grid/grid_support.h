@@ -53,7 +53,11 @@ public:
   TObject* CellObject(int Index) const;
   // The cell's stored characters in place (empty past the count) while the item holds its
   // record; false once it keeps a list of its own.
-  bool CellView(int Index, std::string_view& Text) const;
+  bool CellView(int Index, std::string_view& Text) const {
+    if (!holdsRow_) return false;
+    Text = Index >= 0 && Index < rowCols_ ? row_.Text(Index) : std::string_view();
+    return true;
+  }
   // Marks an item that leaves the store together with others (TCollection::ExtractIf).
   bool Leaving() const { return leaving_; }
   void SetLeaving(bool Value) { leaving_ = Value; }

@@ -465,6 +465,11 @@ public:
   virtual int StoredColCount() const { return ColCount(); }
   TObject* Objects(int ACol, int ARow) const { return store_.Object(ACol, ARow); }
   void SetObjects(int ACol, int ARow, TObject* Value);
+  // Calls Visit(col, row, object) for every cell of the rectangle that holds an object.
+  template <class F>
+  void ForEachCellObject(int ALeft, int ATop, int ARight, int ABottom, F&& Visit) const {
+    store_.ForEachObject(ALeft, ATop, ARight, ABottom, std::forward<F>(Visit));
+  }
   // A copy of one row (column): texts with their objects.
   std::unique_ptr<TStringList> Rows(int ARow) const;
   void SetRows(int ARow, const TStrings& Value);

@@ -131,12 +131,14 @@ void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
   // Objects of columns the grid no longer has go with the item.
   for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
   const int withObjects = std::min(cols, row.ObjectCount());
-  g_.PutRowRecord(ADisplRow, std::move(row), heldCols);
+  // The property objects learn their cell on the way in (the grid's cell objects are its
+  // property objects, as GetExistingCellProperties reads them).
   for (int c = 0; c < withObjects; ++c)
-    if (TCellProperties* p = g_.GetExistingCellProperties(c, ADisplRow)) {
+    if (auto* p = static_cast<TCellProperties*>(row.Object(c))) {
       p->OwnerCol = c;
       p->OwnerRow = ADisplRow;
     }
+  g_.PutRowRecord(ADisplRow, std::move(row), heldCols);
 }
 
 void TGridDataFeatures::RestoreRowFromList(TGridItem& Item, int ADisplRow) {
@@ -502,10 +504,11 @@ void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
   g_.PermuteRows(Order);
   // The property objects know their cell; a grid that never held one has none to tell.
   if (!g_.HasPropertyObjects()) return;
+  const int right = g_.GetAllColCount() - 1;
   for (std::size_t r = 0; r < Order.size(); ++r) {
-    if (Order[r] == static_cast<int>(r)) continue;
-    for (int c = 0; c < g_.GetAllColCount(); ++c)
-      if (TCellProperties* p = g_.GetExistingCellProperties(c, static_cast<int>(r))) p->OwnerRow = static_cast<int>(r);
+    const int row = static_cast<int>(r);
+    if (Order[r] == row) continue;
+    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) { static_cast<TCellProperties*>(O)->OwnerRow = R; });
   }
 }
 
