@@ -51,6 +51,11 @@ public:
     if (Index < 0 || Index >= Count()) ThrowIndexError(Index);
     return items_[static_cast<std::size_t>(Index)];
   }
+  // A hint for a walk over many items: the item is read soon (nothing outside the list).
+  void PrefetchItem(int Index) const {
+    // One unsigned comparison: GCC drops the prefetch behind the two signed ones.
+    if (static_cast<std::size_t>(Index) < items_.size()) __builtin_prefetch(items_[static_cast<std::size_t>(Index)]);
+  }
   TCollectionItem* Add();
   TCollectionItem* Insert(int Index);
   void Delete(int Index);

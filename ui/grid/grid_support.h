@@ -58,6 +58,10 @@ public:
     Text = Index >= 0 && Index < rowCols_ ? row_.Text(Index) : std::string_view();
     return true;
   }
+  // A hint for a walk over many items: the held record's texts are read soon.
+  void PrefetchRow() const {
+    if (holdsRow_) row_.Prefetch();
+  }
   // Marks an item that leaves the store together with others (TCollection::ExtractIf).
   bool Leaving() const { return leaving_; }
   void SetLeaving(bool Value) { leaving_ = Value; }

@@ -26,6 +26,11 @@ public:
     return Row >= 0 && Row < RowCount() ? rows_[static_cast<std::size_t>(Row)].Text(Col) : std::string_view();
   }
   void SetText(int Col, int Row, std::string_view Value);
+  // See Record::Prefetch; nothing for a row outside the store.
+  void PrefetchRow(int Row) const {
+    // One unsigned comparison: GCC drops the prefetch behind the two signed ones.
+    if (static_cast<std::size_t>(Row) < rows_.size()) rows_[static_cast<std::size_t>(Row)].Prefetch();
+  }
   TObject* Object(int Col, int Row) const {
     return Row >= 0 && Row < RowCount() ? rows_[static_cast<std::size_t>(Row)].Object(Col) : nullptr;
   }
@@ -65,6 +70,11 @@ public:
     // Writes a text; Cols bounds the room kept for later texts. An empty text past the count
     // changes nothing.
     void SetText(int Col, std::string_view Value, int Cols);
+    // Asks the processor to fetch the row's texts ahead of a read soon after (a walk over many
+    // rows waits on memory otherwise).
+    void Prefetch() const {
+      if (texts_) __builtin_prefetch(texts_);
+    }
     int ObjectCount() const { return objects_ ? static_cast<int>(objects_->size()) : 0; }
     // Null past the count.
     TObject* Object(int Col) const {
