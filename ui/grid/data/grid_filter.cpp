@@ -533,7 +533,7 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   std::vector<int> failing;
   // A summary row is looked for only where the text fails: it passes either way.
   // The texts lie apart in memory: each walk asks for those a few rows ahead while it matches.
-  constexpr int ahead = 8;
+  constexpr int ahead = 16;
   for (int r = first; r <= last && decided; ++r) {
     g_.PrefetchRowCells(r + ahead);
     if (!matches(g_.PlainCellView(Column, r)) && !(summaries && IsSummaryRow(r))) failing.push_back(r);
