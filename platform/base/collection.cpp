@@ -50,10 +50,8 @@ TCollection::~TCollection() {
   while (!items_.empty()) delete items_.back();
 }
 
-TCollectionItem* TCollection::Items(int Index) const {
-  if (Index < 0 || Index >= Count())
-    throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
-  return items_[static_cast<std::size_t>(Index)];
+void TCollection::ThrowIndexError(int Index) {
+  throw EListError("List index out of bounds (" + std::to_string(Index) + ")");
 }
 
 TCollectionItem* TCollection::Add() {

@@ -47,7 +47,15 @@ public:
   ~TCollection() override;
 
   int Count() const { return static_cast<int>(items_.size()); }
-  TCollectionItem* Items(int Index) const;
+  TCollectionItem* Items(int Index) const {
+    if (Index < 0 || Index >= Count()) ThrowIndexError(Index);
+    return items_[static_cast<std::size_t>(Index)];
+  }
+  // A hint for a walk over many items: the item is read soon (nothing outside the list).
+  void PrefetchItem(int Index) const {
+    // One unsigned comparison: GCC drops the prefetch behind the two signed ones.
+    if (static_cast<std::size_t>(Index) < items_.size()) __builtin_prefetch(items_[static_cast<std::size_t>(Index)]);
+  }
   TCollectionItem* Add();
   TCollectionItem* Insert(int Index);
   void Delete(int Index);
@@ -86,6 +94,7 @@ protected:
 
 private:
   friend class TCollectionItem;
+  [[noreturn]] static void ThrowIndexError(int Index);
   void InsertItem(TCollectionItem* Item);
   void RemoveItem(TCollectionItem* Item);
 

@@ -67,12 +67,6 @@ std::string TGridItem::CellText(int Index) const {
   return std::string(row_.Text(Index));
 }
 
-bool TGridItem::CellView(int Index, std::string_view& Text) const {
-  if (!holdsRow_) return false;
-  Text = Index >= 0 && Index < rowCols_ ? row_.Text(Index) : std::string_view();
-  return true;
-}
-
 TObject* TGridItem::CellObject(int Index) const {
   if (Index < 0 || Index >= CellCount()) return nullptr;
   if (!holdsRow_) return items_->GetObject(Index);

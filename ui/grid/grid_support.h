@@ -53,7 +53,15 @@ public:
   TObject* CellObject(int Index) const;
   // The cell's stored characters in place (empty past the count) while the item holds its
   // record; false once it keeps a list of its own.
-  bool CellView(int Index, std::string_view& Text) const;
+  bool CellView(int Index, std::string_view& Text) const {
+    if (!holdsRow_) return false;
+    Text = Index >= 0 && Index < rowCols_ ? row_.Text(Index) : std::string_view();
+    return true;
+  }
+  // A hint for a walk over many items: the held record's texts are read soon.
+  void PrefetchRow() const {
+    if (holdsRow_) row_.Prefetch();
+  }
   // Marks an item that leaves the store together with others (TCollection::ExtractIf).
   bool Leaving() const { return leaving_; }
   void SetLeaving(bool Value) { leaving_ = Value; }

@@ -75,15 +75,6 @@ TGridCellStore::Record& TGridCellStore::Record::operator=(Record&& Other) noexce
 
 TGridCellStore::Record::~Record() { std::free(texts_); }
 
-int TGridCellStore::Record::TextCount() const { return texts_ ? static_cast<int>(Count(texts_)) : 0; }
-
-std::string_view TGridCellStore::Record::Text(int Col) const {
-  if (Col < 0 || Col >= TextCount()) return {};
-  const auto i = static_cast<std::uint32_t>(Col);
-  const std::uint32_t start = Start(texts_, i);
-  return {Chars(texts_) + start, Ends(texts_)[i] - start};
-}
-
 void TGridCellStore::Record::Reserve(std::uint32_t SlotsNeeded, std::size_t Bytes) {
   const std::uint32_t slots = texts_ ? Slots(texts_) : 0;
   const std::uint32_t capacity = texts_ ? Capacity(texts_) : 0;
@@ -167,11 +158,6 @@ void TGridCellStore::Record::EraseText(int Col) {
   Count(texts_) = count - 1;
 }
 
-TObject* TGridCellStore::Record::Object(int Col) const {
-  if (Col < 0 || Col >= ObjectCount()) return nullptr;
-  return (*objects_)[static_cast<std::size_t>(Col)];
-}
-
 void TGridCellStore::Record::SetObject(int Col, TObject* Value) {
   if (Col < 0) return;
   if (Col >= ObjectCount()) {
@@ -218,16 +204,6 @@ void TGridCellStore::SetSize(int Cols, int Rows) {
   if (Cols < cols_)
     for (Record& rec : rows_) rec.Truncate(Cols);
   cols_ = Cols;
-}
-
-std::string_view TGridCellStore::Text(int Col, int Row) const {
-  if (Row < 0 || Row >= RowCount()) return {};
-  return rows_[static_cast<std::size_t>(Row)].Text(Col);
-}
-
-TObject* TGridCellStore::Object(int Col, int Row) const {
-  if (Row < 0 || Row >= RowCount()) return nullptr;
-  return rows_[static_cast<std::size_t>(Row)].Object(Col);
 }
 
 void TGridCellStore::SetText(int Col, int Row, std::string_view Value) {

@@ -22,9 +22,18 @@ public:
   void SetSize(int Cols, int Rows);
 
   // The text stays valid until the row is written, moved or dropped.
-  std::string_view Text(int Col, int Row) const;
+  std::string_view Text(int Col, int Row) const {
+    return Row >= 0 && Row < RowCount() ? rows_[static_cast<std::size_t>(Row)].Text(Col) : std::string_view();
+  }
   void SetText(int Col, int Row, std::string_view Value);
-  TObject* Object(int Col, int Row) const;
+  // See Record::Prefetch; nothing for a row outside the store.
+  void PrefetchRow(int Row) const {
+    // One unsigned comparison: GCC drops the prefetch behind the two signed ones.
+    if (static_cast<std::size_t>(Row) < rows_.size()) rows_[static_cast<std::size_t>(Row)].Prefetch();
+  }
+  TObject* Object(int Col, int Row) const {
+    return Row >= 0 && Row < RowCount() ? rows_[static_cast<std::size_t>(Row)].Object(Col) : nullptr;
+  }
   void SetObject(int Col, int Row, TObject* Value);
 
   void MoveRow(int From, int To);
@@ -47,15 +56,30 @@ public:
     // Holds no memory: nothing was ever written, or everything written was empty and null.
     bool Empty() const { return !texts_ && !objects_; }
     // Texts are kept up to the last column written with a non-empty text.
-    int TextCount() const;
+    int TextCount() const { return texts_ ? static_cast<int>(Words()[0]) : 0; }
     // "" past the count; valid until the record is written.
-    std::string_view Text(int Col) const;
+    std::string_view Text(int Col) const {
+      if (Col < 0 || Col >= TextCount()) return {};
+      // The block's layout: see Reserve.
+      const std::uint32_t* words = Words();
+      const std::uint32_t* ends = words + kHeadWords;
+      const auto i = static_cast<std::size_t>(Col);
+      const std::uint32_t start = i ? ends[i - 1] : 0;
+      return {texts_ + (kHeadWords + std::size_t(words[1])) * sizeof(std::uint32_t) + start, ends[i] - start};
+    }
     // Writes a text; Cols bounds the room kept for later texts. An empty text past the count
     // changes nothing.
     void SetText(int Col, std::string_view Value, int Cols);
+    // Asks the processor to fetch the row's texts ahead of a read soon after (a walk over many
+    // rows waits on memory otherwise).
+    void Prefetch() const {
+      if (texts_) __builtin_prefetch(texts_);
+    }
     int ObjectCount() const { return objects_ ? static_cast<int>(objects_->size()) : 0; }
     // Null past the count.
-    TObject* Object(int Col) const;
+    TObject* Object(int Col) const {
+      return Col >= 0 && Col < ObjectCount() ? (*objects_)[static_cast<std::size_t>(Col)] : nullptr;
+    }
     void SetObject(int Col, TObject* Value);
     // Drops texts and objects from column Cols on.
     void Truncate(int Cols);
@@ -63,6 +87,9 @@ public:
     void MoveCell(int From, int To, int Cols);
 
   private:
+    // The block starts with three counters: texts kept, room for end offsets, room for characters.
+    static constexpr std::size_t kHeadWords = 3;
+    const std::uint32_t* Words() const { return reinterpret_cast<const std::uint32_t*>(texts_); }
     void Reserve(std::uint32_t Slots, std::size_t Bytes);
     void InsertText(int Col, std::string_view Value, int Cols);
     void EraseText(int Col);

@@ -458,6 +458,8 @@ public:
   std::string Cells(int ACol, int ARow) const { return std::string(store_.Text(ACol, ARow)); }
   // The cell's text in the store, valid until its row is written, moved or dropped.
   std::string_view CellView(int ACol, int ARow) const { return store_.Text(ACol, ARow); }
+  // A hint for a walk over many rows: the row's texts are read soon.
+  void PrefetchRowCells(int ARow) const { store_.PrefetchRow(ARow); }
   // Writes a cell of one of the first StoredColCount columns (others are ignored).
   void SetCells(int ACol, int ARow, const std::string& Value);
   // The columns the store holds: ColCount here; a descendant that keeps columns out of view
@@ -465,6 +467,11 @@ public:
   virtual int StoredColCount() const { return ColCount(); }
   TObject* Objects(int ACol, int ARow) const { return store_.Object(ACol, ARow); }
   void SetObjects(int ACol, int ARow, TObject* Value);
+  // Calls Visit(col, row, object) for every cell of the rectangle that holds an object.
+  template <class F>
+  void ForEachCellObject(int ALeft, int ATop, int ARight, int ABottom, F&& Visit) const {
+    store_.ForEachObject(ALeft, ATop, ARight, ABottom, std::forward<F>(Visit));
+  }
   // A copy of one row (column): texts with their objects.
   std::unique_ptr<TStringList> Rows(int ARow) const;
   void SetRows(int ARow, const TStrings& Value);

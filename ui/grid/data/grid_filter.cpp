@@ -532,8 +532,12 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
       g_.FilterNormalCellsOnly && g_.HasPropertyObjects() && TBaseCellGraphic::SummaryCount() > 0;
   std::vector<int> failing;
   // A summary row is looked for only where the text fails: it passes either way.
-  for (int r = first; r <= last && decided; ++r)
+  // The texts lie apart in memory: each walk asks for those a few rows ahead while it matches.
+  constexpr int ahead = 16;
+  for (int r = first; r <= last && decided; ++r) {
+    g_.PrefetchRowCells(r + ahead);
     if (!matches(g_.PlainCellView(Column, r)) && !(summaries && IsSummaryRow(r))) failing.push_back(r);
+  }
   // The places in the store of the items that come back.
   std::vector<int> passing;
   // The hidden rows' real rows, read on the way: the level's items are all the hidden rows, in
@@ -541,6 +545,9 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   std::vector<int> hidden;
   hidden.reserve(static_cast<std::size_t>(store.Count()));
   for (int i = 0; i < store.Count() && decided; ++i) {
+    // The item two steps ahead, and the texts of the one a step ahead (its item arrived by now).
+    store.PrefetchItem(i + 2 * ahead);
+    if (i + ahead < store.Count()) store.Items(i + ahead)->PrefetchRow();
     const TGridItem* item = store.Items(i);
     std::string_view stored;
     if (item->Level() != 1 || !item->CellView(Column, stored)) return false;

@@ -17,6 +17,39 @@
 
 namespace {
 
+// The items lie apart in memory: a walk over many of them asks for those a few steps ahead while
+// it works on the current one.
+constexpr std::size_t kItemsAhead = 64;
+
+void PrefetchItem(const std::vector<TGridItem*>& Items, std::size_t Index) {
+  if (Index < Items.size()) __builtin_prefetch(Items[Index]);
+}
+
+// Sorts a list made of a few ascending runs (the store's levels, each in the order of its rows)
+// by merging the runs; a list of many runs is sorted as a whole.
+void SortRuns(std::vector<int>& Values) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < Values.size(); ++i)
+    if (Values[i] < Values[i - 1]) starts.push_back(i);
+  if (starts.size() == 1) return;
+  if (starts.size() > 16) {
+    std::sort(Values.begin(), Values.end());
+    return;
+  }
+  starts.push_back(Values.size());
+  while (starts.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    for (std::size_t k = 0; k + 2 < starts.size(); k += 2) {
+      const auto first = Values.begin();
+      std::inplace_merge(first + static_cast<std::ptrdiff_t>(starts[k]), first + static_cast<std::ptrdiff_t>(starts[k + 1]),
+                         first + static_cast<std::ptrdiff_t>(starts[k + 2]));
+      merged.push_back(starts[k + 2]);
+    }
+    if (starts.size() % 2 == 0) merged.push_back(starts.back());
+    starts = std::move(merged);
+  }
+}
+
 int CountBelow(const std::vector<int>& Sorted, int Value) {
   return static_cast<int>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
 }
@@ -131,12 +164,14 @@ void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
   // Objects of columns the grid no longer has go with the item.
   for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
   const int withObjects = std::min(cols, row.ObjectCount());
-  g_.PutRowRecord(ADisplRow, std::move(row), heldCols);
+  // The property objects learn their cell on the way in (the grid's cell objects are its
+  // property objects, as GetExistingCellProperties reads them).
   for (int c = 0; c < withObjects; ++c)
-    if (TCellProperties* p = g_.GetExistingCellProperties(c, ADisplRow)) {
+    if (auto* p = static_cast<TCellProperties*>(row.Object(c))) {
       p->OwnerCol = c;
       p->OwnerRow = ADisplRow;
     }
+  g_.PutRowRecord(ADisplRow, std::move(row), heldCols);
 }
 
 void TGridDataFeatures::RestoreRowFromList(TGridItem& Item, int ADisplRow) {
@@ -289,6 +324,7 @@ void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
   std::vector<int> reals(Items.size());
   bool sorted = true;
   for (std::size_t j = 0; j < Items.size(); ++j) {
+    PrefetchItem(Items, j + kItemsAhead);
     reals[j] = Items[j]->Idx();
     if (j > 0 && reals[j] < reals[j - 1]) sorted = false;
   }
@@ -302,12 +338,20 @@ void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
   std::vector<int> staying;
   const TGridItems& store = *g_.HiddenRowItems();
   if (static_cast<int>(Items.size()) < store.Count()) {
-    for (TGridItem* item : Items) item->SetLeaving(true);
+    for (std::size_t j = 0; j < Items.size(); ++j) {
+      PrefetchItem(Items, j + kItemsAhead);
+      Items[j]->SetLeaving(true);
+    }
     staying.reserve(static_cast<std::size_t>(store.Count()) - Items.size());
-    for (int i = 0; i < store.Count(); ++i)
+    for (int i = 0; i < store.Count(); ++i) {
+      store.PrefetchItem(i + static_cast<int>(kItemsAhead));
       if (const TGridItem* item = store.Items(i); !item->Leaving()) staying.push_back(item->Idx());
-    if (!std::is_sorted(staying.begin(), staying.end())) std::sort(staying.begin(), staying.end());
-    for (TGridItem* item : Items) item->SetLeaving(false);
+    }
+    SortRuns(staying);
+    for (std::size_t j = 0; j < Items.size(); ++j) {
+      PrefetchItem(Items, j + kItemsAhead);
+      Items[j]->SetLeaving(false);
+    }
   }
   MergeBackFromBottom(Items, TargetsAmong(reals, staying), true);
 }
@@ -376,8 +420,10 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
     }
   }
   ReorderRows(order);
-  for (std::size_t j = 0; j < Items.size(); ++j)
+  for (std::size_t j = 0; j < Items.size(); ++j) {
+    PrefetchItem(Items, j + kItemsAhead);
     if (places[j] >= 0) RestoreRowFromItem(*Items[j], places[j]);
+  }
   // The items leave the store in one pass over it, wherever they stand in it; when the whole
   // store comes back, it is emptied as it frees them (from its end, without a search).
   TGridItems& store = *g_.HiddenRowItems();
@@ -502,10 +548,11 @@ void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
   g_.PermuteRows(Order);
   // The property objects know their cell; a grid that never held one has none to tell.
   if (!g_.HasPropertyObjects()) return;
+  const int right = g_.GetAllColCount() - 1;
   for (std::size_t r = 0; r < Order.size(); ++r) {
-    if (Order[r] == static_cast<int>(r)) continue;
-    for (int c = 0; c < g_.GetAllColCount(); ++c)
-      if (TCellProperties* p = g_.GetExistingCellProperties(c, static_cast<int>(r))) p->OwnerRow = static_cast<int>(r);
+    const int row = static_cast<int>(r);
+    if (Order[r] == row) continue;
+    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) { static_cast<TCellProperties*>(O)->OwnerRow = R; });
   }
 }
 
@@ -513,8 +560,10 @@ void TGridDataFeatures::UnHideFilteredRows() {
   if (filterLevels_ == 0) return;
   std::vector<TGridItem*> items;
   TGridItems& store = *g_.HiddenRowItems();
-  for (int i = 0; i < store.Count(); ++i)
+  for (int i = 0; i < store.Count(); ++i) {
+    store.PrefetchItem(i + static_cast<int>(kItemsAhead));
     if (store.Items(i)->Level() == filterLevels_) items.push_back(store.Items(i));
+  }
   // A row inside a contracted node stays folded with the node's rows, until the node expands.
   const std::vector<std::pair<int, int>> blocks = ContractedBlocks(items);
   if (!blocks.empty()) {
