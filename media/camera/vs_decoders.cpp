@@ -49,8 +49,8 @@ bool TVsJpegDecoder::DecodePicture(int Scale) {
 
 // ---- the pool
 
-TVsDecoderPool::TVsDecoderPool(TVsDrawImage& Draw, std::atomic<bool>& ErrorFlag, std::atomic<std::uint64_t>& Decoded)
-    : draw_(Draw), errorFlag_(ErrorFlag), decoded_(Decoded) {}
+TVsDecoderPool::TVsDecoderPool(TVsDrawImage& Draw, std::atomic<std::uint32_t>& DecodeErrors, std::atomic<std::uint64_t>& Decoded)
+    : draw_(Draw), decodeErrors_(DecodeErrors), decoded_(Decoded) {}
 
 TVsDecoderPool::~TVsDecoderPool() {
   {
@@ -133,7 +133,7 @@ bool TVsDecoderPool::AwaitTurn(std::uint64_t Turn) {
 // Under the decoder's buffer lock, in its turn.
 void TVsDecoderPool::Deliver(TVsJpegDecoder& Decoder, bool Decoded) {
   if (!Decoded) {
-    errorFlag_ = true;
+    ++decodeErrors_;
     return;
   }
   ++decoded_;

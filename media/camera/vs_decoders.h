@@ -2,7 +2,7 @@
 // hands each to a decoder; up to MaxDecoders() pictures are decoded at once, each on a thread of
 // its own, and they reach the draw stage in the order they were handed over: a decoder that is
 // done before the one ahead of it waits for its turn. A picture that cannot be decoded still
-// takes its turn (it sets the error flag instead of adding a frame), so it holds nothing back.
+// takes its turn (it counts a decode error instead of adding a frame), so it holds nothing back.
 // Decoder threads are made when a picture finds every decoder busy: a camera held to its frame
 // rate keeps to one.
 //
@@ -57,8 +57,9 @@ private:
 
 class TVsDecoderPool {
 public:
-  // Decoded pictures go to Draw; a failed one sets ErrorFlag; Decoded counts those delivered.
-  TVsDecoderPool(TVsDrawImage& Draw, std::atomic<bool>& ErrorFlag, std::atomic<std::uint64_t>& Decoded);
+  // Decoded pictures go to Draw; a failed one adds one to DecodeErrors; Decoded counts those
+  // delivered.
+  TVsDecoderPool(TVsDrawImage& Draw, std::atomic<std::uint32_t>& DecodeErrors, std::atomic<std::uint64_t>& Decoded);
   // Stops the decoders; pictures not delivered yet are dropped.
   ~TVsDecoderPool();
   TVsDecoderPool(const TVsDecoderPool&) = delete;
@@ -106,7 +107,7 @@ private:
   void EndTurn(TVsJpegDecoder& Decoder);
 
   TVsDrawImage& draw_;
-  std::atomic<bool>& errorFlag_;
+  std::atomic<std::uint32_t>& decodeErrors_;
   std::atomic<std::uint64_t>& decoded_;
   mutable std::mutex lock_;
   // Signalled when a turn ends, a decoder becomes free, or the pool is woken or stops.

@@ -421,7 +421,8 @@ bool TVsCamHTTPGetThread::ReadLoop(TInet* Request) {
     paceTick_ = now;
     if (pipeline != nullptr) {
       pipeline->TakeReceived(buffer_, held);
-      if (pipeline->Decode().ErrorFlag.exchange(false)) {
+      // Every failed picture counts, however many failed since the last look.
+      for (std::uint32_t e = pipeline->Decode().DecodeErrors.exchange(0); e > 0; --e) {
         if (!errorSeen_ || now - lastErrorTick_ > 60000)
           decodeErrors_ = 0;
         else

@@ -411,7 +411,7 @@ void TVsDrawImage::Clear() {
 TVsDecodeImage::TVsDecodeImage(TVsVideoSource* Source, const TGUID& Guid)
     : source_(Source),
       draw_(std::make_unique<TVsDrawImage>(Source, Guid)),
-      decoders_(std::make_unique<TVsDecoderPool>(*draw_, ErrorFlag, decoded_)) {}
+      decoders_(std::make_unique<TVsDecoderPool>(*draw_, DecodeErrors, decoded_)) {}
 
 TVsDecodeImage::~TVsDecodeImage() {
   // The decoders hand to the draw stage: they go first.
@@ -591,7 +591,7 @@ bool TVsDecodeImage::DecodeFrame(TVsByteBuffer& Bytes, std::size_t Start, std::s
     });
   }
   if (!HasConsumers()) return false;
-  // Decoded on a decoder's thread; the draw stage gets it in its turn, or the error flag is set.
+  // Decoded on a decoder's thread; the draw stage gets it in its turn, or a decode error is counted.
   const int scale = ScaleForViews(jpeg, Length);
   return decoders_->Decode(Bytes, Start, Length, Consumed, scale, room_);
 }

@@ -203,8 +203,8 @@ public:
   TVsDecoderPool& Decoders() { return *decoders_; }
   void Stop() override;
   std::atomic<TVsJpegIntegrity> JpegIntegrity{vsjiNone};
-  // Set after a picture that could not be decoded; the HTTP grab thread reads and clears it.
-  std::atomic<bool> ErrorFlag{false};
+  // Pictures that could not be decoded since the HTTP grab thread last took the count.
+  std::atomic<std::uint32_t> DecodeErrors{0};
   // The first picture of the current stream has been reported.
   std::atomic<bool> StreamStarted{false};
   // Main thread, at the first picture of a stream (through Synchronize).

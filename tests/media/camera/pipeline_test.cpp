@@ -242,13 +242,16 @@ TEST(CameraPipeline, IntegrityCheckDropsTruncatedPicturesAndDecodeErrorsAreFlagg
   PumpFor(200);  // a window in which the holed picture may show nothing
   EXPECT_EQ(rig.log.Count(), 0u);
   EXPECT_EQ(rig.starts, 0);
-  EXPECT_FALSE(rig.camera.Pipeline()->Decode().ErrorFlag);
-  // Without the check the decoder gets bytes that are no picture: the error flag is set.
+  EXPECT_EQ(rig.camera.Pipeline()->Decode().DecodeErrors, 0u);
+  // Without the check the decoder gets bytes that are no picture: each one counts as a decode
+  // error, also when nobody took the count in between.
   rig.camera.SetJpegIntegrity(vsjiNone);
   Bytes junk(300, 0x5A);
   junk[0] = 0xFF, junk[1] = 0xD8, junk[298] = 0xFF, junk[299] = 0xD9;
   rig.Feed(junk);
-  EXPECT_TRUE(PumpUntil([&] { return rig.camera.Pipeline()->Decode().ErrorFlag.load(); }));
+  EXPECT_TRUE(PumpUntil([&] { return rig.camera.Pipeline()->Decode().DecodeErrors.load() == 1u; }));
+  rig.Feed(junk);
+  EXPECT_TRUE(PumpUntil([&] { return rig.camera.Pipeline()->Decode().DecodeErrors.load() == 2u; }));
   rig.Feed(blue);
   EXPECT_TRUE(PumpUntil([&] { return rig.log.Count() == 1; }));
 }
@@ -314,7 +317,7 @@ TEST(CameraPipeline, AFreshPictureOutrunsAStalePartOneAndTheLastFrameStaysAsAdde
   rig.Feed(Bytes(red.begin() + 50, red.end()));
   ASSERT_TRUE(PumpUntil([&] { return rig.log.Count() == 2; }));
   EXPECT_TRUE(Near(rig.log.Last(), 0xFF0000));
-  EXPECT_FALSE(rig.camera.Pipeline()->Decode().ErrorFlag);
+  EXPECT_EQ(rig.camera.Pipeline()->Decode().DecodeErrors, 0u);
 
   // Buffers travel between the stages and come back: every frame shows its own picture, and the
   // last frame is the newest one as it was added, also while consumers turn the frames.
@@ -612,7 +615,7 @@ TEST(CameraPipeline, ANumberedStreamReachesTheViewInOrderNoneLostNoneDoubled) {
   EXPECT_EQ(rig.GotImage(), expected);
   EXPECT_EQ(rig.camera.Pipeline()->Decode().Decoded(), expected.size());
   EXPECT_EQ(rig.Decoders().HandedOver(), 60u);
-  EXPECT_TRUE(rig.camera.Pipeline()->Decode().ErrorFlag);
+  EXPECT_EQ(rig.camera.Pipeline()->Decode().DecodeErrors, 60u - expected.size());
   EXPECT_EQ(rig.starts, 1);
   // The small pictures after a large one found its decoder busy.
   if (TVsDecoderPool::MaxDecoders() > 1) {
