@@ -446,6 +446,27 @@ std::vector<std::vector<std::string>> ShownTexts(const Model& M, const std::vect
   return texts;
 }
 
+// Sets the clipboard up for a cut of the rows and an inserting paste: rows inside a node's block
+// are cut out (the core removal and insertion leave every span as it is); a run with a node row
+// is only emptied, its nodes kept. True when the rows go.
+bool ReadyCut(TQvStringGrid& G, const Model& M, const std::vector<int>& Reals) {
+  bool plain = true;
+  for (int r : Reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
+  TNavigation& nav = *G.Navigation();
+  nav.SetAllowClipboardAlways(true);
+  nav.SetClipboardCutAction(plain ? caRemove : caClear);
+  nav.SetClipboardPasteAction(paInsert);
+  return plain;
+}
+
+// A cut row whose shown cells were all empty gives an empty line, for which an inserting paste
+// adds no row (it writes the line into the row below instead): not modelled.
+bool HasEmptyLine(const std::vector<std::vector<std::string>>& Texts) {
+  return std::any_of(Texts.begin(), Texts.end(), [](const std::vector<std::string>& line) {
+    return std::all_of(line.begin(), line.end(), [](const std::string& t) { return t.empty(); });
+  });
+}
+
 // A pasted row at real place At: its texts in the shown scrollable columns, every other cell
 // empty.
 void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
@@ -591,13 +612,8 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
     g.SetOptions(options);
     return;
   }
-  bool plain = true;
-  for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
+  const bool plain = ReadyCut(g, M, reals);
   const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
-  TNavigation& nav = *g.Navigation();
-  nav.SetAllowClipboardAlways(true);
-  nav.SetClipboardCutAction(plain ? caRemove : caClear);
-  nav.SetClipboardPasteAction(paInsert);
   f.CutSelectionToClipboard();
   for (int r : reals) {
     RowModel& row = M.rows[static_cast<std::size_t>(r)];
@@ -611,11 +627,8 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
   for (RowModel& r : M.rows) r.selected = false;
   for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
   CheckGrid(g, M);
-  bool emptyLine = false;
-  for (const std::vector<std::string>& line : texts)
-    emptyLine = emptyLine || std::all_of(line.begin(), line.end(), [](const std::string& t) { return t.empty(); });
   const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
-  if (to < M.Shown() && !emptyLine) {
+  if (to < M.Shown() && !HasEmptyLine(texts)) {
     g.MoveColRow(M.fixedCols, to, true, true);
     CheckSelection(g, M);
     if (g.Row() == to) {
@@ -1086,15 +1099,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.levels > 0 || d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
-      // Rows inside a node's block are cut out (the core removal and insertion leave every span
-      // as it is); a run with a node row is only emptied, its nodes kept.
-      bool plain = true;
-      for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
+      const bool plain = ReadyCut(g, M, reals);
       const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
-      TNavigation& nav = *g.Navigation();
-      nav.SetAllowClipboardAlways(true);
-      nav.SetClipboardCutAction(plain ? caRemove : caClear);
-      nav.SetClipboardPasteAction(paInsert);
       const TGridOptions options = g.Options();
       g.SetOptions(options | goRowSelect);
       g.MoveColRow(M.fixedCols, d, true, true);
@@ -1115,13 +1121,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         break;
       }
       for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
-      // A cut row whose shown cells were all empty gives an empty line, for which an inserting
-      // paste adds no row (it writes the line into the row below instead): not modelled.
-      bool emptyLine = false;
-      for (const std::vector<std::string>& line : texts)
-        emptyLine = emptyLine || std::all_of(line.begin(), line.end(), [](const std::string& t) { return t.empty(); });
       const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
-      if (to < M.Shown() && !emptyLine) {
+      if (to < M.Shown() && !HasEmptyLine(texts)) {
         g.MoveColRow(M.fixedCols, to, true, true);
         if (g.Row() == to) {
           // The paste goes to the selection's top: a move onto the current row keeps the
