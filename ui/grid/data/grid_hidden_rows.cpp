@@ -164,10 +164,10 @@ void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
   // Objects of columns the grid no longer has go with the item.
   for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
   const int withObjects = std::min(cols, row.ObjectCount());
-  // The property objects learn their cell on the way in (the grid's cell objects are its
-  // property objects, as GetExistingCellProperties reads them).
+  // The property objects learn their cell on the way in; an object of another kind a caller put
+  // into a cell is left as it is.
   for (int c = 0; c < withObjects; ++c)
-    if (auto* p = static_cast<TCellProperties*>(row.Object(c))) {
+    if (auto* p = dynamic_cast<TCellProperties*>(row.Object(c))) {
       p->OwnerCol = c;
       p->OwnerRow = ADisplRow;
     }
@@ -180,7 +180,7 @@ void TGridDataFeatures::RestoreRowFromList(TGridItem& Item, int ADisplRow) {
     const bool stored = c < cells.Count();
     g_.SetPlainCell(c, ADisplRow, stored ? cells.Get(c) : std::string());
     g_.SetObjects(c, ADisplRow, stored ? cells.GetObject(c) : nullptr);
-    if (TCellProperties* p = g_.GetExistingCellProperties(c, ADisplRow)) {
+    if (auto* p = stored ? dynamic_cast<TCellProperties*>(cells.GetObject(c)) : nullptr) {
       p->OwnerCol = c;
       p->OwnerRow = ADisplRow;
     }
