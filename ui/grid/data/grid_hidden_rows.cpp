@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -54,8 +55,17 @@ int CountBelow(const std::vector<int>& Sorted, int Value) {
   return static_cast<int>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
 }
 
+// The cell's object as a property object; null for none and for an object of another kind a
+// caller put into the cell, which is never written into. Almost every object is a property
+// object itself: its type is compared first, and only other objects take the general cast.
+TCellProperties* AsCellProperties(TObject* Object) {
+  if (!Object) return nullptr;
+  if (typeid(*Object) == typeid(TCellProperties)) return static_cast<TCellProperties*>(Object);
+  return dynamic_cast<TCellProperties*>(Object);
+}
+
 void FreeCellObject(TObject* Object) {
-  if (auto* p = dynamic_cast<TCellProperties*>(Object)) {
+  if (auto* p = AsCellProperties(Object)) {
     if (p->Graphic) FreeCellGraphic(p->Graphic);
     delete p;
   }
@@ -167,7 +177,7 @@ void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
   // The property objects learn their cell on the way in; an object of another kind a caller put
   // into a cell is left as it is.
   for (int c = 0; c < withObjects; ++c)
-    if (auto* p = dynamic_cast<TCellProperties*>(row.Object(c))) {
+    if (auto* p = AsCellProperties(row.Object(c))) {
       p->OwnerCol = c;
       p->OwnerRow = ADisplRow;
     }
@@ -180,7 +190,7 @@ void TGridDataFeatures::RestoreRowFromList(TGridItem& Item, int ADisplRow) {
     const bool stored = c < cells.Count();
     g_.SetPlainCell(c, ADisplRow, stored ? cells.Get(c) : std::string());
     g_.SetObjects(c, ADisplRow, stored ? cells.GetObject(c) : nullptr);
-    if (auto* p = stored ? dynamic_cast<TCellProperties*>(cells.GetObject(c)) : nullptr) {
+    if (auto* p = stored ? AsCellProperties(cells.GetObject(c)) : nullptr) {
       p->OwnerCol = c;
       p->OwnerRow = ADisplRow;
     }
@@ -552,7 +562,9 @@ void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
   for (std::size_t r = 0; r < Order.size(); ++r) {
     const int row = static_cast<int>(r);
     if (Order[r] == row) continue;
-    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) { static_cast<TCellProperties*>(O)->OwnerRow = R; });
+    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) {
+      if (TCellProperties* p = AsCellProperties(O)) p->OwnerRow = R;
+    });
   }
 }
 

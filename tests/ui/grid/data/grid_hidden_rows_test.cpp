@@ -2,6 +2,8 @@
 // and real numbering, and put back exactly; filter levels come back last in, first out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -221,4 +223,53 @@ TEST(GridHiddenRows, ARowAddedAfterAFilterTakenOffKeepsItsOwnHeight) {
   g.SetRowHeights(20, 0);
   g.UnSuppressAllRows();
   EXPECT_EQ(g.RowHeights(20), first + 13);
+}
+
+// An object of another kind a caller put into a cell moves with its row through filter levels
+// like the property objects around it, and is never written into as if it were one.
+TEST(GridHiddenRows, AnObjectOfAnotherKindInACellIsLeftAsItIsWhileRowsMove) {
+  // Room for every field a property object has before its text members, all marked.
+  struct Marked : TObject {
+    Marked() { words.fill(0x5A5A5A5A); }
+    bool Intact() const {
+      return std::all_of(words.begin(), words.end(), [](int W) { return W == 0x5A5A5A5A; });
+    }
+    std::array<int, 32> words{};
+  };
+  struct Way {
+    const char* name;
+    std::function<void(DataGrid&)> hide, show;
+  };
+  const std::vector<Way> ways = {
+      {"filter level", [](DataGrid& G) { G.data().HideFilteredRows({2, 3}); },
+       [](DataGrid& G) { G.data().UnHideFilteredRows(); }},
+      {"two levels", [](DataGrid& G) { G.data().HideFilteredRows({1}); G.data().HideFilteredRows({1, 2}); },
+       [](DataGrid& G) { G.data().UnHideAllRows(); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    DataGrid grid(10, 3);
+    // Property objects above, inside and below the moving rows, so the grid tells objects their
+    // cells as rows move.
+    TCellProperties* above = grid.g().CreateCellProperties(2, 0);
+    TCellProperties* inside = grid.g().CreateCellProperties(2, 2);
+    TCellProperties* below = grid.g().CreateCellProperties(2, 7);
+    Marked marked;
+    grid.g().SetObjects(1, 6, &marked);
+    grid.g().SetObjects(2, 6, &marked);
+    way.hide(grid);
+    EXPECT_TRUE(marked.Intact());
+    way.show(grid);
+    EXPECT_TRUE(marked.Intact());
+    EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
+    EXPECT_EQ(grid.g().Objects(1, 6), &marked);
+    EXPECT_EQ(grid.g().GetExistingCellProperties(2, 0), above);
+    EXPECT_EQ(grid.g().GetExistingCellProperties(2, 2), inside);
+    EXPECT_EQ(grid.g().GetExistingCellProperties(2, 7), below);
+    EXPECT_EQ(inside->OwnerRow, 2);
+    EXPECT_EQ(below->OwnerRow, 7);
+    // The object is the caller's: it leaves the grid before the grid frees its cells.
+    grid.g().SetObjects(1, 6, nullptr);
+    grid.g().SetObjects(2, 6, nullptr);
+  }
 }
