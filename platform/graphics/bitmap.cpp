@@ -6,6 +6,7 @@
 #include <QPainter>
 
 
+#include "platform/graphics/pixel_memory.h"
 #include "platform/graphics/qt_graphics.h"
 #include "platform/base/streams.h"
 
@@ -82,6 +83,9 @@ void TBitmap::SetSize(int width, int height) {
   QImage next;
   if (width > 0 && height > 0) {
     next = QImage(width, height, static_cast<QImage::Format>(StorageFormat()));
+    // A page-sized bitmap is megabytes of fresh memory, filled right below: in large pages its
+    // first writes fault a few times rather than once per 4 KiB.
+    if (!next.isNull()) AdviseLargePages(next.bits(), static_cast<std::size_t>(next.sizeInBytes()));
     const TColor fill = canvas_ ? canvas_->Brush().Color() : clWhite;
     next.fill(ToQColor(fill));
     if (!image_->isNull()) {

@@ -18,6 +18,7 @@
 #include "platform/base/streams.h"
 #include "platform/graphics/area_scale.h"
 #include "platform/graphics/jpeg_scan.h"
+#include "platform/graphics/pixel_memory.h"
 
 namespace {
 
@@ -813,8 +814,15 @@ void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) { Adopt(da
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
   const std::int64_t size = stream.Size() - stream.Position();
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size > 0 ? size : 0));
-  if (!bytes.empty()) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  std::vector<std::uint8_t> bytes;
+  if (size > 0) {
+    // A photo's stream of ten megabytes and more in fresh memory would fault in 4 KiB at a time
+    // as it is cleared; its room is asked for in large pages first.
+    bytes.reserve(static_cast<std::size_t>(size));
+    AdviseLargePages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(size));
+    stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  }
   Adopt(std::move(bytes));
 }
 

@@ -185,3 +185,29 @@ TEST(JpegDraw, APictureLoadedAnewFromAStreamReplacesTheOneKeptShrunk) {
   old.Canvas().Release();
   EXPECT_EQ(Compare(old, 0, 0, AreaShrunk(first, 2, 1400, 900)).differing, 0);
 }
+
+// A stream of several megabytes, read from the middle of a stream (what lies before is not the
+// picture's): the picture keeps exactly the bytes from there to the end, none left unread or
+// changed, and draws from them.
+TEST(JpegDraw, ALargeStreamReadFromTheMiddleOfAStreamIsKeptWhole) {
+  const std::vector<std::uint8_t> picture = PhotoJpeg(600, 400);
+  std::vector<std::uint8_t> bytes = picture;
+  std::uint32_t noise = 12345;
+  for (int i = 0; i < 5 << 20; ++i) {  // after the end marker: kept, not decoded
+    noise = noise * 1103515245u + 12345u;
+    bytes.push_back(static_cast<std::uint8_t>(noise >> 24));
+  }
+  TMemoryStream stream;
+  const std::vector<std::uint8_t> before(4099, 0xAB);
+  stream.Write(before.data(), static_cast<std::int64_t>(before.size()));
+  stream.Write(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  stream.SetPosition(static_cast<std::int64_t>(before.size()));
+  TJPEGImage jpeg;
+  jpeg.LoadFromStream(stream);
+  EXPECT_EQ(jpeg.SaveToBytes(), bytes);
+  EXPECT_EQ(jpeg.Width(), 600);
+  TBitmap canvas = Filled(600, 400, clRed);
+  jpeg.Draw(canvas.Canvas(), Rect(0, 0, 600, 400));
+  canvas.Canvas().Release();
+  EXPECT_EQ(Compare(canvas, 0, 0, Whole(picture, 1)).differing, 0);
+}
