@@ -158,7 +158,7 @@ void TQvStringGrid::SetRowCount(int Value) {
       if (!object) continue;
       FreeCellProperties(c, Value - 1);
       SetObjects(c, Value - 1, object);
-      static_cast<TCellProperties*>(object)->OwnerRow = Value - 1;
+      if (auto* p = dynamic_cast<TCellProperties*>(object)) p->OwnerRow = Value - 1;
     }
     CalcFooterColumn(-1);
   }

@@ -552,7 +552,9 @@ void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
   for (std::size_t r = 0; r < Order.size(); ++r) {
     const int row = static_cast<int>(r);
     if (Order[r] == row) continue;
-    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) { static_cast<TCellProperties*>(O)->OwnerRow = R; });
+    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) {
+      if (auto* p = dynamic_cast<TCellProperties*>(O)) p->OwnerRow = R;
+    });
   }
 }
 
