@@ -3,19 +3,22 @@
 // header clicks (also with hidden columns and the index sort), rows inserted and removed by the
 // API and by the Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled
 // flags and the disjunct row selection (kept by displayed or by real row) set, the selected rows
-// cut and pasted, rows and columns moved, columns hidden, shown, inserted and removed, in grids
-// with a fixed column and without. The model holds every real row's identity,
-// texts, flags, selection, node and hidden state and every real column's identity, hidden state
-// and width; after every step the grid must show the model's rows in its order with each cell
-// holding its text, keep every flag and selection on its row (hidden rows included), show each
-// node with its span and state, keep the current row on the row the step leaves it on and show
-// the columns in the model's order and widths. A mismatch aborts.
+// cut and pasted (filter levels on too), rows and columns moved, columns hidden, shown, inserted
+// and removed, groupings with and without summary rows, objects of the caller's own put into
+// cells, in grids with a fixed column and without. The model holds every real row's identity,
+// texts, flags, selection, node, summary and hidden state and its cells' caller objects, and every
+// real column's identity, hidden state and width; after every step the grid must show the model's
+// rows in its order with each cell holding its text and object, keep every flag, summary mark and
+// selection on its row (hidden rows included), show each node with its span and state, keep the
+// current row on the row the step leaves it on and show the columns in the model's order and
+// widths. A caller's object the grid freed or wrote into, or a mismatch, aborts.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +34,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
 #include "platform/kernel/application.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
@@ -59,8 +63,11 @@ struct RowModel {
   int span = 0;         // a node row's span; 0: no node
   bool contracted = false;
   int nodeLevel = 0;    // the level the node column's cell keeps; travels with the row
+  bool summary = false;  // a group's summary row (its mark in column 0)
   // Cells that hold another text than their row's and column's names (a pasted row), by column tag.
   std::map<std::string, std::string> texts;
+  // Objects a caller put into cells (not the grid's property objects), by column tag: their ids.
+  std::map<std::string, int> objects;
   bool Shown() const { return !hidden && level == 0; }
 };
 
@@ -84,6 +91,8 @@ struct Model {
   // Whether the column grouped by was the node column: ungrouping then gives the nodes back to
   // its place, else to the column that holds them, wherever column moves took it.
   bool groupedNodeCol = false;
+  bool summary = false;  // grouped with a summary row after each group
+  bool summaryOnGroup = false;  // whether a grouping of this input makes summary rows
   // The tag of the row the current cell should stand on after the step; empty: not checked.
   std::string current;
 
@@ -185,15 +194,36 @@ struct Model {
     for (const RowModel& r : rows) n += r.Shown() ? 0 : 1;
     return n;
   }
+  // Whether a caller's object lies in the real column in any row.
+  bool ObjectsIn(int RealCol) const {
+    if (RealCol < 0 || RealCol >= static_cast<int>(cols.size())) return false;
+    const std::string& tag = cols[static_cast<std::size_t>(RealCol)].tag;
+    for (const RowModel& r : rows)
+      if (r.objects.count(tag)) return true;
+    return false;
+  }
   std::string TagAtDisplayed(int D) const {
     const int real = RealOfDisplayed(D);
     return real < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(real)].tag : std::string();
   }
 };
 
+// An object a caller keeps in a cell: the grid must neither free it nor write into it.
+struct CallerObject : TObject {
+  explicit CallerObject(int Id) : id(Id) { fence.fill(kFence ^ Id); }
+  bool Intact() const {
+    return std::all_of(fence.begin(), fence.end(), [this](int v) { return v == (kFence ^ id); });
+  }
+  static constexpr int kFence = 0x5a17c3e1;
+  int id;
+  std::array<int, 24> fence{};
+};
+
 struct Stage {
   std::unique_ptr<TForm> form;
   TQvStringGrid* grid = nullptr;
+  // The callers' objects of the current input; freed only after the grid that held them.
+  std::vector<std::unique_ptr<CallerObject>> objects;
   Qt::MouseButtons buttons = Qt::NoButton;
 
   void Make() {
@@ -205,6 +235,7 @@ struct Stage {
       form->Show();
     }
     delete grid;
+    objects.clear();
     grid = new TQvStringGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 680, 480);
@@ -296,8 +327,8 @@ void Dump(TQvStringGrid& G, const Model& M) {
   if (!std::getenv("GRID_MODEL_TRACE")) return;
   std::fprintf(stderr, "model:");
   for (const RowModel& r : M.rows)
-    std::fprintf(stderr, " %s%s%s%s/%d/%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
-                 r.contracted ? "c" : "", r.span, r.nodeLevel);
+    std::fprintf(stderr, " %s%s%s%s%s/%d/%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
+                 r.contracted ? "c" : "", r.summary ? "S" : "", r.span, r.nodeLevel);
   std::fprintf(stderr, "\ngrid: ");
   TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 0; d < G.RowCount(); ++d)
@@ -310,6 +341,49 @@ void Dump(TQvStringGrid& G, const Model& M) {
   }
   std::fprintf(stderr, " current %d,%d node column %d (model %d)\n", G.Col(), G.Row(), G.CellNode()->NodeColumn(),
                M.nodeCol);
+}
+
+// A cell's object as the model sees it: a caller's object's id, -1 for none or a property object.
+int CallerObjectId(TObject* Object) {
+  const auto* o = dynamic_cast<const CallerObject*>(Object);
+  if (!o) return -1;
+  Check(o->Intact());
+  return o->id;
+}
+
+int ModelObjectId(const Model& M, const RowModel& Row, std::size_t Col) {
+  const auto it = Row.objects.find(M.cols[Col].tag);
+  return it == Row.objects.end() ? -1 : it->second;
+}
+
+// Whether a hidden row's column 0 holds a summary mark.
+bool HiddenSummaryMark(TQvStringGrid& G, int Real) {
+  const TCellProperties* p = G.GetAllCellProperties(0, Real);
+  const auto* graphic = p ? dynamic_cast<const TBaseCellGraphic*>(p->Graphic) : nullptr;
+  return graphic && graphic->CellType() == ctSummary;
+}
+
+// The callers' objects in every cell, hidden rows' included, and the summary marks.
+void CheckObjectsAndSummaries(TQvStringGrid& G, const Model& M) {
+  int d = 0;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) {
+    const RowModel& row = M.rows[r];
+    const int real = static_cast<int>(r);
+    if (row.Shown()) {
+      ++d;
+      Check(G.IsSummaryRow(d) == row.summary);
+      for (std::size_t c = 0; c < M.cols.size(); ++c)
+        Check(CallerObjectId(G.Objects(static_cast<int>(c), d)) == ModelObjectId(M, row, c));
+      continue;
+    }
+    Check(HiddenSummaryMark(G, real) == row.summary);
+    TStrings* items = G.GetHiddenRowItems(real);
+    Check(items != nullptr);
+    for (std::size_t c = 0; c < M.cols.size(); ++c) {
+      TObject* o = static_cast<int>(c) < items->Count() ? items->GetObject(static_cast<int>(c)) : nullptr;
+      Check(CallerObjectId(o) == ModelObjectId(M, row, c));
+    }
+  }
 }
 
 void CheckGrid(TQvStringGrid& G, Model& M) {
@@ -341,6 +415,7 @@ void CheckGrid(TQvStringGrid& G, Model& M) {
   }
   CheckSelection(G, M);
   CheckNodes(G, M);
+  CheckObjectsAndSummaries(G, M);
   if (!M.current.empty() && std::getenv("GRID_MODEL_TRACE") && M.TagAtDisplayed(G.Row()) != M.current)
     std::fprintf(stderr, "current row %d holds %s, the model's %s\n", G.Row(), M.TagAtDisplayed(G.Row()).c_str(),
                  M.current.c_str());
@@ -591,15 +666,15 @@ void LevelOffModel(Model& M) {
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
 
-// A cut under the disjunct row selection in row selection mode: the copy takes the selected shown
-// rows in the shown columns from the first scrollable one, the cut empties them in every column
-// (hidden ones too) and marks them modified; with caRemove (no node row among them) the row
+// A cut under the disjunct row selection in row selection mode, filter levels on or not: the copy
+// takes the selected shown rows in the shown columns from the first scrollable one, the cut empties
+// them in every column (hidden ones too) and marks them modified; rows a filter or anything else
+// hides keep their cells, selected or not. With caRemove (no node row among them) the row
 // selection is cleared, hidden rows' included, and the rows go. The rows are then pasted, inserted
-// before another shown row.
+// before another shown row (after the hidden rows before it).
 void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
   TGridDataFeatures& f = *GridDataFeatures(g);
-  if (M.levels > 0) return;
   const TGridOptions options = g.Options();
   g.SetOptions(options | goRowSelect);
   // Row selection mode may select the current row; the model takes that over.
@@ -615,9 +690,12 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
   const bool plain = ReadyCut(g, M, reals);
   const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
   f.CutSelectionToClipboard();
+  // Clearing a row frees its property objects, so a summary row loses its mark (a node row keeps
+  // its node); callers' objects stay in their cells.
   for (int r : reals) {
     RowModel& row = M.rows[static_cast<std::size_t>(r)];
     row.modified = true;
+    row.summary = false;
     for (const ColModel& c : M.cols) row.texts[c.tag] = "";
   }
   if (!plain) {
@@ -670,7 +748,7 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
   // the headers' texts): only the rows that are no header are looked up.
   TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 1; d < G.RowCount(); ++d) {
-    if (f.IsNodeRow(d)) continue;
+    if (f.IsNodeRow(d) || f.IsSummaryRow(d)) continue;
     const auto it = byKey.find(GridRowKey(G, d));
     if (it == byKey.end()) continue;
     data.push_back(M.rows[static_cast<std::size_t>(it->second)]);
@@ -699,7 +777,17 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
       data[i].nodeLevel += 1;
       M.rows.push_back(data[i]);
     }
+    // With a summary, an empty summary row after each group, outside its node.
+    if (M.summary) {
+      RowModel sum;
+      sum.tag = M.NewTag();
+      sum.summary = true;
+      for (const ColModel& c : M.cols) sum.texts[c.tag] = "";
+      M.rows.push_back(sum);
+    }
   }
+  // The grouped column's cells go with it; it comes back empty.
+  for (RowModel& r : M.rows) r.objects.erase(tag);
   M.groupedCol = M.cols[static_cast<std::size_t>(Col)];
   M.groupedNodeCol = Col == M.nodeCol;
   if (Col < M.nodeCol || (Col == M.nodeCol && Col == static_cast<int>(M.cols.size()) - 1)) --M.nodeCol;
@@ -709,7 +797,9 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
 
 // Ungrouping: every node opens (every hidden row comes back), the column returns at its place,
 // and walking down, each node row gives its header text to the rows after it, loses its node and
-// goes; rows above the first node row get an empty text.
+// goes; rows above the first node row get an empty text. With a summary every row that still
+// holds its summary mark goes: the one right after a node's block before the node row, any other
+// where the walk meets it.
 void UnGroupModel(Model& M) {
   for (RowModel& r : M.rows) {
     r.hidden = false;
@@ -726,21 +816,29 @@ void UnGroupModel(Model& M) {
   for (int b = 1; b < static_cast<int>(M.rows.size());) {
     RowModel& row = M.rows[static_cast<std::size_t>(b)];
     if (row.span == 0) {
-      row.texts[tag] = value;
+      if (M.summary && row.summary) {
+        M.rows.erase(M.rows.begin() + b);
+        continue;
+      }
+      if (!row.summary) row.texts[tag] = value;
       ++b;
       continue;
     }
+    const int after = b + row.span;
+    if (M.summary && after < static_cast<int>(M.rows.size()) && M.rows[static_cast<std::size_t>(after)].summary)
+      M.rows.erase(M.rows.begin() + after);
     value = M.Cell(headerCol, b);
     for (int r = b; r < M.BlockEnd(b); ++r)
       M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
     M.rows.erase(M.rows.begin() + b);
   }
   M.grouped = -1;
+  M.summary = false;
 }
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
-  const int op = lastOp = In.Next(26);
+  const int op = lastOp = In.Next(28);
   // The current row stays on its row unless the step says otherwise.
   M.current = CurrentTag(g, M);
   StepRows(S, M, In, op);
@@ -843,9 +941,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 6: {  // insert rows by the API
       M.current.clear();
-      if (M.levels > 0 || d > shown) break;
+      if (d > shown) break;
       // Inside a node's block too: the core insertion leaves every span as it is, so the block
-      // counts the new rows and its last rows step out of it.
+      // counts the new rows and its last rows step out of it. Under filter levels the rows go in
+      // before the shown row's real row, after the hidden rows before it.
       const int at = M.RealOfDisplayed(d);
       f.InsertRows(d, n, true);
       for (int k = 0; k < n; ++k) NewRowAt(g, M, at + k, d + k);
@@ -853,7 +952,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 7: {  // remove rows by the API
       M.current.clear();
-      if (M.levels > 0 || d + n > shown || shown - n < 2) break;
+      if (d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
       // Rows inside a node's block too (the spans stay); node rows not.
@@ -1034,7 +1133,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
-      for (RowModel& r : M.rows) r.texts.erase(tag);
+      for (RowModel& r : M.rows) {
+        r.texts.erase(tag);
+        r.objects.erase(tag);
+      }
       break;
     }
     case 18: {  // a node over shown rows that lie outside every other node
@@ -1044,6 +1146,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
+      // The node levels need the node column's cells for the grid's own objects.
+      if (M.ObjectsIn(M.nodeCol)) break;
       f.AddNode(real, span);
       AddNodeModel(M, real, span);
       break;
@@ -1096,7 +1200,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         CutSelectedRows(S, M, In);
         break;
       }
-      if (M.levels > 0 || d + n > shown || shown - n < 2) break;
+      if (d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
       const bool plain = ReadyCut(g, M, reals);
@@ -1165,6 +1269,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // to the columns left until ungrouping, and the current cell then stands in what was the
       // fixed column: not modelled.
       if (g.ColCount() - 1 <= g.FixedCols()) break;
+      // The marks move into the column beside the grouped one, the headers take the node column's
+      // and column 0's cells: no caller's object may stand there.
+      const int headerCol = col == 1 ? 2 : 1;
+      if (M.ObjectsIn(M.nodeCol) || M.ObjectsIn(0) || M.ObjectsIn(col - 1) || M.ObjectsIn(col + 1) ||
+          M.ObjectsIn(headerCol))
+        break;
       // The nodes keep their place: a node column right of the column taken out goes left with
       // it; the marks in the column taken out step into the column taking its place, or into the
       // one before it when it is the last column.
@@ -1179,6 +1289,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       for (std::size_t r = 1; r < M.rows.size(); ++r) keys[RowKey(M, static_cast<int>(r), col)] = 0;
       if (keys.size() != M.rows.size() - 1) break;
       const std::string before = CurrentTag(g, M);
+      g.Grouping()->SetSummary(M.summaryOnGroup);
+      M.summary = M.summaryOnGroup;
       f.Group(col);
       GroupModel(g, M, col);
       // The sort keeps the current cell on its row (the disjunct selection follows it there)
@@ -1193,6 +1305,35 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.grouped < 0 || M.levels > 0) break;
       f.UnGroup();
       UnGroupModel(M);
+      break;
+    }
+    case 26: {  // a caller's object put into a shown cell, or taken out again
+      if (d >= shown) break;
+      const int at = M.RealOfDisplayed(d);
+      RowModel& row = M.rows[static_cast<std::size_t>(at)];
+      const int col = In.Next(static_cast<int>(M.cols.size()));
+      const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
+      if (row.objects.count(tag)) {
+        g.SetObjects(col, d, nullptr);
+        row.objects.erase(tag);
+        break;
+      }
+      // Cells the grid keeps its own objects in are not the caller's: column 0 (summary marks),
+      // the node column, node and summary rows, and any cell holding an object already.
+      if (col == 0 || col == M.nodeCol || row.span > 0 || row.summary || g.Objects(col, d)) break;
+      S.objects.push_back(std::make_unique<CallerObject>(static_cast<int>(S.objects.size())));
+      g.SetObjects(col, d, S.objects.back().get());
+      row.objects[tag] = S.objects.back()->id;
+      break;
+    }
+    case 27: {  // a text written into a shown summary row's cell
+      if (d >= shown) break;
+      RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
+      if (!row.summary) break;
+      const int col = In.Next(static_cast<int>(M.cols.size()));
+      const std::string text = "s" + row.tag + "." + std::to_string(In.Next(4));
+      g.SetCells(col, d, text);
+      row.texts[M.cols[static_cast<std::size_t>(col)].tag] = text;
       break;
     }
     default: {  // current cell somewhere
@@ -1225,6 +1366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The disjunct row selection, kept by displayed or by real row; it travels with sorted rows.
   // The first byte's high bit: a grid without a fixed column.
   m.fixedCols = size > 0 && (data[0] & 0x80) != 0 ? 0 : 1;
+  // Its next bit: groupings make a summary row after each group.
+  m.summaryOnGroup = size > 0 && (data[0] & 0x40) != 0;
   const int mode = in.Next(3);
   m.disjunct = mode > 0;
   m.persistent = mode == 2;

@@ -47,7 +47,7 @@ TPoint TCellProperties::GetBaseCell(int ACol, int ARow) const {
 }
 
 void TCellProperties::Assign(const TPersistent* Source) {
-  const auto* src = dynamic_cast<const TCellProperties*>(Source);
+  const auto* src = AsCellProperties(Source);
   if (!src) return;
   IsBaseCell = src->IsBaseCell;
   CellSpanX = src->CellSpanX;
@@ -125,12 +125,14 @@ void TBaseGrid::GetDisplWideText(int ACol, int ARow, std::u16string& Value) {
 }
 
 bool TBaseGrid::HasCellProperties(int ACol, int ARow) const {
-  return ACol >= 0 && ACol < GetAllColCount() && ARow >= 0 && Objects(ACol, ARow) != nullptr;
+  return ACol >= 0 && ACol < GetAllColCount() && GetExistingCellProperties(ACol, ARow) != nullptr;
 }
 
+// A cell's object is its property object only when it is one: a caller may keep an object of
+// another kind in a cell, which the grid neither reads nor writes.
 TCellProperties* TBaseGrid::GetExistingCellProperties(int ACol, int ARow) const {
   if (ACol < 0 || ARow < 0) return nullptr;
-  return static_cast<TCellProperties*>(Objects(ACol, ARow));
+  return AsCellProperties(Objects(ACol, ARow));
 }
 
 TCellProperties* TBaseGrid::GetCellProperties(int ACol, int ARow) {
@@ -194,12 +196,12 @@ void TBaseGrid::FreeCellProperties(int ACol, int ARow) {
 
 void TBaseGrid::FreeCellPropertiesRange(int ALeft, int ATop, int ARight, int ABottom) {
   if (!hasPropertyObjects_) return;
-  std::vector<std::pair<TPoint, TObject*>> found;
+  // Only the grid's property objects are freed; a caller's object of another kind stays in its cell.
+  std::vector<std::pair<TPoint, TCellProperties*>> found;
   Store().ForEachObject(ALeft, ATop, ARight, ABottom, [&](int c, int r, TObject* o) {
-    found.push_back({TPoint{c, r}, o});
+    if (auto* props = AsCellProperties(o)) found.push_back({TPoint{c, r}, props});
   });
-  for (auto& [cell, object] : found) {
-    auto* props = static_cast<TCellProperties*>(object);
+  for (auto& [cell, props] : found) {
     if (props->Graphic) FreeCellGraphic(props->Graphic);
     delete props;
     SetObjects(cell.X, cell.Y, nullptr);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "platform/base/persistent.h"
 #include "platform/gui/grid/grids.h"
@@ -81,6 +82,18 @@ private:
   TVAlignment vAlignment_ = vtaTop;
   bool wordWrap_ = true;
 };
+
+// A cell's object as a property object; null for none and for an object of another kind a caller
+// put into the cell, which the grid neither reads nor writes. Almost every cell object is a
+// property object itself: its type is compared first, and only other objects take the general cast.
+inline TCellProperties* AsCellProperties(TObject* Object) {
+  if (!Object) return nullptr;
+  if (typeid(*Object) == typeid(TCellProperties)) return static_cast<TCellProperties*>(Object);
+  return dynamic_cast<TCellProperties*>(Object);
+}
+inline const TCellProperties* AsCellProperties(const TObject* Object) {
+  return AsCellProperties(const_cast<TObject*>(Object));
+}
 
 using TGetDisplTextEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;

@@ -97,7 +97,7 @@ TCellProperties* TQvStringGrid::GetAllCellProperties(int ACol, int ARealRow) {
   if (ACol < 0 || ARealRow < 0) return nullptr;
   if (TStrings* items = GetHiddenRowItems(ARealRow))
     // Beyond the stored entries the hidden row has no properties for the column.
-    return ACol < items->Count() ? dynamic_cast<TCellProperties*>(items->GetObject(ACol)) : nullptr;
+    return ACol < items->Count() ? AsCellProperties(items->GetObject(ACol)) : nullptr;
   return GetExistingCellProperties(ACol, RealToDisplRow(ARealRow));
 }
 
@@ -158,7 +158,7 @@ void TQvStringGrid::SetRowCount(int Value) {
       if (!object) continue;
       FreeCellProperties(c, Value - 1);
       SetObjects(c, Value - 1, object);
-      static_cast<TCellProperties*>(object)->OwnerRow = Value - 1;
+      if (auto* p = AsCellProperties(object)) p->OwnerRow = Value - 1;
     }
     CalcFooterColumn(-1);
   }

@@ -78,7 +78,7 @@ void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
 namespace {
 // Whether a row of the hidden-row store is a node row: its node column holds the node graphic.
 bool IsHiddenNodeItem(const TGridItem& Item, int NodeColumn) {
-  const auto* p = dynamic_cast<const TCellProperties*>(Item.CellObject(NodeColumn));
+  const auto* p = AsCellProperties(Item.CellObject(NodeColumn));
   const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
   return graphic && graphic->CellType() == ctNode;
 }
@@ -130,7 +130,7 @@ void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
   const int next = realTo == 0 ? realFrom : 1;
   if (next >= GetAllColCount()) return;
   auto isSummary = [](const TObject* Object) {
-    const auto* p = dynamic_cast<const TCellProperties*>(Object);
+    const auto* p = AsCellProperties(Object);
     const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
     return graphic && graphic->CellType() == ctSummary;
   };
@@ -138,7 +138,7 @@ void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
     TCellProperties* p = GetExistingCellProperties(0, r);
     if (!isSummary(p)) continue;
     TObject* there = Objects(next, r);
-    if (there && !dynamic_cast<TCellProperties*>(there)) {
+    if (there && !AsCellProperties(there)) {
       SetObjects(next, r, p);
       SetObjects(0, r, there);
     } else if (TCellProperties* q = GetCellProperties(next, r)) {
@@ -151,7 +151,7 @@ void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
     TStrings& texts = item.Items();
     while (texts.Count() <= next) texts.Add(std::string());
     auto* p = static_cast<TCellProperties*>(texts.Objects(0));
-    if (auto* q = dynamic_cast<TCellProperties*>(texts.Objects(next))) {
+    if (auto* q = AsCellProperties(texts.Objects(next))) {
       std::swap(p->Graphic, q->Graphic);
     } else {
       // The cell has no property object of its own, or one of another kind: the mark's object

@@ -52,7 +52,7 @@ void ShiftHiddenRowCells(TQvStringGrid& Grid, int ACol, int Count) {
       continue;
     }
     for (int k = 0; k < -Count && ACol < cells.Count(); ++k) {
-      if (auto* p = dynamic_cast<TCellProperties*>(cells.GetObject(ACol))) {
+      if (auto* p = AsCellProperties(cells.GetObject(ACol))) {
         if (p->Graphic && CellOwnsGraphic(p->Graphic)) delete p->Graphic;
         delete p;
       }

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <limits>
 #include <numeric>
-#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -53,15 +52,6 @@ void SortRuns(std::vector<int>& Values) {
 
 int CountBelow(const std::vector<int>& Sorted, int Value) {
   return static_cast<int>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
-}
-
-// The cell's object as a property object; null for none and for an object of another kind a
-// caller put into the cell, which is never written into. Almost every object is a property
-// object itself: its type is compared first, and only other objects take the general cast.
-TCellProperties* AsCellProperties(TObject* Object) {
-  if (!Object) return nullptr;
-  if (typeid(*Object) == typeid(TCellProperties)) return static_cast<TCellProperties*>(Object);
-  return dynamic_cast<TCellProperties*>(Object);
 }
 
 void FreeCellObject(TObject* Object) {

@@ -196,7 +196,7 @@ void TGridDataFeatures::RemoveNode(int ARealRow) {
   for (int k = r; k < g_.RowCount() && g_.DisplToRealRow(k) < endReal; ++k)
     if (TCellProperties* p = g_.GetExistingCellProperties(col, k)) p->NodeLevel = std::max(0, p->NodeLevel - 1);
   for (const TGridItem* item : HiddenItemsIn(ARealRow + 1, endReal - 1, false))
-    if (auto* p = dynamic_cast<TCellProperties*>(item->CellObject(col))) p->NodeLevel = std::max(0, p->NodeLevel - 1);
+    if (auto* p = AsCellProperties(item->CellObject(col))) p->NodeLevel = std::max(0, p->NodeLevel - 1);
   g_.RemoveCellGraphic(col, r);
   nodeCount_ = std::max(0, nodeCount_ - 1);
   g_.Invalidate();
@@ -219,7 +219,7 @@ int TGridDataFeatures::NodeBlockEnd(int R) {
 
 TCellGraphic* TGridDataFeatures::ItemNodeGraphic(const TGridItem& Item) const {
   const int col = g_.CellNode()->NodeColumn();
-  auto* p = dynamic_cast<TCellProperties*>(Item.CellObject(col));
+  auto* p = AsCellProperties(Item.CellObject(col));
   auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
   return graphic && graphic->CellType() == ctNode ? graphic : nullptr;
 }
@@ -267,7 +267,7 @@ void TGridDataFeatures::MarkInnerNodesExpanded(int ARealRow, int EndReal) {
     if (!child || !child->CellBoolean()) continue;
     child->SetCellBoolean(false);
     for (int c = 0; c < item->CellCount(); ++c)
-      if (auto* p = dynamic_cast<TCellProperties*>(item->CellObject(c))) p->SpanCollapsed = false;
+      if (auto* p = AsCellProperties(item->CellObject(c))) p->SpanCollapsed = false;
   }
 }
 

@@ -3,7 +3,11 @@
 // floating footer row, hidden rows) stays with its row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -318,4 +322,59 @@ TEST(GridRows, ASuppressedRowGetsItsOwnHeightBackAfterRowsMoved) {
   grid.g().UnSuppressAllRows();
   for (int r = 0; r < grid.g().RowCount(); ++r)
     EXPECT_EQ(grid.g().RowHeights(r), r == 4 ? 31 : grid.g().DefaultRowHeight()) << grid.g().GetPlainCell(1, r);
+}
+
+// An object a caller keeps in a cell is not one of the grid's property objects: clearing,
+// removing, sorting and the cell-property queries leave it alone, and it travels with its cell.
+// The grid holds a property object elsewhere, so its freeing passes run.
+TEST(GridRows, ACallersObjectInACellIsNeitherFreedNorWrittenByTheGrid) {
+  struct CallerObject : TObject {
+    explicit CallerObject(bool& Destroyed) : destroyed(Destroyed) {}
+    ~CallerObject() override { destroyed = true; }
+    bool Untouched() const {
+      return std::all_of(fence.begin(), fence.end(), [](std::uintptr_t v) { return v == 0; });
+    }
+    bool& destroyed;
+    std::array<std::uintptr_t, 8> fence{};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DataGrid&)> step;
+    int col, row;  // where the object stands afterwards; -1: out of the grid
+    const char* text;  // the text of column 1 there
+  };
+  const std::vector<Case> cases = {
+      {"queried", [](DataGrid&) {}, 3, 2, "r2"},
+      {"row cleared", [](DataGrid& G) { G.data().ClearRows(2, 1); }, 3, 2, ""},
+      {"block cleared", [](DataGrid& G) { G.data().ClearRect(0, 1, 4, 3); }, 3, 2, ""},
+      {"row removed", [](DataGrid& G) { G.data().RemoveRows(2, 1); }, -1, -1, ""},
+      {"column removed", [](DataGrid& G) { G.data().RemoveCols(3, 1); }, -1, -1, ""},
+      {"sorted", [](DataGrid& G) {
+         G.g().SortSettings()->SetDirection(sdDescending);
+         G.data().SortByColumn(1);
+       }, 3, 8, "r2"},
+      {"hidden and shown", [](DataGrid& G) {
+         G.data().HideRows(1, 2);
+         G.data().UnHideRows(1, 2);
+       }, 3, 2, "r2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(10, 5);
+    TQvStringGrid& g = grid.g();
+    g.CreateCellProperties(2, 5)->SetBrushColor(clRed);
+    bool destroyed = false;
+    auto object = std::make_unique<CallerObject>(destroyed);
+    g.SetObjects(3, 2, object.get());
+    c.step(grid);
+    EXPECT_FALSE(destroyed);
+    EXPECT_TRUE(object->Untouched());
+    if (c.row >= 0) {
+      EXPECT_EQ(g.Objects(c.col, c.row), object.get());
+      EXPECT_EQ(g.GetPlainCell(1, c.row), c.text);
+      EXPECT_EQ(g.GetExistingCellProperties(c.col, c.row), nullptr);
+      EXPECT_FALSE(g.HasCellProperties(c.col, c.row));
+      g.SetObjects(c.col, c.row, nullptr);
+    }
+  }
 }
