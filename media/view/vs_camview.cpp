@@ -543,8 +543,9 @@ void TVsCamView::DrawPicture(TCanvas& Canvas) {
   const TRect video = CamViewVideoRect(area, w, h, viewMode_);
   const bool sameSize = video.Right - video.Left == w && video.Bottom - video.Top == h;
   if (picture_.KnownOpaque()) {
-    // A decoded frame: painted from the memory it was decoded into.
-    StretchPixelsToCanvas(Canvas, video, std::as_const(picture_).Pixels(), w, h, Rect(0, 0, w, h), !sameSize);
+    // A decoded frame: painted from the memory it was decoded into, by this thread alone (the
+    // band helpers' wake-ups, 25 times a second and more, cost more CPU than they save).
+    StretchPixelsToCanvas(Canvas, video, std::as_const(picture_).Pixels(), w, h, Rect(0, 0, w, h), !sameSize, true);
   } else {
     // Other pixels are made opaque on their way into the canvas's picture, once per frame; an
     // OnPaint handler may have drawn on them.

@@ -337,8 +337,8 @@ void AdviseLargeTarget(QImage& Target) {
 // on several threads (a painter copies a whole frame on one). Only where the painter may paint:
 // inside its image, its clipping and the area being painted (the system clip a widget's paint
 // sets). False when the painter's state asks for more than a copy; the caller then draws through
-// the painter.
-bool CopyOntoPainterImage(QPainter& p, const QRect& dest, const QImage& image, const QRect& source) {
+// the painter. With CallerOnly the calling thread copies every row itself.
+bool CopyOntoPainterImage(QPainter& p, const QRect& dest, const QImage& image, const QRect& source, bool CallerOnly) {
   if (dest.size() != source.size() || p.opacity() != 1.0) return false;
   QImage* target = PlainTarget(p, image);
   if (target == nullptr) return false;
@@ -361,7 +361,7 @@ bool CopyOntoPainterImage(QPainter& p, const QRect& dest, const QImage& image, c
   const std::vector<QRect> rects(region.begin(), region.end());
   const bool streamed = static_cast<qsizetype>(box.width()) * box.height() >= kStreamedCopyPixels;
   if (streamed) AdviseLargeTarget(*target);
-  ForEachBand(box.height(), MinBandRows(box.width()), [&](int first, int last) {
+  const auto band = [&](int first, int last) {
     const int top = box.top() + first, bottom = box.top() + last;
     for (const QRect& r : rects)
       for (int y = std::max(r.top(), top); y < std::min(r.bottom() + 1, bottom); ++y) {
@@ -372,14 +372,17 @@ bool CopyOntoPainterImage(QPainter& p, const QRect& dest, const QImage& image, c
         else CopyOpaqueRow(to, from, r.width());
       }
     if (streamed) StreamedRowsDone();
-  });
+  };
+  if (CallerOnly) band(0, box.height());
+  else ForEachBand(box.height(), MinBandRows(box.width()), band);
   return true;
 }
 
-void DrawImageToCanvas(TCanvas& canvas, const TRect& dest, const QImage& image, const TRect& source, bool smooth) {
+void DrawImageToCanvas(TCanvas& canvas, const TRect& dest, const QImage& image, const TRect& source, bool smooth,
+                       bool callerOnly = false) {
   QPainter* p = canvas.Painter();
   if (p == nullptr) return;
-  if (CopyOntoPainterImage(*p, ToQRect(dest), image, ToQRect(source))) return;
+  if (CopyOntoPainterImage(*p, ToQRect(dest), image, ToQRect(source), callerOnly)) return;
   p->save();
   p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   p->setCompositionMode(QPainter::CompositionMode_Source);
@@ -395,10 +398,10 @@ void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const
 }
 
 void StretchPixelsToCanvas(TCanvas& canvas, const TRect& dest, const std::uint32_t* pixels, int width, int height,
-                           const TRect& source, bool smooth) {
+                           const TRect& source, bool smooth, bool callerOnly) {
   if (dest.IsEmpty() || source.IsEmpty() || pixels == nullptr || width <= 0 || height <= 0) return;
   // Read where they lie: an image over memory it may not write never copies it.
   const QImage image(reinterpret_cast<const uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4,
                      QImage::Format_RGB32);
-  DrawImageToCanvas(canvas, dest, image, source, smooth);
+  DrawImageToCanvas(canvas, dest, image, source, smooth, callerOnly);
 }

@@ -3,8 +3,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/canvas.h"
@@ -14,6 +19,50 @@
 namespace {
 
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+// The process's band helpers' threads.
+std::vector<std::filesystem::path> BandHelpers() {
+  std::vector<std::filesystem::path> helpers;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "TPixelBands") helpers.push_back(task.path());
+  }
+  return helpers;
+}
+
+// Nanoseconds on a CPU of the band helpers so far (each thread's scheduler statistics).
+std::uint64_t BandHelperNanoseconds() {
+  std::uint64_t total = 0;
+  for (const auto& helper : BandHelpers()) {
+    std::ifstream stat(helper / "schedstat");
+    std::uint64_t ns = 0;
+    stat >> ns;
+    total += ns;
+  }
+  return total;
+}
+
+// Until every band helper has started (one per core beside the caller, at most three) and sleeps
+// (one woken for a job it found done goes back to sleep).
+bool BandHelpersAsleep() {
+  const std::size_t helpers = std::min(std::max(1u, std::thread::hardware_concurrency()), 4u) - 1;
+  for (int pass = 0; pass < 100000; ++pass) {
+    const std::vector<std::filesystem::path> started = BandHelpers();
+    bool asleep = started.size() == helpers;
+    for (const auto& helper : started) {
+      std::ifstream stat(helper / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const std::size_t close = line.rfind(')');
+      if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'S') asleep = false;
+    }
+    if (asleep) return true;
+    std::this_thread::yield();
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -103,4 +152,36 @@ TEST(PixelMemory, AFrameCopiedTwiceOntoAnAdvisedTargetArrivesWholeAndTheRestStay
     }
     EXPECT_EQ(wrong, 0) << "round " << round;
   }
+}
+
+TEST(PixelMemory, AFrameCopiedByTheCallerAloneArrivesWholeAndLeavesTheBandHelpersAsleep) {
+  const int w = 1920, h = 1080, targetH = 1140;
+  QImage target(w, targetH, QImage::Format_RGB32);
+  target.fill(0xFF405060u);
+  std::vector<std::uint32_t> frame(static_cast<std::size_t>(w) * h);
+  for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<std::uint32_t>(i * 2246822519u) >> 8;
+  const auto copy = [&](bool callerOnly) {
+    QPainter painter(&target);
+    TCanvas canvas;
+    canvas.BindPainter(&painter, w, targetH);
+    StretchPixelsToCanvas(canvas, Rect(0, 30, w, 30 + h), frame.data(), w, h, Rect(0, 0, w, h), false, callerOnly);
+    canvas.BindPainter(nullptr, 0, 0);
+  };
+  // A banded copy first, so that the helpers exist (a machine with one core has none).
+  copy(false);
+  ASSERT_TRUE(BandHelpersAsleep());
+  const std::uint64_t before = BandHelperNanoseconds();
+  for (int round = 0; round < 8; ++round) copy(true);
+  EXPECT_EQ(BandHelperNanoseconds(), before);
+  int wrong = 0;
+  for (int y = 0; y < targetH; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(target.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      // Opaque whatever the source's unused byte holds.
+      const std::uint32_t want =
+          y < 30 || y >= 30 + h ? 0xFF405060u : (frame[static_cast<std::size_t>(y - 30) * w + x] | 0xFF000000u);
+      if (row[x] != want) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }

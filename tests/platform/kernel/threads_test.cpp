@@ -8,7 +8,11 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +48,31 @@ TEST(Threads, MainThreadIdentity) {
   std::atomic<bool> workerIsMain{true};
   std::thread([&] { workerIsMain = IsMainThread(); }).join();
   EXPECT_FALSE(workerIsMain);
+}
+
+TEST(Threads, EachThreadAndAForkedChildHaveTheirOwnId) {
+  // Asked twice on each thread: the answer a thread keeps is its own, on every thread.
+  const TThreadID mine = CurrentThreadID();
+  EXPECT_EQ(CurrentThreadID(), mine);
+  std::vector<TThreadID> ids(4);
+  std::vector<std::thread> workers;
+  for (TThreadID& id : ids)
+    workers.emplace_back([&id] {
+      id = CurrentThreadID();
+      if (CurrentThreadID() != static_cast<TThreadID>(::gettid())) id = 0;
+    });
+  for (std::thread& w : workers) w.join();
+  for (TThreadID id : ids) {
+    EXPECT_NE(id, 0u);
+    EXPECT_NE(id, mine);
+  }
+  // A child process's thread is not its parent's: exit code 0 when it knows its own id.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(CurrentThreadID() == static_cast<TThreadID>(::gettid()) && !IsMainThread() ? 0 : 1);
+  int status = -1;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The GUI thread waiting for a worker keeps running the worker's Synchronize calls, so neither
