@@ -491,12 +491,9 @@ bool TVsDecodeImage::DecodeReceivedLocked(TVsByteBuffer& Bytes, const TVsJpegCut
     if (!input_.empty() || inputRaw_ || raw_) return false;
   }
   // Not due yet at the frame rate: the stage waits, and decodes what is newest then.
-  const std::uint32_t interval = IntervalOf(frameRate_);
-  const std::uint32_t now = TickCount(), since = now - lastDecodeTick_;
-  if (decodedOnce_ && since < interval && interval - since > 10) return false;
-  if (!decoders_->HasFreeDecoder()) return false;
-  decodedOnce_ = true;
-  lastDecodeTick_ = now;
+  const std::uint32_t now = TickCount();
+  if (DueIn(now) > 0 || !decoders_->HasFreeDecoder()) return false;
+  NoteDecodeTick(now);
   // Bytes that accumulated without a complete picture are older than this one.
   accumulated_.clear();
   const std::size_t used = Bytes.size();
@@ -549,15 +546,13 @@ void TVsDecodeImage::DecodeAccumulated() {
   if (cut.Found) {
     // Decoding keeps to the frame rate; what arrives meanwhile is cut again, so the newest
     // picture is the one decoded.
-    const std::uint32_t interval = IntervalOf(frameRate_);
-    const std::uint32_t now = TickCount(), since = now - lastDecodeTick_;
-    if (decodedOnce_ && since < interval && interval - since > 10) {
-      if (!SleepUnlessStopped(interval - since)) return;
+    const std::uint32_t now = TickCount();
+    if (const std::uint32_t wait = DueIn(now); wait > 0) {
+      if (!SleepUnlessStopped(wait)) return;
       TakeInput();
       cut = FindNewestJpeg(accumulated_.data(), accumulated_.size());
     }
-    decodedOnce_ = true;
-    lastDecodeTick_ = now;
+    NoteDecodeTick(now);
     // Every decoder busy: what arrives until one is free is cut again, as above.
     bool waited = false;
     if (!decoders_->WaitForDecoder([this] { return Terminated(); }, waited)) return;
@@ -569,6 +564,16 @@ void TVsDecodeImage::DecodeAccumulated() {
     if (cut.Found && DecodeFrame(accumulated_, cut.Start, cut.Length, cut.Consumed)) return;
   }
   accumulated_.erase(accumulated_.begin(), accumulated_.begin() + static_cast<std::ptrdiff_t>(cut.Consumed));
+}
+
+std::uint32_t TVsDecodeImage::DueIn(std::uint32_t Now) const {
+  const std::uint32_t interval = IntervalOf(frameRate_), since = Now - lastDecodeTick_;
+  return decodedOnce_ && since < interval && interval - since > 10 ? interval - since : 0;
+}
+
+void TVsDecodeImage::NoteDecodeTick(std::uint32_t Now) {
+  decodedOnce_ = true;
+  lastDecodeTick_ = Now;
 }
 
 bool TVsDecodeImage::HasConsumers() const {

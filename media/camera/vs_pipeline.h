@@ -228,6 +228,11 @@ private:
   bool DecodeReceivedLocked(TVsByteBuffer& Bytes, const TVsJpegCut& Cut);
   void DecodeRaw();
   bool HasConsumers() const;
+  // Milliseconds until the next picture is due at the frame rate, taken at Now; 0 when it may be
+  // decoded now (the first one, or less than 10 ms to go).
+  std::uint32_t DueIn(std::uint32_t Now) const;
+  // A picture went to a decoder at Now: the next one is due a frame interval later.
+  void NoteDecodeTick(std::uint32_t Now);
   // 1, or the DCT shrink the picture may be decoded with for the views that take it.
   int ScaleForViews(const std::uint8_t* Jpeg, std::size_t Length) const;
   void TrimRoom();
