@@ -544,12 +544,17 @@ bool WithPiecePlan(const std::uint8_t* data, std::size_t size, std::int64_t minP
   return use(plan);
 }
 
+// Chunks the scan's data is read in to find where its rows start: several per core, so that a
+// core slowed by other work holds the others up by a small chunk only; each costs a few blocks
+// read out of step and a few read again where it meets the previous one.
+int ScanChunks() { return static_cast<int>(std::clamp(8 * std::thread::hardware_concurrency(), 16u, 256u)); }
+
 // Decodes a picture in pieces on several threads (see above). False, with nothing decoded, when
 // the picture has fewer than MinPixels pixels or its stream does not allow it, or when a piece
 // fails (the caller then decodes it whole and reports what is wrong with it).
 bool DecodeInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, std::int64_t maxPixels,
                     DecodeResult* result, PixelStore store, void* storeContext, std::int64_t minPixels = kPiecesFrom,
-                    int pieces = 8, int chunks = 16) {
+                    int pieces = 8, int chunks = ScanChunks()) {
   if (static_cast<std::size_t>(scaleDenom) > 8) return false;
   return WithPiecePlan(data, size, minPixels, pieces, chunks, [&](const TPiecePlan& plan) {
     return DecodePlannedPieces(plan, pieces, scaleDenom, maxPixels, result, store, storeContext);
@@ -616,9 +621,10 @@ bool DecodeShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleD
   });
 }
 
-// Pieces of a picture decoded and shrunk in one: one per core (each may cost a block row of context
-// above and below).
-int ShrinkPieces() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 32u)); }
+// Pieces of a picture decoded and shrunk in one: two per core, taken in turn, so that a core slowed
+// by other work holds the others up by a small piece only (each may cost a block row decoded by
+// its neighbour too, and one of context above and below).
+int ShrinkPieces() { return static_cast<int>(std::clamp(2 * std::thread::hardware_concurrency(), 2u, 64u)); }
 
 std::uint32_t* StoreInVector(void* context, int width, int height) {
   auto* pixels = static_cast<std::vector<std::uint32_t>*>(context);
@@ -911,7 +917,7 @@ bool TJPEGImage::DecodeShrunkInto(TBitmap& Target) const {
   if (out.depth() != 32 || out.width() != tw || out.height() != th) return false;
   return DecodeShrunkInPieces(Stream().data(), Stream().size(), denom,
                               TShrinkTarget{reinterpret_cast<std::uint32_t*>(out.bits()), tw, th, out.bytesPerLine()},
-                              kPiecesFrom, ShrinkPieces(), 16);
+                              kPiecesFrom, ShrinkPieces(), ScanChunks());
 }
 
 bool TJPEGImage::DrawShrunk(TCanvas& canvas, const TRect& dest) {

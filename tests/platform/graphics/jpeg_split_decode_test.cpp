@@ -243,9 +243,10 @@ TEST(JpegPieces, APictureShrunkInPiecesIsTheWholeDecodeAveraged) {
                            : Encode(photo, c.w, c.h, 90, c.sampH, c.sampV, c.grey, false);
     const std::vector<std::uint32_t> expected = WholeShrunk(bytes, c.denom, c.tw, c.th);
     ASSERT_FALSE(expected.empty()) << c.name;
-    for (const auto& [pieces, chunks] : {std::pair{2, 1}, std::pair{7, 16}, std::pair{64, 9}}) {
+    for (const auto& [pieces, chunks] : {std::pair{2, 1}, std::pair{7, 16}, std::pair{64, 9}, std::pair{16, 256}}) {
       std::vector<std::uint32_t> shrunk(expected.size());
-      const std::string where = std::string(c.name) + ", " + std::to_string(pieces) + " pieces";
+      const std::string where =
+          std::string(c.name) + ", " + std::to_string(pieces) + " pieces, " + std::to_string(chunks) + " chunks";
       ASSERT_TRUE(DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), c.denom, shrunk.data(), c.tw, c.th, c.tw * 4,
                                            pieces, chunks))
           << where;
