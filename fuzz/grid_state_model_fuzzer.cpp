@@ -1207,6 +1207,18 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
           M.rows[r].texts[giverTag] = taken;
         }
       }
+      // The summary marks stay in column 0: a move that takes column 0 away or puts another there
+      // exchanges a caller's object in the mark's new cell with the mark, so the object stays in
+      // the column that was column 0.
+      if (realFrom == 0 || realTo == 0) {
+        const std::size_t next = static_cast<std::size_t>(realTo == 0 ? realFrom : 1);
+        for (RowModel& r : M.rows) {
+          const auto it = r.summary && next < M.cols.size() ? r.objects.find(M.cols[next].tag) : r.objects.end();
+          if (it == r.objects.end()) continue;
+          r.objects[M.cols[0].tag] = it->second;
+          r.objects.erase(M.cols[next].tag);
+        }
+      }
       g.MoveColumn(from, to);
       if (M.Nodes() > 0) {
         if (M.nodeCol == realFrom)
@@ -1440,21 +1452,30 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     }
     case 26: {  // a caller's object put into a shown cell, or taken out again
-      if (d >= shown) break;
-      const int at = M.RealOfDisplayed(d);
+      // In a grid grouped with summary rows, often into a summary row.
+      int shownAt = d;
+      if (M.summary && In.Next(2) == 1) {
+        std::vector<int> summaries;
+        for (int k = 1; k < shown; ++k)
+          if (M.rows[static_cast<std::size_t>(M.RealOfDisplayed(k))].summary) summaries.push_back(k);
+        if (!summaries.empty()) shownAt = summaries[static_cast<std::size_t>(In.Next(static_cast<int>(summaries.size())))];
+      }
+      if (shownAt >= shown) break;
+      const int at = M.RealOfDisplayed(shownAt);
       RowModel& row = M.rows[static_cast<std::size_t>(at)];
       const int col = In.Next(static_cast<int>(M.cols.size()));
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       if (row.objects.count(tag)) {
-        g.SetObjects(col, d, nullptr);
+        g.SetObjects(col, shownAt, nullptr);
         row.objects.erase(tag);
         break;
       }
-      // Cells the grid keeps its own objects in are not the caller's: column 0 (summary marks),
-      // the node column, node and summary rows, and any cell holding an object already.
-      if (col == 0 || col == M.nodeCol || row.span > 0 || row.summary || g.Objects(col, d)) break;
+      // Cells the grid keeps its own objects in are not the caller's: any cell holding an object
+      // already (a summary row's mark in column 0, a node level in the node column) and node
+      // rows. Column 0 and the node column of other rows, and summary rows' other cells, are.
+      if (row.span > 0 || g.Objects(col, shownAt)) break;
       S.objects.push_back(std::make_unique<CallerObject>(static_cast<int>(S.objects.size())));
-      g.SetObjects(col, d, S.objects.back().get());
+      g.SetObjects(col, shownAt, S.objects.back().get());
       row.objects[tag] = S.objects.back()->id;
       break;
     }
