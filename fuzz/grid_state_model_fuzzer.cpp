@@ -1,5 +1,7 @@
 // Random sequences of the string grid's features at once, against a plain model: rows hidden and
-// shown, filter levels on and off, nodes added, contracted and expanded, sorts by the API and by
+// shown (filter levels on too), filter levels on and off, a filter condition (a literal list of
+// texts in one column) on and off with rows removed, inserted by the Insert key, deleted by the
+// Delete key, written and sorted under it, nodes added, contracted and expanded, sorts by the API and by
 // header clicks (also with hidden columns and the index sort), rows inserted and removed by the
 // API and by the Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled
 // flags and the disjunct row selection (kept by displayed or by real row) set, the selected rows
@@ -95,6 +97,14 @@ struct Model {
   bool summaryOnGroup = false;  // whether a grouping of this input makes summary rows
   // The tag of the row the current cell should stand on after the step; empty: not checked.
   std::string current;
+  // The grid's filter condition (a literal list of texts in one column) and whether it is on; on,
+  // its level is the top one.
+  // The condition keeps its column's number, whatever moves columns meanwhile.
+  struct Condition {
+    bool active = false;
+    int col = 0;
+    std::vector<std::string> values;
+  } filter;
 
   int Shown() const {
     int n = 0;
@@ -666,6 +676,90 @@ void LevelOffModel(Model& M) {
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
 
+// The condition applied as a new level: every shown data row but node and summary rows whose text
+// in the condition's column is none of the values. A level that hides nothing counts as one too.
+void ApplyConditionModel(Model& M) {
+  ++M.levels;
+  const int col = M.filter.col < static_cast<int>(M.cols.size()) ? M.filter.col : -1;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) {
+    RowModel& row = M.rows[r];
+    if (!row.Shown() || row.span > 0 || row.summary) continue;
+    const std::string text = col < 0 ? std::string() : M.Cell(col, static_cast<int>(r));
+    if (std::find(M.filter.values.begin(), M.filter.values.end(), text) == M.filter.values.end()) row.level = M.levels;
+  }
+}
+
+// Whether a shown data row other than node and summary rows passes the condition: the grid keeps
+// one, so that no step leaves it without data rows.
+bool ConditionLeavesARow(const Model& M) {
+  Model trial = M;
+  ApplyConditionModel(trial);
+  return trial.Shown() >= 2;
+}
+
+// Rows removed under the condition filter: the filter goes off, the rows go at their real places
+// and the filter comes on again, judging every shown row afresh.
+void RemoveUnderConditionModel(Model& M, const std::vector<int>& Reals) {
+  LevelOffModel(M);
+  for (auto it = Reals.rbegin(); it != Reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+  ApplyConditionModel(M);
+}
+
+// The Insert key under the condition filter: the filter goes off, an empty row goes in before or
+// after the current row (tag Current) and the filter comes on again.
+void InsertUnderConditionModel(Model& M, const std::string& Current, bool After) {
+  LevelOffModel(M);
+  int current = 1;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].tag == Current) current = static_cast<int>(r);
+  const int at = M.RealOfDisplayed(M.DisplayedOf(current) + (After ? 1 : 0));
+  RowModel row;
+  row.tag = M.NewTag();
+  for (const ColModel& c : M.cols) row.texts[c.tag] = "";
+  M.rows.insert(M.rows.begin() + at, row);
+  ApplyConditionModel(M);
+}
+
+// Whether a removal under the condition filter leaves a data row shown.
+bool RemovalLeavesARow(const Model& M, const std::vector<int>& Reals) {
+  if (!M.filter.active) return true;
+  Model trial = M;
+  RemoveUnderConditionModel(trial, Reals);
+  return trial.Shown() >= 2;
+}
+
+// The condition filter on: a literal list of some shown rows' texts in a shown column (texts the
+// literal reading takes as they stand).
+void ConditionOn(TQvStringGrid& G, Model& M, FuzzBytes& In) {
+  const int col = M.RealOfDisplayedCol(In.Next(G.ColCount()));
+  if (col >= static_cast<int>(M.cols.size())) return;
+  std::vector<std::string> values;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) {
+    if (!M.rows[r].Shown() || In.Next(3) != 0) continue;
+    const std::string text = M.Cell(col, static_cast<int>(r));
+    if (text.empty() || text.find_first_of("|\"\\") != std::string::npos) continue;
+    if (std::find(values.begin(), values.end(), text) == values.end()) values.push_back(text);
+  }
+  if (values.empty()) return;
+  Model::Condition condition{true, col, values};
+  std::swap(M.filter, condition);
+  const bool leaves = ConditionLeavesARow(M);
+  std::swap(M.filter, condition);
+  if (!leaves) return;
+  TFilter& filter = *G.Filter();
+  filter.Clear();
+  TFilterData* item = filter.Add();
+  item->SetColumn(col);
+  item->Data = fcNormal;
+  item->Method = fmLiteral;
+  std::string joined;
+  for (const std::string& v : values) joined += (joined.empty() ? "" : "|") + v;
+  item->SetCondition(joined);
+  GridDataFeatures(G)->SetFilterActive(true);
+  M.filter = Model::Condition{true, col, values};
+  ApplyConditionModel(M);
+}
+
 // A cut under the disjunct row selection in row selection mode, filter levels on or not: the copy
 // takes the selected shown rows in the shown columns from the first scrollable one, the cut empties
 // them in every column (hidden ones too) and marks them modified; rows a filter or anything else
@@ -703,6 +797,7 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
     return;
   }
   for (RowModel& r : M.rows) r.selected = false;
+  // The list's rows go as they are, the filter on or not (no row is judged again).
   for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
   CheckGrid(g, M);
   const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
@@ -838,7 +933,7 @@ void UnGroupModel(Model& M) {
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
-  const int op = lastOp = In.Next(28);
+  const int op = lastOp = In.Next(31);
   // The current row stays on its row unless the step says otherwise.
   M.current = CurrentTag(g, M);
   StepRows(S, M, In, op);
@@ -861,7 +956,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int last = std::min(real + n - 1, static_cast<int>(M.rows.size()) - 1);
       int going = 0;
       for (int r = real; r <= last; ++r) going += M.rows[static_cast<std::size_t>(r)].Shown() ? 1 : 0;
-      if (going >= shown - 1 || M.levels > 0) break;
+      if (going >= shown - 1) break;
+      // Under filter levels too: rows a level hides are hidden already and come back with it.
       f.HideRows(real, last);
       for (int r = real; r <= last; ++r)
         if (M.rows[static_cast<std::size_t>(r)].Shown()) M.rows[static_cast<std::size_t>(r)].hidden = true;
@@ -869,17 +965,20 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 1: {  // show a run again
       M.current.clear();
-      if (M.levels > 0) break;
       const int last = std::min(real + n - 1, static_cast<int>(M.rows.size()) - 1);
       f.UnHideRows(real, last);
-      // Nothing comes back unless the first row of the run is hidden.
-      if (!M.rows[static_cast<std::size_t>(real)].hidden) break;
-      for (int r = real; r <= last; ++r) M.rows[static_cast<std::size_t>(r)].hidden = false;
+      // Nothing comes back unless the first row of the run is hidden; then every hidden row of the
+      // run comes back, a filter level's too (its level goes on without it).
+      if (M.rows[static_cast<std::size_t>(real)].Shown()) break;
+      for (int r = real; r <= last; ++r) {
+        M.rows[static_cast<std::size_t>(r)].hidden = false;
+        M.rows[static_cast<std::size_t>(r)].level = 0;
+      }
       break;
     }
     case 2: {  // a filter level on
       M.current.clear();
-      if (M.levels >= 3) break;
+      if (M.levels >= 3 || M.filter.active) break;
       std::vector<int> rows = PickFilteredRows(M, In);
       if (rows.empty()) break;
       std::vector<int> reals;
@@ -891,7 +990,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 3: {  // the top filter level off
       M.current.clear();
-      if (M.levels == 0) break;
+      if (M.levels == 0 || M.filter.active) break;
       f.UnHideFilteredRows();
       LevelOffModel(M);
       break;
@@ -958,13 +1057,17 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // Rows inside a node's block too (the spans stay); node rows not.
       bool plain = true;
       for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
-      if (!plain) break;
+      if (!plain || !RemovalLeavesARow(M, reals)) break;
       f.RemoveRows(d, n);
-      for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+      // Under the condition filter the rows go with the filter off, and it judges the rows again.
+      if (M.filter.active)
+        RemoveUnderConditionModel(M, reals);
+      else
+        for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       break;
     }
-    case 8: {  // the Insert key on the current row
-      if (M.levels > 0) break;
+    case 8: {  // the Insert key on the current row (under filter levels only the condition filter's)
+      if (M.levels > 0 && (!M.filter.active || M.Nodes() > 0)) break;
       g.Navigation()->SetAllowInsertRow(true);
       g.Navigation()->SetInsertPosition(In.Next(2) ? pInsertAfter : pInsertBefore);
       // Column 1 also without a fixed column: with nodes the current cell may not stand in column 0.
@@ -972,7 +1075,19 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.current = CurrentTag(g, M);
       if (g.Row() != d) break;
       // The new row comes before the displayed row at its place, after any hidden rows before it.
-      const int displAt = d + (g.Navigation()->InsertPosition() == pInsertAfter ? 1 : 0);
+      const bool after = g.Navigation()->InsertPosition() == pInsertAfter;
+      if (M.filter.active) {
+        // The key inserts with the filter off and filters again: the new, empty row fails the
+        // condition at once. Where the current cell goes then is not checked.
+        Model trial = M;
+        InsertUnderConditionModel(trial, M.current, after);
+        if (trial.Shown() < 2) break;
+        SendKey(&g, VK_INSERT);
+        InsertUnderConditionModel(M, M.current, after);
+        M.current.clear();
+        break;
+      }
+      const int displAt = d + (after ? 1 : 0);
       const int at = M.RealOfDisplayed(displAt);
       if (M.Nodes() > 0 && M.ParentNode(at) >= 0) {
         // A row the grid counts inside a node goes in after it, into the node.
@@ -992,8 +1107,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.current = M.rows[static_cast<std::size_t>(at)].tag;
       break;
     }
-    case 9: {  // the Delete key on the current row
-      if (M.levels > 0 || shown < 3) break;
+    case 9: {  // the Delete key on the current row (under filter levels only the condition filter's)
+      if ((M.levels > 0 && !M.filter.active) || shown < 3) break;
+      if (M.filter.active && M.Nodes() > 0) break;
       g.Navigation()->SetAllowDeleteRow(true);
       g.Navigation()->SetAllowDeleteCells(false);
       g.MoveColRow(std::min(1, g.ColCount() - 1), d, true, true);
@@ -1001,7 +1117,15 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (g.Row() != d) break;
       const int at = M.RealOfDisplayed(d);
       const bool inNode = M.Nodes() > 0 && M.ParentNode(at) >= 0;
+      if (!RemovalLeavesARow(M, {at})) break;
       SendKey(&g, VK_DELETE);
+      if (M.filter.active) {
+        // The row goes as RemoveRows takes it under the filter; where the current cell goes then
+        // is not checked.
+        RemoveUnderConditionModel(M, {at});
+        M.current.clear();
+        break;
+      }
       if (inNode)
         DeleteInNodeModel(M, at);
       else
@@ -1081,6 +1205,18 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
           const std::string taken = M.Cell(taker, static_cast<int>(r));
           M.rows[r].texts[takerTag] = M.Cell(giver, static_cast<int>(r));
           M.rows[r].texts[giverTag] = taken;
+        }
+      }
+      // The summary marks stay in column 0: a move that takes column 0 away or puts another there
+      // exchanges a caller's object in the mark's new cell with the mark, so the object stays in
+      // the column that was column 0.
+      if (realFrom == 0 || realTo == 0) {
+        const std::size_t next = static_cast<std::size_t>(realTo == 0 ? realFrom : 1);
+        for (RowModel& r : M.rows) {
+          const auto it = r.summary && next < M.cols.size() ? r.objects.find(M.cols[next].tag) : r.objects.end();
+          if (it == r.objects.end()) continue;
+          r.objects[M.cols[0].tag] = it->second;
+          r.objects.erase(M.cols[next].tag);
         }
       }
       g.MoveColumn(from, to);
@@ -1203,6 +1339,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (d + n > shown || shown - n < 2) break;
       std::vector<int> reals;
       for (int k = 0; k < n; ++k) reals.push_back(M.RealOfDisplayed(d + k));
+      if (!RemovalLeavesARow(M, reals)) break;
       const bool plain = ReadyCut(g, M, reals);
       const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
       const TGridOptions options = g.Options();
@@ -1224,7 +1361,11 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         g.SetOptions(options);
         break;
       }
-      for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+      // Under the condition filter the removal judges the rows left again.
+      if (M.filter.active)
+        RemoveUnderConditionModel(M, reals);
+      else
+        for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       const int to = 1 + In.Next(std::max(1, M.Shown() - 2));
       if (to < M.Shown() && !HasEmptyLine(texts)) {
         g.MoveColRow(M.fixedCols, to, true, true);
@@ -1272,6 +1413,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // The marks move into the column beside the grouped one, the headers take the node column's
       // and column 0's cells: no caller's object may stand there.
       const int headerCol = col == 1 ? 2 : 1;
+      // A current cell left on a disabled row (by a removal) leaves it as the sort moves it, and
+      // the disjunct selection follows it to a row the model does not judge.
+      if (M.disjunct && M.rows[static_cast<std::size_t>(M.RealOfDisplayed(g.Row()))].disabled) break;
       if (M.ObjectsIn(M.nodeCol) || M.ObjectsIn(0) || M.ObjectsIn(col - 1) || M.ObjectsIn(col + 1) ||
           M.ObjectsIn(headerCol))
         break;
@@ -1308,21 +1452,30 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     }
     case 26: {  // a caller's object put into a shown cell, or taken out again
-      if (d >= shown) break;
-      const int at = M.RealOfDisplayed(d);
+      // In a grid grouped with summary rows, often into a summary row.
+      int shownAt = d;
+      if (M.summary && In.Next(2) == 1) {
+        std::vector<int> summaries;
+        for (int k = 1; k < shown; ++k)
+          if (M.rows[static_cast<std::size_t>(M.RealOfDisplayed(k))].summary) summaries.push_back(k);
+        if (!summaries.empty()) shownAt = summaries[static_cast<std::size_t>(In.Next(static_cast<int>(summaries.size())))];
+      }
+      if (shownAt >= shown) break;
+      const int at = M.RealOfDisplayed(shownAt);
       RowModel& row = M.rows[static_cast<std::size_t>(at)];
       const int col = In.Next(static_cast<int>(M.cols.size()));
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       if (row.objects.count(tag)) {
-        g.SetObjects(col, d, nullptr);
+        g.SetObjects(col, shownAt, nullptr);
         row.objects.erase(tag);
         break;
       }
-      // Cells the grid keeps its own objects in are not the caller's: column 0 (summary marks),
-      // the node column, node and summary rows, and any cell holding an object already.
-      if (col == 0 || col == M.nodeCol || row.span > 0 || row.summary || g.Objects(col, d)) break;
+      // Cells the grid keeps its own objects in are not the caller's: any cell holding an object
+      // already (a summary row's mark in column 0, a node level in the node column) and node
+      // rows. Column 0 and the node column of other rows, and summary rows' other cells, are.
+      if (row.span > 0 || g.Objects(col, shownAt)) break;
       S.objects.push_back(std::make_unique<CallerObject>(static_cast<int>(S.objects.size())));
-      g.SetObjects(col, d, S.objects.back().get());
+      g.SetObjects(col, shownAt, S.objects.back().get());
       row.objects[tag] = S.objects.back()->id;
       break;
     }
@@ -1332,6 +1485,33 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (!row.summary) break;
       const int col = In.Next(static_cast<int>(M.cols.size()));
       const std::string text = "s" + row.tag + "." + std::to_string(In.Next(4));
+      g.SetCells(col, d, text);
+      row.texts[M.cols[static_cast<std::size_t>(col)].tag] = text;
+      break;
+    }
+    case 28: {  // the condition filter on
+      M.current.clear();
+      if (M.filter.active || g.FilterActive) break;
+      ConditionOn(g, M, In);
+      break;
+    }
+    case 29: {  // the condition filter off: its level's rows come back
+      M.current.clear();
+      if (!M.filter.active) break;
+      f.SetFilterActive(false);
+      LevelOffModel(M);
+      M.filter.active = false;
+      break;
+    }
+    case 30: {  // a shown data row's cell written (a value the filter takes, or another)
+      if (d >= shown) break;
+      const int at = M.RealOfDisplayed(d);
+      RowModel& row = M.rows[static_cast<std::size_t>(at)];
+      if (row.span > 0 || row.summary) break;
+      const int col = In.Next(static_cast<int>(M.cols.size()));
+      std::string text = "e" + row.tag + "." + std::to_string(In.Next(3));
+      if (!M.filter.values.empty() && In.Next(2) == 1)
+        text = M.filter.values[static_cast<std::size_t>(In.Next(static_cast<int>(M.filter.values.size())))];
       g.SetCells(col, d, text);
       row.texts[M.cols[static_cast<std::size_t>(col)].tag] = text;
       break;

@@ -329,9 +329,11 @@ void TGridDataFeatures::ApplyFilterLevel() {
     for (int r : failing) g_.SuppressRow(r);
     return;
   }
+  const int below = filterLevels_;
   HideFilteredRows(failing);
-  // A level that hid nothing still counts as one.
-  if (static_cast<int>(levelConditions_.size()) > filterLevels_) filterLevels_ = static_cast<int>(levelConditions_.size());
+  // A level that hid nothing still counts as one, so that taking it off takes no other level's
+  // rows (those of HideFilteredRows called by the caller) back.
+  if (filterLevels_ == below) ++filterLevels_;
 }
 
 void TGridDataFeatures::PutTopLevelBack() {
@@ -348,8 +350,9 @@ void TGridDataFeatures::PutTopLevelBack() {
     }
     g_.SetRestoringFilteredRows(false);
   }
+  // The level count went down with the level's rows; levels below that the caller's
+  // HideFilteredRows made, without conditions, still count.
   if (!levelConditions_.empty()) levelConditions_.pop_back();
-  filterLevels_ = std::min<int>(filterLevels_, static_cast<int>(levelConditions_.size()));
   if (savedFixedRows_ >= 0 && savedFixedRows_ < g_.RowCount() && g_.FixedRows() != savedFixedRows_)
     g_.SetFixedRows(savedFixedRows_);
   if (g_.SelectionHidden()) g_.RestoreSelection();
@@ -488,8 +491,8 @@ void TGridDataFeatures::NarrowDownFilter(const std::string& Text, unsigned Optio
 namespace {
 
 bool IsSummaryItem(const TGridItem& Item) {
-  // The grid's cell objects are its property objects, as GetExistingCellProperties reads them.
-  const auto* p = static_cast<const TCellProperties*>(Item.CellObject(0));
+  // A caller's object of another kind in the cell is no mark.
+  const auto* p = AsCellProperties(Item.CellObject(0));
   const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
   return graphic && graphic->CellType() == ctSummary;
 }

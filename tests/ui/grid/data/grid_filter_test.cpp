@@ -3,6 +3,7 @@
 // offer the column's values and a pick matches literally.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -488,4 +489,50 @@ TEST(GridFilter, ASummaryRowStaysThroughAReplacingNarrowDown) {
   grid.data().NarrowDown("5", 1);
   grid.data().NarrowDown("6", 1);
   EXPECT_EQ(grid.Names(), (TextList{"r0", "r6"}));
+}
+
+TEST(GridFilter, ALevelThatHidesNothingComesOffWithoutTakingTheLevelBelow) {
+  DataGrid grid(6, 3);
+  grid.g().SetFixedRows(1);
+  grid.data().HideFilteredRows({2, 3});
+  ASSERT_EQ(grid.Names(), (TextList{"r0", "r1", "r4", "r5"}));
+  TFilterData* item = grid.g().Filter()->Add();
+  item->SetColumn(1);
+  item->SetCondition("r*");
+  grid.data().SetFilterActive(true);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r1", "r4", "r5"}));
+  EXPECT_EQ(grid.data().FilterLevelCount(), 2);
+  // Off, the condition's own level goes: the rows the level below hides stay hidden.
+  grid.data().SetFilterActive(false);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r1", "r4", "r5"}));
+  EXPECT_EQ(grid.data().FilterLevelCount(), 1);
+  grid.data().UnHideFilteredRows();
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r1", "r2", "r3", "r4", "r5"}));
+}
+
+namespace {
+
+// An object of the caller's own, whose every word would read as a pointer to nowhere.
+struct ForeignObject : TObject {
+  ForeignObject() { words.fill(reinterpret_cast<void*>(0x10)); }
+  std::array<void*, 32> words{};
+};
+
+}  // namespace
+
+TEST(GridFilter, ACallersObjectInColumnZeroOfAHiddenRowIsNoSummaryMark) {
+  DataGrid grid(8, 3);
+  grid.g().SetFixedRows(1);
+  grid.data().MakeSummaryRow(4);
+  ForeignObject object;
+  grid.g().SetObjects(0, 7, &object);
+  grid.data().NarrowDown("5", 1);
+  ASSERT_EQ(grid.Names(), (TextList{"r0", "r4", "r5"}));
+  // A replacing text judges the hidden rows' items; row 7's fails again and is asked whether it
+  // is a summary row.
+  grid.data().NarrowDown("6", 1);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r4", "r6"}));
+  grid.data().NarrowDown("", 1);
+  EXPECT_EQ(grid.g().Objects(0, 7), &object);
+  grid.g().SetObjects(0, 7, nullptr);
 }
