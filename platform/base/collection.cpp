@@ -132,6 +132,17 @@ void TCollection::ExtractIf(const std::function<bool(const TCollectionItem*)>& P
   if (removed > 0) Changed();
 }
 
+std::vector<TCollectionItem*> TCollection::ExtractAll() {
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    Notify(*it, cnExtracting);
+    (*it)->collection_ = nullptr;
+  }
+  std::vector<TCollectionItem*> items;
+  items.swap(items_);
+  if (!items.empty()) Changed();
+  return items;
+}
+
 void TCollection::Reorder(const std::vector<int>& Order) {
   const std::size_t n = items_.size();
   if (Order.size() != n) throw EListError("Reorder needs every item once");

@@ -72,6 +72,9 @@ public:
   // Takes every item the predicate names out of the collection in one pass (each reported as
   // extracted, the change once); the items are left to the caller, no longer in a collection.
   void ExtractIf(const std::function<bool(const TCollectionItem*)>& Pred);
+  // Takes every item out of the collection at once (each reported as extracted, from the last,
+  // the change once); the items, in their order, are left to the caller.
+  std::vector<TCollectionItem*> ExtractAll();
   // Items [0, Mid) and [Mid, Count) each in the order Less gives become one run in that order
   // (stable: equal items keep their order, the first run's first).
   template <class Less>

@@ -1,10 +1,35 @@
 #include "ui/grid/grid_support.h"
 
+#include <algorithm>
+
 #include "platform/gui/forms.h"
 #include "ui/grid/grid_editing.h"
 #include "ui/grid/string_grid.h"
 
 // --- hidden-row items
+
+void SortAscendingRuns(std::vector<int>& Values) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 1; i < Values.size(); ++i)
+    if (Values[i] < Values[i - 1]) starts.push_back(i);
+  if (starts.size() == 1) return;
+  if (starts.size() > 16) {
+    std::sort(Values.begin(), Values.end());
+    return;
+  }
+  starts.push_back(Values.size());
+  while (starts.size() > 2) {
+    std::vector<std::size_t> merged{0};
+    for (std::size_t k = 0; k + 2 < starts.size(); k += 2) {
+      const auto first = Values.begin();
+      std::inplace_merge(first + static_cast<std::ptrdiff_t>(starts[k]), first + static_cast<std::ptrdiff_t>(starts[k + 1]),
+                         first + static_cast<std::ptrdiff_t>(starts[k + 2]));
+      merged.push_back(starts[k + 2]);
+    }
+    if (starts.size() % 2 == 0) merged.push_back(starts.back());
+    starts = std::move(merged);
+  }
+}
 
 TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {}
 

@@ -13,10 +13,15 @@
 #include "platform/base/strings.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/grid/grid_store.h"
+#include "ui/grid/grid_item_blocks.h"
 #include "ui/grid/string_grid_types.h"
 
 class TQvStringGrid;
 class TForm;
+
+// Sorts a list made of a few ascending runs (the hidden-row store's levels, each in the order of
+// its rows) by merging the runs; a list of many runs is sorted as a whole.
+void SortAscendingRuns(std::vector<int>& Values);
 
 // One hidden row: its real index, its height before it was hidden, its texts and node level.
 // The grid hides a row by handing its cell record to the item whole (SetRow); the texts and
@@ -27,6 +32,9 @@ public:
   using TRowRecord = TGridCellStore::Record;
   explicit TGridItem(TCollection* Collection);
   ~TGridItem() override;
+  // Items live in blocks of their own (grid_item_blocks.h): those hidden together lie together.
+  static void* operator new(std::size_t Size) { return grid_item_blocks::Allocate(Size); }
+  static void operator delete(void* Object, std::size_t Size) noexcept { grid_item_blocks::Release(Object, Size); }
   int Idx() const { return idx_; }
   void SetIdx(int Value) { idx_ = Value; }
   int Height() const { return height_; }
@@ -87,6 +95,7 @@ private:
   mutable std::unique_ptr<TStringList> items_;
   std::vector<TCellControl> controls_;
 };
+static_assert(alignof(TGridItem) <= grid_item_blocks::Alignment);
 
 // The hidden rows of a grid.
 class TGridItems : public TCollection {

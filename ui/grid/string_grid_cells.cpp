@@ -475,8 +475,7 @@ const std::vector<int>& TQvStringGrid::HiddenRowCache() const {
     hiddenRowCache_.clear();
     hiddenRowCache_.reserve(n);
     for (int i = 0; i < n; ++i) hiddenRowCache_.push_back(hiddenRows_->Items(i)->Idx());
-    if (!std::is_sorted(hiddenRowCache_.begin(), hiddenRowCache_.end()))
-      std::sort(hiddenRowCache_.begin(), hiddenRowCache_.end());
+    SortAscendingRuns(hiddenRowCache_);
   }
   return hiddenRowCache_;
 }

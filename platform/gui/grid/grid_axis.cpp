@@ -128,6 +128,19 @@ void TGridAxis::Exchange(int A, int B) {
   }
 }
 
+void TGridAxis::Spread(const std::vector<int>& Places) {
+  if (sizes_.empty() || Places.empty()) return;
+  const std::size_t n = sizes_.size(), m = Places.size();
+  const std::vector<int> spread(sizes_.end() - static_cast<std::ptrdiff_t>(m), sizes_.end());
+  // From the bottom, each entry moves down once; above the first place nothing moves.
+  std::size_t from = n - m, p = m;
+  for (std::size_t i = n; i-- > 0 && p > 0;) {
+    if (static_cast<std::size_t>(Places[p - 1]) == i) sizes_[i] = spread[--p];
+    else sizes_[i] = sizes_[--from];
+  }
+  dirty_ = true;
+}
+
 void TGridAxis::Permute(const std::vector<int>& Order) {
   if (sizes_.empty() || static_cast<int>(Order.size()) != count_) return;
   std::vector<int> sizes(sizes_.size());

@@ -35,6 +35,9 @@ public:
   void Exchange(int A, int B);
   // Entry i takes the size of entry Order[i] (Order: each index once).
   void Permute(const std::vector<int>& Order);
+  // The last Places.size() entries go to the ascending Places; the others keep their order in
+  // the places left (Places: checked by the caller).
+  void Spread(const std::vector<int>& Places);
 
 private:
   void Build() const;

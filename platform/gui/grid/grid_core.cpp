@@ -310,6 +310,26 @@ void TCustomGrid::PermuteRows(const std::vector<int>& Order) {
   Invalidate();
 }
 
+void TCustomGrid::SpreadRows(const std::vector<int>& Places) {
+  const int n = RowCount();
+  if (Places.empty() || static_cast<int>(Places.size()) > n) return;
+  for (std::size_t k = 0; k < Places.size(); ++k)
+    if (Places[k] < 0 || Places[k] >= n || (k > 0 && Places[k] <= Places[k - 1])) return;
+  rows_.Spread(Places);
+  SpreadRowContents(Places);
+  ClampCurrent();  // the heights moved: the last top row may have changed
+  Invalidate();
+}
+
+void TCustomGrid::SpreadRowContents(const std::vector<int>& Places) {
+  const std::size_t n = static_cast<std::size_t>(RowCount()), m = Places.size();
+  std::vector<int> order(n);
+  std::size_t from = 0, p = 0;
+  for (std::size_t i = 0; i < n; ++i)
+    order[i] = p < m && static_cast<std::size_t>(Places[p]) == i ? static_cast<int>(n - m + p++) : static_cast<int>(from++);
+  PermuteRowContents(order);
+}
+
 void TCustomGrid::ReleaseCellObjects(int, int, int, int) {}
 void TCustomGrid::MoveCellContents(bool, int, int) {}
 void TCustomGrid::ExchangeRowContents(int, int) {}
@@ -631,5 +651,6 @@ void TStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
 
 void TStringGrid::ExchangeRowContents(int ARow1, int ARow2) { store_.ExchangeRows(ARow1, ARow2); }
 void TStringGrid::PermuteRowContents(const std::vector<int>& Order) { store_.PermuteRows(Order); }
+void TStringGrid::SpreadRowContents(const std::vector<int>& Places) { store_.SpreadRows(Places); }
 
 void TStringGrid::ResizeCellStore(int Cols, int Rows) { store_.SetSize(Cols, Rows); }

@@ -266,6 +266,33 @@ void TGridCellStore::PutRow(int Row, std::unique_ptr<Record> Value) {
   rec = std::move(*Value);
 }
 
+void TGridCellStore::SpreadRows(const std::vector<int>& Places) {
+  const std::size_t n = rows_.size(), m = Places.size();
+  if (m == 0 || m > n) return;
+  // The usual case: the rows that spread were just added and hold nothing. One pass from the
+  // bottom then moves each row once, and the places are left empty.
+  const bool empty = std::all_of(rows_.end() - static_cast<std::ptrdiff_t>(m), rows_.end(),
+                                 [](const Record& R) { return R.Empty(); });
+  if (!empty) {
+    std::vector<int> order(n);
+    std::size_t from = 0, p = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      order[i] = p < m && static_cast<std::size_t>(Places[p]) == i ? static_cast<int>(n - m + p++) : static_cast<int>(from++);
+    PermuteRows(order);
+    return;
+  }
+  std::size_t from = n - m, p = m;
+  for (std::size_t i = n; i-- > 0 && p > 0;) {
+    if (static_cast<std::size_t>(Places[p - 1]) == i) {
+      // Row i has moved down already, or is one of the empty rows.
+      --p;
+      rows_[i] = Record();
+    } else {
+      rows_[i] = std::move(rows_[--from]);
+    }
+  }
+}
+
 void TGridCellStore::PermuteRows(const std::vector<int>& Order) {
   if (static_cast<int>(Order.size()) != RowCount()) return;
   // In place, one cycle of the permutation after the other: a row that stays where it is costs

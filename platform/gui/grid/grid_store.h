@@ -41,6 +41,9 @@ public:
   void ExchangeRows(int A, int B);
   // Row i takes the record of row Order[i] (Order: each row once).
   void PermuteRows(const std::vector<int>& Order);
+  // The last Places.size() rows go to the ascending Places; the others keep their order in the
+  // rows left (Places: checked by the caller).
+  void SpreadRows(const std::vector<int>& Places);
 
   // One row's texts and objects. A row can leave the store whole and come back later: its
   // buffers never move or copy on the way.

@@ -239,8 +239,10 @@ public:
   // heights travel; the current cell keeps its place, as with ExchangeRows). Anything but an
   // order of every row is ignored.
   void PermuteRows(const std::vector<int>& Order);
-
-  // --- editing
+  // The last Places.size() rows go to the ascending Places, the other rows keep their order in
+  // the rows left: as PermuteRows with that order, in one pass from the bottom. Places that are
+  // not ascending rows of the grid, one for each of the last rows at most, are ignored.
+  void SpreadRows(const std::vector<int>& Places);
   bool EditorMode() const { return editorMode_; }
   void SetEditorMode(bool Value);
   TInplaceEdit* InplaceEditor() const { return editor_; }
@@ -333,6 +335,8 @@ protected:
   virtual void MoveCellContents(bool Columns, int FromIndex, int ToIndex);
   virtual void ExchangeRowContents(int ARow1, int ARow2);
   virtual void PermuteRowContents(const std::vector<int>& Order);
+  // SpreadRows' share; by default the matching PermuteRowContents.
+  virtual void SpreadRowContents(const std::vector<int>& Places);
   virtual void ResizeCellStore(int Cols, int Rows);
 
   // Moves the current cell by one of the navigation keys; false when the key is not one.
@@ -493,6 +497,7 @@ protected:
   void MoveCellContents(bool Columns, int FromIndex, int ToIndex) override;
   void ExchangeRowContents(int ARow1, int ARow2) override;
   void PermuteRowContents(const std::vector<int>& Order) override;
+  void SpreadRowContents(const std::vector<int>& Places) override;
   void ResizeCellStore(int Cols, int Rows) override;
   const TGridCellStore& Store() const { return store_; }
 

@@ -401,6 +401,32 @@ TEST(Collection, UpdatesHeldBackAndAssignCopies) {
   EXPECT_THROW(d.Items(1), EListError);
 }
 
+TEST(Collection, ExtractAllHandsTheItemsOverInOrderAndReportsOnce) {
+  struct Watched : TCollection {
+    using TCollection::TCollection;
+    std::vector<TCollectionItem*> extracted;
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+      if (Action == cnExtracting) extracted.push_back(Item);
+    }
+  } c([](TCollection* owner) { return new NamedItem(owner); });
+  for (const char* n : {"a", "b", "c"}) static_cast<NamedItem*>(c.Add())->name = n;
+  int updates = 0;
+  c.OnUpdate = [&](TCollectionItem*) { ++updates; };
+  std::vector<TCollectionItem*> items = c.ExtractAll();
+  EXPECT_EQ(c.Count(), 0);
+  EXPECT_EQ(updates, 1);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(static_cast<NamedItem*>(items[0])->name, "a");
+  EXPECT_EQ(c.extracted, (std::vector<TCollectionItem*>{items[2], items[1], items[0]}));
+  for (TCollectionItem* item : items) {
+    EXPECT_EQ(item->Collection(), nullptr);
+    delete item;  // out of the collection: freeing it touches the collection no more
+  }
+  EXPECT_EQ(c.extracted.size(), 3u);
+  EXPECT_TRUE(c.ExtractAll().empty());
+  EXPECT_EQ(updates, 1);
+}
+
 TEST(Collection, ReorderTakesAPermutationOrNothing) {
   TCollection c([](TCollection* owner) { return new NamedItem(owner); });
   for (const char* n : {"a", "b", "c", "d"}) static_cast<NamedItem*>(c.Add())->name = n;

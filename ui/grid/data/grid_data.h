@@ -571,8 +571,9 @@ private:
   // others into new items.
   void HideRowsAsLevel(const std::vector<int>& Rows, const std::vector<int>& Reals,
                        const std::vector<TGridItem*>& Spare = {});
-  // The items come back at their real rows, whatever else stays hidden; they are freed.
-  void RestoreItems(std::vector<TGridItem*> Items);
+  // The items come back at their real rows, whatever else stays hidden; they are freed. Reals,
+  // when given, are the items' real rows (one for each, read by the caller on its own walk).
+  void RestoreItems(std::vector<TGridItem*> Items, std::vector<int> Reals = {});
   // The same for items ascending by Idx (Reals: theirs), given the real rows that stay hidden
   // (ascending); the
   // items stay in the store, emptied, for the caller to fill again or free.
@@ -586,6 +587,9 @@ private:
   // of ExchangeRows would leave them.
   static std::vector<int> IdentityOrder(int Count);
   void ReorderRows(const std::vector<int>& Order);
+  // The rows added last go to the ascending Places, the others move down around them in order
+  // (TCustomGrid::SpreadRows); the property objects learn their rows.
+  void SpreadRowsTo(const std::vector<int>& Places);
 
   // --- cell streams and clipboard
   void WriteStreamCell(TPropertyWriter& W, int ACol, int ARow, int ARealCol, int Ppi);

@@ -25,31 +25,6 @@ void PrefetchItem(const std::vector<TGridItem*>& Items, std::size_t Index) {
   if (Index < Items.size()) __builtin_prefetch(Items[Index]);
 }
 
-// Sorts a list made of a few ascending runs (the store's levels, each in the order of its rows)
-// by merging the runs; a list of many runs is sorted as a whole.
-void SortRuns(std::vector<int>& Values) {
-  std::vector<std::size_t> starts{0};
-  for (std::size_t i = 1; i < Values.size(); ++i)
-    if (Values[i] < Values[i - 1]) starts.push_back(i);
-  if (starts.size() == 1) return;
-  if (starts.size() > 16) {
-    std::sort(Values.begin(), Values.end());
-    return;
-  }
-  starts.push_back(Values.size());
-  while (starts.size() > 2) {
-    std::vector<std::size_t> merged{0};
-    for (std::size_t k = 0; k + 2 < starts.size(); k += 2) {
-      const auto first = Values.begin();
-      std::inplace_merge(first + static_cast<std::ptrdiff_t>(starts[k]), first + static_cast<std::ptrdiff_t>(starts[k + 1]),
-                         first + static_cast<std::ptrdiff_t>(starts[k + 2]));
-      merged.push_back(starts[k + 2]);
-    }
-    if (starts.size() % 2 == 0) merged.push_back(starts.back());
-    starts = std::move(merged);
-  }
-}
-
 int CountBelow(const std::vector<int>& Sorted, int Value) {
   return static_cast<int>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
 }
@@ -137,6 +112,7 @@ void TGridDataFeatures::TakeRowControls(TGridItem& Item) {
 }
 
 void TGridDataFeatures::GiveRowControlsBack(TGridItem& Item) {
+  if (Item.Controls().empty()) return;
   for (const TGridItem::TCellControl& control : Item.Controls())
     g_.CellControls()->AddControl(control.Col, Item.Idx(), control.Control);
   Item.Controls().clear();
@@ -316,16 +292,20 @@ void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std:
   g_.Invalidate();
 }
 
-void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
+void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items, std::vector<int> Reals) {
   if (Items.empty()) return;
   TControlsByRealRow controlRows(*this);
   // A filter level's items come in the order of their rows already; their real rows are read
-  // once, on the way.
-  std::vector<int> reals(Items.size());
+  // once, on the way (or were, by the caller).
+  std::vector<int> reals = std::move(Reals);
+  const bool given = reals.size() == Items.size();
+  if (!given) reals.resize(Items.size());
   bool sorted = true;
   for (std::size_t j = 0; j < Items.size(); ++j) {
-    PrefetchItem(Items, j + kItemsAhead);
-    reals[j] = Items[j]->Idx();
+    if (!given) {
+      PrefetchItem(Items, j + kItemsAhead);
+      reals[j] = Items[j]->Idx();
+    }
     if (j > 0 && reals[j] < reals[j - 1]) sorted = false;
   }
   if (!sorted) {
@@ -347,7 +327,7 @@ void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items) {
       store.PrefetchItem(i + static_cast<int>(kItemsAhead));
       if (const TGridItem* item = store.Items(i); !item->Leaving()) staying.push_back(item->Idx());
     }
-    SortRuns(staying);
+    SortAscendingRuns(staying);
     for (std::size_t j = 0; j < Items.size(); ++j) {
       PrefetchItem(Items, j + kItemsAhead);
       Items[j]->SetLeaving(false);
@@ -395,15 +375,12 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   g_.SetRowCount(old + count);
   kept.resize(keptBefore);
   g_.SetMaxRowCount(std::max(high, g_.RowCount()));
-  // The places are worked out first and the rows then move at once; the items' records go into
-  // the emptied places.
-  std::vector<int> order = IdentityOrder(g_.RowCount());
-  auto exchange = [&order](int A, int B) { std::swap(order[static_cast<std::size_t>(A)], order[static_cast<std::size_t>(B)]); };
+  // The places are worked out first; the shown rows then move down around them in one pass, and
+  // the items' records go into the emptied places.
   std::vector<int> places(Items.size(), -1);
   int t = g_.RowCount() - 1, s = old - 1;
   if (footerRow && old > 0) {
     // The footer row stays last.
-    exchange(old - 1, t);
     --t;
     --s;
   }
@@ -415,22 +392,20 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
       places[static_cast<std::size_t>(next)] = t;
       --next;
     } else {
-      if (s < t) exchange(s, t);
       --s;
     }
   }
-  ReorderRows(order);
-  for (std::size_t j = 0; j < Items.size(); ++j) {
-    PrefetchItem(Items, j + kItemsAhead);
-    if (places[j] >= 0) RestoreRowFromItem(*Items[j], places[j]);
-  }
+  // Every item has a place: the grid grew by one row for each.
+  SpreadRowsTo(places);
+  for (std::size_t j = 0; j < Items.size(); ++j) RestoreRowFromItem(*Items[j], places[j]);
   // The items leave the store in one pass over it, wherever they stand in it; when the whole
   // store comes back, it is emptied as it frees them (from its end, without a search).
   TGridItems& store = *g_.HiddenRowItems();
   if (!FreeItems) {
     // The caller keeps the items, emptied, in the store.
   } else if (static_cast<int>(Items.size()) == store.Count()) {
-    store.Clear();
+    // Out first, then freed: an item leaving the store that is whole again looks for nothing.
+    for (TCollectionItem* item : store.ExtractAll()) delete item;
   } else {
     for (TGridItem* item : Items) item->SetLeaving(true);
     store.ExtractIf([](const TCollectionItem* I) { return static_cast<const TGridItem*>(I)->Leaving(); });
@@ -544,6 +519,24 @@ std::vector<int> TGridDataFeatures::IdentityOrder(int Count) {
   return order;
 }
 
+void TGridDataFeatures::SpreadRowsTo(const std::vector<int>& Places) {
+  if (Places.empty()) return;
+  g_.SpreadRows(Places);
+  if (!g_.HasPropertyObjects()) return;
+  // Every row from the first place down moved, but for the places themselves (left empty).
+  const int right = g_.GetAllColCount() - 1;
+  std::size_t p = 0;
+  for (int row = Places.front(); row < g_.RowCount(); ++row) {
+    if (p < Places.size() && Places[p] == row) {
+      ++p;
+      continue;
+    }
+    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) {
+      if (TCellProperties* props = AsCellProperties(O)) props->OwnerRow = R;
+    });
+  }
+}
+
 void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
   g_.PermuteRows(Order);
   // The property objects know their cell; a grid that never held one has none to tell.
@@ -561,10 +554,15 @@ void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
 void TGridDataFeatures::UnHideFilteredRows() {
   if (filterLevels_ == 0) return;
   std::vector<TGridItem*> items;
+  std::vector<int> reals;
   TGridItems& store = *g_.HiddenRowItems();
+  items.reserve(static_cast<std::size_t>(store.Count()));
+  reals.reserve(static_cast<std::size_t>(store.Count()));
   for (int i = 0; i < store.Count(); ++i) {
-    store.PrefetchItem(i + static_cast<int>(kItemsAhead));
-    if (store.Items(i)->Level() == filterLevels_) items.push_back(store.Items(i));
+    TGridItem* item = store.Items(i);
+    if (item->Level() != filterLevels_) continue;
+    items.push_back(item);
+    reals.push_back(item->Idx());
   }
   // A row inside a contracted node stays folded with the node's rows, until the node expands.
   const std::vector<std::pair<int, int>> blocks = ContractedBlocks(items);
@@ -575,8 +573,9 @@ void TGridDataFeatures::UnHideFilteredRows() {
       Item->SetLevel(0);
       return true;
     });
+    reals.clear();  // read again for the items left
   }
-  RestoreItems(std::move(items));
+  RestoreItems(std::move(items), std::move(reals));
   --filterLevels_;
 }
 

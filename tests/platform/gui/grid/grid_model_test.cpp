@@ -200,6 +200,49 @@ TEST(GridModel, PermutingRowsMovesContentsAndHeightsAtOnceAndIgnoresAnythingButA
   EXPECT_EQ(g.TopRow(), 5);
 }
 
+TEST(GridModel, SpreadingRowsLeavesWhatTheMatchingPermutationLeaves) {
+  struct Case {
+    std::vector<int> places;
+    bool lastRowsFilled;  // the rows that spread hold texts (else they were just added, empty)
+  };
+  const Case cases[] = {
+      {{7}, false},        {{0}, false},        {{1, 2, 3}, false}, {{0, 3, 6}, false},
+      {{5, 6, 7}, false},  {{0, 1, 2, 3, 4, 5, 6, 7}, false},     {{2, 5}, true}, {{0, 7}, true},
+  };
+  for (const Case& c : cases) {
+    GridStage s, twin;
+    TStringGrid& g = *s.grid;
+    TStringGrid& t = *twin.grid;
+    const std::size_t n = 8, m = c.places.size();
+    for (TStringGrid* x : {&g, &t}) {
+      x->SetRowCount(8);
+      for (std::size_t r = 0; r < n; ++r) {
+        if (c.lastRowsFilled || r < n - m) x->SetCells(1, int(r), "row " + std::to_string(r));
+        x->SetRowHeights(int(r), 20 + int(r));
+      }
+    }
+    std::vector<int> order;
+    for (std::size_t i = 0, from = 0, p = 0; i < n; ++i)
+      order.push_back(p < m && c.places[p] == int(i) ? int(n - m + p++) : int(from++));
+    g.SpreadRows(c.places);
+    t.PermuteRows(order);
+    for (int r = 0; r < 8; ++r) {
+      EXPECT_EQ(g.Cells(1, r), t.Cells(1, r)) << r;
+      EXPECT_EQ(g.RowHeights(r), t.RowHeights(r)) << r;
+    }
+  }
+  // Places out of order, twice, outside the rows or more than the rows: nothing moves.
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  g.SetRowCount(4);
+  for (int r = 0; r < 4; ++r) g.SetCells(0, r, std::to_string(r));
+  for (const std::vector<int>& bad : {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{4},
+                                      std::vector<int>{-1}, std::vector<int>{0, 1, 2, 3, 4}}) {
+    g.SpreadRows(bad);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(g.Cells(0, r), std::to_string(r));
+  }
+}
+
 TEST(GridModel, DefaultRowHeightDropsIndividualHeights) {
   GridStage s;
   TStringGrid& g = *s.grid;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +106,28 @@ TEST(GridCellStore, EveryOperationLeavesTheCellsOfAPlainTable) {
         store.ExchangeRows(r, b);
         std::swap(table.texts[size_t(r)], table.texts[size_t(b)]);
         std::swap(table.objects[size_t(r)], table.objects[size_t(b)]);
+      } else if (op == 13 && rng() % 2) {
+        // The last rows spread to some places, the others keep their order around them; the
+        // last rows are mostly emptied first (as rows just added).
+        const std::size_t m = 1 + rng() % size_t(rows);
+        if (rng() % 4)
+          for (int i = rows - int(m); i < rows; ++i) {
+            store.ReleaseRow(i);
+            table.texts[size_t(i)].assign(size_t(cols), "");
+            table.objects[size_t(i)].assign(size_t(cols), nullptr);
+          }
+        std::vector<int> all(static_cast<std::size_t>(rows)), places;
+        for (int i = 0; i < rows; ++i) all[size_t(i)] = i;
+        std::sample(all.begin(), all.end(), std::back_inserter(places), m, rng);
+        store.SpreadRows(places);
+        Table t = table;
+        std::size_t from = 0, p = 0;
+        for (int i = 0; i < rows; ++i) {
+          const std::size_t src = p < m && places[p] == i ? size_t(rows) - m + p++ : from++;
+          t.texts[size_t(i)] = table.texts[src];
+          t.objects[size_t(i)] = table.objects[src];
+        }
+        table = t;
       } else if (op == 13) {
         std::vector<int> order(static_cast<std::size_t>(rows));
         for (int i = 0; i < rows; ++i) order[size_t(i)] = i;
