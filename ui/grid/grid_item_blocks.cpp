@@ -57,22 +57,20 @@ struct TCursor {
 };
 thread_local TCursor cursor{nullptr, 0};
 
-// Closes the thread's current block when the thread ends: freed now when empty, else with its
-// last object.
-struct TCursorCloser {
-  ~TCursorCloser() {
-    TBlock* block = cursor.block;
-    cursor = {nullptr, 0};
-    if (!block) return;
-    block->open = false;
-    if (block->live == 0) FreeBlock(block);
-  }
-};
-
+// A block that takes no new objects: freed now when empty, else with its last object.
 void Close(TBlock* Block) {
   Block->open = false;
   if (Block->live == 0) FreeBlock(Block);
 }
+
+// Closes the thread's current block when the thread ends.
+struct TCursorCloser {
+  ~TCursorCloser() {
+    TBlock* block = cursor.block;
+    cursor = {nullptr, 0};
+    if (block) Close(block);
+  }
+};
 
 TBlock* NewBlock() {
   void* p = std::malloc(kBlockBytes);
