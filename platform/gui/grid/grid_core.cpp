@@ -322,12 +322,7 @@ void TCustomGrid::SpreadRows(const std::vector<int>& Places) {
 }
 
 void TCustomGrid::SpreadRowContents(const std::vector<int>& Places) {
-  const std::size_t n = static_cast<std::size_t>(RowCount()), m = Places.size();
-  std::vector<int> order(n);
-  std::size_t from = 0, p = 0;
-  for (std::size_t i = 0; i < n; ++i)
-    order[i] = p < m && static_cast<std::size_t>(Places[p]) == i ? static_cast<int>(n - m + p++) : static_cast<int>(from++);
-  PermuteRowContents(order);
+  PermuteRowContents(SpreadOrder(static_cast<std::size_t>(RowCount()), Places));
 }
 
 void TCustomGrid::ReleaseCellObjects(int, int, int, int) {}

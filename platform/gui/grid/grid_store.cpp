@@ -266,6 +266,15 @@ void TGridCellStore::PutRow(int Row, std::unique_ptr<Record> Value) {
   rec = std::move(*Value);
 }
 
+std::vector<int> SpreadOrder(std::size_t Rows, const std::vector<int>& Places) {
+  const std::size_t m = Places.size();
+  std::vector<int> order(Rows);
+  std::size_t from = 0, p = 0;
+  for (std::size_t i = 0; i < Rows; ++i)
+    order[i] = p < m && static_cast<std::size_t>(Places[p]) == i ? static_cast<int>(Rows - m + p++) : static_cast<int>(from++);
+  return order;
+}
+
 void TGridCellStore::SpreadRows(const std::vector<int>& Places) {
   const std::size_t n = rows_.size(), m = Places.size();
   if (m == 0 || m > n) return;
@@ -274,11 +283,7 @@ void TGridCellStore::SpreadRows(const std::vector<int>& Places) {
   const bool empty = std::all_of(rows_.end() - static_cast<std::ptrdiff_t>(m), rows_.end(),
                                  [](const Record& R) { return R.Empty(); });
   if (!empty) {
-    std::vector<int> order(n);
-    std::size_t from = 0, p = 0;
-    for (std::size_t i = 0; i < n; ++i)
-      order[i] = p < m && static_cast<std::size_t>(Places[p]) == i ? static_cast<int>(n - m + p++) : static_cast<int>(from++);
-    PermuteRows(order);
+    PermuteRows(SpreadOrder(n, Places));
     return;
   }
   std::size_t from = n - m, p = m;

@@ -14,6 +14,10 @@
 
 #include "platform/base/object.h"
 
+// The order PermuteRows takes to send the last Places.size() of Rows rows to the ascending
+// Places, the other rows keeping their order in the rows left.
+std::vector<int> SpreadOrder(std::size_t Rows, const std::vector<int>& Places);
+
 class TGridCellStore {
 public:
   int ColCount() const { return cols_; }

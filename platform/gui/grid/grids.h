@@ -243,6 +243,8 @@ public:
   // the rows left: as PermuteRows with that order, in one pass from the bottom. Places that are
   // not ascending rows of the grid, one for each of the last rows at most, are ignored.
   void SpreadRows(const std::vector<int>& Places);
+
+  // --- editing
   bool EditorMode() const { return editorMode_; }
   void SetEditorMode(bool Value);
   TInplaceEdit* InplaceEditor() const { return editor_; }
