@@ -62,7 +62,9 @@ bool Near(std::uint32_t A, std::uint32_t B) {
 Bytes Jpeg(std::uint32_t Rgb) { return MjpegCameraServer::SolidJpeg(Rgb, 64, 48); }
 
 struct PipelineRig {
-  TVsCamera camera{nullptr};
+  // No grab thread: a stream that Play starts takes its frames by PushFrame, and no failed
+  // connection ends it (and drops its frames) while a test pushes them.
+  PushCamera camera{nullptr};
   FrameLog log;
   int starts = 0;
   PipelineRig() {
