@@ -5,6 +5,7 @@
 
 #include "ui/core/cell_text.h"
 #include "ui/core/undo_recorder.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/graphic_release.h"
 
 // --- TCellProperties
@@ -44,6 +45,12 @@ void TCellProperties::SetWordWrap(bool Value) {
 TPoint TCellProperties::GetBaseCell(int ACol, int ARow) const {
   if (!IsBaseCell && CellSpanX != -1 && CellSpanY() >= 0) return {ACol - CellSpanX, ARow - CellSpanY()};
   return {ACol, ARow};
+}
+
+TCellGraphic* CellGraphicOfType(const TObject* CellObject, TCellType Type) {
+  const TCellProperties* p = AsCellProperties(CellObject);
+  auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
+  return graphic && graphic->CellType() == Type ? graphic : nullptr;
 }
 
 void TCellProperties::Assign(const TPersistent* Source) {

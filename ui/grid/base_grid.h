@@ -95,6 +95,11 @@ inline const TCellProperties* AsCellProperties(const TObject* Object) {
   return AsCellProperties(const_cast<TObject*>(Object));
 }
 
+enum TCellType : int;
+// A cell's mark of the given type (a node or summary graphic): the graphic of the cell's property
+// object when it is a cell graphic of that type; null otherwise.
+TCellGraphic* CellGraphicOfType(const TObject* CellObject, TCellType Type);
+
 using TGetDisplTextEvent =
     std::function<void(TObject* Sender, int ACol, int ARow, std::string& Value)>;
 using TGetDisplWideTextEvent =

@@ -78,9 +78,7 @@ void TQvStringGrid::MoveColumn(int FromIndex, int ToIndex) {
 namespace {
 // Whether a row of the hidden-row store is a node row: its node column holds the node graphic.
 bool IsHiddenNodeItem(const TGridItem& Item, int NodeColumn) {
-  const auto* p = AsCellProperties(Item.CellObject(NodeColumn));
-  const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
-  return graphic && graphic->CellType() == ctNode;
+  return CellGraphicOfType(Item.CellObject(NodeColumn), ctNode) != nullptr;
 }
 }  // namespace
 
@@ -129,11 +127,7 @@ void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
   // The column that is column 0 after the move: the one moved there, or the one after column 0.
   const int next = realTo == 0 ? realFrom : 1;
   if (next >= GetAllColCount()) return;
-  auto isSummary = [](const TObject* Object) {
-    const auto* p = AsCellProperties(Object);
-    const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
-    return graphic && graphic->CellType() == ctSummary;
-  };
+  auto isSummary = [](const TObject* Object) { return CellGraphicOfType(Object, ctSummary) != nullptr; };
   for (int r = 0; r < RowCount(); ++r) {
     TCellProperties* p = GetExistingCellProperties(0, r);
     if (!isSummary(p)) continue;

@@ -492,9 +492,7 @@ namespace {
 
 bool IsSummaryItem(const TGridItem& Item) {
   // A caller's object of another kind in the cell is no mark.
-  const auto* p = AsCellProperties(Item.CellObject(0));
-  const auto* graphic = p ? dynamic_cast<const TCellGraphic*>(p->Graphic) : nullptr;
-  return graphic && graphic->CellType() == ctSummary;
+  return CellGraphicOfType(Item.CellObject(0), ctSummary) != nullptr;
 }
 
 }  // namespace

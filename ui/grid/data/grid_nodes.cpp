@@ -55,9 +55,7 @@ TCellGraphic* TGridDataFeatures::NodeGraphic(int ARow) const {
   if (ARow < 0 || ARow >= g_.RowCount()) return nullptr;
   const int col = g_.CellNode()->NodeColumn();
   if (col < 0 || col >= g_.GetAllColCount()) return nullptr;
-  const TCellProperties* p = g_.GetExistingCellProperties(col, ARow);
-  auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
-  return graphic && graphic->CellType() == ctNode ? graphic : nullptr;
+  return CellGraphicOfType(g_.GetExistingCellProperties(col, ARow), ctNode);
 }
 
 bool TGridDataFeatures::IsNodeRow(int ARow) { return nodeCount_ > 0 && NodeGraphic(ARow) != nullptr; }
@@ -66,9 +64,7 @@ bool TGridDataFeatures::IsSummaryRow(int ARow) {
   // While no summary graphic exists the row's cell need not be looked at.
   if (TBaseCellGraphic::SummaryCount() == 0) return false;
   if (ARow < 0 || ARow >= g_.RowCount() || g_.GetAllColCount() == 0) return false;
-  const TCellProperties* p = g_.GetExistingCellProperties(0, ARow);
-  auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
-  return graphic && graphic->CellType() == ctSummary;
+  return CellGraphicOfType(g_.GetExistingCellProperties(0, ARow), ctSummary) != nullptr;
 }
 
 bool TGridDataFeatures::HasNodes() { return nodeCount_ > 0; }
@@ -219,9 +215,7 @@ int TGridDataFeatures::NodeBlockEnd(int R) {
 
 TCellGraphic* TGridDataFeatures::ItemNodeGraphic(const TGridItem& Item) const {
   const int col = g_.CellNode()->NodeColumn();
-  auto* p = AsCellProperties(Item.CellObject(col));
-  auto* graphic = p ? dynamic_cast<TCellGraphic*>(p->Graphic) : nullptr;
-  return graphic && graphic->CellType() == ctNode ? graphic : nullptr;
+  return CellGraphicOfType(Item.CellObject(col), ctNode);
 }
 
 int TGridDataFeatures::NodeBlockRealEnd(int ARealRow, int Span) {
