@@ -102,10 +102,20 @@ void TVsCustomBase::BuildSourceList() {
   }
 }
 
+void TVsCustomBase::SetOnWait(std::function<void(std::uint32_t Wait)> Hook) {
+  std::lock_guard<std::mutex> g(waitHookLock_);
+  onWait_ = std::move(Hook);
+}
+
 void TVsCustomBase::Run() {
   std::uint32_t wait = static_cast<std::uint32_t>(interval_.load());
   for (;;) {
-    if (OnWait) OnWait(wait);
+    std::function<void(std::uint32_t)> onWait;
+    {
+      std::lock_guard<std::mutex> g(waitHookLock_);
+      onWait = onWait_;
+    }
+    if (onWait) onWait(wait);
     const TWaitResult r = WakeEvent()->WaitFor(wait);
     if (Terminated()) break;
     const std::uint32_t t0 = TickCount();

@@ -82,8 +82,9 @@ public:
   TVsCamDoneEvent OnEndVideoStream;
   TNotifyEvent OnStartVideoFile;
   TVsFrameInfoHandler FrameInfoHandler;
-  // The waits of the loop (milliseconds), for pacing checks; not set by default.
-  std::function<void(std::uint32_t Wait)> OnWait;
+  // Watches the waits of the loop (milliseconds), for pacing checks; none by default. May be set
+  // while the loop runs.
+  void SetOnWait(std::function<void(std::uint32_t Wait)> Hook);
 
 protected:
   void Run() override;
@@ -105,6 +106,10 @@ protected:
   int frameWidth_ = 160;
   int frameHeight_ = 120;
   std::atomic<int> interval_{1000};
+
+private:
+  std::mutex waitHookLock_;
+  std::function<void(std::uint32_t Wait)> onWait_;
 };
 
 class TVsDesktop : public TVsCustomBase {

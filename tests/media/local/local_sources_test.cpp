@@ -198,10 +198,10 @@ TEST_F(LocalSourceCameraTest, UserFramesOfTheResolutionSizeEachInterval) {
   camera->SetDeviceType(vsdtUserData);
   auto* adapter = dynamic_cast<TVsLocalSourceAdapter*>(camera->LocalSource());
   ASSERT_NE(adapter, nullptr);
-  adapter->Source().OnWait = [seen](std::uint32_t W) {
+  adapter->Source().SetOnWait([seen](std::uint32_t W) {
     std::lock_guard<std::mutex> g(seen->lock);
     seen->waits.push_back(W);
-  };
+  });
   camera->Play();
   // The frame is cheap: most of an interval is waited. A loaded machine may hold the thread back
   // for many turns in a row, so the test waits for one turn that came in time.
@@ -281,10 +281,10 @@ TEST_F(LocalSourceCameraTest, SlowFramesShortenTheNextWait) {
     camera->SetDeviceType(vsdtUserData);
     auto* adapter = dynamic_cast<TVsLocalSourceAdapter*>(camera->LocalSource());
     ASSERT_NE(adapter, nullptr);
-    adapter->Source().OnWait = [&](std::uint32_t W) {
+    adapter->Source().SetOnWait([&](std::uint32_t W) {
       std::lock_guard<std::mutex> g(m);
       if (waits.size() < took.size()) waits.push_back(W);
-    };
+    });
     camera->Play();
     ASSERT_TRUE(PumpUntil(
         [&] {
