@@ -175,6 +175,29 @@ TEST_F(LocalSourceCameraTest, DesktopFramesAtTheZoomAndStopStartOnTheSameSource)
   EXPECT_TRUE(camera->IsPlaying());
 }
 
+TEST_F(LocalSourceCameraTest, TheFrameDataHandlerIsSwappedAndTheCameraFreedWhileFramesRun) {
+  // The source's thread calls the handler after every frame while this thread sets it again and
+  // again and at last frees the camera mid-stream.
+  auto other = std::make_shared<std::atomic<int>>(0);
+  const auto countOther = [other](TObject*, const std::string&, std::int64_t) { ++*other; };
+  camera->SetFramePerSec(1000);
+  camera->SetDeviceType(vsdtDesktop);
+  camera->Play();
+  ASSERT_TRUE(PumpUntil([&] { return frames >= 3; }, 5000));
+  for (int i = 0; i < 200; ++i) {
+    camera->SetFrameInfoHandler(countOther);
+    camera->SetFrameInfoHandler([this](TObject*, const std::string&, std::int64_t) { ++frames; });
+  }
+  camera->SetFrameInfoHandler(countOther);
+  const int before = *other;
+  EXPECT_TRUE(PumpUntil([&] { return *other >= before + 3; }, 5000));
+  delete camera;  // ends the source's thread
+  camera = nullptr;
+  const int after = *other;
+  PumpFor(50);  // a window in which a frame of a freed camera would still be reported
+  EXPECT_EQ(other->load(), after);
+}
+
 TEST_F(LocalSourceCameraTest, UserFramesOfTheResolutionSizeEachInterval) {
   // What the source thread's handlers write lives as long as the handlers do (the thread may
   // run on until the camera is freed after the test body).
