@@ -46,7 +46,7 @@ TVsCustomBase::~TVsCustomBase() {
   OnStartVideoStream = nullptr;
   OnEndVideoStream = nullptr;
   OnStartVideoFile = nullptr;
-  FrameInfoHandler = nullptr;
+  SetFrameInfoHandler(nullptr);
   sourceIndex_ = -1;
 }
 
@@ -102,10 +102,25 @@ void TVsCustomBase::BuildSourceList() {
   }
 }
 
+void TVsCustomBase::SetFrameInfoHandler(TVsFrameInfoHandler Handler) {
+  std::lock_guard<std::mutex> g(hookLock_);
+  frameInfoHandler_ = std::move(Handler);
+}
+
+void TVsCustomBase::SetOnWait(std::function<void(std::uint32_t Wait)> Hook) {
+  std::lock_guard<std::mutex> g(hookLock_);
+  onWait_ = std::move(Hook);
+}
+
 void TVsCustomBase::Run() {
   std::uint32_t wait = static_cast<std::uint32_t>(interval_.load());
   for (;;) {
-    if (OnWait) OnWait(wait);
+    std::function<void(std::uint32_t)> onWait;
+    {
+      std::lock_guard<std::mutex> g(hookLock_);
+      onWait = onWait_;
+    }
+    if (onWait) onWait(wait);
     const TWaitResult r = WakeEvent()->WaitFor(wait);
     if (Terminated()) break;
     const std::uint32_t t0 = TickCount();
@@ -122,8 +137,12 @@ void TVsCustomBase::Run() {
 void TVsCustomBase::Deliver(const char* SourceName) {
   if (!camera_ || Terminated()) return;
   camera_->PushFrame(frame_);
-  if (FrameInfoHandler && !Terminated())
-    FrameInfoHandler(camera_, SourceName, static_cast<std::int64_t>(frame_.GetDataSize()));
+  TVsFrameInfoHandler handler;
+  {
+    std::lock_guard<std::mutex> g(hookLock_);
+    handler = frameInfoHandler_;
+  }
+  if (handler && !Terminated()) handler(camera_, SourceName, static_cast<std::int64_t>(frame_.GetDataSize()));
 }
 
 // --- TVsDesktop
@@ -242,7 +261,7 @@ TVsLocalSourceAdapter::TVsLocalSourceAdapter(TVsCamera* Camera, TVsDeviceType Ty
   source_->OnStartVideoStream = Camera->OnStartVideoStream;
   source_->OnEndVideoStream = Camera->OnEndVideoStream;
   source_->OnStartVideoFile = Camera->OnStartVideoFile;
-  source_->FrameInfoHandler = Camera->GetFrameInfoHandler();
+  source_->SetFrameInfoHandler(Camera->GetFrameInfoHandler());
   source_->BuildSourceList();
   source_->SelectSource(source_->SourceIndex());
   ResumeIfSuspended(source_);
@@ -253,7 +272,7 @@ TVsLocalSourceAdapter::~TVsLocalSourceAdapter() {
   source_->OnStartVideoStream = nullptr;
   source_->OnEndVideoStream = nullptr;
   source_->OnStartVideoFile = nullptr;
-  source_->FrameInfoHandler = nullptr;
+  source_->SetFrameInfoHandler(nullptr);
   TVsCustomBase* ref = source_;
   StopAndWait(source_, ref, 500, true);
   delete source_;

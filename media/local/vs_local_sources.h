@@ -81,9 +81,12 @@ public:
   TNotifyEvent OnStartVideoStream;
   TVsCamDoneEvent OnEndVideoStream;
   TNotifyEvent OnStartVideoFile;
-  TVsFrameInfoHandler FrameInfoHandler;
-  // The waits of the loop (milliseconds), for pacing checks; not set by default.
-  std::function<void(std::uint32_t Wait)> OnWait;
+  // The frame-data handler (camera, source name, byte count), called on the source's thread after
+  // each frame; may be set while the loop runs.
+  void SetFrameInfoHandler(TVsFrameInfoHandler Handler);
+  // Watches the waits of the loop (milliseconds), for pacing checks; none by default. May be set
+  // while the loop runs.
+  void SetOnWait(std::function<void(std::uint32_t Wait)> Hook);
 
 protected:
   void Run() override;
@@ -105,6 +108,11 @@ protected:
   int frameWidth_ = 160;
   int frameHeight_ = 120;
   std::atomic<int> interval_{1000};
+
+private:
+  std::mutex hookLock_;
+  TVsFrameInfoHandler frameInfoHandler_;
+  std::function<void(std::uint32_t Wait)> onWait_;
 };
 
 class TVsDesktop : public TVsCustomBase {
@@ -162,8 +170,7 @@ public:
   void SetZoomPercent(int Value) override { source_->SetZoomPercent(Value); }
   void SetDesktopMode(TVsDesktopMode Value) override;
   void SetVideoResolution(TVsVideoResolution Value) override { source_->SetVideoResolution(Value); }
-  // Set while the thread is idle or between frames (the camera's GUI thread).
-  void SetFrameInfoHandler(const TVsFrameInfoHandler& Handler) override { source_->FrameInfoHandler = Handler; }
+  void SetFrameInfoHandler(const TVsFrameInfoHandler& Handler) override { source_->SetFrameInfoHandler(Handler); }
   TVsCustomBase& Source() { return *source_; }
 
 private:

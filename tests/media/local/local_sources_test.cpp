@@ -175,6 +175,29 @@ TEST_F(LocalSourceCameraTest, DesktopFramesAtTheZoomAndStopStartOnTheSameSource)
   EXPECT_TRUE(camera->IsPlaying());
 }
 
+TEST_F(LocalSourceCameraTest, TheFrameDataHandlerIsSwappedAndTheCameraFreedWhileFramesRun) {
+  // The source's thread calls the handler after every frame while this thread sets it again and
+  // again and at last frees the camera mid-stream.
+  auto other = std::make_shared<std::atomic<int>>(0);
+  const auto countOther = [other](TObject*, const std::string&, std::int64_t) { ++*other; };
+  camera->SetFramePerSec(1000);
+  camera->SetDeviceType(vsdtDesktop);
+  camera->Play();
+  ASSERT_TRUE(PumpUntil([&] { return frames >= 3; }, 5000));
+  for (int i = 0; i < 200; ++i) {
+    camera->SetFrameInfoHandler(countOther);
+    camera->SetFrameInfoHandler([this](TObject*, const std::string&, std::int64_t) { ++frames; });
+  }
+  camera->SetFrameInfoHandler(countOther);
+  const int before = *other;
+  EXPECT_TRUE(PumpUntil([&] { return *other >= before + 3; }, 5000));
+  delete camera;  // ends the source's thread
+  camera = nullptr;
+  const int after = *other;
+  PumpFor(50);  // a window in which a frame of a freed camera would still be reported
+  EXPECT_EQ(other->load(), after);
+}
+
 TEST_F(LocalSourceCameraTest, UserFramesOfTheResolutionSizeEachInterval) {
   // What the source thread's handlers write lives as long as the handlers do (the thread may
   // run on until the camera is freed after the test body).
@@ -198,10 +221,10 @@ TEST_F(LocalSourceCameraTest, UserFramesOfTheResolutionSizeEachInterval) {
   camera->SetDeviceType(vsdtUserData);
   auto* adapter = dynamic_cast<TVsLocalSourceAdapter*>(camera->LocalSource());
   ASSERT_NE(adapter, nullptr);
-  adapter->Source().OnWait = [seen](std::uint32_t W) {
+  adapter->Source().SetOnWait([seen](std::uint32_t W) {
     std::lock_guard<std::mutex> g(seen->lock);
     seen->waits.push_back(W);
-  };
+  });
   camera->Play();
   // The frame is cheap: most of an interval is waited. A loaded machine may hold the thread back
   // for many turns in a row, so the test waits for one turn that came in time.
@@ -281,10 +304,10 @@ TEST_F(LocalSourceCameraTest, SlowFramesShortenTheNextWait) {
     camera->SetDeviceType(vsdtUserData);
     auto* adapter = dynamic_cast<TVsLocalSourceAdapter*>(camera->LocalSource());
     ASSERT_NE(adapter, nullptr);
-    adapter->Source().OnWait = [&](std::uint32_t W) {
+    adapter->Source().SetOnWait([&](std::uint32_t W) {
       std::lock_guard<std::mutex> g(m);
       if (waits.size() < took.size()) waits.push_back(W);
-    };
+    });
     camera->Play();
     ASSERT_TRUE(PumpUntil(
         [&] {

@@ -260,6 +260,8 @@ TEST_F(StackTest, SelectWaitsAndTimesOut) {
 
   // -2 waits without limit until a connection arrives.
   std::atomic<bool> selected{false};
+  // Timed from before the peer's thread starts: this thread may be held back after starting it.
+  t0 = Clock::now();
   std::thread connector([&] {
     PeerPause(80);  // a peer that comes late
     TNetStackSocketHandle c = S().CreateSocketHandle(WS_SOCK_STREAM);
@@ -267,7 +269,6 @@ TEST_F(StackTest, SelectWaitsAndTimesOut) {
     WaitUntil([&] { return selected.load(); });
     S().CloseSocketHandle(c);
   });
-  t0 = Clock::now();
   EXPECT_TRUE(list->SelectRead(-2));
   selected = true;
   EXPECT_GE(MsSince(t0), 60);
