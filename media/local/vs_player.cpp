@@ -179,8 +179,18 @@ void TVsPlayer::Deliver(const TVsMCustomBitmap& Bitmap) {
   if (camera_->Pipeline() == nullptr) return;
   VsSwallow("a picture of the file player", [&] {
     camera_->PushFrame(Bitmap);
-    if (FrameInfoHandler) FrameInfoHandler(camera_, fileName_, static_cast<std::int64_t>(Bitmap.GetDataSize()));
+    TVsFrameInfoHandler handler;
+    {
+      std::lock_guard<std::mutex> guard(handlerLock_);
+      handler = frameInfoHandler_;
+    }
+    if (handler) handler(camera_, fileName_, static_cast<std::int64_t>(Bitmap.GetDataSize()));
   });
+}
+
+void TVsPlayer::SetFrameInfoHandler(TVsFrameInfoHandler Handler) {
+  std::lock_guard<std::mutex> guard(handlerLock_);
+  frameInfoHandler_ = std::move(Handler);
 }
 
 void TVsPlayer::Stop() {
@@ -286,7 +296,7 @@ void TVsFilePlayerLink::Release() {
   player_->OnStartVideoStream = nullptr;
   player_->OnEndVideoStream = nullptr;
   player_->OnStartVideoFile = nullptr;
-  player_->FrameInfoHandler = nullptr;
+  player_->SetFrameInfoHandler(nullptr);
   player_->CloseFile();
   StopAndFreeThread(player_);
 }
@@ -298,7 +308,7 @@ void TVsFilePlayerLink::Start() {
   player_->OnStartVideoStream = camera_->OnStartVideoStream;
   player_->OnEndVideoStream = camera_->OnEndVideoStream;
   player_->OnStartVideoFile = camera_->OnStartVideoFile;
-  player_->FrameInfoHandler = camera_->GetFrameInfoHandler();
+  player_->SetFrameInfoHandler(camera_->GetFrameInfoHandler());
   player_->SetVideoResolution(camera_->VideoResolution());
   player_->SetFramePerSec(camera_->FramePerSec());
   player_->OpenFile();
@@ -321,5 +331,5 @@ void TVsFilePlayerLink::SetVideoResolution(TVsVideoResolution Value) {
 }
 
 void TVsFilePlayerLink::SetFrameInfoHandler(const TVsFrameInfoHandler& Handler) {
-  if (player_) player_->FrameInfoHandler = Handler;
+  if (player_) player_->SetFrameInfoHandler(Handler);
 }

@@ -64,7 +64,9 @@ public:
   TNotifyEvent OnStartVideoStream;
   TVsCamDoneEvent OnEndVideoStream;
   TNotifyEvent OnStartVideoFile;
-  TVsFrameInfoHandler FrameInfoHandler;
+  // The frame-data handler (camera, file name, byte count), called on the player's thread after
+  // each picture; may be set while the player runs.
+  void SetFrameInfoHandler(TVsFrameInfoHandler Handler);
 
 protected:
   void Run() override;
@@ -87,6 +89,8 @@ private:
   std::unique_ptr<TVsMFFMPEG> decoder_;
   std::unique_ptr<MediaStream> stream_;
   mutable std::mutex streamLock_;
+  std::mutex handlerLock_;
+  TVsFrameInfoHandler frameInfoHandler_;
   TVsVideoResolution videoResolution_ = vsDefault;
   int volumeLevel_ = 0;
   int balance_ = 50;
