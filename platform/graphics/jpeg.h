@@ -66,8 +66,9 @@ public:
 
 private:
   // A photo's stream runs to tens of megabytes: it is held in large pages (few faults when it is
-  // read in, few address translations when it is decoded), and read in without clearing first.
-  using TStreamBytes = std::vector<std::uint8_t, TPixelAllocator<std::uint8_t>>;
+  // read in, few address translations when it is decoded), read in without clearing first, and
+  // given back to the system as soon as the picture lets it go.
+  using TStreamBytes = std::vector<std::uint8_t, TReturnedPixelAllocator<std::uint8_t>>;
   // The stream's bytes (none for a picture that was assigned pixels).
   const TStreamBytes& Stream() const;
   // Takes Bytes as the picture's stream once their header reads; the decoded pictures go.
