@@ -693,10 +693,10 @@ bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality, 
 
 // A stream's header, which must be readable and declare no more than TJPEGImage::MaxPixels
 // pixels (else EJPEG).
-DecodeResult CheckedHeader(const std::vector<std::uint8_t>& data) {
+DecodeResult CheckedHeader(const std::uint8_t* data, std::size_t size) {
   DecodeResult header;
   char message[JMSG_LENGTH_MAX] = {0};
-  if (data.size() < 4 || !DecodeRaw(data.data(), data.size(), 1, TJPEGImage::MaxPixels, &header, nullptr, nullptr, message))
+  if (size < 4 || !DecodeRaw(data, size, 1, TJPEGImage::MaxPixels, &header, nullptr, nullptr, message))
     throw EJPEG(std::string("JPEG error: ") + (message[0] ? message : "not a JPEG stream"));
   // The header's numbers are checked before anything is made from them.
   if (header.width <= 0 || header.height <= 0 ||
@@ -796,8 +796,8 @@ TJPEGImage::TJPEGImage(const TJPEGImage& other)
 
 TJPEGImage::~TJPEGImage() = default;
 
-const std::vector<std::uint8_t>& TJPEGImage::Stream() const {
-  static const std::vector<std::uint8_t> none;
+const TJPEGImage::TStreamBytes& TJPEGImage::Stream() const {
+  static const TStreamBytes none;
   return data_ ? *data_ : none;
 }
 
@@ -805,9 +805,9 @@ void TJPEGImage::SetCompressionQuality(int quality) {
   quality_ = quality < 1 ? 1 : quality > 100 ? 100 : quality;
 }
 
-void TJPEGImage::Adopt(std::vector<std::uint8_t> Bytes) {
-  const DecodeResult header = CheckedHeader(Bytes);
-  data_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(Bytes));
+void TJPEGImage::Adopt(TStreamBytes Bytes) {
+  const DecodeResult header = CheckedHeader(Bytes.data(), Bytes.size());
+  data_ = std::make_shared<const TStreamBytes>(std::move(Bytes));
   width_ = header.width;
   height_ = header.height;
   grayscale_ = header.grayscale;
@@ -816,17 +816,13 @@ void TJPEGImage::Adopt(std::vector<std::uint8_t> Bytes) {
   unshrunkWidth_ = unshrunkHeight_ = 0;
 }
 
-void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) { Adopt(data); }
+void TJPEGImage::LoadFromBytes(const std::vector<std::uint8_t>& data) { Adopt(TStreamBytes(data.begin(), data.end())); }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
   const std::int64_t size = stream.Size() - stream.Position();
-  std::vector<std::uint8_t> bytes;
+  TStreamBytes bytes;
   if (size > 0) {
-    // A photo's stream of ten megabytes and more in fresh memory would fault in 4 KiB at a time
-    // as it is cleared; its room is asked for in large pages first.
-    bytes.reserve(static_cast<std::size_t>(size));
-    AdviseLargePages(bytes.data(), bytes.capacity());
-    bytes.resize(static_cast<std::size_t>(size));
+    bytes.resize(static_cast<std::size_t>(size));  // not cleared: the read fills it
     stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   }
   Adopt(std::move(bytes));
@@ -840,9 +836,10 @@ std::vector<std::uint8_t> TJPEGImage::SaveToBytes() {
     for (int y = 0; y < height_; ++y)
       std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width_, image.constScanLine(y),
                   static_cast<std::size_t>(width_) * 4);
-    data_ = std::make_shared<const std::vector<std::uint8_t>>(EncodeJpeg(pixels.data(), width_, height_, quality_));
+    const std::vector<std::uint8_t> encoded = EncodeJpeg(pixels.data(), width_, height_, quality_);
+    data_ = std::make_shared<const TStreamBytes>(encoded.begin(), encoded.end());
   }
-  return *data_;
+  return std::vector<std::uint8_t>(data_->begin(), data_->end());
 }
 
 void TJPEGImage::Assign(const TGraphic& source) {

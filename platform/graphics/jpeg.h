@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
+#include "platform/graphics/pixel_memory.h"
 
 // A damaged or unsupported JPEG stream.
 class EJPEG : public EInvalidGraphic {
@@ -64,17 +65,21 @@ public:
   bool DecodeShrunkInto(TBitmap& Target) const;
 
 private:
+  // A photo's stream runs to tens of megabytes: it is held in large pages (few faults when it is
+  // read in, few address translations when it is decoded), read in without clearing first, and
+  // given back to the system as soon as the picture lets it go.
+  using TStreamBytes = std::vector<std::uint8_t, TReturnedPixelAllocator<std::uint8_t>>;
   // The stream's bytes (none for a picture that was assigned pixels).
-  const std::vector<std::uint8_t>& Stream() const;
+  const TStreamBytes& Stream() const;
   // Takes Bytes as the picture's stream once their header reads; the decoded pictures go.
-  void Adopt(std::vector<std::uint8_t> Bytes);
+  void Adopt(TStreamBytes Bytes);
   void Decode(int scaleDenom) const;
   // Draws the picture shrunk to dest's size (made or kept); false when it cannot be made so.
   bool DrawShrunk(TCanvas& canvas, const TRect& dest);
 
   // The stream's bytes, shared by copies of the picture (a large photo shown in two places is
   // held once); never changed in place.
-  std::shared_ptr<const std::vector<std::uint8_t>> data_;
+  std::shared_ptr<const TStreamBytes> data_;
   mutable std::unique_ptr<TBitmap> bitmap_;
   int width_ = 0;
   int height_ = 0;

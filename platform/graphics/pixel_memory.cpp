@@ -96,6 +96,15 @@ void FreePixelMemory(void* Memory, std::size_t Bytes) noexcept {
   KeptBlocks().Keep(Memory, RoundedUp(Bytes));
 }
 
+void ReturnPixelMemory(void* Memory, std::size_t Bytes) noexcept {
+  if (Memory == nullptr) return;
+  if (Bytes < kLargePage) {
+    ::operator delete(Memory);
+    return;
+  }
+  munmap(Memory, RoundedUp(Bytes));
+}
+
 void AdviseLargePages(void* Memory, std::size_t Bytes) noexcept {
   const auto start = reinterpret_cast<std::uintptr_t>(Memory);
   const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);

@@ -13,6 +13,10 @@
 // count.
 void* AllocatePixelMemory(std::size_t Bytes);
 void FreePixelMemory(void* Memory, std::size_t Bytes) noexcept;
+// The same, but a block of a large page and more goes back to the system at once rather than being
+// kept for the next block of its size: for blocks that come seldom and stay long (a photo's
+// stream), where keeping one would only add to the memory held.
+void ReturnPixelMemory(void* Memory, std::size_t Bytes) noexcept;
 // Advises that the whole large pages inside the Bytes at Memory (memory allocated elsewhere, such
 // as a window's backing store) be backed by large pages, and asks for them at once where the
 // system can. Only a hint: nothing changes for the caller when the system declines.
@@ -34,6 +38,24 @@ struct TPixelAllocator : TUnclearedAllocator<T> {
   void deallocate(T* Memory, std::size_t Count) noexcept { FreePixelMemory(Memory, Count * sizeof(T)); }
   template <class U>
   bool operator==(const TPixelAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// The same memory given back at once when freed (ReturnPixelMemory).
+template <class T>
+struct TReturnedPixelAllocator : TPixelAllocator<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = TReturnedPixelAllocator<U>;
+  };
+  TReturnedPixelAllocator() = default;
+  template <class U>
+  TReturnedPixelAllocator(const TReturnedPixelAllocator<U>&) noexcept {}
+  void deallocate(T* Memory, std::size_t Count) noexcept { ReturnPixelMemory(Memory, Count * sizeof(T)); }
+  template <class U>
+  bool operator==(const TReturnedPixelAllocator<U>&) const noexcept {
     return true;
   }
 };

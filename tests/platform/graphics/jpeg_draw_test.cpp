@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -210,4 +211,53 @@ TEST(JpegDraw, ALargeStreamReadFromTheMiddleOfAStreamIsKeptWhole) {
   jpeg.Draw(canvas.Canvas(), Rect(0, 0, 600, 400));
   canvas.Canvas().Release();
   EXPECT_EQ(Compare(canvas, 0, 0, Whole(picture, 1)).differing, 0);
+}
+
+namespace {
+
+// A stream that says it holds more than it gives: its reads stop short after Gives bytes.
+class TShortStream : public TMemoryStream {
+public:
+  explicit TShortStream(std::int64_t Gives) : gives_(Gives) {}
+  std::int64_t Read(void* buffer, std::int64_t count) override {
+    const std::int64_t n = TMemoryStream::Read(buffer, std::min(count, std::max<std::int64_t>(gives_ - given_, 0)));
+    given_ += n;
+    return n;
+  }
+
+private:
+  std::int64_t gives_, given_ = 0;
+};
+
+std::vector<std::uint8_t> WithTail(const std::vector<std::uint8_t>& Picture, int Bytes, std::uint32_t Seed) {
+  std::vector<std::uint8_t> bytes = Picture;
+  for (int i = 0; i < Bytes; ++i) {
+    Seed = Seed * 1103515245u + 12345u;
+    bytes.push_back(static_cast<std::uint8_t>(Seed >> 24));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+// Large streams are read into memory that is not cleared first and that earlier streams may have
+// used: each picture keeps exactly its own bytes, and a stream that ends before the size it gave
+// raises and leaves the picture as it was.
+TEST(JpegDraw, LargeStreamsKeepExactlyTheirBytesAndAShortReadKeepsThePicture) {
+  const std::vector<std::uint8_t> first = WithTail(PhotoJpeg(600, 400), 6 << 20, 1);
+  const std::vector<std::uint8_t> second = WithTail(PhotoJpeg(400, 300, 64), 5 << 20, 2);
+  TJPEGImage jpeg;
+  for (const std::vector<std::uint8_t>* bytes : {&first, &second, &first}) {
+    TMemoryStream stream;
+    stream.Write(bytes->data(), static_cast<std::int64_t>(bytes->size()));
+    stream.SetPosition(0);
+    jpeg.LoadFromStream(stream);
+    EXPECT_EQ(jpeg.SaveToBytes(), *bytes);
+  }
+  TShortStream shortStream(static_cast<std::int64_t>(second.size()) - 1000);
+  shortStream.Write(second.data(), static_cast<std::int64_t>(second.size()));
+  shortStream.SetPosition(0);
+  EXPECT_THROW(jpeg.LoadFromStream(shortStream), EReadError);
+  EXPECT_EQ(jpeg.SaveToBytes(), first);
+  EXPECT_EQ(jpeg.Width(), 600);
 }

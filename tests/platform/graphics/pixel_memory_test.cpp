@@ -185,3 +185,24 @@ TEST(PixelMemory, AFrameCopiedByTheCallerAloneArrivesWholeAndLeavesTheBandHelper
   }
   EXPECT_EQ(wrong, 0);
 }
+
+// A block given back at once is not kept for the next of its size: that one is a fresh mapping,
+// cleared by the system. Small blocks go back to the heap; a vector on such memory keeps its
+// values as it grows.
+TEST(PixelMemory, AReturnedBlockIsNotKeptForTheNextOfItsSize) {
+  const std::size_t bytes = 7 * kLargePage + 5;  // a size no other block of these tests has
+  auto* block = static_cast<std::uint8_t*>(AllocatePixelMemory(bytes));
+  std::memset(block, 0x44, bytes);
+  ReturnPixelMemory(block, bytes);
+  auto* next = static_cast<std::uint8_t*>(AllocatePixelMemory(bytes));
+  EXPECT_EQ(next[0], 0);
+  EXPECT_EQ(next[bytes - 1], 0);
+  ReturnPixelMemory(next, bytes);
+  ReturnPixelMemory(AllocatePixelMemory(100), 100);
+  ReturnPixelMemory(nullptr, kLargePage);
+  std::vector<std::uint8_t, TReturnedPixelAllocator<std::uint8_t>> stream(1000, 3);
+  stream.resize(3 * kLargePage);
+  EXPECT_EQ(stream[999], 3);
+  stream[3 * kLargePage - 1] = 8;
+  EXPECT_EQ(stream[3 * kLargePage - 1], 8);
+}
