@@ -172,9 +172,12 @@ std::string TGridDataFeatures::FilterCellText(const TFilterData& Item, int ARow,
   const bool inGrid = col >= 0 && col < g_.GetAllColCount();
   switch (Item.Data) {
     case fcRow: {
+      // The shown columns: a hidden column keeps its place in the store, so the real column of
+      // each shown one is read.
       std::string all;
       const bool ignoring = g_.IgnoredColumns()->Count() > 0;
-      for (int c = 0; c < g_.ColCount(); ++c) {
+      for (int d = 0; d < g_.ColCount(); ++d) {
+        const int c = g_.DisplToRealCol(d);
         if (!ignoring) {
           all += g_.GetCells(c, ARow);
           all += "\r\n";

@@ -11,6 +11,7 @@
 #include "platform/base/sysutils.h"
 #include "ui/core/cell_text.h"
 #include "ui/core/filter_match.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_support.h"
@@ -535,4 +536,37 @@ TEST(GridFilter, ACallersObjectInColumnZeroOfAHiddenRowIsNoSummaryMark) {
   grid.data().NarrowDown("", 1);
   EXPECT_EQ(grid.g().Objects(0, 7), &object);
   grid.g().SetObjects(0, 7, nullptr);
+}
+
+// A narrow-down over the whole row reads the shown columns, wherever a hidden one lies: the text
+// of a hidden column matches nothing, the last shown column's text matches, and so do the
+// columns behind a hidden one when the ignored-column list shapes the text.
+TEST(GridFilter, ANarrowDownOverTheWholeRowReadsTheShownColumns) {
+  struct Case {
+    const char* name;
+    bool ignoring;
+    const char* text;
+    TextList shown;
+  };
+  const std::vector<Case> cases = {
+      {"hidden column's text", false, "secret", {"r0"}},
+      {"last column's text", false, "tail", {"r0", "r2", "r4"}},
+      {"hidden column's text, ignored list", true, "secret", {"r0"}},
+      {"last column's text, ignored list", true, "tail", {"r0", "r2", "r4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(6, 4);
+    grid.g().SetFixedRows(1);
+    for (int r = 1; r < 6; ++r) {
+      grid.g().SetCells(2, r, "secret" + std::to_string(r));
+      grid.g().SetCells(3, r, r % 2 == 0 ? "tail" : "end");
+    }
+    if (c.ignoring) grid.g().IgnoredColumns()->Add(0);
+    grid.g().HideColumn(2);
+    grid.data().NarrowDown(c.text, -1);
+    EXPECT_EQ(grid.Names(), c.shown);
+    grid.data().NarrowDown("", -1);
+    EXPECT_EQ(grid.g().RowCount(), 6);
+  }
 }
