@@ -405,6 +405,18 @@ void TGridDataFeatures::RemoveAllFilters() {
   g_.NarrowDownActive = false;
 }
 
+void TGridDataFeatures::FilterColumnMoved(int RealFrom, int RealTo) {
+  for (std::vector<TConditionCopy>& level : levelConditions_)
+    for (TConditionCopy& c : level) {
+      if (c.Column == RealFrom)
+        c.Column = RealTo;
+      else if (RealFrom < c.Column && c.Column <= RealTo)
+        --c.Column;
+      else if (RealTo <= c.Column && c.Column < RealFrom)
+        ++c.Column;
+    }
+}
+
 // ==== condition copies kept per level
 
 TGridDataFeatures::TConditionCopy TGridDataFeatures::CopyCondition(const TFilterData& Item) {

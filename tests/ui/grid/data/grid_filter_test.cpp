@@ -570,3 +570,24 @@ TEST(GridFilter, ANarrowDownOverTheWholeRowReadsTheShownColumns) {
     EXPECT_EQ(grid.g().RowCount(), 6);
   }
 }
+
+// The conditions a narrow-down level keeps for when it is on top again follow a moved column:
+// after a backspace the level below filters the column it was typed for, also when a removal
+// filters again.
+TEST(GridFilter, ALevelBelowKeepsFilteringItsColumnAfterTheColumnMoved) {
+  DataGrid grid(6, 4);
+  grid.g().SetFixedRows(1);
+  const char* texts[] = {"head", "ab", "ax", "ab", "zz", "az"};
+  for (int r = 0; r < 6; ++r) grid.g().SetCells(2, r, texts[r]);
+  grid.data().NarrowDown("a", 2);
+  grid.data().NarrowDown("ab", 2);
+  ASSERT_EQ(grid.Names(), (TextList{"r0", "r1", "r3"}));
+  grid.g().MoveColumn(2, 3);
+  grid.data().NarrowDown("a", 3);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r1", "r2", "r3", "r5"}));
+  ASSERT_EQ(grid.g().Filter()->Count(), 1);
+  EXPECT_EQ(grid.g().Filter()->Items(0)->Column(), 3);
+  // The removal takes the top level off and filters again by its conditions.
+  grid.data().RemoveRows(2, 1);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r1", "r3", "r5"}));
+}
