@@ -1,13 +1,15 @@
 // Random sequences of the string grid's features at once, against a plain model: rows hidden and
 // shown (filter levels on too), filter levels on and off, a filter condition (a literal list of
 // texts in one column) on and off with rows removed, inserted by the Insert key, deleted by the
-// Delete key, written and sorted under it, nodes added, contracted and expanded, sorts by the API and by
+// Delete key, written and sorted under it, the narrow-down typed on (a character more or less, a
+// new text, none; by a column or the whole row; taking rows out or giving them height 0) with the
+// same steps under it, nodes added, contracted and expanded, sorts by the API and by
 // header clicks (also with hidden columns and the index sort), rows inserted and removed by the
 // API and by the Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled
 // flags and the disjunct row selection (kept by displayed or by real row) set, the selected rows
 // cut and pasted (filter levels on too), rows and columns moved, columns hidden, shown, inserted
 // and removed, groupings with and without summary rows, objects of the caller's own put into
-// cells, in grids with a fixed column and without. The model holds every real row's identity,
+// cells (node rows' too), in grids with a fixed column and without. The model holds every real row's identity,
 // texts, flags, selection, node, summary and hidden state and its cells' caller objects, and every
 // real column's identity, hidden state and width; after every step the grid must show the model's
 // rows in its order with each cell holding its text and object, keep every flag, summary mark and
@@ -1443,8 +1445,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         }
       }
       g.MoveColumn(from, to);
-      // The conditions in force follow their column; those a narrow-down level below keeps for
-      // when it is on top again keep its number.
+      // The conditions follow their column, those in force and those each narrow-down level
+      // keeps for when it is on top again.
       auto follow = [&](int& Col) {
         if (Col == realFrom)
           Col = realTo;
@@ -1454,7 +1456,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
           --Col;
       };
       if (M.filter.active) follow(M.filter.col);
-      if (!M.narrowed.empty()) follow(M.narrowed.back().col);
+      for (Model::Narrowed& level : M.narrowed) follow(level.col);
       if (M.Nodes() > 0) {
         if (M.nodeCol == realFrom)
           M.nodeCol = realTo;
