@@ -1,13 +1,15 @@
 // Random sequences of the string grid's features at once, against a plain model: rows hidden and
 // shown (filter levels on too), filter levels on and off, a filter condition (a literal list of
 // texts in one column) on and off with rows removed, inserted by the Insert key, deleted by the
-// Delete key, written and sorted under it, nodes added, contracted and expanded, sorts by the API and by
+// Delete key, written and sorted under it, the narrow-down typed on (a character more or less, a
+// new text, none; by a column or the whole row; taking rows out or giving them height 0) with the
+// same steps under it, nodes added, contracted and expanded, sorts by the API and by
 // header clicks (also with hidden columns and the index sort), rows inserted and removed by the
 // API and by the Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled
 // flags and the disjunct row selection (kept by displayed or by real row) set, the selected rows
 // cut and pasted (filter levels on too), rows and columns moved, columns hidden, shown, inserted
 // and removed, groupings with and without summary rows, objects of the caller's own put into
-// cells, in grids with a fixed column and without. The model holds every real row's identity,
+// cells (node rows' too), in grids with a fixed column and without. The model holds every real row's identity,
 // texts, flags, selection, node, summary and hidden state and its cells' caller objects, and every
 // real column's identity, hidden state and width; after every step the grid must show the model's
 // rows in its order with each cell holding its text and object, keep every flag, summary mark and
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -66,6 +69,7 @@ struct RowModel {
   bool contracted = false;
   int nodeLevel = 0;    // the level the node column's cell keeps; travels with the row
   bool summary = false;  // a group's summary row (its mark in column 0)
+  bool suppressed = false;  // shown with height 0 by a filter of ftSuppress
   // Cells that hold another text than their row's and column's names (a pasted row), by column tag.
   std::map<std::string, std::string> texts;
   // Objects a caller put into cells (not the grid's property objects), by column tag: their ids.
@@ -99,13 +103,34 @@ struct Model {
   std::string current;
   // The grid's filter condition (a literal list of texts in one column) and whether it is on; on,
   // its level is the top one.
-  // The condition keeps its column's number, whatever moves columns meanwhile.
+  // The condition follows its column through column moves; a removal leaves its number.
   struct Condition {
     bool active = false;
     int col = 0;
     std::vector<std::string> values;
   } filter;
+  // The narrow-down: one condition per level it holds (the top one last), the text of its last
+  // call, and whether the grid filters by height 0 (ftSuppress) instead of taking rows out.
+  struct Narrowed {
+    std::string text;
+    bool caseSensitive = false;
+    int col = -1;  // the real column; -1: the whole row
+  };
+  std::vector<Narrowed> narrowed;
+  std::string narrowLast;
+  int narrowCol = 1;
+  unsigned narrowOptions = 0;
+  bool suppress = false;
+  bool trace = false;  // set on the model the grid is compared with, under GRID_MODEL_TRACE
+  // The grid's FilterActive.
+  bool FilterOn() const { return filter.active || !narrowed.empty(); }
 
+  // The shown rows a filter left their height: every shown row unless the grid suppresses.
+  int Visible() const {
+    int n = 0;
+    for (const RowModel& r : rows) n += r.Shown() && !r.suppressed ? 1 : 0;
+    return n;
+  }
   int Shown() const {
     int n = 0;
     for (const RowModel& r : rows) n += r.Shown() ? 1 : 0;
@@ -316,6 +341,15 @@ void CheckSelection(TQvStringGrid& G, Model& M) {
   Check(G.GetSelectedRowCount() == count);
 }
 
+// The filter's state: on while a condition or narrow-down level holds, one condition level per
+// narrow-down level (or the condition filter's), the levels taking rows out counted.
+void CheckFilterLevels(TQvStringGrid& G, const Model& M) {
+  TGridDataFeatures& f = *GridDataFeatures(G);
+  Check(G.FilterActive == M.FilterOn());
+  Check(f.FilterLevels() == static_cast<int>(M.narrowed.size()) + (M.filter.active ? 1 : 0));
+  if (!M.suppress) Check(f.FilterLevelCount() == M.levels);
+}
+
 void CheckNodes(TQvStringGrid& G, const Model& M) {
   Check(G.HasNodes() == (M.Nodes() > 0));
   if (M.Nodes() == 0) return;
@@ -337,14 +371,18 @@ void Dump(TQvStringGrid& G, const Model& M) {
   if (!std::getenv("GRID_MODEL_TRACE")) return;
   std::fprintf(stderr, "model:");
   for (const RowModel& r : M.rows)
-    std::fprintf(stderr, " %s%s%s%s%s/%d/%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
+    std::fprintf(stderr, " %s%s%s%s%s%s/%d/%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
+                 r.suppressed ? "z" : "",
                  r.contracted ? "c" : "", r.summary ? "S" : "", r.span, r.nodeLevel);
   std::fprintf(stderr, "\ngrid: ");
   TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 0; d < G.RowCount(); ++d)
-    std::fprintf(stderr, " %d:%s%s/%d/%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
-                 f.GetNodeSpan(d), f.GetNodeLevel(d));
-  std::fprintf(stderr, " (rows with hidden %d)\nselected:", G.GetRowCountWithHidden());
+    std::fprintf(stderr, " %d:%s%s%s/%d/%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
+                 G.RowHeights(d) == 0 ? "z" : "", f.GetNodeSpan(d), f.GetNodeLevel(d));
+  std::fprintf(stderr, " (rows with hidden %d) filter:", G.GetRowCountWithHidden());
+  for (int i = 0; i < G.Filter()->Count(); ++i)
+    std::fprintf(stderr, " %d '%s'", G.Filter()->Items(i)->Column(), G.Filter()->Items(i)->Condition().c_str());
+  std::fprintf(stderr, "\nselected:");
   for (std::size_t r = 0; r < M.rows.size(); ++r) {
     const std::vector<bool>& flags = G.RowSelectedFlags();
     std::fprintf(stderr, " %d%d", M.rows[r].selected ? 1 : 0, r < flags.size() && flags[r] ? 1 : 0);
@@ -420,10 +458,12 @@ void CheckGrid(TQvStringGrid& G, Model& M) {
         Check(G.GetAllCellText(static_cast<int>(c), real) == M.Cell(static_cast<int>(c), real));
     }
     if (r == 0) continue;
+    if (M.suppress && row.Shown()) Check((G.RowHeights(d - 1) == 0) == row.suppressed);
     Check(G.GetRowModified(real) == row.modified);
     Check(G.GetRowEnabled(real) == !row.disabled);
   }
   CheckSelection(G, M);
+  CheckFilterLevels(G, M);
   CheckNodes(G, M);
   CheckObjectsAndSummaries(G, M);
   if (!M.current.empty() && std::getenv("GRID_MODEL_TRACE") && M.TagAtDisplayed(G.Row()) != M.current)
@@ -675,17 +715,58 @@ void LevelOffModel(Model& M) {
 }
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
+void CheckGrid(TQvStringGrid& G, Model& M);
 
-// The condition applied as a new level: every shown data row but node and summary rows whose text
-// in the condition's column is none of the values. A level that hides nothing counts as one too.
-void ApplyConditionModel(Model& M) {
-  ++M.levels;
+// Under ftSuppress the top level off gives every shown row its height back (no node exists then).
+void TopLevelOffModel(Model& M) {
+  if (!M.suppress) {
+    LevelOffModel(M);
+    return;
+  }
+  for (RowModel& r : M.rows)
+    if (r.Shown()) r.suppressed = false;
+}
+
+std::string Upper(std::string Text) {
+  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return Text;
+}
+
+// A narrow-down condition on a real row: the text anywhere in the column's cell (case-sensitive or
+// not), or, for the whole row, anywhere in one of the shown columns' cells, case aside.
+bool NarrowMatches(const Model& M, const Model::Narrowed& C, int Real) {
+  if (C.col < 0) {
+    std::string all;
+    for (std::size_t c = 0; c < M.cols.size(); ++c)
+      if (!M.cols[c].hidden) all += M.Cell(static_cast<int>(c), Real) + "\r\n";
+    return Upper(all).find(Upper(C.text)) != std::string::npos;
+  }
+  const std::string cell = C.col < static_cast<int>(M.cols.size()) ? M.Cell(C.col, Real) : std::string();
+  return C.caseSensitive ? cell.find(C.text) != std::string::npos
+                         : Upper(cell).find(Upper(C.text)) != std::string::npos;
+}
+
+// Whether a real row passes the grid's conditions: the condition filter's, else the top
+// narrow-down level's.
+bool PassesModel(const Model& M, int Real) {
+  if (!M.filter.active) return M.narrowed.empty() || NarrowMatches(M, M.narrowed.back(), Real);
   const int col = M.filter.col < static_cast<int>(M.cols.size()) ? M.filter.col : -1;
+  const std::string text = col < 0 ? std::string() : M.Cell(col, Real);
+  return std::find(M.filter.values.begin(), M.filter.values.end(), text) != M.filter.values.end();
+}
+
+// The conditions applied as a new level: every shown data row but node and summary rows that
+// fails them leaves (or, under ftSuppress, gets height 0 and no level counts). A level that hides
+// nothing counts as one too.
+void ApplyConditionModel(Model& M) {
+  if (!M.suppress) ++M.levels;
   for (std::size_t r = 1; r < M.rows.size(); ++r) {
     RowModel& row = M.rows[r];
-    if (!row.Shown() || row.span > 0 || row.summary) continue;
-    const std::string text = col < 0 ? std::string() : M.Cell(col, static_cast<int>(r));
-    if (std::find(M.filter.values.begin(), M.filter.values.end(), text) == M.filter.values.end()) row.level = M.levels;
+    if (!row.Shown() || row.span > 0 || row.summary || PassesModel(M, static_cast<int>(r))) continue;
+    if (M.suppress)
+      row.suppressed = true;
+    else
+      row.level = M.levels;
   }
 }
 
@@ -694,13 +775,13 @@ void ApplyConditionModel(Model& M) {
 bool ConditionLeavesARow(const Model& M) {
   Model trial = M;
   ApplyConditionModel(trial);
-  return trial.Shown() >= 2;
+  return trial.Visible() >= 2;
 }
 
 // Rows removed under the condition filter: the filter goes off, the rows go at their real places
 // and the filter comes on again, judging every shown row afresh.
 void RemoveUnderConditionModel(Model& M, const std::vector<int>& Reals) {
-  LevelOffModel(M);
+  TopLevelOffModel(M);
   for (auto it = Reals.rbegin(); it != Reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
   ApplyConditionModel(M);
 }
@@ -708,7 +789,7 @@ void RemoveUnderConditionModel(Model& M, const std::vector<int>& Reals) {
 // The Insert key under the condition filter: the filter goes off, an empty row goes in before or
 // after the current row (tag Current) and the filter comes on again.
 void InsertUnderConditionModel(Model& M, const std::string& Current, bool After) {
-  LevelOffModel(M);
+  TopLevelOffModel(M);
   int current = 1;
   for (std::size_t r = 1; r < M.rows.size(); ++r)
     if (M.rows[r].tag == Current) current = static_cast<int>(r);
@@ -722,10 +803,10 @@ void InsertUnderConditionModel(Model& M, const std::string& Current, bool After)
 
 // Whether a removal under the condition filter leaves a data row shown.
 bool RemovalLeavesARow(const Model& M, const std::vector<int>& Reals) {
-  if (!M.filter.active) return true;
+  if (!M.FilterOn()) return true;
   Model trial = M;
   RemoveUnderConditionModel(trial, Reals);
-  return trial.Shown() >= 2;
+  return trial.Visible() >= 2;
 }
 
 // The condition filter on: a literal list of some shown rows' texts in a shown column (texts the
@@ -931,9 +1012,151 @@ void UnGroupModel(Model& M) {
   M.summary = false;
 }
 
+// One call of the narrow-down as the grid takes it: a text one character longer than the last one
+// narrows on top of the levels there; one character shorter takes the top level off while more
+// than one is left (not under ftSuppress); an empty text takes every narrow-down level off; any
+// other text starts anew: every narrow-down level off, then one level of the text.
+void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
+  const std::string last = M.narrowLast;
+  const Model::Narrowed condition{Text, (Options & 1) != 0, Col};
+  auto allOff = [&M] {
+    for (; !M.narrowed.empty(); M.narrowed.pop_back()) TopLevelOffModel(M);
+  };
+  const char* kind = "new start";
+  if (Text.empty()) {
+    kind = "emptied";
+    allOff();
+  } else if (!last.empty() && Text.size() == last.size() + 1 && Text.compare(0, last.size(), last) == 0) {
+    kind = "extended";
+    M.narrowed.push_back(condition);
+    ApplyConditionModel(M);
+  } else if (!last.empty() && Text.size() + 1 == last.size() && last.compare(0, Text.size(), Text) == 0 &&
+             M.narrowed.size() > 1 && !M.suppress) {
+    kind = "shortened";
+    TopLevelOffModel(M);
+    M.narrowed.pop_back();
+  } else {
+    allOff();
+    M.narrowed.push_back(condition);
+    ApplyConditionModel(M);
+  }
+  M.narrowLast = Text;
+  if (M.trace) std::fprintf(stderr, "narrowed: %s, %zu levels\n", kind, M.narrowed.size());
+}
+
+// The texts a narrow-down could look at in a real row: the column's cell, or every shown cell.
+std::vector<std::string> NarrowSources(const Model& M, int Real, int Col) {
+  if (Col >= 0) return {M.Cell(Col, Real)};
+  std::vector<std::string> texts;
+  for (std::size_t c = 0; c < M.cols.size(); ++c)
+    if (!M.cols[c].hidden) texts.push_back(M.Cell(static_cast<int>(c), Real));
+  return texts;
+}
+
+// A text of a shown data row: a piece of one of its cells, or (Base given) Base with the
+// character that follows it in such a cell, any case; at times a character no cell holds.
+std::string NarrowText(const Model& M, FuzzBytes& In, int Col, const std::string& Base) {
+  std::vector<std::string> texts;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].Shown() && !M.rows[r].suppressed)
+      for (const std::string& t : NarrowSources(M, static_cast<int>(r), Col)) texts.push_back(t);
+  std::string text = Base;
+  const std::string& from = texts.empty() ? Base : texts[static_cast<std::size_t>(In.Next(static_cast<int>(texts.size())))];
+  if (In.Next(8) == 0 || from.empty()) {
+    text += "xq.9"[In.Next(4)];
+  } else if (Base.empty()) {
+    const int at = In.Next(static_cast<int>(from.size()));
+    text = from.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(1 + In.Next(3)));
+  } else {
+    const std::size_t at = Upper(from).find(Upper(Base));
+    text += at != std::string::npos && at + Base.size() < from.size() ? from[at + Base.size()] : from[0];
+  }
+  if (In.Next(4) == 0) text.back() = static_cast<char>(std::toupper(static_cast<unsigned char>(text.back())));
+  return text;
+}
+
+// The first narrow-down of an input may switch the grid to ftSuppress, while it holds no node,
+// group and hidden row; nodes and groups are not made then.
+void MaybeSuppress(TQvStringGrid& G, Model& M, FuzzBytes& In) {
+  if (!M.narrowLast.empty() || M.suppress || M.Nodes() > 0 || M.LeftoverLevels() || M.grouped >= 0 ||
+      M.AnyHidden() > 0 || M.levels > 0 || M.FilterOn())
+    return;
+  if (In.Next(3) != 0) return;
+  G.FilterType = ftSuppress;
+  M.suppress = true;
+}
+
+// A narrow-down call: the text extended by a character, shortened by one, started anew or
+// emptied, by a column or the whole row, with or without case and accents. A call that would
+// leave no data row is made at times and the text emptied right after it.
+void NarrowDownStep(Stage& S, Model& M, FuzzBytes& In) {
+  TQvStringGrid& g = *S.grid;
+  M.current.clear();
+  if (M.filter.active) return;
+  MaybeSuppress(g, M, In);
+  if (In.Next(4) == 0) {
+    M.narrowCol = In.Next(5) == 0 ? -1 : In.Next(static_cast<int>(M.cols.size()));
+    M.narrowOptions = static_cast<unsigned>(In.Next(4));
+  }
+  if (M.narrowCol >= static_cast<int>(M.cols.size())) M.narrowCol = -1;
+  std::string text;
+  switch (In.Next(4)) {
+    case 0:
+      text = NarrowText(M, In, M.narrowCol, M.narrowLast);
+      break;
+    case 1:
+      text = M.narrowLast.empty() ? std::string() : M.narrowLast.substr(0, M.narrowLast.size() - 1);
+      break;
+    case 2:
+      text = NarrowText(M, In, M.narrowCol, std::string());
+      break;
+    default:
+      break;
+  }
+  Model trial = M;
+  NarrowModel(trial, text, M.narrowOptions, M.narrowCol);
+  const bool empties = trial.Visible() < 2;
+  if (empties && In.Next(2) == 0) return;
+  if (std::getenv("GRID_MODEL_TRACE"))
+    std::fprintf(stderr, "narrow-down '%s' after '%s' options %u column %d%s\n", text.c_str(), M.narrowLast.c_str(),
+                 M.narrowOptions, M.narrowCol, M.suppress ? " (suppressing)" : "");
+  GridDataFeatures(g)->NarrowDownFilter(text, M.narrowOptions, M.narrowCol);
+  M.trace = std::getenv("GRID_MODEL_TRACE") != nullptr;
+  NarrowModel(M, text, M.narrowOptions, M.narrowCol);
+  M.trace = false;
+  if (!empties) return;
+  CheckGrid(g, M);
+  GridDataFeatures(g)->NarrowDownFilter("", M.narrowOptions, M.narrowCol);
+  NarrowModel(M, "", M.narrowOptions, M.narrowCol);
+}
+
+// A caller's object put into a cell of a shown node row outside the node column, or taken out.
+void NodeRowObject(Stage& S, Model& M, FuzzBytes& In, int D) {
+  TQvStringGrid& g = *S.grid;
+  std::vector<int> nodes;
+  for (int k = 1; k < g.RowCount(); ++k)
+    if (M.rows[static_cast<std::size_t>(M.RealOfDisplayed(k))].span > 0) nodes.push_back(k);
+  if (nodes.empty()) return;
+  const int shownAt = nodes[static_cast<std::size_t>(D) % nodes.size()];
+  RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(shownAt))];
+  const int col = In.Next(static_cast<int>(M.cols.size()));
+  const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
+  if (row.objects.count(tag)) {
+    g.SetObjects(col, shownAt, nullptr);
+    row.objects.erase(tag);
+    return;
+  }
+  if (col == M.nodeCol || g.Objects(col, shownAt)) return;
+  S.objects.push_back(std::make_unique<CallerObject>(static_cast<int>(S.objects.size())));
+  g.SetObjects(col, shownAt, S.objects.back().get());
+  row.objects[tag] = S.objects.back()->id;
+}
+
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
-  const int op = lastOp = In.Next(31);
+  // Bytes 248 and up name the later steps; below, the byte modulo 31 names the first ones.
+  const int raw = In.Next(256);
+  const int op = lastOp = raw < 248 ? raw % 31 : raw < 254 ? 31 : raw == 254 ? 32 : 33;
   // The current row stays on its row unless the step says otherwise.
   M.current = CurrentTag(g, M);
   StepRows(S, M, In, op);
@@ -978,7 +1201,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 2: {  // a filter level on
       M.current.clear();
-      if (M.levels >= 3 || M.filter.active) break;
+      if (M.levels >= 3 || M.FilterOn() || M.suppress) break;
       std::vector<int> rows = PickFilteredRows(M, In);
       if (rows.empty()) break;
       std::vector<int> reals;
@@ -990,7 +1213,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 3: {  // the top filter level off
       M.current.clear();
-      if (M.levels == 0 || M.filter.active) break;
+      if (M.levels == 0 || M.FilterOn() || M.suppress) break;
       f.UnHideFilteredRows();
       LevelOffModel(M);
       break;
@@ -1059,15 +1282,16 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       for (int r : reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
       if (!plain || !RemovalLeavesARow(M, reals)) break;
       f.RemoveRows(d, n);
-      // Under the condition filter the rows go with the filter off, and it judges the rows again.
-      if (M.filter.active)
+      // Under the condition filter or a narrow-down the rows go with the filter off, and it judges
+      // the rows again.
+      if (M.FilterOn())
         RemoveUnderConditionModel(M, reals);
       else
         for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       break;
     }
     case 8: {  // the Insert key on the current row (under filter levels only the condition filter's)
-      if (M.levels > 0 && (!M.filter.active || M.Nodes() > 0)) break;
+      if (M.levels > 0 && (!M.FilterOn() || M.Nodes() > 0)) break;
       g.Navigation()->SetAllowInsertRow(true);
       g.Navigation()->SetInsertPosition(In.Next(2) ? pInsertAfter : pInsertBefore);
       // Column 1 also without a fixed column: with nodes the current cell may not stand in column 0.
@@ -1076,12 +1300,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (g.Row() != d) break;
       // The new row comes before the displayed row at its place, after any hidden rows before it.
       const bool after = g.Navigation()->InsertPosition() == pInsertAfter;
-      if (M.filter.active) {
+      if (M.FilterOn()) {
         // The key inserts with the filter off and filters again: the new, empty row fails the
         // condition at once. Where the current cell goes then is not checked.
         Model trial = M;
         InsertUnderConditionModel(trial, M.current, after);
-        if (trial.Shown() < 2) break;
+        if (trial.Visible() < 2) break;
         SendKey(&g, VK_INSERT);
         InsertUnderConditionModel(M, M.current, after);
         M.current.clear();
@@ -1108,8 +1332,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     }
     case 9: {  // the Delete key on the current row (under filter levels only the condition filter's)
-      if ((M.levels > 0 && !M.filter.active) || shown < 3) break;
-      if (M.filter.active && M.Nodes() > 0) break;
+      if ((M.levels > 0 && !M.FilterOn()) || shown < 3) break;
+      if (M.FilterOn() && M.Nodes() > 0) break;
       g.Navigation()->SetAllowDeleteRow(true);
       g.Navigation()->SetAllowDeleteCells(false);
       g.MoveColRow(std::min(1, g.ColCount() - 1), d, true, true);
@@ -1119,7 +1343,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const bool inNode = M.Nodes() > 0 && M.ParentNode(at) >= 0;
       if (!RemovalLeavesARow(M, {at})) break;
       SendKey(&g, VK_DELETE);
-      if (M.filter.active) {
+      if (M.FilterOn()) {
         // The row goes as RemoveRows takes it under the filter; where the current cell goes then
         // is not checked.
         RemoveUnderConditionModel(M, {at});
@@ -1215,11 +1439,24 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         for (RowModel& r : M.rows) {
           const auto it = r.summary && next < M.cols.size() ? r.objects.find(M.cols[next].tag) : r.objects.end();
           if (it == r.objects.end()) continue;
+          if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "object %d exchanged with a summary mark\n", it->second);
           r.objects[M.cols[0].tag] = it->second;
           r.objects.erase(M.cols[next].tag);
         }
       }
       g.MoveColumn(from, to);
+      // The conditions follow their column, those in force and those each narrow-down level
+      // keeps for when it is on top again.
+      auto follow = [&](int& Col) {
+        if (Col == realFrom)
+          Col = realTo;
+        else if (realTo < realFrom && Col >= realTo && Col < realFrom)
+          ++Col;
+        else if (realTo > realFrom && Col > realFrom && Col <= realTo)
+          --Col;
+      };
+      if (M.filter.active) follow(M.filter.col);
+      for (Model::Narrowed& level : M.narrowed) follow(level.col);
       if (M.Nodes() > 0) {
         if (M.nodeCol == realFrom)
           M.nodeCol = realTo;
@@ -1279,7 +1516,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.current.clear();
       const int span = 2 + In.Next(3);
       if (M.nodeCol >= static_cast<int>(M.cols.size())) break;  // columns removed since it was chosen
-      if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
+      if (M.suppress || M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
       // The node levels need the node column's cells for the grid's own objects.
@@ -1361,8 +1598,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         g.SetOptions(options);
         break;
       }
-      // Under the condition filter the removal judges the rows left again.
-      if (M.filter.active)
+      // Under the condition filter or a narrow-down the removal judges the rows left again.
+      if (M.FilterOn())
         RemoveUnderConditionModel(M, reals);
       else
         for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
@@ -1402,7 +1639,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 24: {  // group by a shown column (no row hidden, no nodes), its values written first
       M.current.clear();
-      if (M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 || M.rows.size() < 3)
+      if (M.suppress || M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 ||
+          M.rows.size() < 3)
         break;
       const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
@@ -1499,7 +1737,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.current.clear();
       if (!M.filter.active) break;
       f.SetFilterActive(false);
-      LevelOffModel(M);
+      TopLevelOffModel(M);
       M.filter.active = false;
       break;
     }
@@ -1516,6 +1754,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       row.texts[M.cols[static_cast<std::size_t>(col)].tag] = text;
       break;
     }
+    case 31:  // a narrow-down step
+      NarrowDownStep(S, M, In);
+      break;
+    case 32:  // a caller's object in a node row's cell
+      NodeRowObject(S, M, In, d);
+      break;
     default: {  // current cell somewhere
       const int target = std::min(d, shown - 1);
       g.MoveColRow(std::min(1, g.ColCount() - 1), target, true, true);

@@ -134,6 +134,9 @@ public:
   virtual void SaveColumnPositions() {}
   virtual void NarrowDownFilter(const std::string&, unsigned, int) {}
   virtual void RemoveAllFilters() {}
+  // A column's contents moved from real column RealFrom to RealTo: the conditions kept for the
+  // filter levels below the top one follow it, as the conditions in force do.
+  virtual void FilterColumnMoved(int, int) {}
   // Count rows from ARow go with their property objects (here: one engine row removal each).
   virtual void RemoveRowsWithControls(int ARow, int Count);
   // The block's cells as a cell stream (columns are real ones with AllColumns, else display

@@ -248,6 +248,7 @@ void TQvStringGrid::ColumnContentsMoved(int RealFrom, int RealTo) {
     else if (RealTo > RealFrom && c > RealFrom && c <= RealTo)
       f->SetColumn(c - 1);
   }
+  DataServices().FilterColumnMoved(RealFrom, RealTo);
 }
 
 bool TQvStringGrid::GetRowModified(int ARow) const {

@@ -205,6 +205,7 @@ public:
   bool RemoveLastFilter();
   // Every level off, or without levels the conditions cleared.
   void RemoveAllFilters() override;
+  void FilterColumnMoved(int RealFrom, int RealTo) override;
   // Incremental narrow-down: one level per character typed at the end, one off per character
   // taken from the end, a fresh start otherwise. Options bit 0: case-sensitive, bit 1: accents
   // removed. Column -1: anywhere in the row.

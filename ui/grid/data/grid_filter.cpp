@@ -172,9 +172,12 @@ std::string TGridDataFeatures::FilterCellText(const TFilterData& Item, int ARow,
   const bool inGrid = col >= 0 && col < g_.GetAllColCount();
   switch (Item.Data) {
     case fcRow: {
+      // The shown columns: a hidden column keeps its place in the store, so the real column of
+      // each shown one is read.
       std::string all;
       const bool ignoring = g_.IgnoredColumns()->Count() > 0;
-      for (int c = 0; c < g_.ColCount(); ++c) {
+      for (int d = 0; d < g_.ColCount(); ++d) {
+        const int c = g_.DisplToRealCol(d);
         if (!ignoring) {
           all += g_.GetCells(c, ARow);
           all += "\r\n";
@@ -400,6 +403,18 @@ void TGridDataFeatures::RemoveAllFilters() {
   }
   g_.FilterActive = false;
   g_.NarrowDownActive = false;
+}
+
+void TGridDataFeatures::FilterColumnMoved(int RealFrom, int RealTo) {
+  for (std::vector<TConditionCopy>& level : levelConditions_)
+    for (TConditionCopy& c : level) {
+      if (c.Column == RealFrom)
+        c.Column = RealTo;
+      else if (RealFrom < c.Column && c.Column <= RealTo)
+        --c.Column;
+      else if (RealTo <= c.Column && c.Column < RealFrom)
+        ++c.Column;
+    }
 }
 
 // ==== condition copies kept per level

@@ -11,6 +11,7 @@
 #include "platform/base/sysutils.h"
 #include "ui/core/cell_text.h"
 #include "ui/core/filter_match.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/drop_lists.h"
 #include "ui/grid/grid_support.h"
@@ -535,4 +536,58 @@ TEST(GridFilter, ACallersObjectInColumnZeroOfAHiddenRowIsNoSummaryMark) {
   grid.data().NarrowDown("", 1);
   EXPECT_EQ(grid.g().Objects(0, 7), &object);
   grid.g().SetObjects(0, 7, nullptr);
+}
+
+// A narrow-down over the whole row reads the shown columns, wherever a hidden one lies: the text
+// of a hidden column matches nothing, the last shown column's text matches, and so do the
+// columns behind a hidden one when the ignored-column list shapes the text.
+TEST(GridFilter, ANarrowDownOverTheWholeRowReadsTheShownColumns) {
+  struct Case {
+    const char* name;
+    bool ignoring;
+    const char* text;
+    TextList shown;
+  };
+  const std::vector<Case> cases = {
+      {"hidden column's text", false, "secret", {"r0"}},
+      {"last column's text", false, "tail", {"r0", "r2", "r4"}},
+      {"hidden column's text, ignored list", true, "secret", {"r0"}},
+      {"last column's text, ignored list", true, "tail", {"r0", "r2", "r4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(6, 4);
+    grid.g().SetFixedRows(1);
+    for (int r = 1; r < 6; ++r) {
+      grid.g().SetCells(2, r, "secret" + std::to_string(r));
+      grid.g().SetCells(3, r, r % 2 == 0 ? "tail" : "end");
+    }
+    if (c.ignoring) grid.g().IgnoredColumns()->Add(0);
+    grid.g().HideColumn(2);
+    grid.data().NarrowDown(c.text, -1);
+    EXPECT_EQ(grid.Names(), c.shown);
+    grid.data().NarrowDown("", -1);
+    EXPECT_EQ(grid.g().RowCount(), 6);
+  }
+}
+
+// The conditions a narrow-down level keeps for when it is on top again follow a moved column:
+// after a backspace the level below filters the column it was typed for, also when a removal
+// filters again.
+TEST(GridFilter, ALevelBelowKeepsFilteringItsColumnAfterTheColumnMoved) {
+  DataGrid grid(6, 4);
+  grid.g().SetFixedRows(1);
+  const char* texts[] = {"head", "ab", "ax", "ab", "zz", "az"};
+  for (int r = 0; r < 6; ++r) grid.g().SetCells(2, r, texts[r]);
+  grid.data().NarrowDown("a", 2);
+  grid.data().NarrowDown("ab", 2);
+  ASSERT_EQ(grid.Names(), (TextList{"r0", "r1", "r3"}));
+  grid.g().MoveColumn(2, 3);
+  grid.data().NarrowDown("a", 3);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r1", "r2", "r3", "r5"}));
+  ASSERT_EQ(grid.g().Filter()->Count(), 1);
+  EXPECT_EQ(grid.g().Filter()->Items(0)->Column(), 3);
+  // The removal takes the top level off and filters again by its conditions.
+  grid.data().RemoveRows(2, 1);
+  EXPECT_EQ(grid.Names(), (TextList{"r0", "r1", "r3", "r5"}));
 }
