@@ -120,16 +120,9 @@ void TCollection::InsertItem(TCollectionItem* Item) {
   Changed();
 }
 
-void TCollection::ExtractIf(const std::function<bool(const TCollectionItem*)>& Pred) {
-  std::size_t removed = 0;
-  std::erase_if(items_, [&](TCollectionItem* Item) {
-    if (!Pred(Item)) return false;
-    Notify(Item, cnExtracting);
-    Item->collection_ = nullptr;
-    ++removed;
-    return true;
-  });
-  if (removed > 0) Changed();
+void TCollection::Detach(TCollectionItem* Item) {
+  Notify(Item, cnExtracting);
+  Item->collection_ = nullptr;
 }
 
 std::vector<TCollectionItem*> TCollection::ExtractAll() {

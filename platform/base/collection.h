@@ -71,10 +71,44 @@ public:
 
   // Takes every item the predicate names out of the collection in one pass (each reported as
   // extracted, the change once); the items are left to the caller, no longer in a collection.
-  void ExtractIf(const std::function<bool(const TCollectionItem*)>& Pred);
+  // The predicate is called directly, once per item, in the items' order.
+  template <class Pred>
+  void ExtractIf(Pred Extracts) {
+    std::size_t removed = 0;
+    std::erase_if(items_, [&](TCollectionItem* Item) {
+      if (!Extracts(static_cast<const TCollectionItem*>(Item))) return false;
+      Detach(Item);
+      ++removed;
+      return true;
+    });
+    if (removed > 0) Changed();
+  }
   // Takes every item out of the collection at once (each reported as extracted, from the last,
   // the change once); the items, in their order, are left to the caller.
   std::vector<TCollectionItem*> ExtractAll();
+  // Takes every item out of the collection and hands each, in order and no longer in the
+  // collection, to Visit, which owns it from then on (each reported as extracted just before its
+  // visit, the change once, first): a walk over the items that empties the collection touches
+  // each item once. Should a visit throw, the item visited is the visitor's, and those not yet
+  // visited stay in the collection.
+  template <class Visitor>
+  void ExtractEach(Visitor Visit) {
+    std::vector<TCollectionItem*> items;
+    items.swap(items_);
+    if (items.empty()) return;
+    Changed();
+    std::size_t i = 0;
+    try {
+      for (; i < items.size(); ++i) {
+        Detach(items[i]);
+        Visit(items[i]);
+      }
+    } catch (...) {
+      items_.insert(items_.end(), items.begin() + static_cast<std::ptrdiff_t>(i + 1), items.end());
+      for (std::size_t k = i + 1; k < items.size(); ++k) items[k]->collection_ = this;
+      throw;
+    }
+  }
   // Items [0, Mid) and [Mid, Count) each in the order Less gives become one run in that order
   // (stable: equal items keep their order, the first run's first).
   template <class Less>
@@ -100,6 +134,8 @@ private:
   [[noreturn]] static void ThrowIndexError(int Index);
   void InsertItem(TCollectionItem* Item);
   void RemoveItem(TCollectionItem* Item);
+  // Reports the item as extracted and takes it out of the collection's hands (not the list).
+  void Detach(TCollectionItem* Item);
 
   TItemFactory factory_;
   std::vector<TCollectionItem*> items_;

@@ -141,6 +141,25 @@ void TGridAxis::Spread(const std::vector<int>& Places) {
   dirty_ = true;
 }
 
+void TGridAxis::Gather(const std::vector<int>& Rows) {
+  if (sizes_.empty() || Rows.empty()) return;
+  const std::size_t n = sizes_.size(), m = Rows.size();
+  std::vector<int> gathered;
+  gathered.reserve(m);
+  // From the first entry gathered, each entry that stays moves up once.
+  std::size_t write = static_cast<std::size_t>(Rows.front()), p = 0;
+  for (std::size_t i = write; i < n; ++i) {
+    if (p < m && static_cast<std::size_t>(Rows[p]) == i) {
+      ++p;
+      gathered.push_back(sizes_[i]);
+    } else {
+      sizes_[write++] = sizes_[i];
+    }
+  }
+  for (int size : gathered) sizes_[write++] = size;
+  dirty_ = true;
+}
+
 void TGridAxis::Permute(const std::vector<int>& Order) {
   if (sizes_.empty() || static_cast<int>(Order.size()) != count_) return;
   std::vector<int> sizes(sizes_.size());

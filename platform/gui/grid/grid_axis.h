@@ -38,6 +38,9 @@ public:
   // The last Places.size() entries go to the ascending Places; the others keep their order in
   // the places left (Places: checked by the caller).
   void Spread(const std::vector<int>& Places);
+  // The entries at the ascending Rows go to the end in their order; the others keep their order
+  // before them (Rows: checked by the caller). Spread's reverse.
+  void Gather(const std::vector<int>& Rows);
 
 private:
   void Build() const;

@@ -321,6 +321,21 @@ void TCustomGrid::SpreadRows(const std::vector<int>& Places) {
   Invalidate();
 }
 
+void TCustomGrid::GatherRows(const std::vector<int>& Rows) {
+  const int n = RowCount();
+  if (Rows.empty() || static_cast<int>(Rows.size()) > n) return;
+  for (std::size_t k = 0; k < Rows.size(); ++k)
+    if (Rows[k] < 0 || Rows[k] >= n || (k > 0 && Rows[k] <= Rows[k - 1])) return;
+  rows_.Gather(Rows);
+  GatherRowContents(Rows);
+  ClampCurrent();  // the heights moved: the last top row may have changed
+  Invalidate();
+}
+
+void TCustomGrid::GatherRowContents(const std::vector<int>& Rows) {
+  PermuteRowContents(GatherOrder(static_cast<std::size_t>(RowCount()), Rows));
+}
+
 void TCustomGrid::SpreadRowContents(const std::vector<int>& Places) {
   PermuteRowContents(SpreadOrder(static_cast<std::size_t>(RowCount()), Places));
 }
@@ -647,5 +662,6 @@ void TStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
 void TStringGrid::ExchangeRowContents(int ARow1, int ARow2) { store_.ExchangeRows(ARow1, ARow2); }
 void TStringGrid::PermuteRowContents(const std::vector<int>& Order) { store_.PermuteRows(Order); }
 void TStringGrid::SpreadRowContents(const std::vector<int>& Places) { store_.SpreadRows(Places); }
+void TStringGrid::GatherRowContents(const std::vector<int>& Rows) { store_.GatherRows(Rows); }
 
 void TStringGrid::ResizeCellStore(int Cols, int Rows) { store_.SetSize(Cols, Rows); }

@@ -66,14 +66,17 @@ TGridCellStore::Record::Record(Record&& Other) noexcept
 
 TGridCellStore::Record& TGridCellStore::Record::operator=(Record&& Other) noexcept {
   if (this != &Other) {
-    std::free(texts_);
+    // Most records a move writes over hold nothing.
+    if (texts_) std::free(texts_);
     texts_ = std::exchange(Other.texts_, nullptr);
     objects_ = std::move(Other.objects_);
   }
   return *this;
 }
 
-TGridCellStore::Record::~Record() { std::free(texts_); }
+TGridCellStore::Record::~Record() {
+  if (texts_) std::free(texts_);
+}
 
 void TGridCellStore::Record::Reserve(std::uint32_t SlotsNeeded, std::size_t Bytes) {
   const std::uint32_t slots = texts_ ? Slots(texts_) : 0;
@@ -273,6 +276,36 @@ std::vector<int> SpreadOrder(std::size_t Rows, const std::vector<int>& Places) {
   for (std::size_t i = 0; i < Rows; ++i)
     order[i] = p < m && static_cast<std::size_t>(Places[p]) == i ? static_cast<int>(Rows - m + p++) : static_cast<int>(from++);
   return order;
+}
+
+std::vector<int> GatherOrder(std::size_t Count, const std::vector<int>& Rows) {
+  std::vector<int> order(Count);
+  std::size_t write = 0, p = 0;
+  for (std::size_t i = 0; i < Count; ++i) {
+    if (p < Rows.size() && static_cast<std::size_t>(Rows[p]) == i) ++p;
+    else order[write++] = static_cast<int>(i);
+  }
+  for (int r : Rows) order[write++] = r;
+  return order;
+}
+
+void TGridCellStore::GatherRows(const std::vector<int>& Rows) {
+  const std::size_t n = rows_.size(), m = Rows.size();
+  if (m == 0 || m > n) return;
+  // One pass from the first row gathered: each row that stays moves up once. The gathered rows
+  // wait aside (most hold nothing: their records have left the store).
+  std::vector<Record> gathered;
+  gathered.reserve(m);
+  std::size_t write = static_cast<std::size_t>(Rows.front()), p = 0;
+  for (std::size_t i = write; i < n; ++i) {
+    if (p < m && static_cast<std::size_t>(Rows[p]) == i) {
+      ++p;
+      gathered.push_back(std::move(rows_[i]));
+    } else {
+      rows_[write++] = std::move(rows_[i]);
+    }
+  }
+  for (Record& r : gathered) rows_[write++] = std::move(r);
 }
 
 void TGridCellStore::SpreadRows(const std::vector<int>& Places) {

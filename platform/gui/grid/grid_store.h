@@ -17,6 +17,9 @@
 // The order PermuteRows takes to send the last Places.size() of Rows rows to the ascending
 // Places, the other rows keeping their order in the rows left.
 std::vector<int> SpreadOrder(std::size_t Rows, const std::vector<int>& Places);
+// The order PermuteRows takes to send the ascending Rows of Count rows to the end, in their
+// order, the other rows keeping their order before them: SpreadOrder's reverse.
+std::vector<int> GatherOrder(std::size_t Count, const std::vector<int>& Rows);
 
 class TGridCellStore {
 public:
@@ -48,6 +51,9 @@ public:
   // The last Places.size() rows go to the ascending Places; the others keep their order in the
   // rows left (Places: checked by the caller).
   void SpreadRows(const std::vector<int>& Places);
+  // The ascending Rows go to the end in their order; the others keep their order before them
+  // (Rows: checked by the caller). SpreadRows' reverse.
+  void GatherRows(const std::vector<int>& Rows);
 
   // One row's texts and objects. A row can leave the store whole and come back later: its
   // buffers never move or copy on the way.

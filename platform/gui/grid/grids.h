@@ -243,6 +243,10 @@ public:
   // the rows left: as PermuteRows with that order, in one pass from the bottom. Places that are
   // not ascending rows of the grid, one for each of the last rows at most, are ignored.
   void SpreadRows(const std::vector<int>& Places);
+  // The ascending Rows go to the end in their order, the other rows keep their order before
+  // them: as PermuteRows with that order, in one pass. Rows that are not ascending rows of the
+  // grid are ignored.
+  void GatherRows(const std::vector<int>& Rows);
 
   // --- editing
   bool EditorMode() const { return editorMode_; }
@@ -339,6 +343,8 @@ protected:
   virtual void PermuteRowContents(const std::vector<int>& Order);
   // SpreadRows' share; by default the matching PermuteRowContents.
   virtual void SpreadRowContents(const std::vector<int>& Places);
+  // GatherRows' share; by default the matching PermuteRowContents.
+  virtual void GatherRowContents(const std::vector<int>& Rows);
   virtual void ResizeCellStore(int Cols, int Rows);
 
   // Moves the current cell by one of the navigation keys; false when the key is not one.
@@ -500,6 +506,7 @@ protected:
   void ExchangeRowContents(int ARow1, int ARow2) override;
   void PermuteRowContents(const std::vector<int>& Order) override;
   void SpreadRowContents(const std::vector<int>& Places) override;
+  void GatherRowContents(const std::vector<int>& Rows) override;
   void ResizeCellStore(int Cols, int Rows) override;
   const TGridCellStore& Store() const { return store_; }
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,69 @@ TEST(Collection, ExtractAllHandsTheItemsOverInOrderAndReportsOnce) {
   }
   EXPECT_EQ(c.extracted.size(), 3u);
   EXPECT_TRUE(c.ExtractAll().empty());
+  EXPECT_EQ(updates, 1);
+}
+
+TEST(Collection, ExtractEachVisitsTheItemsInOrderOutOfTheCollection) {
+  struct Watched : TCollection {
+    using TCollection::TCollection;
+    std::vector<std::string> extracted;
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+      if (Action == cnExtracting) extracted.push_back(static_cast<NamedItem*>(Item)->name);
+    }
+  } c([](TCollection* owner) { return new NamedItem(owner); });
+  for (const char* n : {"a", "b", "c", "d"}) static_cast<NamedItem*>(c.Add())->name = n;
+  int updates = 0;
+  c.OnUpdate = [&](TCollectionItem*) { ++updates; };
+  std::vector<std::string> visited;
+  c.ExtractEach([&](TCollectionItem* Item) {
+    EXPECT_EQ(Item->Collection(), nullptr);
+    EXPECT_EQ(c.Count(), 0);
+    visited.push_back(static_cast<NamedItem*>(Item)->name);
+    delete Item;
+  });
+  EXPECT_EQ(visited, (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(c.extracted, visited);
+  EXPECT_EQ(updates, 1);
+  c.ExtractEach([](TCollectionItem*) { ADD_FAILURE() << "an empty collection has nothing to visit"; });
+  EXPECT_EQ(updates, 1);
+
+  // A visit that throws: the items not yet visited stay in the collection, in their order.
+  for (const char* n : {"e", "f", "g"}) static_cast<NamedItem*>(c.Add())->name = n;
+  TCollectionItem* thrower = nullptr;
+  EXPECT_THROW(c.ExtractEach([&](TCollectionItem* Item) {
+    if (static_cast<NamedItem*>(Item)->name == "f") {
+      thrower = Item;
+      throw std::runtime_error("visit failed");
+    }
+    delete Item;
+  }),
+               std::runtime_error);
+  ASSERT_EQ(c.Count(), 1);
+  EXPECT_EQ(static_cast<NamedItem*>(c.Items(0))->name, "g");
+  EXPECT_EQ(c.Items(0)->Collection(), &c);
+  ASSERT_NE(thrower, nullptr);
+  EXPECT_EQ(thrower->Collection(), nullptr);
+  delete thrower;
+}
+
+TEST(Collection, ExtractIfTakesTheNamedItemsAndReportsOnce) {
+  TCollection c([](TCollection* owner) { return new NamedItem(owner); });
+  for (const char* n : {"a", "b", "c", "d"}) static_cast<NamedItem*>(c.Add())->name = n;
+  std::vector<TCollectionItem*> all;
+  for (int i = 0; i < c.Count(); ++i) all.push_back(c.Items(i));
+  int updates = 0;
+  c.OnUpdate = [&](TCollectionItem*) { ++updates; };
+  c.ExtractIf([](const TCollectionItem* I) { return static_cast<const NamedItem*>(I)->name != "c"; });
+  ASSERT_EQ(c.Count(), 1);
+  EXPECT_EQ(static_cast<NamedItem*>(c.Items(0))->name, "c");
+  EXPECT_EQ(updates, 1);
+  for (TCollectionItem* item : all)
+    if (item != c.Items(0)) {
+      EXPECT_EQ(item->Collection(), nullptr);
+      delete item;
+    }
+  c.ExtractIf([](const TCollectionItem*) { return false; });
   EXPECT_EQ(updates, 1);
 }
 

@@ -580,14 +580,17 @@ private:
   // items stay in the store, emptied, for the caller to fill again or free.
   void PutItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Reals, const std::vector<int>& Staying);
   // Each item's display row once back: its real row less the staying rows above it.
-  static std::vector<int> TargetsAmong(const std::vector<int>& Reals, const std::vector<int>& Staying);
+  static std::vector<int> TargetsAmong(std::vector<int> Reals, const std::vector<int>& Staying);
   // The items (ascending by Idx) fill the display rows Targets, the shown rows moving down
   // around them, from the bottom up; FreeItems takes them out of the store and frees them.
-  void MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets, bool FreeItems);
-  // Rows take the places an order gives at once (row i becomes the one at Order[i]), as a run
-  // of ExchangeRows would leave them.
-  static std::vector<int> IdentityOrder(int Count);
-  void ReorderRows(const std::vector<int>& Order);
+  void MergeBackFromBottom(const std::vector<TGridItem*>& Items, std::vector<int> Targets, bool FreeItems);
+  // MergeBackFromBottom's last step: the items' rows go to their places (in the rows spread
+  // for them); the items are the whole store and are freed, or some of it.
+  void PutWholeStoreBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places);
+  void PutSomeItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places, bool FreeItems);
+  // The ascending Rows go to the grid's end, the others move up in order
+  // (TCustomGrid::GatherRows); the property objects learn their rows.
+  void GatherRowsAway(const std::vector<int>& Rows);
   // The rows added last go to the ascending Places, the others move down around them in order
   // (TCustomGrid::SpreadRows); the property objects learn their rows.
   void SpreadRowsTo(const std::vector<int>& Places);

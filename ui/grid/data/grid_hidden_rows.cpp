@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -267,19 +266,9 @@ void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std:
     StoreRowInItem(*item, rows[i]);
   }
   filterLevels_ = level;
-  // Compact: each kept row moves up into the next free place (a listed, emptied row).
-  std::vector<int> order = IdentityOrder(g_.RowCount());
-  int write = 0;
-  std::size_t next = 0;
-  for (int r = 0; r < g_.RowCount(); ++r) {
-    if (next < rows.size() && rows[next] == r) {
-      ++next;
-      continue;
-    }
-    if (r != write) std::swap(order[static_cast<std::size_t>(write)], order[static_cast<std::size_t>(r)]);
-    ++write;
-  }
-  ReorderRows(order);
+  // Compact: the rows that stay move up in one pass, the listed (emptied) rows go to the end.
+  const int write = g_.RowCount() - static_cast<int>(rows.size());
+  GatherRowsAway(rows);
   const int high = g_.MaxRowCount();
   const bool footer = g_.FloatingFooter()->Visible();
   // A preview panel's row (kept, the last) goes with the panel and comes back with it.
@@ -333,7 +322,7 @@ void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items, std::vector<
       Items[j]->SetLeaving(false);
     }
   }
-  MergeBackFromBottom(Items, TargetsAmong(reals, staying), true);
+  MergeBackFromBottom(Items, TargetsAmong(std::move(reals), staying), true);
 }
 
 void TGridDataFeatures::PutItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Reals,
@@ -343,18 +332,18 @@ void TGridDataFeatures::PutItemsBack(const std::vector<TGridItem*>& Items, const
   MergeBackFromBottom(Items, TargetsAmong(Reals, Staying), false);
 }
 
-std::vector<int> TGridDataFeatures::TargetsAmong(const std::vector<int>& Reals, const std::vector<int>& Staying) {
-  std::vector<int> targets(Reals.size());
+std::vector<int> TGridDataFeatures::TargetsAmong(std::vector<int> Reals, const std::vector<int>& Staying) {
+  // In place: each real row less the rows that stay hidden above it.
+  if (Staying.empty()) return Reals;
   std::size_t below = 0;
-  for (std::size_t j = 0; j < Reals.size(); ++j) {
-    const int idx = Reals[j];
+  for (int& idx : Reals) {
     while (below < Staying.size() && Staying[below] < idx) ++below;
-    targets[j] = idx - static_cast<int>(below);
+    idx -= static_cast<int>(below);
   }
-  return targets;
+  return Reals;
 }
 
-void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items, const std::vector<int>& Targets,
+void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items, std::vector<int> Targets,
                                             bool FreeItems) {
   if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount())
     g_.SelectSingleCell(g_.TBaseGrid::FixedCols(), g_.TBaseGrid::FixedRows());
@@ -376,8 +365,9 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   kept.resize(keptBefore);
   g_.SetMaxRowCount(std::max(high, g_.RowCount()));
   // The places are worked out first; the shown rows then move down around them in one pass, and
-  // the items' records go into the emptied places.
-  std::vector<int> places(Items.size(), -1);
+  // the items' records go into the emptied places. An item's place takes its target's room: the
+  // walk from the bottom reads a target just before it writes the place.
+  std::vector<int>& places = Targets;
   int t = g_.RowCount() - 1, s = old - 1;
   if (footerRow && old > 0) {
     // The footer row stays last.
@@ -397,23 +387,37 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   }
   // Every item has a place: the grid grew by one row for each.
   SpreadRowsTo(places);
-  for (std::size_t j = 0; j < Items.size(); ++j) RestoreRowFromItem(*Items[j], places[j]);
-  // The items leave the store in one pass over it, wherever they stand in it; when the whole
-  // store comes back, it is emptied as it frees them (from its end, without a search).
   TGridItems& store = *g_.HiddenRowItems();
-  if (!FreeItems) {
-    // The caller keeps the items, emptied, in the store.
-  } else if (static_cast<int>(Items.size()) == store.Count()) {
-    // Out first, then freed: an item leaving the store that is whole again looks for nothing.
-    for (TCollectionItem* item : store.ExtractAll()) delete item;
-  } else {
-    for (TGridItem* item : Items) item->SetLeaving(true);
-    store.ExtractIf([](const TCollectionItem* I) { return static_cast<const TGridItem*>(I)->Leaving(); });
-    for (TGridItem* item : Items) delete item;
-  }
+  if (FreeItems && static_cast<int>(Items.size()) == store.Count())
+    PutWholeStoreBack(Items, places);
+  else
+    PutSomeItemsBack(Items, places, FreeItems);
   g_.FloatingFooter()->SetVisible(footer);
   FreeHiddenRowCache();
   g_.Invalidate();
+}
+
+void TGridDataFeatures::PutWholeStoreBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places) {
+  // The rows go back while the store still holds every item, as with some items; then the store
+  // empties as it frees them, one touch of each item, and no item leaving a store that is whole
+  // again looks for itself in it.
+  for (std::size_t j = 0; j < Items.size(); ++j) {
+    PrefetchItem(Items, j + kItemsAhead);
+    RestoreRowFromItem(*Items[j], Places[j]);
+  }
+  g_.HiddenRowItems()->ExtractEach([](TCollectionItem* Item) { delete Item; });
+}
+
+void TGridDataFeatures::PutSomeItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places,
+                                         bool FreeItems) {
+  for (std::size_t j = 0; j < Items.size(); ++j) RestoreRowFromItem(*Items[j], Places[j]);
+  // The caller keeps the items, emptied, in the store.
+  if (!FreeItems) return;
+  // The items leave the store in one pass over it, wherever they stand in it.
+  TGridItems& store = *g_.HiddenRowItems();
+  for (TGridItem* item : Items) item->SetLeaving(true);
+  store.ExtractIf([](const TCollectionItem* I) { return static_cast<const TGridItem*>(I)->Leaving(); });
+  for (TGridItem* item : Items) delete item;
 }
 
 void TGridDataFeatures::MoveChangedLevelRows(const std::vector<int>& Passing, const std::vector<int>& FailingReals,
@@ -513,12 +517,6 @@ std::vector<int> TGridDataFeatures::LevelOrder(const std::vector<int>& Passing, 
   return order;
 }
 
-std::vector<int> TGridDataFeatures::IdentityOrder(int Count) {
-  std::vector<int> order(static_cast<std::size_t>(std::max(0, Count)));
-  std::iota(order.begin(), order.end(), 0);
-  return order;
-}
-
 void TGridDataFeatures::SpreadRowsTo(const std::vector<int>& Places) {
   if (Places.empty()) return;
   g_.SpreadRows(Places);
@@ -537,18 +535,17 @@ void TGridDataFeatures::SpreadRowsTo(const std::vector<int>& Places) {
   }
 }
 
-void TGridDataFeatures::ReorderRows(const std::vector<int>& Order) {
-  g_.PermuteRows(Order);
-  // The property objects know their cell; a grid that never held one has none to tell.
+void TGridDataFeatures::GatherRowsAway(const std::vector<int>& Rows) {
+  if (Rows.empty()) return;
+  g_.GatherRows(Rows);
   if (!g_.HasPropertyObjects()) return;
+  // Every row from the first one gathered moved up; the gathered ones (at the end) hold nothing.
   const int right = g_.GetAllColCount() - 1;
-  for (std::size_t r = 0; r < Order.size(); ++r) {
-    const int row = static_cast<int>(r);
-    if (Order[r] == row) continue;
+  const int stay = g_.RowCount() - static_cast<int>(Rows.size());
+  for (int row = Rows.front(); row < stay; ++row)
     g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) {
-      if (TCellProperties* p = AsCellProperties(O)) p->OwnerRow = R;
+      if (TCellProperties* props = AsCellProperties(O)) props->OwnerRow = R;
     });
-  }
 }
 
 void TGridDataFeatures::UnHideFilteredRows() {
@@ -559,6 +556,7 @@ void TGridDataFeatures::UnHideFilteredRows() {
   items.reserve(static_cast<std::size_t>(store.Count()));
   reals.reserve(static_cast<std::size_t>(store.Count()));
   for (int i = 0; i < store.Count(); ++i) {
+    store.PrefetchItem(i + static_cast<int>(kItemsAhead));
     TGridItem* item = store.Items(i);
     if (item->Level() != filterLevels_) continue;
     items.push_back(item);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -239,6 +240,42 @@ TEST(GridModel, SpreadingRowsLeavesWhatTheMatchingPermutationLeaves) {
   for (const std::vector<int>& bad : {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{4},
                                       std::vector<int>{-1}, std::vector<int>{0, 1, 2, 3, 4}}) {
     g.SpreadRows(bad);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(g.Cells(0, r), std::to_string(r));
+  }
+}
+
+TEST(GridModel, GatheringRowsLeavesWhatTheMatchingPermutationLeaves) {
+  const std::vector<int> cases[] = {{7}, {0}, {1, 2, 3}, {0, 3, 6}, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {2, 5}};
+  for (const std::vector<int>& rows : cases) {
+    GridStage s, twin;
+    TStringGrid& g = *s.grid;
+    TStringGrid& t = *twin.grid;
+    for (TStringGrid* x : {&g, &t}) {
+      x->SetRowCount(8);
+      for (int r = 0; r < 8; ++r) {
+        x->SetCells(1, r, "row " + std::to_string(r));
+        x->SetRowHeights(r, 20 + r);
+      }
+    }
+    std::vector<int> order;
+    for (int r = 0; r < 8; ++r)
+      if (!std::binary_search(rows.begin(), rows.end(), r)) order.push_back(r);
+    order.insert(order.end(), rows.begin(), rows.end());
+    g.GatherRows(rows);
+    t.PermuteRows(order);
+    for (int r = 0; r < 8; ++r) {
+      EXPECT_EQ(g.Cells(1, r), t.Cells(1, r)) << r;
+      EXPECT_EQ(g.RowHeights(r), t.RowHeights(r)) << r;
+    }
+  }
+  // Rows out of order, twice, outside the grid or more than the rows: nothing moves.
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  g.SetRowCount(4);
+  for (int r = 0; r < 4; ++r) g.SetCells(0, r, std::to_string(r));
+  for (const std::vector<int>& bad : {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{4},
+                                      std::vector<int>{-1}, std::vector<int>{0, 1, 2, 3, 4}}) {
+    g.GatherRows(bad);
     for (int r = 0; r < 4; ++r) EXPECT_EQ(g.Cells(0, r), std::to_string(r));
   }
 }

@@ -128,6 +128,28 @@ TEST(GridCellStore, EveryOperationLeavesTheCellsOfAPlainTable) {
           t.objects[size_t(i)] = table.objects[src];
         }
         table = t;
+      } else if (op == 13 && rng() % 2) {
+        // Some rows go to the end in their order, the others move up in theirs.
+        const std::size_t m = 1 + rng() % size_t(rows);
+        std::vector<int> all(static_cast<std::size_t>(rows)), gathered;
+        for (int i = 0; i < rows; ++i) all[size_t(i)] = i;
+        std::sample(all.begin(), all.end(), std::back_inserter(gathered), m, rng);
+        store.GatherRows(gathered);
+        Table t = table;
+        std::size_t to = 0, p = 0;
+        for (int i = 0; i < rows; ++i) {
+          if (p < m && gathered[p] == i) {
+            ++p;
+            continue;
+          }
+          t.texts[to] = table.texts[size_t(i)];
+          t.objects[to++] = table.objects[size_t(i)];
+        }
+        for (int g : gathered) {
+          t.texts[to] = table.texts[size_t(g)];
+          t.objects[to++] = table.objects[size_t(g)];
+        }
+        table = t;
       } else if (op == 13) {
         std::vector<int> order(static_cast<std::size_t>(rows));
         for (int i = 0; i < rows; ++i) order[size_t(i)] = i;
