@@ -1019,8 +1019,11 @@ void UnGroupModel(Model& M) {
 void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
   const std::string last = M.narrowLast;
   const Model::Narrowed condition{Text, (Options & 1) != 0, Col};
+  // Every narrow-down level off; under ftSuppress every shown row gets its height back, also one
+  // suppressed by a level taken off before the row was hidden and shown again.
   auto allOff = [&M] {
     for (; !M.narrowed.empty(); M.narrowed.pop_back()) TopLevelOffModel(M);
+    if (M.suppress) TopLevelOffModel(M);
   };
   const char* kind = "new start";
   if (Text.empty()) {
