@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gui/grid/gather_to_end.h"
+
 void TGridAxis::SetCount(int Value) {
   Value = std::max(0, Value);
   if (Value == count_) return;
@@ -143,20 +145,7 @@ void TGridAxis::Spread(const std::vector<int>& Places) {
 
 void TGridAxis::Gather(const std::vector<int>& Rows) {
   if (sizes_.empty() || Rows.empty()) return;
-  const std::size_t n = sizes_.size(), m = Rows.size();
-  std::vector<int> gathered;
-  gathered.reserve(m);
-  // From the first entry gathered, each entry that stays moves up once.
-  std::size_t write = static_cast<std::size_t>(Rows.front()), p = 0;
-  for (std::size_t i = write; i < n; ++i) {
-    if (p < m && static_cast<std::size_t>(Rows[p]) == i) {
-      ++p;
-      gathered.push_back(sizes_[i]);
-    } else {
-      sizes_[write++] = sizes_[i];
-    }
-  }
-  for (int size : gathered) sizes_[write++] = size;
+  GatherToEnd(sizes_, Rows);
   dirty_ = true;
 }
 

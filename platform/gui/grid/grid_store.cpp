@@ -9,6 +9,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/gui/grid/gather_to_end.h"
+
 namespace {
 
 template <class V>
@@ -290,22 +292,8 @@ std::vector<int> GatherOrder(std::size_t Count, const std::vector<int>& Rows) {
 }
 
 void TGridCellStore::GatherRows(const std::vector<int>& Rows) {
-  const std::size_t n = rows_.size(), m = Rows.size();
-  if (m == 0 || m > n) return;
-  // One pass from the first row gathered: each row that stays moves up once. The gathered rows
-  // wait aside (most hold nothing: their records have left the store).
-  std::vector<Record> gathered;
-  gathered.reserve(m);
-  std::size_t write = static_cast<std::size_t>(Rows.front()), p = 0;
-  for (std::size_t i = write; i < n; ++i) {
-    if (p < m && static_cast<std::size_t>(Rows[p]) == i) {
-      ++p;
-      gathered.push_back(std::move(rows_[i]));
-    } else {
-      rows_[write++] = std::move(rows_[i]);
-    }
-  }
-  for (Record& r : gathered) rows_[write++] = std::move(r);
+  // The gathered rows mostly hold nothing: their records have left the store.
+  GatherToEnd(rows_, Rows);
 }
 
 void TGridCellStore::SpreadRows(const std::vector<int>& Places) {

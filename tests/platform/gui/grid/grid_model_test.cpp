@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -9,6 +10,28 @@
 #include "platform/gui/grid/grid_axis.h"
 
 namespace {
+
+// The first eight rows' texts (column 1) and heights of two grids are the same.
+void ExpectSameRows(TStringGrid& g, TStringGrid& t) {
+  for (int r = 0; r < 8; ++r) {
+    EXPECT_EQ(g.Cells(1, r), t.Cells(1, r)) << r;
+    EXPECT_EQ(g.RowHeights(r), t.RowHeights(r)) << r;
+  }
+}
+
+// Lists out of order, twice, outside the rows or more than the rows, given to Move: nothing moves.
+void ExpectBadListsMoveNothing(const std::function<void(TStringGrid&, const std::vector<int>&)>& move) {
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  g.SetRowCount(4);
+  for (int r = 0; r < 4; ++r) g.SetCells(0, r, std::to_string(r));
+  for (const std::vector<int>& bad : {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{4},
+                                      std::vector<int>{-1}, std::vector<int>{0, 1, 2, 3, 4}}) {
+    move(g, bad);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(g.Cells(0, r), std::to_string(r));
+  }
+}
+
 struct Token : TObject {};
 }  // namespace
 
@@ -227,21 +250,9 @@ TEST(GridModel, SpreadingRowsLeavesWhatTheMatchingPermutationLeaves) {
       order.push_back(p < m && c.places[p] == int(i) ? int(n - m + p++) : int(from++));
     g.SpreadRows(c.places);
     t.PermuteRows(order);
-    for (int r = 0; r < 8; ++r) {
-      EXPECT_EQ(g.Cells(1, r), t.Cells(1, r)) << r;
-      EXPECT_EQ(g.RowHeights(r), t.RowHeights(r)) << r;
-    }
+    ExpectSameRows(g, t);
   }
-  // Places out of order, twice, outside the rows or more than the rows: nothing moves.
-  GridStage s;
-  TStringGrid& g = *s.grid;
-  g.SetRowCount(4);
-  for (int r = 0; r < 4; ++r) g.SetCells(0, r, std::to_string(r));
-  for (const std::vector<int>& bad : {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{4},
-                                      std::vector<int>{-1}, std::vector<int>{0, 1, 2, 3, 4}}) {
-    g.SpreadRows(bad);
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(g.Cells(0, r), std::to_string(r));
-  }
+  ExpectBadListsMoveNothing([](TStringGrid& g, const std::vector<int>& bad) { g.SpreadRows(bad); });
 }
 
 TEST(GridModel, GatheringRowsLeavesWhatTheMatchingPermutationLeaves) {
@@ -263,21 +274,9 @@ TEST(GridModel, GatheringRowsLeavesWhatTheMatchingPermutationLeaves) {
     order.insert(order.end(), rows.begin(), rows.end());
     g.GatherRows(rows);
     t.PermuteRows(order);
-    for (int r = 0; r < 8; ++r) {
-      EXPECT_EQ(g.Cells(1, r), t.Cells(1, r)) << r;
-      EXPECT_EQ(g.RowHeights(r), t.RowHeights(r)) << r;
-    }
+    ExpectSameRows(g, t);
   }
-  // Rows out of order, twice, outside the grid or more than the rows: nothing moves.
-  GridStage s;
-  TStringGrid& g = *s.grid;
-  g.SetRowCount(4);
-  for (int r = 0; r < 4; ++r) g.SetCells(0, r, std::to_string(r));
-  for (const std::vector<int>& bad : {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{4},
-                                      std::vector<int>{-1}, std::vector<int>{0, 1, 2, 3, 4}}) {
-    g.GatherRows(bad);
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(g.Cells(0, r), std::to_string(r));
-  }
+  ExpectBadListsMoveNothing([](TStringGrid& g, const std::vector<int>& bad) { g.GatherRows(bad); });
 }
 
 TEST(GridModel, DefaultRowHeightDropsIndividualHeights) {
