@@ -1019,11 +1019,8 @@ void UnGroupModel(Model& M) {
 void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
   const std::string last = M.narrowLast;
   const Model::Narrowed condition{Text, (Options & 1) != 0, Col};
-  // Every narrow-down level off; under ftSuppress every shown row gets its height back, also one
-  // suppressed by a level taken off before the row was hidden and shown again.
   auto allOff = [&M] {
     for (; !M.narrowed.empty(); M.narrowed.pop_back()) TopLevelOffModel(M);
-    if (M.suppress) TopLevelOffModel(M);
   };
   const char* kind = "new start";
   if (Text.empty()) {
@@ -1039,7 +1036,10 @@ void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
     TopLevelOffModel(M);
     M.narrowed.pop_back();
   } else {
+    // A new start gives every shown row its height back under ftSuppress, also one suppressed by
+    // a level taken off before the row was hidden and shown again.
     allOff();
+    if (M.suppress) TopLevelOffModel(M);
     M.narrowed.push_back(condition);
     ApplyConditionModel(M);
   }
