@@ -310,11 +310,20 @@ void TCustomGrid::PermuteRows(const std::vector<int>& Order) {
   Invalidate();
 }
 
+namespace {
+
+// Whether Rows is a non-empty list of rows within 0..Count-1, ascending without repeats.
+bool AscendingRowsWithin(const std::vector<int>& Rows, int Count) {
+  if (Rows.empty() || static_cast<int>(Rows.size()) > Count) return false;
+  for (std::size_t k = 0; k < Rows.size(); ++k)
+    if (Rows[k] < 0 || Rows[k] >= Count || (k > 0 && Rows[k] <= Rows[k - 1])) return false;
+  return true;
+}
+
+}  // namespace
+
 void TCustomGrid::SpreadRows(const std::vector<int>& Places) {
-  const int n = RowCount();
-  if (Places.empty() || static_cast<int>(Places.size()) > n) return;
-  for (std::size_t k = 0; k < Places.size(); ++k)
-    if (Places[k] < 0 || Places[k] >= n || (k > 0 && Places[k] <= Places[k - 1])) return;
+  if (!AscendingRowsWithin(Places, RowCount())) return;
   rows_.Spread(Places);
   SpreadRowContents(Places);
   ClampCurrent();  // the heights moved: the last top row may have changed
@@ -322,10 +331,7 @@ void TCustomGrid::SpreadRows(const std::vector<int>& Places) {
 }
 
 void TCustomGrid::GatherRows(const std::vector<int>& Rows) {
-  const int n = RowCount();
-  if (Rows.empty() || static_cast<int>(Rows.size()) > n) return;
-  for (std::size_t k = 0; k < Rows.size(); ++k)
-    if (Rows[k] < 0 || Rows[k] >= n || (k > 0 && Rows[k] <= Rows[k - 1])) return;
+  if (!AscendingRowsWithin(Rows, RowCount())) return;
   rows_.Gather(Rows);
   GatherRowContents(Rows);
   ClampCurrent();  // the heights moved: the last top row may have changed
