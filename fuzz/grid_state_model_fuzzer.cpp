@@ -3,19 +3,23 @@
 // texts in one column) on and off with rows removed, inserted by the Insert key, deleted by the
 // Delete key, written and sorted under it, the narrow-down typed on (a character more or less, a
 // new text, none; by a column or the whole row; taking rows out or giving them height 0) with the
-// same steps under it, nodes added, contracted and expanded, sorts by the API and by
-// header clicks (also with hidden columns and the index sort), rows inserted and removed by the
-// API and by the Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled
-// flags and the disjunct row selection (kept by displayed or by real row) set, the selected rows
-// cut and pasted (filter levels on too), rows and columns moved, columns hidden, shown, inserted
-// and removed, groupings with and without summary rows, objects of the caller's own put into
-// cells (node rows' too), in grids with a fixed column and without. The model holds every real row's identity,
-// texts, flags, selection, node, summary and hidden state and its cells' caller objects, and every
-// real column's identity, hidden state and width; after every step the grid must show the model's
-// rows in its order with each cell holding its text and object, keep every flag, summary mark and
+// same steps under it, nodes added, contracted and expanded, sorts by the API and by header clicks
+// (also with hidden columns and the index sort), rows inserted and removed by the API and by the
+// Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled flags and the
+// disjunct row selection (kept by displayed or by real row) set, the selected rows cut and pasted
+// (filter levels on too), rows and columns moved, columns hidden, shown, inserted and removed,
+// groupings with and without summary rows, objects of the caller's own put into cells (node rows'
+// too), in grids with a fixed column and without; texts with blanks and accented letters narrowed
+// down on, a caller's filter level on narrow-down levels, a narrow-down started on the condition
+// filter, a caller's level under ftSuppress, and the caller's own filter (OnCustomFilter) with a
+// progress report judging every filter pass. The model holds every real row's identity, texts,
+// flags, selection, node, summary and hidden state and its cells' caller objects, and every real
+// column's identity, hidden state and width; after every step the grid must show the model's rows
+// in its order with each cell holding its text and object, keep every flag, summary mark and
 // selection on its row (hidden rows included), show each node with its span and state, keep the
-// current row on the row the step leaves it on and show the columns in the model's order and
-// widths. A caller's object the grid freed or wrote into, or a mismatch, aborts.
+// current row on the row the step leaves it on (after a narrow-down: on its displayed row, or the
+// first data row when that is gone) and show the columns in the model's order and widths. A
+// caller's object the grid freed or wrote into, or a mismatch, aborts.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
@@ -28,6 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -115,6 +120,10 @@ struct Model {
     std::string text;
     bool caseSensitive = false;
     int col = -1;  // the real column; -1: the whole row
+    // A level that started the narrow-down anew reads a column's condition unquoted (blanks
+    // dropped) and may strip accents; an extended one quotes a text with blanks and keeps accents.
+    bool first = false;
+    bool noAccents = false;
   };
   std::vector<Narrowed> narrowed;
   std::string narrowLast;
@@ -122,6 +131,7 @@ struct Model {
   unsigned narrowOptions = 0;
   bool suppress = false;
   bool trace = false;  // set on the model the grid is compared with, under GRID_MODEL_TRACE
+  bool custom = false;  // the grid's OnCustomFilter is set
   // The grid's FilterActive.
   bool FilterOn() const { return filter.active || !narrowed.empty(); }
 
@@ -260,6 +270,8 @@ struct Stage {
   // The callers' objects of the current input; freed only after the grid that held them.
   std::vector<std::unique_ptr<CallerObject>> objects;
   Qt::MouseButtons buttons = Qt::NoButton;
+  // What OnFilterProgress reported during a step.
+  std::vector<int> progress;
 
   void Make() {
     if (!form) {
@@ -271,6 +283,7 @@ struct Stage {
     }
     delete grid;
     objects.clear();
+    progress.clear();
     grid = new TQvStringGrid(form.get());
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 680, 480);
@@ -727,33 +740,70 @@ void TopLevelOffModel(Model& M) {
     if (r.Shown()) r.suppressed = false;
 }
 
+// Upper case as Windows-1252 has it: the accented small letters too.
 std::string Upper(std::string Text) {
-  for (char& c : Text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : Text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0xE0 && u <= 0xFE && u != 0xF7)
+      c = static_cast<char>(u - 0x20);
+    else
+      c = static_cast<char>(std::toupper(u));
+  }
+  return Text;
+}
+
+// The accented letters the model writes, each with its plain letter.
+constexpr const char* kAccented = "\xE9\xC9\xFC\xDC\xF1\xF6\xD6\xE0";
+constexpr const char* kPlain = "eEuUnoOa";
+
+std::string StripAccents(std::string Text) {
+  for (char& c : Text)
+    if (const char* at = std::strchr(kAccented, c); at && c != 0) c = kPlain[at - kAccented];
+  return Text;
+}
+
+std::string WithoutBlanks(std::string Text) {
+  Text.erase(std::remove(Text.begin(), Text.end(), ' '), Text.end());
   return Text;
 }
 
 // A narrow-down condition on a real row: the text anywhere in the column's cell (case-sensitive or
 // not), or, for the whole row, anywhere in one of the shown columns' cells, case aside.
+// A level that started anew with the accents option compares texts without accents; one that
+// started anew by a column drops the blanks of its text, as the unquoted condition reads it.
 bool NarrowMatches(const Model& M, const Model::Narrowed& C, int Real) {
+  const auto plain = [&C](const std::string& Text) { return C.noAccents ? StripAccents(Text) : Text; };
   if (C.col < 0) {
     std::string all;
     for (std::size_t c = 0; c < M.cols.size(); ++c)
       if (!M.cols[c].hidden) all += M.Cell(static_cast<int>(c), Real) + "\r\n";
-    return Upper(all).find(Upper(C.text)) != std::string::npos;
+    return Upper(plain(all)).find(Upper(plain(C.text))) != std::string::npos;
   }
-  const std::string cell = C.col < static_cast<int>(M.cols.size()) ? M.Cell(C.col, Real) : std::string();
-  return C.caseSensitive ? cell.find(C.text) != std::string::npos
-                         : Upper(cell).find(Upper(C.text)) != std::string::npos;
+  const std::string cell = plain(C.col < static_cast<int>(M.cols.size()) ? M.Cell(C.col, Real) : std::string());
+  const std::string text = C.first ? WithoutBlanks(plain(C.text)) : C.text;
+  return C.caseSensitive ? cell.find(text) != std::string::npos
+                         : Upper(cell).find(Upper(text)) != std::string::npos;
 }
 
 // Whether a real row passes the grid's conditions: the condition filter's, else the top
 // narrow-down level's.
-bool PassesModel(const Model& M, int Real) {
+// Whether the caller's own filter takes a real row out: one of its shown cells holds a 7.
+bool CustomRejects(const Model& M, int Real) {
+  if (!M.custom) return false;
+  for (std::size_t c = 0; c < M.cols.size(); ++c)
+    if (!M.cols[c].hidden && M.Cell(static_cast<int>(c), Real).find('7') != std::string::npos) return true;
+  return false;
+}
+
+bool PassesConditions(const Model& M, int Real) {
   if (!M.filter.active) return M.narrowed.empty() || NarrowMatches(M, M.narrowed.back(), Real);
   const int col = M.filter.col < static_cast<int>(M.cols.size()) ? M.filter.col : -1;
   const std::string text = col < 0 ? std::string() : M.Cell(col, Real);
   return std::find(M.filter.values.begin(), M.filter.values.end(), text) != M.filter.values.end();
 }
+
+// The caller's filter, when set, has the last word.
+bool PassesModel(const Model& M, int Real) { return PassesConditions(M, Real) && !CustomRejects(M, Real); }
 
 // The conditions applied as a new level: every shown data row but node and summary rows that
 // fails them leaves (or, under ftSuppress, gets height 0 and no level counts). A level that hides
@@ -1018,7 +1068,7 @@ void UnGroupModel(Model& M) {
 // other text starts anew: every narrow-down level off, then one level of the text.
 void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
   const std::string last = M.narrowLast;
-  const Model::Narrowed condition{Text, (Options & 1) != 0, Col};
+  Model::Narrowed condition{Text, (Options & 1) != 0, Col};
   auto allOff = [&M] {
     for (; !M.narrowed.empty(); M.narrowed.pop_back()) TopLevelOffModel(M);
   };
@@ -1040,6 +1090,8 @@ void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
     // a level taken off before the row was hidden and shown again.
     allOff();
     if (M.suppress) TopLevelOffModel(M);
+    condition.first = true;
+    condition.noAccents = (Options & 2) != 0;
     M.narrowed.push_back(condition);
     ApplyConditionModel(M);
   }
@@ -1068,7 +1120,11 @@ std::string NarrowText(const Model& M, FuzzBytes& In, int Col, const std::string
   if (In.Next(8) == 0 || from.empty()) {
     text += "xq.9"[In.Next(4)];
   } else if (Base.empty()) {
-    const int at = In.Next(static_cast<int>(from.size()));
+    // A piece of a text with a blank or an accented letter starts at it or just before it.
+    const std::size_t special = from.find_first_of(std::string(" ") + kAccented);
+    const int at = special == std::string::npos
+                       ? In.Next(static_cast<int>(from.size()))
+                       : std::max(0, static_cast<int>(special) - In.Next(2));
     text = from.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(1 + In.Next(3)));
   } else {
     const std::size_t at = Upper(from).find(Upper(Base));
@@ -1089,13 +1145,28 @@ void MaybeSuppress(TQvStringGrid& G, Model& M, FuzzBytes& In) {
   M.suppress = true;
 }
 
+// One narrow-down call on the grid and the model. The current cell keeps its displayed row (the
+// rows below it move up into it as rows leave, or down as they come back); when that row is gone
+// or was the fixed row (no data row was left), it goes to the first data row.
+void NarrowCall(TQvStringGrid& G, Model& M, const std::string& Text) {
+  const int row = G.Row();
+  GridDataFeatures(G)->NarrowDownFilter(Text, M.narrowOptions, M.narrowCol);
+  M.trace = std::getenv("GRID_MODEL_TRACE") != nullptr;
+  NarrowModel(M, Text, M.narrowOptions, M.narrowCol);
+  M.trace = false;
+  const int shown = M.Shown();
+  M.current = M.TagAtDisplayed(row >= 1 && row < shown ? row : std::min(1, shown - 1));
+}
+
 // A narrow-down call: the text extended by a character, shortened by one, started anew or
 // emptied, by a column or the whole row, with or without case and accents. A call that would
 // leave no data row is made at times and the text emptied right after it.
 void NarrowDownStep(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
-  M.current.clear();
-  if (M.filter.active) return;
+  if (M.filter.active) {
+    M.current.clear();
+    return;
+  }
   MaybeSuppress(g, M, In);
   if (In.Next(4) == 0) {
     M.narrowCol = In.Next(5) == 0 ? -1 : In.Next(static_cast<int>(M.cols.size()));
@@ -1123,14 +1194,94 @@ void NarrowDownStep(Stage& S, Model& M, FuzzBytes& In) {
   if (std::getenv("GRID_MODEL_TRACE"))
     std::fprintf(stderr, "narrow-down '%s' after '%s' options %u column %d%s\n", text.c_str(), M.narrowLast.c_str(),
                  M.narrowOptions, M.narrowCol, M.suppress ? " (suppressing)" : "");
-  GridDataFeatures(g)->NarrowDownFilter(text, M.narrowOptions, M.narrowCol);
-  M.trace = std::getenv("GRID_MODEL_TRACE") != nullptr;
-  NarrowModel(M, text, M.narrowOptions, M.narrowCol);
-  M.trace = false;
+  NarrowCall(g, M, text);
   if (!empties) return;
   CheckGrid(g, M);
-  GridDataFeatures(g)->NarrowDownFilter("", M.narrowOptions, M.narrowCol);
-  NarrowModel(M, "", M.narrowOptions, M.narrowCol);
+  NarrowCall(g, M, "");
+}
+
+// A filter level of the caller's own (rows it chose): the rows leave, their level on top.
+void CallerLevelOn(TGridDataFeatures& F, Model& M, FuzzBytes& In) {
+  std::vector<int> rows = PickFilteredRows(M, In);
+  if (rows.empty()) return;
+  std::vector<int> reals;
+  for (int r : rows) reals.push_back(M.RealOfDisplayed(r));
+  F.HideFilteredRows(rows);
+  ++M.levels;
+  for (int r : reals) M.rows[static_cast<std::size_t>(r)].level = M.levels;
+}
+
+// Under ftSuppress a caller's filter level only gives its rows height 0 (rows that have it
+// already too), and counts no level; the next narrow-down start gives every shown row its height
+// back.
+void SuppressingCallerLevel(TGridDataFeatures& F, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  if (!M.suppress) return;
+  const std::vector<int> rows = PickFilteredRows(M, In);
+  if (rows.empty()) return;
+  Model trial = M;
+  for (int r : rows) trial.rows[static_cast<std::size_t>(trial.RealOfDisplayed(r))].suppressed = true;
+  if (trial.Visible() < 2) return;
+  F.HideFilteredRows(rows);
+  M = trial;
+}
+
+// A shown data row's cell written with a text holding a blank or an accented letter (after the
+// row's tag, so that sorting still tells the rows apart by it), for the narrow-down to find.
+void BlankOrAccentedText(TQvStringGrid& G, Model& M, FuzzBytes& In, int D) {
+  static const char* const kEndings[] = {" x", "\xE9", " \xC9\x62", "\xFC n", "\xF1", "a \xD6", "\xE0 q"};
+  if (D >= G.RowCount()) return;
+  RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(D))];
+  if (row.span > 0 || row.summary) return;
+  const int col = In.Next(static_cast<int>(M.cols.size()));
+  const std::string text = "s" + row.tag + kEndings[In.Next(7)];
+  G.SetCells(col, D, text);
+  row.texts[M.cols[static_cast<std::size_t>(col)].tag] = text;
+}
+
+// A narrow-down started while the condition filter is on: taking every level off first takes
+// the condition filter's level and conditions too, and the filter is off.
+void NarrowOverConditionStep(Stage& S, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  if (!M.filter.active || !M.narrowLast.empty() || M.suppress) return;
+  if (M.narrowCol >= static_cast<int>(M.cols.size())) M.narrowCol = -1;
+  const std::string text = NarrowText(M, In, M.narrowCol, std::string());
+  auto conditionOff = [](Model& Of) {
+    TopLevelOffModel(Of);
+    Of.filter.active = false;
+  };
+  Model trial = M;
+  conditionOff(trial);
+  NarrowModel(trial, text, M.narrowOptions, M.narrowCol);
+  if (trial.Visible() < 2) return;
+  conditionOff(M);
+  NarrowCall(*S.grid, M, text);
+}
+
+// The caller's own filter (OnCustomFilter, taking out rows with a 7 in a shown cell) and a
+// progress report set, or both taken away again; they judge the next filter pass on.
+void ToggleCallerFilter(Stage& S, Model& M) {
+  TQvStringGrid& g = *S.grid;
+  M.custom = !M.custom;
+  if (!M.custom) {
+    g.OnCustomFilter = nullptr;
+    g.OnFilterProgress = nullptr;
+    return;
+  }
+  // The grid's cells are read by real column: the hidden ones are skipped.
+  g.OnCustomFilter = [&g](TObject*, int ARow, bool& AcceptRow) {
+    for (int c = 0; c < g.GetAllColCount(); ++c)
+      if (!g.IsHiddenColumn(c) && g.Cells(c, ARow).find('7') != std::string::npos) AcceptRow = false;
+  };
+  g.OnFilterProgress = [&S](TObject*, std::int16_t Progress) { S.progress.push_back(Progress); };
+}
+
+// A filter pass reports its progress from 0 to 100, ending at 100.
+void CheckProgress(Stage& S) {
+  if (S.progress.empty()) return;
+  Check(std::all_of(S.progress.begin(), S.progress.end(), [](int p) { return p >= 0 && p <= 100; }));
+  Check(S.progress.back() == 100);
+  S.progress.clear();
 }
 
 // A caller's object put into a cell of a shown node row outside the node column, or taken out.
@@ -1155,11 +1306,21 @@ void NodeRowObject(Stage& S, Model& M, FuzzBytes& In, int D) {
   row.objects[tag] = S.objects.back()->id;
 }
 
+// The steps named by the bytes 255, 0 and the byte after them.
+constexpr int kFirstLaterStep = 34, kLaterSteps = 5;
+
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
-  // Bytes 248 and up name the later steps; below, the byte modulo 31 names the first ones.
+  // Bytes 248 and up name the later steps; below, the byte modulo 31 names the first ones. A 255
+  // followed by a 0 names one of the steps after those by the byte after them; a 255 followed by
+  // anything else stays what it was.
   const int raw = In.Next(256);
-  const int op = lastOp = raw < 248 ? raw % 31 : raw < 254 ? 31 : raw == 254 ? 32 : 33;
+  int op = raw < 248 ? raw % 31 : raw < 254 ? 31 : raw == 254 ? 32 : 33;
+  if (raw == 255 && In.Peek() == 0) {
+    In.Next(256);
+    op = kFirstLaterStep + In.Next(kLaterSteps);
+  }
+  lastOp = op;
   // The current row stays on its row unless the step says otherwise.
   M.current = CurrentTag(g, M);
   StepRows(S, M, In, op);
@@ -1205,13 +1366,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 2: {  // a filter level on
       M.current.clear();
       if (M.levels >= 3 || M.FilterOn() || M.suppress) break;
-      std::vector<int> rows = PickFilteredRows(M, In);
-      if (rows.empty()) break;
-      std::vector<int> reals;
-      for (int r : rows) reals.push_back(M.RealOfDisplayed(r));
-      f.HideFilteredRows(rows);
-      ++M.levels;
-      for (int r : reals) M.rows[static_cast<std::size_t>(r)].level = M.levels;
+      CallerLevelOn(f, M, In);
       break;
     }
     case 3: {  // the top filter level off
@@ -1763,6 +1918,23 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 32:  // a caller's object in a node row's cell
       NodeRowObject(S, M, In, d);
       break;
+    case 34:
+      BlankOrAccentedText(g, M, In, d);
+      break;
+    case 35:  // a caller's filter level on top of narrow-down levels
+      M.current.clear();
+      if (M.narrowed.empty() || M.filter.active || M.suppress || M.levels >= 5) break;
+      CallerLevelOn(f, M, In);
+      break;
+    case 36:
+      NarrowOverConditionStep(S, M, In);
+      break;
+    case 37:
+      SuppressingCallerLevel(f, M, In);
+      break;
+    case 38:
+      ToggleCallerFilter(S, M);
+      break;
     default: {  // current cell somewhere
       const int target = std::min(d, shown - 1);
       g.MoveColRow(std::min(1, g.ColCount() - 1), target, true, true);
@@ -1820,6 +1992,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lastStep = step;
     Step(stage, m, in);
     CheckGrid(g, m);
+    CheckProgress(stage);
   }
   // What the next input starts from: no selection mode left behind.
   g.MouseActions()->SetDisjunctRowSelect(false);

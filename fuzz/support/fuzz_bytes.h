@@ -15,6 +15,8 @@ public:
   FuzzBytes(const std::uint8_t* Data, std::size_t Size) : data_(Data), size_(Size) {}
   bool More() const { return pos_ < size_; }
   int Next(int Mod) { return Mod <= 0 ? 0 : (pos_ < size_ ? data_[pos_++] : 0) % Mod; }
+  // The next byte without taking it; -1 once the input is used up.
+  int Peek() const { return pos_ < size_ ? data_[pos_] : -1; }
   // Up to MaxLen characters, each one of Alphabet.
   std::string Text(int MaxLen, std::string_view Alphabet) {
     std::string t;

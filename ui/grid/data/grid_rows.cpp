@@ -403,10 +403,12 @@ void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
     if (g_.HasNodes())
       g_.SetCurrentCol(g_.TBaseGrid::FixedCols() == 0 && g_.ColCount() > 1 ? 1 : g_.TBaseGrid::FixedCols());
     CutRows(ARow, Count);
-    g_.MouseActions()->SetDisjunctRowSelect(disjunct);
   }
   if (g_.ColCount() > 0) g_.SetColWidths(g_.ColCount() - 1, lastWidth);
+  // The disjunct row selection comes back only once the current row is put back, so that moving
+  // it onto another row selects nothing.
   PlaceCurrentAfterRemoval(current, top, true, fixed);
+  g_.MouseActions()->SetDisjunctRowSelect(disjunct);
   ReportChanged(0, ARow, g_.ColCount() - 1, ARow + Count);
   g_.SetOptions(options);
   if (g_.TopRow() >= g_.RowCount()) SetTopRowInRange(g_.RowCount() - 1);

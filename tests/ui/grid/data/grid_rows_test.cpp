@@ -169,6 +169,42 @@ TEST(GridRows, RemovingTheCurrentLastRowMovesTheCurrentRowUpAndRemovingAllHidesT
   EXPECT_TRUE(grid.g().IsSelectionHidden());
 }
 
+// Under the disjunct row selection, putting the current row back after a removal selects no row:
+// the selection holds the rows the user chose, with or without the current one, and nothing else.
+TEST(GridRows, PuttingTheCurrentRowBackAfterARemovalSelectsNoRow) {
+  struct Case {
+    const char* what;
+    int current;
+    std::function<void(TGridDataFeatures&)> op;
+    std::vector<std::string> selected;  // the selected rows' names afterwards
+  } cases[] = {
+      {"remove the current last row", 7, [](auto& d) { d.RemoveRows(7, 1); }, {"r2"}},
+      {"remove the current last row with its controls", 7, [](auto& d) { d.RemoveRowsWithControls(7, 1); }, {"r2"}},
+      {"remove the current middle row with its controls", 4, [](auto& d) { d.RemoveRowsWithControls(4, 1); },
+       {"r2"}},
+      {"remove the last two rows with their controls", 6, [](auto& d) { d.RemoveRowsWithControls(6, 2); }, {"r2"}},
+      {"delete the current last row's range", 7, [](auto& d) { d.DeleteRowRange(7, 1); }, {"r2"}},
+  };
+  for (const bool persistent : {false, true}) {
+    for (const Case& c : cases) {
+      DataGrid grid(8, 3);
+      TQvStringGrid& g = grid.g();
+      g.SetFixedRows(1);
+      g.SetCurrentRow(c.current);
+      g.MouseActions()->SetDisjunctRowSelect(true);
+      g.MouseActions()->SetRowSelectPersistent(persistent);
+      g.ClearRowSelection();
+      g.SetRowSelected(2, true);
+      c.op(grid.data());
+      std::vector<std::string> selected;
+      for (int r = 1; r < g.RowCount(); ++r)
+        if (g.GetRowSelected(r)) selected.push_back(g.GetPlainCell(1, r));
+      EXPECT_EQ(selected, c.selected) << c.what << (persistent ? ", persistent" : "");
+      EXPECT_EQ(g.GetSelectedRowCount(), 1) << c.what << (persistent ? ", persistent" : "");
+    }
+  }
+}
+
 TEST(GridRows, ColumnsInsertedAndRemovedCarryTheirCellsAndHiddenColumns) {
   DataGrid grid(3, 5);
   grid.g().CreateCellProperties(4, 1)->SetBrushColor(clRed);
