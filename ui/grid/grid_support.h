@@ -70,6 +70,8 @@ public:
   void PrefetchRow() const {
     if (holdsRow_) row_.Prefetch();
   }
+  // The held record, for a walk's hints (null when the item holds none).
+  const TRowRecord* HeldRow() const { return holdsRow_ ? &row_ : nullptr; }
   // Marks an item that leaves the store together with others (TCollection::ExtractIf).
   bool Leaving() const { return leaving_; }
   void SetLeaving(bool Value) { leaving_ = Value; }

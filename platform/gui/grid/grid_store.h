@@ -88,6 +88,21 @@ public:
     void Prefetch() const {
       if (texts_) __builtin_prefetch(texts_);
     }
+    // A walk over many rows' objects would wait, per record, on three reads one after the other:
+    // the object list, the list's array, the objects. Each hint below asks for one of them, read
+    // from what the hint before brought into the cache; a walk gives them at falling distances
+    // ahead of the record it works on.
+    void PrefetchObjectList() const {
+      if (objects_) __builtin_prefetch(objects_.get());
+    }
+    void PrefetchObjectArray() const {
+      if (objects_) __builtin_prefetch(objects_->data());
+    }
+    void PrefetchObjects() const {
+      if (!objects_) return;
+      for (TObject* o : *objects_)
+        if (o) __builtin_prefetch(o);
+    }
     int ObjectCount() const { return objects_ ? static_cast<int>(objects_->size()) : 0; }
     // Null past the count.
     TObject* Object(int Col) const {
@@ -111,6 +126,11 @@ public:
     char* texts_ = nullptr;
     std::unique_ptr<std::vector<TObject*>> objects_;
   };
+  // The row's record, for the hints it gives (Record::PrefetchObjectList and the two after it);
+  // null for a row outside the store.
+  const Record* RowRecord(int Row) const {
+    return static_cast<std::size_t>(Row) < rows_.size() ? &rows_[static_cast<std::size_t>(Row)] : nullptr;
+  }
   // The row's record leaves the store (the row is empty afterwards; null when it held nothing).
   std::unique_ptr<Record> TakeRow(int Row);
   // A record taken before becomes the row's contents (whatever the row held goes); texts and

@@ -472,6 +472,8 @@ public:
   std::string_view CellView(int ACol, int ARow) const { return store_.Text(ACol, ARow); }
   // A hint for a walk over many rows: the row's texts are read soon.
   void PrefetchRowCells(int ARow) const { store_.PrefetchRow(ARow); }
+  // The row's record in the store, for a walk's hints (null outside the store).
+  const TGridCellStore::Record* RowRecord(int ARow) const { return store_.RowRecord(ARow); }
   // Writes a cell of one of the first StoredColCount columns (others are ignored).
   void SetCells(int ACol, int ARow, const std::string& Value);
   // The columns the store holds: ColCount here; a descendant that keeps columns out of view

@@ -24,6 +24,30 @@ void PrefetchItem(const std::vector<TGridItem*>& Items, std::size_t Index) {
   if (Index < Items.size()) __builtin_prefetch(Items[Index]);
 }
 
+// A walk that gives property objects their new row waits on three reads in a row per record (see
+// TGridCellStore::Record::PrefetchObjectList): each is asked for this many steps before the next
+// one needs it, the object list three times as far ahead as the walk (its item arrived by then).
+// The helpers are inlined by force: a function that only asks for memory counts as one without
+// effects for the compiler, which then drops the calls.
+constexpr std::size_t kObjectsAhead = 8;
+
+template <class RecordAt>
+[[gnu::always_inline]] inline void PrefetchObjectsAhead(RecordAt At, std::size_t Index) {
+  if (const TGridCellStore::Record* r = At(Index + 3 * kObjectsAhead)) r->PrefetchObjectList();
+  if (const TGridCellStore::Record* r = At(Index + 2 * kObjectsAhead)) r->PrefetchObjectArray();
+  if (const TGridCellStore::Record* r = At(Index + kObjectsAhead)) r->PrefetchObjects();
+}
+
+[[gnu::always_inline]] inline void PrefetchItemObjects(const std::vector<TGridItem*>& Items, std::size_t Index) {
+  PrefetchObjectsAhead(
+      [&Items](std::size_t At) { return At < Items.size() ? Items[At]->HeldRow() : nullptr; }, Index);
+}
+
+[[gnu::always_inline]] inline void PrefetchGridRowObjects(const TQvStringGrid& G, int Row) {
+  PrefetchObjectsAhead([&G](std::size_t At) { return G.RowRecord(static_cast<int>(At)); },
+                       static_cast<std::size_t>(Row));
+}
+
 int CountBelow(const std::vector<int>& Sorted, int Value) {
   return static_cast<int>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
 }
@@ -401,8 +425,10 @@ void TGridDataFeatures::PutWholeStoreBack(const std::vector<TGridItem*>& Items, 
   // The rows go back while the store still holds every item, as with some items; then the store
   // empties as it frees them, one touch of each item, and no item leaving a store that is whole
   // again looks for itself in it.
+  const bool objects = g_.HasPropertyObjects();
   for (std::size_t j = 0; j < Items.size(); ++j) {
     PrefetchItem(Items, j + kItemsAhead);
+    if (objects) PrefetchItemObjects(Items, j);
     RestoreRowFromItem(*Items[j], Places[j]);
   }
   g_.HiddenRowItems()->ExtractEach([](TCollectionItem* Item) { delete Item; });
@@ -410,7 +436,12 @@ void TGridDataFeatures::PutWholeStoreBack(const std::vector<TGridItem*>& Items, 
 
 void TGridDataFeatures::PutSomeItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places,
                                          bool FreeItems) {
-  for (std::size_t j = 0; j < Items.size(); ++j) RestoreRowFromItem(*Items[j], Places[j]);
+  const bool objects = g_.HasPropertyObjects();
+  for (std::size_t j = 0; j < Items.size(); ++j) {
+    PrefetchItem(Items, j + kItemsAhead);
+    if (objects) PrefetchItemObjects(Items, j);
+    RestoreRowFromItem(*Items[j], Places[j]);
+  }
   // The caller keeps the items, emptied, in the store.
   if (!FreeItems) return;
   // The items leave the store in one pass over it, wherever they stand in it.
@@ -525,6 +556,7 @@ void TGridDataFeatures::SpreadRowsTo(const std::vector<int>& Places) {
   const int right = g_.GetAllColCount() - 1;
   std::size_t p = 0;
   for (int row = Places.front(); row < g_.RowCount(); ++row) {
+    PrefetchGridRowObjects(g_, row);
     if (p < Places.size() && Places[p] == row) {
       ++p;
       continue;
@@ -542,10 +574,12 @@ void TGridDataFeatures::GatherRowsAway(const std::vector<int>& Rows) {
   // Every row from the first one gathered moved up; the gathered ones (at the end) hold nothing.
   const int right = g_.GetAllColCount() - 1;
   const int stay = g_.RowCount() - static_cast<int>(Rows.size());
-  for (int row = Rows.front(); row < stay; ++row)
+  for (int row = Rows.front(); row < stay; ++row) {
+    PrefetchGridRowObjects(g_, row);
     g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) {
       if (TCellProperties* props = AsCellProperties(O)) props->OwnerRow = R;
     });
+  }
 }
 
 void TGridDataFeatures::UnHideFilteredRows() {

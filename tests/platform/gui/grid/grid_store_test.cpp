@@ -4,8 +4,9 @@
 // count, and texts written from the row they land in.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -281,4 +282,35 @@ TEST(GridCellStore, ARecordPutBackWithItsColumnCountIsCutOnlyWhenTheStoreShrank)
     store.SetSize(6, 2);
     EXPECT_EQ(store.Text(4, 1), c.colsNow >= 5 ? "e" : "");
   }
+}
+
+// A walk asks for rows ahead of the one it works on, past the last row near the end: a row
+// outside the store has no record, and the hints read a record as it stands (a row never
+// written, one with a null object among its objects) without changing it.
+TEST(GridCellStore, RowRecordsForHintsAreTheRowsOwnAndNoneOutsideTheStore) {
+  TGridCellStore store;
+  store.SetSize(3, 3);
+  TObject o;
+  store.SetText(0, 0, "x");
+  store.SetObject(2, 0, &o);
+  store.SetObject(1, 1, &o);
+  store.SetObject(1, 1, nullptr);
+  for (int row : {-1, 3, 3 + 24, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(store.RowRecord(row), nullptr);
+  }
+  for (int row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const TGridCellStore::Record* record = store.RowRecord(row);
+    ASSERT_NE(record, nullptr);
+    record->PrefetchObjectList();
+    record->PrefetchObjectArray();
+    record->PrefetchObjects();
+    for (int col = 0; col < 3; ++col) {
+      EXPECT_EQ(record->Object(col), store.Object(col, row));
+      EXPECT_EQ(record->Text(col), store.Text(col, row));
+    }
+  }
+  EXPECT_EQ(store.Object(2, 0), &o);
+  EXPECT_EQ(store.Text(0, 0), "x");
 }
