@@ -1,6 +1,8 @@
 #include "platform/graphics/area_scale.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/graphics/pixel_bands.h"
@@ -47,13 +49,14 @@ TSide Spans(int S, int T) {
 }
 
 // One target row from its source rows' weighted sums (four per pixel).
-void ScaleColumns(const TSide& across, const std::uint32_t* sums, std::uint32_t* out, int TW) {
+template <typename TSum>
+void ScaleColumns(const TSide& across, const TSum* sums, std::uint32_t* out, int TW) {
   for (int x = 0; x < TW; ++x) {
     const TSpan& columns = across.spans[static_cast<std::size_t>(x)];
     std::uint32_t pixel[4] = {0, 0, 0, 0};
     for (int k = 0; k < columns.count; ++k) {
       const std::uint32_t weight = static_cast<std::uint32_t>(across.weights[static_cast<std::size_t>(columns.weightsAt + k)]);
-      const std::uint32_t* s = sums + static_cast<std::size_t>(columns.first + k) * 4;
+      const TSum* s = sums + static_cast<std::size_t>(columns.first + k) * 4;
       for (int c = 0; c < 4; ++c) pixel[c] += s[c] * weight;
     }
     // Both passes weigh by 256 in all: the mean is the sum over 65536, rounded.
@@ -118,6 +121,24 @@ TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, in
   nextSource_ = state_->down.spans[static_cast<std::size_t>(First)].first;
 }
 
+TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride,
+                               TAreaScaleSource Source, TAreaScaleShared& Shared)
+    : sw_(SW), tw_(TW), target_(reinterpret_cast<std::uint8_t*>(Target)), stride_(TargetStride), shared_(&Shared) {
+  if (TW <= 0 || TH <= 0 || TW > SW || TH > SH || Source.first < 0 || Source.last > SH || Source.first >= Source.last) return;
+  state_ = std::make_unique<TState>();
+  state_->across = Spans(SW, TW);
+  state_->down = Spans(SH, TH);
+  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(SW) * 4, 0u);
+  // Source row s lies under target row s x T / S (rounded down) and, where it is shared, the next.
+  next_ = static_cast<int>(static_cast<std::int64_t>(Source.first) * TH / SH);
+  last_ = static_cast<int>(static_cast<std::int64_t>(Source.last - 1) * TH / SH) + 1;
+  if (last_ < TH && state_->down.spans[static_cast<std::size_t>(last_)].first < Source.last) ++last_;
+  nextSource_ = Source.first;
+  sourceFirst_ = Source.first;
+  sourceLast_ = Source.last;
+  sharedFirst_ = state_->down.spans[static_cast<std::size_t>(next_)].first < Source.first;
+}
+
 TAreaScaleRows::~TAreaScaleRows() = default;
 
 void TAreaScaleRows::Add(const std::uint32_t* Row) {
@@ -135,10 +156,68 @@ void TAreaScaleRows::Add(const std::uint32_t* Row) {
   }
   while (next_ < last_) {
     const TSpan& rows = state_->down.spans[static_cast<std::size_t>(next_)];
-    if (rows.first + rows.count - 1 != s) break;
+    // The rows after the last source row of a range are covered in part.
+    const bool ended = s + 1 == sourceLast_;
+    if (rows.first + rows.count - 1 != s && !ended) break;
     std::vector<std::uint32_t>& sums = state_->sums[next_ & 1];
-    ScaleColumns(state_->across, sums.data(), reinterpret_cast<std::uint32_t*>(target_ + next_ * stride_), tw_);
+    if (shared_ != nullptr && (sharedFirst_ || rows.first + rows.count - 1 != s))
+      shared_->Add(next_, sums.data(), std::min(rows.first + rows.count, sourceLast_) - std::max(rows.first, sourceFirst_));
+    else
+      ScaleColumns(state_->across, sums.data(), reinterpret_cast<std::uint32_t*>(target_ + next_ * stride_), tw_);
+    sharedFirst_ = false;
     std::fill(sums.begin(), sums.end(), 0u);
     ++next_;
   }
+}
+
+struct TAreaScaleShared::TState {
+  TSide across, down;
+  int sw = 0, tw = 0;
+  std::uint8_t* target = nullptr;
+  std::ptrdiff_t stride = 0;
+  mutable std::mutex lock;
+  // A row's sums stay below 256 x 255 (the weights of its source rows add up to 256): they are
+  // kept in 16 bits while they wait for the other parts.
+  struct TRow {
+    std::vector<std::uint16_t> sums;
+    int rows = 0;  // source rows in them
+  };
+  std::map<int, TRow> rows;  // the rows under way
+  bool broken = false;       // more source rows came to a row than it covers
+};
+
+TAreaScaleShared::TAreaScaleShared(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride)
+    : state_(std::make_unique<TState>()) {
+  if (TW <= 0 || TH <= 0 || TW > SW || TH > SH) return;
+  state_->across = Spans(SW, TW);
+  state_->down = Spans(SH, TH);
+  state_->sw = SW;
+  state_->tw = TW;
+  state_->target = reinterpret_cast<std::uint8_t*>(Target);
+  state_->stride = TargetStride;
+}
+
+TAreaScaleShared::~TAreaScaleShared() = default;
+
+void TAreaScaleShared::Add(int Y, const std::uint32_t* Sums, int Rows) {
+  const std::lock_guard<std::mutex> guard(state_->lock);
+  if (Y < 0 || static_cast<std::size_t>(Y) >= state_->down.spans.size()) {
+    state_->broken = true;
+    return;
+  }
+  TState::TRow& row = state_->rows[Y];
+  if (row.sums.empty()) row.sums.assign(static_cast<std::size_t>(state_->sw) * 4, 0u);
+  for (std::size_t i = 0; i < row.sums.size(); ++i) row.sums[i] = static_cast<std::uint16_t>(row.sums[i] + Sums[i]);
+  row.rows += Rows;
+  const int covered = state_->down.spans[static_cast<std::size_t>(Y)].count;
+  if (row.rows < covered) return;
+  if (row.rows > covered) state_->broken = true;
+  ScaleColumns(state_->across, row.sums.data(), reinterpret_cast<std::uint32_t*>(state_->target + Y * state_->stride),
+               state_->tw);
+  state_->rows.erase(Y);
+}
+
+bool TAreaScaleShared::Done() const {
+  const std::lock_guard<std::mutex> guard(state_->lock);
+  return state_->rows.empty() && !state_->broken;
 }

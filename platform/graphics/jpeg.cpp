@@ -574,11 +574,40 @@ void AddToShrink(void* context, const std::uint32_t* rows, int count) {
   for (int i = 0; i < count; ++i) scale->Add(rows + static_cast<std::size_t>(i) * scale->SourceWidth());
 }
 
+// As DecodePlannedShrunk below, for pieces whose rows stand alone: the block rows are shared out
+// (in whole cut steps), each decoded once; a target row that the rows of several pieces cover
+// gets the sums of all of them, written when the last of them comes.
+bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom, const TShrinkTarget& target, bool own) {
+  const int width = (plan.width + scaleDenom - 1) / scaleDenom, height = (plan.height + scaleDenom - 1) / scaleDenom;
+  const int rowsPerMcu = plan.mcuHeight / scaleDenom, steps = (plan.mcuRows + plan.step - 1) / plan.step;
+  pieces = std::clamp(pieces, 1, steps);
+  TAreaScaleShared shared(width, height, target.pixels, target.width, target.height, target.stride);
+  std::atomic<bool> failed{false};
+  ForEachTask(pieces, [&](int p) {
+    if (failed) return;
+    const int first = steps * p / pieces * plan.step;
+    const int last = std::min(steps * (p + 1) / pieces * plan.step, plan.mcuRows);
+    if (first >= last) return;
+    const int sourceFirst = first * rowsPerMcu, sourceLast = std::min(last * rowsPerMcu, height);
+    TAreaScaleRows scale(width, height, target.pixels, target.width, target.height, target.stride,
+                         TAreaScaleSource{sourceFirst, sourceLast}, shared);
+    std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * kRowsPerRead);
+    TPieceTarget piece{rows.data(), width};
+    const int count = sourceLast - sourceFirst;
+    if (!DecodePiece(plan, first, last, scaleDenom, static_cast<std::int64_t>(width) * count, piece, 0, count, own,
+                     &AddToShrink, &scale) ||
+        !scale.Done())
+      failed = true;
+  });
+  return !failed && shared.Done();
+}
+
 // The plan's picture decoded at 1/ScaleDenom and shrunk by area onto the target, the target's rows
 // shared out in Pieces pieces: each decodes only the source rows that its target rows cover (with
 // the context ContextRows asks for) a few at a time and averages them onto its target rows
 // as they come, so the picture is never held at its decoded size. The same pixels as AreaScale
-// over the whole decode.
+// over the whole decode. Pieces whose rows need no context share out the block rows instead
+// (DecodeShrunkByBlockRows), so that no block row is decoded twice.
 bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, const TShrinkTarget& target) {
   const int width = (plan.width + scaleDenom - 1) / scaleDenom, height = (plan.height + scaleDenom - 1) / scaleDenom;
   if (target.width <= 0 || target.height <= 0 || target.width > width || target.height > height) return false;
@@ -586,6 +615,7 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
   const int rowsPerMcu = plan.mcuHeight / scaleDenom;
   const int step = plan.step, context = ContextRows(plan, scaleDenom);
   const bool own = context == 0 && DecodeOwnScaled(plan, scaleDenom);
+  if (context == 0) return DecodeShrunkByBlockRows(plan, pieces, scaleDenom, target, own);
   std::atomic<bool> failed{false};
   ForEachTask(pieces, [&](int p) {
     if (failed) return;

@@ -141,18 +141,7 @@ public:
   std::uint64_t Bit() const { return next_ * 8 - static_cast<std::uint64_t>(count_); }
   // At least 56 bits in the buffer.
   void Fill() {
-    if (at_ + 8 <= scan_.scanEnd && nextStuffed_ >= next_ + 8) {
-      // Eight bytes without a stuffed one among them: taken at once.
-      std::uint64_t v;
-      std::memcpy(&v, scan_.data + at_, 8);
-      buffer_ |= __builtin_bswap64(v) >> count_;
-      const int bytes = (63 - count_) >> 3;
-      next_ += static_cast<std::uint64_t>(bytes);
-      at_ += static_cast<std::size_t>(bytes);
-      count_ |= 56;
-      return;
-    }
-    FillByBytes();
+    if (!FillAtOnce(buffer_, count_)) FillByBytes();
   }
   std::uint64_t Window() const { return buffer_; }
   void Drop(int bits) {
@@ -170,14 +159,29 @@ public:
     buffer_ = window;
     count_ = count;
   }
-  // The caller's variables filled to at least 56 bits, as Fill does the reader's own.
+  // The caller's variables filled to at least 56 bits, as Fill does the reader's own; where no
+  // stuffed byte is near, without the window passing through the reader.
   void Refill(std::uint64_t& window, int& count) {
+    if (FillAtOnce(window, count)) return;
     Give(window, count);
-    Fill();
+    FillByBytes();
     Take(window, count);
   }
 
 private:
+  // Eight bytes without a stuffed one among them, taken into the window at once; false where a
+  // stuffed byte or the end is near.
+  bool FillAtOnce(std::uint64_t& window, int& count) {
+    if (at_ + 8 > scan_.scanEnd || nextStuffed_ < next_ + 8) return false;
+    std::uint64_t v;
+    std::memcpy(&v, scan_.data + at_, 8);
+    window |= __builtin_bswap64(v) >> count;
+    const int bytes = (63 - count) >> 3;
+    next_ += static_cast<std::uint64_t>(bytes);
+    at_ += static_cast<std::size_t>(bytes);
+    count |= 56;
+    return true;
+  }
   void NoteStuffed() {
     nextStuffed_ = stuffed_ < scan_.stuffed.size() ? scan_.stuffed[stuffed_] : ~std::uint64_t{0};
   }
@@ -278,7 +282,8 @@ bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
     const int c = scan.blockComponent[b];
     const TJpegHuffman& dcTable = scan.dc[scan.dcTable[c]];
     const TJpegHuffman& acTable = scan.ac[scan.acTable[c]];
-    fill();
+    const std::uint16_t* steps = acTable.steps.data();
+    if (count < 32) fill();
     int length = 0;
     const int size = Symbol(dcTable, window, length);
     if (size < 0) {
@@ -289,7 +294,7 @@ bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
     drop(length + size);
     for (int k = 1; k < 64;) {
       if (count < 32) fill();
-      const std::uint32_t step = acTable.steps[window >> (64 - TJpegHuffman::kStepBits)];
+      const std::uint32_t step = steps[window >> (64 - TJpegHuffman::kStepBits)];
       if (step != 0) {
         const int move = static_cast<int>((step >> 5) & 63);
         if (k + move < 64) {  // all of the step's codes lie within the block

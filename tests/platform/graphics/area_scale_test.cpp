@@ -30,3 +30,48 @@ TEST(AreaScale, TargetPixelsAreTheMeansOfTheAreasTheyCover) {
   EXPECT_FALSE(AreaScale(source.data(), 4, 2, 16, wide.data(), 5, 2, 20));
   EXPECT_EQ(wide, std::vector<std::uint32_t>(10, 7u));
 }
+
+// The source rows cut into parts, each worked out on its own as its rows come: the rows that
+// several parts cover (a part may lie within one target row) get the sums of all of them, written
+// when the last part comes, and the target is AreaScale's, pixel for pixel.
+TEST(AreaScale, SourceRowsInPartsGiveTheWholeShrink) {
+  struct Case {
+    int sw, sh, tw, th;
+    std::vector<int> cuts;  // where the parts start, after 0
+  };
+  const Case cases[] = {{7, 20, 3, 7, {8, 16}},             // parts of whole multiples
+                        {9, 23, 4, 5, {1, 2, 3, 9, 10, 22}},  // parts of one row within a target row
+                        {6, 11, 6, 11, {5}},                 // nothing shrunk down
+                        {5, 30, 2, 1, {4, 8, 12, 29}},        // one target row over all parts
+                        {8, 17, 8, 16, {3, 6, 7, 16}}};      // rows shared by two target rows
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> source(static_cast<std::size_t>(c.sw) * c.sh);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<std::uint32_t>(i * 2654435761u);
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(c.tw) * c.th), target(expected.size(), 0xDEADBEEFu);
+    ASSERT_TRUE(AreaScale(source.data(), c.sw, c.sh, c.sw * 4, expected.data(), c.tw, c.th, c.tw * 4));
+    TAreaScaleShared shared(c.sw, c.sh, target.data(), c.tw, c.th, c.tw * 4);
+    std::vector<int> starts = {0};
+    starts.insert(starts.end(), c.cuts.begin(), c.cuts.end());
+    starts.push_back(c.sh);
+    // The parts in reverse order, as threads may finish them.
+    for (std::size_t p = starts.size() - 1; p-- > 0;) {
+      TAreaScaleRows rows(c.sw, c.sh, target.data(), c.tw, c.th, c.tw * 4, TAreaScaleSource{starts[p], starts[p + 1]},
+                          shared);
+      for (int y = starts[p]; y < starts[p + 1]; ++y) {
+        EXPECT_FALSE(rows.Done());
+        rows.Add(source.data() + static_cast<std::size_t>(y) * c.sw);
+      }
+      EXPECT_TRUE(rows.Done()) << c.sw << "x" << c.sh << ", part " << p;
+    }
+    EXPECT_TRUE(shared.Done());
+    EXPECT_EQ(target, expected) << c.sw << "x" << c.sh << " onto " << c.tw << "x" << c.th;
+  }
+  // A part that never comes leaves its shared rows unwritten, and the whole not done.
+  std::vector<std::uint32_t> source(4 * 9, 0x10203040u), target(2 * 3, 7u);
+  TAreaScaleShared shared(4, 9, target.data(), 2, 3, 8);
+  TAreaScaleRows rows(4, 9, target.data(), 2, 3, 8, TAreaScaleSource{0, 4}, shared);
+  for (int y = 0; y < 4; ++y) rows.Add(source.data() + 4 * y);
+  EXPECT_TRUE(rows.Done());
+  EXPECT_FALSE(shared.Done());
+  EXPECT_EQ(target[2], 7u);  // row 1 covers source rows 3..5
+}
