@@ -4,7 +4,9 @@
 // pictures handed to the view per second (the view paints the newest it holds: its paints are
 // shown as "painted", with the pictures sent and decoded); next to a plain libjpeg decode loop of the same
 // pictures in the same run. Rounds alternate; prints medians and the ratio view / raw, and the
-// machine's load average, which decides how much CPU the pipeline's threads get.
+// machine's load average, which decides how much CPU the pipeline's threads get. The camera page's
+// case (25 pictures per second) is set beside the free-running raw loop and beside the raw loop
+// held to the same pace, asleep between pictures as the camera's decoder is.
 // Also: the time from the server's write of a picture to the view's painted pixels at 30 pictures
 // per second (median and 95th percentile), and the process's resident memory over 10000 pictures.
 #include <QApplication>
@@ -232,6 +234,26 @@ void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, 
   pacedCpuMs.push_back(AddStageCpuMs(before, after, n, pacedStageCpuMs));
 }
 
+// The raw loop at the camera's pace: one picture every 1/Rate s, the thread asleep in between as
+// the camera's decoder is, so its caches are as cold as the decoder's when the next picture comes
+// (the free-running loop keeps them warm). CPU ms per picture of each round, into pacedRawCpuMs.
+void PacedRawCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, double ForSeconds) {
+  std::vector<std::uint8_t> out;
+  const auto interval = std::chrono::microseconds(1000000 / Rate);
+  auto due = Clock::now();
+  double cpu = 0;
+  std::size_t n = 0;
+  const auto start = Clock::now();
+  while (Seconds(start) < ForSeconds) {
+    std::this_thread::sleep_until(due);
+    due += interval;
+    const double before = ThreadCpuSeconds();
+    RawJpegDecode(Pictures[n++ % Pictures.size()], out, true);
+    cpu += ThreadCpuSeconds() - before;
+  }
+  if (n > 0) pacedRawCpuMs.push_back(cpu * 1000 / static_cast<double>(n));
+}
+
 void PrintStages(const std::vector<double>* Stages) {
   for (int i = 0; i <= kStageCount; ++i) std::printf(" %s %.2f", i < kStageCount ? kStages[i] : "GUI", Median(Stages[i]));
   std::printf("\n");
@@ -248,9 +270,16 @@ int main(int argc, char** argv) {
 
   // --paced: only the camera page's case (for profiling it alone).
   if (argc > 1 && std::string(argv[1]) == "--paced") {
-    for (int round = 0; round < 3; ++round) PacedCpu(pictures, 25, 10.0);
+    for (int round = 0; round < 3; ++round) {
+      PacedCpu(pictures, 25, 10.0);
+      PacedRawCpu(pictures, 25, 4.0);
+    }
     std::printf("CPU per picture at 25/s: whole road %.2f ms; by thread:", Median(pacedCpuMs));
     PrintStages(pacedStageCpuMs);
+    std::printf("CPU per picture at 25/s: raw loop at the same pace %.2f ms, decode threads %.2f ms (decode / paced raw "
+                "%.2f), whole road / paced raw %.2f\n",
+                Median(pacedRawCpuMs), Median(pacedDecodeCpuMs), Median(pacedDecodeCpuMs) / Median(pacedRawCpuMs),
+                Median(pacedCpuMs) / Median(pacedRawCpuMs));
     Application->DestroyComponents();
     return 0;
   }
@@ -259,6 +288,7 @@ int main(int argc, char** argv) {
     raw.push_back(RawRate(pictures, 2.0));
     view.push_back(ViewRate(pictures, 3.0));
     PacedCpu(pictures, 25, 4.0);
+    PacedRawCpu(pictures, 25, 2.0);
     std::printf("  round %d: raw decode %.1f/s, view intake %.1f/s\n", round + 1, raw.back(), view.back());
   }
   std::printf("pictures per second: raw libjpeg %.1f, grab thread + pipeline + view %.1f, ratio %.2f\n", Median(raw),
@@ -284,6 +314,13 @@ int main(int argc, char** argv) {
                 Median(rawCpuMs), Median(pacedDecodeCpuMs), Median(pacedDecodeCpuMs) / Median(rawCpuMs), Median(pacedCpuMs),
                 Median(pacedCpuMs) / Median(rawCpuMs));
     PrintStages(pacedStageCpuMs);
+    // The same pictures decoded by the raw loop at the same pace: what the decoder's cold start
+    // on each picture costs any decoder at 25/s.
+    if (!pacedRawCpuMs.empty())
+      std::printf("CPU per picture at 25/s: raw loop at the same pace %.2f ms (decode / paced raw %.2f, camera / paced "
+                  "raw %.2f)\n",
+                  Median(pacedRawCpuMs), Median(pacedDecodeCpuMs) / Median(pacedRawCpuMs),
+                  Median(pacedCpuMs) / Median(pacedRawCpuMs));
   }
   {
     std::ifstream load("/proc/loadavg");
