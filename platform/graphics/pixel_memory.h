@@ -23,39 +23,26 @@ void ReturnPixelMemory(void* Memory, std::size_t Bytes) noexcept;
 void AdviseLargePages(void* Memory, std::size_t Bytes) noexcept;
 
 // A vector allocator on that memory that, like TUnclearedAllocator, leaves what a vector grows by
-// uncleared.
-template <class T>
+// uncleared. Free says how a block goes back: FreePixelMemory, or ReturnPixelMemory for blocks
+// given back at once (TReturnedPixelAllocator).
+template <class T, void (*Free)(void*, std::size_t) noexcept = FreePixelMemory>
 struct TPixelAllocator : TUnclearedAllocator<T> {
   using value_type = T;
   template <class U>
   struct rebind {
-    using other = TPixelAllocator<U>;
+    using other = TPixelAllocator<U, Free>;
   };
   TPixelAllocator() = default;
   template <class U>
-  TPixelAllocator(const TPixelAllocator<U>&) noexcept {}
+  TPixelAllocator(const TPixelAllocator<U, Free>&) noexcept {}
   T* allocate(std::size_t Count) { return static_cast<T*>(AllocatePixelMemory(Count * sizeof(T))); }
-  void deallocate(T* Memory, std::size_t Count) noexcept { FreePixelMemory(Memory, Count * sizeof(T)); }
+  void deallocate(T* Memory, std::size_t Count) noexcept { Free(Memory, Count * sizeof(T)); }
   template <class U>
-  bool operator==(const TPixelAllocator<U>&) const noexcept {
+  bool operator==(const TPixelAllocator<U, Free>&) const noexcept {
     return true;
   }
 };
 
 // The same memory given back at once when freed (ReturnPixelMemory).
 template <class T>
-struct TReturnedPixelAllocator : TPixelAllocator<T> {
-  using value_type = T;
-  template <class U>
-  struct rebind {
-    using other = TReturnedPixelAllocator<U>;
-  };
-  TReturnedPixelAllocator() = default;
-  template <class U>
-  TReturnedPixelAllocator(const TReturnedPixelAllocator<U>&) noexcept {}
-  void deallocate(T* Memory, std::size_t Count) noexcept { ReturnPixelMemory(Memory, Count * sizeof(T)); }
-  template <class U>
-  bool operator==(const TReturnedPixelAllocator<U>&) const noexcept {
-    return true;
-  }
-};
+using TReturnedPixelAllocator = TPixelAllocator<T, ReturnPixelMemory>;
