@@ -105,7 +105,10 @@ void AreaScaleSourceRows(int SH, int TH, int First, int Last, int& SourceFirst, 
 
 struct TAreaScaleRows::TState {
   TSide across, down;
-  std::vector<std::uint32_t> sums[2];  // the weighted sums of two target rows under way (by row parity)
+  // The weighted sums of two target rows under way (by row parity). A row's weights add up to 256,
+  // so its sums stay below 256 x 255 and are kept in 16 bits, which halves what each source row
+  // moves through.
+  std::vector<std::uint16_t> sums[2];
 };
 
 TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride,
@@ -115,7 +118,7 @@ TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, in
   state_ = std::make_unique<TState>();
   state_->across = Spans(SW, TW);
   state_->down = Spans(SH, TH);
-  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(SW) * 4, 0u);
+  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(SW) * 4, 0);
   next_ = First;
   last_ = Last;
   nextSource_ = state_->down.spans[static_cast<std::size_t>(First)].first;
@@ -128,7 +131,7 @@ TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, in
   state_ = std::make_unique<TState>();
   state_->across = Spans(SW, TW);
   state_->down = Spans(SH, TH);
-  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(SW) * 4, 0u);
+  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(SW) * 4, 0);
   // Source row s lies under target row s x T / S (rounded down) and, where it is shared, the next.
   next_ = static_cast<int>(static_cast<std::int64_t>(Source.first) * TH / SH);
   last_ = static_cast<int>(static_cast<std::int64_t>(Source.last - 1) * TH / SH) + 1;
@@ -150,22 +153,22 @@ void TAreaScaleRows::Add(const std::uint32_t* Row) {
   for (int y = next_; y < last_ && y <= next_ + 1; ++y) {
     const TSpan& rows = state_->down.spans[static_cast<std::size_t>(y)];
     if (s < rows.first || s >= rows.first + rows.count) continue;
-    const std::uint32_t weight = static_cast<std::uint32_t>(state_->down.weights[static_cast<std::size_t>(rows.weightsAt + s - rows.first)]);
-    std::uint32_t* sums = state_->sums[y & 1].data();
-    for (int i = 0; i < sw_ * 4; ++i) sums[i] += bytes[i] * weight;
+    const auto weight = static_cast<std::uint16_t>(state_->down.weights[static_cast<std::size_t>(rows.weightsAt + s - rows.first)]);
+    std::uint16_t* sums = state_->sums[y & 1].data();
+    for (int i = 0; i < sw_ * 4; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + static_cast<std::uint16_t>(bytes[i] * weight));
   }
   while (next_ < last_) {
     const TSpan& rows = state_->down.spans[static_cast<std::size_t>(next_)];
     // The rows after the last source row of a range are covered in part.
     const bool ended = s + 1 == sourceLast_;
     if (rows.first + rows.count - 1 != s && !ended) break;
-    std::vector<std::uint32_t>& sums = state_->sums[next_ & 1];
+    std::vector<std::uint16_t>& sums = state_->sums[next_ & 1];
     if (shared_ != nullptr && (sharedFirst_ || rows.first + rows.count - 1 != s))
       shared_->Add(next_, sums.data(), std::min(rows.first + rows.count, sourceLast_) - std::max(rows.first, sourceFirst_));
     else
       ScaleColumns(state_->across, sums.data(), reinterpret_cast<std::uint32_t*>(target_ + next_ * stride_), tw_);
     sharedFirst_ = false;
-    std::fill(sums.begin(), sums.end(), 0u);
+    std::fill(sums.begin(), sums.end(), std::uint16_t{0});
     ++next_;
   }
 }
@@ -199,7 +202,7 @@ TAreaScaleShared::TAreaScaleShared(int SW, int SH, std::uint32_t* Target, int TW
 
 TAreaScaleShared::~TAreaScaleShared() = default;
 
-void TAreaScaleShared::Add(int Y, const std::uint32_t* Sums, int Rows) {
+void TAreaScaleShared::Add(int Y, const std::uint16_t* Sums, int Rows) {
   const std::lock_guard<std::mutex> guard(state_->lock);
   if (Y < 0 || static_cast<std::size_t>(Y) >= state_->down.spans.size()) {
     state_->broken = true;

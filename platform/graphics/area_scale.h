@@ -26,7 +26,7 @@ public:
   TAreaScaleShared(const TAreaScaleShared&) = delete;
   TAreaScaleShared& operator=(const TAreaScaleShared&) = delete;
   // Adds one part's sums of target row Y (SW x 4 of them, one per byte) over Rows of its source rows.
-  void Add(int Y, const std::uint32_t* Sums, int Rows);
+  void Add(int Y, const std::uint16_t* Sums, int Rows);
   // Every row written: all of its source rows have come.
   bool Done() const;
 

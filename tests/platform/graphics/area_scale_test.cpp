@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/area_scale.h"
@@ -65,6 +66,19 @@ TEST(AreaScale, SourceRowsInPartsGiveTheWholeShrink) {
     }
     EXPECT_TRUE(shared.Done());
     EXPECT_EQ(target, expected) << c.sw << "x" << c.sh << " onto " << c.tw << "x" << c.th;
+  }
+  // White everywhere: a row's weighted sums reach their largest (255 x 256 in all), whole or
+  // gathered from several parts, and still give white.
+  {
+    std::vector<std::uint32_t> white(static_cast<std::size_t>(9) * 23, 0xFFFFFFFFu), target(4 * 5, 0u);
+    TAreaScaleShared shared(9, 23, target.data(), 4, 5, 16);
+    for (const auto& [from, to] : {std::pair{0, 3}, std::pair{3, 11}, std::pair{11, 23}}) {
+      TAreaScaleRows rows(9, 23, target.data(), 4, 5, 16, TAreaScaleSource{from, to}, shared);
+      for (int y = from; y < to; ++y) rows.Add(white.data() + static_cast<std::size_t>(y) * 9);
+      EXPECT_TRUE(rows.Done());
+    }
+    EXPECT_TRUE(shared.Done());
+    EXPECT_EQ(target, std::vector<std::uint32_t>(4 * 5, 0xFFFFFFFFu));
   }
   // A part that never comes leaves its shared rows unwritten, and the whole not done.
   std::vector<std::uint32_t> source(4 * 9, 0x10203040u), target(2 * 3, 7u);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -137,6 +138,38 @@ TEST(JpegPieces, APictureWithoutRestartsDecodesInPiecesToTheSamePixels) {
         EXPECT_EQ(cw, ww) << where;
         EXPECT_EQ(ch, wh) << where;
         EXPECT_EQ(Differing(cut, whole, ShrunkTolerance(denom)), 0) << where;
+      }
+    }
+  }
+}
+
+// However many chunks the data is read in, odd or even, every block row starts where one reading
+// from the data's start finds it, with the same DC values; for samplings of the colour, grey,
+// optimised tables and noise coded up to the last coefficient of nearly every block.
+TEST(JpegPieces, RowStartsFoundInAnyNumberOfChunksAreThoseOfOneReading) {
+  std::vector<std::uint32_t> noise(static_cast<std::size_t>(256) * 192);
+  std::uint32_t state = 777;
+  for (std::uint32_t& pixel : noise) {
+    state = state * 1103515245u + 12345u;
+    pixel = state >> 8;
+  }
+  const std::pair<const char*, std::vector<std::uint8_t>> pictures[] = {
+      {"4:2:0", Encode(Photo(333, 277), 333, 277, 90, 2, 2, false, false)},
+      {"4:4:4 optimised", Encode(Photo(250, 190), 250, 190, 95, 1, 1, false, true)},
+      {"grey", Encode(Photo(330, 241), 330, 241, 60, 1, 1, true, false)},
+      {"noise", Encode(noise, 256, 192, 100, 2, 2, false, false)}};
+  for (const auto& [name, bytes] : pictures) {
+    TJpegScan scan;
+    std::vector<TMcuStart> one;
+    ASSERT_TRUE(ReadJpegScan(bytes.data(), bytes.size(), scan) && FindRowStarts(scan, 1, one)) << name;
+    ASSERT_EQ(one.size(), static_cast<std::size_t>(scan.mcuRows) + 1) << name;
+    for (int chunks : {2, 3, 7, 16, 64}) {
+      std::vector<TMcuStart> rows;
+      ASSERT_TRUE(FindRowStarts(scan, chunks, rows)) << name << ", " << chunks << " chunks";
+      ASSERT_EQ(rows.size(), one.size()) << name;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(rows[r].bit, one[r].bit) << name << ", " << chunks << " chunks, row " << r;
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(rows[r].dc[c], one[r].dc[c]) << name << ", " << chunks << " chunks, row " << r;
       }
     }
   }
