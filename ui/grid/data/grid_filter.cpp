@@ -83,26 +83,52 @@ public:
     }
     needle_.clear();
     for (char c : Text) needle_.push_back(static_cast<char>(fold_[static_cast<unsigned char>(c)]));
+    // The stored text is searched untrimmed: no character the trim takes off may stand for one
+    // of the text's.
+    for (int c = 0; c <= ' '; ++c)
+      if (needle_.find(static_cast<char>(fold_[static_cast<std::size_t>(c)])) != std::string::npos) return false;
+    SetMarks();
     ready_ = true;
     return true;
   }
   bool Ready() const { return ready_; }
-  bool Matches(std::string_view Value) const {
-    const std::size_t n = Value.size(), m = needle_.size();
-    if (m > n) return false;
-    const auto* v = reinterpret_cast<const unsigned char*>(Value.data());
+  // The stored text as it lies (blanks and control characters at its ends included) in one
+  // walk: Wide tells whether it holds the wide mark "|\\" (the answer then means nothing), else
+  // the answer is whether the trimmed text holds the text. A character the trim takes off never
+  // stands for one of the text's, so the ends need not be cut first.
+  bool MatchesStored(std::string_view Stored, bool& Wide) const {
+    const std::size_t n = Stored.size(), m = needle_.size();
+    const auto* v = reinterpret_cast<const unsigned char*>(Stored.data());
     const auto* k = reinterpret_cast<const unsigned char*>(needle_.data());
-    for (std::size_t i = 0; i + m <= n; ++i) {
-      if (fold_[v[i]] != k[0]) continue;
+    bool found = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char mark = marks_[v[i]];
+      if (mark == 0) continue;
+      if ((mark & kBar) != 0 && i + 1 < n && v[i + 1] == '\\') {
+        Wide = true;
+        return false;
+      }
+      if (found || (mark & kFirst) == 0 || i + m > n) continue;
       std::size_t j = 1;
       while (j < m && fold_[v[i + j]] == k[j]) ++j;
-      if (j == m) return true;
+      found = j == m;
     }
-    return false;
+    Wide = false;
+    return found;
   }
 
 private:
+  static constexpr unsigned char kFirst = 1, kBar = 2;
+  // Per character: whether it folds to the text's first one, whether it is the wide mark's bar.
+  void SetMarks() {
+    for (int i = 0; i < 256; ++i) {
+      const auto c = static_cast<std::size_t>(i);
+      marks_[c] = static_cast<unsigned char>((fold_[c] == static_cast<unsigned char>(needle_[0]) ? kFirst : 0) |
+                                             (i == '|' ? kBar : 0));
+    }
+  }
   std::array<unsigned char, 256> fold_{};
+  std::array<unsigned char, 256> marks_{};
   std::string needle_;
   bool ready_ = false;
 };
@@ -240,9 +266,14 @@ bool TGridDataFeatures::MatchStoredText(const TPreparedCondition& P, int ARow, b
     return false;
   const int col = item.Column();
   if (col < 0 || col >= g_.GetAllColCount()) return false;
+  if (P.Contains.Ready()) {
+    bool wide = false;
+    Result = P.Contains.MatchesStored(g_.PlainCellView(col, ARow), wide);
+    return !wide;
+  }
   const std::string_view text = TrimmedView(g_.PlainCellView(col, ARow));
   if (HoldsWideMark(text)) return false;
-  Result = P.Contains.Ready() ? P.Contains.Matches(text) : P.Compiled->Matches(text);
+  Result = P.Compiled->Matches(text);
   return true;
 }
 
@@ -537,9 +568,15 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   }
   bool decided = true;
   auto matches = [&](std::string_view Stored) {
+    if (contains.Ready()) {
+      bool wide = false;
+      const bool found = contains.MatchesStored(Stored, wide);
+      if (wide) decided = false;
+      return decided && found;
+    }
     const std::string_view text = TrimmedView(Stored);
     if (HoldsWideMark(text)) decided = false;
-    return decided && (contains.Ready() ? contains.Matches(text) : compiled->Matches(text));
+    return decided && compiled->Matches(text);
   };
   const int first = g_.FixedRows(), last = g_.RowCount() - 1;
   // Summary rows pass when only normal cells are filtered; only a grid with property objects has
@@ -575,10 +612,10 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   // Nothing left to show and no fixed row: the rule that one row stays keeps the first real row.
   if (first == 0 && passing.empty() && static_cast<int>(failing.size()) == g_.RowCount()) return false;
   SetNarrowDownCondition(Text, Options, Column, true);
-  const std::vector<int> failingReals = RealRowsAmong(failing, hidden);
   g_.BeginUpdate();
   try {
-    MoveChangedLevelRows(passing, failingReals, hidden);
+    // A text that shows the same rows moves none: the store and the rows stay as they stand.
+    if (!passing.empty() || !failing.empty()) MoveChangedLevelRows(passing, RealRowsAmong(failing, hidden), hidden);
   } catch (...) {
     g_.EndUpdate();
     throw;

@@ -406,6 +406,8 @@ TEST(GridFilter, AFreshNarrowDownTextEndsAsTakingTheLevelOffAndFilteringAgain) {
   const std::vector<std::pair<std::string, TextList>> steps = {
       {"a", {"ab", "ca", "ax", "xa", "Ba", "ab c", " ax "}},
       {"b", {"ab", "b", "bc", "Ba", "ab c"}},
+      // Another text that leaves the same rows moves none.
+      {"B", {"ab", "b", "bc", "Ba", "ab c"}},
       {"c", {"ca", "bc", "cc", "c", "ab c"}},
       {"x", {"ax", "xa", " ax "}},
       {"?", {"ab", "b", "ca", "ax", "bc", "cc", "xa", "Ba", "c", "ab c", " ax "}},
@@ -438,7 +440,8 @@ TEST(GridFilter, AFreshNarrowDownTextEndsAsTakingTheLevelOffAndFilteringAgain) {
 // characters the condition language reads.
 TEST(GridFilter, ANarrowDownTextLeavesTheRowsTheCompiledConditionMatches) {
   const TextList values = {"Apple", "aPPle pie", " banana ", "Cr\xE8me", "CR\xC8ME br\xFBl\xE9", "x12y", "112",
-                           "a*b", "a b", "<5", "?", "ab?", "\xFF" "end", "\x9F" "END", "", "12 apples"};
+                           "a*b", "a b", "<5", "?", "ab?", "\xFF" "end", "\x9F" "END", "", "12 apples",
+                           "\t\x01" "5a\r\n"};
   const std::vector<std::string> texts = {"a", "A", "pp", "PLE", "\xE8", "\xC8ME", "1", "12", "x1", "\xFF",
                                           "\x9F", "a b", "a*", "<5", "?", "b?", "5"};
   const int rows = static_cast<int>(values.size()) + 1;
