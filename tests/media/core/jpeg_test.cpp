@@ -104,6 +104,34 @@ TEST(VsJpeg, EveryRowIsDecodedAlsoWhenTheHeightIsNoMultipleOfABlockRow) {
     }
 }
 
+TEST(VsJpeg, TheRunTimeLibraryGivesTheBuiltInCodecsPixelsForEveryWidth) {
+  // Noisy pictures of widths that end rows off any 8-pixel boundary, one after another on this
+  // thread (wide, narrow, wide again), each into the target of the one before: every pixel of
+  // every row must be the built-in codec's (the same decoder with the same settings).
+  TVsMBitmap viaLibrary;
+  for (const int width : {203, 61, 1, 8, 333}) {
+    SCOPED_TRACE(width);
+    const int height = 37;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    std::uint32_t noise = 99u + static_cast<std::uint32_t>(width);
+    for (std::uint32_t& px : pixels) px = (noise = noise * 1103515245u + 12345u) >> 8;
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(pixels.data(), width, height, 90);
+    TVsMBitmap viaCodec;
+    for (int engine : {2, 1}) {
+      TVsImageWrapper w;
+      w.SetEngine(engine);
+      ASSERT_TRUE(w.DecodeBytes(jpeg.data(), jpeg.size(), engine == 2 ? &viaLibrary : &viaCodec));
+    }
+    ASSERT_EQ(viaLibrary.Width(), width);
+    ASSERT_EQ(viaLibrary.Height(), height);
+    ASSERT_EQ(viaCodec.Width(), width);
+    EXPECT_TRUE(viaLibrary.KnownOpaque());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        ASSERT_EQ(viaLibrary.Pixel(x, y), viaCodec.Pixel(x, y)) << x << ", " << y;
+  }
+}
+
 TEST(VsJpeg, EncodedPicturesDecodeBackThroughEitherEngine) {
   TVsImageWrapper w;
   TVsMBitmap& b = w.GetBitmap();
