@@ -243,6 +243,10 @@ struct Model {
     for (int i = 0; i < Real; ++i) d += rows[static_cast<std::size_t>(i)].Shown() ? 1 : 0;
     return d;
   }
+  // Whether under ftSuppress a contracted node folds rows to height 0.
+  bool Folded() const {
+    return suppress && std::any_of(rows.begin(), rows.end(), [](const RowModel& r) { return r.contracted; });
+  }
   // Rows taken out, and under ftSuppress contracted nodes (their rows folded to height 0).
   int AnyHidden() const {
     int n = 0;
@@ -1585,6 +1589,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 5: {  // sort by a header click (with the index sort at random)
       M.current.clear();
       if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
+      // Under ftSuppress a contracted node's rows stay in the grid at height 0: not modelled.
+      if (M.Folded()) break;
       const int displ = M.fixedCols + In.Next(g.ColCount() - M.fixedCols);
       const int col = M.RealOfDisplayedCol(displ);
       // With nodes only the rows sorted within each node need to differ.
@@ -1643,6 +1649,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 8: {  // the Insert key on the current row (under filter levels only the condition filter's)
       if (M.levels > 0 && (!M.FilterOn() || M.Nodes() > 0)) break;
+      // Under ftSuppress a filter counts no level: the key under it with nodes is not modelled either.
+      if (M.FilterOn() && M.Nodes() > 0) break;
       g.Navigation()->SetAllowInsertRow(true);
       g.Navigation()->SetInsertPosition(In.Next(2) ? pInsertAfter : pInsertBefore);
       // Column 1 also without a fixed column: with nodes the current cell may not stand in column 0.
@@ -1920,6 +1928,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 22: {  // cut a run of shown rows and paste them at another place, or only empty them
       M.current.clear();
+      // Under ftSuppress rows folded to height 0 into a contracted node: not modelled.
+      if (M.Folded()) break;
       if (M.disjunct) {
         CutSelectedRows(S, M, In);
         break;
