@@ -12,7 +12,10 @@
 // too), in grids with a fixed column and without; texts with blanks and accented letters narrowed
 // down on, a caller's filter level on narrow-down levels, a narrow-down started on the condition
 // filter, a caller's level under ftSuppress, and the caller's own filter (OnCustomFilter) with a
-// progress report judging every filter pass. The model holds every real row's identity, texts,
+// progress report judging every filter pass; nodes and groupings under ftSuppress (contracted
+// nodes folding their rows to height 0), the condition filter set over narrow-down levels and
+// with the accent option, a caller's level over narrow-down levels taken off by
+// UnHideFilteredRows, and narrow-down texts extended and shortened through accented letters. The model holds every real row's identity, texts,
 // flags, selection, node, summary and hidden state and its cells' caller objects, and every real
 // column's identity, hidden state and width; after every step the grid must show the model's rows
 // in its order with each cell holding its text and object, keep every flag, summary mark and
@@ -113,6 +116,7 @@ struct Model {
     bool active = false;
     int col = 0;
     std::vector<std::string> values;
+    bool noAccents = false;  // texts and values compared without accents
   } filter;
   // The narrow-down: one condition per level it holds (the top one last), the text of its last
   // call, and whether the grid filters by height 0 (ftSuppress) instead of taking rows out.
@@ -132,8 +136,13 @@ struct Model {
   bool suppress = false;
   bool trace = false;  // set on the model the grid is compared with, under GRID_MODEL_TRACE
   bool custom = false;  // the grid's OnCustomFilter is set
+  // The condition filter was switched off over narrow-down levels: they stay, the filter is off
+  // until the next narrow-down or condition level comes on.
+  bool filterOff = false;
+  // The caller's filter levels on top of every condition level, taken off first.
+  int callerOnTop = 0;
   // The grid's FilterActive.
-  bool FilterOn() const { return filter.active || !narrowed.empty(); }
+  bool FilterOn() const { return !filterOff && (filter.active || !narrowed.empty()); }
 
   // The shown rows a filter left their height: every shown row unless the grid suppresses.
   int Visible() const {
@@ -234,9 +243,14 @@ struct Model {
     for (int i = 0; i < Real; ++i) d += rows[static_cast<std::size_t>(i)].Shown() ? 1 : 0;
     return d;
   }
+  // Whether under ftSuppress a contracted node folds rows to height 0.
+  bool Folded() const {
+    return suppress && std::any_of(rows.begin(), rows.end(), [](const RowModel& r) { return r.contracted; });
+  }
+  // Rows taken out, and under ftSuppress contracted nodes (their rows folded to height 0).
   int AnyHidden() const {
     int n = 0;
-    for (const RowModel& r : rows) n += r.Shown() ? 0 : 1;
+    for (const RowModel& r : rows) n += (r.Shown() ? 0 : 1) + (suppress && r.contracted ? 1 : 0);
     return n;
   }
   // Whether a caller's object lies in the real column in any row.
@@ -619,6 +633,16 @@ void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
 }
 
 void ExpandModel(Model& M, int Node) {
+  if (M.suppress) {
+    // Every row of the block gets its height back, also one a filter gave height 0, and the
+    // nodes inside are marked expanded.
+    for (int r = Node + 1; r < M.BlockEnd(Node); ++r) {
+      M.rows[static_cast<std::size_t>(r)].suppressed = false;
+      M.rows[static_cast<std::size_t>(r)].contracted = false;
+    }
+    M.rows[static_cast<std::size_t>(Node)].contracted = false;
+    return;
+  }
   for (int r = Node + 1; r < M.BlockEnd(Node); ++r) M.rows[static_cast<std::size_t>(r)].hidden = false;
   M.rows[static_cast<std::size_t>(Node)].contracted = false;
 }
@@ -628,6 +652,12 @@ void ExpandModel(Model& M, int Node) {
 // rows folded with the block's.
 void ContractModel(Model& M, int Node) {
   const int end = M.BlockEnd(Node);
+  if (M.suppress) {
+    // The block's rows get height 0; the nodes inside keep their marks.
+    for (int r = Node + 1; r < end; ++r) M.rows[static_cast<std::size_t>(r)].suppressed = true;
+    M.rows[static_cast<std::size_t>(Node)].contracted = true;
+    return;
+  }
   for (int k = Node + 1; k < end; ++k) {
     const RowModel& inner = M.rows[static_cast<std::size_t>(k)];
     if (inner.span > 0 && inner.Shown() && inner.contracted && M.BlockEnd(k) > end) ExpandModel(M, k);
@@ -725,19 +755,25 @@ void LevelOffModel(Model& M) {
     if (folded[r]) M.rows[r].hidden = true;
   }
   --M.levels;
+  if (M.callerOnTop > 0) --M.callerOnTop;
 }
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
 void CheckGrid(TQvStringGrid& G, Model& M);
 
-// Under ftSuppress the top level off gives every shown row its height back (no node exists then).
+// Under ftSuppress the top level off gives every shown row its height back but those folded
+// into a contracted node.
 void TopLevelOffModel(Model& M) {
   if (!M.suppress) {
     LevelOffModel(M);
     return;
   }
-  for (RowModel& r : M.rows)
-    if (r.Shown()) r.suppressed = false;
+  for (int r = 1; r < static_cast<int>(M.rows.size()); ++r) {
+    RowModel& row = M.rows[static_cast<std::size_t>(r)];
+    if (!row.Shown()) continue;
+    row.suppressed = false;
+    if (row.span > 0 && row.contracted) r = M.BlockEnd(r) - 1;
+  }
 }
 
 // Upper case as Windows-1252 has it: the accented small letters too.
@@ -799,7 +835,10 @@ bool PassesConditions(const Model& M, int Real) {
   if (!M.filter.active) return M.narrowed.empty() || NarrowMatches(M, M.narrowed.back(), Real);
   const int col = M.filter.col < static_cast<int>(M.cols.size()) ? M.filter.col : -1;
   const std::string text = col < 0 ? std::string() : M.Cell(col, Real);
-  return std::find(M.filter.values.begin(), M.filter.values.end(), text) != M.filter.values.end();
+  if (!M.filter.noAccents)
+    return std::find(M.filter.values.begin(), M.filter.values.end(), text) != M.filter.values.end();
+  return std::any_of(M.filter.values.begin(), M.filter.values.end(),
+                     [&text](const std::string& V) { return StripAccents(V) == StripAccents(text); });
 }
 
 // The caller's filter, when set, has the last word.
@@ -809,7 +848,10 @@ bool PassesModel(const Model& M, int Real) { return PassesConditions(M, Real) &&
 // fails them leaves (or, under ftSuppress, gets height 0 and no level counts). A level that hides
 // nothing counts as one too.
 void ApplyConditionModel(Model& M) {
-  if (!M.suppress) ++M.levels;
+  if (!M.suppress) {
+    ++M.levels;
+    M.callerOnTop = 0;
+  }
   for (std::size_t r = 1; r < M.rows.size(); ++r) {
     RowModel& row = M.rows[r];
     if (!row.Shown() || row.span > 0 || row.summary || PassesModel(M, static_cast<int>(r))) continue;
@@ -860,19 +902,21 @@ bool RemovalLeavesARow(const Model& M, const std::vector<int>& Reals) {
 }
 
 // The condition filter on: a literal list of some shown rows' texts in a shown column (texts the
-// literal reading takes as they stand).
-void ConditionOn(TQvStringGrid& G, Model& M, FuzzBytes& In) {
+// literal reading takes as they stand). With the accent option a value is at times given without
+// its accents, which only the option lets match.
+void ConditionOn(TQvStringGrid& G, Model& M, FuzzBytes& In, bool NoAccents = false) {
   const int col = M.RealOfDisplayedCol(In.Next(G.ColCount()));
   if (col >= static_cast<int>(M.cols.size())) return;
   std::vector<std::string> values;
   for (std::size_t r = 1; r < M.rows.size(); ++r) {
     if (!M.rows[r].Shown() || In.Next(3) != 0) continue;
-    const std::string text = M.Cell(col, static_cast<int>(r));
+    std::string text = M.Cell(col, static_cast<int>(r));
     if (text.empty() || text.find_first_of("|\"\\") != std::string::npos) continue;
+    if (NoAccents && In.Next(2) == 0) text = StripAccents(text);
     if (std::find(values.begin(), values.end(), text) == values.end()) values.push_back(text);
   }
   if (values.empty()) return;
-  Model::Condition condition{true, col, values};
+  Model::Condition condition{true, col, values, NoAccents};
   std::swap(M.filter, condition);
   const bool leaves = ConditionLeavesARow(M);
   std::swap(M.filter, condition);
@@ -886,8 +930,10 @@ void ConditionOn(TQvStringGrid& G, Model& M, FuzzBytes& In) {
   std::string joined;
   for (const std::string& v : values) joined += (joined.empty() ? "" : "|") + v;
   item->SetCondition(joined);
+  item->RemoveAccented = NoAccents;
   GridDataFeatures(G)->SetFilterActive(true);
-  M.filter = Model::Condition{true, col, values};
+  M.filter = Model::Condition{true, col, values, NoAccents};
+  M.filterOff = false;
   ApplyConditionModel(M);
 }
 
@@ -1027,6 +1073,10 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
 // holds its summary mark goes: the one right after a node's block before the node row, any other
 // where the walk meets it.
 void UnGroupModel(Model& M) {
+  // Under ftSuppress each contracted node opens, top down, giving its rows their heights back.
+  if (M.suppress)
+    for (int n = 1; n < static_cast<int>(M.rows.size()); ++n)
+      if (M.rows[static_cast<std::size_t>(n)].span > 0 && M.rows[static_cast<std::size_t>(n)].contracted) ExpandModel(M, n);
   for (RowModel& r : M.rows) {
     r.hidden = false;
     r.contracted = false;
@@ -1080,6 +1130,7 @@ void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
     kind = "extended";
     M.narrowed.push_back(condition);
     ApplyConditionModel(M);
+    M.filterOff = false;
   } else if (!last.empty() && Text.size() + 1 == last.size() && last.compare(0, Text.size(), Text) == 0 &&
              M.narrowed.size() > 1 && !M.suppress) {
     kind = "shortened";
@@ -1095,6 +1146,7 @@ void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
     M.narrowed.push_back(condition);
     ApplyConditionModel(M);
   }
+  if (M.narrowed.empty()) M.filterOff = false;
   M.narrowLast = Text;
   if (M.trace) std::fprintf(stderr, "narrowed: %s, %zu levels\n", kind, M.narrowed.size());
 }
@@ -1158,6 +1210,22 @@ void NarrowCall(TQvStringGrid& G, Model& M, const std::string& Text) {
   M.current = M.TagAtDisplayed(row >= 1 && row < shown ? row : std::min(1, shown - 1));
 }
 
+// A narrow-down call with the text on grid and model; one that would leave no data row is made at
+// times and the text emptied right after it.
+void NarrowTo(TQvStringGrid& G, Model& M, FuzzBytes& In, const std::string& Text) {
+  Model trial = M;
+  NarrowModel(trial, Text, M.narrowOptions, M.narrowCol);
+  const bool empties = trial.Visible() < 2;
+  if (empties && In.Next(2) == 0) return;
+  if (std::getenv("GRID_MODEL_TRACE"))
+    std::fprintf(stderr, "narrow-down '%s' after '%s' options %u column %d%s\n", Text.c_str(), M.narrowLast.c_str(),
+                 M.narrowOptions, M.narrowCol, M.suppress ? " (suppressing)" : "");
+  NarrowCall(G, M, Text);
+  if (!empties) return;
+  CheckGrid(G, M);
+  NarrowCall(G, M, "");
+}
+
 // A narrow-down call: the text extended by a character, shortened by one, started anew or
 // emptied, by a column or the whole row, with or without case and accents. A call that would
 // leave no data row is made at times and the text emptied right after it.
@@ -1187,17 +1255,7 @@ void NarrowDownStep(Stage& S, Model& M, FuzzBytes& In) {
     default:
       break;
   }
-  Model trial = M;
-  NarrowModel(trial, text, M.narrowOptions, M.narrowCol);
-  const bool empties = trial.Visible() < 2;
-  if (empties && In.Next(2) == 0) return;
-  if (std::getenv("GRID_MODEL_TRACE"))
-    std::fprintf(stderr, "narrow-down '%s' after '%s' options %u column %d%s\n", text.c_str(), M.narrowLast.c_str(),
-                 M.narrowOptions, M.narrowCol, M.suppress ? " (suppressing)" : "");
-  NarrowCall(g, M, text);
-  if (!empties) return;
-  CheckGrid(g, M);
-  NarrowCall(g, M, "");
+  NarrowTo(g, M, In, text);
 }
 
 // A filter level of the caller's own (rows it chose): the rows leave, their level on top.
@@ -1306,8 +1364,144 @@ void NodeRowObject(Stage& S, Model& M, FuzzBytes& In, int D) {
   row.objects[tag] = S.objects.back()->id;
 }
 
+// Grouping by a shown column (no row hidden, no nodes), its values written first.
+void GroupStep(Stage& S, Model& M, FuzzBytes& In) {
+  TQvStringGrid& g = *S.grid;
+  TGridDataFeatures& f = *GridDataFeatures(g);
+  const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
+  if (M.cols[static_cast<std::size_t>(col)].hidden) return;
+  // A grouping that leaves no scrollable column shown (the others hidden) lowers FixedCols
+  // to the columns left until ungrouping, and the current cell then stands in what was the
+  // fixed column: not modelled.
+  if (g.ColCount() - 1 <= g.FixedCols()) return;
+  // The marks move into the column beside the grouped one, the headers take the node column's
+  // and column 0's cells: no caller's object may stand there.
+  const int headerCol = col == 1 ? 2 : 1;
+  // A current cell left on a disabled row (by a removal) leaves it as the sort moves it, and
+  // the disjunct selection follows it to a row the model does not judge.
+  if (M.disjunct && M.rows[static_cast<std::size_t>(M.RealOfDisplayed(g.Row()))].disabled) return;
+  if (M.ObjectsIn(M.nodeCol) || M.ObjectsIn(0) || M.ObjectsIn(col - 1) || M.ObjectsIn(col + 1) ||
+      M.ObjectsIn(headerCol))
+    return;
+  // The nodes keep their place: a node column right of the column taken out goes left with
+  // it; the marks in the column taken out step into the column taking its place, or into the
+  // one before it when it is the last column.
+  const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) {
+    const std::string value = "g" + std::to_string(In.Next(3));
+    M.rows[r].texts[tag] = value;
+    g.SetCells(col, static_cast<int>(r), value);
+  }
+  // The rows must be told apart without the column.
+  std::map<std::string, int> keys;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) keys[RowKey(M, static_cast<int>(r), col)] = 0;
+  if (keys.size() != M.rows.size() - 1) return;
+  const std::string before = CurrentTag(g, M);
+  g.Grouping()->SetSummary(M.summaryOnGroup);
+  M.summary = M.summaryOnGroup;
+  f.Group(col);
+  GroupModel(g, M, col);
+  // The sort keeps the current cell on its row (the disjunct selection follows it there)
+  // before the grouping puts it on the first row.
+  const std::vector<bool>& flags = g.RowSelectedFlags();
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].tag == before && r < flags.size() && flags[r]) M.rows[r].selected = true;
+}
+
+// A narrow-down text made for the accented letters and blanks: the last text extended by the
+// character that follows it in a shown cell holding a blank or an accented letter after it
+// (started at such a character when there is no text), or shortened by one character.
+void NarrowAccentStep(Stage& S, Model& M, FuzzBytes& In) {
+  if (M.filter.active) {
+    M.current.clear();
+    return;
+  }
+  if (M.narrowCol >= static_cast<int>(M.cols.size())) M.narrowCol = -1;
+  if (In.Next(3) == 0) M.narrowOptions = static_cast<unsigned>(In.Next(4));
+  const std::string special = std::string(" ") + kAccented;
+  const std::string& base = M.narrowLast;
+  std::vector<std::string> texts;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) {
+    if (!M.rows[r].Shown() || M.rows[r].suppressed) continue;
+    for (const std::string& t : NarrowSources(M, static_cast<int>(r), M.narrowCol)) {
+      if (t.find_first_of(special) == std::string::npos) continue;
+      const std::size_t at = base.empty() ? t.find_first_of(special) : Upper(t).find(Upper(base));
+      if (at != std::string::npos && at + base.size() < t.size()) texts.push_back(t.substr(at, base.size() + 1));
+    }
+  }
+  std::string text;
+  if (!base.empty() && (texts.empty() || In.Next(3) == 0))
+    text = base.substr(0, base.size() - 1);
+  else if (!texts.empty())
+    text = base.empty() ? texts[static_cast<std::size_t>(In.Next(static_cast<int>(texts.size())))]
+                        : base + texts[static_cast<std::size_t>(In.Next(static_cast<int>(texts.size())))].back();
+  if (text.empty() && base.empty()) return;
+  NarrowTo(*S.grid, M, In, text);
+}
+
+// A node made under ftSuppress over shown rows that lie outside every other node (its rows
+// fold to height 0 when contracted).
+void SuppressedNodeStep(Stage& S, Model& M, FuzzBytes& In, int Real) {
+  M.current.clear();
+  const int span = 2 + In.Next(3);
+  if (!M.suppress || M.nodeCol >= static_cast<int>(M.cols.size())) return;
+  if (M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 ||
+      Real + span > static_cast<int>(M.rows.size()))
+    return;
+  if (!M.Nests(Real, span) || M.ObjectsIn(M.nodeCol)) return;
+  GridDataFeatures(*S.grid)->AddNode(Real, span);
+  AddNodeModel(M, Real, span);
+}
+
+// Grouping under ftSuppress while no filter is on and no row has height 0.
+void SuppressedGroupStep(Stage& S, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  if (!M.suppress || M.FilterOn() || M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 ||
+      M.cols.size() < 3 || M.rows.size() < 3)
+    return;
+  for (const RowModel& r : M.rows)
+    if (r.suppressed) return;
+  GroupStep(S, M, In);
+}
+
+// The grid switched to ftSuppress while nothing is filtered, hidden or folded (nodes and a
+// grouping may stand).
+void SuppressNowStep(Stage& S, Model& M) {
+  if (M.suppress || M.FilterOn() || M.levels > 0 || M.AnyHidden() > 0 || !M.narrowed.empty() || M.filter.active)
+    return;
+  for (const RowModel& r : M.rows)
+    if (r.contracted) return;
+  S.grid->FilterType = ftSuppress;
+  M.suppress = true;
+}
+
+// The condition filter set while a narrow-down is on, as a caller refilters after changing the
+// conditions: the filter off (the top narrow-down level comes off, the others stay), the
+// condition set and the filter on again, a level over the narrow-down levels left.
+void ConditionOverNarrowStep(Stage& S, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  if (M.narrowed.empty() || M.filter.active || !M.FilterOn() || M.callerOnTop > 0) return;
+  GridDataFeatures(*S.grid)->SetFilterActive(false);
+  TopLevelOffModel(M);
+  M.narrowed.pop_back();
+  M.filterOff = !M.narrowed.empty();
+  CheckGrid(*S.grid, M);
+  ConditionOn(*S.grid, M, In, In.Next(3) == 0);
+}
+
+// UnHideFilteredRows taking off a caller's level that lies over narrow-down levels: its rows come
+// back, the narrow-down levels and their conditions stay.
+void CallerLevelOffStep(Stage& S, Model& M) {
+  M.current.clear();
+  if (M.callerOnTop == 0 || M.suppress) return;
+  GridDataFeatures(*S.grid)->UnHideFilteredRows();
+  LevelOffModel(M);
+}
+
 // The steps named by the bytes 255, 0 and the byte after them.
-constexpr int kFirstLaterStep = 34, kLaterSteps = 5;
+// The first five kinds were named by the byte modulo 5; the later ones by their own byte, so the
+// bytes past them keep the meaning they had.
+constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 7;
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -1318,7 +1512,8 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
   int op = raw < 248 ? raw % 31 : raw < 254 ? 31 : raw == 254 ? 32 : 33;
   if (raw == 255 && In.Peek() == 0) {
     In.Next(256);
-    op = kFirstLaterStep + In.Next(kLaterSteps);
+    const int kind = In.Next(256);
+    op = kFirstLaterStep + (kind < kLaterSteps + kNewerSteps ? kind : kind % kLaterSteps);
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -1340,6 +1535,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
   switch (op) {
     case 0: {  // hide a run of real rows (one row stays shown)
       M.current.clear();
+      // Under ftSuppress a node folds displayed rows: rows taken out among them are not modelled.
+      if (M.suppress && M.Nodes() > 0) break;
       const int last = std::min(real + n - 1, static_cast<int>(M.rows.size()) - 1);
       int going = 0;
       for (int r = real; r <= last; ++r) going += M.rows[static_cast<std::size_t>(r)].Shown() ? 1 : 0;
@@ -1392,6 +1589,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 5: {  // sort by a header click (with the index sort at random)
       M.current.clear();
       if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
+      // Under ftSuppress a contracted node's rows stay in the grid at height 0: not modelled.
+      if (M.Folded()) break;
       const int displ = M.fixedCols + In.Next(g.ColCount() - M.fixedCols);
       const int col = M.RealOfDisplayedCol(displ);
       // With nodes only the rows sorted within each node need to differ.
@@ -1450,6 +1649,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 8: {  // the Insert key on the current row (under filter levels only the condition filter's)
       if (M.levels > 0 && (!M.FilterOn() || M.Nodes() > 0)) break;
+      // Under ftSuppress a filter counts no level: the key under it with nodes is not modelled either.
+      if (M.FilterOn() && M.Nodes() > 0) break;
       g.Navigation()->SetAllowInsertRow(true);
       g.Navigation()->SetInsertPosition(In.Next(2) ? pInsertAfter : pInsertBefore);
       // Column 1 also without a fixed column: with nodes the current cell may not stand in column 0.
@@ -1727,6 +1928,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 22: {  // cut a run of shown rows and paste them at another place, or only empty them
       M.current.clear();
+      // Under ftSuppress rows folded to height 0 into a contracted node: not modelled.
+      if (M.Folded()) break;
       if (M.disjunct) {
         CutSelectedRows(S, M, In);
         break;
@@ -1800,49 +2003,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.suppress || M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 || M.cols.size() < 3 ||
           M.rows.size() < 3)
         break;
-      const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
-      if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      // A grouping that leaves no scrollable column shown (the others hidden) lowers FixedCols
-      // to the columns left until ungrouping, and the current cell then stands in what was the
-      // fixed column: not modelled.
-      if (g.ColCount() - 1 <= g.FixedCols()) break;
-      // The marks move into the column beside the grouped one, the headers take the node column's
-      // and column 0's cells: no caller's object may stand there.
-      const int headerCol = col == 1 ? 2 : 1;
-      // A current cell left on a disabled row (by a removal) leaves it as the sort moves it, and
-      // the disjunct selection follows it to a row the model does not judge.
-      if (M.disjunct && M.rows[static_cast<std::size_t>(M.RealOfDisplayed(g.Row()))].disabled) break;
-      if (M.ObjectsIn(M.nodeCol) || M.ObjectsIn(0) || M.ObjectsIn(col - 1) || M.ObjectsIn(col + 1) ||
-          M.ObjectsIn(headerCol))
-        break;
-      // The nodes keep their place: a node column right of the column taken out goes left with
-      // it; the marks in the column taken out step into the column taking its place, or into the
-      // one before it when it is the last column.
-      const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
-      for (std::size_t r = 1; r < M.rows.size(); ++r) {
-        const std::string value = "g" + std::to_string(In.Next(3));
-        M.rows[r].texts[tag] = value;
-        g.SetCells(col, static_cast<int>(r), value);
-      }
-      // The rows must be told apart without the column.
-      std::map<std::string, int> keys;
-      for (std::size_t r = 1; r < M.rows.size(); ++r) keys[RowKey(M, static_cast<int>(r), col)] = 0;
-      if (keys.size() != M.rows.size() - 1) break;
-      const std::string before = CurrentTag(g, M);
-      g.Grouping()->SetSummary(M.summaryOnGroup);
-      M.summary = M.summaryOnGroup;
-      f.Group(col);
-      GroupModel(g, M, col);
-      // The sort keeps the current cell on its row (the disjunct selection follows it there)
-      // before the grouping puts it on the first row.
-      const std::vector<bool>& flags = g.RowSelectedFlags();
-      for (std::size_t r = 1; r < M.rows.size(); ++r)
-        if (M.rows[r].tag == before && r < flags.size() && flags[r]) M.rows[r].selected = true;
+      GroupStep(S, M, In);
       break;
     }
     case 25: {  // ungroup
       M.current.clear();
-      if (M.grouped < 0 || M.levels > 0) break;
+      if (M.grouped < 0 || M.levels > 0 || (M.suppress && M.FilterOn())) break;
       f.UnGroup();
       UnGroupModel(M);
       break;
@@ -1897,6 +2063,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       f.SetFilterActive(false);
       TopLevelOffModel(M);
       M.filter.active = false;
+      // Narrow-down levels below stay, the filter off.
+      M.filterOff = !M.narrowed.empty();
       break;
     }
     case 30: {  // a shown data row's cell written (a value the filter takes, or another)
@@ -1924,7 +2092,11 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 35:  // a caller's filter level on top of narrow-down levels
       M.current.clear();
       if (M.narrowed.empty() || M.filter.active || M.suppress || M.levels >= 5) break;
-      CallerLevelOn(f, M, In);
+      {
+        const int before = M.levels;
+        CallerLevelOn(f, M, In);
+        if (M.levels > before) ++M.callerOnTop;
+      }
       break;
     case 36:
       NarrowOverConditionStep(S, M, In);
@@ -1934,6 +2106,29 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case 38:
       ToggleCallerFilter(S, M);
+      break;
+    case 39:
+      SuppressedNodeStep(S, M, In, real);
+      break;
+    case 40:
+      SuppressedGroupStep(S, M, In);
+      break;
+    case 41:
+      SuppressNowStep(S, M);
+      break;
+    case 42:  // the condition filter with the accent option
+      M.current.clear();
+      if (M.filter.active || g.FilterActive) break;
+      ConditionOn(g, M, In, true);
+      break;
+    case 43:
+      ConditionOverNarrowStep(S, M, In);
+      break;
+    case 44:
+      CallerLevelOffStep(S, M);
+      break;
+    case 45:
+      NarrowAccentStep(S, M, In);
       break;
     default: {  // current cell somewhere
       const int target = std::min(d, shown - 1);

@@ -562,12 +562,10 @@ void TQvStringGrid::UnSuppressOpenRows() {
   if (!anySuppressed) return;
   const std::vector<int> reals = DisplToRealRows(first, RowCount() - first);
   for (int r = first; r < RowCount(); ++r) {
-    if (IsNodeRow(r) && IsNodeContracted(r)) {
-      r += std::max(0, GetNodeSpan(r) - 1);
-      continue;
-    }
     const int kept = KeptRowHeight(reals[static_cast<std::size_t>(r - first)]);
     if (RowHeights(r) == 0 && kept > 0) SetRowHeights(r, kept);
+    // A contracted node's own row is open; the rows folded into it stay.
+    if (IsNodeRow(r) && IsNodeContracted(r)) r += std::max(0, GetNodeSpan(r) - 1);
   }
 }
 

@@ -3,6 +3,7 @@
 // follow.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -515,4 +516,43 @@ TEST(GridNodes, TheNodeColumnSizedToItsContentKeepsTheRoomOfItsLevels) {
   g.SetCells(0, 9, std::string(20, 'W'));
   g.AutoSizeColumn(0, 0);
   EXPECT_GT(g.ColWidths(0), levels);
+}
+
+// Under ftSuppress the rows a filter gave height 0 come back when the filter goes, except those
+// folded into a contracted node; the contracted node's own row is not folded and comes back too.
+TEST(GridNodes, AContractedNodesOwnRowComesBackWithTheSuppressedRows) {
+  struct Case {
+    const char* what;
+    std::function<void(TGridDataFeatures&)> before;  // before the caller suppresses rows
+    std::function<void(TGridDataFeatures&)> restore;
+  } cases[] = {
+      {"a narrow-down started anew", [](auto&) {}, [](auto& d) { d.NarrowDownFilter("r", 0, 1); }},
+      {"a narrow-down emptied", [](auto& d) { d.NarrowDownFilter("r", 0, 1); },
+       [](auto& d) { d.NarrowDownFilter("", 0, 1); }},
+      {"the filter switched off",
+       [](auto& d) {
+         TFilterData* item = d.Grid().Filter()->Add();
+         item->SetColumn(1);
+         item->SetCondition("r*");
+         d.SetFilterActive(true);
+       },
+       [](auto& d) { d.SetFilterActive(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(9, 3);
+    TQvStringGrid& g = grid.g();
+    g.FilterType = ftSuppress;
+    grid.data().AddNode(2, 3);
+    grid.data().ContractNode(2);
+    c.before(grid.data());
+    grid.data().HideFilteredRows({2, 6});
+    ASSERT_EQ(g.RowHeights(2), 0);
+    c.restore(grid.data());
+    EXPECT_GT(g.RowHeights(2), 0);
+    EXPECT_EQ(g.RowHeights(3), 0);
+    EXPECT_EQ(g.RowHeights(4), 0);
+    EXPECT_GT(g.RowHeights(6), 0);
+    EXPECT_TRUE(grid.data().IsNodeContracted(2));
+  }
 }
