@@ -109,6 +109,17 @@ public:
       throw;
     }
   }
+  // ExtractEach in two halves, for a caller whose own walk lets the items go in its order: every
+  // item leaves the collection's list at once, unvisited (the change reported once, first), and
+  // the caller hands each one to ReleaseTaken (reported as extracted there), after which it is the
+  // caller's. Every item taken is to be handed over before the collection is used again.
+  std::vector<TCollectionItem*> TakeAll() {
+    std::vector<TCollectionItem*> items;
+    items.swap(items_);
+    if (!items.empty()) Changed();
+    return items;
+  }
+  void ReleaseTaken(TCollectionItem* Item) { Detach(Item); }
   // Items [0, Mid) and [Mid, Count) each in the order Less gives become one run in that order
   // (stable: equal items keep their order, the first run's first).
   template <class Less>

@@ -323,9 +323,18 @@ bool AscendingRowsWithin(const std::vector<int>& Rows, int Count) {
 }  // namespace
 
 void TCustomGrid::SpreadRows(const std::vector<int>& Places) {
-  if (!AscendingRowsWithin(Places, RowCount())) return;
-  rows_.Spread(Places);
+  if (!SpreadRowHeights(Places)) return;
   SpreadRowContents(Places);
+  SpreadRowsDone();
+}
+
+bool TCustomGrid::SpreadRowHeights(const std::vector<int>& Places) {
+  if (!AscendingRowsWithin(Places, RowCount())) return false;
+  rows_.Spread(Places);
+  return true;
+}
+
+void TCustomGrid::SpreadRowsDone() {
   ClampCurrent();  // the heights moved: the last top row may have changed
   Invalidate();
 }

@@ -144,6 +144,37 @@ public:
   // is not looked into.
   void PutRow(int Row, Record&& Value, int ValueCols);
 
+  // A record on its way into a row, taken from a store of Cols columns (see PutRow).
+  struct TIncoming {
+    Record Row;
+    int Cols = 0;
+  };
+  // SpreadRows whose places take their records on the way: as the pass from the bottom reaches
+  // Places[k], it puts Fill(k) there (k from the last place to the first), so every row is
+  // written once, at its final place. The rows that spread are expected to hold nothing (rows
+  // just added); should they hold something, they spread as with SpreadRows first and each place
+  // then takes its record (what spread there goes).
+  template <class Fill>
+  void SpreadRowsFilling(const std::vector<int>& Places, Fill&& Take) {
+    const std::size_t n = rows_.size(), m = Places.size();
+    if (m == 0 || m > n) return;
+    if (!std::all_of(rows_.end() - static_cast<std::ptrdiff_t>(m), rows_.end(),
+                     [](const Record& R) { return R.Empty(); })) {
+      SpreadRows(Places);
+      for (std::size_t k = m; k-- > 0;) Place(rows_[static_cast<std::size_t>(Places[k])], Take(k));
+      return;
+    }
+    std::size_t from = n - m, p = m;
+    for (std::size_t i = n; i-- > 0 && p > 0;) {
+      if (static_cast<std::size_t>(Places[p - 1]) == i) {
+        --p;
+        Place(rows_[i], Take(p));
+      } else {
+        rows_[i] = std::move(rows_[--from]);
+      }
+    }
+  }
+
   // Calls Visit(col, row, object) for every cell in the rectangle that holds an object.
   template <class F>
   void ForEachObject(int Left, int Top, int Right, int Bottom, F&& Visit) const {
@@ -155,6 +186,11 @@ public:
   }
 
 private:
+  void Place(Record& At, TIncoming&& Value) {
+    if (Value.Cols > cols_) Value.Row.Truncate(cols_);
+    At = std::move(Value.Row);
+  }
+
   int cols_ = 0;
   std::vector<Record> rows_;
 };

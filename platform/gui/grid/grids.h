@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/exception.h"
@@ -289,6 +290,11 @@ public:
   virtual void WMMouseWheel(TMessage& Message);
 
 protected:
+  // SpreadRows in steps, for a descendant that fills the places while its contents spread: the
+  // heights spread first (false, and nothing moves, for places SpreadRows ignores), then the
+  // contents, then SpreadRowsDone.
+  bool SpreadRowHeights(const std::vector<int>& Places);
+  void SpreadRowsDone();
   virtual void CreateHandle();
   virtual void CreateWnd() {}
   // The grid leaves its parent after its window was made: descendants end what needs a window.
@@ -498,6 +504,15 @@ public:
   // For a record taken from the store while it had ValueCols columns.
   void PutRowRecord(int ARow, TGridCellStore::Record&& Value, int ValueCols) {
     store_.PutRow(ARow, std::move(Value), ValueCols);
+  }
+  // SpreadRows for rows just added, each place taking its record as the pass from the bottom
+  // reaches it (TGridCellStore::SpreadRowsFilling): Fill(k) gives Places[k]'s record, from the
+  // last place to the first, and must not touch the grid while the pass runs.
+  template <class Fill>
+  void SpreadRowsFilling(const std::vector<int>& Places, Fill&& Take) {
+    if (!SpreadRowHeights(Places)) return;
+    store_.SpreadRowsFilling(Places, std::forward<Fill>(Take));
+    SpreadRowsDone();
   }
 
 protected:

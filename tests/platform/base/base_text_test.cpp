@@ -471,6 +471,34 @@ TEST(Collection, ExtractEachVisitsTheItemsInOrderOutOfTheCollection) {
   delete thrower;
 }
 
+TEST(Collection, TakeAllEmptiesAtOnceAndEachItemIsReportedWhenReleased) {
+  struct Watched : TCollection {
+    using TCollection::TCollection;
+    std::vector<std::string> extracted;
+    void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+      if (Action == cnExtracting) extracted.push_back(static_cast<NamedItem*>(Item)->name);
+    }
+  } c([](TCollection* owner) { return new NamedItem(owner); });
+  for (const char* n : {"a", "b", "c"}) static_cast<NamedItem*>(c.Add())->name = n;
+  int updates = 0;
+  c.OnUpdate = [&](TCollectionItem*) { ++updates; };
+  const std::vector<TCollectionItem*> items = c.TakeAll();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(c.Count(), 0);
+  EXPECT_EQ(updates, 1);
+  EXPECT_TRUE(c.extracted.empty());
+  // Released in the caller's order; freeing a released item touches the collection no more.
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    c.ReleaseTaken(*it);
+    EXPECT_EQ((*it)->Collection(), nullptr);
+    delete *it;
+  }
+  EXPECT_EQ(c.extracted, (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(updates, 1);
+  EXPECT_TRUE(c.TakeAll().empty());
+  EXPECT_EQ(updates, 1);
+}
+
 TEST(Collection, ExtractIfTakesTheNamedItemsAndReportsOnce) {
   TCollection c([](TCollection* owner) { return new NamedItem(owner); });
   for (const char* n : {"a", "b", "c", "d"}) static_cast<NamedItem*>(c.Add())->name = n;

@@ -559,6 +559,9 @@ private:
   void GiveRowControlsBack(TGridItem& Item);
   // The two ways back: the record the item holds, or the list someone asked of the item.
   void PutRecordBack(TGridItem& Item, int ADisplRow);
+  // The item's record, ready for a row of a grid of Cols columns: objects of columns past them
+  // freed, the property objects told their cell at ADisplRow.
+  TGridCellStore::TIncoming TakeRecordFor(TGridItem& Item, int ADisplRow, int Cols);
   void RestoreRowFromList(TGridItem& Item, int ADisplRow);
   // The items of the store whose real rows lie in First..Last (only those hidden by HideRows:
   // contracted nodes, not filter levels).
@@ -584,16 +587,23 @@ private:
   // The items (ascending by Idx) fill the display rows Targets, the shown rows moving down
   // around them, from the bottom up; FreeItems takes them out of the store and frees them.
   void MergeBackFromBottom(const std::vector<TGridItem*>& Items, std::vector<int> Targets, bool FreeItems);
-  // MergeBackFromBottom's last step: the items' rows go to their places (in the rows spread
-  // for them); the items are the whole store and are freed, or some of it.
+  // MergeBackFromBottom's last step: the items' rows go to their places. The whole store spreads
+  // the shown rows around its places as it fills them, and its items are freed; some of it goes
+  // into the rows spread for it (SpreadRowsTo).
   void PutWholeStoreBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places);
   void PutSomeItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places, bool FreeItems);
+  // PutWholeStoreBack's last step: the items listed in More (from the last; taken from the store,
+  // their places still empty) go back whole, record or list, height and controls, and are freed.
+  void GiveTheRestBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places,
+                       const std::vector<std::size_t>& More);
   // The ascending Rows go to the grid's end, the others move up in order
   // (TCustomGrid::GatherRows); the property objects learn their rows.
   void GatherRowsAway(const std::vector<int>& Rows);
   // The rows added last go to the ascending Places, the others move down around them in order
   // (TCustomGrid::SpreadRows); the property objects learn their rows.
   void SpreadRowsTo(const std::vector<int>& Places);
+  // The property objects of the rows that moved down around the Places learn their rows.
+  void TellMovedRows(const std::vector<int>& Places);
 
   // --- cell streams and clipboard
   void WriteStreamCell(TPropertyWriter& W, int ACol, int ARow, int ARealCol, int Ppi);

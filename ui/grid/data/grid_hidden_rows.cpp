@@ -43,9 +43,30 @@ template <class RecordAt>
       [&Items](std::size_t At) { return At < Items.size() ? Items[At]->HeldRow() : nullptr; }, Index);
 }
 
+// The same for a walk that goes up the items, from the last.
+[[gnu::always_inline]] inline void PrefetchItemObjectsBefore(const std::vector<TGridItem*>& Items, std::size_t Index) {
+  PrefetchObjectsAhead(
+      [&Items, Index](std::size_t At) {
+        const std::size_t back = At - Index;
+        return back <= Index ? Items[Index - back]->HeldRow() : nullptr;
+      },
+      Index);
+}
+
 [[gnu::always_inline]] inline void PrefetchGridRowObjects(const TQvStringGrid& G, int Row) {
   PrefetchObjectsAhead([&G](std::size_t At) { return G.RowRecord(static_cast<int>(At)); },
                        static_cast<std::size_t>(Row));
+}
+
+// Whether Places are ascending rows of a grid of Rows rows: the spread that fills them takes them
+// (or would leave the items it took from the store unvisited).
+bool PlacesWithin(const std::vector<int>& Places, int Rows) {
+  int last = -1;
+  for (int p : Places) {
+    if (p <= last) return false;
+    last = p;
+  }
+  return last < Rows;
 }
 
 int CountBelow(const std::vector<int>& Sorted, int Value) {
@@ -156,10 +177,15 @@ void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
 }
 
 void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
+  TGridCellStore::TIncoming row = TakeRecordFor(Item, ADisplRow, g_.GetAllColCount());
+  g_.PutRowRecord(ADisplRow, std::move(row.Row), row.Cols);
+}
+
+TGridCellStore::TIncoming TGridDataFeatures::TakeRecordFor(TGridItem& Item, int ADisplRow, int Cols) {
   // The columns the row had when it was hidden: its record holds no cell past them.
   const int heldCols = Item.CellCount();
   TGridItem::TRowRecord row = Item.TakeRow();
-  const int cols = g_.GetAllColCount();
+  const int cols = Cols;
   // Objects of columns the grid no longer has go with the item.
   for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
   const int withObjects = std::min(cols, row.ObjectCount());
@@ -170,7 +196,7 @@ void TGridDataFeatures::PutRecordBack(TGridItem& Item, int ADisplRow) {
       p->OwnerCol = c;
       p->OwnerRow = ADisplRow;
     }
-  g_.PutRowRecord(ADisplRow, std::move(row), heldCols);
+  return {std::move(row), heldCols};
 }
 
 void TGridDataFeatures::RestoreRowFromList(TGridItem& Item, int ADisplRow) {
@@ -410,28 +436,72 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
     }
   }
   // Every item has a place: the grid grew by one row for each.
-  SpreadRowsTo(places);
   TGridItems& store = *g_.HiddenRowItems();
-  if (FreeItems && static_cast<int>(Items.size()) == store.Count())
+  if (FreeItems && static_cast<int>(Items.size()) == store.Count() && PlacesWithin(places, g_.RowCount())) {
     PutWholeStoreBack(Items, places);
-  else
+  } else {
+    SpreadRowsTo(places);
     PutSomeItemsBack(Items, places, FreeItems);
+  }
   g_.FloatingFooter()->SetVisible(footer);
   FreeHiddenRowCache();
   g_.Invalidate();
 }
 
 void TGridDataFeatures::PutWholeStoreBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places) {
-  // The rows go back while the store still holds every item, as with some items; then the store
-  // empties as it frees them, one touch of each item, and no item leaving a store that is whole
-  // again looks for itself in it.
+  // The shown rows move down around the places and each item's record goes into its place in
+  // one pass from the bottom, so every row is written once, and the store empties on the way:
+  // an item is freed as soon as its record is in, one touch of each item. An item with more to
+  // give back (a height that differs, controls, a list in place of a record) leaves its place
+  // empty in the pass and goes back whole once the rows stand, in the items' order.
   const bool objects = g_.HasPropertyObjects();
-  for (std::size_t j = 0; j < Items.size(); ++j) {
-    PrefetchItem(Items, j + kItemsAhead);
-    if (objects) PrefetchItemObjects(Items, j);
-    RestoreRowFromItem(*Items[j], Places[j]);
+  const int cols = g_.GetAllColCount();
+  TGridItems& store = *g_.HiddenRowItems();
+  // Room for the worst case, so the pass makes no allocation; untouched room costs nothing.
+  std::vector<std::size_t> more;
+  more.reserve(Items.size());
+  // The list of the items is Items in another order: the pass below lets each of them go.
+  store.TakeAll();
+  g_.SpreadRowsFilling(Places, [&](std::size_t K) {
+    // The pass goes up the items: the hints reach the items before it.
+    if (K >= kItemsAhead) __builtin_prefetch(Items[K - kItemsAhead]);
+    if (objects) PrefetchItemObjectsBefore(Items, K);
+    TGridItem& item = *Items[K];
+    const int row = Places[K];
+    if (!item.HoldsRow() || !item.Controls().empty() || item.Height() != g_.RowHeights(row)) {
+      // Its place stays empty for now.
+      more.push_back(K);
+      return TGridCellStore::TIncoming{};
+    }
+    TGridCellStore::TIncoming record = TakeRecordFor(item, row, cols);
+    store.ReleaseTaken(&item);
+    delete &item;
+    return record;
+  });
+  GiveTheRestBack(Items, Places, more);
+  if (objects) TellMovedRows(Places);
+}
+
+void TGridDataFeatures::GiveTheRestBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places,
+                                        const std::vector<std::size_t>& More) {
+  // More lists the items from the last; each is freed once it gave everything back, and should
+  // that fail, the ones not reached yet go too.
+  TGridItems& store = *g_.HiddenRowItems();
+  auto next = More.rbegin();
+  auto release = [&store](TGridItem* Item) {
+    store.ReleaseTaken(Item);
+    delete Item;
+  };
+  try {
+    for (; next != More.rend(); ++next) {
+      TGridItem& item = *Items[*next];
+      RestoreRowFromItem(item, Places[*next]);
+      release(&item);
+    }
+  } catch (...) {
+    for (; next != More.rend(); ++next) release(Items[*next]);
+    throw;
   }
-  g_.HiddenRowItems()->ExtractEach([](TCollectionItem* Item) { delete Item; });
 }
 
 void TGridDataFeatures::PutSomeItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places,
@@ -551,7 +621,11 @@ std::vector<int> TGridDataFeatures::LevelOrder(const std::vector<int>& Passing, 
 void TGridDataFeatures::SpreadRowsTo(const std::vector<int>& Places) {
   if (Places.empty()) return;
   g_.SpreadRows(Places);
-  if (!g_.HasPropertyObjects()) return;
+  if (g_.HasPropertyObjects()) TellMovedRows(Places);
+}
+
+void TGridDataFeatures::TellMovedRows(const std::vector<int>& Places) {
+  if (Places.empty()) return;
   // Every row from the first place down moved, but for the places themselves (left empty).
   const int right = g_.GetAllColCount() - 1;
   std::size_t p = 0;

@@ -255,6 +255,65 @@ TEST(GridModel, SpreadingRowsLeavesWhatTheMatchingPermutationLeaves) {
   ExpectBadListsMoveNothing([](TStringGrid& g, const std::vector<int>& bad) { g.SpreadRows(bad); });
 }
 
+TEST(GridModel, SpreadingRowsThatFillTheirPlacesLeavesWhatSpreadingAndPuttingLeaves) {
+  // The places take records of another grid (one of three columns: the third column's text and
+  // object go, as with PutRowRecord); each place asks for its record once, from the last.
+  const std::vector<int> cases[] = {{7}, {0}, {1, 2, 3}, {0, 3, 6}, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {2, 5}};
+  for (const bool lastRowsFilled : {false, true}) {
+    for (const std::vector<int>& places : cases) {
+      GridStage s, twin, source;
+      TStringGrid& g = *s.grid;
+      TStringGrid& t = *twin.grid;
+      TStringGrid& src = *source.grid;
+      const std::size_t n = 8, m = places.size();
+      for (TStringGrid* x : {&g, &t}) {
+        x->SetColCount(2);
+        x->SetRowCount(8);
+        for (std::size_t r = 0; r < n; ++r) {
+          if (lastRowsFilled || r < n - m) x->SetCells(1, int(r), "row " + std::to_string(r));
+          x->SetRowHeights(int(r), 20 + int(r));
+        }
+      }
+      src.SetColCount(3);
+      src.SetRowCount(int(m));
+      Token kept, dropped;
+      const auto fillSource = [&] {
+        for (std::size_t k = 0; k < m; ++k) {
+          src.SetCells(1, int(k), "placed " + std::to_string(k));
+          src.SetCells(2, int(k), "past the columns");
+          src.SetObjects(1, int(k), &kept);
+          src.SetObjects(2, int(k), &dropped);
+        }
+      };
+      fillSource();
+      std::vector<std::size_t> asked;
+      g.SpreadRowsFilling(places, [&](std::size_t K) {
+        asked.push_back(K);
+        return TGridCellStore::TIncoming{src.TakeRowRecord(int(K)), 3};
+      });
+      fillSource();
+      t.SpreadRows(places);
+      for (std::size_t k = 0; k < m; ++k) t.PutRowRecord(places[k], src.TakeRowRecord(int(k)));
+      ExpectSameRows(g, t);
+      std::vector<std::size_t> fromTheLast(m);
+      for (std::size_t k = 0; k < m; ++k) fromTheLast[k] = m - 1 - k;
+      EXPECT_EQ(asked, fromTheLast);
+      for (int p : places) {
+        EXPECT_EQ(g.Objects(1, p), &kept);
+        EXPECT_EQ(g.Objects(2, p), nullptr);
+        EXPECT_EQ(g.Cells(2, p), "");
+      }
+    }
+  }
+  GridStage s;
+  TStringGrid& g = *s.grid;
+  g.SetRowCount(4);
+  g.SpreadRowsFilling({2, 1}, [](std::size_t) -> TGridCellStore::TIncoming {
+    ADD_FAILURE() << "places out of order fill nothing";
+    return {};
+  });
+}
+
 TEST(GridModel, GatheringRowsLeavesWhatTheMatchingPermutationLeaves) {
   const std::vector<int> cases[] = {{7}, {0}, {1, 2, 3}, {0, 3, 6}, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {2, 5}};
   for (const std::vector<int>& rows : cases) {
