@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -402,6 +403,18 @@ TEST(Collection, UpdatesHeldBackAndAssignCopies) {
   EXPECT_THROW(d.Items(1), EListError);
 }
 
+// A collection of named items that notes each item's name as it is extracted.
+struct WatchedCollection : TCollection {
+  explicit WatchedCollection(std::initializer_list<const char*> Names)
+      : TCollection([](TCollection* owner) { return new NamedItem(owner); }) {
+    for (const char* n : Names) static_cast<NamedItem*>(Add())->name = n;
+  }
+  std::vector<std::string> extracted;
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
+    if (Action == cnExtracting) extracted.push_back(static_cast<NamedItem*>(Item)->name);
+  }
+};
+
 TEST(Collection, ExtractAllHandsTheItemsOverInOrderAndReportsOnce) {
   struct Watched : TCollection {
     using TCollection::TCollection;
@@ -429,14 +442,7 @@ TEST(Collection, ExtractAllHandsTheItemsOverInOrderAndReportsOnce) {
 }
 
 TEST(Collection, ExtractEachVisitsTheItemsInOrderOutOfTheCollection) {
-  struct Watched : TCollection {
-    using TCollection::TCollection;
-    std::vector<std::string> extracted;
-    void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
-      if (Action == cnExtracting) extracted.push_back(static_cast<NamedItem*>(Item)->name);
-    }
-  } c([](TCollection* owner) { return new NamedItem(owner); });
-  for (const char* n : {"a", "b", "c", "d"}) static_cast<NamedItem*>(c.Add())->name = n;
+  WatchedCollection c({"a", "b", "c", "d"});
   int updates = 0;
   c.OnUpdate = [&](TCollectionItem*) { ++updates; };
   std::vector<std::string> visited;
@@ -472,14 +478,7 @@ TEST(Collection, ExtractEachVisitsTheItemsInOrderOutOfTheCollection) {
 }
 
 TEST(Collection, TakeAllEmptiesAtOnceAndEachItemIsReportedWhenReleased) {
-  struct Watched : TCollection {
-    using TCollection::TCollection;
-    std::vector<std::string> extracted;
-    void Notify(TCollectionItem* Item, TCollectionNotification Action) override {
-      if (Action == cnExtracting) extracted.push_back(static_cast<NamedItem*>(Item)->name);
-    }
-  } c([](TCollection* owner) { return new NamedItem(owner); });
-  for (const char* n : {"a", "b", "c"}) static_cast<NamedItem*>(c.Add())->name = n;
+  WatchedCollection c({"a", "b", "c"});
   int updates = 0;
   c.OnUpdate = [&](TCollectionItem*) { ++updates; };
   const std::vector<TCollectionItem*> items = c.TakeAll();
