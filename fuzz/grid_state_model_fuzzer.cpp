@@ -15,10 +15,12 @@
 // progress report judging every filter pass; nodes and groupings under ftSuppress (contracted
 // nodes folding their rows to height 0), the condition filter set over narrow-down levels and
 // with the accent option, a caller's level over narrow-down levels taken off by
-// UnHideFilteredRows, and narrow-down texts extended and shortened through accented letters. The model holds every real row's identity, texts,
-// flags, selection, node, summary and hidden state and its cells' caller objects, and every real
+// UnHideFilteredRows, narrow-down texts extended and shortened through accented letters, and rows
+// given heights of their own. The model holds every real row's identity, texts, height, flags,
+// selection, node, summary and hidden state and its cells' caller objects, and every real
 // column's identity, hidden state and width; after every step the grid must show the model's rows
-// in its order with each cell holding its text and object, keep every flag, summary mark and
+// in its order with each cell holding its text and object and each row its height (0 for a row a
+// suppressing filter or node holds), keep every flag, summary mark and
 // selection on its row (hidden rows included), show each node with its span and state, keep the
 // current row on the row the step leaves it on (after a narrow-down: on its displayed row, or the
 // first data row when that is gone) and show the columns in the model's order and widths. A
@@ -68,8 +70,15 @@ int lastOp = -1, lastStep = -1;
     }                                                                                                    \
   } while (false)
 
+// The grid's default row height: rows made by the grid (inserted, pasted, group headers and
+// summary rows) take it.
+constexpr int kDefaultHeight = 18;
+
 struct RowModel {
   std::string tag;
+  // The row's height while it is shown and not suppressed; it travels with the row wherever it
+  // goes (hidden, filtered, folded, sorted, moved).
+  int height = kDefaultHeight;
   bool modified = false, disabled = false, selected = false;
   bool hidden = false;  // by HideRows or folded into a contracted node
   int level = 0;        // the filter level that hides it; 0: none
@@ -97,6 +106,7 @@ struct Model {
   int fixedCols = 1;           // 0 or 1: whether column 0 is fixed
   int levels = 0;
   int nextTag = 0;
+  int nextHeight = 0;  // the rows given heights of their own so far: each gets another one
   int nodeCol = 0;  // the real column the nodes live in
   bool disjunct = false, persistent = false;
   // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
@@ -302,7 +312,7 @@ struct Stage {
     grid->SetParent(form.get());
     grid->SetBounds(0, 0, 680, 480);
     grid->SetScrollBars(ssNone);
-    grid->SetDefaultRowHeight(18);
+    grid->SetDefaultRowHeight(kDefaultHeight);
     grid->SetFocus();
     Application->ProcessMessages();
   }
@@ -398,14 +408,14 @@ void Dump(TQvStringGrid& G, const Model& M) {
   if (!std::getenv("GRID_MODEL_TRACE")) return;
   std::fprintf(stderr, "model:");
   for (const RowModel& r : M.rows)
-    std::fprintf(stderr, " %s%s%s%s%s%s/%d/%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
+    std::fprintf(stderr, " %s%s%s%s%s%s/%d/%d/h%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
                  r.suppressed ? "z" : "",
-                 r.contracted ? "c" : "", r.summary ? "S" : "", r.span, r.nodeLevel);
+                 r.contracted ? "c" : "", r.summary ? "S" : "", r.span, r.nodeLevel, r.height);
   std::fprintf(stderr, "\ngrid: ");
   TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 0; d < G.RowCount(); ++d)
-    std::fprintf(stderr, " %d:%s%s%s/%d/%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
-                 G.RowHeights(d) == 0 ? "z" : "", f.GetNodeSpan(d), f.GetNodeLevel(d));
+    std::fprintf(stderr, " %d:%s%s%s/%d/%d/h%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
+                 G.RowHeights(d) == 0 ? "z" : "", f.GetNodeSpan(d), f.GetNodeLevel(d), G.RowHeights(d));
   std::fprintf(stderr, " (rows with hidden %d) filter:", G.GetRowCountWithHidden());
   for (int i = 0; i < G.Filter()->Count(); ++i)
     std::fprintf(stderr, " %d '%s'", G.Filter()->Items(i)->Column(), G.Filter()->Items(i)->Condition().c_str());
@@ -461,6 +471,19 @@ void CheckObjectsAndSummaries(TQvStringGrid& G, const Model& M) {
   }
 }
 
+// A shown row's height: the model's, or 0 for a row a suppressing filter or a contracted node
+// holds (its own height is kept for when it opens).
+void CheckHeight(TQvStringGrid& G, const Model& M, const RowModel& Row, int Displ) {
+  const int height = G.RowHeights(Displ);
+  if (std::getenv("GRID_MODEL_TRACE") && height != (M.suppress && Row.suppressed ? 0 : Row.height))
+    std::fprintf(stderr, "row %d (%s) is %d high, the model's %d%s\n", Displ, Row.tag.c_str(), height, Row.height,
+                 Row.suppressed ? " (suppressed)" : "");
+  if (M.suppress && Row.suppressed)
+    Check(height == 0);
+  else
+    Check(height == Row.height);
+}
+
 void CheckGrid(TQvStringGrid& G, Model& M) {
   Dump(G, M);
   Check(G.RowCount() == M.Shown());
@@ -479,13 +502,13 @@ void CheckGrid(TQvStringGrid& G, Model& M) {
                        M.Cell(static_cast<int>(c), real).c_str());
         Check(G.Cells(static_cast<int>(c), d) == M.Cell(static_cast<int>(c), real));
       }
+      CheckHeight(G, M, row, d);
       ++d;
     } else {
       for (std::size_t c = 0; c < M.cols.size(); ++c)
         Check(G.GetAllCellText(static_cast<int>(c), real) == M.Cell(static_cast<int>(c), real));
     }
     if (r == 0) continue;
-    if (M.suppress && row.Shown()) Check((G.RowHeights(d - 1) == 0) == row.suppressed);
     Check(G.GetRowModified(real) == row.modified);
     Check(G.GetRowEnabled(real) == !row.disabled);
   }
@@ -1498,10 +1521,23 @@ void CallerLevelOffStep(Stage& S, Model& M) {
   LevelOffModel(M);
 }
 
+// A shown data row at full height (chosen among the model's rows) given a height of its own, one
+// no other row was given in this input.
+void RowHeightStep(Stage& S, Model& M, FuzzBytes& In) {
+  std::vector<int> reals;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].Shown() && !M.rows[r].suppressed) reals.push_back(static_cast<int>(r));
+  if (reals.empty()) return;
+  const int real = reals[static_cast<std::size_t>(In.Next(static_cast<int>(reals.size())))];
+  const int height = kDefaultHeight + 1 + M.nextHeight++;
+  S.grid->SetRowHeights(M.DisplayedOf(real), height);
+  M.rows[static_cast<std::size_t>(real)].height = height;
+}
+
 // The steps named by the bytes 255, 0 and the byte after them.
 // The first five kinds were named by the byte modulo 5; the later ones by their own byte, so the
 // bytes past them keep the meaning they had.
-constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 7;
+constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 8;
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -2129,6 +2165,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case 45:
       NarrowAccentStep(S, M, In);
+      break;
+    case 46:
+      RowHeightStep(S, M, In);
       break;
     default: {  // current cell somewhere
       const int target = std::min(d, shown - 1);

@@ -547,7 +547,10 @@ void TQvStringGrid::UnSuppressRows(int FromRow, int ToRow) {
   ToRow = std::min(ToRow, RowCount() - 1);
   if (ToRow < FromRow) return;
   const std::vector<int> reals = DisplToRealRows(FromRow, ToRow - FromRow + 1);
+  // Only a suppressed row (height 0) has a height to get back: a shown row keeps its own, whatever
+  // its real row kept from an earlier suppression or from the default the grid had then.
   for (int r = FromRow; r <= ToRow; ++r) {
+    if (RowHeights(r) != 0) continue;
     const int kept = KeptRowHeight(reals[static_cast<std::size_t>(r - FromRow)]);
     if (kept > 0) SetRowHeights(r, kept);
   }

@@ -219,6 +219,25 @@ TEST(StringGridSuppressedRows, SuppressedRowsComeBackWithTheirHeights) {
   EXPECT_EQ(static_cast<int>(g.RowHeightsKept().size()), g.RowCount());
 }
 
+// Un-suppressing gives only rows of height 0 their kept heights: a shown row keeps the height it
+// has, also when its real row still keeps an older one (suppressed once and sized since, or kept
+// from the default the grid had when the row was made).
+TEST(StringGridSuppressedRows, UnSuppressingLeavesShownRowsTheirOwnHeights) {
+  TQvStringGrid g(nullptr);
+  g.SetRowCount(6);           // every row keeps the default it was made with
+  g.SetDefaultRowHeight(18);  // and shows 18 now
+  g.SuppressRow(2);
+  g.UnSuppressRows(2, 2);
+  g.SetRowHeights(2, 30);  // keeps 18, from its suppression
+  g.SetRowHeights(3, 35);
+  g.SuppressRow(4);
+  g.UnSuppressRows(1, 5);
+  struct Case {
+    int row, height;
+  } cases[] = {{1, 18}, {2, 30}, {3, 35}, {4, 18}, {5, 18}};
+  for (const Case& c : cases) EXPECT_EQ(g.RowHeights(c.row), c.height) << c.row;
+}
+
 TEST(StringGridCellKinds, PlainAndControlCells) {
   TQvStringGrid g(nullptr);
   EXPECT_TRUE(g.IsPlainCell(1, 1));
