@@ -1168,6 +1168,8 @@ void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
     condition.noAccents = (Options & 2) != 0;
     M.narrowed.push_back(condition);
     ApplyConditionModel(M);
+    // The grid puts the new level on with the filter on, whatever was switched off before.
+    M.filterOff = false;
   }
   if (M.narrowed.empty()) M.filterOff = false;
   M.narrowLast = Text;
