@@ -587,8 +587,19 @@ void TGridDataFeatures::SortNodeChildren(bool ByIndex) {
   const bool moveRow = g_.Navigation()->MoveRowOnSort();
   TSortRun run(*this);
   const int oldCurrent = run.Current();
-  // The focus waits on the first spare row, as quietly as in the sort by column.
-  if (moveRow) MoveSortFocus(run.OldRows(), true);
+  // The focus waits on the first spare row, as quietly as in the sort by column; the move selects
+  // no row, also where the grid keeps the focus where it was.
+  if (moveRow) {
+    TMouseActions& mouse = *g_.MouseActions();
+    const bool disjunct = mouse.DisjunctRowSelect();
+    mouse.SetDisjunctRowSelect(false);
+    struct Back {
+      TMouseActions& mouse;
+      bool disjunct;
+      ~Back() { mouse.SetDisjunctRowSelect(disjunct); }
+    } back{mouse, disjunct};
+    MoveSortFocus(run.OldRows(), true);
+  }
   const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - run.Footers() - 1;
   int deepest = -1;
   for (int r = first; r <= last; ++r)
