@@ -535,6 +535,8 @@ private:
   // The current row moved to ARow around a sort; Mute keeps OnColChanging, OnRowChanging and
   // OnCellChanging quiet for the move.
   void MoveSortFocus(int ARow, bool Mute);
+  // MoveSortFocus with the disjunct row selection off: parks the focus on a spare row.
+  void ParkSortFocus(int ARow, bool Mute);
   // With MoveRowOnSort, after the rows moved: the tracked row becomes current (changing events
   // muted) and OnRowChanging tells of the move from OldCurrent.
   void FocusTrackedRow(int OldCurrent);

@@ -495,6 +495,19 @@ void TGridDataFeatures::MoveSortFocus(int ARow, bool Mute) {
   g_.SetCurrentRow(ARow);
 }
 
+void TGridDataFeatures::ParkSortFocus(int ARow, bool Mute) {
+  // The move selects no row, also where the grid keeps the focus where it was (a refused move
+  // would otherwise select the current row, whose flag then leaves with it).
+  TMouseActions& mouse = *g_.MouseActions();
+  struct Back {
+    TMouseActions& mouse;
+    bool disjunct;
+    ~Back() { mouse.SetDisjunctRowSelect(disjunct); }
+  } back{mouse, mouse.DisjunctRowSelect()};
+  mouse.SetDisjunctRowSelect(false);
+  MoveSortFocus(ARow, Mute);
+}
+
 void TGridDataFeatures::FocusTrackedRow(int OldCurrent) {
   MoveSortFocus(trackedRow_, true);
   if (g_.Row() != OldCurrent && g_.OnRowChanging) {
@@ -546,16 +559,8 @@ void TGridDataFeatures::SortByIndexColumns() {
     wasSelected = at < static_cast<int>(flags.size()) && flags[static_cast<std::size_t>(at)];
   }
   TSortRun run(*this);
-  if (moveRow) {
-    // The focus waits on the first spare row; the move selects no row.
-    g_.MouseActions()->SetDisjunctRowSelect(false);
-    struct Back {
-      TQvStringGrid& g;
-      bool disjunct;
-      ~Back() { g.MouseActions()->SetDisjunctRowSelect(disjunct); }
-    } back{g_, disjunct};
-    MoveSortFocus(run.OldRows(), false);
-  }
+  // The focus waits on the first spare row.
+  if (moveRow) ParkSortFocus(run.OldRows(), false);
   const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - run.Footers() - 1;
   if (!SortRowsByIndexKeys(first, last)) QuickSortRowsByIndex(0, first, last);
   run.ClearSpareRows();
@@ -587,19 +592,8 @@ void TGridDataFeatures::SortNodeChildren(bool ByIndex) {
   const bool moveRow = g_.Navigation()->MoveRowOnSort();
   TSortRun run(*this);
   const int oldCurrent = run.Current();
-  // The focus waits on the first spare row, as quietly as in the sort by column; the move selects
-  // no row, also where the grid keeps the focus where it was.
-  if (moveRow) {
-    TMouseActions& mouse = *g_.MouseActions();
-    const bool disjunct = mouse.DisjunctRowSelect();
-    mouse.SetDisjunctRowSelect(false);
-    struct Back {
-      TMouseActions& mouse;
-      bool disjunct;
-      ~Back() { mouse.SetDisjunctRowSelect(disjunct); }
-    } back{mouse, disjunct};
-    MoveSortFocus(run.OldRows(), true);
-  }
+  // The focus waits on the first spare row, as quietly as in the sort by column.
+  if (moveRow) ParkSortFocus(run.OldRows(), true);
   const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - run.Footers() - 1;
   int deepest = -1;
   for (int r = first; r <= last; ++r)
