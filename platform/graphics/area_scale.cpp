@@ -111,14 +111,18 @@ struct TAreaScaleRows::TState {
   std::vector<std::uint16_t> sums[2];
 };
 
+void TAreaScaleRows::MakeState(int SH, int TH) {
+  state_ = std::make_unique<TState>();
+  state_->across = Spans(sw_, tw_);
+  state_->down = Spans(SH, TH);
+  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(sw_) * 4, 0);
+}
+
 TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride,
                                int First, int Last)
     : sw_(SW), tw_(TW), target_(reinterpret_cast<std::uint8_t*>(Target)), stride_(TargetStride) {
   if (TW <= 0 || TH <= 0 || TW > SW || TH > SH || First < 0 || Last > TH || First >= Last) return;
-  state_ = std::make_unique<TState>();
-  state_->across = Spans(SW, TW);
-  state_->down = Spans(SH, TH);
-  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(SW) * 4, 0);
+  MakeState(SH, TH);
   next_ = First;
   last_ = Last;
   nextSource_ = state_->down.spans[static_cast<std::size_t>(First)].first;
@@ -128,10 +132,7 @@ TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, in
                                TAreaScaleSource Source, TAreaScaleShared& Shared)
     : sw_(SW), tw_(TW), target_(reinterpret_cast<std::uint8_t*>(Target)), stride_(TargetStride), shared_(&Shared) {
   if (TW <= 0 || TH <= 0 || TW > SW || TH > SH || Source.first < 0 || Source.last > SH || Source.first >= Source.last) return;
-  state_ = std::make_unique<TState>();
-  state_->across = Spans(SW, TW);
-  state_->down = Spans(SH, TH);
-  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(SW) * 4, 0);
+  MakeState(SH, TH);
   // Source row s lies under target row s x T / S (rounded down) and, where it is shared, the next.
   next_ = static_cast<int>(static_cast<std::int64_t>(Source.first) * TH / SH);
   last_ = static_cast<int>(static_cast<std::int64_t>(Source.last - 1) * TH / SH) + 1;

@@ -61,6 +61,8 @@ public:
   bool Done() const { return state_ != nullptr && next_ == last_; }
 
 private:
+  // The spans of both sides and two rows of sums, for a shrink of SH source rows to TH.
+  void MakeState(int SH, int TH);
   struct TState;
   int sw_ = 0, tw_ = 0;
   std::uint8_t* target_ = nullptr;

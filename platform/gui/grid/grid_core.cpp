@@ -310,17 +310,12 @@ void TCustomGrid::PermuteRows(const std::vector<int>& Order) {
   Invalidate();
 }
 
-namespace {
-
-// Whether Rows is a non-empty list of rows within 0..Count-1, ascending without repeats.
-bool AscendingRowsWithin(const std::vector<int>& Rows, int Count) {
+bool TCustomGrid::AscendingRowsWithin(const std::vector<int>& Rows, int Count) {
   if (Rows.empty() || static_cast<int>(Rows.size()) > Count) return false;
   for (std::size_t k = 0; k < Rows.size(); ++k)
     if (Rows[k] < 0 || Rows[k] >= Count || (k > 0 && Rows[k] <= Rows[k - 1])) return false;
   return true;
 }
-
-}  // namespace
 
 void TCustomGrid::SpreadRows(const std::vector<int>& Places) {
   if (!SpreadRowHeights(Places)) return;

@@ -244,6 +244,9 @@ public:
   // the rows left: as PermuteRows with that order, in one pass from the bottom. Places that are
   // not ascending rows of the grid, one for each of the last rows at most, are ignored.
   void SpreadRows(const std::vector<int>& Places);
+  // Whether Rows is a non-empty list of rows within 0..Count-1, ascending without repeats: the
+  // places SpreadRows and GatherRows take.
+  static bool AscendingRowsWithin(const std::vector<int>& Rows, int Count);
   // The ascending Rows go to the end in their order, the other rows keep their order before
   // them: as PermuteRows with that order, in one pass. Rows that are not ascending rows of the
   // grid are ignored.

@@ -58,17 +58,6 @@ template <class RecordAt>
                        static_cast<std::size_t>(Row));
 }
 
-// Whether Places are ascending rows of a grid of Rows rows: the spread that fills them takes them
-// (or would leave the items it took from the store unvisited).
-bool PlacesWithin(const std::vector<int>& Places, int Rows) {
-  int last = -1;
-  for (int p : Places) {
-    if (p <= last) return false;
-    last = p;
-  }
-  return last < Rows;
-}
-
 int CountBelow(const std::vector<int>& Sorted, int Value) {
   return static_cast<int>(std::lower_bound(Sorted.begin(), Sorted.end(), Value) - Sorted.begin());
 }
@@ -185,10 +174,9 @@ TGridCellStore::TIncoming TGridDataFeatures::TakeRecordFor(TGridItem& Item, int 
   // The columns the row had when it was hidden: its record holds no cell past them.
   const int heldCols = Item.CellCount();
   TGridItem::TRowRecord row = Item.TakeRow();
-  const int cols = Cols;
   // Objects of columns the grid no longer has go with the item.
-  for (int c = cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
-  const int withObjects = std::min(cols, row.ObjectCount());
+  for (int c = Cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
+  const int withObjects = std::min(Cols, row.ObjectCount());
   // The property objects learn their cell on the way in; an object of another kind a caller put
   // into a cell is left as it is.
   for (int c = 0; c < withObjects; ++c)
@@ -437,7 +425,8 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   }
   // Every item has a place: the grid grew by one row for each.
   TGridItems& store = *g_.HiddenRowItems();
-  if (FreeItems && static_cast<int>(Items.size()) == store.Count() && PlacesWithin(places, g_.RowCount())) {
+  if (FreeItems && static_cast<int>(Items.size()) == store.Count() &&
+      TCustomGrid::AscendingRowsWithin(places, g_.RowCount())) {
     PutWholeStoreBack(Items, places);
   } else {
     SpreadRowsTo(places);
