@@ -373,7 +373,29 @@ struct TPiecePlan {
   // The whole stream, whose header tells how the rows are decoded (see ContextRows).
   const std::uint8_t* source = nullptr;
   std::size_t sourceSize = 0;
+  // Where the rows' starts are still being found while the pieces are decoded (see ForEachPiece).
+  TRowStartSearch* search = nullptr;
+
+  // Whether the starts of block rows 0..Last are known (waiting for them while they are searched
+  // for); false when the search failed.
+  bool RowsFound(int Last) const { return search == nullptr || search->WaitForRows(Last); }
 };
+
+// Calls Piece(0..Pieces-1) on several threads. While the plan's row starts are still being
+// searched for, the chunks of that search are read in the same job, before the pieces: a thread
+// that is done with its chunks goes on to a piece at once, which decodes as soon as the rows it
+// reads are known (Piece asks RowsFound), instead of every thread waiting for the slowest chunk.
+// False when the search failed.
+bool ForEachPiece(const TPiecePlan& plan, int pieces, const std::function<void(int Piece)>& piece) {
+  const int chunks = plan.search != nullptr ? plan.search->Chunks() : 0;
+  ForEachTask(chunks + pieces, [&](int i) {
+    if (i < chunks)
+      plan.search->ReadChunk(i);
+    else
+      piece(i - chunks);
+  });
+  return plan.search == nullptr || plan.search->Done();
+}
 
 // Whether every component of the picture comes out of the decode at 1/ScaleDenom at the output's
 // size by its (reduced) inverse DCT alone, as libjpeg sets the components' scales: then no colour
@@ -519,13 +541,16 @@ constexpr std::int64_t kPiecesFrom = 4'000'000;
 // The plan for cutting a picture into pieces (see above): cut where its restarts meet block rows,
 // or, without restarts, where the rows start in its data as found by reading the data side by
 // side; handed to Use. False, with Use not called, when the picture has fewer than MinPixels pixels
-// or its stream does not allow it; else what Use returns.
+// or its stream does not allow it; else what Use returns. With SearchAlong the rows' starts are
+// searched for while Use decodes the pieces (Use then runs them through ForEachPiece and fails
+// when that fails), else before Use is called.
 bool WithPiecePlan(const std::uint8_t* data, std::size_t size, std::int64_t minPixels, int& pieces, int chunks,
-                   const std::function<bool(const TPiecePlan&)>& use) {
+                   const std::function<bool(const TPiecePlan&)>& use, bool searchAlong = false) {
   TPiecePlan plan;
   TScanLayout layout;
   TJpegScan scan;
   std::vector<TMcuStart> rows;
+  std::unique_ptr<TRowStartSearch> search;
   if (ReadScanLayout(data, size, layout)) {
     if (static_cast<std::int64_t>(layout.width) * layout.height < minPixels) return false;
     // Pieces may start only where a restart meets a block row's start.
@@ -536,10 +561,14 @@ bool WithPiecePlan(const std::uint8_t* data, std::size_t size, std::int64_t minP
     pieces = std::min(pieces, layout.mcuRows / (4 * plan.step));
   } else {
     if (!ReadJpegScanHeaders(data, size, scan) || static_cast<std::int64_t>(scan.width) * scan.height < minPixels ||
-        scan.mcuRows < 2 || !ReadJpegScanData(data, size, scan) || !FindRowStarts(scan, chunks, rows))
+        scan.mcuRows < 2 || !ReadJpegScanData(data, size, scan))
+      return false;
+    if (searchAlong)
+      search = std::make_unique<TRowStartSearch>(scan, chunks, rows);
+    else if (!FindRowStarts(scan, chunks, rows))
       return false;
     plan = {scan.width, scan.height, scan.components, scan.mcuRows, scan.mcuHeight, 1, nullptr, data, &scan, &rows, data,
-            size};
+            size, search.get()};
   }
   return use(plan);
 }
@@ -583,15 +612,20 @@ bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom,
   pieces = std::clamp(pieces, 1, steps);
   TAreaScaleShared shared(width, height, target.pixels, target.width, target.height, target.stride);
   std::atomic<bool> failed{false};
-  ForEachTask(pieces, [&](int p) {
+  const bool searched = ForEachPiece(plan, pieces, [&](int p) {
     if (failed) return;
     const int first = steps * p / pieces * plan.step;
     const int last = std::min(steps * (p + 1) / pieces * plan.step, plan.mcuRows);
     if (first >= last) return;
+    if (!plan.RowsFound(last)) {
+      failed = true;
+      return;
+    }
     const int sourceFirst = first * rowsPerMcu, sourceLast = std::min(last * rowsPerMcu, height);
     TAreaScaleRows scale(width, height, target.pixels, target.width, target.height, target.stride,
                          TAreaScaleSource{sourceFirst, sourceLast}, shared);
-    std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * kRowsPerRead);
+    // Our own reader hands its rows straight to the sink: the rows for libjpeg are made only for it.
+    std::vector<std::uint32_t> rows(own ? 0 : static_cast<std::size_t>(width) * kRowsPerRead);
     TPieceTarget piece{rows.data(), width};
     const int count = sourceLast - sourceFirst;
     if (!DecodePiece(plan, first, last, scaleDenom, static_cast<std::int64_t>(width) * count, piece, 0, count, own,
@@ -599,7 +633,7 @@ bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom,
         !scale.Done())
       failed = true;
   });
-  return !failed && shared.Done();
+  return searched && !failed && shared.Done();
 }
 
 // The plan's picture decoded at 1/ScaleDenom and shrunk by area onto the target, the target's rows
@@ -608,16 +642,16 @@ bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom,
 // as they come, so the picture is never held at its decoded size. The same pixels as AreaScale
 // over the whole decode. Pieces whose rows need no context share out the block rows instead
 // (DecodeShrunkByBlockRows), so that no block row is decoded twice.
-bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, const TShrinkTarget& target) {
+bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int blockRowPieces, int scaleDenom, const TShrinkTarget& target) {
   const int width = (plan.width + scaleDenom - 1) / scaleDenom, height = (plan.height + scaleDenom - 1) / scaleDenom;
   if (target.width <= 0 || target.height <= 0 || target.width > width || target.height > height) return false;
   pieces = std::clamp(pieces, 1, target.height);
   const int rowsPerMcu = plan.mcuHeight / scaleDenom;
   const int step = plan.step, context = ContextRows(plan, scaleDenom);
   const bool own = context == 0 && DecodeOwnScaled(plan, scaleDenom);
-  if (context == 0) return DecodeShrunkByBlockRows(plan, pieces, scaleDenom, target, own);
+  if (context == 0) return DecodeShrunkByBlockRows(plan, blockRowPieces, scaleDenom, target, own);
   std::atomic<bool> failed{false};
-  ForEachTask(pieces, [&](int p) {
+  const bool searched = ForEachPiece(plan, pieces, [&](int p) {
     if (failed) return;
     const int t0 = static_cast<int>(static_cast<std::int64_t>(target.height) * p / pieces);
     const int t1 = static_cast<int>(static_cast<std::int64_t>(target.height) * (p + 1) / pieces);
@@ -627,6 +661,10 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
     const int first = sourceFirst / rowsPerMcu / step * step;
     const int last = std::min(((sourceLast + rowsPerMcu - 1) / rowsPerMcu + step - 1) / step * step, plan.mcuRows);
     const int from = std::max(first - context, 0), to = std::min(last + context, plan.mcuRows);
+    if (!plan.RowsFound(to)) {
+      failed = true;
+      return;
+    }
     const int decoded = (std::min(to * plan.mcuHeight, plan.height) - from * plan.mcuHeight + scaleDenom - 1) / scaleDenom;
     const int keepFrom = sourceFirst - from * rowsPerMcu, count = sourceLast - sourceFirst;
     TAreaScaleRows scale(width, height, target.pixels, target.width, target.height, target.stride, t0, t1);
@@ -638,23 +676,34 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
         !scale.Done())
       failed = true;
   });
-  return !failed;
+  return searched && !failed;
 }
 
 // Decodes a picture at 1/ScaleDenom and shrinks it onto the target in pieces on several threads
 // (see above); false as DecodeInPieces, the target's pixels then undefined.
+// BlockRowPieces: the pieces where the block rows are shared out (DecodeShrunkByBlockRows), which
+// cost nothing in rows decoded twice and may be finer.
 bool DecodeShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, const TShrinkTarget& target,
-                          std::int64_t minPixels, int pieces, int chunks) {
+                          std::int64_t minPixels, int pieces, int blockRowPieces, int chunks) {
   if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) return false;
-  return WithPiecePlan(data, size, minPixels, pieces, chunks, [&](const TPiecePlan& plan) {
-    return DecodePlannedShrunk(plan, pieces, scaleDenom, target);
-  });
+  return WithPiecePlan(
+      data, size, minPixels, pieces, chunks,
+      [&](const TPiecePlan& plan) {
+        // A stream cut at its restarts is written out per piece: as WithPiecePlan bounds Pieces.
+        const int rowPieces = plan.scan == nullptr ? std::min(blockRowPieces, plan.mcuRows / (4 * plan.step)) : blockRowPieces;
+        return DecodePlannedShrunk(plan, pieces, rowPieces, scaleDenom, target);
+      },
+      true);
 }
 
 // Pieces of a picture decoded and shrunk in one: two per core, taken in turn, so that a core slowed
 // by other work holds the others up by a small piece only (each may cost a block row decoded by
 // its neighbour too, and one of context above and below).
 int ShrinkPieces() { return static_cast<int>(std::clamp(2 * std::thread::hardware_concurrency(), 2u, 64u)); }
+
+// Pieces of block rows decoded and shrunk in one where no row is decoded twice: several per core,
+// handed out as threads free up, so that the last ones to end are short.
+int BlockRowPieces() { return static_cast<int>(std::clamp(6 * std::thread::hardware_concurrency(), 2u, 256u)); }
 
 std::uint32_t* StoreInVector(void* context, int width, int height) {
   auto* pixels = static_cast<std::vector<std::uint32_t>*>(context);
@@ -779,7 +828,7 @@ bool DecodeJpegShrunkInPieces(const std::uint8_t* data, std::size_t size, int sc
                               int targetWidth, int targetHeight, std::ptrdiff_t stride, int pieces, int chunks) {
   if (data == nullptr || size < 4 || target == nullptr) return false;
   return DecodeShrunkInPieces(data, size, scaleDenom, TShrinkTarget{target, targetWidth, targetHeight, stride}, 0, pieces,
-                              chunks);
+                              pieces, chunks);
 }
 
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
@@ -944,7 +993,7 @@ bool TJPEGImage::DecodeShrunkInto(TBitmap& Target) const {
   if (out.depth() != 32 || out.width() != tw || out.height() != th) return false;
   return DecodeShrunkInPieces(Stream().data(), Stream().size(), denom,
                               TShrinkTarget{reinterpret_cast<std::uint32_t*>(out.bits()), tw, th, out.bytesPerLine()},
-                              kPiecesFrom, ShrinkPieces(), ScanChunks());
+                              kPiecesFrom, ShrinkPieces(), BlockRowPieces(), ScanChunks());
 }
 
 bool TJPEGImage::DrawShrunk(TCanvas& canvas, const TRect& dest) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -421,50 +423,65 @@ void ReadChunk(const TJpegScan& scan, TChunk& chunk) {
   }
 }
 
-// Follows the true reading across each chunk border until it meets an MCU start of the next
-// chunk, from where that chunk's reading is true (a chunk that never falls in step is read through
-// here). Returns the number of chunks up to the picture's last MCU, 0 when the data cannot be read.
-std::size_t JoinChunks(const TJpegScan& scan, std::vector<TChunk>& chunks) {
+// How the pass over one chunk border ends (JoinBorder).
+enum class TJoin { Next, PictureEnds, Failed };
+
+// Follows the true reading from the end of chunk P, the last chunk in step, across the border of
+// chunk T until it meets an MCU start of T, from where T's reading is true and T becomes the last
+// chunk in step (a chunk that never falls in step is read through here, P's true reading growing
+// by it). PictureEnds when the picture's last MCU comes before T; Failed when the data cannot be
+// read.
+TJoin JoinBorder(const TJpegScan& scan, std::vector<TChunk>& chunks, std::size_t& p, std::size_t t) {
   const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
-  if (chunks.empty() || chunks[0].gaveUp || chunks[0].marks.empty()) return 0;
-  chunks[0].trueEnd = chunks[0].ReadingEnd(0);
-  chunks[0].inStep = true;
-  std::size_t p = 0;  // the last chunk in step
-  for (std::size_t t = 1; t < chunks.size(); ++t) {
-    TChunk& prev = chunks[p];
-    TChunk& next = chunks[t];
-    prev.marks.resize(prev.trueEnd);  // what followed a failed true reading is of no use
-    std::int64_t index = prev.Last();
-    if (index >= total) return t;  // the picture ends before this chunk
-    if (next.gaveUp) return 0;
-    TMark at = prev.marks.back();
-    std::uint32_t dc[3];
-    for (int c = 0; c < 3; ++c) dc[c] = at.dc[c] + prev.offset[c];
-    std::uint64_t bit = at.bit;
-    for (;;) {
-      const auto found = std::lower_bound(next.marks.begin(), next.marks.end(), bit,
-                                          [](const TMark& m, std::uint64_t b) { return m.bit < b; });
-      if (found != next.marks.end() && found->bit == bit) {
-        next.firstTrue = static_cast<std::size_t>(found - next.marks.begin());
-        next.trueEnd = next.ReadingEnd(next.firstTrue);
-        next.base = index - found->index;
-        for (int c = 0; c < 3; ++c) next.offset[c] = dc[c] - found->dc[c];
-        next.inStep = true;
-        p = t;
-        break;
-      }
-      if (found == next.marks.end()) break;  // read through a chunk that never fell in step
-      if (!ReadMcu(scan, bit, dc) || bit > scan.bitCount) return 0;
-      ++index;
-      at.bit = static_cast<std::uint32_t>(bit);
-      ++at.index;
-      for (int c = 0; c < 3; ++c) at.dc[c] = dc[c] - prev.offset[c];
-      prev.marks.push_back(at);
-      ++prev.trueEnd;
-      if (index >= total) return t;
+  TChunk& prev = chunks[p];
+  TChunk& next = chunks[t];
+  prev.marks.resize(prev.trueEnd);  // what followed a failed true reading is of no use
+  std::int64_t index = prev.Last();
+  if (index >= total) return TJoin::PictureEnds;
+  if (next.gaveUp) return TJoin::Failed;
+  TMark at = prev.marks.back();
+  std::uint32_t dc[3];
+  for (int c = 0; c < 3; ++c) dc[c] = at.dc[c] + prev.offset[c];
+  std::uint64_t bit = at.bit;
+  for (;;) {
+    const auto found = std::lower_bound(next.marks.begin(), next.marks.end(), bit,
+                                        [](const TMark& m, std::uint64_t b) { return m.bit < b; });
+    if (found != next.marks.end() && found->bit == bit) {
+      next.firstTrue = static_cast<std::size_t>(found - next.marks.begin());
+      next.trueEnd = next.ReadingEnd(next.firstTrue);
+      next.base = index - found->index;
+      for (int c = 0; c < 3; ++c) next.offset[c] = dc[c] - found->dc[c];
+      next.inStep = true;
+      p = t;
+      return TJoin::Next;
     }
+    if (found == next.marks.end()) return TJoin::Next;  // read through a chunk that never fell in step
+    if (!ReadMcu(scan, bit, dc) || bit > scan.bitCount) return TJoin::Failed;
+    ++index;
+    at.bit = static_cast<std::uint32_t>(bit);
+    ++at.index;
+    for (int c = 0; c < 3; ++c) at.dc[c] = dc[c] - prev.offset[c];
+    prev.marks.push_back(at);
+    ++prev.trueEnd;
+    if (index >= total) return TJoin::PictureEnds;
   }
-  return chunks.size();
+}
+
+// The start of row R (MCU M) from chunk Part, whose true reading holds it: from the mark before it,
+// read on to it. False for data that does not read.
+bool RowStartIn(const TJpegScan& scan, const TChunk& part, std::int64_t m, TMcuStart& row) {
+  const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
+                                      part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
+                                      [](std::int64_t i, const TMark& mark) { return i < mark.index; });
+  const TMark& mark = *(after - 1);
+  std::uint32_t dc[3];
+  for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
+  TReader in(scan, mark.bit);
+  for (std::int64_t i = part.base + mark.index; i < m; ++i)
+    if (!ReadMcu(scan, in, dc)) return false;
+  row.bit = static_cast<std::uint32_t>(in.Bit());
+  for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
+  return true;
 }
 
 }  // namespace
@@ -654,55 +671,140 @@ bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
   return ReadJpegScanHeaders(data, size, scan) && ReadJpegScanData(data, size, scan);
 }
 
-bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows) {
-  if (scan.blocks <= 0 || scan.data == nullptr || scan.bitCount == 0) return false;
-  // A chunk of a few MCUs would spend more on falling in step than on reading.
-  const std::uint64_t most = std::max<std::uint64_t>(1, scan.bitCount / 1024);
-  const int count = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::clamp(chunks, 1, 256)), most));
-  std::vector<TChunk> parts(static_cast<std::size_t>(count));
-  for (int t = 0; t < count; ++t) {
-    parts[static_cast<std::size_t>(t)].from = scan.bitCount * static_cast<std::uint64_t>(t) / static_cast<std::uint64_t>(count);
-    parts[static_cast<std::size_t>(t)].to = scan.bitCount * static_cast<std::uint64_t>(t + 1) / static_cast<std::uint64_t>(count);
-    parts[static_cast<std::size_t>(t)].last = t + 1 == count;
+struct TRowStartSearch::TState {
+  const TJpegScan& scan;
+  std::vector<TMcuStart>& rows;
+  std::vector<TChunk> parts;
+  std::mutex lock;
+  std::condition_variable found;
+  // Under the lock: which chunks are read, how far the borders are joined (the next chunk to join,
+  // the last chunk in step), the chunks up to the picture's end once that is known (0 before), the
+  // rows whose starts are known (0..ready-1) and the chunk the next row is looked for in.
+  std::vector<bool> read;
+  std::size_t joinNext = 0, inStep = 0, used = 0;
+  int ready = 0;
+  std::size_t rowPart = 0;
+  bool failed = false;
+
+  TState(const TJpegScan& Scan, std::vector<TMcuStart>& Rows) : scan(Scan), rows(Rows) {}
+  std::int64_t RowMcu(int r) const {
+    return r == scan.mcuRows ? static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows
+                             : static_cast<std::int64_t>(r) * scan.mcusPerRow;
   }
-  ForEachTask(count, [&](int t) { ReadChunk(scan, parts[static_cast<std::size_t>(t)]); });
-  const std::size_t used = JoinChunks(scan, parts);
-  if (used == 0) return false;
-  // Each row's start from the first chunk whose true reading holds it: from the mark before it,
-  // read on to it; the rows shared out side by side.
-  const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
-  rows.assign(static_cast<std::size_t>(scan.mcuRows) + 1, TMcuStart{});
-  const int groups = std::min(count, scan.mcuRows + 1);
-  std::atomic<bool> failed{false};
-  ForEachTask(groups, [&](int g) {
-    const int firstRow = (scan.mcuRows + 1) * g / groups, lastRow = (scan.mcuRows + 1) * (g + 1) / groups;
-    std::size_t t = 0;
-    for (int r = firstRow; r < lastRow && !failed; ++r) {
-      const std::int64_t m = r == scan.mcuRows ? total : static_cast<std::int64_t>(r) * scan.mcusPerRow;
-      while (t < used && (!parts[t].inStep || parts[t].Last() < m)) ++t;
-      if (t == used || m < parts[t].First()) {  // the data ends before the picture
+  void Join();
+  void FindRows();
+};
+
+// Joins the borders of the chunks read in a row from the first not yet joined on.
+void TRowStartSearch::TState::Join() {
+  while (!failed && used == 0 && joinNext < parts.size() && read[joinNext]) {
+    const std::size_t t = joinNext++;
+    if (t == 0) {
+      if (parts[0].gaveUp || parts[0].marks.empty()) {
         failed = true;
         return;
       }
-      const TChunk& part = parts[t];
-      const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
-                                          part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
-                                          [](std::int64_t i, const TMark& mark) { return i < mark.index; });
-      const TMark& mark = *(after - 1);
-      std::uint32_t dc[3];
-      for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
-      TReader in(scan, mark.bit);
-      for (std::int64_t i = part.base + mark.index; i < m; ++i)
-        if (!ReadMcu(scan, in, dc)) {
-          failed = true;
-          return;
-        }
-      TMcuStart& row = rows[static_cast<std::size_t>(r)];
-      row.bit = static_cast<std::uint32_t>(in.Bit());
-      for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
+      parts[0].trueEnd = parts[0].ReadingEnd(0);
+      parts[0].inStep = true;
+      continue;
     }
-  });
-  return !failed;
+    const TJoin join = JoinBorder(scan, parts, inStep, t);
+    if (join == TJoin::Failed) failed = true;
+    if (join == TJoin::PictureEnds) used = t;
+  }
+  if (!failed && used == 0 && joinNext == parts.size()) used = parts.size();
+}
+
+// The rows whose starts are sure now: those up to the end of the last chunk's true reading so
+// far (which grows at its border until the next chunk falls in step), and once the picture's end
+// is known, all of them. A row is taken from the first chunk whose true reading holds it.
+void TRowStartSearch::TState::FindRows() {
+  const std::size_t settled = used != 0 ? used : inStep + 1;
+  while (!failed && ready <= scan.mcuRows) {
+    const std::int64_t m = RowMcu(ready);
+    while (rowPart < settled && (!parts[rowPart].inStep || parts[rowPart].Last() < m)) {
+      if (used == 0 && rowPart == inStep) return;  // the row may yet come in this chunk's reading
+      ++rowPart;
+    }
+    if (rowPart == settled) {
+      failed = used != 0;  // the data ends before the picture
+      return;
+    }
+    if (m < parts[rowPart].First() || !RowStartIn(scan, parts[rowPart], m, rows[static_cast<std::size_t>(ready)])) {
+      failed = true;
+      return;
+    }
+    ++ready;
+  }
+}
+
+TRowStartSearch::TRowStartSearch(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows)
+    : state_(std::make_unique<TState>(scan, rows)) {
+  if (scan.blocks <= 0 || scan.data == nullptr || scan.bitCount == 0 || scan.mcuRows <= 0) {
+    state_->failed = true;
+    return;
+  }
+  // A chunk of a few MCUs would spend more on falling in step than on reading.
+  const std::uint64_t most = std::max<std::uint64_t>(1, scan.bitCount / 1024);
+  const int count = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::clamp(chunks, 1, 256)), most));
+  state_->parts.resize(static_cast<std::size_t>(count));
+  state_->read.assign(static_cast<std::size_t>(count), false);
+  for (int t = 0; t < count; ++t) {
+    TChunk& part = state_->parts[static_cast<std::size_t>(t)];
+    part.from = scan.bitCount * static_cast<std::uint64_t>(t) / static_cast<std::uint64_t>(count);
+    part.to = scan.bitCount * static_cast<std::uint64_t>(t + 1) / static_cast<std::uint64_t>(count);
+    part.last = t + 1 == count;
+  }
+  rows.assign(static_cast<std::size_t>(scan.mcuRows) + 1, TMcuStart{});
+}
+
+TRowStartSearch::~TRowStartSearch() = default;
+
+int TRowStartSearch::Chunks() const { return static_cast<int>(state_->parts.size()); }
+
+void TRowStartSearch::ReadChunk(int t) {
+  TState& s = *state_;
+  if (t < 0 || static_cast<std::size_t>(t) >= s.parts.size()) return;
+  try {
+    ::ReadChunk(s.scan, s.parts[static_cast<std::size_t>(t)]);
+  } catch (...) {
+    // Whoever waits for rows learns of the failure; the exception goes on to the caller's job.
+    Fail();
+    throw;
+  }
+  {
+    const std::lock_guard<std::mutex> guard(s.lock);
+    s.read[static_cast<std::size_t>(t)] = true;
+    s.Join();
+    s.FindRows();
+  }
+  s.found.notify_all();
+}
+
+void TRowStartSearch::Fail() {
+  {
+    const std::lock_guard<std::mutex> guard(state_->lock);
+    state_->failed = true;
+  }
+  state_->found.notify_all();
+}
+
+bool TRowStartSearch::WaitForRows(int row) {
+  TState& s = *state_;
+  std::unique_lock<std::mutex> guard(s.lock);
+  s.found.wait(guard, [&] { return s.failed || s.ready > row; });
+  return !s.failed;
+}
+
+bool TRowStartSearch::Done() const {
+  const std::lock_guard<std::mutex> guard(state_->lock);
+  return !state_->failed && state_->ready > state_->scan.mcuRows;
+}
+
+bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows) {
+  TRowStartSearch search(scan, chunks, rows);
+  ForEachTask(search.Chunks(), [&](int t) { search.ReadChunk(t); });
+  return search.Done();
 }
 
 // Bits into a JPEG data stream, with a zero byte stuffed after every 0xFF.

@@ -89,6 +89,32 @@ bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
 // chunks side by side; false when the data cannot be read to its last MCU.
 bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows);
 
+// The same search with its chunks read by the caller's tasks, so that the rows found can be used
+// while later chunks are still read: each chunk read joins the chunks read before it that it can
+// (they join in order) and fills in the row starts that are then sure. Rows gets mcuRows + 1
+// entries when the search is made; entry R may be read once WaitForRows(R) returned true.
+class TRowStartSearch {
+public:
+  TRowStartSearch(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows);
+  ~TRowStartSearch();
+  TRowStartSearch(const TRowStartSearch&) = delete;
+  TRowStartSearch& operator=(const TRowStartSearch&) = delete;
+  int Chunks() const;
+  // Reads chunk T (0..Chunks()-1, each once, from any thread).
+  void ReadChunk(int t);
+  // Ends the search as failed (a task that was to read a chunk cannot).
+  void Fail();
+  // Waits until the starts of rows 0..Row are known; false when the search failed. Every chunk
+  // must come to be read (or the search be failed), else this waits for ever.
+  bool WaitForRows(int row);
+  // Every row's start found.
+  bool Done() const;
+
+private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
+
 // Decoding a picture shrunk by 1/2, 1/4 or 1/8 takes only the average of each 8/n x 8/n square of
 // a block's pixels, n x n of them per block: a linear map of the block's coefficients, worked out
 // here from the inverse DCT's definition, in which many coefficients weigh nothing (at n = 1 all
