@@ -641,7 +641,8 @@ bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom,
 // the context ContextRows asks for) a few at a time and averages them onto its target rows
 // as they come, so the picture is never held at its decoded size. The same pixels as AreaScale
 // over the whole decode. Pieces whose rows need no context share out the block rows instead
-// (DecodeShrunkByBlockRows), so that no block row is decoded twice.
+// (DecodeShrunkByBlockRows), so that no block row is decoded twice: BlockRowPieces of them where
+// our own reader decodes the rows.
 bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int blockRowPieces, int scaleDenom, const TShrinkTarget& target) {
   const int width = (plan.width + scaleDenom - 1) / scaleDenom, height = (plan.height + scaleDenom - 1) / scaleDenom;
   if (target.width <= 0 || target.height <= 0 || target.width > width || target.height > height) return false;
@@ -649,7 +650,9 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int blockRowPieces,
   const int rowsPerMcu = plan.mcuHeight / scaleDenom;
   const int step = plan.step, context = ContextRows(plan, scaleDenom);
   const bool own = context == 0 && DecodeOwnScaled(plan, scaleDenom);
-  if (context == 0) return DecodeShrunkByBlockRows(plan, blockRowPieces, scaleDenom, target, own);
+  // Rows that libjpeg decodes come in pieces written out for it, each set up anew: as many as the
+  // pieces otherwise.
+  if (context == 0) return DecodeShrunkByBlockRows(plan, own ? blockRowPieces : pieces, scaleDenom, target, own);
   std::atomic<bool> failed{false};
   const bool searched = ForEachPiece(plan, pieces, [&](int p) {
     if (failed) return;
@@ -681,19 +684,14 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int blockRowPieces,
 
 // Decodes a picture at 1/ScaleDenom and shrinks it onto the target in pieces on several threads
 // (see above); false as DecodeInPieces, the target's pixels then undefined.
-// BlockRowPieces: the pieces where the block rows are shared out (DecodeShrunkByBlockRows), which
-// cost nothing in rows decoded twice and may be finer.
+// BlockRowPieces: the pieces where our own reader decodes the block rows shared out
+// (DecodeShrunkByBlockRows), which cost nothing in rows decoded twice and may be finer.
 bool DecodeShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, const TShrinkTarget& target,
                           std::int64_t minPixels, int pieces, int blockRowPieces, int chunks) {
   if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) return false;
   return WithPiecePlan(
       data, size, minPixels, pieces, chunks,
-      [&](const TPiecePlan& plan) {
-        // A stream cut at its restarts is written out per piece: as WithPiecePlan bounds Pieces.
-        const int rowPieces = plan.scan == nullptr ? std::min(blockRowPieces, plan.mcuRows / (4 * plan.step)) : blockRowPieces;
-        return DecodePlannedShrunk(plan, pieces, rowPieces, scaleDenom, target);
-      },
-      true);
+      [&](const TPiecePlan& plan) { return DecodePlannedShrunk(plan, pieces, blockRowPieces, scaleDenom, target); }, true);
 }
 
 // Pieces of a picture decoded and shrunk in one: two per core, taken in turn, so that a core slowed
