@@ -767,16 +767,14 @@ void TRowStartSearch::ReadChunk(int t) {
   if (t < 0 || static_cast<std::size_t>(t) >= s.parts.size()) return;
   try {
     ::ReadChunk(s.scan, s.parts[static_cast<std::size_t>(t)]);
-  } catch (...) {
-    // Whoever waits for rows learns of the failure; the exception goes on to the caller's job.
-    Fail();
-    throw;
-  }
-  {
     const std::lock_guard<std::mutex> guard(s.lock);
     s.read[static_cast<std::size_t>(t)] = true;
     s.Join();
     s.FindRows();
+  } catch (...) {
+    // Whoever waits for rows learns of the failure; the exception goes on to the caller's job.
+    Fail();
+    throw;
   }
   s.found.notify_all();
 }
