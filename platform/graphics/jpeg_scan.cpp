@@ -88,6 +88,7 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
   std::memcpy(h.values, raw.values, sizeof h.values);
   std::memset(h.fast, 0, sizeof h.fast);
   h.steps.clear();
+  h.fastAc.clear();
   std::memset(h.skip, 0, sizeof h.skip);
   std::memset(h.size, 0, sizeof h.size);
   for (int i = 0; i < raw.n; ++i) {
@@ -238,6 +239,56 @@ inline int Symbol(const TJpegHuffman& h, std::uint64_t window, int& length) {
 inline std::int32_t Extend(std::uint32_t x, int size) {
   const auto negative = static_cast<std::int32_t>(((x >> (size - 1)) & 1u) ^ 1u);
   return static_cast<std::int32_t>(x) - static_cast<std::int32_t>(static_cast<std::uint32_t>(negative) << size) + negative;
+}
+
+// The first AC code that starts W, Bits bits long (the first in the highest of them), when it
+// lies in them whole with its coefficient's bits: the symbol and the code's length; -1 when not.
+int CodeIn(const TJpegHuffman& h, std::uint32_t w, int bits, int& length) {
+  for (int l = 1; l <= bits; ++l) {
+    const auto code = static_cast<std::int32_t>(w >> (bits - l));
+    if (code > h.maxCode[l]) continue;
+    const int sym = h.values[(code + h.valOffset[l]) & 0xFF];
+    if (l + (sym & 15) > bits) return -1;
+    length = l;
+    return sym;
+  }
+  return -1;
+}
+
+// How many places an AC symbol moves on through the block (0: the block ends).
+int Move(int sym) { return (sym & 15) != 0 ? (sym >> 4) + 1 : (sym >> 4) == 15 ? 16 : 0; }
+
+// For every kFastAcBits bits: the AC code that starts them when it lies in them whole with its
+// coefficient's bits, and the code after it when that one does too: the first coefficient
+// (16 bits) | the second (16 bits) << 16 | the bits of the first code << 32 | of both << 40 |
+// how many places the first moves on << 48 (0: the block ends) | the second << 53 | 1 << 58
+// when the block ends with the second. Without a second code the second coefficient and its
+// move are 0 and both codes' bits are the first's. 0 when the first code does not lie in them.
+void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint64_t>& table) {
+  table.assign(std::size_t{1} << TJpegHuffman::kFastAcBits, 0);
+  for (std::uint32_t w = 0; w < (1u << TJpegHuffman::kFastAcBits); ++w) {
+    int length = 0;
+    const int first = CodeIn(h, w, TJpegHuffman::kFastAcBits, length);
+    if (first < 0) continue;
+    const int size = first & 15, used = length + size;
+    const std::int32_t value = size == 0 ? 0 : Extend((w >> (TJpegHuffman::kFastAcBits - used)) & ((1u << size) - 1), size);
+    const int move = Move(first);
+    std::uint64_t entry = (static_cast<std::uint64_t>(value) & 0xFFFFu) | static_cast<std::uint64_t>(used) << 32 |
+                          static_cast<std::uint64_t>(move) << 48;
+    int both = used;
+    const int rest = TJpegHuffman::kFastAcBits - used;
+    const std::uint32_t tail = w & ((1u << rest) - 1);
+    const int second = move != 0 && rest > 0 ? CodeIn(h, tail, rest, length) : -1;
+    if (second >= 0) {
+      const int size2 = second & 15, used2 = length + size2;
+      const std::int32_t value2 = size2 == 0 ? 0 : Extend((tail >> (rest - used2)) & ((1u << size2) - 1), size2);
+      const int move2 = Move(second);
+      entry |= (static_cast<std::uint64_t>(value2) & 0xFFFFu) << 16 | static_cast<std::uint64_t>(move2) << 53 |
+               (move2 == 0 ? std::uint64_t{1} << 58 : 0);
+      both += used2;
+    }
+    table[w] = entry | static_cast<std::uint64_t>(both) << 40;
+  }
 }
 
 // The AC codes of one block from Bit on: Bit ends after the block. False for an unknown code.
@@ -642,7 +693,21 @@ bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& sca
   const std::size_t length = size - scan.scanStart;
   const int count = static_cast<int>(std::clamp<std::size_t>(length >> 18, 1, 16));
   std::vector<TStuffedPart> parts(static_cast<std::size_t>(count));
-  ForEachTask(count, [&](int p) {
+  // The AC tables the scan uses get their tables for reading several codes at once beside the
+  // search, each made once for all the readers of the scan.
+  std::vector<TJpegHuffman*> tables;
+  for (int c = 0; c < scan.components; ++c) {
+    TJpegHuffman* table = &scan.ac[scan.acTable[c]];
+    if ((table->steps.empty() || table->fastAc.empty()) && std::find(tables.begin(), tables.end(), table) == tables.end())
+      tables.push_back(table);
+  }
+  ForEachTask(count + static_cast<int>(tables.size()), [&](int p) {
+    if (p >= count) {
+      TJpegHuffman& table = *tables[static_cast<std::size_t>(p - count)];
+      if (table.steps.empty()) BuildSteps(table);
+      if (table.fastAc.empty()) BuildFastAc(table, table.fastAc);
+      return;
+    }
     FindStuffed(data, size, scan.scanStart + length * static_cast<std::size_t>(p) / static_cast<std::size_t>(count),
                 scan.scanStart + length * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(count),
                 parts[static_cast<std::size_t>(p)]);
@@ -660,8 +725,6 @@ bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& sca
     if (part.marker + 1 >= size || data[part.marker + 1] != 0xD9) return false;
     scan.scanEnd = part.marker;
     scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
-    for (int c = 0; c < scan.components; ++c)
-      if (scan.ac[scan.acTable[c]].steps.empty()) BuildSteps(scan.ac[scan.acTable[c]]);
     return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
   }
   return false;  // no end marker
@@ -1038,9 +1101,15 @@ public:
         limit_[c][k] = kLargestCoefficient / std::max<int>(1, scan.quant[c][k]);
       }
     }
+    // The tables made with the scan's data, or made here for a scan that has none.
     for (int c = 0; c < scan.components; ++c) {
       const int t = scan.acTable[c];
+      if (!scan.ac[t].fastAc.empty()) {
+        fastAcOf_[t] = scan.ac[t].fastAc.data();
+        continue;
+      }
       if (fastAc_[t].empty()) BuildFastAc(scan.ac[t], fastAc_[t]);
+      fastAcOf_[t] = fastAc_[t].data();
     }
     int first[4] = {-1, -1, -1, -1};
     for (int b = 0; b < scan.blocks; ++b) {
@@ -1084,61 +1153,10 @@ public:
   }
 
 private:
-  static constexpr int kFastBits = 11;
   // Coefficients of 8-bit samples stay well below this (times their quantizer); beyond it, in
   // damaged data, libjpeg's fixed-point arithmetic overflows and no longer gives what the
   // definition does, and the rows are left to it.
   static constexpr int kLargestCoefficient = 1 << 13;
-
-  // The first AC code that starts W, Bits bits long (the first in the highest of them), when it
-  // lies in them whole with its coefficient's bits: the symbol and the code's length; -1 when not.
-  static int CodeIn(const TJpegHuffman& h, std::uint32_t w, int bits, int& length) {
-    for (int l = 1; l <= bits; ++l) {
-      const auto code = static_cast<std::int32_t>(w >> (bits - l));
-      if (code > h.maxCode[l]) continue;
-      const int sym = h.values[(code + h.valOffset[l]) & 0xFF];
-      if (l + (sym & 15) > bits) return -1;
-      length = l;
-      return sym;
-    }
-    return -1;
-  }
-
-  // How many places an AC symbol moves on through the block (0: the block ends).
-  static int Move(int sym) { return (sym & 15) != 0 ? (sym >> 4) + 1 : (sym >> 4) == 15 ? 16 : 0; }
-
-  // For every kFastBits bits: the AC code that starts them when it lies in them whole with its
-  // coefficient's bits, and the code after it when that one does too: the first coefficient
-  // (16 bits) | the second (16 bits) << 16 | the bits of the first code << 32 | of both << 40 |
-  // how many places the first moves on << 48 (0: the block ends) | the second << 53 | 1 << 58
-  // when the block ends with the second. Without a second code the second coefficient and its
-  // move are 0 and both codes' bits are the first's. 0 when the first code does not lie in them.
-  static void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint64_t>& table) {
-    table.assign(std::size_t{1} << kFastBits, 0);
-    for (std::uint32_t w = 0; w < (1u << kFastBits); ++w) {
-      int length = 0;
-      const int first = CodeIn(h, w, kFastBits, length);
-      if (first < 0) continue;
-      const int size = first & 15, used = length + size;
-      const std::int32_t value = size == 0 ? 0 : Extend((w >> (kFastBits - used)) & ((1u << size) - 1), size);
-      const int move = Move(first);
-      std::uint64_t entry = (static_cast<std::uint64_t>(value) & 0xFFFFu) | static_cast<std::uint64_t>(used) << 32 |
-                            static_cast<std::uint64_t>(move) << 48;
-      int both = used;
-      const int rest = kFastBits - used;
-      const std::uint32_t tail = w & ((1u << rest) - 1);
-      const int second = move != 0 && rest > 0 ? CodeIn(h, tail, rest, length) : -1;
-      if (second >= 0) {
-        const int size2 = second & 15, used2 = length + size2;
-        const std::int32_t value2 = size2 == 0 ? 0 : Extend((tail >> (rest - used2)) & ((1u << size2) - 1), size2);
-        const int move2 = Move(second);
-        entry |= (static_cast<std::uint64_t>(value2) & 0xFFFFu) << 16 | static_cast<std::uint64_t>(move2) << 53 |
-                 (move2 == 0 ? std::uint64_t{1} << 58 : 0);
-        both += used2;
-      }
-      table[w] = entry | static_cast<std::uint64_t>(both) << 40;
-    }
-  }
 
   bool ReadBlock(TReader& in, std::uint64_t& window, int& count, int b, int m, std::uint32_t dc[3]) {
     switch (layout_.blockSize[scan_.blockComponent[b]]) {
@@ -1157,7 +1175,7 @@ private:
     const TJpegHuffman& dcTable = scan_.dc[scan_.dcTable[c]];
     const TJpegHuffman& acTable = scan_.ac[scan_.acTable[c]];
     const std::uint16_t* quant = scan_.quant[c];
-    const std::uint64_t* fastAc = fastAc_[scan_.acTable[c]].data();
+    const std::uint64_t* fastAc = fastAcOf_[scan_.acTable[c]];
     if (count < 32) fill();
     int length = 0;
     const int size = Symbol(dcTable, window, length);
@@ -1188,7 +1206,7 @@ private:
         }
       }
       if constexpr (N > 1) {
-        const std::uint64_t fast = fastAc[window >> (64 - kFastBits)];
+        const std::uint64_t fast = fastAc[window >> (64 - TJpegHuffman::kFastAcBits)];
         if (fast != 0) {
           const int move = static_cast<int>((fast >> 48) & 31);
           if (move == 0) {
@@ -1268,6 +1286,7 @@ private:
   TFloats4 weights_[3][64][4] = {};
   int limit_[3][64] = {};  // the largest coefficient (before quantization) taken at each place
   std::vector<std::uint64_t> fastAc_[4];
+  const std::uint64_t* fastAcOf_[4] = {};
   int blockX_[10] = {}, blockY_[10] = {};
 };
 

@@ -37,6 +37,10 @@ struct TJpegHuffman {
   // (ReadJpegScanData), for the tables the scan uses.
   static constexpr int kStepBits = 13;
   std::vector<std::uint16_t> steps;
+  // AC codes decoded with their coefficients, two at a time where both lie in kFastAcBits bits
+  // (see BuildFastAc); built with the scan's data, for the tables the scan uses.
+  static constexpr int kFastAcBits = 11;
+  std::vector<std::uint64_t> fastAc;
   // Writing: each symbol's code and its length (0: the table has no code for it).
   std::uint16_t code[256] = {};
   std::uint8_t size[256] = {};
