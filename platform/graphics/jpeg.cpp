@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "platform/base/streams.h"
 #include "platform/graphics/area_scale.h"
 #include "platform/graphics/jpeg_scan.h"
+#include "platform/graphics/pixel_bands.h"
 #include "platform/graphics/pixel_memory.h"
 
 namespace {
@@ -768,6 +772,45 @@ bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality, 
   return true;
 }
 
+// Count bytes of the file from Offset on into Buffer, the file's position left as it is; false
+// when fewer come.
+bool ReadFileAt(int handle, std::uint8_t* buffer, std::int64_t count, std::int64_t offset) {
+  while (count > 0) {
+    const ssize_t read = ::pread(handle, buffer, static_cast<std::size_t>(count), static_cast<off_t>(offset));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return false;
+    buffer += read;
+    count -= read;
+    offset += read;
+  }
+  return true;
+}
+
+// Files from this size on are read in parts side by side (ReadFileInParts).
+constexpr std::int64_t kPartedReadFrom = 4 << 20;
+constexpr std::int64_t kReadPart = 256 << 10;
+
+// Size bytes of a file stream from its position read in parts side by side, each where it lies
+// in the file, so that the system's faulting in and filling of the fresh memory is shared out
+// over a few threads rather than done in one; the stream's position then goes past them. False,
+// with the position where it was and Bytes undefined, for a smaller read, a stream that is no
+// file or a part that comes short (the caller then reads the stream as usual).
+bool ReadFileInParts(TStream& stream, std::uint8_t* bytes, std::int64_t size) {
+  auto* file = dynamic_cast<THandleStream*>(&stream);
+  if (file == nullptr || size < kPartedReadFrom) return false;
+  const std::int64_t at = stream.Position();
+  if (at < 0) return false;
+  const int parts = static_cast<int>((size + kReadPart - 1) / kReadPart);
+  std::atomic<bool> whole{true};
+  ForEachBand(parts, 4, [&](int first, int last) {
+    const std::int64_t from = first * kReadPart, to = std::min(last * kReadPart, size);
+    if (whole && !ReadFileAt(file->Handle(), bytes + from, to - from, at + from)) whole = false;
+  });
+  if (!whole) return false;
+  stream.SetPosition(at + size);
+  return true;
+}
+
 // A stream's header, which must be readable and declare no more than TJPEGImage::MaxPixels
 // pixels (else EJPEG).
 DecodeResult CheckedHeader(const std::uint8_t* data, std::size_t size) {
@@ -900,7 +943,7 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   TStreamBytes bytes;
   if (size > 0) {
     bytes.resize(static_cast<std::size_t>(size));  // not cleared: the read fills it
-    stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (!ReadFileInParts(stream, bytes.data(), size)) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   }
   Adopt(std::move(bytes));
 }
