@@ -103,80 +103,9 @@ void AreaScaleSourceRows(int SH, int TH, int First, int Last, int& SourceFirst, 
   SourceLast = static_cast<int>((static_cast<std::int64_t>(Last) * SH - 1) / TH) + 1;
 }
 
-struct TAreaScaleRows::TState {
-  TSide across, down;
-  // The weighted sums of two target rows under way (by row parity). A row's weights add up to 256,
-  // so its sums stay below 256 x 255 and are kept in 16 bits, which halves what each source row
-  // moves through.
-  std::vector<std::uint16_t> sums[2];
-};
-
-void TAreaScaleRows::MakeState(int SH, int TH) {
-  state_ = std::make_unique<TState>();
-  state_->across = Spans(sw_, tw_);
-  state_->down = Spans(SH, TH);
-  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(sw_) * 4, 0);
-}
-
-TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride,
-                               int First, int Last)
-    : sw_(SW), tw_(TW), target_(reinterpret_cast<std::uint8_t*>(Target)), stride_(TargetStride) {
-  if (TW <= 0 || TH <= 0 || TW > SW || TH > SH || First < 0 || Last > TH || First >= Last) return;
-  MakeState(SH, TH);
-  next_ = First;
-  last_ = Last;
-  nextSource_ = state_->down.spans[static_cast<std::size_t>(First)].first;
-}
-
-TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride,
-                               TAreaScaleSource Source, TAreaScaleShared& Shared)
-    : sw_(SW), tw_(TW), target_(reinterpret_cast<std::uint8_t*>(Target)), stride_(TargetStride), shared_(&Shared) {
-  if (TW <= 0 || TH <= 0 || TW > SW || TH > SH || Source.first < 0 || Source.last > SH || Source.first >= Source.last) return;
-  MakeState(SH, TH);
-  // Source row s lies under target row s x T / S (rounded down) and, where it is shared, the next.
-  next_ = static_cast<int>(static_cast<std::int64_t>(Source.first) * TH / SH);
-  last_ = static_cast<int>(static_cast<std::int64_t>(Source.last - 1) * TH / SH) + 1;
-  if (last_ < TH && state_->down.spans[static_cast<std::size_t>(last_)].first < Source.last) ++last_;
-  nextSource_ = Source.first;
-  sourceFirst_ = Source.first;
-  sourceLast_ = Source.last;
-  sharedFirst_ = state_->down.spans[static_cast<std::size_t>(next_)].first < Source.first;
-}
-
-TAreaScaleRows::~TAreaScaleRows() = default;
-
-void TAreaScaleRows::Add(const std::uint32_t* Row) {
-  if (!state_ || next_ >= last_) return;
-  const int s = nextSource_++;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(Row);
-  // A source row lies under at most two target rows (the sides only shrink): the next one to
-  // finish and the one after it.
-  for (int y = next_; y < last_ && y <= next_ + 1; ++y) {
-    const TSpan& rows = state_->down.spans[static_cast<std::size_t>(y)];
-    if (s < rows.first || s >= rows.first + rows.count) continue;
-    const auto weight = static_cast<std::uint16_t>(state_->down.weights[static_cast<std::size_t>(rows.weightsAt + s - rows.first)]);
-    std::uint16_t* sums = state_->sums[y & 1].data();
-    for (int i = 0; i < sw_ * 4; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + static_cast<std::uint16_t>(bytes[i] * weight));
-  }
-  while (next_ < last_) {
-    const TSpan& rows = state_->down.spans[static_cast<std::size_t>(next_)];
-    // The rows after the last source row of a range are covered in part.
-    const bool ended = s + 1 == sourceLast_;
-    if (rows.first + rows.count - 1 != s && !ended) break;
-    std::vector<std::uint16_t>& sums = state_->sums[next_ & 1];
-    if (shared_ != nullptr && (sharedFirst_ || rows.first + rows.count - 1 != s))
-      shared_->Add(next_, sums.data(), std::min(rows.first + rows.count, sourceLast_) - std::max(rows.first, sourceFirst_));
-    else
-      ScaleColumns(state_->across, sums.data(), reinterpret_cast<std::uint32_t*>(target_ + next_ * stride_), tw_);
-    sharedFirst_ = false;
-    std::fill(sums.begin(), sums.end(), std::uint16_t{0});
-    ++next_;
-  }
-}
-
 struct TAreaScaleShared::TState {
   TSide across, down;
-  int sw = 0, tw = 0;
+  int sw = 0, sh = 0, tw = 0;
   std::uint8_t* target = nullptr;
   std::ptrdiff_t stride = 0;
   mutable std::mutex lock;
@@ -190,12 +119,93 @@ struct TAreaScaleShared::TState {
   bool broken = false;       // more source rows came to a row than it covers
 };
 
+struct TAreaScaleRows::TState {
+  // The spans of both sides: made here, or those of the shrink's shared rows, which the parts of
+  // one shrink all use.
+  TSide ownAcross, ownDown;
+  const TSide* across = &ownAcross;
+  const TSide* down = &ownDown;
+  // The weighted sums of two target rows under way (by row parity). A row's weights add up to 256,
+  // so its sums stay below 256 x 255 and are kept in 16 bits, which halves what each source row
+  // moves through.
+  std::vector<std::uint16_t> sums[2];
+};
+
+void TAreaScaleRows::MakeState(int SH, int TH, const TAreaScaleShared* Shared) {
+  state_ = std::make_unique<TState>();
+  if (Shared != nullptr && Shared->SameShrink(sw_, SH, tw_, TH)) {
+    state_->across = &Shared->state_->across;
+    state_->down = &Shared->state_->down;
+  } else {
+    state_->ownAcross = Spans(sw_, tw_);
+    state_->ownDown = Spans(SH, TH);
+  }
+  for (auto& sums : state_->sums) sums.assign(static_cast<std::size_t>(sw_) * 4, 0);
+}
+
+TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride,
+                               int First, int Last)
+    : sw_(SW), tw_(TW), target_(reinterpret_cast<std::uint8_t*>(Target)), stride_(TargetStride) {
+  if (TW <= 0 || TH <= 0 || TW > SW || TH > SH || First < 0 || Last > TH || First >= Last) return;
+  MakeState(SH, TH, nullptr);
+  next_ = First;
+  last_ = Last;
+  nextSource_ = state_->down->spans[static_cast<std::size_t>(First)].first;
+}
+
+TAreaScaleRows::TAreaScaleRows(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride,
+                               TAreaScaleSource Source, TAreaScaleShared& Shared)
+    : sw_(SW), tw_(TW), target_(reinterpret_cast<std::uint8_t*>(Target)), stride_(TargetStride), shared_(&Shared) {
+  if (TW <= 0 || TH <= 0 || TW > SW || TH > SH || Source.first < 0 || Source.last > SH || Source.first >= Source.last) return;
+  MakeState(SH, TH, &Shared);
+  // Source row s lies under target row s x T / S (rounded down) and, where it is shared, the next.
+  next_ = static_cast<int>(static_cast<std::int64_t>(Source.first) * TH / SH);
+  last_ = static_cast<int>(static_cast<std::int64_t>(Source.last - 1) * TH / SH) + 1;
+  if (last_ < TH && state_->down->spans[static_cast<std::size_t>(last_)].first < Source.last) ++last_;
+  nextSource_ = Source.first;
+  sourceFirst_ = Source.first;
+  sourceLast_ = Source.last;
+  sharedFirst_ = state_->down->spans[static_cast<std::size_t>(next_)].first < Source.first;
+}
+
+TAreaScaleRows::~TAreaScaleRows() = default;
+
+void TAreaScaleRows::Add(const std::uint32_t* Row) {
+  if (!state_ || next_ >= last_) return;
+  const int s = nextSource_++;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(Row);
+  // A source row lies under at most two target rows (the sides only shrink): the next one to
+  // finish and the one after it.
+  for (int y = next_; y < last_ && y <= next_ + 1; ++y) {
+    const TSpan& rows = state_->down->spans[static_cast<std::size_t>(y)];
+    if (s < rows.first || s >= rows.first + rows.count) continue;
+    const auto weight = static_cast<std::uint16_t>(state_->down->weights[static_cast<std::size_t>(rows.weightsAt + s - rows.first)]);
+    std::uint16_t* sums = state_->sums[y & 1].data();
+    for (int i = 0; i < sw_ * 4; ++i) sums[i] = static_cast<std::uint16_t>(sums[i] + static_cast<std::uint16_t>(bytes[i] * weight));
+  }
+  while (next_ < last_) {
+    const TSpan& rows = state_->down->spans[static_cast<std::size_t>(next_)];
+    // The rows after the last source row of a range are covered in part.
+    const bool ended = s + 1 == sourceLast_;
+    if (rows.first + rows.count - 1 != s && !ended) break;
+    std::vector<std::uint16_t>& sums = state_->sums[next_ & 1];
+    if (shared_ != nullptr && (sharedFirst_ || rows.first + rows.count - 1 != s))
+      shared_->Add(next_, sums.data(), std::min(rows.first + rows.count, sourceLast_) - std::max(rows.first, sourceFirst_));
+    else
+      ScaleColumns(*state_->across, sums.data(), reinterpret_cast<std::uint32_t*>(target_ + next_ * stride_), tw_);
+    sharedFirst_ = false;
+    std::fill(sums.begin(), sums.end(), std::uint16_t{0});
+    ++next_;
+  }
+}
+
 TAreaScaleShared::TAreaScaleShared(int SW, int SH, std::uint32_t* Target, int TW, int TH, std::ptrdiff_t TargetStride)
     : state_(std::make_unique<TState>()) {
   if (TW <= 0 || TH <= 0 || TW > SW || TH > SH) return;
   state_->across = Spans(SW, TW);
   state_->down = Spans(SH, TH);
   state_->sw = SW;
+  state_->sh = SH;
   state_->tw = TW;
   state_->target = reinterpret_cast<std::uint8_t*>(Target);
   state_->stride = TargetStride;
@@ -219,6 +229,11 @@ void TAreaScaleShared::Add(int Y, const std::uint16_t* Sums, int Rows) {
   ScaleColumns(state_->across, row.sums.data(), reinterpret_cast<std::uint32_t*>(state_->target + Y * state_->stride),
                state_->tw);
   state_->rows.erase(Y);
+}
+
+bool TAreaScaleShared::SameShrink(int SW, int SH, int TW, int TH) const {
+  return state_->sw == SW && state_->tw == TW && state_->down.spans.size() == static_cast<std::size_t>(TH) &&
+         state_->sh == SH && TW > 0;
 }
 
 bool TAreaScaleShared::Done() const {

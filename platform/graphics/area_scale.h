@@ -31,6 +31,9 @@ public:
   bool Done() const;
 
 private:
+  friend class TAreaScaleRows;
+  // Whether this is the shrink of SW x SH onto TW x TH (whose spans its parts may take).
+  bool SameShrink(int SW, int SH, int TW, int TH) const;
   struct TState;
   std::unique_ptr<TState> state_;
 };
@@ -61,8 +64,9 @@ public:
   bool Done() const { return state_ != nullptr && next_ == last_; }
 
 private:
-  // The spans of both sides and two rows of sums, for a shrink of SH source rows to TH.
-  void MakeState(int SH, int TH);
+  // The spans of both sides (those of Shared when it is the same shrink) and two rows of sums,
+  // for a shrink of SH source rows to TH.
+  void MakeState(int SH, int TH, const TAreaScaleShared* Shared);
   struct TState;
   int sw_ = 0, tw_ = 0;
   std::uint8_t* target_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include <jpeglib.h>
 #include <jerror.h>
 
 #include "platform/base/streams.h"
 #include "platform/graphics/area_scale.h"
 #include "platform/graphics/jpeg_scan.h"
+#include "platform/graphics/pixel_bands.h"
 #include "platform/graphics/pixel_memory.h"
 
 namespace {
@@ -373,7 +377,29 @@ struct TPiecePlan {
   // The whole stream, whose header tells how the rows are decoded (see ContextRows).
   const std::uint8_t* source = nullptr;
   std::size_t sourceSize = 0;
+  // Where the rows' starts are still being found while the pieces are decoded (see ForEachPiece).
+  TRowStartSearch* search = nullptr;
+
+  // Whether the starts of block rows 0..Last are known (waiting for them while they are searched
+  // for); false when the search failed.
+  bool RowsFound(int Last) const { return search == nullptr || search->WaitForRows(Last); }
 };
+
+// Calls Piece(0..Pieces-1) on several threads. While the plan's row starts are still being
+// searched for, the chunks of that search are read in the same job, before the pieces: a thread
+// that is done with its chunks goes on to a piece at once, which decodes as soon as the rows it
+// reads are known (Piece asks RowsFound), instead of every thread waiting for the slowest chunk.
+// False when the search failed.
+bool ForEachPiece(const TPiecePlan& plan, int pieces, const std::function<void(int Piece)>& piece) {
+  const int chunks = plan.search != nullptr ? plan.search->Chunks() : 0;
+  ForEachTask(chunks + pieces, [&](int i) {
+    if (i < chunks)
+      plan.search->ReadChunk(i);
+    else
+      piece(i - chunks);
+  });
+  return plan.search == nullptr || plan.search->Done();
+}
 
 // Whether every component of the picture comes out of the decode at 1/ScaleDenom at the output's
 // size by its (reduced) inverse DCT alone, as libjpeg sets the components' scales: then no colour
@@ -519,13 +545,16 @@ constexpr std::int64_t kPiecesFrom = 4'000'000;
 // The plan for cutting a picture into pieces (see above): cut where its restarts meet block rows,
 // or, without restarts, where the rows start in its data as found by reading the data side by
 // side; handed to Use. False, with Use not called, when the picture has fewer than MinPixels pixels
-// or its stream does not allow it; else what Use returns.
+// or its stream does not allow it; else what Use returns. With SearchAlong the rows' starts are
+// searched for while Use decodes the pieces (Use then runs them through ForEachPiece and fails
+// when that fails), else before Use is called.
 bool WithPiecePlan(const std::uint8_t* data, std::size_t size, std::int64_t minPixels, int& pieces, int chunks,
-                   const std::function<bool(const TPiecePlan&)>& use) {
+                   const std::function<bool(const TPiecePlan&)>& use, bool searchAlong = false) {
   TPiecePlan plan;
   TScanLayout layout;
   TJpegScan scan;
   std::vector<TMcuStart> rows;
+  std::unique_ptr<TRowStartSearch> search;
   if (ReadScanLayout(data, size, layout)) {
     if (static_cast<std::int64_t>(layout.width) * layout.height < minPixels) return false;
     // Pieces may start only where a restart meets a block row's start.
@@ -536,10 +565,14 @@ bool WithPiecePlan(const std::uint8_t* data, std::size_t size, std::int64_t minP
     pieces = std::min(pieces, layout.mcuRows / (4 * plan.step));
   } else {
     if (!ReadJpegScanHeaders(data, size, scan) || static_cast<std::int64_t>(scan.width) * scan.height < minPixels ||
-        scan.mcuRows < 2 || !ReadJpegScanData(data, size, scan) || !FindRowStarts(scan, chunks, rows))
+        scan.mcuRows < 2 || !ReadJpegScanData(data, size, scan))
+      return false;
+    if (searchAlong)
+      search = std::make_unique<TRowStartSearch>(scan, chunks, rows);
+    else if (!FindRowStarts(scan, chunks, rows))
       return false;
     plan = {scan.width, scan.height, scan.components, scan.mcuRows, scan.mcuHeight, 1, nullptr, data, &scan, &rows, data,
-            size};
+            size, search.get()};
   }
   return use(plan);
 }
@@ -583,15 +616,20 @@ bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom,
   pieces = std::clamp(pieces, 1, steps);
   TAreaScaleShared shared(width, height, target.pixels, target.width, target.height, target.stride);
   std::atomic<bool> failed{false};
-  ForEachTask(pieces, [&](int p) {
+  const bool searched = ForEachPiece(plan, pieces, [&](int p) {
     if (failed) return;
     const int first = steps * p / pieces * plan.step;
     const int last = std::min(steps * (p + 1) / pieces * plan.step, plan.mcuRows);
     if (first >= last) return;
+    if (!plan.RowsFound(last)) {
+      failed = true;
+      return;
+    }
     const int sourceFirst = first * rowsPerMcu, sourceLast = std::min(last * rowsPerMcu, height);
     TAreaScaleRows scale(width, height, target.pixels, target.width, target.height, target.stride,
                          TAreaScaleSource{sourceFirst, sourceLast}, shared);
-    std::vector<std::uint32_t> rows(static_cast<std::size_t>(width) * kRowsPerRead);
+    // Our own reader hands its rows straight to the sink: the rows for libjpeg are made only for it.
+    std::vector<std::uint32_t> rows(own ? 0 : static_cast<std::size_t>(width) * kRowsPerRead);
     TPieceTarget piece{rows.data(), width};
     const int count = sourceLast - sourceFirst;
     if (!DecodePiece(plan, first, last, scaleDenom, static_cast<std::int64_t>(width) * count, piece, 0, count, own,
@@ -599,7 +637,7 @@ bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom,
         !scale.Done())
       failed = true;
   });
-  return !failed && shared.Done();
+  return searched && !failed && shared.Done();
 }
 
 // The plan's picture decoded at 1/ScaleDenom and shrunk by area onto the target, the target's rows
@@ -607,17 +645,20 @@ bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom,
 // the context ContextRows asks for) a few at a time and averages them onto its target rows
 // as they come, so the picture is never held at its decoded size. The same pixels as AreaScale
 // over the whole decode. Pieces whose rows need no context share out the block rows instead
-// (DecodeShrunkByBlockRows), so that no block row is decoded twice.
-bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, const TShrinkTarget& target) {
+// (DecodeShrunkByBlockRows), so that no block row is decoded twice: BlockRowPieces of them where
+// our own reader decodes the rows.
+bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int blockRowPieces, int scaleDenom, const TShrinkTarget& target) {
   const int width = (plan.width + scaleDenom - 1) / scaleDenom, height = (plan.height + scaleDenom - 1) / scaleDenom;
   if (target.width <= 0 || target.height <= 0 || target.width > width || target.height > height) return false;
   pieces = std::clamp(pieces, 1, target.height);
   const int rowsPerMcu = plan.mcuHeight / scaleDenom;
   const int step = plan.step, context = ContextRows(plan, scaleDenom);
   const bool own = context == 0 && DecodeOwnScaled(plan, scaleDenom);
-  if (context == 0) return DecodeShrunkByBlockRows(plan, pieces, scaleDenom, target, own);
+  // Rows that libjpeg decodes come in pieces written out for it, each set up anew: as many as the
+  // pieces otherwise.
+  if (context == 0) return DecodeShrunkByBlockRows(plan, own ? blockRowPieces : pieces, scaleDenom, target, own);
   std::atomic<bool> failed{false};
-  ForEachTask(pieces, [&](int p) {
+  const bool searched = ForEachPiece(plan, pieces, [&](int p) {
     if (failed) return;
     const int t0 = static_cast<int>(static_cast<std::int64_t>(target.height) * p / pieces);
     const int t1 = static_cast<int>(static_cast<std::int64_t>(target.height) * (p + 1) / pieces);
@@ -627,6 +668,10 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
     const int first = sourceFirst / rowsPerMcu / step * step;
     const int last = std::min(((sourceLast + rowsPerMcu - 1) / rowsPerMcu + step - 1) / step * step, plan.mcuRows);
     const int from = std::max(first - context, 0), to = std::min(last + context, plan.mcuRows);
+    if (!plan.RowsFound(to)) {
+      failed = true;
+      return;
+    }
     const int decoded = (std::min(to * plan.mcuHeight, plan.height) - from * plan.mcuHeight + scaleDenom - 1) / scaleDenom;
     const int keepFrom = sourceFirst - from * rowsPerMcu, count = sourceLast - sourceFirst;
     TAreaScaleRows scale(width, height, target.pixels, target.width, target.height, target.stride, t0, t1);
@@ -638,23 +683,29 @@ bool DecodePlannedShrunk(const TPiecePlan& plan, int pieces, int scaleDenom, con
         !scale.Done())
       failed = true;
   });
-  return !failed;
+  return searched && !failed;
 }
 
 // Decodes a picture at 1/ScaleDenom and shrinks it onto the target in pieces on several threads
 // (see above); false as DecodeInPieces, the target's pixels then undefined.
+// BlockRowPieces: the pieces where our own reader decodes the block rows shared out
+// (DecodeShrunkByBlockRows), which cost nothing in rows decoded twice and may be finer.
 bool DecodeShrunkInPieces(const std::uint8_t* data, std::size_t size, int scaleDenom, const TShrinkTarget& target,
-                          std::int64_t minPixels, int pieces, int chunks) {
+                          std::int64_t minPixels, int pieces, int blockRowPieces, int chunks) {
   if (scaleDenom != 1 && scaleDenom != 2 && scaleDenom != 4 && scaleDenom != 8) return false;
-  return WithPiecePlan(data, size, minPixels, pieces, chunks, [&](const TPiecePlan& plan) {
-    return DecodePlannedShrunk(plan, pieces, scaleDenom, target);
-  });
+  return WithPiecePlan(
+      data, size, minPixels, pieces, chunks,
+      [&](const TPiecePlan& plan) { return DecodePlannedShrunk(plan, pieces, blockRowPieces, scaleDenom, target); }, true);
 }
 
 // Pieces of a picture decoded and shrunk in one: two per core, taken in turn, so that a core slowed
 // by other work holds the others up by a small piece only (each may cost a block row decoded by
 // its neighbour too, and one of context above and below).
 int ShrinkPieces() { return static_cast<int>(std::clamp(2 * std::thread::hardware_concurrency(), 2u, 64u)); }
+
+// Pieces of block rows decoded and shrunk in one where no row is decoded twice: several per core,
+// handed out as threads free up, so that the last ones to end are short.
+int BlockRowPieces() { return static_cast<int>(std::clamp(6 * std::thread::hardware_concurrency(), 2u, 256u)); }
 
 std::uint32_t* StoreInVector(void* context, int width, int height) {
   auto* pixels = static_cast<std::vector<std::uint32_t>*>(context);
@@ -721,6 +772,45 @@ bool EncodeRaw(const std::uint32_t* pixels, int width, int height, int quality, 
   return true;
 }
 
+// Count bytes of the file from Offset on into Buffer, the file's position left as it is; false
+// when fewer come.
+bool ReadFileAt(int handle, std::uint8_t* buffer, std::int64_t count, std::int64_t offset) {
+  while (count > 0) {
+    const ssize_t read = ::pread(handle, buffer, static_cast<std::size_t>(count), static_cast<off_t>(offset));
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) return false;
+    buffer += read;
+    count -= read;
+    offset += read;
+  }
+  return true;
+}
+
+// Files from this size on are read in parts side by side (ReadFileInParts).
+constexpr std::int64_t kPartedReadFrom = 4 << 20;
+constexpr std::int64_t kReadPart = 256 << 10;
+
+// Size bytes of a file stream from its position read in parts side by side, each where it lies
+// in the file, so that the system's faulting in and filling of the fresh memory is shared out
+// over a few threads rather than done in one; the stream's position then goes past them. False,
+// with the position where it was and Bytes undefined, for a smaller read, a stream that is no
+// file or a part that comes short (the caller then reads the stream as usual).
+bool ReadFileInParts(TStream& stream, std::uint8_t* bytes, std::int64_t size) {
+  auto* file = dynamic_cast<THandleStream*>(&stream);
+  if (file == nullptr || size < kPartedReadFrom) return false;
+  const std::int64_t at = stream.Position();
+  if (at < 0) return false;
+  const int parts = static_cast<int>((size + kReadPart - 1) / kReadPart);
+  std::atomic<bool> whole{true};
+  ForEachBand(parts, 4, [&](int first, int last) {
+    const std::int64_t from = first * kReadPart, to = std::min(last * kReadPart, size);
+    if (whole && !ReadFileAt(file->Handle(), bytes + from, to - from, at + from)) whole = false;
+  });
+  if (!whole) return false;
+  stream.SetPosition(at + size);
+  return true;
+}
+
 // A stream's header, which must be readable and declare no more than TJPEGImage::MaxPixels
 // pixels (else EJPEG).
 DecodeResult CheckedHeader(const std::uint8_t* data, std::size_t size) {
@@ -779,7 +869,7 @@ bool DecodeJpegShrunkInPieces(const std::uint8_t* data, std::size_t size, int sc
                               int targetWidth, int targetHeight, std::ptrdiff_t stride, int pieces, int chunks) {
   if (data == nullptr || size < 4 || target == nullptr) return false;
   return DecodeShrunkInPieces(data, size, scaleDenom, TShrinkTarget{target, targetWidth, targetHeight, stride}, 0, pieces,
-                              chunks);
+                              pieces, chunks);
 }
 
 bool ReadJpegSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
@@ -853,7 +943,7 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   TStreamBytes bytes;
   if (size > 0) {
     bytes.resize(static_cast<std::size_t>(size));  // not cleared: the read fills it
-    stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (!ReadFileInParts(stream, bytes.data(), size)) stream.ReadBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   }
   Adopt(std::move(bytes));
 }
@@ -944,7 +1034,7 @@ bool TJPEGImage::DecodeShrunkInto(TBitmap& Target) const {
   if (out.depth() != 32 || out.width() != tw || out.height() != th) return false;
   return DecodeShrunkInPieces(Stream().data(), Stream().size(), denom,
                               TShrinkTarget{reinterpret_cast<std::uint32_t*>(out.bits()), tw, th, out.bytesPerLine()},
-                              kPiecesFrom, ShrinkPieces(), ScanChunks());
+                              kPiecesFrom, ShrinkPieces(), BlockRowPieces(), ScanChunks());
 }
 
 bool TJPEGImage::DrawShrunk(TCanvas& canvas, const TRect& dest) {

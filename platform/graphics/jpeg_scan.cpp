@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -86,6 +88,7 @@ bool BuildHuffman(const TRawTable& raw, bool isDC, TJpegHuffman& h) {
   std::memcpy(h.values, raw.values, sizeof h.values);
   std::memset(h.fast, 0, sizeof h.fast);
   h.steps.clear();
+  h.fastAc.clear();
   std::memset(h.skip, 0, sizeof h.skip);
   std::memset(h.size, 0, sizeof h.size);
   for (int i = 0; i < raw.n; ++i) {
@@ -236,6 +239,56 @@ inline int Symbol(const TJpegHuffman& h, std::uint64_t window, int& length) {
 inline std::int32_t Extend(std::uint32_t x, int size) {
   const auto negative = static_cast<std::int32_t>(((x >> (size - 1)) & 1u) ^ 1u);
   return static_cast<std::int32_t>(x) - static_cast<std::int32_t>(static_cast<std::uint32_t>(negative) << size) + negative;
+}
+
+// The first AC code that starts W, Bits bits long (the first in the highest of them), when it
+// lies in them whole with its coefficient's bits: the symbol and the code's length; -1 when not.
+int CodeIn(const TJpegHuffman& h, std::uint32_t w, int bits, int& length) {
+  for (int l = 1; l <= bits; ++l) {
+    const auto code = static_cast<std::int32_t>(w >> (bits - l));
+    if (code > h.maxCode[l]) continue;
+    const int sym = h.values[(code + h.valOffset[l]) & 0xFF];
+    if (l + (sym & 15) > bits) return -1;
+    length = l;
+    return sym;
+  }
+  return -1;
+}
+
+// How many places an AC symbol moves on through the block (0: the block ends).
+int Move(int sym) { return (sym & 15) != 0 ? (sym >> 4) + 1 : (sym >> 4) == 15 ? 16 : 0; }
+
+// For every kFastAcBits bits: the AC code that starts them when it lies in them whole with its
+// coefficient's bits, and the code after it when that one does too: the first coefficient
+// (16 bits) | the second (16 bits) << 16 | the bits of the first code << 32 | of both << 40 |
+// how many places the first moves on << 48 (0: the block ends) | the second << 53 | 1 << 58
+// when the block ends with the second. Without a second code the second coefficient and its
+// move are 0 and both codes' bits are the first's. 0 when the first code does not lie in them.
+void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint64_t>& table) {
+  table.assign(std::size_t{1} << TJpegHuffman::kFastAcBits, 0);
+  for (std::uint32_t w = 0; w < (1u << TJpegHuffman::kFastAcBits); ++w) {
+    int length = 0;
+    const int first = CodeIn(h, w, TJpegHuffman::kFastAcBits, length);
+    if (first < 0) continue;
+    const int size = first & 15, used = length + size;
+    const std::int32_t value = size == 0 ? 0 : Extend((w >> (TJpegHuffman::kFastAcBits - used)) & ((1u << size) - 1), size);
+    const int move = Move(first);
+    std::uint64_t entry = (static_cast<std::uint64_t>(value) & 0xFFFFu) | static_cast<std::uint64_t>(used) << 32 |
+                          static_cast<std::uint64_t>(move) << 48;
+    int both = used;
+    const int rest = TJpegHuffman::kFastAcBits - used;
+    const std::uint32_t tail = w & ((1u << rest) - 1);
+    const int second = move != 0 && rest > 0 ? CodeIn(h, tail, rest, length) : -1;
+    if (second >= 0) {
+      const int size2 = second & 15, used2 = length + size2;
+      const std::int32_t value2 = size2 == 0 ? 0 : Extend((tail >> (rest - used2)) & ((1u << size2) - 1), size2);
+      const int move2 = Move(second);
+      entry |= (static_cast<std::uint64_t>(value2) & 0xFFFFu) << 16 | static_cast<std::uint64_t>(move2) << 53 |
+               (move2 == 0 ? std::uint64_t{1} << 58 : 0);
+      both += used2;
+    }
+    table[w] = entry | static_cast<std::uint64_t>(both) << 40;
+  }
 }
 
 // The AC codes of one block from Bit on: Bit ends after the block. False for an unknown code.
@@ -421,50 +474,65 @@ void ReadChunk(const TJpegScan& scan, TChunk& chunk) {
   }
 }
 
-// Follows the true reading across each chunk border until it meets an MCU start of the next
-// chunk, from where that chunk's reading is true (a chunk that never falls in step is read through
-// here). Returns the number of chunks up to the picture's last MCU, 0 when the data cannot be read.
-std::size_t JoinChunks(const TJpegScan& scan, std::vector<TChunk>& chunks) {
+// How the pass over one chunk border ends (JoinBorder).
+enum class TJoin { Next, PictureEnds, Failed };
+
+// Follows the true reading from the end of chunk P, the last chunk in step, across the border of
+// chunk T until it meets an MCU start of T, from where T's reading is true and T becomes the last
+// chunk in step (a chunk that never falls in step is read through here, P's true reading growing
+// by it). PictureEnds when the picture's last MCU comes before T; Failed when the data cannot be
+// read.
+TJoin JoinBorder(const TJpegScan& scan, std::vector<TChunk>& chunks, std::size_t& p, std::size_t t) {
   const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
-  if (chunks.empty() || chunks[0].gaveUp || chunks[0].marks.empty()) return 0;
-  chunks[0].trueEnd = chunks[0].ReadingEnd(0);
-  chunks[0].inStep = true;
-  std::size_t p = 0;  // the last chunk in step
-  for (std::size_t t = 1; t < chunks.size(); ++t) {
-    TChunk& prev = chunks[p];
-    TChunk& next = chunks[t];
-    prev.marks.resize(prev.trueEnd);  // what followed a failed true reading is of no use
-    std::int64_t index = prev.Last();
-    if (index >= total) return t;  // the picture ends before this chunk
-    if (next.gaveUp) return 0;
-    TMark at = prev.marks.back();
-    std::uint32_t dc[3];
-    for (int c = 0; c < 3; ++c) dc[c] = at.dc[c] + prev.offset[c];
-    std::uint64_t bit = at.bit;
-    for (;;) {
-      const auto found = std::lower_bound(next.marks.begin(), next.marks.end(), bit,
-                                          [](const TMark& m, std::uint64_t b) { return m.bit < b; });
-      if (found != next.marks.end() && found->bit == bit) {
-        next.firstTrue = static_cast<std::size_t>(found - next.marks.begin());
-        next.trueEnd = next.ReadingEnd(next.firstTrue);
-        next.base = index - found->index;
-        for (int c = 0; c < 3; ++c) next.offset[c] = dc[c] - found->dc[c];
-        next.inStep = true;
-        p = t;
-        break;
-      }
-      if (found == next.marks.end()) break;  // read through a chunk that never fell in step
-      if (!ReadMcu(scan, bit, dc) || bit > scan.bitCount) return 0;
-      ++index;
-      at.bit = static_cast<std::uint32_t>(bit);
-      ++at.index;
-      for (int c = 0; c < 3; ++c) at.dc[c] = dc[c] - prev.offset[c];
-      prev.marks.push_back(at);
-      ++prev.trueEnd;
-      if (index >= total) return t;
+  TChunk& prev = chunks[p];
+  TChunk& next = chunks[t];
+  prev.marks.resize(prev.trueEnd);  // what followed a failed true reading is of no use
+  std::int64_t index = prev.Last();
+  if (index >= total) return TJoin::PictureEnds;
+  if (next.gaveUp) return TJoin::Failed;
+  TMark at = prev.marks.back();
+  std::uint32_t dc[3];
+  for (int c = 0; c < 3; ++c) dc[c] = at.dc[c] + prev.offset[c];
+  std::uint64_t bit = at.bit;
+  for (;;) {
+    const auto found = std::lower_bound(next.marks.begin(), next.marks.end(), bit,
+                                        [](const TMark& m, std::uint64_t b) { return m.bit < b; });
+    if (found != next.marks.end() && found->bit == bit) {
+      next.firstTrue = static_cast<std::size_t>(found - next.marks.begin());
+      next.trueEnd = next.ReadingEnd(next.firstTrue);
+      next.base = index - found->index;
+      for (int c = 0; c < 3; ++c) next.offset[c] = dc[c] - found->dc[c];
+      next.inStep = true;
+      p = t;
+      return TJoin::Next;
     }
+    if (found == next.marks.end()) return TJoin::Next;  // read through a chunk that never fell in step
+    if (!ReadMcu(scan, bit, dc) || bit > scan.bitCount) return TJoin::Failed;
+    ++index;
+    at.bit = static_cast<std::uint32_t>(bit);
+    ++at.index;
+    for (int c = 0; c < 3; ++c) at.dc[c] = dc[c] - prev.offset[c];
+    prev.marks.push_back(at);
+    ++prev.trueEnd;
+    if (index >= total) return TJoin::PictureEnds;
   }
-  return chunks.size();
+}
+
+// The start of row R (MCU M) from chunk Part, whose true reading holds it: from the mark before it,
+// read on to it. False for data that does not read.
+bool RowStartIn(const TJpegScan& scan, const TChunk& part, std::int64_t m, TMcuStart& row) {
+  const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
+                                      part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
+                                      [](std::int64_t i, const TMark& mark) { return i < mark.index; });
+  const TMark& mark = *(after - 1);
+  std::uint32_t dc[3];
+  for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
+  TReader in(scan, mark.bit);
+  for (std::int64_t i = part.base + mark.index; i < m; ++i)
+    if (!ReadMcu(scan, in, dc)) return false;
+  row.bit = static_cast<std::uint32_t>(in.Bit());
+  for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
+  return true;
 }
 
 }  // namespace
@@ -625,7 +693,21 @@ bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& sca
   const std::size_t length = size - scan.scanStart;
   const int count = static_cast<int>(std::clamp<std::size_t>(length >> 18, 1, 16));
   std::vector<TStuffedPart> parts(static_cast<std::size_t>(count));
-  ForEachTask(count, [&](int p) {
+  // The AC tables the scan uses get their tables for reading several codes at once beside the
+  // search, each made once for all the readers of the scan.
+  std::vector<TJpegHuffman*> tables;
+  for (int c = 0; c < scan.components; ++c) {
+    TJpegHuffman* table = &scan.ac[scan.acTable[c]];
+    if ((table->steps.empty() || table->fastAc.empty()) && std::find(tables.begin(), tables.end(), table) == tables.end())
+      tables.push_back(table);
+  }
+  ForEachTask(count + static_cast<int>(tables.size()), [&](int p) {
+    if (p >= count) {
+      TJpegHuffman& table = *tables[static_cast<std::size_t>(p - count)];
+      if (table.steps.empty()) BuildSteps(table);
+      if (table.fastAc.empty()) BuildFastAc(table, table.fastAc);
+      return;
+    }
     FindStuffed(data, size, scan.scanStart + length * static_cast<std::size_t>(p) / static_cast<std::size_t>(count),
                 scan.scanStart + length * static_cast<std::size_t>(p + 1) / static_cast<std::size_t>(count),
                 parts[static_cast<std::size_t>(p)]);
@@ -643,8 +725,6 @@ bool ReadJpegScanData(const std::uint8_t* data, std::size_t size, TJpegScan& sca
     if (part.marker + 1 >= size || data[part.marker + 1] != 0xD9) return false;
     scan.scanEnd = part.marker;
     scan.bitCount = static_cast<std::uint64_t>(scan.scanEnd - scan.scanStart - removed) * 8;
-    for (int c = 0; c < scan.components; ++c)
-      if (scan.ac[scan.acTable[c]].steps.empty()) BuildSteps(scan.ac[scan.acTable[c]]);
     return scan.bitCount < (std::uint64_t{1} << 32) - (std::uint64_t{1} << 20);
   }
   return false;  // no end marker
@@ -654,55 +734,138 @@ bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
   return ReadJpegScanHeaders(data, size, scan) && ReadJpegScanData(data, size, scan);
 }
 
-bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows) {
-  if (scan.blocks <= 0 || scan.data == nullptr || scan.bitCount == 0) return false;
-  // A chunk of a few MCUs would spend more on falling in step than on reading.
-  const std::uint64_t most = std::max<std::uint64_t>(1, scan.bitCount / 1024);
-  const int count = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::clamp(chunks, 1, 256)), most));
-  std::vector<TChunk> parts(static_cast<std::size_t>(count));
-  for (int t = 0; t < count; ++t) {
-    parts[static_cast<std::size_t>(t)].from = scan.bitCount * static_cast<std::uint64_t>(t) / static_cast<std::uint64_t>(count);
-    parts[static_cast<std::size_t>(t)].to = scan.bitCount * static_cast<std::uint64_t>(t + 1) / static_cast<std::uint64_t>(count);
-    parts[static_cast<std::size_t>(t)].last = t + 1 == count;
+struct TRowStartSearch::TState {
+  const TJpegScan& scan;
+  std::vector<TMcuStart>& rows;
+  std::vector<TChunk> parts;
+  std::mutex lock;
+  std::condition_variable found;
+  // Under the lock: which chunks are read, how far the borders are joined (the next chunk to join,
+  // the last chunk in step), the chunks up to the picture's end once that is known (0 before), the
+  // rows whose starts are known (0..ready-1) and the chunk the next row is looked for in.
+  std::vector<bool> read;
+  std::size_t joinNext = 0, inStep = 0, used = 0;
+  int ready = 0;
+  std::size_t rowPart = 0;
+  bool failed = false;
+
+  TState(const TJpegScan& Scan, std::vector<TMcuStart>& Rows) : scan(Scan), rows(Rows) {}
+  std::int64_t RowMcu(int r) const {
+    return r == scan.mcuRows ? static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows
+                             : static_cast<std::int64_t>(r) * scan.mcusPerRow;
   }
-  ForEachTask(count, [&](int t) { ReadChunk(scan, parts[static_cast<std::size_t>(t)]); });
-  const std::size_t used = JoinChunks(scan, parts);
-  if (used == 0) return false;
-  // Each row's start from the first chunk whose true reading holds it: from the mark before it,
-  // read on to it; the rows shared out side by side.
-  const std::int64_t total = static_cast<std::int64_t>(scan.mcusPerRow) * scan.mcuRows;
-  rows.assign(static_cast<std::size_t>(scan.mcuRows) + 1, TMcuStart{});
-  const int groups = std::min(count, scan.mcuRows + 1);
-  std::atomic<bool> failed{false};
-  ForEachTask(groups, [&](int g) {
-    const int firstRow = (scan.mcuRows + 1) * g / groups, lastRow = (scan.mcuRows + 1) * (g + 1) / groups;
-    std::size_t t = 0;
-    for (int r = firstRow; r < lastRow && !failed; ++r) {
-      const std::int64_t m = r == scan.mcuRows ? total : static_cast<std::int64_t>(r) * scan.mcusPerRow;
-      while (t < used && (!parts[t].inStep || parts[t].Last() < m)) ++t;
-      if (t == used || m < parts[t].First()) {  // the data ends before the picture
+  void Join();
+  void FindRows();
+};
+
+// Joins the borders of the chunks read in a row from the first not yet joined on.
+void TRowStartSearch::TState::Join() {
+  while (!failed && used == 0 && joinNext < parts.size() && read[joinNext]) {
+    const std::size_t t = joinNext++;
+    if (t == 0) {
+      if (parts[0].gaveUp || parts[0].marks.empty()) {
         failed = true;
         return;
       }
-      const TChunk& part = parts[t];
-      const auto after = std::upper_bound(part.marks.begin() + static_cast<std::ptrdiff_t>(part.firstTrue),
-                                          part.marks.begin() + static_cast<std::ptrdiff_t>(part.trueEnd), m - part.base,
-                                          [](std::int64_t i, const TMark& mark) { return i < mark.index; });
-      const TMark& mark = *(after - 1);
-      std::uint32_t dc[3];
-      for (int c = 0; c < 3; ++c) dc[c] = mark.dc[c] + part.offset[c];
-      TReader in(scan, mark.bit);
-      for (std::int64_t i = part.base + mark.index; i < m; ++i)
-        if (!ReadMcu(scan, in, dc)) {
-          failed = true;
-          return;
-        }
-      TMcuStart& row = rows[static_cast<std::size_t>(r)];
-      row.bit = static_cast<std::uint32_t>(in.Bit());
-      for (int c = 0; c < 3; ++c) row.dc[c] = static_cast<std::int32_t>(dc[c]);
+      parts[0].trueEnd = parts[0].ReadingEnd(0);
+      parts[0].inStep = true;
+      continue;
     }
-  });
-  return !failed;
+    const TJoin join = JoinBorder(scan, parts, inStep, t);
+    if (join == TJoin::Failed) failed = true;
+    if (join == TJoin::PictureEnds) used = t;
+  }
+  if (!failed && used == 0 && joinNext == parts.size()) used = parts.size();
+}
+
+// The rows whose starts are sure now: those up to the end of the last chunk's true reading so
+// far (which grows at its border until the next chunk falls in step), and once the picture's end
+// is known, all of them. A row is taken from the first chunk whose true reading holds it.
+void TRowStartSearch::TState::FindRows() {
+  const std::size_t settled = used != 0 ? used : inStep + 1;
+  while (!failed && ready <= scan.mcuRows) {
+    const std::int64_t m = RowMcu(ready);
+    while (rowPart < settled && (!parts[rowPart].inStep || parts[rowPart].Last() < m)) {
+      if (used == 0 && rowPart == inStep) return;  // the row may yet come in this chunk's reading
+      ++rowPart;
+    }
+    if (rowPart == settled) {
+      failed = used != 0;  // the data ends before the picture
+      return;
+    }
+    if (m < parts[rowPart].First() || !RowStartIn(scan, parts[rowPart], m, rows[static_cast<std::size_t>(ready)])) {
+      failed = true;
+      return;
+    }
+    ++ready;
+  }
+}
+
+TRowStartSearch::TRowStartSearch(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows)
+    : state_(std::make_unique<TState>(scan, rows)) {
+  if (scan.blocks <= 0 || scan.data == nullptr || scan.bitCount == 0 || scan.mcuRows <= 0) {
+    state_->failed = true;
+    return;
+  }
+  // A chunk of a few MCUs would spend more on falling in step than on reading.
+  const std::uint64_t most = std::max<std::uint64_t>(1, scan.bitCount / 1024);
+  const int count = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::clamp(chunks, 1, 256)), most));
+  state_->parts.resize(static_cast<std::size_t>(count));
+  state_->read.assign(static_cast<std::size_t>(count), false);
+  for (int t = 0; t < count; ++t) {
+    TChunk& part = state_->parts[static_cast<std::size_t>(t)];
+    part.from = scan.bitCount * static_cast<std::uint64_t>(t) / static_cast<std::uint64_t>(count);
+    part.to = scan.bitCount * static_cast<std::uint64_t>(t + 1) / static_cast<std::uint64_t>(count);
+    part.last = t + 1 == count;
+  }
+  rows.assign(static_cast<std::size_t>(scan.mcuRows) + 1, TMcuStart{});
+}
+
+TRowStartSearch::~TRowStartSearch() = default;
+
+int TRowStartSearch::Chunks() const { return static_cast<int>(state_->parts.size()); }
+
+void TRowStartSearch::ReadChunk(int t) {
+  TState& s = *state_;
+  if (t < 0 || static_cast<std::size_t>(t) >= s.parts.size()) return;
+  try {
+    ::ReadChunk(s.scan, s.parts[static_cast<std::size_t>(t)]);
+    const std::lock_guard<std::mutex> guard(s.lock);
+    s.read[static_cast<std::size_t>(t)] = true;
+    s.Join();
+    s.FindRows();
+  } catch (...) {
+    // Whoever waits for rows learns of the failure; the exception goes on to the caller's job.
+    Fail();
+    throw;
+  }
+  s.found.notify_all();
+}
+
+void TRowStartSearch::Fail() {
+  {
+    const std::lock_guard<std::mutex> guard(state_->lock);
+    state_->failed = true;
+  }
+  state_->found.notify_all();
+}
+
+bool TRowStartSearch::WaitForRows(int row) {
+  TState& s = *state_;
+  std::unique_lock<std::mutex> guard(s.lock);
+  s.found.wait(guard, [&] { return s.failed || s.ready > row; });
+  return !s.failed;
+}
+
+bool TRowStartSearch::Done() const {
+  const std::lock_guard<std::mutex> guard(state_->lock);
+  return !state_->failed && state_->ready > state_->scan.mcuRows;
+}
+
+bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows) {
+  TRowStartSearch search(scan, chunks, rows);
+  ForEachTask(search.Chunks(), [&](int t) { search.ReadChunk(t); });
+  return search.Done();
 }
 
 // Bits into a JPEG data stream, with a zero byte stuffed after every 0xFF.
@@ -938,9 +1101,15 @@ public:
         limit_[c][k] = kLargestCoefficient / std::max<int>(1, scan.quant[c][k]);
       }
     }
+    // The tables made with the scan's data, or made here for a scan that has none.
     for (int c = 0; c < scan.components; ++c) {
       const int t = scan.acTable[c];
+      if (!scan.ac[t].fastAc.empty()) {
+        fastAcOf_[t] = scan.ac[t].fastAc.data();
+        continue;
+      }
       if (fastAc_[t].empty()) BuildFastAc(scan.ac[t], fastAc_[t]);
+      fastAcOf_[t] = fastAc_[t].data();
     }
     int first[4] = {-1, -1, -1, -1};
     for (int b = 0; b < scan.blocks; ++b) {
@@ -984,61 +1153,10 @@ public:
   }
 
 private:
-  static constexpr int kFastBits = 11;
   // Coefficients of 8-bit samples stay well below this (times their quantizer); beyond it, in
   // damaged data, libjpeg's fixed-point arithmetic overflows and no longer gives what the
   // definition does, and the rows are left to it.
   static constexpr int kLargestCoefficient = 1 << 13;
-
-  // The first AC code that starts W, Bits bits long (the first in the highest of them), when it
-  // lies in them whole with its coefficient's bits: the symbol and the code's length; -1 when not.
-  static int CodeIn(const TJpegHuffman& h, std::uint32_t w, int bits, int& length) {
-    for (int l = 1; l <= bits; ++l) {
-      const auto code = static_cast<std::int32_t>(w >> (bits - l));
-      if (code > h.maxCode[l]) continue;
-      const int sym = h.values[(code + h.valOffset[l]) & 0xFF];
-      if (l + (sym & 15) > bits) return -1;
-      length = l;
-      return sym;
-    }
-    return -1;
-  }
-
-  // How many places an AC symbol moves on through the block (0: the block ends).
-  static int Move(int sym) { return (sym & 15) != 0 ? (sym >> 4) + 1 : (sym >> 4) == 15 ? 16 : 0; }
-
-  // For every kFastBits bits: the AC code that starts them when it lies in them whole with its
-  // coefficient's bits, and the code after it when that one does too: the first coefficient
-  // (16 bits) | the second (16 bits) << 16 | the bits of the first code << 32 | of both << 40 |
-  // how many places the first moves on << 48 (0: the block ends) | the second << 53 | 1 << 58
-  // when the block ends with the second. Without a second code the second coefficient and its
-  // move are 0 and both codes' bits are the first's. 0 when the first code does not lie in them.
-  static void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint64_t>& table) {
-    table.assign(std::size_t{1} << kFastBits, 0);
-    for (std::uint32_t w = 0; w < (1u << kFastBits); ++w) {
-      int length = 0;
-      const int first = CodeIn(h, w, kFastBits, length);
-      if (first < 0) continue;
-      const int size = first & 15, used = length + size;
-      const std::int32_t value = size == 0 ? 0 : Extend((w >> (kFastBits - used)) & ((1u << size) - 1), size);
-      const int move = Move(first);
-      std::uint64_t entry = (static_cast<std::uint64_t>(value) & 0xFFFFu) | static_cast<std::uint64_t>(used) << 32 |
-                            static_cast<std::uint64_t>(move) << 48;
-      int both = used;
-      const int rest = kFastBits - used;
-      const std::uint32_t tail = w & ((1u << rest) - 1);
-      const int second = move != 0 && rest > 0 ? CodeIn(h, tail, rest, length) : -1;
-      if (second >= 0) {
-        const int size2 = second & 15, used2 = length + size2;
-        const std::int32_t value2 = size2 == 0 ? 0 : Extend((tail >> (rest - used2)) & ((1u << size2) - 1), size2);
-        const int move2 = Move(second);
-        entry |= (static_cast<std::uint64_t>(value2) & 0xFFFFu) << 16 | static_cast<std::uint64_t>(move2) << 53 |
-                 (move2 == 0 ? std::uint64_t{1} << 58 : 0);
-        both += used2;
-      }
-      table[w] = entry | static_cast<std::uint64_t>(both) << 40;
-    }
-  }
 
   bool ReadBlock(TReader& in, std::uint64_t& window, int& count, int b, int m, std::uint32_t dc[3]) {
     switch (layout_.blockSize[scan_.blockComponent[b]]) {
@@ -1057,7 +1175,7 @@ private:
     const TJpegHuffman& dcTable = scan_.dc[scan_.dcTable[c]];
     const TJpegHuffman& acTable = scan_.ac[scan_.acTable[c]];
     const std::uint16_t* quant = scan_.quant[c];
-    const std::uint64_t* fastAc = fastAc_[scan_.acTable[c]].data();
+    const std::uint64_t* fastAc = fastAcOf_[scan_.acTable[c]];
     if (count < 32) fill();
     int length = 0;
     const int size = Symbol(dcTable, window, length);
@@ -1088,7 +1206,7 @@ private:
         }
       }
       if constexpr (N > 1) {
-        const std::uint64_t fast = fastAc[window >> (64 - kFastBits)];
+        const std::uint64_t fast = fastAc[window >> (64 - TJpegHuffman::kFastAcBits)];
         if (fast != 0) {
           const int move = static_cast<int>((fast >> 48) & 31);
           if (move == 0) {
@@ -1168,6 +1286,7 @@ private:
   TFloats4 weights_[3][64][4] = {};
   int limit_[3][64] = {};  // the largest coefficient (before quantization) taken at each place
   std::vector<std::uint64_t> fastAc_[4];
+  const std::uint64_t* fastAcOf_[4] = {};
   int blockX_[10] = {}, blockY_[10] = {};
 };
 

@@ -37,6 +37,10 @@ struct TJpegHuffman {
   // (ReadJpegScanData), for the tables the scan uses.
   static constexpr int kStepBits = 13;
   std::vector<std::uint16_t> steps;
+  // AC codes decoded with their coefficients, two at a time where both lie in kFastAcBits bits
+  // (see BuildFastAc); built with the scan's data, for the tables the scan uses.
+  static constexpr int kFastAcBits = 11;
+  std::vector<std::uint64_t> fastAc;
   // Writing: each symbol's code and its length (0: the table has no code for it).
   std::uint16_t code[256] = {};
   std::uint8_t size[256] = {};
@@ -88,6 +92,32 @@ bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan);
 // The start of every block row, and as entry mcuRows the end of the last MCU, read in Chunks
 // chunks side by side; false when the data cannot be read to its last MCU.
 bool FindRowStarts(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows);
+
+// The same search with its chunks read by the caller's tasks, so that the rows found can be used
+// while later chunks are still read: each chunk read joins the chunks read before it that it can
+// (they join in order) and fills in the row starts that are then sure. Rows gets mcuRows + 1
+// entries when the search is made; entry R may be read once WaitForRows(R) returned true.
+class TRowStartSearch {
+public:
+  TRowStartSearch(const TJpegScan& scan, int chunks, std::vector<TMcuStart>& rows);
+  ~TRowStartSearch();
+  TRowStartSearch(const TRowStartSearch&) = delete;
+  TRowStartSearch& operator=(const TRowStartSearch&) = delete;
+  int Chunks() const;
+  // Reads chunk T (0..Chunks()-1, each once, from any thread).
+  void ReadChunk(int t);
+  // Ends the search as failed (a task that was to read a chunk cannot).
+  void Fail();
+  // Waits until the starts of rows 0..Row are known; false when the search failed. Every chunk
+  // must come to be read (or the search be failed), else this waits for ever.
+  bool WaitForRows(int row);
+  // Every row's start found.
+  bool Done() const;
+
+private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
 
 // Decoding a picture shrunk by 1/2, 1/4 or 1/8 takes only the average of each 8/n x 8/n square of
 // a block's pixels, n x n of them per block: a linear map of the block's coefficients, worked out

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "platform/base/streams.h"
@@ -260,4 +264,29 @@ TEST(JpegDraw, LargeStreamsKeepExactlyTheirBytesAndAShortReadKeepsThePicture) {
   EXPECT_THROW(jpeg.LoadFromStream(shortStream), EReadError);
   EXPECT_EQ(jpeg.SaveToBytes(), first);
   EXPECT_EQ(jpeg.Width(), 600);
+}
+
+// A picture read from the middle of a file: a large one in parts side by side, a smaller one as
+// it comes; either way the picture keeps exactly the file's bytes from there to its end, and the
+// file is left at its end, as one read leaves it.
+TEST(JpegDraw, APictureReadFromTheMiddleOfAFileKeepsItsBytesAndLeavesTheFileAtItsEnd) {
+  const std::string name = (std::filesystem::temp_directory_path() /
+                            ("jpeg-from-file-" + std::to_string(std::random_device{}()) + ".bin")).string();
+  const std::vector<std::uint8_t> before(4099, 0xAB);
+  for (const int tail : {9 << 20, 1 << 20}) {
+    const std::vector<std::uint8_t> bytes = WithTail(PhotoJpeg(600, 400), tail, 3);
+    {
+      TFileStream out(name, fmCreate);
+      out.WriteBuffer(before.data(), static_cast<std::int64_t>(before.size()));
+      out.WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    }
+    TFileStream in(name, fmOpenRead);
+    in.SetPosition(static_cast<std::int64_t>(before.size()));
+    TJPEGImage jpeg;
+    jpeg.LoadFromStream(in);
+    EXPECT_EQ(jpeg.SaveToBytes(), bytes) << tail;
+    EXPECT_EQ(jpeg.Width(), 600) << tail;
+    EXPECT_EQ(in.Position(), static_cast<std::int64_t>(before.size() + bytes.size())) << tail;
+  }
+  std::remove(name.c_str());
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -173,6 +174,55 @@ TEST(JpegPieces, RowStartsFoundInAnyNumberOfChunksAreThoseOfOneReading) {
       }
     }
   }
+}
+
+// The search read a chunk at a time on another thread, in any order, while this one waits for the
+// rows one after another: each row waited for is already the one a single reading finds, and the
+// search ends found. A search given up (a chunk that cannot be read) answers its waiters false.
+TEST(JpegPieces, RowStartsWaitedForWhileChunksAreReadAreThoseOfOneReading) {
+  const std::vector<std::uint8_t> bytes = Encode(Photo(333, 277), 333, 277, 90, 2, 2, false, false);
+  TJpegScan scan;
+  std::vector<TMcuStart> one;
+  ASSERT_TRUE(ReadJpegScan(bytes.data(), bytes.size(), scan) && FindRowStarts(scan, 1, one));
+  const auto inOrder = [](int T, int) { return T; };
+  const auto reversed = [](int T, int Count) { return Count - 1 - T; };
+  const auto leapfrog = [](int T, int Count) { return T * 5 % Count; };  // 5 and the counts below share no factor
+  const struct {
+    const char* name;
+    int chunks;
+    int (*order)(int T, int Count);
+  } cases[] = {{"in order", 7, +inOrder}, {"reversed", 7, +reversed}, {"leapfrog", 16, +leapfrog}, {"one chunk", 1, +inOrder}};
+  for (const auto& c : cases) {
+    std::vector<TMcuStart> rows;
+    TRowStartSearch search(scan, c.chunks, rows);
+    ASSERT_EQ(search.Chunks(), c.chunks) << c.name;
+    std::thread reader([&] {
+      for (int t = 0; t < search.Chunks(); ++t) search.ReadChunk(c.order(t, search.Chunks()));
+    });
+    for (int r = 0; r <= scan.mcuRows; ++r) {
+      ASSERT_TRUE(search.WaitForRows(r)) << c.name << ", row " << r;
+      EXPECT_EQ(rows[static_cast<std::size_t>(r)].bit, one[static_cast<std::size_t>(r)].bit) << c.name << ", row " << r;
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(rows[static_cast<std::size_t>(r)].dc[k], one[static_cast<std::size_t>(r)].dc[k]) << c.name << ", row " << r;
+    }
+    reader.join();
+    EXPECT_TRUE(search.Done()) << c.name;
+  }
+  // Given up before any chunk was read, and cut off before the picture's last row.
+  std::vector<TMcuStart> rows;
+  TRowStartSearch failed(scan, 4, rows);
+  failed.Fail();
+  EXPECT_FALSE(failed.WaitForRows(0));
+  EXPECT_FALSE(failed.Done());
+  TJpegScan cut = scan;
+  cut.bitCount = scan.bitCount / 2;
+  TRowStartSearch shortened(cut, 4, rows);
+  std::thread reader([&] {
+    for (int t = shortened.Chunks(); t-- > 0;) shortened.ReadChunk(t);
+  });
+  EXPECT_FALSE(shortened.WaitForRows(scan.mcuRows));
+  reader.join();
+  EXPECT_FALSE(shortened.Done());
 }
 
 // Damaged data in a stream without restarts (bits flipped at many places, a marker in the data,
