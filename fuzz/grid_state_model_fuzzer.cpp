@@ -41,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/fuzz_bytes.h"
@@ -151,6 +152,8 @@ struct Model {
   bool filterOff = false;
   // The caller's filter levels on top of every condition level, taken off first.
   int callerOnTop = 0;
+  // The step just checked sorted: the sort's moves of the focus select no row.
+  bool sorted = false;
   // The grid's FilterActive.
   bool FilterOn() const { return !filterOff && (filter.active || !narrowed.empty()); }
 
@@ -356,8 +359,10 @@ void Fill(TQvStringGrid& G, Model& M) {
 
 // Every real row's disjunct selection flag, hidden rows included, and the shown rows' answers.
 // A row the current cell came to may have been selected by the move (the selection follows the
-// current row); the model takes that over.
+// current row); the model takes that over, except after a sort, which selects no row: the flags
+// travel with their rows and the current row keeps its own.
 void CheckSelection(TQvStringGrid& G, Model& M) {
+  const bool sorted = std::exchange(M.sorted, false);
   if (!M.disjunct) return;
   const int currentReal = G.DisplToRealRow(G.Row());
   const std::vector<bool>& flags = G.RowSelectedFlags();
@@ -367,7 +372,7 @@ void CheckSelection(TQvStringGrid& G, Model& M) {
     RowModel& row = M.rows[r];
     const int real = static_cast<int>(r);
     const bool flag = r < flags.size() && flags[r];
-    if (flag && !row.selected && real == currentReal) row.selected = true;
+    if (flag && !row.selected && real == currentReal && !sorted) row.selected = true;
     if (r > 0) Check(flag == row.selected);
     if (row.Shown()) {
       if (r > 0) Check(G.GetRowSelected(M.persistent ? real : d) == row.selected);
@@ -1622,6 +1627,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       g.SortSettings()->SetDirection(descending ? sdDescending : sdAscending);
       f.SortByColumn(col);
       SortModel(M, col, descending);
+      M.sorted = true;
       break;
     }
     case 5: {  // sort by a header click (with the index sort at random)
@@ -1654,6 +1660,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         SortWithinNodesModel(M, col, descending);
       else
         SortModel(M, col, descending);
+      M.sorted = true;
       break;
     }
     case 6: {  // insert rows by the API

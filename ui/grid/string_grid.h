@@ -987,6 +987,9 @@ public:
   void SetRowSelected(int ARow, bool State);
   void ClearRowSelection();
   bool SyncRowSelection(bool Force);
+  // The selection counts as brought into the disjunct rows without selecting any: the next
+  // SyncRowSelection selects rows only once the selection left it.
+  void MarkRowSelectionSynced() { selectionAnchor_ = Selection(); }
   void SelectRows(int FirstRow, int Count);
   void SelectAllRows() { SelectRows(TBaseGrid::FixedRows(), RowCount() - TBaseGrid::FixedRows()); }
   void ResetSelection();

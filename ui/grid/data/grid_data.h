@@ -535,10 +535,11 @@ private:
   // The current row moved to ARow around a sort; Mute keeps OnColChanging, OnRowChanging and
   // OnCellChanging quiet for the move.
   void MoveSortFocus(int ARow, bool Mute);
-  // MoveSortFocus with the disjunct row selection off: parks the focus on a spare row.
-  void ParkSortFocus(int ARow, bool Mute);
+  // MoveSortFocus with the disjunct row selection off, so that the move selects no row: parks the
+  // focus on a spare row and brings it to the tracked row.
+  void MoveSortFocusSelectingNoRow(int ARow, bool Mute);
   // With MoveRowOnSort, after the rows moved: the tracked row becomes current (changing events
-  // muted) and OnRowChanging tells of the move from OldCurrent.
+  // muted, no row selected by the move) and OnRowChanging tells of the move from OldCurrent.
   void FocusTrackedRow(int OldCurrent);
   // The entry of the disjunct selected-row list a display row moves with: its real row while
   // rows are hidden.

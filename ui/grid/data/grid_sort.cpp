@@ -495,9 +495,10 @@ void TGridDataFeatures::MoveSortFocus(int ARow, bool Mute) {
   g_.SetCurrentRow(ARow);
 }
 
-void TGridDataFeatures::ParkSortFocus(int ARow, bool Mute) {
-  // The move selects no row, also where the grid keeps the focus where it was (a refused move
-  // would otherwise select the current row, whose flag then leaves with it).
+void TGridDataFeatures::MoveSortFocusSelectingNoRow(int ARow, bool Mute) {
+  // A sort moves no selection but the flags travelling with their rows: the move selects no row,
+  // also where the grid keeps the focus where it was (a refused move would otherwise select the
+  // row the focus stayed on, whose flag then leaves with it or stays on data it never belonged to).
   TMouseActions& mouse = *g_.MouseActions();
   struct Back {
     TMouseActions& mouse;
@@ -506,10 +507,12 @@ void TGridDataFeatures::ParkSortFocus(int ARow, bool Mute) {
   } back{mouse, mouse.DisjunctRowSelect()};
   mouse.SetDisjunctRowSelect(false);
   MoveSortFocus(ARow, Mute);
+  // Where the focus came to counts as synchronised, as after a move with the selection on.
+  if (back.disjunct) g_.MarkRowSelectionSynced();
 }
 
 void TGridDataFeatures::FocusTrackedRow(int OldCurrent) {
-  MoveSortFocus(trackedRow_, true);
+  MoveSortFocusSelectingNoRow(trackedRow_, true);
   if (g_.Row() != OldCurrent && g_.OnRowChanging) {
     bool allow = true;  // asked after the fact: the answer changes nothing
     g_.OnRowChanging(&g_, OldCurrent, g_.Row(), allow);
@@ -560,12 +563,12 @@ void TGridDataFeatures::SortByIndexColumns() {
   }
   TSortRun run(*this);
   // The focus waits on the first spare row.
-  if (moveRow) ParkSortFocus(run.OldRows(), false);
+  if (moveRow) MoveSortFocusSelectingNoRow(run.OldRows(), false);
   const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - run.Footers() - 1;
   if (!SortRowsByIndexKeys(first, last)) QuickSortRowsByIndex(0, first, last);
   run.ClearSpareRows();
   if (moveRow && trackedRow_ >= 0 && trackedRow_ < run.OldRows()) {
-    MoveSortFocus(trackedRow_, false);
+    MoveSortFocusSelectingNoRow(trackedRow_, false);
     if (disjunct && trackedRow_ >= g_.TBaseGrid::FixedRows()) g_.SetRowSelected(g_.SelectionApiRow(SelectedFlagRow(trackedRow_)), wasSelected);
   }
 }
@@ -593,7 +596,7 @@ void TGridDataFeatures::SortNodeChildren(bool ByIndex) {
   TSortRun run(*this);
   const int oldCurrent = run.Current();
   // The focus waits on the first spare row, as quietly as in the sort by column.
-  if (moveRow) ParkSortFocus(run.OldRows(), true);
+  if (moveRow) MoveSortFocusSelectingNoRow(run.OldRows(), true);
   const int first = g_.TBaseGrid::FixedRows(), last = run.OldRows() - run.Footers() - 1;
   int deepest = -1;
   for (int r = first; r <= last; ++r)

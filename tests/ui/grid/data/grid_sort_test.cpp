@@ -227,6 +227,86 @@ TEST(GridSort, MoveRowOnSortReportsOnlyTheMoveOfTheCurrentRow) {
   }
 }
 
+// Under MoveRowOnSort with disjunct row selection a sort selects no row: the selected flags travel
+// with their rows and nothing else is selected, whether the focus follows its row or cannot leave
+// its cell (column 0 of a grid with nodes and no fixed column, reached by a column move, takes no
+// row change). The selection anchor is stale: a synchronising move would select the focus' row.
+TEST(GridSort, UnderMoveRowOnSortTheSortsSelectNoRowWhereverTheFocusGoes) {
+  RegisterGridEditingWithGrid();
+  enum Sort { byColumn, byIndex, withinNodes, withinNodesByIndex };
+  struct Case {
+    const char* name;
+    Sort sort;
+    bool stuck;  // the current cell stands in column 0
+  };
+  const Case cases[] = {
+      {"by column, focus follows", byColumn, false},
+      {"by column, focus stuck", byColumn, true},
+      {"by index, focus follows", byIndex, false},
+      {"by index, focus stuck", byIndex, true},
+      {"within nodes, focus follows", withinNodes, false},
+      {"within nodes, focus stuck", withinNodes, true},
+      {"within nodes by index, focus follows", withinNodesByIndex, false},
+      {"within nodes by index, focus stuck", withinNodesByIndex, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(7, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    g.SetFixedCols(0);
+    // The node row first, its children after it, named in column 1.
+    const Texts names{"0", "d", "b", "e", "a", "c"};
+    for (int i = 0; i < 6; ++i) g.SetCells(1, i + 1, names[static_cast<std::size_t>(i)]);
+    g.CellNode()->SetNodeColumn(2);
+    grid.data().AddNode(1, 6);
+    g.Navigation()->SetMoveRowOnSort(true);
+    g.SetCurrentRow(4);  // "e"
+    g.SetCurrentCol(c.stuck ? 1 : 2);
+    // The names go to column 0, the current cell with them when it stood there.
+    g.MoveColumn(1, 0);
+    ASSERT_EQ(g.Col(), c.stuck ? 0 : 2);
+    g.MouseActions()->SetDisjunctRowSelect(true);
+    g.SetRowSelected(3, true);  // "b"
+    g.SortSettings()->SetColumn(0);
+    g.SortIndexes()->Clear();
+    g.SortIndexes()->AddIndex(0, true);
+    switch (c.sort) {
+      case byColumn: grid.data().SortByColumn(0); break;
+      case byIndex: grid.data().SortByIndexColumns(); break;
+      case withinNodes: grid.data().SortWithinNodes(); break;
+      case withinNodesByIndex: grid.data().SortWithinNodesByIndex(); break;
+    }
+    Texts order, selected;
+    for (int r = 1; r < g.RowCount(); ++r) {
+      order.push_back(g.GetPlainCell(0, r));
+      if (g.GetRowSelected(r)) selected.push_back(g.GetPlainCell(0, r));
+    }
+    ASSERT_EQ(order, (Texts{"0", "a", "b", "c", "d", "e"}));
+    EXPECT_EQ(selected, (Texts{"b"}));
+    // The focus follows its row, or stays in the cell it could not leave.
+    EXPECT_EQ(g.Row(), c.stuck ? 4 : 6);
+    EXPECT_EQ(g.GetSelectedRowCount(), 1);
+  }
+}
+
+// The place the sort brought the focus to counts as synchronised: the next move of the current
+// row selects its new row as any move under disjunct row selection does, the old place included.
+TEST(GridSort, AfterAMoveRowOnSortTheNextMoveSelectsAsAnyMove) {
+  SortGrid grid({"c", "a", "b"});
+  TQvStringGrid& g = grid.g();
+  g.Navigation()->SetMoveRowOnSort(true);
+  g.MouseActions()->SetDisjunctRowSelect(true);
+  g.SetCurrentRow(1);  // "c", selected by the move
+  grid.Sorted();
+  ASSERT_EQ(g.Row(), 3);
+  g.SetCurrentRow(1);  // "a"
+  Texts selected;
+  for (int r = 1; r < g.RowCount() - 1; ++r)
+    if (g.GetRowSelected(r)) selected.push_back(g.GetPlainCell(1, r));
+  EXPECT_EQ(selected, (Texts{"a", "c"}));
+}
+
 TEST(GridSort, AHandlerRaisingMidSortLeavesTheGridWhole) {
   SortGrid grid({"c", "a", "b", "d"});
   grid.g().SortSettings()->SetAutoFormat(false);
