@@ -615,7 +615,7 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   g_.BeginUpdate();
   try {
     // A text that shows the same rows moves none: the store and the rows stay as they stand.
-    if (!passing.empty() || !failing.empty()) MoveChangedLevelRows(passing, RealRowsAmong(failing, hidden), hidden);
+    if (!passing.empty() || !failing.empty()) MoveChangedLevelRows(passing, failing, RealRowsAmong(failing, hidden), hidden);
   } catch (...) {
     g_.EndUpdate();
     throw;
