@@ -350,7 +350,10 @@ void TGridDataFeatures::ApplyFilterLevel() {
   const std::vector<TPreparedCondition> conditions = PrepareConditions();
   std::vector<int> failing;
   int processed = 0;
+  // The texts lie apart in memory: the walk asks for those a few rows ahead while it matches.
+  constexpr int ahead = 16;
   for (int r = first; r <= last; ++r) {
+    g_.PrefetchRowCells(r + ahead);
     if (g_.FilterNormalCellsOnly && (IsNodeRow(r) || IsSummaryRow(r))) continue;
     if (!MatchRow(conditions, r)) failing.push_back(r);
     ++processed;
