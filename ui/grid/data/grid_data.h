@@ -251,10 +251,11 @@ private:
   // at once, moving only the rows whose answer changes; false (nothing changed) where that could
   // differ from taking the level off and filtering again.
   bool ReplaceNarrowLevel(const std::string& Text, unsigned Options, int Column);
-  // Passing: the places in the store of the items that come back, ascending; Hidden: the real
-  // rows of every hidden row (the level's items, standing in the store in this order).
-  void MoveChangedLevelRows(const std::vector<int>& Passing, const std::vector<int>& FailingReals,
-                            const std::vector<int>& Hidden);
+  // Passing: the places in the store of the items that come back, ascending; Failing and
+  // FailingReals: the shown rows that leave, as display and as real rows; Hidden: the real rows
+  // of every hidden row (the level's items, standing in the store in this order).
+  void MoveChangedLevelRows(const std::vector<int>& Passing, const std::vector<int>& Failing,
+                            const std::vector<int>& FailingReals, const std::vector<int>& Hidden);
   // The store's order once the failing rows' items (the first ones at the places of the passing
   // items, the others added after the Stored items) join the items that stay, by real row; the
   // passing items no failing row took come last.
@@ -581,10 +582,10 @@ private:
   // The items come back at their real rows, whatever else stays hidden; they are freed. Reals,
   // when given, are the items' real rows (one for each, read by the caller on its own walk).
   void RestoreItems(std::vector<TGridItem*> Items, std::vector<int> Reals = {});
-  // The same for items ascending by Idx (Reals: theirs), given the real rows that stay hidden
-  // (ascending); the
-  // items stay in the store, emptied, for the caller to fill again or free.
-  void PutItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Reals, const std::vector<int>& Staying);
+  // The same for items ascending by Idx, each to its display row among the rows shown once they
+  // are back (Targets, see TargetsAmong); the items stay in the store, emptied, for the caller
+  // to fill again or free.
+  void PutItemsBack(const std::vector<TGridItem*>& Items, std::vector<int> Targets);
   // Each item's display row once back: its real row less the staying rows above it.
   static std::vector<int> TargetsAmong(std::vector<int> Reals, const std::vector<int>& Staying);
   // The items (ascending by Idx) fill the display rows Targets, the shown rows moving down
@@ -607,6 +608,15 @@ private:
   void SpreadRowsTo(const std::vector<int>& Places);
   // The property objects of the rows that moved down around the Places learn their rows.
   void TellMovedRows(const std::vector<int>& Places);
+  // While rows go back and forth in one step (MoveChangedLevelRows), the property objects learn
+  // their rows once, at its end: SpreadRowsTo and GatherRowsAway only note the first row that
+  // moved (INT_MAX: none yet), and the rows from there on are told when the step ends.
+  class TOwnerRowsOnce;
+  bool ownerRowsHeld_ = false;
+  int ownerRowsFrom_ = 0;
+  void NoteMovedFrom(int Row);
+  // The property objects of the rows from First to the last learn their rows.
+  void TellRowsFrom(int First);
 
   // --- cell streams and clipboard
   void WriteStreamCell(TPropertyWriter& W, int ACol, int ARow, int ARealCol, int Ppi);

@@ -350,7 +350,10 @@ void TGridDataFeatures::ApplyFilterLevel() {
   const std::vector<TPreparedCondition> conditions = PrepareConditions();
   std::vector<int> failing;
   int processed = 0;
+  // The texts lie apart in memory: the walk asks for those a few rows ahead while it matches.
+  constexpr int ahead = 16;
   for (int r = first; r <= last; ++r) {
+    g_.PrefetchRowCells(r + ahead);
     if (g_.FilterNormalCellsOnly && (IsNodeRow(r) || IsSummaryRow(r))) continue;
     if (!MatchRow(conditions, r)) failing.push_back(r);
     ++processed;
@@ -615,7 +618,7 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
   g_.BeginUpdate();
   try {
     // A text that shows the same rows moves none: the store and the rows stay as they stand.
-    if (!passing.empty() || !failing.empty()) MoveChangedLevelRows(passing, RealRowsAmong(failing, hidden), hidden);
+    if (!passing.empty() || !failing.empty()) MoveChangedLevelRows(passing, failing, RealRowsAmong(failing, hidden), hidden);
   } catch (...) {
     g_.EndUpdate();
     throw;

@@ -363,11 +363,10 @@ void TGridDataFeatures::RestoreItems(std::vector<TGridItem*> Items, std::vector<
   MergeBackFromBottom(Items, TargetsAmong(std::move(reals), staying), true);
 }
 
-void TGridDataFeatures::PutItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Reals,
-                                     const std::vector<int>& Staying) {
+void TGridDataFeatures::PutItemsBack(const std::vector<TGridItem*>& Items, std::vector<int> Targets) {
   if (Items.empty()) return;
   TControlsByRealRow controlRows(*this);
-  MergeBackFromBottom(Items, TargetsAmong(Reals, Staying), false);
+  MergeBackFromBottom(Items, std::move(Targets), false);
 }
 
 std::vector<int> TGridDataFeatures::TargetsAmong(std::vector<int> Reals, const std::vector<int>& Staying) {
@@ -510,41 +509,58 @@ void TGridDataFeatures::PutSomeItemsBack(const std::vector<TGridItem*>& Items, c
   for (TGridItem* item : Items) delete item;
 }
 
-void TGridDataFeatures::MoveChangedLevelRows(const std::vector<int>& Passing, const std::vector<int>& FailingReals,
-                                             const std::vector<int>& Hidden) {
+class TGridDataFeatures::TOwnerRowsOnce {
+public:
+  explicit TOwnerRowsOnce(TGridDataFeatures& F) : f_(F) {
+    f_.ownerRowsHeld_ = true;
+    f_.ownerRowsFrom_ = std::numeric_limits<int>::max();
+  }
+  ~TOwnerRowsOnce() {
+    f_.ownerRowsHeld_ = false;
+    f_.TellRowsFrom(f_.ownerRowsFrom_);
+  }
+  TOwnerRowsOnce(const TOwnerRowsOnce&) = delete;
+  TOwnerRowsOnce& operator=(const TOwnerRowsOnce&) = delete;
+
+private:
+  TGridDataFeatures& f_;
+};
+
+void TGridDataFeatures::MoveChangedLevelRows(const std::vector<int>& Passing, const std::vector<int>& Failing,
+                                             const std::vector<int>& FailingReals, const std::vector<int>& Hidden) {
   TGridItems& store = *g_.HiddenRowItems();
   const int stored = store.Count();
   // The controls count real rows from here to the end, where the store is whole again.
   TControlsByRealRow controlRows(*this);
-  // The items that come back (in the order of their rows) and the rows that stay hidden.
+  // The rows that come back spread the shown ones and the leaving ones gather them again: the
+  // property objects learn their final rows in one walk at the end (before the controls are
+  // placed anew).
+  TOwnerRowsOnce ownerRows(*this);
+  // The items that come back (in the order of their rows) and their display rows once back:
+  // the K-th of them stands at place Passing[K] in the store, so Passing[K] - K of the items
+  // before it stay hidden above it.
   std::vector<TGridItem*> returning;
   returning.reserve(Passing.size());
-  std::vector<int> returningReals, staying;
-  returningReals.reserve(Passing.size());
-  staying.reserve(Hidden.size() - Passing.size());
-  std::size_t p = 0;
-  for (int i = 0; i < stored; ++i) {
-    if (p < Passing.size() && Passing[p] == i) {
-      returning.push_back(store.Items(i));
-      returningReals.push_back(Hidden[static_cast<std::size_t>(i)]);
-      ++p;
-    } else {
-      staying.push_back(Hidden[static_cast<std::size_t>(i)]);
-    }
+  std::vector<int> targets;
+  targets.reserve(Passing.size());
+  for (std::size_t k = 0; k < Passing.size(); ++k) {
+    const int i = Passing[k];
+    returning.push_back(store.Items(i));
+    targets.push_back(Hidden[static_cast<std::size_t>(i)] - (i - static_cast<int>(k)));
   }
-  // The failing rows' places among the rows shown once the passing ones are back: one walk over
-  // both ascending lists.
+  // The failing rows' places among the rows shown once the passing ones are back: each moves
+  // down by the passing rows above it (one walk over both ascending lists).
   std::vector<int> displ;
-  displ.reserve(FailingReals.size());
-  std::size_t h = 0;
-  for (int real : FailingReals) {
-    while (h < staying.size() && staying[h] < real) ++h;
-    displ.push_back(real - static_cast<int>(h));
+  displ.reserve(Failing.size());
+  std::size_t above = 0;
+  for (std::size_t k = 0; k < Failing.size(); ++k) {
+    while (above < Passing.size() && Hidden[static_cast<std::size_t>(Passing[above])] < FailingReals[k]) ++above;
+    displ.push_back(Failing[k] + static_cast<int>(above));
   }
   g_.SetRestoringFilteredRows(true);
   try {
     // The items stay in the store, emptied.
-    PutItemsBack(returning, returningReals, staying);
+    PutItemsBack(returning, std::move(targets));
   } catch (...) {
     g_.SetRestoringFilteredRows(false);
     throw;
@@ -610,7 +626,21 @@ std::vector<int> TGridDataFeatures::LevelOrder(const std::vector<int>& Passing, 
 void TGridDataFeatures::SpreadRowsTo(const std::vector<int>& Places) {
   if (Places.empty()) return;
   g_.SpreadRows(Places);
-  if (g_.HasPropertyObjects()) TellMovedRows(Places);
+  if (ownerRowsHeld_) NoteMovedFrom(Places.front());
+  else if (g_.HasPropertyObjects()) TellMovedRows(Places);
+}
+
+void TGridDataFeatures::NoteMovedFrom(int Row) { ownerRowsFrom_ = std::min(ownerRowsFrom_, Row); }
+
+void TGridDataFeatures::TellRowsFrom(int First) {
+  if (!g_.HasPropertyObjects()) return;
+  const int right = g_.GetAllColCount() - 1;
+  for (int row = std::max(0, First); row < g_.RowCount(); ++row) {
+    PrefetchGridRowObjects(g_, row);
+    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) {
+      if (TCellProperties* props = AsCellProperties(O)) props->OwnerRow = R;
+    });
+  }
 }
 
 void TGridDataFeatures::TellMovedRows(const std::vector<int>& Places) {
@@ -633,6 +663,10 @@ void TGridDataFeatures::TellMovedRows(const std::vector<int>& Places) {
 void TGridDataFeatures::GatherRowsAway(const std::vector<int>& Rows) {
   if (Rows.empty()) return;
   g_.GatherRows(Rows);
+  if (ownerRowsHeld_) {
+    NoteMovedFrom(Rows.front());
+    return;
+  }
   if (!g_.HasPropertyObjects()) return;
   // Every row from the first one gathered moved up; the gathered ones (at the end) hold nothing.
   const int right = g_.GetAllColCount() - 1;

@@ -434,6 +434,42 @@ TEST(GridFilter, AFreshNarrowDownTextEndsAsTakingTheLevelOffAndFilteringAgain) {
   EXPECT_FALSE(fast.g().GetRowEnabled(5));
 }
 
+// The rows a replacing narrow-down moves (the hidden ones that come back, the shown ones that
+// shift around them and those that leave) carry property objects that repaint their cell by its
+// row: every object of a shown row names that row afterwards, and a row that comes back later
+// names its new row too.
+TEST(GridFilter, AReplacingNarrowDownTellsThePropertyObjectsTheirRows) {
+  const char* names[] = {"head", "ab", "b", "ca", "ax", "bc", "cc", "xa", "ba", "c", "abc", "x", "bb", "a"};
+  const int rows = static_cast<int>(std::size(names));
+  DataGrid d(rows, 3);
+  TQvStringGrid& g = d.g();
+  for (int r = 0; r < rows; ++r) {
+    g.SetCells(1, r, names[r]);
+    // An object in columns 0 and 2 (column 1 of every other row), each knowing its cell.
+    for (int c = 0; c < 3; ++c)
+      if (c != 1 || r % 2 == 0) g.SetCellObject(c, r, r * 10 + c);
+  }
+  g.SetFixedRows(1);
+  auto ownersWrong = [&g] {
+    std::vector<std::string> wrong;
+    for (int r = 0; r < g.RowCount(); ++r)
+      for (int c = 0; c < 3; ++c)
+        if (const TCellProperties* p = g.GetExistingCellProperties(c, r); p && (p->OwnerRow != r || p->OwnerCol != c))
+          wrong.push_back(std::to_string(c) + "," + std::to_string(r) + " names " + std::to_string(p->OwnerCol) + "," +
+                          std::to_string(p->OwnerRow));
+    return wrong;
+  };
+  // Each text replaces the last one: rows come back, leave, or both at once.
+  for (const std::string text : {"a", "b", "c", "x", "a", "bb", "q", "b", ""}) {
+    SCOPED_TRACE("narrowed to '" + text + "'");
+    d.data().NarrowDown(text, 1);
+    EXPECT_EQ(ownersWrong(), std::vector<std::string>{});
+    // The objects went with their rows.
+    for (int r = 1; r < g.RowCount(); ++r) EXPECT_EQ(g.GetCellObject(0, r) / 10, g.DisplToRealRow(r));
+  }
+  EXPECT_EQ(g.RowCount(), rows);
+}
+
 // A narrow-down text is the condition "*text*": the rows left are those whose trimmed text the
 // compiled condition matches, whether the text is the first narrowing or replaces another, in
 // either case setting, for plain letters and digits (Windows-1252 ones too) as for texts with
