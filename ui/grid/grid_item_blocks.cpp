@@ -26,9 +26,12 @@
 namespace grid_item_blocks {
 namespace {
 
-// Each object is preceded by a word naming its block.
+// Blocks are aligned to their size: an object's block is its address rounded down, so objects
+// carry no word naming it, and an item of a cache line's size fills one line. The objects start
+// one line into the block.
 constexpr std::size_t kBlockBytes = 16384;
 constexpr std::size_t kWord = sizeof(void*);
+constexpr std::size_t kLine = 64;
 
 struct TBlock {
   // Objects handed out and not given back.
@@ -37,12 +40,14 @@ struct TBlock {
   bool open;
 };
 
-constexpr std::size_t kFirst = (sizeof(TBlock) + kWord - 1) / kWord * kWord;
+constexpr std::size_t kFirst = (sizeof(TBlock) + kLine - 1) / kLine * kLine;
 
-// An object's room with the word in front of it.
-constexpr std::size_t SlotSize(std::size_t Size) { return kWord + (Size + kWord - 1) / kWord * kWord; }
+// An object's room.
+constexpr std::size_t SlotSize(std::size_t Size) { return (Size + kWord - 1) / kWord * kWord + (Size == 0 ? kWord : 0); }
 
-TBlock*& BlockWordOf(void* Object) { return *reinterpret_cast<TBlock**>(static_cast<char*>(Object) - kWord); }
+TBlock* BlockOf(void* Object) {
+  return reinterpret_cast<TBlock*>(reinterpret_cast<std::uintptr_t>(Object) & ~std::uintptr_t(kBlockBytes - 1));
+}
 
 void FreeBlock(TBlock* Block) {
   QV_UNPOISON(Block, kBlockBytes);
@@ -73,7 +78,7 @@ struct TCursorCloser {
 };
 
 TBlock* NewBlock() {
-  void* p = std::malloc(kBlockBytes);
+  void* p = std::aligned_alloc(kBlockBytes, kBlockBytes);
   if (!p) throw std::bad_alloc();
   auto* block = new (p) TBlock{0, true};
   QV_POISON(reinterpret_cast<char*>(p) + kFirst, kBlockBytes - kFirst);
@@ -92,12 +97,10 @@ void* Allocate(std::size_t Size) {
     if (cursor.block) Close(cursor.block);
     cursor = {fresh, kFirst};
   }
-  char* slot = reinterpret_cast<char*>(cursor.block) + cursor.next;
+  char* object = reinterpret_cast<char*>(cursor.block) + cursor.next;
   cursor.next += size;
   ++cursor.block->live;
-  QV_UNPOISON(slot, size);
-  char* object = slot + kWord;
-  BlockWordOf(object) = cursor.block;
+  QV_UNPOISON(object, size);
   return object;
 }
 
@@ -107,8 +110,8 @@ void Release(void* Object, std::size_t Size) noexcept {
     ::operator delete(Object);
     return;
   }
-  TBlock* block = BlockWordOf(Object);
-  QV_POISON(static_cast<char*>(Object) - kWord, SlotSize(Size));
+  TBlock* block = BlockOf(Object);
+  QV_POISON(Object, SlotSize(Size));
   if (--block->live != 0) return;
   if (block == cursor.block) {
     // The current block is empty again: it takes new objects from its start.

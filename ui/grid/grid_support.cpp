@@ -33,19 +33,25 @@ void SortAscendingRuns(std::vector<int>& Values) {
 
 TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {}
 
-TGridItem::~TGridItem() = default;
+TGridItem::TExtras& TGridItem::Extras() const {
+  if (!extras_) extras_ = std::make_unique<TExtras>();
+  return *extras_;
+}
+
+std::vector<TGridItem::TCellControl>& TGridItem::Controls() { return Extras().controls; }
 
 TStringList& TGridItem::List() const {
-  if (!items_) items_ = std::make_unique<TStringList>();
+  std::unique_ptr<TStringList>& list = Extras().list;
+  if (!list) list = std::make_unique<TStringList>();
   if (holdsRow_) {
     // The held record becomes the list: its texts are copied, its objects come along.
     auto* self = const_cast<TGridItem*>(this);
     self->holdsRow_ = false;
     const TRowRecord row = std::move(row_);
-    items_->Clear();
-    for (int c = 0; c < rowCols_; ++c) items_->AddObject(std::string(row.Text(c)), row.Object(c));
+    list->Clear();
+    for (int c = 0; c < rowCols_; ++c) list->AddObject(std::string(row.Text(c)), row.Object(c));
   }
-  return *items_;
+  return *list;
 }
 
 TStrings& TGridItem::Items() { return List(); }
@@ -70,31 +76,21 @@ void TGridItem::Assign(const TPersistent* Source) {
 }
 
 void TGridItem::SetRow(TRowRecord&& Row, int Cols) {
-  items_.reset();
+  if (extras_) extras_->list.reset();
   row_ = std::move(Row);
   rowCols_ = Cols;
   holdsRow_ = true;
 }
 
-TGridItem::TRowRecord TGridItem::TakeRow() {
-  holdsRow_ = false;
-  return std::move(row_);
-}
-
-int TGridItem::CellCount() const {
-  if (holdsRow_) return rowCols_;
-  return items_ ? items_->Count() : 0;
-}
-
 std::string TGridItem::CellText(int Index) const {
   if (Index < 0 || Index >= CellCount()) return {};
-  if (!holdsRow_) return items_->Get(Index);
+  if (!holdsRow_) return ListIfAny()->Get(Index);
   return std::string(row_.Text(Index));
 }
 
 TObject* TGridItem::CellObject(int Index) const {
   if (Index < 0 || Index >= CellCount()) return nullptr;
-  if (!holdsRow_) return items_->GetObject(Index);
+  if (!holdsRow_) return ListIfAny()->GetObject(Index);
   return row_.Object(Index);
 }
 

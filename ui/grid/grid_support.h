@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/collection.h"
@@ -27,11 +28,11 @@ void SortAscendingRuns(std::vector<int>& Values);
 // The grid hides a row by handing its cell record to the item whole (SetRow); the texts and
 // objects are read in place (CellCount, CellText, CellObject) and go back whole (TakeRow). Items()
 // turns a held record into the item's own list once someone asks for the list.
-class TGridItem : public TCollectionItem {
+class TGridItem final : public TCollectionItem {
 public:
   using TRowRecord = TGridCellStore::Record;
   explicit TGridItem(TCollection* Collection);
-  ~TGridItem() override;
+  ~TGridItem() override = default;
   // Items live in blocks of their own (grid_item_blocks.h): those hidden together lie together.
   static void* operator new(std::size_t Size) { return grid_item_blocks::Allocate(Size); }
   static void operator delete(void* Object, std::size_t Size) noexcept { grid_item_blocks::Release(Object, Size); }
@@ -53,10 +54,17 @@ public:
   // Whether the item still holds a record (no list was asked for since SetRow).
   bool HoldsRow() const { return holdsRow_; }
   // The held record leaves the item (an empty one when it holds none or the row held nothing).
-  TRowRecord TakeRow();
+  TRowRecord TakeRow() {
+    holdsRow_ = false;
+    return std::move(row_);
+  }
   // The cells, held record or list alike: the count and a cell's text and object (empty and null
   // past the count).
-  int CellCount() const;
+  int CellCount() const {
+    if (holdsRow_) return rowCols_;
+    const TStringList* list = ListIfAny();
+    return list ? list->Count() : 0;
+  }
   std::string CellText(int Index) const;
   TObject* CellObject(int Index) const;
   // The cell's stored characters in place (empty past the count) while the item holds its
@@ -82,20 +90,29 @@ public:
     int Col;
     TControl* Control;
   };
-  std::vector<TCellControl>& Controls() { return controls_; }
+  std::vector<TCellControl>& Controls();
+  // Whether any control waits in the item (asks for no room, unlike Controls).
+  bool HasControls() const { return extras_ && !extras_->controls.empty(); }
 
 private:
+  // What few items have: a list of their own and controls. Kept apart, so an item fills one
+  // cache line (walks over a million items read each once or twice).
+  struct TExtras {
+    std::unique_ptr<TStringList> list;
+    std::vector<TCellControl> controls;
+  };
+  TExtras& Extras() const;
+  TStringList* ListIfAny() const { return extras_ ? extras_->list.get() : nullptr; }
   TStringList& List() const;
   int idx_ = 0;
   int height_ = 0;
   int level_ = 0;
+  int rowCols_ = 0;
   bool holdsRow_ = false;
   bool leaving_ = false;
-  int rowCols_ = 0;
   // Held in the item itself: hiding and showing a row makes and frees no box for it.
   mutable TRowRecord row_;
-  mutable std::unique_ptr<TStringList> items_;
-  std::vector<TCellControl> controls_;
+  mutable std::unique_ptr<TExtras> extras_;
 };
 static_assert(alignof(TGridItem) <= grid_item_blocks::Alignment);
 

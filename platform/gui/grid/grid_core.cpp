@@ -311,10 +311,13 @@ void TCustomGrid::PermuteRows(const std::vector<int>& Order) {
 }
 
 bool TCustomGrid::AscendingRowsWithin(const std::vector<int>& Rows, int Count) {
-  if (Rows.empty() || static_cast<int>(Rows.size()) > Count) return false;
-  for (std::size_t k = 0; k < Rows.size(); ++k)
-    if (Rows[k] < 0 || Rows[k] >= Count || (k > 0 && Rows[k] <= Rows[k - 1])) return false;
-  return true;
+  if (Rows.empty() || Rows.size() > static_cast<std::size_t>(std::max(Count, 0))) return false;
+  // Ascending rows lie within the grid when the first and the last do. The steps are checked
+  // all, without leaving early, so the compiler checks many at once (the lists run to millions).
+  if (Rows.front() < 0 || Rows.back() >= Count) return false;
+  unsigned down = 0;
+  for (std::size_t k = 1; k < Rows.size(); ++k) down |= static_cast<unsigned>(Rows[k] <= Rows[k - 1]);
+  return down == 0;
 }
 
 void TCustomGrid::SpreadRows(const std::vector<int>& Places) {

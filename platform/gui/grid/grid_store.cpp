@@ -63,23 +63,6 @@ std::uint32_t GrownCapacity(std::uint32_t Have, std::size_t Need) {
 
 // --- a row's record
 
-TGridCellStore::Record::Record(Record&& Other) noexcept
-    : texts_(std::exchange(Other.texts_, nullptr)), objects_(std::move(Other.objects_)) {}
-
-TGridCellStore::Record& TGridCellStore::Record::operator=(Record&& Other) noexcept {
-  if (this != &Other) {
-    // Most records a move writes over hold nothing.
-    if (texts_) std::free(texts_);
-    texts_ = std::exchange(Other.texts_, nullptr);
-    objects_ = std::move(Other.objects_);
-  }
-  return *this;
-}
-
-TGridCellStore::Record::~Record() {
-  if (texts_) std::free(texts_);
-}
-
 void TGridCellStore::Record::Reserve(std::uint32_t SlotsNeeded, std::size_t Bytes) {
   const std::uint32_t slots = texts_ ? Slots(texts_) : 0;
   const std::uint32_t capacity = texts_ ? Capacity(texts_) : 0;

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/object.h"
@@ -60,11 +62,23 @@ public:
   class Record {
   public:
     Record() = default;
-    Record(Record&& Other) noexcept;
-    Record& operator=(Record&& Other) noexcept;
+    // Inline: walks that move many rows (spreading, gathering, permuting) move each in a few
+    // instructions.
+    Record(Record&& Other) noexcept : texts_(std::exchange(Other.texts_, nullptr)), objects_(std::move(Other.objects_)) {}
+    Record& operator=(Record&& Other) noexcept {
+      if (this != &Other) {
+        // Most records a move writes over hold nothing.
+        if (texts_) std::free(texts_);
+        texts_ = std::exchange(Other.texts_, nullptr);
+        objects_ = std::move(Other.objects_);
+      }
+      return *this;
+    }
     Record(const Record&) = delete;
     Record& operator=(const Record&) = delete;
-    ~Record();
+    ~Record() {
+      if (texts_) std::free(texts_);
+    }
 
     // Holds no memory: nothing was ever written, or everything written was empty and null.
     bool Empty() const { return !texts_ && !objects_; }
@@ -152,18 +166,12 @@ public:
   // SpreadRows whose places take their records on the way: as the pass from the bottom reaches
   // Places[k], it puts Fill(k) there (k from the last place to the first), so every row is
   // written once, at its final place. The rows that spread are expected to hold nothing (rows
-  // just added); should they hold something, they spread as with SpreadRows first and each place
-  // then takes its record (what spread there goes).
+  // just added); what they hold goes, as with SpreadRows followed by a PutRow at each place:
+  // every one of the last rows is written over in the pass (the first place is at or above them).
   template <class Fill>
   void SpreadRowsFilling(const std::vector<int>& Places, Fill&& Take) {
     const std::size_t n = rows_.size(), m = Places.size();
     if (m == 0 || m > n) return;
-    if (!std::all_of(rows_.end() - static_cast<std::ptrdiff_t>(m), rows_.end(),
-                     [](const Record& R) { return R.Empty(); })) {
-      SpreadRows(Places);
-      for (std::size_t k = m; k-- > 0;) Place(rows_[static_cast<std::size_t>(Places[k])], Take(k));
-      return;
-    }
     std::size_t from = n - m, p = m;
     for (std::size_t i = n; i-- > 0 && p > 0;) {
       if (static_cast<std::size_t>(Places[p - 1]) == i) {

@@ -53,6 +53,17 @@ TEST(GridItemBlocks, ObjectsMadeAndFreedInAnyOrderKeepTheirBytes) {
   }
 }
 
+TEST(GridItemBlocks, ObjectsOfALinesSizeEachFillOneLine) {
+  // A walk over a million hidden-row items reads each item's cache line; an item that straddles
+  // two lines costs two reads. Many objects, over several blocks.
+  std::vector<void*> made;
+  for (int i = 0; i < 2000; ++i) {
+    made.push_back(grid_item_blocks::Allocate(64));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(made.back()) % 64, 0u) << i;
+  }
+  for (void* p : made) grid_item_blocks::Release(p, 64);
+}
+
 TEST(GridItemBlocks, ItemsOfAThreadThatEndedAreFreedByAnother) {
   std::vector<TGridItem*> items;
   std::thread maker([&items] {

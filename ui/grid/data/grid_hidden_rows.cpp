@@ -77,6 +77,21 @@ void FreeItemObjects(TGridItem& Item) {
   }
 }
 
+// A record that holds objects, on its way into a row of a grid of Cols columns.
+TGridItem::TRowRecord TellObjectsTheirCell(TGridItem::TRowRecord Row, int ADisplRow, int Cols) {
+  // Objects of columns the grid no longer has go with the item.
+  for (int c = Cols; c < Row.ObjectCount(); ++c) FreeCellObject(Row.Object(c));
+  const int withObjects = std::min(Cols, Row.ObjectCount());
+  // The property objects learn their cell on the way in; an object of another kind a caller put
+  // into a cell is left as it is.
+  for (int c = 0; c < withObjects; ++c)
+    if (auto* p = AsCellProperties(Row.Object(c))) {
+      p->OwnerCol = c;
+      p->OwnerRow = ADisplRow;
+    }
+  return Row;
+}
+
 // The changing events (OnColChanging, OnRowChanging, OnCellChanging) held back while it lives.
 class TChangingEventsMuted {
 public:
@@ -145,7 +160,7 @@ void TGridDataFeatures::TakeRowControls(TGridItem& Item) {
 }
 
 void TGridDataFeatures::GiveRowControlsBack(TGridItem& Item) {
-  if (Item.Controls().empty()) return;
+  if (!Item.HasControls()) return;
   for (const TGridItem::TCellControl& control : Item.Controls())
     g_.CellControls()->AddControl(control.Col, Item.Idx(), control.Control);
   Item.Controls().clear();
@@ -174,17 +189,8 @@ TGridCellStore::TIncoming TGridDataFeatures::TakeRecordFor(TGridItem& Item, int 
   // The columns the row had when it was hidden: its record holds no cell past them.
   const int heldCols = Item.CellCount();
   TGridItem::TRowRecord row = Item.TakeRow();
-  // Objects of columns the grid no longer has go with the item.
-  for (int c = Cols; c < row.ObjectCount(); ++c) FreeCellObject(row.Object(c));
-  const int withObjects = std::min(Cols, row.ObjectCount());
-  // The property objects learn their cell on the way in; an object of another kind a caller put
-  // into a cell is left as it is.
-  for (int c = 0; c < withObjects; ++c)
-    if (auto* p = AsCellProperties(row.Object(c))) {
-      p->OwnerCol = c;
-      p->OwnerRow = ADisplRow;
-    }
-  return {std::move(row), heldCols};
+  if (row.ObjectCount() == 0) return {std::move(row), heldCols};
+  return {TellObjectsTheirCell(std::move(row), ADisplRow, Cols), heldCols};
 }
 
 void TGridDataFeatures::RestoreRowFromList(TGridItem& Item, int ADisplRow) {
@@ -412,20 +418,26 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
     --s;
   }
   // From the bottom: each place takes its item or the next shown row above; once the items are
-  // used up, the rows above stand where they are.
+  // used up, the rows above stand where they are. An item lets shown rows pass down until its
+  // target is reached or no shown row is left above, so the walk goes by item and counts the rows
+  // passed at once, without a branch on them (a filter's rows pass or fail as by chance).
   int next = count - 1;
-  for (; t >= 0 && next >= 0; --t) {
-    if (Targets[next] >= t || s < 0) {
-      places[static_cast<std::size_t>(next)] = t;
-      --next;
-    } else {
-      --s;
-    }
+  for (; next >= 0 && t >= 0; --next) {
+    const int target = Targets[static_cast<std::size_t>(next)];
+    // Wide: a target is any row number an item was given.
+    const long long below = std::max<long long>(static_cast<long long>(t) - target, 0);
+    const int passed = static_cast<int>(std::min<long long>(below, std::max(s + 1, 0)));
+    t -= passed;
+    s -= passed;
+    if (t < 0) break;
+    places[static_cast<std::size_t>(next)] = t;
+    --t;
   }
-  // Every item has a place: the grid grew by one row for each.
+  // Every item has a place: the grid grew by one row for each. The walk gave them from the
+  // bottom up, so once every item has one they ascend within the grid's rows.
+  const bool placed = next < 0;
   TGridItems& store = *g_.HiddenRowItems();
-  if (FreeItems && static_cast<int>(Items.size()) == store.Count() &&
-      TCustomGrid::AscendingRowsWithin(places, g_.RowCount())) {
+  if (FreeItems && placed && static_cast<int>(Items.size()) == store.Count()) {
     PutWholeStoreBack(Items, places);
   } else {
     SpreadRowsTo(places);
@@ -456,7 +468,7 @@ void TGridDataFeatures::PutWholeStoreBack(const std::vector<TGridItem*>& Items, 
     if (objects) PrefetchItemObjectsBefore(Items, K);
     TGridItem& item = *Items[K];
     const int row = Places[K];
-    if (!item.HoldsRow() || !item.Controls().empty() || item.Height() != g_.RowHeights(row)) {
+    if (!item.HoldsRow() || item.HasControls() || item.Height() != g_.RowHeights(row)) {
       // Its place stays empty for now.
       more.push_back(K);
       return TGridCellStore::TIncoming{};

@@ -25,8 +25,10 @@ void ExpectBadListsMoveNothing(const std::function<void(TStringGrid&, const std:
   TStringGrid& g = *s.grid;
   g.SetRowCount(4);
   for (int r = 0; r < 4; ++r) g.SetCells(0, r, std::to_string(r));
+  // First and last within the rows but out of order between them too.
   for (const std::vector<int>& bad : {std::vector<int>{2, 1}, std::vector<int>{1, 1}, std::vector<int>{4},
-                                      std::vector<int>{-1}, std::vector<int>{0, 1, 2, 3, 4}}) {
+                                      std::vector<int>{-1}, std::vector<int>{0, 1, 2, 3, 4}, std::vector<int>{0, 2, 1, 3},
+                                      std::vector<int>{1, 5, 3}, std::vector<int>{0, 2, 2, 3}}) {
     move(g, bad);
     for (int r = 0; r < 4; ++r) EXPECT_EQ(g.Cells(0, r), std::to_string(r));
   }
