@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -332,15 +333,18 @@ __attribute__((target("avx512f"))) void StreamOpaqueRowAvx512(std::uint32_t* out
 // The same as CopyOpaqueRow with streaming stores where the target is 16-byte aligned (32 where
 // the processor has AVX2, 64 where it has AVX-512); the caller ends its rows with
 // StreamedRowsDone before another thread may read them.
+std::atomic<int> streamedStoreBits{512};
+
 void StreamOpaqueRow(std::uint32_t* out, const std::uint32_t* in, int n) {
 #if defined(QV_STREAM_AVX2)
+  const int bits = streamedStoreBits.load(std::memory_order_relaxed);
   static const bool avx512 = __builtin_cpu_supports("avx512f");
-  if (avx512) {
+  if (avx512 && bits >= 512) {
     StreamOpaqueRowAvx512(out, in, n);
     return;
   }
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (avx2 && bits >= 256) {
     StreamOpaqueRowAvx2(out, in, n);
     return;
   }
@@ -450,3 +454,5 @@ void StretchPixelsToCanvas(TCanvas& canvas, const TRect& dest, const std::uint32
                      QImage::Format_RGB32);
   DrawImageToCanvas(canvas, dest, image, source, smooth, callerOnly);
 }
+
+void LimitStreamedStoreBits(int Bits) { streamedStoreBits.store(Bits, std::memory_order_relaxed); }

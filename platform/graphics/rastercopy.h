@@ -28,3 +28,6 @@ void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const
 // second (a camera's), where waking the helpers for each costs more CPU than they save.
 void StretchPixelsToCanvas(TCanvas& canvas, const TRect& dest, const std::uint32_t* pixels, int width, int height,
                            const TRect& source, bool smooth = false, bool callerOnly = false);
+// The widest streaming stores a frame-sized copy may use: 128, 256 or 512 bits (the default; the
+// processor's own widest up to it is taken). A lower limit lets each kind be tried on one machine.
+void LimitStreamedStoreBits(int Bits);

@@ -164,36 +164,40 @@ TEST(CanvasWindowCopy, FrameSizedCopiesKeepEveryPixelAtEveryOffsetAndWidth) {
   // Copies large enough to go past the caches, whose rows start at every offset from the
   // target's cache-line alignment and end at every place within one, beside untouched pixels:
   // each row's start, middle and end must be the source's colours, opaque, and nothing around
-  // them written.
+  // them written; so with each width of streaming store the processor has (the limit ends at
+  // the default, the widest).
   constexpr int kHeight = 80;
   constexpr std::uint32_t kUntouched = 0xFF123456u;
-  for (const int width : {1024, 1031, 1009}) {
-    std::vector<std::uint32_t> source(static_cast<std::size_t>(width) * kHeight);
-    for (std::size_t i = 0; i < source.size(); ++i)
-      source[i] = (static_cast<std::uint32_t>(i) * 2654435761u) & 0x00FFFFFFu;  // the unused byte left 0
-    for (int x = 0; x < 17; ++x) {
-      SCOPED_TRACE(testing::Message() << "width " << width << " at " << x);
-      QImage target(width + 40, kHeight + 2, QImage::Format_RGB32);
-      target.fill(kUntouched);
-      {
-        QPainter p(&target);
-        TCanvas canvas;
-        canvas.BindPainter(&p, target.width(), target.height());
-        StretchPixelsToCanvas(canvas, Rect(x, 1, x + width, 1 + kHeight), source.data(), width, kHeight,
-                              Rect(0, 0, width, kHeight), false, true);
-        canvas.BindPainter(nullptr, 0, 0);
-      }
-      int wrong = 0;
-      for (int y = 0; y < target.height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(target.constScanLine(y));
-        for (int i = 0; i < target.width(); ++i) {
-          const bool inside = y >= 1 && y <= kHeight && i >= x && i < x + width;
-          const std::uint32_t want =
-              inside ? source[static_cast<std::size_t>(y - 1) * width + (i - x)] | 0xFF000000u : kUntouched;
-          if (row[i] != want && wrong++ == 0) ADD_FAILURE() << "first wrong at " << i << "," << y;
+  for (const int bits : {128, 256, 512}) {
+    LimitStreamedStoreBits(bits);
+    for (const int width : {1024, 1031, 1009}) {
+      std::vector<std::uint32_t> source(static_cast<std::size_t>(width) * kHeight);
+      for (std::size_t i = 0; i < source.size(); ++i)
+        source[i] = (static_cast<std::uint32_t>(i) * 2654435761u) & 0x00FFFFFFu;  // the unused byte left 0
+      for (int x = 0; x < 17; ++x) {
+        SCOPED_TRACE(testing::Message() << bits << "-bit stores, width " << width << " at " << x);
+        QImage target(width + 40, kHeight + 2, QImage::Format_RGB32);
+        target.fill(kUntouched);
+        {
+          QPainter p(&target);
+          TCanvas canvas;
+          canvas.BindPainter(&p, target.width(), target.height());
+          StretchPixelsToCanvas(canvas, Rect(x, 1, x + width, 1 + kHeight), source.data(), width, kHeight,
+                                Rect(0, 0, width, kHeight), false, true);
+          canvas.BindPainter(nullptr, 0, 0);
         }
+        int wrong = 0;
+        for (int y = 0; y < target.height(); ++y) {
+          const auto* row = reinterpret_cast<const std::uint32_t*>(target.constScanLine(y));
+          for (int i = 0; i < target.width(); ++i) {
+            const bool inside = y >= 1 && y <= kHeight && i >= x && i < x + width;
+            const std::uint32_t want =
+                inside ? source[static_cast<std::size_t>(y - 1) * width + (i - x)] | 0xFF000000u : kUntouched;
+            if (row[i] != want && wrong++ == 0) ADD_FAILURE() << "first wrong at " << i << "," << y;
+          }
+        }
+        EXPECT_EQ(wrong, 0);
       }
-      EXPECT_EQ(wrong, 0);
     }
   }
 }
