@@ -2089,6 +2089,11 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 25: {  // ungroup (filter levels on too)
       M.current.clear();
       if (M.grouped < 0) break;
+      // A filter level that shows only header and summary rows leaves no data row after it: the
+      // steps after it keep one.
+      Model trial = M;
+      UnGroupModel(trial);
+      if (trial.Visible() < 2) break;
       f.UnGroup();
       UnGroupModel(M);
       break;
