@@ -236,13 +236,15 @@ void TGridDataFeatures::MoveMarksBackToGroupColumn(int ACol) {
 }
 
 std::vector<int> TGridDataFeatures::BringBackRowsForUngroup() {
-  std::vector<int> levels(static_cast<std::size_t>(g_.GetRowCountWithHidden()), 0);
+  // Empty while no filter level holds a row: nothing goes out again then.
+  std::vector<int> levels;
   TGridItems& store = *g_.HiddenRowItems();
   if (store.Count() == 0) return levels;
   for (int i = 0; i < store.Count(); ++i) {
     const TGridItem* item = store.Items(i);
-    if (item->Level() > 0 && item->Idx() >= 0 && item->Idx() < static_cast<int>(levels.size()))
-      levels[static_cast<std::size_t>(item->Idx())] = item->Level();
+    if (item->Level() <= 0 || item->Idx() < 0 || item->Idx() >= g_.GetRowCountWithHidden()) continue;
+    if (levels.empty()) levels.assign(static_cast<std::size_t>(g_.GetRowCountWithHidden()), 0);
+    levels[static_cast<std::size_t>(item->Idx())] = item->Level();
   }
   const int count = filterLevels_;
   UnHideAllRows();
@@ -251,6 +253,7 @@ std::vector<int> TGridDataFeatures::BringBackRowsForUngroup() {
 }
 
 void TGridDataFeatures::HideLevelsAgain(const std::vector<int>& Levels) {
+  if (Levels.empty()) return;
   const int count = filterLevels_;
   for (int level = 1; level <= count; ++level) {
     // HideRowsAsLevel puts its rows on the level above the count.
@@ -303,7 +306,7 @@ void TGridDataFeatures::UnGroup() {
           // A summary row without a header before it (the grid's last one) goes too.
           ResetGroupRowColours(b, false);
           RemoveRows(b, 1);
-          levels.erase(levels.begin() + b);
+          if (!levels.empty()) levels.erase(levels.begin() + b);
           continue;
         }
         ++b;
@@ -313,13 +316,13 @@ void TGridDataFeatures::UnGroup() {
       if (summary && b + span < g_.RowCount() && IsSummaryRow(b + span)) {
         ResetGroupRowColours(b + span, false);
         RemoveRows(b + span, 1);
-        levels.erase(levels.begin() + b + span);
+        if (!levels.empty()) levels.erase(levels.begin() + b + span);
       }
       value = g_.GetPlainCell(headerCol, b);
       RemoveNode(g_.DisplToRealRow(b));
       ResetGroupRowColours(b, true);
       RemoveRows(b, 1);
-      levels.erase(levels.begin() + b);
+      if (!levels.empty()) levels.erase(levels.begin() + b);
     }
   }
   HideLevelsAgain(levels);
