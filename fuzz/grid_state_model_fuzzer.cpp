@@ -15,8 +15,10 @@
 // progress report judging every filter pass; nodes and groupings under ftSuppress (contracted
 // nodes folding their rows to height 0), the condition filter set over narrow-down levels and
 // with the accent option, a caller's level over narrow-down levels taken off by
-// UnHideFilteredRows, narrow-down texts extended and shortened through accented letters, and rows
-// given heights of their own. The model holds every real row's identity, texts, height, flags,
+// UnHideFilteredRows, narrow-down texts extended and shortened through accented letters, rows
+// given heights of their own (0 too); sorts, cuts and HideRows under ftSuppress with contracted
+// nodes, the Insert and Delete keys under filter levels with nodes, groupings over rows of height
+// 0 and ungrouping under filter levels. The model holds every real row's identity, texts, height, flags,
 // selection, node, summary and hidden state and its cells' caller objects, and every real
 // column's identity, hidden state and width; after every step the grid must show the model's rows
 // in its order with each cell holding its text and object and each row its height (0 for a row a
@@ -257,8 +259,18 @@ struct Model {
     return d;
   }
   // Whether under ftSuppress a contracted node folds rows to height 0.
+  // Whether a row has height 0 of its own.
+  bool OwnHeightZero() const {
+    return std::any_of(rows.begin(), rows.end(), [](const RowModel& r) { return r.height == 0; });
+  }
   bool Folded() const {
     return suppress && std::any_of(rows.begin(), rows.end(), [](const RowModel& r) { return r.contracted; });
+  }
+  // Rows taken out of the grid (hidden, filtered by a level or folded under ftHide).
+  int TakenOut() const {
+    int n = 0;
+    for (const RowModel& r : rows) n += r.Shown() ? 0 : 1;
+    return n;
   }
   // Rows taken out, and under ftSuppress contracted nodes (their rows folded to height 0).
   int AnyHidden() const {
@@ -662,9 +674,11 @@ void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
 
 void ExpandModel(Model& M, int Node) {
   if (M.suppress) {
-    // Every row of the block gets its height back, also one a filter gave height 0, and the
-    // nodes inside are marked expanded.
+    // Every shown row of the block gets its height back, also one a filter gave height 0, and
+    // the shown nodes inside are marked expanded. A row HideRows took out keeps the height it
+    // left with.
     for (int r = Node + 1; r < M.BlockEnd(Node); ++r) {
+      if (!M.rows[static_cast<std::size_t>(r)].Shown()) continue;
       M.rows[static_cast<std::size_t>(r)].suppressed = false;
       M.rows[static_cast<std::size_t>(r)].contracted = false;
     }
@@ -681,8 +695,10 @@ void ExpandModel(Model& M, int Node) {
 void ContractModel(Model& M, int Node) {
   const int end = M.BlockEnd(Node);
   if (M.suppress) {
-    // The block's rows get height 0; the nodes inside keep their marks.
-    for (int r = Node + 1; r < end; ++r) M.rows[static_cast<std::size_t>(r)].suppressed = true;
+    // The block's shown rows get height 0; the nodes inside keep their marks. A row HideRows
+    // took out comes back with its own height, as under ftHide.
+    for (int r = Node + 1; r < end; ++r)
+      if (M.rows[static_cast<std::size_t>(r)].Shown()) M.rows[static_cast<std::size_t>(r)].suppressed = true;
     M.rows[static_cast<std::size_t>(Node)].contracted = true;
     return;
   }
@@ -914,10 +930,27 @@ void InsertUnderConditionModel(Model& M, const std::string& Current, bool After)
   for (std::size_t r = 1; r < M.rows.size(); ++r)
     if (M.rows[r].tag == Current) current = static_cast<int>(r);
   const int at = M.RealOfDisplayed(M.DisplayedOf(current) + (After ? 1 : 0));
-  RowModel row;
-  row.tag = M.NewTag();
-  for (const ColModel& c : M.cols) row.texts[c.tag] = "";
-  M.rows.insert(M.rows.begin() + at, row);
+  // With nodes a row the grid counts inside a node goes in after it, into the node.
+  const bool inNode = M.Nodes() > 0 && M.ParentNode(at) >= 0;
+  const int added = inNode ? InsertInNodeModel(M, at) : at;
+  if (!inNode) {
+    RowModel row;
+    row.tag = M.NewTag();
+    M.rows.insert(M.rows.begin() + at, row);
+  }
+  for (const ColModel& c : M.cols) M.rows[static_cast<std::size_t>(added)].texts[c.tag] = "";
+  ApplyConditionModel(M);
+}
+
+// The Delete key under the condition filter or a narrow-down: the filter goes off, the row goes
+// (inside a node as the key takes it there: its node first, the nodes around it shrinking) and
+// the filter comes on again, judging every shown row afresh.
+void DeleteKeyUnderFilterModel(Model& M, int At) {
+  TopLevelOffModel(M);
+  if (M.Nodes() > 0 && M.ParentNode(At) >= 0)
+    DeleteInNodeModel(M, At);
+  else
+    M.rows.erase(M.rows.begin() + At);
   ApplyConditionModel(M);
 }
 
@@ -1101,14 +1134,14 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
 // holds its summary mark goes: the one right after a node's block before the node row, any other
 // where the walk meets it.
 void UnGroupModel(Model& M) {
+  // Every row HideRows or a contraction took out comes back; a filter level's rows stay out,
+  // their cells written as the shown rows' are, and header and summary rows go, hidden ones too.
+  for (RowModel& r : M.rows) r.hidden = false;
   // Under ftSuppress each contracted node opens, top down, giving its rows their heights back.
   if (M.suppress)
     for (int n = 1; n < static_cast<int>(M.rows.size()); ++n)
       if (M.rows[static_cast<std::size_t>(n)].span > 0 && M.rows[static_cast<std::size_t>(n)].contracted) ExpandModel(M, n);
-  for (RowModel& r : M.rows) {
-    r.hidden = false;
-    r.contracted = false;
-  }
+  for (RowModel& r : M.rows) r.contracted = false;
   const int col = std::min(M.grouped, static_cast<int>(M.cols.size()));
   M.cols.insert(M.cols.begin() + col, M.groupedCol);
   M.nodeCol = M.groupedNodeCol ? col : M.nodeCol + (M.nodeCol >= col ? 1 : 0);
@@ -1219,7 +1252,7 @@ std::string NarrowText(const Model& M, FuzzBytes& In, int Col, const std::string
 // The first narrow-down of an input may switch the grid to ftSuppress, while it holds no node,
 // group and hidden row; nodes and groups are not made then.
 void MaybeSuppress(TQvStringGrid& G, Model& M, FuzzBytes& In) {
-  if (!M.narrowLast.empty() || M.suppress || M.Nodes() > 0 || M.LeftoverLevels() || M.grouped >= 0 ||
+  if (!M.narrowLast.empty() || M.suppress || M.Nodes() > 0 || M.LeftoverLevels() || M.grouped >= 0 || M.OwnHeightZero() ||
       M.AnyHidden() > 0 || M.levels > 0 || M.FilterOn())
     return;
   if (In.Next(3) != 0) return;
@@ -1483,21 +1516,21 @@ void SuppressedNodeStep(Stage& S, Model& M, FuzzBytes& In, int Real) {
   AddNodeModel(M, Real, span);
 }
 
-// Grouping under ftSuppress while no filter is on and no row has height 0.
+// Grouping under ftSuppress while no filter is on; rows a caller's level gave height 0 go into
+// their groups with it.
 void SuppressedGroupStep(Stage& S, Model& M, FuzzBytes& In) {
   M.current.clear();
   if (!M.suppress || M.FilterOn() || M.grouped >= 0 || M.levels > 0 || M.Nodes() > 0 || M.AnyHidden() > 0 ||
       M.cols.size() < 3 || M.rows.size() < 3)
     return;
-  for (const RowModel& r : M.rows)
-    if (r.suppressed) return;
   GroupStep(S, M, In);
 }
 
 // The grid switched to ftSuppress while nothing is filtered, hidden or folded (nodes and a
 // grouping may stand).
 void SuppressNowStep(Stage& S, Model& M) {
-  if (M.suppress || M.FilterOn() || M.levels > 0 || M.AnyHidden() > 0 || !M.narrowed.empty() || M.filter.active)
+  if (M.suppress || M.FilterOn() || M.levels > 0 || M.AnyHidden() > 0 || !M.narrowed.empty() || M.filter.active ||
+      M.OwnHeightZero())
     return;
   for (const RowModel& r : M.rows)
     if (r.contracted) return;
@@ -1541,10 +1574,23 @@ void RowHeightStep(Stage& S, Model& M, FuzzBytes& In) {
   M.rows[static_cast<std::size_t>(real)].height = height;
 }
 
+// A shown data row at full height given height 0 of its own, not under ftSuppress (where height
+// 0 reads as a suppressed row, which a filter going off gives its kept height back).
+void OwnHeightZeroStep(Stage& S, Model& M, FuzzBytes& In) {
+  if (M.suppress) return;
+  std::vector<int> reals;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].Shown() && M.rows[r].height > 0) reals.push_back(static_cast<int>(r));
+  if (reals.empty()) return;
+  const int real = reals[static_cast<std::size_t>(In.Next(static_cast<int>(reals.size())))];
+  S.grid->SetRowHeights(M.DisplayedOf(real), 0);
+  M.rows[static_cast<std::size_t>(real)].height = 0;
+}
+
 // The steps named by the bytes 255, 0 and the byte after them.
 // The first five kinds were named by the byte modulo 5; the later ones by their own byte, so the
 // bytes past them keep the meaning they had.
-constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 8;
+constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 9;
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -1578,8 +1624,6 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
   switch (op) {
     case 0: {  // hide a run of real rows (one row stays shown)
       M.current.clear();
-      // Under ftSuppress a node folds displayed rows: rows taken out among them are not modelled.
-      if (M.suppress && M.Nodes() > 0) break;
       const int last = std::min(real + n - 1, static_cast<int>(M.rows.size()) - 1);
       int going = 0;
       for (int r = real; r <= last; ++r) going += M.rows[static_cast<std::size_t>(r)].Shown() ? 1 : 0;
@@ -1616,9 +1660,11 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       LevelOffModel(M);
       break;
     }
-    case 4: {  // sort by the API (node rows take their marks along; nothing folded then)
+    case 4: {  // sort by the API (node rows take their marks along; no row taken out then)
       M.current.clear();
-      if (M.Nodes() > 0 && M.AnyHidden() > 0) break;
+      // Rows a contracted node folds to height 0 under ftSuppress are sorted with the others,
+      // taking their height 0 along; rows taken out would stay at their real places.
+      if (M.Nodes() > 0 && M.TakenOut() > 0) break;
       const int col = M.RealOfDisplayedCol(M.fixedCols + In.Next(std::max(1, g.ColCount() - M.fixedCols)));
       if (col >= static_cast<int>(M.cols.size())) break;
       const bool descending = In.Next(2) == 1;
@@ -1633,8 +1679,6 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 5: {  // sort by a header click (with the index sort at random)
       M.current.clear();
       if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
-      // Under ftSuppress a contracted node's rows stay in the grid at height 0: not modelled.
-      if (M.Folded()) break;
       const int displ = M.fixedCols + In.Next(g.ColCount() - M.fixedCols);
       const int col = M.RealOfDisplayedCol(displ);
       // With nodes only the rows sorted within each node need to differ.
@@ -1692,10 +1736,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
       break;
     }
-    case 8: {  // the Insert key on the current row (under filter levels only the condition filter's)
-      if (M.levels > 0 && (!M.FilterOn() || M.Nodes() > 0)) break;
-      // Under ftSuppress a filter counts no level: the key under it with nodes is not modelled either.
-      if (M.FilterOn() && M.Nodes() > 0) break;
+    case 8: {  // the Insert key on the current row (under filter levels too)
       g.Navigation()->SetAllowInsertRow(true);
       g.Navigation()->SetInsertPosition(In.Next(2) ? pInsertAfter : pInsertBefore);
       // Column 1 also without a fixed column: with nodes the current cell may not stand in column 0.
@@ -1735,9 +1776,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.current = M.rows[static_cast<std::size_t>(at)].tag;
       break;
     }
-    case 9: {  // the Delete key on the current row (under filter levels only the condition filter's)
-      if ((M.levels > 0 && !M.FilterOn()) || shown < 3) break;
-      if (M.FilterOn() && M.Nodes() > 0) break;
+    case 9: {  // the Delete key on the current row (under filter levels too)
+      if (shown < 3) break;
       g.Navigation()->SetAllowDeleteRow(true);
       g.Navigation()->SetAllowDeleteCells(false);
       g.MoveColRow(std::min(1, g.ColCount() - 1), d, true, true);
@@ -1745,15 +1785,19 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (g.Row() != d) break;
       const int at = M.RealOfDisplayed(d);
       const bool inNode = M.Nodes() > 0 && M.ParentNode(at) >= 0;
-      if (!RemovalLeavesARow(M, {at})) break;
-      SendKey(&g, VK_DELETE);
       if (M.FilterOn()) {
-        // The row goes as RemoveRows takes it under the filter; where the current cell goes then
-        // is not checked.
-        RemoveUnderConditionModel(M, {at});
+        // The row goes with the filter off, as the key takes it there; where the current cell
+        // goes then is not checked.
+        Model trial = M;
+        DeleteKeyUnderFilterModel(trial, at);
+        if (trial.Visible() < 2) break;
+        SendKey(&g, VK_DELETE);
+        DeleteKeyUnderFilterModel(M, at);
         M.current.clear();
         break;
       }
+      if (!RemovalLeavesARow(M, {at})) break;
+      SendKey(&g, VK_DELETE);
       if (inNode)
         DeleteInNodeModel(M, at);
       else
@@ -1973,8 +2017,6 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 22: {  // cut a run of shown rows and paste them at another place, or only empty them
       M.current.clear();
-      // Under ftSuppress rows folded to height 0 into a contracted node: not modelled.
-      if (M.Folded()) break;
       if (M.disjunct) {
         CutSelectedRows(S, M, In);
         break;
@@ -2051,9 +2093,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       GroupStep(S, M, In);
       break;
     }
-    case 25: {  // ungroup
+    case 25: {  // ungroup (filter levels on too)
       M.current.clear();
-      if (M.grouped < 0 || M.levels > 0 || (M.suppress && M.FilterOn())) break;
+      if (M.grouped < 0) break;
+      // A filter level that shows only header and summary rows leaves no data row after it: the
+      // steps after it keep one.
+      Model trial = M;
+      UnGroupModel(trial);
+      if (trial.Visible() < 2) break;
       f.UnGroup();
       UnGroupModel(M);
       break;
@@ -2177,6 +2224,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case 46:
       RowHeightStep(S, M, In);
+      break;
+    case 47:
+      OwnHeightZeroStep(S, M, In);
       break;
     default: {  // current cell somewhere
       const int target = std::min(d, shown - 1);

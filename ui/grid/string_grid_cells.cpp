@@ -567,8 +567,12 @@ void TQvStringGrid::UnSuppressOpenRows() {
   for (int r = first; r < RowCount(); ++r) {
     const int kept = KeptRowHeight(reals[static_cast<std::size_t>(r - first)]);
     if (RowHeights(r) == 0 && kept > 0) SetRowHeights(r, kept);
-    // A contracted node's own row is open; the rows folded into it stay.
-    if (IsNodeRow(r) && IsNodeContracted(r)) r += std::max(0, GetNodeSpan(r) - 1);
+    // A contracted node's own row is open; the rows folded into it stay. Its span counts real
+    // rows: a row HideRows took out of the block shortens the shown block.
+    if (IsNodeRow(r) && IsNodeContracted(r)) {
+      const int endReal = reals[static_cast<std::size_t>(r - first)] + GetNodeSpan(r);
+      while (r + 1 < RowCount() && reals[static_cast<std::size_t>(r + 1 - first)] < endReal) ++r;
+    }
   }
 }
 

@@ -364,6 +364,11 @@ public:
 
 private:
   class TGroupingRun;
+  // Ungrouping: every hidden row back, giving each real row the filter level that hid it (0:
+  // none; no entries when no level held a row), the count of levels kept; then each level's rows
+  // out again at that level.
+  std::vector<int> BringBackRowsForUngroup();
+  void HideLevelsAgain(const std::vector<int>& Levels);
   // The group header or summary colours on the row, or with merged rows on the merged cell (at
   // MergedCol when given, else at the first non-fixed column, at least 1).
   void ColourGroupRow(int ARow, bool Header, bool Convert, int MergedCol = -1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/graphics/graphics.h"
 #include "ui/grid/cell_graphic.h"
@@ -234,8 +235,44 @@ void TGridDataFeatures::MoveMarksBackToGroupColumn(int ACol) {
   node.fNodeColumn = target;
 }
 
+std::vector<int> TGridDataFeatures::BringBackRowsForUngroup() {
+  // Empty while no filter level holds a row: nothing goes out again then.
+  std::vector<int> levels;
+  TGridItems& store = *g_.HiddenRowItems();
+  if (store.Count() == 0) return levels;
+  for (int i = 0; i < store.Count(); ++i) {
+    const TGridItem* item = store.Items(i);
+    if (item->Level() <= 0 || item->Idx() < 0 || item->Idx() >= g_.GetRowCountWithHidden()) continue;
+    if (levels.empty()) levels.assign(static_cast<std::size_t>(g_.GetRowCountWithHidden()), 0);
+    levels[static_cast<std::size_t>(item->Idx())] = item->Level();
+  }
+  const int count = filterLevels_;
+  UnHideAllRows();
+  filterLevels_ = count;
+  return levels;
+}
+
+void TGridDataFeatures::HideLevelsAgain(const std::vector<int>& Levels) {
+  if (Levels.empty()) return;
+  const int count = filterLevels_;
+  for (int level = 1; level <= count; ++level) {
+    // HideRowsAsLevel puts its rows on the level above the count.
+    filterLevels_ = level - 1;
+    std::vector<int> rows, reals;
+    for (std::size_t r = 0; r < Levels.size(); ++r)
+      if (Levels[r] == level) reals.push_back(static_cast<int>(r));
+    for (const int real : reals) rows.push_back(g_.RealToDisplRow(real));
+    if (!rows.empty()) HideRowsAsLevel(rows, reals);
+  }
+  filterLevels_ = count;
+}
+
 void TGridDataFeatures::UnGroup() {
   if (groupColumn_ < 0) return;
+  // The walk below gives every data row its group's value and takes every header and summary
+  // row out, those a filter level or HideRows took out too: every row comes back for it, and
+  // each filter level takes its rows out again afterwards (Levels: each real row's level).
+  std::vector<int> levels = BringBackRowsForUngroup();
   const bool expandOne = g_.CellNode()->ExpandOne();
   g_.CellNode()->SetExpandOne(false);
   ExpandAllNodes();
@@ -252,6 +289,14 @@ void TGridDataFeatures::UnGroup() {
   const int headerCol = HeaderTextColumn(col, g_.GetAllColCount());
   {
     TGroupingRun run(*this);
+    // The header and summary rows go as they stand: a filter that is on judges no row again in
+    // the middle of the walk.
+    struct RemovingAsTheyStand {
+      bool& flag;
+      bool was;
+      ~RemovingAsTheyStand() { flag = was; }
+    } asTheyStand{removingFiltered_, removingFiltered_};
+    removingFiltered_ = true;
     std::string value;
     const bool summary = g_.Grouping()->Summary();
     for (int b = g_.FixedRows(); b <= g_.RowCount() - g_.FixedFooters() - 1;) {
@@ -261,6 +306,7 @@ void TGridDataFeatures::UnGroup() {
           // A summary row without a header before it (the grid's last one) goes too.
           ResetGroupRowColours(b, false);
           RemoveRows(b, 1);
+          if (!levels.empty()) levels.erase(levels.begin() + b);
           continue;
         }
         ++b;
@@ -270,13 +316,16 @@ void TGridDataFeatures::UnGroup() {
       if (summary && b + span < g_.RowCount() && IsSummaryRow(b + span)) {
         ResetGroupRowColours(b + span, false);
         RemoveRows(b + span, 1);
+        if (!levels.empty()) levels.erase(levels.begin() + b + span);
       }
       value = g_.GetPlainCell(headerCol, b);
       RemoveNode(g_.DisplToRealRow(b));
       ResetGroupRowColours(b, true);
       RemoveRows(b, 1);
+      if (!levels.empty()) levels.erase(levels.begin() + b);
     }
   }
+  HideLevelsAgain(levels);
   groupColumn_ = -1;
   g_.CellNode()->SetExpandOne(expandOne);
   g_.Invalidate();

@@ -277,8 +277,9 @@ void TGridDataFeatures::ContractNode(int ARealRow) {
   graphic->SetCellBoolean(true);
   SetRowMergesCollapsed(r, true);
   if (g_.FilterType == ftSuppress) {
-    const int end = std::min(NodeBlockEnd(r), g_.RowCount());
-    g_.SuppressRows(r + 1, r + std::max(GetNodeSpan(r), end - r) - 1);
+    // The span counts real rows here too: a row HideRows took out of the block shortens the
+    // shown block, and no row below the node folds into it.
+    g_.SuppressRows(r + 1, g_.RealToDisplRow(NodeBlockRealEnd(ARealRow, GetNodeSpan(r))) - 1);
   } else {
     // The block's real rows: what a filter level hid inside it stays that level's, contracted
     // nodes inside are hidden already and come back with this one (marked expanded).
@@ -310,8 +311,8 @@ void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
     RowSelectPause pause(g_);
     NodeUpdate lock(g_);
     if (g_.FilterType == ftSuppress) {
-      const int span = graphic->CellIndex();
-      const int end = span >= 1 ? r + span : NodeBlockEnd(r);
+      // The block in real rows, as the contraction took it.
+      const int end = g_.RealToDisplRow(NodeBlockRealEnd(ARealRow, graphic->CellIndex()));
       g_.UnSuppressRows(r + 1, end - 1);
       for (int k = r + 1; k < end && k < g_.RowCount(); ++k)
         if (TCellGraphic* child = NodeGraphic(k)) child->SetCellBoolean(false);

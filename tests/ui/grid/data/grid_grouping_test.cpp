@@ -594,3 +594,47 @@ TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
     EXPECT_TRUE(p && dynamic_cast<const TCellGraphic*>(p->Graphic));
   }
 }
+
+// Ungrouping gives every data row its group's value and takes every header row out, also rows a
+// filter level or HideRows took out; a filter level's rows stay out until the level comes off.
+TEST(GridGrouping, UngroupingReachesTheRowsTakenOutOfTheGrid) {
+  struct Case {
+    const char* what;
+    TGridFilterType type;
+    std::function<void(TGridDataFeatures&)> takeOut;  // on r0, A, r1, r2, B, r3, r4
+    Texts shown;                                      // column 1 right after ungrouping
+  } cases[] = {
+      {"a data row on a filter level", ftHide, [](auto& d) { d.HideFilteredRows({2}); },
+       {"r0", "r2", "r3", "r4"}},
+      {"a header row on a filter level", ftHide, [](auto& d) { d.HideFilteredRows({4}); },
+       {"r0", "r1", "r2", "r3", "r4"}},
+      {"a header and a data row on two levels", ftHide,
+       [](auto& d) {
+         d.HideFilteredRows({1, 5});
+         d.HideFilteredRows({3});
+       },
+       {"r0", "r1", "r2", "r4"}},
+      {"a data row hidden under ftSuppress", ftSuppress, [](auto& d) { d.HideRows(5, 5); },
+       {"r0", "r1", "r2", "r3", "r4"}},
+      // The level hides no row; the returned column takes the condition's column number.
+      {"a narrow-down on", ftHide, [](auto& d) { d.NarrowDownFilter("3,", 0, 2); },
+       {"r0", "r1", "r2", "r3", "r4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GroupGrid grid({"A", "A", "B", "B"});
+    grid.g().FilterType = c.type;
+    grid.data().Group(2);
+    ASSERT_EQ(grid.Column(1), (Texts{"r0", "A", "r1", "r2", "B", "r3", "r4"}));
+    c.takeOut(grid.data());
+    const int levels = grid.data().FilterLevelCount();
+    grid.data().UnGroup();
+    EXPECT_EQ(grid.Column(1), c.shown);
+    EXPECT_FALSE(grid.data().HasNodes());
+    EXPECT_EQ(grid.data().FilterLevelCount(), levels);
+    for (int k = 0; k < levels; ++k) grid.data().UnHideFilteredRows();
+    EXPECT_EQ(grid.Column(1), (Texts{"r0", "r1", "r2", "r3", "r4"}));
+    EXPECT_EQ(grid.Column(2), (Texts{"Kind", "A", "A", "B", "B"}));
+    EXPECT_EQ(grid.g().GetRowCountWithHidden(), 5);
+  }
+}

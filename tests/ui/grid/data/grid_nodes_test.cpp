@@ -3,6 +3,7 @@
 // follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -554,5 +555,61 @@ TEST(GridNodes, AContractedNodesOwnRowComesBackWithTheSuppressedRows) {
     EXPECT_EQ(g.RowHeights(4), 0);
     EXPECT_GT(g.RowHeights(6), 0);
     EXPECT_TRUE(grid.data().IsNodeContracted(2));
+  }
+}
+
+// Under ftSuppress a node's block counts real rows, as under ftHide: a row HideRows took out of
+// the block leaves the rows below the block at their heights when the node contracts or expands,
+// and a filter going off gives them theirs back.
+TEST(GridNodes, UnderFtSuppressAHiddenRowInsideTheBlockKeepsTheRowsBelowItOutOfTheNode) {
+  struct Case {
+    const char* what;
+    std::function<void(TGridDataFeatures&)> steps;  // on a node at real row 2 with span 4
+    std::vector<int> heightZero;                      // the shown real rows of height 0 afterwards
+  } cases[] = {
+      {"contracted with a row hidden inside",
+       [](auto& d) {
+         d.HideRows(3, 3);
+         d.ContractNode(2);
+       },
+       {4, 5}},
+      {"the hidden row back, then expanded",
+       [](auto& d) {
+         d.HideRows(3, 3);
+         d.ContractNode(2);
+         d.UnHideRows(3, 3);
+         d.ExpandNode(2);
+       },
+       {}},
+      {"expanded with a row hidden inside and a filtered row below",
+       [](auto& d) {
+         d.ContractNode(2);
+         d.HideRows(3, 3);
+         d.HideFilteredRows({5});  // real row 6
+         d.ExpandNode(2);
+       },
+       {6}},
+      {"a filtered row below the block back as the narrow-down starts anew",
+       [](auto& d) {
+         d.HideRows(3, 3);
+         d.ContractNode(2);
+         d.HideFilteredRows({5});  // real row 6
+         d.NarrowDownFilter("r", 0, 1);
+       },
+       {4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(9, 3);
+    TQvStringGrid& g = grid.g();
+    g.FilterType = ftSuppress;
+    grid.data().AddNode(2, 4);
+    c.steps(grid.data());
+    for (int real = 1; real < g.GetRowCountWithHidden(); ++real) {
+      SCOPED_TRACE(real);
+      if (grid.data().IsHiddenRow(real)) continue;
+      const bool zero = g.RowHeights(g.RealToDisplRow(real)) == 0;
+      EXPECT_EQ(zero, std::count(c.heightZero.begin(), c.heightZero.end(), real) > 0);
+    }
   }
 }
