@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -1177,7 +1178,8 @@ void UnGroupModel(Model& M) {
 // narrows on top of the levels there; one character shorter takes the top level off while more
 // than one is left (not under ftSuppress); an empty text takes every narrow-down level off; any
 // other text starts anew: every narrow-down level off, then one level of the text.
-void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
+// True for a new start.
+bool NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
   const std::string last = M.narrowLast;
   Model::Narrowed condition{Text, (Options & 1) != 0, Col};
   auto allOff = [&M] {
@@ -1212,6 +1214,7 @@ void NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
   if (M.narrowed.empty()) M.filterOff = false;
   M.narrowLast = Text;
   if (M.trace) std::fprintf(stderr, "narrowed: %s, %zu levels\n", kind, M.narrowed.size());
+  return std::string_view(kind) == "new start";
 }
 
 // The texts a narrow-down could look at in a real row: the column's cell, or every shown cell.
@@ -1263,11 +1266,19 @@ void MaybeSuppress(TQvStringGrid& G, Model& M, FuzzBytes& In) {
 // One narrow-down call on the grid and the model. The current cell keeps its displayed row (the
 // rows below it move up into it as rows leave, or down as they come back); when that row is gone
 // or was the fixed row (no data row was left), it goes to the first data row.
+// A new start first gives every open row of height 0 the height the grid kept for it (a row
+// suppressed before, whose height the model does not keep); a shown row of height 0 of its own
+// reads as one, so it takes the height the grid kept for it then, if any.
 void NarrowCall(TQvStringGrid& G, Model& M, const std::string& Text) {
   const int row = G.Row();
+  std::vector<std::pair<int, int>> keptOfZero;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].Shown() && M.rows[r].height == 0 && G.KeptRowHeight(static_cast<int>(r)) > 0)
+      keptOfZero.emplace_back(static_cast<int>(r), G.KeptRowHeight(static_cast<int>(r)));
   GridDataFeatures(G)->NarrowDownFilter(Text, M.narrowOptions, M.narrowCol);
   M.trace = std::getenv("GRID_MODEL_TRACE") != nullptr;
-  NarrowModel(M, Text, M.narrowOptions, M.narrowCol);
+  if (NarrowModel(M, Text, M.narrowOptions, M.narrowCol))
+    for (const auto& [real, kept] : keptOfZero) M.rows[static_cast<std::size_t>(real)].height = kept;
   M.trace = false;
   const int shown = M.Shown();
   M.current = M.TagAtDisplayed(row >= 1 && row < shown ? row : std::min(1, shown - 1));
