@@ -1,6 +1,7 @@
 #include "ui/grid/grid_support.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/gui/forms.h"
 #include "ui/grid/grid_editing.h"
@@ -32,10 +33,11 @@ void SortAscendingRuns(std::vector<int>& Values) {
 }
 
 TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {
-  // The store learnt of the item before it was a grid item.
-  if (auto* store = dynamic_cast<TGridItems*>(Collection)) {
+  // The store learnt of the item before it was a grid item. (Both classes are final: a look at
+  // the exact class, which a million items made at once can afford.)
+  if (Collection && typeid(*Collection) == typeid(TGridItems)) {
     counted_ = true;
-    store->CountLevel(level_, 1);
+    static_cast<TGridItems*>(Collection)->CountLevel(level_, 1);
   }
 }
 
@@ -124,8 +126,8 @@ void TGridItem::SetLevel(int Value) {
 void TGridItems::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   // Only grid items are counted; an item that leaves is counted out once (a deleted one is
   // reported as deleting, then as extracted). An item being made or freed is counted by itself.
-  auto* item = dynamic_cast<TGridItem*>(Item);
-  if (!item) return;
+  if (typeid(*Item) != typeid(TGridItem)) return;
+  auto* item = static_cast<TGridItem*>(Item);
   if (Action == cnAdded && !item->counted_) {
     item->counted_ = true;
     CountLevel(item->level_, 1);

@@ -122,7 +122,7 @@ private:
 static_assert(alignof(TGridItem) <= grid_item_blocks::Alignment);
 
 // The hidden rows of a grid.
-class TGridItems : public TCollection {
+class TGridItems final : public TCollection {
 public:
   TGridItems();
   ~TGridItems() override;
