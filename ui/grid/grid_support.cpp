@@ -1,6 +1,7 @@
 #include "ui/grid/grid_support.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "platform/gui/forms.h"
 #include "ui/grid/grid_editing.h"
@@ -31,7 +32,19 @@ void SortAscendingRuns(std::vector<int>& Values) {
   }
 }
 
-TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {}
+TGridItem::TGridItem(TCollection* Collection) : TCollectionItem(Collection) {
+  // The store learnt of the item before it was a grid item. (Both classes are final: a look at
+  // the exact class, which a million items made at once can afford.)
+  if (Collection && typeid(*Collection) == typeid(TGridItems)) {
+    counted_ = true;
+    static_cast<TGridItems*>(Collection)->CountLevel(level_, 1);
+  }
+}
+
+TGridItem::~TGridItem() {
+  // The store hears of the leaving item only once it is no grid item any more.
+  if (counted_) static_cast<TGridItems*>(Collection())->CountLevel(level_, -1);
+}
 
 TGridItem::TExtras& TGridItem::Extras() const {
   if (!extras_) extras_ = std::make_unique<TExtras>();
@@ -71,7 +84,7 @@ void TGridItem::Assign(const TPersistent* Source) {
   if (!src || src == this) return;
   idx_ = src->idx_;
   height_ = src->height_;
-  level_ = src->level_;
+  SetLevel(src->level_);
   List().Assign(&src->Items());
 }
 
@@ -95,6 +108,34 @@ TObject* TGridItem::CellObject(int Index) const {
 }
 
 TGridItems::TGridItems() : TCollection([](TCollection* C) { return new TGridItem(C); }) {}
+
+TGridItems::~TGridItems() {
+  // The items outlive the counts (the collection frees them after this).
+  for (int i = 0; i < Count(); ++i) Items(i)->counted_ = false;
+}
+
+void TGridItem::SetLevel(int Value) {
+  if (counted_) {
+    auto* store = static_cast<TGridItems*>(Collection());
+    store->CountLevel(level_, -1);
+    store->CountLevel(Value, 1);
+  }
+  level_ = Value;
+}
+
+void TGridItems::Notify(TCollectionItem* Item, TCollectionNotification Action) {
+  // Only grid items are counted; an item that leaves is counted out once (a deleted one is
+  // reported as deleting, then as extracted). An item being made or freed is counted by itself.
+  if (typeid(*Item) != typeid(TGridItem)) return;
+  auto* item = static_cast<TGridItem*>(Item);
+  if (Action == cnAdded && !item->counted_) {
+    item->counted_ = true;
+    CountLevel(item->level_, 1);
+  } else if (Action == cnExtracting && item->counted_) {
+    item->counted_ = false;
+    CountLevel(item->level_, -1);
+  }
+}
 
 // --- filter conditions
 

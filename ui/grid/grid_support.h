@@ -2,6 +2,7 @@
 // base of editors that an application writes itself.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,7 +33,7 @@ class TGridItem final : public TCollectionItem {
 public:
   using TRowRecord = TGridCellStore::Record;
   explicit TGridItem(TCollection* Collection);
-  ~TGridItem() override = default;
+  ~TGridItem() override;
   // Items live in blocks of their own (grid_item_blocks.h): those hidden together lie together.
   static void* operator new(std::size_t Size) { return grid_item_blocks::Allocate(Size); }
   static void operator delete(void* Object, std::size_t Size) noexcept { grid_item_blocks::Release(Object, Size); }
@@ -41,7 +42,8 @@ public:
   int Height() const { return height_; }
   void SetHeight(int Value) { height_ = Value; }
   int Level() const { return level_; }
-  void SetLevel(int Value) { level_ = Value; }
+  // The store counts its items by level (TGridItems::LevelCount).
+  void SetLevel(int Value);
   TStrings& Items();
   const TStrings& Items() const;
   // Copies the given texts; the item keeps its own list (null empties it).
@@ -95,6 +97,7 @@ public:
   bool HasControls() const { return extras_ && !extras_->controls.empty(); }
 
 private:
+  friend class TGridItems;
   // What few items have: a list of their own and controls. Kept apart, so an item fills one
   // cache line (walks over a million items read each once or twice).
   struct TExtras {
@@ -110,6 +113,8 @@ private:
   int rowCols_ = 0;
   bool holdsRow_ = false;
   bool leaving_ = false;
+  // In a store that counts it by level.
+  bool counted_ = false;
   // Held in the item itself: hiding and showing a row makes and frees no box for it.
   mutable TRowRecord row_;
   mutable std::unique_ptr<TExtras> extras_;
@@ -117,11 +122,29 @@ private:
 static_assert(alignof(TGridItem) <= grid_item_blocks::Alignment);
 
 // The hidden rows of a grid.
-class TGridItems : public TCollection {
+class TGridItems final : public TCollection {
 public:
   TGridItems();
+  ~TGridItems() override;
   TGridItem* Items(int Index) const { return static_cast<TGridItem*>(TCollection::Items(Index)); }
   TGridItem* Add() { return static_cast<TGridItem*>(TCollection::Add()); }
+  // How many items stand at the level, known without a look at them; -1 for a level the store
+  // does not count alone (negative or very deep ones).
+  int LevelCount(int Level) const {
+    if (Level < 0 || Level >= kCountedLevels) return -1;
+    return levelCounts_[static_cast<std::size_t>(Level)];
+  }
+
+protected:
+  void Notify(TCollectionItem* Item, TCollectionNotification Action) override;
+
+private:
+  friend class TGridItem;
+  static constexpr int kCountedLevels = 64;
+  void CountLevel(int Level, int Delta) {
+    if (Level >= 0 && Level < kCountedLevels) levelCounts_[static_cast<std::size_t>(Level)] += Delta;
+  }
+  std::array<int, kCountedLevels> levelCounts_{};
 };
 
 enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };

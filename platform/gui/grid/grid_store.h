@@ -183,6 +183,26 @@ public:
     }
   }
 
+  // SpreadRowsFilling for places not worked out ahead: the last Count rows (rows just added)
+  // spread for Count records, the k-th of which goes to Target(k) (ascending in k) or as near
+  // below it as the rows above allow; the last Keep rows before the added ones stay last. As the
+  // pass from the bottom comes to record k, it asks Target(k), lets the rows above pass down until
+  // the target is reached, then puts Fill(k, place) there: each record is asked for once.
+  template <class TargetOf, class Fill>
+  void SpreadRowsToTargets(std::size_t Count, std::size_t Keep, TargetOf&& Target, Fill&& Take) {
+    const std::size_t n = rows_.size();
+    if (Count == 0 || Count > n || Keep > n - Count) return;
+    std::size_t from = n - Count, i = n;
+    for (std::size_t k = 0; k < Keep; ++k) rows_[--i] = std::move(rows_[--from]);
+    for (std::size_t k = Count; k-- > 0;) {
+      // Wide: a target is any row number.
+      const long long target = Target(k);
+      while (from > 0 && static_cast<long long>(i) - 1 > target) rows_[--i] = std::move(rows_[--from]);
+      --i;
+      Place(rows_[i], Take(k, static_cast<int>(i)));
+    }
+  }
+
   // Calls Visit(col, row, object) for every cell in the rectangle that holds an object.
   template <class F>
   void ForEachObject(int Left, int Top, int Right, int Bottom, F&& Visit) const {

@@ -517,6 +517,21 @@ public:
     store_.SpreadRowsFilling(Places, std::forward<Fill>(Take));
     SpreadRowsDone();
   }
+  // The same for places not worked out ahead (TGridCellStore::SpreadRowsToTargets): Fill(k, place)
+  // gives the record of the place the pass found for target k, and Places ends up with every
+  // place. The heights follow once the places are known: while the pass runs, the height a place
+  // takes is still that of the k-th of the rows just added.
+  template <class TargetOf, class Fill>
+  void SpreadRowsToTargets(std::size_t Count, std::size_t Keep, TargetOf&& Target, Fill&& Take,
+                           std::vector<int>& Places) {
+    Places.assign(Count, 0);
+    store_.SpreadRowsToTargets(Count, Keep, std::forward<TargetOf>(Target), [&](std::size_t K, int Place) {
+      Places[K] = Place;
+      return Take(K, Place);
+    });
+    SpreadRowHeights(Places);
+    SpreadRowsDone();
+  }
 
 protected:
   void DrawCell(int ACol, int ARow, const TRect& ARect, TGridDrawState AState) override;

@@ -107,3 +107,51 @@ TEST(HiddenRowSupport, SortingAscendingRunsGivesTheSortedList) {
   SortAscendingRuns(many);
   EXPECT_EQ(many, sorted);
 }
+
+// The store's counts by level follow every way an item comes, changes level and goes.
+TEST(HiddenRowSupport, TheStoreCountsItsItemsByLevelThroughEveryChange) {
+  TGridItems store;
+  auto expectCounts = [&store](int Level0, int Level1, int Level2) {
+    EXPECT_EQ(store.LevelCount(0), Level0);
+    EXPECT_EQ(store.LevelCount(1), Level1);
+    EXPECT_EQ(store.LevelCount(2), Level2);
+  };
+  for (int i = 0; i < 5; ++i) store.Add()->SetLevel(1);
+  store.Add();
+  expectCounts(1, 5, 0);
+  store.Items(0)->SetLevel(2);
+  store.Items(1)->SetLevel(-3);   // counted nowhere
+  store.Items(2)->SetLevel(500);  // nor here
+  expectCounts(1, 2, 1);
+  EXPECT_EQ(store.LevelCount(-3), -1);
+  EXPECT_EQ(store.LevelCount(500), -1);
+  store.Delete(0);                // a level-2 item
+  delete store.Items(0);          // the -3 one
+  expectCounts(1, 2, 0);
+  // Taken out: no longer counted, and a level set afterwards does not count either.
+  std::vector<TCollectionItem*> taken = store.ExtractAll();
+  expectCounts(0, 0, 0);
+  for (TCollectionItem* item : taken) static_cast<TGridItem*>(item)->SetLevel(2);
+  expectCounts(0, 0, 0);
+  // Back in another store, counted there at the level it has.
+  TGridItems other;
+  taken[0]->SetCollection(&other);
+  EXPECT_EQ(other.LevelCount(2), 1);
+  for (std::size_t i = 1; i < taken.size(); ++i) delete taken[i];
+  // A copy of a store counts its copies.
+  TGridItems copy;
+  copy.Assign(&other);
+  EXPECT_EQ(copy.LevelCount(2), 1);
+  EXPECT_EQ(copy.LevelCount(0), 0);
+  copy.Clear();
+  EXPECT_EQ(copy.LevelCount(2), 0);
+  // Taken and handed back one by one (the whole store coming back).
+  for (int i = 0; i < 3; ++i) other.Add()->SetLevel(1);
+  std::vector<TCollectionItem*> all = other.TakeAll();
+  for (TCollectionItem* item : all) {
+    other.ReleaseTaken(item);
+    delete item;
+  }
+  EXPECT_EQ(other.LevelCount(1), 0);
+  EXPECT_EQ(other.LevelCount(2), 0);
+}

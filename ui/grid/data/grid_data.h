@@ -595,11 +595,19 @@ private:
   static std::vector<int> TargetsAmong(std::vector<int> Reals, const std::vector<int>& Staying);
   // The items (ascending by Idx) fill the display rows Targets, the shown rows moving down
   // around them, from the bottom up; FreeItems takes them out of the store and frees them.
-  void MergeBackFromBottom(const std::vector<TGridItem*>& Items, std::vector<int> Targets, bool FreeItems);
+  // TargetsInItems: the items are the whole store, ascending, and each one's target is its real
+  // row (nothing else stays hidden); Targets is not used then.
+  void MergeBackFromBottom(const std::vector<TGridItem*>& Items, std::vector<int> Targets, bool FreeItems,
+                           bool TargetsInItems = false);
   // MergeBackFromBottom's last step: the items' rows go to their places. The whole store spreads
   // the shown rows around its places as it fills them, and its items are freed; some of it goes
   // into the rows spread for it (SpreadRowsTo).
-  void PutWholeStoreBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places);
+  // Without KeepLast, Places are given; with it, the pass finds them from the items' real rows
+  // (into Places) and KeepLast tells whether the last shown row stays last.
+  void PutWholeStoreBack(const std::vector<TGridItem*>& Items, std::vector<int>& Places,
+                         std::optional<bool> KeepLast);
+  // UnHideFilteredRows when the whole store is the top level's.
+  void PutWholeLevelBack();
   void PutSomeItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places, bool FreeItems);
   // PutWholeStoreBack's last step: the items listed in More (from the last; taken from the store,
   // their places still empty) go back whole, record or list, height and controls, and are freed.

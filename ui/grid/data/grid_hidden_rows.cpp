@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -387,7 +388,7 @@ std::vector<int> TGridDataFeatures::TargetsAmong(std::vector<int> Reals, const s
 }
 
 void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items, std::vector<int> Targets,
-                                            bool FreeItems) {
+                                            bool FreeItems, bool TargetsInItems) {
   if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount())
     g_.SelectSingleCell(g_.TBaseGrid::FixedCols(), g_.TBaseGrid::FixedRows());
   const bool footer = g_.FloatingFooter()->Visible();
@@ -407,6 +408,15 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   g_.SetRowCount(old + count);
   kept.resize(keptBefore);
   g_.SetMaxRowCount(std::max(high, g_.RowCount()));
+  if (TargetsInItems) {
+    // The whole store comes back to the rows it hid: each item's target is its real row, read
+    // as the pass from the bottom reaches the item.
+    PutWholeStoreBack(Items, Targets, footerRow && old > 0);
+    g_.FloatingFooter()->SetVisible(footer);
+    FreeHiddenRowCache();
+    g_.Invalidate();
+    return;
+  }
   // The places are worked out first; the shown rows then move down around them in one pass, and
   // the items' records go into the emptied places. An item's place takes its target's room: the
   // walk from the bottom reads a target just before it writes the place.
@@ -438,7 +448,7 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   const bool placed = next < 0;
   TGridItems& store = *g_.HiddenRowItems();
   if (FreeItems && placed && static_cast<int>(Items.size()) == store.Count()) {
-    PutWholeStoreBack(Items, places);
+    PutWholeStoreBack(Items, places, std::nullopt);
   } else {
     SpreadRowsTo(places);
     PutSomeItemsBack(Items, places, FreeItems);
@@ -448,36 +458,58 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   g_.Invalidate();
 }
 
-void TGridDataFeatures::PutWholeStoreBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places) {
+void TGridDataFeatures::PutWholeStoreBack(const std::vector<TGridItem*>& Items, std::vector<int>& Places,
+                                          std::optional<bool> KeepLast) {
   // The shown rows move down around the places and each item's record goes into its place in
   // one pass from the bottom, so every row is written once, and the store empties on the way:
   // an item is freed as soon as its record is in, one touch of each item. An item with more to
   // give back (a height that differs, controls, a list in place of a record) leaves its place
-  // empty in the pass and goes back whole once the rows stand, in the items' order.
+  // empty in the pass and goes back whole once the rows stand, in the items' order. Without
+  // KeepLast the places are given; with it the pass finds them from the items' real rows (the
+  // last shown row staying last when it is set).
   const bool objects = g_.HasPropertyObjects();
   const int cols = g_.GetAllColCount();
+  const int added = g_.RowCount() - static_cast<int>(Items.size());
   TGridItems& store = *g_.HiddenRowItems();
   // Room for the worst case, so the pass makes no allocation; untouched room costs nothing.
   std::vector<std::size_t> more;
   more.reserve(Items.size());
   // The list of the items is Items in another order: the pass below lets each of them go.
   store.TakeAll();
-  g_.SpreadRowsFilling(Places, [&](std::size_t K) {
-    // The pass goes up the items: the hints reach the items before it.
-    if (K >= kItemsAhead) __builtin_prefetch(Items[K - kItemsAhead]);
-    if (objects) PrefetchItemObjectsBefore(Items, K);
+  // Height: the height the place has once the rows stand.
+  auto take = [&](std::size_t K, int Row, int Height) {
     TGridItem& item = *Items[K];
-    const int row = Places[K];
-    if (!item.HoldsRow() || item.HasControls() || item.Height() != g_.RowHeights(row)) {
+    if (!item.HoldsRow() || item.HasControls() || item.Height() != Height) {
       // Its place stays empty for now.
       more.push_back(K);
       return TGridCellStore::TIncoming{};
     }
-    TGridCellStore::TIncoming record = TakeRecordFor(item, row, cols);
+    TGridCellStore::TIncoming record = TakeRecordFor(item, Row, cols);
     store.ReleaseTaken(&item);
     delete &item;
     return record;
-  });
+  };
+  if (KeepLast) {
+    g_.SpreadRowsToTargets(
+        Items.size(), *KeepLast ? 1 : 0,
+        [&](std::size_t K) {
+          // The pass goes up the items: the hints reach the items before it.
+          if (K >= kItemsAhead) __builtin_prefetch(Items[K - kItemsAhead]);
+          return Items[K]->Idx();
+        },
+        [&](std::size_t K, int Row) {
+          if (objects) PrefetchItemObjectsBefore(Items, K);
+          // The heights follow the records: the place's height is still the added row's.
+          return take(K, Row, g_.RowHeights(added + static_cast<int>(K)));
+        },
+        Places);
+  } else {
+    g_.SpreadRowsFilling(Places, [&](std::size_t K) {
+      if (K >= kItemsAhead) __builtin_prefetch(Items[K - kItemsAhead]);
+      if (objects) PrefetchItemObjectsBefore(Items, K);
+      return take(K, Places[K], g_.RowHeights(Places[K]));
+    });
+  }
   GiveTheRestBack(Items, Places, more);
   if (objects) TellMovedRows(Places);
 }
@@ -693,9 +725,17 @@ void TGridDataFeatures::GatherRowsAway(const std::vector<int>& Rows) {
 
 void TGridDataFeatures::UnHideFilteredRows() {
   if (filterLevels_ == 0) return;
+  TGridItems& store = *g_.HiddenRowItems();
+  // The usual filter taken off: the store holds the top level's rows only, in the order of their
+  // rows, and no node can hold one of them back. Each item is read once, as it goes back.
+  const bool nodesMayHold = nodeCount_ != 0 && g_.FilterType != ftSuppress;
+  if (!nodesMayHold && store.Count() > 0 && store.LevelCount(filterLevels_) == store.Count()) {
+    PutWholeLevelBack();
+    --filterLevels_;
+    return;
+  }
   std::vector<TGridItem*> items;
   std::vector<int> reals;
-  TGridItems& store = *g_.HiddenRowItems();
   items.reserve(static_cast<std::size_t>(store.Count()));
   reals.reserve(static_cast<std::size_t>(store.Count()));
   for (int i = 0; i < store.Count(); ++i) {
@@ -718,6 +758,15 @@ void TGridDataFeatures::UnHideFilteredRows() {
   }
   RestoreItems(std::move(items), std::move(reals));
   --filterLevels_;
+}
+
+void TGridDataFeatures::PutWholeLevelBack() {
+  TGridItems& store = *g_.HiddenRowItems();
+  std::vector<TGridItem*> items;
+  items.reserve(static_cast<std::size_t>(store.Count()));
+  for (int i = 0; i < store.Count(); ++i) items.push_back(store.Items(i));
+  TControlsByRealRow controlRows(*this);
+  MergeBackFromBottom(items, {}, true, true);
 }
 
 void TGridDataFeatures::UnHideAllRows() {

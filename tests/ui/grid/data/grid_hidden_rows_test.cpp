@@ -60,6 +60,24 @@ TEST(GridHiddenRows, FilterLevelsComeBackLastInFirstOutAndTheFooterStaysLast) {
   EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
 }
 
+TEST(GridHiddenRows, TheLastLevelComesBackWithItsHeightsAroundAFooterRow) {
+  // Rows of the default height and rows of their own come back with theirs, the footer's
+  // included, whether the hidden ones lie at the top, in the middle or just above the footer.
+  const std::vector<std::vector<int>> cases = {{1, 2}, {3, 5}, {5, 6}, {1, 3, 4, 6}};
+  for (const std::vector<int>& hide : cases) {
+    DataGrid grid(8, 2);
+    grid.g().SetCells(1, 7, "footer");
+    const int normal = grid.g().RowHeights(0);
+    for (int r : {2, 5, 7}) grid.g().SetRowHeights(r, 30 + r);
+    grid.g().FloatingFooter()->SetVisible(true);
+    grid.data().HideFilteredRows(hide);
+    grid.data().UnHideFilteredRows();
+    EXPECT_EQ(grid.Names(), (std::vector<std::string>{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "footer"}));
+    for (int r = 0; r < 8; ++r)
+      EXPECT_EQ(grid.g().RowHeights(r), r == 2 || r == 5 || r == 7 ? 30 + r : normal) << hide.front() << " row " << r;
+  }
+}
+
 TEST(GridHiddenRows, NeitherAFilterLevelNorHidingTakesEveryRowAndUnhideAllBringsAllBack) {
   DataGrid grid(4, 2);
   grid.g().SetFixedRows(0);
