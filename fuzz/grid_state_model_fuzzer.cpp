@@ -788,6 +788,9 @@ void DeleteInNodeModel(Model& M, int At) {
 // The top filter level off: its rows come back, those inside a node contracted meanwhile stay
 // folded into it.
 void LevelOffModel(Model& M) {
+  // A level a caller's UnHideFilteredRows took off already (a narrow-down's own level, the filter
+  // switched off) leaves its condition behind: emptying the narrow-down then has no level to take.
+  if (M.levels == 0) return;
   std::vector<bool> folded(M.rows.size(), false);
   for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
     const RowModel& node = M.rows[static_cast<std::size_t>(n)];
