@@ -2085,6 +2085,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         if (d >= shown || M.disjunct) break;
         const int at = M.RealOfDisplayed(d);
         if (M.rows[static_cast<std::size_t>(at)].span == 0 || M.cols[static_cast<std::size_t>(M.nodeCol)].hidden) break;
+        // A node row an API sort took out of the node that counted it can end at level 0; its
+        // glyph then sits at the cell's left edge, left of where the click below aims.
+        if (M.rows[static_cast<std::size_t>(at)].nodeLevel < 1) break;
         if (!S.ClickNodeGlyph(M.nodeCol, d, M.rows[static_cast<std::size_t>(at)].nodeLevel)) break;
         if (M.rows[static_cast<std::size_t>(at)].contracted)
           ExpandModel(M, at);
