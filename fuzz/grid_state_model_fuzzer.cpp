@@ -676,9 +676,10 @@ void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
 void ExpandModel(Model& M, int Node) {
   if (M.suppress) {
     // Every shown row of the block gets its height back, also one a filter gave height 0, and
-    // the shown nodes inside are marked expanded. A row HideRows took out keeps the height it
-    // left with.
+    // the shown nodes inside are marked expanded. A row HideRows took out while folded gets its
+    // height back too, for when it comes back.
     for (int r = Node + 1; r < M.BlockEnd(Node); ++r) {
+      if (M.rows[static_cast<std::size_t>(r)].hidden) M.rows[static_cast<std::size_t>(r)].suppressed = false;
       if (!M.rows[static_cast<std::size_t>(r)].Shown()) continue;
       M.rows[static_cast<std::size_t>(r)].suppressed = false;
       M.rows[static_cast<std::size_t>(r)].contracted = false;

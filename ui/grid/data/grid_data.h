@@ -319,6 +319,9 @@ private:
   TCellGraphic* ItemNodeGraphic(const TGridItem& Item) const;
   // Contracted nodes between the node and the block's end become expanded.
   void MarkInnerNodesExpanded(int ARealRow, int EndReal);
+  // Under ftSuppress: the hidden rows of an opening block that left folded (height 0) take the
+  // height the grid kept for them.
+  void UnfoldHiddenItems(int FirstReal, int LastReal);
   void NudgeSearchFooter();
   int nodeCount_ = 0;
 
