@@ -1146,6 +1146,10 @@ void UnGroupModel(Model& M) {
   for (RowModel& r : M.rows) r.contracted = false;
   const int col = std::min(M.grouped, static_cast<int>(M.cols.size()));
   M.cols.insert(M.cols.begin() + col, M.groupedCol);
+  // The conditions keep naming their columns: those at or right of the returned one step right.
+  if (M.filter.col >= col) ++M.filter.col;
+  for (Model::Narrowed& n : M.narrowed)
+    if (n.col >= col) ++n.col;
   M.nodeCol = M.groupedNodeCol ? col : M.nodeCol + (M.nodeCol >= col ? 1 : 0);
   M.groupedNodeCol = false;
   const std::string tag = M.groupedCol.tag;
