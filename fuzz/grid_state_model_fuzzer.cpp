@@ -676,9 +676,10 @@ void PastedRowAt(Model& M, int At, const std::vector<std::string>& Texts) {
 void ExpandModel(Model& M, int Node) {
   if (M.suppress) {
     // Every shown row of the block gets its height back, also one a filter gave height 0, and
-    // the shown nodes inside are marked expanded. A row HideRows took out keeps the height it
-    // left with.
+    // the shown nodes inside are marked expanded. A row HideRows took out while folded gets its
+    // height back too, for when it comes back.
     for (int r = Node + 1; r < M.BlockEnd(Node); ++r) {
+      if (M.rows[static_cast<std::size_t>(r)].hidden) M.rows[static_cast<std::size_t>(r)].suppressed = false;
       if (!M.rows[static_cast<std::size_t>(r)].Shown()) continue;
       M.rows[static_cast<std::size_t>(r)].suppressed = false;
       M.rows[static_cast<std::size_t>(r)].contracted = false;
@@ -1148,6 +1149,10 @@ void UnGroupModel(Model& M) {
   for (RowModel& r : M.rows) r.contracted = false;
   const int col = std::min(M.grouped, static_cast<int>(M.cols.size()));
   M.cols.insert(M.cols.begin() + col, M.groupedCol);
+  // The conditions keep naming their columns: those at or right of the returned one step right.
+  if (M.filter.col >= col) ++M.filter.col;
+  for (Model::Narrowed& n : M.narrowed)
+    if (n.col >= col) ++n.col;
   M.nodeCol = M.groupedNodeCol ? col : M.nodeCol + (M.nodeCol >= col ? 1 : 0);
   M.groupedNodeCol = false;
   const std::string tag = M.groupedCol.tag;

@@ -219,6 +219,10 @@ public:
   // Only a fixed row; repaints.
   void SetFilterDropDownRow(int Value) override;
   int FilterLevels() const { return static_cast<int>(levelConditions_.size()); }
+  // While the grid is grouped, a filter condition on the grouped column (the conditions in force
+  // and those each level keeps) names this column: none of the grid's, so it reads an empty cell.
+  // Ungrouping gives it the column back.
+  static constexpr int kGroupedOutColumn = -2;
 
 private:
   struct TPreparedCondition;
@@ -319,6 +323,9 @@ private:
   TCellGraphic* ItemNodeGraphic(const TGridItem& Item) const;
   // Contracted nodes between the node and the block's end become expanded.
   void MarkInnerNodesExpanded(int ARealRow, int EndReal);
+  // Under ftSuppress: the hidden rows of an opening block that left folded (height 0) take the
+  // height the grid kept for them.
+  void UnfoldHiddenItems(int FirstReal, int LastReal);
   void NudgeSearchFooter();
   int nodeCount_ = 0;
 
@@ -385,6 +392,9 @@ private:
   // once it has returned.
   void MoveMarksOutOfGroupColumn(int ACol);
   void MoveMarksBackToGroupColumn(int ACol);
+  // The filter conditions keep naming their data columns while the grouped column ACol leaves the
+  // grid (Back false) or comes back (Back true): those right of it step over it.
+  void ConditionsFollowGroupedColumn(int ACol, bool Back);
   // Whether a sub-group node made for the column exists.
   bool HasGroupLevel(int ACol) const;
   // The grouped column while it was the node column (the grouping lends its nodes to a

@@ -135,6 +135,7 @@ void TGridDataFeatures::Group(int ACol) {
     MoveMarksOutOfGroupColumn(ACol);
     keptFixedCols_ = g_.TBaseGrid::FixedCols();
     RemoveCols(ACol, 1);
+    ConditionsFollowGroupedColumn(ACol, false);
     groupedFixedCols_ = g_.TBaseGrid::FixedCols();
     MergeGroupHeaders(footerOffset);
   }
@@ -235,6 +236,20 @@ void TGridDataFeatures::MoveMarksBackToGroupColumn(int ACol) {
   node.fNodeColumn = target;
 }
 
+void TGridDataFeatures::ConditionsFollowGroupedColumn(int ACol, bool Back) {
+  auto follow = [ACol, Back](int Column) {
+    if (Back) return Column == kGroupedOutColumn ? ACol : Column >= ACol ? Column + 1 : Column;
+    return Column == ACol ? kGroupedOutColumn : Column > ACol ? Column - 1 : Column;
+  };
+  TFilter& filter = *g_.Filter();
+  for (int i = 0; i < filter.Count(); ++i) {
+    TFilterData* item = filter.Items(i);
+    if (const int column = follow(item->Column()); column != item->Column()) item->SetColumn(column);
+  }
+  for (std::vector<TConditionCopy>& level : levelConditions_)
+    for (TConditionCopy& condition : level) condition.Column = follow(condition.Column);
+}
+
 std::vector<int> TGridDataFeatures::BringBackRowsForUngroup() {
   // Empty while no filter level holds a row: nothing goes out again then.
   std::vector<int> levels;
@@ -278,6 +293,7 @@ void TGridDataFeatures::UnGroup() {
   ExpandAllNodes();
   const int col = groupColumn_;
   InsertCols(col, 1);
+  ConditionsFollowGroupedColumn(col, true);
   // Fixed columns the grid gave up while no other column was left come back with the column.
   if (g_.TBaseGrid::FixedCols() == groupedFixedCols_ && keptFixedCols_ > groupedFixedCols_ && keptFixedCols_ < g_.ColCount())
     g_.SetFixedCols(keptFixedCols_);

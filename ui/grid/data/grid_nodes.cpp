@@ -312,8 +312,10 @@ void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
     NodeUpdate lock(g_);
     if (g_.FilterType == ftSuppress) {
       // The block in real rows, as the contraction took it.
-      const int end = g_.RealToDisplRow(NodeBlockRealEnd(ARealRow, graphic->CellIndex()));
+      const int endReal = NodeBlockRealEnd(ARealRow, graphic->CellIndex());
+      const int end = g_.RealToDisplRow(endReal);
       g_.UnSuppressRows(r + 1, end - 1);
+      UnfoldHiddenItems(ARealRow + 1, endReal - 1);
       for (int k = r + 1; k < end && k < g_.RowCount(); ++k)
         if (TCellGraphic* child = NodeGraphic(k)) child->SetCellBoolean(false);
     } else {
@@ -327,6 +329,13 @@ void TGridDataFeatures::ExpandNodeRows(int ARealRow) {
     }
   }
   g_.CalcFooter(-1);
+}
+
+void TGridDataFeatures::UnfoldHiddenItems(int FirstReal, int LastReal) {
+  // A row HideRows took out while folded left with height 0; the opening reaches it as it reaches
+  // the shown rows of the block, so it comes back with the height the grid kept for it.
+  for (TGridItem* item : HiddenItemsIn(FirstReal, LastReal, false))
+    if (item->Height() == 0 && g_.KeptRowHeight(item->Idx()) > 0) item->SetHeight(g_.KeptRowHeight(item->Idx()));
 }
 
 void TGridDataFeatures::ExpandNode(int ARealRow) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data_grid.h"
@@ -616,7 +617,8 @@ TEST(GridGrouping, UngroupingReachesTheRowsTakenOutOfTheGrid) {
        {"r0", "r1", "r2", "r4"}},
       {"a data row hidden under ftSuppress", ftSuppress, [](auto& d) { d.HideRows(5, 5); },
        {"r0", "r1", "r2", "r3", "r4"}},
-      // The level hides no row; the returned column takes the condition's column number.
+      // The level hides no row: its condition reads the texts "3,n", in column 3 once the grouped
+      // column is back.
       {"a narrow-down on", ftHide, [](auto& d) { d.NarrowDownFilter("3,", 0, 2); },
        {"r0", "r1", "r2", "r3", "r4"}},
   };
@@ -636,5 +638,83 @@ TEST(GridGrouping, UngroupingReachesTheRowsTakenOutOfTheGrid) {
     EXPECT_EQ(grid.Column(1), (Texts{"r0", "r1", "r2", "r3", "r4"}));
     EXPECT_EQ(grid.Column(2), (Texts{"Kind", "A", "A", "B", "B"}));
     EXPECT_EQ(grid.g().GetRowCountWithHidden(), 5);
+  }
+}
+
+// A filter condition names a column of data, also while the grouped column is out of the grid:
+// the conditions right of it (those in force and those each filter level keeps) step left when
+// it leaves and right when it comes back. One on the grouped column itself names no column of
+// the grid while grouped (it reads an empty cell) and gets its column back with it.
+TEST(GridGrouping, FilterConditionsKeepTheirDataColumnThroughGroupingAndUngrouping) {
+  auto condition = [](TGridDataFeatures& D, int Column, const char* Text) {
+    TFilterData* item = D.Grid().Filter()->Add();
+    item->SetColumn(Column);
+    item->SetCondition(Text);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(GroupGrid&)> steps;  // ending ungrouped, the condition to judge in force
+    int column;                              // the condition's column afterwards
+    Texts shown;                             // column 1 once the filter judges the rows again
+  } cases[] = {
+      {"a condition set while grouped",
+       [&](GroupGrid& G) {
+         G.data().Group(2);
+         condition(G.data(), 2, "ab");
+         G.data().SetFilterActive(true);
+         EXPECT_EQ(G.Column(1), (Texts{"r0", "A", "r1", "B", "r3"}));
+         G.data().UnGroup();
+       },
+       3, {"r0", "r1", "r3"}},
+      {"a condition right of the grouped column, applied while grouped",
+       [&](GroupGrid& G) {
+         condition(G.data(), 3, "ab");
+         G.data().Group(2);
+         EXPECT_EQ(G.g().Filter()->Items(0)->Column(), 2);
+         G.data().SetFilterActive(true);
+         EXPECT_EQ(G.Column(1), (Texts{"r0", "A", "r1", "B", "r3"}));
+         G.data().UnGroup();
+       },
+       3, {"r0", "r1", "r3"}},
+      {"a condition left of the grouped column",
+       [&](GroupGrid& G) {
+         condition(G.data(), 1, "r2");
+         G.data().Group(2);
+         G.data().UnGroup();
+       },
+       1, {"r0", "r2"}},
+      {"a condition on the grouped column",
+       [&](GroupGrid& G) {
+         condition(G.data(), 2, "A");
+         G.data().Group(2);
+         EXPECT_EQ(G.g().Filter()->Items(0)->Column(), TGridDataFeatures::kGroupedOutColumn);
+         // Judged while grouped it reads an empty cell: only the group headers stay.
+         G.data().SetFilterActive(true);
+         EXPECT_EQ(G.Column(1), (Texts{"r0", "A", "B"}));
+         G.data().SetFilterActive(false);
+         G.data().UnGroup();
+       },
+       2, {"r0", "r1", "r2"}},
+      {"narrow-down levels made while grouped, the top one taken off after ungrouping",
+       [](GroupGrid& G) {
+         G.data().Group(2);
+         G.data().NarrowDownFilter("a", 0, 2);
+         G.data().NarrowDownFilter("ab", 0, 2);
+         G.data().UnGroup();
+         G.data().NarrowDownFilter("a", 0, 3);  // the level below and its condition come back
+       },
+       3, {"r0", "r1", "r2", "r3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GroupGrid grid({"A", "A", "B"});
+    for (const auto& [row, text] : {std::pair{1, "ab"}, {2, "ac"}, {3, "ab"}}) grid.g().SetCells(3, row, text);
+    c.steps(grid);
+    ASSERT_FALSE(grid.data().IsGrouped());
+    ASSERT_EQ(grid.g().Filter()->Count(), 1);
+    EXPECT_EQ(grid.g().Filter()->Items(0)->Column(), c.column);
+    grid.data().SetFilterActive(false);
+    grid.data().SetFilterActive(true);
+    EXPECT_EQ(grid.Column(1), c.shown);
   }
 }

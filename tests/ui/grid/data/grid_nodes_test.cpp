@@ -613,3 +613,39 @@ TEST(GridNodes, UnderFtSuppressAHiddenRowInsideTheBlockKeepsTheRowsBelowItOutOfT
     }
   }
 }
+
+// A row HideRows took out while folded into a contracted node comes back folded only while its
+// node is still contracted: a node that opened or went meanwhile gives it its height back, as it
+// gives the shown rows of its block theirs. (Under ftHide the folded row is in the store already,
+// so HideRows leaves it to the node.)
+TEST(GridNodes, ARowTakenOutWhileFoldedComesBackWithTheHeightItsNodeLeavesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(TGridDataFeatures&)> meanwhile;  // between HideRows and UnHideRows
+    TGridFilterType type;
+    int height;  // real row 3's height once it is back
+  } cases[] = {
+      {"node opened", [](auto& d) { d.ExpandNode(2); }, ftSuppress, 23},
+      {"node opened", [](auto& d) { d.ExpandNode(2); }, ftHide, 23},
+      {"all nodes opened", [](auto& d) { d.ExpandAllNodes(); }, ftSuppress, 23},
+      {"node removed", [](auto& d) { d.RemoveNode(2); }, ftSuppress, 23},
+      {"node removed", [](auto& d) { d.RemoveNode(2); }, ftHide, 23},
+      {"node still contracted", [](auto&) {}, ftSuppress, 0},
+      // Under ftHide the folded row is the store's: UnHideRows brings it back as it is.
+      {"node still contracted", [](auto&) {}, ftHide, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + (c.type == ftHide ? " (hide)" : " (suppress)"));
+    DataGrid grid(9, 3);
+    TQvStringGrid& g = grid.g();
+    g.FilterType = c.type;
+    for (int r = 0; r < 9; ++r) g.SetRowHeights(r, 20 + r);
+    grid.data().AddNode(2, 4);
+    grid.data().ContractNode(2);
+    grid.data().HideRows(3, 3);
+    c.meanwhile(grid.data());
+    grid.data().UnHideRows(3, 3);
+    ASSERT_FALSE(grid.data().IsHiddenRow(3));
+    EXPECT_EQ(g.RowHeights(g.RealToDisplRow(3)), c.height);
+  }
+}
