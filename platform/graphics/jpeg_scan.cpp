@@ -54,7 +54,11 @@ void BuildSteps(TJpegHuffman& h) {
         break;
       }
     }
-    if (codes > 0) h.steps[w] = static_cast<std::uint16_t>(bits | move << 6 | (ends ? 1 << 12 : 0));
+    // A step that cannot be taken as a whole (no code in the table's reach, or a coefficient that
+    // reaches past the window) moves on 63 places, past the end of any block: the reader then
+    // takes its codes one at a time.
+    h.steps[w] = codes == 0 || bits > W ? static_cast<std::uint16_t>(63 << 6)
+                                        : static_cast<std::uint16_t>(bits | move << 6 | (ends ? 1 << 12 : 0));
   }
 }
 
@@ -365,7 +369,7 @@ __attribute__((always_inline)) inline bool SkipDc(const TJpegHuffman& dcTable, T
 }
 
 // One step over a block's AC codes without their coefficients: one refill serves kTableSteps
-// steps through the table that take at most kStepBits bits each (no test of the buffer's count
+// steps through the table, which take at most kStepBits bits each (no test of the buffer's count
 // between them, whose outcome follows the data); a step whose first coefficient reaches further,
 // one that reaches past the block's end and a code longer than the table's go one code at a time.
 __attribute__((always_inline)) inline TSkip SkipAcStep(const TJpegHuffman& acTable, TReader& in, TSkipState& s) {
@@ -377,18 +381,16 @@ __attribute__((always_inline)) inline TSkip SkipAcStep(const TJpegHuffman& acTab
   for (int taken = 0; taken < kTableSteps; ++taken) {
     const std::uint32_t step = steps[window >> (64 - TJpegHuffman::kStepBits)];
     const int move = static_cast<int>((step >> 6) & 63);
-    // All of the step's codes lie within the block.
-    if (step == 0 || k + move >= 64 || static_cast<int>(step & 63) > TJpegHuffman::kStepBits) break;
+    if (k + move >= 64) break;  // a step to take a code at a time, or one past the block's end
     DropBits(window, count, static_cast<int>(step & 63));
     k += move;
     if ((step >> 12) != 0) return TSkip::Ended;
     if (taken + 1 == kTableSteps) return TSkip::GoOn;
   }
   if (count < 32) in.Refill(window, count);
-  const std::uint32_t step = steps[window >> (64 - TJpegHuffman::kStepBits)];
-  if (step != 0) {
-    // The block fills up within the step: its codes one at a time.
-    const std::uint32_t one = acTable.skip[window >> 54];
+  const std::uint32_t one = acTable.skip[window >> 54];
+  if (one != 0) {
+    // A code of up to 10 bits and its coefficient.
     DropBits(window, count, static_cast<int>(one & 0xFF));
     if ((one >> 8) == 0) return TSkip::Ended;
     k += static_cast<int>(one >> 8);

@@ -33,8 +33,9 @@ struct TJpegHuffman {
   // AC codes read several at a time: for each kStepBits bits, as many codes as lie whole in them
   // (the first one's coefficient may reach past them), up to the block's end: the bits of the
   // codes with their coefficients | how many coefficients they move on << 6 | 1 << 12 when the
-  // block ends with them; 0 when the first code is longer than 10 bits. The bits come lowest, so
-  // that the reader's shift takes the entry as it is. Built with the scan's data
+  // block ends with them; a move of 63 (past any block's end) when the first code is longer than
+  // 10 bits or its coefficient reaches past the kStepBits bits, for the codes to be read one at a
+  // time. The bits come lowest, so that the reader's shift takes the entry as it is. Built with the scan's data
   // (ReadJpegScanData), for the tables the scan uses.
   static constexpr int kStepBits = 13;
   std::vector<std::uint16_t> steps;
