@@ -54,7 +54,11 @@ void BuildSteps(TJpegHuffman& h) {
         break;
       }
     }
-    if (codes > 0) h.steps[w] = static_cast<std::uint16_t>(bits | move << 5 | (ends ? 1 << 11 : 0));
+    // A step that cannot be taken as a whole (no code in the table's reach, or a coefficient that
+    // reaches past the window) moves on 63 places, past the end of any block: the reader then
+    // takes its codes one at a time.
+    h.steps[w] = codes == 0 || bits > W ? static_cast<std::uint16_t>(63 << 6)
+                                        : static_cast<std::uint16_t>(bits | move << 6 | (ends ? 1 << 12 : 0));
   }
 }
 
@@ -188,9 +192,26 @@ private:
   void NoteStuffed() {
     nextStuffed_ = stuffed_ < scan_.stuffed.size() ? scan_.stuffed[stuffed_] : ~std::uint64_t{0};
   }
-  // A byte at a time, stepping over the stuffed zeros.
+  // Near a stuffed byte: the bytes up to it (and it) at once, then its zero stepped over; near
+  // the end a byte at a time.
   __attribute__((noinline)) void FillByBytes() {
     while (count_ < 56) {
+      if (at_ + 8 <= scan_.scanEnd) {
+        const std::uint64_t upTo = nextStuffed_ - next_ + 1;  // the bytes up to the stuffed one's 0xFF
+        const int take = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>((63 - count_) >> 3), upTo));
+        std::uint64_t v;
+        std::memcpy(&v, scan_.data + at_, 8);
+        buffer_ |= (__builtin_bswap64(v) & ~std::uint64_t{0} << (64 - 8 * take)) >> count_;
+        count_ += 8 * take;
+        next_ += static_cast<std::uint64_t>(take);
+        at_ += static_cast<std::size_t>(take);
+        if (static_cast<std::uint64_t>(take) == upTo) {
+          ++stuffed_;
+          NoteStuffed();
+          ++at_;  // the zero after it
+        }
+        continue;
+      }
       const std::uint64_t byte = at_ < scan_.scanEnd ? scan_.data[at_] : 0;
       buffer_ |= byte << (56 - count_);
       count_ += 8;
@@ -259,11 +280,12 @@ int CodeIn(const TJpegHuffman& h, std::uint32_t w, int bits, int& length) {
 int Move(int sym) { return (sym & 15) != 0 ? (sym >> 4) + 1 : (sym >> 4) == 15 ? 16 : 0; }
 
 // For every kFastAcBits bits: the AC code that starts them when it lies in them whole with its
-// coefficient's bits, and the code after it when that one does too: the first coefficient
-// (16 bits) | the second (16 bits) << 16 | the bits of the first code << 32 | of both << 40 |
-// how many places the first moves on << 48 (0: the block ends) | the second << 53 | 1 << 58
-// when the block ends with the second. Without a second code the second coefficient and its
-// move are 0 and both codes' bits are the first's. 0 when the first code does not lie in them.
+// coefficient's bits, and the code after it when that one does too: the bits of both codes |
+// the bits of the first << 8 | how many places the first moves on << 16 (0: the block ends) |
+// the second << 21 | 1 << 26 when the block ends with the second | the first coefficient
+// (16 bits) << 32 | the second << 48. Without a second code the second coefficient and its move
+// are 0 and both codes' bits are the first's. 0 when the first code does not lie in them. The
+// bits of both come lowest: the reader's shift takes the entry as it is.
 void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint64_t>& table) {
   table.assign(std::size_t{1} << TJpegHuffman::kFastAcBits, 0);
   for (std::uint32_t w = 0; w < (1u << TJpegHuffman::kFastAcBits); ++w) {
@@ -273,8 +295,8 @@ void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint64_t>& table) {
     const int size = first & 15, used = length + size;
     const std::int32_t value = size == 0 ? 0 : Extend((w >> (TJpegHuffman::kFastAcBits - used)) & ((1u << size) - 1), size);
     const int move = Move(first);
-    std::uint64_t entry = (static_cast<std::uint64_t>(value) & 0xFFFFu) | static_cast<std::uint64_t>(used) << 32 |
-                          static_cast<std::uint64_t>(move) << 48;
+    std::uint64_t entry = (static_cast<std::uint64_t>(value) & 0xFFFFu) << 32 | static_cast<std::uint64_t>(used) << 8 |
+                          static_cast<std::uint64_t>(move) << 16;
     int both = used;
     const int rest = TJpegHuffman::kFastAcBits - used;
     const std::uint32_t tail = w & ((1u << rest) - 1);
@@ -283,11 +305,11 @@ void BuildFastAc(const TJpegHuffman& h, std::vector<std::uint64_t>& table) {
       const int size2 = second & 15, used2 = length + size2;
       const std::int32_t value2 = size2 == 0 ? 0 : Extend((tail >> (rest - used2)) & ((1u << size2) - 1), size2);
       const int move2 = Move(second);
-      entry |= (static_cast<std::uint64_t>(value2) & 0xFFFFu) << 16 | static_cast<std::uint64_t>(move2) << 53 |
-               (move2 == 0 ? std::uint64_t{1} << 58 : 0);
+      entry |= (static_cast<std::uint64_t>(value2) & 0xFFFFu) << 48 | static_cast<std::uint64_t>(move2) << 21 |
+               (move2 == 0 ? std::uint64_t{1} << 26 : 0);
       both += used2;
     }
-    table[w] = entry | static_cast<std::uint64_t>(both) << 40;
+    table[w] = entry | static_cast<std::uint64_t>(both);
   }
 }
 
@@ -320,66 +342,121 @@ inline bool ReadDc(const TJpegHuffman& dc, const TJpegScan& scan, std::uint64_t&
   return true;
 }
 
-// One MCU, adding each scan component's DC differences to Dc (modulo 2^32, as a reader out of
-// step may add without end). False for a code the tables do not hold. The coefficients are not
-// kept: an AC code and its bits are stepped over in one, mostly two codes at a time. The reader's
-// buffer is worked on in local variables, which stay in registers.
-bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
+// Steps of kStepBits bits or fewer through the table of AC codes read several at a time that one
+// refill of the reader's buffer (56 bits or more) serves.
+constexpr int kTableSteps = 56 / TJpegHuffman::kStepBits;
+
+// A block's reading under way in the search: the reader's window taken out of it and the next
+// coefficient's place.
+struct TSkipState {
   std::uint64_t window = 0;
   int count = 0;
-  in.Take(window, count);
-  const auto fill = [&] { in.Refill(window, count); };
-  const auto drop = [&](int bits) { DropBits(window, count, bits); };
+  int k = 1;
+};
+// How one step through a block's codes ends.
+enum class TSkip { GoOn, Ended, Bad };
+
+// A block's DC code, its difference added to Dc. False for a code the table does not hold.
+__attribute__((always_inline)) inline bool SkipDc(const TJpegHuffman& dcTable, TReader& in, TSkipState& s, std::uint32_t& dc) {
+  if (s.count < 32) in.Refill(s.window, s.count);
+  int length = 0;
+  const int size = Symbol(dcTable, s.window, length);
+  if (size < 0) return false;
+  if (size != 0) dc += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((s.window << length) >> (64 - size)), size));
+  DropBits(s.window, s.count, length + size);
+  s.k = 1;
+  return true;
+}
+
+// One step over a block's AC codes without their coefficients: one refill serves kTableSteps
+// steps through the table, which take at most kStepBits bits each (no test of the buffer's count
+// between them, whose outcome follows the data); a step whose first coefficient reaches further,
+// one that reaches past the block's end and a code longer than the table's go one code at a time.
+__attribute__((always_inline)) inline TSkip SkipAcStep(const TJpegHuffman& acTable, TReader& in, TSkipState& s) {
+  std::uint64_t& window = s.window;
+  int& count = s.count;
+  int& k = s.k;
+  const std::uint16_t* steps = acTable.steps.data();
+  in.Refill(window, count);
+  for (int taken = 0; taken < kTableSteps; ++taken) {
+    const std::uint32_t step = steps[window >> (64 - TJpegHuffman::kStepBits)];
+    const int move = static_cast<int>((step >> 6) & 63);
+    if (k + move >= 64) break;  // a step to take a code at a time, or one past the block's end
+    DropBits(window, count, static_cast<int>(step & 63));
+    k += move;
+    if ((step >> 12) != 0) return TSkip::Ended;
+    if (taken + 1 == kTableSteps) return TSkip::GoOn;
+  }
+  if (count < 32) in.Refill(window, count);
+  const std::uint32_t one = acTable.skip[window >> 54];
+  if (one != 0) {
+    // A code of up to 10 bits and its coefficient.
+    DropBits(window, count, static_cast<int>(one & 0xFF));
+    if ((one >> 8) == 0) return TSkip::Ended;
+    k += static_cast<int>(one >> 8);
+    return k < 64 ? TSkip::GoOn : TSkip::Ended;
+  }
+  int length = 0;
+  const int sym = Symbol(acTable, window, length);
+  if (sym < 0) return TSkip::Bad;
+  const int run = sym >> 4, bits = sym & 15;
+  DropBits(window, count, length + bits);
+  if (bits != 0)
+    k += run + 1;
+  else if (run == 15)
+    k += 16;
+  else
+    return TSkip::Ended;
+  return k < 64 ? TSkip::GoOn : TSkip::Ended;
+}
+
+// One MCU, adding each scan component's DC differences to Dc (modulo 2^32, as a reader out of
+// step may add without end). False for a code the tables do not hold. The coefficients are not
+// kept: an AC code and its bits are stepped over in one, mostly several codes at a time. The
+// reader's buffer is worked on in local variables, which stay in registers.
+bool ReadMcu(const TJpegScan& scan, TReader& in, std::uint32_t dc[3]) {
+  TSkipState s;
+  in.Take(s.window, s.count);
   bool read = true;
   for (int b = 0; b < scan.blocks && read; ++b) {
     const int c = scan.blockComponent[b];
+    read = SkipDc(scan.dc[scan.dcTable[c]], in, s, dc[c]);
+    TSkip step = read ? TSkip::GoOn : TSkip::Bad;
+    while (step == TSkip::GoOn) step = SkipAcStep(scan.ac[scan.acTable[c]], in, s);
+    read = step == TSkip::Ended;
+  }
+  in.Give(s.window, s.count);
+  return read;
+}
+
+// One MCU of each of two readings, read side by side: the reading of one code hangs on the code
+// before it, so two readings interleaved keep the processor busy where one waits. Each reading
+// ends as ReadMcu would end it (where a code is not known, it stops there); Read tells how.
+void ReadMcus(const TJpegScan& scan, TReader* in[2], std::uint32_t* dc[2], bool read[2]) {
+  TSkipState s[2];
+  for (int l = 0; l < 2; ++l) {
+    in[l]->Take(s[l].window, s[l].count);
+    read[l] = true;
+  }
+  for (int b = 0; b < scan.blocks && (read[0] || read[1]); ++b) {
+    const int c = scan.blockComponent[b];
     const TJpegHuffman& dcTable = scan.dc[scan.dcTable[c]];
     const TJpegHuffman& acTable = scan.ac[scan.acTable[c]];
-    const std::uint16_t* steps = acTable.steps.data();
-    if (count < 32) fill();
-    int length = 0;
-    const int size = Symbol(dcTable, window, length);
-    if (size < 0) {
-      read = false;
-      break;
+    TSkip step[2];
+    for (int l = 0; l < 2; ++l) {
+      if (read[l]) read[l] = SkipDc(dcTable, *in[l], s[l], dc[l][c]);
+      step[l] = read[l] ? TSkip::GoOn : TSkip::Ended;
     }
-    if (size != 0) dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((window << length) >> (64 - size)), size));
-    drop(length + size);
-    for (int k = 1; k < 64;) {
-      if (count < 32) fill();
-      const std::uint32_t step = steps[window >> (64 - TJpegHuffman::kStepBits)];
-      if (step != 0) {
-        const int move = static_cast<int>((step >> 5) & 63);
-        if (k + move < 64) {  // all of the step's codes lie within the block
-          drop(static_cast<int>(step & 31));
-          k += move;
-          if ((step >> 11) != 0) break;
-          continue;
-        }
-        // The block fills up within the step: its codes one at a time.
-        const std::uint32_t one = acTable.skip[window >> 54];
-        drop(static_cast<int>(one & 0xFF));
-        if ((one >> 8) == 0) break;
-        k += static_cast<int>(one >> 8);
-        continue;
-      }
-      const int sym = Symbol(acTable, window, length);
-      if (sym < 0) {
-        read = false;
-        break;
-      }
-      const int run = sym >> 4, bits = sym & 15;
-      drop(length + bits);
-      if (bits != 0)
-        k += run + 1;
-      else if (run == 15)
-        k += 16;
-      else
-        break;
+    while (step[0] == TSkip::GoOn && step[1] == TSkip::GoOn) {
+      step[0] = SkipAcStep(acTable, *in[0], s[0]);
+      step[1] = SkipAcStep(acTable, *in[1], s[1]);
+    }
+    for (int l = 0; l < 2; ++l) {
+      while (step[l] == TSkip::GoOn) step[l] = SkipAcStep(acTable, *in[l], s[l]);
+      if (step[l] == TSkip::Bad) read[l] = false;
     }
   }
-  in.Give(window, count);
-  return read;
+  for (int l = 0; l < 2; ++l) in[l]->Give(s[l].window, s[l].count);
 }
 
 bool ReadMcu(const TJpegScan& scan, std::uint64_t& bit, std::uint32_t dc[3]) {
@@ -427,51 +504,96 @@ struct TChunk {
 // Reads from the chunk's first bit up to the first MCU start at or beyond its end (the last chunk
 // up to the end of the data). A code the tables do not hold means the reader is out of step (or
 // the data damaged): it starts afresh one bit after that MCU's start. A chunk that reads twice its
-// length (and a little) without getting through gives up.
-void ReadChunk(const TJpegScan& scan, TChunk& chunk) {
-  std::uint32_t dc[3] = {0, 0, 0};
-  const std::uint64_t end = chunk.last ? scan.bitCount : chunk.to;
-  const std::uint64_t budget = 2 * (end - chunk.from) + (1u << 20);
-  std::uint64_t work = 0;
-  chunk.marks.reserve(static_cast<std::size_t>((end - chunk.from) / 2048 + 2 * kDenseMarks));
-  chunk.fresh.push_back(0);
-  TReader in(scan, chunk.from);
-  TMark current;
-  current.bit = static_cast<std::uint32_t>(chunk.from);
-  bool kept = false;
-  const auto keep = [&] {
-    if (!kept) chunk.marks.push_back(current);
-    kept = true;
-  };
-  for (;;) {
-    if (current.index < kDenseMarks || current.index % kMarkEvery == 0) keep();
-    if (!chunk.last && current.bit >= chunk.to) {
-      keep();
-      return;
+// length (and a little) without getting through gives up. An MCU at a time: Next says whether
+// one more is to be read (from In, adding to Dc), Read takes how it went.
+class TChunkReading {
+public:
+  TChunkReading(const TJpegScan& scan, TChunk& chunk)
+      : scan_(scan), chunk_(chunk), in(scan, chunk.from) {
+    const std::uint64_t end = chunk.last ? scan.bitCount : chunk.to;
+    budget_ = 2 * (end - chunk.from) + (1u << 20);
+    chunk.marks.reserve(static_cast<std::size_t>((end - chunk.from) / 2048 + 2 * kDenseMarks));
+    chunk.fresh.push_back(0);
+    current_.bit = static_cast<std::uint32_t>(chunk.from);
+  }
+
+  bool Next() {
+    if (current_.index < kDenseMarks || current_.index % kMarkEvery == 0) Keep();
+    if (!chunk_.last && current_.bit >= chunk_.to) {
+      Keep();
+      return false;
     }
-    const bool read = ReadMcu(scan, in, dc);
+    return true;
+  }
+
+  // After the MCU was read (Read: its codes were known); false when the reading ends.
+  bool Read(bool read) {
     const std::uint64_t bit = in.Bit();
-    work += bit - current.bit;
-    if (read && bit <= scan.bitCount) {
-      current.bit = static_cast<std::uint32_t>(bit);
-      ++current.index;
-      for (int c = 0; c < 3; ++c) current.dc[c] = dc[c];
-      kept = false;
-      continue;
+    work_ += bit - current_.bit;
+    if (read && bit <= scan_.bitCount) {
+      current_.bit = static_cast<std::uint32_t>(bit);
+      ++current_.index;
+      for (int c = 0; c < 3; ++c) current_.dc[c] = dc[c];
+      kept_ = false;
+      return true;
     }
-    keep();  // the reading's last MCU start
-    if (read) return;  // that MCU runs past the end of the data
-    if (work > budget) {
-      chunk.gaveUp = true;
-      return;
+    Keep();  // the reading's last MCU start
+    if (read) return false;  // that MCU runs past the end of the data
+    if (work_ > budget_) {
+      chunk_.gaveUp = true;
+      return false;
     }
     dc[0] = dc[1] = dc[2] = 0;
-    current = TMark{};
-    current.bit = chunk.marks.back().bit + 1;
-    in.Seek(current.bit);
-    kept = false;
-    chunk.fresh.push_back(chunk.marks.size());
+    current_ = TMark{};
+    current_.bit = chunk_.marks.back().bit + 1;
+    in.Seek(current_.bit);
+    kept_ = false;
+    chunk_.fresh.push_back(chunk_.marks.size());
+    return true;
   }
+
+private:
+  void Keep() {
+    if (!kept_) chunk_.marks.push_back(current_);
+    kept_ = true;
+  }
+
+  const TJpegScan& scan_;
+  TChunk& chunk_;
+  std::uint64_t budget_ = 0, work_ = 0;
+  TMark current_;
+  bool kept_ = false;
+
+public:
+  TReader in;
+  std::uint32_t dc[3] = {0, 0, 0};
+};
+
+// Reads on to the reading's end from where Next said to go on.
+void ReadOn(const TJpegScan& scan, TChunkReading& reading) {
+  while (reading.Read(ReadMcu(scan, reading.in, reading.dc)) && reading.Next()) {
+  }
+}
+
+void ReadChunk(const TJpegScan& scan, TChunk& chunk) {
+  TChunkReading reading(scan, chunk);
+  if (reading.Next()) ReadOn(scan, reading);
+}
+
+// Two chunks read side by side (see ReadMcus), each as ReadChunk reads it.
+void ReadChunks(const TJpegScan& scan, TChunk& first, TChunk& second) {
+  TChunkReading one(scan, first), two(scan, second);
+  TReader* in[2] = {&one.in, &two.in};
+  std::uint32_t* dc[2] = {one.dc, two.dc};
+  bool going[2] = {one.Next(), two.Next()};
+  while (going[0] && going[1]) {
+    bool read[2];
+    ReadMcus(scan, in, dc, read);
+    going[0] = one.Read(read[0]) && one.Next();
+    going[1] = two.Read(read[1]) && two.Next();
+  }
+  if (going[0]) ReadOn(scan, one);
+  if (going[1]) ReadOn(scan, two);
 }
 
 // How the pass over one chunk border ends (JoinBorder).
@@ -737,7 +859,8 @@ bool ReadJpegScan(const std::uint8_t* data, std::size_t size, TJpegScan& scan) {
 struct TRowStartSearch::TState {
   const TJpegScan& scan;
   std::vector<TMcuStart>& rows;
-  std::vector<TChunk> parts;
+  std::vector<TChunk> parts;  // the chunks' halves, read side by side (or the chunks whole)
+  int halves = 1;
   std::mutex lock;
   std::condition_variable found;
   // Under the lock: which chunks are read, how far the borders are joined (the next chunk to join,
@@ -809,7 +932,10 @@ TRowStartSearch::TRowStartSearch(const TJpegScan& scan, int chunks, std::vector<
   }
   // A chunk of a few MCUs would spend more on falling in step than on reading.
   const std::uint64_t most = std::max<std::uint64_t>(1, scan.bitCount / 1024);
-  const int count = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::clamp(chunks, 1, 256)), most));
+  const int tasks = static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::clamp(chunks, 1, 256)), most));
+  // Each chunk is read as two halves side by side (see ReadChunks) where they are not too small.
+  state_->halves = 2 * static_cast<std::uint64_t>(tasks) <= most ? 2 : 1;
+  const int count = tasks * state_->halves;
   state_->parts.resize(static_cast<std::size_t>(count));
   state_->read.assign(static_cast<std::size_t>(count), false);
   for (int t = 0; t < count; ++t) {
@@ -823,15 +949,19 @@ TRowStartSearch::TRowStartSearch(const TJpegScan& scan, int chunks, std::vector<
 
 TRowStartSearch::~TRowStartSearch() = default;
 
-int TRowStartSearch::Chunks() const { return static_cast<int>(state_->parts.size()); }
+int TRowStartSearch::Chunks() const { return static_cast<int>(state_->parts.size()) / state_->halves; }
 
 void TRowStartSearch::ReadChunk(int t) {
   TState& s = *state_;
-  if (t < 0 || static_cast<std::size_t>(t) >= s.parts.size()) return;
+  if (t < 0 || t >= Chunks()) return;
+  const std::size_t first = static_cast<std::size_t>(t) * static_cast<std::size_t>(s.halves);
   try {
-    ::ReadChunk(s.scan, s.parts[static_cast<std::size_t>(t)]);
+    if (s.halves == 2)
+      ::ReadChunks(s.scan, s.parts[first], s.parts[first + 1]);
+    else
+      ::ReadChunk(s.scan, s.parts[first]);
     const std::lock_guard<std::mutex> guard(s.lock);
-    s.read[static_cast<std::size_t>(t)] = true;
+    for (int h = 0; h < s.halves; ++h) s.read[first + static_cast<std::size_t>(h)] = true;
     s.Join();
     s.FindRows();
   } catch (...) {
@@ -1093,12 +1223,13 @@ public:
   TShrinkDecoder(const TJpegScan& scan, const TShrinkLayout& layout)
       : scan_(scan), layout_(layout), planeWidth_(scan.mcusPerRow * layout.mcuWidth) {
     for (int c = 0; c < scan.components; ++c) {
-      planes_[c].assign(static_cast<std::size_t>(planeWidth_) * static_cast<std::size_t>(layout.mcuHeight), 0);
+      for (auto& lane : planes_) lane[c].assign(static_cast<std::size_t>(planeWidth_) * static_cast<std::size_t>(layout.mcuHeight), 0);
       // The weights of each coefficient in the coder's order, times its quantizer.
       const TShrinkWeights& weights = ShrinkWeights(layout.blockSize[c]);
-      for (int k = 0; k < 64; ++k) {
-        for (int i = 0; i < 16; ++i) weights_[c][k][i / 4][i % 4] = weights.product[kNatural[k]][i] * scan.quant[c][k];
-        limit_[c][k] = kLargestCoefficient / std::max<int>(1, scan.quant[c][k]);
+      for (int k = 0; k < kPlaces; ++k) {
+        const int at = std::min(k, 63);
+        for (int i = 0; i < 16; ++i) weights_[c][k][i / 4][i % 4] = weights.product[kNatural[at]][i] * scan.quant[c][at];
+        limit_[c][k] = kLargestCoefficient / std::max<int>(1, scan.quant[c][at]);
       }
     }
     // The tables made with the scan's data, or made here for a scan that has none.
@@ -1110,6 +1241,16 @@ public:
       }
       if (fastAc_[t].empty()) BuildFastAc(scan.ac[t], fastAc_[t]);
       fastAcOf_[t] = fastAc_[t].data();
+    }
+    // The coefficients that the table of two codes at a time gives need no bounds check where none
+    // of them reaches the component's smallest bound (as in every picture of sound tables).
+    for (int c = 0; c < scan.components; ++c) {
+      int largest = 0;
+      const std::uint64_t* table = fastAcOf_[scan.acTable[c]];
+      for (std::size_t w = 0; w < (std::size_t{1} << TJpegHuffman::kFastAcBits); ++w)
+        largest = std::max({largest, std::abs(static_cast<int>(static_cast<std::int16_t>(table[w] >> 32))),
+                            std::abs(static_cast<int>(static_cast<std::int16_t>(table[w] >> 48)))});
+      checked_[c] = largest > *std::min_element(limit_[c], limit_[c] + 64);
     }
     int first[4] = {-1, -1, -1, -1};
     for (int b = 0; b < scan.blocks; ++b) {
@@ -1138,16 +1279,33 @@ public:
     return read;
   }
 
-  // Rows First..First+Count-1 of the MCU row as pixels, Width of them each.
-  void Convert(int firstRow, int rowCount, int width, std::uint32_t* out) const {
+  // Two MCU rows read side by side, each from its own reader into its lane's planes: the reading
+  // of one code hangs on the code before it, so two readings interleaved keep the processor busy
+  // where one waits. The pixels are those of reading each alone.
+  bool ReadRows(TReader& first, std::uint32_t firstDc[3], TReader& second, std::uint32_t secondDc[3]) {
+    TReader* in[2] = {&first, &second};
+    std::uint32_t* dc[2] = {firstDc, secondDc};
+    std::uint64_t window[2];
+    int count[2];
+    for (int l = 0; l < 2; ++l) in[l]->Take(window[l], count[l]);
+    bool read = true;
+    for (int m = 0; m < scan_.mcusPerRow && read; ++m)
+      for (int b = 0; b < scan_.blocks && read; ++b) read = ReadBlocks(in, window, count, b, m, dc);
+    for (int l = 0; l < 2; ++l) in[l]->Give(window[l], count[l]);
+    return read;
+  }
+
+  // Rows First..First+Count-1 of the MCU row that Lane read as pixels, Width of them each.
+  void Convert(int lane, int firstRow, int rowCount, int width, std::uint32_t* out) const {
+    const auto& planes = planes_[lane];
     for (int y = firstRow; y < firstRow + rowCount; ++y, out += width) {
-      const std::uint8_t* luma = planes_[0].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
+      const std::uint8_t* luma = planes[0].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
       if (scan_.components == 1) {
         for (int x = 0; x < width; ++x) out[x] = 0xFF000000u | luma[x] * 0x010101u;
         continue;
       }
-      const std::uint8_t* cb = planes_[1].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
-      const std::uint8_t* cr = planes_[2].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
+      const std::uint8_t* cb = planes[1].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
+      const std::uint8_t* cr = planes[2].data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(planeWidth_);
       for (int x = 0; x < width; ++x) out[x] = YccPixel(luma[x], cb[x], cr[x]);
     }
   }
@@ -1158,108 +1316,208 @@ private:
   // definition does, and the rows are left to it.
   static constexpr int kLargestCoefficient = 1 << 13;
 
+  // Entries of the table of two AC codes at a time that one refill of the reader's buffer (56
+  // bits or more) serves.
+  static constexpr int kFastSteps = 56 / TJpegHuffman::kFastAcBits;
+
+  // Coefficient places with room past the block's end: a run in damaged data that reaches beyond
+  // it puts its coefficient at the last place, as libjpeg does.
+  static constexpr int kPlaces = 80;
+
+  // One block's reading under way: the reader's window taken out of it, the next coefficient's
+  // place and the pixels summed so far, four to a register (one for N = 1). The pixels are kept
+  // apart from the window, whose address the reader's rare path takes, so that they stay in
+  // registers.
+  template <int N>
+  struct TBlock {
+    static constexpr int kQuads = (N * N + 3) / 4;
+    using TPixels = TFloats4[kQuads];
+    std::uint64_t window = 0;
+    int count = 0;
+    int k = 1;
+  };
+  // How one step through a block's AC codes ends.
+  enum TStep { kGoOn, kEnded, kBad };
+
   bool ReadBlock(TReader& in, std::uint64_t& window, int& count, int b, int m, std::uint32_t dc[3]) {
+    const bool checked = checked_[scan_.blockComponent[b]];
     switch (layout_.blockSize[scan_.blockComponent[b]]) {
-      case 1: return ReadBlockAt<1>(in, window, count, b, m, dc);
-      case 2: return ReadBlockAt<2>(in, window, count, b, m, dc);
-      default: return ReadBlockAt<4>(in, window, count, b, m, dc);
+      case 1: return ReadBlockAt<1, true>(in, window, count, b, m, dc);
+      case 2: return checked ? ReadBlockAt<2, true>(in, window, count, b, m, dc) : ReadBlockAt<2, false>(in, window, count, b, m, dc);
+      default: return checked ? ReadBlockAt<4, true>(in, window, count, b, m, dc) : ReadBlockAt<4, false>(in, window, count, b, m, dc);
     }
   }
 
-  // One block of N x N pixels: its codes read, each coefficient's weights added in.
-  template <int N>
-  bool ReadBlockAt(TReader& in, std::uint64_t& window, int& count, int b, int m, std::uint32_t dc[3]) {
-    const auto fill = [&] { in.Refill(window, count); };
-    const auto drop = [&](int bits) { DropBits(window, count, bits); };
+  bool ReadBlocks(TReader* in[2], std::uint64_t window[2], int count[2], int b, int m, std::uint32_t* dc[2]) {
+    const bool checked = checked_[scan_.blockComponent[b]];
+    switch (layout_.blockSize[scan_.blockComponent[b]]) {
+      case 1: return ReadBlocksAt<1, true>(in, window, count, b, m, dc);
+      case 2: return checked ? ReadBlocksAt<2, true>(in, window, count, b, m, dc) : ReadBlocksAt<2, false>(in, window, count, b, m, dc);
+      default: return checked ? ReadBlocksAt<4, true>(in, window, count, b, m, dc) : ReadBlocksAt<4, false>(in, window, count, b, m, dc);
+    }
+  }
+
+  // Block B of MCU M in both lanes (see ReadRows), their steps taken by turns.
+  template <int N, bool Checked>
+  bool ReadBlocksAt(TReader* in[2], std::uint64_t window[2], int count[2], int b, int m, std::uint32_t* dc[2]) {
     const int c = scan_.blockComponent[b];
+    TBlock<N> one, two;
+    typename TBlock<N>::TPixels pixelsOne, pixelsTwo;
+    one.window = window[0];
+    one.count = count[0];
+    two.window = window[1];
+    two.count = count[1];
+    bool read = StartBlock(*in[0], one, pixelsOne, c, dc[0]) && StartBlock(*in[1], two, pixelsTwo, c, dc[1]);
+    if (read) {
+      TStep first = kGoOn, second = kGoOn;
+      while (first == kGoOn && second == kGoOn) {
+        first = StepAc<N, Checked>(*in[0], one, pixelsOne, c);
+        second = StepAc<N, Checked>(*in[1], two, pixelsTwo, c);
+      }
+      while (first == kGoOn) first = StepAc<N, Checked>(*in[0], one, pixelsOne, c);
+      while (second == kGoOn) second = StepAc<N, Checked>(*in[1], two, pixelsTwo, c);
+      read = first == kEnded && second == kEnded && StoreBlock<N>(pixelsOne, 0, b, m) && StoreBlock<N>(pixelsTwo, 1, b, m);
+    }
+    window[0] = one.window;
+    count[0] = one.count;
+    window[1] = two.window;
+    count[1] = two.count;
+    return read;
+  }
+
+  // One block of N x N pixels: its codes read, each coefficient's weights added in. Checked: the
+  // coefficients of two codes read at once are checked against their bounds.
+  template <int N, bool Checked>
+  bool ReadBlockAt(TReader& in, std::uint64_t& window, int& count, int b, int m, std::uint32_t dc[3]) {
+    const int c = scan_.blockComponent[b];
+    TBlock<N> block;
+    typename TBlock<N>::TPixels pixels;
+    block.window = window;
+    block.count = count;
+    bool read = StartBlock(in, block, pixels, c, dc);
+    if (read) {
+      TStep step = kGoOn;
+      while (step == kGoOn) step = StepAc<N, Checked>(in, block, pixels, c);
+      read = step == kEnded && StoreBlock<N>(pixels, 0, b, m);
+    }
+    window = block.window;
+    count = block.count;
+    return read;
+  }
+
+  // The DC code of a block: the coder's value and the pixels it gives alone. False for a code the
+  // table does not hold or a value out of bounds.
+  template <int N>
+  __attribute__((always_inline)) bool StartBlock(TReader& in, TBlock<N>& block, typename TBlock<N>::TPixels& pixels, int c,
+                                                std::uint32_t dc[3]) {
     const TJpegHuffman& dcTable = scan_.dc[scan_.dcTable[c]];
-    const TJpegHuffman& acTable = scan_.ac[scan_.acTable[c]];
-    const std::uint16_t* quant = scan_.quant[c];
-    const std::uint64_t* fastAc = fastAcOf_[scan_.acTable[c]];
-    if (count < 32) fill();
+    if (block.count < 32) in.Refill(block.window, block.count);
     int length = 0;
-    const int size = Symbol(dcTable, window, length);
+    const int size = Symbol(dcTable, block.window, length);
     if (size < 0) return false;
-    if (size != 0) dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((window << length) >> (64 - size)), size));
-    drop(length + size);
+    if (size != 0)
+      dc[c] += static_cast<std::uint32_t>(Extend(static_cast<std::uint32_t>((block.window << length) >> (64 - size)), size));
+    DropBits(block.window, block.count, length + size);
     // The coder's DC value as libjpeg keeps it, in 16 bits.
     const std::int16_t dcCoefficient = static_cast<std::int16_t>(dc[c]);
     if (std::abs(static_cast<int>(dcCoefficient)) > limit_[c][0]) return false;
-    const float dcValue = static_cast<float>(dcCoefficient) * quant[0];
-    // The pixels four to a register (one for N = 1).
-    constexpr int kQuads = (N * N + 3) / 4;
-    TFloats4 pixels[kQuads];
-    for (int q = 0; q < kQuads; ++q) pixels[q] = TFloats4{} + (128 + dcValue / 8);
-    for (int k = 1; k < 64;) {
-      if (count < 32) fill();
-      if constexpr (N == 1) {
-        // Nothing but the DC value counts: the codes are stepped over several at a time.
-        const std::uint32_t step = acTable.steps[window >> (64 - TJpegHuffman::kStepBits)];
-        if (step != 0) {
-          const int move = static_cast<int>((step >> 5) & 63);
-          if (k + move < 64) {
-            drop(static_cast<int>(step & 31));
-            k += move;
-            if ((step >> 11) != 0) break;
-            continue;
-          }
+    const float dcValue = static_cast<float>(dcCoefficient) * scan_.quant[c][0];
+    for (int q = 0; q < TBlock<N>::kQuads; ++q) pixels[q] = TFloats4{} + (128 + dcValue / 8);
+    block.k = 1;
+    return true;
+  }
+
+  // One step through a block's AC codes: one code, or several read at once.
+  template <int N, bool Checked>
+  __attribute__((always_inline)) TStep StepAc(TReader& in, TBlock<N>& block, typename TBlock<N>::TPixels& pixels, int c) {
+    constexpr int kQuads = TBlock<N>::kQuads;
+    std::uint64_t& window = block.window;
+    int& count = block.count;
+    int& k = block.k;
+    const auto drop = [&](int bits) { DropBits(window, count, bits); };
+    const TJpegHuffman& acTable = scan_.ac[scan_.acTable[c]];
+    const TFloats4(*weights)[4] = weights_[c];
+    const int* limit = limit_[c];
+    if constexpr (N > 1) {
+      // One refill serves kFastSteps entries of the table of two codes at a time, which take at
+      // most kFastAcBits bits each: no test of the buffer's count between them, whose outcome
+      // follows the data.
+      in.Refill(window, count);
+      for (int taken = 0; taken < kFastSteps; ++taken) {
+        const std::uint64_t fast = fastAcOf_[scan_.acTable[c]][window >> (64 - TJpegHuffman::kFastAcBits)];
+        if (fast == 0) break;
+        const int move = static_cast<int>((fast >> 16) & 31);
+        if (move == 0) {  // no second code: both codes' bits are the first's
+          drop(static_cast<int>(fast & 63));
+          return kEnded;
         }
-      }
-      if constexpr (N > 1) {
-        const std::uint64_t fast = fastAc[window >> (64 - TJpegHuffman::kFastAcBits)];
-        if (fast != 0) {
-          const int move = static_cast<int>((fast >> 48) & 31);
-          if (move == 0) {
-            drop(static_cast<int>((fast >> 32) & 31));
-            break;
-          }
-          k += move;
-          const int coefficient = static_cast<std::int16_t>(fast & 0xFFFFu);
-          const int at = std::min(k - 1, 63);
-          if (std::abs(coefficient) > limit_[c][at]) return false;
-          const auto value = static_cast<float>(coefficient);
-          const TFloats4* weight = weights_[c][at];
-          for (int q = 0; q < kQuads; ++q) pixels[q] += value * weight[q];
-          if (k >= 64) {  // the block is full: the code after the first belongs to the next
-            drop(static_cast<int>((fast >> 32) & 31));
-            continue;
-          }
-          // The second code (nothing, that is a coefficient 0 at the first's place, when none).
-          drop(static_cast<int>((fast >> 40) & 31));
-          k += static_cast<int>((fast >> 53) & 31);
-          const int coefficient2 = static_cast<std::int16_t>((fast >> 16) & 0xFFFFu);
-          const int at2 = std::min(k - 1, 63);
-          if (std::abs(coefficient2) > limit_[c][at2]) return false;
-          const auto value2 = static_cast<float>(coefficient2);
-          const TFloats4* weight2 = weights_[c][at2];
-          for (int q = 0; q < kQuads; ++q) pixels[q] += value2 * weight2[q];
-          if ((fast >> 58) != 0) break;
-          continue;
-        }
-      }
-      const int sym = Symbol(acTable, window, length);
-      if (sym < 0) return false;
-      const int run = sym >> 4, bits = sym & 15;
-      if (bits == 0) {
-        drop(length);
-        if (run != 15) break;
-        k += 16;
-        continue;
-      }
-      k += run;
-      const auto raw = static_cast<std::uint32_t>((window << length) >> (64 - bits));
-      drop(length + bits);
-      const int zigzag = std::min(k, 63);
-      ++k;
-      if constexpr (N > 1) {
-        const int coefficient = Extend(raw, bits);
-        if (std::abs(coefficient) > limit_[c][zigzag]) return false;
+        // A place past the block's end reads as its last (the tables repeat it there).
+        k += move;
+        const int coefficient = static_cast<std::int16_t>(fast >> 32);
+        if (Checked && std::abs(coefficient) > limit[k - 1]) return kBad;
         const auto value = static_cast<float>(coefficient);
-        const TFloats4* weight = weights_[c][zigzag];
+        const TFloats4* weight = weights[k - 1];
         for (int q = 0; q < kQuads; ++q) pixels[q] += value * weight[q];
+        if (k >= 64) {  // the block is full: the code after the first belongs to the next
+          drop(static_cast<int>((fast >> 8) & 63));
+          return kEnded;
+        }
+        // The second code (nothing, that is a coefficient 0 at the first's place, when none).
+        drop(static_cast<int>(fast & 63));
+        k += static_cast<int>((fast >> 21) & 31);
+        const int coefficient2 = static_cast<std::int16_t>(fast >> 48);
+        if (Checked && std::abs(coefficient2) > limit[k - 1]) return kBad;
+        const auto value2 = static_cast<float>(coefficient2);
+        const TFloats4* weight2 = weights[k - 1];
+        for (int q = 0; q < kQuads; ++q) pixels[q] += value2 * weight2[q];
+        if (((fast >> 26) & 1) != 0 || k >= 64) return kEnded;
+        if (taken + 1 == kFastSteps) return kGoOn;
       }
     }
-    std::uint8_t* out = planes_[c].data() + static_cast<std::size_t>(blockY_[b]) * static_cast<std::size_t>(planeWidth_) +
+    if constexpr (N == 1) {
+      // Nothing but the DC value counts: the codes are stepped over as the search steps over them.
+      TSkipState skip;
+      skip.window = window;
+      skip.count = count;
+      skip.k = k;
+      const TSkip step = SkipAcStep(acTable, in, skip);
+      window = skip.window;
+      count = skip.count;
+      k = skip.k;
+      return step == TSkip::Ended ? kEnded : step == TSkip::Bad ? kBad : kGoOn;
+    }
+    if (count < 32) in.Refill(window, count);
+    int length = 0;
+    const int sym = Symbol(acTable, window, length);
+    if (sym < 0) return kBad;
+    const int run = sym >> 4, bits = sym & 15;
+    if (bits == 0) {
+      drop(length);
+      if (run != 15) return kEnded;
+      k += 16;
+      return k >= 64 ? kEnded : kGoOn;
+    }
+    k += run;
+    const auto raw = static_cast<std::uint32_t>((window << length) >> (64 - bits));
+    drop(length + bits);
+    const int zigzag = std::min(k, 63);
+    ++k;
+    if constexpr (N > 1) {
+      const int coefficient = Extend(raw, bits);
+      if (std::abs(coefficient) > limit[zigzag]) return kBad;
+      const auto value = static_cast<float>(coefficient);
+      const TFloats4* weight = weights[zigzag];
+      for (int q = 0; q < kQuads; ++q) pixels[q] += value * weight[q];
+    }
+    return k >= 64 ? kEnded : kGoOn;
+  }
+
+  // A block's pixels into the planes of Lane; false for samples libjpeg would wrap.
+  template <int N>
+  __attribute__((always_inline)) bool StoreBlock(const typename TBlock<N>::TPixels& pixels, int lane, int b, int m) {
+    constexpr int kQuads = TBlock<N>::kQuads;
+    const int c = scan_.blockComponent[b];
+    std::uint8_t* out = planes_[lane][c].data() + static_cast<std::size_t>(blockY_[b]) * static_cast<std::size_t>(planeWidth_) +
                         static_cast<std::size_t>(m) * static_cast<std::size_t>(layout_.mcuWidth) + blockX_[b];
     // Four samples at a time: clamped to 0..255 and rounded.
     const TFloats4 zero = {}, top = zero + 255, low = zero - 128, high = zero + 383;
@@ -1282,9 +1540,10 @@ private:
   const TJpegScan& scan_;
   const TShrinkLayout& layout_;
   const int planeWidth_;
-  std::vector<std::uint8_t> planes_[3];
-  TFloats4 weights_[3][64][4] = {};
-  int limit_[3][64] = {};  // the largest coefficient (before quantization) taken at each place
+  std::vector<std::uint8_t> planes_[2][3];  // per lane (see ReadRows)
+  TFloats4 weights_[3][kPlaces][4] = {};
+  int limit_[3][kPlaces] = {};  // the largest coefficient (before quantization) taken at each place
+  bool checked_[3] = {true, true, true};
   std::vector<std::uint64_t> fastAc_[4];
   const std::uint64_t* fastAcOf_[4] = {};
   int blockX_[10] = {}, blockY_[10] = {};
@@ -1313,17 +1572,40 @@ bool DecodeScaledRows(const TJpegScan& scan, const std::vector<TMcuStart>& rows,
   const int to = std::min(last, first + (keepTo + layout.mcuHeight - 1) / layout.mcuHeight);
   TShrinkDecoder decoder(scan, layout);
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(layout.mcuHeight));
-  std::uint32_t dc[3];
-  for (int c = 0; c < 3; ++c) dc[c] = static_cast<std::uint32_t>(rows[static_cast<std::size_t>(from)].dc[c]);
-  TReader in(scan, rows[static_cast<std::size_t>(from)].bit);
-  for (int r = from; r < to; ++r) {
-    if (!decoder.ReadRow(in, dc)) return false;
+  const auto start = [&](int r, std::uint32_t dc[3]) {
+    for (int c = 0; c < 3; ++c) dc[c] = static_cast<std::uint32_t>(rows[static_cast<std::size_t>(r)].dc[c]);
+  };
+  const auto give = [&](int lane, int r) {
     const int top = (r - first) * layout.mcuHeight;
     const int y0 = std::max(top, keepFrom), y1 = std::min(top + layout.mcuHeight, keepTo);
-    decoder.Convert(y0 - top, y1 - y0, width, pixels.data());
+    decoder.Convert(lane, y0 - top, y1 - y0, width, pixels.data());
     sink(pixels.data(), y1 - y0);
+  };
+  // Rows two at a time (see TShrinkDecoder::ReadRows), the second from its start as found: the
+  // first must end there, with the DC values found there, as reading on from it would go on.
+  std::uint32_t dc[3], nextDc[3];
+  start(from, dc);
+  TReader one(scan, rows[static_cast<std::size_t>(from)].bit), two(scan, rows[static_cast<std::size_t>(from)].bit);
+  TReader* in = &one;
+  TReader* next = &two;
+  int r = from;
+  for (; r + 1 < to; r += 2) {
+    const TMcuStart& middle = rows[static_cast<std::size_t>(r + 1)];
+    next->Seek(middle.bit);
+    start(r + 1, nextDc);
+    if (!decoder.ReadRows(*in, dc, *next, nextDc) || in->Bit() != middle.bit) return false;
+    for (int c = 0; c < scan.components; ++c)
+      if (dc[c] != static_cast<std::uint32_t>(middle.dc[c])) return false;
+    give(0, r);
+    give(1, r + 1);
+    std::swap(in, next);
+    std::memcpy(dc, nextDc, sizeof dc);
   }
-  return in.Bit() == rows[static_cast<std::size_t>(to)].bit;
+  if (r < to) {
+    if (!decoder.ReadRow(*in, dc)) return false;
+    give(0, r);
+  }
+  return in->Bit() == rows[static_cast<std::size_t>(to)].bit;
 }
 
 namespace {

@@ -32,8 +32,10 @@ struct TJpegHuffman {
   std::uint16_t skip[1024] = {};
   // AC codes read several at a time: for each kStepBits bits, as many codes as lie whole in them
   // (the first one's coefficient may reach past them), up to the block's end: the bits of the
-  // codes with their coefficients | how many coefficients they move on << 5 | 1 << 11 when the
-  // block ends with them; 0 when the first code is longer than 10 bits. Built with the scan's data
+  // codes with their coefficients | how many coefficients they move on << 6 | 1 << 12 when the
+  // block ends with them; a move of 63 (past any block's end) when the first code is longer than
+  // 10 bits or its coefficient reaches past the kStepBits bits, for the codes to be read one at a
+  // time. The bits come lowest, so that the reader's shift takes the entry as it is. Built with the scan's data
   // (ReadJpegScanData), for the tables the scan uses.
   static constexpr int kStepBits = 13;
   std::vector<std::uint16_t> steps;
@@ -104,7 +106,8 @@ public:
   TRowStartSearch(const TRowStartSearch&) = delete;
   TRowStartSearch& operator=(const TRowStartSearch&) = delete;
   int Chunks() const;
-  // Reads chunk T (0..Chunks()-1, each once, from any thread).
+  // Reads chunk T (0..Chunks()-1, each once, from any thread); a chunk of some length is read as
+  // two halves side by side on the one thread, which keeps the processor busier than one reading.
   void ReadChunk(int t);
   // Ends the search as failed (a task that was to read a chunk cannot).
   void Fail();

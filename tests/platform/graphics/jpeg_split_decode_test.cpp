@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -607,5 +608,58 @@ TEST(JpegScaledRows, BlocksCodedUpToTheirLastCoefficient) {
     })) << sampH << " at 1/" << denom;
     ASSERT_EQ(decoded.size(), whole.size());
     EXPECT_EQ(Differing(decoded, whole, kScaledRowsTolerance), 0) << sampH << " at 1/" << denom;
+  }
+}
+
+namespace {
+
+// Block rows First..Last-1 decoded shrunk by our own reader in one call, rows back to back.
+bool ScaledRows(const TJpegScan& Scan, const std::vector<TMcuStart>& Rows, int First, int Last, int Denom, int Width,
+                std::vector<std::uint32_t>& Out) {
+  const int height = (std::min(Last * Scan.mcuHeight, Scan.height) - First * Scan.mcuHeight + Denom - 1) / Denom;
+  return DecodeScaledRows(Scan, Rows, First, Last, Denom, 0, height, [&](const std::uint32_t* Pixels, int Count) {
+    Out.insert(Out.end(), Pixels, Pixels + static_cast<std::size_t>(Count) * Width);
+  });
+}
+
+}  // namespace
+
+// A stretch of block rows is read two rows side by side, the second from its start as found: its
+// pixels are exactly those of the rows decoded one at a time, for stretches of odd and even length,
+// colour and grey, at every shrink. Row starts that the data does not bear out (a row's start
+// moved by a bit, a DC value changed) are refused rather than decoded from.
+TEST(JpegScaledRows, RowsReadSideBySideAreTheRowsReadOneAtATime) {
+  struct Case {
+    const char* name;
+    int sampH;
+    bool grey;
+    int denom;
+  };
+  const Case cases[] = {{"4:2:0, 1/4", 2, false, 4}, {"4:2:0, 1/8", 2, false, 8}, {"4:4:4, 1/2", 1, false, 2},
+                        {"grey, 1/4", 1, true, 4}};
+  for (const Case& c : cases) {
+    const int w = 301, h = 203;
+    const std::vector<std::uint8_t> bytes = Encode(Photo(w, h), w, h, 90, c.sampH, c.sampH, c.grey, false);
+    TJpegScan scan;
+    std::vector<TMcuStart> rows;
+    ASSERT_TRUE(ReadJpegScan(bytes.data(), bytes.size(), scan) && FindRowStarts(scan, 2, rows)) << c.name;
+    ASSERT_TRUE(CanDecodeScaledRows(scan, c.denom)) << c.name;
+    const int width = (w + c.denom - 1) / c.denom;
+    std::vector<std::uint32_t> single;
+    for (int r = 0; r < scan.mcuRows; ++r) ASSERT_TRUE(ScaledRows(scan, rows, r, r + 1, c.denom, width, single)) << c.name;
+    for (const auto& [first, last] : {std::pair{0, scan.mcuRows}, std::pair{1, scan.mcuRows}, std::pair{2, 5}}) {
+      std::vector<std::uint32_t> together;
+      ASSERT_TRUE(ScaledRows(scan, rows, first, last, c.denom, width, together)) << c.name << " " << first << ".." << last;
+      const auto from = single.begin() + static_cast<std::ptrdiff_t>(first * scan.mcuHeight / c.denom) * width;
+      EXPECT_TRUE(std::equal(together.begin(), together.end(), from, from + static_cast<std::ptrdiff_t>(together.size())))
+          << c.name << " " << first << ".." << last;
+    }
+    std::vector<TMcuStart> moved = rows;
+    ++moved[3].bit;
+    std::vector<std::uint32_t> ignored;
+    EXPECT_FALSE(ScaledRows(scan, moved, 2, 6, c.denom, width, ignored)) << c.name;
+    moved = rows;
+    ++moved[3].dc[0];
+    EXPECT_FALSE(ScaledRows(scan, moved, 2, 6, c.denom, width, ignored)) << c.name;
   }
 }
