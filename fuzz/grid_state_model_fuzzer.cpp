@@ -1762,6 +1762,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       g.MoveColRow(std::min(1, g.ColCount() - 1), d, true, true);
       M.current = CurrentTag(g, M);
       if (g.Row() != d) break;
+      // A grid left with the node column alone (grouped down to one column) keeps the current
+      // cell in it, where no move is taken: the cell stays at its displayed row, not checked.
+      const bool stuck = M.Nodes() > 0 && g.Col() == 0 && !(g.Options() & goRowSelect);
       // The new row comes before the displayed row at its place, after any hidden rows before it.
       const bool after = g.Navigation()->InsertPosition() == pInsertAfter;
       if (M.FilterOn()) {
@@ -1786,13 +1789,13 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
           g.SetCells(static_cast<int>(c), displAdded, M.Cell(static_cast<int>(c), added));
         // The current cell goes to the row at the displayed place the insertion was asked for.
         const int now = M.RealOfDisplayed(displAt);
-        M.current = M.rows[static_cast<std::size_t>(now)].disabled ? std::string() : M.rows[static_cast<std::size_t>(now)].tag;
+        M.current = M.rows[static_cast<std::size_t>(now)].disabled || stuck ? std::string() : M.rows[static_cast<std::size_t>(now)].tag;
         break;
       }
       SendKey(&g, VK_INSERT);
       NewRowAt(g, M, at, displAt);
       // The current cell goes to the new row.
-      M.current = M.rows[static_cast<std::size_t>(at)].tag;
+      M.current = stuck ? std::string() : M.rows[static_cast<std::size_t>(at)].tag;
       break;
     }
     case 9: {  // the Delete key on the current row (under filter levels too)
