@@ -786,8 +786,10 @@ void DeleteInNodeModel(Model& M, int At) {
 }
 
 // The top filter level off: its rows come back, those inside a node contracted meanwhile stay
-// folded into it.
+// folded into it. With no level left (UnHideFilteredRows took a narrow-down's level off while its
+// condition stayed) nothing comes back and the count stays at 0.
 void LevelOffModel(Model& M) {
+  if (M.levels == 0) return;
   std::vector<bool> folded(M.rows.size(), false);
   for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
     const RowModel& node = M.rows[static_cast<std::size_t>(n)];
