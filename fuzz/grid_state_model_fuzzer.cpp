@@ -2002,11 +2002,18 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       }
       break;
     }
-    case 18: {  // a node over shown rows that lie outside every other node
+    case 18: {  // a node over shown rows, nested in other nodes or around them, rows taken out elsewhere
       M.current.clear();
       const int span = 2 + In.Next(3);
       if (M.nodeCol >= static_cast<int>(M.cols.size())) break;  // columns removed since it was chosen
-      if (M.suppress || M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
+      if (M.suppress || M.Nodes() >= 4 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
+      // Rows taken out elsewhere (hidden, folded, held by a filter level) may stand; the span's
+      // own rows are all shown, as the grid raises the levels of the span's displayed rows while
+      // its blocks count real rows (a hidden row inside would give a row below the block a level
+      // no node takes back).
+      bool spanShown = true;
+      for (int r = real; r < real + span; ++r) spanShown = spanShown && M.rows[static_cast<std::size_t>(r)].Shown();
+      if (!spanShown) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
       // The node levels need the node column's cells for the grid's own objects.
