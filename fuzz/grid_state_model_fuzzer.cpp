@@ -2007,13 +2007,15 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int span = 2 + In.Next(3);
       if (M.nodeCol >= static_cast<int>(M.cols.size())) break;  // columns removed since it was chosen
       if (M.suppress || M.Nodes() >= 4 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
-      // Rows taken out elsewhere (hidden, folded, held by a filter level) may stand; the span's
-      // own rows are all shown, as the grid raises the levels of the span's displayed rows while
-      // its blocks count real rows (a hidden row inside would give a row below the block a level
-      // no node takes back).
-      bool spanShown = true;
-      for (int r = real; r < real + span; ++r) spanShown = spanShown && M.rows[static_cast<std::size_t>(r)].Shown();
-      if (!spanShown) break;
+      // Rows taken out (hidden, folded, held by a filter level) may stand, inside the span too:
+      // the levels rise over the block's real rows. A row taken out keeps its cells where the
+      // grid cannot make a property object, so one inside must have a node level already.
+      bool levelsRise = M.rows[static_cast<std::size_t>(real)].Shown();
+      for (int r = real; r < real + span; ++r) {
+        const RowModel& row = M.rows[static_cast<std::size_t>(r)];
+        levelsRise = levelsRise && (row.Shown() || row.nodeLevel > 0);
+      }
+      if (!levelsRise) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
       // The node levels need the node column's cells for the grid's own objects.
