@@ -2016,6 +2016,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         levelsRise = levelsRise && (row.Shown() || row.nodeLevel > 0);
       }
       if (!levelsRise) break;
+      // Levels left in cells without a node after ungrouping under a filter level are not
+      // modelled past rows taken out.
+      if (M.LeftoverLevels() && M.TakenOut() > 0) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
       // The node levels need the node column's cells for the grid's own objects.
