@@ -7,7 +7,8 @@
 // (also with hidden columns and the index sort), rows inserted and removed by the API and by the
 // Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled flags and the
 // disjunct row selection (kept by displayed or by real row) set, the selected rows cut and pasted
-// (filter levels on too), rows and columns moved, columns hidden, shown, inserted and removed,
+// (filter levels on too), rows, blocks of rows and columns moved and rows exchanged (also past rows
+// hidden, folded into a contracted node or held by a filter level), columns hidden, shown, inserted and removed,
 // groupings with and without summary rows, objects of the caller's own put into cells (node rows'
 // too), in grids with a fixed column and without; texts with blanks and accented letters narrowed
 // down on, a caller's filter level on narrow-down levels, a narrow-down started on the condition
@@ -787,10 +788,9 @@ void DeleteInNodeModel(Model& M, int At) {
 }
 
 // The top filter level off: its rows come back, those inside a node contracted meanwhile stay
-// folded into it.
+// folded into it. With no level left (UnHideFilteredRows took a narrow-down's level off while its
+// condition stayed) nothing comes back and the count stays at 0.
 void LevelOffModel(Model& M) {
-  // A level a caller's UnHideFilteredRows took off already (a narrow-down's own level, the filter
-  // switched off) leaves its condition behind: emptying the narrow-down then has no level to take.
   if (M.levels == 0) return;
   std::vector<bool> folded(M.rows.size(), false);
   for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
@@ -805,6 +805,22 @@ void LevelOffModel(Model& M) {
   }
   --M.levels;
   if (M.callerOnTop > 0) --M.callerOnTop;
+}
+
+// A displayed row moved from displayed row From to To: the shown rows between rotate over their
+// real places, taking everything of theirs along (a node row its node, a row its own height);
+// rows taken out (hidden, folded into a contracted node, held by a filter level) stay at their
+// real places.
+void MoveRowModel(Model& M, int From, int To) {
+  std::vector<int> places;
+  for (int k = std::min(From, To); k <= std::max(From, To); ++k) places.push_back(M.RealOfDisplayed(k));
+  std::vector<RowModel> moved;
+  for (int p : places) moved.push_back(M.rows[static_cast<std::size_t>(p)]);
+  if (From < To)
+    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+  else
+    std::rotate(moved.rbegin(), moved.rbegin() + 1, moved.rend());
+  for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = moved[i];
 }
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
@@ -1606,10 +1622,35 @@ void OwnHeightZeroStep(Stage& S, Model& M, FuzzBytes& In) {
   M.rows[static_cast<std::size_t>(real)].height = 0;
 }
 
+// A block of Count displayed rows from displayed row From moved to To: the block leaves, and goes
+// in again at To, less Count when To lay past the block. The shown rows take their new order over
+// their real places; rows taken out stay at theirs. The block ends on the data rows.
+void MoveRowBlockStep(Stage& S, Model& M, FuzzBytes& In, int From, int Count) {
+  M.current.clear();
+  const int shown = S.grid->RowCount();
+  const int to = 1 + In.Next(std::max(1, shown - 1 + In.Next(2)));
+  if (From + Count > shown || to > shown) return;
+  S.grid->MoveRowBlock(From, to, Count);
+  const int target = From + Count < to ? to - Count : to;
+  std::vector<int> places;
+  std::vector<RowModel> order;
+  for (std::size_t r = 1; r < M.rows.size(); ++r)
+    if (M.rows[r].Shown()) {
+      places.push_back(static_cast<int>(r));
+      order.push_back(M.rows[r]);
+    }
+  const auto first = order.begin() + (From - 1);
+  std::vector<RowModel> block(first, first + Count);
+  order.erase(first, first + Count);
+  // A block at the end moved onto the end stays.
+  order.insert(order.begin() + std::min(target - 1, static_cast<int>(order.size())), block.begin(), block.end());
+  for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = order[i];
+}
+
 // The steps named by the bytes 255, 0 and the byte after them.
 // The first five kinds were named by the byte modulo 5; the later ones by their own byte, so the
 // bytes past them keep the meaning they had.
-constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 9;
+constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 10;
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -1682,8 +1723,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 4: {  // sort by the API (node rows take their marks along; no row taken out then)
       M.current.clear();
       // Rows a contracted node folds to height 0 under ftSuppress are sorted with the others,
-      // taking their height 0 along; rows taken out would stay at their real places.
-      if (M.Nodes() > 0 && M.TakenOut() > 0) break;
+      // taking their height 0 along; rows taken out stay at their real places.
       const int col = M.RealOfDisplayedCol(M.fixedCols + In.Next(std::max(1, g.ColCount() - M.fixedCols)));
       if (col >= static_cast<int>(M.cols.size())) break;
       const bool descending = In.Next(2) == 1;
@@ -1697,7 +1737,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 5: {  // sort by a header click (with the index sort at random)
       M.current.clear();
-      if (M.levels > 0 || g.ColCount() < 2 || g.RowCount() <= 2) break;
+      if (g.ColCount() < 2 || g.RowCount() <= 2) break;
       const int displ = M.fixedCols + In.Next(g.ColCount() - M.fixedCols);
       const int col = M.RealOfDisplayedCol(displ);
       // With nodes only the rows sorted within each node need to differ.
@@ -1844,23 +1884,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.rows[static_cast<std::size_t>(real)].disabled = off;
       break;
     }
-    case 12: {  // move a displayed row (a node row takes its mark along; nothing folded then)
-      if (M.levels > 0 || (M.Nodes() > 0 && M.AnyHidden() > 0)) break;
+    case 12: {  // move a displayed row (a node row takes its mark along, folded rows stay)
       const int to = 1 + In.Next(std::max(1, shown - 1));
       if (to >= shown || d >= shown) break;
-      const int from = M.RealOfDisplayed(d), target = M.RealOfDisplayed(to);
       const bool movingCurrent = g.Row() == d;
       g.MoveRow(d, to);
-      // The shown rows between rotate over their real places; hidden ones stay.
-      std::vector<int> places;
-      for (int k = std::min(d, to); k <= std::max(d, to); ++k) places.push_back(M.RealOfDisplayed(k));
-      std::vector<RowModel> moved;
-      for (int p : places) moved.push_back(M.rows[static_cast<std::size_t>(p)]);
-      if (from < target)
-        std::rotate(moved.begin(), moved.begin() + 1, moved.end());
-      else
-        std::rotate(moved.rbegin(), moved.rbegin() + 1, moved.rend());
-      for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = moved[i];
+      MoveRowModel(M, d, to);
       // The moved row takes the current cell along; other rows' moves are not checked.
       if (!movingCurrent) M.current.clear();
       break;
@@ -1956,7 +1985,6 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     }
     case 16: {  // exchange two displayed rows as a sort does
       M.current.clear();
-      if (M.levels > 0 || (M.Nodes() > 0 && M.AnyHidden() > 0)) break;
       const int other = 1 + In.Next(std::max(1, shown - 1));
       if (other >= shown || d >= shown || other == d) break;
       f.SwapRows(d, other);
@@ -1982,11 +2010,23 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       }
       break;
     }
-    case 18: {  // a node over shown rows that lie outside every other node
+    case 18: {  // a node over shown rows, nested in other nodes or around them, rows taken out elsewhere
       M.current.clear();
       const int span = 2 + In.Next(3);
       if (M.nodeCol >= static_cast<int>(M.cols.size())) break;  // columns removed since it was chosen
-      if (M.suppress || M.Nodes() >= 4 || M.levels > 0 || M.AnyHidden() > 0 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
+      if (M.suppress || M.Nodes() >= 4 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
+      // Rows taken out (hidden, folded, held by a filter level) may stand, inside the span too:
+      // the levels rise over the block's real rows. A row taken out keeps its cells where the
+      // grid cannot make a property object, so one inside must have a node level already.
+      bool levelsRise = M.rows[static_cast<std::size_t>(real)].Shown();
+      for (int r = real; r < real + span; ++r) {
+        const RowModel& row = M.rows[static_cast<std::size_t>(r)];
+        levelsRise = levelsRise && (row.Shown() || row.nodeLevel > 0);
+      }
+      if (!levelsRise) break;
+      // Levels left in cells without a node after ungrouping under a filter level are not
+      // modelled past rows taken out.
+      if (M.LeftoverLevels() && M.TakenOut() > 0) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
       // The node levels need the node column's cells for the grid's own objects.
@@ -2252,6 +2292,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case 47:
       OwnHeightZeroStep(S, M, In);
+      break;
+    case 48:
+      MoveRowBlockStep(S, M, In, d, n);
       break;
     default: {  // current cell somewhere
       const int target = std::min(d, shown - 1);

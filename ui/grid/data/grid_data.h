@@ -317,6 +317,9 @@ private:
   // The real row after the block of the node at the real row, hidden rows counted (span 0: the
   // next node row, shown or hidden); never past the data rows.
   int NodeBlockRealEnd(int ARealRow, int Span);
+  // A new node's levels: one more over the real rows of its block (node at real ARealRow, display
+  // row R), shown or stored.
+  void RaiseBlockLevels(int ARealRow, int R, int Span, int Col);
   // The real rows (first, end) folded under contracted nodes: the shown ones and those among
   // the items; ascending.
   std::vector<std::pair<int, int>> ContractedBlocks(const std::vector<TGridItem*>& Items);

@@ -168,10 +168,25 @@ void TGridDataFeatures::AddNode(int ARealRow, int Span) {
   graphic->SetCellHAlign(haBeforeText);
   graphic->SetCellVAlign(vaCenter);
   graphic->SetCellValue(-1);
-  for (int k = r; k < r + Span && k < g_.RowCount(); ++k) g_.GetCellProperties(col, k)->NodeLevel += 1;
+  RaiseBlockLevels(ARealRow, r, Span, col);
   ++nodeCount_;
   if (nodeCount_ == 1) g_.Invalidate();
   if (g_.Col() == 0 && g_.ColCount() > 1) g_.SetCurrentCol(1);
+}
+
+// The span counts real rows, as every block does (RemoveNode lowers the same rows): the levels
+// rise over the block's shown rows and over its rows in the hidden-row store whose node-column
+// cell holds a property object, and no row below the block rises.
+void TGridDataFeatures::RaiseBlockLevels(int ARealRow, int R, int Span, int Col) {
+  if (g_.HiddenRowCount() == 0) {
+    for (int k = R; k < R + Span && k < g_.RowCount(); ++k) g_.GetCellProperties(Col, k)->NodeLevel += 1;
+    return;
+  }
+  const int endReal = ARealRow + Span;
+  for (int k = R; k < g_.RowCount() && g_.DisplToRealRow(k) < endReal; ++k)
+    g_.GetCellProperties(Col, k)->NodeLevel += 1;
+  for (const TGridItem* item : HiddenItemsIn(ARealRow + 1, endReal - 1, false))
+    if (auto* p = AsCellProperties(item->CellObject(Col))) p->NodeLevel += 1;
 }
 
 void TGridDataFeatures::MakeSummaryRow(int ARealRow) {

@@ -310,6 +310,33 @@ TEST(GridNodes, RemovingANodeWithAHiddenRowLowersOnlyItsOwnBlock) {
   }
 }
 
+// Adding a node raises the levels of its own block, counted in real rows as removing it lowers
+// them: with a row of the block hidden (by HideRows or a filter level) the node below keeps its
+// level, the hidden row, here a node of its own, rises with the block, and removing the node
+// again gives every row its level back.
+TEST(GridNodes, AddingANodeOverAHiddenRowRaisesOnlyItsOwnBlock) {
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "filter level" : "hidden row");
+    DataGrid grid(8, 3);
+    grid.data().AddNode(2, 1);  // r2, to be nested
+    grid.data().AddNode(4, 2);  // r4..r5, below the new block
+    if (filtered)
+      grid.data().HideFilteredRows({2});
+    else
+      grid.data().HideRows(2, 2);
+    grid.data().AddNode(1, 3);  // r1..r3 over the hidden r2
+    EXPECT_EQ(grid.data().GetNodeLevel(grid.g().RealToDisplRow(4)), 1);
+    grid.data().UnHideAllRows();
+    ASSERT_EQ(grid.g().HiddenRowCount(), 0);
+    EXPECT_EQ(grid.data().GetNodeLevel(1), 1);
+    EXPECT_EQ(grid.data().GetNodeLevel(2), 2);
+    EXPECT_EQ(grid.data().GetNodeLevel(4), 1);
+    grid.data().RemoveNode(1);
+    EXPECT_EQ(grid.data().GetNodeLevel(2), 1);
+    EXPECT_EQ(grid.data().GetNodeLevel(4), 1);
+  }
+}
+
 // A contracted node whose block reaches past the block of a node above it that is contracted
 // next opens first, so its rows past that block stay in view; removing every node brings back
 // every folded row, also with the outer node in the fixed rows.
