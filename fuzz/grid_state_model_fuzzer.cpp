@@ -1043,12 +1043,13 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
   const bool plain = ReadyCut(g, M, reals);
   const std::vector<std::vector<std::string>> texts = ShownTexts(M, reals);
   f.CutSelectionToClipboard();
-  // Clearing a row frees its property objects, so a summary row loses its mark (a node row keeps
-  // its node); callers' objects stay in their cells.
+  // Clearing a row frees its property objects, so a summary row loses its mark and a row inside a
+  // node its node level (a node row keeps its node); callers' objects stay in their cells.
   for (int r : reals) {
     RowModel& row = M.rows[static_cast<std::size_t>(r)];
     row.modified = true;
     row.summary = false;
+    if (row.span == 0) row.nodeLevel = 0;
     for (const ColModel& c : M.cols) row.texts[c.tag] = "";
   }
   if (!plain) {
