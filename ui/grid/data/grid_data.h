@@ -612,6 +612,10 @@ private:
   // row (nothing else stays hidden); Targets is not used then.
   void MergeBackFromBottom(const std::vector<TGridItem*>& Items, std::vector<int> Targets, bool FreeItems,
                            bool TargetsInItems = false);
+  // MergeBackFromBottom with the targets given: the places are found from the bottom (the grid
+  // grew from Old rows; the last-row footer's row stays last), then the rows go to them.
+  void PlaceItemsAtTargets(const std::vector<TGridItem*>& Items, std::vector<int>& Targets, bool FreeItems, int Old,
+                           bool FooterRow);
   // MergeBackFromBottom's last step: the items' rows go to their places. The whole store spreads
   // the shown rows around its places as it fills them, and its items are freed; some of it goes
   // into the rows spread for it (SpreadRowsTo).

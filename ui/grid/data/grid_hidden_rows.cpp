@@ -408,21 +408,27 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
   g_.SetRowCount(old + count);
   kept.resize(keptBefore);
   g_.SetMaxRowCount(std::max(high, g_.RowCount()));
-  if (TargetsInItems) {
+  if (TargetsInItems)
     // The whole store comes back to the rows it hid: each item's target is its real row, read
     // as the pass from the bottom reaches the item.
     PutWholeStoreBack(Items, Targets, footerRow && old > 0);
-    g_.FloatingFooter()->SetVisible(footer);
-    FreeHiddenRowCache();
-    g_.Invalidate();
-    return;
-  }
+  else
+    PlaceItemsAtTargets(Items, Targets, FreeItems, old, footerRow);
+  g_.FloatingFooter()->SetVisible(footer);
+  FreeHiddenRowCache();
+  g_.Invalidate();
+}
+
+void TGridDataFeatures::PlaceItemsAtTargets(const std::vector<TGridItem*>& Items, std::vector<int>& Targets,
+                                            bool FreeItems, int Old, bool FooterRow) {
+  const int count = static_cast<int>(Items.size());
+  const int old = Old;
   // The places are worked out first; the shown rows then move down around them in one pass, and
   // the items' records go into the emptied places. An item's place takes its target's room: the
   // walk from the bottom reads a target just before it writes the place.
   std::vector<int>& places = Targets;
   int t = g_.RowCount() - 1, s = old - 1;
-  if (footerRow && old > 0) {
+  if (FooterRow && old > 0) {
     // The footer row stays last.
     --t;
     --s;
@@ -453,9 +459,6 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
     SpreadRowsTo(places);
     PutSomeItemsBack(Items, places, FreeItems);
   }
-  g_.FloatingFooter()->SetVisible(footer);
-  FreeHiddenRowCache();
-  g_.Invalidate();
 }
 
 void TGridDataFeatures::PutWholeStoreBack(const std::vector<TGridItem*>& Items, std::vector<int>& Places,
