@@ -715,7 +715,8 @@ void ContractModel(Model& M, int Node) {
   M.rows[static_cast<std::size_t>(Node)].contracted = true;
 }
 
-// A node made over real rows [At, At + Span) (all shown): their node levels rise.
+// A node made over real rows [At, At + Span) (the node row shown): their node levels rise, the
+// rows taken out too.
 void AddNodeModel(Model& M, int At, int Span) {
   M.rows[static_cast<std::size_t>(At)].span = Span;
   M.rows[static_cast<std::size_t>(At)].contracted = false;
@@ -1280,7 +1281,7 @@ std::string NarrowText(const Model& M, FuzzBytes& In, int Col, const std::string
 // The first narrow-down of an input may switch the grid to ftSuppress, while it holds no node,
 // group and hidden row; nodes and groups are not made then.
 void MaybeSuppress(TQvStringGrid& G, Model& M, FuzzBytes& In) {
-  if (!M.narrowLast.empty() || M.suppress || M.Nodes() > 0 || M.LeftoverLevels() || M.grouped >= 0 || M.OwnHeightZero() ||
+  if (!M.narrowLast.empty() || M.suppress || M.Nodes() > 0 || M.grouped >= 0 || M.OwnHeightZero() ||
       M.AnyHidden() > 0 || M.levels > 0 || M.FilterOn())
     return;
   if (In.Next(3) != 0) return;
@@ -1903,9 +1904,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
       // With nodes the node column follows its column as the sort column does, in a grouped grid
       // too (ungrouping counts it again with the returned column).
-      // Without nodes the node column stays while levels left in its cells move with them: not
-      // modelled.
-      if (M.LeftoverLevels() && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
+      // Without nodes the node column stays while levels left in its cells move with them
+      // (column 0 too, in a grid without a fixed column): not modelled.
+      if (M.LeftoverLevels() && std::min(realFrom, realTo) <= M.nodeCol) break;
       if (M.grouped >= 0 && (to == F || from == F)) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over, and moving the first one away hands them to the
@@ -2001,10 +2002,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      if ((M.Nodes() > 0 || M.LeftoverLevels()) && col <= M.nodeCol) break;
+      // Without nodes, levels left in the node column's cells go with the column; a column
+      // removed before it would hand them to another column: not modelled.
+      if (M.Nodes() > 0 ? col <= M.nodeCol : M.LeftoverLevels() && col < M.nodeCol) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
+      if (col == M.nodeCol)
+        for (RowModel& r : M.rows) r.nodeLevel = 0;
       for (RowModel& r : M.rows) {
         r.texts.erase(tag);
         r.objects.erase(tag);
@@ -2017,17 +2022,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.nodeCol >= static_cast<int>(M.cols.size())) break;  // columns removed since it was chosen
       if (M.suppress || M.Nodes() >= 4 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
       // Rows taken out (hidden, folded, held by a filter level) may stand, inside the span too:
-      // the levels rise over the block's real rows. A row taken out keeps its cells where the
-      // grid cannot make a property object, so one inside must have a node level already.
-      bool levelsRise = M.rows[static_cast<std::size_t>(real)].Shown();
-      for (int r = real; r < real + span; ++r) {
-        const RowModel& row = M.rows[static_cast<std::size_t>(r)];
-        levelsRise = levelsRise && (row.Shown() || row.nodeLevel > 0);
-      }
-      if (!levelsRise) break;
-      // Levels left in cells without a node after ungrouping under a filter level are not
-      // modelled past rows taken out.
-      if (M.LeftoverLevels() && M.TakenOut() > 0) break;
+      // the levels rise over the block's real rows, stored ones too. The node row is shown.
+      if (!M.rows[static_cast<std::size_t>(real)].Shown()) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
       // The node levels need the node column's cells for the grid's own objects.
