@@ -3,7 +3,7 @@
 // texts in one column) on and off with rows removed, inserted by the Insert key, deleted by the
 // Delete key, written and sorted under it, the narrow-down typed on (a character more or less, a
 // new text, none; by a column or the whole row; taking rows out or giving them height 0) with the
-// same steps under it, nodes added, contracted and expanded, sorts by the API and by header clicks
+// same steps under it, nodes added, contracted, expanded and removed, sorts by the API and by header clicks
 // (also with hidden columns and the index sort), rows inserted and removed by the API and by the
 // Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled flags and the
 // disjunct row selection (kept by displayed or by real row) set, the selected rows cut and pasted
@@ -1649,10 +1649,29 @@ void MoveRowBlockStep(Stage& S, Model& M, FuzzBytes& In, int From, int Count) {
   for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = order[i];
 }
 
+// A shown node removed by the API (not in a grouped grid, whose headers ungrouping takes): a
+// contracted one opens first, then the levels of its block's real rows drop, the rows taken out
+// too, and the row is a plain row.
+void RemoveNodeStep(Stage& S, Model& M, int Real) {
+  M.current.clear();
+  if (M.Nodes() == 0 || M.grouped >= 0) return;
+  const int node = M.InnermostShownNode(Real);
+  if (node < 0) return;
+  GridDataFeatures(*S.grid)->RemoveNode(node);
+  RowModel& row = M.rows[static_cast<std::size_t>(node)];
+  if (row.contracted) ExpandModel(M, node);
+  for (int r = node; r < M.BlockEnd(node); ++r)
+    M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+  row.span = 0;
+  row.contracted = false;
+}
+
 // The steps named by the bytes 255, 0 and the byte after them.
 // The first five kinds were named by the byte modulo 5; the later ones by their own byte, so the
 // bytes past them keep the meaning they had.
 constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 10;
+// The node steps after those, by their own bytes too (the bytes after them read as before).
+constexpr int kFirstNodeKind = 15, kNodeKinds = 1;
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -1665,6 +1684,7 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     In.Next(256);
     const int kind = In.Next(256);
     op = kFirstLaterStep + (kind < kLaterSteps + kNewerSteps ? kind : kind % kLaterSteps);
+    if (kind >= kFirstNodeKind && kind < kFirstNodeKind + kNodeKinds) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -2292,6 +2312,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case 48:
       MoveRowBlockStep(S, M, In, d, n);
+      break;
+    case 49:
+      RemoveNodeStep(S, M, real);
       break;
     default: {  // current cell somewhere
       const int target = std::min(d, shown - 1);
