@@ -3,7 +3,7 @@
 // texts in one column) on and off with rows removed, inserted by the Insert key, deleted by the
 // Delete key, written and sorted under it, the narrow-down typed on (a character more or less, a
 // new text, none; by a column or the whole row; taking rows out or giving them height 0) with the
-// same steps under it, nodes added, contracted and expanded, sorts by the API and by header clicks
+// same steps under it, nodes added, contracted, expanded and removed, sorts by the API and by header clicks
 // (also with hidden columns and the index sort), rows inserted and removed by the API and by the
 // Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled flags and the
 // disjunct row selection (kept by displayed or by real row) set, the selected rows cut and pasted
@@ -715,7 +715,8 @@ void ContractModel(Model& M, int Node) {
   M.rows[static_cast<std::size_t>(Node)].contracted = true;
 }
 
-// A node made over real rows [At, At + Span) (all shown): their node levels rise.
+// A node made over real rows [At, At + Span) (the node row shown): their node levels rise, the
+// rows taken out too.
 void AddNodeModel(Model& M, int At, int Span) {
   M.rows[static_cast<std::size_t>(At)].span = Span;
   M.rows[static_cast<std::size_t>(At)].contracted = false;
@@ -1280,7 +1281,7 @@ std::string NarrowText(const Model& M, FuzzBytes& In, int Col, const std::string
 // The first narrow-down of an input may switch the grid to ftSuppress, while it holds no node,
 // group and hidden row; nodes and groups are not made then.
 void MaybeSuppress(TQvStringGrid& G, Model& M, FuzzBytes& In) {
-  if (!M.narrowLast.empty() || M.suppress || M.Nodes() > 0 || M.LeftoverLevels() || M.grouped >= 0 || M.OwnHeightZero() ||
+  if (!M.narrowLast.empty() || M.suppress || M.Nodes() > 0 || M.grouped >= 0 || M.OwnHeightZero() ||
       M.AnyHidden() > 0 || M.levels > 0 || M.FilterOn())
     return;
   if (In.Next(3) != 0) return;
@@ -1648,10 +1649,29 @@ void MoveRowBlockStep(Stage& S, Model& M, FuzzBytes& In, int From, int Count) {
   for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = order[i];
 }
 
+// A shown node removed by the API (not in a grouped grid, whose headers ungrouping takes): a
+// contracted one opens first, then the levels of its block's real rows drop, the rows taken out
+// too, and the row is a plain row.
+void RemoveNodeStep(Stage& S, Model& M, int Real) {
+  M.current.clear();
+  if (M.Nodes() == 0 || M.grouped >= 0) return;
+  const int node = M.InnermostShownNode(Real);
+  if (node < 0) return;
+  GridDataFeatures(*S.grid)->RemoveNode(node);
+  RowModel& row = M.rows[static_cast<std::size_t>(node)];
+  if (row.contracted) ExpandModel(M, node);
+  for (int r = node; r < M.BlockEnd(node); ++r)
+    M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+  row.span = 0;
+  row.contracted = false;
+}
+
 // The steps named by the bytes 255, 0 and the byte after them.
 // The first five kinds were named by the byte modulo 5; the later ones by their own byte, so the
 // bytes past them keep the meaning they had.
 constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 10;
+// The node steps after those, by their own bytes too (the bytes after them read as before).
+constexpr int kFirstNodeKind = 15, kNodeKinds = 1;
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -1664,6 +1684,7 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     In.Next(256);
     const int kind = In.Next(256);
     op = kFirstLaterStep + (kind < kLaterSteps + kNewerSteps ? kind : kind % kLaterSteps);
+    if (kind >= kFirstNodeKind && kind < kFirstNodeKind + kNodeKinds) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -1903,9 +1924,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int realFrom = M.RealOfDisplayedCol(from), realTo = M.RealOfDisplayedCol(to);
       // With nodes the node column follows its column as the sort column does, in a grouped grid
       // too (ungrouping counts it again with the returned column).
-      // Without nodes the node column stays while levels left in its cells move with them: not
-      // modelled.
-      if (M.LeftoverLevels() && M.nodeCol > 0 && std::min(realFrom, realTo) <= M.nodeCol) break;
+      // Without nodes the node column stays while levels left in its cells move with them
+      // (column 0 too, in a grid without a fixed column): not modelled.
+      if (M.LeftoverLevels() && std::min(realFrom, realTo) <= M.nodeCol) break;
       if (M.grouped >= 0 && (to == F || from == F)) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over, and moving the first one away hands them to the
@@ -2001,10 +2022,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      if ((M.Nodes() > 0 || M.LeftoverLevels()) && col <= M.nodeCol) break;
+      // Without nodes, levels left in the node column's cells go with the column; a column
+      // removed before it would hand them to another column: not modelled.
+      if (M.Nodes() > 0 ? col <= M.nodeCol : M.LeftoverLevels() && col < M.nodeCol) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
+      if (col == M.nodeCol)
+        for (RowModel& r : M.rows) r.nodeLevel = 0;
       for (RowModel& r : M.rows) {
         r.texts.erase(tag);
         r.objects.erase(tag);
@@ -2017,17 +2042,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.nodeCol >= static_cast<int>(M.cols.size())) break;  // columns removed since it was chosen
       if (M.suppress || M.Nodes() >= 4 || M.grouped >= 0 || real + span > static_cast<int>(M.rows.size())) break;
       // Rows taken out (hidden, folded, held by a filter level) may stand, inside the span too:
-      // the levels rise over the block's real rows. A row taken out keeps its cells where the
-      // grid cannot make a property object, so one inside must have a node level already.
-      bool levelsRise = M.rows[static_cast<std::size_t>(real)].Shown();
-      for (int r = real; r < real + span; ++r) {
-        const RowModel& row = M.rows[static_cast<std::size_t>(r)];
-        levelsRise = levelsRise && (row.Shown() || row.nodeLevel > 0);
-      }
-      if (!levelsRise) break;
-      // Levels left in cells without a node after ungrouping under a filter level are not
-      // modelled past rows taken out.
-      if (M.LeftoverLevels() && M.TakenOut() > 0) break;
+      // the levels rise over the block's real rows, stored ones too. The node row is shown.
+      if (!M.rows[static_cast<std::size_t>(real)].Shown()) break;
       // Nested in another node's block or around it, never half over it.
       if (!M.Nests(real, span)) break;
       // The node levels need the node column's cells for the grid's own objects.
@@ -2296,6 +2312,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case 48:
       MoveRowBlockStep(S, M, In, d, n);
+      break;
+    case 49:
+      RemoveNodeStep(S, M, real);
       break;
     default: {  // current cell somewhere
       const int target = std::min(d, shown - 1);

@@ -18,6 +18,7 @@
 class TBaseCellGraphic;
 class TClipboardTransaction;
 class TCellGraphic;
+class TCellProperties;
 class TGridItem;
 class TPropertyReader;
 class TWorkbookReader;
@@ -320,6 +321,8 @@ private:
   // A new node's levels: one more over the real rows of its block (node at real ARealRow, display
   // row R), shown or stored.
   void RaiseBlockLevels(int ARealRow, int R, int Span, int Col);
+  // A stored row's node-column cell's property object, made when the cell is empty.
+  TCellProperties* StoredCellProperties(TGridItem& Item, int Col);
   // The real rows (first, end) folded under contracted nodes: the shown ones and those among
   // the items; ascending.
   std::vector<std::pair<int, int>> ContractedBlocks(const std::vector<TGridItem*>& Items);

@@ -175,8 +175,8 @@ void TGridDataFeatures::AddNode(int ARealRow, int Span) {
 }
 
 // The span counts real rows, as every block does (RemoveNode lowers the same rows): the levels
-// rise over the block's shown rows and over its rows in the hidden-row store whose node-column
-// cell holds a property object, and no row below the block rises.
+// rise over the block's shown rows and over its rows in the hidden-row store, and no row below
+// the block rises.
 void TGridDataFeatures::RaiseBlockLevels(int ARealRow, int R, int Span, int Col) {
   if (g_.HiddenRowCount() == 0) {
     for (int k = R; k < R + Span && k < g_.RowCount(); ++k) g_.GetCellProperties(Col, k)->NodeLevel += 1;
@@ -185,8 +185,21 @@ void TGridDataFeatures::RaiseBlockLevels(int ARealRow, int R, int Span, int Col)
   const int endReal = ARealRow + Span;
   for (int k = R; k < g_.RowCount() && g_.DisplToRealRow(k) < endReal; ++k)
     g_.GetCellProperties(Col, k)->NodeLevel += 1;
-  for (const TGridItem* item : HiddenItemsIn(ARealRow + 1, endReal - 1, false))
-    if (auto* p = AsCellProperties(item->CellObject(Col))) p->NodeLevel += 1;
+  for (TGridItem* item : HiddenItemsIn(ARealRow + 1, endReal - 1, false))
+    if (TCellProperties* p = StoredCellProperties(*item, Col)) p->NodeLevel += 1;
+}
+
+// A stored row's cell's property object; an empty cell gets a new one, as a shown cell does, so
+// the row comes back at the level its block gave it. A caller's object there stays (null).
+TCellProperties* TGridDataFeatures::StoredCellProperties(TGridItem& Item, int Col) {
+  TObject* object = Item.CellObject(Col);
+  if (object) return AsCellProperties(object);
+  TStrings& cells = Item.Items();
+  while (cells.Count() <= Col) cells.Add(std::string());
+  auto* p = new TCellProperties(&g_, Col, Item.Idx());
+  p->Alignment = g_.GetDefaultAlignment();
+  cells.PutObject(Col, p);
+  return p;
 }
 
 void TGridDataFeatures::MakeSummaryRow(int ARealRow) {

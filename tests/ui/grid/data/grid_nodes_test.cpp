@@ -337,6 +337,51 @@ TEST(GridNodes, AddingANodeOverAHiddenRowRaisesOnlyItsOwnBlock) {
   }
 }
 
+// A row of the block taken out of the grid while its node-column cell holds no property object
+// (it came into a node's block after the node was made, or never was in one) rises with the block
+// as a shown row does: it comes back at the new node's level, and removing the node takes that
+// level off again.
+TEST(GridNodes, AddingANodeGivesALevelToAStoredRowWithoutAPropertyObject) {
+  struct Case {
+    const char* name;
+    std::function<void(DataGrid&)> takeOut;  // takes real row 3 out
+    std::function<void(DataGrid&)> bringBack;
+  };
+  const Case cases[] = {
+      {"hidden row", [](DataGrid& G) { G.data().HideRows(3, 3); }, [](DataGrid& G) { G.data().UnHideRows(3, 3); }},
+      {"filter level", [](DataGrid& G) { G.data().HideFilteredRows({3}); },
+       [](DataGrid& G) { G.data().UnHideFilteredRows(); }},
+      // r2 heads a node whose block took r3 in later; r3 folds into it.
+      {"folded",
+       [](DataGrid& G) {
+         G.data().AddNode(2, 1);
+         G.data().ChangeNodeSpan(2, 1);
+         G.data().ContractNode(2);
+       },
+       [](DataGrid& G) { G.data().ExpandNode(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataGrid grid(8, 3);
+    const auto level = [&grid](int Real) {
+      const TCellProperties* p = grid.g().GetAllCellProperties(0, Real);
+      return p ? p->NodeLevel : 0;
+    };
+    c.takeOut(grid);
+    ASSERT_EQ(grid.g().HiddenRowCount(), 1);
+    ASSERT_EQ(grid.g().GetAllCellProperties(0, 3), nullptr);
+    grid.data().AddNode(1, 3);  // r1..r3 over the stored r3
+    c.bringBack(grid);
+    ASSERT_EQ(grid.g().HiddenRowCount(), 0);
+    EXPECT_EQ(level(1), 1);
+    EXPECT_EQ(level(3), 1);
+    EXPECT_EQ(level(4), 0);
+    grid.data().RemoveNode(1);
+    EXPECT_EQ(level(1), 0);
+    EXPECT_EQ(level(3), 0);
+  }
+}
+
 // A contracted node whose block reaches past the block of a node above it that is contracted
 // next opens first, so its rows past that block stay in view; removing every node brings back
 // every folded row, also with the outer node in the fixed rows.
