@@ -1869,6 +1869,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (g.Row() != d) break;
       const int at = M.RealOfDisplayed(d);
       const bool inNode = M.Nodes() > 0 && M.ParentNode(at) >= 0;
+      // As for the Insert key: a current cell held in the node column, the one column a grouping
+      // left, takes no move, so where it ends after the removal is not checked.
+      const bool stuck = M.Nodes() > 0 && g.Col() == 0 && !(g.Options() & goRowSelect);
       if (M.FilterOn()) {
         // The row goes with the filter off, as the key takes it there; where the current cell
         // goes then is not checked.
@@ -1889,7 +1892,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // The current cell stays at its place, on the last row when the deleted row was the last;
       // a disabled row there refuses it (where it goes then is not checked).
       const int stays = M.RealOfDisplayed(std::min(d, M.Shown() - 1));
-      M.current = M.rows[static_cast<std::size_t>(stays)].disabled ? std::string() : M.rows[static_cast<std::size_t>(stays)].tag;
+      M.current = M.rows[static_cast<std::size_t>(stays)].disabled || stuck ? std::string() : M.rows[static_cast<std::size_t>(stays)].tag;
       break;
     }
     case 10: {  // a modified mark by real row
