@@ -593,6 +593,8 @@ void TQvStringGrid::ColWidthsChanged() {
     }
   }
   sizing_.ColSizing = false;
+  // The cells right of the column moved: the controls in them follow.
+  UpdateCellControls(false);
 }
 
 void TQvStringGrid::RowHeightsChanged() {
@@ -621,6 +623,8 @@ void TQvStringGrid::RowHeightsChanged() {
     sizing_.Row = -1;
   }
   sizing_.RowSizing = false;
+  // The cells below the row moved: the controls in them follow.
+  UpdateCellControls(false);
 }
 
 void TQvStringGrid::DoUpdateColumnSize(int ACol, int& AWidth) {
