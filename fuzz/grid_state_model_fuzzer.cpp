@@ -61,6 +61,8 @@
 #include "ui/grid/interact/grid_interaction.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
+#include "ui/core/control_list.h"
+#include "platform/gui/stdctrls.h"
 
 namespace {
 
@@ -96,6 +98,9 @@ struct RowModel {
   std::map<std::string, std::string> texts;
   // Objects a caller put into cells (not the grid's property objects), by column tag: their ids.
   std::map<std::string, int> objects;
+  // Controls placed in the row's cells, by column tag: their ids. They go with the row's property
+  // objects: a removed row, a cleared one or a removed column takes them out of the grid.
+  std::map<std::string, int> controls;
   bool Shown() const { return !hidden && level == 0; }
 };
 
@@ -310,6 +315,9 @@ struct Stage {
   TQvStringGrid* grid = nullptr;
   // The callers' objects of the current input; freed only after the grid that held them.
   std::vector<std::unique_ptr<CallerObject>> objects;
+  // The controls placed in cells by id, children of the grid (they go with it); null once the
+  // caller took one out and freed it.
+  std::vector<TEdit*> controls;
   Qt::MouseButtons buttons = Qt::NoButton;
   // What OnFilterProgress reported during a step.
   std::vector<int> progress;
@@ -324,6 +332,7 @@ struct Stage {
     }
     delete grid;
     objects.clear();
+    controls.clear();
     progress.clear();
     grid = new TQvStringGrid(form.get());
     grid->SetParent(form.get());
@@ -501,6 +510,74 @@ void CheckHeight(TQvStringGrid& G, const Model& M, const RowModel& Row, int Disp
     Check(height == 0);
   else
     Check(height == Row.height);
+}
+
+// The control a hidden row's cell holds in its property object.
+TControl* HiddenCellControl(TQvStringGrid& G, int Real, int Col) {
+  TStrings* items = G.GetHiddenRowItems(Real);
+  Check(items != nullptr);
+  const auto* p = Col < items->Count() ? dynamic_cast<const TCellProperties*>(items->GetObject(Col)) : nullptr;
+  return p ? p->Control : nullptr;
+}
+
+// Whether a control the grid placed lies on its cell: shown exactly when its row and column are
+// shown with a size and its cell in view (or fixed), over the cell's rectangle less its lines.
+bool ControlOnCell(TQvStringGrid& G, const TControl& Control, int DisplCol, int DisplRow) {
+  const bool sized = G.ColWidths(DisplCol) > 0 && G.RowHeights(DisplRow) > 0;
+  const TRect r = G.CellRect(DisplCol, DisplRow);
+  const bool inView = r.Right > r.Left && r.Bottom > r.Top;
+  const bool fixed = DisplCol < G.TBaseGrid::FixedCols() || DisplRow < G.TBaseGrid::FixedRows();
+  if (!sized || (!inView && !fixed)) return !Control.Visible();
+  if (std::getenv("GRID_MODEL_TRACE"))
+    std::fprintf(stderr, "control at %d,%d: %s %d,%d %dx%d, cell %d,%d-%d,%d\n", DisplCol, DisplRow,
+                 Control.Visible() ? "shown" : "hidden", Control.Left(), Control.Top(), Control.Width(), Control.Height(),
+                 r.Left, r.Top, r.Right, r.Bottom);
+  return Control.Visible() && Control.Left() == r.Left && Control.Top() == r.Top &&
+         Control.Width() == r.Right - r.Left - 1 && Control.Height() == r.Bottom - r.Top - 1;
+}
+
+// Every control placed in a cell travels with its row and column: its cell's property object
+// names it (a hidden row's too), it shows on its cell exactly when its row and column are shown,
+// the grid lists it at its real column and displayed row while its row is shown, and a control
+// whose row or column went is neither listed nor visible.
+void CheckCellControls(Stage& S, const Model& M) {
+  TQvStringGrid& g = *S.grid;
+  std::vector<bool> held(S.controls.size(), false);
+  std::map<const TControl*, std::pair<int, int>> listed;  // by control: real column, displayed row
+  int d = 0;
+  for (std::size_t r = 0; r < M.rows.size(); ++r) {
+    const RowModel& row = M.rows[r];
+    for (const auto& [tag, id] : row.controls) {
+      Check(id >= 0 && static_cast<std::size_t>(id) < S.controls.size() && S.controls[static_cast<std::size_t>(id)]);
+      held[static_cast<std::size_t>(id)] = true;
+      const TControl& control = *S.controls[static_cast<std::size_t>(id)];
+      int col = 0;
+      while (col < static_cast<int>(M.cols.size()) && M.cols[static_cast<std::size_t>(col)].tag != tag) ++col;
+      Check(col < static_cast<int>(M.cols.size()));
+      if (!row.Shown()) {
+        Check(HiddenCellControl(g, static_cast<int>(r), col) == &control);
+        Check(!control.Visible());
+        continue;
+      }
+      Check(g.GetCellControl(col, d) == &control);
+      listed[&control] = {col, d};
+      if (M.cols[static_cast<std::size_t>(col)].hidden)
+        Check(!control.Visible());
+      else
+        Check(ControlOnCell(g, control, g.RealToDisplCol(col), d));
+    }
+    d += row.Shown() ? 1 : 0;
+  }
+  for (std::size_t id = 0; id < S.controls.size(); ++id)
+    if (S.controls[id] && !held[id]) Check(!S.controls[id]->Visible());
+  const TQvControlList& list = *g.CellControls();
+  Check(list.Count() == static_cast<int>(listed.size()));
+  for (int i = 0; i < list.Count(); ++i) {
+    const TControlItem& item = *list.GetItem(i);
+    const auto it = listed.find(item.Control);
+    Check(it != listed.end());
+    Check(item.Column == it->second.first && item.RowIndex == it->second.second);
+  }
 }
 
 void CheckGrid(TQvStringGrid& G, Model& M) {
@@ -1052,6 +1129,8 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
     row.summary = false;
     if (row.span == 0) row.nodeLevel = 0;
     for (const ColModel& c : M.cols) row.texts[c.tag] = "";
+    // The controls went with the property objects.
+    row.controls.clear();
   }
   if (!plain) {
     g.SetOptions(options);
@@ -1144,6 +1223,7 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
   }
   // The grouped column's cells go with it; it comes back empty.
   for (RowModel& r : M.rows) r.objects.erase(tag);
+  for (RowModel& r : M.rows) r.controls.erase(tag);
   M.groupedCol = M.cols[static_cast<std::size_t>(Col)];
   M.groupedNodeCol = Col == M.nodeCol;
   if (Col < M.nodeCol || (Col == M.nodeCol && Col == static_cast<int>(M.cols.size()) - 1)) --M.nodeCol;
@@ -1464,6 +1544,49 @@ void NodeRowObject(Stage& S, Model& M, FuzzBytes& In, int D) {
   row.objects[tag] = S.objects.back()->id;
 }
 
+// A control placed in a shown cell as a caller places one: the cell's property object names it
+// and the grid lists its controls anew. Not in the fixed column, the node column or a summary
+// row (the grid keeps objects of its own there), nor in a cell holding a caller's object.
+void PlaceControlStep(Stage& S, Model& M, FuzzBytes& In, int D) {
+  TQvStringGrid& g = *S.grid;
+  if (D >= g.RowCount()) return;
+  RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(D))];
+  const int col = In.Next(static_cast<int>(M.cols.size()));
+  const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
+  if (col < M.fixedCols || col == M.nodeCol || row.summary || row.objects.count(tag) || row.controls.count(tag))
+    return;
+  auto* edit = new TEdit(nullptr);
+  edit->SetParent(&g);
+  g.GetCellProperties(col, D)->Control = edit;
+  g.UpdateCellControls(true);
+  row.controls[tag] = static_cast<int>(S.controls.size());
+  S.controls.push_back(edit);
+}
+
+// A control of a shown row taken out of its cell and freed by the caller; the grid lists its
+// controls anew.
+void TakeOutControlStep(Stage& S, Model& M, FuzzBytes& In, int D) {
+  TQvStringGrid& g = *S.grid;
+  const int shown = g.RowCount();
+  for (int k = 0; k < shown; ++k) {
+    const int at = (D + k) % shown;
+    RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(at))];
+    if (row.controls.empty()) continue;
+    auto it = row.controls.begin();
+    std::advance(it, In.Next(static_cast<int>(row.controls.size())));
+    int col = 0;
+    while (M.cols[static_cast<std::size_t>(col)].tag != it->first) ++col;
+    TCellProperties* p = g.GetExistingCellProperties(col, at);
+    Check(p && p->Control == S.controls[static_cast<std::size_t>(it->second)]);
+    p->Control = nullptr;
+    g.UpdateCellControls(true);
+    delete S.controls[static_cast<std::size_t>(it->second)];
+    S.controls[static_cast<std::size_t>(it->second)] = nullptr;
+    row.controls.erase(it);
+    return;
+  }
+}
+
 // Grouping by a shown column (no row hidden, no nodes), its values written first.
 void GroupStep(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
@@ -1685,6 +1808,8 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     const int kind = In.Next(256);
     op = kFirstLaterStep + (kind < kLaterSteps + kNewerSteps ? kind : kind % kLaterSteps);
     if (kind >= kFirstNodeKind && kind < kFirstNodeKind + kNodeKinds) op = kFirstLaterStep + kind;
+    // Kinds 20 and 21: a control placed in a cell and taken out again.
+    if (kind == 20 || kind == 21) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -2036,6 +2161,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       for (RowModel& r : M.rows) {
         r.texts.erase(tag);
         r.objects.erase(tag);
+        r.controls.erase(tag);
       }
       break;
     }
@@ -2122,6 +2248,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         for (int r : reals) {
           RowModel& row = M.rows[static_cast<std::size_t>(r)];
           row.modified = true;
+          // Only the texts go: the property objects, and so the controls, stay in their cells.
           for (std::size_t c = static_cast<std::size_t>(M.fixedCols); c < M.cols.size(); ++c)
             if (!M.cols[c].hidden) row.texts[M.cols[c].tag] = "";
         }
@@ -2263,6 +2390,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
     case 32:  // a caller's object in a node row's cell
       NodeRowObject(S, M, In, d);
       break;
+    case kFirstLaterStep + 20:
+      PlaceControlStep(S, M, In, d);
+      break;
+    case kFirstLaterStep + 21:
+      TakeOutControlStep(S, M, In, d);
+      break;
     case 34:
       BlankOrAccentedText(g, M, In, d);
       break;
@@ -2376,6 +2509,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lastStep = step;
     Step(stage, m, in);
     CheckGrid(g, m);
+    CheckCellControls(stage, m);
     CheckProgress(stage);
   }
   // What the next input starts from: no selection mode left behind.

@@ -210,6 +210,7 @@ void TBaseGrid::FreeCellPropertiesRange(int ALeft, int ATop, int ARight, int ABo
   });
   for (auto& [cell, props] : found) {
     if (props->Graphic) FreeCellGraphic(props->Graphic);
+    if (props->Control) CellControlFreed(*props->Control);
     delete props;
     SetObjects(cell.X, cell.Y, nullptr);
   }

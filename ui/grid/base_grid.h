@@ -232,6 +232,8 @@ public:
   virtual void DrawCellContent(TCanvas& ACanvas, int ACol, int ARow, const TRect& ARect,
                                TGridDrawState AState);
   virtual void LastRowChanged() {}
+  // A cell's property object that names a control goes: the control belongs to no cell any more.
+  virtual void CellControlFreed(TControl&) {}
   virtual bool HasCheckBox(int, int) { return false; }
   virtual void SetCheckBoxByText(int, int, const std::string&) {}
   virtual void GetDisplText(int ACol, int ARow, std::string& Value);

@@ -9,6 +9,7 @@
 #include "platform/base/sysutils.h"
 #include "platform/gui/menus.h"
 #include "ui/core/cell_text.h"
+#include "ui/core/control_list.h"
 #include "ui/html/control_tags.h"
 #include "ui/html/html_picture.h"
 #include "ui/style/theme.h"
@@ -593,6 +594,8 @@ void TQvStringGrid::ColWidthsChanged() {
     }
   }
   sizing_.ColSizing = false;
+  // The cells right of the column moved: the controls in them follow.
+  if (cellControls_ && cellControls_->Count() > 0) UpdateCellControls(false);
 }
 
 void TQvStringGrid::RowHeightsChanged() {
@@ -621,6 +624,8 @@ void TQvStringGrid::RowHeightsChanged() {
     sizing_.Row = -1;
   }
   sizing_.RowSizing = false;
+  // The cells below the row moved: the controls in them follow.
+  if (cellControls_ && cellControls_->Count() > 0) UpdateCellControls(false);
 }
 
 void TQvStringGrid::DoUpdateColumnSize(int ACol, int& AWidth) {

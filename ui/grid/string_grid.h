@@ -953,6 +953,9 @@ public:
   // The shown cell scroll bar follows its cell after the view moved.
   void PlaceCellScrollBar();
   void PlaceCellControl(TControl& Control, int ACol, int ARow);
+  // The control of a cell whose property object went (its row or column removed, the cell
+  // cleared) hides and leaves the list.
+  void CellControlFreed(TControl& Control) override;
   // Moves Count rows from FromIndex so that they stand before row ToIndex as it stood before
   // the move; texts and the rows' property objects travel together.
   void MoveRowBlock(int FromIndex, int ToIndex, int Count);
@@ -1714,6 +1717,11 @@ private:
   void KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex);
   void KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex);
   void ShiftCellControls(bool Columns, int FromIndex, int ToIndex);
+public:
+  // The real columns of the controls in cells, listed and kept by hidden rows, become Map's
+  // answers; a control whose column Map answers -1 for went with its column (hidden, unlisted).
+  void MapCellControlColumns(const std::function<int(int)>& Map);
+private:
   // The change notices of the header lists, the merge-columns list and the sort index list.
   void ColumnHeadersChanged();
   void RowHeadersChanged();

@@ -159,19 +159,44 @@ void TQvStringGrid::KeepSummaryMarksInColumnZero(int FromIndex, int ToIndex) {
 
 // Controls placed in cells follow their column (row): the moved one to its target, the ones
 // between one place towards its old position.
+// The controls that hidden rows keep follow their columns too.
 void TQvStringGrid::ShiftCellControls(bool Columns, int FromIndex, int ToIndex) {
+  const auto shifted = [FromIndex, ToIndex](int At) {
+    if (At == FromIndex) return ToIndex;
+    if (ToIndex < FromIndex && At >= ToIndex && At < FromIndex) return At + 1;
+    if (ToIndex > FromIndex && At > FromIndex && At <= ToIndex) return At - 1;
+    return At;
+  };
+  if (Columns) MapCellControlColumns(shifted);
   if (cellControls_->Count() == 0) return;
-  for (int i = 0; i < cellControls_->Count(); ++i) {
-    TControlItem* item = cellControls_->GetItem(i);
-    int& at = Columns ? item->Column : item->RowIndex;
-    if (at == FromIndex)
-      at = ToIndex;
-    else if (ToIndex < FromIndex && at >= ToIndex && at < FromIndex)
-      ++at;
-    else if (ToIndex > FromIndex && at > FromIndex && at <= ToIndex)
-      --at;
-  }
+  if (!Columns)
+    for (int i = 0; i < cellControls_->Count(); ++i) {
+      TControlItem* item = cellControls_->GetItem(i);
+      item->RowIndex = shifted(item->RowIndex);
+    }
   UpdateCellControls(false);
+}
+
+void TQvStringGrid::MapCellControlColumns(const std::function<int(int)>& Map) {
+  for (int i = cellControls_->Count() - 1; i >= 0; --i) {
+    TControlItem* item = cellControls_->GetItem(i);
+    const int col = Map(item->Column);
+    if (col >= 0) {
+      item->Column = col;
+      continue;
+    }
+    if (item->Control) item->Control->SetVisible(false);
+    cellControls_->DeleteItem(i);
+  }
+  for (int i = 0; i < hiddenRows_->Count(); ++i) {
+    TGridItem& row = *hiddenRows_->Items(i);
+    if (!row.HasControls()) continue;
+    std::vector<TGridItem::TCellControl>& controls = row.Controls();
+    std::erase_if(controls, [&](TGridItem::TCellControl& Control) {
+      Control.Col = Map(Control.Col);
+      return Control.Col < 0;
+    });
+  }
 }
 
 void TQvStringGrid::UpdateCellControls(bool Rebuild) {
@@ -194,6 +219,14 @@ void TQvStringGrid::UpdateCellControls(bool Rebuild) {
     else
       PlaceCellControl(*item->Control, RealToDisplCol(item->Column), item->RowIndex);
   }
+}
+
+void TQvStringGrid::CellControlFreed(TControl& Control) {
+  // While the grid goes, the controls of its owner may be gone already.
+  if (!cellControls_ || destroying_ || (ComponentState() & csDestroying)) return;
+  for (int i = cellControls_->Count() - 1; i >= 0; --i)
+    if (cellControls_->GetItem(i)->Control == &Control) cellControls_->DeleteItem(i);
+  Control.SetVisible(false);
 }
 
 // The shown cell scroll bar stays on its cell: along the cell's right edge, as tall as the cell;

@@ -243,7 +243,7 @@ int TGridDataFeatures::PasteLinesAt(int ACol, int ARow, const TPastedLines& Line
     const TUndoGroup group(g.UndoRedo());
     for (std::size_t li = 0; li < Lines.size(); ++li) {
       if (g.Navigation()->ClipboardPasteAction() == paInsert && !IsEmptyPastedLine(Lines[li]) && row < g.RowCount())
-        InsertRows(row, 1, false);
+        InsertRows(row, 1, true);
       count += PasteLine(ACol, row, Lines[li], li + 1 == Lines.size(), written);
       // The row moves on when text follows: more lines, or a last line with content.
       if (li + 2 < Lines.size() || (li + 2 == Lines.size() && !IsEmptyPastedLine(Lines.back()))) row = NextPasteRow(row);
@@ -311,7 +311,7 @@ int TGridDataFeatures::NextPasteRow(int ARow) {
   const int row = ARow + 1;
   if (row >= g.RowCount() - (footerRow ? 1 : 0) && g.Navigation()->AllowClipboardRowGrow()) {
     if (footerRow)
-      InsertRows(g.RowCount() - 1, 1, false);
+      InsertRows(g.RowCount() - 1, 1, true);
     else
       g.SetRowCount(g.RowCount() + 1);
   }
@@ -331,7 +331,7 @@ int TGridDataFeatures::PasteCellStream(int ACol, int ARow, int& Cols, int& Rows)
   CheckLoadSize((long long)ACol + h.ColCount, (long long)ARow + h.RowCount);
   if (nav.AllowClipboardColGrow() && ACol + h.ColCount >= g.ColCount()) g.SetColCount(ACol + h.ColCount);
   if (nav.AllowClipboardRowGrow() && ARow + h.RowCount >= g.RowCount()) g.SetRowCount(ARow + h.RowCount);
-  if (nav.ClipboardPasteAction() == paInsert && h.RowCount > 0) InsertRows(ARow, h.RowCount, false);
+  if (nav.ClipboardPasteAction() == paInsert && h.RowCount > 0) InsertRows(ARow, h.RowCount, true);
   LoadCellBlock(stream, ACol, ARow, false);
   AfterPaste();
   Cols = h.ColCount;

@@ -198,6 +198,8 @@ void TGridDataFeatures::InsertCols(int ACol, int Count) {
     const int keptWidth = c < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(c)] : 0;
     g_.SetColWidths(c, keptWidth != 0 ? keptWidth : g_.DefaultColWidth());
   }
+  ShiftCellControlColumns(ACol, Count);
+  g_.UpdateCellControls(false);
   ReportChanged(ACol, 0, all - 1, g_.RowCount() - 1);
 }
 
@@ -222,6 +224,9 @@ void TGridDataFeatures::RemoveCols(int ACol, int Count) {
   ShiftHiddenRowCells(g_, ACol, -Count);
   for (int c = ACol; c + Count < all; ++c) g_.SetColWidths(c, g_.ColWidths(c + Count));
   g_.SetColCount(all - Count);
+  // The removed columns' controls left with their property objects.
+  ShiftCellControlColumns(ACol + Count, -Count);
+  g_.UpdateCellControls(false);
   ReportChanged(ACol, 0, ACol + Count, g_.RowCount() - 1);
 }
 

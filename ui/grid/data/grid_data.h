@@ -506,6 +506,10 @@ private:
   // ARow..ARow + Count - 1 are hidden and leave the list.
   void ShiftCellControls(int FromRow, int Delta);
   void DropCellControls(int ARow, int Count);
+  // The controls of the real columns at or right of FromCol move by Delta columns (those of hidden
+  // rows too); for Delta < 0 the ones of the -Delta columns before FromCol go.
+  void ShiftCellControlColumns(int FromCol, int Delta);
+  void ExchangeCellControls(int Row1, int Row2);
   // RemoveRows on a filtered grid: with the filter off, the shown rows' real rows go; the filter
   // then runs again.
   void RemoveFilteredRows(int ARow, int Count);

@@ -230,6 +230,13 @@ void TGridDataFeatures::ShiftCellControls(int FromRow, int Delta) {
   }
 }
 
+void TGridDataFeatures::ShiftCellControlColumns(int FromCol, int Delta) {
+  // Columns removed before FromCol take their controls along.
+  g_.MapCellControlColumns([FromCol, Delta](int Col) {
+    return Col >= FromCol ? Col + Delta : Delta < 0 && Col >= FromCol + Delta ? -1 : Col;
+  });
+}
+
 void TGridDataFeatures::DropCellControls(int ARow, int Count) {
   TQvControlList& controls = *g_.CellControls();
   for (int i = controls.Count() - 1; i >= 0; --i) {
@@ -449,6 +456,9 @@ void TGridDataFeatures::RemoveRowList(const TIntList& List) {
     int first = i;
     while (first > 0 && rows[first - 1] == rows[first] - 1) --first;
     const int count = i - first + 1;
+    // The controls of the rows below go up with them; the removed rows' ones go with their
+    // property objects.
+    ShiftCellControls(rows[first] + count, -count);
     FreeRowProperties(rows[first], count);
     CutRows(rows[first], count);
     i = first - 1;

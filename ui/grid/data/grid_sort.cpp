@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
@@ -91,6 +92,8 @@ public:
     g_.FloatingFooter()->SetVisible(footerVisible_);
     if (g_.FixedFooters() != footers_) g_.SetFixedFooters(footers_);
     g_.EndUpdate();
+    // The controls in cells went with their rows' property objects: they are listed anew.
+    if (g_.CellControls()->Count() > 0) g_.UpdateCellControls(true);
     if (footerVisible_) g_.RepaintFooterPanel();
   }
   TSortRun(const TSortRun&) = delete;
@@ -133,6 +136,18 @@ int TGridDataFeatures::SelectedFlagRow(int ARow) const {
   return g_.HiddenRowCount() > 0 ? g_.DisplToRealRow(ARow) : ARow;
 }
 
+// The controls placed in two exchanged rows' cells go with their rows.
+void TGridDataFeatures::ExchangeCellControls(int Row1, int Row2) {
+  TQvControlList& controls = *g_.CellControls();
+  for (int i = 0; i < controls.Count(); ++i) {
+    TControlItem* item = controls.GetItem(i);
+    if (item->RowIndex == Row1)
+      item->RowIndex = Row2;
+    else if (item->RowIndex == Row2)
+      item->RowIndex = Row1;
+  }
+}
+
 void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   if (Row1 == Row2) return;
   ExchangeEntries(*g_.InitialRowOrder(), Row1, Row2);
@@ -159,6 +174,7 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     return;
   }
   ExchangeRows(Row1, Row2);
+  ExchangeCellControls(Row1, Row2);
   // A suppressed row takes its kept height along.
   std::vector<int>& kept = g_.RowHeightsKept();
   if (real1 < static_cast<int>(kept.size()) && real2 < static_cast<int>(kept.size()))
@@ -176,6 +192,9 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     trackedRow_ = Row2;
   else if (trackedRow_ == Row2)
     trackedRow_ = Row1;
+  // Outside a sort (which places them at its end) the controls go onto their rows' cells, whose
+  // heights changed places too.
+  if (spareRow_ < 0 && g_.CellControls()->Count() > 0) g_.UpdateCellControls(false);
 }
 
 // --- the partition sorts
