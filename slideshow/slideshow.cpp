@@ -241,8 +241,7 @@ void TCustomSlideShow::Prepare() {
   else
     oldBitmap->Assign(screen_);
   newBitmap->Canvas().Brush().SetColor(Color());
-  newBitmap->SetSize(w, h);
-  DrawNewPicture(*newBitmap);
+  DrawNewPicture(*newBitmap, w, h);
   {
     std::lock_guard guard(lock_);
     backgroundAsOld_ = fromBackground;
@@ -264,13 +263,19 @@ void TCustomSlideShow::Prepare() {
   DoStart(*new_, *old_);
 }
 
-// Picture's graphic into the new picture bitmap, with the picture's change notification unhooked:
-// at its own size, or scaled once with a smoothing filter to the size it is drawn at.
-void TCustomSlideShow::DrawNewPicture(TBitmap& Target) {
+// Picture's graphic into the new picture bitmap, made W x H, with the picture's change
+// notification unhooked: at its own size, or scaled once with a smoothing filter to the size it
+// is drawn at (onto pixels left unset where the scaling writes every one of them).
+void TCustomSlideShow::DrawNewPicture(TBitmap& Target, int W, int H) {
   auto hook = std::move(picture_.OnChange);
   picture_.OnChange = nullptr;
   try {
-    if (Target.Width() == picture_.Width() && Target.Height() == picture_.Height())
+    const bool scaled = W != picture_.Width() || H != picture_.Height();
+    if (scaled && RenderScaledCovers(*picture_.Graphic()))
+      Target.SetSizeForOverwrite(W, H);
+    else
+      Target.SetSize(W, H);
+    if (!scaled)
       Target.Canvas().Draw(0, 0, *picture_.Graphic());
     else
       RenderScaled(*picture_.Graphic(), Target);

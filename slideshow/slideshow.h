@@ -138,7 +138,7 @@ protected:
 private:
   void AdjustSize();
   void Prepare();
-  void DrawNewPicture(TBitmap& Target);
+  void DrawNewPicture(TBitmap& Target, int W, int H);
   // Where a picture of a x b pixels is shown, in client coordinates.
   TRect PlacePicture(int a, int b) const;
   // The size the work bitmaps get for a picture of w x h pixels.

@@ -98,6 +98,17 @@ void TBitmap::SetSize(int width, int height) {
   if (canvas_) canvas_->Rebind();
 }
 
+void TBitmap::SetSizeForOverwrite(int width, int height) {
+  ReleaseCanvas();
+  QImage next;
+  if (width > 0 && height > 0) {
+    next = QImage(width, height, static_cast<QImage::Format>(StorageFormat()));
+    if (!next.isNull()) AdviseLargePages(next.bits(), static_cast<std::size_t>(next.sizeInBytes()));
+  }
+  *image_ = next;
+  if (canvas_) canvas_->Rebind();
+}
+
 TCanvas& TBitmap::Canvas() {
   if (!canvas_) {
     canvas_ = std::make_unique<BitmapCanvas>(*this);

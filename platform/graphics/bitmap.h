@@ -63,6 +63,9 @@ public:
   void SetHeight(int height) { SetSize(Width(), height); }
   // Keeps the pixels that stay inside; new pixels get the canvas brush colour.
   void SetSize(int width, int height);
+  // The bitmap's pixels made anew at the size and left unset, for a caller that writes every one
+  // of them next (a fill of megabytes that would only be written over).
+  void SetSizeForOverwrite(int width, int height);
   TPixelFormat PixelFormat() const { return pixelFormat_; }
   // Switching to or from pf8bit converts the pixels (colours become grey levels).
   void SetPixelFormat(TPixelFormat format);

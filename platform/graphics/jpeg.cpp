@@ -21,7 +21,6 @@
 #include "platform/base/streams.h"
 #include "platform/graphics/area_scale.h"
 #include "platform/graphics/jpeg_scan.h"
-#include "platform/graphics/pixel_bands.h"
 #include "platform/graphics/pixel_memory.h"
 
 namespace {
@@ -607,9 +606,18 @@ void AddToShrink(void* context, const std::uint32_t* rows, int count) {
   for (int i = 0; i < count; ++i) scale->Add(rows + static_cast<std::size_t>(i) * scale->SourceWidth());
 }
 
+// The first of Steps steps that piece P of Pieces takes: the pieces shrink towards the end, the
+// first twice the mean and the last a step or none, so that the threads that take the last ones,
+// whichever piece each was still on, end close together.
+int ShrinkingPieceStart(int steps, int pieces, int p) {
+  const std::int64_t left = pieces - p, all = static_cast<std::int64_t>(pieces) * pieces;
+  return steps - static_cast<int>(steps * left * left / all);
+}
+
 // As DecodePlannedShrunk below, for pieces whose rows stand alone: the block rows are shared out
 // (in whole cut steps), each decoded once; a target row that the rows of several pieces cover
-// gets the sums of all of them, written when the last of them comes.
+// gets the sums of all of them, written when the last of them comes. The pieces shrink towards
+// the end (ShrinkingPieceStart).
 bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom, const TShrinkTarget& target, bool own) {
   const int width = (plan.width + scaleDenom - 1) / scaleDenom, height = (plan.height + scaleDenom - 1) / scaleDenom;
   const int rowsPerMcu = plan.mcuHeight / scaleDenom, steps = (plan.mcuRows + plan.step - 1) / plan.step;
@@ -618,8 +626,8 @@ bool DecodeShrunkByBlockRows(const TPiecePlan& plan, int pieces, int scaleDenom,
   std::atomic<bool> failed{false};
   const bool searched = ForEachPiece(plan, pieces, [&](int p) {
     if (failed) return;
-    const int first = steps * p / pieces * plan.step;
-    const int last = std::min(steps * (p + 1) / pieces * plan.step, plan.mcuRows);
+    const int first = ShrinkingPieceStart(steps, pieces, p) * plan.step;
+    const int last = std::min(ShrinkingPieceStart(steps, pieces, p + 1) * plan.step, plan.mcuRows);
     if (first >= last) return;
     if (!plan.RowsFound(last)) {
       failed = true;
@@ -792,9 +800,11 @@ constexpr std::int64_t kReadPart = 256 << 10;
 
 // Size bytes of a file stream from its position read in parts side by side, each where it lies
 // in the file, so that the system's faulting in and filling of the fresh memory is shared out
-// over a few threads rather than done in one; the stream's position then goes past them. False,
-// with the position where it was and Bytes undefined, for a smaller read, a stream that is no
-// file or a part that comes short (the caller then reads the stream as usual).
+// over every core (the decode's helpers, idle while the file is read) rather than done in one; a
+// part is a quarter megabyte, so that a helper that starts late leaves little for the others to
+// wait on. The stream's position then goes past them. False, with the position where it was and
+// Bytes undefined, for a smaller read, a stream that is no file or a part that comes short (the
+// caller then reads the stream as usual).
 bool ReadFileInParts(TStream& stream, std::uint8_t* bytes, std::int64_t size) {
   auto* file = dynamic_cast<THandleStream*>(&stream);
   if (file == nullptr || size < kPartedReadFrom) return false;
@@ -802,8 +812,8 @@ bool ReadFileInParts(TStream& stream, std::uint8_t* bytes, std::int64_t size) {
   if (at < 0) return false;
   const int parts = static_cast<int>((size + kReadPart - 1) / kReadPart);
   std::atomic<bool> whole{true};
-  ForEachBand(parts, 4, [&](int first, int last) {
-    const std::int64_t from = first * kReadPart, to = std::min(last * kReadPart, size);
+  ForEachTask(parts, [&](int p) {
+    const std::int64_t from = p * kReadPart, to = std::min(from + kReadPart, size);
     if (whole && !ReadFileAt(file->Handle(), bytes + from, to - from, at + from)) whole = false;
   });
   if (!whole) return false;

@@ -83,6 +83,11 @@ void ScaleInto(const QImage& source, TBitmap& target) {
 
 }  // namespace
 
+bool RenderScaledCovers(const TGraphic& Graphic) {
+  return !Graphic.Empty() && !Graphic.Transparent() &&
+         (dynamic_cast<const TJPEGImage*>(&Graphic) != nullptr || dynamic_cast<const TBitmap*>(&Graphic) != nullptr);
+}
+
 void RenderScaled(const TGraphic& Graphic, TBitmap& Target) {
   if (Target.Empty() || Graphic.Empty()) return;
   if (!Graphic.Transparent()) {

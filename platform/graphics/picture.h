@@ -45,3 +45,6 @@ private:
 // Target, so a large photo never exists at its full size. Transparent graphics are drawn over
 // Target's pixels.
 void RenderScaled(const TGraphic& Graphic, TBitmap& Target);
+// Whether RenderScaled writes every pixel of Target whatever it held (an opaque JPEG picture or
+// bitmap that is not empty), so that Target's pixels need not be set before.
+bool RenderScaledCovers(const TGraphic& Graphic);

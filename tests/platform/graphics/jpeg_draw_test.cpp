@@ -20,6 +20,7 @@
 #include "platform/graphics/canvas.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/graphics/jpeg_scan.h"
+#include "platform/graphics/picture.h"
 
 namespace {
 
@@ -289,4 +290,43 @@ TEST(JpegDraw, APictureReadFromTheMiddleOfAFileKeepsItsBytesAndLeavesTheFileAtIt
     EXPECT_EQ(in.Position(), static_cast<std::int64_t>(before.size() + bytes.size())) << tail;
   }
   std::remove(name.c_str());
+}
+
+// Where RenderScaled says it writes every pixel of its target (an opaque JPEG picture, shrunk in
+// pieces, decoded whole when it is too small to be cut or when it is cut off, or an opaque
+// bitmap), what it draws does not depend on what the target held: a target made at its size
+// without setting its pixels gets the same pixels as one filled first. A transparent bitmap is
+// drawn over the target, and an empty picture draws nothing: neither says so.
+TEST(JpegDraw, RenderScaledWritesEveryPixelWhereItSaysSo) {
+  std::vector<std::uint8_t> damaged = PhotoJpeg(2400, 1800);
+  damaged.resize(damaged.size() * 3 / 4);  // cut off: the pieces refuse it, the whole decode fills it in
+  TJPEGImage large, small, broken;
+  large.LoadFromBytes(PhotoJpeg(3000, 2000));
+  small.LoadFromBytes(PhotoJpeg(640, 480));
+  broken.LoadFromBytes(damaged);
+  TBitmap opaque = Filled(500, 400, clBlue);
+  struct Case {
+    const char* name;
+    const TGraphic* graphic;
+  };
+  for (const Case& c : {Case{"large JPEG", &large}, Case{"small JPEG", &small}, Case{"damaged JPEG", &broken},
+                        Case{"bitmap", &opaque}}) {
+    ASSERT_TRUE(RenderScaledCovers(*c.graphic)) << c.name;
+    TBitmap filled = Filled(300, 200, clRed), fresh;
+    fresh.SetSizeForOverwrite(300, 200);
+    ASSERT_EQ(fresh.Width(), 300) << c.name;
+    ASSERT_EQ(fresh.Image().format(), filled.Image().format()) << c.name;
+    std::fill_n(fresh.ScanLine(0), 300, 0x00FF00FFu);  // left as any memory might hold it
+    RenderScaled(*c.graphic, filled);
+    RenderScaled(*c.graphic, fresh);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x) differing += filled.ScanLine(y)[x] != fresh.ScanLine(y)[x];
+    EXPECT_EQ(differing, 0) << c.name;
+  }
+  TBitmap see = Filled(500, 400, clBlue);
+  see.SetTransparent(true);
+  EXPECT_FALSE(RenderScaledCovers(see));
+  EXPECT_FALSE(RenderScaledCovers(TJPEGImage()));
+  EXPECT_FALSE(RenderScaledCovers(TBitmap()));
 }

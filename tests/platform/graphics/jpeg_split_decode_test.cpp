@@ -352,6 +352,25 @@ TEST(JpegPieces, APictureShrunkInPiecesIsTheWholeDecodeAveraged) {
   EXPECT_EQ(Differing(Pixels(target), WholeShrunk(large, 4, 900, 700), ShrunkTolerance(4)), 0);
 }
 
+// The pieces of a shrunk decode shrink towards its end, and a target row whose source rows two
+// pieces share gets the sums of both: the pixels are the same, bit for bit, whatever the number
+// of pieces, up to more pieces than the picture has block rows (113 here), with our own reader
+// (no restarts) and with libjpeg's pieces (restarts every row).
+TEST(JpegPieces, AShrunkPictureIsTheSameBitForBitWhateverItsPieces) {
+  const std::vector<std::uint32_t> photo = Photo(2400, 1800);
+  for (const int restartRows : {0, 1}) {
+    const std::vector<std::uint8_t> bytes = EncodeJpeg(photo.data(), 2400, 1800, 90, restartRows);
+    std::vector<std::uint32_t> one(580 * 440);
+    ASSERT_TRUE(DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), 4, one.data(), 580, 440, 580 * 4, 1, 16));
+    for (const int pieces : {2, 3, 48, 112, 113, 300}) {
+      std::vector<std::uint32_t> shrunk(one.size());
+      ASSERT_TRUE(DecodeJpegShrunkInPieces(bytes.data(), bytes.size(), 4, shrunk.data(), 580, 440, 580 * 4, pieces, 16))
+          << restartRows << " restart rows, " << pieces << " pieces";
+      EXPECT_EQ(Differing(shrunk, one, 0), 0) << restartRows << " restart rows, " << pieces << " pieces";
+    }
+  }
+}
+
 // Restarts every block row and every third block row, and none, at every shrink: the picture
 // decoded in pieces is the whole decode, pixel for pixel with restarts (within the tolerance of our
 // own reader shrunk without), including the rows where the pieces meet.
