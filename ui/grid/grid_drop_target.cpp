@@ -99,7 +99,7 @@ void TGridDropTarget::InsertRowsFor(bool Append, int& ARow, int Count) {
     grid_->SetRowCount(grid_->RowCount() + Count);
     ++ARow;
   } else {
-    grid_->InsertRows(ARow, Count, false);
+    grid_->InsertRows(ARow, Count, true);
     // Only inserted rows move a running drag's origin: a drop that wrote over rows moves nothing.
     if (settings.DragStartRow >= 0 && settings.DragStartRow + settings.DragOffset >= ARow)
       settings.DragOffset += Count;

@@ -357,7 +357,7 @@ bool TGridEditCycle::TabForwardRowWise() {
       if (canAdd) {
         // A floating footer stays the last row: the new row comes before it.
         if (g.FloatingFooter()->Visible())
-          g.InsertRows(g.RowCount() - 1, 1, false);
+          g.InsertRows(g.RowCount() - 1, 1, true);
         else
           g.SetRowCount(g.RowCount() + 1);
         target = LastDataRow();

@@ -11,7 +11,9 @@
 #include "platform/gui/qt/clipboard.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/interaction_settings.h"
 
 namespace {
 
@@ -119,6 +121,16 @@ TEST(GridCellControls, ControlsFollowTheirRowsAndColumnsThroughEachOperation) {
          G.g().SetSelection(TGridRect{1, 3, 1, 3});
          G.data().PasteFromClipboard();
          EXPECT_EQ(G.g().RowCount(), 11);
+       },
+       allOn},
+      {"rows dropped in above",
+       [](ControlGrid& G) {
+         G.g().SetOptions(G.g().Options() | goEditing);
+         G.g().DragDropSettings()->SetOleInsertRows(true);
+         TGridDropTarget target(&G.g());
+         const TRect r = G.g().CellRect(1, 3);
+         target.DropText(G.g().ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}), "p\r\nq");
+         EXPECT_EQ(G.g().RowCount(), 12);
        },
        allOn},
   };
