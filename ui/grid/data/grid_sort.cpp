@@ -174,7 +174,6 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     return;
   }
   ExchangeRows(Row1, Row2);
-  ExchangeCellControls(Row1, Row2);
   // A suppressed row takes its kept height along.
   std::vector<int>& kept = g_.RowHeightsKept();
   if (real1 < static_cast<int>(kept.size()) && real2 < static_cast<int>(kept.size()))
@@ -192,9 +191,12 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     trackedRow_ = Row2;
   else if (trackedRow_ == Row2)
     trackedRow_ = Row1;
-  // Outside a sort (which places them at its end) the controls go onto their rows' cells, whose
-  // heights changed places too.
-  if (spareRow_ < 0 && g_.CellControls()->Count() > 0) g_.UpdateCellControls(false);
+  // Outside a sort run (which lists them anew at its end) the controls go with their rows onto
+  // their cells, whose heights changed places too.
+  if (spareRow_ < 0 && g_.CellControls()->Count() > 0) {
+    ExchangeCellControls(Row1, Row2);
+    g_.UpdateCellControls(false);
+  }
 }
 
 // --- the partition sorts
