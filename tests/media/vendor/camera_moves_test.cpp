@@ -215,9 +215,10 @@ TEST(CameraMoves, OrientationMirrorsTheVendorRequestOnly) {
 
 TEST(CameraMoves, AxisRepeatsTheHeldDirectionEvery100msUntilStopped) {
   MoveCamera c(VS_MODEL_AXIS);
+  // The repeat's timer starts inside MoveUp: the periods are counted from before the call.
+  const auto start = SteadyClock::now();
   ASSERT_TRUE(c.camera.MoveUp());
   EXPECT_TRUE(c.camera.RepeatActive());
-  const auto start = SteadyClock::now();
   ASSERT_TRUE(PumpUntil([&] { return CountOf(c.server.Paths(), "move=up") >= 4; }, 5000));
   // Four requests take at least three repeat periods.
   EXPECT_GE(MsSince(start), 280);
