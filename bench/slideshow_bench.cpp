@@ -37,6 +37,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/jpeg.h"
@@ -148,6 +149,12 @@ FadeRun OneFade(TSlideShow& show, const std::string& file) {
           seconds(prepared - start) * 1000};
 }
 
+// A file name of this run's own: benchmarks of other checkouts on the same machine write and
+// remove theirs meanwhile.
+std::string TempPhoto(const std::string& Name) {
+  return (std::filesystem::temp_directory_path() / ("qv_bench_" + std::to_string(getpid()) + "_" + Name + ".jpg")).string();
+}
+
 void WriteFile(const std::string& Name, const std::vector<std::uint8_t>& Bytes) {
   std::ofstream(Name, std::ios::binary).write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
 }
@@ -183,6 +190,7 @@ int PeakChild(const std::string& Small, const std::string& File, int W, int H) {
 
 struct PeakRun {
   double beforeMiB, peakMiB, afterMiB;
+  bool ok;  // the child ran to its end and reported its figures
 };
 
 // One child run of the peak measurement.
@@ -190,17 +198,17 @@ PeakRun PeakInChild(const std::string& Small, const std::string& File, int W, in
   // The shell that popen starts would be /proc/self/exe itself: name this program by its path.
   const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
   const std::string command = self + " --peak " + Small + " " + File + " " + std::to_string(W) + " " + std::to_string(H);
-  PeakRun run{0, 0, 0};
+  PeakRun run{0, 0, 0, false};
   if (FILE* child = popen(command.c_str(), "r")) {
     long before = 0, peak = 0, after = 0;
-    if (std::fscanf(child, "%ld %ld %ld", &before, &peak, &after) == 3) run = {before / 1024.0, peak / 1024.0, after / 1024.0};
-    pclose(child);
+    const bool read = std::fscanf(child, "%ld %ld %ld", &before, &peak, &after) == 3;
+    if (pclose(child) == 0 && read) run = {before / 1024.0, peak / 1024.0, after / 1024.0, true};
   }
   return run;
 }
 
 void PeakMemory(const std::string& Large, const std::string& Page) {
-  const std::string huge = "/tmp/qv_bench_photo_14000x14000.jpg", wall = "/tmp/qv_bench_photo_640x360.jpg";
+  const std::string huge = TempPhoto("14000x14000"), wall = TempPhoto("640x360");
   WriteFile(huge, PhotoJpeg(14000, 14000));
   WriteFile(wall, PhotoJpeg(640, 360));
   struct Case {
@@ -218,9 +226,14 @@ void PeakMemory(const std::string& Large, const std::string& Page) {
     std::vector<double> before, peak, after;
     for (int r = 0; r < kPeakRounds; ++r) {
       const PeakRun run = PeakInChild(c.small, c.file, c.w, c.h);
+      if (!run.ok) continue;
       before.push_back(run.beforeMiB);
       peak.push_back(run.peakMiB);
       after.push_back(run.afterMiB);
+    }
+    if (peak.empty()) {
+      std::printf("  %-26s no figures: every child run failed\n", c.name);
+      continue;
     }
     std::printf("  %-26s %14.1f %10.1f %14.1f %20.1f\n", c.name, Median(before), Median(peak), Median(peak) - Median(before),
                 Median(after));
@@ -259,8 +272,8 @@ double RawScaledDecodeMs(const std::string& File, int Denom) {
 }
 
 void LargePhotoFade() {
-  const std::string large = "/tmp/qv_bench_photo_8000x4500.jpg", page = "/tmp/qv_bench_photo_1920x1080.jpg";
-  const std::string restarts = "/tmp/qv_bench_photo_8000x4500_restarts.jpg";
+  const std::string large = TempPhoto("8000x4500"), page = TempPhoto("1920x1080");
+  const std::string restarts = TempPhoto("8000x4500_restarts");
   WriteFile(large, PhotoJpeg(8000, 4500));
   WriteFile(restarts, PhotoJpeg(8000, 4500, 1));
   WriteFile(page, PhotoJpeg(kW, kH));

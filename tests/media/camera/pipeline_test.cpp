@@ -921,3 +921,69 @@ TEST(CameraPipeline, AReceivedPictureThatComesBeforeItsTimeWaitsForTheDecodeStag
   PumpFor(50);
   EXPECT_EQ(rig.log.Count(), 2u);
 }
+
+// The grab thread's road at full speed: numbered pictures, every fifth large, received one right
+// after another in two reads each, without waiting for any of them. Free decoders take them
+// straight from the grab thread and draw them themselves while only views take the frames, busy
+// ones leave them to the decode stage, which keeps only the newest; later the draw thread
+// delivers them to a recorder too. Pictures may be skipped, but what arrives comes in the order
+// received, none twice, ending with the last one, and the recorder gets what the view gets.
+TEST(CameraPipeline, PicturesReceivedBackToBackArriveInOrderNoneTwiceEndingWithTheLast) {
+  TVsCamera camera{nullptr};
+  ThreadedNumberLog view;
+  camera.AddView(&view);
+  camera.SetFramePerSec(1000);
+  camera.ConfigurePipeline();
+  TVsGetData& pipeline = *camera.Pipeline();
+  pipeline.StartStages();
+  TVsDecoderPool& decoders = pipeline.Decode().Decoders();
+  NumberReceiver recorder;
+  TVsByteBuffer stream;
+  const auto receive = [&](int From, int Count) {
+    for (int n = From; n < From + Count; ++n) {
+      const Bytes picture = n % 5 == 0 ? NumberedJpeg(n, 1280, 960) : NumberedJpeg(n, 160, 120);
+      const std::size_t half = picture.size() / 2;
+      AppendBytesTo(stream, picture.data(), half);
+      pipeline.TakeReceived(stream, 0);
+      const std::size_t held = stream.size();
+      AppendBytesTo(stream, picture.data() + half, picture.size() - half);
+      pipeline.TakeReceived(stream, held);
+    }
+  };
+  const auto inOrderOnce = [](const std::vector<int>& Numbers) {
+    return std::adjacent_find(Numbers.begin(), Numbers.end(), std::greater_equal<int>()) == Numbers.end();
+  };
+  // The first picture of a stream goes through the decode stage; the road is open once it is out.
+  receive(0, 1);
+  ASSERT_TRUE(PumpUntil([&] { return pipeline.Decode().StreamStarted.load(); }));
+  receive(1, 79);
+  ASSERT_TRUE(PumpUntil([&] { return !view.Numbers().empty() && view.Numbers().back() == 79; }))
+      << ::testing::PrintToString(view.Numbers());
+  decoders.WaitUntilDelivered();
+  PumpFor(50);  // a window in which no late or doubled picture may come
+  const std::vector<int> first = view.Numbers();
+  EXPECT_TRUE(inOrderOnce(first)) << ::testing::PrintToString(first);
+  EXPECT_EQ(first.back(), 79);
+  EXPECT_EQ(pipeline.Draw().Delivered(), first.size());
+  const TThreadID drawThread = pipeline.Draw().ThreadID();
+  const std::vector<TThreadID> firstThreads = view.Threads();
+  EXPECT_NE(std::find_if(firstThreads.begin(), firstThreads.end(), [&](TThreadID t) { return t != drawThread; }),
+            firstThreads.end())
+      << "no frame was drawn on its decoder";
+
+  camera.Recorders().push_back(&recorder);
+  receive(80, 80);
+  ASSERT_TRUE(PumpUntil([&] { return !recorder.Numbers().empty() && recorder.Numbers().back() == 159; }))
+      << ::testing::PrintToString(recorder.Numbers());
+  decoders.WaitUntilDelivered();
+  PumpFor(50);
+  camera.Recorders().clear();
+  const std::vector<int> all = view.Numbers();
+  EXPECT_TRUE(inOrderOnce(all)) << ::testing::PrintToString(all);
+  EXPECT_EQ(std::vector<int>(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end()), recorder.Numbers());
+  EXPECT_EQ(pipeline.Draw().Delivered(), all.size());
+  const std::vector<TThreadID> threads = view.Threads();
+  for (std::size_t i = first.size(); i < threads.size(); ++i) EXPECT_EQ(threads[i], drawThread) << all[i];
+  for (int n : all) EXPECT_GE(n, 0) << "a frame carried no readable number";
+  camera.RemoveView(&view);
+}
