@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -38,6 +39,12 @@ Names Column(TQvStringGrid& G, int ACol) {
   Names v;
   for (int r = G.FixedRows(); r < G.RowCount(); ++r) v.push_back(G.Cells(ACol, r));
   return v;
+}
+
+// Each cell names its column and row ("2:5"), so a cell that lands in another row or column shows it.
+void NameCells(TQvStringGrid& G) {
+  for (int r = G.FixedRows(); r < G.RowCount(); ++r)
+    for (int c = 0; c < G.ColCount(); ++c) G.SetCells(c, r, std::to_string(c) + ":" + std::to_string(r));
 }
 
 TGridDataFeatures& Data(TQvStringGrid& G) { return *GridDataFeatures(G); }
@@ -365,4 +372,95 @@ TEST(CombinedState, ASetCheckBoxStateRepaintsItsOwnRowWithARowHiddenAbove) {
       for (int x = cell.Left; x < cell.Right; ++x) stale += after.Pixel(x, y) != painted.Pixel(x, y);
     EXPECT_EQ(stale, 0);
   }
+}
+
+// Sorting one column alone moves that column's cells only: the rows' disabled and modified flags
+// stay with the rows' other cells, with a row hidden above too.
+TEST(CombinedState, ASingleColumnSortLeavesTheRowsFlagsWhereTheyAre) {
+  for (const bool hiddenAbove : {false, true}) {
+    SCOPED_TRACE(hiddenAbove ? "row hidden above" : "no row hidden");
+    MouseStage s(4, 8);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.ShowModified()->SetEnabled(true);
+    g.SortSettings()->SetSingleColumn(true);
+    if (hiddenAbove) Data(g).HideRows(1, 1);
+    g.SetRowEnabled(3, false);
+    g.SetRowModified(4, true);
+    const Names before = Column(g, 1);
+    Data(g).SortByColumn(2);
+    EXPECT_EQ(Column(g, 1), before);
+    Names sorted = Column(g, 2);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+    for (int r = 1; r < 8; ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(g.GetRowEnabled(r), r != 3);
+      EXPECT_EQ(g.GetRowModified(r), r == 4);
+    }
+  }
+}
+
+// The node column moved away from column 0 and another column moved there: the nodes go with their
+// column, fold and open their rows, and every cell keeps its row, whether the node was folded
+// during the move or not.
+TEST(CombinedState, MovingTheNodeColumnKeepsTheNodesAndTheirRows) {
+  for (const bool contracted : {false, true}) {
+    SCOPED_TRACE(contracted ? "contracted" : "expanded");
+    MouseStage s(5, 8);
+    TQvStringGrid& g = *s.grid;
+    g.SetFixedCols(0);
+    NameCells(g);
+    Data(g).AddNode(1, 3);
+    if (contracted) Data(g).ContractNode(1);
+    g.MoveColumn(0, 2);
+    EXPECT_TRUE(g.IsNodeRow(1));
+    Data(g).ExpandNode(1);
+    EXPECT_EQ(g.RowCount(), 8);
+    Data(g).ContractNode(1);
+    EXPECT_EQ(g.RowCount(), 6);
+    Data(g).ExpandNode(1);
+    for (int r = 2; r < 8; ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(g.Cells(0, r), "1:" + std::to_string(r));
+      EXPECT_EQ(g.Cells(2, r), "0:" + std::to_string(r));
+      EXPECT_EQ(g.Cells(3, r), "3:" + std::to_string(r));
+    }
+    g.MoveColumn(3, 0);
+    Data(g).ContractNode(1);
+    Data(g).ExpandNode(1);
+    for (int r = 2; r < 8; ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(g.Cells(0, r), "3:" + std::to_string(r));
+      EXPECT_EQ(g.Cells(1, r), "1:" + std::to_string(r));
+    }
+  }
+}
+
+// A narrow-down over one column of a grouped grid shows the matching row, and taking the text away
+// gives every row back, group rows included; ungrouping then leaves every data row.
+TEST(CombinedState, ANarrowDownOnAGroupedGridGivesEveryRowBack) {
+  MouseStage s(4, 9);
+  TQvStringGrid& g = *s.grid;
+  for (int r = 1; r < 9; ++r) {
+    g.SetCells(1, r, r % 2 ? "odd" : "even");
+    g.SetCells(2, r, "n" + std::to_string(r));
+    g.SetCells(3, r, "m" + std::to_string(r));
+  }
+  Data(g).Group(1);
+  const int rows = g.RowCount();
+  std::vector<Names> all;
+  for (int c = 0; c < g.ColCount(); ++c) all.push_back(Column(g, c));
+  Data(g).NarrowDownFilter("n3", 0, 1);
+  int shown = 0;
+  for (int r = 1; r < g.RowCount(); ++r) shown += g.Cells(1, r) == "n3";
+  EXPECT_EQ(shown, 1);
+  Data(g).NarrowDownFilter("", 0, 1);
+  EXPECT_EQ(g.RowCount(), rows);
+  for (int c = 0; c < g.ColCount(); ++c) EXPECT_EQ(Column(g, c), all[static_cast<std::size_t>(c)]) << c;
+  Data(g).UnGroup();
+  EXPECT_EQ(g.RowCount(), 9);
+  Names ns;
+  for (int r = 1; r < 9; ++r) ns.push_back(g.Cells(2, r));
+  std::sort(ns.begin(), ns.end());
+  EXPECT_EQ(ns, (Names{"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"}));
 }
