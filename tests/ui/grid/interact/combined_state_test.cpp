@@ -22,6 +22,7 @@
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/search_panel.h"
 
 namespace {
 
@@ -463,4 +464,54 @@ TEST(CombinedState, ANarrowDownOnAGroupedGridGivesEveryRowBack) {
   for (int r = 1; r < 9; ++r) ns.push_back(g.Cells(2, r));
   std::sort(ns.begin(), ns.end());
   EXPECT_EQ(ns, (Names{"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"}));
+}
+
+// A search footer narrowing down on its search column, with the grid grouped by column 2: the
+// typed text is matched in the column the user named, whether named before the grouping or while
+// grouped, and ungrouping names that column again. A grouped-out search column searches every
+// column while it is out. Columns: 1 "k3", 2 "odd"/"even", 3 "n3", 4 "m3".
+TEST(CombinedState, TheSearchColumnFollowsItsColumnThroughGrouping) {
+  struct Case {
+    const char* what;
+    int before;  // set before grouping (-1: none)
+    int during;  // set while grouped (-1: none)
+    int grouped; // read while grouped
+    const char* typed;
+    int after;   // read after ungrouping
+  };
+  const Case cases[] = {
+      {"right of the grouped column", 3, -1, 2, "n3", 3},
+      {"set while grouped", -1, 2, 2, "n3", 3},
+      {"the grouped column", 2, -1, -1, "n3", 2},
+      {"left of the grouped column", 1, -1, 1, "k3", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(5, 9);
+    TQvStringGrid& g = *s.grid;
+    for (int r = 1; r < 9; ++r) {
+      g.SetCells(1, r, "k" + std::to_string(r));
+      g.SetCells(2, r, r % 2 ? "odd" : "even");
+      g.SetCells(3, r, "n" + std::to_string(r));
+      g.SetCells(4, r, "m" + std::to_string(r));
+    }
+    TSearchFooter& footer = *g.SearchFooter();
+    footer.SetSearchType(stNarrowDown);
+    footer.SetVisible(true);
+    Application->ProcessMessages();
+    if (c.before >= 0) footer.SetSearchColumn(c.before);
+    Data(g).Group(2);
+    if (c.during >= 0) footer.SetSearchColumn(c.during);
+    EXPECT_EQ(footer.SearchColumn(), c.grouped);
+    g.SearchPanel()->EditControl()->SetText(c.typed);
+    Application->ProcessMessages();
+    Names shown;
+    for (int r = 1; r < g.RowCount(); ++r)
+      if (!g.IsNodeRow(r)) shown.push_back(g.Cells(1, r) + " " + g.Cells(2, r));
+    EXPECT_EQ(shown, (Names{"k3 n3"}));
+    g.SearchPanel()->EditControl()->SetText("");
+    Application->ProcessMessages();
+    Data(g).UnGroup();
+    EXPECT_EQ(footer.SearchColumn(), c.after);
+  }
 }
