@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 
 #include <algorithm>
 #include <functional>
@@ -17,6 +21,7 @@
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "tests/ui/grid/paint_stage.h"
 #include "ui/core/control_list.h"
+#include "ui/core/drag_drop.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
@@ -514,4 +519,69 @@ TEST(CombinedState, TheSearchColumnFollowsItsColumnThroughGrouping) {
     Data(g).UnGroup();
     EXPECT_EQ(footer.SearchColumn(), c.after);
   }
+}
+
+namespace {
+// Each data row's name, enabled and modified state, by real row with every hidden row shown.
+Names RowStates(TQvStringGrid& G) {
+  Names v;
+  for (int r = G.FixedRows(); r < G.RowCount(); ++r) {
+    const int real = G.DisplToRealRow(r);
+    v.push_back(G.Cells(1, r) + (G.GetRowEnabled(real) ? "" : " off") + (G.GetRowModified(real) ? " mod" : ""));
+  }
+  return v;
+}
+}  // namespace
+
+// Tab on the last shown cell appends a row while the grid's last row is hidden: the hidden row
+// keeps its place and flags, the new row comes after it with none.
+TEST(CombinedState, TabAppendsARowPastAHiddenLastRow) {
+  MouseStage s(3, 8);
+  TQvStringGrid& g = *s.grid;
+  Name(g);
+  g.ShowModified()->SetEnabled(true);
+  g.SetOptions(g.Options() | goEditing | goTabs);
+  g.Navigation()->SetAdvanceInsert(true);
+  g.SetRowEnabled(7, false);
+  g.SetRowModified(6, true);
+  Data(g).HideRows(7, 7);
+  g.MoveColRow(2, g.RowCount() - 1, true, true);
+  ASSERT_EQ(g.Cells(1, g.Row()), "r6");
+  SendKey(&g, VK_TAB);
+  ASSERT_EQ(g.RowCount(), 8);
+  EXPECT_EQ(g.Row(), 7);
+  g.SetCells(1, 7, "new");
+  Data(g).UnHideRows(7, 7);
+  EXPECT_EQ(RowStates(g), (Names{"r1", "r2", "r3", "r4", "r5", "r6 mod", "r7 off", "new"}));
+}
+
+// A text dropped with OleInsertRows onto a row with rows hidden above inserts its rows before the
+// row the user dropped on; the rows' flags stay with their rows (the dropped ones are written, so
+// modified).
+TEST(CombinedState, ADroppedTextInsertsItsRowsWhereDroppedWithRowsHiddenAbove) {
+  RegisterDragFormats();
+  MouseStage s(3, 9);
+  TQvStringGrid& g = *s.grid;
+  Name(g);
+  g.ShowModified()->SetEnabled(true);
+  g.SetOptions(g.Options() | goEditing);
+  g.DragDropSettings()->SetOleDropTarget(true);
+  g.DragDropSettings()->SetOleInsertRows(true);
+  g.SetRowEnabled(6, false);
+  g.SetRowModified(5, true);
+  Data(g).HideRows(2, 3);
+  ASSERT_EQ(g.Cells(1, 3), "r5");
+  QMimeData mime;
+  mime.setText("A\r\nB");
+  const TRect cell = g.CellRect(1, 3);
+  const QPoint p((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(p, possible, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.Widget(), &enter);
+  QDragMoveEvent move(p, possible, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.Widget(), &move);
+  QDropEvent drop(QPointF(p), possible, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(g.Widget(), &drop);
+  Data(g).UnHideRows(2, 3);
+  EXPECT_EQ(RowStates(g), (Names{"r1", "r2", "r3", "r4", "A mod", "B mod", "r5 mod", "r6 off", "r7", "r8"}));
 }
