@@ -401,6 +401,9 @@ private:
   // The filter conditions keep naming their data columns while the grouped column ACol leaves the
   // grid (Back false) or comes back (Back true): those right of it step over it.
   void ConditionsFollowGroupedColumn(int ACol, bool Back);
+  void SearchColumnFollowsGroupedColumn(int ACol, bool Back);
+  // The search footer's column was the grouped one.
+  bool searchColumnGroupedOut_ = false;
   // Whether a sub-group node made for the column exists.
   bool HasGroupLevel(int ACol) const;
   // The grouped column while it was the node column (the grouping lends its nodes to a

@@ -248,6 +248,27 @@ void TGridDataFeatures::ConditionsFollowGroupedColumn(int ACol, bool Back) {
   }
   for (std::vector<TConditionCopy>& level : levelConditions_)
     for (TConditionCopy& condition : level) condition.Column = follow(condition.Column);
+  SearchColumnFollowsGroupedColumn(ACol, Back);
+}
+
+// The search footer's column keeps naming its data column too. The grouped column itself cannot
+// be searched while it is out: the footer searches every column then, and names it again once the
+// column is back.
+void TGridDataFeatures::SearchColumnFollowsGroupedColumn(int ACol, bool Back) {
+  TSearchFooter& footer = *g_.SearchFooter();
+  const int column = footer.SearchColumn();
+  if (Back) {
+    if (std::exchange(searchColumnGroupedOut_, false) && column == -1)
+      footer.SetSearchColumn(ACol);
+    else if (column >= ACol)
+      footer.SetSearchColumn(column + 1);
+    return;
+  }
+  searchColumnGroupedOut_ = column == ACol;
+  if (column == ACol)
+    footer.SetSearchColumn(-1);
+  else if (column > ACol)
+    footer.SetSearchColumn(column - 1);
 }
 
 std::vector<int> TGridDataFeatures::BringBackRowsForUngroup() {

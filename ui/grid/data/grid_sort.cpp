@@ -151,17 +151,8 @@ void TGridDataFeatures::ExchangeCellControls(int Row1, int Row2) {
 void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   if (Row1 == Row2) return;
   ExchangeEntries(*g_.InitialRowOrder(), Row1, Row2);
-  // The modified and disabled flags, the kept heights and the disjunct selection are kept by
-  // real row.
-  const int real1 = SelectedFlagRow(Row1), real2 = SelectedFlagRow(Row2);
-  if (g_.DisabledRows()->Count() > 0) {
-    const bool e1 = g_.GetRowEnabled(real1), e2 = g_.GetRowEnabled(real2);
-    if (e1 != e2) {
-      TIntList& disabled = *g_.DisabledRows();
-      while (disabled.Count() <= std::max(real1, real2)) disabled.Insert(disabled.Count(), 0);
-      ExchangeEntries(disabled, real1, real2);
-    }
-  }
+  // Sorting one column alone exchanges that column's cells and leaves the rows, with all their
+  // state, where they are.
   if (g_.SortSettings()->SingleColumn()) {
     const int col = SingleSortColumn();
     if (col < 0 || col >= g_.GetAllColCount()) return;
@@ -172,6 +163,17 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     g_.SetPlainCell(col, Row2, text);
     g_.SetObjects(col, Row2, object);
     return;
+  }
+  // The modified and disabled flags, the kept heights and the disjunct selection are kept by
+  // real row.
+  const int real1 = SelectedFlagRow(Row1), real2 = SelectedFlagRow(Row2);
+  if (g_.DisabledRows()->Count() > 0) {
+    const bool e1 = g_.GetRowEnabled(real1), e2 = g_.GetRowEnabled(real2);
+    if (e1 != e2) {
+      TIntList& disabled = *g_.DisabledRows();
+      while (disabled.Count() <= std::max(real1, real2)) disabled.Insert(disabled.Count(), 0);
+      ExchangeEntries(disabled, real1, real2);
+    }
   }
   ExchangeRows(Row1, Row2);
   // A suppressed row takes its kept height along.

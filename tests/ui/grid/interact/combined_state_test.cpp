@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,11 +21,13 @@
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "tests/ui/grid/paint_stage.h"
 #include "ui/core/control_list.h"
+#include "ui/core/drag_drop.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
+#include "ui/grid/search_panel.h"
 
 namespace {
 
@@ -38,6 +45,12 @@ Names Column(TQvStringGrid& G, int ACol) {
   Names v;
   for (int r = G.FixedRows(); r < G.RowCount(); ++r) v.push_back(G.Cells(ACol, r));
   return v;
+}
+
+// Each cell names its column and row ("2:5"), so a cell that lands in another row or column shows it.
+void NameCells(TQvStringGrid& G) {
+  for (int r = G.FixedRows(); r < G.RowCount(); ++r)
+    for (int c = 0; c < G.ColCount(); ++c) G.SetCells(c, r, std::to_string(c) + ":" + std::to_string(r));
 }
 
 TGridDataFeatures& Data(TQvStringGrid& G) { return *GridDataFeatures(G); }
@@ -365,4 +378,210 @@ TEST(CombinedState, ASetCheckBoxStateRepaintsItsOwnRowWithARowHiddenAbove) {
       for (int x = cell.Left; x < cell.Right; ++x) stale += after.Pixel(x, y) != painted.Pixel(x, y);
     EXPECT_EQ(stale, 0);
   }
+}
+
+// Sorting one column alone moves that column's cells only: the rows' disabled and modified flags
+// stay with the rows' other cells, with a row hidden above too.
+TEST(CombinedState, ASingleColumnSortLeavesTheRowsFlagsWhereTheyAre) {
+  for (const bool hiddenAbove : {false, true}) {
+    SCOPED_TRACE(hiddenAbove ? "row hidden above" : "no row hidden");
+    MouseStage s(4, 8);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.ShowModified()->SetEnabled(true);
+    g.SortSettings()->SetSingleColumn(true);
+    if (hiddenAbove) Data(g).HideRows(1, 1);
+    g.SetRowEnabled(3, false);
+    g.SetRowModified(4, true);
+    const Names before = Column(g, 1);
+    Data(g).SortByColumn(2);
+    EXPECT_EQ(Column(g, 1), before);
+    Names sorted = Column(g, 2);
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+    for (int r = 1; r < 8; ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(g.GetRowEnabled(r), r != 3);
+      EXPECT_EQ(g.GetRowModified(r), r == 4);
+    }
+  }
+}
+
+// The node column moved away from column 0 and another column moved there: the nodes go with their
+// column, fold and open their rows, and every cell keeps its row, whether the node was folded
+// during the move or not.
+TEST(CombinedState, MovingTheNodeColumnKeepsTheNodesAndTheirRows) {
+  for (const bool contracted : {false, true}) {
+    SCOPED_TRACE(contracted ? "contracted" : "expanded");
+    MouseStage s(5, 8);
+    TQvStringGrid& g = *s.grid;
+    g.SetFixedCols(0);
+    NameCells(g);
+    Data(g).AddNode(1, 3);
+    if (contracted) Data(g).ContractNode(1);
+    g.MoveColumn(0, 2);
+    EXPECT_TRUE(g.IsNodeRow(1));
+    Data(g).ExpandNode(1);
+    EXPECT_EQ(g.RowCount(), 8);
+    Data(g).ContractNode(1);
+    EXPECT_EQ(g.RowCount(), 6);
+    Data(g).ExpandNode(1);
+    for (int r = 2; r < 8; ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(g.Cells(0, r), "1:" + std::to_string(r));
+      EXPECT_EQ(g.Cells(2, r), "0:" + std::to_string(r));
+      EXPECT_EQ(g.Cells(3, r), "3:" + std::to_string(r));
+    }
+    g.MoveColumn(3, 0);
+    Data(g).ContractNode(1);
+    Data(g).ExpandNode(1);
+    for (int r = 2; r < 8; ++r) {
+      SCOPED_TRACE(r);
+      EXPECT_EQ(g.Cells(0, r), "3:" + std::to_string(r));
+      EXPECT_EQ(g.Cells(1, r), "1:" + std::to_string(r));
+    }
+  }
+}
+
+// A narrow-down over one column of a grouped grid shows the matching row, and taking the text away
+// gives every row back, group rows included; ungrouping then leaves every data row.
+TEST(CombinedState, ANarrowDownOnAGroupedGridGivesEveryRowBack) {
+  MouseStage s(4, 9);
+  TQvStringGrid& g = *s.grid;
+  for (int r = 1; r < 9; ++r) {
+    g.SetCells(1, r, r % 2 ? "odd" : "even");
+    g.SetCells(2, r, "n" + std::to_string(r));
+    g.SetCells(3, r, "m" + std::to_string(r));
+  }
+  Data(g).Group(1);
+  const int rows = g.RowCount();
+  std::vector<Names> all;
+  for (int c = 0; c < g.ColCount(); ++c) all.push_back(Column(g, c));
+  Data(g).NarrowDownFilter("n3", 0, 1);
+  int shown = 0;
+  for (int r = 1; r < g.RowCount(); ++r) shown += g.Cells(1, r) == "n3";
+  EXPECT_EQ(shown, 1);
+  Data(g).NarrowDownFilter("", 0, 1);
+  EXPECT_EQ(g.RowCount(), rows);
+  for (int c = 0; c < g.ColCount(); ++c) EXPECT_EQ(Column(g, c), all[static_cast<std::size_t>(c)]) << c;
+  Data(g).UnGroup();
+  EXPECT_EQ(g.RowCount(), 9);
+  Names ns;
+  for (int r = 1; r < 9; ++r) ns.push_back(g.Cells(2, r));
+  std::sort(ns.begin(), ns.end());
+  EXPECT_EQ(ns, (Names{"n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8"}));
+}
+
+// A search footer narrowing down on its search column, with the grid grouped by column 2: the
+// typed text is matched in the column the user named, whether named before the grouping or while
+// grouped, and ungrouping names that column again. A grouped-out search column searches every
+// column while it is out. Columns: 1 "k3", 2 "odd"/"even", 3 "n3", 4 "m3".
+TEST(CombinedState, TheSearchColumnFollowsItsColumnThroughGrouping) {
+  struct Case {
+    const char* what;
+    int before;  // set before grouping (-1: none)
+    int during;  // set while grouped (-1: none)
+    int grouped; // read while grouped
+    const char* typed;
+    int after;   // read after ungrouping
+  };
+  const Case cases[] = {
+      {"right of the grouped column", 3, -1, 2, "n3", 3},
+      {"set while grouped", -1, 2, 2, "n3", 3},
+      {"the grouped column", 2, -1, -1, "n3", 2},
+      {"left of the grouped column", 1, -1, 1, "k3", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(5, 9);
+    TQvStringGrid& g = *s.grid;
+    for (int r = 1; r < 9; ++r) {
+      g.SetCells(1, r, "k" + std::to_string(r));
+      g.SetCells(2, r, r % 2 ? "odd" : "even");
+      g.SetCells(3, r, "n" + std::to_string(r));
+      g.SetCells(4, r, "m" + std::to_string(r));
+    }
+    TSearchFooter& footer = *g.SearchFooter();
+    footer.SetSearchType(stNarrowDown);
+    footer.SetVisible(true);
+    Application->ProcessMessages();
+    if (c.before >= 0) footer.SetSearchColumn(c.before);
+    Data(g).Group(2);
+    if (c.during >= 0) footer.SetSearchColumn(c.during);
+    EXPECT_EQ(footer.SearchColumn(), c.grouped);
+    g.SearchPanel()->EditControl()->SetText(c.typed);
+    Application->ProcessMessages();
+    Names shown;
+    for (int r = 1; r < g.RowCount(); ++r)
+      if (!g.IsNodeRow(r)) shown.push_back(g.Cells(1, r) + " " + g.Cells(2, r));
+    EXPECT_EQ(shown, (Names{"k3 n3"}));
+    g.SearchPanel()->EditControl()->SetText("");
+    Application->ProcessMessages();
+    Data(g).UnGroup();
+    EXPECT_EQ(footer.SearchColumn(), c.after);
+  }
+}
+
+namespace {
+// Each data row's name, enabled and modified state, by real row with every hidden row shown.
+Names RowStates(TQvStringGrid& G) {
+  Names v;
+  for (int r = G.FixedRows(); r < G.RowCount(); ++r) {
+    const int real = G.DisplToRealRow(r);
+    v.push_back(G.Cells(1, r) + (G.GetRowEnabled(real) ? "" : " off") + (G.GetRowModified(real) ? " mod" : ""));
+  }
+  return v;
+}
+}  // namespace
+
+// Tab on the last shown cell appends a row while the grid's last row is hidden: the hidden row
+// keeps its place and flags, the new row comes after it with none.
+TEST(CombinedState, TabAppendsARowPastAHiddenLastRow) {
+  MouseStage s(3, 8);
+  TQvStringGrid& g = *s.grid;
+  Name(g);
+  g.ShowModified()->SetEnabled(true);
+  g.SetOptions(g.Options() | goEditing | goTabs);
+  g.Navigation()->SetAdvanceInsert(true);
+  g.SetRowEnabled(7, false);
+  g.SetRowModified(6, true);
+  Data(g).HideRows(7, 7);
+  g.MoveColRow(2, g.RowCount() - 1, true, true);
+  ASSERT_EQ(g.Cells(1, g.Row()), "r6");
+  SendKey(&g, VK_TAB);
+  ASSERT_EQ(g.RowCount(), 8);
+  EXPECT_EQ(g.Row(), 7);
+  g.SetCells(1, 7, "new");
+  Data(g).UnHideRows(7, 7);
+  EXPECT_EQ(RowStates(g), (Names{"r1", "r2", "r3", "r4", "r5", "r6 mod", "r7 off", "new"}));
+}
+
+// A text dropped with OleInsertRows onto a row with rows hidden above inserts its rows before the
+// row the user dropped on; the rows' flags stay with their rows (the dropped ones are written, so
+// modified).
+TEST(CombinedState, ADroppedTextInsertsItsRowsWhereDroppedWithRowsHiddenAbove) {
+  RegisterDragFormats();
+  MouseStage s(3, 9);
+  TQvStringGrid& g = *s.grid;
+  Name(g);
+  g.ShowModified()->SetEnabled(true);
+  g.SetOptions(g.Options() | goEditing);
+  g.DragDropSettings()->SetOleDropTarget(true);
+  g.DragDropSettings()->SetOleInsertRows(true);
+  g.SetRowEnabled(6, false);
+  g.SetRowModified(5, true);
+  Data(g).HideRows(2, 3);
+  ASSERT_EQ(g.Cells(1, 3), "r5");
+  QMimeData mime;
+  mime.setText("A\r\nB");
+  const TRect cell = g.CellRect(1, 3);
+  const QPoint p((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+  const Qt::DropActions possible = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(p, possible, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.Widget(), &enter);
+  QDragMoveEvent move(p, possible, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(g.Widget(), &move);
+  QDropEvent drop(QPointF(p), possible, &mime, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(g.Widget(), &drop);
+  Data(g).UnHideRows(2, 3);
+  EXPECT_EQ(RowStates(g), (Names{"r1", "r2", "r3", "r4", "A mod", "B mod", "r5 mod", "r6 off", "r7", "r8"}));
 }
