@@ -19,8 +19,12 @@
 // UnHideFilteredRows, narrow-down texts extended and shortened through accented letters, rows
 // given heights of their own (0 too); sorts, cuts and HideRows under ftSuppress with contracted
 // nodes, the Insert and Delete keys under filter levels with nodes, groupings over rows of height
-// 0 and ungrouping under filter levels. The model holds every real row's identity, texts, height, flags,
-// selection, node, summary and hidden state and its cells' caller objects, and every real
+// 0 and ungrouping under filter levels; rows exchanged over the sort column alone (SingleColumn),
+// Tab on the last cell adding a row (before a floating footer too), and drags of cells dropped
+// within the grid, from another grid onto it and from it onto another, moved or copied, into a
+// grid that edits or not. The model holds every real row's identity, texts, height, flags,
+// selection, node, summary and hidden state and its cells' caller objects and node levels (kept
+// in their cells, whichever column holds the nodes), and every real
 // column's identity, hidden state and width; after every step the grid must show the model's rows
 // in its order with each cell holding its text and object and each row its height (0 for a row a
 // suppressing filter or node holds), keep every flag, summary mark and
@@ -53,11 +57,14 @@
 #include "ui/core/int_list.h"
 #include "platform/gui/forms.h"
 #include "platform/gui/input.h"
+#include "platform/gui/qt/ole_drag_drop.h"
 #include "platform/kernel/application.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
+#include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
 #include "ui/grid/interact/grid_interaction.h"
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
@@ -91,7 +98,9 @@ struct RowModel {
   int level = 0;        // the filter level that hides it; 0: none
   int span = 0;         // a node row's span; 0: no node
   bool contracted = false;
-  int nodeLevel = 0;    // the level the node column's cell keeps; travels with the row
+  // The node levels the row's cells keep, by column tag: a node's block raises them in the node
+  // column, and they stay in their cells when the node column changes or moves away from them.
+  std::map<std::string, int> levels;
   bool summary = false;  // a group's summary row (its mark in column 0)
   bool suppressed = false;  // shown with height 0 by a filter of ftSuppress
   // Cells that hold another text than their row's and column's names (a pasted row), by column tag.
@@ -211,14 +220,27 @@ struct Model {
   int BlockEnd(int Node) const {
     return std::min(Node + rows[static_cast<std::size_t>(Node)].span, static_cast<int>(rows.size()));
   }
-  // Node levels left in the node column's cells without a node around them (rows that stepped
-  // out of a block); they stay in that column's cells when the node column changes.
-  bool LeftoverLevels() const {
-    if (Nodes() > 0) return false;
-    for (const RowModel& r : rows)
-      if (r.nodeLevel != 0) return true;
-    return false;
+  // The node column's tag; empty once removals left it past the last column.
+  std::string NodeTag() const {
+    return nodeCol >= 0 && nodeCol < static_cast<int>(cols.size()) ? cols[static_cast<std::size_t>(nodeCol)].tag
+                                                                     : std::string();
   }
+  // The node level of a real row: its node-column cell's.
+  int Level(int Real) const { return CellLevel(rows[static_cast<std::size_t>(Real)], NodeTag()); }
+  static int CellLevel(const RowModel& Row, const std::string& Tag) {
+    const auto it = Row.levels.find(Tag);
+    return it == Row.levels.end() ? 0 : it->second;
+  }
+  static void SetCellLevel(RowModel& Row, const std::string& Tag, int Level) {
+    if (Tag.empty()) return;
+    if (Level == 0)
+      Row.levels.erase(Tag);
+    else
+      Row.levels[Tag] = Level;
+  }
+  void SetLevel(int Real, int Level) { SetCellLevel(rows[static_cast<std::size_t>(Real)], NodeTag(), Level); }
+  // A node row's level in the node column; a node row of no level there reads as 0.
+  int LevelOf(const RowModel& Row) const { return CellLevel(Row, NodeTag()); }
   int Nodes() const {
     int n = 0;
     for (const RowModel& r : rows) n += r.span > 0 ? 1 : 0;
@@ -232,11 +254,11 @@ struct Model {
     int result = -1, level = 65535;
     if (Real < static_cast<int>(rows.size()) && rows[static_cast<std::size_t>(Real)].span > 0) {
       result = Real;
-      level = rows[static_cast<std::size_t>(Real)].nodeLevel;
+      level = Level(Real);
     }
     for (int i = std::min(Real, static_cast<int>(rows.size()) - 1); i >= 1; --i) {
       const RowModel& r = rows[static_cast<std::size_t>(i)];
-      if (!r.Shown() || r.span == 0 || r.nodeLevel >= level) continue;
+      if (!r.Shown() || r.span == 0 || LevelOf(r) >= level) continue;
       if (Real < i + r.span) return i;
     }
     return result;
@@ -313,6 +335,9 @@ struct CallerObject : TObject {
 struct Stage {
   std::unique_ptr<TForm> form;
   TQvStringGrid* grid = nullptr;
+  // A second grid that drags cells onto the grid or takes a drag from it; its cells name
+  // themselves.
+  TQvStringGrid* other = nullptr;
   // The callers' objects of the current input; freed only after the grid that held them.
   std::vector<std::unique_ptr<CallerObject>> objects;
   // The controls placed in cells by id, children of the grid (they go with it); null once the
@@ -331,6 +356,16 @@ struct Stage {
       form->Show();
     }
     delete grid;
+    delete other;
+    other = new TQvStringGrid(form.get());
+    other->SetParent(form.get());
+    other->SetBounds(0, 0, 400, 300);
+    other->SetDefaultRowHeight(kDefaultHeight);
+    other->SetColCount(4);
+    other->SetRowCount(8);
+    for (int r = 0; r < 8; ++r)
+      for (int c = 0; c < 4; ++c) other->SetCells(c, r, "o" + std::to_string(r) + "." + std::to_string(c));
+    other->SetOptions(other->Options() | goEditing);
     objects.clear();
     controls.clear();
     progress.clear();
@@ -425,7 +460,7 @@ void CheckNodes(TQvStringGrid& G, const Model& M) {
     if (row.span > 0) {
       Check(G.GetNodeSpan(d) == row.span);
       Check(G.IsNodeContracted(d) == row.contracted);
-      Check(GridDataFeatures(G)->GetNodeLevel(d) == row.nodeLevel);
+      Check(GridDataFeatures(G)->GetNodeLevel(d) == M.LevelOf(row));
     }
     ++d;
   }
@@ -435,10 +470,12 @@ void CheckNodes(TQvStringGrid& G, const Model& M) {
 void Dump(TQvStringGrid& G, const Model& M) {
   if (!std::getenv("GRID_MODEL_TRACE")) return;
   std::fprintf(stderr, "model:");
-  for (const RowModel& r : M.rows)
+  for (const RowModel& r : M.rows) {
     std::fprintf(stderr, " %s%s%s%s%s%s/%d/%d/h%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
                  r.suppressed ? "z" : "",
-                 r.contracted ? "c" : "", r.summary ? "S" : "", r.span, r.nodeLevel, r.height);
+                 r.contracted ? "c" : "", r.summary ? "S" : "", r.span, M.LevelOf(r), r.height);
+    for (const auto& [tag, level] : r.levels) std::fprintf(stderr, "[%s:%d]", tag.c_str(), level);
+  }
   std::fprintf(stderr, "\ngrid: ");
   TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 0; d < G.RowCount(); ++d)
@@ -476,7 +513,14 @@ bool HiddenSummaryMark(TQvStringGrid& G, int Real) {
   return graphic && graphic->CellType() == ctSummary;
 }
 
-// The callers' objects in every cell, hidden rows' included, and the summary marks.
+// The node level a cell's property object keeps; 0 without one.
+int ObjectLevel(TObject* Object) {
+  const auto* p = dynamic_cast<const TCellProperties*>(Object);
+  return p ? p->NodeLevel : 0;
+}
+
+// The callers' objects and the node levels in every cell, hidden rows' included, and the summary
+// marks.
 void CheckObjectsAndSummaries(TQvStringGrid& G, const Model& M) {
   int d = 0;
   for (std::size_t r = 1; r < M.rows.size(); ++r) {
@@ -485,8 +529,11 @@ void CheckObjectsAndSummaries(TQvStringGrid& G, const Model& M) {
     if (row.Shown()) {
       ++d;
       Check(G.IsSummaryRow(d) == row.summary);
-      for (std::size_t c = 0; c < M.cols.size(); ++c)
+      for (std::size_t c = 0; c < M.cols.size(); ++c) {
         Check(CallerObjectId(G.Objects(static_cast<int>(c), d)) == ModelObjectId(M, row, c));
+        const TCellProperties* p = G.GetExistingCellProperties(static_cast<int>(c), d);
+        Check((p ? p->NodeLevel : 0) == Model::CellLevel(row, M.cols[c].tag));
+      }
       continue;
     }
     Check(HiddenSummaryMark(G, real) == row.summary);
@@ -495,6 +542,7 @@ void CheckObjectsAndSummaries(TQvStringGrid& G, const Model& M) {
     for (std::size_t c = 0; c < M.cols.size(); ++c) {
       TObject* o = static_cast<int>(c) < items->Count() ? items->GetObject(static_cast<int>(c)) : nullptr;
       Check(CallerObjectId(o) == ModelObjectId(M, row, c));
+      Check(ObjectLevel(o) == Model::CellLevel(row, M.cols[c].tag));
     }
   }
 }
@@ -653,10 +701,10 @@ bool SortModel(Model& M, int RealCol, bool Descending) {
 bool SortWithinNodesModel(Model& M, int RealCol, bool Descending) {
   int deepest = -1;
   for (std::size_t r = 1; r < M.rows.size(); ++r)
-    if (M.rows[r].Shown() && M.rows[r].span > 0) deepest = std::max(deepest, M.rows[r].nodeLevel);
+    if (M.rows[r].Shown() && M.rows[r].span > 0) deepest = std::max(deepest, M.Level(static_cast<int>(r)));
   for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
     const RowModel& node = M.rows[static_cast<std::size_t>(n)];
-    if (!node.Shown() || node.span == 0 || node.nodeLevel != deepest || node.contracted) continue;
+    if (!node.Shown() || node.span == 0 || M.LevelOf(node) != deepest || node.contracted) continue;
     std::vector<int> places;
     std::vector<std::pair<std::string, RowModel>> children;
     for (int r = n + 1; r < M.BlockEnd(n); ++r)
@@ -797,7 +845,7 @@ void ContractModel(Model& M, int Node) {
 void AddNodeModel(Model& M, int At, int Span) {
   M.rows[static_cast<std::size_t>(At)].span = Span;
   M.rows[static_cast<std::size_t>(At)].contracted = false;
-  for (int r = At; r < At + Span && r < static_cast<int>(M.rows.size()); ++r) M.rows[static_cast<std::size_t>(r)].nodeLevel += 1;
+  for (int r = At; r < At + Span && r < static_cast<int>(M.rows.size()); ++r) M.SetLevel(r, M.Level(r) + 1);
 }
 
 // The shown row above a real row.
@@ -822,21 +870,21 @@ int InsertInNodeModel(Model& M, int P) {
   const bool nodeRow = P < static_cast<int>(M.rows.size()) && M.rows[static_cast<std::size_t>(P)].span > 0;
   const int parent = nodeRow ? P : M.ParentNode(P);
   GrowModel(M, parent, 1);
-  int current = parent, currentLevel = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+  int current = parent, currentLevel = M.Level(parent);
   while (currentLevel > 1 && current > 1) {
     const int up = M.ParentNode(ShownAbove(M, current));
     if (up < 0) break;
     current = up;
-    if (M.rows[static_cast<std::size_t>(up)].nodeLevel >= currentLevel) continue;
+    if (M.Level(up) >= currentLevel) continue;
     GrowModel(M, up, 1);
-    currentLevel = M.rows[static_cast<std::size_t>(up)].nodeLevel;
+    currentLevel = M.Level(up);
   }
-  const int level = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+  const int level = M.Level(parent);
   const int at = M.RealOfDisplayed(M.DisplayedOf(P) + 1);
   RowModel row;
   row.tag = M.NewTag();
-  row.nodeLevel = level;
   M.rows.insert(M.rows.begin() + at, row);
+  M.SetLevel(at, level);
   return at;
 }
 
@@ -848,17 +896,17 @@ void DeleteInNodeModel(Model& M, int At) {
   if (row.span > 0) {
     if (row.contracted) ExpandModel(M, At);
     for (int r = At; r < M.BlockEnd(At); ++r)
-      M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+      M.SetLevel(r, std::max(0, M.Level(r) - 1));
     row.span = 0;
     row.contracted = false;
   }
   int parent = M.ParentNode(At);
   if (parent >= 0 && parent != At) {
-    const int depth = M.rows[static_cast<std::size_t>(parent)].nodeLevel;
+    const int depth = M.Level(parent);
     GrowModel(M, parent, -1);
-    while (M.rows[static_cast<std::size_t>(parent)].nodeLevel > 1 && parent > 1) {
+    while (M.Level(parent) > 1 && parent > 1) {
       parent = M.ParentNode(parent);
-      if (parent < 0 || M.rows[static_cast<std::size_t>(parent)].nodeLevel >= depth) break;
+      if (parent < 0 || M.Level(parent) >= depth) break;
       GrowModel(M, parent, -1);
     }
   }
@@ -1127,7 +1175,10 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
     RowModel& row = M.rows[static_cast<std::size_t>(r)];
     row.modified = true;
     row.summary = false;
-    if (row.span == 0) row.nodeLevel = 0;
+    // A node row keeps its node-column object, so its level there.
+    const int kept = row.span > 0 ? M.LevelOf(row) : 0;
+    row.levels.clear();
+    Model::SetCellLevel(row, M.NodeTag(), kept);
     for (const ColModel& c : M.cols) row.texts[c.tag] = "";
     // The controls went with the property objects.
     row.controls.clear();
@@ -1168,6 +1219,28 @@ std::string GridRowKey(TQvStringGrid& G, int DisplRow) {
   return key;
 }
 
+// The node marks' levels moved from one column's cells to another's: each row whose cell in From
+// holds a level (or a node) exchanges it with To's.
+void MoveLevels(Model& M, const std::string& From, const std::string& To) {
+  if (From == To || From.empty() || To.empty()) return;
+  for (RowModel& r : M.rows) {
+    if (Model::CellLevel(r, From) == 0 && r.span == 0) continue;
+    const int from = Model::CellLevel(r, From), to = Model::CellLevel(r, To);
+    Model::SetCellLevel(r, From, to);
+    Model::SetCellLevel(r, To, from);
+  }
+}
+
+// A grouping by the node column moves the levels into the column taking its place (the one before
+// it when it is the last column).
+void MoveLevelsOutOfGroupColumn(Model& M, int Col) {
+  if (Col != M.nodeCol) return;
+  const bool last = Col == static_cast<int>(M.cols.size()) - 1 && Col > 0;
+  const int to = last ? Col - 1 : Col + 1;
+  if (to < static_cast<int>(M.cols.size()))
+    MoveLevels(M, M.cols[static_cast<std::size_t>(Col)].tag, M.cols[static_cast<std::size_t>(to)].tag);
+}
+
 // Grouping by real column Col (nothing hidden): the grid sorts the rows by the column (in the sort
 // direction; rows of one value in the order the grid chose, taken over from it), puts a header
 // row before each run of one value with the value in the header column, makes it a node over
@@ -1197,6 +1270,7 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
     Check(descending ? !(a < b) : !(b < a));
   }
   M.rows.resize(1);
+  const std::string nodeTag = M.NodeTag();
   for (std::size_t i = 0; i < data.size();) {
     const std::string value = data[i].texts[tag];
     std::size_t end = i;
@@ -1206,10 +1280,10 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
     for (const ColModel& c : M.cols) header.texts[c.tag] = "";
     header.texts[headerTag] = value;
     header.span = static_cast<int>(end - i) + 1;
-    header.nodeLevel = 1;
+    Model::SetCellLevel(header, nodeTag, 1);
     M.rows.push_back(header);
     for (; i < end; ++i) {
-      data[i].nodeLevel += 1;
+      Model::SetCellLevel(data[i], nodeTag, Model::CellLevel(data[i], nodeTag) + 1);
       M.rows.push_back(data[i]);
     }
     // With a summary, an empty summary row after each group, outside its node.
@@ -1221,9 +1295,13 @@ void GroupModel(TQvStringGrid& G, Model& M, int Col) {
       M.rows.push_back(sum);
     }
   }
+  MoveLevelsOutOfGroupColumn(M, Col);
   // The grouped column's cells go with it; it comes back empty.
-  for (RowModel& r : M.rows) r.objects.erase(tag);
-  for (RowModel& r : M.rows) r.controls.erase(tag);
+  for (RowModel& r : M.rows) {
+    r.objects.erase(tag);
+    r.controls.erase(tag);
+    r.levels.erase(tag);
+  }
   M.groupedCol = M.cols[static_cast<std::size_t>(Col)];
   M.groupedNodeCol = Col == M.nodeCol;
   if (Col < M.nodeCol || (Col == M.nodeCol && Col == static_cast<int>(M.cols.size()) - 1)) --M.nodeCol;
@@ -1251,7 +1329,10 @@ void UnGroupModel(Model& M) {
   if (M.filter.col >= col) ++M.filter.col;
   for (Model::Narrowed& n : M.narrowed)
     if (n.col >= col) ++n.col;
-  M.nodeCol = M.groupedNodeCol ? col : M.nodeCol + (M.nodeCol >= col ? 1 : 0);
+  const int holder = M.nodeCol + (M.nodeCol >= col ? 1 : 0);
+  M.nodeCol = M.groupedNodeCol ? col : holder;
+  if (holder != M.nodeCol && holder < static_cast<int>(M.cols.size()))
+    MoveLevels(M, M.cols[static_cast<std::size_t>(holder)].tag, M.NodeTag());
   M.groupedNodeCol = false;
   const std::string tag = M.groupedCol.tag;
   int headerCol = col == 1 ? 2 : 1;
@@ -1273,7 +1354,7 @@ void UnGroupModel(Model& M) {
       M.rows.erase(M.rows.begin() + after);
     value = M.Cell(headerCol, b);
     for (int r = b; r < M.BlockEnd(b); ++r)
-      M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+      M.SetLevel(r, std::max(0, M.Level(r) - 1));
     M.rows.erase(M.rows.begin() + b);
   }
   M.grouped = -1;
@@ -1784,9 +1865,303 @@ void RemoveNodeStep(Stage& S, Model& M, int Real) {
   RowModel& row = M.rows[static_cast<std::size_t>(node)];
   if (row.contracted) ExpandModel(M, node);
   for (int r = node; r < M.BlockEnd(node); ++r)
-    M.rows[static_cast<std::size_t>(r)].nodeLevel = std::max(0, M.rows[static_cast<std::size_t>(r)].nodeLevel - 1);
+    M.SetLevel(r, std::max(0, M.Level(r) - 1));
   row.span = 0;
   row.contracted = false;
+}
+
+// Two displayed rows exchanged as a sort by one column exchanges them with
+// SortSettings.SingleColumn: only the sort column's cell changes rows, its text and its object (a
+// caller's object or the property object with its node level and control), and the rows' enabled
+// flags; heights, marks, selection and modified flags stay. Not over a node row's node-column cell
+// (its node would leave its block) nor a summary mark's.
+void SwapSingleColumnStep(Stage& S, Model& M, FuzzBytes& In, int D) {
+  M.current.clear();
+  TQvStringGrid& g = *S.grid;
+  const int shown = g.RowCount();
+  const int other = 1 + In.Next(std::max(1, shown - 1));
+  const int col = In.Next(static_cast<int>(M.cols.size()));
+  if (other >= shown || D >= shown || other == D) return;
+  RowModel& a = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(D))];
+  RowModel& b = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(other))];
+  if (col == M.nodeCol && (a.span > 0 || b.span > 0)) return;
+  if (col == 0 && (a.summary || b.summary)) return;
+  const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
+  TSortSettings& ss = *g.SortSettings();
+  const int sortCol = ss.Column();
+  ss.SetColumn(col);
+  ss.SetSingleColumn(true);
+  GridDataFeatures(g)->SwapRows(D, other);
+  ss.SetSingleColumn(false);
+  ss.SetColumn(sortCol);
+  const std::string textA = M.Cell(col, M.RealOfDisplayed(D)), textB = M.Cell(col, M.RealOfDisplayed(other));
+  a.texts[tag] = textB;
+  b.texts[tag] = textA;
+  auto exchange = [&tag](auto& MapA, auto& MapB) {
+    auto itA = MapA.find(tag), itB = MapB.find(tag);
+    const bool hasA = itA != MapA.end(), hasB = itB != MapB.end();
+    const auto valueA = hasA ? itA->second : decltype(itA->second){};
+    const auto valueB = hasB ? itB->second : decltype(itB->second){};
+    MapA.erase(tag);
+    MapB.erase(tag);
+    if (hasB) MapA[tag] = valueB;
+    if (hasA) MapB[tag] = valueA;
+  };
+  exchange(a.objects, b.objects);
+  exchange(a.controls, b.controls);
+  exchange(a.levels, b.levels);
+  std::swap(a.disabled, b.disabled);
+}
+
+// Tab on the last cell of the last data row with AdvanceInsert: a new, empty row after it, the
+// current cell on its first cell. A floating footer shown for the step (as the last row or as a
+// preview below it) stays the grid's last row: the new row goes in before it.
+void TabNewRowStep(Stage& S, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  TQvStringGrid& g = *S.grid;
+  const int footer = In.Next(3);  // 0: none, 1: the last row, 2: a preview with a row of its own
+  if (footer == 1 && g.RowCount() < 3) return;
+  const TGridOptions options = g.Options();
+  const bool fixedRowAlways = g.FixedRowAlways;
+  TFloatingFooter& ff = *g.FloatingFooter();
+  g.SetOptions(options | goTabs);
+  g.Navigation()->SetAdvanceInsert(true);
+  if (footer > 0) {
+    ff.SetFooterStyle(footer == 1 ? fsFixedLastRow : fsColumnPreview);
+    ff.SetVisible(true);
+  }
+  const int last = footer > 0 ? g.RowCount() - 2 : g.RowCount() - 1;
+  // With the last row as the footer the new row goes in before the model's last shown row.
+  const int at = footer == 1 ? M.RealOfDisplayed(last + 1) : static_cast<int>(M.rows.size());
+  g.MoveColRow(g.ColCount() - 1, last, true, true);
+  const bool placed = g.Row() == last && g.Col() == g.ColCount() - 1;
+  const int before = g.RowCount();
+  if (placed) SendKey(&g, VK_TAB);
+  if (std::getenv("GRID_MODEL_TRACE"))
+    std::fprintf(stderr, "tab from %d (footer %d): %d rows, then %d\n", last, footer, before, g.RowCount());
+  ff.SetVisible(false);
+  ff.SetFooterStyle(fsFixedLastRow);
+  g.FixedRowAlways = fixedRowAlways;
+  g.Navigation()->SetAdvanceInsert(false);
+  g.SetOptions(options);
+  if (!placed) return;
+  RowModel row;
+  row.tag = M.NewTag();
+  for (const ColModel& c : M.cols) row.texts[c.tag] = "";
+  M.rows.insert(M.rows.begin() + at, row);
+  // The new row is current, and with the disjunct selection the only one selected.
+  M.current = row.tag;
+  if (M.disjunct) {
+    for (RowModel& r : M.rows) r.selected = false;
+    M.rows[static_cast<std::size_t>(at)].selected = true;
+  }
+  CheckGrid(g, M);
+  // The row takes the texts that tell it apart.
+  M.rows[static_cast<std::size_t>(at)].texts.clear();
+  for (std::size_t c = 0; c < M.cols.size(); ++c)
+    g.SetCells(static_cast<int>(c), M.DisplayedOf(at), M.Cell(static_cast<int>(c), at));
+}
+
+// A cell of a dragged block as the cell stream carries it: its text and, when it has a property
+// object, that object's node level.
+struct DraggedCell {
+  std::string text;
+  bool props = false;
+  int level = 0;
+};
+
+// The screen point in the middle of a displayed cell; false when the cell is out of view.
+bool ScreenAt(TQvStringGrid& G, int DisplCol, int DisplRow, TPoint& At) {
+  const TRect r = G.CellRect(DisplCol, DisplRow);
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return false;
+  At = G.ClientToScreen(TPoint{(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2});
+  return true;
+}
+
+// The plan of a drag of cells: the origin block in the source grid's displayed cells, where it
+// drops, and how.
+struct DragPlan {
+  TQvStringGrid* source = nullptr;
+  TQvStringGrid* target = nullptr;
+  TGridRect origin{};
+  int dropCol = 0, dropRow = 0;
+  bool move = false, insert = false, rows = false, editing = false;
+  std::vector<std::vector<DraggedCell>> cells;  // by row and column of the block
+  std::vector<int> heights;                      // the block's rows' heights
+};
+
+// The block's cells and heights read from the source grid before the drag.
+void ReadDraggedCells(DragPlan& P) {
+  TQvStringGrid& s = *P.source;
+  for (int r = P.origin.Top; r <= P.origin.Bottom; ++r) {
+    std::vector<DraggedCell> line;
+    for (int c = P.origin.Left; c <= P.origin.Right; ++c) {
+      const int real = s.DisplToRealCol(c);
+      const TCellProperties* p = s.GetExistingCellProperties(real, r);
+      line.push_back(DraggedCell{s.Cells(real, r), p != nullptr, p ? p->NodeLevel : 0});
+    }
+    P.cells.push_back(line);
+    P.heights.push_back(s.RowHeights(r));
+  }
+}
+
+// Whether the grid takes a dropped block: as for a paste.
+bool TakesDrop(TQvStringGrid& G) {
+  return (G.Options() & goEditing) || G.Navigation()->AllowClipboardAlways() || G.MouseActions()->RangeSelectAndEdit();
+}
+
+// The drop on the grid in the model: with OleInsertRows as many new rows as the block has go in
+// before the drop row (after the hidden rows before it) with the dragged rows' heights; the
+// block's cells are written from the drop cell on, in displayed columns, each its text and, with
+// a property object, its node level. Gives the displayed rows the block was written to.
+std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P) {
+  const int n = static_cast<int>(P.cells.size());
+  if (P.insert) {
+    const int at = M.RealOfDisplayed(P.dropRow);
+    for (int k = 0; k < n; ++k) {
+      RowModel row;
+      row.tag = M.NewTag();
+      for (const ColModel& c : M.cols) row.texts[c.tag] = "";
+      row.height = P.heights[static_cast<std::size_t>(k)];
+      M.rows.insert(M.rows.begin() + at + k, row);
+    }
+  }
+  const bool always = G.Navigation()->AllowClipboardAlways();
+  for (int k = 0; k < n; ++k) {
+    const int d = P.dropRow + k;
+    if (d >= M.Shown()) break;
+    RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
+    const std::vector<DraggedCell>& line = P.cells[static_cast<std::size_t>(k)];
+    for (std::size_t j = 0; j < line.size(); ++j) {
+      const int col = M.RealOfDisplayedCol(P.dropCol + static_cast<int>(j));
+      if (col >= static_cast<int>(M.cols.size())) break;
+      if (!always && (row.disabled || col < M.fixedCols)) continue;
+      const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
+      row.texts[tag] = line[j].text;
+      if (line[j].props) Model::SetCellLevel(row, tag, line[j].level);
+    }
+  }
+  return {P.dropRow, P.dropRow + n - 1};
+}
+
+// A moved drag's origin in the grid goes, moved down by the rows the drop inserted at or above
+// it: whole rows (not those the drop wrote) are removed, cells (not those the drop wrote) are
+// emptied, their property objects freed.
+void RemoveOriginInModel(Model& M, const DragPlan& P, int Offset, TGridRect Dropped) {
+  const int top = P.origin.Top + Offset, bottom = P.origin.Bottom + Offset;
+  const auto written = [&Dropped](int C, int R) {
+    return R >= Dropped.Top && R <= Dropped.Bottom && C >= Dropped.Left && C <= Dropped.Right;
+  };
+  if (P.rows) {
+    std::vector<int> reals;
+    for (int d = top; d <= bottom && d < M.Shown(); ++d)
+      if (!(d >= Dropped.Top && d <= Dropped.Bottom)) reals.push_back(M.RealOfDisplayed(d));
+    for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+    return;
+  }
+  for (int d = top; d <= bottom && d < M.Shown(); ++d) {
+    RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
+    for (int c = P.origin.Left; c <= P.origin.Right && c < M.ShownCols(); ++c) {
+      if (written(c, d)) continue;
+      const std::string& tag = M.cols[static_cast<std::size_t>(M.RealOfDisplayedCol(c))].tag;
+      row.texts[tag] = "";
+      row.levels.erase(tag);
+      row.controls.erase(tag);
+    }
+  }
+}
+
+// Picks the drag: the origin block (whole data rows, or cells right of the fixed column), the
+// grids, the drop cell and the settings. False when the block holds a node or summary row of the
+// grid, or the drop cell is out of view.
+bool PlanDrag(Stage& S, const Model& M, FuzzBytes& In, DragPlan& P) {
+  const int way = In.Next(3);  // 0: within the grid, 1: from the other grid, 2: onto the other grid
+  P.source = way == 1 ? S.other : S.grid;
+  P.target = way == 2 ? S.other : S.grid;
+  P.editing = In.Next(4) != 0;
+  P.move = In.Next(2) == 0;
+  P.insert = In.Next(2) == 0;
+  P.rows = In.Next(2) == 0;
+  TQvStringGrid& s = *P.source;
+  TQvStringGrid& t = *P.target;
+  const int count = 1 + In.Next(3);
+  const int top = 1 + In.Next(std::max(1, s.RowCount() - 1));
+  const int fixed = s.TBaseGrid::FixedCols();
+  const int left = fixed + In.Next(std::max(1, s.ColCount() - fixed));
+  const int width = 1 + In.Next(2);
+  P.origin = TGridRect{P.rows ? fixed : left, top, P.rows ? s.ColCount() - 1 : std::min(left + width - 1, s.ColCount() - 1),
+                       std::min(top + count - 1, s.RowCount() - 1)};
+  if (P.origin.Top >= s.RowCount() || P.origin.Left >= s.ColCount()) return false;
+  P.dropRow = 1 + In.Next(std::max(1, t.RowCount() - 1));
+  const int tfixed = t.TBaseGrid::FixedCols();
+  P.dropCol = P.rows ? P.origin.Left : tfixed + In.Next(std::max(1, t.ColCount() - tfixed));
+  if (P.dropRow >= t.RowCount() || P.dropCol >= t.ColCount()) return false;
+  if (P.source == S.grid)
+    for (int d = P.origin.Top; d <= P.origin.Bottom; ++d) {
+      const RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
+      if (row.span > 0 || row.summary) return false;
+    }
+  TPoint at;
+  return ScreenAt(t, P.dropCol, P.dropRow, at);
+}
+
+// A drag of cells, as a user drags them within the grid, from the other grid onto it or from it
+// onto the other grid: the block is dropped (rows inserted for it with OleInsertRows), and a move
+// then takes the origin away where the drop did not write; whole rows (row selection with
+// OleRemoveRows) are removed, cells emptied. A grid that takes no pasted cells (no editing)
+// refuses the drop, and a refused move keeps its origin. Not under ftSuppress and not with the
+// disjunct selection.
+void DropStep(Stage& S, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  if (M.suppress || M.disjunct) return;
+  DragPlan p;
+  if (!PlanDrag(S, M, In, p)) return;
+  TQvStringGrid& s = *p.source;
+  TQvStringGrid& t = *p.target;
+  const TGridOptions sourceOptions = s.Options(), targetOptions = t.Options();
+  if (p.rows) s.SetOptions(s.Options() | goRowSelect);
+  t.SetOptions(p.editing ? t.Options() | goEditing : t.Options() & ~goEditing);
+  for (TQvStringGrid* g : {&s, &t}) {
+    g->DragDropSettings()->SetOleInsertRows(p.insert);
+    g->DragDropSettings()->SetOleRemoveRows(p.rows);
+  }
+  s.SetSelection(p.origin);
+  if (s.Selection().Top != p.origin.Top || s.Selection().Bottom != p.origin.Bottom ||
+      s.Selection().Left != p.origin.Left || s.Selection().Right != p.origin.Right) {
+    s.SetOptions(sourceOptions);
+    t.SetOptions(targetOptions);
+    return;
+  }
+  ReadDraggedCells(p);
+  const bool takes = TakesDrop(t);
+  if (std::getenv("GRID_MODEL_TRACE"))
+    std::fprintf(stderr, "drag %s %d,%d-%d,%d onto %s %d,%d: %s%s%s%s%s\n", p.source == S.grid ? "grid" : "other",
+                 p.origin.Left, p.origin.Top, p.origin.Right, p.origin.Bottom, p.target == S.grid ? "grid" : "other",
+                 p.dropCol, p.dropRow, p.move ? "move" : "copy", p.insert ? ", inserting" : "", p.rows ? ", rows" : "",
+                 p.editing ? ", editing" : "", takes ? "" : ", refused");
+  // The rows the drop inserts at or above the origin move it down.
+  const bool same = p.source == p.target;
+  const int offset = same && takes && p.insert && p.origin.Top >= p.dropRow ? static_cast<int>(p.cells.size()) : 0;
+  GridDataFeatures(s)->BeginCellDrag();
+  TMemoryStream cells;
+  GridDataFeatures(s)->SaveCellsToStream(TRect{p.origin.Left, p.origin.Top, p.origin.Right, p.origin.Bottom}, cells, false);
+  TPoint at;
+  ScreenAt(t, p.dropCol, p.dropRow, at);
+  TGridDropTarget drop(&t);
+  const bool dropped = drop.DropCells(at, cells);
+  Check(dropped == takes);
+  TGridRect written{-1, -1, -1, -1};
+  if (takes && p.target == S.grid) {
+    const auto [first, last] = DropOnModel(t, M, p);
+    if (same)
+      written = TGridRect{p.dropCol, first, p.dropCol + static_cast<int>(p.cells[0].size()) - 1, last};
+  }
+  const DWORD effect = !takes ? DROPEFFECT_NONE : p.move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+  GridDataFeatures(s)->EndCellDrag(int(effect));
+  if (effect == DROPEFFECT_MOVE && p.source == S.grid && !s.DragDropSettings()->OleCopyAlways())
+    RemoveOriginInModel(M, p, offset, written);
+  s.SetOptions(sourceOptions);
+  t.SetOptions(targetOptions);
 }
 
 // The steps named by the bytes 255, 0 and the byte after them.
@@ -1808,8 +2183,9 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     const int kind = In.Next(256);
     op = kFirstLaterStep + (kind < kLaterSteps + kNewerSteps ? kind : kind % kLaterSteps);
     if (kind >= kFirstNodeKind && kind < kFirstNodeKind + kNodeKinds) op = kFirstLaterStep + kind;
-    // Kinds 20 and 21: a control placed in a cell and taken out again.
-    if (kind == 20 || kind == 21) op = kFirstLaterStep + kind;
+    // Kinds 20 and 21: a control placed in a cell and taken out again; 22: rows exchanged over
+    // one column; 23: Tab adding a row; 24: a drag of cells dropped.
+    if (kind >= 20 && kind <= 24) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -2053,8 +2429,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // With nodes the node column follows its column as the sort column does, in a grouped grid
       // too (ungrouping counts it again with the returned column).
       // Without nodes the node column stays while levels left in its cells move with them
-      // (column 0 too, in a grid without a fixed column): not modelled.
-      if (M.LeftoverLevels() && std::min(realFrom, realTo) <= M.nodeCol) break;
+      // (column 0 too, in a grid without a fixed column).
       if (M.grouped >= 0 && (to == F || from == F)) {
         // In a grouped grid the group headers' texts stay in the first scrollable column: the
         // column moved there takes them over, and moving the first one away hands them to the
@@ -2150,15 +2525,14 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (M.ShownCols() <= 2 || M.grouped >= 0) break;
       const int col = M.fixedCols + In.Next(static_cast<int>(M.cols.size()) - M.fixedCols);
       if (M.cols[static_cast<std::size_t>(col)].hidden) break;
-      // Without nodes, levels left in the node column's cells go with the column; a column
-      // removed before it would hand them to another column: not modelled.
-      if (M.Nodes() > 0 ? col <= M.nodeCol : M.LeftoverLevels() && col < M.nodeCol) break;
+      // Without nodes, levels left in cells go with their column; a column removed before the
+      // node column hands it the cells of the column after it, the number staying.
+      if (M.Nodes() > 0 && col <= M.nodeCol) break;
       const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
       M.cols.erase(M.cols.begin() + col);
-      if (col == M.nodeCol)
-        for (RowModel& r : M.rows) r.nodeLevel = 0;
       for (RowModel& r : M.rows) {
+        r.levels.erase(tag);
         r.texts.erase(tag);
         r.objects.erase(tag);
         r.controls.erase(tag);
@@ -2282,16 +2656,16 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         if (M.rows[static_cast<std::size_t>(at)].span == 0 || M.cols[static_cast<std::size_t>(M.nodeCol)].hidden) break;
         // A node row an API sort took out of the node that counted it can end at level 0; its
         // glyph then sits at the cell's left edge, left of where the click below aims.
-        if (M.rows[static_cast<std::size_t>(at)].nodeLevel < 1) break;
-        if (!S.ClickNodeGlyph(M.nodeCol, d, M.rows[static_cast<std::size_t>(at)].nodeLevel)) break;
+        if (M.Level(at) < 1) break;
+        if (!S.ClickNodeGlyph(M.nodeCol, d, M.Level(at))) break;
         if (M.rows[static_cast<std::size_t>(at)].contracted)
           ExpandModel(M, at);
         else
           ContractModel(M, at);
         break;
       }
-      // Levels left in the old node column's cells are not the new one's: not modelled.
-      if (M.grouped >= 0 || M.LeftoverLevels()) break;
+      // Levels left in cells stay there: the new node column reads its own cells'.
+      if (M.grouped >= 0) break;
       const int col = In.Next(std::min(3, static_cast<int>(M.cols.size())));
       g.CellNode()->SetNodeColumn(col);
       M.nodeCol = col;
@@ -2395,6 +2769,15 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case kFirstLaterStep + 21:
       TakeOutControlStep(S, M, In, d);
+      break;
+    case kFirstLaterStep + 22:
+      SwapSingleColumnStep(S, M, In, d);
+      break;
+    case kFirstLaterStep + 23:
+      TabNewRowStep(S, M, In);
+      break;
+    case kFirstLaterStep + 24:
+      DropStep(S, M, In);
       break;
     case 34:
       BlankOrAccentedText(g, M, In, d);

@@ -623,8 +623,13 @@ void TGridDataFeatures::LoadCellBlock(TStream& Stream, int ACol, int ARow, bool 
       originRow = int(row);
     }
     first = false;
-    const std::int64_t tc = col - originCol + ACol, tr = row - originRow + ARow;
-    bool inside = tc >= 0 && tr >= 0 && tc < g.GetAllColCount() && tr < g.RowCount();
+    const std::int64_t tr = row - originRow + ARow;
+    std::int64_t tc = col - originCol + ACol;
+    // A dropped block lands on displayed columns, as it shows where it is dropped: a hidden column
+    // takes none of it. A grid's own stream names its real columns.
+    const std::int64_t columns = WholeGrid ? g.GetAllColCount() : g.ColCount();
+    bool inside = tc >= 0 && tr >= 0 && tc < columns && tr < g.RowCount();
+    if (inside && !WholeGrid) tc = g.DisplToRealCol(int(tc));
     // A pasted or dropped block writes only the cells a paste of text may write.
     if (inside && !WholeGrid && !always && !IsCellEditableForPaste(int(tc), int(tr))) inside = false;
     if (inside) g.DoLoadCell(int(tc), int(tr), CellTextFromStream(text));

@@ -20,25 +20,31 @@
 namespace {
 
 // Keeps the floating footer's visibility and FixedFooters and hides the footer meanwhile, so that
-// row count changes leave the footer row where the rows put it.
+// row count changes leave the footer row where the rows put it. With KeepPreview a previewing
+// footer stays shown: hiding it would take away the row it added under its panel (with what it
+// holds) and showing it again add another; the row count setter keeps that row last.
 class FooterParked {
 public:
-  explicit FooterParked(TQvStringGrid& Grid)
-      : g_(Grid), visible_(Grid.FloatingFooter()->Visible()), footers_(Grid.FixedFooters()) {
-    g_.FloatingFooter()->SetVisible(false);
+  explicit FooterParked(TQvStringGrid& Grid, bool KeepPreview = false)
+      : g_(Grid), visible_(Grid.FloatingFooter()->Visible()), footers_(Grid.FixedFooters()),
+        parked_(visible_ && !(KeepPreview && Grid.FloatingFooter()->FooterStyle() != fsFixedLastRow)) {
+    if (parked_) g_.FloatingFooter()->SetVisible(false);
   }
   ~FooterParked() {
-    g_.FloatingFooter()->SetVisible(visible_);
+    if (parked_) g_.FloatingFooter()->SetVisible(true);
     if (g_.FixedFooters() != footers_) g_.SetFixedFooters(footers_);
   }
   FooterParked(const FooterParked&) = delete;
   FooterParked& operator=(const FooterParked&) = delete;
   bool Visible() const { return visible_; }
+  // Whether the footer is hidden meanwhile, its row left where the rows put it.
+  bool Parked() const { return parked_; }
 
 private:
   TQvStringGrid& g_;
   bool visible_;
   int footers_;
+  bool parked_;
 };
 
 // BeginUpdate now, EndUpdate at the end of the scope whatever happens.
@@ -268,13 +274,13 @@ void TGridDataFeatures::InsertRows(int ARow, int Count, bool MoveControls) {
   const int realRow = g_.DisplToRealRow(ARow);
   const int old = g_.RowCount();
   {
-    FooterParked footer(g_);
+    FooterParked footer(g_, true);
     g_.SetRowCount(old + Count);
     if (g_.Navigation()->KeepHorizScroll()) g_.SetLeftCol(left);
     int end = old;  // the new, empty rows are [old, old + Count)
     if (footer.Visible() && old > 0) {
-      // The footer row stays last.
-      RotateRows(old - 1, old, old + Count);
+      // The footer row stays last (a shown previewing footer's row is kept there already).
+      if (footer.Parked()) RotateRows(old - 1, old, old + Count);
       end = old - 1;
       ARow = std::min(ARow, end);
     }

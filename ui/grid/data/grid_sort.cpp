@@ -136,6 +136,21 @@ int TGridDataFeatures::SelectedFlagRow(int ARow) const {
   return g_.HiddenRowCount() > 0 ? g_.DisplToRealRow(ARow) : ARow;
 }
 
+namespace {
+// The controls placed in one column's cells of two rows change rows with those cells.
+void ExchangeColumnControls(TQvStringGrid& G, int Row1, int Row2, int Column) {
+  TQvControlList& controls = *G.CellControls();
+  for (int i = 0; i < controls.Count(); ++i) {
+    TControlItem* item = controls.GetItem(i);
+    if (item->Column != Column) continue;
+    if (item->RowIndex == Row1)
+      item->RowIndex = Row2;
+    else if (item->RowIndex == Row2)
+      item->RowIndex = Row1;
+  }
+}
+}  // namespace
+
 // The controls placed in two exchanged rows' cells go with their rows.
 void TGridDataFeatures::ExchangeCellControls(int Row1, int Row2) {
   TQvControlList& controls = *g_.CellControls();
@@ -162,6 +177,11 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     g_.SetObjects(col, Row1, g_.Objects(col, Row2));
     g_.SetPlainCell(col, Row2, text);
     g_.SetObjects(col, Row2, object);
+    // Outside a sort run the control placed in an exchanged cell goes with its property object.
+    if (spareRow_ < 0 && g_.CellControls()->Count() > 0) {
+      ExchangeColumnControls(g_, Row1, Row2, col);
+      g_.UpdateCellControls(false);
+    }
     return;
   }
   // The modified and disabled flags, the kept heights and the disjunct selection are kept by

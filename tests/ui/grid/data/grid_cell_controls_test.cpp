@@ -142,3 +142,35 @@ TEST(GridCellControls, ControlsFollowTheirRowsAndColumnsThroughEachOperation) {
     EXPECT_EQ(grid.Where(), c.where);
   }
 }
+
+// Rows exchanged over the sort column alone (SortSettings.SingleColumn) take only that column's
+// cells along, a control placed in one too: it shows on, and is listed at, the cell it went to;
+// the controls of other columns stay.
+TEST(GridCellControls, AControlGoesWithItsCellWhenRowsAreExchangedOverOneColumn) {
+  struct Case {
+    const char* what;
+    int col, row1, row2;
+    std::vector<TPoint> cells;  // where each placed control ends, in placing order
+  };
+  const Case cases[] = {
+      {"one control exchanged with an empty cell", 2, 2, 4, {{2, 4}, {3, 4}, {2, 6}}},
+      {"two controls exchanged", 2, 2, 6, {{2, 6}, {3, 4}, {2, 2}}},
+      {"a control of another column stays", 3, 2, 6, {{2, 2}, {3, 4}, {2, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlGrid grid;
+    TQvStringGrid& g = grid.g();
+    g.SortSettings()->SetColumn(c.col);
+    g.SortSettings()->SetSingleColumn(true);
+    grid.data().SwapRows(c.row1, c.row2);
+    for (std::size_t i = 0; i < grid.placed.size(); ++i) {
+      const TEdit& edit = *grid.placed[i].edit;
+      const TPoint at = c.cells[i];
+      const TRect cell = g.CellRect(at.X, at.Y);
+      EXPECT_EQ(g.GetCellControl(at.X, at.Y), &edit) << i;
+      EXPECT_TRUE(grid.Listed(&edit, at.X, at.Y)) << i;
+      EXPECT_TRUE(edit.Visible() && edit.Left() == cell.Left && edit.Top() == cell.Top) << i;
+    }
+  }
+}

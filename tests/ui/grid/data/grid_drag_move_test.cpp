@@ -132,3 +132,31 @@ TEST(GridDragMove, ARefusedDropOnAGridWithoutEditingKeepsTheSourcesCells) {
     EXPECT_EQ(a.GetPlainCell(2, 3), "2,3");
   }
 }
+
+// Cells dropped on a grid with a hidden column land on the displayed columns from the drop cell
+// on, where the user sees them: the hidden column keeps its cell.
+TEST(GridDragMove, DroppedCellsLandOnTheDisplayedColumnsPastAHiddenOne) {
+  struct Case {
+    const char* what;
+    int hidden;                     // the target's hidden real column
+    std::vector<std::string> row5;  // the target's row 5 after the drop, by real column
+  };
+  const Case cases[] = {
+      {"hidden column right of the block", 4, {"0,5", "r3", "2,3", "3,5", "4,5"}},
+      {"hidden column inside the block", 2, {"0,5", "r3", "2,5", "2,3", "4,5"}},
+      {"hidden column left of the drop cell", 1, {"0,5", "r5", "r3", "2,3", "4,5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid source(10, 5), target(10, 5);
+    target.g().SetOptions(target.g().Options() | goEditing);
+    target.g().HideColumn(c.hidden);
+    TMemoryStream cells;
+    source.data().SaveCellsToStream(TRect{1, 3, 2, 3}, cells, false);
+    TGridDropTarget drop(&target.g());
+    EXPECT_TRUE(drop.DropCells(ScreenAt(target.g(), 1, 5), cells));
+    std::vector<std::string> row;
+    for (int col = 0; col < 5; ++col) row.push_back(target.g().Cells(col, 5));
+    EXPECT_EQ(row, c.row5);
+  }
+}

@@ -414,3 +414,35 @@ TEST(GridRows, ACallersObjectInACellIsNeitherFreedNorWrittenByTheGrid) {
     }
   }
 }
+
+// Rows inserted while a floating footer shows go in before the footer's row, which stays the
+// grid's last, and the grid gains exactly the rows asked for, whatever the footer's style: a
+// previewing footer keeps the one row it added under its panel. The Tab key's new row goes in so.
+TEST(GridRows, InsertedRowsGoBeforeTheFloatingFootersRowInEveryStyle) {
+  struct Case {
+    const char* what;
+    TFooterStyle style;
+    int at, count;  // at -1: before the footer's row, as the Tab key inserts
+  };
+  const Case cases[] = {
+      {"the last row as footer, before it", fsFixedLastRow, -1, 1},
+      {"column preview, before its row", fsColumnPreview, -1, 1},
+      {"custom preview, before its row", fsCustomPreview, -1, 2},
+      {"column preview, in the middle", fsColumnPreview, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 5);
+    TQvStringGrid& g = grid.g();
+    g.FloatingFooter()->SetFooterStyle(c.style);
+    g.FloatingFooter()->SetVisible(true);
+    const int rows = g.RowCount();
+    g.SetCells(1, rows - 1, "foot");
+    std::vector<std::string> names = grid.Names();
+    const int at = c.at < 0 ? rows - 1 : c.at;
+    names.insert(names.begin() + at, static_cast<std::size_t>(c.count), std::string());
+    g.InsertRows(at, c.count, true);
+    EXPECT_EQ(g.RowCount(), rows + c.count);
+    EXPECT_EQ(grid.Names(), names);
+  }
+}
