@@ -166,8 +166,19 @@ void TGridDataFeatures::ExchangeCellControls(int Row1, int Row2) {
 void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   if (Row1 == Row2) return;
   ExchangeEntries(*g_.InitialRowOrder(), Row1, Row2);
-  // Sorting one column alone exchanges that column's cells and leaves the rows, with all their
-  // state, where they are.
+  // The modified and disabled flags, the kept heights and the disjunct selection are kept by
+  // real row.
+  const int real1 = SelectedFlagRow(Row1), real2 = SelectedFlagRow(Row2);
+  if (g_.DisabledRows()->Count() > 0) {
+    const bool e1 = g_.GetRowEnabled(real1), e2 = g_.GetRowEnabled(real2);
+    if (e1 != e2) {
+      TIntList& disabled = *g_.DisabledRows();
+      while (disabled.Count() <= std::max(real1, real2)) disabled.Insert(disabled.Count(), 0);
+      ExchangeEntries(disabled, real1, real2);
+    }
+  }
+  // Sorting one column alone exchanges that column's cells (and the enabled flags, as every
+  // exchange does) and leaves the rest of the rows where they are.
   if (g_.SortSettings()->SingleColumn()) {
     const int col = SingleSortColumn();
     if (col < 0 || col >= g_.GetAllColCount()) return;
@@ -183,17 +194,6 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
       g_.UpdateCellControls(false);
     }
     return;
-  }
-  // The modified and disabled flags, the kept heights and the disjunct selection are kept by
-  // real row.
-  const int real1 = SelectedFlagRow(Row1), real2 = SelectedFlagRow(Row2);
-  if (g_.DisabledRows()->Count() > 0) {
-    const bool e1 = g_.GetRowEnabled(real1), e2 = g_.GetRowEnabled(real2);
-    if (e1 != e2) {
-      TIntList& disabled = *g_.DisabledRows();
-      while (disabled.Count() <= std::max(real1, real2)) disabled.Insert(disabled.Count(), 0);
-      ExchangeEntries(disabled, real1, real2);
-    }
   }
   ExchangeRows(Row1, Row2);
   // A suppressed row takes its kept height along.

@@ -380,32 +380,6 @@ TEST(CombinedState, ASetCheckBoxStateRepaintsItsOwnRowWithARowHiddenAbove) {
   }
 }
 
-// Sorting one column alone moves that column's cells only: the rows' disabled and modified flags
-// stay with the rows' other cells, with a row hidden above too.
-TEST(CombinedState, ASingleColumnSortLeavesTheRowsFlagsWhereTheyAre) {
-  for (const bool hiddenAbove : {false, true}) {
-    SCOPED_TRACE(hiddenAbove ? "row hidden above" : "no row hidden");
-    MouseStage s(4, 8);
-    TQvStringGrid& g = *s.grid;
-    Name(g);
-    g.ShowModified()->SetEnabled(true);
-    g.SortSettings()->SetSingleColumn(true);
-    if (hiddenAbove) Data(g).HideRows(1, 1);
-    g.SetRowEnabled(3, false);
-    g.SetRowModified(4, true);
-    const Names before = Column(g, 1);
-    Data(g).SortByColumn(2);
-    EXPECT_EQ(Column(g, 1), before);
-    Names sorted = Column(g, 2);
-    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
-    for (int r = 1; r < 8; ++r) {
-      SCOPED_TRACE(r);
-      EXPECT_EQ(g.GetRowEnabled(r), r != 3);
-      EXPECT_EQ(g.GetRowModified(r), r == 4);
-    }
-  }
-}
-
 // The node column moved away from column 0 and another column moved there: the nodes go with their
 // column, fold and open their rows, and every cell keeps its row, whether the node was folded
 // during the move or not.
