@@ -84,8 +84,8 @@ std::vector<Pixels> Play(const std::vector<std::vector<std::uint8_t>>& Jpegs, st
 }  // namespace
 
 // Our decoder's pictures are FFmpeg's within the two decoders' rounding (fast integer DCT against
-// FFmpeg's exact one: a few levels), and are exactly ours: the pictures FFmpeg's decoder makes
-// differ from ours, so the FFmpeg road's pictures show who decoded them.
+// FFmpeg's exact one: 3 levels at most here, 8 allowed), and are exactly ours: the pictures FFmpeg's
+// decoder makes differ from ours, so the FFmpeg road's pictures show who decoded them.
 TEST(MFFmpegOwnJpeg, MjpegPicturesComeFromOurDecoderInOrderWithinRoundingOfFFmpegs) {
   ASSERT_TRUE(FFmpegAvailable());
   const std::uint32_t tints[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
@@ -99,7 +99,7 @@ TEST(MFFmpegOwnJpeg, MjpegPicturesComeFromOurDecoderInOrderWithinRoundingOfFFmpe
     SCOPED_TRACE(i);
     const Pixels ours = OwnDecode(jpegs[i % jpegs.size()]);
     EXPECT_TRUE(own[i] == ours) << "not our decoder's picture " << i % jpegs.size();
-    EXPECT_LE(LargestDifference(own[i], theirs[i]), 24);
+    EXPECT_LE(LargestDifference(own[i], theirs[i]), 8);
     EXPECT_FALSE(theirs[i] == ours);
   }
 }
@@ -121,7 +121,7 @@ TEST(MFFmpegOwnJpeg, PicturesOurDecoderRefusesComeThroughFFmpegsInTheirPlace) {
   const std::vector<std::uint8_t>* shown[] = {&red, &green, &blue, &red, &green, &blue};
   for (std::size_t i = 0; i < 6; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_LE(LargestDifference(own[i], theirs[i]), 24);
+    EXPECT_LE(LargestDifference(own[i], theirs[i]), 8);
     const bool refused = shown[i] == &green;
     EXPECT_EQ(own[i] == theirs[i], refused);
     EXPECT_EQ(own[i] == OwnDecode(*shown[i]), !refused);
