@@ -7,6 +7,9 @@
 // machine's load average, which decides how much CPU the pipeline's threads get. The camera page's
 // case (25 pictures per second) is set beside the free-running raw loop and beside the raw loop
 // held to the same pace, asleep between pictures as the camera's decoder is.
+// The camera page's case is also measured on the program's road for HTTP cameras: FFmpeg on (its
+// default), the grab thread reading and decoding the stream through FFmpeg and handing each picture
+// to the draw stage; that road paces the pictures by their time stamps, so it has no unpaced case.
 // Also: the time from the server's write of a picture to the view's painted pixels at 30 pictures
 // per second (median and 95th percentile), and the process's resident memory over 10000 pictures.
 #include <QApplication>
@@ -31,6 +34,7 @@
 #include "platform/graphics/jpeg.h"
 #include "platform/kernel/application.h"
 #include "media/camera/vs_pipeline.h"
+#include "media/ffmpeg/vs_mffmpeg.h"
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 
@@ -201,14 +205,30 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
 // and painted, and the GUI thread waits for its messages as the program's loop does (a timer
 // wakes it to look at the clock). CPU per picture of every thread of the road, next to the raw
 // loop's of the same round; pictures sent, decoded and painted per second are printed.
-std::vector<double> pacedRawCpuMs, pacedDecodeCpuMs, pacedCpuMs;
-std::vector<double> pacedStageCpuMs[kStageCount + 1];
+// One road's figures at the camera page's pace.
+struct PacedRoad {
+  const char* name;
+  bool ffmpeg;
+  std::vector<double> decodeCpuMs, cpuMs;
+  std::vector<double> stageCpuMs[kStageCount + 1];
+};
+PacedRoad ownRoad{"own loop", false, {}, {}, {}}, ffmpegRoad{"FFmpeg", true, {}, {}, {}};
+std::vector<double> pacedRawCpuMs;
 
-void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, double ForSeconds) {
+// Pictures the road has decoded: the own loop's decode stage counts them; on the FFmpeg road the
+// grab thread decodes them and each one reaches the draw stage.
+std::uint64_t RoadPictures(TVsGetData& Pipeline, bool FFmpeg) {
+  return FFmpeg ? Pipeline.Draw().Delivered() : Pipeline.Decode().Decoded();
+}
+
+// The threads that decode: the decode stage's on the own loop, the grab thread on the FFmpeg road.
+double RoadDecodeCpuSeconds(bool FFmpeg) { return FFmpeg ? NamedThreadCpuSeconds("TVsCamHTTPGetTh") : DecodeCpuSeconds(); }
+
+void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, double ForSeconds, PacedRoad& Road) {
   MjpegCameraOptions o;
   o.intervalMs = 1000 / Rate;
   MjpegCameraServer server(o);
-  CameraRig rig(kW, kH);
+  CameraRig rig(kW, kH, Road.ffmpeg);
   rig.camera->SetLatency(0);
   PlayPictures(server, rig, Pictures, Rate);
   QTimer tick;
@@ -216,22 +236,42 @@ void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, 
   const auto warm = Clock::now();
   while (rig.view->FramesTaken() < 10 && Seconds(warm) < 10) Application->HandleMessage();
   TVsGetData& pipeline = *rig.camera->Pipeline();
-  const std::uint64_t decoded = pipeline.Decode().Decoded(), sent = server.PicturesSent(),
+  const std::uint64_t decoded = RoadPictures(pipeline, Road.ffmpeg), sent = server.PicturesSent(),
                       taken = rig.view->Paints();
-  const double decodeCpu = DecodeCpuSeconds();
+  const double decodeCpu = RoadDecodeCpuSeconds(Road.ffmpeg);
   const StageCpu before = StageCpuSeconds();
   const auto start = Clock::now();
   while (Seconds(start) < ForSeconds) Application->HandleMessage();
   const double seconds = Seconds(start);
   const StageCpu after = StageCpuSeconds();
-  const std::uint64_t n = pipeline.Decode().Decoded() - decoded;
+  const std::uint64_t n = RoadPictures(pipeline, Road.ffmpeg) - decoded;
+  const double decodeCpuNow = RoadDecodeCpuSeconds(Road.ffmpeg);
   rig.camera->Stop();
-  std::printf("    at %d/s: sent %.1f/s, decoded %.1f/s, painted %.1f/s\n", Rate,
+  std::printf("    %s at %d/s: sent %.1f/s, decoded %.1f/s, painted %.1f/s\n", Road.name, Rate,
               static_cast<double>(server.PicturesSent() - sent) / seconds, static_cast<double>(n) / seconds,
               static_cast<double>(rig.view->Paints() - taken) / seconds);
   if (n == 0) return;
-  pacedDecodeCpuMs.push_back((DecodeCpuSeconds() - decodeCpu) * 1000 / static_cast<double>(n));
-  pacedCpuMs.push_back(AddStageCpuMs(before, after, n, pacedStageCpuMs));
+  Road.decodeCpuMs.push_back((decodeCpuNow - decodeCpu) * 1000 / static_cast<double>(n));
+  Road.cpuMs.push_back(AddStageCpuMs(before, after, n, Road.stageCpuMs));
+}
+
+void PrintStages(const std::vector<double>* Stages) {
+  for (int i = 0; i <= kStageCount; ++i) std::printf(" %s %.2f", i < kStageCount ? kStages[i] : "GUI", Median(Stages[i]));
+  std::printf("\n");
+}
+
+// Both roads' CPU per picture at 25/s next to the raw loop (free-running and at the same pace).
+void PrintPacedRoads() {
+  for (const PacedRoad* road : {&ownRoad, &ffmpegRoad}) {
+    if (road->cpuMs.empty()) continue;
+    std::printf("CPU per picture at 25/s, %s: whole road %.2f ms, decode thread(s) %.2f ms; raw loop %.2f ms, at the "
+                "same pace %.2f ms; whole road / raw %.2f, / paced raw %.2f; decode / raw %.2f, / paced raw %.2f; by "
+                "thread:",
+                road->name, Median(road->cpuMs), Median(road->decodeCpuMs), Median(rawCpuMs), Median(pacedRawCpuMs),
+                Median(road->cpuMs) / Median(rawCpuMs), Median(road->cpuMs) / Median(pacedRawCpuMs),
+                Median(road->decodeCpuMs) / Median(rawCpuMs), Median(road->decodeCpuMs) / Median(pacedRawCpuMs));
+    PrintStages(road->stageCpuMs);
+  }
 }
 
 // The raw loop at the camera's pace: one picture every 1/Rate s, the thread asleep in between as
@@ -254,11 +294,6 @@ void PacedRawCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rat
   if (n > 0) pacedRawCpuMs.push_back(cpu * 1000 / static_cast<double>(n));
 }
 
-void PrintStages(const std::vector<double>* Stages) {
-  for (int i = 0; i <= kStageCount; ++i) std::printf(" %s %.2f", i < kStageCount ? kStages[i] : "GUI", Median(Stages[i]));
-  std::printf("\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -268,18 +303,17 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 8; ++i) pictures.push_back(Picture(kPalette[i], 1234u + static_cast<std::uint32_t>(i)));
   std::printf("camera stream: %dx%d MJPEG, %zu KB per picture\n", kW, kH, pictures[0].size() / 1024);
 
-  // --paced: only the camera page's case (for profiling it alone).
+  // The FFmpeg road, as the program has it once its backends are registered.
+  RegisterFFmpegStreamPlayer();
+  // --paced: only the camera page's case, on both roads (for profiling it alone).
   if (argc > 1 && std::string(argv[1]) == "--paced") {
     for (int round = 0; round < 3; ++round) {
-      PacedCpu(pictures, 25, 10.0);
+      RawRate(pictures, 2.0);
+      PacedCpu(pictures, 25, 10.0, ownRoad);
+      PacedCpu(pictures, 25, 10.0, ffmpegRoad);
       PacedRawCpu(pictures, 25, 4.0);
     }
-    std::printf("CPU per picture at 25/s: whole road %.2f ms; by thread:", Median(pacedCpuMs));
-    PrintStages(pacedStageCpuMs);
-    std::printf("CPU per picture at 25/s: raw loop at the same pace %.2f ms, decode threads %.2f ms (decode / paced raw "
-                "%.2f), whole road / paced raw %.2f\n",
-                Median(pacedRawCpuMs), Median(pacedDecodeCpuMs), Median(pacedDecodeCpuMs) / Median(pacedRawCpuMs),
-                Median(pacedCpuMs) / Median(pacedRawCpuMs));
+    PrintPacedRoads();
     Application->DestroyComponents();
     return 0;
   }
@@ -287,7 +321,8 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 5; ++round) {
     raw.push_back(RawRate(pictures, 2.0));
     view.push_back(ViewRate(pictures, 3.0));
-    PacedCpu(pictures, 25, 4.0);
+    PacedCpu(pictures, 25, 4.0, ownRoad);
+    PacedCpu(pictures, 25, 4.0, ffmpegRoad);
     PacedRawCpu(pictures, 25, 2.0);
     std::printf("  round %d: raw decode %.1f/s, view intake %.1f/s\n", round + 1, raw.back(), view.back());
   }
@@ -307,21 +342,10 @@ int main(int argc, char** argv) {
                 Median(rawCpuMs), Median(pipelineCpuMs), Median(pipelineCpuMs) / Median(rawCpuMs));
     PrintStages(stageCpuMs);
   }
-  // The camera page's case: 25 pictures per second, every one decoded and painted.
-  if (!pacedCpuMs.empty()) {
-    std::printf("CPU per picture at 25/s: raw loop %.2f ms, decode threads %.2f ms (decode / raw %.2f), whole road %.2f ms "
-                "(camera / raw %.2f); by thread:",
-                Median(rawCpuMs), Median(pacedDecodeCpuMs), Median(pacedDecodeCpuMs) / Median(rawCpuMs), Median(pacedCpuMs),
-                Median(pacedCpuMs) / Median(rawCpuMs));
-    PrintStages(pacedStageCpuMs);
-    // The same pictures decoded by the raw loop at the same pace: what the decoder's cold start
-    // on each picture costs any decoder at 25/s.
-    if (!pacedRawCpuMs.empty())
-      std::printf("CPU per picture at 25/s: raw loop at the same pace %.2f ms (decode / paced raw %.2f, camera / paced "
-                  "raw %.2f)\n",
-                  Median(pacedRawCpuMs), Median(pacedDecodeCpuMs) / Median(pacedRawCpuMs),
-                  Median(pacedCpuMs) / Median(pacedRawCpuMs));
-  }
+  // The camera page's case: 25 pictures per second, every one decoded and painted, on both roads;
+  // beside the raw loop at the same pace: what the decoder's cold start on each picture costs any
+  // decoder at 25/s.
+  PrintPacedRoads();
   {
     std::ifstream load("/proc/loadavg");
     double one = 0;

@@ -74,15 +74,32 @@ int FFAudioCodecOfKind(int Level, int Kind, int SampleKind) {
 }
 
 std::int64_t FFFrameTimeStamp(const AVFrame* Frame, const AVPacket* Packet) {
-  std::int64_t t = 0;
-  if (Frame != nullptr) {
-    t = Frame->best_effort_timestamp;
-    if (t == NoPts) t = Frame->pkt_dts;
-    t = Set(t);
-  }
+  if (Frame == nullptr) return FFTimeStampOf(0, 0, Packet);
+  return FFTimeStampOf(Frame->best_effort_timestamp, Frame->pkt_dts, Packet);
+}
+
+std::int64_t FFTimeStampOf(std::int64_t BestEffort, std::int64_t FrameDts, const AVPacket* Packet) {
+  std::int64_t t = Set(BestEffort == NoPts ? FrameDts : BestEffort);
   if (t == 0 && Packet != nullptr) t = Set(Packet->pts);
   if (t == 0 && Packet != nullptr) t = Set(Packet->dts);
   return t;
+}
+
+std::int64_t TFFBestEffortClock::Next(std::int64_t Pts, std::int64_t Dts) {
+  if (Dts != NoPts) {
+    faultyDts_ += Dts <= lastDts_ ? 1 : 0;
+    lastDts_ = Dts;
+  } else if (Pts != NoPts) {
+    lastDts_ = Pts;
+  }
+  if (Pts != NoPts) {
+    faultyPts_ += Pts <= lastPts_ ? 1 : 0;
+    lastPts_ = Pts;
+  } else if (Dts != NoPts) {
+    lastPts_ = Dts;
+  }
+  if ((faultyPts_ <= faultyDts_ || Dts == NoPts) && Pts != NoPts) return Pts;
+  return Dts;
 }
 
 AVRational FFStreamTimeBase(const AVStream* Stream) { return Stream ? Stream->time_base : AVRational{0, 0}; }

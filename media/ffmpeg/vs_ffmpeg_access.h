@@ -29,6 +29,21 @@ inline constexpr int FFRawPictureBlockSize = 64;
 // A frame's display time stamp: its best-effort time stamp, else its packet's decoding time stamp;
 // an unset value counts as 0; 0 falls back to the packet's pts, then its dts.
 std::int64_t FFFrameTimeStamp(const AVFrame* Frame, const AVPacket* Packet);
+// The same for a frame of that best-effort time stamp and decoding time stamp.
+std::int64_t FFTimeStampOf(std::int64_t BestEffort, std::int64_t FrameDts, const AVPacket* Packet);
+
+// The best-effort time stamps a decoder gives the frames of one stream, fed each frame's pts and
+// dts (either may be unset) in order: the pts, unless the pts have more often failed to rise than
+// the dts have (or are unset), then the dts. A picture decoded without the decoder gets the time
+// stamp the decoder would have given it.
+class TFFBestEffortClock {
+public:
+  std::int64_t Next(std::int64_t Pts, std::int64_t Dts);
+
+private:
+  std::int64_t lastPts_ = INT64_MIN, lastDts_ = INT64_MIN;
+  int faultyPts_ = 0, faultyDts_ = 0;
+};
 // The time base of a stream; 0/0 for none.
 AVRational FFStreamTimeBase(const AVStream* Stream);
 // A frame's pts; 0 for none.

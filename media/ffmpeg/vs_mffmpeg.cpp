@@ -11,6 +11,7 @@
 #include "media/http/vs_url.h"
 #include "platform/base/strings.h"
 #include "platform/base/sysutils.h"
+#include "platform/graphics/jpeg.h"
 
 namespace {
 
@@ -166,6 +167,9 @@ bool TVsMFFMPEG::OpenStream(const std::string& PlayUrl) {
   scalerWidth_ = scalerHeight_ = 0;
   scalerFormat_ = -1;
   firstPacket_ = false;
+  ownJpeg_ = firstJpeg_ = ownSize_ = false;
+  ownWidth_ = ownHeight_ = 0;
+  bestEffort_ = TFFBestEffortClock{};
   frameTimer_ = lastTimeStamp_ = lastDelay_ = 0;
   dropCounter_ = 0;
   packet_ = ff.av_packet_alloc();
@@ -221,6 +225,11 @@ bool TVsMFFMPEG::OpenStream(const std::string& PlayUrl) {
     ReportError(vsfeFrameAlloc);
     return false;
   }
+  // MJPEG pictures going out at their own size in the bitmaps' BGRA: ours to decode (the video
+  // filter is the scaler's and changes no picture kept at its size).
+  ownJpeg_ = firstJpeg_ = stream_->codecpar->codec_id == AV_CODEC_ID_MJPEG &&
+                          FFOutputPixelFormat(FFmpegApiLevel()) == AV_PIX_FMT_BGRA &&
+                          !(UseVideoScale && VideoWidth > 0 && VideoHeight > 0);
   SetState(3);
   firstPacket_ = true;
   return true;
@@ -275,39 +284,107 @@ bool TVsMFFMPEG::ReadAndDecode() {
   firstPacket_ = false;
   bool go = true;
   if (packet_->stream_index == videoIndex_) {
-    // A decoder that cannot take the packet yet gives its pictures first.
-    int sent;
-    do {
-      sent = ff.avcodec_send_packet(codec_, packet_);
-      while (go && ff.avcodec_receive_frame(codec_, frame_) >= 0) go = ShowPicture(packet_);
-    } while (go && sent == AVERROR(EAGAIN));
+    const int own = ownJpeg_ ? ShowOwnJpeg() : -1;
+    go = own < 0 ? DecodePacket() : own == 1;
   }
   ff.av_packet_unref(packet_);
   return go;
 }
 
-bool TVsMFFMPEG::ShowPicture(const AVPacket* Packet) {
+bool TVsMFFMPEG::DecodePacket() {
   const TFFmpegProcs& ff = FFmpegProcs();
-  const std::int64_t t = FFFrameTimeStamp(frame_, Packet);
-  currentFrameTime_ = static_cast<double>(t) * Rational(stream_->time_base);
-  currentFrameTime_ = SyncVideoClock(codec_->time_base, frame_->repeat_pict, currentFrameTime_);
+  bool go = true;
+  // A decoder that cannot take the packet yet gives its pictures first.
+  int sent;
+  do {
+    sent = ff.avcodec_send_packet(codec_, packet_);
+    while (go && ff.avcodec_receive_frame(codec_, frame_) >= 0) go = ShowPicture(packet_);
+  } while (go && sent == AVERROR(EAGAIN));
+  return go;
+}
+
+int TVsMFFMPEG::ShowOwnJpeg() {
+  const std::uint8_t* data = packet_->data;
+  const auto size = static_cast<std::size_t>(std::max(packet_->size, 0));
+  int width = 0, height = 0;
+  if (!ReadJpegSize(data, size, width, height)) return -1;
+  if (firstJpeg_) {
+    firstJpeg_ = false;
+    // A first picture far lower than the stream is one field of interlaced video: FFmpeg's decoder
+    // then weaves the two fields of every picture, where ours would show one.
+    if (height < codec_->height * 3 / 4) {
+      ownJpeg_ = false;
+      return -1;
+    }
+  }
+  if (!OwnSizeOutput(width, height)) return -1;
+  bool decoded = false;
+  VsSwallow("decoding a camera picture", [&] {
+    // Where the picture's pixels are now: a frame handler may have taken the last ones.
+    const auto store = [this](int Width, int Height) {
+      bitmap_->SetSizeForOverwrite(Width, Height);
+      return bitmap_->Width() == Width && bitmap_->Height() == Height ? bitmap_->Pixels() : nullptr;
+    };
+    DecodeJpeg(data, size, width, height, store, 1, true);
+    decoded = true;
+  });
+  if (!decoded) return -1;
+  bitmap_->MarkOpaque();
+  const std::int64_t t = FFTimeStampOf(bestEffort_.Next(packet_->pts, packet_->dts), packet_->dts, packet_);
+  bool mayDrop = false;
+  const int ms = PaceFor(t, 0, mayDrop);
+  if (Dropped(mayDrop)) return 1;
+  if (ms > 1) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (OnFrame && !OnFrame(owner_, *bitmap_)) return 0;
+  return 1;
+}
+
+bool TVsMFFMPEG::OwnSizeOutput(int Width, int Height) {
+  if (Width != ownWidth_ || Height != ownHeight_) {
+    ownWidth_ = Width;
+    ownHeight_ = Height;
+    const TSize out = OutputSizeFor(Width, Height);
+    ownSize_ = out.cx == Width && out.cy == Height;
+  }
+  if (ownSize_ && !bitmap_) bitmap_ = std::make_unique<TVsMBitmap>(Width, Height);
+  return ownSize_;
+}
+
+int TVsMFFMPEG::PaceFor(std::int64_t Time, int RepeatCount, bool& MayDrop) {
+  currentFrameTime_ = static_cast<double>(Time) * Rational(stream_->time_base);
+  currentFrameTime_ = SyncVideoClock(codec_->time_base, RepeatCount, currentFrameTime_);
   const bool first = frameTimer_ == 0;
   double delay = ComputeFrameDelay();
-  bool mayDrop = false;
+  MayDrop = false;
   if (delay < 0.01) {
     if (FrameDrop)
-      mayDrop = !first;
+      MayDrop = !first;
     else if (!first)
       delay = 0.01;
   }
-  const int ms = SmoothDelay(static_cast<int>(std::nearbyint(delay * 1000 + 0.5)));
-  if (!PrepareOutput(frame_)) return false;
-  if (mayDrop) {
-    if (++dropCounter_ <= 5) return true;
+  return SmoothDelay(static_cast<int>(std::nearbyint(delay * 1000 + 0.5)));
+}
+
+bool TVsMFFMPEG::Dropped(bool MayDrop) {
+  if (!MayDrop) {
     dropCounter_ = 0;
-  } else {
-    dropCounter_ = 0;
+    return false;
   }
+  if (++dropCounter_ <= 5) return true;
+  dropCounter_ = 0;
+  return false;
+}
+
+bool TVsMFFMPEG::ShowPicture(const AVPacket* Packet) {
+  const TFFmpegProcs& ff = FFmpegProcs();
+  // In a stream our decoder shares, FFmpeg's decoder saw only some of the pictures: their time
+  // stamps are judged over all of them.
+  const std::int64_t bestEffort =
+      ownJpeg_ ? bestEffort_.Next(frame_->pts, frame_->pkt_dts) : frame_->best_effort_timestamp;
+  bool mayDrop = false;
+  const int ms = PaceFor(FFTimeStampOf(bestEffort, frame_->pkt_dts, Packet), frame_->repeat_pict, mayDrop);
+  if (!PrepareOutput(frame_)) return false;
+  if (Dropped(mayDrop)) return true;
   if (ms > 1) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   // A frame handler may have taken the picture's pixels, leaving other memory or none (a view may
   // still hold what it took): the scaler writes where the picture's pixels are now.
@@ -333,18 +410,8 @@ bool TVsMFFMPEG::PrepareOutput(const AVFrame* Frame) {
     ReportError(vsfeOpenCodec);
     return false;
   }
-  int ow = w, oh = h;
-  if (UseVideoScale && VideoWidth > 0 && VideoHeight > 0) {
-    ow = VideoWidth;
-    oh = VideoHeight;
-  } else if (CoverSize) {
-    const TSize need = CoverSize(w, h);
-    if (need.cx > 0 && need.cy > 0 && need.cx < w && need.cy < h) {
-      const double f = std::max(static_cast<double>(need.cx) / w, static_cast<double>(need.cy) / h);
-      ow = std::min(w, static_cast<int>(std::ceil(w * f - 1e-9)));
-      oh = std::min(h, static_cast<int>(std::ceil(h * f - 1e-9)));
-    }
-  }
+  const TSize out = OutputSizeFor(w, h);
+  const int ow = out.cx, oh = out.cy;
   const auto bgra = static_cast<AVPixelFormat>(FFOutputPixelFormat(FFmpegApiLevel()));
   scaler_ = ff.sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(Frame->format), ow, oh, bgra,
                                     SwsFlagOf(VideoFilter), nullptr, nullptr, nullptr);
@@ -361,6 +428,23 @@ bool TVsMFFMPEG::PrepareOutput(const AVFrame* Frame) {
   ff.av_image_fill_arrays(picture_.data, picture_.linesize, reinterpret_cast<std::uint8_t*>(bitmap_->Pixels()), bgra,
                           ow, oh, 1);
   return true;
+}
+
+TSize TVsMFFMPEG::OutputSizeFor(int Width, int Height) {
+  const int w = Width, h = Height;
+  int ow = w, oh = h;
+  if (UseVideoScale && VideoWidth > 0 && VideoHeight > 0) {
+    ow = VideoWidth;
+    oh = VideoHeight;
+  } else if (CoverSize) {
+    const TSize need = CoverSize(w, h);
+    if (need.cx > 0 && need.cy > 0 && need.cx < w && need.cy < h) {
+      const double f = std::max(static_cast<double>(need.cx) / w, static_cast<double>(need.cy) / h);
+      ow = std::min(w, static_cast<int>(std::ceil(w * f - 1e-9)));
+      oh = std::min(h, static_cast<int>(std::ceil(h * f - 1e-9)));
+    }
+  }
+  return TSize{ow, oh};
 }
 
 void TVsMFFMPEG::CloseStream() {

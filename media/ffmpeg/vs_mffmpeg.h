@@ -2,7 +2,9 @@
 // picture by picture. Play runs the whole open/read/decode/close sequence on the calling thread
 // and returns when the stream ends, fails or is aborted; the first video stream is decoded,
 // converted to 32-bit BGRA straight into the output bitmap and given to OnFrame, paced by the
-// pictures' time stamps. Abort (any thread) stops the run at its next packet and cuts a blocking
+// pictures' time stamps. The pictures of an MJPEG stream that go out at their own size are decoded
+// by our JPEG decoder straight into the output bitmap instead (FFmpeg's decoder and converter take
+// the pictures ours refuses), with the time stamps FFmpeg's decoder would give them. Abort (any thread) stops the run at its next packet and cuts a blocking
 // FFmpeg call; a blocking call also gives up by itself 20 s after it began.
 //
 // State: 0 FFmpeg unusable, 1 ready, 2 opening, 3 playing, 4 ended after playing, 5 failed.
@@ -137,8 +139,23 @@ private:
   bool OpenStream(const std::string& PlayUrl);
   bool OpenInput(std::string Url);
   bool ReadAndDecode();
+  // The video packet through FFmpeg's decoder, each picture through ShowPicture; false ends the run.
+  bool DecodePacket();
   // One decoded picture through pacing, conversion and OnFrame; false ends the run.
   bool ShowPicture(const AVPacket* Packet);
+  // The video packet's JPEG decoded by our decoder into the output bitmap, then through pacing and
+  // OnFrame: 1 shown (or dropped by the pacing), 0 the run ends, -1 refused (FFmpeg's decoder
+  // takes it).
+  int ShowOwnJpeg();
+  // Whether our decoder may write a Width x Height picture at its own size into the output bitmap.
+  bool OwnSizeOutput(int Width, int Height);
+  // The size the pictures of a Width x Height stream go out at (the video scale, or the cover size).
+  TSize OutputSizeFor(int Width, int Height);
+  // The pause before the picture of time stamp Time (the stream's time base) is shown, in ms;
+  // MayDrop: it is late and may be dropped.
+  int PaceFor(std::int64_t Time, int RepeatCount, bool& MayDrop);
+  // Whether a picture that may be dropped is (never more than 5 in a row).
+  bool Dropped(bool MayDrop);
   bool PrepareOutput(const AVFrame* Frame);
   void CloseStream();
   double SyncVideoClock(AVRational TimeBase, int RepeatCount, double Time);
@@ -167,6 +184,13 @@ private:
   TFFPictureBlock picture_;
   std::unique_ptr<TVsMBitmap> bitmap_;
   bool firstPacket_ = false;
+  // An MJPEG stream whose pictures our decoder may take; the first picture not yet looked at; the
+  // last picture size asked about and whether it goes out at its own size.
+  bool ownJpeg_ = false, firstJpeg_ = false;
+  int ownWidth_ = 0, ownHeight_ = 0;
+  bool ownSize_ = false;
+  // The decoder's best-effort time stamps over every picture of an MJPEG stream, whoever decodes it.
+  TFFBestEffortClock bestEffort_;
 
   // Output side.
   // A stream of the output with an encoder context for the codec; nullptr after an error.

@@ -18,7 +18,9 @@ struct CameraRig {
   TVsCamera* camera;
   TVsCamView* view;
 
-  explicit CameraRig(int W = 160, int H = 120) {
+  // FFmpeg: the camera plays through its external decoder, as the program's HTTP cameras do (the
+  // caller registers that decoder).
+  explicit CameraRig(int W = 160, int H = 120, bool FFmpeg = false) {
     form->SetBounds(0, 0, W, H);
     camera = new TVsCamera(form.get());
     view = new TVsCamView(form.get());
@@ -30,8 +32,8 @@ struct CameraRig {
     view->SetLanguage(vsmlGerman);
     view->SetVideoSource(camera);
     camera->SetDeviceType(vsdtHTTP);
-    // The camera's own HTTP loop reads the stream; a test that wants FFmpeg switches it on.
-    camera->FFMpegProperty().SetUseFFMpeg(false);
+    // The camera's own HTTP loop reads the stream unless FFmpeg is asked for.
+    camera->FFMpegProperty().SetUseFFMpeg(FFmpeg);
     form->Show();
   }
   ~CameraRig() {
