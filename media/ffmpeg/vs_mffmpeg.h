@@ -4,8 +4,9 @@
 // converted to 32-bit BGRA straight into the output bitmap and given to OnFrame, paced by the
 // pictures' time stamps. The pictures of an MJPEG stream that go out at their own size are decoded
 // by our JPEG decoder straight into the output bitmap instead (FFmpeg's decoder and converter take
-// the pictures ours refuses), with the time stamps FFmpeg's decoder would give them. Abort (any thread) stops the run at its next packet and cuts a blocking
-// FFmpeg call; a blocking call also gives up by itself 20 s after it began.
+// the pictures ours refuses), with the time stamps FFmpeg's decoder would give them. Abort (any
+// thread) stops the run at its next packet and cuts a blocking FFmpeg call; a blocking call also
+// gives up by itself 20 s after it began.
 //
 // State: 0 FFmpeg unusable, 1 ready, 2 opening, 3 playing, 4 ended after playing, 5 failed.
 // A run goes 2, 3, 4, 1 (a stream that ends or breaks) or 2, 5, 1 (an error of the table).
