@@ -842,19 +842,28 @@ public:
 
 }  // namespace
 
+// A camera at 1000 pictures a second whose frames one threaded view takes, its stages running.
+struct ViewedFastCamera {
+  TVsCamera camera{nullptr};
+  ThreadedNumberLog view;
+  ViewedFastCamera() {
+    camera.AddView(&view);
+    camera.SetFramePerSec(1000);
+    camera.ConfigurePipeline();
+    camera.Pipeline()->StartStages();
+  }
+};
+
 // The grab thread's road while the stages are idle: a complete picture goes to a free decoder
 // before TakeReceived returns (the first of a stream is reported through the decode stage), and a
 // frame that only views take is drawn on its decoder's thread in its turn. Once another consumer
 // takes the frames, the draw thread draws them again. Either way every picture arrives once, in
 // order.
 TEST(CameraPipeline, ReceivedPicturesGoStraightToAFreeDecoderAndFramesForViewsOnlyAreDrawnOnIt) {
-  TVsCamera camera{nullptr};
-  ThreadedNumberLog view;
-  camera.AddView(&view);
-  camera.SetFramePerSec(1000);
-  camera.ConfigurePipeline();
+  ViewedFastCamera viewed;
+  TVsCamera& camera = viewed.camera;
+  ThreadedNumberLog& view = viewed.view;
   TVsGetData& pipeline = *camera.Pipeline();
-  pipeline.StartStages();
   TVsDecoderPool& decoders = pipeline.Decode().Decoders();
   NumberReceiver recorder;
   TVsByteBuffer stream;
@@ -929,13 +938,10 @@ TEST(CameraPipeline, AReceivedPictureThatComesBeforeItsTimeWaitsForTheDecodeStag
 // delivers them to a recorder too. Pictures may be skipped, but what arrives comes in the order
 // received, none twice, ending with the last one, and the recorder gets what the view gets.
 TEST(CameraPipeline, PicturesReceivedBackToBackArriveInOrderNoneTwiceEndingWithTheLast) {
-  TVsCamera camera{nullptr};
-  ThreadedNumberLog view;
-  camera.AddView(&view);
-  camera.SetFramePerSec(1000);
-  camera.ConfigurePipeline();
+  ViewedFastCamera viewed;
+  TVsCamera& camera = viewed.camera;
+  ThreadedNumberLog& view = viewed.view;
   TVsGetData& pipeline = *camera.Pipeline();
-  pipeline.StartStages();
   TVsDecoderPool& decoders = pipeline.Decode().Decoders();
   NumberReceiver recorder;
   TVsByteBuffer stream;
