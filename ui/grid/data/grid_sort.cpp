@@ -137,12 +137,13 @@ int TGridDataFeatures::SelectedFlagRow(int ARow) const {
 }
 
 namespace {
-// The controls placed in one column's cells of two rows change rows with those cells.
+// The controls placed in two rows' cells (of one column, or of every column for -1) change rows
+// with those cells.
 void ExchangeColumnControls(TQvStringGrid& G, int Row1, int Row2, int Column) {
   TQvControlList& controls = *G.CellControls();
   for (int i = 0; i < controls.Count(); ++i) {
     TControlItem* item = controls.GetItem(i);
-    if (item->Column != Column) continue;
+    if (Column >= 0 && item->Column != Column) continue;
     if (item->RowIndex == Row1)
       item->RowIndex = Row2;
     else if (item->RowIndex == Row2)
@@ -153,14 +154,7 @@ void ExchangeColumnControls(TQvStringGrid& G, int Row1, int Row2, int Column) {
 
 // The controls placed in two exchanged rows' cells go with their rows.
 void TGridDataFeatures::ExchangeCellControls(int Row1, int Row2) {
-  TQvControlList& controls = *g_.CellControls();
-  for (int i = 0; i < controls.Count(); ++i) {
-    TControlItem* item = controls.GetItem(i);
-    if (item->RowIndex == Row1)
-      item->RowIndex = Row2;
-    else if (item->RowIndex == Row2)
-      item->RowIndex = Row1;
-  }
+  ExchangeColumnControls(g_, Row1, Row2, -1);
 }
 
 void TGridDataFeatures::SwapRows(int Row1, int Row2) {
