@@ -842,16 +842,25 @@ public:
 
 }  // namespace
 
-// A camera at 1000 pictures a second whose frames one threaded view takes, its stages running.
-struct ViewedFastCamera {
+// A camera at 1000 pictures a second whose frames one threaded view takes, its stages running,
+// with a recorder to add and the grab thread's stream buffer.
+class FastViewedPipeline : public ::testing::Test {
+protected:
+  FastViewedPipeline() : pipeline(Started(camera, view)), decoders(pipeline.Decode().Decoders()) {}
+  static TVsGetData& Started(TVsCamera& Camera, ThreadedNumberLog& View) {
+    Camera.AddView(&View);
+    Camera.SetFramePerSec(1000);
+    Camera.ConfigurePipeline();
+    Camera.Pipeline()->StartStages();
+    return *Camera.Pipeline();
+  }
+
   TVsCamera camera{nullptr};
   ThreadedNumberLog view;
-  ViewedFastCamera() {
-    camera.AddView(&view);
-    camera.SetFramePerSec(1000);
-    camera.ConfigurePipeline();
-    camera.Pipeline()->StartStages();
-  }
+  TVsGetData& pipeline;
+  TVsDecoderPool& decoders;
+  NumberReceiver recorder;
+  TVsByteBuffer stream;
 };
 
 // The grab thread's road while the stages are idle: a complete picture goes to a free decoder
@@ -859,14 +868,7 @@ struct ViewedFastCamera {
 // frame that only views take is drawn on its decoder's thread in its turn. Once another consumer
 // takes the frames, the draw thread draws them again. Either way every picture arrives once, in
 // order.
-TEST(CameraPipeline, ReceivedPicturesGoStraightToAFreeDecoderAndFramesForViewsOnlyAreDrawnOnIt) {
-  ViewedFastCamera viewed;
-  TVsCamera& camera = viewed.camera;
-  ThreadedNumberLog& view = viewed.view;
-  TVsGetData& pipeline = *camera.Pipeline();
-  TVsDecoderPool& decoders = pipeline.Decode().Decoders();
-  NumberReceiver recorder;
-  TVsByteBuffer stream;
+TEST_F(FastViewedPipeline, ReceivedPicturesGoStraightToAFreeDecoderAndFramesForViewsOnlyAreDrawnOnIt) {
   std::vector<int> expected;
   // One picture in two reads; waits until the view has it.
   auto receive = [&](int Number, bool AtOnce) {
@@ -937,14 +939,7 @@ TEST(CameraPipeline, AReceivedPictureThatComesBeforeItsTimeWaitsForTheDecodeStag
 // ones leave them to the decode stage, which keeps only the newest; later the draw thread
 // delivers them to a recorder too. Pictures may be skipped, but what arrives comes in the order
 // received, none twice, ending with the last one, and the recorder gets what the view gets.
-TEST(CameraPipeline, PicturesReceivedBackToBackArriveInOrderNoneTwiceEndingWithTheLast) {
-  ViewedFastCamera viewed;
-  TVsCamera& camera = viewed.camera;
-  ThreadedNumberLog& view = viewed.view;
-  TVsGetData& pipeline = *camera.Pipeline();
-  TVsDecoderPool& decoders = pipeline.Decode().Decoders();
-  NumberReceiver recorder;
-  TVsByteBuffer stream;
+TEST_F(FastViewedPipeline, PicturesReceivedBackToBackArriveInOrderNoneTwiceEndingWithTheLast) {
   const auto receive = [&](int From, int Count) {
     for (int n = From; n < From + Count; ++n) {
       const Bytes picture = n % 5 == 0 ? NumberedJpeg(n, 1280, 960) : NumberedJpeg(n, 160, 120);
