@@ -167,7 +167,7 @@ bool TVsMFFMPEG::OpenStream(const std::string& PlayUrl) {
   scalerWidth_ = scalerHeight_ = 0;
   scalerFormat_ = -1;
   firstPacket_ = false;
-  ownJpeg_ = firstJpeg_ = false;
+  ownJpeg_ = firstJpeg_ = arrivalPaced_ = false;
   bestEffort_ = TFFBestEffortClock{};
   frameTimer_ = lastTimeStamp_ = lastDelay_ = 0;
   dropCounter_ = 0;
@@ -224,6 +224,9 @@ bool TVsMFFMPEG::OpenStream(const std::string& PlayUrl) {
     ReportError(vsfeFrameAlloc);
     return false;
   }
+  // A live stream's made-up time stamps say nothing of when its pictures are due: each is due as
+  // it arrives, so the view neither falls behind a faster camera nor drops a slower one's pictures.
+  arrivalPaced_ = FFLiveWithoutTimeStamps(format_);
   // MJPEG pictures going out in the bitmaps' BGRA without a video scale: ours to decode (the video
   // filter is the scaler's, and our shrunk decode takes its place).
   ownJpeg_ = firstJpeg_ = stream_->codecpar->codec_id == AV_CODEC_ID_MJPEG &&
@@ -346,11 +349,12 @@ int TVsMFFMPEG::OwnScaleFor(int Width, int Height) {
 }
 
 int TVsMFFMPEG::PaceFor(std::int64_t Time, int RepeatCount, bool& MayDrop) {
+  MayDrop = false;
+  if (arrivalPaced_) return 0;
   currentFrameTime_ = static_cast<double>(Time) * Rational(stream_->time_base);
   currentFrameTime_ = SyncVideoClock(codec_->time_base, RepeatCount, currentFrameTime_);
   const bool first = frameTimer_ == 0;
   double delay = ComputeFrameDelay();
-  MayDrop = false;
   if (delay < 0.01) {
     if (FrameDrop)
       MayDrop = !first;

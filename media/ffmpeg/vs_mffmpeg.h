@@ -2,12 +2,12 @@
 // picture by picture. Play runs the whole open/read/decode/close sequence on the calling thread
 // and returns when the stream ends, fails or is aborted; the first video stream is decoded,
 // converted to 32-bit BGRA straight into the output bitmap and given to OnFrame, paced by the
-// pictures' time stamps. The pictures of an MJPEG stream are decoded by our JPEG decoder (shrunk
-// while decoded when only smaller views take them) straight into the output bitmap instead
-// (FFmpeg's decoder and converter take the pictures ours refuses), with the time stamps FFmpeg's
-// decoder would give them. Abort (any
-// thread) stops the run at its next packet and cuts a blocking FFmpeg call; a blocking call also
-// gives up by itself 20 s after it began.
+// pictures' time stamps (the pictures of a live stream without time stamps of its own, as HTTP
+// MJPEG cameras send, as they arrive). The pictures of an MJPEG stream are decoded by our JPEG
+// decoder instead (shrunk while decoded when only smaller views take them) straight into the
+// output bitmap (FFmpeg's decoder and converter take the pictures ours refuses), with the time
+// stamps FFmpeg's decoder would give them. Abort (any thread) stops the run at its next packet
+// and cuts a blocking FFmpeg call; a blocking call also gives up by itself 20 s after it began.
 //
 // State: 0 FFmpeg unusable, 1 ready, 2 opening, 3 playing, 4 ended after playing, 5 failed.
 // A run goes 2, 3, 4, 1 (a stream that ends or breaks) or 2, 5, 1 (an error of the table).
@@ -158,7 +158,8 @@ private:
   // its shrunk size (OwnScaleFor); else the cover size.
   TSize OutputSizeFor(int Width, int Height);
   // The pause before the picture of time stamp Time (the stream's time base) is shown, in ms;
-  // MayDrop: it is late and may be dropped.
+  // MayDrop: it is late and may be dropped. A picture of a live stream without time stamps of its
+  // own is shown at once and never dropped.
   int PaceFor(std::int64_t Time, int RepeatCount, bool& MayDrop);
   // Whether a picture that may be dropped is (never more than 5 in a row).
   bool Dropped(bool MayDrop);
@@ -192,6 +193,8 @@ private:
   bool firstPacket_ = false;
   // An MJPEG stream whose pictures our decoder may take; the first picture not yet looked at.
   bool ownJpeg_ = false, firstJpeg_ = false;
+  // A live stream without time stamps of its own: its pictures are shown as they arrive.
+  bool arrivalPaced_ = false;
   // The decoder's best-effort time stamps over every picture of an MJPEG stream, whoever decodes it.
   TFFBestEffortClock bestEffort_;
 

@@ -167,6 +167,57 @@ TEST(MFFmpegOwnJpeg, SmallViewsGetOurShrunkDecodeInOrderAndRefusedPicturesAtTheS
   }
 }
 
+// An HTTP MJPEG camera's pictures carry no time stamps: FFmpeg makes them up at 25 a second. A
+// camera sending 50 a second is shown as fast as it sends, not half as fast ever further behind;
+// one sending 10 a second with frame drop on loses no picture as "late". Each case counts the
+// pictures the camera has sent when the player has shown Count of them, in order (red, green, blue).
+TEST(MFFmpegOwnJpeg, LiveMjpegPicturesAreShownAsTheyArriveWhateverTheRate) {
+  ASSERT_TRUE(FFmpegAvailable());
+  struct Case {
+    const char* name;
+    int intervalMs;
+    bool frameDrop, ffmpegDecodes;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"50/s", 20, false, false, 40},
+      {"50/s through FFmpeg's decoder", 20, false, true, 40},
+      {"10/s with frame drop", 100, true, false, 12},
+  };
+  const std::uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+  std::vector<std::vector<std::uint8_t>> jpegs;
+  for (std::uint32_t c : colours) jpegs.push_back(MjpegCameraServer::SolidJpeg(c, kW, kH));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MjpegCameraOptions o;
+    o.intervalMs = c.intervalMs;
+    MjpegCameraServer server(o);
+    server.Pictures = &jpegs;
+    TVsMFFMPEG player(nullptr, false);
+    player.Url = server.Url();
+    player.FrameDrop = c.frameDrop;
+    if (c.ffmpegDecodes) {
+      player.UseVideoScale = true;
+      player.VideoWidth = kW;
+      player.VideoHeight = kH;
+    }
+    std::vector<std::uint32_t> shown;
+    std::uint64_t sentMeanwhile = 0;
+    player.OnFrame = [&](TObject*, TVsMBitmap& b) {
+      shown.push_back(b.Pixels()[static_cast<std::size_t>(kW) * kH / 2 + kW / 2] & 0xFFFFFF);
+      sentMeanwhile = server.PicturesSent();
+      return shown.size() < c.count;
+    };
+    player.Play();
+    ASSERT_EQ(shown.size(), c.count);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_LE(LargestDifference({shown[i]}, {colours[i % 3]}), 8) << "picture " << i << " shows " << std::hex << shown[i];
+    }
+    // The picture being sent when the last was shown, and one more already on its way at most.
+    EXPECT_LE(sentMeanwhile, c.count + 2) << "pictures behind the camera";
+  }
+}
+
 // The best-effort time stamps our decoder's pictures get are those FFmpeg's decoder gives the same
 // packets: rising, unset, repeated and falling time stamps in either field.
 TEST(MFFmpegOwnJpeg, BestEffortClockGivesFFmpegDecodersTimeStamps) {
@@ -211,3 +262,4 @@ TEST(MFFmpegOwnJpeg, BestEffortClockGivesFFmpegDecodersTimeStamps) {
     ff.avcodec_free_context(&codec);
   }
 }
+
