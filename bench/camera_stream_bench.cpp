@@ -9,7 +9,7 @@
 // held to the same pace, asleep between pictures as the camera's decoder is.
 // The camera page's case is also measured on the program's road for HTTP cameras: FFmpeg on (its
 // default), the grab thread reading and decoding the stream through FFmpeg and handing each picture
-// to the draw stage; that road paces the pictures by their time stamps, so it has no unpaced case.
+// to the draw stage; and on both roads with the control monitor's small view.
 // Also: the time from the server's write of a picture to the view's painted pixels at 30 pictures
 // per second (median and 95th percentile), and the process's resident memory over 10000 pictures.
 #include <QApplication>
@@ -206,13 +206,18 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
 // wakes it to look at the clock). CPU per picture of every thread of the road, next to the raw
 // loop's of the same round; pictures sent, decoded and painted per second are printed.
 // One road's figures at the camera page's pace.
+// The view is the page's 1920x1080 one, or the control monitor's small one (480x270), for which
+// both roads decode the pictures shrunk to a quarter.
 struct PacedRoad {
   const char* name;
   bool ffmpeg;
+  int viewWidth, viewHeight;
   std::vector<double> decodeCpuMs, cpuMs;
   std::vector<double> stageCpuMs[kStageCount + 1];
 };
-PacedRoad ownRoad{"own loop", false, {}, {}, {}}, ffmpegRoad{"FFmpeg", true, {}, {}, {}};
+PacedRoad ownRoad{"own loop", false, kW, kH, {}, {}, {}}, ffmpegRoad{"FFmpeg", true, kW, kH, {}, {}, {}},
+    ownSmall{"own loop, 480x270 view", false, 480, 270, {}, {}, {}},
+    ffmpegSmall{"FFmpeg, 480x270 view", true, 480, 270, {}, {}, {}};
 std::vector<double> pacedRawCpuMs;
 
 // Pictures the road has decoded: the own loop's decode stage counts them; on the FFmpeg road the
@@ -228,7 +233,7 @@ void PacedCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, 
   MjpegCameraOptions o;
   o.intervalMs = 1000 / Rate;
   MjpegCameraServer server(o);
-  CameraRig rig(kW, kH, Road.ffmpeg);
+  CameraRig rig(Road.viewWidth, Road.viewHeight, Road.ffmpeg);
   rig.camera->SetLatency(0);
   PlayPictures(server, rig, Pictures, Rate);
   QTimer tick;
@@ -262,7 +267,7 @@ void PrintStages(const std::vector<double>* Stages) {
 
 // Both roads' CPU per picture at 25/s next to the raw loop (free-running and at the same pace).
 void PrintPacedRoads() {
-  for (const PacedRoad* road : {&ownRoad, &ffmpegRoad}) {
+  for (const PacedRoad* road : {&ownRoad, &ffmpegRoad, &ownSmall, &ffmpegSmall}) {
     if (road->cpuMs.empty()) continue;
     std::printf("CPU per picture at 25/s, %s: whole road %.2f ms, decode thread(s) %.2f ms; raw loop %.2f ms, at the "
                 "same pace %.2f ms; whole road / raw %.2f, / paced raw %.2f; decode / raw %.2f, / paced raw %.2f; by "
@@ -305,12 +310,15 @@ int main(int argc, char** argv) {
 
   // The FFmpeg road, as the program has it once its backends are registered.
   RegisterFFmpegStreamPlayer();
-  // --paced: only the camera page's case, on both roads (for profiling it alone).
+  // --paced: only the camera page's case and the small view's, on both roads (for profiling them
+  // alone).
   if (argc > 1 && std::string(argv[1]) == "--paced") {
     for (int round = 0; round < 3; ++round) {
       RawRate(pictures, 2.0);
       PacedCpu(pictures, 25, 10.0, ownRoad);
       PacedCpu(pictures, 25, 10.0, ffmpegRoad);
+      PacedCpu(pictures, 25, 6.0, ownSmall);
+      PacedCpu(pictures, 25, 6.0, ffmpegSmall);
       PacedRawCpu(pictures, 25, 4.0);
     }
     PrintPacedRoads();
@@ -323,6 +331,8 @@ int main(int argc, char** argv) {
     view.push_back(ViewRate(pictures, 3.0));
     PacedCpu(pictures, 25, 4.0, ownRoad);
     PacedCpu(pictures, 25, 4.0, ffmpegRoad);
+    PacedCpu(pictures, 25, 3.0, ownSmall);
+    PacedCpu(pictures, 25, 3.0, ffmpegSmall);
     PacedRawCpu(pictures, 25, 2.0);
     std::printf("  round %d: raw decode %.1f/s, view intake %.1f/s\n", round + 1, raw.back(), view.back());
   }

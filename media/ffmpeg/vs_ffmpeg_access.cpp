@@ -106,6 +106,11 @@ AVRational FFStreamTimeBase(const AVStream* Stream) { return Stream ? Stream->ti
 
 std::int64_t FFFramePts(const AVFrame* Frame) { return Frame ? Frame->pts : 0; }
 
+bool FFLiveWithoutTimeStamps(const AVFormatContext* Format) {
+  if (Format == nullptr || Format->iformat == nullptr || !(Format->iformat->flags & AVFMT_NOTIMESTAMPS)) return false;
+  return Format->pb == nullptr || !(Format->pb->seekable & AVIO_SEEKABLE_NORMAL);
+}
+
 void FFPictureFromFrame(TFFPictureBlock& Picture, const AVFrame* Frame) {
   Picture.data[0] = Frame->data[0];
   Picture.data[1] = Frame->data[2];

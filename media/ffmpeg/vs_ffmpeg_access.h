@@ -48,6 +48,10 @@ private:
 AVRational FFStreamTimeBase(const AVStream* Stream);
 // A frame's pts; 0 for none.
 std::int64_t FFFramePts(const AVFrame* Frame);
+// Whether an open input is a live stream without time stamps of its own (an HTTP MJPEG camera):
+// its format has none, so FFmpeg makes them up at a guessed rate, and it cannot be sought, so it
+// is no file to be played at its rate.
+bool FFLiveWithoutTimeStamps(const AVFormatContext* Format);
 // A 32-bit channel layout as the 64-bit field holds it (sign-extended).
 inline std::uint64_t FFChannelLayoutFrom32(std::int32_t Layout) {
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(Layout));

@@ -167,8 +167,7 @@ bool TVsMFFMPEG::OpenStream(const std::string& PlayUrl) {
   scalerWidth_ = scalerHeight_ = 0;
   scalerFormat_ = -1;
   firstPacket_ = false;
-  ownJpeg_ = firstJpeg_ = ownSize_ = false;
-  ownWidth_ = ownHeight_ = 0;
+  ownJpeg_ = firstJpeg_ = arrivalPaced_ = false;
   bestEffort_ = TFFBestEffortClock{};
   frameTimer_ = lastTimeStamp_ = lastDelay_ = 0;
   dropCounter_ = 0;
@@ -225,8 +224,11 @@ bool TVsMFFMPEG::OpenStream(const std::string& PlayUrl) {
     ReportError(vsfeFrameAlloc);
     return false;
   }
-  // MJPEG pictures going out at their own size in the bitmaps' BGRA: ours to decode (the video
-  // filter is the scaler's and changes no picture kept at its size).
+  // A live stream's made-up time stamps say nothing of when its pictures are due: each is due as
+  // it arrives, so the view neither falls behind a faster camera nor drops a slower one's pictures.
+  arrivalPaced_ = FFLiveWithoutTimeStamps(format_);
+  // MJPEG pictures going out in the bitmaps' BGRA without a video scale: ours to decode (the video
+  // filter is the scaler's, and our shrunk decode takes its place).
   ownJpeg_ = firstJpeg_ = stream_->codecpar->codec_id == AV_CODEC_ID_MJPEG &&
                           FFOutputPixelFormat(FFmpegApiLevel()) == AV_PIX_FMT_BGRA &&
                           !(UseVideoScale && VideoWidth > 0 && VideoHeight > 0);
@@ -317,7 +319,8 @@ int TVsMFFMPEG::ShowOwnJpeg() {
       return -1;
     }
   }
-  if (!OwnSizeOutput(width, height)) return -1;
+  const int scale = OwnScaleFor(width, height);
+  if (!bitmap_) bitmap_ = std::make_unique<TVsMBitmap>(0, 0);
   bool decoded = false;
   VsSwallow("decoding a camera picture", [&] {
     // Where the picture's pixels are now: a frame handler may have taken the last ones.
@@ -325,7 +328,7 @@ int TVsMFFMPEG::ShowOwnJpeg() {
       bitmap_->SetSizeForOverwrite(Width, Height);
       return bitmap_->Width() == Width && bitmap_->Height() == Height ? bitmap_->Pixels() : nullptr;
     };
-    DecodeJpeg(data, size, width, height, store, 1, true);
+    DecodeJpeg(data, size, width, height, store, scale, true);
     decoded = true;
   });
   if (!decoded) return -1;
@@ -339,23 +342,19 @@ int TVsMFFMPEG::ShowOwnJpeg() {
   return 1;
 }
 
-bool TVsMFFMPEG::OwnSizeOutput(int Width, int Height) {
-  if (Width != ownWidth_ || Height != ownHeight_) {
-    ownWidth_ = Width;
-    ownHeight_ = Height;
-    const TSize out = OutputSizeFor(Width, Height);
-    ownSize_ = out.cx == Width && out.cy == Height;
-  }
-  if (ownSize_ && !bitmap_) bitmap_ = std::make_unique<TVsMBitmap>(Width, Height);
-  return ownSize_;
+int TVsMFFMPEG::OwnScaleFor(int Width, int Height) {
+  if (!CoverSize) return 1;
+  const TSize need = CoverSize(Width, Height);
+  return JpegScaleCovering(Width, Height, need.cx, need.cy);
 }
 
 int TVsMFFMPEG::PaceFor(std::int64_t Time, int RepeatCount, bool& MayDrop) {
+  MayDrop = false;
+  if (arrivalPaced_) return 0;
   currentFrameTime_ = static_cast<double>(Time) * Rational(stream_->time_base);
   currentFrameTime_ = SyncVideoClock(codec_->time_base, RepeatCount, currentFrameTime_);
   const bool first = frameTimer_ == 0;
   double delay = ComputeFrameDelay();
-  MayDrop = false;
   if (delay < 0.01) {
     if (FrameDrop)
       MayDrop = !first;
@@ -401,17 +400,18 @@ bool TVsMFFMPEG::ShowPicture(const AVPacket* Packet) {
 
 bool TVsMFFMPEG::PrepareOutput(const AVFrame* Frame) {
   // A stream may change its picture size or format midway: the scaler follows it.
-  if (scaler_ != nullptr && Frame->width == scalerWidth_ && Frame->height == scalerHeight_ &&
-      Frame->format == scalerFormat_)
-    return true;
-  const TFFmpegProcs& ff = FFmpegProcs();
   const int w = Frame->width, h = Frame->height;
   if (w <= 0 || h <= 0) {
     ReportError(vsfeOpenCodec);
     return false;
   }
+  // The views' needs are asked for every picture, as for the pictures our decoder takes.
   const TSize out = OutputSizeFor(w, h);
   const int ow = out.cx, oh = out.cy;
+  if (scaler_ != nullptr && w == scalerWidth_ && h == scalerHeight_ && Frame->format == scalerFormat_ &&
+      ow == outWidth_ && oh == outHeight_)
+    return true;
+  const TFFmpegProcs& ff = FFmpegProcs();
   const auto bgra = static_cast<AVPixelFormat>(FFOutputPixelFormat(FFmpegApiLevel()));
   scaler_ = ff.sws_getCachedContext(scaler_, w, h, static_cast<AVPixelFormat>(Frame->format), ow, oh, bgra,
                                     SwsFlagOf(VideoFilter), nullptr, nullptr, nullptr);
@@ -432,11 +432,14 @@ bool TVsMFFMPEG::PrepareOutput(const AVFrame* Frame) {
 
 TSize TVsMFFMPEG::OutputSizeFor(int Width, int Height) {
   const int w = Width, h = Height;
+  if (UseVideoScale && VideoWidth > 0 && VideoHeight > 0) return TSize{VideoWidth, VideoHeight};
+  if (ownJpeg_) {
+    // The sizes our decoder gives, whoever decodes the picture: a stream keeps one size.
+    const int scale = OwnScaleFor(w, h);
+    return TSize{(w + scale - 1) / scale, (h + scale - 1) / scale};
+  }
   int ow = w, oh = h;
-  if (UseVideoScale && VideoWidth > 0 && VideoHeight > 0) {
-    ow = VideoWidth;
-    oh = VideoHeight;
-  } else if (CoverSize) {
+  if (CoverSize) {
     const TSize need = CoverSize(w, h);
     if (need.cx > 0 && need.cy > 0 && need.cx < w && need.cy < h) {
       const double f = std::max(static_cast<double>(need.cx) / w, static_cast<double>(need.cy) / h);

@@ -2,11 +2,12 @@
 // picture by picture. Play runs the whole open/read/decode/close sequence on the calling thread
 // and returns when the stream ends, fails or is aborted; the first video stream is decoded,
 // converted to 32-bit BGRA straight into the output bitmap and given to OnFrame, paced by the
-// pictures' time stamps. The pictures of an MJPEG stream that go out at their own size are decoded
-// by our JPEG decoder straight into the output bitmap instead (FFmpeg's decoder and converter take
-// the pictures ours refuses), with the time stamps FFmpeg's decoder would give them. Abort (any
-// thread) stops the run at its next packet and cuts a blocking FFmpeg call; a blocking call also
-// gives up by itself 20 s after it began.
+// pictures' time stamps (the pictures of a live stream without time stamps of its own, as HTTP
+// MJPEG cameras send, as they arrive). The pictures of an MJPEG stream are decoded by our JPEG
+// decoder instead (shrunk while decoded when only smaller views take them) straight into the
+// output bitmap (FFmpeg's decoder and converter take the pictures ours refuses), with the time
+// stamps FFmpeg's decoder would give them. Abort (any thread) stops the run at its next packet
+// and cuts a blocking FFmpeg call; a blocking call also gives up by itself 20 s after it began.
 //
 // State: 0 FFmpeg unusable, 1 ready, 2 opening, 3 playing, 4 ended after playing, 5 failed.
 // A run goes 2, 3, 4, 1 (a stream that ends or breaks) or 2, 5, 1 (an error of the table).
@@ -74,9 +75,11 @@ public:
   int DelayWindow = 0;
 
   // OnStatus, OnText, OnFrame, OnLogin and OnLoginFailed are the link's. CoverSize is asked on the
-  // playing thread whenever the pictures change size (and no video scale is set): a picture
-  // larger in both directions is converted straight to the smallest size of its own proportions
-  // that covers it, so a huge picture never takes its full size in memory.
+  // playing thread for every picture (unless a video scale is set): a picture larger in both
+  // directions goes out at a smaller size that still covers it, so a huge picture never takes its
+  // full size in memory. An MJPEG stream's pictures go out at the size our decoder's shrunk decode
+  // gives (1/2, 1/4 or 1/8, the largest shrink that covers it), the size the camera's own decode
+  // gives them; other streams' at the smallest size of their own proportions that covers it.
   std::function<void(TObject* Sender)> OnEnded;
 
   // Answers 1 (give up) when the running call began more than 20 s ago or the object was aborted.
@@ -148,12 +151,15 @@ private:
   // OnFrame: 1 shown (or dropped by the pacing), 0 the run ends, -1 refused (FFmpeg's decoder
   // takes it).
   int ShowOwnJpeg();
-  // Whether our decoder may write a Width x Height picture at its own size into the output bitmap.
-  bool OwnSizeOutput(int Width, int Height);
-  // The size the pictures of a Width x Height stream go out at (the video scale, or the cover size).
+  // The shrink (1, 2, 4 or 8) our decoder gives a Width x Height picture: the largest whose
+  // result still covers the cover size.
+  int OwnScaleFor(int Width, int Height);
+  // The size a Width x Height picture goes out at: the video scale; in a stream our decoder takes,
+  // its shrunk size (OwnScaleFor); else the cover size.
   TSize OutputSizeFor(int Width, int Height);
   // The pause before the picture of time stamp Time (the stream's time base) is shown, in ms;
-  // MayDrop: it is late and may be dropped.
+  // MayDrop: it is late and may be dropped. A picture of a live stream without time stamps of its
+  // own is shown at once and never dropped.
   int PaceFor(std::int64_t Time, int RepeatCount, bool& MayDrop);
   // Whether a picture that may be dropped is (never more than 5 in a row).
   bool Dropped(bool MayDrop);
@@ -185,11 +191,10 @@ private:
   TFFPictureBlock picture_;
   std::unique_ptr<TVsMBitmap> bitmap_;
   bool firstPacket_ = false;
-  // An MJPEG stream whose pictures our decoder may take; the first picture not yet looked at; the
-  // last picture size asked about and whether it goes out at its own size.
+  // An MJPEG stream whose pictures our decoder may take; the first picture not yet looked at.
   bool ownJpeg_ = false, firstJpeg_ = false;
-  int ownWidth_ = 0, ownHeight_ = 0;
-  bool ownSize_ = false;
+  // A live stream without time stamps of its own: its pictures are shown as they arrive.
+  bool arrivalPaced_ = false;
   // The decoder's best-effort time stamps over every picture of an MJPEG stream, whoever decodes it.
   TFFBestEffortClock bestEffort_;
 

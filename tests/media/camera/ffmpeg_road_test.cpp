@@ -148,9 +148,10 @@ public:
 
 }  // namespace
 
-// Through FFmpeg, a picture that only views take arrives at the smallest size of its own
-// proportions that covers the largest view, a huge one included, so it never takes its full
-// size in memory; with another consumer of the pictures every one comes whole.
+// Through FFmpeg, an MJPEG picture that only views take arrives at the size the camera's own decode
+// gives it: shrunk by the largest of 1/2, 1/4 and 1/8 that still covers the largest view, a huge
+// one included, so it never takes its full size in memory; with another consumer of the pictures
+// every one comes whole.
 TEST(CameraFFmpeg, PicturesOnlyViewsTakeArriveAtTheSizeTheViewsDraw) {
   const std::vector<std::vector<std::uint8_t>> pictures = {MjpegCameraServer::SolidJpeg(0x336699, 640, 360),
                                                            MjpegCameraServer::SolidJpeg(0x00FF00, 2400, 1600)};
@@ -158,7 +159,7 @@ TEST(CameraFFmpeg, PicturesOnlyViewsTakeArriveAtTheSizeTheViewsDraw) {
     bool otherConsumer;
     std::pair<int, int> small, huge;
   };
-  for (const Case& c : {Case{false, {160, 90}, {160, 107}}, Case{true, {640, 360}, {2400, 1600}}}) {
+  for (const Case& c : {Case{false, {160, 90}, {300, 200}}, Case{true, {640, 360}, {2400, 1600}}}) {
     MjpegCameraOptions o;
     o.intervalMs = 20;
     MjpegCameraServer server(o);

@@ -1,6 +1,6 @@
-// MJPEG streams through the FFmpeg road, whose pictures at their own size our JPEG decoder takes:
-// the same pictures, count, order and time stamps as FFmpeg's decoder gives, and the pictures ours
-// refuses still arrive through FFmpeg's.
+// MJPEG streams through the FFmpeg road, whose pictures our JPEG decoder takes (shrunk while
+// decoded for smaller views): the same pictures, count, order and time stamps as FFmpeg's decoder
+// gives, and the pictures ours refuses still arrive through FFmpeg's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int kW = 96, kH = 64;
+// FFmpeg's converter shrinking FFmpeg's decode against our decoder's shrunk decode of the same
+// picture: two ways of averaging noise (5 levels at most here).
+constexpr int kScaledTolerance = 10;
 
 // A camera-like picture: gradients with noise over a tint, so that two JPEG decoders differ in
 // some pixels and each picture is told by its tint.
@@ -35,14 +38,15 @@ std::vector<std::uint8_t> NoisyJpeg(std::uint32_t Rgb, std::uint32_t Seed) {
 
 using Pixels = std::vector<std::uint32_t>;
 
-// Our decoder's pixels of a JPEG (fast integer DCT, no fancy upsampling, as cameras are decoded).
-Pixels OwnDecode(const std::vector<std::uint8_t>& Jpeg) {
+// Our decoder's pixels of a JPEG (fast integer DCT, no fancy upsampling, as cameras are decoded),
+// shrunk by Scale while decoded.
+Pixels OwnDecode(const std::vector<std::uint8_t>& Jpeg, int Scale = 1) {
   Pixels out;
   int w = 0, h = 0;
   DecodeJpeg(Jpeg.data(), Jpeg.size(), w, h, [&](int W, int H) {
     out.resize(static_cast<std::size_t>(W) * H);
     return out.data();
-  }, 1, true);
+  }, Scale, true);
   return out;
 }
 
@@ -55,26 +59,36 @@ int LargestDifference(const Pixels& A, const Pixels& B) {
   return most;
 }
 
+// Who decodes the pictures of a player: ours at their own size, FFmpeg's (the output scaled to
+// the pictures' own size, which leaves them to FFmpeg's decoder and converter), or ours for views
+// that need a quarter of the picture in each direction.
+enum class Road { Own, FFmpeg, QuarterView };
+
 // The pictures a player gives for a loopback camera sending Jpegs over and over, Count of them.
-// FFmpegDecodes: the output scaled to the pictures' own size, which leaves them to FFmpeg's
-// decoder and converter.
-std::vector<Pixels> Play(const std::vector<std::vector<std::uint8_t>>& Jpegs, std::size_t Count, bool FFmpegDecodes) {
+std::vector<Pixels> Play(const std::vector<std::vector<std::uint8_t>>& Jpegs, std::size_t Count, Road Way) {
   MjpegCameraOptions o;
   o.intervalMs = 5;
   MjpegCameraServer server(o);
   server.Pictures = &Jpegs;
   TVsMFFMPEG player(nullptr, false);
   player.Url = server.Url();
-  if (FFmpegDecodes) {
+  int w = kW, h = kH;
+  if (Way == Road::FFmpeg) {
     player.UseVideoScale = true;
     player.VideoWidth = kW;
     player.VideoHeight = kH;
+  } else if (Way == Road::QuarterView) {
+    // A view smaller than a quarter: the largest shrink that still covers it is 1/4.
+    player.CoverSize = [](int Width, int Height) { return TSize{Width / 4 - 3, Height / 4 - 2}; };
+    w = kW / 4;
+    h = kH / 4;
   }
   std::vector<Pixels> frames;
   player.OnFrame = [&](TObject*, TVsMBitmap& b) {
-    EXPECT_EQ(b.Width(), kW);
-    EXPECT_EQ(b.Height(), kH);
-    frames.emplace_back(b.Pixels(), b.Pixels() + static_cast<std::size_t>(kW) * kH);
+    EXPECT_EQ(b.Width(), w);
+    EXPECT_EQ(b.Height(), h);
+    if (b.Width() != w || b.Height() != h) return false;
+    frames.emplace_back(b.Pixels(), b.Pixels() + static_cast<std::size_t>(w) * h);
     return frames.size() < Count;
   };
   player.Play();
@@ -92,7 +106,7 @@ TEST(MFFmpegOwnJpeg, MjpegPicturesComeFromOurDecoderInOrderWithinRoundingOfFFmpe
   std::vector<std::vector<std::uint8_t>> jpegs;
   for (std::uint32_t i = 0; i < 5; ++i) jpegs.push_back(NoisyJpeg(tints[i], 77 + i));
   const std::size_t count = 12;
-  const std::vector<Pixels> own = Play(jpegs, count, false), theirs = Play(jpegs, count, true);
+  const std::vector<Pixels> own = Play(jpegs, count, Road::Own), theirs = Play(jpegs, count, Road::FFmpeg);
   ASSERT_EQ(own.size(), count);
   ASSERT_EQ(theirs.size(), count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -114,7 +128,7 @@ TEST(MFFmpegOwnJpeg, PicturesOurDecoderRefusesComeThroughFFmpegsInTheirPlace) {
   prefixed.insert(prefixed.end(), green.begin(), green.end());
   const std::vector<std::uint8_t> broken = {0xFF, 0xD8, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xD9};
   const std::vector<std::vector<std::uint8_t>> jpegs = {red, prefixed, broken, blue};
-  const std::vector<Pixels> own = Play(jpegs, 6, false), theirs = Play(jpegs, 6, true);
+  const std::vector<Pixels> own = Play(jpegs, 6, Road::Own), theirs = Play(jpegs, 6, Road::FFmpeg);
   ASSERT_EQ(own.size(), 6u);
   ASSERT_EQ(theirs.size(), 6u);
   // Shown: red, green, blue, red, green, blue (the broken picture gives none).
@@ -125,6 +139,82 @@ TEST(MFFmpegOwnJpeg, PicturesOurDecoderRefusesComeThroughFFmpegsInTheirPlace) {
     const bool refused = shown[i] == &green;
     EXPECT_EQ(own[i] == theirs[i], refused);
     EXPECT_EQ(own[i] == OwnDecode(*shown[i]), !refused);
+  }
+}
+
+// Views smaller than the picture: our decoder shrinks the pictures while it decodes them, to the
+// largest shrink that still covers the views; a picture ours refuses comes through FFmpeg's decoder
+// and converter at that same size, close to our shrunk decode; a picture neither takes gives none.
+TEST(MFFmpegOwnJpeg, SmallViewsGetOurShrunkDecodeInOrderAndRefusedPicturesAtTheSameSize) {
+  ASSERT_TRUE(FFmpegAvailable());
+  const std::vector<std::uint8_t> red = NoisyJpeg(0xFF0000, 1), green = NoisyJpeg(0x00FF00, 2), blue = NoisyJpeg(0x0000FF, 3);
+  std::vector<std::uint8_t> prefixed = {'\r', '\n'};
+  prefixed.insert(prefixed.end(), green.begin(), green.end());
+  const std::vector<std::uint8_t> broken = {0xFF, 0xD8, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xD9};
+  const std::vector<std::vector<std::uint8_t>> jpegs = {red, prefixed, broken, blue};
+  const std::vector<Pixels> frames = Play(jpegs, 6, Road::QuarterView);
+  ASSERT_EQ(frames.size(), 6u);
+  const std::vector<std::uint8_t>* shown[] = {&red, &green, &blue, &red, &green, &blue};
+  for (std::size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const Pixels ours = OwnDecode(*shown[i], 4);
+    if (shown[i] == &green) {
+      EXPECT_FALSE(frames[i] == ours);
+      EXPECT_LE(LargestDifference(frames[i], ours), kScaledTolerance);
+    } else {
+      EXPECT_TRUE(frames[i] == ours) << "not our decoder's shrunk picture";
+    }
+  }
+}
+
+// An HTTP MJPEG camera's pictures carry no time stamps: FFmpeg makes them up at 25 a second. A
+// camera sending 50 a second is shown as fast as it sends, not half as fast ever further behind;
+// one sending 10 a second with frame drop on loses no picture as "late". Each case counts the
+// pictures the camera has sent when the player has shown Count of them, in order (red, green, blue).
+TEST(MFFmpegOwnJpeg, LiveMjpegPicturesAreShownAsTheyArriveWhateverTheRate) {
+  ASSERT_TRUE(FFmpegAvailable());
+  struct Case {
+    const char* name;
+    int intervalMs;
+    bool frameDrop, ffmpegDecodes;
+    std::size_t count;
+  };
+  const Case cases[] = {
+      {"50/s", 20, false, false, 40},
+      {"50/s through FFmpeg's decoder", 20, false, true, 40},
+      {"10/s with frame drop", 100, true, false, 12},
+  };
+  const std::uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+  std::vector<std::vector<std::uint8_t>> jpegs;
+  for (std::uint32_t c : colours) jpegs.push_back(MjpegCameraServer::SolidJpeg(c, kW, kH));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MjpegCameraOptions o;
+    o.intervalMs = c.intervalMs;
+    MjpegCameraServer server(o);
+    server.Pictures = &jpegs;
+    TVsMFFMPEG player(nullptr, false);
+    player.Url = server.Url();
+    player.FrameDrop = c.frameDrop;
+    if (c.ffmpegDecodes) {
+      player.UseVideoScale = true;
+      player.VideoWidth = kW;
+      player.VideoHeight = kH;
+    }
+    std::vector<std::uint32_t> shown;
+    std::uint64_t sentMeanwhile = 0;
+    player.OnFrame = [&](TObject*, TVsMBitmap& b) {
+      shown.push_back(b.Pixels()[static_cast<std::size_t>(kW) * kH / 2 + kW / 2] & 0xFFFFFF);
+      sentMeanwhile = server.PicturesSent();
+      return shown.size() < c.count;
+    };
+    player.Play();
+    ASSERT_EQ(shown.size(), c.count);
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      EXPECT_LE(LargestDifference({shown[i]}, {colours[i % 3]}), 8) << "picture " << i << " shows " << std::hex << shown[i];
+    }
+    // The picture being sent when the last was shown, and one more already on its way at most.
+    EXPECT_LE(sentMeanwhile, c.count + 2) << "pictures behind the camera";
   }
 }
 
@@ -172,3 +262,4 @@ TEST(MFFmpegOwnJpeg, BestEffortClockGivesFFmpegDecodersTimeStamps) {
     ff.avcodec_free_context(&codec);
   }
 }
+
