@@ -1142,16 +1142,16 @@ constexpr std::uint8_t kNatural[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 3
                                        35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                        58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
-// The weights of the shrunk inverse DCT for n x n pixels per block (n = 1, 2, 4, 8): the pixel at row
+// The weights of the shrunk inverse DCT for n x n pixels per block (n = 1, 2, 4): the pixel at row
 // i, column j is 128 + sum over the coefficients F(u, v) (u the row, v the column) of
 // F(u, v) * weight[u][i] * weight[v][j], where weight[u][i] averages the one-dimensional basis
 // C(u) / 2 * cos((2x + 1) u pi / 16) over the 8 / n source pixels x of output pixel i
-// (C(0) = 1 / sqrt(2), else 1); at n = 8 that is the whole inverse DCT, which a component sampled
-// at half the size both ways takes when the picture is decoded at 1/2.
+// (C(0) = 1 / sqrt(2), else 1). Even frequencies average to nothing over such spans: used marks
+// the coefficients that weigh anything at all.
 struct TShrinkWeights {
-  float weight[8][8] = {};
+  float weight[8][4] = {};
   // weight[u][i] * weight[v][j] for each coefficient's place u * 8 + v, pixel i * n + j.
-  alignas(16) float product[64][64] = {};
+  alignas(16) float product[64][16] = {};
 };
 
 const TShrinkWeights& ShrinkWeights(int n) {
@@ -1170,8 +1170,8 @@ const TShrinkWeights& ShrinkWeights(int n) {
         for (int j = 0; j < size; ++j) w.product[at][i * size + j] = w.weight[at / 8][i] * w.weight[at % 8][j];
     return w;
   };
-  static const TShrinkWeights weights[4] = {make(1), make(2), make(4), make(8)};
-  return weights[n == 1 ? 0 : n == 2 ? 1 : n == 4 ? 2 : 3];
+  static const TShrinkWeights weights[3] = {make(1), make(2), make(4)};
+  return weights[n == 1 ? 0 : n == 2 ? 1 : 2];
 }
 
 // Four floats added and multiplied at once, and four integers (what comparing them gives).
@@ -1200,7 +1200,7 @@ bool ShrinkLayout(const TJpegScan& scan, int scaleDenom, TShrinkLayout& layout) 
     const int h = scan.sampleH[c], v = scan.sampleV[c];
     if (h < 1 || v < 1 || layout.mcuWidth % h != 0 || layout.mcuHeight % v != 0) return false;
     const int n = layout.mcuWidth / h;
-    if (layout.mcuHeight / v != n || (n != 1 && n != 2 && n != 4 && n != 8)) return false;
+    if (layout.mcuHeight / v != n || (n != 1 && n != 2 && n != 4)) return false;
     layout.blockSize[c] = n;
   }
   return true;
@@ -1228,8 +1228,7 @@ public:
       const TShrinkWeights& weights = ShrinkWeights(layout.blockSize[c]);
       for (int k = 0; k < kPlaces; ++k) {
         const int at = std::min(k, 63);
-        const int n = layout.blockSize[c];
-        for (int i = 0; i < n * n; ++i) weights_[c][k][i / 4][i % 4] = weights.product[kNatural[at]][i] * scan.quant[c][at];
+        for (int i = 0; i < 16; ++i) weights_[c][k][i / 4][i % 4] = weights.product[kNatural[at]][i] * scan.quant[c][at];
         limit_[c][k] = kLargestCoefficient / std::max<int>(1, scan.quant[c][at]);
       }
     }
@@ -1325,9 +1324,6 @@ private:
   // it puts its coefficient at the last place, as libjpeg does.
   static constexpr int kPlaces = 80;
 
-  // The most registers of four pixels a block's pixels take (8 x 8 of them).
-  static constexpr int kMostQuads = 16;
-
   // One block's reading under way: the reader's window taken out of it, the next coefficient's
   // place and the pixels summed so far, four to a register (one for N = 1). The pixels are kept
   // apart from the window, whose address the reader's rare path takes, so that they stay in
@@ -1348,8 +1344,7 @@ private:
     switch (layout_.blockSize[scan_.blockComponent[b]]) {
       case 1: return ReadBlockAt<1, true>(in, window, count, b, m, dc);
       case 2: return checked ? ReadBlockAt<2, true>(in, window, count, b, m, dc) : ReadBlockAt<2, false>(in, window, count, b, m, dc);
-      case 4: return checked ? ReadBlockAt<4, true>(in, window, count, b, m, dc) : ReadBlockAt<4, false>(in, window, count, b, m, dc);
-      default: return checked ? ReadBlockAt<8, true>(in, window, count, b, m, dc) : ReadBlockAt<8, false>(in, window, count, b, m, dc);
+      default: return checked ? ReadBlockAt<4, true>(in, window, count, b, m, dc) : ReadBlockAt<4, false>(in, window, count, b, m, dc);
     }
   }
 
@@ -1358,8 +1353,7 @@ private:
     switch (layout_.blockSize[scan_.blockComponent[b]]) {
       case 1: return ReadBlocksAt<1, true>(in, window, count, b, m, dc);
       case 2: return checked ? ReadBlocksAt<2, true>(in, window, count, b, m, dc) : ReadBlocksAt<2, false>(in, window, count, b, m, dc);
-      case 4: return checked ? ReadBlocksAt<4, true>(in, window, count, b, m, dc) : ReadBlocksAt<4, false>(in, window, count, b, m, dc);
-      default: return checked ? ReadBlocksAt<8, true>(in, window, count, b, m, dc) : ReadBlocksAt<8, false>(in, window, count, b, m, dc);
+      default: return checked ? ReadBlocksAt<4, true>(in, window, count, b, m, dc) : ReadBlocksAt<4, false>(in, window, count, b, m, dc);
     }
   }
 
@@ -1442,7 +1436,7 @@ private:
     int& k = block.k;
     const auto drop = [&](int bits) { DropBits(window, count, bits); };
     const TJpegHuffman& acTable = scan_.ac[scan_.acTable[c]];
-    const TFloats4(*weights)[kMostQuads] = weights_[c];
+    const TFloats4(*weights)[4] = weights_[c];
     const int* limit = limit_[c];
     if constexpr (N > 1) {
       // One refill serves kFastSteps entries of the table of two codes at a time, which take at
@@ -1547,7 +1541,7 @@ private:
   const TShrinkLayout& layout_;
   const int planeWidth_;
   std::vector<std::uint8_t> planes_[2][3];  // per lane (see ReadRows)
-  TFloats4 weights_[3][kPlaces][kMostQuads] = {};
+  TFloats4 weights_[3][kPlaces][4] = {};
   int limit_[3][kPlaces] = {};  // the largest coefficient (before quantization) taken at each place
   bool checked_[3] = {true, true, true};
   std::vector<std::uint64_t> fastAc_[4];

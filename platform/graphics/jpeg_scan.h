@@ -125,8 +125,7 @@ private:
 // Decoding a picture shrunk by 1/2, 1/4 or 1/8 takes only the average of each 8/n x 8/n square of
 // a block's pixels, n x n of them per block: a linear map of the block's coefficients, worked out
 // here from the inverse DCT's definition, in which many coefficients weigh nothing (at n = 1 all
-// but the DC value). A component sampled at half the size both ways (4:2:0) decoded at 1/2 comes
-// whole, n = 8, at the output's size as libjpeg decodes it. The coefficients are read by the reader above from where the rows start,
+// but the DC value). The coefficients are read by the reader above from where the rows start,
 // and the shrunk blocks, at the output's size for every component, are turned from YCbCr into
 // 32-bit pixels. The pixels differ from libjpeg's scaled decode, whose fixed-point arithmetic
 // rounds otherwise, by at most kScaledRowsTolerance in each channel.
@@ -134,7 +133,7 @@ constexpr int kScaledRowsTolerance = 3;
 
 // Whether DecodeScaledRows decodes the scan at 1/ScaleDenom: its components in the frame's order
 // with their quantization tables, and each component's blocks coming out at the output's size
-// with at most 8 x 8 pixels each (grey; colour sampled alike in both directions as 4:4:4 or
+// with at most 4 x 4 pixels each (grey; colour sampled alike in both directions as 4:4:4 or
 // 4:2:0 are). The caller makes sure the colours are YCbCr (or grey) as libjpeg reads them.
 bool CanDecodeScaledRows(const TJpegScan& scan, int scaleDenom);
 

@@ -156,7 +156,7 @@ TEST(JpegDraw, OtherPlacesAndNewPicturesDrawAsTheyDid) {
   TBitmap shrunk = Filled(1400, 900, clRed);
   jpeg.Draw(shrunk.Canvas(), Rect(0, 0, 1400, 900));
   shrunk.Canvas().Release();
-  EXPECT_LE(Compare(shrunk, 0, 0, AreaShrunk(large, 2, 1400, 900)).largest, kScaledRowsTolerance);
+  EXPECT_EQ(Compare(shrunk, 0, 0, AreaShrunk(large, 2, 1400, 900)).differing, 0);
   jpeg.LoadFromBytes(small);
   TBitmap again = Filled(300, 200, clRed);
   jpeg.Draw(again.Canvas(), Rect(0, 0, 300, 200));
@@ -174,7 +174,7 @@ TEST(JpegDraw, APictureLoadedAnewFromAStreamReplacesTheOneKeptShrunk) {
   TBitmap canvas = Filled(1400, 900, clRed);
   jpeg.Draw(canvas.Canvas(), Rect(0, 0, 1400, 900));
   canvas.Canvas().Release();
-  ASSERT_LE(Compare(canvas, 0, 0, AreaShrunk(first, 2, 1400, 900)).largest, kScaledRowsTolerance);
+  ASSERT_EQ(Compare(canvas, 0, 0, AreaShrunk(first, 2, 1400, 900)).differing, 0);
   TJPEGImage copy(jpeg);
   TMemoryStream stream;
   stream.Write(second.data(), static_cast<std::int64_t>(second.size()));
@@ -184,12 +184,12 @@ TEST(JpegDraw, APictureLoadedAnewFromAStreamReplacesTheOneKeptShrunk) {
   TBitmap again = Filled(1400, 900, clRed);
   jpeg.Draw(again.Canvas(), Rect(0, 0, 1400, 900));
   again.Canvas().Release();
-  EXPECT_LE(Compare(again, 0, 0, AreaShrunk(second, 2, 1400, 900)).largest, kScaledRowsTolerance);
+  EXPECT_EQ(Compare(again, 0, 0, AreaShrunk(second, 2, 1400, 900)).differing, 0);
   EXPECT_EQ(copy.SaveToBytes(), first);
   TBitmap old = Filled(1400, 900, clRed);
   copy.Draw(old.Canvas(), Rect(0, 0, 1400, 900));
   old.Canvas().Release();
-  EXPECT_LE(Compare(old, 0, 0, AreaShrunk(first, 2, 1400, 900)).largest, kScaledRowsTolerance);
+  EXPECT_EQ(Compare(old, 0, 0, AreaShrunk(first, 2, 1400, 900)).differing, 0);
 }
 
 // A stream of several megabytes, read from the middle of a stream (what lies before is not the

@@ -559,10 +559,7 @@ TEST(JpegScaledRows, BlockRowsDecodedShrunkAreLibjpegsScaledDecode) {
     bool grey, optimize;
     int denom;
   };
-  // 4:2:0 at 1/2: the colour comes whole, 8 x 8 pixels a block, the luma 4 x 4.
-  const Case cases[] = {{"4:2:0, 1/2", 333, 277, 90, 2, 2, false, false, 2},
-                        {"4:2:0 optimised, 1/2", 517, 301, 60, 2, 2, false, true, 2},
-                        {"4:2:0, 1/4", 333, 277, 90, 2, 2, false, false, 4},
+  const Case cases[] = {{"4:2:0, 1/4", 333, 277, 90, 2, 2, false, false, 4},
                         {"4:2:0, 1/8", 333, 277, 75, 2, 2, false, false, 8},
                         {"4:2:0 optimised, 1/4", 517, 301, 95, 2, 2, false, true, 4},
                         {"4:4:4, 1/2", 250, 190, 100, 1, 1, false, false, 2},
@@ -595,9 +592,9 @@ TEST(JpegScaledRows, BlockRowsDecodedShrunkAreLibjpegsScaledDecode) {
       for (int shift = 0; shift < 24; shift += 8) same += ((decoded[i] ^ expected[i]) >> shift & 0xFF) == 0;
     EXPECT_GT(same, decoded.size() * 3 * 9 / 10) << c.name;
   }
-  // Colour drawn up from fewer samples in one direction than the other, or a picture not shrunk,
-  // is left to libjpeg.
-  for (const auto& [sampH, sampV, denom] : {std::tuple{2, 1, 4}, std::tuple{1, 2, 8}, std::tuple{2, 1, 2}, std::tuple{1, 1, 1}}) {
+  // Colour drawn up from fewer samples in one direction than the other, or more than a block's
+  // worth of pixels per block, is left to libjpeg.
+  for (const auto& [sampH, sampV, denom] : {std::tuple{2, 1, 4}, std::tuple{1, 2, 8}, std::tuple{2, 2, 2}, std::tuple{1, 1, 1}}) {
     const std::vector<std::uint8_t> bytes = Encode(Photo(200, 150), 200, 150, 90, sampH, sampV, false, false);
     TJpegScan scan;
     ASSERT_TRUE(ReadJpegScan(bytes.data(), bytes.size(), scan));
@@ -616,7 +613,7 @@ TEST(JpegScaledRows, BlocksCodedUpToTheirLastCoefficient) {
     state = state * 1103515245u + 12345u;
     pixel = state >> 8;
   }
-  for (const auto& [sampH, denom] : {std::pair{2, 2}, std::pair{2, 4}, std::pair{1, 2}, std::pair{1, 4}}) {
+  for (const auto& [sampH, denom] : {std::pair{2, 4}, std::pair{1, 2}, std::pair{1, 4}}) {
     const std::vector<std::uint8_t> bytes = Encode(noise, w, h, 100, sampH, sampH, false, false);
     TJpegScan scan;
     std::vector<TMcuStart> rows;
