@@ -1,5 +1,5 @@
 // A large photo uploaded over FTP until the wall shows it: the whole program (headless unless
-// --display names an X server), the wall at 1920 x 1080 on its picture page, an 8000 x 4500 JPEG
+// --display names an X server), the wall at 1920 x 1080 (or --size W x H) on its picture page, an 8000 x 4500 JPEG
 // uploaded by a client thread (login, PASV, STOR, QUIT) several times, two photos in turn. Each
 // upload is timed from the client's reading of the 226 reply:
 // - until the connection's end reaches the data module's disconnect handler;
@@ -8,7 +8,7 @@
 //   is on the wall: the moment its fade-in may start);
 // and the paint itself. Medians over the rounds, with the load average at start and end. The
 // anchor, measured in the same run on the same bytes, is one plain libjpeg decode of the photo at
-// the DCT scale that covers the page (1/4), on one thread.
+// the DCT scale that covers the wall (1/4 at 1920 x 1080, 1/2 at 3840 x 2160), on one thread.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -51,9 +52,17 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kPhotoW = 8000, kPhotoH = 4500, kWallW = 1920, kWallH = 1080;
+constexpr int kPhotoW = 8000, kPhotoH = 4500;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// The CPU time of all the process's threads so far: a figure the load of other programs leaves
+// nearly as it is.
+double ProcessCpuMs() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // A photo-like JPEG: ramps, waves and fine texture.
 std::vector<std::uint8_t> Photo(int Seed) {
@@ -154,12 +163,15 @@ public:
   QWidget* watched = nullptr;
   bool armed = false;  // a new picture was set; its first paint is timed
   Clock::time_point paintStart, paintEnd;
+  double paintCpu = 0;  // the process's CPU time during that paint, all threads
   bool painted = false;
 
   bool notify(QObject* receiver, QEvent* event) override {
     if (!armed || receiver != watched || event->type() != QEvent::Paint) return QApplication::notify(receiver, event);
     const auto start = Clock::now();
+    const double cpuStart = ProcessCpuMs();
     const bool result = QApplication::notify(receiver, event);
+    paintCpu = ProcessCpuMs() - cpuStart;
     paintStart = start;
     paintEnd = Clock::now();
     painted = true;
@@ -188,14 +200,18 @@ std::string LoadAverage() {
 int main(int argc, char** argv) {
   int rounds = 9;
   std::string display;
+  int wallW = 1920, wallH = 1080;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--rounds" && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--display" && i + 1 < argc)
       display = argv[++i];
+    else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &wallW, &wallH) == 2 && wallW > 0 &&
+             wallH > 0)
+      ++i;
     else {
-      std::fprintf(stderr, "usage: %s [--rounds N] [--display :N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--rounds N] [--display :N] [--size WxH]\n", argv[0]);
       return 2;
     }
   }
@@ -215,14 +231,17 @@ int main(int argc, char** argv) {
 
   const std::vector<std::uint8_t> photos[2] = {Photo(0), Photo(97)};
 
-  // The anchor: one plain decode at the scale that covers the page.
-  std::vector<double> anchor;
+  // The anchor: one plain decode at the scale that covers the wall.
+  const int anchorDenom = JpegScaleCovering(kPhotoW, kPhotoH, wallW, wallH);
+  std::vector<double> anchor, anchorCpu;
   for (int i = 0; i < rounds; ++i) {
     int w = 0, h = 0;
     std::vector<std::uint32_t> pixels;
     const auto start = Clock::now();
-    DecodeJpeg(photos[i % 2].data(), photos[i % 2].size(), w, h, pixels, 4);
+    const double cpuStart = ProcessCpuMs();
+    DecodeJpeg(photos[i % 2].data(), photos[i % 2].size(), w, h, pixels, anchorDenom);
     anchor.push_back(Ms(start, Clock::now()));
+    anchorCpu.push_back(ProcessCpuMs() - cpuStart);
   }
 
   TProgramSetup setup;
@@ -238,7 +257,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int port = DM->NetFTPServer->Bindings().Items(0)->Port();
-  FormDisplay->SetBounds(0, 0, kWallW, kWallH);
+  FormDisplay->SetBounds(0, 0, wallW, wallH);
   FormDisplay->ResizeContents();
   FormDisplay->PCDisplay->SetActivePageIndex(dpPicture);
   TImage* image = FormDisplay->ImageJpg;
@@ -265,7 +284,7 @@ int main(int argc, char** argv) {
     changed(p);
   };
 
-  std::vector<double> toDisconnect, toSet, toPaintStart, toPainted, paint;
+  std::vector<double> toDisconnect, toSet, toPaintStart, toPainted, paint, paintCpu;
   std::printf("FTP upload of a %dx%d JPEG (%zu bytes) to the wall's picture page (%dx%d), load average %s\n", kPhotoW,
               kPhotoH, photos[0].size(), image->Width(), image->Height(), LoadAverage().c_str());
   for (int i = -1; i < rounds; ++i) {  // the first round warms the program up and is not counted
@@ -296,13 +315,17 @@ int main(int argc, char** argv) {
     toPaintStart.push_back(Ms(at226, app.paintStart));
     toPainted.push_back(Ms(at226, app.paintEnd));
     paint.push_back(Ms(app.paintStart, app.paintEnd));
+    paintCpu.push_back(app.paintCpu);
   }
   Print("226 read until the disconnect handler runs", toDisconnect);
   Print("226 read until the picture is set (GUI thread)", toSet);
   Print("226 read until its first paint starts", toPaintStart);
   Print("226 read until its first paint ends (shown)", toPainted);
   Print("the first paint", paint);
-  Print("anchor: one libjpeg decode at 1/4, one thread", anchor);
+  Print("the process's CPU time during the first paint", paintCpu);
+  const std::string anchorName = "anchor: one libjpeg decode at 1/" + std::to_string(anchorDenom) + ", one thread";
+  Print(anchorName.c_str(), anchor);
+  Print("its CPU time", anchorCpu);
   const double median = Median(toPainted);
   std::printf("load average at the end %s; goal: shown within 100 ms of the 226: %s (%.1f ms)\n",
               LoadAverage().c_str(), median <= 100 ? "met" : "MISSED", median);

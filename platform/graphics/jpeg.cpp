@@ -1054,8 +1054,11 @@ bool TJPEGImage::DrawShrunk(TCanvas& canvas, const TRect& dest) {
     shown_.reset();
     // A picture that cannot be shrunk so is not tried again at each repaint.
     if (w == unshrunkWidth_ && h == unshrunkHeight_) return false;
+    // Every pixel is written by the decode (a failed one drops the bitmap): not cleared first,
+    // which at a 4K place is 33 MB filled on the painting thread before the decode's threads
+    // start, and its pages faulted in there rather than by those threads side by side.
     auto shown = std::make_unique<TBitmap>();
-    shown->SetSize(w, h);
+    shown->SetSizeForOverwrite(w, h);
     if (!DecodeShrunkInto(*shown)) {
       unshrunkWidth_ = w;
       unshrunkHeight_ = h;
