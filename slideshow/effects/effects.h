@@ -55,6 +55,6 @@ void EffectExtents(int W, int H, int Progress, int& X, int& Y);
 // picture. Screen and Picture must be 32-bit bitmaps of one size.
 void RunEffect(int Style, TBitmap& Screen, TBitmap& Picture, int Progress, std::uint32_t Seed);
 // The same frame drawn over Old instead of a copy of it in Screen (all three of one size): the
-// styles that work pixel by pixel over the whole frame (fade, dissolve, channel mix) write each
-// pixel of Screen once from Old and Picture; the others copy Old into Screen and run RunEffect.
+// styles that work pixel by pixel over the whole frame (fade, dissolve, channel mix, pivot) write
+// each pixel of Screen once from Old and Picture; the others copy Old into Screen and run RunEffect.
 void RunEffectFrom(int Style, TBitmap& Screen, TBitmap& Old, TBitmap& Picture, int Progress, std::uint32_t Seed);

@@ -34,13 +34,16 @@ TRange WhereWithin(std::int64_t Start, std::int64_t Step, std::int64_t Low, std:
 // source lies outside the picture keep the old picture. Along a row both source coordinates grow
 // by a constant step, so the pixels whose source lies inside form one run, worked out before the
 // row is copied. The frame is walked in tiles, whose source pixels lie close together, instead of
-// in whole rows, which read across the picture.
+// in whole rows, which read across the picture. Drawn over Old, each tile's row takes the old
+// pixels on both sides of the run from there, so every pixel of Screen is written once.
 void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
   const std::int64_t ks = static_cast<std::int64_t>(std::sin(-t) * 65536);
   const std::int64_t kc = static_cast<std::int64_t>(std::cos(-t) * 65536);
   const int W = F.W, H = F.H;
   constexpr int kTile = 64;
   const TRows screen(F.Screen), picture(F.Picture);
+  const TRows old(F.Old != nullptr ? *F.Old : F.Screen);
+  const bool fromOld = F.Old != nullptr;
   ForEachBand(H, kTile, [&](int First, int Last) {
     for (int top = First; top < Last; top += kTile)
       for (int left = 0; left < W; left += kTile)
@@ -56,6 +59,14 @@ void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
                                           static_cast<std::int64_t>(H - OY) * 65536);
           const std::int64_t from = std::max<std::int64_t>({across.From, down.From, 0});
           const std::int64_t to = std::min<std::int64_t>({across.To, down.To, std::min(kTile, W - left)});
+          const int width = std::min(kTile, W - left);
+          if (fromOld) {
+            const std::uint32_t* before = old[y] + left;
+            const int oldTo = static_cast<int>(std::clamp<std::int64_t>(from, 0, width));
+            const int oldFrom = static_cast<int>(std::clamp<std::int64_t>(to, oldTo, width));
+            std::memcpy(out + left, before, static_cast<std::size_t>(oldTo) * 4);
+            std::memcpy(out + left + oldFrom, before + oldFrom, static_cast<std::size_t>(width - oldFrom) * 4);
+          }
           std::int64_t a = a0 + from * kc, b = b0 + from * ks;
           for (std::int64_t i = from; i < to; ++i, a += kc, b += ks)
             out[left + i] = picture[H - 1 - static_cast<int>(OY + (b >> 16))][OX + (a >> 16)];

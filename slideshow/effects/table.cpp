@@ -266,7 +266,8 @@ void RunEffectFrom(int Style, TBitmap& Screen, TBitmap& Old, TBitmap& Picture, i
   const int w = Screen.Width(), h = Screen.Height();
   const bool sized = w > 0 && h > 0 && Old.Width() == w && Old.Height() == h && Picture.Width() == w &&
                      Picture.Height() == h && &Old != &Screen && &Picture != &Screen;
-  if (!sized || (Style != 119 && Style != 169 && Style != 172)) {
+  const bool fromOld = Style == 119 || Style == 169 || Style == 172 || (Style >= 120 && Style <= 123);
+  if (!sized || !fromOld) {
     CopyBits(Screen, 0, 0, w, h, Old, 0, 0);
     RunEffect(Style, Screen, Picture, Progress, Seed);
     return;

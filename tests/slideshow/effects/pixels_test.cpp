@@ -80,7 +80,7 @@ TEST(SeededEffects, WhatAppearedStaysAtEveryHigherProgress) {
 // screen: the styles that work pixel by pixel in one pass, and others that copy first. Sizes whose
 // rows end in a part shorter than the pixels worked at once, and a screen that held another picture.
 TEST(SeededEffects, AFrameDrawnOverTheOldPictureIsTheFrameDrawnOverItsCopy) {
-  for (int style : {119, 169, 172, 7, 164, 168})
+  for (int style : {119, 169, 172, 120, 121, 122, 123, 7, 164, 168})
     for (const auto& [w, h] : {std::pair{67, 45}, std::pair{640, 33}})
       for (int progress : {1, 30, 50, 77, 99}) {
         TBitmap old = Coded(w, h, false), picture = Coded(w, h, true);
