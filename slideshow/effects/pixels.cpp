@@ -5,6 +5,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/pixel_bands.h"
 #include "platform/graphics/rastercopy.h"
 #include "slideshow/effects/blocks.h"
@@ -114,7 +118,10 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
 // number is below the progress. Random(100) < P holds exactly when the new seed is below
 // ceil(P x 2^32 / 100), so eight seeds are stepped and compared side by side (in two groups of
 // four, the width plain processors work in), each moving on eight numbers per step. The pixels not
-// taken come from Old (Out itself when the old picture is there).
+// taken come from Old (Out itself when the old picture is there). With Stream the pixels go to Out
+// (16-byte aligned, not read here) past the caches: a frame is written whole and read next by
+// the window's copy, and streaming stores save fetching every line before it is overwritten.
+template <bool Stream>
 [[gnu::always_inline]] inline void DissolveRowBody(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in,
                                                   int W, std::uint32_t Below, TEffectRandom& random) {
   int x = 0;
@@ -138,6 +145,12 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
       std::memcpy(&b, p, sizeof b);
       const Words4 take = (Words4)((Signed4)(seeds ^ 0x80000000u) < limit);  // all ones where taken
       const Words4 mixed = (b & take) | (a & ~take);
+#if defined(__SSE2__)
+      if constexpr (Stream) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(o), (__m128i)mixed);
+        return;
+      }
+#endif
       std::memcpy(o, &mixed, sizeof mixed);
     };
     for (;;) {
@@ -156,23 +169,38 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
   }
 }
 
+template <bool Stream>
 void DissolveRowPlain(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W, std::uint32_t Below,
                       TEffectRandom& random) {
-  DissolveRowBody(out, old, in, W, Below, random);
+  DissolveRowBody<Stream>(out, old, in, W, Below, random);
 }
 
 // The same built for AVX2, which multiplies 32-bit lanes in one instruction.
+template <bool Stream>
 [[gnu::target("avx2")]] void DissolveRowWide(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W,
                                              std::uint32_t Below, TEffectRandom& random) {
-  DissolveRowBody(out, old, in, W, Below, random);
+  DissolveRowBody<Stream>(out, old, in, W, Below, random);
 }
 
+// Streams the row when it is drawn over the old picture kept apart (Out is then only written)
+// and Out lies on a 16-byte boundary; the streamed stores are fenced before the row is done, so
+// whoever reads the frame after the bands sees them.
 void DissolveRow(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W, std::uint32_t Below,
                  TEffectRandom& random) {
+#if defined(__SSE2__)
+  if (old != out && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0) {
+    if (WideVectors())
+      DissolveRowWide<true>(out, old, in, W, Below, random);
+    else
+      DissolveRowPlain<true>(out, old, in, W, Below, random);
+    _mm_sfence();
+    return;
+  }
+#endif
   if (WideVectors())
-    DissolveRowWide(out, old, in, W, Below, random);
+    DissolveRowWide<false>(out, old, in, W, Below, random);
   else
-    DissolveRowPlain(out, old, in, W, Below, random);
+    DissolveRowPlain<false>(out, old, in, W, Below, random);
 }
 
 // Walks the pixels from the bottom row upward, each row from the left, one number per pixel;
