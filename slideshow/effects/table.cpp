@@ -271,7 +271,10 @@ void RunEffectFrom(int Style, TBitmap& Screen, TBitmap& Old, TBitmap& Picture, i
   EffectExtents(w, h, Progress, x, y);
   // The expansions inward stretch a part of the new picture over the whole frame once their
   // extent is not zero: nothing of the old picture shows, so it is not copied first.
-  const bool covered = ((Style >= 7 && Style <= 9) && x > 0) || ((Style >= 24 && Style <= 26) && y > 0);
+  // The pushes and squeezes move the old picture out while the new one comes in: between them
+  // they write every pixel, reading the old one from Old.
+  const bool covered = ((Style >= 7 && Style <= 9) && x > 0) || ((Style >= 24 && Style <= 26) && y > 0) ||
+                       (Style >= 129 && Style <= 136) || Style >= 173;
   if (!sized || !(fromOld || covered)) {
     CopyBits(Screen, 0, 0, w, h, Old, 0, 0);
     RunEffect(Style, Screen, Picture, Progress, Seed);
