@@ -5,7 +5,8 @@
 // surface). The anchor, measured in the same run at the same size on the same pictures,
 // is a plain QPainter blit of a full frame. Every figure is the median of several rounds; the
 // report gives each family's slowest style per size as frames per second and as a ratio to the
-// blit, and how many styles stay below 60 frames per second.
+// blit, and how many styles stay below 60 frames per second. --styles a,b,c measures only those
+// styles (to compare builds on the slow ones; the table then covers only them).
 //
 // Then the picture show itself on a 1920 x 1080 page (stretched, proportional, centred, "Fade"):
 // the fade of an 8000 x 4500 photo next to the same fade of a 1920 x 1080 one, as frames per
@@ -334,7 +335,7 @@ struct Worst {
 
 // Every style's frames per second at one page size next to the QPainter blit of a full frame of
 // that size; prints the table and returns each family's slowest style.
-std::map<std::string, Worst> TransitionTable(PageSize Size, bool All) {
+std::map<std::string, Worst> TransitionTable(PageSize Size, bool All, const std::vector<int>& Only) {
   const int w = Size.w, h = Size.h;
   TBitmap old = Pattern(Size, 0), picture = Pattern(Size, 97), screen(w, h), window(w, h);
 
@@ -354,6 +355,7 @@ std::map<std::string, Worst> TransitionTable(PageSize Size, bool All) {
   Worst slowest;
   int below60 = 0;
   for (int style = 1; style <= EffectCount; ++style) {
+    if (!Only.empty() && std::find(Only.begin(), Only.end(), style) == Only.end()) continue;
     const double ms = MsPerFrame([&](int progress) {
       RunEffectFrom(style, screen, old, picture, progress, 4711);
       StretchBitsToCanvas(window.Canvas(), Rect(0, 0, w, h), screen, Rect(0, 0, w, h));
@@ -392,6 +394,7 @@ int main(int argc, char** argv) {
   }
   std::vector<PageSize> sizes{{kW, kH}};
   bool all = false, transitionsOnly = false;
+  std::vector<int> only;  // --styles a,b,c: only these styles (the table's figures then cover only them)
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     PageSize size{0, 0};
@@ -399,16 +402,25 @@ int main(int argc, char** argv) {
       all = true;
     else if (arg == "--transitions")
       transitionsOnly = true;
+    else if (arg == "--styles" && i + 1 < argc) {
+      for (const char* p = argv[++i]; *p != '\0';) {
+        char* end = nullptr;
+        const long style = std::strtol(p, &end, 10);
+        if (end == p) break;
+        if (style >= 1 && style <= EffectCount) only.push_back(static_cast<int>(style));
+        p = *end == ',' ? end + 1 : end;
+      }
+    }
     else if (arg == "--size" && i + 1 < argc && std::sscanf(argv[++i], "%dx%d", &size.w, &size.h) == 2 && size.w > 0 &&
              size.h > 0) {
       if (size.w != kW || size.h != kH) sizes.push_back(size);
     } else {
-      std::fprintf(stderr, "usage: %s [--size WxH] [--all] [--transitions] | --fade\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--size WxH] [--all] [--transitions] [--styles a,b,c] | --fade\n", argv[0]);
       return 2;
     }
   }
   std::vector<std::map<std::string, Worst>> worst;
-  for (const PageSize& size : sizes) worst.push_back(TransitionTable(size, all));
+  for (const PageSize& size : sizes) worst.push_back(TransitionTable(size, all, only));
   if (sizes.size() > 1) {
     std::printf("each family's slowest style, frames/s per page size:\n  %-32s", "family");
     for (const PageSize& size : sizes) std::printf(" %11dx%-5d", size.w, size.h);

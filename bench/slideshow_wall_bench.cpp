@@ -10,7 +10,7 @@
 //   the X server);
 // - step: from the tick's start until the X server holds the frame (a round trip to the server
 //   after the paint, which it answers only once it has taken every earlier request).
-// Medians, 90th percentiles and maxima over several fades between the two photos (WALL_TRACE=1 in
+// Medians, 90th percentiles, maxima and the count over 20 ms over several fades (6, or --fades N) between the two photos (WALL_TRACE=1 in
 // the environment prints each step's parts); the goal is every step within half the show's
 // delay. The anchor, measured in the same run on the same server, is a plain
 // window of the wall's size that paints one full-frame QImage per update.
@@ -54,7 +54,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kW = 3840, kH = 2160, kFades = 6;
+constexpr int kW = 3840, kH = 2160;
+int kFades = 6;  // --fades N
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -183,8 +184,9 @@ void Match(const std::vector<TimedTicks::Tick>& Ticks, const std::vector<TimedAp
 void Print(const char* Name, std::vector<double> Values) {
   if (Values.empty()) return;
   std::sort(Values.begin(), Values.end());
-  std::printf("  %-44s median %7.2f ms   p90 %7.2f ms   max %7.2f ms   (%zu)\n", Name, Median(Values),
-              Values[Values.size() * 9 / 10], Values.back(), Values.size());
+  const auto over20 = std::count_if(Values.begin(), Values.end(), [](double ms) { return ms > 20; });
+  std::printf("  %-44s median %7.2f ms   p90 %7.2f ms   max %7.2f ms   over 20 ms %4td of %zu\n", Name, Median(Values),
+              Values[Values.size() * 9 / 10], Values.back(), over20, Values.size());
 }
 
 // The anchor: a plain window of the wall's size that draws a full-frame QImage on each update.
@@ -239,10 +241,12 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--style" && i + 1 < argc)
       style = std::atoi(argv[++i]);
+    else if (arg == "--fades" && i + 1 < argc)
+      kFades = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--display" && i + 1 < argc)
       display = argv[++i];
     else {
-      std::fprintf(stderr, "usage: %s [--style N] [--display :N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--style N] [--fades N] [--display :N]\n", argv[0]);
       return 2;
     }
   }

@@ -13,12 +13,14 @@ void Stretch(const TEffectFrame& F, int x, int y, int w, int h, int sx, int sy, 
   StretchBits(F.Screen, x, y, w, h, F.Picture, sx, sy, sw, sh);
 }
 
+// The old picture kept apart is what Screen held on entry: reading it is reading Screen as if
+// before the copy, without the care a copy within one bitmap takes.
 void CopyOld(const TEffectFrame& F, int x, int y, int w, int h, int sx, int sy) {
-  CopyBits(F.Screen, x, y, w, h, F.Screen, sx, sy);
+  CopyBits(F.Screen, x, y, w, h, F.Old != nullptr ? *F.Old : F.Screen, sx, sy);
 }
 
 void StretchOld(const TEffectFrame& F, int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
-  StretchBits(F.Screen, x, y, w, h, F.Screen, sx, sy, sw, sh);
+  StretchBits(F.Screen, x, y, w, h, F.Old != nullptr ? *F.Old : F.Screen, sx, sy, sw, sh);
 }
 
 // Copying all of Picture through the region as clipping is copying Picture's pixels where the

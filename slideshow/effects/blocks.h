@@ -40,7 +40,7 @@ void Copy(const TEffectFrame& F, int x, int y, int w, int h, int sx, int sy);
 // Picture's rectangle (sx, sy, sw, sh) scaled onto Screen's rectangle (x, y, w, h); negative
 // w or h mirror.
 void Stretch(const TEffectFrame& F, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
-// The same with Screen's content as the source.
+// The same with Screen's content on entry as the source (the old picture).
 void CopyOld(const TEffectFrame& F, int x, int y, int w, int h, int sx, int sy);
 void StretchOld(const TEffectFrame& F, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
 // Selects the region as Screen's clipping, copies all of Picture, and removes the clipping.

@@ -25,8 +25,8 @@ struct TEffectFrame {
   int Y;
   int Progress;
   std::uint32_t Seed;
-  // Null: Screen holds the old picture. Otherwise the old picture, which the procedures that work
-  // pixel by pixel over the whole frame (see RunEffectFrom) read instead of Screen.
+  // Null: Screen holds the old picture. Otherwise the old picture, which the procedures that
+  // write every pixel of the frame (see RunEffectFrom) read instead of Screen.
   TBitmap* Old;
 };
 
@@ -55,6 +55,7 @@ void EffectExtents(int W, int H, int Progress, int& X, int& Y);
 // picture. Screen and Picture must be 32-bit bitmaps of one size.
 void RunEffect(int Style, TBitmap& Screen, TBitmap& Picture, int Progress, std::uint32_t Seed);
 // The same frame drawn over Old instead of a copy of it in Screen (all three of one size): the
-// styles that work pixel by pixel over the whole frame (fade, dissolve, channel mix) write each
-// pixel of Screen once from Old and Picture; the others copy Old into Screen and run RunEffect.
+// styles that write every pixel of the frame (fade, dissolve, channel mix, pivot, the inward
+// expansions, the pushes and squeezes) write Screen from Old and Picture; the others copy Old
+// into Screen and run RunEffect.
 void RunEffectFrom(int Style, TBitmap& Screen, TBitmap& Old, TBitmap& Picture, int Progress, std::uint32_t Seed);

@@ -5,6 +5,10 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/graphics/pixel_bands.h"
 #include "platform/graphics/rastercopy.h"
 #include "slideshow/effects/blocks.h"
@@ -34,13 +38,16 @@ TRange WhereWithin(std::int64_t Start, std::int64_t Step, std::int64_t Low, std:
 // source lies outside the picture keep the old picture. Along a row both source coordinates grow
 // by a constant step, so the pixels whose source lies inside form one run, worked out before the
 // row is copied. The frame is walked in tiles, whose source pixels lie close together, instead of
-// in whole rows, which read across the picture.
+// in whole rows, which read across the picture. Drawn over Old, each tile's row takes the old
+// pixels on both sides of the run from there, so every pixel of Screen is written once.
 void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
   const std::int64_t ks = static_cast<std::int64_t>(std::sin(-t) * 65536);
   const std::int64_t kc = static_cast<std::int64_t>(std::cos(-t) * 65536);
   const int W = F.W, H = F.H;
   constexpr int kTile = 64;
   const TRows screen(F.Screen), picture(F.Picture);
+  const TRows old(F.Old != nullptr ? *F.Old : F.Screen);
+  const bool fromOld = F.Old != nullptr;
   ForEachBand(H, kTile, [&](int First, int Last) {
     for (int top = First; top < Last; top += kTile)
       for (int left = 0; left < W; left += kTile)
@@ -56,6 +63,14 @@ void RotateBitmap(const TEffectFrame& F, int OX, int OY, double t) {
                                           static_cast<std::int64_t>(H - OY) * 65536);
           const std::int64_t from = std::max<std::int64_t>({across.From, down.From, 0});
           const std::int64_t to = std::min<std::int64_t>({across.To, down.To, std::min(kTile, W - left)});
+          const int width = std::min(kTile, W - left);
+          if (fromOld) {
+            const std::uint32_t* before = old[y] + left;
+            const int oldTo = static_cast<int>(std::clamp<std::int64_t>(from, 0, width));
+            const int oldFrom = static_cast<int>(std::clamp<std::int64_t>(to, oldTo, width));
+            std::memcpy(out + left, before, static_cast<std::size_t>(oldTo) * 4);
+            std::memcpy(out + left + oldFrom, before + oldFrom, static_cast<std::size_t>(width - oldFrom) * 4);
+          }
           std::int64_t a = a0 + from * kc, b = b0 + from * ks;
           for (std::int64_t i = from; i < to; ++i, a += kc, b += ks)
             out[left + i] = picture[H - 1 - static_cast<int>(OY + (b >> 16))][OX + (a >> 16)];
@@ -103,7 +118,10 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
 // number is below the progress. Random(100) < P holds exactly when the new seed is below
 // ceil(P x 2^32 / 100), so eight seeds are stepped and compared side by side (in two groups of
 // four, the width plain processors work in), each moving on eight numbers per step. The pixels not
-// taken come from Old (Out itself when the old picture is there).
+// taken come from Old (Out itself when the old picture is there). With Stream the pixels go to Out
+// (16-byte aligned, not read here) past the caches: a frame is written whole and read next by
+// the window's copy, and streaming stores save fetching every line before it is overwritten.
+template <bool Stream>
 [[gnu::always_inline]] inline void DissolveRowBody(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in,
                                                   int W, std::uint32_t Below, TEffectRandom& random) {
   int x = 0;
@@ -127,6 +145,12 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
       std::memcpy(&b, p, sizeof b);
       const Words4 take = (Words4)((Signed4)(seeds ^ 0x80000000u) < limit);  // all ones where taken
       const Words4 mixed = (b & take) | (a & ~take);
+#if defined(__SSE2__)
+      if constexpr (Stream) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(o), (__m128i)mixed);
+        return;
+      }
+#endif
       std::memcpy(o, &mixed, sizeof mixed);
     };
     for (;;) {
@@ -145,23 +169,38 @@ using Signed4 = std::int32_t __attribute__((vector_size(16)));
   }
 }
 
+template <bool Stream>
 void DissolveRowPlain(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W, std::uint32_t Below,
                       TEffectRandom& random) {
-  DissolveRowBody(out, old, in, W, Below, random);
+  DissolveRowBody<Stream>(out, old, in, W, Below, random);
 }
 
 // The same built for AVX2, which multiplies 32-bit lanes in one instruction.
+template <bool Stream>
 [[gnu::target("avx2")]] void DissolveRowWide(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W,
                                              std::uint32_t Below, TEffectRandom& random) {
-  DissolveRowBody(out, old, in, W, Below, random);
+  DissolveRowBody<Stream>(out, old, in, W, Below, random);
 }
 
+// Streams the row when it is drawn over the old picture kept apart (Out is then only written)
+// and Out lies on a 16-byte boundary; the streamed stores are fenced before the row is done, so
+// whoever reads the frame after the bands sees them.
 void DissolveRow(std::uint32_t* out, const std::uint32_t* old, const std::uint32_t* in, int W, std::uint32_t Below,
                  TEffectRandom& random) {
+#if defined(__SSE2__)
+  if (old != out && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0) {
+    if (WideVectors())
+      DissolveRowWide<true>(out, old, in, W, Below, random);
+    else
+      DissolveRowPlain<true>(out, old, in, W, Below, random);
+    _mm_sfence();
+    return;
+  }
+#endif
   if (WideVectors())
-    DissolveRowWide(out, old, in, W, Below, random);
+    DissolveRowWide<false>(out, old, in, W, Below, random);
   else
-    DissolveRowPlain(out, old, in, W, Below, random);
+    DissolveRowPlain<false>(out, old, in, W, Below, random);
 }
 
 // Walks the pixels from the bottom row upward, each row from the left, one number per pixel;

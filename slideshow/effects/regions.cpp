@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "slideshow/effects/random.h"
 
@@ -174,10 +175,111 @@ TRegion ArcRegion(int cx, int cy, int Radius, int Count, double EndAngle, double
     const double a = StartAngle + k * (EndAngle - StartAngle) / Count;
     points.push_back({cx + Round(Radius * std::cos(a)), cy + Round(Radius * std::sin(a))});
   }
-  return TRegion::Polygon(points);
+  return PolygonRegion(points);
 }
 
-TRegion PolygonRegion(const std::vector<TPoint>& Points) { return TRegion::Polygon(Points); }
+namespace {
+
+// One edge of a polygon while it is scanned: it covers the rows Top..End-1 and crosses row y at
+// X, which steps from row to row along the edge as the polygon scan of the region code does
+// (whole-number steps with an error term, so every row gets the same pixel as there).
+struct TScanEdge {
+  int Top, End, X, D, M, M1, Incr1, Incr2, Winding;
+
+  TScanEdge(TPoint A, TPoint B) {
+    const bool down = A.Y < B.Y;  // drawn downward: +1 to the winding number
+    const TPoint top = down ? A : B, bottom = down ? B : A;
+    Top = top.Y;
+    End = bottom.Y;
+    Winding = down ? 1 : -1;
+    const int dy = bottom.Y - top.Y, dx = bottom.X - top.X;
+    X = top.X;
+    M = dy == 0 ? 0 : dx / dy;
+    if (dx < 0) {
+      M1 = M - 1;
+      Incr1 = -2 * dx + 2 * dy * M1;
+      Incr2 = -2 * dx + 2 * dy * M;
+      D = 2 * M * dy - 2 * dx - 2 * dy;
+    } else {
+      M1 = M + 1;
+      Incr1 = 2 * dx - 2 * dy * M1;
+      Incr2 = 2 * dx - 2 * dy * M;
+      D = -2 * M * dy + 2 * dx;
+    }
+  }
+
+  void NextRow() {
+    if (M1 > 0 ? D > 0 : D >= 0) {
+      X += M1;
+      D += Incr1;
+    } else {
+      X += M;
+      D += Incr2;
+    }
+  }
+};
+
+// The spans of one row where the winding number is not zero, from the crossings sorted by x.
+void WindingSpans(std::vector<std::pair<int, int>>& Crossings, std::vector<std::pair<int, int>>& Spans) {
+  std::sort(Crossings.begin(), Crossings.end());
+  Spans.clear();
+  int winding = 0;
+  for (std::size_t i = 0; i + 1 < Crossings.size(); ++i) {
+    winding += Crossings[i].second;
+    const int from = Crossings[i].first, to = Crossings[i + 1].first;
+    if (winding == 0 || from == to) continue;
+    if (!Spans.empty() && Spans.back().second == from)
+      Spans.back().second = to;
+    else
+      Spans.emplace_back(from, to);
+  }
+}
+
+}  // namespace
+
+// The rows are scanned here rather than by the region code, whose polygon regions grow their
+// list of rectangles one row at a time (a copy of all of them per row: on a 4K page a triangle's
+// region took most of a frame). Rows with the same spans as the row above lengthen its rectangles.
+TRegion PolygonRegion(const std::vector<TPoint>& Points) {
+  if (Points.size() < 3) return TRegion();
+  std::vector<TScanEdge> edges;
+  int top = INT_MAX, end = INT_MIN;
+  for (std::size_t i = 0; i < Points.size(); ++i) {
+    const TPoint a = Points[i == 0 ? Points.size() - 1 : i - 1], b = Points[i];
+    if (a.Y == b.Y) continue;
+    edges.emplace_back(a, b);
+    top = std::min(top, edges.back().Top);
+    end = std::max(end, edges.back().End);
+  }
+  if (edges.empty()) return TRegion();
+  std::sort(edges.begin(), edges.end(), [](const TScanEdge& a, const TScanEdge& b) { return a.Top < b.Top; });
+  std::vector<TRect> rects;
+  std::vector<TScanEdge> active;
+  std::vector<std::pair<int, int>> crossings, spans, previous;
+  std::size_t next = 0, rowStart = 0;  // rowStart: the first rectangle of the row above
+  for (int y = top; y < end; ++y) {
+    while (next < edges.size() && edges[next].Top == y) active.push_back(edges[next++]);
+    crossings.clear();
+    for (const TScanEdge& e : active) crossings.emplace_back(e.X, e.Winding);
+    WindingSpans(crossings, spans);
+    if (!spans.empty() && spans == previous && rects.size() - rowStart == spans.size()) {
+      for (std::size_t i = rowStart; i < rects.size(); ++i) rects[i].Bottom = y + 1;
+    } else {
+      rowStart = rects.size();
+      for (const auto& [from, to] : spans) rects.push_back(Rect(from, y, to, y + 1));
+    }
+    previous.swap(spans);
+    // Edges that end below this row leave; the others step to the next row.
+    std::size_t kept = 0;
+    for (TScanEdge& e : active)
+      if (e.End - 1 != y) {
+        e.NextRow();
+        active[kept++] = e;
+      }
+    active.erase(active.begin() + static_cast<std::ptrdiff_t>(kept), active.end());
+  }
+  return TRegion::FromRects(rects);
+}
 
 void RotatePoints(std::vector<TPoint>& Points, int cx, int cy, double Angle) {
   const double c = std::cos(Angle), s = std::sin(Angle);

@@ -266,12 +266,19 @@ void RunEffectFrom(int Style, TBitmap& Screen, TBitmap& Old, TBitmap& Picture, i
   const int w = Screen.Width(), h = Screen.Height();
   const bool sized = w > 0 && h > 0 && Old.Width() == w && Old.Height() == h && Picture.Width() == w &&
                      Picture.Height() == h && &Old != &Screen && &Picture != &Screen;
-  if (!sized || (Style != 119 && Style != 169 && Style != 172)) {
+  const bool fromOld = Style == 119 || Style == 169 || Style == 172 || (Style >= 120 && Style <= 123);
+  int x = 0, y = 0;
+  EffectExtents(w, h, Progress, x, y);
+  // The expansions inward stretch a part of the new picture over the whole frame once their
+  // extent is not zero: nothing of the old picture shows, so it is not copied first.
+  // The pushes and squeezes move the old picture out while the new one comes in: between them
+  // they write every pixel, reading the old one from Old.
+  const bool covered = ((Style >= 7 && Style <= 9) && x > 0) || ((Style >= 24 && Style <= 26) && y > 0) ||
+                       (Style >= 129 && Style <= 136) || Style >= 173;
+  if (!sized || !(fromOld || covered)) {
     CopyBits(Screen, 0, 0, w, h, Old, 0, 0);
     RunEffect(Style, Screen, Picture, Progress, Seed);
     return;
   }
-  int x = 0, y = 0;
-  EffectExtents(w, h, Progress, x, y);
   Effect(Style).Proc(TEffectFrame{Screen, Picture, w, h, x, y, Progress, Seed, &Old});
 }

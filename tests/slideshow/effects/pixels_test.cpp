@@ -77,11 +77,14 @@ TEST(SeededEffects, WhatAppearedStaysAtEveryHigherProgress) {
 }
 
 // Drawn straight over the old picture, a frame is the frame drawn over a copy of it in the
-// screen: the styles that work pixel by pixel in one pass, and others that copy first. Sizes whose
-// rows end in a part shorter than the pixels worked at once, and a screen that held another picture.
+// screen: the styles that work pixel by pixel in one pass, the expansions and the pushes that
+// cover the whole frame, and others that copy first. Sizes whose rows end in a part shorter than
+// the pixels worked at once, small ones whose extent is still zero early on, and a screen that
+// held another picture.
 TEST(SeededEffects, AFrameDrawnOverTheOldPictureIsTheFrameDrawnOverItsCopy) {
-  for (int style : {119, 169, 172, 7, 164, 168})
-    for (const auto& [w, h] : {std::pair{67, 45}, std::pair{640, 33}})
+  for (int style : {119, 169, 172, 120, 121, 122, 123, 7, 8, 9, 24, 25, 26, 129, 130, 131, 132, 133, 134, 135, 136, 173,
+                    174, 175, 176, 164, 168})
+    for (const auto& [w, h] : {std::pair{67, 45}, std::pair{640, 33}, std::pair{20, 9}, std::pair{9, 20}})
       for (int progress : {1, 30, 50, 77, 99}) {
         TBitmap old = Coded(w, h, false), picture = Coded(w, h, true);
         TBitmap expected = Coded(w, h, false);

@@ -108,3 +108,36 @@ TEST(ArcAndRotation, SectorsAndTurnsRoundToTheNearestPixel) {
   RotatePoints(points, 50, 50, 3.14159265358979 / 2);
   EXPECT_EQ(points, (std::vector<TPoint>{{50, 60}, {60, 50}}));
 }
+
+// The polygon's rows are scanned here, not by the region code: each covers the same pixels as the
+// region code's polygon by the winding rule. Random polygons of few and many points (crossing
+// themselves, with horizontal and vertical edges, reaching past the area), and the shapes the
+// effects draw: triangles, a turned star, a zigzag band.
+TEST(PolygonRegion, CoversThePixelsOfTheRegionCodesWindingPolygon) {
+  constexpr int W = 90, H = 70;
+  std::vector<std::vector<TPoint>> polygons = {
+      {{0, 10}, {40, 35}, {0, 60}},
+      {{90, 0}, {30, 0}, {90, 50}},
+      {{45, 35}, {10, 20}, {40, 28}, {45, 0}, {50, 28}, {80, 20}, {50, 42}, {45, 70}},
+      {{-20, 35}, {45, -10}, {110, 35}, {45, 80}},
+      {{10, 10}, {10, 10}, {60, 10}, {60, 10}, {30, 50}},
+      {{5, 5}, {80, 5}, {80, 60}, {5, 60}},
+      {{0, 0}, {50, 0}},
+  };
+  unsigned seed = 12345;
+  auto next = [&](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+  };
+  for (int i = 0; i < 400; ++i) {
+    std::vector<TPoint> p(static_cast<std::size_t>(3 + next(i % 4 == 0 ? 22 : 4)));
+    for (TPoint& q : p) q = {next(W + 40) - 20, next(H + 40) - 20};
+    if (i % 5 == 0) p[1].Y = p[0].Y;  // a horizontal edge
+    if (i % 7 == 0) p[2].X = p[1].X;  // a vertical one
+    polygons.push_back(p);
+  }
+  for (std::size_t i = 0; i < polygons.size(); ++i) {
+    const TRegion scanned = PolygonRegion(polygons[i]);
+    EXPECT_EQ(Rects(scanned.CoveringRects(), W, H), Inside(TRegion::Polygon(polygons[i]), W, H)) << "polygon " << i;
+  }
+}
