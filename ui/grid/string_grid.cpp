@@ -172,8 +172,8 @@ void TQvStringGrid::SetColCount(int Value) {
   hiddenColWidths_.resize(all, 0);
   if (fixedColsAsked_ < ColCount() && FixedColAlways) TBaseGrid::SetFixedCols(fixedColsAsked_);
   maxColCount_ = std::max(maxColCount_, Value);
-  for (int c = static_cast<int>(colWidthsKept_.size()); c < ColCount(); ++c)
-    colWidthsKept_.push_back(ColWidths(c));
+  for (int c = static_cast<int>(colWidthsKept_.size()); c < GetAllColCount(); ++c)
+    colWidthsKept_.push_back(RealColWidth(c));
   RepaintFooterPanel();
   PlaceSearchFooter();
   // The bounds once more, so that IntegralHeight applies.
@@ -375,6 +375,15 @@ void TQvStringGrid::SetColVisible(int ARealCol, bool Visible) {
 int TQvStringGrid::HiddenColWidths(int ARealCol) const {
   if (ColVisible(ARealCol) || ARealCol >= static_cast<int>(hiddenColWidths_.size())) return 0;
   return hiddenColWidths_[ARealCol];
+}
+
+int TQvStringGrid::RealColWidth(int ARealCol) const {
+  return IsHiddenColumn(ARealCol) ? HiddenColWidths(ARealCol) : ColWidths(RealToDisplCol(ARealCol));
+}
+
+int TQvStringGrid::KeptColWidth(int ADisplCol) const {
+  const int real = DisplToRealCol(ADisplCol);
+  return real >= 0 && real < static_cast<int>(colWidthsKept_.size()) ? colWidthsKept_[std::size_t(real)] : 0;
 }
 
 int TQvStringGrid::RealToDisplCol(int ARealCol) const {

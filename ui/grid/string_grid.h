@@ -381,7 +381,10 @@ public:
   int KeptRowHeight(int ARealRow) const;
   // For the structural edits that move rows: the kept heights move with their rows.
   std::vector<int>& RowHeightsKept() { return rowHeightsKept_; }
+  // One kept width per real column, hidden ones included (0: none kept).
   const std::vector<int>& ColWidthsKept() const { return colWidthsKept_; }
+  // The width kept for a displayed column (0 when none is kept).
+  int KeptColWidth(int ADisplCol) const;
 
   // --- headers and version
   TStringList* ColumnHeaders() const { return columnHeaders_.get(); }
@@ -427,6 +430,8 @@ public:
   void SetColVisible(int ARealCol, bool Visible);
   // The width a hidden column had when it was hidden (0 for any other real column).
   int HiddenColWidths(int ARealCol) const;
+  // The width of a real column: the one it is shown with, or the one kept while it is hidden.
+  int RealColWidth(int ARealCol) const;
   int RealToDisplCol(int ARealCol) const;
   int DisplToRealCol(int ADisplCol) const;
   int ToRealCol(int ACol) const override { return DisplToRealCol(ACol); }

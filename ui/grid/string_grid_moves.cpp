@@ -405,10 +405,11 @@ void TQvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
   const int realTo = movedRealTo_ >= 0 ? movedRealTo_ : ToIndex;
   movedRealFrom_ = movedRealTo_ = -1;
   if (EnhRowColMove) {
-    if (!colWidthsKept_.empty() && FromIndex < int(colWidthsKept_.size()) && ToIndex < int(colWidthsKept_.size())) {
-      const int width = colWidthsKept_[std::size_t(FromIndex)];
-      colWidthsKept_.erase(colWidthsKept_.begin() + FromIndex);
-      colWidthsKept_.insert(colWidthsKept_.begin() + ToIndex, width);
+    // Kept by real column, like the column order.
+    if (realFrom < int(colWidthsKept_.size()) && realTo < int(colWidthsKept_.size())) {
+      const int width = colWidthsKept_[std::size_t(realFrom)];
+      colWidthsKept_.erase(colWidthsKept_.begin() + realFrom);
+      colWidthsKept_.insert(colWidthsKept_.begin() + realTo, width);
     }
     MovedInGesture = true;
   }
@@ -569,8 +570,8 @@ void ResetGridColumnOrder(TBaseGrid& Grid) {
   if (!grid) return;
   grid->columnOrder_->Clear();
   grid->colWidthsKept_.clear();
-  for (int c = 0; c < grid->ColCount(); ++c) {
+  for (int c = 0; c < grid->GetAllColCount(); ++c) {
     grid->columnOrder_->Add(c);
-    grid->colWidthsKept_.push_back(grid->ColWidths(c));
+    grid->colWidthsKept_.push_back(grid->RealColWidth(c));
   }
 }

@@ -33,11 +33,6 @@ int HeaderTextColumn(int GroupCol, int ColCount) {
   return col < ColCount ? col : 0;
 }
 
-// The width of a real column: the one it is shown with, or the one kept while it is hidden.
-int RealColWidth(TQvStringGrid& G, int ARealCol) {
-  return G.IsHiddenColumn(ARealCol) ? G.HiddenColWidths(ARealCol) : G.ColWidths(G.RealToDisplCol(ARealCol));
-}
-
 // Moves the node marks (node graphics and levels, with Nodes) and the summary marks (with
 // Summaries) of every row from column From to column To, so that they stay in their column
 // while a grouped column at From leaves the grid or comes back before them.
@@ -123,7 +118,7 @@ void TGridDataFeatures::Group(int ACol) {
   {
     TGroupingRun run(*this);
     groupColumn_ = ACol;
-    keptWidth_ = RealColWidth(g_, ACol);
+    keptWidth_ = g_.RealColWidth(ACol);
     keptHeader_ = g_.FixedRows() > 0 ? g_.GetPlainCell(ACol, 0) : std::string();
     keptFooter_ = g_.FixedFooters() > 0 ? g_.GetPlainCell(ACol, g_.RowCount() - 1) : std::string();
     const int headerCol = HeaderTextColumn(ACol, g_.GetAllColCount());
@@ -373,7 +368,7 @@ void TGridDataFeatures::SubGroupByColumn(int ACol) {
   {
     TGroupingRun run(*this);
     groupColumn_ = ACol;
-    keptWidth_ = RealColWidth(g_, ACol);
+    keptWidth_ = g_.RealColWidth(ACol);
     keptHeader_ = g_.FixedRows() > 0 ? g_.GetCells(ACol, 0) : std::string();
     keptFooter_ = g_.FixedFooters() > 0 ? g_.GetCells(ACol, g_.RowCount() - 1) : std::string();
     BuildSubGroups(ACol, ACol + 1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/core/control_list.h"
+#include "ui/grid/data/footer_parked.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/graphic_release.h"
 #include "ui/grid/grid_parts.h"
@@ -312,15 +313,14 @@ void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std:
   }
   filterLevels_ = level;
   // Compact: the rows that stay move up in one pass, the listed (emptied) rows go to the end.
-  const int write = g_.RowCount() - static_cast<int>(rows.size());
-  GatherRowsAway(rows);
   const int high = g_.MaxRowCount();
-  const bool footer = g_.FloatingFooter()->Visible();
-  // A preview panel's row (kept, the last) goes with the panel and comes back with it.
-  const int added = g_.FloatingFooter()->RowAdded() ? 1 : 0;
-  g_.FloatingFooter()->SetVisible(false);
-  g_.SetRowCount(write - added);
-  g_.FloatingFooter()->SetVisible(footer);
+  {
+    // A preview panel's row (the last) goes with the panel and comes back with it.
+    TFooterParked footer(g_);
+    const int write = g_.RowCount() - static_cast<int>(rows.size());
+    GatherRowsAway(rows);
+    g_.SetRowCount(write);
+  }
   g_.SetMaxRowCount(high);
   FreeHiddenRowCache();
   g_.Invalidate();
@@ -391,30 +391,31 @@ void TGridDataFeatures::MergeBackFromBottom(const std::vector<TGridItem*>& Items
                                             bool FreeItems, bool TargetsInItems) {
   if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount())
     g_.SelectSingleCell(g_.TBaseGrid::FixedCols(), g_.TBaseGrid::FixedRows());
-  const bool footer = g_.FloatingFooter()->Visible();
-  // A preview panel's row leaves with the panel; the last-row footer's row stays and is kept last.
-  const bool footerRow = footer && !g_.FloatingFooter()->RowAdded();
+  // A preview panel's row leaves with the panel and comes back with it; the last-row footer's row
+  // stays and is kept last.
+  const bool footerRow = g_.FloatingFooter()->Visible() && !g_.FloatingFooter()->RowAdded();
   const int count = static_cast<int>(Items.size());
-  g_.FloatingFooter()->SetVisible(false);
-  const int old = g_.RowCount();
-  const int high = g_.MaxRowCount();
-  // The rows that come back are no rows added at the grid's end: their heights are kept by real
-  // row already. While they are both shown and in the store, the grid would count them twice and
-  // keep heights for real rows that do not exist, taken from other rows.
-  std::vector<int>& kept = g_.RowHeightsKept();
-  const std::size_t reals = static_cast<std::size_t>(old + g_.HiddenRowCount());
-  const std::size_t keptBefore = std::max(kept.size(), reals);
-  if (kept.size() >= reals) kept.resize(std::max(keptBefore, reals + static_cast<std::size_t>(count)), 0);
-  g_.SetRowCount(old + count);
-  kept.resize(keptBefore);
-  g_.SetMaxRowCount(std::max(high, g_.RowCount()));
-  if (TargetsInItems)
-    // The whole store comes back to the rows it hid: each item's target is its real row, read
-    // as the pass from the bottom reaches the item.
-    PutWholeStoreBack(Items, Targets, footerRow && old > 0);
-  else
-    PlaceItemsAtTargets(Items, Targets, FreeItems, old, footerRow);
-  g_.FloatingFooter()->SetVisible(footer);
+  {
+    TFooterParked footer(g_);
+    const int old = g_.RowCount();
+    const int high = g_.MaxRowCount();
+    // The rows that come back are no rows added at the grid's end: their heights are kept by real
+    // row already. While they are both shown and in the store, the grid would count them twice and
+    // keep heights for real rows that do not exist, taken from other rows.
+    std::vector<int>& kept = g_.RowHeightsKept();
+    const std::size_t reals = static_cast<std::size_t>(old + g_.HiddenRowCount());
+    const std::size_t keptBefore = std::max(kept.size(), reals);
+    if (kept.size() >= reals) kept.resize(std::max(keptBefore, reals + static_cast<std::size_t>(count)), 0);
+    g_.SetRowCount(old + count);
+    kept.resize(keptBefore);
+    g_.SetMaxRowCount(std::max(high, g_.RowCount()));
+    if (TargetsInItems)
+      // The whole store comes back to the rows it hid: each item's target is its real row, read
+      // as the pass from the bottom reaches the item.
+      PutWholeStoreBack(Items, Targets, footerRow && old > 0);
+    else
+      PlaceItemsAtTargets(Items, Targets, FreeItems, old, footerRow);
+  }
   FreeHiddenRowCache();
   g_.Invalidate();
 }

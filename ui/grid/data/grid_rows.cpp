@@ -7,6 +7,7 @@
 
 #include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
+#include "ui/grid/data/footer_parked.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
@@ -18,34 +19,6 @@
 #include "ui/grid/string_grid.h"
 
 namespace {
-
-// Keeps the floating footer's visibility and FixedFooters and hides the footer meanwhile, so that
-// row count changes leave the footer row where the rows put it. With KeepPreview a previewing
-// footer stays shown: hiding it would take away the row it added under its panel (with what it
-// holds) and showing it again add another; the row count setter keeps that row last.
-class FooterParked {
-public:
-  explicit FooterParked(TQvStringGrid& Grid, bool KeepPreview = false)
-      : g_(Grid), visible_(Grid.FloatingFooter()->Visible()), footers_(Grid.FixedFooters()),
-        parked_(visible_ && !(KeepPreview && Grid.FloatingFooter()->FooterStyle() != fsFixedLastRow)) {
-    if (parked_) g_.FloatingFooter()->SetVisible(false);
-  }
-  ~FooterParked() {
-    if (parked_) g_.FloatingFooter()->SetVisible(true);
-    if (g_.FixedFooters() != footers_) g_.SetFixedFooters(footers_);
-  }
-  FooterParked(const FooterParked&) = delete;
-  FooterParked& operator=(const FooterParked&) = delete;
-  bool Visible() const { return visible_; }
-  // Whether the footer is hidden meanwhile, its row left where the rows put it.
-  bool Parked() const { return parked_; }
-
-private:
-  TQvStringGrid& g_;
-  bool visible_;
-  int footers_;
-  bool parked_;
-};
 
 // BeginUpdate now, EndUpdate at the end of the scope whatever happens.
 class UpdateLock {
@@ -183,26 +156,27 @@ void TGridDataFeatures::CutRows(int ARow, int Count) {
   CutStoreRows(ARow, Count);
 }
 
+// Both count the grid's rows with the footer parked: a previewing footer's row is none of them.
 void TGridDataFeatures::OpenStoreRows(int ARow, int Count) {
+  TFooterParked footer(g_);
   const int old = g_.RowCount();
-  {
-    FooterParked footer(g_);
-    g_.SetRowCount(old + Count);
-  }
-  RotateRows(ARow, old, old + Count);
+  g_.SetRowCount(old + Count);
+  RotateRows(std::min(ARow, old), old, old + Count);
 }
 
 void TGridDataFeatures::CutStoreRows(int ARow, int Count) {
-  const int rows = g_.RowCount();
-  RotateRows(ARow, ARow + Count, rows);
-  for (int r = rows - Count; r < rows; ++r)
-    for (int c = 0; c < g_.GetAllColCount(); ++c) {
-      g_.SetObjects(c, r, nullptr);
-      g_.SetPlainCell(c, r, "");
-    }
   const int high = g_.MaxRowCount();
   {
-    FooterParked footer(g_);
+    TFooterParked footer(g_);
+    const int rows = g_.RowCount();
+    Count = std::min(Count, rows - ARow);
+    if (Count <= 0) return;
+    RotateRows(ARow, ARow + Count, rows);
+    for (int r = rows - Count; r < rows; ++r)
+      for (int c = 0; c < g_.GetAllColCount(); ++c) {
+        g_.SetObjects(c, r, nullptr);
+        g_.SetPlainCell(c, r, "");
+      }
     g_.SetRowCount(rows - Count);
   }
   g_.SetMaxRowCount(std::max(g_.RowCount(), high - Count));
@@ -274,7 +248,7 @@ void TGridDataFeatures::InsertRows(int ARow, int Count, bool MoveControls) {
   const int realRow = g_.DisplToRealRow(ARow);
   const int old = g_.RowCount();
   {
-    FooterParked footer(g_, true);
+    TFooterParked footer(g_, true);
     g_.SetRowCount(old + Count);
     if (g_.Navigation()->KeepHorizScroll()) g_.SetLeftCol(left);
     int end = old;  // the new, empty rows are [old, old + Count)
@@ -315,7 +289,7 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
     UpdateLock lock(g_);
     const int lastWidth = g_.ColCount() > 0 ? g_.ColWidths(g_.ColCount() - 1) : 0;
     const int top = g_.TopRow(), current = g_.Row(), fixed = g_.TBaseGrid::FixedRows();
-    FooterParked footer(g_);
+    TFooterParked footer(g_);
     // The disjunct row selection is off meanwhile, so that putting the current row back selects
     // nothing.
     const bool disjunct = g_.MouseActions()->DisjunctRowSelect();
@@ -408,7 +382,7 @@ void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
   const bool disjunct = g_.MouseActions()->DisjunctRowSelect();
   {
     UpdateLock lock(g_);
-    FooterParked footer(g_);
+    TFooterParked footer(g_);
     g_.SetFixedFooters(0);
     g_.MouseActions()->SetDisjunctRowSelect(false);
     if (g_.RowCount() - g_.TBaseGrid::FixedRows() > 1) g_.SetOptions(options & ~goRowSelect);

@@ -2,6 +2,7 @@
 // nodes, and putting the rows back in their initial order. Fixed and footer rows stay; hidden
 // columns travel with their rows; the row order list records where every row came from.
 #include <algorithm>
+#include <optional>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "ui/core/control_list.h"
 #include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/data/footer_parked.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data/grid_sort_keys.h"
 #include "ui/grid/data_settings.h"
@@ -73,9 +75,11 @@ class TGridDataFeatures::TSortRun {
 public:
   explicit TSortRun(TGridDataFeatures& F)
       : f_(F), g_(F.g_), keep_(F.g_), top_(F.g_.TopRow()), footerVisible_(F.g_.FloatingFooter()->Visible()),
-        footers_(F.g_.FixedFooters()), high_(F.g_.MaxRowCount()), current_(F.g_.Row()), oldRows_(F.g_.RowCount()) {
+        footers_(F.g_.FixedFooters()), high_(F.g_.MaxRowCount()), current_(F.g_.Row()) {
     g_.BeginUpdate();
-    g_.FloatingFooter()->SetVisible(false);
+    // Parked, a previewing footer's row is none of the rows sorted.
+    footer_.emplace(g_);
+    oldRows_ = g_.RowCount();
     g_.SetRowCount(oldRows_ + 3);
     // The spare rows read their stored texts.
     g_.SetDisplTextRowLimit(oldRows_);
@@ -89,8 +93,7 @@ public:
     f_.spareRow_ = -1;
     if (g_.Navigation()->KeepScrollOnSort() && top_ >= g_.TBaseGrid::FixedRows() && top_ < g_.RowCount())
       g_.SetTopRow(top_);
-    g_.FloatingFooter()->SetVisible(footerVisible_);
-    if (g_.FixedFooters() != footers_) g_.SetFixedFooters(footers_);
+    footer_.reset();
     g_.EndUpdate();
     // The controls in cells went with their rows' property objects: they are listed anew.
     if (g_.CellControls()->Count() > 0) g_.UpdateCellControls(true);
@@ -121,7 +124,8 @@ private:
   int footers_;
   int high_;
   int current_;
-  int oldRows_;
+  std::optional<TFooterParked> footer_;
+  int oldRows_ = 0;
 };
 
 // --- what moves with a row

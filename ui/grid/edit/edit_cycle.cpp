@@ -175,7 +175,8 @@ bool TGridEditCycle::SelectCell(int ACol, int ARow) {
   lastSelectedText_ = grid_.GetCells(real, ARow);
   if (!KeepCellAboveFooter(ACol, ARow)) return false;
   if (MoveFromMergedCell(real, ARow)) return false;
-  if (ACol == 0 && grid_.HasNodes() && !(grid_.Options() & goRowSelect)) return false;
+  // The nodes' glyphs in column 0 take no current cell while another column can.
+  if (ACol == 0 && grid_.HasNodes() && grid_.ColCount() > 1 && !(grid_.Options() & goRowSelect)) return false;
   if (grid_.DisabledRows()->Count() > 0 && grid_.Navigation()->SkipDisabledRows() &&
       !grid_.GetRowEnabled(grid_.DisplToRealRow(ARow)))
     return false;

@@ -242,10 +242,7 @@ bool TGridEditCycle::AutoSizeAtBorder(int ACol, int ARow, int X) {
     // The border belongs to the column on its left; a column sized down to nothing counts only
     // when it has a width to come back to, else the one before it.
     target = ACol - 1;
-    const std::vector<int>& kept = grid_.ColWidthsKept();
-    while (target >= 0 && grid_.ColWidths(target) == 0 &&
-           !(target < static_cast<int>(kept.size()) && kept[static_cast<std::size_t>(target)] > 0))
-      --target;
+    while (target >= 0 && grid_.ColWidths(target) == 0 && grid_.KeptColWidth(target) <= 0) --target;
   } else if (r.Right - X <= 3) {
     target = ACol;
   } else {

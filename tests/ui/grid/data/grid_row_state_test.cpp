@@ -98,6 +98,42 @@ TEST(GridRowState, InsertedColumnsTakeTheWidthKeptForTheirPlace) {
   EXPECT_EQ(g.ColWidths(3), kept + 30);
 }
 
+// The kept widths are one per real column: with a column hidden left of the change, a column
+// move carries its kept width by real column, a column added keeps its own width at its real
+// place, and a column inserted where a moved one came to takes that column's kept width.
+TEST(GridRowState, KeptColumnWidthsFollowRealColumnsWithAColumnHiddenLeft) {
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> act;
+    std::vector<int> kept;
+    int insertedWidth = -1;  // the width of a column inserted at real column 5 afterwards
+  };
+  const std::vector<Case> cases = {
+      {"a move right", [](DataGrid& G) { G.g().MoveColumn(2, 4); }, {10, 20, 30, 50, 60, 40}, 40},
+      {"a move left", [](DataGrid& G) { G.g().MoveColumn(4, 2); }, {10, 20, 30, 60, 40, 50}, 50},
+      {"a column added",
+       [](DataGrid& G) {
+         G.g().SetDefaultColWidth(70);
+         G.g().SetColCount(G.g().ColCount() + 1);
+       },
+       {10, 20, 30, 40, 50, 60, 70}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(4, 6);
+    TQvStringGrid& g = grid.g();
+    for (int col = 0; col < 6; ++col) g.SetColWidths(col, 10 * (col + 1));
+    ResetGridColumnOrder(g);
+    g.HideColumn(1);
+    c.act(grid);
+    EXPECT_EQ(g.ColWidthsKept(), c.kept);
+    if (c.insertedWidth < 0) continue;
+    g.SetDefaultColWidth(99);
+    grid.data().InsertCols(5, 1);
+    EXPECT_EQ(g.ColWidths(g.RealToDisplCol(5)), c.insertedWidth);
+  }
+}
+
 // Removing rows under disjunct row selection puts the current row back where the removal leaves
 // it: on its row when that stays, else on the last data row (never the footer row), without
 // selecting it.

@@ -446,3 +446,103 @@ TEST(GridRows, InsertedRowsGoBeforeTheFloatingFootersRowInEveryStyle) {
     EXPECT_EQ(grid.Names(), names);
   }
 }
+
+namespace {
+
+// The data rows' names (the fixed row and the footer's row left out) after a step, from the ones
+// before it.
+using NameStep = std::function<std::vector<std::string>(std::vector<std::string>)>;
+
+std::vector<std::string> Without(std::vector<std::string> Names, int From, int Count) {
+  Names.erase(Names.begin() + From, Names.begin() + From + Count);
+  return Names;
+}
+
+}  // namespace
+
+// Every step that changes the row count while a floating footer shows keeps the footer's row last
+// with what it holds and changes the count by the rows it adds or takes, whatever the footer's
+// style (a previewing footer's row under its panel included) and without a footer.
+TEST(GridRows, RowCountChangesKeepTheFloatingFootersRowInEveryStyle) {
+  struct Step {
+    const char* what;
+    std::function<void(DataGrid&)> act;
+    NameStep data;  // the data rows after the step (indexes count from the first data row)
+  };
+  const auto same = [](std::vector<std::string> N) { return N; };
+  const std::vector<Step> steps = {
+      {"RowCount raised", [](DataGrid& G) { G.g().SetRowCount(G.g().RowCount() + 2); },
+       [](std::vector<std::string> N) {
+         N.insert(N.end(), 2, "");
+         return N;
+       }},
+      {"RowCount lowered", [](DataGrid& G) { G.g().SetRowCount(G.g().RowCount() - 2); },
+       [](std::vector<std::string> N) { return Without(N, int(N.size()) - 2, 2); }},
+      {"a row added", [](DataGrid& G) { G.data().AddRow(); },
+       [](std::vector<std::string> N) {
+         N.push_back("");
+         return N;
+       }},
+      {"rows removed", [](DataGrid& G) { G.data().RemoveRows(3, 2); },
+       [](std::vector<std::string> N) { return Without(N, 2, 2); }},
+      {"rows removed with their controls", [](DataGrid& G) { G.data().RemoveRowsWithControls(3, 2); },
+       [](std::vector<std::string> N) { return Without(N, 2, 2); }},
+      {"a row range deleted", [](DataGrid& G) { G.data().DeleteRowRange(3, 2); },
+       [](std::vector<std::string> N) { return Without(N, 2, 2); }},
+      {"the last data rows removed", [](DataGrid& G) { G.data().RemoveRows(7, 2); },
+       [](std::vector<std::string> N) { return Without(N, 6, 2); }},
+      {"rows hidden", [](DataGrid& G) { G.data().HideRows(2, 3); },
+       [](std::vector<std::string> N) { return Without(N, 1, 2); }},
+      {"rows hidden and shown", [](DataGrid& G) {
+         G.data().HideRows(2, 3);
+         G.data().UnHideRows(2, 3);
+       }, same},
+      {"a node contracted and expanded", [](DataGrid& G) {
+         G.data().AddNode(2, 3);
+         G.data().ContractNode(2);
+         G.data().ExpandNode(2);
+       }, same},
+      {"a sort", [](DataGrid& G) { G.data().SortByColumn(1); }, same},
+      {"a filter on", [](DataGrid& G) {
+         TFilterData* f = G.g().Filter()->Add();
+         f->SetColumn(1);
+         f->SetCondition("r3");
+         G.data().SetFilterActive(true);
+       }, [](std::vector<std::string>) { return std::vector<std::string>{"r3"}; }},
+      {"a filter on and off", [](DataGrid& G) {
+         TFilterData* f = G.g().Filter()->Add();
+         f->SetColumn(1);
+         f->SetCondition("r3");
+         G.data().SetFilterActive(true);
+         G.data().SetFilterActive(false);
+       }, same},
+  };
+  struct Footer {
+    const char* what;
+    bool visible;
+    TFooterStyle style;
+  };
+  const Footer footers[] = {{"no footer", false, fsFixedLastRow},
+                            {"last-row footer", true, fsFixedLastRow},
+                            {"column preview", true, fsColumnPreview},
+                            {"custom preview", true, fsCustomPreview}};
+  for (const Footer& f : footers)
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(f.what) + ", " + s.what);
+      DataGrid grid(10, 5);
+      TQvStringGrid& g = grid.g();
+      g.SetFixedRows(1);
+      g.FloatingFooter()->SetFooterStyle(f.style);
+      g.FloatingFooter()->SetVisible(f.visible);
+      const int rows = g.RowCount();
+      if (f.visible) g.SetCells(1, rows - 1, "foot");
+      std::vector<std::string> names = grid.Names();
+      const std::vector<std::string> data(names.begin() + 1, names.end() - (f.visible ? 1 : 0));
+      std::vector<std::string> want = s.data(data);
+      want.insert(want.begin(), "r0");
+      if (f.visible) want.push_back("foot");
+      s.act(grid);
+      EXPECT_EQ(grid.Names(), want);
+      EXPECT_EQ(g.FixedFooters(), f.visible && f.style == fsFixedLastRow ? 1 : 0);
+    }
+}

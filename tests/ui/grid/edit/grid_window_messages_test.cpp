@@ -207,6 +207,37 @@ TEST(GridDoubleClick, AHeaderBorderAutoSizesItsColumn) {
   }
 }
 
+// Left of the border, a column sized down to nothing is sized when it has a width kept to come
+// back to, else the one before it; the kept width is its own also with a column hidden before it.
+TEST(GridDoubleClick, ALeftBorderSkipsOnlyEmptyColumnsWithoutAKeptWidth) {
+  struct Case {
+    const char* what;
+    int keptZero;  // the real column that has no width kept
+    std::string sized;
+  };
+  const Case cases[] = {
+      {"the column left of the border has its width kept", 2, "AutoSizeColumn 2 0"},
+      {"it has none: the one before it", 3, "AutoSizeColumn 1 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServedStage stage;
+    stage.grid->SetColWidths(c.keptZero, 0);
+    ResetGridColumnOrder(*stage.grid);
+    stage.grid->HideColumn(1);
+    // Displayed columns 1 and 2 (real 2 and 3) are sized down to nothing.
+    stage.grid->SetColWidths(1, 0);
+    stage.grid->SetColWidths(2, 0);
+    stage.grid->SetOptions(stage.grid->Options() | goColSizing);
+    stage.Show();
+    const TRect r = stage.grid->CellRect(3, 0);
+    SendDblClick(stage.grid, r.Left + 2, r.Top + 5);
+    Application->ProcessMessages();
+    ASSERT_FALSE(stage.Served().calls.empty());
+    EXPECT_EQ(stage.Served().calls.front(), c.sized);
+  }
+}
+
 TEST(GridDoubleClick, AFixedCellOpensItsEditorWhenItsRowsOrColumnsEditOnDoubleClick) {
   ServedStage stage;
   stage.grid->MouseActions()->SetFixedRowsEdit(fceDblClick);

@@ -559,3 +559,39 @@ TEST(CombinedState, ADroppedTextInsertsItsRowsWhereDroppedWithRowsHiddenAbove) {
   Data(g).UnHideRows(2, 3);
   EXPECT_EQ(RowStates(g), (Names{"r1", "r2", "r3", "r4", "A mod", "B mod", "r5 mod", "r6 off", "r7", "r8"}));
 }
+
+// A grid grouped down to its node column alone (a fixed column or none, and the grouped column):
+// Delete on a group row removes that group's header and keeps the current cell on the row the user
+// pointed at, now the row that moved up into its place, not on the first data row.
+TEST(CombinedState, DeleteOnAGroupRowOfAGridGroupedDownToItsNodeColumnKeepsTheCurrentRow) {
+  struct Case {
+    const char* what;
+    int fixedCols;
+  };
+  const Case cases[] = {{"a fixed column", 1}, {"no fixed column", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(c.fixedCols + 2, 9);
+    TQvStringGrid& g = *s.grid;
+    g.SetFixedCols(c.fixedCols);
+    const int key = c.fixedCols, value = c.fixedCols + 1;
+    for (int r = 1; r < 9; ++r) {
+      g.SetCells(key, r, r <= 4 ? "a" : "b");
+      g.SetCells(value, r, "v" + std::to_string(r));
+    }
+    g.Navigation()->SetAllowDeleteRow(true);
+    Data(g).Group(key);
+    ASSERT_EQ(g.ColCount(), c.fixedCols + 1);
+    // The second group's header row.
+    int header = -1;
+    for (int r = g.FixedRows() + 1; r < g.RowCount() && header < 0; ++r)
+      if (g.IsNodeRow(r)) header = r;
+    ASSERT_GT(header, 1);
+    g.MoveColRow(c.fixedCols, header, true, true);
+    ASSERT_EQ(g.Row(), header);
+    const int rows = g.RowCount();
+    SendKey(&g, VK_DELETE);
+    ASSERT_EQ(g.RowCount(), rows - 1);
+    EXPECT_EQ(g.Row(), header);
+  }
+}
