@@ -76,7 +76,17 @@ std::int64_t TGridAxis::Start(int Index) const {
     const int e = defaultSize_ > 0 ? defaultSize_ + lineWidth_ : 0;
     return static_cast<std::int64_t>(Index) * e;
   }
-  if (dirty_) Build();
+  if (dirty_) {
+    // The first few entries (the fixed ones) are added up as they stand: an axis whose sizes
+    // just changed is laid out whole only when a later start is asked for.
+    constexpr int summedDirectly = 16;
+    if (Index <= summedDirectly) {
+      std::int64_t sum = 0;
+      for (int i = 0; i < Index; ++i) sum += Extent(i);
+      return sum;
+    }
+    Build();
+  }
   for (const Memo& m : memo_) {
     if (m.index == Index) return m.start;
     if (m.index >= 0 && m.index + 1 == Index) return Remember(Index, m.start + Extent(m.index));

@@ -160,13 +160,27 @@ TRect TCustomGrid::GridClientRect() const {
 }
 
 namespace {
-// The smallest first scrollable entry from which entry Last is shown whole in Avail pixels.
+// The smallest first scrollable entry from which entry Last is shown whole in Avail pixels. The
+// walk goes back from Last over the entries that fit, so an axis whose sizes just changed (rows
+// moved, added or taken away) is not laid out whole to answer it.
 int FirstToShow(const TGridAxis& Axis, int Fixed, int Last, std::int64_t Avail) {
-  const std::int64_t end = Axis.Start(Last + 1);
   if (Avail <= 0) return std::max(Fixed, Last);
-  int t = Axis.IndexAt(std::max<std::int64_t>(0, end - Avail));
-  if (t < 0) t = 0;
-  if (t < Axis.Count() && Axis.Start(t) < end - Avail) ++t;
+  // Extents from entry t up to Last; the lowest entry passed that takes room.
+  int t = std::clamp(Last + 1, 0, Axis.Count());
+  std::int64_t behind = 0;
+  int firstTaking = t;
+  while (t > 0 && behind < Avail) {
+    const int e = Axis.Extent(--t);
+    if (e > 0) firstTaking = t;
+    behind += e;
+  }
+  if (behind < Avail) {
+    // Everything up to Last fits: the first entry is the first that takes room.
+    t = firstTaking;
+  } else if (behind > Avail) {
+    // Entry t is cut at the top: the next one is the first shown whole.
+    ++t;
+  }
   return std::clamp(t, Fixed, std::max(Fixed, Last));
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -88,6 +90,7 @@ public:
     for (int c = 0; c <= ' '; ++c)
       if (needle_.find(static_cast<char>(fold_[static_cast<std::size_t>(c)])) != std::string::npos) return false;
     SetMarks();
+    SetWordSearch();
     ready_ = true;
     return true;
   }
@@ -99,6 +102,28 @@ public:
   bool MatchesStored(std::string_view Stored, bool& Wide) const {
     const std::size_t n = Stored.size(), m = needle_.size();
     const auto* v = reinterpret_cast<const unsigned char*>(Stored.data());
+    // A text of one character searched eight bytes at a time: a text without the bar has no
+    // wide mark, and holds the character where one of its bytes is one of those that fold to it.
+    if (wordSearch_) {
+      bool bar = false, hit = false;
+      std::size_t i = 0;
+      for (; i + 8 <= n; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, v + i, 8);
+        bar |= HasByte(word, '|');
+        hit |= HasByte(word, folding_[0]) | HasByte(word, folding_[1]);
+      }
+      // The last few bytes one by one, through the marks.
+      for (; i < n; ++i) {
+        const unsigned char mark = marks_[v[i]];
+        bar |= (mark & kBar) != 0;
+        hit |= (mark & kFirst) != 0;
+      }
+      if (!bar) {
+        Wide = false;
+        return hit;
+      }
+    }
     const auto* k = reinterpret_cast<const unsigned char*>(needle_.data());
     bool found = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -127,9 +152,31 @@ private:
                                              (i == '|' ? kBar : 0));
     }
   }
+  // Whether the word holds the byte (none searched for is 0).
+  static bool HasByte(std::uint64_t Word, unsigned char Byte) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const std::uint64_t x = Word ^ (ones * Byte);
+    return ((x - ones) & ~x & highs) != 0;
+  }
+  // A text of one character that at most two bytes fold to is searched a word at a time.
+  void SetWordSearch() {
+    wordSearch_ = false;
+    if (needle_.size() != 1) return;
+    int count = 0;
+    for (int i = 1; i < 256; ++i) {
+      if (fold_[static_cast<std::size_t>(i)] != static_cast<unsigned char>(needle_[0])) continue;
+      if (count == 2) return;
+      folding_[static_cast<std::size_t>(count++)] = static_cast<unsigned char>(i);
+    }
+    if (count == 0 || fold_[0] == static_cast<unsigned char>(needle_[0])) return;
+    if (count == 1) folding_[1] = folding_[0];
+    wordSearch_ = true;
+  }
   std::array<unsigned char, 256> fold_{};
   std::array<unsigned char, 256> marks_{};
+  std::array<unsigned char, 2> folding_{};
   std::string needle_;
+  bool wordSearch_ = false;
   bool ready_ = false;
 };
 

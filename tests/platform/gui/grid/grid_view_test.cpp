@@ -2,7 +2,11 @@
 
 #include "grid_fixture.h"
 
+#include "platform/gui/grid/grid_axis.h"
+
+#include <algorithm>
 #include <cstdlib>
+#include <random>
 #include <set>
 
 #include <QScrollBar>
@@ -34,6 +38,41 @@ TEST(GridView, TopRowAndLeftColAreClampedToWhatCanScroll) {
   g.SetTopRow(2);  // no change: no notice
   g.SetTopRow(1);
   EXPECT_EQ(g.log, (std::vector<std::string>{"TopLeftChanged"}));
+}
+
+// The last top row, found by walking back from the last row over the rows that fit, against the
+// same answer read from the laid-out offsets: rows of many heights, hidden ones (height 0) among
+// them, at the top, at the bottom and in runs, and grids whose rows all fit.
+TEST(GridView, TheLastTopRowMatchesTheLaidOutOffsetsWithHiddenAndTallRows) {
+  GridStage s;  // no scroll bars: the client height is the rows' room
+  LoggingGrid& g = *s.grid;
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    const int rows = 1 + static_cast<int>(rng() % 12);
+    g.SetRowCount(rows);
+    g.SetFixedRows(rows > 1 ? 1 : 0);
+    TGridAxis model;
+    model.SetDefaultSize(24);
+    model.SetLineWidth(1);
+    model.SetCount(rows);
+    for (int r = 0; r < rows; ++r) {
+      const int kind = static_cast<int>(rng() % 4);
+      const int h = kind == 0 ? 0 : kind == 1 ? 24 : kind == 2 ? 79 + static_cast<int>(rng() % 3) : static_cast<int>(rng() % 60);
+      g.SetRowHeights(r, h);
+      model.SetSize(r, h);
+    }
+    // The laid-out answer: the first row from which the last one is shown whole.
+    const int fixed = g.FixedRows(), last = rows - 1;
+    const std::int64_t avail = g.ClientHeight() - model.Start(fixed), end = model.Start(last + 1);
+    int expected = std::max(fixed, last);
+    if (avail > 0) {
+      int t = std::max(0, model.IndexAt(std::max<std::int64_t>(0, end - avail)));
+      if (t < model.Count() && model.Start(t) < end - avail) ++t;
+      expected = std::clamp(t, fixed, std::max(fixed, last));
+    }
+    g.SetTopRow(rows);
+    ASSERT_EQ(g.TopRow(), expected) << "round " << round;
+  }
 }
 
 TEST(GridView, CellRectCoversShownAndPartlyShownCellsOnly) {

@@ -477,7 +477,11 @@ TEST(GridFilter, AReplacingNarrowDownTellsThePropertyObjectsTheirRows) {
 TEST(GridFilter, ANarrowDownTextLeavesTheRowsTheCompiledConditionMatches) {
   const TextList values = {"Apple", "aPPle pie", " banana ", "Cr\xE8me", "CR\xC8ME br\xFBl\xE9", "x12y", "112",
                            "a*b", "a b", "<5", "?", "ab?", "\xFF" "end", "\x9F" "END", "", "12 apples",
-                           "\t\x01" "5a\r\n"};
+                           "\t\x01" "5a\r\n",
+                           // The character at either side of an eight-byte step, and bars that
+                           // start no wide mark.
+                           "0123456a", "01234567A", "bcdefghijklmnop5", "bcdefghijklmnopq\xFF", "|a", "1|",
+                           "pq|rs|tuvwxyz5", "bcdefghi"};
   const std::vector<std::string> texts = {"a", "A", "pp", "PLE", "\xE8", "\xC8ME", "1", "12", "x1", "\xFF",
                                           "\x9F", "a b", "a*", "<5", "?", "b?", "5"};
   const int rows = static_cast<int>(values.size()) + 1;
