@@ -118,16 +118,27 @@ TEST(MFFmpegOwnJpeg, MjpegPicturesComeFromOurDecoderInOrderWithinRoundingOfFFmpe
   }
 }
 
+// Red, green with bytes before its start (our decoder refuses it, FFmpeg's skips them), a picture
+// neither decoder takes, and blue.
+struct RefusedStream {
+  std::vector<std::uint8_t> red = NoisyJpeg(0xFF0000, 1), green = NoisyJpeg(0x00FF00, 2), blue = NoisyJpeg(0x0000FF, 3);
+  std::vector<std::vector<std::uint8_t>> jpegs;
+  RefusedStream() {
+    std::vector<std::uint8_t> prefixed = {'\r', '\n'};
+    prefixed.insert(prefixed.end(), green.begin(), green.end());
+    const std::vector<std::uint8_t> broken = {0xFF, 0xD8, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xD9};
+    jpegs = {red, prefixed, broken, blue};
+  }
+};
+
 // A picture our decoder refuses (bytes before the start of the image, which FFmpeg's decoder skips)
 // comes through FFmpeg's in its place; one neither decoder takes comes from neither; the pictures
 // after them are ours again.
 TEST(MFFmpegOwnJpeg, PicturesOurDecoderRefusesComeThroughFFmpegsInTheirPlace) {
   ASSERT_TRUE(FFmpegAvailable());
-  const std::vector<std::uint8_t> red = NoisyJpeg(0xFF0000, 1), green = NoisyJpeg(0x00FF00, 2), blue = NoisyJpeg(0x0000FF, 3);
-  std::vector<std::uint8_t> prefixed = {'\r', '\n'};
-  prefixed.insert(prefixed.end(), green.begin(), green.end());
-  const std::vector<std::uint8_t> broken = {0xFF, 0xD8, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xD9};
-  const std::vector<std::vector<std::uint8_t>> jpegs = {red, prefixed, broken, blue};
+  const RefusedStream stream;
+  const std::vector<std::uint8_t>& red = stream.red, &green = stream.green, &blue = stream.blue;
+  const std::vector<std::vector<std::uint8_t>>& jpegs = stream.jpegs;
   const std::vector<Pixels> own = Play(jpegs, 6, Road::Own), theirs = Play(jpegs, 6, Road::FFmpeg);
   ASSERT_EQ(own.size(), 6u);
   ASSERT_EQ(theirs.size(), 6u);
@@ -147,11 +158,9 @@ TEST(MFFmpegOwnJpeg, PicturesOurDecoderRefusesComeThroughFFmpegsInTheirPlace) {
 // and converter at that same size, close to our shrunk decode; a picture neither takes gives none.
 TEST(MFFmpegOwnJpeg, SmallViewsGetOurShrunkDecodeInOrderAndRefusedPicturesAtTheSameSize) {
   ASSERT_TRUE(FFmpegAvailable());
-  const std::vector<std::uint8_t> red = NoisyJpeg(0xFF0000, 1), green = NoisyJpeg(0x00FF00, 2), blue = NoisyJpeg(0x0000FF, 3);
-  std::vector<std::uint8_t> prefixed = {'\r', '\n'};
-  prefixed.insert(prefixed.end(), green.begin(), green.end());
-  const std::vector<std::uint8_t> broken = {0xFF, 0xD8, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xFF, 0xD9};
-  const std::vector<std::vector<std::uint8_t>> jpegs = {red, prefixed, broken, blue};
+  const RefusedStream stream;
+  const std::vector<std::uint8_t>& red = stream.red, &green = stream.green, &blue = stream.blue;
+  const std::vector<std::vector<std::uint8_t>>& jpegs = stream.jpegs;
   const std::vector<Pixels> frames = Play(jpegs, 6, Road::QuarterView);
   ASSERT_EQ(frames.size(), 6u);
   const std::vector<std::uint8_t>* shown[] = {&red, &green, &blue, &red, &green, &blue};
