@@ -160,16 +160,28 @@ TRect TCustomGrid::GridClientRect() const {
 }
 
 namespace {
+// FirstToShow by the laid-out offsets: the whole axis is laid out if its sizes changed.
+int FirstToShowByOffsets(const TGridAxis& Axis, int Fixed, int Last, std::int64_t Avail) {
+  const std::int64_t end = Axis.Start(Last + 1);
+  int t = Axis.IndexAt(std::max<std::int64_t>(0, end - Avail));
+  if (t < 0) t = 0;
+  if (t < Axis.Count() && Axis.Start(t) < end - Avail) ++t;
+  return std::clamp(t, Fixed, std::max(Fixed, Last));
+}
+
 // The smallest first scrollable entry from which entry Last is shown whole in Avail pixels. The
 // walk goes back from Last over the entries that fit, so an axis whose sizes just changed (rows
-// moved, added or taken away) is not laid out whole to answer it.
+// moved, added or taken away) is not laid out whole to answer it; a walk over many entries of no
+// size (rows of height 0) gives way to the laid-out offsets, which answer it in a search.
 int FirstToShow(const TGridAxis& Axis, int Fixed, int Last, std::int64_t Avail) {
   if (Avail <= 0) return std::max(Fixed, Last);
+  constexpr int longestWalk = 4096;
   // Extents from entry t up to Last; the lowest entry passed that takes room.
   int t = std::clamp(Last + 1, 0, Axis.Count());
   std::int64_t behind = 0;
   int firstTaking = t;
-  while (t > 0 && behind < Avail) {
+  for (int walked = 0; t > 0 && behind < Avail; ++walked) {
+    if (walked == longestWalk) return FirstToShowByOffsets(Axis, Fixed, Last, Avail);
     const int e = Axis.Extent(--t);
     if (e > 0) firstTaking = t;
     behind += e;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <QScrollBar>
 
@@ -42,13 +44,13 @@ TEST(GridView, TopRowAndLeftColAreClampedToWhatCanScroll) {
 
 // The last top row, found by walking back from the last row over the rows that fit, against the
 // same answer read from the laid-out offsets: rows of many heights, hidden ones (height 0) among
-// them, at the top, at the bottom and in runs, and grids whose rows all fit.
+// them, at the top, at the bottom and in runs, grids whose rows all fit, and runs of hidden rows
+// too long to walk over.
 TEST(GridView, TheLastTopRowMatchesTheLaidOutOffsetsWithHiddenAndTallRows) {
   GridStage s;  // no scroll bars: the client height is the rows' room
   LoggingGrid& g = *s.grid;
-  std::mt19937 rng(11);
-  for (int round = 0; round < 300; ++round) {
-    const int rows = 1 + static_cast<int>(rng() % 12);
+  auto check = [&](const std::vector<int>& heights, const std::string& label) {
+    const int rows = static_cast<int>(heights.size());
     g.SetRowCount(rows);
     g.SetFixedRows(rows > 1 ? 1 : 0);
     TGridAxis model;
@@ -56,10 +58,8 @@ TEST(GridView, TheLastTopRowMatchesTheLaidOutOffsetsWithHiddenAndTallRows) {
     model.SetLineWidth(1);
     model.SetCount(rows);
     for (int r = 0; r < rows; ++r) {
-      const int kind = static_cast<int>(rng() % 4);
-      const int h = kind == 0 ? 0 : kind == 1 ? 24 : kind == 2 ? 79 + static_cast<int>(rng() % 3) : static_cast<int>(rng() % 60);
-      g.SetRowHeights(r, h);
-      model.SetSize(r, h);
+      g.SetRowHeights(r, heights[static_cast<std::size_t>(r)]);
+      model.SetSize(r, heights[static_cast<std::size_t>(r)]);
     }
     // The laid-out answer: the first row from which the last one is shown whole.
     const int fixed = g.FixedRows(), last = rows - 1;
@@ -71,7 +71,25 @@ TEST(GridView, TheLastTopRowMatchesTheLaidOutOffsetsWithHiddenAndTallRows) {
       expected = std::clamp(t, fixed, std::max(fixed, last));
     }
     g.SetTopRow(rows);
-    ASSERT_EQ(g.TopRow(), expected) << "round " << round;
+    ASSERT_EQ(g.TopRow(), expected) << label;
+  };
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<int> heights(1 + rng() % 12);
+    for (int& h : heights) {
+      const int kind = static_cast<int>(rng() % 4);
+      h = kind == 0 ? 0 : kind == 1 ? 24 : kind == 2 ? 79 + static_cast<int>(rng() % 3) : static_cast<int>(rng() % 60);
+    }
+    check(heights, "round " + std::to_string(round));
+  }
+  for (const int hiddenRun : {4095, 4096, 4097, 9000}) {
+    std::vector<int> heights(static_cast<std::size_t>(hiddenRun) + 4, 0);
+    heights[0] = heights[1] = 24;
+    heights[heights.size() - 2] = 30;
+    heights.back() = 24;
+    check(heights, "hidden run " + std::to_string(hiddenRun) + " above the last two rows");
+    heights[heights.size() - 2] = 0;
+    check(heights, "hidden run " + std::to_string(hiddenRun) + " above the last row");
   }
 }
 
