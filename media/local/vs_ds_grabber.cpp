@@ -92,7 +92,8 @@ std::uint32_t Get32(const std::uint8_t* P) {
 
 std::vector<std::uint8_t> TVsMediaType::SaveToBytes() const {
   static_assert(sizeof(TGUID) == 16);
-  std::vector<std::uint8_t> data(RecordSize, 0);
+  // The record and the format block after it, in one allocation.
+  std::vector<std::uint8_t> data(RecordSize + format_.size(), 0);
   PutGuid(&data[0], MajorType);
   PutGuid(&data[16], Subtype);
   Put32(&data[32], FixedSizeSamples ? 1 : 0);
@@ -100,7 +101,7 @@ std::vector<std::uint8_t> TVsMediaType::SaveToBytes() const {
   Put32(&data[40], SampleSize);
   PutGuid(&data[44], FormatType);
   Put32(&data[64], FormatSize());
-  data.insert(data.end(), format_.begin(), format_.end());
+  std::copy(format_.begin(), format_.end(), data.begin() + RecordSize);
   return data;
 }
 
@@ -132,9 +133,9 @@ bool TVsPersistentMemory::Equal(const TVsPersistentMemory& Other) const {
 }
 
 std::vector<std::uint8_t> TVsPersistentMemory::SaveToBytes() const {
-  std::vector<std::uint8_t> out(4);
+  std::vector<std::uint8_t> out(4 + data_.size());
   Put32(out.data(), std::uint32_t(data_.size()));
-  out.insert(out.end(), data_.begin(), data_.end());
+  std::copy(data_.begin(), data_.end(), out.begin() + 4);
   return out;
 }
 
