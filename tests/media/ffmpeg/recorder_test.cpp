@@ -217,6 +217,9 @@ TEST(FileRecorder, PicturesOfKnownColoursComeBackFromTheFile) {
     // The clock is read on both sides of each count: on a busy machine this thread may be held
     // between any two of these lines while the schedule goes on.
     const long long before = elapsed();
+    // A starved encoder thread runs its late steps at once when it gets going again: it is given a
+    // quarter of a second for that, which a schedule at half the pace would not make up.
+    WaitUntil([&] { return rec.Encoder()->Steps() >= before / 40 - 2; }, 250);
     const std::int64_t steps = rec.Encoder()->Steps();
     const long long after = elapsed();
     rec.SetActive(false);
