@@ -19,6 +19,8 @@ public:
   TFooterParked(const TFooterParked&) = delete;
   TFooterParked& operator=(const TFooterParked&) = delete;
   bool Visible() const { return visible_; }
+  // FixedFooters from before the scope.
+  int Footers() const { return footers_; }
   // Whether the footer is hidden meanwhile.
   bool Parked() const { return parked_; }
 

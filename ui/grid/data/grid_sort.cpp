@@ -74,8 +74,7 @@ void ExchangeFlags(std::vector<bool>& Flags, int A, int B) {
 class TGridDataFeatures::TSortRun {
 public:
   explicit TSortRun(TGridDataFeatures& F)
-      : f_(F), g_(F.g_), keep_(F.g_), top_(F.g_.TopRow()), footerVisible_(F.g_.FloatingFooter()->Visible()),
-        footers_(F.g_.FixedFooters()), high_(F.g_.MaxRowCount()), current_(F.g_.Row()) {
+      : f_(F), g_(F.g_), keep_(F.g_), top_(F.g_.TopRow()), high_(F.g_.MaxRowCount()), current_(F.g_.Row()) {
     g_.BeginUpdate();
     // Parked, a previewing footer's row is none of the rows sorted.
     footer_.emplace(g_);
@@ -93,18 +92,19 @@ public:
     f_.spareRow_ = -1;
     if (g_.Navigation()->KeepScrollOnSort() && top_ >= g_.TBaseGrid::FixedRows() && top_ < g_.RowCount())
       g_.SetTopRow(top_);
+    const bool footerShown = footer_->Visible();
     footer_.reset();
     g_.EndUpdate();
     // The controls in cells went with their rows' property objects: they are listed anew.
     if (g_.CellControls()->Count() > 0) g_.UpdateCellControls(true);
-    if (footerVisible_) g_.RepaintFooterPanel();
+    if (footerShown) g_.RepaintFooterPanel();
   }
   TSortRun(const TSortRun&) = delete;
   TSortRun& operator=(const TSortRun&) = delete;
 
   int OldRows() const { return oldRows_; }
   // The fixed footer rows from before the run: the parked floating footer counts none meanwhile.
-  int Footers() const { return footers_; }
+  int Footers() const { return footer_->Footers(); }
   int Current() const { return current_; }
   // The spare rows borrow other rows' objects: they are emptied without freeing.
   void ClearSpareRows() {
@@ -120,8 +120,6 @@ private:
   TQvStringGrid& g_;
   FirstColumnKept keep_;
   int top_;
-  bool footerVisible_;
-  int footers_;
   int high_;
   int current_;
   std::optional<TFooterParked> footer_;
