@@ -12,7 +12,10 @@
 
 namespace {
 
-bool TooLarge(std::int64_t w, std::int64_t h) { return w <= 0 || h <= 0 || w * h > MaxImagePixels; }
+// Divides rather than multiplies: a file's two 32-bit sizes multiplied can pass 63 bits.
+bool TooLarge(std::int64_t w, std::int64_t h) {
+  return w <= 0 || h <= 0 || w > MaxImagePixels || h > MaxImagePixels / w;
+}
 
 bool Starts(const std::uint8_t* d, std::size_t n, const char* sig, std::size_t len) {
   return n >= len && std::memcmp(d, sig, len) == 0;
