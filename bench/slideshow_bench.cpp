@@ -12,7 +12,9 @@
 // the fade of an 8000 x 4500 photo next to the same fade of a 1920 x 1080 one, as frames per
 // second of the fade's 25 frames painted on the window (what the viewer sees as the fade's pace),
 // as frames per second of the whole fade (loading the JPEG into the show's picture, preparing,
-// which decodes and scales the picture, and the 25 frames), with the time to load and prepare.
+// which decodes and scales the picture, and the 25 frames), with the time to load and prepare and
+// the processor time the process spent on it (on all its threads; what other work on the machine
+// sways far less than the wall time), and the machine's load average at the start and the end.
 // The anchor of loading is libjpeg's own decode of the large file shrunk to 1/4 by its DCT
 // scaling (file read and decode into 32-bit rows), measured in the same run.
 //
@@ -34,10 +36,12 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
 #include <jpeglib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/graphics/bitmap.h"
@@ -122,21 +126,41 @@ long StatusKiB(const char* key) {
 }
 
 struct FadeRun {
-  double wholeFps;   // 25 frames over load, prepare and frames
-  double framesFps;  // 25 frames over the frames alone
-  double prepareMs;  // load and prepare
+  double wholeFps;      // 25 frames over load, prepare and frames
+  double framesFps;     // 25 frames over the frames alone
+  double prepareMs;     // load and prepare
+  double prepareCpuMs;  // the process's processor time over load and prepare
 };
+
+// The processor time the process has spent on all its threads, in milliseconds.
+double ProcessCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The machine's load average over the last minute ("?" when unknown).
+std::string LoadAverage() {
+  double load[1];
+  if (::getloadavg(load, 1) < 1) return "?";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", load[0]);
+  return text;
+}
 
 // One fade onto the shown page, from loading the picture to its last frame on the window.
 FadeRun OneFade(TSlideShow& show, const std::string& file) {
   Application->ProcessMessages();
   int frames = 0;
   show.OnAfterNewFrame = [&](TObject*, TBitmap&, TBitmap&) { ++frames; };
+  const double startCpu = ProcessCpuMs();
   const auto start = Clock::now();
   show.Picture().LoadFromFile(file);
   if (show.Busy()) show.Stop();
   show.Execute();
   const auto prepared = Clock::now();
+  const double preparedCpu = ProcessCpuMs();
   const int preparedFrames = frames;
   for (int p = 4; p <= 100; p += 4) {
     show.SetProgress(p);
@@ -147,7 +171,7 @@ FadeRun OneFade(TSlideShow& show, const std::string& file) {
   show.OnAfterNewFrame = nullptr;
   const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
   return {frames / seconds(end - start), (frames - preparedFrames) / seconds(end - prepared),
-          seconds(prepared - start) * 1000};
+          seconds(prepared - start) * 1000, preparedCpu - startCpu};
 }
 
 // A file name of this run's own: benchmarks of other checkouts on the same machine write and
@@ -278,6 +302,7 @@ void LargePhotoFade() {
   WriteFile(large, PhotoJpeg(8000, 4500));
   WriteFile(restarts, PhotoJpeg(8000, 4500, 1));
   WriteFile(page, PhotoJpeg(kW, kH));
+  const std::string loadAtStart = LoadAverage();
   TForm form(nullptr);
   TSlideShow* show = MakeShow(form, kW, kH);
   OneFade(*show, page);  // warm-up: the page shows a picture before the measured fades
@@ -298,8 +323,8 @@ void LargePhotoFade() {
   std::printf("\nfade onto a 1920x1080 stretched show, medians of %d (\"restarts\": the coder restarts every block row, "
               "as many cameras write):\n",
               kRounds);
-  std::printf("  %-26s %14s %15s %16s %22s\n", "", "fade frames/s", "whole frames/s", "load+prepare ms",
-              "libjpeg 1/4 decode ms");
+  std::printf("  %-26s %14s %15s %16s %20s %22s\n", "", "fade frames/s", "whole frames/s", "load+prepare ms",
+              "load+prepare CPU ms", "libjpeg 1/4 decode ms");
   struct Row {
     const char* name;
     const std::vector<FadeRun>* runs;
@@ -307,8 +332,9 @@ void LargePhotoFade() {
   };
   for (const Row& row : {Row{"8000x4500 photo", &largeRuns, &anchorMs}, Row{"8000x4500 photo, restarts", &restartRuns, &restartAnchorMs},
                          Row{"1920x1080 photo", &pageRuns, nullptr}}) {
-    std::printf("  %-26s %14.1f %15.1f %16.1f", row.name, median(*row.runs, &FadeRun::framesFps),
-                median(*row.runs, &FadeRun::wholeFps), median(*row.runs, &FadeRun::prepareMs));
+    std::printf("  %-26s %14.1f %15.1f %16.1f %20.1f", row.name, median(*row.runs, &FadeRun::framesFps),
+                median(*row.runs, &FadeRun::wholeFps), median(*row.runs, &FadeRun::prepareMs),
+                median(*row.runs, &FadeRun::prepareCpuMs));
     if (row.anchor != nullptr) std::printf(" %22.1f", Median(*row.anchor));
     std::printf("\n");
   }
@@ -322,6 +348,8 @@ void LargePhotoFade() {
                 row.name, framesRatio, framesRatio >= 0.9 ? "met" : "MISSED", wholeRatio, wholeRatio >= 0.8 ? "met" : "MISSED",
                 prepareMs, prepareMs <= 50 ? "met" : "MISSED", prepareMs / anchor);
   }
+  std::printf("  load average (1 minute) at the start %s, at the end %s, on %u cores\n", loadAtStart.c_str(),
+              LoadAverage().c_str(), std::thread::hardware_concurrency());
   PeakMemory(large, page);
   std::remove(large.c_str());
   std::remove(restarts.c_str());

@@ -48,20 +48,26 @@ TSide Spans(int S, int T) {
   return side;
 }
 
-// One target row from its source rows' weighted sums (four per pixel).
+// Four 32-bit lanes added and multiplied at once: one pixel's four bytes.
+using TLanes = std::uint32_t __attribute__((vector_size(16)));
+
+// One target row from its source rows' weighted sums (four per pixel), each pixel's four sums
+// weighed at once.
 template <typename TSum>
 void ScaleColumns(const TSide& across, const TSum* sums, std::uint32_t* out, int TW) {
+  const int* weights = across.weights.data();
   for (int x = 0; x < TW; ++x) {
     const TSpan& columns = across.spans[static_cast<std::size_t>(x)];
-    std::uint32_t pixel[4] = {0, 0, 0, 0};
-    for (int k = 0; k < columns.count; ++k) {
-      const std::uint32_t weight = static_cast<std::uint32_t>(across.weights[static_cast<std::size_t>(columns.weightsAt + k)]);
-      const TSum* s = sums + static_cast<std::size_t>(columns.first + k) * 4;
-      for (int c = 0; c < 4; ++c) pixel[c] += s[c] * weight;
+    const TSum* s = sums + static_cast<std::size_t>(columns.first) * 4;
+    const int* weight = weights + columns.weightsAt;
+    TLanes pixel = {};
+    for (int k = 0; k < columns.count; ++k, s += 4) {
+      const TLanes column = {s[0], s[1], s[2], s[3]};
+      pixel += column * static_cast<std::uint32_t>(weight[k]);
     }
     // Both passes weigh by 256 in all: the mean is the sum over 65536, rounded.
-    out[x] = ((pixel[0] + 32768) >> 16) | ((pixel[1] + 32768) >> 16) << 8 | ((pixel[2] + 32768) >> 16) << 16 |
-             ((pixel[3] + 32768) >> 16) << 24;
+    pixel = (pixel + 32768u) >> 16;
+    out[x] = pixel[0] | pixel[1] << 8 | pixel[2] << 16 | pixel[3] << 24;
   }
 }
 
