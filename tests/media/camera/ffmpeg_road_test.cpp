@@ -446,6 +446,9 @@ TEST(CameraFFmpeg, PicturesOnlyViewsTakeReachThemOnTheGrabThreadNoneLostNoneDoub
   const TThreadID grabThread = view.log.threads[1];
   EXPECT_NE(grabThread, drawThread);
   EXPECT_NE(grabThread, MainThreadID());
-  for (std::size_t i = 1; i + 2 < before; ++i) EXPECT_EQ(view.log.threads[i], grabThread) << i;
+  // The grab thread may find the draw stage busy now and then (the draw thread then draws).
+  const auto viewsOnly = view.log.threads.begin() + static_cast<std::ptrdiff_t>(before) - 2;
+  EXPECT_LE(std::count(view.log.threads.begin() + 1, viewsOnly, drawThread), 1);
+  EXPECT_GE(std::count(view.log.threads.begin() + 1, viewsOnly, grabThread), static_cast<std::ptrdiff_t>(before) - 4);
   for (std::size_t i = 1; i < sender.log.threads.size(); ++i) EXPECT_EQ(sender.log.threads[i], drawThread) << i;
 }
