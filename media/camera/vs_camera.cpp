@@ -497,7 +497,9 @@ void TVsCamera::PushFrameTaking(TVsMCustomBitmap& Frame) {
   if (stopping_ || Frame.IsEmpty() || CameraState() == TVsCameraState::Stopped || !pipeline_) return;
   if (!framesArrived_.exchange(true)) TThread::Queue(nullptr, [this] { DoStartVideoStream(); });
   pipeline_->StartStages();
-  pipeline_->Draw().AddFrameTaking(Frame);
+  // A decoder's picture that only views take is drawn here in its turn: no wake-up of the draw
+  // thread per picture.
+  pipeline_->Draw().AddFrameTaking(Frame, true);
 }
 
 void TVsCamera::DoStartVideoStream() {

@@ -278,7 +278,8 @@ public:
   // Hands a finished picture to the views (a local source or a decoder calls it, any thread).
   void PushFrame(const TVsMCustomBitmap& Frame);
   // The same, taking Frame's pixels instead of copying them: Frame gets back memory to write the
-  // next picture into (or is left empty).
+  // next picture into (or is left empty). While only views take the frames and the draw thread
+  // is idle, the views get it on the calling thread.
   void PushFrameTaking(TVsMCustomBitmap& Frame);
   void ClearStopped() { stopped_ = false; }
   void NotifyViewsStarting();

@@ -11,6 +11,7 @@
 
 #include "media/camera/vs_grab_rtsp.h"
 #include "media/ffmpeg/vs_mffmpeg.h"
+#include "platform/kernel/thread_id.h"
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
 #include "tests/support/pump.h"
@@ -353,4 +354,101 @@ TEST(CameraFFmpeg, TheOwnLoopDetachesFFmpegPicturesOnlyWhenItStartedNoStream) {
     EXPECT_EQ(camera.attached, c.ownLoopStreams ? 1 : 0);
     EXPECT_EQ(started, c.ownLoopStreams);
   }
+}
+
+namespace {
+
+// Eight colours a solid JPEG keeps apart: the camera sends them in turn, so each picture's place
+// in the stream is known from its colour.
+const std::uint32_t kCycle[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF, 0x000000};
+
+int CycleIndexOf(const TVsMCustomBitmap& Frame) {
+  const std::uint32_t c = Frame.Pixel(Frame.Width() / 2, Frame.Height() / 2) & 0xFFFFFF;
+  for (int i = 0; i < 8; ++i)
+    if (CameraRig::Near(c, kCycle[i], 40)) return i;
+  return -1;
+}
+
+// The places in the cycle of the frames that reach a view or a receiver, and the threads they
+// came on.
+struct CycleLog {
+  void Note(const TVsMCustomBitmap& Frame) {
+    std::lock_guard<std::mutex> guard(lock);
+    places.push_back(CycleIndexOf(Frame));
+    threads.push_back(CurrentThreadID());
+  }
+  std::size_t Count() {
+    std::lock_guard<std::mutex> guard(lock);
+    return places.size();
+  }
+  std::mutex lock;
+  std::vector<int> places;
+  std::vector<TThreadID> threads;
+};
+
+class CycleView : public TVsSourceView {
+public:
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override { log.Note(Frame); }
+  void SourceStarting() override {}
+  void SourceStopped() override {}
+  void ClearPicture() override {}
+  void SourceFreed(TVsVideoSource*) override {}
+  CycleLog log;
+};
+
+class CycleReceiver : public TVsFrameReceiver {
+public:
+  void ReceiveFrame(const TVsMCustomBitmap& Frame) override { log.Note(Frame); }
+  CycleLog log;
+};
+
+// Each place follows the one before in the cycle: no picture lost, doubled or out of order.
+bool EachFollows(const std::vector<int>& Places) {
+  for (std::size_t i = 0; i < Places.size(); ++i)
+    if (Places[i] < 0 || (i > 0 && Places[i] != (Places[i - 1] + 1) % 8)) return false;
+  return true;
+}
+
+}  // namespace
+
+// Through FFmpeg, a picture that only views take reaches them on the grab thread that decoded it,
+// without waking the draw thread; once a sender takes the pictures too, the draw thread hands them
+// to both. Either way every picture sent arrives once, in the order sent.
+TEST(CameraFFmpeg, PicturesOnlyViewsTakeReachThemOnTheGrabThreadNoneLostNoneDoubled) {
+  std::vector<std::vector<std::uint8_t>> pictures;
+  for (std::uint32_t c : kCycle) pictures.push_back(MjpegCameraServer::SolidJpeg(c, 64, 48));
+  MjpegCameraOptions o;
+  o.intervalMs = 10;
+  MjpegCameraServer server(o);
+  server.Pictures = &pictures;
+  TVsCamera camera(nullptr);
+  CycleView view;
+  camera.AddView(&view);
+  camera.SetFramePerSec(1000);
+  camera.FFMpegProperty().SetUseFFMpeg(true);
+  camera.SetURL(server.Url());
+  camera.Play();
+  ASSERT_TRUE(PumpUntil([&] { return view.log.Count() >= 24; }, 10000));
+  const TThreadID drawThread = camera.Pipeline()->Draw().ThreadID();
+  CycleReceiver sender;
+  camera.AddReceiver(&sender);
+  const std::size_t before = view.log.Count();
+  EXPECT_TRUE(PumpUntil([&] { return sender.log.Count() >= 24; }, 10000));
+  camera.RemoveReceiver(&sender);
+  camera.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !camera.IsPlaying(); }));
+  camera.RemoveView(&view);
+
+  const std::vector<int>& seen = view.log.places;
+  EXPECT_TRUE(EachFollows(seen)) << ::testing::PrintToString(seen);
+  EXPECT_TRUE(EachFollows(sender.log.places)) << ::testing::PrintToString(sender.log.places);
+  ASSERT_NE(drawThread, TThreadID{});
+  const TThreadID grabThread = view.log.threads[1];
+  EXPECT_NE(grabThread, drawThread);
+  EXPECT_NE(grabThread, MainThreadID());
+  // The grab thread may find the draw stage busy now and then (the draw thread then draws).
+  const auto viewsOnly = view.log.threads.begin() + static_cast<std::ptrdiff_t>(before) - 2;
+  EXPECT_LE(std::count(view.log.threads.begin() + 1, viewsOnly, drawThread), 1);
+  EXPECT_GE(std::count(view.log.threads.begin() + 1, viewsOnly, grabThread), static_cast<std::ptrdiff_t>(before) - 4);
+  for (std::size_t i = 1; i < sender.log.threads.size(); ++i) EXPECT_EQ(sender.log.threads[i], drawThread) << i;
 }
