@@ -22,7 +22,9 @@
 // 0 and ungrouping under filter levels; rows exchanged over the sort column alone (SingleColumn),
 // Tab on the last cell adding a row (before a floating footer too), and drags of cells dropped
 // within the grid, from another grid onto it and from it onto another, moved or copied, into a
-// grid that edits or not. The model holds every real row's identity, texts, height, flags,
+// grid that edits or not (also under ftSuppress and with the disjunct row selection, where a move
+// takes the selected rows away), and texts dropped as another program drops them (rows inserted
+// for them or not, the grid growing for their lines or not, into disabled rows too). The model holds every real row's identity, texts, height, flags,
 // selection, node, summary and hidden state and its cells' caller objects and node levels (kept
 // in their cells, whichever column holds the nodes), and every real
 // column's identity, hidden state and width; after every step the grid must show the model's rows
@@ -471,8 +473,8 @@ void Dump(TQvStringGrid& G, const Model& M) {
   if (!std::getenv("GRID_MODEL_TRACE")) return;
   std::fprintf(stderr, "model:");
   for (const RowModel& r : M.rows) {
-    std::fprintf(stderr, " %s%s%s%s%s%s/%d/%d/h%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
-                 r.suppressed ? "z" : "",
+    std::fprintf(stderr, " %s%s%s%s%s%s%s/%d/%d/h%d", r.tag.c_str(), r.hidden ? "h" : "", r.level ? "L" : "",
+                 r.suppressed ? "z" : "", r.disabled ? "x" : "",
                  r.contracted ? "c" : "", r.summary ? "S" : "", r.span, M.LevelOf(r), r.height);
     for (const auto& [tag, level] : r.levels) std::fprintf(stderr, "[%s:%d]", tag.c_str(), level);
   }
@@ -2013,7 +2015,8 @@ bool TakesDrop(TQvStringGrid& G) {
 // The drop on the grid in the model: with OleInsertRows as many new rows as the block has go in
 // before the drop row (after the hidden rows before it) with the dragged rows' heights; the
 // block's cells are written from the drop cell on, in displayed columns, each its text and, with
-// a property object, its node level. Gives the displayed rows the block was written to.
+// a property object, its node level, where the cell takes pasted cells (no fixed column; a
+// disabled row takes them). Gives the displayed rows the block was written to.
 std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P) {
   const int n = static_cast<int>(P.cells.size());
   if (P.insert) {
@@ -2035,7 +2038,7 @@ std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P) {
     for (std::size_t j = 0; j < line.size(); ++j) {
       const int col = M.RealOfDisplayedCol(P.dropCol + static_cast<int>(j));
       if (col >= static_cast<int>(M.cols.size())) break;
-      if (!always && (row.disabled || col < M.fixedCols)) continue;
+      if (!always && col < M.fixedCols) continue;
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       row.texts[tag] = line[j].text;
       if (line[j].props) Model::SetCellLevel(row, tag, line[j].level);
@@ -2105,17 +2108,60 @@ bool PlanDrag(Stage& S, const Model& M, FuzzBytes& In, DragPlan& P) {
   return ScreenAt(t, P.dropCol, P.dropRow, at);
 }
 
+// A moved drag's origin under the disjunct row selection: the selected shown rows go (whole rows,
+// row selection with OleRemoveRows) or are emptied in every column, their property objects freed,
+// except the rows the drop wrote, which leave the selection. Removing rows clears the selection.
+void RemoveSelectedInModel(Model& M, const DragPlan& P, TGridRect Dropped) {
+  int d = 0;
+  std::vector<int> reals;
+  for (std::size_t r = 0; r < M.rows.size(); ++r) {
+    RowModel& row = M.rows[r];
+    if (!row.Shown()) continue;
+    const bool written = d >= Dropped.Top && d <= Dropped.Bottom;
+    if (written) row.selected = false;
+    if (r > 0 && row.selected) reals.push_back(static_cast<int>(r));
+    ++d;
+  }
+  if (P.rows) {
+    for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
+    for (RowModel& r : M.rows) r.selected = false;
+    return;
+  }
+  for (int r : reals) {
+    RowModel& row = M.rows[static_cast<std::size_t>(r)];
+    for (const ColModel& c : M.cols) row.texts[c.tag] = "";
+    row.levels.clear();
+    row.controls.clear();
+  }
+}
+
+// Whether the model reaches a drag that the first drag step leaves out: under ftSuppress the
+// dragged rows all hold their height (a suppressed row would come back as one of height 0 of its
+// own); under the disjunct row selection no selected row is a node or summary row.
+bool WiderDragModelled(Stage& S, const Model& M, const DragPlan& P) {
+  if (P.source != S.grid) return true;
+  if (M.suppress)
+    for (int d = P.origin.Top; d <= P.origin.Bottom; ++d)
+      if (M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))].suppressed) return false;
+  if (M.disjunct)
+    for (const RowModel& row : M.rows)
+      if (row.selected && (row.span > 0 || row.summary)) return false;
+  return true;
+}
+
 // A drag of cells, as a user drags them within the grid, from the other grid onto it or from it
 // onto the other grid: the block is dropped (rows inserted for it with OleInsertRows), and a move
 // then takes the origin away where the drop did not write; whole rows (row selection with
 // OleRemoveRows) are removed, cells emptied. A grid that takes no pasted cells (no editing)
-// refuses the drop, and a refused move keeps its origin. Not under ftSuppress and not with the
-// disjunct selection.
-void DropStep(Stage& S, Model& M, FuzzBytes& In) {
+// refuses the drop, and a refused move keeps its origin. The first drag step runs neither under
+// ftSuppress nor with the disjunct selection; the wider one (Wider) runs under both, where a move
+// takes the selected rows away instead of the origin.
+void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider) {
   M.current.clear();
-  if (M.suppress || M.disjunct) return;
+  if (!Wider && (M.suppress || M.disjunct)) return;
   DragPlan p;
   if (!PlanDrag(S, M, In, p)) return;
+  if (Wider && !WiderDragModelled(S, M, p)) return;
   TQvStringGrid& s = *p.source;
   TQvStringGrid& t = *p.target;
   const TGridOptions sourceOptions = s.Options(), targetOptions = t.Options();
@@ -2132,6 +2178,7 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In) {
     t.SetOptions(targetOptions);
     return;
   }
+  if (Wider && p.source == S.grid) CheckSelection(s, M);
   ReadDraggedCells(p);
   const bool takes = TakesDrop(t);
   if (std::getenv("GRID_MODEL_TRACE"))
@@ -2139,6 +2186,8 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In) {
                  p.origin.Left, p.origin.Top, p.origin.Right, p.origin.Bottom, p.target == S.grid ? "grid" : "other",
                  p.dropCol, p.dropRow, p.move ? "move" : "copy", p.insert ? ", inserting" : "", p.rows ? ", rows" : "",
                  p.editing ? ", editing" : "", takes ? "" : ", refused");
+  if (std::getenv("GRID_MODEL_TRACE") && (M.disjunct || M.suppress))
+    std::fprintf(stderr, "  under%s%s\n", M.disjunct ? " the disjunct selection" : "", M.suppress ? " ftSuppress" : "");
   // The rows the drop inserts at or above the origin move it down.
   const bool same = p.source == p.target;
   const int offset = same && takes && p.insert && p.origin.Top >= p.dropRow ? static_cast<int>(p.cells.size()) : 0;
@@ -2158,10 +2207,131 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In) {
   }
   const DWORD effect = !takes ? DROPEFFECT_NONE : p.move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
   GridDataFeatures(s)->EndCellDrag(int(effect));
-  if (effect == DROPEFFECT_MOVE && p.source == S.grid && !s.DragDropSettings()->OleCopyAlways())
-    RemoveOriginInModel(M, p, offset, written);
+  if (effect == DROPEFFECT_MOVE && p.source == S.grid && !s.DragDropSettings()->OleCopyAlways()) {
+    if (M.disjunct)
+      RemoveSelectedInModel(M, p, written);
+    else
+      RemoveOriginInModel(M, p, offset, written);
+  }
   s.SetOptions(sourceOptions);
   t.SetOptions(targetOptions);
+}
+
+// A text another program drops: one to three lines of one to three TAB-separated fields (empty
+// ones too), each line ending in CR LF but the last, which may end in one.
+std::string DroppedText(Model& M, FuzzBytes& In, std::vector<std::vector<std::string>>& Lines) {
+  std::string text;
+  const int lines = 1 + In.Next(3);
+  for (int l = 0; l < lines; ++l) {
+    const int n = 1 + In.Next(3);
+    for (int f = 0; f < n; ++f)
+      text += (f > 0 ? "\t" : "") + (In.Next(4) == 0 ? std::string() : "t" + std::to_string(M.nextTag++));
+    if (l + 1 < lines || In.Next(2) == 0) text += "\r\n";
+  }
+  // The lines at each CR LF, the part after the last one too (empty after a final line end), and
+  // their fields at each TAB.
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find("\r\n", start);
+    const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::vector<std::string> fields;
+    std::size_t f = 0;
+    for (std::size_t tab; (tab = line.find('\t', f)) != std::string::npos; f = tab + 1) fields.push_back(line.substr(f, tab - f));
+    fields.push_back(line.substr(f));
+    Lines.push_back(fields);
+    if (end == std::string::npos) break;
+    start = end + 2;
+  }
+  return text;
+}
+
+// The text drop in the model: with OleInsertRows the text's rows go in before the drop row (after
+// the hidden rows before it); the fields are written from the drop cell on, in displayed columns,
+// line by line, where the cell takes pasted text (no fixed column; a disabled row takes it), the empty
+// last field of the last line not at all. A line past the last row adds a row at the end while the
+// clipboard may grow the grid. The rows from the first to the last one written are marked
+// modified.
+void TextDropOnModel(TQvStringGrid& G, Model& M, int Col, int Row, int Count,
+                     const std::vector<std::vector<std::string>>& Lines) {
+  if (G.DragDropSettings()->OleInsertRows()) {
+    const int at = M.RealOfDisplayed(Row);
+    for (int k = 0; k < Count; ++k) {
+      RowModel row;
+      row.tag = M.NewTag();
+      for (const ColModel& c : M.cols) row.texts[c.tag] = "";
+      M.rows.insert(M.rows.begin() + at + k, row);
+    }
+  }
+  const bool always = G.Navigation()->AllowClipboardAlways();
+  int first = -1, last = -1, row = Row;
+  for (std::size_t l = 0; l < Lines.size(); ++l) {
+    const bool lastLine = l + 1 == Lines.size();
+    for (std::size_t j = 0; j < Lines[l].size() && row < M.Shown(); ++j) {
+      if (lastLine && j + 1 == Lines[l].size() && Lines[l][j].empty()) break;
+      const int col = M.RealOfDisplayedCol(Col + static_cast<int>(j));
+      if (col >= static_cast<int>(M.cols.size())) break;
+      RowModel& r = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(row))];
+      if (!always && col < M.fixedCols) continue;
+      r.texts[M.cols[static_cast<std::size_t>(col)].tag] = Lines[l][j];
+      if (std::getenv("GRID_MODEL_TRACE"))
+        std::fprintf(stderr, "model writes '%s' at %d,%d\n", Lines[l][j].c_str(), col, row);
+      if (first < 0) first = row;
+      last = row;
+    }
+    const bool emptyLast = Lines.back().size() == 1 && Lines.back()[0].empty();
+    const bool follows = l + 2 < Lines.size() || (l + 2 == Lines.size() && !emptyLast);
+    if (!follows) continue;
+    ++row;
+    if (row >= M.Shown() && G.Navigation()->AllowClipboardRowGrow()) {
+      RowModel grown;
+      grown.tag = M.NewTag();
+      for (const ColModel& c : M.cols) grown.texts[c.tag] = "";
+      M.rows.push_back(grown);
+    }
+  }
+  if (first < 0) return;
+  for (int d = first; d <= last; ++d) M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))].modified = true;
+}
+
+// A text dropped on the grid as another program drops it (no drag of the grid's own runs): onto a
+// shown cell, rows inserted for it or not, with row selection or not, into a grid that edits or
+// not; a grid that takes no pasted text refuses it and keeps everything.
+void TextDropStep(Stage& S, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  TQvStringGrid& g = *S.grid;
+  const TGridOptions options = g.Options();
+  TNavigation& nav = *g.Navigation();
+  const TClipboardPasteAction action = nav.ClipboardPasteAction();
+  const bool rowGrow = nav.AllowClipboardRowGrow(), colGrow = nav.AllowClipboardColGrow();
+  const bool editing = In.Next(4) != 0, rowSelect = In.Next(3) == 0;
+  g.SetOptions(editing ? g.Options() | goEditing : g.Options() & ~goEditing);
+  if (rowSelect) g.SetOptions(g.Options() | goRowSelect);
+  g.DragDropSettings()->SetOleInsertRows(In.Next(2) == 0);
+  g.DragDropSettings()->SetOleRemoveRows(false);
+  nav.SetClipboardPasteAction(paReplace);
+  nav.SetAllowClipboardRowGrow(In.Next(2) == 0);
+  nav.SetAllowClipboardColGrow(false);
+  const int dropRow = 1 + In.Next(std::max(1, g.RowCount() - 1));
+  const int dropCol = In.Next(std::max(1, g.ColCount()));
+  std::vector<std::vector<std::string>> lines;
+  const std::string text = DroppedText(M, In, lines);
+  TPoint at;
+  if (dropRow < g.RowCount() && dropCol < g.ColCount() && ScreenAt(g, dropCol, dropRow, at)) {
+    const bool takes = TakesDrop(g);
+    if (std::getenv("GRID_MODEL_TRACE"))
+      std::fprintf(stderr, "text dropped on %d,%d%s%s%s: '%s'\n", dropCol, dropRow,
+                   g.DragDropSettings()->OleInsertRows() ? ", inserting" : "", rowSelect ? ", row selection" : "",
+                   takes ? "" : ", refused", text.c_str());
+    int columns = 0, rows = 0;
+    GetTextDimensions(text, columns, rows);
+    TGridDropTarget drop(&g);
+    Check(drop.DropText(at, text) == takes);
+    if (takes) TextDropOnModel(g, M, rowSelect ? g.FixedCols() : dropCol, dropRow, rows + 1, lines);
+  }
+  g.SetOptions(options);
+  nav.SetClipboardPasteAction(action);
+  nav.SetAllowClipboardRowGrow(rowGrow);
+  nav.SetAllowClipboardColGrow(colGrow);
 }
 
 // The steps named by the bytes 255, 0 and the byte after them.
@@ -2181,11 +2351,15 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
   if (raw == 255 && In.Peek() == 0) {
     In.Next(256);
     const int kind = In.Next(256);
+    if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "later step kind %d\n", kind);
     op = kFirstLaterStep + (kind < kLaterSteps + kNewerSteps ? kind : kind % kLaterSteps);
     if (kind >= kFirstNodeKind && kind < kFirstNodeKind + kNodeKinds) op = kFirstLaterStep + kind;
     // Kinds 20 and 21: a control placed in a cell and taken out again; 22: rows exchanged over
     // one column; 23: Tab adding a row; 24: a drag of cells dropped.
     if (kind >= 20 && kind <= 24) op = kFirstLaterStep + kind;
+    // Kind 25: a text dropped as another program drops it.
+    // 26: a drag of cells under ftSuppress or the disjunct row selection too.
+    if (kind == 25 || kind == 26) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -2777,7 +2951,13 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       TabNewRowStep(S, M, In);
       break;
     case kFirstLaterStep + 24:
-      DropStep(S, M, In);
+      DropStep(S, M, In, false);
+      break;
+    case kFirstLaterStep + 26:
+      DropStep(S, M, In, true);
+      break;
+    case kFirstLaterStep + 25:
+      TextDropStep(S, M, In);
       break;
     case 34:
       BlankOrAccentedText(g, M, In, d);
