@@ -3,6 +3,7 @@
 // radio items or image indexes).
 #include "ui/grid/data/grid_cell_stream.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -673,6 +674,7 @@ void TGridDataFeatures::ReadStreamCellExtras(TPropertyReader& Reader, int ACol, 
   }
   ReadGraphicObject(Reader, *graphic, ACol, ARow);
   if (!target) return;
+  const bool wasNode = IsNodeCell(ACol, ARow);
   TCellGraphic* placed = g.NewCellGraphic(ACol, ARow);
   if (!placed) return;
   placed->Assign(graphic.get());
@@ -683,6 +685,23 @@ void TGridDataFeatures::ReadStreamCellExtras(TPropertyReader& Reader, int ACol, 
   graphic->CellIcon = {};
   graphic->SetCellCreated(false);
   if (type == ctScrollbar && placed->CellBoolean()) g.SizeRowToCell(ACol, ARow);
+  NoteLoadedNode(wasNode, ACol, ARow);
+}
+
+bool TGridDataFeatures::IsNodeCell(int ACol, int ARow) const {
+  return ACol == g_.CellNode()->NodeColumn() && NodeGraphic(ARow) != nullptr;
+}
+
+void TGridDataFeatures::NoteLoadedNode(bool WasNode, int ACol, int ARow) {
+  const bool isNode = IsNodeCell(ACol, ARow);
+  // The rows folded into a node stay where the node was contracted: one that arrives holds none,
+  // so it arrives open.
+  if (isNode && NodeGraphic(ARow)->CellBoolean()) {
+    NodeGraphic(ARow)->SetCellBoolean(false);
+    SetRowMergesCollapsed(ARow, false);
+  }
+  nodeCount_ = std::max(0, nodeCount_ + int(isNode) - int(WasNode));
+  if (isNode != WasNode) g_.Invalidate();
 }
 
 // The follow-up record of the graphic's kind gives the graphic an object of its own.

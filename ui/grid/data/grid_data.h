@@ -517,9 +517,13 @@ private:
   // then runs again.
   void RemoveFilteredRows(int ARow, int Count);
   bool removingFiltered_ = false;
-  // RemoveRows over node rows: each node row's node goes first, then the rows; false (nothing
-  // done) when no shown row of the range is a node row.
-  bool RemoveRowsOverNodes(int ARow, int Count);
+  // RemoveRows (RemoveRowsWithControls with WithControls) over node rows: each node row's node
+  // goes first, then the rows; false (nothing done) when no shown row of the range is a node row.
+  bool RemoveRowsOverNodes(int ARow, int Count, bool WithControls);
+  // Whether the cell holds a node (the node column's cell of a node row), and what a graphic read
+  // from a cell stream makes of one: a node that arrives is counted and open, one replaced is gone.
+  bool IsNodeCell(int ACol, int ARow) const;
+  void NoteLoadedNode(bool WasNode, int ACol, int ARow);
   // After a removal: the kept current row again when it still is a data row, else the last
   // data row, else the selection hides.
   void PlaceCurrentAfterRemoval(int KeptRow, int KeptTop, bool RestoreTop, int Fixed);

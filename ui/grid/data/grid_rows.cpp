@@ -280,7 +280,7 @@ void TGridDataFeatures::RemoveRows(int ARow, int Count) {
     RemoveFilteredRows(ARow, Count);
     return;
   }
-  if (nodeCount_ > 0 && RemoveRowsOverNodes(ARow, Count)) return;
+  if (nodeCount_ > 0 && RemoveRowsOverNodes(ARow, Count, false)) return;
   if (g_.EditorActive()) g_.CloseCellEditor();
   if (g_.EditorMode()) g_.HideEditor();
   ShiftCellControls(ARow + Count, -Count);
@@ -335,7 +335,7 @@ void TGridDataFeatures::RemoveFilteredRows(int ARow, int Count) {
   SetFilterActive(true);
 }
 
-bool TGridDataFeatures::RemoveRowsOverNodes(int ARow, int Count) {
+bool TGridDataFeatures::RemoveRowsOverNodes(int ARow, int Count, bool WithControls) {
   bool nodeRows = false;
   for (int r = ARow; r < ARow + Count && !nodeRows; ++r) nodeRows = IsNodeRow(r);
   if (!nodeRows) return false;
@@ -356,7 +356,9 @@ bool TGridDataFeatures::RemoveRowsOverNodes(int ARow, int Count) {
   for (std::size_t end = reals.size(); end > 0;) {
     std::size_t start = end - 1;
     while (start > 0 && g_.RealToDisplRow(reals[start - 1]) == g_.RealToDisplRow(reals[start]) - 1) --start;
-    RemoveRows(g_.RealToDisplRow(reals[start]), static_cast<int>(end - start));
+    const int first = g_.RealToDisplRow(reals[start]), count = static_cast<int>(end - start);
+    if (WithControls) RemoveRowsWithControls(first, count);
+    else RemoveRows(first, count);
     end = start;
   }
   return true;
@@ -365,6 +367,9 @@ bool TGridDataFeatures::RemoveRowsOverNodes(int ARow, int Count) {
 void TGridDataFeatures::RemoveRowsWithControls(int ARow, int Count) {
   if (Count <= 0 || ARow < 0 || ARow >= g_.RowCount()) return;
   Count = std::min(Count, g_.RowCount() - ARow);
+  // A node row's node goes first, as with RemoveRows: the rows folded into it are not among the
+  // rows asked for and stay, shown.
+  if (nodeCount_ > 0 && RemoveRowsOverNodes(ARow, Count, true)) return;
   const int lastData = g_.RowCount() - g_.FixedFooters() - 1;
   const int current = g_.Row(), top = g_.TopRow(), fixed = g_.TBaseGrid::FixedRows();
   // A veto changes nothing: it is asked before anything goes.

@@ -4,6 +4,7 @@
 // never over a cell or row the drop just wrote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "data_grid.h"
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "ui/core/drag_drop.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
@@ -159,4 +161,89 @@ TEST(GridDragMove, DroppedCellsLandOnTheDisplayedColumnsPastAHiddenOne) {
     for (int col = 0; col < 5; ++col) row.push_back(target.g().Cells(col, 5));
     EXPECT_EQ(row, c.row5);
   }
+}
+
+namespace {
+
+// Every text of columns 1 on, shown and hidden rows alike, sorted.
+std::vector<std::string> AllTexts(TQvStringGrid& G) {
+  std::vector<std::string> v;
+  for (int r = 0; r < G.GetRowCountWithHidden(); ++r)
+    for (int c = 1; c < G.GetAllColCount(); ++c)
+      if (std::string t = G.GetAllCellText(c, r); !t.empty()) v.push_back(t);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// Opens every contracted node from the top; each must bring rows back.
+void ExpandEachNode(DataGrid& Grid) {
+  TQvStringGrid& g = Grid.g();
+  for (int k = 0; k < g.RowCount(); ++k) {
+    if (!Grid.data().IsNodeContracted(k)) continue;
+    const int before = g.RowCount();
+    Grid.data().ExpandNode(g.DisplToRealRow(k));
+    EXPECT_FALSE(Grid.data().IsNodeContracted(k)) << "row " << k;
+    EXPECT_GT(g.RowCount(), before) << "a contracted node at row " << k << " held no rows";
+  }
+}
+
+}  // namespace
+
+// Whole rows dragged from column 0 on take a node row's node and a summary row's mark along. The
+// rows folded into a contracted node do not travel: whatever the drag does, no row is left where
+// no node brings it back, a node that arrives holds what it says, and the grid's node count
+// stays true.
+TEST(GridDragMove, NodeAndSummaryRowsLeaveNoRowUnreachable) {
+  enum Kind { kOpenNode, kContractedNode, kSummary };
+  const char* const kinds[] = {"open node", "contracted node", "summary row"};
+  for (const Kind kind : {kOpenNode, kContractedNode, kSummary})
+    for (const bool move : {false, true})
+      for (const bool removeRows : {false, true})
+        for (const int fixedCols : {1, 0}) {  // a fixed node column takes no dropped cell or mark
+          SCOPED_TRACE(std::string(kinds[kind]) + (move ? ", move" : ", copy") + (removeRows ? ", rows" : ", cells") +
+                       (fixedCols ? ", fixed node column" : ", node column takes drops"));
+          DataGrid grid(12, 4);
+          TQvStringGrid& g = grid.g();
+          g.SetFixedCols(fixedCols);
+          g.SetOptions(g.Options() | goEditing);
+          if (kind == kSummary) grid.data().MakeSummaryRow(2);
+          else grid.data().AddNode(2, 3);
+          if (kind == kContractedNode) grid.data().ContractNode(2);
+          const std::vector<std::string> before = AllTexts(g);
+          // Rows 2..3 as shown: the node or summary row and the shown row below it.
+          std::vector<std::string> dragged;
+          for (int r = 2; r <= 3; ++r)
+            for (int c = 1; c < 4; ++c) dragged.push_back(g.Cells(c, r));
+          if (removeRows) g.SetOptions(g.Options() | goRowSelect);
+          TDragDropSettings& s = *g.DragDropSettings();
+          s.SetOleEntireRows(true);
+          s.SetOleInsertRows(true);
+          s.SetOleRemoveRows(removeRows);
+          g.SetSelection(TGridRect{1, 2, 3, 3});
+          g.DataServices().BeginCellDrag();
+          TMemoryStream cells;
+          grid.data().SaveCellsToStream(TRect{0, 2, 3, 3}, cells, false);
+          TGridDropTarget target(&g);
+          target.DropCells(ScreenAt(g, 1, 7), cells);
+          g.DataServices().EndCellDrag(int(move ? DROPEFFECT_MOVE : DROPEFFECT_COPY));
+
+          std::vector<std::string> expected = before;
+          if (!move) expected.insert(expected.end(), dragged.begin(), dragged.end());
+          std::sort(expected.begin(), expected.end());
+          EXPECT_EQ(AllTexts(g), expected);
+          ExpandEachNode(grid);
+          EXPECT_EQ(grid.data().GetHiddenRowCount(), 0) << "rows no node brings back";
+          // Contracting and opening every node again keeps every row.
+          for (int k = g.RowCount() - 1; k >= 0; --k)
+            if (grid.data().IsNodeRow(k)) {
+              grid.data().ContractNode(g.DisplToRealRow(k));
+              grid.data().ExpandNode(g.DisplToRealRow(k));
+            }
+          EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+          EXPECT_EQ(AllTexts(g), expected);
+          // The node count matches the node rows: removing them all leaves none.
+          grid.data().RemoveAllNodes();
+          EXPECT_FALSE(g.HasNodes());
+          for (int r = 0; r < g.RowCount(); ++r) EXPECT_NE(g.GetCellType(0, r), ctNode) << "row " << r;
+        }
 }
