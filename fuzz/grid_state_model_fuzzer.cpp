@@ -747,7 +747,7 @@ std::vector<int> PickFilteredRows(Model& M, FuzzBytes& In) {
     if (r > 0 && In.Next(3) == 0) displayed.push_back(d);
     ++d;
   }
-  if (static_cast<int>(displayed.size()) >= M.Shown() - 1) displayed.pop_back();
+  if (!displayed.empty() && static_cast<int>(displayed.size()) >= M.Shown() - 1) displayed.pop_back();
   return displayed;
 }
 
