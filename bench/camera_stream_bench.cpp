@@ -123,11 +123,11 @@ double DecodeCpuSeconds() { return NamedThreadCpuSeconds("TVsDecodeImage") + Nam
 // The camera's threads from the socket to the view, by their system names (cut to 15 characters):
 // the stages, the messaging thread that hands the views' repaint messages to the GUI thread, and
 // the helpers that copy a view's picture into its window's backing store in bands beside the GUI
-// thread; the GUI thread's share (paints) is counted apart. The loopback server's threads are not
-// counted.
-const char* const kStages[] = {"TVsCamHTTPGetTh", "TVsGetData",      "TVsDecodeImage", "TVsJpegDecoder",
-                               "TVsDrawImage",    "TMessagingSyste", "TPixelBands"};
-constexpr int kStageCount = 7;
+// thread, and Qt's pooled threads, which a painter may hand a scaled draw; the GUI thread's share
+// (paints) is counted apart. The loopback server's threads are not counted.
+const char* const kStages[] = {"TVsCamHTTPGetTh", "TVsGetData",  "TVsDecodeImage", "TVsJpegDecoder", "TVsDrawImage",
+                               "TMessagingSyste", "TPixelBands", "Thread (pooled)"};
+constexpr int kStageCount = 8;
 
 struct StageCpu {
   double stage[kStageCount] = {};
@@ -206,8 +206,9 @@ double ViewRate(const std::vector<std::vector<std::uint8_t>>& Pictures, double F
 // wakes it to look at the clock). CPU per picture of every thread of the road, next to the raw
 // loop's of the same round; pictures sent, decoded and painted per second are printed.
 // One road's figures at the camera page's pace.
-// The view is the page's 1920x1080 one, or the control monitor's small one (480x270), for which
-// both roads decode the pictures shrunk to a quarter.
+// The view is the page's 1920x1080 one, or a small one (480x270), for which both roads decode the
+// pictures shrunk to a quarter; or the control monitor's (400x225), into which the quarter-sized
+// pictures are scaled when painted.
 struct PacedRoad {
   const char* name;
   bool ffmpeg;
@@ -217,7 +218,8 @@ struct PacedRoad {
 };
 PacedRoad ownRoad{"own loop", false, kW, kH, {}, {}, {}}, ffmpegRoad{"FFmpeg", true, kW, kH, {}, {}, {}},
     ownSmall{"own loop, 480x270 view", false, 480, 270, {}, {}, {}},
-    ffmpegSmall{"FFmpeg, 480x270 view", true, 480, 270, {}, {}, {}};
+    ffmpegSmall{"FFmpeg, 480x270 view", true, 480, 270, {}, {}, {}},
+    ffmpegMonitor{"FFmpeg, 400x225 view", true, 400, 225, {}, {}, {}};
 std::vector<double> pacedRawCpuMs;
 
 // Pictures the road has decoded: the own loop's decode stage counts them; on the FFmpeg road the
@@ -267,7 +269,7 @@ void PrintStages(const std::vector<double>* Stages) {
 
 // Both roads' CPU per picture at 25/s next to the raw loop (free-running and at the same pace).
 void PrintPacedRoads() {
-  for (const PacedRoad* road : {&ownRoad, &ffmpegRoad, &ownSmall, &ffmpegSmall}) {
+  for (const PacedRoad* road : {&ownRoad, &ffmpegRoad, &ownSmall, &ffmpegSmall, &ffmpegMonitor}) {
     if (road->cpuMs.empty()) continue;
     std::printf("CPU per picture at 25/s, %s: whole road %.2f ms, decode thread(s) %.2f ms; raw loop %.2f ms, at the "
                 "same pace %.2f ms; whole road / raw %.2f, / paced raw %.2f; decode / raw %.2f, / paced raw %.2f; by "
@@ -310,7 +312,7 @@ int main(int argc, char** argv) {
 
   // The FFmpeg road, as the program has it once its backends are registered.
   RegisterFFmpegStreamPlayer();
-  // --paced: only the camera page's case and the small view's, on both roads (for profiling them
+  // --paced: only the camera page's case and the small views', on both roads (for profiling them
   // alone).
   if (argc > 1 && std::string(argv[1]) == "--paced") {
     for (int round = 0; round < 3; ++round) {
@@ -319,6 +321,7 @@ int main(int argc, char** argv) {
       PacedCpu(pictures, 25, 10.0, ffmpegRoad);
       PacedCpu(pictures, 25, 6.0, ownSmall);
       PacedCpu(pictures, 25, 6.0, ffmpegSmall);
+      PacedCpu(pictures, 25, 6.0, ffmpegMonitor);
       PacedRawCpu(pictures, 25, 4.0);
     }
     PrintPacedRoads();
@@ -333,6 +336,7 @@ int main(int argc, char** argv) {
     PacedCpu(pictures, 25, 4.0, ffmpegRoad);
     PacedCpu(pictures, 25, 3.0, ownSmall);
     PacedCpu(pictures, 25, 3.0, ffmpegSmall);
+    PacedCpu(pictures, 25, 3.0, ffmpegMonitor);
     PacedRawCpu(pictures, 25, 2.0);
     std::printf("  round %d: raw decode %.1f/s, view intake %.1f/s\n", round + 1, raw.back(), view.back());
   }

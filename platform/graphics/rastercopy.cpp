@@ -427,6 +427,28 @@ bool CopyOntoPainterImage(QPainter& p, const QRect& dest, const QImage& image, c
   return true;
 }
 
+// Qt's raster engine hands a scaled draw of about a hundred rows or more to its pool of helper
+// threads, waking them for every draw; a draw clipped to fewer rows runs on the calling thread.
+// For a camera's pictures, scaled many times a second into a view of modest size, the wake-ups
+// cost far more CPU than the scaling itself (a 960 x 540 picture into 640 x 360: a third of the
+// CPU, and less time too). The pixels are the same: each band is the same scaled draw, clipped.
+constexpr int kCallerScaledRows = 80;
+// Larger scaled draws (a 4K view) keep the helpers: alone the caller would take half as long again.
+constexpr qsizetype kCallerScaledPixels = 1920 * 1080;
+
+bool DrawScaledOnCaller(QPainter& p, const QRect& dest, const QImage& image, const QRect& source) {
+  const QRect box = dest.normalized();
+  if (static_cast<qsizetype>(box.width()) * box.height() > kCallerScaledPixels) return false;
+  for (int top = box.top(); top <= box.bottom(); top += kCallerScaledRows) {
+    p.save();
+    p.setClipRect(QRect(box.left(), top, box.width(), std::min(kCallerScaledRows, box.bottom() + 1 - top)),
+                  Qt::IntersectClip);
+    p.drawImage(dest, image, source);
+    p.restore();
+  }
+  return true;
+}
+
 void DrawImageToCanvas(TCanvas& canvas, const TRect& dest, const QImage& image, const TRect& source, bool smooth,
                        bool callerOnly = false) {
   QPainter* p = canvas.Painter();
@@ -435,7 +457,8 @@ void DrawImageToCanvas(TCanvas& canvas, const TRect& dest, const QImage& image, 
   p->save();
   p->setRenderHint(QPainter::SmoothPixmapTransform, smooth);
   p->setCompositionMode(QPainter::CompositionMode_Source);
-  p->drawImage(ToQRect(dest), image, ToQRect(source));
+  if (!callerOnly || !DrawScaledOnCaller(*p, ToQRect(dest), image, ToQRect(source)))
+    p->drawImage(ToQRect(dest), image, ToQRect(source));
   p->restore();
 }
 

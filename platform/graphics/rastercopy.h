@@ -24,8 +24,9 @@ void CopyBitsInRegion(TBitmap& dst, TBitmap& src, const TRegion& region);
 void StretchBitsToCanvas(TCanvas& canvas, const TRect& dest, TBitmap& src, const TRect& source, bool smooth = false);
 // The same from opaque 32-bit pixels (0xFFRRGGBB, blue in the lowest byte) in memory: width x
 // height, rows top-down without gaps, read where they lie. With callerOnly an unscaled copy runs
-// on the calling thread alone, without the band helpers: for pictures that come many times a
-// second (a camera's), where waking the helpers for each costs more CPU than they save.
+// on the calling thread alone, without the band helpers, and so does a scaled one into up to
+// 1920 x 1080 pixels, without the painter's: for pictures that come many times a second (a
+// camera's), where waking the helpers for each costs more CPU than they save.
 void StretchPixelsToCanvas(TCanvas& canvas, const TRect& dest, const std::uint32_t* pixels, int width, int height,
                            const TRect& source, bool smooth = false, bool callerOnly = false);
 // The widest streaming stores a frame-sized copy may use: 128, 256 or 512 bits (the default; the

@@ -11,7 +11,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +63,31 @@ struct CopyCase {
 };
 
 TRect ToTRect(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
+
+// CPU milliseconds used so far by Qt's pooled helper threads, by thread id (their kernel run time).
+std::map<std::string, double> PooledThreadCpuMs() {
+  std::map<std::string, double> used;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "Thread (pooled)") continue;
+    std::ifstream stat(task.path() / "schedstat");
+    double ns = 0;
+    stat >> ns;
+    used[task.path().filename().string()] = ns / 1e6;
+  }
+  return used;
+}
+
+double PooledCpuMsSince(const std::map<std::string, double>& Before) {
+  double grown = 0;
+  for (const auto& [tid, ms] : PooledThreadCpuMs()) {
+    const auto was = Before.find(tid);
+    grown += ms - (was == Before.end() ? 0 : was->second);
+  }
+  return grown;
+}
 
 QRect Scaled(const QRect& r, int k) { return QRect(r.x() * k, r.y() * k, r.width() * k, r.height() * k); }
 
@@ -200,4 +228,73 @@ TEST(CanvasWindowCopy, FrameSizedCopiesKeepEveryPixelAtEveryOffsetAndWidth) {
       }
     }
   }
+}
+
+TEST(CanvasWindowCopy, ScaledCameraPicturesPaintOnTheCallerWithThePaintersPixels) {
+  // A camera's picture scaled into a view (smoothed, as a view stretches it) by the caller alone:
+  // the pixels of the painter's own scaled draw, band seams and all clipping included, and no
+  // work for Qt's helper threads, whose wake-ups for each of 25 pictures a second cost more than
+  // the scaling.
+  struct Case {
+    const char* name;
+    QSize picture;
+    QRect dest;
+    std::vector<QRect> canvasClip;
+    QPoint origin;
+  };
+  const std::vector<Case> cases = {
+      {"shrunk for a small view", {960, 540}, QRect(3, 2, 640, 360), {}, {}},
+      {"stretched up, the rows no whole number of bands", {320, 180}, QRect(0, 0, 700, 397), {}, {}},
+      {"inside a clipping of two rectangles", {960, 540}, QRect(0, 0, 640, 360),
+       {QRect(10, 10, 300, 100), QRect(200, 150, 400, 230)}, {}},
+      {"the canvas's origin moved, partly outside the target", {960, 540}, QRect(-20, 0, 640, 360), {}, {9, 70}},
+  };
+  constexpr std::uint32_t kUntouched = 0xFF123456u;
+  double pooledMs = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.picture.width()) * c.picture.height());
+    for (int y = 0; y < c.picture.height(); ++y)
+      for (int x = 0; x < c.picture.width(); ++x)
+        pixels[static_cast<std::size_t>(y) * c.picture.width() + x] =
+            0xFF000000u | static_cast<std::uint32_t>(x * 7 & 0xFF) << 16 | static_cast<std::uint32_t>(y * 3 & 0xFF) << 8 |
+            static_cast<std::uint32_t>((x ^ y) & 0xFF);
+    const auto paint = [&](bool CallerOnly) {
+      QImage target(720, 420, QImage::Format_RGB32);
+      target.fill(kUntouched);
+      QPainter p(&target);
+      p.translate(c.origin);
+      TCanvas canvas;
+      canvas.BindPainter(&p, target.width(), target.height());
+      std::optional<TRegion> clip;
+      for (const QRect& r : c.canvasClip) {
+        if (!clip)
+          clip.emplace(ToTRect(r));
+        else
+          clip->Combine(TRegion(ToTRect(r)), TRegionOp::roOr);
+      }
+      if (clip) canvas.SelectClipRegion(&*clip);
+      StretchPixelsToCanvas(canvas, ToTRect(c.dest), pixels.data(), c.picture.width(), c.picture.height(),
+                            Rect(0, 0, c.picture.width(), c.picture.height()), true, CallerOnly);
+      canvas.SelectClipRegion(nullptr);
+      canvas.BindPainter(nullptr, 0, 0);
+      p.end();
+      return target;
+    };
+    const QImage expected = paint(false);
+    const auto before = PooledThreadCpuMs();
+    QImage shown;
+    for (int i = 0; i < 3; ++i) shown = paint(true);
+    pooledMs += PooledCpuMsSince(before);
+    int wrong = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != expected.pixel(x, y) && wrong++ == 0) first = QPoint(x, y);
+    EXPECT_EQ(wrong, 0) << "first at " << first.x() << "," << first.y() << ": " << std::hex << shown.pixel(first)
+                        << " instead of " << expected.pixel(first);
+    EXPECT_NE(shown.pixel(c.dest.center() + c.origin), kUntouched);
+  }
+  // Each of these draws costs Qt's helpers a millisecond or so when they take it.
+  EXPECT_LT(pooledMs, 1.0);
 }
