@@ -107,7 +107,18 @@ TObject* TGridItem::CellObject(int Index) const {
   return row_.Object(Index);
 }
 
-TGridItems::TGridItems() : TCollection([](TCollection* C) { return new TGridItem(C); }) {}
+TGridItems::TGridItems()
+    : TCollection([](TCollection* C) {
+        // The item's own constructor counts it: what the store is told of it on the way (still a
+        // plain collection item then) needs no look at its class, which would compare class names.
+        auto* store = static_cast<TGridItems*>(C);
+        store->making_ = true;
+        struct TMade {
+          TGridItems* store;
+          ~TMade() { store->making_ = false; }
+        } made{store};
+        return new TGridItem(C);
+      }) {}
 
 TGridItems::~TGridItems() {
   // The items outlive the counts (the collection frees them after this).
@@ -126,7 +137,7 @@ void TGridItem::SetLevel(int Value) {
 void TGridItems::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   // Only grid items are counted; an item that leaves is counted out once (a deleted one is
   // reported as deleting, then as extracted). An item being made or freed is counted by itself.
-  if (typeid(*Item) != typeid(TGridItem)) return;
+  if (making_ || typeid(*Item) != typeid(TGridItem)) return;
   auto* item = static_cast<TGridItem*>(Item);
   if (Action == cnAdded && !item->counted_) {
     item->counted_ = true;

@@ -145,6 +145,8 @@ private:
     if (Level >= 0 && Level < kCountedLevels) levelCounts_[static_cast<std::size_t>(Level)] += Delta;
   }
   std::array<int, kCountedLevels> levelCounts_{};
+  // An item of the store's own making is under way (see the constructor).
+  bool making_ = false;
 };
 
 enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
