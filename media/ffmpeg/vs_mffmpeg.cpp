@@ -285,12 +285,18 @@ bool TVsMFFMPEG::ReadAndDecode() {
   lastError_ = read;
   firstPacket_ = false;
   bool go = true;
-  if (packet_->stream_index == videoIndex_) {
+  if (packet_->stream_index == videoIndex_ && !CutShort()) {
     const int own = ownJpeg_ ? ShowOwnJpeg() : -1;
     go = own < 0 ? DecodePacket() : own == 1;
   }
   ff.av_packet_unref(packet_);
   return go;
+}
+
+bool TVsMFFMPEG::CutShort() const {
+  // An MJPEG picture the connection's end (or a stop) cut short holds only its top rows: decoded,
+  // the rest would show grey. Each picture stands alone, so leaving it out loses nothing else.
+  return (packet_->flags & AV_PKT_FLAG_CORRUPT) != 0 && stream_->codecpar->codec_id == AV_CODEC_ID_MJPEG;
 }
 
 bool TVsMFFMPEG::DecodePacket() {

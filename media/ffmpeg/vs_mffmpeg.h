@@ -145,6 +145,7 @@ private:
   bool ReadAndDecode();
   // The video packet through FFmpeg's decoder, each picture through ShowPicture; false ends the run.
   bool DecodePacket();
+  bool CutShort() const;
   // One decoded picture through pacing, conversion and OnFrame; false ends the run.
   bool ShowPicture(const AVPacket* Packet);
   // The video packet's JPEG decoded by our decoder into the output bitmap, then through pacing and

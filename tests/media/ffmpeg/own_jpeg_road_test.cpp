@@ -65,10 +65,10 @@ int LargestDifference(const Pixels& A, const Pixels& B) {
 enum class Road { Own, FFmpeg, QuarterView };
 
 // The pictures a player gives for a loopback camera sending Jpegs over and over, Count of them.
-std::vector<Pixels> Play(const std::vector<std::vector<std::uint8_t>>& Jpegs, std::size_t Count, Road Way) {
-  MjpegCameraOptions o;
-  o.intervalMs = 5;
-  MjpegCameraServer server(o);
+std::vector<Pixels> Play(const std::vector<std::vector<std::uint8_t>>& Jpegs, std::size_t Count, Road Way,
+                         MjpegCameraOptions Camera = {}) {
+  Camera.intervalMs = 5;
+  MjpegCameraServer server(Camera);
   server.Pictures = &Jpegs;
   TVsMFFMPEG player(nullptr, false);
   player.Url = server.Url();
@@ -150,6 +150,23 @@ TEST(MFFmpegOwnJpeg, PicturesOurDecoderRefusesComeThroughFFmpegsInTheirPlace) {
     const bool refused = shown[i] == &green;
     EXPECT_EQ(own[i] == theirs[i], refused);
     EXPECT_EQ(own[i] == OwnDecode(*shown[i]), !refused);
+  }
+}
+
+// A camera gone away halfway through a picture: the pictures it sent whole are shown, each
+// exactly, and the one cut short is shown by neither decoder (its missing rows would be grey).
+TEST(MFFmpegOwnJpeg, APictureCutShortByTheConnectionsEndIsNotShown) {
+  ASSERT_TRUE(FFmpegAvailable());
+  std::vector<std::vector<std::uint8_t>> jpegs;
+  for (std::uint32_t i = 0; i < 4; ++i) jpegs.push_back(NoisyJpeg(0x204080u << i, 5 + i));
+  MjpegCameraOptions camera;
+  camera.closeAfter = 3;
+  camera.cutShort = true;
+  for (Road way : {Road::Own, Road::FFmpeg}) {
+    SCOPED_TRACE(way == Road::Own ? "our decoder" : "FFmpeg's decoder");
+    const std::vector<Pixels> shown = Play(jpegs, 10, way, camera);
+    ASSERT_EQ(shown.size(), 3u);
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_LE(LargestDifference(shown[i], OwnDecode(jpegs[i])), 8) << i;
   }
 }
 

@@ -75,6 +75,7 @@ MjpegCameraServer::MjpegCameraServer(MjpegCameraOptions Options) : options_(std:
       std::string batch;
       for (int n = 0; !stop_; ++n) {
         if (options_.closeAfter > 0 && n >= options_.closeAfter) {
+          if (options_.cutShort) c.Send(HalfPart());
           c.Close();
           c.WaitClosed(2000);
           return;
@@ -120,6 +121,14 @@ MjpegCameraServer::MjpegCameraServer(MjpegCameraOptions Options) : options_(std:
       return;
     }
   });
+}
+
+// The head of one more picture and half its bytes: a camera gone away while sending.
+std::string MjpegCameraServer::HalfPart() {
+  const std::vector<std::uint8_t>& jpeg = Pictures != nullptr ? (*Pictures)[sent_ % Pictures->size()] : Picture(colour_);
+  std::string part = "--myboundary\r\nContent-Type: image/jpeg\r\nContent-Length: " + std::to_string(jpeg.size()) + "\r\n\r\n";
+  part.append(reinterpret_cast<const char*>(jpeg.data()), jpeg.size() / 2);
+  return part;
 }
 
 MjpegCameraServer::~MjpegCameraServer() {

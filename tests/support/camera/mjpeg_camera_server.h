@@ -1,7 +1,7 @@
 // A network camera on a loopback ephemeral port for camera tests and benchmarks: answers GET
 // with a multipart/x-mixed-replace MJPEG stream of solid-colour JPEGs made with libjpeg at run
 // time. Switches: Basic or Digest login, a fixed error status (404, 503, ...), closing after N
-// pictures, corrupt pictures, pictures split across two writes, three pictures per write, and a
+// pictures (or halfway through the next one), corrupt pictures, pictures split across two writes, three pictures per write, and a
 // doubled end-of-image marker after each picture. The colour and the corrupt switch may change
 // while it streams.
 #pragma once
@@ -24,6 +24,7 @@ struct MjpegCameraOptions {
   std::string password = "secret";
   int status = 200;           // anything else is answered alone (503 with a text body)
   int closeAfter = 0;         // pictures per connection before it is closed (0: never)
+  bool cutShort = false;      // with closeAfter: the connection ends halfway through one more picture
   bool splitFrames = false;   // each picture in two writes
   bool threePerWrite = false; // three pictures in one write
   bool doubledEoi = false;    // FF D9 twice after each picture
@@ -63,6 +64,7 @@ public:
   static std::vector<std::uint8_t> SolidJpeg(std::uint32_t Rgb, int Width, int Height, int Quality = 90);
 
 private:
+  std::string HalfPart();
   bool Authorized(const std::string& Request) const;
   std::string Challenge() const;
   const std::vector<std::uint8_t>& Picture(std::uint32_t Rgb);
