@@ -2016,9 +2016,20 @@ bool TakesDrop(TQvStringGrid& G) {
 // before the drop row (after the hidden rows before it) with the dragged rows' heights; the
 // block's cells are written from the drop cell on, in displayed columns, each its text and, with
 // a property object, its node level, where the cell takes pasted cells (no fixed column; a
-// disabled row takes them). Gives the displayed rows the block was written to.
-std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P) {
+// disabled row takes them). A block written over rows opens the contracted nodes among them
+// first, one after the other from the top, and goes on over the rows each brings back (Opened:
+// each node's displayed row and the rows it brought into view). Gives the displayed rows the block
+// was written to.
+std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P, std::vector<std::pair<int, int>>& Opened) {
   const int n = static_cast<int>(P.cells.size());
+  if (!P.insert)
+    for (int d = P.dropRow; d < P.dropRow + n && d < M.Shown(); ++d) {
+      const int real = M.RealOfDisplayed(d);
+      if (M.rows[static_cast<std::size_t>(real)].span == 0 || !M.rows[static_cast<std::size_t>(real)].contracted) continue;
+      const int before = M.Shown();
+      ExpandModel(M, real);
+      if (M.Shown() > before) Opened.emplace_back(d, M.Shown() - before);
+    }
   if (P.insert) {
     const int at = M.RealOfDisplayed(P.dropRow);
     for (int k = 0; k < n; ++k) {
@@ -2048,21 +2059,29 @@ std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P) {
 }
 
 // A moved drag's origin in the grid goes, moved down by the rows the drop inserted at or above
-// it: whole rows (not those the drop wrote) are removed, cells (not those the drop wrote) are
-// emptied, their property objects freed.
-void RemoveOriginInModel(Model& M, const DragPlan& P, int Offset, TGridRect Dropped) {
-  const int top = P.origin.Top + Offset, bottom = P.origin.Bottom + Offset;
+// it and below each node the drop opened above its rows by the rows that node brought back: whole
+// rows (not those the drop wrote) are removed, cells (not those the drop wrote) are emptied,
+// their property objects freed.
+void RemoveOriginInModel(Model& M, const DragPlan& P, int Offset, TGridRect Dropped,
+                         const std::vector<std::pair<int, int>>& Opened) {
   const auto written = [&Dropped](int C, int R) {
     return R >= Dropped.Top && R <= Dropped.Bottom && C >= Dropped.Left && C <= Dropped.Right;
   };
+  std::vector<int> origin;
+  for (int d = P.origin.Top + Offset; d <= P.origin.Bottom + Offset; ++d) {
+    int now = d;
+    for (const auto& [at, count] : Opened)
+      if (now > at) now += count;
+    if (now < M.Shown()) origin.push_back(now);
+  }
   if (P.rows) {
     std::vector<int> reals;
-    for (int d = top; d <= bottom && d < M.Shown(); ++d)
+    for (const int d : origin)
       if (!(d >= Dropped.Top && d <= Dropped.Bottom)) reals.push_back(M.RealOfDisplayed(d));
     for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
     return;
   }
-  for (int d = top; d <= bottom && d < M.Shown(); ++d) {
+  for (const int d : origin) {
     RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
     for (int c = P.origin.Left; c <= P.origin.Right && c < M.ShownCols(); ++c) {
       if (written(c, d)) continue;
@@ -2200,8 +2219,9 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider) {
   const bool dropped = drop.DropCells(at, cells);
   Check(dropped == takes);
   TGridRect written{-1, -1, -1, -1};
+  std::vector<std::pair<int, int>> opened;
   if (takes && p.target == S.grid) {
-    const auto [first, last] = DropOnModel(t, M, p);
+    const auto [first, last] = DropOnModel(t, M, p, opened);
     if (same)
       written = TGridRect{p.dropCol, first, p.dropCol + static_cast<int>(p.cells[0].size()) - 1, last};
   }
@@ -2211,7 +2231,7 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider) {
     if (M.disjunct)
       RemoveSelectedInModel(M, p, written);
     else
-      RemoveOriginInModel(M, p, offset, written);
+      RemoveOriginInModel(M, p, offset, written, opened);
   }
   s.SetOptions(sourceOptions);
   t.SetOptions(targetOptions);
