@@ -23,8 +23,11 @@
 // Tab on the last cell adding a row (before a floating footer too), and drags of cells dropped
 // within the grid, from another grid onto it and from it onto another, moved or copied, into a
 // grid that edits or not (also under ftSuppress and with the disjunct row selection, where a move
-// takes the selected rows away), and texts dropped as another program drops them (rows inserted
-// for them or not, the grid growing for their lines or not, into disabled rows too). The model holds every real row's identity, texts, height, flags,
+// takes the selected rows away), drags whose block holds node and summary rows (whole rows from
+// column 0 on, their marks landing where the block does, where every node's block stays nested),
+// drops that write over contracted nodes (opened first), and texts dropped as another program
+// drops them (rows inserted for them or not, the grid growing for their lines or not, into
+// disabled rows too). The model holds every real row's identity, texts, height, flags,
 // selection, node, summary and hidden state and its cells' caller objects and node levels (kept
 // in their cells, whichever column holds the nodes), and every real
 // column's identity, hidden state and width; after every step the grid must show the model's rows
@@ -1858,18 +1861,22 @@ void MoveRowBlockStep(Stage& S, Model& M, FuzzBytes& In, int From, int Count) {
 // A shown node removed by the API (not in a grouped grid, whose headers ungrouping takes): a
 // contracted one opens first, then the levels of its block's real rows drop, the rows taken out
 // too, and the row is a plain row.
+void RemoveNodeModel(Model& M, int Node) {
+  RowModel& row = M.rows[static_cast<std::size_t>(Node)];
+  if (row.contracted) ExpandModel(M, Node);
+  for (int r = Node; r < M.BlockEnd(Node); ++r)
+    M.SetLevel(r, std::max(0, M.Level(r) - 1));
+  row.span = 0;
+  row.contracted = false;
+}
+
 void RemoveNodeStep(Stage& S, Model& M, int Real) {
   M.current.clear();
   if (M.Nodes() == 0 || M.grouped >= 0) return;
   const int node = M.InnermostShownNode(Real);
   if (node < 0) return;
   GridDataFeatures(*S.grid)->RemoveNode(node);
-  RowModel& row = M.rows[static_cast<std::size_t>(node)];
-  if (row.contracted) ExpandModel(M, node);
-  for (int r = node; r < M.BlockEnd(node); ++r)
-    M.SetLevel(r, std::max(0, M.Level(r) - 1));
-  row.span = 0;
-  row.contracted = false;
+  RemoveNodeModel(M, node);
 }
 
 // Two displayed rows exchanged as a sort by one column exchanges them with
@@ -1970,6 +1977,10 @@ struct DraggedCell {
   std::string text;
   bool props = false;
   int level = 0;
+  // The mark the cell's graphic carries: a node (the node column's cell of a node row, with its
+  // span) or a summary row's (column 0).
+  enum Mark { kNone, kNode, kSummary } mark = kNone;
+  int span = 0;
 };
 
 // The screen point in the middle of a displayed cell; false when the cell is out of view.
@@ -1988,6 +1999,11 @@ struct DragPlan {
   TGridRect origin{};
   int dropCol = 0, dropRow = 0;
   bool move = false, insert = false, rows = false, editing = false;
+  // Whole rows from column 0 on (OleEntireRows): the stream holds them from column 0, fixed or
+  // not, and the drop writes them from column 0.
+  bool entire = false;
+  int StreamLeft() const { return entire ? 0 : origin.Left; }
+  int WriteCol() const { return entire ? 0 : dropCol; }
   std::vector<std::vector<DraggedCell>> cells;  // by row and column of the block
   std::vector<int> heights;                      // the block's rows' heights
 };
@@ -1997,7 +2013,7 @@ void ReadDraggedCells(DragPlan& P) {
   TQvStringGrid& s = *P.source;
   for (int r = P.origin.Top; r <= P.origin.Bottom; ++r) {
     std::vector<DraggedCell> line;
-    for (int c = P.origin.Left; c <= P.origin.Right; ++c) {
+    for (int c = P.StreamLeft(); c <= P.origin.Right; ++c) {
       const int real = s.DisplToRealCol(c);
       const TCellProperties* p = s.GetExistingCellProperties(real, r);
       line.push_back(DraggedCell{s.Cells(real, r), p != nullptr, p ? p->NodeLevel : 0});
@@ -2012,13 +2028,36 @@ bool TakesDrop(TQvStringGrid& G) {
   return (G.Options() & goEditing) || G.Navigation()->AllowClipboardAlways() || G.MouseActions()->RangeSelectAndEdit();
 }
 
+// A dropped cell's mark replaces the graphic of the cell it lands on: a node mark in the node
+// column makes the row a node of the dragged span, open (the rows folded into a contracted one did
+// not travel); a summary mark in column 0 makes it a summary row. A node or summary mark written
+// over is gone.
+void WriteMarkOnModel(Model& M, RowModel& Row, int RealCol, const DraggedCell& Cell) {
+  if (RealCol == M.nodeCol) {
+    Row.span = Cell.mark == DraggedCell::kNode ? Cell.span : 0;
+    Row.contracted = false;
+  }
+  if (RealCol == 0) Row.summary = Cell.mark == DraggedCell::kSummary;
+}
+
 // The drop on the grid in the model: with OleInsertRows as many new rows as the block has go in
 // before the drop row (after the hidden rows before it) with the dragged rows' heights; the
 // block's cells are written from the drop cell on, in displayed columns, each its text and, with
 // a property object, its node level, where the cell takes pasted cells (no fixed column; a
-// disabled row takes them). Gives the displayed rows the block was written to.
-std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P) {
+// disabled row takes them). A block written over rows opens the contracted nodes among them
+// first, one after the other from the top, and goes on over the rows each brings back (Opened:
+// each node's displayed row and the rows it brought into view). Gives the displayed rows the block
+// was written to.
+std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P, std::vector<std::pair<int, int>>& Opened) {
   const int n = static_cast<int>(P.cells.size());
+  if (!P.insert)
+    for (int d = P.dropRow; d < P.dropRow + n && d < M.Shown(); ++d) {
+      const int real = M.RealOfDisplayed(d);
+      if (M.rows[static_cast<std::size_t>(real)].span == 0 || !M.rows[static_cast<std::size_t>(real)].contracted) continue;
+      const int before = M.Shown();
+      ExpandModel(M, real);
+      if (M.Shown() > before) Opened.emplace_back(d, M.Shown() - before);
+    }
   if (P.insert) {
     const int at = M.RealOfDisplayed(P.dropRow);
     for (int k = 0; k < n; ++k) {
@@ -2036,38 +2075,55 @@ std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P) {
     RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
     const std::vector<DraggedCell>& line = P.cells[static_cast<std::size_t>(k)];
     for (std::size_t j = 0; j < line.size(); ++j) {
-      const int col = M.RealOfDisplayedCol(P.dropCol + static_cast<int>(j));
+      const int col = M.RealOfDisplayedCol(P.WriteCol() + static_cast<int>(j));
       if (col >= static_cast<int>(M.cols.size())) break;
       if (!always && col < M.fixedCols) continue;
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       row.texts[tag] = line[j].text;
       if (line[j].props) Model::SetCellLevel(row, tag, line[j].level);
+      if (line[j].mark != DraggedCell::kNone) WriteMarkOnModel(M, row, col, line[j]);
     }
   }
   return {P.dropRow, P.dropRow + n - 1};
 }
 
 // A moved drag's origin in the grid goes, moved down by the rows the drop inserted at or above
-// it: whole rows (not those the drop wrote) are removed, cells (not those the drop wrote) are
-// emptied, their property objects freed.
-void RemoveOriginInModel(Model& M, const DragPlan& P, int Offset, TGridRect Dropped) {
-  const int top = P.origin.Top + Offset, bottom = P.origin.Bottom + Offset;
+// it and below each node the drop opened above its rows by the rows that node brought back: whole
+// rows (not those the drop wrote) are removed, cells (not those the drop wrote) are emptied,
+// their property objects freed.
+void RemoveOriginInModel(Model& M, const DragPlan& P, int Offset, TGridRect Dropped,
+                         const std::vector<std::pair<int, int>>& Opened) {
   const auto written = [&Dropped](int C, int R) {
     return R >= Dropped.Top && R <= Dropped.Bottom && C >= Dropped.Left && C <= Dropped.Right;
   };
+  std::vector<int> origin;
+  for (int d = P.origin.Top + Offset; d <= P.origin.Bottom + Offset; ++d) {
+    int now = d;
+    for (const auto& [at, count] : Opened)
+      if (now > at) now += count;
+    if (now < M.Shown()) origin.push_back(now);
+  }
   if (P.rows) {
     std::vector<int> reals;
-    for (int d = top; d <= bottom && d < M.Shown(); ++d)
+    for (const int d : origin)
       if (!(d >= Dropped.Top && d <= Dropped.Bottom)) reals.push_back(M.RealOfDisplayed(d));
+    // A node row's node goes first: the rows folded into it come back and stay.
+    for (auto it = reals.rbegin(); it != reals.rend(); ++it)
+      if (M.rows[static_cast<std::size_t>(*it)].span > 0) RemoveNodeModel(M, *it);
     for (auto it = reals.rbegin(); it != reals.rend(); ++it) M.rows.erase(M.rows.begin() + *it);
     return;
   }
-  for (int d = top; d <= bottom && d < M.Shown(); ++d) {
+  for (const int d : origin) {
     RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
     for (int c = P.origin.Left; c <= P.origin.Right && c < M.ShownCols(); ++c) {
       if (written(c, d)) continue;
-      const std::string& tag = M.cols[static_cast<std::size_t>(M.RealOfDisplayedCol(c))].tag;
+      const int real = M.RealOfDisplayedCol(c);
+      const std::string& tag = M.cols[static_cast<std::size_t>(real)].tag;
       row.texts[tag] = "";
+      // A node row keeps its node (and with it the cell's level and control); a summary row's mark
+      // goes with the property object of its column-0 cell.
+      if (row.span > 0 && real == M.nodeCol) continue;
+      if (real == 0) row.summary = false;
       row.levels.erase(tag);
       row.controls.erase(tag);
     }
@@ -2076,8 +2132,10 @@ void RemoveOriginInModel(Model& M, const DragPlan& P, int Offset, TGridRect Drop
 
 // Picks the drag: the origin block (whole data rows, or cells right of the fixed column), the
 // grids, the drop cell and the settings. False when the block holds a node or summary row of the
-// grid, or the drop cell is out of view.
-bool PlanDrag(Stage& S, const Model& M, FuzzBytes& In, DragPlan& P) {
+// grid (unless Marks), or the drop cell is out of view. With Marks a drag within the grid drops on
+// the block's own columns, so that a node mark lands in the node column and a summary mark in
+// column 0.
+bool PlanDrag(Stage& S, const Model& M, FuzzBytes& In, DragPlan& P, bool Marks = false) {
   const int way = In.Next(3);  // 0: within the grid, 1: from the other grid, 2: onto the other grid
   P.source = way == 1 ? S.other : S.grid;
   P.target = way == 2 ? S.other : S.grid;
@@ -2098,8 +2156,10 @@ bool PlanDrag(Stage& S, const Model& M, FuzzBytes& In, DragPlan& P) {
   P.dropRow = 1 + In.Next(std::max(1, t.RowCount() - 1));
   const int tfixed = t.TBaseGrid::FixedCols();
   P.dropCol = P.rows ? P.origin.Left : tfixed + In.Next(std::max(1, t.ColCount() - tfixed));
+  if (Marks && P.source == P.target) P.dropCol = P.origin.Left;
+  P.entire = Marks && P.rows;
   if (P.dropRow >= t.RowCount() || P.dropCol >= t.ColCount()) return false;
-  if (P.source == S.grid)
+  if (P.source == S.grid && !Marks)
     for (int d = P.origin.Top; d <= P.origin.Bottom; ++d) {
       const RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
       if (row.span > 0 || row.summary) return false;
@@ -2149,6 +2209,55 @@ bool WiderDragModelled(Stage& S, const Model& M, const DragPlan& P) {
   return true;
 }
 
+// The marks of the block's cells in the grid: a node row's node-column cell and a summary row's
+// column-0 cell.
+void ReadDraggedMarks(const Model& M, DragPlan& P) {
+  for (int r = P.origin.Top; r <= P.origin.Bottom; ++r) {
+    const RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(r))];
+    for (int c = P.StreamLeft(); c <= P.origin.Right; ++c) {
+      DraggedCell& cell = P.cells[static_cast<std::size_t>(r - P.origin.Top)][static_cast<std::size_t>(c - P.StreamLeft())];
+      const int real = M.RealOfDisplayedCol(c);
+      if (row.span > 0 && real == M.nodeCol) {
+        cell.mark = DraggedCell::kNode;
+        cell.span = row.span;
+      } else if (row.summary && real == 0) {
+        cell.mark = DraggedCell::kSummary;
+      }
+    }
+  }
+}
+
+// Whether every node's block still lies inside, around or apart from every other's.
+bool NodesNest(const Model& M) {
+  for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
+    if (M.rows[static_cast<std::size_t>(n)].span == 0) continue;
+    for (int k = n + 1; k < M.BlockEnd(n); ++k)
+      if (M.rows[static_cast<std::size_t>(k)].span > 0 && M.BlockEnd(k) > M.BlockEnd(n)) return false;
+  }
+  return true;
+}
+
+void RemoveOriginInModel(Model& M, const DragPlan& P, int Offset, TGridRect Dropped,
+                         const std::vector<std::pair<int, int>>& Opened);
+
+// A drag that carries node marks is modelled where the nodes that arrive (and those whose rows a
+// move takes away) leave every block nested: tried on a copy of the model first.
+bool NodesNestAfter(Stage& S, const Model& M, const DragPlan& P, bool Takes) {
+  Model after = M;
+  std::vector<std::pair<int, int>> opened;
+  TGridRect written{-1, -1, -1, -1};
+  if (Takes && P.target == S.grid) {
+    const auto [first, last] = DropOnModel(*P.target, after, P, opened);
+    if (P.source == P.target)
+      written = TGridRect{P.WriteCol(), first, P.WriteCol() + static_cast<int>(P.cells[0].size()) - 1, last};
+  }
+  if (Takes && P.move && P.source == S.grid && !P.source->DragDropSettings()->OleCopyAlways()) {
+    const int offset = P.source == P.target && P.insert && P.origin.Top >= P.dropRow ? static_cast<int>(P.cells.size()) : 0;
+    RemoveOriginInModel(after, P, offset, written, opened);
+  }
+  return NodesNest(after);
+}
+
 // A drag of cells, as a user drags them within the grid, from the other grid onto it or from it
 // onto the other grid: the block is dropped (rows inserted for it with OleInsertRows), and a move
 // then takes the origin away where the drop did not write; whole rows (row selection with
@@ -2156,12 +2265,13 @@ bool WiderDragModelled(Stage& S, const Model& M, const DragPlan& P) {
 // refuses the drop, and a refused move keeps its origin. The first drag step runs neither under
 // ftSuppress nor with the disjunct selection; the wider one (Wider) runs under both, where a move
 // takes the selected rows away instead of the origin.
-void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider) {
+void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider, bool Marks = false) {
   M.current.clear();
-  if (!Wider && (M.suppress || M.disjunct)) return;
+  if (!Wider && !Marks && (M.suppress || M.disjunct)) return;
+  if (Marks && M.disjunct) return;
   DragPlan p;
-  if (!PlanDrag(S, M, In, p)) return;
-  if (Wider && !WiderDragModelled(S, M, p)) return;
+  if (!PlanDrag(S, M, In, p, Marks)) return;
+  if ((Wider || Marks) && !WiderDragModelled(S, M, p)) return;
   TQvStringGrid& s = *p.source;
   TQvStringGrid& t = *p.target;
   const TGridOptions sourceOptions = s.Options(), targetOptions = t.Options();
@@ -2170,6 +2280,7 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider) {
   for (TQvStringGrid* g : {&s, &t}) {
     g->DragDropSettings()->SetOleInsertRows(p.insert);
     g->DragDropSettings()->SetOleRemoveRows(p.rows);
+    g->DragDropSettings()->SetOleEntireRows(p.entire);
   }
   s.SetSelection(p.origin);
   if (s.Selection().Top != p.origin.Top || s.Selection().Bottom != p.origin.Bottom ||
@@ -2180,7 +2291,17 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider) {
   }
   if (Wider && p.source == S.grid) CheckSelection(s, M);
   ReadDraggedCells(p);
+  if (p.source == S.grid) ReadDraggedMarks(M, p);
+  if (std::getenv("GRID_MODEL_TRACE"))
+    for (const auto& line : p.cells)
+      for (const DraggedCell& c : line)
+        if (c.mark != DraggedCell::kNone) std::fprintf(stderr, "  carries a %s mark\n", c.mark == DraggedCell::kNode ? "node" : "summary");
   const bool takes = TakesDrop(t);
+  if (Marks && !NodesNestAfter(S, M, p, takes)) {
+    s.SetOptions(sourceOptions);
+    t.SetOptions(targetOptions);
+    return;
+  }
   if (std::getenv("GRID_MODEL_TRACE"))
     std::fprintf(stderr, "drag %s %d,%d-%d,%d onto %s %d,%d: %s%s%s%s%s\n", p.source == S.grid ? "grid" : "other",
                  p.origin.Left, p.origin.Top, p.origin.Right, p.origin.Bottom, p.target == S.grid ? "grid" : "other",
@@ -2193,17 +2314,18 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider) {
   const int offset = same && takes && p.insert && p.origin.Top >= p.dropRow ? static_cast<int>(p.cells.size()) : 0;
   GridDataFeatures(s)->BeginCellDrag();
   TMemoryStream cells;
-  GridDataFeatures(s)->SaveCellsToStream(TRect{p.origin.Left, p.origin.Top, p.origin.Right, p.origin.Bottom}, cells, false);
+  GridDataFeatures(s)->SaveCellsToStream(TRect{p.StreamLeft(), p.origin.Top, p.origin.Right, p.origin.Bottom}, cells, false);
   TPoint at;
   ScreenAt(t, p.dropCol, p.dropRow, at);
   TGridDropTarget drop(&t);
   const bool dropped = drop.DropCells(at, cells);
   Check(dropped == takes);
   TGridRect written{-1, -1, -1, -1};
+  std::vector<std::pair<int, int>> opened;
   if (takes && p.target == S.grid) {
-    const auto [first, last] = DropOnModel(t, M, p);
+    const auto [first, last] = DropOnModel(t, M, p, opened);
     if (same)
-      written = TGridRect{p.dropCol, first, p.dropCol + static_cast<int>(p.cells[0].size()) - 1, last};
+      written = TGridRect{p.WriteCol(), first, p.WriteCol() + static_cast<int>(p.cells[0].size()) - 1, last};
   }
   const DWORD effect = !takes ? DROPEFFECT_NONE : p.move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
   GridDataFeatures(s)->EndCellDrag(int(effect));
@@ -2211,7 +2333,7 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider) {
     if (M.disjunct)
       RemoveSelectedInModel(M, p, written);
     else
-      RemoveOriginInModel(M, p, offset, written);
+      RemoveOriginInModel(M, p, offset, written, opened);
   }
   s.SetOptions(sourceOptions);
   t.SetOptions(targetOptions);
@@ -2308,6 +2430,7 @@ void TextDropStep(Stage& S, Model& M, FuzzBytes& In) {
   if (rowSelect) g.SetOptions(g.Options() | goRowSelect);
   g.DragDropSettings()->SetOleInsertRows(In.Next(2) == 0);
   g.DragDropSettings()->SetOleRemoveRows(false);
+  g.DragDropSettings()->SetOleEntireRows(false);
   nav.SetClipboardPasteAction(paReplace);
   nav.SetAllowClipboardRowGrow(In.Next(2) == 0);
   nav.SetAllowClipboardColGrow(false);
@@ -2360,6 +2483,8 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     // Kind 25: a text dropped as another program drops it.
     // 26: a drag of cells under ftSuppress or the disjunct row selection too.
     if (kind == 25 || kind == 26) op = kFirstLaterStep + kind;
+    // 27: a drag whose block holds node and summary rows (under ftSuppress too).
+    if (kind == 27) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -2955,6 +3080,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case kFirstLaterStep + 26:
       DropStep(S, M, In, true);
+      break;
+    case kFirstLaterStep + 27:
+      DropStep(S, M, In, false, true);
       break;
     case kFirstLaterStep + 25:
       TextDropStep(S, M, In);

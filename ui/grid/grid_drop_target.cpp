@@ -200,6 +200,7 @@ bool TGridDropTarget::DropCells(TPoint Pt, TMemoryStream& Stream) {
   g.DataServices().CellStreamSize(Stream, cols, rows, heights);
   const bool inserted = g.DragDropSettings()->OleInsertRows() && rows > 0;
   InsertRowsFor(append, row, rows);
+  if (!inserted) g.DataServices().OpenNodesUnderDrop(row, rows);
   g.DataServices().LoadCellsFromStream(Stream, col, row);
   if (inserted) SetDroppedRowHeights(g, row, rows, heights);
   if (cols > 0 && rows > 0) NoteDroppedBlock(g, TGridRect{col, row, col + cols - 1, row + rows - 1});

@@ -234,6 +234,10 @@ public:
   virtual void BeginCellDrag() {}
   // A drop into the grid while its drag runs wrote this block.
   virtual void NoteDroppedBlock(const TGridRect&) {}
+  // A drop about to write over Count displayed rows from ARow opens the contracted nodes among
+  // them first, so that it writes over rows the user sees and strands none under a mark it
+  // replaces (here: no nodes).
+  virtual void OpenNodesUnderDrop(int, int) {}
   // The end with the drop effect (none for a cancelled drag): a move removes the origin's cells
   // or rows that the drop did not write, where rows the drop inserted moved them.
   virtual void EndCellDrag(int) {}

@@ -29,6 +29,7 @@ void TGridCellDragFeatures::BeginCellDrag() {
   TDragDropSettings& s = *grid_.DragDropSettings();
   origin_ = grid_.Selection();
   dropped_ = kNoBlock;
+  opened_.clear();
   s.DragOffset = 0;
   s.DragStartRow = origin_.Top;
 }
@@ -45,6 +46,30 @@ void TGridCellDragFeatures::EndCellDrag(int Effect) {
   s.DragOffset = 0;
   origin_ = kNoBlock;
   dropped_ = kNoBlock;
+  opened_.clear();
+}
+
+void TGridCellDragFeatures::OpenNodesUnderDrop(int ARow, int Count) {
+  if (!HasNodes()) return;
+  // Each node opened brings its rows in right below it, where the block goes on.
+  for (int r = std::max(ARow, 0); r < ARow + Count && r < grid_.RowCount(); ++r) {
+    if (!IsNodeContracted(r)) continue;
+    const int before = grid_.RowCount();
+    ExpandNodeRows(grid_.DisplToRealRow(r));
+    if (grid_.DragDropSettings()->DragStartRow >= 0 && grid_.RowCount() > before)
+      opened_.emplace_back(r, grid_.RowCount() - before);
+  }
+}
+
+std::vector<int> TGridCellDragFeatures::OriginRows(const TGridRect& Origin) const {
+  std::vector<int> rows;
+  for (int r = Origin.Top; r <= Origin.Bottom; ++r) {
+    int now = r;
+    for (const auto& [at, count] : opened_)
+      if (now > at) now += count;
+    rows.push_back(now);
+  }
+  return rows;
 }
 
 void TGridCellDragFeatures::RemoveDragOrigin(const TGridRect& Origin) {
@@ -54,9 +79,9 @@ void TGridCellDragFeatures::RemoveDragOrigin(const TGridRect& Origin) {
     if (rows) RemoveSelectedRows();
     else ClearSelectedCells();
   } else if (rows) {
-    RemoveOriginRows(Origin);
+    RemoveOriginRows(OriginRows(Origin));
   } else {
-    ClearOriginCells(Origin);
+    ClearOriginCells(Origin, OriginRows(Origin));
   }
 }
 
@@ -69,32 +94,39 @@ void TGridCellDragFeatures::UnselectDroppedRows() {
   }
 }
 
-void TGridCellDragFeatures::RemoveOriginRows(const TGridRect& Origin) {
-  const int top = std::max(Origin.Top, grid_.FixedRows());
+void TGridCellDragFeatures::RemoveOriginRows(const std::vector<int>& Rows) {
   // From the bottom up, so the rows above keep their index; runs of rows the drop did not write.
-  for (int r = std::min(Origin.Bottom, grid_.RowCount() - 1); r >= top;) {
-    if (InRows(dropped_, r)) {
-      --r;
+  const int fixed = grid_.FixedRows();
+  for (std::size_t end = Rows.size(); end > 0;) {
+    const int last = std::min(Rows[end - 1], grid_.RowCount() - 1);
+    if (last < fixed || InRows(dropped_, last) || last != Rows[end - 1]) {
+      --end;
       continue;
     }
-    int first = r;
-    while (first > top && !InRows(dropped_, first - 1)) --first;
-    RemoveRowsWithControls(first, r - first + 1);
-    r = first - 1;
+    std::size_t start = end - 1;
+    while (start > 0 && Rows[start - 1] == Rows[start] - 1 && Rows[start - 1] >= fixed && !InRows(dropped_, Rows[start - 1]))
+      --start;
+    RemoveRowsWithControls(Rows[start], last - Rows[start] + 1);
+    end = start;
   }
 }
 
-void TGridCellDragFeatures::ClearOriginCells(const TGridRect& Origin) {
-  const int bottom = std::min(Origin.Bottom, grid_.RowCount() - 1);
+void TGridCellDragFeatures::ClearOriginCells(const TGridRect& Origin, const std::vector<int>& Rows) {
   for (int c = std::max(Origin.Left, 0); c <= Origin.Right && c < grid_.ColCount(); ++c) {
     const int real = grid_.DisplToRealCol(c);
-    if (!HasBlock(dropped_) || c < dropped_.Left || c > dropped_.Right) {
-      if (Origin.Top <= bottom) ClearRect(real, Origin.Top, real, bottom);
-      continue;
+    const bool droppedColumn = HasBlock(dropped_) && c >= dropped_.Left && c <= dropped_.Right;
+    // Runs of consecutive rows that the drop did not write in this column.
+    for (std::size_t i = 0; i < Rows.size();) {
+      if (Rows[i] >= grid_.RowCount() || (droppedColumn && InRows(dropped_, Rows[i]))) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1;
+      while (j < Rows.size() && Rows[j] == Rows[j - 1] + 1 && Rows[j] < grid_.RowCount() &&
+             !(droppedColumn && InRows(dropped_, Rows[j])))
+        ++j;
+      ClearRect(real, Rows[i], real, Rows[j - 1]);
+      i = j;
     }
-    // The column's rows above and below the dropped block.
-    const int aboveEnd = std::min(bottom, dropped_.Top - 1), belowStart = std::max(Origin.Top, dropped_.Bottom + 1);
-    if (Origin.Top <= aboveEnd) ClearRect(real, Origin.Top, real, aboveEnd);
-    if (belowStart <= bottom) ClearRect(real, belowStart, real, bottom);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -246,4 +247,92 @@ TEST(GridDragMove, NodeAndSummaryRowsLeaveNoRowUnreachable) {
           EXPECT_FALSE(g.HasNodes());
           for (int r = 0; r < g.RowCount(); ++r) EXPECT_NE(g.GetCellType(0, r), ctNode) << "row " << r;
         }
+}
+
+namespace {
+
+// The texts of columns 1 on of the given real rows.
+std::vector<std::string> RowTexts(TQvStringGrid& G, std::initializer_list<int> RealRows) {
+  std::vector<std::string> v;
+  for (const int r : RealRows)
+    for (int c = 1; c < G.GetAllColCount(); ++c) v.push_back(G.GetAllCellText(c, r));
+  return v;
+}
+
+// A multiset of texts less another, the empty texts left out.
+std::vector<std::string> Without(std::vector<std::string> All, const std::vector<std::string>& Gone) {
+  for (const std::string& t : Gone) {
+    const auto it = std::find(All.begin(), All.end(), t);
+    if (!t.empty() && it != All.end()) All.erase(it);
+  }
+  return All;
+}
+
+}  // namespace
+
+// Two whole rows dropped over a contracted node row, over a row inside an open node or over a
+// summary row, with nothing inserted. A contracted node under the drop opens first: the block
+// writes over the node row and the rows that were folded into it, as the user sees them once
+// open, and no row stays folded under a mark the drop replaced. Whatever the block holds (plain
+// rows, a node row, a summary row), only the texts written over are gone and every node can be
+// opened, closed and removed again.
+TEST(GridDragMove, DropsOntoNodeAndSummaryRowsLeaveNoRowFolded) {
+  enum Target { kContractedNode, kInsideOpenNode, kSummaryRow };
+  const char* const targets[] = {"onto a contracted node", "inside an open node", "onto a summary row"};
+  const int targetReal[] = {2, 3, 6};
+  const char* const blocks[] = {"plain rows", "a node row", "a summary row"};
+  const int blockReal[] = {8, 10, 13};
+  for (const Target target : {kContractedNode, kInsideOpenNode, kSummaryRow})
+    for (int block = 0; block < 3; ++block)
+      for (const bool move : {false, true})
+        for (const bool removeRows : {false, true})
+          for (const int fixedCols : {1, 0}) {
+            SCOPED_TRACE(std::string(targets[target]) + ", " + blocks[block] + (move ? ", move" : ", copy") +
+                         (removeRows ? ", rows" : ", cells") +
+                         (fixedCols ? ", fixed node column" : ", node column takes drops"));
+            DataGrid grid(16, 4);
+            TQvStringGrid& g = grid.g();
+            g.SetFixedCols(fixedCols);
+            g.SetOptions(g.Options() | goEditing);
+            grid.data().AddNode(2, 3);  // rows 2..4
+            grid.data().MakeSummaryRow(6);
+            grid.data().AddNode(10, 2);  // rows 10..11
+            grid.data().MakeSummaryRow(13);
+            if (target == kContractedNode) grid.data().ContractNode(2);
+            const int t = targetReal[target], b = blockReal[block];
+            // Once open, the block writes over the target's real row and the one below it.
+            const std::vector<std::string> overwritten = RowTexts(g, {t, t + 1});
+            const std::vector<std::string> dragged = RowTexts(g, {b, b + 1});
+            std::vector<std::string> expected = Without(AllTexts(g), overwritten);
+            if (!move) expected.insert(expected.end(), dragged.begin(), dragged.end());
+            std::sort(expected.begin(), expected.end());
+
+            if (removeRows) g.SetOptions(g.Options() | goRowSelect);
+            TDragDropSettings& s = *g.DragDropSettings();
+            s.SetOleEntireRows(true);
+            s.SetOleInsertRows(false);
+            s.SetOleRemoveRows(removeRows);
+            const int from = g.RealToDisplRow(b);
+            g.SetSelection(TGridRect{1, from, 3, from + 1});
+            g.DataServices().BeginCellDrag();
+            TMemoryStream cells;
+            grid.data().SaveCellsToStream(TRect{0, from, 3, from + 1}, cells, false);
+            TGridDropTarget drop(&g);
+            EXPECT_TRUE(drop.DropCells(ScreenAt(g, 1, g.RealToDisplRow(t)), cells));
+            g.DataServices().EndCellDrag(int(move ? DROPEFFECT_MOVE : DROPEFFECT_COPY));
+
+            EXPECT_EQ(AllTexts(g), expected);
+            ExpandEachNode(grid);
+            EXPECT_EQ(grid.data().GetHiddenRowCount(), 0) << "rows no node brings back";
+            for (int k = g.RowCount() - 1; k >= 0; --k)
+              if (grid.data().IsNodeRow(k)) {
+                grid.data().ContractNode(g.DisplToRealRow(k));
+                grid.data().ExpandNode(g.DisplToRealRow(k));
+              }
+            EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+            EXPECT_EQ(AllTexts(g), expected);
+            grid.data().RemoveAllNodes();
+            EXPECT_FALSE(g.HasNodes());
+            for (int r = 0; r < g.RowCount(); ++r) EXPECT_NE(g.GetCellType(0, r), ctNode) << "row " << r;
+          }
 }
