@@ -111,7 +111,8 @@ public:
         std::uint64_t word;
         std::memcpy(&word, v + i, 8);
         bar |= HasByte(word, '|');
-        hit |= HasByte(word, folding_[0]) | HasByte(word, folding_[1]);
+        const bool first = HasByte(word, folding_[0]), second = HasByte(word, folding_[1]);
+        hit |= first || second;
       }
       // The last few bytes one by one, through the marks.
       for (; i < n; ++i) {
