@@ -64,6 +64,18 @@ struct CopyCase {
 
 TRect ToTRect(const QRect& r) { return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1); }
 
+// The canvas clipping made of the given rectangles; none when there are none.
+std::optional<TRegion> ClipOf(const std::vector<QRect>& Rects) {
+  std::optional<TRegion> clip;
+  for (const QRect& r : Rects) {
+    if (!clip)
+      clip.emplace(ToTRect(r));
+    else
+      clip->Combine(TRegion(ToTRect(r)), TRegionOp::roOr);
+  }
+  return clip;
+}
+
 // CPU milliseconds used so far by Qt's pooled helper threads, by thread id (their kernel run time).
 std::map<std::string, double> PooledThreadCpuMs() {
   std::map<std::string, double> used;
@@ -116,13 +128,7 @@ void CheckCopies(const std::vector<CopyCase>& Cases, int K) {
       p.fillRect(QRect(0, 0, childW, childH), kChildColour);
       if (!copy) return;
       canvas.BindPainter(&p, childW, childH);
-      std::optional<TRegion> clip;
-      for (const QRect& r : c.canvasClip) {
-        if (!clip)
-          clip.emplace(ToTRect(r));
-        else
-          clip->Combine(TRegion(ToTRect(r)), TRegionOp::roOr);
-      }
+      std::optional<TRegion> clip = ClipOf(c.canvasClip);
       if (clip) canvas.SelectClipRegion(&*clip);
       StretchBitsToCanvas(canvas, ToTRect(c.dest), bitmap, ToTRect(c.source));
       canvas.SelectClipRegion(nullptr);
@@ -266,13 +272,7 @@ TEST(CanvasWindowCopy, ScaledCameraPicturesPaintOnTheCallerWithThePaintersPixels
       p.translate(c.origin);
       TCanvas canvas;
       canvas.BindPainter(&p, target.width(), target.height());
-      std::optional<TRegion> clip;
-      for (const QRect& r : c.canvasClip) {
-        if (!clip)
-          clip.emplace(ToTRect(r));
-        else
-          clip->Combine(TRegion(ToTRect(r)), TRegionOp::roOr);
-      }
+      std::optional<TRegion> clip = ClipOf(c.canvasClip);
       if (clip) canvas.SelectClipRegion(&*clip);
       StretchPixelsToCanvas(canvas, ToTRect(c.dest), pixels.data(), c.picture.width(), c.picture.height(),
                             Rect(0, 0, c.picture.width(), c.picture.height()), true, CallerOnly);

@@ -188,6 +188,24 @@ void ExpandEachNode(DataGrid& Grid) {
   }
 }
 
+// After a drop: every contracted node brings its rows back, contracting and opening each node
+// again keeps every text, and removing all nodes leaves no node mark.
+void ExpectNodesHoldEveryRow(DataGrid& Grid, const std::vector<std::string>& Expected) {
+  TQvStringGrid& g = Grid.g();
+  ExpandEachNode(Grid);
+  EXPECT_EQ(Grid.data().GetHiddenRowCount(), 0) << "rows no node brings back";
+  for (int k = g.RowCount() - 1; k >= 0; --k)
+    if (Grid.data().IsNodeRow(k)) {
+      Grid.data().ContractNode(g.DisplToRealRow(k));
+      Grid.data().ExpandNode(g.DisplToRealRow(k));
+    }
+  EXPECT_EQ(Grid.data().GetHiddenRowCount(), 0);
+  EXPECT_EQ(AllTexts(g), Expected);
+  Grid.data().RemoveAllNodes();
+  EXPECT_FALSE(g.HasNodes());
+  for (int r = 0; r < g.RowCount(); ++r) EXPECT_NE(g.GetCellType(0, r), ctNode) << "row " << r;
+}
+
 }  // namespace
 
 // Whole rows dragged from column 0 on take a node row's node and a summary row's mark along. The
@@ -232,20 +250,7 @@ TEST(GridDragMove, NodeAndSummaryRowsLeaveNoRowUnreachable) {
           if (!move) expected.insert(expected.end(), dragged.begin(), dragged.end());
           std::sort(expected.begin(), expected.end());
           EXPECT_EQ(AllTexts(g), expected);
-          ExpandEachNode(grid);
-          EXPECT_EQ(grid.data().GetHiddenRowCount(), 0) << "rows no node brings back";
-          // Contracting and opening every node again keeps every row.
-          for (int k = g.RowCount() - 1; k >= 0; --k)
-            if (grid.data().IsNodeRow(k)) {
-              grid.data().ContractNode(g.DisplToRealRow(k));
-              grid.data().ExpandNode(g.DisplToRealRow(k));
-            }
-          EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
-          EXPECT_EQ(AllTexts(g), expected);
-          // The node count matches the node rows: removing them all leaves none.
-          grid.data().RemoveAllNodes();
-          EXPECT_FALSE(g.HasNodes());
-          for (int r = 0; r < g.RowCount(); ++r) EXPECT_NE(g.GetCellType(0, r), ctNode) << "row " << r;
+          ExpectNodesHoldEveryRow(grid, expected);
         }
 }
 
@@ -322,17 +327,6 @@ TEST(GridDragMove, DropsOntoNodeAndSummaryRowsLeaveNoRowFolded) {
             g.DataServices().EndCellDrag(int(move ? DROPEFFECT_MOVE : DROPEFFECT_COPY));
 
             EXPECT_EQ(AllTexts(g), expected);
-            ExpandEachNode(grid);
-            EXPECT_EQ(grid.data().GetHiddenRowCount(), 0) << "rows no node brings back";
-            for (int k = g.RowCount() - 1; k >= 0; --k)
-              if (grid.data().IsNodeRow(k)) {
-                grid.data().ContractNode(g.DisplToRealRow(k));
-                grid.data().ExpandNode(g.DisplToRealRow(k));
-              }
-            EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
-            EXPECT_EQ(AllTexts(g), expected);
-            grid.data().RemoveAllNodes();
-            EXPECT_FALSE(g.HasNodes());
-            for (int r = 0; r < g.RowCount(); ++r) EXPECT_NE(g.GetCellType(0, r), ctNode) << "row " << r;
+            ExpectNodesHoldEveryRow(grid, expected);
           }
 }
