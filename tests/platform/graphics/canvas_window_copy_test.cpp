@@ -11,12 +11,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/graphics/bitmap.h"
@@ -90,6 +92,19 @@ std::map<std::string, double> PooledThreadCpuMs() {
     used[task.path().filename().string()] = ns / 1e6;
   }
   return used;
+}
+
+// The helpers' CPU once they have gone back to sleep: a helper that finished a draw still runs for
+// a moment (on a busy machine, long enough to show), so it is read until two reads agree.
+std::map<std::string, double> SettledPooledThreadCpuMs() {
+  std::map<std::string, double> last = PooledThreadCpuMs();
+  for (int i = 0; i < 2000; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::map<std::string, double> now = PooledThreadCpuMs();
+    if (now == last) break;
+    last = std::move(now);
+  }
+  return last;
 }
 
 double PooledCpuMsSince(const std::map<std::string, double>& Before) {
@@ -282,7 +297,7 @@ TEST(CanvasWindowCopy, ScaledCameraPicturesPaintOnTheCallerWithThePaintersPixels
       return target;
     };
     const QImage expected = paint(false);
-    const auto before = PooledThreadCpuMs();
+    const auto before = SettledPooledThreadCpuMs();
     QImage shown;
     for (int i = 0; i < 3; ++i) shown = paint(true);
     pooledMs += PooledCpuMsSince(before);
