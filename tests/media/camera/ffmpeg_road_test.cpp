@@ -24,6 +24,13 @@ namespace {
 
 constexpr std::uint32_t kOrange = 0xFF8000;
 
+// The camera plays the address through FFmpeg.
+void PlayThroughFFmpeg(TVsCamera& Camera, const std::string& Url) {
+  Camera.FFMpegProperty().SetUseFFMpeg(true);
+  Camera.SetURL(Url);
+  Camera.Play();
+}
+
 bool AnyRequestHas(const std::vector<std::string>& Requests, const std::string& Text) {
   for (const std::string& r : Requests)
     if (r.find(Text) != std::string::npos) return true;
@@ -108,9 +115,7 @@ TEST(CameraFFmpeg, AChangedFFmpegSettingRestartsTheStream) {
   MjpegCameraServer server;
   server.SetColour(kOrange);
   CameraRig rig;
-  rig.camera->FFMpegProperty().SetUseFFMpeg(true);
-  rig.camera->SetURL(server.Url());
-  rig.camera->Play();
+  PlayThroughFFmpeg(*rig.camera, server.Url());
   ASSERT_TRUE(rig.Shows(kOrange));
   TVsGrabThread* first = rig.camera->HttpThread();
   rig.camera->FFMpegProperty().SetThreads(2);
@@ -169,9 +174,7 @@ TEST(CameraFFmpeg, PicturesOnlyViewsTakeArriveAtTheSizeTheViewsDraw) {
     SmallView view;
     camera.AddView(&view);
     if (c.otherConsumer) camera.OnGetImage = [](TObject*, TVsMBitmap&) {};
-    camera.FFMpegProperty().SetUseFFMpeg(true);
-    camera.SetURL(server.Url());
-    camera.Play();
+    PlayThroughFFmpeg(camera, server.Url());
     ASSERT_NE(dynamic_cast<TVsCamThreadWithFFMPEG*>(camera.HttpThread()), nullptr);
     EXPECT_TRUE(PumpUntil([&] { return view.Saw(c.small) && view.Saw(c.huge); }, 10000))
         << "other consumer " << c.otherConsumer << ", sizes seen " << view.sizes.size();
@@ -259,9 +262,7 @@ TEST(CameraFFmpeg, EveryFFmpegPictureIsReportedAsProgress) {
   CameraRig rig;
   std::vector<TObject*> senders;
   rig.camera->OnProgress = [&](TObject* Sender, int) { senders.push_back(Sender); };
-  rig.camera->FFMpegProperty().SetUseFFMpeg(true);
-  rig.camera->SetURL(server.Url());
-  rig.camera->Play();
+  PlayThroughFFmpeg(*rig.camera, server.Url());
   TVsGrabThread* thread = rig.camera->HttpThread();
   ASSERT_NE(dynamic_cast<TVsCamThreadWithFFMPEG*>(thread), nullptr);
   ASSERT_NE(dynamic_cast<TVsCamThreadWithFFMPEG*>(thread)->FFmpeg(), nullptr);
@@ -425,9 +426,7 @@ TEST(CameraFFmpeg, PicturesOnlyViewsTakeReachThemOnTheGrabThreadNoneLostNoneDoub
   CycleView view;
   camera.AddView(&view);
   camera.SetFramePerSec(1000);
-  camera.FFMpegProperty().SetUseFFMpeg(true);
-  camera.SetURL(server.Url());
-  camera.Play();
+  PlayThroughFFmpeg(camera, server.Url());
   ASSERT_TRUE(PumpUntil([&] { return view.log.Count() >= 24; }, 10000));
   const TThreadID drawThread = camera.Pipeline()->Draw().ThreadID();
   CycleReceiver sender;
