@@ -2237,24 +2237,30 @@ bool NodesNest(const Model& M) {
   return true;
 }
 
-void RemoveOriginInModel(Model& M, const DragPlan& P, int Offset, TGridRect Dropped,
-                         const std::vector<std::pair<int, int>>& Opened);
+// What a drag does to the model once its drop was taken (or refused): the block written where the
+// target is the grid, and a move's origin gone where the source is (the rows the drop inserted at
+// or above the origin move it down).
+void DragOnModel(Stage& S, Model& M, const DragPlan& P, bool Takes) {
+  const bool same = P.source == P.target;
+  const int offset = same && Takes && P.insert && P.origin.Top >= P.dropRow ? static_cast<int>(P.cells.size()) : 0;
+  TGridRect written{-1, -1, -1, -1};
+  std::vector<std::pair<int, int>> opened;
+  if (Takes && P.target == S.grid) {
+    const auto [first, last] = DropOnModel(*P.target, M, P, opened);
+    if (same) written = TGridRect{P.WriteCol(), first, P.WriteCol() + static_cast<int>(P.cells[0].size()) - 1, last};
+  }
+  if (!Takes || !P.move || P.source != S.grid || P.source->DragDropSettings()->OleCopyAlways()) return;
+  if (M.disjunct)
+    RemoveSelectedInModel(M, P, written);
+  else
+    RemoveOriginInModel(M, P, offset, written, opened);
+}
 
 // A drag that carries node marks is modelled where the nodes that arrive (and those whose rows a
 // move takes away) leave every block nested: tried on a copy of the model first.
 bool NodesNestAfter(Stage& S, const Model& M, const DragPlan& P, bool Takes) {
   Model after = M;
-  std::vector<std::pair<int, int>> opened;
-  TGridRect written{-1, -1, -1, -1};
-  if (Takes && P.target == S.grid) {
-    const auto [first, last] = DropOnModel(*P.target, after, P, opened);
-    if (P.source == P.target)
-      written = TGridRect{P.WriteCol(), first, P.WriteCol() + static_cast<int>(P.cells[0].size()) - 1, last};
-  }
-  if (Takes && P.move && P.source == S.grid && !P.source->DragDropSettings()->OleCopyAlways()) {
-    const int offset = P.source == P.target && P.insert && P.origin.Top >= P.dropRow ? static_cast<int>(P.cells.size()) : 0;
-    RemoveOriginInModel(after, P, offset, written, opened);
-  }
+  DragOnModel(S, after, P, Takes);
   return NodesNest(after);
 }
 
@@ -2309,9 +2315,6 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider, bool Marks = false)
                  p.editing ? ", editing" : "", takes ? "" : ", refused");
   if (std::getenv("GRID_MODEL_TRACE") && (M.disjunct || M.suppress))
     std::fprintf(stderr, "  under%s%s\n", M.disjunct ? " the disjunct selection" : "", M.suppress ? " ftSuppress" : "");
-  // The rows the drop inserts at or above the origin move it down.
-  const bool same = p.source == p.target;
-  const int offset = same && takes && p.insert && p.origin.Top >= p.dropRow ? static_cast<int>(p.cells.size()) : 0;
   GridDataFeatures(s)->BeginCellDrag();
   TMemoryStream cells;
   GridDataFeatures(s)->SaveCellsToStream(TRect{p.StreamLeft(), p.origin.Top, p.origin.Right, p.origin.Bottom}, cells, false);
@@ -2320,21 +2323,9 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider, bool Marks = false)
   TGridDropTarget drop(&t);
   const bool dropped = drop.DropCells(at, cells);
   Check(dropped == takes);
-  TGridRect written{-1, -1, -1, -1};
-  std::vector<std::pair<int, int>> opened;
-  if (takes && p.target == S.grid) {
-    const auto [first, last] = DropOnModel(t, M, p, opened);
-    if (same)
-      written = TGridRect{p.WriteCol(), first, p.WriteCol() + static_cast<int>(p.cells[0].size()) - 1, last};
-  }
+  DragOnModel(S, M, p, takes);
   const DWORD effect = !takes ? DROPEFFECT_NONE : p.move ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
   GridDataFeatures(s)->EndCellDrag(int(effect));
-  if (effect == DROPEFFECT_MOVE && p.source == S.grid && !s.DragDropSettings()->OleCopyAlways()) {
-    if (M.disjunct)
-      RemoveSelectedInModel(M, p, written);
-    else
-      RemoveOriginInModel(M, p, offset, written, opened);
-  }
   s.SetOptions(sourceOptions);
   t.SetOptions(targetOptions);
 }
