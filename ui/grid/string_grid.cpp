@@ -139,9 +139,9 @@ void TQvStringGrid::SetRowCount(int Value) {
   }
   TBaseGrid::SetRowCount(Value);
   // Kept heights by real row: rows added at the end keep their heights.
-  for (int r = static_cast<int>(rowHeightsKept_.size()); r < RowCount() + HiddenRowCount(); ++r) {
+  for (int r = static_cast<int>(rowStates_.KeptHeights().size()); r < RowCount() + HiddenRowCount(); ++r) {
     const int displ = HiddenRowCount() > 0 ? RealToDisplRow(r) : r;
-    rowHeightsKept_.push_back(displ < RowCount() ? RowHeights(displ) : DefaultRowHeight());
+    rowStates_.KeptHeights().push_back(displ < RowCount() ? RowHeights(displ) : DefaultRowHeight());
   }
   if (fixedRowsAsked_ < RowCount() && FixedRowAlways) TBaseGrid::SetFixedRows(fixedRowsAsked_);
   maxRowCount_ = std::max(maxRowCount_, Value);

@@ -22,6 +22,7 @@
 #include "ui/grid/grid_select.h"
 #include "ui/grid/grid_settings_host.h"
 #include "ui/grid/look_settings.h"
+#include "ui/grid/row_states.h"
 #include "ui/grid/string_grid_types.h"
 #include "ui/style/style_if.h"
 
@@ -173,7 +174,7 @@ public:
   void InvalidateSelectionArea(const TGridRect& R);
   TIntList* SelectedRowList() const { return selectedRows_.get(); }
   // The selected flag of every row of the disjunct row selection, by real row.
-  std::vector<bool>& RowSelectedFlags() { return rowSelected_; }
+  std::vector<bool>& RowSelectedFlags() { return rowStates_.Selected(); }
   // The flags' index of a row as GetRowSelected and SetRowSelected take it (real with
   // RowSelectPersistent, else displayed), and back.
   int SelectionFlagIndex(int ARow) const;
@@ -182,8 +183,8 @@ public:
   // RowSelectPersistent, else the displayed row itself. Callers holding a displayed row (a key,
   // a click, a find) convert through it once.
   int DisplToSelectionRow(int ADisplRow) const;
-  TIntList* ModifiedRows() const { return modifiedRows_.get(); }
-  TIntList* DisabledRows() const { return disabledRows_.get(); }
+  TIntList* ModifiedRows() const { return &rowStates_.Modified(); }
+  TIntList* DisabledRows() const { return &rowStates_.Disabled(); }
   TIntList* MergedColumns() const { return mergedColumns_.get(); }
   TIntList* ColumnOrder() const { return columnOrder_.get(); }
   TIntList* ColumnProportions() const { return columnProportions_.get(); }
@@ -377,10 +378,13 @@ public:
   int MaxColCount() const { return maxColCount_; }
   // The heights suppressed rows come back with, by real row (SuppressRows and its kin take
   // displayed rows).
-  const std::vector<int>& RowHeightsKept() const { return rowHeightsKept_; }
+  const std::vector<int>& RowHeightsKept() const { return rowStates_.KeptHeights(); }
   int KeptRowHeight(int ARealRow) const;
   // For the structural edits that move rows: the kept heights move with their rows.
-  std::vector<int>& RowHeightsKept() { return rowHeightsKept_; }
+  std::vector<int>& RowHeightsKept() { return rowStates_.KeptHeights(); }
+  // The table of every row's own state (modified, disabled, selected, kept height), by real row:
+  // the structural edits move a row's state through its members, one call per step.
+  TRowStates& RowStates() { return rowStates_; }
   // One kept width per real column, hidden ones included (0: none kept).
   const std::vector<int>& ColWidthsKept() const { return colWidthsKept_; }
   // The width kept for a displayed column (0 when none is kept).
@@ -1848,8 +1852,6 @@ private:
   std::unique_ptr<TStringList> filterValues_;
   std::unique_ptr<TCellList> selectedCells_;
   std::unique_ptr<TIntList> selectedRows_;
-  std::unique_ptr<TIntList> modifiedRows_;
-  std::unique_ptr<TIntList> disabledRows_;
   std::unique_ptr<TIntList> mergedColumns_;
   std::unique_ptr<TIntList> columnOrder_;
   std::unique_ptr<TIntList> columnProportions_;
@@ -1861,7 +1863,6 @@ private:
   std::unique_ptr<TQvControlList> cellControls_;
   mutable std::vector<int> hiddenRowCache_;
   std::unique_ptr<TCellGraphic> rowCheckGraphic_;
-  std::vector<bool> rowSelected_;
   std::vector<bool> colSelected_;
   bool lastRowSelectionChanged_ = false;
   TGridRect selectionAnchor_{-1, -1, -1, -1};
@@ -1900,7 +1901,8 @@ private:
   int wheelScrollLines_ = 0;
   TCursor loadedCursor_ = crDefault;
 
-  std::vector<int> rowHeightsKept_;
+  // Every row's own state beside its cells, by real row.
+  TRowStates rowStates_;
   std::vector<int> colWidthsKept_;
   std::vector<bool> colVisible_;
   std::vector<int> hiddenColWidths_;

@@ -523,8 +523,8 @@ int TQvStringGrid::RealToDisplRow(int ARealRow) const {
 // height for when it comes back, and the rows around it keep theirs.
 
 int TQvStringGrid::KeptRowHeight(int ARealRow) const {
-  return ARealRow >= 0 && ARealRow < static_cast<int>(rowHeightsKept_.size())
-             ? rowHeightsKept_[static_cast<std::size_t>(ARealRow)]
+  return ARealRow >= 0 && ARealRow < static_cast<int>(rowStates_.KeptHeights().size())
+             ? rowStates_.KeptHeights()[static_cast<std::size_t>(ARealRow)]
              : 0;
 }
 
@@ -536,8 +536,8 @@ void TQvStringGrid::SuppressRows(int FromRow, int ToRow) {
   for (int r = FromRow; r <= ToRow; ++r) {
     if (RowHeights(r) <= 0) continue;
     const int real = reals[static_cast<std::size_t>(r - FromRow)];
-    if (real >= static_cast<int>(rowHeightsKept_.size())) rowHeightsKept_.resize(static_cast<std::size_t>(real) + 1, 0);
-    rowHeightsKept_[static_cast<std::size_t>(real)] = RowHeights(r);
+    if (real >= static_cast<int>(rowStates_.KeptHeights().size())) rowStates_.KeptHeights().resize(static_cast<std::size_t>(real) + 1, 0);
+    rowStates_.KeptHeights()[static_cast<std::size_t>(real)] = RowHeights(r);
     SetRowHeights(r, 0);
   }
 }
@@ -583,6 +583,6 @@ void TQvStringGrid::UnSuppressAllRows() {
     if (RowHeights(r) == 0 && kept > 0) SetRowHeights(r, kept);
   }
   // Every shown row keeps its height now; a hidden row keeps what it had.
-  rowHeightsKept_.resize(static_cast<std::size_t>(RowCount() + HiddenRowCount()), 0);
-  for (int r = 0; r < RowCount(); ++r) rowHeightsKept_[static_cast<std::size_t>(reals[static_cast<std::size_t>(r)])] = RowHeights(r);
+  rowStates_.KeptHeights().resize(static_cast<std::size_t>(RowCount() + HiddenRowCount()), 0);
+  for (int r = 0; r < RowCount(); ++r) rowStates_.KeptHeights()[static_cast<std::size_t>(reals[static_cast<std::size_t>(r)])] = RowHeights(r);
 }

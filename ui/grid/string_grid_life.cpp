@@ -77,8 +77,6 @@ TQvStringGrid::TQvStringGrid(TComponent* AOwner)
       filterValues_(std::make_unique<TStringList>()),
       selectedCells_(std::make_unique<TCellList>()),
       selectedRows_(std::make_unique<TIntList>(0, 0)),
-      modifiedRows_(std::make_unique<TIntList>(0, 0)),
-      disabledRows_(std::make_unique<TIntList>(0, 0)),
       mergedColumns_(std::make_unique<TIntList>(0, 0)),
       columnOrder_(std::make_unique<TIntList>(0, 0)),
       columnProportions_(std::make_unique<TIntList>(0, 0)),

@@ -285,14 +285,14 @@ void TQvStringGrid::ColumnContentsMoved(int RealFrom, int RealTo) {
 }
 
 bool TQvStringGrid::GetRowModified(int ARow) const {
-  return ARow >= 0 && ARow < modifiedRows_->Count() && modifiedRows_->Items(ARow) != 0;
+  return ARow >= 0 && ARow < rowStates_.Modified().Count() && rowStates_.Modified().Items(ARow) != 0;
 }
 
 void TQvStringGrid::SetRowModified(int ARow, bool Value) {
   if (ARow < 0) return;
-  while (modifiedRows_->Count() <= ARow) modifiedRows_->Insert(modifiedRows_->Count(), 0);
+  while (rowStates_.Modified().Count() <= ARow) rowStates_.Modified().Insert(rowStates_.Modified().Count(), 0);
   if (GetRowModified(ARow) == Value) return;
-  modifiedRows_->SetItem(ARow, Value ? 1 : 0);
+  rowStates_.Modified().SetItem(ARow, Value ? 1 : 0);
   RepaintCell(0, RealToDisplRow(ARow));
 }
 
@@ -306,45 +306,10 @@ void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {
 }
 
 namespace {
-// A displayed row moved from From to To: the flags of a list kept by real row follow it over the
-// real rows of the displayed rows between, and the hidden rows between keep theirs.
-void MoveRealRowFlag(const TQvStringGrid& G, TIntList& List, int From, int To) {
-  const int lo = std::min(From, To), hi = std::max(From, To);
-  if (List.Count() == 0 || List.Count() <= G.DisplToRealRow(lo)) return;
-  const std::vector<int> reals = G.DisplToRealRows(lo, hi - lo + 1);
-  std::vector<int> flags;
-  while (List.Count() <= reals.back()) List.Insert(List.Count(), 0);
-  for (const int r : reals) flags.push_back(List.Items(r));
-  if (From < To)
-    std::rotate(flags.begin(), flags.begin() + 1, flags.end());
-  else
-    std::rotate(flags.rbegin(), flags.rbegin() + 1, flags.rend());
-  for (std::size_t i = 0; i < reals.size(); ++i)
-    if (List.Items(reals[i]) != flags[i]) List.SetItem(reals[i], flags[i]);
-}
-
-// The same for a vector kept by real row (the disjunct selection, the kept heights); entries
-// the vector does not reach count as Missing.
-template <typename Vector, typename Value>
-void MoveRealRowEntry(const TQvStringGrid& G, Vector& Entries, int From, int To, Value Missing) {
-  const int lo = std::min(From, To), hi = std::max(From, To);
-  if (Entries.empty() || static_cast<int>(Entries.size()) <= G.DisplToRealRow(lo)) return;
-  const std::vector<int> reals = G.DisplToRealRows(lo, hi - lo + 1);
-  if (static_cast<int>(Entries.size()) <= reals.back()) Entries.resize(static_cast<std::size_t>(reals.back()) + 1, Missing);
-  std::vector<Value> moved;
-  for (const int r : reals) moved.push_back(Entries[static_cast<std::size_t>(r)]);
-  if (From < To)
-    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
-  else
-    std::rotate(moved.rbegin(), moved.rbegin() + 1, moved.rend());
-  for (std::size_t i = 0; i < reals.size(); ++i) Entries[static_cast<std::size_t>(reals[i])] = moved[i];
-}
-
-// The selection order names real rows: those of the moved rows take their new real rows.
-void MoveRealRowOrder(const TQvStringGrid& G, TIntList& Order, int From, int To) {
+// The selection order names real rows: those of the moved rows (over the run's real rows) take
+// their new real rows.
+void MoveRealRowOrder(TIntList& Order, const std::vector<int>& reals, int From, int To) {
   if (Order.Count() == 0) return;
-  const int lo = std::min(From, To), hi = std::max(From, To);
-  const std::vector<int> reals = G.DisplToRealRows(lo, hi - lo + 1);
   const int n = static_cast<int>(reals.size());
   for (int i = 0; i < Order.Count(); ++i) {
     const auto at = std::lower_bound(reals.begin(), reals.end(), Order.Items(i));
@@ -363,11 +328,12 @@ void MoveRealRowOrder(const TQvStringGrid& G, TIntList& Order, int From, int To)
 }  // namespace
 
 void TQvStringGrid::RowContentsMoved(int FromIndex, int ToIndex) {
-  if (showModified_->Enabled()) MoveRealRowFlag(*this, *modifiedRows_, FromIndex, ToIndex);
-  MoveRealRowFlag(*this, *disabledRows_, FromIndex, ToIndex);
-  MoveRealRowEntry(*this, rowSelected_, FromIndex, ToIndex, false);
-  MoveRealRowOrder(*this, *selectedRows_, FromIndex, ToIndex);
-  MoveRealRowEntry(*this, rowHeightsKept_, FromIndex, ToIndex, 0);
+  // The row's own state follows it over the real rows of the displayed rows between; the hidden
+  // rows between keep theirs.
+  const int lo = std::min(FromIndex, ToIndex), hi = std::max(FromIndex, ToIndex);
+  const std::vector<int> reals = DisplToRealRows(lo, hi - lo + 1);
+  rowStates_.MoveOne(reals, FromIndex < ToIndex);
+  MoveRealRowOrder(*selectedRows_, reals, FromIndex, ToIndex);
   // The property objects know their cell: they follow their new rows.
   for (int r = std::min(FromIndex, ToIndex); r <= std::max(FromIndex, ToIndex); ++r)
     for (int c = 0; c < GetAllColCount(); ++c)

@@ -31,8 +31,8 @@ bool TQvStringGrid::GetRowSelected(int ARow) {
     if (ARow < 0) return false;
     const int at = SelectionFlagIndex(ARow);
     const std::size_t need = static_cast<std::size_t>(std::max(RowCount(), at + 1));
-    if (rowSelected_.size() < need) rowSelected_.resize(need, false);
-    return rowSelected_[static_cast<std::size_t>(at)];
+    if (rowStates_.Selected().size() < need) rowStates_.Selected().resize(need, false);
+    return rowStates_.Selected()[static_cast<std::size_t>(at)];
   }
   const TGridRect s = Selection();
   return ARow >= std::min(s.Top, s.Bottom) && ARow <= std::max(s.Top, s.Bottom);
@@ -50,17 +50,17 @@ void TQvStringGrid::SetRowSelected(int ARow, bool State) {
     const std::vector<int>& hidden = HiddenRowCache();
     displ = std::binary_search(hidden.begin(), hidden.end(), ARow) ? -1 : RealToDisplRow(ARow);
   }
-  const bool beyond = at >= static_cast<int>(rowSelected_.size());
-  if (!beyond && rowSelected_[static_cast<std::size_t>(at)] == State) return;
+  const bool beyond = at >= static_cast<int>(rowStates_.Selected().size());
+  if (!beyond && rowStates_.Selected()[static_cast<std::size_t>(at)] == State) return;
   bool allow = true;
   if (OnRowDisjunctSelect) OnRowDisjunctSelect(this, ARow, State, allow);
   if (!allow) return;
-  if (beyond) rowSelected_.resize(static_cast<std::size_t>(at) + 1, false);
-  if (rowSelected_[static_cast<std::size_t>(at)] != State) {
+  if (beyond) rowStates_.Selected().resize(static_cast<std::size_t>(at) + 1, false);
+  if (rowStates_.Selected()[static_cast<std::size_t>(at)] != State) {
     if (displ >= 0) RepaintRow(displ);
     lastRowSelectionChanged_ = true;
   }
-  rowSelected_[static_cast<std::size_t>(at)] = State;
+  rowStates_.Selected()[static_cast<std::size_t>(at)] = State;
   if (State) {
     if (!selectedRows_->HasValue(at) && ARow >= TBaseGrid::FixedRows()) selectedRows_->Add(at);
   } else {
@@ -74,11 +74,11 @@ void TQvStringGrid::SetRowSelected(int ARow, bool State) {
 }
 
 void TQvStringGrid::ClearRowSelection() {
-  for (int r = 0; r < static_cast<int>(rowSelected_.size()); ++r) {
-    if (!rowSelected_[static_cast<std::size_t>(r)]) continue;
+  for (int r = 0; r < static_cast<int>(rowStates_.Selected().size()); ++r) {
+    if (!rowStates_.Selected()[static_cast<std::size_t>(r)]) continue;
     const int row = SelectionApiRow(r);
     RepaintRow(RealToDisplRow(r));
-    rowSelected_[static_cast<std::size_t>(r)] = false;
+    rowStates_.Selected()[static_cast<std::size_t>(r)] = false;
     if (OnRowDisjunctSelected) OnRowDisjunctSelected(this, row);
   }
   selectedRows_->Clear();
@@ -120,12 +120,12 @@ void TQvStringGrid::ResetSelection() {
 
 int TQvStringGrid::GetSelectedRowCount() {
   if (mouseActions_->DisjunctRowSelect()) {
-    const int n = std::min(RowCount() + HiddenRowCount(), static_cast<int>(rowSelected_.size()));
-    int count = static_cast<int>(std::count(rowSelected_.begin(), rowSelected_.begin() + n, true));
+    const int n = std::min(RowCount() + HiddenRowCount(), static_cast<int>(rowStates_.Selected().size()));
+    int count = static_cast<int>(std::count(rowStates_.Selected().begin(), rowStates_.Selected().begin() + n, true));
     // Without persistence only the shown rows can be asked for, so only they count.
     if (!mouseActions_->RowSelectPersistent() && HiddenRowCount() > 0)
       for (int hidden : HiddenRowCache())
-        if (hidden < n && rowSelected_[static_cast<std::size_t>(hidden)]) --count;
+        if (hidden < n && rowStates_.Selected()[static_cast<std::size_t>(hidden)]) --count;
     return count;
   }
   if (Options() & goRowSelect) {
@@ -177,7 +177,7 @@ void TQvStringGrid::SyncColSelection(bool Force) {
 // --- row states
 
 bool TQvStringGrid::GetRowEnabled(int ARow) const {
-  return ARow < 0 || ARow >= disabledRows_->Count() || disabledRows_->Items(ARow) == 0;
+  return ARow < 0 || ARow >= rowStates_.Disabled().Count() || rowStates_.Disabled().Items(ARow) == 0;
 }
 
 void TQvStringGrid::SetRowEnabled(int ARow, bool State) {
@@ -190,8 +190,8 @@ void TQvStringGrid::SetRowEnabled(int ARow, bool State) {
         break;
       }
   }
-  while (disabledRows_->Count() <= ARow) disabledRows_->Insert(disabledRows_->Count(), 0);
-  disabledRows_->SetItem(ARow, State ? 0 : 1);
+  while (rowStates_.Disabled().Count() <= ARow) rowStates_.Disabled().Insert(rowStates_.Disabled().Count(), 0);
+  rowStates_.Disabled().SetItem(ARow, State ? 0 : 1);
   RowsEnabledChanged = true;
   RepaintRow(RealToDisplRow(ARow));
 }

@@ -553,10 +553,13 @@ private:
   bool SortRowsByIndexKeys(int L, int R);
   // Order lists, for the positions L.., the row that belongs there; SwapRows takes them there.
   void MoveRowsToOrder(const std::vector<int>& Order, int L);
+  // The row states a sort's exchanges carry: all but the disjunct selection, which goes along
+  // only when the current row follows its row (MoveRowOnSort).
+  unsigned RowStateSortCarries() const;
   // Whether the per-row state of the rows L..L+Count-1 can follow the cells in one pass after
   // they moved, rather than with each exchange.
   bool RowStateMovesInOnePass(int L, int Count);
-  // The row order list, the enabled, modified and kept-height entries, the tracked row and the
+  // The row order list, the row states (TRowStates), the tracked row and the
   // property objects' rows put in the order the rows took.
   void MoveRowStateToOrder(const std::vector<int>& Order, int L);
   void QuickSortRowsByIndex(int Position, int L, int R);

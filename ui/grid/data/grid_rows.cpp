@@ -32,33 +32,6 @@ private:
   TQvStringGrid& g_;
 };
 
-void InsertFalseEntries(TIntList& List, int At, int Count) {
-  if (At < 0 || At >= List.Count()) return;
-  for (int i = 0; i < Count; ++i) List.Insert(At, 0);
-}
-
-void DeleteEntries(TIntList& List, int At, int Count) {
-  for (int i = 0; i < Count && At >= 0 && At < List.Count(); ++i) List.DeleteAt(At);
-}
-
-// Drops the entries of the rows that go (ascending real rows) in one pass.
-template <typename Vector>
-void EraseRealEntries(Vector& Entries, const std::vector<int>& Gone) {
-  const std::size_t size = Entries.size();
-  if (Gone.empty() || static_cast<std::size_t>(Gone.front()) >= size) return;
-  auto next = Gone.begin();
-  std::size_t to = static_cast<std::size_t>(Gone.front());
-  for (std::size_t from = to; from < size; ++from) {
-    if (next != Gone.end() && static_cast<std::size_t>(*next) == from) {
-      ++next;
-      continue;
-    }
-    if (to != from) Entries[to] = Entries[from];
-    ++to;
-  }
-  Entries.resize(to);
-}
-
 // CellNode.ExpandOne off while it lives, restored also when a step fails.
 class ExpandOneOff {
 public:
@@ -97,15 +70,9 @@ void TGridDataFeatures::RotateRows(int First, int Middle, int Last) {
 }
 
 void TGridDataFeatures::ShiftRowStateForInsert(int, int RealRow, int Count) {
-  // The modified and disabled flags are kept by real row.
-  if (g_.ShowModified()->Enabled()) InsertFalseEntries(*g_.ModifiedRows(), RealRow, Count);
-  InsertFalseEntries(*g_.DisabledRows(), RealRow, Count);
-  // A suppressed row's kept height and the disjunct selection stay with their rows (by real row);
-  // the new rows keep the default height and are not selected.
-  std::vector<int>& kept = g_.RowHeightsKept();
-  if (RealRow < static_cast<int>(kept.size())) kept.insert(kept.begin() + RealRow, Count, g_.DefaultRowHeight());
-  std::vector<bool>& flags = g_.RowSelectedFlags();
-  if (RealRow < static_cast<int>(flags.size())) flags.insert(flags.begin() + RealRow, Count, false);
+  // The rows' own state is kept by real row: the new rows are not modified, enabled, not selected
+  // and keep the default height.
+  g_.RowStates().InsertRows(RealRow, Count, g_.DefaultRowHeight());
   TIntList& order = *g_.SelectedRowList();
   for (int i = 0; i < order.Count(); ++i)
     if (order.Items(i) >= RealRow) order.SetItem(i, order.Items(i) + Count);
@@ -121,15 +88,7 @@ void TGridDataFeatures::ShiftRowStateForRemoval(int ARow, int Count) {
   auto goneBelow = [&gone](int Real) {
     return static_cast<int>(std::lower_bound(gone.begin(), gone.end(), Real) - gone.begin());
   };
-  for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
-    DeleteEntries(*g_.ModifiedRows(), *it, 1);
-    DeleteEntries(*g_.DisabledRows(), *it, 1);
-  }
-  // The kept heights and the disjunct selection are kept by real row too.
-  std::vector<int>& kept = g_.RowHeightsKept();
-  std::vector<bool>& flags = g_.RowSelectedFlags();
-  EraseRealEntries(kept, gone);
-  EraseRealEntries(flags, gone);
+  g_.RowStates().RemoveRows(gone);
   TIntList& order = *g_.SelectedRowList();
   for (int i = order.Count() - 1; i >= 0; --i) {
     const int r = order.Items(i);

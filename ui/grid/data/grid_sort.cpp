@@ -59,14 +59,6 @@ void ExchangeEntries(TIntList& List, int A, int B) {
   List.SetItem(B, a);
 }
 
-void ExchangeFlags(std::vector<bool>& Flags, int A, int B) {
-  const std::size_t need = static_cast<std::size_t>(std::max(A, B)) + 1;
-  if (Flags.size() < need) Flags.resize(need, false);
-  const bool a = Flags[A];
-  Flags[A] = Flags[B];
-  Flags[B] = a;
-}
-
 }  // namespace
 
 // The state one sort keeps and gives back, whether it ends normally or by an exception: the spare
@@ -134,6 +126,12 @@ int TGridDataFeatures::SingleSortColumn() const {
   return sort.Column();
 }
 
+unsigned TGridDataFeatures::RowStateSortCarries() const {
+  unsigned what = TRowStates::rsModified | TRowStates::rsDisabled | TRowStates::rsKeptHeight;
+  if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort()) what |= TRowStates::rsSelected;
+  return what;
+}
+
 int TGridDataFeatures::SelectedFlagRow(int ARow) const {
   return g_.HiddenRowCount() > 0 ? g_.DisplToRealRow(ARow) : ARow;
 }
@@ -162,20 +160,12 @@ void TGridDataFeatures::ExchangeCellControls(int Row1, int Row2) {
 void TGridDataFeatures::SwapRows(int Row1, int Row2) {
   if (Row1 == Row2) return;
   ExchangeEntries(*g_.InitialRowOrder(), Row1, Row2);
-  // The modified and disabled flags, the kept heights and the disjunct selection are kept by
-  // real row.
+  // The rows' own state is kept by real row.
   const int real1 = SelectedFlagRow(Row1), real2 = SelectedFlagRow(Row2);
-  if (g_.DisabledRows()->Count() > 0) {
-    const bool e1 = g_.GetRowEnabled(real1), e2 = g_.GetRowEnabled(real2);
-    if (e1 != e2) {
-      TIntList& disabled = *g_.DisabledRows();
-      while (disabled.Count() <= std::max(real1, real2)) disabled.Insert(disabled.Count(), 0);
-      ExchangeEntries(disabled, real1, real2);
-    }
-  }
   // Sorting one column alone exchanges that column's cells (and the enabled flags, as every
   // exchange does) and leaves the rest of the rows where they are.
   if (g_.SortSettings()->SingleColumn()) {
+    g_.RowStates().Exchange(real1, real2, TRowStates::rsDisabled);
     const int col = SingleSortColumn();
     if (col < 0 || col >= g_.GetAllColCount()) return;
     const std::string text = g_.GetPlainCell(col, Row1);
@@ -192,19 +182,9 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     return;
   }
   ExchangeRows(Row1, Row2);
-  // A suppressed row takes its kept height along.
-  std::vector<int>& kept = g_.RowHeightsKept();
-  if (real1 < static_cast<int>(kept.size()) && real2 < static_cast<int>(kept.size()))
-    std::swap(kept[static_cast<std::size_t>(real1)], kept[static_cast<std::size_t>(real2)]);
-  if (g_.MouseActions()->DisjunctRowSelect() && g_.Navigation()->MoveRowOnSort())
-    ExchangeFlags(g_.RowSelectedFlags(), real1, real2);
-  if (g_.ShowModified()->Enabled()) {
-    TIntList& modified = *g_.ModifiedRows();
-    if (g_.GetRowModified(real1) != g_.GetRowModified(real2)) {
-      while (modified.Count() <= std::max(real1, real2)) modified.Insert(modified.Count(), 0);
-      ExchangeEntries(modified, real1, real2);
-    }
-  }
+  // The whole rows change places with their state; the disjunct selection goes along only when
+  // the current row follows its row through a sort.
+  g_.RowStates().Exchange(real1, real2, RowStateSortCarries());
   if (trackedRow_ == Row1)
     trackedRow_ = Row2;
   else if (trackedRow_ == Row2)
@@ -295,24 +275,6 @@ void PermuteEntries(TIntList& List, const std::vector<int>& Order, int L) {
   for (int k = 0; k < n; ++k) List.SetItem(L + k, moved[static_cast<std::size_t>(k)]);
 }
 
-// The same for a list kept by real row: the displayed rows L.. stand at their real rows, and the
-// hidden rows between them keep their entries.
-void PermuteRealEntries(const TQvStringGrid& G, TIntList& List, const std::vector<int>& Order, int L) {
-  if (G.HiddenRowCount() == 0) {
-    PermuteEntries(List, Order, L);
-    return;
-  }
-  const int n = static_cast<int>(Order.size());
-  if (n == 0) return;
-  const std::vector<int> reals = G.DisplToRealRows(L, n);
-  if (List.Count() <= reals.front()) return;
-  while (List.Count() <= reals.back()) List.Insert(List.Count(), 0);
-  std::vector<int> moved(Order.size());
-  for (int k = 0; k < n; ++k)
-    moved[static_cast<std::size_t>(k)] = List.Items(reals[static_cast<std::size_t>(Order[static_cast<std::size_t>(k)] - L)]);
-  for (int k = 0; k < n; ++k) List.SetItem(reals[static_cast<std::size_t>(k)], moved[static_cast<std::size_t>(k)]);
-}
-
 }  // namespace
 
 bool TGridDataFeatures::RowStateMovesInOnePass(int L, int Count) {
@@ -352,17 +314,9 @@ void TGridDataFeatures::MoveRowsToOrder(const std::vector<int>& Order, int L) {
 void TGridDataFeatures::MoveRowStateToOrder(const std::vector<int>& Order, int L) {
   const int n = static_cast<int>(Order.size());
   PermuteEntries(*g_.InitialRowOrder(), Order, L);
-  if (g_.DisabledRows()->Count() > 0) PermuteRealEntries(g_, *g_.DisabledRows(), Order, L);
-  if (g_.ShowModified()->Enabled()) PermuteRealEntries(g_, *g_.ModifiedRows(), Order, L);
-  std::vector<int>& kept = g_.RowHeightsKept();
-  if (!kept.empty() && n > 0) {
-    // By real row: the displayed rows L.. stand at their real rows; hidden rows keep theirs.
-    const std::vector<int> reals = g_.DisplToRealRows(L, n);
-    std::vector<int> moved(Order.size());
-    for (int k = 0; k < n; ++k)
-      moved[static_cast<std::size_t>(k)] = kept[static_cast<std::size_t>(reals[static_cast<std::size_t>(Order[static_cast<std::size_t>(k)] - L)])];
-    for (int k = 0; k < n; ++k) kept[static_cast<std::size_t>(reals[static_cast<std::size_t>(k)])] = moved[static_cast<std::size_t>(k)];
-  }
+  // By real row: the displayed rows L.. stand at their real rows; hidden rows keep theirs.
+  const std::vector<int> reals = g_.HiddenRowCount() > 0 && n > 0 ? g_.DisplToRealRows(L, n) : std::vector<int>{};
+  g_.RowStates().Permute(Order, L, reals, RowStateSortCarries());
   const bool tracked = trackedRow_ >= L && trackedRow_ < L + n;
   const int trackedFrom = trackedRow_;
   for (int k = 0; k < n; ++k) {

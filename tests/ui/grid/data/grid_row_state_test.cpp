@@ -46,7 +46,8 @@ struct StateCase {
 }  // namespace
 
 // Rows r3 and r6 modified, r4 and r7 disabled; rows 1..2 hidden while each step runs. Every step
-// keeps the marks on the rows they were set on.
+// keeps the marks on the rows they were set on, whether the modified marks are shown or not: a
+// mark set while they are not shown is on its row when they are.
 TEST(GridRowState, MarksStayWithTheirRowsThroughEveryStepWithRowsHiddenAbove) {
   const StateCase cases[] = {
       {"hidden and shown again", [](DataGrid&) {}},
@@ -68,22 +69,23 @@ TEST(GridRowState, MarksStayWithTheirRowsThroughEveryStepWithRowsHiddenAbove) {
          G.data().SetFilterActive(false);
        }},
   };
-  for (const StateCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    DataGrid grid(10, 3);
-    TQvStringGrid& g = grid.g();
-    g.SetFixedRows(1);
-    g.ShowModified()->SetEnabled(true);
-    g.SetRowModified(3, true);
-    g.SetRowModified(6, true);
-    g.SetRowEnabled(4, false);
-    g.SetRowEnabled(7, false);
-    grid.data().HideRows(1, 2);
-    c.act(grid);
-    EXPECT_EQ(FlagsOf(grid), "m r3 r6 / d r4 r7");
-    grid.data().UnHideRows(1, 2);
-    EXPECT_EQ(FlagsOf(grid), "m r3 r6 / d r4 r7");
-  }
+  for (const bool shown : {true, false})
+    for (const StateCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (shown ? ", marks shown" : ", marks not shown"));
+      DataGrid grid(10, 3);
+      TQvStringGrid& g = grid.g();
+      g.SetFixedRows(1);
+      g.ShowModified()->SetEnabled(shown);
+      g.SetRowModified(3, true);
+      g.SetRowModified(6, true);
+      g.SetRowEnabled(4, false);
+      g.SetRowEnabled(7, false);
+      grid.data().HideRows(1, 2);
+      c.act(grid);
+      EXPECT_EQ(FlagsOf(grid), "m r3 r6 / d r4 r7");
+      grid.data().UnHideRows(1, 2);
+      EXPECT_EQ(FlagsOf(grid), "m r3 r6 / d r4 r7");
+    }
 }
 
 TEST(GridRowState, InsertedColumnsTakeTheWidthKeptForTheirPlace) {
