@@ -17,7 +17,9 @@
 // nodes folding their rows to height 0), the condition filter set over narrow-down levels and
 // with the accent option, a caller's level over narrow-down levels taken off by
 // UnHideFilteredRows, narrow-down texts extended and shortened through accented letters, rows
-// given heights of their own (0 too); sorts, cuts and HideRows under ftSuppress with contracted
+// given heights of their own (0 too, under ftSuppress reading as suppressed rows that get the
+// height the grid kept for them back when a filter goes off or their node opens); sorts, cuts
+// and HideRows under ftSuppress with contracted
 // nodes, the Insert and Delete keys under filter levels with nodes, groupings over rows of height
 // 0 and ungrouping under filter levels; rows exchanged over the sort column alone (SingleColumn),
 // Tab on the last cell adding a row (before a floating footer too), and drags of cells dropped
@@ -108,6 +110,11 @@ struct RowModel {
   std::map<std::string, int> levels;
   bool summary = false;  // a group's summary row (its mark in column 0)
   bool suppressed = false;  // shown with height 0 by a filter of ftSuppress
+  // The height the grid keeps for the row under ftSuppress: the one it had when it was last given
+  // height 0 by a filter or a contracted node (a row of height 0 then keeps what it kept). A row
+  // of height 0 of its own gets it back where a suppressed row gets its height back. -1: not known
+  // (a row never suppressed keeps what the grid chose when it made the row).
+  int kept = -1;
   // Cells that hold another text than their row's and column's names (a pasted row), by column tag.
   std::map<std::string, std::string> texts;
   // Objects a caller put into cells (not the grid's property objects), by column tag: their ids.
@@ -116,6 +123,16 @@ struct RowModel {
   // objects: a removed row, a cleared one or a removed column takes them out of the grid.
   std::map<std::string, int> controls;
   bool Shown() const { return !hidden && level == 0; }
+  // Given height 0 by a filter or a contracted node under ftSuppress.
+  void Suppress() {
+    if (!suppressed && height > 0) kept = height;
+    suppressed = true;
+  }
+  // Its height back under ftSuppress; a row of height 0 of its own gets the kept one, if any.
+  void UnSuppress() {
+    suppressed = false;
+    if (height == 0 && kept > 0) height = kept;
+  }
 };
 
 struct ColModel {
@@ -180,10 +197,11 @@ struct Model {
   // The grid's FilterActive.
   bool FilterOn() const { return !filterOff && (filter.active || !narrowed.empty()); }
 
-  // The shown rows a filter left their height: every shown row unless the grid suppresses.
+  // The shown rows a filter left their height: every shown row unless the grid suppresses, where
+  // a row of height 0 of its own counts as suppressed too.
   int Visible() const {
     int n = 0;
-    for (const RowModel& r : rows) n += r.Shown() && !r.suppressed ? 1 : 0;
+    for (const RowModel& r : rows) n += r.Shown() && !r.suppressed && !(suppress && r.height == 0) ? 1 : 0;
     return n;
   }
   int Shown() const {
@@ -727,6 +745,17 @@ bool SortWithinNodesModel(Model& M, int RealCol, bool Descending) {
   return true;
 }
 
+// Whether every node inside another's block lies deeper than it. A row move can carry a node into
+// the block of a node of its own level; sorting within the deepest nodes names no order there.
+bool LevelsNest(const Model& M) {
+  for (int n = 1; n < static_cast<int>(M.rows.size()); ++n) {
+    if (M.rows[static_cast<std::size_t>(n)].span == 0) continue;
+    for (int k = n + 1; k < M.BlockEnd(n); ++k)
+      if (M.rows[static_cast<std::size_t>(k)].span > 0 && M.Level(k) <= M.Level(n)) return false;
+  }
+  return true;
+}
+
 // Whether the shown data rows hold different texts in the column.
 bool SortsUniquely(const Model& M, int RealCol) {
   Model copy = M;
@@ -810,9 +839,9 @@ void ExpandModel(Model& M, int Node) {
     // the shown nodes inside are marked expanded. A row HideRows took out while folded gets its
     // height back too, for when it comes back.
     for (int r = Node + 1; r < M.BlockEnd(Node); ++r) {
-      if (M.rows[static_cast<std::size_t>(r)].hidden) M.rows[static_cast<std::size_t>(r)].suppressed = false;
+      if (M.rows[static_cast<std::size_t>(r)].hidden) M.rows[static_cast<std::size_t>(r)].UnSuppress();
       if (!M.rows[static_cast<std::size_t>(r)].Shown()) continue;
-      M.rows[static_cast<std::size_t>(r)].suppressed = false;
+      M.rows[static_cast<std::size_t>(r)].UnSuppress();
       M.rows[static_cast<std::size_t>(r)].contracted = false;
     }
     M.rows[static_cast<std::size_t>(Node)].contracted = false;
@@ -831,7 +860,7 @@ void ContractModel(Model& M, int Node) {
     // The block's shown rows get height 0; the nodes inside keep their marks. A row HideRows
     // took out comes back with its own height, as under ftHide.
     for (int r = Node + 1; r < end; ++r)
-      if (M.rows[static_cast<std::size_t>(r)].Shown()) M.rows[static_cast<std::size_t>(r)].suppressed = true;
+      if (M.rows[static_cast<std::size_t>(r)].Shown()) M.rows[static_cast<std::size_t>(r)].Suppress();
     M.rows[static_cast<std::size_t>(Node)].contracted = true;
     return;
   }
@@ -967,7 +996,7 @@ void TopLevelOffModel(Model& M) {
   for (int r = 1; r < static_cast<int>(M.rows.size()); ++r) {
     RowModel& row = M.rows[static_cast<std::size_t>(r)];
     if (!row.Shown()) continue;
-    row.suppressed = false;
+    row.UnSuppress();
     if (row.span > 0 && row.contracted) r = M.BlockEnd(r) - 1;
   }
 }
@@ -1052,7 +1081,7 @@ void ApplyConditionModel(Model& M) {
     RowModel& row = M.rows[r];
     if (!row.Shown() || row.span > 0 || row.summary || PassesModel(M, static_cast<int>(r))) continue;
     if (M.suppress)
-      row.suppressed = true;
+      row.Suppress();
     else
       row.level = M.levels;
   }
@@ -1460,11 +1489,12 @@ void MaybeSuppress(TQvStringGrid& G, Model& M, FuzzBytes& In) {
 // or was the fixed row (no data row was left), it goes to the first data row.
 // A new start first gives every open row of height 0 the height the grid kept for it (a row
 // suppressed before, whose height the model does not keep); a shown row of height 0 of its own
-// reads as one, so it takes the height the grid kept for it then, if any.
+// reads as one, so it takes the height the grid kept for it then, if any. Under ftSuppress the
+// model keeps those heights itself.
 void NarrowCall(TQvStringGrid& G, Model& M, const std::string& Text) {
   const int row = G.Row();
   std::vector<std::pair<int, int>> keptOfZero;
-  for (std::size_t r = 1; r < M.rows.size(); ++r)
+  for (std::size_t r = 1; r < M.rows.size() && !M.suppress; ++r)
     if (M.rows[r].Shown() && M.rows[r].height == 0 && G.KeptRowHeight(static_cast<int>(r)) > 0)
       keptOfZero.emplace_back(static_cast<int>(r), G.KeptRowHeight(static_cast<int>(r)));
   GridDataFeatures(G)->NarrowDownFilter(Text, M.narrowOptions, M.narrowCol);
@@ -1544,7 +1574,7 @@ void SuppressingCallerLevel(TGridDataFeatures& F, Model& M, FuzzBytes& In) {
   const std::vector<int> rows = PickFilteredRows(M, In);
   if (rows.empty()) return;
   Model trial = M;
-  for (int r : rows) trial.rows[static_cast<std::size_t>(trial.RealOfDisplayed(r))].suppressed = true;
+  for (int r : rows) trial.rows[static_cast<std::size_t>(trial.RealOfDisplayed(r))].Suppress();
   if (trial.Visible() < 2) return;
   F.HideFilteredRows(rows);
   M = trial;
@@ -1827,6 +1857,22 @@ void OwnHeightZeroStep(Stage& S, Model& M, FuzzBytes& In) {
   std::vector<int> reals;
   for (std::size_t r = 1; r < M.rows.size(); ++r)
     if (M.rows[r].Shown() && M.rows[r].height > 0) reals.push_back(static_cast<int>(r));
+  if (reals.empty()) return;
+  const int real = reals[static_cast<std::size_t>(In.Next(static_cast<int>(reals.size())))];
+  S.grid->SetRowHeights(M.DisplayedOf(real), 0);
+  M.rows[static_cast<std::size_t>(real)].height = 0;
+}
+
+// Under ftSuppress, a shown row at full height whose kept height the model knows given height 0 of
+// its own: it counts as suppressed, so a filter going off or its node opening gives it the kept
+// height back (a row that keeps none stays at 0). A data row keeps its height.
+void OwnHeightZeroSuppressedStep(Stage& S, Model& M, FuzzBytes& In) {
+  if (!M.suppress || M.Visible() < 3) return;
+  std::vector<int> reals;
+  for (std::size_t r = 1; r < M.rows.size(); ++r) {
+    const RowModel& row = M.rows[r];
+    if (row.Shown() && !row.suppressed && row.height > 0 && row.kept >= 0) reals.push_back(static_cast<int>(r));
+  }
   if (reals.empty()) return;
   const int real = reals[static_cast<std::size_t>(In.Next(static_cast<int>(reals.size())))];
   S.grid->SetRowHeights(M.DisplayedOf(real), 0);
@@ -2168,6 +2214,36 @@ bool PlanDrag(Stage& S, const Model& M, FuzzBytes& In, DragPlan& P, bool Marks =
   return ScreenAt(t, P.dropCol, P.dropRow, at);
 }
 
+// Picks a drag of whole rows (streamed from column 0, so that the marks travel) whose block takes
+// one of the grid's shown summary rows, within the grid or onto the other grid; within the grid it
+// drops on the block's own columns. False when no summary row is shown or the drop cell is out of
+// view.
+bool PlanSummaryDrag(Stage& S, const Model& M, FuzzBytes& In, DragPlan& P) {
+  std::vector<int> summaries;
+  for (int d = 1; d < S.grid->RowCount(); ++d)
+    if (M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))].summary) summaries.push_back(d);
+  if (summaries.empty()) return false;
+  P.source = S.grid;
+  P.target = In.Next(3) == 0 ? S.other : S.grid;
+  P.editing = In.Next(4) != 0;
+  P.move = In.Next(2) == 0;
+  P.insert = In.Next(2) == 0;
+  P.rows = P.entire = true;
+  TQvStringGrid& s = *P.source;
+  TQvStringGrid& t = *P.target;
+  const int count = 1 + In.Next(3);
+  const int at = summaries[static_cast<std::size_t>(In.Next(static_cast<int>(summaries.size())))];
+  const int top = std::max(1, at - In.Next(count));
+  const int fixed = s.TBaseGrid::FixedCols();
+  P.origin = TGridRect{fixed, top, s.ColCount() - 1, std::min(top + count - 1, s.RowCount() - 1)};
+  if (P.origin.Left >= s.ColCount()) return false;
+  P.dropRow = 1 + In.Next(std::max(1, t.RowCount() - 1));
+  P.dropCol = P.origin.Left;
+  if (P.dropRow >= t.RowCount() || P.dropCol >= t.ColCount()) return false;
+  TPoint point;
+  return ScreenAt(t, P.dropCol, P.dropRow, point);
+}
+
 // A moved drag's origin under the disjunct row selection: the selected shown rows go (whole rows,
 // row selection with OleRemoveRows) or are emptied in every column, their property objects freed,
 // except the rows the drop wrote, which leave the selection. Removing rows clears the selection.
@@ -2201,8 +2277,12 @@ void RemoveSelectedInModel(Model& M, const DragPlan& P, TGridRect Dropped) {
 bool WiderDragModelled(Stage& S, const Model& M, const DragPlan& P) {
   if (P.source != S.grid) return true;
   if (M.suppress)
-    for (int d = P.origin.Top; d <= P.origin.Bottom; ++d)
-      if (M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))].suppressed) return false;
+    for (int d = P.origin.Top; d <= P.origin.Bottom; ++d) {
+      const RowModel& row = M.rows[static_cast<std::size_t>(M.RealOfDisplayed(d))];
+      // A row of height 0 of its own would come back as a new row whose kept height is the grid's
+      // own matter.
+      if (row.suppressed || row.height == 0) return false;
+    }
   if (M.disjunct)
     for (const RowModel& row : M.rows)
       if (row.selected && (row.span > 0 || row.summary)) return false;
@@ -2271,12 +2351,12 @@ bool NodesNestAfter(Stage& S, const Model& M, const DragPlan& P, bool Takes) {
 // refuses the drop, and a refused move keeps its origin. The first drag step runs neither under
 // ftSuppress nor with the disjunct selection; the wider one (Wider) runs under both, where a move
 // takes the selected rows away instead of the origin.
-void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider, bool Marks = false) {
+void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider, bool Marks = false, bool Summary = false) {
   M.current.clear();
   if (!Wider && !Marks && (M.suppress || M.disjunct)) return;
   if (Marks && M.disjunct) return;
   DragPlan p;
-  if (!PlanDrag(S, M, In, p, Marks)) return;
+  if (!(Summary ? PlanSummaryDrag(S, M, In, p) : PlanDrag(S, M, In, p, Marks))) return;
   if ((Wider || Marks) && !WiderDragModelled(S, M, p)) return;
   TQvStringGrid& s = *p.source;
   TQvStringGrid& t = *p.target;
@@ -2328,6 +2408,16 @@ void DropStep(Stage& S, Model& M, FuzzBytes& In, bool Wider, bool Marks = false)
   GridDataFeatures(s)->EndCellDrag(int(effect));
   s.SetOptions(sourceOptions);
   t.SetOptions(targetOptions);
+}
+
+// A drag whose block takes a summary row; at times the grid takes dropped cells into its fixed
+// column (AllowClipboardAlways) for the step, so that the summary mark lands in column 0 there too.
+void SummaryDragStep(Stage& S, Model& M, FuzzBytes& In) {
+  TNavigation& nav = *S.grid->Navigation();
+  const bool always = nav.AllowClipboardAlways();
+  if (In.Next(2) == 0) nav.SetAllowClipboardAlways(true);
+  DropStep(S, M, In, false, true, true);
+  nav.SetAllowClipboardAlways(always);
 }
 
 // A text another program drops: one to three lines of one to three TAB-separated fields (empty
@@ -2476,6 +2566,8 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     if (kind == 25 || kind == 26) op = kFirstLaterStep + kind;
     // 27: a drag whose block holds node and summary rows (under ftSuppress too).
     if (kind == 27) op = kFirstLaterStep + kind;
+    // 28: a drag whose block takes a summary row; 29: a row's own height 0 under ftSuppress.
+    if (kind == 28 || kind == 29) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -2554,6 +2646,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       const int displ = M.fixedCols + In.Next(g.ColCount() - M.fixedCols);
       const int col = M.RealOfDisplayedCol(displ);
       // With nodes only the rows sorted within each node need to differ.
+      if (M.Nodes() > 0 && !LevelsNest(M)) break;
       Model trial = M;
       if (M.Nodes() > 0 ? !SortWithinNodesModel(trial, col, false) : !SortsUniquely(M, col)) break;
       TSortSettings& ss = *g.SortSettings();
@@ -3074,6 +3167,12 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case kFirstLaterStep + 27:
       DropStep(S, M, In, false, true);
+      break;
+    case kFirstLaterStep + 28:
+      SummaryDragStep(S, M, In);
+      break;
+    case kFirstLaterStep + 29:
+      OwnHeightZeroSuppressedStep(S, M, In);
       break;
     case kFirstLaterStep + 25:
       TextDropStep(S, M, In);
