@@ -502,6 +502,14 @@ void TVsCamera::PushFrameTaking(TVsMCustomBitmap& Frame) {
   pipeline_->Draw().AddFrameTaking(Frame, true);
 }
 
+bool TVsCamera::PicturesWanted() const { return pipeline_ && pipeline_->Draw().FramesWanted(); }
+
+void TVsCamera::PictureLeftUndecoded() {
+  if (stopping_ || CameraState() == TVsCameraState::Stopped || !pipeline_) return;
+  if (!framesArrived_.exchange(true)) TThread::Queue(nullptr, [this] { DoStartVideoStream(); });
+  pipeline_->Decode().CountLeftUndecoded();
+}
+
 void TVsCamera::DoStartVideoStream() {
   if (OnStartVideoStream) OnStartVideoStream(this);
 }

@@ -281,6 +281,11 @@ public:
   // next picture into (or is left empty). While only views take the frames and the draw thread
   // is idle, the views get it on the calling thread.
   void PushFrameTaking(TVsMCustomBitmap& Frame);
+  // Whether anyone takes the pictures now (a consumer besides the views, or a view that is seen).
+  bool PicturesWanted() const;
+  // A decoder left a picture undecoded since nobody wanted it: it counts as arrived as a pushed
+  // one does (the stream's start is reported at the first).
+  void PictureLeftUndecoded();
   void ClearStopped() { stopped_ = false; }
   void NotifyViewsStarting();
   void NotifyViewsStopped(int Status);

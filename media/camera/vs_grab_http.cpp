@@ -115,6 +115,9 @@ void TVsCamThreadWithFFMPEG::PrepareFFmpegRun() {
     TVsGetData* pipeline = camera_->Pipeline();
     return pipeline ? pipeline->Decode().ViewsNeed(Width, Height) : TSize{0, 0};
   };
+  // MJPEG pictures nobody sees are left undecoded; they count as arrived and as progress.
+  f.PicturesWanted = [this] { return camera_->PicturesWanted(); };
+  f.OnLeftUndecoded = [this](TObject*) { FFmpegLeftUndecoded(); };
   if (camera_->LoginPrompt())
     f.OnLogin = [this](TObject*, const std::string& Realm, std::string& User, std::string& Password, bool& Proceed) {
       FFmpegLogin(Realm, User, Password, Proceed);
@@ -173,6 +176,12 @@ bool TVsCamThreadWithFFMPEG::FFmpegFrame(TVsMBitmap& Bitmap) {
     if (camera_->OnProgress) ProgressSync(requestBytes_);
   });
   return true;
+}
+
+void TVsCamThreadWithFFMPEG::FFmpegLeftUndecoded() {
+  if (stopping_ || Terminated()) return;
+  camera_->PictureLeftUndecoded();
+  if (camera_->OnProgress) ProgressSync(requestBytes_);
 }
 
 void TVsCamThreadWithFFMPEG::DetachFFmpegFrames() {
@@ -311,12 +320,13 @@ TVsCamHTTPGetThread::PassEnd TVsCamHTTPGetThread::RequestPass(TInet* Connection,
     }
     if (!stopping_ && ok) {
       TVsGetData* pipeline = camera_->Pipeline();
-      const std::uint64_t decodedBefore = pipeline != nullptr ? pipeline->Decode().Decoded() : 0;
+      const auto pictures = [pipeline] { return pipeline->Decode().Decoded() + pipeline->Decode().LeftUndecoded(); };
+      const std::uint64_t picturesBefore = pipeline != nullptr ? pictures() : 0;
       if (ReadLoop(request)) {
         end = PassEnd::Reconnect;
         // A stream that closed without a picture (an error page) is asked again after a pause
         // that grows to about a second, not at once.
-        if (pipeline != nullptr && pipeline->Decode().Decoded() == decodedBefore) {
+        if (pipeline != nullptr && pictures() == picturesBefore) {
           BackOff();
         } else {
           backoff_ = 0;

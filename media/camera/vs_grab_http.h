@@ -51,6 +51,8 @@ protected:
   void RunFFmpeg();
   void PrepareFFmpegRun();
   bool FFmpegFrame(TVsMBitmap& Bitmap);
+  // A picture FFmpeg's run left undecoded, since nobody wanted it.
+  void FFmpegLeftUndecoded();
   // The FFmpeg object's status (an end of the stream detaches the pictures) and login question.
   void FFmpegStatus(int State);
   void FFmpegLogin(const std::string& Realm, std::string& User, std::string& Password, bool& Proceed);

@@ -133,6 +133,16 @@ bool TVsDrawImage::NeedsWholeFrames() const {
   return !source_->Receivers().empty() || !source_->Recorders().empty();
 }
 
+bool TVsDrawImage::FramesWanted() const {
+  if (NeedsWholeFrames()) return true;
+  return smooth_ ? source_->HasViewsOrReceivers() : source_->AnyViewSeen();
+}
+
+void TVsDrawImage::NoteFrameLeftUndecoded() {
+  std::lock_guard<std::mutex> last(lastFrameLock_);
+  if (!lastFrame_) lastFrame_ = std::make_unique<TVsMBitmap>();
+}
+
 std::size_t TVsDrawImage::HeldPixelBytes() const {
   std::size_t bytes = 0;
   {
@@ -596,9 +606,20 @@ bool TVsDecodeImage::DecodeFrame(TVsByteBuffer& Bytes, std::size_t Start, std::s
     });
   }
   if (!HasConsumers()) return false;
+  // A JPEG picture stands alone: one nobody would see now is left undecoded, and the first one
+  // after a view came on the screen is decoded again.
+  if (!draw_->FramesWanted()) {
+    CountLeftUndecoded();
+    return false;
+  }
   // Decoded on a decoder's thread; the draw stage gets it in its turn, or a decode error is counted.
   const int scale = ScaleForViews(jpeg, Length);
   return decoders_->Decode(Bytes, Start, Length, Consumed, scale, room_);
+}
+
+void TVsDecodeImage::CountLeftUndecoded() {
+  ++leftUndecoded_;
+  draw_->NoteFrameLeftUndecoded();
 }
 
 int TVsDecodeImage::ScaleForViews(const std::uint8_t* Jpeg, std::size_t Length) const {
@@ -614,7 +635,10 @@ TSize TVsDecodeImage::ViewsNeed(int Width, int Height) const {
   const TVsRotation rotation = draw_->Rotation();
   const bool turned = rotation == vsr90 || rotation == vsr270;
   int needW = 0, needH = 0;
+  // Views nobody sees now need nothing, unless none is seen (then the pictures go to all alike).
+  const bool seenOnly = source_->AnyViewSeen();
   source_->ForEachView([&](TVsSourceView& view) {
+    if (seenOnly && !view.Seen()) return;
     const TSize need = turned ? view.FrameSizeNeeded(Height, Width) : view.FrameSizeNeeded(Width, Height);
     needW = std::max(needW, turned ? need.cy : need.cx);
     needH = std::max(needH, turned ? need.cx : need.cy);

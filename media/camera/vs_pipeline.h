@@ -23,7 +23,9 @@
 // Buffers keep their room from pass to pass, but not the room one huge picture took: byte
 // buffers shrink to what the recent passes needed, pixel buffers with the next smaller frame. A
 // picture that only views take, each drawing it smaller, is decoded shrunk by the largest DCT
-// scale (1/2 .. 1/8) that still covers the largest of them.
+// scale (1/2 .. 1/8) that still covers the largest of them (of those seen, when one is). A JPEG
+// picture that nobody would see (every view off the screen, no other consumer) is cut out but left
+// undecoded; the first one after a view comes on the screen is decoded again.
 //
 // Locks, outer to inner: a stage's own lock, its input lock, the next stage's input lock; the
 // draw lock is held while frames are delivered, and the source's list lock inside it.
@@ -133,6 +135,12 @@ public:
   // A consumer besides the views takes the frames as they come (OnGetImage, motion analysis,
   // the MJPEG file, receivers or recorders): frames are decoded at their full size.
   bool NeedsWholeFrames() const;
+  // Someone takes the frames now: a consumer besides the views, or a view that is seen (with
+  // smoothing any view, since an average over a gap would show an old picture in the new one).
+  // Pictures that stand alone (JPEG) are left undecoded while nobody wants them.
+  bool FramesWanted() const;
+  // A picture came but was left undecoded: the last frame's time still tells when the first came.
+  void NoteFrameLeftUndecoded();
   // Pixel memory of the queued, kept and spare frames.
   std::size_t HeldPixelBytes() const;
 
@@ -211,6 +219,10 @@ public:
   std::function<void()> OnStreamStart;
   // Pictures decoded and delivered so far.
   std::uint64_t Decoded() const { return decoded_; }
+  // JPEG pictures left undecoded because nobody wanted them (FramesWanted), on any road.
+  std::uint64_t LeftUndecoded() const { return leftUndecoded_; }
+  // A road that decodes elsewhere (FFmpeg) left one undecoded.
+  void CountLeftUndecoded();
   void Clear() override;
   TVsPipelineMemory HeldMemory();
   // The size a Width x Height picture must still cover for the views that take it (turned as
@@ -254,6 +266,7 @@ private:
   // The buffer raw pictures are loaded into before they are handed to the draw stage.
   TVsMBitmap frame_;
   std::atomic<std::uint64_t> decoded_{0};
+  std::atomic<std::uint64_t> leftUndecoded_{0};
   std::unique_ptr<TVsDecoderPool> decoders_;
 };
 

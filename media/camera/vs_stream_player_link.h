@@ -82,6 +82,11 @@ public:
   std::function<bool(TObject* Sender, TVsMBitmap& Bitmap)> OnFrame;
   // The size a Width x Height picture must still cover (0 x 0 or no handler: its full size).
   std::function<TSize(int Width, int Height)> CoverSize;
+  // Whether anyone wants the pictures now (no handler: always). Where each picture stands alone
+  // (MJPEG) one nobody wants is read and paced but left undecoded, and OnLeftUndecoded hears of
+  // it instead of OnFrame.
+  std::function<bool()> PicturesWanted;
+  std::function<void(TObject* Sender)> OnLeftUndecoded;
   std::function<void(TObject* Sender, const std::string& Realm, std::string& UserName, std::string& Password,
                      bool& Proceed)>
       OnLogin;

@@ -93,3 +93,8 @@ bool TVsVideoSource::HasViewsOrReceivers() const {
   std::lock_guard<std::mutex> guard(lock_);
   return !views_.empty() || !receivers_.empty();
 }
+
+bool TVsVideoSource::AnyViewSeen() const {
+  std::lock_guard<std::mutex> guard(lock_);
+  return std::any_of(views_.begin(), views_.end(), [](const TVsSourceView* View) { return View->Seen(); });
+}

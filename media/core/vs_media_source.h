@@ -38,6 +38,9 @@ public:
   // stage may shrink a frame that every view draws smaller. Any thread; the default keeps the
   // frame's own size.
   virtual TSize FrameSizeNeeded(int Width, int Height) const { return TSize{Width, Height}; }
+  // Whether what the view shows can be seen now (it is on the screen): a source need not decode
+  // pictures for a view nobody sees. Any thread; a view that cannot tell answers true.
+  virtual bool Seen() const { return true; }
   virtual void SourceStarting() = 0;
   virtual void SourceStopped() = 0;
   virtual void ClearPicture() = 0;
@@ -157,6 +160,8 @@ public:
   void ForEachView(const std::function<void(TVsSourceView&)>& Fn);
   void ForEachReceiver(const std::function<void(TVsFrameReceiver&)>& Fn);
   bool HasViewsOrReceivers() const;
+  // A view is attached that is seen now.
+  bool AnyViewSeen() const;
   // Asks the running source to stop.
   virtual void Stop() = 0;
 

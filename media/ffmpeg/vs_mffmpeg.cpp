@@ -325,27 +325,38 @@ int TVsMFFMPEG::ShowOwnJpeg() {
       return -1;
     }
   }
-  const int scale = OwnScaleFor(width, height);
+  // Each picture stands alone: one nobody wants now is not decoded, the next one wanted is.
+  const bool wanted = !PicturesWanted || PicturesWanted();
+  if (wanted && !DecodeOwnJpeg(data, size, width, height)) return -1;
+  const std::int64_t t = FFTimeStampOf(bestEffort_.Next(packet_->pts, packet_->dts), packet_->dts, packet_);
+  bool mayDrop = false;
+  const int ms = PaceFor(t, 0, mayDrop);
+  if (wanted && Dropped(mayDrop)) return 1;
+  // Left undecoded or not, the stream is read at its pace.
+  if (ms > 1) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  if (!wanted) {
+    if (OnLeftUndecoded) OnLeftUndecoded(owner_);
+    return 1;
+  }
+  if (OnFrame && !OnFrame(owner_, *bitmap_)) return 0;
+  return 1;
+}
+
+bool TVsMFFMPEG::DecodeOwnJpeg(const std::uint8_t* Data, std::size_t Size, int Width, int Height) {
+  const int scale = OwnScaleFor(Width, Height);
   if (!bitmap_) bitmap_ = std::make_unique<TVsMBitmap>(0, 0);
   bool decoded = false;
   VsSwallow("decoding a camera picture", [&] {
     // Where the picture's pixels are now: a frame handler may have taken the last ones.
-    const auto store = [this](int Width, int Height) {
-      bitmap_->SetSizeForOverwrite(Width, Height);
-      return bitmap_->Width() == Width && bitmap_->Height() == Height ? bitmap_->Pixels() : nullptr;
+    const auto store = [this](int W, int H) {
+      bitmap_->SetSizeForOverwrite(W, H);
+      return bitmap_->Width() == W && bitmap_->Height() == H ? bitmap_->Pixels() : nullptr;
     };
-    DecodeJpeg(data, size, width, height, store, scale, true);
+    DecodeJpeg(Data, Size, Width, Height, store, scale, true);
     decoded = true;
   });
-  if (!decoded) return -1;
-  bitmap_->MarkOpaque();
-  const std::int64_t t = FFTimeStampOf(bestEffort_.Next(packet_->pts, packet_->dts), packet_->dts, packet_);
-  bool mayDrop = false;
-  const int ms = PaceFor(t, 0, mayDrop);
-  if (Dropped(mayDrop)) return 1;
-  if (ms > 1) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  if (OnFrame && !OnFrame(owner_, *bitmap_)) return 0;
-  return 1;
+  if (decoded) bitmap_->MarkOpaque();
+  return decoded;
 }
 
 int TVsMFFMPEG::OwnScaleFor(int Width, int Height) {

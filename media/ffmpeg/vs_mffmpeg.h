@@ -149,9 +149,12 @@ private:
   // One decoded picture through pacing, conversion and OnFrame; false ends the run.
   bool ShowPicture(const AVPacket* Packet);
   // The video packet's JPEG decoded by our decoder into the output bitmap, then through pacing and
-  // OnFrame: 1 shown (or dropped by the pacing), 0 the run ends, -1 refused (FFmpeg's decoder
-  // takes it).
+  // OnFrame: 1 shown (or dropped by the pacing, or left undecoded while nobody wants pictures),
+  // 0 the run ends, -1 refused (FFmpeg's decoder takes it).
   int ShowOwnJpeg();
+  // Our decoder's picture of the JPEG in the output bitmap, shrunk for the cover size; false when
+  // it failed.
+  bool DecodeOwnJpeg(const std::uint8_t* Data, std::size_t Size, int Width, int Height);
   // The shrink (1, 2, 4 or 8) our decoder gives a Width x Height picture: the largest whose
   // result still covers the cover size.
   int OwnScaleFor(int Width, int Height);

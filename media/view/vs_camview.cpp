@@ -203,6 +203,7 @@ void TVsCamView::WndProc(TMessage& Message) {
     WheelMessage(Message);
     return;
   }
+  if (Message.Msg == CM_SHOWINGCHANGED) showing_ = Message.WParam != 0;
   if (MovesMessage(Message)) return;
   TCustomControl::WndProc(Message);
 }

@@ -197,6 +197,8 @@ public:
   // The picture's place in the video area as last painted: smaller than the frame only when the
   // view scales it down (fit, stretch or fill); the frame's size before the first paint.
   TSize FrameSizeNeeded(int Width, int Height) const override;
+  // On the screen, and not showing its pictures through a full-screen copy.
+  bool Seen() const override { return showing_ && !fullScreen_; }
   void SourceStarting() override;
   void SourceStopped() override;
   void ClearPicture() override;
@@ -375,6 +377,8 @@ private:
   std::uint32_t lastMouseMove_ = 0;
   TTimer* buttonTimer_ = nullptr;
   std::atomic<bool> fullScreen_{false};
+  // The view is on the screen (it and the window and page it lies on are shown).
+  std::atomic<bool> showing_{false};
   TForm* fullScreenForm_ = nullptr;
   TVsCamView* fullScreenCopy_ = nullptr;
   // The view that opened this copy.

@@ -543,6 +543,10 @@ void TControl::DispatchResize(int W, int H) {
   --updatingFromWidget_;
 }
 
+void TControl::DispatchShowing(bool Shown) {
+  SafeCall([this, Shown] { Perform(CM_SHOWINGCHANGED, Shown ? 1 : 0); });
+}
+
 void TControl::MarkProgrammaticMove() { lastProgrammaticMove_ = QDateTime::currentMSecsSinceEpoch(); }
 
 void TControl::DispatchMove(int X, int Y) {

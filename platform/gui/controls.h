@@ -50,6 +50,9 @@ constexpr UINT CM_ENABLEDCHANGED = CM_BASE + 4;
 constexpr UINT CM_COLORCHANGED = CM_BASE + 5;
 constexpr UINT CM_FONTCHANGED = CM_BASE + 6;
 constexpr UINT CM_VISIBLECHANGED = CM_BASE + 10;
+// The control came on the screen (WParam 1) or left it (WParam 0): it, or a parent, was shown or
+// hidden. Sent as the change happens, whatever caused it.
+constexpr UINT CM_SHOWINGCHANGED = CM_BASE + 11;
 constexpr UINT CM_MOUSEENTER = CM_BASE + 19;
 constexpr UINT CM_MOUSELEAVE = CM_BASE + 20;
 constexpr UINT CM_TEXTCHANGED = CM_BASE + 18;
@@ -286,6 +289,7 @@ public:
   void PaintOwed();
   void DispatchResize(int W, int H) override;
   void DispatchMove(int X, int Y) override;
+  void DispatchShowing(bool Shown) override;
   void DispatchContextPopup(int ScreenX, int ScreenY);
   bool DispatchContextMenu(int ScreenX, int ScreenY) override;
   // The window system asks for the hint at a point of the client area; false: no hint shows.

@@ -106,6 +106,28 @@ TEST_F(CameraPage, CameraButtonShowsTheLiveStreamOnTheWallAndTheVisibleMonitor) 
   EXPECT_TRUE(ThroughFFmpeg(server));
 }
 
+// The control monitor's camera plays with the wall's, but while the monitor is hidden nobody sees
+// its pictures: it reads the stream and decodes none. Opened, the monitor shows the live picture.
+TEST_F(CameraPage, TheHiddenMonitorsCameraDecodesNothingAndShowsTheLivePictureOnceOpened) {
+  MjpegCameraServer server;
+  server.SetColour(kOrange);
+  StartWithCamera(server.Url(), "", "");
+  ASSERT_FALSE(FormControlMonitor->Visible());
+  SendClick(FormMain->SBMJPEG);
+  TVsCamera* monitorCamera = FormControlMonitor->VsCamera1;
+  ASSERT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), kOrange); }));
+  ASSERT_TRUE(PumpUntil([&] { return monitorCamera->Pipeline()->Decode().LeftUndecoded() >= 5; }));
+  EXPECT_TRUE(monitorCamera->IsPlaying());
+  EXPECT_EQ(monitorCamera->Pipeline()->Draw().Delivered(), 0u);
+  EXPECT_EQ(FormDisplay->VsCamera1->Pipeline()->Decode().LeftUndecoded(), 0u);
+
+  server.SetColour(0x0000FF);
+  FormMain->KontrollmonitorAnzeigenClick(FormMain);
+  ASSERT_TRUE(FormControlMonitor->Visible());
+  EXPECT_EQ(FormControlMonitor->PCDisplay->ActivePageIndex(), dpIPCamera);
+  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormControlMonitor->VsCamView1), 0x0000FF); }));
+}
+
 // A refused login asks nobody (the wall's camera has no login prompt and no failure handler, so
 // no dialog or message box opens); FFmpeg and then the camera's own loop are refused, the stream
 // ends and the view paints its "Kein Video" text in its font's colour (the window-text colour,

@@ -48,6 +48,9 @@ public:
   virtual void DispatchFocusOut(bool FocusStaysInProgram) = 0;
   virtual void DispatchResize(int W, int H) = 0;
   virtual void DispatchMove(int X, int Y) = 0;
+  // The widget came on the screen or left it (itself or a window or page it lies on shown or
+  // hidden).
+  virtual void DispatchShowing(bool Shown) = 0;
 
 protected:
   ~TBridgedControl() = default;

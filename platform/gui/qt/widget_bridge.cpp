@@ -210,6 +210,10 @@ bool HandleControlEvent(QWidget* widget, ControlBridge& bridge, QEvent* e) {
         control->DispatchResize(re->size().width(), re->size().height());
       }
       return false;
+    case QEvent::Show:
+    case QEvent::Hide:
+      if (!bridge.clientRole) control->DispatchShowing(e->type() == QEvent::Show);
+      return false;
     case QEvent::Move:
       if (!bridge.clientRole && widget->isWindow()) {
         control->DispatchMove(widget->pos().x(), widget->pos().y());

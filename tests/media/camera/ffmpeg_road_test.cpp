@@ -397,6 +397,12 @@ public:
   CycleLog log;
 };
 
+// The same, with its window off the screen.
+class HiddenCycleView : public CycleView {
+public:
+  bool Seen() const override { return false; }
+};
+
 class CycleReceiver : public TVsFrameReceiver {
 public:
   void ReceiveFrame(const TVsMCustomBitmap& Frame) override { log.Note(Frame); }
@@ -410,23 +416,34 @@ bool EachFollows(const std::vector<int>& Places) {
   return true;
 }
 
+// The 8-colour cycle, a picture every 10 ms, to a camera without an owner whose pacing lets every
+// picture through.
+struct CycleCamera {
+  std::vector<std::vector<std::uint8_t>> pictures;
+  MjpegCameraServer server{[] {
+    MjpegCameraOptions o;
+    o.intervalMs = 10;
+    return o;
+  }()};
+  TVsCamera camera{nullptr};
+  CycleCamera() {
+    for (std::uint32_t c : kCycle) pictures.push_back(MjpegCameraServer::SolidJpeg(c, 64, 48));
+    server.Pictures = &pictures;
+    camera.SetFramePerSec(1000);
+  }
+};
+
 }  // namespace
 
 // Through FFmpeg, a picture that only views take reaches them on the grab thread that decoded it,
 // without waking the draw thread; once a sender takes the pictures too, the draw thread hands them
 // to both. Either way every picture sent arrives once, in the order sent.
 TEST(CameraFFmpeg, PicturesOnlyViewsTakeReachThemOnTheGrabThreadNoneLostNoneDoubled) {
-  std::vector<std::vector<std::uint8_t>> pictures;
-  for (std::uint32_t c : kCycle) pictures.push_back(MjpegCameraServer::SolidJpeg(c, 64, 48));
-  MjpegCameraOptions o;
-  o.intervalMs = 10;
-  MjpegCameraServer server(o);
-  server.Pictures = &pictures;
-  TVsCamera camera(nullptr);
+  CycleCamera cycle;
+  TVsCamera& camera = cycle.camera;
   CycleView view;
   camera.AddView(&view);
-  camera.SetFramePerSec(1000);
-  PlayThroughFFmpeg(camera, server.Url());
+  PlayThroughFFmpeg(camera, cycle.server.Url());
   ASSERT_TRUE(PumpUntil([&] { return view.log.Count() >= 24; }, 10000));
   const TThreadID drawThread = camera.Pipeline()->Draw().ThreadID();
   CycleReceiver sender;
@@ -450,4 +467,65 @@ TEST(CameraFFmpeg, PicturesOnlyViewsTakeReachThemOnTheGrabThreadNoneLostNoneDoub
   EXPECT_LE(std::count(view.log.threads.begin() + 1, viewsOnly, drawThread), 1);
   EXPECT_GE(std::count(view.log.threads.begin() + 1, viewsOnly, grabThread), static_cast<std::ptrdiff_t>(before) - 4);
   for (std::size_t i = 1; i < sender.log.threads.size(); ++i) EXPECT_EQ(sender.log.threads[i], drawThread) << i;
+}
+
+// The program's road with a real view: while the view's window is hidden the stream is read and
+// its start and every picture's progress are reported, but no picture is decoded; once the window
+// is shown the view paints the camera's current picture, and hidden again it takes none.
+TEST(CameraFFmpeg, AViewOffTheScreenCostsNoDecodeAndShowsTheCurrentPictureOnceShown) {
+  MjpegCameraServer server;
+  server.SetColour(kOrange);
+  CameraRig rig(160, 120, true);
+  rig.form->Hide();
+  int starts = 0, progress = 0;
+  rig.camera->OnStartVideoStream = [&](TObject*) { ++starts; };
+  rig.camera->OnProgress = [&](TObject*, int) { ++progress; };
+  PlayThroughFFmpeg(*rig.camera, server.Url());
+  ASSERT_NE(dynamic_cast<TVsCamThreadWithFFMPEG*>(rig.camera->HttpThread()), nullptr);
+  TVsGetData& pipeline = *rig.camera->Pipeline();
+  ASSERT_TRUE(PumpUntil([&] { return pipeline.Decode().LeftUndecoded() >= 5 && progress >= 5; }));
+  EXPECT_EQ(pipeline.Draw().Delivered(), 0u);
+  EXPECT_EQ(rig.view->FramesReceived(), 0u);
+  EXPECT_EQ(starts, 1);
+  EXPECT_NE(rig.camera->GetFrameTime(), 0);
+
+  server.SetColour(0x00FF00);
+  rig.form->Show();
+  EXPECT_TRUE(rig.Shows(0x00FF00));
+
+  rig.form->Hide();
+  Application->ProcessMessages();
+  const std::uint64_t delivered = pipeline.Draw().Delivered(), left = pipeline.Decode().LeftUndecoded();
+  ASSERT_TRUE(PumpUntil([&] { return pipeline.Decode().LeftUndecoded() >= left + 5; }));
+  // One picture may have been on its way when the window went.
+  EXPECT_LE(pipeline.Draw().Delivered(), delivered + 1);
+  EXPECT_EQ(starts, 1);
+  rig.camera->Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !rig.camera->IsPlaying(); }));
+}
+
+// A sender takes every picture in order while the only view is off the screen (the view takes
+// them too, decoded for the sender anyway); without the sender they are left undecoded again.
+TEST(CameraFFmpeg, ASenderGetsEveryPictureInOrderWhileTheOnlyViewIsOffTheScreen) {
+  CycleCamera cycle;
+  TVsCamera& camera = cycle.camera;
+  HiddenCycleView view;
+  camera.AddView(&view);
+  CycleReceiver sender;
+  camera.AddReceiver(&sender);
+  PlayThroughFFmpeg(camera, cycle.server.Url());
+  ASSERT_TRUE(PumpUntil([&] { return sender.log.Count() >= 24; }, 10000));
+  camera.RemoveReceiver(&sender);
+  const std::uint64_t left = camera.Pipeline()->Decode().LeftUndecoded();
+  ASSERT_TRUE(PumpUntil([&] { return camera.Pipeline()->Decode().LeftUndecoded() >= left + 10; }, 10000));
+  // Ten more pictures left undecoded reach the view at most once more (one may have been on its way).
+  const std::size_t viewed = view.log.Count();
+  const std::uint64_t leftThen = camera.Pipeline()->Decode().LeftUndecoded();
+  ASSERT_TRUE(PumpUntil([&] { return camera.Pipeline()->Decode().LeftUndecoded() >= leftThen + 10; }, 10000));
+  EXPECT_LE(view.log.Count(), viewed + 1);
+  camera.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !camera.IsPlaying(); }));
+  camera.RemoveView(&view);
+  EXPECT_TRUE(EachFollows(sender.log.places)) << ::testing::PrintToString(sender.log.places);
+  EXPECT_TRUE(EachFollows(view.log.places)) << ::testing::PrintToString(view.log.places);
 }

@@ -988,3 +988,78 @@ TEST_F(FastViewedPipeline, PicturesReceivedBackToBackArriveInOrderNoneTwiceEndin
   for (int n : all) EXPECT_GE(n, 0) << "a frame carried no readable number";
   camera.RemoveView(&view);
 }
+
+namespace {
+
+// A view whose window may be off the screen.
+class HideableNumberLog : public NumberLog {
+public:
+  bool Seen() const override { return seen; }
+  std::atomic<bool> seen{false};
+};
+
+// Feeds each picture whole and waits until the decode stage either handed it to a decoder or
+// left it undecoded.
+void FeedOneByOne(NumberedStreamRig& Rig, const std::vector<Bytes>& Pictures) {
+  TVsDecodeImage& decode = Rig.camera.Pipeline()->Decode();
+  for (const Bytes& picture : Pictures) {
+    const std::uint64_t before = Rig.Decoders().HandedOver() + decode.LeftUndecoded();
+    Rig.camera.Pipeline()->AppendBytes(picture.data(), picture.size());
+    ASSERT_TRUE(PumpUntil([&] { return Rig.Decoders().HandedOver() + decode.LeftUndecoded() == before + 1; }));
+  }
+}
+
+}  // namespace
+
+// A JPEG picture that nobody could see (the only view is off the screen) is left undecoded, yet the
+// stream's start is reported; once the view is seen, or a sender, a recorder or smoothing takes the
+// pictures, every picture is decoded again and reaches each of them once, in order.
+TEST(CameraPipeline, PicturesNobodySeesAreLeftUndecodedAndTheNextOnesWantedAreDecodedInOrder) {
+  struct Case {
+    const char* what;
+    bool viewSeen, sender, recorder, smooth;
+  };
+  for (const Case& c : {Case{"view seen", true, false, false, false}, Case{"sender", false, true, false, false},
+                        Case{"recorder", false, false, true, false}, Case{"smoothing", false, false, false, true}}) {
+    NumberedStreamRig rig;
+    HideableNumberLog hidden;
+    rig.camera.RemoveView(&rig.view);
+    rig.camera.AddView(&hidden);
+    rig.camera.OnGetImage = nullptr;
+    rig.camera.ConfigurePipeline();
+    TVsDecodeImage& decode = rig.camera.Pipeline()->Decode();
+
+    FeedOneByOne(rig, NumberedStream(0, 6));
+    EXPECT_EQ(decode.LeftUndecoded(), 6u) << c.what;
+    EXPECT_EQ(rig.Decoders().HandedOver(), 0u) << c.what;
+    EXPECT_EQ(rig.camera.Pipeline()->Draw().Delivered(), 0u) << c.what;
+    EXPECT_TRUE(hidden.Numbers().empty()) << c.what;
+    EXPECT_TRUE(PumpUntil([&] { return rig.starts == 1; })) << c.what;
+
+    NumberReceiver sender, recorder;
+    hidden.seen = c.viewSeen;
+    if (c.sender) rig.camera.AddReceiver(&sender);
+    if (c.recorder) rig.camera.Recorders().push_back(&recorder);
+    rig.camera.SetSmoothImage(c.smooth);
+    FeedOneByOne(rig, NumberedStream(10, 12));
+    const std::vector<int> expected = Range(10, 12);
+    ASSERT_TRUE(PumpUntil([&] { return rig.camera.Pipeline()->Draw().Delivered() >= expected.size(); })) << c.what;
+    PumpFor(30);  // a window in which no picture may come twice
+    EXPECT_EQ(decode.LeftUndecoded(), 6u) << c.what;
+    // (Smoothing averages the pictures: their numbers blur.)
+    if (!c.smooth) {
+      EXPECT_EQ(hidden.Numbers(), expected) << c.what;
+    }
+    if (c.sender) {
+      EXPECT_EQ(sender.Numbers(), expected) << c.what;
+    }
+    if (c.recorder) {
+      EXPECT_EQ(recorder.Numbers(), expected) << c.what;
+    }
+    EXPECT_EQ(rig.starts, 1) << c.what;
+    rig.camera.Recorders().clear();
+    if (c.sender) rig.camera.RemoveReceiver(&sender);
+    rig.camera.RemoveView(&hidden);
+    rig.camera.AddView(&rig.view);
+  }
+}

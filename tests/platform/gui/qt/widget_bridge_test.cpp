@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,7 @@ public:
   void DispatchFocusOut(bool Stays) override { Log(Stays ? "focus out, stays" : "focus out"); }
   void DispatchResize(int W, int H) override { Log("resize " + std::to_string(W) + "x" + std::to_string(H)); }
   void DispatchMove(int X, int Y) override { Log("move to " + std::to_string(X) + "," + std::to_string(Y)); }
+  void DispatchShowing(bool Shown) override { Log(Shown ? "shown" : "hidden"); }
 
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   std::function<void()> onDown;
@@ -99,6 +101,8 @@ TEST(WidgetBridge, QtEventsReachTheControlInItsOwnTerms) {
       {"resize", [&] { Send(widget, QResizeEvent(QSize(50, 20), QSize(40, 30))); }, "resize 50x20"},
       {"enter", [&] { Send(widget, QEvent(QEvent::Enter)); }, "enter"},
       {"leave", [&] { Send(widget, QEvent(QEvent::Leave)); }, "leave"},
+      {"show", [&] { Send(widget, QShowEvent()); }, "shown"},
+      {"hide", [&] { Send(widget, QHideEvent()); }, "hidden"},
       {"context menu",
        [&] { Send(widget, QContextMenuEvent(QContextMenuEvent::Mouse, QPoint(3, 4), QPoint(103, 204))); },
        "menu 103,204"},
