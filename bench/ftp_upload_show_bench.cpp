@@ -56,13 +56,6 @@ constexpr int kPhotoW = 8000, kPhotoH = 4500;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-// The CPU time of all the process's threads so far: a figure the load of other programs leaves
-// nearly as it is.
-double ProcessCpuMs() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // A photo-like JPEG: ramps, waves and fine texture.
 std::vector<std::uint8_t> Photo(int Seed) {

@@ -41,7 +41,6 @@
 #include <vector>
 
 #include <jpeglib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "platform/graphics/bitmap.h"
@@ -132,13 +131,6 @@ struct FadeRun {
   double prepareCpuMs;  // the process's processor time over load and prepare
 };
 
-// The processor time the process has spent on all its threads, in milliseconds.
-double ProcessCpuMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_usec) / 1000; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 // The machine's load average over the last minute ("?" when unknown).
 std::string LoadAverage() {

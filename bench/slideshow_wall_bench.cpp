@@ -14,6 +14,10 @@
 // the environment prints each step's parts); the goal is every step within half the show's
 // delay. The anchor, measured in the same run on the same server, is a plain
 // window of the wall's size that paints one full-frame QImage per update.
+// --beside runs what match day runs beside the show: a loopback 1080p MJPEG camera at 25 pictures/s
+// that the camera button started before the fades (the camera page was shown once; the program's
+// cameras run on behind the picture page), and a controller's running clock over the byte-frame
+// link, 10 frames/s. The program's CPU per second over the fades is printed with it.
 
 #include <QApplication>
 #include <QImage>
@@ -25,6 +29,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "event_pump.h"
@@ -42,11 +48,17 @@
 #include "app/formdisplay.h"
 #include "app/formmain.h"
 #include "app/program.h"
+#include "app/formcfg.h"
+#include "app/formmain.h"
+#include "media/camera/vs_camera.h"
 #include "platform/graphics/jpeg.h"
 #include "platform/gui/dialogs.h"
 #include "platform/kernel/application.h"
 #include "platform/kernel/periodic_timer.h"
 #include "slideshow/effects/effects.h"
+#include "tests/app/frame_peer.h"
+#include "tests/support/camera/mjpeg_camera_server.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/private_x_server.h"
 #include "slideshow/slideshow.h"
 #include "bench_stats.h"
@@ -153,6 +165,66 @@ std::string WritePhoto(const std::string& Name, int Seed) {
   return Name;
 }
 
+// A 1080p camera picture of a lit scene: ramps and texture, Seed moving it (about 150 KB).
+std::vector<std::uint8_t> CameraPicture(int Seed) {
+  constexpr int w = 1920, h = 1080;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned r = static_cast<unsigned>((x / 8 + Seed * 5) & 0xFF), g = static_cast<unsigned>((y / 5 + Seed) & 0xFF);
+      const unsigned b = static_cast<unsigned>(((x ^ y) + Seed * 3) & 0x7F);
+      pixels[static_cast<std::size_t>(y) * w + x] = (r << 16) | (g << 8) | b;
+    }
+  return EncodeJpeg(pixels.data(), w, h, 85);
+}
+
+// What runs beside the show with --beside: the camera and the controller's clock.
+class Beside {
+public:
+  Beside() {
+    for (int i = 0; i < 8; ++i) pictures_.push_back(CameraPicture(i * 11));
+    MjpegCameraOptions o;
+    o.intervalMs = 40;
+    camera_ = std::make_unique<MjpegCameraServer>(o);
+    camera_->Pictures = &pictures_;
+  }
+  ~Beside() {
+    stop_ = true;
+    if (clock_.joinable()) clock_.join();
+  }
+  std::uint16_t ControllerPort() const { return controller_.Port(); }
+  // The camera button with the camera's address given to both displays' cameras (as the settings
+  // give it at start); true once the camera has sent two seconds of pictures.
+  bool StartCamera() {
+    FormCfg->EdIPCamURL->SetText(camera_->Url());
+    for (TFormDisplay* d : {FormDisplay, FormControlMonitor}) d->VsCamera1->SetURL(camera_->Url());
+    FormMain->SBMJPEGClick(FormMain);
+    const std::uint64_t sent = camera_->PicturesSent();
+    return PumpUntil([&] { return camera_->PicturesSent() >= sent + 50; }, 15000);
+  }
+  // The running clock, sent to the program's byte-frame port ten times a second from now on.
+  void StartClock(std::uint16_t Port) {
+    clock_ = std::thread([this, Port] {
+      for (int tenths = 0; !stop_; ++tenths) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", tenths / 36000 % 24, tenths / 600 % 60, tenths / 10 % 60);
+        controller_.SendTo(Port, PeerEncode("\x03k3y", std::string("\x10\x11") + text));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+  }
+  std::uint64_t PicturesSent() const { return camera_->PicturesSent(); }
+  int Connections() const { return camera_->Connections(); }
+
+private:
+  std::vector<std::vector<std::uint8_t>> pictures_;
+  std::unique_ptr<MjpegCameraServer> camera_;
+  UdpPeer controller_;
+  std::thread clock_;
+  std::atomic<bool> stop_{false};
+};
+
+
 struct StepFigures {
   std::vector<double> render, wait, paintShow, paint, atServer, step;
   int ticks = 0, updates = 0;
@@ -237,6 +309,7 @@ void MeasureAnchor(TimedApplication& App) {
 int main(int argc, char** argv) {
   int style = 169;
   std::string display;
+  bool beside = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--style" && i + 1 < argc)
@@ -245,8 +318,10 @@ int main(int argc, char** argv) {
       kFades = std::max(1, std::atoi(argv[++i]));
     else if (arg == "--display" && i + 1 < argc)
       display = argv[++i];
+    else if (arg == "--beside")
+      beside = true;
     else {
-      std::fprintf(stderr, "usage: %s [--style N] [--fades N] [--display :N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--style N] [--fades N] [--display :N] [--beside]\n", argv[0]);
       return 2;
     }
   }
@@ -277,6 +352,12 @@ int main(int argc, char** argv) {
   setup.FtpDefaultPort = 0;
   setup.FtpDefaultDataPort = 0;
   setup.JsonPort = setup.BinaryRxPort = setup.CosaRxPort = 0;
+  std::unique_ptr<Beside> besides;
+  if (beside) {
+    besides = std::make_unique<Beside>();
+    setup.BinaryRxPort = FreeUdpPort({TProgramSetup().BinaryRxPort, TProgramSetup().BinaryTxPort});
+    setup.BinaryTxPort = besides->ControllerPort();
+  }
   auto instance = std::make_unique<TPreviousInstance>("QuorvelServer", dir.string());
   TFormMain::InstanceGuard = instance.get();
   SetMessageBoxHandler([](const TMessageBoxRequest&) { return IDOK; });
@@ -292,6 +373,14 @@ int main(int argc, char** argv) {
   }
   FormDisplay->SetBounds(0, 0, kW, kH);
   FormDisplay->ResizeContents();
+  if (besides) {
+    FormCfg->CBAllowBinaryRx->SetChecked(true);
+    if (!PumpUntil([] { return !FormMain->TimerWaitForNet->Enabled(); }, 10000) || !besides->StartCamera()) {
+      std::fprintf(stderr, "the camera or the network did not start\n");
+      return 1;
+    }
+    besides->StartClock(setup.BinaryRxPort);
+  }
   TSlideShow* show = FormDisplay->SlideShow;
   show->SetStyle(style);
   TimedTicks ticks;
@@ -309,6 +398,9 @@ int main(int argc, char** argv) {
   app.window = FormDisplay->Widget()->window();
   app.watched = show->Widget();
   StepFigures figures;
+  const double cpuBefore = ProcessCpuMs();
+  const auto fadesBefore = Clock::now();
+  const std::uint64_t picturesBefore = besides ? besides->PicturesSent() : 0;
   for (int f = 0; f < kFades; ++f) {
     ticks.Take();
     app.updates.clear();
@@ -319,7 +411,15 @@ int main(int argc, char** argv) {
     PumpUntil([] { return false; }, 100);  // the last frame's update
     Match(ticks.Take(), app.updates, figures);
   }
+  const double fadesCpuMs = ProcessCpuMs() - cpuBefore, fadesMs = Ms(fadesBefore, Clock::now());
   app.window = app.watched = nullptr;
+  if (besides)
+    std::printf("\nbeside the fades: a 1080p camera sent %.1f pictures/s over %d connections (the program's cameras), a "
+                "running clock 10 frames/s over the byte-frame link; the program's CPU %.0f ms per second of fades\n",
+                (besides->PicturesSent() - picturesBefore) * 1000.0 / fadesMs, besides->Connections(),
+                fadesCpuMs * 1000.0 / fadesMs);
+  else
+    std::printf("\nthe program's CPU %.0f ms per second of fades\n", fadesCpuMs * 1000.0 / fadesMs);
   std::printf("\nthe wall %dx%d (show %dx%d, shown picture %dx%d), style %d \"%s\", delay %d ms, step %d; %d fades "
               "between two %dx%d photos: %d ticks, %d updates painted the show\n",
               FormDisplay->Width(), FormDisplay->Height(), show->Width(), show->Height(), show->ScreenBitmap().Width(),
@@ -338,6 +438,7 @@ int main(int argc, char** argv) {
   show->SetTimers(nullptr);
   show->OnAfterNewFrame = nullptr;
   Application->DestroyComponents();
+  besides.reset();
   TFormMain::InstanceGuard = nullptr;
   SetMessageBoxHandler(nullptr);
   SetOpenDialogHandler(nullptr);
