@@ -139,13 +139,15 @@ std::vector<TCollectionItem*> TCollection::ExtractAll() {
 void TCollection::Reorder(const std::vector<int>& Order) {
   const std::size_t n = items_.size();
   if (Order.size() != n) throw EListError("Reorder needs every item once");
-  std::vector<bool> seen(n, false);
-  std::vector<TCollectionItem*> reordered(n);
+  // A byte per place (no bit masking per item), and the new list written once.
+  std::vector<unsigned char> seen(n, 0);
+  std::vector<TCollectionItem*> reordered;
+  reordered.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const auto from = static_cast<std::size_t>(Order[i]);
     if (Order[i] < 0 || from >= n || seen[from]) throw EListError("Reorder needs every item once");
-    seen[from] = true;
-    reordered[i] = items_[from];
+    seen[from] = 1;
+    reordered.push_back(items_[from]);
   }
   items_.swap(reordered);
 }

@@ -51,6 +51,9 @@ public:
     if (Index < 0 || Index >= Count()) ThrowIndexError(Index);
     return items_[static_cast<std::size_t>(Index)];
   }
+  // The items in their order, for a walk over many of them without a check per item; valid
+  // until the collection changes.
+  const std::vector<TCollectionItem*>& ItemList() const { return items_; }
   // A hint for a walk over many items: the item is read soon (nothing outside the list).
   void PrefetchItem(int Index) const {
     // One unsigned comparison: GCC drops the prefetch behind the two signed ones.

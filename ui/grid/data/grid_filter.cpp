@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -99,12 +100,29 @@ public:
   // walk: Wide tells whether it holds the wide mark "|\\" (the answer then means nothing), else
   // the answer is whether the trimmed text holds the text. A character the trim takes off never
   // stands for one of the text's, so the ends need not be cut first.
-  bool MatchesStored(std::string_view Stored, bool& Wide) const {
+  // Inlined by force: the filter walks call it once per row.
+  [[gnu::always_inline]] bool MatchesStored(std::string_view Stored, bool& Wide) const {
     const std::size_t n = Stored.size(), m = needle_.size();
     const auto* v = reinterpret_cast<const unsigned char*>(Stored.data());
     // A text of one character searched eight bytes at a time: a text without the bar has no
     // wide mark, and holds the character where one of its bytes is one of those that fold to it.
-    if (wordSearch_) {
+    if (wordSearch_ && n <= 16) {
+      // A short text (most cells) in two words, the second one ending with the text's last
+      // byte: they overlap, or the first is filled up with zeros, which neither the bar nor a
+      // byte folding to the text's character is. No loop and no byte-wise tail.
+      std::uint64_t head = 0, tail = 0;
+      if (n >= 8) {
+        std::memcpy(&head, v, 8);
+      } else {
+        for (std::size_t i = 0; i < n; ++i) head |= std::uint64_t{v[i]} << (8 * i);
+      }
+      if (n > 8) std::memcpy(&tail, v + n - 8, 8);
+      if (!HasPattern(head, barWord_) && !HasPattern(tail, barWord_)) {
+        Wide = false;
+        return HasPattern(head, firstWord_) || HasPattern(head, secondWord_) || HasPattern(tail, firstWord_) ||
+               HasPattern(tail, secondWord_);
+      }
+    } else if (wordSearch_) {
       bool bar = false, hit = false;
       std::size_t i = 0;
       for (; i + 8 <= n; i += 8) {
@@ -154,10 +172,13 @@ private:
     }
   }
   // Whether the word holds the byte (none searched for is 0).
-  static bool HasByte(std::uint64_t Word, unsigned char Byte) {
-    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    const std::uint64_t x = Word ^ (ones * Byte);
-    return ((x - ones) & ~x & highs) != 0;
+  static constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  static bool HasByte(std::uint64_t Word, unsigned char Byte) { return HasPattern(Word, kOnes * Byte); }
+  // Whether the word holds the byte that Pattern repeats eight times.
+  static bool HasPattern(std::uint64_t Word, std::uint64_t Pattern) {
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const std::uint64_t x = Word ^ Pattern;
+    return ((x - kOnes) & ~x & highs) != 0;
   }
   // A text of one character that at most two bytes fold to is searched a word at a time.
   void SetWordSearch() {
@@ -171,11 +192,16 @@ private:
     }
     if (count == 0 || fold_[0] == static_cast<unsigned char>(needle_[0])) return;
     if (count == 1) folding_[1] = folding_[0];
+    firstWord_ = kOnes * folding_[0];
+    secondWord_ = kOnes * folding_[1];
     wordSearch_ = true;
   }
   std::array<unsigned char, 256> fold_{};
   std::array<unsigned char, 256> marks_{};
   std::array<unsigned char, 2> folding_{};
+  // The bar and the two bytes of folding_, each repeated through a word.
+  static constexpr std::uint64_t barWord_ = kOnes * '|';
+  std::uint64_t firstWord_ = 0, secondWord_ = 0;
   std::string needle_;
   bool wordSearch_ = false;
   bool ready_ = false;
@@ -396,6 +422,24 @@ void TGridDataFeatures::ApplyFilterLevel() {
   const int total = last - first + 1;
   if (total <= 0) return;
   const std::vector<TPreparedCondition> conditions = PrepareConditions();
+  // One "*text*" condition on a column's stored texts (a narrow-down) decides alone: its plain
+  // search reads the stored text in place; a row it cannot decide (a wide text) goes the general
+  // way.
+  const TPreparedCondition* plain = conditions.size() == 1 ? &conditions.front() : nullptr;
+  if (plain) {
+    const TFilterData& item = *plain->Item;
+    const bool decides = item.Operation == foNONE || item.Operation == foSHORT || item.Operation == foAND;
+    if (!decides || g_.OnCustomFilter || !plain->Contains.Ready() || plain->Condition.empty() || plain->Broken ||
+        item.Data != fcNormal || item.RemoveAccented || !plain->Compiled || !item.Prefix.empty() ||
+        !item.Suffix.empty() || item.Column() < 0 || item.Column() >= g_.GetAllColCount())
+      plain = nullptr;
+  }
+  auto passes = [&](int Row) {
+    if (!plain) return MatchRow(conditions, Row);
+    bool wide = false;
+    const bool found = plain->Contains.MatchesStored(g_.PlainCellView(plain->Item->Column(), Row), wide);
+    return wide ? MatchRow(conditions, Row) : found;
+  };
   std::vector<int> failing;
   int processed = 0;
   // The texts lie apart in memory: the walk asks for those a few rows ahead while it matches.
@@ -403,7 +447,7 @@ void TGridDataFeatures::ApplyFilterLevel() {
   for (int r = first; r <= last; ++r) {
     g_.PrefetchRowCells(r + ahead);
     if (g_.FilterNormalCellsOnly && (IsNodeRow(r) || IsSummaryRow(r))) continue;
-    if (!MatchRow(conditions, r)) failing.push_back(r);
+    if (!passes(r)) failing.push_back(r);
     ++processed;
     if (g_.OnFilterProgress)
       g_.OnFilterProgress(&g_, static_cast<std::int16_t>(std::lround(processed * 100.0 / total)));
@@ -592,6 +636,43 @@ bool IsSummaryItem(const TGridItem& Item) {
   return CellGraphicOfType(Item.CellObject(0), ctSummary) != nullptr;
 }
 
+// One walk over a filter level's items, all of the hidden rows: each item's real row goes to
+// Hidden and, where Judge passes the item's stored text in Column (1), the item's place to
+// Passing. False (the walk then means nothing) for an item of another level or one without its
+// record, rows out of order, or a text Judge cannot decide (-1). A walk of its own, with few
+// values live, so the per-item steps stay in registers; the results are written without a
+// check of room per item.
+template <class Judge>
+bool WalkLevelItems(const std::vector<TCollectionItem*>& Items, int Column, Judge JudgeText, std::vector<int>& Hidden,
+                    std::vector<int>& Passing) {
+  const std::size_t count = Items.size();
+  Hidden.resize(count);
+  Passing.resize(count);
+  int* hidden = Hidden.data();
+  int* passing = Passing.data();
+  // The texts lie apart in memory: the item two steps ahead, and the texts of the one a step
+  // ahead (its item arrived by now).
+  constexpr std::size_t ahead = 16;
+  int previous = std::numeric_limits<int>::min();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i + 2 * ahead < count) __builtin_prefetch(Items[i + 2 * ahead]);
+    if (i + ahead < count) static_cast<const TGridItem*>(Items[i + ahead])->PrefetchRow();
+    const auto* item = static_cast<const TGridItem*>(Items[i]);
+    std::string_view text;
+    if (item->Level() != 1 || !item->CellView(Column, text)) return false;
+    const int real = item->Idx();
+    if (real <= previous) return false;
+    previous = real;
+    *hidden++ = real;
+    const int judged = JudgeText(*item, text);
+    if (judged < 0) return false;
+    *passing = static_cast<int>(i);
+    passing += judged;
+  }
+  Passing.resize(static_cast<std::size_t>(passing - Passing.data()));
+  return true;
+}
+
 }  // namespace
 
 // A text that replaces the narrowed one (neither its extension nor its shortening) would take the
@@ -618,7 +699,8 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
     return false;
   }
   bool decided = true;
-  auto matches = [&](std::string_view Stored) {
+  // Inlined by force: the walks below call it once per row and item.
+  auto matches = [&](std::string_view Stored) __attribute__((always_inline)) {
     if (contains.Ready()) {
       bool wide = false;
       const bool found = contains.MatchesStored(Stored, wide);
@@ -642,24 +724,17 @@ bool TGridDataFeatures::ReplaceNarrowLevel(const std::string& Text, unsigned Opt
     g_.PrefetchRowCells(r + ahead);
     if (!matches(g_.PlainCellView(Column, r)) && !(summaries && IsSummaryRow(r))) failing.push_back(r);
   }
-  // The places in the store of the items that come back.
-  std::vector<int> passing;
-  // The hidden rows' real rows, read on the way: the level's items are all the hidden rows, in
-  // the order of their rows (every level's items are).
-  std::vector<int> hidden;
-  hidden.reserve(static_cast<std::size_t>(store.Count()));
-  for (int i = 0; i < store.Count() && decided; ++i) {
-    // The item two steps ahead, and the texts of the one a step ahead (its item arrived by now).
-    store.PrefetchItem(i + 2 * ahead);
-    if (i + ahead < store.Count()) store.Items(i + ahead)->PrefetchRow();
-    const TGridItem* item = store.Items(i);
-    std::string_view stored;
-    if (item->Level() != 1 || !item->CellView(Column, stored)) return false;
-    if (!hidden.empty() && item->Idx() <= hidden.back()) return false;
-    hidden.push_back(item->Idx());
-    if (matches(stored) || (summaries && IsSummaryItem(*item))) passing.push_back(i);
-  }
   if (!decided) return false;
+  // The places in the store of the items that come back, and the hidden rows' real rows, read on
+  // the way: the level's items are all the hidden rows, in the order of their rows (every
+  // level's items are).
+  std::vector<int> passing, hidden;
+  auto judge = [&](const TGridItem& Item, std::string_view Stored) __attribute__((always_inline)) {
+    const bool found = matches(Stored);
+    if (!decided) return -1;
+    return found || (summaries && IsSummaryItem(Item)) ? 1 : 0;
+  };
+  if (!WalkLevelItems(store.ItemList(), Column, judge, hidden, passing)) return false;
   // Nothing left to show and no fixed row: the rule that one row stays keeps the first real row.
   if (first == 0 && passing.empty() && static_cast<int>(failing.size()) == g_.RowCount()) return false;
   SetNarrowDownCondition(Text, Options, Column, true);

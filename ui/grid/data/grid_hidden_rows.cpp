@@ -172,7 +172,7 @@ void TGridDataFeatures::StoreRowInItem(TGridItem& Item, int ADisplRow) {
   // The row's record goes to the item whole; the objects go with it and the row is left empty.
   Item.SetRow(g_.TakeRowRecord(ADisplRow), g_.GetAllColCount());
   Item.SetHeight(g_.RowHeights(ADisplRow));
-  if (controlsByRealRow_) TakeRowControls(Item);
+  if (controlsByRealRow_ && g_.CellControls()->Count() > 0) TakeRowControls(Item);
 }
 
 void TGridDataFeatures::RestoreRowFromItem(TGridItem& Item, int ADisplRow) {
@@ -653,21 +653,33 @@ std::vector<int> TGridDataFeatures::LevelOrder(const std::vector<int>& Passing, 
   // added after the store's items.
   const std::size_t failing = FailingReals.size(), passing = Passing.size();
   auto placeOf = [&](std::size_t K) { return K < passing ? Passing[K] : Stored + static_cast<int>(K - passing); };
-  std::vector<int> order;
-  order.reserve(static_cast<std::size_t>(Stored) + (failing > passing ? failing - passing : 0));
-  std::size_t p = 0, k = 0;
-  for (int i = 0; i < Stored; ++i) {
-    if (p < passing && Passing[p] == i) {
-      ++p;
-      continue;
+  std::vector<int> order(static_cast<std::size_t>(Stored) + (failing > passing ? failing - passing : 0));
+  int* out = order.data();
+  // The items that stay lie in runs between the passing ones: each run is written at once, so the
+  // walk decides once per passing item and failing row, not once per item.
+  int i = 0;
+  std::size_t p = 0;
+  auto stayingBefore = [&](int End) {
+    while (i < End) {
+      const int stop = p < passing && Passing[p] < End ? Passing[p] : End;
+      for (; i < stop; ++i) *out++ = i;
+      if (stop < End) {
+        // A passing item: it comes last, if at all.
+        ++i;
+        ++p;
+      }
     }
-    const int real = Hidden[static_cast<std::size_t>(i)];
-    for (; k < failing && FailingReals[k] < real; ++k) order.push_back(placeOf(k));
-    order.push_back(i);
+  };
+  // Each failing row goes before the first item of a higher real row.
+  int end = 0;
+  for (std::size_t k = 0; k < failing; ++k) {
+    while (end < Stored && Hidden[static_cast<std::size_t>(end)] <= FailingReals[k]) ++end;
+    stayingBefore(end);
+    *out++ = placeOf(k);
   }
-  for (; k < failing; ++k) order.push_back(placeOf(k));
+  stayingBefore(Stored);
   // The passing items no failing row took go last, to be freed from the store's end.
-  for (std::size_t q = failing; q < passing; ++q) order.push_back(Passing[q]);
+  for (std::size_t q = failing; q < passing; ++q) *out++ = Passing[q];
   return order;
 }
 

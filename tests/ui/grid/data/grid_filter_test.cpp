@@ -470,6 +470,52 @@ TEST(GridFilter, AReplacingNarrowDownTellsThePropertyObjectsTheirRows) {
   EXPECT_EQ(g.RowCount(), rows);
 }
 
+// Over many rows a replacing text brings back runs of hidden rows and takes out runs of shown
+// ones between them, more rows coming back than leaving or fewer: the rows, their objects and
+// the store's items in their order end as taking the level off and filtering again leaves them.
+TEST(GridFilter, ReplacingNarrowDownsOverManyRowsEndAsFilteringAgain) {
+  const int rows = 400;
+  DataGrid fast(rows, 2), full(rows, 2);
+  // The full path: a row count handler takes the level off and filters again.
+  full.g().OnRowCountChange = [](TObject*, int, int) {};
+  unsigned seed = 7;
+  for (int r = 1; r < rows; ++r) {
+    seed = seed * 1103515245u + 12345u;
+    // Letters of falling frequency: a in most rows, e in few, runs of either.
+    std::string text;
+    for (int k = 0; k < 3; ++k) text += "aaaabbbcde"[(seed >> (8 + 4 * k)) % 10];
+    text += " " + std::to_string(r);
+    for (DataGrid* grid : {&fast, &full}) {
+      grid->g().SetCells(1, r, text);
+      grid->g().SetCellObject(0, r, r);
+      grid->g().SetRowHeights(r, 10 + r % 7);
+    }
+  }
+  for (DataGrid* grid : {&fast, &full}) grid->g().SetFixedRows(1);
+  auto seen = [](DataGrid& G) {
+    TextList v;
+    TQvStringGrid& g = G.g();
+    for (int r = 0; r < g.RowCount(); ++r) {
+      const TCellProperties* p = g.GetExistingCellProperties(0, r);
+      v.push_back(g.GetPlainCell(1, r) + "@" + std::to_string(g.DisplToRealRow(r)) + " h" +
+                  std::to_string(g.RowHeights(r)) + " o" + std::to_string(g.GetCellObject(0, r)) +
+                  (p && p->OwnerRow == r ? "" : " owner wrong"));
+    }
+    for (int i = 0; i < g.HiddenRowItems()->Count(); ++i) {
+      const TGridItem& item = *g.HiddenRowItems()->Items(i);
+      v.push_back("hidden " + std::to_string(item.Idx()) + " level " + std::to_string(item.Level()));
+    }
+    return v;
+  };
+  for (const std::string text : {"e", "a", "d", "b", "a", "c", "1", "e", "9", "b", "a", "x", "d", ""}) {
+    SCOPED_TRACE("narrowed to '" + text + "'");
+    fast.data().NarrowDown(text, 1);
+    full.data().NarrowDown(text, 1);
+    EXPECT_EQ(seen(fast), seen(full));
+  }
+  EXPECT_EQ(fast.g().RowCount(), rows);
+}
+
 // A narrow-down text is the condition "*text*": the rows left are those whose trimmed text the
 // compiled condition matches, whether the text is the first narrowing or replaces another, in
 // either case setting, for plain letters and digits (Windows-1252 ones too) as for texts with
@@ -481,7 +527,12 @@ TEST(GridFilter, ANarrowDownTextLeavesTheRowsTheCompiledConditionMatches) {
                            // The character at either side of an eight-byte step, and bars that
                            // start no wide mark.
                            "0123456a", "01234567A", "bcdefghijklmnop5", "bcdefghijklmnopq\xFF", "|a", "1|",
-                           "pq|rs|tuvwxyz5", "bcdefghi"};
+                           "pq|rs|tuvwxyz5", "bcdefghi",
+                           // Texts of nine to sixteen bytes read as two overlapping words: the
+                           // character in the first word alone, in the overlap, in the last
+                           // byte; a bar in the second word alone.
+                           "5cdefghijklmn", "bcdefghij5kl", "bcdefgh5ijklmn", "bcdefghijklmno1", "bcdefghi1",
+                           "bcdefghijk|", "bcdefg5"};
   const std::vector<std::string> texts = {"a", "A", "pp", "PLE", "\xE8", "\xC8ME", "1", "12", "x1", "\xFF",
                                           "\x9F", "a b", "a*", "<5", "?", "b?", "5"};
   const int rows = static_cast<int>(values.size()) + 1;
