@@ -12,6 +12,7 @@
 #include "platform/gui/stdctrls.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "ui/core/control_list.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
@@ -67,12 +68,13 @@ struct Stage {
   TEdit* edit = nullptr;
   std::vector<int> moved;  // OnColumnMoved's numbers
 
-  // Column 4 sorted ascending by a header click, an edit in column 5 at row 2, then the given
-  // columns hidden.
-  explicit Stage(const std::set<int>& Hidden) {
+  // Column 4 sorted ascending by a header click (one column, or the index sort), an edit in
+  // column 5 at row 2, then the given columns hidden.
+  Stage(const std::set<int>& Hidden, bool Index) {
     g.SetOptions(g.Options() | goColMoving);
     g.DragDropSettings()->SetShowCells(false);
     g.SortSettings()->SetShow(true);
+    g.SortSettings()->SetIndexShow(Index);
     for (int c = 0; c < kCols; ++c) {
       g.SetCells(c, 0, "H" + std::to_string(c));
       // Each column sorts its rows in another order.
@@ -148,6 +150,10 @@ struct Stage {
     EXPECT_EQ(g.CellControls()->GetItem(0)->Column, m.RealOf(5));
     EXPECT_EQ(edit->Visible(), m.hidden.count(5) == 0);
     EXPECT_EQ(g.SortSettings()->Column(), m.RealOf(4));
+    if (g.SortSettings()->IndexShow()) {
+      ASSERT_EQ(g.SortIndexes()->Count(), 1);
+      EXPECT_EQ(g.SortIndexes()->GetIndex(0), m.RealOf(4));
+    }
 
     // Every column shown again: widths and the edit back at their columns; the sorted column's
     // header sorts it descending now.
@@ -175,8 +181,8 @@ struct Case {
 
 }  // namespace
 
-// Columns hidden left of, right of and at the place of each operation; every column's state is
-// checked by the column it belongs to.
+// Columns hidden left of, right of and at the place of each operation, sorted by one column or by
+// the index sort; every column's state is checked by the column it belongs to.
 TEST(ColumnState, EveryColumnKeepsItsStateThroughInsertRemoveAndMoveWithColumnsHidden) {
   const Case cases[] = {
       {"a column inserted before column 3", [](Stage& S) { S.Insert(3); }},
@@ -190,17 +196,18 @@ TEST(ColumnState, EveryColumnKeepsItsStateThroughInsertRemoveAndMoveWithColumnsH
       {"column 4 dragged to column 1's place", [](Stage& S) { S.Move(4, 1, true); }},
   };
   const std::vector<std::set<int>> hiddens = {{}, {2}, {3}, {6}, {2, 5}, {3, 6}};
-  for (const std::set<int>& hidden : hiddens)
-    for (const Case& c : cases) {
-      std::string names;
-      for (const int h : hidden) names += " " + std::to_string(h);
-      SCOPED_TRACE(std::string(c.what) + ", hidden:" + names);
-      // A hidden column is not moved: the user sees it nowhere.
-      if (hidden.count(6) && std::string(c.what) == "column 6 moved to column 1's place") continue;
-      Stage stage(hidden);
-      c.act(stage);
-      stage.Check();
-    }
+  for (const bool index : {false, true})
+    for (const std::set<int>& hidden : hiddens)
+      for (const Case& c : cases) {
+        std::string names;
+        for (const int h : hidden) names += " " + std::to_string(h);
+        SCOPED_TRACE(std::string(c.what) + ", hidden:" + names + (index ? ", index sort" : ""));
+        // A hidden column is not moved: the user sees it nowhere.
+        if (hidden.count(6) && std::string(c.what) == "column 6 moved to column 1's place") continue;
+        Stage stage(hidden, index);
+        c.act(stage);
+        stage.Check();
+      }
 }
 
 // The nodes are objects of the node column's cells: a column inserted or removed before that
