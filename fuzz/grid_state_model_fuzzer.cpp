@@ -8,7 +8,8 @@
 // Insert and Delete keys, rows cut and pasted elsewhere, modified and disabled flags and the
 // disjunct row selection (kept by displayed or by real row) set, the selected rows cut and pasted
 // (filter levels on too), rows, blocks of rows and columns moved and rows exchanged (also past rows
-// hidden, folded into a contracted node or held by a filter level), columns hidden, shown, inserted and removed,
+// hidden, folded into a contracted node or held by a filter level), columns hidden, shown, inserted
+// (by the API too, at a displayed or a real place beside hidden ones) and removed,
 // groupings with and without summary rows, objects of the caller's own put into cells (node rows'
 // too), in grids with a fixed column and without; texts with blanks and accented letters narrowed
 // down on, a caller's filter level on narrow-down levels, a narrow-down started on the condition
@@ -139,6 +140,7 @@ struct ColModel {
   std::string tag;
   bool hidden = false;
   int width = 0;  // -1: not checked (a column made by an insertion)
+  bool blank = false;  // inserted by the API: its cells, the header's too, start empty
 };
 
 struct Model {
@@ -149,6 +151,7 @@ struct Model {
   int nextTag = 0;
   int nextHeight = 0;  // the rows given heights of their own so far: each gets another one
   int nodeCol = 0;  // the real column the nodes live in
+  int insertedCols = 0;  // the columns inserted by the API so far: each gets a tag of its own
   bool disjunct = false, persistent = false;
   // The column grouped by (its real place when it left) and the column itself; -1: not grouped.
   int grouped = -1;
@@ -233,11 +236,13 @@ struct Model {
     return std::string(1, static_cast<char>('a' + (n * 11) % 26)) + std::to_string(100 + n);
   }
   std::string Cell(int RealCol, int RealRow) const {
-    const std::string& col = cols[static_cast<std::size_t>(RealCol)].tag;
-    if (RealRow == 0) return "H" + col;
+    const ColModel& column = cols[static_cast<std::size_t>(RealCol)];
+    const std::string& col = column.tag;
+    if (RealRow == 0) return column.blank ? std::string() : "H" + col;
     const RowModel& row = rows[static_cast<std::size_t>(RealRow)];
     const auto text = row.texts.find(col);
-    return text != row.texts.end() ? text->second : row.tag + "." + col;
+    if (text != row.texts.end()) return text->second;
+    return column.blank ? std::string() : row.tag + "." + col;
   }
   // The real row after a node's block.
   int BlockEnd(int Node) const {
@@ -2545,6 +2550,39 @@ constexpr int kFirstLaterStep = 34, kLaterSteps = 5, kNewerSteps = 10;
 // The node steps after those, by their own bytes too (the bytes after them read as before).
 constexpr int kFirstNodeKind = 15, kNodeKinds = 1;
 
+// A column inserted by the API before a displayed column (the real column it shows) or before a
+// real one, hidden ones too, or after the last: it comes shown and empty, with the width kept for
+// its place or else the default one; every other column keeps its cells, hidden flag and width.
+// Column 0 keeps the summary marks, so nothing goes in before column 1. Conditions keep their
+// numbers, as they do through a removal; while the grid holds nodes the node column follows its
+// cells, as through a column move.
+void InsertColumnStep(Stage& S, Model& M, FuzzBytes& In) {
+  TQvStringGrid& g = *S.grid;
+  const int first = std::max(1, M.fixedCols);
+  const int all = static_cast<int>(M.cols.size());
+  int place = 0;
+  if (In.Next(2) == 0) {
+    const int shown = g.ColCount();
+    if (shown <= first) return;
+    place = M.RealOfDisplayedCol(first + In.Next(shown - first + 1));
+  } else {
+    place = first + In.Next(all - first + 1);
+  }
+  if (M.grouped >= 0 || all >= 12) return;
+  // The kept widths are the columns' own: the new column's goes in at its place.
+  std::vector<int> kept = g.ColWidthsKept();
+  const int keptWidth = place < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(place)] : 0;
+  const int width = keptWidth != 0 ? keptWidth : g.DefaultColWidth();
+  if (place <= static_cast<int>(kept.size())) kept.insert(kept.begin() + place, width);
+  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "column inserted at real %d, width %d\n", place, width);
+  GridDataFeatures(g)->InsertCols(place, 1);
+  ColModel inserted{"i" + std::to_string(M.insertedCols++), false, width};
+  inserted.blank = true;
+  M.cols.insert(M.cols.begin() + place, inserted);
+  if (M.Nodes() > 0 && place <= M.nodeCol) ++M.nodeCol;
+  Check(g.ColWidthsKept() == kept);
+}
+
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
   // Bytes 248 and up name the later steps; below, the byte modulo 31 names the first ones. A 255
@@ -2568,6 +2606,8 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     if (kind == 27) op = kFirstLaterStep + kind;
     // 28: a drag whose block takes a summary row; 29: a row's own height 0 under ftSuppress.
     if (kind == 28 || kind == 29) op = kFirstLaterStep + kind;
+    // 30: a column inserted by the API with columns hidden.
+    if (kind == 30) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -3176,6 +3216,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case kFirstLaterStep + 25:
       TextDropStep(S, M, In);
+      break;
+    case kFirstLaterStep + 30:
+      InsertColumnStep(S, M, In);
       break;
     case 34:
       BlankOrAccentedText(g, M, In, d);

@@ -389,6 +389,12 @@ public:
   const std::vector<int>& ColWidthsKept() const { return colWidthsKept_; }
   // The width kept for a displayed column (0 when none is kept).
   int KeptColWidth(int ADisplCol) const;
+  // Columns inserted or removed at a real column (the cells moved already): what the grid keeps
+  // per real column beside the cells (the kept widths, the sort column, the sort index list and,
+  // while the grid has nodes, the node column) follows its column. The new columns' kept widths
+  // are KeptWidths; a removed column's state goes with it.
+  void ColumnsInserted(int ARealCol, const std::vector<int>& KeptWidths);
+  void ColumnsRemoved(int ARealCol, int Count);
 
   // --- headers and version
   TStringList* ColumnHeaders() const { return columnHeaders_.get(); }
@@ -1719,6 +1725,7 @@ private:
   void ColumnContentsMoved(int RealFrom, int RealTo);
   void MoveHiddenRowTexts(int RealFrom, int RealTo);
   void MoveSortIndexColumn(int RealFrom, int RealTo);
+  void ShiftColumnState(int At, int Count);
   // The real indexes of the column move in progress (-1: none, or no column hidden).
   int movedRealFrom_ = -1;
   int movedRealTo_ = -1;

@@ -432,6 +432,56 @@ void TQvStringGrid::MoveSortIndexColumn(int RealFrom, int RealTo) {
   sortIndexes_->OnChange = keep;
 }
 
+namespace {
+// Where a real column C goes when Count columns are inserted (Count > 0) or removed (Count < 0)
+// at At; -1 for a removed one.
+int FollowColumnShift(int C, int At, int Count) {
+  if (C < At) return C;
+  if (Count < 0 && C < At - Count) return -1;
+  return C + Count;
+}
+}  // namespace
+
+void TQvStringGrid::ColumnsInserted(int ARealCol, const std::vector<int>& KeptWidths) {
+  if (KeptWidths.empty() || ARealCol < 0) return;
+  if (ARealCol <= static_cast<int>(colWidthsKept_.size()))
+    colWidthsKept_.insert(colWidthsKept_.begin() + ARealCol, KeptWidths.begin(), KeptWidths.end());
+  ShiftColumnState(ARealCol, static_cast<int>(KeptWidths.size()));
+}
+
+void TQvStringGrid::ColumnsRemoved(int ARealCol, int Count) {
+  if (Count <= 0 || ARealCol < 0) return;
+  if (ARealCol < static_cast<int>(colWidthsKept_.size()))
+    colWidthsKept_.erase(colWidthsKept_.begin() + ARealCol,
+                         colWidthsKept_.begin() + std::min<std::size_t>(colWidthsKept_.size(), std::size_t(ARealCol + Count)));
+  ShiftColumnState(ARealCol, -Count);
+}
+
+// The sort column, the sort index list and the node column after an insertion or removal.
+void TQvStringGrid::ShiftColumnState(int At, int Count) {
+  TSortSettings& sort = *sortSettings_;
+  if (sort.Column() >= 0) sort.SetColumn(FollowColumnShift(sort.Column(), At, Count));
+  if (sortIndexes_->Count() > 0) {
+    std::vector<int> entries;
+    for (int i = 0; i < sortIndexes_->Count(); ++i) {
+      const int entry = sortIndexes_->Items(i);
+      const int col = FollowColumnShift(entry & 0xFFFF, At, Count);
+      if (col >= 0) entries.push_back((entry & ~0xFFFF) | col);
+    }
+    auto keep = sortIndexes_->OnChange;
+    sortIndexes_->OnChange = nullptr;
+    sortIndexes_->Clear();
+    for (const int e : entries) sortIndexes_->Add(e);
+    sortIndexes_->OnChange = keep;
+  }
+  // The nodes are objects of the node column's cells and went with them; a removed node column
+  // keeps its number.
+  if (HasNodes()) {
+    const int node = FollowColumnShift(cellNode_->NodeColumn(), At, Count);
+    if (node >= 0) cellNode_->fNodeColumn = node;
+  }
+}
+
 void TQvStringGrid::RowMoved(int FromIndex, int ToIndex) {
   if (EnhRowColMove) MovedInGesture = true;
   TBaseGrid::RowMoved(FromIndex, ToIndex);

@@ -177,6 +177,15 @@ void TGridDataFeatures::InsertCols(int ACol, int Count) {
   const int old = g_.ColCount();
   std::vector<int> widths;
   for (int c = 0; c < old; ++c) widths.push_back(g_.ColWidths(c));
+  // A new column takes the width kept for its place, the default width when none is kept, and
+  // keeps it as its own; the kept widths of the columns after it go along with them.
+  std::vector<int> newWidths;
+  const std::vector<int>& kept = g_.ColWidthsKept();
+  for (int c = ACol; c < ACol + Count; ++c) {
+    const int keptWidth = c < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(c)] : 0;
+    newWidths.push_back(keptWidth != 0 ? keptWidth : g_.DefaultColWidth());
+  }
+  if (!groupedColumnOutOrBack_) g_.ColumnsInserted(ACol, newWidths);
   g_.SetColCount(old + Count);
   const int all = g_.ColCount();
   for (int r = 0; r < g_.RowCount(); ++r) {
@@ -192,12 +201,7 @@ void TGridDataFeatures::InsertCols(int ACol, int Count) {
   }
   ShiftHiddenRowCells(g_, ACol, Count);
   for (int c = all - 1; c >= ACol + Count; --c) g_.SetColWidths(c, widths[c - Count]);
-  // A new column takes the width kept for its place, the default width when none is kept.
-  const std::vector<int>& kept = g_.ColWidthsKept();
-  for (int c = ACol; c < ACol + Count && c < all; ++c) {
-    const int keptWidth = c < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(c)] : 0;
-    g_.SetColWidths(c, keptWidth != 0 ? keptWidth : g_.DefaultColWidth());
-  }
+  for (int c = ACol; c < ACol + Count && c < all; ++c) g_.SetColWidths(c, newWidths[static_cast<std::size_t>(c - ACol)]);
   ShiftCellControlColumns(ACol, Count);
   g_.UpdateCellControls(false);
   ReportChanged(ACol, 0, all - 1, g_.RowCount() - 1);
@@ -224,6 +228,7 @@ void TGridDataFeatures::RemoveCols(int ACol, int Count) {
   ShiftHiddenRowCells(g_, ACol, -Count);
   for (int c = ACol; c + Count < all; ++c) g_.SetColWidths(c, g_.ColWidths(c + Count));
   g_.SetColCount(all - Count);
+  if (!groupedColumnOutOrBack_) g_.ColumnsRemoved(ACol, Count);
   // The removed columns' controls left with their property objects.
   ShiftCellControlColumns(ACol + Count, -Count);
   g_.UpdateCellControls(false);

@@ -416,6 +416,9 @@ private:
   int keptWidth_ = 0;
   std::string keptHeader_, keptFooter_;
   bool groupingBusy_ = false;
+  // The grouping takes its column out and puts it back with the state it keeps itself (sort and
+  // node column, conditions, width): meanwhile the columns' state stays by number.
+  bool groupedColumnOutOrBack_ = false;
 
 public:
   // ==== find and the search footer (grid_find.cpp); display columns, display rows (real rows

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gui/qt/ole_drag_drop.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/data/grid_cell_stream.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/interaction_settings.h"
@@ -87,10 +88,13 @@ void TGridCellDragFeatures::RemoveDragOrigin(const TGridRect& Origin) {
 
 void TGridCellDragFeatures::UnselectDroppedRows() {
   if (!HasBlock(dropped_)) return;
+  // The flags and the selection order count real rows; both let the row go.
   std::vector<bool>& flags = grid_.RowSelectedFlags();
+  TIntList& order = *grid_.SelectedRowList();
   for (int r = dropped_.Top; r <= dropped_.Bottom && r < grid_.RowCount(); ++r) {
-    const int listed = grid_.DisplToRealRow(r);  // the flags count real rows
+    const int listed = grid_.DisplToRealRow(r);
     if (listed >= 0 && listed < static_cast<int>(flags.size())) flags[std::size_t(listed)] = false;
+    if (listed >= 0) order.DeleteValue(listed);
   }
 }
 

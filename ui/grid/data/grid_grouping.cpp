@@ -18,6 +18,15 @@
 
 namespace {
 
+// Set while the grouped column leaves the grid or comes back, whatever the step throws.
+struct GroupedColumnMoving {
+  explicit GroupedColumnMoving(bool& Flag) : flag(Flag) { flag = true; }
+  ~GroupedColumnMoving() { flag = false; }
+  GroupedColumnMoving(const GroupedColumnMoving&) = delete;
+  GroupedColumnMoving& operator=(const GroupedColumnMoving&) = delete;
+  bool& flag;
+};
+
 const std::string kSentinel = "\xff\xfe";
 
 TColor AsRGB(TColor C, bool Convert) {
@@ -129,7 +138,10 @@ void TGridDataFeatures::Group(int ACol) {
     BuildGroups(ACol, headerCol);
     MoveMarksOutOfGroupColumn(ACol);
     keptFixedCols_ = g_.TBaseGrid::FixedCols();
-    RemoveCols(ACol, 1);
+    {
+      GroupedColumnMoving moving(groupedColumnOutOrBack_);
+      RemoveCols(ACol, 1);
+    }
     ConditionsFollowGroupedColumn(ACol, false);
     groupedFixedCols_ = g_.TBaseGrid::FixedCols();
     MergeGroupHeaders(footerOffset);
@@ -308,7 +320,10 @@ void TGridDataFeatures::UnGroup() {
   g_.CellNode()->SetExpandOne(false);
   ExpandAllNodes();
   const int col = groupColumn_;
-  InsertCols(col, 1);
+  {
+    GroupedColumnMoving moving(groupedColumnOutOrBack_);
+    InsertCols(col, 1);
+  }
   ConditionsFollowGroupedColumn(col, true);
   // Fixed columns the grid gave up while no other column was left come back with the column.
   if (g_.TBaseGrid::FixedCols() == groupedFixedCols_ && keptFixedCols_ > groupedFixedCols_ && keptFixedCols_ < g_.ColCount())

@@ -13,6 +13,7 @@
 #include "data_grid.h"
 #include "platform/gui/qt/ole_drag_drop.h"
 #include "ui/core/drag_drop.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_drop_target.h"
 #include "ui/grid/grid_options.h"
@@ -329,4 +330,71 @@ TEST(GridDragMove, DropsOntoNodeAndSummaryRowsLeaveNoRowFolded) {
             EXPECT_EQ(AllTexts(g), expected);
             ExpectNodesHoldEveryRow(grid, expected);
           }
+}
+
+// Under the disjunct row selection, selected rows moved onto other rows of the same grid go (or
+// only lose their cells) and the rows the drop wrote are not left selected, even one that was
+// selected before: neither their flags nor the selection order name them, and a row the drop
+// wrote stays. Rows hidden or folded into a contracted node above change nothing of it,
+// whichever numbering the selection keeps.
+TEST(GridDragMove, DisjunctSelectedRowsDroppedOnOtherRowsLeaveThoseRowsUnselected) {
+  enum Above { kNothing, kHiddenRow, kContractedNode };
+  for (const Above above : {kNothing, kHiddenRow, kContractedNode})
+    for (const bool removeRows : {true, false})
+      for (const bool persistent : {false, true})
+        for (const bool targetSelected : {false, true}) {
+          SCOPED_TRACE(std::string(above == kNothing ? "nothing" : above == kHiddenRow ? "a hidden row" : "a contracted node") +
+                       " above" + (removeRows ? ", rows removed" : ", cells cleared") +
+                       (persistent ? ", persistent" : "") + (targetSelected ? ", dropped on a selected row" : ""));
+          DataGrid grid(14, 3);
+          TQvStringGrid& g = grid.g();
+          g.SetFixedRows(1);
+          g.SetOptions(g.Options() | goEditing | goRowSelect);
+          if (above == kHiddenRow) grid.data().HideRows(1, 1);
+          if (above == kContractedNode) {
+            grid.data().AddNode(1, 3);
+            grid.data().ContractNode(1);
+          }
+          g.MouseActions()->SetDisjunctRowSelect(true);
+          g.MouseActions()->SetRowSelectPersistent(persistent);
+          TDragDropSettings& s = *g.DragDropSettings();
+          s.SetOleInsertRows(false);
+          s.SetOleRemoveRows(removeRows);
+          const std::vector<std::string> before = grid.Names();
+          const TGridRect origin{1, 3, 2, 4};
+          g.SetSelection(origin);
+          for (const int r : {3, 4}) g.SetRowSelected(g.DisplToSelectionRow(r), true);
+          if (targetSelected) g.SetRowSelected(g.DisplToSelectionRow(7), true);
+          const std::vector<int> sourceReals = {g.DisplToRealRow(3), g.DisplToRealRow(4)};
+          g.DataServices().BeginCellDrag();
+          TMemoryStream cells;
+          grid.data().SaveCellsToStream(TRect{origin.Left, origin.Top, origin.Right, origin.Bottom}, cells, false);
+          TGridDropTarget target(&g);
+          target.DropCells(ScreenAt(g, 1, 7), cells);
+          g.DataServices().EndCellDrag(int(DROPEFFECT_MOVE));
+
+          std::vector<std::string> names = before;
+          names[7] = before[3];
+          names[8] = before[4];
+          if (removeRows) {
+            names.erase(names.begin() + 3, names.begin() + 5);
+          } else {
+            names[3] = names[4] = "";
+          }
+          EXPECT_EQ(grid.Names(), names);
+          // The selected rows now: none once they went, else the emptied source rows.
+          std::vector<int> selected;
+          const std::vector<bool>& flags = g.RowSelectedFlags();
+          for (std::size_t r = 0; r < flags.size(); ++r)
+            if (flags[r]) selected.push_back(static_cast<int>(r));
+          const std::vector<int> expected = removeRows ? std::vector<int>{} : sourceReals;
+          EXPECT_EQ(selected, expected);
+          std::vector<int> order;
+          for (int i = 0; i < g.SelectedRowList()->Count(); ++i) order.push_back(g.SelectedRowList()->Items(i));
+          std::sort(order.begin(), order.end());
+          EXPECT_EQ(order, expected);
+          EXPECT_EQ(g.GetSelectedRowCount(), static_cast<int>(expected.size()));
+          const int dropped = removeRows ? 5 : 7;
+          for (const int r : {dropped, dropped + 1}) EXPECT_FALSE(g.GetRowSelected(g.DisplToSelectionRow(r))) << r;
+        }
 }
