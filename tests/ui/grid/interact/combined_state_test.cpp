@@ -595,3 +595,152 @@ TEST(CombinedState, DeleteOnAGroupRowOfAGridGroupedDownToItsNodeColumnKeepsTheCu
     EXPECT_EQ(g.Row(), header);
   }
 }
+
+namespace {
+
+// Column 3 of the given rows reads "out"; a filter level on it hides them.
+void FilterAway(TQvStringGrid& G, std::initializer_list<int> Rows) {
+  for (const int r : Rows) G.SetCells(3, r, "out");
+  TFilterData* f = G.Filter()->Add();
+  f->SetColumn(3);
+  f->SetCondition("!out");
+  Data(G).SetFilterActive(true);
+}
+
+// Rows 2 and 3 leave the shown rows, so that displayed row 3 is real row 5.
+struct HideAbove {
+  const char* what;
+  std::function<void(TQvStringGrid&)> hide, show;
+};
+
+const HideAbove kHideAbove[] = {
+    {"HideRows", [](TQvStringGrid& G) { Data(G).HideRows(2, 3); },
+     [](TQvStringGrid& G) { Data(G).UnHideRows(2, 3); }},
+    {"a filter level", [](TQvStringGrid& G) { FilterAway(G, {2, 3}); },
+     [](TQvStringGrid& G) { Data(G).RemoveAllFilters(); }},
+    {"a contracted node", [](TQvStringGrid& G) { Data(G).AddNode(1, 3); Data(G).ContractNode(1); },
+     [](TQvStringGrid& G) { Data(G).ExpandNode(1); }},
+};
+
+}  // namespace
+
+// The Delete key on displayed row 3 while real rows 2 and 3 are hidden, however they are hidden,
+// removes real row 5 alone; once they show again every other row is there, and the current cell
+// stays on the row that moved up into the removed one's place.
+TEST(CombinedState, TheDeleteKeyRemovesTheShownRowWhateverHidesTheRowsAbove) {
+  for (const HideAbove& h : kHideAbove) {
+    SCOPED_TRACE(h.what);
+    MouseStage s(4, 10);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.Navigation()->SetAllowDeleteRow(true);
+    h.hide(g);
+    ASSERT_EQ(g.Cells(1, 3), "r5");
+    g.MoveColRow(1, 3, true, true);
+    SendKey(&g, VK_DELETE);
+    EXPECT_EQ(g.Cells(1, g.Row()), "r6");
+    h.show(g);
+    EXPECT_EQ(Column(g, 1), (Names{"r1", "r2", "r3", "r4", "r6", "r7", "r8", "r9"}));
+  }
+}
+
+// The modified bar and the disabled colour read from the pixels, with the rows above hidden by a
+// filter level or folded into a contracted node: each is painted on its own row, and both stay
+// with their rows when the rows above show again.
+TEST(CombinedState, PaintedRowStateStaysOnItsRowWithAFilterOrANodeAbove) {
+  for (const HideAbove& h : kHideAbove) {
+    SCOPED_TRACE(h.what);
+    MouseStage s(4, 9);
+    TQvStringGrid& g = *s.grid;
+    g.SetColor(clWhite);
+    Name(g);
+    g.ShowModified()->SetEnabled(true);
+    g.ShowModified()->SetColor(clRed);
+    g.DisabledFontColor = clBlue;
+    g.SetOptions(g.Options() | goEditing);
+    h.hide(g);
+    ASSERT_EQ(g.Cells(1, 3), "r5");
+    g.SetRowEnabled(6, false);  // displayed 4
+    g.MoveColRow(1, 3, true, true);
+    Press(g, Qt::Key_X, "X");
+    Press(g, Qt::Key_Return, "\r");
+    ASSERT_EQ(g.Cells(1, 3), "X");
+    g.Invalidate();
+    const ControlPicture p(&g);
+    for (int row = 1; row < g.RowCount(); ++row) {
+      SCOPED_TRACE("displayed row " + std::to_string(row));
+      const TRect bar = g.CellRect(0, row);
+      EXPECT_EQ(CountNear(p, TRect{bar.Right - 4, bar.Top, bar.Right, bar.Bottom}, clRed, 20) > 0, row == 3);
+      EXPECT_EQ(CountNear(p, g.CellRect(1, row), clBlue, 80) > 0, row == 4);
+    }
+    h.show(g);
+    for (int r = 1; r < g.RowCount(); ++r) {
+      SCOPED_TRACE("real row " + std::to_string(r));
+      EXPECT_EQ(g.GetRowModified(r), r == 5);
+      EXPECT_EQ(g.GetRowEnabled(r), r != 6);
+    }
+  }
+}
+
+// A disabled row that a filter hides and gives back is still disabled, and the Down key steps
+// over it with rows hidden above it: from real row 4 (displayed 2) past disabled real row 5 to
+// real row 6.
+TEST(CombinedState, ADisabledRowStaysDisabledThroughAFilterAndTheKeysStepOverIt) {
+  MouseStage s(4, 9);
+  TQvStringGrid& g = *s.grid;
+  Name(g);
+  g.SetRowEnabled(5, false);
+  FilterAway(g, {2, 5});
+  EXPECT_FALSE(g.GetRowEnabled(5));
+  Data(g).RemoveAllFilters();
+  EXPECT_FALSE(g.GetRowEnabled(5));
+  for (int r = 1; r < g.RowCount(); ++r) EXPECT_EQ(g.GetRowEnabled(r), r != 5) << r;
+  FilterAway(g, {2, 3});
+  ASSERT_EQ(g.Cells(1, 2), "r4");
+  g.MoveColRow(1, 2, true, true);
+  SendKey(&g, VK_DOWN);
+  EXPECT_EQ(g.Cells(1, g.Row()), "r6");
+  SendKey(&g, VK_UP);
+  EXPECT_EQ(g.Cells(1, g.Row()), "r4");
+}
+
+// Header clicks on a column with two hidden columns left of it, or with a column moved and one
+// hidden: the clicked column sorts up, down and back, and the sort column names it.
+TEST(CombinedState, HeaderClicksSortTheClickedColumnPastHiddenAndMovedColumns) {
+  struct Case {
+    const char* what;
+    std::function<void(TQvStringGrid&)> shape;
+    int shownAt;  // where the data column is displayed
+    int real;     // its real column then
+  };
+  const Case cases[] = {
+      {"two hidden columns left", [](TQvStringGrid& G) { G.HideColumn(1); G.HideColumn(2); }, 1, 3},
+      {"moved left past a hidden one",
+       [](TQvStringGrid& G) { G.HideColumn(2); G.MoveColumn(2, 1); }, 1, 1},
+      {"hidden then moved right",
+       [](TQvStringGrid& G) { G.HideColumn(1); G.MoveColumn(2, 3); }, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(6, 6);
+    TQvStringGrid& g = *s.grid;
+    TSortSettings& ss = *g.SortSettings();
+    ss.SetShow(true);
+    ss.SetUndoSort(true);
+    const Names start{"c", "a", "e", "b", "d"};
+    for (int r = 1; r < 6; ++r) {
+      for (int col = 1; col < 6; ++col) g.SetCells(col, r, std::string(1, static_cast<char>('f' - r)));
+      g.SetCells(3, r, start[static_cast<std::size_t>(r - 1)]);
+    }
+    c.shape(g);
+    ASSERT_EQ(Column(g, c.real), start);
+    s.Click(s.Middle(c.shownAt, 0));
+    EXPECT_EQ(Column(g, c.real), (Names{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(ss.Column(), c.real);
+    s.Click(s.Middle(c.shownAt, 0));
+    EXPECT_EQ(Column(g, c.real), (Names{"e", "d", "c", "b", "a"}));
+    s.Click(s.Middle(c.shownAt, 0));
+    EXPECT_EQ(Column(g, c.real), start);
+    EXPECT_EQ(ss.Column(), -1);
+  }
+}
