@@ -886,18 +886,25 @@ bool TGridEditCycle::DeleteByKey(const TKeyPress& K) {
   if (!nav->AllowDeleteRow() || g.RowCount() <= g.FixedRows() + g.FixedFooters()) return true;
   const int realRow = g.DisplToRealRow(g.Row());
   const bool filtered = g.FilterActive;
+  // Switching the filter scrolls to the first row: the view the user deleted in comes back after.
+  const int top = g.TopRow();
+  auto filterBackOn = [&] {
+    if (!filtered) return;
+    g.DataServices().SetFilterActive(true);
+    g.DataServices().SetTopRowInRange(top);
+  };
   if (filtered) g.DataServices().SetFilterActive(false);
   bool canDelete = true;
   if (g.OnCanDeleteRow) g.OnCanDeleteRow(&g, realRow, canDelete);
   if (!canDelete) {
-    if (filtered) g.DataServices().SetFilterActive(true);
+    filterBackOn();
     return false;
   }
   // ClearRows and DeleteRowAt take the displayed row the real one has with the filter off.
   const int displRow = g.RealToDisplRow(realRow);
   g.DataServices().ClearRows(displRow, 1);
   g.DeleteRowAt(displRow);
-  if (filtered) g.DataServices().SetFilterActive(true);
+  filterBackOn();
   if (g.FloatingFooter()->Visible() && g.Row() == g.RowCount() - 1) g.SetRow(g.RowCount() - 2);
   RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());
   modified_ = true;

@@ -744,3 +744,92 @@ TEST(CombinedState, HeaderClicksSortTheClickedColumnPastHiddenAndMovedColumns) {
     EXPECT_EQ(ss.Column(), -1);
   }
 }
+
+// Rows hidden (HideRows, a filter level, a contracted node) while the shown rows are sorted by a
+// header click, the click taken back, and the rows inserted and removed by the keys: every row's
+// modified mark and disabled flag stay with it, hidden rows' included, and the hidden rows come
+// back at their places.
+TEST(CombinedState, RowStateFollowsItsRowThroughSortsAndKeysWhileRowsAreHidden) {
+  for (const HideAbove& h : kHideAbove) {
+    SCOPED_TRACE(h.what);
+    MouseStage s(4, 9);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.ShowModified()->SetEnabled(true);
+    TSortSettings& ss = *g.SortSettings();
+    ss.SetShow(true);
+    ss.SetUndoSort(true);
+    g.Navigation()->SetAllowDeleteRow(true);
+    g.Navigation()->SetAllowInsertRow(true);
+    g.SetRowModified(3, true);  // hidden
+    g.SetRowEnabled(2, false);  // hidden
+    g.SetRowModified(5, true);
+    g.SetRowEnabled(7, false);
+    h.hide(g);
+    ASSERT_EQ(g.Cells(1, 3), "r5");
+    // Column 2 holds h o v c j q x e: the shown rows r1 r4..r8 sort to r4 r8 r1 r5 r6 r7. A grid
+    // with nodes sorts within its expanded nodes only, so that part is left to the node tests.
+    const bool nodes = std::string(h.what) == "a contracted node";
+    if (!nodes) {
+      s.Click(s.Middle(2, 0));
+      EXPECT_EQ(Column(g, 1), (Names{"r4", "r8", "r1", "r5", "r6", "r7"}));
+      h.show(g);
+      EXPECT_EQ(RowStates(g), (Names{"r4", "r2 off", "r3 mod", "r8", "r1", "r5 mod", "r6", "r7 off"}))
+          << "after the sort";
+      h.hide(g);
+      s.Click(s.Middle(2, 0));
+      s.Click(s.Middle(2, 0));
+    }
+    h.show(g);
+    EXPECT_EQ(RowStates(g), (Names{"r1", "r2 off", "r3 mod", "r4", "r5 mod", "r6", "r7 off", "r8"}))
+        << "after the sort was taken back";
+    h.hide(g);
+    g.MoveColRow(1, 2, true, true);  // r4
+    SendKey(&g, VK_DELETE);
+    g.MoveColRow(1, 3, true, true);  // r6
+    SendKey(&g, VK_INSERT);
+    h.show(g);
+    EXPECT_EQ(RowStates(g), (Names{"r1", "r2 off", "r3 mod", "r5 mod", "", "r6", "r7 off", "r8"}))
+        << "after Delete and Insert";
+  }
+}
+
+// In a grid that scrolls, with real rows 2 and 3 hidden and the disjunct row selection on: the
+// Delete key (or RemoveRows) on a row in the middle of the view removes that row alone, leaves the
+// view where it was (a filter switched off and on for the removal included), keeps the current
+// cell on the row that moved up into the removed one's place with the selection rectangle on it
+// alone, and the selected rows stay selected, hidden ones included.
+TEST(CombinedState, RemovingARowKeepsTheViewCurrentRowAndSelectionWithRowsHidden) {
+  for (const bool byKey : {true, false}) {
+    for (const HideAbove& h : kHideAbove) {
+      SCOPED_TRACE(std::string(h.what) + (byKey ? ", the Delete key" : ", RemoveRows"));
+      MouseStage s(4, 40);
+      TQvStringGrid& g = *s.grid;
+      Name(g);
+      g.Navigation()->SetAllowDeleteRow(true);
+      g.MouseActions()->SetDisjunctRowSelect(true);
+      g.MouseActions()->SetRowSelectPersistent(true);
+      g.SetRowSelected(3, true);   // hidden
+      g.SetRowSelected(20, true);  // shown
+      h.hide(g);
+      ASSERT_EQ(g.Cells(1, 3), "r5");
+      g.SetTopRow(10);
+      g.MoveColRow(1, 15, true, false);
+      ASSERT_EQ(g.Cells(1, 15), "r17");
+      ASSERT_EQ(g.TopRow(), 10);
+      if (byKey) SendKey(&g, VK_DELETE);
+      else Data(g).RemoveRows(15, 1);
+      EXPECT_EQ(g.TopRow(), 10);
+      EXPECT_EQ(g.Row(), 15);
+      EXPECT_EQ(g.Cells(1, 15), "r18");
+      EXPECT_EQ(g.Selection().Top, 15);
+      EXPECT_EQ(g.Selection().Bottom, 15);
+      h.show(g);
+      Names selected;
+      for (int r = 1; r < g.RowCount(); ++r)
+        if (g.GetRowSelected(r)) selected.push_back(g.Cells(1, r));
+      EXPECT_EQ(selected, (Names{"r3", "r20"}));
+      EXPECT_EQ(g.RowCount(), 39);
+    }
+  }
+}
