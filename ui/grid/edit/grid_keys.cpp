@@ -820,8 +820,10 @@ bool TGridEditCycle::InsertRowByKey(const TKeyPress& K) {
   // The row the user pointed at is a real row; InsertRowAt takes the displayed row it has once
   // the filter is off (a contracted node still hides rows then).
   const int realRow = g.DisplToRealRow(g.Row());
-  // The rows a filter hides come back for the insertion.
+  // The rows a filter hides come back for the insertion; switching the filter scrolls to the
+  // first row, so the view the user inserted in comes back after.
   const bool filtered = g.FilterActive;
+  const int top = g.TopRow();
   if (filtered) g.DataServices().SetFilterActive(false);
   const int displRow = g.RealToDisplRow(realRow);
   if (displRow < g.RowCount()) g.SetRow(displRow);
@@ -838,7 +840,10 @@ bool TGridEditCycle::InsertRowByKey(const TKeyPress& K) {
   g.InsertRowAt(at);
   const int insertedReal = g.DisplToRealRow(at);
   const int newReal = g.DisplToRealRow(newRow);
-  if (filtered) g.DataServices().SetFilterActive(true);
+  if (filtered) {
+    g.DataServices().SetFilterActive(true);
+    g.DataServices().SetTopRowInRange(top);
+  }
   if (g.OnAutoInsertRow) g.OnAutoInsertRow(&g, insertedReal);
   modified_ = true;
   newRow = g.RealToDisplRow(newReal);

@@ -795,18 +795,21 @@ TEST(CombinedState, RowStateFollowsItsRowThroughSortsAndKeysWhileRowsAreHidden) 
 }
 
 // In a grid that scrolls, with real rows 2 and 3 hidden and the disjunct row selection on: the
-// Delete key (or RemoveRows) on a row in the middle of the view removes that row alone, leaves the
-// view where it was (a filter switched off and on for the removal included), keeps the current
-// cell on the row that moved up into the removed one's place with the selection rectangle on it
-// alone, and the selected rows stay selected, hidden ones included.
-TEST(CombinedState, RemovingARowKeepsTheViewCurrentRowAndSelectionWithRowsHidden) {
-  for (const bool byKey : {true, false}) {
+// Delete key (or RemoveRows) on a row in the middle of the view removes that row alone, the Insert
+// key puts an empty row there; the view stays where it was (a filter switched off and on for the
+// step included), the current cell stays on the row that took the place (the row that moved up,
+// the new row) with the selection rectangle on it alone, and the selected rows stay selected,
+// hidden ones included.
+TEST(CombinedState, RowsRemovedAndInsertedKeepTheViewCurrentRowAndSelectionWithRowsHidden) {
+  enum Step { DeleteKey, RemoveRows, InsertKey };
+  for (const Step step : {DeleteKey, RemoveRows, InsertKey}) {
     for (const HideAbove& h : kHideAbove) {
-      SCOPED_TRACE(std::string(h.what) + (byKey ? ", the Delete key" : ", RemoveRows"));
+      SCOPED_TRACE(std::string(h.what) + (step == DeleteKey ? ", the Delete key" : step == RemoveRows ? ", RemoveRows" : ", the Insert key"));
       MouseStage s(4, 40);
       TQvStringGrid& g = *s.grid;
       Name(g);
       g.Navigation()->SetAllowDeleteRow(true);
+      g.Navigation()->SetAllowInsertRow(true);
       g.MouseActions()->SetDisjunctRowSelect(true);
       g.MouseActions()->SetRowSelectPersistent(true);
       g.SetRowSelected(3, true);   // hidden
@@ -817,11 +820,12 @@ TEST(CombinedState, RemovingARowKeepsTheViewCurrentRowAndSelectionWithRowsHidden
       g.MoveColRow(1, 15, true, false);
       ASSERT_EQ(g.Cells(1, 15), "r17");
       ASSERT_EQ(g.TopRow(), 10);
-      if (byKey) SendKey(&g, VK_DELETE);
-      else Data(g).RemoveRows(15, 1);
+      if (step == DeleteKey) SendKey(&g, VK_DELETE);
+      else if (step == RemoveRows) Data(g).RemoveRows(15, 1);
+      else SendKey(&g, VK_INSERT);
       EXPECT_EQ(g.TopRow(), 10);
       EXPECT_EQ(g.Row(), 15);
-      EXPECT_EQ(g.Cells(1, 15), "r18");
+      EXPECT_EQ(g.Cells(1, 15), step == InsertKey ? "" : "r18");
       EXPECT_EQ(g.Selection().Top, 15);
       EXPECT_EQ(g.Selection().Bottom, 15);
       h.show(g);
@@ -829,7 +833,7 @@ TEST(CombinedState, RemovingARowKeepsTheViewCurrentRowAndSelectionWithRowsHidden
       for (int r = 1; r < g.RowCount(); ++r)
         if (g.GetRowSelected(r)) selected.push_back(g.Cells(1, r));
       EXPECT_EQ(selected, (Names{"r3", "r20"}));
-      EXPECT_EQ(g.RowCount(), 39);
+      EXPECT_EQ(g.RowCount(), step == InsertKey ? 41 : 39);
     }
   }
 }
