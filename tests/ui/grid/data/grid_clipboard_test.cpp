@@ -534,3 +534,47 @@ TEST(GridClipboard, APasteWithRowsHiddenAboveWritesAndMarksTheShownRows) {
     }
   }
 }
+
+// A copy of displayed rows 2..3 while real rows 2 and 3 are hidden (HideRows, a filter level, a
+// contracted node) puts the rows the user sees there on the clipboard, real rows 4 and 5, and a
+// cut that clears them clears those rows alone.
+TEST(GridClipboard, CopyAndCutWithRowsHiddenAboveTakeTheShownRows) {
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> hide, show;
+  };
+  const Case cases[] = {
+      {"HideRows", [](DataGrid& d) { d.data().HideRows(2, 3); }, [](DataGrid& d) { d.data().UnHideRows(2, 3); }},
+      {"a filter level",
+       [](DataGrid& d) {
+         d.g().SetCells(4, 2, "out");
+         d.g().SetCells(4, 3, "out");
+         TFilterData* f = d.g().Filter()->Add();
+         f->SetColumn(4);
+         f->SetCondition("!out");
+         d.data().SetFilterActive(true);
+       },
+       [](DataGrid& d) { d.data().RemoveAllFilters(); }},
+      {"a contracted node", [](DataGrid& d) { d.data().AddNode(1, 3); d.data().ContractNode(1); },
+       [](DataGrid& d) { d.data().ExpandNode(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClipGrid grid(9, 5);
+    TQvStringGrid& g = grid.g();
+    g.Navigation()->SetClipboardCutAction(caClear);
+    c.hide(grid);
+    ASSERT_EQ(g.GetPlainCell(1, 2), "r4");
+    grid.Select(2, 2, 3, 3);
+    grid.data().CopySelectionToClipboard();
+    EXPECT_EQ(GetClipboardText(), "2,4\t3,4\r\n2,5\t3,5\r\n");
+    grid.data().CutSelectionToClipboard();
+    c.show(grid);
+    for (int r = 1; r < g.RowCount(); ++r) {
+      SCOPED_TRACE("real row " + std::to_string(r));
+      const bool cut = r == 4 || r == 5;
+      EXPECT_EQ(g.GetPlainCell(2, r), cut ? "" : "2," + std::to_string(r));
+      EXPECT_EQ(g.GetPlainCell(3, r), cut ? "" : "3," + std::to_string(r));
+    }
+  }
+}
