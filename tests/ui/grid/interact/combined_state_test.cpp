@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "platform/gui/input.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/gui/stdctrls.h"
 #include "tests/support/ui_rig.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "tests/ui/grid/paint_stage.h"
 #include "ui/core/control_list.h"
 #include "ui/core/drag_drop.h"
+#include "ui/core/undo_recorder.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
@@ -835,5 +837,44 @@ TEST(CombinedState, RowsRemovedAndInsertedKeepTheViewCurrentRowAndSelectionWithR
       EXPECT_EQ(selected, (Names{"r3", "r20"}));
       EXPECT_EQ(g.RowCount(), step == InsertKey ? 41 : 39);
     }
+  }
+}
+
+// With rows hidden above (HideRows, a filter level, a contracted node) the undo recorder gets the
+// real row of each changed cell, as the check boxes give it: a typed text on displayed row 3 (real
+// 5), a pasted one on displayed row 4 (real 6) and a cut cell on displayed row 2 (real 4), each
+// with the text the cell had, so an application playing the records back writes the right rows.
+TEST(CombinedState, UndoRecordsNameTheRealRowWithRowsHiddenAbove) {
+  for (const HideAbove& h : kHideAbove) {
+    SCOPED_TRACE(h.what);
+    MouseStage s(4, 9);
+    TQvStringGrid& g = *s.grid;
+    NameCells(g);
+    g.SetOptions(g.Options() | goEditing);
+    TQvGridUndoRedo undo(nullptr);
+    g.SetUndoRedo(&undo);
+    h.hide(g);
+    ASSERT_EQ(g.Cells(1, 3), "1:5");
+    g.MoveColRow(1, 3, true, true);
+    Press(g, Qt::Key_X, "X");
+    Press(g, Qt::Key_Return, "\r");
+    ASSERT_EQ(g.Cells(1, 3), "X");
+    SetClipboardText("p");
+    g.SetSelection(TGridRect{2, 4, 2, 4});
+    Data(g).PasteFromClipboard();
+    ASSERT_EQ(g.Cells(2, 4), "p");
+    g.Navigation()->SetClipboardCutAction(caClear);
+    g.SetSelection(TGridRect{3, 2, 3, 2});
+    Data(g).CutSelectionToClipboard();
+    ASSERT_EQ(g.Cells(3, 2), "");
+    Names records;
+    for (int i = 0; i < undo.Items().Count(); ++i) {
+      const TUndoRedoItem& it = *undo.Items().Items(i);
+      if (it.Row() >= 0)
+        records.push_back(std::to_string(it.Col()) + "," + std::to_string(it.Row()) + " " + it.OrigValue() + ">" +
+                          it.Value());
+    }
+    EXPECT_EQ(records, (Names{"1,5 1:5>X", "2,6 2:6>p", "3,4 3:4>"}));
+    g.SetUndoRedo(nullptr);
   }
 }
