@@ -492,6 +492,20 @@ TEST(GridClipboard, TextFromAnotherProgramPastesItsCharactersAndLines) {
   }
 }
 
+// Copied cells reach another program of this platform as UTF-8: the grid's 8-bit characters,
+// the euro sign's code included, become their Unicode characters.
+TEST(GridClipboard, CopiedTextReachesOtherProgramsAsUtf8) {
+  ClipGrid grid;
+  grid.g().SetCells(1, 1, "caf\xE9");
+  grid.g().SetCells(2, 1, "\x80 5");
+  grid.Select(1, 1, 2, 1);
+  grid.data().CopySelectionToClipboard();
+  const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(md, nullptr);
+  EXPECT_EQ(md->text(), QString::fromUtf8("caf\xC3\xA9\t\xE2\x82\xAC 5"));
+  EXPECT_EQ(md->data(QStringLiteral("text/plain;charset=utf-8")), QByteArray("caf\xC3\xA9\t\xE2\x82\xAC 5"));
+}
+
 // A paste on displayed row 3 while real rows 2 and 3 are hidden (HideRows, a filter level, a
 // contracted node) writes the rows the user sees there, real rows 5 and 6, and marks those
 // modified; the hidden rows keep their texts and stay unmarked.
