@@ -551,7 +551,7 @@ TEST(GridClipboard, APasteWithRowsHiddenAboveWritesAndMarksTheShownRows) {
 
 // A copy of displayed rows 2..3 while real rows 2 and 3 are hidden (HideRows, a filter level, a
 // contracted node) puts the rows the user sees there on the clipboard, real rows 4 and 5, and a
-// cut that clears them clears those rows alone.
+// cut that clears or removes them takes those rows alone.
 TEST(GridClipboard, CopyAndCutWithRowsHiddenAboveTakeTheShownRows) {
   struct Case {
     const char* what;
@@ -572,23 +572,38 @@ TEST(GridClipboard, CopyAndCutWithRowsHiddenAboveTakeTheShownRows) {
       {"a contracted node", [](DataGrid& d) { d.data().AddNode(1, 3); d.data().ContractNode(1); },
        [](DataGrid& d) { d.data().ExpandNode(1); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ClipGrid grid(9, 5);
-    TQvStringGrid& g = grid.g();
-    g.Navigation()->SetClipboardCutAction(caClear);
-    c.hide(grid);
-    ASSERT_EQ(g.GetPlainCell(1, 2), "r4");
-    grid.Select(2, 2, 3, 3);
-    grid.data().CopySelectionToClipboard();
-    EXPECT_EQ(GetClipboardText(), "2,4\t3,4\r\n2,5\t3,5\r\n");
-    grid.data().CutSelectionToClipboard();
-    c.show(grid);
-    for (int r = 1; r < g.RowCount(); ++r) {
-      SCOPED_TRACE("real row " + std::to_string(r));
-      const bool cut = r == 4 || r == 5;
-      EXPECT_EQ(g.GetPlainCell(2, r), cut ? "" : "2," + std::to_string(r));
-      EXPECT_EQ(g.GetPlainCell(3, r), cut ? "" : "3," + std::to_string(r));
+  for (const TClipboardCutAction action : {caClear, caRemove}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (action == caClear ? ", cleared" : ", removed"));
+      ClipGrid grid(9, 5);
+      TQvStringGrid& g = grid.g();
+      g.Navigation()->SetClipboardCutAction(action);
+      c.hide(grid);
+      ASSERT_EQ(g.GetPlainCell(1, 2), "r4");
+      grid.Select(2, 2, 3, 3);
+      grid.data().CopySelectionToClipboard();
+      EXPECT_EQ(GetClipboardText(), "2,4\t3,4\r\n2,5\t3,5\r\n");
+      if (action == caRemove) {
+        // Rows go with whole rows selected.
+        g.SetOptions(g.Options() | goRowSelect);
+        grid.Select(1, 2, 4, 3);
+      }
+      grid.data().CutSelectionToClipboard();
+      c.show(grid);
+      std::vector<std::string> names, column2;
+      for (int r = 1; r < g.RowCount(); ++r) {
+        names.push_back(g.GetPlainCell(1, r));
+        column2.push_back(g.GetPlainCell(2, r));
+      }
+      if (action == caClear) {
+        EXPECT_EQ(names, (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}));
+        EXPECT_EQ(column2, (std::vector<std::string>{"2,1", "2,2", "2,3", "", "", "2,6", "2,7", "2,8"}));
+        EXPECT_EQ(g.GetPlainCell(3, 4), "");
+        EXPECT_EQ(g.GetPlainCell(3, 3), "3,3");
+      } else {
+        EXPECT_EQ(names, (std::vector<std::string>{"r1", "r2", "r3", "r6", "r7", "r8"}));
+        EXPECT_EQ(column2, (std::vector<std::string>{"2,1", "2,2", "2,3", "2,6", "2,7", "2,8"}));
+      }
     }
   }
 }
