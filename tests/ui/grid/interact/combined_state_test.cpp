@@ -704,6 +704,15 @@ TEST(CombinedState, ADisabledRowStaysDisabledThroughAFilterAndTheKeysStepOverIt)
   EXPECT_EQ(g.Cells(1, g.Row()), "r6");
   SendKey(&g, VK_UP);
   EXPECT_EQ(g.Cells(1, g.Row()), "r4");
+  // State set on rows while the filter hides them is theirs when they come back.
+  g.SetRowEnabled(3, false);
+  g.SetRowModified(2, true);
+  EXPECT_EQ(g.Cells(1, g.Row()), "r4");
+  Data(g).RemoveAllFilters();
+  EXPECT_FALSE(g.GetRowEnabled(3));
+  EXPECT_TRUE(g.GetRowModified(2));
+  EXPECT_TRUE(g.GetRowEnabled(2));
+  EXPECT_FALSE(g.GetRowModified(3));
 }
 
 // Header clicks on a column with two hidden columns left of it, or with a column moved and one
