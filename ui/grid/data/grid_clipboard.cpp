@@ -132,7 +132,7 @@ void TGridDataFeatures::ClearSelectionForCut(const TGridRect& Sel) {
       for (int c = Sel.Left; c <= Sel.Right; ++c) {
         const int real = g.DisplToRealCol(c);
         if (!always && !IsCellEditableForPaste(real, r)) continue;
-        if (undo) undo->AddChange(real, r, g.GetPlainCell(real, r), std::string());
+        if (undo) undo->AddChange(real, g.DisplToRealRow(r), g.GetPlainCell(real, r), std::string());
         g.SetCells(real, r, std::string());
       }
   }
@@ -176,7 +176,8 @@ bool TGridDataFeatures::IsCellEditableForPaste(int ARealCol, int ARow) {
 void TGridDataFeatures::WriteCellWithUndo(int ACol, int ARow, const std::string& Value) {
   TQvStringGrid& g = g_;
   const int real = g.DisplToRealCol(ACol);
-  if (TQvGridUndoRedo* undo = g.UndoRedo()) undo->AddChange(real, ARow, g.GetPlainCell(real, ARow), Value);
+  if (TQvGridUndoRedo* undo = g.UndoRedo())
+    undo->AddChange(real, g.DisplToRealRow(ARow), g.GetPlainCell(real, ARow), Value);
   if (!IsCheckBoxCell(real, ARow) || IsDataCheckBoxCell(real, ARow)) {
     g.SetCells(real, ARow, Value);
   } else {

@@ -275,6 +275,8 @@ void TGridDataFeatures::RemoveFilteredRows(int ARow, int Count) {
   const std::vector<int> reals = RealRowsOf(shown);
   if (g_.EditorActive()) g_.CloseCellEditor();
   UpdateLock lock(g_);
+  // Switching the filter scrolls to the first row: the view comes back once the filter is on.
+  const int top = g_.TopRow();
   SetFilterActive(false);
   // A failure leaves the filter off: every row shows as it is.
   removingFiltered_ = true;
@@ -292,6 +294,7 @@ void TGridDataFeatures::RemoveFilteredRows(int ARow, int Count) {
   }
   removingFiltered_ = false;
   SetFilterActive(true);
+  SetTopRowInRange(top);
 }
 
 bool TGridDataFeatures::RemoveRowsOverNodes(int ARow, int Count, bool WithControls) {

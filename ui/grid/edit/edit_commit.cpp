@@ -252,7 +252,8 @@ bool TGridEditCycle::ValidateEditText(const std::string& Value) {
       }
       if (valid) grid_.ColumnChanged(col);
       if (checker && checker->AutoMarkError()) value = checker->MarkError(col, row, value);
-      if (valid && grid_.UndoRedo()) grid_.UndoRedo()->AddChange(col, row, startText_, value);
+      // The record names the real row, as the check boxes' records do.
+      if (valid && grid_.UndoRedo()) grid_.UndoRedo()->AddChange(col, grid_.DisplToRealRow(row), startText_, value);
       if (valid && changed) DoCellsChanged(TRect{col, row, col, row});
       nav->SetAdvanceOnEnter(advance);
       validatedValue_ = value;

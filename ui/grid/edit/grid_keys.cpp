@@ -820,8 +820,10 @@ bool TGridEditCycle::InsertRowByKey(const TKeyPress& K) {
   // The row the user pointed at is a real row; InsertRowAt takes the displayed row it has once
   // the filter is off (a contracted node still hides rows then).
   const int realRow = g.DisplToRealRow(g.Row());
-  // The rows a filter hides come back for the insertion.
+  // The rows a filter hides come back for the insertion; switching the filter scrolls to the
+  // first row, so the view the user inserted in comes back after.
   const bool filtered = g.FilterActive;
+  const int top = g.TopRow();
   if (filtered) g.DataServices().SetFilterActive(false);
   const int displRow = g.RealToDisplRow(realRow);
   if (displRow < g.RowCount()) g.SetRow(displRow);
@@ -838,7 +840,10 @@ bool TGridEditCycle::InsertRowByKey(const TKeyPress& K) {
   g.InsertRowAt(at);
   const int insertedReal = g.DisplToRealRow(at);
   const int newReal = g.DisplToRealRow(newRow);
-  if (filtered) g.DataServices().SetFilterActive(true);
+  if (filtered) {
+    g.DataServices().SetFilterActive(true);
+    g.DataServices().SetTopRowInRange(top);
+  }
   if (g.OnAutoInsertRow) g.OnAutoInsertRow(&g, insertedReal);
   modified_ = true;
   newRow = g.RealToDisplRow(newReal);
@@ -886,18 +891,25 @@ bool TGridEditCycle::DeleteByKey(const TKeyPress& K) {
   if (!nav->AllowDeleteRow() || g.RowCount() <= g.FixedRows() + g.FixedFooters()) return true;
   const int realRow = g.DisplToRealRow(g.Row());
   const bool filtered = g.FilterActive;
+  // Switching the filter scrolls to the first row: the view the user deleted in comes back after.
+  const int top = g.TopRow();
+  auto filterBackOn = [&] {
+    if (!filtered) return;
+    g.DataServices().SetFilterActive(true);
+    g.DataServices().SetTopRowInRange(top);
+  };
   if (filtered) g.DataServices().SetFilterActive(false);
   bool canDelete = true;
   if (g.OnCanDeleteRow) g.OnCanDeleteRow(&g, realRow, canDelete);
   if (!canDelete) {
-    if (filtered) g.DataServices().SetFilterActive(true);
+    filterBackOn();
     return false;
   }
   // ClearRows and DeleteRowAt take the displayed row the real one has with the filter off.
   const int displRow = g.RealToDisplRow(realRow);
   g.DataServices().ClearRows(displRow, 1);
   g.DeleteRowAt(displRow);
-  if (filtered) g.DataServices().SetFilterActive(true);
+  filterBackOn();
   if (g.FloatingFooter()->Visible() && g.Row() == g.RowCount() - 1) g.SetRow(g.RowCount() - 2);
   RememberEditStart(g.DisplToRealCol(g.Col()), g.Row());
   modified_ = true;

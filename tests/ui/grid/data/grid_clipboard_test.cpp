@@ -3,6 +3,10 @@
 // and the clipboard keys.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -455,5 +459,151 @@ TEST(GridClipboard, ACutThatRemovesRowsLeavesTheCurrentRowAloneSelected) {
     EXPECT_EQ(g.GetPlainCell(1, c.row), "r" + std::to_string(c.first));
     // The rows above the cut keep their texts.
     for (int r = 1; r < std::min(c.first, c.row); ++r) EXPECT_EQ(g.GetPlainCell(1, r), "r" + std::to_string(r));
+  }
+}
+
+// Text another program of this platform put on the clipboard: UTF-8, lines ended by LF with a
+// last one after the last line. Each line is a row and no empty row follows; the characters
+// arrive as the grid's 8-bit text, the euro sign at its own code.
+TEST(GridClipboard, TextFromAnotherProgramPastesItsCharactersAndLines) {
+  struct Case {
+    const char* what;
+    QByteArray utf8;
+    std::vector<std::string> row1, row2;
+  };
+  const Case cases[] = {
+      {"accents, LF and a last LF", "\xC3\xA9t\xC3\xA9\tna\xC3\xAFve\n\xE2\x82\xAC 5\tx\n",
+       {"\xE9t\xE9", "na\xEFve"}, {"\x80 5", "x"}},
+      {"one line with a last LF", "caf\xC3\xA9\n", {"caf\xE9", "2,1"}, {"r2", "2,2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClipGrid grid;
+    auto* md = new QMimeData;
+    md->setData(QStringLiteral("text/plain;charset=utf-8"), c.utf8);
+    md->setText(QString::fromUtf8(c.utf8));
+    QGuiApplication::clipboard()->setMimeData(md);
+    grid.Select(1, 1, 1, 1);
+    grid.data().PasteFromClipboard();
+    EXPECT_EQ(grid.Row(1, 1, 2), c.row1);
+    EXPECT_EQ(grid.Row(2, 1, 2), c.row2);
+    EXPECT_EQ(grid.Row(3, 1, 2), (std::vector<std::string>{"r3", "2,3"}));
+    EXPECT_EQ(grid.g().RowCount(), 8);
+  }
+}
+
+// Copied cells reach another program of this platform as UTF-8: the grid's 8-bit characters,
+// the euro sign's code included, become their Unicode characters.
+TEST(GridClipboard, CopiedTextReachesOtherProgramsAsUtf8) {
+  ClipGrid grid;
+  grid.g().SetCells(1, 1, "caf\xE9");
+  grid.g().SetCells(2, 1, "\x80 5");
+  grid.Select(1, 1, 2, 1);
+  grid.data().CopySelectionToClipboard();
+  const QMimeData* md = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(md, nullptr);
+  EXPECT_EQ(md->text(), QString::fromUtf8("caf\xC3\xA9\t\xE2\x82\xAC 5"));
+  EXPECT_EQ(md->data(QStringLiteral("text/plain;charset=utf-8")), QByteArray("caf\xC3\xA9\t\xE2\x82\xAC 5"));
+}
+
+// A paste on displayed row 3 while real rows 2 and 3 are hidden (HideRows, a filter level, a
+// contracted node) writes the rows the user sees there, real rows 5 and 6, and marks those
+// modified; the hidden rows keep their texts and stay unmarked.
+TEST(GridClipboard, APasteWithRowsHiddenAboveWritesAndMarksTheShownRows) {
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> hide, show;
+  };
+  const Case cases[] = {
+      {"HideRows", [](DataGrid& d) { d.data().HideRows(2, 3); }, [](DataGrid& d) { d.data().UnHideRows(2, 3); }},
+      {"a filter level",
+       [](DataGrid& d) {
+         d.g().SetCells(4, 2, "out");
+         d.g().SetCells(4, 3, "out");
+         TFilterData* f = d.g().Filter()->Add();
+         f->SetColumn(4);
+         f->SetCondition("!out");
+         d.data().SetFilterActive(true);
+       },
+       [](DataGrid& d) { d.data().RemoveAllFilters(); }},
+      {"a contracted node", [](DataGrid& d) { d.data().AddNode(1, 3); d.data().ContractNode(1); },
+       [](DataGrid& d) { d.data().ExpandNode(1); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClipGrid grid(9, 5);
+    TQvStringGrid& g = grid.g();
+    g.ShowModified()->SetEnabled(true);
+    c.hide(grid);
+    ASSERT_EQ(g.GetPlainCell(1, 3), "r5");
+    SetClipboardText("a\nb\n");
+    grid.Select(2, 3, 2, 3);
+    grid.data().PasteFromClipboard();
+    c.show(grid);
+    for (int r = 1; r < g.RowCount(); ++r) {
+      SCOPED_TRACE("real row " + std::to_string(r));
+      EXPECT_EQ(g.GetPlainCell(1, r), "r" + std::to_string(r));
+      EXPECT_EQ(g.GetPlainCell(2, r), r == 5 ? "a" : r == 6 ? "b" : "2," + std::to_string(r));
+      EXPECT_EQ(g.GetRowModified(r), r == 5 || r == 6);
+    }
+  }
+}
+
+// A copy of displayed rows 2..3 while real rows 2 and 3 are hidden (HideRows, a filter level, a
+// contracted node) puts the rows the user sees there on the clipboard, real rows 4 and 5, and a
+// cut that clears or removes them takes those rows alone.
+TEST(GridClipboard, CopyAndCutWithRowsHiddenAboveTakeTheShownRows) {
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> hide, show;
+  };
+  const Case cases[] = {
+      {"HideRows", [](DataGrid& d) { d.data().HideRows(2, 3); }, [](DataGrid& d) { d.data().UnHideRows(2, 3); }},
+      {"a filter level",
+       [](DataGrid& d) {
+         d.g().SetCells(4, 2, "out");
+         d.g().SetCells(4, 3, "out");
+         TFilterData* f = d.g().Filter()->Add();
+         f->SetColumn(4);
+         f->SetCondition("!out");
+         d.data().SetFilterActive(true);
+       },
+       [](DataGrid& d) { d.data().RemoveAllFilters(); }},
+      {"a contracted node", [](DataGrid& d) { d.data().AddNode(1, 3); d.data().ContractNode(1); },
+       [](DataGrid& d) { d.data().ExpandNode(1); }},
+  };
+  for (const TClipboardCutAction action : {caClear, caRemove}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (action == caClear ? ", cleared" : ", removed"));
+      ClipGrid grid(9, 5);
+      TQvStringGrid& g = grid.g();
+      g.Navigation()->SetClipboardCutAction(action);
+      c.hide(grid);
+      ASSERT_EQ(g.GetPlainCell(1, 2), "r4");
+      grid.Select(2, 2, 3, 3);
+      grid.data().CopySelectionToClipboard();
+      EXPECT_EQ(GetClipboardText(), "2,4\t3,4\r\n2,5\t3,5\r\n");
+      if (action == caRemove) {
+        // Rows go with whole rows selected.
+        g.SetOptions(g.Options() | goRowSelect);
+        grid.Select(1, 2, 4, 3);
+      }
+      grid.data().CutSelectionToClipboard();
+      c.show(grid);
+      std::vector<std::string> names, column2;
+      for (int r = 1; r < g.RowCount(); ++r) {
+        names.push_back(g.GetPlainCell(1, r));
+        column2.push_back(g.GetPlainCell(2, r));
+      }
+      if (action == caClear) {
+        EXPECT_EQ(names, (std::vector<std::string>{"r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8"}));
+        EXPECT_EQ(column2, (std::vector<std::string>{"2,1", "2,2", "2,3", "", "", "2,6", "2,7", "2,8"}));
+        EXPECT_EQ(g.GetPlainCell(3, 4), "");
+        EXPECT_EQ(g.GetPlainCell(3, 3), "3,3");
+      } else {
+        EXPECT_EQ(names, (std::vector<std::string>{"r1", "r2", "r3", "r6", "r7", "r8"}));
+        EXPECT_EQ(column2, (std::vector<std::string>{"2,1", "2,2", "2,3", "2,6", "2,7", "2,8"}));
+      }
+    }
   }
 }

@@ -144,6 +144,28 @@ void FoldedNodes(DataGrid& d) {
   d.data().ContractNode(1);
 }
 
+// Ten rows and three columns, "hit" in column 2 of real rows 2, 5 and 9, and rows 4..6 hidden by
+// HideRows: the shown rows with a hit are displayed rows 2 and 6.
+void RowsHidden(DataGrid& d) {
+  TQvStringGrid& g = d.g();
+  g.SetColCount(3);
+  for (int r = 1; r < 10; ++r) g.SetCells(2, r, "x");
+  for (int r : {2, 5, 9}) g.SetCells(2, r, "hit");
+  d.data().HideRows(4, 6);
+}
+
+// The same rows with a filter level hiding row 5 alone: the shown hits are displayed rows 2 and 8.
+void RowFiltered(DataGrid& d) {
+  TQvStringGrid& g = d.g();
+  g.SetColCount(3);
+  for (int r = 1; r < 10; ++r) g.SetCells(2, r, "x");
+  for (int r : {2, 5, 9}) g.SetCells(2, r, "hit");
+  TFilterData* f = g.Filter()->Add();
+  f->SetColumn(1);
+  f->SetCondition("!r5");
+  d.data().SetFilterActive(true);
+}
+
 // Numbers shown with a thousands separator: 7000 in (2,3) and the last cell.
 void Formatted(DataGrid& d) {
   Plain({{2, 3}, {3, 5}}, "7000")(d);
@@ -177,6 +199,18 @@ const SearchCase kSearches[] = {
      {{3, 5}}, 1},
     {"folded nodes, shown rows", FoldedNodes, "hit", 0, {-1, -1}, -1, {{2, 4}}, {{2, 4}}, 1},
     {"folded nodes, hidden rows by real row", FoldedNodes, "hit", 0x8000, {-1, -1}, -1, {{2, 2}, {2, 5}, {2, 9}},
+     {{2, 9}, {2, 5}, {2, 2}}, 3},
+    {"a hidden column is not searched",
+     [](DataGrid& d) {
+       Plain({{2, 1}, {3, 5}})(d);
+       d.g().HideColumn(2);
+     },
+     "ab", 0, {-1, -1}, -1, {{2, 5}}, {{2, 5}}, 1},
+    {"hidden rows, shown rows", RowsHidden, "hit", 0, {-1, -1}, -1, {{2, 2}, {2, 6}}, {{2, 6}, {2, 2}}, 2},
+    {"hidden rows, hidden rows by real row", RowsHidden, "hit", 0x8000, {-1, -1}, -1, {{2, 2}, {2, 5}, {2, 9}},
+     {{2, 9}, {2, 5}, {2, 2}}, 3},
+    {"filtered, shown rows", RowFiltered, "hit", 0, {-1, -1}, -1, {{2, 2}, {2, 8}}, {{2, 8}, {2, 2}}, 2},
+    {"filtered, hidden rows by real row", RowFiltered, "hit", 0x8000, {-1, -1}, -1, {{2, 2}, {2, 5}, {2, 9}},
      {{2, 9}, {2, 5}, {2, 2}}, 3},
 };
 

@@ -16,12 +16,14 @@
 #include <vector>
 
 #include "platform/gui/input.h"
+#include "platform/gui/qt/clipboard.h"
 #include "platform/gui/stdctrls.h"
 #include "tests/support/ui_rig.h"
 #include "tests/ui/grid/interact/mouse_stage.h"
 #include "tests/ui/grid/paint_stage.h"
 #include "ui/core/control_list.h"
 #include "ui/core/drag_drop.h"
+#include "ui/core/undo_recorder.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
@@ -593,5 +595,295 @@ TEST(CombinedState, DeleteOnAGroupRowOfAGridGroupedDownToItsNodeColumnKeepsTheCu
     SendKey(&g, VK_DELETE);
     ASSERT_EQ(g.RowCount(), rows - 1);
     EXPECT_EQ(g.Row(), header);
+  }
+}
+
+namespace {
+
+// Column 3 of the given rows reads "out"; a filter level on it hides them.
+void FilterAway(TQvStringGrid& G, std::initializer_list<int> Rows) {
+  for (const int r : Rows) G.SetCells(3, r, "out");
+  TFilterData* f = G.Filter()->Add();
+  f->SetColumn(3);
+  f->SetCondition("!out");
+  Data(G).SetFilterActive(true);
+}
+
+// Rows 2 and 3 leave the shown rows, so that displayed row 3 is real row 5.
+struct HideAbove {
+  const char* what;
+  std::function<void(TQvStringGrid&)> hide, show;
+};
+
+const HideAbove kHideAbove[] = {
+    {"HideRows", [](TQvStringGrid& G) { Data(G).HideRows(2, 3); },
+     [](TQvStringGrid& G) { Data(G).UnHideRows(2, 3); }},
+    {"a filter level", [](TQvStringGrid& G) { FilterAway(G, {2, 3}); },
+     [](TQvStringGrid& G) { Data(G).RemoveAllFilters(); }},
+    {"a contracted node", [](TQvStringGrid& G) { Data(G).AddNode(1, 3); Data(G).ContractNode(1); },
+     [](TQvStringGrid& G) { Data(G).ExpandNode(1); }},
+};
+
+}  // namespace
+
+// The Delete key on displayed row 3 while real rows 2 and 3 are hidden, however they are hidden,
+// removes real row 5 alone; once they show again every other row is there, and the current cell
+// stays on the row that moved up into the removed one's place.
+TEST(CombinedState, TheDeleteKeyRemovesTheShownRowWhateverHidesTheRowsAbove) {
+  for (const HideAbove& h : kHideAbove) {
+    SCOPED_TRACE(h.what);
+    MouseStage s(4, 10);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.Navigation()->SetAllowDeleteRow(true);
+    h.hide(g);
+    ASSERT_EQ(g.Cells(1, 3), "r5");
+    g.MoveColRow(1, 3, true, true);
+    SendKey(&g, VK_DELETE);
+    EXPECT_EQ(g.Cells(1, g.Row()), "r6");
+    h.show(g);
+    EXPECT_EQ(Column(g, 1), (Names{"r1", "r2", "r3", "r4", "r6", "r7", "r8", "r9"}));
+  }
+}
+
+// The modified bar and the disabled colour read from the pixels, with the rows above hidden by a
+// filter level or folded into a contracted node: each is painted on its own row, and both stay
+// with their rows when the rows above show again.
+TEST(CombinedState, PaintedRowStateStaysOnItsRowWithAFilterOrANodeAbove) {
+  for (const HideAbove& h : kHideAbove) {
+    SCOPED_TRACE(h.what);
+    MouseStage s(4, 9);
+    TQvStringGrid& g = *s.grid;
+    g.SetColor(clWhite);
+    Name(g);
+    g.ShowModified()->SetEnabled(true);
+    g.ShowModified()->SetColor(clRed);
+    g.DisabledFontColor = clBlue;
+    g.SetOptions(g.Options() | goEditing);
+    h.hide(g);
+    ASSERT_EQ(g.Cells(1, 3), "r5");
+    g.SetRowEnabled(6, false);  // displayed 4
+    g.MoveColRow(1, 3, true, true);
+    Press(g, Qt::Key_X, "X");
+    Press(g, Qt::Key_Return, "\r");
+    ASSERT_EQ(g.Cells(1, 3), "X");
+    g.Invalidate();
+    const ControlPicture p(&g);
+    for (int row = 1; row < g.RowCount(); ++row) {
+      SCOPED_TRACE("displayed row " + std::to_string(row));
+      const TRect bar = g.CellRect(0, row);
+      EXPECT_EQ(CountNear(p, TRect{bar.Right - 4, bar.Top, bar.Right, bar.Bottom}, clRed, 20) > 0, row == 3);
+      EXPECT_EQ(CountNear(p, g.CellRect(1, row), clBlue, 80) > 0, row == 4);
+    }
+    h.show(g);
+    for (int r = 1; r < g.RowCount(); ++r) {
+      SCOPED_TRACE("real row " + std::to_string(r));
+      EXPECT_EQ(g.GetRowModified(r), r == 5);
+      EXPECT_EQ(g.GetRowEnabled(r), r != 6);
+    }
+  }
+}
+
+// A disabled row that a filter hides and gives back is still disabled, and the Down key steps
+// over it with rows hidden above it: from real row 4 (displayed 2) past disabled real row 5 to
+// real row 6.
+TEST(CombinedState, ADisabledRowStaysDisabledThroughAFilterAndTheKeysStepOverIt) {
+  MouseStage s(4, 9);
+  TQvStringGrid& g = *s.grid;
+  Name(g);
+  g.SetRowEnabled(5, false);
+  FilterAway(g, {2, 5});
+  EXPECT_FALSE(g.GetRowEnabled(5));
+  Data(g).RemoveAllFilters();
+  EXPECT_FALSE(g.GetRowEnabled(5));
+  for (int r = 1; r < g.RowCount(); ++r) EXPECT_EQ(g.GetRowEnabled(r), r != 5) << r;
+  FilterAway(g, {2, 3});
+  ASSERT_EQ(g.Cells(1, 2), "r4");
+  g.MoveColRow(1, 2, true, true);
+  SendKey(&g, VK_DOWN);
+  EXPECT_EQ(g.Cells(1, g.Row()), "r6");
+  SendKey(&g, VK_UP);
+  EXPECT_EQ(g.Cells(1, g.Row()), "r4");
+  // State set on rows while the filter hides them is theirs when they come back.
+  g.SetRowEnabled(3, false);
+  g.SetRowModified(2, true);
+  EXPECT_EQ(g.Cells(1, g.Row()), "r4");
+  Data(g).RemoveAllFilters();
+  EXPECT_FALSE(g.GetRowEnabled(3));
+  EXPECT_TRUE(g.GetRowModified(2));
+  EXPECT_TRUE(g.GetRowEnabled(2));
+  EXPECT_FALSE(g.GetRowModified(3));
+}
+
+// Header clicks on a column with two hidden columns left of it, or with a column moved and one
+// hidden: the clicked column sorts up, down and back, and the sort column names it.
+TEST(CombinedState, HeaderClicksSortTheClickedColumnPastHiddenAndMovedColumns) {
+  struct Case {
+    const char* what;
+    std::function<void(TQvStringGrid&)> shape;
+    int shownAt;  // where the data column is displayed
+    int real;     // its real column then
+  };
+  const Case cases[] = {
+      {"two hidden columns left", [](TQvStringGrid& G) { G.HideColumn(1); G.HideColumn(2); }, 1, 3},
+      {"moved left past a hidden one",
+       [](TQvStringGrid& G) { G.HideColumn(2); G.MoveColumn(2, 1); }, 1, 1},
+      {"hidden then moved right",
+       [](TQvStringGrid& G) { G.HideColumn(1); G.MoveColumn(2, 3); }, 3, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(6, 6);
+    TQvStringGrid& g = *s.grid;
+    TSortSettings& ss = *g.SortSettings();
+    ss.SetShow(true);
+    ss.SetUndoSort(true);
+    const Names start{"c", "a", "e", "b", "d"};
+    for (int r = 1; r < 6; ++r) {
+      for (int col = 1; col < 6; ++col) g.SetCells(col, r, std::string(1, static_cast<char>('f' - r)));
+      g.SetCells(3, r, start[static_cast<std::size_t>(r - 1)]);
+    }
+    c.shape(g);
+    ASSERT_EQ(Column(g, c.real), start);
+    s.Click(s.Middle(c.shownAt, 0));
+    EXPECT_EQ(Column(g, c.real), (Names{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(ss.Column(), c.real);
+    s.Click(s.Middle(c.shownAt, 0));
+    EXPECT_EQ(Column(g, c.real), (Names{"e", "d", "c", "b", "a"}));
+    s.Click(s.Middle(c.shownAt, 0));
+    EXPECT_EQ(Column(g, c.real), start);
+    EXPECT_EQ(ss.Column(), -1);
+  }
+}
+
+// Rows hidden (HideRows, a filter level, a contracted node) while the shown rows are sorted by a
+// header click, the click taken back, and the rows inserted and removed by the keys: every row's
+// modified mark and disabled flag stay with it, hidden rows' included, and the hidden rows come
+// back at their places.
+TEST(CombinedState, RowStateFollowsItsRowThroughSortsAndKeysWhileRowsAreHidden) {
+  for (const HideAbove& h : kHideAbove) {
+    SCOPED_TRACE(h.what);
+    MouseStage s(4, 9);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.ShowModified()->SetEnabled(true);
+    TSortSettings& ss = *g.SortSettings();
+    ss.SetShow(true);
+    ss.SetUndoSort(true);
+    g.Navigation()->SetAllowDeleteRow(true);
+    g.Navigation()->SetAllowInsertRow(true);
+    g.SetRowModified(3, true);  // hidden
+    g.SetRowEnabled(2, false);  // hidden
+    g.SetRowModified(5, true);
+    g.SetRowEnabled(7, false);
+    h.hide(g);
+    ASSERT_EQ(g.Cells(1, 3), "r5");
+    // Column 2 holds h o v c j q x e: the shown rows r1 r4..r8 sort to r4 r8 r1 r5 r6 r7. A grid
+    // with nodes sorts within its expanded nodes only, so that part is left to the node tests.
+    const bool nodes = std::string(h.what) == "a contracted node";
+    if (!nodes) {
+      s.Click(s.Middle(2, 0));
+      EXPECT_EQ(Column(g, 1), (Names{"r4", "r8", "r1", "r5", "r6", "r7"}));
+      h.show(g);
+      EXPECT_EQ(RowStates(g), (Names{"r4", "r2 off", "r3 mod", "r8", "r1", "r5 mod", "r6", "r7 off"}))
+          << "after the sort";
+      h.hide(g);
+      s.Click(s.Middle(2, 0));
+      s.Click(s.Middle(2, 0));
+    }
+    h.show(g);
+    EXPECT_EQ(RowStates(g), (Names{"r1", "r2 off", "r3 mod", "r4", "r5 mod", "r6", "r7 off", "r8"}))
+        << "after the sort was taken back";
+    h.hide(g);
+    g.MoveColRow(1, 2, true, true);  // r4
+    SendKey(&g, VK_DELETE);
+    g.MoveColRow(1, 3, true, true);  // r6
+    SendKey(&g, VK_INSERT);
+    h.show(g);
+    EXPECT_EQ(RowStates(g), (Names{"r1", "r2 off", "r3 mod", "r5 mod", "", "r6", "r7 off", "r8"}))
+        << "after Delete and Insert";
+  }
+}
+
+// In a grid that scrolls, with real rows 2 and 3 hidden and the disjunct row selection on: the
+// Delete key (or RemoveRows) on a row in the middle of the view removes that row alone, the Insert
+// key puts an empty row there; the view stays where it was (a filter switched off and on for the
+// step included), the current cell stays on the row that took the place (the row that moved up,
+// the new row) with the selection rectangle on it alone, and the selected rows stay selected,
+// hidden ones included.
+TEST(CombinedState, RowsRemovedAndInsertedKeepTheViewCurrentRowAndSelectionWithRowsHidden) {
+  enum Step { DeleteKey, RemoveRows, InsertKey };
+  for (const Step step : {DeleteKey, RemoveRows, InsertKey}) {
+    for (const HideAbove& h : kHideAbove) {
+      SCOPED_TRACE(std::string(h.what) + (step == DeleteKey ? ", the Delete key" : step == RemoveRows ? ", RemoveRows" : ", the Insert key"));
+      MouseStage s(4, 40);
+      TQvStringGrid& g = *s.grid;
+      Name(g);
+      g.Navigation()->SetAllowDeleteRow(true);
+      g.Navigation()->SetAllowInsertRow(true);
+      g.MouseActions()->SetDisjunctRowSelect(true);
+      g.MouseActions()->SetRowSelectPersistent(true);
+      g.SetRowSelected(3, true);   // hidden
+      g.SetRowSelected(20, true);  // shown
+      h.hide(g);
+      ASSERT_EQ(g.Cells(1, 3), "r5");
+      g.SetTopRow(10);
+      g.MoveColRow(1, 15, true, false);
+      ASSERT_EQ(g.Cells(1, 15), "r17");
+      ASSERT_EQ(g.TopRow(), 10);
+      if (step == DeleteKey) SendKey(&g, VK_DELETE);
+      else if (step == RemoveRows) Data(g).RemoveRows(15, 1);
+      else SendKey(&g, VK_INSERT);
+      EXPECT_EQ(g.TopRow(), 10);
+      EXPECT_EQ(g.Row(), 15);
+      EXPECT_EQ(g.Cells(1, 15), step == InsertKey ? "" : "r18");
+      EXPECT_EQ(g.Selection().Top, 15);
+      EXPECT_EQ(g.Selection().Bottom, 15);
+      h.show(g);
+      Names selected;
+      for (int r = 1; r < g.RowCount(); ++r)
+        if (g.GetRowSelected(r)) selected.push_back(g.Cells(1, r));
+      EXPECT_EQ(selected, (Names{"r3", "r20"}));
+      EXPECT_EQ(g.RowCount(), step == InsertKey ? 41 : 39);
+    }
+  }
+}
+
+// With rows hidden above (HideRows, a filter level, a contracted node) the undo recorder gets the
+// real row of each changed cell, as the check boxes give it: a typed text on displayed row 3 (real
+// 5), a pasted one on displayed row 4 (real 6) and a cut cell on displayed row 2 (real 4), each
+// with the text the cell had, so an application playing the records back writes the right rows.
+TEST(CombinedState, UndoRecordsNameTheRealRowWithRowsHiddenAbove) {
+  for (const HideAbove& h : kHideAbove) {
+    SCOPED_TRACE(h.what);
+    MouseStage s(4, 9);
+    TQvStringGrid& g = *s.grid;
+    NameCells(g);
+    g.SetOptions(g.Options() | goEditing);
+    TQvGridUndoRedo undo(nullptr);
+    g.SetUndoRedo(&undo);
+    h.hide(g);
+    ASSERT_EQ(g.Cells(1, 3), "1:5");
+    g.MoveColRow(1, 3, true, true);
+    Press(g, Qt::Key_X, "X");
+    Press(g, Qt::Key_Return, "\r");
+    ASSERT_EQ(g.Cells(1, 3), "X");
+    SetClipboardText("p");
+    g.SetSelection(TGridRect{2, 4, 2, 4});
+    Data(g).PasteFromClipboard();
+    ASSERT_EQ(g.Cells(2, 4), "p");
+    g.Navigation()->SetClipboardCutAction(caClear);
+    g.SetSelection(TGridRect{3, 2, 3, 2});
+    Data(g).CutSelectionToClipboard();
+    ASSERT_EQ(g.Cells(3, 2), "");
+    Names records;
+    for (int i = 0; i < undo.Items().Count(); ++i) {
+      const TUndoRedoItem& it = *undo.Items().Items(i);
+      if (it.Row() >= 0)
+        records.push_back(std::to_string(it.Col()) + "," + std::to_string(it.Row()) + " " + it.OrigValue() + ">" +
+                          it.Value());
+    }
+    EXPECT_EQ(records, (Names{"1,5 1:5>X", "2,6 2:6>p", "3,4 3:4>"}));
+    g.SetUndoRedo(nullptr);
   }
 }
