@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "event_pump.h"
+#include "camera_pictures.h"
 #include "jpeg_loops.h"
 #include "app/components/just_one.h"
 #include "app/formcfg.h"
@@ -47,30 +48,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kW = 1920, kH = 1080, kRate = 25;
+constexpr int kW = kCameraW, kH = kCameraH, kRate = 25;
 
 double Seconds(Clock::time_point Since) { return std::chrono::duration<double>(Clock::now() - Since).count(); }
 
-// A camera-like picture: gradients with noise, tinted by Rgb (as bench_camera_stream's).
-std::vector<std::uint8_t> Picture(std::uint32_t Rgb, std::uint32_t Seed) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH);
-  std::uint32_t noise = Seed;
-  const int tr = Rgb >> 16 & 255, tg = Rgb >> 8 & 255, tb = Rgb & 255;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      noise = noise * 1103515245u + 12345u;
-      const int n = (noise >> 16) & 7;
-      const int r = std::min(255, tr * 7 / 8 + (x * 32 / kW) + n), g = std::min(255, tg * 7 / 8 + (y * 32 / kH) + n),
-                b = std::min(255, tb * 7 / 8 + n);
-      pixels[static_cast<std::size_t>(y) * kW + x] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
-    }
-  return EncodeJpeg(pixels.data(), kW, kH, 85);
-}
 
 std::vector<std::vector<std::uint8_t>> Pictures() {
   const std::uint32_t palette[8] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF, 0x808080};
   std::vector<std::vector<std::uint8_t>> pictures;
-  for (int i = 0; i < 8; ++i) pictures.push_back(Picture(palette[i], 1234u + static_cast<std::uint32_t>(i)));
+  for (int i = 0; i < 8; ++i) pictures.push_back(CameraPicture(palette[i], 1234u + static_cast<std::uint32_t>(i)));
   return pictures;
 }
 

@@ -29,6 +29,7 @@
 
 #include <unistd.h>
 
+#include "camera_pictures.h"
 #include "jpeg_loops.h"
 #include "platform/gui/input.h"
 #include "platform/graphics/jpeg.h"
@@ -41,23 +42,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kW = 1920, kH = 1080;
+constexpr int kW = kCameraW, kH = kCameraH;
 
-// A camera-like picture: gradients with noise, tinted by Rgb so a view shows which one it is.
-std::vector<std::uint8_t> Picture(std::uint32_t Rgb, std::uint32_t Seed) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kW) * kH);
-  std::uint32_t noise = Seed;
-  const int tr = Rgb >> 16 & 255, tg = Rgb >> 8 & 255, tb = Rgb & 255;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      noise = noise * 1103515245u + 12345u;
-      const int n = (noise >> 16) & 7;
-      const int r = std::min(255, tr * 7 / 8 + (x * 32 / kW) + n), g = std::min(255, tg * 7 / 8 + (y * 32 / kH) + n),
-                b = std::min(255, tb * 7 / 8 + n);
-      pixels[static_cast<std::size_t>(y) * kW + x] = std::uint32_t(r) << 16 | std::uint32_t(g) << 8 | std::uint32_t(b);
-    }
-  return EncodeJpeg(pixels.data(), kW, kH, 85);
-}
 
 double Percentile(std::vector<double> v, double P) {
   std::sort(v.begin(), v.end());
@@ -307,7 +293,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   std::vector<std::vector<std::uint8_t>> pictures;
-  for (int i = 0; i < 8; ++i) pictures.push_back(Picture(kPalette[i], 1234u + static_cast<std::uint32_t>(i)));
+  for (int i = 0; i < 8; ++i) pictures.push_back(CameraPicture(kPalette[i], 1234u + static_cast<std::uint32_t>(i)));
   std::printf("camera stream: %dx%d MJPEG, %zu KB per picture\n", kW, kH, pictures[0].size() / 1024);
 
   // The FFmpeg road, as the program has it once its backends are registered.
