@@ -506,30 +506,37 @@ TEST(GridClipboard, CopiedTextReachesOtherProgramsAsUtf8) {
   EXPECT_EQ(md->data(QStringLiteral("text/plain;charset=utf-8")), QByteArray("caf\xC3\xA9\t\xE2\x82\xAC 5"));
 }
 
+namespace {
+
+// Real rows 2 and 3 leave the shown rows (so that displayed row 3 is real row 5), and come back.
+struct HideRowsTwoAndThree {
+  const char* what;
+  std::function<void(DataGrid&)> hide, show;
+};
+
+const HideRowsTwoAndThree kHideRowsTwoAndThree[] = {
+    {"HideRows", [](DataGrid& d) { d.data().HideRows(2, 3); }, [](DataGrid& d) { d.data().UnHideRows(2, 3); }},
+    {"a filter level",
+     [](DataGrid& d) {
+       d.g().SetCells(4, 2, "out");
+       d.g().SetCells(4, 3, "out");
+       TFilterData* f = d.g().Filter()->Add();
+       f->SetColumn(4);
+       f->SetCondition("!out");
+       d.data().SetFilterActive(true);
+     },
+     [](DataGrid& d) { d.data().RemoveAllFilters(); }},
+    {"a contracted node", [](DataGrid& d) { d.data().AddNode(1, 3); d.data().ContractNode(1); },
+     [](DataGrid& d) { d.data().ExpandNode(1); }},
+};
+
+}  // namespace
+
 // A paste on displayed row 3 while real rows 2 and 3 are hidden (HideRows, a filter level, a
 // contracted node) writes the rows the user sees there, real rows 5 and 6, and marks those
 // modified; the hidden rows keep their texts and stay unmarked.
 TEST(GridClipboard, APasteWithRowsHiddenAboveWritesAndMarksTheShownRows) {
-  struct Case {
-    const char* what;
-    std::function<void(DataGrid&)> hide, show;
-  };
-  const Case cases[] = {
-      {"HideRows", [](DataGrid& d) { d.data().HideRows(2, 3); }, [](DataGrid& d) { d.data().UnHideRows(2, 3); }},
-      {"a filter level",
-       [](DataGrid& d) {
-         d.g().SetCells(4, 2, "out");
-         d.g().SetCells(4, 3, "out");
-         TFilterData* f = d.g().Filter()->Add();
-         f->SetColumn(4);
-         f->SetCondition("!out");
-         d.data().SetFilterActive(true);
-       },
-       [](DataGrid& d) { d.data().RemoveAllFilters(); }},
-      {"a contracted node", [](DataGrid& d) { d.data().AddNode(1, 3); d.data().ContractNode(1); },
-       [](DataGrid& d) { d.data().ExpandNode(1); }},
-  };
-  for (const Case& c : cases) {
+  for (const HideRowsTwoAndThree& c : kHideRowsTwoAndThree) {
     SCOPED_TRACE(c.what);
     ClipGrid grid(9, 5);
     TQvStringGrid& g = grid.g();
@@ -553,27 +560,8 @@ TEST(GridClipboard, APasteWithRowsHiddenAboveWritesAndMarksTheShownRows) {
 // contracted node) puts the rows the user sees there on the clipboard, real rows 4 and 5, and a
 // cut that clears or removes them takes those rows alone.
 TEST(GridClipboard, CopyAndCutWithRowsHiddenAboveTakeTheShownRows) {
-  struct Case {
-    const char* what;
-    std::function<void(DataGrid&)> hide, show;
-  };
-  const Case cases[] = {
-      {"HideRows", [](DataGrid& d) { d.data().HideRows(2, 3); }, [](DataGrid& d) { d.data().UnHideRows(2, 3); }},
-      {"a filter level",
-       [](DataGrid& d) {
-         d.g().SetCells(4, 2, "out");
-         d.g().SetCells(4, 3, "out");
-         TFilterData* f = d.g().Filter()->Add();
-         f->SetColumn(4);
-         f->SetCondition("!out");
-         d.data().SetFilterActive(true);
-       },
-       [](DataGrid& d) { d.data().RemoveAllFilters(); }},
-      {"a contracted node", [](DataGrid& d) { d.data().AddNode(1, 3); d.data().ContractNode(1); },
-       [](DataGrid& d) { d.data().ExpandNode(1); }},
-  };
   for (const TClipboardCutAction action : {caClear, caRemove}) {
-    for (const Case& c : cases) {
+    for (const HideRowsTwoAndThree& c : kHideRowsTwoAndThree) {
       SCOPED_TRACE(std::string(c.what) + (action == caClear ? ", cleared" : ", removed"));
       ClipGrid grid(9, 5);
       TQvStringGrid& g = grid.g();

@@ -162,41 +162,6 @@ TEST(CombinedState, RemovingTheLastRowOfAGridWithNodesAndNoFixedColumnKeepsTheCu
   }
 }
 
-// The modified bar and the disabled text colour are painted on the rows they belong to, read
-// from the pixels with rows hidden above them.
-TEST(CombinedState, ModifiedAndDisabledRowsArePaintedWhereTheyStandWithRowsHiddenAbove) {
-  MouseStage s(4, 9);
-  TQvStringGrid& g = *s.grid;
-  g.SetColor(clWhite);
-  Name(g);
-  g.ShowModified()->SetEnabled(true);
-  g.ShowModified()->SetColor(clRed);
-  g.DisabledFontColor = clBlue;
-  g.SetOptions(g.Options() | goEditing);
-  Data(g).HideRows(2, 3);  // displayed row 3 is real row 5
-  ASSERT_EQ(g.Cells(1, 3), "r5");
-  g.SetRowEnabled(6, false);  // displayed 4
-  g.MoveColRow(1, 3, true, true);
-  Press(g, Qt::Key_X, "X");
-  Press(g, Qt::Key_Return, "\r");
-  ASSERT_EQ(g.Cells(1, 3), "X");
-  EXPECT_TRUE(g.GetRowModified(5));
-  EXPECT_FALSE(g.GetRowModified(3));
-  EXPECT_FALSE(g.GetRowEnabled(6));
-  g.Invalidate();
-  const ControlPicture p(&g);
-  for (int row = 1; row < g.RowCount(); ++row) {
-    SCOPED_TRACE("displayed row " + std::to_string(row));
-    const TRect bar = g.CellRect(0, row);
-    EXPECT_EQ(CountNear(p, TRect{bar.Right - 4, bar.Top, bar.Right, bar.Bottom}, clRed, 20) > 0, row == 3);
-    EXPECT_EQ(CountNear(p, g.CellRect(1, row), clBlue, 80) > 0, row == 4);
-  }
-  Data(g).UnHideRows(2, 3);
-  EXPECT_TRUE(g.GetRowModified(5));
-  EXPECT_FALSE(g.GetRowEnabled(6));
-  EXPECT_EQ(g.Cells(1, 6), "r6");
-}
-
 // With column 1 hidden, the header of real column 2 (displayed 1) sorts up, down and back; the
 // sort column and OnClickSort name the real column. With IndexShow the same column is sorted.
 TEST(CombinedState, HeaderClicksWithAHiddenColumnSortTheClickedColumnUpDownAndBack) {
@@ -646,10 +611,10 @@ TEST(CombinedState, TheDeleteKeyRemovesTheShownRowWhateverHidesTheRowsAbove) {
   }
 }
 
-// The modified bar and the disabled colour read from the pixels, with the rows above hidden by a
-// filter level or folded into a contracted node: each is painted on its own row, and both stay
+// The modified bar and the disabled colour read from the pixels, with the rows above hidden
+// (HideRows, a filter level, a contracted node): each is painted on its own row, and both stay
 // with their rows when the rows above show again.
-TEST(CombinedState, PaintedRowStateStaysOnItsRowWithAFilterOrANodeAbove) {
+TEST(CombinedState, ModifiedAndDisabledRowsArePaintedWhereTheyStandWithRowsHiddenAbove) {
   for (const HideAbove& h : kHideAbove) {
     SCOPED_TRACE(h.what);
     MouseStage s(4, 9);
@@ -681,6 +646,7 @@ TEST(CombinedState, PaintedRowStateStaysOnItsRowWithAFilterOrANodeAbove) {
       EXPECT_EQ(g.GetRowModified(r), r == 5);
       EXPECT_EQ(g.GetRowEnabled(r), r != 6);
     }
+    EXPECT_EQ(g.Cells(1, 6), "r6");
   }
 }
 
