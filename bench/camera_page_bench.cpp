@@ -120,31 +120,6 @@ double ProgramCpuPerPicture(double ForSeconds) {
   return (ProcessCpuMs() - cpu) / (Seconds(start) * kRate);
 }
 
-double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-// A plain decode of the pictures at the camera's pace, asleep in between as a decoder is:
-// CPU ms per picture.
-double PacedPlainDecode(const std::vector<std::vector<std::uint8_t>>& Pictures, bool Fast, double ForSeconds) {
-  std::vector<std::uint8_t> out;
-  const auto interval = std::chrono::microseconds(1000000 / kRate);
-  auto due = Clock::now();
-  double cpu = 0;
-  std::size_t n = 0;
-  const auto start = Clock::now();
-  while (Seconds(start) < ForSeconds) {
-    std::this_thread::sleep_until(due);
-    due += interval;
-    const double before = ThreadCpuMs();
-    RawJpegDecode(Pictures[n++ % Pictures.size()], out, Fast);
-    cpu += ThreadCpuMs() - before;
-  }
-  return n > 0 ? cpu / static_cast<double>(n) : 0;
-}
-
 double LoadAverage() {
   std::ifstream load("/proc/loadavg");
   double one = 0;
@@ -224,8 +199,8 @@ int main(int argc, char** argv) {
     // The messages that waited while the plain decode ran are handled before the window opens.
     RunFor(1);
     hidden.push_back(ProgramCpuPerPicture(seconds));
-    plain.push_back(PacedPlainDecode(pictures, false, seconds / 2));
-    fast.push_back(PacedPlainDecode(pictures, true, seconds / 2));
+    plain.push_back(PacedRawDecodeCpuMs(pictures, kRate, false, seconds / 2));
+    fast.push_back(PacedRawDecodeCpuMs(pictures, kRate, true, seconds / 2));
     std::printf("  round %d: monitor never opened %.2f ms, plain decode %.2f ms, fast decode %.2f ms per picture\n",
                 round + 1, hidden.back(), plain.back(), fast.back());
   }
@@ -234,7 +209,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     RunFor(1);
     shown.push_back(ProgramCpuPerPicture(seconds));
-    plain.push_back(PacedPlainDecode(pictures, false, seconds / 2));
+    plain.push_back(PacedRawDecodeCpuMs(pictures, kRate, false, seconds / 2));
     std::printf("  round %d: monitor shown %.2f ms, plain decode %.2f ms per picture\n", round + 1, shown.back(),
                 plain.back());
   }

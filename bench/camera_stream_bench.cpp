@@ -267,24 +267,10 @@ void PrintPacedRoads() {
   }
 }
 
-// The raw loop at the camera's pace: one picture every 1/Rate s, the thread asleep in between as
-// the camera's decoder is, so its caches are as cold as the decoder's when the next picture comes
-// (the free-running loop keeps them warm). CPU ms per picture of each round, into pacedRawCpuMs.
+// The raw loop at the camera's pace (PacedRawDecodeCpuMs): CPU ms per picture of each round,
+// into pacedRawCpuMs.
 void PacedRawCpu(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, double ForSeconds) {
-  std::vector<std::uint8_t> out;
-  const auto interval = std::chrono::microseconds(1000000 / Rate);
-  auto due = Clock::now();
-  double cpu = 0;
-  std::size_t n = 0;
-  const auto start = Clock::now();
-  while (Seconds(start) < ForSeconds) {
-    std::this_thread::sleep_until(due);
-    due += interval;
-    const double before = ThreadCpuSeconds();
-    RawJpegDecode(Pictures[n++ % Pictures.size()], out, true);
-    cpu += ThreadCpuSeconds() - before;
-  }
-  if (n > 0) pacedRawCpuMs.push_back(cpu * 1000 / static_cast<double>(n));
+  if (const double ms = PacedRawDecodeCpuMs(Pictures, Rate, true, ForSeconds); ms > 0) pacedRawCpuMs.push_back(ms);
 }
 
 }  // namespace

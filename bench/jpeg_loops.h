@@ -3,9 +3,11 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include <jpeglib.h>
@@ -36,3 +38,25 @@ inline void RawJpegDecode(const std::vector<std::uint8_t>& jpeg, std::vector<std
   jpeg_destroy_decompress(&info);
 }
 
+
+// The raw loop at a camera's pace: one picture every 1/Rate s for ForSeconds, the thread asleep in
+// between as a camera's decoder is, so its caches are as cold as the decoder's when the next
+// picture comes (a free-running loop keeps them warm). CPU ms per picture; 0 when none was decoded.
+inline double PacedRawDecodeCpuMs(const std::vector<std::vector<std::uint8_t>>& Pictures, int Rate, bool Fast,
+                                  double ForSeconds) {
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::uint8_t> out;
+  const auto interval = std::chrono::microseconds(1000000 / Rate);
+  auto due = Clock::now();
+  double cpu = 0;
+  std::size_t n = 0;
+  const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ForSeconds));
+  while (Clock::now() < end) {
+    std::this_thread::sleep_until(due);
+    due += interval;
+    const double before = ThreadCpuMs();
+    RawJpegDecode(Pictures[n++ % Pictures.size()], out, Fast);
+    cpu += ThreadCpuMs() - before;
+  }
+  return n > 0 ? cpu / static_cast<double>(n) : 0;
+}
