@@ -29,7 +29,13 @@ void TCustomGrid::SetRowCount(int Value) {
   Value = std::max(1, Value);
   const int oldCols = ColCount(), oldRows = RowCount();
   if (Value == oldRows) return;
-  if (fixedRows_ >= Value) fixedRows_ = Value - 1;
+  if (fixedRows_ >= Value) {
+    fixedRowsLowered_ = std::max(fixedRowsLowered_, fixedRows_);
+    fixedRows_ = Value - 1;
+  } else if (fixedRowsLowered_ > fixedRows_ && Value > fixedRowsLowered_) {
+    fixedRows_ = fixedRowsLowered_;
+    fixedRowsLowered_ = 0;
+  }
   if (Value < oldRows) ReleaseCellObjects(0, Value, oldCols - 1, oldRows - 1);
   rows_.SetCount(Value);
   ResizeCellStore(oldCols, Value);
@@ -51,6 +57,7 @@ void TCustomGrid::SetFixedRows(int Value) {
   if (Value < 0) throw EInvalidGridOperation("Fixed row count may not be negative");
   if (Value >= RowCount())
     throw EInvalidGridOperation("Fixed row count must be less than row count");
+  fixedRowsLowered_ = 0;
   if (Value == fixedRows_) return;
   fixedRows_ = Value;
   ClampCurrent();

@@ -402,6 +402,9 @@ private:
   TGridAxis rows_;
   int fixedCols_ = 1;
   int fixedRows_ = 1;
+  // The fixed rows a shrink of the row count took back (a grid keeps one row that is not fixed):
+  // they are fixed again once the rows come back, so a header row never turns into data.
+  int fixedRowsLowered_ = 0;
   TColor fixedColor_ = clBtnFace;
   TGridOptions options_ = kDefaultGridOptions;
   TScrollStyle scrollBars_ = ssBoth;

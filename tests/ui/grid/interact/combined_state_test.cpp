@@ -853,3 +853,45 @@ TEST(CombinedState, UndoRecordsNameTheRealRowWithRowsHiddenAbove) {
     g.SetUndoRedo(nullptr);
   }
 }
+
+// Every data row out of sight, hidden or removed while others are hidden, leaves the header row
+// alone in the grid; once rows come back it is the header again: fixed, and left where it is by a
+// sort.
+TEST(CombinedState, TheHeaderRowStaysFixedThroughATimeWithNoDataRowShown) {
+  struct Case {
+    const char* what;
+    std::function<void(TQvStringGrid&)> empty, back;
+  };
+  const Case cases[] = {
+      {"every data row hidden", [](TQvStringGrid& G) { Data(G).HideRows(1, 8); },
+       [](TQvStringGrid& G) { Data(G).UnHideRows(1, 8); }},
+      {"the shown rows removed while the others are hidden",
+       [](TQvStringGrid& G) {
+         Data(G).HideRows(1, 6);
+         Data(G).RemoveRows(1, 2);
+       },
+       [](TQvStringGrid& G) { Data(G).UnHideRows(1, 6); }},
+      {"every data row removed, then rows added", [](TQvStringGrid& G) { Data(G).RemoveRows(1, 8); },
+       [](TQvStringGrid& G) {
+         for (int i = 0; i < 3; ++i) {
+           G.AddRow();
+           G.SetCells(1, G.RowCount() - 1, "n" + std::to_string(i));
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(4, 9);
+    TQvStringGrid& g = *s.grid;
+    Name(g);
+    g.SetCells(1, 0, "header");
+    c.empty(g);
+    EXPECT_EQ(g.RowCount(), 1);
+    c.back(g);
+    EXPECT_EQ(g.FixedRows(), 1);
+    Data(g).SortByColumn(1);
+    EXPECT_EQ(g.Cells(1, 0), "header");
+    EXPECT_GT(g.RowCount(), 1);
+    for (int r = 1; r < g.RowCount(); ++r) EXPECT_NE(g.Cells(1, r), "header") << r;
+  }
+}
