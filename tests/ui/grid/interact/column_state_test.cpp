@@ -321,3 +321,55 @@ TEST(ColumnState, ARemovedColumnsControlGoesAndTheLaterControlsFollowTheirColumn
       EXPECT_EQ(g.Row(), 3);
     }
 }
+
+// The node column removed while its nodes hold rows contracted, or a column left of it removed,
+// with or without a column hidden left of both: no node shows on another column's cells, and
+// every row comes back by ExpandAllNodes, none lost or left hidden.
+TEST(ColumnState, RemovingTheNodeColumnOrOneBeforeItLeavesNoRowHidden) {
+  struct Removal {
+    const char* what;
+    int col, count;
+    int node;  // the node column afterwards; -1: the nodes went with it
+  };
+  const Removal removals[] = {{"the node column", 3, 1, -1},
+                              {"a column before the node column", 2, 1, 2},
+                              {"the node column and its neighbours", 2, 3, -1}};
+  for (const bool hideLeft : {false, true})
+    for (const bool contracted : {false, true})
+      for (const Removal& rm : removals) {
+        SCOPED_TRACE(std::string(rm.what) + (hideLeft ? ", column 1 hidden" : "") + (contracted ? ", contracted" : ""));
+        MouseStage s(kCols, 8);
+        TQvStringGrid& g = *s.grid;
+        TGridDataFeatures& f = *GridDataFeatures(g);
+        for (int r = 1; r < 8; ++r) g.SetCells(6, r, "r" + std::to_string(r));
+        g.CellNode()->SetNodeColumn(3);
+        f.AddNode(1, 3);
+        f.AddNode(4, 4);
+        if (hideLeft) g.HideColumn(1);
+        if (contracted) f.ContractNode(4);
+        if (contracted) f.ContractNode(1);
+        f.RemoveCols(rm.col, rm.count);
+        const int text = 6 - rm.count;
+
+        if (rm.node < 0) {
+          // No node is left on the column that took the node column's place.
+          EXPECT_FALSE(f.HasNodes());
+          for (int r = 0; r < g.RowCount(); ++r) EXPECT_FALSE(f.IsNodeRow(r)) << r;
+        } else {
+          EXPECT_EQ(g.CellNode()->NodeColumn(), rm.node);
+          ASSERT_TRUE(f.IsNodeRow(1));
+          f.ContractNode(1);
+          f.ExpandNode(1);
+        }
+        f.ExpandAllNodes();
+        g.UnHideAllColumns();
+        ASSERT_EQ(g.RowCount(), 8);
+        for (int r = 1; r < 8; ++r) EXPECT_EQ(g.Cells(text, r), "r" + std::to_string(r)) << r;
+        if (rm.node >= 0) {
+          f.ContractAllNodes();
+          EXPECT_EQ(g.RowCount(), 3);
+          f.ExpandAllNodes();
+          EXPECT_EQ(g.RowCount(), 8);
+        }
+      }
+}
