@@ -2568,18 +2568,25 @@ void InsertColumnStep(Stage& S, Model& M, FuzzBytes& In) {
   } else {
     place = first + In.Next(all - first + 1);
   }
-  if (M.grouped >= 0 || all >= 12) return;
-  // The kept widths are the columns' own: the new column's goes in at its place.
+  const int count = 1 + In.Next(3);
+  if (M.grouped >= 0 || all + count > 12) return;
+  // The kept widths are the columns' own: each new column takes the one kept for its place.
   std::vector<int> kept = g.ColWidthsKept();
-  const int keptWidth = place < static_cast<int>(kept.size()) ? kept[static_cast<std::size_t>(place)] : 0;
-  const int width = keptWidth != 0 ? keptWidth : g.DefaultColWidth();
-  if (place <= static_cast<int>(kept.size())) kept.insert(kept.begin() + place, width);
-  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "column inserted at real %d, width %d\n", place, width);
-  GridDataFeatures(g)->InsertCols(place, 1);
-  ColModel inserted{"i" + std::to_string(M.insertedCols++), false, width};
-  inserted.blank = true;
-  M.cols.insert(M.cols.begin() + place, inserted);
-  if (M.Nodes() > 0 && place <= M.nodeCol) ++M.nodeCol;
+  std::vector<int> widths;
+  for (int k = 0; k < count; ++k) {
+    const std::size_t at = static_cast<std::size_t>(place + k);
+    const int keptWidth = at < kept.size() ? kept[at] : 0;
+    widths.push_back(keptWidth != 0 ? keptWidth : g.DefaultColWidth());
+  }
+  if (place <= static_cast<int>(kept.size())) kept.insert(kept.begin() + place, widths.begin(), widths.end());
+  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%d columns inserted at real %d\n", count, place);
+  GridDataFeatures(g)->InsertCols(place, count);
+  for (int k = 0; k < count; ++k) {
+    ColModel inserted{"i" + std::to_string(M.insertedCols++), false, widths[static_cast<std::size_t>(k)]};
+    inserted.blank = true;
+    M.cols.insert(M.cols.begin() + place + k, inserted);
+  }
+  if (M.Nodes() > 0 && place <= M.nodeCol) M.nodeCol += count;
   Check(g.ColWidthsKept() == kept);
 }
 
@@ -2606,7 +2613,7 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     if (kind == 27) op = kFirstLaterStep + kind;
     // 28: a drag whose block takes a summary row; 29: a row's own height 0 under ftSuppress.
     if (kind == 28 || kind == 29) op = kFirstLaterStep + kind;
-    // 30: a column inserted by the API with columns hidden.
+    // 30: one to three columns inserted by the API with columns hidden.
     if (kind == 30) op = kFirstLaterStep + kind;
   }
   lastOp = op;

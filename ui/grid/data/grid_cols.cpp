@@ -210,6 +210,10 @@ void TGridDataFeatures::InsertCols(int ACol, int Count) {
 void TGridDataFeatures::RemoveCols(int ACol, int Count) {
   if (Count <= 0 || ACol < 0 || ACol >= g_.GetAllColCount()) return;
   Count = std::min(Count, g_.GetAllColCount() - ACol);
+  // The nodes belong to the node column's cells: removing that column removes them, and the
+  // rows they held contracted come back.
+  const int nodeColumn = g_.CellNode()->NodeColumn();
+  if (!groupedColumnOutOrBack_ && HasNodes() && nodeColumn >= ACol && nodeColumn < ACol + Count) RemoveAllNodes();
   ClearCols(ACol, Count);
   HiddenColumnsShown shown(g_);
   shown.Renumber([&](int c) { return c >= ACol + Count ? c - Count : (c >= ACol ? -1 : c); });
