@@ -7,8 +7,9 @@
 // over 10 s (or --seconds N), first with the control monitor never opened, then with it shown;
 // between them a plain libjpeg decode of the same pictures at the same pace (libjpeg's defaults,
 // and the fast integer DCT the cameras choose). Rounds alternate (3, or --rounds N); medians,
-// the ratios to the plain decode and the load average are printed. The goal: the camera page
-// costs no more CPU than decoding its pictures.
+// the ratios to the plain decode and the load average are printed, and the CPU per picture of
+// each kind of thread (by its system name; the GUI thread as "GUI"), medians over the rounds. The
+// goal: the camera page costs no more CPU than decoding its pictures.
 #include <QApplication>
 #include <QTimer>
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -112,12 +114,53 @@ void RunFor(double ForSeconds) {
   while (Seconds(start) < ForSeconds) Application->HandleMessage();
 }
 
-// The program's CPU ms per picture the camera sent (kRate a second) over ForSeconds.
-double ProgramCpuPerPicture(double ForSeconds) {
+// CPU ms used so far by the process's threads, summed by system name (cut to 15 characters); the
+// thread that runs main() is "GUI". Read from each thread's own CPU clock.
+using ThreadCpu = std::map<std::string, double>;
+
+ThreadCpu CpuByThreadName() {
+  ThreadCpu cpu;
+  const std::string self = std::to_string(::getpid());
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    const std::string id = task.path().filename().string();
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (id == self) name = "GUI";
+    const auto tid = static_cast<unsigned>(std::stoul(id));
+    // CPUCLOCK_SCHED (2) of one thread (4), for the thread id in the bits above.
+    const auto clock = static_cast<clockid_t>((~tid << 3) | 6u);
+    timespec t{};
+    if (::clock_gettime(clock, &t) == 0) cpu[name] += static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  }
+  return cpu;
+}
+
+// Per thread name, the CPU ms per picture of each round.
+using ThreadRounds = std::map<std::string, std::vector<double>>;
+
+// The program's CPU ms per picture the camera sent (kRate a second) over ForSeconds; each kind of
+// thread's share goes to ByThread.
+double ProgramCpuPerPicture(double ForSeconds, ThreadRounds& ByThread) {
+  const ThreadCpu before = CpuByThreadName();
   const double cpu = ProcessCpuMs();
   const auto start = Clock::now();
   RunFor(ForSeconds);
-  return (ProcessCpuMs() - cpu) / (Seconds(start) * kRate);
+  const double pictures = Seconds(start) * kRate;
+  const double total = (ProcessCpuMs() - cpu) / pictures;
+  for (const auto& [name, ms] : CpuByThreadName()) {
+    const auto was = before.find(name);
+    const double used = ms - (was != before.end() ? was->second : 0.0);
+    ByThread[name].push_back(std::max(used, 0.0) / pictures);
+  }
+  return total;
+}
+
+// The median share of each kind of thread that used 0.01 ms per picture or more.
+void PrintByThread(const char* Label, const ThreadRounds& ByThread) {
+  std::printf("  by thread, %s (ms per picture):", Label);
+  for (const auto& [name, rounds] : ByThread)
+    if (Median(rounds) >= 0.01) std::printf(" %s %.2f", name.c_str(), Median(rounds));
+  std::printf("\n");
 }
 
 double LoadAverage() {
@@ -195,10 +238,11 @@ int main(int argc, char** argv) {
   RunFor(2);
 
   std::vector<double> hidden, shown, plain, fast;
+  ThreadRounds hiddenThreads, shownThreads;
   for (int round = 0; round < rounds; ++round) {
     // The messages that waited while the plain decode ran are handled before the window opens.
     RunFor(1);
-    hidden.push_back(ProgramCpuPerPicture(seconds));
+    hidden.push_back(ProgramCpuPerPicture(seconds, hiddenThreads));
     plain.push_back(PacedRawDecodeCpuMs(pictures, kRate, false, seconds / 2));
     fast.push_back(PacedRawDecodeCpuMs(pictures, kRate, true, seconds / 2));
     std::printf("  round %d: monitor never opened %.2f ms, plain decode %.2f ms, fast decode %.2f ms per picture\n",
@@ -208,7 +252,7 @@ int main(int argc, char** argv) {
   RunFor(2);
   for (int round = 0; round < rounds; ++round) {
     RunFor(1);
-    shown.push_back(ProgramCpuPerPicture(seconds));
+    shown.push_back(ProgramCpuPerPicture(seconds, shownThreads));
     plain.push_back(PacedRawDecodeCpuMs(pictures, kRate, false, seconds / 2));
     std::printf("  round %d: monitor shown %.2f ms, plain decode %.2f ms per picture\n", round + 1, shown.back(),
                 plain.back());
@@ -219,6 +263,8 @@ int main(int argc, char** argv) {
               "%.2f ms, with the fast integer DCT %.2f ms; load average %.1f on %u cores\n",
               kRate, Median(hidden), Median(hidden) / p, Median(shown), Median(shown) / p, p, Median(fast),
               LoadAverage(), std::thread::hardware_concurrency());
+  PrintByThread("monitor never opened", hiddenThreads);
+  PrintByThread("monitor shown", shownThreads);
   wall->Stop();
   FormControlMonitor->VsCamera1->Stop();
   Application->DestroyComponents();
