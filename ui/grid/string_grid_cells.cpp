@@ -440,17 +440,15 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
   }
   // The hidden flags and widths always go with their column, the kept widths when the grid moves
   // the column itself (EnhRowColMove).
-  const unsigned carry = EnhRowColMove ? TColStates::csAll : TColStates::csHidden;
+  colStates_.Move(realFrom, realTo, EnhRowColMove ? TColStates::csAll : TColStates::csHidden);
   if (hiddenColCount_ == 0) {
     TBaseGrid::MoveCellContents(true, FromIndex, ToIndex);
-    colStates_.Move(FromIndex, ToIndex, carry);
     ColumnContentsMoved(FromIndex, ToIndex);
     return;
   }
   movedRealFrom_ = realFrom;
   movedRealTo_ = realTo;
   TBaseGrid::MoveCellContents(true, realFrom, realTo);
-  colStates_.Move(realFrom, realTo, carry);
   ColumnContentsMoved(realFrom, realTo);
 }
 
