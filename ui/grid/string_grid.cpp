@@ -167,13 +167,11 @@ void TQvStringGrid::SetRowCount(int Value) {
 
 void TQvStringGrid::SetColCount(int Value) {
   TBaseGrid::SetColCount(Value);
-  const std::size_t all = static_cast<std::size_t>(ColCount() + hiddenColCount_);
-  colVisible_.resize(all, true);
-  hiddenColWidths_.resize(all, 0);
+  colStates_.SetCount(ColCount() + hiddenColCount_);
   if (fixedColsAsked_ < ColCount() && FixedColAlways) TBaseGrid::SetFixedCols(fixedColsAsked_);
   maxColCount_ = std::max(maxColCount_, Value);
-  for (int c = static_cast<int>(colWidthsKept_.size()); c < GetAllColCount(); ++c)
-    colWidthsKept_.push_back(RealColWidth(c));
+  for (int c = static_cast<int>(colStates_.KeptWidths().size()); c < GetAllColCount(); ++c)
+    colStates_.AppendKeptWidth(RealColWidth(c));
   RepaintFooterPanel();
   PlaceSearchFooter();
   // The bounds once more, so that IntegralHeight applies.
@@ -360,21 +358,14 @@ void TQvStringGrid::SetCurrentRow(int ARow) {
 
 // --- hidden columns
 
-bool TQvStringGrid::ColVisible(int ARealCol) const {
-  if (ARealCol < 0 || ARealCol >= static_cast<int>(colVisible_.size())) return true;
-  return colVisible_[ARealCol];
-}
+bool TQvStringGrid::ColVisible(int ARealCol) const { return !colStates_.Hidden(ARealCol); }
 
 void TQvStringGrid::SetColVisible(int ARealCol, bool Visible) {
-  if (ARealCol < 0 || ARealCol >= static_cast<int>(colVisible_.size())) return;
-  if (colVisible_[ARealCol] == Visible) return;
-  colVisible_[ARealCol] = Visible;
-  hiddenColCount_ += Visible ? -1 : 1;
+  if (colStates_.SetHidden(ARealCol, !Visible)) hiddenColCount_ += Visible ? -1 : 1;
 }
 
 int TQvStringGrid::HiddenColWidths(int ARealCol) const {
-  if (ColVisible(ARealCol) || ARealCol >= static_cast<int>(hiddenColWidths_.size())) return 0;
-  return hiddenColWidths_[ARealCol];
+  return colStates_.Hidden(ARealCol) ? colStates_.HiddenWidth(ARealCol) : 0;
 }
 
 int TQvStringGrid::RealColWidth(int ARealCol) const {
@@ -382,8 +373,7 @@ int TQvStringGrid::RealColWidth(int ARealCol) const {
 }
 
 int TQvStringGrid::KeptColWidth(int ADisplCol) const {
-  const int real = DisplToRealCol(ADisplCol);
-  return real >= 0 && real < static_cast<int>(colWidthsKept_.size()) ? colWidthsKept_[std::size_t(real)] : 0;
+  return colStates_.KeptWidth(DisplToRealCol(ADisplCol));
 }
 
 int TQvStringGrid::RealToDisplCol(int ARealCol) const {

@@ -14,6 +14,7 @@
 #include "ui/grid/base_grid.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/cell_list.h"
+#include "ui/grid/col_states.h"
 #include "ui/grid/editor_events.h"
 #include "ui/grid/grid_paint_types.h"
 #include "ui/grid/grid_options.h"
@@ -386,13 +387,14 @@ public:
   // the structural edits move a row's state through its members, one call per step.
   TRowStates& RowStates() { return rowStates_; }
   // One kept width per real column, hidden ones included (0: none kept).
-  const std::vector<int>& ColWidthsKept() const { return colWidthsKept_; }
+  const std::vector<int>& ColWidthsKept() const { return colStates_.KeptWidths(); }
   // The width kept for a displayed column (0 when none is kept).
   int KeptColWidth(int ADisplCol) const;
-  // Columns inserted or removed at a real column (the cells moved already): what the grid keeps
-  // per real column beside the cells (the kept widths, the sort column, the sort index list and,
-  // while the grid has nodes, the node column) follows its column. The new columns' kept widths
-  // are KeptWidths; a removed column's state goes with it.
+  // Columns inserted or removed at a real column, called before the column count changes: what
+  // the grid keeps per real column beside the cells (the column table: hidden flags and widths,
+  // kept widths; the sort column, the sort index list and, while the grid has nodes, the node
+  // column) follows its column. The new columns are shown and keep KeptWidths; a removed column's
+  // state goes with it.
   void ColumnsInserted(int ARealCol, const std::vector<int>& KeptWidths);
   void ColumnsRemoved(int ARealCol, int Count);
 
@@ -1910,9 +1912,8 @@ private:
 
   // Every row's own state beside its cells, by real row.
   TRowStates rowStates_;
-  std::vector<int> colWidthsKept_;
-  std::vector<bool> colVisible_;
-  std::vector<int> hiddenColWidths_;
+  // Every column's own state (hidden flag and width, kept width), by real column.
+  TColStates colStates_;
   int hiddenColCount_ = 0;
   int fixedRowsAsked_ = 0;
   int fixedColsAsked_ = 0;

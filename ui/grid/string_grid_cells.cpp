@@ -384,10 +384,10 @@ void TQvStringGrid::HideColumns(int FromCol, int ToCol) {
   for (int i = FromCol; i <= ToCol; ++i) {
     if (i < 0 || i >= GetAllColCount() || !ColVisible(i) || ColCount() <= 1) continue;
     const int d = RealToDisplCol(i);
-    hiddenColWidths_[i] = ColWidths(d);
+    const int width = ColWidths(d);
     for (int c = d; c < ColCount() - 1; ++c) SetColWidths(c, ColWidths(c + 1));
     ++hiddenColCount_;
-    colVisible_[i] = false;
+    colStates_.Hide(i, width);
     if (Col() == ColCount() - 1 && Col() > 0) SetCurrentCol(Col() - 1);
     TBaseGrid::SetColCount(ColCount() - 1);
   }
@@ -405,11 +405,11 @@ void TQvStringGrid::UnHideColumns(int FromCol, int ToCol) {
   for (int i = FromCol; i <= ToCol; ++i) {
     if (!IsHiddenColumn(i)) continue;
     --hiddenColCount_;
-    colVisible_[i] = true;
+    const int width = colStates_.Show(i);
     TBaseGrid::SetColCount(ColCount() + 1);
     const int d = RealToDisplCol(i);
     for (int c = ColCount() - 1; c > d; --c) SetColWidths(c, ColWidths(c - 1));
-    SetColWidths(d, hiddenColWidths_[i]);
+    SetColWidths(d, width);
   }
   UpdateCellControls(false);
   Invalidate();
@@ -421,16 +421,6 @@ void TQvStringGrid::ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABot
   if (ARight >= ColCount() - 1) ARight = std::max(ARight, GetAllColCount() - 1);
   TBaseGrid::ReleaseCellObjects(ALeft, ATop, ARight, ABottom);
 }
-
-namespace {
-template <class T>
-void MoveEntry(std::vector<T>& List, int From, int To) {
-  if (From < 0 || To < 0 || From >= static_cast<int>(List.size()) || To >= static_cast<int>(List.size())) return;
-  const T value = List[From];
-  List.erase(List.begin() + From);
-  List.insert(List.begin() + To, value);
-}
-}  // namespace
 
 void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
   // Every move, by code or by dragging, comes here: what belongs to a row or column follows it.
@@ -448,6 +438,9 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
     columnOrder_->DeleteAt(realFrom);
     columnOrder_->Insert(realTo, initial);
   }
+  // The hidden flags and widths always go with their column, the kept widths when the grid moves
+  // the column itself (EnhRowColMove).
+  colStates_.Move(realFrom, realTo, EnhRowColMove ? TColStates::csAll : TColStates::csHidden);
   if (hiddenColCount_ == 0) {
     TBaseGrid::MoveCellContents(true, FromIndex, ToIndex);
     ColumnContentsMoved(FromIndex, ToIndex);
@@ -456,8 +449,6 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
   movedRealFrom_ = realFrom;
   movedRealTo_ = realTo;
   TBaseGrid::MoveCellContents(true, realFrom, realTo);
-  MoveEntry(colVisible_, realFrom, realTo);
-  MoveEntry(hiddenColWidths_, realFrom, realTo);
   ColumnContentsMoved(realFrom, realTo);
 }
 

@@ -370,15 +370,8 @@ void TQvStringGrid::ColumnMoved(int FromIndex, int ToIndex) {
   const int realFrom = movedRealFrom_ >= 0 ? movedRealFrom_ : FromIndex;
   const int realTo = movedRealTo_ >= 0 ? movedRealTo_ : ToIndex;
   movedRealFrom_ = movedRealTo_ = -1;
-  if (EnhRowColMove) {
-    // Kept by real column, like the column order.
-    if (realFrom < int(colWidthsKept_.size()) && realTo < int(colWidthsKept_.size())) {
-      const int width = colWidthsKept_[std::size_t(realFrom)];
-      colWidthsKept_.erase(colWidthsKept_.begin() + realFrom);
-      colWidthsKept_.insert(colWidthsKept_.begin() + realTo, width);
-    }
-    MovedInGesture = true;
-  }
+  // The column's own state (hidden flag and width, kept width) moved with its cells.
+  if (EnhRowColMove) MovedInGesture = true;
   // The current cell follows the displayed columns; OnColumnMoved names the real ones, which
   // differ from them right of a hidden column.
   TCustomGrid::ColumnMoved(FromIndex, ToIndex);
@@ -444,16 +437,13 @@ int FollowColumnShift(int C, int At, int Count) {
 
 void TQvStringGrid::ColumnsInserted(int ARealCol, const std::vector<int>& KeptWidths) {
   if (KeptWidths.empty() || ARealCol < 0) return;
-  if (ARealCol <= static_cast<int>(colWidthsKept_.size()))
-    colWidthsKept_.insert(colWidthsKept_.begin() + ARealCol, KeptWidths.begin(), KeptWidths.end());
+  colStates_.InsertCols(ARealCol, KeptWidths);
   ShiftColumnState(ARealCol, static_cast<int>(KeptWidths.size()));
 }
 
 void TQvStringGrid::ColumnsRemoved(int ARealCol, int Count) {
   if (Count <= 0 || ARealCol < 0) return;
-  if (ARealCol < static_cast<int>(colWidthsKept_.size()))
-    colWidthsKept_.erase(colWidthsKept_.begin() + ARealCol,
-                         colWidthsKept_.begin() + std::min<std::size_t>(colWidthsKept_.size(), std::size_t(ARealCol + Count)));
+  colStates_.RemoveCols(ARealCol, Count);
   ShiftColumnState(ARealCol, -Count);
 }
 
@@ -585,9 +575,9 @@ void ResetGridColumnOrder(TBaseGrid& Grid) {
   auto* grid = dynamic_cast<TQvStringGrid*>(&Grid);
   if (!grid) return;
   grid->columnOrder_->Clear();
-  grid->colWidthsKept_.clear();
+  grid->colStates_.ClearKeptWidths();
   for (int c = 0; c < grid->GetAllColCount(); ++c) {
     grid->columnOrder_->Add(c);
-    grid->colWidthsKept_.push_back(grid->RealColWidth(c));
+    grid->colStates_.AppendKeptWidth(grid->RealColWidth(c));
   }
 }

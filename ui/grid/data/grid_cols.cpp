@@ -231,8 +231,10 @@ void TGridDataFeatures::RemoveCols(int ACol, int Count) {
   }
   ShiftHiddenRowCells(g_, ACol, -Count);
   for (int c = ACol; c + Count < all; ++c) g_.SetColWidths(c, g_.ColWidths(c + Count));
-  g_.SetColCount(all - Count);
+  // The columns' own state leaves with them before the count drops, so the grid's tables shrink
+  // once, at the removed columns.
   if (!groupedColumnOutOrBack_) g_.ColumnsRemoved(ACol, Count);
+  g_.SetColCount(all - Count);
   // The removed columns' controls left with their property objects.
   ShiftCellControlColumns(ACol + Count, -Count);
   g_.UpdateCellControls(false);
