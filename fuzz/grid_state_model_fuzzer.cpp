@@ -503,12 +503,17 @@ void Dump(TQvStringGrid& G, const Model& M) {
                  r.suppressed ? "z" : "", r.disabled ? "x" : "",
                  r.contracted ? "c" : "", r.summary ? "S" : "", r.span, M.LevelOf(r), r.height);
     for (const auto& [tag, level] : r.levels) std::fprintf(stderr, "[%s:%d]", tag.c_str(), level);
+    for (const auto& [tag, id] : r.objects) std::fprintf(stderr, "{%s:o%d}", tag.c_str(), id);
   }
   std::fprintf(stderr, "\ngrid: ");
   TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 0; d < G.RowCount(); ++d)
     std::fprintf(stderr, " %d:%s%s%s/%d/%d/h%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
                  G.RowHeights(d) == 0 ? "z" : "", f.GetNodeSpan(d), f.GetNodeLevel(d), G.RowHeights(d));
+  for (int d = 0; d < G.RowCount(); ++d)
+    for (int c = 0; c < G.GetColCountWithHidden(); ++c)
+      if (const auto* o = dynamic_cast<const CallerObject*>(G.Objects(c, d)))
+        std::fprintf(stderr, " {%d,%d:o%d}", c, d, o->id);
   std::fprintf(stderr, " (rows with hidden %d) filter:", G.GetRowCountWithHidden());
   for (int i = 0; i < G.Filter()->Count(); ++i)
     std::fprintf(stderr, " %d '%s'", G.Filter()->Items(i)->Column(), G.Filter()->Items(i)->Condition().c_str());
@@ -2131,7 +2136,12 @@ std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P, s
       if (!always && col < M.fixedCols) continue;
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       row.texts[tag] = line[j].text;
-      if (line[j].props) Model::SetCellLevel(row, tag, line[j].level);
+      // A cell has one object: a dropped property object takes the place of a caller's object
+      // there, which the grid leaves unfreed to its caller.
+      if (line[j].props) {
+        Model::SetCellLevel(row, tag, line[j].level);
+        row.objects.erase(tag);
+      }
       if (line[j].mark != DraggedCell::kNone) WriteMarkOnModel(M, row, col, line[j]);
     }
   }
