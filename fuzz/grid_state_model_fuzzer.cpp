@@ -2600,6 +2600,48 @@ void InsertColumnStep(Stage& S, Model& M, FuzzBytes& In) {
   Check(g.ColWidthsKept() == kept);
 }
 
+// The node column removed by the API while nodes stand, at times with the column before or after
+// it: the nodes go first, and the node column keeps its number for nodes added later. Removing
+// every node expands them all first: under ftHide every row taken out by HideRows or a
+// contraction comes back (filter levels keep theirs), under ftSuppress each shown contracted node
+// opens (a contracted node taken out is left out of the step). Not while grouped (grouping takes
+// its column out its own way).
+void RemoveNodeColumnStep(Stage& S, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  const int first = M.nodeCol - In.Next(2);
+  const int count = 1 + In.Next(2);
+  const int all = static_cast<int>(M.cols.size());
+  if (M.Nodes() == 0 || M.grouped >= 0 || first < M.fixedCols || first + count <= M.nodeCol || first + count > all) return;
+  for (int c = first; c < first + count; ++c)
+    if (M.cols[static_cast<std::size_t>(c)].hidden) return;
+  if (M.ShownCols() - count < 2) return;
+  if (M.suppress)
+    for (const RowModel& r : M.rows)
+      if (r.span > 0 && r.contracted && !r.Shown()) return;
+  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%d columns removed at real %d\n", count, first);
+  GridDataFeatures(*S.grid)->RemoveCols(first, count);
+  if (M.suppress) {
+    for (int r = 1; r < static_cast<int>(M.rows.size()); ++r)
+      if (M.rows[static_cast<std::size_t>(r)].span > 0 && M.rows[static_cast<std::size_t>(r)].contracted) ExpandModel(M, r);
+  } else {
+    for (RowModel& r : M.rows) r.hidden = false;
+  }
+  for (RowModel& r : M.rows) {
+    r.span = 0;
+    r.contracted = false;
+  }
+  for (int c = first + count - 1; c >= first; --c) {
+    const std::string tag = M.cols[static_cast<std::size_t>(c)].tag;
+    M.cols.erase(M.cols.begin() + c);
+    for (RowModel& r : M.rows) {
+      r.levels.erase(tag);
+      r.texts.erase(tag);
+      r.objects.erase(tag);
+      r.controls.erase(tag);
+    }
+  }
+}
+
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
   // Bytes 248 and up name the later steps; below, the byte modulo 31 names the first ones. A 255
@@ -2625,6 +2667,8 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     if (kind == 28 || kind == 29) op = kFirstLaterStep + kind;
     // 30: one to three columns inserted by the API with columns hidden.
     if (kind == 30) op = kFirstLaterStep + kind;
+    // 31: the node column removed while nodes stand.
+    if (kind == 31) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -3236,6 +3280,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case kFirstLaterStep + 30:
       InsertColumnStep(S, M, In);
+      break;
+    case kFirstLaterStep + 31:
+      RemoveNodeColumnStep(S, M, In);
       break;
     case 34:
       BlankOrAccentedText(g, M, In, d);
