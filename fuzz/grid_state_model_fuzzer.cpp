@@ -77,6 +77,7 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 #include "ui/core/control_list.h"
+#include "ui/core/undo_recorder.h"
 #include "platform/gui/stdctrls.h"
 
 namespace {
@@ -374,6 +375,9 @@ struct Stage {
   Qt::MouseButtons buttons = Qt::NoButton;
   // What OnFilterProgress reported during a step.
   std::vector<int> progress;
+  // The grid's change recorder: the edits on the user's behalf name their cells by real column
+  // and row. Made anew with each grid.
+  std::unique_ptr<TQvGridUndoRedo> undo;
 
   void Make() {
     if (!form) {
@@ -402,6 +406,8 @@ struct Stage {
     grid->SetBounds(0, 0, 680, 480);
     grid->SetScrollBars(ssNone);
     grid->SetDefaultRowHeight(kDefaultHeight);
+    undo = std::make_unique<TQvGridUndoRedo>();
+    grid->SetUndoRedo(undo.get());
     grid->SetFocus();
     Application->ProcessMessages();
   }
@@ -812,6 +818,47 @@ std::vector<std::vector<std::string>> ShownTexts(const Model& M, const std::vect
 // Sets the clipboard up for a cut of the rows and an inserting paste: rows inside a node's block
 // are cut out (the core removal and insertion leave every span as it is); a run with a node row
 // is only emptied, its nodes kept. True when the rows go.
+// The change records the grid's recorder took from index First on, its sequence markers left out.
+std::vector<const TUndoRedoItem*> RecordsSince(Stage& S, int First) {
+  std::vector<const TUndoRedoItem*> records;
+  TUndoRedoCollection& items = S.undo->Items();
+  for (int i = First; i < items.Count(); ++i)
+    if (!items.Items(i)->SequenceStart() && !items.Items(i)->SequenceStop()) records.push_back(items.Items(i));
+  return records;
+}
+
+// A cut of whole shown rows (every cell taking it) records each cell it empties, row by row from
+// the top and in displayed column order, by the cell's real column and real row with the text the
+// cell held (Before: the model before the cut).
+void CheckCutRecords(Stage& S, const Model& Before, const std::vector<int>& Reals, int First) {
+  const std::vector<const TUndoRedoItem*> records = RecordsSince(S, First);
+  std::size_t i = 0;
+  for (const int r : Reals)
+    for (int d = Before.fixedCols; d < Before.ShownCols(); ++d) {
+      Check(i < records.size());
+      const TUndoRedoItem& record = *records[i++];
+      const int col = Before.RealOfDisplayedCol(d);
+      Check(record.Col() == col && record.Row() == r);
+      Check(record.OrigValue() == Before.Cell(col, r) && record.Value().empty());
+    }
+  Check(i == records.size());
+  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%zu cut records\n", records.size());
+}
+
+// A paste of Count rows inserted at real row At records each cell it writes by the cell's real
+// column and the real row it landed on, with the text written; the last record is the last row's.
+void CheckPasteRecords(Stage& S, const Model& M, int At, int Count, int First) {
+  const std::vector<const TUndoRedoItem*> records = RecordsSince(S, First);
+  for (const TUndoRedoItem* record : records) {
+    Check(record->Row() >= At && record->Row() < At + Count);
+    Check(record->Col() >= 0 && record->Col() < static_cast<int>(M.cols.size()));
+    Check(!M.cols[static_cast<std::size_t>(record->Col())].hidden);
+    Check(record->Value() == M.Cell(record->Col(), record->Row()));
+  }
+  if (!records.empty()) Check(records.back()->Row() == At + Count - 1);
+  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%zu paste records at real %d\n", records.size(), At);
+}
+
 bool ReadyCut(TQvStringGrid& G, const Model& M, const std::vector<int>& Reals) {
   bool plain = true;
   for (int r : Reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
@@ -1241,8 +1288,10 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
     CheckSelection(g, M);
     if (g.Row() == to) {
       const int at = M.RealOfDisplayed(g.Selection().Top);
+      const int first = S.undo->Items().Count();
       f.PasteFromClipboard();
       for (int k = 0; k < n; ++k) PastedRowAt(M, at + k, texts[static_cast<std::size_t>(k)]);
+      CheckPasteRecords(S, M, at, n, first);
     }
   }
   g.SetOptions(options);
@@ -3101,7 +3150,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         g.SetOptions(options);
         break;
       }
+      const Model before = M;
+      const int firstRecord = S.undo->Items().Count();
       f.CutSelectionToClipboard();
+      CheckCutRecords(S, before, reals, firstRecord);
       if (!plain) {
         for (int r : reals) {
           RowModel& row = M.rows[static_cast<std::size_t>(r)];
@@ -3125,8 +3177,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
           // The paste goes to the selection's top: a move onto the current row keeps the
           // selection the cut left behind.
           const int at = M.RealOfDisplayed(g.Selection().Top);
+          const int first = S.undo->Items().Count();
           f.PasteFromClipboard();
           for (int k = 0; k < n; ++k) PastedRowAt(M, at + k, texts[static_cast<std::size_t>(k)]);
+          CheckPasteRecords(S, M, at, n, first);
         }
       }
       g.SetOptions(options);
