@@ -9,7 +9,8 @@
 // disjunct row selection (kept by displayed or by real row) set, the selected rows cut and pasted
 // (filter levels on too), rows, blocks of rows and columns moved and rows exchanged (also past rows
 // hidden, folded into a contracted node or held by a filter level), columns hidden, shown, inserted
-// (by the API too, at a displayed or a real place beside hidden ones) and removed,
+// (by the API too, at a displayed or a real place beside hidden ones) and removed (the node
+// column too while nodes stand, which removes them),
 // groupings with and without summary rows, objects of the caller's own put into cells (node rows'
 // too), in grids with a fixed column and without; texts with blanks and accented letters narrowed
 // down on, a caller's filter level on narrow-down levels, a narrow-down started on the condition
@@ -38,7 +39,8 @@
 // suppressing filter or node holds), keep every flag, summary mark and
 // selection on its row (hidden rows included), show each node with its span and state, keep the
 // current row on the row the step leaves it on (after a narrow-down: on its displayed row, or the
-// first data row when that is gone) and show the columns in the model's order and widths. A
+// first data row when that is gone) and show the columns in the model's order and widths; a cut
+// or paste of rows must leave change records naming each cell by its real column and real row. A
 // caller's object the grid freed or wrote into, or a mismatch, aborts.
 #include <QApplication>
 #include <QMouseEvent>
