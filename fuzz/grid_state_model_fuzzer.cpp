@@ -9,7 +9,8 @@
 // disjunct row selection (kept by displayed or by real row) set, the selected rows cut and pasted
 // (filter levels on too), rows, blocks of rows and columns moved and rows exchanged (also past rows
 // hidden, folded into a contracted node or held by a filter level), columns hidden, shown, inserted
-// (by the API too, at a displayed or a real place beside hidden ones) and removed,
+// (by the API too, at a displayed or a real place beside hidden ones) and removed (the node
+// column too while nodes stand, which removes them),
 // groupings with and without summary rows, objects of the caller's own put into cells (node rows'
 // too), in grids with a fixed column and without; texts with blanks and accented letters narrowed
 // down on, a caller's filter level on narrow-down levels, a narrow-down started on the condition
@@ -38,7 +39,8 @@
 // suppressing filter or node holds), keep every flag, summary mark and
 // selection on its row (hidden rows included), show each node with its span and state, keep the
 // current row on the row the step leaves it on (after a narrow-down: on its displayed row, or the
-// first data row when that is gone) and show the columns in the model's order and widths. A
+// first data row when that is gone) and show the columns in the model's order and widths; a cut
+// or paste of rows must leave change records naming each cell by its real column and real row. A
 // caller's object the grid freed or wrote into, or a mismatch, aborts.
 #include <QApplication>
 #include <QMouseEvent>
@@ -77,6 +79,7 @@
 #include "ui/grid/interaction_settings.h"
 #include "ui/grid/string_grid.h"
 #include "ui/core/control_list.h"
+#include "ui/core/undo_recorder.h"
 #include "platform/gui/stdctrls.h"
 
 namespace {
@@ -374,6 +377,9 @@ struct Stage {
   Qt::MouseButtons buttons = Qt::NoButton;
   // What OnFilterProgress reported during a step.
   std::vector<int> progress;
+  // The grid's change recorder: the edits on the user's behalf name their cells by real column
+  // and row. Made anew with each grid.
+  std::unique_ptr<TQvGridUndoRedo> undo;
 
   void Make() {
     if (!form) {
@@ -402,6 +408,8 @@ struct Stage {
     grid->SetBounds(0, 0, 680, 480);
     grid->SetScrollBars(ssNone);
     grid->SetDefaultRowHeight(kDefaultHeight);
+    undo = std::make_unique<TQvGridUndoRedo>();
+    grid->SetUndoRedo(undo.get());
     grid->SetFocus();
     Application->ProcessMessages();
   }
@@ -503,12 +511,17 @@ void Dump(TQvStringGrid& G, const Model& M) {
                  r.suppressed ? "z" : "", r.disabled ? "x" : "",
                  r.contracted ? "c" : "", r.summary ? "S" : "", r.span, M.LevelOf(r), r.height);
     for (const auto& [tag, level] : r.levels) std::fprintf(stderr, "[%s:%d]", tag.c_str(), level);
+    for (const auto& [tag, id] : r.objects) std::fprintf(stderr, "{%s:o%d}", tag.c_str(), id);
   }
   std::fprintf(stderr, "\ngrid: ");
   TGridDataFeatures& f = *GridDataFeatures(G);
   for (int d = 0; d < G.RowCount(); ++d)
     std::fprintf(stderr, " %d:%s%s%s/%d/%d/h%d", G.DisplToRealRow(d), G.Cells(1, d).c_str(), f.IsNodeContracted(d) ? "c" : "",
                  G.RowHeights(d) == 0 ? "z" : "", f.GetNodeSpan(d), f.GetNodeLevel(d), G.RowHeights(d));
+  for (int d = 0; d < G.RowCount(); ++d)
+    for (int c = 0; c < G.GetColCountWithHidden(); ++c)
+      if (const auto* o = dynamic_cast<const CallerObject*>(G.Objects(c, d)))
+        std::fprintf(stderr, " {%d,%d:o%d}", c, d, o->id);
   std::fprintf(stderr, " (rows with hidden %d) filter:", G.GetRowCountWithHidden());
   for (int i = 0; i < G.Filter()->Count(); ++i)
     std::fprintf(stderr, " %d '%s'", G.Filter()->Items(i)->Column(), G.Filter()->Items(i)->Condition().c_str());
@@ -807,6 +820,47 @@ std::vector<std::vector<std::string>> ShownTexts(const Model& M, const std::vect
 // Sets the clipboard up for a cut of the rows and an inserting paste: rows inside a node's block
 // are cut out (the core removal and insertion leave every span as it is); a run with a node row
 // is only emptied, its nodes kept. True when the rows go.
+// The change records the grid's recorder took from index First on, its sequence markers left out.
+std::vector<const TUndoRedoItem*> RecordsSince(Stage& S, int First) {
+  std::vector<const TUndoRedoItem*> records;
+  TUndoRedoCollection& items = S.undo->Items();
+  for (int i = First; i < items.Count(); ++i)
+    if (!items.Items(i)->SequenceStart() && !items.Items(i)->SequenceStop()) records.push_back(items.Items(i));
+  return records;
+}
+
+// A cut of whole shown rows (every cell taking it) records each cell it empties, row by row from
+// the top and in displayed column order, by the cell's real column and real row with the text the
+// cell held (Before: the model before the cut).
+void CheckCutRecords(Stage& S, const Model& Before, const std::vector<int>& Reals, int First) {
+  const std::vector<const TUndoRedoItem*> records = RecordsSince(S, First);
+  std::size_t i = 0;
+  for (const int r : Reals)
+    for (int d = Before.fixedCols; d < Before.ShownCols(); ++d) {
+      Check(i < records.size());
+      const TUndoRedoItem& record = *records[i++];
+      const int col = Before.RealOfDisplayedCol(d);
+      Check(record.Col() == col && record.Row() == r);
+      Check(record.OrigValue() == Before.Cell(col, r) && record.Value().empty());
+    }
+  Check(i == records.size());
+  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%zu cut records\n", records.size());
+}
+
+// A paste of Count rows inserted at real row At records each cell it writes by the cell's real
+// column and the real row it landed on, with the text written; the last record is the last row's.
+void CheckPasteRecords(Stage& S, const Model& M, int At, int Count, int First) {
+  const std::vector<const TUndoRedoItem*> records = RecordsSince(S, First);
+  for (const TUndoRedoItem* record : records) {
+    Check(record->Row() >= At && record->Row() < At + Count);
+    Check(record->Col() >= 0 && record->Col() < static_cast<int>(M.cols.size()));
+    Check(!M.cols[static_cast<std::size_t>(record->Col())].hidden);
+    Check(record->Value() == M.Cell(record->Col(), record->Row()));
+  }
+  if (!records.empty()) Check(records.back()->Row() == At + Count - 1);
+  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%zu paste records at real %d\n", records.size(), At);
+}
+
 bool ReadyCut(TQvStringGrid& G, const Model& M, const std::vector<int>& Reals) {
   bool plain = true;
   for (int r : Reals) plain = plain && M.rows[static_cast<std::size_t>(r)].span == 0;
@@ -1236,8 +1290,10 @@ void CutSelectedRows(Stage& S, Model& M, FuzzBytes& In) {
     CheckSelection(g, M);
     if (g.Row() == to) {
       const int at = M.RealOfDisplayed(g.Selection().Top);
+      const int first = S.undo->Items().Count();
       f.PasteFromClipboard();
       for (int k = 0; k < n; ++k) PastedRowAt(M, at + k, texts[static_cast<std::size_t>(k)]);
+      CheckPasteRecords(S, M, at, n, first);
     }
   }
   g.SetOptions(options);
@@ -2131,7 +2187,12 @@ std::pair<int, int> DropOnModel(TQvStringGrid& G, Model& M, const DragPlan& P, s
       if (!always && col < M.fixedCols) continue;
       const std::string& tag = M.cols[static_cast<std::size_t>(col)].tag;
       row.texts[tag] = line[j].text;
-      if (line[j].props) Model::SetCellLevel(row, tag, line[j].level);
+      // A cell has one object: a dropped property object takes the place of a caller's object
+      // there, which the grid leaves unfreed to its caller.
+      if (line[j].props) {
+        Model::SetCellLevel(row, tag, line[j].level);
+        row.objects.erase(tag);
+      }
       if (line[j].mark != DraggedCell::kNone) WriteMarkOnModel(M, row, col, line[j]);
     }
   }
@@ -2590,6 +2651,48 @@ void InsertColumnStep(Stage& S, Model& M, FuzzBytes& In) {
   Check(g.ColWidthsKept() == kept);
 }
 
+// The node column removed by the API while nodes stand, at times with the column before or after
+// it: the nodes go first, and the node column keeps its number for nodes added later. Removing
+// every node expands them all first: under ftHide every row taken out by HideRows or a
+// contraction comes back (filter levels keep theirs), under ftSuppress each shown contracted node
+// opens (a contracted node taken out is left out of the step). Not while grouped (grouping takes
+// its column out its own way).
+void RemoveNodeColumnStep(Stage& S, Model& M, FuzzBytes& In) {
+  M.current.clear();
+  const int first = M.nodeCol - In.Next(2);
+  const int count = 1 + In.Next(2);
+  const int all = static_cast<int>(M.cols.size());
+  if (M.Nodes() == 0 || M.grouped >= 0 || first < M.fixedCols || first + count <= M.nodeCol || first + count > all) return;
+  for (int c = first; c < first + count; ++c)
+    if (M.cols[static_cast<std::size_t>(c)].hidden) return;
+  if (M.ShownCols() - count < 2) return;
+  if (M.suppress)
+    for (const RowModel& r : M.rows)
+      if (r.span > 0 && r.contracted && !r.Shown()) return;
+  if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%d columns removed at real %d\n", count, first);
+  GridDataFeatures(*S.grid)->RemoveCols(first, count);
+  if (M.suppress) {
+    for (int r = 1; r < static_cast<int>(M.rows.size()); ++r)
+      if (M.rows[static_cast<std::size_t>(r)].span > 0 && M.rows[static_cast<std::size_t>(r)].contracted) ExpandModel(M, r);
+  } else {
+    for (RowModel& r : M.rows) r.hidden = false;
+  }
+  for (RowModel& r : M.rows) {
+    r.span = 0;
+    r.contracted = false;
+  }
+  for (int c = first + count - 1; c >= first; --c) {
+    const std::string tag = M.cols[static_cast<std::size_t>(c)].tag;
+    M.cols.erase(M.cols.begin() + c);
+    for (RowModel& r : M.rows) {
+      r.levels.erase(tag);
+      r.texts.erase(tag);
+      r.objects.erase(tag);
+      r.controls.erase(tag);
+    }
+  }
+}
+
 void Step(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
   // Bytes 248 and up name the later steps; below, the byte modulo 31 names the first ones. A 255
@@ -2615,6 +2718,8 @@ void Step(Stage& S, Model& M, FuzzBytes& In) {
     if (kind == 28 || kind == 29) op = kFirstLaterStep + kind;
     // 30: one to three columns inserted by the API with columns hidden.
     if (kind == 30) op = kFirstLaterStep + kind;
+    // 31: the node column removed while nodes stand.
+    if (kind == 31) op = kFirstLaterStep + kind;
   }
   lastOp = op;
   // The current row stays on its row unless the step says otherwise.
@@ -3047,7 +3152,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
         g.SetOptions(options);
         break;
       }
+      const Model before = M;
+      const int firstRecord = S.undo->Items().Count();
       f.CutSelectionToClipboard();
+      CheckCutRecords(S, before, reals, firstRecord);
       if (!plain) {
         for (int r : reals) {
           RowModel& row = M.rows[static_cast<std::size_t>(r)];
@@ -3071,8 +3179,10 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
           // The paste goes to the selection's top: a move onto the current row keeps the
           // selection the cut left behind.
           const int at = M.RealOfDisplayed(g.Selection().Top);
+          const int first = S.undo->Items().Count();
           f.PasteFromClipboard();
           for (int k = 0; k < n; ++k) PastedRowAt(M, at + k, texts[static_cast<std::size_t>(k)]);
+          CheckPasteRecords(S, M, at, n, first);
         }
       }
       g.SetOptions(options);
@@ -3226,6 +3336,9 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       break;
     case kFirstLaterStep + 30:
       InsertColumnStep(S, M, In);
+      break;
+    case kFirstLaterStep + 31:
+      RemoveNodeColumnStep(S, M, In);
       break;
     case 34:
       BlankOrAccentedText(g, M, In, d);

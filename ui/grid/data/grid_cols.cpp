@@ -211,9 +211,11 @@ void TGridDataFeatures::RemoveCols(int ACol, int Count) {
   if (Count <= 0 || ACol < 0 || ACol >= g_.GetAllColCount()) return;
   Count = std::min(Count, g_.GetAllColCount() - ACol);
   // The nodes belong to the node column's cells: removing that column removes them, and the
-  // rows they held contracted come back.
+  // rows they held contracted come back. A node row a filter level holds keeps its node until its
+  // cell goes with the column below.
   const int nodeColumn = g_.CellNode()->NodeColumn();
-  if (!groupedColumnOutOrBack_ && HasNodes() && nodeColumn >= ACol && nodeColumn < ACol + Count) RemoveAllNodes();
+  const bool nodesGo = !groupedColumnOutOrBack_ && HasNodes() && nodeColumn >= ACol && nodeColumn < ACol + Count;
+  if (nodesGo) RemoveAllNodes();
   ClearCols(ACol, Count);
   HiddenColumnsShown shown(g_);
   shown.Renumber([&](int c) { return c >= ACol + Count ? c - Count : (c >= ACol ? -1 : c); });
@@ -230,6 +232,7 @@ void TGridDataFeatures::RemoveCols(int ACol, int Count) {
     }
   }
   ShiftHiddenRowCells(g_, ACol, -Count);
+  if (nodesGo) nodeCount_ = 0;
   for (int c = ACol; c + Count < all; ++c) g_.SetColWidths(c, g_.ColWidths(c + Count));
   // The columns' own state leaves with them before the count drops, so the grid's tables shrink
   // once, at the removed columns.

@@ -721,3 +721,31 @@ TEST(GridNodes, ARowTakenOutWhileFoldedComesBackWithTheHeightItsNodeLeavesIt) {
     EXPECT_EQ(g.RowHeights(g.RealToDisplRow(3)), c.height);
   }
 }
+
+// Removing the node column removes every node, also one whose row a filter level or HideRows
+// holds out of view: its node cell goes with the column, and the grid counts no node left, before
+// and after the row comes back.
+TEST(GridNodes, RemovingTheNodeColumnLeavesNoNodeCountedForARowTakenOut) {
+  for (const bool filtered : {true, false}) {
+    SCOPED_TRACE(filtered ? "node row held by a filter level" : "node row hidden by HideRows");
+    DataGrid grid(8, 3);
+    grid.g().CellNode()->SetNodeColumn(1);
+    grid.data().AddNode(1, 3);
+    grid.data().AddNode(5, 2);
+    if (filtered)
+      grid.data().HideFilteredRows({5});
+    else
+      grid.data().HideRows(5, 5);
+    grid.data().ContractNode(1);
+    grid.data().RemoveCols(1, 1);
+    EXPECT_FALSE(grid.data().HasNodes());
+    if (filtered) grid.data().UnHideFilteredRows();
+    ASSERT_EQ(grid.g().RowCount(), 8);
+    EXPECT_EQ(grid.g().ColCount(), 2);
+    for (int r = 0; r < 8; ++r) {
+      EXPECT_FALSE(grid.data().IsNodeRow(r)) << r;
+      EXPECT_EQ(grid.g().GetPlainCell(1, r), "2," + std::to_string(r)) << r;
+    }
+    EXPECT_FALSE(grid.data().HasNodes());
+  }
+}
