@@ -23,6 +23,9 @@
 // then shows the page-sized picture again, and reports its resident memory before loading, its
 // peak over its whole life (VmHWM) and what it holds once the small picture is back. Cases: the
 // two fades above, and the wall's case, a 14000 x 14000 photo onto a 640 x 360 page.
+//
+// --load-loop N runs only the 8000 x 4500 photo's fade N times and prints the median of its load
+// and prepare: a loop to profile.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -348,6 +351,27 @@ void LargePhotoFade() {
   std::remove(page.c_str());
 }
 
+// --load-loop N: only the large photo's fade, N times (for a profiler), with the medians of its
+// load and prepare.
+void LargePhotoLoop(int Rounds) {
+  const std::string large = TempPhoto("8000x4500"), page = TempPhoto("1920x1080");
+  WriteFile(large, PhotoJpeg(8000, 4500));
+  WriteFile(page, PhotoJpeg(kW, kH));
+  TForm form(nullptr);
+  TSlideShow* show = MakeShow(form, kW, kH);
+  OneFade(*show, page);
+  std::vector<double> wall, cpu;
+  for (int r = 0; r < Rounds; ++r) {
+    const FadeRun run = OneFade(*show, large);
+    wall.push_back(run.prepareMs);
+    cpu.push_back(run.prepareCpuMs);
+  }
+  std::printf("8000x4500 photo, %d rounds: load+prepare median %.1f ms, CPU %.1f ms; load average %s\n", Rounds,
+              Median(wall), Median(cpu), LoadAverage().c_str());
+  std::remove(large.c_str());
+  std::remove(page.c_str());
+}
+
 struct Worst {
   int style = 0;
   double fps = 1e18;
@@ -412,6 +436,10 @@ int main(int argc, char** argv) {
     LargePhotoFade();
     return 0;
   }
+  if (argc == 3 && std::string(argv[1]) == "--load-loop") {
+    LargePhotoLoop(std::max(1, std::atoi(argv[2])));
+    return 0;
+  }
   std::vector<PageSize> sizes{{kW, kH}};
   bool all = false, transitionsOnly = false;
   std::vector<int> only;  // --styles a,b,c: only these styles (the table's figures then cover only them)
@@ -435,7 +463,7 @@ int main(int argc, char** argv) {
              size.h > 0) {
       if (size.w != kW || size.h != kH) sizes.push_back(size);
     } else {
-      std::fprintf(stderr, "usage: %s [--size WxH] [--all] [--transitions] [--styles a,b,c] | --fade\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [--size WxH] [--all] [--transitions] [--styles a,b,c] | --fade | --load-loop N\n", argv[0]);
       return 2;
     }
   }
