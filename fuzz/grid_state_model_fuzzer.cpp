@@ -200,8 +200,11 @@ struct Model {
   int callerOnTop = 0;
   // The step just checked sorted: the sort's moves of the focus select no row.
   bool sorted = false;
+  // A narrow-down call found no data row to judge (only the fixed row shown): it added no level,
+  // yet the filter reads as on with its condition until the next call.
+  bool onWithoutLevel = false;
   // The grid's FilterActive.
-  bool FilterOn() const { return !filterOff && (filter.active || !narrowed.empty()); }
+  bool FilterOn() const { return !filterOff && (filter.active || !narrowed.empty() || onWithoutLevel); }
 
   // The shown rows a filter left their height: every shown row unless the grid suppresses, where
   // a row of height 0 of its own counts as suppressed too.
@@ -1459,7 +1462,8 @@ void UnGroupModel(Model& M) {
 // One call of the narrow-down as the grid takes it: a text one character longer than the last one
 // narrows on top of the levels there; one character shorter takes the top level off while more
 // than one is left (not under ftSuppress); an empty text takes every narrow-down level off; any
-// other text starts anew: every narrow-down level off, then one level of the text.
+// other text starts anew: every narrow-down level off, then one level of the text. A grid that
+// shows no data row then judges none and takes no level; its filter still reads as on.
 // True for a new start.
 bool NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
   const std::string last = M.narrowLast;
@@ -1467,14 +1471,20 @@ bool NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
   auto allOff = [&M] {
     for (; !M.narrowed.empty(); M.narrowed.pop_back()) TopLevelOffModel(M);
   };
+  auto levelOn = [&M](const Model::Narrowed& Condition) {
+    M.onWithoutLevel = M.Shown() < 2;
+    if (M.onWithoutLevel) return;
+    M.narrowed.push_back(Condition);
+    ApplyConditionModel(M);
+  };
+  M.onWithoutLevel = false;
   const char* kind = "new start";
   if (Text.empty()) {
     kind = "emptied";
     allOff();
   } else if (!last.empty() && Text.size() == last.size() + 1 && Text.compare(0, last.size(), last) == 0) {
     kind = "extended";
-    M.narrowed.push_back(condition);
-    ApplyConditionModel(M);
+    levelOn(condition);
     M.filterOff = false;
   } else if (!last.empty() && Text.size() + 1 == last.size() && last.compare(0, Text.size(), Text) == 0 &&
              M.narrowed.size() > 1 && !M.suppress) {
@@ -1488,8 +1498,7 @@ bool NarrowModel(Model& M, const std::string& Text, unsigned Options, int Col) {
     if (M.suppress) TopLevelOffModel(M);
     condition.first = true;
     condition.noAccents = (Options & 2) != 0;
-    M.narrowed.push_back(condition);
-    ApplyConditionModel(M);
+    levelOn(condition);
     // The grid puts the new level on with the filter on, whatever was switched off before.
     M.filterOff = false;
   }
