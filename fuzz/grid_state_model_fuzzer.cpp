@@ -2666,6 +2666,18 @@ void InsertColumnStep(Stage& S, Model& M, FuzzBytes& In) {
 // contraction comes back (filter levels keep theirs), under ftSuppress each shown contracted node
 // opens (a contracted node taken out is left out of the step). Not while grouped (grouping takes
 // its column out its own way).
+// A column gone from the model, with what every row held in it.
+void EraseModelColumn(Model& M, int Col) {
+  const std::string tag = M.cols[static_cast<std::size_t>(Col)].tag;
+  M.cols.erase(M.cols.begin() + Col);
+  for (RowModel& r : M.rows) {
+    r.levels.erase(tag);
+    r.texts.erase(tag);
+    r.objects.erase(tag);
+    r.controls.erase(tag);
+  }
+}
+
 void RemoveNodeColumnStep(Stage& S, Model& M, FuzzBytes& In) {
   M.current.clear();
   const int first = M.nodeCol - In.Next(2);
@@ -2690,16 +2702,7 @@ void RemoveNodeColumnStep(Stage& S, Model& M, FuzzBytes& In) {
     r.span = 0;
     r.contracted = false;
   }
-  for (int c = first + count - 1; c >= first; --c) {
-    const std::string tag = M.cols[static_cast<std::size_t>(c)].tag;
-    M.cols.erase(M.cols.begin() + c);
-    for (RowModel& r : M.rows) {
-      r.levels.erase(tag);
-      r.texts.erase(tag);
-      r.objects.erase(tag);
-      r.controls.erase(tag);
-    }
-  }
+  for (int c = first + count - 1; c >= first; --c) EraseModelColumn(M, c);
 }
 
 void Step(Stage& S, Model& M, FuzzBytes& In) {
@@ -3072,15 +3075,8 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // Without nodes, levels left in cells go with their column; a column removed before the
       // node column hands it the cells of the column after it, the number staying.
       if (M.Nodes() > 0 && col <= M.nodeCol) break;
-      const std::string tag = M.cols[static_cast<std::size_t>(col)].tag;
       f.RemoveCols(col, 1);
-      M.cols.erase(M.cols.begin() + col);
-      for (RowModel& r : M.rows) {
-        r.levels.erase(tag);
-        r.texts.erase(tag);
-        r.objects.erase(tag);
-        r.controls.erase(tag);
-      }
+      EraseModelColumn(M, col);
       break;
     }
     case 18: {  // a node over shown rows, nested in other nodes or around them, rows taken out elsewhere
