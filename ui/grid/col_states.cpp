@@ -30,6 +30,7 @@ void MoveEntry(Vector& V, int From, int To) {
 
 void TColStates::SetCount(int Count) {
   const std::size_t n = static_cast<std::size_t>(std::max(Count, 0));
+  if (n < hidden_.size()) hiddenCount_ -= static_cast<int>(std::count(hidden_.begin() + static_cast<std::ptrdiff_t>(n), hidden_.end(), true));
   hidden_.resize(n, false);
   hiddenWidths_.resize(n, 0);
 }
@@ -41,19 +42,20 @@ int TColStates::HiddenWidth(int RealCol) const {
 bool TColStates::SetHidden(int RealCol, bool Hidden) {
   if (RealCol < 0 || RealCol >= Count() || hidden_[static_cast<std::size_t>(RealCol)] == Hidden) return false;
   hidden_[static_cast<std::size_t>(RealCol)] = Hidden;
+  hiddenCount_ += Hidden ? 1 : -1;
   return true;
 }
 
 void TColStates::Hide(int RealCol, int Width) {
   if (RealCol < 0) return;
   if (RealCol >= Count()) SetCount(RealCol + 1);
-  hidden_[static_cast<std::size_t>(RealCol)] = true;
+  SetHidden(RealCol, true);
   hiddenWidths_[static_cast<std::size_t>(RealCol)] = Width;
 }
 
 int TColStates::Show(int RealCol) {
   if (RealCol < 0 || RealCol >= Count()) return 0;
-  hidden_[static_cast<std::size_t>(RealCol)] = false;
+  SetHidden(RealCol, false);
   return hiddenWidths_[static_cast<std::size_t>(RealCol)];
 }
 
@@ -72,6 +74,8 @@ void TColStates::InsertCols(int RealCol, const std::vector<int>& KeptWidths) {
 
 void TColStates::RemoveCols(int RealCol, int Count) {
   if (Count <= 0) return;
+  if (RealCol >= 0 && RealCol < this->Count())
+    hiddenCount_ -= static_cast<int>(std::count(hidden_.begin() + RealCol, hidden_.begin() + std::min(this->Count(), RealCol + Count), true));
   EraseEntries(hidden_, RealCol, Count);
   EraseEntries(hiddenWidths_, RealCol, Count);
   EraseEntries(keptWidths_, RealCol, Count);

@@ -13,6 +13,8 @@ public:
 
   // The real columns the hidden flags cover; a column past them is shown and keeps no width.
   int Count() const { return static_cast<int>(hidden_.size()); }
+  // How many of them are hidden.
+  int HiddenCount() const { return hiddenCount_; }
   // Columns added at the end (shown) or dropped from the end.
   void SetCount(int Count);
 
@@ -47,4 +49,5 @@ private:
   std::vector<bool> hidden_;
   std::vector<int> hiddenWidths_;
   std::vector<int> keptWidths_;
+  int hiddenCount_ = 0;
 };

@@ -39,7 +39,7 @@ void TQvStringGrid::SetFixedFont(const TFont& Value) {
 
 void TQvStringGrid::SetCellInt(int ACol, int ARow, int Value) {
   SetCells(ACol, ARow, IntToStr(Value));
-  if (hiddenColCount_ > 0) RepaintCell(RealToDisplCol(ACol), ARow);
+  if (colStates_.HiddenCount() > 0) RepaintCell(RealToDisplCol(ACol), ARow);
 }
 
 int TQvStringGrid::GetCellInt(int ACol, int ARow) {
@@ -167,7 +167,7 @@ void TQvStringGrid::SetRowCount(int Value) {
 
 void TQvStringGrid::SetColCount(int Value) {
   TBaseGrid::SetColCount(Value);
-  colStates_.SetCount(ColCount() + hiddenColCount_);
+  colStates_.SetCount(ColCount() + colStates_.HiddenCount());
   if (fixedColsAsked_ < ColCount() && FixedColAlways) TBaseGrid::SetFixedCols(fixedColsAsked_);
   maxColCount_ = std::max(maxColCount_, Value);
   for (int c = static_cast<int>(colStates_.KeptWidths().size()); c < GetAllColCount(); ++c)
@@ -361,7 +361,7 @@ void TQvStringGrid::SetCurrentRow(int ARow) {
 bool TQvStringGrid::ColVisible(int ARealCol) const { return !colStates_.Hidden(ARealCol); }
 
 void TQvStringGrid::SetColVisible(int ARealCol, bool Visible) {
-  if (colStates_.SetHidden(ARealCol, !Visible)) hiddenColCount_ += Visible ? -1 : 1;
+  colStates_.SetHidden(ARealCol, !Visible);
 }
 
 int TQvStringGrid::HiddenColWidths(int ARealCol) const {
@@ -377,7 +377,7 @@ int TQvStringGrid::KeptColWidth(int ADisplCol) const {
 }
 
 int TQvStringGrid::RealToDisplCol(int ARealCol) const {
-  if (ARealCol >= GetAllColCount() || hiddenColCount_ == 0) return ARealCol;
+  if (ARealCol >= GetAllColCount() || colStates_.HiddenCount() == 0) return ARealCol;
   int hidden = 0;
   for (int c = 0; c < ARealCol; ++c)
     if (!ColVisible(c)) ++hidden;
@@ -385,7 +385,7 @@ int TQvStringGrid::RealToDisplCol(int ARealCol) const {
 }
 
 int TQvStringGrid::DisplToRealCol(int ADisplCol) const {
-  if (ADisplCol >= GetAllColCount() || hiddenColCount_ == 0) return ADisplCol;
+  if (ADisplCol >= GetAllColCount() || colStates_.HiddenCount() == 0) return ADisplCol;
   int seen = 0;
   for (int c = 0; c < GetAllColCount(); ++c) {
     if (!ColVisible(c)) continue;

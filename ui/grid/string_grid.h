@@ -437,7 +437,7 @@ public:
   void SetActiveCellFont(const TFont* Value);
 
   // --- hidden columns: display and real indexes
-  int HiddenColCount() const { return hiddenColCount_; }
+  int HiddenColCount() const { return colStates_.HiddenCount(); }
   bool ColVisible(int ARealCol) const;
   void SetColVisible(int ARealCol, bool Visible);
   // The width a hidden column had when it was hidden (0 for any other real column).
@@ -448,7 +448,7 @@ public:
   int DisplToRealCol(int ADisplCol) const;
   int ToRealCol(int ACol) const override { return DisplToRealCol(ACol); }
   int ToDisplCol(int ACol) const override { return RealToDisplCol(ACol); }
-  int GetAllColCount() const override { return ColCount() + hiddenColCount_; }
+  int GetAllColCount() const override { return ColCount() + colStates_.HiddenCount(); }
   int StoredColCount() const override { return GetAllColCount(); }
 
   // --- the block copy, paste and the text streams exchange
@@ -913,7 +913,7 @@ public:
   void UnHideColumns(int FromCol, int ToCol);
   void UnHideAllColumns() { UnHideColumns(0, GetAllColCount() - 1); }
   bool IsHiddenColumn(int ARealCol) const;
-  int GetHiddenColCount() const { return hiddenColCount_; }
+  int GetHiddenColCount() const { return colStates_.HiddenCount(); }
   int HiddenRowCount() const;
   // The real indexes of the hidden rows, ascending: built when first asked for after a change
   // of the hidden rows (DropHiddenRowCache) or of their number.
@@ -1389,7 +1389,7 @@ public:
   void SetRowColor(int ARow, TColor Value);
   void SetRowColorTo(int ARow, TColor Value);
   void SetRowFontColor(int ARow, TColor Value);
-  int GetColCountWithHidden() const { return ColCount() + hiddenColCount_; }
+  int GetColCountWithHidden() const { return ColCount() + colStates_.HiddenCount(); }
   int GetRowCountWithHidden() const { return RowCount() + HiddenRowCount(); }
   int GetLastRowIndex() const { return RowCount() - 1; }
   // A cell without graphic and comment.
@@ -1914,7 +1914,6 @@ private:
   TRowStates rowStates_;
   // Every column's own state (hidden flag and width, kept width), by real column.
   TColStates colStates_;
-  int hiddenColCount_ = 0;
   int fixedRowsAsked_ = 0;
   int fixedColsAsked_ = 0;
   int fixedFooters_ = 0;

@@ -386,7 +386,6 @@ void TQvStringGrid::HideColumns(int FromCol, int ToCol) {
     const int d = RealToDisplCol(i);
     const int width = ColWidths(d);
     for (int c = d; c < ColCount() - 1; ++c) SetColWidths(c, ColWidths(c + 1));
-    ++hiddenColCount_;
     colStates_.Hide(i, width);
     if (Col() == ColCount() - 1 && Col() > 0) SetCurrentCol(Col() - 1);
     TBaseGrid::SetColCount(ColCount() - 1);
@@ -404,7 +403,6 @@ void TQvStringGrid::UnHideColumns(int FromCol, int ToCol) {
   } done{hidingColumns_};
   for (int i = FromCol; i <= ToCol; ++i) {
     if (!IsHiddenColumn(i)) continue;
-    --hiddenColCount_;
     const int width = colStates_.Show(i);
     TBaseGrid::SetColCount(ColCount() + 1);
     const int d = RealToDisplCol(i);
@@ -430,8 +428,8 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
     return;
   }
   // The display columns as they stood before the move, as real columns.
-  const int realFrom = hiddenColCount_ == 0 ? FromIndex : DisplToRealCol(FromIndex);
-  const int realTo = hiddenColCount_ == 0 ? ToIndex : DisplToRealCol(ToIndex);
+  const int realFrom = colStates_.HiddenCount() == 0 ? FromIndex : DisplToRealCol(FromIndex);
+  const int realTo = colStates_.HiddenCount() == 0 ? ToIndex : DisplToRealCol(ToIndex);
   // The column order list names each real column's initial column.
   if (realFrom < columnOrder_->Count() && realTo < columnOrder_->Count()) {
     const int initial = columnOrder_->Items(realFrom);
@@ -441,7 +439,7 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
   // The hidden flags and widths always go with their column, the kept widths when the grid moves
   // the column itself (EnhRowColMove).
   colStates_.Move(realFrom, realTo, EnhRowColMove ? TColStates::csAll : TColStates::csHidden);
-  if (hiddenColCount_ == 0) {
+  if (colStates_.HiddenCount() == 0) {
     TBaseGrid::MoveCellContents(true, FromIndex, ToIndex);
     ColumnContentsMoved(FromIndex, ToIndex);
     return;
@@ -453,7 +451,7 @@ void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
 }
 
 void TQvStringGrid::ResizeCellStore(int Cols, int Rows) {
-  TBaseGrid::ResizeCellStore(Cols + hiddenColCount_, Rows);
+  TBaseGrid::ResizeCellStore(Cols + colStates_.HiddenCount(), Rows);
 }
 
 // --- hidden rows

@@ -92,7 +92,7 @@ TCellGraphic* TQvStringGrid::NewCellGraphic(int ACol, int ARow) {
     return nullptr;
   }
   NoteGridMadeGraphic(g);
-  if (hiddenColCount_ > 0 && RealToDisplCol(ACol) != ACol) RepaintCell(RealToDisplCol(ACol), ARow);
+  if (colStates_.HiddenCount() > 0 && RealToDisplCol(ACol) != ACol) RepaintCell(RealToDisplCol(ACol), ARow);
   return g;
 }
 
