@@ -130,7 +130,7 @@ bool TVsDrawImage::NeedsWholeFrames() const {
     TVsLockGuard guard(fileLock_);
     if (file_) return true;
   }
-  return !source_->Receivers().empty() || !source_->Recorders().empty();
+  return !source_->Receivers().empty() || source_->HasRecorders();
 }
 
 bool TVsDrawImage::FramesWanted() const {
@@ -390,8 +390,8 @@ void TVsDrawImage::DrawOne(TVsImageItem& Frame, bool Paced) {
     }
     VsSwallow("a frame receiver of a camera", [&] { receiver.SendImage(*image, source_, 0, guid_); });
   });
-  for (TVsFrameReceiver* recorder : source_->Recorders())
-    VsSwallow("a recorder of a camera", [&] { recorder->ReceiveFrame(*bitmap); });
+  source_->ForEachRecorder(
+      [&](TVsFrameReceiver& recorder) { VsSwallow("a recorder of a camera", [&] { recorder.ReceiveFrame(*bitmap); }); });
   ++delivered_;
 }
 
@@ -587,7 +587,7 @@ void TVsDecodeImage::NoteDecodeTick(std::uint32_t Now) {
 }
 
 bool TVsDecodeImage::HasConsumers() const {
-  return draw_->HasGetImageHandler() || source_->HasViewsOrReceivers() || !source_->Recorders().empty();
+  return draw_->HasGetImageHandler() || source_->HasViewsOrReceivers() || source_->HasRecorders();
 }
 
 bool TVsDecodeImage::DecodeFrame(TVsByteBuffer& Bytes, std::size_t Start, std::size_t Length, std::size_t Consumed) {

@@ -12,6 +12,31 @@ TVsVideoResolution ResolutionFromSize(int Width, int Height) {
   return vs160_120;
 }
 
+void TVsMediaSource::AddRecorder(TVsFrameReceiver* Recorder) {
+  std::lock_guard<std::mutex> guard(recordersLock_);
+  recorders_.push_back(Recorder);
+}
+
+void TVsMediaSource::RemoveRecorder(TVsFrameReceiver* Recorder) {
+  std::lock_guard<std::mutex> guard(recordersLock_);
+  recorders_.erase(std::remove(recorders_.begin(), recorders_.end(), Recorder), recorders_.end());
+}
+
+std::vector<TVsFrameReceiver*> TVsMediaSource::Recorders() const {
+  std::lock_guard<std::mutex> guard(recordersLock_);
+  return recorders_;
+}
+
+bool TVsMediaSource::HasRecorders() const {
+  std::lock_guard<std::mutex> guard(recordersLock_);
+  return !recorders_.empty();
+}
+
+void TVsMediaSource::ForEachRecorder(const std::function<void(TVsFrameReceiver&)>& Fn) {
+  std::lock_guard<std::mutex> guard(recordersLock_);
+  for (TVsFrameReceiver* recorder : recorders_) Fn(*recorder);
+}
+
 TVsVideoSource::TVsVideoSource(TComponent* AOwner) : TVsMediaSource(AOwner) {}
 
 TVsVideoSource::~TVsVideoSource() {

@@ -101,10 +101,19 @@ using TVsGetRegionsEvent = std::function<void(TObject* Sender, TVsMCustomBitmap&
 class TVsMediaSource : public TComponent {
 public:
   explicit TVsMediaSource(TComponent* AOwner) : TComponent(AOwner) {}
-  // Recorders take the finished frames too; changed on the GUI thread only.
-  std::vector<TVsFrameReceiver*>& Recorders() { return recorders_; }
+  // Recorders take the finished frames too. The draw thread reads the list while the GUI thread
+  // changes it, so it is kept under a lock of its own; removing a recorder waits until a frame
+  // being handed to it has been taken.
+  void AddRecorder(TVsFrameReceiver* Recorder);
+  // Removing a recorder that is not attached changes nothing.
+  void RemoveRecorder(TVsFrameReceiver* Recorder);
+  std::vector<TVsFrameReceiver*> Recorders() const;
+  bool HasRecorders() const;
+  // Runs Fn for every recorder while holding the list's lock. Fn must not add or remove one.
+  void ForEachRecorder(const std::function<void(TVsFrameReceiver&)>& Fn);
 
 private:
+  mutable std::mutex recordersLock_;
   std::vector<TVsFrameReceiver*> recorders_;
 };
 

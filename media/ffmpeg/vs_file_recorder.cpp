@@ -19,12 +19,9 @@ TVsFileRecorder::~TVsFileRecorder() {
 
 void TVsFileRecorder::SetVideoSource(TVsVideoSource* Value) {
   if (Value == videoSource_) return;
-  if (videoSource_) {
-    auto& list = videoSource_->Recorders();
-    list.erase(std::remove(list.begin(), list.end(), static_cast<TVsFrameReceiver*>(this)), list.end());
-  }
+  if (videoSource_) videoSource_->RemoveRecorder(this);
   videoSource_ = Value;
-  if (videoSource_) videoSource_->Recorders().push_back(this);
+  if (videoSource_) videoSource_->AddRecorder(this);
 }
 
 bool TVsFileRecorder::IsRecording() const {

@@ -679,7 +679,7 @@ TEST(CameraPipeline, ViewsSendersAndRecordersGetEveryPictureOnceInTheOrderCut) {
   NumberedStreamRig rig;
   NumberReceiver sender, recorder;
   rig.camera.AddReceiver(&sender);
-  rig.camera.Recorders().push_back(&recorder);
+  rig.camera.AddRecorder(&recorder);
   // Large pictures among small ones (decoded side by side, finished out of order), and pictures
   // that cannot be decoded.
   const std::vector<int> damaged = {7, 30, 31};
@@ -692,7 +692,7 @@ TEST(CameraPipeline, ViewsSendersAndRecordersGetEveryPictureOnceInTheOrderCut) {
   EXPECT_EQ(sender.Numbers(), expected);
   EXPECT_EQ(recorder.Numbers(), expected);
   EXPECT_EQ(rig.camera.Pipeline()->Draw().Delivered(), expected.size());
-  rig.camera.Recorders().clear();
+  rig.camera.RemoveRecorder(&recorder);
   rig.camera.RemoveReceiver(&sender);
 }
 
@@ -892,10 +892,10 @@ TEST_F(FastViewedPipeline, ReceivedPicturesGoStraightToAFreeDecoderAndFramesForV
   for (int n = 1; n <= 8; ++n) receive(n, true);
   // The list of recorders changes while no frame is on its way (the decoders' turns are over).
   decoders.WaitUntilDelivered();
-  camera.Recorders().push_back(&recorder);
+  camera.AddRecorder(&recorder);
   for (int n = 9; n <= 12; ++n) receive(n, true);
   ASSERT_TRUE(PumpUntil([&] { return pipeline.Draw().Delivered() == 13; }));
-  camera.Recorders().clear();
+  camera.RemoveRecorder(&recorder);
   EXPECT_EQ(view.Numbers(), expected);
   EXPECT_EQ(recorder.Numbers(), Range(9, 4));
   const std::vector<TThreadID> threads = view.Threads();
@@ -972,13 +972,13 @@ TEST_F(FastViewedPipeline, PicturesReceivedBackToBackArriveInOrderNoneTwiceEndin
             firstThreads.end())
       << "no frame was drawn on its decoder";
 
-  camera.Recorders().push_back(&recorder);
+  camera.AddRecorder(&recorder);
   receive(80, 80);
   ASSERT_TRUE(PumpUntil([&] { return !recorder.Numbers().empty() && recorder.Numbers().back() == 159; }))
       << ::testing::PrintToString(recorder.Numbers());
   decoders.WaitUntilDelivered();
   PumpFor(50);
-  camera.Recorders().clear();
+  camera.RemoveRecorder(&recorder);
   const std::vector<int> all = view.Numbers();
   EXPECT_TRUE(inOrderOnce(all)) << ::testing::PrintToString(all);
   EXPECT_EQ(std::vector<int>(all.begin() + static_cast<std::ptrdiff_t>(first.size()), all.end()), recorder.Numbers());
@@ -1039,7 +1039,7 @@ TEST(CameraPipeline, PicturesNobodySeesAreLeftUndecodedAndTheNextOnesWantedAreDe
     NumberReceiver sender, recorder;
     hidden.seen = c.viewSeen;
     if (c.sender) rig.camera.AddReceiver(&sender);
-    if (c.recorder) rig.camera.Recorders().push_back(&recorder);
+    if (c.recorder) rig.camera.AddRecorder(&recorder);
     rig.camera.SetSmoothImage(c.smooth);
     FeedOneByOne(rig, NumberedStream(10, 12));
     const std::vector<int> expected = Range(10, 12);
@@ -1057,7 +1057,7 @@ TEST(CameraPipeline, PicturesNobodySeesAreLeftUndecodedAndTheNextOnesWantedAreDe
       EXPECT_EQ(recorder.Numbers(), expected) << c.what;
     }
     EXPECT_EQ(rig.starts, 1) << c.what;
-    rig.camera.Recorders().clear();
+    rig.camera.RemoveRecorder(&recorder);
     if (c.sender) rig.camera.RemoveReceiver(&sender);
     rig.camera.RemoveView(&hidden);
     rig.camera.AddView(&rig.view);
