@@ -21,14 +21,18 @@ void BindThread(std::thread& Thread, int Processor, const cpu_set_t& Allowed) {
   (void)pthread_setaffinity_np(Thread.native_handle(), sizeof set, &set);
 }
 
-// Frees the calling helper to run on any processor the process may use.
-void UnbindCurrentThread() {
-  cpu_set_t all;
-  CPU_ZERO(&all);
-  for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &all);
-  // The system keeps only the processors that exist and the process is allowed.
-  (void)pthread_setaffinity_np(pthread_self(), sizeof all, &all);
+// The processors the calling thread may run on.
+cpu_set_t CurrentProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &set);  // the system keeps those that exist
+  return set;
 }
+
+// Gives the calling helper back the processors it was started with (those of the thread that made
+// the pool, so that a process confined to a few stays there).
+void UnbindCurrentThread(const cpu_set_t& Home) { (void)pthread_setaffinity_np(pthread_self(), sizeof Home, &Home); }
 
 }  // namespace
 
@@ -47,7 +51,8 @@ void TWorkerJob::Rethrow() const {
   if (error) std::rethrow_exception(error);
 }
 
-TWorkerPool::TWorkerPool(int Helpers, const std::string& Name, bool Spread) : spread_(Spread) {
+TWorkerPool::TWorkerPool(int Helpers, const std::string& Name, bool Spread)
+    : home_(CurrentProcessors()), spread_(Spread) {
   for (int i = 0; i < Helpers; ++i)
     threads_.emplace_back([this, Name] {
       SetCurrentThreadName(Name);
@@ -109,7 +114,7 @@ void TWorkerPool::Help() {
     if (job == nullptr || job->next.load() >= job->count) {
       if (spread_) {
         guard.unlock();
-        UnbindCurrentThread();
+        UnbindCurrentThread(home_);
         guard.lock();
       }
       continue;
@@ -117,7 +122,7 @@ void TWorkerPool::Help() {
     ++job->users;
     guard.unlock();
     job->Work();
-    if (spread_) UnbindCurrentThread();
+    if (spread_) UnbindCurrentThread(home_);
     guard.lock();
     if (--job->users == 0) left_.notify_all();
   }

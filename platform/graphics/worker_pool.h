@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 // One call's tasks, taken by number; the first exception a task throws is kept and the other
 // tasks still run.
 struct TWorkerJob {
@@ -61,5 +63,7 @@ private:
   TWorkerJob* job_ = nullptr;
   std::uint64_t generation_ = 0;
   bool quit_ = false;
+  // The processors the helpers were started with, which a spreading pool gives back after a job.
+  cpu_set_t home_;
   bool spread_ = false;
 };

@@ -162,6 +162,17 @@ TEST(WorkerPool, SpreadStaysWithinTheCallersProcessors) {
   }
 }
 
+// Helpers of a pool made on a confined thread go back to its processors after a job, not to all.
+TEST(WorkerPool, SpreadHelpersReturnToTheProcessorsTheyStartedWith) {
+  if (CallerProcessors() < 3) GTEST_SKIP() << "needs 3 processors";
+  TConfined confined(2);
+  TWorkerPool pool(2, "TSpreadHome", true);
+  PlacesOfOneJob(pool);
+  const std::vector<std::string> after = HelperAllowedLists("TSpreadHome");
+  ASSERT_EQ(after.size(), 2u);
+  for (const std::string& list : after) EXPECT_EQ(list, OwnAllowedList());
+}
+
 // A pool that does not spread leaves its helpers where the system puts them.
 TEST(WorkerPool, PlainPoolBindsNothing) {
   const int processors = CallerProcessors();
