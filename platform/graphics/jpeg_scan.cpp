@@ -1611,9 +1611,11 @@ bool DecodeScaledRows(const TJpegScan& scan, const std::vector<TMcuStart>& rows,
 namespace {
 
 // Helper threads, one fewer than the machine has cores: a picture is read and decoded in pieces a
-// few times per picture.
+// few times per picture. Each job takes every core, so its helpers are spread over the processors
+// (see TWorkerPool::Run).
 TWorkerPool& TaskWorkers() {
-  static TWorkerPool workers(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1, "TJpegPieces");
+  static TWorkerPool workers(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) - 1, "TJpegPieces",
+                             true);
   return workers;
 }
 

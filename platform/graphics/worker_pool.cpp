@@ -2,7 +2,39 @@
 
 #include <algorithm>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include "platform/kernel/thread_name.h"
+
+namespace {
+
+// Binds Thread to Processor alone, or with Processor < 0 to every processor in Allowed.
+void BindThread(std::thread& Thread, int Processor, const cpu_set_t& Allowed) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (Processor >= 0)
+    CPU_SET(Processor, &set);
+  else
+    set = Allowed;
+  // Only a placement: a helper that cannot be bound runs wherever the system puts it.
+  (void)pthread_setaffinity_np(Thread.native_handle(), sizeof set, &set);
+}
+
+// The processors the calling thread may run on.
+cpu_set_t CurrentProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0)
+    for (int c = 0; c < CPU_SETSIZE; ++c) CPU_SET(c, &set);  // the system keeps those that exist
+  return set;
+}
+
+// Gives the calling helper back the processors it was started with (those of the thread that made
+// the pool, so that a process confined to a few stays there).
+void UnbindCurrentThread(const cpu_set_t& Home) { (void)pthread_setaffinity_np(pthread_self(), sizeof Home, &Home); }
+
+}  // namespace
 
 void TWorkerJob::Work() {
   for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
@@ -19,7 +51,8 @@ void TWorkerJob::Rethrow() const {
   if (error) std::rethrow_exception(error);
 }
 
-TWorkerPool::TWorkerPool(int Helpers, const std::string& Name) {
+TWorkerPool::TWorkerPool(int Helpers, const std::string& Name, bool Spread)
+    : home_(CurrentProcessors()), spread_(Spread) {
   for (int i = 0; i < Helpers; ++i)
     threads_.emplace_back([this, Name] {
       SetCurrentThreadName(Name);
@@ -36,9 +69,25 @@ TWorkerPool::~TWorkerPool() {
   for (std::thread& t : threads_) t.join();
 }
 
+// Every helper (any of them may be the one woken) gets a processor of its own that the caller may
+// run on, other than the one the caller is on; helpers beyond the processors there are get all of
+// them. Nothing is bound when the caller may run on one processor only.
+void TWorkerPool::BindHelpers() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+  const int callerProcessor = sched_getcpu();
+  int processor = 0;
+  for (std::thread& helper : threads_) {
+    while (processor < CPU_SETSIZE && (!CPU_ISSET(processor, &allowed) || processor == callerProcessor)) ++processor;
+    BindThread(helper, processor < CPU_SETSIZE ? processor++ : -1, allowed);
+  }
+}
+
 bool TWorkerPool::Run(TWorkerJob& Job) {
   std::unique_lock caller(callers_, std::try_to_lock);
   if (!caller.owns_lock()) return false;
+  if (spread_ && Job.count > 1) BindHelpers();
   {
     std::lock_guard guard(mutex_);
     job_ = &Job;
@@ -62,10 +111,18 @@ void TWorkerPool::Help() {
     if (quit_) return;
     seen = generation_;
     TWorkerJob* job = job_;
-    if (job == nullptr || job->next.load() >= job->count) continue;
+    if (job == nullptr || job->next.load() >= job->count) {
+      if (spread_) {
+        guard.unlock();
+        UnbindCurrentThread(home_);
+        guard.lock();
+      }
+      continue;
+    }
     ++job->users;
     guard.unlock();
     job->Work();
+    if (spread_) UnbindCurrentThread(home_);
     guard.lock();
     if (--job->users == 0) left_.notify_all();
   }
