@@ -1,6 +1,8 @@
 #include "platform/graphics/worker_pool.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <pthread.h>
 #include <sched.h>
@@ -36,6 +38,59 @@ void UnbindCurrentThread(const cpu_set_t& Home) { (void)pthread_setaffinity_np(p
 
 }  // namespace
 
+bool TBusyProcessors::Parse(const std::string& Text, std::vector<TTimes>& Times) {
+  Times.clear();
+  std::istringstream lines(Text);
+  bool any = false;
+  for (std::string line; std::getline(lines, line);) {
+    // "cpuN user nice system idle iowait irq softirq steal ..."; the line "cpu " sums them all.
+    if (line.size() < 4 || line.compare(0, 3, "cpu") != 0 || line[3] < '0' || line[3] > '9') continue;
+    std::istringstream fields(line.substr(3));
+    int processor = -1;
+    fields >> processor;
+    if (!fields || processor < 0 || processor >= CPU_SETSIZE) continue;
+    std::uint64_t value = 0, busy = 0, total = 0;
+    for (int i = 0; i < 8 && fields >> value; ++i) {
+      total += value;
+      if (i != 3 && i != 4) busy += value;  // idle and I/O wait
+    }
+    if (static_cast<int>(Times.size()) <= processor) Times.resize(static_cast<std::size_t>(processor) + 1);
+    Times[static_cast<std::size_t>(processor)] = TTimes{busy, total};
+    any = true;
+  }
+  return any;
+}
+
+void TBusyProcessors::Update(const std::vector<TTimes>& Times) {
+  if (states_.size() < Times.size()) states_.resize(Times.size());
+  for (std::size_t p = 0; p < Times.size(); ++p) {
+    TState& state = states_[p];
+    const TTimes& now = Times[p];
+    if (!state.seen || now.total < state.last.total || now.busy < state.last.busy) {
+      state = TState{now, true, false};  // first look, or counters started again
+      continue;
+    }
+    const std::uint64_t total = now.total - state.last.total, busy = now.busy - state.last.busy;
+    if (total < MinTicks) continue;
+    state.busy = 2 * busy > total;
+    state.last = now;
+  }
+}
+
+void TBusyProcessors::Look() {
+  std::ifstream file("/proc/stat");
+  if (!file) return;
+  std::ostringstream text;
+  text << file.rdbuf();
+  std::vector<TTimes> times;
+  if (Parse(text.str(), times)) Update(times);
+}
+
+bool TBusyProcessors::Busy(int Processor) const {
+  return Processor >= 0 && static_cast<std::size_t>(Processor) < states_.size() &&
+         states_[static_cast<std::size_t>(Processor)].busy;
+}
+
 void TWorkerJob::Work() {
   for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
     try {
@@ -53,6 +108,7 @@ void TWorkerJob::Rethrow() const {
 
 TWorkerPool::TWorkerPool(int Helpers, const std::string& Name, bool Spread)
     : home_(CurrentProcessors()), spread_(Spread) {
+  if (spread_) busy_.Look();
   for (int i = 0; i < Helpers; ++i)
     threads_.emplace_back([this, Name] {
       SetCurrentThreadName(Name);
@@ -70,16 +126,20 @@ TWorkerPool::~TWorkerPool() {
 }
 
 // Every helper (any of them may be the one woken) gets a processor of its own that the caller may
-// run on, other than the one the caller is on; helpers beyond the processors there are get all of
-// them. Nothing is bound when the caller may run on one processor only.
+// run on, other than the one the caller is on and other than one something else keeps busy;
+// helpers beyond the processors there are get all of them. Nothing is bound when the caller may
+// run on one processor only.
 void TWorkerPool::BindHelpers() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+  busy_.Look();
   const int callerProcessor = sched_getcpu();
   int processor = 0;
   for (std::thread& helper : threads_) {
-    while (processor < CPU_SETSIZE && (!CPU_ISSET(processor, &allowed) || processor == callerProcessor)) ++processor;
+    while (processor < CPU_SETSIZE &&
+           (!CPU_ISSET(processor, &allowed) || processor == callerProcessor || busy_.Busy(processor)))
+      ++processor;
     BindThread(helper, processor < CPU_SETSIZE ? processor++ : -1, allowed);
   }
 }

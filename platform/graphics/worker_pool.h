@@ -32,6 +32,37 @@ struct TWorkerJob {
   void Rethrow() const;
 };
 
+// How busy each processor was between two looks at the system's processor times (/proc/stat).
+// A spreading pool leaves a processor that something else keeps busy to it: a helper bound there
+// could not move away and would hold up the whole job.
+class TBusyProcessors {
+public:
+  // Busy and total time of one processor, in the system's clock ticks.
+  struct TTimes {
+    std::uint64_t busy = 0, total = 0;
+  };
+  // A processor's times, by processor number, as /proc/stat's "cpuN" lines give them (idle and
+  // I/O wait count as not busy); processors it does not list are left out. False when Text holds
+  // no processor line.
+  static bool Parse(const std::string& Text, std::vector<TTimes>& Times);
+  // Takes new times: a processor whose times went on by at least MinTicks since the last look is
+  // judged busy when more than half of that time was busy; one whose times moved less keeps its
+  // verdict (a job right after another judges by the same look).
+  void Update(const std::vector<TTimes>& Times);
+  // Reads /proc/stat and updates; on a system without it nothing is ever busy.
+  void Look();
+  bool Busy(int Processor) const;
+
+  static constexpr std::uint64_t MinTicks = 20;
+
+private:
+  struct TState {
+    TTimes last;
+    bool seen = false, busy = false;
+  };
+  std::vector<TState> states_;
+};
+
 class TWorkerPool {
 public:
   // The helpers carry Name as their thread name (what profilers and the benchmarks see). With
@@ -46,8 +77,9 @@ public:
   // first. False, with nothing run, when another caller has the helpers.
   //
   // A pool that spreads its helpers first binds each helper to a processor of its own among those
-  // the caller may run on, the caller's present one left to the caller, and each helper is free
-  // again once it leaves the job. A helper that has slept a while is otherwise often woken onto a
+  // the caller may run on, the caller's present one left to the caller and those that something
+  // else kept busy more than half of the time since the last look left out (a helper for which
+  // none is left stays free), and each helper is free again once it leaves the job. A helper that has slept a while is otherwise often woken onto a
   // processor where another of the job's threads already runs, and the two share it for the
   // whole job while other processors stay idle: a picture's decode, which takes every core for a
   // few tens of milliseconds, then took half as long again whenever it came after a pause.
@@ -66,4 +98,5 @@ private:
   // The processors the helpers were started with, which a spreading pool gives back after a job.
   cpu_set_t home_;
   bool spread_ = false;
+  TBusyProcessors busy_;  // looked at by the caller of Run only (under callers_)
 };

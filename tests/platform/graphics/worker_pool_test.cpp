@@ -180,3 +180,56 @@ TEST(WorkerPool, PlainPoolBindsNothing) {
   TWorkerPool pool(2, "TPlainTest");
   for (const TTaskPlace& place : PlacesOfOneJob(pool)) EXPECT_EQ(CPU_COUNT(&place.allowed), processors);
 }
+
+// The processor times read from /proc/stat: each "cpuN" line by its number, idle and I/O wait as
+// not busy; the summed "cpu" line and other lines left out.
+TEST(BusyProcessors, ParsesTheProcessorLines) {
+  std::vector<TBusyProcessors::TTimes> times;
+  ASSERT_TRUE(TBusyProcessors::Parse("cpu  9 9 9 9 9 9 9 9 0 0\n"
+                                     "cpu0 10 1 5 100 4 1 1 0 0 0\n"
+                                     "cpu2 200 0 0 50 0 0 0 0\n"
+                                     "intr 12345\n",
+                                     times));
+  ASSERT_EQ(times.size(), 3u);
+  EXPECT_EQ(times[0].busy, 18u);
+  EXPECT_EQ(times[0].total, 122u);
+  EXPECT_EQ(times[1].total, 0u);  // not listed
+  EXPECT_EQ(times[2].busy, 200u);
+  EXPECT_EQ(times[2].total, 250u);
+  EXPECT_FALSE(TBusyProcessors::Parse("intr 1\nctxt 2\n", times));
+}
+
+// A processor is judged by the time that went by since the last look once there is enough of it:
+// busy when more than half of it was busy; with too little time since, the verdict stays.
+TEST(BusyProcessors, JudgesEachProcessorByTheTimeSinceTheLastLook) {
+  using T = TBusyProcessors::TTimes;
+  const std::uint64_t enough = TBusyProcessors::MinTicks;
+  struct Case {
+    const char* what;
+    T next;  // after a first look at {0, 0} and a busy second one at {enough, enough}
+    bool busy;
+  };
+  for (const Case& c : {Case{"busy again", T{2 * enough, 2 * enough}, true},
+                        Case{"idle since", T{enough, 2 * enough}, false},
+                        Case{"busy just half of the time", T{enough + enough / 2, 2 * enough}, false},
+                        Case{"too little time: the verdict stays", T{enough, enough + 1}, true},
+                        Case{"counters started again", T{1, 2}, false}}) {
+    SCOPED_TRACE(c.what);
+    TBusyProcessors busy;
+    busy.Update({T{0, 0}});
+    EXPECT_FALSE(busy.Busy(0));  // one look tells nothing
+    busy.Update({T{enough, enough}});
+    EXPECT_TRUE(busy.Busy(0));
+    busy.Update({c.next});
+    EXPECT_EQ(busy.Busy(0), c.busy);
+  }
+  TBusyProcessors busy;
+  busy.Update({T{0, 0}, T{0, 0}});
+  busy.Update({T{0, enough}, T{enough, enough}});
+  EXPECT_FALSE(busy.Busy(0));
+  EXPECT_TRUE(busy.Busy(1));
+  busy.Update({T{1, enough + 1}, T{enough + 1, enough + 1}});  // a job right after: the same verdict
+  EXPECT_TRUE(busy.Busy(1));
+  EXPECT_FALSE(busy.Busy(5));  // a processor never seen
+  EXPECT_FALSE(busy.Busy(-1));
+}
