@@ -309,6 +309,7 @@ void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std:
   TControlsByRealRow controlRows(*this);
   TGridItems& store = *g_.HiddenRowItems();
   const int level = filterLevels_ + 1;
+  if (rows.size() > Spare.size()) store.Reserve(store.Count() + static_cast<int>(rows.size() - Spare.size()));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     // The spare items were last read a while ago.
     PrefetchItem(Spare, i + kItemsAhead);
@@ -631,7 +632,11 @@ void TGridDataFeatures::MoveChangedLevelRows(const std::vector<int>& Passing, co
   filterLevels_ = 0;
   auto freeLast = [&store](std::size_t Count) {
     store.BeginUpdate();
-    for (std::size_t k = 0; k < Count; ++k) delete store.Items(store.Count() - 1);
+    // The items lie apart in memory: those freed a few steps later are asked for meanwhile.
+    for (std::size_t k = 0; k < Count; ++k) {
+      store.PrefetchItem(store.Count() - 1 - static_cast<int>(kItemsAhead));
+      delete store.Items(store.Count() - 1);
+    }
     store.EndUpdate();
   };
   const std::size_t failing = FailingReals.size(), passing = Passing.size();
@@ -666,32 +671,32 @@ std::vector<int> TGridDataFeatures::LevelOrder(const std::vector<int>& Passing, 
   // The failing rows' items: the first ones stand at the passing items' places, the others are
   // added after the store's items.
   const std::size_t failing = FailingReals.size(), passing = Passing.size();
+  auto placeOf = [&](std::size_t K) { return K < passing ? Passing[K] : Stored + static_cast<int>(K - passing); };
   std::vector<int> order(static_cast<std::size_t>(Stored) + (failing > passing ? failing - passing : 0));
-  // The lists end in a value no place or row reaches, so the merge below reads past neither.
-  constexpr int beyond = std::numeric_limits<int>::max();
-  std::vector<int> skip(Passing);
-  skip.push_back(beyond);
-  std::vector<int> reals(FailingReals);
-  reals.push_back(beyond);
-  std::vector<int> places(failing);
-  for (std::size_t k = 0; k < failing; ++k)
-    places[k] = k < passing ? Passing[k] : Stored + static_cast<int>(k - passing);
-  // One merge of the items that stay (those not passing) with the failing rows by real row, each
-  // failing row before the first item of a higher one. Every step either skips a passing item,
-  // writes a failing row's item or writes an item that stays; the choice is made by values, not
-  // by branches (the rows pass or fail as by chance, so a branch would be mispredicted often).
   int* out = order.data();
-  std::size_t p = 0, k = 0;
-  for (int i = 0; i < Stored;) {
-    const bool skipped = skip[p] == i;
-    const bool failingFirst = !skipped && reals[k] < Hidden[static_cast<std::size_t>(i)];
-    *out = failingFirst ? places[k] : i;
-    out += !skipped;
-    p += skipped;
-    k += failingFirst;
-    i += !failingFirst;
+  // The items that stay lie in runs between the passing ones: each run is written at once, so the
+  // walk decides once per passing item and failing row, not once per item.
+  int i = 0;
+  std::size_t p = 0;
+  auto stayingBefore = [&](int End) {
+    while (i < End) {
+      const int stop = p < passing && Passing[p] < End ? Passing[p] : End;
+      for (; i < stop; ++i) *out++ = i;
+      if (stop < End) {
+        // A passing item: it comes last, if at all.
+        ++i;
+        ++p;
+      }
+    }
+  };
+  // Each failing row goes before the first item of a higher real row.
+  int end = 0;
+  for (std::size_t k = 0; k < failing; ++k) {
+    while (end < Stored && Hidden[static_cast<std::size_t>(end)] <= FailingReals[k]) ++end;
+    stayingBefore(end);
+    *out++ = placeOf(k);
   }
-  for (; k < failing; ++k) *out++ = places[k];
+  stayingBefore(Stored);
   // The passing items no failing row took go last, to be freed from the store's end.
   for (std::size_t q = failing; q < passing; ++q) *out++ = Passing[q];
   return order;
@@ -707,17 +712,13 @@ void TGridDataFeatures::SpreadRowsTo(const std::vector<int>& Places) {
 void TGridDataFeatures::NoteMovedFrom(int Row) { ownerRowsFrom_ = std::min(ownerRowsFrom_, Row); }
 
 std::vector<int> TGridDataFeatures::RowsAfterGather(const std::vector<int>& Rows, const std::vector<int>& Gathered) {
-  // Each row moves up by the gathered rows above it: one merge of both ascending lists, the
-  // step chosen by values (the two lists interleave as by chance).
-  std::vector<int> after(Rows.size());
-  std::vector<int> gathered(Gathered);
-  gathered.push_back(std::numeric_limits<int>::max());
+  // Each row moves up by the gathered rows above it (one walk over both ascending lists).
+  std::vector<int> after;
+  after.reserve(Rows.size());
   std::size_t above = 0;
-  for (std::size_t i = 0; i < Rows.size();) {
-    const bool passes = gathered[above] < Rows[i];
-    after[i] = Rows[i] - static_cast<int>(above);
-    above += passes;
-    i += !passes;
+  for (int r : Rows) {
+    while (above < Gathered.size() && Gathered[above] < r) ++above;
+    after.push_back(r - static_cast<int>(above));
   }
   return after;
 }
