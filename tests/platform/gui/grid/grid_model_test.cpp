@@ -292,7 +292,10 @@ TEST(GridModel, SpreadingRowsLeavesWhatTheMatchingPermutationLeaves) {
 TEST(GridModel, SpreadingRowsThatFillTheirPlacesLeavesWhatSpreadingAndPuttingLeaves) {
   // The places take records of another grid (one of three columns: the third column's text and
   // object go, as with PutRowRecord); each place asks for its record once, from the last.
-  const std::vector<int> cases[] = {{7}, {0}, {1, 2, 3}, {0, 3, 6}, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {2, 5}};
+  // Fewer rows gathered than staying after the first, and more (between and around the staying).
+  const std::vector<int> cases[] = {{7},          {0},          {1, 2, 3},       {0, 3, 6},      {5, 6, 7},
+                                    {2, 5},       {0, 1, 2, 3, 4, 5, 6, 7},      {0, 1, 2, 4, 5, 7},
+                                    {1, 2, 3, 4, 6, 7},         {2, 3, 4, 5, 6}, {0, 2, 3, 4, 5, 6, 7}};
   for (const bool lastRowsFilled : {false, true}) {
     for (const std::vector<int>& places : cases) {
       GridStage s, twin, source;
@@ -349,7 +352,10 @@ TEST(GridModel, SpreadingRowsThatFillTheirPlacesLeavesWhatSpreadingAndPuttingLea
 }
 
 TEST(GridModel, GatheringRowsLeavesWhatTheMatchingPermutationLeaves) {
-  const std::vector<int> cases[] = {{7}, {0}, {1, 2, 3}, {0, 3, 6}, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {2, 5}};
+  // Fewer rows gathered than staying after the first, and more (between and around the staying).
+  const std::vector<int> cases[] = {{7},          {0},          {1, 2, 3},       {0, 3, 6},      {5, 6, 7},
+                                    {2, 5},       {0, 1, 2, 3, 4, 5, 6, 7},      {0, 1, 2, 4, 5, 7},
+                                    {1, 2, 3, 4, 6, 7},         {2, 3, 4, 5, 6}, {0, 2, 3, 4, 5, 6, 7}};
   for (const std::vector<int>& rows : cases) {
     GridStage s, twin;
     TStringGrid& g = *s.grid;
