@@ -60,6 +60,11 @@ public:
     if (static_cast<std::size_t>(Index) < items_.size()) __builtin_prefetch(items_[static_cast<std::size_t>(Index)]);
   }
   TCollectionItem* Add();
+  // Room for Count items in all: adding up to that many moves the list no more (nothing else
+  // changes).
+  void Reserve(int Count) {
+    if (Count > 0) items_.reserve(static_cast<std::size_t>(Count));
+  }
   TCollectionItem* Insert(int Index);
   void Delete(int Index);
   void Clear();

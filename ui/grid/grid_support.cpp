@@ -125,15 +125,6 @@ TGridItems::~TGridItems() {
   for (int i = 0; i < Count(); ++i) Items(i)->counted_ = false;
 }
 
-void TGridItem::SetLevel(int Value) {
-  if (counted_) {
-    auto* store = static_cast<TGridItems*>(Collection());
-    store->CountLevel(level_, -1);
-    store->CountLevel(Value, 1);
-  }
-  level_ = Value;
-}
-
 void TGridItems::Notify(TCollectionItem* Item, TCollectionNotification Action) {
   // Only grid items are counted; an item that leaves is counted out once (a deleted one is
   // reported as deleting, then as extracted). An item being made or freed is counted by itself.

@@ -149,6 +149,16 @@ private:
   bool making_ = false;
 };
 
+// Inline: a hide or filter step sets the level of every row it takes out.
+inline void TGridItem::SetLevel(int Value) {
+  if (counted_) {
+    auto* store = static_cast<TGridItems*>(Collection());
+    store->CountLevel(level_, -1);
+    store->CountLevel(Value, 1);
+  }
+  level_ = Value;
+}
+
 enum TFilterOperation { foSHORT, foNONE, foAND, foXOR, foOR };
 enum TFilterCells { fcVirtual, fcNormal, fcStripHTML, fcCalculated, fcRow };
 

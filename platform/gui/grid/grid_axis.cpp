@@ -103,7 +103,19 @@ int TGridAxis::IndexAt(std::int64_t Offset) const {
     if (e == 0) return count_;
     return static_cast<int>(std::min<std::int64_t>(Offset / e, count_));
   }
-  if (dirty_) Build();
+  if (dirty_) {
+    // As for Start: an offset within the first few entries (the rows in view from the top, asked
+    // for after each step of a run of row moves) is found by adding them up as they stand.
+    constexpr int walkedDirectly = 64;
+    const int walked = std::min(count_, walkedDirectly);
+    std::int64_t sum = 0;
+    for (int k = 0; k < walked; ++k) {
+      sum += Extent(k);
+      if (sum > Offset) return k;
+    }
+    if (walked == count_) return count_;
+    Build();
+  }
   // The largest k with Start(k) <= Offset: entry k holds the offset.
   std::size_t pos = 0;
   std::size_t step = 1;

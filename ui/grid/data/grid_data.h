@@ -665,8 +665,11 @@ private:
   bool ownerRowsHeld_ = false;
   int ownerRowsFrom_ = 0;
   void NoteMovedFrom(int Row);
-  // The property objects of the rows from First to the last learn their rows.
-  void TellRowsFrom(int First);
+  // The property objects of the rows from First to the last learn their rows, and those of the
+  // ascending Returned rows their columns too.
+  void TellRowsFrom(int First, const std::vector<int>& Returned);
+  // Where the ascending Rows stand once the ascending Gathered rows went to the end.
+  static std::vector<int> RowsAfterGather(const std::vector<int>& Rows, const std::vector<int>& Gathered);
 
   // --- cell streams and clipboard
   void WriteStreamCell(TPropertyWriter& W, int ACol, int ARow, int ARealCol, int Ppi);

@@ -191,6 +191,10 @@ TGridCellStore::TIncoming TGridDataFeatures::TakeRecordFor(TGridItem& Item, int 
   // The columns the row had when it was hidden: its record holds no cell past them.
   const int heldCols = Item.CellCount();
   TGridItem::TRowRecord row = Item.TakeRow();
+  // While the owner rows are held, the walk at the end tells the objects their cell (the rows
+  // that come back are named to it): the record is not looked into here (its object list lies
+  // apart in memory), unless it holds columns the grid no longer has.
+  if (ownerRowsHeld_ && heldCols <= Cols) return {std::move(row), heldCols};
   if (row.ObjectCount() == 0) return {std::move(row), heldCols};
   return {TellObjectsTheirCell(std::move(row), ADisplRow, Cols), heldCols};
 }
@@ -305,7 +309,10 @@ void TGridDataFeatures::HideRowsAsLevel(const std::vector<int>& Rows, const std:
   TControlsByRealRow controlRows(*this);
   TGridItems& store = *g_.HiddenRowItems();
   const int level = filterLevels_ + 1;
+  if (rows.size() > Spare.size()) store.Reserve(store.Count() + static_cast<int>(rows.size() - Spare.size()));
   for (std::size_t i = 0; i < rows.size(); ++i) {
+    // The spare items were last read a while ago.
+    PrefetchItem(Spare, i + kItemsAhead);
     TGridItem* item = i < Spare.size() ? Spare[i] : store.Add();
     item->SetIdx(reals[i]);
     item->SetLevel(level);
@@ -542,7 +549,10 @@ void TGridDataFeatures::GiveTheRestBack(const std::vector<TGridItem*>& Items, co
 
 void TGridDataFeatures::PutSomeItemsBack(const std::vector<TGridItem*>& Items, const std::vector<int>& Places,
                                          bool FreeItems) {
-  const bool objects = g_.HasPropertyObjects();
+  // With the owner rows held, the records go in unread (see TakeRecordFor) and the rows they take
+  // are told at the end.
+  if (ownerRowsHeld_ && !Places.empty()) NoteMovedFrom(Places.front());
+  const bool objects = g_.HasPropertyObjects() && !ownerRowsHeld_;
   for (std::size_t j = 0; j < Items.size(); ++j) {
     PrefetchItem(Items, j + kItemsAhead);
     if (objects) PrefetchItemObjects(Items, j);
@@ -565,13 +575,17 @@ public:
   }
   ~TOwnerRowsOnce() {
     f_.ownerRowsHeld_ = false;
-    f_.TellRowsFrom(f_.ownerRowsFrom_);
+    f_.TellRowsFrom(f_.ownerRowsFrom_, returned_);
   }
+  // The rows the records that come back stand at once the step ends, ascending: their objects
+  // learn their column as well.
+  void SetReturned(std::vector<int> Rows) { returned_ = std::move(Rows); }
   TOwnerRowsOnce(const TOwnerRowsOnce&) = delete;
   TOwnerRowsOnce& operator=(const TOwnerRowsOnce&) = delete;
 
 private:
   TGridDataFeatures& f_;
+  std::vector<int> returned_;
 };
 
 void TGridDataFeatures::MoveChangedLevelRows(const std::vector<int>& Passing, const std::vector<int>& Failing,
@@ -605,6 +619,7 @@ void TGridDataFeatures::MoveChangedLevelRows(const std::vector<int>& Passing, co
     while (above < Passing.size() && Hidden[static_cast<std::size_t>(Passing[above])] < FailingReals[k]) ++above;
     displ.push_back(Failing[k] + static_cast<int>(above));
   }
+  ownerRows.SetReturned(RowsAfterGather(targets, displ));
   g_.SetRestoringFilteredRows(true);
   try {
     // The items stay in the store, emptied.
@@ -617,7 +632,11 @@ void TGridDataFeatures::MoveChangedLevelRows(const std::vector<int>& Passing, co
   filterLevels_ = 0;
   auto freeLast = [&store](std::size_t Count) {
     store.BeginUpdate();
-    for (std::size_t k = 0; k < Count; ++k) delete store.Items(store.Count() - 1);
+    // The items lie apart in memory: those freed a few steps later are asked for meanwhile.
+    for (std::size_t k = 0; k < Count; ++k) {
+      store.PrefetchItem(store.Count() - 1 - static_cast<int>(kItemsAhead));
+      delete store.Items(store.Count() - 1);
+    }
     store.EndUpdate();
   };
   const std::size_t failing = FailingReals.size(), passing = Passing.size();
@@ -692,11 +711,35 @@ void TGridDataFeatures::SpreadRowsTo(const std::vector<int>& Places) {
 
 void TGridDataFeatures::NoteMovedFrom(int Row) { ownerRowsFrom_ = std::min(ownerRowsFrom_, Row); }
 
-void TGridDataFeatures::TellRowsFrom(int First) {
+std::vector<int> TGridDataFeatures::RowsAfterGather(const std::vector<int>& Rows, const std::vector<int>& Gathered) {
+  // Each row moves up by the gathered rows above it (one walk over both ascending lists).
+  std::vector<int> after;
+  after.reserve(Rows.size());
+  std::size_t above = 0;
+  for (int r : Rows) {
+    while (above < Gathered.size() && Gathered[above] < r) ++above;
+    after.push_back(r - static_cast<int>(above));
+  }
+  return after;
+}
+
+void TGridDataFeatures::TellRowsFrom(int First, const std::vector<int>& Returned) {
   if (!g_.HasPropertyObjects()) return;
   const int right = g_.GetAllColCount() - 1;
+  auto returned = std::lower_bound(Returned.begin(), Returned.end(), First);
   for (int row = std::max(0, First); row < g_.RowCount(); ++row) {
     PrefetchGridRowObjects(g_, row);
+    // A row that came back was put in unread: its objects learn their column too.
+    while (returned != Returned.end() && *returned < row) ++returned;
+    if (returned != Returned.end() && *returned == row) {
+      g_.ForEachCellObject(0, row, right, row, [](int C, int R, TObject* O) {
+        if (TCellProperties* props = AsCellProperties(O)) {
+          props->OwnerCol = C;
+          props->OwnerRow = R;
+        }
+      });
+      continue;
+    }
     g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) {
       if (TCellProperties* props = AsCellProperties(O)) props->OwnerRow = R;
     });

@@ -87,6 +87,38 @@ TEST(GridAxis, OffsetsAndHitsFollowSizesMovesAndExchangesLikeAPlainList) {
   EXPECT_EQ(axis.Start(10), 60);
 }
 
+// Before the offsets are laid out again (after a move) every offset hits the entry a plain
+// list names, near the start as further down, on axes shorter and longer than the first few
+// entries and with hidden entries among them.
+TEST(GridAxis, HitsBeforeTheOffsetsAreLaidOutAreThoseOfAPlainList) {
+  for (const int count : {1, 5, 63, 64, 65, 200}) {
+    SCOPED_TRACE("count " + std::to_string(count));
+    TGridAxis axis;
+    axis.SetDefaultSize(10);
+    axis.SetLineWidth(1);
+    axis.SetCount(count);
+    std::vector<int> sizes(static_cast<std::size_t>(count), 10);
+    for (int i = 0; i < count; i += 3) {
+      const int v = i % 2 == 0 ? 0 : 4 + i % 7;
+      axis.SetSize(i, v);
+      sizes[static_cast<std::size_t>(i)] = v;
+    }
+    axis.Move(0, count - 1);
+    std::rotate(sizes.begin(), sizes.begin() + 1, sizes.end());
+    std::vector<std::int64_t> ends;
+    std::int64_t end = 0;
+    for (int size : sizes) ends.push_back(end += size > 0 ? size + 1 : 0);
+    for (std::int64_t offset = 0; offset <= end + 2; ++offset) {
+      // The offset's entry: the first whose end lies past it.
+      const int expected = static_cast<int>(std::upper_bound(ends.begin(), ends.end(), offset) - ends.begin());
+      // A line width changed and changed back: the offsets are to be laid out again.
+      axis.SetLineWidth(2);
+      axis.SetLineWidth(1);
+      ASSERT_EQ(axis.IndexAt(offset), expected) << "offset " << offset;
+    }
+  }
+}
+
 TEST(GridModel, CountChangesKeepTheRemainingCellsAndDropTheRest) {
   GridStage s;
   TStringGrid& g = *s.grid;
@@ -260,7 +292,10 @@ TEST(GridModel, SpreadingRowsLeavesWhatTheMatchingPermutationLeaves) {
 TEST(GridModel, SpreadingRowsThatFillTheirPlacesLeavesWhatSpreadingAndPuttingLeaves) {
   // The places take records of another grid (one of three columns: the third column's text and
   // object go, as with PutRowRecord); each place asks for its record once, from the last.
-  const std::vector<int> cases[] = {{7}, {0}, {1, 2, 3}, {0, 3, 6}, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {2, 5}};
+  // Fewer rows gathered than staying after the first, and more (between and around the staying).
+  const std::vector<int> cases[] = {{7},          {0},          {1, 2, 3},       {0, 3, 6},      {5, 6, 7},
+                                    {2, 5},       {0, 1, 2, 3, 4, 5, 6, 7},      {0, 1, 2, 4, 5, 7},
+                                    {1, 2, 3, 4, 6, 7},         {2, 3, 4, 5, 6}, {0, 2, 3, 4, 5, 6, 7}};
   for (const bool lastRowsFilled : {false, true}) {
     for (const std::vector<int>& places : cases) {
       GridStage s, twin, source;
@@ -317,7 +352,10 @@ TEST(GridModel, SpreadingRowsThatFillTheirPlacesLeavesWhatSpreadingAndPuttingLea
 }
 
 TEST(GridModel, GatheringRowsLeavesWhatTheMatchingPermutationLeaves) {
-  const std::vector<int> cases[] = {{7}, {0}, {1, 2, 3}, {0, 3, 6}, {5, 6, 7}, {0, 1, 2, 3, 4, 5, 6, 7}, {2, 5}};
+  // Fewer rows gathered than staying after the first, and more (between and around the staying).
+  const std::vector<int> cases[] = {{7},          {0},          {1, 2, 3},       {0, 3, 6},      {5, 6, 7},
+                                    {2, 5},       {0, 1, 2, 3, 4, 5, 6, 7},      {0, 1, 2, 4, 5, 7},
+                                    {1, 2, 3, 4, 6, 7},         {2, 3, 4, 5, 6}, {0, 2, 3, 4, 5, 6, 7}};
   for (const std::vector<int>& rows : cases) {
     GridStage s, twin;
     TStringGrid& g = *s.grid;

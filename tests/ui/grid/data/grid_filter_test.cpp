@@ -470,6 +470,37 @@ TEST(GridFilter, AReplacingNarrowDownTellsThePropertyObjectsTheirRows) {
   EXPECT_EQ(g.RowCount(), rows);
 }
 
+// A column moved while rows are narrowed away moves their stored cells too; the property objects
+// of the rows a replacing text brings back name the column their cell stands in now.
+TEST(GridFilter, RowsAReplacingNarrowDownBringsBackNameTheirMovedColumns) {
+  const char* names[] = {"head", "ab", "b", "ca", "ax", "bc", "cc", "xa", "ba", "c"};
+  const int rows = static_cast<int>(std::size(names));
+  DataGrid d(rows, 4);
+  TQvStringGrid& g = d.g();
+  for (int r = 0; r < rows; ++r) {
+    g.SetCells(1, r, names[r]);
+    g.SetCellObject(2, r, r * 10 + 2);
+    g.SetCellObject(3, r, r * 10 + 3);
+  }
+  g.SetFixedRows(1);
+  d.data().NarrowDown("a", 1);
+  g.MoveColumn(3, 2);
+  d.data().NarrowDown("b", 1);
+  d.data().NarrowDown("c", 1);
+  // Every data row shown went away and came back since the move ("ca" was shown at the move).
+  ASSERT_EQ(g.RowCount(), 5);
+  for (int r = 1; r < g.RowCount(); ++r)
+    for (int c = 2; c < 4; ++c) {
+      SCOPED_TRACE("cell " + std::to_string(c) + "," + std::to_string(r));
+      const TCellProperties* p = g.GetExistingCellProperties(c, r);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->OwnerCol, c);
+      EXPECT_EQ(p->OwnerRow, r);
+      // The object that stood in column 3 stands in column 2 now.
+      EXPECT_EQ(g.GetCellObject(c, r), g.DisplToRealRow(r) * 10 + (c == 2 ? 3 : 2));
+    }
+}
+
 // Over many rows a replacing text brings back runs of hidden rows and takes out runs of shown
 // ones between them, more rows coming back than leaving or fewer: the rows, their objects and
 // the store's items in their order end as taking the level off and filtering again leaves them.
