@@ -282,6 +282,13 @@ void TQvStringGrid::ColumnContentsMoved(int RealFrom, int RealTo) {
       f->SetColumn(c - 1);
   }
   DataServices().FilterColumnMoved(RealFrom, RealTo);
+  // The property objects know their cell: they follow their new columns (those of hidden rows
+  // learn theirs when the rows come back).
+  if (!HasPropertyObjects()) return;
+  const int lo = std::min(RealFrom, RealTo), hi = std::max(RealFrom, RealTo);
+  for (int r = 0; r < RowCount(); ++r)
+    for (int c = lo; c <= hi; ++c)
+      if (TCellProperties* p = GetExistingCellProperties(c, r)) p->OwnerCol = c;
 }
 
 bool TQvStringGrid::GetRowModified(int ARow) const {

@@ -137,6 +137,36 @@ TEST(StringGridMoves, ColumnMovesAcrossHiddenColumns) {
   for (int c = 0; c < 6; ++c) EXPECT_EQ(g.GetCells(c, 1), after[c]) << c;
 }
 
+// The property objects know their cell (a repaint of a cell's object paints that cell): a column
+// moved, with or without a hidden column beside it, takes its objects' column numbers along, and
+// those of the columns it passed.
+TEST(StringGridMoves, PropertyObjectsNameTheColumnsTheyWereMovedTo) {
+  struct Case {
+    const char* what;
+    int hidden;  // a real column hidden before the move, or -1
+    int from, to;  // displayed columns
+  };
+  for (const Case& c : {Case{"to the left", -1, 3, 1}, Case{"to the right", -1, 0, 4},
+                        Case{"across a hidden column", 2, 3, 1}, Case{"past a hidden column", 2, 0, 3}}) {
+    SCOPED_TRACE(c.what);
+    TQvStringGrid g(nullptr);
+    g.SetColCount(6);
+    g.SetRowCount(3);
+    for (int col = 0; col < 6; ++col)
+      for (int r = 0; r < 3; ++r) g.SetCellObject(col, r, r * 10 + col);
+    if (c.hidden >= 0) g.HideColumn(c.hidden);
+    g.MoveColumn(c.from, c.to);
+    g.UnHideAllColumns();
+    for (int col = 0; col < 6; ++col)
+      for (int r = 0; r < 3; ++r) {
+        const TCellProperties* p = g.GetExistingCellProperties(col, r);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->OwnerCol, col) << "cell " << col << "," << r << " holding " << g.GetCellObject(col, r);
+        EXPECT_EQ(p->OwnerRow, r);
+      }
+  }
+}
+
 TEST(StringGridMoves, ScrollCellInViewPlacesTheRow) {
   struct Case {
     int position, row, top;
