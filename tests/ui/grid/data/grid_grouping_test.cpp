@@ -722,8 +722,8 @@ TEST(GridGrouping, FilterConditionsKeepTheirDataColumnThroughGroupingAndUngroupi
 // A column inserted or removed by the API while the grid is grouped is the same column as on the
 // ungrouped grid: ungrouping then gives every data row its group's value (read from the headers'
 // text column, which stays where the ungrouping reads it) and puts the grouped column back between
-// the columns it stood between, whether a group was contracted meanwhile or not. A column inserted
-// at the grouped column's place goes after it.
+// the columns it stood between, also when a group was contracted or its header hidden meanwhile.
+// A column inserted at the grouped column's place goes after it.
 TEST(GridGrouping, ColumnsInsertedOrRemovedWhileGroupedLeaveTheGroupedColumnItsValuesAndPlace) {
   struct Case {
     const char* name;
@@ -746,10 +746,13 @@ TEST(GridGrouping, ColumnsInsertedOrRemovedWhileGroupedLeaveTheGroupedColumnItsV
       {"column 0 grouped, none fixed, the column after the front one removed", 0, remove(1), remove(2), 0},
   };
   using Row = std::vector<std::string>;
-  for (const bool contracted : {false, true})
+  enum Meanwhile { allShown, contracted, headerHidden };
+  for (const Meanwhile meanwhile : {allShown, contracted, headerHidden})
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      SCOPED_TRACE(contracted ? "the first group contracted meanwhile" : "every group open");
+      SCOPED_TRACE(meanwhile == contracted     ? "the first group contracted meanwhile"
+                   : meanwhile == headerHidden ? "the first group's header hidden meanwhile"
+                                               : "every row shown");
       auto make = [&] {
         auto grid = std::make_unique<DataGrid>(5, 5);
         grid->g().SetFixedRows(1);
@@ -774,7 +777,8 @@ TEST(GridGrouping, ColumnsInsertedOrRemovedWhileGroupedLeaveTheGroupedColumnItsV
       const auto grid = make();
       grid->data().Group(c.groupCol);
       ASSERT_TRUE(grid->data().IsNodeRow(1));
-      if (contracted) grid->data().ContractNode(grid->g().DisplToRealRow(1));
+      if (meanwhile == contracted) grid->data().ContractNode(grid->g().DisplToRealRow(1));
+      if (meanwhile == headerHidden) grid->data().HideRows(1, 1);
       c.grouped(grid->data());
       grid->data().UnGroup();
       EXPECT_EQ(rows(*grid), rows(*reference));
