@@ -200,6 +200,7 @@ void TGridDataFeatures::InsertCols(int ACol, int Count) {
     }
   }
   ShiftHiddenRowCells(g_, ACol, Count);
+  GroupFollowsColumnShift(ACol, Count);
   for (int c = all - 1; c >= ACol + Count; --c) g_.SetColWidths(c, widths[c - Count]);
   for (int c = ACol; c < ACol + Count && c < all; ++c) g_.SetColWidths(c, newWidths[static_cast<std::size_t>(c - ACol)]);
   ShiftCellControlColumns(ACol, Count);
@@ -216,6 +217,7 @@ void TGridDataFeatures::RemoveCols(int ACol, int Count) {
   const int nodeColumn = g_.CellNode()->NodeColumn();
   const bool nodesGo = !groupedColumnOutOrBack_ && HasNodes() && nodeColumn >= ACol && nodeColumn < ACol + Count;
   if (nodesGo) RemoveAllNodes();
+  GroupFollowsColumnShift(ACol, -Count);
   ClearCols(ACol, Count);
   HiddenColumnsShown shown(g_);
   shown.Renumber([&](int c) { return c >= ACol + Count ? c - Count : (c >= ACol ? -1 : c); });

@@ -406,6 +406,15 @@ private:
   bool searchColumnGroupedOut_ = false;
   // Whether a sub-group node made for the column exists.
   bool HasGroupLevel(int ACol) const;
+  // A column inserted (Count > 0) or removed (Count < 0) at At by the API while grouped: the
+  // grouped column keeps its place among the columns, and the group headers' texts stay in the
+  // column the ungrouping reads them from. A removal calls it before its cells go, an insertion
+  // once its cells moved.
+  void GroupFollowsColumnShift(int At, int Count);
+  // The column of the grouped grid that holds the group headers' texts.
+  int GroupHeaderColumn() const;
+  // The node rows' texts of the two columns change places, those of hidden node rows too.
+  void ExchangeNodeRowTexts(int A, int B);
   // The grouped column while it was the node column (the grouping lends its nodes to a
   // neighbour); -1 otherwise.
   int groupedNodeColumn_ = -1;

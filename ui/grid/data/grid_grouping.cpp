@@ -243,6 +243,52 @@ void TGridDataFeatures::MoveMarksBackToGroupColumn(int ACol) {
   node.fNodeColumn = target;
 }
 
+int TGridDataFeatures::GroupHeaderColumn() const {
+  // Grouping wrote them into HeaderTextColumn of the grid that still had the grouped column.
+  const int header = HeaderTextColumn(groupColumn_, g_.GetAllColCount() + 1);
+  return header > groupColumn_ ? header - 1 : header;
+}
+
+void TGridDataFeatures::ExchangeNodeRowTexts(int A, int B) {
+  if (A == B || A < 0 || B < 0 || A >= g_.GetAllColCount() || B >= g_.GetAllColCount()) return;
+  for (int r = g_.FixedRows(); r < g_.RowCount() - g_.FixedFooters(); ++r) {
+    if (!IsNodeRow(r)) continue;
+    const std::string taken = g_.GetPlainCell(A, r);
+    g_.SetPlainCell(A, r, g_.GetPlainCell(B, r));
+    g_.SetPlainCell(B, r, taken);
+  }
+  TGridItems& store = *g_.HiddenRowItems();
+  for (int i = 0; i < store.Count(); ++i) {
+    TGridItem& item = *store.Items(i);
+    if (!ItemNodeGraphic(item)) continue;
+    TStrings& texts = item.Items();
+    while (texts.Count() <= std::max(A, B)) texts.Add(std::string());
+    const std::string taken = texts.Strings(A);
+    texts.Put(A, texts.Strings(B));
+    texts.Put(B, taken);
+  }
+}
+
+void TGridDataFeatures::GroupFollowsColumnShift(int At, int Count) {
+  if (groupColumn_ < 0 || groupedColumnOutOrBack_ || Count == 0) return;
+  const int headerBefore = GroupHeaderColumn();
+  // The columns are numbered as in the grouped grid; one inserted at the grouped column's place
+  // goes after it.
+  if (Count > 0 && At < groupColumn_) groupColumn_ += Count;
+  if (Count < 0) groupColumn_ -= std::max(0, std::min(At - Count, groupColumn_) - At);
+  if (groupedNodeColumn_ >= 0) groupedNodeColumn_ = groupColumn_;
+  const int headerAfter = GroupHeaderColumn();
+  if (Count > 0) {
+    // The columns moved already: the texts stand where their column went.
+    ExchangeNodeRowTexts(headerBefore >= At ? headerBefore + Count : headerBefore, headerAfter);
+    return;
+  }
+  // The column that will stand at the header column once the removed ones are gone takes the
+  // texts before they go.
+  const int removed = -Count;
+  ExchangeNodeRowTexts(headerBefore, headerAfter < At ? headerAfter : headerAfter + removed);
+}
+
 void TGridDataFeatures::ConditionsFollowGroupedColumn(int ACol, bool Back) {
   auto follow = [ACol, Back](int Column) {
     if (Back) return Column == kGroupedOutColumn ? ACol : Column >= ACol ? Column + 1 : Column;

@@ -174,6 +174,9 @@ void TGridDataFeatures::SwapRows(int Row1, int Row2) {
     g_.SetObjects(col, Row1, g_.Objects(col, Row2));
     g_.SetPlainCell(col, Row2, text);
     g_.SetObjects(col, Row2, object);
+    // The property objects know their cell.
+    for (const int row : {Row1, Row2})
+      if (TCellProperties* p = g_.GetExistingCellProperties(col, row)) p->OwnerRow = row;
     // Outside a sort run the control placed in an exchanged cell goes with its property object.
     if (spareRow_ < 0 && g_.CellControls()->Count() > 0) {
       ExchangeColumnControls(g_, Row1, Row2, col);

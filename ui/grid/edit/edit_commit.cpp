@@ -10,6 +10,7 @@
 #include "platform/gui/forms.h"
 #include "platform/gui/stdctrls.h"
 #include "ui/controls/date_texts.h"
+#include "ui/core/cell_text.h"
 #include "ui/core/cell_checker.h"
 #include "ui/core/undo_recorder.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
@@ -309,6 +310,9 @@ bool TGridEditCycle::ValidateEditWideText(const std::u16string& Value) {
       grid_.ColumnChanged(col);
       std::u16string text = Value;
       if (grid_.OnCellValidateWide) grid_.OnCellValidateWide(&grid_, col, row, text, valid);
+      // The record holds the stored texts and names the real row, as a plain text's does.
+      if (valid && grid_.UndoRedo())
+        grid_.UndoRedo()->AddChange(col, grid_.DisplToRealRow(row), startText_, EncodeWideCellText(text));
       if (valid) {
         SetWideCellText(col, row, text);
       } else {
@@ -324,10 +328,8 @@ bool TGridEditCycle::ValidateEditWideText(const std::u16string& Value) {
       }
       if (changed) {
         modified_ = true;
-        if (grid_.ShowModified()->Enabled() && grid_.FixedCols() > 0) {
-          grid_.SetRowModified(grid_.DisplToRealRow(row), true);
-          grid_.RepaintCell(0, row);
-        }
+        // The mark follows its row whether the marks are shown or not.
+        if (grid_.FixedCols() > 0) grid_.SetRowModified(grid_.DisplToRealRow(row), true);
       }
       if (valid && changed) DoCellsChanged(TRect{col, row, col, row});
       wideStartText_ = WideCellText(col, row);

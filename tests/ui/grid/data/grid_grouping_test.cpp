@@ -718,3 +718,71 @@ TEST(GridGrouping, FilterConditionsKeepTheirDataColumnThroughGroupingAndUngroupi
     EXPECT_EQ(grid.Column(1), c.shown);
   }
 }
+
+// A column inserted or removed by the API while the grid is grouped is the same column as on the
+// ungrouped grid: ungrouping then gives every data row its group's value (read from the headers'
+// text column, which stays where the ungrouping reads it) and puts the grouped column back between
+// the columns it stood between, also when a group was contracted or its header hidden meanwhile.
+// A column inserted at the grouped column's place goes after it.
+TEST(GridGrouping, ColumnsInsertedOrRemovedWhileGroupedLeaveTheGroupedColumnItsValuesAndPlace) {
+  struct Case {
+    const char* name;
+    int groupCol;
+    std::function<void(TGridDataFeatures&)> grouped, ungrouped;
+    int fixedCols = 1;
+  };
+  const auto insert = [](int At) { return [At](TGridDataFeatures& F) { F.InsertCols(At, 1); }; };
+  const auto remove = [](int At) { return [At](TGridDataFeatures& F) { F.RemoveCols(At, 1); }; };
+  const Case cases[] = {
+      {"a column inserted at the headers' text column", 3, insert(1), insert(1)},
+      {"a column inserted at the grouped column's place", 3, insert(3), insert(4)},
+      {"a column inserted at the end", 3, insert(4), insert(5)},
+      {"the headers' text column removed", 3, remove(1), remove(1)},
+      {"a column between the headers' text column and the grouped one removed", 3, remove(2), remove(2)},
+      {"a column after the grouped one removed", 3, remove(3), remove(4)},
+      {"column 1 grouped, a column inserted at its place", 1, insert(1), insert(2)},
+      {"column 1 grouped, the headers' text column removed", 1, remove(1), remove(2)},
+      {"column 0 grouped, none fixed, a column inserted at the front", 0, insert(0), insert(1), 0},
+      {"column 0 grouped, none fixed, the column after the front one removed", 0, remove(1), remove(2), 0},
+  };
+  using Row = std::vector<std::string>;
+  enum Meanwhile { allShown, contracted, headerHidden };
+  for (const Meanwhile meanwhile : {allShown, contracted, headerHidden})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(meanwhile == contracted     ? "the first group contracted meanwhile"
+                   : meanwhile == headerHidden ? "the first group's header hidden meanwhile"
+                                               : "every row shown");
+      auto make = [&] {
+        auto grid = std::make_unique<DataGrid>(5, 5);
+        grid->g().SetFixedRows(1);
+        grid->g().SetFixedCols(c.fixedCols);
+        const char* values[] = {"A", "B", "A", "B"};
+        for (int r = 1; r < 5; ++r) grid->g().SetCells(c.groupCol, r, values[r - 1]);
+        for (int k = 0; k < 5; ++k) grid->g().SetColWidths(k, 40 + 9 * k);
+        return grid;
+      };
+      auto rows = [](DataGrid& G) {
+        std::vector<Row> v;
+        for (int r = 0; r < G.g().RowCount(); ++r) {
+          Row row;
+          for (int k = 0; k < G.g().ColCount(); ++k) row.push_back(G.g().GetPlainCell(k, r));
+          v.push_back(row);
+        }
+        std::sort(v.begin() + 1, v.end());
+        return v;
+      };
+      const auto reference = make();
+      c.ungrouped(reference->data());
+      const auto grid = make();
+      grid->data().Group(c.groupCol);
+      ASSERT_TRUE(grid->data().IsNodeRow(1));
+      if (meanwhile == contracted) grid->data().ContractNode(grid->g().DisplToRealRow(1));
+      if (meanwhile == headerHidden) grid->data().HideRows(1, 1);
+      c.grouped(grid->data());
+      grid->data().UnGroup();
+      EXPECT_EQ(rows(*grid), rows(*reference));
+      ASSERT_EQ(grid->g().ColCount(), reference->g().ColCount());
+      for (int k = 0; k < grid->g().ColCount(); ++k) EXPECT_EQ(grid->g().ColWidths(k), reference->g().ColWidths(k)) << k;
+    }
+}

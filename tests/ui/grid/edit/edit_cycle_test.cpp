@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "platform/gui/hint_windows.h"
+#include "ui/core/cell_text.h"
+#include "ui/core/undo_recorder.h"
+#include "ui/grid/edit/editor_wrappers.h"
+#include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 
@@ -323,3 +327,45 @@ TEST(EditCycle, EachRowChangeIsReportedOnceWhateverMovedTheRow) {
 }
 
 }  // namespace
+
+// An edit left by moving to another cell is one undo record and marks its row modified, whether
+// the cell held a plain text (the text editor) or a wide one (the wide editor): the record holds
+// the stored texts before and after, so an application playing it back restores the cell, and the
+// mark is set while the marks are not shown, to be there once they are.
+TEST(EditCycle, AnEditLeftForAnotherCellIsOneUndoRecordForPlainAndWideTexts) {
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    EditStage stage;
+    const std::string before = wide ? EncodeWideCellText(u"\u03a9mega") : "old";
+    const std::string after = wide ? EncodeWideCellText(u"\u03b1\u03b2") : "new";
+    if (wide) stage.grid->DefaultEditor = edUniEdit;
+    stage.grid->SetCells(2, 2, before);
+    stage.grid->MoveColRow(2, 2, true, true);
+    TQvGridUndoRedo undo(nullptr);
+    stage.grid->SetUndoRedo(&undo);
+    stage.Show();
+    stage.Key(VK_F2);
+    if (wide) {
+      TGridUniEdit* edit = stage.Cycle().Editors().UniEdit();
+      ASSERT_EQ(stage.Cycle().ActiveEditorControl(), edit);
+      edit->SetText(u"\u03b1\u03b2");
+    } else {
+      ASSERT_TRUE(stage.EditorShown());
+      stage.Editor()->SelectAll();
+      stage.Type("new");
+    }
+    stage.grid->MoveColRow(2, 3, true, true);
+    Application->ProcessMessages();
+    EXPECT_EQ(stage.grid->Row(), 3);
+    EXPECT_EQ(stage.grid->Cells(2, 2), after);
+    std::vector<std::string> records;
+    for (int i = 0; i < undo.Items().Count(); ++i) {
+      const TUndoRedoItem& it = *undo.Items().Items(i);
+      records.push_back(std::to_string(it.Col()) + "," + std::to_string(it.Row()) + " " + it.OrigValue() + ">" +
+                        it.Value());
+    }
+    EXPECT_EQ(records, std::vector<std::string>{"2,2 " + before + ">" + after});
+    EXPECT_TRUE(stage.grid->GetRowModified(2));
+    stage.grid->SetUndoRedo(nullptr);
+  }
+}

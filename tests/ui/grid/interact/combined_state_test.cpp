@@ -854,6 +854,40 @@ TEST(CombinedState, UndoRecordsNameTheRealRowWithRowsHiddenAbove) {
   }
 }
 
+// With a column hidden left of the changed cells the undo records name their real columns: a typed
+// text in displayed column 1 (real 2), a pasted one in displayed column 2 (real 3) and a cut cell
+// in displayed column 3 (real 4).
+TEST(CombinedState, UndoRecordsNameTheRealColumnWithAColumnHiddenLeft) {
+  MouseStage s(5, 6);
+  TQvStringGrid& g = *s.grid;
+  NameCells(g);
+  g.SetOptions(g.Options() | goEditing);
+  TQvGridUndoRedo undo(nullptr);
+  g.SetUndoRedo(&undo);
+  g.HideColumn(1);
+  g.MoveColRow(1, 3, true, true);
+  Press(g, Qt::Key_X, "X");
+  Press(g, Qt::Key_Return, "\r");
+  ASSERT_EQ(g.GetPlainCell(2, 3), "X");
+  SetClipboardText("p");
+  g.SetSelection(TGridRect{2, 4, 2, 4});
+  Data(g).PasteFromClipboard();
+  ASSERT_EQ(g.GetPlainCell(3, 4), "p");
+  g.Navigation()->SetClipboardCutAction(caClear);
+  g.SetSelection(TGridRect{3, 2, 3, 2});
+  Data(g).CutSelectionToClipboard();
+  ASSERT_EQ(g.GetPlainCell(4, 2), "");
+  Names records;
+  for (int i = 0; i < undo.Items().Count(); ++i) {
+    const TUndoRedoItem& it = *undo.Items().Items(i);
+    if (it.Row() >= 0)
+      records.push_back(std::to_string(it.Col()) + "," + std::to_string(it.Row()) + " " + it.OrigValue() + ">" +
+                        it.Value());
+  }
+  EXPECT_EQ(records, (Names{"2,3 2:3>X", "3,4 3:4>p", "4,2 4:2>"}));
+  g.SetUndoRedo(nullptr);
+}
+
 // Every data row out of sight, hidden or removed while others are hidden, leaves the header row
 // alone in the grid; once rows come back it is the header again: fixed, and left where it is by a
 // sort.
