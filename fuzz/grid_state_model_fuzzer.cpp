@@ -168,12 +168,14 @@ struct Model {
   std::string current;
   // The grid's filter condition (a literal list of texts in one column) and whether it is on; on,
   // its level is the top one.
-  // The condition follows its column through column moves; a removal leaves its number.
+  // The condition follows its column through column moves, insertions and removals; a removed
+  // column's condition goes, and every row passes then.
   struct Condition {
     bool active = false;
     int col = 0;
     std::vector<std::string> values;
     bool noAccents = false;  // texts and values compared without accents
+    bool gone = false;  // its column was removed
   } filter;
   // The narrow-down: one condition per level it holds (the top one last), the text of its last
   // call, and whether the grid filters by height 0 (ftSuppress) instead of taking rows out.
@@ -185,6 +187,7 @@ struct Model {
     // dropped) and may strip accents; an extended one quotes a text with blanks and keeps accents.
     bool first = false;
     bool noAccents = false;
+    bool gone = false;  // its column was removed: every row passes
   };
   std::vector<Narrowed> narrowed;
   std::string narrowLast;
@@ -1096,6 +1099,7 @@ std::string WithoutBlanks(std::string Text) {
 // started anew by a column drops the blanks of its text, as the unquoted condition reads it.
 bool NarrowMatches(const Model& M, const Model::Narrowed& C, int Real) {
   const auto plain = [&C](const std::string& Text) { return C.noAccents ? StripAccents(Text) : Text; };
+  if (C.gone) return true;
   if (C.col < 0) {
     std::string all;
     for (std::size_t c = 0; c < M.cols.size(); ++c)
@@ -1120,6 +1124,7 @@ bool CustomRejects(const Model& M, int Real) {
 
 bool PassesConditions(const Model& M, int Real) {
   if (!M.filter.active) return M.narrowed.empty() || NarrowMatches(M, M.narrowed.back(), Real);
+  if (M.filter.gone) return true;
   const int col = M.filter.col < static_cast<int>(M.cols.size()) ? M.filter.col : -1;
   const std::string text = col < 0 ? std::string() : M.Cell(col, Real);
   if (!M.filter.noAccents)
@@ -2613,6 +2618,20 @@ void TextDropStep(Stage& S, Model& M, FuzzBytes& In) {
   nav.SetAllowClipboardColGrow(colGrow);
 }
 
+// Columns inserted (Count > 0) or removed (Count < 0) by the API at At: the conditions, the
+// condition filter's and the narrow-down levels', follow their columns; a removed column's goes.
+void ConditionsFollowColumnShift(Model& M, int At, int Count) {
+  const auto follow = [At, Count](int& Col, bool& Gone) {
+    if (Gone || Col < At) return;
+    if (Count < 0 && Col < At - Count)
+      Gone = true;
+    else
+      Col += Count;
+  };
+  follow(M.filter.col, M.filter.gone);
+  for (Model::Narrowed& level : M.narrowed) follow(level.col, level.gone);
+}
+
 // The steps named by the bytes 255, 0 and the byte after them.
 // The first five kinds were named by the byte modulo 5; the later ones by their own byte, so the
 // bytes past them keep the meaning they had.
@@ -2623,9 +2642,8 @@ constexpr int kFirstNodeKind = 15, kNodeKinds = 1;
 // A column inserted by the API before a displayed column (the real column it shows) or before a
 // real one, hidden ones too, or after the last: it comes shown and empty, with the width kept for
 // its place or else the default one; every other column keeps its cells, hidden flag and width.
-// Column 0 keeps the summary marks, so nothing goes in before column 1. Conditions keep their
-// numbers, as they do through a removal; while the grid holds nodes the node column follows its
-// cells, as through a column move.
+// Column 0 keeps the summary marks, so nothing goes in before column 1. Conditions follow their
+// columns; while the grid holds nodes the node column follows its cells, as through a column move.
 void InsertColumnStep(Stage& S, Model& M, FuzzBytes& In) {
   TQvStringGrid& g = *S.grid;
   const int first = std::max(1, M.fixedCols);
@@ -2651,6 +2669,7 @@ void InsertColumnStep(Stage& S, Model& M, FuzzBytes& In) {
   if (place <= static_cast<int>(kept.size())) kept.insert(kept.begin() + place, widths.begin(), widths.end());
   if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%d columns inserted at real %d\n", count, place);
   GridDataFeatures(g)->InsertCols(place, count);
+  ConditionsFollowColumnShift(M, place, count);
   for (int k = 0; k < count; ++k) {
     ColModel inserted{"i" + std::to_string(M.insertedCols++), false, widths[static_cast<std::size_t>(k)]};
     inserted.blank = true;
@@ -2692,6 +2711,7 @@ void RemoveNodeColumnStep(Stage& S, Model& M, FuzzBytes& In) {
       if (r.span > 0 && r.contracted && !r.Shown()) return;
   if (std::getenv("GRID_MODEL_TRACE")) std::fprintf(stderr, "%d columns removed at real %d\n", count, first);
   GridDataFeatures(*S.grid)->RemoveCols(first, count);
+  ConditionsFollowColumnShift(M, first, -count);
   if (M.suppress) {
     for (int r = 1; r < static_cast<int>(M.rows.size()); ++r)
       if (M.rows[static_cast<std::size_t>(r)].span > 0 && M.rows[static_cast<std::size_t>(r)].contracted) ExpandModel(M, r);
@@ -3076,6 +3096,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       // node column hands it the cells of the column after it, the number staying.
       if (M.Nodes() > 0 && col <= M.nodeCol) break;
       f.RemoveCols(col, 1);
+      ConditionsFollowColumnShift(M, col, -1);
       EraseModelColumn(M, col);
       break;
     }

@@ -137,6 +137,9 @@ public:
   // A column's contents moved from real column RealFrom to RealTo: the conditions kept for the
   // filter levels below the top one follow it, as the conditions in force do.
   virtual void FilterColumnMoved(int, int) {}
+  // Count real columns were inserted (Count > 0) or removed (Count < 0) at At: the conditions in
+  // force and those kept for the levels follow their columns; a removed column's go with it.
+  virtual void FilterColumnsShifted(int, int) {}
   // Count rows from ARow go with their property objects (here: one engine row removal each).
   virtual void RemoveRowsWithControls(int ARow, int Count);
   // The block's cells as a cell stream (columns are real ones with AllColumns, else display

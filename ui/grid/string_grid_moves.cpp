@@ -454,8 +454,10 @@ void TQvStringGrid::ColumnsRemoved(int ARealCol, int Count) {
   ShiftColumnState(ARealCol, -Count);
 }
 
-// The sort column, the sort index list and the node column after an insertion or removal.
+// The sort column, the sort index list, the filter's conditions and the node column after an
+// insertion or removal.
 void TQvStringGrid::ShiftColumnState(int At, int Count) {
+  DataServices().FilterColumnsShifted(At, Count);
   TSortSettings& sort = *sortSettings_;
   if (sort.Column() >= 0) sort.SetColumn(FollowColumnShift(sort.Column(), At, Count));
   if (sortIndexes_->Count() > 0) {

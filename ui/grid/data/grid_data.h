@@ -207,6 +207,7 @@ public:
   // Every level off, or without levels the conditions cleared.
   void RemoveAllFilters() override;
   void FilterColumnMoved(int RealFrom, int RealTo) override;
+  void FilterColumnsShifted(int At, int Count) override;
   // Incremental narrow-down: one level per character typed at the end, one off per character
   // taken from the end, a fresh start otherwise. Options bit 0: case-sensitive, bit 1: accents
   // removed. Column -1: anywhere in the row.

@@ -543,6 +543,24 @@ void TGridDataFeatures::FilterColumnMoved(int RealFrom, int RealTo) {
     }
 }
 
+void TGridDataFeatures::FilterColumnsShifted(int At, int Count) {
+  // Conditions left of the change (the whole row's and a grouped-out column's among them) stay.
+  const auto gone = [At, Count](int Column) { return Count < 0 && Column >= At && Column < At - Count; };
+  const auto follow = [At, Count](int Column) { return Column >= At ? Column + Count : Column; };
+  TFilter& filter = *g_.Filter();
+  for (int i = filter.Count() - 1; i >= 0; --i) {
+    TFilterData* item = filter.Items(i);
+    if (gone(item->Column()))
+      filter.Delete(i);
+    else if (const int column = follow(item->Column()); column != item->Column())
+      item->SetColumn(column);
+  }
+  for (std::vector<TConditionCopy>& level : levelConditions_) {
+    std::erase_if(level, [&gone](const TConditionCopy& C) { return gone(C.Column); });
+    for (TConditionCopy& c : level) c.Column = follow(c.Column);
+  }
+}
+
 // ==== condition copies kept per level
 
 TGridDataFeatures::TConditionCopy TGridDataFeatures::CopyCondition(const TFilterData& Item) {

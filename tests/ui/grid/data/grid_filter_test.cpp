@@ -716,3 +716,45 @@ TEST(GridFilter, ALevelBelowKeepsFilteringItsColumnAfterTheColumnMoved) {
   grid.data().RemoveRows(2, 1);
   EXPECT_EQ(grid.Names(), (TextList{"r0", "r1", "r3", "r5"}));
 }
+
+// Columns inserted or removed by the API take the filter's conditions along: a removal of rows,
+// which filters again, still filters the condition's own column, and a removed column's condition
+// goes with it, so the rows it hid come back then.
+TEST(GridFilter, ConditionsFollowTheirColumnThroughColumnsInsertedAndRemoved) {
+  struct Case {
+    const char* what;
+    bool insert;
+    int at, count;
+    int column;  // the condition's column after the change; -1: none left
+    TextList shown;  // after the removal of the shown row r3
+  };
+  const TextList matching = {"r0", "r1"};
+  const TextList everyOther = {"r0", "r1", "r2", "r4", "r5"};
+  for (const Case& c : {Case{"one inserted before", true, 2, 1, 4, matching},
+                        Case{"two inserted before", true, 2, 2, 5, matching},
+                        Case{"one inserted after", true, 4, 1, 3, matching},
+                        Case{"one removed before", false, 2, 1, 2, matching},
+                        Case{"one removed after", false, 4, 1, 3, matching},
+                        Case{"its own removed", false, 3, 1, -1, everyOther},
+                        Case{"its own removed with the one before", false, 2, 2, -1, everyOther}}) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(6, 6);
+    grid.g().SetFixedRows(1);
+    const char* texts[] = {"head", "ab", "ax", "ab", "zz", "az"};
+    for (int r = 0; r < 6; ++r) grid.g().SetCells(3, r, texts[r]);
+    grid.data().NarrowDown("ab", 3);
+    ASSERT_EQ(grid.Names(), (TextList{"r0", "r1", "r3"}));
+    if (c.insert)
+      grid.data().InsertCols(c.at, c.count);
+    else
+      grid.data().RemoveCols(c.at, c.count);
+    if (c.column >= 0) {
+      ASSERT_EQ(grid.g().Filter()->Count(), 1);
+      EXPECT_EQ(grid.g().Filter()->Items(0)->Column(), c.column);
+    } else {
+      EXPECT_EQ(grid.g().Filter()->Count(), 0);
+    }
+    grid.data().RemoveRows(2, 1);
+    EXPECT_EQ(grid.Names(), c.shown);
+  }
+}
