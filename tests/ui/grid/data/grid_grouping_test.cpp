@@ -481,6 +481,19 @@ TEST(GridGrouping, AColumnMovedToTheFrontTakesOverTheTextsOfHiddenHeadersToo) {
   }
 }
 
+// Every shown row's texts, the header row first and the data rows sorted: grids whose data rows
+// stand in another order compare equal.
+std::vector<std::vector<std::string>> HeaderAndSortedRows(DataGrid& G) {
+  std::vector<std::vector<std::string>> v;
+  for (int r = 0; r < G.g().RowCount(); ++r) {
+    std::vector<std::string> row;
+    for (int k = 0; k < G.g().ColCount(); ++k) row.push_back(G.g().GetPlainCell(k, r));
+    v.push_back(row);
+  }
+  std::sort(v.begin() + 1, v.end());
+  return v;
+}
+
 }  // namespace
 
 // Columns moved while the rows are grouped, the node column among them or passing it: once
@@ -518,7 +531,6 @@ TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
       {"column 0 grouped, none fixed, the front column moved to the end", 0, 3, {{0, 3}}, -1, 0},
       {"column 0 grouped, none fixed, the node column moved to the front", 0, 3, {{2, 0}}, -1, 0}};
   const int cols = 5;
-  using Row = std::vector<std::string>;
   for (const bool summary : {false, true})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -537,16 +549,7 @@ TEST(GridGrouping, ColumnsMovedWhileGroupedLeaveTheNodeColumnWithItsColumn) {
       for (int r = 1; r < 5; ++r) grid->g().SetCells(c.groupCol, r, values[r - 1]);
       return grid;
     };
-    auto rows = [](DataGrid& G) {
-      std::vector<Row> v;
-      for (int r = 0; r < G.g().RowCount(); ++r) {
-        Row row;
-        for (int k = 0; k < G.g().ColCount(); ++k) row.push_back(G.g().GetPlainCell(k, r));
-        v.push_back(row);
-      }
-      std::sort(v.begin() + 1, v.end());
-      return v;
-    };
+    const auto rows = &HeaderAndSortedRows;
     const auto reference = make();
     const auto grid = make();
     // The moves as the ungrouped grid numbers them: the grouped column is in front of them or, being
@@ -745,7 +748,6 @@ TEST(GridGrouping, ColumnsInsertedOrRemovedWhileGroupedLeaveTheGroupedColumnItsV
       {"column 0 grouped, none fixed, a column inserted at the front", 0, insert(0), insert(1), 0},
       {"column 0 grouped, none fixed, the column after the front one removed", 0, remove(1), remove(2), 0},
   };
-  using Row = std::vector<std::string>;
   enum Meanwhile { allShown, contracted, headerHidden };
   for (const Meanwhile meanwhile : {allShown, contracted, headerHidden})
     for (const Case& c : cases) {
@@ -762,16 +764,7 @@ TEST(GridGrouping, ColumnsInsertedOrRemovedWhileGroupedLeaveTheGroupedColumnItsV
         for (int k = 0; k < 5; ++k) grid->g().SetColWidths(k, 40 + 9 * k);
         return grid;
       };
-      auto rows = [](DataGrid& G) {
-        std::vector<Row> v;
-        for (int r = 0; r < G.g().RowCount(); ++r) {
-          Row row;
-          for (int k = 0; k < G.g().ColCount(); ++k) row.push_back(G.g().GetPlainCell(k, r));
-          v.push_back(row);
-        }
-        std::sort(v.begin() + 1, v.end());
-        return v;
-      };
+      const auto rows = &HeaderAndSortedRows;
       const auto reference = make();
       c.ungrouped(reference->data());
       const auto grid = make();

@@ -815,6 +815,30 @@ TEST(CombinedState, RowsRemovedAndInsertedKeepTheViewCurrentRowAndSelectionWithR
   }
 }
 
+namespace {
+// On displayed cells: X typed into 1,3, "p" pasted into 2,4 and 3,2 cut (cleared); the undo
+// records of cells as "column,row old>new".
+Names TypePasteAndCut(TQvStringGrid& G, TQvGridUndoRedo& Undo) {
+  G.MoveColRow(1, 3, true, true);
+  Press(G, Qt::Key_X, "X");
+  Press(G, Qt::Key_Return, "\r");
+  SetClipboardText("p");
+  G.SetSelection(TGridRect{2, 4, 2, 4});
+  Data(G).PasteFromClipboard();
+  G.Navigation()->SetClipboardCutAction(caClear);
+  G.SetSelection(TGridRect{3, 2, 3, 2});
+  Data(G).CutSelectionToClipboard();
+  Names records;
+  for (int i = 0; i < Undo.Items().Count(); ++i) {
+    const TUndoRedoItem& it = *Undo.Items().Items(i);
+    if (it.Row() >= 0)
+      records.push_back(std::to_string(it.Col()) + "," + std::to_string(it.Row()) + " " + it.OrigValue() + ">" +
+                        it.Value());
+  }
+  return records;
+}
+}  // namespace
+
 // With rows hidden above (HideRows, a filter level, a contracted node) the undo recorder gets the
 // real row of each changed cell, as the check boxes give it: a typed text on displayed row 3 (real
 // 5), a pasted one on displayed row 4 (real 6) and a cut cell on displayed row 2 (real 4), each
@@ -830,25 +854,10 @@ TEST(CombinedState, UndoRecordsNameTheRealRowWithRowsHiddenAbove) {
     g.SetUndoRedo(&undo);
     h.hide(g);
     ASSERT_EQ(g.Cells(1, 3), "1:5");
-    g.MoveColRow(1, 3, true, true);
-    Press(g, Qt::Key_X, "X");
-    Press(g, Qt::Key_Return, "\r");
-    ASSERT_EQ(g.Cells(1, 3), "X");
-    SetClipboardText("p");
-    g.SetSelection(TGridRect{2, 4, 2, 4});
-    Data(g).PasteFromClipboard();
-    ASSERT_EQ(g.Cells(2, 4), "p");
-    g.Navigation()->SetClipboardCutAction(caClear);
-    g.SetSelection(TGridRect{3, 2, 3, 2});
-    Data(g).CutSelectionToClipboard();
-    ASSERT_EQ(g.Cells(3, 2), "");
-    Names records;
-    for (int i = 0; i < undo.Items().Count(); ++i) {
-      const TUndoRedoItem& it = *undo.Items().Items(i);
-      if (it.Row() >= 0)
-        records.push_back(std::to_string(it.Col()) + "," + std::to_string(it.Row()) + " " + it.OrigValue() + ">" +
-                          it.Value());
-    }
+    const Names records = TypePasteAndCut(g, undo);
+    EXPECT_EQ(g.Cells(1, 3), "X");
+    EXPECT_EQ(g.Cells(2, 4), "p");
+    EXPECT_EQ(g.Cells(3, 2), "");
     EXPECT_EQ(records, (Names{"1,5 1:5>X", "2,6 2:6>p", "3,4 3:4>"}));
     g.SetUndoRedo(nullptr);
   }
@@ -865,25 +874,10 @@ TEST(CombinedState, UndoRecordsNameTheRealColumnWithAColumnHiddenLeft) {
   TQvGridUndoRedo undo(nullptr);
   g.SetUndoRedo(&undo);
   g.HideColumn(1);
-  g.MoveColRow(1, 3, true, true);
-  Press(g, Qt::Key_X, "X");
-  Press(g, Qt::Key_Return, "\r");
-  ASSERT_EQ(g.GetPlainCell(2, 3), "X");
-  SetClipboardText("p");
-  g.SetSelection(TGridRect{2, 4, 2, 4});
-  Data(g).PasteFromClipboard();
-  ASSERT_EQ(g.GetPlainCell(3, 4), "p");
-  g.Navigation()->SetClipboardCutAction(caClear);
-  g.SetSelection(TGridRect{3, 2, 3, 2});
-  Data(g).CutSelectionToClipboard();
-  ASSERT_EQ(g.GetPlainCell(4, 2), "");
-  Names records;
-  for (int i = 0; i < undo.Items().Count(); ++i) {
-    const TUndoRedoItem& it = *undo.Items().Items(i);
-    if (it.Row() >= 0)
-      records.push_back(std::to_string(it.Col()) + "," + std::to_string(it.Row()) + " " + it.OrigValue() + ">" +
-                        it.Value());
-  }
+  const Names records = TypePasteAndCut(g, undo);
+  EXPECT_EQ(g.GetPlainCell(2, 3), "X");
+  EXPECT_EQ(g.GetPlainCell(3, 4), "p");
+  EXPECT_EQ(g.GetPlainCell(4, 2), "");
   EXPECT_EQ(records, (Names{"2,3 2:3>X", "3,4 3:4>p", "4,2 4:2>"}));
   g.SetUndoRedo(nullptr);
 }
