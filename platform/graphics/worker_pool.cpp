@@ -78,6 +78,10 @@ void TBusyProcessors::Update(const std::vector<TTimes>& Times) {
 }
 
 void TBusyProcessors::Look() {
+  const auto now = std::chrono::steady_clock::now();
+  if (read_ && now - lastRead_ < MinInterval) return;
+  read_ = true;
+  lastRead_ = now;
   std::ifstream file("/proc/stat");
   if (!file) return;
   std::ostringstream text;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -49,11 +50,14 @@ public:
   // judged busy when more than half of that time was busy; one whose times moved less keeps its
   // verdict (a job right after another judges by the same look).
   void Update(const std::vector<TTimes>& Times);
-  // Reads /proc/stat and updates; on a system without it nothing is ever busy.
+  // Reads /proc/stat and updates; on a system without it nothing is ever busy. A look sooner than
+  // MinInterval after the last read reads nothing: no processor's times could have gone on by
+  // MinTicks (at the usual 100 ticks a second), and a picture's decode runs several jobs.
   void Look();
   bool Busy(int Processor) const;
 
   static constexpr std::uint64_t MinTicks = 20;
+  static constexpr std::chrono::milliseconds MinInterval{100};
 
 private:
   struct TState {
@@ -61,6 +65,8 @@ private:
     bool seen = false, busy = false;
   };
   std::vector<TState> states_;
+  std::chrono::steady_clock::time_point lastRead_{};
+  bool read_ = false;
 };
 
 class TWorkerPool {
@@ -79,10 +85,11 @@ public:
   // A pool that spreads its helpers first binds each helper to a processor of its own among those
   // the caller may run on, the caller's present one left to the caller and those that something
   // else kept busy more than half of the time since the last look left out (a helper for which
-  // none is left stays free), and each helper is free again once it leaves the job. A helper that has slept a while is otherwise often woken onto a
-  // processor where another of the job's threads already runs, and the two share it for the
-  // whole job while other processors stay idle: a picture's decode, which takes every core for a
-  // few tens of milliseconds, then took half as long again whenever it came after a pause.
+  // none is left stays free), and each helper is free again once it leaves the job. A helper that
+  // has slept a while is otherwise often woken onto a processor where another of the job's
+  // threads already runs, and the two share it for the whole job while other processors stay
+  // idle: a picture's decode, which takes every core for a few tens of milliseconds, then took
+  // half as long again whenever it came after a pause.
   bool Run(TWorkerJob& Job);
 
 private:

@@ -397,6 +397,9 @@ public:
   // state goes with it.
   void ColumnsInserted(int ARealCol, const std::vector<int>& KeptWidths);
   void ColumnsRemoved(int ARealCol, int Count);
+  // The node rows' texts of two real columns change places, those of node rows in the hidden-row
+  // store too.
+  void ExchangeNodeRowTexts(int RealA, int RealB);
 
   // --- headers and version
   TStringList* ColumnHeaders() const { return columnHeaders_.get(); }

@@ -96,21 +96,26 @@ void TQvStringGrid::KeepNodeTextsInFirstColumn(int FromIndex, int ToIndex) {
   // from: the column that is first after the move; to: the first one now.
   const int from = DisplToRealCol(ToIndex == fixedCols ? FromIndex : fixedCols + 1);
   const int to = DisplToRealCol(fixedCols);
+  ExchangeNodeRowTexts(from, to);
+}
+
+void TQvStringGrid::ExchangeNodeRowTexts(int RealA, int RealB) {
+  if (RealA == RealB || RealA < 0 || RealB < 0 || RealA >= GetAllColCount() || RealB >= GetAllColCount()) return;
   for (int r = TBaseGrid::FixedRows(); r < RowCount() - fixedFooters_; ++r) {
     if (!IsNodeRow(r)) continue;
-    const std::string taken = GetPlainCell(from, r);
-    SetPlainCell(from, r, GetPlainCell(to, r));
-    SetPlainCell(to, r, taken);
+    const std::string taken = GetPlainCell(RealA, r);
+    SetPlainCell(RealA, r, GetPlainCell(RealB, r));
+    SetPlainCell(RealB, r, taken);
   }
   const int nodeCol = CellNode()->NodeColumn();
   for (int i = 0; i < hiddenRows_->Count(); ++i) {
     TGridItem& item = *hiddenRows_->Items(i);
     if (!IsHiddenNodeItem(item, nodeCol)) continue;
     TStrings& texts = item.Items();
-    while (texts.Count() <= std::max(from, to)) texts.Add(std::string());
-    const std::string taken = texts.Strings(from);
-    texts.Put(from, texts.Strings(to));
-    texts.Put(to, taken);
+    while (texts.Count() <= std::max(RealA, RealB)) texts.Add(std::string());
+    const std::string taken = texts.Strings(RealA);
+    texts.Put(RealA, texts.Strings(RealB));
+    texts.Put(RealB, taken);
   }
 }
 

@@ -414,8 +414,6 @@ private:
   void GroupFollowsColumnShift(int At, int Count);
   // The column of the grouped grid that holds the group headers' texts.
   int GroupHeaderColumn() const;
-  // The node rows' texts of the two columns change places, those of hidden node rows too.
-  void ExchangeNodeRowTexts(int A, int B);
   // The grouped column while it was the node column (the grouping lends its nodes to a
   // neighbour); -1 otherwise.
   int groupedNodeColumn_ = -1;

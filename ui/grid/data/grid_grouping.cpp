@@ -249,26 +249,6 @@ int TGridDataFeatures::GroupHeaderColumn() const {
   return header > groupColumn_ ? header - 1 : header;
 }
 
-void TGridDataFeatures::ExchangeNodeRowTexts(int A, int B) {
-  if (A == B || A < 0 || B < 0 || A >= g_.GetAllColCount() || B >= g_.GetAllColCount()) return;
-  for (int r = g_.FixedRows(); r < g_.RowCount() - g_.FixedFooters(); ++r) {
-    if (!IsNodeRow(r)) continue;
-    const std::string taken = g_.GetPlainCell(A, r);
-    g_.SetPlainCell(A, r, g_.GetPlainCell(B, r));
-    g_.SetPlainCell(B, r, taken);
-  }
-  TGridItems& store = *g_.HiddenRowItems();
-  for (int i = 0; i < store.Count(); ++i) {
-    TGridItem& item = *store.Items(i);
-    if (!ItemNodeGraphic(item)) continue;
-    TStrings& texts = item.Items();
-    while (texts.Count() <= std::max(A, B)) texts.Add(std::string());
-    const std::string taken = texts.Strings(A);
-    texts.Put(A, texts.Strings(B));
-    texts.Put(B, taken);
-  }
-}
-
 void TGridDataFeatures::GroupFollowsColumnShift(int At, int Count) {
   if (groupColumn_ < 0 || groupedColumnOutOrBack_ || Count == 0) return;
   const int headerBefore = GroupHeaderColumn();
@@ -280,13 +260,13 @@ void TGridDataFeatures::GroupFollowsColumnShift(int At, int Count) {
   const int headerAfter = GroupHeaderColumn();
   if (Count > 0) {
     // The columns moved already: the texts stand where their column went.
-    ExchangeNodeRowTexts(headerBefore >= At ? headerBefore + Count : headerBefore, headerAfter);
+    g_.ExchangeNodeRowTexts(headerBefore >= At ? headerBefore + Count : headerBefore, headerAfter);
     return;
   }
   // The column that will stand at the header column once the removed ones are gone takes the
   // texts before they go.
   const int removed = -Count;
-  ExchangeNodeRowTexts(headerBefore, headerAfter < At ? headerAfter : headerAfter + removed);
+  g_.ExchangeNodeRowTexts(headerBefore, headerAfter < At ? headerAfter : headerAfter + removed);
 }
 
 void TGridDataFeatures::ConditionsFollowGroupedColumn(int ACol, bool Back) {

@@ -731,17 +731,12 @@ void TGridDataFeatures::TellRowsFrom(int First, const std::vector<int>& Returned
     PrefetchGridRowObjects(g_, row);
     // A row that came back was put in unread: its objects learn their column too.
     while (returned != Returned.end() && *returned < row) ++returned;
-    if (returned != Returned.end() && *returned == row) {
-      g_.ForEachCellObject(0, row, right, row, [](int C, int R, TObject* O) {
-        if (TCellProperties* props = AsCellProperties(O)) {
-          props->OwnerCol = C;
-          props->OwnerRow = R;
-        }
-      });
-      continue;
-    }
-    g_.ForEachCellObject(0, row, right, row, [](int, int R, TObject* O) {
-      if (TCellProperties* props = AsCellProperties(O)) props->OwnerRow = R;
+    const bool cameBack = returned != Returned.end() && *returned == row;
+    g_.ForEachCellObject(0, row, right, row, [cameBack](int C, int R, TObject* O) {
+      if (TCellProperties* props = AsCellProperties(O)) {
+        if (cameBack) props->OwnerCol = C;
+        props->OwnerRow = R;
+      }
     });
   }
 }
