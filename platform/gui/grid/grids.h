@@ -5,6 +5,7 @@
 // text and an object per cell. docs/grid-engine.md gives the rules with their cases.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -142,6 +143,9 @@ public:
   int FixedCols() const { return fixedCols_; }
   void SetFixedCols(int Value);
   int FixedRows() const { return fixedRows_; }
+  // The rows that head the grid: the fixed rows, and those a shrink of the row count took back
+  // while no other row was left.
+  int HeaderRows() const { return std::max(fixedRows_, fixedRowsLowered_); }
   void SetFixedRows(int Value);
   int DefaultColWidth() const { return cols_.DefaultSize(); }
   void SetDefaultColWidth(int Value);

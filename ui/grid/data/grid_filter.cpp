@@ -413,8 +413,10 @@ bool TGridDataFeatures::MatchFilter(int ARow) { return MatchRow(PrepareCondition
 // ==== levels
 
 void TGridDataFeatures::ApplyFilterLevel() {
-  savedFixedRows_ = g_.FixedRows();
-  const int first = g_.FixedRows();
+  // A header row left alone (every data row hidden below it) is no longer fixed, yet it is no
+  // data row: it is neither judged nor hidden, and no level is taken.
+  savedFixedRows_ = g_.HeaderRows();
+  const int first = g_.HeaderRows();
   int last = g_.RowCount() - g_.FixedFooters() - 1;
   // The footer's own row is counted by FixedFooters; the row a preview panel added to lie under
   // it holds no data and stays.

@@ -758,3 +758,32 @@ TEST(GridFilter, ConditionsFollowTheirColumnThroughColumnsInsertedAndRemoved) {
     EXPECT_EQ(grid.Names(), c.shown);
   }
 }
+
+// With every data row hidden by a caller's level the header row stands alone, and the grid keeps
+// one row that is not fixed: the header is still no data row for a narrow-down or a condition.
+TEST(GridFilter, AHeaderRowLeftAloneIsNeitherJudgedNorHidden) {
+  for (const bool narrow : {true, false}) {
+    SCOPED_TRACE(narrow ? "narrow-down" : "condition");
+    FilterGrid grid;
+    grid.data().HideFilteredRows({1, 2, 3, 4, 5, 6});
+    ASSERT_EQ(grid.g().RowCount(), 1);
+    if (narrow) {
+      grid.data().NarrowDown("zz", 1);
+    } else {
+      grid.Add(1, "zz*");
+      grid.data().SetFilterActive(true);
+    }
+    EXPECT_EQ(grid.data().FilterLevelCount(), 1);
+    EXPECT_EQ(grid.g().RowCount(), 1);
+    EXPECT_EQ(grid.g().GetPlainCell(1, 0), "head");
+    if (narrow)
+      grid.data().NarrowDown("", 1);
+    else
+      grid.data().SetFilterActive(false);
+    grid.data().UnHideFilteredRows();
+    EXPECT_EQ(grid.data().FilterLevelCount(), 0);
+    EXPECT_EQ(grid.g().FixedRows(), 1);
+    EXPECT_EQ(grid.g().GetPlainCell(1, 0), "head");
+    EXPECT_EQ(grid.Shown(), kAll);
+  }
+}
