@@ -1,0 +1,65 @@
+// Two features of the grid at a time, as a library user meets them: what is saved, copied, cut or
+// counted while rows are hidden, filtered or contracted and columns hidden.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data_grid.h"
+#include "platform/base/streams.h"
+#include "tests/support/locale_fixture.h"
+#include "ui/grid/cell_graphic.h"
+#include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
+#include "ui/grid/interaction_settings.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+Texts Row(TQvStringGrid& G, int ARow) {
+  Texts v;
+  for (int c = 0; c < G.ColCount(); ++c) v.push_back(G.Cells(G.DisplToRealCol(c), ARow));
+  return v;
+}
+
+}  // namespace
+
+// The footer row reaches every real column: with a column hidden before it, the last column is
+// still calculated, and its text and calculation kind travel with the footer when rows are added
+// or taken away.
+TEST(GridFeaturePairs, TheFooterRowKeepsAndCalculatesTheColumnsPastAHiddenOne) {
+  ScopedLocale en(EnglishLocale());
+  DataGrid grid(6, 5);
+  TQvStringGrid& g = grid.g();
+  g.SetFixedRows(1);
+  for (int r = 1; r < 5; ++r) g.SetCells(4, r, std::to_string(r));
+  g.FloatingFooter()->SetVisible(true);
+  int foot = g.RowCount() - 1;
+  g.GetCellProperties(4, foot)->CalcKind = 1;  // sum
+  g.SetCells(3, foot, "Total");
+  g.HideColumn(1);
+
+  g.SetCells(4, 1, "11");
+  g.CalcFooter(-1);
+  EXPECT_EQ(g.GetCells(4, foot), "20.00");
+
+  for (const int rows : {8, 7}) {
+    SCOPED_TRACE(rows);
+    const int old = foot;
+    g.SetRowCount(rows);
+    foot = g.RowCount() - 1;
+    ASSERT_NE(g.GetExistingCellProperties(4, foot), nullptr);
+    EXPECT_EQ(g.GetExistingCellProperties(4, foot)->CalcKind, 1);
+    EXPECT_EQ(g.GetCells(4, foot), "20.00");
+    EXPECT_EQ(g.GetCells(3, foot), "Total");
+    if (old < foot) {
+      // The row the footer left is an empty data row, in every real column.
+      EXPECT_EQ(g.GetExistingCellProperties(4, old), nullptr);
+      EXPECT_EQ(g.GetCells(4, old), "");
+      EXPECT_EQ(g.GetCells(3, old), "");
+    }
+  }
+}
+
