@@ -503,7 +503,7 @@ public:
   virtual void DoHoverButtonsShow(int X, int Y, bool& Allow);
   // Runs OnLoadCell, then stores the text as the cell's plain text (no merge mapping, no events).
   virtual void DoLoadCell(int ACol, int ARow, std::string Value);
-  // The text a save routine writes for the cell.
+  // The text a save routine writes for the cell (real column, displayed row).
   virtual std::string GetSaveCellText(int ACol, int ARow);
   // Progress of long operations and of pasting; nothing here.
   virtual void OperationProgress(int Kind, int Value);

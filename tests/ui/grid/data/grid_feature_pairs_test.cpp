@@ -63,3 +63,52 @@ TEST(GridFeaturePairs, TheFooterRowKeepsAndCalculatesTheColumnsPastAHiddenOne) {
   }
 }
 
+// An empty check-box cell is saved and copied as the check text of its own row's box, whichever
+// rows above it are hidden.
+TEST(GridFeaturePairs, CheckBoxesAreSavedAndCopiedByTheirOwnRowWhileRowsAreHidden) {
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> hide;
+  };
+  const std::vector<Case> cases = {
+      {"rows hidden", [](DataGrid& G) { G.data().HideRows(2, 2); }},
+      {"contracted node", [](DataGrid& G) {
+         G.data().AddNode(1, 2);
+         G.data().ContractNode(1);
+       }},
+      {"filter", [](DataGrid& G) {
+         TFilterData* f = G.g().Filter()->Add();
+         f->SetColumn(1);
+         f->SetCondition("!r3");
+         G.data().SetFilterActive(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(7, 4);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    for (int r = 1; r < 7; ++r) {
+      g.SetCells(2, r, "");
+      g.SetCells(3, r, "");
+      TCellGraphic* box = g.NewCellGraphic(2, r);
+      box->SetCellType(ctCheckBox);
+      box->SetCellBoolean(r % 3 == 1);
+      TCellGraphic* tri = g.NewCellGraphic(3, r);
+      tri->SetCellType(ctTriStateCheckBox);
+      tri->SetCellCheckBoxState(r % 3 == 0 ? cbGrayed : r % 3 == 1 ? cbChecked : cbUnchecked);
+    }
+    c.hide(grid);
+    ASSERT_LT(g.RowCount(), 7);
+    Texts expected;
+    for (int r = 1; r < g.RowCount(); ++r) {
+      const int real = std::stoi(g.Cells(1, r).substr(1));
+      expected.push_back(std::string(real % 3 == 1 ? "Y" : "N") + "\t" +
+                         (real % 3 == 0 ? "-" : real % 3 == 1 ? "Y" : "N"));
+    }
+    Texts copied;
+    for (int r = 1; r < g.RowCount(); ++r) copied.push_back(grid.data().GetRectText(TRect{2, r, 3, r}, false));
+    EXPECT_EQ(copied, expected);
+  }
+}
+
