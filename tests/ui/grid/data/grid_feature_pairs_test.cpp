@@ -112,3 +112,39 @@ TEST(GridFeaturePairs, CheckBoxesAreSavedAndCopiedByTheirOwnRowWhileRowsAreHidde
   }
 }
 
+// The text stream counts the shown columns: a hidden column's cells are not written in place of
+// the last column's, and loading writes each shown column, leaving the hidden one alone.
+TEST(GridFeaturePairs, TheTextStreamWritesAndReadsTheShownColumnsAroundAHiddenOne) {
+  DataGrid grid(3, 4);
+  TQvStringGrid& g = grid.g();
+  g.HideColumn(1);
+  TMemoryStream stream;
+  grid.data().SaveToTextStream(stream);
+
+  DataGrid other(1, 1);
+  stream.SetPosition(0);
+  other.data().LoadFromTextStream(stream);
+  ASSERT_EQ(other.g().ColCount(), 3);
+  ASSERT_EQ(other.g().RowCount(), 3);
+  for (int r = 0; r < 3; ++r) {
+    const std::string n = std::to_string(r);
+    EXPECT_EQ(Row(other.g(), r), (Texts{"0," + n, "2," + n, "3," + n}));
+  }
+
+  // Back into the grid it came from, changed: the hidden column keeps its texts.
+  for (int r = 0; r < 3; ++r) {
+    other.g().SetCells(1, r, "new" + std::to_string(r));
+    other.g().SetCells(2, r, "");
+  }
+  TMemoryStream back;
+  other.data().SaveToTextStream(back);
+  back.SetPosition(0);
+  for (int r = 0; r < 3; ++r) g.SetCells(3, r, "");  // empty cells are not written: cleared first
+  grid.data().LoadFromTextStream(back);
+  g.UnHideColumn(1);
+  for (int r = 0; r < 3; ++r) {
+    const std::string n = std::to_string(r);
+    EXPECT_EQ(Row(g, r), (Texts{"0," + n, "r" + n, "new" + n, ""}));
+  }
+}
+
