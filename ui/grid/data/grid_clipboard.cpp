@@ -138,8 +138,12 @@ void TGridDataFeatures::ClearSelectionForCut(const TGridRect& Sel) {
   }
   if (modified)
     for (int r = Sel.Top; r <= Sel.Bottom; ++r) g.SetRowModified(g.DisplToRealRow(r), true);
+  // The cut cells' properties go with them; a hidden column between them keeps its own.
   if (g.Navigation()->AllowFmtClipboard())
-    g.FreeCellPropertiesRange(g.DisplToRealCol(Sel.Left), Sel.Top, g.DisplToRealCol(Sel.Right), Sel.Bottom);
+    for (int c = Sel.Left; c <= Sel.Right; ++c) {
+      const int real = g.DisplToRealCol(c);
+      g.FreeCellPropertiesRange(real, Sel.Top, real, Sel.Bottom);
+    }
 }
 
 void TGridDataFeatures::RemoveCutRows(const TGridRect& Sel) {

@@ -148,3 +148,25 @@ TEST(GridFeaturePairs, TheTextStreamWritesAndReadsTheShownColumnsAroundAHiddenOn
   }
 }
 
+// Cutting shown cells on both sides of a hidden column clears and frees theirs, not the hidden
+// cell's properties.
+TEST(GridFeaturePairs, ACutAcrossAHiddenColumnLeavesItsCellsProperties) {
+  DataGrid grid(5, 5);
+  TQvStringGrid& g = grid.g();
+  g.SetOptions(g.Options() | goEditing);
+  g.SetFixedRows(1);
+  g.SetFixedCols(1);
+  g.Navigation()->SetAllowFmtClipboard(true);
+  g.GetCellProperties(1, 1)->SetBrushColor(clBlue);
+  g.GetCellProperties(2, 1)->SetBrushColor(clRed);
+  g.HideColumn(2);
+  g.SetSelection(TGridRect{1, 1, 2, 1});  // shown columns 1 and 2: real columns 1 and 3
+  grid.data().CutSelectionToClipboard();
+  EXPECT_EQ(g.Cells(1, 1), "");
+  EXPECT_EQ(g.Cells(3, 1), "");
+  EXPECT_EQ(g.GetExistingCellProperties(1, 1), nullptr);
+  g.UnHideColumn(2);
+  EXPECT_EQ(g.Cells(2, 1), "2,1");
+  ASSERT_NE(g.GetExistingCellProperties(2, 1), nullptr);
+  EXPECT_EQ(g.GetExistingCellProperties(2, 1)->BrushColor(), clRed);
+}
