@@ -170,3 +170,46 @@ TEST(GridFeaturePairs, ACutAcrossAHiddenColumnLeavesItsCellsProperties) {
   ASSERT_NE(g.GetExistingCellProperties(2, 1), nullptr);
   EXPECT_EQ(g.GetExistingCellProperties(2, 1)->BrushColor(), clRed);
 }
+
+// The footer sums every data row, shown or hidden, and never itself: a single hidden row counts as
+// several do, and calculating again gives the same total.
+TEST(GridFeaturePairs, TheFooterCountsOneHiddenRowAsItCountsSeveralAndNeverItself) {
+  ScopedLocale en(EnglishLocale());
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> hide;
+  };
+  const std::vector<Case> cases = {
+      {"one row hidden", [](DataGrid& G) { G.data().HideRows(2, 2); }},
+      {"two rows hidden", [](DataGrid& G) { G.data().HideRows(2, 3); }},
+      {"one row filtered", [](DataGrid& G) {
+         TFilterData* f = G.g().Filter()->Add();
+         f->SetColumn(1);
+         f->SetCondition("!r2");
+         G.data().SetFilterActive(true);
+       }},
+      {"one row folded", [](DataGrid& G) {
+         G.data().AddNode(1, 2);
+         G.data().ContractNode(1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(7, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    for (int r = 1; r < 6; ++r) g.SetCells(2, r, std::to_string(r));  // 1..5, total 15
+    g.FloatingFooter()->SetVisible(true);
+    g.GetCellProperties(2, g.RowCount() - 1)->CalcKind = 1;
+    c.hide(grid);
+    for (int pass = 0; pass < 2; ++pass) {
+      g.CalcFooter(-1);
+      EXPECT_EQ(g.GetCells(2, g.RowCount() - 1), "15.00") << pass;
+    }
+  }
+  // Asked directly, without a footer, up to the last real row.
+  DataGrid grid(6, 3);
+  for (int r = 1; r < 6; ++r) grid.g().SetCells(2, r, std::to_string(r));
+  grid.data().HideRows(2, 2);
+  EXPECT_DOUBLE_EQ(grid.data().ColumnSum(2, 1, grid.g().GetRowCountWithHidden() - 1), 15);
+}
