@@ -8,6 +8,7 @@
 
 #include "data_grid.h"
 #include "platform/base/streams.h"
+#include "platform/gui/qt/clipboard.h"
 #include "tests/support/locale_fixture.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_options.h"
@@ -212,4 +213,41 @@ TEST(GridFeaturePairs, TheFooterCountsOneHiddenRowAsItCountsSeveralAndNeverItsel
   for (int r = 1; r < 6; ++r) grid.g().SetCells(2, r, std::to_string(r));
   grid.data().HideRows(2, 2);
   EXPECT_DOUBLE_EQ(grid.data().ColumnSum(2, 1, grid.g().GetRowCountWithHidden() - 1), 15);
+}
+
+// A copy widens the selection to the merged cells at its corners, by the columns the merge covers
+// as they are shown: a column hidden before, inside or at the end of the merge moves no edge onto
+// a cell outside it.
+TEST(GridFeaturePairs, ACopyWidensToTheMergeAsItsColumnsAreShown) {
+  struct Case {
+    const char* what;
+    int hidden;     // real column hidden, -1: none
+    int mergeFrom;  // real columns mergeFrom..mergeTo of row 1 merged
+    int mergeTo;
+    int selected;   // real column selected
+    int left, right;  // the shown columns selected and copied
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"nothing hidden", -1, 3, 4, 4, 3, 4, "3,1\t3,1"},
+      {"hidden before, last cell", 1, 3, 4, 4, 2, 3, "3,1\t3,1"},
+      {"hidden before, base cell", 1, 3, 4, 3, 2, 3, "3,1\t3,1"},
+      {"hidden inside", 3, 2, 4, 4, 2, 3, "2,1\t2,1"},
+      {"hidden last", 4, 3, 4, 3, 3, 3, "3,1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(4, 7);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    g.SetFixedCols(1);
+    g.MergeCells(c.mergeFrom, 1, c.mergeTo - c.mergeFrom + 1, 1);
+    if (c.hidden >= 0) g.HideColumn(c.hidden);
+    const int shown = g.RealToDisplCol(c.selected);
+    g.SetSelection(TGridRect{shown, 1, shown, 1});
+    grid.data().CopySelectionToClipboard();
+    EXPECT_EQ(g.Selection().Left, c.left);
+    EXPECT_EQ(g.Selection().Right, c.right);
+    EXPECT_EQ(GetClipboardTextUtf8(), c.text);
+  }
 }
