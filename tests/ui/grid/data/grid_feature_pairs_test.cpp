@@ -251,3 +251,26 @@ TEST(GridFeaturePairs, ACopyWidensToTheMergeAsItsColumnsAreShown) {
     EXPECT_EQ(GetClipboardTextUtf8(), c.text);
   }
 }
+
+// Sizing a column or row to its content passes over the merged cells in it, which take the room
+// of several: with a column hidden before them as without.
+TEST(GridFeaturePairs, AutoSizePassesOverMergedCellsPastAHiddenColumn) {
+  std::vector<int> widths, heights;
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide);
+    DataGrid grid(5, 6);
+    TQvStringGrid& g = grid.g();
+    g.Multilinecells = true;
+    g.SetCells(3, 1, "a merged text far wider than the column it starts in");
+    g.MergeCells(3, 1, 2, 1);
+    g.SetCells(3, 2, "one\r\ntwo\r\nthree\r\nfour\r\nfive");
+    g.MergeCells(3, 2, 1, 2);
+    if (hide) g.HideColumn(1);
+    g.AutoSizeColumn(g.RealToDisplCol(3), 0);
+    g.AutoSizeRow(2, 0);
+    widths.push_back(g.ColWidths(g.RealToDisplCol(3)));
+    heights.push_back(g.RowHeights(2));
+  }
+  EXPECT_EQ(widths[1], widths[0]);
+  EXPECT_EQ(heights[1], heights[0]);
+}
