@@ -274,3 +274,17 @@ TEST(GridFeaturePairs, AutoSizePassesOverMergedCellsPastAHiddenColumn) {
   EXPECT_EQ(widths[1], widths[0]);
   EXPECT_EQ(heights[1], heights[0]);
 }
+
+// Splitting every merged cell reaches the columns past a hidden one, and the hidden one itself.
+TEST(GridFeaturePairs, SplittingAllCellsReachesTheColumnsPastAHiddenOne) {
+  DataGrid grid(6, 5);
+  TQvStringGrid& g = grid.g();
+  for (const int c : {1, 2, 4}) g.MergeCells(c, 1, 1, 3);
+  g.HideColumn(2);
+  g.SplitAllCells();
+  for (const int c : {1, 2, 4}) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(g.IsMergedCell(c, 1));
+    EXPECT_FALSE(g.IsMergedCell(c, 2));
+  }
+}
