@@ -246,7 +246,8 @@ void TQvStringGrid::SizeRowToLines(int ARow, int Lines, int Extra) {
 int TQvStringGrid::MaxCellLines(int ARow) {
   if (!Multilinecells || ARow < 0 || ARow >= RowCount()) return 1;
   int lines = 1;
-  for (int c = 0; c < ColCount(); ++c) lines = std::max(lines, CountLines(GetCells(c, ARow), true));
+  // The shown cells, each at its real column.
+  for (int c = 0; c < ColCount(); ++c) lines = std::max(lines, CountLines(GetCells(DisplToRealCol(c), ARow), true));
   return lines;
 }
 

@@ -1330,7 +1330,7 @@ public:
   void AutoSizeRow(int ARow, int Extra);
   // The height of Lines text lines in the row's font, plus Extra.
   void SizeRowToLines(int ARow, int Lines, int Extra);
-  // 1, or with Multilinecells the most lines a cell of the row holds.
+  // 1, or with Multilinecells the most lines a shown cell of the row holds.
   int MaxCellLines(int ARow);
   // Where rotated text starts in R (shrunk by 2 on every side) for its alignment; Size is the
   // text's extent in the canvas font.

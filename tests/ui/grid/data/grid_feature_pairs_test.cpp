@@ -288,3 +288,17 @@ TEST(GridFeaturePairs, SplittingAllCellsReachesTheColumnsPastAHiddenOne) {
     EXPECT_FALSE(g.IsMergedCell(c, 2));
   }
 }
+
+// The most lines of a row's cells are those of its shown cells: the last column's count past a
+// hidden column, and the hidden column's own do not.
+TEST(GridFeaturePairs, TheMostLinesOfARowAreThoseOfItsShownCells) {
+  DataGrid grid(3, 5);
+  TQvStringGrid& g = grid.g();
+  g.Multilinecells = true;
+  g.SetCells(1, 1, "a\r\nb\r\nc\r\nd\r\ne");
+  g.SetCells(4, 1, "a\r\nb\r\nc");
+  g.HideColumn(1);
+  EXPECT_EQ(g.MaxCellLines(1), 3);
+  g.UnHideColumn(1);
+  EXPECT_EQ(g.MaxCellLines(1), 5);
+}
