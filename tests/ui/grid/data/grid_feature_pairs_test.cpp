@@ -1,5 +1,5 @@
-// Two features of the grid at a time, as a library user meets them: what is saved, copied, cut or
-// counted while rows are hidden, filtered or contracted and columns hidden.
+// Two features of the grid at a time, as a library user meets them: what is saved, copied, cut,
+// counted, merged or sized while rows are hidden, filtered or contracted and columns hidden.
 #include <gtest/gtest.h>
 
 #include <functional>
