@@ -142,7 +142,8 @@ void TQvStringGrid::AutoSizeColToContent(int ACol, bool OnlyGrow) {
   for (int r = first; r <= last; ++r) {
     // A row past the end holds nothing to measure.
     if (r < 0 || r >= RowCount()) continue;
-    if (GetCellSpan(ACol, r).X > 0) continue;
+    // Merges are kept by real column.
+    if (GetCellSpan(real, r).X > 0) continue;
     widest = std::max(widest, CellContentWidth(ACol, real, r));
   }
   int width = GetTextMarginWidth() + widest + 2 * GridLineWidth() + 2;
@@ -201,8 +202,10 @@ void TQvStringGrid::AutoSizeRowToContent(int ARow, bool OnlyGrow, int Extra) {
   const bool allVisibleBefore = TopRow() == TBaseGrid::FixedRows() && VisibleRowCount() + FixedRows() >= RowCount();
   int tallest = 0;
   for (int c = 0; c < ColCount(); ++c) {
-    if (GetCellSpan(c, ARow).Y > 0 || IsIgnoredColumn(c)) continue;
-    if (IsMergedNonBaseCell(c, ARow)) continue;
+    // Merges are kept by real column.
+    const int real = DisplToRealCol(c);
+    if (GetCellSpan(real, ARow).Y > 0 || IsIgnoredColumn(c)) continue;
+    if (IsMergedNonBaseCell(real, ARow)) continue;
     tallest = std::max(tallest, CellContentHeight(c, ARow, Extra));
   }
   const int height = GetTextMarginHeight() + tallest + 2 * GridLineWidth() + (MarginsCountedOnce ? 2 : 0);
@@ -243,7 +246,8 @@ void TQvStringGrid::SizeRowToLines(int ARow, int Lines, int Extra) {
 int TQvStringGrid::MaxCellLines(int ARow) {
   if (!Multilinecells || ARow < 0 || ARow >= RowCount()) return 1;
   int lines = 1;
-  for (int c = 0; c < ColCount(); ++c) lines = std::max(lines, CountLines(GetCells(c, ARow), true));
+  // The shown cells, each at its real column.
+  for (int c = 0; c < ColCount(); ++c) lines = std::max(lines, CountLines(GetCells(DisplToRealCol(c), ARow), true));
   return lines;
 }
 

@@ -118,12 +118,13 @@ void TQvStringGrid::SetRowCount(int Value) {
   if (OnRowCountChange && Value != RowCount()) OnRowCountChange(this, RowCount(), Value);
   const int old = RowCount();
   // A shrinking grid loses its last rows: the floating footer row is copied before it goes. Its
-  // property objects (the footer's calculation kinds) are taken out and go with it.
+  // property objects (the footer's calculation kinds) are taken out and go with it, those of hidden
+  // columns too.
   std::vector<std::string> footer;
   std::vector<TObject*> footerObjects;
   const bool moveFooter = floatingFooter_->Visible() && old > 0 && Value > 0 && Value != old;
   if (moveFooter)
-    for (int c = 0; c < TBaseGrid::ColCount(); ++c) {
+    for (int c = 0; c < GetAllColCount(); ++c) {
       footer.push_back(GetPlainCell(c, old - 1));
       footerObjects.push_back(Objects(c, old - 1));
       SetObjects(c, old - 1, nullptr);
@@ -152,7 +153,9 @@ void TQvStringGrid::SetRowCount(int Value) {
   UpdateScrollBarVisibility(false);
   if (ScrollType != ssNormal) UpdateFlatScrollBars();
   if (moveFooter) {
-    if (old < Value) ClearRowCells(old - 1);
+    // The old footer row becomes a data row: emptied in every real column.
+    if (old < Value)
+      for (int c = 0; c < static_cast<int>(footer.size()); ++c) SetPlainCell(c, old - 1, "");
     for (int c = 0; c < static_cast<int>(footer.size()); ++c) {
       TObject* object = footerObjects[static_cast<std::size_t>(c)];
       SetPlainCell(c, Value - 1, footer[c]);
@@ -464,7 +467,7 @@ void TQvStringGrid::CalcFooter(int ACol) {
   const int fromRow = TBaseGrid::FixedRows();
   const int toRow = h + RowCount() - 2;
   TGridDataServices& data = *data_;
-  for (int c = first; c <= last && c < TBaseGrid::ColCount(); ++c) {
+  for (int c = first; c <= last && c < GetAllColCount(); ++c) {
     const TCellProperties* p = GetExistingCellProperties(c, footRow);
     if (!p || p->CalcKind == 0) continue;
     switch (p->CalcKind & 0x7F) {

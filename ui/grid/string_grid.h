@@ -503,7 +503,7 @@ public:
   virtual void DoHoverButtonsShow(int X, int Y, bool& Allow);
   // Runs OnLoadCell, then stores the text as the cell's plain text (no merge mapping, no events).
   virtual void DoLoadCell(int ACol, int ARow, std::string Value);
-  // The text a save routine writes for the cell.
+  // The text a save routine writes for the cell (real column, displayed row).
   virtual std::string GetSaveCellText(int ACol, int ARow);
   // Progress of long operations and of pasting; nothing here.
   virtual void OperationProgress(int Kind, int Value);
@@ -1330,7 +1330,7 @@ public:
   void AutoSizeRow(int ARow, int Extra);
   // The height of Lines text lines in the row's font, plus Extra.
   void SizeRowToLines(int ARow, int Lines, int Extra);
-  // 1, or with Multilinecells the most lines a cell of the row holds.
+  // 1, or with Multilinecells the most lines a shown cell of the row holds.
   int MaxCellLines(int ARow);
   // Where rotated text starts in R (shrunk by 2 on every side) for its alignment; Size is the
   // text's extent in the canvas font.

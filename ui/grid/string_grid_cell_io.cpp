@@ -51,14 +51,14 @@ std::string TQvStringGrid::GetSaveCellText(int ACol, int ARow) {
     const TCellType type = graphic != nullptr ? graphic->CellType() : ctNone;
     if (type == ctCheckBox) {
       bool checked = false;
-      GetCheckBoxState(ACol, ToRealRow(ARow), checked);
+      GetCheckBoxState(ACol, ARow, checked);
       if (checked)
         GetCheckTrue(ACol, ARow, value);
       else
         GetCheckFalse(ACol, ARow, value);
     } else if (type == ctTriStateCheckBox) {
       int state = cbUnchecked;
-      GetCheckBoxDrawState(ACol, ToRealRow(ARow), state);
+      GetCheckBoxDrawState(ACol, ARow, state);
       if (state == cbChecked)
         GetCheckTrue(ACol, ARow, value);
       else if (state == cbGrayed)

@@ -554,7 +554,8 @@ void TQvStringGrid::MergeColumnCells(int ACol, bool) {
 }
 
 void TQvStringGrid::SplitAllCells() {
-  for (int c = 0; c < ColCount(); ++c) SplitColumnCells(c);
+  // Every real column: a hidden column's merges and those past it are split as well.
+  for (int c = 0; c < GetAllColCount(); ++c) SplitColumnCells(c);
 }
 
 void TQvStringGrid::AutoMergeColumns() {

@@ -52,15 +52,20 @@ void TGridDataFeatures::ExtendSelectionToMerges() {
   TQvStringGrid& g = g_;
   TGridRect sel = g.Selection();
   const TGridRect before = sel;
-  if (g.IsMergedCell(sel.Left, sel.Top)) {
-    const TPoint base = g.GetBaseCell(sel.Left, sel.Top);
-    sel.Left = std::min(sel.Left, base.X);
+  // Merges are kept by real column, the selection by shown column: the corners are looked up at
+  // their real columns and the merge's edges come back as the shown columns they reach.
+  const int left = g.DisplToRealCol(sel.Left), right = g.DisplToRealCol(sel.Right);
+  if (g.IsMergedCell(left, sel.Top)) {
+    const TPoint base = g.GetBaseCell(left, sel.Top);
+    sel.Left = std::min(sel.Left, g.RealToDisplCol(base.X));
     sel.Top = std::min(sel.Top, base.Y);
   }
-  if (g.IsMergedCell(sel.Right, sel.Bottom)) {
-    const TPoint base = g.GetBaseCell(sel.Right, sel.Bottom);
+  if (g.IsMergedCell(right, sel.Bottom)) {
+    const TPoint base = g.GetBaseCell(right, sel.Bottom);
     const TPoint span = g.GetCellSpan(base.X, base.Y);
-    sel.Right = std::max(sel.Right, base.X + span.X);
+    // The last shown column of the merge: a hidden last column's shown number is the next one's.
+    const int last = base.X + span.X;
+    sel.Right = std::max(sel.Right, g.RealToDisplCol(last) - (g.IsHiddenColumn(last) ? 1 : 0));
     sel.Bottom = std::max(sel.Bottom, base.Y + span.Y);
   }
   if (sel.Left != before.Left || sel.Top != before.Top || sel.Right != before.Right || sel.Bottom != before.Bottom)
@@ -138,8 +143,12 @@ void TGridDataFeatures::ClearSelectionForCut(const TGridRect& Sel) {
   }
   if (modified)
     for (int r = Sel.Top; r <= Sel.Bottom; ++r) g.SetRowModified(g.DisplToRealRow(r), true);
+  // The cut cells' properties go with them; a hidden column between them keeps its own.
   if (g.Navigation()->AllowFmtClipboard())
-    g.FreeCellPropertiesRange(g.DisplToRealCol(Sel.Left), Sel.Top, g.DisplToRealCol(Sel.Right), Sel.Bottom);
+    for (int c = Sel.Left; c <= Sel.Right; ++c) {
+      const int real = g.DisplToRealCol(c);
+      g.FreeCellPropertiesRange(real, Sel.Top, real, Sel.Bottom);
+    }
 }
 
 void TGridDataFeatures::RemoveCutRows(const TGridRect& Sel) {

@@ -30,6 +30,11 @@ TGridDataFeatures::TStatRange TGridDataFeatures::StatRange(int FromRow, int ToRo
   r.To = ToRow;
   const bool footer = g_.FloatingFooter()->Visible();
   r.Hidden = footer ? ToRow > g_.RowCount() - 1 : ToRow > g_.RowCount();
+  // While rows are hidden, a range past the shown data rows (the footer row is none) reaches into
+  // the real rows, a single hidden row's included: read as shown rows it would end on the footer
+  // row, or past the grid, in place of the hidden row.
+  const int lastData = g_.RowCount() - 1 - (footer ? 1 : 0);
+  if (g_.HiddenRowCount() > 0 && ToRow > lastData) r.Hidden = true;
   return r;
 }
 

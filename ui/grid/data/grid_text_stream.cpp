@@ -88,6 +88,8 @@ void TGridDataFeatures::CheckLoadSize(long long Cols, long long Rows) const {
 }
 
 // --- the text stream
+// It counts the shown columns, as its size line and widths do: each shown column's cells are
+// written and read at its real column, and a hidden column is neither written nor written into.
 
 void TGridDataFeatures::SaveToTextStream(TStream& Stream) {
   TQvStringGrid& g = g_;
@@ -97,7 +99,7 @@ void TGridDataFeatures::SaveToTextStream(TStream& Stream) {
   for (int c = 0; c < g.ColCount(); ++c) WriteLine(Stream, "cw " + std::to_string(c) + "," + std::to_string(g.ColWidths(c)));
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
-      const std::string text = g.GetSaveCellText(c, r);
+      const std::string text = g.GetSaveCellText(g.DisplToRealCol(c), r);
       if (!text.empty())
         WriteLine(Stream, std::to_string(c - c0) + "," + std::to_string(r - r0) + "," + EscapeLineText(text));
     }
@@ -139,7 +141,8 @@ void TGridDataFeatures::LoadFromTextStream(TStream& Stream) {
     const long long row = StrToInt(line.substr(first + 1, second - first - 1)) + (long long)r0;
     std::string text = UnescapeLineText(line.substr(second + 1));
     if (!g.Multilinecells) text = text.substr(0, text.find_first_of("\r\n"));
-    if (col >= 0 && row >= 0 && col < g.GetAllColCount() && row < g.RowCount()) g.DoLoadCell(int(col), int(row), text);
+    if (col >= 0 && row >= 0 && col < g.ColCount() && row < g.RowCount())
+      g.DoLoadCell(g.DisplToRealCol(int(col)), int(row), text);
   }
   ReportChanged(0, 0, g.ColCount(), g.RowCount());
   g.CalcFooter(-1);

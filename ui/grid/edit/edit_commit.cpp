@@ -251,18 +251,21 @@ bool TGridEditCycle::ValidateEditText(const std::string& Value) {
           if (grid_.ShowModified()->Enabled()) grid_.RepaintCell(0, grid_.Row());
         }
       }
-      if (valid) grid_.ColumnChanged(col);
       if (checker && checker->AutoMarkError()) value = checker->MarkError(col, row, value);
       // The record names the real row, as the check boxes' records do.
       if (valid && grid_.UndoRedo()) grid_.UndoRedo()->AddChange(col, grid_.DisplToRealRow(row), startText_, value);
-      if (valid && changed) DoCellsChanged(TRect{col, row, col, row});
-      nav->SetAdvanceOnEnter(advance);
-      validatedValue_ = value;
       if (valid) {
+        // The cell holds the value before the footer is calculated and the listeners hear of the
+        // change: the editor writes nothing into the cell while it types.
         grid_.SetCells(col, row, value);
         const TPoint base = grid_.GetBaseCell(col, row);
         if (base.X != col || base.Y != row) grid_.SetCells(base.X, base.Y, value);
-      } else {
+        grid_.ColumnChanged(col);
+      }
+      if (valid && changed) DoCellsChanged(TRect{col, row, col, row});
+      nav->SetAdvanceOnEnter(advance);
+      validatedValue_ = value;
+      if (!valid) {
         ++refusals_;
         enterHandling_ = false;
         dblClickOnlyMemory_ = grid_.MouseActions()->EditOnDblClickOnly();

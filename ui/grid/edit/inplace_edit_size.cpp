@@ -16,10 +16,10 @@ void TQvInplaceEdit::SizeColumnToText() {
 void TQvInplaceEdit::SizeRowToLines(int Lines) {
   TQvStringGrid& g = Grid();
   const int row = g.Row();
-  // The row keeps room for its tallest other cell.
+  // The row keeps room for its tallest other shown cell, each read at its real column.
   Lines = std::max(1, Lines);
   for (int c = 0; c < g.ColCount(); ++c)
-    if (c != g.Col()) Lines = std::max(Lines, CountLines(g.Cells(c, row), true));
+    if (c != g.Col()) Lines = std::max(Lines, CountLines(g.Cells(g.DisplToRealCol(c), row), true));
   TColumnSize* sizes = g.ColumnSize();
   const bool synch = sizes->SynchWithGrid();
   sizes->SetSynchWithGrid(false);

@@ -9,9 +9,11 @@
 #include "platform/gui/hint_windows.h"
 #include "ui/core/cell_text.h"
 #include "ui/core/undo_recorder.h"
+#include "ui/grid/data/grid_data.h"
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
 #include "ui/grid/grid_options.h"
+#include "ui/grid/grid_parts.h"
 #include "tests/ui/grid/edit/edit_stage.h"
 
 namespace {
@@ -367,5 +369,44 @@ TEST(EditCycle, AnEditLeftForAnotherCellIsOneUndoRecordForPlainAndWideTexts) {
     EXPECT_EQ(records, std::vector<std::string>{"2,2 " + before + ">" + after});
     EXPECT_TRUE(stage.grid->GetRowModified(2));
     stage.grid->SetUndoRedo(nullptr);
+  }
+}
+
+// A committed value is in its cell when the floating footer calculates its column and when the
+// listeners hear of the change, for a plain and a wide text alike.
+TEST(EditCycle, TheFooterAndTheChangeEventReadTheCommittedValue) {
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "wide" : "plain");
+    RegisterGridDataWithGrid();
+    EditStage stage;
+    const std::string after = wide ? EncodeWideCellText(u"\u03b1\u03b2") : "new";
+    if (wide) stage.grid->DefaultEditor = edUniEdit;
+    stage.grid->SetCells(2, 2, "old");
+    stage.grid->FloatingFooter()->SetVisible(true);
+    const int foot = stage.grid->RowCount() - 1;
+    stage.grid->GetCellProperties(2, foot)->CalcKind = 7;  // custom: the edited cell's text
+    stage.grid->OnFooterCalc = [&stage](TObject*, int, int, std::string& Value) { Value = stage.grid->Cells(2, 2); };
+    std::vector<std::string> heard;
+    stage.grid->OnCellsChanged = [&](TObject*, TRect) { heard.push_back(stage.grid->Cells(2, 2)); };
+    stage.grid->MoveColRow(2, 2, true, true);
+    stage.Show();
+    stage.Key(VK_F2);
+    if (wide) {
+      TGridUniEdit* edit = stage.Cycle().Editors().UniEdit();
+      ASSERT_EQ(stage.Cycle().ActiveEditorControl(), edit);
+      edit->SetText(u"\u03b1\u03b2");
+    } else {
+      ASSERT_TRUE(stage.EditorShown());
+      stage.Editor()->SelectAll();
+      stage.Type("new");
+    }
+    stage.Key(VK_RETURN);
+    Application->ProcessMessages();
+    ASSERT_EQ(stage.grid->Cells(2, 2), after);
+    EXPECT_EQ(stage.grid->Cells(2, foot), after);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), after);
+    stage.grid->OnFooterCalc = nullptr;
+    stage.grid->OnCellsChanged = nullptr;
   }
 }

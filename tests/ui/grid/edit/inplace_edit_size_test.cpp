@@ -119,6 +119,22 @@ TEST(InplaceEditSize, CtrlEnterInAMultiLineCellAddsALineToTheRow) {
   EXPECT_EQ(g.RowHeights(2), 22);
 }
 
+// The row grown while typing keeps room for its other shown cells: past a hidden column those
+// are still the cells the row shows, and the hidden column's lines take no room.
+TEST(InplaceEditSize, CtrlEnterPastAHiddenColumnCountsTheShownCellsOfTheRow) {
+  EditStage s;
+  TQvStringGrid& g = *s.grid;
+  g.SetCells(1, 1, "1\r\n2\r\n3\r\n4\r\n5");  // hidden
+  g.SetCells(3, 1, "x");                        // edited: shown column 2
+  g.SetCells(4, 1, "a\r\nb\r\nc");             // shown column 3
+  g.HideColumn(1);
+  g.MoveColRow(2, 1, true, true);
+  ASSERT_NO_FATAL_FAILURE(OpenGrowingMultiLineEditor(s));
+  s.Key(VK_END);
+  s.Key(VK_RETURN, ssCtrl);
+  EXPECT_EQ(g.RowHeights(1), 3 * LineHeight(g) + 6);
+}
+
 namespace {
 
 struct HookGrid : TQvStringGrid {
