@@ -41,7 +41,8 @@ bool TFormDisplay::IsWall() const { return this == FormDisplay; }
 void TFormDisplay::PlayCamera() {
   TVsCamera* wall = IsWall() || FormDisplay == nullptr ? nullptr : FormDisplay->VsCamera1;
   if (wall != nullptr && VsCamera1->SameStreamAs(*wall)) {
-    // The wall's camera decodes at the size the larger of the two views draws.
+    // Its own camera stays stopped: the wall's decodes each picture once, at the size the larger
+    // of the seen views draws it.
     if (VsCamera1->IsPlaying()) VsCamera1->Stop();
     VsCamView1->SetVideoSource(wall);
     return;
