@@ -38,6 +38,19 @@ TFormDisplay::~TFormDisplay() {
 
 bool TFormDisplay::IsWall() const { return this == FormDisplay; }
 
+void TFormDisplay::PlayCamera() {
+  TVsCamera* wall = IsWall() || FormDisplay == nullptr ? nullptr : FormDisplay->VsCamera1;
+  if (wall != nullptr && VsCamera1->SameStreamAs(*wall)) {
+    // Its own camera stays stopped: the wall's decodes each picture once, at the size the larger
+    // of the seen views draws it.
+    if (VsCamera1->IsPlaying()) VsCamera1->Stop();
+    VsCamView1->SetVideoSource(wall);
+    return;
+  }
+  VsCamView1->SetVideoSource(VsCamera1);
+  VsCamera1->Play();
+}
+
 TPanel* TFormDisplay::AthletePanel(int p) const {
   switch (p) {
     case 1: return PnQ41;

@@ -182,6 +182,11 @@ public:
 
   // True for the wall display (the form created by the program entry).
   bool IsWall() const;
+  // Starts the camera page's pictures (the camera action of the main window): the wall plays its
+  // camera. The control monitor shows the pictures of the wall's camera while its own camera
+  // would open the same stream with the same settings (its own camera stays stopped then: one
+  // connection and one decode serve both views); otherwise it plays its own.
+  void PlayCamera();
 
   // --- handlers
   void FormCreate(TObject* Sender);

@@ -263,11 +263,11 @@ void TFormMain::SBLoadPictureClick(TObject*) {
 
 void TFormMain::SBMJPEGClick(TObject*) {
   FormDisplay->SetTag(dpIPCamera);
-  FormDisplay->VsCamera1->Play();
+  FormDisplay->PlayCamera();
   FormDisplay->FormShow(FormDisplay);
   if (FormControlMonitor != nullptr) {
     FormControlMonitor->SetTag(dpIPCamera);
-    FormControlMonitor->VsCamera1->Play();
+    FormControlMonitor->PlayCamera();
     if (FormControlMonitor->Visible()) FormControlMonitor->FormShow(FormControlMonitor);
   }
 }

@@ -160,6 +160,9 @@ public:
 
 private:
   void CreateControlMonitor(bool FromStartUp);
+  // The configuration dialog's camera address and login into both displays' cameras; a camera
+  // page that played starts again with them.
+  void ApplyCameraSettings();
   void ShowClock(int Page);
   void BuildControls();
   void BuildMenus();

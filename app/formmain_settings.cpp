@@ -367,19 +367,28 @@ void TFormMain::Konfiguration1Click(TObject*) {
   for (TFormDisplay* d : BothDisplays()) d->ColWeights = weights;
   for (TFormDisplay* d : BothDisplays()) d->ResizeContents();
 
-  // The camera address changes only while the camera is stopped.
-  for (TFormDisplay* d : BothDisplays()) {
-    TVsCamera* camera = d->VsCamera1;
-    const bool playing = camera->IsPlaying();
-    if (playing) camera->Stop();
-    camera->SetURL(cfg->EdIPCamURL->Text());
-    camera->SetUserName(cfg->EdIPCamUser->Text());
-    camera->SetUserPassword(cfg->EdIPCamPasswd->Text());
-    if (playing) {
-      DM->Sleeper->Sleep(200);
-      SBMJPEGClick(this);
-    }
-  }
+  ApplyCameraSettings();
   if (FormDisplay->Tag() > 9) FormDisplay->Show();
   if (!saveFailure.empty()) throw ERegistryException(saveFailure);
+}
+
+void TFormMain::ApplyCameraSettings() {
+  // The camera address changes only while the camera is stopped. Both cameras take the new values
+  // before either starts again: the control monitor shows the wall camera's pictures only while
+  // the two agree, and a restart between the two would open the monitor's own camera on the old
+  // address.
+  bool restart = false;
+  for (TFormDisplay* d : BothDisplays()) {
+    TVsCamera* camera = d->VsCamera1;
+    if (camera->IsPlaying()) {
+      camera->Stop();
+      restart = true;
+    }
+    camera->SetURL(FormCfg->EdIPCamURL->Text());
+    camera->SetUserName(FormCfg->EdIPCamUser->Text());
+    camera->SetUserPassword(FormCfg->EdIPCamPasswd->Text());
+  }
+  if (!restart) return;
+  DM->Sleeper->Sleep(200);
+  SBMJPEGClick(this);
 }

@@ -2,8 +2,8 @@
 // 1920 x 1080 x 24), the wall window at the screen's size, the IP-camera button clicked with a
 // loopback 1080p MJPEG camera sending 25 pictures/s (the same pictures as bench_camera_stream).
 // The camera runs in a child process, so the process's CPU time is the program's alone: the wall's
-// camera, the control monitor's camera (it reads the stream even while the monitor is hidden), the
-// GUI thread's paints and Qt's threads. Each round measures the program's CPU per picture sent
+// camera (whose pictures the control monitor shows too: its camera has the same settings), the GUI
+// thread's paints and Qt's threads. Each round measures the program's CPU per picture sent
 // over 10 s (or --seconds N), first with the control monitor never opened, then with it shown;
 // between them a plain libjpeg decode of the same pictures at the same pace (libjpeg's defaults,
 // and the fast integer DCT the cameras choose). Rounds alternate (3, or --rounds N); medians,

@@ -458,6 +458,21 @@ bool TVsCamera::IsPlaying() const {
   }
 }
 
+bool TVsCamera::SameStreamAs(const TVsCamera& Other) const {
+  const TVsCamera& o = Other;
+  return deviceType_ == o.deviceType_ && videoFormat_ == o.videoFormat_ && url_ == o.url_ &&
+         userName_ == o.userName_ && userPassword_ == o.userPassword_ && agent_ == o.agent_ &&
+         FramePerSec() == o.FramePerSec() && cameraHost_ == o.cameraHost_ && cameraPort_ == o.cameraPort_ &&
+         rtspPort_ == o.rtspPort_ && cameraChannel_ == o.cameraChannel_ && useTemplatesURL_ == o.useTemplatesURL_ &&
+         cycleVideoImages_ == o.cycleVideoImages_ && videoImagesURLs_ == o.videoImagesURLs_ &&
+         sourceFileName_ == o.sourceFileName_ && webCamDeviceIndex_ == o.webCamDeviceIndex_ &&
+         desktopMode_ == o.desktopMode_ && desktopZoomPercent_ == o.desktopZoomPercent_ &&
+         videoResolution_ == o.videoResolution_ && rotation_ == o.rotation_ && smoothImage_ == o.smoothImage_ &&
+         latency_ == o.latency_ && jpegIntegrity_ == o.jpegIntegrity_ && mjpegTimeOut_ == o.mjpegTimeOut_ &&
+         loginPrompt_ == o.loginPrompt_ && proxy_ == o.proxy_ && ffmpeg_.SameValues(o.ffmpeg_) &&
+         gstreamer_.SameValues(o.gstreamer_);
+}
+
 TVsCameraState TVsCamera::CameraState() const {
   if (!startRecorded_ && !webCamStarted_ && httpThread_ == nullptr && rtspThread_ == nullptr && !GStreamerActive())
     return TVsCameraState::Stopped;

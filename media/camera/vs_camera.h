@@ -45,6 +45,7 @@ struct TVsProxyProperty {
   std::uint16_t Port = 8080;
   std::string Username;
   std::string Password;
+  bool operator==(const TVsProxyProperty&) const = default;
 };
 
 class TVsCamera;
@@ -274,6 +275,11 @@ public:
   // under way or after one that stopped something (until the next Play or stream end).
   void Stop() override;
   bool IsPlaying() const;
+  // Whether Other, played, would open the same stream with the same settings and hand its views
+  // the same pictures (source, address, login, rate, decoders, rotation, smoothing, replay
+  // window): a view may then show this camera's pictures instead of Other's. Events, file
+  // recording and pan/tilt settings do not count.
+  bool SameStreamAs(const TVsCamera& Other) const;
   TVsCameraState CameraState() const;
   // Hands a finished picture to the views (a local source or a decoder calls it, any thread).
   void PushFrame(const TVsMCustomBitmap& Frame);

@@ -123,6 +123,19 @@ void TVsFFMpegProperty::Assign(const TPersistent* Source) {
   if (s->custom_) custom_->Assign(s->custom_.get());
 }
 
+bool TVsFFMpegProperty::SameValues(const TVsFFMpegProperty& Other) const {
+  const auto listText = [](const std::unique_ptr<TStringList>& List) { return List ? List->Text() : std::string(); };
+  return useFFMpeg_ == Other.useFFMpeg_ && threads_ == Other.threads_ && video_ == Other.video_ &&
+         audio_ == Other.audio_ && maxDelay_ == Other.maxDelay_ && sTimeout_ == Other.sTimeout_ &&
+         recvBufferSize_ == Other.recvBufferSize_ && tcpNodelay_ == Other.tcpNodelay_ &&
+         udpFifoBufferSize_ == Other.udpFifoBufferSize_ && rtspFlags_ == Other.rtspFlags_ &&
+         overrunNonfatal_ == Other.overrunNonfatal_ && useVideoScale_ == Other.useVideoScale_ &&
+         rtspTransport_ == Other.rtspTransport_ && timeOut_ == Other.timeOut_ && videoWidth_ == Other.videoWidth_ &&
+         videoHeight_ == Other.videoHeight_ && videoFilter_ == Other.videoFilter_ && probeSize_ == Other.probeSize_ &&
+         frameDrop_ == Other.frameDrop_ && useFFMpegProperty_ == Other.useFFMpegProperty_ &&
+         listText(custom_) == listText(Other.custom_);
+}
+
 void TVsFFMpegProperty::RestartIfPlaying() {
   if (!restartOnChange_ || camera_ == nullptr || !camera_->FFmpegAvailable() || !camera_->IsPlaying()) return;
   camera_->Stop();

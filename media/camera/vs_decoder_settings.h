@@ -85,6 +85,8 @@ public:
   bool LaunchStringMiddleStored() const { return !v_.launchStringMiddle_.empty(); }
 
   void Assign(const TPersistent* Source) override;
+  // Every value equals Other's.
+  bool SameValues(const TVsGStreamerProperty& Other) const { return v_ == Other.v_; }
 
   // A changed value into the camera's player: nothing without GStreamer or a player; a running
   // player is stopped (waiting), given the value, the camera's pipeline cleared, and started.
@@ -117,6 +119,7 @@ private:
     int videoHeight_ = 0;
     std::string launchString_;
     std::string launchStringMiddle_;
+    bool operator==(const Values&) const = default;
   };
   Values v_;
 };
@@ -178,6 +181,8 @@ public:
   void SetRestartOnChange(bool Value) { restartOnChange_ = Value; }
 
   void Assign(const TPersistent* Source) override;
+  // Every value equals Other's (a list never made counts as empty); RestartOnChange is no value.
+  bool SameValues(const TVsFFMpegProperty& Other) const;
 
   // A playing camera with FFmpeg at hand is stopped, waited for and started again.
   void RestartIfPlaying();

@@ -15,6 +15,7 @@
 #include "media/view/vs_camview.h"
 #include "platform/gui/input.h"
 #include "platform/gui/stdctrls.h"
+#include "platform/kernel/timer.h"
 #include "tests/support/program_fixture.h"
 #include "tests/support/camera/camera_rig.h"
 #include "tests/support/camera/mjpeg_camera_server.h"
@@ -106,26 +107,109 @@ TEST_F(CameraPage, CameraButtonShowsTheLiveStreamOnTheWallAndTheVisibleMonitor) 
   EXPECT_TRUE(ThroughFFmpeg(server));
 }
 
-// The control monitor's camera plays with the wall's, but while the monitor is hidden nobody sees
-// its pictures: it reads the stream and decodes none. Opened, the monitor shows the live picture.
-TEST_F(CameraPage, TheHiddenMonitorsCameraDecodesNothingAndShowsTheLivePictureOnceOpened) {
+// The control monitor mirrors the wall: while its camera has the wall camera's settings, it shows
+// the pictures of the wall's camera, so one connection and one decode serve both views. Shown,
+// hidden and shown again, the wall leaving the camera page and coming back, the monitor freed and
+// made anew: each view shows the live picture, and the camera is asked once.
+TEST_F(CameraPage, TheMonitorShowsTheWallCamerasPicturesOverOneConnection) {
   MjpegCameraServer server;
   server.SetColour(kOrange);
   StartWithCamera(server.Url(), "", "");
   ASSERT_FALSE(FormControlMonitor->Visible());
   SendClick(FormMain->SBMJPEG);
-  TVsCamera* monitorCamera = FormControlMonitor->VsCamera1;
-  ASSERT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), kOrange); }));
-  ASSERT_TRUE(PumpUntil([&] { return monitorCamera->Pipeline()->Decode().LeftUndecoded() >= 5; }));
-  EXPECT_TRUE(monitorCamera->IsPlaying());
-  EXPECT_EQ(monitorCamera->Pipeline()->Draw().Delivered(), 0u);
-  EXPECT_EQ(FormDisplay->VsCamera1->Pipeline()->Decode().LeftUndecoded(), 0u);
+  TVsCamera* wallCamera = FormDisplay->VsCamera1;
+  const auto shows = [&](TFormDisplay* Display, std::uint32_t Rgb) {
+    return PumpUntil([&] { return CameraRig::Near(ShownRgb(Display->VsCamView1), Rgb); });
+  };
+  const auto bothShow = [&](std::uint32_t Rgb) {
+    server.SetColour(Rgb);
+    return shows(FormDisplay, Rgb) && shows(FormControlMonitor, Rgb);
+  };
+  ASSERT_TRUE(shows(FormDisplay, kOrange));
+  EXPECT_FALSE(FormControlMonitor->VsCamera1->IsPlaying());
+  EXPECT_EQ(FormControlMonitor->VsCamView1->VideoSource(), wallCamera);
 
-  server.SetColour(0x0000FF);
   FormMain->KontrollmonitorAnzeigenClick(FormMain);
   ASSERT_TRUE(FormControlMonitor->Visible());
   EXPECT_EQ(FormControlMonitor->PCDisplay->ActivePageIndex(), dpIPCamera);
+  EXPECT_TRUE(bothShow(0x0000FF));
+  // The monitor is smaller than the wall: it scales the wall's pictures down to its view.
+  EXPECT_LT(FormControlMonitor->VsCamView1->Width(), FormDisplay->VsCamView1->Width());
+
+  FormMain->KontrollmonitorAnzeigenClick(FormMain);
+  ASSERT_FALSE(FormControlMonitor->Visible());
+  server.SetColour(0x00FF00);
+  EXPECT_TRUE(shows(FormDisplay, 0x00FF00));
+  FormMain->KontrollmonitorAnzeigenClick(FormMain);
+  EXPECT_TRUE(shows(FormControlMonitor, 0x00FF00));
+
+  SendClick(FormMain->SBShowDigitalClock);
+  EXPECT_EQ(FormControlMonitor->PCDisplay->ActivePageIndex(), dpRunningTime);
+  SendClick(FormMain->SBMJPEG);
+  EXPECT_EQ(FormControlMonitor->PCDisplay->ActivePageIndex(), dpIPCamera);
+  EXPECT_TRUE(bothShow(0xFF00FF));
+
+  // Freed, the monitor leaves the wall's camera; the wall shows on.
+  delete FormControlMonitor;
+  ASSERT_EQ(FormControlMonitor, nullptr);
+  EXPECT_EQ(wallCamera->Views().size(), 1u);
+  server.SetColour(kOrange);
+  EXPECT_TRUE(shows(FormDisplay, kOrange));
+  // A new monitor, given the camera settings as at start-up, joins the wall's camera again.
+  FormMain->KontrollmonitorAnzeigenClick(FormMain);
+  ASSERT_NE(FormControlMonitor, nullptr);
+  FormControlMonitor->VsCamera1->SetURL(FormCfg->EdIPCamURL->Text());
+  FormControlMonitor->VsCamera1->SetUserName(FormCfg->EdIPCamUser->Text());
+  FormControlMonitor->VsCamera1->SetUserPassword(FormCfg->EdIPCamPasswd->Text());
+  SendClick(FormMain->SBMJPEG);
+  EXPECT_TRUE(bothShow(0x00FFFF));
+
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_EQ(FormControlMonitor->VsCamera1->CameraState(), TVsCameraState::Stopped);
+  EXPECT_TRUE(wallCamera->IsPlaying());
+}
+
+// A monitor whose camera names another camera still shows that one, over its own connection.
+TEST_F(CameraPage, AMonitorCameraWithOtherSettingsPlaysItsOwnStream) {
+  MjpegCameraServer wallServer, monitorServer;
+  wallServer.SetColour(kOrange);
+  monitorServer.SetColour(0x0000FF);
+  StartWithCamera(wallServer.Url(), "", "");
+  FormControlMonitor->VsCamera1->SetURL(monitorServer.Url());
+  FormMain->KontrollmonitorAnzeigenClick(FormMain);
+  SendClick(FormMain->SBMJPEG);
+  EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormDisplay->VsCamView1), kOrange); }));
   EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(FormControlMonitor->VsCamView1), 0x0000FF); }));
+  EXPECT_EQ(FormControlMonitor->VsCamView1->VideoSource(), FormControlMonitor->VsCamera1);
+  EXPECT_EQ(wallServer.Requests().size(), 1u);
+  EXPECT_EQ(monitorServer.Requests().size(), 1u);
+}
+
+// A new camera address from the configuration dialog reaches both cameras before the camera page
+// starts again: both views show the new camera, and the old one is not asked again.
+TEST_F(CameraPage, ANewCameraAddressShowsOnBothViewsOverOneConnection) {
+  MjpegCameraServer before, after;
+  before.SetColour(kOrange);
+  after.SetColour(0x00FF00);
+  StartWithCamera(before.Url(), "", "");
+  FormMain->KontrollmonitorAnzeigenClick(FormMain);
+  SendClick(FormMain->SBMJPEG);
+  for (TFormDisplay* d : {FormDisplay, FormControlMonitor})
+    ASSERT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(d->VsCamView1), kOrange); })) << d->Name();
+  TTimer operatorActs(nullptr);
+  operatorActs.SetInterval(1);
+  operatorActs.OnTimer = [&](TObject*) {
+    operatorActs.SetEnabled(false);
+    FormCfg->EdIPCamURL->SetText(after.Url());
+    FormCfg->BBOk->Click();
+  };
+  operatorActs.SetEnabled(true);
+  FormMain->Konfiguration1Click(FormMain);
+  for (TFormDisplay* d : {FormDisplay, FormControlMonitor})
+    EXPECT_TRUE(PumpUntil([&] { return CameraRig::Near(ShownRgb(d->VsCamView1), 0x00FF00); })) << d->Name();
+  EXPECT_EQ(before.Requests().size(), 1u);
+  EXPECT_EQ(after.Requests().size(), 1u);
+  EXPECT_EQ(FormControlMonitor->VsCamView1->VideoSource(), FormDisplay->VsCamera1);
 }
 
 // A refused login asks nobody (the wall's camera has no login prompt and no failure handler, so

@@ -9,6 +9,7 @@
 #include "app/formprt.h"
 #include "app/components/udp_morv.h"
 #include "media/camera/vs_camera.h"
+#include "media/view/vs_camview.h"
 #include "platform/gui/input.h"
 #include "platform/graphics/jpeg.h"
 #include "tests/support/program_fixture.h"
@@ -55,12 +56,14 @@ TEST_F(MainWindow, PageButtonsSwitchBothDisplays) {
       EXPECT_EQ(Page(FormControlMonitor), follows ? k.page : dpFootball) << k.page << " " << monitorVisible;
     }
   }
-  // The clock buttons run both clock timers; the camera button starts both cameras.
+  // The clock buttons run both clock timers; the camera button starts the wall's camera, whose
+  // pictures the control monitor shows (its own camera has the same settings).
   EXPECT_TRUE(FormDisplay->Timer1->Enabled());
   EXPECT_TRUE(FormControlMonitor->Timer1->Enabled());
   EXPECT_NE(FormDisplay->VsCamera1->CameraState(), TVsCameraState::Stopped);
-  EXPECT_NE(FormControlMonitor->VsCamera1->CameraState(), TVsCameraState::Stopped);
   EXPECT_TRUE(FormDisplay->VsCamera1->IsPlaying());
+  EXPECT_EQ(FormControlMonitor->VsCamView1->VideoSource(), FormDisplay->VsCamera1);
+  EXPECT_EQ(FormControlMonitor->VsCamera1->CameraState(), TVsCameraState::Stopped);
 }
 
 TEST_F(MainWindow, ClockPagesKeepALongRunningTimeAndReplaceAShortOne) {

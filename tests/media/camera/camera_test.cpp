@@ -324,3 +324,57 @@ TEST(Camera, FrameTextsReachTheFrameInfoHandler) {
   ASSERT_TRUE(PumpUntil([&] { return size == 7; }));
   EXPECT_EQ(text, "abc");
 }
+
+// Two cameras set alike open the same stream and hand out the same pictures; any one setting
+// that changes the connection or the pictures tells them apart, in both directions, until the
+// other camera takes it too.
+TEST(Camera, SameStreamAsTellsCamerasApartByEverySettingOfTheStreamAndItsPictures) {
+  struct Case {
+    const char* what;
+    std::function<void(TVsCamera&)> change;
+  };
+  const Case cases[] = {
+      {"address", [](TVsCamera& c) { c.SetURL("http://127.0.0.1:2/other.mjpg"); }},
+      {"user", [](TVsCamera& c) { c.SetUserName("operator"); }},
+      {"password", [](TVsCamera& c) { c.SetUserPassword("pinvakedro"); }},
+      {"agent", [](TVsCamera& c) { c.SetAgent("Other Agent"); }},
+      {"device type", [](TVsCamera& c) { c.SetDeviceType(vsdtRTSP); }},
+      {"frame rate", [](TVsCamera& c) { c.SetFramePerSec(12.5); }},
+      {"port", [](TVsCamera& c) { c.SetCameraPort(8081); }},
+      {"picture list", [](TVsCamera& c) { c.SetVideoImagesURLs({"127.0.0.1/other.jpg"}); }},
+      {"cycling the picture list", [](TVsCamera& c) { c.SetCycleVideoImages(true); }},
+      {"rotation", [](TVsCamera& c) { c.SetRotation(vsr90); }},
+      {"smoothing", [](TVsCamera& c) { c.SetSmoothImage(true); }},
+      {"replay window", [](TVsCamera& c) { c.SetLatency(0); }},
+      {"integrity check", [](TVsCamera& c) { c.SetJpegIntegrity(vsjiFull); }},
+      {"proxy", [](TVsCamera& c) { c.ProxyProperty().Host = "127.0.0.1"; }},
+      {"FFmpeg use", [](TVsCamera& c) { c.FFMpegProperty().SetUseFFMpeg(false); }},
+      {"FFmpeg probe size", [](TVsCamera& c) { c.FFMpegProperty().SetProbeSize(1000); }},
+      {"FFmpeg options", [](TVsCamera& c) { c.FFMpegProperty().CustomProperties()->Add("fflags=nobuffer"); }},
+      {"GStreamer use", [](TVsCamera& c) { c.GStreamerProperty().SetUseGStreamer(false); }},
+      {"GStreamer latency", [](TVsCamera& c) { c.GStreamerProperty().SetLatency(100); }},
+  };
+  const auto setUp = [](TVsCamera& c) {
+    c.SetDeviceType(vsdtHTTP);
+    c.SetURL("http://127.0.0.1:1/video.mjpg");
+    c.SetUserName("cam");
+    c.SetFramePerSec(30);
+  };
+  for (const Case& k : cases) {
+    TVsCamera a(nullptr), b(nullptr);
+    setUp(a);
+    setUp(b);
+    ASSERT_TRUE(a.SameStreamAs(b));
+    k.change(b);
+    EXPECT_FALSE(a.SameStreamAs(b)) << k.what;
+    EXPECT_FALSE(b.SameStreamAs(a)) << k.what;
+    k.change(a);
+    EXPECT_TRUE(a.SameStreamAs(b)) << k.what;
+  }
+  // What only this camera does with its pictures does not count.
+  TVsCamera a(nullptr), b(nullptr);
+  b.OnGetImage = [](TObject*, TVsMBitmap&) {};
+  b.SetFilename("recording.mjpg");
+  b.SetLanguage(vsmlGerman);
+  EXPECT_TRUE(a.SameStreamAs(b));
+}

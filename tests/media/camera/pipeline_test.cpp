@@ -1063,3 +1063,43 @@ TEST(CameraPipeline, PicturesNobodySeesAreLeftUndecodedAndTheNextOnesWantedAreDe
     rig.camera.AddView(&rig.view);
   }
 }
+
+// One camera feeds two views (the wall and a control monitor showing the same camera): each gets
+// every picture once, in order, while it is attached, also when nobody sees it (a hidden monitor:
+// the seen view has the pictures decoded). A view joins and leaves between pictures while the
+// stream runs.
+TEST(CameraPipeline, TwoViewsOfOneCameraEachGetEveryPictureOnceInOrderWhileAttached) {
+  NumberedStreamRig rig;
+  rig.camera.OnGetImage = nullptr;
+  rig.camera.ConfigurePipeline();
+  HideableNumberLog second;
+  const std::vector<int> damaged = {9, 21, 31};
+  const std::vector<Bytes> stream = NumberedStream(0, 60, damaged);
+  const auto drawn = [&](int Count) {
+    const std::size_t n = Range(0, Count, damaged).size();
+    return PumpUntil([&] { return rig.view.Numbers().size() >= n; });
+  };
+  for (int n = 0; n < 60; ++n) {
+    if (n == 15) {
+      ASSERT_TRUE(drawn(15));
+      rig.camera.AddView(&second);
+    }
+    if (n == 45) {
+      ASSERT_TRUE(drawn(45));
+      rig.camera.RemoveView(&second);
+    }
+    rig.Feed(stream[n]);
+  }
+  ASSERT_TRUE(drawn(60)) << ::testing::PrintToString(rig.view.Numbers());
+  PumpFor(50);  // a window in which no picture may come twice
+  EXPECT_EQ(rig.view.Numbers(), Range(0, 60, damaged));
+  EXPECT_EQ(second.Numbers(), Range(15, 30, damaged));
+  EXPECT_EQ(rig.camera.Pipeline()->Decode().LeftUndecoded(), 0u);
+  // Only the unseen view left: the pictures go undecoded.
+  rig.camera.RemoveView(&rig.view);
+  rig.camera.AddView(&second);
+  FeedOneByOne(rig, NumberedStream(100, 3));
+  EXPECT_EQ(rig.camera.Pipeline()->Decode().LeftUndecoded(), 3u);
+  rig.camera.RemoveView(&second);
+  rig.camera.AddView(&rig.view);
+}
