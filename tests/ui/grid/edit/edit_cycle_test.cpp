@@ -328,6 +328,21 @@ TEST(EditCycle, EachRowChangeIsReportedOnceWhateverMovedTheRow) {
   EXPECT_EQ(updates.back(), std::make_pair(-1, 4));
 }
 
+// F2 opens the current cell's editor and the new text goes in as typed: "new", or a wide text
+// set in the wide editor.
+void EditToNew(EditStage& Stage, bool Wide) {
+  Stage.Key(VK_F2);
+  if (Wide) {
+    TGridUniEdit* edit = Stage.Cycle().Editors().UniEdit();
+    ASSERT_EQ(Stage.Cycle().ActiveEditorControl(), edit);
+    edit->SetText(u"\u03b1\u03b2");
+  } else {
+    ASSERT_TRUE(Stage.EditorShown());
+    Stage.Editor()->SelectAll();
+    Stage.Type("new");
+  }
+}
+
 }  // namespace
 
 // An edit left by moving to another cell is one undo record and marks its row modified, whether
@@ -346,16 +361,7 @@ TEST(EditCycle, AnEditLeftForAnotherCellIsOneUndoRecordForPlainAndWideTexts) {
     TQvGridUndoRedo undo(nullptr);
     stage.grid->SetUndoRedo(&undo);
     stage.Show();
-    stage.Key(VK_F2);
-    if (wide) {
-      TGridUniEdit* edit = stage.Cycle().Editors().UniEdit();
-      ASSERT_EQ(stage.Cycle().ActiveEditorControl(), edit);
-      edit->SetText(u"\u03b1\u03b2");
-    } else {
-      ASSERT_TRUE(stage.EditorShown());
-      stage.Editor()->SelectAll();
-      stage.Type("new");
-    }
+    ASSERT_NO_FATAL_FAILURE(EditToNew(stage, wide));
     stage.grid->MoveColRow(2, 3, true, true);
     Application->ProcessMessages();
     EXPECT_EQ(stage.grid->Row(), 3);
@@ -390,16 +396,7 @@ TEST(EditCycle, TheFooterAndTheChangeEventReadTheCommittedValue) {
     stage.grid->OnCellsChanged = [&](TObject*, TRect) { heard.push_back(stage.grid->Cells(2, 2)); };
     stage.grid->MoveColRow(2, 2, true, true);
     stage.Show();
-    stage.Key(VK_F2);
-    if (wide) {
-      TGridUniEdit* edit = stage.Cycle().Editors().UniEdit();
-      ASSERT_EQ(stage.Cycle().ActiveEditorControl(), edit);
-      edit->SetText(u"\u03b1\u03b2");
-    } else {
-      ASSERT_TRUE(stage.EditorShown());
-      stage.Editor()->SelectAll();
-      stage.Type("new");
-    }
+    ASSERT_NO_FATAL_FAILURE(EditToNew(stage, wide));
     stage.Key(VK_RETURN);
     Application->ProcessMessages();
     ASSERT_EQ(stage.grid->Cells(2, 2), after);
