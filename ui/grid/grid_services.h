@@ -23,6 +23,14 @@ class TStrings;
 // The search footer's height at a scale factor: max(factor, 1) x 34 pixels, rounded.
 int SearchFooterHeightAt(double ScaleFactor);
 
+// Where a real column C goes when Count columns are inserted (Count > 0) or removed (Count < 0)
+// at At; -1 for a removed one.
+inline int FollowColumnShift(int C, int At, int Count) {
+  if (C < At) return C;
+  if (Count < 0 && C < At - Count) return -1;
+  return C + Count;
+}
+
 // Data features: rows and columns, nodes, hidden rows, filters, search, clipboard, streams,
 // column persistence, cell-graphic queries.
 class TGridDataServices {

@@ -437,16 +437,6 @@ void TQvStringGrid::MoveSortIndexColumn(int RealFrom, int RealTo) {
   sortIndexes_->OnChange = keep;
 }
 
-namespace {
-// Where a real column C goes when Count columns are inserted (Count > 0) or removed (Count < 0)
-// at At; -1 for a removed one.
-int FollowColumnShift(int C, int At, int Count) {
-  if (C < At) return C;
-  if (Count < 0 && C < At - Count) return -1;
-  return C + Count;
-}
-}  // namespace
-
 void TQvStringGrid::ColumnsInserted(int ARealCol, const std::vector<int>& KeptWidths) {
   if (KeptWidths.empty() || ARealCol < 0) return;
   colStates_.InsertCols(ARealCol, KeptWidths);

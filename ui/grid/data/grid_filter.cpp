@@ -415,8 +415,8 @@ bool TGridDataFeatures::MatchFilter(int ARow) { return MatchRow(PrepareCondition
 void TGridDataFeatures::ApplyFilterLevel() {
   // A header row left alone (every data row hidden below it) is no longer fixed, yet it is no
   // data row: it is neither judged nor hidden, and no level is taken.
-  savedFixedRows_ = g_.HeaderRows();
   const int first = g_.HeaderRows();
+  savedFixedRows_ = first;
   int last = g_.RowCount() - g_.FixedFooters() - 1;
   // The footer's own row is counted by FixedFooters; the row a preview panel added to lie under
   // it holds no data and stays.
@@ -547,19 +547,18 @@ void TGridDataFeatures::FilterColumnMoved(int RealFrom, int RealTo) {
 
 void TGridDataFeatures::FilterColumnsShifted(int At, int Count) {
   // Conditions left of the change (the whole row's and a grouped-out column's among them) stay.
-  const auto gone = [At, Count](int Column) { return Count < 0 && Column >= At && Column < At - Count; };
-  const auto follow = [At, Count](int Column) { return Column >= At ? Column + Count : Column; };
+  const auto gone = [At, Count](int Column) { return Column >= At && FollowColumnShift(Column, At, Count) < 0; };
   TFilter& filter = *g_.Filter();
   for (int i = filter.Count() - 1; i >= 0; --i) {
     TFilterData* item = filter.Items(i);
     if (gone(item->Column()))
       filter.Delete(i);
-    else if (const int column = follow(item->Column()); column != item->Column())
+    else if (const int column = FollowColumnShift(item->Column(), At, Count); column != item->Column())
       item->SetColumn(column);
   }
   for (std::vector<TConditionCopy>& level : levelConditions_) {
     std::erase_if(level, [&gone](const TConditionCopy& C) { return gone(C.Column); });
-    for (TConditionCopy& c : level) c.Column = follow(c.Column);
+    for (TConditionCopy& c : level) c.Column = FollowColumnShift(c.Column, At, Count);
   }
 }
 
