@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -78,42 +79,70 @@ std::optional<TRegion> ClipOf(const std::vector<QRect>& Rects) {
   return clip;
 }
 
-// CPU milliseconds used so far by Qt's pooled helper threads, by thread id (their kernel run time).
-std::map<std::string, double> PooledThreadCpuMs() {
-  std::map<std::string, double> used;
+// What Qt's pooled helper threads have done so far, by thread id: their kernel run time, how
+// many times they were put on a processor, and whether one is awake now.
+struct PooledThread {
+  double cpuMs = 0;
+  long long runs = 0;
+  bool awake = false;
+  bool operator==(const PooledThread&) const = default;
+};
+
+std::map<std::string, PooledThread> PooledThreads() {
+  std::map<std::string, PooledThread> threads;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
     if (name != "Thread (pooled)") continue;
-    std::ifstream stat(task.path() / "schedstat");
-    double ns = 0;
-    stat >> ns;
-    used[task.path().filename().string()] = ns / 1e6;
+    PooledThread t;
+    std::ifstream schedstat(task.path() / "schedstat");
+    double ns = 0, waitedNs = 0;
+    schedstat >> ns >> waitedNs >> t.runs;
+    t.cpuMs = ns / 1e6;
+    // The state follows the name, which holds brackets and blanks of its own.
+    std::ifstream stat(task.path() / "stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = line.rfind(')');
+    t.awake = close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'S';
+    threads[task.path().filename().string()] = t;
   }
-  return used;
+  return threads;
 }
 
-// The helpers' CPU once they have gone back to sleep: a helper that finished a draw still runs for
-// a moment (on a busy machine, long enough to show), so it is read until two reads agree.
-std::map<std::string, double> SettledPooledThreadCpuMs() {
-  std::map<std::string, double> last = PooledThreadCpuMs();
-  for (int i = 0; i < 2000; ++i) {
+// The helpers once every one is back asleep and stays so: a helper that finished a draw still
+// runs for a moment, and on a busy machine it may wait a while for a processor to do so.
+std::map<std::string, PooledThread> SettledPooledThreads() {
+  const auto asleep = [](const std::map<std::string, PooledThread>& Threads) {
+    for (const auto& [tid, t] : Threads)
+      if (t.awake) return false;
+    return true;
+  };
+  std::map<std::string, PooledThread> last = PooledThreads();
+  for (int i = 0; i < 5000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::map<std::string, double> now = PooledThreadCpuMs();
-    if (now == last) break;
+    std::map<std::string, PooledThread> now = PooledThreads();
+    if (now == last && asleep(now)) break;
     last = std::move(now);
   }
   return last;
 }
 
-double PooledCpuMsSince(const std::map<std::string, double>& Before) {
-  double grown = 0;
-  for (const auto& [tid, ms] : PooledThreadCpuMs()) {
+// The helpers' CPU and their times on a processor since Before; a thread started since counts whole.
+struct PooledWork {
+  double cpuMs = 0;
+  long long runs = 0;
+};
+
+PooledWork PooledWorkSince(const std::map<std::string, PooledThread>& Before) {
+  PooledWork work;
+  for (const auto& [tid, t] : PooledThreads()) {
     const auto was = Before.find(tid);
-    grown += ms - (was == Before.end() ? 0 : was->second);
+    const PooledThread start = was == Before.end() ? PooledThread{} : was->second;
+    work.cpuMs += t.cpuMs - start.cpuMs;
+    work.runs += t.runs - start.runs;
   }
-  return grown;
+  return work;
 }
 
 QRect Scaled(const QRect& r, int k) { return QRect(r.x() * k, r.y() * k, r.width() * k, r.height() * k); }
@@ -271,7 +300,7 @@ TEST(CanvasWindowCopy, ScaledCameraPicturesPaintOnTheCallerWithThePaintersPixels
       {"the canvas's origin moved, partly outside the target", {960, 540}, QRect(-20, 0, 640, 360), {}, {9, 70}},
   };
   constexpr std::uint32_t kUntouched = 0xFF123456u;
-  double pooledMs = 0;
+  PooledWork pooled;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.picture.width()) * c.picture.height());
@@ -297,10 +326,12 @@ TEST(CanvasWindowCopy, ScaledCameraPicturesPaintOnTheCallerWithThePaintersPixels
       return target;
     };
     const QImage expected = paint(false);
-    const auto before = SettledPooledThreadCpuMs();
+    const auto before = SettledPooledThreads();
     QImage shown;
     for (int i = 0; i < 3; ++i) shown = paint(true);
-    pooledMs += PooledCpuMsSince(before);
+    const PooledWork work = PooledWorkSince(before);
+    pooled.cpuMs += work.cpuMs;
+    pooled.runs += work.runs;
     int wrong = 0;
     QPoint first(-1, -1);
     for (int y = 0; y < shown.height(); ++y)
@@ -310,6 +341,6 @@ TEST(CanvasWindowCopy, ScaledCameraPicturesPaintOnTheCallerWithThePaintersPixels
                         << " instead of " << expected.pixel(first);
     EXPECT_NE(shown.pixel(c.dest.center() + c.origin), kUntouched);
   }
-  // Each of these draws costs Qt's helpers a millisecond or so when they take it.
-  EXPECT_LT(pooledMs, 1.0);
+  // Handed a draw, the helpers are woken for every band of it; asleep, they ran not once.
+  EXPECT_EQ(pooled.runs, 0) << pooled.cpuMs << " ms of the helpers' CPU";
 }
