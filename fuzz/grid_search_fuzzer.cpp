@@ -116,7 +116,7 @@ void SearchAndCompare(TCountingGrid& G, TGridDataFeatures& F, FuzzBytes& In) {
   for (int o = back ? outerHi : outerLo; back ? o >= outerLo : o <= outerHi; o += back ? -1 : 1)
     for (int i = back ? innerHi : innerLo; back ? i >= innerLo : i <= innerHi; i += back ? -1 : 1) {
       const Cell cell = byRows ? Cell{i, o} : Cell{o, i};
-      if (byRows && G.IsIgnoredColumn(cell.c)) continue;
+      if (byRows && G.IsIgnoredColumn(G.DisplToRealCol(cell.c))) continue;
       if (F.MatchCell(cell.c, cell.r)) matches.push_back(cell);
     }
   FuzzCheck(any == !matches.empty(), "FindFirstAndCount finds a match exactly when the range holds one");

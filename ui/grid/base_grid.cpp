@@ -216,7 +216,10 @@ void TBaseGrid::FreeCellPropertiesRange(int ALeft, int ATop, int ARight, int ABo
   }
 }
 
-void TBaseGrid::FreeAllCellProperties() { FreeCellPropertiesRange(0, 0, ColCount() - 1, RowCount() - 1); }
+// Every cell the store holds, hidden columns included: they lie past the shown count.
+void TBaseGrid::FreeAllCellProperties() {
+  FreeCellPropertiesRange(0, 0, Store().ColCount() - 1, Store().RowCount() - 1);
+}
 
 void TBaseGrid::ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABottom) {
   FreeCellPropertiesRange(ALeft, ATop, ARight, ABottom);

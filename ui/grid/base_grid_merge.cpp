@@ -140,17 +140,20 @@ TPoint TBaseGrid::GetMergedCellSize(int ACol, int ARow) const {
   return {r.Width(), r.Height()};
 }
 
+// The current cell is a shown one; its merge is kept by the real column.
 void TBaseGrid::SnapToBaseCell() {
-  const TCellProperties* p = GetExistingCellProperties(Col(), Row());
+  const int real = ToRealCol(Col());
+  const TCellProperties* p = GetExistingCellProperties(real, Row());
   if (!p) return;
-  const TPoint base = p->GetBaseCell(Col(), Row());
-  if (base.X != Col()) SetCol(base.X);
+  const TPoint base = p->GetBaseCell(real, Row());
+  if (base.X != real) SetCol(ToDisplCol(base.X));
   if (base.Y != Row()) SetRow(base.Y);
 }
 
 bool TBaseGrid::AreRowsMergedTogether(int ARow1, int ARow2) const {
   bool matched = false;
-  for (int c = 0; c < ColCount(); ++c) {
+  // Merges are kept by real column: those of hidden columns count too.
+  for (int c = 0; c < GetAllColCount(); ++c) {
     if (GetCellSpan(c, ARow1).Y <= 0 || GetCellSpan(c, ARow2).Y <= 0) continue;
     if (GetBaseCell(c, ARow1).Y != GetBaseCell(c, ARow2).Y) return false;
     matched = true;
@@ -159,12 +162,15 @@ bool TBaseGrid::AreRowsMergedTogether(int ARow1, int ARow2) const {
 }
 
 void TBaseGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
-  const TCellProperties* p = GetExistingCellProperties(Col(), Row());
+  // The merge is read at the current cell's real column; base.X is its shown column.
+  const int real = ToRealCol(Col());
+  const TCellProperties* p = GetExistingCellProperties(real, Row());
   TPoint base{Col(), Row()};
   int spanX = 0, spanY = 0;
   if (p) {
-    base = p->GetBaseCell(Col(), Row());
-    if (const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y)) {
+    const TPoint realBase = p->GetBaseCell(real, Row());
+    base = {ToDisplCol(realBase.X), realBase.Y};
+    if (const TCellProperties* bp = GetExistingCellProperties(realBase.X, realBase.Y)) {
       spanX = bp->CellSpanX;
       spanY = bp->CellSpanY();
     }

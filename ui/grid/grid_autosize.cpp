@@ -204,7 +204,7 @@ void TQvStringGrid::AutoSizeRowToContent(int ARow, bool OnlyGrow, int Extra) {
   for (int c = 0; c < ColCount(); ++c) {
     // Merges are kept by real column.
     const int real = DisplToRealCol(c);
-    if (GetCellSpan(real, ARow).Y > 0 || IsIgnoredColumn(c)) continue;
+    if (GetCellSpan(real, ARow).Y > 0 || IsIgnoredColumn(real)) continue;
     if (IsMergedNonBaseCell(real, ARow)) continue;
     tallest = std::max(tallest, CellContentHeight(c, ARow, Extra));
   }

@@ -428,7 +428,8 @@ public:
   // The row last reported is forgotten: the next row change reports again, from -1.
   void ForgetReportedRow() { lastReportedRow_ = -1; }
 
-  // Columns that sorting and header clicks skip.
+  // Columns that sorting, header clicks, filtering over the whole row, a search by rows and a
+  // row's auto-size skip; ACol and the list are real columns.
   bool IsIgnoredColumn(int ACol) const;
   // The cell under a point given in screen coordinates (-1 outside the cells).
   void ScreenToCell(TPoint P, int& ACol, int& ARow) const;

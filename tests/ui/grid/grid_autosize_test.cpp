@@ -193,6 +193,27 @@ TEST(GridAutoSize, RowsTakeTheirLinesAndGrowOnlyWhenAsked) {
   EXPECT_EQ(g.RowHeights(3), (h + 2) * 2 + 2);
 }
 
+// The ignored columns are real ones: right of a hidden column the row is sized without the
+// ignored column's lines and with those of the column beside it.
+TEST(GridAutoSize, ARowLeavesOutTheIgnoredColumnByItsRealNumber) {
+  struct {
+    int ignored;
+    bool tall;
+  } cases[] = {{3, false}, {2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ignored);
+    AutoSizeStage s;
+    TQvStringGrid& g = *s.grid;
+    g.Multilinecells = true;
+    g.SetCells(3, 1, "one\r\ntwo\r\nthree");
+    g.IgnoredColumns()->Add(c.ignored);
+    g.HideColumn(1);
+    g.AutoSizeRowToContent(1, false, 0);
+    g.AutoSizeRowToContent(2, false, 0);
+    EXPECT_EQ(g.RowHeights(1) > g.RowHeights(2), c.tall);
+  }
+}
+
 // AutoSizeColumn and AutoSizeRow size to the content, narrowing too, unless AutoSizeOnlyGrow;
 // Extra comes on top either way.
 TEST(GridAutoSize, AutoSizeColumnAndRowNarrowUnlessOnlyGrowing) {

@@ -353,3 +353,25 @@ TEST(StringGridHiddenColumns, AMergeRightOfAHiddenColumnKeepsItsSize) {
   const TRect single = g.GetMergedCellRect(3, 1);
   EXPECT_EQ(g.GetMergedCellSize(3, 1), (TPoint{single.Width(), single.Height()}));
 }
+
+// Rows merged together are judged over every real column: a vertical merge that the hidden
+// columns push past the shown count counts as one in view does.
+TEST(StringGridHiddenColumns, RowsMergedTogetherSeeTheMergesPastTheShownCount) {
+  for (bool apart : {false, true}) {
+    SCOPED_TRACE(apart);
+    TQvStringGrid g(nullptr);
+    g.SetColCount(5);
+    g.SetRowCount(5);
+    if (apart) {
+      g.MergeCells(2, 1, 1, 2);
+      g.MergeCells(4, 0, 1, 2);  // rows 0..1 and 2..3 in two blocks: rows 1 and 2 apart
+      g.MergeCells(4, 2, 1, 2);
+    } else {
+      g.MergeCells(4, 1, 1, 2);
+    }
+    g.HideColumn(1);
+    g.HideColumn(3);
+    ASSERT_EQ(g.ColCount(), 3);
+    EXPECT_EQ(g.AreRowsMergedTogether(1, 2), !apart);
+  }
+}

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,26 @@ TEST(StringGridConstruction, DestructionFreesEveryOwnedCellObjectOnce) {
     delete g;
     EXPECT_EQ(CountedGraphic::live, 0);
   }
+  EXPECT_EQ(CountedGraphic::live, 0);
+}
+
+// A destruction step that fails leaves the hidden columns hidden: their cells' graphics, past
+// the shown count, are freed all the same.
+TEST(StringGridConstruction, AFailingDestructionStepStillFreesTheHiddenColumnsObjects) {
+  struct FailingData : TGridDataServices {
+    using TGridDataServices::TGridDataServices;
+    void RemoveAllFilters() override { throw std::runtime_error("filters"); }
+  };
+  RegisterGridDataServices([](TBaseGrid& Grid) { return std::make_unique<FailingData>(&Grid); });
+  CountedGraphic::live = 0;
+  auto* g = new TQvStringGrid(nullptr);
+  g->SetColCount(5);
+  g->SetRowCount(4);
+  g->SetCellGraphic(4, 2, new CountedGraphic);
+  g->SetCellGraphic(1, 1, new CountedGraphic);
+  g->HideColumn(1);
+  delete g;
+  RegisterGridDataServices(nullptr);
   EXPECT_EQ(CountedGraphic::live, 0);
 }
 

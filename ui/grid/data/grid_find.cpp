@@ -110,7 +110,7 @@ bool TGridDataFeatures::ScanCells(const TFindScan& S, int Col, int Row, const st
     if (back ? inner > innerHi : inner < innerLo) inner = innerNear;
     for (; back ? inner >= innerLo : inner <= innerHi; inner += S.Step) {
       g_.OperationProgress(6, Row);
-      if (S.ByRows && g_.IsIgnoredColumn(Col)) continue;
+      if (S.ByRows && g_.IsIgnoredColumn(g_.DisplToRealCol(Col))) continue;
       if (Visit(Col, Row)) return true;
     }
   }
@@ -248,9 +248,11 @@ void TGridDataFeatures::ScrollPastFocusedMatch() {
 int TGridDataFeatures::FindPrefixInSortColumn(const std::string& Prefix) {
   if (g_.RowCount() < 2) return -1;
   const TSortSettings& sort = *g_.SortSettings();
-  int col = g_.FixedCols();
+  // The sort columns are real ones; without them the first scrollable column shown.
+  const int firstShown = g_.DisplToRealCol(g_.FixedCols());
+  int col = firstShown;
   if (sort.Show()) {
-    if (sort.IndexShow()) col = g_.SortIndexes()->Count() > 0 ? g_.SortIndexes()->GetIndex(0) : g_.FixedCols();
+    if (sort.IndexShow()) col = g_.SortIndexes()->Count() > 0 ? g_.SortIndexes()->GetIndex(0) : firstShown;
     else col = sort.Column();
   }
   if (col < 0) return -1;

@@ -11,6 +11,7 @@
 #include "data_grid.h"
 #include "tests/support/locale_fixture.h"
 #include "tests/support/ui_rig.h"
+#include "ui/core/int_list.h"
 #include "ui/controls/check_box.h"
 #include "ui/controls/grid_button.h"
 #include "ui/grid/grid_options.h"
@@ -372,6 +373,18 @@ TEST(GridFind, PrefixGotoUsesTheSortColumn) {
   grid.g().SetCells(1, 4, "<b>Beta</b>");
   EXPECT_EQ(grid.data().FindPrefixInSortColumn("BE"), 4);  // FixedCols without sort glyphs
   EXPECT_EQ(grid.data().FindPrefixInSortColumn("Q"), -1);
+}
+
+// Right of a hidden column the prefix goto reads the first scrollable column shown, and a search
+// by rows passes over the ignored column by its real number.
+TEST(GridFind, RightOfAHiddenColumnThePrefixGotoAndTheIgnoredColumnsAreTheShownOnes) {
+  FindGrid grid;
+  grid.g().HideColumn(1);  // "AB one" of row 3 out of view
+  EXPECT_EQ(grid.data().FindPrefixInSortColumn("AB"), 1);
+  grid.g().IgnoredColumns()->Add(2);  // "ab" of row 1 left out
+  int col = -1, row = -1;
+  ASSERT_TRUE(grid.data().FindCell(-1, -1, "ab", col, row, 0x8));
+  EXPECT_EQ(grid.g().GetPlainCell(grid.g().DisplToRealCol(col), row), "cab");
 }
 
 TEST(GridFind, ThePanelIsScaledAndTheCellsEndAboveIt) {

@@ -11,6 +11,7 @@
 #include "data_grid.h"
 #include "platform/gui/stdctrls.h"
 #include "ui/core/control_list.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/grid_support.h"
 
@@ -101,6 +102,39 @@ TEST(GridHiddenRows, RunsComeBackAtTheGridsEndOfLifeWithoutLosingObjects) {
   EXPECT_EQ(grid.g().RowCount(), 12);
   EXPECT_NE(grid.g().GetExistingCellProperties(2, 8), nullptr);
   grid.data().HideRows(5, 6);
+}
+
+namespace {
+// A cell graphic that counts the instances alive.
+struct LiveGraphic : TCellGraphic {
+  static inline int live = 0;
+  LiveGraphic() { ++live; }
+  ~LiveGraphic() override { --live; }
+};
+}  // namespace
+
+// Whatever holds rows or columns out of view when the grid goes (rows hidden, two filter
+// levels, a contracted node, a hidden column past the shown count), every graphic its cells own
+// is freed once.
+TEST(GridHiddenRows, TheGridsEndFreesTheObjectsOfEveryRowAndColumnOutOfView) {
+  LiveGraphic::live = 0;
+  {
+    DataGrid grid(14, 5);
+    for (int r = 1; r < 14; ++r) grid.g().SetCellGraphic(r % 2 ? 4 : 3, r, new LiveGraphic);
+    grid.data().HideRows(2, 3);
+    TFilterData* f = grid.g().Filter()->Add();
+    f->SetColumn(1);
+    for (const char* cond : {"!r5", "!r6"}) {
+      f->SetCondition(cond);
+      grid.data().ApplyFilterLevel();
+    }
+    ASSERT_EQ(grid.data().FilterLevelCount(), 2);
+    grid.data().AddNode(grid.g().RealToDisplRow(8), 3);
+    grid.data().ContractNode(grid.g().RealToDisplRow(8));
+    grid.g().HideColumn(1);
+    EXPECT_EQ(LiveGraphic::live, 13);
+  }
+  EXPECT_EQ(LiveGraphic::live, 0);
 }
 
 TEST(GridHiddenRows, FilteredRowsKeepTheirCellsWhileHiddenWhateverIsAskedOrChangedMeanwhile) {

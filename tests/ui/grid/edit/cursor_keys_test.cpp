@@ -61,6 +61,27 @@ TEST(CursorKeys, ArrowsStepOverHiddenColumnsRowsOfHeightZeroAndMergedCells) {
   }
 }
 
+// 7 columns with real column 1 hidden and real columns 2..3 merged in row 1: shown, the merge is
+// columns 1..2. A key read beside it takes the merge of the cell under the current one.
+TEST(CursorKeys, RightOfAHiddenColumnKeysReadTheMergeOfTheCurrentCell) {
+  const MoveCase cases[] = {
+      {"F2 right of the merge stays", {3, 1}, VK_F2, {3, 1}},
+      {"right of the merge steps right", {3, 1}, VK_RIGHT, {4, 1}},
+      {"left into the merge lands on its base", {3, 1}, VK_LEFT, {1, 1}},
+      {"right out of the merge", {1, 1}, VK_RIGHT, {3, 1}},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyGrid stage(7, 6);
+    stage.grid->MergeCells(2, 1, 2, 1);
+    stage.grid->HideColumn(1);
+    stage.Start(c.from.X, c.from.Y);
+    ASSERT_EQ(Current(stage), c.from);
+    stage.Key(c.key);
+    EXPECT_EQ(Current(stage), c.to);
+  }
+}
+
 struct EdgeCase {
   TCursorAdvance mode;
   TPoint from;

@@ -6,6 +6,7 @@
 
 #include "platform/gui/qt/clipboard.h"
 #include "tests/ui/grid/edit/edit_stage.h"
+#include "ui/grid/cell_graphic.h"
 #include "ui/grid/edit/combo_spin_wrappers.h"
 #include "ui/grid/edit/editor_wrappers.h"
 #include "ui/grid/edit/grid_editors.h"
@@ -143,6 +144,28 @@ TEST(EditBtnKeys, RightAtTheEndWalksIntoTheNextCellUnlessTheTextIsRefused) {
     Application->ProcessMessages();
     EXPECT_EQ(stage.grid->Col(), refuse ? 1 : 2);
   }
+}
+
+// Right of a hidden column the step out of the editor is the span of the edited cell, not of the
+// cell the hidden column stands in for: a merge on the left skips no cell.
+TEST(EditBtnKeys, RightStepsByTheEditedCellsOwnSpanRightOfAHiddenColumn) {
+  EditStage stage(7, 6);
+  stage.grid->Navigation()->SetCursorWalkEditor(true);
+  stage.grid->Navigation()->SetCursorWalkAlwaysEdit(false);
+  // Real columns 2..3 merged left of the edited cell (real 4), a check box two cells to its right.
+  stage.grid->MergeCells(2, 1, 2, 1);
+  stage.grid->NewCellGraphic(6, 1)->SetCellType(ctCheckBox);
+  stage.grid->HideColumn(1);
+  stage.Show();
+  stage.grid->MoveColRow(stage.grid->RealToDisplCol(4), 1, true, true);
+  ASSERT_EQ(stage.grid->Col(), 3);
+  TGridEditBtn* e = OpenByHand(stage, stage.Cycle().Editors().EditBtn(), edEditBtn);
+  e->SetText("ab");
+  e->SetSel(2, 2);
+  e->Perform(WM_KEYDOWN, VK_RIGHT, 0);
+  e->Perform(WM_KEYUP, VK_RIGHT, 0);
+  Application->ProcessMessages();
+  EXPECT_EQ(stage.grid->DisplToRealCol(stage.grid->Col()), 5);
 }
 
 TEST(EditBtnKeys, TypedPrefixCompletesFromTheLookupItemsInAnyCase) {
