@@ -129,6 +129,16 @@ TEST(EditBtnKeys, PasteDropsOnlyALineBreakThatEndsTheText) {
   EXPECT_EQ(e->Text(), "x");
 }
 
+// The editor holds Text, the caret at its end; Right is pressed and the posted walk carried out.
+void PressRightAtTheEndOf(TGridEditBtn* e, const std::string& Text) {
+  e->SetText(Text);
+  const int end = static_cast<int>(Text.size());
+  e->SetSel(end, end);
+  e->Perform(WM_KEYDOWN, VK_RIGHT, 0);
+  e->Perform(WM_KEYUP, VK_RIGHT, 0);
+  Application->ProcessMessages();
+}
+
 TEST(EditBtnKeys, RightAtTheEndWalksIntoTheNextCellUnlessTheTextIsRefused) {
   for (bool refuse : {false, true}) {
     SCOPED_TRACE(refuse);
@@ -137,11 +147,7 @@ TEST(EditBtnKeys, RightAtTheEndWalksIntoTheNextCellUnlessTheTextIsRefused) {
     stage.grid->Navigation()->SetCursorWalkAlwaysEdit(false);
     if (refuse) stage.grid->OnCellValidate = [](TObject*, int, int, std::string&, bool& Valid) { Valid = false; };
     TGridEditBtn* e = OpenByHand(stage, stage.Cycle().Editors().EditBtn(), edEditBtn);
-    e->SetText("ab");
-    e->SetSel(2, 2);
-    e->Perform(WM_KEYDOWN, VK_RIGHT, 0);
-    e->Perform(WM_KEYUP, VK_RIGHT, 0);
-    Application->ProcessMessages();
+    PressRightAtTheEndOf(e, "ab");
     EXPECT_EQ(stage.grid->Col(), refuse ? 1 : 2);
   }
 }
@@ -160,11 +166,7 @@ TEST(EditBtnKeys, RightStepsByTheEditedCellsOwnSpanRightOfAHiddenColumn) {
   stage.grid->MoveColRow(stage.grid->RealToDisplCol(4), 1, true, true);
   ASSERT_EQ(stage.grid->Col(), 3);
   TGridEditBtn* e = OpenByHand(stage, stage.Cycle().Editors().EditBtn(), edEditBtn);
-  e->SetText("ab");
-  e->SetSel(2, 2);
-  e->Perform(WM_KEYDOWN, VK_RIGHT, 0);
-  e->Perform(WM_KEYUP, VK_RIGHT, 0);
-  Application->ProcessMessages();
+  PressRightAtTheEndOf(e, "ab");
   EXPECT_EQ(stage.grid->DisplToRealCol(stage.grid->Col()), 5);
 }
 
