@@ -690,6 +690,31 @@ TEST(GridGrouping, RowsOutOfTheGridWhenGroupingJoinTheGroupOfTheirOwnValue) {
   }
 }
 
+// A row's own height and the height kept for a suppressed row travel with the row through the
+// grouping's sort and the header rows put in and taken out again.
+TEST(GridGrouping, RowHeightsAndKeptHeightsStayWithTheirRowsThroughGrouping) {
+  GroupGrid grid({"B", "A", "B", "A", "A"});
+  TQvStringGrid& g = grid.g();
+  const int normal = g.DefaultRowHeight();
+  g.SetRowHeights(1, 33);
+  g.SetRowHeights(3, 40);
+  g.SuppressRow(3);
+  auto heightsByName = [&g]() {
+    Texts v;
+    for (int r = 1; r < g.RowCount(); ++r) v.push_back(g.GetPlainCell(1, r) + "=" + std::to_string(g.RowHeights(r)));
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  grid.data().Group(2);
+  ASSERT_EQ(grid.Column(1), (Texts{"r0", "A", "r2", "r4", "r5", "B", "r1", "r3"}));
+  EXPECT_EQ(g.RowHeights(6), 33);
+  EXPECT_EQ(g.RowHeights(7), 0);
+  grid.data().UnGroup();
+  g.UnSuppressRows(1, g.RowCount() - 1);
+  const std::string d = std::to_string(normal);
+  EXPECT_EQ(heightsByName(), (Texts{"r1=33", "r2=" + d, "r3=40", "r4=" + d, "r5=" + d}));
+}
+
 // A filter condition names a column of data, also while the grouped column is out of the grid:
 // the conditions right of it (those in force and those each filter level keeps) step left when
 // it leaves and right when it comes back. One on the grouped column itself names no column of
