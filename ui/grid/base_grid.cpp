@@ -43,8 +43,18 @@ void TCellProperties::SetWordWrap(bool Value) {
 }
 
 TPoint TCellProperties::GetBaseCell(int ACol, int ARow) const {
-  if (!IsBaseCell && CellSpanX != -1 && CellSpanY() >= 0) return {ACol - CellSpanX, ARow - CellSpanY()};
-  return {ACol, ARow};
+  if (IsBaseCell || CellSpanX == -1 || CellSpanY() < 0) return {ACol, ARow};
+  const TPoint base{ACol - CellSpanX, ARow - CellSpanY()};
+  // The offset names the base only while the merge's rows stand together: a cell whose base row
+  // is hidden, filtered, folded or sorted away stands by itself.
+  if (grid_ && !grid_->MergeReaches(base.X, base.Y, ACol, ARow)) return {ACol, ARow};
+  return base;
+}
+
+bool TCellProperties::StandsInMerge(int ACol, int ARow) const {
+  if (IsBaseCell) return true;
+  const TPoint base = GetBaseCell(ACol, ARow);
+  return base.X != ACol || base.Y != ARow;
 }
 
 TCellGraphic* CellGraphicOfType(const TObject* CellObject, TCellType Type) {

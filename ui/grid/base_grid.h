@@ -67,8 +67,11 @@ public:
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool Value);
 
-  // The base cell of the merge this cell lies in, else the cell itself.
+  // The base cell of the merge this cell lies in, else the cell itself (also for a cell of a
+  // merge whose base cell is not where its offset names).
   TPoint GetBaseCell(int ACol, int ARow) const;
+  // A base cell, or a cell of a merge whose base cell stands where its offset names.
+  bool StandsInMerge(int ACol, int ARow) const;
 
   void Assign(const TPersistent* Source) override;
 
@@ -156,6 +159,8 @@ public:
   TPoint GetMergedCellSize(int ACol, int ARow) const;
   void SnapToBaseCell();
   bool AreRowsMergedTogether(int ARow1, int ARow2) const;
+  // Whether the cell at (BaseCol, BaseRow) is the base of a merge that reaches (ACol, ARow).
+  bool MergeReaches(int BaseCol, int BaseRow, int ACol, int ARow) const;
   int MergeCount() const { return mergeCount_; }
 
   // --- painting

@@ -30,8 +30,9 @@ void TBaseGrid::SplitCells(int ACol, int ARow) {
   if (p) {
     const TPoint base = p->GetBaseCell(ACol, ARow);
     const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
-    const int spanX = bp ? std::max(0, bp->CellSpanX) : 0;
-    const int spanY = bp ? std::max(0, bp->CellSpanY()) : 0;
+    const bool merged = bp && bp->IsBaseCell;
+    const int spanX = merged ? std::max(0, bp->CellSpanX) : 0;
+    const int spanY = merged ? std::max(0, bp->CellSpanY()) : 0;
     for (int c = base.X; c <= base.X + spanX; ++c) {
       for (int r = base.Y; r <= base.Y + spanY; ++r) {
         if (TCellProperties* q = GetExistingCellProperties(c, r)) {
@@ -53,7 +54,7 @@ TPoint TBaseGrid::GetBaseCell(int ACol, int ARow) const {
 
 bool TBaseGrid::FindBaseCell(int ACol, int ARow, int& BaseCol, int& BaseRow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p || p->IsBaseCell) {
+  if (!p || !p->StandsInMerge(ACol, ARow) || p->IsBaseCell) {
     BaseCol = ACol;
     BaseRow = ARow;
     return true;
@@ -66,12 +67,20 @@ bool TBaseGrid::FindBaseCell(int ACol, int ARow, int& BaseCol, int& BaseRow) con
 
 bool TBaseGrid::IsBaseCell(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  return !p || p->IsBaseCell;
+  return !p || p->IsBaseCell || !p->StandsInMerge(ACol, ARow);
 }
 
 bool TBaseGrid::IsMergedCell(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  return p && (p->CellSpanX > 0 || p->CellSpanY() > 0);
+  return p && (p->CellSpanX > 0 || p->CellSpanY() > 0) && p->StandsInMerge(ACol, ARow);
+}
+
+bool TBaseGrid::MergeReaches(int BaseCol, int BaseRow, int ACol, int ARow) const {
+  if (BaseCol < 0 || BaseRow < 0) return false;
+  const TCellProperties* bp = GetExistingCellProperties(BaseCol, BaseRow);
+  // A merge collapsed into its node row still holds its rows.
+  return bp && bp->IsBaseCell && BaseCol + std::max(0, bp->CellSpanX) >= ACol &&
+         BaseRow + std::max(0, bp->RawCellSpanY()) >= ARow;
 }
 
 bool TBaseGrid::IsMergedNonBaseCell(int ACol, int ARow) const {
@@ -80,7 +89,7 @@ bool TBaseGrid::IsMergedNonBaseCell(int ACol, int ARow) const {
 
 bool TBaseGrid::HasColSpan(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p) return false;
+  if (!p || !p->StandsInMerge(ACol, ARow)) return false;
   const TPoint base = p->GetBaseCell(ACol, ARow);
   const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
   return bp && bp->CellSpanX > 0;
@@ -88,7 +97,7 @@ bool TBaseGrid::HasColSpan(int ACol, int ARow) const {
 
 bool TBaseGrid::HasRowSpan(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p) return false;
+  if (!p || !p->StandsInMerge(ACol, ARow)) return false;
   const TPoint base = p->GetBaseCell(ACol, ARow);
   const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
   return bp && bp->CellSpanY() > 0;
@@ -96,7 +105,7 @@ bool TBaseGrid::HasRowSpan(int ACol, int ARow) const {
 
 TPoint TBaseGrid::GetCellSpan(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p || (p->CellSpanX == -1 && p->CellSpanY() <= 0)) return {0, 0};
+  if (!p || (p->CellSpanX == -1 && p->CellSpanY() <= 0) || !p->StandsInMerge(ACol, ARow)) return {0, 0};
   const TPoint base = p->GetBaseCell(ACol, ARow);
   const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
   if (!bp) return {0, 0};
@@ -106,7 +115,7 @@ TPoint TBaseGrid::GetCellSpan(int ACol, int ARow) const {
 TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
   const int real = ToRealCol(ACol);
   const TCellProperties* p = GetExistingCellProperties(real, ARow);
-  if (p && (p->CellSpanX != -1 || p->CellSpanY() > 0)) {
+  if (p && (p->CellSpanX != -1 || p->CellSpanY() > 0) && p->StandsInMerge(real, ARow)) {
     const TPoint base = p->GetBaseCell(real, ARow);
     const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
     const int spanX = bp ? std::max(0, bp->CellSpanX) : 0;

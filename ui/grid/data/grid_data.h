@@ -378,11 +378,16 @@ public:
 
 private:
   class TGroupingRun;
-  // Ungrouping: every hidden row back, giving each real row the filter level that hid it (0:
-  // none; no entries when no level held a row), the count of levels kept; then each level's rows
-  // out again at that level.
+  // Grouping and ungrouping: every hidden row back, giving each real row the filter level that
+  // hid it (0: none; no entries when no level held a row), the count of levels kept; then each
+  // level's rows out again at that level.
   std::vector<int> BringBackRowsForUngroup();
   void HideLevelsAgain(const std::vector<int>& Levels);
+  // Grouping's sort by the grouped column (with AutoSortForGrouping); with Track, the row each
+  // row stood at before it (the rows unmoved without the sort), for LevelsOfGroupedRows.
+  std::vector<int> SortForGrouping(int ACol, bool Track);
+  // The levels by the grouped rows: each data row takes the level of the row it was.
+  std::vector<int> LevelsOfGroupedRows(const std::vector<int>& Levels, const std::vector<int>& From);
   // The group header or summary colours on the row, or with merged rows on the merged cell (at
   // MergedCol when given, else at the first non-fixed column, at least 1).
   void ColourGroupRow(int ARow, bool Header, bool Convert, int MergedCol = -1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/cell_graphic.h"
 #include "ui/grid/data/grid_data.h"
 #include "ui/grid/data_settings.h"
@@ -124,18 +125,20 @@ void TGridDataFeatures::Group(int ACol) {
   if (g_.RowCount() - g_.FixedFooters() <= g_.FixedRows()) return;
   if (ACol < g_.ColumnSize()->StretchColumn()) g_.ColumnSize()->SetStretchColumn(g_.ColumnSize()->StretchColumn() - 1);
   const int footerOffset = g_.FloatingFooter()->Visible() && g_.FloatingFooter()->FooterStyle() == fsFixedLastRow ? 2 : 1;
+  std::vector<int> levels;
   {
     TGroupingRun run(*this);
+    // Rows out of the grid are grouped with the others, each by its own value: they come back
+    // first, and each filter level takes its rows out again once the groups stand.
+    levels = BringBackRowsForUngroup();
     groupColumn_ = ACol;
     keptWidth_ = g_.RealColWidth(ACol);
     keptHeader_ = g_.FixedRows() > 0 ? g_.GetPlainCell(ACol, 0) : std::string();
     keptFooter_ = g_.FixedFooters() > 0 ? g_.GetPlainCell(ACol, g_.RowCount() - 1) : std::string();
     const int headerCol = HeaderTextColumn(ACol, g_.GetAllColCount());
-    if (g_.SortSettings()->AutoSortForGrouping()) {
-      g_.SortSettings()->SetColumn(ACol);
-      SortByColumn(ACol);
-    }
+    const std::vector<int> from = SortForGrouping(ACol, !levels.empty());
     BuildGroups(ACol, headerCol);
+    if (!levels.empty()) levels = LevelsOfGroupedRows(levels, from);
     MoveMarksOutOfGroupColumn(ACol);
     keptFixedCols_ = g_.TBaseGrid::FixedCols();
     {
@@ -146,6 +149,7 @@ void TGridDataFeatures::Group(int ACol) {
     groupedFixedCols_ = g_.TBaseGrid::FixedCols();
     MergeGroupHeaders(footerOffset);
   }
+  HideLevelsAgain(levels);
   if (g_.CellNode()->ExpandOne())
     for (int r = g_.FixedRows(); r < g_.RowCount(); ++r)
       if (IsNodeRow(r)) {
@@ -154,6 +158,41 @@ void TGridDataFeatures::Group(int ACol) {
       }
   if (g_.Row() >= g_.RowCount() || g_.Col() >= g_.ColCount()) g_.SelectSingleCell(g_.FixedCols(), g_.FixedRows());
   g_.SetCurrentRow(g_.FixedRows());
+}
+
+std::vector<int> TGridDataFeatures::SortForGrouping(int ACol, bool Track) {
+  // The initial row order moves with the rows through every sort: set to the rows' numbers, it
+  // names where each row stood, and then takes the order the sort would have given it.
+  TIntList& order = *g_.InitialRowOrder();
+  std::vector<int> kept;
+  if (Track) {
+    if (order.Count() == g_.RowCount())
+      for (int i = 0; i < order.Count(); ++i) kept.push_back(order.Items(i));
+    ResetRowOrder();
+  }
+  if (g_.SortSettings()->AutoSortForGrouping()) {
+    g_.SortSettings()->SetColumn(ACol);
+    SortByColumn(ACol);
+  }
+  std::vector<int> from;
+  if (!Track) return from;
+  for (int i = 0; i < order.Count(); ++i) from.push_back(order.Items(i));
+  if (kept.size() == from.size())
+    for (int i = 0; i < order.Count(); ++i) order.SetItem(i, kept[static_cast<std::size_t>(from[static_cast<std::size_t>(i)])]);
+  return from;
+}
+
+std::vector<int> TGridDataFeatures::LevelsOfGroupedRows(const std::vector<int>& Levels, const std::vector<int>& From) {
+  // The data rows keep their order among the header and summary rows put in between.
+  std::vector<int> levels(static_cast<std::size_t>(g_.RowCount()), 0);
+  int sorted = g_.FixedRows();
+  for (int r = g_.FixedRows(); r <= g_.RowCount() - g_.FixedFooters() - 1; ++r) {
+    if (IsNodeRow(r) || IsSummaryRow(r)) continue;
+    const int was = sorted < static_cast<int>(From.size()) ? From[static_cast<std::size_t>(sorted)] : sorted;
+    ++sorted;
+    if (was >= 0 && was < static_cast<int>(Levels.size())) levels[static_cast<std::size_t>(r)] = Levels[static_cast<std::size_t>(was)];
+  }
+  return levels;
 }
 
 void TGridDataFeatures::BuildGroups(int ACol, int HeaderCol) {

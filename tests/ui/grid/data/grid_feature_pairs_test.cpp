@@ -302,3 +302,60 @@ TEST(GridFeaturePairs, TheMostLinesOfARowAreThoseOfItsShownCells) {
   g.UnHideColumn(1);
   EXPECT_EQ(g.MaxCellLines(1), 5);
 }
+
+// A merge keeps its cells by their offsets from its base cell. A cell whose base is no longer the
+// row its offset names (the base row hidden, filtered, folded into a node or sorted away) stands
+// by itself: it reads and takes its own text, never that of the row now above it, and is no
+// merged cell. Once the rows stand together again the merge is whole.
+TEST(GridFeaturePairs, AMergedCellWhoseBaseRowIsAwayReadsAndTakesItsOwnText) {
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> away;  // takes r3, the merge's base, from above r4
+    std::function<void(DataGrid&)> back;  // puts it back; none: it stays where it went
+  };
+  const std::vector<Case> cases = {
+      {"filter level", [](DataGrid& G) { G.data().HideFilteredRows({3}); },
+       [](DataGrid& G) { G.data().UnHideFilteredRows(); }},
+      {"rows hidden", [](DataGrid& G) { G.data().HideRows(3, 3); }, [](DataGrid& G) { G.data().UnHideRows(3, 3); }},
+      {"contracted node",
+       [](DataGrid& G) {
+         G.data().AddNode(2, 2);
+         G.data().ContractNode(2);
+       },
+       [](DataGrid& G) { G.data().ExpandNode(2); }},
+      {"sorted descending",
+       [](DataGrid& G) {
+         G.g().SortSettings()->SetDirection(sdDescending);
+         G.data().SortByColumn(1);
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(8, 4);
+    TQvStringGrid& g = grid.g();
+    g.SetFixedRows(1);
+    g.MergeCells(2, 3, 1, 2);  // r3 and r4
+    c.away(grid);
+    int r4 = -1;
+    for (int r = 0; r < g.RowCount(); ++r)
+      if (g.GetPlainCell(1, r) == "r4") r4 = r;
+    ASSERT_GT(r4, 1);
+    ASSERT_NE(g.GetPlainCell(1, r4 - 1), "r3");
+    EXPECT_EQ(g.GetCells(2, r4), "2,4");
+    EXPECT_FALSE(g.IsMergedCell(2, r4));
+    EXPECT_EQ(g.GetCellSpan(2, r4).Y, 0);
+    EXPECT_EQ(g.GetBaseCell(2, r4).Y, r4);
+    const std::string above = g.GetPlainCell(2, r4 - 1);
+    g.SetCells(2, r4, "typed");
+    EXPECT_EQ(g.GetPlainCell(2, r4), "typed");
+    EXPECT_EQ(g.GetPlainCell(2, r4 - 1), above);
+    if (!c.back) continue;
+    c.back(grid);
+    EXPECT_EQ(Row(g, 3), (Texts{"0,3", "r3", "2,3", "3,3"}));
+    EXPECT_EQ(g.GetPlainCell(2, 4), "typed");
+    EXPECT_TRUE(g.IsMergedCell(2, 4));
+    EXPECT_EQ(g.GetBaseCell(2, 4).Y, 3);
+    EXPECT_EQ(g.GetCells(2, 4), "2,3");
+  }
+}

@@ -644,6 +644,77 @@ TEST(GridGrouping, UngroupingReachesTheRowsTakenOutOfTheGrid) {
   }
 }
 
+// Rows out of the grid when it is grouped go into the group of their own value, sorted with the
+// others: a filter level keeps them out, inside their group, and ungrouping gives every row its
+// own value back. Rows HideRows took out come back shown, as ungrouping brings them back.
+TEST(GridGrouping, RowsOutOfTheGridWhenGroupingJoinTheGroupOfTheirOwnValue) {
+  struct Case {
+    const char* what;
+    std::function<void(TGridDataFeatures&)> takeOut;  // on r0, r1 A, r2 B, r3 A, r4 B
+    Texts grouped;                                    // column 1 right after grouping
+  } cases[] = {
+      {"a row of the second group on a filter level", [](auto& d) { d.HideFilteredRows({2}); },
+       {"r0", "A", "r1", "r3", "B", "r4"}},
+      {"the first data row on a filter level", [](auto& d) { d.HideFilteredRows({1}); },
+       {"r0", "A", "r3", "B", "r2", "r4"}},
+      {"rows of both groups on two levels",
+       [](auto& d) {
+         d.HideFilteredRows({2});
+         d.HideFilteredRows({1});
+       },
+       {"r0", "A", "r3", "B", "r4"}},
+      {"a row taken out by HideRows", [](auto& d) { d.HideRows(2, 2); },
+       {"r0", "A", "r1", "r3", "B", "r2", "r4"}},
+  };
+  auto valuesByName = [](GroupGrid& G) {
+    Texts v;
+    for (int r = 1; r < G.g().RowCount(); ++r) v.push_back(G.g().GetPlainCell(1, r) + "=" + G.g().GetPlainCell(2, r));
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GroupGrid grid({"A", "B", "A", "B"});
+    c.takeOut(grid.data());
+    const int levels = grid.data().FilterLevelCount();
+    grid.data().Group(2);
+    EXPECT_EQ(grid.Column(1), c.grouped);
+    ASSERT_EQ(grid.data().FilterLevelCount(), levels);
+    for (int k = 0; k < levels; ++k) grid.data().UnHideFilteredRows();
+    EXPECT_EQ(grid.Column(1), (Texts{"r0", "A", "r1", "r3", "B", "r2", "r4"}));
+    EXPECT_EQ(grid.data().GetNodeSpan(1), 3);
+    EXPECT_EQ(grid.data().GetNodeSpan(4), 3);
+    grid.data().UnGroup();
+    EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+    EXPECT_EQ(valuesByName(grid), (Texts{"r1=A", "r2=B", "r3=A", "r4=B"}));
+  }
+}
+
+// A row's own height and the height kept for a suppressed row travel with the row through the
+// grouping's sort and the header rows put in and taken out again.
+TEST(GridGrouping, RowHeightsAndKeptHeightsStayWithTheirRowsThroughGrouping) {
+  GroupGrid grid({"B", "A", "B", "A", "A"});
+  TQvStringGrid& g = grid.g();
+  const int normal = g.DefaultRowHeight();
+  g.SetRowHeights(1, 33);
+  g.SetRowHeights(3, 40);
+  g.SuppressRow(3);
+  auto heightsByName = [&g]() {
+    Texts v;
+    for (int r = 1; r < g.RowCount(); ++r) v.push_back(g.GetPlainCell(1, r) + "=" + std::to_string(g.RowHeights(r)));
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  grid.data().Group(2);
+  ASSERT_EQ(grid.Column(1), (Texts{"r0", "A", "r2", "r4", "r5", "B", "r1", "r3"}));
+  EXPECT_EQ(g.RowHeights(6), 33);
+  EXPECT_EQ(g.RowHeights(7), 0);
+  grid.data().UnGroup();
+  g.UnSuppressRows(1, g.RowCount() - 1);
+  const std::string d = std::to_string(normal);
+  EXPECT_EQ(heightsByName(), (Texts{"r1=33", "r2=" + d, "r3=40", "r4=" + d, "r5=" + d}));
+}
+
 // A filter condition names a column of data, also while the grouped column is out of the grid:
 // the conditions right of it (those in force and those each filter level keeps) step left when
 // it leaves and right when it comes back. One on the grouped column itself names no column of
