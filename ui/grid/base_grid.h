@@ -161,6 +161,9 @@ public:
   bool AreRowsMergedTogether(int ARow1, int ARow2) const;
   // Whether the cell at (BaseCol, BaseRow) is the base of a merge that reaches (ACol, ARow).
   bool MergeReaches(int BaseCol, int BaseRow, int ACol, int ARow) const;
+  // The properties of the base of the merge the cell with properties P stands in (P itself for a
+  // base cell) and the base's place; null when the cell's base has gone away.
+  const TCellProperties* MergeBaseOf(const TCellProperties* P, int ACol, int ARow, TPoint& Base) const;
   int MergeCount() const { return mergeCount_; }
 
   // --- painting

@@ -54,15 +54,10 @@ TPoint TBaseGrid::GetBaseCell(int ACol, int ARow) const {
 
 bool TBaseGrid::FindBaseCell(int ACol, int ARow, int& BaseCol, int& BaseRow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p || !p->StandsInMerge(ACol, ARow) || p->IsBaseCell) {
-    BaseCol = ACol;
-    BaseRow = ARow;
-    return true;
-  }
-  const TPoint base = p->GetBaseCell(ACol, ARow);
+  const TPoint base = p ? p->GetBaseCell(ACol, ARow) : TPoint{ACol, ARow};
   BaseCol = base.X;
   BaseRow = base.Y;
-  return false;
+  return !p || p->IsBaseCell || (base.X == ACol && base.Y == ARow);
 }
 
 bool TBaseGrid::IsBaseCell(int ACol, int ARow) const {
@@ -83,31 +78,36 @@ bool TBaseGrid::MergeReaches(int BaseCol, int BaseRow, int ACol, int ARow) const
          BaseRow + std::max(0, bp->RawCellSpanY()) >= ARow;
 }
 
+const TCellProperties* TBaseGrid::MergeBaseOf(const TCellProperties* P, int ACol, int ARow, TPoint& Base) const {
+  Base = P->GetBaseCell(ACol, ARow);
+  if (P->IsBaseCell) return P;
+  if (Base.X == ACol && Base.Y == ARow) return nullptr;
+  return GetExistingCellProperties(Base.X, Base.Y);
+}
+
 bool TBaseGrid::IsMergedNonBaseCell(int ACol, int ARow) const {
   return IsMergedCell(ACol, ARow) && !IsBaseCell(ACol, ARow);
 }
 
 bool TBaseGrid::HasColSpan(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p || !p->StandsInMerge(ACol, ARow)) return false;
-  const TPoint base = p->GetBaseCell(ACol, ARow);
-  const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+  TPoint base;
+  const TCellProperties* bp = p ? MergeBaseOf(p, ACol, ARow, base) : nullptr;
   return bp && bp->CellSpanX > 0;
 }
 
 bool TBaseGrid::HasRowSpan(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p || !p->StandsInMerge(ACol, ARow)) return false;
-  const TPoint base = p->GetBaseCell(ACol, ARow);
-  const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+  TPoint base;
+  const TCellProperties* bp = p ? MergeBaseOf(p, ACol, ARow, base) : nullptr;
   return bp && bp->CellSpanY() > 0;
 }
 
 TPoint TBaseGrid::GetCellSpan(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
-  if (!p || (p->CellSpanX == -1 && p->CellSpanY() <= 0) || !p->StandsInMerge(ACol, ARow)) return {0, 0};
-  const TPoint base = p->GetBaseCell(ACol, ARow);
-  const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
+  if (!p || (p->CellSpanX == -1 && p->CellSpanY() <= 0)) return {0, 0};
+  TPoint base;
+  const TCellProperties* bp = MergeBaseOf(p, ACol, ARow, base);
   if (!bp) return {0, 0};
   return {bp->CellSpanX, bp->CellSpanY()};
 }
@@ -115,11 +115,11 @@ TPoint TBaseGrid::GetCellSpan(int ACol, int ARow) const {
 TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
   const int real = ToRealCol(ACol);
   const TCellProperties* p = GetExistingCellProperties(real, ARow);
-  if (p && (p->CellSpanX != -1 || p->CellSpanY() > 0) && p->StandsInMerge(real, ARow)) {
-    const TPoint base = p->GetBaseCell(real, ARow);
-    const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
-    const int spanX = bp ? std::max(0, bp->CellSpanX) : 0;
-    const int spanY = bp ? std::max(0, bp->CellSpanY()) : 0;
+  TPoint base;
+  const TCellProperties* bp = p && (p->CellSpanX != -1 || p->CellSpanY() > 0) ? MergeBaseOf(p, real, ARow, base) : nullptr;
+  if (bp) {
+    const int spanX = std::max(0, bp->CellSpanX);
+    const int spanY = std::max(0, bp->CellSpanY());
     const int displBase = ToDisplCol(base.X);
     TRect r1 = CalcCellRect(displBase, base.Y);
     if (r1.IsEmpty()) r1.Right = r1.Left + 1;
