@@ -1032,20 +1032,36 @@ void LevelOffModel(Model& M) {
   if (M.callerOnTop > 0) --M.callerOnTop;
 }
 
-// A displayed row moved from displayed row From to To: the shown rows between rotate over their
-// real places, taking everything of theirs along (a node row its node, a row its own height);
-// rows taken out (hidden, folded into a contracted node, held by a filter level) stay at their
-// real places.
+// A displayed row moved from displayed row From to To: the shown rows between rotate, each with
+// the rows folded into it (a contracted node's block, up to the next shown row) and everything of
+// theirs (a node row its node, a row its own height); the other rows taken out (hidden,
+// filtered) between two of them stay between the same two places of the run.
 void MoveRowModel(Model& M, int From, int To) {
-  std::vector<int> places;
-  for (int k = std::min(From, To); k <= std::max(From, To); ++k) places.push_back(M.RealOfDisplayed(k));
-  std::vector<RowModel> moved;
-  for (int p : places) moved.push_back(M.rows[static_cast<std::size_t>(p)]);
+  const int lo = std::min(From, To), hi = std::max(From, To);
+  std::vector<int> starts;
+  for (int k = lo; k <= hi; ++k) starts.push_back(M.RealOfDisplayed(k));
+  const int afterRun = M.RealOfDisplayed(hi + 1);
+  std::vector<int> ends;
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const int real = starts[k], next = k + 1 < starts.size() ? starts[k + 1] : afterRun;
+    const RowModel& row = M.rows[static_cast<std::size_t>(real)];
+    const int folded = !M.suppress && row.span > 0 && row.contracted ? M.BlockEnd(real) - 1 : real;
+    ends.push_back(std::clamp(folded, real, next - 1));
+  }
+  std::vector<std::size_t> units(starts.size());
+  for (std::size_t k = 0; k < units.size(); ++k) units[k] = k;
   if (From < To)
-    std::rotate(moved.begin(), moved.begin() + 1, moved.end());
+    std::rotate(units.begin(), units.begin() + 1, units.end());
   else
-    std::rotate(moved.rbegin(), moved.rbegin() + 1, moved.rend());
-  for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = moved[i];
+    std::rotate(units.rbegin(), units.rbegin() + 1, units.rend());
+  std::vector<RowModel> order;
+  for (std::size_t k = 0; k < units.size(); ++k) {
+    const std::size_t u = units[k];
+    for (int r = starts[u]; r <= ends[u]; ++r) order.push_back(M.rows[static_cast<std::size_t>(r)]);
+    if (k + 1 < units.size())
+      for (int r = ends[k] + 1; r < starts[k + 1]; ++r) order.push_back(M.rows[static_cast<std::size_t>(r)]);
+  }
+  for (std::size_t q = 0; q < order.size(); ++q) M.rows[static_cast<std::size_t>(starts.front()) + q] = order[q];
 }
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
@@ -1955,8 +1971,8 @@ void OwnHeightZeroSuppressedStep(Stage& S, Model& M, FuzzBytes& In) {
 }
 
 // A block of Count displayed rows from displayed row From moved to To: the block leaves, and goes
-// in again at To, less Count when To lay past the block. The shown rows take their new order over
-// their real places; rows taken out stay at theirs. The block ends on the data rows.
+// in again at To, less Count when To lay past the block, one row after the other as single moves.
+// The block ends on the data rows.
 void MoveRowBlockStep(Stage& S, Model& M, FuzzBytes& In, int From, int Count) {
   M.current.clear();
   const int shown = S.grid->RowCount();
@@ -1964,19 +1980,12 @@ void MoveRowBlockStep(Stage& S, Model& M, FuzzBytes& In, int From, int Count) {
   if (From + Count > shown || to > shown) return;
   S.grid->MoveRowBlock(From, to, Count);
   const int target = From + Count < to ? to - Count : to;
-  std::vector<int> places;
-  std::vector<RowModel> order;
-  for (std::size_t r = 1; r < M.rows.size(); ++r)
-    if (M.rows[r].Shown()) {
-      places.push_back(static_cast<int>(r));
-      order.push_back(M.rows[r]);
-    }
-  const auto first = order.begin() + (From - 1);
-  std::vector<RowModel> block(first, first + Count);
-  order.erase(first, first + Count);
-  // A block at the end moved onto the end stays.
-  order.insert(order.begin() + std::min(target - 1, static_cast<int>(order.size())), block.begin(), block.end());
-  for (std::size_t i = 0; i < places.size(); ++i) M.rows[static_cast<std::size_t>(places[i])] = order[i];
+  if (target == From) return;
+  if (target > From) {
+    for (int i = 0; i < Count; ++i) MoveRowModel(M, From, std::min(target + Count - 1, shown - 1));
+  } else {
+    for (int i = 0; i < Count; ++i) MoveRowModel(M, From + i, target + i);
+  }
 }
 
 // A shown node removed by the API (not in a grouped grid, whose headers ungrouping takes): a
@@ -2977,7 +2986,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       M.rows[static_cast<std::size_t>(real)].disabled = off;
       break;
     }
-    case 12: {  // move a displayed row (a node row takes its mark along, folded rows stay)
+    case 12: {  // move a displayed row (a contracted node takes its folded rows along)
       const int to = 1 + In.Next(std::max(1, shown - 1));
       if (to >= shown || d >= shown) break;
       const bool movingCurrent = g.Row() == d;

@@ -1750,7 +1750,16 @@ private:
   void MergeColumnsChanged();
   void SortIndexChanged();
   friend void ResetGridColumnOrder(TBaseGrid& Grid);
-  void RowContentsMoved(int FromIndex, int ToIndex);
+  // A row move over displayed rows whose run holds a contracted node: each displayed row of the
+  // run with the rows folded into it is one unit (real rows Starts[k]..Ends[k]); Starts is empty
+  // when no row of the run folds any, and the displayed rows alone rotate over their real rows.
+  struct TRowMoveUnits {
+    std::vector<int> Starts, Ends;
+  };
+  TRowMoveUnits RowMoveUnits(int FromIndex, int ToIndex);
+  void RowContentsMoved(int FromIndex, int ToIndex, const TRowMoveUnits& Units);
+  void MoveFoldedUnits(const TRowMoveUnits& Units, bool Down);
+  void RenumberHiddenRows(int FirstReal, const std::vector<int>& NewReal);
   std::unique_ptr<TGridBalloonWindow> balloonWindow_;
   void MovePartner(bool Columns, int FromIndex, int ToIndex);
   TThemeNotifier* themeNotifier_ = nullptr;

@@ -423,8 +423,9 @@ void TQvStringGrid::ReleaseCellObjects(int ALeft, int ATop, int ARight, int ABot
 void TQvStringGrid::MoveCellContents(bool Columns, int FromIndex, int ToIndex) {
   // Every move, by code or by dragging, comes here: what belongs to a row or column follows it.
   if (!Columns) {
+    const TRowMoveUnits units = RowMoveUnits(FromIndex, ToIndex);
     TBaseGrid::MoveCellContents(false, FromIndex, ToIndex);
-    RowContentsMoved(FromIndex, ToIndex);
+    RowContentsMoved(FromIndex, ToIndex, units);
     return;
   }
   // The display columns as they stood before the move, as real columns.

@@ -1,6 +1,7 @@
 // The string grid's moves of columns, rows and row blocks (filters and modified marks follow),
 // scrolling a cell into view, the hidden selection and the automatic merges of listed columns.
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/base/swallow.h"
@@ -339,17 +340,110 @@ void MoveRealRowOrder(TIntList& Order, const std::vector<int>& reals, int From, 
 }
 }  // namespace
 
-void TQvStringGrid::RowContentsMoved(int FromIndex, int ToIndex) {
-  // The row's own state follows it over the real rows of the displayed rows between; the hidden
-  // rows between keep theirs.
+TQvStringGrid::TRowMoveUnits TQvStringGrid::RowMoveUnits(int FromIndex, int ToIndex) {
+  TRowMoveUnits units;
+  if (HiddenRowCount() == 0 || !DataServices().HasNodes()) return units;
   const int lo = std::min(FromIndex, ToIndex), hi = std::max(FromIndex, ToIndex);
+  if (lo < 0 || hi >= RowCount()) return units;
   const std::vector<int> reals = DisplToRealRows(lo, hi - lo + 1);
-  rowStates_.MoveOne(reals, FromIndex < ToIndex);
-  MoveRealRowOrder(*selectedRows_, reals, FromIndex, ToIndex);
+  const int afterRun = hi + 1 < RowCount() ? DisplToRealRow(hi + 1) : GetRowCountWithHidden();
+  std::vector<int> ends(reals.size());
+  bool folds = false;
+  for (std::size_t k = 0; k < reals.size(); ++k) {
+    // A unit ends before the next displayed row, even where a node's span reaches past it (a
+    // row inserted into a contracted block stays shown).
+    const int next = k + 1 < reals.size() ? reals[k + 1] : afterRun;
+    const int folded = DataServices().FoldedBlockEnd(lo + static_cast<int>(k));
+    ends[k] = std::clamp(folded, reals[k], next - 1);
+    folds = folds || ends[k] > reals[k];
+  }
+  if (!folds) return units;
+  units.Starts = reals;
+  units.Ends = std::move(ends);
+  return units;
+}
+
+void TQvStringGrid::RowContentsMoved(int FromIndex, int ToIndex, const TRowMoveUnits& Units) {
+  if (!Units.Starts.empty()) {
+    MoveFoldedUnits(Units, FromIndex < ToIndex);
+  } else {
+    // The row's own state follows it over the real rows of the displayed rows between; the hidden
+    // rows between keep theirs.
+    const int lo = std::min(FromIndex, ToIndex), hi = std::max(FromIndex, ToIndex);
+    const std::vector<int> reals = DisplToRealRows(lo, hi - lo + 1);
+    rowStates_.MoveOne(reals, FromIndex < ToIndex);
+    MoveRealRowOrder(*selectedRows_, reals, FromIndex, ToIndex);
+  }
   // The property objects know their cell: they follow their new rows.
   for (int r = std::min(FromIndex, ToIndex); r <= std::max(FromIndex, ToIndex); ++r)
     for (int c = 0; c < GetAllColCount(); ++c)
       if (TCellProperties* p = GetExistingCellProperties(c, r)) p->OwnerRow = r;
+}
+
+// The units rotate as the displayed rows did, each with the rows folded into it, so a contracted
+// node keeps its block; the rows out of the grid between two units (hidden, filtered) stay
+// between the same two places of the run.
+void TQvStringGrid::MoveFoldedUnits(const TRowMoveUnits& Units, bool Down) {
+  const std::vector<int>& starts = Units.Starts;
+  const std::vector<int>& ends = Units.Ends;
+  const std::size_t n = starts.size();
+  std::vector<std::size_t> unitOrder(n);
+  for (std::size_t k = 0; k < n; ++k) unitOrder[k] = k;
+  if (Down)
+    std::rotate(unitOrder.begin(), unitOrder.begin() + 1, unitOrder.end());
+  else
+    std::rotate(unitOrder.rbegin(), unitOrder.rbegin() + 1, unitOrder.rend());
+  // The real row each place of the run takes its row from.
+  const int first = starts.front();
+  std::vector<int> order;
+  order.reserve(static_cast<std::size_t>(ends.back() - first + 1));
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t u = unitOrder[k];
+    for (int r = starts[u]; r <= ends[u]; ++r) order.push_back(r);
+    if (k + 1 < n)
+      for (int r = ends[k] + 1; r < starts[k + 1]; ++r) order.push_back(r);
+  }
+  std::vector<int> newReal(order.size());
+  for (std::size_t q = 0; q < order.size(); ++q)
+    newReal[static_cast<std::size_t>(order[q] - first)] = first + static_cast<int>(q);
+  RenumberHiddenRows(first, newReal);
+  rowStates_.Permute(order, first, {}, TRowStates::rsAll);
+  TIntList& selectionOrder = *selectedRows_;
+  for (int i = 0; i < selectionOrder.Count(); ++i)
+    if (const int r = selectionOrder.Items(i); r >= first && r - first < static_cast<int>(newReal.size()))
+      selectionOrder.SetItem(i, newReal[static_cast<std::size_t>(r - first)]);
+}
+
+// The hidden rows of the real rows FirstReal.. take their new real rows. The store keeps each of
+// its runs (a level's rows) in the order of their rows: the items of a run that the move reordered
+// take their new order in the run's places.
+void TQvStringGrid::RenumberHiddenRows(int FirstReal, const std::vector<int>& NewReal) {
+  TGridItems& store = *hiddenRows_;
+  const int lastReal = FirstReal + static_cast<int>(NewReal.size()) - 1;
+  const auto inRun = [&](const TGridItem* Item) { return Item->Idx() >= FirstReal && Item->Idx() <= lastReal; };
+  std::vector<TGridItem*> run;
+  for (int i = 0; i < store.Count();) {
+    if (!inRun(store.Items(i))) {
+      ++i;
+      continue;
+    }
+    run.clear();
+    int j = i;
+    for (int prev = std::numeric_limits<int>::min(); j < store.Count() && inRun(store.Items(j)) && store.Items(j)->Idx() > prev; ++j) {
+      prev = store.Items(j)->Idx();
+      run.push_back(store.Items(j));
+    }
+    for (TGridItem* item : run) item->SetIdx(NewReal[static_cast<std::size_t>(item->Idx() - FirstReal)]);
+    const auto byRow = [](const TGridItem* A, const TGridItem* B) { return A->Idx() < B->Idx(); };
+    if (!std::is_sorted(run.begin(), run.end(), byRow)) {
+      std::sort(run.begin(), run.end(), byRow);
+      store.BeginUpdate();
+      for (std::size_t k = 0; k < run.size(); ++k) run[k]->SetIndex(i + static_cast<int>(k));
+      store.EndUpdate();
+    }
+    i = j;
+  }
+  DropHiddenRowCache();
 }
 
 void TQvStringGrid::MoveRowBlock(int FromIndex, int ToIndex, int Count) {

@@ -285,6 +285,7 @@ public:
   bool IsSummaryRow(int ARow) override;
   bool HasNodes() override;
   bool IsNodeContracted(int ARow) override;
+  int FoldedBlockEnd(int ARow) override;
   // -1 for rows that are no node rows (the added count: 0).
   int GetNodeLevel(int ARow) override;
   int GetNodeSpan(int ARow) override;

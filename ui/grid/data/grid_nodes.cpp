@@ -74,6 +74,14 @@ bool TGridDataFeatures::IsNodeContracted(int ARow) {
   return g && g->CellBoolean();
 }
 
+int TGridDataFeatures::FoldedBlockEnd(int ARow) {
+  if (g_.FilterType == ftSuppress) return -1;
+  const TCellGraphic* node = NodeGraphic(ARow);
+  if (!node || !node->CellBoolean()) return -1;
+  const int real = g_.DisplToRealRow(ARow);
+  return NodeBlockRealEnd(real, node->CellIndex()) - 1;
+}
+
 int TGridDataFeatures::GetNodeLevel(int ARow) {
   if (!NodeGraphic(ARow)) return -1;
   const TCellProperties* p = g_.GetExistingCellProperties(g_.CellNode()->NodeColumn(), ARow);

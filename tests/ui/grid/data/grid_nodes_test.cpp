@@ -749,3 +749,64 @@ TEST(GridNodes, RemovingTheNodeColumnLeavesNoNodeCountedForARowTakenOut) {
     EXPECT_FALSE(grid.data().HasNodes());
   }
 }
+
+// A row move over a contracted node: the node takes its folded rows along, and a row moved past
+// it lands past its whole block, so expanding it shows the rows it folded, each with its own
+// state. Rows hidden between two places of the move (HideRows) stay between the same two places.
+// Node r3 over r3..r5, contracted; r4 modified and r5 disabled before.
+TEST(GridNodes, ARowMovedOverAContractedNodeLeavesItItsFoldedRows) {
+  struct Case {
+    const char* what;
+    int hide;  // a real row hidden by HideRows before the node contracts; 0: none
+    std::function<void(TQvStringGrid&)> move;
+    Names shown, all;
+  };
+  const Case cases[] = {
+      {"the node up", 0, [](TQvStringGrid& g) { g.MoveRow(3, 1); },
+       {"r0", "r3", "r1", "r2", "r6", "r7", "r8", "r9"},
+       {"r0", "r3", "r4", "r5", "r1", "r2", "r6", "r7", "r8", "r9"}},
+      {"the node down", 0, [](TQvStringGrid& g) { g.MoveRow(3, 5); },
+       {"r0", "r1", "r2", "r6", "r7", "r3", "r8", "r9"},
+       {"r0", "r1", "r2", "r6", "r7", "r3", "r4", "r5", "r8", "r9"}},
+      {"a row down past it", 0, [](TQvStringGrid& g) { g.MoveRow(2, 4); },
+       {"r0", "r1", "r3", "r6", "r2", "r7", "r8", "r9"},
+       {"r0", "r1", "r3", "r4", "r5", "r6", "r2", "r7", "r8", "r9"}},
+      {"a row up past it", 0, [](TQvStringGrid& g) { g.MoveRow(5, 2); },
+       {"r0", "r1", "r7", "r2", "r3", "r6", "r8", "r9"},
+       {"r0", "r1", "r7", "r2", "r3", "r4", "r5", "r6", "r8", "r9"}},
+      {"a block holding it", 0, [](TQvStringGrid& g) { g.MoveRowBlock(3, 1, 2); },
+       {"r0", "r3", "r6", "r1", "r2", "r7", "r8", "r9"},
+       {"r0", "r3", "r4", "r5", "r6", "r1", "r2", "r7", "r8", "r9"}},
+      {"the node up over a hidden row", 2, [](TQvStringGrid& g) { g.MoveRow(2, 1); },
+       {"r0", "r3", "r1", "r6", "r7", "r8", "r9"},
+       {"r0", "r3", "r4", "r5", "r2", "r1", "r6", "r7", "r8", "r9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 3);
+    TQvStringGrid& g = grid.g();
+    g.SetRowModified(4, true);
+    g.SetRowEnabled(5, false);
+    if (c.hide) grid.data().HideRows(c.hide, c.hide);
+    grid.data().AddNode(3, 3);
+    grid.data().ContractNode(3);
+    c.move(g);
+    EXPECT_EQ(grid.Names(), c.shown);
+    for (int r = 1; r < g.RowCount(); ++r)
+      if (g.GetPlainCell(1, r) == "r3") grid.data().ExpandNode(g.DisplToRealRow(r));
+    if (c.hide) grid.data().UnHideAllRows();
+    EXPECT_EQ(grid.Names(), c.all);
+    EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+    for (int r = 1; r < g.RowCount(); ++r) {
+      SCOPED_TRACE(g.GetPlainCell(1, r));
+      EXPECT_EQ(g.GetRowModified(r), g.GetPlainCell(1, r) == "r4");
+      EXPECT_EQ(g.GetRowEnabled(r), g.GetPlainCell(1, r) != "r5");
+    }
+    // Contracted again, the node folds the same rows.
+    for (int r = 1; r < g.RowCount(); ++r)
+      if (g.GetPlainCell(1, r) == "r3") grid.data().ContractNode(r);
+    Names folded = c.all;
+    std::erase_if(folded, [](const std::string& n) { return n == "r4" || n == "r5"; });
+    EXPECT_EQ(grid.Names(), folded);
+  }
+}
