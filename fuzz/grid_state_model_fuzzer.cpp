@@ -1045,7 +1045,7 @@ void MoveRowModel(Model& M, int From, int To) {
   for (std::size_t k = 0; k < starts.size(); ++k) {
     const int real = starts[k], next = k + 1 < starts.size() ? starts[k + 1] : afterRun;
     const RowModel& row = M.rows[static_cast<std::size_t>(real)];
-    const int folded = !M.suppress && row.span > 0 && row.contracted ? M.BlockEnd(real) - 1 : real;
+    const int folded = row.span > 0 && row.contracted ? M.BlockEnd(real) - 1 : real;
     ends.push_back(std::clamp(folded, real, next - 1));
   }
   std::vector<std::size_t> units(starts.size());
@@ -1062,6 +1062,46 @@ void MoveRowModel(Model& M, int From, int To) {
       for (int r = ends[k] + 1; r < starts[k + 1]; ++r) order.push_back(M.rows[static_cast<std::size_t>(r)]);
   }
   for (std::size_t q = 0; q < order.size(); ++q) M.rows[static_cast<std::size_t>(starts.front()) + q] = order[q];
+}
+
+// Under ftSuppress: the displayed rows of the outermost contracted block that holds displayed row
+// D (the node's row and its rows of height 0), or D alone.
+std::pair<int, int> SuppressedUnitModel(const Model& M, int D) {
+  std::pair<int, int> unit{D, D};
+  const int real = M.RealOfDisplayed(D);
+  for (int k = D; k >= 1; --k) {
+    const int at = M.RealOfDisplayed(k);
+    const RowModel& row = M.rows[static_cast<std::size_t>(at)];
+    if (row.span <= 0 || !row.contracted || M.BlockEnd(at) - 1 < real) continue;
+    int end = 0;
+    for (int r = 0; r < M.BlockEnd(at); ++r) end += M.rows[static_cast<std::size_t>(r)].Shown() ? 1 : 0;
+    unit = {k, end - 1};
+  }
+  return unit;
+}
+
+// A displayed row moved as the grid's MoveRow moves it: under ftSuppress a contracted node takes
+// its rows of height 0 along, and a row moved onto a contracted block lands past it going down and
+// before it going up.
+void MoveRowAsGridModel(Model& M, int From, int To) {
+  if (!M.suppress || From == To) {
+    MoveRowModel(M, From, To);
+    return;
+  }
+  const std::pair<int, int> own = SuppressedUnitModel(M, From);
+  const int last = own.first == From ? own.second : From;
+  const std::pair<int, int> onto = SuppressedUnitModel(M, To);
+  const bool down = To > From;
+  if ((down && To <= last) || (!down && onto.second >= From)) {
+    MoveRowModel(M, From, To);
+    return;
+  }
+  for (int i = 0; i < last - From + 1; ++i) {
+    if (down)
+      MoveRowModel(M, From, onto.second);
+    else
+      MoveRowModel(M, From + i, onto.first + i);
+  }
 }
 
 void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op);
@@ -1979,8 +2019,12 @@ void MoveRowBlockStep(Stage& S, Model& M, FuzzBytes& In, int From, int Count) {
   const int to = 1 + In.Next(std::max(1, shown - 1 + In.Next(2)));
   if (From + Count > shown || to > shown) return;
   S.grid->MoveRowBlock(From, to, Count);
-  const int target = From + Count < to ? to - Count : to;
+  int target = From + Count < to ? to - Count : to;
   if (target == From) return;
+  // Under ftSuppress the block passes whole contracted blocks, never a part of one.
+  if (M.suppress)
+    target = target > From ? SuppressedUnitModel(M, target + Count - 1).second - Count + 1
+                           : SuppressedUnitModel(M, target).first;
   if (target > From) {
     for (int i = 0; i < Count; ++i) MoveRowModel(M, From, std::min(target + Count - 1, shown - 1));
   } else {
@@ -2991,7 +3035,7 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       if (to >= shown || d >= shown) break;
       const bool movingCurrent = g.Row() == d;
       g.MoveRow(d, to);
-      MoveRowModel(M, d, to);
+      MoveRowAsGridModel(M, d, to);
       // The moved row takes the current cell along; other rows' moves are not checked.
       if (!movingCurrent) M.current.clear();
       break;

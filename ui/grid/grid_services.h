@@ -132,9 +132,8 @@ public:
     return false;
   }
   virtual bool IsNodeContracted(int) { return false; }
-  // The last real row folded into the contracted node at display row ARow (the node's block, its
-  // rows out of the grid); -1 when the row folds none (no node, an expanded one, or a block whose
-  // rows stay in the grid with height 0 under ftSuppress).
+  // The last real row of the block of the contracted node at display row ARow (its rows out of the
+  // grid, or of height 0 under ftSuppress); -1 when the row is no contracted node.
   virtual int FoldedBlockEnd(int) { return -1; }
   // Whether client X (display row ARow) lies on the row's node glyph; true for every X while
   // MouseActions.PreciseNodeClick is off (here: no node, so no glyph either).

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/base/datetime.h"
@@ -1758,6 +1759,12 @@ private:
   };
   TRowMoveUnits RowMoveUnits(int FromIndex, int ToIndex);
   void RowContentsMoved(int FromIndex, int ToIndex, const TRowMoveUnits& Units);
+  // One displayed row through the engine's move, its cell controls along.
+  void MoveOneRow(int FromIndex, int ToIndex);
+  // Under ftSuppress: the displayed rows of the outermost contracted block that holds ARow (the
+  // node's row and its rows of height 0), or ARow alone.
+  std::pair<int, int> SuppressedUnit(int ARow);
+  void MoveSuppressedUnit(int FromIndex, int ToIndex);
   void MoveFoldedUnits(const TRowMoveUnits& Units, bool Down);
   void RenumberHiddenRows(int FirstReal, const std::vector<int>& NewReal);
   std::unique_ptr<TGridBalloonWindow> balloonWindow_;

@@ -314,8 +314,51 @@ void TQvStringGrid::MoveRow(int FromIndex, int ToIndex) {
   if (floatingFooter_->Visible() && floatingFooter_->FooterStyle() == fsFixedLastRow && ToIndex == RowCount() - 1 &&
       FromIndex != ToIndex)
     return;
+  if (FilterType == ftSuppress && !movingForPartner_ && DataServices().HasNodes()) {
+    MoveSuppressedUnit(FromIndex, ToIndex);
+    return;
+  }
+  MoveOneRow(FromIndex, ToIndex);
+}
+
+void TQvStringGrid::MoveOneRow(int FromIndex, int ToIndex) {
   TBaseGrid::MoveRow(FromIndex, ToIndex);
   ShiftCellControls(false, FromIndex, ToIndex);
+}
+
+std::pair<int, int> TQvStringGrid::SuppressedUnit(int ARow) {
+  std::pair<int, int> unit{ARow, ARow};
+  const int real = DisplToRealRow(ARow);
+  for (int k = ARow; k >= TBaseGrid::FixedRows(); --k)
+    if (const int last = DataServices().FoldedBlockEnd(k); last >= real) unit = {k, RealToDisplRow(last + 1) - 1};
+  return unit;
+}
+
+// Under ftSuppress a contracted node's rows stay in the grid with height 0. A contracted node
+// moves with them, and a row moved onto a contracted block (the node's row or a row of height 0
+// in it) lands past the block going down and before it going up, so no block takes in a row or
+// loses one. Rows of height 0 moved by number, or onto their own block, move alone.
+void TQvStringGrid::MoveSuppressedUnit(int FromIndex, int ToIndex) {
+  if (FromIndex == ToIndex || FromIndex < TBaseGrid::FixedRows() || ToIndex < TBaseGrid::FixedRows() ||
+      FromIndex >= RowCount() || ToIndex >= RowCount()) {
+    MoveOneRow(FromIndex, ToIndex);
+    return;
+  }
+  const std::pair<int, int> own = SuppressedUnit(FromIndex);
+  const int last = own.first == FromIndex ? own.second : FromIndex;
+  const std::pair<int, int> onto = SuppressedUnit(ToIndex);
+  const bool down = ToIndex > FromIndex;
+  if ((down && ToIndex <= last) || (!down && onto.second >= FromIndex)) {
+    MoveOneRow(FromIndex, ToIndex);
+    return;
+  }
+  const int count = last - FromIndex + 1;
+  for (int i = 0; i < count; ++i) {
+    if (down)
+      MoveOneRow(FromIndex, onto.second);
+    else
+      MoveOneRow(FromIndex + i, onto.first + i);
+  }
 }
 
 namespace {
@@ -450,14 +493,29 @@ void TQvStringGrid::MoveRowBlock(int FromIndex, int ToIndex, int Count) {
   if (FromIndex == ToIndex || Count <= 0) return;
   if (FromIndex < 0 || FromIndex + Count > RowCount() || ToIndex < 0 || ToIndex > RowCount())
     return;
-  const int target = FromIndex + Count < ToIndex ? ToIndex - Count : ToIndex;
+  int target = FromIndex + Count < ToIndex ? ToIndex - Count : ToIndex;
   if (target == FromIndex) return;
+  // Under ftSuppress the block passes whole contracted blocks (a node's row with its rows of
+  // height 0), never a part of one.
+  const bool suppressed = FilterType == ftSuppress && !movingForPartner_ && DataServices().HasNodes();
+  if (suppressed && target >= TBaseGrid::FixedRows()) {
+    if (target > FromIndex)
+      target = SuppressedUnit(target + Count - 1).second - Count + 1;
+    else
+      target = SuppressedUnit(target).first;
+  }
   // Row by row through the engine's move, which carries each row's texts, objects (the
   // property objects with their check boxes, graphics and colours) and height.
+  const auto move = [&](int From, int To) {
+    if (suppressed)
+      MoveOneRow(From, To);
+    else
+      MoveRow(From, To);
+  };
   if (target > FromIndex) {
-    for (int i = 0; i < Count; ++i) MoveRow(FromIndex, std::min(target + Count - 1, RowCount() - 1));
+    for (int i = 0; i < Count; ++i) move(FromIndex, std::min(target + Count - 1, RowCount() - 1));
   } else {
-    for (int i = 0; i < Count; ++i) MoveRow(FromIndex + i, target + i);
+    for (int i = 0; i < Count; ++i) move(FromIndex + i, target + i);
   }
 }
 

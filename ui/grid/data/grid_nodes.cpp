@@ -75,7 +75,6 @@ bool TGridDataFeatures::IsNodeContracted(int ARow) {
 }
 
 int TGridDataFeatures::FoldedBlockEnd(int ARow) {
-  if (g_.FilterType == ftSuppress) return -1;
   const TCellGraphic* node = NodeGraphic(ARow);
   if (!node || !node->CellBoolean()) return -1;
   const int real = g_.DisplToRealRow(ARow);

@@ -181,14 +181,16 @@ void TGridEditCycle::MoveRowsByKey(std::uint16_t Key) {
   if (step > 0 ? bottom >= g.RowCount() - 1 : top <= g.FixedRows()) return;
   const int count = bottom - top + 1;
   const int col = g.Col(), row = g.Row();
+  // The current row follows its row, which passes a whole contracted block under ftSuppress.
   if (count == 1) {
     g.MoveRow(top, top + step);
-    g.MoveColRow(col, top + step, true, true);
+    g.MoveColRow(col, g.Row(), true, true);
     return;
   }
   g.MoveRowBlock(top, top + step, count);
-  g.MoveColRow(col, row + step, true, true);
-  g.SetSelection(TGridRect{g.FixedCols(), top + step, g.ColCount() - 1, bottom + step});
+  const int moved = g.Row() - row;
+  g.MoveColRow(col, row + moved, true, true);
+  g.SetSelection(TGridRect{g.FixedCols(), top + moved, g.ColCount() - 1, bottom + moved});
 }
 
 // Navigation.CursorAdvance: caLoop wraps an arrow at the grid's edge to the other edge of the

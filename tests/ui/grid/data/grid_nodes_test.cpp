@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "data_grid.h"
+#include "platform/gui/input.h"
+#include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/grid_editing.h"
+#include "ui/grid/interaction_settings.h"
 #include "platform/kernel/application.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
@@ -809,4 +813,84 @@ TEST(GridNodes, ARowMovedOverAContractedNodeLeavesItItsFoldedRows) {
     std::erase_if(folded, [](const std::string& n) { return n == "r4" || n == "r5"; });
     EXPECT_EQ(grid.Names(), folded);
   }
+}
+
+// Under ftSuppress a contracted node's rows stay in the grid with height 0: the node moves with
+// them, and a row or a block moved onto the node (its row, or a row of height 0 in it) passes the
+// whole block. Node r3 over r3..r5, contracted; r4 modified and r5 disabled before.
+TEST(GridNodes, UnderFtSuppressARowMovedOverAContractedNodeLeavesItItsRows) {
+  struct Case {
+    const char* what;
+    std::function<void(TQvStringGrid&)> move;
+    Names all;
+  };
+  const Case cases[] = {
+      {"the node up", [](TQvStringGrid& g) { g.MoveRow(3, 1); },
+       {"r0", "r3", "r4", "r5", "r1", "r2", "r6", "r7", "r8", "r9"}},
+      {"the node down", [](TQvStringGrid& g) { g.MoveRow(3, 7); },
+       {"r0", "r1", "r2", "r6", "r7", "r3", "r4", "r5", "r8", "r9"}},
+      {"a row down onto the node", [](TQvStringGrid& g) { g.MoveRow(2, 3); },
+       {"r0", "r1", "r3", "r4", "r5", "r2", "r6", "r7", "r8", "r9"}},
+      {"a row up onto a row of height 0", [](TQvStringGrid& g) { g.MoveRow(6, 5); },
+       {"r0", "r1", "r2", "r6", "r3", "r4", "r5", "r7", "r8", "r9"}},
+      {"a block down onto the node", [](TQvStringGrid& g) { g.MoveRowBlock(1, 2, 2); },
+       {"r0", "r3", "r4", "r5", "r1", "r2", "r6", "r7", "r8", "r9"}},
+      {"a block up onto a row of height 0", [](TQvStringGrid& g) { g.MoveRowBlock(6, 5, 2); },
+       {"r0", "r1", "r2", "r6", "r7", "r3", "r4", "r5", "r8", "r9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(10, 3);
+    TQvStringGrid& g = grid.g();
+    g.FilterType = ftSuppress;
+    g.SetRowModified(4, true);
+    g.SetRowEnabled(5, false);
+    grid.data().AddNode(3, 3);
+    grid.data().ContractNode(3);
+    c.move(g);
+    EXPECT_EQ(grid.Names(), c.all);
+    for (int r = 1; r < g.RowCount(); ++r) {
+      const std::string name = g.GetPlainCell(1, r);
+      SCOPED_TRACE(name);
+      EXPECT_EQ(g.RowHeights(r) == 0, name == "r4" || name == "r5");
+      EXPECT_EQ(g.GetRowModified(r), name == "r4");
+      EXPECT_EQ(g.GetRowEnabled(r), name != "r5");
+    }
+    for (int r = 1; r < g.RowCount(); ++r)
+      if (g.GetPlainCell(1, r) == "r3") grid.data().ExpandNode(r);
+    for (int r = 1; r < g.RowCount(); ++r) EXPECT_GT(g.RowHeights(r), 0) << g.GetPlainCell(1, r);
+  }
+}
+
+// Ctrl+Down and Ctrl+Up (Navigation.CursorMoveRows) over a contracted node: the row passes the
+// node with its whole block and the current cell goes with the row.
+TEST(GridNodes, CtrlDownAndUpTakeTheRowPastAContractedNodeWithTheCurrentCell) {
+  RegisterGridEditingWithGrid();
+  for (TGridFilterType type : {ftHide, ftSuppress}) {
+    SCOPED_TRACE(type == ftHide ? "hide" : "suppress");
+    DataGrid grid(10, 3);
+    TQvStringGrid& g = grid.g();
+    g.FilterType = type;
+    g.Navigation()->SetCursorMoveRows(true);
+    grid.data().AddNode(3, 3);
+    grid.data().ContractNode(3);
+    grid.form->Show();
+    g.SetFocus();
+    g.MoveColRow(2, 2, true, true);
+    SendKey(&g, VK_DOWN, ssCtrl);
+    const int r2 = type == ftHide ? 3 : 5;
+    EXPECT_EQ(g.GetPlainCell(1, r2), "r2");
+    EXPECT_EQ(g.Row(), r2);
+    for (int r = 1; r < g.RowCount(); ++r)
+      if (g.GetPlainCell(1, r) == "r3") grid.data().ExpandNode(g.DisplToRealRow(r));
+    EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r3", "r4", "r5", "r2", "r6", "r7", "r8", "r9"}));
+    grid.data().ContractNode(2);
+    g.MoveColRow(2, r2, true, true);
+    SendKey(&g, VK_UP, ssCtrl);
+    EXPECT_EQ(g.GetPlainCell(1, 2), "r2");
+    EXPECT_EQ(g.Row(), 2);
+    grid.data().ExpandNode(3);
+    EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}));
+  }
+  RegisterGridEditing(nullptr);
 }
