@@ -472,7 +472,8 @@ void TQvStringGrid::RenumberHiddenRows(int FirstReal, const std::vector<int>& Ne
     }
     run.clear();
     int j = i;
-    for (int prev = std::numeric_limits<int>::min(); j < store.Count() && inRun(store.Items(j)) && store.Items(j)->Idx() > prev; ++j) {
+    for (int prev = std::numeric_limits<int>::min();
+         j < store.Count() && inRun(store.Items(j)) && store.Items(j)->Idx() > prev; ++j) {
       prev = store.Items(j)->Idx();
       run.push_back(store.Items(j));
     }
