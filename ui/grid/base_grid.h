@@ -159,8 +159,12 @@ public:
   TPoint GetMergedCellSize(int ACol, int ARow) const;
   void SnapToBaseCell();
   bool AreRowsMergedTogether(int ARow1, int ARow2) const;
-  // Whether the cell at (BaseCol, BaseRow) is the base of a merge that reaches (ACol, ARow).
+  // Whether the cell at (BaseCol, BaseRow) is the base of a merge that reaches (ACol, ARow): the
+  // rows between stand in the merge too.
   bool MergeReaches(int BaseCol, int BaseRow, int ACol, int ARow) const;
+  // The rows of the merge based at (BaseCol, BaseRow) with row span SpanY that stand together
+  // below its base: a row of it hidden, filtered, folded or sorted away ends it there.
+  int StandingSpanY(int BaseCol, int BaseRow, int SpanY) const;
   // The properties of the base of the merge the cell with properties P stands in (P itself for a
   // base cell) and the base's place; null when the cell's base has gone away.
   const TCellProperties* MergeBaseOf(const TCellProperties* P, int ACol, int ARow, TPoint& Base) const;

@@ -32,7 +32,7 @@ void TBaseGrid::SplitCells(int ACol, int ARow) {
     const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
     const bool merged = bp && bp->IsBaseCell;
     const int spanX = merged ? std::max(0, bp->CellSpanX) : 0;
-    const int spanY = merged ? std::max(0, bp->CellSpanY()) : 0;
+    const int spanY = merged ? StandingSpanY(base.X, base.Y, bp->CellSpanY()) : 0;
     for (int c = base.X; c <= base.X + spanX; ++c) {
       for (int r = base.Y; r <= base.Y + spanY; ++r) {
         if (TCellProperties* q = GetExistingCellProperties(c, r)) {
@@ -74,8 +74,22 @@ bool TBaseGrid::MergeReaches(int BaseCol, int BaseRow, int ACol, int ARow) const
   if (BaseCol < 0 || BaseRow < 0) return false;
   const TCellProperties* bp = GetExistingCellProperties(BaseCol, BaseRow);
   // A merge collapsed into its node row still holds its rows.
-  return bp && bp->IsBaseCell && BaseCol + std::max(0, bp->CellSpanX) >= ACol &&
-         BaseRow + std::max(0, bp->RawCellSpanY()) >= ARow;
+  if (!bp || !bp->IsBaseCell || BaseCol + std::max(0, bp->CellSpanX) < ACol ||
+      BaseRow + std::max(0, bp->RawCellSpanY()) < ARow)
+    return false;
+  for (int r = BaseRow + 1; r < ARow; ++r)
+    if (const TCellProperties* q = GetExistingCellProperties(ACol, r);
+        !q || q->IsBaseCell || q->RawCellSpanY() != r - BaseRow || q->CellSpanX != ACol - BaseCol)
+      return false;
+  return true;
+}
+
+int TBaseGrid::StandingSpanY(int BaseCol, int BaseRow, int SpanY) const {
+  for (int k = 1; k <= SpanY; ++k)
+    if (const TCellProperties* q = GetExistingCellProperties(BaseCol, BaseRow + k);
+        !q || q->IsBaseCell || q->RawCellSpanY() != k || q->CellSpanX != 0)
+      return k - 1;
+  return std::max(0, SpanY);
 }
 
 const TCellProperties* TBaseGrid::MergeBaseOf(const TCellProperties* P, int ACol, int ARow, TPoint& Base) const {
@@ -100,7 +114,7 @@ bool TBaseGrid::HasRowSpan(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
   TPoint base;
   const TCellProperties* bp = p ? MergeBaseOf(p, ACol, ARow, base) : nullptr;
-  return bp && bp->CellSpanY() > 0;
+  return bp && StandingSpanY(base.X, base.Y, bp->CellSpanY()) > 0;
 }
 
 TPoint TBaseGrid::GetCellSpan(int ACol, int ARow) const {
@@ -109,7 +123,7 @@ TPoint TBaseGrid::GetCellSpan(int ACol, int ARow) const {
   TPoint base;
   const TCellProperties* bp = MergeBaseOf(p, ACol, ARow, base);
   if (!bp) return {0, 0};
-  return {bp->CellSpanX, bp->CellSpanY()};
+  return {bp->CellSpanX, StandingSpanY(base.X, base.Y, bp->CellSpanY())};
 }
 
 TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
@@ -119,7 +133,7 @@ TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
   const TCellProperties* bp = p && (p->CellSpanX != -1 || p->CellSpanY() > 0) ? MergeBaseOf(p, real, ARow, base) : nullptr;
   if (bp) {
     const int spanX = std::max(0, bp->CellSpanX);
-    const int spanY = std::max(0, bp->CellSpanY());
+    const int spanY = StandingSpanY(base.X, base.Y, bp->CellSpanY());
     const int displBase = ToDisplCol(base.X);
     TRect r1 = CalcCellRect(displBase, base.Y);
     if (r1.IsEmpty()) r1.Right = r1.Left + 1;
@@ -181,7 +195,7 @@ void TBaseGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     base = {ToDisplCol(realBase.X), realBase.Y};
     if (const TCellProperties* bp = GetExistingCellProperties(realBase.X, realBase.Y)) {
       spanX = bp->CellSpanX;
-      spanY = bp->CellSpanY();
+      spanY = StandingSpanY(realBase.X, realBase.Y, bp->CellSpanY());
     }
   }
   // The current cell is put where the engine's one-cell step leaves the merge.
@@ -205,8 +219,8 @@ void TBaseGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     case VK_DOWN:
       // To the merge's last row, so that the one-row step lands on the row right below it.
       if (p && base.Y + spanY >= Row() && Row() < RowCount() - 1 && base.Y < RowCount() - 1 &&
-          base.Y + p->CellSpanY() + 1 < RowCount())
-        SetRow(base.Y + p->CellSpanY());
+          base.Y + spanY + 1 < RowCount())
+        SetRow(base.Y + spanY);
       break;
     default: break;
   }

@@ -303,6 +303,52 @@ TEST(GridFeaturePairs, TheMostLinesOfARowAreThoseOfItsShownCells) {
   EXPECT_EQ(g.MaxCellLines(1), 5);
 }
 
+// A merge whose rows are parted (a middle row hidden, filtered or exchanged with a row below)
+// spans only the rows that still stand together below its base: it draws over no other row, the
+// parted rows stand by themselves, and splitting it leaves the merge of the rows below alone.
+// Once its rows stand together again it is whole.
+TEST(GridFeaturePairs, AMergeWhoseRowsArePartedSpansOnlyItsRowsStandingTogether) {
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> part;  // takes r4 from between r3 and r5
+    std::function<void(DataGrid&)> back;
+  };
+  const std::vector<Case> cases = {
+      {"rows hidden", [](DataGrid& G) { G.data().HideRows(4, 4); }, [](DataGrid& G) { G.data().UnHideRows(4, 4); }},
+      {"filter level", [](DataGrid& G) { G.data().HideFilteredRows({4}); },
+       [](DataGrid& G) { G.data().UnHideFilteredRows(); }},
+      {"rows exchanged", [](DataGrid& G) { G.data().SwapRows(4, 9); }, [](DataGrid& G) { G.data().SwapRows(4, 9); }},
+  };
+  for (const bool split : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (split ? ", split while parted" : ""));
+      DataGrid grid(10, 4);
+      TQvStringGrid& g = grid.g();
+      g.MergeCells(2, 3, 1, 3);  // r3..r5
+      g.MergeCells(2, 6, 1, 2);  // r6..r7
+      c.part(grid);
+      ASSERT_NE(g.GetPlainCell(1, 4), "r4");
+      const int r6 = g.GetPlainCell(1, 5) == "r6" ? 5 : 6;
+      ASSERT_EQ(g.GetPlainCell(1, r6), "r6");
+      EXPECT_EQ(g.GetCellSpan(2, 3), (TPoint{0, 0}));
+      const TRect cell = g.CellRect(2, 3);
+      EXPECT_EQ(g.GetMergedCellRect(2, 3), Bounds(cell.Left, cell.Top, g.ColWidths(2), g.RowHeights(3)));
+      for (int r = 4; r < r6; ++r) {
+        EXPECT_FALSE(g.IsMergedCell(2, r)) << r;
+        EXPECT_EQ(g.GetCells(2, r), "2," + g.GetPlainCell(1, r).substr(1)) << r;
+      }
+      EXPECT_EQ(g.GetCellSpan(2, r6), (TPoint{0, 1}));
+      if (split) g.SplitCells(2, 3);
+      EXPECT_EQ(g.GetCellSpan(2, r6), (TPoint{0, 1}));
+      c.back(grid);
+      ASSERT_EQ(g.GetPlainCell(1, 4), "r4");
+      EXPECT_EQ(g.GetCellSpan(2, 3), (TPoint{0, split ? 0 : 2}));
+      EXPECT_EQ(g.IsMergedCell(2, 5), !split);
+      EXPECT_EQ(g.GetCellSpan(2, 6), (TPoint{0, 1}));
+    }
+  }
+}
+
 // A merge keeps its cells by their offsets from its base cell. A cell whose base is no longer the
 // row its offset names (the base row hidden, filtered, folded into a node or sorted away) stands
 // by itself: it reads and takes its own text, never that of the row now above it, and is no
