@@ -1068,6 +1068,7 @@ void MoveRowModel(Model& M, int From, int To) {
 // D (the node's row and its rows of height 0), or D alone.
 std::pair<int, int> SuppressedUnitModel(const Model& M, int D) {
   std::pair<int, int> unit{D, D};
+  if (D < 1 || D >= M.Shown()) return unit;
   const int real = M.RealOfDisplayed(D);
   for (int k = D; k >= 1; --k) {
     const int at = M.RealOfDisplayed(k);

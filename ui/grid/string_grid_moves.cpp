@@ -328,6 +328,7 @@ void TQvStringGrid::MoveOneRow(int FromIndex, int ToIndex) {
 
 std::pair<int, int> TQvStringGrid::SuppressedUnit(int ARow) {
   std::pair<int, int> unit{ARow, ARow};
+  if (ARow < TBaseGrid::FixedRows() || ARow >= RowCount()) return unit;
   const int real = DisplToRealRow(ARow);
   for (int k = ARow; k >= TBaseGrid::FixedRows(); --k)
     if (const int last = DataServices().FoldedBlockEnd(k); last >= real) unit = {k, RealToDisplRow(last + 1) - 1};

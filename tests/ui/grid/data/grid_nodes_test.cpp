@@ -837,6 +837,8 @@ TEST(GridNodes, UnderFtSuppressARowMovedOverAContractedNodeLeavesItItsRows) {
        {"r0", "r3", "r4", "r5", "r1", "r2", "r6", "r7", "r8", "r9"}},
       {"a block up onto a row of height 0", [](TQvStringGrid& g) { g.MoveRowBlock(6, 5, 2); },
        {"r0", "r1", "r2", "r6", "r7", "r3", "r4", "r5", "r8", "r9"}},
+      {"a block onto itself at the grid's end", [](TQvStringGrid& g) { g.MoveRowBlock(7, 8, 3); },
+       {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
