@@ -754,6 +754,28 @@ TEST(GridNodes, RemovingTheNodeColumnLeavesNoNodeCountedForARowTakenOut) {
   }
 }
 
+namespace {
+
+// A row move: MoveRow(from, to), or MoveRowBlock(from, to, count) when count is set.
+struct RowMove {
+  int from, to, count = 0;
+  void Apply(TQvStringGrid& G) const {
+    if (count > 0)
+      G.MoveRowBlock(from, to, count);
+    else
+      G.MoveRow(from, to);
+  }
+};
+
+// The real row of the shown row named Name.
+int RealRowNamed(TQvStringGrid& G, const std::string& Name) {
+  for (int r = 1; r < G.RowCount(); ++r)
+    if (G.GetPlainCell(1, r) == Name) return G.DisplToRealRow(r);
+  return -1;
+}
+
+}  // namespace
+
 // A row move over a contracted node: the node takes its folded rows along, and a row moved past
 // it lands past its whole block, so expanding it shows the rows it folded, each with its own
 // state. Rows hidden between two places of the move (HideRows) stay between the same two places.
@@ -762,26 +784,26 @@ TEST(GridNodes, ARowMovedOverAContractedNodeLeavesItItsFoldedRows) {
   struct Case {
     const char* what;
     int hide;  // a real row hidden by HideRows before the node contracts; 0: none
-    std::function<void(TQvStringGrid&)> move;
+    RowMove move;
     Names shown, all;
   };
   const Case cases[] = {
-      {"the node up", 0, [](TQvStringGrid& g) { g.MoveRow(3, 1); },
+      {"the node up", 0, {3, 1},
        {"r0", "r3", "r1", "r2", "r6", "r7", "r8", "r9"},
        {"r0", "r3", "r4", "r5", "r1", "r2", "r6", "r7", "r8", "r9"}},
-      {"the node down", 0, [](TQvStringGrid& g) { g.MoveRow(3, 5); },
+      {"the node down", 0, {3, 5},
        {"r0", "r1", "r2", "r6", "r7", "r3", "r8", "r9"},
        {"r0", "r1", "r2", "r6", "r7", "r3", "r4", "r5", "r8", "r9"}},
-      {"a row down past it", 0, [](TQvStringGrid& g) { g.MoveRow(2, 4); },
+      {"a row down past it", 0, {2, 4},
        {"r0", "r1", "r3", "r6", "r2", "r7", "r8", "r9"},
        {"r0", "r1", "r3", "r4", "r5", "r6", "r2", "r7", "r8", "r9"}},
-      {"a row up past it", 0, [](TQvStringGrid& g) { g.MoveRow(5, 2); },
+      {"a row up past it", 0, {5, 2},
        {"r0", "r1", "r7", "r2", "r3", "r6", "r8", "r9"},
        {"r0", "r1", "r7", "r2", "r3", "r4", "r5", "r6", "r8", "r9"}},
-      {"a block holding it", 0, [](TQvStringGrid& g) { g.MoveRowBlock(3, 1, 2); },
+      {"a block holding it", 0, {3, 1, 2},
        {"r0", "r3", "r6", "r1", "r2", "r7", "r8", "r9"},
        {"r0", "r3", "r4", "r5", "r6", "r1", "r2", "r7", "r8", "r9"}},
-      {"the node up over a hidden row", 2, [](TQvStringGrid& g) { g.MoveRow(2, 1); },
+      {"the node up over a hidden row", 2, {2, 1},
        {"r0", "r3", "r1", "r6", "r7", "r8", "r9"},
        {"r0", "r3", "r4", "r5", "r2", "r1", "r6", "r7", "r8", "r9"}},
   };
@@ -794,10 +816,9 @@ TEST(GridNodes, ARowMovedOverAContractedNodeLeavesItItsFoldedRows) {
     if (c.hide) grid.data().HideRows(c.hide, c.hide);
     grid.data().AddNode(3, 3);
     grid.data().ContractNode(3);
-    c.move(g);
+    c.move.Apply(g);
     EXPECT_EQ(grid.Names(), c.shown);
-    for (int r = 1; r < g.RowCount(); ++r)
-      if (g.GetPlainCell(1, r) == "r3") grid.data().ExpandNode(g.DisplToRealRow(r));
+    grid.data().ExpandNode(RealRowNamed(g, "r3"));
     if (c.hide) grid.data().UnHideAllRows();
     EXPECT_EQ(grid.Names(), c.all);
     EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
@@ -807,8 +828,7 @@ TEST(GridNodes, ARowMovedOverAContractedNodeLeavesItItsFoldedRows) {
       EXPECT_EQ(g.GetRowEnabled(r), g.GetPlainCell(1, r) != "r5");
     }
     // Contracted again, the node folds the same rows.
-    for (int r = 1; r < g.RowCount(); ++r)
-      if (g.GetPlainCell(1, r) == "r3") grid.data().ContractNode(r);
+    grid.data().ContractNode(RealRowNamed(g, "r3"));
     Names folded = c.all;
     std::erase_if(folded, [](const std::string& n) { return n == "r4" || n == "r5"; });
     EXPECT_EQ(grid.Names(), folded);
@@ -821,23 +841,23 @@ TEST(GridNodes, ARowMovedOverAContractedNodeLeavesItItsFoldedRows) {
 TEST(GridNodes, UnderFtSuppressARowMovedOverAContractedNodeLeavesItItsRows) {
   struct Case {
     const char* what;
-    std::function<void(TQvStringGrid&)> move;
+    RowMove move;
     Names all;
   };
   const Case cases[] = {
-      {"the node up", [](TQvStringGrid& g) { g.MoveRow(3, 1); },
+      {"the node up", {3, 1},
        {"r0", "r3", "r4", "r5", "r1", "r2", "r6", "r7", "r8", "r9"}},
-      {"the node down", [](TQvStringGrid& g) { g.MoveRow(3, 7); },
+      {"the node down", {3, 7},
        {"r0", "r1", "r2", "r6", "r7", "r3", "r4", "r5", "r8", "r9"}},
-      {"a row down onto the node", [](TQvStringGrid& g) { g.MoveRow(2, 3); },
+      {"a row down onto the node", {2, 3},
        {"r0", "r1", "r3", "r4", "r5", "r2", "r6", "r7", "r8", "r9"}},
-      {"a row up onto a row of height 0", [](TQvStringGrid& g) { g.MoveRow(6, 5); },
+      {"a row up onto a row of height 0", {6, 5},
        {"r0", "r1", "r2", "r6", "r3", "r4", "r5", "r7", "r8", "r9"}},
-      {"a block down onto the node", [](TQvStringGrid& g) { g.MoveRowBlock(1, 2, 2); },
+      {"a block down onto the node", {1, 2, 2},
        {"r0", "r3", "r4", "r5", "r1", "r2", "r6", "r7", "r8", "r9"}},
-      {"a block up onto a row of height 0", [](TQvStringGrid& g) { g.MoveRowBlock(6, 5, 2); },
+      {"a block up onto a row of height 0", {6, 5, 2},
        {"r0", "r1", "r2", "r6", "r7", "r3", "r4", "r5", "r8", "r9"}},
-      {"a block onto itself at the grid's end", [](TQvStringGrid& g) { g.MoveRowBlock(7, 8, 3); },
+      {"a block onto itself at the grid's end", {7, 8, 3},
        {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9"}},
   };
   for (const Case& c : cases) {
@@ -849,7 +869,7 @@ TEST(GridNodes, UnderFtSuppressARowMovedOverAContractedNodeLeavesItItsRows) {
     g.SetRowEnabled(5, false);
     grid.data().AddNode(3, 3);
     grid.data().ContractNode(3);
-    c.move(g);
+    c.move.Apply(g);
     EXPECT_EQ(grid.Names(), c.all);
     for (int r = 1; r < g.RowCount(); ++r) {
       const std::string name = g.GetPlainCell(1, r);
@@ -858,8 +878,7 @@ TEST(GridNodes, UnderFtSuppressARowMovedOverAContractedNodeLeavesItItsRows) {
       EXPECT_EQ(g.GetRowModified(r), name == "r4");
       EXPECT_EQ(g.GetRowEnabled(r), name != "r5");
     }
-    for (int r = 1; r < g.RowCount(); ++r)
-      if (g.GetPlainCell(1, r) == "r3") grid.data().ExpandNode(r);
+    grid.data().ExpandNode(RealRowNamed(g, "r3"));
     for (int r = 1; r < g.RowCount(); ++r) EXPECT_GT(g.RowHeights(r), 0) << g.GetPlainCell(1, r);
   }
 }
@@ -883,8 +902,7 @@ TEST(GridNodes, CtrlDownAndUpTakeTheRowPastAContractedNodeWithTheCurrentCell) {
     const int r2 = type == ftHide ? 3 : 5;
     EXPECT_EQ(g.GetPlainCell(1, r2), "r2");
     EXPECT_EQ(g.Row(), r2);
-    for (int r = 1; r < g.RowCount(); ++r)
-      if (g.GetPlainCell(1, r) == "r3") grid.data().ExpandNode(g.DisplToRealRow(r));
+    grid.data().ExpandNode(RealRowNamed(g, "r3"));
     EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r3", "r4", "r5", "r2", "r6", "r7", "r8", "r9"}));
     grid.data().ContractNode(2);
     g.MoveColRow(2, r2, true, true);
