@@ -168,6 +168,12 @@ public:
   // The properties of the base of the merge the cell with properties P stands in (P itself for a
   // base cell) and the base's place; null when the cell's base has gone away.
   const TCellProperties* MergeBaseOf(const TCellProperties* P, int ACol, int ARow, TPoint& Base) const;
+  // Merges are kept by real column and shown over the shown columns: a hidden column of a merge
+  // takes no room in it. The last shown column of the real columns BaseCol..BaseCol+SpanX, and
+  // the shown columns past its first shown one that the merge holding the real cell takes (0 for
+  // a cell in no merge).
+  int ShownMergeLast(int BaseCol, int SpanX) const;
+  int ShownSpanX(int ARealCol, int ARow) const;
   int MergeCount() const { return mergeCount_; }
 
   // --- painting

@@ -99,6 +99,20 @@ const TCellProperties* TBaseGrid::MergeBaseOf(const TCellProperties* P, int ACol
   return GetExistingCellProperties(Base.X, Base.Y);
 }
 
+int TBaseGrid::ShownMergeLast(int BaseCol, int SpanX) const {
+  const int last = BaseCol + std::max(0, SpanX);
+  // A hidden column's shown number is that of the next shown column.
+  const int shown = ToDisplCol(last);
+  return ToRealCol(shown) == last ? shown : shown - 1;
+}
+
+int TBaseGrid::ShownSpanX(int ARealCol, int ARow) const {
+  const int span = GetCellSpan(ARealCol, ARow).X;
+  if (span <= 0) return 0;
+  const int base = GetBaseCell(ARealCol, ARow).X;
+  return std::max(0, ShownMergeLast(base, span) - ToDisplCol(base));
+}
+
 bool TBaseGrid::IsMergedNonBaseCell(int ACol, int ARow) const {
   return IsMergedCell(ACol, ARow) && !IsBaseCell(ACol, ARow);
 }
@@ -132,12 +146,11 @@ TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
   TPoint base;
   const TCellProperties* bp = p && (p->CellSpanX != -1 || p->CellSpanY() > 0) ? MergeBaseOf(p, real, ARow, base) : nullptr;
   if (bp) {
-    const int spanX = std::max(0, bp->CellSpanX);
     const int spanY = StandingSpanY(base.X, base.Y, bp->CellSpanY());
     const int displBase = ToDisplCol(base.X);
     TRect r1 = CalcCellRect(displBase, base.Y);
     if (r1.IsEmpty()) r1.Right = r1.Left + 1;
-    TRect r2 = CalcCellRect(displBase + spanX, base.Y + spanY);
+    TRect r2 = CalcCellRect(std::max(displBase, ShownMergeLast(base.X, bp->CellSpanX)), base.Y + spanY);
     if (r2.IsEmpty()) r2.Left = r2.Right - 1;
     return Rect(std::min(r1.Left, r2.Left), std::min(r1.Top, r2.Top), std::max(r1.Right, r2.Right),
                 std::max(r1.Bottom, r2.Bottom));
@@ -156,7 +169,7 @@ TPoint TBaseGrid::GetMergedCellSize(int ACol, int ARow) const {
     const TPoint span = GetCellSpan(real, ARow);
     const int displBase = ToDisplCol(base.X);
     const TRect r1 = CalcCellRect(displBase, base.Y);
-    const TRect r2 = CalcCellRect(displBase + span.X, base.Y + span.Y);
+    const TRect r2 = CalcCellRect(std::max(displBase, ShownMergeLast(base.X, span.X)), base.Y + span.Y);
     r = Rect(std::min(r1.Left, r2.Left), std::min(r1.Top, r2.Top), std::max(r1.Right, r2.Right),
              std::max(r1.Bottom, r2.Bottom));
   }
@@ -189,12 +202,16 @@ void TBaseGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   const int real = ToRealCol(Col());
   const TCellProperties* p = GetExistingCellProperties(real, Row());
   TPoint base{Col(), Row()};
-  int spanX = 0, spanY = 0;
+  // The spans across are counted in shown columns (-1: the cell is in no merge); ownX is the
+  // current cell's own offset from the base, or the span when it is the base.
+  int spanX = 0, spanY = 0, ownX = 0;
   if (p) {
     const TPoint realBase = p->GetBaseCell(real, Row());
     base = {ToDisplCol(realBase.X), realBase.Y};
+    const auto shown = [&](int Span) { return Span < 0 ? Span : std::max(0, ShownMergeLast(realBase.X, Span) - base.X); };
+    ownX = shown(p->CellSpanX);
     if (const TCellProperties* bp = GetExistingCellProperties(realBase.X, realBase.Y)) {
-      spanX = bp->CellSpanX;
+      spanX = shown(bp->CellSpanX);
       spanY = StandingSpanY(realBase.X, realBase.Y, bp->CellSpanY());
     }
   }
@@ -213,8 +230,8 @@ void TBaseGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
       break;
     case VK_RIGHT:
       if (p && base.X + spanX >= Col() && Col() < ColCount() - 1 && base.X < ColCount() - 1 &&
-          base.X + p->CellSpanX < ColCount())
-        SetCol(base.X + p->CellSpanX);
+          base.X + ownX < ColCount())
+        SetCol(base.X + ownX);
       break;
     case VK_DOWN:
       // To the merge's last row, so that the one-row step lands on the row right below it.

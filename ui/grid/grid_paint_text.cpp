@@ -383,7 +383,7 @@ void TQvStringGrid::TTextPaint::PaintSelectionOutline() {
   C.Pen().SetColor(clBlack);
   C.Pen().SetWidth(pw);
   const TPoint span = G.GetCellSpan(base.X, base.Y);
-  const bool lastCol = dc + std::max(0, span.X) >= right, lastRow = dr + std::max(0, span.Y) >= bottom;
+  const bool lastCol = dc + G.ShownSpanX(base.X, base.Y) >= right, lastRow = dr + std::max(0, span.Y) >= bottom;
   const int xl = R.Left - gl + (pw == 2 ? 1 : 0), xr = R.Right - 1;
   const int yt = R.Top - gl + (pw == 2 ? 1 : 0), yb = R.Bottom - (pw == 1 ? 1 : 0);
   const int hx0 = dc == left ? xl : R.Left - 1, hx1 = lastCol ? xr : R.Right + 1;

@@ -63,9 +63,7 @@ void TGridDataFeatures::ExtendSelectionToMerges() {
   if (g.IsMergedCell(right, sel.Bottom)) {
     const TPoint base = g.GetBaseCell(right, sel.Bottom);
     const TPoint span = g.GetCellSpan(base.X, base.Y);
-    // The last shown column of the merge: a hidden last column's shown number is the next one's.
-    const int last = base.X + span.X;
-    sel.Right = std::max(sel.Right, g.RealToDisplCol(last) - (g.IsHiddenColumn(last) ? 1 : 0));
+    sel.Right = std::max(sel.Right, g.ShownMergeLast(base.X, span.X));
     sel.Bottom = std::max(sel.Bottom, base.Y + span.Y);
   }
   if (sel.Left != before.Left || sel.Top != before.Top || sel.Right != before.Right || sel.Bottom != before.Bottom)

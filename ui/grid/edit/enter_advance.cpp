@@ -50,7 +50,7 @@ void TGridEditCycle::AdvanceAfterEnter(int ACol, int ARow, bool Force, bool Auto
   } else if (advanceStart_.X == ACol && advanceStart_.Y == ARow) {
     return;
   }
-  TAdvanceStep step{ACol, ARow, LastDataRow(), g.GetCellSpan(g.DisplToRealCol(ACol), ARow).X, nav->AdvanceDirection()};
+  TAdvanceStep step{ACol, ARow, LastDataRow(), g.ShownSpanX(g.DisplToRealCol(ACol), ARow), nav->AdvanceDirection()};
   const bool across = step.direction == adLeftRight || step.direction == adLeftRightInRow;
   const bool stepped = Forward ? (across ? StepAdvanceAcross(step) : StepAdvanceDown(step)) : StepAdvanceBack(step);
   if (!stepped) return;

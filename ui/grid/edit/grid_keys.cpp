@@ -116,7 +116,7 @@ int TGridEditCycle::KeyTargetCol(bool Forward) {
   const int first = g.FixedCols(), last = g.ColCount() - g.FixedRightCols() - 1;
   const TPoint base = g.GetBaseCell(g.DisplToRealCol(col), row);
   const int baseCol = g.RealToDisplCol(base.X);
-  int c = Forward ? baseCol + std::max(0, g.GetCellSpan(base.X, base.Y).X) + 1 : baseCol - 1;
+  int c = Forward ? baseCol + g.ShownSpanX(base.X, base.Y) + 1 : baseCol - 1;
   const int step = Forward ? 1 : -1;
   while (c >= first && c <= last && g.ColWidths(c) == 0) c += step;
   return c >= first && c <= last ? c : col;

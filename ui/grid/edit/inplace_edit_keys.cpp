@@ -230,8 +230,8 @@ bool TQvInplaceEdit::WalkToCell(bool Left) {
   if (Left && col > g.FixedCols() && g.IsControlCell(g.DisplToRealCol(col - 1), row)) {
     g.SetCurrentCol(col - 1);
   } else if (!Left && col < g.ColCount() - g.FixedRightCols() - 1 &&
-             g.IsControlCell(g.DisplToRealCol(col + g.GetCellSpan(g.DisplToRealCol(col), row).X + 1), row)) {
-    g.SetCurrentCol(col + g.GetCellSpan(g.DisplToRealCol(col), row).X + 1);
+             g.IsControlCell(g.DisplToRealCol(col + g.ShownSpanX(g.DisplToRealCol(col), row) + 1), row)) {
+    g.SetCurrentCol(col + g.ShownSpanX(g.DisplToRealCol(col), row) + 1);
   } else {
     cycle.AdvanceAfterEnter(col, row, true, true, !Left, false, true);
   }

@@ -94,8 +94,8 @@ int TGridEditCycle::NextVisibleCol(int ACol, bool Forward) {
   }
   const int real = grid_.DisplToRealCol(grid_.Col());
   if (grid_.IsMergedCell(real, grid_.Row())) {
-    const TPoint span = grid_.GetCellSpan(real, grid_.Row());
-    if (col == grid_.Col()) col += Forward ? span.X : -span.X;
+    const int span = grid_.ShownSpanX(real, grid_.Row());
+    if (col == grid_.Col()) col += Forward ? span : -span;
   }
   const int step = Forward ? 1 : -1;
   int c = col;
@@ -325,7 +325,7 @@ bool TGridEditCycle::TabForwardRowWise() {
   TQvStringGrid& g = grid_;
   const int row = g.Row(), col = g.Col();
   const int real = g.DisplToRealCol(col);
-  const int mergeEnd = col + g.GetCellSpan(real, row).X;
+  const int mergeEnd = col + g.ShownSpanX(real, row);
   const int lastRow = LastDataRow();
   const int right = g.ColCount() - GetVisibleRightFixedCols() - 1;
   auto firstEnterable = [&](int ARow) { return std::max(FirstEnterableCol(ARow), g.FixedCols()); };

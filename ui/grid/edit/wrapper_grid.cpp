@@ -153,8 +153,8 @@ void TWrapperGrid::PostEditShow() { PostMessage(grid_->Handle(), GridMessages().
 void TWrapperGrid::WalkOut(bool Right, const std::string& Text, bool Validated, bool ForceLeftRight) {
   TQvStringGrid& g = *grid_;
   const int col = g.Col();
-  // Merges are kept by real column.
-  const int step = Right ? g.GetCellSpan(g.DisplToRealCol(col), g.Row()).X + 1 : 1;
+  // Merges are kept by real column; the step passes the shown columns of the edited cell's merge.
+  const int step = Right ? g.ShownSpanX(g.DisplToRealCol(col), g.Row()) + 1 : 1;
   const int next = Right ? col + step : col - 1;
   const bool inside = Right ? col < g.ColCount() - g.FixedRightCols() - 1 : col > g.FixedCols();
   if (inside && g.IsControlCell(g.DisplToRealCol(next), g.Row())) {

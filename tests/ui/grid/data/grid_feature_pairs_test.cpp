@@ -252,6 +252,40 @@ TEST(GridFeaturePairs, ACopyWidensToTheMergeAsItsColumnsAreShown) {
   }
 }
 
+// A merge across columns is kept by real column and shown over its shown columns: a hidden
+// column of it takes no room, and the shown column right of it stays a cell of its own.
+TEST(GridFeaturePairs, AMergeWithAHiddenColumnTakesTheRoomOfItsShownColumnsOnly) {
+  struct Case {
+    const char* what;
+    int hidden;            // real column hidden; real columns 2..4 of row 1 are merged
+    int first, last;       // the shown columns the merge takes
+  };
+  const std::vector<Case> cases = {
+      {"hidden before", 1, 1, 3},
+      {"hidden inside", 3, 2, 3},
+      {"hidden last", 4, 2, 3},
+      {"hidden base", 2, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(4, 8);
+    TQvStringGrid& g = grid.g();
+    g.MergeCells(2, 1, 3, 1);
+    g.HideColumn(c.hidden);
+    const TRect first = g.CellRect(c.first, 1), last = g.CellRect(c.last, 1);
+    const TRect merged = Rect(first.Left, first.Top, last.Right, last.Bottom);
+    for (int shown = c.first; shown <= c.last; ++shown) {
+      SCOPED_TRACE(shown);
+      EXPECT_EQ(g.GetMergedCellRect(shown, 1), merged);
+      EXPECT_EQ(g.GetMergedCellSize(shown, 1), (TPoint{merged.Width(), merged.Height()}));
+    }
+    const int right = c.last + 1;
+    EXPECT_FALSE(g.IsMergedCell(g.DisplToRealCol(right), 1));
+    const TRect cell = g.CellRect(right, 1);
+    EXPECT_EQ(g.GetMergedCellRect(right, 1), Bounds(cell.Left, cell.Top, g.ColWidths(right), g.RowHeights(1)));
+  }
+}
+
 // Sizing a column or row to its content passes over the merged cells in it, which take the room
 // of several: with a column hidden before them as without.
 TEST(GridFeaturePairs, AutoSizePassesOverMergedCellsPastAHiddenColumn) {

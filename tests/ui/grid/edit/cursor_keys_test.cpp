@@ -82,6 +82,29 @@ TEST(CursorKeys, RightOfAHiddenColumnKeysReadTheMergeOfTheCurrentCell) {
   }
 }
 
+// 8 columns with real columns 2..4 merged in row 1 and real column 3 hidden: shown, the merge is
+// columns 2..3 and column 4 is real column 5. Keys leaving the merge to the right land on the
+// shown column right of it, not one further.
+TEST(CursorKeys, AHiddenColumnInsideAMergeTakesNoStepAcrossIt) {
+  const MoveCase cases[] = {
+      {"right out of the merge", {2, 1}, VK_RIGHT, {4, 1}},
+      {"tab out of the merge", {2, 1}, VK_TAB, {4, 1}},
+      {"left into the merge lands on its base", {4, 1}, VK_LEFT, {2, 1}},
+      {"right below the merge", {2, 2}, VK_RIGHT, {3, 2}},
+  };
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyGrid stage(8, 6);
+    stage.grid->SetOptions(stage.grid->Options() | goTabs);
+    stage.grid->MergeCells(2, 1, 3, 1);
+    stage.grid->HideColumn(3);
+    stage.Start(c.from.X, c.from.Y);
+    ASSERT_EQ(Current(stage), c.from);
+    stage.Key(c.key);
+    EXPECT_EQ(Current(stage), c.to);
+  }
+}
+
 struct EdgeCase {
   TCursorAdvance mode;
   TPoint from;
