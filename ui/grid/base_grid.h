@@ -165,6 +165,9 @@ public:
   // The rows of the merge based at (BaseCol, BaseRow) with row span SpanY that stand together
   // below its base: a row of it hidden, filtered, folded or sorted away ends it there.
   int StandingSpanY(int BaseCol, int BaseRow, int SpanY) const;
+  // Across the same: the columns of the merge standing together right of its base (a column of it
+  // moved away ends it there). SpanX as it stands when it is no span.
+  int StandingSpanX(int BaseCol, int BaseRow, int SpanX) const;
   // The properties of the base of the merge the cell with properties P stands in (P itself for a
   // base cell) and the base's place; null when the cell's base has gone away.
   const TCellProperties* MergeBaseOf(const TCellProperties* P, int ACol, int ARow, TPoint& Base) const;

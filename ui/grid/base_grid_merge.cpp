@@ -31,7 +31,7 @@ void TBaseGrid::SplitCells(int ACol, int ARow) {
     const TPoint base = p->GetBaseCell(ACol, ARow);
     const TCellProperties* bp = GetExistingCellProperties(base.X, base.Y);
     const bool merged = bp && bp->IsBaseCell;
-    const int spanX = merged ? std::max(0, bp->CellSpanX) : 0;
+    const int spanX = merged ? std::max(0, StandingSpanX(base.X, base.Y, bp->CellSpanX)) : 0;
     const int spanY = merged ? StandingSpanY(base.X, base.Y, bp->CellSpanY()) : 0;
     for (int c = base.X; c <= base.X + spanX; ++c) {
       for (int r = base.Y; r <= base.Y + spanY; ++r) {
@@ -77,6 +77,11 @@ bool TBaseGrid::MergeReaches(int BaseCol, int BaseRow, int ACol, int ARow) const
   if (!bp || !bp->IsBaseCell || BaseCol + std::max(0, bp->CellSpanX) < ACol ||
       BaseRow + std::max(0, bp->RawCellSpanY()) < ARow)
     return false;
+  // Along the base's row to the cell's column, then down that column to the cell.
+  for (int c = BaseCol + 1; c <= (ARow == BaseRow ? ACol - 1 : ACol); ++c)
+    if (const TCellProperties* q = GetExistingCellProperties(c, BaseRow);
+        !q || q->IsBaseCell || q->CellSpanX != c - BaseCol || q->RawCellSpanY() != 0)
+      return false;
   for (int r = BaseRow + 1; r < ARow; ++r)
     if (const TCellProperties* q = GetExistingCellProperties(ACol, r);
         !q || q->IsBaseCell || q->RawCellSpanY() != r - BaseRow || q->CellSpanX != ACol - BaseCol)
@@ -90,6 +95,14 @@ int TBaseGrid::StandingSpanY(int BaseCol, int BaseRow, int SpanY) const {
         !q || q->IsBaseCell || q->RawCellSpanY() != k || q->CellSpanX != 0)
       return k - 1;
   return std::max(0, SpanY);
+}
+
+int TBaseGrid::StandingSpanX(int BaseCol, int BaseRow, int SpanX) const {
+  for (int k = 1; k <= SpanX; ++k)
+    if (const TCellProperties* q = GetExistingCellProperties(BaseCol + k, BaseRow);
+        !q || q->IsBaseCell || q->CellSpanX != k || q->RawCellSpanY() != 0)
+      return k - 1;
+  return SpanX;
 }
 
 const TCellProperties* TBaseGrid::MergeBaseOf(const TCellProperties* P, int ACol, int ARow, TPoint& Base) const {
@@ -121,7 +134,7 @@ bool TBaseGrid::HasColSpan(int ACol, int ARow) const {
   const TCellProperties* p = GetExistingCellProperties(ACol, ARow);
   TPoint base;
   const TCellProperties* bp = p ? MergeBaseOf(p, ACol, ARow, base) : nullptr;
-  return bp && bp->CellSpanX > 0;
+  return bp && StandingSpanX(base.X, base.Y, bp->CellSpanX) > 0;
 }
 
 bool TBaseGrid::HasRowSpan(int ACol, int ARow) const {
@@ -137,7 +150,7 @@ TPoint TBaseGrid::GetCellSpan(int ACol, int ARow) const {
   TPoint base;
   const TCellProperties* bp = MergeBaseOf(p, ACol, ARow, base);
   if (!bp) return {0, 0};
-  return {bp->CellSpanX, StandingSpanY(base.X, base.Y, bp->CellSpanY())};
+  return {StandingSpanX(base.X, base.Y, bp->CellSpanX), StandingSpanY(base.X, base.Y, bp->CellSpanY())};
 }
 
 TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
@@ -150,7 +163,7 @@ TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
     const int displBase = ToDisplCol(base.X);
     TRect r1 = CalcCellRect(displBase, base.Y);
     if (r1.IsEmpty()) r1.Right = r1.Left + 1;
-    TRect r2 = CalcCellRect(std::max(displBase, ShownMergeLast(base.X, bp->CellSpanX)), base.Y + spanY);
+    TRect r2 = CalcCellRect(std::max(displBase, ShownMergeLast(base.X, StandingSpanX(base.X, base.Y, bp->CellSpanX))), base.Y + spanY);
     if (r2.IsEmpty()) r2.Left = r2.Right - 1;
     return Rect(std::min(r1.Left, r2.Left), std::min(r1.Top, r2.Top), std::max(r1.Right, r2.Right),
                 std::max(r1.Bottom, r2.Bottom));
@@ -211,7 +224,7 @@ void TBaseGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
     const auto shown = [&](int Span) { return Span < 0 ? Span : std::max(0, ShownMergeLast(realBase.X, Span) - base.X); };
     ownX = shown(p->CellSpanX);
     if (const TCellProperties* bp = GetExistingCellProperties(realBase.X, realBase.Y)) {
-      spanX = shown(bp->CellSpanX);
+      spanX = shown(StandingSpanX(realBase.X, realBase.Y, bp->CellSpanX));
       spanY = StandingSpanY(realBase.X, realBase.Y, bp->CellSpanY());
     }
   }

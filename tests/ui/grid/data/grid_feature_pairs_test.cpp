@@ -383,6 +383,44 @@ TEST(GridFeaturePairs, AMergeWhoseRowsArePartedSpansOnlyItsRowsStandingTogether)
   }
 }
 
+// Across the same: real columns 2..4 of row 1 merged and 5..6 merged beside them; a column moved
+// out of the first merge or into it parts it. Its base then spans only the columns standing
+// together right of it, so it draws over no column of the merge beside it, and a split while
+// parted leaves that merge whole. Moved back, the merge is whole again.
+TEST(GridFeaturePairs, AMergeWhoseColumnsArePartedSpansOnlyItsColumnsStandingTogether) {
+  struct Case {
+    const char* what;
+    int from, to;  // the column move that parts the merge; moved back from `to` to `from`
+    int next;      // where the merge beside it stands once parted
+  };
+  const std::vector<Case> cases = {
+      {"its middle column moved away", 3, 7, 4},
+      {"another column moved into it", 7, 3, 6},
+  };
+  for (const bool split : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (split ? ", split while parted" : ""));
+      DataGrid grid(4, 8);
+      TQvStringGrid& g = grid.g();
+      g.MergeCells(2, 1, 3, 1);
+      g.MergeCells(5, 1, 2, 1);
+      g.MoveColumn(c.from, c.to);
+      EXPECT_EQ(g.GetCellSpan(2, 1), (TPoint{0, 0}));
+      const TRect cell = g.CellRect(2, 1);
+      EXPECT_EQ(g.GetMergedCellRect(2, 1), Bounds(cell.Left, cell.Top, g.ColWidths(2), g.RowHeights(1)));
+      EXPECT_FALSE(g.IsMergedCell(3, 1));
+      EXPECT_EQ(g.GetCellSpan(c.next, 1), (TPoint{1, 0}));
+      if (split) g.SplitCells(2, 1);
+      EXPECT_EQ(g.GetCellSpan(c.next, 1), (TPoint{1, 0}));
+      EXPECT_TRUE(g.IsMergedCell(c.next + 1, 1));
+      g.MoveColumn(c.to, c.from);
+      EXPECT_EQ(g.GetCellSpan(2, 1), (TPoint{split ? 0 : 2, 0}));
+      EXPECT_EQ(g.IsMergedCell(4, 1), !split);
+      EXPECT_EQ(g.GetCellSpan(5, 1), (TPoint{1, 0}));
+    }
+  }
+}
+
 // A merge keeps its cells by their offsets from its base cell. A cell whose base is no longer the
 // row its offset names (the base row hidden, filtered, folded into a node or sorted away) stands
 // by itself: it reads and takes its own text, never that of the row now above it, and is no
