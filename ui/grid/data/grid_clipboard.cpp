@@ -346,12 +346,9 @@ int TGridDataFeatures::PasteCellStream(int ACol, int ARow, int& Cols, int& Rows)
   const TNavigation& nav = *g.Navigation();
   CheckLoadSize((long long)ACol + h.ColCount, (long long)ARow + h.RowCount);
   if (nav.AllowClipboardColGrow() && ACol + h.ColCount >= g.ColCount()) g.SetColCount(ACol + h.ColCount);
-  // Inserted rows hold the whole block; else the data rows grow for it as for a pasted text, before
-  // a footer row.
-  if (nav.ClipboardPasteAction() == paInsert && h.RowCount > 0)
-    InsertRows(ARow, h.RowCount, true);
-  else if (nav.AllowClipboardRowGrow())
-    GrowDataRowsForPaste(ARow + h.RowCount);
+  // The data rows grow for the block as for a pasted text: before a footer row, which stays last.
+  if (nav.AllowClipboardRowGrow()) GrowDataRowsForPaste(ARow + h.RowCount);
+  if (nav.ClipboardPasteAction() == paInsert && h.RowCount > 0) InsertRows(ARow, h.RowCount, true);
   LoadCellBlock(stream, ACol, ARow, false);
   AfterPaste();
   Cols = h.ColCount;

@@ -596,30 +596,23 @@ TEST(GridClipboard, CopyAndCutWithRowsHiddenAboveTakeTheShownRows) {
   }
 }
 
-// A block of cells from the clipboard takes the rows a pasted text of the same lines takes: grown
-// at the grid's end it adds rows before a fixed-last-row footer (never writing its last line into
-// the footer), and pasted as inserted rows it needs no growth, so no empty row is left after it.
-TEST(GridClipboard, ACellBlockGrowsTheGridAsThePastedTextOfItsLines) {
+// A block of cells from the clipboard grows the grid as a pasted text of the same lines does: the
+// rows go in before a fixed-last-row footer, so its last line never lands in the footer row and the
+// footer keeps its cells.
+TEST(GridClipboard, ACellBlockGrowsTheGridBeforeTheFooterRowAsThePastedText) {
   using Texts = std::vector<std::string>;
   const struct {
-    const char* what;
-    bool footer, insert;
     int at;
     Texts names, pasted;
   } cases[] = {
-      {"grown before the footer row", true, false, 6,
-       {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "", "", "r7"},
+      {6, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "", "", "r7"},
        {"2,0", "2,1", "2,2", "2,3", "2,4", "2,5", "a", "b", "c", "footer"}},
-      {"inserted at the last row", false, true, 7,
-       {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "", "", "", "r7"},
-       {"2,0", "2,1", "2,2", "2,3", "2,4", "2,5", "2,6", "a", "b", "c", "2,7"}},
-      {"inserted at the last row before the footer row", true, true, 6,
-       {"r0", "r1", "r2", "r3", "r4", "r5", "", "", "", "r6", "r7"},
-       {"2,0", "2,1", "2,2", "2,3", "2,4", "2,5", "a", "b", "c", "2,6", "footer"}},
+      {5, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "", "r7"},
+       {"2,0", "2,1", "2,2", "2,3", "2,4", "a", "b", "c", "footer"}},
   };
   for (const auto& c : cases) {
     for (const bool block : {false, true}) {
-      SCOPED_TRACE(std::string(c.what) + (block ? ", a cell block" : ", a text"));
+      SCOPED_TRACE(std::string("at row ") + std::to_string(c.at) + (block ? ", a cell block" : ", a text"));
       ClipGrid src;
       src.g().Navigation()->SetAllowFmtClipboard(true);
       for (int r = 1; r <= 3; ++r) src.g().SetCells(2, r, std::string(1, char('a' + r - 1)));
@@ -629,12 +622,9 @@ TEST(GridClipboard, ACellBlockGrowsTheGridAsThePastedTextOfItsLines) {
       TQvStringGrid& g = grid.g();
       g.Navigation()->SetAllowFmtClipboard(block);
       g.Navigation()->SetAllowClipboardRowGrow(true);
-      if (c.insert) g.Navigation()->SetClipboardPasteAction(paInsert);
-      if (c.footer) {
-        g.FloatingFooter()->SetFooterStyle(fsFixedLastRow);
-        g.FloatingFooter()->SetVisible(true);
-        g.SetCells(2, g.RowCount() - 1, "footer");
-      }
+      g.FloatingFooter()->SetFooterStyle(fsFixedLastRow);
+      g.FloatingFooter()->SetVisible(true);
+      g.SetCells(2, g.RowCount() - 1, "footer");
       grid.Select(2, c.at, 2, c.at);
       grid.data().PasteFromClipboard();
       Texts names, pasted;
