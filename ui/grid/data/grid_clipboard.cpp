@@ -311,18 +311,24 @@ bool TGridDataFeatures::PasteField(int ACol, int ARow, const std::string& Field)
   return true;
 }
 
+// Adds rows at the end of the data rows (before the floating footer's row, which stays last)
+// until the data rows reach Rows.
+void TGridDataFeatures::GrowDataRowsForPaste(int Rows) {
+  TQvStringGrid& g = g_;
+  const bool footerRow = g.FloatingFooter()->Visible() && g.FloatingFooter()->FooterStyle() == fsFixedLastRow;
+  const int dataRows = g.RowCount() - (footerRow ? 1 : 0);
+  if (Rows <= dataRows) return;
+  if (footerRow)
+    InsertRows(g.RowCount() - 1, Rows - dataRows, true);
+  else
+    g.SetRowCount(Rows);
+}
+
 // The next row of a paste; at the end of the grid (before the floating footer's row) the grid
 // grows by one row when the clipboard may grow it.
 int TGridDataFeatures::NextPasteRow(int ARow) {
-  TQvStringGrid& g = g_;
-  const bool footerRow = g.FloatingFooter()->Visible() && g.FloatingFooter()->FooterStyle() == fsFixedLastRow;
   const int row = ARow + 1;
-  if (row >= g.RowCount() - (footerRow ? 1 : 0) && g.Navigation()->AllowClipboardRowGrow()) {
-    if (footerRow)
-      InsertRows(g.RowCount() - 1, 1, true);
-    else
-      g.SetRowCount(g.RowCount() + 1);
-  }
+  if (g_.Navigation()->AllowClipboardRowGrow()) GrowDataRowsForPaste(row + 1);
   return row;
 }
 
@@ -338,7 +344,8 @@ int TGridDataFeatures::PasteCellStream(int ACol, int ARow, int& Cols, int& Rows)
   const TNavigation& nav = *g.Navigation();
   CheckLoadSize((long long)ACol + h.ColCount, (long long)ARow + h.RowCount);
   if (nav.AllowClipboardColGrow() && ACol + h.ColCount >= g.ColCount()) g.SetColCount(ACol + h.ColCount);
-  if (nav.AllowClipboardRowGrow() && ARow + h.RowCount >= g.RowCount()) g.SetRowCount(ARow + h.RowCount);
+  // The data rows grow for the block as for a pasted text: before a footer row, which stays last.
+  if (nav.AllowClipboardRowGrow()) GrowDataRowsForPaste(ARow + h.RowCount);
   if (nav.ClipboardPasteAction() == paInsert && h.RowCount > 0) InsertRows(ARow, h.RowCount, true);
   LoadCellBlock(stream, ACol, ARow, false);
   AfterPaste();

@@ -706,6 +706,7 @@ private:
   bool PasteAllowed();
   int PasteLine(int ACol, int ARow, const std::vector<std::string>& Fields, bool LastLine, TGridRect& Written);
   bool PasteField(int ACol, int ARow, const std::string& Field);
+  void GrowDataRowsForPaste(int Rows);
   int NextPasteRow(int ARow);
   void ClearSelectionForCut(const TGridRect& Sel);
   void RemoveCutRows(const TGridRect& Sel);

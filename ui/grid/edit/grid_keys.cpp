@@ -59,6 +59,20 @@ TGridRect NormalizedSelection(const TQvStringGrid& Grid) {
                    std::max(s.Top, s.Bottom)};
 }
 
+// The selection counts shown columns, ClearRect real ones: each run of shown columns that stand
+// side by side in the store is cleared at its real columns, so a hidden column keeps its cells.
+void ClearShownBlock(TQvStringGrid& G, const TGridRect& Sel) {
+  for (int c = Sel.Left; c <= Sel.Right; ++c) {
+    const int first = G.DisplToRealCol(c);
+    int last = first;
+    while (c < Sel.Right && G.DisplToRealCol(c + 1) == last + 1) {
+      ++c;
+      ++last;
+    }
+    G.DataServices().ClearRect(first, Sel.Top, last, Sel.Bottom);
+  }
+}
+
 }  // namespace
 
 bool TGridEditCycle::IsLastDataRow() { return grid_.Row() == LastDataRow(); }
@@ -887,8 +901,7 @@ bool TGridEditCycle::DeleteByKey(const TKeyPress& K) {
   TNavigation* nav = g.Navigation();
   if (K.key != VK_DELETE || K.alt) return true;
   if (nav->AllowDeleteCells()) {
-    const TGridRect sel = g.Selection();
-    g.DataServices().ClearRect(sel.Left, sel.Top, sel.Right, sel.Bottom);
+    ClearShownBlock(g, g.Selection());
   }
   if (!nav->AllowDeleteRow() || g.RowCount() <= g.FixedRows() + g.FixedFooters()) return true;
   const int realRow = g.DisplToRealRow(g.Row());

@@ -595,3 +595,45 @@ TEST(GridClipboard, CopyAndCutWithRowsHiddenAboveTakeTheShownRows) {
     }
   }
 }
+
+// A block of cells from the clipboard grows the grid as a pasted text of the same lines does: the
+// rows go in before a fixed-last-row footer, so its last line never lands in the footer row and the
+// footer keeps its cells.
+TEST(GridClipboard, ACellBlockGrowsTheGridBeforeTheFooterRowAsThePastedText) {
+  using Texts = std::vector<std::string>;
+  const struct {
+    int at;
+    Texts names, pasted;
+  } cases[] = {
+      {6, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "", "", "r7"},
+       {"2,0", "2,1", "2,2", "2,3", "2,4", "2,5", "a", "b", "c", "footer"}},
+      {5, {"r0", "r1", "r2", "r3", "r4", "r5", "r6", "", "r7"},
+       {"2,0", "2,1", "2,2", "2,3", "2,4", "a", "b", "c", "footer"}},
+  };
+  for (const auto& c : cases) {
+    for (const bool block : {false, true}) {
+      SCOPED_TRACE(std::string("at row ") + std::to_string(c.at) + (block ? ", a cell block" : ", a text"));
+      ClipGrid src;
+      src.g().Navigation()->SetAllowFmtClipboard(true);
+      for (int r = 1; r <= 3; ++r) src.g().SetCells(2, r, std::string(1, char('a' + r - 1)));
+      src.Select(2, 1, 2, 3);
+      src.data().CopySelectionToClipboard();
+      ClipGrid grid;
+      TQvStringGrid& g = grid.g();
+      g.Navigation()->SetAllowFmtClipboard(block);
+      g.Navigation()->SetAllowClipboardRowGrow(true);
+      g.FloatingFooter()->SetFooterStyle(fsFixedLastRow);
+      g.FloatingFooter()->SetVisible(true);
+      g.SetCells(2, g.RowCount() - 1, "footer");
+      grid.Select(2, c.at, 2, c.at);
+      grid.data().PasteFromClipboard();
+      Texts names, pasted;
+      for (int r = 0; r < g.RowCount(); ++r) {
+        names.push_back(g.GetPlainCell(1, r));
+        pasted.push_back(g.GetPlainCell(2, r));
+      }
+      EXPECT_EQ(names, c.names);
+      EXPECT_EQ(pasted, c.pasted);
+    }
+  }
+}

@@ -2,15 +2,19 @@
 // counted, merged or sized while rows are hidden, filtered or contracted and columns hidden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "data_grid.h"
 #include "platform/base/streams.h"
+#include "platform/gui/input.h"
 #include "platform/gui/qt/clipboard.h"
 #include "tests/support/locale_fixture.h"
 #include "ui/grid/cell_graphic.h"
+#include "ui/grid/edit/grid_edit.h"
+#include "ui/grid/grid_editing.h"
 #include "ui/grid/grid_options.h"
 #include "ui/grid/grid_parts.h"
 #include "ui/grid/interaction_settings.h"
@@ -476,4 +480,41 @@ TEST(GridFeaturePairs, AMergedCellWhoseBaseRowIsAwayReadsAndTakesItsOwnText) {
     EXPECT_EQ(g.GetBaseCell(2, 4).Y, 3);
     EXPECT_EQ(g.GetCells(2, 4), "2,3");
   }
+}
+
+// The Delete key clears the cells the user selected: the selection counts shown columns, so with a
+// column hidden before or inside it the shown columns' cells are cleared at their real columns and
+// the hidden column keeps its own.
+TEST(GridFeaturePairs, TheDeleteKeyClearsTheShownColumnsAndLeavesAHiddenOne) {
+  const struct {
+    const char* what;
+    int hidden;
+    std::vector<int> cleared;  // real columns, of rows 2 and 3
+  } cases[] = {
+      {"hidden before the selection", 2, {3, 4}},
+      {"hidden inside the selection", 3, {2, 4}},
+  };
+  RegisterGridEditingWithGrid();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DataGrid grid(6, 6);
+    TQvStringGrid& g = grid.g();
+    g.SetOptions(g.Options() | goEditing | goRangeSelect);
+    g.SetFixedRows(1);
+    g.SetFixedCols(1);
+    g.Navigation()->SetAllowDeleteCells(true);
+    g.HideColumn(c.hidden);
+    grid.form->Show();
+    g.SetFocus();
+    g.SetSelection(TGridRect{2, 2, 3, 3});  // shown columns 2 and 3
+    SendKey(&g, VK_DELETE, 0);
+    g.UnHideColumn(c.hidden);
+    for (int r = 1; r < g.RowCount(); ++r)
+      for (int col = 2; col < g.ColCount(); ++col) {
+        const bool cleared = (r == 2 || r == 3) && std::count(c.cleared.begin(), c.cleared.end(), col) > 0;
+        EXPECT_EQ(g.Cells(col, r), cleared ? "" : std::to_string(col) + "," + std::to_string(r))
+            << "column " << col << ", row " << r;
+      }
+  }
+  RegisterGridEditing(nullptr);
 }

@@ -923,3 +923,54 @@ TEST(CombinedState, TheHeaderRowStaysFixedThroughATimeWithNoDataRowShown) {
     for (int r = 1; r < g.RowCount(); ++r) EXPECT_NE(g.Cells(1, r), "header") << r;
   }
 }
+
+// The header check box with CheckAllCheck sets the boxes of its real column in the rows the user
+// sees: with a column hidden before it the click reaches the box's own column, and a row a filter
+// level or a contracted node holds keeps its box, also once it is back.
+TEST(CombinedState, TheHeaderCheckBoxSetsItsOwnColumnInTheShownRowsOnly) {
+  const struct {
+    const char* what;
+    int shownCol;
+    std::function<void(TQvStringGrid&)> away, back;
+    std::vector<int> untouched;  // real rows
+  } cases[] = {
+      {"a column hidden before it", 2, [](TQvStringGrid& G) { G.HideColumn(2); },
+       [](TQvStringGrid& G) { G.UnHideColumn(2); }, {}},
+      {"a filtered row", 3,
+       [](TQvStringGrid& G) {
+         G.SetCells(4, 3, "out");
+         TFilterData* f = G.Filter()->Add();
+         f->SetColumn(4);
+         f->SetCondition("!out");
+         Data(G).SetFilterActive(true);
+       },
+       [](TQvStringGrid& G) { Data(G).RemoveAllFilters(); }, {3}},
+      {"a contracted node", 3,
+       [](TQvStringGrid& G) {
+         Data(G).AddNode(2, 3);
+         Data(G).ContractNode(2);
+       },
+       [](TQvStringGrid& G) { Data(G).ExpandNode(2); }, {3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MouseStage s(5, 8);
+    TQvStringGrid& g = *s.grid;
+    g.SetOptions(g.Options() | goEditing);
+    g.MouseActions()->SetCheckAllCheck(true);
+    for (int r = 0; r < g.RowCount(); ++r) {
+      g.SetCells(1, r, "r" + std::to_string(r));
+      g.NewCellGraphic(3, r)->SetCellType(ctCheckBox);
+    }
+    c.away(g);
+    s.Click(s.Middle(c.shownCol, 0));
+    c.back(g);
+    ASSERT_EQ(g.RowCount(), 8);
+    for (int r = 1; r < g.RowCount(); ++r) {
+      ASSERT_EQ(g.Cells(1, r), "r" + std::to_string(r));
+      bool state = false;
+      g.GetCheckBoxState(3, r, state);
+      EXPECT_EQ(state, std::count(c.untouched.begin(), c.untouched.end(), r) == 0) << "row " << r;
+    }
+  }
+}
