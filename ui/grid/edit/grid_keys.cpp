@@ -192,7 +192,8 @@ void TGridEditCycle::MoveRowsByKey(std::uint16_t Key) {
   const TGridRect sel = NormalizedSelection(g);
   const int top = sel.Top, bottom = sel.Bottom;
   const int step = Key == VK_DOWN ? 1 : -1;
-  if (step > 0 ? bottom >= g.RowCount() - 1 : top <= g.FixedRows()) return;
+  // Fixed footer rows stay last: no data row moves below them.
+  if (step > 0 ? bottom >= g.RowCount() - g.FixedFooters() - 1 : top <= g.FixedRows()) return;
   const int count = bottom - top + 1;
   const int col = g.Col(), row = g.Row();
   // The current row follows its row, which passes a whole contracted block under ftSuppress.

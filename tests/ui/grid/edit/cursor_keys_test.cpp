@@ -192,6 +192,21 @@ TEST(CursorKeys, CtrlUpAndDownMoveTheCurrentRowOrTheSelectedBlock) {
     EXPECT_EQ(stage.grid->Selection(), (TGridRect{1, 3, 4, 5}));
   }
   {
+    SCOPED_TRACE("a fixed footer row stays last: the last data row moves no further");
+    RowMoveGrid stage;
+    stage.grid->SetFixedFooters(1);
+    stage.Start(2, 4);
+    stage.Key(VK_DOWN, ssCtrl);
+    EXPECT_EQ(ColumnTexts(*stage.grid, 1), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(Current(stage), (TPoint{2, 4}));
+    stage.Key(VK_DOWN, ssShift);
+    stage.Key(VK_UP, ssShift);
+    stage.Key(VK_UP, ssShift);
+    stage.Key(VK_DOWN, ssCtrl);
+    stage.Key(VK_DOWN, ssCtrl);
+    EXPECT_EQ(ColumnTexts(*stage.grid, 1), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  }
+  {
     SCOPED_TRACE("without CursorMoveRows Ctrl+Down only moves the cell");
     RowMoveGrid stage;
     stage.grid->Navigation()->SetCursorMoveRows(false);
