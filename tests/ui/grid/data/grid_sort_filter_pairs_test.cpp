@@ -73,13 +73,14 @@ bool IsSorted(const Texts& V, bool Ascending) {
 }  // namespace
 
 // A sort while a filter level hides rows sorts the shown rows; taking the filter off brings every
-// row back once, with its own texts.
+// row back once, with its own texts and its property objects told their cells.
 TEST(GridSortFilterPairs, SortingWhileFilteredLosesNoRowWhenTheFilterGoesOff) {
   for (TGridFilterType type : {ftHide, ftSuppress}) {
     for (const bool narrow : {false, true}) {
       SCOPED_TRACE(std::string(type == ftHide ? "hide" : "suppress") + (narrow ? ", narrow-down" : ", condition"));
       PairGrid grid;
       grid.g().FilterType = type;
+      for (int r = 1; r < 8; ++r) grid.g().GetCellProperties(4, r);
       if (narrow) {
         grid.data().NarrowDown("", 2);
         grid.data().NarrowDown("!b", 2);
@@ -99,6 +100,13 @@ TEST(GridSortFilterPairs, SortingWhileFilteredLosesNoRowWhenTheFilterGoesOff) {
       EXPECT_EQ(grid.SortedNames(), AllNames(8));
       grid.ExpectRowsWhole();
       for (int r = 0; r < 8; ++r) EXPECT_GT(grid.g().RowHeights(r), 0) << r;
+      // The property objects know the cells their rows came back to.
+      for (int r = 1; r < 8; ++r) {
+        const TCellProperties* p = grid.g().GetExistingCellProperties(4, r);
+        ASSERT_NE(p, nullptr) << r;
+        EXPECT_EQ(p->OwnerRow, r);
+        EXPECT_EQ(p->OwnerCol, 4);
+      }
     }
   }
 }
@@ -333,4 +341,49 @@ TEST(GridSortFilterPairs, AReplacingNarrowDownAfterASortShowsEachMatchingRowOnce
   grid.data().NarrowDown("", 4);
   EXPECT_EQ(grid.SortedNames(), AllNames(rows));
   grid.ExpectRowsWhole();
+}
+
+// Columns moved past a hidden column while rows are out of the grid (folded into a contracted
+// node or hidden by a filter level): the rows come back with each text in its column and their
+// node still holding them.
+TEST(GridSortFilterPairs, RowsOutOfTheGridComeBackWithTheirCellsAfterAMovePastAHiddenColumn) {
+  for (TGridFilterType type : {ftHide, ftSuppress}) {
+    for (const bool nodeColumnMoves : {false, true}) {
+      SCOPED_TRACE(std::string(type == ftHide ? "hide" : "suppress") + (nodeColumnMoves ? ", node column" : ""));
+      PairGrid grid(9, 6);
+      TQvStringGrid& g = grid.g();
+      g.FilterType = type;
+      g.CellNode()->SetNodeColumn(nodeColumnMoves ? 2 : 0);
+      grid.data().AddNode(1, 3);  // r1 heads r2, r3
+      grid.data().ContractNode(1);
+      grid.AddCondition(3, "!82");  // r6
+      grid.data().SetFilterActive(true);
+      g.HideColumn(4);
+      g.MoveColumn(2, 4);  // real 2 to the place of real 5, over the hidden column
+      g.MoveColumn(3, 0);  // and real 3's new place to the front
+      grid.data().SetFilterActive(false);
+      grid.data().ExpandNode(1);
+      g.UnHideAllColumns();
+      ASSERT_EQ(g.RowCount(), 9);
+      int nameCol = -1, key2 = -1, key3 = -1, zero = -1;
+      for (int col = 0; col < g.GetAllColCount(); ++col) {
+        const std::string head = g.Cells(col, 0);
+        if (head == "r0") nameCol = col;
+        if (head == "2,0") key2 = col;
+        if (head == "3,0") key3 = col;
+        if (head == "0,0") zero = col;
+      }
+      ASSERT_TRUE(nameCol >= 0 && key2 >= 0 && key3 >= 0 && zero >= 0);
+      for (int r = 1; r < 9; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_EQ(g.Cells(nameCol, r), "r" + std::to_string(r));
+        EXPECT_EQ(g.Cells(key2, r), PairGrid::Key2(r));
+        EXPECT_EQ(g.Cells(key3, r), PairGrid::Key3(r));
+        EXPECT_EQ(g.Cells(zero, r), "0," + std::to_string(r));
+        EXPECT_GT(g.RowHeights(r), 0);
+      }
+      EXPECT_TRUE(grid.data().IsNodeRow(1));
+      EXPECT_EQ(grid.data().GetNodeSpan(1), 3);
+    }
+  }
 }
