@@ -674,3 +674,26 @@ TEST(GridDropDown, TheLookupColumnPastAHiddenColumnIsStillTheLookupColumn) {
     s.d->CloseDropDown(true);
   }
 }
+
+// Narrowing down reads the lookup column's own texts when a column before it is hidden, and the
+// row left takes the lookup column's text.
+TEST(GridDropDown, NarrowingDownPastAHiddenColumnReadsTheLookupColumn) {
+  GridStage s({"Apple", "Banana", "Cherry", "Blueberry"});
+  s.d->LookupColumn = 1;
+  s.d->RefreshLookupList();
+  s.d->LookupMethod = lmNarrowDown;
+  s.d->SetStyle(dsDropDownList);
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  g->HideColumn(0);
+  s.TypeInGrid('3');
+  ASSERT_EQ(g->RowCount(), 2);
+  EXPECT_EQ(g->Cells(0, 1), "Cherry");
+  EXPECT_EQ(g->Cells(1, 1), "3");
+  s.GridKey(VK_RETURN);
+  PumpList();
+  EXPECT_FALSE(s.d->DroppedDown());
+  EXPECT_EQ(s.d->ItemIndex(), 2);
+  EXPECT_EQ(s.d->Text(), "3");
+}
