@@ -225,19 +225,28 @@ TEST(GridSortFilterPairs, AConditionOnAHiddenColumnJudgesItsOwnCells) {
   }
 }
 
-// The filter drop-down's values of a column right of a hidden one are that column's texts.
+// The filter drop-down's values of a column right of a hidden one are that column's texts, those
+// of the rows its filter took out included.
 TEST(GridSortFilterPairs, TheFilterListOfAColumnPastAHiddenOneOffersItsOwnTexts) {
-  PairGrid grid;
-  TQvStringGrid& g = grid.g();
-  g.SetFilterDropDownAuto(true);
-  g.HideColumn(2);
-  ASSERT_TRUE(g.GetColumnFilterList(3, false, false));
-  Texts values;
-  for (int i = 0; i < g.FilterValues()->Count(); ++i) values.push_back(g.FilterValues()->Strings(i));
-  for (int r = 1; r < 8; ++r)
-    EXPECT_NE(std::find(values.begin(), values.end(), PairGrid::Key3(r)), values.end()) << r;
-  for (int r = 1; r < 8; ++r)
-    EXPECT_EQ(std::find(values.begin(), values.end(), PairGrid::Key2(r)), values.end()) << r;
+  for (const bool filtered : {false, true}) {
+    SCOPED_TRACE(filtered ? "with rows filtered out by the column" : "all rows shown");
+    PairGrid grid;
+    TQvStringGrid& g = grid.g();
+    g.SetFilterDropDownAuto(true);
+    g.HideColumn(2);
+    if (filtered) {
+      grid.AddCondition(3, ">90");
+      grid.data().SetFilterActive(true);
+      ASSERT_EQ(g.RowCount(), 4);
+    }
+    ASSERT_TRUE(g.GetColumnFilterList(3, false, false));
+    Texts values;
+    for (int i = 0; i < g.FilterValues()->Count(); ++i) values.push_back(g.FilterValues()->Strings(i));
+    for (int r = 1; r < 8; ++r)
+      EXPECT_NE(std::find(values.begin(), values.end(), PairGrid::Key3(r)), values.end()) << r;
+    for (int r = 1; r < 8; ++r)
+      EXPECT_EQ(std::find(values.begin(), values.end(), PairGrid::Key2(r)), values.end()) << r;
+  }
 }
 
 // Sorting within nodes with one node contracted: the contracted node keeps its folded rows, with
