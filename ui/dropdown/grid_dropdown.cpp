@@ -285,7 +285,7 @@ void TCustomQvGridDropDown::DoDropDown() {
   OnAfterDropDown = std::move(after);
   if (grid_ == nullptr) return;
   if (!UseItems)
-    while (columns_.Count() < grid_->ColCount()) columns_.Add();
+    while (columns_.Count() < grid_->GetAllColCount()) columns_.Add();
   if (DroppedDown()) SizeColumnsToDropDown();
   if (grid_->VisibleRowCount() + grid_->FixedRows() < grid_->RowCount()) {
     if (grid_->TopRow() + grid_->VisibleRowCount() < grid_->Row()) grid_->SetTopRow(grid_->Row());
@@ -327,12 +327,18 @@ void TCustomQvGridDropDown::SizeColumnsToDropDown() {
   if (!ColumnSizeWithDropDown || grid_ == nullptr || DropDownForm() == nullptr) return;
   grid_->SetScrollBars(ssVertical);
   if (columns_.Count() == 0) return;
-  std::vector<int> widths;
-  for (int i = 0; i < columns_.Count(); ++i) widths.push_back(columns_.Items(i)->Width);
+  // The shown columns share the pop-up's width, each scaled from its own entry.
+  std::vector<int> widths, shown;
+  for (int i = 0; i < columns_.Count(); ++i) {
+    if (i < grid_->GetAllColCount() && grid_->IsHiddenColumn(i)) continue;
+    widths.push_back(columns_.Items(i)->Width);
+    shown.push_back(i);
+  }
   int avail = DropDownForm()->Width();
   if (grid_->VisibleRowCount() < grid_->RowCount() - grid_->FixedRows()) avail -= ScrollBarExtent();
   const std::vector<int> scaled = ScaleColumnWidths(widths, avail);
-  for (int i = 0; i < grid_->ColCount() && i < columns_.Count(); ++i) grid_->SetColWidths(i, scaled[static_cast<std::size_t>(i)]);
+  for (std::size_t k = 0; k < shown.size() && shown[k] < grid_->GetAllColCount(); ++k)
+    grid_->SetColWidths(grid_->RealToDisplCol(shown[k]), scaled[k]);
 }
 
 void TCustomQvGridDropDown::DropDownResized() { SizeColumnsToDropDown(); }

@@ -38,6 +38,10 @@ public:
   void FillFromItems();
   void AutoSizeItemColumns();
   void AutoSizeItemColumn(int Col);
+  // The columns collection counts real columns: a column the application hid keeps its place in
+  // it, and the shown columns take their own entry's width.
+  void MatchColumnCount(int Count);
+  void SetItemColumnWidth(int RealCol, int Width);
   void SizeWordWrapRows();
   // Border, column widths and, when not every row fits, the vertical scroll bar.
   int GetContentWidth() const;

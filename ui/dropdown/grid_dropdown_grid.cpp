@@ -56,9 +56,9 @@ void TQvColGrid::CopyFromDropDown(TCustomQvGridDropDown* Dropdown) {
   if (Dropdown == nullptr) return;
   owner_ = Dropdown;
   columns_.Assign(&Dropdown->Columns());
-  if (ColCount() < columns_.Count()) SetColCount(columns_.Count());
+  if (GetAllColCount() < columns_.Count()) MatchColumnCount(columns_.Count());
   if (Dropdown->UseItems) SetRowCount(Dropdown->Items().Count() + 1);
-  for (int i = 0; i < columns_.Count(); ++i) SetColWidths(i, columns_.Items(i)->Width);
+  for (int i = 0; i < columns_.Count(); ++i) SetItemColumnWidth(i, columns_.Items(i)->Width);
   LineColor = Dropdown->LineColor;
   FixedLineColor = Dropdown->FixedLineColor;
   HeaderColor = Dropdown->HeaderColor;
@@ -87,7 +87,7 @@ void TQvColGrid::CopyFromDropDown(TCustomQvGridDropDown* Dropdown) {
 
 void TQvColGrid::FillFromItems() {
   if (owner_ == nullptr) return;
-  if (ColCount() != columns_.Count() && columns_.Count() > 0) SetColCount(columns_.Count());
+  if (GetAllColCount() != columns_.Count() && columns_.Count() > 0) MatchColumnCount(columns_.Count());
   for (int i = 0; i < columns_.Count(); ++i) {
     SetCells(i, 0, columns_.Items(i)->Header);
     SetCellObject(i, 0, -1);
@@ -122,7 +122,13 @@ void TQvColGrid::AutoSizeItemColumn(int Col) {
     widest = std::max(widest, ItemCellWidth(*c, *item, Col, imageWidth));
   }
   c->Width = widest;
-  if (Col < ColCount()) SetColWidths(Col, widest);
+  SetItemColumnWidth(Col, widest);
+}
+
+void TQvColGrid::MatchColumnCount(int Count) { SetColCount(std::max(1, Count - HiddenColCount())); }
+
+void TQvColGrid::SetItemColumnWidth(int RealCol, int Width) {
+  if (RealCol < GetAllColCount() && !IsHiddenColumn(RealCol)) SetColWidths(RealToDisplCol(RealCol), Width);
 }
 
 void TQvColGrid::SizeWordWrapRows() {
@@ -135,7 +141,8 @@ void TQvColGrid::SizeWordWrapRows() {
       const TDropDownColumn* c = columns_.Items(i);
       if (!c->Wordwrap) continue;
       const int imageHeight = images_ != nullptr && item->Text().Count() > i ? images_->Height() : 0;
-      h = std::max(h, ItemCellHeight(*c, *item, i, imageHeight, i < ColCount() ? ColWidths(i) : c->Width));
+      const bool shown = i < GetAllColCount() && !IsHiddenColumn(i);
+      h = std::max(h, ItemCellHeight(*c, *item, i, imageHeight, shown ? ColWidths(RealToDisplCol(i)) : c->Width));
     }
     SetRowHeights(r, h);
   }

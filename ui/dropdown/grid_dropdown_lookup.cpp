@@ -320,7 +320,7 @@ void TCustomQvGridDropDown::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   // Enter in a cell being edited commits the cell; only a cell of the lookup column also closes
   // the pop-up (accepting), so the other columns can be edited one after the other.
   if (GridEditing() && Key == VK_RETURN && !(Shift & ssShift)) {
-    const bool lookupCell = grid_->Col() == LookupColumn;
+    const bool lookupCell = grid_->DisplToRealCol(grid_->Col()) == LookupColumn;
     grid_->CloseCellEditor();
     if (LookupColumn >= 0) SetText(grid_->Cells(LookupColumn, grid_->Row()));
     SetItemIndex(grid_->Row() - grid_->FixedRows());
@@ -362,7 +362,7 @@ void TCustomQvGridDropDown::KeyPress(char& Key) {
 void TCustomQvGridDropDown::KeyUp(std::uint16_t& Key, TShiftState Shift) {
   if (!(Key == VK_RETURN && ReturnIsTab)) TQvCustomDropDown::KeyUp(Key, Shift);
   if (GridEditing() && Key == VK_RETURN && !(Shift & ssShift)) {
-    if (grid_->Col() == LookupColumn) CloseDropDown(false);
+    if (grid_->DisplToRealCol(grid_->Col()) == LookupColumn) CloseDropDown(false);
     else grid_->CloseCellEditor();
   }
   if (!completionPending_) return;

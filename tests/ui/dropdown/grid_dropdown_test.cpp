@@ -628,3 +628,72 @@ TEST(GridDropDown, TypingInTheOpenGridShowsTheFoundRowAsAFreshPaintWould) {
   }
   s.d->CloseDropDown(true);
 }
+
+// The lookup column is a real column of the inner grid: with a column left of it hidden, Enter in
+// its edited cell closes the pop-up and takes its text, Enter in another one does not, and the
+// next opening keeps the hidden column hidden and the texts in their columns.
+TEST(GridDropDown, TheLookupColumnPastAHiddenColumnIsStillTheLookupColumn) {
+  for (const int realColumn : {1, 2}) {
+    SCOPED_TRACE(realColumn);
+    CellEditingStage editing;
+    GridStage s;
+    s.d->Columns().Add()->Header = "Note";
+    for (int c = 0; c < 3; ++c) s.d->Columns().Items(c)->Width = (std::vector<int>{120, 40, 80})[c];
+    for (int i = 0; i < s.d->Items().Count(); ++i) s.d->Items().Items(i)->Text().Add("n" + std::to_string(i));
+    SendKey(&s.form, VK_SHIFT, ssShift);
+    s.d->LookupColumn = 1;
+    s.d->RefreshLookupList();
+    s.d->GridEditable = true;
+    s.d->DoDropDown();
+    ASSERT_TRUE(s.d->DroppedDown());
+    grid_dropdown::TQvColGrid* g = s.Grid();
+    g->HideColumn(0);
+    auto* cells = dynamic_cast<OpenCellEditing*>(g->Editing());
+    ASSERT_NE(cells, nullptr);
+    g->SetRow(2);
+    g->SetCol(g->RealToDisplCol(realColumn));
+    cells->open = true;
+    std::uint16_t key = VK_RETURN;
+    g->OnKeyDown(g, key, 0);
+    PumpList();
+    EXPECT_FALSE(cells->open);
+    EXPECT_EQ(s.d->DroppedDown(), realColumn != 1);
+    EXPECT_EQ(s.d->Text(), "2");
+    if (s.d->DroppedDown()) s.d->CloseDropDown(true);
+
+    s.d->DoDropDown();
+    ASSERT_TRUE(s.d->DroppedDown());
+    EXPECT_EQ(g->GetAllColCount(), 3);
+    EXPECT_EQ(g->ColCount(), 2);
+    EXPECT_TRUE(g->IsHiddenColumn(0));
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(g->Cells(c, 0), (std::vector<std::string>{"Name", "Code", "Note"})[c]);
+    EXPECT_EQ(g->Cells(1, 3), "3");
+    EXPECT_EQ(g->Cells(2, 3), "n2");
+    // Each shown column has its own entry's width: the code column is the narrower one.
+    EXPECT_LT(g->ColWidths(0), g->ColWidths(1));
+    s.d->CloseDropDown(true);
+  }
+}
+
+// Narrowing down reads the lookup column's own texts when a column before it is hidden, and the
+// row left takes the lookup column's text.
+TEST(GridDropDown, NarrowingDownPastAHiddenColumnReadsTheLookupColumn) {
+  GridStage s({"Apple", "Banana", "Cherry", "Blueberry"});
+  s.d->LookupColumn = 1;
+  s.d->RefreshLookupList();
+  s.d->LookupMethod = lmNarrowDown;
+  s.d->SetStyle(dsDropDownList);
+  s.d->DoDropDown();
+  ASSERT_TRUE(s.d->DroppedDown());
+  grid_dropdown::TQvColGrid* g = s.Grid();
+  g->HideColumn(0);
+  s.TypeInGrid('3');
+  ASSERT_EQ(g->RowCount(), 2);
+  EXPECT_EQ(g->Cells(0, 1), "Cherry");
+  EXPECT_EQ(g->Cells(1, 1), "3");
+  s.GridKey(VK_RETURN);
+  PumpList();
+  EXPECT_FALSE(s.d->DroppedDown());
+  EXPECT_EQ(s.d->ItemIndex(), 2);
+  EXPECT_EQ(s.d->Text(), "3");
+}
