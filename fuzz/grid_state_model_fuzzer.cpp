@@ -2863,18 +2863,26 @@ void StepRows(Stage& S, Model& M, FuzzBytes& In, int Op) {
       LevelOffModel(M);
       break;
     }
-    case 4: {  // sort by the API (node rows take their marks along; no row taken out then)
+    case 4: {  // sort by the API (with nodes within them, as a header click; rows taken out stay
+               // at their real places)
       M.current.clear();
-      // Rows a contracted node folds to height 0 under ftSuppress are sorted with the others,
-      // taking their height 0 along; rows taken out stay at their real places.
       const int col = M.RealOfDisplayedCol(M.fixedCols + In.Next(std::max(1, g.ColCount() - M.fixedCols)));
       if (col >= static_cast<int>(M.cols.size())) break;
       const bool descending = In.Next(2) == 1;
-      if (!SortsUniquely(M, col)) break;
+      if (M.Nodes() > 0) {
+        if (!LevelsNest(M)) break;
+        Model trial = M;
+        if (!SortWithinNodesModel(trial, col, descending)) break;
+      } else if (!SortsUniquely(M, col)) {
+        break;
+      }
       g.SortSettings()->SetIndexShow(false);
       g.SortSettings()->SetDirection(descending ? sdDescending : sdAscending);
       f.SortByColumn(col);
-      SortModel(M, col, descending);
+      if (M.Nodes() > 0)
+        SortWithinNodesModel(M, col, descending);
+      else
+        SortModel(M, col, descending);
       M.sorted = true;
       break;
     }

@@ -583,6 +583,8 @@ private:
   void QuickSortRowOrder(int L, int R);
   void SortRangeByIndex(int L, int R);
   void SortNodeChildren(bool ByIndex);
+  // Every data row by the column, nodes or not (grouping sorts before it makes its nodes).
+  void SortAllRowsByColumn(int ACol);
   // The sort column SingleColumn moves.
   int SingleSortColumn() const;
   // The current row moved to ARow around a sort; Mute keeps OnColChanging, OnRowChanging and

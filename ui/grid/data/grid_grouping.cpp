@@ -172,7 +172,7 @@ std::vector<int> TGridDataFeatures::SortForGrouping(int ACol, bool Track) {
   }
   if (g_.SortSettings()->AutoSortForGrouping()) {
     g_.SortSettings()->SetColumn(ACol);
-    SortByColumn(ACol);
+    SortAllRowsByColumn(ACol);
   }
   std::vector<int> from;
   if (!Track) return from;

@@ -517,8 +517,22 @@ void TGridDataFeatures::FocusTrackedRow(int OldCurrent) {
   g_.ForgetReportedRow();
 }
 
+// A node holds the rows below it by their places: sorted among the other rows, a contracted node
+// would leave its folded rows behind (or, under ftSuppress, rows of height 0 that no node shows
+// again), and an open one would hold rows that are no children of it. With nodes the sort is the
+// header click's: within the nodes.
 void TGridDataFeatures::SortByColumn(int ACol) {
   if (ACol < 0) return;
+  if (!g_.HasNodes()) {
+    SortAllRowsByColumn(ACol);
+    return;
+  }
+  g_.SortSettings()->SetColumn(ACol);
+  g_.SortIndexes()->Clear();
+  SortNodeChildren(false);
+}
+
+void TGridDataFeatures::SortAllRowsByColumn(int ACol) {
   TSortSettings& sort = *g_.SortSettings();
   if (sort.Column() != ACol) sort.SetColumn(ACol);
   if (g_.InitialRowOrder()->Count() != g_.RowCount()) ResetRowOrder();
@@ -548,6 +562,10 @@ void TGridDataFeatures::SortByColumn(int ACol) {
 
 void TGridDataFeatures::SortByIndexColumns() {
   if (g_.SortIndexes()->Count() == 0) throw EQvGridError("No indexes specified for indexed sort");
+  if (g_.HasNodes()) {
+    SortNodeChildren(true);
+    return;
+  }
   if (g_.InitialRowOrder()->Count() != g_.RowCount()) ResetRowOrder();
   const bool moveRow = g_.Navigation()->MoveRowOnSort();
   const bool disjunct = g_.MouseActions()->DisjunctRowSelect();

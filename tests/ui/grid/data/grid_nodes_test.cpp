@@ -15,6 +15,7 @@
 #include "ui/grid/grid_editing.h"
 #include "ui/grid/interaction_settings.h"
 #include "platform/kernel/application.h"
+#include "ui/core/int_list.h"
 #include "ui/grid/data_settings.h"
 #include "ui/grid/grid_options.h"
 
@@ -288,6 +289,35 @@ TEST(GridNodes, SortingWithinNodesKeepsRowsBelowAHiddenChildOutOfTheNode) {
     grid.g().SortSettings()->SetDirection(sdDescending);
     grid.data().SortWithinNodes();
     EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r3", "r2", "r5", "r6", "r7"}));
+  }
+}
+
+// Sorting by the API on a grid with nodes sorts within them, as a header click does: a
+// contracted node keeps its rows (they come back when it is expanded, under ftSuppress too, where
+// they are rows of height 0 in the grid) and an open node's children are sorted among themselves.
+TEST(GridNodes, SortingByTheApiKeepsEveryNodesRowsInItsBlock) {
+  for (TGridFilterType type : {ftHide, ftSuppress}) {
+    for (const bool byIndex : {false, true}) {
+      SCOPED_TRACE(std::string(type == ftHide ? "hide" : "suppress") + (byIndex ? ", by index" : ""));
+      DataGrid grid(9, 3);
+      grid.g().FilterType = type;
+      grid.g().SetFixedRows(1);
+      for (int r = 1; r < 9; ++r) grid.g().SetCells(2, r, std::string(1, static_cast<char>('i' - r)));
+      grid.data().AddNode(1, 4);  // r1 over r2..r4
+      grid.data().AddNode(5, 4);  // r5 over r6..r8
+      grid.data().ContractNode(1);
+      if (byIndex) {
+        grid.g().SortIndexes()->AddIndex(2, true);
+        grid.data().SortByIndexColumns();
+      } else {
+        grid.g().SortSettings()->SetDirection(sdAscending);
+        grid.data().SortByColumn(2);
+      }
+      grid.data().ExpandNode(1);
+      EXPECT_EQ(grid.Names(), (Names{"r0", "r1", "r2", "r3", "r4", "r5", "r8", "r7", "r6"}));
+      for (int r = 0; r < 9; ++r) EXPECT_GT(grid.g().RowHeights(r), 0) << r;
+      EXPECT_EQ(grid.data().GetHiddenRowCount(), 0);
+    }
   }
 }
 
