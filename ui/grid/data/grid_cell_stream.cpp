@@ -590,11 +590,20 @@ void TGridDataFeatures::ApplyFullGridHeader(const TCellStreamHeader& H) {
   TQvStringGrid& g = g_;
   // The header's size is outside input like a pasted one: checked before the grid changes.
   CheckLoadSize(H.ColCount, H.RowCount);
+  BringEveryRowBack();
   ClearGrid();
   g.SetRowCount(std::max(H.RowCount, 1));
   g.SetColCount(std::max(H.ColCount, 1));
   ApplySizes(H.ColWidths, g.ColCount(), [&](int I, int W) { g.SetColWidths(I, W); });
   ApplySizes(H.RowHeights, g.RowCount(), [&](int I, int Ht) { g.SetRowHeights(I, Ht); });
+}
+
+void TGridDataFeatures::BringEveryRowBack() {
+  if (g_.HasNodes()) ExpandAllNodes();
+  const std::vector<TConditionCopy> conditions = levelConditions_.empty() ? SnapshotConditions() : levelConditions_.front();
+  RemoveAllFilters();
+  RestoreConditions(conditions);
+  UnhideHiddenRowRuns();
 }
 
 void TGridDataFeatures::LoadCellBlock(TStream& Stream, int ACol, int ARow, bool WholeGrid) {

@@ -692,6 +692,9 @@ private:
   void WriteStreamGraphic(TPropertyWriter& W, const TBaseCellGraphic& Graphic);
   void LoadCellBlock(TStream& Stream, int ACol, int ARow, bool WholeGrid);
   void ApplyFullGridHeader(const TCellStreamHeader& H);
+  // Every row out of the grid comes back (filter levels taken off, keeping the first level's
+  // conditions; rows hidden by HideRows shown): a whole grid loaded replaces them too.
+  void BringEveryRowBack();
   void ReadStreamCellExtras(TPropertyReader& Reader, int ACol, int ARow, int Ppi);
   void ReadGraphicObject(TPropertyReader& Reader, TCellGraphic& Graphic, int ACol, int ARow);
   void CheckLoadSize(long long Cols, long long Rows) const;

@@ -3,8 +3,10 @@
 // and the text stream's round trip between grids.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data_grid.h"
 #include "tests/support/locale_fixture.h"
@@ -183,6 +185,48 @@ TEST(GridCellStream, ABlockWithHiddenColumnsCarriesTheRealColumnsWidths) {
   TMemoryStream shown;
   Saved(src.data(), TRect{1, 0, 3, 0}, shown);
   EXPECT_EQ(ReadCellStreamHeader(shown, true).ColWidths, "50,70,80");
+}
+
+// A whole grid loaded replaces every row the grid held, also those out of it at the time (taken
+// out by a filter level, by HideRows, folded into a contracted node): none of them comes back
+// among the loaded rows afterwards. The filter is off then, its conditions kept.
+TEST(GridCellStream, AWholeGridLoadedReplacesTheRowsOutOfTheGridToo) {
+  struct Case {
+    const char* what;
+    std::function<void(DataGrid&)> takeOut;  // takes r2 and r3 out of the grid
+  };
+  const std::vector<Case> cases = {
+      {"filter level", [](DataGrid& G) { G.data().HideFilteredRows({2, 3}); }},
+      {"two filter levels",
+       [](DataGrid& G) {
+         G.data().HideFilteredRows({2});
+         G.data().HideFilteredRows({2});
+       }},
+      {"rows hidden", [](DataGrid& G) { G.data().HideRows(2, 3); }},
+      {"contracted node", [](DataGrid& G) {
+         G.data().AddNode(1, 3);
+         G.data().ContractNode(1);
+       }},
+  };
+  for (const TGridFilterType type : {ftHide, ftSuppress}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (type == ftHide ? "" : ", ftSuppress"));
+      DataGrid src(4, 3), dst(8, 3);
+      for (int r = 0; r < 4; ++r) src.g().SetCells(1, r, "new" + std::to_string(r));
+      TMemoryStream full;
+      Saved(src.data(), TRect{0, 0, 2, 3}, full);
+      dst.g().FilterType = type;
+      c.takeOut(dst);
+      dst.data().LoadCellsFromStream(TPoint{0, 0}, full);
+      const std::vector<std::string> loaded = {"new0", "new1", "new2", "new3"};
+      EXPECT_EQ(dst.Names(), loaded);
+      dst.data().SetFilterActive(false);
+      dst.data().UnhideHiddenRowRuns();
+      EXPECT_EQ(dst.Names(), loaded);
+      EXPECT_EQ(dst.data().GetHiddenRowCount(), 0);
+      for (int r = 0; r < 4; ++r) EXPECT_GT(dst.g().RowHeights(r), 0) << r;
+    }
+  }
 }
 
 TEST(GridCellStream, RowsAboveSixteenBitsDoNotWrap) {
