@@ -163,7 +163,8 @@ TRect TBaseGrid::GetMergedCellRect(int ACol, int ARow) const {
     const int displBase = ToDisplCol(base.X);
     TRect r1 = CalcCellRect(displBase, base.Y);
     if (r1.IsEmpty()) r1.Right = r1.Left + 1;
-    TRect r2 = CalcCellRect(std::max(displBase, ShownMergeLast(base.X, StandingSpanX(base.X, base.Y, bp->CellSpanX))), base.Y + spanY);
+    const int displLast = ShownMergeLast(base.X, StandingSpanX(base.X, base.Y, bp->CellSpanX));
+    TRect r2 = CalcCellRect(std::max(displBase, displLast), base.Y + spanY);
     if (r2.IsEmpty()) r2.Left = r2.Right - 1;
     return Rect(std::min(r1.Left, r2.Left), std::min(r1.Top, r2.Top), std::max(r1.Right, r2.Right),
                 std::max(r1.Bottom, r2.Bottom));
@@ -221,7 +222,9 @@ void TBaseGrid::KeyDown(std::uint16_t& Key, TShiftState Shift) {
   if (p) {
     const TPoint realBase = p->GetBaseCell(real, Row());
     base = {ToDisplCol(realBase.X), realBase.Y};
-    const auto shown = [&](int Span) { return Span < 0 ? Span : std::max(0, ShownMergeLast(realBase.X, Span) - base.X); };
+    const auto shown = [&](int Span) {
+      return Span < 0 ? Span : std::max(0, ShownMergeLast(realBase.X, Span) - base.X);
+    };
     ownX = shown(p->CellSpanX);
     if (const TCellProperties* bp = GetExistingCellProperties(realBase.X, realBase.Y)) {
       spanX = shown(StandingSpanX(realBase.X, realBase.Y, bp->CellSpanX));

@@ -600,7 +600,8 @@ void TGridDataFeatures::ApplyFullGridHeader(const TCellStreamHeader& H) {
 
 void TGridDataFeatures::BringEveryRowBack() {
   if (g_.HasNodes()) ExpandAllNodes();
-  const std::vector<TConditionCopy> conditions = levelConditions_.empty() ? SnapshotConditions() : levelConditions_.front();
+  const std::vector<TConditionCopy> conditions =
+      levelConditions_.empty() ? SnapshotConditions() : levelConditions_.front();
   RemoveAllFilters();
   RestoreConditions(conditions);
   UnhideHiddenRowRuns();
