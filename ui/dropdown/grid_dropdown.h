@@ -42,6 +42,8 @@ public:
   // it, and the shown columns take their own entry's width.
   void MatchColumnCount(int Count);
   void SetItemColumnWidth(int RealCol, int Width);
+  // Whether the entry's real column stands in the grid and is shown.
+  bool ShowsItemColumn(int RealCol) const { return RealCol < GetAllColCount() && !IsHiddenColumn(RealCol); }
   void SizeWordWrapRows();
   // Border, column widths and, when not every row fits, the vertical scroll bar.
   int GetContentWidth() const;

@@ -128,7 +128,7 @@ void TQvColGrid::AutoSizeItemColumn(int Col) {
 void TQvColGrid::MatchColumnCount(int Count) { SetColCount(std::max(1, Count - HiddenColCount())); }
 
 void TQvColGrid::SetItemColumnWidth(int RealCol, int Width) {
-  if (RealCol < GetAllColCount() && !IsHiddenColumn(RealCol)) SetColWidths(RealToDisplCol(RealCol), Width);
+  if (ShowsItemColumn(RealCol)) SetColWidths(RealToDisplCol(RealCol), Width);
 }
 
 void TQvColGrid::SizeWordWrapRows() {
@@ -141,8 +141,8 @@ void TQvColGrid::SizeWordWrapRows() {
       const TDropDownColumn* c = columns_.Items(i);
       if (!c->Wordwrap) continue;
       const int imageHeight = images_ != nullptr && item->Text().Count() > i ? images_->Height() : 0;
-      const bool shown = i < GetAllColCount() && !IsHiddenColumn(i);
-      h = std::max(h, ItemCellHeight(*c, *item, i, imageHeight, shown ? ColWidths(RealToDisplCol(i)) : c->Width));
+      const int width = ShowsItemColumn(i) ? ColWidths(RealToDisplCol(i)) : c->Width;
+      h = std::max(h, ItemCellHeight(*c, *item, i, imageHeight, width));
     }
     SetRowHeights(r, h);
   }

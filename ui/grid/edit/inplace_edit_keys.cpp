@@ -227,11 +227,12 @@ bool TQvInplaceEdit::WalkToCell(bool Left) {
   const TAdvanceDirection direction = nav->AdvanceDirection();
   if (direction != adLeftRight && direction != adLeftRightInRow) nav->SetAdvanceDirection(adLeftRight);
   const int col = g.Col(), row = g.Row();
+  // The shown column right of the cell's merge.
+  const int right = col + g.ShownSpanX(g.DisplToRealCol(col), row) + 1;
   if (Left && col > g.FixedCols() && g.IsControlCell(g.DisplToRealCol(col - 1), row)) {
     g.SetCurrentCol(col - 1);
-  } else if (!Left && col < g.ColCount() - g.FixedRightCols() - 1 &&
-             g.IsControlCell(g.DisplToRealCol(col + g.ShownSpanX(g.DisplToRealCol(col), row) + 1), row)) {
-    g.SetCurrentCol(col + g.ShownSpanX(g.DisplToRealCol(col), row) + 1);
+  } else if (!Left && col < g.ColCount() - g.FixedRightCols() - 1 && g.IsControlCell(g.DisplToRealCol(right), row)) {
+    g.SetCurrentCol(right);
   } else {
     cycle.AdvanceAfterEnter(col, row, true, true, !Left, false, true);
   }

@@ -3,6 +3,9 @@
 // Ctrl+Down, disabled rows, End over rows, and the disjunct cell selection by keyboard.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <functional>
+
 #include "tests/ui/grid/edit/edit_stage.h"
 #include "ui/grid/cell_list.h"
 #include "ui/grid/data_settings.h"
@@ -31,6 +34,21 @@ struct MoveCase {
   std::uint16_t key;
   TPoint to;
 };
+
+// Each case on a fresh grid of Cols x Rows columns and rows, set up by Setup: the key pressed on
+// the cell `from` leaves the current cell on `to`.
+template <std::size_t N>
+void ExpectMoves(const MoveCase (&Cases)[N], int Cols, int Rows, const std::function<void(TQvStringGrid&)>& Setup) {
+  for (const MoveCase& c : Cases) {
+    SCOPED_TRACE(c.name);
+    KeyGrid stage(Cols, Rows);
+    Setup(*stage.grid);
+    stage.Start(c.from.X, c.from.Y);
+    ASSERT_EQ(Current(stage), c.from);
+    stage.Key(c.key);
+    EXPECT_EQ(Current(stage), c.to);
+  }
+}
 
 }  // namespace
 
@@ -70,16 +88,10 @@ TEST(CursorKeys, RightOfAHiddenColumnKeysReadTheMergeOfTheCurrentCell) {
       {"left into the merge lands on its base", {3, 1}, VK_LEFT, {1, 1}},
       {"right out of the merge", {1, 1}, VK_RIGHT, {3, 1}},
   };
-  for (const MoveCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeyGrid stage(7, 6);
-    stage.grid->MergeCells(2, 1, 2, 1);
-    stage.grid->HideColumn(1);
-    stage.Start(c.from.X, c.from.Y);
-    ASSERT_EQ(Current(stage), c.from);
-    stage.Key(c.key);
-    EXPECT_EQ(Current(stage), c.to);
-  }
+  ExpectMoves(cases, 7, 6, [](TQvStringGrid& G) {
+    G.MergeCells(2, 1, 2, 1);
+    G.HideColumn(1);
+  });
 }
 
 // 8 columns with real columns 2..4 merged in row 1 and real column 3 hidden: shown, the merge is
@@ -92,17 +104,11 @@ TEST(CursorKeys, AHiddenColumnInsideAMergeTakesNoStepAcrossIt) {
       {"left into the merge lands on its base", {4, 1}, VK_LEFT, {2, 1}},
       {"right below the merge", {2, 2}, VK_RIGHT, {3, 2}},
   };
-  for (const MoveCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    KeyGrid stage(8, 6);
-    stage.grid->SetOptions(stage.grid->Options() | goTabs);
-    stage.grid->MergeCells(2, 1, 3, 1);
-    stage.grid->HideColumn(3);
-    stage.Start(c.from.X, c.from.Y);
-    ASSERT_EQ(Current(stage), c.from);
-    stage.Key(c.key);
-    EXPECT_EQ(Current(stage), c.to);
-  }
+  ExpectMoves(cases, 8, 6, [](TQvStringGrid& G) {
+    G.SetOptions(G.Options() | goTabs);
+    G.MergeCells(2, 1, 3, 1);
+    G.HideColumn(3);
+  });
 }
 
 struct EdgeCase {
